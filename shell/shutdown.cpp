@@ -1,0 +1,139 @@
+// Shutdown: the preferences are written, the catalogue closed, the temporary file deleted, a
+// changed tool list offered for saving, and every list, window and buffer freed.
+#include "cam/make_nc.h"
+#include "editor/editor_page.h"
+#include "nc/nc_page.h"
+#include "nc/post_processor.h"
+#include "platform/files.h"
+#include "platform/window.h"
+#include "shell/caret.h"
+#include "shell/display_mode.h"
+#include "shell/event_queue.h"
+#include "shell/picture_file.h"
+#include "shell/preferences.h"
+#include "shell/scratch_buffer.h"
+#include "shell/startup.h"
+#include "text/stroke_fonts.h"
+#include "ui/catalogue.h"
+#include "ui/catalogue_menu.h"
+#include "ui/edit_buffers.h"
+#include "ui/find_replace.h"
+#include "ui/load_lists.h"
+#include "ui/message_box.h"
+#include "ui/message_ids.h"
+#include "ui/preferences_file.h"
+#include "ui/text_window.h"
+
+namespace {
+
+// Where the tool list question stands on the screen: row 12, centred near column 39, 40 wide.
+constexpr int TOOL_QUESTION_ROW = 12;
+constexpr int TOOL_QUESTION_COLUMN = 39;
+constexpr int TOOL_QUESTION_WIDTH = 40;
+constexpr uint32_t TOOL_QUESTION_SAVE_MODE = 0x80000;  // the save steps of the given window
+constexpr int TOOL_QUESTION_RECORD_SIZE = 32;
+
+// A list is freed by the window that owns its lines; a slot only names the ends.
+void forget_slot(int slot) { g_lists.slots[slot] = LineList{}; }
+
+void destroy(TextLine** node) {
+  destroy_window(*node);
+  *node = nullptr;
+}
+
+void ask_to_save_tool_list() {
+  TextWindow* window = window_of(g_startup.tool_list_window);
+  if (window == nullptr || (window->flags & WINDOW_CHANGED) == 0) return;
+  g_interface.message_box_option = 0;
+  get_message(MSG_TOOL_LIST_CHANGED);
+  message_box(TOOL_QUESTION_ROW, TOOL_QUESTION_COLUMN, TOOL_QUESTION_WIDTH, message_text(),
+              TOOL_QUESTION_SAVE_MODE, g_startup.tool_list_window, TOOL_QUESTION_RECORD_SIZE, "",
+              0, "");
+}
+
+void free_catalogue_arrays() {
+  g_startup.month_names.clear();
+  g_startup.shading_style_names.clear();
+  g_startup.word_list.clear();
+  g_startup.startup_texts.clear();
+}
+
+void destroy_windows() {
+  for (TextLine*& menu : g_startup.menus) destroy(&menu);
+  destroy(&g_startup.font_list_window);
+  forget_slot(LIST_SLOT_FONTS);
+  destroy(&g_startup.side_panel_window);
+  destroy(&g_startup.tool_list_window);
+  forget_slot(LIST_SLOT_TOOLS);
+  destroy(&g_startup.drawing_window);
+  // Destroying a buffer makes the next one the buffer list; the last leaves it empty. The count
+  // bounds the loop should a destroyed buffer ever be replaced by a new one.
+  int32_t buffers = g_buffers.buffer_list != nullptr
+                        ? count_lines_from(list_head_of(g_buffers.buffer_list))
+                        : 0;
+  while (g_buffers.buffer_list != nullptr && buffers-- > 0) {
+    TextLine* buffer = g_buffers.buffer_list;
+    destroy_window(buffer);
+    if (g_buffers.buffer_list == buffer) g_buffers.buffer_list = nullptr;
+  }
+  g_buffers.placeholder_buffer = nullptr;
+  destroy(&g_startup.root_window);
+  reset_caret();
+  destroy(&g_load_lists.load_list_window);
+}
+
+void free_remaining_lists() {
+  for (LineList& slot : g_lists.slots) {
+    free_list(slot.first != nullptr ? slot.first : slot.last);
+    slot = LineList{};
+  }
+  clear_current_list();
+  g_lists.cursor_line = g_lists.block_start = g_lists.block_end = nullptr;
+}
+
+}  // namespace
+
+void free_after_failed_startup() {
+  free_post_processors();
+  free_catalogue_arrays();
+  destroy_windows();
+  free_remaining_lists();
+}
+
+void ui_shutdown() {
+  read_write_preferences(0);
+  close_catalogue();
+  if (g_startup.font_count > 0) {
+    g_display.font = BitmapFont{};
+    g_startup.font_count = 0;
+  }
+}
+
+void app_shutdown() {
+  file_delete(g_startup.program_folder + g_startup.names.temp);
+  release_all_font_handles();
+  free_glyph_buffers();
+
+  ask_to_save_tool_list();
+
+  store_window_state();
+  modifier_key_menus(EVENT_ALT_UP, VK_MENU, 0, 0, 0);
+  modifier_key_menus(EVENT_CTRL_UP, VK_CONTROL, 0, 0, 0);
+  activate_window(g_startup.root_window);
+  free_list(g_lists.slots[LIST_SLOT_TEXT_CLIPBOARD].first);
+  forget_slot(LIST_SLOT_TEXT_CLIPBOARD);
+  free_find_history();
+
+  open_picture_file(nullptr);
+  clear_tool_path();
+  free_post_processors();
+
+  free_catalogue_arrays();
+  free_protocol_names();
+  reset_scratch_buffer();
+  pocket_free();
+  undo_clear();
+  unload_fonts();
+  destroy_windows();
+  free_remaining_lists();
+}
