@@ -1,0 +1,400 @@
+#include "ui/find_replace.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "store/line_fold.h"
+#include "store/text_helpers.h"
+#include "store/text_wrap.h"
+#include "ui/editor_cursor.h"
+#include "ui/editor_text.h"
+#include "ui/message_box.h"
+#include "ui/run_window.h"
+#include "ui/run_window_commands.h"
+#include "ui/text_moves.h"
+#include "ui/text_window.h"
+
+SearchState g_search;
+
+namespace {
+
+constexpr char GLYPH_ESCAPE = 0x08;
+constexpr int GLYPH_OFFSET = 33;
+constexpr char REPLACE_QUESTION[] = "\x1d!!Replace ?";
+constexpr char REPLACE_CHOICES[] =
+    "\vN\x13o    \vY\x13""es    \vA\x13ll    Do this one, then \vq\x13uit";
+constexpr char REPLACE_LETTERS[] = "NYAQ";
+enum ReplaceAnswer { ANSWER_NO, ANSWER_YES, ANSWER_ALL, ANSWER_QUIT };
+constexpr EventCode KEY_CTRL_F = KEY_CTRL_BASE + 'F';
+constexpr EventCode KEY_CTRL_R = KEY_CTRL_BASE + 'R';
+constexpr char REPEAT_TITLE[] = "Press F3 to repeat a find/replace\n";
+constexpr const char* SEARCHED_PHRASES[] = {"from the cursor onwards",
+                                            "from the cursor onwards in the hi-lited text",
+                                            "the entire hi-lited text"};
+
+unsigned char lower(unsigned char c) { return static_cast<unsigned char>(std::tolower(c)); }
+
+bool is_delimiter(unsigned char c) {
+  return c == '\n' || c == 0 || g_word_delimiters.selection.find(static_cast<char>(c)) != std::string::npos;
+}
+
+// One character of the text at i: its value (a glyph pair stands for its control character)
+// and its length in bytes.
+unsigned char text_char(const std::string& text, size_t i, size_t* length) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  if (c == GLYPH_ESCAPE && i + 1 < text.size()) {
+    *length = 2;
+    return static_cast<unsigned char>(static_cast<unsigned char>(text[i + 1]) - GLYPH_OFFSET);
+  }
+  *length = 1;
+  return c;
+}
+
+bool same_char(unsigned char pattern, unsigned char text, bool case_counts) {
+  return pattern == text || (!case_counts && lower(pattern) == lower(text));
+}
+
+// Matches the pattern from pattern position p against the text at i (up to end); the end of the
+// match in *match_end. The wildcard '?' before a printable x takes one character, then a run of
+// non-blanks, up to the first x; before a blank, any run up to the next blank; at the end, one
+// character.
+bool match_at(const std::string& pattern, size_t p, const std::string& text, size_t i,
+              size_t end, bool case_counts, size_t* match_end) {
+  while (p < pattern.size()) {
+    const unsigned char pc = static_cast<unsigned char>(pattern[p]);
+    if (pc == '?') {
+      if (p + 1 == pattern.size()) {  // one more character of any kind
+        if (i >= end || text[i] == '\n') return false;
+        size_t length = 0;
+        text_char(text, i, &length);
+        *match_end = i + length;
+        return true;
+      }
+      const unsigned char next = static_cast<unsigned char>(pattern[p + 1]);
+      if (next == ' ') {  // any run up to the next blank
+        while (i < end && text[i] != ' ' && text[i] != '\n') ++i;
+        p += 1;
+        continue;
+      }
+      // One character of any kind, then non-blanks up to the first `next`.
+      if (i >= end || text[i] == '\n') return false;
+      size_t length = 0;
+      text_char(text, i, &length);
+      i += length;
+      for (;;) {
+        if (i >= end) return false;
+        const unsigned char c = text_char(text, i, &length);
+        if (same_char(next, c, case_counts)) break;
+        if (c == ' ' || c < 32) return false;
+        i += length;
+      }
+      p += 1;  // `next` itself is matched below
+      continue;
+    }
+    if (i >= end) return false;
+    size_t length = 0;
+    const unsigned char c = text_char(text, i, &length);
+    if (!same_char(pc, c, case_counts)) return false;
+    i += length;
+    ++p;
+  }
+  *match_end = i;
+  return true;
+}
+
+bool word_pattern(const std::string& pattern) {
+  for (unsigned char c : pattern)
+    if (!std::isalnum(c) && c != ' ' && c != '\t' && c != '\n' && c != '?' && c < 0x80) return false;
+  return true;
+}
+
+// The first match in the line from column `from` to `end`; its start in *start.
+bool find_in_line(const std::string& text, size_t from, size_t end, uint16_t flags,
+                  size_t* start, size_t* match_end) {
+  std::string pattern = g_search.pattern;
+  size_t first = 0;
+  if (!pattern.empty() && pattern[0] == '?' && pattern.size() > 1) first = 1;
+  const bool case_counts = (flags & FIND_CASE) != 0;
+  const bool whole = (flags & FIND_WHOLE_WORDS) != 0;
+  const bool ends_with_wildcard = !pattern.empty() && pattern.back() == '?';
+  for (size_t i = from; i < end; ++i) {
+    if (whole && i > 0 && !is_delimiter(static_cast<unsigned char>(text[i - 1]))) continue;
+    if (i > 0 && text[i - 1] == GLYPH_ESCAPE && (i < 2 || text[i - 2] != GLYPH_ESCAPE)) continue;
+    size_t e = 0;
+    if (!match_at(pattern, first, text, i, end, case_counts, &e)) continue;
+    if (whole && !ends_with_wildcard && e < text.size() &&
+        !is_delimiter(static_cast<unsigned char>(text[e])) &&
+        !(e > i && is_delimiter(static_cast<unsigned char>(text[e - 1]))))
+      continue;
+    *start = i;
+    *match_end = e;
+    return true;
+  }
+  return false;
+}
+
+void put_cursor_at_match() {
+  TextWindow* w = g_windows.active;
+  g_lists.cursor_line = g_search.match_line;
+  w->text_column = g_search.match_column;
+  screen_column_from_text();
+  keep_caret_in_view();
+  place_cursor_row((g_search.flags & FIND_CENTRE) != 0 ? 0 : 1);
+}
+
+void mark_match() {
+  TextWindow* w = g_windows.active;
+  g_lists.block_start = g_search.match_line;
+  g_lists.block_end = g_search.match_line;
+  w->block_start_column = g_search.match_column;
+  w->block_end_column = g_search.match_end;
+  g_run.block_kept = 0;
+}
+
+int16_t ask_replace() {
+  const int row = std::max(1, g_windows.active->top_row + g_windows.active->cursor_row + 5);
+  return message_box(row, 39, 46, REPLACE_QUESTION, MSGBOX_CHOICE,
+                     const_cast<char*>(REPLACE_CHOICES), ANSWER_YES, REPLACE_LETTERS, 0, nullptr);
+}
+
+}  // namespace
+
+TextLine* replace_match(const std::string& replacement) {
+  TextWindow* w = g_windows.active;
+  TextLine* line = g_search.match_line;
+  if (w == nullptr || line == nullptr) return nullptr;
+  const std::string head = line->text.substr(0, static_cast<size_t>(g_search.match_column));
+  const std::string tail = line->text.substr(static_cast<size_t>(g_search.match_end));
+  // The replacement as lines, split after each newline.
+  std::vector<std::string> pieces;
+  size_t from = 0;
+  for (size_t nl; (nl = replacement.find('\n', from)) != std::string::npos; from = nl + 1)
+    pieces.push_back(replacement.substr(from, nl + 1 - from));
+  pieces.push_back(replacement.substr(from));
+  pieces.front() = head + pieces.front();
+  pieces.back() += tail;
+  for (const std::string& p : pieces)
+    if (p.size() > static_cast<size_t>(LINE_TEXT_MAX)) return nullptr;
+  clear_marked_block();
+  set_line_text(pieces.front().c_str(), line);
+  line->state |= LINE_STATE_REDRAW;
+  TextLine* after = line;
+  for (size_t k = 1; k < pieces.size(); ++k) {
+    TextLine* added = insert_line(pieces[k].c_str(), {}, after);
+    if (added == nullptr) break;
+    added->kind = static_cast<uint8_t>(after->kind & ~LINE_KIND_PARAGRAPH);
+    if (!after->text.empty() && after->text.back() == '\n') added->kind |= LINE_KIND_PARAGRAPH;
+    added->state |= LINE_STATE_REDRAW;
+    after = added;
+  }
+  // The cursor stands after the replacement.
+  g_lists.cursor_line = after;
+  w->text_column = static_cast<int16_t>(after->text.size() - tail.size());
+  g_search.match_line = after;
+  g_search.match_end = w->text_column;
+  if (g_run.replaying == 0) w->flags |= WINDOW_CHANGED;
+  ++g_lists.lines_changed;
+  return line;
+}
+
+int find_replace(TextLine* line, int column) {
+  TextWindow* w = g_windows.active;
+  g_search.lines_searched = 0;
+  if (w == nullptr || g_search.pattern.empty()) return 0;
+  uint16_t flags = g_search.flags;
+  if ((flags & FIND_WHOLE_WORDS) != 0 && !word_pattern(g_search.pattern)) {
+    flags &= static_cast<uint16_t>(~FIND_WHOLE_WORDS);
+    g_search.flags = flags;
+  }
+  TextLine* stop = nullptr;
+  TextLine* block_end = nullptr;
+  int16_t block_end_column = 0;
+  if ((flags & FIND_IN_BLOCK) != 0) {
+    normalize_marked_block();
+    if (g_lists.block_start == nullptr || g_lists.block_end == nullptr) return 0;
+    block_end = g_lists.block_end;
+    block_end_column = w->block_end_column;
+    stop = block_end->next;
+    if (line == nullptr) {
+      line = g_lists.block_start;
+      column = w->block_start_column;
+    }
+  }
+  if (line == nullptr) return 0;
+  if (column >= line->text_length) {
+    line = next_visible_line(line);
+    column = 0;
+  }
+  // Folded and unread runs come back as the search walks; nothing folds behind it meanwhile,
+  // so that the lines it holds stay in the list.
+  ++g_fold.holding;
+  bool found = false;
+  for (; line != nullptr && line != stop; line = next_visible_line(line), column = 0) {
+    ++g_search.lines_searched;
+    const size_t end = line == block_end ? static_cast<size_t>(block_end_column) : line->text.size();
+    size_t start = 0;
+    size_t match_end = 0;
+    if (find_in_line(line->text, static_cast<size_t>(column), end, flags, &start, &match_end)) {
+      g_search.match_line = line;
+      g_search.match_column = static_cast<int16_t>(start);
+      g_search.match_end = static_cast<int16_t>(match_end);
+      found = true;
+      break;
+    }
+  }
+  --g_fold.holding;
+  if (!found) return 0;
+  if ((flags & FIND_TEST_ONLY) != 0) return 1;
+  put_cursor_at_match();
+  if ((flags & FIND_REPLACE) == 0) {
+    if ((flags & FIND_KEEP_BLOCK) == 0) mark_match();
+    request_full_redraw();
+    return 1;
+  }
+  bool quit = false;
+  if (g_search.ask_each != 0) {
+    mark_match();
+    request_full_redraw();
+    redraw_window_lines();
+    const int16_t answer = ask_replace();
+    clear_marked_block();
+    if (answer == 27) return -1;
+    if (answer == ANSWER_NO) return 1;
+    if (answer == ANSWER_ALL) g_search.ask_each = 0;
+    quit = answer == ANSWER_QUIT;
+  }
+  TextLine* replaced = replace_match(g_search.replacement);
+  if (replaced == nullptr) {
+    show_text_box("The replacement would make the line longer than a line may be; "
+                  "that match was left as it is.", TEXTBOX_PRESS_A_KEY);
+    return -1;
+  }
+  // The pieces join into paragraphs again; the cursor stays after the replacement.
+  if (w->wrap_width >= 4) reformat_lines(replaced, g_lists.cursor_line->next, w->wrap_width);
+  request_full_redraw();
+  return quit ? -1 : 2;
+}
+
+// ---- The run loop's driver ----------------------------------------------------------------------
+
+namespace {
+
+// Asks for the find text (and the replace text); false when cancelled.
+bool ask_find_texts(bool replace) {
+  char text[FIND_TEXT_MAX + 1] = {};
+  std::snprintf(text, sizeof(text), "%s", g_search.pattern.c_str());
+  const int16_t found = message_box(12, MSGBOX_CENTRE, 66, replace ? "Replace what?" : "Find what?",
+                                    0, text, FIND_TEXT_MAX, nullptr, 0, CANCEL_TITLE);
+  if (found == 27 || text[0] == 0) return false;
+  g_search.pattern = expand_caret_escapes(text);
+  if (!replace) return true;
+  char with[FIND_TEXT_MAX + 1] = {};
+  std::snprintf(with, sizeof(with), "%s", g_search.replacement.c_str());
+  const int16_t answer = message_box(12, MSGBOX_CENTRE, 66, "Replace it with:", 0, with,
+                                     FIND_TEXT_MAX, nullptr, 0, CANCEL_TITLE);
+  if (answer == 27) return false;
+  g_search.replacement = expand_caret_escapes(with);
+  return true;
+}
+
+void report(int replacements, int phrase) {
+  const bool saved_kept = g_run.block_kept;
+  const int16_t marking = g_run.marking;
+  const std::string shown = escape_control_chars(g_search.pattern.c_str());
+  char text[400];
+  if (replacements > 0)
+    std::snprintf(text, sizeof(text), "%sReplaced \"%s\"\n\n Total replacements: %d", REPEAT_TITLE,
+                  shown.c_str(), replacements);
+  else
+    std::snprintf(text, sizeof(text), "%sCouldn't find: \"\v%s\x13\"\n\nSearched %s.",
+                  REPEAT_TITLE, shown.c_str(), SEARCHED_PHRASES[phrase]);
+  request_full_redraw();
+  const int16_t key = show_text_box(text, TEXTBOX_WAIT_KEY | TEXTBOX_TITLE);
+  if (key == KEY_CTRL_F || key == KEY_CTRL_R) push_input_code(key);
+  g_run.marking = marking;
+  g_run.block_kept = saved_kept;
+}
+
+}  // namespace
+
+RunStep find_command(RunWindowCall* /*call*/, EventCode code) {
+  TextWindow* w = g_windows.active;
+  if (w == nullptr) return RUN_TAIL;
+  if (code == WINDOW_FIND_FROM_TOP) {
+    if (!g_find.search_text.empty()) {
+      // A hot letter of a list or menu: any case, the found line centred, the block left; the
+      // user's own find text and options stay for the next F3.
+      const std::string pattern = g_search.pattern;
+      const uint16_t flags = g_search.flags;
+      g_search.pattern = g_find.search_text;
+      g_search.flags = FIND_CENTRE | FIND_KEEP_BLOCK;
+      g_find.search_text.clear();
+      g_find.last_find_result = static_cast<int16_t>(find_replace(g_lists.current.first, 0));
+      g_search.pattern = pattern;
+      g_search.flags = flags;
+      return RUN_TAIL;
+    }
+    g_find.last_find_result =
+        static_cast<int16_t>(g_search.pattern.empty() ? 0 : find_replace(g_lists.current.first, 0));
+    return RUN_TAIL;
+  }
+  if (code == WINDOW_REPEAT_FIND && g_search.last_flags == FIND_NONE_YET) code = WINDOW_FIND;
+  if (code == WINDOW_FIND || code == WINDOW_REPLACE) {
+    const bool replace = code == WINDOW_REPLACE;
+    const bool block = g_lists.block_start != nullptr && g_lists.block_end != nullptr &&
+                       g_lists.block_start != g_lists.block_end;
+    if (replace) clear_marked_block();
+    if (!ask_find_texts(replace)) {
+      request_full_redraw();
+      return RUN_TAIL;
+    }
+    g_search.flags = static_cast<uint16_t>((replace ? FIND_REPLACE : 0) |
+                                         (block && !replace ? FIND_IN_BLOCK : 0));
+    g_search.last_flags = g_search.flags;
+    g_search.ask_each = 1;
+  } else {
+    g_search.flags = g_search.last_flags & static_cast<uint16_t>(~FIND_KEEP_BLOCK);
+    g_search.ask_each = 1;
+    if ((g_search.flags & FIND_IN_BLOCK) == 0) clear_marked_block();
+  }
+  const bool in_block = (g_search.flags & FIND_IN_BLOCK) != 0;
+  int replacements = 0;
+  // Where the next step searches from: a new search at the cursor, a repeat just after it (the
+  // cursor stands on the last match), after a declined replacement one past its start, after a
+  // replacement where it left the cursor.
+  TextLine* from = g_lists.cursor_line;
+  int column = w->text_column + (code == WINDOW_FIND || code == WINDOW_REPLACE ? 0 : 1);
+  bool first_step = true;
+  for (;;) {
+    const int result = in_block && first_step ? find_replace(nullptr, 0) : find_replace(from, column);
+    first_step = false;
+    if (result > 1) ++replacements;
+    if (result < 0) {
+      if (replacements > 0) report(replacements, 0);
+      request_full_redraw();
+      return RUN_TAIL;
+    }
+    if (result == 0) {
+      report(replacements, in_block ? 2 : 0);
+      return RUN_TAIL;
+    }
+    if ((g_search.flags & FIND_REPLACE) == 0) return RUN_TAIL;  // the cursor is on the match
+    if (result == 2) {
+      from = g_lists.cursor_line;
+      column = w->text_column;
+    } else {
+      from = g_search.match_line;
+      column = g_search.match_column + 1;
+    }
+    if (poll_input_code(EVENT_PEEK_LIMIT) == KEY_ESC) {
+      poll_input_code(0);
+      report(replacements, 0);
+      return RUN_TAIL;
+    }
+  }
+}
+
+void reset_find_state() { g_search = SearchState{}; }
