@@ -448,8 +448,10 @@ void run_text_item_page(DrawingItem* item) {
     if (g_panel.reopen_field != 0) g_field.initial_field = g_panel.reopen_field;
     g_panel.reopen_field = 0;
     // Beside the Engraving list the page stands right of the list.
-    if (g_tab_strip.active == PAGE_ENGRAVING_LIST && g_text_page.list_column > 0)
+    if (g_tab_strip.active == PAGE_ENGRAVING_LIST && g_text_page.list_column > 0) {
       g_field.next_left_column = g_text_page.list_column;
+      keep_panel_values_inside();
+    }
     // A press on a panel button shown beside the page goes to the button before the form.
     const PanelClickGuard buttons;
     run_dialog(form, text_item_page_field);
