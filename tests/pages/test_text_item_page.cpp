@@ -580,4 +580,29 @@ TEST_F(TextItemPageTest, ADepthTypedInTheMachiningRowsIsKept) {
   EXPECT_NEAR(layout(undone).height, 2.0f, 1e-5);
 }
 
+// Another operation chosen in the machining rows lays them out again: the page opens anew with
+// the text's own rows and the new operation's rows, on the row it was left, in the same visit.
+TEST_F(TextItemPageTest, AnotherOperationReopensThePageWithItsRows) {
+  DrawingItem* item = text_item();
+  // 'p' is the hot letter of "Spiral Pocket".
+  typist_text("p");
+  int reopened_row = -1;
+  std::string screen;
+  g_typist.steps.push_back([&] {
+    const TextWindow* w = g_windows.active;
+    reopened_row = w != nullptr ? w->cursor_row : -1;
+    screen = screen_text();
+    headless_inject_keystroke(VK_ESCAPE, 0);
+  });
+  g_field.initial_field = TEXT_PAGE_ROWS + CAM_ROW_OPERATION;
+  show_cam_panel(item, 0);
+  CamParams p;
+  ASSERT_TRUE(get_block_cam(item_block(g_panel.panel_item), &p));
+  EXPECT_EQ(p.operation, CAM_OP_SPIRAL_POCKET);
+  EXPECT_EQ(reopened_row, TEXT_PAGE_ROWS + CAM_ROW_OPERATION);
+  EXPECT_NE(screen.find("Roughing:"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Height:"), std::string::npos) << screen;
+  EXPECT_EQ(g_undo.step_count, 1);
+}
+
 }  // namespace
