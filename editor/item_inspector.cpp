@@ -128,6 +128,8 @@ void auto_enter_quick_fields(const char* fields, int offset) {
 
 void redraw_panel_drawing() {
   if (g_preferences.drawing.side_panel == 0 || g_form.redraw_level != 0) return;
+  // Beside the Engraving list there is no drawing: the list and the page stay as they are.
+  if (g_tab_strip.active == PAGE_ENGRAVING_LIST) return;
   HoverState& h = g_hover;
   if (g_panel.panel_item != nullptr) h.hover_item = g_panel.panel_item;
   clear_drawing_area();
@@ -148,6 +150,16 @@ void place_next_panel() {
   // Clear of the drawing by the form's frame; a form that runs to the right edge is set back
   // three columns by the form layout, which these three columns make up for.
   g_field.next_left_column = (v.area_width + normal - 1) / normal + 2 + 3;
+}
+
+void keep_panel_values_inside() {
+  FieldDisplay& f = g_field;
+  if (f.next_left_column <= 0) return;
+  const int last = g_display.presets[FACE_ROLE_NORMAL].last_column;
+  // The form layout sets a form that runs to the right edge back three columns and ends four
+  // short of it; inside its frame the labels, a gap and the values.
+  const int most = last - 3 - 2 - f.next_label_width - PANEL_VALUE_COLUMNS;
+  f.next_left_column = std::max(1, std::min(f.next_left_column, most));
 }
 
 void place_next_panel(int message) {

@@ -73,6 +73,13 @@ void place_next_panel();
 // The same for the panel of catalogue form `message`, whose values start right of its widest
 // label.
 void place_next_panel(int message);
+// Columns a panel's form keeps for its values right of its labels: a number, or a choice's name
+// with its arrow.
+constexpr int PANEL_VALUE_COLUMNS = 17;
+// Where the room right of the next form's left column is too narrow for its labels and values,
+// the form reaches further left (over the list beside which it stands) so that every value
+// stands inside its frame.
+void keep_panel_values_inside();
 void rebuild_panel_screen();
 
 // The machining rows of the panel item under the item's own rows from `first_row` on: their

@@ -30,7 +30,6 @@ constexpr int VALUE_WIDTH = 13;
 constexpr int PRECISION = 9;
 constexpr int TEXT_WIDTH = 30;
 constexpr int CHOICE_WIDTH = 15;
-constexpr int PAGE_ROWS = 15;
 constexpr uint32_t COORDINATE_FLAGS = 0x1000000A | FIELD_MINUS;
 constexpr uint32_t SIZE_FLAGS = FIELD_FLOAT | FIELD_MINUS;
 constexpr EventCode FIRST_TYPED = 33;
@@ -242,7 +241,7 @@ EventCode edit_font_row() {
 }
 
 EventCode edit_row(int row) {
-  if (row >= PAGE_ROWS) return KEY_UP;  // the machining rows come with the machining panel
+  if (row >= TEXT_PAGE_ROWS) return edit_cam_rows(row - TEXT_PAGE_ROWS);
   const Row kind = row_kind(row);
   if (kind == Row::NONE || kind == Row::SWEEP) return pass_over();
   show_text_field_help(help_of(kind));
@@ -309,6 +308,8 @@ int apply_row(Row kind) {
 
 EventCode edit_page_row(int row) {
   const EventCode result = edit_row(row);
+  // The machining rows store their own values.
+  if (row >= TEXT_PAGE_ROWS) return result;
   if (result >= 0 || g_item == nullptr || g_item->extra.empty()) return result;
   const int applied = apply_row(row_kind(row));
   if (applied != PAGE_VALUE_TAKEN) {
@@ -356,7 +357,8 @@ void show_row(int row) {
 
 void show_page() {
   begin_display_pass();
-  for (int row = 0; row < PAGE_ROWS; ++row) show_row(row);
+  for (int row = 0; row < TEXT_PAGE_ROWS; ++row) show_row(row);
+  show_cam_rows();
 }
 
 // Beside the Engraving list, PgDn and PgUp walk the list's lines and a click left of the page
@@ -408,11 +410,16 @@ EventCode text_item_page_field() {
   if (!first) {
     if (result > 0) result = leave_for_list(panel_event_filter(result));
     if (result == EVENT_LEFT_DOWN)
-      result = panel_left_press(arc_text() ? "045;<" : "06;<", PAGE_ROWS);
+      result = panel_left_press(arc_text() ? "045;<" : "06;<", TEXT_PAGE_ROWS);
     if (g_item == nullptr || g_item->extra.empty()) return end_field_handler(KEY_ESC);
     if (result < 0) {
       mark_job_changed();
       redraw_panel_drawing();
+    }
+    // Another operation with other machining rows: the page opens again on the row it was left.
+    if (g_panel.relayout != 0) {
+      g_form_changed = true;
+      if (g_windows.active != nullptr) g_panel.reopen_field = g_windows.active->cursor_row;
     }
     if (g_form_changed) result = KEY_ESC;
     if (result != KEY_ESC) rebuild_panel_screen();
@@ -428,16 +435,27 @@ void run_text_item_page(DrawingItem* item) {
     return;
   g_panel.panel_item = item;
   reset_text_page();
+  g_panel.reopen_field = 0;
   do {
+    // The machining rows may have put another item in the panel's place.
+    item = g_panel.panel_item;
+    if (item == nullptr || item->extra.empty()) break;
     g_form_changed = false;
+    g_panel.relayout = 0;
     const int form = text_page_form(item);
     place_next_panel(form);
+    place_cam_rows(TEXT_PAGE_ROWS);
+    if (g_panel.reopen_field != 0) g_field.initial_field = g_panel.reopen_field;
+    g_panel.reopen_field = 0;
     // Beside the Engraving list the page stands right of the list.
-    if (g_tab_strip.active == PAGE_ENGRAVING_LIST && g_text_page.list_column > 0)
+    if (g_tab_strip.active == PAGE_ENGRAVING_LIST && g_text_page.list_column > 0) {
       g_field.next_left_column = g_text_page.list_column;
+      keep_panel_values_inside();
+    }
     // A press on a panel button shown beside the page goes to the button before the form.
     const PanelClickGuard buttons;
     run_dialog(form, text_item_page_field);
-  } while (g_form_changed && !item->extra.empty() && g_panel.display_only == 0);
+  } while (g_form_changed && g_panel.display_only == 0);
   g_form_changed = false;
+  g_panel.relayout = 0;
 }

@@ -12,6 +12,9 @@
 #include "screen/event_queue.h"
 #include "text/text_layout.h"
 
+// The page's own rows (text to angle); the item's machining rows follow them.
+constexpr int TEXT_PAGE_ROWS = 15;
+
 // The three size values of the two-of-three rule.
 constexpr uint8_t TEXT_SIZE_NONE = 0;
 constexpr uint8_t TEXT_SIZE_LENGTH = 1;

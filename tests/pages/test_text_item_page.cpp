@@ -19,6 +19,10 @@
 #include "pages/text_item_page.h"
 #include "pages/text_list_page.h"
 #include "editor/drawing_commands.h"
+#include "cam/machining_block.h"
+#include "editor/undo_store.h"
+#include "pages/cam_panel.h"
+#include "records/job_settings.h"
 #include "screen/text_output.h"
 #include "platform/files.h"
 #include "records/cam_params.h"
@@ -54,6 +58,9 @@ class TextItemPageTest : public EditorFixture {
     reset_catalogue();
     set_program_folder_for_tests(BRENVIK_PROGRAM_DIR);
     ASSERT_GT(open_catalogue(), 0);
+    reset_undo_store();
+    // As start-up connects it: the page's machining rows come with the item panel.
+    connect_item_panel();
     // Font 0: A advances 0.6, B 0.5 (font units of the capital's height).
     folder_ = make_test_folder("brenvik_text_page");
     reset_font_registry();
@@ -67,6 +74,8 @@ class TextItemPageTest : public EditorFixture {
     reset_panel_state();
     while (poll_input_code(0) != 0) {
     }
+    undo_clear();
+    reset_drawing_commands();
     close_drawing_window(drawing_window_);
     reset_catalogue();
     set_program_folder_for_tests("");
@@ -99,6 +108,9 @@ class TextItemPageTest : public EditorFixture {
     std::memset(l.log_font, 0, TL_LOG_FONT_SIZE);
     write_text_layout(l, block_text_layout(block));
     text_page_relayout(item);
+    // Undo finds an item by its id.
+    static int32_t next_id = 1;
+    set_item_id(item, next_id++);
     return item;
   }
   static TextLayout layout(DrawingItem* item) {
@@ -123,6 +135,23 @@ class TextItemPageTest : public EditorFixture {
     });
     show_cam_panel(item, 0);
     return screen;
+  }
+  // Down, one key a wait, until the page's cursor stands on the row (at most 40 keys).
+  static void down_to_row(int row, int tries = 40) {
+    g_typist.steps.push_back([row, tries] {
+      const TextWindow* w = g_windows.active;
+      if (w == nullptr || w->cursor_row >= row || tries <= 0) return;
+      headless_inject_keystroke(VK_DOWN, 0);
+      down_to_row_next(row, tries - 1);
+    });
+  }
+  static void down_to_row_next(int row, int tries) {
+    g_typist.steps.push_front([row, tries] {
+      const TextWindow* w = g_windows.active;
+      if (w == nullptr || w->cursor_row >= row || tries <= 0) return;
+      headless_inject_keystroke(VK_DOWN, 0);
+      down_to_row_next(row, tries - 1);
+    });
   }
   template <typename Rule>
   static int refused(Rule rule) {
@@ -423,6 +452,7 @@ TEST_F(TextItemPageTest, APanelButtonPressedBesideThePageActsAndThePageStays) {
   draw_page_strip();
   ScreenControl* lock = page_strip_control(NAV_LOCK_ON_HEADER);
   ASSERT_NE(lock, nullptr);
+  const int16_t row_before = lock->row;
   lock->flags &= ~CF_HIDDEN;
   draw_controls(lock, 1);
   g_panel.lock_on_header = 0;
@@ -432,7 +462,11 @@ TEST_F(TextItemPageTest, APanelButtonPressedBesideThePageActsAndThePageStays) {
   uint8_t locked = 0;
   g_typist.steps.push_back([&] {
     const TextWindow* w = g_windows.active;
-    const int row = (lock->y + 3) / g_display.current.cell_height;
+    // The page with its machining rows runs down the screen: the button stands below it.
+    const int ch = g_display.current.cell_height;
+    lock->row = -2;
+    draw_controls(lock, 1);
+    const int row = (lock->y + 3) / ch;
     outside_form = w != nullptr && (row < w->top_row || row > w->bottom_row);
     headless_inject_mouse_move(lock->x + 3, lock->y + 3);
     headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, lock->x + 3, lock->y + 3);
@@ -444,6 +478,7 @@ TEST_F(TextItemPageTest, APanelButtonPressedBesideThePageActsAndThePageStays) {
     headless_inject_keystroke(VK_ESCAPE, 0);
   });
   show_cam_panel(item, 0);
+  lock->row = row_before;
   EXPECT_TRUE(outside_form) << "the button lies beside the form";
   EXPECT_TRUE(page_ran_on) << "the press closed the page";
   EXPECT_EQ(locked, 1);
@@ -496,6 +531,78 @@ TEST_F(TextItemPageTest, WrappingOnThePageReopensItForTheArc) {
   EXPECT_NE(screen.find("Arc center X:"), std::string::npos) << screen;
   // The arc's centre below the middle of the text's top edge.
   EXPECT_NEAR(std::stof(value_after(screen, "Arc center X:")), 10 + length / 2, 0.01) << screen;
+}
+
+// The machining rows follow the text's own rows: a depth typed there is stored in the text, the
+// job keeps it, and the visit is one undo step whatever else it changed.
+TEST_F(TextItemPageTest, ADepthTypedInTheMachiningRowsIsKept) {
+  DrawingItem* item = text_item();
+  CamParams before;
+  ASSERT_TRUE(get_block_cam(item_block(item), &before));
+  ASSERT_NE(before.finishing.cut_depth, 0.025f);
+  g_job_settings.job_changed = 0;
+  // The height first, then the depth, in one visit: one step undoes both.
+  for (int k = 0; k < 7; ++k) typist_key(VK_DOWN);
+  for (int k = 0; k < 8; ++k) typist_key(VK_BACK);
+  typist_text("3");
+  typist_key(VK_RETURN);
+  down_to_row(TEXT_PAGE_ROWS + CAM_ROW_DEPTH);
+  const std::string screen = run_page(item, 0, "0.025");
+  EXPECT_EQ(value_after(screen, "Depth:"), "0.025") << screen;
+  EXPECT_NE(screen.find("Operation:          Cut centerline"), std::string::npos) << screen;
+  CamParams after;
+  ASSERT_TRUE(get_block_cam(item_block(item), &after));
+  EXPECT_FLOAT_EQ(after.finishing.cut_depth, 0.025f);
+  EXPECT_NEAR(layout(item).height, 3.0f, 1e-5);
+  EXPECT_NE(g_job_settings.job_changed, 0);
+  EXPECT_EQ(g_undo.step_count, 1);
+
+  const fs::path job = folder_ / "depth.job";
+  ASSERT_EQ(write_job_to_path(job.string()), 0);
+  push_list();
+  clear_current_list();
+  ASSERT_EQ(load_job_file(job.string(), nullptr), 0);
+  DrawingItem* read = nullptr;
+  for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
+    if (line->kind == ITEM_TEXT && line->text == "AB") read = line;
+  ASSERT_NE(read, nullptr);
+  CamParams kept;
+  ASSERT_TRUE(get_block_cam(item_block(read), &kept));
+  EXPECT_FLOAT_EQ(kept.finishing.cut_depth, 0.025f);
+  free_current_list();
+  pop_list();
+
+  undo_command();
+  DrawingItem* undone = g_lists.current.last;
+  CamParams restored;
+  ASSERT_TRUE(get_block_cam(item_block(undone), &restored));
+  EXPECT_FLOAT_EQ(restored.finishing.cut_depth, before.finishing.cut_depth);
+  EXPECT_NEAR(layout(undone).height, 2.0f, 1e-5);
+}
+
+// Another operation chosen in the machining rows lays them out again: the page opens anew with
+// the text's own rows and the new operation's rows, on the row it was left, in the same visit.
+TEST_F(TextItemPageTest, AnotherOperationReopensThePageWithItsRows) {
+  DrawingItem* item = text_item();
+  // 'p' is the hot letter of "Spiral Pocket".
+  typist_text("p");
+  int reopened_row = -1;
+  std::string screen;
+  g_typist.steps.push_back([&] {
+    const TextWindow* w = g_windows.active;
+    reopened_row = w != nullptr ? w->cursor_row : -1;
+    screen = screen_text();
+    headless_inject_keystroke(VK_ESCAPE, 0);
+  });
+  g_field.initial_field = TEXT_PAGE_ROWS + CAM_ROW_OPERATION;
+  show_cam_panel(item, 0);
+  CamParams p;
+  ASSERT_TRUE(get_block_cam(item_block(g_panel.panel_item), &p));
+  EXPECT_EQ(p.operation, CAM_OP_SPIRAL_POCKET);
+  EXPECT_EQ(reopened_row, TEXT_PAGE_ROWS + CAM_ROW_OPERATION);
+  EXPECT_NE(screen.find("Roughing:"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Height:"), std::string::npos) << screen;
+  EXPECT_EQ(g_undo.step_count, 1);
 }
 
 }  // namespace

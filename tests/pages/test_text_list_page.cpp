@@ -255,17 +255,19 @@ TEST_F(TextListPageRun, ThePropertyPageBesideTheListFollowsTheLineAndTakesValues
                              "key Ctrl+S\nwait 300\nclose\n";
   ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
 
-  // The page of "HI" right of the list, on the rows of the list; Esc in the page opened the
-  // page menu.
+  // The page of "HI" right of the line's text (over the list's empty right part, where the side
+  // panel alone is too narrow for its values), on the rows of the list; Esc in the page opened
+  // the page menu.
   const std::string beside = read(folder_ / "beside.txt");
   std::istringstream rows(beside);
   int list_column = -1, height_column = -1;
   for (std::string row; std::getline(rows, row);) {
-    if (row.find(" HI") != std::string::npos && list_column < 0) list_column = int(row.find(" HI"));
+    // The list's line (the page's own "Text:" row shows HI too).
+    if (row.rfind("    1", 0) == 0 && list_column < 0) list_column = int(row.find(" HI"));
     if (row.find("Height:") != std::string::npos) height_column = int(row.find("Height:"));
   }
   EXPECT_GT(list_column, 0) << beside;
-  EXPECT_GT(height_column, list_column + 40) << beside;
+  EXPECT_GT(height_column, list_column + 3) << beside;
   EXPECT_NE(read(folder_ / "menu.txt").find("Copy the parameters"), std::string::npos)
       << read(folder_ / "menu.txt");
 
@@ -373,3 +375,43 @@ TEST_F(TextListPageRun, CopiedParametersKeepAnArcTextsLengthAndRefitAStraightOne
       << "a straight text's length fitted to its own text";
 }
 
+// At the screen sizes whose side panel is narrower than the page's labels and values, the page
+// beside the list reaches over the list so that every value stands inside its frame; a value
+// typed there redraws the page, not a drawing over the list.
+TEST_F(TextListPageRun, ThePropertyPageShowsItsValuesInsideItsFrame) {
+  struct Row {
+    const char* label;
+    const char* value;
+  };
+  const Row rows[] = {{"Text:", "HI"}, {"Height:", "2"}, {"Font:", "Roman Simplex"},
+                      {"Operation:", "Cut centerline"}, {"Depth:", "0.01"}, {"Tool:", "1"}};
+  // The page opens on X: six rows down to the height, the blank one passed.
+  std::string to_height;
+  for (int k = 0; k < 6; ++k) to_height += "key Down\n";
+  for (int k = 0; k < 8; ++k) to_height += "key Backspace\n";
+  for (const char* size : {"1024x768", "1600x900"}) {
+    SCOPED_TRACE(size);
+    const std::string script = std::string(OPEN_AND_GO_TO_LIST) + "key Right\nwait 100\n" +
+                               to_height + "type 2\nkey Enter\nwait 100\ndump page\n" +
+                               "key Esc\nwait 100\nkey Esc\nwait 100\nkey Ctrl+S\nwait 300\nclose\n";
+    ASSERT_EQ(run(script, std::string("--size ") + size), 0) << read(folder_ / "stderr.txt");
+    const std::string page = read(folder_ / "page.txt");
+    EXPECT_NE(page.find("List of text items"), std::string::npos) << page;
+    bool listed = false;
+    std::istringstream lines(page);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("    1", 0) == 0 && line.substr(0, line.find("\u2592")).find(" HI") != std::string::npos)
+        listed = true;
+    EXPECT_TRUE(listed) << "the list's line is still there\n" << page;
+    for (const Row& r : rows) {
+      // The row from the label to the form's right frame (a cell the face has no glyph for).
+      const size_t at = page.find(r.label);
+      ASSERT_NE(at, std::string::npos) << r.label << "\n" << page;
+      const size_t end = page.find_first_of("\n", at);
+      const std::string line = page.substr(at, end - at);
+      const std::string inside = line.substr(0, line.find("\u2592"));
+      EXPECT_NE(inside.find(std::string(" ") + r.value), std::string::npos)
+          << r.label << " shows \"" << r.value << "\" inside the frame\n" << page;
+    }
+  }
+}
