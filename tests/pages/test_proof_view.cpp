@@ -28,6 +28,9 @@
 #include "ui/message_box.h"
 #include "ui/text_window.h"
 #include "platform/headless.h"
+#include "platform/headless/cell_reader.h"
+#include "platform/window.h"
+#include "screen/display_mode.h"
 
 namespace {
 
@@ -295,7 +298,10 @@ TEST_F(ProofViewTest, TheProofOfABufferIsItsBackPlotAndEscReturns) {
   bool cut_seen = false;
   bool file_there = false;
   bool from_editor = false;
+  std::string title;
   steps().when([] { return g_proof_view.redraws > 0; }, [&] {
+    title = cell_row_text(*window_surface(), *interface_face(g_display.current.face_index), 0, 2,
+                          34);
     for (const ProofRecord& r : g_proof_view.records)
       cut_seen |= r.kind == PROOF_FEED && proof_field_f32(r, 0) == 10.0f &&
                   proof_field_f32(r, 1) == 5.0f && proof_field_f32(r, 2) == -1.0f;
@@ -306,6 +312,7 @@ TEST_F(ProofViewTest, TheProofOfABufferIsItsBackPlotAndEscReturns) {
   EXPECT_EQ(nc_proof_view(), KEY_ESC);
   EXPECT_TRUE(steps().empty()) << "the viewer ran and Esc left it";
   EXPECT_TRUE(cut_seen) << "the buffer's cut to X10 Y5 at Z-1 is in the proof";
+  EXPECT_EQ(title, "This is a proof of the NC program.");
   EXPECT_TRUE(file_there);
   EXPECT_TRUE(from_editor);
   EXPECT_FALSE(fs::exists(proof_file_path())) << "the proof of an edited program is not kept";
