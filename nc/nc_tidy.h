@@ -14,7 +14,7 @@ struct TextLine;
 
 // The line after `line` in a program walk: a folded or unread run that follows is brought back
 // first, so that the walk meets every line. Null at the end, or when a run could not be read.
-// A walk over an editing buffer holds folding (g_fold.holding), or a run folded under the walk
+// A walk over an editing buffer holds folding (hold_folding), or a run folded under the walk
 // would end it early.
 TextLine* next_nc_line(TextLine* line);
 

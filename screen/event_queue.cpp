@@ -77,15 +77,38 @@ bool push_input_code_front(EventCode code) {
   return true;
 }
 
-void discard_motion_and_ticks() {
+namespace {
+
+// Keeps the pending codes `drop` refuses, in their order and with the modifiers each was posted
+// with; `most` codes at most are dropped.
+template <typename Drop>
+int remove_pending_codes(Drop drop, int most) {
   int kept = g_events.read_index;
+  int dropped = 0;
   for (int at = g_events.read_index; at != g_events.write_index; at = next_index(at)) {
     const EventCode code = g_events.ring[at];
-    if (code == EVENT_POINTER_MOVE || code == EVENT_TICK) continue;
+    if (dropped < most && drop(code)) {
+      ++dropped;
+      continue;
+    }
     g_events.ring[kept] = code;
+    g_events.ring_modifiers[kept] = g_events.ring_modifiers[at];
     kept = next_index(kept);
   }
   g_events.write_index = kept;
+  return dropped;
+}
+
+}  // namespace
+
+void discard_motion_and_ticks() {
+  remove_pending_codes(
+      [](EventCode code) { return code == EVENT_POINTER_MOVE || code == EVENT_TICK; },
+      EVENT_RING_SIZE);
+}
+
+bool take_pending_code(EventCode code) {
+  return remove_pending_codes([code](EventCode c) { return c == code; }, 1) > 0;
 }
 
 bool input_code_pending(EventCode code) {

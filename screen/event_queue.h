@@ -109,6 +109,9 @@ bool push_input_code_front(EventCode code);
 // Removes every pending move and tick, keeping the other codes in their order: the waits that
 // let time pass take nothing else from the queue.
 void discard_motion_and_ticks();
+// Takes the first pending `code` out of the ring wherever it stands; the other codes keep their
+// order and modifiers. True when there was one.
+bool take_pending_code(EventCode code);
 // True when the code is anywhere in the ring.
 bool input_code_pending(EventCode code);
 // Sets the quit flag and posts 5555 (the close box, Alt+F4, the program's own close button).

@@ -337,7 +337,8 @@ TextLine* settle_lines(TextLine* above, TextLine* below, bool forward, bool join
       if (joined_down != nullptr) g_fold.window.reformat(joined_down, joined_down, width);
     }
   }
-  renumber_lines();
+  if (g_fold.holding > 0) g_fold.renumber_due = 1;
+  else renumber_lines();
   if (g_fold.walking_another_list == 0 && g_fold.window.line_count != nullptr &&
       *g_fold.window.line_count > 0)
     *g_fold.window.line_count = -*g_fold.window.line_count;
@@ -576,8 +577,17 @@ TextLine* cursor_to_prev_line() {
   return g_lists.cursor_line;
 }
 
+void hold_folding() { ++g_fold.holding; }
+
+void release_folding() {
+  if (g_fold.holding > 0) --g_fold.holding;
+  if (g_fold.holding != 0 || g_fold.renumber_due == 0) return;
+  g_fold.renumber_due = 0;
+  renumber_lines();
+}
+
 void bring_back_folded_runs() {
-  ++g_fold.holding;
+  hold_folding();
   TextLine* line = g_lists.current.first;
   while (line != nullptr) {
     TextLine* next = line->next;
@@ -592,7 +602,7 @@ void bring_back_folded_runs() {
     }
     line = next;
   }
-  --g_fold.holding;
+  release_folding();
 }
 
 void unfold_run(FoldRecord* record) {

@@ -5,7 +5,8 @@
 // (LINE_KIND_HIDDEN) are skipped by the visible walkers while hiding is on.
 //
 // Folding measures distances in positions it counts itself, so it works on lists of any length
-// (line ids stop at 32,767); it still renumbers the ids after every fold.
+// (line ids stop at 32,767); it still renumbers the ids after every fold (during a hold, once
+// at its end).
 #pragma once
 
 #include <cstdint>
@@ -60,7 +61,10 @@ struct FoldState {
                                      // cursor line is ignored, runs are renumbered not re-wrapped
   uint8_t rewrapping = 0;            // 1 while a run that came back is re-wrapped
   uint8_t holding = 0;               // > 0: nothing is folded (a caller is bringing runs back
-                                     // over a range and must not meet new placeholders in it)
+                                     // over a range and must not meet new placeholders in it);
+                                     // raised and lowered by hold_folding and release_folding
+  uint8_t renumber_due = 0;          // 1: lines came back during a hold; the list is renumbered
+                                     // once, when the hold ends
   int16_t screen_rows = 25;          // R: rows of the current font, >= 1
   FoldWindow window;
   char last_fatal_code = 0;          // the code of the last fatal list error, 0 none
@@ -78,6 +82,12 @@ FoldRecord* fold_record_of(TextLine* line);
 const FoldRecord* fold_record_of(const TextLine* line);
 // Slots taken now.
 int fold_slots_taken();
+
+// A walk that brings many runs back (a search, a tool over the whole text) holds folding: nothing
+// folds behind it, and the list is renumbered once when the last hold ends instead of after
+// every run that came back (line ids are stale meanwhile; keys are not).
+void hold_folding();
+void release_folding();
 
 // Folds one distant run of the current list; 1 when it folded, else 0 (also when no slot is
 // free or memory runs out: the list then stays whole). Only the active window's list folds, and

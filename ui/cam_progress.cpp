@@ -47,16 +47,10 @@ void close_progress_box() {
 }
 
 bool escape_waiting() {
-  for (int left = pending_input_count(); left > 0; --left) {
-    const EventCode code = poll_input_code(EVENT_PEEK_LIMIT);
-    if (code == KEY_ESC) {
-      poll_input_code(0);
-      return true;
-    }
-    if (code != EVENT_POINTER_MOVE && code != EVENT_TICK) return false;
-    poll_input_code(0);
-  }
-  return false;
+  // Time passing and the pointer moving say nothing to the run (and would fill the queue during
+  // a long one); keys typed meanwhile wait for the page, and an Esc among them still cancels.
+  discard_motion_and_ticks();
+  return take_pending_code(KEY_ESC);
 }
 
 void connect_cam_host_to_screen() {

@@ -11,6 +11,6 @@ void connect_cam_host_to_screen();
 void open_progress_box(const char* text);
 void show_progress_line(const char* line);
 void close_progress_box();
-// True when Esc waits in the input (it is taken out); pointer moves and ticks before it are
-// dropped, any other input stays queued for after the run.
+// True when an Esc waits anywhere in the input (it is taken out); pointer moves and ticks are
+// dropped, any other input stays queued, in its order, for after the run.
 bool escape_waiting();

@@ -352,7 +352,7 @@ int find_replace(TextLine* line, int column) {
   g_search.counter_shown = false;
   // Folded and unread runs come back as the search walks; nothing folds behind it meanwhile,
   // so that the lines it holds stay in the list.
-  ++g_fold.holding;
+  hold_folding();
   if (column >= line->text_length) {
     line = next_search_line(line, stop);
     column = 0;
@@ -378,7 +378,7 @@ int find_replace(TextLine* line, int column) {
       break;
     }
   }
-  --g_fold.holding;
+  release_folding();
   if (g_search.counter_shown) request_full_redraw();  // the count's box goes
   if (!found) return 0;
   if ((flags & FIND_TEST_ONLY) != 0) return 1;

@@ -55,13 +55,13 @@ int tidy_nc_buffer(NcTidyKind kind, int arg) {
   g_lists.block_start = g_lists.block_end = nullptr;
   TextLine* first = g_lists.current.first;
   int changed = 0;
-  ++g_fold.holding;
+  hold_folding();
   switch (kind) {
     case NC_TIDY_COMPACT: changed = strip_nc_zeros(first, arg); break;
     case NC_TIDY_REMOVE_SPACES: changed = remove_nc_spaces(first, arg); break;
     case NC_TIDY_SPACE_WORDS: changed = space_nc_words(first, arg); break;
   }
-  --g_fold.holding;
+  release_folding();
   mark_changed(changed);
   store_window_state();
   return changed;
@@ -76,9 +76,9 @@ int renumber_nc_buffer(const SequenceSettings& settings) {
     first = g_lists.block_start;
     end = g_lists.block_end->next;
   }
-  ++g_fold.holding;
+  hold_folding();
   const int changed = renumber_nc_lines(first, end, settings);
-  --g_fold.holding;
+  release_folding();
   g_lists.cursor_line = first;
   g_windows.active->text_column = 0;
   screen_column_from_text();
@@ -115,10 +115,10 @@ int compare_nc_programs(bool ask) {
   }
   // Nothing folds while the walk goes on (a run folded under it would cut the walk short) and
   // while the two windows take turns showing the lines found.
-  ++g_fold.holding;
+  hold_folding();
   const NcCompareResult result = compare_nc_lines(mine, theirs, g_nc_compare.mode);
   if (!result.differ) {
-    --g_fold.holding;
+    release_folding();
     show_text_box(NO_DIFFERENCES, TEXTBOX_PRESS_A_KEY);
     return 0;
   }
@@ -129,7 +129,7 @@ int compare_nc_programs(bool ask) {
   redraw_window_lines();
   pop_active_window();
   show_line_as_current(result.current);
-  --g_fold.holding;
+  release_folding();
   request_full_redraw();
   return 1;
 }

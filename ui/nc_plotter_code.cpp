@@ -65,9 +65,9 @@ int nc_to_plotter_code(bool absolute_arc_centres) {
   proof_delete_file();
   const uint32_t options =
       PLOTTER_PROOF_OPTIONS | (absolute_arc_centres ? PROOF_ABSOLUTE_ARC_CENTRES : 0);
-  ++g_fold.holding;
+  hold_folding();
   const int plotted = nc_to_proof_file(first, options);
-  --g_fold.holding;
+  release_folding();
   if (plotted == 0) return 27;
   if (plotted < 0) return 1;
   std::vector<ProofRecord> records;

@@ -115,4 +115,37 @@ TEST_F(NcPageRun, TheNcTabMakesTheJobsProgramAndCtrlSSavesItBesideTheJob) {
   EXPECT_EQ(proof.find("plate.NC"), std::string::npos) << proof;
 }
 
+// Keys typed right after the NC tab, without waiting for the page to make its program, are not
+// lost: they reach the page once the program is in it (here at the start of its first line).
+// (Keys queued during the run itself stay queued past its progress box: test_cam_progress.)
+constexpr char TYPE_AHEAD_SCRIPT[] = R"(move 5 400
+key Ctrl+O
+wait 100
+type p
+key Enter
+wait 300
+click 650 30
+type (TYPED)
+wait 300
+key Ctrl+S
+wait 100
+key Tab
+key Enter
+wait 300
+click 440 30
+wait 100
+close
+)";
+
+TEST_F(NcPageRun, KeysTypedWhileTheProgramIsMadeReachThePage) {
+  for (int k = 0; k < 40; ++k)
+    make_circle(3.0f * static_cast<float>(k % 8), 3.0f * static_cast<float>(k / 8), 1,
+                centerline_cut(0.1f, 0.01f, 1, 10));
+  save_job("plate.job");
+  ASSERT_EQ(run(TYPE_AHEAD_SCRIPT), 0) << file_text(folder_ / "stderr.txt");
+  const std::vector<std::string> program = lines_of(folder_ / "plate.NC");
+  ASSERT_FALSE(program.empty());
+  EXPECT_EQ(program[0].substr(0, 7), "(TYPED)") << program[0];
+}
+
 }  // namespace

@@ -1,11 +1,13 @@
 // The NC back-plot: programs read line by line into proof records as a control would read them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <random>
 #include <set>
 #include <optional>
@@ -246,6 +248,85 @@ TEST_F(BackPlotTest, EngraverToolChangeBeforeAnyMoveIsShown) {
   use_engraver();
   ASSERT_EQ(plot({"T3;", "PU1,2;"}), 1);
   EXPECT_EQ(shown(), "L1 T3 L2 0(1,2,0)");
+}
+
+// Engraver commands count in thousandths, so their arcs would be cut into hundreds of chords:
+// once a run, when the larger span of what was drawn so far passes 1000, the chord tolerance
+// grows 10,000-fold. G & M programs and smaller engraver spans keep the unit's tolerance.
+TEST_F(BackPlotTest, EngraverArcsPastAThousandUnitsTakeTheWiderChordTolerance) {
+  struct Case {
+    const char* name;
+    bool engraver;
+    uint8_t units;
+    std::vector<std::string> lines;
+    double tolerance;  // the one the run must end with
+  };
+  const Case cases[] = {
+      {"engraver, the arc spans 1200", true, JOB_UNITS_MILLIMETRE,
+       {"PU0,0;", "G3 X1200 Y0 I600 J0"}, 250},
+      {"engraver, the arc spans 800", true, JOB_UNITS_MILLIMETRE,
+       {"PU0,0;", "G3 X800 Y0 I400 J0"}, 0.025},
+      {"engraver, a span of exactly 1000 is not past it", true, JOB_UNITS_MILLIMETRE,
+       {"PU0,0;", "G3 X1000 Y0 I500 J0"}, 0.025},
+      {"engraver, the span of the cuts before a small arc counts", true, JOB_UNITS_MILLIMETRE,
+       {"PU0,0;", "PD0,1500;", "PU0,0;", "G3 X20 Y0 I10 J0"}, 250},
+      {"engraver in an inch job", true, JOB_UNITS_INCH, {"PU0,0;", "G3 X1200 Y0 I600 J0"}, 10},
+      {"engraver, two large arcs: the growth happens once", true, JOB_UNITS_MILLIMETRE,
+       {"PU0,0;", "G3 X1200 Y0 I600 J0", "G3 X0 Y0 I-600 J0"}, 250},
+      {"G & M codes keep the unit's tolerance at any span", false, JOB_UNITS_MILLIMETRE,
+       {"G0 X0 Y0", "G3 X1200 Y0 I600 J0"}, 0.025},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    free_post_processor_list(&posts_);
+    g_job_settings.post_processor = nullptr;
+    if (c.engraver) use_engraver();
+    g_job_settings.units = c.units;
+    reset_back_plot();
+    ASSERT_EQ(plot(c.lines), 1);
+    const double tol = back_plot_chord_tolerance();
+    EXPECT_NEAR(tol, c.tolerance, c.tolerance * 1e-6);
+    // The last arc's chords: each end on the circle, no chord's middle further from it than the
+    // tolerance, and as few as the tolerance allows (half a radian at most a chord).
+    const std::string& arc = c.lines.back();
+    const double i = std::atof(arc.c_str() + arc.find('I') + 1);
+    const double j = std::atof(arc.c_str() + arc.find('J') + 1);
+    const int32_t last_row = static_cast<int32_t>(c.lines.size());
+    double px = 0, py = 0;
+    size_t k = 0;
+    for (; k < records_.size(); ++k) {
+      const ProofRecord& rec = records_[k];
+      if (rec.kind == 'L' && proof_field_i32(rec, 0) == last_row) break;
+      if (rec.kind != 'L' && rec.kind != 'T' && rec.kind != 'M') {
+        px = proof_field_f32(rec, 0);
+        py = proof_field_f32(rec, 1);
+      }
+    }
+    ASSERT_LT(k, records_.size());
+    const double cx = px + i, cy = py + j, r = std::hypot(i, j);
+    int chords = 0;
+    for (++k; k < records_.size(); ++k) {
+      const ProofRecord& rec = records_[k];
+      ASSERT_EQ(rec.kind, PROOF_CHORD);
+      const double x = proof_field_f32(rec, 0), y = proof_field_f32(rec, 1);
+      ++chords;
+      EXPECT_NEAR(std::hypot(x - cx, y - cy), r, r * 1e-5);
+      const double sagitta = r - std::hypot((x + px) / 2 - cx, (y + py) / 2 - cy);
+      EXPECT_LE(sagitta, tol * 1.0001);
+      px = x;
+      py = y;
+    }
+    // An arc no larger than the tolerance is cut in steps of 0.8 radians.
+    const double step = r <= tol ? 0.8 : std::clamp(2 * std::acos((r - tol) / r), 0.01, 0.5);
+    EXPECT_EQ(chords, static_cast<int>(std::ceil(std::numbers::pi / step - 1e-9)))
+        << "half a circle";
+  }
+  // The next run starts again from the unit's tolerance.
+  free_post_processor_list(&posts_);
+  use_engraver();
+  g_job_settings.units = JOB_UNITS_MILLIMETRE;
+  ASSERT_EQ(plot({"PU0,0;", "G3 X20 Y0 I10 J0"}), 1);
+  EXPECT_DOUBLE_EQ(back_plot_chord_tolerance(), 0.025);
 }
 
 TEST_F(BackPlotTest, NothingMovedLeavesNoFile) {

@@ -2,7 +2,9 @@
 // projected here in double, and the viewer driven through its event queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <sstream>
 #include <fstream>
@@ -26,6 +28,9 @@
 #include "ui/message_box.h"
 #include "ui/text_window.h"
 #include "platform/headless.h"
+#include "platform/headless/cell_reader.h"
+#include "platform/window.h"
+#include "screen/display_mode.h"
 
 namespace {
 
@@ -293,7 +298,10 @@ TEST_F(ProofViewTest, TheProofOfABufferIsItsBackPlotAndEscReturns) {
   bool cut_seen = false;
   bool file_there = false;
   bool from_editor = false;
+  std::string title;
   steps().when([] { return g_proof_view.redraws > 0; }, [&] {
+    title = cell_row_text(*window_surface(), *interface_face(g_display.current.face_index), 0, 2,
+                          34);
     for (const ProofRecord& r : g_proof_view.records)
       cut_seen |= r.kind == PROOF_FEED && proof_field_f32(r, 0) == 10.0f &&
                   proof_field_f32(r, 1) == 5.0f && proof_field_f32(r, 2) == -1.0f;
@@ -304,6 +312,7 @@ TEST_F(ProofViewTest, TheProofOfABufferIsItsBackPlotAndEscReturns) {
   EXPECT_EQ(nc_proof_view(), KEY_ESC);
   EXPECT_TRUE(steps().empty()) << "the viewer ran and Esc left it";
   EXPECT_TRUE(cut_seen) << "the buffer's cut to X10 Y5 at Z-1 is in the proof";
+  EXPECT_EQ(title, "This is a proof of the NC program.");
   EXPECT_TRUE(file_there);
   EXPECT_TRUE(from_editor);
   EXPECT_FALSE(fs::exists(proof_file_path())) << "the proof of an edited program is not kept";
@@ -335,9 +344,11 @@ class JobProofPageTest : public ProofViewTest, protected MakeNcJob {
     ProofViewTest::TearDown();
   }
   // One visit of the page; whether the view held the circle's cuts, all within its extent.
-  bool visit() {
+  // `look` reads the page as first drawn.
+  bool visit(const std::function<void()>& look = {}) {
     bool circle = false;
     steps().when([] { return g_proof_view.redraws > 0; }, [&] {
+      if (look) look();
       bool any = false, inside = true;
       for (const ProofRecord& r : g_proof_view.records) {
         if (r.kind != PROOF_FEED && r.kind != PROOF_CHORD) continue;
@@ -366,6 +377,82 @@ TEST_F(JobProofPageTest, TwoVisitsWithoutAChangeRunOnce) {
   g_job_settings.nc_state = 0;  // the job changed
   EXPECT_TRUE(visit());
   EXPECT_EQ(g_cam_host_log.view_preparations, 2);
+}
+
+// A job of three items seen on page 3 from the top: the cut pixels are the items under one
+// scale and one offset, Y up. The items' extent gives the mapping; the circle low in the middle
+// and the falling line must land where it puts them, and no cut lies anywhere else. (The items
+// keep off the axes, which are drawn over the cuts.)
+TEST_F(JobProofPageTest, FromTheTopTheJobsItemsLieUnderOneScaleAndOffsetYUp) {
+  make_item(ITEM_POLYLINE, {{2, 2}, {12, 2}, {12, 7}, {2, 7}, {2, 2}}, centerline_cut(0.1f, 0, 1, 10));
+  make_item(ITEM_POLYLINE, {{3, 6}, {6, 3}}, centerline_cut(0.1f, 0, 1, 10));
+  // The items as points every 0.05 units (the circle of the fixture at (7, 1), radius 1).
+  std::vector<std::array<double, 2>> geometry;
+  const auto along = [&](double x0, double y0, double x1, double y1) {
+    const int n = static_cast<int>(std::hypot(x1 - x0, y1 - y0) / 0.05);
+    for (int k = 0; k <= n; ++k) geometry.push_back({x0 + (x1 - x0) * k / n, y0 + (y1 - y0) * k / n});
+  };
+  along(2, 2, 12, 2);
+  along(12, 2, 12, 7);
+  along(12, 7, 2, 7);
+  along(2, 7, 2, 2);
+  along(3, 6, 6, 3);
+  for (int k = 0; k < 126; ++k) geometry.push_back({7 + std::cos(k * 0.05), 1 + std::sin(k * 0.05)});
+  constexpr double X_MIN = 2, Y_MIN = 0, WIDTH = 10, HEIGHT = 7;
+
+  std::vector<std::array<int, 2>> cut_pixels;
+  float tilt = 0;
+  const auto look = [&] {
+    tilt = g_proof_view.tilt;
+    const uint32_t cut_colours[] = {colour_pixel(0x000000), colour_pixel(0x008000), colour_pixel(0xFF0000)};
+    for (int y = 0; y < area_h(); ++y)
+      for (int x = 0; x < g_view.area_width; ++x) {
+        const uint32_t c = area_pixel(x, y);
+        for (uint32_t cut : cut_colours)
+          if (c == (cut & 0xFFFFFF)) cut_pixels.push_back({x, y});
+      }
+  };
+  visit(look);  // (its answer is about the fixture's circle alone)
+  EXPECT_FLOAT_EQ(tilt, static_cast<float>(PI / 2)) << "page 3 opens looking from the top";
+  ASSERT_GT(cut_pixels.size(), 100u);
+  int left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+  for (const auto& p : cut_pixels) {
+    left = std::min(left, p[0]);
+    right = std::max(right, p[0]);
+    top = std::min(top, p[1]);
+    bottom = std::max(bottom, p[1]);
+  }
+  // One scale across and down: the 10 x 7 extent keeps its proportions on the screen.
+  const double scale = (right - left) / WIDTH;
+  ASSERT_GT(scale, 10.0);
+  EXPECT_NEAR((bottom - top) / HEIGHT, scale, 2.0 / HEIGHT);
+  const auto pixel_of = [&](const std::array<double, 2>& p) {
+    return std::array<double, 2>{left + scale * (p[0] - X_MIN), bottom - scale * (p[1] - Y_MIN)};
+  };
+  // Every point of every item is drawn within two pixels of where the mapping puts it...
+  int missing = 0;
+  for (const auto& g : geometry) {
+    const auto at = pixel_of(g);
+    bool drawn = false;
+    for (const auto& p : cut_pixels)
+      if (std::hypot(p[0] - at[0], p[1] - at[1]) <= 2.0) {
+        drawn = true;
+        break;
+      }
+    if (!drawn && ++missing <= 3) ADD_FAILURE() << "nothing drawn at " << g[0] << "," << g[1];
+  }
+  EXPECT_EQ(missing, 0);
+  // ...and every cut pixel is one of them.
+  int stray = 0;
+  for (const auto& p : cut_pixels) {
+    double nearest = 1e9;
+    for (const auto& g : geometry) {
+      const auto at = pixel_of(g);
+      nearest = std::min(nearest, std::hypot(p[0] - at[0], p[1] - at[1]));
+    }
+    if (nearest > 2.0 && ++stray <= 3) ADD_FAILURE() << "a cut pixel at " << p[0] << "," << p[1];
+  }
+  EXPECT_EQ(stray, 0);
 }
 
 TEST_F(ProofViewTest, ArcColourOverrideRecoloursOnlyTheSecondColourKinds) {

@@ -153,6 +153,28 @@ TEST(KeyMapTest, MapsVirtualKeysWithModifiers) {
     EXPECT_EQ(map_key_down(c.vk, c.modifiers), c.expected) << c.name;
 }
 
+// Taking codes out of the middle of the queue leaves the others in order, each read with the
+// modifiers it was posted with (a Ctrl+arrow stays a Ctrl+arrow).
+TEST_F(EventQueueTest, RemovedCodesLeaveTheOthersWithTheirOwnModifiers) {
+  const std::pair<EventCode, uint8_t> posted[] = {
+      {EVENT_TICK, 0}, {'a', 0}, {EVENT_POINTER_MOVE, 0}, {KEY_ESC, 0}, {328, CTRL}, {'b', ALT}};
+  for (const auto& [code, mods] : posted) {
+    g_events.modifiers = mods;
+    push_input_code(code);
+  }
+  g_events.modifiers = 0;
+  discard_motion_and_ticks();
+  EXPECT_TRUE(take_pending_code(KEY_ESC));
+  EXPECT_FALSE(take_pending_code(KEY_ESC));
+  std::vector<std::pair<EventCode, uint8_t>> read;
+  while (pending_input_count() > 0) {
+    const EventCode code = poll_input_code(0);
+    read.push_back({code, g_events.last_modifiers});
+  }
+  const std::vector<std::pair<EventCode, uint8_t>> expected = {{'a', 0}, {328, CTRL}, {'b', ALT}};
+  EXPECT_EQ(read, expected);
+}
+
 TEST_F(EventQueueTest, TranslateKeyDownPostsWithTheCurrentModifiers) {
   modifier_key_menus(100, VK_MENU, 0, 1, 0);  // Alt goes down: 448
   EXPECT_EQ(translate_key_down(VK_UP), 408);

@@ -740,6 +740,29 @@ TEST_F(NcEditorScriptTest, AFailedSaveLosesNothingAndTheQuitAsksAboutTheChanges)
   EXPECT_FALSE(fs::exists(work_ / "SAVEFILE.TMP"));
 }
 
+// Ctrl+F10 saves the edited buffer under a name typed in the save dialog (Tab reaches the name
+// row): the new file has every byte of the old with the edit, the old file stays as it was and
+// no backup is made for a new name. Ctrl+F4 then closes the saved buffer without a question.
+TEST_F(NcEditorScriptTest, CtrlF10SavesUnderANewNameAndCtrlF4ClosesTheSavedBuffer) {
+  const std::string script = std::string(OPEN_AND_EDIT_SCRIPT) +
+                             "key Ctrl+F10\nwait 300\nkey Tab\n" +
+                             "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n"
+                             "key Backspace\nkey Backspace\nkey Backspace\n"
+                             "type copy.nc\nkey Enter\nwait 300\n"
+                             "key Ctrl+F4\nwait 300\ndump closed\n"
+                             "click 440 30\nwait 100\nclose\n";
+  ASSERT_EQ(run(script, "", work_), 0) << read("stderr.txt");
+  std::string edited = NC_FILE_BYTES;
+  edited.insert(8, " F100");
+  EXPECT_EQ(file("copy.nc"), edited);
+  EXPECT_EQ(file("part.nc"), NC_FILE_BYTES);
+  EXPECT_FALSE(fs::exists(work_ / "copy.BAK"));
+  EXPECT_FALSE(fs::exists(work_ / "SAVEFILE.TMP"));
+  const std::string closed = read("closed.txt");
+  EXPECT_EQ(closed.find("F100"), std::string::npos) << closed;
+  EXPECT_EQ(closed.find("Save them?"), std::string::npos) << closed;
+}
+
 // Ctrl+R replaces with the form: the find text, Enter, the replacement, Enter; the question
 // answered All replaces both matches. Ctrl+F then lists both texts, newest first, on Right.
 constexpr char REPLACE_SCRIPT[] = R"(click 650 30

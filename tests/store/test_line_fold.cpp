@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -128,6 +130,40 @@ TEST_F(LineFoldTest, RoundTripWalkingDownAndUp) {
     EXPECT_EQ(fold_slots_taken(), count_placeholders());
     free_current_list();
     EXPECT_EQ(fold_slots_taken(), 0);
+  }
+}
+
+// A walk under a hold brings every run back with nothing folding behind it, and the list is
+// numbered 1..n (the last ids at the top value) once the outermost hold ends.
+TEST_F(LineFoldTest, AHeldWalkComesOutWholeAndNumberedWhenTheHoldEnds) {
+  for (const int n : {1000, 40000}) {
+    SCOPED_TRACE(n);
+    build(n, 0, 40);
+    page_out_all_lines(g_lists.cursor_line);
+    ASSERT_GT(count_placeholders(), 1);
+    // Ids that nothing numbered, in the list and in its folded runs alike.
+    for (TextLine* l = g_lists.current.first; l != nullptr; l = l->next) {
+      l->id = 0;
+      if (const FoldRecord* record = fold_record_of(l); record != nullptr)
+        for (TextLine* r = record->first_line; r != nullptr; r = r->next) r->id = 0;
+    }
+    hold_folding();
+    hold_folding();  // holds nest: a tool that searches
+    EXPECT_EQ(walk_down(), texts_);
+    EXPECT_EQ(count_placeholders(), 0) << "nothing folds during a hold";
+    release_folding();
+    release_folding();
+    EXPECT_EQ(g_fold.holding, 0);
+    int32_t k = 0;
+    for (const TextLine* l = g_lists.current.first; l != nullptr; l = l->next) {
+      ++k;
+      ASSERT_EQ(l->id, static_cast<int16_t>(std::min<int32_t>(k, INT16_MAX))) << "line " << k;
+    }
+    // Released again with nothing held, it stays at 0; folding works again.
+    release_folding();
+    EXPECT_EQ(g_fold.holding, 0);
+    EXPECT_GT(page_out_lines(g_lists.cursor_line), 0);
+    free_current_list();
   }
 }
 

@@ -67,7 +67,11 @@ TEST_F(CamProgressTest, EscCancelsAndOtherInputStaysQueued) {
       {"Esc alone", {KEY_ESC}, true, {}},
       {"pointer moves and ticks before Esc go", {EVENT_POINTER_MOVE, EVENT_TICK, KEY_ESC, 'y'},
        true, {'y'}},
-      {"a key before Esc keeps both", {'x', KEY_ESC}, false, {'x', KEY_ESC}},
+      {"keys typed before Esc stay for the page; Esc still cancels", {'x', EVENT_TICK, 'y', KEY_ESC, 'z'},
+       true, {'x', 'y', 'z'}},
+      {"typed keys without Esc all stay, in order", {'a', EVENT_POINTER_MOVE, 'b', EVENT_TICK, 'c'},
+       false, {'a', 'b', 'c'}},
+      {"only the first Esc is taken", {KEY_ESC, 'q', KEY_ESC}, true, {'q', KEY_ESC}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
