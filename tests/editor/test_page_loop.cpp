@@ -405,12 +405,26 @@ class PageLoopPicking : public PageLoopTest {
   }
 };
 
-// How the user gives the point a pick asks for: typed, the Midpoint snap of two typed points
-// (by its key, or from the menu, where Midpoint is the second line), or Esc.
-enum class Answer { TYPED, SNAP_KEY, SNAP_MENU, ESC };
+// How the user gives the point a pick asks for: typed, clicked, the Midpoint snap of two typed
+// points (by its key, or from the menu that S or the middle button opens, where Midpoint is the
+// second line), or Esc.
+enum class Answer { TYPED, CLICK, SNAP_KEY, SNAP_MENU, SNAP_BUTTON, ESC };
 
 void answer_pick(Answer a) {
+  int x = 0;
+  int y = 0;
+  world_to_screen({3, 4}, &x, &y);
+  y += g_view.area_top;
   switch (a) {
+    case Answer::CLICK:
+      typist_move(x, y);
+      typist_click(x, y);
+      return;
+    case Answer::SNAP_BUTTON:
+      typist_click(x, y, WINDOW_BUTTON_MIDDLE);
+      typist_key(VK_DOWN);
+      typist_key(VK_RETURN);
+      break;
     case Answer::TYPED:
       typist_text("3,4");
       typist_key(VK_RETURN);
@@ -447,6 +461,8 @@ TEST_F(PageLoopPicking, OriginOptionsTakeATypedOrSnappedPoint) {
     std::vector<PointF> expected;
   } cases[] = {
       {102, Answer::TYPED, {{-3, -4}, {7, -4}}},
+      {102, Answer::CLICK, {{-3, -4}, {7, -4}}},
+      {102, Answer::SNAP_BUTTON, {{-3, -4}, {7, -4}}},
       {102, Answer::SNAP_KEY, {{-3, -4}, {7, -4}}},
       {102, Answer::SNAP_MENU, {{-3, -4}, {7, -4}}},
       {102, Answer::ESC, {{0, 0}, {10, 0}}},
@@ -459,6 +475,7 @@ TEST_F(PageLoopPicking, OriginOptionsTakeATypedOrSnappedPoint) {
     SCOPED_TRACE(row++);
     free_current_list();
     add_polyline({{0, 0}, {10, 0}});
+    set_view(10.0f, -10.0f, 30.0f);
     g_asked = {-1, -1};
     start_typist();
     answer_pick(c.answer);
