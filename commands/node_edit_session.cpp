@@ -28,6 +28,7 @@
 #include "editor/hover_state.h"
 #include "editor/object_snaps.h"
 #include "editor/page_furniture.h"
+#include "editor/page_keys.h"
 #include "editor/point_picking.h"
 #include "editor/undo_store.h"
 #include "editor/view.h"
@@ -792,6 +793,9 @@ void handle_event(EventCode code) {
   switch (code) {
     case EVENT_POINTER_MOVE: pointer_moved(); return;
     case 462: xor_draw_working_set(); xor_draw_working_set(); return;
+    // The event reader has toggled them already; the strip shows the new state during the drag.
+    case PAGE_KEY_F8: cycle_axis_lock(0); return;
+    case PAGE_KEY_F9: show_grid_state(0); return;
     case 's':
     case 'S':
     case CMD_SNAP_MENU: {

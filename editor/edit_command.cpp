@@ -781,7 +781,9 @@ int32_t edit_command(int code) {
     if (h.pick_kind == 0 || h.hover_item == nullptr || h.hover_item->extra.empty()) {
       nothing_picked(code);
     } else if (nudge_vector(code) != 0) {
-      push_input_code(static_cast<EventCode>(code));
+      // The key goes back in front of what was typed after it (a Ctrl release among them),
+      // with the Shift it was typed with.
+      push_input_code_front(static_cast<EventCode>(code));
       run_session(SESSION_NUDGE);
     } else if (code >= 823 && code <= 825) {
       // Spacing, stretch and warp of a text have no command here.

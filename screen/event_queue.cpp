@@ -74,6 +74,8 @@ bool push_input_code_front(EventCode code) {
   }
   g_events.read_index = before;
   g_events.ring[before] = code;
+  // A code put back is read again as it was read: with the modifiers held when it was typed.
+  g_events.ring_modifiers[before] = g_events.last_modifiers;
   return true;
 }
 

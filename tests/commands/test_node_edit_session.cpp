@@ -13,6 +13,7 @@
 #include "editor/button_bindings.h"
 #include "editor/coord_entry.h"
 #include "editor/drawing_commands.h"
+#include "editor/edit_command.h"
 #include "editor/edit_session.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
@@ -823,6 +824,162 @@ TEST_F(NodeSession, EditedMachiningItemRenumbersTheOrder) {
   for (DrawingItem* i = g_lists.current.first; i != nullptr; i = i->next)
     numbered.push_back(block_machining_order(item_block(i)));
   EXPECT_EQ(numbered, (std::vector<int16_t>{1, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+// The toggles while a node is dragged: F8 locks the axis (the node keeps the X of its link's
+// other end), F9 snaps to the grid; the strip's indicators show the new state at once. The
+// object snaps come in by "s", by the middle button and by a snap's own key: the node goes to
+// the snapped point (here the midpoint of two typed points) and the drag ends there.
+TEST_F(NodeSession, TogglesAndSnapsInsideANodeDrag) {
+  struct Case {
+    const char* name;
+    EventCode key;              // pushed before the drag reads anything (0: none)
+    int snap_by;                // 0 no snap; 's', 'm' a key; 2 the middle button
+    PointF moved_to;            // the last pointer position before the click
+    PointF expected;            // the dragged node after the drag
+  };
+  const Case cases[] = {
+      {"F8 axis lock", 322, 0, {12.0f, 3.0f}, {10.0f, 3.0f}},
+      {"F9 grid", 323, 0, {12.3f, 2.8f}, {12.0f, 3.0f}},
+      {"s menu", 0, 's', {0, 0}, {3.0f, 0.0f}},
+      {"middle button menu", 0, 2, {0, 0}, {3.0f, 0.0f}},
+      {"m key", 0, 'm', {0, 0}, {3.0f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    free_current_list();
+    undo_clear();
+    reset_page_furniture();
+    reset_hover_state();  // the crosshair of the case before stands nowhere
+    g_job_settings.grid_step = 1.0f;
+    g_job_settings.grid_shown = 0;
+    DrawingItem* item = with_id(add_polyline({{0, 0}, {10, 0}, {10, 10}}));
+    const std::vector<uint8_t> before = bytes(item);
+    hover(item, 1, PICK_START_NODE, {10, 0});
+    if (c.key != 0) {
+      push_input_code(c.key);
+      move_to(c.moved_to);
+      click_at(c.moved_to);
+    } else {
+      start_typist();
+      if (c.snap_by == 2) {
+        int x = 0;
+        int y = 0;
+        pixel_of({10, 0}, &x, &y);
+        typist_click(x, y, WINDOW_BUTTON_MIDDLE);
+      } else {
+        typist_text(std::string(1, static_cast<char>(c.snap_by)));
+      }
+      // The menu of the drag's snaps starts with Quadrant; Midpoint is the next line.
+      if (c.snap_by != 'm') {
+        typist_key(VK_DOWN);
+        typist_key(VK_RETURN);
+      }
+      typist_text("2,1");
+      typist_key(VK_RETURN);
+      typist_text("4,-1");
+      typist_key(VK_RETURN);
+    }
+    EXPECT_EQ(node_edit_session(802), 0);
+    pump_set_idle_handler(nullptr);
+    EXPECT_TRUE(g_typist.steps.empty());
+    if (c.key == 322) {
+      EXPECT_EQ(g_furniture.axis_lock, AXIS_X_FIXED);
+      EXPECT_EQ(page_strip_control(STRIP_AXIS_LOCK)->style, AXIS_LOCK_PICTURE + AXIS_X_FIXED);
+    }
+    if (c.key == 323) {
+      EXPECT_EQ(g_furniture.grid_switch, 1);
+      EXPECT_EQ(g_job_settings.grid_shown, 1);
+      EXPECT_STREQ(page_strip_control(STRIP_GRID)->caption, "G    1");
+    }
+    expect_nodes_then_undo({{0, 0}, c.expected, {10, 10}}, before);
+    g_job_settings.grid_step = 0.0f;
+  }
+  reset_page_furniture();
+}
+
+// Keys while a polyline is continued from its end: B makes the new link a B-spline, F after the
+// arc tool's tangent start makes it a flexible line behind a loose node, L makes a tangent joint
+// loose again. Each says so in a notice; the click ends the link at the pointer.
+TEST_F(NodeSession, ContinuedPolylineTakesSplineFlexibleAndLoose) {
+  struct Case {
+    const char* name;
+    int16_t tool;
+    const char* keys;
+    float code;           // of the new link
+    uint8_t joint_kind;   // NODE_LOOSE or NODE_TANGENT, of the node the new link starts at
+    const char* notice;   // the last notice shown
+  };
+  const Case cases[] = {
+      {"B", 0, "b", LINK_SPLINE, 0, "Changed to B-Spline..."},
+      {"F after the arc tool", 757, "f", LINK_FLEXIBLE_LINE, NODE_LOOSE,
+       "Changed to Flexible line..."},
+      {"L after T", 0, "rtl", LINK_RIGID_LINE, NODE_LOOSE, "Node is now loose..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    free_current_list();
+    undo_clear();
+    reset_message_box();
+    g_edit.session_tool = c.tool;
+    DrawingItem* item = with_id(add_polyline({{0, 0}, {10, 0}}));
+    hover(item, 0, PICK_END_NODE, {10, 0});
+    for (const char* k = c.keys; *k != '\0'; ++k) push_input_code(*k);
+    move_to({15, 4});
+    start_typist();
+    int x = 0;
+    int y = 0;
+    pixel_of({15, 4}, &x, &y);
+    typist_click(x, y);
+    EXPECT_EQ(node_edit_session(51), 0);
+    pump_set_idle_handler(nullptr);
+    g_edit.session_tool = 0;
+    EXPECT_EQ(g_message_box.last_text, c.notice);
+    DrawingItem* edited = only_item();
+    ASSERT_EQ(item_link_count(edited), 2);
+    const LinkRecord* r = item_nodes(edited);
+    EXPECT_EQ(r[1].code, c.code);
+    if (c.joint_kind != 0) {
+      EXPECT_EQ(r[1].node_flags & (NODE_LOOSE | NODE_TANGENT), c.joint_kind);
+    }
+    EXPECT_NEAR(r[2].point.x, 15.0f, 1e-4);
+    EXPECT_NEAR(r[2].point.y, 4.0f, 1e-4);
+    EXPECT_EQ(g_edit.continue_node, 2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A Shift+Ctrl+arrow typed ahead, with both keys let go before the page reads it: the page hands
+// the key to the nudging, which moves ten steps (Shift as it was held with the key) before it
+// reads the Ctrl release behind it; nothing is left queued for the page.
+TEST_F(NodeSession, ATypedAheadShiftCtrlArrowNudgesTenStepsFromThePage) {
+  DrawingItem* item = with_id(add_polyline({{0, 0}, {10, 0}, {10, 10}}));
+  const std::vector<uint8_t> before = bytes(item);
+  g_preferences.nudge = 0.01f;
+  g_drawing_commands.node_edit_session = node_edit_session;
+  hover(item, 0, PICK_ON_LINK_NEAR_START, {5, 0});
+  headless_inject_key_down(VK_CONTROL, WINDOW_MOD_CTRL);
+  headless_inject_key_down(VK_SHIFT, WINDOW_MOD_CTRL | WINDOW_MOD_SHIFT);
+  headless_inject_key_down(VK_UP, WINDOW_MOD_CTRL | WINDOW_MOD_SHIFT);
+  headless_inject_key_up(VK_UP, WINDOW_MOD_CTRL | WINDOW_MOD_SHIFT);
+  headless_inject_key_up(VK_SHIFT, WINDOW_MOD_CTRL);
+  headless_inject_key_up(VK_CONTROL, 0);
+  // The page's read of the arrow.
+  EventCode code = 0;
+  for (int i = 0; i < 20 && code != KEY_CTRL_UP; ++i) code = wait_input_code();
+  ASSERT_EQ(code, KEY_CTRL_UP);
+  edit_command(code);
+  g_drawing_commands.node_edit_session = nullptr;
+  EXPECT_FALSE(input_code_pending(KEY_CTRL_UP)) << "the key was left for the page";
+  EXPECT_FALSE(edit_session_open());
+  expect_nodes_then_undo({{0.0f, 0.1f}, {10.0f, 0.1f}, {10.0f, 10.1f}}, before);
 }
 
 }  // namespace

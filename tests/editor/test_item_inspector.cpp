@@ -836,3 +836,43 @@ TEST_F(PanelFormTest, ANavigationButtonPressedWhileThePanelRunsNavigates) {
 }
 
 }  // namespace
+
+namespace {
+
+// A corner radius of 0 typed into the rounded rectangle's page becomes 0.01, the rectangle's
+// size kept; a typed 3 on a rectangle 4 wide is kept at just under half the width.
+TEST_F(InspectorTest, TheRoundedRectanglePageTakesATypedCornerRadius) {
+  reset_catalogue();
+  set_program_folder_for_tests(BRENVIK_PROGRAM_DIR);
+  ASSERT_GT(open_catalogue(), 0);
+  const struct {
+    const char* typed;
+    double radius;
+  } cases[] = {{"0", 0.01}, {"3", 1.99996}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    free_current_list();
+    DrawingItem* item = add_item(ITEM_ROUNDED_RECTANGLE, 8);
+    item_nodes(item)[0].link_flags = LINK_CLOCKWISE;
+    build_rounded_rect(item, {0, 0}, 4, 10, 1, 0.0, NODE_TANGENT);
+    g_typist.steps.clear();
+    // Down to the corner radius; Backspace opens it for typing, the second takes its 1 away.
+    for (int k = 0; k < 5; ++k) typist_key(VK_DOWN);
+    typist_key(VK_BACK);
+    typist_key(VK_BACK);
+    typist_text(c.typed);
+    typist_key(VK_RETURN);
+    typist_key(VK_ESCAPE);
+    ASSERT_TRUE(run_item_page(item));
+    EXPECT_TRUE(g_typist.steps.empty());
+    RoundedRectSizes s;
+    rounded_rect_dimensions(item_nodes(g_lists.current.last), &s);
+    EXPECT_NEAR(s.radius, c.radius, 1e-6);
+    EXPECT_NEAR(s.length, 10.0, 1e-4);
+    EXPECT_NEAR(s.width, 4.0, 1e-4);
+  }
+  reset_catalogue();
+  set_program_folder_for_tests("");
+}
+
+}  // namespace

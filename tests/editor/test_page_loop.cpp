@@ -16,6 +16,7 @@
 #include "editor/hover_state.h"
 #include "editor/page_menus.h"
 #include "editor/page_strip.h"
+#include "editor/point_picking.h"
 #include "editor/undo_store.h"
 #include "editor/view_state.h"
 #include "drawing_window.h"
@@ -369,6 +370,254 @@ TEST(PageMenuCodes, EveryCatalogueOptionIsOneThePageHandles) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The page's tests of point picking: the view's centre, and the world points of the line the
+// fixture draws from (0, 0) to (10, 0).
+PointF view_centre() {
+  const ViewState& v = g_view;
+  return {(v.view_left + v.view_right) * 0.5f, (v.view_top + v.view_bottom) * 0.5f};
+}
+
+std::vector<PointF> first_item_points() {
+  std::vector<PointF> points;
+  const DrawingItem* item = g_lists.current.first;
+  if (item == nullptr || item->extra.empty()) return points;
+  for (int32_t i = 0; i <= item_link_count(item); ++i) points.push_back(item_nodes(item)[i].point);
+  return points;
+}
+
+// The page's own tests of picking a point, going to one and pasting.
+class PageLoopPicking : public PageLoopTest {
+ protected:
+  // True when a row of the normal face shows the text.
+  static bool screen_shows(const std::string& wanted) {
+    const CellMetrics& c = g_display.presets[FACE_ROLE_NORMAL];
+    for (int row = 0; row <= c.last_row; ++row)
+      if (text_at(0, row * c.cell_height, FACE_ROLE_NORMAL, c.last_column + 1).find(wanted) !=
+          std::string::npos)
+        return true;
+    return false;
+  }
+};
+
+// How the user gives the point a pick asks for: typed, clicked, the Midpoint snap of two typed
+// points (by its key, or from the menu that S or the middle button opens, where Midpoint is the
+// second line), or Esc.
+enum class Answer { TYPED, CLICK, SNAP_KEY, SNAP_MENU, SNAP_BUTTON, ESC };
+
+void answer_pick(Answer a) {
+  int x = 0;
+  int y = 0;
+  world_to_screen({3, 4}, &x, &y);
+  y += g_view.area_top;
+  switch (a) {
+    case Answer::CLICK:
+      typist_move(x, y);
+      typist_click(x, y);
+      return;
+    case Answer::SNAP_BUTTON:
+      typist_click(x, y, WINDOW_BUTTON_MIDDLE);
+      typist_key(VK_DOWN);
+      typist_key(VK_RETURN);
+      break;
+    case Answer::TYPED:
+      typist_text("3,4");
+      typist_key(VK_RETURN);
+      return;
+    case Answer::SNAP_KEY:
+      typist_text("m");
+      break;
+    case Answer::SNAP_MENU:
+      typist_text("s");
+      typist_key(VK_DOWN);
+      typist_key(VK_RETURN);
+      break;
+    case Answer::ESC: typist_key(VK_ESCAPE); return;
+  }
+  // The midpoint of (2, 5) and (4, 3) is (3, 4).
+  typist_text("2,5");
+  typist_key(VK_RETURN);
+  typist_text("4,3");
+  typist_key(VK_RETURN);
+}
+
+// Options 102 and 103 take the point by typing or a snap: 102 makes it the origin, 103 gives it
+// the coordinates the origin dialog asks for; Esc changes nothing.
+TEST_F(PageLoopPicking, OriginOptionsTakeATypedOrSnappedPoint) {
+  static PointF g_asked;
+  g_drawing_commands.run_origin_dialog = [](PointF* p) {
+    g_asked = *p;
+    *p = {5.0f, 5.0f};
+    return 1;
+  };
+  const struct {
+    int option;
+    Answer answer;
+    std::vector<PointF> expected;
+  } cases[] = {
+      {102, Answer::TYPED, {{-3, -4}, {7, -4}}},
+      {102, Answer::CLICK, {{-3, -4}, {7, -4}}},
+      {102, Answer::SNAP_BUTTON, {{-3, -4}, {7, -4}}},
+      {102, Answer::SNAP_KEY, {{-3, -4}, {7, -4}}},
+      {102, Answer::SNAP_MENU, {{-3, -4}, {7, -4}}},
+      {102, Answer::ESC, {{0, 0}, {10, 0}}},
+      {103, Answer::TYPED, {{2, 1}, {12, 1}}},
+      {103, Answer::SNAP_KEY, {{2, 1}, {12, 1}}},
+      {103, Answer::ESC, {{0, 0}, {10, 0}}},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(row++);
+    free_current_list();
+    add_polyline({{0, 0}, {10, 0}});
+    set_view(10.0f, -10.0f, 30.0f);
+    g_asked = {-1, -1};
+    start_typist();
+    answer_pick(c.answer);
+    run_main_option(c.option);
+    pump_set_idle_handler(nullptr);
+    flush_input();
+    EXPECT_TRUE(g_typist.steps.empty());
+    const std::vector<PointF> got = first_item_points();
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].x, c.expected[i].x, 1e-4) << i;
+      EXPECT_NEAR(got[i].y, c.expected[i].y, 1e-4) << i;
+    }
+    if (c.option == 103 && c.answer != Answer::ESC) {
+      EXPECT_NEAR(g_asked.x, 3.0f, 1e-4);
+      EXPECT_NEAR(g_asked.y, 4.0f, 1e-4);
+    }
+  }
+  g_drawing_commands.run_origin_dialog = nullptr;
+}
+
+// Key g centres the view on a typed point (zooming to it when the toggle says so); Esc, or a
+// text the coordinate reader refuses, leaves the view where it was.
+TEST_F(PageLoopPicking, KeyGGoesToATypedPoint) {
+  // The drawing area keeps its width whether the page runs or not.
+  g_preferences.drawing.side_panel = 0;
+  const struct {
+    const char* typed;  // nullptr: Esc
+    uint8_t zoom;
+    bool moved;
+  } cases[] = {
+      {"20,30", 0, true},
+      {"20,30", 1, true},
+      {nullptr, 0, false},
+      {"c", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed != nullptr ? c.typed : "Esc");
+    g_job_settings.view_fitted = VIEW_KEPT;
+    run_page({});  // the drawing area as the page lays it out
+    set_view(10.0f, -10.0f, 30.0f);
+    g_furniture.zoom_on_goto = c.zoom;
+    const PointF centre = view_centre();
+    const float scale = g_view.scale_x;
+    start_typist();
+    if (c.typed != nullptr) typist_text(c.typed);
+    typist_key(c.typed != nullptr ? VK_RETURN : VK_ESCAPE);
+    run_page({'g'});
+    pump_set_idle_handler(nullptr);
+    EXPECT_TRUE(g_typist.steps.empty());
+    const PointF now = view_centre();
+    const PointF want = c.moved ? PointF{20, 30} : centre;
+    EXPECT_NEAR(now.x, want.x, 0.11f);  // within a pixel
+    EXPECT_NEAR(now.y, want.y, 0.11f);
+    if (c.moved && c.zoom != 0) {
+      EXPECT_NE(g_view.scale_x, scale);
+    } else {
+      EXPECT_EQ(g_view.scale_x, scale);
+    }
+  }
+  g_furniture.zoom_on_goto = 0;
+}
+
+// The tool start prompt (control 93) snaps the first point and starts the left button's tool
+// there: the line tool is handed the snapped point as its cursor point.
+TEST_F(PageLoopPicking, TheToolStartPromptStartsTheToolAtASnappedPoint) {
+  static PointF g_started_at;
+  g_drawing_commands.create_item_by_mouse = [](int code) {
+    g_started_at = g_hover.cursor_point;
+    record_create(code);
+  };
+  g_button_bindings.drawing[BUTTON_LEFT_BIT] = 759;
+  // The prompt stands in the side panel.
+  g_preferences.drawing.side_panel = 1;
+  layout_paint_boxes();
+  for (const bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "Esc" : "midpoint");
+    g_started_at = {-1, -1};
+    show_tool_start_prompt();
+    ScreenControl* c = page_strip_control(STRIP_TOOL_START);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->flags & STRIP_HIDDEN, 0);
+    start_typist();
+    if (esc) {
+      typist_key(VK_ESCAPE);
+    } else {
+      typist_key(VK_DOWN);
+      typist_key(VK_RETURN);
+      typist_text("2,5");
+      typist_key(VK_RETURN);
+      typist_text("4,3");
+      typist_key(VK_RETURN);
+    }
+    // The page waits again once the tool has started: the user closes the window.
+    g_typist.steps.push_back(post_quit_request);
+    click_control(STRIP_TOOL_START);
+    const std::vector<std::string> calls = run_page({});
+    pump_set_idle_handler(nullptr);
+    EXPECT_TRUE(g_typist.steps.empty());
+    if (esc) {
+      EXPECT_TRUE(calls.empty());
+      continue;
+    }
+    EXPECT_EQ(calls, std::vector<std::string>{"create 759"});
+    EXPECT_NEAR(g_started_at.x, 3.0f, 1e-4);
+    EXPECT_NEAR(g_started_at.y, 4.0f, 1e-4);
+  }
+}
+
+// Ctrl+V pastes what the clipboard holds and goes on in selection mode with the pasted items
+// selected; with an empty clipboard the key does nothing.
+TEST_F(PageLoopPicking, CtrlVPastesIntoSelectionMode) {
+  static int g_pastes;
+  g_drawing_commands.paste_command = [](int) {
+    ++g_pastes;
+    if (copy_item_with_extra_links(g_drawing_page.clipboard.first, 0) != 0) return 0;
+    g_lists.current.last->state |= ITEM_FLAG_WORKING;
+    return 1;
+  };
+  for (const bool filled : {false, true}) {
+    SCOPED_TRACE(filled ? "filled" : "empty");
+    g_pastes = 0;
+    if (filled) {
+      ASSERT_EQ(copy_item_with_extra_links(g_lists.current.first, 0), 0);
+      move_to_item_clipboard(g_lists.current.last);
+    }
+    bool in_selection_mode = false;
+    start_typist();
+    if (filled) {
+      g_typist.steps.push_back(typist_step_when(
+          [] { return screen_shows("Items selected:"); },
+          [&] {
+            in_selection_mode = screen_shows("Items selected:");
+            headless_inject_keystroke(VK_ESCAPE, 0);
+          }));
+    }
+    run_page({598});
+    pump_set_idle_handler(nullptr);
+    EXPECT_EQ(g_pastes, filled ? 1 : 0);
+    EXPECT_EQ(in_selection_mode, filled);
+  }
+  empty_item_clipboard();
 }
 
 }  // namespace
