@@ -52,21 +52,7 @@ class TransformScript : public PageScriptFixture {
   static std::string open_job() { return "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n"; }
 
   // The saved job's items, each as its nodes.
-  std::vector<std::vector<PointF>> saved_items() {
-    std::vector<std::vector<PointF>> out;
-    push_list();
-    clear_current_list();
-    EXPECT_EQ(load_job_file((folder_ / "jobs" / "sample.job").string(), nullptr), 0);
-    for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
-      if (item_type(item) == 0 || item->extra.empty()) continue;
-      std::vector<PointF> nodes;
-      for (int32_t k = 0; k <= item_link_count(item); ++k) nodes.push_back(item_nodes(item)[k].point);
-      out.push_back(nodes);
-    }
-    free_current_list();
-    pop_list();
-    return out;
-  }
+  std::vector<std::vector<PointF>> saved_items() { return job_items(folder_ / "jobs" / "sample.job"); }
 
   // The saved job read back as the current list over a pushed one (the caller frees and pops
   // it): its first drawn item, or null.
