@@ -737,6 +737,7 @@ int array_form() {
   EventCode pending = 0;
   open_value_form_panel();
   f.after_view_change = redraw_after_view_change;
+  glide_into_form_panel();
   for (;;) {
     const ScreenControl* label =
         run.selected > 0 ? find_control(run.selected + VALUE_LABEL_OFFSET) : nullptr;

@@ -680,6 +680,7 @@ int value_transform_form(int mode) {
     run.selected = TF_START_X;
   redraw_form(run);
   if (mode != TRANSFORM_LINE) update_transform_preview(0);
+  glide_into_form_panel();
   int result = TRANSFORM_CANCELLED;
   EventCode pending = 0;
   for (;;) {

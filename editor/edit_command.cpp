@@ -86,6 +86,8 @@ constexpr int KEY_BOX_COLUMNS = 10;
 constexpr int KEY_BOX_ROWS_UP = 2;
 constexpr int KEY_WAIT_CARET = CARET_DOUBLE_DOTS;
 
+// A typed coordinate goes back to the front of the queue, ahead of the keys typed after it, so
+// that "2,3" typed quickly is read as 2,3 and not as ,32.
 bool typed_start(int code) {
   return code > 0 && code <= 127 && std::strchr(TYPED_START_CHARACTERS, code) != nullptr;
 }
@@ -474,7 +476,7 @@ void link_table(int code) {
     case 875: run_session(SESSION_PERPENDICULAR); return;
     default:
       if (typed_start(code)) {
-        push_input_code(static_cast<EventCode>(code));
+        push_input_code_front(static_cast<EventCode>(code));
         run_session(SESSION_TYPED_LINK);
       }
       return;
@@ -532,7 +534,7 @@ void node_table(int code) {
       return;
     default:
       if (typed_start(code)) {
-        push_input_code(static_cast<EventCode>(code));
+        push_input_code_front(static_cast<EventCode>(code));
         run_session(SESSION_TYPED_NODE);
       }
       return;
@@ -635,7 +637,7 @@ void centre_picked(int code) {
     case 820: picked_common(code); return;
     default:
       if (code < 65 && typed_start(code)) {
-        push_input_code(static_cast<EventCode>(code));
+        push_input_code_front(static_cast<EventCode>(code));
         run_session(SESSION_TYPED_NODE);
       }
       return;
@@ -655,7 +657,7 @@ void nothing_picked(int code) {
     case 806: create_step(759); return;
     default:
       if (typed_start(code)) {
-        push_input_code(static_cast<EventCode>(code));
+        push_input_code_front(static_cast<EventCode>(code));
         create_step(149);
       }
       return;

@@ -187,15 +187,19 @@ bool short_pass() {
   return true;
 }
 
-EventCode next_code() {
+// The next code; after a pass (not after a tick that only went on with the redraw) the hover
+// deadline starts again. Renewed on every tick, it never passed while ticks came, and a shown
+// machining panel then kept a hover the pointer had left for as long as it stayed in the drawing.
+EventCode next_code(bool after_pass) {
   DrawingPageState& page = g_drawing_page;
   if (page.pending_code != 0) {
     const EventCode code = page.pending_code;
     page.pending_code = 0;
     return code;
   }
-  page.hover_deadline_ms =
-      clock_now_ms() + HOVER_PERIOD_MS * static_cast<uint32_t>(g_preferences.drawing.hover_delay);
+  if (after_pass)
+    page.hover_deadline_ms = clock_now_ms() + HOVER_PERIOD_MS *
+                                                  static_cast<uint32_t>(g_preferences.drawing.hover_delay);
   return drawing_page_event();
 }
 
@@ -407,7 +411,7 @@ int editor_command_loop() {
     }
     if (pass == PagePass::FULL) full_pass();
     if (pass != PagePass::NONE && !short_pass()) break;
-    const EventCode code = next_code();
+    const EventCode code = next_code(pass != PagePass::NONE);
     if (code == CANVAS_PAGE_CHOSEN) break;
     if (code == EVENT_QUIT) {
       pass = PagePass::SHORT;

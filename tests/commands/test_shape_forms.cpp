@@ -438,28 +438,12 @@ TEST_F(ShapeForm, TheHelpTourShowsItsStepsUntilAKeyOrEsc) {
     static std::vector<std::string> seen;
     seen.clear();
     click_control(VALUE_ID_HELP);
-    for (int k = 0; k < 5 && k <= c.keys; ++k) {
-      const int vk = k < c.keys ? 0 : VK_ESCAPE;
-      // The next box is up once its text differs from the last one seen.
-      g_typist.steps.push_back(typist_step_when(
-          [] {
-            return g_popups.current != nullptr &&
-                   (seen.empty() || g_message_box.last_text != seen.back());
-          },
-          [vk] {
-            seen.push_back(g_message_box.last_text);
-            if (vk == VK_ESCAPE) headless_inject_keystroke(vk, 0);
-            else headless_inject_text(" ");  // any typed key
-          }));
-    }
+    typist_answer_tour(c.keys, &seen);
     then([] { EXPECT_EQ(g_popups.current, nullptr); });
     typist_key(VK_ESCAPE);
     EXPECT_EQ(run_form(CIRCLE), 27);
     ASSERT_EQ(static_cast<int>(seen.size()), c.shown);
-    for (int k = 0; k < c.shown; ++k) {
-      get_message(8200 + k);
-      EXPECT_EQ(seen[static_cast<size_t>(k)], message_text()) << 8200 + k;
-    }
+    expect_tour_texts(seen);
   }
   close_catalogue();
   set_program_folder_for_tests("");

@@ -9,10 +9,15 @@
 
 #include "commands/node_edit_session.h"
 #include "commands/symmetric_polyline.h"
+#include "editor/edit_command.h"
 #include "drawing_edit_fixture.h"
 #include "geometry/node_surgery.h"
+#include "geometry/geometry_host.h"
+#include "geometry/polyline_ends.h"
 #include "geometry/symmetric_nodes.h"
 #include "screen/controls.h"
+#include "screen/pointer.h"
+#include "ui/picture_menu.h"
 #include "tests/geometry/symmetry_oracle.h"
 #include "tests/support/idle_typist.h"
 
@@ -335,6 +340,65 @@ TEST_F(SymmetricPolyline, ClosedClosesThroughTheFirstNode) {
   const LinkRecord* r = item_nodes(open);
   EXPECT_NEAR(r[2].point.x, r[6].point.x, 1e-5);
   EXPECT_NEAR(r[2].point.y, r[6].point.y, 1e-5);
+}
+
+// "Make it symmetric" from the node editor's Change menu: refused for a circle (after its box), or
+// cancelled at the open polyline's first question, the session ends with no undo step and the item
+// as it was; made, it is one step.
+TEST_F(SymmetricPolyline, ChangeMenuSymmetryIsOneUndoStepOnlyWhenMade) {
+  constexpr int MAKE_SYMMETRIC = 27;
+  struct Case {
+    const char* what;
+    bool circle;
+    std::vector<PointF> points;
+    int steps;
+  };
+  const Case cases[] = {
+      {"refused", true, {}, 0},
+      {"cancelled", false, {{5, 0}, {8, 3}, {12, 4}, {16, 3}, {19, 0}}, 0},
+      {"made", false, {{12, 10}, {5, 6}, {5, 0}, {19, 0}, {19, 6}, {12, 10}}, 1},
+  };
+  // The engine asks through its host, as in the program: the picture menu at the pointer and the
+  // symmetric polyline's making.
+  const GeometryHost kept = g_geometry_host;
+  g_geometry_host.make_symmetric_polyline = make_symmetric_polyline;
+  g_geometry_host.choose_picture_cell = [](int picture, int rows, int columns, int header) {
+    return picture_grid_menu(picture, rows, columns, g_pointer.wanted_x, g_pointer.wanted_y, 0,
+                             header, 0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    undo_clear();
+    free_current_list();
+    DrawingItem* item = nullptr;
+    if (c.circle) {
+      item = with_id(add_circle({12, 5}, 3));
+    } else {
+      item = with_id(add_polyline(c.points));
+      if (c.steps > 0) close_if_touching(item);
+    }
+    const int32_t links = item_link_count(item);
+    start_typist();
+    // The refusal's box and the open polyline's picture menu are each answered by Esc.
+    if (c.steps == 0) typist_key(VK_ESCAPE);
+    g_edit.change_choice = MAKE_SYMMETRIC;
+    rest_at(item_nodes(item)[0].point);
+    HoverState& h = g_hover;
+    h.hover_item = item;
+    h.link_index = 0;
+    h.hover_link = item_nodes(item);
+    h.pick_kind = PICK_START_NODE;
+    h.point_selector = PICK_POINT_NODE;
+    node_edit_session(SESSION_CHANGE);
+    pump_set_idle_handler(nullptr);
+    EXPECT_EQ(g_undo.step_count, c.steps);
+    ASSERT_EQ(count_current_lines(), 1) << "no copy was left behind";
+    DrawingItem* after = g_lists.current.first;
+    EXPECT_EQ(item_link_count(after), c.steps == 0 ? links : links + 2);
+    EXPECT_EQ((item_nodes(after)[0].node_flags & NODE_DUAL) != 0, c.steps == 1);
+    EXPECT_TRUE(g_typist.steps.empty()) << "the Esc answered a question";
+  }
+  g_geometry_host = kept;
 }
 
 }  // namespace

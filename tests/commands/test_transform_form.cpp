@@ -24,6 +24,7 @@
 #include "records/preferences.h"
 #include "screen/controls.h"
 #include "screen/event_queue.h"
+#include "screen/pointer.h"
 #include "store/catalogue.h"
 #include "store/store_host.h"
 #include "tests/editor/drawing_window.h"
@@ -32,6 +33,7 @@
 #include "tests/support/test_folder.h"
 #include "tests/commands/value_form_fixture.h"
 #include "ui/message_box.h"
+#include "ui/popups.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ constexpr int EDIT_COPY_MARKED = 917;
 constexpr int EDIT_SCALE_BY_VALUES = 912;
 constexpr int EDIT_ALIGN = 931;
 constexpr int EDIT_MIRROR_BY_VALUES = 918;
+constexpr int EDIT_ROTATE_BY_VALUES = 915;
 constexpr int CONTROL_OK = 96;
 constexpr int CONTROL_DELETE_ORIGINALS = 28;
 
@@ -435,6 +438,92 @@ TEST_F(TransformForm, ScaleAnchorIsMarkedWhileTheFormIsOpen) {
       << "the grey ring crosses the anchor's row one cell to its right ";
   const std::vector<uint32_t> after = ring_pixels();
   EXPECT_EQ(std::find(after.begin(), after.end(), 0x808080u), after.end());
+}
+
+// ROTATE marks its centre as SCALE does and draws a dotted grey XOR line from it in the reference
+// direction (0 at first: to the right), a third of the screen long; Cancel takes it off.
+TEST_F(TransformForm, RotateDrawsADottedReferenceLineFromTheCentre) {
+  marked({{0, 0}, {4, 0}, {4, 2}}, 1);
+  g_edit.selection_mask = ITEM_FLAG_MARKED;
+  // The row of the centre (the middle of the selection's box) from beyond the rings to the
+  // line's end.
+  const auto line_pixels = [] {
+    int x = 0, y = 0;
+    world_to_screen({2, 1}, &x, &y);
+    y += g_view.origin_y;
+    const int from = x + g_display.presets[FACE_ROLE_NORMAL].cell_height + 3;
+    const int to = x + g_display.screen_height / 3 - 2;
+    std::vector<uint32_t> out;
+    for (int px = from; px < to; ++px) out.push_back(pixel(px, y));
+    return out;
+  };
+  std::vector<uint32_t> shown;
+  typist_key(VK_RETURN);  // picture menu 191: about a centre by the handle's angle
+  then([&] { shown = line_pixels(); });
+  click_control(VALUE_ID_CANCEL);
+  edit_command(EDIT_ROTATE_BY_VALUES);
+  ASSERT_FALSE(shown.empty());
+  const auto grey = static_cast<size_t>(std::count(shown.begin(), shown.end(), 0x808080u));
+  EXPECT_GT(grey, shown.size() / 4) << "the line is drawn along the row";
+  EXPECT_LT(grey, shown.size() - shown.size() / 4) << "with gaps: dotted";
+  const std::vector<uint32_t> after = line_pixels();
+  EXPECT_EQ(std::count(after.begin(), after.end(), 0x808080u), 0);
+}
+
+// "Help me!" in the transform form runs the engine's five-step tour; Esc ends it early, and the
+// form goes on until its own Esc.
+TEST_F(TransformForm, HelpMeRunsTheTourUntilAKeyOrEsc) {
+  struct Case {
+    int keys;   // steps answered by a plain key before Esc (5: no Esc)
+    int shown;  // boxes seen
+  };
+  for (const Case& c : {Case{5, 5}, Case{2, 3}}) {
+    SCOPED_TRACE(c.keys);
+    start_typist();
+    std::vector<std::string> seen;
+    click_control(VALUE_ID_HELP);
+    typist_answer_tour(c.keys, &seen);
+    then([] { EXPECT_EQ(g_popups.current, nullptr) << "the tour's box is closed"; });
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(value_transform_form(TRANSFORM_LINE), TRANSFORM_CANCELLED);
+    pump_set_idle_handler(nullptr);
+    ASSERT_EQ(static_cast<int>(seen.size()), c.shown);
+    expect_tour_texts(seen);
+  }
+}
+
+// At its first display the form brings a pointer that rests over the drawing into its panel (20
+// cells left of the screen's right edge, 2 rows below the drawing's top), where the keys are
+// the form's; a pointer already over the panel stays where it is.
+TEST_F(TransformForm, ThePointerGlidesIntoThePanelFromTheDrawing) {
+  const int cw = g_display.presets[FACE_ROLE_MENU].cell_width;
+  const int ch = g_display.presets[FACE_ROLE_MENU].cell_height;
+  const int panel_x = g_display.screen_width - 20 * cw;
+  const int panel_y = g_view.area_top + 2 * ch;
+  struct Case {
+    const char* what;
+    int x, y;            // where the pointer rests when the form opens
+    int want_x, want_y;  // where it is when the form reads its first key
+  };
+  const Case cases[] = {
+      {"over the drawing", 100, g_view.area_top + 100, panel_x, panel_y},
+      {"over the panel", panel_x + 8, panel_y + 40, panel_x + 8, panel_y + 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_typist();
+    capture_at(c.x, c.y);
+    static int at_x = 0, at_y = 0;
+    then([] {
+      at_x = g_pointer.wanted_x;
+      at_y = g_pointer.wanted_y;
+    });
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(value_transform_form(TRANSFORM_LINE), TRANSFORM_CANCELLED);
+    pump_set_idle_handler(nullptr);
+    EXPECT_EQ(at_x, c.want_x);
+    EXPECT_EQ(at_y, c.want_y);
+  }
 }
 
 }  // namespace

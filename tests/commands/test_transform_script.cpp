@@ -52,21 +52,7 @@ class TransformScript : public PageScriptFixture {
   static std::string open_job() { return "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n"; }
 
   // The saved job's items, each as its nodes.
-  std::vector<std::vector<PointF>> saved_items() {
-    std::vector<std::vector<PointF>> out;
-    push_list();
-    clear_current_list();
-    EXPECT_EQ(load_job_file((folder_ / "jobs" / "sample.job").string(), nullptr), 0);
-    for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
-      if (item_type(item) == 0 || item->extra.empty()) continue;
-      std::vector<PointF> nodes;
-      for (int32_t k = 0; k <= item_link_count(item); ++k) nodes.push_back(item_nodes(item)[k].point);
-      out.push_back(nodes);
-    }
-    free_current_list();
-    pop_list();
-    return out;
-  }
+  std::vector<std::vector<PointF>> saved_items() { return job_items(folder_ / "jobs" / "sample.job"); }
 
   // The saved job read back as the current list over a pushed one (the caller frees and pops
   // it): its first drawn item, or null.
@@ -96,6 +82,39 @@ class TransformScript : public PageScriptFixture {
     for (int c = 0; c < cell % 4; ++c) s += "key Right\n";
     s += "key Enter\nwait 300\n" + at("move", p) + "wait 300\n" + at("click", p) + "wait 300\n";
     return s;
+  }
+
+  // A closed outline, its first node (the apex) on the line x = 5, saved as the job.
+  void save_house() {
+    push_list();
+    clear_current_list();
+    DrawingItem* house = add_polyline({{5, 10}, {0, 6}, {0, 0}, {10, 0}, {10, 6}, {5, 10}}, 1);
+    close_if_touching(house);
+    set_item_id(house, 1);
+    g_job_settings.item_id_counter = 1;
+    ASSERT_EQ(write_job_to_path((folder_ / "jobs" / "sample.job").string()), 0);
+    free_current_list();
+    pop_list();
+  }
+
+  // The right button over the outline's left side opens the node menu; its Change cell, the
+  // Symmetry submenu (dumped as "submenu") and "Make it symmetric" (a closed outline whose first
+  // node is loose takes its line through that node and the middle, with no angle to ask).
+  static std::string make_symmetric_through_menus() {
+    std::string s = at("move", {0.0f, 3.0f}) + "wait 300\n";
+    int x = 0, y = 0;
+    pixel_of({0.0f, 3.0f}, &x, &y);
+    s += "click " + std::to_string(x) + " " + std::to_string(y) + " right\nwait 200\n";
+    s += "key Right\nkey Right\nkey Right\nkey Enter\nwait 300\n";
+    s += "type s\nwait 200\ndump submenu\ntype s\nwait 500\n";
+    return s;
+  }
+
+  // A click on the node at `from`, the pointer moved to `to` in two steps and a click there.
+  static std::string drag_node(PointF from, PointF to) {
+    const PointF half{(from.x + to.x) / 2.0f, (from.y + to.y) / 2.0f};
+    return at("move", from) + "wait 300\n" + at("click", from) + "wait 100\n" + at("move", half) +
+           "wait 100\n" + at("move", to) + "wait 100\n" + at("click", to) + "wait 300\n";
   }
 
   void expect_nodes(const std::vector<PointF>& want, double tolerance) {
@@ -227,9 +246,8 @@ TEST_F(TransformScript, SymmetricPolylineMadeAndDraggedIsSavedSymmetric) {
   free_current_list();
   pop_list();
 
-  std::string script = open_job() + at("move", {10.0f, 6.0f}) + "wait 300\n" + at("click", {10.0f, 6.0f}) + "wait 100\n";
-  script += at("move", {10.5f, 6.5f}) + "wait 100\n" + at("move", {11.0f, 7.0f}) + "wait 100\n";
-  script += at("click", {11.0f, 7.0f}) + "wait 300\nkey Ctrl+S\nwait 500\nclose\n";
+  std::string script = open_job() + drag_node({10.0f, 6.0f}, {11.0f, 7.0f});
+  script += "key Ctrl+S\nwait 500\nclose\n";
   ASSERT_EQ(run(script), 0) << log();
   DrawingItem* item = read_back_first_item();
   ASSERT_NE(item, nullptr) << log();
@@ -251,22 +269,8 @@ TEST_F(TransformScript, SymmetricPolylineMadeAndDraggedIsSavedSymmetric) {
 // node is loose takes its line through that node and the middle, with no angle to ask); Ctrl+S,
 // and the job read back holds a "Dual" polyline whose halves mirror each other about x = 5.
 TEST_F(TransformScript, SymmetricPolylineMadeThroughTheNodeMenuIsSavedSymmetric) {
-  push_list();
-  clear_current_list();
-  DrawingItem* house = add_polyline({{5, 10}, {0, 6}, {0, 0}, {10, 0}, {10, 6}, {5, 10}}, 1);
-  close_if_touching(house);
-  set_item_id(house, 1);
-  g_job_settings.item_id_counter = 1;
-  ASSERT_EQ(write_job_to_path((folder_ / "jobs" / "sample.job").string()), 0);
-  free_current_list();
-  pop_list();
-
-  std::string script = open_job() + at("move", {0.0f, 3.0f}) + "wait 300\n";
-  int x = 0, y = 0;
-  pixel_of({0.0f, 3.0f}, &x, &y);
-  script += "click " + std::to_string(x) + " " + std::to_string(y) + " right\nwait 200\n";
-  script += "key Right\nkey Right\nkey Right\nkey Enter\nwait 300\n";
-  script += "type s\nwait 200\ndump submenu\ntype s\nwait 500\n";
+  save_house();
+  std::string script = open_job() + make_symmetric_through_menus();
   script += "key Ctrl+S\nwait 500\nclose\n";
   ASSERT_EQ(run(script), 0) << log();
   EXPECT_NE(dump("submenu").find("Make it symmetric"), std::string::npos) << dump("submenu");
@@ -280,6 +284,29 @@ TEST_F(TransformScript, SymmetricPolylineMadeThroughTheNodeMenuIsSavedSymmetric)
   EXPECT_NEAR(r[1].point.x, 5.0, 1e-4);
   EXPECT_NEAR(r[3].point.x, 0.0, 1e-4) << "the outline is where it was";
   EXPECT_NEAR(r[6].point.x, 10.0, 1e-4);
+  free_current_list();
+  pop_list();
+}
+
+// Made symmetric through the node menu and, right after, a node of the second half dragged: the
+// node moves and its partner follows. (The side panel had shown the link the menu was opened on;
+// the hover that then left it was kept until the pointer left the drawing, so the click on the
+// node found nothing to drag.)
+TEST_F(TransformScript, NodeDraggedRightAfterMakingItSymmetricThroughTheMenusMoves) {
+  save_house();
+  std::string script = open_job() + make_symmetric_through_menus();
+  script += drag_node({10.0f, 6.0f}, {11.0f, 7.0f}) + "key Ctrl+S\nwait 500\nclose\n";
+  ASSERT_EQ(run(script), 0) << log();
+  DrawingItem* item = read_back_first_item();
+  ASSERT_NE(item, nullptr) << log();
+  ASSERT_EQ(item_link_count(item), 7) << "the marker and the five own links";
+  expect_symmetric(item, "saved");
+  const LinkRecord* r = item_nodes(item);
+  const double pixel = (g_view.view_right - g_view.view_left) / 500.0;
+  EXPECT_NEAR(r[6].point.x, 11.0, pixel) << "the dragged node " << log();
+  EXPECT_NEAR(r[6].point.y, 7.0, pixel);
+  EXPECT_NEAR(r[3].point.x, -1.0, 2 * pixel) << "its partner";
+  EXPECT_NEAR(r[3].point.y, 7.0, 2 * pixel);
   free_current_list();
   pop_list();
 }

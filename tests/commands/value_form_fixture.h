@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "../editor/editor_fixture.h"
 #include "commands/connect_commands.h"
@@ -20,6 +21,7 @@
 #include "screen/controls.h"
 #include "screen/event_queue.h"
 #include "screen/hover.h"
+#include "store/catalogue.h"
 #include "ui/message_box.h"
 #include "tests/editor/drawing_window.h"
 #include "tests/support/idle_typist.h"
@@ -42,6 +44,33 @@ inline void typist_click_world(PointF p) {
     });
     g_typist.steps.push_front([] {});
   });
+}
+
+// Answers the "Help me!" tour of an open form: each box, once up, is noted in `seen` and closed
+// by a typed key; after `keys` boxes the next one is closed by Esc instead (keys 5: none is).
+inline void typist_answer_tour(int keys, std::vector<std::string>* seen) {
+  for (int k = 0; k < 5 && k <= keys; ++k) {
+    const int vk = k < keys ? 0 : VK_ESCAPE;
+    // The next box is up once its text differs from the last one seen.
+    g_typist.steps.push_back(typist_step_when(
+        [seen] {
+          return g_popups.current != nullptr &&
+                 (seen->empty() || g_message_box.last_text != seen->back());
+        },
+        [vk, seen] {
+          seen->push_back(g_message_box.last_text);
+          if (vk == VK_ESCAPE) headless_inject_keystroke(vk, 0);
+          else headless_inject_text(" ");  // any typed key
+        }));
+  }
+}
+
+// The tour's boxes seen are catalogue messages 8200 on, in order.
+inline void expect_tour_texts(const std::vector<std::string>& seen) {
+  for (size_t k = 0; k < seen.size(); ++k) {
+    get_message(8200 + static_cast<int>(k));
+    EXPECT_EQ(seen[k], message_text()) << 8200 + k;
+  }
 }
 
 class ValueFormFixture : public EditorFixture {

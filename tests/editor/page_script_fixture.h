@@ -6,11 +6,14 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "editor/page_redraw.h"
 #include "editor/page_strip.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
+#include "job/job_open.h"
+#include "store/line_list.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
@@ -46,6 +49,23 @@ class PageScriptFixture : public EditorFixture {
   // Runs the script; the runner's exit code (its stderr in stderr.txt of the folder).
   int run(const std::string& script) {
     return run_headless_script(folder_ / "jobs", folder_ / "program", folder_, script);
+  }
+
+  // The items of a saved job, each as its node points (the drawing list is left as it was).
+  static std::vector<std::vector<PointF>> job_items(const std::filesystem::path& job) {
+    std::vector<std::vector<PointF>> out;
+    push_list();
+    clear_current_list();
+    EXPECT_EQ(load_job_file(job.string(), nullptr), 0);
+    for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+      if (item_type(item) == 0 || item->extra.empty()) continue;
+      std::vector<PointF> nodes;
+      for (int32_t k = 0; k <= item_link_count(item); ++k) nodes.push_back(item_nodes(item)[k].point);
+      out.push_back(nodes);
+    }
+    free_current_list();
+    pop_list();
+    return out;
   }
 
   std::filesystem::path folder_;
