@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "commands/join_items.h"
 #include "commands/node_command_check.h"
 #include "commands/node_context_fill.h"
 #include "commands/node_edit_session.h"
@@ -630,6 +631,7 @@ int run_one_shot(int16_t mode) {
       return offset_current_link(context().offset_distance) == 0 ? ONE_SHOT_COMMIT_AS_IS
                                                                  : ONE_SHOT_CANCEL;
     case -805:
+      return join_items_command() == KEY_ESC ? ONE_SHOT_CANCEL : ONE_SHOT_COMMIT_AS_IS;
     case -809:
     case -870:
     case -876:
