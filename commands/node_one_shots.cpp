@@ -10,6 +10,7 @@
 #include "commands/node_menu_choice.h"
 #include "commands/node_propagation.h"
 #include "commands/offset_command.h"
+#include "commands/tangent_link.h"
 #include "editor/coord_entry.h"
 #include "editor/drawing_commands.h"
 #include "editor/edit_session.h"
@@ -632,9 +633,12 @@ int run_one_shot(int16_t mode) {
                                                                  : ONE_SHOT_CANCEL;
     case -805:
       return join_items_command() == KEY_ESC ? ONE_SHOT_CANCEL : ONE_SHOT_COMMIT_AS_IS;
+    case -876: {
+      const int selector = context().dragged == NODE_POINT_NEXT ? LINK_POINT_NEXT : LINK_POINT_NODE;
+      return make_tangent_command(current(), selector) == 0 ? ONE_SHOT_COMMIT : ONE_SHOT_CANCEL;
+    }
     case -809:
     case -870:
-    case -876:
     case -929: return one_shot_missing();
     case -906: return enter_and_apply(false);
     case -907: return enter_and_apply(true);
