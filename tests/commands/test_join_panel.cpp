@@ -308,4 +308,26 @@ TEST_F(JoinPanel, AGapTypedInThePanelStaysWithTheJoinCommands) {
   EXPECT_FLOAT_EQ(g_command_start.join_gap, 0.1f);
 }
 
+// Make node tangent through the node editor: the line's end node, a click on the circle, "a"
+// (a line's other end floats); one undo step.
+TEST_F(JoinPanel, MakeNodeTangentPutsALineEndOnItsTangentPointAsOneUndoStep) {
+  with_id(add_circle({20, 0}, 5));
+  DrawingItem* line = with_id(add_polyline({{0, 0}, {10, 5}}));
+  hover_end(line);
+  click_on({20, 5});
+  typist_pause();
+  typist_text("a");
+  node_edit_session(876);
+  DrawingItem* edited = g_lists.current.last;
+  ASSERT_EQ(item_link_count(edited), 1);
+  const PointF e = item_nodes(edited)[1].point;
+  EXPECT_NEAR(std::hypot(e.x - 20.0, e.y), 5.0, 1e-3);
+  EXPECT_NEAR(double(e.x) * (e.x - 20.0) + double(e.y) * e.y, 0.0, 1e-2) << "square to the radius";
+  EXPECT_GT(e.y, 0.0f);
+  undo_command();
+  const PointF back = item_nodes(g_lists.current.last)[1].point;
+  EXPECT_FLOAT_EQ(back.x, 10.0f);
+  EXPECT_FLOAT_EQ(back.y, 5.0f);
+}
+
 }  // namespace
