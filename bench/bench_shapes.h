@@ -7,11 +7,11 @@
 #include "geometry/drawing_item.h"
 #include "store/line_list.h"
 
-// Item k of the grid, appended to the current list.
-inline void add_bench_shape(int k) {
+// Item k of the grid, appended to the current list (a drawing aid unless cam_kind says otherwise).
+inline void add_bench_shape(int k, uint8_t cam_kind = GEOMETRY_KIND_DRAWING_AID) {
   const float x = static_cast<float>(k % 100);
   const float y = static_cast<float>(k / 100);
-  if (new_geometry_block("", nullptr, 5, static_cast<uint8_t>(k % 8), GEOMETRY_KIND_DRAWING_AID) != 0)
+  if (new_geometry_block("", nullptr, 5, static_cast<uint8_t>(k % 8), cam_kind) != 0)
     return;
   DrawingItem* item = g_lists.current.last;
   item->kind = ITEM_POLYLINE;

@@ -8,6 +8,7 @@ namespace {
 
 constexpr size_t OPTION_BYTES = 0;
 constexpr size_t POLYGON_SIDES = 12;
+constexpr size_t AUTOSAVE_MINUTES = 15;
 constexpr size_t SURFACE_CLEARANCE = 16;
 constexpr size_t NEW_ITEM_TEXT = 20;
 constexpr size_t NEW_ITEM_TEXT_SIZE = 8;
@@ -54,6 +55,7 @@ void write_preferences_bytes(const Preferences& p, uint8_t out[PREFERENCES_SIZE]
   std::memcpy(out, p.stored, PREFERENCES_SIZE);
   std::memcpy(out + OPTION_BYTES, p.option_bytes, sizeof p.option_bytes);
   put_i16_le(out + POLYGON_SIDES, p.polygon_sides);
+  out[AUTOSAVE_MINUTES] = p.autosave_minutes;
   put_f32_le(out + SURFACE_CLEARANCE, p.surface_clearance);
   put_text(out + NEW_ITEM_TEXT, p.new_item_text, NEW_ITEM_TEXT_SIZE);
   put_f32_le(out + NUDGE, p.nudge);
@@ -90,6 +92,7 @@ void read_preferences_bytes(const uint8_t in[PREFERENCES_SIZE], Preferences* p) 
   std::memcpy(p->stored, in, PREFERENCES_SIZE);
   std::memcpy(p->option_bytes, in + OPTION_BYTES, sizeof p->option_bytes);
   p->polygon_sides = get_i16_le(in + POLYGON_SIDES);
+  p->autosave_minutes = in[AUTOSAVE_MINUTES];
   p->surface_clearance = get_f32_le(in + SURFACE_CLEARANCE);
   p->new_item_text = get_text(in + NEW_ITEM_TEXT, NEW_ITEM_TEXT_SIZE - 1);
   p->nudge = get_f32_le(in + NUDGE);

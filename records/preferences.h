@@ -53,6 +53,7 @@ struct Preferences {
   uint8_t option_bytes[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};  // +0 redraw and page options; 0-2
                                   // are set to 1 at every start
   int16_t polygon_sides = 6;      // +12 sides of new regular polygons
+  uint8_t autosave_minutes = 0;   // +15 minutes between autosaves of a changed job; 0 = off
   float surface_clearance = 0.05f;  // +16 clearance above a curved work surface for raised retracts,
                                   // job units; raised at start when implausibly small
   std::string new_item_text = "F3999";  // +20 (8 bytes) text field of the job options form
@@ -78,7 +79,6 @@ struct Preferences {
   // Every stored byte the fields above do not name (options other parts read by offset):
   // kept as read and written back as they are.
   uint8_t stored[PREFERENCES_SIZE] = {};
-  uint8_t autosave_minutes = 0;   // not stored: minutes between autosaves; 0 = off
   ImportOptions import_options;   // +55-64 the drawing import's form values; its join
                                   // tolerance is the gap tolerance (+56), its folders are
                                   // kept for one run

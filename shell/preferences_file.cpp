@@ -331,9 +331,7 @@ void set_factory_file_settings() {
 void first_run_defaults() {
   const bool metric = metric_file_set();
   PreferencesFile& file = g_preferences_file;
-  const uint8_t autosave_minutes = g_preferences.autosave_minutes;
   g_preferences = Preferences{};
-  g_preferences.autosave_minutes = autosave_minutes;
   g_preferences.first_run = true;
   file.nc_extension = ".NC";
   file.nc_filter = "*.NC";

@@ -3,12 +3,26 @@
 // as the checked-in one, and left alone on cancel.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "geometry/drawing_item.h"
+#include "geometry/layers.h"
 #include "import/dxf_layer_table.h"
+#include "import/import_drawing.h"
+#include "job/job_file.h"
 #include "pages/dxf_layer_editor.h"
+#include "pages/import_forms.h"
+#include "records/job_settings.h"
+#include "records/preferences.h"
+#include "store/line_list.h"
+#include "tests/support/gcode_reader.h"
 #include "platform/window.h"
 #include "records/cam_params.h"
 #include "store/file_reader.h"
@@ -127,6 +141,102 @@ TEST_F(DxfLayerEditorTest, TheToolRowsTakeATypedNumberAndOpenTheToolForm) {
   EXPECT_EQ(cut.operation, CAM_OP_CENTERLINE);
   EXPECT_EQ(cut.finishing.tool_number, 7);
   EXPECT_EQ(cut.roughing.tool_number, 0);
+}
+
+// A DXF file written by ezdxf with a square on layer "CUT" and a cross on layer "SCRIBE",
+// imported through form 270 with the checked-in table ("Cut": centerline 0.5 deep; "scribe": a
+// drawing aid): the NC tool's program, read back by the outside reader, cuts the square only,
+// at 0.5, and never the cross.
+constexpr char LAYERED_DXF_SCRIPT[] = R"(import sys
+import ezdxf
+doc = ezdxf.new("R2000")
+doc.layers.add("CUT")
+doc.layers.add("SCRIBE")
+msp = doc.modelspace()
+msp.add_lwpolyline([(1, 1), (3, 1), (3, 3), (1, 3)], close=True, dxfattribs={"layer": "CUT"})
+msp.add_line((5, 0), (7, 2), dxfattribs={"layer": "SCRIBE"})
+msp.add_line((5, 2), (7, 0), dxfattribs={"layer": "SCRIBE"})
+doc.saveas(sys.argv[1])
+)";
+
+TEST_F(DxfLayerEditorTest, TheDxfFormCutsOnlyTheMachinedLayerAtItsDepth) {
+  std::string why;
+  if (!gcode_reader::reader_available(&why)) FAIL() << why;
+  const fs::path script = folder_ / "layered.py";
+  // A short path: the form's entry holds a typed path of a line's length.
+  const fs::path dxf = fs::temp_directory_path() / ("l270_" + std::to_string(::getpid()) + ".dxf");
+  std::ofstream(script) << LAYERED_DXF_SCRIPT;
+  const std::string write = "/usr/bin/python3 '" + script.string() + "' '" + dxf.string() +
+                            "' > '" + (folder_ / "python.log").string() + "' 2>&1";
+  ASSERT_EQ(std::system(write.c_str()), 0) << read_file_bytes((folder_ / "python.log").string());
+  // The checked-in table, the cut given a tool that cuts 0.03 wide (the form leaves it 0, and
+  // the NC run asks for a tool then).
+  std::vector<DxfLayerEntry> entries;
+  ASSERT_EQ(read_dxf_layer_table(GOLDEN_LAYER_TABLE, &entries), 0);
+  ASSERT_EQ(entries.size(), 2u);
+  CamParams cut;
+  read_cam_params(entries[0].block.data() + 8, &cut);
+  cut.finishing.tool_number = 1;
+  cut.finishing.cut_width = 0.03f;
+  cut.finishing.feed = 20.0f;
+  cut.rapid_height = 0.1f;
+  write_cam_params(cut, entries[0].block.data() + 8);
+  ASSERT_EQ(write_dxf_layer_table(table_path(), entries), 0);
+  reset_layers();  // the job's layers, which take the file's layer names
+  g_preferences.import_options = ImportOptions();
+  g_job_settings.units = JOB_UNITS_INCH;
+  const std::string before = read_file_bytes(table_path());
+
+  // The file row: the typed path, then Up to the bar and O for OK.
+  std::string seen;
+  typist_key(VK_DOWN);
+  typist_text(dxf.string());
+  typist_key(VK_RETURN);
+  typist_look(&seen);
+  typist_key(VK_UP);
+  typist_text("o");
+  EXPECT_EQ(run_import_form(IMPORT_MODE_LAYER_TABLE), 1) << seen;
+  fs::remove(dxf);
+  EXPECT_EQ(import_form_path(), dxf.string()) << seen;
+  // Every label stands whole, its value past it.
+  for (const char* label : {"DXF file:", "Join touching items?", "Join tolerance:",
+                            "Optimise the cutting order?", "Layer names:"})
+    EXPECT_NE(seen.find(label), std::string::npos) << label << "\n" << seen;
+  EXPECT_EQ(read_file_bytes(table_path()), before) << "importing leaves the table alone";
+
+  int machined = 0, aids = 0;
+  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+    if (item_type(item) == 0 || item->extra.empty()) continue;
+    (block_cam_op(item_block(item)) == CAM_OP_DRAWING_AID ? aids : machined) += 1;
+    set_item_flags(item, ITEM_FLAG_SELECTED);
+  }
+  EXPECT_EQ(machined, 1) << "the square";
+  EXPECT_GE(aids, 1) << "the cross";
+  const fs::path job = folder_ / "layered.job";
+  ASSERT_EQ(write_job_to_path(job.string()), 0);
+  free_current_list();
+
+  const fs::path out = folder_ / "layered.nc";
+  const std::string make = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
+                           out.string() + "' > '" + (folder_ / "tool.log").string() + "' 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0) << read_file_bytes((folder_ / "tool.log").string());
+  std::vector<gcode_reader::ReadMove> moves;
+  std::string error;
+  ASSERT_TRUE(gcode_reader::read_moves(out, "0,0,1", &moves, &error)) << error;
+  int cuts = 0;
+  for (const gcode_reader::ReadMove& m : moves) {
+    if (!gcode_reader::is_cut(m)) continue;
+    ++cuts;
+    EXPECT_NEAR(m.z1, -0.5, 1e-4) << "a cut at the layer's depth";
+    for (const auto& [x, y] : gcode_reader::samples(m, 4)) {
+      // On the square's sides, nowhere near the cross.
+      const bool on_side = (std::fabs(x - 1) < 1e-3 || std::fabs(x - 3) < 1e-3) ||
+                           (std::fabs(y - 1) < 1e-3 || std::fabs(y - 3) < 1e-3);
+      EXPECT_TRUE(on_side && x > 1 - 1e-3 && x < 3 + 1e-3 && y > 1 - 1e-3 && y < 3 + 1e-3)
+          << "a cut at " << x << ", " << y;
+    }
+  }
+  EXPECT_GE(cuts, 4) << read_file_bytes(out.string());
 }
 
 }  // namespace

@@ -254,6 +254,18 @@ TEST_F(PreferencesFileTest, TheTextFontKindIsKept) {
   EXPECT_EQ(read.text_font_kind, 0);
 }
 
+// The autosave period lives in its byte of the block: a restart keeps it, the factory has it off.
+TEST_F(PreferencesFileTest, TheAutosavePeriodIsKept) {
+  factory_file();
+  EXPECT_EQ(g_preferences.autosave_minutes, 0);
+  g_preferences.autosave_minutes = 12;
+  ASSERT_EQ(read_write_preferences(0), 0);
+  EXPECT_EQ(file_bytes()[PREFS + 15], 12);
+  reset_settings();
+  ASSERT_EQ(read_preferences_file(path()), PREFERENCES_READ_OK);
+  EXPECT_EQ(g_preferences.autosave_minutes, 12);
+}
+
 TEST_F(PreferencesFileTest, LoadListsKeepTheFirst22Names) {
   factory_file();
   for (int i = 0; i < 23; ++i) g_preferences_file.multi_load.push_back("/jobs/" + std::to_string(i));

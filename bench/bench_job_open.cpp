@@ -1,0 +1,105 @@
+// Opening and converting the Drawing page's bench job: 10,000 shapes (about 50,000 lines and
+// arcs), every other one machined, written by the job writer. open_job reads it into the
+// drawing window and settles its items (goal: under 150 ms); convert_job_units turns the opened
+// job from inches into millimetres, items and machining blocks included (goal: under 50 ms).
+// Each is timed as the best of several runs, and the conversion is checked by converting back.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "bench/bench_screen.h"
+#include "bench/bench_shapes.h"
+#include "cam/machining_block.h"
+#include "geometry/drawing_item.h"
+#include "geometry/layers.h"
+#include "job/job_file.h"
+#include "job/job_host.h"
+#include "job/job_units.h"
+#include "pages/job_commands.h"
+#include "records/job_settings.h"
+#include "store/line_list.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int ITEMS = 10000;
+constexpr int RUNS = 7;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void make_bench_job() {
+  CamParams p;
+  p.operation = CAM_OP_CENTERLINE;
+  p.rapid_height = 0.1f;
+  p.finishing.cut_depth = 0.01f;
+  p.finishing.cut_width = 0.03f;
+  for (int k = 0; k < ITEMS; ++k) {
+    const bool machined = k % 2 == 0;
+    add_bench_shape(k, machined ? GEOMETRY_KIND_MACHINABLE : GEOMETRY_KIND_DRAWING_AID);
+    if (machined) put_block_cam(item_block(g_lists.current.last), p);
+  }
+  g_job_settings.units = JOB_UNITS_INCH;
+  g_job_settings.item_id_counter = ITEMS;
+}
+
+// The first link's point of the last item: where a conversion shows.
+PointF last_point() {
+  const DrawingItem* item = g_lists.current.last;
+  return item != nullptr ? item_nodes(const_cast<DrawingItem*>(item))[0].point : PointF{};
+}
+
+}  // namespace
+
+int main() {
+  if (!open_bench_screen("bench_job_open")) return 1;
+  reset_layers();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bench_job_open_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "grid-10000.job").string();
+  make_bench_job();
+  if (write_job_to_path(path) != 0) {
+    std::fprintf(stderr, "bench_job_open: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  free_current_list();
+  g_job_host.ask_choice = [](int) { return CONVERT_CHOICE_ITEMS; };
+
+  double open_best = 1e9, convert_best = 1e9;
+  bool right = true;
+  for (int run = 0; run < RUNS; ++run) {
+    g_job_settings.job_changed = 0;  // no save question between runs
+    const Clock::time_point start = Clock::now();
+    const int opened = open_job(path.c_str());
+    open_best = std::min(open_best, ms_since(start));
+    int count = 0;
+    for (const TextLine* item = g_lists.current.first; item != nullptr; item = item->next) ++count;
+    right = right && opened == 0 && count == ITEMS;
+
+    const PointF before = last_point();
+    g_job_settings.units = JOB_UNITS_MILLIMETRE;
+    const Clock::time_point convert_start = Clock::now();
+    const UnitsConversion done = convert_job_units(&g_lists.current, nullptr);
+    convert_best = std::min(convert_best, ms_since(convert_start));
+    const PointF after = last_point();
+    right = right && done == UnitsConversion::WHOLE_JOB &&
+            std::fabs(after.x - before.x * 25.4f) < 1e-3f * (1 + std::fabs(after.x));
+    g_job_settings.units = JOB_UNITS_INCH;
+    convert_job_units(&g_lists.current, nullptr);
+    const PointF back = last_point();
+    right = right && std::fabs(back.x - before.x) < 1e-5f * (1 + std::fabs(before.x));
+  }
+  std::printf("open_job, 10,000 items:         %7.2f ms (goal 150)\n", open_best);
+  std::printf("convert_job_units, inch to mm:  %7.2f ms (goal 50)\n", convert_best);
+  std::printf("every run opened all items and converted there and back: %s\n", right ? "yes" : "NO");
+  free_current_list();
+  std::filesystem::remove_all(folder);
+  return right ? 0 : 1;
+}
