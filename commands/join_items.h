@@ -38,6 +38,28 @@ bool edit_layer_range_row(LayerRangeRows* range, int row, EventCode* out);
 // Shows both rows' layer names.
 void show_layer_range_rows(const LayerRangeRows& range);
 
+// ---- the JOIN ITEMS panel ----
+// Flags of the path follower beside JOIN_EITHER_END (both ends) and JOIN_SAME_LAYER.
+constexpr int JOIN_PATH_VERIFY = 0x08;  // the user confirms every candidate
+
+// What the path follower asks of the interface: which of the candidates found at one end is
+// taken (its index, or -1 when the user declines them all), and an item taken into the path.
+struct JoinPathHooks {
+  int (*choose)(const JoinCandidate* table, int count) = nullptr;
+  void (*taken)(DrawingItem* item) = nullptr;
+};
+
+// Follows touching ends from the working item (the current list's last item) through the open,
+// selected, visible polylines that qualify (the flags' layer rule, else the kept layer range),
+// first from its end and, with JOIN_EITHER_END or JOIN_PATH_VERIFY, then from its start; the
+// path is then joined into the working item, which ends last in the list. The number of joins
+// with JOIN_CLOSED_BIT, or JOIN_CLOSED_BIT alone when the path came back to its start.
+int follow_join_path(int flags, const JoinPathHooks& hooks);
+
+// The JOIN ITEMS panel over the node editor's working copy (the current list's last item): the
+// code that ended it (27, or the join command 859-861 that joined).
+int join_items_command();
+
 // The batch join of the Drawing page's menu: form 816, then the joins of the layer range as one
 // undo step. The number of joins; 0 when cancelled.
 int batch_join_command();

@@ -191,7 +191,11 @@ int end_session(bool commit) {
     int pieces = 0;
     for (DrawingItem* i = item; i != nullptr; i = i->next) ++pieces;
     // A break or a separation left more than the one item it edited: the pieces replace it.
+    int originals = 0;
+    for (DrawingItem* o = first_original(); o != nullptr; o = o->next) ++originals;
     if (pieces > 1) undo_record_replaced(pieces, 1);
+    // A join left one item made of several: it replaces them all.
+    else if (item != nullptr && originals > 1) undo_record_replaced_one();
     else if (item != nullptr && item_id(item) != 0) undo_push(UNDO_CHANGED);
     const bool machined = working_set_is_machined();
     edit_commit(EDIT_COMMIT_MOVE);

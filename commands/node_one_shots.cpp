@@ -3,12 +3,14 @@
 #include <cmath>
 #include <vector>
 
+#include "commands/join_items.h"
 #include "commands/node_command_check.h"
 #include "commands/node_context_fill.h"
 #include "commands/node_edit_session.h"
 #include "commands/node_menu_choice.h"
 #include "commands/node_propagation.h"
 #include "commands/offset_command.h"
+#include "commands/tangent_link.h"
 #include "editor/coord_entry.h"
 #include "editor/drawing_commands.h"
 #include "editor/edit_session.h"
@@ -630,9 +632,13 @@ int run_one_shot(int16_t mode) {
       return offset_current_link(context().offset_distance) == 0 ? ONE_SHOT_COMMIT_AS_IS
                                                                  : ONE_SHOT_CANCEL;
     case -805:
+      return join_items_command() == KEY_ESC ? ONE_SHOT_CANCEL : ONE_SHOT_COMMIT_AS_IS;
+    case -876: {
+      const int selector = context().dragged == NODE_POINT_NEXT ? LINK_POINT_NEXT : LINK_POINT_NODE;
+      return make_tangent_command(current(), selector) == 0 ? ONE_SHOT_COMMIT : ONE_SHOT_CANCEL;
+    }
     case -809:
     case -870:
-    case -876:
     case -929: return one_shot_missing();
     case -906: return enter_and_apply(false);
     case -907: return enter_and_apply(true);

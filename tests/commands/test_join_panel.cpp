@@ -1,0 +1,333 @@
+// JOIN ITEMS: the path follower on its own (a table of drawings), and the panel through the node
+// editor's dispatcher with keys and clicks through the event queue; each join is one undo step.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "command_panel_fixture.h"
+#include "commands/command_state.h"
+#include "commands/connect_commands.h"
+#include "commands/join_items.h"
+#include "editor/button_bindings.h"
+#include "editor/drawing_commands.h"
+#include "editor/edit_command.h"
+#include "editor/undo_store.h"
+#include "geometry/geometry2d.h"
+#include "geometry/node_surgery.h"
+
+namespace {
+
+constexpr float GAP = 0.001f;
+
+class JoinPanel : public CommandPanelFixture {
+ protected:
+  void SetUp() override {
+    CommandPanelFixture::SetUp();
+    g_preferences.gap_tolerance = GAP;
+    g_command_start.join_gap = GAP;
+    connect_drawing_commands();
+  }
+  void TearDown() override {
+    g_drawing_commands = DrawingCommandEntries{};
+    CommandPanelFixture::TearDown();
+  }
+
+  // A half circle from a to b (their midpoint the centre), counter-clockwise.
+  static DrawingItem* add_half_circle(PointF a, PointF b) {
+    DrawingItem* item = add_polyline({a, b});
+    LinkRecord* r = item_nodes(item);
+    r[0].centre = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+    r[0].code = point_distance(&a, &b) / 2;
+    arc_angles_from_points(&r[0]);
+    item_bounding_boxes(item);
+    return item;
+  }
+
+  static std::vector<PointF> nodes_of(const DrawingItem* item) {
+    std::vector<PointF> out;
+    for (int32_t i = 0; i <= item_link_count(item); ++i) out.push_back(item_nodes(item)[i].point);
+    return out;
+  }
+
+  static int32_t id_of_last() { return item_id(g_lists.current.last); }
+
+  // The pointer on the working item's end node, as the dispatcher finds it there.
+  static void hover_end(DrawingItem* item) {
+    const int32_t n = item_link_count(item);
+    const PointF end = item_nodes(item)[n].point;
+    rest_at(end);
+    HoverState& h = g_hover;
+    h.hover_item = item;
+    h.link_index = n - 1;
+    h.hover_link = item_nodes(item) + n - 1;
+    h.pick_kind = PICK_END_NODE;
+    h.point_selector = PICK_POINT_NEXT;
+  }
+
+  // The captions of the panel's controls as the screen shows them, a line each.
+  static std::string panel_text() {
+    std::string text;
+    const CellMetrics& cells = g_display.presets[FACE_ROLE_MENU];
+    for (int id : {int{'m'}}) {
+      const ScreenControl* c = find_control(id);
+      if (c == nullptr || cells.cell_width <= 0) continue;
+      const int count = c->hit_width / cells.cell_width + 2;
+      for (int dy = -2; dy <= cells.cell_height / 2; ++dy)
+        for (int dx = -cells.cell_width; dx <= cells.cell_width; ++dx)
+          text += text_at(c->x + dx, c->y + dy, FACE_ROLE_MENU, count) + "|";
+      text += "\n";
+    }
+    return text;
+  }
+};
+
+// ---- the path follower ----
+
+struct FollowCase {
+  const char* name;
+  std::function<void()> draw;  // the working item is drawn last
+  int flags;
+  int joins;                   // joins made (without the closure bit)
+  bool closed;
+  int items_after;
+  std::vector<PointF> nodes;   // of the last item afterwards
+  int arcs;                    // arc links in it
+};
+
+TEST_F(JoinPanel, ThePathFollowerJoinsWhatTouchesAlongThePath) {
+  const std::vector<FollowCase> cases = {
+      {"touching pieces, one running backwards, joined in path order",
+       [] {
+         with_id(add_polyline({{0, 4}, {4, 4}}));  // met at its end: turned round
+         with_id(add_polyline({{4, 0}, {4, 4}}));
+         with_id(add_polyline({{0, 0}, {4, 0}}));
+       },
+       0, 2, false, 1, {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 0},
+      {"a gap wider than the touching gap stops the path",
+       [] {
+         with_id(add_polyline({{4.0f + 2 * GAP, 0}, {8, 0}}));
+         with_id(add_polyline({{0, 0}, {4, 0}}));
+       },
+       JOIN_EITHER_END, 0, false, 2, {{0, 0}, {4, 0}}, 0},
+      {"an end within the gap touches",
+       [] {
+         with_id(add_polyline({{4.0f + GAP / 2, 0}, {8, 0}}));
+         with_id(add_polyline({{0, 0}, {4, 0}}));
+       },
+       0, 1, false, 1, {{0, 0}, {4, 0}, {8, 0}}, 0},
+      {"an arc stays an arc, turned round when met at its end",
+       [] {
+         add_half_circle({10, 10}, {10, 0});
+         with_id(g_lists.current.last);
+         with_id(add_polyline({{0, 0}, {10, 0}}));
+       },
+       0, 1, false, 1, {{0, 0}, {10, 0}, {10, 10}}, 1},
+      {"a loop back to the start closes the item",
+       [] {
+         with_id(add_polyline({{4, 0}, {4, 4}}));
+         with_id(add_polyline({{0, 0}, {0, 4}}));
+         with_id(add_polyline({{4, 4}, {0, 4}}));
+         with_id(add_polyline({{0, 0}, {4, 0}}));
+       },
+       0, 3, true, 1, {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, 0},
+      {"both ends: the path goes on from the start",
+       [] {
+         with_id(add_polyline({{-4, 0}, {0, 0}}));
+         with_id(add_polyline({{4, 0}, {8, 0}}));
+         with_id(add_polyline({{0, 0}, {4, 0}}));
+       },
+       JOIN_EITHER_END, 2, false, 1, {{-4, 0}, {0, 0}, {4, 0}, {8, 0}}, 0},
+      {"from its end only, the start's piece stays apart",
+       [] {
+         with_id(add_polyline({{-4, 0}, {0, 0}}));
+         with_id(add_polyline({{4, 0}, {8, 0}}));
+         with_id(add_polyline({{0, 0}, {4, 0}}));
+       },
+       0, 1, false, 2, {{0, 0}, {4, 0}, {8, 0}}, 0},
+      {"an item on another layer is left alone with the same-layer rule",
+       [] {
+         with_id(add_polyline({{4, 0}, {8, 0}}, 3));
+         with_id(add_polyline({{0, 0}, {4, 0}}));
+       },
+       JOIN_SAME_LAYER, 0, false, 2, {{0, 0}, {4, 0}}, 0},
+  };
+  for (const FollowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    free_current_list();
+    c.draw();
+    const int result = follow_join_path(c.flags, JoinPathHooks{});
+    if (c.closed) {
+      EXPECT_TRUE(result & JOIN_CLOSED_BIT);
+    } else {
+      EXPECT_EQ(result, c.joins);
+    }
+    EXPECT_EQ(count_current_lines(), c.items_after);
+    DrawingItem* last = g_lists.current.last;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(item_is_closed(last), c.closed);
+    const std::vector<PointF> got = nodes_of(last);
+    ASSERT_EQ(got.size(), c.nodes.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].x, c.nodes[i].x, 1e-3) << i;
+      EXPECT_NEAR(got[i].y, c.nodes[i].y, 1e-3) << i;
+    }
+    int arcs = 0;
+    for (int32_t i = 0; i < item_link_count(last); ++i)
+      if (code_is_arc(item_nodes(last)[i].code)) ++arcs;
+    EXPECT_EQ(arcs, c.arcs);
+    if (c.arcs > 0) {
+      // The arc keeps its circle and now runs from (10,0) up round to (10,10).
+      const LinkRecord& a = item_nodes(last)[1];
+      EXPECT_NEAR(a.code, 5.0, 1e-4);
+      EXPECT_NEAR(a.centre.x, 10.0, 1e-4);
+      EXPECT_NEAR(a.centre.y, 5.0, 1e-4);
+    }
+  }
+}
+
+TEST_F(JoinPanel, AChoiceAmongSeveralTakesTheOneChosenOrNone) {
+  // Two pieces leave the working item's end; the chooser takes the second.
+  with_id(add_polyline({{4, 0}, {8, 0}}));
+  with_id(add_polyline({{4, 0}, {4, 4}}));
+  with_id(add_polyline({{0, 0}, {4, 0}}));
+  static int asked;
+  static int offered;
+  asked = 0;
+  JoinPathHooks hooks;
+  hooks.choose = [](const JoinCandidate*, int count) {
+    offered = count;
+    return asked++ == 0 ? 1 : -1;
+  };
+  const int result = follow_join_path(JOIN_PATH_VERIFY, hooks);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(offered, 2);
+  EXPECT_EQ(asked, 1) << "nothing is left to ask about at the far end or the start";
+  EXPECT_EQ(count_current_lines(), 2);
+  const std::vector<PointF> got = nodes_of(g_lists.current.last);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_NEAR(got[2].x, 8.0, 1e-4) << "the second candidate (the later item) was taken";
+}
+
+// ---- the panel through the dispatcher ----
+
+TEST_F(JoinPanel, BothEndsClosesTheLoopAsOneUndoStep) {
+  with_id(add_polyline({{10, 0}, {10, 10}}));
+  with_id(add_polyline({{0, 10}, {10, 10}}));
+  with_id(add_polyline({{0, 0}, {0, 10}}));
+  DrawingItem* w = with_id(add_polyline({{0, 0}, {10, 0}}));
+  const int32_t w_id = item_id(w);
+  const int depth = g_button_bindings.depth;
+  hover_end(w);
+  static std::string shown;
+  shown.clear();
+  typist_pause();
+  static bool buttons_there;
+  buttons_there = false;
+  g_typist.steps.push_back([] {
+    shown = panel_text();
+    buttons_there = true;
+    for (int id : {int{'v'}, int{'f'}, int{'b'}}) {
+      const ScreenControl* c = find_control(id);
+      buttons_there = buttons_there && c != nullptr && (c->flags & CF_HIDDEN) == 0;
+    }
+  });
+  typist_text("b");
+  edit_command('j');
+  EXPECT_NE(shown.find("OK to mix layers"), std::string::npos) << shown;
+  EXPECT_TRUE(buttons_there) << "the path buttons are in the panel's table";
+  EXPECT_EQ(g_button_bindings.depth, depth) << "the panel gives back its bindings";
+  ASSERT_EQ(count_current_lines(), 1);
+  DrawingItem* joined = g_lists.current.first;
+  EXPECT_TRUE(item_is_closed(joined));
+  EXPECT_EQ(item_link_count(joined), 4);
+  EXPECT_EQ(item_id(joined), w_id);
+  EXPECT_NEAR(std::fabs(item_length(joined)), 40.0, 1e-3);
+  EXPECT_FLOAT_EQ(g_preferences.gap_tolerance, GAP) << "the program's gap is given back";
+  undo_command();
+  EXPECT_EQ(count_current_lines(), 4) << "one undo step gives back all four pieces";
+  redo_command();
+  EXPECT_EQ(count_current_lines(), 1);
+}
+
+TEST_F(JoinPanel, TheRightButtonBridgesAGapWithALine) {
+  DrawingItem* c = with_id(add_polyline({{20, 0}, {30, 0}}));
+  DrawingItem* w = with_id(add_polyline({{0, 0}, {10, 0}}));
+  hover_end(w);
+  (void)c;
+  // The right button on the other item's start node joins with a line; the dispatcher then
+  // opens the panel again at the new end, and Esc ends it.
+  int x = 0;
+  int y = 0;
+  pixel_of({20, 0}, &x, &y);
+  typist_move(x, y);
+  typist_pause();
+  typist_click(x, y, WINDOW_BUTTON_RIGHT);
+  typist_pause();
+  typist_key(VK_ESCAPE);
+  edit_command('j');
+  ASSERT_EQ(count_current_lines(), 1);
+  DrawingItem* joined = g_lists.current.first;
+  ASSERT_EQ(item_link_count(joined), 3);
+  EXPECT_EQ(item_nodes(joined)[1].code, LINK_FLEXIBLE_LINE);
+  EXPECT_FLOAT_EQ(item_nodes(joined)[2].point.x, 20.0f);
+  EXPECT_FLOAT_EQ(item_nodes(joined)[3].point.x, 30.0f);
+  EXPECT_FALSE(item_is_closed(joined));
+  undo_command();
+  EXPECT_EQ(count_current_lines(), 2);
+}
+
+TEST_F(JoinPanel, EscLeavesEverythingAsItWas) {
+  with_id(add_polyline({{10, 0}, {20, 0}}));
+  DrawingItem* w = with_id(add_polyline({{0, 0}, {10, 0}}));
+  const UndoStore before = g_undo;
+  hover_end(w);
+  typist_key(VK_ESCAPE);
+  edit_command('j');
+  EXPECT_EQ(count_current_lines(), 2);
+  EXPECT_EQ(g_undo.step_count, before.step_count) << "no undo step for nothing done";
+  EXPECT_FLOAT_EQ(g_preferences.gap_tolerance, GAP);
+}
+
+TEST_F(JoinPanel, AGapTypedInThePanelStaysWithTheJoinCommands) {
+  // Ends 0.05 apart: joined only once the panel's gap is widened; the program's gap stays.
+  with_id(add_polyline({{10.05f, 0}, {20, 0}}));
+  DrawingItem* w = with_id(add_polyline({{0, 0}, {10, 0}}));
+  hover_end(w);
+  typist_text("g");
+  typist_pause();
+  typist_text("0.1");
+  typist_key(VK_RETURN);
+  typist_pause();
+  typist_text("B");
+  typist_pause();
+  typist_key(VK_ESCAPE);
+  edit_command('j');
+  EXPECT_EQ(count_current_lines(), 1);
+  EXPECT_FLOAT_EQ(g_preferences.gap_tolerance, GAP);
+  EXPECT_FLOAT_EQ(g_command_start.join_gap, 0.1f);
+}
+
+// Make node tangent through the node editor: the line's end node, a click on the circle, "a"
+// (a line's other end floats); one undo step.
+TEST_F(JoinPanel, MakeNodeTangentPutsALineEndOnItsTangentPointAsOneUndoStep) {
+  with_id(add_circle({20, 0}, 5));
+  DrawingItem* line = with_id(add_polyline({{0, 0}, {10, 5}}));
+  hover_end(line);
+  click_on({20, 5});
+  typist_pause();
+  typist_text("a");
+  node_edit_session(876);
+  DrawingItem* edited = g_lists.current.last;
+  ASSERT_EQ(item_link_count(edited), 1);
+  const PointF e = item_nodes(edited)[1].point;
+  EXPECT_NEAR(std::hypot(e.x - 20.0, e.y), 5.0, 1e-3);
+  EXPECT_NEAR(double(e.x) * (e.x - 20.0) + double(e.y) * e.y, 0.0, 1e-2) << "square to the radius";
+  EXPECT_GT(e.y, 0.0f);
+  undo_command();
+  const PointF back = item_nodes(g_lists.current.last)[1].point;
+  EXPECT_FLOAT_EQ(back.x, 10.0f);
+  EXPECT_FLOAT_EQ(back.y, 5.0f);
+}
+
+}  // namespace

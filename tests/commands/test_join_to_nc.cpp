@@ -1,0 +1,113 @@
+// End to end: four separate sides of a square; the whole program, headless, opens JOIN ITEMS on
+// one side's end node with j, joins from both ends with b and saves the job; the NC tool's
+// program, read by the outside G-code reader, cuts the square as one closed path.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "job/job_file.h"
+#include "job/job_open.h"
+#include "tests/cam/gcode_reading.h"
+#include "tests/cam/make_nc_fixture.h"
+#include "tests/editor/page_script_fixture.h"
+#include "tests/support/test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class JoinToNc : public PageScriptFixture, protected MakeNcJob {
+ protected:
+  JoinToNc() : PageScriptFixture("brenvik-join-nc") {}
+  void SetUp() override {
+    PageScriptFixture::SetUp();
+    set_up_make_nc();
+    const CamParams cut = centerline_cut(0.1f, 0, 1, 10);
+    make_item(ITEM_POLYLINE, {{10, 0}, {10, 10}}, cut);
+    make_item(ITEM_POLYLINE, {{0, 10}, {10, 10}}, cut);  // runs against the path
+    make_item(ITEM_POLYLINE, {{0, 10}, {0, 0}}, cut);
+    make_item(ITEM_POLYLINE, {{0, 0}, {10, 0}}, cut);
+    g_job_settings.item_id_counter = 4;
+    reset_layers();
+    EXPECT_EQ(write_job_to_path((folder_ / "jobs" / "sample.job").string()), 0);
+    tear_down_make_nc();
+  }
+  static std::string at(const char* command, PointF p) {
+    int x = 0, y = 0;
+    pixel_of(p, &x, &y);
+    return std::string(command) + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  }
+  static std::string read(const fs::path& path) { return read_file_bytes(path.string()); }
+};
+
+TEST_F(JoinToNc, FourSidesJoinedFromTheNodeEditorAreCutAsOneClosedPath) {
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  ViewState& v = g_view;
+  v.extent_min_x = 0.0f;
+  v.extent_min_y = 0.0f;
+  v.extent_max_x = 10.0f;
+  v.extent_max_y = 10.0f;
+  set_view_to_extents();
+  zoom_by(0.85f);
+  pan_to_window(0);
+  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
+  // The pointer rests near the bottom side's end node, then on it, and j opens JOIN ITEMS.
+  script += at("move", {9.0f, 0.0f}) + "wait 100\n" + at("move", {10.0f, 0.0f}) + "wait 300\n";
+  script += "type j\nwait 300\ntype b\nwait 300\nkey Ctrl+S\nwait 500\nclose\n";
+  ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
+  // The saved job: one closed item through the four corners.
+  push_list();
+  clear_current_list();
+  ASSERT_EQ(load_job_file((folder_ / "jobs" / "sample.job").string(), nullptr), 0);
+  int items = 0;
+  DrawingItem* item = nullptr;
+  for (DrawingItem* i = g_lists.current.first; i != nullptr; i = i->next) {
+    if (item_type(i) == 0 || i->extra.empty()) continue;
+    ++items;
+    item = i;
+  }
+  ASSERT_EQ(items, 1) << read(folder_ / "stderr.txt");
+  EXPECT_TRUE(item_is_closed(item));
+  EXPECT_EQ(item_link_count(item), 4);
+  free_current_list();
+  pop_list();
+  // The program: one plunge, then the cut goes round the square back to where it started.
+  const fs::path out = folder_ / "sample.nc";
+  const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" +
+                              (folder_ / "jobs" / "sample.job").string() + "' '" + out.string() +
+                              "' > '" + (folder_ / "tool.log").string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << read(folder_ / "tool.log");
+  Reading reading;
+  std::string error;
+  ASSERT_TRUE(read_program(out, "0,0,0.1", 1.0, &reading, &error)) << error;
+  int plunges = 0;
+  int corners = 0;
+  double first_x = 0, first_y = 0, last_x = 0, last_y = 0;
+  bool cutting = false;
+  for (const ReadMove& m : reading.moves) {
+    if (m.z1 >= 0.0 && m.z2 < 0.0) ++plunges;
+    if (m.motion == "G0") {
+      EXPECT_FALSE(m.z1 < 0.0 && m.z2 < 0.0 && (m.x1 != m.x2 || m.y1 != m.y2))
+          << "no XY rapid below the top, line " << m.line;
+    }
+    if (m.z1 >= 0.0 || m.z2 >= 0.0) continue;
+    if (!cutting) {
+      first_x = m.x1;
+      first_y = m.y1;
+      cutting = true;
+    }
+    last_x = m.x2;
+    last_y = m.y2;
+    for (double cx : {0.0, 10.0})
+      for (double cy : {0.0, 10.0})
+        if (std::hypot(m.x2 - cx, m.y2 - cy) < 0.001) ++corners;
+  }
+  EXPECT_EQ(plunges, 1) << "one closed path: one way down";
+  EXPECT_GE(corners, 4);
+  EXPECT_NEAR(last_x, first_x, 0.001);
+  EXPECT_NEAR(last_y, first_y, 0.001);
+}
+
+}  // namespace
