@@ -14,6 +14,7 @@
 #include "editor/drawing_commands.h"
 #include "editor/item_inspector.h"
 #include "editor/item_pages.h"
+#include "editor/page_strip.h"
 #include "editor/undo_store.h"
 #include "pages/cam_panel.h"
 #include "pages/item_panel.h"
@@ -26,6 +27,8 @@
 #include "tests/editor/drawing_window.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/idle_typist.h"
+#include "screen/controls.h"
+#include "screen/pointer.h"
 #include "ui/dialog_form.h"
 
 namespace {
@@ -342,6 +345,53 @@ TEST_F(CamPanelTest, ResetKeepsGroupAndOrder) {
   EXPECT_EQ(after.machining_order, 4);
   EXPECT_EQ(g_job_settings.nc_state, 0);
   EXPECT_FALSE(reset_cam_panel_item(add_circle({0, 0}, 1.0f))) << "a drawing aid has none";
+}
+
+// The button itself, pressed through the event queue while the panel runs: the rows show the
+// defaults at once, the group and order stay, the panel stays open, and the visit is one undo
+// step that gives the old tool back.
+TEST_F(CamPanelTest, TheResetButtonClickedInThePanelResetsTheItem) {
+  CamParams defaults;
+  defaults.finishing.tool_number = 9;
+  defaults.finishing.cut_depth = 0.03f;
+  defaults.machining_group = 99;
+  write_cam_params(defaults, cam_default_params(CAM_SLOT_DRAWING_POCKET));
+  CamParams p = v_bit_pocket();
+  p.machining_group = 20;
+  p.machining_order = 4;
+  DrawingItem* item = machined_circle(p);
+  g_pointer.released = true;
+  bool shown = false;
+  bool panel_ran_on = false;
+  std::string screen;
+  g_typist.steps.push_back([&] {
+    const ScreenControl* reset = page_strip_control(STRIP_PANEL_RESET);
+    shown = reset != nullptr && (reset->flags & CF_HIDDEN) == 0;
+    if (!shown) return;
+    const int x = reset->x + 3, y = reset->y + 3;
+    headless_inject_mouse_move(x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+  });
+  g_typist.steps.push_back([&] {
+    panel_ran_on = g_form_hooks.click != nullptr;
+    screen = screen_text();
+    headless_inject_keystroke(VK_ESCAPE, 0);
+  });
+  g_field.initial_field = CIRCLE_CAM_ROW + CAM_ROW_GROUP;
+  show_cam_panel(item, 0);
+  ASSERT_TRUE(shown) << "the panel shows the button";
+  EXPECT_TRUE(panel_ran_on) << "the press closed the panel";
+  const CamParams after = block_of(item);
+  EXPECT_EQ(after.finishing.tool_number, 9);
+  EXPECT_FLOAT_EQ(after.finishing.cut_depth, 0.03f);
+  EXPECT_EQ(after.machining_group, 20);
+  EXPECT_EQ(after.machining_order, 4);
+  EXPECT_EQ(value_after(screen, "Depth:"), "0.03") << screen;
+  EXPECT_EQ(value_after(screen, "Group:"), "20") << screen;
+  EXPECT_EQ(g_undo.step_count, 1);
+  undo_command();
+  EXPECT_EQ(block_of(g_lists.current.last).finishing.tool_number, 2) << "undone";
 }
 
 }  // namespace
