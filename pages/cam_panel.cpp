@@ -129,8 +129,9 @@ void insert_in_drawing_order(DrawingItem* item, int n) {
   pop_list();
 }
 
+// A typed number replaces the value shown (the first key starts it afresh), as in every form.
 EventCode edit_float(float* value, uint32_t flags) {
-  return edit_value_field({value, 0}, flags, FIELD_OPTIONS_USUAL, VALUE_WIDTH);
+  return edit_value_field({value, 0}, flags | FIELD_SELECT_ALL, FIELD_OPTIONS_USUAL, VALUE_WIDTH);
 }
 
 EventCode edit_operation(DrawingItem* item, const CamParams& p, bool machined) {
@@ -163,7 +164,8 @@ void take_depth(CamParams* p) {
 EventCode edit_row(DrawingItem* item, CamParams* p, int row) {
   switch (row) {
     case CAM_ROW_GROUP: {
-      const EventCode r = edit_value_field({&p->machining_group, 0}, FIELD_SHORT | FIELD_MINUS,
+      const EventCode r = edit_value_field({&p->machining_group, 0},
+                                           FIELD_SHORT | FIELD_MINUS | FIELD_SELECT_ALL,
                                            FIELD_OPTIONS_USUAL, 6);
       if (r < 0 && p->operation != CAM_OP_ISLAND) {
         if (p->machining_group <= 0) p->machining_group = MACHINING_GROUP_DEFAULT;
@@ -174,7 +176,8 @@ EventCode edit_row(DrawingItem* item, CamParams* p, int row) {
     }
     case CAM_ROW_ORDER: {
       int16_t order = p->machining_order;
-      const EventCode r = edit_value_field({&order, 0}, FIELD_SHORT | FIELD_MINUS, FIELD_OPTIONS_USUAL, 6);
+      const EventCode r = edit_value_field({&order, 0}, FIELD_SHORT | FIELD_MINUS | FIELD_SELECT_ALL,
+                                           FIELD_OPTIONS_USUAL, 6);
       if (r < 0) {
         store_shown(item, *p);
         // The others of the group move up to make room.

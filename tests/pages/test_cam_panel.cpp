@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -135,9 +136,11 @@ class CamPanelTest : public EditorFixture {
 
   // Runs the panel of the item from a row (of the whole form), types into it when asked, reads
   // the screen while the panel is still open and leaves it with Esc.
-  std::string run_panel(DrawingItem* item, int row, const std::string& typed) {
+  std::string run_panel(DrawingItem* item, int row, const std::string& typed,
+                        bool erase_first = true) {
     if (!typed.empty()) {
-      for (int k = 0; k < 10; ++k) typist_key(VK_BACK);
+      if (erase_first)
+        for (int k = 0; k < 10; ++k) typist_key(VK_BACK);
       typist_text(typed);
       typist_key(VK_RETURN);
     }
@@ -323,6 +326,37 @@ TEST_F(CamPanelTest, AnotherOperationLaysTheRowsOutAgain) {
   EXPECT_NE(screen.find("Width:"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Roughing:"), std::string::npos) << screen;
   EXPECT_EQ(g_undo.step_count, 1);
+}
+
+// Typing straight over a shown number replaces it on the first key, as in the other forms:
+// "40" over group 20 is 40, not 2040.
+TEST_F(CamPanelTest, TypingOverAShownNumberReplacesIt) {
+  struct Case {
+    int row;
+    const char* typed;
+  };
+  const Case cases[] = {{CAM_ROW_GROUP, "40"}, {CAM_ROW_ORDER, "3"}, {CAM_ROW_DEPTH, "0.02"},
+                        {CAM_ROW_RAPID, "0.5"}, {CAM_ROW_SURFACE, "-1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    undo_clear();
+    CamParams p = v_bit_pocket();
+    p.machining_group = 20;
+    p.machining_order = 7;
+    p.surface_z = 0.25f;
+    DrawingItem* item = machined_circle(p);
+    run_panel(item, CIRCLE_CAM_ROW + c.row, c.typed, false);
+    const CamParams after = block_of(item);
+    const float typed = std::strtof(c.typed, nullptr);
+    switch (c.row) {
+      case CAM_ROW_GROUP: EXPECT_EQ(after.machining_group, 40); break;
+      case CAM_ROW_ORDER: EXPECT_EQ(after.machining_order, 3); break;
+      case CAM_ROW_DEPTH: EXPECT_FLOAT_EQ(after.finishing.cut_depth, typed); break;
+      case CAM_ROW_RAPID: EXPECT_FLOAT_EQ(after.rapid_height, typed); break;
+      default: EXPECT_FLOAT_EQ(after.surface_z, typed); break;
+    }
+    delete_line(item);
+  }
 }
 
 // "Reset with my CAM defaults" takes the defaults of the item's own operation and keeps its
