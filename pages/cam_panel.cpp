@@ -19,6 +19,7 @@
 #include "text/text_items.h"
 #include "text/text_layout.h"
 #include "ui/dialog_form.h"
+#include "ui/drawing_list.h"
 #include "ui/layer_list.h"
 #include "ui/settings_fields.h"
 #include "pages/cam_tool_form.h"
@@ -331,7 +332,8 @@ void cam_panel_fields() {
 DrawingItem* set_cam_operation(DrawingItem* item, uint8_t operation) {
   if (is_open_polyline(item) && operation > CAM_OP_CONTOUR_OUTSIDE) {
     // An area needs a closed outline: an open polyline is closed first, or the choice dropped.
-    if (!close_for_area_operation(&item)) return nullptr;
+    // The loop is joined among the drawing's items, not the lines of the panel's form.
+    if (!on_drawing_list([&item] { return close_for_area_operation(&item); })) return nullptr;
   }
   const bool text = item_type(item) == ITEM_TEXT;
   if (text && operation != CAM_OP_DRAWING_AID && operation != CAM_OP_CENTERLINE &&

@@ -31,6 +31,7 @@
 #include "screen/controls.h"
 #include "screen/pointer.h"
 #include "ui/dialog_form.h"
+#include "ui/page_entries.h"
 
 namespace {
 
@@ -431,6 +432,36 @@ TEST_F(CamPanelTest, TheResetButtonClickedInThePanelResetsTheItem) {
 }  // namespace
 
 namespace {
+
+// A pocket chosen in the panel of an open polyline whose ends meet another one's: the loop is
+// joined among the drawing's items (not the lines of the form standing over them) and the
+// joined, closed item takes the pocket.
+TEST_F(CamPanelTest, APocketChosenForAnOpenPolylineJoinsItsLoopInTheDrawing) {
+  g_shared_windows.drawing = drawing_window_;
+  DrawingItem* a = add_polyline({{0, 0}, {10, 0}, {10, 10}});
+  set_item_flags(a, ITEM_FLAG_SELECTED);
+  DrawingItem* b = add_polyline({{10, 10}, {0, 10}, {0, 0}});
+  set_item_flags(b, ITEM_FLAG_SELECTED);
+  // 'p' is the hot letter of "Spiral Pocket".
+  typist_text("p");
+  typist_key(VK_ESCAPE);
+  g_field.initial_field = 6 + CAM_ROW_OPERATION;
+  g_panel.reopen_field = 6 + CAM_ROW_OPERATION;
+  show_cam_panel(a, 0);
+  g_shared_windows.drawing = nullptr;
+  const TextWindow* w = window_of(drawing_window_);
+  ASSERT_NE(w, nullptr);
+  int count = 0;
+  const DrawingItem* joined = nullptr;
+  for (const DrawingItem* it = g_windows.active_node == drawing_window_ ? g_lists.current.first
+                                                                       : w->first_line;
+       it != nullptr; it = it->next, ++count)
+    joined = it;
+  ASSERT_EQ(count, 1) << "the two halves are one item";
+  EXPECT_TRUE(item_is_closed(joined));
+  EXPECT_EQ(item_link_count(joined), 4);
+  EXPECT_EQ(block_of(joined).operation, CAM_OP_SPIRAL_POCKET);
+}
 
 // A polyline's header carries the machining rows between its own rows and the navigation.
 TEST_F(CamPanelTest, ThePolylineHeaderCarriesTheRows) {
