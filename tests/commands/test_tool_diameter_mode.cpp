@@ -89,6 +89,17 @@ class ToolDiameterMode : public CommandPanelFixture {
     EXPECT_EQ(g_help.depth, help_depth_);
     EXPECT_EQ(g_lists.slots[LIST_SLOT_TOOL_PATHS].first, nullptr) << "the preview is dropped";
   }
+  // While the drag runs: the preview's extents (min x, max x) as the pointer has it now.
+  static void read_preview_extents(float* low, float* high) {
+    g_typist.steps.push_back([low, high] {
+      DrawingItem* first = g_lists.slots[LIST_SLOT_TOOL_PATHS].first;
+      if (first == nullptr) return;
+      PointF a{}, b{};
+      item_extents(first, &a, &b);
+      *low = a.x;
+      *high = b.x;
+    });
+  }
   static std::string diameter_caption() {
     const ScreenControl* c = find_control_in(g_tool_diameter_mode.controls.data(), 13);
     return c != nullptr ? c->caption : "";
@@ -106,15 +117,20 @@ class ToolDiameterMode : public CommandPanelFixture {
 // items are untouched, the bindings and help come back.
 TEST_F(ToolDiameterMode, ADragShowsTheSizeInStepsAndLeavesItemsAlone) {
   const CamParams before = block_of(square_);
+  float low = 0.0f, high = 0.0f;
   click_on({5, 0});
   move_on({5, -0.5f});
   move_on({5, -1.3f});
+  read_preview_extents(&low, &high);
   click_on({5, -1.3f});
   typist_key(VK_ESCAPE);
   EXPECT_EQ(check_tool_diameters(), 0);
   // 1.3 in steps of 0.015625 is 83 steps.
   EXPECT_NEAR(g_tool_diameter_mode.diameter, 83 * 0.015625f, 1e-5);
   EXPECT_EQ(diameter_caption(), "1.296875");
+  // Outside: the tool's centre runs half its width beyond the square.
+  EXPECT_NEAR(low, -83 * 0.015625f / 2, 0.01f);
+  EXPECT_NEAR(high, 10 + 83 * 0.015625f / 2, 0.01f);
   EXPECT_EQ(block_of(square_).finishing.cut_width, before.finishing.cut_width);
   EXPECT_EQ(block_of(square_).finishing.size, before.finishing.size);
   expect_restored();
@@ -124,12 +140,17 @@ TEST_F(ToolDiameterMode, ADragShowsTheSizeInStepsAndLeavesItemsAlone) {
 TEST_F(ToolDiameterMode, AContinuousDragInsideTriesInsidePaths) {
   click_by_dragging();
   click_continuous();
+  float low = 0.0f, high = 0.0f;
   click_on({5, 0});
   move_on({5, 1.3f});
+  read_preview_extents(&low, &high);
   click_on({5, 1.3f});
   typist_key(VK_ESCAPE);
   check_tool_diameters();
   EXPECT_NEAR(g_tool_diameter_mode.diameter, 1.3f, 0.05f);
+  // Inside: the path keeps half the width inside the square.
+  EXPECT_NEAR(low, g_tool_diameter_mode.diameter / 2, 0.01f);
+  EXPECT_NEAR(high, 10 - g_tool_diameter_mode.diameter / 2, 0.01f);
   expect_restored();
 }
 
