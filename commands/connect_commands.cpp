@@ -21,6 +21,7 @@
 #include "commands/scale_command.h"
 #include "commands/separate_items.h"
 #include "commands/transform_all.h"
+#include "commands/tool_diameter_mode.h"
 #include "commands/trim_extend.h"
 #include "commands/transform_by_values.h"
 #include "editor/drawing_commands.h"
@@ -72,6 +73,7 @@ void connect_drawing_commands() {
   c.run_origin_dialog = run_origin_dialog;
   c.run_rotate_all_dialog = run_rotate_all_dialog;
   c.run_mirror_all_dialog = run_mirror_all_dialog;
+  c.check_tool_diameters = check_tool_diameters;
   connect_machining_commands();
   connect_machining_pickers();
 }

@@ -81,14 +81,6 @@ bool on_visible_layer(const DrawingItem* item) {
 
 bool selected(const DrawingItem* item) { return (item_flags(item) & ITEM_FLAG_SELECTED) != 0; }
 
-// Whether every link of the item lies inside the box.
-bool inside_box(DrawingItem* item, PointF low, PointF high) {
-  PointF min{1e30f, 1e30f};
-  PointF max{-1e30f, -1e30f};
-  grow_box_by_item(item, &min, &max);
-  return min.x >= low.x && min.y >= low.y && max.x <= high.x && max.y <= high.y;
-}
-
 // The machining block of a picked reference, or false after telling the user it has none.
 bool take_reference(const DrawingItem* item) {
   const uint8_t* cam = block_cam_params(item_block(item));
@@ -177,6 +169,13 @@ void item_info_text(const DrawingItem* item, bool as_reference) {
   else lower_help_text((TARGET_HEADING + text).c_str());
 }
 
+bool item_inside_box(DrawingItem* item, PointF low, PointF high) {
+  PointF min{1e30f, 1e30f};
+  PointF max{-1e30f, -1e30f};
+  grow_box_by_item(item, &min, &max);
+  return min.x >= low.x && min.y >= low.y && max.x <= high.x && max.y <= high.y;
+}
+
 // ---- Closing an open polyline -----------------------------------------------------------------
 
 bool close_for_area_operation(DrawingItem** item) {
@@ -252,7 +251,7 @@ int copy_cam_to_picked() {
     int boxed = 0;
     for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
       if (item == reference || !selected(item) || !machined(item) || !on_visible_layer(item)) continue;
-      if (!inside_box(item, low, high)) continue;
+      if (!item_inside_box(item, low, high)) continue;
       if (item_store_cam(item) == 0) ++boxed;
     }
     if (boxed > 0) mark_machining_changed();
@@ -281,7 +280,7 @@ int mark_drawing_aids() {
     int boxed = 0;
     for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
       if (!selected(item) || !machined(item) || !on_visible_layer(item)) continue;
-      if (!inside_box(item, low, high)) continue;
+      if (!item_inside_box(item, low, high)) continue;
       if (remove_item_cam(item) == 1) ++boxed;
     }
     if (boxed > 0) mark_machining_changed();

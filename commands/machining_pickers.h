@@ -7,6 +7,7 @@
 #include <string>
 
 #include "geometry/drawing_item.h"
+#include "geometry/float2d.h"
 #include "records/cam_params.h"
 
 constexpr char CAM_NO_PARAMETERS_TEXT[] = "That item doesn't have machining parameters!";
@@ -21,6 +22,9 @@ std::string item_info_string(const DrawingItem* item);
 // Shows item_info_string under the reference heading in the help box (as_reference), or under
 // the heading of the item to set in the lower help area.
 void item_info_text(const DrawingItem* item, bool as_reference);
+
+// Whether every link of the item lies inside the box (a box dragged around items picks them).
+bool item_inside_box(DrawingItem* item, PointF low, PointF high);
 
 // ---- Closing an open polyline for an area operation ---------------------------------------------
 // An open polyline whose ends lie within 0.01 is closed as it stands (the ends made equal);

@@ -3,22 +3,11 @@
 #include "store/line_list.h"
 #include "text/text_items.h"
 #include "text/text_numbering.h"
+#include "ui/drawing_list.h"
 #include "ui/page_entries.h"
 #include "ui/text_window.h"
 
 namespace {
-
-// Runs work() on the drawing window's list (its window active meanwhile); without a drawing
-// window, on the current list.
-template <typename Work>
-void on_drawing_list(Work work) {
-  TextLine* drawing = g_shared_windows.drawing;
-  if (window_of(drawing) == nullptr) {
-    work();
-    return;
-  }
-  run_in_window(drawing, work);
-}
 
 // The parked chain's last item (the chain is short-lived, walking it is fine).
 TextLine* last_parked() {

@@ -21,6 +21,7 @@ struct DrawStyle {
   int32_t point_circle_radius = 3;  // pixels: the circle around each copy of a point item
   uint8_t hide_invisible_links = 0;  // F7: invisible links are not drawn or picked
   uint8_t printing = 0;             // the canvas is a printer page: no clipping, no point filter
+  uint8_t xor_tool_paths = 0;       // tool paths and tool circles in the XOR mix: twice erases
 };
 extern DrawStyle g_draw_style;
 

@@ -66,7 +66,7 @@ int item_picker_loop(const ItemPicker& p) {
       if (p.hover) p.hover(g_hover.hover_item);
       continue;
     }
-    if (code == PICK_COMMAND_PICK) {
+    if (code == p.pick_command) {
       DrawingItem* item = g_hover.hover_item;
       if (item == nullptr) {
         if (!p.box) continue;
@@ -112,8 +112,8 @@ int read_pick_strip_event(EventCode code) {
 }
 
 int run_item_picker(const ItemPicker& picker) {
-  button_commands_set(PICK_COMMAND_PICK, PICK_COMMAND_NONE, PICK_COMMAND_QUIT);
-  help_push(MSG_HELP_PICK_ITEM);
+  button_commands_set(picker.pick_command, PICK_COMMAND_NONE, PICK_COMMAND_QUIT);
+  help_push(picker.help != 0 ? picker.help : static_cast<int16_t>(MSG_HELP_PICK_ITEM));
   push_control_table();
   const int result = item_picker_loop(picker);
   pop_control_table();

@@ -36,6 +36,8 @@ struct ItemPicker {
   std::function<PickStep(DrawingItem*)> pick;          // a click on an item
   std::function<void(PointF, PointF)> box;             // a box dragged from empty ground; or none
   std::function<PickStep(EventCode)> key;              // a key before the view keys; or none
+  EventCode pick_command = PICK_COMMAND_PICK;          // the left button's command
+  int16_t help = 0;                                    // the help message; 0 that of item picking
 };
 // Binds the buttons (pick, nothing, quit), shows the help of item picking, the prompt and the
 // strip, and reads events until a pick or key ends it (0) or the user does (-1: Esc, "Done",

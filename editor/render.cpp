@@ -488,7 +488,7 @@ void draw_tool_path_item(DrawingItem* item) {
   canvas->pen = CanvasPen{};
   canvas->pen.width = style.pen_width;
   canvas->pen.colour = colour;
-  canvas->mix = CANVAS_MIX_COPY;
+  canvas->mix = style.xor_tool_paths != 0 ? CANVAS_MIX_XOR : CANVAS_MIX_COPY;
   canvas->brush.kind = CANVAS_BRUSH_SOLID;
   canvas->brush.colour = colour;
   int end_radius = (style.pen_width + 1) / 2;
@@ -521,7 +521,7 @@ void draw_tool_circles(DrawingItem* item) {
   const CanvasKeep keep(canvas);
   canvas->pen = CanvasPen{};
   canvas->pen.colour = layer_pixel(g_draw_style.draw_colour + 2);
-  canvas->mix = CANVAS_MIX_COPY;
+  canvas->mix = g_draw_style.xor_tool_paths != 0 ? CANVAS_MIX_XOR : CANVAS_MIX_COPY;
   canvas->brush.kind = CANVAS_BRUSH_HOLLOW;
   LinkRecord* r = item_nodes(item);
   LinkRecord* closing = item_closing_record(item);

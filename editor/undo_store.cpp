@@ -342,6 +342,10 @@ void undo_push(uint8_t kind) {
 
 void undo_save_item(DrawingItem* item) {
   undo_push(UNDO_CHANGED);
+  undo_save_another_item(item);
+}
+
+void undo_save_another_item(DrawingItem* item) {
   if (copy_item_with_extra_links(item, 0) != 0) return;
   DrawingItem* copy = g_lists.current.last;
   unlink_node(g_lists.current, copy);

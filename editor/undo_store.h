@@ -55,6 +55,9 @@ int32_t undo_record_id(const TextLine* node, int index);
 void undo_push(uint8_t kind);
 // An exchange record with a copy of the item (before a change in place).
 void undo_save_item(DrawingItem* item);
+// A copy of one more item (before its change in place) into the exchange record undo_save_item
+// began, so that changes to many items undo as one step.
+void undo_save_another_item(DrawingItem* item);
 // The last n items of the drawing were added.
 void undo_record_added(int n);
 // The item (unlinked from the drawing), or with null every original, was deleted.

@@ -19,6 +19,7 @@
 #include "text/text_items.h"
 #include "text/text_layout.h"
 #include "ui/dialog_form.h"
+#include "ui/drawing_list.h"
 #include "ui/layer_list.h"
 #include "ui/settings_fields.h"
 #include "pages/cam_tool_form.h"
@@ -129,8 +130,9 @@ void insert_in_drawing_order(DrawingItem* item, int n) {
   pop_list();
 }
 
+// A typed number replaces the value shown (the first key starts it afresh), as in every form.
 EventCode edit_float(float* value, uint32_t flags) {
-  return edit_value_field({value, 0}, flags, FIELD_OPTIONS_USUAL, VALUE_WIDTH);
+  return edit_value_field({value, 0}, flags | FIELD_SELECT_ALL, FIELD_OPTIONS_USUAL, VALUE_WIDTH);
 }
 
 EventCode edit_operation(DrawingItem* item, const CamParams& p, bool machined) {
@@ -163,7 +165,8 @@ void take_depth(CamParams* p) {
 EventCode edit_row(DrawingItem* item, CamParams* p, int row) {
   switch (row) {
     case CAM_ROW_GROUP: {
-      const EventCode r = edit_value_field({&p->machining_group, 0}, FIELD_SHORT | FIELD_MINUS,
+      const EventCode r = edit_value_field({&p->machining_group, 0},
+                                           FIELD_SHORT | FIELD_MINUS | FIELD_SELECT_ALL,
                                            FIELD_OPTIONS_USUAL, 6);
       if (r < 0 && p->operation != CAM_OP_ISLAND) {
         if (p->machining_group <= 0) p->machining_group = MACHINING_GROUP_DEFAULT;
@@ -174,7 +177,8 @@ EventCode edit_row(DrawingItem* item, CamParams* p, int row) {
     }
     case CAM_ROW_ORDER: {
       int16_t order = p->machining_order;
-      const EventCode r = edit_value_field({&order, 0}, FIELD_SHORT | FIELD_MINUS, FIELD_OPTIONS_USUAL, 6);
+      const EventCode r = edit_value_field({&order, 0}, FIELD_SHORT | FIELD_MINUS | FIELD_SELECT_ALL,
+                                           FIELD_OPTIONS_USUAL, 6);
       if (r < 0) {
         store_shown(item, *p);
         // The others of the group move up to make room.
@@ -328,7 +332,8 @@ void cam_panel_fields() {
 DrawingItem* set_cam_operation(DrawingItem* item, uint8_t operation) {
   if (is_open_polyline(item) && operation > CAM_OP_CONTOUR_OUTSIDE) {
     // An area needs a closed outline: an open polyline is closed first, or the choice dropped.
-    if (!close_for_area_operation(&item)) return nullptr;
+    // The loop is joined among the drawing's items, not the lines of the panel's form.
+    if (!on_drawing_list([&item] { return close_for_area_operation(&item); })) return nullptr;
   }
   const bool text = item_type(item) == ITEM_TEXT;
   if (text && operation != CAM_OP_DRAWING_AID && operation != CAM_OP_CENTERLINE &&

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "editor/drawing_commands.h"
 #include "editor/item_inspector.h"
 #include "editor/item_pages.h"
+#include "editor/page_strip.h"
 #include "editor/undo_store.h"
 #include "pages/cam_panel.h"
 #include "pages/item_panel.h"
@@ -26,7 +28,10 @@
 #include "tests/editor/drawing_window.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/idle_typist.h"
+#include "screen/controls.h"
+#include "screen/pointer.h"
 #include "ui/dialog_form.h"
+#include "ui/page_entries.h"
 
 namespace {
 
@@ -132,9 +137,11 @@ class CamPanelTest : public EditorFixture {
 
   // Runs the panel of the item from a row (of the whole form), types into it when asked, reads
   // the screen while the panel is still open and leaves it with Esc.
-  std::string run_panel(DrawingItem* item, int row, const std::string& typed) {
+  std::string run_panel(DrawingItem* item, int row, const std::string& typed,
+                        bool erase_first = true) {
     if (!typed.empty()) {
-      for (int k = 0; k < 10; ++k) typist_key(VK_BACK);
+      if (erase_first)
+        for (int k = 0; k < 10; ++k) typist_key(VK_BACK);
       typist_text(typed);
       typist_key(VK_RETURN);
     }
@@ -322,6 +329,37 @@ TEST_F(CamPanelTest, AnotherOperationLaysTheRowsOutAgain) {
   EXPECT_EQ(g_undo.step_count, 1);
 }
 
+// Typing straight over a shown number replaces it on the first key, as in the other forms:
+// "40" over group 20 is 40, not 2040.
+TEST_F(CamPanelTest, TypingOverAShownNumberReplacesIt) {
+  struct Case {
+    int row;
+    const char* typed;
+  };
+  const Case cases[] = {{CAM_ROW_GROUP, "40"}, {CAM_ROW_ORDER, "3"}, {CAM_ROW_DEPTH, "0.02"},
+                        {CAM_ROW_RAPID, "0.5"}, {CAM_ROW_SURFACE, "-1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    undo_clear();
+    CamParams p = v_bit_pocket();
+    p.machining_group = 20;
+    p.machining_order = 7;
+    p.surface_z = 0.25f;
+    DrawingItem* item = machined_circle(p);
+    run_panel(item, CIRCLE_CAM_ROW + c.row, c.typed, false);
+    const CamParams after = block_of(item);
+    const float typed = std::strtof(c.typed, nullptr);
+    switch (c.row) {
+      case CAM_ROW_GROUP: EXPECT_EQ(after.machining_group, 40); break;
+      case CAM_ROW_ORDER: EXPECT_EQ(after.machining_order, 3); break;
+      case CAM_ROW_DEPTH: EXPECT_FLOAT_EQ(after.finishing.cut_depth, typed); break;
+      case CAM_ROW_RAPID: EXPECT_FLOAT_EQ(after.rapid_height, typed); break;
+      default: EXPECT_FLOAT_EQ(after.surface_z, typed); break;
+    }
+    delete_line(item);
+  }
+}
+
 // "Reset with my CAM defaults" takes the defaults of the item's own operation and keeps its
 // group and order.
 TEST_F(CamPanelTest, ResetKeepsGroupAndOrder) {
@@ -344,9 +382,86 @@ TEST_F(CamPanelTest, ResetKeepsGroupAndOrder) {
   EXPECT_FALSE(reset_cam_panel_item(add_circle({0, 0}, 1.0f))) << "a drawing aid has none";
 }
 
+// The button itself, pressed through the event queue while the panel runs: the rows show the
+// defaults at once, the group and order stay, the panel stays open, and the visit is one undo
+// step that gives the old tool back.
+TEST_F(CamPanelTest, TheResetButtonClickedInThePanelResetsTheItem) {
+  CamParams defaults;
+  defaults.finishing.tool_number = 9;
+  defaults.finishing.cut_depth = 0.03f;
+  defaults.machining_group = 99;
+  write_cam_params(defaults, cam_default_params(CAM_SLOT_DRAWING_POCKET));
+  CamParams p = v_bit_pocket();
+  p.machining_group = 20;
+  p.machining_order = 4;
+  DrawingItem* item = machined_circle(p);
+  g_pointer.released = true;
+  bool shown = false;
+  bool panel_ran_on = false;
+  std::string screen;
+  g_typist.steps.push_back([&] {
+    const ScreenControl* reset = page_strip_control(STRIP_PANEL_RESET);
+    shown = reset != nullptr && (reset->flags & CF_HIDDEN) == 0;
+    if (!shown) return;
+    const int x = reset->x + 3, y = reset->y + 3;
+    headless_inject_mouse_move(x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+  });
+  g_typist.steps.push_back([&] {
+    panel_ran_on = g_form_hooks.click != nullptr;
+    screen = screen_text();
+    headless_inject_keystroke(VK_ESCAPE, 0);
+  });
+  g_field.initial_field = CIRCLE_CAM_ROW + CAM_ROW_GROUP;
+  show_cam_panel(item, 0);
+  ASSERT_TRUE(shown) << "the panel shows the button";
+  EXPECT_TRUE(panel_ran_on) << "the press closed the panel";
+  const CamParams after = block_of(item);
+  EXPECT_EQ(after.finishing.tool_number, 9);
+  EXPECT_FLOAT_EQ(after.finishing.cut_depth, 0.03f);
+  EXPECT_EQ(after.machining_group, 20);
+  EXPECT_EQ(after.machining_order, 4);
+  EXPECT_EQ(value_after(screen, "Depth:"), "0.03") << screen;
+  EXPECT_EQ(value_after(screen, "Group:"), "20") << screen;
+  EXPECT_EQ(g_undo.step_count, 1);
+  undo_command();
+  EXPECT_EQ(block_of(g_lists.current.last).finishing.tool_number, 2) << "undone";
+}
+
 }  // namespace
 
 namespace {
+
+// A pocket chosen in the panel of an open polyline whose ends meet another one's: the loop is
+// joined among the drawing's items (not the lines of the form standing over them) and the
+// joined, closed item takes the pocket.
+TEST_F(CamPanelTest, APocketChosenForAnOpenPolylineJoinsItsLoopInTheDrawing) {
+  g_shared_windows.drawing = drawing_window_;
+  DrawingItem* a = add_polyline({{0, 0}, {10, 0}, {10, 10}});
+  set_item_flags(a, ITEM_FLAG_SELECTED);
+  DrawingItem* b = add_polyline({{10, 10}, {0, 10}, {0, 0}});
+  set_item_flags(b, ITEM_FLAG_SELECTED);
+  // 'p' is the hot letter of "Spiral Pocket".
+  typist_text("p");
+  typist_key(VK_ESCAPE);
+  g_field.initial_field = 6 + CAM_ROW_OPERATION;
+  g_panel.reopen_field = 6 + CAM_ROW_OPERATION;
+  show_cam_panel(a, 0);
+  g_shared_windows.drawing = nullptr;
+  const TextWindow* w = window_of(drawing_window_);
+  ASSERT_NE(w, nullptr);
+  int count = 0;
+  const DrawingItem* joined = nullptr;
+  for (const DrawingItem* it = g_windows.active_node == drawing_window_ ? g_lists.current.first
+                                                                       : w->first_line;
+       it != nullptr; it = it->next, ++count)
+    joined = it;
+  ASSERT_EQ(count, 1) << "the two halves are one item";
+  EXPECT_TRUE(item_is_closed(joined));
+  EXPECT_EQ(item_link_count(joined), 4);
+  EXPECT_EQ(block_of(joined).operation, CAM_OP_SPIRAL_POCKET);
+}
 
 // A polyline's header carries the machining rows between its own rows and the navigation.
 TEST_F(CamPanelTest, ThePolylineHeaderCarriesTheRows) {
