@@ -127,6 +127,39 @@ TEST_F(FilletCommand, RadiusZeroByValueTakesTheFilletOut) {
 }
 
 
+// A closed polyline's start node can be rounded: the start moves away for the fillet and the
+// loop then starts where the fillet ends; one undo step.
+TEST_F(FilletCommand, TheStartNodeOfAClosedPolylineIsRounded) {
+  free_list(g_lists.current.first);
+  g_lists.current = LineList{};
+  DrawingItem* square = with_id(add_polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+  item_nodes(square)[0].node_flags = NODE_FIRST | NODE_LOOSE;
+  g_fillet.by_value = true;
+  g_edit.node.fillet_radius = 1.0f;
+  click_on({0, 0});
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(fillet_command(), 0);
+  const DrawingItem* item = the_item();
+  ASSERT_EQ(item_link_count(item), 5);
+  EXPECT_TRUE(item_is_closed(item));
+  const LinkRecord* n = item_nodes(item);
+  EXPECT_NEAR(n[0].point.x, 1.0, 2e-3);
+  EXPECT_NEAR(n[0].point.y, 0.0, 2e-3);
+  EXPECT_NEAR(n[1].point.x, 10.0, 1e-6);
+  const LinkRecord& arc = n[4];
+  ASSERT_TRUE(code_is_arc(arc.code));
+  EXPECT_NEAR(arc.code, 1.0, 2e-3);
+  EXPECT_NEAR(arc.centre.x, 1.0, 2e-3);
+  EXPECT_NEAR(arc.centre.y, 1.0, 2e-3);
+  EXPECT_NEAR(arc.point.x, 0.0, 2e-3);
+  EXPECT_NEAR(arc.point.y, 1.0, 2e-3);
+  EXPECT_FLOAT_EQ(n[5].point.x, n[0].point.x);
+  EXPECT_FLOAT_EQ(n[5].point.y, n[0].point.y);
+  undo_command();
+  ASSERT_EQ(item_link_count(the_item()), 4);
+  EXPECT_FLOAT_EQ(item_nodes(the_item())[0].point.x, 0.0f);
+}
+
 // FILLET INDEPENDENT ITEMS: two separate lines that would meet at the origin, one down the y
 // axis ending short of it, one along the x axis starting short of it.
 class FilletItems : public FilletCommand {
