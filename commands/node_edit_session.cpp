@@ -105,6 +105,8 @@ constexpr char END_OF_ARC[] = "the end of the arc";
 constexpr char POINTS_WITH_MOUSE[] = "points with mouse";
 constexpr char CONTINUE_MEASURING_TEXT[] = "Press a key to continue measuring...";
 constexpr char CONTINUE_SELECTING_TEXT[] = "Continue selecting points...";
+constexpr char BREAK_BY_CONSTRUCTION_PROMPT[] =
+    "\fBREAK at node.\x13 Identify the location to break this link.";
 constexpr char FILLET_VALUE_REFUSED_TEXT[] = "Can't make a fillet with that value.";
 // Where the nudging totals stand: rows above the bottom row, columns in from the right edge.
 constexpr int NUDGE_TOTALS_ROWS_UP = 8;
@@ -1074,7 +1076,14 @@ int node_edit_session(int op_in) {
     return separate_working_copy();
   } else if (op == OP_BREAK) {
     return break_working_copy();
-  } else if (op == OP_CUT_LINK || op == OP_BREAK_BY_CONSTRUCTION) {
+  } else if (op == OP_BREAK_BY_CONSTRUCTION) {
+    // The break point is constructed on the link (a crossing, a projection, ...), becomes a
+    // node there, and the item breaks at it.
+    show_prompt(BREAK_BY_CONSTRUCTION_PROMPT);
+    if (node_by_construction() < 0) return end_session(false);
+    c.pick = PICK_START_NODE;
+    return break_working_copy();
+  } else if (op == OP_CUT_LINK) {
     return cancel_with_notice();
   } else if (op == OP_ADD_NODE_AT_END) {
     apply_node_menu_choice(c.item, c.link_index, NODE_MENU_PLAIN_POLYLINE);
