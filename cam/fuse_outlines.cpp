@@ -7,6 +7,7 @@
 #include "cam/item_walkers.h"
 #include "cam/outline_collect.h"
 #include "geometry/contour_boolean.h"
+#include "geometry/contour_network.h"
 #include "geometry/item_edit_state.h"
 #include "nc/path_code.h"
 #include "records/cam_params.h"
@@ -195,26 +196,68 @@ int32_t fuse_loop_sets() {
   return made;
 }
 
+namespace {
+
+// The outline collector set up for a walk that only collects, and put back afterwards.
+class CollectOnlyRun {
+ public:
+  CollectOnlyRun() {
+    OutlineCollectState& c = g_outline_collect;
+    saved_mode_ = c.mode;
+    saved_phase_ = c.phase;
+    saved_tolerance_ = g_encoder_inputs.tolerance;
+    saved_params_ = g_encoder_inputs.current_cam_params;
+    // Curves are walked in chords within the job's tolerance; none set would never end one.
+    if (!(g_encoder_inputs.tolerance > 0.0f))
+      g_encoder_inputs.tolerance =
+          g_job_settings.tolerance > 0.0f ? g_job_settings.tolerance : 0.002f;
+    pocket_alloc();
+    c.mode = COLLECT_ONLY;  // the engine of the tool paths never runs on these outlines
+    c.phase = COLLECT_POCKET_PHASE;
+  }
+  ~CollectOnlyRun() {
+    OutlineCollectState& c = g_outline_collect;
+    pocket_free();
+    c.mode = saved_mode_;
+    c.phase = saved_phase_;
+    c.params = CamParams{};
+    g_encoder_inputs.tolerance = saved_tolerance_;
+    g_encoder_inputs.current_cam_params = saved_params_;
+  }
+  CollectOnlyRun(const CollectOnlyRun&) = delete;
+  CollectOnlyRun& operator=(const CollectOnlyRun&) = delete;
+
+ private:
+  uint8_t saved_mode_ = 0;
+  uint8_t saved_phase_ = 0;
+  float saved_tolerance_ = 0.0f;
+  CamParams saved_params_{};
+};
+
+}  // namespace
+
 int32_t fuse_items(DrawingItem* first, DrawingItem* second) {
-  OutlineCollectState& c = g_outline_collect;
-  const uint8_t saved_mode = c.mode;
-  const uint8_t saved_phase = c.phase;
-  const float saved_tolerance = g_encoder_inputs.tolerance;
-  const CamParams saved_params = g_encoder_inputs.current_cam_params;
-  // Curves are walked in chords within the job's tolerance; none set would never end a curve.
-  if (!(g_encoder_inputs.tolerance > 0.0f))
-    g_encoder_inputs.tolerance = g_job_settings.tolerance > 0.0f ? g_job_settings.tolerance : 0.002f;
-  pocket_alloc();
-  c.mode = COLLECT_ONLY;  // the engine of the tool paths never runs on a fuse's outlines
-  c.phase = COLLECT_POCKET_PHASE;
+  const CollectOnlyRun run;
   collect_item_outline(first, 0);
   collect_item_outline(second, 1);
-  const int32_t result = fuse_loop_sets();
-  pocket_free();
-  c.mode = saved_mode;
-  c.phase = saved_phase;
-  c.params = CamParams{};
-  g_encoder_inputs.tolerance = saved_tolerance;
-  g_encoder_inputs.current_cam_params = saved_params;
-  return result;
+  return fuse_loop_sets();
+}
+
+bool find_outline_self_crossing(DrawingItem* item, PointF* at) {
+  if (item == nullptr || item_block(item) == nullptr || !item_is_closed(item)) return false;
+  const CollectOnlyRun run;
+  const OutlineCollectState& c = g_outline_collect;
+  if (collect_item_outline(item, 0) < 1) return false;
+  ContourNetwork net;
+  const int32_t saved_status = g_contour_kernel.EngineStatus;
+  g_contour_kernel.EngineStatus &= ~ENGINE_STATUS_SELF_CROSSING;
+  build_contour_network(c.links.data(), c.nodes.data(), c.contour_start.data(),
+                        c.contour_end.data(), c.contour_count, &net, CONTOUR_CLOCKWISE, 1);
+  const bool crossing = (g_contour_kernel.EngineStatus & ENGINE_STATUS_SELF_CROSSING) != 0;
+  if (crossing && at != nullptr) {
+    at->x = g_contour_kernel.ProblemPoint.x;
+    at->y = g_contour_kernel.ProblemPoint.y;
+  }
+  g_contour_kernel.EngineStatus = saved_status;
+  return crossing;
 }

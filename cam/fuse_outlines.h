@@ -47,3 +47,8 @@ int32_t fuse_items(DrawingItem* first, DrawingItem* second);
 
 // ---- test hooks ----
 void reset_fuse_state();
+
+// True when the closed item's outline crosses itself (or its arcs run too close to tell), with
+// the crossing in *at: an offset of such an outline cannot be worked out. An open item, or one
+// whose outline cannot be collected, gives false.
+bool find_outline_self_crossing(DrawingItem* item, PointF* at);

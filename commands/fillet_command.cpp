@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "commands/fillet_items.h"
 #include "commands/node_edit_session.h"
 #include "commands/offset_command.h"
 #include "commands/view_buttons.h"
@@ -14,6 +15,7 @@
 #include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
+#include "editor/panel_layer_field.h"
 #include "editor/page_furniture.h"
 #include "editor/render.h"
 #include "editor/view.h"
@@ -33,7 +35,10 @@
 
 FilletState g_fillet;
 
-void reset_fillet_state() { g_fillet = FilletState{}; }
+void reset_fillet_state() {
+  g_fillet = FilletState{};
+  reset_fillet_items_state();
+}
 
 namespace {
 
@@ -45,6 +50,19 @@ constexpr uint8_t ID_DONE = 10;
 constexpr uint8_t ID_BY_DRAGGING = 11;
 constexpr uint8_t ID_BY_VALUE = 12;
 constexpr uint8_t ID_RADIUS = 13;
+constexpr uint8_t ID_MODIFY = 14;
+constexpr uint8_t ID_INDEPENDENT = 15;
+constexpr uint8_t ID_NODES = 16;
+constexpr uint8_t ID_LAYER = 17;
+constexpr uint8_t ID_LAYER_LIST = 18;
+constexpr uint8_t ID_SAME_LAYER = 19;
+// The layer field's place in the table: the layer helpers find it, and "Same as original" two
+// records after it, by index.
+constexpr int LAYER_FIELD_INDEX = 9;
+// The controls of the independent-items mode, hidden in the nodes mode.
+constexpr uint8_t ID_LAYER_LABEL = 20;
+constexpr uint8_t ITEMS_ONLY[] = {ID_MODIFY, ID_LAYER_LABEL, ID_LAYER, ID_LAYER_LIST,
+                                  ID_SAME_LAYER};
 
 constexpr int RADIUS_WIDTH = 8;
 constexpr uint32_t MESSAGE_FLAGS = TEXTBOX_SCREEN_CENTRE | TEXTBOX_WAIT_KEY;
@@ -55,6 +73,16 @@ constexpr char TEXT_REFUSED[] = "Text items cannot be filleted.";
 constexpr char SYMMETRIC_END_REFUSED[] =
     "Sorry... this aint smart enough to fillet the starting or ending node of a symmetric "
     "polyline. Pick some other location..";
+constexpr char SAME_TWICE[] = "You picked the same thing twice.";
+constexpr char ZERO_UNMODIFIED[] =
+    "You requested a fillet of \vzero\x13, but you requested the originals \vnot\x13 be "
+    "modified, so there aint nothing to do! Either specify a radius (which will create an arc) "
+    "or let the originals be modified.";
+constexpr char ZERO_FIXED[] =
+    "You requested a fillet of \vzero\x13, but neither of the originals can be modified because "
+    "they aint independent lines or arcs, so there aint nothing to do!";
+constexpr char NO_VALID_FILLET[] = "No valid fillet for those two items.";
+constexpr char LAYER_LIST_GLYPH[] = "\x08" "A:";
 
 float& radius() { return g_edit.node.fillet_radius; }
 
@@ -65,6 +93,18 @@ std::vector<ScreenControl>& table() {
     t.push_back(make_control("By \vd\x13ragging", ID_BY_DRAGGING, 2, 50, 1, 11, 0, CF_RADIO));
     t.push_back(make_control("By value:", ID_BY_VALUE, 3, 50, 1, 8, 0, CF_RADIO));
     t.push_back(make_control("", ID_RADIUS, 3, 63, 1, RADIUS_WIDTH, 0, CF_ENTRY));
+    t.push_back(make_control("\fFILLET \vI\fNDEPENDENT ITEMS", ID_INDEPENDENT, 0, 15, 1, 23, 0,
+                             CF_RADIO));
+    t.push_back(make_control("\fFILLET \vN\fODES IN A POLYLINE", ID_NODES, 0, 48, 1, 23, 0,
+                             CF_RADIO | CF_CHECKED));
+    t.push_back(make_control("or", 0, 0, 43, 1, 2, 0, CF_NO_BOX));
+    t.push_back(make_control("\vM\x13odify originals", ID_MODIFY, 2, 38, 1, 18, 0,
+                             CF_CHECKBOX | CF_CHECKED));
+    t.push_back(make_control("Layer for\n   fillet:", ID_LAYER_LABEL, 2, 3, 2, 9, 0, CF_NO_BOX));
+    t.push_back(make_control("  0", ID_LAYER, 2, 12, 1, 3, 0, CF_ENTRY));
+    t.push_back(make_control(LAYER_LIST_GLYPH, ID_LAYER_LIST, 2, 15, 1, 1, 0, 0));
+    t.push_back(make_control("Same as original", ID_SAME_LAYER, 3, 15, 1, 16, 0,
+                             CF_CHECKBOX | CF_CHECKED));
     ViewButtonLayout view;
     view.label = {3, -31};
     view.in = {3, -24};
@@ -87,6 +127,18 @@ void fill_controls() {
   };
   tick(ID_BY_DRAGGING, !g_fillet.by_value);
   tick(ID_BY_VALUE, g_fillet.by_value);
+  const FilletItemsState& items = g_fillet_items;
+  tick(ID_INDEPENDENT, items.independent);
+  tick(ID_NODES, !items.independent);
+  tick(ID_MODIFY, items.modify_originals);
+  tick(ID_SAME_LAYER, items.same_layer);
+  for (const uint8_t id : ITEMS_ONLY) {
+    ScreenControl* c = control(id);
+    if (items.independent) c->flags &= ~CF_HIDDEN;
+    else c->flags |= CF_HIDDEN;
+  }
+  std::snprintf(control(ID_LAYER)->caption, sizeof control(ID_LAYER)->caption, "%3d",
+                items.layer);
   const std::string text = format_float_text(radius(), 0);
   std::snprintf(control(ID_RADIUS)->caption, sizeof control(ID_RADIUS)->caption, "%s",
                 text.c_str());
@@ -98,8 +150,8 @@ int16_t left_command() { return g_fillet.by_value ? CMD_FILLET_VALUE : CMD_FILLE
 void show_panel() {
   fill_controls();
   help_pop();
-  int help = MSG_HELP_FILLET_NODES;
-  if (g_fillet.by_value && radius() == 0.0f) help = MSG_HELP_FILLET_NODES + 35;
+  int help = g_fillet_items.independent ? MSG_HELP_FILLET_ITEMS : MSG_HELP_FILLET_NODES;
+  if (g_fillet.by_value && radius() == 0.0f) help += 35;
   help_push(static_cast<int16_t>(help));
   help_show_top();
   g_button_bindings.current[BUTTON_LEFT_BIT] = left_command();
@@ -116,6 +168,18 @@ void start_panel() {
 
 void choose(bool by_value) {
   g_fillet.by_value = by_value;
+  show_panel();
+}
+
+// FILLET INDEPENDENT ITEMS or FILLET NODES IN A POLYLINE; the nodes mode forgets a first pick.
+void choose_mode(bool independent) {
+  g_fillet_items.independent = independent;
+  if (!independent) g_fillet_items.have_first = false;
+  start_panel();
+}
+
+void toggle(bool* value) {
+  *value = !*value;
   show_panel();
 }
 
@@ -140,6 +204,80 @@ bool symmetric(const DrawingItem* item) {
   return (item_nodes(item)[0].node_flags & NODE_SYMMETRY_MASK) != 0;
 }
 
+void clear_hover() {
+  HoverState& h = g_hover;
+  h.hover_item = nullptr;
+  h.hover_link = nullptr;
+  h.pick_kind = 0;
+}
+
+// The node editor on the temporary polyline of the two picks, then the fillet kept.
+void fillet_two_picked(int16_t command, bool zero_radius) {
+  FilletItemsState& s = g_fillet_items;
+  if (fillet_two_items() != 0) {
+    s.have_first = false;
+    show_text_box(NO_VALID_FILLET, MESSAGE_FLAGS);
+    clear_hover();
+    return;
+  }
+  DrawingItem* temp = g_lists.current.last;
+  const bool two_links = item_link_count(temp) == 2;
+  int made = 0;
+  // Pieces that already meet at a zero radius are their own corner.
+  if (!(zero_radius && two_links)) {
+    HoverState& h = g_hover;
+    h.hover_item = temp;
+    h.link_index = 1;
+    h.hover_link = item_nodes(temp) + 1;
+    h.point_selector = PICK_POINT_NODE;
+    h.pick_kind = static_cast<int16_t>(two_links ? PICK_START_NODE : PICK_ON_LINK_NEAR_START);
+    if (command == CMD_FILLET_DRAG) help_push(MSG_HELP_FILLET_DRAG);
+    g_edit.node.session_flags &= static_cast<uint8_t>(~NODE_SESSION_TYPED_FILLET);
+    g_edit.node.fillet_on_curve = 0;
+    hide_pointer();
+    made = node_edit_session(command);
+    if (command == CMD_FILLET_DRAG) help_pop();
+    if (g_edit.node.fillet_on_curve != 0) get_message(MSG_FILLET_CURVE_REFUSED);
+    if ((g_edit.node.session_flags & NODE_SESSION_TYPED_FILLET) != 0) g_fillet.by_value = true;
+  }
+  finish_two_item_fillet(made, zero_radius);
+  s.have_first = false;
+  show_message_area(VIEW_HINT);
+  show_panel();
+  clear_hover();
+}
+
+// A pick of the independent-items mode: the first is kept, the second makes the fillet.
+void fillet_items_pick(int16_t command) {
+  FilletItemsState& s = g_fillet_items;
+  const bool zero_by_value = command == CMD_FILLET_VALUE && radius() == 0.0f;
+  FilletPick pick = pick_from_hover();
+  if (s.have_first && pick.item == s.first.item && pick.link_index == s.first.link_index) {
+    show_text_box(SAME_TWICE, MESSAGE_FLAGS);
+    return;
+  }
+  if (zero_by_value && !s.modify_originals) {
+    show_text_box(ZERO_UNMODIFIED, MESSAGE_FLAGS);
+    return;
+  }
+  if (!s.have_first) {
+    s.first = pick;
+    s.have_first = true;
+    help_pop();
+    help_push(MSG_HELP_FILLET_SECOND_PICK);
+    help_show_top();
+    clear_hover();
+    return;
+  }
+  if (zero_by_value && s.first.fixed_end && pick.fixed_end) {
+    show_text_box(ZERO_FIXED, MESSAGE_FLAGS);
+    s.have_first = false;
+    return;
+  }
+  s.second = pick;
+  fillet_two_picked(command, zero_by_value);
+}
+
 // A click on a node or link: the checks, then the node editor makes the fillet.
 void fillet_hovered(int16_t command) {
   HoverState& h = g_hover;
@@ -154,6 +292,10 @@ void fillet_hovered(int16_t command) {
   }
   if (item_is_text(item)) {
     show_text_box(TEXT_REFUSED, MESSAGE_FLAGS);
+    return;
+  }
+  if (g_fillet_items.independent) {
+    fillet_items_pick(command);
     return;
   }
   const uint8_t type = item_type(item);
@@ -192,6 +334,7 @@ int fillet_command() {
   button_commands_set(left_command(), CMD_NONE, CMD_NONE);
   const uint16_t saved_pick_mode = h.pick_mode;
   h.pick_mode = PICK_MODE_NODES | PICK_MODE_LINKS | PICK_MODE_ITEM_REPORTS;
+  g_fillet_items.have_first = false;
   help_push(MSG_HELP_FILLET_NODES);
   push_control_table();
   start_panel();
@@ -210,6 +353,12 @@ int fillet_command() {
       case CMD_NONE: done = ask_catalogue_choice(MSG_FILLET_BUTTON_CHOICE, 1) == 0; continue;
       case 'd':
       case 'D': choose(false); continue;
+      case 'i':
+      case 'I': choose_mode(true); continue;
+      case 'n':
+      case 'N': choose_mode(false); continue;
+      case 'm':
+      case 'M': toggle(&g_fillet_items.modify_originals); continue;
       case CMD_FILLET_DRAG:
       case CMD_FILLET_VALUE: fillet_hovered(code); continue;
       case EVENT_CONTROL_CLICKED: {
@@ -219,6 +368,21 @@ int fillet_command() {
           case ID_BY_DRAGGING: choose(false); continue;
           case ID_BY_VALUE: choose(true); continue;
           case ID_RADIUS: edit_radius(0); continue;
+          case ID_INDEPENDENT: choose_mode(true); continue;
+          case ID_NODES: choose_mode(false); continue;
+          case ID_MODIFY: toggle(&g_fillet_items.modify_originals); continue;
+          case ID_SAME_LAYER: toggle(&g_fillet_items.same_layer); continue;
+          case ID_LAYER: {
+            bool hit = false;
+            edit_panel_layer_field(LAYER_FIELD_INDEX, &hit, &g_fillet_items.layer);
+            g_fillet_items.same_layer = (control(ID_SAME_LAYER)->flags & CF_CHECKED) != 0;
+            continue;
+          }
+          case ID_LAYER_LIST:
+            pick_panel_layer(LAYER_FIELD_INDEX, &g_fillet_items.layer);
+            g_fillet_items.same_layer = (control(ID_SAME_LAYER)->flags & CF_CHECKED) != 0;
+            show_panel();
+            continue;
           default: run_view_button(id); continue;
         }
       }

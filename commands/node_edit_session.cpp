@@ -106,6 +106,8 @@ constexpr char END_OF_ARC[] = "the end of the arc";
 constexpr char POINTS_WITH_MOUSE[] = "points with mouse";
 constexpr char CONTINUE_MEASURING_TEXT[] = "Press a key to continue measuring...";
 constexpr char CONTINUE_SELECTING_TEXT[] = "Continue selecting points...";
+constexpr char BREAK_BY_CONSTRUCTION_PROMPT[] =
+    "\fBREAK at node.\x13 Identify the location to break this link.";
 constexpr char FILLET_VALUE_REFUSED_TEXT[] = "Can't make a fillet with that value.";
 // Where the nudging totals stand: rows above the bottom row, columns in from the right edge.
 constexpr int NUDGE_TOTALS_ROWS_UP = 8;
@@ -117,6 +119,24 @@ constexpr int ESC_GLIDE_DELAY = 500;
 constexpr uint32_t NOTICE_STYLE = TEXTBOX_CLOSE_AT_ONCE;
 
 NodeContext& context() { return g_edit.node; }
+
+// The node number of a closed polyline's start node that a fillet moved away from its first or
+// last link; -1 when none was moved. The start comes back when the session commits.
+int32_t g_moved_start_number = -1;
+
+void put_start_node_back(DrawingItem* item) {
+  const int32_t number = g_moved_start_number;
+  g_moved_start_number = -1;
+  if (number < 0 || item == nullptr || item->extra.empty()) return;
+  LinkRecord* r = item_nodes(item);
+  const int32_t n = item_link_count(item);
+  for (int32_t i = 1; i < n; ++i) {
+    if (r[i].node_number == static_cast<int16_t>(number)) {
+      rotate_to_start_node(item, r + i);
+      return;
+    }
+  }
+}
 
 void show_pick_prompt(const char* what) {
   char text[256];
@@ -183,6 +203,7 @@ int end_session(bool commit) {
   NodeContext& c = context();
   if (commit) {
     finish_pending_propagation();
+    put_start_node_back(c.item);
     if (c.item != nullptr && !c.item->extra.empty())
       update_symmetry_after_edit(c.item, c.link_index);
     xor_draw_working_set();
@@ -214,6 +235,7 @@ int end_session(bool commit) {
   g_edit.working_set = nullptr;
   g_edit.current_link = nullptr;
   g_edit.edited_item = nullptr;
+  g_moved_start_number = -1;
   c.session_flags &= NODE_SESSION_TYPED_FILLET;
   c.pending_forward = c.pending_backward = NODE_NO_RECORD;
   c.item = nullptr;
@@ -893,6 +915,43 @@ int drag_loop(int op, int16_t mode);
 
 // The fillet commands: a picked node first gets a link for the arc; then by value the fillet
 // is made (or, with radius 0, taken out) at once, by dragging it follows the pointer.
+// At the first or last link or node of a closed polyline the fillet lacks a neighbour: the
+// start node moves on (two records for the first link, one otherwise) so that the corner lies
+// inside the records; the session puts it back when it commits. False when there is no room.
+bool move_start_away_from_fillet() {
+  NodeContext& c = context();
+  DrawingItem* item = c.item;
+  if (item == nullptr || item_type(item) != ITEM_POLYLINE || !item_is_closed(item)) return true;
+  const int32_t n = item_link_count(item);
+  const bool node = c.pick == PICK_START_NODE || c.pick == PICK_END_NODE;
+  const int32_t at = node ? (c.pick == PICK_END_NODE ? c.link_index + 1 : c.link_index)
+                          : c.link_index;
+  int32_t steps = 0;
+  if (node && (at == 0 || at == n)) steps = 1;
+  else if (!node && at == 0) steps = 2;
+  else if (!node && at == n - 1) steps = 1;
+  if (steps == 0) return true;
+  if (n < steps + 1) return false;
+  LinkRecord* r = item_nodes(item);
+  // A fresh number finds the start again whatever the fillet inserts before it.
+  const int16_t number = ++g_item_edit.node_counter;
+  const int16_t kept_number = r[0].node_number;
+  r[0].node_number = number;
+  if (rotate_to_start_node(item, r + steps) != 0) {
+    r[0].node_number = kept_number;
+    return false;
+  }
+  g_moved_start_number = number;
+  if (node) {
+    c.link_index = n - 1;
+    c.pick = PICK_START_NODE;
+  } else {
+    c.link_index = n - 2;
+  }
+  fill_node_context(&c, item, c.link_index, c.pick);
+  return true;
+}
+
 int fillet_entry(int op, int16_t mode) {
   NodeContext& c = context();
   const auto node_pick_kind = [](int16_t pick) {
@@ -1005,6 +1064,8 @@ int node_edit_session(int op_in) {
     return -1;
   }
   take_working_copy();
+  if ((op == CMD_FILLET_DRAG || op == CMD_FILLET_VALUE) && !move_start_away_from_fillet())
+    return end_session(false);
   int16_t mode = DRAG_NOT_POSSIBLE;
   if (op == OP_CONTINUE_POLYLINE) {
     const bool at_start = c.pick == PICK_START_NODE;
@@ -1023,7 +1084,14 @@ int node_edit_session(int op_in) {
     return separate_working_copy();
   } else if (op == OP_BREAK) {
     return break_working_copy();
-  } else if (op == OP_CUT_LINK || op == OP_BREAK_BY_CONSTRUCTION) {
+  } else if (op == OP_BREAK_BY_CONSTRUCTION) {
+    // The break point is constructed on the link (a crossing, a projection, ...), becomes a
+    // node there, and the item breaks at it.
+    show_prompt(BREAK_BY_CONSTRUCTION_PROMPT);
+    if (node_by_construction() < 0) return end_session(false);
+    c.pick = PICK_START_NODE;
+    return break_working_copy();
+  } else if (op == OP_CUT_LINK) {
     return cancel_with_notice();
   } else if (op == OP_ADD_NODE_AT_END) {
     apply_node_menu_choice(c.item, c.link_index, NODE_MENU_PLAIN_POLYLINE);

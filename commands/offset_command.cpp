@@ -304,6 +304,7 @@ void show_drag_value(float d) {
 // The offset follows the pointer until a click or Enter keeps it (one undo step) or Esc drops
 // it. True when a typed distance ended the drag.
 bool drag_offset(DrawingItem* item, const LinkRecord* link) {
+  if (!g_offset.individual_links && refuse_self_crossing_offset(item)) return false;
   button_commands_set(CMD_FINISHED, CMD_FINISHED, CMD_FINISHED);
   help_push(MSG_HELP_OFFSET_DRAG);
   help_show_top();
@@ -401,6 +402,7 @@ void offset_hovered(int16_t command) {
     edit_value(0);
     return;
   }
+  if (command == CMD_ITEM_BY_VALUE && refuse_self_crossing_offset(item)) return;
   const int32_t link_index = h.link_index;
   const int16_t pick = h.pick_kind;
   const float d = choose_side(item, link);

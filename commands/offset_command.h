@@ -34,6 +34,9 @@ int read_typed_offset(EventCode code, float* value);
 // The item offset by the signed distance with the panel's choices (corners, both sides, delete
 // the source) as one undo step. 0, or -1 when nothing was made (nothing is left behind).
 int offset_item_by_value(DrawingItem* item, float distance);
+// A closed item of several links whose outline crosses itself cannot be offset: the user is
+// told where (flags of a refusal) and true comes back.
+bool refuse_self_crossing_offset(DrawingItem* item);
 // The link offset into a new item of one link (and one at the opposite distance with both
 // sides); the number of items made, drawn and recorded as one undo step.
 int offset_new_links(DrawingItem* item, const LinkRecord* link, float distance);

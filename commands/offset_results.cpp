@@ -3,6 +3,10 @@
 #include <cmath>
 
 #include "commands/offset_command.h"
+
+#include <cstdio>
+
+#include "cam/fuse_outlines.h"
 #include "editor/draw_style.h"
 #include "editor/edit_session.h"
 #include "geometry/contour_offset.h"
@@ -10,6 +14,7 @@
 #include "geometry/item_edit_state.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
+#include "ui/message_box.h"
 #include "editor/undo_store.h"
 
 namespace {
@@ -39,8 +44,24 @@ int corner_flags() { return g_offset.cam_type ? OFFSET_ROUND : 0; }
 
 }  // namespace
 
+bool refuse_self_crossing_offset(DrawingItem* item) {
+  if (item == nullptr || item->extra.empty() || item_is_text(item)) return false;
+  if (item_link_count(item) < 2 || item_type(item) > ITEM_LAST_GEOMETRY_TYPE) return false;
+  PointF at{};
+  if (!find_outline_self_crossing(item, &at)) return false;
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "Geometry is crossing itself at \vX%.3f, Y%.3f\x13, (or arcs are too close). You "
+                "have to quit trying to offset and fix this geometry. You may need to move a few "
+                "nodes around to see what is wrong.",
+                at.x, at.y);
+  show_text_box(text, TEXTBOX_SCREEN_CENTRE | TEXTBOX_WAIT_KEY);
+  return true;
+}
+
 int offset_item_by_value(DrawingItem* item, float distance) {
   if (item == nullptr || item->extra.empty() || distance == 0.0f) return -1;
+  if (refuse_self_crossing_offset(item)) return -1;
   DrawingItem* last = g_lists.current.last;
   // A text item always gets the rounded offset of the tool path.
   const int flags = item_is_text(item) ? OFFSET_ROUND : corner_flags();

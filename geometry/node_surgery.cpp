@@ -328,6 +328,8 @@ int rotate_to_start_node(DrawingItem* item, LinkRecord* record) {
     }
     scratch[static_cast<size_t>(i)] = nodes[from++];
   }
+  // The loop is closed by its first node's kind: a start node of no kind would open it.
+  if ((scratch[0].node_flags & NODE_KIND_MASK) == 0) scratch[0].node_flags |= NODE_LOOSE;
   LinkRecord closing = scratch[0];
   closing.node_flags = NODE_CLOSING;
   std::memcpy(static_cast<void*>(nodes), scratch.data(), static_cast<size_t>(n) * LINK_RECORD_SIZE);

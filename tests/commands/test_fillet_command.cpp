@@ -1,12 +1,14 @@
 // FILLET driven through the event queue on the headless screen: a corner of a polyline rounded
 // by value, by dragging and by a radius typed during the drag; a fillet taken out again by a
-// radius of 0. Each is one undo step.
+// radius of 0. Each is one undo step. FILLET INDEPENDENT ITEMS between two separate items.
 #include <cmath>
 
 #include "command_panel_fixture.h"
 #include "commands/fillet_command.h"
+#include "commands/fillet_items.h"
 #include "editor/button_bindings.h"
 #include "editor/undo_store.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -122,6 +124,248 @@ TEST_F(FilletCommand, RadiusZeroByValueTakesTheFilletOut) {
   typist_key(VK_ESCAPE);
   ASSERT_EQ(fillet_command(), 0);
   expect_corner();
+}
+
+
+// A closed polyline's start node can be rounded: the start moves away for the fillet and the
+// loop then starts where the fillet ends; one undo step.
+TEST_F(FilletCommand, TheStartNodeOfAClosedPolylineIsRounded) {
+  free_list(g_lists.current.first);
+  g_lists.current = LineList{};
+  DrawingItem* square = with_id(add_polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+  item_nodes(square)[0].node_flags = NODE_FIRST | NODE_LOOSE;
+  g_fillet.by_value = true;
+  g_edit.node.fillet_radius = 1.0f;
+  click_on({0, 0});
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(fillet_command(), 0);
+  const DrawingItem* item = the_item();
+  ASSERT_EQ(item_link_count(item), 5);
+  EXPECT_TRUE(item_is_closed(item));
+  const LinkRecord* n = item_nodes(item);
+  EXPECT_NEAR(n[0].point.x, 1.0, 2e-3);
+  EXPECT_NEAR(n[0].point.y, 0.0, 2e-3);
+  EXPECT_NEAR(n[1].point.x, 10.0, 1e-6);
+  const LinkRecord& arc = n[4];
+  ASSERT_TRUE(code_is_arc(arc.code));
+  EXPECT_NEAR(arc.code, 1.0, 2e-3);
+  EXPECT_NEAR(arc.centre.x, 1.0, 2e-3);
+  EXPECT_NEAR(arc.centre.y, 1.0, 2e-3);
+  EXPECT_NEAR(arc.point.x, 0.0, 2e-3);
+  EXPECT_NEAR(arc.point.y, 1.0, 2e-3);
+  EXPECT_FLOAT_EQ(n[5].point.x, n[0].point.x);
+  EXPECT_FLOAT_EQ(n[5].point.y, n[0].point.y);
+  undo_command();
+  ASSERT_EQ(item_link_count(the_item()), 4);
+  EXPECT_FLOAT_EQ(item_nodes(the_item())[0].point.x, 0.0f);
+}
+
+// FILLET INDEPENDENT ITEMS: two separate lines that would meet at the origin, one down the y
+// axis ending short of it, one along the x axis starting short of it.
+class FilletItems : public FilletCommand {
+ protected:
+  void SetUp() override {
+    FilletCommand::SetUp();
+    // The L of the nodes tests is not wanted here.
+    free_list(g_lists.current.first);
+    g_lists.current = LineList{};
+    g_fillet_items.independent = true;
+    down_ = with_id(add_polyline({{0, 10}, {0, 2}}));
+    along_ = with_id(add_polyline({{3, 0}, {10, 0}}));
+    g_message_box.last_text.clear();
+  }
+
+  void pick_both(PointF a, PointF b) {
+    rest_at({-5, 20});
+    click_on(a);
+    click_on(b);
+  }
+
+  static void expect_line(const DrawingItem* item, PointF from, PointF to, double tolerance) {
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item_link_count(item), 1);
+    const LinkRecord* n = item_nodes(item);
+    EXPECT_NEAR(n[0].point.x, from.x, tolerance);
+    EXPECT_NEAR(n[0].point.y, from.y, tolerance);
+    EXPECT_NEAR(n[1].point.x, to.x, tolerance);
+    EXPECT_NEAR(n[1].point.y, to.y, tolerance);
+  }
+
+  // The new arc item of radius r about (r, r), from the x axis round to the y axis.
+  static void expect_arc_item(const DrawingItem* item, double r) {
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item_link_count(item), 1);
+    EXPECT_NE(item_id(item), 0);
+    const LinkRecord* n = item_nodes(item);
+    ASSERT_TRUE(code_is_arc(n[0].code));
+    EXPECT_NEAR(n[0].code, r, 2e-3);
+    EXPECT_NEAR(n[0].centre.x, r, 2e-3);
+    EXPECT_NEAR(n[0].centre.y, r, 2e-3);
+    EXPECT_NEAR(n[0].sweep, 3.14159265 / 2, 1e-3);
+    EXPECT_NEAR(n[0].point.x, r, 2e-3);
+    EXPECT_NEAR(n[0].point.y, 0.0, 2e-3);
+    EXPECT_NEAR(n[1].point.x, 0.0, 2e-3);
+    EXPECT_NEAR(n[1].point.y, r, 2e-3);
+  }
+
+  DrawingItem* down_ = nullptr;
+  DrawingItem* along_ = nullptr;
+};
+
+// By value with "Modify originals": the arc is a new item and both free ends move onto it;
+// one undo takes all of it back.
+TEST_F(FilletItems, ByValueMakesTheArcAndMovesTheFreeEnds) {
+  g_fillet.by_value = true;
+  g_edit.node.fillet_radius = 1.0f;
+  pick_both({0, 6}, {6, 0});
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(fillet_command(), 0);
+  ASSERT_EQ(item_count(), 3);
+  expect_line(nth(0), {0, 10}, {0, 1}, 2e-3);
+  expect_line(nth(1), {1, 0}, {10, 0}, 2e-3);
+  expect_arc_item(nth(2), 1.0);
+  EXPECT_EQ(item_layer(nth(2)), 0);
+  undo_command();
+  ASSERT_EQ(item_count(), 2);
+  bool down_back = false;
+  bool along_back = false;
+  for (DrawingItem* i = g_lists.current.first; i != nullptr; i = i->next) {
+    const LinkRecord* n = item_nodes(i);
+    down_back = down_back || (n[0].point.y == 10.0f && n[1].point.y == 2.0f);
+    along_back = along_back || (n[0].point.x == 3.0f && n[1].point.x == 10.0f);
+  }
+  EXPECT_TRUE(down_back && along_back) << "both lines as they were";
+}
+
+// Without "Modify originals" only the arc is added, on the fillet layer when "Same as original"
+// is off.
+TEST_F(FilletItems, WithoutModifyingOriginalsOnlyTheArcIsAdded) {
+  g_fillet.by_value = true;
+  g_edit.node.fillet_radius = 2.0f;
+  g_fillet_items.modify_originals = false;
+  g_fillet_items.same_layer = false;
+  g_fillet_items.layer = 7;
+  pick_both({0, 6}, {6, 0});
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(fillet_command(), 0);
+  ASSERT_EQ(item_count(), 3);
+  expect_line(nth(0), {0, 10}, {0, 2}, 0.0);
+  expect_line(nth(1), {3, 0}, {10, 0}, 0.0);
+  expect_arc_item(nth(2), 2.0);
+  EXPECT_EQ(item_layer(nth(2)), 7);
+  undo_command();
+  EXPECT_EQ(item_count(), 2);
+}
+
+// A zero radius with "Modify originals" extends both lines to their corner and adds nothing:
+// one undo step.
+TEST_F(FilletItems, ZeroRadiusMeetsAtTheCornerAsOneUndoStep) {
+  g_fillet.by_value = true;
+  g_edit.node.fillet_radius = 0.0f;
+  pick_both({0, 6}, {6, 0});
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(fillet_command(), 0);
+  ASSERT_EQ(item_count(), 2);
+  expect_line(nth(0), {0, 10}, {0, 0}, 1e-4);
+  expect_line(nth(1), {0, 0}, {10, 0}, 1e-4);
+  EXPECT_EQ(g_undo.step_count, 1);
+  undo_command();
+  ASSERT_EQ(item_count(), 2);
+  int restored = 0;
+  for (DrawingItem* i = g_lists.current.first; i != nullptr; i = i->next) {
+    const LinkRecord* n = item_nodes(i);
+    restored += (n[1].point.y == 2.0f) + (n[0].point.x == 3.0f);
+  }
+  EXPECT_EQ(restored, 2);
+}
+
+// The arc follows the pointer when dragged: through (1, 1) the radius is 2 + sqrt 2.
+TEST_F(FilletItems, ByDraggingTheArcPassesThePointer) {
+  pick_both({0, 6}, {6, 0});
+  move_on({0.8f, 0.8f});
+  click_on({1, 1});
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(fillet_command(), 0);
+  ASSERT_EQ(item_count(), 3);
+  expect_arc_item(nth(2), 2.0 + std::sqrt(2.0));
+  expect_line(nth(0), {0, 10}, {0, static_cast<float>(2.0 + std::sqrt(2.0))}, 2e-3);
+}
+
+// Refusals: parallel lines have no fillet, the same link twice is told, a zero radius without
+// modifying the originals has nothing to do. Nothing is left behind.
+TEST_F(FilletItems, RefusalsLeaveTheDrawingAlone) {
+  struct Case {
+    const char* name;
+    PointF along_from;
+    PointF along_to;
+    PointF second_pick;
+    float radius;
+    bool modify;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"parallel lines", {3, 0}, {3, 10}, {3, 6}, 1.0f, true,
+       "No valid fillet for those two items."},
+      {"the same link twice", {3, 0}, {10, 0}, {0, 5}, 1.0f, true,
+       "You picked the same thing twice."},
+      {"zero with originals kept", {3, 0}, {10, 0}, {6, 0}, 0.0f, false,
+       "You requested a fillet of \vzero\x13, but you requested the originals \vnot\x13 be "
+       "modified, so there aint nothing to do! Either specify a radius (which will create an "
+       "arc) or let the originals be modified."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkRecord* r = item_nodes(along_);
+    r[0].point = c.along_from;
+    r[1].point = c.along_to;
+    item_bounding_boxes(along_);
+    g_fillet.by_value = true;
+    g_edit.node.fillet_radius = c.radius;
+    g_fillet_items.modify_originals = c.modify;
+    g_message_box.last_text.clear();
+    pick_both({0, 6}, c.second_pick);
+    typist_key(VK_RETURN);  // the message
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(fillet_command(), 0);
+    EXPECT_EQ(g_message_box.last_text, c.told);
+    EXPECT_EQ(item_count(), 2);
+    EXPECT_EQ(g_undo.step_count, 0);
+    expect_line(down_, {0, 10}, {0, 2}, 0.0);
+  }
+}
+
+// An arc and a line that do not meet are bridged between their picked ends, and the fillet
+// takes the bridge's place: radius 2 about (11, 2), tangent to the x axis and to the circle of
+// radius 3 about (15, 5); the line grows to the arc and the arc shrinks to it.
+TEST_F(FilletItems, AnArcAndALineThatDoNotMeetAreBridged) {
+  LinkRecord* line = item_nodes(along_);
+  line[0].point = {0, 0};
+  line[1].point = {10, 0};
+  item_bounding_boxes(along_);
+  LinkRecord* arc = item_nodes(down_);
+  arc[0].point = {12, 5};
+  arc[1].point = {15, 2};
+  arc[0].code = 3.0f;
+  arc[0].centre = {15, 5};
+  arc_angles_from_points(arc);
+  item_bounding_boxes(down_);
+  g_fillet.by_value = true;
+  g_edit.node.fillet_radius = 2.0f;
+  const float a = 3.14159265f * 1.42f;  // on the arc, nearer its end
+  pick_both({9, 0}, {15 + 3 * std::cos(a), 5 + 3 * std::sin(a)});
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(fillet_command(), 0);
+  ASSERT_EQ(item_count(), 3);
+  const LinkRecord* f = item_nodes(nth(2));
+  ASSERT_TRUE(code_is_arc(f[0].code));
+  EXPECT_NEAR(f[0].code, 2.0, 2e-3);
+  EXPECT_NEAR(f[0].centre.x, 11.0, 2e-3);
+  EXPECT_NEAR(f[0].centre.y, 2.0, 2e-3);
+  expect_line(along_, {0, 0}, {11, 0}, 2e-3);
+  EXPECT_NEAR(arc[0].point.x, 12.0, 1e-6) << "the arc's far end stays";
+  EXPECT_NEAR(arc[1].point.x, 12.6, 2e-3);
+  EXPECT_NEAR(arc[1].point.y, 3.2, 2e-3);
+  EXPECT_NEAR(arc[0].sweep, std::atan2(0.6, 0.8) - 0.0, 2e-3) << "from 180 to 216.87 degrees";
 }
 
 }  // namespace

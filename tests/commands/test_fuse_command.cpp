@@ -51,6 +51,8 @@ class FuseCommand : public CommandPanelFixture {
   static void click_originals() { click_control_at(5, -23, 4, 21); }
   // Enter is "Do it", Esc "Cancel".
   static void do_it() { typist_key(VK_RETURN); }
+  static void click_do_it() { click_control_at(1, -20, 1, 5); }
+  static void click_cancel() { click_control_at(1, -10, 1, 6); }
   static void cancel() { typist_key(VK_ESCAPE); }
 
   static double area(const DrawingItem* item) {
@@ -150,6 +152,32 @@ TEST_F(FuseCommand, TheResultsUnderThePointerBlinkInTheDrawing) {
   pump_stop_timer();
   EXPECT_GE(seen.size(), 2u) << "the outline was erased and drawn again";
   EXPECT_EQ(item_count(), 2);
+}
+
+// The panel's buttons answer the pointer: a click on "Do it" keeps the checked result.
+TEST_F(FuseCommand, AClickOnDoItKeepsTheCheckedResult) {
+  pick_both({3, 0}, {12, 5});
+  click_box(BOOLEAN_UNION);
+  click_do_it();
+  typist_key(VK_ESCAPE);  // the next pair's first pick
+  EXPECT_EQ(fuse_loops(), 0);
+  ASSERT_EQ(item_count(), 1);
+  EXPECT_NEAR(area(nth(0)), 175.0, 1e-3);
+  EXPECT_EQ(item_group_tag(nth(0)), FUSE_TAG_BASE + BOOLEAN_UNION);
+}
+
+// Straight from the drawing to the top row: "Do it" with nothing checked is told and the
+// boxes stay; "Cancel" then leaves the drawing as it was.
+TEST_F(FuseCommand, ClicksOnDoItAndCancelStraightFromTheDrawing) {
+  pick_both({3, 0}, {12, 5});
+  click_do_it();
+  typist_key(VK_RETURN);  // the message
+  click_cancel();
+  EXPECT_EQ(fuse_loops(), 0);
+  ASSERT_EQ(item_count(), 2);
+  EXPECT_EQ(nth(0), first_);
+  EXPECT_EQ(nth(1), second_);
+  EXPECT_EQ(g_undo.step_count, 0);
 }
 
 // "Do it" with no box checked says so and changes nothing; Cancel then deletes the results.

@@ -660,6 +660,54 @@ TEST_F(NodeSession, ANodeByConstructionGoesOntoTheLinkAtTheSnappedPointsFoot) {
   }
 }
 
+// A break by construction: the snapped point becomes a node on the link and the item breaks
+// there into two pieces, one undo step; a point whose foot falls beyond the link breaks nothing.
+TEST_F(NodeSession, ABreakByConstructionSplitsTheItemAtTheSnappedPoint) {
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+    int result;
+  };
+  const Case cases[] = {
+      {"on the link", "2,1", "4,-1", 0},
+      {"beyond it", "20,5", "22,5", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    free_current_list();
+    undo_clear();
+    DrawingItem* item = with_id(add_polyline({{0, 0}, {10, 0}, {10, 10}}));
+    const std::vector<uint8_t> before = bytes(item);
+    hover(item, 0, PICK_ON_LINK_NEAR_START, {2, 0});
+    start_typist();
+    typist_key(VK_RETURN);  // the snap menu's first line: Midpoint
+    typist_text(c.first);
+    typist_key(VK_RETURN);
+    typist_text(c.second);
+    typist_key(VK_RETURN);
+    EXPECT_EQ(node_edit_session(929), c.result);
+    pump_set_idle_handler(nullptr);
+    EXPECT_TRUE(g_typist.steps.empty());
+    if (c.result != 0) {
+      EXPECT_EQ(bytes(only_item()), before);
+      EXPECT_EQ(g_undo.current, nullptr);
+      continue;
+    }
+    ASSERT_EQ(count_current_lines(), 2);
+    const DrawingItem* first = g_lists.current.first;
+    const DrawingItem* second = first->next;
+    ASSERT_EQ(item_link_count(first), 1);
+    ASSERT_EQ(item_link_count(second), 2);
+    EXPECT_NEAR(item_nodes(first)[0].point.x, 0.0, 1e-4);
+    EXPECT_NEAR(item_nodes(first)[1].point.x, 3.0, 1e-4);
+    EXPECT_NEAR(item_nodes(second)[0].point.x, 3.0, 1e-4);
+    EXPECT_NEAR(item_nodes(second)[2].point.y, 10.0, 1e-4);
+    undo_command();
+    EXPECT_EQ(bytes(only_item()), before);
+  }
+}
+
 // A polyline or spline drawn node by node on the entry line: typed points become nodes, Esc takes
 // the last one back, "c" closes the figure with a loose first node, ends typed onto each other
 // close by the join tolerance, and fewer than two points make no item.

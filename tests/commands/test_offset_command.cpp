@@ -7,6 +7,7 @@
 #include "commands/offset_command.h"
 #include "editor/button_bindings.h"
 #include "editor/undo_store.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -150,6 +151,34 @@ TEST_F(OffsetCommand, NoValueIsRefused) {
   typist_key(VK_ESCAPE);
   EXPECT_EQ(offset_command(), 0);
   EXPECT_EQ(item_count(), 1);
+}
+
+// A loop that crosses itself has no offset: by value and by dragging alike the user is told
+// where it crosses and nothing is made.
+TEST_F(OffsetCommand, ALoopThatCrossesItselfIsRefused) {
+  constexpr char TOLD[] =
+      "Geometry is crossing itself at \vX5.000, Y5.000\x13, (or arcs are too close). You have to "
+      "quit trying to offset and fix this geometry. You may need to move a few nodes around to "
+      "see what is wrong.";
+  for (const bool by_value : {true, false}) {
+    SCOPED_TRACE(by_value ? "by value" : "by dragging");
+    free_list(g_lists.current.first);
+    g_lists.current = LineList{};
+    // A bow tie: its second and fourth sides cross at (5, 5).
+    DrawingItem* tie = with_id(add_polyline({{0, 0}, {10, 0}, {0, 10}, {10, 10}, {0, 0}}));
+    item_nodes(tie)[0].node_flags |= NODE_LOOSE;
+    g_offset.by_value = by_value;
+    g_offset.value = 1.0f;
+    g_message_box.last_text.clear();
+    rest_at({-5, 20});
+    click_on({5, 0});
+    typist_key(VK_RETURN);  // the message
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(offset_command(), 0);
+    EXPECT_EQ(g_message_box.last_text, TOLD);
+    EXPECT_EQ(item_count(), 1);
+    EXPECT_EQ(g_undo.step_count, 0);
+  }
 }
 
 }  // namespace

@@ -314,6 +314,15 @@ TEST_F(NodeSurgeryTest, MakeStartNodeRotatesClosedItem) {
   EXPECT_EQ(r[4].point.y, r[0].point.y);
 }
 
+// A node of no kind that becomes the start of a loop would open it: it becomes loose.
+TEST_F(NodeSurgeryTest, RotatedLoopStaysClosedWhenTheNewStartHasNoKind) {
+  DrawingItem* item = unit_square();
+  item_nodes(item)[2].node_flags = 0;
+  ASSERT_EQ(rotate_to_start_node(item, &item_nodes(item)[2]), 0);
+  EXPECT_TRUE(item_is_closed(item));
+  EXPECT_EQ(item_nodes(item)[0].node_flags, NODE_FIRST | NODE_LOOSE);
+}
+
 TEST_F(NodeSurgeryTest, RotateToStartNodeRefusesOpenItem) {
   DrawingItem* item = add_item(along_x({0, 1, 2, 3}), false);
   EXPECT_EQ(rotate_to_start_node(item, &item_nodes(item)[2]), -1);
