@@ -51,7 +51,7 @@ constexpr int LEAVE_CLICK = 698;
 constexpr uint8_t POINT_CUT_TYPE = 1;
 constexpr char COLOUR_ENTERED = 0x13;
 constexpr char COLOUR_COMPUTED = 0x0E;
-constexpr uint16_t FIELD_EXITS = EXIT_UP | EXIT_DOWN | EXIT_PAGE_KEYS;
+constexpr uint16_t FIELD_EXITS = EXIT_UP | EXIT_DOWN | EXIT_PAGE_KEYS | EXIT_LEFT;
 
 struct FieldSpec {
   int index;           // control index = id
@@ -344,52 +344,71 @@ void create_item(FormRun& run) {
   g_job_settings.nc_state = 0;
 }
 
-// The field loop: edits the field at run.current until a key leaves it; the key that did.
-EventCode edit_fields(FormRun& run) {
-  const std::vector<FieldSpec>& fields = run.spec->fields;
+// One number field typed: the key that ended the edit.
+EventCode edit_number_field(FormRun& run, const FieldSpec& f) {
   const auto& cell = g_display.presets[FACE_ROLE_MENU];
+  ScreenControl* c = control_of(run, f.index);
+  float* v = shape_field_variable(run.spec->code, f.index);
+  if (c == nullptr || v == nullptr) return KEY_ESC;
+  float shown = is_angle(f.kind) ? static_cast<float>(*v * DEGREES) : *v;
+  const bool blank = g_value_form.entered[f.index] == FIELD_EMPTY && form_complete() != 1;
+  if (blank) shown = 0.0f;
+  const int row = c->y / std::max<int>(1, cell.cell_height);
+  const int column = c->x / std::max<int>(1, cell.cell_width);
+  // Over a value shown the first key typed replaces it (a blank field starts from its 0, so
+  // that a typed 0 counts as entered); coordinates and angles may be negative.
+  const bool signed_value = f.kind == FIELD_POINT || f.kind == FIELD_Y_ONLY ||
+                            f.kind == FIELD_ANGLE;
+  const uint32_t flags = FIELD_FLOAT | (blank ? 0u : FIELD_SELECT_ALL) |
+                         (signed_value ? FIELD_MINUS : 0u);
+  const int16_t result = edit_number_box(row, column, FIELD_WIDTH, &shown, flags, FIELD_EXITS);
+  const EventCode key = result < 0 ? static_cast<EventCode>(-result) : result;
+  if (result < 0) {
+    if (key == KEY_DEL) {
+      update_form_preview(1);
+      g_value_form.recompute(-f.index);
+    } else {
+      double value = is_angle(f.kind) ? shown * RADIANS : shown;
+      if (f.kind == FIELD_SWEEP && value >= 6.283185307179586) value = FULL_TURN_SWEEP;
+      *v = static_cast<float>(value);
+      if (f.kind == FIELD_DIAMETER) g_value_form.diameter = *v;
+      g_value_form.recompute(f.index);
+    }
+    redraw_form(run);
+  }
+  return key;
+}
+
+std::vector<int> label_order(const FormRun& run);
+EventCode edit_layer_field(FormRun& run);
+EventCode edit_polygon_sides(FormRun& run);
+
+// The field loop: walks the fields down the panel (the side count and the layer field among
+// them) from run.current, a place in label_order, until a key leaves them; the key that did.
+EventCode edit_fields(FormRun& run) {
+  const std::vector<int> order = label_order(run);
   for (;;) {
-    const FieldSpec& f = fields[static_cast<size_t>(run.current)];
-    ScreenControl* c = control_of(run, f.index);
-    float* v = shape_field_variable(run.spec->code, f.index);
-    if (c == nullptr || v == nullptr) return KEY_ESC;
-    float shown = is_angle(f.kind) ? static_cast<float>(*v * DEGREES) : *v;
-    const bool blank = g_value_form.entered[f.index] == FIELD_EMPTY && form_complete() != 1;
-    if (blank) shown = 0.0f;
-    const int row = c->y / std::max<int>(1, cell.cell_height);
-    const int column = c->x / std::max<int>(1, cell.cell_width);
-    // Over a value shown the first key typed replaces it (a blank field starts from its 0, so
-    // that a typed 0 counts as entered); coordinates and angles may be negative.
-    const bool signed_value = f.kind == FIELD_POINT || f.kind == FIELD_Y_ONLY ||
-                              f.kind == FIELD_ANGLE;
-    const uint32_t flags = FIELD_FLOAT | (blank ? 0u : FIELD_SELECT_ALL) |
-                           (signed_value ? FIELD_MINUS : 0u);
-    const int16_t result = edit_number_box(row, column, FIELD_WIDTH, &shown, flags, FIELD_EXITS);
-    EventCode key = result < 0 ? static_cast<EventCode>(-result) : result;
-    if (result < 0) {
-      if (key == KEY_DEL) {
-        update_form_preview(1);
-        g_value_form.recompute(-f.index);
-      } else {
-        double value = is_angle(f.kind) ? shown * RADIANS : shown;
-        if (f.kind == FIELD_SWEEP && value >= 6.283185307179586) value = FULL_TURN_SWEEP;
-        *v = static_cast<float>(value);
-        if (f.kind == FIELD_DIAMETER) g_value_form.diameter = *v;
-        g_value_form.recompute(f.index);
-      }
-      redraw_form(run);
+    const int id = order[static_cast<size_t>(run.current)];
+    EventCode key = KEY_ESC;
+    if (id == run.spec->layer_field) {
+      key = edit_layer_field(run);
+    } else if (run.spec->code == 145 && id == POLYGON_SIDES) {
+      key = edit_polygon_sides(run);
+    } else {
+      for (const FieldSpec& f : run.spec->fields)
+        if (f.index == id) key = edit_number_field(run, f);
     }
     const EventCode leave =
-        step_value_form_cursor(key, static_cast<int>(fields.size()), &run.current);
+        step_value_form_cursor(key, static_cast<int>(order.size()), &run.current);
     if (leave != VALUE_FORM_GO_ON) return leave;
   }
 }
 
+// The place of a field (the side count and the layer field included) down the panel; -1 none.
 int field_position(const FormRun& run, int id) {
-  const std::vector<FieldSpec>& fields = run.spec->fields;
-  for (size_t i = 0; i < fields.size(); ++i)
-    if (fields[i].index == id) return static_cast<int>(i);
-  return -1;
+  const std::vector<int> order = label_order(run);
+  const auto at = std::find(order.begin(), order.end(), id);
+  return at == order.end() ? -1 : static_cast<int>(at - order.begin());
 }
 
 // OK: 1 made, 0 left without an item, -1 stays open.
@@ -529,12 +548,12 @@ EventCode edit_layer_field(FormRun& run) {
   uint8_t layer = g_value_form.layer;
   const int16_t result = edit_number_box(c->y / std::max<int>(1, cell.cell_height),
                                          c->x / std::max<int>(1, cell.cell_width), 3, &layer,
-                                         FIELD_BYTE | FIELD_SELECT_ALL, EXIT_UP | EXIT_DOWN);
+                                         FIELD_BYTE | FIELD_SELECT_ALL,
+                                         EXIT_UP | EXIT_DOWN | EXIT_PAGE_KEYS);
   if (result < 0 && layer < LAYER_USER_COUNT) g_value_form.layer = layer;
   std::snprintf(c->caption, sizeof c->caption, "%3d", g_value_form.layer);
   draw_controls(c, 1);
-  const EventCode key = result < 0 ? static_cast<EventCode>(-result) : result;
-  return click_or_nothing(key);
+  return result < 0 ? static_cast<EventCode>(-result) : result;
 }
 
 // Replaces the polygon's working item by one of n links; the shape is solved again.
@@ -582,10 +601,11 @@ EventCode edit_polygon_sides(FormRun& run) {
       }
       rebuild_polygon_item(run, sides);
     }
+    // Up, Down and the page keys walk on; Esc, a quit and clicks end the walk; any other key
+    // edits the count again.
     if (key == KEY_UP || key == KEY_DOWN || key == KEY_PGUP || key == KEY_PGDN || key == KEY_ESC ||
-        key == KEY_ENTER || key == KEY_TAB || key == EVENT_QUIT)
-      return 0;
-    if (key == EVENT_LEFT_DOWN || key == EVENT_CONTROL_CLICKED) return EVENT_CONTROL_CLICKED;
+        key == EVENT_QUIT || key == 0 || key == EVENT_LEFT_DOWN || key == EVENT_CONTROL_CLICKED)
+      return key;
   }
 }
 
@@ -622,6 +642,23 @@ void take_from_drawing(FormRun& run, bool snap) {
   if (result == 1 || result == -1 || run.selected_kind == FIELD_LAYER) redraw_form(run);
 }
 
+// The fields walked from a place down the panel: the event for the form to handle next, or 0.
+// Up from the first field goes on to OK or Cancel; Left selects the label of the field left.
+EventCode walk_fields(FormRun& run, int at) {
+  select_label(run, -1);
+  run.current = at;
+  const EventCode key = edit_fields(run);
+  if (key == EVENT_LEFT_DOWN) {
+    // A click that ended a field is hit-tested where it was made.
+    g_canvas_cursor.click_x = g_pointer.wanted_x;
+    g_canvas_cursor.click_y = g_pointer.wanted_y;
+  }
+  if (key == KEY_LEFT) select_label(run, label_order(run)[static_cast<size_t>(run.current)]);
+  run.current = -1;
+  if (key == KEY_UP) return KEY_UP;
+  return click_or_nothing(key);
+}
+
 // A control of the form clicked (or reached by a key): the event to handle next, or 0.
 EventCode run_control(FormRun& run, int id) {
   const FormSpec& s = *run.spec;
@@ -642,17 +679,9 @@ EventCode run_control(FormRun& run, int id) {
     toggle_check_box(run, id);
     return 0;
   }
-  select_label(run, -1);
-  if (id == s.layer_field) return edit_layer_field(run);
-  if (id == POLYGON_SIDES && s.code == 145) return edit_polygon_sides(run);
   const int at = field_position(run, id);
   if (at < 0) return 0;
-  run.current = at;
-  const EventCode key = edit_fields(run);
-  run.current = -1;
-  // Up from the first field goes on to OK or Cancel.
-  if (key == KEY_UP) return KEY_UP;
-  return click_or_nothing(key);
+  return walk_fields(run, at);
 }
 
 // The OK/Cancel bar reached by the keys: true when the form ends, with its code in *leave;
@@ -733,14 +762,7 @@ int run_shape_form(int code) {
       // A digit or Right with no field being edited: the selected label's field, else the first.
       if (event != KEY_RIGHT) push_input_code_front(event);
       const int at = run.selected_label > 0 ? field_position(run, run.selected_label) : 0;
-      if (run.selected_label == spec->layer_field || run.selected_label == POLYGON_SIDES) {
-        pending = run_control(run, run.selected_label);
-        continue;
-      }
-      select_label(run, -1);
-      run.current = std::max(at, 0);
-      pending = click_or_nothing(edit_fields(run));
-      run.current = -1;
+      pending = walk_fields(run, std::max(at, 0));
       continue;
     }
     if (event == KEY_ENTER) {

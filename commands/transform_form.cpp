@@ -52,7 +52,7 @@ constexpr int FIELD_WIDTH = 9;
 constexpr int LABEL_LAST_COLUMN = -13;
 constexpr char COLOUR_ENTERED = 0x13;
 constexpr char COLOUR_COMPUTED = 0x0E;
-constexpr uint16_t FIELD_EXITS = EXIT_UP | EXIT_DOWN | EXIT_PAGE_KEYS;
+constexpr uint16_t FIELD_EXITS = EXIT_UP | EXIT_DOWN | EXIT_PAGE_KEYS | EXIT_LEFT;
 constexpr char FACTOR_REFUSED_TEXT[] =
     "A scale factor must be above 0: nothing was scaled by that one.";
 constexpr char ZERO_LINE_TEXT[] = "The line has no length yet: give its end, or a length.";
@@ -355,6 +355,8 @@ EventCode edit_fields(TransformRun& run) {
     }
     const EventCode leave =
         step_value_form_cursor(key, static_cast<int>(run.fields.size()), &run.current);
+    // Left selects the label of the field it left.
+    if (leave == KEY_LEFT) run.selected = field.index;
     if (leave != VALUE_FORM_GO_ON) return leave;
   }
 }
@@ -703,7 +705,8 @@ int value_transform_form(int mode) {
       run.current = std::max(at, 0);
       event = edit_fields(run);
       run.current = -1;
-      if (event == EVENT_LEFT_DOWN || event == EVENT_CONTROL_CLICKED) pending = EVENT_CONTROL_CLICKED;
+      // A click that ended the field is hit-tested where the pointer is.
+      if (event == EVENT_LEFT_DOWN || event == EVENT_CONTROL_CLICKED) pending = event;
       continue;
     }
     if (event == VALUE_FORM_PICK || event == VALUE_FORM_SNAP) {
@@ -745,8 +748,7 @@ int value_transform_form(int mode) {
         run.current = at;
         event = edit_fields(run);
         run.current = -1;
-        if (event == EVENT_LEFT_DOWN || event == EVENT_CONTROL_CLICKED)
-          pending = EVENT_CONTROL_CLICKED;
+        if (event == EVENT_LEFT_DOWN || event == EVENT_CONTROL_CLICKED) pending = event;
       } else if (id > 0) {
         click_button(run, id);
       }

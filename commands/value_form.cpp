@@ -72,13 +72,17 @@ int check_form_complete() {
 
 EventCode step_value_form_cursor(EventCode key, int count, int* current) {
   if (key == EVENT_QUIT) return KEY_ESC;
-  if (key == KEY_DOWN || key == KEY_ENTER || key == KEY_TAB) {
-    if (*current + 1 >= count) return KEY_DOWN;
-    ++*current;
+  if (count <= 0) return KEY_ESC;
+  if (key == KEY_DOWN) {
+    *current = std::min(*current + 1, count - 1);
   } else if (key == KEY_UP) {
-    if (*current == 0) return KEY_UP;
+    if (*current <= 0) return KEY_UP;
     --*current;
-  } else if (key == KEY_ESC || key == 0 || key == EVENT_LEFT_DOWN ||
+  } else if (key == KEY_PGUP) {
+    *current = 0;
+  } else if (key == KEY_PGDN) {
+    *current = count - 1;
+  } else if (key == KEY_LEFT || key == KEY_ESC || key == 0 || key == EVENT_LEFT_DOWN ||
              key == EVENT_CONTROL_CLICKED) {
     return key;
   }

@@ -98,10 +98,13 @@ void zero_value_form_fields();
 // geometry is not determined; 0 when nothing is entered.
 int check_form_complete();
 
-// What a key that left a field does to a form's cursor over count fields: Down, Enter and Tab
-// go to the next field, Up to the one before. The answer is VALUE_FORM_GO_ON while the cursor
-// stays among the fields; else the key the form's field loop ends with: Down past the last
-// field, Up above the first, Esc for a quit, and Esc, 0 and clicks as they are.
+// The walk over a form's fields: where a key that ended a field edit takes the cursor. The
+// fields count in panel order with the layer field last. Down goes to the next field, at most
+// the layer field; Up to the one before; PgUp to the first field; PgDn to the layer field; any
+// other key (Enter among them) edits the same field again. The answer is VALUE_FORM_GO_ON while
+// the cursor stays among the fields (at *current); else the key the field loop ends with: Up
+// above the first field (the form goes on to OK or Cancel), Left for the field's label, Esc
+// for a quit, and Esc, 0 and clicks as they are.
 constexpr EventCode VALUE_FORM_GO_ON = -1;
 EventCode step_value_form_cursor(EventCode key, int count, int* current);
 

@@ -290,11 +290,11 @@ class ShapeForm : public CreateByMouse {
 // Typed centre and radius, OK: a circle with an ID and one undo step; Esc ends the series.
 TEST_F(ShapeForm, CircleFromTypedCentreAndRadius) {
   typist_text("3");          // the first field: centre X
-  typist_key(VK_RETURN);
+  typist_key(VK_DOWN);
   typist_text("4");          // centre Y
-  typist_key(VK_RETURN);
+  typist_key(VK_DOWN);
   typist_text("2.5");        // radius
-  typist_key(VK_RETURN);
+  typist_key(VK_DOWN);
   typist_key(VK_ESCAPE);     // leaves the diameter field as it was
   typist_key(VK_UP);         // complete: Up reaches the bar, on OK
   typist_key(VK_RETURN);     // OK

@@ -286,7 +286,10 @@ TEST_F(ShapeForm, ADigitWithNoFieldStartsTheFirstField) {
 // it: a diameter of 10 typed over the 4 the radius gave makes the radius 5.
 TEST_F(ShapeForm, TypedValuesReplaceWhatTheFieldShows) {
   click_control(CIRCLE_CENTRE);
-  type_field("-3");
+  // A minus typed into a blank field goes to the calculator over its 0, which Enter closes.
+  typist_text("-3");
+  typist_key(VK_RETURN);
+  type_field("");
   type_field("4");
   type_field("2");
   then([] { EXPECT_FLOAT_EQ(g_value_form.diameter, 4.0f); });
@@ -509,7 +512,7 @@ TEST_F(ShapeForm, TheClockwiseBoxTurnsTheArc) {
   click_control(ARC_RADIUS);
   type_field("5");   // radius
   type_field("90");  // sweep
-  type_field("0");   // start angle, the last field: the edit ends
+  type_field("0");   // start angle, the last field: the layer field comes next
   then([] {
     ASSERT_EQ(form_complete(), 1);
     EXPECT_NEAR(g_value_form.link.closing.point.x, 0.0f, 1e-4);
@@ -592,6 +595,93 @@ TEST_F(ShapeForm, TheInvertedArcsBoxTurnsTheCorners) {
   EXPECT_EQ(inverted.other_kind_nodes, 8);
   EXPECT_NEAR(inverted.min_x, 1.0f, 1e-5);
   EXPECT_NEAR(inverted.max_x, 7.0f, 1e-5);
+}
+
+// The keys that end a field edit walk the panel: Enter edits the same field again, Down and Up
+// go to the next and the previous field (the side count and the layer field among them), PgUp
+// to the first field, PgDn to the layer field, and Down on the layer field stays there. A 7
+// typed where the walk ends shows the field reached.
+TEST_F(ShapeForm, KeysWalkTheFieldsDownThePanel) {
+  struct Case {
+    int form;
+    int start;
+    const char* typed_first;  // typed into the start field before the keys
+    std::vector<int> keys;
+    int reached;
+  };
+  const Case cases[] = {
+      {CIRCLE, CIRCLE_CENTRE, "1", {VK_RETURN}, CIRCLE_CENTRE},
+      {CIRCLE, CIRCLE_CENTRE, "", {VK_DOWN}, CIRCLE_CENTRE + 1},
+      {CIRCLE, CIRCLE_RADIUS, "", {VK_UP}, CIRCLE_CENTRE + 1},
+      {CIRCLE, CIRCLE_P3, "", {VK_PRIOR}, CIRCLE_CENTRE},
+      {CIRCLE, CIRCLE_RADIUS, "", {VK_NEXT}, CIRCLE_LAYER},
+      {CIRCLE, CIRCLE_P3, "", {VK_DOWN, VK_DOWN}, CIRCLE_LAYER},
+      {CIRCLE, CIRCLE_P3 + 1, "", {VK_DOWN, VK_DOWN, VK_DOWN}, CIRCLE_LAYER},
+      {CIRCLE, CIRCLE_LAYER, "", {VK_UP}, CIRCLE_P3 + 1},
+      {CIRCLE, CIRCLE_LAYER, "", {VK_PRIOR}, CIRCLE_CENTRE},
+      {POLYGON, POLYGON_INSIDE, "", {VK_DOWN, VK_DOWN}, POLYGON_ROTATION},
+      {POLYGON, POLYGON_ROTATION, "", {VK_UP, VK_UP}, POLYGON_INSIDE},
+      {POLYGON, POLYGON_SIDE_LENGTH, "", {VK_DOWN}, POLYGON_LAYER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.form << " from " << c.start << " to " << c.reached);
+    reset_value_form();
+    reset_shape_forms();
+    const int layer_field = c.form == CIRCLE ? CIRCLE_LAYER : POLYGON_LAYER;
+    start_typist();
+    click_control(c.start);
+    if (*c.typed_first != 0) typist_text(c.typed_first);
+    for (int key : c.keys) typist_key(key);
+    typist_text("7");
+    typist_key(VK_DOWN);
+    then([c, layer_field] {
+      const ScreenControl* reached = find_control(c.reached);
+      ASSERT_NE(reached, nullptr);
+      const std::string want = c.reached == layer_field ? "  7" : std::string("\x13") + "7";
+      EXPECT_EQ(std::string(reached->caption), want);
+    });
+    typist_key(VK_ESCAPE);
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(run_form(c.form), 27);
+    for (int field = 2; field < layer_field; ++field) {
+      const uint8_t want = field == c.reached || (field == c.start && *c.typed_first != 0)
+                               ? FIELD_ENTERED
+                               : g_value_form.entered[field] == FIELD_CARRIED ? FIELD_CARRIED
+                                                                              : FIELD_EMPTY;
+      EXPECT_EQ(g_value_form.entered[field], want) << field;
+    }
+    EXPECT_EQ(g_value_form.layer == 7, c.reached == layer_field);
+  }
+}
+
+// Left from a field that is not being typed in selects its label: Del on it then clears what
+// the label holds (a "Y only:" label the Y, a point's label X and Y).
+TEST_F(ShapeForm, LeftFromAFieldSelectsItsLabel) {
+  struct Case {
+    std::vector<int> keys;
+    uint8_t x_after, y_after;
+  };
+  const Case cases[] = {
+      {{VK_DOWN, VK_UP, VK_LEFT}, FIELD_ENTERED, FIELD_EMPTY},
+      {{VK_DOWN, VK_UP, VK_UP, VK_LEFT}, FIELD_EMPTY, FIELD_EMPTY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.size());
+    reset_value_form();
+    start_typist();
+    click_control(CIRCLE_CENTRE);
+    typist_text("4");
+    typist_key(VK_DOWN);
+    typist_text("5");
+    for (int key : c.keys) typist_key(key);
+    typist_key(VK_DELETE);
+    then([c] {
+      EXPECT_EQ(g_value_form.entered[CIRCLE_CENTRE], c.x_after);
+      EXPECT_EQ(g_value_form.entered[CIRCLE_CENTRE + 1], c.y_after);
+    });
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(run_form(CIRCLE), 27);
+  }
 }
 
 }  // namespace

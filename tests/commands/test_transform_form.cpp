@@ -133,7 +133,7 @@ class TransformForm : public EditorFixture {
                              const char* to_y) {
     for (const char* value : {from_x, from_y, to_x, to_y}) {
       typist_text(value);
-      typist_key(VK_RETURN);
+      typist_key(VK_DOWN);
     }
   }
 
@@ -289,7 +289,7 @@ TEST_F(TransformForm, AlignInAColumnLeftWithSpacingOne) {
   click_control(33);                        // Left
   click_control(TF_X_VALUE);                // Spacing
   typist_text("1");
-  typist_key(VK_RETURN);                    // the last field: typing ends
+  typist_key(VK_DOWN);                      // the last field: its edit goes on until the click
   click_control(96);
   edit_command(EDIT_ALIGN);
   const ItemPoints after = saved_and_read_back();

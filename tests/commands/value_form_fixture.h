@@ -124,7 +124,7 @@ class ValueFormFixture : public EditorFixture {
   // Types a value into the field being edited (nothing: leaves it as it is) and moves on.
   static void type_field(const std::string& text) {
     if (!text.empty()) typist_text(text);
-    typist_key(VK_RETURN);
+    typist_key(VK_DOWN);
   }
   static void then(std::function<void()> check) { g_typist.steps.push_back(std::move(check)); }
 
