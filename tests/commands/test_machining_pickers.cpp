@@ -239,11 +239,16 @@ TEST_F(MachiningPickTest, CopyToMarkedItemsGivesTheMarkedOnVisibleLayersTheSetti
   EXPECT_EQ(block_of(marked).finishing.tool_number, 2);
   EXPECT_EQ(g_job_settings.job_changed & JOB_CHANGED, 0);
 
+  std::string refusal;
   click_on(aid);
-  press_when_box(VK_RETURN);  // "doesn't have machining parameters"
+  g_typist.steps.push_back(typist_step_when([] { return g_popups.current != nullptr; }, [&refusal] {
+    refusal = g_message_box.last_text;
+    headless_inject_keystroke(VK_RETURN, 0);
+  }));
   click_on(reference);
   press_when_box(VK_RETURN);  // the count
   EXPECT_EQ(copy_cam_to_marked(), 3);
+  EXPECT_NE(refusal.find("doesn't have machining parameters!"), std::string::npos) << refusal;
   EXPECT_NE(g_message_box.last_text.find("Set 3 items."), std::string::npos);
   for (const DrawingItem* it : {marked, nodes_marked, g_lists.current.last}) {
     EXPECT_EQ(block_of(it).finishing.tool_number, 7);
