@@ -516,6 +516,9 @@ int pick_group_number(const char* prompt) {
     if (code <= 0 || code >= 256 || std::strchr(NUMBER_KEYS, static_cast<int>(code)) == nullptr)
       return PickStep::NOT_TAKEN;
     push_input_code(code);
+    // The line starts empty: the key pushed back is its first character, not the one that
+    // opened the last value line.
+    g_coord.value_line_first = 0;
     if (read_value_line(GROUP_TYPED_PROMPT) <= 0) return PickStep::GO_ON;
     const double value = std::trunc(g_coord.entry.current.x);
     if (!(value > 0)) return PickStep::GO_ON;

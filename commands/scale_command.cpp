@@ -107,7 +107,10 @@ int scale_command(PointF pivot, int /*mode*/) {
     }
     if (starts_typed_value(code)) {
       push_input_code_front(code);
+      // The value line starts afresh: the key pushed back is its first character, not the one
+      // the last value line began with ("3" after a factor of 2.5 would read 23).
       g_coord.entry.text[0] = '\0';
+      g_coord.value_line_first = 0;
       if (read_value_line(FACTOR_QUESTION) == ENTRY_CANCELLED) continue;
       const float factor = g_coord.entry.current.x;
       // A factor of 0 or below would collapse the items onto the pivot or turn arcs into other

@@ -444,7 +444,11 @@ int file_menu_command(int option) {
     case FILE_OPTION_TEMPLATE_LAYER: template_set_layer(); break;
     case FILE_OPTION_DROP_TEMPLATE: drop_template(); break;
     case FILE_OPTION_PREFERENCES: edit_preferences(); break;
-    case FILE_OPTION_FEED_RATES: feed_rate_command(); break;
+    case FILE_OPTION_FEED_RATES:
+      // The list and the count's box lay over the drawing, whose items may show new feeds.
+      feed_rate_command();
+      g_form.redraw_level = 1;
+      break;
     case FILE_OPTION_BUFFER_FONT_NORMAL:
     case FILE_OPTION_BUFFER_FONT_MEDIUM:
     case FILE_OPTION_BUFFER_FONT_SMALL: set_buffer_font_option(option); break;

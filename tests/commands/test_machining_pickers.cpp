@@ -4,8 +4,11 @@
 // way out gives the button bindings and the help box back.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "cam/cam_defaults.h"
 #include "cam/machining_block.h"
 #include "commands/machining_commands.h"
 #include "commands/machining_order_mode.h"
@@ -15,6 +18,7 @@
 #include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/view_state.h"
+#include "geometry/layers.h"
 #include "platform/files.h"
 #include "records/job_settings.h"
 #include "store/catalogue.h"
@@ -54,17 +58,30 @@ class MachiningPickTest : public EditorFixture {
   }
 
   // A machinable circle in a group at an order (group -1: a drawing aid).
-  static DrawingItem* item(int group, int order, int tool = 1) {
+  static DrawingItem* item(int group, int order, int tool = 1,
+                           uint8_t operation = CAM_OP_CONTOUR_OUTSIDE) {
     DrawingItem* it = add_circle({float(5 * group % 30), float(order)}, 1.0f);
     if (group < 0) return it;
     CamParams p;
-    p.operation = CAM_OP_CONTOUR_OUTSIDE;
+    p.operation = operation;
     p.machining_group = static_cast<int16_t>(group);
     p.machining_order = static_cast<int16_t>(order);
     p.finishing.tool_number = static_cast<int16_t>(tool);
     put_block_cam(add_item_cam(it), p);
     it = g_lists.current.last;
     set_item_flags(it, ITEM_FLAG_SELECTED);
+    return it;
+  }
+  // A selected engraving text item with a machining block of the operation and tool.
+  static DrawingItem* text_item(uint8_t operation, int tool) {
+    EXPECT_EQ(new_geometry_block("T", nullptr, 4, 0, GEOMETRY_KIND_TEXT), 0);
+    DrawingItem* it = g_lists.current.last;
+    it->kind = ITEM_TEXT;
+    it->state = ITEM_FLAG_SELECTED;
+    CamParams p;
+    p.operation = operation;
+    p.finishing.tool_number = static_cast<int16_t>(tool);
+    put_block_cam(item_block(it), p);
     return it;
   }
   static CamParams block_of(const DrawingItem* it) {
@@ -80,6 +97,11 @@ class MachiningPickTest : public EditorFixture {
       headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, g_pointer.wanted_x, g_pointer.wanted_y);
       headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, g_pointer.wanted_x, g_pointer.wanted_y);
     });
+  }
+  // The user types a number where the program reads one, a key at a time, and Enter.
+  static void type_number(const std::string& digits) {
+    for (char ch : digits) typist_text(std::string(1, ch));
+    typist_key(VK_RETURN);
   }
   static void press_when_box(int vk) {
     g_typist.steps.push_back(typist_step_when([] { return g_popups.current != nullptr; },
@@ -189,6 +211,175 @@ TEST_F(MachiningPickTest, ClickedItemsBecomeDrawingAids) {
   EXPECT_EQ(mark_drawing_aids(), 2);
   for (const DrawingItem* it = g_lists.current.first; it != nullptr; it = it->next)
     EXPECT_EQ(item_block(it)->cam_kind, GEOMETRY_KIND_DRAWING_AID);
+  expect_restored();
+}
+
+// Copying to the marked items: a drawing aid as the reference is refused with a box and the
+// picker waits; the reference's block then goes to every selected, marked item (or one with
+// marked nodes, a marked drawing aid included) on a visible layer, and the box counts them.
+// Esc at the reference changes nothing.
+TEST_F(MachiningPickTest, CopyToMarkedItemsGivesTheMarkedOnVisibleLayersTheSettings) {
+  DrawingItem* aid = item(-1, 0);
+  DrawingItem* reference = item(50, 1, 7);
+  DrawingItem* marked = item(10, 1, 2);
+  DrawingItem* nodes_marked = item(10, 2, 2);
+  DrawingItem* unmarked = item(10, 3, 2);
+  DrawingItem* hidden = item(10, 4, 2);
+  DrawingItem* marked_aid = item(-1, 0);
+  set_item_flags(marked, ITEM_FLAG_SELECTED | ITEM_FLAG_MARKED);
+  set_item_flags(nodes_marked, ITEM_FLAG_SELECTED | ITEM_FLAG_HAS_MARKED_NODES);
+  set_item_flags(hidden, ITEM_FLAG_SELECTED | ITEM_FLAG_MARKED);
+  set_item_flags(marked_aid, ITEM_FLAG_SELECTED | ITEM_FLAG_MARKED);
+  constexpr uint8_t HIDDEN_LAYER = 3;
+  item_block(hidden)->layer = HIDDEN_LAYER;
+  g_layers.visibility[HIDDEN_LAYER] = 0;
+
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(copy_cam_to_marked(), 0);
+  EXPECT_EQ(block_of(marked).finishing.tool_number, 2);
+  EXPECT_EQ(g_job_settings.job_changed & JOB_CHANGED, 0);
+
+  std::string refusal;
+  click_on(aid);
+  g_typist.steps.push_back(typist_step_when([] { return g_popups.current != nullptr; }, [&refusal] {
+    refusal = g_message_box.last_text;
+    headless_inject_keystroke(VK_RETURN, 0);
+  }));
+  click_on(reference);
+  press_when_box(VK_RETURN);  // the count
+  EXPECT_EQ(copy_cam_to_marked(), 3);
+  EXPECT_NE(refusal.find("doesn't have machining parameters!"), std::string::npos) << refusal;
+  EXPECT_NE(g_message_box.last_text.find("Set 3 items."), std::string::npos);
+  for (const DrawingItem* it : {marked, nodes_marked, g_lists.current.last}) {
+    EXPECT_EQ(block_of(it).finishing.tool_number, 7);
+    EXPECT_EQ(block_of(it).machining_group, 50);
+  }
+  EXPECT_EQ(block_of(unmarked).finishing.tool_number, 2);
+  EXPECT_EQ(block_of(hidden).finishing.tool_number, 2);
+  EXPECT_EQ(item_block(aid)->cam_kind, GEOMETRY_KIND_DRAWING_AID);
+  EXPECT_NE(g_job_settings.job_changed & JOB_CHANGED, 0);
+  g_layers.visibility[HIDDEN_LAYER] = 1;
+  expect_restored();
+}
+
+// Options 453-458 take one default slot from a clicked item of their family and cut kind;
+// an item of the wrong family or kind is passed over and the picker waits. Only that slot
+// changes.
+TEST_F(MachiningPickTest, DefaultsAreTakenOnlyFromAnItemOfTheRightFamilyAndKind) {
+  struct Case {
+    int option;
+    bool text;            // the family the option asks for
+    uint8_t matching_op;
+    bool wrong_is_text;
+    uint8_t wrong_op;
+    int slot;
+  };
+  const Case cases[] = {
+      {453, true, CAM_OP_CENTERLINE, false, CAM_OP_CENTERLINE, CAM_SLOT_TEXT_CENTERLINE},
+      {454, true, CAM_OP_CONTOUR_INSIDE, true, CAM_OP_SPIRAL_POCKET, CAM_SLOT_TEXT_CONTOUR},
+      {455, true, CAM_OP_SPIRAL_POCKET, true, CAM_OP_CENTERLINE, CAM_SLOT_TEXT_POCKET},
+      {456, false, CAM_OP_CENTERLINE, true, CAM_OP_CENTERLINE, CAM_SLOT_DRAWING_CENTERLINE},
+      {457, false, CAM_OP_CONTOUR_OUTSIDE, false, CAM_OP_SPIRAL_POCKET, CAM_SLOT_DRAWING_CONTOUR},
+      {458, false, CAM_OP_SPIRAL_POCKET, false, CAM_OP_CONTOUR_INSIDE, CAM_SLOT_DRAWING_POCKET},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    reset_cam_defaults();
+    DrawingItem* wrong = c.wrong_is_text ? text_item(c.wrong_op, 40) : item(10, 1, 40, c.wrong_op);
+    DrawingItem* right = c.text ? text_item(c.matching_op, 41) : item(10, 2, 41, c.matching_op);
+    const CamDefaults before = g_cam_defaults;  // new items may fill empty slots first
+    click_on(wrong);
+    click_on(right);
+    EXPECT_EQ(take_defaults_from_item(c.option), 1);
+    EXPECT_EQ(std::memcmp(cam_default_params(c.slot), block_cam_params(item_block(right)),
+                          CAM_PARAMS_SIZE),
+              0);
+    for (int slot = 0; slot < CAM_SLOT_COUNT; ++slot) {
+      if (slot == c.slot) continue;
+      const size_t size = slot < CAM_SLOT_DRAWING_CENTERLINE ? CAM_TEXT_SLOT_SIZE
+                                                              : CAM_DRAWING_SLOT_SIZE;
+      EXPECT_EQ(std::memcmp(cam_default_slot(slot), before.bytes + cam_default_slot_offset(slot),
+                            size),
+                0)
+          << "slot " << slot;
+    }
+    EXPECT_TRUE(g_typist.steps.empty());
+    expect_restored();
+  }
+}
+
+// Option 459 takes the text layout of a clicked text item into the three text slots, passing
+// over a drawing item; Esc takes nothing; options outside 453-459 open no picker.
+TEST_F(MachiningPickTest, TheTextLayoutDefaultComesFromATextItemAndEscTakesNothing) {
+  reset_cam_defaults();
+  DrawingItem* drawing = item(10, 1, 3);
+  DrawingItem* text = text_item(CAM_OP_CONTOUR_INSIDE, 3);
+  block_text_layout(item_block(text))[17] = 0x5A;
+  click_on(drawing);
+  click_on(text);
+  EXPECT_EQ(take_defaults_from_item(459), 1);
+  for (int slot = CAM_SLOT_TEXT_CENTERLINE; slot <= CAM_SLOT_TEXT_POCKET; ++slot)
+    EXPECT_EQ(cam_default_slot(slot)[TEXT_LAYOUT_OFFSET + 17], 0x5A) << slot;
+  expect_restored();
+
+  reset_cam_defaults();
+  const CamDefaults before = g_cam_defaults;
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(take_defaults_from_item(453), 0);
+  EXPECT_EQ(std::memcmp(&before, &g_cam_defaults, sizeof before), 0);
+  expect_restored();
+  for (int option : {452, 460}) EXPECT_EQ(take_defaults_from_item(option), 0) << option;
+  EXPECT_TRUE(g_typist.steps.empty());
+}
+
+// Moving a group: the source and target are picked by clicks; every machinable item of the
+// source group goes to the target's group, the others stay, the working flag is cleared.
+TEST_F(MachiningPickTest, MovingAGroupByClicksMovesEveryItemOfTheSourceGroup) {
+  DrawingItem* a = item(20, 1);
+  DrawingItem* b = item(20, 2);
+  DrawingItem* target = item(30, 1);
+  DrawingItem* other = item(40, 1);
+  click_on(b);
+  click_on(target);
+  press_when_box(VK_RETURN);  // "Set 2 items"
+  EXPECT_EQ(move_machining_group(), 2);
+  EXPECT_NE(g_message_box.last_text.find("Set 2 items"), std::string::npos);
+  EXPECT_EQ(block_of(a).machining_group, 30);
+  EXPECT_EQ(block_of(b).machining_group, 30);
+  EXPECT_EQ(block_of(target).machining_group, 30);
+  EXPECT_EQ(block_of(other).machining_group, 40);
+  for (const DrawingItem* it = g_lists.current.first; it != nullptr; it = it->next)
+    EXPECT_EQ(item_flags(it) & ITEM_FLAG_WORKING, 0);
+  EXPECT_NE(g_job_settings.job_changed & JOB_CHANGED, 0);
+  expect_restored();
+}
+
+// Typed group numbers: an empty source group is told and asked again; Esc at the target moves
+// nothing and clears the working flag; Esc at the source ends with 0.
+TEST_F(MachiningPickTest, MovingAGroupByTypedNumbersAndItsWaysOut) {
+  DrawingItem* a = item(20, 1);
+  DrawingItem* b = item(20, 2);
+  type_number("99");
+  press_when_box(VK_RETURN);  // "No items belong to that machining group!"
+  type_number("20");
+  type_number("45");
+  press_when_box(VK_RETURN);
+  EXPECT_EQ(move_machining_group(), 2);
+  EXPECT_EQ(block_of(a).machining_group, 45);
+  EXPECT_EQ(block_of(b).machining_group, 45);
+  expect_restored();
+
+  g_job_settings.job_changed = 0;
+  type_number("45");
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(move_machining_group(), 0);
+  EXPECT_EQ(block_of(a).machining_group, 45);
+  for (const DrawingItem* it = g_lists.current.first; it != nullptr; it = it->next)
+    EXPECT_EQ(item_flags(it) & ITEM_FLAG_WORKING, 0);
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(move_machining_group(), 0);
+  EXPECT_EQ(g_job_settings.job_changed & JOB_CHANGED, 0);
+  EXPECT_TRUE(g_typist.steps.empty());
   expect_restored();
 }
 

@@ -161,6 +161,28 @@ TEST_F(NodeSession, DraggedNodeIsOneUndoStep) {
   EXPECT_EQ(bytes(restored), before);
 }
 
+// Esc while a node is dragged cancels the move: the pointer went elsewhere, yet the item keeps
+// its stored bytes and its ID, and no undo step is left behind.
+TEST_F(NodeSession, EscCancelsANodeMoveWithoutAnUndoStep) {
+  DrawingItem* item = with_id(add_polyline({{0, 0}, {10, 0}, {10, 10}}));
+  const std::vector<uint8_t> before = bytes(item);
+  hover(item, 1, PICK_START_NODE, {10, 0});
+  move_to({12, 3});
+  move_to({14, 6});
+  push_input_code(KEY_ESC);
+  const int depth = g_button_bindings.depth;
+  EXPECT_EQ(node_edit_session(802), -1);
+  EXPECT_EQ(g_button_bindings.depth, depth) << "the drag gives back every binding it saved";
+  EXPECT_FALSE(edit_session_open());
+  DrawingItem* kept = only_item();
+  EXPECT_EQ(item_id(kept), 1);
+  EXPECT_EQ(bytes(kept), before);
+  EXPECT_EQ(g_undo.current, nullptr);
+  // Ctrl+Z has nothing of the cancelled move to take back.
+  undo_command();
+  EXPECT_EQ(bytes(only_item()), before);
+}
+
 // Adding a node on a link: with Shift held it is put at the pointer and the edit ends at once;
 // a left click within the wait does the same; moving the pointer over two cells drags it.
 TEST_F(NodeSession, AddedNodeIsDraggedOnlyWhenThePointerMoves) {

@@ -333,6 +333,20 @@ TEST_F(TransformCommands, ScaleByTypedFactorRefusesZero) {
   expect_points(all_nodes(), {{0, 0}, {10, 0}, {15, 5}});
 }
 
+// Each typed factor is read on its own: a second scale by 3 after one by 2 gives 6 in all, not
+// a factor of 23 begun with the last line's first digit.
+TEST_F(TransformCommands, ASecondTypedFactorStartsItsOwnValueLine) {
+  with_id(add_polyline({{0, 0}, {10, 0}}));
+  for (const char* factor : {"2", "3"}) {
+    rest_at({5, 5});
+    ASSERT_EQ(edit_begin(only_item(), 1), 1);
+    type_text(factor);
+    push_input_code(KEY_ENTER);
+    EXPECT_EQ(scale_command({0, 0}, 0), 0) << factor;
+  }
+  expect_points(all_nodes(), {{0, 0}, {60, 0}}, 1e-3);
+}
+
 // PASTE ended with Enter puts the items back where they were copied; ended with a click their
 // lower-left corner is at the click. Each paste is one undo step; an empty clipboard pastes
 // nothing.

@@ -1,13 +1,16 @@
 // The Drawing page's command loop, fed codes through the event queue, with the drawing commands
 // replaced by recorders; and the option codes the catalogue's page menus carry.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
 #include "editor/drawing_commands.h"
 #include "editor/drawing_page_state.h"
@@ -17,6 +20,7 @@
 #include "editor/page_menus.h"
 #include "editor/page_strip.h"
 #include "editor/point_picking.h"
+#include "editor/selection_mode.h"
 #include "editor/undo_store.h"
 #include "editor/view_state.h"
 #include "drawing_window.h"
@@ -106,13 +110,14 @@ class PageLoopTest : public EditorFixture {
   }
 
   // Runs the page on the codes, then a tab click, or a close of the window when the page waits
-  // for more; the calls the recorders saw.
-  std::vector<std::string> run_page(const std::vector<EventCode>& codes) {
+  // for more (at the first timer tick, unless the test closes it itself: a drag that lasts
+  // ticks); the calls the recorders saw.
+  std::vector<std::string> run_page(const std::vector<EventCode>& codes, bool close_on_tick = true) {
     g_calls.clear();
     for (EventCode code : codes) push_input_code(code);
     push_input_code(699);
     g_page_entries.request_quit = leave_on_quit;
-    set_tick_hook(close_when_idle);
+    set_tick_hook(close_on_tick ? close_when_idle : nullptr);
     // The pointer over an empty corner of the drawing area, away from every item.
     headless_inject_mouse_move(40, g_view.area_top + 40);
     pump_start_timer();
@@ -406,9 +411,9 @@ class PageLoopPicking : public PageLoopTest {
 };
 
 // How the user gives the point a pick asks for: typed, clicked, the Midpoint snap of two typed
-// points (by its key, or from the menu that S or the middle button opens, where Midpoint is the
-// second line), or Esc.
-enum class Answer { TYPED, CLICK, SNAP_KEY, SNAP_MENU, SNAP_BUTTON, ESC };
+// points (by its key, or from the menu that S, the middle or the right button opens, where
+// Midpoint is the second line), or Esc.
+enum class Answer { TYPED, CLICK, SNAP_KEY, SNAP_MENU, SNAP_BUTTON, SNAP_RIGHT_BUTTON, ESC };
 
 void answer_pick(Answer a) {
   int x = 0;
@@ -421,7 +426,8 @@ void answer_pick(Answer a) {
       typist_click(x, y);
       return;
     case Answer::SNAP_BUTTON:
-      typist_click(x, y, WINDOW_BUTTON_MIDDLE);
+    case Answer::SNAP_RIGHT_BUTTON:
+      typist_click(x, y, a == Answer::SNAP_BUTTON ? WINDOW_BUTTON_MIDDLE : WINDOW_BUTTON_RIGHT);
       typist_key(VK_DOWN);
       typist_key(VK_RETURN);
       break;
@@ -463,6 +469,7 @@ TEST_F(PageLoopPicking, OriginOptionsTakeATypedOrSnappedPoint) {
       {102, Answer::TYPED, {{-3, -4}, {7, -4}}},
       {102, Answer::CLICK, {{-3, -4}, {7, -4}}},
       {102, Answer::SNAP_BUTTON, {{-3, -4}, {7, -4}}},
+      {102, Answer::SNAP_RIGHT_BUTTON, {{-3, -4}, {7, -4}}},
       {102, Answer::SNAP_KEY, {{-3, -4}, {7, -4}}},
       {102, Answer::SNAP_MENU, {{-3, -4}, {7, -4}}},
       {102, Answer::ESC, {{0, 0}, {10, 0}}},
@@ -583,6 +590,71 @@ TEST_F(PageLoopPicking, TheToolStartPromptStartsTheToolAtASnappedPoint) {
     EXPECT_NEAR(g_started_at.x, 3.0f, 1e-4);
     EXPECT_NEAR(g_started_at.y, 4.0f, 1e-4);
   }
+}
+
+// The left button's first tool, "Select items", chosen from the tool menu the right button opens
+// over nothing (its first cell, where the menu's cursor starts): the left button pressed beside
+// the item then starts selection mode with a box from there, and the box dragged round the item
+// selects it. Esc in the menu keeps the tool bound before, which a click starts instead.
+TEST_F(PageLoopPicking, TheSelectToolChosenFromTheMenuStartsSelectionMode) {
+  ButtonBindings& b = g_button_bindings;
+  int16_t kept[BUTTON_BINDING_COUNT];
+  std::copy(std::begin(b.drawing), std::end(b.drawing), kept);
+  // The pointer's pixel at a world point of the view the page shows when the step comes (fitted
+  // to the item, which runs from (0, 0) to (10, 0)).
+  const auto pixel = [](PointF p, int* x, int* y) {
+    world_to_screen(p, x, y);
+    *y += g_view.area_top;
+  };
+  // The left button at a world point: pressed, let go, or both; time passes first, so that the
+  // button held over a drag counts as held, not as a click.
+  const auto left_button = [pixel](PointF p, bool down, bool up) {
+    return [=] {
+      int x = 0;
+      int y = 0;
+      pixel(p, &x, &y);
+      headless_advance_clock(10 * 55);
+      headless_inject_mouse_move(x, y);
+      if (down) headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+      if (up) headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+    };
+  };
+  for (const bool chosen : {true, false}) {
+    SCOPED_TRACE(chosen ? "chosen" : "menu left by Esc");
+    free_current_list();
+    add_polyline({{0, 0}, {10, 0}});
+    b.drawing[BUTTON_LEFT_BIT] = COMMAND_LINE_TOOL;
+    bool in_selection_mode = false;
+    int selected = -1;
+    start_typist();
+    typist_key(chosen ? VK_RETURN : VK_ESCAPE);
+    // The button goes down beside the item: the tool starts there.
+    g_typist.steps.push_back(left_button({-0.5f, 1.5f}, true, !chosen));
+    if (chosen) {
+      // The box dragged round the item and let go.
+      g_typist.steps.push_back(left_button({10.5f, -1.5f}, false, false));
+      g_typist.steps.push_back(left_button({10.5f, -1.5f}, false, true));
+      g_typist.steps.push_back(typist_step_when(
+          [] { return screen_shows("Items selected:"); },
+          [&] {
+            in_selection_mode = screen_shows("Items selected:");
+            selected = count_selected_items();
+            headless_inject_keystroke(VK_ESCAPE, 0);
+          }));
+    }
+    g_typist.steps.push_back(post_quit_request);
+    // The right button's command over nothing, as its click gives it; the last step closes the
+    // window, as the box lasts timer ticks.
+    const std::vector<std::string> calls = run_page({COMMAND_DRAWING_RIGHT}, false);
+    pump_set_idle_handler(nullptr);
+    EXPECT_TRUE(g_typist.steps.empty());
+    EXPECT_EQ(in_selection_mode, chosen);
+    EXPECT_EQ(selected, chosen ? 1 : -1);
+    EXPECT_EQ(b.drawing[BUTTON_LEFT_BIT], chosen ? COMMAND_SELECT_TOOL : COMMAND_LINE_TOOL);
+    EXPECT_EQ(calls, chosen ? std::vector<std::string>{}
+                            : std::vector<std::string>{"create 759"});
+  }
+  std::copy(std::begin(kept), std::end(kept), b.drawing);
 }
 
 // Ctrl+V pastes what the clipboard holds and goes on in selection mode with the pasted items

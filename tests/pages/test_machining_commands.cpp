@@ -13,6 +13,7 @@
 #include "commands/machining_pickers.h"
 #include "geometry/layers.h"
 #include "pages/feed_rate_list.h"
+#include "pages/job_commands.h"
 #include "records/job_settings.h"
 #include "store/store_host.h"
 #include "tests/cam/cam_item_builder.h"
@@ -22,6 +23,7 @@
 #include "tests/ui/form_fixture.h"
 #include "ui/message_box.h"
 #include "ui/popups.h"
+#include "ui/text_window.h"
 
 namespace {
 
@@ -297,6 +299,59 @@ TEST_F(MachiningCommandsTest, AnOpenPolylineWhoseEndsNearlyMeetIsClosedWithoutJo
   EXPECT_TRUE(item_is_closed(item));
   EXPECT_EQ(item_nodes(item)[3].point.x, 0.0f);
   EXPECT_EQ(item_count(), before);
+}
+
+// The File menu's machining entries: each of 165-169 opens its own change dialog, and Esc
+// there changes no item, leaves no change record and does not mark the job changed.
+TEST_F(MachiningCommandsTest, TheFileMenuChangeEntriesOpenTheirOwnDialogs) {
+  struct Case {
+    int option;
+    const char* title;
+  };
+  const Case cases[] = {
+      {CHANGE_OP_AND_LAYER, "Change items"},
+      {CHANGE_BOTH_TOOLS, "Change the tools of all items"},
+      {CHANGE_CENTERLINE_TOOL, "Change the centerline tools"},
+      {CHANGE_FINISHING_TOOL, "Change the finishing tools"},
+      {CHANGE_ROUGHING_TOOL, "Change the roughing tools"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    std::string title;
+    when([] { return g_field.running_form != nullptr && g_windows.active != nullptr; }, [&title] {
+      title = g_windows.active->title;
+      headless_inject_keystroke(VK_ESCAPE, 0);
+    });
+    EXPECT_EQ(file_menu_command(c.option), 0);
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(cam_of(first_).operation, CAM_OP_SPIRAL_POCKET);
+    EXPECT_FLOAT_EQ(cam_of(first_).finishing.feed, 20);
+    EXPECT_EQ(item_count(), 2);
+    EXPECT_EQ(g_mass_change.record, nullptr);
+    EXPECT_EQ(g_job_settings.job_changed & JOB_CHANGED, 0);
+  }
+}
+
+// File-menu entry 162: the feed picked from the list goes to every item's tools, and the
+// drawing is redrawn; Esc in the list changes nothing.
+TEST_F(MachiningCommandsTest, TheFileMenuFeedEntryGivesThePickedFeedToTheItems) {
+  std::ofstream(g_feed_rates.path) << "Aluminum, .25 F80\r\n";
+  when(feed_list_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
+  EXPECT_EQ(file_menu_command(FILE_OPTION_FEED_RATES), 0);
+  EXPECT_FLOAT_EQ(cam_of(first_).finishing.feed, 20);
+  EXPECT_EQ(g_job_settings.job_changed & JOB_CHANGED, 0);
+
+  when(feed_list_open, [] { headless_inject_keystroke(VK_RETURN, 0); });
+  press(VK_RETURN);  // the count's box
+  g_form.redraw_level = 0;
+  EXPECT_EQ(file_menu_command(FILE_OPTION_FEED_RATES), 0);
+  for (DrawingItem* item : {first_, second_}) {
+    EXPECT_FLOAT_EQ(cam_of(item).finishing.feed, 80);
+    EXPECT_FLOAT_EQ(cam_of(item).roughing.feed, 80);
+  }
+  EXPECT_NE(g_job_settings.job_changed & JOB_CHANGED, 0);
+  EXPECT_GE(g_form.redraw_level, 1);
+  EXPECT_EQ(item_count(), 2);
 }
 
 }  // namespace
