@@ -8,7 +8,7 @@
 // Runs work() with the drawing window's list current (its window active meanwhile) and gives
 // back what work() returns; without a drawing window, on the current list.
 template <typename Work>
-auto on_drawing_list(Work work) {
+auto on_drawing_list(Work work) -> decltype(work()) {
   TextLine* drawing = g_shared_windows.drawing;
   if (window_of(drawing) == nullptr) return work();
   return run_in_window(drawing, work);
