@@ -25,27 +25,10 @@ class DrawingToolsScript : public PageScriptFixture {
     ASSERT_EQ(write_job_to_path(job().string()), 0);
     free_current_list();
     pop_list();
-    ViewState& v = g_view;
-    v.extent_min_x = 0.0f;
-    v.extent_min_y = 0.0f;
-    v.extent_max_x = 10.0f;
-    v.extent_max_y = 10.0f;
-    set_view_to_extents();
-    zoom_by(0.85f);
-    pan_to_window(0);
+    fit_view_to_job({0.0f, 0.0f}, {10.0f, 10.0f});
   }
 
   std::filesystem::path job() const { return folder_ / "jobs" / "sample.job"; }
-  static std::string open_job() {
-    return "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
-  }
-  static std::string at(const char* command, PointF p, const char* button = "") {
-    int x = 0, y = 0;
-    pixel_of(p, &x, &y);
-    std::string s = std::string(command) + " " + std::to_string(x) + " " + std::to_string(y);
-    if (button[0] != 0) s += std::string(" ") + button;
-    return s + "\n";
-  }
   std::string log() { return read_file_bytes((folder_ / "stderr.txt").string()); }
 
   // The saved job holds the sample and one new item with these nodes.
@@ -63,7 +46,7 @@ class DrawingToolsScript : public PageScriptFixture {
 // The middle button starts a line at its press; each left click places a node, the right button
 // ends the line and drops the link that followed the pointer.
 TEST_F(DrawingToolsScript, TheMiddleButtonDrawsALineNodeByNode) {
-  std::string script = open_job() + at("move", {2.0f, 2.0f}) + "wait 300\n";
+  std::string script = open_sample_job() + at("move", {2.0f, 2.0f}) + "wait 300\n";
   script += at("click", {2.0f, 2.0f}, "middle") + "wait 200\n";
   for (PointF p : {PointF{8.0f, 2.0f}, PointF{8.0f, 8.0f}})
     script += at("move", p) + "wait 200\n" + at("click", p) + "wait 200\n";
@@ -78,7 +61,7 @@ TEST_F(DrawingToolsScript, TheMiddleButtonDrawsALineNodeByNode) {
 // character; Enter takes each node and "c" (with Enter) closes the outline through its first node. (The
 // digit went back behind the keys typed after it: "2,3" typed at once was read as ",32".)
 TEST_F(DrawingToolsScript, ADigitTypedOverNothingDrawsAPolylineByTypedNodes) {
-  std::string script = open_job() + at("move", {3.0f, 7.0f}) + "wait 300\n";
+  std::string script = open_sample_job() + at("move", {3.0f, 7.0f}) + "wait 300\n";
   for (const char* node : {"2,3", "6,3", "6,6"})
     script += std::string("type ") + node + "\nkey Enter\nwait 200\n";
   script += "type c\nkey Enter\nwait 300\nkey Ctrl+S\nwait 500\nclose\n";

@@ -33,25 +33,12 @@ class JoinToNc : public PageScriptFixture, protected MakeNcJob {
     EXPECT_EQ(write_job_to_path((folder_ / "jobs" / "sample.job").string()), 0);
     tear_down_make_nc();
   }
-  static std::string at(const char* command, PointF p) {
-    int x = 0, y = 0;
-    pixel_of(p, &x, &y);
-    return std::string(command) + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-  }
-  static std::string read(const fs::path& path) { return read_file_bytes(path.string()); }
 };
 
 TEST_F(JoinToNc, FourSidesJoinedFromTheNodeEditorAreCutAsOneClosedPath) {
   std::string why;
   if (!reader_available(&why)) FAIL() << why;
-  ViewState& v = g_view;
-  v.extent_min_x = 0.0f;
-  v.extent_min_y = 0.0f;
-  v.extent_max_x = 10.0f;
-  v.extent_max_y = 10.0f;
-  set_view_to_extents();
-  zoom_by(0.85f);
-  pan_to_window(0);
+  fit_view_to_job({0.0f, 0.0f}, {10.0f, 10.0f});
   std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
   // The pointer rests near the bottom side's end node, then on it, and j opens JOIN ITEMS.
   script += at("move", {9.0f, 0.0f}) + "wait 100\n" + at("move", {10.0f, 0.0f}) + "wait 300\n";
@@ -75,10 +62,7 @@ TEST_F(JoinToNc, FourSidesJoinedFromTheNodeEditorAreCutAsOneClosedPath) {
   pop_list();
   // The program: one plunge, then the cut goes round the square back to where it started.
   const fs::path out = folder_ / "sample.nc";
-  const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" +
-                              (folder_ / "jobs" / "sample.job").string() + "' '" + out.string() +
-                              "' > '" + (folder_ / "tool.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << read(folder_ / "tool.log");
+  ASSERT_EQ(run_nc_tool(folder_ / "jobs" / "sample.job", out), 0) << read(folder_ / "tool.log");
   Reading reading;
   std::string error;
   ASSERT_TRUE(read_program(out, "0,0,0.1", 1.0, &reading, &error)) << error;

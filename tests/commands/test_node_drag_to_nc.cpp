@@ -39,13 +39,7 @@ class NodeDragToNc : public PageScriptFixture, protected MakeNcJob {
     EXPECT_EQ(write_job_to_path((folder_ / "jobs" / "sample.job").string()), 0);
     tear_down_make_nc();
   }
-  static std::string at(const char* command, PointF p) {
-    int x = 0, y = 0;
-    pixel_of(p, &x, &y);
-    return std::string(command) + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-  }
 
-  static std::string read(const fs::path& path) { return read_file_bytes(path.string()); }
 };
 
 // The direction of travel of a read move at its start or end.
@@ -61,14 +55,7 @@ TEST_F(NodeDragToNc, DraggedFirstNodeKeepsTheTangentNodeSmoothInTheProgram) {
   std::string why;
   if (!reader_available(&why)) FAIL() << why;
   // The view the page fits the job to: its extents at 85 %.
-  ViewState& v = g_view;
-  v.extent_min_x = 0.0f;
-  v.extent_min_y = 0.0f;
-  v.extent_max_x = 15.0f;
-  v.extent_max_y = 5.0f;
-  set_view_to_extents();
-  zoom_by(0.85f);
-  pan_to_window(0);
+  fit_view_to_job({0.0f, 0.0f}, {15.0f, 5.0f});
   std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
   script += at("move", {0.0f, 0.0f}) + "wait 300\n" + at("click", {0.0f, 0.0f}) + "wait 100\n";
   script += at("move", {0.0f, -1.0f}) + "wait 100\n" + at("move", {0.0f, -2.0f}) + "wait 100\n";
@@ -89,10 +76,7 @@ TEST_F(NodeDragToNc, DraggedFirstNodeKeepsTheTangentNodeSmoothInTheProgram) {
   pop_list();
   // The program: the cut turns by no more than 0.1 degree where the two links meet.
   const fs::path out = folder_ / "sample.nc";
-  const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" +
-                              (folder_ / "jobs" / "sample.job").string() + "' '" + out.string() +
-                              "' > '" + (folder_ / "tool.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << read(folder_ / "tool.log");
+  ASSERT_EQ(run_nc_tool(folder_ / "jobs" / "sample.job", out), 0) << read(folder_ / "tool.log");
   Reading reading;
   std::string error;
   ASSERT_TRUE(read_program(out, "0,0,0.1", 1.0, &reading, &error)) << error;

@@ -34,22 +34,9 @@ class TransformScript : public PageScriptFixture {
     ASSERT_EQ(write_job_to_path((folder_ / "jobs" / "sample.job").string()), 0);
     free_current_list();
     pop_list();
-    ViewState& v = g_view;
-    v.extent_min_x = 0.0f;
-    v.extent_min_y = 0.0f;
-    v.extent_max_x = 10.0f;
-    v.extent_max_y = 10.0f;
-    set_view_to_extents();
-    zoom_by(0.85f);
-    pan_to_window(0);
+    fit_view_to_job({0.0f, 0.0f}, {10.0f, 10.0f});
   }
 
-  static std::string at(const char* command, PointF p) {
-    int x = 0, y = 0;
-    pixel_of(p, &x, &y);
-    return std::string(command) + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-  }
-  static std::string open_job() { return "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n"; }
 
   // The saved job's items, each as its nodes.
   std::vector<std::vector<PointF>> saved_items() { return job_items(folder_ / "jobs" / "sample.job"); }
@@ -133,7 +120,7 @@ constexpr int CELL_SCALE = 6;
 constexpr int CELL_ROTATE = 10;
 
 TEST_F(TransformScript, MoveCommandPutsANodeOnTypedCoordinates) {
-  std::string script = open_job();
+  std::string script = open_sample_job();
   script += at("move", {5.0f, 6.0f}) + "wait 200\nkey m\nwait 200\ntype 30,40\nkey Enter\nwait 200\n";
   script += at("move", {10.0f, 0.0f}) + "wait 300\n" + at("click", {10.0f, 0.0f}) + "wait 300\n";
   script += "key Esc\nwait 200\nkey Ctrl+S\nwait 500\nclose\n";
@@ -148,7 +135,7 @@ TEST_F(TransformScript, MoveCommandPutsANodeOnTypedCoordinates) {
 }
 
 TEST_F(TransformScript, PasteByClickStaysAndPasteByEnterIsTakenBack) {
-  std::string script = open_job();
+  std::string script = open_sample_job();
   // Ctrl+C over the line, Ctrl+V away from it and a click there.
   script += at("move", {5.0f, 0.0f}) + "wait 300\nkey Ctrl+C\nwait 100\n";
   script += at("move", {2.0f, 6.0f}) + "wait 300\nkey Ctrl+V\nwait 200\n";
@@ -169,7 +156,7 @@ TEST_F(TransformScript, PasteByClickStaysAndPasteByEnterIsTakenBack) {
 // The main menu's "Transform all items": a quarter turn about the middle of the drawing, then a
 // mirror about the level line through it (the dialog's OK as it opens); saved and read back.
 TEST_F(TransformScript, TransformAllItemsFromTheMainMenuTurnsAndMirrorsTheDrawing) {
-  std::string script = open_job();
+  std::string script = open_sample_job();
   script += at("move", {3.0f, 6.0f}) + "wait 300\n";
   script += "key Escape\nwait 200\ntype r\nwait 200\ntype 9\nwait 500\n";
   script += "key Escape\nwait 200\ntype r\nwait 200\ntype m\nwait 300\nkey Enter\nwait 500\n";
@@ -189,7 +176,7 @@ TEST_F(TransformScript, TransformAllItemsFromTheMainMenuTurnsAndMirrorsTheDrawin
 // ROTATE about the clicked start node with the snap set to 15 degrees (key i): the pointer at
 // 44 degrees turns the polyline by 30, the quotient cut rather than rounded.
 TEST_F(TransformScript, RotateOnItsSnapTurnsByTheWholeStepsBelowThePointer) {
-  std::string script = open_job() + node_command_at({0.0f, 0.0f}, CELL_ROTATE);
+  std::string script = open_sample_job() + node_command_at({0.0f, 0.0f}, CELL_ROTATE);
   script += "key i\nwait 200\ntype 15\nkey Enter\nwait 200\n";
   const double a = 44.0 * std::acos(-1.0) / 180.0;
   const PointF pointer{static_cast<float>(8 * std::cos(a)), static_cast<float>(8 * std::sin(a))};
@@ -213,14 +200,14 @@ TEST_F(TransformScript, ScaleThereAndBackGivesOneAndATypedZeroIsRefused) {
   const auto px = [y](int at_x) {
     return "move " + std::to_string(at_x) + " " + std::to_string(y) + "\nwait 100\n";
   };
-  std::string script = open_job() + node_command_at({0.0f, 0.0f}, CELL_SCALE);
+  std::string script = open_sample_job() + node_command_at({0.0f, 0.0f}, CELL_SCALE);
   script += px(x + 10) + px(x) + "dump total\nkey Enter\nwait 300\n";
   script += "key Ctrl+S\nwait 1500\nclose\n";
   ASSERT_EQ(run(script), 0) << log();
   EXPECT_NE(dump("total").find("1.000"), std::string::npos) << dump("total");
   expect_nodes({{0, 0}, {10, 0}, {10, 10}}, 1e-4);
 
-  script = open_job() + node_command_at({0.0f, 0.0f}, CELL_SCALE);
+  script = open_sample_job() + node_command_at({0.0f, 0.0f}, CELL_SCALE);
   script += "type 0\nkey Enter\nwait 300\ndump refused\nkey Escape\nwait 200\n";
   script += "type 2\nkey Enter\nwait 300\nkey Ctrl+S\nwait 1500\nclose\n";
   ASSERT_EQ(run(script), 0) << log();
@@ -246,7 +233,7 @@ TEST_F(TransformScript, SymmetricPolylineMadeAndDraggedIsSavedSymmetric) {
   free_current_list();
   pop_list();
 
-  std::string script = open_job() + drag_node({10.0f, 6.0f}, {11.0f, 7.0f});
+  std::string script = open_sample_job() + drag_node({10.0f, 6.0f}, {11.0f, 7.0f});
   script += "key Ctrl+S\nwait 500\nclose\n";
   ASSERT_EQ(run(script), 0) << log();
   DrawingItem* item = read_back_first_item();
@@ -270,7 +257,7 @@ TEST_F(TransformScript, SymmetricPolylineMadeAndDraggedIsSavedSymmetric) {
 // and the job read back holds a "Dual" polyline whose halves mirror each other about x = 5.
 TEST_F(TransformScript, SymmetricPolylineMadeThroughTheNodeMenuIsSavedSymmetric) {
   save_house();
-  std::string script = open_job() + make_symmetric_through_menus();
+  std::string script = open_sample_job() + make_symmetric_through_menus();
   script += "key Ctrl+S\nwait 500\nclose\n";
   ASSERT_EQ(run(script), 0) << log();
   EXPECT_NE(dump("submenu").find("Make it symmetric"), std::string::npos) << dump("submenu");
@@ -294,7 +281,7 @@ TEST_F(TransformScript, SymmetricPolylineMadeThroughTheNodeMenuIsSavedSymmetric)
 // node found nothing to drag.)
 TEST_F(TransformScript, NodeDraggedRightAfterMakingItSymmetricThroughTheMenusMoves) {
   save_house();
-  std::string script = open_job() + make_symmetric_through_menus();
+  std::string script = open_sample_job() + make_symmetric_through_menus();
   script += drag_node({10.0f, 6.0f}, {11.0f, 7.0f}) + "key Ctrl+S\nwait 500\nclose\n";
   ASSERT_EQ(run(script), 0) << log();
   DrawingItem* item = read_back_first_item();

@@ -4,6 +4,7 @@
 // `jobs`, where the runner starts and its open dialog looks.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,6 +50,43 @@ class PageScriptFixture : public EditorFixture {
   // Runs the script; the runner's exit code (its stderr in stderr.txt of the folder).
   int run(const std::string& script) {
     return run_headless_script(folder_ / "jobs", folder_ / "program", folder_, script);
+  }
+
+  // The view the page fits a job with these extents to: the extents at 85 %.
+  static void fit_view_to_job(PointF low, PointF high) {
+    g_view.extent_min_x = low.x;
+    g_view.extent_min_y = low.y;
+    g_view.extent_max_x = high.x;
+    g_view.extent_max_y = high.y;
+    set_view_to_extents();
+    zoom_by(0.85f);
+    pan_to_window(0);
+  }
+
+  // A script step at a world point ("move X Y", "click X Y"), with a button name when given.
+  static std::string at(const char* command, PointF p, const char* button = "") {
+    int x = 0, y = 0;
+    pixel_of(p, &x, &y);
+    std::string s = std::string(command) + " " + std::to_string(x) + " " + std::to_string(y);
+    if (button[0] != 0) s += std::string(" ") + button;
+    return s + "\n";
+  }
+
+  // The steps that open sample.job through Ctrl+O and the open dialog.
+  static std::string open_sample_job() {
+    return "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
+  }
+
+  static std::string read(const std::filesystem::path& path) {
+    return read_file_bytes(path.string());
+  }
+
+  // Runs the NC tool on a job, writing the program to `out`; its exit code (what it printed in
+  // tool.log of the folder).
+  int run_nc_tool(const std::filesystem::path& job, const std::filesystem::path& out) const {
+    const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
+                                out.string() + "' > '" + (folder_ / "tool.log").string() + "' 2>&1";
+    return std::system(command.c_str());
   }
 
   // The items of a saved job, each as its node points (the drawing list is left as it was).

@@ -105,41 +105,18 @@ class DrawingPageScriptTest : public PageScriptFixture {
   }
 
   // The start of every script: the sample job opened with Ctrl+O, fitted.
-  static std::string open_sample() {
-    return "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
-  }
 
-  static std::string at(const char* command, PointF p, const char* button = "") {
-    int x = 0, y = 0;
-    pixel_of(p, &x, &y);
-    return std::string(command) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
-           button + "\n";
-  }
 
   // The view the page fits the sample job to.
   static void fit_sample_view() {
-    ViewState& v = g_view;
-    v.extent_min_x = 0.0f;
-    v.extent_min_y = -0.2f;
-    v.extent_max_x = 25.0f;
-    v.extent_max_y = 10.0f;
-    set_view_to_extents();
-    zoom_by(0.85f);
-    pan_to_window(0);
+    fit_view_to_job({0.0f, -0.2f}, {25.0f, 10.0f});
   }
 
 };
 
 TEST_F(DrawingPageScriptTest, CtrlOOpensAJobFittedAndDrawnWhereItsItemsStand) {
-  ViewState& v = g_view;
-  v.extent_min_x = 0.0f;
-  v.extent_min_y = 0.0f;
-  v.extent_max_x = 25.0f;
-  v.extent_max_y = 10.0f;
-  set_view_to_extents();
-  zoom_by(0.85f);
-  pan_to_window(0);
-  const double r = 5.0 * v.scale_x;
+  fit_view_to_job({0.0f, 0.0f}, {25.0f, 10.0f});
+  const double r = 5.0 * g_view.scale_x;
   ASSERT_GT(r, 20.0);
   int cx = 0, cy = 0;
   pixel_of({20.0f, 5.0f}, &cx, &cy);
@@ -177,7 +154,7 @@ TEST_F(DrawingPageScriptTest, CtrlOOpensAJobFittedAndDrawnWhereItsItemsStand) {
 TEST_F(DrawingPageScriptTest, KeyZSetsAHoveredNodesHeightAndCtrlSSavesIt) {
   fit_sample_view();
   const std::string before = job_items("sample.job");
-  std::string script = open_sample();
+  std::string script = open_sample_job();
   script += at("move", {0.0f, 0.0f}) + "wait 300\nkey z\nwait 100\ntype 2.5\nkey Enter\n";
   script += "wait 100\nkey Ctrl+S\nwait 500\nclose\n";
   ASSERT_EQ(run(script), 0) << read("stderr.txt");
@@ -194,7 +171,7 @@ TEST_F(DrawingPageScriptTest, KeyZSetsAHoveredNodesHeightAndCtrlSSavesIt) {
 TEST_F(DrawingPageScriptTest, MarksMenuDeleteIsUndoneWithTheItemsIDs) {
   fit_sample_view();
   const std::string before = job_items("sample.job");
-  std::string script = open_sample();
+  std::string script = open_sample_job();
   // The right button's tool menu over nothing: the second tool, "Mark items", to the left.
   script += at("move", {5.0f, 8.0f}) + "wait 200\n" + at("click", {5.0f, 8.0f}, "right");
   script += "wait 100\nkey Right\nkey Enter\nwait 200\n";
@@ -221,7 +198,7 @@ TEST_F(DrawingPageScriptTest, MarksMenuDeleteIsUndoneWithTheItemsIDs) {
 TEST_F(DrawingPageScriptTest, QuittingAChangedJobAsksFirst) {
   fit_sample_view();
   const std::string before = job_items("sample.job");
-  std::string script = open_sample();
+  std::string script = open_sample_job();
   script += at("move", {0.0f, 0.0f}) + "wait 300\nkey z\nwait 100\ntype 1\nkey Enter\n";
   script += "wait 100\nclose\nwait 100\ndump asked\nkey Escape\nwait 100\ndump stayed\n";
   script += "close\nwait 100\nkey d\n";
@@ -243,7 +220,7 @@ TEST_F(DrawingPageScriptTest, KeyEEditsAHoveredCirclesRadiusAndCtrlZUndoesIt) {
   const std::string before = job_items("sample.job");
   ASSERT_NE(before.find("type 7 id 2 layer 2: (25 5 z 0) (25 5 z 0)"), std::string::npos)
       << before;
-  std::string script = open_sample();
+  std::string script = open_sample_job();
   script += at("move", {25.0f, 5.0f}) + "wait 300\nkey e\nwait 300\n";
   // Down to the radius; Backspace opens it for typing, the second one takes its 5 away. Esc
   // closes the page, and the main menu it opens.

@@ -43,7 +43,6 @@ class CamPanelToNc : public PageScriptFixture, protected MakeNcJob {
     EXPECT_EQ(write_job_to_path((folder_ / "jobs" / "sample.job").string()), 0);
     tear_down_make_nc();
   }
-  static std::string read(const fs::path& path) { return read_file_bytes(path.string()); }
 };
 
 TEST_F(CamPanelToNc, ADepthAndToolTypedInThePanelReachTheProgram) {
@@ -89,10 +88,7 @@ TEST_F(CamPanelToNc, ADepthAndToolTypedInThePanelReachTheProgram) {
   ASSERT_EQ(circles, 1);
 
   const fs::path out = folder_ / "sample.nc";
-  const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" +
-                              (folder_ / "jobs" / "sample.job").string() + "' '" + out.string() +
-                              "' > '" + (folder_ / "tool.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << read(folder_ / "tool.log");
+  ASSERT_EQ(run_nc_tool(folder_ / "jobs" / "sample.job", out), 0) << read(folder_ / "tool.log");
   Reading reading;
   std::string error;
   ASSERT_TRUE(read_program(out, "0,0,0.1", 1.0, &reading, &error)) << error;

@@ -42,7 +42,6 @@ class WorkSurfaceToNc : public PageScriptFixture, protected MakeNcJob {
     tear_down_make_nc();
   }
   fs::path job_path() const { return folder_ / "jobs" / "ring.job"; }
-  static std::string read(const fs::path& path) { return read_file_bytes(path.string()); }
 };
 
 TEST_F(WorkSurfaceToNc, ALineWrappedOntoACylinderIsCutAtItsDepthBelowTheSurface) {
