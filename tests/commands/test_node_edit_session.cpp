@@ -137,6 +137,28 @@ class NodeSession : public DrawingEditFixture {
     out.push_back(item->kind);
     return out;
   }
+
+  // Runs the session's command `op` on the first link of a fresh polyline (0,0)-(10,0)-(10,10),
+  // the point snapped from the menu as the midpoint of two typed points; the command's result,
+  // with the item's bytes before it in *before.
+  int run_at_constructed_point(int op, const char* first, const char* second,
+                               std::vector<uint8_t>* before) {
+    free_current_list();
+    undo_clear();
+    DrawingItem* item = with_id(add_polyline({{0, 0}, {10, 0}, {10, 10}}));
+    *before = bytes(item);
+    hover(item, 0, PICK_ON_LINK_NEAR_START, {2, 0});
+    start_typist();
+    typist_key(VK_RETURN);  // the snap menu's first line: Midpoint
+    typist_text(first);
+    typist_key(VK_RETURN);
+    typist_text(second);
+    typist_key(VK_RETURN);
+    const int result = node_edit_session(op);
+    pump_set_idle_handler(nullptr);
+    EXPECT_TRUE(g_typist.steps.empty());
+    return result;
+  }
 };
 
 // A node dragged to a new place and dropped with the left button; Ctrl+Z puts the stored item
@@ -659,20 +681,8 @@ TEST_F(NodeSession, ANodeByConstructionGoesOntoTheLinkAtTheSnappedPointsFoot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    free_current_list();
-    undo_clear();
-    DrawingItem* item = with_id(add_polyline({{0, 0}, {10, 0}, {10, 10}}));
-    const std::vector<uint8_t> before = bytes(item);
-    hover(item, 0, PICK_ON_LINK_NEAR_START, {2, 0});
-    start_typist();
-    typist_key(VK_RETURN);  // the snap menu's first line: Midpoint
-    typist_text(c.first);
-    typist_key(VK_RETURN);
-    typist_text(c.second);
-    typist_key(VK_RETURN);
-    EXPECT_EQ(node_edit_session(903), c.result);
-    pump_set_idle_handler(nullptr);
-    EXPECT_TRUE(g_typist.steps.empty());
+    std::vector<uint8_t> before;
+    EXPECT_EQ(run_at_constructed_point(903, c.first, c.second, &before), c.result);
     if (c.expected.empty()) {
       EXPECT_EQ(bytes(only_item()), before);
       EXPECT_EQ(g_undo.current, nullptr);
@@ -697,20 +707,8 @@ TEST_F(NodeSession, ABreakByConstructionSplitsTheItemAtTheSnappedPoint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    free_current_list();
-    undo_clear();
-    DrawingItem* item = with_id(add_polyline({{0, 0}, {10, 0}, {10, 10}}));
-    const std::vector<uint8_t> before = bytes(item);
-    hover(item, 0, PICK_ON_LINK_NEAR_START, {2, 0});
-    start_typist();
-    typist_key(VK_RETURN);  // the snap menu's first line: Midpoint
-    typist_text(c.first);
-    typist_key(VK_RETURN);
-    typist_text(c.second);
-    typist_key(VK_RETURN);
-    EXPECT_EQ(node_edit_session(929), c.result);
-    pump_set_idle_handler(nullptr);
-    EXPECT_TRUE(g_typist.steps.empty());
+    std::vector<uint8_t> before;
+    EXPECT_EQ(run_at_constructed_point(929, c.first, c.second, &before), c.result);
     if (c.result != 0) {
       EXPECT_EQ(bytes(only_item()), before);
       EXPECT_EQ(g_undo.current, nullptr);
