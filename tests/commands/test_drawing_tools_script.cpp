@@ -16,16 +16,7 @@ class DrawingToolsScript : public PageScriptFixture {
   DrawingToolsScript() : PageScriptFixture("brenvik-drawing-tools-script") {}
   void SetUp() override {
     PageScriptFixture::SetUp();
-    reset_job_settings();
-    push_list();
-    clear_current_list();
-    // A polyline (0,0)-(10,0)-(10,10); the job's extents (0,0)-(10,10) are fitted at 85 %.
-    set_item_id(add_polyline({{0, 0}, {10, 0}, {10, 10}}, 1), 1);
-    g_job_settings.item_id_counter = 1;
-    ASSERT_EQ(write_job_to_path(job().string()), 0);
-    free_current_list();
-    pop_list();
-    fit_view_to_job({0.0f, 0.0f}, {10.0f, 10.0f});
+    write_corner_sample_job();
   }
 
   std::filesystem::path job() const { return folder_ / "jobs" / "sample.job"; }

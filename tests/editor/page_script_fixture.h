@@ -13,7 +13,9 @@
 #include "editor/page_strip.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
+#include "job/job_file.h"
 #include "job/job_open.h"
+#include "records/job_settings.h"
 #include "store/line_list.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/headless_script.h"
@@ -50,6 +52,20 @@ class PageScriptFixture : public EditorFixture {
   // Runs the script; the runner's exit code (its stderr in stderr.txt of the folder).
   int run(const std::string& script) {
     return run_headless_script(folder_ / "jobs", folder_ / "program", folder_, script);
+  }
+
+  // sample.job in the jobs folder with one polyline (0,0)-(10,0)-(10,10), ID 1, and the view the
+  // page fits it to.
+  void write_corner_sample_job() {
+    reset_job_settings();
+    push_list();
+    clear_current_list();
+    set_item_id(add_polyline({{0, 0}, {10, 0}, {10, 10}}, 1), 1);
+    g_job_settings.item_id_counter = 1;
+    ASSERT_EQ(write_job_to_path((folder_ / "jobs" / "sample.job").string()), 0);
+    free_current_list();
+    pop_list();
+    fit_view_to_job({0.0f, 0.0f}, {10.0f, 10.0f});
   }
 
   // The view the page fits a job with these extents to: the extents at 85 %.
