@@ -330,4 +330,59 @@ TEST_F(JoinPanel, MakeNodeTangentPutsALineEndOnItsTangentPointAsOneUndoStep) {
   EXPECT_FLOAT_EQ(back.y, 5.0f);
 }
 
+// "Perpendicular": the end touches the circle while the line stands square to the master line,
+// picked as a second item; one undo step. A refused answer leaves the item's bytes and no step.
+TEST_F(JoinPanel, MakeNodeTangentWithTheOtherEndPerpendicularIsOneUndoStep) {
+  with_id(add_polyline({{0, -8}, {30, -8}}));  // the master line
+  with_id(add_circle({20, 0}, 5));
+  DrawingItem* line = with_id(add_polyline({{0, 0}, {10, 5}}));
+  hover_end(line);
+  click_on({24, 3});
+  typist_pause();
+  typist_text("p");
+  typist_pause();
+  click_on({5, -8});
+  const UndoStore before = g_undo;
+  const uint16_t pick_mode = g_hover.pick_mode;
+  node_edit_session(876);
+  EXPECT_EQ(g_undo.step_count, before.step_count + 1);
+  DrawingItem* edited = g_lists.current.last;
+  ASSERT_EQ(item_link_count(edited), 1);
+  const PointF o = item_nodes(edited)[0].point;
+  const PointF e = item_nodes(edited)[1].point;
+  EXPECT_NEAR(e.x, 25.0, 1e-3) << "on the circle where an upright line touches it";
+  EXPECT_NEAR(e.y, 0.0, 1e-3);
+  EXPECT_NEAR(o.x, e.x, 1e-3) << "square to the master line";
+  EXPECT_NEAR(std::hypot(e.x - o.x, e.y - o.y), std::hypot(10.0, 5.0), 1e-3);
+  EXPECT_EQ(g_hover.pick_mode, pick_mode) << "the pick filter is given back";
+  undo_command();
+  EXPECT_FLOAT_EQ(item_nodes(g_lists.current.last)[1].point.x, 10.0f);
+  EXPECT_FLOAT_EQ(item_nodes(g_lists.current.last)[0].point.y, 0.0f);
+}
+
+TEST_F(JoinPanel, MakeNodeTangentThatCannotBeDoneChangesNothing) {
+  // Parallel to a level master, the line cannot also lie along an upright target line.
+  with_id(add_polyline({{0, -8}, {30, -8}}));
+  with_id(add_polyline({{30, -10}, {30, 10}}));
+  DrawingItem* line = with_id(add_polyline({{0, 0}, {10, 5}}));
+  // The records as stored, but for the mark the drawing leaves on drawn links.
+  const auto records_of = [](DrawingItem* item) {
+    std::vector<LinkRecord> r(item_nodes(item), item_nodes(item) + item_link_count(item) + 1);
+    for (LinkRecord& each : r) each.link_flags &= static_cast<uint8_t>(~LINK_DRAWN);
+    return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(r.data()),
+                                reinterpret_cast<const uint8_t*>(r.data() + r.size()));
+  };
+  const std::vector<uint8_t> bytes = records_of(line);
+  hover_end(line);
+  click_on({30, 3});
+  typist_pause();
+  typist_text("l");
+  typist_pause();
+  click_on({5, -8});
+  const UndoStore before = g_undo;
+  node_edit_session(876);
+  EXPECT_EQ(g_undo.step_count, before.step_count) << "no undo step for nothing done";
+  EXPECT_EQ(records_of(g_lists.current.last), bytes);
+}
+
 }  // namespace
