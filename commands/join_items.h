@@ -11,9 +11,9 @@
 
 // Adds a link of no length at the start (at_start non-zero) or the end of an open polyline, the
 // link a drawing tool is to continue it with: a spline link for the spline tool, else a
-// flexible line, behind a tangent node for the arc and spline tools. 0, or -1 when the item
-// could not grow.
-// Stand-in: only the zero-length link; nothing else of the join is done.
+// flexible line, behind a tangent node for the arc and spline tools. The polyline keeps its
+// direction, ID, layer and data; the hover points at the new link's free node. 0; -1 for a
+// closed or symmetric polyline, or when the item could not grow.
 int extend_polyline_at_end(DrawingItem* item, int at_start, int16_t tool);
 
 // A dialog field of one layer byte (the layer list's field, which edits a record): the layer
