@@ -74,24 +74,26 @@ EventCode edit_layer_byte_field(uint8_t* layer, bool any_layer) {
   return result;
 }
 
-void load_layer_range(LayerRangeRows* range) {
-  range->first = g_command_start.join_first_layer;
-  range->last = g_command_start.join_last_layer;
+void load_layer_range() {
+  g_layer_range.first = g_command_start.join_first_layer;
+  g_layer_range.last = g_command_start.join_last_layer;
 }
 
-void store_layer_range(const LayerRangeRows& range) {
+void store_layer_range() {
+  const LayerRange& range = g_layer_range;
   g_command_start.join_first_layer = std::min(range.first, range.last);
   g_command_start.join_last_layer = std::max(range.first, range.last);
 }
 
-bool edit_layer_range_row(LayerRangeRows* range, int row, EventCode* out) {
-  if (row == LAYER_RANGE_FIRST_ROW) *out = edit_layer_byte_field(&range->first, false);
-  else if (row == LAYER_RANGE_LAST_ROW) *out = edit_layer_byte_field(&range->last, false);
+bool edit_layer_range_row(int row, EventCode* out) {
+  LayerRange& range = g_layer_range;
+  if (row == LAYER_RANGE_FIRST_ROW) *out = edit_layer_byte_field(&range.first, false);
+  else if (row == LAYER_RANGE_LAST_ROW) *out = edit_layer_byte_field(&range.last, false);
   else return false;
   return true;
 }
 
-void show_layer_range_rows(const LayerRangeRows& range) {
-  show_layer_name_field(range.first);
-  show_layer_name_field(range.last);
+void show_layer_range_rows() {
+  show_layer_name_field(g_layer_range.first);
+  show_layer_name_field(g_layer_range.last);
 }

@@ -21,22 +21,25 @@ int extend_polyline_at_end(DrawingItem* item, int at_start, int16_t tool);
 // SEPARATE and drill-point forms.
 EventCode edit_layer_byte_field(uint8_t* layer, bool any_layer);
 
-// The layer range the batch join and SEPARATE forms share, as their rows 1 (first layer) and 2
-// (last layer). It starts from, and goes back to, the join commands' kept range.
-struct LayerRangeRows {
+// The first and last layer of a range (0-255), shared by the commands that work on a range of
+// layers: the JOIN ITEMS panel reads and edits it; the batch join and SEPARATE forms show it as
+// their rows 1 (first layer) and 2 (last layer), loaded from the pair they remember when the
+// form opens and stored back after OK.
+struct LayerRange {
   uint8_t first = 0;
   uint8_t last = 255;
 };
+inline LayerRange g_layer_range;
 constexpr int LAYER_RANGE_FIRST_ROW = 1;
 constexpr int LAYER_RANGE_LAST_ROW = 2;
-// The kept range into the rows.
-void load_layer_range(LayerRangeRows* range);
-// The rows back into the kept range, the lower layer first.
-void store_layer_range(const LayerRangeRows& range);
+// The remembered pair into the shared range.
+void load_layer_range();
+// The shared range back into the remembered pair, the lower layer first.
+void store_layer_range();
 // Edits the row when it is one of the two; true with the field's result in *out.
-bool edit_layer_range_row(LayerRangeRows* range, int row, EventCode* out);
+bool edit_layer_range_row(int row, EventCode* out);
 // Shows both rows' layer names.
-void show_layer_range_rows(const LayerRangeRows& range);
+void show_layer_range_rows();
 
 // ---- the JOIN ITEMS panel ----
 // Flags of the path follower beside JOIN_EITHER_END (both ends) and JOIN_SAME_LAYER.

@@ -308,6 +308,76 @@ TEST_F(JoinPanel, AGapTypedInThePanelStaysWithTheJoinCommands) {
   EXPECT_FLOAT_EQ(g_command_start.join_gap, 0.1f);
 }
 
+// The gap and layer fields are typed in place, in their cells, with no box over the drawing;
+// the range typed is the shared layer range, which the path follower then keeps to.
+TEST_F(JoinPanel, TheGapAndLayerFieldsAreTypedInPlace) {
+  with_id(add_polyline({{10.05f, 0}, {20, 0}}, 7));  // 0.05 beyond the end, on layer 7
+  with_id(add_polyline({{20, 0}, {30, 0}}, 9));       // touching that one, on layer 9
+  DrawingItem* w = with_id(add_polyline({{0, 0}, {10, 0}}));
+  g_layer_range = LayerRange{};
+  // The drawing starts below the panel's rows, as on the Drawing page, so that the fields of
+  // its fourth row are the panel's and not the drawing's.
+  g_view.area_top = static_cast<int16_t>(5 * g_display.presets[FACE_ROLE_MENU].cell_height);
+  hover_end(w);
+  static std::string gap_cells, first_cells, last_cells;  // as the panel shows them
+  static const TextWindow* typed_in;
+  static bool box_seen;
+  gap_cells.clear();
+  first_cells.clear();
+  last_cells.clear();
+  typed_in = g_windows.active;
+  box_seen = false;
+  const auto note_window = [] {
+    g_typist.steps.push_back([] { box_seen = box_seen || g_windows.active != typed_in; });
+  };
+  // What a field shows: its control's caption (the sunken box's edges cross the field's cells,
+  // so they are not read back from pixels).
+  const auto shown = [](int id) {
+    const ScreenControl* c = find_control(id);
+    return c == nullptr ? std::string("(no control)") : std::string(c->caption);
+  };
+  typist_pause();
+  click_control_at(2, 40, 1, 8);  // the gap
+  typist_pause();
+  note_window();
+  typist_text("0.1");
+  typist_key(VK_RETURN);
+  typist_pause();
+  click_control_at(3, 22, 1, 3);  // the first layer
+  typist_pause();
+  note_window();
+  typist_text("7");
+  typist_key(VK_RETURN);
+  typist_pause();
+  click_control_at(3, 32, 1, 3);  // the last layer
+  typist_pause();
+  note_window();
+  typist_text("8");
+  typist_key(VK_RETURN);
+  typist_pause();
+  g_typist.steps.push_back([shown] {
+    gap_cells = shown(28);
+    first_cells = shown(3);
+    last_cells = shown(4);
+  });
+  typist_text("b");
+  typist_pause();
+  typist_key(VK_ESCAPE);
+  edit_command('j');
+  EXPECT_EQ(gap_cells.rfind("0.1", 0), 0u) << gap_cells;
+  EXPECT_EQ(first_cells, "  7");
+  EXPECT_EQ(last_cells, "  8");
+  EXPECT_FALSE(box_seen) << "no message box over the drawing while a field is typed";
+  EXPECT_EQ(g_layer_range.first, 7);
+  EXPECT_EQ(g_layer_range.last, 8);
+  EXPECT_FLOAT_EQ(g_command_start.join_gap, 0.1f);
+  EXPECT_FLOAT_EQ(g_preferences.gap_tolerance, GAP);
+  // Joined across the widened gap with the layer-7 piece; the layer-9 piece is out of range.
+  EXPECT_EQ(count_current_lines(), 2);
+  EXPECT_NEAR(item_nodes(g_lists.current.last)[item_link_count(g_lists.current.last)].point.x,
+              20.0, 1e-4);
+}
+
 // Make node tangent through the node editor: the line's end node, a click on the circle, "a"
 // (a line's other end floats); one undo step.
 TEST_F(JoinPanel, MakeNodeTangentPutsALineEndOnItsTangentPointAsOneUndoStep) {
