@@ -56,6 +56,9 @@ constexpr uint8_t ID_LAST_LAYER = 4;
 constexpr uint8_t ID_DONE = KEY_ESC;
 constexpr uint8_t NO_ID = 0;
 
+// The pointer's picture over a node the panel may join.
+constexpr uint8_t JOIN_NODE_SHAPE = 81;
+
 // Widths of the panel's entry fields, cells.
 constexpr int GAP_WIDTH = 8;
 constexpr int LAYER_WIDTH = 3;
@@ -468,10 +471,13 @@ int join_items_command() {
   button_commands_set(JOIN_IF_TOUCHING, JOIN_AS_IS, JOIN_WITH_LINE);
   const uint16_t saved_pick_mode = h.pick_mode;
   h.pick_mode = PICK_MODE_NODES;
+  const uint8_t saved_shape = h.command_shape;
+  h.command_shape = JOIN_NODE_SHAPE;
   // The working item is never its own candidate.
   const uint8_t working_flags = item_flags(working);
   set_item_flags(working, working_flags & ~ITEM_FLAG_SELECTED);
   hide_pointer();
+  set_pointer_shape(POINTER_ARROW);
   push_control_table();
   help_push(MSG_HELP_JOIN_ITEMS);
   start_panel();
@@ -588,6 +594,7 @@ int join_items_command() {
   h.hover_item = nullptr;
   h.pick_kind = 0;
   h.pick_mode = saved_pick_mode;
+  h.command_shape = saved_shape;
   hide_pointer();
   g_run = JoinRun{};
   return ended_by;

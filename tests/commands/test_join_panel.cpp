@@ -15,6 +15,7 @@
 #include "editor/undo_store.h"
 #include "geometry/geometry2d.h"
 #include "geometry/node_surgery.h"
+#include "screen/pointer.h"
 
 namespace {
 
@@ -376,6 +377,24 @@ TEST_F(JoinPanel, TheGapAndLayerFieldsAreTypedInPlace) {
   EXPECT_EQ(count_current_lines(), 2);
   EXPECT_NEAR(item_nodes(g_lists.current.last)[item_link_count(g_lists.current.last)].point.x,
               20.0, 1e-4);
+}
+
+// Over a node it may join, the panel's pointer shows the join picture; the picture is the
+// program's own again once the panel ends.
+TEST_F(JoinPanel, ThePointerOverANodeShowsTheJoinPicture) {
+  with_id(add_polyline({{14, 4}, {20, 0}}));
+  DrawingItem* w = with_id(add_polyline({{0, 0}, {10, 0}}));
+  hover_end(w);
+  static int16_t over_node;
+  over_node = -1;
+  typist_pause();
+  move_on({20, 0});
+  typist_pause();
+  g_typist.steps.push_back([] { over_node = g_pointer.requested_shape; });
+  typist_key(VK_ESCAPE);
+  edit_command('j');
+  EXPECT_EQ(over_node, 81);
+  EXPECT_EQ(g_hover.command_shape, 0);
 }
 
 // Make node tangent through the node editor: the line's end node, a click on the circle, "a"
