@@ -53,7 +53,7 @@ struct JoinPathHooks {
 };
 
 // Follows touching ends from the working item (the current list's last item) through the open,
-// selected, visible polylines that qualify (the flags' layer rule, else the kept layer range),
+// selected, visible polylines that qualify (the flags' layer rule, else the shared layer range),
 // first from its end and, with JOIN_EITHER_END or JOIN_PATH_VERIFY, then from its start; the
 // path is then joined into the working item, which ends last in the list. The number of joins
 // with JOIN_CLOSED_BIT, or JOIN_CLOSED_BIT alone when the path came back to its start.

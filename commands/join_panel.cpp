@@ -316,15 +316,17 @@ void pick_bound(bool first) {
 void edit_gap_field() {
   float gap = g_preferences.gap_tolerance;
   const int16_t result = edit_control_number(find_control_in(panel_table().data(), ID_GAP),
-                                             GAP_WIDTH, &gap, FIELD_FLOAT | FIELD_SELECT_ALL, EXIT_ENTER);
+                                             GAP_WIDTH, &gap, FIELD_FLOAT | FIELD_SELECT_ALL,
+                                             EXIT_ENTER);
   if (result < 0 && std::isfinite(gap) && gap > 0.0f) g_preferences.gap_tolerance = gap;
 }
 
-void edit_layer_field(bool first) {
+void edit_bound_field(bool first) {
+  const ScreenControl* field =
+      find_control_in(panel_table().data(), first ? ID_FIRST_LAYER : ID_LAST_LAYER);
   int16_t layer = first ? g_layer_range.first : g_layer_range.last;
-  const int16_t result =
-      edit_control_number(find_control_in(panel_table().data(), first ? ID_FIRST_LAYER : ID_LAST_LAYER),
-                          LAYER_WIDTH, &layer, FIELD_SHORT | FIELD_SELECT_ALL, EXIT_ENTER);
+  const int16_t result = edit_control_number(field, LAYER_WIDTH, &layer,
+                                             FIELD_SHORT | FIELD_SELECT_ALL, EXIT_ENTER);
   if (result < 0 && layer >= 0 && layer <= 255) set_layer_bound(first, static_cast<uint8_t>(layer));
 }
 
@@ -517,7 +519,7 @@ int join_items_command() {
         continue;
       case ID_FIRST_LAYER:
       case ID_LAST_LAYER:
-        edit_layer_field(id == ID_FIRST_LAYER);
+        edit_bound_field(id == ID_FIRST_LAYER);
         start_panel();
         continue;
       case 'l':

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "commands/node_propagation.h"
-
 #include "editor/edit_command.h"
 #include "editor/edit_session.h"
 #include "editor/help_box.h"
@@ -192,12 +191,6 @@ double direction_at(const TangentTarget& t, const PointF& at) {
   return angle_of(t.records[0].point, t.records[1].point);
 }
 
-// The angle a brought into (-pi, pi].
-double wrapped(double a) {
-  a = std::remainder(a, 2 * PI);
-  return a <= -PI ? a + 2 * PI : a;
-}
-
 // "Leave it alone" for an arc: its chosen end goes onto the target point and the arc is refitted
 // through its other end, tangent to the target there.
 int arc_stays(LinkRecord l[2], int selector, const TangentTarget& t) {
@@ -224,7 +217,8 @@ int arc_stays(LinkRecord l[2], int selector, const TangentTarget& t) {
   for (const PointF& p : {l[0].point, l[1].point}) {
     if (std::fabs(length(l[0].centre, p) - r) > 1e-4 * std::max(1.0, r)) return -1;
   }
-  const double turn = wrapped(arc_tangent_angle(&tp, &l[0]) - direction_at(fixed, tp));
+  const double turn =
+      signed_angle_difference(direction_at(fixed, tp), arc_tangent_angle(&tp, &l[0]));
   if (std::fabs(std::sin(turn)) > 0.01) return -1;
   return 0;
 }
@@ -248,7 +242,7 @@ int direction_then_touch(LinkRecord l[2], int selector, const TangentTarget& t,
     wanted = angle_of(master.records[0].point, master.records[1].point);
   }
   if (perpendicular) wanted += PI / 2;
-  double turn = wrapped(wanted - angle_of(e, o));
+  double turn = signed_angle_difference(angle_of(e, o), wanted);
   if (turn > PI / 2) turn -= PI;
   if (turn < -PI / 2) turn += PI;
   rotate_link_about(l, e, turn);
