@@ -286,10 +286,8 @@ TEST_F(ShapeForm, ADigitWithNoFieldStartsTheFirstField) {
 // it: a diameter of 10 typed over the 4 the radius gave makes the radius 5.
 TEST_F(ShapeForm, TypedValuesReplaceWhatTheFieldShows) {
   click_control(CIRCLE_CENTRE);
-  // A minus typed into a blank field goes to the calculator over its 0, which Enter closes.
-  typist_text("-3");
-  typist_key(VK_RETURN);
-  type_field("");
+  // A minus typed into a blank field is the value's sign: Down takes -3 at once.
+  type_field("-3");
   type_field("4");
   type_field("2");
   then([] { EXPECT_FLOAT_EQ(g_value_form.diameter, 4.0f); });
