@@ -495,4 +495,29 @@ TEST_F(ArrayForm, ThePointerGlidesIntoThePanelFromTheDrawing) {
   }
 }
 
+// "Select Handle" chooses where on the selection's box the handle sits (picture 107: centre,
+// lower left, upper left, upper right, lower right); each copy puts that point onto the start.
+TEST_F(ArrayForm, TheHandleMenuPlacesTheCopiesByTheChosenPoint) {
+  constexpr int ID_SELECT_HANDLE = 27;
+  // The selection's box runs from (0, 0) to (2, 1); its first node is (0, 0).
+  const PointF handles[] = {{1, 0.5f}, {0, 0}, {0, 1}, {2, 1}, {2, 0}};
+  for (int cell = 0; cell < 5; ++cell) {
+    SCOPED_TRACE(cell);
+    start_over();
+    select(add_polyline({{0, 0}, {2, 0}, {2, 1}}));
+    click_control(ID_SELECT_HANDLE);
+    for (int i = 0; i < cell; ++i) typist_key(VK_RIGHT);
+    typist_key(VK_RETURN);
+    type_field("10");
+    type_field("20");
+    typist_key(VK_ESCAPE);
+    click_control(ID_OK);
+    EXPECT_EQ(run_form(), 0);
+    EXPECT_EQ(g_array_form.handle_mode, cell);
+    const PointF h = handles[cell];
+    const std::vector<std::pair<float, float>> expected = {{10 - h.x, 20 - h.y}};
+    EXPECT_EQ(first_nodes_above(1), expected);
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../editor/editor_fixture.h"
+#include "cam/cam_defaults.h"
 #include "commands/connect_commands.h"
 #include "commands/create_by_mouse.h"
 #include "commands/node_edit_session.h"
@@ -287,8 +288,11 @@ class ShapeForm : public CreateByMouse {
   TextLine* window_ = nullptr;
 };
 
-// Typed centre and radius, OK: a circle with an ID and one undo step; Esc ends the series.
+// Typed centre and radius, OK: a circle with an ID, the job's machining defaults for new items
+// and one undo step; Esc ends the series.
 TEST_F(ShapeForm, CircleFromTypedCentreAndRadius) {
+  g_job_settings.new_items_machined = 1;
+  g_job_settings.new_item_cut_type = 4;  // pocket
   typist_text("3");          // the first field: centre X
   typist_key(VK_DOWN);
   typist_text("4");          // centre Y
@@ -304,6 +308,8 @@ TEST_F(ShapeForm, CircleFromTypedCentreAndRadius) {
   DrawingItem* item = g_lists.current.last;
   EXPECT_EQ(item_type(item), ITEM_CIRCLE);
   EXPECT_EQ(item_id(item), 1);
+  ASSERT_EQ(item_block(item)->cam_kind, GEOMETRY_KIND_MACHINABLE);
+  EXPECT_EQ(block_cam_params(item_block(item))[0], 4);
   const LinkRecord* r = item_nodes(item);
   EXPECT_NEAR(dist(r[0].centre, 3, 4), 0, 1e-5);
   EXPECT_NEAR(r[0].code, 2.5, 1e-5);
