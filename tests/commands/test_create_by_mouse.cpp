@@ -15,6 +15,7 @@
 #include "editor/drawing_commands.h"
 #include "editor/edit_command.h"
 #include "editor/edit_session.h"
+#include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/page_furniture.h"
@@ -242,12 +243,44 @@ TEST_F(CreateByMouse, EscAtTheFirstDragLeavesNothing) {
   }
 }
 
+// An item cancelled at its first drag gives its node numbers back only when no other item took
+// numbers after it: taken since, they stay used.
+TEST_F(CreateByMouse, NodeNumbersGoBackOnlyWhenNoneWereTakenSince) {
+  for (const bool taken : {false, true}) {
+    SCOPED_TRACE(taken);
+    g_item_edit.node_counter = 40;
+    rest_at({5, 10});
+    static int16_t counter_then = 0;
+    counter_then = 0;
+    start_typist();
+    g_typist.steps.push_back([taken] {
+      if (taken) g_item_edit.node_counter = static_cast<int16_t>(g_item_edit.node_counter + 3);
+      counter_then = g_item_edit.node_counter;
+      headless_inject_keystroke(VK_ESCAPE, 0);
+    });
+    create_item_by_mouse(TOOL_RECTANGLE);
+    pump_set_idle_handler(nullptr);
+    EXPECT_GT(counter_then, 40) << "the rectangle's nodes were numbered";
+    EXPECT_EQ(g_item_edit.node_counter, taken ? counter_then : 40);
+    EXPECT_EQ(count_current_lines(), 0);
+  }
+}
+
+// Measuring shows its help (catalogue 8118) beside the drawing while it runs, and changes
+// nothing: no item, no node numbers, the help as it was.
 TEST_F(CreateByMouse, MeasuringChangesNothing) {
   DrawingItem* kept = add_polyline({{0, 0}, {1, 1}});
   rest_at({5, 10});
-  click_at({9, 13});
-  headless_inject_keystroke(VK_RETURN, 0);
+  reset_help_stack();
+  static int16_t help_while_measuring = 0;
+  start_typist();
+  g_typist.steps.push_back([] { help_while_measuring = g_help.entries[g_help.depth]; });
+  g_typist.steps.push_back([] { click_at({9, 13}); });
+  g_typist.steps.push_back([] { headless_inject_keystroke(VK_RETURN, 0); });
   create_item_by_mouse(TOOL_MEASURE);
+  pump_set_idle_handler(nullptr);
+  EXPECT_EQ(help_while_measuring, 8118);
+  EXPECT_EQ(g_help.depth, 0);
   EXPECT_EQ(count_current_lines(), 1);
   EXPECT_EQ(g_lists.current.last, kept);
   EXPECT_EQ(g_item_edit.node_counter, 40);
