@@ -31,7 +31,9 @@
 #include "screen/event_queue.h"
 #include "screen/main_form.h"
 #include "tests/editor/drawing_window.h"
+#include "tests/support/failing_allocation.h"
 #include "tests/support/idle_typist.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -241,6 +243,35 @@ TEST_F(CreateByMouse, EscAtTheFirstDragLeavesNothing) {
     EXPECT_EQ(g_lists.current.last, kept);
     EXPECT_EQ(g_item_edit.node_counter, 40);
   }
+}
+
+// A new item whose block cannot be had ends the entry with a message: the drawing's tail item
+// and the node counter stay as they were.
+TEST_F(CreateByMouse, ABlockThatCannotBeHadEndsTheEntry) {
+  g_job_settings.new_items_machined = 0;
+  DrawingItem* kept = add_polyline({{0, 0}, {1, 1}});
+  const std::vector<uint8_t> kept_bytes = kept->extra;
+  // The drawing as the page's window has it, which the message box gives back when it closes.
+  TextLine* window = open_drawing_window();
+  rest_at({5, 10});
+  // Closes the message; with no message up, Esc ends the drag.
+  start_typist();
+  g_typist.steps.push_back([] { headless_inject_keystroke(VK_ESCAPE, 0); });
+  const size_t block = block_alloc_size(GEOMETRY_KIND_DRAWING_AID, 4);
+  g_fail_allocation_from = block;
+  g_fail_allocation_below = block + 1;
+  create_item_by_mouse(TOOL_RECTANGLE);
+  pump_set_idle_handler(nullptr);
+  const bool failed = g_fail_allocation_from == 0;
+  g_fail_allocation_from = g_fail_allocation_below = 0;
+  EXPECT_TRUE(failed) << "the block was not asked for";
+  EXPECT_NE(g_message_box.last_text.find("Out of memory"), std::string::npos)
+      << g_message_box.last_text;
+  EXPECT_EQ(count_current_lines(), 1);
+  EXPECT_EQ(g_lists.current.last, kept);
+  EXPECT_EQ(kept->extra, kept_bytes);
+  EXPECT_EQ(g_item_edit.node_counter, 40);
+  close_drawing_window(window);
 }
 
 // An item cancelled at its first drag gives its node numbers back only when no other item took
