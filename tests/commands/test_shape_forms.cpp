@@ -21,6 +21,7 @@
 #include "records/job_settings.h"
 #include "screen/controls.h"
 #include "screen/event_queue.h"
+#include "screen/pointer.h"
 #include "screen/hover.h"
 #include "store/catalogue.h"
 #include "tests/editor/drawing_window.h"
@@ -252,6 +253,38 @@ TEST_F(ShapeForm, ZoomToTheDrawing) {
   });
   typist_key(VK_ESCAPE);
   EXPECT_EQ(run_form(CIRCLE), 27);
+}
+
+// "IN" held down zooms in step after step, one step of the page's Page Up (1.25) every few ticks,
+// until the button comes up (the button's state is the window's, here injected).
+TEST_F(ShapeForm, ZoomInRepeatsWhileTheButtonIsHeld) {
+  static float before = 0.0f;
+  static float after = 0.0f;
+  // Pressed once the form's panel stands.
+  g_typist.steps.push_back(typist_step_when(
+      [] { return find_control(VALUE_ID_ZOOM_IN) != nullptr; },
+      [] {
+        const ScreenControl* c = find_control(VALUE_ID_ZOOM_IN);
+        before = g_view.scale_x;
+        const int x = c->x + c->hit_width / 2;
+        const int y = c->y + c->hit_height / 2;
+        headless_inject_mouse_move(x, y);
+        headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+      }));
+  // Virtual time passes while the button is held: the timer's ticks reach the zoom.
+  for (int i = 0; i < 40; ++i) then([] { headless_advance_clock(60); });
+  then([] {
+    after = g_view.scale_x;
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, g_pointer.wanted_x,
+                                 g_pointer.wanted_y);
+  });
+  for (int i = 0; i < 10; ++i) then([] { headless_advance_clock(60); });
+  then([] { EXPECT_EQ(g_view.scale_x, after) << "the zoom stops with the button"; });
+  typist_key(VK_ESCAPE);
+  pump_start_timer();
+  EXPECT_EQ(run_form(CIRCLE), 27);
+  pump_stop_timer();
+  EXPECT_GT(after / before, 1.25f * 1.25f * 1.25f) << before << " to " << after;
 }
 
 // With the side-count label selected, a click on a six-link item makes a hexagon.
