@@ -915,6 +915,10 @@ int array_form() {
                          : hit_test_controls(g_pointer.wanted_x, g_pointer.wanted_y);
       // The menus and boxes a click opens must not take its release for a click of their own.
       if (event == EVENT_LEFT_DOWN) wait_buttons_released();
+      if (id == VALUE_ID_SWATCH) {
+        choose_layer();
+        continue;
+      }
       if (id >= VALUE_LABEL_OFFSET) {
         run.selected = id - VALUE_LABEL_OFFSET;
         continue;
@@ -930,7 +934,6 @@ int array_form() {
         break;
       }
       if (id == ID_KIND) run_kind_menu();
-      else if (id == VALUE_ID_SWATCH) choose_layer();
       else if (id == ID_SELECT_HANDLE) run_handle_menu();
       else if (id >= ID_DELETE_ORIGINALS && id <= ID_RETAIN_LAYERS)
         toggle_check(static_cast<uint8_t>(id));

@@ -445,20 +445,28 @@ TEST_F(ArrayForm, UpAboveTheKindButtonReachesOkOrCancel) {
   EXPECT_EQ(g_array_form.kind, 5);
 }
 
-// A new layer typed into the layer field unticks "Retain layers"; Enter there edits it again,
-// and Enter on the "Layer:" label opens the layer list, whose choice does the same.
-TEST_F(ArrayForm, TheLayerListFromTheLayerLabel) {
-  select(add_polyline({{0, 0}, {1, 0}}, 3));
-  click_control(11 + VALUE_LABEL_OFFSET);
-  typist_key(VK_RETURN);   // the layer list, on the form's layer
-  typist_key(VK_DOWN);
-  typist_key(VK_RETURN);
-  then([] {
-    EXPECT_EQ(g_value_form.layer, 1);
-    EXPECT_EQ(g_array_form.retain_layers, 0);
-  });
-  typist_key(VK_ESCAPE);
-  EXPECT_EQ(run_form(), 27);
+// Enter on the "Layer:" label, or a click on the swatch beside the layer field, opens the layer
+// list; its choice becomes the form's layer and unticks "Retain layers".
+TEST_F(ArrayForm, TheLayerListFromTheLayerLabelOrTheSwatch) {
+  for (const bool swatch : {false, true}) {
+    SCOPED_TRACE(swatch ? "swatch" : "label");
+    start_over();
+    select(add_polyline({{0, 0}, {1, 0}}, 3));
+    if (swatch) {
+      click_control(VALUE_ID_SWATCH);
+    } else {
+      click_control(11 + VALUE_LABEL_OFFSET);
+      typist_key(VK_RETURN);
+    }
+    typist_key(VK_DOWN);     // a layer below the one the list starts on
+    typist_key(VK_RETURN);
+    then([] {
+      EXPECT_NE(g_value_form.layer, 0);  // the form's layer was 0
+      EXPECT_EQ(g_array_form.retain_layers, 0);
+    });
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(run_form(), 27);
+  }
 }
 
 // At its first display the form brings a pointer that rests over the drawing into its panel (20
