@@ -287,6 +287,35 @@ TEST_F(ShapeForm, ZoomInRepeatsWhileTheButtonIsHeld) {
   EXPECT_GT(after / before, 1.25f * 1.25f * 1.25f) << before << " to " << after;
 }
 
+// A point's label takes its X and Y through the Object Snap menu of the right button: the
+// midpoint of two typed points becomes the centre.
+TEST_F(ShapeForm, APointLabelTakesASnappedPoint) {
+  click_label(CIRCLE_CENTRE);
+  g_typist.steps.push_back([] {
+    int x = 0;
+    int y = 0;
+    world_to_screen({-5, -5}, &x, &y);
+    y += g_view.area_top;
+    headless_inject_mouse_move(x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_RIGHT, true, x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_RIGHT, false, x, y);
+  });
+  typist_key(VK_DOWN);  // the menu's second line: Midpoint
+  typist_key(VK_RETURN);
+  typist_text("2,5");
+  typist_key(VK_RETURN);
+  typist_text("4,3");
+  typist_key(VK_RETURN);
+  then([] {
+    EXPECT_EQ(g_value_form.entered[CIRCLE_CENTRE], FIELD_ENTERED);
+    EXPECT_EQ(g_value_form.entered[CIRCLE_CENTRE + 1], FIELD_ENTERED);
+    EXPECT_NEAR(g_value_form.link.link.centre.x, 3.0, 1e-5);
+    EXPECT_NEAR(g_value_form.link.link.centre.y, 4.0, 1e-5);
+  });
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(run_form(CIRCLE), 27);
+}
+
 // With the side-count label selected, a click on a six-link item makes a hexagon.
 TEST_F(ShapeForm, TheSideCountFromAnItemInTheDrawing) {
   add_polyline({{0, 0}, {4, 0}, {8, 0}, {8, 4}, {8, 8}, {4, 8}, {0, 8}});
