@@ -362,6 +362,7 @@ int solve_array(int field) {
     f.link.closing.point = f.link.link.point;
   }
   format_array_fields();
+  update_zoom_to_shape_button();
   clear_array_copies(MODE_ERASE_AND_DELETE);
   if (complete) make_array_copies();
   return form_complete();
@@ -418,6 +419,11 @@ void build_table(ArrayRun& run) {
   t.push_back(make_control("Select Handle", ID_SELECT_HANDLE, 33, -20, 1, 15, 144, 0));
   run.handle_text = static_cast<int>(t.size());
   t.push_back(make_control("\x0BHandle to align items", 0, 21, -26, 1, 22, 0, CF_NO_BOX));
+  // The zoom header, its shape button reading "Array"; this form has no help tour.
+  append_form_header(&t, "Array", 35);
+  t.erase(std::remove_if(t.begin(), t.end(),
+                         [](const ScreenControl& c) { return c.id == VALUE_ID_HELP; }),
+          t.end());
   t.push_back(end_control());
 }
 
@@ -915,6 +921,7 @@ int array_form() {
                          : hit_test_controls(g_pointer.wanted_x, g_pointer.wanted_y);
       // The menus and boxes a click opens must not take its release for a click of their own.
       if (event == EVENT_LEFT_DOWN) wait_buttons_released();
+      if (run_form_header_button(id) != 0) continue;
       if (id == VALUE_ID_SWATCH) {
         choose_layer();
         continue;

@@ -528,4 +528,31 @@ TEST_F(ArrayForm, TheHandleMenuPlacesTheCopiesByTheChosenPoint) {
   }
 }
 
+// The zoom header: the "Array" button shows only while the array stands, and zooms onto its
+// copies, away from the originals.
+TEST_F(ArrayForm, TheShapeButtonZoomsOntoTheCopies) {
+  select(add_polyline({{0, 0}, {2, 0}}));  // the handle is (1, 0)
+  then([] {
+    const ScreenControl* c = find_control(VALUE_ID_ZOOM_SHAPE);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->flags & CF_HIDDEN, 0u) << "hidden while the array does not stand";
+  });
+  type_field("100");
+  type_field("100");  // one copy, from (99, 100) to (101, 100)
+  typist_key(VK_ESCAPE);
+  then([] {
+    const ScreenControl* c = find_control(VALUE_ID_ZOOM_SHAPE);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->flags & CF_HIDDEN, 0u);
+  });
+  click_control(VALUE_ID_ZOOM_SHAPE);
+  then([] {
+    EXPECT_LE(g_view.view_left, 99.0f);
+    EXPECT_GE(g_view.view_right, 101.0f);
+    EXPECT_GT(g_view.view_left, 2.0f) << "the originals are left out";
+  });
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(run_form(), 27);
+}
+
 }  // namespace
