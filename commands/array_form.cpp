@@ -18,6 +18,7 @@
 #include "editor/undo_store.h"
 #include "editor/view_state.h"
 #include "geometry/item_motion.h"
+#include "geometry/layers.h"
 #include "geometry/point_arrays.h"
 #include "records/job_settings.h"
 #include "screen/controls.h"
@@ -31,6 +32,7 @@
 #include "text/text_numbering.h"
 #include "ui/entry_line.h"
 #include "ui/field_flags.h"
+#include "ui/layer_list.h"
 #include "ui/message_box.h"
 #include "ui/picture_menu.h"
 #include "ui/pointer_motion.h"
@@ -74,7 +76,7 @@ constexpr int16_t COPY_ORDER_BASE = 10000;
 constexpr char COLOUR_ENTERED = 0x13;
 constexpr char COLOUR_COMPUTED = 0x0E;
 constexpr char COLOUR_HIGHLIGHT = 0x0B;
-constexpr uint16_t FIELD_EXITS = EXIT_UP | EXIT_DOWN | EXIT_PAGE_KEYS | EXIT_ENTER;
+constexpr uint16_t FIELD_EXITS = EXIT_UP | EXIT_DOWN | EXIT_PAGE_KEYS | EXIT_LEFT | EXIT_ENTER;
 constexpr uint16_t COUNT_EXITS =
     EXIT_UP | EXIT_DOWN | EXIT_LEFT | EXIT_RIGHT | EXIT_PAGE_KEYS | EXIT_ENTER;
 
@@ -98,11 +100,15 @@ struct ArrayRun {
   std::vector<ScreenControl> table;
   int current = -1;   // the field being edited, or -1
   int selected = -1;  // the field whose label is selected for a pick or a snap, or -1
+  bool on_kind = false;  // the keys have reached the kind button
+  int handle_text = -1;  // the table index of "Handle to align items"
 };
 
 // A selected label whose field only takes typed values (the counts).
 constexpr int8_t KIND_TYPED_ONLY = 99;
 constexpr char TYPED_ONLY_TEXT[] = "Type the value of this field.";
+constexpr char KIND_BUTTON_TEXT[] =
+    "Press Enter to select the type of array, Down for the fields, Up for OK or Cancel.";
 
 ArrayRun* g_run = nullptr;  // the open form's table, while array_form runs
 
@@ -150,9 +156,15 @@ int update_array_controls() {
   const bool in_place = turning_in_place();
   set_hidden(ID_ROTATE, !circle || in_place);
   set_hidden(ID_PLUS_90, !circle || in_place);
-  set_hidden(HANDLE_X, in_place);
-  set_hidden(HANDLE_Y, in_place);
-  set_hidden(ID_SELECT_HANDLE, in_place);
+  // Turning in place has no handle: its fields, their labels and its texts go.
+  for (const int id : {HANDLE_X, HANDLE_Y, HANDLE_X + VALUE_LABEL_OFFSET,
+                       HANDLE_Y + VALUE_LABEL_OFFSET, static_cast<int>(ID_SELECT_HANDLE)})
+    set_hidden(id, in_place);
+  if (g_run != nullptr && g_run->handle_text >= 0) {
+    ScreenControl& c = g_run->table[static_cast<size_t>(g_run->handle_text)];
+    if (in_place) c.flags |= CF_HIDDEN;
+    else c.flags &= ~CF_HIDDEN;
+  }
   return circle ? 1 : 0;
 }
 
@@ -350,6 +362,7 @@ int solve_array(int field) {
     f.link.closing.point = f.link.link.point;
   }
   format_array_fields();
+  update_zoom_to_shape_button();
   clear_array_copies(MODE_ERASE_AND_DELETE);
   if (complete) make_array_copies();
   return form_complete();
@@ -391,6 +404,7 @@ void build_table(ArrayRun& run) {
   t.push_back(make_control("Handle:", label_id(HANDLE_X), 22, -19, 1, 7, 139, CF_FRAMED_LABEL));
   t.push_back(make_control("Y only:", label_id(HANDLE_Y), 23, -19, 1, 7, 44, CF_FRAMED_LABEL));
   t.push_back(make_control("Layer:", label_id(LAYER_FIELD), 25, -18, 1, 6, 45, CF_FRAMED_LABEL));
+  t.push_back(make_control("\x08:", VALUE_ID_SWATCH, 25, -7, 1, 2, 48, 0));
   auto check = [&](const char* caption, uint8_t id, int row, int column, int width, int hint,
                    uint8_t ticked) {
     std::string text(1, COLOUR_HIGHLIGHT);
@@ -403,7 +417,13 @@ void build_table(ArrayRun& run) {
   check("+90\xB0", ID_PLUS_90, 29, -8, 6, 110, a.plus_90);
   check("Retain layers", ID_RETAIN_LAYERS, 27, -20, 15, 149, a.retain_layers);
   t.push_back(make_control("Select Handle", ID_SELECT_HANDLE, 33, -20, 1, 15, 144, 0));
+  run.handle_text = static_cast<int>(t.size());
   t.push_back(make_control("\x0BHandle to align items", 0, 21, -26, 1, 22, 0, CF_NO_BOX));
+  // The zoom header, its shape button reading "Array"; this form has no help tour.
+  append_form_header(&t, "Array", 35);
+  t.erase(std::remove_if(t.begin(), t.end(),
+                         [](const ScreenControl& c) { return c.id == VALUE_ID_HELP; }),
+          t.end());
   t.push_back(end_control());
 }
 
@@ -531,30 +551,36 @@ EventCode edit_one_field(int field) {
   return result < 0 ? static_cast<EventCode>(-result) : result;
 }
 
-// The field loop: edits from run.current until a key leaves the fields; that key.
+// The fields the keys walk, down the panel, hidden ones left out: the start point, the counts,
+// the spacings, the handle and the layer field.
+std::vector<int> field_order() {
+  std::vector<int> order;
+  for (int id = START_X; id <= LAYER_FIELD; ++id) {
+    const ScreenControl* c = control(id);
+    if (c != nullptr && (c->flags & CF_HIDDEN) == 0) order.push_back(id);
+  }
+  return order;
+}
+
+int place_in(const std::vector<int>& order, int id) {
+  const auto at = std::find(order.begin(), order.end(), id);
+  return at == order.end() ? -1 : static_cast<int>(at - order.begin());
+}
+
+// The field loop: edits from run.current until a key leaves the fields; that key. Up above the
+// start point leaves for the kind button; Left has selected the label of the field it left.
 EventCode edit_fields(ArrayRun& run) {
   for (;;) {
-    const EventCode key = edit_one_field(run.current);
-    if (key == EVENT_QUIT) return KEY_ESC;
-    if (key == KEY_DOWN || key == KEY_ENTER || key == KEY_TAB) {
-      if (run.current >= LAYER_FIELD) return KEY_DOWN;
-      ++run.current;
-      while (run.current < LAYER_FIELD && control(run.current) != nullptr &&
-             (control(run.current)->flags & CF_HIDDEN) != 0)
-        ++run.current;
-    } else if (key == KEY_UP) {
-      if (run.current <= START_X) return KEY_UP;
-      --run.current;
-      while (run.current > START_X && (control(run.current)->flags & CF_HIDDEN) != 0)
-        --run.current;
-    } else if (key == KEY_PGUP) {
-      run.current = START_X;
-    } else if (key == KEY_PGDN) {
-      run.current = LAYER_FIELD;
-    } else if (key == KEY_ESC || key == 0 || key == EVENT_LEFT_DOWN ||
-               key == EVENT_CONTROL_CLICKED || key == EVENT_RIGHT_DOWN) {
-      return key;
-    }
+    const int field = run.current;
+    const EventCode key = edit_one_field(field);
+    // A right click elsewhere ends the edit.
+    if (key == EVENT_RIGHT_DOWN) return key;
+    const std::vector<int> order = field_order();
+    int at = std::max(place_in(order, field), 0);
+    const EventCode leave = step_value_form_cursor(key, static_cast<int>(order.size()), &at);
+    if (leave == KEY_LEFT) run.selected = field;
+    if (leave != VALUE_FORM_GO_ON) return leave;
+    run.current = order[static_cast<size_t>(at)];
   }
 }
 
@@ -694,6 +720,98 @@ void clear_selected_field(const ArrayRun& run) {
   redraw_table();
 }
 
+// The layer list (the swatch, or Enter on "Layer:"): a chosen layer unticks "Retain layers".
+void choose_layer() {
+  const TextLine* chosen = pick_layer();
+  if (chosen != nullptr && chosen->id >= 0 && chosen->id < LAYER_USER_COUNT) {
+    g_value_form.layer = static_cast<uint8_t>(chosen->id);
+    g_array_form.retain_layers = 0;
+    set_ticked(ID_RETAIN_LAYERS, 0);
+  }
+  format_array_fields();
+  g_drawing_page.full_redraw = 1;
+  redraw_table();
+}
+
+// The fields typed from one of them: the event for the form to handle next, or 0. Up above the
+// start point has reached the kind button.
+EventCode walk_fields(ArrayRun& run, int field) {
+  run.on_kind = false;
+  run.selected = -1;
+  run.current = field;
+  const EventCode key = edit_fields(run);
+  run.current = -1;
+  if (key == KEY_UP) run.on_kind = true;
+  return key == EVENT_LEFT_DOWN || key == EVENT_CONTROL_CLICKED ? key : 0;
+}
+
+bool is_count(int field) { return field == COUNT_A || field == COUNT_B; }
+
+// Up, Down, PgUp and PgDn with no field being typed walk the labels from "Start:" to "Layer:"
+// (past the counts, whose labels only name them), the kind button above them and the OK/Cancel
+// bar above that. True when the keys reached the bar.
+bool step_label(ArrayRun& run, EventCode key) {
+  if (run.on_kind) {
+    run.on_kind = key != KEY_UP;
+    return key == KEY_UP;
+  }
+  const std::vector<int> order = field_order();
+  const int last = static_cast<int>(order.size()) - 1;
+  const int i = place_in(order, run.selected);
+  if (key == KEY_UP && i < 0) return true;
+  int next = i;
+  if (key == KEY_PGUP) {
+    next = 0;
+  } else if (key == KEY_PGDN) {
+    next = last;
+  } else if (key == KEY_DOWN) {
+    if (i >= 0) {
+      do ++next;
+      while (next < last && is_count(order[static_cast<size_t>(next)]));
+      next = std::min(next, last);
+    }
+  } else if (key == KEY_UP) {
+    do --next;
+    while (next >= 0 && is_count(order[static_cast<size_t>(next)]));
+  }
+  // Down with no label selected and Up from "Start:" reach the kind button.
+  run.on_kind = next < 0;
+  run.selected = next < 0 ? -1 : order[static_cast<size_t>(next)];
+  return false;
+}
+
+// OK: the form's result, or -1 when it stays open.
+int finish_array() {
+  const int state = check_form_complete();
+  if (state < 0) return -1;
+  if (state == 0) return LEAVE_CLICK;
+  return accept_array() ? 0 : -1;
+}
+
+// The OK/Cancel bar reached by the keys: true when the form ends, with its result in *leave;
+// else a key for the form to handle next may be left in *pending.
+bool run_bar(ArrayRun& run, int* leave, EventCode* pending) {
+  const int answer = run_ok_cancel_bar(form_complete() == 1 ? 0 : 1);
+  if (answer == 0) {
+    const int done = finish_array();
+    if (done < 0) return false;
+    *leave = done;
+    return true;
+  }
+  if (answer == VALUE_ID_CANCEL || answer == KEY_ESC) {
+    *leave = answer == KEY_ESC ? LEAVE_ESC : LEAVE_CLICK;
+    return true;
+  }
+  // Any other key is taken as from the Cancel button: Down reaches the kind button.
+  if (answer == KEY_DOWN) {
+    run.selected = -1;
+    run.on_kind = true;
+  } else if (answer != KEY_UP) {
+    *pending = static_cast<EventCode>(answer);
+  }
+  return false;
+}
+
 // After a zoom, a pan or a full redraw: the copies and the panel are drawn again.
 void redraw_after_view_change() {
   if (g_run == nullptr) return;
@@ -739,10 +857,17 @@ int array_form() {
   f.after_view_change = redraw_after_view_change;
   glide_into_form_panel();
   for (;;) {
+    // The selected label blinks; so does the kind button once the keys have reached it.
     const ScreenControl* label =
-        run.selected > 0 ? find_control(run.selected + VALUE_LABEL_OFFSET) : nullptr;
-    const int8_t kind = run.selected > 0 ? label_kind(run.selected) : static_cast<int8_t>(-1);
-    const char* message = kind == KIND_TYPED_ONLY ? TYPED_ONLY_TEXT : nullptr;
+        run.on_kind ? find_control(ID_KIND)
+        : run.selected > 0 ? find_control(run.selected + VALUE_LABEL_OFFSET)
+                           : nullptr;
+    const int8_t kind = run.on_kind       ? KIND_TYPED_ONLY
+                        : run.selected > 0 ? label_kind(run.selected)
+                                           : static_cast<int8_t>(-1);
+    const char* message = run.on_kind ? KIND_BUTTON_TEXT
+                          : kind == KIND_TYPED_ONLY ? TYPED_ONLY_TEXT
+                                                    : nullptr;
     EventCode event = pending;
     pending = 0;
     if (event == 0) event = read_value_form_event(message, label, kind);
@@ -750,6 +875,22 @@ int array_form() {
     if (event == VALUE_FORM_REDRAWN || event == EVENT_VIEW_CHANGED) {
       redraw_after_view_change();
       continue;
+    }
+    if (event == KEY_ESC || event == EVENT_QUIT) {
+      if (event == EVENT_QUIT) push_input_code(event);
+      break;
+    }
+    if (run.on_kind) {
+      // The kind button: Enter opens its menu, Down, PgUp and PgDn go on into the fields.
+      if (event == KEY_ENTER) {
+        run_kind_menu();
+        continue;
+      }
+      if (event == KEY_DOWN || event == KEY_PGUP || event == KEY_PGDN) {
+        pending = walk_fields(run, event == KEY_PGDN ? LAYER_FIELD : START_X);
+        continue;
+      }
+      if (event != KEY_UP) run.on_kind = false;
     }
     if (event == VALUE_FORM_PICK || event == VALUE_FORM_SNAP) {
       take_from_drawing(run, event == VALUE_FORM_SNAP);
@@ -760,12 +901,18 @@ int array_form() {
       continue;
     }
     if (starts_number(event) || event == KEY_RIGHT) {
+      // A digit or Right with no field being typed: the selected label's field, else the
+      // start point's X.
       if (event != KEY_RIGHT) push_input_code_front(event);
-      run.selected = -1;
-      run.current = START_X;
-      event = edit_fields(run);
-      run.current = -1;
-      if (event == EVENT_LEFT_DOWN || event == EVENT_CONTROL_CLICKED) pending = event;
+      pending = walk_fields(run, run.selected > 0 ? run.selected : START_X);
+      continue;
+    }
+    if (event == KEY_UP || event == KEY_DOWN || event == KEY_PGUP || event == KEY_PGDN) {
+      if (step_label(run, event) && run_bar(run, &leave, &pending)) break;
+      continue;
+    }
+    if (event == KEY_ENTER) {
+      if (run.selected == LAYER_FIELD) choose_layer();
       continue;
     }
     if (event == EVENT_LEFT_DOWN || event == EVENT_CONTROL_CLICKED) {
@@ -774,6 +921,11 @@ int array_form() {
                          : hit_test_controls(g_pointer.wanted_x, g_pointer.wanted_y);
       // The menus and boxes a click opens must not take its release for a click of their own.
       if (event == EVENT_LEFT_DOWN) wait_buttons_released();
+      if (run_form_header_button(id) != 0) continue;
+      if (id == VALUE_ID_SWATCH) {
+        choose_layer();
+        continue;
+      }
       if (id >= VALUE_LABEL_OFFSET) {
         run.selected = id - VALUE_LABEL_OFFSET;
         continue;
@@ -783,32 +935,18 @@ int array_form() {
         break;
       }
       if (id == ID_OK) {
-        const int state = check_form_complete();
-        if (state < 0) continue;
-        if (state == 0) {
-          leave = LEAVE_CLICK;
-          break;
-        }
-        if (!accept_array()) continue;
-        leave = 0;
+        const int done = finish_array();
+        if (done < 0) continue;
+        leave = done;
         break;
       }
       if (id == ID_KIND) run_kind_menu();
       else if (id == ID_SELECT_HANDLE) run_handle_menu();
       else if (id >= ID_DELETE_ORIGINALS && id <= ID_RETAIN_LAYERS)
         toggle_check(static_cast<uint8_t>(id));
-      else if (id >= START_X && id <= LAYER_FIELD) {
-        run.selected = -1;
-        run.current = id;
-        event = edit_fields(run);
-        run.current = -1;
-        if (event == EVENT_LEFT_DOWN || event == EVENT_CONTROL_CLICKED) pending = event;
-      }
+      else if (id >= START_X && id <= LAYER_FIELD)
+        pending = walk_fields(run, id);
       continue;
-    }
-    if (event == KEY_ESC || event == EVENT_QUIT) {
-      if (event == EVENT_QUIT) push_input_code(event);
-      break;
     }
   }
   clear_array_copies(MODE_ERASE_AND_DELETE);

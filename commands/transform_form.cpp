@@ -69,6 +69,7 @@ struct Field {
 struct TransformRun {
   std::vector<Field> fields;
   std::vector<ScreenControl> table;
+  std::vector<int> labels;  // the fields whose labels the keys walk, down the panel
   int current = -1;   // index into fields of the field being typed, -1 none
   int selected = -1;  // the field whose label is selected for a pick or a snap, -1 none
 };
@@ -141,6 +142,7 @@ void build_table(TransformRun& run) {
   const TransformFormState& t = g_transform_form;
   const int mode = t.mode;
   std::vector<ScreenControl>& tb = run.table;
+  std::vector<std::pair<int, int>> label_rows;  // row, field
   tb.push_back(make_control("OK", ID_OK, 5, -16, 1, 4, 0, 0));
   tb.push_back(make_control("Cancel", ID_CANCEL, 5, -10, 1, 8, 0, 0));
   if (mode == TRANSFORM_LINE || mode == TRANSFORM_MIRROR_LINE) {
@@ -223,6 +225,7 @@ void build_table(TransformRun& run) {
     add_check(run, "Mirror text also", ID_MIRROR_TEXT, 29, t.mirror_text, CF_CHECKBOX);
   }
   for (const Field& f : run.fields) {
+    label_rows.emplace_back(f.row, f.index);
     const int width = f.shown == Shown::LAYER ? 3 : FIELD_WIDTH;
     tb.push_back(make_control("", static_cast<uint8_t>(f.index), f.row, FIELD_COLUMN, 1, width,
                               f.index == TF_START_Y ? 98 : 97, CF_ENTRY));
@@ -235,6 +238,7 @@ void build_table(TransformRun& run) {
     // The links the line must touch: picked, never typed; the field shows the item's ID.
     for (const int index : {TF_START_TANGENT, TF_END_TANGENT}) {
       const int row = index == TF_START_TANGENT ? 9 : 13;
+      label_rows.emplace_back(row, index);
       tb.push_back(make_control("", static_cast<uint8_t>(index), row, FIELD_COLUMN - 3, 1, 12, 0,
                                 CF_ENTRY));
       tb.push_back(make_control("Tangent to:", static_cast<uint8_t>(index + VALUE_LABEL_OFFSET),
@@ -247,6 +251,9 @@ void build_table(TransformRun& run) {
                             [](const ScreenControl& c) { return c.id == VALUE_ID_HELP; }),
              tb.end());
   tb.push_back(end_control());
+  std::sort(label_rows.begin(), label_rows.end());
+  run.labels.clear();
+  for (const auto& [row, field] : label_rows) run.labels.push_back(field);
 }
 
 bool field_blank(int index) {
@@ -340,8 +347,10 @@ EventCode edit_fields(TransformRun& run) {
     if (field.shown == Shown::LAYER) shown = g_value_form.layer;
     const int row = c->y / std::max<int>(1, cell.cell_height);
     const int column = c->x / std::max<int>(1, cell.cell_width);
+    // Coordinates, distances and angles may be negative (a factor below 0 is refused).
+    const uint32_t flags = FIELD_FLOAT | (field.shown == Shown::LAYER ? 0u : FIELD_MINUS);
     const int16_t result = edit_number_box(row, column, field.shown == Shown::LAYER ? 3 : FIELD_WIDTH,
-                                           &shown, FIELD_FLOAT, FIELD_EXITS);
+                                           &shown, flags, FIELD_EXITS);
     const EventCode key = result < 0 ? static_cast<EventCode>(-result) : result;
     if (result < 0) {
       update_transform_preview(1);
@@ -627,6 +636,9 @@ void clear_selected_field(TransformRun& run) {
   if (field <= 0 || field == TF_LAYER) return;
   update_transform_preview(1);
   g_value_form.recompute(-field);
+  // A point's label clears its X and its Y.
+  if (label_kind(field) == FIELD_POINT && field_position(run, field + 1) >= 0)
+    g_value_form.recompute(-(field + 1));
   if (label_kind(field) == KIND_TANGENT) {
     tangent_of(field) = PickedLink{};
     g_value_form.entered[field] = FIELD_EMPTY;
@@ -658,6 +670,65 @@ void redraw_after_view_change() {
   else refresh_form_preview();
   show_prompt(g_value_form.title);
   redraw_form(*g_open_run);
+}
+
+// What an accepted form returns.
+int accepted_result() {
+  return g_transform_form.delete_originals && in_modes(TRANSFORM_MIRROR_MODES)
+             ? TRANSFORM_MIRROR_REPLACES
+             : TRANSFORM_ACCEPTED;
+}
+
+// The place of the selected label down the panel; -1 none.
+int selected_label_place(const TransformRun& run) {
+  const auto at = std::find(run.labels.begin(), run.labels.end(), run.selected);
+  return at == run.labels.end() ? -1 : static_cast<int>(at - run.labels.begin());
+}
+
+// Up, Down, PgUp and PgDn with no field being typed walk the labels (Up from the first one
+// selects none).
+void step_label(TransformRun& run, EventCode key) {
+  if (run.labels.empty()) return;
+  const int last = static_cast<int>(run.labels.size()) - 1;
+  const int i = selected_label_place(run);
+  int next = i;
+  if (key == KEY_PGUP) next = 0;
+  else if (key == KEY_PGDN) next = last;
+  else if (key == KEY_DOWN) next = i < 0 ? 0 : std::min(i + 1, last);
+  else if (key == KEY_UP) next = i - 1;
+  run.selected = next < 0 ? -1 : run.labels[static_cast<size_t>(next)];
+}
+
+// The fields typed from a place down the panel: the event for the form to handle next, or 0.
+// Up from the first field comes back as Up (on to OK or Cancel); Left has selected the label
+// of the field it left.
+EventCode walk_fields(TransformRun& run, int at) {
+  run.selected = -1;
+  run.current = at;
+  const EventCode key = edit_fields(run);
+  run.current = -1;
+  if (key == KEY_UP || key == EVENT_LEFT_DOWN || key == EVENT_CONTROL_CLICKED) return key;
+  return 0;
+}
+
+// The OK/Cancel bar reached by the keys: true when the form ends, with its result in *result;
+// else a key for the form to handle next may be left in *pending.
+bool run_bar(TransformRun& run, int* result, EventCode* pending) {
+  const int answer = run_ok_cancel_bar(form_complete() == 1 ? 0 : 1);
+  if (answer == 0) {
+    if (!accept(run)) return false;
+    *result = accepted_result();
+    return true;
+  }
+  if (answer == VALUE_ID_CANCEL || answer == KEY_ESC) return true;
+  // Any other key is taken as from the Cancel button: Down reaches the first label.
+  if (answer == KEY_DOWN) {
+    run.selected = -1;
+    step_label(run, KEY_DOWN);
+  } else if (answer != KEY_UP) {
+    *pending = static_cast<EventCode>(answer);
+  }
+  return false;
 }
 
 }  // namespace
@@ -697,16 +768,20 @@ int value_transform_form(int mode) {
       redraw_after_view_change();
       continue;
     }
-    if (starts_number(event)) {
-      // Digits with no field being typed: the selected label's field, else the first.
-      push_input_code_front(event);
+    if (starts_number(event) || event == KEY_RIGHT) {
+      // A digit or Right with no field being typed: the selected label's field, else the
+      // first. A click that ended the field is hit-tested where the pointer is.
+      if (event != KEY_RIGHT) push_input_code_front(event);
       const int at = run.selected > 0 ? field_position(run, run.selected) : 0;
-      run.selected = -1;
-      run.current = std::max(at, 0);
-      event = edit_fields(run);
-      run.current = -1;
-      // A click that ended the field is hit-tested where the pointer is.
-      if (event == EVENT_LEFT_DOWN || event == EVENT_CONTROL_CLICKED) pending = event;
+      pending = walk_fields(run, std::max(at, 0));
+      continue;
+    }
+    if (event == KEY_UP && selected_label_place(run) <= 0) {
+      if (run_bar(run, &result, &pending)) break;
+      continue;
+    }
+    if (event == KEY_UP || event == KEY_DOWN || event == KEY_PGUP || event == KEY_PGDN) {
+      step_label(run, event);
       continue;
     }
     if (event == VALUE_FORM_PICK || event == VALUE_FORM_SNAP) {
@@ -726,9 +801,7 @@ int value_transform_form(int mode) {
       if (id == ID_CANCEL) break;
       if (id == ID_OK) {
         if (accept(run)) {
-          result = t.delete_originals && in_modes(TRANSFORM_MIRROR_MODES)
-                       ? TRANSFORM_MIRROR_REPLACES
-                       : TRANSFORM_ACCEPTED;
+          result = accepted_result();
           break;
         }
         continue;
@@ -744,11 +817,7 @@ int value_transform_form(int mode) {
       }
       const int at = field_position(run, id);
       if (at >= 0) {
-        run.selected = -1;
-        run.current = at;
-        event = edit_fields(run);
-        run.current = -1;
-        if (event == EVENT_LEFT_DOWN || event == EVENT_CONTROL_CLICKED) pending = event;
+        pending = walk_fields(run, at);
       } else if (id > 0) {
         click_button(run, id);
       }
@@ -759,9 +828,11 @@ int value_transform_form(int mode) {
       break;
     }
     if (event == KEY_ENTER) {
-      if (accept(run))
-        result = t.delete_originals && in_modes(TRANSFORM_MIRROR_MODES) ? TRANSFORM_MIRROR_REPLACES
-                                                                        : TRANSFORM_ACCEPTED;
+      if (run.selected == TF_LAYER) {
+        choose_layer(run);
+        continue;
+      }
+      if (accept(run)) result = accepted_result();
       break;
     }
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/array_form.h"
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
 #include "editor/help_box.h"
@@ -200,9 +201,14 @@ void draw_link_xor(FormLink* link) {
   draw_link(&link->link);
 }
 
-// The box the shape's zoom button shows: the link's box, or the working item's extents.
+// The box the shape's zoom button shows: the link's box, the array's copies, or the working
+// item's extents.
 bool shape_box(PointF* min, PointF* max) {
   ValueForm& f = g_value_form;
+  if (f.kind == FORM_ARRAY) {
+    array_copies_extents(min, max);
+    return min->x <= max->x;
+  }
   if (f.kind == FORM_LINK) {
     link_bounding_box(&f.link.link);
     *min = f.link.link.box_min;

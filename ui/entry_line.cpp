@@ -61,6 +61,12 @@ bool has_calculator(uint32_t flags) {
 }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// A zero as a number field shows it ("0", "0.", "0.0").
+bool holds_only_zero(const std::string& text) {
+  return !text.empty() && text[0] == '0' && text.find_first_not_of("0.") == std::string::npos;
+}
+
 bool is_letter(int c) { return std::isalpha(c) != 0 || c >= 0xC0; }
 
 // Whether a typed character goes into the text at column under the field flags.
@@ -219,8 +225,18 @@ EventCode act_on_char(int c) {
   if ((flags & FIELD_UPPER_CASE) != 0 || value_type(flags) == FIELD_HEX)
     c = std::toupper(c) & 0xFF;
   if (c == ' ' && (flags & FIELD_NO_BLANKS) != 0) return 0;
-  const TextWindow* w = g_windows.active;
+  TextWindow* w = g_windows.active;
   const int column = w->text_column;
+  if (c == '-' && (flags & FIELD_MINUS) != 0 && value_type(flags) != 0 &&
+      holds_only_zero(line_text(g_lists.cursor_line))) {
+    // A blank number field opens over its 0: a minus there is the sign of the value about to
+    // be typed, not the calculator's "0 - ...", which only Enter would close.
+    set_line_text("", g_lists.cursor_line);
+    w->text_column = 0;
+    g_lists.lines_changed++;
+    request_full_redraw();
+    return static_cast<EventCode>(c);
+  }
   if (has_calculator(flags) && ((c == '-' && column > 0) || c == '*' || c == '/' || c == '+')) {
     g_entry.calculator = true;
     return accept(static_cast<EventCode>(c));

@@ -18,6 +18,7 @@
 #include "records/job_settings.h"
 #include "screen/controls.h"
 #include "screen/event_queue.h"
+#include "screen/pointer.h"
 #include "tests/editor/drawing_window.h"
 #include "tests/support/idle_typist.h"
 #include "ui/message_box.h"
@@ -55,6 +56,18 @@ class ArrayForm : public ValueFormFixture {
   int run_form() {
     open_drawing();
     return g_drawing_commands.array_form();
+  }
+
+  // A case of a table starts from an empty drawing (the window over the last case's drawing
+  // gives its items back), no undo steps and a fresh form.
+  void start_over() {
+    close_drawing_window(window_);
+    window_ = nullptr;
+    undo_clear();
+    discard_originals();
+    reset_value_form();
+    reset_array_form();
+    start_typist();
   }
 
   // The captions of the open form's labels, read when the step runs.
@@ -209,10 +222,10 @@ TEST_F(ArrayForm, CountsThePatternCannotStoreAreRefused) {
   type_field("5");
   type_field("5");
   typist_text("256");
-  typist_key(VK_RETURN);
+  typist_key(VK_DOWN);
   answer_box("1 to 255");
   typist_text("0");   // columns
-  typist_key(VK_RETURN);
+  typist_key(VK_DOWN);
   typist_key(VK_ESCAPE);
   click_control(ID_CANCEL);
   EXPECT_EQ(run_form(), 698);
@@ -272,7 +285,7 @@ TEST_F(ArrayForm, ANewLayerSendsTheCopiesThere) {
   typist_key(VK_ESCAPE);
   click_control(11);        // the layer field
   typist_text("7");
-  typist_key(VK_RETURN);   // past the last field: back to the form
+  typist_key(VK_DOWN);     // the last field: its edit goes on until the click
   click_control(ID_OK);
   EXPECT_EQ(run_form(), 0);
   ASSERT_EQ(items().size(), 2u);
@@ -318,6 +331,228 @@ TEST_F(ArrayForm, LabelsTakeTheStartAndTheSpacingFromTheDrawing) {
   EXPECT_EQ(run_form(), 0);
   const std::vector<std::pair<float, float>> expected = {{9.0f, 19.5f}, {9.0f, 23.5f}};
   EXPECT_EQ(first_nodes_above(2), expected);
+}
+
+// The caption of a control without its colour codes and blanks.
+std::string caption_text(int id) {
+  const ScreenControl* c = find_control(id);
+  if (c == nullptr) return "(none)";
+  std::string out;
+  for (const char* p = c->caption; *p != 0; ++p)
+    if (static_cast<unsigned char>(*p) > ' ') out.push_back(*p);
+  return out;
+}
+
+// The keys walk the form as they walk the shape forms: in a field Enter edits it again, Down
+// and Up go to the next and the previous field (the counts and the layer field among them),
+// PgUp to the start point, PgDn to the layer field; above the start point lies the kind button,
+// from which Down, PgUp and PgDn go back into the fields. With no field being typed they walk
+// the labels (past the counts' names), and a digit goes to the selected label's field. A 7
+// typed where the walk ends shows the field reached.
+TEST_F(ArrayForm, KeysWalkTheFieldsAndTheLabels) {
+  constexpr int START_X = 3, START_Y = 4, ROWS = 5, COLUMNS = 6, ROW_SPACING = 7,
+                COL_SPACING = 8, HANDLE_X = 9, HANDLE_Y = 10, LAYER = 11, NONE = 0;
+  struct Case {
+    int field;  // the field clicked first (NONE: nothing)
+    int label;  // else the label clicked first (NONE: nothing)
+    std::vector<int> keys;
+    int reached;
+  };
+  const Case cases[] = {
+      {START_X, NONE, {VK_RETURN}, START_X},
+      {START_X, NONE, {VK_DOWN}, START_Y},
+      {START_Y, NONE, {VK_DOWN}, ROWS},
+      {ROWS, NONE, {VK_RETURN}, ROWS},
+      {ROWS, NONE, {VK_DOWN}, COLUMNS},
+      {ROW_SPACING, NONE, {VK_UP}, COLUMNS},
+      {HANDLE_X, NONE, {VK_PRIOR}, START_X},
+      {ROWS, NONE, {VK_NEXT}, LAYER},
+      {HANDLE_Y, NONE, {VK_DOWN, VK_DOWN}, LAYER},
+      {LAYER, NONE, {VK_UP}, HANDLE_Y},
+      {START_X, NONE, {VK_UP, VK_DOWN}, START_X},  // by the kind button
+      {START_X, NONE, {VK_UP, VK_NEXT}, LAYER},
+      {NONE, START_X, {VK_DOWN}, START_Y},
+      {NONE, START_Y, {VK_DOWN}, ROW_SPACING},
+      {NONE, ROW_SPACING, {VK_UP}, START_Y},
+      {NONE, HANDLE_X, {VK_UP}, COL_SPACING},
+      {NONE, START_X, {VK_NEXT}, LAYER},
+      {NONE, LAYER, {VK_PRIOR}, START_X},
+      {NONE, LAYER, {VK_DOWN}, LAYER},
+      {NONE, ROWS, {}, ROWS},                        // the count's name selects its field
+      {NONE, NONE, {VK_DOWN, VK_DOWN}, START_X},     // the kind button, then the fields
+      {NONE, START_X, {VK_UP, VK_NEXT}, LAYER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "field " << c.field << " label " << c.label << " to "
+                                    << c.reached);
+    start_over();
+    select(add_polyline({{0, 0}, {2, 0}, {2, 1}}));
+    if (c.field != NONE) click_control(c.field);
+    if (c.label != NONE) click_control(c.label + VALUE_LABEL_OFFSET);
+    for (int key : c.keys) typist_key(key);
+    typist_text("7");
+    typist_key(VK_DOWN);
+    then([c] { EXPECT_EQ(caption_text(c.reached), "7"); });
+    typist_key(VK_ESCAPE);
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(run_form(), 27);
+    EXPECT_EQ(g_value_form.layer == 7, c.reached == LAYER);
+  }
+}
+
+// Up from the kind button, or with no label selected, reaches the OK/Cancel bar: on OK once
+// the array stands (Enter keeps its copies), on CANCEL while it does not (Enter leaves without
+// copies). Enter on the kind button opens the kind menu.
+TEST_F(ArrayForm, UpAboveTheKindButtonReachesOkOrCancel) {
+  struct Case {
+    const char* start_y;  // empty: the start point is not given
+    std::vector<int> keys;
+    int result;
+    size_t items;
+  };
+  const Case cases[] = {
+      {"3", {VK_UP, VK_UP}, 0, 1},       // from the start point's X: the kind button, the bar
+      {"", {VK_UP, VK_UP}, 698, 1},
+      {"3", {VK_DOWN, VK_ESCAPE, VK_UP}, 0, 1},  // no label selected
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start Y \"" << c.start_y << "\" keys " << c.keys.size());
+    start_over();
+    select(add_polyline({{0, 0}, {2, 0}}));
+    click_control(4);  // the start point's Y
+    if (*c.start_y != 0) typist_text(c.start_y);
+    typist_key(VK_UP);
+    typist_text("5");  // the start point's X
+    for (int key : c.keys) typist_key(key);
+    typist_key(VK_RETURN);
+    EXPECT_EQ(run_form(), c.result);
+    ASSERT_EQ(items().size(), c.items);
+    const float want_y = *c.start_y != 0 ? 3.0f : 0.0f;
+    // With "Delete originals" the one copy stands alone where the start point put it.
+    EXPECT_FLOAT_EQ(item_nodes(items()[0])[0].point.x, c.result == 0 ? 4.0f : 0.0f);
+    EXPECT_FLOAT_EQ(item_nodes(items()[0])[0].point.y, c.result == 0 ? want_y : 0.0f);
+  }
+
+  start_over();
+  select(add_polyline({{0, 0}, {2, 0}}));
+  click_control(3);
+  typist_key(VK_UP);                                // the kind button
+  typist_key(VK_RETURN);                            // its menu
+  for (int i = 0; i < 4; ++i) typist_key(VK_DOWN);  // from "Align rows" to "Circular"
+  typist_key(VK_RETURN);
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(run_form(), 27);
+  EXPECT_EQ(g_array_form.kind, 5);
+}
+
+// Enter on the "Layer:" label, or a click on the swatch beside the layer field, opens the layer
+// list; its choice becomes the form's layer and unticks "Retain layers".
+TEST_F(ArrayForm, TheLayerListFromTheLayerLabelOrTheSwatch) {
+  for (const bool swatch : {false, true}) {
+    SCOPED_TRACE(swatch ? "swatch" : "label");
+    start_over();
+    select(add_polyline({{0, 0}, {1, 0}}, 3));
+    if (swatch) {
+      click_control(VALUE_ID_SWATCH);
+    } else {
+      click_control(11 + VALUE_LABEL_OFFSET);
+      typist_key(VK_RETURN);
+    }
+    typist_key(VK_DOWN);     // a layer below the one the list starts on
+    typist_key(VK_RETURN);
+    then([] {
+      EXPECT_NE(g_value_form.layer, 0);  // the form's layer was 0
+      EXPECT_EQ(g_array_form.retain_layers, 0);
+    });
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(run_form(), 27);
+  }
+}
+
+// At its first display the form brings a pointer that rests over the drawing into its panel (20
+// cells left of the screen's right edge, 2 rows below the drawing's top), where the keys are
+// the form's; a pointer already over the panel stays where it is.
+TEST_F(ArrayForm, ThePointerGlidesIntoThePanelFromTheDrawing) {
+  const int cw = g_display.presets[FACE_ROLE_MENU].cell_width;
+  const int ch = g_display.presets[FACE_ROLE_MENU].cell_height;
+  const int panel_x = g_display.screen_width - 20 * cw;
+  const int panel_y = g_view.area_top + 2 * ch;
+  struct Case {
+    const char* what;
+    int x, y;            // where the pointer rests when the form opens
+    int want_x, want_y;  // where it is when the form reads its first key
+  };
+  const Case cases[] = {
+      {"over the drawing", 100, g_view.area_top + 100, panel_x, panel_y},
+      {"over the panel", panel_x + 8, panel_y + 40, panel_x + 8, panel_y + 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_over();
+    select(add_polyline({{0, 0}, {2, 0}}));
+    capture_at(c.x, c.y);
+    static int at_x = 0, at_y = 0;
+    then([] {
+      at_x = g_pointer.wanted_x;
+      at_y = g_pointer.wanted_y;
+    });
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(run_form(), 27);
+    EXPECT_EQ(at_x, c.want_x);
+    EXPECT_EQ(at_y, c.want_y);
+  }
+}
+
+// "Select Handle" chooses where on the selection's box the handle sits (picture 107: centre,
+// lower left, upper left, upper right, lower right); each copy puts that point onto the start.
+TEST_F(ArrayForm, TheHandleMenuPlacesTheCopiesByTheChosenPoint) {
+  constexpr int ID_SELECT_HANDLE = 27;
+  // The selection's box runs from (0, 0) to (2, 1); its first node is (0, 0).
+  const PointF handles[] = {{1, 0.5f}, {0, 0}, {0, 1}, {2, 1}, {2, 0}};
+  for (int cell = 0; cell < 5; ++cell) {
+    SCOPED_TRACE(cell);
+    start_over();
+    select(add_polyline({{0, 0}, {2, 0}, {2, 1}}));
+    click_control(ID_SELECT_HANDLE);
+    for (int i = 0; i < cell; ++i) typist_key(VK_RIGHT);
+    typist_key(VK_RETURN);
+    type_field("10");
+    type_field("20");
+    typist_key(VK_ESCAPE);
+    click_control(ID_OK);
+    EXPECT_EQ(run_form(), 0);
+    EXPECT_EQ(g_array_form.handle_mode, cell);
+    const PointF h = handles[cell];
+    const std::vector<std::pair<float, float>> expected = {{10 - h.x, 20 - h.y}};
+    EXPECT_EQ(first_nodes_above(1), expected);
+  }
+}
+
+// The zoom header: the "Array" button shows only while the array stands, and zooms onto its
+// copies, away from the originals.
+TEST_F(ArrayForm, TheShapeButtonZoomsOntoTheCopies) {
+  select(add_polyline({{0, 0}, {2, 0}}));  // the handle is (1, 0)
+  then([] {
+    const ScreenControl* c = find_control(VALUE_ID_ZOOM_SHAPE);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->flags & CF_HIDDEN, 0u) << "hidden while the array does not stand";
+  });
+  type_field("100");
+  type_field("100");  // one copy, from (99, 100) to (101, 100)
+  typist_key(VK_ESCAPE);
+  then([] {
+    const ScreenControl* c = find_control(VALUE_ID_ZOOM_SHAPE);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->flags & CF_HIDDEN, 0u);
+  });
+  click_control(VALUE_ID_ZOOM_SHAPE);
+  then([] {
+    EXPECT_LE(g_view.view_left, 99.0f);
+    EXPECT_GE(g_view.view_right, 101.0f);
+    EXPECT_GT(g_view.view_left, 2.0f) << "the originals are left out";
+  });
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(run_form(), 27);
 }
 
 }  // namespace

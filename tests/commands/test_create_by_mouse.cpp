@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../editor/editor_fixture.h"
+#include "cam/cam_defaults.h"
 #include "commands/connect_commands.h"
 #include "commands/create_by_mouse.h"
 #include "commands/node_edit_session.h"
@@ -14,6 +15,7 @@
 #include "editor/drawing_commands.h"
 #include "editor/edit_command.h"
 #include "editor/edit_session.h"
+#include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/page_furniture.h"
@@ -29,7 +31,9 @@
 #include "screen/event_queue.h"
 #include "screen/main_form.h"
 #include "tests/editor/drawing_window.h"
+#include "tests/support/failing_allocation.h"
 #include "tests/support/idle_typist.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -241,12 +245,73 @@ TEST_F(CreateByMouse, EscAtTheFirstDragLeavesNothing) {
   }
 }
 
+// A new item whose block cannot be had ends the entry with a message: the drawing's tail item
+// and the node counter stay as they were.
+TEST_F(CreateByMouse, ABlockThatCannotBeHadEndsTheEntry) {
+  g_job_settings.new_items_machined = 0;
+  DrawingItem* kept = add_polyline({{0, 0}, {1, 1}});
+  const std::vector<uint8_t> kept_bytes = kept->extra;
+  // The drawing as the page's window has it, which the message box gives back when it closes.
+  TextLine* window = open_drawing_window();
+  rest_at({5, 10});
+  // Closes the message; with no message up, Esc ends the drag.
+  start_typist();
+  g_typist.steps.push_back([] { headless_inject_keystroke(VK_ESCAPE, 0); });
+  const size_t block = block_alloc_size(GEOMETRY_KIND_DRAWING_AID, 4);
+  g_fail_allocation_from = block;
+  g_fail_allocation_below = block + 1;
+  create_item_by_mouse(TOOL_RECTANGLE);
+  pump_set_idle_handler(nullptr);
+  const bool failed = g_fail_allocation_from == 0;
+  g_fail_allocation_from = g_fail_allocation_below = 0;
+  EXPECT_TRUE(failed) << "the block was not asked for";
+  EXPECT_NE(g_message_box.last_text.find("Out of memory"), std::string::npos)
+      << g_message_box.last_text;
+  EXPECT_EQ(count_current_lines(), 1);
+  EXPECT_EQ(g_lists.current.last, kept);
+  EXPECT_EQ(kept->extra, kept_bytes);
+  EXPECT_EQ(g_item_edit.node_counter, 40);
+  close_drawing_window(window);
+}
+
+// An item cancelled at its first drag gives its node numbers back only when no other item took
+// numbers after it: taken since, they stay used.
+TEST_F(CreateByMouse, NodeNumbersGoBackOnlyWhenNoneWereTakenSince) {
+  for (const bool taken : {false, true}) {
+    SCOPED_TRACE(taken);
+    g_item_edit.node_counter = 40;
+    rest_at({5, 10});
+    static int16_t counter_then = 0;
+    counter_then = 0;
+    start_typist();
+    g_typist.steps.push_back([taken] {
+      if (taken) g_item_edit.node_counter = static_cast<int16_t>(g_item_edit.node_counter + 3);
+      counter_then = g_item_edit.node_counter;
+      headless_inject_keystroke(VK_ESCAPE, 0);
+    });
+    create_item_by_mouse(TOOL_RECTANGLE);
+    pump_set_idle_handler(nullptr);
+    EXPECT_GT(counter_then, 40) << "the rectangle's nodes were numbered";
+    EXPECT_EQ(g_item_edit.node_counter, taken ? counter_then : 40);
+    EXPECT_EQ(count_current_lines(), 0);
+  }
+}
+
+// Measuring shows its help (catalogue 8118) beside the drawing while it runs, and changes
+// nothing: no item, no node numbers, the help as it was.
 TEST_F(CreateByMouse, MeasuringChangesNothing) {
   DrawingItem* kept = add_polyline({{0, 0}, {1, 1}});
   rest_at({5, 10});
-  click_at({9, 13});
-  headless_inject_keystroke(VK_RETURN, 0);
+  reset_help_stack();
+  static int16_t help_while_measuring = 0;
+  start_typist();
+  g_typist.steps.push_back([] { help_while_measuring = g_help.entries[g_help.depth]; });
+  g_typist.steps.push_back([] { click_at({9, 13}); });
+  g_typist.steps.push_back([] { headless_inject_keystroke(VK_RETURN, 0); });
   create_item_by_mouse(TOOL_MEASURE);
+  pump_set_idle_handler(nullptr);
+  EXPECT_EQ(help_while_measuring, 8118);
+  EXPECT_EQ(g_help.depth, 0);
   EXPECT_EQ(count_current_lines(), 1);
   EXPECT_EQ(g_lists.current.last, kept);
   EXPECT_EQ(g_item_edit.node_counter, 40);
@@ -287,8 +352,11 @@ class ShapeForm : public CreateByMouse {
   TextLine* window_ = nullptr;
 };
 
-// Typed centre and radius, OK: a circle with an ID and one undo step; Esc ends the series.
+// Typed centre and radius, OK: a circle with an ID, the job's machining defaults for new items
+// and one undo step; Esc ends the series.
 TEST_F(ShapeForm, CircleFromTypedCentreAndRadius) {
+  g_job_settings.new_items_machined = 1;
+  g_job_settings.new_item_cut_type = 4;  // pocket
   typist_text("3");          // the first field: centre X
   typist_key(VK_DOWN);
   typist_text("4");          // centre Y
@@ -304,6 +372,8 @@ TEST_F(ShapeForm, CircleFromTypedCentreAndRadius) {
   DrawingItem* item = g_lists.current.last;
   EXPECT_EQ(item_type(item), ITEM_CIRCLE);
   EXPECT_EQ(item_id(item), 1);
+  ASSERT_EQ(item_block(item)->cam_kind, GEOMETRY_KIND_MACHINABLE);
+  EXPECT_EQ(block_cam_params(item_block(item))[0], 4);
   const LinkRecord* r = item_nodes(item);
   EXPECT_NEAR(dist(r[0].centre, 3, 4), 0, 1e-5);
   EXPECT_NEAR(r[0].code, 2.5, 1e-5);

@@ -21,6 +21,7 @@
 #include "records/job_settings.h"
 #include "screen/controls.h"
 #include "screen/event_queue.h"
+#include "screen/pointer.h"
 #include "screen/hover.h"
 #include "store/catalogue.h"
 #include "tests/editor/drawing_window.h"
@@ -254,6 +255,67 @@ TEST_F(ShapeForm, ZoomToTheDrawing) {
   EXPECT_EQ(run_form(CIRCLE), 27);
 }
 
+// "IN" held down zooms in step after step, one step of the page's Page Up (1.25) every few ticks,
+// until the button comes up (the button's state is the window's, here injected).
+TEST_F(ShapeForm, ZoomInRepeatsWhileTheButtonIsHeld) {
+  static float before = 0.0f;
+  static float after = 0.0f;
+  // Pressed once the form's panel stands.
+  g_typist.steps.push_back(typist_step_when(
+      [] { return find_control(VALUE_ID_ZOOM_IN) != nullptr; },
+      [] {
+        const ScreenControl* c = find_control(VALUE_ID_ZOOM_IN);
+        before = g_view.scale_x;
+        const int x = c->x + c->hit_width / 2;
+        const int y = c->y + c->hit_height / 2;
+        headless_inject_mouse_move(x, y);
+        headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+      }));
+  // Virtual time passes while the button is held: the timer's ticks reach the zoom.
+  for (int i = 0; i < 40; ++i) then([] { headless_advance_clock(60); });
+  then([] {
+    after = g_view.scale_x;
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, g_pointer.wanted_x,
+                                 g_pointer.wanted_y);
+  });
+  for (int i = 0; i < 10; ++i) then([] { headless_advance_clock(60); });
+  then([] { EXPECT_EQ(g_view.scale_x, after) << "the zoom stops with the button"; });
+  typist_key(VK_ESCAPE);
+  pump_start_timer();
+  EXPECT_EQ(run_form(CIRCLE), 27);
+  pump_stop_timer();
+  EXPECT_GT(after / before, 1.25f * 1.25f * 1.25f) << before << " to " << after;
+}
+
+// A point's label takes its X and Y through the Object Snap menu of the right button: the
+// midpoint of two typed points becomes the centre.
+TEST_F(ShapeForm, APointLabelTakesASnappedPoint) {
+  click_label(CIRCLE_CENTRE);
+  g_typist.steps.push_back([] {
+    int x = 0;
+    int y = 0;
+    world_to_screen({-5, -5}, &x, &y);
+    y += g_view.area_top;
+    headless_inject_mouse_move(x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_RIGHT, true, x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_RIGHT, false, x, y);
+  });
+  typist_key(VK_DOWN);  // the menu's second line: Midpoint
+  typist_key(VK_RETURN);
+  typist_text("2,5");
+  typist_key(VK_RETURN);
+  typist_text("4,3");
+  typist_key(VK_RETURN);
+  then([] {
+    EXPECT_EQ(g_value_form.entered[CIRCLE_CENTRE], FIELD_ENTERED);
+    EXPECT_EQ(g_value_form.entered[CIRCLE_CENTRE + 1], FIELD_ENTERED);
+    EXPECT_NEAR(g_value_form.link.link.centre.x, 3.0, 1e-5);
+    EXPECT_NEAR(g_value_form.link.link.centre.y, 4.0, 1e-5);
+  });
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(run_form(CIRCLE), 27);
+}
+
 // With the side-count label selected, a click on a six-link item makes a hexagon.
 TEST_F(ShapeForm, TheSideCountFromAnItemInTheDrawing) {
   add_polyline({{0, 0}, {4, 0}, {8, 0}, {8, 4}, {8, 8}, {4, 8}, {0, 8}});
@@ -286,10 +348,8 @@ TEST_F(ShapeForm, ADigitWithNoFieldStartsTheFirstField) {
 // it: a diameter of 10 typed over the 4 the radius gave makes the radius 5.
 TEST_F(ShapeForm, TypedValuesReplaceWhatTheFieldShows) {
   click_control(CIRCLE_CENTRE);
-  // A minus typed into a blank field goes to the calculator over its 0, which Enter closes.
-  typist_text("-3");
-  typist_key(VK_RETURN);
-  type_field("");
+  // A minus typed into a blank field is the value's sign: Down takes -3 at once.
+  type_field("-3");
   type_field("4");
   type_field("2");
   then([] { EXPECT_FLOAT_EQ(g_value_form.diameter, 4.0f); });

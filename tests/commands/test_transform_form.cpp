@@ -526,4 +526,96 @@ TEST_F(TransformForm, ThePointerGlidesIntoThePanelFromTheDrawing) {
   }
 }
 
+// Up from the first field, or with no label selected, reaches the OK/Cancel bar over the
+// form's OK and Cancel: Enter on OK makes the line, Right and Enter or Esc leave without it.
+TEST_F(TransformForm, UpFromTheFirstFieldReachesTheOkCancelBar) {
+  struct Case {
+    std::vector<int> keys;  // after the end point is typed
+    int result;
+  };
+  const Case cases[] = {
+      // From the length: the end's Y and X, the start's Y and X, the bar.
+      {{VK_UP, VK_UP, VK_UP, VK_UP, VK_UP, VK_RETURN}, TRANSFORM_ACCEPTED},
+      {{VK_PRIOR, VK_UP, VK_RETURN}, TRANSFORM_ACCEPTED},
+      {{VK_ESCAPE, VK_UP, VK_RETURN}, TRANSFORM_ACCEPTED},     // no label selected
+      {{VK_PRIOR, VK_UP, VK_RIGHT, VK_RETURN}, TRANSFORM_CANCELLED},
+      {{VK_PRIOR, VK_UP, VK_ESCAPE}, TRANSFORM_CANCELLED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.keys.size() << " keys, result " << c.result);
+    free_current_list();
+    reset_value_form();
+    reset_transform_form_memory();
+    start_typist();
+    click_control(TF_END_X);
+    typist_text("4");
+    typist_key(VK_DOWN);
+    typist_text("3");
+    typist_key(VK_DOWN);
+    for (int key : c.keys) typist_key(key);
+    EXPECT_EQ(value_transform_form(TRANSFORM_LINE), c.result);
+    pump_set_idle_handler(nullptr);
+    const bool made = c.result == TRANSFORM_ACCEPTED;
+    ASSERT_EQ(g_lists.current.first != nullptr, made);
+    if (made) {
+      const LinkRecord* r = item_nodes(g_lists.current.first);
+      EXPECT_FLOAT_EQ(r[1].point.x, 4.0f);
+      EXPECT_FLOAT_EQ(r[1].point.y, 3.0f);
+    }
+  }
+}
+
+// Left from a field that is not being typed in selects its label: Del on it then clears what
+// the label holds (a "Y only:" label the Y, a point's label X and Y). A coordinate typed with a
+// leading minus is negative.
+TEST_F(TransformForm, LeftFromAFieldSelectsItsLabel) {
+  struct Case {
+    std::vector<int> keys;
+    uint8_t x_after, y_after;
+  };
+  const Case cases[] = {
+      {{VK_DOWN, VK_ESCAPE}, FIELD_ENTERED, FIELD_ENTERED},  // no label: Del clears nothing
+      {{VK_DOWN, VK_UP, VK_LEFT}, FIELD_ENTERED, FIELD_EMPTY},
+      {{VK_DOWN, VK_UP, VK_UP, VK_LEFT}, FIELD_EMPTY, FIELD_EMPTY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.size());
+    reset_value_form();
+    start_typist();
+    click_control(TF_END_X);
+    typist_text("-4");
+    typist_key(VK_DOWN);
+    typist_text("5");
+    for (int key : c.keys) typist_key(key);
+    typist_key(VK_DELETE);
+    then([c] {
+      if (c.x_after == FIELD_ENTERED) {
+        EXPECT_EQ(g_value_form.link.closing.point.x, -4.0f);
+      }
+      EXPECT_EQ(g_value_form.entered[TF_END_X], c.x_after);
+      EXPECT_EQ(g_value_form.entered[TF_END_Y], c.y_after);
+    });
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(value_transform_form(TRANSFORM_LINE), TRANSFORM_CANCELLED);
+    pump_set_idle_handler(nullptr);
+  }
+}
+
+// MOVE by typed distances: a negative X distance typed with its minus and left by Down moves
+// the items left (the fields take a sign; the minus no longer goes to the calculator).
+TEST_F(TransformForm, AMinusTypedIntoAFieldIsItsSign) {
+  marked({{0, 0}, {4, 0}}, 1);
+  g_edit.selection_mask = ITEM_FLAG_MARKED;
+  typist_key(VK_RETURN);  // picture menu 190: "By values", preselected
+  click_control(TF_X_VALUE);
+  typist_text("-5");
+  typist_key(VK_DOWN);
+  typist_text("-2");
+  typist_key(VK_DOWN);
+  typist_key(VK_ESCAPE);
+  click_control(CONTROL_OK);
+  edit_command(EDIT_MOVE_MARKED);
+  expect_points(drawing_points().at(1), {{-5, -2}, {-1, -2}}, 1);
+}
+
 }  // namespace

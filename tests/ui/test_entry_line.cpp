@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/window.h"
+#include "screen/event_queue.h"
 #include "screen/main_form.h"
 #include "tests/support/idle_typist.h"
 #include "ui/entry_line.h"
@@ -91,6 +92,40 @@ TEST_F(EntryLineTest, AMinusAfterTheFirstColumnHandsTheValueToTheCalculator) {
   const int16_t result = edit_text_line(buffer_, 5, 10, nullptr, FIELD_FLOAT, 10, 0);
   EXPECT_STREQ(buffer_, "2");
   EXPECT_EQ(result, FIELD_CHANGED);
+}
+
+// A minus typed into a number field that holds only its 0 (as a blank field opens), or that
+// is all selected, is the sign of the value: "-3" then Down leaves -3 without the calculator's
+// Enter. After a digit, or where the field takes no sign, it is still the calculator's.
+TEST_F(EntryLineTest, AMinusOverAZeroIsTheSign) {
+  struct Case {
+    const char* start;
+    const char* keys;
+    uint32_t flags;
+    int end_key;
+    const char* left;
+  };
+  const Case cases[] = {
+      {"0", "-3", FIELD_FLOAT | FIELD_MINUS, VK_DOWN, "-3"},
+      {"0", "-3.5", FIELD_LONG | FIELD_MINUS, VK_DOWN, "-35"},
+      {"0.", "-2", FIELD_FLOAT | FIELD_MINUS, VK_DOWN, "-2"},
+      {"", "-3", FIELD_FLOAT | FIELD_MINUS, VK_DOWN, "-3"},
+      {"7", "-3", FIELD_FLOAT | FIELD_MINUS | FIELD_SELECT_ALL, VK_DOWN, "-3"},
+      {"5", "-3", FIELD_FLOAT | FIELD_MINUS, VK_RETURN, "2"},   // 5 - 3
+      {"0", "5-3", FIELD_FLOAT | FIELD_MINUS, VK_RETURN, "2"},  // 05 - 3
+      {"0", "-3", FIELD_FLOAT, VK_RETURN, "3"},  // 0 - 3, and the field takes no sign
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.start << "\" then " << c.keys);
+    std::memset(buffer_, 0, sizeof buffer_);
+    std::strcpy(buffer_, c.start);
+    typist_text(c.keys);
+    typist_key(c.end_key);
+    edit_text_line(buffer_, 5, 10, nullptr, c.flags, 10, EXIT_DOWN);
+    EXPECT_STREQ(buffer_, c.left);
+    while (poll_input_code(0) != 0) {
+    }
+  }
 }
 
 TEST_F(EntryLineTest, SelectAllTheFirstKeyReplacesBackspaceKeeps) {
