@@ -372,6 +372,8 @@ bool drag_offset(DrawingItem* item, const LinkRecord* link) {
     int count = 0;
     for (DrawingItem* i = first; i != nullptr; i = i->next, ++count) {
       set_item_id(i, ++g_job_settings.item_id_counter);
+      // Active, as every new item: the NC program machines it.
+      set_item_flags(i, static_cast<uint8_t>(item_flags(i) | ITEM_FLAG_SELECTED));
       draw_item_in_colour(i, COLOUR_EDITING);
       draw_item_in_colour(i, item_layer(i));
     }

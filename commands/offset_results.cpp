@@ -30,12 +30,14 @@ void delete_after(DrawingItem* last) {
   }
 }
 
-// The items after `last`, each with a new ID and drawn; their number.
+// The items after `last`, each with a new ID, active (the NC program machines it) and drawn;
+// their number.
 int finish_results(DrawingItem* last) {
   int made = 0;
   DrawingItem* first = last != nullptr ? last->next : g_lists.current.first;
   for (DrawingItem* i = first; i != nullptr; i = i->next) {
     set_item_id(i, ++g_job_settings.item_id_counter);
+    set_item_flags(i, static_cast<uint8_t>(item_flags(i) | ITEM_FLAG_SELECTED));
     draw_item_in_colour(i, item_layer(i));
     ++made;
   }

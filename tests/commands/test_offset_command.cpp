@@ -53,6 +53,7 @@ TEST_F(OffsetCommand, ByValueTheClickedSideDecides) {
   ASSERT_EQ(item_count(), 3);
   expect_extents(nth(1), -1.0f, 11.0f);
   EXPECT_EQ(item_link_count(nth(1)), 4) << "sharp corners";
+  EXPECT_NE(item_flags(nth(1)) & ITEM_FLAG_SELECTED, 0) << "active: the NC program machines it";
   expect_extents(nth(2), 1.0f, 9.0f);
   EXPECT_NE(item_id(nth(1)), item_id(nth(0)));
   undo_command();
@@ -89,6 +90,7 @@ TEST_F(OffsetCommand, ADraggedOffsetFollowsThePointer) {
   EXPECT_EQ(offset_command(), 0);
   ASSERT_EQ(item_count(), 1);
   expect_extents(nth(0), -3.0f, 13.0f);
+  EXPECT_NE(item_flags(nth(0)) & ITEM_FLAG_SELECTED, 0) << "active: the NC program machines it";
   EXPECT_NEAR(g_offset.value, 3.0f, 1e-3);
   undo_command();
   ASSERT_EQ(item_count(), 1);
@@ -230,6 +232,7 @@ TEST_F(OffsetCommand, ADraggedLinkMovesOnACopyThatReplacesTheOriginal) {
     EXPECT_EQ(item_nodes(result)[0].point.x, item_nodes(result)[4].point.x) << "still closed";
     EXPECT_EQ(item_nodes(result)[0].point.y, item_nodes(result)[4].point.y);
     EXPECT_NE(item_id(result), id) << "a fresh ID";
+    EXPECT_NE(item_flags(result) & ITEM_FLAG_SELECTED, 0) << "active";
     if (!c.delete_original) expect_extents(nth(0), 0.0f, 10.0f);
     // One Ctrl+Z takes the whole step back, and redo brings it again.
     undo_command();
