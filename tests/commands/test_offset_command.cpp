@@ -6,7 +6,14 @@
 
 #include "command_panel_fixture.h"
 #include "commands/offset_command.h"
+#include "cam/tool_diameter_check.h"
 #include "commands/symmetric_polyline.h"
+#include "geometry/geometry_host.h"
+#include "text/text_items.h"
+#include "text/text_layout.h"
+#include "text/truetype_faces.h"
+#include "platform/files.h"
+#include "store/catalogue.h"
 #include "editor/button_bindings.h"
 #include "editor/undo_store.h"
 #include "ui/message_box.h"
@@ -318,6 +325,115 @@ TEST_F(OffsetCommand, ASharpOffsetOfASymmetricPolylineStaysSymmetric) {
     EXPECT_NEAR(lo.x, -1.0f, 2e-3);
     EXPECT_NEAR(hi.x, 11.0f, 2e-3);
   }
+}
+
+// A text item offset by value: the side comes from the Inside/Outside choice (no side click),
+// the results are the letter's outlines moved by the value, CAM-type is chosen; dragging a
+// text's offset is refused and makes nothing.
+class TextOffset : public OffsetCommand {
+ protected:
+  void SetUp() override {
+    OffsetCommand::SetUp();
+    // The side question is a catalogue choice.
+    set_program_folder_for_tests(BRENVIK_PROGRAM_DIR);
+    ASSERT_GT(open_catalogue(), 0);
+    free_list(g_lists.current.first);
+    g_lists.current = LineList{};
+    g_geometry_host.offset_text = offset_text_by_tool_path;
+    DrawingItem* item = new_text_item();
+    set_line_text("O", item);
+    item = g_lists.current.last;
+    TextLayout l;
+    l.height = l.entered_height = 10.0f;
+    l.width_factor = 1;
+    l.spacing = 0.2f;
+    set_truetype_description(l.log_font, "Liberation Sans", 400, false);
+    write_text_layout(l, block_text_layout(item_block(item)));
+    layout_text_item(item);
+    item_bounding_boxes(item);
+    set_item_flags(item, static_cast<uint8_t>(item_flags(item) | ITEM_FLAG_SELECTED));
+    with_id(item);
+    text_ = item;
+    item_extents(item, &low_, &high_);
+  }
+  void TearDown() override {
+    g_geometry_host.offset_text = nullptr;
+    close_catalogue();
+    set_program_folder_for_tests("");
+    OffsetCommand::TearDown();
+  }
+  // The extents of every item made after the text.
+  void made_extents(PointF* lo, PointF* hi) const {
+    *lo = {1e30f, 1e30f};
+    *hi = {-1e30f, -1e30f};
+    for (DrawingItem* i = text_->next; i != nullptr; i = i->next) {
+      PointF a{};
+      PointF b{};
+      item_extents(i, &a, &b);
+      lo->x = std::min(lo->x, a.x);
+      lo->y = std::min(lo->y, a.y);
+      hi->x = std::max(hi->x, b.x);
+      hi->y = std::max(hi->y, b.y);
+    }
+  }
+  DrawingItem* text_ = nullptr;
+  PointF low_{};
+  PointF high_{};
+};
+
+TEST_F(TextOffset, TheChosenSideMovesTheLettersOutlines) {
+  ASSERT_GT(high_.x - low_.x, 1.0f) << "the letter was laid out";
+  struct Side {
+    char key;  // the side choice's hot key
+    PointF lo, hi;
+  };
+  Side sides[] = {{'o', {}, {}}, {'i', {}, {}}};
+  for (Side& c : sides) {
+    SCOPED_TRACE(c.key);
+    g_offset.by_value = true;
+    g_offset.cam_type = false;
+    g_offset.value = 0.5f;
+    click_on({(low_.x + high_.x) / 2, high_.y});  // the frame's top
+    // The choice box drops what was typed before it opened: the answer waits for it.
+    g_message_box.last_text.clear();
+    const char key = c.key;
+    g_typist.steps.push_back(typist_step_when(
+        [] { return g_message_box.last_text.find("On which side") != std::string::npos; },
+        [key] { headless_inject_text(std::string(1, key)); }));
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(offset_command(), 0);
+    ASSERT_NE(text_->next, nullptr) << "outlines made";
+    made_extents(&c.lo, &c.hi);
+    EXPECT_TRUE(g_offset.cam_type) << "text is offset CAM-type";
+    EXPECT_EQ(g_offset.text_side, c.key == 'o' ? 1 : 0);
+    for (DrawingItem* i = text_->next; i != nullptr; i = i->next) {
+      EXPECT_FALSE(item_is_text(i)) << "outlines, not text";
+      EXPECT_NE(item_flags(i) & ITEM_FLAG_SELECTED, 0) << "active";
+    }
+    undo_command();
+    EXPECT_EQ(text_->next, nullptr) << "one undo step takes them away";
+  }
+  // Outside the strokes the outer ring stands 0.5 out, inside them 0.5 in: 2 apart across.
+  const Side& out = sides[0];
+  const Side& in = sides[1];
+  EXPECT_NEAR((out.hi.x - out.lo.x) - (in.hi.x - in.lo.x), 2.0, 0.02);
+  EXPECT_NEAR((out.hi.y - out.lo.y) - (in.hi.y - in.lo.y), 2.0, 0.02);
+  EXPECT_NEAR(out.lo.x + out.hi.x, in.lo.x + in.hi.x, 0.02) << "about one centre";
+  EXPECT_NEAR(out.lo.y + out.hi.y, in.lo.y + in.hi.y, 0.02);
+}
+
+TEST_F(TextOffset, DraggingATextsOffsetIsRefused) {
+  g_message_box.last_text.clear();
+  move_on({low_.x, (low_.y + high_.y) / 2});
+  click_on({low_.x, (low_.y + high_.y) / 2});
+  typist_key(VK_RETURN);  // the message
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(offset_command(), 0);
+  EXPECT_EQ(g_message_box.last_text,
+            "You must set a fixed offset distance for text items; ie, you cannot \vdrag\x13 the "
+            "offset of text items.");
+  EXPECT_EQ(text_->next, nullptr);
+  EXPECT_EQ(g_undo.step_count, 0);
 }
 
 }  // namespace
