@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/fillet_items.h"
 #include "commands/fillet_node.h"
 #include "commands/join_items.h"
 #include "commands/node_command_check.h"
@@ -553,6 +554,7 @@ void pointer_moved() {
   apply_drag_mode(d.mode, p, h.raw_cursor_point);
   show_radius_readout();
   xor_draw_working_set();
+  if (is_fillet_drag(d.mode)) redraw_picked_links();
 }
 
 // The link being drawn ends here; the dispatcher adds the next one at the end it names.
