@@ -1,6 +1,7 @@
 // The contour offset engine against an outside polygon offsetter: one closed contour of 1,500
 // mixed lines and arcs offset outward and inward. The outside offsetter gets the same contour
 // with its arcs flattened to chords within 0.001 units and round joins of the same tolerance.
+// Then the OFFSET command's drag preview, drawn on the headless screen.
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
@@ -10,6 +11,10 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_screen.h"
+#include "editor/draw_style.h"
+#include "editor/edit_session.h"
+#include "editor/view_state.h"
 #include "geometry/contour_offset.h"
 #include "geometry/drawing_item.h"
 #include "store/line_list.h"
@@ -87,29 +92,60 @@ void compare(DrawingItem* item, const ClipperLib::Path& path, double distance, b
               outside ? "outward" : "inward", distance, ours, made, theirs, loops, ours / theirs);
 }
 
-// The OFFSET command's drag: at each pointer step the last preview is deleted and the item is
-// offset again at the new distance (round corners, as "CAM-type"). Goal: under 16 ms a step.
+// The OFFSET command's drag: at each pointer step the last preview is erased from the screen
+// (drawn again with the XOR pen) and deleted, the item is offset at the new distance (round
+// corners, as "CAM-type") and the new preview drawn. Goal: under 16 ms a step. The steps run
+// out and back in over 3 units, on both sides; each is timed as the best of three tries, so
+// that other work on the machine does not count.
 void drag_steps(DrawingItem* item) {
   constexpr int STEPS = 60;
-  double worst = 0.0, total = 0.0;
+  constexpr int TRIES = 3;
+  double worst = 0.0, total = 0.0, worst_distance = 0.0;
   DrawingItem* last = g_lists.current.last;
-  for (int step = 0; step < STEPS; ++step) {
-    const float distance = (step % 2 == 0 ? 1.0f : -1.0f) * (0.05f + 0.05f * static_cast<float>(step));
-    const auto start = std::chrono::steady_clock::now();
+  auto erase_preview = [last] {
+    for (DrawingItem* i = last->next; i != nullptr; i = i->next)
+      draw_item_in_colour(i, COLOUR_EDITING);
     while (g_lists.current.last != last) delete_line(g_lists.current.last);
-    offset_item(item, distance, OFFSET_ROUND);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    worst = std::max(worst, ms);
-    total += ms;
+  };
+  for (int step = 0; step < STEPS; ++step) {
+    const float distance =
+        (step % 2 == 0 ? 1.0f : -1.0f) * (0.05f + 0.05f * static_cast<float>(step));
+    double best = 1e30;
+    for (int t = 0; t < TRIES; ++t) {
+      const auto start = std::chrono::steady_clock::now();
+      erase_preview();
+      offset_item(item, distance, OFFSET_ROUND);
+      for (DrawingItem* i = last->next; i != nullptr; i = i->next)
+        draw_item_in_colour(i, COLOUR_EDITING);
+      best = std::min(best, std::chrono::duration<double, std::milli>(
+                                std::chrono::steady_clock::now() - start).count());
+    }
+    if (best > worst) {
+      worst = best;
+      worst_distance = distance;
+    }
+    total += best;
   }
-  while (g_lists.current.last != last) delete_line(g_lists.current.last);
-  std::printf("drag preview: %d pointer steps, %.2f ms on average, %.2f ms at worst (goal 16 ms)\n",
-              STEPS, total / STEPS, worst);
+  erase_preview();
+  std::printf("drag preview: %d pointer steps (offset and drawn), %.2f ms on average, %.2f ms at "
+              "worst (d=%.2f) (goal 16 ms)\n",
+              STEPS, total / STEPS, worst, worst_distance);
 }
 
 }  // namespace
 
 int main() {
+  if (!open_bench_screen("bench_offset")) return 1;
+  // The whole contour in view.
+  ViewState& v = g_view;
+  v.area_top = 40;
+  v.area_width = 1024;
+  v.area_bottom = 740;
+  v.scale_x = v.scale_y = 3.0f;
+  v.view_left = -170.0f;
+  v.view_top = 117.0f;
+  v.view_right = v.view_left + 1024 / v.scale_x;
+  v.view_bottom = v.view_top - 700 / v.scale_y;
   DrawingItem* item = make_contour();
   const ClipperLib::Path path = flatten_for_clipper(item, FLATTEN_TOLERANCE);
   std::printf("contour: %d links, %zu points flattened for clipper\n", item_link_count(item),

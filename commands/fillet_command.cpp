@@ -235,7 +235,9 @@ void fillet_two_picked(int16_t command, bool zero_radius) {
     g_edit.node.session_flags &= static_cast<uint8_t>(~NODE_SESSION_TYPED_FILLET);
     g_edit.node.fillet_on_curve = 0;
     hide_pointer();
+    s.dragging = command == CMD_FILLET_DRAG;
     made = node_edit_session(command);
+    s.dragging = false;
     if (command == CMD_FILLET_DRAG) help_pop();
     if (g_edit.node.fillet_on_curve != 0) get_message(MSG_FILLET_CURVE_REFUSED);
     if ((g_edit.node.session_flags & NODE_SESSION_TYPED_FILLET) != 0) g_fillet.by_value = true;
@@ -294,6 +296,8 @@ void fillet_hovered(int16_t command) {
     show_text_box(TEXT_REFUSED, MESSAGE_FLAGS);
     return;
   }
+  // A symmetric polyline's first two links carry its symmetry line, which is no outline.
+  if (symmetric(item) && h.link_index < 2) return;
   if (g_fillet_items.independent) {
     fillet_items_pick(command);
     return;
@@ -303,7 +307,6 @@ void fillet_hovered(int16_t command) {
   if (type == ITEM_ROUNDED_RECTANGLE && (node || !code_is_arc(link->code) || zero_by_value))
     return;
   if (symmetric(item)) {
-    if (h.link_index < 2) return;
     if (h.link_index == 2 || (h.link_index == item_link_count(item) - 1 &&
                               h.pick_kind == PICK_END_NODE)) {
       show_text_box(SYMMETRIC_END_REFUSED, MESSAGE_FLAGS);

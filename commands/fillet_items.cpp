@@ -4,6 +4,7 @@
 
 #include "editor/edit_session.h"
 #include "editor/hover_state.h"
+#include "editor/render.h"
 #include "editor/draw_style.h"
 #include "editor/undo_store.h"
 #include "editor/view_state.h"
@@ -170,6 +171,15 @@ void draw_picked_items() {
 }
 
 }  // namespace
+
+void redraw_picked_links() {
+  if (!g_fillet_items.dragging) return;
+  for (const FilletPick* p : {&g_fillet_items.first, &g_fillet_items.second}) {
+    if (p->item == nullptr || p->item->extra.empty()) continue;
+    if (p->link_index < 0 || p->link_index >= item_link_count(p->item)) continue;
+    draw_item_link(p->item, item_nodes(p->item) + p->link_index, item_layer(p->item));
+  }
+}
 
 FilletPick pick_from_hover() {
   const HoverState& h = g_hover;

@@ -27,6 +27,7 @@ struct FilletItemsState {
   bool same_layer = true;         // "Same as original"
   uint8_t layer = 0;              // the fillet's layer unless "Same as original"
   bool have_first = false;
+  bool dragging = false;          // the node editor drags the fillet of the two picks
   FilletPick first;
   FilletPick second;
 };
@@ -42,6 +43,10 @@ FilletPick pick_from_hover();
 // two links give no corner (two straight links that do not cross, or a piece of no length):
 // then nothing is left behind.
 int fillet_two_items();
+
+// While the fillet of the two picks is dragged: the picked links drawn again in their layer
+// colours, where the temporary polyline drawn over them took their pixels.
+void redraw_picked_links();
 
 // After the node editor ran on the temporary polyline (made is its result): the polyline goes;
 // a fillet arc is kept as a new item and, with "Modify originals", the free ends of the picks

@@ -204,6 +204,8 @@ void make_results() {
     uint8_t* target = block_cam_params(item_block(i));
     if (cam != nullptr && target != nullptr) std::memcpy(target, cam, CAM_PARAMS_SIZE);
     if (!g_fuse_command.same_as_original) item_block(i)->layer = g_fuse.layer;
+    // Active, as every new item: the NC program machines it.
+    set_item_flags(i, static_cast<uint8_t>(item_flags(i) | ITEM_FLAG_SELECTED));
     set_item_id(i, ++g_job_settings.item_id_counter);
     ++kept;
   });

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/fillet_items.h"
 #include "commands/fillet_node.h"
 #include "commands/join_items.h"
 #include "commands/node_command_check.h"
@@ -106,8 +107,6 @@ constexpr char END_OF_ARC[] = "the end of the arc";
 constexpr char POINTS_WITH_MOUSE[] = "points with mouse";
 constexpr char CONTINUE_MEASURING_TEXT[] = "Press a key to continue measuring...";
 constexpr char CONTINUE_SELECTING_TEXT[] = "Continue selecting points...";
-constexpr char BREAK_BY_CONSTRUCTION_PROMPT[] =
-    "\fBREAK at node.\x13 Identify the location to break this link.";
 constexpr char FILLET_VALUE_REFUSED_TEXT[] = "Can't make a fillet with that value.";
 // Where the nudging totals stand: rows above the bottom row, columns in from the right edge.
 constexpr int NUDGE_TOTALS_ROWS_UP = 8;
@@ -261,26 +260,6 @@ int separate_working_copy() {
   g_edit.edited_item = g_item_edit.edited_item = nullptr;
   c.item = nullptr;
   delete_line(copy);
-  return end_session(true);
-}
-
-// The edited item broken at the hovered node: a closed item opens there, an open one leaves a
-// second piece behind it in the working set (a first part of no links goes).
-int break_working_copy() {
-  NodeContext& c = context();
-  DrawingItem* copy = c.item;
-  if (item_type(copy) != ITEM_POLYLINE) return end_session(false);
-  const int node = c.pick == PICK_END_NODE ? c.link_index + 1 : c.link_index;
-  DrawingItem* before = copy->prev;
-  break_polyline_at_node(item_nodes(copy) + node, node);
-  // The copy is gone when nothing of it was left before the break.
-  DrawingItem* first = before != nullptr ? before->next : g_lists.current.first;
-  if (first != copy) {
-    g_edit.working_set = first;
-    g_edit.edited_item = g_item_edit.edited_item = first;
-    c.item = first;
-    c.link_index = 0;
-  }
   return end_session(true);
 }
 
@@ -553,6 +532,7 @@ void pointer_moved() {
   apply_drag_mode(d.mode, p, h.raw_cursor_point);
   show_radius_readout();
   xor_draw_working_set();
+  if (is_fillet_drag(d.mode)) redraw_picked_links();
 }
 
 // The link being drawn ends here; the dispatcher adds the next one at the end it names.
@@ -1082,15 +1062,10 @@ int node_edit_session(int op_in) {
     fill_node_context(&c, c.item, c.link_index, c.pick);
   } else if (op == OP_SEPARATE) {
     return separate_working_copy();
-  } else if (op == OP_BREAK) {
-    return break_working_copy();
-  } else if (op == OP_BREAK_BY_CONSTRUCTION) {
-    // The break point is constructed on the link (a crossing, a projection, ...), becomes a
-    // node there, and the item breaks at it.
-    show_prompt(BREAK_BY_CONSTRUCTION_PROMPT);
-    if (node_by_construction() < 0) return end_session(false);
-    c.pick = PICK_START_NODE;
-    return break_working_copy();
+  } else if (op == OP_BREAK || op == OP_BREAK_BY_CONSTRUCTION) {
+    // Any item breaks as a plain polyline; the break itself is the node editor's one-shot.
+    if (item_type(c.item) != ITEM_POLYLINE)
+      apply_node_menu_choice(c.item, c.link_index, NODE_MENU_PLAIN_POLYLINE);
   } else if (op == OP_CUT_LINK) {
     return cancel_with_notice();
   } else if (op == OP_ADD_NODE_AT_END) {

@@ -23,6 +23,7 @@
 #include "geometry/geometry_settings.h"
 #include "geometry/item_edit_state.h"
 #include "geometry/item_motion.h"
+#include "geometry/item_split.h"
 #include "geometry/link_moves.h"
 #include "geometry/link_operations.h"
 #include "geometry/node_surgery.h"
@@ -591,6 +592,52 @@ int one_shot_missing() {
   return ONE_SHOT_CANCEL;
 }
 
+constexpr char BREAK_BY_CONSTRUCTION_PROMPT[] =
+    "\fBREAK at node.\x13 Identify the location to break this link.";
+
+// A "Dual" symmetric polyline loses its line of symmetry before a break: the halves are no
+// longer mirrored once the item is in two (the link index moves with its links).
+void unmake_dual_for_break() {
+  NodeContext& c = context();
+  if (c.item == nullptr || !dual(c.item)) return;
+  unmake_symmetric_polyline(c.item);
+  c.link_index = std::max(0, c.link_index - 2);
+  fill_node_context(&c, c.item, c.link_index, c.pick);
+}
+
+// The working copy broken at the current node: a closed item opens there, an open one leaves a
+// second piece behind it in the working set (a first part of no links goes).
+int break_at_current_node() {
+  NodeContext& c = context();
+  unmake_dual_for_break();
+  DrawingItem* copy = c.item;
+  if (copy == nullptr || item_type(copy) != ITEM_POLYLINE) return ONE_SHOT_CANCEL;
+  // A curve run is redrawn whole after the break.
+  if (current()->code <= LINK_BEZIER) xor_draw_working_set();
+  const int node = c.pick == PICK_END_NODE ? c.link_index + 1 : c.link_index;
+  DrawingItem* before = copy->prev;
+  break_polyline_at_node(item_nodes(copy) + node, node);
+  // The copy is gone when nothing of it was left before the break.
+  DrawingItem* first = before != nullptr ? before->next : g_lists.current.first;
+  if (first != copy) {
+    g_edit.working_set = first;
+    g_edit.edited_item = g_item_edit.edited_item = first;
+    c.item = first;
+    c.link_index = 0;
+  }
+  return ONE_SHOT_COMMIT_AS_IS;
+}
+
+// The break point is constructed on the link (a crossing, a projection, ...), becomes a node
+// there, and the item breaks at it.
+int break_by_construction() {
+  unmake_dual_for_break();
+  show_prompt(BREAK_BY_CONSTRUCTION_PROMPT);
+  if (node_by_construction() < 0) return ONE_SHOT_CANCEL;
+  context().pick = PICK_START_NODE;
+  return break_at_current_node();
+}
+
 }  // namespace
 
 int run_one_shot(int16_t mode) {
@@ -637,9 +684,9 @@ int run_one_shot(int16_t mode) {
       const int selector = context().dragged == NODE_POINT_NEXT ? LINK_POINT_NEXT : LINK_POINT_NODE;
       return make_tangent_command(current(), selector) == 0 ? ONE_SHOT_COMMIT : ONE_SHOT_CANCEL;
     }
-    case -809:
-    case -870:
-    case -929: return one_shot_missing();
+    case -809: return break_at_current_node();
+    case -929: return break_by_construction();
+    case -870: return one_shot_missing();
     case -906: return enter_and_apply(false);
     case -907: return enter_and_apply(true);
     case -56: return apply_entered_point(802);

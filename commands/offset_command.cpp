@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/node_edit_session.h"
+#include "commands/node_fitting.h"
 #include "commands/view_buttons.h"
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
@@ -266,9 +267,28 @@ void erase_after(DrawingItem* last) {
   }
 }
 
+bool modifies_link() { return g_offset.individual_links && !g_offset.create_new_link; }
+
+// A copy of the item with its link moved sideways by the distance, the links beside it
+// following, as the newest item (the source stays as it is until the drag is kept).
+void make_moved_link_copy(DrawingItem* item, const LinkRecord* link, float d) {
+  const int32_t k = static_cast<int32_t>(link - item_nodes(item));
+  if (copy_item_with_extra_links(item, 0) != 0) return;
+  DrawingItem* copy = g_lists.current.last;
+  set_item_flags(copy, static_cast<uint8_t>(item_flags(copy) & ~ITEM_FLAG_SELECTED));
+  if (offset_link_in_item(copy, k, d) != 0) {
+    delete_line(copy);
+    return;
+  }
+  update_symmetry_after_edit(copy, k);
+  item_bounding_boxes(copy);
+}
+
 // Makes the preview for the signed distance after `last`; true when something was made.
 bool make_preview(DrawingItem* item, const LinkRecord* link, float d, DrawingItem* last) {
-  if (g_offset.individual_links) {
+  if (modifies_link()) {
+    make_moved_link_copy(item, link, d);
+  } else if (g_offset.individual_links) {
     for (const float side : {d, -d}) {
       LinkRecord buffer[2] = {};
       if (offset_link(link, side, buffer) == 0) {
@@ -352,10 +372,13 @@ bool drag_offset(DrawingItem* item, const LinkRecord* link) {
     int count = 0;
     for (DrawingItem* i = first; i != nullptr; i = i->next, ++count) {
       set_item_id(i, ++g_job_settings.item_id_counter);
+      // Active, as every new item: the NC program machines it.
+      set_item_flags(i, static_cast<uint8_t>(item_flags(i) | ITEM_FLAG_SELECTED));
       draw_item_in_colour(i, COLOUR_EDITING);
       draw_item_in_colour(i, item_layer(i));
     }
-    if (g_offset.delete_original && !g_offset.individual_links) {
+    // A moved link's copy replaces its source only with "Delete original" (kept while hidden).
+    if (g_offset.delete_original && (!g_offset.individual_links || modifies_link())) {
       draw_item_in_colour(item, COLOUR_ERASE);
       move_to_originals(item);
     }
@@ -388,10 +411,10 @@ void offset_hovered(int16_t command) {
   g_item_edit.new_item_layer = g_offset.same_as_original ? item_layer(item) : g_offset.layer;
   g_item_edit.assign_new_items = 1;
   if (!by_value) {
-    if (g_offset.individual_links && !g_offset.create_new_link) {
-      show_missing_command_notice();
+    // The symmetry line of a symmetric polyline is no outline to move.
+    if (modifies_link() && (item_nodes(item)[0].node_flags & NODE_SYMMETRY_MASK) != 0 &&
+        link - item_nodes(item) < 2)
       return;
-    }
     drag_offset(item, link);
     h.hover_item = nullptr;
     h.pick_kind = 0;

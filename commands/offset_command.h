@@ -40,6 +40,10 @@ bool refuse_self_crossing_offset(DrawingItem* item);
 // The link offset into a new item of one link (and one at the opposite distance with both
 // sides); the number of items made, drawn and recorded as one undo step.
 int offset_new_links(DrawingItem* item, const LinkRecord* link, float distance);
+// Link k of the item moved sideways by the signed distance in place, the arcs beside it
+// refitted to the moved nodes. 0, or -1 when the link has no offset (the item may then be
+// partly changed: callers work on a copy).
+int offset_link_in_item(DrawingItem* item, int32_t k, float distance);
 // The edited item's current link moved sideways by the offset value, the neighbours refitted
 // (the node editor's link offset). 0, or -1 when the link has no offset.
 int offset_current_link(float distance);

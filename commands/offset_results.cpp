@@ -7,11 +7,13 @@
 #include <cstdio>
 
 #include "cam/fuse_outlines.h"
+#include "commands/symmetric_polyline.h"
 #include "editor/draw_style.h"
 #include "editor/edit_session.h"
 #include "geometry/contour_offset.h"
 #include "geometry/geometry2d.h"
 #include "geometry/item_edit_state.h"
+#include "geometry/symmetric_nodes.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
 #include "ui/message_box.h"
@@ -28,12 +30,14 @@ void delete_after(DrawingItem* last) {
   }
 }
 
-// The items after `last`, each with a new ID and drawn; their number.
+// The items after `last`, each with a new ID, active (the NC program machines it) and drawn;
+// their number.
 int finish_results(DrawingItem* last) {
   int made = 0;
   DrawingItem* first = last != nullptr ? last->next : g_lists.current.first;
   for (DrawingItem* i = first; i != nullptr; i = i->next) {
     set_item_id(i, ++g_job_settings.item_id_counter);
+    set_item_flags(i, static_cast<uint8_t>(item_flags(i) | ITEM_FLAG_SELECTED));
     draw_item_in_colour(i, item_layer(i));
     ++made;
   }
@@ -41,6 +45,18 @@ int finish_results(DrawingItem* last) {
 }
 
 int corner_flags() { return g_offset.cam_type ? OFFSET_ROUND : 0; }
+
+// A sharp-cornered offset of a "Dual" polyline keeps the shape's symmetry: each result gets a
+// symmetry line again (the engine works on the plain outline). Rounded offsets stay plain.
+void remake_symmetry(DrawingItem* source, DrawingItem* last) {
+  if (g_offset.cam_type || item_is_text(source)) return;
+  if ((item_nodes(source)[0].node_flags & NODE_DUAL) == 0) return;
+  DrawingItem* first = last != nullptr ? last->next : g_lists.current.first;
+  for (DrawingItem* i = first; i != nullptr; i = i->next) {
+    if (item_type(i) != ITEM_POLYLINE) continue;
+    if (make_symmetric_polyline(i, SYMMETRIC_HOW_OFFSET) == 0) unmake_symmetric_polyline(i);
+  }
+}
 
 }  // namespace
 
@@ -72,6 +88,7 @@ int offset_item_by_value(DrawingItem* item, float distance) {
     delete_after(last);
     return -1;
   }
+  remake_symmetry(item, last);
   const int made = finish_results(last);
   if (g_offset.delete_original) {
     draw_item_in_colour(item, COLOUR_ERASE);
@@ -108,27 +125,32 @@ int offset_new_links(DrawingItem* item, const LinkRecord* link, float distance) 
   return made;
 }
 
-int offset_current_link(float distance) {
-  NodeContext& c = g_edit.node;
-  if (c.item == nullptr) return -1;
-  LinkRecord* r = item_nodes(c.item);
-  const int32_t n = item_link_count(c.item);
-  const int32_t k = c.link_index;
-  if (k < 0 || k >= n || offset_link(&r[k], distance, &r[k]) != 0) return -1;
+int offset_link_in_item(DrawingItem* item, int32_t k, float distance) {
+  if (item == nullptr || item->extra.empty()) return -1;
+  LinkRecord* r = item_nodes(item);
+  const int32_t n = item_link_count(item);
+  // A symmetric polyline's first two records carry its symmetry line, not its outline.
+  const int32_t first = (r[0].node_flags & NODE_SYMMETRY_MASK) != 0 ? 2 : 0;
+  if (k < first || k >= n || offset_link(&r[k], distance, &r[k]) != 0) return -1;
   arc_angles_from_points(&r[k]);
   link_bounding_box(&r[k]);
   // The neighbours share the moved nodes; a closed item's first node is its closing node too.
   const bool closed = (r[0].node_flags & NODE_KIND_MASK) != 0;
-  if (closed && k == n - 1) r[0].point = r[n].point;
-  if (closed && k == 0) r[n].point = r[0].point;
+  if (closed && k == n - 1) r[first].point = r[n].point;
+  if (closed && k == first) r[n].point = r[first].point;
   int32_t neighbours[2] = {k - 1, k + 1};
-  if (closed && neighbours[0] < 0) neighbours[0] = n - 1;
-  if (closed && neighbours[1] >= n) neighbours[1] = 0;
+  if (closed && neighbours[0] < first) neighbours[0] = n - 1;
+  if (closed && neighbours[1] >= n) neighbours[1] = first;
   for (const int32_t i : neighbours) {
-    if (i < 0 || i >= n || i == k) continue;
+    if (i < first || i >= n || i == k) continue;
     // An arc beside it keeps its ends and takes the centre that fits them.
     if (code_is_arc(r[i].code) && r[i].sweep >= 0.0f) refit_arc(&r[i]);
     link_bounding_box(&r[i]);
   }
   return 0;
+}
+
+int offset_current_link(float distance) {
+  const NodeContext& c = g_edit.node;
+  return offset_link_in_item(c.item, c.link_index, distance);
 }

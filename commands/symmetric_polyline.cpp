@@ -42,7 +42,7 @@ void reset_symmetry_dialog() { g_symmetry_dialog = SymmetryDialogState{}; }
 namespace {
 
 constexpr int HOW_DOUBLED = 0;
-constexpr int HOW_OFFSET = 112;
+constexpr int HOW_OFFSET = SYMMETRIC_HOW_OFFSET;
 constexpr int16_t COMMAND_NONE = 895;
 constexpr double DEGREES = 180.0 / ANGLE_PI;
 // A marker shorter than this at creation takes its direction from the shape's first links.

@@ -25,6 +25,7 @@ extern SymmetryDialogState g_symmetry_dialog;
 // already has both halves, 112 no dialog (the offset command). The link count before the
 // markers were added, or 0 when the item has one link or none or the dialog was cancelled (the
 // caller then restores the item it kept).
+constexpr int SYMMETRIC_HOW_OFFSET = 112;
 int make_symmetric_polyline(DrawingItem* item, int how);
 // Makes the item the perpendicular kind: the marker runs from the middle of the first quarter's
 // span to the first own node. The link count before the markers, or 0 for one link or none.

@@ -354,6 +354,18 @@ void draw_item(DrawingItem* item, int flags) {
   draw_marked_nodes(item, c);
 }
 
+void draw_item_link(DrawingItem* item, LinkRecord* link, int16_t colour) {
+  g_draw_style.draw_colour = colour;
+  const int c = colour_index();
+  if (g_layers.visibility[c] == 0 || item->extra.empty()) return;
+  Canvas* canvas = drawing_canvas();
+  const CanvasKeep keep(canvas);
+  canvas->pen.width = g_draw_style.pen_width;
+  canvas->pen.phase = 0;
+  set_item_pen(canvas, item, c);
+  draw_link(link);
+}
+
 LinkRecord* draw_link(LinkRecord* link) {
   const float code = link->code;
   if (code > 0.0f) {

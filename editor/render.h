@@ -37,6 +37,8 @@ void area_dot(int x, int y);  // a 3 x 3 dot
 
 // ---- items and links ----
 void draw_item(DrawingItem* item, int flags);
+// One link of the item in the colour (layer index or a special pen), with the item's pen.
+void draw_item_link(DrawingItem* item, LinkRecord* link, int16_t colour);
 // Draws one link; returns the last record it consumed (the link, or the last of a curve run).
 LinkRecord* draw_link(LinkRecord* link);
 void draw_tool_path_item(DrawingItem* item);

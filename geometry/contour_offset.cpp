@@ -17,7 +17,15 @@
 OffsetRun g_offset_run;
 
 void reset_offset_run() {
+  // The arrays keep their room: a drag offsets the same item again at every pointer step, and
+  // growing them afresh each time cost more than the offset itself.
+  std::vector<OffsetPiece> pieces = std::move(g_offset_run.pieces);
+  std::vector<OffsetEntry> table = std::move(g_offset_run.table);
+  pieces.clear();
+  table.clear();
   g_offset_run = OffsetRun{};
+  g_offset_run.pieces = std::move(pieces);
+  g_offset_run.table = std::move(table);
   g_offset_run.first = -1;
   g_offset_run.last = -1;
 }
@@ -58,7 +66,13 @@ void grid_init(BoxGrid* grid, const PointF& lo, const PointF& hi, int count, dou
   grid->y0 = lo.y;
   grid->nx = std::clamp(static_cast<int>(width / grid->cell) + 1, 1, 1024);
   grid->ny = std::clamp(static_cast<int>(height / grid->cell) + 1, 1, 1024);
-  grid->cells.assign(static_cast<size_t>(grid->nx) * grid->ny, {});
+  // A grid used again keeps its cells' room unless it has become far too large.
+  const size_t n = static_cast<size_t>(grid->nx) * grid->ny;
+  if (grid->cells.size() < n || grid->cells.size() > 4 * n) {
+    grid->cells.assign(n, {});
+  } else {
+    for (std::vector<int32_t>& cell : grid->cells) cell.clear();
+  }
 }
 
 static void cell_range(const BoxGrid& grid, const PointF& lo, const PointF& hi, int* ix0, int* iy0,

@@ -104,5 +104,5 @@ struct OffsetRun {
 extern OffsetRun g_offset_run;
 
 // ---- test hooks ----
-// Frees the run's arrays and puts every field back to its start value.
+// Empties the run's arrays (their room is kept) and puts every field back to its start value.
 void reset_offset_run();

@@ -517,7 +517,8 @@ void drop_close_pieces() {
   const double slack = std::max(static_cast<double>(run.tol),
                                 coordinate_precision(run.copy, run.abs_distance));
   const double r = run.abs_distance - 0.95 * slack;
-  SourceLinks source;
+  // Kept between runs so that its grid keeps its room (see grid_init).
+  static SourceLinks source;
   index_source_links(&source);
   for (int32_t i = 1; i <= entry_count(); ++i) {
     OffsetEntry& e = entry(i);

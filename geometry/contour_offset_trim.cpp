@@ -291,17 +291,18 @@ void trim_all_pieces() {
   // visited in the order of the walk round the list from the piece's successor.
   BoxSpread spread;
   for (int32_t p = run.first; p >= 0; p = piece_at(p).next) spread.add(piece_at(p).link);
-  BoxGrid grid;
+  // Kept between runs so that its cells keep their room (see grid_init).
+  static BoxGrid grid;
   grid_init(&grid, spread.lo, spread.hi, spread.count, spread.mean_side() + BOX_MARGIN);
-  auto insert = [&grid](int32_t piece) {
+  auto insert = [](int32_t piece) {
     const LinkRecord* r = piece_at(piece).link;
     grid_insert(&grid, piece, PointF{r->box_min.x - GRID_SLACK, r->box_min.y - GRID_SLACK},
                 PointF{r->box_max.x + GRID_SLACK, r->box_max.y + GRID_SLACK});
   };
   for (int32_t p = run.first; p >= 0; p = piece_at(p).next) insert(p);
-  std::vector<uint32_t> stamps;
-  std::vector<int32_t> near;
-  uint32_t stamp = 0;
+  static std::vector<uint32_t> stamps;
+  static std::vector<int32_t> near;
+  static uint32_t stamp = 0;
   for (int32_t p = run.first; p >= 0; p = piece_at(p).next) {
     if (!usable_in_all_pairs(p)) continue;
     const LinkRecord* r = piece_at(p).link;

@@ -2,11 +2,16 @@
 // by value, by dragging and by a radius typed during the drag; a fillet taken out again by a
 // radius of 0. Each is one undo step. FILLET INDEPENDENT ITEMS between two separate items.
 #include <cmath>
+#include <vector>
 
 #include "command_panel_fixture.h"
 #include "commands/fillet_command.h"
 #include "commands/fillet_items.h"
+#include "commands/symmetric_polyline.h"
 #include "editor/button_bindings.h"
+#include "editor/edit_session.h"
+#include "editor/view.h"
+#include "platform/canvas.h"
 #include "editor/undo_store.h"
 #include "ui/message_box.h"
 
@@ -366,6 +371,72 @@ TEST_F(FilletItems, AnArcAndALineThatDoNotMeetAreBridged) {
   EXPECT_NEAR(arc[1].point.x, 12.6, 2e-3);
   EXPECT_NEAR(arc[1].point.y, 3.2, 2e-3);
   EXPECT_NEAR(arc[0].sweep, std::atan2(0.6, 0.8) - 0.0, 2e-3) << "from 180 to 216.87 degrees";
+}
+
+// While the arc is dragged, the picked lines stay drawn in their own colour where the
+// temporary polyline the fillet is built on lies over them.
+TEST_F(FilletItems, ThePickedLinesStayDrawnDuringTheDrag) {
+  // Layer 1 draws in a colour of its own, apart from the background.
+  item_block(down_)->layer = 1;
+  item_block(along_)->layer = 1;
+  draw_item_in_colour(down_, 1);
+  draw_item_in_colour(along_, 1);
+  auto pixel_at = [](PointF p) {
+    int x = 0;
+    int y = 0;
+    world_to_screen(p, &x, &y);
+    return canvas_get_pixel(*drawing_canvas(), x, y + g_view.origin_y) & 0xFFFFFFu;
+  };
+  const uint32_t drawn = pixel_at({0, 8});
+  pick_both({0, 6}, {6, 0});
+  move_on({0.8f, 0.8f});
+  move_on({1.0f, 1.0f});
+  std::vector<uint32_t> seen;
+  g_typist.steps.push_back([&] { seen = {pixel_at({0, 8}), pixel_at({8, 0})}; });
+  typist_key(VK_ESCAPE);
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(fillet_command(), 0);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], drawn) << "the first pick's line";
+  EXPECT_EQ(seen[1], drawn) << "the second pick's line";
+  EXPECT_EQ(item_count(), 2) << "Esc made nothing";
+}
+
+// A symmetric polyline is an independent item like another, but its symmetry line is no
+// outline: a click on it picks nothing. Its wall and a line get their fillet; the symmetric
+// polyline is not trimmed (it is no free line), the line is.
+TEST_F(FilletItems, ASymmetricPolylinesLineOfSymmetryIsNoPick) {
+  free_list(g_lists.current.first);
+  g_lists.current = LineList{};
+  // A house, closed, from the middle of its floor, symmetric about x = 5: its symmetry line
+  // runs up the middle from (5, 5) to (5, 7.5).
+  DrawingItem* house =
+      with_id(add_polyline({{5, 0}, {10, 0}, {10, 6}, {5, 10}, {0, 6}, {0, 0}, {5, 0}}));
+  item_nodes(house)[0].node_flags |= NODE_LOOSE;
+  ASSERT_EQ(make_symmetric_polyline(house, SYMMETRIC_HOW_OFFSET), 6);
+  const std::vector<LinkRecord> kept(item_nodes(house), item_nodes(house) + 9);
+  DrawingItem* line = with_id(add_polyline({{12, 8}, {20, 8}}));
+  g_fillet.by_value = true;
+  g_edit.node.fillet_radius = 1.0f;
+  rest_at({-5, 20});
+  click_on({5, 6.5f});  // the symmetry line: nothing
+  g_typist.steps.push_back([] { EXPECT_FALSE(g_fillet_items.have_first); });
+  click_on({10, 3});    // the wall
+  click_on({16, 8});    // the line
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(fillet_command(), 0);
+  ASSERT_EQ(item_count(), 3);
+  const LinkRecord* arc = item_nodes(nth(2));
+  ASSERT_TRUE(code_is_arc(arc[0].code));
+  EXPECT_NEAR(arc[0].code, 1.0, 2e-3);
+  EXPECT_NEAR(arc[0].centre.x, 11.0, 2e-3);
+  EXPECT_NEAR(arc[0].centre.y, 7.0, 2e-3);
+  ASSERT_EQ(item_link_count(house), 8);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(item_nodes(house)[i].point.x, kept[i].point.x) << i;
+    EXPECT_EQ(item_nodes(house)[i].point.y, kept[i].point.y) << i;
+  }
+  expect_line(line, {11, 8}, {20, 8}, 2e-3);
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ TEST_F(FuseCommand, TheCheckedUnionReplacesBothSquaresAsOneUndoStep) {
   EXPECT_TRUE(item_is_closed(fused));
   EXPECT_EQ(item_id(fused), 3) << "the fused loop takes the next item ID";
   EXPECT_EQ(item_group_tag(fused), FUSE_TAG_BASE + BOOLEAN_UNION);
+  EXPECT_NE(item_flags(fused) & ITEM_FLAG_SELECTED, 0) << "active: the NC program machines it";
   undo_command();
   ASSERT_EQ(item_count(), 2);
   EXPECT_NEAR(area(nth(0)), 100.0, 1e-6);

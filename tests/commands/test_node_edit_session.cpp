@@ -10,6 +10,7 @@
 #include "drawing_edit_fixture.h"
 #include "commands/node_creation.h"
 #include "commands/node_edit_session.h"
+#include "commands/symmetric_polyline.h"
 #include "editor/button_bindings.h"
 #include "editor/coord_entry.h"
 #include "editor/drawing_commands.h"
@@ -694,6 +695,59 @@ TEST_F(NodeSession, ABreakByConstructionSplitsTheItemAtTheSnappedPoint) {
     EXPECT_NEAR(item_nodes(first)[1].point.x, 3.0, 1e-4);
     EXPECT_NEAR(item_nodes(second)[0].point.x, 3.0, 1e-4);
     EXPECT_NEAR(item_nodes(second)[2].point.y, 10.0, 1e-4);
+    undo_command();
+    EXPECT_EQ(bytes(only_item()), before);
+  }
+}
+
+// Break at a node: an open polyline leaves two pieces, a closed one opens there; a rectangle
+// breaks as a plain polyline and a "Dual" symmetric polyline loses its line of symmetry first.
+// Each is one undo step.
+TEST_F(NodeSession, ABreakAtANodeOpensOrSplitsTheItem) {
+  struct Case {
+    const char* name;
+    std::vector<PointF> nodes;
+    uint8_t type;
+    bool symmetric;
+    int32_t link;  // the hovered link, its start node picked
+    std::vector<std::vector<PointF>> pieces;
+  };
+  const std::vector<PointF> house = {{5, 0}, {10, 0}, {10, 6}, {5, 10}, {0, 6}, {0, 0}, {5, 0}};
+  const Case cases[] = {
+      {"open polyline", {{0, 0}, {10, 0}, {10, 10}}, ITEM_POLYLINE, false, 1,
+       {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}}},
+      {"rectangle", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, ITEM_RECTANGLE, false, 2,
+       {{{10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}}}},
+      {"symmetric house", house, ITEM_POLYLINE, true, 4,
+       {{{10, 6}, {5, 10}, {0, 6}, {0, 0}, {5, 0}, {10, 0}, {10, 6}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    free_current_list();
+    undo_clear();
+    DrawingItem* item = with_id(add_polyline(c.nodes));
+    if (c.nodes.front().x == c.nodes.back().x && c.nodes.front().y == c.nodes.back().y)
+      item_nodes(item)[0].node_flags |= NODE_LOOSE;
+    set_item_type(item, c.type);
+    if (c.symmetric) {
+      ASSERT_EQ(make_symmetric_polyline(item, SYMMETRIC_HOW_OFFSET), 6);
+    }
+    const std::vector<uint8_t> before = bytes(item);
+    hover(item, c.link, PICK_START_NODE, item_nodes(item)[c.link].point);
+    EXPECT_EQ(node_edit_session(809), 0);
+    ASSERT_EQ(count_current_lines(), static_cast<int>(c.pieces.size()));
+    const DrawingItem* piece = g_lists.current.first;
+    for (const std::vector<PointF>& expected : c.pieces) {
+      ASSERT_EQ(item_link_count(piece) + 1, static_cast<int>(expected.size()));
+      EXPECT_EQ(item_type(piece), ITEM_POLYLINE);
+      EXPECT_EQ(item_nodes(piece)[0].node_flags & (NODE_SYMMETRY_MASK | NODE_KIND_MASK), 0)
+          << "open, not symmetric";
+      for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(item_nodes(piece)[i].point.x, expected[i].x, 1e-4) << i;
+        EXPECT_NEAR(item_nodes(piece)[i].point.y, expected[i].y, 1e-4) << i;
+      }
+      piece = piece->next;
+    }
     undo_command();
     EXPECT_EQ(bytes(only_item()), before);
   }
