@@ -18,8 +18,9 @@ constexpr int RAN_TO_THE_END = 0;
 constexpr int QUIT_BEFORE_THE_END = 2;  // the runner: the program ended before the script
 
 constexpr char TO_JOB_SETUP[] = "move 5 400\nwait 100\nclick 180 30\nwait 300\n";
-// Three rows down is the tolerance, which Delete sets to its least value: the job is changed.
-constexpr char CHANGE_THE_JOB[] = "key Down\nkey Down\nkey Down\nkey Delete\nwait 100\n";
+// Three rows down is the tolerance, emptied by Delete and typed anew: the job is changed.
+constexpr char CHANGE_THE_JOB[] =
+    "key Down\nkey Down\nkey Down\nkey Delete\ntype 0.004\nkey Enter\nwait 100\n";
 constexpr char FORM_SHOWN[] = "NC format (post processor):";
 
 class JobCommandsRun : public ::testing::Test {
