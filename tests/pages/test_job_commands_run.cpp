@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "geometry/drawing_item.h"
+#include "job/job_file.h"
+#include "records/job_settings.h"
+#include "store/line_list.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
 
@@ -35,8 +41,29 @@ class JobCommandsRun : public ::testing::Test {
   std::string dump(const std::string& name) const {
     return read_file_bytes((folder_ / (name + ".txt")).string());
   }
+  // The one job file the run saved under the test's folder, or "".
+  std::string saved_job() const {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder_))
+      if (e.path().extension() == ".job") return e.path().string();
+    return "";
+  }
   fs::path folder_;
 };
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The texts of the text items of a saved job.
+std::vector<std::string> saved_texts(const std::string& path) {
+  std::vector<std::string> texts;
+  if (path.empty() || read_job_file(path, nullptr) != 0) return texts;
+  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next)
+    if (item->kind == ITEM_TEXT && !item->text.empty() && item->text[0] != '\n')
+      texts.push_back(item->text);
+  free_current_list();
+  return texts;
+}
 
 struct Case {
   const char* name;
@@ -68,6 +95,35 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
          EXPECT_NE(r.dump("question").find("new job?"), std::string::npos) << r.dump("question");
          EXPECT_NE(dump_value_after(r.dump("changed"), "Tolerance:"), "0.002") << r.dump("changed");
          EXPECT_EQ(dump_value_after(r.dump("after"), "Tolerance:"), "0.002") << r.dump("after");
+       }},
+      {"a damaged job is told and the job open before stays as it was",
+       [](const fs::path& folder) { write_file(folder / "bad.job", "not a job at all"); },
+       std::string(CHANGE_THE_JOB) + "key Ctrl+O\nwait 300\ntype b\nkey Enter\nwait 300\n" +
+           "dump question\nkey d\nwait 300\ndump told\nkey Enter\nwait 300\ndump after\n" +
+           "close\nwait 200\nkey d\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_NE(r.dump("question").find("before opening"), std::string::npos)
+             << r.dump("question");
+         EXPECT_NE(r.dump("told").find("not a valid job file."), std::string::npos)
+             << r.dump("told");
+         EXPECT_EQ(dump_value_after(r.dump("after"), "Tolerance:"), "0.004") << r.dump("after");
+       }},
+      {"text lines imported from the Drawing page: UTF-8 letters kept, empty lines skipped, "
+       "tabs as blanks",
+       [](const fs::path& folder) {
+         write_file(folder / "lines.txt",
+                    "\xc5\xa0koda \xc5\xbdilina\r\n\r\n\tTabbed\tline\r\n");
+       },
+       "click 440 30\nwait 300\nkey Alt+f\nwait 100\nkey t\nwait 300\ntype l\nkey Enter\n"
+       "wait 300\nkey Enter\nwait 300\ndump missing\nkey Enter\nwait 300\n"
+       "key Ctrl+S\nwait 200\nkey Tab\ntype plates\nkey Enter\nwait 300\nclose\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         // The two letters are one character each (cp1252), which the stroke font lacks.
+         EXPECT_NE(r.dump("missing").find("are not in font"), std::string::npos) << r.dump("missing");
+         const std::vector<std::string> expected = {"\x8Akoda \x8Eilina\n", "Tabbed line\n"};
+         EXPECT_EQ(saved_texts(r.saved_job()), expected);
        }},
   };
   for (const Case& c : cases) {
