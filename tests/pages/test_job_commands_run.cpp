@@ -28,6 +28,12 @@ constexpr char TO_JOB_SETUP[] = "move 5 400\nwait 100\nclick 180 30\nwait 300\n"
 constexpr char CHANGE_THE_JOB[] =
     "key Down\nkey Down\nkey Down\nkey Delete\ntype 0.004\nkey Enter\nwait 100\n";
 constexpr char FORM_SHOWN[] = "NC format (post processor):";
+// Ctrl+S on a job without a name: the prompt's name field, the name, and a key for the box that
+// tells the file was written.
+std::string save_as(const char* name) {
+  return std::string("key Ctrl+S\nwait 200\nkey Tab\ntype ") + name +
+         "\nkey Enter\nwait 300\nkey Enter\nwait 200\n";
+}
 
 class JobCommandsRun : public ::testing::Test {
  public:
@@ -124,6 +130,38 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
          EXPECT_NE(r.dump("missing").find("are not in font"), std::string::npos) << r.dump("missing");
          const std::vector<std::string> expected = {"\x8Akoda \x8Eilina\n", "Tabbed line\n"};
          EXPECT_EQ(saved_texts(r.saved_job()), expected);
+       }},
+      {"two recent jobs checked are refused and the list stays", nothing,
+       std::string(CHANGE_THE_JOB) + save_as("one") + "key Ctrl+N\nwait 300\n" + CHANGE_THE_JOB +
+           save_as("two") + "key F4\nwait 300\nkey Space\nkey Space\nwait 100\nkey Enter\n" +
+           "wait 300\ndump told\nkey Enter\nwait 300\ndump again qx10x20\nkey Esc\nwait 300\n" +
+           "close\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_NE(r.dump("told").find("job to open."), std::string::npos)
+             << r.dump("told");
+         EXPECT_NE(r.dump("again").find("two.job"), std::string::npos) << r.dump("again");
+         EXPECT_NE(r.dump("again").find("one.job"), std::string::npos) << r.dump("again");
+       }},
+      {"a recent job no longer on the disk is told and leaves the list",
+       [](const fs::path& folder) {
+         // An earlier session saved it; the list lives in the program folder's preferences.
+         const std::string earlier = std::string(TO_JOB_SETUP) + CHANGE_THE_JOB +
+                                     save_as("gone") + "close\n";
+         ASSERT_EQ(run_headless_script(folder, folder / "program", folder, earlier), 0);
+         ASSERT_TRUE(fs::remove(folder / "gone.job"));
+       },
+       "key F4\nwait 300\ndump list qx10x20\nkey Enter\nwait 300\ndump unreadable\nkey Enter\n"
+       "wait 300\ndump told\nkey Enter\nwait 300\ndump without qx10x20\nkey Esc\nwait 300\n"
+       "close\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_NE(r.dump("list").find("gone.job"), std::string::npos) << r.dump("list");
+         EXPECT_NE(r.dump("unreadable").find("not a valid job file."), std::string::npos)
+             << r.dump("unreadable");
+         EXPECT_NE(r.dump("told").find("list of recent jobs."), std::string::npos)
+             << r.dump("told");
+         EXPECT_EQ(r.dump("without").find("gone.job"), std::string::npos) << r.dump("without");
        }},
   };
   for (const Case& c : cases) {
