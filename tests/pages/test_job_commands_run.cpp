@@ -28,6 +28,13 @@ constexpr char TO_JOB_SETUP[] = "move 5 400\nwait 100\nclick 180 30\nwait 300\n"
 constexpr char CHANGE_THE_JOB[] =
     "key Down\nkey Down\nkey Down\nkey Delete\ntype 0.004\nkey Enter\nwait 100\n";
 constexpr char FORM_SHOWN[] = "NC format (post processor):";
+constexpr char TO_DRAWING[] = "click 440 30\nwait 300\n";
+constexpr char TO_JOB_SETUP_AGAIN[] = "click 180 30\nwait 300\n";
+// The Drawing page's grid button (menu cells 10 x 20: row 3, 40 columns from the right) opens
+// the grid and snap form; its grid step is the seventh editable row under the OK / CANCEL bar.
+constexpr char GRID_FORM[] = "click 640 70\nwait 300\n";
+constexpr char GRID_STEP_ROW[] = "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n";
+constexpr char GRID_BAR_FROM_STEP[] = "key Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\n";
 // Ctrl+S on a job without a name: the prompt's name field, the name, and a key for the box that
 // tells the file was written.
 std::string save_as(const char* name) {
@@ -162,6 +169,35 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
          EXPECT_NE(r.dump("told").find("list of recent jobs."), std::string::npos)
              << r.dump("told");
          EXPECT_EQ(r.dump("without").find("gone.job"), std::string::npos) << r.dump("without");
+       }},
+      {"delete from the Drawing page's File menu: asked, the file gone, a new job", nothing,
+       std::string(CHANGE_THE_JOB) + save_as("doomed") + TO_DRAWING +
+           "key Alt+f\nwait 100\nkey d\nwait 300\ndump question\nkey d\nwait 300\n" +
+           TO_JOB_SETUP_AGAIN + "dump after\nclose\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_NE(r.dump("question").find("Delete this job's file"), std::string::npos)
+             << r.dump("question");
+         EXPECT_FALSE(fs::exists(r.folder_ / "doomed.job"));
+         EXPECT_EQ(dump_value_after(r.dump("after"), "Tolerance:"), "0.002") << r.dump("after");
+       }},
+      {"the grid form from the Drawing page: a grid step of 0 is offered as 0.01 next time",
+       nothing,
+       std::string(TO_DRAWING) + GRID_FORM + "dump first\n" + GRID_STEP_ROW +
+           "key Delete\nwait 100\n" + GRID_BAR_FROM_STEP + "key o\nwait 300\n" + GRID_FORM +
+           "dump again\nkey Esc\nwait 300\nclose\nwait 200\nkey d\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_NE(r.dump("first").find("Snap to nodes?"), std::string::npos) << r.dump("first");
+         EXPECT_EQ(dump_value_after(r.dump("again"), "Grid step:"), "0.01") << r.dump("again");
+       }},
+      {"the job statistics through the Drawing page's File menu", nothing,
+       std::string(TO_DRAWING) + "key Alt+f\nwait 100\nkey j\nwait 500\ndump told\nkey Esc\n" +
+           "wait 300\nclose\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         // A new job has nothing to report on, and says so.
+         EXPECT_NE(r.dump("told").find("any machinable items"), std::string::npos) << r.dump("told");
        }},
   };
   for (const Case& c : cases) {
