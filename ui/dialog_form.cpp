@@ -300,12 +300,21 @@ int run_dialog(int message, WindowKeyFilter field_handler) {
   set_pointer_shape(POINTER_ARROW);
   g_field.last_pointer_event = 0;
   push_active_window();
-  // A form opened from a form's field: the outer form's help comes back with it.
-  TextLine* const outer_form = g_field.running_form;
-  g_field.running_form = node;
+  // A form opened from a form's field: the outer form's help comes back with it, and so do its
+  // field's place and value column, which the outer handler draws its values at afterwards (they
+  // were once drawn at the inner form's column, over the outer form's labels).
+  FieldDisplay& f = g_field;
+  TextLine* const outer_form = f.running_form;
+  const int outer_row = f.display_row, outer_column = f.value_column;
+  const int outer_window_width = f.window_width, outer_field_width = f.field_width;
+  f.running_form = node;
   // The form's lines go with its window, so only whether it was accepted is handed back.
   const bool accepted = run_window(node) != nullptr;
-  g_field.running_form = outer_form;
+  f.running_form = outer_form;
+  f.display_row = outer_row;
+  f.value_column = outer_column;
+  f.window_width = outer_window_width;
+  f.field_width = outer_field_width;
   destroy_window(node);
   pop_active_window();
   g_field.value_colour = COLOUR_SLOT_TEXT;

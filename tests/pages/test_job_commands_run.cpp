@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -29,6 +30,8 @@ constexpr char CHANGE_THE_JOB[] =
     "key Down\nkey Down\nkey Down\nkey Delete\ntype 0.004\nkey Enter\nwait 100\n";
 constexpr char FORM_SHOWN[] = "NC format (post processor):";
 constexpr char TO_DRAWING[] = "click 440 30\nwait 300\n";
+// Stands in a script for the DXF file the case prepared under the test's folder.
+constexpr char LONG_DXF_PATH[] = "@LONG_DXF_PATH@";
 constexpr char TO_JOB_SETUP_AGAIN[] = "click 180 30\nwait 300\n";
 // The Drawing page's grid button (menu cells 10 x 20: row 3, 40 columns from the right) opens
 // the grid and snap form; its grid step is the seventh editable row under the OK / CANCEL bar.
@@ -199,14 +202,44 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
          // A new job has nothing to report on, and says so.
          EXPECT_NE(r.dump("told").find("any machinable items"), std::string::npos) << r.dump("told");
        }},
+      {"the DXF form: a long typed path kept whole, its layer-name list written on accept",
+       [](const fs::path& folder) {
+         // A path longer than the type-ahead ring holds: it was once cut and taken as missing.
+         const fs::path deep = folder / "a_folder_long_enough_that_its_path_overflows_one_typing";
+         fs::create_directories(deep);
+         write_file(deep / "layered.dxf", "0\nEOF\n");
+       },
+       std::string(TO_DRAWING) + "key Alt+f\nwait 100\nkey x\nwait 300\nkey Down\ntype " +
+           LONG_DXF_PATH + "\nkey Enter\nwait 100\ndump typed\n" +
+           "key Down\nkey Down\nkey Down\nwait 100\nkey Enter\nwait 300\n" +
+           // "Cut": a centre-line cut 0.5 deep; "scribe": a drawing aid; Ctrl+Enter keeps them.
+           "type Cut\nkey Enter\nkey Enter\nwait 300\nkey c\nkey Down\nkey Down\nkey Down\n" +
+           "key Delete\ntype 0.5\nkey Enter\nkey Down\nkey Down\nkey Down\nkey Down\n" +
+           "key Down\nwait 300\nkey Down\ntype scribe\nkey Enter\nkey Enter\nwait 300\nkey a\n" +
+           "key Up\nwait 300\nkey Ctrl+Enter\nwait 300\ndump back\nkey Esc\nwait 300\nclose\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         const std::string typed = dump_line_with(r.dump("typed"), "DXF file:");
+         EXPECT_NE(typed.find(r.folder_.string().substr(0, 20)), std::string::npos) << typed;
+         EXPECT_EQ(read_file_bytes((r.folder_ / "program" / "KR_layer.KR5").string()),
+                   read_file_bytes(GOLDEN_LAYER_TABLE));
+         // Back from the list, the form's values stand past its labels again.
+         EXPECT_EQ(dump_value_after(r.dump("back"), "Join touching items?"), "No") << r.dump("back");
+         EXPECT_EQ(dump_value_after(r.dump("back"), "Join tolerance:"), "0.0002") << r.dump("back");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const fs::directory_entry& e : fs::directory_iterator(folder_))
       if (e.path().filename() != "program") fs::remove_all(e.path());
     c.prepare(folder_);
-    const int code = run_headless_script(folder_, folder_ / "program", folder_,
-                                         std::string(TO_JOB_SETUP) + c.script);
+    std::string script = std::string(TO_JOB_SETUP) + c.script;
+    const size_t at = script.find(LONG_DXF_PATH);
+    if (at != std::string::npos)
+      script.replace(at, std::strlen(LONG_DXF_PATH),
+                     (folder_ / "a_folder_long_enough_that_its_path_overflows_one_typing" /
+                      "layered.dxf").string());
+    const int code = run_headless_script(folder_, folder_ / "program", folder_, script);
     EXPECT_EQ(code, c.exit_code) << read_file_bytes((folder_ / "stderr.txt").string());
     c.judge(*this);
   }
