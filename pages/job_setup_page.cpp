@@ -122,7 +122,9 @@ std::vector<ScreenControl> make_controls() {
       make_control("", JOB_SETUP_NAME, 5, 11, 1, 78, 99, CF_ENTRY),
       make_control("\vFolder:", 0, 6, 1, 1, 7, 0, CF_NO_BOX),
       make_control("", JOB_SETUP_FOLDER, 6, 11, 1, 78, 100, CF_ENTRY),
-      make_control("\b:", JOB_SETUP_BROWSE, 6, 9, 1, 1, 101, CF_NO_BOX),
+      // A button: a control without a box is passed over by the pointer, so the folder browser
+      // could never be reached.
+      make_control("\b:", JOB_SETUP_BROWSE, 6, 9, 1, 1, 101, 0),
       make_control("More job settings", JOB_SETUP_MORE_SETTINGS, 3, 26, 1, 17, 37, 0),
       make_control("Menu", JOB_SETUP_MENU, 1, 4, 1, 4, 38, 0),
   };

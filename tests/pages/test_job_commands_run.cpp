@@ -33,10 +33,15 @@ constexpr char TO_DRAWING[] = "click 440 30\nwait 300\n";
 // Stands in a script for the DXF file the case prepared under the test's folder.
 constexpr char LONG_DXF_PATH[] = "@LONG_DXF_PATH@";
 constexpr char TO_JOB_SETUP_AGAIN[] = "click 180 30\nwait 300\n";
+// The job name's entry and the folder's browse button on the Job setup page (menu cells 10 x 20:
+// rows 5 and 6).
+constexpr char NAME_ENTRY[] = "click 300 110\nwait 100\n";
+constexpr char FOLDER_BROWSER[] = "click 92 130\nwait 300\n";
 // The Drawing page's grid button (menu cells 10 x 20: row 3, 40 columns from the right) opens
 // the grid and snap form; its grid step is the seventh editable row under the OK / CANCEL bar.
 constexpr char GRID_FORM[] = "click 640 70\nwait 300\n";
 constexpr char GRID_STEP_ROW[] = "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n";
+constexpr char GRID_DISPLAY_ROW[] = "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n";
 constexpr char GRID_BAR_FROM_STEP[] = "key Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\n";
 // Ctrl+S on a job without a name: the prompt's name field, the name, and a key for the box that
 // tells the file was written.
@@ -226,6 +231,38 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
          // Back from the list, the form's values stand past its labels again.
          EXPECT_EQ(dump_value_after(r.dump("back"), "Join touching items?"), "No") << r.dump("back");
          EXPECT_EQ(dump_value_after(r.dump("back"), "Join tolerance:"), "0.0002") << r.dump("back");
+       }},
+      {"the page's keys and its folder browser: F1 the help file, Esc the page menu", nothing,
+       std::string(FOLDER_BROWSER) + "dump browser\nkey Esc\nwait 300\n" +
+           "key Esc\nwait 300\ndump menu\nkey Esc\nwait 300\n" +
+           "key F1\nwait 300\ndump help\nkey Esc\nwait 300\nclose\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         // The browser lists the job folder's folders: the program's among them.
+         EXPECT_NE(r.dump("browser").find("/program"), std::string::npos) << r.dump("browser");
+         // The test's program folder has no help file, which the program says.
+         EXPECT_NE(r.dump("help").find("The help file is missing!"), std::string::npos)
+             << r.dump("help");
+         EXPECT_NE(r.dump("menu").find("Recent jobs"), std::string::npos) << r.dump("menu");
+       }},
+      {"a job name typed with a folder that is not there is refused", nothing,
+       std::string(NAME_ENTRY) + "type /no/such/place/ringjob\nkey Enter\nwait 300\n" +
+           "dump told\nkey Enter\nwait 300\nkey Esc\nwait 300\ndump after qx10x20\nclose\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_NE(r.dump("told").find("No such folder!"), std::string::npos) << r.dump("told");
+         EXPECT_EQ(r.dump("after").find("ringjob"), std::string::npos) << r.dump("after");
+       }},
+      {"a new job keeps the grid display the Drawing page shows", nothing,
+       std::string(TO_DRAWING) + GRID_FORM + GRID_DISPLAY_ROW + "key f\nwait 100\n" +
+           GRID_BAR_FROM_STEP + "key o\nwait 300\n" + "key Alt+f\nwait 100\nkey n\nwait 300\n" +
+           "dump question\nkey d\nwait 300\n" + GRID_FORM + "dump again\nkey Esc\nwait 300\n" +
+           "close\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_NE(r.dump("question").find("new job?"), std::string::npos) << r.dump("question");
+         EXPECT_EQ(dump_value_after(r.dump("again"), "Grid display?").rfind("Off", 0), 0u)
+             << r.dump("again");
        }},
   };
   for (const Case& c : cases) {
