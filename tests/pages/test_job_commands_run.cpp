@@ -37,6 +37,8 @@ constexpr char TO_JOB_SETUP_AGAIN[] = "click 180 30\nwait 300\n";
 // rows 5 and 6).
 constexpr char NAME_ENTRY[] = "click 300 110\nwait 100\n";
 constexpr char FOLDER_BROWSER[] = "click 92 130\nwait 300\n";
+// The job settings' Reset button (row 3, column 92).
+constexpr char SETTINGS_RESET[] = "click 940 70\nwait 300\n";
 // The Drawing page's grid button (menu cells 10 x 20: row 3, 40 columns from the right) opens
 // the grid and snap form; its grid step is the seventh editable row under the OK / CANCEL bar.
 constexpr char GRID_FORM[] = "click 640 70\nwait 300\n";
@@ -263,6 +265,17 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
          EXPECT_NE(r.dump("question").find("new job?"), std::string::npos) << r.dump("question");
          EXPECT_EQ(dump_value_after(r.dump("again"), "Grid display?").rfind("Off", 0), 0u)
              << r.dump("again");
+       }},
+      {"the page's settings Reset takes the default settings and says so", nothing,
+       std::string(CHANGE_THE_JOB) + "dump changed\n" + SETTINGS_RESET + "dump told\n" +
+           "key Enter\nwait 300\ndump after\nclose\nwait 200\nkey d\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_EQ(dump_value_after(r.dump("changed"), "Tolerance:"), "0.004") << r.dump("changed");
+         // The pointer rests in the box, between its two words.
+         EXPECT_NE(dump_line_with(r.dump("told"), "Did").find("it."), std::string::npos)
+             << r.dump("told");
+         EXPECT_EQ(dump_value_after(r.dump("after"), "Tolerance:"), "0.002") << r.dump("after");
        }},
   };
   for (const Case& c : cases) {
