@@ -34,7 +34,6 @@ constexpr char PROGRESS_TEXT[] = "\vPolylines closed:\x13\n\v  Items combined:\x
 constexpr int PROGRESS_TICKS = 4;
 
 struct BatchJoinForm {
-  LayerRangeRows layers;
   float gap = 0;
   uint8_t mix = 0;
 };
@@ -52,7 +51,7 @@ BatchRun g_run;
 EventCode edit_row(int row) {
   BatchJoinForm& f = g_form;
   EventCode layer_result = 0;
-  if (edit_layer_range_row(&f.layers, row, &layer_result)) return layer_result;
+  if (edit_layer_range_row(row, &layer_result)) return layer_result;
   switch (row) {
     case 0: return ok_cancel_field();
     case ROW_GAP:
@@ -66,7 +65,7 @@ EventCode edit_row(int row) {
 void show_form() {
   const BatchJoinForm& f = g_form;
   skip_field_display();
-  show_layer_range_rows(f.layers);
+  show_layer_range_rows();
   show_float_value(f.gap, GAP_WIDTH, 4);
   show_choice_value(NO_YES, f.mix != 0 ? 1 : 0, CHOICE_WIDTH);
   draw_ok_cancel();
@@ -121,13 +120,13 @@ void release_piece(DrawingItem* piece) {
 
 int batch_join_command() {
   CommandStartState& state = g_command_start;
-  load_layer_range(&g_form.layers);
+  load_layer_range();
   g_form.mix = state.join_mix_layers;
   const float gap = g_preferences.gap_tolerance;
   g_form.gap = state.join_gap;
   g_field.next_label_width = widest_form_label(MSG_FORM_BATCH_JOIN);
   if (run_dialog(MSG_FORM_BATCH_JOIN, batch_join_field) != 1) return 0;
-  store_layer_range(g_form.layers);
+  store_layer_range();
   state.join_mix_layers = g_form.mix;
   // The gap typed here stays with the join commands; the rest of the program keeps its own.
   if (g_form.gap > 0) state.join_gap = g_form.gap;

@@ -1,5 +1,6 @@
 // The JOIN ITEMS panel of the node editor: the working polyline grows by the items whose ends
 // touch it, found along the path automatically, chosen among several, or clicked one by one.
+#include <cmath>
 #include <cstdio>
 #include <utility>
 #include <string>
@@ -34,6 +35,7 @@
 #include "store/float_text.h"
 #include "store/line_list.h"
 #include "store/message_ids.h"
+#include "ui/entry_line.h"
 #include "ui/field_flags.h"
 #include "ui/layer_list.h"
 #include "ui/message_box.h"
@@ -54,6 +56,13 @@ constexpr uint8_t ID_LAST_LAYER = 4;
 constexpr uint8_t ID_DONE = KEY_ESC;
 constexpr uint8_t NO_ID = 0;
 
+// The pointer's picture over a node the panel may join.
+constexpr uint8_t JOIN_NODE_SHAPE = 81;
+
+// Widths of the panel's entry fields, cells.
+constexpr int GAP_WIDTH = 8;
+constexpr int LAYER_WIDTH = 3;
+
 // Records of the layer range in the panel's table: shown only while layers may be mixed.
 constexpr int RANGE_FIRST_RECORD = 5;
 constexpr int RANGE_LAST_RECORD = 10;
@@ -70,11 +79,9 @@ constexpr char GAP_QUESTION[] = "Enter the max gap between items to consider the
 constexpr char FROM_QUESTION[] = "Process \vfrom\x13 which layer?\n\n";
 constexpr char TO_QUESTION[] = "Process \fto\x13 which layer?\n\n";
 
-// What the panel keeps between its runs.
+// What the panel keeps between its runs; its layer range is the shared one (g_layer_range).
 struct JoinPanelState {
   bool mix_layers = true;
-  uint8_t first_layer = 0;
-  uint8_t last_layer = 255;
 };
 JoinPanelState g_panel;
 
@@ -95,13 +102,13 @@ std::vector<ScreenControl>& panel_table() {
     t.push_back(make_control("Join from \vb\x13" "oth ends & quit", ID_BOTH_ENDS, 3, 52, 1, 26, 0,
                              0));
     t.push_back(make_control("OK to \vm\x13" "ix layers", ID_MIX, 1, 18, 1, 16, 0, CF_CHECKBOX));
-    t.push_back(make_control("", ID_GAP, 2, 40, 1, 8, 0, CF_ENTRY));
+    t.push_back(make_control("", ID_GAP, 2, 40, 1, GAP_WIDTH, 0, CF_ENTRY));
     t.push_back(make_control("Process from \vl\x13" "ayer", NO_ID, 3, 2, 1, 19, 0, CF_NO_BOX));
     t.push_back(make_control("\b\x22:", ID_FIRST_PICKER, 3, 25, 1, 1, 0, 0));
-    t.push_back(make_control("", ID_FIRST_LAYER, 3, 22, 1, 3, 0, CF_ENTRY));
+    t.push_back(make_control("", ID_FIRST_LAYER, 3, 22, 1, LAYER_WIDTH, 0, CF_ENTRY));
     t.push_back(make_control("\vt\x13o", NO_ID, 3, 28, 1, 2, 0, CF_NO_BOX));
     t.push_back(make_control("\b\x22:", ID_LAST_PICKER, 3, 35, 1, 1, 0, 0));
-    t.push_back(make_control("", ID_LAST_LAYER, 3, 32, 1, 3, 0, CF_ENTRY));
+    t.push_back(make_control("", ID_LAST_LAYER, 3, 32, 1, LAYER_WIDTH, 0, CF_ENTRY));
     t.push_back(make_control("Max \vg\x13" "ap", NO_ID, 1, 40, 1, 7, 0, CF_NO_BOX));
     ViewButtonLayout view;
     view.label = {3, -31};
@@ -129,9 +136,9 @@ void fill_panel() {
       std::snprintf(c.caption, sizeof c.caption, "%s",
                     format_float_text(g_preferences.gap_tolerance, FLOAT_SIX_DECIMALS).c_str());
     } else if (c.id == ID_FIRST_LAYER) {
-      std::snprintf(c.caption, sizeof c.caption, "%3d", g_panel.first_layer);
+      std::snprintf(c.caption, sizeof c.caption, "%3d", g_layer_range.first);
     } else if (c.id == ID_LAST_LAYER) {
-      std::snprintf(c.caption, sizeof c.caption, "%3d", g_panel.last_layer);
+      std::snprintf(c.caption, sizeof c.caption, "%3d", g_layer_range.last);
     }
   }
   for (int i = RANGE_FIRST_RECORD; i <= RANGE_LAST_RECORD; ++i) {
@@ -277,33 +284,50 @@ void ask_gap() {
   if (ask_value(GAP_QUESTION, FIELD_FLOAT, &gap) && gap > 0.0f) g_preferences.gap_tolerance = gap;
 }
 
-// A layer bound typed; the other bound follows so that the first is never above the last.
-void ask_layer(bool first) {
-  int16_t layer = first ? g_panel.first_layer : g_panel.last_layer;
-  if (!ask_value(first ? FROM_QUESTION : TO_QUESTION, FIELD_SHORT, &layer)) return;
-  if (layer < 0 || layer > 255) return;
+// A layer bound taken; the other bound follows so that the first is never above the last.
+// Choosing a bound lets layers mix.
+void set_layer_bound(bool first, uint8_t layer) {
+  LayerRange& range = g_layer_range;
   if (first) {
-    g_panel.first_layer = static_cast<uint8_t>(layer);
-    if (g_panel.last_layer < layer) g_panel.last_layer = static_cast<uint8_t>(layer);
+    range.first = layer;
+    if (range.last < layer) range.last = layer;
   } else {
-    g_panel.last_layer = static_cast<uint8_t>(layer);
-    if (g_panel.first_layer > layer) g_panel.first_layer = static_cast<uint8_t>(layer);
+    range.last = layer;
+    if (range.first > layer) range.first = layer;
   }
   g_panel.mix_layers = true;
+}
+
+// A layer bound typed in a message box.
+void ask_layer(bool first) {
+  int16_t layer = first ? g_layer_range.first : g_layer_range.last;
+  if (!ask_value(first ? FROM_QUESTION : TO_QUESTION, FIELD_SHORT, &layer)) return;
+  if (layer < 0 || layer > 255) return;
+  set_layer_bound(first, static_cast<uint8_t>(layer));
 }
 
 void pick_bound(bool first) {
   const TextLine* chosen = pick_layer();
   if (chosen == nullptr || chosen->id < 0 || chosen->id > 255) return;
-  const auto layer = static_cast<uint8_t>(chosen->id);
-  if (first) {
-    g_panel.first_layer = layer;
-    if (g_panel.last_layer < layer) g_panel.last_layer = layer;
-  } else {
-    g_panel.last_layer = layer;
-    if (g_panel.first_layer > layer) g_panel.first_layer = layer;
-  }
-  g_panel.mix_layers = true;
+  set_layer_bound(first, static_cast<uint8_t>(chosen->id));
+}
+
+// The panel's fields typed in place: the gap (8 cells) and the layer bounds (3 cells).
+void edit_gap_field() {
+  float gap = g_preferences.gap_tolerance;
+  const int16_t result = edit_control_number(find_control_in(panel_table().data(), ID_GAP),
+                                             GAP_WIDTH, &gap, FIELD_FLOAT | FIELD_SELECT_ALL,
+                                             EXIT_ENTER);
+  if (result < 0 && std::isfinite(gap) && gap > 0.0f) g_preferences.gap_tolerance = gap;
+}
+
+void edit_bound_field(bool first) {
+  const ScreenControl* field =
+      find_control_in(panel_table().data(), first ? ID_FIRST_LAYER : ID_LAST_LAYER);
+  int16_t layer = first ? g_layer_range.first : g_layer_range.last;
+  const int16_t result = edit_control_number(field, LAYER_WIDTH, &layer,
+                                             FIELD_SHORT | FIELD_SELECT_ALL, EXIT_ENTER);
+  if (result < 0 && layer >= 0 && layer <= 255) set_layer_bound(first, static_cast<uint8_t>(layer));
 }
 
 // ---- the panel ----
@@ -380,8 +404,8 @@ int follow_join_path(int flags, const JoinPathHooks& hooks) {
     const uint8_t layer = item_layer(item);
     if (g_layers.visibility[layer] == 0) return false;
     if (same_layer) return layer == own_layer;
-    const int first = g_panel.first_layer == 255 ? 0 : g_panel.first_layer;
-    return layer >= first && layer <= g_panel.last_layer;
+    const int first = g_layer_range.first == 255 ? 0 : g_layer_range.first;
+    return layer >= first && layer <= g_layer_range.last;
   };
   unlink(&g_lists.current, working);
   for (TextLine* line = g_lists.current.first; line != nullptr;) {
@@ -449,10 +473,13 @@ int join_items_command() {
   button_commands_set(JOIN_IF_TOUCHING, JOIN_AS_IS, JOIN_WITH_LINE);
   const uint16_t saved_pick_mode = h.pick_mode;
   h.pick_mode = PICK_MODE_NODES;
+  const uint8_t saved_shape = h.command_shape;
+  h.command_shape = JOIN_NODE_SHAPE;
   // The working item is never its own candidate.
   const uint8_t working_flags = item_flags(working);
   set_item_flags(working, working_flags & ~ITEM_FLAG_SELECTED);
   hide_pointer();
+  set_pointer_shape(POINTER_ARROW);
   push_control_table();
   help_push(MSG_HELP_JOIN_ITEMS);
   start_panel();
@@ -491,18 +518,21 @@ int join_items_command() {
         start_panel();
         continue;
       case ID_FIRST_LAYER:
-      case 'l':
-      case 'L':
-        ask_layer(true);
+      case ID_LAST_LAYER:
+        edit_bound_field(id == ID_FIRST_LAYER);
         start_panel();
         continue;
-      case ID_LAST_LAYER:
+      case 'l':
+      case 'L':
       case 't':
       case 'T':
-        ask_layer(false);
+        ask_layer(id == 'l' || id == 'L');
         start_panel();
         continue;
       case ID_GAP:
+        edit_gap_field();
+        start_panel();
+        continue;
       case 'g':
       case 'G':
         ask_gap();
@@ -566,6 +596,7 @@ int join_items_command() {
   h.hover_item = nullptr;
   h.pick_kind = 0;
   h.pick_mode = saved_pick_mode;
+  h.command_shape = saved_shape;
   hide_pointer();
   g_run = JoinRun{};
   return ended_by;

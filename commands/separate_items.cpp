@@ -31,7 +31,6 @@ constexpr uint32_t NOTHING_FLAGS = 0x801a;
 constexpr uint8_t FIRST_TEXT_TYPE = 27;
 
 struct SeparateForm {
-  LayerRangeRows layers;
   uint8_t choice = 0;
 };
 SeparateForm g_form;
@@ -39,7 +38,7 @@ SeparateForm g_form;
 EventCode edit_row(int row) {
   SeparateForm& f = g_form;
   EventCode layer_result = 0;
-  if (edit_layer_range_row(&f.layers, row, &layer_result)) return layer_result;
+  if (edit_layer_range_row(row, &layer_result)) return layer_result;
   switch (row) {
     case 0: return ok_cancel_field();
     case ROW_CHOICE: return cycle_list_field(NY_LETTERS, &f.choice, 0, CHOICE_WIDTH);
@@ -49,7 +48,7 @@ EventCode edit_row(int row) {
 
 void show_form() {
   skip_field_display();
-  show_layer_range_rows(g_form.layers);
+  show_layer_range_rows();
   show_choice_value(NO_YES, g_form.choice != 0 ? 1 : 0, CHOICE_WIDTH);
   draw_ok_cancel();
 }
@@ -101,11 +100,11 @@ int separate_polylines(int first_layer, int last_layer, void (*release)(DrawingI
 
 int separate_command() {
   CommandStartState& state = g_command_start;
-  load_layer_range(&g_form.layers);
+  load_layer_range();
   g_form.choice = state.separate_choice;
   g_field.next_label_width = widest_form_label(MSG_FORM_SEPARATE);
   if (run_dialog(MSG_FORM_SEPARATE, separate_field) != 1) return 0;
-  store_layer_range(g_form.layers);
+  store_layer_range();
   state.separate_choice = g_form.choice;
   // Y takes every item type below text; N polylines alone.
   const int pieces = separate_walk(state.join_first_layer, state.join_last_layer,

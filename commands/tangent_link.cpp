@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "commands/node_propagation.h"
 #include "editor/edit_command.h"
+#include "editor/edit_session.h"
 #include "editor/help_box.h"
 #include "editor/hover_state.h"
 #include "editor/object_snaps.h"
@@ -129,11 +131,26 @@ bool corner_legs(const TangentTarget& from, const TangentTarget& to, LinkRecord 
   return length(a, corner) > 1e-6 && length(corner, b) > 1e-6;
 }
 
+// A target cut at the foot of its pick, so that a fit works on the side the user picked: the
+// first target (the one the fit leaves) then ends there, the second starts there. Two lines are
+// cut at their corner instead (corner_legs). A cut that would leave nothing keeps the target.
+TangentTarget cut_at_pick(const TangentTarget& t, bool first) {
+  TangentTarget cut = t;
+  PointF foot{};
+  link_foot(&t.records[0], &t.pick, &foot);
+  PointF* end = first ? &cut.records[1].point : &cut.records[0].point;
+  const PointF& other = first ? cut.records[0].point : cut.records[1].point;
+  if (length(foot, other) <= 1e-6) return t;
+  *end = foot;
+  if (is_arc(cut.records[0])) refresh_arc_angles(&cut.records[0]);
+  return cut;
+}
+
 // An arc fitted between two targets with its own radius: the fillet of the two.
 int arc_between(LinkRecord l[2], int selector, const TangentTarget& t, const TangentTarget& u) {
   // The chosen end lies on the first target: the link runs from it, or towards it.
-  const TangentTarget& first = selector == 2 ? t : u;
-  const TangentTarget& second = selector == 2 ? u : t;
+  const TangentTarget first = cut_at_pick(selector == 2 ? t : u, true);
+  const TangentTarget second = cut_at_pick(selector == 2 ? u : t, false);
   LinkRecord fillet[2] = {l[0], l[1]};
   fillet[0].code = l[0].code;
   int result = FILLET_IMPOSSIBLE;
@@ -168,6 +185,105 @@ int line_between(LinkRecord l[2], const TangentTarget& t, const TangentTarget& u
   return 0;
 }
 
+// The direction of a target at a point on it: a line's own, an arc's way of travel there.
+double direction_at(const TangentTarget& t, const PointF& at) {
+  if (is_arc(t.records[0])) return arc_tangent_angle(&at, &t.records[0]);
+  return angle_of(t.records[0].point, t.records[1].point);
+}
+
+// "Leave it alone" for an arc: its chosen end goes onto the target point and the arc is refitted
+// through its other end, tangent to the target there.
+int arc_stays(LinkRecord l[2], int selector, const TangentTarget& t) {
+  TangentTarget fixed = t;
+  if (fixed.selector == selector) {
+    // The arc continues from the target point: the target's copy runs towards it.
+    std::swap(fixed.records[0].point, fixed.records[1].point);
+    if (is_arc(fixed.records[0])) {
+      fixed.records[0].link_flags ^= LINK_CLOCKWISE;
+      refresh_arc_angles(&fixed.records[0]);
+    }
+    fixed.selector ^= 13;
+  }
+  const PointF tp = target_point(fixed);
+  if (length(tp, *link_point(l, selector ^ 13)) <= 1e-6) return -1;
+  *link_point(l, selector) = tp;
+  // The fit's own pointer signal is the node editor's; this command tells its own outcome.
+  const auto pointer = g_edit.node.pointer_code;
+  enforce_tangency(fixed.records, l, selector ^ 13);
+  g_edit.node.pointer_code = pointer;
+  if (!is_arc(l[0])) return -1;
+  // The fit is judged here: a fitting that could not be made leaves a link that does not touch.
+  const double r = l[0].code;
+  for (const PointF& p : {l[0].point, l[1].point}) {
+    if (std::fabs(length(l[0].centre, p) - r) > 1e-4 * std::max(1.0, r)) return -1;
+  }
+  const double turn =
+      signed_angle_difference(direction_at(fixed, tp), arc_tangent_angle(&tp, &l[0]));
+  if (std::fabs(std::sin(turn)) > 0.01) return -1;
+  return 0;
+}
+
+// The other end perpendicular or parallel to a master line: the link turns about its chosen end
+// until the line from that end to its other end takes the master's direction (or its normal),
+// whichever of the two ways lies nearer its own; then it slides, unchanged, until the chosen end
+// touches the target. A target that cannot be touched with that direction is refused.
+int direction_then_touch(LinkRecord l[2], int selector, const TangentTarget& t,
+                         const TangentTarget& master, bool perpendicular) {
+  const PointF e = *link_point(l, selector);
+  const PointF o = *link_point(l, selector ^ 13);
+  if (length(e, o) <= 1e-9) return -1;
+  double wanted = 0.0;
+  if (is_arc(master.records[0])) {
+    // An arc master stands for the line touching it where it was picked.
+    if (length(master.records[0].centre, master.pick) <= 1e-9) return -1;
+    wanted = angle_of(master.records[0].centre, master.pick) + PI / 2;
+  } else {
+    if (length(master.records[0].point, master.records[1].point) <= 1e-9) return -1;
+    wanted = angle_of(master.records[0].point, master.records[1].point);
+  }
+  if (perpendicular) wanted += PI / 2;
+  double turn = signed_angle_difference(angle_of(e, o), wanted);
+  if (turn > PI / 2) turn -= PI;
+  if (turn < -PI / 2) turn += PI;
+  rotate_link_about(l, e, turn);
+  const double along = is_arc(l[0]) ? arc_tangent_angle(&e, &l[0]) : angle_of(e, o) + turn;
+  PointF to = target_point(t);
+  if (is_arc(t.records[0])) {
+    // Of the two points where the target's circle runs the link's way, the one nearer the pick.
+    const PointF c = t.records[0].centre;
+    const double r = t.records[0].code;
+    const double nx = -std::sin(along), ny = std::cos(along);
+    const PointF a{static_cast<float>(c.x + r * nx), static_cast<float>(c.y + r * ny)};
+    const PointF b{static_cast<float>(c.x - r * nx), static_cast<float>(c.y - r * ny)};
+    to = length(a, t.pick) <= length(b, t.pick) ? a : b;
+  } else if (std::fabs(std::sin(along - direction_at(t, to))) > 0.0001) {
+    return -1;
+  }
+  move_link(l, static_cast<double>(to.x) - e.x, static_cast<double>(to.y) - e.y);
+  *link_point(l, selector) = to;
+  if (is_arc(l[0])) refresh_arc_angles(&l[0]);
+  return 0;
+}
+
+// A circle kept as one coded arc, opened into a plain full circle starting at its point on the
+// circle; the chosen end is then its node. Its code is put back by close_circle.
+void open_circle(LinkRecord l[2]) {
+  if (l[0].sweep == SWEEP_RADIUS_CIRCLE) l[0].point = l[1].point;
+  else l[1].point = l[0].point;
+  l[0].sweep = 6.2831855f;
+}
+
+void close_circle(LinkRecord l[2], float code) {
+  if (code == SWEEP_RADIUS_CIRCLE) {
+    l[1].point = l[0].point;
+    l[0].point = l[0].centre;
+  } else {
+    rotate_point_about(&l[1].point, &l[0].point, &l[0].centre, PI);
+  }
+  l[0].sweep = code;
+  l[0].start_angle = 0.0f;
+}
+
 }  // namespace
 
 void rotate_link_about(LinkRecord link[2], const PointF& centre, double angle) {
@@ -185,17 +301,32 @@ void rotate_link_about(LinkRecord link[2], const PointF& centre, double angle) {
 int make_link_tangent(LinkRecord link[2], int selector, const TangentTarget& target, int answer,
                       const PointF& cursor, const TangentTarget* second) {
   LinkRecord work[2] = {link[0], link[1]};
+  const bool circle = code_is_arc(work[0].code) && work[0].sweep < 0.0f;
+  if (circle) {
+    open_circle(work);
+    selector = LINK_POINT_NODE;
+  }
   int result = -1;
   const bool arc = is_arc(work[0]);
-  if (answer == TANGENT_OTHER_TANGENT) {
-    if (second == nullptr) return -1;
+  const bool needs_second = answer == TANGENT_OTHER_TANGENT ||
+                            answer == TANGENT_OTHER_PERPENDICULAR ||
+                            answer == TANGENT_OTHER_PARALLEL;
+  if (needs_second && second == nullptr) {
+    result = -1;
+  } else if (answer == TANGENT_OTHER_TANGENT) {
     result = arc ? arc_between(work, selector, target, *second) : line_between(work, target, *second);
+  } else if (answer == TANGENT_OTHER_PERPENDICULAR || answer == TANGENT_OTHER_PARALLEL) {
+    result = direction_then_touch(work, selector, target, *second,
+                                  answer == TANGENT_OTHER_PERPENDICULAR);
   } else if (!arc) {
     result = line_floats(work, selector, target, cursor);
   } else if (answer == TANGENT_OTHER_FLOATS || answer == TANGENT_OTHER_ROTATES) {
     result = arc_moves(work, selector, target, answer == TANGENT_OTHER_ROTATES);
+  } else if (answer == TANGENT_OTHER_ALONE) {
+    result = arc_stays(work, selector, target);
   }
   if (result != 0) return -1;
+  if (circle) close_circle(work, link[0].sweep);
   link[0] = work[0];
   link[1].point = work[1].point;
   return 0;
@@ -218,6 +349,12 @@ constexpr char ARC_QUESTION[] =
 constexpr char LINE_QUESTION[] =
     "What do you wana do with the other end of the line?\n"
     "   \vT\x13" "angent     \vP\x13" "erpendicular     para\vl\x13lel     leave it \vA\x13lone";
+constexpr char PERPENDICULAR_PROMPT[] =
+    "Select the line that this one is to become \vperpendicular\x13 to, or select 2 nodes\n"
+    "Or use object snap";
+constexpr char PARALLEL_PROMPT[] =
+    "Select the line that this one is to become \vparallel\x13 to, or select 2 nodes\n"
+    "Or use object snap";
 constexpr char CANNOT[] = "Can't do it!";
 
 // A target picked by the user: false when cancelled. A circle drawn as one coded arc is opened
@@ -231,11 +368,9 @@ bool pick_target(const char* prompt, TangentTarget* t) {
   t->records[1] = picked.records[1];
   t->selector = result == PICK_TWO_POINTS ? 2 : result;
   t->pick = g_hover.cursor_point;
-  LinkRecord& r = t->records[0];
-  if (code_is_arc(r.code) && r.sweep < 0.0f) {
-    t->records[1].point = r.point;
-    r.sweep = 6.2831855f;
-    t->selector = 2;
+  if (code_is_arc(t->records[0].code) && t->records[0].sweep < 0.0f) {
+    open_circle(t->records);
+    t->selector = LINK_POINT_NODE;
   }
   return true;
 }
@@ -244,34 +379,34 @@ bool pick_target(const char* prompt, TangentTarget* t) {
 
 int make_tangent_command(LinkRecord* link, int selector) {
   HoverState& h = g_hover;
+  // The picks take links and items, never the edited item's own nodes.
+  const uint16_t saved_pick_mode = h.pick_mode;
+  h.pick_mode = PICK_MODE_LINKS | PICK_MODE_ITEMS;
   int result = -1;
   bool cannot = false;
   TangentTarget target;
-  // A circle kept as one coded arc has no end to make tangent.
-  if (code_is_arc(link->code) && link->sweep < 0.0f) {
-    cannot = true;
-  } else if (pick_target(FIRST_PROMPT, &target)) {
+  if (pick_target(FIRST_PROMPT, &target)) {
     const bool arc = is_arc(*link);
     EventCode answer = ask_one_key(arc ? ARC_QUESTION : LINE_QUESTION, arc ? "rtplaf" : "tpla");
-    if (!arc && answer == 'a') answer = TANGENT_OTHER_FLOATS;
+    if (!arc && answer == TANGENT_OTHER_ALONE) answer = TANGENT_OTHER_FLOATS;
+    const char* second_prompt = answer == TANGENT_OTHER_TANGENT         ? SECOND_PROMPT
+                                : answer == TANGENT_OTHER_PERPENDICULAR ? PERPENDICULAR_PROMPT
+                                : answer == TANGENT_OTHER_PARALLEL      ? PARALLEL_PROMPT
+                                                                        : nullptr;
     TangentTarget second;
     bool go = answer != KEY_ESC && answer != EVENT_QUIT;
-    if (go && answer == TANGENT_OTHER_TANGENT) go = pick_target(SECOND_PROMPT, &second);
+    if (go && second_prompt != nullptr) go = pick_target(second_prompt, &second);
     if (go) {
-      // Perpendicular, parallel and an arc's "alone" are not constructed here: told, not faked.
-      if (answer == 'p' || answer == 'l' || answer == TANGENT_OTHER_ALONE) {
-        cannot = true;
-      } else {
-        result = make_link_tangent(link, selector, target, answer, h.cursor_point,
-                                   answer == TANGENT_OTHER_TANGENT ? &second : nullptr);
-        cannot = result != 0;
-      }
+      result = make_link_tangent(link, selector, target, answer, h.cursor_point,
+                                 second_prompt != nullptr ? &second : nullptr);
+      cannot = result != 0;
     }
   }
   if (cannot) {
     show_corner_status(CANNOT);
     result = -1;
   }
+  h.pick_mode = saved_pick_mode;
   show_prompt(nullptr);
   draw_button_legend(1);
   return result;

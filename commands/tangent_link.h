@@ -10,6 +10,8 @@ constexpr int TANGENT_OTHER_ROTATES = 'r';
 constexpr int TANGENT_OTHER_FLOATS = 'f';
 constexpr int TANGENT_OTHER_TANGENT = 't';
 constexpr int TANGENT_OTHER_ALONE = 'a';
+constexpr int TANGENT_OTHER_PERPENDICULAR = 'p';
+constexpr int TANGENT_OTHER_PARALLEL = 'l';
 
 // A picked target: a link with its end node (two records, or two picked points as a line), the
 // target point's selector (2 its node, 15 its next point) and where it was picked.
@@ -23,8 +25,11 @@ struct TangentTarget {
 void rotate_link_about(LinkRecord link[2], const PointF& centre, double angle);
 
 // Makes the link's end at the selector (2 its node, 15 its next point) tangent to the target,
-// its other end as the answer says (a second target for TANGENT_OTHER_TANGENT). 0 when the link
-// was changed; -1 when no construction exists, the link as it was.
+// its other end as the answer says: a second target for TANGENT_OTHER_TANGENT, the master line
+// for TANGENT_OTHER_PERPENDICULAR and TANGENT_OTHER_PARALLEL (the line from the chosen end to
+// the other end takes that direction). A circle kept as one coded arc is worked on as a whole
+// circle from its node and keeps its code. 0 when the link was changed; -1 when no
+// construction exists, the link as it was.
 int make_link_tangent(LinkRecord link[2], int selector, const TangentTarget& target, int answer,
                       const PointF& cursor, const TangentTarget* second);
 

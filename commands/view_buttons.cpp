@@ -2,8 +2,12 @@
 
 #include <cstring>
 
+#include <algorithm>
+
 #include "editor/view.h"
 #include "screen/event_queue.h"
+#include "screen/display_mode.h"
+#include "ui/entry_line.h"
 
 namespace {
 
@@ -45,4 +49,11 @@ bool run_view_button(int id) {
     case VIEW_BUTTON_PAN: pan_by_drag(); return true;
     default: return false;
   }
+}
+
+int16_t edit_control_number(const ScreenControl* c, int width, void* value, uint32_t flags,
+                            uint16_t exit_keys) {
+  const CellMetrics& cell = g_display.presets[FACE_ROLE_MENU];
+  return edit_number_box(c->y / std::max<int>(1, cell.cell_height),
+                         c->x / std::max<int>(1, cell.cell_width), width, value, flags, exit_keys);
 }

@@ -246,7 +246,8 @@ bool continue_polyline(int code) {
   const HoverState& h = hover();
   DrawingItem* item = h.hover_item;
   if (h.pick_kind == 0 || item == nullptr || g_drawing_page.append_mode == 0) return false;
-  if (!is_polyline(item) || is_closed(item)) return false;
+  // A symmetric polyline's first links carry its symmetry line: it is not continued.
+  if (!is_polyline(item) || is_closed(item) || is_symmetric(item)) return false;
   const bool first_node = h.link_index == 0 && h.pick_kind == PICK_START_NODE;
   if (!first_node && h.pick_kind != PICK_END_NODE) return false;
   g_edit.session_tool = static_cast<int16_t>(code);

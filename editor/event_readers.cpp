@@ -343,7 +343,7 @@ EventCode next_editor_event_hover() {
       if (found == -1) {
         set_pointer_shape(items ? (h.item_node_shape != 0 && h.pick_kind <= 2 ? h.item_node_shape
                                                                               : h.item_shape)
-                                : hover_shape_of_hit());
+                                : (h.command_shape != 0 ? h.command_shape : hover_shape_of_hit()));
         if (items && h.hover_item != h.last_reported_item) {
           h.last_reported_item = h.hover_item;
           return EVENT_POINTER_MOVE;

@@ -49,6 +49,8 @@ struct HoverState {
   DrawingItem* marker_item = nullptr;      // item last given node markers
   LinkRecord* symmetry_line = nullptr;     // dotted symmetry line shown, or null
   uint8_t hover_shape = 0;                 // pointer picture for the current hover
+  uint8_t command_shape = 0;               // a command's picture over what it may pick, in
+                                           // place of the hit's own (0: the hit's)
   uint8_t item_shape = 0;                  // item mode: over an item
   uint8_t item_node_shape = 0;             // item mode: over a node (0: item_shape)
   uint8_t idle_shape = 0;                  // item mode: over nothing

@@ -106,6 +106,26 @@ bool arc_through_three(LinkRecord* link, const PointF& through) {
   return true;
 }
 
+bool arc_leaving_in_direction(LinkRecord* link, double direction) {
+  const double jx = link->point.x, jy = link->point.y;
+  const double fx = static_cast<double>(link[1].point.x) - jx;
+  const double fy = static_cast<double>(link[1].point.y) - jy;
+  // The centre lies on the normal at the node (to the left of travel for a positive s), as far
+  // from the end as from the node.
+  const double nx = -std::sin(direction), ny = std::cos(direction);
+  const double across = nx * fx + ny * fy;
+  const double chord2 = fx * fx + fy * fy;
+  if (chord2 <= 0.0 || std::fabs(across) <= 1e-9 * chord2) return false;
+  const double s = chord2 / (2.0 * across);
+  link->centre = {static_cast<float>(jx + s * nx), static_cast<float>(jy + s * ny)};
+  link->code = static_cast<float>(std::fabs(s));
+  link->link_flags = static_cast<uint8_t>((link->link_flags & ~LINK_CLOCKWISE) |
+                                          (s < 0.0 ? LINK_CLOCKWISE : 0));
+  link->sweep = 0.0f;
+  arc_angles_from_points(link);
+  return true;
+}
+
 PointF* link_point(LinkRecord* link, int selector) {
   return selector == LINK_POINT_NEXT ? &link[1].point : &link->point;
 }

@@ -27,6 +27,10 @@ bool nearer_crossing(const LinkRecord* a, const LinkRecord* b, const PointF& ref
 // Makes the link the arc from its node through the point to its end: centre, radius, turning
 // and angles. False, the link unchanged, when the three points lie in a line.
 bool arc_through_three(LinkRecord* link, const PointF& through);
+// Makes the link the arc from its node to its end that leaves its node in the direction given
+// (radians): centre, radius, turning and angles. False, the link unchanged, when the end lies on
+// the line through the node in that direction (no circle does it).
+bool arc_leaving_in_direction(LinkRecord* link, double direction);
 
 // ---- links and nodes moved through a point ----
 // Moves the link through the cursor (a straight link: its start onto it; an arc with the radius

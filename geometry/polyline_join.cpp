@@ -11,6 +11,7 @@
 #include "geometry/geometry2d.h"
 #include "geometry/geometry_host.h"
 #include "geometry/item_split.h"
+#include "geometry/link_moves.h"
 #include "geometry/polyline_ends.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
@@ -112,16 +113,26 @@ int pairing_of_selectors(int working_selector, int candidate_selector) {
   return candidate_end ? TOUCH_END_END : TOUCH_END_START;
 }
 
-// Two arcs that meet smoothly and lie on one circle become exactly one circle at the joint.
+// Two arcs that meet smoothly are made one smooth curve at the joint: on one circle exactly
+// that circle; on two, the second is refitted through the joint and its own end to leave the
+// joint the first one's way. after[1] is the second arc's end.
 void smooth_arc_joint(const LinkRecord& before, LinkRecord* after, const PointF& joint) {
   if (!code_is_arc(before.code) || !code_is_arc(after->code)) return;
+  if (before.sweep < 0.0f || after->sweep < 0.0f) return;
   const double a = arc_tangent_angle(&joint, &before);
   const double b = arc_tangent_angle(&joint, after);
   if (abs_angle_difference(a, b) >= SMOOTH_JOINT_ANGLE) return;
-  if (std::fabs(before.code - after->code) >= SAME_RADIUS) return;
-  if (point_distance(&before.centre, &after->centre) >= SAME_CENTRE) return;
-  after->centre = before.centre;
-  after->code = before.code;
+  if (std::fabs(before.code - after->code) < SAME_RADIUS &&
+      point_distance(&before.centre, &after->centre) < SAME_CENTRE) {
+    after->centre = before.centre;
+    after->code = before.code;
+  } else {
+    LinkRecord fitted[2] = {*after, after[1]};
+    fitted[0].point = joint;
+    if (!arc_leaving_in_direction(fitted, a)) return;
+    *after = fitted[0];
+    link_bounding_box(after);
+  }
   after->node_flags = NODE_TANGENT;
 }
 

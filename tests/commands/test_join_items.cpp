@@ -4,6 +4,7 @@
 
 #include "commands/join_items.h"
 #include "commands/transform_all.h"
+#include "editor/hover_state.h"
 #include "geometry/geometry2d.h"
 #include "records/preferences.h"
 #include "tests/geometry/item_fixture.h"
@@ -18,6 +19,89 @@ class JoinItems : public ItemTest {
   }
   static int items() { return count_current_lines(); }
 };
+
+// A polyline continued by a drawing tool at one of its ends: a link of no length there, the
+// polyline otherwise as it was; closed and symmetric polylines are refused untouched.
+TEST_F(JoinItems, APolylineIsExtendedAtAnEndByALinkOfNoLength) {
+  struct Case {
+    const char* name;
+    std::vector<NodeSpec> nodes;
+    bool at_start;
+    int16_t tool;
+    float code;          // of the new link
+    uint8_t joint_kind;  // of the node the new link meets the polyline at
+  };
+  const std::vector<Case> cases = {
+      {"a line end, the line tool", {{0, 0}, {10, 0}, {10, 5}}, false, TOOL_LINE,
+       LINK_FLEXIBLE_LINE, NODE_LOOSE},
+      {"an arc end, the arc tool leaves it smoothly",
+       {{0, 0}, {10, 0, 5}, {10, 10}}, false, TOOL_ARC, LINK_FLEXIBLE_LINE, NODE_TANGENT},
+      {"the start, the spline tool", {{0, 0}, {10, 0}, {10, 5}}, true, TOOL_SPLINE, LINK_SPLINE,
+       NODE_TANGENT},
+      {"the start, the line tool", {{2, 3}, {10, 0}}, true, TOOL_LINE, LINK_FLEXIBLE_LINE,
+       NODE_LOOSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    free_current_list();
+    DrawingItem* item = make_item(c.nodes);
+    LinkRecord* r = item_nodes(item);
+    if (r[0].code > 0) {  // the arc of the second case, about (10,5)
+      r[0].centre = {10, 5};
+      arc_angles_from_points(&r[0]);
+    }
+    if (r[1].code > 0) {
+      r[1].centre = {10, 5};
+      arc_angles_from_points(&r[1]);
+    }
+    for (int32_t i = 0; i < item_link_count(item) + 1; ++i) item_nodes(item)[i].z = -1.5f;
+    set_item_id(item, 42);
+    item_block(item)->layer = 7;
+    const int32_t n = item_link_count(item);
+    const std::vector<LinkRecord> before(item_nodes(item), item_nodes(item) + n + 1);
+    ASSERT_EQ(extend_polyline_at_end(item, c.at_start ? 1 : 0, c.tool), 0);
+    ASSERT_EQ(item_link_count(item), n + 1);
+    r = item_nodes(item);
+    EXPECT_EQ(item_id(item), 42);
+    EXPECT_EQ(item_layer(item), 7);
+    EXPECT_FALSE(item_is_closed(item));
+    // The old links keep their places, codes and points, one record on at the start.
+    const int32_t shift = c.at_start ? 1 : 0;
+    for (int32_t i = 0; i < n; ++i) {
+      EXPECT_EQ(r[i + shift].code, before[static_cast<size_t>(i)].code) << i;
+      EXPECT_EQ(r[i + shift].point.x, before[static_cast<size_t>(i)].point.x) << i;
+      EXPECT_EQ(r[i + shift].point.y, before[static_cast<size_t>(i)].point.y) << i;
+    }
+    const LinkRecord& added = c.at_start ? r[0] : r[n];
+    const PointF end = c.at_start ? before.front().point : before.back().point;
+    EXPECT_EQ(added.code, c.code);
+    EXPECT_EQ(added.point.x, end.x);
+    EXPECT_EQ(added.point.y, end.y);
+    EXPECT_EQ(r[c.at_start ? 1 : n + 1].point.x, end.x) << "a link of no length";
+    EXPECT_EQ(r[c.at_start ? 1 : n + 1].point.y, end.y);
+    EXPECT_EQ(r[0].node_flags, NODE_FIRST);
+    EXPECT_EQ(r[n + 1].node_flags & NODE_CLOSING, NODE_CLOSING);
+    EXPECT_EQ(r[c.at_start ? 1 : n].node_flags & NODE_KIND_MASK, c.joint_kind);
+    EXPECT_EQ((c.at_start ? r[0] : r[n + 1]).z, -1.5f) << "the new node keeps the end's depth";
+    const HoverState& h = g_hover;
+    EXPECT_EQ(h.hover_item, item);
+    EXPECT_EQ(h.link_index, c.at_start ? 0 : n);
+    EXPECT_EQ(h.pick_kind, c.at_start ? PICK_START_NODE : PICK_END_NODE);
+  }
+}
+
+TEST_F(JoinItems, ClosedAndSymmetricPolylinesAreNotExtended) {
+  for (uint8_t first_flags : {uint8_t(NODE_FIRST | NODE_LOOSE), uint8_t(NODE_FIRST | 0x20)}) {
+    SCOPED_TRACE(int(first_flags));
+    free_current_list();
+    DrawingItem* item = make_item({{0, 0, LINK_FLEXIBLE_LINE, first_flags}, {10, 0}, {10, 5}, {0, 0}});
+    const std::vector<uint8_t> bytes = item->extra;
+    for (int at_start : {0, 1}) {
+      EXPECT_EQ(extend_polyline_at_end(item, at_start, TOOL_LINE), -1);
+      EXPECT_EQ(item->extra, bytes);
+    }
+  }
+}
 
 TEST_F(JoinItems, TouchingPiecesJoinIntoOneClosedPolylineTurningThoseThatRunBackwards) {
   make_item({{0, 0}, {4, 0}});

@@ -15,6 +15,7 @@
 #include "editor/undo_store.h"
 #include "geometry/geometry2d.h"
 #include "geometry/node_surgery.h"
+#include "screen/pointer.h"
 
 namespace {
 
@@ -308,6 +309,94 @@ TEST_F(JoinPanel, AGapTypedInThePanelStaysWithTheJoinCommands) {
   EXPECT_FLOAT_EQ(g_command_start.join_gap, 0.1f);
 }
 
+// The gap and layer fields are typed in place, in their cells, with no box over the drawing;
+// the range typed is the shared layer range, which the path follower then keeps to.
+TEST_F(JoinPanel, TheGapAndLayerFieldsAreTypedInPlace) {
+  with_id(add_polyline({{10.05f, 0}, {20, 0}}, 7));  // 0.05 beyond the end, on layer 7
+  with_id(add_polyline({{20, 0}, {30, 0}}, 9));       // touching that one, on layer 9
+  DrawingItem* w = with_id(add_polyline({{0, 0}, {10, 0}}));
+  g_layer_range = LayerRange{};
+  // The drawing starts below the panel's rows, as on the Drawing page, so that the fields of
+  // its fourth row are the panel's and not the drawing's.
+  g_view.area_top = static_cast<int16_t>(5 * g_display.presets[FACE_ROLE_MENU].cell_height);
+  hover_end(w);
+  static std::string gap_cells, first_cells, last_cells;  // as the panel shows them
+  static const TextWindow* typed_in;
+  static bool box_seen;
+  gap_cells.clear();
+  first_cells.clear();
+  last_cells.clear();
+  typed_in = g_windows.active;
+  box_seen = false;
+  const auto note_window = [] {
+    g_typist.steps.push_back([] { box_seen = box_seen || g_windows.active != typed_in; });
+  };
+  // What a field shows: its control's caption (the sunken box's edges cross the field's cells,
+  // so they are not read back from pixels).
+  const auto shown = [](int id) {
+    const ScreenControl* c = find_control(id);
+    return c == nullptr ? std::string("(no control)") : std::string(c->caption);
+  };
+  typist_pause();
+  click_control_at(2, 40, 1, 8);  // the gap
+  typist_pause();
+  note_window();
+  typist_text("0.1");
+  typist_key(VK_RETURN);
+  typist_pause();
+  click_control_at(3, 22, 1, 3);  // the first layer
+  typist_pause();
+  note_window();
+  typist_text("7");
+  typist_key(VK_RETURN);
+  typist_pause();
+  click_control_at(3, 32, 1, 3);  // the last layer
+  typist_pause();
+  note_window();
+  typist_text("8");
+  typist_key(VK_RETURN);
+  typist_pause();
+  g_typist.steps.push_back([shown] {
+    gap_cells = shown(28);
+    first_cells = shown(3);
+    last_cells = shown(4);
+  });
+  typist_text("b");
+  typist_pause();
+  typist_key(VK_ESCAPE);
+  edit_command('j');
+  EXPECT_EQ(gap_cells.rfind("0.1", 0), 0u) << gap_cells;
+  EXPECT_EQ(first_cells, "  7");
+  EXPECT_EQ(last_cells, "  8");
+  EXPECT_FALSE(box_seen) << "no message box over the drawing while a field is typed";
+  EXPECT_EQ(g_layer_range.first, 7);
+  EXPECT_EQ(g_layer_range.last, 8);
+  EXPECT_FLOAT_EQ(g_command_start.join_gap, 0.1f);
+  EXPECT_FLOAT_EQ(g_preferences.gap_tolerance, GAP);
+  // Joined across the widened gap with the layer-7 piece; the layer-9 piece is out of range.
+  EXPECT_EQ(count_current_lines(), 2);
+  EXPECT_NEAR(item_nodes(g_lists.current.last)[item_link_count(g_lists.current.last)].point.x,
+              20.0, 1e-4);
+}
+
+// Over a node it may join, the panel's pointer shows the join picture; the picture is the
+// program's own again once the panel ends.
+TEST_F(JoinPanel, ThePointerOverANodeShowsTheJoinPicture) {
+  with_id(add_polyline({{14, 4}, {20, 0}}));
+  DrawingItem* w = with_id(add_polyline({{0, 0}, {10, 0}}));
+  hover_end(w);
+  static int16_t over_node;
+  over_node = -1;
+  typist_pause();
+  move_on({20, 0});
+  typist_pause();
+  g_typist.steps.push_back([] { over_node = g_pointer.requested_shape; });
+  typist_key(VK_ESCAPE);
+  edit_command('j');
+  EXPECT_EQ(over_node, 81);
+  EXPECT_EQ(g_hover.command_shape, 0);
+}
+
 // Make node tangent through the node editor: the line's end node, a click on the circle, "a"
 // (a line's other end floats); one undo step.
 TEST_F(JoinPanel, MakeNodeTangentPutsALineEndOnItsTangentPointAsOneUndoStep) {
@@ -328,6 +417,61 @@ TEST_F(JoinPanel, MakeNodeTangentPutsALineEndOnItsTangentPointAsOneUndoStep) {
   const PointF back = item_nodes(g_lists.current.last)[1].point;
   EXPECT_FLOAT_EQ(back.x, 10.0f);
   EXPECT_FLOAT_EQ(back.y, 5.0f);
+}
+
+// "Perpendicular": the end touches the circle while the line stands square to the master line,
+// picked as a second item; one undo step. A refused answer leaves the item's bytes and no step.
+TEST_F(JoinPanel, MakeNodeTangentWithTheOtherEndPerpendicularIsOneUndoStep) {
+  with_id(add_polyline({{0, -8}, {30, -8}}));  // the master line
+  with_id(add_circle({20, 0}, 5));
+  DrawingItem* line = with_id(add_polyline({{0, 0}, {10, 5}}));
+  hover_end(line);
+  click_on({24, 3});
+  typist_pause();
+  typist_text("p");
+  typist_pause();
+  click_on({5, -8});
+  const UndoStore before = g_undo;
+  const uint16_t pick_mode = g_hover.pick_mode;
+  node_edit_session(876);
+  EXPECT_EQ(g_undo.step_count, before.step_count + 1);
+  DrawingItem* edited = g_lists.current.last;
+  ASSERT_EQ(item_link_count(edited), 1);
+  const PointF o = item_nodes(edited)[0].point;
+  const PointF e = item_nodes(edited)[1].point;
+  EXPECT_NEAR(e.x, 25.0, 1e-3) << "on the circle where an upright line touches it";
+  EXPECT_NEAR(e.y, 0.0, 1e-3);
+  EXPECT_NEAR(o.x, e.x, 1e-3) << "square to the master line";
+  EXPECT_NEAR(std::hypot(e.x - o.x, e.y - o.y), std::hypot(10.0, 5.0), 1e-3);
+  EXPECT_EQ(g_hover.pick_mode, pick_mode) << "the pick filter is given back";
+  undo_command();
+  EXPECT_FLOAT_EQ(item_nodes(g_lists.current.last)[1].point.x, 10.0f);
+  EXPECT_FLOAT_EQ(item_nodes(g_lists.current.last)[0].point.y, 0.0f);
+}
+
+TEST_F(JoinPanel, MakeNodeTangentThatCannotBeDoneChangesNothing) {
+  // Parallel to a level master, the line cannot also lie along an upright target line.
+  with_id(add_polyline({{0, -8}, {30, -8}}));
+  with_id(add_polyline({{30, -10}, {30, 10}}));
+  DrawingItem* line = with_id(add_polyline({{0, 0}, {10, 5}}));
+  // The records as stored, but for the mark the drawing leaves on drawn links.
+  const auto records_of = [](DrawingItem* item) {
+    std::vector<LinkRecord> r(item_nodes(item), item_nodes(item) + item_link_count(item) + 1);
+    for (LinkRecord& each : r) each.link_flags &= static_cast<uint8_t>(~LINK_DRAWN);
+    return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(r.data()),
+                                reinterpret_cast<const uint8_t*>(r.data() + r.size()));
+  };
+  const std::vector<uint8_t> bytes = records_of(line);
+  hover_end(line);
+  click_on({30, 3});
+  typist_pause();
+  typist_text("l");
+  typist_pause();
+  click_on({5, -8});
+  const UndoStore before = g_undo;
+  node_edit_session(876);
+  EXPECT_EQ(g_undo.step_count, before.step_count) << "no undo step for nothing done";
+  EXPECT_EQ(records_of(g_lists.current.last), bytes);
 }
 
 }  // namespace

@@ -111,6 +111,55 @@ TEST_F(PolylineJoin, TangentArcsOfOneCircleJoinSmoothlyOntoTheFirstCircle) {
   EXPECT_EQ(r[2].node_flags, NODE_CLOSING);
 }
 
+// An arc meeting the first item's arc nearly smoothly on another circle is refitted through the
+// joint and its own end to leave the joint exactly the first arc's way; one meeting it at a
+// corner keeps its circle.
+TEST_F(PolylineJoin, ANearlySmoothArcOnAnotherCircleIsRefittedTangentAtTheJoint) {
+  struct Case {
+    const char* name;
+    PointF centre;  // of the second arc, which runs from (0,5) counter-clockwise
+    bool refitted;
+  };
+  const std::vector<Case> cases = {
+      {"0.0033 radian off: refitted", {0.01f, 2}, true},
+      {"0.2 radian off: a corner, kept", {0.6f, 2}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    free_current_list();
+    const double r = std::hypot(0.0 - c.centre.x, 5.0 - c.centre.y);
+    const PointF end = {static_cast<float>(c.centre.x - r), c.centre.y};
+    DrawingItem* second = make_item({{0, 5, static_cast<float>(r)}, {end.x, end.y}});
+    item_nodes(second)[0].centre = c.centre;
+    arc_angles_from_points(item_nodes(second));
+    const LinkRecord before = item_nodes(second)[0];
+    DrawingItem* first = make_item({{5, 0, 5.0f}, {0, 5}});
+    item_nodes(first)[0].centre = {0, 0};
+    arc_angles_from_points(item_nodes(first));
+    ASSERT_EQ(join_polylines(second, 0, JOIN_IF_TOUCHING, 0, 0), 1);
+    const LinkRecord* j = item_nodes(g_lists.current.last);
+    ASSERT_EQ(item_link_count(g_lists.current.last), 2);
+    EXPECT_EQ(j[2].point.x, end.x) << "the second arc keeps its end";
+    EXPECT_EQ(j[2].point.y, end.y);
+    const LinkRecord& a = j[1];
+    EXPECT_NEAR(std::hypot(a.point.x - a.centre.x, a.point.y - a.centre.y), a.code, 1e-4);
+    EXPECT_NEAR(std::hypot(end.x - a.centre.x, end.y - a.centre.y), a.code, 1e-4);
+    const PointF joint = {0, 5};
+    const double turn = abs_angle_difference(arc_tangent_angle(&joint, &j[0]),
+                                             arc_tangent_angle(&joint, &a));
+    if (c.refitted) {
+      EXPECT_EQ(a.node_flags, NODE_TANGENT);
+      EXPECT_LT(turn, 1e-5) << "smooth at the joint";
+      EXPECT_NEAR(a.centre.x, 0.0, 1e-5) << "its centre on the first arc's radius at the joint";
+      EXPECT_EQ(a.link_flags & LINK_CLOCKWISE, 0) << "it keeps turning the same way";
+    } else {
+      EXPECT_EQ(a.node_flags, NODE_LOOSE);
+      EXPECT_NEAR(a.centre.x, before.centre.x, 1e-4) << "its own circle";
+      EXPECT_NEAR(a.code, before.code, 1e-4);
+    }
+  }
+}
+
 TEST_F(PolylineJoin, BridgesAsIsStayOpenWithALineTheyClose) {
   // W runs round three sides; C is the fourth side, 0.5 short at both ends.
   const auto build = [this] {
