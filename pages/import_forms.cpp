@@ -143,6 +143,8 @@ EventCode dxf_row(int row) {
       const EventCode key = read_field_event(LAYER_WIDTH);
       if (key != KEY_ENTER && key != FIELD_CLICK) return key;
       edit_dxf_layer_names();
+      // The list and its entry form stood over this form: it is painted again whole.
+      g_form.redraw_level = 1;
       std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
       return 0;
     }

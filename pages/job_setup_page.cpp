@@ -82,6 +82,11 @@ constexpr int PICTURE_SURFACE_MENU = 165;
 constexpr int LOWEST_PICTURE = 32;
 constexpr double DEGREES_PER_RADIAN = 180.0 / 3.14159265358979323846;
 constexpr int ROW_MATERIAL_BOX = 20;
+// The page's own rows (in the cells of its controls) end with the folder row.
+constexpr int LAST_PAGE_ROW = 6;
+// The page's empty row between its buttons and the job's name: where the form's help goes when
+// the form needs the screen's foot to leave the name and folder rows free.
+constexpr int HELP_ABOVE_FORM_ROW = 4;
 
 const char* const NO_YES[] = {"No", "Yes", nullptr};
 const char* const SIDES[] = {"Inside", "Outside", nullptr};
@@ -117,7 +122,9 @@ std::vector<ScreenControl> make_controls() {
       make_control("", JOB_SETUP_NAME, 5, 11, 1, 78, 99, CF_ENTRY),
       make_control("\vFolder:", 0, 6, 1, 1, 7, 0, CF_NO_BOX),
       make_control("", JOB_SETUP_FOLDER, 6, 11, 1, 78, 100, CF_ENTRY),
-      make_control("\b:", JOB_SETUP_BROWSE, 6, 9, 1, 1, 101, CF_NO_BOX),
+      // A button: a control without a box is passed over by the pointer, so the folder browser
+      // could never be reached.
+      make_control("\b:", JOB_SETUP_BROWSE, 6, 9, 1, 1, 101, 0),
       make_control("More job settings", JOB_SETUP_MORE_SETTINGS, 3, 26, 1, 17, 37, 0),
       make_control("Menu", JOB_SETUP_MENU, 1, 4, 1, 4, 38, 0),
   };
@@ -139,8 +146,9 @@ void show_saved_state() {
   std::snprintf(file->caption, sizeof file->caption, "%s", caption);
 }
 
+// The page's controls, and so the name and folder entries, stand in the cells of the menu face.
 int entry_width() {
-  const int columns = g_display.presets[FACE_ROLE_NORMAL].last_column;
+  const int columns = g_display.presets[FACE_ROLE_MENU].last_column;
   return std::clamp(columns - ENTRY_LEAST_SPARE, 1, ENTRY_MOST);
 }
 
@@ -152,7 +160,10 @@ void show_job_file_field(const std::string& text, int id) {
   std::string shown = abbreviate_path(cp1252_from_utf8(text, '?').c_str(), SHOWN_PATH);
   if (static_cast<int>(shown.size()) > width) shown.resize(static_cast<size_t>(width));
   shown.resize(static_cast<size_t>(width), ' ');
+  push_text_metrics();
+  g_display.current = g_display.presets[FACE_ROLE_MENU];
   draw_text(c->row, c->column, shown.c_str());
+  pop_text_metrics();
 }
 
 // The drawing window's file record holds the job's folder and name.
@@ -161,6 +172,35 @@ FileRecord* record() { return job_file_record(); }
 bool folder_exists(const std::string& folder) {
   std::vector<FolderEntry> entries;
   return list_folder(folder, "*", &entries);
+}
+
+// ---- Where the form's help line stands ------------------------------------------------------
+
+// The help line in the page's empty row above the job's name instead of at the screen's foot.
+void route_help_above_form() {
+  WindowLayer& l = g_windows;
+  // The page's controls stand in the cells of the menu face.
+  const int ch = g_display.presets[FACE_ROLE_MENU].cell_height;
+  l.help_box_row = -1;
+  l.help_box_left = 0;
+  // One pixel down: the buttons' frames reach the row's first line.
+  l.help_box_top = static_cast<int16_t>(HELP_ABOVE_FORM_ROW * ch + 1);
+  l.help_box_right = g_display.screen_width;
+  l.help_box_bottom = static_cast<int16_t>((HELP_ABOVE_FORM_ROW + 1) * ch - 1);
+}
+
+// Runs what opens windows of its own (menus, lists, other pages and forms) with their help lines
+// at the screen's foot, as everywhere else.
+template <class Work>
+void with_help_at_foot(Work work) {
+  if (!g_job_setup.help_above_form) {
+    work();
+    return;
+  }
+  const int16_t routing = g_windows.help_box_row;
+  g_windows.help_box_row = 0;
+  work();
+  g_windows.help_box_row = routing;
 }
 
 // ---- Rows and values ---------------------------------------------------------------------------
@@ -282,7 +322,7 @@ EventCode edit_surface_menu() {
 EventCode edit_post_processor_row() {
   const EventCode code = read_field_event(POST_WIDTH);
   if (!opens_choice(code)) return code;
-  post_processor_page();
+  with_help_at_foot([] { post_processor_page(); });
   g_form.redraw_level = 1;
   return 0;
 }
@@ -351,7 +391,9 @@ EventCode edit_row(int row) {
     case K::TEMPLATE_FILE: return edit_template_row();
     case K::TOLERANCE: {
       const EventCode result = edit_float(r.length);
-      *r.length = std::max(*r.length, least_tolerance(job.units));
+      // Del empties the field for the value typed next, which would otherwise be appended to
+      // the least value: the least holds once the field ends any other way.
+      if (result != -KEY_DEL) *r.length = std::max(*r.length, least_tolerance(job.units));
       return result;
     }
     case K::SHORT_MOVE_FEED: {
@@ -445,7 +487,8 @@ int16_t edit_entry(int id, std::string* text) {
   char buffer[ENTRY_MOST_CHARS + 1] = {};
   const std::string shown = cp1252_from_utf8(*text, '?');
   std::strncpy(buffer, shown.c_str(), ENTRY_MOST_CHARS);
-  const int16_t result = edit_text_line(buffer, c->row, c->column, nullptr, FIELD_PATH, entry_width(),
+  const int16_t result = edit_text_line(buffer, c->row, c->column, nullptr,
+                                        FIELD_PATH | FIELD_MEDIUM_FONT, entry_width(),
                                         EXIT_PAGE_KEYS | EXIT_UP | EXIT_DOWN);
   if (result < 0) *text = cp1252_to_utf8(buffer);
   return result;
@@ -482,6 +525,8 @@ void edit_folder_entry() {
 
 void end_dialog(EventCode exit_event) { g_job_setup.exit_event = exit_event; }
 
+void run_page_control(int id);
+
 // A click on a page control, a tab or the dialog. -1 when the event was no click. The form hands
 // a click outside its window back as a cancel of the window: the tabs and the page's controls
 // lie there.
@@ -496,8 +541,18 @@ EventCode page_click(EventCode event) {
     end_dialog(0);
     return KEY_ESC;
   }
+  const int id = hit & 0xFF;
+  // The name and folder are edited in place, their notes in the form's help line.
+  if (id == JOB_SETUP_NAME) edit_name_entry();
+  else if (id == JOB_SETUP_FOLDER) edit_folder_entry();
+  else with_help_at_foot([id] { run_page_control(id); });
+  return 0;
+}
+
+// A page control other than the name and folder entries.
+void run_page_control(int id) {
   const uint8_t units = g_job_settings.units;
-  switch (hit & 0xFF) {
+  switch (id) {
     case JOB_SETUP_IMPORT_SETTINGS: import_settings(JOB_SETTINGS_TAKE_FILE); break;
     case JOB_SETUP_RESET_SETTINGS:
       read_job_settings(nullptr, 0);
@@ -515,8 +570,6 @@ EventCode page_click(EventCode event) {
       edit_job_options();
       g_form.redraw_level = 1;
       break;
-    case JOB_SETUP_NAME: edit_name_entry(); break;
-    case JOB_SETUP_FOLDER: edit_folder_entry(); break;
     case JOB_SETUP_BROWSE: {
       FileRecord* r = record();
       std::string folder;
@@ -541,9 +594,8 @@ EventCode page_click(EventCode event) {
       g_form.redraw_level = 1;
       break;
     }
-    default: return 0;
+    default: break;
   }
-  return 0;
 }
 
 // The keys of the page that end a field's edit.
@@ -667,7 +719,7 @@ EventCode job_setup_field() {
       g_form.redraw_level = 1;
       result = 0;
     } else {
-      result = page_key(result);
+      with_help_at_foot([&result] { result = page_key(result); });
       if (result == KEY_ESC) return end_field_handler(KEY_ESC);
       const EventCode click = page_click(result);
       if (click == KEY_ESC) return end_field_handler(KEY_ESC);
@@ -692,7 +744,7 @@ void apply_job_folder() {
   r->full_path = r->folder + r->name;
   g_job_file.full_path = r->full_path;
   set_window_title();
-  if (file_exists(r->full_path)) show_status_line(JOB_SETUP_NAME_EXISTS);
+  if (file_exists(r->full_path)) show_help_text_line(JOB_SETUP_NAME_EXISTS);
 }
 
 bool take_typed_job_name(const std::string& typed) {
@@ -733,6 +785,37 @@ void job_setup_file_entry(int entry) {
   }
 }
 
+// The form's place for the next run: its top row by the screen's height.
+static void place_job_setup_form() {
+  JobSetupState& s = g_job_setup;
+  const int last_row = g_display.current.last_row;
+  const int screen_height = g_display.current.cell_height * (last_row + 1);
+  int top = 9;
+  if (screen_height > 1000) ++top;
+  if (screen_height > 1100) top += 2;
+  if (screen_height > 1300) top += 2;
+  // Where the form and the help line below it do not fit under the page's rows (a 768-pixel
+  // screen has 32 rows: the page takes the height of 6, the form 24, its title and frame one
+  // each), the help line moves to the page's empty row and the form comes down to the foot of
+  // the screen, keeping the job's name and folder in sight. A screen too low even for that has
+  // the form lifted over them.
+  const int page_bottom = (LAST_PAGE_ROW + 1) * g_display.presets[FACE_ROLE_MENU].cell_height;
+  const int ch = std::max<int>(g_display.current.cell_height, 1);
+  const int lowest_top = (page_bottom + ch - 1) / ch + 1;
+  const int lifted_top = std::min(top, last_row - FORM_ROWS_BELOW - JOB_SETUP_ROWS + 1);
+  const int framed_top = last_row - JOB_SETUP_ROWS;
+  const int foot_top = framed_top + 1;
+  s.help_above_form = lifted_top < lowest_top && foot_top >= lowest_top;
+  if (s.help_above_form) {
+    const bool framed = framed_top >= lowest_top;
+    top = std::min(top, framed ? framed_top : foot_top);
+    g_field.next_rows_below = framed ? 1 : 0;
+  }
+  const int columns = g_display.presets[FACE_ROLE_NORMAL].last_column;
+  g_field.next_top_row = top;
+  g_field.next_left_column = std::max((columns - FORM_WIDTH) / 2, 1);
+}
+
 void job_setup_page() {
   JobSetupState& s = g_job_setup;
   if (g_controls_table.empty()) g_controls_table = make_controls();
@@ -758,17 +841,14 @@ void job_setup_page() {
       g_form.resize_pending = RESIZE_NONE;
     }
     draw_page();
-    const int screen_height = g_display.current.cell_height * (g_display.current.last_row + 1);
-    int top = 9;
-    if (screen_height > 1000) ++top;
-    if (screen_height > 1100) top += 2;
-    if (screen_height > 1300) top += 2;
-    const int columns = g_display.presets[FACE_ROLE_NORMAL].last_column;
-    g_field.next_top_row = top;
-    g_field.next_left_column = std::max((columns - FORM_WIDTH) / 2, 1);
+    place_job_setup_form();
     g_field.initial_field = s.row;
     s.exit_event = 0;
+    const int16_t routing = g_windows.help_box_row;
+    if (s.help_above_form) route_help_above_form();
     run_dialog(MSG_FORM_JOB_SETUP, job_setup_field);
+    g_windows.help_box_row = routing;
+    s.help_above_form = false;
     s.row = g_field.last_field_row;
     if (job.surface_code == SURFACE_DIE_CUT_BLADES)
       job.material_box[3] = static_cast<float>(2.0 * 3.14159265358979323846 * job.surface_radius);

@@ -55,6 +55,7 @@ struct JobSetupState {
   int laid_out = -1;        // the entry whose surface rows are laid out
   int row = 0;              // the dialog row to come back to
   EventCode exit_event = 0; // why the dialog ended: 0 the page is left, 5001 draw it again
+  bool help_above_form = false;  // the form reaches the screen's foot, its help line in row 4
 };
 extern JobSetupState g_job_setup;
 void reset_job_setup_page();

@@ -52,7 +52,12 @@ struct Runner {
   bool expect_failed = false;
   bool output_failed = false;
   int idle_posts_skipped = 0;  // idle calls in a row that left the program a code to read
+  size_t typed = 0;            // characters of the present type command typed so far
 };
+// A type command types this many characters each time the program waits for input: at once a
+// long text would overflow the program's type-ahead ring, which keeps EVENT_RING_SIZE - 1 codes,
+// and lose its end, which a user typing it never sees.
+constexpr size_t TYPED_AT_ONCE = EVENT_RING_SIZE / 2;
 Runner g_runner;
 
 const FontFace* dump_face(const std::string& name) {
@@ -185,7 +190,6 @@ void inject_key(const ScriptCommand& command) {
 void inject(const ScriptCommand& command) {
   switch (command.kind) {
     case SCRIPT_KEY: inject_key(command); break;
-    case SCRIPT_TYPE: headless_inject_text(command.text); break;
     case SCRIPT_MOVE: headless_inject_mouse_move(command.x, command.y); break;
     case SCRIPT_CLICK:
       headless_inject_mouse_move(command.x, command.y);
@@ -267,6 +271,16 @@ bool feed_script() {
       case SCRIPT_EXPECT: check_expect(command); ++g_runner.next; break;
       case SCRIPT_EXPECT_PIXEL: check_expect_pixel(command); ++g_runner.next; break;
       case SCRIPT_EXPECT_TEXT: check_expect_text(command); ++g_runner.next; break;
+      case SCRIPT_TYPE: {
+        const std::string part = command.text.substr(g_runner.typed, TYPED_AT_ONCE);
+        headless_inject_text(part);
+        g_runner.typed += part.size();
+        if (g_runner.typed >= command.text.size()) {
+          g_runner.typed = 0;
+          ++g_runner.next;
+        }
+        return true;
+      }
       default:
         inject(command);
         ++g_runner.next;

@@ -33,7 +33,8 @@ handled before the next one starts and every picture shows a screen that waits f
                        without Ctrl or Alt (a letter, a digit, punctuation, Space) also types
                        it; Shift makes letters capitals.
   type TEXT            types the rest of the line, character by character (UTF-8, taken as
-                       cp1252; characters cp1252 cannot hold become '?')
+                       cp1252; characters cp1252 cannot hold become '?'); a long text in
+                       parts, each when the program waits for input, as typing does
   move X Y             moves the mouse to client pixel (X, Y)
   click X Y [BUTTON]   moves there and clicks: BUTTON is left (default), right or middle
   press X Y [BUTTON]   moves there and presses the button

@@ -108,12 +108,13 @@ void place_columns(Layout* l, int screen_columns) {
   l->left = std::max(l->left, 0);
 }
 
-int place_top_row(int top, int fields, int screen_rows) {
+// `rows_below`: the rows kept free under the last field (its frame and the help line).
+int place_top_row(int top, int fields, int screen_rows, int rows_below) {
   const int r = screen_rows;
   if (top == LAYOUT_CENTRE) top = r / 2 - fields / 2;
   else if (top > 100) top = r - 4 - fields;
   if (top <= 0) top = 1;
-  if (top + fields - 1 > r - 3) top = r - fields - 2;
+  if (top + fields - 1 > r - rows_below) top = r - rows_below - fields + 1;
   return std::max(top, 0);
 }
 
@@ -179,6 +180,7 @@ void clear_one_shot_settings() {
   f.next_scratch_colours = false;
   f.next_overlay_form = 0;
   f.next_overlay_row = 0;
+  f.next_rows_below = FORM_ROWS_BELOW;
 }
 
 void show_cursor_help() {
@@ -270,7 +272,7 @@ TextLine* build_dialog(int message, WindowKeyFilter field_handler) {
   int colour_base = l.colour_base >= 0 ? l.colour_base : g_attributes.colour_base;
   if (f.next_scratch_colours) colour_base = use_scratch_colours(colour_base);
   const uint16_t options = static_cast<uint16_t>((l.options & 0xFF00) | (colour_base & 0xFF));
-  const int top = place_top_row(l.top, fields, cells.last_row);
+  const int top = place_top_row(l.top, fields, cells.last_row, f.next_rows_below);
   TextLine* node = create_window(nullptr, {
       .top_row = top, .left_column = l.left, .bottom_row = top + fields - 1,
       .right_column = l.left + l.width, .flags = l.flags, .key_filter = field_handler,
@@ -298,12 +300,21 @@ int run_dialog(int message, WindowKeyFilter field_handler) {
   set_pointer_shape(POINTER_ARROW);
   g_field.last_pointer_event = 0;
   push_active_window();
-  // A form opened from a form's field: the outer form's help comes back with it.
-  TextLine* const outer_form = g_field.running_form;
-  g_field.running_form = node;
+  // A form opened from a form's field: the outer form's help comes back with it, and so do its
+  // field's place and value column, which the outer handler draws its values at afterwards (they
+  // were once drawn at the inner form's column, over the outer form's labels).
+  FieldDisplay& f = g_field;
+  TextLine* const outer_form = f.running_form;
+  const int outer_row = f.display_row, outer_column = f.value_column;
+  const int outer_window_width = f.window_width, outer_field_width = f.field_width;
+  f.running_form = node;
   // The form's lines go with its window, so only whether it was accepted is handed back.
   const bool accepted = run_window(node) != nullptr;
-  g_field.running_form = outer_form;
+  f.running_form = outer_form;
+  f.display_row = outer_row;
+  f.value_column = outer_column;
+  f.window_width = outer_window_width;
+  f.field_width = outer_field_width;
   destroy_window(node);
   pop_active_window();
   g_field.value_colour = COLOUR_SLOT_TEXT;

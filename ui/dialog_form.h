@@ -45,6 +45,8 @@ constexpr int FLOAT_UNITS = 0x4000;
 
 // ---- The field display state of the running form ---------------------------------------------
 
+constexpr int FORM_ROWS_BELOW = 3;
+
 struct FieldDisplay {
   // One-shot settings for the next build_dialog (reset when used, but the second frame byte).
   int next_top_row = 0;
@@ -57,6 +59,9 @@ struct FieldDisplay {
   // a page whose lower rows change with the item (0: none).
   int next_overlay_form = 0;
   int next_overlay_row = 0;
+  // Rows the form keeps free below its last field: its frame's foot and the help line (fewer
+  // where its page shows the help line elsewhere).
+  int next_rows_below = FORM_ROWS_BELOW;
   uint8_t second_frame_byte = 0;
   // One-shot settings for the next run_dialog.
   int initial_field = 0;

@@ -22,9 +22,10 @@ constexpr char TO_UTILITIES[] = "move 5 400\nwait 100\nclick 760 30\nwait 300\n"
 constexpr char TO_PREFERENCES[] = "click 263 125\nwait 300\n";
 constexpr char TO_JOB_SETUP[] = "click 180 30\nwait 300\n";
 constexpr char TO_DRAWING[] = "click 440 30\nwait 300\n";
-// On the Job setup page of a flat surface: three rows down is the tolerance, which Delete
-// clears to its least value.
-constexpr char CHANGE_TOLERANCE[] = "key Down\nkey Down\nkey Down\nkey Delete\nwait 100\ndump changed\n";
+// On the Job setup page of a flat surface: three rows down is the tolerance, emptied by Delete
+// and typed anew.
+constexpr char CHANGE_TOLERANCE[] =
+    "key Down\nkey Down\nkey Down\nkey Delete\ntype 0.004\nkey Enter\nwait 100\ndump changed\n";
 // The window's close box; the changed job's save question answered with d (discard).
 constexpr char CLOSE_DISCARDING[] = "close\nwait 200\nkey d\n";
 

@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "geometry/drawing_item.h"
+#include "job/job_file.h"
+#include "records/job_settings.h"
+#include "store/line_list.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
 
@@ -18,9 +25,32 @@ constexpr int RAN_TO_THE_END = 0;
 constexpr int QUIT_BEFORE_THE_END = 2;  // the runner: the program ended before the script
 
 constexpr char TO_JOB_SETUP[] = "move 5 400\nwait 100\nclick 180 30\nwait 300\n";
-// Three rows down is the tolerance, which Delete sets to its least value: the job is changed.
-constexpr char CHANGE_THE_JOB[] = "key Down\nkey Down\nkey Down\nkey Delete\nwait 100\n";
+// Three rows down is the tolerance, emptied by Delete and typed anew: the job is changed.
+constexpr char CHANGE_THE_JOB[] =
+    "key Down\nkey Down\nkey Down\nkey Delete\ntype 0.004\nkey Enter\nwait 100\n";
 constexpr char FORM_SHOWN[] = "NC format (post processor):";
+constexpr char TO_DRAWING[] = "click 440 30\nwait 300\n";
+// Stands in a script for the DXF file the case prepared under the test's folder.
+constexpr char LONG_DXF_PATH[] = "@LONG_DXF_PATH@";
+constexpr char TO_JOB_SETUP_AGAIN[] = "click 180 30\nwait 300\n";
+// The job name's entry and the folder's browse button on the Job setup page (menu cells 10 x 20:
+// rows 5 and 6).
+constexpr char NAME_ENTRY[] = "click 300 110\nwait 100\n";
+constexpr char FOLDER_BROWSER[] = "click 92 130\nwait 300\n";
+// The job settings' Reset button (row 3, column 92).
+constexpr char SETTINGS_RESET[] = "click 940 70\nwait 300\n";
+// The Drawing page's grid button (menu cells 10 x 20: row 3, 40 columns from the right) opens
+// the grid and snap form; its grid step is the seventh editable row under the OK / CANCEL bar.
+constexpr char GRID_FORM[] = "click 640 70\nwait 300\n";
+constexpr char GRID_STEP_ROW[] = "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n";
+constexpr char GRID_DISPLAY_ROW[] = "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n";
+constexpr char GRID_BAR_FROM_STEP[] = "key Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\n";
+// Ctrl+S on a job without a name: the prompt's name field, the name, and a key for the box that
+// tells the file was written.
+std::string save_as(const char* name) {
+  return std::string("key Ctrl+S\nwait 200\nkey Tab\ntype ") + name +
+         "\nkey Enter\nwait 300\nkey Enter\nwait 200\n";
+}
 
 class JobCommandsRun : public ::testing::Test {
  public:
@@ -34,8 +64,29 @@ class JobCommandsRun : public ::testing::Test {
   std::string dump(const std::string& name) const {
     return read_file_bytes((folder_ / (name + ".txt")).string());
   }
+  // The one job file the run saved under the test's folder, or "".
+  std::string saved_job() const {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder_))
+      if (e.path().extension() == ".job") return e.path().string();
+    return "";
+  }
   fs::path folder_;
 };
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The texts of the text items of a saved job.
+std::vector<std::string> saved_texts(const std::string& path) {
+  std::vector<std::string> texts;
+  if (path.empty() || read_job_file(path, nullptr) != 0) return texts;
+  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next)
+    if (item->kind == ITEM_TEXT && !item->text.empty() && item->text[0] != '\n')
+      texts.push_back(item->text);
+  free_current_list();
+  return texts;
+}
 
 struct Case {
   const char* name;
@@ -68,14 +119,177 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
          EXPECT_NE(dump_value_after(r.dump("changed"), "Tolerance:"), "0.002") << r.dump("changed");
          EXPECT_EQ(dump_value_after(r.dump("after"), "Tolerance:"), "0.002") << r.dump("after");
        }},
+      {"a damaged job is told and the job open before stays as it was",
+       [](const fs::path& folder) { write_file(folder / "bad.job", "not a job at all"); },
+       std::string(CHANGE_THE_JOB) + "key Ctrl+O\nwait 300\ntype b\nkey Enter\nwait 300\n" +
+           "dump question\nkey d\nwait 300\ndump told\nkey Enter\nwait 300\ndump after\n" +
+           "close\nwait 200\nkey d\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_NE(r.dump("question").find("before opening"), std::string::npos)
+             << r.dump("question");
+         EXPECT_NE(r.dump("told").find("not a valid job file."), std::string::npos)
+             << r.dump("told");
+         EXPECT_EQ(dump_value_after(r.dump("after"), "Tolerance:"), "0.004") << r.dump("after");
+       }},
+      {"text lines imported from the Drawing page: UTF-8 letters kept, empty lines skipped, "
+       "tabs as blanks",
+       [](const fs::path& folder) {
+         write_file(folder / "lines.txt",
+                    "\xc5\xa0koda \xc5\xbdilina\r\n\r\n\tTabbed\tline\r\n");
+       },
+       "click 440 30\nwait 300\nkey Alt+f\nwait 100\nkey t\nwait 300\ntype l\nkey Enter\n"
+       "wait 300\nkey Enter\nwait 300\ndump missing\nkey Enter\nwait 300\n"
+       "key Ctrl+S\nwait 200\nkey Tab\ntype plates\nkey Enter\nwait 300\nclose\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         // The two letters are one character each (cp1252), which the stroke font lacks.
+         EXPECT_NE(r.dump("missing").find("are not in font"), std::string::npos) << r.dump("missing");
+         const std::vector<std::string> expected = {"\x8Akoda \x8Eilina\n", "Tabbed line\n"};
+         EXPECT_EQ(saved_texts(r.saved_job()), expected);
+       }},
+      {"two recent jobs checked are refused and the list stays", nothing,
+       std::string(CHANGE_THE_JOB) + save_as("one") + "key Ctrl+N\nwait 300\n" + CHANGE_THE_JOB +
+           save_as("two") + "key F4\nwait 300\nkey Space\nkey Space\nwait 100\nkey Enter\n" +
+           "wait 300\ndump told\nkey Enter\nwait 300\ndump again qx10x20\nkey Esc\nwait 300\n" +
+           "close\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_NE(r.dump("told").find("job to open."), std::string::npos)
+             << r.dump("told");
+         EXPECT_NE(r.dump("again").find("two.job"), std::string::npos) << r.dump("again");
+         EXPECT_NE(r.dump("again").find("one.job"), std::string::npos) << r.dump("again");
+       }},
+      {"a recent job no longer on the disk is told and leaves the list",
+       [](const fs::path& folder) {
+         // An earlier session saved it; the list lives in the program folder's preferences.
+         const std::string earlier = std::string(TO_JOB_SETUP) + CHANGE_THE_JOB +
+                                     save_as("gone") + "close\n";
+         ASSERT_EQ(run_headless_script(folder, folder / "program", folder, earlier), 0);
+         ASSERT_TRUE(fs::remove(folder / "gone.job"));
+       },
+       "key F4\nwait 300\ndump list qx10x20\nkey Enter\nwait 300\ndump unreadable\nkey Enter\n"
+       "wait 300\ndump told\nkey Enter\nwait 300\ndump without qx10x20\nkey Esc\nwait 300\n"
+       "close\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_NE(r.dump("list").find("gone.job"), std::string::npos) << r.dump("list");
+         EXPECT_NE(r.dump("unreadable").find("not a valid job file."), std::string::npos)
+             << r.dump("unreadable");
+         EXPECT_NE(r.dump("told").find("list of recent jobs."), std::string::npos)
+             << r.dump("told");
+         EXPECT_EQ(r.dump("without").find("gone.job"), std::string::npos) << r.dump("without");
+       }},
+      {"delete from the Drawing page's File menu: asked, the file gone, a new job", nothing,
+       std::string(CHANGE_THE_JOB) + save_as("doomed") + TO_DRAWING +
+           "key Alt+f\nwait 100\nkey d\nwait 300\ndump question\nkey d\nwait 300\n" +
+           TO_JOB_SETUP_AGAIN + "dump after\nclose\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_NE(r.dump("question").find("Delete this job's file"), std::string::npos)
+             << r.dump("question");
+         EXPECT_FALSE(fs::exists(r.folder_ / "doomed.job"));
+         EXPECT_EQ(dump_value_after(r.dump("after"), "Tolerance:"), "0.002") << r.dump("after");
+       }},
+      {"the grid form from the Drawing page: a grid step of 0 is offered as 0.01 next time",
+       nothing,
+       std::string(TO_DRAWING) + GRID_FORM + "dump first\n" + GRID_STEP_ROW +
+           "key Delete\nwait 100\n" + GRID_BAR_FROM_STEP + "key o\nwait 300\n" + GRID_FORM +
+           "dump again\nkey Esc\nwait 300\nclose\nwait 200\nkey d\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_NE(r.dump("first").find("Snap to nodes?"), std::string::npos) << r.dump("first");
+         EXPECT_EQ(dump_value_after(r.dump("again"), "Grid step:"), "0.01") << r.dump("again");
+       }},
+      {"the job statistics through the Drawing page's File menu", nothing,
+       std::string(TO_DRAWING) + "key Alt+f\nwait 100\nkey j\nwait 500\ndump told\nkey Esc\n" +
+           "wait 300\nclose\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         // A new job has nothing to report on, and says so.
+         EXPECT_NE(r.dump("told").find("any machinable items"), std::string::npos) << r.dump("told");
+       }},
+      {"the DXF form: a long typed path kept whole, its layer-name list written on accept",
+       [](const fs::path& folder) {
+         // A path longer than the type-ahead ring holds: it was once cut and taken as missing.
+         const fs::path deep = folder / "a_folder_long_enough_that_its_path_overflows_one_typing";
+         fs::create_directories(deep);
+         write_file(deep / "layered.dxf", "0\nEOF\n");
+       },
+       std::string(TO_DRAWING) + "key Alt+f\nwait 100\nkey x\nwait 300\nkey Down\ntype " +
+           LONG_DXF_PATH + "\nkey Enter\nwait 100\ndump typed\n" +
+           "key Down\nkey Down\nkey Down\nwait 100\nkey Enter\nwait 300\n" +
+           // "Cut": a centre-line cut 0.5 deep; "scribe": a drawing aid; Ctrl+Enter keeps them.
+           "type Cut\nkey Enter\nkey Enter\nwait 300\nkey c\nkey Down\nkey Down\nkey Down\n" +
+           "key Delete\ntype 0.5\nkey Enter\nkey Down\nkey Down\nkey Down\nkey Down\n" +
+           "key Down\nwait 300\nkey Down\ntype scribe\nkey Enter\nkey Enter\nwait 300\nkey a\n" +
+           "key Up\nwait 300\nkey Ctrl+Enter\nwait 300\ndump back\nkey Esc\nwait 300\nclose\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         const std::string typed = dump_line_with(r.dump("typed"), "DXF file:");
+         EXPECT_NE(typed.find(r.folder_.string().substr(0, 20)), std::string::npos) << typed;
+         EXPECT_EQ(read_file_bytes((r.folder_ / "program" / "KR_layer.KR5").string()),
+                   read_file_bytes(GOLDEN_LAYER_TABLE));
+         // Back from the list, the form's values stand past its labels again.
+         EXPECT_EQ(dump_value_after(r.dump("back"), "Join touching items?"), "No") << r.dump("back");
+         EXPECT_EQ(dump_value_after(r.dump("back"), "Join tolerance:"), "0.0002") << r.dump("back");
+       }},
+      {"the page's keys and its folder browser: F1 the help file, Esc the page menu", nothing,
+       std::string(FOLDER_BROWSER) + "dump browser\nkey Esc\nwait 300\n" +
+           "key Esc\nwait 300\ndump menu\nkey Esc\nwait 300\n" +
+           "key F1\nwait 300\ndump help\nkey Esc\nwait 300\nclose\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         // The browser lists the job folder's folders: the program's among them.
+         EXPECT_NE(r.dump("browser").find("/program"), std::string::npos) << r.dump("browser");
+         // The test's program folder has no help file, which the program says.
+         EXPECT_NE(r.dump("help").find("The help file is missing!"), std::string::npos)
+             << r.dump("help");
+         EXPECT_NE(r.dump("menu").find("Recent jobs"), std::string::npos) << r.dump("menu");
+       }},
+      {"a job name typed with a folder that is not there is refused", nothing,
+       std::string(NAME_ENTRY) + "type /no/such/place/ringjob\nkey Enter\nwait 300\n" +
+           "dump told\nkey Enter\nwait 300\nkey Esc\nwait 300\ndump after qx10x20\nclose\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_NE(r.dump("told").find("No such folder!"), std::string::npos) << r.dump("told");
+         EXPECT_EQ(r.dump("after").find("ringjob"), std::string::npos) << r.dump("after");
+       }},
+      {"a new job keeps the grid display the Drawing page shows", nothing,
+       std::string(TO_DRAWING) + GRID_FORM + GRID_DISPLAY_ROW + "key f\nwait 100\n" +
+           GRID_BAR_FROM_STEP + "key o\nwait 300\n" + "key Alt+f\nwait 100\nkey n\nwait 300\n" +
+           "dump question\nkey d\nwait 300\n" + GRID_FORM + "dump again\nkey Esc\nwait 300\n" +
+           "close\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_NE(r.dump("question").find("new job?"), std::string::npos) << r.dump("question");
+         EXPECT_EQ(dump_value_after(r.dump("again"), "Grid display?").rfind("Off", 0), 0u)
+             << r.dump("again");
+       }},
+      {"the page's settings Reset takes the default settings and says so", nothing,
+       std::string(CHANGE_THE_JOB) + "dump changed\n" + SETTINGS_RESET + "dump told\n" +
+           "key Enter\nwait 300\ndump after\nclose\nwait 200\nkey d\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_EQ(dump_value_after(r.dump("changed"), "Tolerance:"), "0.004") << r.dump("changed");
+         // The pointer rests in the box, between its two words.
+         EXPECT_NE(dump_line_with(r.dump("told"), "Did").find("it."), std::string::npos)
+             << r.dump("told");
+         EXPECT_EQ(dump_value_after(r.dump("after"), "Tolerance:"), "0.002") << r.dump("after");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const fs::directory_entry& e : fs::directory_iterator(folder_))
       if (e.path().filename() != "program") fs::remove_all(e.path());
     c.prepare(folder_);
-    const int code = run_headless_script(folder_, folder_ / "program", folder_,
-                                         std::string(TO_JOB_SETUP) + c.script);
+    std::string script = std::string(TO_JOB_SETUP) + c.script;
+    const size_t at = script.find(LONG_DXF_PATH);
+    if (at != std::string::npos)
+      script.replace(at, std::strlen(LONG_DXF_PATH),
+                     (folder_ / "a_folder_long_enough_that_its_path_overflows_one_typing" /
+                      "layered.dxf").string());
+    const int code = run_headless_script(folder_, folder_ / "program", folder_, script);
     EXPECT_EQ(code, c.exit_code) << read_file_bytes((folder_ / "stderr.txt").string());
     c.judge(*this);
   }

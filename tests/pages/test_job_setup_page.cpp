@@ -3,6 +3,7 @@
 // saved job is read back by the job reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -150,6 +151,83 @@ TEST_F(JobSetupPageRun, CtrlSSavesTheJobWithItsSurfaceAndTheFileButtonShowsItSav
   EXPECT_EQ(g_job_settings.surface_code, 4);
   EXPECT_FLOAT_EQ(g_job_settings.surface_radius, 20.0f);
   free_current_list();
+}
+
+// The line of a dump that a row of cells is.
+std::string dump_row(const std::string& text, int row) {
+  size_t start = 0;
+  for (int r = 0; r < row && start != std::string::npos; ++r) {
+    start = text.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  if (start == std::string::npos) return "";
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+// The number of the dump's line that holds a label, or -1.
+int row_of(const std::string& text, const std::string& label) {
+  const size_t at = text.find(label);
+  if (at == std::string::npos) return -1;
+  return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+}
+
+TEST_F(JobSetupPageRun, TheJobsNameAndFolderAndEveryFormRowShowAtEachScreenSize) {
+  // The page's controls stand in menu-face cells, the form in normal-face cells. On a 768-pixel
+  // screen the form and the help line under it once covered the name and folder rows.
+  const struct {
+    const char* size;
+    const char* tab;         // a click on the Job setup tab
+    const char* name_entry;  // a click into the job name's entry
+    const char* menu_face;
+    int menu_cell_height;
+    int normal_cell_height;
+  } sizes[] = {
+      {"1024x768", "click 180 30", "click 300 110", "qx10x20", 20, 24},
+      {"1280x1024", "click 210 36", "click 300 132", "qx12x24", 24, 28},
+  };
+  const char* const labels[] = {"NC format (post processor):", "Work surface:", "Template drawing:",
+                                "Template offset X:", "Template offset Y:", "Tolerance:",
+                                "Short moves up to:", "Feed of short moves:", "Z shift:",
+                                "NC comments:", "Clearance of the setup:", "Material box shown?",
+                                "Material box X:", "Material box Y:", "Material box width:",
+                                "Material box height:"};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.size);
+    const std::string script = std::string("move 5 400\nwait 100\n") + size.tab + "\nwait 300\n" +
+                               size.name_entry + "\nwait 100\ntype ringjob\nkey Enter\nwait 300\n" +
+                               "key Down\nwait 100\ndump page " + size.menu_face + "\ndump form\n" +
+                               "close\nwait 200\nkey d\n";
+    ASSERT_EQ(run_headless_script(folder_, folder_ / "program", folder_, script,
+                                  std::string("--size ") + size.size),
+              0)
+        << log();
+    const std::string page = dump("page");
+    const std::string form = dump("form");
+    // Rows 5 and 6 of the page: the name typed and the folder it went to.
+    EXPECT_NE(dump_row(page, 5).find("ringjob"), std::string::npos) << dump_row(page, 5);
+    EXPECT_NE(dump_row(page, 6).find("/program"), std::string::npos) << dump_row(page, 6);
+    // Every row of the form shows, the first below the folder row and its title.
+    for (const char* label : labels) EXPECT_GE(row_of(form, label), 0) << label << "\n" << form;
+    const int first = row_of(form, labels[0]);
+    EXPECT_GE((first - 1) * size.normal_cell_height, 7 * size.menu_cell_height) << form;
+    // The help line leaves the form's rows whole: the last one's value is there.
+    EXPECT_EQ(dump_value_after(form, "Material box height:"), "0") << form;
+  }
+}
+
+TEST_F(JobSetupPageRun, DelOnTheToleranceRowEmptiesItForTheValueTypedNext) {
+  // "0.004" typed after Del was once appended to the least tolerance, which Del had put there
+  // at once, and read as that least value.
+  ASSERT_EQ(run(keys("Down", 3) + "key Delete\nwait 100\ndump cleared\n" +
+                "type 0.004\nkey Enter\nwait 100\ndump typed\n" +
+                "key Delete\nwait 100\nkey Down\nwait 100\ndump left\n",
+                true),
+            0)
+      << log();
+  EXPECT_EQ(dump_value_after(dump("cleared"), "Tolerance:"), "0") << dump("cleared");
+  EXPECT_EQ(dump_value_after(dump("typed"), "Tolerance:"), "0.004") << dump("typed");
+  // Left empty, the row takes the least tolerance of the job's units (inches here).
+  EXPECT_EQ(dump_value_after(dump("left"), "Tolerance:"), "0.0001") << dump("left");
 }
 
 TEST_F(JobSetupPageRun, ThePreferencesKeysPassOverTheHeadingsWithoutHanging) {

@@ -276,9 +276,10 @@ TEST_F(HeadlessRunnerTest, DrivesThePageLoopThroughThePageTabsAndQuits) {
       EXPECT_NE(last_dump_line(p.dump).find("New Item"), std::string::npos) << read(p.dump);
       continue;
     }
-    // The Job setup page shows its settings form, whose first row is the NC format.
+    // The Job setup page shows its settings form, whose first row is the NC format, below the
+    // job's name and folder.
     if (std::string(p.page) == "Job setup") {
-      EXPECT_NE(dump_line(p.dump, 5).find("NC format (post processor):"), std::string::npos)
+      EXPECT_NE(dump_line(p.dump, 7).find("NC format (post processor):"), std::string::npos)
           << read(p.dump);
       continue;
     }
@@ -309,7 +310,7 @@ move 300 300
 wait 200
 expect-pixel 4 49 F4EEE8
 click 190 30
-expect 5 2 NC format
+expect 7 2 NC format
 click 440 30
 move 300 300
 wait 100
@@ -586,7 +587,7 @@ TEST_F(HeadlessRunnerTest, TheFileMenuOpensAJobOfTheWorkingFolder) {
   EXPECT_EQ(read("after-file-menu.txt"), read("before.txt")) << "the screen comes back";
   EXPECT_NE(read("dialog.txt").find("sign.job"), std::string::npos) << read("dialog.txt");
   // The opened job's settings reach the Job setup page's form.
-  EXPECT_NE(dump_line("job-setup.txt", 5).find("NC format (post processor):"), std::string::npos)
+  EXPECT_NE(dump_line("job-setup.txt", 7).find("NC format (post processor):"), std::string::npos)
       << read("job-setup.txt");
   EXPECT_NE(read("main-menu.txt").find("Zoom to all"), std::string::npos) << read("main-menu.txt");
   EXPECT_EQ(read("after-main-menu.txt"), read("opened.txt"));
