@@ -57,6 +57,9 @@ struct FieldDisplay {
   // a page whose lower rows change with the item (0: none).
   int next_overlay_form = 0;
   int next_overlay_row = 0;
+  // A form whose labels and help lines stand in place of the form's own, which gives the title
+  // and the layout: one page for items of several shapes, labelled by the shape (0: none).
+  int next_label_form = 0;
   uint8_t second_frame_byte = 0;
   // One-shot settings for the next run_dialog.
   int initial_field = 0;

@@ -522,6 +522,46 @@ TEST_F(TextItemPageTest, ThePageShowsAnImpossibleSlantAsZero) {
   EXPECT_EQ(value_after(screen, "Slant:"), "0") << screen;
 }
 
+// The page is dialog 854, titled as the catalogue has it, whatever the text's shape; its labels
+// and help lines are those of the shape: 852 straight, 850 on an arc, 864 vertical on an arc.
+TEST_F(TextItemPageTest, ThePageIsOneDialogLabelledByTheTextsShape) {
+  struct Case {
+    const char* name;
+    float radius;
+    bool vertical;
+    const char* label;      // a label only that shape's form has
+    const char* not_label;  // one of another shape
+  };
+  const Case cases[] = {
+      {"straight", 0.0f, false, "X refers to:", "Arc center X:"},
+      {"on an arc", 20.0f, false, "Radius, first edge:", "X refers to:"},
+      {"vertical on an arc", 20.0f, true, "Arc radius:", "Radius, first edge:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawingItem* item = text_item();
+    if (c.vertical) {
+      ASSERT_EQ(text_page_set_display(item, TEXT_DISPLAY_VERTICAL), PAGE_VALUE_TAKEN);
+      text_page_relayout(item);
+    }
+    if (c.radius > 0) {
+      ASSERT_EQ(text_page_wrap(item, c.radius), PAGE_VALUE_TAKEN);
+      text_page_relayout(item);
+    }
+    std::string title, first_label;
+    g_typist.steps.clear();
+    g_typist.steps.push_back([&] {
+      if (g_windows.active != nullptr) title = g_windows.active->title;
+      if (g_lists.current.first != nullptr) first_label = g_lists.current.first->text;
+    });
+    const std::string screen = run_page(item, 0, "");
+    EXPECT_EQ(title, "Text");
+    EXPECT_EQ(first_label.substr(0, first_label.find('\n')), "Text:");
+    EXPECT_NE(screen.find(c.label), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(c.not_label), std::string::npos) << screen;
+  }
+}
+
 // A radius typed into the wrap field reopens the page as the page of a text on an arc.
 TEST_F(TextItemPageTest, WrappingOnThePageReopensItForTheArc) {
   DrawingItem* item = text_item();
