@@ -25,6 +25,7 @@
 #include "records/job_settings.h"
 #include "screen/text_output.h"
 #include "platform/files.h"
+#include "platform/headless/cell_reader.h"
 #include "records/cam_params.h"
 #include "store/catalogue.h"
 #include "store/message_ids.h"
@@ -499,14 +500,25 @@ TEST_F(TextItemPageTest, TheListBehindThePageIsDrawnWhenTheScreenIsRebuilt) {
   g_panel.panel_item = item;
   g_drawing_commands.redraw_text_list_page = redraw_text_list_page;
   clear_screen();
+  // The list's heading, in the tiny face on the row above the list.
+  const auto heading_shown = [] {
+    const CellMetrics& c = g_display.presets[FACE_ROLE_NORMAL];
+    return find_text_pixel(*window_surface(),
+                           *interface_face(g_display.presets[FACE_ROLE_TINY].face_index),
+                           "List of text items", 0, 4 * c.cell_height,
+                           window_surface()->width, 5 * c.cell_height)
+        .has_value();
+  };
   const std::string before = screen_text();
+  const bool heading_before = heading_shown();
   g_form.redraw_level = 1;
   rebuild_panel_screen();
   const std::string behind = screen_text();
+  const bool heading_behind = heading_shown();
   g_drawing_commands.redraw_text_list_page = nullptr;
   reset_text_list_page();
-  EXPECT_EQ(before.find("List of text items"), std::string::npos) << before;
-  EXPECT_NE(behind.find("List of text items"), std::string::npos) << behind;
+  EXPECT_FALSE(heading_before) << before;
+  EXPECT_TRUE(heading_behind) << behind;
   EXPECT_NE(behind.find("AB"), std::string::npos) << behind;
   EXPECT_EQ(g_form.redraw_level, 0);
 }
