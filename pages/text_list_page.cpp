@@ -518,7 +518,7 @@ void text_list_frame() {
   const CellMetrics& normal = g_display.presets[FACE_ROLE_NORMAL];
   const int top = HEADING_ROW * normal.cell_height;
   fill_cells(top, normal.cell_width, top + normal.cell_height - 1,
-             (normal.last_column - 1) * normal.cell_width, FILL_PIXELS);
+             g_display.screen_width - normal.cell_width / 2 - 2, FILL_PIXELS);
   draw_tiny_text(-top, normal.cell_width, "Item #");
   draw_tiny_text(-top, (text_column() + 2) * normal.cell_width, "List of text items");
   draw_list();

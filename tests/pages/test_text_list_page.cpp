@@ -3,6 +3,8 @@
 // the saved job is read back, and brenvik-nc's program is read by the outside G-code reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -149,7 +151,13 @@ TEST_F(TextListPageRun, ATextTypedOnTheBlankLineTakesTheLineAboveAndIsCut) {
   // The row above the list holds its headings alone (read in the tiny face by the script): the
   // form's caption, which the title bar shows, is not written over them.
   const std::string list = read(folder_ / "list.txt");
-  EXPECT_EQ(dump_row(list, 4).find("renvik"), std::string::npos) << list;
+  // (Left of the property page, which begins on that row, no letter or digit of the normal face.)
+  const std::string heading_row = dump_row(list, 4);
+  const std::string left_of_page = heading_row.substr(0, heading_row.find("Text:"));
+  EXPECT_EQ(std::count_if(left_of_page.begin(), left_of_page.end(),
+                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }),
+            0)
+      << list;
   EXPECT_NE(read(folder_ / "typed.txt").find("OK"), std::string::npos) << read(folder_ / "typed.txt");
   // Read back: the circle is kept, the new text has the line above's look and its own ID.
   push_list();
