@@ -711,8 +711,26 @@ int ui_startup(int scratch_size) {
   return 0;
 }
 
+namespace {
+
+// The long-lived windows of the pages, placed again for the cells of a new display mode.
+void relayout_page_windows() {
+  layout_paint_boxes();
+  const CellMetrics& normal = g_display.presets[FACE_ROLE_NORMAL];
+  set_window_bounds(g_startup.drawing_window, normal.last_row - 3, 5,
+                    cols_from_medium_font(g_view.side_panel_column - 6));
+  set_window_bounds(g_startup.side_panel_window, 32, g_view.side_panel_column,
+                    g_display.presets[FACE_ROLE_MENU].last_column);
+  set_window_bounds(g_startup.font_list_window, 0, normal.last_column - 26, normal.last_column - 5);
+  set_window_bounds(g_startup.tool_list_window, 0, 32, 56);
+  utilities_layout();
+}
+
+}  // namespace
+
 // The interface reaches the pages only through the entry points they give it here.
 void connect_page_entry_points() {
+  g_windows.relayout_page_windows = relayout_page_windows;
   g_buffer_entries.first_buffer_key = nc_page_key;
   g_buffer_entries.nc_editor_key_map = nc_editor_key_map;
   g_buffer_entries.nc_menu_command = nc_menu_command;

@@ -22,6 +22,7 @@
 #include "ui/editor_cursor.h"
 #include "ui/editor_undo.h"
 #include "ui/line_fold.h"
+#include "ui/load_lists.h"
 #include "ui/pointer_motion.h"
 #include "ui/run_window.h"
 #include "ui/text_window_internal.h"
@@ -548,11 +549,18 @@ void set_display_mode(int choice) {
   TextLine* active = g_windows.active_node;
   g_interface.display_choice = static_cast<uint8_t>(choice);
   apply_display_mode(choice);
-  layout_page_tab_strip();
-  // The editing buffers take the new cells, each in its own part of the editing area.
-  apply_buffer_font_size();
+  relayout_lists();
   activate_window(active);
   g_form.redraw_level = 109;
+}
+
+void relayout_lists() {
+  layout_page_tab_strip();
+  if (g_windows.relayout_page_windows != nullptr) g_windows.relayout_page_windows();
+  // The editing buffers take the new cells, each in its own part of the editing area.
+  apply_buffer_font_size();
+  const int last = g_display.presets[FACE_ROLE_NORMAL].last_column;
+  set_window_bounds(g_load_lists.file_filter_window, 0, (last - 70) / 2, (last - 70) / 2 + 70);
 }
 
 void centre_window_columns(TextLine* node) {

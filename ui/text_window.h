@@ -209,6 +209,10 @@ struct WindowLayer {
   int16_t help_box_top = 0;
   int16_t help_box_right = 0;
   int16_t help_box_bottom = 0;
+
+  // The pages' long-lived windows (drawing, side panel, fonts, tools, utilities) laid out again
+  // for new cells; start-up fills it, unfilled they keep their places.
+  void (*relayout_page_windows)() = nullptr;
 };
 extern WindowLayer g_windows;
 
@@ -313,8 +317,12 @@ void centre_window_columns(TextLine* window);
 
 // Sets the choice and applies it, lays out what depends on the cells again, activates the active
 // window again in the new cells and asks for a redraw.
-// Stand-in: lays out the page tabs and re-places the editing buffers; the other long-lived windows keep their places.
 void set_display_mode(int choice);
+
+// Lays out again, for the current cells, what depends on them: the page tabs, the pages'
+// long-lived windows (through `relayout_page_windows`), the editing buffers and the file
+// filters.
+void relayout_lists();
 
 // ---- Redraw ------------------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // The line drawer of text windows: one line of the active window with its marked block, visible
 // spaces, tabs and line ends, and colour codes that carry over from one line to the next.
 #include <algorithm>
+#include <cstdint>
 
 #include "screen/display_mode.h"
 #include "screen/pointer.h"
@@ -159,6 +160,16 @@ const char* lay_indent(LinePass* pass, const TextLine* line, const TextWindow* w
   return text;
 }
 
+// Whether the line is the mark or comes after it. Line ids order the list, but they stop
+// counting at the largest 16-bit id; among the lines that share it the chain itself decides.
+bool is_at_or_after(const TextLine* line, const TextLine* mark) {
+  if (line == mark) return true;
+  if (line->id != mark->id || line->id != INT16_MAX) return line->id >= mark->id;
+  for (const TextLine* l = line->prev; l != nullptr && l->id == INT16_MAX; l = l->prev)
+    if (l == mark) return true;
+  return false;
+}
+
 }  // namespace
 
 void draw_window_line(int row, TextLine* line) {
@@ -168,10 +179,10 @@ void draw_window_line(int row, TextLine* line) {
   int to = -1;
   const TextLine* first = g_lists.block_start;
   const TextLine* last = g_lists.block_end;
-  if (first && last && line->id >= first->id && line->id <= last->id) {
-    from = line->id == first->id ? window->block_start_column : 0;
-    to = line->id == last->id ? window->block_end_column : BLOCK_TO_LINE_END;
-    if (line->id == last->id && window->block_end_column <= 0) from = -1;
+  if (first && last && is_at_or_after(line, first) && is_at_or_after(last, line)) {
+    from = line == first ? window->block_start_column : 0;
+    to = line == last ? window->block_end_column : BLOCK_TO_LINE_END;
+    if (line == last && window->block_end_column <= 0) from = -1;
   }
   // Colour codes carry over only in windows that ask for it, within a paragraph, and only when
   // the line drawn before was this line's predecessor.

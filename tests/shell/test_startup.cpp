@@ -524,4 +524,41 @@ TEST_F(StartupTest, ClickingAPageTabSwitchesToThatPage) {
   EXPECT_NE(std::find(pages.begin(), pages.end(), "Job setup     "), pages.end());
 }
 
+// A new display mode places the long-lived windows again for its cells: the drawing window
+// ends above the last rows and left of the side panel, the side panel and the font list keep
+// to the right edge.
+TEST_F(StartupTest, ANewDisplayModePlacesTheLongLivedWindowsForItsCells) {
+  lay_out_all();
+  struct Bounds {
+    int drawing_bottom, drawing_right, side_left, side_right, fonts_left, fonts_right;
+    bool operator==(const Bounds&) const = default;
+  };
+  const auto bounds_now = [] {
+    const TextWindow* drawing = window_of(g_startup.drawing_window);
+    const TextWindow* side = window_of(g_startup.side_panel_window);
+    const TextWindow* fonts = window_of(g_startup.font_list_window);
+    return Bounds{drawing->bottom_row, drawing->right_column, side->left_column,
+                  side->right_column,  fonts->left_column,    fonts->right_column};
+  };
+  Bounds before{}, after{}, expected{};
+  g_driver.at_page_loop = [&] {
+    before = bounds_now();
+    set_display_mode(1);  // 800 x 600
+    after = bounds_now();
+    const CellMetrics& normal = g_display.presets[FACE_ROLE_NORMAL];
+    const int menu_last = g_display.presets[FACE_ROLE_MENU].last_column;
+    expected = {normal.last_row - 3, cols_from_medium_font(g_view.side_panel_column - 6),
+                g_view.side_panel_column, menu_last, normal.last_column - 26,
+                normal.last_column - 5};
+  };
+  EXPECT_EQ(run_program(), 0);
+  EXPECT_FALSE(after == before);
+  EXPECT_EQ(after.drawing_bottom, expected.drawing_bottom);
+  EXPECT_EQ(after.drawing_right, expected.drawing_right);
+  EXPECT_EQ(after.side_left, expected.side_left);
+  EXPECT_EQ(after.side_right, expected.side_right);
+  EXPECT_EQ(after.fonts_left, expected.fonts_left);
+  EXPECT_EQ(after.fonts_right, expected.fonts_right);
+}
+
 }  // namespace

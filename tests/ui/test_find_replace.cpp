@@ -231,6 +231,46 @@ TEST_F(FindTest, TheFoundTextIsShownByBarsOverItsCells) {
   }
 }
 
+// Line ids stop counting at 32,767: far past that line only the found line is marked, not every
+// line that shares the last id.
+TEST_F(FindTest, OnlyTheFoundLineIsMarkedFarDownALongFile) {
+  Lines lines;
+  for (int k = 0; k < 40000; ++k) lines.push_back("N" + std::to_string(k) + " G1 X1\n");
+  TextLine* node = make_editor(lines);
+  activate_window(node);
+  renumber_lines();  // as a file read into a buffer is numbered
+  g_search.pattern = "N39000 ";
+  g_search.flags = 0;
+  g_find.search_text.clear();
+  run(node, {WINDOW_FIND_FROM_TOP}, 0, 0);
+  const TextWindow* w = window_of(node);
+  ASSERT_NE(w->block_start, nullptr);
+  // The rows the marked block changes: drawn with it and again without it.
+  activate_window(node);
+  g_run.block_kept = 0;
+  request_full_redraw();
+  redraw_window_lines();
+  const std::vector<uint32_t> marked = screen().pixels;
+  TextLine* const block_start = g_lists.block_start;
+  TextLine* const block_end = g_lists.block_end;
+  g_lists.block_start = g_lists.block_end = nullptr;
+  request_full_redraw();
+  redraw_window_lines();
+  g_lists.block_start = block_start;
+  g_lists.block_end = block_end;
+  const int band = g_display.current.cell_height * screen().width;
+  std::vector<int> marked_rows;
+  for (int row = w->top_row; row <= w->bottom_row; ++row) {
+    const auto from = static_cast<ptrdiff_t>(row) * band;
+    if (!std::equal(marked.begin() + from, marked.begin() + from + band,
+                    screen().pixels.begin() + from))
+      marked_rows.push_back(row);
+  }
+  EXPECT_EQ(marked_rows, std::vector<int>{w->top_row + w->cursor_row});
+  store_window_state();
+  destroy(node);
+}
+
 TEST_F(FindTest, AMatchOnTheLastLineOfAFileLoadedInPart) {
   const auto folder = make_test_folder("find");
   const std::string path = (folder / "big.nc").string();
