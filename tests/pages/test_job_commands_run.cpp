@@ -33,6 +33,7 @@ constexpr char FORM_SHOWN[] = "NC format (post processor):";
 constexpr char TO_DRAWING[] = "click 440 30\nwait 300\n";
 // Stands in a script for the DXF file the case prepared under the test's folder.
 constexpr char LONG_DXF_PATH[] = "@LONG_DXF_PATH@";
+constexpr char DXF_PATH[] = "@DXF_PATH@";
 constexpr char TO_JOB_SETUP_AGAIN[] = "click 180 30\nwait 300\n";
 // The job name's entry and the folder's browse button on the Job setup page (menu cells 10 x 20:
 // rows 5 and 6).
@@ -40,6 +41,8 @@ constexpr char NAME_ENTRY[] = "click 300 110\nwait 100\n";
 constexpr char FOLDER_BROWSER[] = "click 92 130\nwait 300\n";
 // The OK button of the DXF form (row 12, its first label at column 41).
 constexpr char DXF_FORM_OK[] = "click 498 300\nwait 300\n";
+// The OK button of the drawing import form (row 11, its first label at column 41).
+constexpr char IMPORT_FORM_OK[] = "click 498 276\nwait 300\n";
 // The job settings' Reset button (row 3, column 92).
 constexpr char SETTINGS_RESET[] = "click 940 70\nwait 300\n";
 // The Drawing page's grid button (menu cells 10 x 20: row 3, 40 columns from the right) opens
@@ -118,6 +121,7 @@ void write_layered_dxf(const fs::path& folder, const fs::path& dxf) {
 // The machined-or-not facts of a saved job's drawn items.
 struct SavedItem {
   uint8_t cam_op = 0;  // 0: a drawing aid
+  uint8_t layer = 0;
   bool closed = false;
   float depth = 0;
 };
@@ -129,6 +133,7 @@ std::vector<SavedItem> saved_items(const std::string& path) {
     SavedItem saved;
     saved.cam_op = block_cam_op(item_block(item));
     saved.closed = item_is_closed(item);
+    saved.layer = item_layer(item);
     if (const uint8_t* block = block_cam_params(item_block(item)); block != nullptr) {
       CamParams p;
       read_cam_params(block, &p);
@@ -303,6 +308,28 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
          EXPECT_FLOAT_EQ(machined[0].depth, 0.5f);
          EXPECT_EQ(aids, 2);
        }},
+      {"the drawing import form: every item on a fixed layer, touching ends joined",
+       [](const fs::path& folder) { write_layered_dxf(folder, folder / "layered.dxf"); },
+       std::string(TO_DRAWING) + "key Alt+f\nwait 100\nkey i\nwait 300\nkey Down\nkey Down\n" +
+           "type " + DXF_PATH + "\nkey Enter\nwait 100\n" +
+           // The layer row (row 4 left at No), 3 typed; the join row, Yes; OK clicked.
+           "key Down\nkey Down\nkey Down\ntype 3\nkey Enter\nwait 100\nkey Down\nkey y\n" +
+           "wait 100\ndump filled\n" + IMPORT_FORM_OK + "key Enter\nwait 300\nkey Enter\n" +
+           "wait 300\n" + save_as("fixed") + "close\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_EQ(dump_value_after(r.dump("filled"), "Put every item on layer:"), "3")
+             << r.dump("filled");
+         const std::vector<SavedItem> items = saved_items(r.saved_job());
+         // The square's four lines one closed item, the cross's two lines apart.
+         ASSERT_EQ(items.size(), 3u) << r.dump("filled");
+         int closed = 0;
+         for (const SavedItem& item : items) {
+           EXPECT_EQ(item.layer, 3);
+           closed += item.closed ? 1 : 0;
+         }
+         EXPECT_EQ(closed, 1);
+       }},
       {"the page's keys and its folder browser: F1 the help file, Esc the page menu", nothing,
        std::string(FOLDER_BROWSER) + "dump browser\nkey Esc\nwait 300\n" +
            "key Esc\nwait 300\ndump menu\nkey Esc\nwait 300\n" +
@@ -353,6 +380,9 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
       if (e.path().filename() != "program") fs::remove_all(e.path());
     c.prepare(folder_);
     std::string script = std::string(TO_JOB_SETUP) + c.script;
+    const size_t dxf_at = script.find(DXF_PATH);
+    if (dxf_at != std::string::npos)
+      script.replace(dxf_at, std::strlen(DXF_PATH), (folder_ / "layered.dxf").string());
     const size_t at = script.find(LONG_DXF_PATH);
     if (at != std::string::npos)
       script.replace(at, std::strlen(LONG_DXF_PATH),
