@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "editor/hover_state.h"
@@ -11,17 +13,20 @@
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "records/preferences.h"
+#include "screen/boxes.h"
 #include "screen/display_mode.h"
 #include "screen/event_queue.h"
 #include "screen/hover.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
+#include "screen/screen_attributes.h"
 #include "screen/text_output.h"
 #include "store/line_list.h"
 #include "text/font_viewer_items.h"
 #include "text/text_items.h"
 #include "text/text_layout.h"
 #include "ui/find_replace.h"
+#include "ui/framed_box.h"
 #include "ui/list_window.h"
 #include "ui/pointer_motion.h"
 #include "ui/run_window.h"
@@ -46,47 +51,127 @@ constexpr int KEY_GAP_PIXELS = 2;
 
 // ---- the viewer's screen ----
 
-// Where the viewer's parts lie, in cells of the current display mode.
-struct ViewerRows {
-  int title = 0;
-  int buttons = 0;           // in cells of the menu face, as controls count
-  int below_buttons = 0;     // the first row under the button bar
-  int first_glyph_row = 0;   // the glyphs fill the rows from here ...
-  int last_glyph_row = 0;    // ... to here
-  int page_status = 0;
-  int button_status = 0;
+// The viewer's own window, in cells of the normal face: this many rows down, this size, centred.
+constexpr int VIEWER_TOP_ROW = 5;
+constexpr int VIEWER_ROWS = 19;
+constexpr int VIEWER_COLUMNS = 51;
+// A screen lower than this puts the button bar in two rows, to leave the glyphs their room; so
+// does a window too narrow for the bar in one.
+constexpr int ONE_BUTTON_ROW_HEIGHT = 760;
+// Pixels between the parts of the window.
+constexpr int VIEWER_GAP = 3;
+
+// Where the viewer's parts lie, in screen pixels. The title, the buttons and the status lines
+// are written in the micro face: the window's 51 normal columns hold neither the 78-column bar
+// nor the 63-character status line in the normal face.
+struct ViewerLayout {
+  int top_row = 0, left_column = 0, bottom_row = 0, right_column = 0;  // the window, cells
+  CanvasRect inside;        // inside the frame
+  int text_x = 0;           // where the title and status lines start
+  int title_y = 0;
+  int button_y[2] = {};     // the bar's rows
+  bool two_rows = false;
+  int button_height = 0;
+  CanvasRect glyphs;        // the page's grid fills this
+  int page_status_y = 0;
+  int button_status_y = 0;
 };
 
-ViewerRows viewer_rows() {
-  const CellMetrics& c = g_display.current;
-  const ViewState& v = g_view;
-  const int h = std::max<int>(1, c.cell_height);
-  ViewerRows r;
-  const int menu_h = std::max<int>(1, g_display.presets[FACE_ROLE_MENU].cell_height);
-  r.title = (v.area_top + h - 1) / h;
-  r.buttons = ((r.title + 1) * h + menu_h - 1) / menu_h;
-  r.below_buttons = ((r.buttons + 1) * menu_h + h - 1) / h;
-  r.first_glyph_row = r.below_buttons + 1;
-  r.button_status = std::max(r.first_glyph_row + 2, v.area_bottom / h - 1);
-  r.page_status = r.button_status - 1;
-  r.last_glyph_row = r.page_status - 1;
-  return r;
+const CellMetrics& micro_cells() { return g_display.presets[FACE_ROLE_MICRO]; }
+
+// The bar's controls: caption, id, width in micro cells (check boxes: besides the box), flags.
+struct ViewerButton {
+  const char* caption;
+  uint8_t id;
+  uint32_t flags;
+};
+constexpr ViewerButton VIEWER_BUTTONS[] = {
+    {"Next page", VIEWER_NEXT_PAGE, 0},   {"Prev page", VIEWER_PREV_PAGE, 0},
+    {"Change font", VIEWER_CHANGE_FONT, 0}, {"Cancel", VIEWER_CANCEL, 0},
+    {"Show:", 0, CF_NO_BOX},              {"Keyboard key", VIEWER_KEYS, CF_CHECKBOX},
+    {"Boxes", VIEWER_BOXES, CF_CHECKBOX},
+};
+// The first control of the bar's second row when it has two.
+constexpr size_t SECOND_ROW_FIRST = 4;
+
+// A control's width in pixels: its caption with half a cell on either side, and the box's
+// picture before a check box's caption.
+int viewer_button_width(const ViewerButton& b) {
+  const int w = micro_cells().cell_width;
+  const int text = static_cast<int>(std::strlen(b.caption)) * w;
+  if (b.flags & CF_CHECKBOX) return std::max(2 * w, check_box_size() + 2) + text + w / 2;
+  return text + w;
 }
 
-void make_viewer_buttons(int row) {
+int viewer_bar_width(size_t from, size_t to) {
+  const int w = micro_cells().cell_width;
+  int width = 0;
+  for (size_t i = from; i < to; ++i) width += viewer_button_width(VIEWER_BUTTONS[i]) + w;
+  return width;
+}
+
+ViewerLayout viewer_layout() {
+  const CellMetrics& normal = g_display.presets[FACE_ROLE_NORMAL];
+  const CellMetrics& micro = micro_cells();
+  const int cw = std::max<int>(1, normal.cell_width);
+  const int ch = std::max<int>(1, normal.cell_height);
+  ViewerLayout l;
+  l.top_row = VIEWER_TOP_ROW;
+  l.bottom_row = VIEWER_TOP_ROW + VIEWER_ROWS - 1;
+  l.left_column = std::max(2, (normal.last_column + 1 - VIEWER_COLUMNS) / 2);
+  l.right_column = l.left_column + VIEWER_COLUMNS - 1;
+  l.inside = {l.left_column * cw, l.top_row * ch, (l.right_column + 1) * cw,
+              (l.bottom_row + 1) * ch};
+  const int mh = micro.cell_height;
+  l.text_x = l.inside.left + micro.cell_width;
+  l.title_y = l.inside.top + VIEWER_GAP;
+  l.button_height = std::max(mh + 6, check_box_size() + 1);
+  l.two_rows = g_display.screen_height + 1 < ONE_BUTTON_ROW_HEIGHT ||
+               viewer_bar_width(0, std::size(VIEWER_BUTTONS)) >
+                   l.inside.right - l.inside.left - micro.cell_width;
+  l.button_y[0] = l.title_y + mh + VIEWER_GAP;
+  l.button_y[1] = l.two_rows ? l.button_y[0] + l.button_height + VIEWER_GAP : l.button_y[0];
+  l.button_status_y = l.inside.bottom - VIEWER_GAP - mh;
+  l.page_status_y = l.button_status_y - mh - 1;
+  l.glyphs = {l.inside.left + VIEWER_GAP, l.button_y[1] + l.button_height + VIEWER_GAP,
+              l.inside.right - VIEWER_GAP, l.page_status_y - VIEWER_GAP};
+  return l;
+}
+
+// The bar at its pixel places (the controls keep them: CF_FIXED_POS), in one or two rows.
+void make_viewer_buttons(const ViewerLayout& l) {
   FontViewer& f = g_font_viewer;
-  f.buttons = {
-      make_control("Next page", VIEWER_NEXT_PAGE, row, 1, 1, 11, 0, 0),
-      make_control("Prev page", VIEWER_PREV_PAGE, row, 13, 1, 11, 0, 0),
-      make_control("Change font", VIEWER_CHANGE_FONT, row, 25, 1, 13, 0, 0),
-      make_control("Cancel", VIEWER_CANCEL, row, 39, 1, 8, 0, 0),
-      make_control("Show:", 0, row, 49, 1, 6, 0, CF_NO_BOX),
-      make_control("Keyboard key", VIEWER_KEYS, row, 56, 1, 14, 0,
-                   CF_CHECKBOX | (f.show_keys ? CF_CHECKED : 0)),
-      make_control("Boxes", VIEWER_BOXES, row, 71, 1, 7, 0,
-                   CF_CHECKBOX | (f.boxes ? CF_CHECKED : 0)),
-      end_control(),
-  };
+  const int w = micro_cells().cell_width;
+  f.buttons.clear();
+  int x = l.text_x;
+  for (size_t i = 0; i < std::size(VIEWER_BUTTONS); ++i) {
+    const ViewerButton& b = VIEWER_BUTTONS[i];
+    const bool second_row = l.two_rows && i >= SECOND_ROW_FIRST;
+    if (second_row && i == SECOND_ROW_FIRST) x = l.text_x;
+    const int width = viewer_button_width(b);
+    uint32_t flags = b.flags | CF_FIXED_POS;
+    if (b.id == VIEWER_KEYS && f.show_keys) flags |= CF_CHECKED;
+    if (b.id == VIEWER_BOXES && f.boxes) flags |= CF_CHECKED;
+    // Row and width stand as for any bar control (a row-0 control of width 1 would be taken
+    // for a title-bar button); the pixel box below is where it is.
+    ScreenControl c = make_control(b.caption, b.id, 1, 1, 1,
+                                   static_cast<int>(std::strlen(b.caption)), 0, flags);
+    c.x = static_cast<int16_t>(x);
+    c.y = static_cast<int16_t>(l.button_y[second_row ? 1 : 0]);
+    c.hit_width = static_cast<int16_t>(width);
+    c.hit_height = static_cast<int16_t>(l.button_height);
+    f.buttons.push_back(c);
+    x += width + w;
+  }
+  f.buttons.push_back(end_control());
+}
+
+// A line of the window in the micro face, at a pixel row.
+void write_micro_text(int y, int x, const char* text) {
+  push_text_metrics();
+  g_display.current = micro_cells();
+  draw_text(-y, -x, text);
+  pop_text_metrics();
 }
 
 // The grid of a font's page in world units, with half a cell round it.
@@ -104,19 +189,20 @@ GridBox grid_box(const StrokeFont* font) {
           top - (rows - 1) * GLYPH_GRID_STEP - HALF_CELL - KEY_ROOM, top + HALF_CELL};
 }
 
-// Fits the view so that the page's grid fills the glyph rows, centred.
-void fit_view_to_grid(const ViewerRows& rows) {
+// Fits the view so that the page's grid fills the window's glyph box, centred. The view's pixels
+// count from the drawing area's top-left corner, as the item drawing has them.
+void fit_view_to_grid(const CanvasRect& box) {
   ViewState& v = g_view;
-  const int h = std::max<int>(1, g_display.current.cell_height);
   const GridBox g = grid_box(g_font_viewer.font);
-  const double region_top = rows.first_glyph_row * h - v.area_top;
-  const double region_height = std::max(1, (rows.last_glyph_row - rows.first_glyph_row + 1) * h);
-  const double region_width = std::max<int>(1, v.area_width);
+  const double region_left = box.left;
+  const double region_top = box.top - v.area_top;
+  const double region_width = std::max(1, box.right - box.left);
+  const double region_height = std::max(1, box.bottom - box.top);
   const double scale = std::min(region_width / (g.right - g.left), region_height / (g.top - g.bottom));
   const double spare_x = (region_width / scale - (g.right - g.left)) / 2.0;
   const double spare_y = (region_height / scale - (g.top - g.bottom)) / 2.0;
   v.scale_x = v.scale_y = static_cast<float>(scale);
-  v.view_left = static_cast<float>(g.left - spare_x);
+  v.view_left = static_cast<float>(g.left - spare_x - region_left / scale);
   v.view_top = static_cast<float>(g.top + spare_y + region_top / scale);
   v.view_right = static_cast<float>(v.view_left + v.area_width / scale);
   v.view_bottom = static_cast<float>(v.view_top - (v.area_bottom - v.area_top) / scale);
@@ -135,40 +221,44 @@ std::string key_label(int code) {
   return std::to_string(code);
 }
 
-// Written in pixels just under the glyph's bottom edge, centred under it, in the gap before the
-// next row of glyphs.
+// Written in the micro face just under the glyph's bottom edge, centred under it, in the gap
+// before the next row of glyphs.
 void write_key_under(DrawingItem* item) {
   if (item->text.empty()) return;
-  const CellMetrics& c = g_display.current;
   const TextLayout l = layout_of(item);
   int x = 0;
   int y = 0;
   world_to_screen({l.anchor.x, l.anchor.y - l.height / 2.0f}, &x, &y);
   const std::string key = key_label(static_cast<uint8_t>(item->text[0]));
-  const int left = std::max(0, x - static_cast<int>(key.size()) * c.cell_width / 2);
-  draw_text(-(y + g_view.area_top + KEY_GAP_PIXELS), left, key.c_str());
+  const int left = std::max(0, x - static_cast<int>(key.size()) * micro_cells().cell_width / 2);
+  write_micro_text(y + g_view.area_top + KEY_GAP_PIXELS, left, key.c_str());
 }
+
+// The viewer's window while it is open, and its glyph items: the list that was current when
+// it opened (the window's own empty list is current while it runs).
+FramedBox g_viewer_box;
+DrawingItem* g_viewer_items = nullptr;
 
 void draw_viewer() {
   FontViewer& f = g_font_viewer;
-  const ViewerRows rows = viewer_rows();
+  const ViewerLayout l = viewer_layout();
   hide_pointer();
-  clear_drawing_area();
-  fill_cells(rows.title, 0, rows.below_buttons - 1, g_display.current.last_column, 0);
-  fill_cells(rows.page_status, 0, rows.button_status, g_display.current.last_column, 0);
-  draw_text(rows.title, 1, f.title.c_str());
-  fit_view_to_grid(rows);
+  fill_cells(l.inside.top, l.inside.left + 1, l.inside.bottom - 1, l.inside.right - 2,
+             FILL_PIXELS);
+  fill_rect(l.glyphs.left, l.glyphs.top, l.glyphs.right, l.glyphs.bottom, DRAW_WHITE);
+  write_micro_text(l.title_y, l.text_x, f.title.c_str());
+  fit_view_to_grid(l.glyphs);
   // The glyphs: drawn as the Drawing page draws texts, with or without their frames.
   DrawingOptions& o = g_preferences.drawing;
   o.show_text_boxes = f.boxes ? 1 : 0;
   o.show_tool_width = 0;
-  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+  for (DrawingItem* item = g_viewer_items; item != nullptr; item = item->next) {
     if ((item->state & ITEM_FLAG_SELECTED) == 0) continue;
     draw_item(item, 0);
   }
   // The keys after every glyph, so that no frame of the next row crosses them.
   if (f.show_keys)
-    for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next)
+    for (DrawingItem* item = g_viewer_items; item != nullptr; item = item->next)
       if ((item->state & ITEM_FLAG_SELECTED) != 0) write_key_under(item);
   char status[96];
   if (f.pages <= 1)
@@ -177,17 +267,17 @@ void draw_viewer() {
     std::snprintf(status, sizeof status,
                   "Showing page %2d of %2d.  PAGE UP and PAGE DOWN will change pages.", f.page,
                   f.pages);
-  draw_text(rows.page_status, 1, status);
-  draw_text(rows.button_status, 1, VIEWER_RIGHT_BUTTON);
-  make_viewer_buttons(rows.buttons);
-  draw_controls(f.buttons.data(), 0);
+  write_micro_text(l.page_status_y, l.text_x, status);
+  write_micro_text(l.button_status_y, l.text_x, VIEWER_RIGHT_BUTTON);
+  make_viewer_buttons(l);
+  draw_controls_in_face(f.buttons.data(), 0, FACE_ROLE_MICRO);
   show_pointer();
 }
 
 void turn_to(int page) {
   FontViewer& f = g_font_viewer;
   if (page < 1 || page > f.pages || page == f.page) return;
-  if (show_glyph_page(g_lists.current.first, page) == nullptr) return;
+  if (show_glyph_page(g_viewer_items, page) == nullptr) return;
   f.page = page;
   draw_viewer();
 }
@@ -195,7 +285,7 @@ void turn_to(int page) {
 // The glyph in the grid cell under the pointer, or 0.
 int glyph_under_pointer() {
   const PointF at = screen_to_world(g_pointer.wanted_x, g_pointer.wanted_y);
-  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+  for (DrawingItem* item = g_viewer_items; item != nullptr; item = item->next) {
     if ((item->state & ITEM_FLAG_SELECTED) == 0 || item->text.empty()) continue;
     const TextLayout l = layout_of(item);
     if (std::fabs(at.x - l.anchor.x) <= HALF_CELL && std::fabs(at.y - l.anchor.y) <= HALF_CELL)
@@ -220,7 +310,10 @@ int viewer_event(EventCode code, int mode) {
     case KEY_PGDN: turn_to(f.page + 1); return VIEWER_GO_ON;
     case EVENT_MIDDLE_DOWN: turn_to(f.page < f.pages ? f.page + 1 : 1); return VIEWER_GO_ON;
     case EVENT_RIGHT_DOWN: return FONT_VIEWER_OTHER_FONT;
-    case EVENT_REDRAW: draw_viewer(); return VIEWER_GO_ON;
+    case EVENT_REDRAW:
+      redraw_framed_box(&g_viewer_box);
+      draw_viewer();
+      return VIEWER_GO_ON;
     case EVENT_POINTER_MOVE:
       follow_mouse();
       if (mode == FONT_VIEWER_PICK) show_pick_pointer();
@@ -368,13 +461,25 @@ int font_viewer_page(int mode) {
   f.boxes = kept_boxes != 0;
   f.page = 1;
   f.pages = std::max(1, f.pages);
-  show_glyph_page(g_lists.current.first, 1);
+  g_viewer_items = g_lists.current.first;
+  show_glyph_page(g_viewer_items, 1);
   push_control_table();
+  push_text_metrics();
+  use_normal_font();
+  const ViewerLayout l = viewer_layout();
+  if (!open_framed_box(&g_viewer_box, l.top_row, l.left_column, l.bottom_row, l.right_column,
+                       "")) {
+    pop_text_metrics();
+    pop_control_table();
+    restore_view(kept_view);
+    return FONT_VIEWER_CANCELLED;
+  }
   draw_viewer();
   int result = FONT_VIEWER_CANCELLED;
   for (;;) {
     if (g_form.redraw_level != 0) {
       g_form.redraw_level = 0;
+      redraw_framed_box(&g_viewer_box);
       draw_viewer();
     }
     move_pointer();
@@ -386,6 +491,10 @@ int font_viewer_page(int mode) {
       break;
     }
   }
+  // The window goes and the screen under it comes back as it was.
+  close_framed_box(&g_viewer_box);
+  g_viewer_items = nullptr;
+  pop_text_metrics();
   pop_control_table();
   set_pointer_shape(POINTER_ARROW);
   o.show_text_boxes = kept_boxes;

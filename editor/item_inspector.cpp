@@ -132,6 +132,20 @@ void redraw_panel_drawing() {
   if (g_tab_strip.active == PAGE_ENGRAVING_LIST) return;
   HoverState& h = g_hover;
   if (g_panel.panel_item != nullptr) h.hover_item = g_panel.panel_item;
+  // A page that reaches over the drawing's right part (the side panel alone is too narrow for
+  // its values) keeps it: the drawing is redrawn left of the page's frame only.
+  ViewState& v = g_view;
+  const int16_t kept_width = v.area_width;
+  const int32_t kept_box = v.box_width;
+  if (const TextWindow* w = g_field.running_form != nullptr ? window_of(g_field.running_form)
+                                                            : nullptr;
+      w != nullptr && w->columns > 0) {
+    const int frame_left = w->pixel_left - w->pixel_width / w->columns - 1;
+    if (frame_left > 0 && frame_left < v.area_width) {
+      v.area_width = static_cast<int16_t>(frame_left);
+      v.box_width = frame_left;
+    }
+  }
   clear_drawing_area();
   draw_all_items();
   h.highlighted_link = nullptr;
@@ -140,6 +154,8 @@ void redraw_panel_drawing() {
     hilite_item_nodes(g_panel.panel_item);
     h.marker_item = g_panel.panel_item;
   }
+  v.area_width = kept_width;
+  v.box_width = kept_box;
 }
 
 void place_next_panel() {
@@ -165,6 +181,10 @@ void keep_panel_values_inside() {
 void place_next_panel(int message) {
   place_next_panel();
   g_field.next_label_width = widest_form_label(message);
+  // Where the side panel is narrower than the labels and values, the page being edited stands
+  // further left, over the drawing's right part; the page shown for the item under the pointer
+  // stays in the side panel, clear of the drawing the pointer moves over.
+  if (g_panel.display_only == 0) keep_panel_values_inside();
 }
 
 bool place_cam_rows(int first_row) {
@@ -175,6 +195,7 @@ bool place_cam_rows(int first_row) {
   g_field.next_overlay_form = form;
   g_field.next_overlay_row = first_row;
   g_field.next_label_width = std::max(g_field.next_label_width, widest_form_label(form));
+  if (g_panel.display_only == 0) keep_panel_values_inside();
   return true;
 }
 

@@ -667,7 +667,9 @@ PagePass edit_machining_panel(bool from_key) {
   }
   if (exit == KEY_ESC) return open_page_menu(PageMenu::MAIN, false);
   if (exit == EVENT_CONTROL_CLICKED) return control_clicked();
-  if (from_key && g_preferences.drawing.side_panel == 0) {
+  // Without the side panel the page stood over the drawing; with it, a page too wide for the
+  // side panel reached over the drawing's right part: either way the drawing is drawn again.
+  if (from_key || g_preferences.drawing.side_panel != 0) {
     clear_drawing_area();
     draw_all_items();
   }

@@ -454,7 +454,8 @@ void run_text_item_page(DrawingItem* item) {
     }
     // A press on a panel button shown beside the page goes to the button before the form.
     const PanelClickGuard buttons;
-    run_dialog(form, text_item_page_field);
+    g_field.next_label_form = form;
+    run_dialog(MSG_FORM_TEXT_ITEM_PAGE, text_item_page_field);
   } while (g_form_changed && g_panel.display_only == 0);
   g_form_changed = false;
   g_panel.relayout = 0;

@@ -513,8 +513,14 @@ void text_list_frame() {
   if (g_job_settings.job_changed != 0) file->flags |= CF_CHECKED;
   else file->flags &= ~CF_CHECKED;
   draw_controls(p.buttons.data(), 0);
-  draw_text(HEADING_ROW, 0, "Item #");
-  draw_text(HEADING_ROW, text_column() + 2, "List of text items");
+  // The row above the list holds the headings alone, in the tiny face (the frame every page has
+  // writes the form's caption there, which the title bar shows already), inside the page frame.
+  const CellMetrics& normal = g_display.presets[FACE_ROLE_NORMAL];
+  const int top = HEADING_ROW * normal.cell_height;
+  fill_cells(top, normal.cell_width, top + normal.cell_height - 1,
+             g_display.screen_width - normal.cell_width / 2 - 2, FILL_PIXELS);
+  draw_tiny_text(-top, normal.cell_width, "Item #");
+  draw_tiny_text(-top, (text_column() + 2) * normal.cell_width, "List of text items");
   draw_list();
 }
 

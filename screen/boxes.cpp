@@ -343,10 +343,20 @@ void draw_progress_bar(int bottom_row, int column, int rows, int value, int maxi
   }
 }
 
+namespace {
+
+// Three sizes of the pictures: the small band, the large bands, and the rest.
+int check_box_picture() { return g_display.band == 1 ? 0 : g_display.band >= 4 ? 2 : 1; }
+
+}  // namespace
+
 void draw_check_box(bool checked, int x, int y) {
-  // Three sizes of the pictures: the small band, the large bands, and the rest.
-  const int size = g_display.band == 1 ? 0 : g_display.band >= 4 ? 2 : 1;
-  draw_picture(-(PICTURE_CHECK_BOX + 2 * size + (checked ? 1 : 0)), x, y);
+  draw_picture(-(PICTURE_CHECK_BOX + 2 * check_box_picture() + (checked ? 1 : 0)), x, y);
+}
+
+int check_box_size() {
+  constexpr int SIZES[3] = {13, 16, 20};
+  return SIZES[check_box_picture()];
 }
 
 // ---- Page tabs ----------------------------------------------------------------------------------

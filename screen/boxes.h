@@ -66,6 +66,8 @@ void draw_progress_bar(int bottom_row, int column, int rows, int value, int maxi
 
 // One picture of the check-box list: unchecked or checked, in the size of the display band.
 void draw_check_box(bool checked, int x, int y);
+// The check box picture's width and height in the current band, pixels.
+int check_box_size();
 
 // ---- The page byte ------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "screen/controls.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/canvas.h"
@@ -30,12 +31,16 @@ struct Cells {
   int small_height;
 };
 
-Cells menu_cells() {
-  const CellMetrics& menu = g_display.presets[FACE_ROLE_MENU];
-  const CellMetrics& small = g_display.presets[FACE_ROLE_SMALL];
-  return {menu.cell_width, menu.cell_height, menu.last_row, menu.last_column, small.cell_width,
+// The cells a table is laid out and written in: the menu face with the small face for CF_SMALL
+// captions, or another face for both.
+Cells face_cells(FaceRole role) {
+  const CellMetrics& face = g_display.presets[role];
+  const CellMetrics& small = g_display.presets[role == FACE_ROLE_MENU ? FACE_ROLE_SMALL : role];
+  return {face.cell_width, face.cell_height, face.last_row, face.last_column, small.cell_width,
           small.cell_height};
 }
+
+Cells menu_cells() { return face_cells(FACE_ROLE_MENU); }
 
 bool is_title_button(const ScreenControl& c) { return c.row == 0 && c.width <= 1; }
 
@@ -222,7 +227,9 @@ void draw_one(ScreenControl* c, const Cells& cells, int caption_offset) {
     --height;
     width = 2 * cells.width;
     draw_check_box((c->flags & CF_CHECKED) != 0, c->x, c->y);
-    layout.text_x += 2 * cells.width;
+    // Two cells clear the box's picture in the menu face; a smaller face needs the picture's own
+    // width, or the caption would be written over the box.
+    layout.text_x += std::max(2 * cells.width, check_box_size() + 2);
   } else if (c->flags & CF_RADIO) {
     --height;
     ++y;
@@ -289,6 +296,10 @@ void append_title_buttons(std::vector<ScreenControl>* table) {
 void layout_control(ScreenControl* control) { lay_out(control, menu_cells()); }
 
 void draw_controls(ScreenControl* table, int count) {
+  draw_controls_in_face(table, count, FACE_ROLE_MENU);
+}
+
+void draw_controls_in_face(ScreenControl* table, int count, FaceRole role) {
   if (table == nullptr) return;
   if (count == 0 && table != g_controls.active) {
     g_controls.active = table;
@@ -309,8 +320,8 @@ void draw_controls(ScreenControl* table, int count) {
   set_colour_base(0);
   push_text_metrics();
   hide_pointer();
-  g_display.current = g_display.presets[FACE_ROLE_MENU];
-  const Cells cells = menu_cells();
+  g_display.current = g_display.presets[role];
+  const Cells cells = face_cells(role);
   const int caption_offset = g_display.band <= 3 ? (cells.height - cells.small_height) / 2 : 2;
   for (int i = 0; table[i].flags != CF_END && (count == 0 || i < count); ++i) {
     g_text.opaque_text = 0;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+enum FaceRole : uint8_t;
+
 // Control flags
 constexpr uint32_t CF_END = 0x1;  // the flags word exactly 1: the table's end record
 constexpr uint32_t CF_HIDDEN = 0x2;
@@ -79,6 +81,9 @@ extern ControlState g_controls;
 // Lays out and draws count records of a table (0: all up to the end record; the table then
 // becomes the active one and hit testing is switched on). A null table does nothing.
 void draw_controls(ScreenControl* table, int count);
+// The same in another face: captions, check-box gaps and cell positions count in its cells
+// (CF_SMALL captions too). For a bar that must fit where the menu face's cells do not.
+void draw_controls_in_face(ScreenControl* table, int count, FaceRole role);
 // Writes the pixel box of one record from its cell position (no drawing).
 void layout_control(ScreenControl* control);
 // Flips CF_CHECKED of record n of the active table and redraws it.

@@ -282,6 +282,9 @@ constexpr int MSG_FORM_TEXT_PAGE = 852;            // a straight text
 constexpr int FORM_TEXT_PAGE_FIELDS = 15;
 constexpr int MSG_FORM_TEXT_VERTICAL_ARC_PAGE = 864;  // a vertical text on an arc
 constexpr int FORM_TEXT_VERTICAL_ARC_PAGE_FIELDS = 15;
+// The text item's page: its title and layout; the labels are those of the text's shape above.
+constexpr int MSG_FORM_TEXT_ITEM_PAGE = 854;
+constexpr int FORM_TEXT_ITEM_PAGE_FIELDS = 15;
 constexpr int MSG_CHOICE_FONT_KIND = -23000;       // a stroke font or a TrueType face
 constexpr int MSG_FORM_ELLIPSE_PAGE = 856;
 constexpr int FORM_ELLIPSE_PAGE_FIELDS = 5;

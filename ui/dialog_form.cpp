@@ -181,6 +181,7 @@ void clear_one_shot_settings() {
   f.next_overlay_form = 0;
   f.next_overlay_row = 0;
   f.next_rows_below = FORM_ROWS_BELOW;
+  f.next_label_form = 0;
 }
 
 void show_cursor_help() {
@@ -243,6 +244,15 @@ TextLine* build_dialog(int message, WindowKeyFilter field_handler) {
   std::vector<std::string> labels;
   if (!read_form_message(message, &title, &code, &labels)) return nullptr;
   FieldDisplay& f = g_field;
+  int label_message = message;
+  if (f.next_label_form != 0) {
+    std::string their_title, their_code;
+    std::vector<std::string> theirs;
+    if (read_form_message(f.next_label_form, &their_title, &their_code, &theirs)) {
+      labels = std::move(theirs);
+      label_message = f.next_label_form;
+    }
+  }
   Layout l = decode_layout(code);
   take_one_shot_settings(&l);
   const bool medium = (l.options & WINDOW_OPTION_MEDIUM_FONT) != 0;
@@ -266,7 +276,7 @@ TextLine* build_dialog(int message, WindowKeyFilter field_handler) {
   if (overlaid) overlay_form_labels(overlay, f.next_overlay_row);
   const int fields = std::max(count_current_lines(), 1);
   g_windows.help_options = l.options;
-  attach_help_lines(message + 1);
+  attach_help_lines(label_message + 1);
   if (overlaid) attach_help_lines(f.next_overlay_form + 1, f.next_overlay_row);
 
   int colour_base = l.colour_base >= 0 ? l.colour_base : g_attributes.colour_base;

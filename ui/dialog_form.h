@@ -62,6 +62,9 @@ struct FieldDisplay {
   // Rows the form keeps free below its last field: its frame's foot and the help line (fewer
   // where its page shows the help line elsewhere).
   int next_rows_below = FORM_ROWS_BELOW;
+  // A form whose labels and help lines stand in place of the form's own, which gives the title
+  // and the layout: one page for items of several shapes, labelled by the shape (0: none).
+  int next_label_form = 0;
   uint8_t second_frame_byte = 0;
   // One-shot settings for the next run_dialog.
   int initial_field = 0;

@@ -4,9 +4,11 @@
 // a plain text picture of a screen area for failure messages and whole-screen checks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/font.h"
 #include "platform/surface.h"
@@ -112,4 +114,35 @@ inline std::string cell_rows_text(const Surface& s, const FontFace& face, int ro
   std::string text;
   for (int r = 0; r < rows; ++r) text += cell_row_text(s, face, row + r, column, columns) + '\n';
   return text;
+}
+
+// Where a text is written in a face at any pixel place (not only on the face's grid) inside the
+// box left..right x top..bottom (exclusive), in one colour over any other: its top-left pixel,
+// or none. For texts placed by pixels, as windows in a smaller face place theirs.
+inline std::optional<std::pair<int, int>> find_text_pixel(const Surface& s, const FontFace& face,
+                                                          const std::string& text, int left,
+                                                          int top, int right, int bottom) {
+  using namespace cell_reader_detail;
+  if (text.empty() || face.cell_width <= 0) return std::nullopt;
+  // The first set pixel of the first glyph gives the text's colour at each place tried.
+  int ink_x = -1, ink_y = -1;
+  const uint8_t first = static_cast<uint8_t>(text[0]);
+  for (int gy = 0; gy < face.cell_height && ink_x < 0; ++gy)
+    for (int gx = 0; gx < face.cell_width && ink_x < 0; ++gx)
+      if (font_glyph_pixel(face, first, gx, gy)) {
+        ink_x = gx;
+        ink_y = gy;
+      }
+  if (ink_x < 0) return std::nullopt;
+  const int width = static_cast<int>(text.size()) * face.cell_width;
+  for (int y = std::max(0, top); y + face.cell_height <= std::min(bottom, s.height); ++y)
+    for (int x = std::max(0, left); x + width <= std::min(right, s.width); ++x) {
+      const uint32_t ink = pixel_at(s, x + ink_x, y + ink_y);
+      bool all = true;
+      for (size_t i = 0; i < text.size() && all; ++i)
+        all = glyph_fits(s, face, x + static_cast<int>(i) * face.cell_width, y,
+                         static_cast<uint8_t>(text[i]), ink);
+      if (all) return std::pair{x, y};
+    }
+  return std::nullopt;
 }

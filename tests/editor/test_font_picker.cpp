@@ -6,15 +6,19 @@
 #include "editor/hover_state.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/font_picker.h"
 #include "editor/hover_state.h"
 #include "platform/files.h"
+#include "platform/headless/cell_reader.h"
 #include "store/catalogue.h"
 #include "tests/editor/drawing_window.h"
 #include "tests/editor/editor_fixture.h"
@@ -96,8 +100,31 @@ class FontPickerTest : public EditorFixture {
       text += text_at(0, row * c.cell_height, FACE_ROLE_NORMAL, c.last_column + 1) + "\n";
     return text;
   }
-  static bool showing(const std::string& text) {
-    return screen_text().find(text) != std::string::npos;
+  // The viewer's window as the user sees it: 19 x 51 cells of the normal face, 5 rows down.
+  static constexpr int WINDOW_TOP_ROW = 5;
+  static constexpr int WINDOW_ROWS = 19;
+  static constexpr int WINDOW_COLUMNS = 51;
+  // Where a text of the viewer is written (the micro face, at any pixel), searched in the rows of
+  // the viewer's window; none when it is not there.
+  static std::optional<std::pair<int, int>> micro_text(const std::string& text) {
+    const int ch = g_display.presets[FACE_ROLE_NORMAL].cell_height;
+    const FontFace& face = *interface_face(g_display.presets[FACE_ROLE_MICRO].face_index);
+    return find_text_pixel(*window_surface(), face, text, 0, WINDOW_TOP_ROW * ch,
+                           window_surface()->width, (WINDOW_TOP_ROW + WINDOW_ROWS) * ch);
+  }
+  static bool showing(const std::string& text) { return micro_text(text).has_value(); }
+
+  // The screen at another size, with the Drawing page's furniture and drawing window again.
+  void reopen_screen(int width, int height) {
+    pump_set_idle_handler(nullptr);
+    close_drawing_window(drawing_window_);
+    destroy_main_form();
+    open_screen(width, height);
+    layout_page_tab_strip();
+    g_tab_strip.active = PAGE_DRAWING;
+    layout_paint_boxes();
+    start_typist();
+    drawing_window_ = open_drawing_window();
   }
 
   // Non-white pixels of the grid cell of a world point, as the viewer's view maps it now.
@@ -163,10 +190,11 @@ TEST_F(FontPickerTest, TheViewerShowsAFontPageByPage) {
   register_fonts(false);
   g_preferences.drawing.show_text_boxes = 0;
   g_preferences.drawing.show_tool_width = 1;
-  std::string first_screen;
+  bool title_shown = false, right_button_shown = false;
   std::vector<std::vector<int>> page1, page2, after_last;
   when_showing(PAGE_1, [&] {
-    first_screen = screen_text();
+    title_shown = showing("Viewing Letters font (filename: 1000.q2f)");
+    right_button_shown = showing(VIEWER_RIGHT_BUTTON);
     if (std::getenv("FONT_PICKER_PNG") != nullptr) {
       std::string error;
       headless_write_png(*window_surface(), std::getenv("FONT_PICKER_PNG"), &error);
@@ -184,9 +212,8 @@ TEST_F(FontPickerTest, TheViewerShowsAFontPageByPage) {
   });
   when_showing(PAGE_1, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
   EXPECT_EQ(view_font(1000, FONT_VIEWER_VIEW), FONT_VIEWER_CANCELLED);
-  EXPECT_NE(first_screen.find("Viewing Letters font (filename: 1000.q2f)"), std::string::npos)
-      << first_screen;
-  EXPECT_NE(first_screen.find(VIEWER_RIGHT_BUTTON), std::string::npos) << first_screen;
+  EXPECT_TRUE(title_shown);
+  EXPECT_TRUE(right_button_shown);
   ASSERT_EQ(page1.size(), 5u);
   ASSERT_EQ(page2.size(), 5u);
   for (int r = 0; r < 5; ++r) {
@@ -202,6 +229,122 @@ TEST_F(FontPickerTest, TheViewerShowsAFontPageByPage) {
   EXPECT_EQ(after_last, page2) << "Page Down on the last page stays there";
   EXPECT_EQ(g_preferences.drawing.show_text_boxes, 0);
   EXPECT_EQ(g_preferences.drawing.show_tool_width, 1);
+}
+
+// The viewer runs in its own window of 19 x 51 normal cells, 5 rows down and centred, at a
+// small and a large screen: its title, buttons and status lines in the micro face fit inside
+// it (the bar in two rows on a screen below 760 pixels), the glyphs are drawn inside it, the
+// buttons answer clicks, and Esc closes it with the screen under it given back pixel for pixel.
+TEST_F(FontPickerTest, TheViewerRunsInItsOwnWindow) {
+  register_fonts(false);
+  struct Size {
+    int width, height;
+    bool two_rows;
+  };
+  for (const Size size : {Size{1024, 768, false}, Size{1600, 1200, false}, Size{1024, 700, true}}) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    reopen_screen(size.width, size.height);
+    reset_font_viewer();
+    const int cw = g_display.presets[FACE_ROLE_NORMAL].cell_width;
+    const int ch = g_display.presets[FACE_ROLE_NORMAL].cell_height;
+    // Whatever the screen showed before, a drawing say: a pattern in which every pixel counts.
+    fill_varied();
+    const std::vector<uint32_t> before = pixels();
+    std::vector<uint32_t> shown;
+    std::optional<std::pair<int, int>> title, page_status, right_button;
+    std::vector<std::vector<int>> ink;
+    std::vector<ScreenControl> bar;
+    bool turned = false, keys_checked = false;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    when_showing(PAGE_1, [&] {
+      shown = pixels();
+      title = micro_text("Viewing Letters font (filename: 1000.q2f)");
+      page_status = micro_text(PAGE_1);
+      right_button = micro_text(VIEWER_RIGHT_BUTTON);
+      ink = grid_ink();
+      // The grid's corners on the screen, as the viewer's view has them.
+      world_to_screen({-GLYPH_GRID_STEP / 2, GLYPH_GRID_TOP + GLYPH_GRID_STEP / 2}, &x1, &y1);
+      world_to_screen({7.5f * GLYPH_GRID_STEP, GLYPH_GRID_TOP - 4.5f * GLYPH_GRID_STEP}, &x2, &y2);
+      y1 += g_view.area_top;
+      y2 += g_view.area_top;
+      for (const ScreenControl* c = g_controls.active; c->flags != CF_END; ++c) bar.push_back(*c);
+      if (std::getenv("FONT_PICKER_WINDOW_PNG") != nullptr) {
+        std::string error;
+        headless_write_png(*window_surface(),
+                           std::string(std::getenv("FONT_PICKER_WINDOW_PNG")) +
+                               std::to_string(size.height) + ".png",
+                           &error);
+      }
+      click_control(VIEWER_NEXT_PAGE);
+    });
+    when_showing(PAGE_2, [&] {
+      turned = true;
+      click_control(VIEWER_KEYS);
+    });
+    g_typist.steps.push_back([&] {
+      keys_checked = (find_control(VIEWER_KEYS)->flags & CF_CHECKED) != 0;
+      headless_inject_keystroke(VK_ESCAPE, 0);
+    });
+    EXPECT_EQ(view_font(1000, FONT_VIEWER_VIEW), FONT_VIEWER_CANCELLED);
+    EXPECT_TRUE(g_typist.steps.empty()) << "a step was never reached";
+
+    // Everything the viewer drew lies in its window: the frame and shadow round 19 x 51 cells.
+    ASSERT_EQ(shown.size(), before.size());
+    const int width = window_surface()->width;
+    int left = width, right = -1, top = window_surface()->height, bottom = -1;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      if (shown[i] == before[i]) continue;
+      const int x = static_cast<int>(i % static_cast<size_t>(width));
+      const int y = static_cast<int>(i / static_cast<size_t>(width));
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+    EXPECT_GE(top, (WINDOW_TOP_ROW - 1) * ch);
+    EXPECT_LE(bottom, (WINDOW_TOP_ROW + WINDOW_ROWS + 2) * ch);
+    EXPECT_LE(right - left, (WINDOW_COLUMNS + 4) * cw);
+    EXPECT_GT(right - left, WINDOW_COLUMNS * cw);
+    EXPECT_LE(std::abs(left - (width - 1 - right)), 4 * cw) << "centred";
+    const int inside_left = left + cw / 2, inside_right = right - cw / 2;
+    // Its texts, in the micro face: the title on the window's first row, the status lines
+    // below the glyphs, all within the window's width.
+    ASSERT_TRUE(title.has_value());
+    ASSERT_TRUE(page_status.has_value());
+    ASSERT_TRUE(right_button.has_value());
+    EXPECT_GE(title->second, WINDOW_TOP_ROW * ch);
+    EXPECT_LT(title->second, (WINDOW_TOP_ROW + 1) * ch);
+    const int micro_w = g_display.presets[FACE_ROLE_MICRO].cell_width;
+    EXPECT_LE(right_button->first + static_cast<int>(std::strlen(VIEWER_RIGHT_BUTTON)) * micro_w,
+              inside_right);
+    EXPECT_LE(page_status->first + static_cast<int>(std::strlen(PAGE_1)) * micro_w, inside_right);
+    EXPECT_GT(page_status->second, title->second);
+    EXPECT_GT(right_button->second, page_status->second);
+    // The glyphs of page 1 in every cell of the grid, between the bar and the status lines.
+    ASSERT_EQ(ink.size(), 5u);
+    for (const auto& row : ink)
+      for (int cell : row) EXPECT_GT(cell, 0);
+    EXPECT_GE(x1, inside_left);
+    EXPECT_LE(x2, inside_right);
+    EXPECT_LT(y2, page_status->second);
+    // The bar: every control inside the window, below the title and above the glyphs; one row,
+    // or two on the lower screen.
+    ASSERT_EQ(bar.size(), 7u);
+    int bar_bottom = 0;
+    for (const ScreenControl& c : bar) {
+      SCOPED_TRACE(c.caption);
+      EXPECT_GE(c.x, inside_left);
+      EXPECT_LE(c.x + c.hit_width, inside_right);
+      EXPECT_GT(c.y, title->second);
+      bar_bottom = std::max(bar_bottom, c.y + c.hit_height);
+    }
+    EXPECT_LE(bar_bottom, y1);
+    EXPECT_EQ(bar.back().y > bar.front().y, size.two_rows);
+    EXPECT_TRUE(turned) << "Next page answered its click";
+    EXPECT_TRUE(keys_checked) << "Keyboard key answered its click";
+    // Esc closed the window and gave the screen under it back.
+    EXPECT_TRUE(pixels() == before) << "the screen under the viewer is given back";
+  }
 }
 
 // Pick mode: each way of leaving the viewer and what it gives back.
@@ -291,11 +434,13 @@ TEST_F(FontPickerTest, TheCheckBoxesShowKeysAndFrames) {
                        GLYPH_GRID_TOP - (index / 8) * GLYPH_GRID_STEP - 0.5f};
     int x = 0, y = 0;
     world_to_screen(at, &x, &y);
-    const int w = g_display.presets[FACE_ROLE_NORMAL].cell_width;
+    const int w = g_display.presets[FACE_ROLE_MICRO].cell_width;
     const int gap = static_cast<int>(0.3f * g_view.scale_y);
-    for (int dy = 0; dy < gap; ++dy)
-      if (text_at(x - w / 2, y + g_view.area_top + dy, FACE_ROLE_NORMAL, 1) == key) return true;
-    return false;
+    const int top = y + g_view.area_top;
+    return find_text_pixel(*window_surface(),
+                           *interface_face(g_display.presets[FACE_ROLE_MICRO].face_index), key,
+                           x - w, top, x + w, top + gap + w * 2)
+        .has_value();
   };
   std::vector<bool> keys_shown, keys_gone;
   when_showing(PAGE_1, [&] {

@@ -41,6 +41,45 @@ std::set<std::string> fc_list_families() {
   return out;
 }
 
+// The first name of one of fc-list's comma-separated lists, its escapes undone.
+std::string first_fc_name(const std::string& names) {
+  std::string out;
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (names[k] == '\\' && k + 1 < names.size()) {
+      out += names[++k];
+      continue;
+    }
+    if (names[k] == ',') break;
+    out += names[k];
+  }
+  return out;
+}
+
+// fc-list's faces by family and style, as the 60-byte description can name them: the first
+// family, bold when the first style says so, italic when it says italic or oblique. Written as
+// the list writes its lines.
+std::set<std::string> fc_list_descriptions() {
+  std::set<std::string> out;
+  FILE* pipe = popen("fc-list :outline=true family style 2>/dev/null", "r");
+  if (pipe == nullptr) return out;
+  char buffer[1024];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+    std::string line(buffer);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    const size_t style_at = line.find(":style=");
+    const std::string family = first_fc_name(line.substr(0, style_at));
+    const std::string style =
+        style_at == std::string::npos ? "" : first_fc_name(line.substr(style_at + 7));
+    if (family.empty() || family.size() >= LOG_FONT_FACE_SIZE) continue;
+    const bool bold = style.find("Bold") != std::string::npos;
+    const bool italic =
+        style.find("Italic") != std::string::npos || style.find("Oblique") != std::string::npos;
+    out.insert(family + (bold ? " Bold" : "") + (italic ? " Italic" : ""));
+  }
+  EXPECT_EQ(pclose(pipe), 0) << "fc-list is part of fontconfig";
+  return out;
+}
+
 std::string face_of(const uint8_t* log_font) {
   const char* face = reinterpret_cast<const char*>(log_font + LOG_FONT_FACE);
   return std::string(face, strnlen(face, LOG_FONT_FACE_SIZE));
@@ -93,6 +132,14 @@ TEST_F(TrueTypeListTest, TheListOffersFontconfigsFacesAndTheChosenLineGivesItsFa
   std::set<std::string> families;
   for (const TrueTypeChoice& c : choices) families.insert(c.family);
   EXPECT_EQ(families, fc_list_families());
+  // Each line is one face fontconfig lists by family and style, each such face has its line,
+  // and no line comes twice.
+  std::set<std::string> lines_offered;
+  for (const TrueTypeChoice& c : choices) {
+    EXPECT_TRUE(lines_offered.insert(c.line).second) << c.line << " twice";
+    EXPECT_EQ(c.line, c.family + (c.weight >= 700 ? " Bold" : "") + (c.italic ? " Italic" : ""));
+  }
+  EXPECT_EQ(lines_offered, fc_list_descriptions());
 
   // The window shows those lines; the first and the last line each give their own face.
   struct Case {

@@ -25,6 +25,7 @@
 #include "records/job_settings.h"
 #include "screen/text_output.h"
 #include "platform/files.h"
+#include "platform/headless/cell_reader.h"
 #include "records/cam_params.h"
 #include "store/catalogue.h"
 #include "store/message_ids.h"
@@ -499,14 +500,25 @@ TEST_F(TextItemPageTest, TheListBehindThePageIsDrawnWhenTheScreenIsRebuilt) {
   g_panel.panel_item = item;
   g_drawing_commands.redraw_text_list_page = redraw_text_list_page;
   clear_screen();
+  // The list's heading, in the tiny face on the row above the list.
+  const auto heading_shown = [] {
+    const CellMetrics& c = g_display.presets[FACE_ROLE_NORMAL];
+    return find_text_pixel(*window_surface(),
+                           *interface_face(g_display.presets[FACE_ROLE_TINY].face_index),
+                           "List of text items", 0, 4 * c.cell_height,
+                           window_surface()->width, 5 * c.cell_height)
+        .has_value();
+  };
   const std::string before = screen_text();
+  const bool heading_before = heading_shown();
   g_form.redraw_level = 1;
   rebuild_panel_screen();
   const std::string behind = screen_text();
+  const bool heading_behind = heading_shown();
   g_drawing_commands.redraw_text_list_page = nullptr;
   reset_text_list_page();
-  EXPECT_EQ(before.find("List of text items"), std::string::npos) << before;
-  EXPECT_NE(behind.find("List of text items"), std::string::npos) << behind;
+  EXPECT_FALSE(heading_before) << before;
+  EXPECT_TRUE(heading_behind) << behind;
   EXPECT_NE(behind.find("AB"), std::string::npos) << behind;
   EXPECT_EQ(g_form.redraw_level, 0);
 }
@@ -520,6 +532,46 @@ TEST_F(TextItemPageTest, ThePageShowsAnImpossibleSlantAsZero) {
   screen = run_page(item, 12, "75");
   EXPECT_EQ(layout(item).slant, 0.0f);
   EXPECT_EQ(value_after(screen, "Slant:"), "0") << screen;
+}
+
+// The page is dialog 854, titled as the catalogue has it, whatever the text's shape; its labels
+// and help lines are those of the shape: 852 straight, 850 on an arc, 864 vertical on an arc.
+TEST_F(TextItemPageTest, ThePageIsOneDialogLabelledByTheTextsShape) {
+  struct Case {
+    const char* name;
+    float radius;
+    bool vertical;
+    const char* label;      // a label only that shape's form has
+    const char* not_label;  // one of another shape
+  };
+  const Case cases[] = {
+      {"straight", 0.0f, false, "X refers to:", "Arc center X:"},
+      {"on an arc", 20.0f, false, "Radius, first edge:", "X refers to:"},
+      {"vertical on an arc", 20.0f, true, "Arc radius:", "Radius, first edge:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawingItem* item = text_item();
+    if (c.vertical) {
+      ASSERT_EQ(text_page_set_display(item, TEXT_DISPLAY_VERTICAL), PAGE_VALUE_TAKEN);
+      text_page_relayout(item);
+    }
+    if (c.radius > 0) {
+      ASSERT_EQ(text_page_wrap(item, c.radius), PAGE_VALUE_TAKEN);
+      text_page_relayout(item);
+    }
+    std::string title, first_label;
+    g_typist.steps.clear();
+    g_typist.steps.push_back([&] {
+      if (g_windows.active != nullptr) title = g_windows.active->title;
+      if (g_lists.current.first != nullptr) first_label = g_lists.current.first->text;
+    });
+    const std::string screen = run_page(item, 0, "");
+    EXPECT_EQ(title, "Text");
+    EXPECT_EQ(first_label.substr(0, first_label.find('\n')), "Text:");
+    EXPECT_NE(screen.find(c.label), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(c.not_label), std::string::npos) << screen;
+  }
 }
 
 // A radius typed into the wrap field reopens the page as the page of a text on an arc.

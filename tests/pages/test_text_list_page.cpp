@@ -3,6 +3,8 @@
 // the saved job is read back, and brenvik-nc's program is read by the outside G-code reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +40,27 @@ constexpr double GLYPH_HEIGHT = HEIGHT - PEN;
 // The tab of the Engraving list on the 1024 x 768 screen, and how a job is opened.
 constexpr char OPEN_AND_GO_TO_LIST[] =
     "key Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\nclick 300 30\nwait 200\n";
+
+// Script lines that check the list's headings in the tiny face on the row above the list (row
+// 4 of the normal face; "Item #" from column 1, clear of the page's frame; the list's text from
+// column 5, its heading two columns further right).
+std::string headings_at(int cell_width, int cell_height) {
+  const std::string y = std::to_string(4 * cell_height);
+  return "expect-text " + std::to_string(cell_width) + " " + y +
+         " tiny Item #\nexpect-text " + std::to_string(7 * cell_width) + " " + y +
+         " tiny List of text items\n";
+}
+// The same on the 1024 x 768 screen.
+const std::string HEADINGS = headings_at(12, 24);
+
+// Row `row` of a dump.
+std::string dump_row(const std::string& dump, int row) {
+  std::istringstream lines(dump);
+  std::string line;
+  for (int k = 0; k <= row && std::getline(lines, line); ++k) {
+  }
+  return line;
+}
 
 class TextListPageRun : public ::testing::Test, protected MakeNcJob {
  protected:
@@ -122,11 +145,19 @@ TEST_F(TextListPageRun, ATextTypedOnTheBlankLineTakesTheLineAboveAndIsCut) {
   std::string why;
   if (!gcode_reader::reader_available(&why)) FAIL() << why;
   const std::string script = std::string(OPEN_AND_GO_TO_LIST) +
-                             "dump list\nkey Down\ntype O\nwait 100\ntype K\nwait 100\n"
+                             "dump list\n" + HEADINGS + "key Down\ntype O\nwait 100\ntype K\nwait 100\n"
                              "key Enter\nwait 200\ndump typed\nkey Ctrl+S\nwait 300\nclose\n";
   ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
-  EXPECT_NE(read(folder_ / "list.txt").find("List of text items"), std::string::npos)
-      << read(folder_ / "list.txt");
+  // The row above the list holds its headings alone (read in the tiny face by the script): the
+  // form's caption, which the title bar shows, is not written over them.
+  const std::string list = read(folder_ / "list.txt");
+  // (Left of the property page, which begins on that row, no letter or digit of the normal face.)
+  const std::string heading_row = dump_row(list, 4);
+  const std::string left_of_page = heading_row.substr(0, heading_row.find("Text:"));
+  EXPECT_EQ(std::count_if(left_of_page.begin(), left_of_page.end(),
+                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }),
+            0)
+      << list;
   EXPECT_NE(read(folder_ / "typed.txt").find("OK"), std::string::npos) << read(folder_ / "typed.txt");
   // Read back: the circle is kept, the new text has the line above's look and its own ID.
   push_list();
@@ -231,11 +262,10 @@ TEST_F(TextListPageRun, TheFileMenuKeysReachTheirCommands) {
   // F1 asks for help (the program says it has no help file); Ctrl+N starts a new job whose save
   // question comes first: the job is unchanged, so it starts at once and has one blank text.
   const std::string script = std::string(OPEN_AND_GO_TO_LIST) +
-                             "key Ctrl+N\nwait 200\ndump new\nclose\n";
+                             "key Ctrl+N\nwait 200\ndump new\n" + HEADINGS + "close\n";
   ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
   const std::string dump = read(folder_ / "new.txt");
   EXPECT_EQ(dump.find("HI"), std::string::npos) << dump;
-  EXPECT_NE(dump.find("List of text items"), std::string::npos) << dump;
 }
 
 // The current line's property page stands beside the list; Right enters it, a height typed
@@ -389,14 +419,18 @@ TEST_F(TextListPageRun, ThePropertyPageShowsItsValuesInsideItsFrame) {
   std::string to_height;
   for (int k = 0; k < 6; ++k) to_height += "key Down\n";
   for (int k = 0; k < 8; ++k) to_height += "key Backspace\n";
-  for (const char* size : {"1024x768", "1600x900"}) {
-    SCOPED_TRACE(size);
+  struct Size {
+    const char* name;
+    int cell_width, cell_height;  // the normal face's cells of the screen the runner makes
+  };
+  for (const Size size : {Size{"1024x768", 12, 24}, Size{"1600x900", 12, 24}}) {
+    SCOPED_TRACE(size.name);
     const std::string script = std::string(OPEN_AND_GO_TO_LIST) + "key Right\nwait 100\n" +
                                to_height + "type 2\nkey Enter\nwait 100\ndump page\n" +
+                               headings_at(size.cell_width, size.cell_height) +
                                "key Esc\nwait 100\nkey Esc\nwait 100\nkey Ctrl+S\nwait 300\nclose\n";
-    ASSERT_EQ(run(script, std::string("--size ") + size), 0) << read(folder_ / "stderr.txt");
+    ASSERT_EQ(run(script, std::string("--size ") + size.name), 0) << read(folder_ / "stderr.txt");
     const std::string page = read(folder_ / "page.txt");
-    EXPECT_NE(page.find("List of text items"), std::string::npos) << page;
     bool listed = false;
     std::istringstream lines(page);
     for (std::string line; std::getline(lines, line);)
