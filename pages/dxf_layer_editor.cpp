@@ -164,7 +164,7 @@ EventCode entry_row(int row) {
       }
       return 0;
     }
-    default: return g_field.step_direction;
+    default: return pass_over_field();
   }
 }
 

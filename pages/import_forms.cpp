@@ -54,8 +54,9 @@ void flag_row(int row) {
   if (row >= 0 && static_cast<size_t>(row) < g_field.redraw.size()) g_field.redraw[row] = 1;
 }
 
-// A row the form's state locks: the cursor steps over it the way it was going.
-EventCode locked_row() { return g_field.step_direction; }
+// A row the form's state locks: the cursor steps over it the way it was going (Up too: it once
+// went back down, so that Up or a click on OK never got past a locked row).
+EventCode locked_row() { return pass_over_field(); }
 
 // OK needs a file: without one the user is told and the next row becomes current.
 EventCode bar_row() {

@@ -23,7 +23,10 @@
 
 namespace {
 
-constexpr size_t LINE_END_COUNTED = 2;  // a line is measured with its CR LF end
+// A line is measured with a CR LF end whatever end it has in the file, so that the rule is the
+// same for LF and CR LF files: only a line of nothing but its end is too short to be a text (a
+// one-letter or two-digit plate is one), and the longest line is the same in both.
+constexpr size_t LINE_END_COUNTED = 2;
 
 // The folder the text import started in last; the jobs folder until then.
 std::string g_text_import_folder;

@@ -377,6 +377,8 @@ EventCode edit_current_field(EventCode (*edit)(int row)) {
   return result;
 }
 
+EventCode pass_over_field() { return g_field.last_ending_event == KEY_UP ? KEY_UP : KEY_DOWN; }
+
 void show_every_field(void (*show)()) {
   std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
   begin_display_pass();

@@ -121,6 +121,10 @@ void flag_changed_field(EventCode result);
 // edit(row) on the current row with its redraw flag raised when the value changed and a pending
 // repaint served. Returns the first pass's code or the editor's result.
 EventCode edit_current_field(EventCode (*edit)(int row));
+// What a row that holds no field now (a heading, a blank row, one the form's state locks) gives:
+// the key that brought the cursor there, so that it passes on the way it was going, by key,
+// click or pointer alike.
+EventCode pass_over_field();
 // The display pass of a handler that shows every row after each field: show() draws them all.
 void show_every_field(void (*show)());
 

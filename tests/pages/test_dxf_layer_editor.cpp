@@ -143,6 +143,29 @@ TEST_F(DxfLayerEditorTest, TheToolRowsTakeATypedNumberAndOpenTheToolForm) {
   EXPECT_EQ(cut.roughing.tool_number, 0);
 }
 
+TEST_F(DxfLayerEditorTest, UpPassesTheBlankRowOfTheEntryForm) {
+  // Up from the finishing tool's row passes the blank row above it to the rapid height (it once
+  // went back down, so that no key reached the rows above).
+  typist_text("Cut");
+  typist_key(VK_RETURN);
+  typist_key(VK_RETURN);  // the line's form
+  typist_text("c");
+  for (int k = 0; k < 5; ++k) typist_key(VK_DOWN);  // the finishing tool's row
+  typist_key(VK_UP);
+  typist_key(VK_DELETE);
+  typist_text("0.2");
+  typist_key(VK_RETURN);
+  for (int k = 0; k < 4; ++k) typist_key(VK_DOWN);  // out of the last row: the entry is taken
+  typist_key(VK_RETURN, WINDOW_MOD_CTRL);
+  EXPECT_EQ(edit_dxf_layer_names(), 1);
+  std::vector<DxfLayerEntry> entries;
+  ASSERT_EQ(read_dxf_layer_table(table_path(), &entries), 0);
+  ASSERT_EQ(entries.size(), 1u);
+  CamParams cut;
+  read_cam_params(entries[0].block.data() + 8, &cut);
+  EXPECT_FLOAT_EQ(cut.rapid_height, 0.2f);
+}
+
 // A DXF file written by ezdxf with a square on layer "CUT" and a cross on layer "SCRIBE",
 // imported through form 270 with the checked-in table ("Cut": centerline 0.5 deep; "scribe": a
 // drawing aid): the NC tool's program, read back by the outside reader, cuts the square only,

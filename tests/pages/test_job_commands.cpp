@@ -465,26 +465,35 @@ TEST_F(JobCommandsTest, AJobFileThatCannotBeDeletedIsToldAndTheJobKeepsIt) {
 
 // ---- Importing text lines ------------------------------------------------------------------------
 
-TEST(TextImportLine, LinesAsTextItemsTakeThem) {
+TEST(TextImportLine, LinesAsTextItemsTakeThemWhateverTheirEnd) {
   struct Case {
-    const char* raw;
-    const char* text;
+    std::string raw;
+    std::string text;
   };
+  // Only a line with nothing but its end is too short: one or two characters are a plate's text
+  // (a room number, a letter), in LF files as in CR LF ones.
   const Case cases[] = {
       {"", ""},
-      {"\r", ""},
       {"   \t ", ""},
+      {"x", "x"},
+      {"7", "7"},
       {"ab", "ab"},
-      {"Brass plate\r", "Brass plate"},
+      {" x ", "x"},
+      {"Brass plate", "Brass plate"},
       {"Room\t12", "Room 12"},
       {"  centred  ", "centred"},
       {"Caf\xc3\xa9", "Caf"},            // one letter above 175: one blank, trimmed
       {"\xc3\xa9t\xc3\xa9", "t"},        // never two blanks per letter
       {"a\342\202\254b", "a\200b"},      // the euro sign is 128 in the item's set: kept
+      {std::string(253, 'x'), std::string(253, 'x')},
+      {std::string(254, 'x'), ""},         // longer than a line may be
   };
-  for (const Case& c : cases) EXPECT_EQ(text_import_line(c.raw), c.text) << c.raw;
-  EXPECT_EQ(text_import_line(std::string(253, 'x')), std::string(253, 'x'));
-  EXPECT_EQ(text_import_line(std::string(254, 'x')), "") << "longer than a line may be";
+  // The reader hands a line over with its CR when the file ends lines in CR LF, without it in
+  // an LF file; either may also come with its LF, or end the file without one.
+  for (const char* end : {"", "\r", "\n", "\r\n"})
+    for (const Case& c : cases)
+      EXPECT_EQ(text_import_line(c.raw + end), c.text) << c.raw.substr(0, 20) << " ending "
+                                                       << std::strlen(end);
 }
 
 TEST_F(JobCommandsTest, ATextFileBecomesOneTextItemPerLineUnderEachOther) {
@@ -522,6 +531,34 @@ TEST_F(JobCommandsTest, ATextFileBecomesOneTextItemPerLineUnderEachOther) {
   for (size_t k = 1; k < anchors.size(); ++k)
     EXPECT_LT(anchors[k], anchors[k - 1]) << "each line under the one before";
   EXPECT_NE(g_job_settings.job_changed & JOB_CHANGED, 0);
+}
+
+TEST_F(JobCommandsTest, LfAndCrLfFilesGiveTheSameTexts) {
+  // A one-character line is kept and an empty one skipped whichever line end the file uses.
+  std::vector<std::vector<std::string>> seen;
+  for (const char* end : {"\n", "\r\n"}) {
+    const std::string path = (folder_ / "short.txt").string();
+    {
+      std::ofstream out(path, std::ios::binary);
+      for (const char* line : {"A", "", "12", " ", "Door"}) out << line << end;
+      out << "x";  // the last line without its end
+    }
+    push_active_window();
+    activate_window(drawing_);
+    free_current_list();
+    g_lists.cursor_line = new_text_item();
+    EXPECT_EQ(import_text_file(path, 1.5), 0);
+    std::vector<std::string> texts;
+    for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next)
+      if (item->kind == ITEM_TEXT && !item->text.empty() && item->text[0] != '\n')
+        texts.push_back(item->text);
+    seen.push_back(texts);
+    store_window_state();
+    pop_active_window();
+  }
+  const std::vector<std::string> expected = {"A\n", "12\n", "Door\n", "x\n"};
+  EXPECT_EQ(seen[0], expected) << "LF";
+  EXPECT_EQ(seen[1], expected) << "CR LF";
 }
 
 // ---- The settings dialogs ------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "geometry/drawing_item.h"
 #include "job/job_file.h"
+#include "records/cam_params.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
 #include "tests/support/headless_script.h"
@@ -32,11 +33,16 @@ constexpr char FORM_SHOWN[] = "NC format (post processor):";
 constexpr char TO_DRAWING[] = "click 440 30\nwait 300\n";
 // Stands in a script for the DXF file the case prepared under the test's folder.
 constexpr char LONG_DXF_PATH[] = "@LONG_DXF_PATH@";
+constexpr char DXF_PATH[] = "@DXF_PATH@";
 constexpr char TO_JOB_SETUP_AGAIN[] = "click 180 30\nwait 300\n";
 // The job name's entry and the folder's browse button on the Job setup page (menu cells 10 x 20:
 // rows 5 and 6).
 constexpr char NAME_ENTRY[] = "click 300 110\nwait 100\n";
 constexpr char FOLDER_BROWSER[] = "click 92 130\nwait 300\n";
+// The OK button of the DXF form (row 12, its first label at column 41).
+constexpr char DXF_FORM_OK[] = "click 498 300\nwait 300\n";
+// The OK button of the drawing import form (row 11, its first label at column 41).
+constexpr char IMPORT_FORM_OK[] = "click 498 276\nwait 300\n";
 // The job settings' Reset button (row 3, column 92).
 constexpr char SETTINGS_RESET[] = "click 940 70\nwait 300\n";
 // The Drawing page's grid button (menu cells 10 x 20: row 3, 40 columns from the right) opens
@@ -86,6 +92,57 @@ std::vector<std::string> saved_texts(const std::string& path) {
       texts.push_back(item->text);
   free_current_list();
   return texts;
+}
+
+// A DXF file written by ezdxf: a square of four lines on layer "CUT", a cross of two lines on
+// layer "SCRIBE".
+constexpr char LAYERED_DXF_SCRIPT[] = R"(import sys
+import ezdxf
+doc = ezdxf.new("R2000")
+doc.layers.add("CUT")
+doc.layers.add("SCRIBE")
+msp = doc.modelspace()
+for a, b in [((1, 1), (3, 1)), ((3, 1), (3, 3)), ((3, 3), (1, 3)), ((1, 3), (1, 1))]:
+    msp.add_line(a, b, dxfattribs={"layer": "CUT"})
+msp.add_line((5, 0), (7, 2), dxfattribs={"layer": "SCRIBE"})
+msp.add_line((5, 2), (7, 0), dxfattribs={"layer": "SCRIBE"})
+doc.saveas(sys.argv[1])
+)";
+
+void write_layered_dxf(const fs::path& folder, const fs::path& dxf) {
+  const fs::path script = folder / "layered.py";
+  write_file(script, LAYERED_DXF_SCRIPT);
+  const std::string command = "/usr/bin/python3 " + shell_quoted_path(script) + " " +
+                              shell_quoted_path(dxf) + " > " +
+                              shell_quoted_path(folder / "python.log") + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << read_file_bytes((folder / "python.log").string());
+}
+
+// The machined-or-not facts of a saved job's drawn items.
+struct SavedItem {
+  uint8_t cam_op = 0;  // 0: a drawing aid
+  uint8_t layer = 0;
+  bool closed = false;
+  float depth = 0;
+};
+std::vector<SavedItem> saved_items(const std::string& path) {
+  std::vector<SavedItem> items;
+  if (path.empty() || read_job_file(path, nullptr) != 0) return items;
+  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+    if (item_type(item) == 0 || item->extra.empty()) continue;
+    SavedItem saved;
+    saved.cam_op = block_cam_op(item_block(item));
+    saved.closed = item_is_closed(item);
+    saved.layer = item_layer(item);
+    if (const uint8_t* block = block_cam_params(item_block(item)); block != nullptr) {
+      CamParams p;
+      read_cam_params(block, &p);
+      saved.depth = p.finishing.cut_depth;
+    }
+    items.push_back(saved);
+  }
+  free_current_list();
+  return items;
 }
 
 struct Case {
@@ -209,12 +266,13 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
          // A new job has nothing to report on, and says so.
          EXPECT_NE(r.dump("told").find("any machinable items"), std::string::npos) << r.dump("told");
        }},
-      {"the DXF form: a long typed path kept whole, its layer-name list written on accept",
+      {"the DXF form: a long typed path kept whole, its layer-name list written, a click on OK "
+       "after the list imports the file as the form says",
        [](const fs::path& folder) {
          // A path longer than the type-ahead ring holds: it was once cut and taken as missing.
          const fs::path deep = folder / "a_folder_long_enough_that_its_path_overflows_one_typing";
          fs::create_directories(deep);
-         write_file(deep / "layered.dxf", "0\nEOF\n");
+         write_layered_dxf(folder, deep / "layered.dxf");
        },
        std::string(TO_DRAWING) + "key Alt+f\nwait 100\nkey x\nwait 300\nkey Down\ntype " +
            LONG_DXF_PATH + "\nkey Enter\nwait 100\ndump typed\n" +
@@ -223,7 +281,12 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
            "type Cut\nkey Enter\nkey Enter\nwait 300\nkey c\nkey Down\nkey Down\nkey Down\n" +
            "key Delete\ntype 0.5\nkey Enter\nkey Down\nkey Down\nkey Down\nkey Down\n" +
            "key Down\nwait 300\nkey Down\ntype scribe\nkey Enter\nkey Enter\nwait 300\nkey a\n" +
-           "key Up\nwait 300\nkey Ctrl+Enter\nwait 300\ndump back\nkey Esc\nwait 300\nclose\n",
+           "key Up\nwait 300\nkey Ctrl+Enter\nwait 300\ndump back\n" +
+           // Up past the locked tolerance row to the join, Yes; then OK clicked from there (the
+           // cursor once bounced back down off the locked row, and never reached OK).
+           "key Up\nkey Up\nkey y\nwait 100\n" + DXF_FORM_OK +
+           // The note on the missing block exploder, then the job saved.
+           "key Enter\nwait 300\nkey Enter\nwait 300\n" + save_as("layered") + "close\n",
        RAN_TO_THE_END,
        [](const JobCommandsRun& r) {
          const std::string typed = dump_line_with(r.dump("typed"), "DXF file:");
@@ -233,6 +296,39 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
          // Back from the list, the form's values stand past its labels again.
          EXPECT_EQ(dump_value_after(r.dump("back"), "Join touching items?"), "No") << r.dump("back");
          EXPECT_EQ(dump_value_after(r.dump("back"), "Join tolerance:"), "0.0002") << r.dump("back");
+         // CUT's four lines joined into one closed item cut 0.5 deep; SCRIBE's two lines aids.
+         const std::vector<SavedItem> items = saved_items(r.saved_job());
+         int aids = 0;
+         std::vector<SavedItem> machined;
+         for (const SavedItem& item : items)
+           if (item.cam_op == 0) ++aids;
+           else machined.push_back(item);
+         ASSERT_EQ(machined.size(), 1u) << items.size() << " items";
+         EXPECT_TRUE(machined[0].closed);
+         EXPECT_FLOAT_EQ(machined[0].depth, 0.5f);
+         EXPECT_EQ(aids, 2);
+       }},
+      {"the drawing import form: every item on a fixed layer, touching ends joined",
+       [](const fs::path& folder) { write_layered_dxf(folder, folder / "layered.dxf"); },
+       std::string(TO_DRAWING) + "key Alt+f\nwait 100\nkey i\nwait 300\nkey Down\nkey Down\n" +
+           "type " + DXF_PATH + "\nkey Enter\nwait 100\n" +
+           // The layer row (row 4 left at No), 3 typed; the join row, Yes; OK clicked.
+           "key Down\nkey Down\nkey Down\ntype 3\nkey Enter\nwait 100\nkey Down\nkey y\n" +
+           "wait 100\ndump filled\n" + IMPORT_FORM_OK + "key Enter\nwait 300\nkey Enter\n" +
+           "wait 300\n" + save_as("fixed") + "close\n",
+       RAN_TO_THE_END,
+       [](const JobCommandsRun& r) {
+         EXPECT_EQ(dump_value_after(r.dump("filled"), "Put every item on layer:"), "3")
+             << r.dump("filled");
+         const std::vector<SavedItem> items = saved_items(r.saved_job());
+         // The square's four lines one closed item, the cross's two lines apart.
+         ASSERT_EQ(items.size(), 3u) << r.dump("filled");
+         int closed = 0;
+         for (const SavedItem& item : items) {
+           EXPECT_EQ(item.layer, 3);
+           closed += item.closed ? 1 : 0;
+         }
+         EXPECT_EQ(closed, 1);
        }},
       {"the page's keys and its folder browser: F1 the help file, Esc the page menu", nothing,
        std::string(FOLDER_BROWSER) + "dump browser\nkey Esc\nwait 300\n" +
@@ -284,6 +380,9 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
       if (e.path().filename() != "program") fs::remove_all(e.path());
     c.prepare(folder_);
     std::string script = std::string(TO_JOB_SETUP) + c.script;
+    const size_t dxf_at = script.find(DXF_PATH);
+    if (dxf_at != std::string::npos)
+      script.replace(dxf_at, std::strlen(DXF_PATH), (folder_ / "layered.dxf").string());
     const size_t at = script.find(LONG_DXF_PATH);
     if (at != std::string::npos)
       script.replace(at, std::strlen(LONG_DXF_PATH),
