@@ -288,7 +288,7 @@ EventCode edit_tool_change_row(int row) {
   const ToolRow r = tool_row(row);
   CamParams wanted = change_record_params();
   CamToolBlock& t = wanted.finishing;
-  if (!tool_row_open(r, t)) return g_field.last_ending_event == KEY_UP ? KEY_UP : KEY_DOWN;
+  if (!tool_row_open(r, t)) return pass_over_field();
   MassChange& m = g_mass_change;
   EventCode result = 0;
   switch (r) {

@@ -48,8 +48,6 @@ struct DialogValues {
 };
 DialogValues g_values;
 
-EventCode pass_over() { return g_field.last_ending_event == KEY_UP ? KEY_UP : KEY_DOWN; }
-
 EventCode edit_float(float* value, int width) {
   return edit_value_field({value, 0}, FIELD_FLOAT | FIELD_SELECT_ALL, FIELD_OPTIONS_USUAL, width);
 }
@@ -111,7 +109,7 @@ int axis_of_angle(float angle) {
 EventCode mirror_row(int row) {
   DialogValues& v = g_values;
   const bool text_only = v.mode == MIRROR_ALL_TEXT_ONLY;
-  if (text_only && row >= 1 && row <= 4) return pass_over();
+  if (text_only && row >= 1 && row <= 4) return pass_over_field();
   switch (row) {
     case 0: return ok_cancel_field();
     case 1: {

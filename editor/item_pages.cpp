@@ -85,8 +85,6 @@ PageField size_value(float* v) { return {Kind::SIZE, v}; }
 PageField angle_value(float* v) { return {Kind::ANGLE, v}; }
 PageField count_value(int32_t* v) { return {Kind::COUNT, nullptr, v}; }
 
-EventCode pass_over() { return g_field.last_ending_event == KEY_UP ? KEY_UP : KEY_DOWN; }
-
 // The link of a polyline whose page is open.
 LinkRecord* panel_link_record() {
   return item_nodes(g_panel.panel_item) + std::max<int>(0, g_panel.panel_link);
@@ -118,7 +116,7 @@ EventCode edit_field(const PageField& f) {
     }
     case Kind::LINK_TYPE: return edit_link_type_field(panel_link_record());
     case Kind::NODE_KIND: return edit_link_node_kind_field(f.end);
-    default: return pass_over();
+    default: return pass_over_field();
   }
 }
 
@@ -140,7 +138,7 @@ void show_field(const PageField& f) {
 EventCode edit_page_row(int row) {
   if (row >= g_spec->rows) return g_spec->link_rows ? link_panel_nav_rows() : edit_cam_rows(row - g_spec->rows);
   const PageField f = g_spec->field(row);
-  if (f.kind == Kind::NONE) return pass_over();
+  if (f.kind == Kind::NONE) return pass_over_field();
   const EventCode result = edit_field(f);
   // A node kind made tangent runs the node editor, which leaves the item at the list's end.
   g_item = g_panel.panel_item;
@@ -239,7 +237,7 @@ const PageSpec CIRCLE_PAGE = {MSG_FORM_CIRCLE_PAGE, read_circle, circle_field, a
 
 EventCode edit_circle_point(int row) {
   if (row == 0) return ok_cancel_field();
-  if (row > 6) return pass_over();
+  if (row > 6) return pass_over_field();
   PointF& p = g_page.circle_points[(row - 1) / 2];
   return edit_value_field({row % 2 == 1 ? &p.x : &p.y, 0}, COORDINATE_FLAGS | FIELD_MINUS,
                           FIELD_OPTIONS_USUAL, VALUE_WIDTH);

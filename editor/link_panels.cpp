@@ -73,9 +73,6 @@ bool one_link() { return item_link_count(item()) < 2; }
 bool on_symmetry_line() { return item_is_dual(item()) && g_panel.panel_link == 0; }
 bool end_is_closing() { return g_panel.panel_link >= item_link_count(item()) - 1; }
 
-// A row the panel does not edit here: the cursor goes on the way it came.
-EventCode pass_over() { return g_field.last_ending_event == KEY_UP ? KEY_UP : KEY_DOWN; }
-
 void read_values() {
   PanelValues& v = g_values;
   DrawingItem* it = item();
@@ -212,7 +209,7 @@ EventCode edit_header_row(int row) {
       return r;
     }
     case 1: {
-      if (one_link()) return pass_over();
+      if (one_link()) return pass_over_field();
       const uint8_t before = v.closed;
       const EventCode r = cycle_list_field("NY", &v.closed, 0, 3);
       if (r >= 0 || v.closed == before) return r;
@@ -222,7 +219,7 @@ EventCode edit_header_row(int row) {
       return FIELD_CHANGED;
     }
     case 2: {
-      if (item_is_dual(it)) return pass_over();
+      if (item_is_dual(it)) return pass_over_field();
       int32_t count = v.link_count;
       const EventCode r = edit_value_field({&count, 0}, FIELD_LONG, FIELD_OPTIONS_USUAL, 6);
       if (r >= 0 || count < 1 || count == v.link_count) return r;
@@ -250,7 +247,7 @@ EventCode edit_header_row(int row) {
   }
   if (row >= FIRST_HEADER_CAM_ROW && row <= LAST_HEADER_CAM_ROW)
     return edit_cam_rows(row - FIRST_HEADER_CAM_ROW);
-  if (row < FIRST_NAV_ROW) return pass_over();
+  if (row < FIRST_NAV_ROW) return pass_over_field();
   return link_panel_nav_rows();
 }
 
@@ -300,10 +297,10 @@ EventCode edit_link_row(int row) {
   DrawingItem* it = item();
   LinkRecord* r = link_record();
   const bool symmetry = on_symmetry_line();
-  if (symmetry && (row <= 2 || (row >= 8 && row <= 10))) return pass_over();
+  if (symmetry && (row <= 2 || (row >= 8 && row <= 10))) return pass_over_field();
   switch (row) {
     case 0: return edit_link_type_field(r);
-    case 1: case 8: case 9: case 14: case 15: return pass_over();
+    case 1: case 8: case 9: case 14: case 15: return pass_over_field();
     case 2: return edit_link_node_kind_field(1);
     case 3: case 4: {
       const EventCode result = float_field(row == 3 ? &v.start_x : &v.start_y);
@@ -432,7 +429,7 @@ EventCode edit_link_type_field(LinkRecord* link) {
 
 EventCode edit_link_node_kind_field(int end) {
   // An item of one link has no node between links; the closing record is the first node's.
-  if (one_link() || (end == 2 && end_is_closing())) return pass_over();
+  if (one_link() || (end == 2 && end_is_closing())) return pass_over_field();
   LinkRecord* r = link_record();
   return edit_node_kind(end == 2 ? r + 1 : r, end);
 }
@@ -450,7 +447,7 @@ EventCode link_panel_nav_rows() {
   const int row = w != nullptr ? w->cursor_row : 0;
   if (row < FIRST_NAV_ROW || row > LAST_NAV_ROW) return KEY_UP;
   const int code = nav_code(row);
-  if (code == 0) return row == LAST_NAV_ROW ? KEY_UP : pass_over();
+  if (code == 0) return row == LAST_NAV_ROW ? KEY_UP : pass_over_field();
   const EventCode event = read_field_event(18);
   const bool pair = (row == 19 || row == 20) && g_panel.panel_link >= 0;
   if (pair && (event == KEY_LEFT || event == KEY_RIGHT)) {

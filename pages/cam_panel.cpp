@@ -36,8 +36,6 @@ constexpr float TEXT_WIDTH_OF_HEIGHT = 0.3f;
 constexpr float TEXT_TOOLS_PER_HEIGHT = 3.0f;
 constexpr float POINT_CODE_BASE = -64.0f;
 
-EventCode pass_over() { return g_field.last_ending_event == KEY_UP ? KEY_UP : KEY_DOWN; }
-
 bool is_machined(const CamParams& p, bool has_block) {
   return has_block && p.operation != CAM_OP_DRAWING_AID;
 }
@@ -237,7 +235,7 @@ EventCode edit_row(DrawingItem* item, CamParams* p, int row) {
       }
       return r;
     }
-    default: return pass_over();
+    default: return pass_over_field();
   }
 }
 
@@ -276,7 +274,7 @@ EventCode cam_panel_rows(int row) {
   CamParams p;
   const bool has_block = cam_panel_shown_block(item, &p);
   const bool machined = is_machined(p, has_block);
-  if (!row_open(item, p, machined, row)) return pass_over();
+  if (!row_open(item, p, machined, row)) return pass_over_field();
   if (row == CAM_ROW_LAYER) {
     GeometryBlock* block = item_block(item);
     uint8_t record[LAYER_FIELD_OFFSET + 1] = {};

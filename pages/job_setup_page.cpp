@@ -352,7 +352,7 @@ EventCode edit_row(int row) {
   switch (r.kind) {
     case K::LOCKED: {
       // Passed over in the direction the cursor came; the last rows send it back up.
-      const EventCode step = g_field.last_ending_event == KEY_UP ? KEY_UP : KEY_DOWN;
+      const EventCode step = pass_over_field();
       return row == JOB_SETUP_ROWS - 1 ? KEY_UP : step;
     }
     case K::POST_PROCESSOR: return edit_post_processor_row();

@@ -103,8 +103,6 @@ constexpr CodeRow CODE_ROWS[] = {
 TextLine* g_edited_entry = nullptr;
 EventCode g_dialog_exit = 0;
 
-EventCode pass_over() { return g_field.last_ending_event == KEY_UP ? KEY_UP : KEY_DOWN; }
-
 EventCode pick(const char* const* names, const char* title, uint8_t* index, const char* letters) {
   return pick_string_field(names, title, g_field.display_row, g_field.value_column, index,
                            WIDTH_CHOICE, letters);
@@ -164,7 +162,7 @@ EventCode edit_row(int row) {
       return result;
     }
     case ROW_COORDINATES: {
-      if (def->coordinate_mode == PP_COORDS_MARKED_ABSOLUTE) return pass_over();
+      if (def->coordinate_mode == PP_COORDS_MARKED_ABSOLUTE) return pass_over_field();
       uint8_t mode = std::min<uint8_t>(def->coordinate_mode, PP_COORDS_ABSOLUTE);
       const EventCode result = pick(COORDINATE_LIST, "Coordinates", &mode, COORDINATE_LETTERS);
       if (result < 0) def->coordinate_mode = std::min<uint8_t>(mode, PP_COORDS_ABSOLUTE);
@@ -186,7 +184,7 @@ EventCode edit_row(int row) {
       if (result < 0) std::snprintf(def->extension, sizeof def->extension, "%s", extension);
       return result;
     }
-    case ROW_ONE_DIGIT_G: return gm_codes ? yes_no(&def->one_digit_g) : pass_over();
+    case ROW_ONE_DIGIT_G: return gm_codes ? yes_no(&def->one_digit_g) : pass_over_field();
     case ROW_WORD_SPACES: return yes_no(&def->word_spaces);
     case ROW_COMMENTS: {
       uint8_t style = std::min<uint8_t>(def->comment_style, PP_COMMENTS_NONE);
@@ -200,9 +198,9 @@ EventCode edit_row(int row) {
       if (result < 0) def->feed_decimals = std::min<uint8_t>(decimals, 2);
       return result;
     }
-    case ROW_COMPACT: return gm_codes ? yes_no(&def->compact) : pass_over();
+    case ROW_COMPACT: return gm_codes ? yes_no(&def->compact) : pass_over_field();
     case ROW_CODE_HEADING:
-    case ROW_CODE_GAP: return pass_over();
+    case ROW_CODE_GAP: return pass_over_field();
     default: break;
   }
   for (const CodeRow& code : CODE_ROWS)

@@ -289,9 +289,6 @@ EventCode edit_tool_row(int row, CamParams* block, EnterValue enter) {
   return r;
 }
 
-// Rows without a field: the cursor passes on the way it was going.
-EventCode pass_row() { return g_field.last_ending_event == KEY_UP ? KEY_UP : KEY_DOWN; }
-
 // ---- the stair form ----
 
 bool stair_row_applies(int row) {
@@ -310,7 +307,7 @@ bool stair_row_applies(int row) {
 EventCode edit_stair_row(int row) {
   StairsParams& p = params();
   if (row > STAIR_ROW_HOUSING_TOOL) return KEY_UP;
-  if (!stair_row_applies(row)) return row <= 2 ? KEY_DOWN : pass_row();
+  if (!stair_row_applies(row)) return row <= 2 ? KEY_DOWN : pass_over_field();
   switch (row) {
     case STAIR_ROW_TOTAL: return edit_float_row(row, p.total_rise, enter_stair_value);
     case STAIR_ROW_ANGLE:
@@ -328,7 +325,7 @@ EventCode edit_stair_row(int row) {
       return edit_float_row(row, p.riser_slant / RADIANS_PER_DEGREE, enter_stair_value);
     case STAIR_ROW_RISER: return edit_float_row(row, p.riser_thickness, enter_stair_value);
     case STAIR_ROW_HOUSING_TOOL: return edit_tool_row(row, &p.housing_cam, nullptr);
-    default: return pass_row();
+    default: return pass_over_field();
   }
 }
 
@@ -402,16 +399,16 @@ EventCode edit_stringer_row(int row) {
     case STRINGER_ROW_THICKNESS: return edit_float_row(row, p.board_thickness, enter_stringer_value);
     case STRINGER_ROW_WIDTH: return edit_float_row(row, p.board_width, enter_stringer_value);
     case STRINGER_ROW_SIDE:
-      if (!side_row_applies()) return pass_row();
+      if (!side_row_applies()) return pass_over_field();
       return edit_choice_row(row, p.side, "LR", enter_stringer_value);
     case STRINGER_ROW_TOP_EXTRA:
-      if (kind_of(p) != STAIRS_KIND_TREADS) return pass_row();
+      if (kind_of(p) != STAIRS_KIND_TREADS) return pass_over_field();
       return edit_float_row(row, p.top_extra_height, enter_stringer_value);
     case STRINGER_ROW_FIRST_GOING: return edit_float_row(row, p.first_going, enter_stringer_value);
     case STRINGER_ROW_LAST_GOING: return edit_float_row(row, p.last_going, enter_stringer_value);
     case STRINGER_ROW_CORNER:
       return edit_float_row(row, p.entered_corner_height, enter_stringer_value);
-    default: return pass_row();
+    default: return pass_over_field();
   }
 }
 
@@ -474,7 +471,7 @@ EventCode edit_table_row(int row) {
     case TABLE_ROW_MARGIN_ACROSS: return edit_float_row(row, p.margin_across, enter_table_value);
     case TABLE_ROW_MARKERS: return edit_choice_row(row, p.marker_choice, "NY", enter_table_value);
     case TABLE_ROW_AXIS: return edit_choice_row(row, p.table_axis, "XY", enter_table_value);
-    default: return row > TABLE_ROW_AXIS ? KEY_UP : pass_row();
+    default: return row > TABLE_ROW_AXIS ? KEY_UP : pass_over_field();
   }
 }
 
@@ -516,7 +513,7 @@ EventCode edit_cut_row(int row) {
     case CUT_ROW_STEP_LINE: return edit_choice_row(row, p.step_line_choice, "NY", e);
     case CUT_ROW_STEP_LINE_TOOL: return edit_tool_row(row, &p.third_cam, nullptr);
     case CUT_ROW_SAWTOOTH: return edit_float_row(row, p.sawtooth_offset, e);
-    default: return row > CUT_ROW_SAWTOOTH ? KEY_UP : pass_row();
+    default: return row > CUT_ROW_SAWTOOTH ? KEY_UP : pass_over_field();
   }
 }
 

@@ -254,7 +254,7 @@ EventCode edit_space_row(int row) {
   }
   if (row >= SPACE_ROW_TOOL && row <= SPACE_ROW_MARKED) return filter_field(row, SPACE_ROW_TOOL);
   // Rows between pass the cursor on.
-  return g_field.step_direction;
+  return pass_over_field();
 }
 
 // Form 142's operation column (0) or value column (1) of a field row.
@@ -297,7 +297,7 @@ EventCode edit_change_row(int row) {
     return r;
   }
   if (row >= CHANGE_ROW_TOOL && row <= CHANGE_ROW_MARKED) return filter_field(row, CHANGE_ROW_TOOL);
-  return g_field.step_direction;
+  return pass_over_field();
 }
 
 template <typename Run>

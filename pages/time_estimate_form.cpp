@@ -109,7 +109,7 @@ EventCode edit_row(int row) {
     case ROW_MEDIUM: return edit_table(row - ROW_SHORT);
     default:
       // The lines between are text: the cursor passes over them the way it was going.
-      return g_field.last_ending_event == KEY_UP ? KEY_UP : KEY_DOWN;
+      return pass_over_field();
   }
 }
 

@@ -76,8 +76,6 @@ void store_edited() {
   if (g_edited.line->text != g_edited.name) set_line_text(g_edited.name, g_edited.line);
 }
 
-EventCode pass_over() { return g_field.last_ending_event == KEY_UP ? KEY_UP : KEY_DOWN; }
-
 EventCode edit_float(float* value) { return edit_value_field({value, 0}, FIELD_FLOAT, NUMBER_OPTIONS, WIDTH_NUMBER); }
 
 EventCode edit_size() {
@@ -110,7 +108,7 @@ EventCode edit_row(int row) {
     }
     case TOOL_ROW_SIZE: return edit_size();
     case TOOL_ROW_TIP:
-      if (!tapered()) return pass_over();
+      if (!tapered()) return pass_over_field();
       show_status_line(TIP_PROMPT);
       return edit_float(&tool.tip_diameter);
     case TOOL_ROW_UNITS: {

@@ -102,7 +102,7 @@ EventCode edit_row(int row) {
                                &g_values.style, STYLE_WIDTH, STYLE_LETTERS);
     default:
       // The sample only shows: the cursor passes over it the way it came.
-      return g_field.last_ending_event == KEY_UP ? KEY_UP : KEY_DOWN;
+      return pass_over_field();
   }
 }
 
