@@ -588,11 +588,7 @@ int join_items_command() {
   g_geometry_host = host;
   state.join_gap = g_preferences.gap_tolerance;
   g_preferences.gap_tolerance = saved_gap;
-  pop_control_table();
-  help_pop();
-  help_show_top();
-  button_commands_pop();
-  draw_button_legend(1);
+  close_command_panel();
   h.hover_item = nullptr;
   h.pick_kind = 0;
   h.pick_mode = saved_pick_mode;

@@ -9,6 +9,7 @@
 #include "cam/machining_groups.h"
 #include "cam/machining_order.h"
 #include "cam/make_nc.h"
+#include "commands/view_buttons.h"
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
 #include "editor/drawing_commands.h"
@@ -253,11 +254,7 @@ int machining_order_command(int mode) {
   help_push(static_cast<int16_t>(MSG_HELP_ORDER_FIRST + m.mode));
   push_control_table();
   run_mode(m);
-  pop_control_table();
-  help_pop();
-  help_show_top();
-  button_commands_pop();
-  draw_button_legend(1);
+  close_command_panel();
   show_prompt("");
   if (m.numbered > 0) mark_machining_changed();
   return m.numbered;

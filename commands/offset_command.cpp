@@ -516,11 +516,7 @@ int offset_command() {
     }
     if (view_keys(code) != 0) update_cursor_point();
   }
-  pop_control_table();
-  help_pop();
-  help_show_top();
-  button_commands_pop();
-  draw_button_legend(1);
+  close_command_panel();
   h.hover_item = nullptr;
   h.pick_kind = 0;
   h.pick_mode = 0x0e;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/node_fitting.h"
+#include "commands/view_buttons.h"
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
 #include "editor/coord_entry.h"
@@ -274,11 +275,7 @@ bool edit_angle_field(int* clicked) {
 }
 
 void leave_dialog(DrawingItem* kept, uint16_t pick_mode) {
-  pop_control_table();
-  help_pop();
-  help_show_top();
-  button_commands_pop();
-  draw_button_legend(1);
+  close_command_panel();
   g_hover.pick_mode = pick_mode;
   ++g_drawing_page.redraw_request;
   delete_line(kept);

@@ -9,6 +9,7 @@
 #include "cam/make_nc.h"
 #include "cam/tool_diameter_check.h"
 #include "commands/machining_pickers.h"
+#include "commands/view_buttons.h"
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
 #include "editor/draw_style.h"
@@ -498,11 +499,7 @@ int check_tool_diameters() {
   run_mode();
   erase_preview();
   clear_tool_path();
-  pop_control_table();
-  help_pop();
-  help_show_top();
-  button_commands_pop();
-  draw_button_legend(1);
+  close_command_panel();
   show_prompt("");
   show_message_area("");
   h.pick_mode = pick_mode;

@@ -293,11 +293,7 @@ int trim_extend_command() {
   redraw_boundary_item();
   s.boundary = nullptr;
   s.boundary_item = nullptr;
-  pop_control_table();
-  help_pop();
-  help_show_top();
-  button_commands_pop();
-  draw_button_legend(1);
+  close_command_panel();
   h.hover_item = nullptr;
   h.pick_kind = 0;
   h.pick_mode = saved_pick_mode;

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "editor/button_bindings.h"
+#include "editor/help_box.h"
+#include "editor/page_furniture.h"
 #include "editor/view.h"
 #include "screen/event_queue.h"
 #include "screen/display_mode.h"
@@ -56,4 +59,12 @@ int16_t edit_control_number(const ScreenControl* c, int width, void* value, uint
   const CellMetrics& cell = g_display.presets[FACE_ROLE_MENU];
   return edit_number_box(c->y / std::max<int>(1, cell.cell_height),
                          c->x / std::max<int>(1, cell.cell_width), width, value, flags, exit_keys);
+}
+
+void close_command_panel() {
+  pop_control_table();
+  help_pop();
+  help_show_top();
+  button_commands_pop();
+  draw_button_legend(1);
 }

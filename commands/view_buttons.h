@@ -1,5 +1,6 @@
-// The zoom and pan buttons the drawing commands' panels carry ("Zoom:", IN, OUT, the whole
-// drawing, Pan): appended to a panel's control table, and run when one is clicked.
+// What the drawing commands' panels share: the zoom and pan buttons they carry ("Zoom:", IN,
+// OUT, the whole drawing, Pan), appended to a panel's control table and run when one is
+// clicked; numbers typed in place; and the way out of a panel.
 #pragma once
 
 #include <cstdint>
@@ -37,3 +38,7 @@ bool run_view_button(int id);
 // negative when the value changed.
 int16_t edit_control_number(const ScreenControl* c, int width, void* value, uint32_t flags,
                             uint16_t exit_keys);
+
+// Takes a command's panel down: its controls, help and button commands go, and the button
+// legend of what lies beneath is drawn again.
+void close_command_panel();
