@@ -743,7 +743,7 @@ int value_transform_form(int mode) {
   g_open_run = &run;
   open_value_form_panel();
   g_value_form.after_view_change = redraw_after_view_change;
-  g_controls.table_stack.push_back(g_controls.active);
+  push_control_table();
   show_prompt(g_value_form.title);
   if (in_modes(TRANSFORM_MIRROR_MODES)) line_solver(TF_START_X);
   // The preset start is not the user's: the mirror line stands, the start stays preset.
@@ -841,8 +841,7 @@ int value_transform_form(int mode) {
   update_transform_preview(2);
   close_value_form(mode == TRANSFORM_LINE ? 1 : 0);
   g_open_run = nullptr;
-  g_controls.active = g_controls.table_stack.back();
-  g_controls.table_stack.pop_back();
+  pop_control_table();
   show_prompt("");
   g_drawing_page.full_redraw = 1;
   t.mode = TRANSFORM_LINE;

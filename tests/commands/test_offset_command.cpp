@@ -207,7 +207,7 @@ TEST_F(OffsetCommand, ADraggedLinkMovesOnACopyThatReplacesTheOriginal) {
     SCOPED_TRACE(testing::Message() << "delete " << c.delete_original << " esc " << c.esc);
     free_list(g_lists.current.first);
     g_lists.current = LineList{};
-    reset_undo_store();
+    undo_clear();
     DrawingItem* square = with_id(add_polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
     item_nodes(square)[0].node_flags |= NODE_LOOSE;
     const int32_t id = item_id(square);
