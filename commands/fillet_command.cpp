@@ -44,6 +44,9 @@ namespace {
 
 constexpr int16_t CMD_FILLET_DRAG = 833;
 constexpr int16_t CMD_FILLET_VALUE = 867;
+constexpr uint8_t FILLET_DRAG_SHAPE = 89;
+constexpr uint8_t FILLET_VALUE_SHAPE = 87;
+constexpr uint8_t FILLET_NODE_SHAPE = 46;
 constexpr int16_t CMD_NONE = 895;
 
 constexpr uint8_t ID_DONE = 10;
@@ -145,6 +148,8 @@ void fill_controls() {
 }
 
 int16_t left_command() { return g_fillet.by_value ? CMD_FILLET_VALUE : CMD_FILLET_DRAG; }
+// The pointer's picture over what the left button's command can fillet.
+uint8_t pointer_shape() { return g_fillet.by_value ? FILLET_VALUE_SHAPE : FILLET_DRAG_SHAPE; }
 
 // Help, legend and panel for the current choices.
 void show_panel() {
@@ -155,6 +160,7 @@ void show_panel() {
   help_push(static_cast<int16_t>(help));
   help_show_top();
   g_button_bindings.current[BUTTON_LEFT_BIT] = left_command();
+  g_hover.item_shape = pointer_shape();
   draw_controls(table().data(), 0);
   draw_button_legend(1);
 }
@@ -336,6 +342,9 @@ int fillet_command() {
   hide_pointer();
   button_commands_set(left_command(), CMD_NONE, CMD_NONE);
   const uint16_t saved_pick_mode = h.pick_mode;
+  const uint8_t saved_shape = h.item_shape;
+  const uint8_t saved_node_shape = h.item_node_shape;
+  h.item_node_shape = FILLET_NODE_SHAPE;
   h.pick_mode = PICK_MODE_NODES | PICK_MODE_LINKS | PICK_MODE_ITEM_REPORTS;
   g_fillet_items.have_first = false;
   help_push(MSG_HELP_FILLET_NODES);
@@ -401,5 +410,7 @@ int fillet_command() {
   h.hover_item = nullptr;
   h.pick_kind = 0;
   h.pick_mode = saved_pick_mode;
+  h.item_shape = saved_shape;
+  h.item_node_shape = saved_node_shape;
   return 0;
 }

@@ -71,6 +71,8 @@ namespace {
 constexpr int16_t CMD_DRAG_LINK = 836;
 constexpr int16_t CMD_DRAG_CAD = 837;
 constexpr int16_t CMD_DRAG_CAM = 838;
+constexpr uint8_t OFFSET_VALUE_SHAPE = 85;
+constexpr uint8_t OFFSET_DRAG_SHAPE = 88;
 constexpr int16_t CMD_LINK_BY_VALUE = 869;
 constexpr int16_t CMD_ITEM_BY_VALUE = 870;
 constexpr int16_t CMD_FINISHED = 888;
@@ -180,9 +182,13 @@ int16_t left_command() {
   return s.cam_type ? CMD_DRAG_CAM : CMD_DRAG_CAD;
 }
 
+// The pointer's picture over what the left button's command can offset.
+uint8_t pointer_shape() { return g_offset.by_value ? OFFSET_VALUE_SHAPE : OFFSET_DRAG_SHAPE; }
+
 void show_panel() {
   fill_controls();
   g_button_bindings.current[BUTTON_LEFT_BIT] = left_command();
+  g_hover.command_shape = pointer_shape();
   draw_controls(table().data(), 0);
   draw_button_legend(1);
 }
@@ -455,6 +461,7 @@ int offset_command() {
   hide_pointer();
   button_commands_set(left_command(), CMD_NONE, CMD_NONE);
   const uint16_t saved_pick_mode = h.pick_mode;
+  const uint8_t saved_shape = h.command_shape;
   push_control_table();
   help_push(MSG_HELP_OFFSET_ITEMS);
   start_panel();
@@ -521,6 +528,7 @@ int offset_command() {
   h.pick_kind = 0;
   h.pick_mode = 0x0e;
   (void)saved_pick_mode;
+  h.command_shape = saved_shape;
   g_item_edit.assign_new_items = 0;
   return 0;
 }

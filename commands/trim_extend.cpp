@@ -34,6 +34,10 @@ constexpr int16_t CMD_EXTEND_OR_TRIM = 863;
 constexpr int16_t CMD_EXTEND_NODE = 864;
 constexpr int16_t CMD_TRIM_LINK = 865;
 constexpr int16_t CMD_NONE = 895;
+// The pointer's pictures over what the left button's command can reach.
+constexpr uint8_t TRIM_OR_EXTEND_SHAPE = 39;
+constexpr uint8_t EXTEND_SHAPE = 107;
+constexpr uint8_t TRIM_SHAPE = 103;
 
 constexpr uint8_t ID_DONE = 27;
 constexpr uint8_t ID_EITHER = 1;
@@ -218,6 +222,7 @@ void blink_boundary() {
 void show_trim_mode() {
   const TrimExtendState& s = g_trim_extend;
   help_pop();
+  g_hover.command_shape = TRIM_OR_EXTEND_SHAPE;
   if (s.boundary == nullptr) {
     draw_controls(short_table().data(), 0);
     help_push(MSG_HELP_TRIM_PICK_BOUNDARY);
@@ -228,9 +233,11 @@ void show_trim_mode() {
     if (s.mode == TRIM_EXTEND_ONLY) {
       left = CMD_EXTEND_NODE;
       help = MSG_HELP_TRIM_EXTEND_ONLY;
+      g_hover.command_shape = EXTEND_SHAPE;
     } else if (s.mode == TRIM_ONLY) {
       left = CMD_TRIM_LINK;
       help = MSG_HELP_TRIM_ONLY;
+      g_hover.command_shape = TRIM_SHAPE;
     }
     g_button_bindings.current[BUTTON_LEFT_BIT] = left;
     help_push(static_cast<int16_t>(help));
@@ -246,6 +253,7 @@ int trim_extend_command() {
   hide_pointer();
   button_commands_set(CMD_BOUNDARY, CMD_NONE, CMD_BOUNDARY);
   const uint16_t saved_pick_mode = h.pick_mode;
+  const uint8_t saved_shape = h.command_shape;
   h.pick_mode = PICK_MODE_LINKS | PICK_MODE_ITEM_MARKERS | PICK_MODE_ITEMS;
   s.boundary = nullptr;
   s.boundary_item = nullptr;
@@ -297,5 +305,6 @@ int trim_extend_command() {
   h.hover_item = nullptr;
   h.pick_kind = 0;
   h.pick_mode = saved_pick_mode;
+  h.command_shape = saved_shape;
   return 0;
 }

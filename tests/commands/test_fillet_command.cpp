@@ -440,3 +440,32 @@ TEST_F(FilletItems, ASymmetricPolylinesLineOfSymmetryIsNoPick) {
 }
 
 }  // namespace
+
+namespace {
+
+// Over a side it can round, the pointer shows the panel's picture for dragging or for a typed
+// radius, over a node the node picture; the program's own pictures are back once the panel ends.
+TEST_F(FilletCommand, ThePointerShowsThePanelsPictures) {
+  for (const bool by_value : {false, true}) {
+    SCOPED_TRACE(by_value ? "by value" : "by dragging");
+    g_fillet.by_value = by_value;
+    static int16_t over_side;
+    static int16_t over_node;
+    over_side = over_node = -1;
+    typist_pause();
+    move_on({5, 0});
+    typist_pause();
+    g_typist.steps.push_back([] { over_side = g_pointer.requested_shape; });
+    move_on({0, 0});
+    typist_pause();
+    g_typist.steps.push_back([] { over_node = g_pointer.requested_shape; });
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(fillet_command(), 0);
+    EXPECT_EQ(over_side, by_value ? 87 : 89);
+    EXPECT_EQ(over_node, 46);
+    EXPECT_EQ(g_hover.item_shape, 0);
+    EXPECT_EQ(g_hover.item_node_shape, 0);
+  }
+}
+
+}  // namespace

@@ -437,3 +437,26 @@ TEST_F(TextOffset, DraggingATextsOffsetIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Over a side it can offset, the pointer shows the panel's picture for a typed distance or for
+// dragging; the program's own picture is back once the panel ends.
+TEST_F(OffsetCommand, ThePointerOverASideShowsThePanelsPicture) {
+  for (const bool by_value : {true, false}) {
+    SCOPED_TRACE(by_value ? "by value" : "by dragging");
+    g_offset.by_value = by_value;
+    static int16_t shown;
+    shown = -1;
+    typist_pause();
+    move_on({5, 0});
+    typist_pause();
+    g_typist.steps.push_back([] { shown = g_pointer.requested_shape; });
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(offset_command(), 0);
+    EXPECT_EQ(shown, by_value ? 85 : 88);
+    EXPECT_EQ(g_hover.command_shape, 0);
+  }
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include "records/preferences.h"
 #include "screen/event_queue.h"
 #include "screen/main_form.h"
+#include "screen/pointer.h"
 
 namespace {
 
@@ -112,6 +113,40 @@ TEST_F(TrimExtend, TrimOnlyLeavesALineThatStopsShort) {
   EXPECT_EQ(trim_extend_command(), 0);
   expect_line(2, {0, 5}, {6, 5});
   EXPECT_EQ(g_trim_extend.mode, TRIM_ONLY);
+}
+
+}  // namespace
+
+namespace {
+
+// Over a line it can reach, the pointer shows the mode's picture: trim or extend, extend only,
+// trim only; the program's own picture is back once the command ends.
+TEST_F(TrimExtend, ThePointerShowsTheModesPicture) {
+  line_item({10, -10}, {10, 10});  // the boundary
+  line_item({0, 0}, {15, 0});
+  struct Case {
+    int mode;
+    int16_t picture;
+  };
+  const Case cases[] = {{TRIM_EXTEND_EITHER, 39}, {TRIM_EXTEND_ONLY, 107}, {TRIM_ONLY, 103}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    g_trim_extend.mode = c.mode;
+    static int16_t shown;
+    shown = -1;
+    rest_at({-5, 20});
+    click_at({10, -5});
+    int x = 0;
+    int y = 0;
+    pixel_of({3, 0}, &x, &y);
+    typist_move(x, y);
+    typist_pause();
+    g_typist.steps.push_back([] { shown = g_pointer.requested_shape; });
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(trim_extend_command(), 0);
+    EXPECT_EQ(shown, c.picture);
+    EXPECT_EQ(g_hover.command_shape, 0);
+  }
 }
 
 }  // namespace
