@@ -492,24 +492,9 @@ TEST_F(TransformForm, HelpMeRunsTheTourUntilAKeyOrEsc) {
   }
 }
 
-// At its first display the form brings a pointer that rests over the drawing into its panel (20
-// cells left of the screen's right edge, 2 rows below the drawing's top), where the keys are
-// the form's; a pointer already over the panel stays where it is.
+// At its first display the transform form glides the pointer into its panel as the value forms do.
 TEST_F(TransformForm, ThePointerGlidesIntoThePanelFromTheDrawing) {
-  const int cw = g_display.presets[FACE_ROLE_MENU].cell_width;
-  const int ch = g_display.presets[FACE_ROLE_MENU].cell_height;
-  const int panel_x = g_display.screen_width - 20 * cw;
-  const int panel_y = g_view.area_top + 2 * ch;
-  struct Case {
-    const char* what;
-    int x, y;            // where the pointer rests when the form opens
-    int want_x, want_y;  // where it is when the form reads its first key
-  };
-  const Case cases[] = {
-      {"over the drawing", 100, g_view.area_top + 100, panel_x, panel_y},
-      {"over the panel", panel_x + 8, panel_y + 40, panel_x + 8, panel_y + 40},
-  };
-  for (const Case& c : cases) {
+  for (const PanelGlideCase& c : panel_glide_cases()) {
     SCOPED_TRACE(c.what);
     start_typist();
     capture_at(c.x, c.y);

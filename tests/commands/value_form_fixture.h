@@ -73,6 +73,23 @@ inline void expect_tour_texts(const std::vector<std::string>& seen) {
   }
 }
 
+// Where a form's first display brings the pointer: one resting over the drawing goes into the
+// panel (20 cells left of the screen's right edge, 2 rows below the drawing's top), where the
+// keys are the form's; one already over the panel stays where it is.
+struct PanelGlideCase {
+  const char* what;
+  int x, y;            // where the pointer rests when the form opens
+  int want_x, want_y;  // where it is when the form reads its first key
+};
+inline std::vector<PanelGlideCase> panel_glide_cases() {
+  const int cw = g_display.presets[FACE_ROLE_MENU].cell_width;
+  const int ch = g_display.presets[FACE_ROLE_MENU].cell_height;
+  const int panel_x = g_display.screen_width - 20 * cw;
+  const int panel_y = g_view.area_top + 2 * ch;
+  return {{"over the drawing", 100, g_view.area_top + 100, panel_x, panel_y},
+          {"over the panel", panel_x + 8, panel_y + 40, panel_x + 8, panel_y + 40}};
+}
+
 class ValueFormFixture : public EditorFixture {
  protected:
   void SetUp() override {

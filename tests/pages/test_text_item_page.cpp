@@ -119,6 +119,19 @@ class TextItemPageTest : public EditorFixture {
     read_text_layout(block_text_layout(item_block(item)), &l);
     return l;
   }
+  // Saves the job under the name and reads it back into a list of its own, which the caller
+  // frees and pops; the read text item with that text, or null.
+  DrawingItem* save_and_read_back_text(const char* name, const char* text) {
+    const fs::path job = folder_ / name;
+    EXPECT_EQ(write_job_to_path(job.string()), 0);
+    push_list();
+    clear_current_list();
+    EXPECT_EQ(load_job_file(job.string(), nullptr), 0);
+    DrawingItem* read = nullptr;
+    for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
+      if (line->kind == ITEM_TEXT && line->text == text) read = line;
+    return read;
+  }
   // Runs a rule that must refuse: the user answers its message with a key, which it must take.
   // Types the keys, then reads the screen while the page is still open and closes it with Esc.
   std::string run_page(DrawingItem* item, int downs, const std::string& typed) {
@@ -430,14 +443,7 @@ TEST_F(TextItemPageTest, ThePageTakesAHeightAndTheJobKeepsIt) {
   EXPECT_NEAR(l.length, 1.5f * length, 0.01f);  // the pen allowance does not grow
   EXPECT_NEAR(std::stof(value_after(screen, "Length:")), l.length, 1e-3) << screen;
 
-  const fs::path job = folder_ / "page.job";
-  ASSERT_EQ(write_job_to_path(job.string()), 0);
-  push_list();
-  clear_current_list();
-  ASSERT_EQ(load_job_file(job.string(), nullptr), 0);
-  DrawingItem* read = nullptr;
-  for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
-    if (line->kind == ITEM_TEXT && line->text == "AB") read = line;
+  DrawingItem* read = save_and_read_back_text("page.job", "AB");
   ASSERT_NE(read, nullptr);
   EXPECT_NEAR(layout(read).height, 3.0f, 1e-5);
   EXPECT_NEAR(layout(read).length, l.length, 1e-4);
@@ -609,14 +615,7 @@ TEST_F(TextItemPageTest, ADepthTypedInTheMachiningRowsIsKept) {
   EXPECT_NE(g_job_settings.job_changed, 0);
   EXPECT_EQ(g_undo.step_count, 1);
 
-  const fs::path job = folder_ / "depth.job";
-  ASSERT_EQ(write_job_to_path(job.string()), 0);
-  push_list();
-  clear_current_list();
-  ASSERT_EQ(load_job_file(job.string(), nullptr), 0);
-  DrawingItem* read = nullptr;
-  for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
-    if (line->kind == ITEM_TEXT && line->text == "AB") read = line;
+  DrawingItem* read = save_and_read_back_text("depth.job", "AB");
   ASSERT_NE(read, nullptr);
   CamParams kept;
   ASSERT_TRUE(get_block_cam(item_block(read), &kept));
