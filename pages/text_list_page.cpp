@@ -468,7 +468,11 @@ EventCode list_event(EventCode code) {
     case KEY_CTRL_N_CODE: file_command(FILE_OPTION_NEW_JOB); return 0;
     case KEY_CTRL_O_CODE: file_command(FILE_OPTION_OPEN_JOB); return 0;
     case KEY_CTRL_S_CODE: file_command(FILE_OPTION_SAVE_FILE); return 0;
-    case KEY_CTRL_Z_CODE: file_command(FILE_OPTION_UNDO); return 0;
+    case KEY_CTRL_Z_CODE:
+      // With Shift held it redoes, as on the Drawing page.
+      file_command((g_events.last_modifiers & MODIFIER_SHIFT) != 0 ? FILE_OPTION_REDO
+                                                                   : FILE_OPTION_UNDO);
+      return 0;
     case KEY_RIGHT:
       if (g_text_list.mode != TEXT_LIST_MODE_NORMAL) return 0;
       return run_panel_beside();
