@@ -209,7 +209,7 @@ void show_cam_rows() {
     g_drawing_commands.cam_panel_fields();
     return;
   }
-  for (int row = 0; row < CAM_PANEL_ROWS; ++row) show_text_value("", 1);
+  for (int row = 0; row < CAM_PANEL_ROWS; ++row) show_blank_value(1);
 }
 
 void rebuild_panel_screen() {

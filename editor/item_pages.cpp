@@ -131,7 +131,7 @@ void show_field(const PageField& f) {
     case Kind::LINK_TYPE: show_link_type_value(panel_link_record()); return;
     case Kind::LINK_NUMBER: show_int_value(g_panel.panel_link + f.end, 6); return;
     case Kind::NODE_KIND: show_node_kind_value(panel_link_record() + (f.end - 1)); return;
-    default: show_text_value("", 1); return;
+    default: show_blank_value(1); return;
   }
 }
 

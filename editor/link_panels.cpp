@@ -146,7 +146,7 @@ const char* nav_caption(int code) {
 void show_nav_rows(int first_row) {
   for (int row = first_row; row <= LAST_NAV_ROW; ++row) {
     if (row < 18) {
-      show_text_value("", 1);
+      show_blank_value(1);
       continue;
     }
     int code = nav_code(row);
@@ -258,8 +258,8 @@ void show_header_values() {
   show_choice_value(NO_YES, v.closed, 3);
   show_int_value(v.link_count, 6);
   show_choice_value(SYMMETRY_CHOICES, v.symmetry, 5);
-  show_text_value("", 6);
-  for (int row = 5; row < FIRST_HEADER_CAM_ROW; ++row) show_text_value("", 1);
+  show_blank_value(6);
+  for (int row = 5; row < FIRST_HEADER_CAM_ROW; ++row) show_blank_value(1);
   show_cam_rows();
   show_nav_rows(LAST_HEADER_CAM_ROW + 1);
 }
@@ -352,14 +352,14 @@ void show_link_values() {
   show_float_value(v.start_z, VALUE_WIDTH, PRECISION);
   show_float_value(v.length, VALUE_WIDTH, PRECISION);
   show_float_value(v.angle, VALUE_WIDTH, PRECISION);
-  show_text_value("", 1);
+  show_blank_value(1);
   show_int_value(g_panel.panel_link + 2, 6);
   show_node_kind_value(r + 1);
   show_float_value(v.end_x, VALUE_WIDTH, PRECISION);
   show_float_value(v.end_y, VALUE_WIDTH, PRECISION);
   show_float_value(v.end_z, VALUE_WIDTH, PRECISION);
-  show_text_value("", 1);
-  show_text_value("", 1);
+  show_blank_value(1);
+  show_blank_value(1);
   show_nav_rows(FIRST_NAV_ROW);
 }
 

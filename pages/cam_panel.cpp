@@ -298,16 +298,16 @@ void cam_panel_fields() {
   const bool machined = is_machined(p, has_block);
   const GeometryBlock* block = item != nullptr ? item_block(item) : nullptr;
   if (block != nullptr) show_layer_name_field(block->layer);
-  else show_text_value("", 1);
+  else show_blank_value(1);
   int count = 0;
   const char* const* names = item != nullptr ? operation_list(item, &count) : nullptr;
   show_choice_value(names, machined ? std::min<int>(p.operation, count - 1) : 0, OPERATION_WIDTH);
-  show_text_value("", 1);
+  show_blank_value(1);
   const bool island = machined && p.operation == CAM_OP_ISLAND;
   if (machined) show_int_or_blank(p.machining_group, 6);
-  else show_text_value("", 1);
+  else show_blank_value(1);
   if (!machined || island) {
-    for (int row = CAM_ROW_ORDER; row <= CAM_ROW_ROUGHING_TOOL; ++row) show_text_value("", 1);
+    for (int row = CAM_ROW_ORDER; row <= CAM_ROW_ROUGHING_TOOL; ++row) show_blank_value(1);
     return;
   }
   show_int_value(p.machining_order, 6);
@@ -318,11 +318,11 @@ void cam_panel_fields() {
   if (drill) show_float_value(p.peck_distance, VALUE_WIDTH, PRECISION);
   else if (p.operation == CAM_OP_CENTERLINE || p.operation == CAM_OP_BLADE)
     show_float_value(p.finishing.cut_width, VALUE_WIDTH, PRECISION);
-  else show_text_value("", 1);
+  else show_blank_value(1);
   show_int_value(p.finishing.tool_number, TOOL_WIDTH);
   if (!drill && p.operation >= CAM_OP_CONTOUR_INSIDE && p.operation <= CAM_OP_ISLAND)
     show_int_value(p.roughing.tool_number, TOOL_WIDTH);
-  else show_text_value("", 1);
+  else show_blank_value(1);
 }
 
 // ---- Operations and defaults ------------------------------------------------------------------------

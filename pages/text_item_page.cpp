@@ -351,7 +351,7 @@ void show_row(int row) {
     case Row::INNER_RADIUS: show_float_value(v.inner_radius, VALUE_WIDTH, PRECISION); return;
     case Row::DIRECTION: show_choice_value(DIRECTION_NAMES, v.direction, CHOICE_WIDTH); return;
     case Row::SWEEP: show_float_value(v.sweep, VALUE_WIDTH, PRECISION); return;
-    default: show_text_value("", 1); return;
+    default: show_blank_value(1); return;
   }
 }
 

@@ -140,6 +140,9 @@ void show_field_text(const char* text, int width);   // with the pick-list glyph
 void show_field_value(const char* text, int width);  // cut with the "more" mark
 void show_string_value(const char* text, int width);
 void show_text_value(const char* text, int width);
+// A row without a value (a spacer, or a field the item does not have): its cells cleared, with
+// no pick-list arrow to suggest there is something to choose.
+void show_blank_value(int width);
 void show_choice_value(const char* const* array, int index, int width);
 void show_toggle_value(const char* const* array, int index, int width);
 void show_int_value(int32_t n, int width);

@@ -183,6 +183,8 @@ void show_string_value(const char* text, int width) { show_field_value(text, wid
 
 void show_text_value(const char* text, int width) { show_text_styled(text, width, PICK_GLYPH); }
 
+void show_blank_value(int width) { show_field_value("", width); }
+
 void show_choice_value(const char* const* array, int index, int width) {
   show_text_value(array != nullptr && index >= 0 ? array[index] : "", width);
 }

@@ -580,6 +580,22 @@ TEST_F(TextItemPageTest, ThePageIsOneDialogLabelledByTheTextsShape) {
   }
 }
 
+// The page's spacer rows (after Y, and between the operation and the machining values) show
+// nothing: no pick-list arrow where there is nothing to pick.
+TEST_F(TextItemPageTest, TheSpacerRowsShowNoValue) {
+  const std::string screen = run_page(text_item(), 0, "");
+  for (const char* label : {"\nY:", "Operation:"}) {
+    SCOPED_TRACE(label);
+    const size_t at = screen.find(label);
+    ASSERT_NE(at, std::string::npos) << screen;
+    const size_t line_start = screen.rfind('\n', at + 1) + 1;
+    const size_t column = at + (label[0] == '\n' ? 1 : 0) - line_start;
+    const size_t next_line = screen.find('\n', at + 1) + 1;
+    // From the label's column over the label and value columns of the spacer row.
+    EXPECT_EQ(screen.substr(next_line + column, 30), std::string(30, ' ')) << screen;
+  }
+}
+
 // A radius typed into the wrap field reopens the page as the page of a text on an arc.
 TEST_F(TextItemPageTest, WrappingOnThePageReopensItForTheArc) {
   DrawingItem* item = text_item();
