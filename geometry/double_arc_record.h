@@ -4,7 +4,6 @@
 
 #include "geometry/float2d.h"
 
-// Stand-in: holds only the fields the arc-centre fit reads and writes; the writers' full layout comes with the NC output.
 struct DoubleArcRecord {
   PointD point;       // start point (the node)
   PointD centre;      // arc centre

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/canvas.h"
+#include "screen/boxes.h"
 #include "screen/display_mode.h"
 #include "screen/palette.h"
 #include "screen/screen_attributes.h"
@@ -259,7 +260,8 @@ int draw_picture(int n, int x, int y) {
   dib.bits = std::span<const uint8_t>(pixels.data(), entry.row_bytes * entry.height);
   dib.palette = palette;
   canvas_draw_dib(&g_text.screen, x, y, dib);
-  // Stand-in: the frame of a positive number waits for the boxes' flat frame.
+  // A positive number asks for the picture framed: a flat frame just outside its pixels.
+  if (n >= 0) draw_box(0, -(y - 2), x - 2, height + 3, width + 3, 0);
   return 0;
 }
 

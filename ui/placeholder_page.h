@@ -37,7 +37,8 @@ inline PlaceholderPage g_placeholder_page;
 // What a page stand-in does with an event before the placeholder does: 0 when it took it.
 using PageEventFilter = EventCode (*)(EventCode code);
 
-// Stand-in: a frame with the page's name, the tabs, the title-bar buttons and the page's main and File menus.
+// A page's bare frame: its name, the tabs, the title-bar buttons and the page's main and File
+// menus; what a page runs when its own form is missing from the catalogue.
 EventCode run_placeholder_page(int page, PageEventFilter filter = nullptr);
 
 // The pieces of the placeholder a page that runs a window itself uses: the frame, name, caption

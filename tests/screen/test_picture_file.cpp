@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/surface.h"
@@ -195,8 +196,11 @@ TEST_F(PictureFileTest, EveryDepthDrawsPixelExact) {
     std::fill(surface_.pixels.begin(), surface_.pixels.end(), BACKGROUND);
     ASSERT_EQ(draw_picture(-static_cast<int>(i), 30, 20), 0);
     expect_drawn_at(pictures[i], 30, 20);
-    EXPECT_EQ(pixel(29, 20), BACKGROUND);
-    EXPECT_EQ(pixel(30 + pictures[i].width, 20), BACKGROUND);
+    // Picture 0 has no negative number: it is always framed.
+    if (i > 0) {
+      EXPECT_EQ(pixel(29, 20), BACKGROUND);
+      EXPECT_EQ(pixel(30 + pictures[i].width, 20), BACKGROUND);
+    }
     int height = 0;
     int width = 0;
     EXPECT_EQ(picture_size(-static_cast<int>(i), &height, &width), 0);
@@ -211,11 +215,19 @@ TEST_F(PictureFileTest, PlacesPicturesOnTheScreen) {
   const Picture wide = make_picture(SCREEN_W + 10, 5, 8);
   ASSERT_TRUE(open(file_bytes({entry_bytes(small), {}, entry_bytes(wide), entry_bytes(small),
                                entry_bytes(small), entry_bytes(small)})));
-  // Both signs draw the picture; the number's sign only chooses the frame.
+  // Both signs draw the picture; a positive number adds a flat frame from two pixels up and
+  // left of it to one past its right and bottom edges, a negative one touches nothing around it.
   EXPECT_EQ(draw_picture(5, 3, 4), 0);
   expect_drawn_at(small, 3, 4);
+  for (const auto& [x, y] : {std::pair{1, 2}, std::pair{3 + 20, 4 + 10}, std::pair{1, 4 + 10},
+                             std::pair{3 + 20, 2}})
+    EXPECT_NE(pixel(x, y), BACKGROUND) << x << "," << y;
+  EXPECT_EQ(pixel(0, 1), BACKGROUND);
   EXPECT_EQ(draw_picture(-5, 40, 50), 0);
   expect_drawn_at(small, 40, 50);
+  for (const auto& [x, y] : {std::pair{38, 48}, std::pair{39, 49}, std::pair{40 + 20, 50 + 10},
+                             std::pair{40 + 20, 50}, std::pair{40, 50 + 10}})
+    EXPECT_EQ(pixel(x, y), BACKGROUND) << x << "," << y;
   // Centred: (right-most pixel) / 2 - width / 2.
   EXPECT_EQ(draw_picture(-3, -1, -1), 0);
   EXPECT_EQ(g_picture_file.last_x, (SCREEN_W - 1) / 2 - 10);
