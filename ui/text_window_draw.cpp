@@ -90,7 +90,8 @@ void draw_small_face_lines(const TextWindow* w) {
 void blank_status_row(int row) {
   const CellMetrics& cells = g_display.current;
   const int ch = cells.cell_height;
-  const int right = std::max<int>(g_display.screen_width, (cells.last_column + 1) * cells.cell_width - 1);
+  const int right =
+      std::max<int>(g_display.screen_width, (cells.last_column + 1) * cells.cell_width - 1);
   fill_cells(row * ch, 1, (row + 1) * ch - 1, right, FILL_PIXELS);
 }
 
