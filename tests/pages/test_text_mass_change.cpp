@@ -253,49 +253,18 @@ TEST_F(TextMassChangeTest, TheFormsShowEveryRowWholeAfterTheCursorWalkedDown) {
   headless_advance_clock(1000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    struct Seen {
-      int rows = 0, top = 0, value_column = 0, cursor_row = 0;
-      std::vector<std::string> left_of_values;          // each row up to the value column
-      std::vector<uint32_t> label_background, value_background;
-      std::string status;
-    } seen;
+    FormLook look;
     start_typist();
     for (int k = 0; k < 30; ++k) typist_key(VK_DOWN);
-    g_typist.steps.push_back([this, &seen] {
-      const TextWindow* w = g_windows.active;
-      if (w == nullptr) return;
-      seen.rows = w->line_count;
-      seen.top = w->top_row;
-      seen.cursor_row = w->cursor_row;
-      seen.value_column = g_field.value_column;
-      for (int r = 0; r < w->line_count; ++r) {
-        const int row = w->top_row + r;
-        seen.left_of_values.push_back(row_text(row, 0, g_field.value_column));
-        const int label_column = w->left_column + 1;
-        seen.label_background.push_back(read_cell(screen(), face(), row, label_column).background);
-        seen.value_background.push_back(
-            read_cell(screen(), face(), row, g_field.value_column).background);
-      }
-      const CellMetrics medium = g_display.presets[FACE_ROLE_MENU];
-      seen.status = cell_row_text(screen(), *interface_face(medium.face_index),
-                                  medium.last_row - 1, 0, medium.last_column + 1);
-    });
+    typist_look_at_form(&look);
     typist_key(VK_ESCAPE);
     c.command();
     pump_set_idle_handler(nullptr);
-    ASSERT_GT(seen.rows, 0);
-    EXPECT_EQ(seen.cursor_row, seen.rows - 1);
-    std::string labels;
-    for (const std::string& text : seen.left_of_values) labels += text + "\n";
+    ASSERT_GT(look.rows, 0);
+    EXPECT_EQ(look.cursor_row, look.rows - 1);
     for (const std::string& label : c.long_labels)
-      EXPECT_NE(labels.find(label), std::string::npos) << label << "\n" << labels;
-    // The rows left behind: the value cell has the background of the row's label.
-    for (int r = 1; r < seen.rows - 1; ++r)
-      EXPECT_EQ(seen.value_background[static_cast<size_t>(r)],
-                seen.label_background[static_cast<size_t>(r)])
-          << "row " << r << ": " << seen.left_of_values[static_cast<size_t>(r)];
-    const std::string help = c.last_help;
-    EXPECT_EQ(seen.status.substr(0, help.size()), help);
-    EXPECT_EQ(seen.status.find_first_not_of(' ', help.size()), std::string::npos) << seen.status;
+      EXPECT_NE(look.labels().find(label), std::string::npos) << label << "\n" << look.labels();
+    expect_rows_left_plain(look);
+    expect_status_line(look, c.last_help);
   }
 }
