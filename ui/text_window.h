@@ -203,6 +203,7 @@ struct WindowLayer {
   EventCode remembered_scroll_key = 0;  // the scroll key last used; keeps its direction
 
   bool status_line_used = false;    // show_status_line drew since this was last cleared
+  bool status_second_row = false;   // the last status text had a second line
   bool help_suppressed = false;     // show_help_text_line draws nothing
   int16_t help_box_row = 0;         // >= 0: help texts go to the status line; < 0: the box below
   int16_t help_box_left = 0;        // the help box in pixels, set by a page

@@ -1,5 +1,6 @@
 // Drawing a text window's lines, and the status and help lines.
 #include <algorithm>
+#include <cstring>
 
 #include "screen/display_mode.h"
 #include "screen/main_form.h"
@@ -160,9 +161,15 @@ void show_status_line(const char* text) {
   } else {
     push_text_metrics();
     g_display.current = g_display.presets[FACE_ROLE_MENU];
-    // Two medium cells above the bottom of the screen.
-    blank_status_row(g_display.current.last_row - 1);
-    draw_text(g_display.current.last_row - 1, 0, text);
+    // Two medium rows at the bottom of the screen: a help text's second line (or its only one,
+    // after a leading line break) goes on the lower row, which is cleared only when this text or
+    // the one before it needs it, since pages keep their own furniture there.
+    const int row = g_display.current.last_row - 1;
+    const bool second_row = std::strchr(text, '\n') != nullptr;
+    blank_status_row(row);
+    if (second_row || g_windows.status_second_row) blank_status_row(row + 1);
+    g_windows.status_second_row = second_row;
+    draw_text(row, -1, text);
     pop_text_metrics();
   }
   set_colour_base(saved_base);

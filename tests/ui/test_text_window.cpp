@@ -367,6 +367,36 @@ TEST_F(TextWindowTest, AShorterStatusTextLeavesNothingOfALongerOne) {
   }
 }
 
+// A help text of two lines fills both status rows; one that starts with a line break stands on
+// the lower row alone; a one-line text after them leaves nothing on the lower row.
+TEST_F(TextWindowTest, AStatusTextOfTwoLinesUsesBothRows) {
+  activate_window(make_window({"x"}, 1, 1, 5, 20, 0, nullptr, nullptr, 10));
+  const CellMetrics cells = g_display.presets[FACE_ROLE_MENU];
+  const FontFace& face = *interface_face(cells.face_index);
+  const auto row_text = [&](int row) {
+    std::string text = cell_row_text(screen(), face, row, 0, cells.last_column + 1);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  const int upper = cells.last_row - 1, lower = cells.last_row;
+  const struct {
+    const char* text;
+    const char* upper;
+    const char* lower;
+  } steps[] = {
+      {"Which part of the text:\nStart      Center     End", "Which part of the text:",
+       "Start      Center     End"},
+      {"\nPress ESC to cancel", "", "Press ESC to cancel"},
+      {"One line", "One line", ""},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.text);
+    show_status_line(step.text);
+    EXPECT_EQ(row_text(upper), step.upper);
+    EXPECT_EQ(row_text(lower), step.lower);
+  }
+  destroy(windows_.back());
+}
+
 TEST_F(TextWindowTest, BlockEndDisplayColumnSkipsCodeBytes) {
   struct Case {
     const char* text;
