@@ -3,6 +3,7 @@
 // ends (with the quit code) instead of hanging the test.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ class FormTest : public WindowTest {
     int rows = 0;
     int cursor_row = -1;
     std::vector<std::string> left_of_values;
+    // Each row's cells from the value column to the right frame (kept out).
+    std::vector<std::string> values;
     std::vector<uint32_t> label_background, value_background;
     std::string status;
     std::string labels() const {
@@ -92,24 +95,32 @@ class FormTest : public WindowTest {
     }
   };
   void typist_look_at_form(FormLook* look) {
-    g_typist.steps.push_back([this, look] {
-      const TextWindow* w = g_windows.active;
-      if (w == nullptr) return;
-      *look = FormLook();
-      look->rows = w->line_count;
-      look->cursor_row = w->cursor_row;
-      const int value_column = g_field.value_column;
-      for (int r = 0; r < w->line_count; ++r) {
-        const int row = w->top_row + r;
-        look->left_of_values.push_back(row_text(row, 0, value_column));
-        const int label_column = w->left_column + 1;
-        look->label_background.push_back(read_cell(screen(), face(), row, label_column).background);
-        look->value_background.push_back(read_cell(screen(), face(), row, value_column).background);
-      }
-      const CellMetrics medium = g_display.presets[FACE_ROLE_MENU];
-      look->status = cell_row_text(screen(), *interface_face(medium.face_index),
-                                   medium.last_row - 1, 0, medium.last_column + 1);
-    });
+    g_typist.steps.push_back([this, look] { look_at_form(look); });
+  }
+  // A form run by run_dialog waits for input as the active window.
+  static bool form_waits() {
+    return g_field.running_form != nullptr && g_windows.active == window_of(g_field.running_form);
+  }
+  // What the running form shows now.
+  void look_at_form(FormLook* look) const {
+    const TextWindow* w = g_windows.active;
+    if (w == nullptr) return;
+    *look = FormLook();
+    look->rows = w->line_count;
+    look->cursor_row = w->cursor_row;
+    const int value_column = g_field.value_column;
+    for (int r = 0; r < w->line_count; ++r) {
+      const int row = w->top_row + r;
+      look->left_of_values.push_back(row_text(row, 0, value_column));
+      const int inside = std::max(w->right_column - value_column, 0);
+      look->values.push_back(row_text(row, value_column, inside));
+      const int label_column = w->left_column + 1;
+      look->label_background.push_back(read_cell(screen(), face(), row, label_column).background);
+      look->value_background.push_back(read_cell(screen(), face(), row, value_column).background);
+    }
+    const CellMetrics medium = g_display.presets[FACE_ROLE_MENU];
+    look->status = cell_row_text(screen(), *interface_face(medium.face_index),
+                                 medium.last_row - 1, 0, medium.last_column + 1);
   }
   // The rows from the first field to the one above the cursor show their values on the
   // background of their labels: no caret or edit colour stays on a row the cursor left.
@@ -118,6 +129,29 @@ class FormTest : public WindowTest {
       const size_t i = static_cast<size_t>(r);
       EXPECT_EQ(look.value_background[i], look.label_background[i])
           << "row " << r << ": " << look.left_of_values[i];
+    }
+  }
+  // A label the form shows and the text its value starts with ("": not looked at).
+  struct LabelledValue {
+    std::string label, value;
+  };
+  // Each label stands whole left of the value column with a blank cell after it, and its row's
+  // value starts at the column and stands whole inside the frame.
+  static void expect_labels_left_of_values(const FormLook& look,
+                                           const std::vector<LabelledValue>& rows) {
+    for (const LabelledValue& row : rows) {
+      size_t r = 0;
+      while (r < look.left_of_values.size() &&
+             look.left_of_values[r].find(row.label + " ") == std::string::npos)
+        ++r;
+      if (r == look.left_of_values.size()) {
+        ADD_FAILURE() << row.label << " does not stand clear left of the values:\n"
+                      << look.labels();
+        continue;
+      }
+      if (!row.value.empty()) {
+        EXPECT_EQ(look.values[r].find(row.value), 0u) << row.label << " [" << look.values[r] << "]";
+      }
     }
   }
   // The status line holds `help` and blanks after it.

@@ -96,3 +96,23 @@ TEST_F(TextFormatMenuTest, TheMenuDoesNothingUnlessATextItemsTextIsEdited) {
   EXPECT_EQ(text_format_menu(), 0);
   EXPECT_EQ(g_lists.cursor_line->text, "Mx");
 }
+
+// The values start past the widest label: "Raise (%):" stands clear of its value as "Size (%):"
+// does, with the cursor on its row, and both values show whole inside the frame.
+TEST_F(TextFormatMenuTest, TheFormShowsBothLabelsClearLeftOfTheirValues) {
+  open_line("Mx", 1);
+  g_format_menu.enabled = true;
+  start_typist();
+  typist_text("P");  // Superscript: form 300 with size 60, raise 70
+  FormLook look;
+  for (int k = 0; k < 3; ++k) typist_key(VK_DOWN);
+  g_typist.steps.push_back(typist_step_when(form_waits, [this, &look] {
+    look_at_form(&look);
+    headless_inject_keystroke(VK_ESCAPE, 0);
+  }));
+  EXPECT_EQ(text_format_menu(), 0);
+  ASSERT_GT(look.rows, 0);
+  EXPECT_EQ(look.cursor_row, look.rows - 1);
+  expect_labels_left_of_values(look, {{"Size (%):", "60"}, {"Raise (%):", "70"}});
+  EXPECT_EQ(g_lists.cursor_line->text, "Mx");
+}
