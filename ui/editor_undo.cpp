@@ -1,5 +1,6 @@
 #include "ui/editor_undo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <iterator>
@@ -42,8 +43,12 @@ struct UndoStep {
   int32_t lines_after = 0;          // lines after the changed ones, to the end of the text
   bool after_unread = false;        // the change lies after the unread middle: it is found
                                     // from the end
-  std::vector<LineCopy> removed;    // the lines there before the step
-  std::vector<LineCopy> inserted;   // the lines there after it
+  size_t removed_count = 0;         // lines there before the step
+  size_t inserted_count = 0;        // lines there after it
+  // The step's lines on the side the text does not show now: those it removed while it is done,
+  // those it put in while it is undone. The other side stands in the shadow at the step's place
+  // (later steps are undone before this one is), so no text is held twice; a replay swaps them.
+  std::vector<LineCopy> kept;
   CaretState before;
   CaretState after;
   bool clipboard_changed = false;
@@ -68,15 +73,19 @@ struct EditorUndoHistory {
   bool moves_unchecked = false;
   EventCode first_move = 0;         // the first of those moves
   bool text_came_back = false;      // unread text came back meanwhile (its seams may have joined)
+  // The lines of the last walk of the text; kept, so that a walk of a long text does not take
+  // fresh memory (page by page) each time.
+  std::vector<TextLine*> walked;
 };
 
 namespace {
 
 bool is_editor(const TextWindow* w) { return w != nullptr && (w->flags & WINDOW_TEXT_LIST) != 0; }
 
-// The window's whole text as lines: folded runs read in place.
-std::vector<TextLine*> text_lines() {
-  std::vector<TextLine*> lines;
+// The window's whole text as lines: folded runs read in place. Valid until the next walk.
+const std::vector<TextLine*>& text_lines(EditorUndoHistory& h) {
+  std::vector<TextLine*>& lines = h.walked;
+  lines.clear();
   for (TextLine* l = g_lists.current.first; l != nullptr; l = l->next) {
     const FoldRecord* record = fold_record_of(l);
     if (record != nullptr && record->unread_text == 0 && record->first_line != nullptr) {
@@ -121,7 +130,7 @@ bool same_line(const TextLine* line, const LineCopy& copy) {
 
 CaretState capture_caret(const TextWindow* w) {
   CaretState s;
-  const std::vector<TextLine*> lines = text_lines();
+  const std::vector<TextLine*>& lines = text_lines(*w->undo_history);
   s.cursor_line = kept_position(lines, g_lists.cursor_line);
   s.text_column = w->text_column;
   s.cursor_column = w->cursor_column;
@@ -137,14 +146,20 @@ CaretState capture_caret(const TextWindow* w) {
   return s;
 }
 
-std::vector<LineCopy> copy_current_list() {
-  std::vector<LineCopy> lines;
-  for (TextLine* l : text_lines()) lines.push_back(copy_of_line(l));
-  return lines;
+std::vector<LineCopy> copy_lines(const std::vector<TextLine*>& lines, size_t from, size_t to) {
+  std::vector<LineCopy> copies;
+  copies.reserve(to - from);
+  for (size_t i = from; i < to; ++i) copies.push_back(copy_of_line(lines[i]));
+  return copies;
 }
 
-bool shadow_matches(const EditorUndoHistory& h) {
-  const std::vector<TextLine*> lines = text_lines();
+std::vector<LineCopy> copy_current_list(EditorUndoHistory& h) {
+  const std::vector<TextLine*>& lines = text_lines(h);
+  return copy_lines(lines, 0, lines.size());
+}
+
+bool shadow_matches(EditorUndoHistory& h) {
+  const std::vector<TextLine*>& lines = text_lines(h);
   if (lines.size() != h.shadow.size()) return false;
   for (size_t i = 0; i < lines.size(); ++i)
     if (!same_line(lines[i], h.shadow[i])) return false;
@@ -160,16 +175,17 @@ void start_history(TextWindow* w) {
   }
   h->steps.clear();
   h->done = 0;
-  h->shadow = copy_current_list();
+  h->shadow = copy_current_list(*h);
 }
 
-void apply_to_shadow(EditorUndoHistory& h, int32_t first, size_t remove_count,
-                     const std::vector<LineCopy>& put);
+void swap_shadow_lines(EditorUndoHistory& h, int32_t first, size_t count,
+                       std::vector<LineCopy>& lines);
 
 // The step between the shadow and the current text, the shadow brought up to the text; false
-// when nothing changed. The removed lines move out of the shadow rather than being copied.
+// when nothing changed. The changed lines are copied once, into the shadow; the removed ones
+// move out of it into the step.
 bool take_diff_from_shadow(EditorUndoHistory& h, UndoStep* step) {
-  const std::vector<TextLine*> lines = text_lines();
+  const std::vector<TextLine*>& lines = text_lines(h);
   size_t prefix = 0;
   while (prefix < lines.size() && prefix < h.shadow.size() && same_line(lines[prefix], h.shadow[prefix]))
     ++prefix;
@@ -182,19 +198,34 @@ bool take_diff_from_shadow(EditorUndoHistory& h, UndoStep* step) {
   step->lines_after = static_cast<int32_t>(suffix);
   const int32_t unread = unread_position(lines);
   step->after_unread = unread >= 0 && static_cast<int32_t>(prefix) > unread;
-  const auto removed_begin = h.shadow.begin() + static_cast<std::ptrdiff_t>(prefix);
-  const auto removed_end = h.shadow.end() - static_cast<std::ptrdiff_t>(suffix);
-  step->removed.assign(std::make_move_iterator(removed_begin), std::make_move_iterator(removed_end));
-  for (size_t i = prefix; i < lines.size() - suffix; ++i) step->inserted.push_back(copy_of_line(lines[i]));
-  apply_to_shadow(h, step->first_line, step->removed.size(), step->inserted);
+  step->removed_count = h.shadow.size() - prefix - suffix;
+  step->inserted_count = lines.size() - prefix - suffix;
+  step->kept = copy_lines(lines, prefix, lines.size() - suffix);
+  swap_shadow_lines(h, step->first_line, step->removed_count, step->kept);
   return true;
 }
 
-void apply_to_shadow(EditorUndoHistory& h, int32_t first, size_t remove_count,
-                     const std::vector<LineCopy>& put) {
-  auto at = h.shadow.begin() + first;
-  at = h.shadow.erase(at, at + static_cast<std::ptrdiff_t>(remove_count));
-  h.shadow.insert(at, put.begin(), put.end());
+// Puts `lines` into the shadow in place of its `count` lines at `first` and hands those back in
+// `lines`; the lines move, none is copied.
+void swap_shadow_lines(EditorUndoHistory& h, int32_t first, size_t count,
+                       std::vector<LineCopy>& lines) {
+  if (first == 0 && count == h.shadow.size()) {  // the whole text changed
+    h.shadow.swap(lines);
+    return;
+  }
+  const size_t common = std::min(count, lines.size());
+  const auto at = h.shadow.begin() + first;
+  std::swap_ranges(at, at + static_cast<std::ptrdiff_t>(common), lines.begin());
+  const auto rest = at + static_cast<std::ptrdiff_t>(common);
+  if (lines.size() > common) {
+    const auto more = lines.begin() + static_cast<std::ptrdiff_t>(common);
+    h.shadow.insert(rest, std::make_move_iterator(more), std::make_move_iterator(lines.end()));
+    lines.erase(more, lines.end());
+  } else if (count > common) {
+    const auto end = rest + static_cast<std::ptrdiff_t>(count - common);
+    lines.insert(lines.end(), std::make_move_iterator(rest), std::make_move_iterator(end));
+    h.shadow.erase(rest, end);
+  }
 }
 
 // Replaces `remove_count` lines at position `first` of the current list with `put`.
@@ -264,16 +295,15 @@ EventCode replay(bool undo) {
     start_history(w);
     return 0;
   }
-  const UndoStep& step = h.steps[undo ? h.done - 1 : h.done];
-  const std::vector<LineCopy>& put = undo ? step.removed : step.inserted;
-  const size_t remove_count = undo ? step.inserted.size() : step.removed.size();
+  UndoStep& step = h.steps[undo ? h.done - 1 : h.done];
+  const size_t remove_count = undo ? step.inserted_count : step.removed_count;
   // Folded runs come back, so that the list's lines are the text's lines.
   bring_back_folded_runs();
   const int32_t first =
       step.after_unread ? static_cast<int32_t>(h.shadow.size() - remove_count) - step.lines_after
                         : step.first_line;
-  replace_lines(first, remove_count, put);
-  apply_to_shadow(h, first, remove_count, put);
+  replace_lines(first, remove_count, step.kept);
+  swap_shadow_lines(h, first, remove_count, step.kept);
   if (step.clipboard_changed)
     set_text_clipboard(undo ? step.clipboard_before : step.clipboard_after, false);
   restore_caret(w, undo ? step.before : step.after);
@@ -403,17 +433,22 @@ char one_character_difference(const std::string& shorter, const std::string& lon
   return longer[at];
 }
 
-// What the undo list calls a step, by the code it was acted on for and what it changed.
-std::string describe_step(const UndoStep& step, EventCode code) {
-  const bool one_line = step.removed.size() == 1 && step.inserted.size() == 1;
-  const bool joined = step.removed.size() == 2 && step.inserted.size() == 1;
+// What the undo list calls a step just recorded, by the code it was acted on for and what it
+// changed (its removed lines are the kept ones, its inserted lines stand in the shadow).
+std::string describe_step(const UndoStep& step, const std::vector<LineCopy>& shadow,
+                          EventCode code) {
+  const bool one_line = step.removed_count == 1 && step.inserted_count == 1;
+  const bool joined = step.removed_count == 2 && step.inserted_count == 1;
+  const std::string* removed_text = one_line ? &step.kept[0].text : nullptr;
+  const std::string* inserted_text = one_line ? &shadow[static_cast<size_t>(step.first_line)].text
+                                              : nullptr;
   switch (code) {
     case KEY_BACKSPACE:
     case KEY_DEL: {
       const char* verb = code == KEY_DEL ? "Delete " : "Backspace over ";
       if (joined) return std::string(verb) + "\vCR\n";
       const char gone =
-          one_line ? one_character_difference(step.inserted[0].text, step.removed[0].text) : 0;
+          one_line ? one_character_difference(*inserted_text, *removed_text) : 0;
       if (gone != 0)
         return verb + shown_character(gone, code == KEY_DEL ? "a space" : "\vspace") + "\n";
       break;
@@ -429,7 +464,7 @@ std::string describe_step(const UndoStep& step, EventCode code) {
     case WINDOW_COLUMN_PASTE: return "Insert block\n";
     default:
       if (code >= 32 && code <= 255 && one_line) {
-        const char typed = one_character_difference(step.removed[0].text, step.inserted[0].text);
+        const char typed = one_character_difference(*removed_text, *inserted_text);
         if (typed != 0) return "Type " + shown_character(typed, "a space") + "\n";
       }
       break;
@@ -451,7 +486,7 @@ void record_step(TextWindow* w) {
     step.clipboard_after = text_clipboard_lines();
     h.clipboard_noted = false;
   }
-  step.shown = describe_step(step, h.pending_code);
+  step.shown = describe_step(step, h.shadow, h.pending_code);
   h.steps.resize(h.done);  // a new step ends the redo history
   h.steps.push_back(std::move(step));
   while (h.steps.size() > static_cast<size_t>(UNDO_STEPS_KEPT)) h.steps.pop_front();
