@@ -6,6 +6,8 @@
 
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
+#include "editor/drawing_page_state.h"
+#include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/page_redraw.h"
@@ -92,6 +94,10 @@ void reset_drawing_screen(int redraw) {
 }
 
 void close_item_panel() {
+  // The panel's page goes with its controls: whatever the side panel shows next is drawn on a
+  // cleared panel, and the next hover of the same item draws its page again.
+  help_box_text(nullptr);
+  g_drawing_page.panel_item = nullptr;
   clear_hover_hilite();
   g_hover.hover_item = nullptr;
   g_hover.pick_kind = 0;
