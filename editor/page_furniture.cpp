@@ -7,7 +7,6 @@
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
 #include "editor/drawing_page_state.h"
-#include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/page_redraw.h"
@@ -94,9 +93,7 @@ void reset_drawing_screen(int redraw) {
 }
 
 void close_item_panel() {
-  // The panel's page goes with its controls: whatever the side panel shows next is drawn on a
-  // cleared panel, and the next hover of the same item draws its page again.
-  help_box_text(nullptr);
+  // The next hover of the same item draws its page again.
   g_drawing_page.panel_item = nullptr;
   clear_hover_hilite();
   g_hover.hover_item = nullptr;
