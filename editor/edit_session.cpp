@@ -1,5 +1,6 @@
 #include "editor/edit_session.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "editor/draw_style.h"
@@ -53,14 +54,6 @@ void unlink_from_drawing(DrawingItem* item) {
   unlink_from(g_lists.current, item);
 }
 
-// The remembered place of an original, or null when it has none (a kept duplicate).
-const OriginalPlace* original_place(const DrawingItem* item) {
-  const std::vector<OriginalPlace>& places = g_edit.original_places;
-  for (auto p = places.rbegin(); p != places.rend(); ++p)
-    if (p->item == item) return &*p;
-  return nullptr;
-}
-
 // Takes an item of the drawing into the originals.
 void take_original(DrawingItem* item) {
   // Places of originals that have since gone (to the undo store or freed) are dropped, so that
@@ -89,13 +82,17 @@ void put_originals_back() {
     unlink_from(originals(), original);
     back.push_back(original);
   }
+  // The item each original went out behind; a kept duplicate has none.
+  std::unordered_map<const DrawingItem*, const DrawingItem*> behind;
+  for (const OriginalPlace& p : g_edit.original_places) behind[p.item] = p.after;
   std::unordered_set<const DrawingItem*> live;
   for (const DrawingItem* i = g_lists.current.first; i != nullptr; i = i->next) live.insert(i);
   std::vector<bool> placed(back.size(), false);
   for (size_t k = back.size(); k-- > 0;) {
-    const OriginalPlace* place = original_place(back[k]);
-    if (place == nullptr || (place->after != nullptr && live.count(place->after) == 0)) continue;
-    insert_after(g_lists.current, const_cast<DrawingItem*>(place->after), back[k]);
+    const auto place = behind.find(back[k]);
+    if (place == behind.end() || (place->second != nullptr && live.count(place->second) == 0))
+      continue;
+    insert_after(g_lists.current, const_cast<DrawingItem*>(place->second), back[k]);
     live.insert(back[k]);
     placed[k] = true;
   }
