@@ -353,6 +353,8 @@ void hide_caret() {
     xor_frame(field_box());
     show_pointer();
   }
+  // An inverted block left shown would stay on the field the cursor leaves: invert it back.
+  if (g_caret.state == CARET_BLOCK_SHOWN) invert_box(field_box());
   if (shown) {
     hide_pointer();
     put_back_under();

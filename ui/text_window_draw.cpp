@@ -85,6 +85,16 @@ void draw_small_face_lines(const TextWindow* w) {
   }
 }
 
+// Blanks a row of the current face across the whole screen in the background colour, so that a
+// shorter status text leaves nothing of a longer one before it.
+void blank_status_row(int row) {
+  const CellMetrics& cells = g_display.current;
+  const int ch = cells.cell_height;
+  const int right =
+      std::max<int>(g_display.screen_width, (cells.last_column + 1) * cells.cell_width - 1);
+  fill_cells(row * ch, 1, (row + 1) * ch - 1, right, FILL_PIXELS);
+}
+
 void finish_redraw(TextWindow* w) {
   g_windows.full_redraw_count = 0;
   g_lists.lines_changed = 0;
@@ -145,11 +155,13 @@ void show_status_line(const char* text) {
   const int16_t colours = static_cast<int16_t>(g_windows.help_options);
   if (colours >= 0) set_colour_base(colours & WINDOW_OPTION_COLOUR_MASK);
   if (g_windows.help_options & WINDOW_OPTION_TINY_HELP) {
+    blank_status_row(g_display.current.last_row);
     draw_text(g_display.current.last_row, TEXT_CENTRE, text);
   } else {
     push_text_metrics();
     g_display.current = g_display.presets[FACE_ROLE_MENU];
     // Two medium cells above the bottom of the screen.
+    blank_status_row(g_display.current.last_row - 1);
     draw_text(g_display.current.last_row - 1, 0, text);
     pop_text_metrics();
   }

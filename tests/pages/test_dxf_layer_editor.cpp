@@ -182,6 +182,39 @@ msp.add_line((5, 2), (7, 0), dxfattribs={"layer": "SCRIBE"})
 doc.saveas(sys.argv[1])
 )";
 
+// Both import forms after the cursor walked Down from the buttons to the last row: the rows
+// left behind show their values on the form's background, and the status line holds the last
+// row's help and nothing of the longer helps before it.
+TEST_F(DxfLayerEditorTest, TheImportFormsShowEveryRowPlainAfterTheCursorWalkedDown) {
+  struct Case {
+    const char* name;
+    int mode;
+    const char* last_help;
+  };
+  const Case cases[] = {
+      {"import a drawing", IMPORT_MODE_FORM,
+       "Yes: the items are ordered for a short travel between cuts."},
+      {"import a DXF with layer names", IMPORT_MODE_LAYER_TABLE,
+       "Enter opens the list of DXF layer names: the items of a layer"},
+  };
+  g_preferences.import_options = ImportOptions();
+  // A program that has run a while: the caret block shows as soon as a field waits.
+  headless_advance_clock(1000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormLook look;
+    start_typist();
+    for (int k = 0; k < 12; ++k) typist_key(VK_DOWN);
+    typist_look_at_form(&look);
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(run_import_form(c.mode), 0);
+    ASSERT_GT(look.rows, 0);
+    EXPECT_EQ(look.cursor_row, look.rows - 1);
+    expect_rows_left_plain(look);
+    expect_status_line(look, c.last_help);
+  }
+}
+
 TEST_F(DxfLayerEditorTest, TheDxfFormCutsOnlyTheMachinedLayerAtItsDepth) {
   std::string why;
   if (!gcode_reader::reader_available(&why)) FAIL() << why;

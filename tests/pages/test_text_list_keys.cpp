@@ -27,6 +27,7 @@
 #include "ui/page_entries.h"
 #include "ui/placeholder_page.h"
 #include "ui/run_window.h"
+#include "ui/standard_dialogs.h"
 
 namespace {
 
@@ -85,8 +86,10 @@ class TextListKeysTest : public EditorFixture {
     while (poll_input_code(0) != 0) {
     }
     g_page_entries = kept_entries_;
-    g_placeholder_page = kept_menus_;
     close_drawing_window(window_);
+    destroy_window_chain(g_placeholder_page.main_menus[PAGE_ENGRAVING_LIST]);
+    destroy_window_chain(g_placeholder_page.file_menus[PAGE_ENGRAVING_LIST]);
+    g_placeholder_page = kept_menus_;
     reset_text_list_page();
     reset_catalogue();
     set_program_folder_for_tests("");

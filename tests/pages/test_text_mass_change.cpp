@@ -226,3 +226,45 @@ TEST_F(TextMassChangeTest, CancelAndResetOnTheFormChangeNothing) {
   destroy_window(drawing);
   g_lists.current = LineList{};
 }
+
+// What the forms show once the cursor has walked Down from the buttons to the last row: every
+// row left behind shows its value on the form's own background (no caret block left on it),
+// every label is whole and left of the value column, and the status line holds the last row's
+// help and nothing of the longer help before it.
+TEST_F(TextMassChangeTest, TheFormsShowEveryRowWholeAfterTheCursorWalkedDown) {
+  struct Case {
+    const char* name;
+    int (*command)();
+    std::vector<std::string> long_labels;
+    const char* last_help;
+  };
+  const Case cases[] = {
+      {"change text parameters", change_text_parameters_command,
+       {"X offset from the followed text:", "Tool number (blank: any):",
+        "Lowest layer (blank: any):", "Highest layer (blank: any):",
+        "All layers, or only those shown?", "Only marked items?"},
+       "Y: only marked items (on the Drawing page)."},
+      {"space text items apart", space_text_items_command,
+       {"Tool number (blank: any):", "Lowest layer (blank: any):", "Highest layer (blank: any):",
+        "All layers, or only those shown?", "Only marked items?"},
+       "Y: only marked texts (on the Drawing page)."},
+  };
+  // A program that has run a while: the caret block shows as soon as a field waits.
+  headless_advance_clock(1000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormLook look;
+    start_typist();
+    for (int k = 0; k < 30; ++k) typist_key(VK_DOWN);
+    typist_look_at_form(&look);
+    typist_key(VK_ESCAPE);
+    c.command();
+    pump_set_idle_handler(nullptr);
+    ASSERT_GT(look.rows, 0);
+    EXPECT_EQ(look.cursor_row, look.rows - 1);
+    for (const std::string& label : c.long_labels)
+      EXPECT_NE(look.labels().find(label), std::string::npos) << label << "\n" << look.labels();
+    expect_rows_left_plain(look);
+    expect_status_line(look, c.last_help);
+  }
+}

@@ -99,6 +99,28 @@ TEST_F(CaretTest, TheBlockCaretInvertsAndComesBack) {
   EXPECT_EQ(g_timer.tick_hook, nullptr);
 }
 
+// The field the cursor leaves is its own again whatever phase the blink was in: hidden while
+// the block is shown (at once, and after each further tick) the screen is what it was.
+TEST_F(CaretTest, HidingTheBlockCaretInAnyPhaseLeavesNoInvertedField) {
+  headless_advance_clock(1000);  // a program that has run a while: the block shows at once
+  for (int ticks = 0; ticks < 24; ++ticks) {
+    SCOPED_TRACE(ticks);
+    show_field_caret(5, 4, 10);
+    if (ticks == 0) {
+      EXPECT_EQ(g_caret.state, CARET_BLOCK_SHOWN);
+      EXPECT_FALSE(pixels() == before_);
+    }
+    tick(ticks);
+    hide_caret();
+    EXPECT_TRUE(pixels() == before_);
+    EXPECT_EQ(g_caret.state, CARET_IDLE);
+    // A caret shown again over the same field and reset at once also leaves it as it was.
+    show_field_caret(5, 4, 10);
+    reset_caret();
+    EXPECT_TRUE(pixels() == before_);
+  }
+}
+
 TEST_F(CaretTest, HidingPutsBackExactlyWhatWasUnderAlsoUnderThePointer) {
   set_pointer_shape(POINTER_ARROW);
   capture_at(70, 85);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/pump.h"
@@ -73,6 +74,56 @@ class FormTest : public WindowTest {
   // A step of the typist that keeps what the screen shows when the program next waits.
   void typist_look(std::string* seen) {
     g_typist.steps.push_back([this, seen] { *seen = screen_text(); });
+  }
+
+  // What a running form shows, row by row, when the program next waits: each row's cells up to
+  // the value column, the backgrounds of its label's first cell and of its value's first cell,
+  // and the status line (the medium face's row above the last).
+  struct FormLook {
+    int rows = 0;
+    int cursor_row = -1;
+    std::vector<std::string> left_of_values;
+    std::vector<uint32_t> label_background, value_background;
+    std::string status;
+    std::string labels() const {
+      std::string text;
+      for (const std::string& row : left_of_values) text += row + "\n";
+      return text;
+    }
+  };
+  void typist_look_at_form(FormLook* look) {
+    g_typist.steps.push_back([this, look] {
+      const TextWindow* w = g_windows.active;
+      if (w == nullptr) return;
+      *look = FormLook();
+      look->rows = w->line_count;
+      look->cursor_row = w->cursor_row;
+      const int value_column = g_field.value_column;
+      for (int r = 0; r < w->line_count; ++r) {
+        const int row = w->top_row + r;
+        look->left_of_values.push_back(row_text(row, 0, value_column));
+        const int label_column = w->left_column + 1;
+        look->label_background.push_back(read_cell(screen(), face(), row, label_column).background);
+        look->value_background.push_back(read_cell(screen(), face(), row, value_column).background);
+      }
+      const CellMetrics medium = g_display.presets[FACE_ROLE_MENU];
+      look->status = cell_row_text(screen(), *interface_face(medium.face_index),
+                                   medium.last_row - 1, 0, medium.last_column + 1);
+    });
+  }
+  // The rows from the first field to the one above the cursor show their values on the
+  // background of their labels: no caret or edit colour stays on a row the cursor left.
+  static void expect_rows_left_plain(const FormLook& look) {
+    for (int r = 1; r < look.cursor_row && r < look.rows; ++r) {
+      const size_t i = static_cast<size_t>(r);
+      EXPECT_EQ(look.value_background[i], look.label_background[i])
+          << "row " << r << ": " << look.left_of_values[i];
+    }
+  }
+  // The status line holds `help` and blanks after it.
+  static void expect_status_line(const FormLook& look, const std::string& help) {
+    EXPECT_EQ(look.status.substr(0, help.size()), help) << look.status;
+    EXPECT_EQ(look.status.find_first_not_of(' ', help.size()), std::string::npos) << look.status;
   }
 
   TextLine* form_ = nullptr;

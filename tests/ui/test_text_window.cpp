@@ -326,6 +326,47 @@ TEST_F(TextWindowTest, StatusLineGoesTwoMediumRowsAboveTheBottom) {
   EXPECT_TRUE(g_windows.status_line_used);
 }
 
+// A shorter help text after a longer one: the status line shows the new text and nothing of the
+// old one, across the whole row, in either place the status line can stand.
+TEST_F(TextWindowTest, AShorterStatusTextLeavesNothingOfALongerOne) {
+  struct Case {
+    const char* name;
+    uint16_t options;
+    FaceRole face;
+    int rows_above_bottom;
+  };
+  const Case cases[] = {
+      {"medium face, two rows above the bottom", 10, FACE_ROLE_MENU, 1},
+      {"current face, centred on the last row", 10 | WINDOW_OPTION_TINY_HELP, FACE_ROLE_NORMAL,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    activate_window(make_window({"x"}, 1, 1, 5, 20, 0, nullptr, nullptr, c.options));
+    show_status_line("A much longer help text than the next one: it runs far along the row.");
+    show_status_line("Short");
+    const CellMetrics cells = g_display.presets[c.face];
+    const FontFace& status_face = *interface_face(cells.face_index);
+    const std::string row = cell_row_text(screen(), status_face,
+                                          cells.last_row - c.rows_above_bottom, 0,
+                                          cells.last_column + 1);
+    const size_t at = row.find("Short");
+    ASSERT_NE(at, std::string::npos) << row;
+    std::string rest = row;
+    rest.replace(at, 5, 5, ' ');
+    EXPECT_EQ(rest, std::string(rest.size(), ' ')) << row;
+    // The blanks are the status colours' background (the window's colour base, 10).
+    const int16_t base = g_attributes.colour_base;
+    set_colour_base(10);
+    const uint32_t background = slot_pixel(COLOUR_SLOT_BACKGROUND);
+    set_colour_base(base);
+    EXPECT_EQ(read_cell(screen(), status_face, cells.last_row - c.rows_above_bottom,
+                        cells.last_column).background,
+              background);
+    destroy(windows_.back());
+  }
+}
+
 TEST_F(TextWindowTest, BlockEndDisplayColumnSkipsCodeBytes) {
   struct Case {
     const char* text;
