@@ -197,14 +197,29 @@ bool working_set_is_machined() {
   return false;
 }
 
+// True when the session's one working copy is its one original, unchanged.
+bool working_copy_unchanged() {
+  DrawingItem* copy = g_edit.working_set;
+  DrawingItem* original = first_original();
+  return copy != nullptr && copy->next == nullptr && original != nullptr &&
+         original->next == nullptr && items_store_alike(copy, original);
+}
+
 // Ends the session: commit (the edit as one undo step) or cancel (the item as it was).
 int end_session(bool commit) {
   NodeContext& c = context();
+  const bool finished = commit;
   if (commit) {
     finish_pending_propagation();
     put_start_node_back(c.item);
     if (c.item != nullptr && !c.item->extra.empty())
       update_symmetry_after_edit(c.item, c.link_index);
+    // An edit that ends with nothing changed (Esc right after a polyline was continued) keeps
+    // nothing: the item stays in its place in the list, with no empty undo step.
+    if (working_copy_unchanged()) commit = false;
+  }
+  g_edit.session_kept = commit ? 1 : 0;
+  if (commit) {
     xor_draw_working_set();
     edit_finish();
     DrawingItem* item = g_edit.working_set;
@@ -241,7 +256,7 @@ int end_session(bool commit) {
   leave_hover();
   show_message_area("");
   draw_button_legend(1);
-  return commit ? 0 : -1;
+  return finished ? 0 : -1;
 }
 
 int cancel_with_notice() {

@@ -179,6 +179,7 @@ int run_session(int op) {
   if (h.hover_item != nullptr && !h.hover_item->extra.empty())
     e.session_link_count = item_link_count(h.hover_item);
   h.pick_mode |= PICK_MODE_SESSION;
+  e.session_kept = 0;
   int result = call_session(op);
   while (e.continue_node >= 0) {
     const int32_t at = e.continue_node;
@@ -188,7 +189,9 @@ int run_session(int op) {
     result = call_session(806);
     if (drawing_signature() == before) break;
   }
-  if (op == 802) close_last_if_touching();
+  // A kept edit leaves the edited item last; one that kept nothing leaves it in its place, and
+  // the last item is then another that nobody touched.
+  if (op == 802 && e.session_kept != 0) close_last_if_touching();
   return result;
 }
 
@@ -577,7 +580,7 @@ void picked_common(int code) {
         run_session(802);
       } else {
         run_session(807);
-        close_last_if_touching();
+        if (g_edit.session_kept != 0) close_last_if_touching();
       }
       return;
     case 810: extrude_node_step(code); return;
@@ -609,7 +612,13 @@ void picked_common(int code) {
       run_session(910);
       if (shift_held()) {
         g_edit.change_choice = CHANGE_CHOICE_SPLINE_ALL;
-        hover_last_item_node(0);
+        if (g_edit.session_kept != 0) {
+          hover_last_item_node(0);
+        } else {
+          // Nothing kept: the item is where it was.
+          hover().hover_item = item;
+          hover_first_node();
+        }
         run_session(SESSION_CHANGE);
       }
       return;

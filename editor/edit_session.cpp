@@ -1,5 +1,8 @@
 #include "editor/edit_session.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "editor/draw_style.h"
 #include "editor/marks.h"
 #include "editor/render.h"
@@ -51,6 +54,57 @@ void unlink_from_drawing(DrawingItem* item) {
   unlink_from(g_lists.current, item);
 }
 
+// Takes an item of the drawing into the originals.
+void take_original(DrawingItem* item) {
+  // Places of originals that have since gone (to the undo store or freed) are dropped, so that
+  // a reused address never finds a stale place.
+  if (originals().first == nullptr) g_edit.original_places.clear();
+  g_edit.original_places.push_back({item, item->prev});
+  unlink_from_drawing(item);
+  append_to(originals(), item);
+}
+
+void insert_after(LineList& list, TextLine* after, TextLine* node) {
+  node->prev = after;
+  node->next = after != nullptr ? after->next : list.first;
+  if (node->next != nullptr) node->next->prev = node;
+  else list.last = node;
+  if (after != nullptr) after->next = node;
+  else list.first = node;
+}
+
+// Puts the originals back into the drawing. Taken out one after another, each went out from
+// behind the item before it then: put back in the reverse order, every original lands where it
+// stood. One whose neighbour has left the drawing since, or that has no place, goes to the end.
+void put_originals_back() {
+  std::vector<DrawingItem*> back;
+  while (DrawingItem* original = originals().first) {
+    unlink_from(originals(), original);
+    back.push_back(original);
+  }
+  // The item each original went out behind; a kept duplicate has none.
+  std::unordered_map<const DrawingItem*, const DrawingItem*> behind;
+  for (const OriginalPlace& p : g_edit.original_places) behind[p.item] = p.after;
+  std::unordered_set<const DrawingItem*> live;
+  for (const DrawingItem* i = g_lists.current.first; i != nullptr; i = i->next) live.insert(i);
+  std::vector<bool> placed(back.size(), false);
+  for (size_t k = back.size(); k-- > 0;) {
+    const auto place = behind.find(back[k]);
+    if (place == behind.end() || (place->second != nullptr && live.count(place->second) == 0))
+      continue;
+    insert_after(g_lists.current, const_cast<DrawingItem*>(place->second), back[k]);
+    live.insert(back[k]);
+    placed[k] = true;
+  }
+  for (size_t k = 0; k < back.size(); ++k) {
+    DrawingItem* original = back[k];
+    if (!placed[k]) append_to(g_lists.current, original);
+    draw_item_in_colour(original, item_layer(original));
+    if ((item_flags(original) & ITEM_FLAG_MARKED) != 0) draw_item_in_colour(original, COLOUR_MARKED);
+  }
+  g_edit.original_places.clear();
+}
+
 bool is_working_copy(const DrawingItem* item, const DrawingItem* first_copy) {
   return first_copy != nullptr && item == first_copy;
 }
@@ -89,7 +143,7 @@ int edit_begin(DrawingItem* item, int keep_originals) {
     if (e.working_set == nullptr) e.working_set = g_lists.current.last;
     ++taken;
     if (keep_originals != 0) {
-      move_to_originals(candidate);
+      take_original(candidate);
     } else {
       move_line_after(candidate, nullptr);
     }
@@ -174,12 +228,7 @@ void edit_cancel() {
   // A copy session keeps its originals in the drawing, so its working copies must go too: they
   // carry the originals' IDs. After edit_finish the copies are the drawing's own.
   if (open) free_working_set();
-  while (DrawingItem* original = originals().first) {
-    unlink_from(originals(), original);
-    draw_item_in_colour(original, item_layer(original));
-    if ((item_flags(original) & ITEM_FLAG_MARKED) != 0) draw_item_in_colour(original, COLOUR_MARKED);
-    append_to(g_lists.current, original);
-  }
+  put_originals_back();
   g_truetype.editing = false;
 }
 
@@ -211,13 +260,11 @@ int restore_original_copies() {
   return count;
 }
 
-void move_to_originals(DrawingItem* item) {
-  unlink_from_drawing(item);
-  append_to(originals(), item);
-}
+void move_to_originals(DrawingItem* item) { take_original(item); }
 
 void keep_original(DrawingItem* item) {
   if (copy_item_with_extra_links(item, 0) != 0) return;
+  if (originals().first == nullptr) g_edit.original_places.clear();
   DrawingItem* copy = g_lists.current.last;
   unlink_from(g_lists.current, copy);
   append_to(originals(), copy);
@@ -226,6 +273,7 @@ void keep_original(DrawingItem* item) {
 void discard_originals() {
   if (originals().first != nullptr) free_list(originals().first);
   originals() = LineList{};
+  g_edit.original_places.clear();
 }
 
 DrawingItem* first_original() { return originals().first; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/drawing_item.h"
 #include "geometry/float2d.h"
@@ -19,6 +20,13 @@ constexpr uint8_t EDIT_SELECT_MARKED = ITEM_FLAG_MARKED | ITEM_FLAG_HAS_MARKED_N
 // edit_commit modes
 constexpr int EDIT_COMMIT_COPY = 0;
 constexpr int EDIT_COMMIT_MOVE = 1;
+
+// Where an original stood in the drawing list when it was taken out: the item before it then
+// (null at the front of the list).
+struct OriginalPlace {
+  const DrawingItem* item = nullptr;
+  const DrawingItem* after = nullptr;
+};
 
 struct EditSession {
   DrawingItem* working_set = nullptr;  // first working copy; the set runs to the end of the
@@ -37,7 +45,14 @@ struct EditSession {
   uint8_t order_changed = 0;           // a new machinable item was made: renumber at the end
   PointF nudge = {0.0f, 0.0f};         // the nudge vector, job units
   int32_t command_count = 0;           // commands handed to the dispatcher this run
+  uint8_t session_kept = 0;            // 1: the last node-editing session kept its edit, which
+                                       // left the edited item last in the drawing; 0: the item
+                                       // stayed where it was
   NodeContext node;                    // the node editor's context while a node command runs
+  // The places of the originals taken out of the drawing, in the order they were taken; the list
+  // order is the machining order and the Engraving list's numbering, so a cancel puts every
+  // original back in its place.
+  std::vector<OriginalPlace> original_places;
 };
 extern EditSession g_edit;
 
@@ -55,7 +70,8 @@ int edit_begin(DrawingItem* item, int keep_originals);
 void edit_commit(int mode);
 // Closes the session: the working copies are refitted, boxed, laid out and made active.
 void edit_finish();
-// Drops the working copies and puts the originals back, and an empty undo record with them.
+// Drops the working copies and puts the originals back where they stood in the drawing list,
+// and drops an empty undo record with them.
 void edit_cancel();
 
 // ---- originals ----
@@ -63,6 +79,7 @@ void edit_cancel();
 void store_originals_for_undo();
 // A duplicate of every original at the front of the drawing list; how many.
 int restore_original_copies();
+// Takes the item out of the drawing into the originals, remembering its place there.
 void move_to_originals(DrawingItem* item);
 void keep_original(DrawingItem* item);
 void discard_originals();

@@ -217,7 +217,11 @@ PagePass nothing_hovered() {
   }
   if (switched || page.legend_changed != 0) {
     close_item_panel();
-    if (g_preferences.drawing.side_panel != 0) show_zoom_panel();
+    if (g_preferences.drawing.side_panel != 0) {
+      // The zoom buttons go on a cleared panel: the page of the item hovered last is gone.
+      help_box_text(nullptr);
+      show_zoom_panel();
+    }
   }
   page.legend_changed = 0;
   page.editor_pointer_shape = static_cast<uint8_t>(tool_pointer_picture(b.drawing[BUTTON_LEFT_BIT]));

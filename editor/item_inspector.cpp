@@ -7,6 +7,7 @@
 
 #include "editor/canvas_cursor.h"
 #include "editor/drawing_commands.h"
+#include "editor/edit_session.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/page_redraw.h"
@@ -559,12 +560,15 @@ EventCode edit_node_kind(LinkRecord* node, int end) {
   h.point_selector = end == 2 ? 2 : 0;
   h.pick_kind = 1;
   const int saved_x = g_pointer.wanted_x, saved_y = g_pointer.wanted_y;
+  g_edit.session_kept = 0;
   if (g_drawing_commands.node_edit_session != nullptr)
     g_drawing_commands.node_edit_session(choice == 1 ? 't' : 'l');
   else
     show_missing_command_notice();
-  // The session leaves the edited item at the end of the list.
-  if (g_lists.current.last != nullptr && !g_lists.current.last->extra.empty())
+  // A kept edit leaves the edited item at the end of the list; one that kept nothing leaves the
+  // item where it was.
+  if (g_edit.session_kept != 0 && g_lists.current.last != nullptr &&
+      !g_lists.current.last->extra.empty())
     p.panel_item = g_lists.current.last;
   h.hover_item = p.panel_item;
   h.pick_kind = 17;

@@ -6,6 +6,7 @@
 
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
+#include "editor/drawing_page_state.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/page_redraw.h"
@@ -92,6 +93,8 @@ void reset_drawing_screen(int redraw) {
 }
 
 void close_item_panel() {
+  // The next hover of the same item draws its page again.
+  g_drawing_page.panel_item = nullptr;
   clear_hover_hilite();
   g_hover.hover_item = nullptr;
   g_hover.pick_kind = 0;

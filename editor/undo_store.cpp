@@ -408,6 +408,26 @@ std::vector<uint8_t> stored_form(const DrawingItem* item) {
 
 }  // namespace
 
+bool items_store_alike(DrawingItem* a, DrawingItem* b) {
+  if (a == nullptr || b == nullptr) return false;
+  // The drawn mark says what the screen shows, not what the item is: it is set aside for the
+  // comparison and put back.
+  const auto form_without_marks = [](DrawingItem* item) {
+    if (item_block(item) == nullptr) return stored_form(item);
+    LinkRecord* r = item_nodes(item);
+    const int32_t n = item_link_count(item);
+    std::vector<uint8_t> flags;
+    for (int32_t i = 0; i <= n; ++i) {
+      flags.push_back(r[i].link_flags);
+      r[i].link_flags &= static_cast<uint8_t>(~LINK_DRAWN);
+    }
+    std::vector<uint8_t> form = stored_form(item);
+    for (int32_t i = 0; i <= n; ++i) r[i].link_flags = flags[static_cast<size_t>(i)];
+    return form;
+  };
+  return form_without_marks(a) == form_without_marks(b);
+}
+
 void undo_drop_if_unchanged(DrawingItem* item) {
   UndoStore& u = g_undo;
   LineList& store = undo_list();

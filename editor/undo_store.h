@@ -66,6 +66,9 @@ void undo_record_replaced(int n, int with_originals);
 void undo_record_replaced_one();
 // After undo_save_item: drops the record when the item's stored form equals its copy.
 void undo_drop_if_unchanged(DrawingItem* item);
+// True when two items have the same stored form (header, text, geometry), a text's font handle
+// and the marks that drawing leaves in the links aside.
+bool items_store_alike(DrawingItem* a, DrawingItem* b);
 // Frees the store.
 void undo_clear();
 

@@ -1,10 +1,12 @@
 #include "ui/editor_undo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <iterator>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/line_fold.h"
@@ -37,13 +39,37 @@ struct CaretState {
   int16_t block_end_column = 0;
 };
 
+// Lines as the history keeps them: their bytes one after the other in one string and, per line,
+// where its bytes end, its kind and its attribute bytes. A long text is two blocks of memory,
+// not one per line, so that keeping a copy of it after a re-wrap stays cheap.
+struct PackedLine {
+  size_t end = 0;                   // offset just past the line's last byte
+  uint8_t kind = 0;
+  uint8_t attributes[16] = {};
+};
+struct PackedLines {
+  std::string bytes;
+  std::vector<PackedLine> lines;
+};
+
+size_t line_start(const PackedLines& p, size_t i) { return i == 0 ? 0 : p.lines[i - 1].end; }
+
+std::string_view packed_text(const PackedLines& p, size_t i) {
+  const size_t from = line_start(p, i);
+  return std::string_view(p.bytes).substr(from, p.lines[i].end - from);
+}
+
 struct UndoStep {
   int32_t first_line = 0;           // position of the first changed line
   int32_t lines_after = 0;          // lines after the changed ones, to the end of the text
   bool after_unread = false;        // the change lies after the unread middle: it is found
                                     // from the end
-  std::vector<LineCopy> removed;    // the lines there before the step
-  std::vector<LineCopy> inserted;   // the lines there after it
+  size_t removed_count = 0;         // lines there before the step
+  size_t inserted_count = 0;        // lines there after it
+  // The step's lines on the side the text does not show now: those it removed while it is done,
+  // those it put in while it is undone. The other side stands in the shadow at the step's place
+  // (later steps are undone before this one is), so no text is held twice; a replay swaps them.
+  PackedLines kept;
   CaretState before;
   CaretState after;
   bool clipboard_changed = false;
@@ -55,7 +81,7 @@ struct UndoStep {
 }  // namespace
 
 struct EditorUndoHistory {
-  std::vector<LineCopy> shadow;     // the text as it stood after the last step
+  PackedLines shadow;               // the text as it stood after the last step
   std::deque<UndoStep> steps;       // oldest first
   size_t done = 0;                  // steps[0 .. done - 1] can be undone, the rest redone
   CaretState pending_before;
@@ -68,15 +94,19 @@ struct EditorUndoHistory {
   bool moves_unchecked = false;
   EventCode first_move = 0;         // the first of those moves
   bool text_came_back = false;      // unread text came back meanwhile (its seams may have joined)
+  // The lines of the last walk of the text; kept, so that a walk of a long text does not take
+  // fresh memory (page by page) each time.
+  std::vector<TextLine*> walked;
 };
 
 namespace {
 
 bool is_editor(const TextWindow* w) { return w != nullptr && (w->flags & WINDOW_TEXT_LIST) != 0; }
 
-// The window's whole text as lines: folded runs read in place.
-std::vector<TextLine*> text_lines() {
-  std::vector<TextLine*> lines;
+// The window's whole text as lines: folded runs read in place. Valid until the next walk.
+const std::vector<TextLine*>& text_lines(EditorUndoHistory& h) {
+  std::vector<TextLine*>& lines = h.walked;
+  lines.clear();
   for (TextLine* l = g_lists.current.first; l != nullptr; l = l->next) {
     const FoldRecord* record = fold_record_of(l);
     if (record != nullptr && record->unread_text == 0 && record->first_line != nullptr) {
@@ -114,14 +144,14 @@ int32_t position_from_kept(int32_t kept, size_t count) {
 // numbering is no edit.
 constexpr size_t LAYOUT_ATTRIBUTE_BYTES = 8;
 
-bool same_line(const TextLine* line, const LineCopy& copy) {
-  return line->kind == copy.kind && line->text == copy.text &&
-         std::memcmp(line->attributes, copy.attributes, LAYOUT_ATTRIBUTE_BYTES) == 0;
+bool same_line(const TextLine* line, const PackedLines& p, size_t i) {
+  return line->kind == p.lines[i].kind && line->text == packed_text(p, i) &&
+         std::memcmp(line->attributes, p.lines[i].attributes, LAYOUT_ATTRIBUTE_BYTES) == 0;
 }
 
 CaretState capture_caret(const TextWindow* w) {
   CaretState s;
-  const std::vector<TextLine*> lines = text_lines();
+  const std::vector<TextLine*>& lines = text_lines(*w->undo_history);
   s.cursor_line = kept_position(lines, g_lists.cursor_line);
   s.text_column = w->text_column;
   s.cursor_column = w->cursor_column;
@@ -137,17 +167,34 @@ CaretState capture_caret(const TextWindow* w) {
   return s;
 }
 
-std::vector<LineCopy> copy_current_list() {
-  std::vector<LineCopy> lines;
-  for (TextLine* l : text_lines()) lines.push_back(copy_of_line(l));
-  return lines;
+// The lines lines[from .. to - 1] packed, their memory taken at once.
+PackedLines pack_lines(const std::vector<TextLine*>& lines, size_t from, size_t to) {
+  PackedLines p;
+  size_t bytes = 0;
+  for (size_t i = from; i < to; ++i) bytes += lines[i]->text.size();
+  p.bytes.reserve(bytes);
+  p.lines.reserve(to - from);
+  for (size_t i = from; i < to; ++i) {
+    const TextLine* line = lines[i];
+    p.bytes += line->text;
+    PackedLine& packed = p.lines.emplace_back();
+    packed.end = p.bytes.size();
+    packed.kind = line->kind;
+    std::memcpy(packed.attributes, line->attributes, sizeof(packed.attributes));
+  }
+  return p;
 }
 
-bool shadow_matches(const EditorUndoHistory& h) {
-  const std::vector<TextLine*> lines = text_lines();
-  if (lines.size() != h.shadow.size()) return false;
+PackedLines pack_current_list(EditorUndoHistory& h) {
+  const std::vector<TextLine*>& lines = text_lines(h);
+  return pack_lines(lines, 0, lines.size());
+}
+
+bool shadow_matches(EditorUndoHistory& h) {
+  const std::vector<TextLine*>& lines = text_lines(h);
+  if (lines.size() != h.shadow.lines.size()) return false;
   for (size_t i = 0; i < lines.size(); ++i)
-    if (!same_line(lines[i], h.shadow[i])) return false;
+    if (!same_line(lines[i], h.shadow, i)) return false;
   return true;
 }
 
@@ -160,45 +207,67 @@ void start_history(TextWindow* w) {
   }
   h->steps.clear();
   h->done = 0;
-  h->shadow = copy_current_list();
+  h->shadow = pack_current_list(*h);
 }
 
-void apply_to_shadow(EditorUndoHistory& h, int32_t first, size_t remove_count,
-                     const std::vector<LineCopy>& put);
+void swap_shadow_lines(EditorUndoHistory& h, size_t first, size_t count, PackedLines& lines);
 
 // The step between the shadow and the current text, the shadow brought up to the text; false
-// when nothing changed. The removed lines move out of the shadow rather than being copied.
+// when nothing changed. The changed lines are copied once, into the shadow; the removed ones
+// move out of it into the step.
 bool take_diff_from_shadow(EditorUndoHistory& h, UndoStep* step) {
-  const std::vector<TextLine*> lines = text_lines();
+  const std::vector<TextLine*>& lines = text_lines(h);
+  const size_t shadow_size = h.shadow.lines.size();
   size_t prefix = 0;
-  while (prefix < lines.size() && prefix < h.shadow.size() && same_line(lines[prefix], h.shadow[prefix]))
+  while (prefix < lines.size() && prefix < shadow_size &&
+         same_line(lines[prefix], h.shadow, prefix))
     ++prefix;
-  if (prefix == lines.size() && prefix == h.shadow.size()) return false;
+  if (prefix == lines.size() && prefix == shadow_size) return false;
   size_t suffix = 0;
-  while (suffix < lines.size() - prefix && suffix < h.shadow.size() - prefix &&
-         same_line(lines[lines.size() - 1 - suffix], h.shadow[h.shadow.size() - 1 - suffix]))
+  while (suffix < lines.size() - prefix && suffix < shadow_size - prefix &&
+         same_line(lines[lines.size() - 1 - suffix], h.shadow, shadow_size - 1 - suffix))
     ++suffix;
   step->first_line = static_cast<int32_t>(prefix);
   step->lines_after = static_cast<int32_t>(suffix);
   const int32_t unread = unread_position(lines);
   step->after_unread = unread >= 0 && static_cast<int32_t>(prefix) > unread;
-  const auto removed_begin = h.shadow.begin() + static_cast<std::ptrdiff_t>(prefix);
-  const auto removed_end = h.shadow.end() - static_cast<std::ptrdiff_t>(suffix);
-  step->removed.assign(std::make_move_iterator(removed_begin), std::make_move_iterator(removed_end));
-  for (size_t i = prefix; i < lines.size() - suffix; ++i) step->inserted.push_back(copy_of_line(lines[i]));
-  apply_to_shadow(h, step->first_line, step->removed.size(), step->inserted);
+  step->removed_count = shadow_size - prefix - suffix;
+  step->inserted_count = lines.size() - prefix - suffix;
+  step->kept = pack_lines(lines, prefix, lines.size() - suffix);
+  swap_shadow_lines(h, prefix, step->removed_count, step->kept);
   return true;
 }
 
-void apply_to_shadow(EditorUndoHistory& h, int32_t first, size_t remove_count,
-                     const std::vector<LineCopy>& put) {
-  auto at = h.shadow.begin() + first;
-  at = h.shadow.erase(at, at + static_cast<std::ptrdiff_t>(remove_count));
-  h.shadow.insert(at, put.begin(), put.end());
+// Puts `lines` into the shadow in place of its `count` lines at `first` and hands those back in
+// `lines`.
+void swap_shadow_lines(EditorUndoHistory& h, size_t first, size_t count, PackedLines& lines) {
+  PackedLines& shadow = h.shadow;
+  if (first == 0 && count == shadow.lines.size()) {  // the whole text changed
+    std::swap(shadow, lines);
+    return;
+  }
+  const size_t byte_from = line_start(shadow, first);
+  const size_t byte_to = line_start(shadow, first + count);
+  PackedLines taken;
+  taken.bytes.assign(shadow.bytes, byte_from, byte_to - byte_from);
+  const auto at = shadow.lines.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto past = at + static_cast<std::ptrdiff_t>(count);
+  taken.lines.assign(at, past);
+  for (PackedLine& l : taken.lines) l.end -= byte_from;
+  shadow.bytes.replace(byte_from, byte_to - byte_from, lines.bytes);
+  shadow.lines.erase(at, past);
+  shadow.lines.insert(shadow.lines.begin() + static_cast<std::ptrdiff_t>(first),
+                      lines.lines.begin(), lines.lines.end());
+  // The lines put in end at their offsets past the first; those after them moved by the change.
+  const size_t put_end = first + lines.lines.size();
+  for (size_t i = first; i < put_end; ++i) shadow.lines[i].end += byte_from;
+  for (size_t i = put_end; i < shadow.lines.size(); ++i)
+    shadow.lines[i].end = shadow.lines[i].end + lines.bytes.size() - (byte_to - byte_from);
+  lines = std::move(taken);
 }
 
 // Replaces `remove_count` lines at position `first` of the current list with `put`.
-void replace_lines(int32_t first, size_t remove_count, const std::vector<LineCopy>& put) {
+void replace_lines(int32_t first, size_t remove_count, const PackedLines& put) {
   TextLine* at = nth_line(first);
   TextLine* before = first > 0 ? nth_line(first - 1) : nullptr;
   for (size_t i = 0; i < remove_count && at != nullptr; ++i) {
@@ -207,13 +276,13 @@ void replace_lines(int32_t first, size_t remove_count, const std::vector<LineCop
     at = next;
   }
   TextLine* after = before;
-  for (const LineCopy& copy : put) {
+  for (size_t i = 0; i < put.lines.size(); ++i) {
     TextLine* line = insert_line("", {}, after);
     if (line == nullptr) break;
-    line->text = copy.text;
-    line->text_length = static_cast<int16_t>(copy.text.size());
-    line->kind = copy.kind;
-    std::memcpy(line->attributes, copy.attributes, sizeof(line->attributes));
+    line->text = packed_text(put, i);
+    line->text_length = static_cast<int16_t>(line->text.size());
+    line->kind = put.lines[i].kind;
+    std::memcpy(line->attributes, put.lines[i].attributes, sizeof(line->attributes));
     line->state |= LINE_STATE_REDRAW;
     after = line;
   }
@@ -264,16 +333,16 @@ EventCode replay(bool undo) {
     start_history(w);
     return 0;
   }
-  const UndoStep& step = h.steps[undo ? h.done - 1 : h.done];
-  const std::vector<LineCopy>& put = undo ? step.removed : step.inserted;
-  const size_t remove_count = undo ? step.inserted.size() : step.removed.size();
+  UndoStep& step = h.steps[undo ? h.done - 1 : h.done];
+  const size_t remove_count = undo ? step.inserted_count : step.removed_count;
   // Folded runs come back, so that the list's lines are the text's lines.
   bring_back_folded_runs();
   const int32_t first =
-      step.after_unread ? static_cast<int32_t>(h.shadow.size() - remove_count) - step.lines_after
-                        : step.first_line;
-  replace_lines(first, remove_count, put);
-  apply_to_shadow(h, first, remove_count, put);
+      step.after_unread
+          ? static_cast<int32_t>(h.shadow.lines.size() - remove_count) - step.lines_after
+          : step.first_line;
+  replace_lines(first, remove_count, step.kept);
+  swap_shadow_lines(h, static_cast<size_t>(first), remove_count, step.kept);
   if (step.clipboard_changed)
     set_text_clipboard(undo ? step.clipboard_before : step.clipboard_after, false);
   restore_caret(w, undo ? step.before : step.after);
@@ -329,21 +398,23 @@ void note_unread_text_read(TextLine* placeholder, TextLine* first, TextLine* las
   TextWindow* w = g_windows.active;
   if (!is_editor(w) || w->undo_history == nullptr || g_fold.walking_another_list != 0) return;
   EditorUndoHistory& h = *w->undo_history;
+  const size_t count = h.shadow.lines.size();
   size_t token = 0;
-  while (token < h.shadow.size() && h.shadow[token].kind != LINE_KIND_PLACEHOLDER) ++token;
-  if (token == h.shadow.size()) return;
-  std::vector<LineCopy> read;
+  while (token < count && h.shadow.lines[token].kind != LINE_KIND_PLACEHOLDER) ++token;
+  if (token == count) return;
+  std::vector<TextLine*> lines;
   for (TextLine* l = first; l != nullptr; l = l->next) {
-    read.push_back(copy_of_line(l));
+    lines.push_back(l);
     if (l == last) break;
   }
+  PackedLines read = pack_lines(lines, 0, lines.size());
   const bool gone = placeholder->prev != first && placeholder->next != first &&
                     placeholder->prev != last && placeholder->next != last;
   const bool before = last->next == placeholder;
   h.text_came_back = true;
-  if (gone) h.shadow.erase(h.shadow.begin() + static_cast<std::ptrdiff_t>(token));
+  // A placeholder that is gone is replaced by the lines; one that stays has them put beside it.
   const size_t at = gone || before ? token : token + 1;
-  h.shadow.insert(h.shadow.begin() + static_cast<std::ptrdiff_t>(at), read.begin(), read.end());
+  swap_shadow_lines(h, at, gone ? 1 : 0, read);
 }
 
 void begin_editor_step(EventCode code) {
@@ -395,7 +466,7 @@ std::string shown_character(char c, const char* blank) {
 
 // The character one line's step added or removed, when the step did just that: the other
 // text is the one text with one byte more. 0 otherwise.
-char one_character_difference(const std::string& shorter, const std::string& longer) {
+char one_character_difference(std::string_view shorter, std::string_view longer) {
   if (longer.size() != shorter.size() + 1) return 0;
   size_t at = 0;
   while (at < shorter.size() && shorter[at] == longer[at]) ++at;
@@ -403,17 +474,21 @@ char one_character_difference(const std::string& shorter, const std::string& lon
   return longer[at];
 }
 
-// What the undo list calls a step, by the code it was acted on for and what it changed.
-std::string describe_step(const UndoStep& step, EventCode code) {
-  const bool one_line = step.removed.size() == 1 && step.inserted.size() == 1;
-  const bool joined = step.removed.size() == 2 && step.inserted.size() == 1;
+// What the undo list calls a step just recorded, by the code it was acted on for and what it
+// changed (its removed lines are the kept ones, its inserted lines stand in the shadow).
+std::string describe_step(const UndoStep& step, const PackedLines& shadow, EventCode code) {
+  const bool one_line = step.removed_count == 1 && step.inserted_count == 1;
+  const bool joined = step.removed_count == 2 && step.inserted_count == 1;
+  const std::string_view removed_text = one_line ? packed_text(step.kept, 0) : "";
+  const std::string_view inserted_text =
+      one_line ? packed_text(shadow, static_cast<size_t>(step.first_line)) : "";
   switch (code) {
     case KEY_BACKSPACE:
     case KEY_DEL: {
       const char* verb = code == KEY_DEL ? "Delete " : "Backspace over ";
       if (joined) return std::string(verb) + "\vCR\n";
       const char gone =
-          one_line ? one_character_difference(step.inserted[0].text, step.removed[0].text) : 0;
+          one_line ? one_character_difference(inserted_text, removed_text) : 0;
       if (gone != 0)
         return verb + shown_character(gone, code == KEY_DEL ? "a space" : "\vspace") + "\n";
       break;
@@ -429,7 +504,7 @@ std::string describe_step(const UndoStep& step, EventCode code) {
     case WINDOW_COLUMN_PASTE: return "Insert block\n";
     default:
       if (code >= 32 && code <= 255 && one_line) {
-        const char typed = one_character_difference(step.removed[0].text, step.inserted[0].text);
+        const char typed = one_character_difference(removed_text, inserted_text);
         if (typed != 0) return "Type " + shown_character(typed, "a space") + "\n";
       }
       break;
@@ -451,7 +526,7 @@ void record_step(TextWindow* w) {
     step.clipboard_after = text_clipboard_lines();
     h.clipboard_noted = false;
   }
-  step.shown = describe_step(step, h.pending_code);
+  step.shown = describe_step(step, h.shadow, h.pending_code);
   h.steps.resize(h.done);  // a new step ends the redo history
   h.steps.push_back(std::move(step));
   while (h.steps.size() > static_cast<size_t>(UNDO_STEPS_KEPT)) h.steps.pop_front();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "drawing_edit_fixture.h"
@@ -1073,6 +1074,147 @@ TEST_F(NodeSession, ATypedAheadShiftCtrlArrowNudgesTenStepsFromThePage) {
   EXPECT_FALSE(input_code_pending(KEY_CTRL_UP)) << "the key was left for the page";
   EXPECT_FALSE(edit_session_open());
   expect_nodes_then_undo({{0.0f, 0.1f}, {10.0f, 0.1f}, {10.0f, 10.1f}}, before);
+}
+
+}  // namespace
+
+namespace {
+
+// The drawing list's order is the machining order and the Engraving list's numbering. A node edit
+// of the middle of three items that ends without keeping anything (Esc, the right button, the
+// window closed, a node array that cannot grow, Esc right after a polyline was continued) leaves
+// the list as it was: same order, same bytes. A kept edit leaves the edited item last, where the dispatcher and the item panel find
+// it, and a machining item then takes its place in the machining order again; undo after it
+// gives back the item's bytes in that place.
+TEST_F(NodeSession, EveryWayOutOfANodeEditKeepsTheDrawingsOrder) {
+  std::vector<PointF> zigzag;
+  for (int i = 0; i <= 60; ++i) zigzag.push_back({static_cast<float>(i), static_cast<float>(i % 2)});
+  const auto click_with = [](PointF p, int button) {
+    int x = 0;
+    int y = 0;
+    pixel_of(p, &x, &y);
+    headless_inject_mouse_move(x, y);
+    headless_inject_mouse_button(button, true, x, y);
+    headless_inject_mouse_button(button, false, x, y);
+  };
+  // A polyline through the points, of a machining kind or a drawing aid, with its ID and, when
+  // machined, its machining order.
+  const auto add_item_of_kind = [](const std::vector<PointF>& points, bool machined) {
+    const int32_t links = static_cast<int32_t>(points.size()) - 1;
+    EXPECT_EQ(new_geometry_block("", nullptr, links, 0,
+                                 machined ? GEOMETRY_KIND_MACHINABLE : GEOMETRY_KIND_DRAWING_AID),
+              0);
+    DrawingItem* item = with_id(g_lists.current.last);
+    item->kind = ITEM_POLYLINE;
+    item->state = ITEM_FLAG_SELECTED;
+    LinkRecord* r = item_nodes(item);
+    for (size_t i = 0; i < points.size(); ++i) r[i].point = points[i];
+    r[0].node_flags = NODE_FIRST;
+    r[links].node_flags = NODE_CLOSING;
+    item_bounding_boxes(item);
+    if (machined) set_item_machining_order(item, static_cast<int16_t>(item_id(item)));
+    return item;
+  };
+  struct Case {
+    const char* name;
+    int op;
+    int32_t link;
+    int16_t pick;
+    PointF at;
+    std::function<void()> input;  // what the user does, queued before the session starts
+    int result;
+    bool kept;    // the middle item changed
+    bool undo;    // Ctrl+Z afterwards
+    bool no_memory;
+  };
+  const Case cases[] = {
+      {"Esc during a node move", 802, 10, PICK_START_NODE, {10, 0},
+       [] { move_to({14, 6}); push_input_code(KEY_ESC); }, -1, false, false, false},
+      {"right button while a node is added at the end", 806, 59, PICK_END_NODE, {60, 0},
+       [=] { move_to({64, 6}); click_with({64, 6}, WINDOW_BUTTON_RIGHT); }, -1, false, false,
+       false},
+      {"window closed during a node move", 802, 10, PICK_START_NODE, {10, 0},
+       [] { move_to({14, 6}); post_quit_request(); }, -1, false, false, false},
+      {"node array that cannot grow", 806, 10, PICK_ON_LINK_NEAR_START, {10.5f, 0.5f},
+       [] { g_events.modifiers = MODIFIER_SHIFT; }, -1, false, false, true},
+      {"Esc while the polyline is continued", 51, 59, PICK_END_NODE, {60, 0},
+       [] { move_to({64, 6}); push_input_code(KEY_ESC); }, 0, false, false, false},
+      {"kept node move", 802, 10, PICK_START_NODE, {10, 0},
+       [=] { move_to({14, 6}); click_with({14, 6}, WINDOW_BUTTON_LEFT); }, 0, true, false, false},
+      {"kept node move, then undo", 802, 10, PICK_START_NODE, {10, 0},
+       [=] { move_to({14, 6}); click_with({14, 6}, WINDOW_BUTTON_LEFT); }, 0, true, true, false},
+  };
+  for (const bool machined : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (machined ? ", machined" : ", drawing aid"));
+      free_current_list();
+      undo_clear();
+      g_job_settings.item_id_counter = 0;
+      std::vector<DrawingItem*> items = {add_item_of_kind({{0, 10}, {10, 10}}, machined),
+                                         add_item_of_kind(zigzag, machined),
+                                         add_item_of_kind({{0, 15}, {10, 15}}, machined)};
+      std::vector<std::vector<uint8_t>> before;
+      for (DrawingItem* item : items) before.push_back(bytes(item));
+      hover(items[1], c.link, c.pick, c.at);
+      c.input();
+      if (c.no_memory)
+        g_fail_allocation_from = block_alloc_size(item_block(items[1])->cam_kind, 61);
+      EXPECT_EQ(node_edit_session(c.op), c.result);
+      EXPECT_EQ(g_edit.session_kept, c.kept ? 1 : 0);
+      g_fail_allocation_from = 0;
+      g_events.modifiers = 0;
+      // The close box stays asked for the page, which the session hands it back to.
+      g_events.quit_requested = false;
+      flush_input();
+      if (c.undo) undo_command();
+      EXPECT_FALSE(edit_session_open());
+      std::vector<int32_t> ids;
+      for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+        ids.push_back(item_id(item));
+        if (item_id(item) < 1 || item_id(item) > 3) continue;
+        const bool changed = c.kept && !c.undo && item_id(item) == 2;
+        EXPECT_EQ(bytes(item) != before[item_id(item) - 1], changed) << "item " << item_id(item);
+      }
+      const std::vector<int32_t> in_place = {1, 2, 3};
+      const std::vector<int32_t> edited_last = {1, 3, 2};
+      EXPECT_EQ(ids, c.kept && !machined ? edited_last : in_place);
+    }
+  }
+}
+
+// After a node move from the page, the dispatcher closes the edited item when its ends touch,
+// finding it last in the drawing. A move that kept nothing leaves the item in its place: the
+// last item is then another, which the cancelled move must leave as it is, ends touching or not.
+TEST_F(NodeSession, ACancelledNodeMoveFromThePageClosesNoOtherItem) {
+  g_drawing_commands.node_edit_session = node_edit_session;
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept" : "Esc");
+    free_current_list();
+    undo_clear();
+    g_job_settings.item_id_counter = 0;
+    with_id(add_polyline({{0, 10}, {10, 10}}));
+    DrawingItem* edited = with_id(add_polyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}}));
+    DrawingItem* touching = with_id(add_polyline({{20, 0}, {30, 0}, {30, 5}, {20, 0}}));
+    const std::vector<uint8_t> untouched = bytes(touching);
+    hover(edited, 1, PICK_START_NODE, {10, 0});
+    move_to({12, 0});
+    if (kept) click_at({12, 0});
+    else push_input_code(KEY_ESC);
+    edit_command(802);
+    flush_input();
+    std::vector<int32_t> ids;
+    for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next)
+      ids.push_back(item_id(item));
+    EXPECT_EQ(ids, kept ? std::vector<int32_t>({1, 3, 2}) : std::vector<int32_t>({1, 2, 3}));
+    ASSERT_EQ(ids.size(), 3u);
+    DrawingItem* last = g_lists.current.last;
+    DrawingItem* third = kept ? last->prev : last;
+    EXPECT_EQ(bytes(third), untouched);
+    EXPECT_FALSE(item_is_closed(third));
+    // The kept move closed the edited item, whose ends touch.
+    EXPECT_EQ(item_is_closed(kept ? last : last->prev), kept);
+  }
+  g_drawing_commands.node_edit_session = nullptr;
 }
 
 }  // namespace

@@ -10,10 +10,14 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "editor/page_strip.h"
+#include "editor/view_state.h"
+#include "screen/display_mode.h"
 #include "job/job_file.h"
 #include "job/job_open.h"
+#include "platform/image_library.h"
 #include "tests/editor/page_script_fixture.h"
 #include "tests/support/test_folder.h"
 
@@ -234,6 +238,83 @@ TEST_F(DrawingPageScriptTest, KeyEEditsAHoveredCirclesRadiusAndCtrlZUndoesIt) {
   EXPECT_NE(edited.find("type 7 id 2 layer 2: (27 5 z 0) (27 5 z 0)"), std::string::npos)
       << edited << read("page.txt");
   EXPECT_EQ(job_items("sample.job"), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The side panel of a picture the runner wrote: its pixels from the panel's left edge to the
+// screen's right edge, over the rows of the drawing area.
+std::vector<uint32_t> side_panel_pixels(const fs::path& png) {
+  std::vector<uint32_t> out;
+  ImageInfo info;
+  ImageDescriptor image;
+  if (image_png_info(png.c_str(), &info) != IMAGE_OK ||
+      image_alloc(&image, info.width, info.height, info.bits) != IMAGE_OK ||
+      image_load_png(png.c_str(), &image) != IMAGE_OK) {
+    ADD_FAILURE() << "cannot read " << png;
+    return out;
+  }
+  const ImagePixels& p = *image.image;
+  const int left = g_view.side_panel_column * g_display.presets[FACE_ROLE_MENU].cell_width;
+  for (int y = g_view.area_top; y <= g_view.area_bottom && y < p.height; ++y) {
+    // Rows are stored bottom row first.
+    const uint8_t* line = p.rows.data() + static_cast<size_t>(p.height - 1 - y) * p.row_bytes;
+    for (int x = left; x < p.width; ++x) {
+      if (p.bits == 24)
+        out.push_back((uint32_t{line[3 * x + 2]} << 16) | (uint32_t{line[3 * x + 1]} << 8) |
+                      line[3 * x]);
+      else if (p.bits == 8)
+        out.push_back(p.palette.at(line[x]));
+    }
+  }
+  return out;
+}
+
+// The side panel's cells in a dump: the rows of the drawing area from the panel's first column.
+std::string side_panel_cells(const std::string& dump) {
+  const int cell_height = g_display.presets[FACE_ROLE_NORMAL].cell_height;
+  const int cell_width = g_display.presets[FACE_ROLE_NORMAL].cell_width;
+  const int first_row = g_view.area_top / cell_height;
+  const int last_row = g_view.area_bottom / cell_height;
+  const size_t column =
+      static_cast<size_t>(g_view.side_panel_column * g_display.presets[FACE_ROLE_MENU].cell_width /
+                          cell_width);
+  std::istringstream lines(dump);
+  std::string line;
+  std::string out;
+  for (int row = 0; std::getline(lines, line); ++row) {
+    if (row < first_row || row > last_row) continue;
+    // Dumps are UTF-8; count code points to the panel's column.
+    size_t at = 0;
+    for (size_t n = 0; n < column && at < line.size(); ++n) {
+      ++at;
+      while (at < line.size() && (static_cast<uint8_t>(line[at]) & 0xC0) == 0x80) ++at;
+    }
+    out += (at < line.size() ? line.substr(at) : std::string()) + "\n";
+  }
+  return out;
+}
+
+// The pointer leaves an item whose page the side panel showed: the panel shows again what it
+// shows with nothing hovered, the zoom buttons on a cleared panel, with nothing of the page left
+// under or between them; back on the item, the page's text shows again.
+TEST_F(DrawingPageScriptTest, AnEndedHoverLeavesTheSidePanelAsWithNothingHovered) {
+  fit_sample_view();
+  std::string script = open_sample_job();
+  script += at("move", {5.0f, 8.0f}) + "wait 300\nsnap nothing\n";
+  script += at("move", {25.0f, 5.0f}) + "wait 600\nsnap hovered\n";
+  script += at("move", {5.0f, 8.0f}) + "wait 300\nsnap left\n";
+  script += at("move", {25.0f, 5.0f}) + "wait 600\nsnap back\nclose\n";
+  ASSERT_EQ(run(script), 0) << read("stderr.txt");
+  const std::vector<uint32_t> nothing = side_panel_pixels(folder_ / "nothing.png");
+  const std::vector<uint32_t> hovered = side_panel_pixels(folder_ / "hovered.png");
+  ASSERT_FALSE(nothing.empty());
+  ASSERT_NE(hovered, nothing) << "the hover showed no page";
+  EXPECT_EQ(side_panel_cells(read("left.txt")), side_panel_cells(read("nothing.txt")));
+  EXPECT_TRUE(side_panel_pixels(folder_ / "left.png") == nothing) << "pieces of the page stay";
+  EXPECT_EQ(side_panel_cells(read("back.txt")), side_panel_cells(read("hovered.txt")));
 }
 
 }  // namespace

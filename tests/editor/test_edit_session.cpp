@@ -187,6 +187,62 @@ TEST_F(EditSessionTest, ACancelledMoveLeavesNoRecord) {
   EXPECT_FALSE(edit_session_open());
 }
 
+// A cancelled session puts every original back where it stood in the drawing list (the machining
+// order and the Engraving list's numbering), whichever items it took: one named item, or the
+// marked ones, side by side or apart. An original whose neighbour has left the drawing meanwhile
+// goes to the end, and nothing is lost.
+TEST_F(EditSessionTest, ACancelledSessionPutsEveryOriginalBackInItsPlace) {
+  struct Case {
+    const char* name;
+    int named;                  // the item named to edit_begin (1-based), 0: the marked ones
+    std::vector<int32_t> marked;
+    int32_t deleted;            // an item deleted while the session runs, 0: none
+    std::vector<int32_t> order; // the IDs afterwards
+  };
+  const Case cases[] = {
+      {"the middle item", 3, {}, 0, {1, 2, 3, 4, 5}},
+      {"the first item", 1, {}, 0, {1, 2, 3, 4, 5}},
+      {"the last item", 5, {}, 0, {1, 2, 3, 4, 5}},
+      {"marked items apart", 0, {1, 3, 5}, 0, {1, 2, 3, 4, 5}},
+      {"marked items side by side", 0, {2, 3, 4}, 0, {1, 2, 3, 4, 5}},
+      {"every item marked", 0, {1, 2, 3, 4, 5}, 0, {1, 2, 3, 4, 5}},
+      {"the item before it deleted meanwhile", 3, {}, 2, {1, 4, 5, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    free_current_list();
+    undo_clear();
+    g_job_settings.item_id_counter = 0;
+    for (int i = 0; i < 5; ++i) new_line(static_cast<float>(i));
+    for (int32_t id : c.marked)
+      set_item_flags(nth_item(id - 1), ITEM_FLAG_SELECTED | ITEM_FLAG_MARKED);
+    // On the page every item is drawn, which leaves the drawn mark in its links.
+    for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next)
+      draw_item_in_colour(item, item_layer(item));
+    const Drawing before = drawing();
+    const int expected = c.named != 0 ? 1 : static_cast<int>(c.marked.size());
+    ASSERT_EQ(edit_begin(c.named != 0 ? nth_item(c.named - 1) : nullptr, 1), expected);
+    undo_push(UNDO_ORIGINALS);
+    for (DrawingItem* copy = g_edit.working_set; copy != nullptr; copy = copy->next)
+      item_nodes(copy)[0].point.x = 50.0f;
+    if (c.deleted != 0) {
+      DrawingItem* gone = g_lists.current.first;
+      while (gone != nullptr && item_id(gone) != c.deleted) gone = gone->next;
+      ASSERT_NE(gone, nullptr);
+      delete_line(gone);
+    }
+    edit_cancel();
+    std::vector<int32_t> ids;
+    for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next)
+      ids.push_back(item_id(item));
+    EXPECT_EQ(ids, c.order);
+    Drawing after = drawing();
+    Drawing kept = before;
+    kept.erase(c.deleted);
+    EXPECT_EQ(after, kept);
+  }
+}
+
 // A panel edit that changed nothing leaves no step; one that changed something stays.
 TEST_F(EditSessionTest, AnUnchangedPanelEditLeavesNoStep) {
   DrawingItem* item = new_line(0.0f);

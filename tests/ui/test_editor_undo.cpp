@@ -1,5 +1,8 @@
 // Undo and redo of the editor, and re-wrapping; with the judge: seeded random edit scripts whose
 // every step must undo back to the original bytes and redo to the edited ones.
+#include <array>
+#include <functional>
+#include <ostream>
 #include <random>
 
 #include "tests/support/idle_typist.h"
@@ -224,6 +227,272 @@ TEST_F(EditorTest, TypingRewrapsTheParagraph) {
   EXPECT_EQ(caret(node), std::make_pair(1, 2));
   run(node, {KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE});
   EXPECT_EQ(lines_of(node), (Lines{"aaa bbb\n"}));
+}
+
+// What a re-wrap leaves: every line with its kind and layout bytes (margins, indent, level), the
+// caret as (line, text column) and as the cell it shows in, the block's ends, the undo count and
+// the undo list's next undo and redo texts.
+struct WrappedLine {
+  std::string text;
+  int kind;
+  std::array<int, 4> layout;
+  bool operator==(const WrappedLine&) const = default;
+};
+struct WrapState {
+  std::vector<WrappedLine> lines;
+  std::pair<int, int> caret;
+  std::pair<int, int> cursor_cell;  // row, column
+  std::pair<int, int> block_start;  // line, column
+  std::pair<int, int> block_end;
+  int steps;
+  std::string step_texts;
+  bool operator==(const WrapState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const WrapState& s) {
+  for (const WrappedLine& l : s.lines)
+    out << "\n  \"" << l.text << "\" kind " << l.kind << " indent " << l.layout[2];
+  return out << "\n  caret " << s.caret.first << "," << s.caret.second << " cell "
+             << s.cursor_cell.first << "," << s.cursor_cell.second << " block "
+             << s.block_start.first << "," << s.block_start.second << " - " << s.block_end.first
+             << "," << s.block_end.second << " steps " << s.steps << " " << s.step_texts;
+}
+
+class RewrapTest : public EditorTest {
+ protected:
+  static int line_index(TextLine* node, const TextLine* line) {
+    int n = 0;
+    for (TextLine* l = window_of(node)->first_line; l != nullptr; l = l->next, ++n)
+      if (l == line) return n;
+    return -1;
+  }
+
+  static WrapState wrap_state(TextLine* node) {
+    const TextWindow* w = window_of(node);
+    WrapState s;
+    for (TextLine* l = w->first_line; l != nullptr; l = l->next) {
+      const uint8_t* a = l->attributes;
+      s.lines.push_back({l->text, l->kind, {a[2], a[3], a[4], a[5]}});
+    }
+    s.caret = caret(node);
+    s.cursor_cell = {w->cursor_row, w->cursor_column};
+    s.block_start = {line_index(node, w->block_start), w->block_start_column};
+    s.block_end = {line_index(node, w->block_end), w->block_end_column};
+    activate_window(node);
+    s.steps = undo_steps_available();
+    s.step_texts = undo_step_text(false) + undo_step_text(true);
+    return s;
+  }
+};
+
+// Alt+W on and off, and re-wraps narrower and wider, then undone and redone: every line, its
+// breaks and layout, the caret and the block come out exactly so. The text has a word longer
+// than the width, blank lines, a paragraph whose short lines join, an indented paragraph with a
+// label and a last line without a newline; the caret is in the middle, the block spans lines.
+TEST_F(RewrapTest, RewrapsUndoesAndRedoesExactly) {
+  const Lines original = {
+      "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron\n",
+      "\n",
+      "short one ",
+      "joins the next\n",
+      "Averyveryverylongwordwithoutanyblankthatislongerthanthewrapwidthofthewindow and a tail\n",
+      "\n",
+      "\n",
+      "Note: an indented paragraph with a label whose continuation lines go further in at "
+      "the narrow width\n",
+      "the last line has no newline at all and is long enough to be cut in two",
+  };
+  const WrapState wanted[] = {
+      {{
+           {"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi "
+            "omicron\n", 16, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"short one ", 16, {0, 0, 0, 0}},
+           {"joins the next\n", 0, {0, 0, 0, 0}},
+           {"Averyveryverylongwordwithoutanyblankthatislongerthanthe"
+            "wrapwidthofthewindow and a tail\n", 16, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"Note: an indented paragraph with a label whose continuation lines go "
+            "further in at the narrow width\n", 24, {0, 0, 2, 0}},
+           {"the last line has no newline at all and is long enough to be cut in "
+            "two", 16, {0, 0, 0, 0}},
+       },
+       {7, 50}, {7, 50}, {0, 30}, {4, 60}, 0, ""},
+      {{
+           {"alpha beta gamma delta epsilon zeta eta theta iota kappa ", 16, {0, 0, 0, 0}},
+           {"lambda mu nu xi omicron\n", 0, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"short one joins the next\n", 16, {0, 0, 0, 0}},
+           {"Averyveryverylongwordwithoutanyblankthatislongerthanthewr", 16, {0, 0, 0, 0}},
+           {"apwidthofthewindow and a tail\n", 0, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"Note: an indented paragraph with a label whose ", 24, {0, 0, 2, 0}},
+           {"continuation lines go further in at the narrow ", 8, {0, 0, 8, 0}},
+           {"width\n", 8, {0, 0, 8, 0}},
+           {"the last line has no newline at all and is long enough to ", 16, {0, 0, 0, 0}},
+           {"be cut in two", 0, {0, 0, 0, 0}},
+       },
+       {9, 3}, {7, 3}, {0, 30}, {5, 3}, 1, "273 - ?\n"},
+      {{
+           {"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi "
+            "omicron\n", 16, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"short one joins the next\n", 16, {0, 0, 0, 0}},
+           {"Averyveryverylongwordwithoutanyblankthatislongerthanthe"
+            "wrapwidthofthewindow and a tail\n", 16, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"Note: an indented paragraph with a label whose continuation lines go "
+            "further in at the narrow width\n", 24, {0, 0, 2, 0}},
+           {"the last line has no newline at all and is long enough to be cut in "
+            "two", 16, {0, 0, 0, 0}},
+       },
+       {6, 50}, {6, 50}, {0, 30}, {3, 60}, 2, "273 - ?\n"},
+      {{
+           {"alpha beta gamma ", 16, {0, 0, 0, 0}},
+           {"delta epsilon zeta ", 0, {0, 0, 0, 0}},
+           {"eta theta iota kappa ", 0, {0, 0, 0, 0}},
+           {"lambda mu nu xi ", 0, {0, 0, 0, 0}},
+           {"omicron\n", 0, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"short one joins the ", 16, {0, 0, 0, 0}},
+           {"next\n", 0, {0, 0, 0, 0}},
+           {"Averyveryverylongwor", 16, {0, 0, 0, 0}},
+           {"dwithoutanyblankthat", 0, {0, 0, 0, 0}},
+           {"islongerthanthewrapw", 0, {0, 0, 0, 0}},
+           {"idthofthewindow and ", 0, {0, 0, 0, 0}},
+           {"a tail\n", 0, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"Note: an indented ", 24, {0, 0, 2, 0}},
+           {"paragraph ", 8, {0, 0, 8, 0}},
+           {"with a label ", 8, {0, 0, 8, 0}},
+           {"whose ", 8, {0, 0, 8, 0}},
+           {"continuation ", 8, {0, 0, 8, 0}},
+           {"lines go ", 8, {0, 0, 8, 0}},
+           {"further in ", 8, {0, 0, 8, 0}},
+           {"at the ", 8, {0, 0, 8, 0}},
+           {"narrow width\n", 8, {0, 0, 8, 0}},
+           {"the last line has no ", 16, {0, 0, 0, 0}},
+           {"newline at all and ", 0, {0, 0, 0, 0}},
+           {"is long enough to be ", 0, {0, 0, 0, 0}},
+           {"cut in two", 0, {0, 0, 0, 0}},
+       },
+       {19, 3}, {6, 3}, {1, 13}, {11, 0}, 3, "463 - ?\n"},
+      {{
+           {"alpha beta gamma delta epsilon zeta ", 16, {0, 0, 0, 0}},
+           {"eta theta iota kappa lambda mu nu ", 0, {0, 0, 0, 0}},
+           {"xi omicron\n", 0, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"short one joins the next\n", 16, {0, 0, 0, 0}},
+           {"Averyveryverylongwordwithoutanyblan", 16, {0, 0, 0, 0}},
+           {"kthatislongerthanthewrapwidthofthew", 0, {0, 0, 0, 0}},
+           {"indow and a tail\n", 0, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"Note: an indented paragraph with ", 24, {0, 0, 2, 0}},
+           {"a label whose continuation ", 8, {0, 0, 8, 0}},
+           {"lines go further in at the ", 8, {0, 0, 8, 0}},
+           {"narrow width\n", 8, {0, 0, 8, 0}},
+           {"the last line has no newline at all ", 16, {0, 0, 0, 0}},
+           {"and is long enough to be cut in two", 0, {0, 0, 0, 0}},
+       },
+       {11, 17}, {6, 17}, {0, 30}, {6, 25}, 4, "463 - ?\n"},
+      {{
+           {"alpha beta gamma ", 16, {0, 0, 0, 0}},
+           {"delta epsilon zeta ", 0, {0, 0, 0, 0}},
+           {"eta theta iota kappa ", 0, {0, 0, 0, 0}},
+           {"lambda mu nu xi ", 0, {0, 0, 0, 0}},
+           {"omicron\n", 0, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"short one joins the ", 16, {0, 0, 0, 0}},
+           {"next\n", 0, {0, 0, 0, 0}},
+           {"Averyveryverylongwor", 16, {0, 0, 0, 0}},
+           {"dwithoutanyblankthat", 0, {0, 0, 0, 0}},
+           {"islongerthanthewrapw", 0, {0, 0, 0, 0}},
+           {"idthofthewindow and ", 0, {0, 0, 0, 0}},
+           {"a tail\n", 0, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"Note: an indented ", 24, {0, 0, 2, 0}},
+           {"paragraph ", 8, {0, 0, 8, 0}},
+           {"with a label ", 8, {0, 0, 8, 0}},
+           {"whose ", 8, {0, 0, 8, 0}},
+           {"continuation ", 8, {0, 0, 8, 0}},
+           {"lines go ", 8, {0, 0, 8, 0}},
+           {"further in ", 8, {0, 0, 8, 0}},
+           {"at the ", 8, {0, 0, 8, 0}},
+           {"narrow width\n", 8, {0, 0, 8, 0}},
+           {"the last line has no ", 16, {0, 0, 0, 0}},
+           {"newline at all and ", 0, {0, 0, 0, 0}},
+           {"is long enough to be ", 0, {0, 0, 0, 0}},
+           {"cut in two", 0, {0, 0, 0, 0}},
+       },
+       {19, 3}, {6, 3}, {1, 13}, {11, 0}, 3, "463 - ?\n463 - ?\n"},
+      {{
+           {"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi "
+            "omicron\n", 16, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"short one ", 16, {0, 0, 0, 0}},
+           {"joins the next\n", 0, {0, 0, 0, 0}},
+           {"Averyveryverylongwordwithoutanyblankthatislongerthanthe"
+            "wrapwidthofthewindow and a tail\n", 16, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"Note: an indented paragraph with a label whose continuation lines go "
+            "further in at the narrow width\n", 24, {0, 0, 2, 0}},
+           {"the last line has no newline at all and is long enough to be cut in "
+            "two", 16, {0, 0, 0, 0}},
+       },
+       {7, 50}, {7, 50}, {0, 30}, {4, 60}, 0, "273 - ?\n"},
+      {{
+           {"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi "
+            "omicron\n", 16, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"short one joins the next\n", 16, {0, 0, 0, 0}},
+           {"Averyveryverylongwordwithoutanyblankthatislongerthanthe"
+            "wrapwidthofthewindow and a tail\n", 16, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"\n", 16, {0, 0, 0, 0}},
+           {"Note: an indented paragraph with a label whose continuation lines go "
+            "further in at the narrow width\n", 24, {0, 0, 2, 0}},
+           {"the last line has no newline at all and is long enough to be cut in "
+            "two", 16, {0, 0, 0, 0}},
+       },
+       {6, 50}, {6, 50}, {0, 30}, {3, 60}, 2, "273 - ?\n463 - ?\n"},
+  };
+  TextLine* node = make_editor(original);
+  TextLine* indented = line_at(node, 7);
+  indented->kind |= LINE_KIND_INDENTED;
+  indented->attributes[4] = 2;
+  set_block(node, 0, 30, 4, 60);
+  run(node, {WINDOW_NOTHING}, 7, 50);
+  TextWindow* w = window_of(node);
+  const std::function<void()> steps[] = {
+      [] {},
+      [&] { run(node, {KEY_ALT_W}); },  // on: the window's width, 57
+      [&] { run(node, {KEY_ALT_W}); },  // off: 250
+      [&] {
+        w->flags |= WINDOW_WORD_WRAP;
+        w->wrap_width = 20;
+        run(node, {WINDOW_REFORMAT});
+      },
+      [&] {
+        w->wrap_width = 35;
+        run(node, {WINDOW_REFORMAT});
+      },
+      [&] { run(node, {UNDO_STEP}); },
+      [&] { run(node, {UNDO_STEP, UNDO_STEP, UNDO_STEP}); },
+      [&] { run(node, {REDO_STEP, REDO_STEP}); },
+  };
+  static_assert(std::size(steps) == std::size(wanted));
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    steps[i]();
+    EXPECT_EQ(wrap_state(node), wanted[i]);
+  }
 }
 
 // ---- The judge ---------------------------------------------------------------------------------

@@ -176,6 +176,35 @@ TEST_F(TextFileTest, APartlyLoadedFileWithItsHeadDeletedSavesTheRest) {
   EXPECT_FALSE(is_unread_placeholder(g_lists.current.first));
 }
 
+// Edits on both sides of the unread middle of a file loaded in part while the rest is read in
+// slices: undone whole the buffer saves as the file was, redone whole as it was edited.
+TEST_F(TextFileTest, EditsAroundTheUnreadRestUndoAndRedo) {
+  const std::string bytes = nc_program(4000, "\r\n");
+  write_file_bytes(at("prog.nc"), bytes);
+  TextLine* node = open(at("prog.nc"));
+  // Paging up from the tail and down from the head walks into the unread middle: it is read.
+  std::vector<EventCode> script = {'a', KEY_CTRL_PGDN, 'b', KEY_ENTER};
+  script.insert(script.end(), 60, KEY_PGUP);
+  script = script + std::vector<EventCode>{'c', KEY_CTRL_PGUP, KEY_DOWN, 'd', KEY_BACKSPACE,
+                                           KEY_BACKSPACE};
+  script.insert(script.end(), 60, KEY_PGDN);
+  script = script + std::vector<EventCode>{'e', KEY_CTRL_PGDN, KEY_UP, 'f'};
+  run(node, script);
+  const int steps = undo_steps_available();
+  ASSERT_GE(steps, 7);
+  ASSERT_EQ(save(node), 0) << last_save_error();
+  const std::string edited = read_file_bytes(at("prog.nc"));
+  ASSERT_NE(edited, bytes);
+  // Undone whole, the buffer saves as the file was: nothing of the rest was lost or doubled.
+  run(node, std::vector<EventCode>(static_cast<size_t>(steps), UNDO_STEP));
+  EXPECT_EQ(undo_steps_available(), 0);
+  ASSERT_EQ(save(node), 0) << last_save_error();
+  EXPECT_TRUE(read_file_bytes(at("prog.nc")) == bytes);
+  run(node, std::vector<EventCode>(static_cast<size_t>(steps), REDO_STEP));
+  ASSERT_EQ(save(node), 0) << last_save_error();
+  EXPECT_TRUE(read_file_bytes(at("prog.nc")) == edited);
+}
+
 TEST_F(TextFileTest, AFailedSaveChangesNothing) {
   const std::string old_bytes = nc_program(2000, "\r\n");  // loaded in part
   write_file_bytes(at("prog.nc"), old_bytes);
