@@ -86,7 +86,10 @@ constexpr int FILTER_ROW_HIDDEN = 6;
 constexpr int FILTER_ROW_MARKED = 7;
 static_assert(FORM_CHANGE_LAYER_FIELDS == CHANGE_ROW_OPERATION + 1);
 static_assert(FORM_CHANGE_FILTER_FIELDS == FILTER_ROW_MARKED + 1);
-constexpr int CHOICE_WIDTH = 24;
+// Past the widest label of the 40-column forms 20 cells are left: a list value, its mark and
+// the blank after it fit there, and the longest list text ("Contour Outside") and a size in
+// degrees ("180.0000 degrees") show whole; a longer layer name is cut there.
+constexpr int CHOICE_WIDTH = 16;
 
 // The item types the filter offers; points only where drill points can be changed.
 const char* const TYPE_NAMES[] = {"Polyline", "Slot",    "Rectangle", "Round rect", "Circle",
@@ -137,7 +140,7 @@ EventCode edit_change_layer(uint8_t* layer) {
 
 void show_change_layer(uint8_t layer) {
   if (layer == CHANGE_BYTE_UNCHANGED) show_text_value(KEEP_TEXT, CHOICE_WIDTH);
-  else show_layer_name_field(layer);
+  else show_layer_name_field(layer, CHOICE_WIDTH);
 }
 
 EventCode edit_change_operation() {
@@ -463,6 +466,8 @@ bool run_tool_change_dialog(int option) {
     default: break;
   }
   s.tool_dialog_is_area = form == MSG_FORM_CHANGE_FINISHING || form == MSG_FORM_CHANGE_ROUGHING ? 1 : 0;
+  // The values start past the widest label ("Hidden layers too?" is longer than the first).
+  g_field.next_label_width = widest_form_label(form) + 1;
   const bool accepted = run_dialog(form, form == MSG_FORM_CHANGE_CENTERLINE || form == MSG_FORM_CHANGE_ALL_TOOLS
                                              ? change_tool_field
                                              : change_rough_tool_field) == 1;
@@ -620,6 +625,7 @@ int change_items_command(int option) {
       break;
     case CHANGE_OP_AND_LAYER:
       m.hide_second_pass = 1;  // the type list offers points here
+      g_field.next_label_width = widest_form_label(MSG_FORM_CHANGE_FILTER) + 1;
       accepted = run_dialog(MSG_FORM_CHANGE_FILTER, change_filter_field) == 1;
       if (accepted) changed = apply_op_dialog();
       break;

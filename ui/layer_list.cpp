@@ -33,7 +33,6 @@ constexpr uint32_t LAYER_WINDOW_FLAGS = 0x404833;
 constexpr uint16_t LAYER_WINDOW_OPTIONS = 0x10A;
 constexpr uint32_t LAYER_LIST_OPTIONS = 0x20001212;
 constexpr uint32_t TOP_FLAG_BITS = 0xC0000000u;
-constexpr int LAYER_FIELD_WIDTH = 26;
 constexpr int LAYER_FIELD_CLICK_CELLS = 9;
 constexpr int STYLE_AREA = 2;
 constexpr uint8_t REDRAW_CLOSES_LIST = 'P';
@@ -274,7 +273,7 @@ EventCode layer_list_filter() {
 
 // ---- The layer field of dialog forms -----------------------------------------------------------
 
-void show_layer_name_field(int layer) {
+void show_layer_name_field(int layer, int width) {
   char text[300];
   if (layer == LAYER_NONE) {
     std::snprintf(text, sizeof text, "none");
@@ -287,7 +286,7 @@ void show_layer_name_field(int layer) {
     else
       std::snprintf(text, sizeof text, "%s", name.c_str());
   }
-  show_field_text(text, LAYER_FIELD_WIDTH);
+  show_field_text(text, width);
 }
 
 EventCode edit_layer_field(uint8_t* record) {

@@ -45,8 +45,10 @@ TextLine* pick_layer();
 // The list shows the caller's on/off array, which holds the states as the user left them
 // afterwards; the layers' own states are back when it returns.
 TextLine* pick_layer_with_flags(uint8_t flags[256]);
-// The layer's name, or its number when it has none, in the current dialog field.
-void show_layer_name_field(int layer);
+// The layer's name, or its number when it has none, in the current dialog field, `width`
+// cells and the pick-list mark after them.
+constexpr int LAYER_FIELD_WIDTH = 26;
+void show_layer_name_field(int layer, int width = LAYER_FIELD_WIDTH);
 // The dialog field of a layer number in the record's byte LAYER_FIELD_OFFSET: digits edit it
 // (244-254 and numbers over 255 refused, the value kept), Enter or a click picks from the list.
 EventCode edit_layer_field(uint8_t* record);

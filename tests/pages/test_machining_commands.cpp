@@ -354,4 +354,76 @@ TEST_F(MachiningCommandsTest, TheFileMenuFeedEntryGivesThePickedFeedToTheItems) 
   EXPECT_EQ(item_count(), 2);
 }
 
+// The change forms show every label whole left of the values and every value, the pick-list
+// mark of the list rows included, inside the frame: the longest texts the lists offer and a
+// chosen layer as well.
+TEST_F(MachiningCommandsTest, TheChangeFormsShowEveryLabelClearOfItsValueInsideTheFrame) {
+  using Rows = std::vector<LabelledValue>;
+  const Rows filters = {{"Item type:", "(all)"},        {"Tool number now:", ""},
+                        {"From layer:", "(unchanged)"}, {"To layer:", "(unchanged)"},
+                        {"Hidden layers too?", "No"},   {"Marked items only?", "No"}};
+  const Rows tools = {{"Tool number:", ""},   {"Tool shape:", "Flat end mill"}, {"Size:", ""},
+                      {"Tip diameter:", ""},  {"Z at surface:", ""},            {"Rapid height:", ""},
+                      {"Cutting width:", ""}, {"Cutting depth:", ""},           {"Step-down:", ""},
+                      {"Feed:", ""},          {"Plunge feed:", ""},             {"Spindle speed:", ""}};
+  auto with = [](Rows rows, const Rows& more) {
+    rows.insert(rows.end(), more.begin(), more.end());
+    return rows;
+  };
+  struct Case {
+    int option;
+    int row;            // the row typed into
+    const char* typed;  // a list's longest text, or layer 3 taken with Enter
+    Rows rows;
+    std::vector<int> list_rows;  // rows whose value ends in the pick-list mark
+  };
+  // The pick-list mark: glyph 25.
+  constexpr char PICK_MARK = '\x19';
+  const Rows op_rows = {{"New layer:", "(unchanged)"}, {"Operation:", "Contour Outside"}};
+  const Rows area = {{"Ramp angle:", ""}, {"Stepover:", ""}, {"First stepover:", ""},
+                     {"Cut direction:", ""}};
+  const Rows second = {{"Second pass feed:", ""}, {"Second pass speed:", ""},
+                       {"Second pass depth:", ""}};
+  // Layer 3 in "From layer:"; the cursor then stands on "To layer:", whose value is not read.
+  const Rows layer_rows = {{"From layer:", "3"}, {"To layer:", ""}, filters[4], filters[5]};
+  const Case cases[] = {
+      {CHANGE_OP_AND_LAYER_MARKED, 2, "o", op_rows, {1, 2}},
+      {CHANGE_OP_AND_LAYER, 2, "o", with(op_rows, {filters[0], filters[2], filters[3], filters[4], filters[5]}),
+       {1, 2, 3, 4, 5, 6, 7}},
+      {CHANGE_OP_AND_LAYER, 4, "3\r", with({op_rows[0], {"Operation:", "(unchanged)"}}, layer_rows),
+       {1, 2, 3, 4, 6, 7}},
+      {CHANGE_ROUGHING_TOOL, 2, "f", with(with(tools, area), with({{"Finish allowance:", ""}}, filters)),
+       {2, 17, 20, 22, 23, 24, 25}},
+      {CHANGE_ROUGHING_TOOL, 22, "3\r", layer_rows, {22, 24, 25}},
+      {CHANGE_FINISHING_TOOL, 2, "f", with(with(tools, area), filters), {2, 17, 20, 22, 23, 24, 25}},
+      {CHANGE_CENTERLINE_TOOL, 2, "f", with(with(tools, second), filters), {2, 18, 20, 21, 22, 23}},
+      {CHANGE_BOTH_TOOLS, 2, "f", with(tools, filters), {2, 18, 20, 21, 22, 23}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.option) + " " + c.typed);
+    FormLook look;
+    g_field.initial_field = c.row;
+    const std::string typed = c.typed;
+    if (typed.back() == '\r') {
+      type(typed.substr(0, typed.size() - 1));
+      press(VK_RETURN);
+    } else {
+      type(typed);
+    }
+    when(form_waits, [this, &look] {
+      look_at_form(&look);
+      headless_inject_keystroke(VK_ESCAPE, 0);
+    });
+    EXPECT_EQ(change_items_command(c.option), 0);
+    ASSERT_GT(look.rows, 0);
+    expect_labels_left_of_values(look, c.rows);
+    for (int r : c.list_rows) {
+      ASSERT_LT(static_cast<size_t>(r), look.values.size());
+      EXPECT_NE(look.values[static_cast<size_t>(r)].find(PICK_MARK), std::string::npos)
+          << "row " << r << " [" << look.values[static_cast<size_t>(r)] << "]";
+    }
+    EXPECT_EQ(cam_of(first_).operation, CAM_OP_SPIRAL_POCKET);
+  }
+}
+
 }  // namespace
