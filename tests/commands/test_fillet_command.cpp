@@ -448,8 +448,8 @@ TEST_F(FilletItems, ASymmetricPolylinesLineOfSymmetryIsNoPick) {
 // cancel or a refusal leaves it exactly as it was (same items, order and bytes, nothing more in
 // the undo store); a kept fillet is one undo step that gives the originals back in their places
 // with their IDs, and a redo brings the fillet back as it was kept; the new arc is active, so a
-// redraw of the page shows it. Over two lines, and over a
-// line and an arc; an unrelated item stands between the two picked ones.
+// redraw of the page shows it. Over two lines, and over a line and an arc; an unrelated item
+// stands between the two picked ones.
 namespace ways_out {
 
 enum class Way {
