@@ -287,6 +287,8 @@ int finish_two_item_fillet(int made, bool zero_radius) {
     if (new_geometry_block("", arc, 1, layer, GEOMETRY_KIND_DRAWING_AID) != 0) return -1;
     DrawingItem* fillet = g_lists.current.last;
     set_item_type(fillet, ITEM_POLYLINE);
+    // Active like every item the user makes, so that a redraw of the page shows it.
+    set_item_flags(fillet, ITEM_FLAG_SELECTED);
     set_item_id(fillet, ++g_job_settings.item_id_counter);
     item_bounding_boxes(fillet);
     if (s.modify_originals) {

@@ -2,6 +2,8 @@
 // by value, by dragging and by a radius typed during the drag; a fillet taken out again by a
 // radius of 0. Each is one undo step. FILLET INDEPENDENT ITEMS between two separate items.
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "command_panel_fixture.h"
@@ -13,6 +15,7 @@
 #include "editor/view.h"
 #include "platform/canvas.h"
 #include "editor/undo_store.h"
+#include "screen/event_queue.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -440,6 +443,229 @@ TEST_F(FilletItems, ASymmetricPolylinesLineOfSymmetryIsNoPick) {
 }
 
 }  // namespace
+
+// Every way out of a fillet between two items leaves the drawing as the user expects: a
+// cancel or a refusal leaves it exactly as it was (same items, order and bytes, nothing more in
+// the undo store); a kept fillet is one undo step that gives the originals back in their places
+// with their IDs, and a redo brings the fillet back as it was kept; the new arc is active, so a
+// redraw of the page shows it. Over two lines, and over a line and an arc; an unrelated item
+// stands between the two picked ones.
+namespace ways_out {
+
+enum class Way {
+  KEPT_BY_VALUE,
+  KEPT_BY_CLICK,
+  ESC,
+  RIGHT_BUTTON,
+  WINDOW_CLOSED,
+  REFUSED,
+  UNDONE,
+  REDONE,
+  CORNER_REDONE,  // radius 0 by value: the free ends meet, no new item
+};
+
+// The drawing as stored: each item's ID and bytes, in list order; the drawn marks aside.
+using Snapshot = std::vector<std::pair<int32_t, std::vector<uint8_t>>>;
+
+Snapshot snapshot() {
+  Snapshot s;
+  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+    std::vector<uint8_t> out(ITEM_HEADER_SIZE);
+    write_item_header(item, out.data());
+    if (GeometryBlock* block = item_block(item)) {
+      LinkRecord* r = item_nodes(item);
+      std::vector<uint8_t> flags;
+      for (int32_t i = 0; i <= item_link_count(item); ++i) {
+        flags.push_back(r[i].link_flags);
+        r[i].link_flags &= static_cast<uint8_t>(~LINK_DRAWN);
+      }
+      const size_t at = out.size();
+      out.resize(at + geometry_block_stored_size(block->cam_kind, block->link_count));
+      write_geometry_block(block, out.data() + at);
+      for (int32_t i = 0; i <= item_link_count(item); ++i) r[i].link_flags = flags[i];
+    }
+    s.emplace_back(item_id(item), out);
+  }
+  return s;
+}
+
+std::vector<int32_t> ids_of(const Snapshot& s) {
+  std::vector<int32_t> ids;
+  for (const auto& entry : s) ids.push_back(entry.first);
+  return ids;
+}
+
+class FilletWaysOut : public FilletItems {
+ protected:
+  // Two lines that would meet at the origin, or a line and an arc that do not meet; a small
+  // square far off stands between them in the list.
+  void build(bool with_arc) {
+    free_list(g_lists.current.first);
+    g_lists.current = LineList{};
+    if (with_arc) {
+      first_ = with_id(add_polyline({{0, 0}, {10, 0}}));
+      with_id(add_polyline({{-30, -30}, {-28, -30}, {-28, -28}, {-30, -30}}));
+      second_ = with_id(add_polyline({{12, 5}, {15, 2}}));
+      LinkRecord* arc = item_nodes(second_);
+      arc[0].code = 3.0f;
+      arc[0].centre = {15, 5};
+      arc_angles_from_points(arc);
+      item_bounding_boxes(second_);
+      const float a = 3.14159265f * 1.42f;
+      first_pick_ = {9, 0};
+      second_pick_ = {15 + 3 * std::cos(a), 5 + 3 * std::sin(a)};
+      drag_to_ = {10.5f, 1.0f};
+      too_large_ = 0.0f;  // a line and a circle take a fillet of every radius
+    } else {
+      first_ = with_id(add_polyline({{0, 10}, {0, 2}}));
+      with_id(add_polyline({{-30, -30}, {-28, -30}, {-28, -28}, {-30, -30}}));
+      second_ = with_id(add_polyline({{3, 0}, {10, 0}}));
+      first_pick_ = {0, 6};
+      second_pick_ = {6, 0};
+      drag_to_ = {1.0f, 1.0f};
+      too_large_ = 40.0f;
+    }
+  }
+
+  // Picks both items and, by dragging, moves the pointer so that the arc follows it.
+  void pick_and_drag() {
+    pick_both(first_pick_, second_pick_);
+    move_on({(first_pick_.x + drag_to_.x) / 2, (first_pick_.y + drag_to_.y) / 2});
+    move_on(drag_to_);
+  }
+
+  // Runs the panel with the way out queued; true when the fillet was kept.
+  bool take(Way way) {
+    g_fillet.by_value = false;
+    g_edit.node.fillet_radius = 2.0f;
+    switch (way) {
+      case Way::KEPT_BY_VALUE:
+      case Way::UNDONE:
+      case Way::REDONE:
+        g_fillet.by_value = true;
+        pick_both(first_pick_, second_pick_);
+        break;
+      case Way::CORNER_REDONE:
+        g_fillet.by_value = true;
+        g_edit.node.fillet_radius = 0.0f;
+        pick_both(first_pick_, second_pick_);
+        break;
+      case Way::KEPT_BY_CLICK:
+        pick_and_drag();
+        click_on(drag_to_);
+        break;
+      case Way::ESC:
+        pick_and_drag();
+        typist_key(VK_ESCAPE);
+        break;
+      case Way::RIGHT_BUTTON: {
+        pick_and_drag();
+        int x = 0;
+        int y = 0;
+        pixel_of(drag_to_, &x, &y);
+        // The right button takes the whole temporary polyline along; Esc puts it back, a
+        // second Esc cancels.
+        typist_click(x, y, WINDOW_BUTTON_RIGHT);
+        move_on({drag_to_.x + 1, drag_to_.y + 1});
+        typist_key(VK_ESCAPE);
+        break;
+      }
+      case Way::WINDOW_CLOSED:
+        pick_and_drag();
+        g_typist.steps.push_back([] { headless_inject_close(); });
+        break;
+      case Way::REFUSED:
+        g_fillet.by_value = true;
+        // Two lines too near for the radius; the line picked twice when an arc takes any.
+        g_edit.node.fillet_radius = too_large_ > 0.0f ? too_large_ : 2.0f;
+        pick_both(first_pick_, too_large_ > 0.0f ? second_pick_ : first_pick_);
+        typist_key(VK_RETURN);  // the message
+        break;
+    }
+    typist_key(VK_ESCAPE);
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(fillet_command(), 0);
+    return way == Way::KEPT_BY_VALUE || way == Way::KEPT_BY_CLICK || way == Way::UNDONE ||
+           way == Way::REDONE || way == Way::CORNER_REDONE;
+  }
+
+  DrawingItem* first_ = nullptr;
+  DrawingItem* second_ = nullptr;
+  PointF first_pick_{};
+  PointF second_pick_{};
+  PointF drag_to_{};
+  float too_large_ = 0.0f;  // 0: no radius is too large
+};
+
+TEST_F(FilletWaysOut, EachWayOutLeavesTheDrawingAsExpected) {
+  struct Case {
+    const char* name;
+    Way way;
+  };
+  const Case cases[] = {
+      {"kept by value", Way::KEPT_BY_VALUE},
+      {"kept by a click", Way::KEPT_BY_CLICK},
+      {"Esc", Way::ESC},
+      {"the right button, then Esc", Way::RIGHT_BUTTON},
+      {"the window closed", Way::WINDOW_CLOSED},
+      {"refused", Way::REFUSED},
+      {"undone", Way::UNDONE},
+      {"redone", Way::REDONE},
+      {"a corner undone and redone", Way::CORNER_REDONE},
+  };
+  for (const bool with_arc : {false, true}) {
+    for (const Case& c : cases) {
+      // This line and arc do not meet: they have no corner.
+      if (with_arc && c.way == Way::CORNER_REDONE) continue;
+      SCOPED_TRACE(std::string(with_arc ? "a line and an arc, " : "two lines, ") + c.name);
+      undo_clear();
+      reset_edit_session();
+      g_fillet_items = FilletItemsState{};
+      g_fillet_items.independent = true;
+      build(with_arc);
+      // A closed window stays asked to quit; the next case starts with a window again.
+      start_typist();
+      while (poll_input_code(0) != 0) {
+      }
+      g_events.quit_requested = false;
+      g_message_box.last_text.clear();
+      const Snapshot before = snapshot();
+      const bool kept = take(c.way);
+      EXPECT_EQ(first_original(), nullptr) << "no original left over";
+      const Snapshot after = snapshot();
+      if (!kept) {
+        if (c.way == Way::REFUSED) {
+          EXPECT_FALSE(g_message_box.last_text.empty()) << "told why";
+        }
+        EXPECT_TRUE(after == before) << "the drawing as it was";
+        EXPECT_EQ(g_undo.step_count, 0) << "no empty undo step";
+        continue;
+      }
+      const size_t made = c.way == Way::CORNER_REDONE ? 0 : 1;
+      ASSERT_EQ(after.size(), before.size() + made) << "the arc is the one new item";
+      std::vector<int32_t> ids_after = ids_of(after);
+      ids_after.resize(before.size());
+      EXPECT_EQ(ids_after, ids_of(before)) << "the picked items stay in their places, IDs kept";
+      EXPECT_NE(after[0].second, before[0].second) << "the first item was trimmed";
+      EXPECT_EQ(after[1].second, before[1].second) << "the item between is untouched";
+      EXPECT_NE(after[2].second, before[2].second) << "the second item was trimmed";
+      if (made != 0) {
+        EXPECT_TRUE(item_is_shown(nth(3))) << "the new arc is active: a redraw shows it";
+      }
+      if (c.way == Way::KEPT_BY_VALUE || c.way == Way::KEPT_BY_CLICK) continue;
+      undo_command();
+      EXPECT_TRUE(snapshot() == before) << "one undo gives the originals back in their places";
+      EXPECT_EQ(g_undo.current, nullptr) << "the fillet was one step";
+      if (c.way == Way::UNDONE) continue;
+      redo_command();
+      EXPECT_TRUE(snapshot() == after) << "the redo brings the fillet back as it was kept";
+      EXPECT_EQ(g_undo.redo, nullptr);
+    }
+  }
+}
+
+}  // namespace ways_out
+
 
 namespace {
 
