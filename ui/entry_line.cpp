@@ -36,6 +36,8 @@ constexpr uint32_t ENTRY_TITLED_FLAGS = 0x31;
 constexpr uint16_t ENTRY_COLOUR_BASE = 90;
 constexpr int ENTRY_WRAP_EXTRA = 16;
 constexpr int SELECT_ALL_BOX = 2048;
+// The rows of pixels below the field's row that the select-all box draws on (tall cells: 2).
+constexpr int SELECT_ALL_BOX_BELOW = 2;
 constexpr int SHAPE_I_BEAM = 5;
 constexpr int TEXT_SHAPES[] = {5, 30, 73};
 constexpr EventCode KEY_SPACE = ' ';
@@ -421,11 +423,14 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   TextWindow* w = g_windows.active;
   const CellMetrics cells = g_display.current;
 
-  // The strip under the field comes back when the entry closes.
+  // The strip under the field comes back when the entry closes. The select-all box's edges
+  // lie a pixel above the field's row and on the first pixels of the row below: the strip holds
+  // those too, so the rows round the field are left as they were.
   CanvasSaveUnder under;
   if (g_text.screen.target != nullptr)
-    canvas_save_under(g_text.screen, {w->pixel_left - cells.cell_width, w->pixel_top,
-                                      w->pixel_right + 2 * cells.cell_width, w->pixel_bottom},
+    canvas_save_under(g_text.screen, {w->pixel_left - cells.cell_width, w->pixel_top - 1,
+                                      w->pixel_right + 2 * cells.cell_width,
+                                      w->pixel_bottom + SELECT_ALL_BOX_BELOW},
                       &under);
   if ((flags & FIELD_SELECT_ALL) != 0) {
     draw_box(SELECT_ALL_BOX, row, column, 1, shown + 1, 0);

@@ -15,6 +15,7 @@
 #include "pages/feed_rate_list.h"
 #include "pages/job_commands.h"
 #include "records/job_settings.h"
+#include "screen/caret.h"
 #include "store/store_host.h"
 #include "tests/cam/cam_item_builder.h"
 #include "tests/editor/drawing_window.h"
@@ -422,6 +423,35 @@ TEST_F(MachiningCommandsTest, TheChangeFormsShowEveryLabelClearOfItsValueInsideT
       EXPECT_NE(look.values[static_cast<size_t>(r)].find(PICK_MARK), std::string::npos)
           << "row " << r << " [" << look.values[static_cast<size_t>(r)] << "]";
     }
+    EXPECT_EQ(cam_of(first_).operation, CAM_OP_SPIRAL_POCKET);
+  }
+}
+
+// Walking the change forms with Down, a layer typed and taken with Enter, then Up to the
+// buttons leaves every row plain: neither the caret block nor the typed value's entry box
+// stays on a row the cursor left.
+TEST_F(MachiningCommandsTest, TheChangeFormsLeaveNoCaretOrEntryBoxOnTheRowsTheCursorLeft) {
+  // A program that has run a while: the caret block shows as soon as a field waits.
+  headless_advance_clock(1000);
+  for (const int option : {CHANGE_OP_AND_LAYER_MARKED, CHANGE_OP_AND_LAYER}) {
+    SCOPED_TRACE(option);
+    FormLook look;
+    g_field.initial_field = 2;
+    press(VK_DOWN);
+    press(VK_DOWN);
+    type("3");
+    press(VK_RETURN);
+    for (int k = 0; k < 8; ++k) press(VK_UP);
+    // Looked at with the buttons' caret hidden: its shown block is a pixel taller than its row.
+    when(form_waits, [this, &look] {
+      hide_caret();
+      look_at_form(&look);
+      headless_inject_keystroke(VK_ESCAPE, 0);
+    });
+    EXPECT_EQ(change_items_command(option), 0);
+    ASSERT_GT(look.rows, 0);
+    EXPECT_EQ(look.cursor_row, 0);
+    expect_rows_left_plain(look);
     EXPECT_EQ(cam_of(first_).operation, CAM_OP_SPIRAL_POCKET);
   }
 }

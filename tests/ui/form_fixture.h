@@ -122,10 +122,11 @@ class FormTest : public WindowTest {
     look->status = cell_row_text(screen(), *interface_face(medium.face_index),
                                  medium.last_row - 1, 0, medium.last_column + 1);
   }
-  // The rows from the first field to the one above the cursor show their values on the
-  // background of their labels: no caret or edit colour stays on a row the cursor left.
+  // Every field row but the cursor's shows its value on the background of its label: no caret
+  // or edit colour stays on a row the cursor left, whichever way it went.
   static void expect_rows_left_plain(const FormLook& look) {
-    for (int r = 1; r < look.cursor_row && r < look.rows; ++r) {
+    for (int r = 1; r < look.rows; ++r) {
+      if (r == look.cursor_row) continue;
       const size_t i = static_cast<size_t>(r);
       EXPECT_EQ(look.value_background[i], look.label_background[i])
           << "row " << r << ": " << look.left_of_values[i];

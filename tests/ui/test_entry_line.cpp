@@ -176,11 +176,15 @@ TEST_F(EntryLineTest, EditingKeysWorkInsideTheLine) {
   EXPECT_STREQ(buffer_, "bcX");
 }
 
+// Also with the select-all box, whose edges reach into the rows above and below the field.
 TEST_F(EntryLineTest, TheScreenUnderTheFieldComesBack) {
-  const std::vector<uint32_t> before = window_surface()->pixels;
-  typed("text", "more", 0);
-  hide_pointer();
-  EXPECT_EQ(window_surface()->pixels, before);
+  for (const uint32_t flags : {0u, static_cast<uint32_t>(FIELD_SELECT_ALL)}) {
+    SCOPED_TRACE(flags);
+    const std::vector<uint32_t> before = window_surface()->pixels;
+    typed("text", "more", flags);
+    hide_pointer();
+    EXPECT_TRUE(window_surface()->pixels == before);
+  }
 }
 
 }  // namespace
