@@ -29,29 +29,12 @@ constexpr int16_t SESSION_ORDER_BASE = 10000;
 
 LineList& originals() { return g_lists.slots[LIST_SLOT_EDIT_ORIGINALS]; }
 
-// Unlinks a node from a list given by its ends.
-void unlink_from(LineList& list, TextLine* node) {
-  if (node->prev != nullptr) node->prev->next = node->next;
-  else list.first = node->next;
-  if (node->next != nullptr) node->next->prev = node->prev;
-  else list.last = node->prev;
-  node->prev = node->next = nullptr;
-}
-
-void append_to(LineList& list, TextLine* node) {
-  node->prev = list.last;
-  node->next = nullptr;
-  if (list.last != nullptr) list.last->next = node;
-  else list.first = node;
-  list.last = node;
-}
-
 // Unlinks an item from the drawing (the current list), keeping the window's lines valid.
 void unlink_from_drawing(DrawingItem* item) {
   if (g_lists.cursor_line == item) g_lists.cursor_line = item->next != nullptr ? item->next : item->prev;
   if (g_lists.block_start == item) g_lists.block_start = nullptr;
   if (g_lists.block_end == item) g_lists.block_end = nullptr;
-  unlink_from(g_lists.current, item);
+  unlink_node(g_lists.current, item);
 }
 
 // Takes an item of the drawing into the originals.
@@ -61,16 +44,7 @@ void take_original(DrawingItem* item) {
   if (originals().first == nullptr) g_edit.original_places.clear();
   g_edit.original_places.push_back({item, item->prev});
   unlink_from_drawing(item);
-  append_to(originals(), item);
-}
-
-void insert_after(LineList& list, TextLine* after, TextLine* node) {
-  node->prev = after;
-  node->next = after != nullptr ? after->next : list.first;
-  if (node->next != nullptr) node->next->prev = node;
-  else list.last = node;
-  if (after != nullptr) after->next = node;
-  else list.first = node;
+  append_node(originals(), item);
 }
 
 // Puts the originals back into the drawing. Taken out one after another, each went out from
@@ -79,7 +53,7 @@ void insert_after(LineList& list, TextLine* after, TextLine* node) {
 void put_originals_back() {
   std::vector<DrawingItem*> back;
   while (DrawingItem* original = originals().first) {
-    unlink_from(originals(), original);
+    unlink_node(originals(), original);
     back.push_back(original);
   }
   // The item each original went out behind; a kept duplicate has none.
@@ -92,13 +66,13 @@ void put_originals_back() {
     const auto place = behind.find(back[k]);
     if (place == behind.end() || (place->second != nullptr && live.count(place->second) == 0))
       continue;
-    insert_after(g_lists.current, const_cast<DrawingItem*>(place->second), back[k]);
+    insert_node_after(g_lists.current, const_cast<DrawingItem*>(place->second), back[k]);
     live.insert(back[k]);
     placed[k] = true;
   }
   for (size_t k = 0; k < back.size(); ++k) {
     DrawingItem* original = back[k];
-    if (!placed[k]) append_to(g_lists.current, original);
+    if (!placed[k]) append_node(g_lists.current, original);
     draw_item_in_colour(original, item_layer(original));
     if ((item_flags(original) & ITEM_FLAG_MARKED) != 0) draw_item_in_colour(original, COLOUR_MARKED);
   }
@@ -168,7 +142,7 @@ void edit_commit(int mode) {
   for (DrawingItem* copy = g_edit.working_set; copy != nullptr; copy = copy->next)
     set_item_id(copy, ++g_job_settings.item_id_counter);
   while (DrawingItem* original = originals().first) {
-    unlink_from(originals(), original);
+    unlink_node(originals(), original);
     set_item_flags(original, ITEM_FLAG_SELECTED);
     clear_item_node_marks(original, 0);
     DrawingItem* before = g_edit.working_set != nullptr ? g_edit.working_set->prev
@@ -219,7 +193,7 @@ void edit_cancel() {
       TextLine* empty = u.current;
       TextLine* before = empty->prev;
       while (before != nullptr && !is_undo_record(before)) before = before->prev;
-      unlink_from(store, empty);
+      unlink_node(store, empty);
       free_list(empty);
       u.current = before;
       --u.step_count;
@@ -266,8 +240,8 @@ void keep_original(DrawingItem* item) {
   if (copy_item_with_extra_links(item, 0) != 0) return;
   if (originals().first == nullptr) g_edit.original_places.clear();
   DrawingItem* copy = g_lists.current.last;
-  unlink_from(g_lists.current, copy);
-  append_to(originals(), copy);
+  unlink_node(g_lists.current, copy);
+  append_node(originals(), copy);
 }
 
 void discard_originals() {

@@ -64,25 +64,6 @@ std::string with_word(const char* text, const char* word, const char* two_letter
 
 // ---- raw list surgery (the store is not the current list while the drawing is) ----
 
-void unlink_node(LineList& list, TextLine* node) {
-  if (node->prev != nullptr) node->prev->next = node->next;
-  else list.first = node->next;
-  if (node->next != nullptr) node->next->prev = node->prev;
-  else list.last = node->prev;
-  node->prev = node->next = nullptr;
-}
-
-void insert_after(LineList& list, TextLine* after, TextLine* node) {
-  node->prev = after;
-  node->next = after != nullptr ? after->next : list.first;
-  if (node->next != nullptr) node->next->prev = node;
-  else list.last = node;
-  if (after != nullptr) after->next = node;
-  else list.first = node;
-}
-
-void append_node(LineList& list, TextLine* node) { insert_after(list, list.last, node); }
-
 // Frees one node of the store.
 void free_store_node(TextLine* node) {
   unlink_node(undo_list(), node);
@@ -95,8 +76,8 @@ void swap_between(LineList& a_list, TextLine* a, LineList& b_list, TextLine* b) 
   TextLine* b_prev = b->prev;
   unlink_node(a_list, a);
   unlink_node(b_list, b);
-  insert_after(a_list, a_prev, b);
-  insert_after(b_list, b_prev, a);
+  insert_node_after(a_list, a_prev, b);
+  insert_node_after(b_list, b_prev, a);
 }
 
 UndoRecord* record_of(TextLine* node) { return line_extra_as<UndoRecord>(node); }
@@ -177,7 +158,7 @@ void take_out_listed_items(TextLine* record, TextLine* behind) {
     if (g_lists.block_start == item) g_lists.block_start = nullptr;
     if (g_lists.block_end == item) g_lists.block_end = nullptr;
     unlink_node(g_lists.current, item);
-    insert_after(undo_list(), behind, item);
+    insert_node_after(undo_list(), behind, item);
     behind = item;
   }
 }

@@ -58,23 +58,6 @@ const PointF& end_point(const DrawingItem* item) {
   return item_nodes(item)[item_link_count(item)].point;
 }
 
-// Unlinks the line from the current list.
-void unlink_current(TextLine* line) {
-  if (g_lists.current.first == line) g_lists.current.first = line->next;
-  if (g_lists.current.last == line) g_lists.current.last = line->prev;
-  if (line->prev != nullptr) line->prev->next = line->next;
-  if (line->next != nullptr) line->next->prev = line->prev;
-  line->prev = line->next = nullptr;
-}
-
-void append_to(LineList* chain, TextLine* line) {
-  line->prev = chain->last;
-  line->next = nullptr;
-  if (chain->last != nullptr) chain->last->next = line;
-  else chain->first = line;
-  chain->last = line;
-}
-
 // Moves every line of the current list that fails the test into *aside, keeping the order.
 template <typename Keep>
 void move_aside(LineList* aside, Keep keep) {
@@ -82,8 +65,8 @@ void move_aside(LineList* aside, Keep keep) {
   while (line != nullptr) {
     TextLine* next = line->next;
     if (!keep(line)) {
-      unlink_current(line);
-      append_to(aside, line);
+      unlink_node(g_lists.current, line);
+      append_node(*aside, line);
     }
     line = next;
   }
@@ -373,8 +356,8 @@ int batch_join(int flags, int first_layer, int last_layer) {
     if (indexed != nullptr) indexed->remove(g_lists.current.last);
     const int result = join_touching(flags, indexed);
     DrawingItem* done = g_lists.current.last;
-    unlink_current(done);
-    append_to(&finished, done);
+    unlink_node(g_lists.current, done);
+    append_node(finished, done);
     if ((result & JOIN_CLOSED_BIT) != 0) ++closures;
     const int made = result & ~JOIN_CLOSED_BIT;
     joins += made;
@@ -394,7 +377,7 @@ int auto_join_item(DrawingItem* item) {
   if (item == nullptr || !is_polyline(item)) return 0;
   const float tolerance = g_job_settings.units == JOB_UNITS_INCH ? AUTO_JOIN_GAP_INCH
                                                                   : AUTO_JOIN_GAP_MILLIMETRE;
-  unlink_current(item);
+  unlink_node(g_lists.current, item);
   LineList side;
   move_aside(&side, [](const TextLine* line) { return selected_polyline(line); });
   LineList chain;
@@ -430,14 +413,14 @@ int auto_join_item(DrawingItem* item) {
     }
     DrawingItem* next = taken->item;
     q = taken->end == JOIN_SELECT_END ? start_point(next) : end_point(next);
-    unlink_current(next);
-    append_to(&chain, next);
+    unlink_node(g_lists.current, next);
+    append_node(chain, next);
     if (point_distance(&q, &start) < tolerance) {
       closed = true;
       break;
     }
   }
-  append_to(&chain, item);
+  append_node(chain, item);
   if (closed) {
     // The chain is joined on its own, with the loop's gap as the touching gap for the call.
     const LineList outer = g_lists.current;

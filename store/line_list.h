@@ -181,6 +181,13 @@ TextLine* find_line_by_extra_text(const char* text, TextLine* line);
 
 // ---- Moving lines and splicing chains -----------------------------------------------------------
 
+// Raw surgery on a list given by its ends (the current list, a store, a chain set aside):
+// only the links and the ends change; nothing is freed, drawn or renumbered.
+void unlink_node(LineList& list, TextLine* node);
+// Links the node behind `after` (null: at the front).
+void insert_node_after(LineList& list, TextLine* after, TextLine* node);
+void append_node(LineList& list, TextLine* node);
+
 // Moves a line of the current list behind `after` (null: to the front). Returns the line.
 TextLine* move_line_after(TextLine* line, TextLine* after);
 // Unlinks a line from the current list and links it behind `after` in another chain (with after

@@ -38,6 +38,25 @@ TextLine* find_line_by_extra_text(const char* text, TextLine* line) {
   return nullptr;
 }
 
+void unlink_node(LineList& list, TextLine* node) {
+  if (node->prev != nullptr) node->prev->next = node->next;
+  else list.first = node->next;
+  if (node->next != nullptr) node->next->prev = node->prev;
+  else list.last = node->prev;
+  node->prev = node->next = nullptr;
+}
+
+void insert_node_after(LineList& list, TextLine* after, TextLine* node) {
+  node->prev = after;
+  node->next = after != nullptr ? after->next : list.first;
+  if (node->next != nullptr) node->next->prev = node;
+  else list.last = node;
+  if (after != nullptr) after->next = node;
+  else list.first = node;
+}
+
+void append_node(LineList& list, TextLine* node) { insert_node_after(list, list.last, node); }
+
 TextLine* move_line_after(TextLine* line, TextLine* after) {
   if (line == nullptr || line == after) return line;
   if (g_lists.current.first == g_lists.current.last) return line;

@@ -302,23 +302,70 @@ TEST_F(RewrapTest, RewrapsUndoesAndRedoesExactly) {
       "the narrow width\n",
       "the last line has no newline at all and is long enough to be cut in two",
   };
+  // The text as typed, and as it comes back from the undo of everything.
+  const std::vector<WrappedLine> as_typed = {
+      {"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi "
+       "omicron\n", 16, {0, 0, 0, 0}},
+      {"\n", 16, {0, 0, 0, 0}},
+      {"short one ", 16, {0, 0, 0, 0}},
+      {"joins the next\n", 0, {0, 0, 0, 0}},
+      {"Averyveryverylongwordwithoutanyblankthatislongerthanthe"
+       "wrapwidthofthewindow and a tail\n", 16, {0, 0, 0, 0}},
+      {"\n", 16, {0, 0, 0, 0}},
+      {"\n", 16, {0, 0, 0, 0}},
+      {"Note: an indented paragraph with a label whose continuation lines go "
+       "further in at the narrow width\n", 24, {0, 0, 2, 0}},
+      {"the last line has no newline at all and is long enough to be cut in "
+       "two", 16, {0, 0, 0, 0}},
+  };
+  // Unwrapped by Alt+W off: the short lines joined.
+  const std::vector<WrappedLine> unwrapped = {
+      {"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi "
+       "omicron\n", 16, {0, 0, 0, 0}},
+      {"\n", 16, {0, 0, 0, 0}},
+      {"short one joins the next\n", 16, {0, 0, 0, 0}},
+      {"Averyveryverylongwordwithoutanyblankthatislongerthanthe"
+       "wrapwidthofthewindow and a tail\n", 16, {0, 0, 0, 0}},
+      {"\n", 16, {0, 0, 0, 0}},
+      {"\n", 16, {0, 0, 0, 0}},
+      {"Note: an indented paragraph with a label whose continuation lines go "
+       "further in at the narrow width\n", 24, {0, 0, 2, 0}},
+      {"the last line has no newline at all and is long enough to be cut in "
+       "two", 16, {0, 0, 0, 0}},
+  };
+  // Wrapped at 20, and as the undo of the wrap at 35 gives it back.
+  const std::vector<WrappedLine> at_20 = {
+      {"alpha beta gamma ", 16, {0, 0, 0, 0}},
+      {"delta epsilon zeta ", 0, {0, 0, 0, 0}},
+      {"eta theta iota kappa ", 0, {0, 0, 0, 0}},
+      {"lambda mu nu xi ", 0, {0, 0, 0, 0}},
+      {"omicron\n", 0, {0, 0, 0, 0}},
+      {"\n", 16, {0, 0, 0, 0}},
+      {"short one joins the ", 16, {0, 0, 0, 0}},
+      {"next\n", 0, {0, 0, 0, 0}},
+      {"Averyveryverylongwor", 16, {0, 0, 0, 0}},
+      {"dwithoutanyblankthat", 0, {0, 0, 0, 0}},
+      {"islongerthanthewrapw", 0, {0, 0, 0, 0}},
+      {"idthofthewindow and ", 0, {0, 0, 0, 0}},
+      {"a tail\n", 0, {0, 0, 0, 0}},
+      {"\n", 16, {0, 0, 0, 0}},
+      {"\n", 16, {0, 0, 0, 0}},
+      {"Note: an indented ", 24, {0, 0, 2, 0}},
+      {"paragraph ", 8, {0, 0, 8, 0}},
+      {"with a label ", 8, {0, 0, 8, 0}},
+      {"whose ", 8, {0, 0, 8, 0}},
+      {"continuation ", 8, {0, 0, 8, 0}},
+      {"lines go ", 8, {0, 0, 8, 0}},
+      {"further in ", 8, {0, 0, 8, 0}},
+      {"at the ", 8, {0, 0, 8, 0}},
+      {"narrow width\n", 8, {0, 0, 8, 0}},
+      {"the last line has no ", 16, {0, 0, 0, 0}},
+      {"newline at all and ", 0, {0, 0, 0, 0}},
+      {"is long enough to be ", 0, {0, 0, 0, 0}},
+      {"cut in two", 0, {0, 0, 0, 0}},
+  };
   const WrapState wanted[] = {
-      {{
-           {"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi "
-            "omicron\n", 16, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"short one ", 16, {0, 0, 0, 0}},
-           {"joins the next\n", 0, {0, 0, 0, 0}},
-           {"Averyveryverylongwordwithoutanyblankthatislongerthanthe"
-            "wrapwidthofthewindow and a tail\n", 16, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"Note: an indented paragraph with a label whose continuation lines go "
-            "further in at the narrow width\n", 24, {0, 0, 2, 0}},
-           {"the last line has no newline at all and is long enough to be cut in "
-            "two", 16, {0, 0, 0, 0}},
-       },
-       {7, 50}, {7, 50}, {0, 30}, {4, 60}, 0, ""},
+      {as_typed, {7, 50}, {7, 50}, {0, 30}, {4, 60}, 0, ""},
       {{
            {"alpha beta gamma delta epsilon zeta eta theta iota kappa ", 16, {0, 0, 0, 0}},
            {"lambda mu nu xi omicron\n", 0, {0, 0, 0, 0}},
@@ -335,52 +382,8 @@ TEST_F(RewrapTest, RewrapsUndoesAndRedoesExactly) {
            {"be cut in two", 0, {0, 0, 0, 0}},
        },
        {9, 3}, {7, 3}, {0, 30}, {5, 3}, 1, "273 - ?\n"},
-      {{
-           {"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi "
-            "omicron\n", 16, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"short one joins the next\n", 16, {0, 0, 0, 0}},
-           {"Averyveryverylongwordwithoutanyblankthatislongerthanthe"
-            "wrapwidthofthewindow and a tail\n", 16, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"Note: an indented paragraph with a label whose continuation lines go "
-            "further in at the narrow width\n", 24, {0, 0, 2, 0}},
-           {"the last line has no newline at all and is long enough to be cut in "
-            "two", 16, {0, 0, 0, 0}},
-       },
-       {6, 50}, {6, 50}, {0, 30}, {3, 60}, 2, "273 - ?\n"},
-      {{
-           {"alpha beta gamma ", 16, {0, 0, 0, 0}},
-           {"delta epsilon zeta ", 0, {0, 0, 0, 0}},
-           {"eta theta iota kappa ", 0, {0, 0, 0, 0}},
-           {"lambda mu nu xi ", 0, {0, 0, 0, 0}},
-           {"omicron\n", 0, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"short one joins the ", 16, {0, 0, 0, 0}},
-           {"next\n", 0, {0, 0, 0, 0}},
-           {"Averyveryverylongwor", 16, {0, 0, 0, 0}},
-           {"dwithoutanyblankthat", 0, {0, 0, 0, 0}},
-           {"islongerthanthewrapw", 0, {0, 0, 0, 0}},
-           {"idthofthewindow and ", 0, {0, 0, 0, 0}},
-           {"a tail\n", 0, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"Note: an indented ", 24, {0, 0, 2, 0}},
-           {"paragraph ", 8, {0, 0, 8, 0}},
-           {"with a label ", 8, {0, 0, 8, 0}},
-           {"whose ", 8, {0, 0, 8, 0}},
-           {"continuation ", 8, {0, 0, 8, 0}},
-           {"lines go ", 8, {0, 0, 8, 0}},
-           {"further in ", 8, {0, 0, 8, 0}},
-           {"at the ", 8, {0, 0, 8, 0}},
-           {"narrow width\n", 8, {0, 0, 8, 0}},
-           {"the last line has no ", 16, {0, 0, 0, 0}},
-           {"newline at all and ", 0, {0, 0, 0, 0}},
-           {"is long enough to be ", 0, {0, 0, 0, 0}},
-           {"cut in two", 0, {0, 0, 0, 0}},
-       },
-       {19, 3}, {6, 3}, {1, 13}, {11, 0}, 3, "463 - ?\n"},
+      {unwrapped, {6, 50}, {6, 50}, {0, 30}, {3, 60}, 2, "273 - ?\n"},
+      {at_20, {19, 3}, {6, 3}, {1, 13}, {11, 0}, 3, "463 - ?\n"},
       {{
            {"alpha beta gamma delta epsilon zeta ", 16, {0, 0, 0, 0}},
            {"eta theta iota kappa lambda mu nu ", 0, {0, 0, 0, 0}},
@@ -400,68 +403,9 @@ TEST_F(RewrapTest, RewrapsUndoesAndRedoesExactly) {
            {"and is long enough to be cut in two", 0, {0, 0, 0, 0}},
        },
        {11, 17}, {6, 17}, {0, 30}, {6, 25}, 4, "463 - ?\n"},
-      {{
-           {"alpha beta gamma ", 16, {0, 0, 0, 0}},
-           {"delta epsilon zeta ", 0, {0, 0, 0, 0}},
-           {"eta theta iota kappa ", 0, {0, 0, 0, 0}},
-           {"lambda mu nu xi ", 0, {0, 0, 0, 0}},
-           {"omicron\n", 0, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"short one joins the ", 16, {0, 0, 0, 0}},
-           {"next\n", 0, {0, 0, 0, 0}},
-           {"Averyveryverylongwor", 16, {0, 0, 0, 0}},
-           {"dwithoutanyblankthat", 0, {0, 0, 0, 0}},
-           {"islongerthanthewrapw", 0, {0, 0, 0, 0}},
-           {"idthofthewindow and ", 0, {0, 0, 0, 0}},
-           {"a tail\n", 0, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"Note: an indented ", 24, {0, 0, 2, 0}},
-           {"paragraph ", 8, {0, 0, 8, 0}},
-           {"with a label ", 8, {0, 0, 8, 0}},
-           {"whose ", 8, {0, 0, 8, 0}},
-           {"continuation ", 8, {0, 0, 8, 0}},
-           {"lines go ", 8, {0, 0, 8, 0}},
-           {"further in ", 8, {0, 0, 8, 0}},
-           {"at the ", 8, {0, 0, 8, 0}},
-           {"narrow width\n", 8, {0, 0, 8, 0}},
-           {"the last line has no ", 16, {0, 0, 0, 0}},
-           {"newline at all and ", 0, {0, 0, 0, 0}},
-           {"is long enough to be ", 0, {0, 0, 0, 0}},
-           {"cut in two", 0, {0, 0, 0, 0}},
-       },
-       {19, 3}, {6, 3}, {1, 13}, {11, 0}, 3, "463 - ?\n463 - ?\n"},
-      {{
-           {"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi "
-            "omicron\n", 16, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"short one ", 16, {0, 0, 0, 0}},
-           {"joins the next\n", 0, {0, 0, 0, 0}},
-           {"Averyveryverylongwordwithoutanyblankthatislongerthanthe"
-            "wrapwidthofthewindow and a tail\n", 16, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"Note: an indented paragraph with a label whose continuation lines go "
-            "further in at the narrow width\n", 24, {0, 0, 2, 0}},
-           {"the last line has no newline at all and is long enough to be cut in "
-            "two", 16, {0, 0, 0, 0}},
-       },
-       {7, 50}, {7, 50}, {0, 30}, {4, 60}, 0, "273 - ?\n"},
-      {{
-           {"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi "
-            "omicron\n", 16, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"short one joins the next\n", 16, {0, 0, 0, 0}},
-           {"Averyveryverylongwordwithoutanyblankthatislongerthanthe"
-            "wrapwidthofthewindow and a tail\n", 16, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"\n", 16, {0, 0, 0, 0}},
-           {"Note: an indented paragraph with a label whose continuation lines go "
-            "further in at the narrow width\n", 24, {0, 0, 2, 0}},
-           {"the last line has no newline at all and is long enough to be cut in "
-            "two", 16, {0, 0, 0, 0}},
-       },
-       {6, 50}, {6, 50}, {0, 30}, {3, 60}, 2, "273 - ?\n463 - ?\n"},
+      {at_20, {19, 3}, {6, 3}, {1, 13}, {11, 0}, 3, "463 - ?\n463 - ?\n"},
+      {as_typed, {7, 50}, {7, 50}, {0, 30}, {4, 60}, 0, "273 - ?\n"},
+      {unwrapped, {6, 50}, {6, 50}, {0, 30}, {3, 60}, 2, "273 - ?\n463 - ?\n"},
   };
   TextLine* node = make_editor(original);
   TextLine* indented = line_at(node, 7);
