@@ -1,16 +1,35 @@
 include(GoogleTest)
 
 # brenvik_add_test(NAME <name> SOURCES <files...> LIBS <libraries...>)
-# One GoogleTest binary; every test in it becomes a CTest test. Test binaries run on the headless
-# window backend. Tests find the built program folder (data files) through BRENVIK_PROGRAM_DIR
-# and their fixtures through BRENVIK_TEST_DATA_DIR.
+# One part of its folder's test program: the sources are compiled as an object library called
+# <name> (so a folder's CMakeLists.txt can still give it definitions and dependencies by that
+# name), and at the end of the folder every part is linked into one program, tests_<folder>.
+# One program a folder instead of one a part keeps the links few and the build folder small;
+# CTest still lists and runs every test on its own, in a process of its own.
+# Test programs run on the headless window backend. Tests find the built program folder (data
+# files) through BRENVIK_PROGRAM_DIR and their fixtures through BRENVIK_TEST_DATA_DIR.
 function(brenvik_add_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
-  add_executable(${ARG_NAME} ${ARG_SOURCES})
-  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  set_target_properties(${ARG_NAME} PROPERTIES BRENVIK_WINDOW_BACKEND brenvik_platform_headless)
+  add_library(${ARG_NAME} OBJECT ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS} GTest::gtest)
   target_compile_definitions(${ARG_NAME} PRIVATE
     BRENVIK_PROGRAM_DIR="${BRENVIK_PROGRAM_DIR}"
     BRENVIK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  get_directory_property(parts BRENVIK_TEST_PARTS)
+  if(NOT parts)
+    cmake_language(DEFER CALL brenvik_link_folder_tests)
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY BRENVIK_TEST_PARTS ${ARG_NAME})
+endfunction()
+
+# Links the parts a folder added into its test program; called once, when the folder's
+# CMakeLists.txt is done.
+function(brenvik_link_folder_tests)
+  get_directory_property(parts BRENVIK_TEST_PARTS)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(program tests_${folder})
+  add_executable(${program})
+  target_link_libraries(${program} PRIVATE ${parts} GTest::gtest_main)
+  set_target_properties(${program} PROPERTIES BRENVIK_WINDOW_BACKEND brenvik_platform_headless)
+  gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()

@@ -333,7 +333,7 @@ TEST_F(CreateByMouse, NegatedToolsMakeQuietItems) {
 
 // ---------------------------------------------------------------- the forms
 
-class ShapeForm : public CreateByMouse {
+class TypedShapeForm : public CreateByMouse {
  protected:
   void SetUp() override {
     CreateByMouse::SetUp();
@@ -354,7 +354,7 @@ class ShapeForm : public CreateByMouse {
 
 // Typed centre and radius, OK: a circle with an ID, the job's machining defaults for new items
 // and one undo step; Esc ends the series.
-TEST_F(ShapeForm, CircleFromTypedCentreAndRadius) {
+TEST_F(TypedShapeForm, CircleFromTypedCentreAndRadius) {
   g_job_settings.new_items_machined = 1;
   g_job_settings.new_item_cut_type = 4;  // pocket
   typist_text("3");          // the first field: centre X
@@ -384,7 +384,7 @@ TEST_F(ShapeForm, CircleFromTypedCentreAndRadius) {
 }
 
 // A form left with Esc leaves no working item behind.
-TEST_F(ShapeForm, EscInTheRectangleFormLeavesNoItem) {
+TEST_F(TypedShapeForm, EscInTheRectangleFormLeavesNoItem) {
   typist_text("1");
   typist_key(VK_ESCAPE);
   typist_key(VK_ESCAPE);

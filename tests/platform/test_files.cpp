@@ -96,8 +96,8 @@ TEST_F(Files, ProgramFolderIsTheFolderOfTheRunningExecutable) {
   ASSERT_FALSE(folder.empty());
   EXPECT_NE(folder.back(), '/');
   EXPECT_TRUE(fs::is_directory(folder));
-  // This test binary lies in it under its own name.
-  EXPECT_TRUE(fs::exists(fs::path(folder) / "test_files"));
+  // This test program lies in it under its own name.
+  EXPECT_TRUE(fs::exists(fs::path(folder) / "tests_platform"));
   set_program_folder_for_tests("/x");
   EXPECT_EQ(program_folder(), "/x");
   set_program_folder_for_tests("");
