@@ -213,7 +213,7 @@ void edit_line(EventCode typed) {
   const bool accepted = prompt_engraving_text(&text);
   g_text_list.redraw = true;
   if (!accepted) return;
-  if (empty) copy_previous_parameters(item);
+  if (empty && copy_previous_parameters(item) != 0) move_below_previous_text(item);
   set_line_text(text.c_str(), item);
   mark_job_changed();
   set_item_flags(item, item_flags(item) | ITEM_FLAG_SELECTED);
@@ -227,6 +227,9 @@ void edit_line(EventCode typed) {
   }
   g_job_settings.view_fitted = 0;
   keep_blank_line_at_end();
+  // A new text done, the cursor goes on to the next line, where the next text typed starts
+  // (typing on a line with text replaces it).
+  if (empty && item->next != nullptr) cursor() = item->next;
 }
 
 void insert_line_above() {

@@ -144,9 +144,12 @@ TextLayout layout_of(DrawingItem* item) {
 TEST_F(TextListPageRun, ATextTypedOnTheBlankLineTakesTheLineAboveAndIsCut) {
   std::string why;
   if (!gcode_reader::reader_available(&why)) FAIL() << why;
+  // Two texts typed one after the other: Enter ends the first and the cursor goes on to the
+  // blank line under it, where the second starts.
   const std::string script = std::string(OPEN_AND_GO_TO_LIST) +
                              "dump list\n" + HEADINGS + "key Down\ntype O\nwait 100\ntype K\nwait 100\n"
-                             "key Enter\nwait 200\ndump typed\nkey Ctrl+S\nwait 300\nclose\n";
+                             "key Enter\nwait 200\ndump typed\ntype N\nwait 100\ntype O\nwait 100\n"
+                             "key Enter\nwait 200\nkey Ctrl+S\nwait 300\nclose\n";
   ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
   // The row above the list holds its headings alone (read in the tiny face by the script): the
   // form's caption, which the title bar shows, is not written over them.
@@ -165,24 +168,31 @@ TEST_F(TextListPageRun, ATextTypedOnTheBlankLineTakesTheLineAboveAndIsCut) {
   ASSERT_EQ(load_job_file(job_path().string(), nullptr), 0);
   DrawingItem* hi = nullptr;
   DrawingItem* ok = nullptr;
+  DrawingItem* no = nullptr;
   int circles = 0;
   for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next) {
     if (line->kind == ITEM_CIRCLE) ++circles;
     if (line->text == "HI") hi = line;
     if (line->text == "OK") ok = line;
+    if (line->text == "NO") no = line;
   }
   EXPECT_EQ(circles, 1);
   ASSERT_NE(hi, nullptr);
   ASSERT_NE(ok, nullptr) << read(folder_ / "stderr.txt");
+  ASSERT_NE(no, nullptr) << "the second text replaced the first";
   // (Opening a job numbers the IDs by position, so only their being apart can be seen.)
   EXPECT_GT(item_id(ok), 0) << "an item ID from the job's counter";
   EXPECT_NE(item_id(ok), item_id(hi));
-  const TextLayout a = layout_of(hi), b = layout_of(ok);
+  // Each new text has the look of the line above and stands one line pitch under it.
+  const TextLayout a = layout_of(hi), b = layout_of(ok), c = layout_of(no);
+  const float pitch = HEIGHT * TEXT_NEW_LINE_PITCH;
   EXPECT_FLOAT_EQ(b.height, a.height);
   EXPECT_FLOAT_EQ(b.anchor.x, a.anchor.x);
-  EXPECT_FLOAT_EQ(b.anchor.y, a.anchor.y);
+  EXPECT_FLOAT_EQ(b.anchor.y, a.anchor.y - pitch);
+  EXPECT_FLOAT_EQ(c.anchor.x, a.anchor.x);
+  EXPECT_FLOAT_EQ(c.anchor.y, a.anchor.y - 2 * pitch);
   EXPECT_EQ(b.font_number, a.font_number);
-  const float ok_width = b.width_factor;
+  const float ok_width = b.width_factor, no_width = c.width_factor;
   free_current_list();
   pop_list();
 
@@ -196,14 +206,20 @@ TEST_F(TextListPageRun, ATextTypedOnTheBlankLineTakesTheLineAboveAndIsCut) {
   std::string error;
   ASSERT_TRUE(gcode_reader::read_moves(out, "0,0,0", &moves, &error)) << error;
   std::vector<Segment> strokes;
-  for (const auto& [text, width] : {std::pair<std::string, double>{"HI", 1.0}, {"OK", ok_width}}) {
+  struct Line {
+    std::string text;
+    double width;
+    double y;
+  };
+  const Line lines[] = {{"HI", 1.0, 2}, {"OK", ok_width, 2 - pitch}, {"NO", no_width, 2 - 2 * pitch}};
+  for (const auto& [text, width, y] : lines) {
     double x = 1 + PEN / 2;
     int k = 0;
     for (const char c : text) {
       const HersheyRecord r = hershey_record(c);
       if (k++ > 0) x += PEN;
       std::vector<Segment> glyph;
-      add_hershey_strokes(r, 0, 2 + PEN / 2, 0.0, &glyph, GLYPH_HEIGHT);
+      add_hershey_strokes(r, 0, y + PEN / 2, 0.0, &glyph, GLYPH_HEIGHT);
       for (Segment s : glyph)
         strokes.push_back({x + s.x1 * width, s.y1, x + s.x2 * width, s.y2});
       x += hershey_advance(r) * GLYPH_HEIGHT * width;
@@ -278,7 +294,7 @@ TEST_F(TextListPageRun, ThePropertyPageBesideTheListFollowsTheLineAndTakesValues
   for (int k = 0; k < 8; ++k) to_height += "key Backspace\n";
   const std::string script = std::string(OPEN_AND_GO_TO_LIST) + "dump beside\n" +
                              "key Down\ntype O\nwait 100\ntype K\nwait 100\nkey Enter\nwait 200\n"
-                             "key Up\nwait 100\nkey Right\nwait 100\ndump r1\n" + to_height +
+                             "key Up\nkey Up\nwait 100\nkey Right\nwait 100\ndump r1\n" + to_height +
                              "dump r2\ntype 3\nkey Enter\nwait 100\nkey PgDn\nwait 200\n" + to_height +
                              "type 2\nkey Enter\nwait 100\n"
                              "key Esc\nwait 100\ndump menu\nkey Esc\nwait 100\n"
