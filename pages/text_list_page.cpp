@@ -140,7 +140,14 @@ void keep_cursor_shown() {
   }
 }
 
+// In the copy modes the status line keeps telling what a click or Enter does now: a redraw of
+// the page must not bring back the list's own hint while the mode runs.
 void show_hint() {
+  switch (g_text_list.mode) {
+    case TEXT_LIST_MODE_PICK_SOURCE: show_status_line(TEXT_LIST_PICK_SOURCE); return;
+    case TEXT_LIST_MODE_APPLY: show_status_line(TEXT_LIST_PICK_TARGETS); return;
+    default: break;
+  }
   show_status_line(text_line_is_empty(cursor()) ? TEXT_LIST_HINT_EMPTY : TEXT_LIST_HINT_TEXT);
 }
 
@@ -301,14 +308,22 @@ void copy_mode_enter() {
     show_status_line(TEXT_LIST_PICK_TARGETS);
     return;
   }
-  // The line keeps its own frame and link count; the header, machining block and layout come.
+  // The line keeps its own frame and link count; the header, machining block and layout come,
+  // but not the place: each text stays where it stands (and goes on following the text it
+  // followed), or every line given the look would lie on the source.
   GeometryBlock* target = item_block(line);
   const int32_t links = target->link_count;
+  TextLayout own;
+  read_text_layout(block_text_layout(target), &own);
   std::memcpy(target, p.copied.data(), TEXT_COPY_LAYOUT);
   target->link_count = links;
   uint8_t* stored = block_text_layout(target);
   TextLayout l;
   read_text_layout(stored, &l);
+  l.anchor = own.anchor;
+  l.link_number = own.link_number;
+  l.link_dx = own.link_dx;
+  l.link_dy = own.link_dy;
   l.font_handle = 0;
   // A straight text is fitted anew to its own text; one on an arc keeps its length.
   if (l.arc_radius == 0.0f) l.length = 0.0f;

@@ -398,32 +398,56 @@ TEST_F(TextListPageRun, CopiedParametersKeepAnArcTextsLengthAndRefitAStraightOne
     return out;
   };
   const auto before = texts();
+  const std::string before_job = read(job_path());
   ASSERT_EQ(before.count("ARC"), 1u);
   ASSERT_GT(before.at("ARC").arc_radius, 0.0f);
   ASSERT_FLOAT_EQ(before.at("ARC").length, 3.0f);
 
-  // Lines: HI, AB, ARC. ARC's look onto AB, then HI's onto ARC.
-  const std::string copy = "key Esc\nwait 100\nkey Enter\nwait 100\n";
-  const std::string script = std::string(OPEN_AND_GO_TO_LIST) + "key Down\nkey Down\n" + copy +
-                             "key Enter\nwait 50\nkey Up\nkey Enter\nwait 50\nkey Esc\nwait 100\n"
-                             "key Up\n" + copy + "key Enter\nwait 50\nkey Down\nkey Down\n"
-                             "key Enter\nwait 50\nkey Esc\nwait 100\nkey Ctrl+S\nwait 300\nclose\n";
-  ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
-  const auto after = texts();
-  ASSERT_EQ(after.count("AB"), 1u);
-  ASSERT_EQ(after.count("ARC"), 1u);
-  EXPECT_NEAR(after.at("AB").arc_radius, before.at("ARC").arc_radius, 1e-4);
-  EXPECT_NEAR(after.at("AB").length, before.at("ARC").length, 1e-4) << "an arc text's length kept";
-  EXPECT_EQ(after.at("ARC").arc_radius, 0.0f);
-  EXPECT_NEAR(after.at("ARC").height, before.at("HI").height, 1e-4);
-  EXPECT_GT(after.at("ARC").length, 0.0f);
-  EXPECT_GT(std::fabs(after.at("ARC").length - 3.0f), 0.05f)
-      << "a straight text's length fitted to its own text";
+  // Lines: HI, AB, ARC. ARC's look onto AB, then HI's onto ARC: by the keys (Esc opens the
+  // page's menu, Enter takes its first option, Copy the parameters; Enter on the source, then on
+  // each target, Esc ends), and by the pointer (the Menu button, a click on the option, clicks on
+  // the lines, the right button ends). The list's rows: HI at 132, AB at 156, ARC at 180.
+  const std::string by_key = "key Esc\nwait 100\nkey Enter\nwait 100\n";
+  // The status line (the menu face, on the row at 720) tells what a click does in each step,
+  // the page drawn anew under it or not.
+  const std::string PICK_SOURCE_SHOWN = "expect-text 0 720 menu Click or press ENTER on the line\n";
+  const std::string PICK_TARGETS_SHOWN = "expect-text 0 720 menu Now click or press ENTER on each\n";
+  const std::string by_click = "move 398 70\nwait 100\nclick 398 70\nwait 300\nclick 200 108\nwait 300\n";
+  struct Case {
+    const char* name;
+    std::string script;
+  };
+  const Case cases[] = {
+      {"keys", "key Down\nkey Down\n" + by_key + "key Enter\nwait 50\nkey Up\nkey Enter\nwait 50\n"
+               "key Esc\nwait 100\nkey Up\n" + by_key + "key Enter\nwait 50\nkey Down\nkey Down\n"
+               "key Enter\nwait 50\nkey Esc\nwait 100\n"},
+      {"pointer", by_click + PICK_SOURCE_SHOWN + "click 100 180\nwait 100\n" + PICK_TARGETS_SHOWN +
+                  "click 100 156\nwait 100\n"
+                  "click 100 156 right\nwait 100\n" + by_click +
+                  "click 100 132\nwait 100\nclick 100 180\nwait 100\nclick 100 180 right\nwait 100\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(job_path(), std::ios::binary | std::ios::trunc) << before_job;
+    const std::string script = std::string(OPEN_AND_GO_TO_LIST) + c.script +
+                               "key Ctrl+S\nwait 300\nclose\n";
+    ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
+    const auto after = texts();
+    ASSERT_EQ(after.count("AB"), 1u);
+    ASSERT_EQ(after.count("ARC"), 1u);
+    EXPECT_NEAR(after.at("AB").arc_radius, before.at("ARC").arc_radius, 1e-4);
+    EXPECT_NEAR(after.at("AB").length, before.at("ARC").length, 1e-4) << "an arc text's length kept";
+    EXPECT_EQ(after.at("ARC").arc_radius, 0.0f);
+    EXPECT_NEAR(after.at("ARC").height, before.at("HI").height, 1e-4);
+    EXPECT_GT(after.at("ARC").length, 0.0f);
+    EXPECT_GT(std::fabs(after.at("ARC").length - 3.0f), 0.05f)
+        << "a straight text's length fitted to its own text";
+    // The look came, the place stayed.
+    EXPECT_FLOAT_EQ(after.at("ARC").anchor.x, before.at("ARC").anchor.x);
+    EXPECT_FLOAT_EQ(after.at("ARC").anchor.y, before.at("ARC").anchor.y);
+  }
 }
 
-// At the screen sizes whose side panel is narrower than the page's labels and values, the page
-// beside the list reaches over the list so that every value stands inside its frame; a value
-// typed there redraws the page, not a drawing over the list.
 TEST_F(TextListPageRun, ThePropertyPageShowsItsValuesInsideItsFrame) {
   struct Row {
     const char* label;
