@@ -230,17 +230,17 @@ int flush_list(ImportRun* run, PointList* list) {
 
 int read_hpgl_file(ImportRun* run, const std::string& path) {
   const int64_t size = file_size(path);
-  if (size < 0) return reject_import_file(run, path, nullptr, "the file cannot be opened");
-  if (size > IMPORT_MAX_TEXT_BYTES) return reject_import_file(run, path, nullptr, "the file is too large to import");
+  if (size < 0) return reject_import_file(run, nullptr, "the file cannot be opened");
+  if (size > IMPORT_MAX_TEXT_BYTES) return reject_import_file(run, nullptr, "the file is too large to import");
   std::vector<unsigned char> bytes(static_cast<size_t>(size));
   FILE* file = std::fopen(path.c_str(), "rb");
   const size_t got = file == nullptr ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
   if (file != nullptr) std::fclose(file);
-  if (file == nullptr || got != bytes.size()) return reject_import_file(run, path, nullptr, "the file cannot be read");
+  if (file == nullptr || got != bytes.size()) return reject_import_file(run, nullptr, "the file cannot be read");
   const void* nul = bytes.empty() ? nullptr : std::memchr(bytes.data(), 0, bytes.size());
   if (nul != nullptr) {
     const std::string where = "byte " + std::to_string(static_cast<const unsigned char*>(nul) - bytes.data());
-    return reject_import_file(run, path, where.c_str(), "the file is binary, not a plotter file");
+    return reject_import_file(run, where.c_str(), "the file is binary, not a plotter file");
   }
   HpglReader reader;
   reader.data = bytes.data();
@@ -268,11 +268,11 @@ int read_hpgl_file(ImportRun* run, const std::string& path) {
       at_x = fx;
       at_y = fy;
       if (static_cast<int>(list.xs.size()) >= MAX_LIST_POINTS && flush_list(run, &list) != 0)
-        return reject_import_file(run, path, nullptr, write_failure_reason(run));
+        return reject_import_file(run, nullptr, write_failure_reason(run));
       continue;
     }
     if (drawing && flush_list(run, &list) != 0)
-      return reject_import_file(run, path, nullptr, write_failure_reason(run));
+      return reject_import_file(run, nullptr, write_failure_reason(run));
     drawing = false;
     if (action == HPGL_END) return 0;
     if (action == HPGL_PEN_UP) {

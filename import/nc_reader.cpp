@@ -145,7 +145,7 @@ int read_nc_line(ImportRun* run, NcReaderState* s, std::string line) {
 
 int read_nc_file(ImportRun* run, const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return reject_import_file(run, path, nullptr, "the file cannot be opened");
+  if (file == nullptr) return reject_import_file(run, nullptr, "the file cannot be opened");
   NcReaderState state;
   std::string line;
   int64_t line_number = 0, total = 0;
@@ -161,10 +161,10 @@ int read_nc_file(ImportRun* run, const std::string& path) {
     ++line_number;
     total += static_cast<int64_t>(line.size()) + 1;
     const std::string where = "line " + std::to_string(line_number);
-    if (c == '\0') result = reject_import_file(run, path, where.c_str(), "the file is binary, not an NC program");
-    else if (line.size() > NC_MAX_LINE) result = reject_import_file(run, path, where.c_str(), "the line is too long");
-    else if (total > IMPORT_MAX_TEXT_BYTES) result = reject_import_file(run, path, nullptr, "the file is too large to import");
-    else if (read_nc_line(run, &state, line) != 0) result = reject_import_file(run, path, nullptr, write_failure_reason(run));
+    if (c == '\0') result = reject_import_file(run, where.c_str(), "the file is binary, not an NC program");
+    else if (line.size() > NC_MAX_LINE) result = reject_import_file(run, where.c_str(), "the line is too long");
+    else if (total > IMPORT_MAX_TEXT_BYTES) result = reject_import_file(run, nullptr, "the file is too large to import");
+    else if (read_nc_line(run, &state, line) != 0) result = reject_import_file(run, nullptr, write_failure_reason(run));
     if (c == EOF) break;
     if (line_number % 256 == 1 && job_escape_pressed()) result = 1;
   }
