@@ -1,10 +1,10 @@
 #include "import/dxf_pairs.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <cctype>
 
 namespace {
 
@@ -68,7 +68,6 @@ bool resume_after_damage(DxfPairReader* reader, DxfPair* pair) {
     pair->code = 0;
     pair->value = value;
     pair->line = code_line;
-    reader->resumed = true;
     return true;
   }
   return false;
@@ -117,7 +116,6 @@ bool load_dxf_text(const std::string& path, std::string* bytes, std::string* err
 }
 
 bool next_dxf_pair(DxfPairReader* reader, DxfPair* pair) {
-  reader->resumed = false;
   std::string_view code_line;
   if (!next_line(reader, &code_line)) return false;
   const int64_t line = reader->line;

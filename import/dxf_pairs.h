@@ -26,7 +26,6 @@ struct DxfPairReader {
   int64_t line = 0;               // lines read so far
   int64_t damaged = 0;            // damaged places read past
   int64_t first_damaged_line = 0; // 1-based line of the first, 0 while there is none
-  bool resumed = false;           // the last pair was found by resuming after damage
 };
 
 // Reads the whole file; false with *error set when it cannot be read, is larger than
@@ -36,7 +35,7 @@ bool load_dxf_text(const std::string& path, std::string* bytes, std::string* err
 
 // The next pair; false at the end of the text. At a damaged pair (a code that is not a number,
 // or a code without its value line at the end) the damage is counted and the reading resumes
-// at the next line "0" followed by a name: that code-0 pair is given, with resumed set.
+// at the next line "0" followed by a name: that code-0 pair is given.
 bool next_dxf_pair(DxfPairReader* reader, DxfPair* pair);
 
 // True when the value is the name, whatever its case (leading blanks ignored).

@@ -52,7 +52,7 @@ constexpr long G_INCHES = 200, G_MILLIMETRES = 210;
 constexpr long G_NO_MOVE[] = {100, 280, 300, 530, 920};
 // Codes that change nothing the drawing shows: cutter and length compensation, work offsets,
 // path and feed modes, spindle modes, the return plane of cycles.
-constexpr long G_NOT_DRAWN[] = {400, 410, 420, 430, 490, 540, 541, 550, 560, 570, 580, 590,
+constexpr long G_NOTHING_TO_DRAW[] = {400, 410, 420, 430, 490, 540, 541, 550, 560, 570, 580, 590,
                                 610, 611, 640, 930, 940, 950, 960, 970, 980, 990};
 
 bool is_one_of(long code, const long* codes, size_t count) {
@@ -79,7 +79,7 @@ void apply_g_code(ImportRun* run, NcReaderState* s, const std::string& number, l
   else if (is_one_of(tenths, G_NO_MOVE, std::size(G_NO_MOVE))) {
     s->moves_line = false;
     s->unfollowed = "G" + number;
-  } else if (!is_one_of(tenths, G_NOT_DRAWN, std::size(G_NOT_DRAWN))) {
+  } else if (!is_one_of(tenths, G_NOTHING_TO_DRAW, std::size(G_NOTHING_TO_DRAW))) {
     ++run->skipped["G" + number];
     s->motion = NC_MOTION_UNKNOWN;
   }
