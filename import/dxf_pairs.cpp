@@ -77,6 +77,23 @@ void note_damage(DxfPairReader* reader, int64_t line) {
   if (reader->damaged++ == 0) reader->first_damaged_line = line;
 }
 
+// Codes whose values the readers take as numbers: coordinates, distances and angles (10-59),
+// flags and counts (60-79, 90-99), the extrusion direction (210-239).
+bool is_numeric_code(int code) {
+  return (code >= 10 && code <= 79) || (code >= 90 && code <= 99) || (code >= 210 && code <= 239);
+}
+
+// The whole value is one number (blanks around it allowed).
+bool is_number(std::string_view value) {
+  value = trim_leading(value);
+  if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+  double v = 0.0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+  // A number too large for a double is a number still: it reads as 0, as values past the limit do.
+  return !value.empty() && end == value.data() + value.size() &&
+         (ec == std::errc() || ec == std::errc::result_out_of_range);
+}
+
 }  // namespace
 
 bool load_dxf_text(const std::string& path, std::string* bytes, std::string* error) {
@@ -177,7 +194,7 @@ bool next_dxf_section(DxfWalker* walker, std::string_view* name) {
 namespace {
 
 // Reads the pairs of the entity begun by walker->pending up to the next code 0. The entity is
-// damaged when that code 0 was found by resuming after damage.
+// damaged when that code 0 was found by resuming after damage, or a number is not one.
 void read_entity_pairs(DxfWalker* walker, DxfEntity* entity) {
   entity->type = trim_leading(walker->pending.value);
   for (char& c : entity->type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -195,6 +212,8 @@ void read_entity_pairs(DxfWalker* walker, DxfEntity* entity) {
       break;
     }
     entity->pairs.push_back(pair);
+    // A value damaged in place would put the entity somewhere else without a word.
+    if (is_numeric_code(pair.code) && !is_number(pair.value)) note_damage(&walker->pairs, pair.line + 1);
   }
   entity->damaged = walker->pairs.damaged != damaged_before;
 }
@@ -233,6 +252,17 @@ bool next_dxf_entity(DxfWalker* walker, DxfEntity* entity) {
   while (read_entity(walker, entity))
     if (!entity->damaged) return true;
   return false;
+}
+
+void count_dxf_damage(std::string_view text, int64_t* damaged, int64_t* first_damaged_line) {
+  DxfWalker walker;
+  walker.pairs.text = text;
+  std::string_view section;
+  DxfEntity entity;
+  while (next_dxf_section(&walker, &section))
+    while (next_dxf_entity(&walker, &entity)) {}
+  *damaged = walker.pairs.damaged;
+  *first_damaged_line = walker.pairs.first_damaged_line;
 }
 
 int64_t dxf_header_units(std::string_view text) {

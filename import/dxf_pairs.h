@@ -64,8 +64,13 @@ struct DxfWalker {
 // text.
 bool next_dxf_section(DxfWalker* walker, std::string_view* name);
 // Inside a section: the next sound entity (with its children); false at ENDSEC, EOF or the
-// end. Damaged entities (a POLYLINE with a damaged vertex among them) are passed over.
+// end. Damaged entities (a POLYLINE with a damaged vertex among them) are passed over and
+// counted: those with a damaged pair, and those with a value that is not a number where the
+// code asks for one.
 bool next_dxf_entity(DxfWalker* walker, DxfEntity* entity);
+
+// Walks every section and entity of the text: the damage it holds, as the readers count it.
+void count_dxf_damage(std::string_view text, int64_t* damaged, int64_t* first_damaged_line);
 
 // The drawing units of the file's header ($INSUNITS): 0 when it names none.
 int64_t dxf_header_units(std::string_view text);

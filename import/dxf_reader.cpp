@@ -326,15 +326,6 @@ int read_entity(DxfReader* r, const DxfEntity& e) {
   return 0;
 }
 
-// Damage anywhere in the file, counted on to its end: the user's file when the reader read the
-// exploder's copy of it, so that the note's line numbers are the file's own.
-void count_damage(ImportRun* run, DxfPairReader* pairs) {
-  DxfPair pair;
-  while (next_dxf_pair(pairs, &pair)) {}
-  run->damaged = pairs->damaged;
-  run->first_damaged_line = pairs->first_damaged_line;
-}
-
 }  // namespace
 
 int read_dxf_file(ImportRun* run, const std::string& path) {
@@ -358,12 +349,9 @@ int read_dxf_file(ImportRun* run, const std::string& path) {
     reject_import_file(run, nullptr, "it holds no ENTITIES section");
     return -1;
   }
-  if (path == run->path) {
-    count_damage(run, &walker.pairs);
-  } else if (load_dxf_text(run->path, &bytes, &error)) {
-    DxfPairReader original;
-    original.text = bytes;
-    count_damage(run, &original);
-  }
+  // The damage is counted in the user's file, so that the note's line numbers are its own
+  // when the exploder's copy of it was read.
+  if (path == run->path || load_dxf_text(run->path, &bytes, &error))
+    count_dxf_damage(bytes, &run->damaged, &run->first_damaged_line);
   return 0;
 }

@@ -139,6 +139,9 @@ const char* write_failure_reason(const ImportRun* run) {
 
 namespace {
 
+// The note names this many merged layers at most, so that it fits its box.
+constexpr int NOTE_MAX_LAYER_NAMES = 12;
+
 std::string plural(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -155,12 +158,13 @@ std::string import_note_text(const ImportRun* run, bool job_in_millimetres) {
                 " (the first at line " + std::to_string(run->first_damaged_line) + ")";
   if (!left_out.empty()) lines += "\nLeft out: " + left_out + ".";
   if (!run->merged_layers.empty()) {
-    int entities = 0;
+    int entities = 0, listed = 0;
     std::string names;
     for (const auto& [name, count] : run->merged_layers) {
       entities += count;
-      names += (names.empty() ? "" : ", ") + name;
+      if (listed++ < NOTE_MAX_LAYER_NAMES) names += (names.empty() ? "" : ", ") + name;
     }
+    if (listed > NOTE_MAX_LAYER_NAMES) names += " and " + std::to_string(listed - NOTE_MAX_LAYER_NAMES) + " more";
     lines += "\nPut on layer 0, having no job layer: " + plural(entities, "entity", "entities") +
              " of the layers " + names + ".";
   }

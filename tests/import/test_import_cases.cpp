@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "import/dxf_pairs.h"
+#include "import/import_run.h"
 #include "tests/import/import_fixture.h"
 #include "tests/import/judge_geometry.h"
 
@@ -205,7 +206,7 @@ TEST(DxfResynchronisation, DamageCostsOnlyTheEntityItStandsIn) {
     const char* label;
     std::string text;
     std::vector<std::string> kinds;  // the entities read
-    int64_t damaged, first_line;
+    int64_t damaged, first_line;  // first_line in the case's text
   } cases[] = {
       {"a code that is not a number", line + "0\nARC\nten\n5\n40\n1\n" + line, {"LINE", "LINE"}, 1, 13},
       // The entity before it cannot be known whole.
@@ -216,6 +217,8 @@ TEST(DxfResynchronisation, DamageCostsOnlyTheEntityItStandsIn) {
       {"a value \"0\" after the damage starts no entity", "0\nPOINT\n1x\n5\n70\n0\n10\n1\n" + line, {"LINE"},
        1, 3},
       {"a code without its value at the end", line + "10\n", {}, 1, 11},
+      {"a coordinate that is no number", "0\nLINE\n10\n1O.5\n20\n0\n11\n1\n21\n0\n" + line, {"LINE"}, 1, 4},
+      {"numbers as other writers give them", "0\nLINE\n10\n+1.\n20\n-.5\n11\n1E+01  \n21\n 0\n", {"LINE"}, 0, 0},
   };
   for (const Case& c : cases) {
     const std::string text = "0\nSECTION\n2\nENTITIES\n" + c.text;
@@ -228,8 +231,21 @@ TEST(DxfResynchronisation, DamageCostsOnlyTheEntityItStandsIn) {
     while (next_dxf_entity(&walker, &entity)) kinds.push_back(entity.type);
     EXPECT_EQ(kinds, c.kinds) << c.label;
     EXPECT_EQ(walker.pairs.damaged, c.damaged) << c.label;
-    EXPECT_EQ(walker.pairs.first_damaged_line, c.first_line + 4) << c.label;
+    // The lines count from the file's start, four lines before the case's text.
+    EXPECT_EQ(walker.pairs.first_damaged_line, c.damaged == 0 ? 0 : c.first_line + 4) << c.label;
   }
+}
+
+TEST(ImportNote, NothingToTellIsNoNoteAndALongLayerListIsCut) {
+  ImportRun run;
+  run.path = "plate.dxf";
+  run.file_units = "millimetres";
+  EXPECT_EQ(import_note_text(&run, true), "");
+  for (int n = 0; n < 20; ++n) run.merged_layers["L" + std::to_string(100 + n)] = 2;
+  const std::string note = import_note_text(&run, true);
+  EXPECT_NE(note.find("40 entities of the layers L100, L101,"), std::string::npos) << note;
+  EXPECT_NE(note.find("L111 and 8 more."), std::string::npos) << note;
+  EXPECT_EQ(note.find("L112"), std::string::npos) << note;
 }
 
 }  // namespace
