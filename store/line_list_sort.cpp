@@ -1,4 +1,8 @@
 // Sorting the current list in place by relinking its nodes, and the shared compare hooks.
+#include <algorithm>
+#include <new>
+#include <vector>
+
 #include "store/line_fold.h"
 #include "store/line_list.h"
 
@@ -96,6 +100,32 @@ static TextLine* sort_chain(TextLine* chain, LineCompare compare, TextLine** tai
   return chain;
 }
 
+// The same order as sort_chain, through an array of the lines: every pass of the chain sort
+// walks the whole chain node by node, which on a long list spread over the heap costs more than
+// the compares. Null when the array cannot be had; the chain is then left as it was.
+static TextLine* sort_array(TextLine* chain, LineCompare compare, TextLine** tail) {
+  std::vector<TextLine*> lines;
+  try {
+    for (TextLine* line = chain; line != nullptr; line = line->next) lines.push_back(line);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  // Stable: equal lines keep their order, as the chain sort's left-first merge keeps it. A list
+  // in order already (a copy of a sorted list, a job saved sorted) costs one look at each pair.
+  const auto before = [compare](const TextLine* a, const TextLine* b) { return compare(a, b) < 0; };
+  if (!std::is_sorted(lines.begin(), lines.end(), before))
+    std::stable_sort(lines.begin(), lines.end(), before);
+  TextLine* prev = nullptr;
+  for (TextLine* line : lines) {
+    line->prev = prev;
+    if (prev != nullptr) prev->next = line;
+    prev = line;
+  }
+  prev->next = nullptr;
+  *tail = prev;
+  return lines.front();
+}
+
 static void sort_core(TextLine* first, TextLine* last, LineCompare compare) {
   ListStore& s = g_lists;
   TextLine* before = first->prev;
@@ -103,7 +133,8 @@ static void sort_core(TextLine* first, TextLine* last, LineCompare compare) {
   first->prev = nullptr;
   last->next = nullptr;
   TextLine* tail = nullptr;
-  TextLine* head = sort_chain(first, compare, &tail);
+  TextLine* head = sort_array(first, compare, &tail);
+  if (head == nullptr) head = sort_chain(first, compare, &tail);
   head->prev = before;
   if (before != nullptr)
     before->next = head;
