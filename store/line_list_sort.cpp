@@ -143,7 +143,8 @@ static TextLine* sort_array(TextLine* chain, LineCompare compare, TextLine** tai
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  sort_entries(&lines, [compare](const TextLine* a, const TextLine* b) { return compare(a, b) < 0; });
+  sort_entries(&lines,
+               [compare](const TextLine* a, const TextLine* b) { return compare(a, b) < 0; });
   return relink(lines, [](TextLine* line) { return line; }, tail);
 }
 
@@ -152,7 +153,8 @@ static TextLine* sort_array_by_key(TextLine* chain, LineKey key, TextLine** tail
   using Keyed = std::pair<int64_t, TextLine*>;
   std::vector<Keyed> lines;
   try {
-    for (TextLine* line = chain; line != nullptr; line = line->next) lines.emplace_back(key(line), line);
+    for (TextLine* line = chain; line != nullptr; line = line->next)
+      lines.emplace_back(key(line), line);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -767,7 +767,8 @@ TEST_F(LineListTest, SortMatchesStableSortOnRandomLists) {
           clear_current_list();
           std::vector<std::pair<int32_t, std::string>> expected;
           for (int i = 0; i < size; ++i) {
-            const int32_t key = in_order ? i / 3 : static_cast<int32_t>(random() % range) - range / 2;
+            const int32_t key =
+                in_order ? i / 3 : static_cast<int32_t>(random() % range) - range / 2;
             expected.emplace_back(key, std::to_string(i));
           }
           for (const auto& [key, text] : expected) set_line_key(append_line(text.c_str()), key);
