@@ -3,9 +3,10 @@
 // (read the job, make the program, write it) with the peak memory it needed. Prints the time per
 // 1,000 items; the goal is under 50 ms. The same job is also made into engraver commands and
 // exported as DXF (goal under 50 ms per 1,000 items each), and cut on a sphere (under 150).
-// Last, the tool's CPU time on jobs of 10,000 and 100,000 items (a tenth of them contours) for
-// the NC program, the DXF export and the proof: the last line gives the goal (100,000 items
+// Last, the tool's CPU time (the least of three runs) on jobs of 10,000 and 100,000 items (a
+// tenth of them contours) for the NC program, the DXF export and the proof: the last line gives the goal (100,000 items
 // under 3 s, at most 12 times the 10,000-item time) and the ratios.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,7 @@ constexpr int SCALE_SMALL = 10000;
 constexpr int SCALE_LARGE = 100000;
 constexpr double SCALE_GOAL_LARGE_MS = 3000.0;  // CPU of the large job
 constexpr double SCALE_GOAL_RATIO = 12.0;       // large against small, for ten times the items
+constexpr int SCALE_REPEATS = 3;
 
 // Peak resident memory of this process in kB (0 when the system does not say).
 long peak_memory_kb() {
@@ -149,12 +151,23 @@ bool time_scaled_job(int count, const std::filesystem::path& folder, ScaleTimes*
     return false;
   }
   const std::filesystem::path program = folder / "scale.nc";
-  const bool ok = time_tool(quoted(job) + " " + quoted(program), &times->nc_ms) >= 0 &&
-                  time_tool("--dxf " + quoted(job) + " " + quoted(folder / "scale.dxf"),
-                            &times->dxf_ms) >= 0 &&
-                  time_tool("--proof " + quoted(job) + " " + quoted(program) + " " +
-                                quoted(folder / "scale.v3d"),
-                            &times->proof_ms) >= 0;
+  // The least CPU time of a few runs: a shared machine stretches single runs of the small job
+  // by more than the ratio's margin.
+  const auto least_cpu_ms = [](const std::string& arguments, double* least) {
+    *least = 1e300;
+    for (int k = 0; k < SCALE_REPEATS; ++k) {
+      double cpu_ms = 0;
+      if (time_tool(arguments, &cpu_ms) < 0) return false;
+      *least = std::min(*least, cpu_ms);
+    }
+    return true;
+  };
+  const bool ok = least_cpu_ms(quoted(job) + " " + quoted(program), &times->nc_ms) &&
+                  least_cpu_ms("--dxf " + quoted(job) + " " + quoted(folder / "scale.dxf"),
+                               &times->dxf_ms) &&
+                  least_cpu_ms("--proof " + quoted(job) + " " + quoted(program) + " " +
+                                   quoted(folder / "scale.v3d"),
+                               &times->proof_ms);
   if (!ok) std::fprintf(stderr, "brenvik-nc failed on the job of %d items\n", count);
   return ok;
 }
