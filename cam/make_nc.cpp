@@ -143,6 +143,11 @@ bool tools_ready(LineList drawing) {
   return true;
 }
 
+// The key of a group and order in ToolPathSources.
+uint32_t source_key(int16_t group, int16_t order) {
+  return static_cast<uint32_t>(static_cast<uint16_t>(group)) << 16 | static_cast<uint16_t>(order);
+}
+
 // ---- set-up ----
 
 // The link boxes are worked out afresh: an item read from a file carries none.
@@ -192,11 +197,9 @@ bool tool_path_candidate(const TextLine* item) {
 
 bool island_item(const TextLine* item) { return block_cam_op(item_block(item)) == CAM_OP_ISLAND; }
 
-int32_t tool_path_item_count() {
-  int32_t n = 0;
-  for (TextLine* t = g_lists.slots[LIST_SLOT_TOOL_PATHS].first; t != nullptr; t = t->next) ++n;
-  return n;
-}
+// The last tool-path item: an engine run only appends to the list, so a run that leaves it as
+// it was made no path. (Counting the list instead costs a walk of every path made so far.)
+const TextLine* last_tool_path_item() { return g_lists.slots[LIST_SLOT_TOOL_PATHS].last; }
 
 // Walks one item into the outline collector with its own machining block; a text item
 // character by character.
@@ -295,10 +298,10 @@ bool run_pocket_phase(LineList drawing) {
       collect_item(members[k]);
     }
     g_outline_collect.owner = -1;
-    const int32_t before = tool_path_item_count();
+    const TextLine* before = last_tool_path_item();
     const int32_t r = machine_collected_group();
     if (r == ENGINE_CANCELLED || !engine_run_may_go_on()) return false;
-    name_unmachined(tool_path_item_count() == before ? members : members_without_path(members));
+    name_unmachined(last_tool_path_item() == before ? members : members_without_path(members));
   }
   return true;
 }
@@ -314,10 +317,10 @@ bool run_contour_phase(LineList drawing) {
     g_contour_kernel.EngineStatus |= status;
     g_outline_collect.phase = COLLECT_CONTOUR_PHASE;
     g_outline_collect.mode = COLLECT_MAKE_ITEMS;
-    const int32_t before = tool_path_item_count();
+    const TextLine* before = last_tool_path_item();
     collect_item(item);  // the collector runs the engine when the item ends
     if (!engine_run_may_go_on()) return false;
-    if (tool_path_item_count() == before) name_unmachined({item});
+    if (last_tool_path_item() == before) name_unmachined({item});
   }
   return true;
 }
@@ -336,8 +339,9 @@ bool run_tool_path_phases(LineList drawing) {
   if (push_list() < 0) return false;
   load_list_slot(LIST_SLOT_TOOL_PATHS);
   sort_list(compare_tool_path_items);
+  const ToolPathSources sources = index_tool_path_sources(drawing);
   for (TextLine* t = g_lists.current.first; t != nullptr; t = t->next)
-    copy_source_settings(t, drawing);
+    copy_source_settings(t, sources);
   save_list_slot(LIST_SLOT_TOOL_PATHS);
   pop_list();
   return true;
@@ -688,20 +692,25 @@ int make_nc_program() {
   return result;
 }
 
-void copy_source_settings(TextLine* path_item, LineList sources) {
-  const int16_t group = attribute_i16(path_item, TOOL_PATH_GROUP_ATTR);
-  const int16_t order = attribute_i16(path_item, TOOL_PATH_ORDER_ATTR);
-  GeometryBlock* source = nullptr;
+ToolPathSources index_tool_path_sources(LineList sources) {
+  ToolPathSources index;
   for (TextLine* s = sources.first; s != nullptr; s = s->next) {
     GeometryBlock* block = item_block(s);
     if (block == nullptr || block->cam_kind == GEOMETRY_KIND_DRAWING_AID) continue;
-    if (source == nullptr) source = block;
-    if (block_cam_op(block) != CAM_OP_ISLAND && block_machining_group(block) == group &&
-        block_machining_order(block) == order) {
-      source = block;
-      break;
-    }
+    if (index.first == nullptr) index.first = block;
+    if (block_cam_op(block) == CAM_OP_ISLAND) continue;
+    // The first item of a group and order is the source; later ones leave it.
+    index.by_group_order.emplace(
+        source_key(block_machining_group(block), block_machining_order(block)), block);
   }
+  return index;
+}
+
+void copy_source_settings(TextLine* path_item, const ToolPathSources& sources) {
+  const int16_t group = attribute_i16(path_item, TOOL_PATH_GROUP_ATTR);
+  const int16_t order = attribute_i16(path_item, TOOL_PATH_ORDER_ATTR);
+  const auto found = sources.by_group_order.find(source_key(group, order));
+  GeometryBlock* source = found != sources.by_group_order.end() ? found->second : sources.first;
   GeometryBlock* target = item_block(path_item);
   CamParams params;
   if (source == nullptr || target == nullptr || !get_block_cam(source, &params)) return;

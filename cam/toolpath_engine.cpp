@@ -388,11 +388,6 @@ bool spill_path_records(const PathRecord* records, int32_t count) {
   return true;
 }
 
-void clear_ring_path_flags(PathRecordBuffer* records) {
-  for (PathRecord& r : *records) r.flag = 0;
-  for (RingPathRecord& r : g_toolpath_engine.ring_path) r.flag = 0;
-}
-
 void append_ring_path_record(const RingPathRecord& record) {
   ToolpathEngineState& g = g_toolpath_engine;
   if (g.ring_path.size() <= static_cast<size_t>(g.ring_path_count)) {
@@ -454,8 +449,10 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
     free_engine_arrays();
     return 0;
   }
+  // No flags are cleared: the ring path starts empty, and every record the run hands back is
+  // written whole by append_path_record. A pass over the whole buffer would cost more than a
+  // small item's run, and the contour phase runs the engine once per item.
   g.ring_path_count = 0;
-  clear_ring_path_flags(records);
   int32_t points = 0, max_node = 0;
   int32_t l = count_group_links(links, contour_start, contour_end, contour_count, &points,
                                 &max_node);

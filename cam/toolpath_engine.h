@@ -254,8 +254,6 @@ void make_room_for_path_records(PathRecordBuffer* records);
 bool spill_path_records(const PathRecord* records, int32_t count);
 // The spill file's full path in the temp folder.
 std::string path_spill_file_path();
-// Sets every record's flag to 0 (ring records and the caller's records).
-void clear_ring_path_flags(PathRecordBuffer* records);
 
 // ---- the ring path ----
 // Appends one ring-path record.
