@@ -1,6 +1,7 @@
 #include "cam/make_nc.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -224,15 +225,49 @@ bool open_stroke_text(TextLine* item) {
   return true;
 }
 
+// The item whose walk gave outline k of the last group run; null when none is known.
+TextLine* outline_item(int32_t k, const std::vector<TextLine*>& collected) {
+  const OutlineCollectState& c = g_outline_collect;
+  if (k < 0 || static_cast<size_t>(k) >= c.contour_owner.size()) return nullptr;
+  const int32_t owner = c.contour_owner[static_cast<size_t>(k)];
+  if (owner < 0 || static_cast<size_t>(owner) >= collected.size()) return nullptr;
+  return collected[static_cast<size_t>(owner)];
+}
+
+// Names the outlines that crossed or touched and where, so that the user can find them; the
+// Drawing page shows the point.
+void refuse_met_outlines(const std::vector<TextLine*>& collected) {
+  const ToolpathEngineState& g = g_toolpath_engine;
+  const TextLine* a = outline_item(g.met_outline, collected);
+  const TextLine* b = outline_item(g.met_other_outline, collected);
+  std::string what = "Two outlines of a machining group";
+  if (a != nullptr && b != nullptr && a != b) what = item_label(a) + " and " + item_label(b);
+  else if (a != nullptr) what = "Two outlines of " + item_label(a);
+  else if (b != nullptr) what = "Two outlines of " + item_label(b);
+  char point[96];
+  std::snprintf(point, sizeof point, "X %.4f Y %.4f", g_contour_kernel.ProblemPoint.x,
+                g_contour_kernel.ProblemPoint.y);
+  g_make_nc.result_flags |= MAKE_NC_BACK_TO_DRAWING;
+  g_make_nc.cancelled = true;
+  if (a != nullptr) g_make_nc.problem_item_id = item_id(a);
+  fail(what + " cross or touch at " + point +
+       ": the tool would cut through the island there, so no NC program was made. Move the "
+       "island off the wall, or draw the wall around it.");
+}
+
 // What the engine's run left: false when the whole run must stop (Esc, crossing outlines, a
 // tool-path file that could not be written).
-bool engine_run_may_go_on() {
+bool engine_run_may_go_on(const std::vector<TextLine*>& collected) {
   if (g_toolpath_engine.abort || path_failed()) {
     g_make_nc.cancelled = true;
     fail(TEXT_CANCELLED);
     return false;
   }
   if ((g_contour_kernel.EngineStatus & ENGINE_STATUS_SELF_CROSSING) != 0) {
+    if (g_toolpath_engine.met_outline >= 0) {
+      refuse_met_outlines(collected);
+      return false;
+    }
     g_make_nc.result_flags |= MAKE_NC_BACK_TO_DRAWING;
     g_make_nc.cancelled = true;
     fail("Two outlines of a machining group cross each other: no NC program was made.");
@@ -241,25 +276,25 @@ bool engine_run_may_go_on() {
   return true;
 }
 
+// Items the last group run made no path for. A group the engine refused as a whole was
+// already named with its cause.
 void name_unmachined(const std::vector<TextLine*>& items) {
+  if (g_toolpath_engine.group_refused) return;
   for (TextLine* item : items) {
     if (!island_item(item)) leave_out(item, "no tool path fits (is the tool wider than the outline?); not machined");
   }
 }
 
-// The members whose outer outlines made no path in the group's run: a pocket too narrow
-// for its tool beside others that were cut. An outline that stands inside another as its
-// island is not one of them.
-std::vector<TextLine*> members_without_path(const std::vector<TextLine*>& members) {
-  const OutlineCollectState& c = g_outline_collect;
-  std::vector<char> named(members.size(), 0);
+// The collected items whose outer outlines made no path in the group's run: a pocket too
+// narrow for its tool beside others that were cut. An outline that stands inside another as
+// its island is not one of them.
+std::vector<TextLine*> members_without_path(const std::vector<TextLine*>& collected) {
   std::vector<TextLine*> missing;
   for (const int32_t k : g_toolpath_engine.uncut_outlines) {
-    if (k < 0 || static_cast<size_t>(k) >= c.contour_owner.size()) continue;
-    const int32_t owner = c.contour_owner[static_cast<size_t>(k)];
-    if (owner < 0 || static_cast<size_t>(owner) >= members.size() || named[owner]) continue;
-    named[owner] = 1;
-    missing.push_back(members[owner]);
+    TextLine* item = outline_item(k, collected);
+    if (item == nullptr || std::find(missing.begin(), missing.end(), item) != missing.end())
+      continue;
+    missing.push_back(item);
   }
   return missing;
 }
@@ -280,25 +315,27 @@ bool run_pocket_phase(LineList drawing) {
   size_t i = 0;
   while (i < rest.size()) {
     const int16_t group = block_machining_group(item_block(rest[i]));
-    std::vector<TextLine*> members;
+    // The group's own items follow the shared islands; an outline's owner is its item's place.
+    std::vector<TextLine*> collected = shared;
+    const size_t first_member = collected.size();
     for (; i < rest.size() && block_machining_group(item_block(rest[i])) == group; ++i)
-      members.push_back(rest[i]);
+      collected.push_back(rest[i]);
     const int32_t status = g_contour_kernel.EngineStatus;
     pocket_alloc();
     g_contour_kernel.EngineStatus |= status;
     g_outline_collect.phase = COLLECT_POCKET_PHASE;
     g_outline_collect.mode = COLLECT_MAKE_ITEMS;
-    g_outline_collect.owner = -1;
-    for (TextLine* item : shared) collect_item(item);
-    for (size_t k = 0; k < members.size(); ++k) {
+    for (size_t k = 0; k < collected.size(); ++k) {
       g_outline_collect.owner = static_cast<int32_t>(k);
-      collect_item(members[k]);
+      collect_item(collected[k]);
     }
     g_outline_collect.owner = -1;
     const int32_t before = tool_path_item_count();
     const int32_t r = machine_collected_group();
-    if (r == ENGINE_CANCELLED || !engine_run_may_go_on()) return false;
-    name_unmachined(tool_path_item_count() == before ? members : members_without_path(members));
+    if (r == ENGINE_CANCELLED || !engine_run_may_go_on(collected)) return false;
+    const std::vector<TextLine*> members(collected.begin() + static_cast<long>(first_member),
+                                         collected.end());
+    name_unmachined(tool_path_item_count() == before ? members : members_without_path(collected));
   }
   return true;
 }
@@ -314,9 +351,11 @@ bool run_contour_phase(LineList drawing) {
     g_contour_kernel.EngineStatus |= status;
     g_outline_collect.phase = COLLECT_CONTOUR_PHASE;
     g_outline_collect.mode = COLLECT_MAKE_ITEMS;
+    g_outline_collect.owner = 0;
     const int32_t before = tool_path_item_count();
     collect_item(item);  // the collector runs the engine when the item ends
-    if (!engine_run_may_go_on()) return false;
+    g_outline_collect.owner = -1;
+    if (!engine_run_may_go_on({item})) return false;
     if (tool_path_item_count() == before) name_unmachined({item});
   }
   return true;

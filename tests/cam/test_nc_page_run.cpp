@@ -93,7 +93,7 @@ TEST_F(NcPageRun, TheNcTabMakesTheJobsProgramAndCtrlSSavesItBesideTheJob) {
   // Run as a control runs it: it cuts at the depth, and never moves across at rapid below the
   // work; the cuts come back where the rectangle and the circle lie.
   Reading reading;
-  ASSERT_TRUE(read_program(saved, "0,0,0", 1.0, &reading, &why)) << why;
+  ASSERT_TRUE(read_program(saved, "0,0,0", &reading, &why)) << why;
   ASSERT_FALSE(reading.moves.empty());
   double deepest = 0;
   for (const ReadMove& m : reading.moves) {
