@@ -144,6 +144,72 @@ bool tools_ready(LineList drawing) {
   return true;
 }
 
+// The items the run cuts, as the phases pick them: selected, with a cut, on a visible layer.
+// Islands shape pockets and are never cut; a marker move cuts nothing either.
+bool item_is_cut(const TextLine* item, CamParams* params) {
+  GeometryBlock* block = item_block(item);
+  if (!selected(item) || item_type(item) == ITEM_RESERVED_22 || block == nullptr ||
+      block->cam_kind == GEOMETRY_KIND_DRAWING_AID || !layer_visible(block))
+    return false;
+  if (!get_block_cam(block, params)) return false;
+  return params->operation != CAM_OP_DRAWING_AID && params->operation != CAM_OP_ISLAND &&
+         params->item_marker != CAM_ITEM_MARKER_MOVE;
+}
+
+std::string number_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// A rapid height at or below the top of the material sends the tool through the work between
+// cuts and leaves it there at the end: the run makes nothing until it is mended.
+bool rapid_heights_ready(LineList drawing) {
+  for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
+    CamParams params;
+    if (!item_is_cut(item, &params) || params.rapid_height > 0.0f) continue;
+    g_make_nc.problem_item_id = item_id(item);
+    fail(item_label(item) + ": its rapid height " + number_text(params.rapid_height) +
+         " is not above the top of the material, so the tool would rapid through the work. "
+         "Give it a rapid height above 0: no NC program was made.");
+    return false;
+  }
+  return true;
+}
+
+// The tool blocks an item cuts with: centerline cuts and drills the finishing block alone,
+// the other cuts each block that has a tool.
+bool cuts_without_depth(const TextLine* item, const CamParams& params) {
+  if (params.finishing.cut_depth <= 0.0f) return true;
+  const bool roughs = params.operation != CAM_OP_CENTERLINE && item_type(item) != ITEM_POINT &&
+                      params.roughing.tool_number > 0 && params.roughing.cut_width > 0.0f;
+  return roughs && params.roughing.cut_depth <= 0.0f;
+}
+
+// The item's Z comes from its own nodes (a 3-D line), not from the cutting depth alone.
+bool item_has_own_z(const TextLine* item) {
+  if (item_type(item) == ITEM_POINT || item_link_count(item) < 1) return false;
+  const LinkRecord* nodes = item_nodes(item);
+  return nodes[0].z != 0.0f || nodes[1].z != 0.0f;
+}
+
+// Items whose cutting depth is 0 or less would cut air at or above the surface: they are left
+// out and named, and the rest of the job is machined.
+void leave_out_items_without_depth(LineList drawing) {
+  for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
+    CamParams params;
+    if (!item_is_cut(item, &params) || item_has_own_z(item) || !cuts_without_depth(item, params))
+      continue;
+    g_make_nc.without_depth.push_back(item);
+    leave_out(item, "its cutting depth is 0 or less, so it would cut nothing; not machined");
+  }
+}
+
+bool without_depth(const TextLine* item) {
+  const std::vector<const TextLine*>& items = g_make_nc.without_depth;
+  return std::find(items.begin(), items.end(), item) != items.end();
+}
+
 // ---- set-up ----
 
 // The link boxes are worked out afresh: an item read from a file carries none.
@@ -188,7 +254,8 @@ bool tool_path_candidate(const TextLine* item) {
   const GeometryBlock* block = item_block(item);
   const uint8_t type = item_type(item);
   return selected(item) && type != ITEM_POINT && type != ITEM_RESERVED_22 && block != nullptr &&
-         block->cam_kind != GEOMETRY_KIND_DRAWING_AID && layer_visible(block);
+         block->cam_kind != GEOMETRY_KIND_DRAWING_AID && layer_visible(block) &&
+         !without_depth(item);
 }
 
 bool island_item(const TextLine* item) { return block_cam_op(item_block(item)) == CAM_OP_ISLAND; }
@@ -424,7 +491,7 @@ bool collect_direct_items(LineList drawing) {
       continue;
     }
     const bool wanted = outlines ? op >= 1 : (point ? op > 0 : op == CAM_OP_CENTERLINE);
-    if (!wanted) continue;
+    if (!wanted || without_depth(item)) continue;
     if (copy_item_with_extra_links(item, 0) != 0) return false;
     if (outlines && !point && op > CAM_OP_CENTERLINE) {
       GeometryBlock* copy = item_block(g_lists.current.last);
@@ -716,6 +783,10 @@ int make_nc_program() {
   }
   const LineList drawing = g_lists.current;
   if (!surface_ready() || !tools_ready(drawing)) return 0;
+  if (g_make_nc.output_kind != PP_OUTPUT_DXF) {
+    if (!rapid_heights_ready(drawing)) return 0;
+    leave_out_items_without_depth(drawing);
+  }
   if (job.text_items_ready == 0) prepare_text_items();
   host_open_progress(MAKE_NC_PROGRESS_TEXT);
   if (def->coordinate_mode != PP_COORDS_ABSOLUTE || g_make_nc.output_kind != PP_OUTPUT_GM_CODES)
