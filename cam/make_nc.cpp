@@ -163,13 +163,17 @@ std::string number_text(double value) {
 }
 
 // A rapid height at or below the top of the material sends the tool through the work between
-// cuts and leaves it there at the end: the run makes nothing until it is mended.
+// cuts and leaves it there at the end: the run makes nothing until it is mended. The lift
+// between items adds the job's Z shift to it.
 bool rapid_heights_ready(LineList drawing) {
+  const float shift = g_job_settings.z_shift;
   for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
     CamParams params;
-    if (!item_is_cut(item, &params) || params.rapid_height > 0.0f) continue;
+    if (!item_is_cut(item, &params) || params.rapid_height + shift > 0.0f) continue;
     g_make_nc.problem_item_id = item_id(item);
-    fail(item_label(item) + ": its rapid height " + number_text(params.rapid_height) +
+    std::string height = "its rapid height " + number_text(params.rapid_height);
+    if (shift != 0.0f) height += " with the job's Z shift " + number_text(shift);
+    fail(item_label(item) + ": " + height +
          " is not above the top of the material, so the tool would rapid through the work. "
          "Give it a rapid height above 0: no NC program was made.");
     return false;
@@ -178,12 +182,13 @@ bool rapid_heights_ready(LineList drawing) {
 }
 
 // The tool blocks an item cuts with: centerline cuts and drills the finishing block alone,
-// the other cuts each block that has a tool.
+// the other cuts each block that has a tool. The job's Z shift moves every cut up by itself.
 bool cuts_without_depth(const TextLine* item, const CamParams& params) {
-  if (params.finishing.cut_depth <= 0.0f) return true;
+  const float shift = g_job_settings.z_shift;
+  if (params.finishing.cut_depth - shift <= 0.0f) return true;
   const bool roughs = params.operation != CAM_OP_CENTERLINE && item_type(item) != ITEM_POINT &&
                       params.roughing.tool_number > 0 && params.roughing.cut_width > 0.0f;
-  return roughs && params.roughing.cut_depth <= 0.0f;
+  return roughs && params.roughing.cut_depth - shift <= 0.0f;
 }
 
 // The item's Z comes from its own nodes (a 3-D line), not from the cutting depth alone.
@@ -201,7 +206,10 @@ void leave_out_items_without_depth(LineList drawing) {
     if (!item_is_cut(item, &params) || item_has_own_z(item) || !cuts_without_depth(item, params))
       continue;
     g_make_nc.without_depth.push_back(item);
-    leave_out(item, "its cutting depth is 0 or less, so it would cut nothing; not machined");
+    leave_out(item, g_job_settings.z_shift == 0.0f
+                        ? "its cutting depth is 0 or less, so it would cut nothing; not machined"
+                        : "its cutting depth with the job's Z shift is 0 or less, so it would "
+                          "cut nothing; not machined");
   }
 }
 

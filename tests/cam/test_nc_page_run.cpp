@@ -115,6 +115,32 @@ TEST_F(NcPageRun, TheNcTabMakesTheJobsProgramAndCtrlSSavesItBesideTheJob) {
   EXPECT_EQ(proof.find("plate.NC"), std::string::npos) << proof;
 }
 
+// The job's Z shift, as the Job setup page stores it, moves every cut of the program the NC tab
+// makes, and the window's program stays the one brenvik-nc makes of the job.
+TEST_F(NcPageRun, TheJobsZShiftMovesTheCutsOfTheWindowsProgram) {
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  const float depth = 0.1f, shift = 0.02f;
+  make_filleted_rectangle(0, 0, 4, 2, 0.5f, centerline_cut(depth, 0, 1, 10));
+  g_job_settings.z_shift = shift;
+  const fs::path job = save_job("plate.job");
+  ASSERT_EQ(run(PAGE_RUN_SCRIPT), 0) << file_text(folder_ / "stderr.txt");
+  const fs::path saved = folder_ / "plate.NC";
+  ASSERT_TRUE(fs::exists(saved)) << file_text(folder_ / "saved.txt");
+  const fs::path made = folder_ / "made.nc";
+  ASSERT_EQ(run_tool(quoted(job) + " " + quoted(made)), 0) << tool_log();
+  EXPECT_EQ(lines_of(saved), lines_of(made));
+  Reading reading;
+  ASSERT_TRUE(read_program(saved, "0,0,0", &reading, &why)) << why;
+  int cuts = 0;
+  for (const ReadMove& m : reading.moves) {
+    if (m.motion == "G0" || std::hypot(m.x2 - m.x1, m.y2 - m.y1) < 1e-6) continue;
+    EXPECT_NEAR(m.z2, shift - depth, 1e-4) << "line " << m.line;
+    ++cuts;
+  }
+  EXPECT_GT(cuts, 0);
+}
+
 // Keys typed right after the NC tab, without waiting for the page to make its program, are not
 // lost: they reach the page once the program is in it (here at the start of its first line).
 // (Keys queued during the run itself stay queued past its progress box: test_cam_progress.)

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,45 @@ TEST_F(NcSafety, AGroupRefusedAsAWholeIsReportedOnce) {
   EXPECT_NE(run("many"), 0);
   EXPECT_EQ(count_of(log_, "Too many pockets/islands for one machining group"), 1u) << log_;
   EXPECT_EQ(count_of(log_, "no tool path fits"), 0u) << log_;
+}
+
+// The job's Z shift moves every cut, of drawn items, tool paths and holes alike, by itself:
+// the program with a shift cuts at exactly the depths of the program without it, moved.
+TEST_F(NcSafety, ZShiftMovesEveryCut) {
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  struct Depths {
+    std::set<long> cuts;   // Z of every feed move sideways, in micrometres
+    std::set<long> holes;  // Z of every hole
+  };
+  auto depths_with_shift = [&](float shift) {
+    SetUp();
+    use_units(false);
+    g_job_settings.z_shift = shift;
+    make_filleted_rectangle(0, 0, 40, 30, 3, cut(CAM_OP_SPIRAL_POCKET, 2));
+    make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1));
+    make_drill_pattern(60, 10, 0, 0, 0, 0, cut(CAM_OP_CENTERLINE, 4));
+    EXPECT_EQ(run("shift"), 0) << log_;
+    Depths d;
+    const Reading reading = read_back();
+    for (const ReadMove& m : reading.moves)
+      if (m.motion != "G0" && moves_sideways(m)) d.cuts.insert(std::lround(m.z2 * 1000));
+    for (const ReadDrill& h : reading.drills) d.holes.insert(std::lround(h.z * 1000));
+    TearDown();
+    return d;
+  };
+  const Depths plain = depths_with_shift(0.0f);
+  ASSERT_FALSE(plain.cuts.empty());
+  ASSERT_EQ(plain.holes, (std::set<long>{-4000}));
+  for (const float shift : {0.3f, -0.25f}) {
+    SCOPED_TRACE(shift);
+    const long moved = std::lround(shift * 1000);
+    const Depths shifted = depths_with_shift(shift);
+    std::set<long> expected;
+    for (const long z : plain.cuts) expected.insert(z + moved);
+    EXPECT_EQ(shifted.cuts, expected);
+    EXPECT_EQ(shifted.holes, (std::set<long>{-4000 + moved}));
+  }
 }
 
 }  // namespace
