@@ -141,6 +141,44 @@ TEST_F(NcPageRun, TheJobsZShiftMovesTheCutsOfTheWindowsProgram) {
   EXPECT_GT(cuts, 0);
 }
 
+// An island that touches its pocket's wall: the NC tab makes no program, names the two items
+// and the point, and the Drawing page shows the point.
+constexpr char ISLAND_ON_WALL_SCRIPT[] = R"(move 5 400
+key Ctrl+O
+wait 100
+type p
+key Enter
+wait 300
+click 650 30
+wait 300
+dump refused
+key Enter
+wait 300
+dump drawing
+key Enter
+wait 300
+close
+)";
+
+TEST_F(NcPageRun, AnIslandOnThePocketWallMakesNoProgramAndTheDrawingShowsWhere) {
+  CamParams pocket = centerline_cut(0.1f, 0, 1, 1);
+  pocket.operation = CAM_OP_SPIRAL_POCKET;
+  pocket.finishing.stepover_percent = 50;
+  make_filleted_rectangle(0, 0, 4, 2, 0.2f, pocket);
+  CamParams island = pocket;
+  island.operation = CAM_OP_ISLAND;
+  make_circle(2, 0.5f, 0.5f, island);
+  save_job("plate.job");
+  ASSERT_EQ(run(ISLAND_ON_WALL_SCRIPT), 0) << file_text(folder_ / "stderr.txt");
+  const std::string refused = file_text(folder_ / "refused.txt");
+  EXPECT_NE(refused.find("item 1 and item 2 cross or touch at X 2.0000 Y 0.0000"),
+            std::string::npos) << refused;
+  const std::string drawing = file_text(folder_ / "drawing.txt");
+  EXPECT_NE(drawing.find("Geometry is crossing itself at X2.000, Y0.000"), std::string::npos)
+      << drawing;
+  EXPECT_FALSE(fs::exists(folder_ / "plate.NC"));
+}
+
 // Keys typed right after the NC tab, without waiting for the page to make its program, are not
 // lost: they reach the page once the program is in it (here at the start of its first line).
 // (Keys queued during the run itself stay queued past its progress box: test_cam_progress.)
