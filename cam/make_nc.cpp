@@ -352,11 +352,16 @@ bool engine_run_may_go_on(const std::vector<TextLine*>& collected) {
 }
 
 // Items the last group run made no path for. A group the engine refused as a whole was
-// already named with its cause.
+// already named with its cause; where the engine warned of missing cuts, its warning holds
+// the cause.
 void name_unmachined(const std::vector<TextLine*>& items) {
-  if (g_toolpath_engine.group_refused) return;
+  const ToolpathEngineState& g = g_toolpath_engine;
+  if (g.group_refused) return;
+  const char* why = g.missing_cuts_reported
+                        ? "the warning on its machining group gives the cause; not machined"
+                        : "no tool path fits (is the tool wider than the outline?); not machined";
   for (TextLine* item : items) {
-    if (!island_item(item)) leave_out(item, "no tool path fits (is the tool wider than the outline?); not machined");
+    if (!island_item(item)) leave_out(item, why);
   }
 }
 

@@ -189,6 +189,7 @@ void report_missing_cuts(int32_t status_before, int32_t group_order) {
   }
   text += "\nCheck the tool path: those outlines are not cut.";
   engine_text_box(text.c_str());
+  g_toolpath_engine.missing_cuts_reported = true;
 }
 
 // The run once its arrays are sized: cleaning, nesting, then each outer boundary with its
@@ -450,6 +451,7 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
   g.uncut_outlines.clear();
   g.met_outline = g.met_other_outline = -1;
   g.group_refused = false;
+  g.missing_cuts_reported = false;
   // A spill file left by a run that never had its records read back (a crash, an earlier
   // failure) is not this run's: the collector would take its records for ours.
   if (g.spill_file == nullptr) file_delete(path_spill_file_path());

@@ -225,6 +225,8 @@ struct ToolpathEngineState {
   // The last group run was refused as a whole with a message of its own (too many outlines):
   // its outlines are not to be listed again as uncut.
   bool group_refused = false;
+  // The last group run warned that cuts are missing, with their cause.
+  bool missing_cuts_reported = false;
   CoverageOutlines coverage;
 };
 extern ToolpathEngineState g_toolpath_engine;

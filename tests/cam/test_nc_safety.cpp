@@ -309,6 +309,21 @@ TEST_F(NcSafety, AGroupRefusedAsAWholeIsReportedOnce) {
   EXPECT_EQ(count_of(log_, "no tool path fits"), 0u) << log_;
 }
 
+// A pocket the engine warns about (a tool too thin to offset) is named once with that cause;
+// its line in the list does not guess another one.
+TEST_F(NcSafety, AWarnedGroupsItemsDoNotGuessAnotherCause) {
+  use_units(false);
+  CamParams thin = cut(CAM_OP_SPIRAL_POCKET);
+  thin.finishing.cut_width = 1e-9f;
+  make_filleted_rectangle(0, 0, 40, 30, 3, thin);
+  make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1));
+  ASSERT_EQ(run("thin"), 0) << log_;
+  EXPECT_EQ(count_of(log_, "cutting width is 0"), 1u) << log_;
+  EXPECT_NE(log_.find("not machined: item 1: the warning on its machining group gives the cause"), std::string::npos)
+      << log_;
+  EXPECT_EQ(count_of(log_, "no tool path fits"), 0u) << log_;
+}
+
 // The job's Z shift moves every cut, of drawn items, tool paths and holes alike, by itself:
 // the program with a shift cuts at exactly the depths of the program without it, moved.
 TEST_F(NcSafety, ZShiftMovesEveryCut) {
