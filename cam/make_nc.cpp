@@ -451,7 +451,13 @@ bool run_tool_path_phases(LineList drawing) {
   g_contour_kernel.EngineStatus = 0;
   bool ok = run_pocket_phase(drawing) && run_contour_phase(drawing);
   pocket_free();
-  if (!ok) return false;
+  if (!ok) {
+    // The paths of the groups before the stop are not the job's: a later run that found them
+    // would take them as a whole and write the rest of the job off without a word.
+    free_list(g_lists.slots[LIST_SLOT_TOOL_PATHS].first);
+    g_lists.slots[LIST_SLOT_TOOL_PATHS] = LineList{};
+    return false;
+  }
   if (push_list() < 0) return false;
   load_list_slot(LIST_SLOT_TOOL_PATHS);
   sort_list(compare_tool_path_items);

@@ -10,7 +10,7 @@ namespace {
 
 struct Gap {
   double distance = CONTOUR_NO_DISTANCE;
-  double x = 0.0;  // where it is smallest: halfway between the two nearest points
+  double x = 0.0;  // where it is smallest: the crossing, or the nearest point of one segment
   double y = 0.0;
 };
 
@@ -52,17 +52,20 @@ void take_normal_points(const ContourLink& a, const ContourLink& b, const Contou
   }
 }
 
+bool segments_cross(const ContourLink& a, const ContourLink& b, const ContourNode* nodes, Gap* gap) {
+  PathCrossings crossings;
+  if (intersect_path_links(a, b, nodes, &crossings) == 0) return false;
+  gap->distance = 0.0;
+  gap->x = crossings.x[0];
+  gap->y = crossings.y[0];
+  return true;
+}
+
 // The smallest distance between two segments: 0 where they cross, else found among the ends
 // of each and the points where one normal serves both.
 Gap segment_gap(const ContourLink& a, const ContourLink& b, const ContourNode* nodes) {
   Gap gap;
-  PathCrossings crossings;
-  if (intersect_path_links(a, b, nodes, &crossings) > 0) {
-    gap.distance = 0.0;
-    gap.x = crossings.x[0];
-    gap.y = crossings.y[0];
-    return gap;
-  }
+  if (segments_cross(a, b, nodes, &gap)) return gap;
   take_point(b, nodes, nodes[a.start_node].x, nodes[a.start_node].y, &gap);
   take_point(b, nodes, nodes[a.end_node].x, nodes[a.end_node].y, &gap);
   take_point(a, nodes, nodes[b.start_node].x, nodes[b.start_node].y, &gap);
@@ -103,12 +106,18 @@ bool boxes_apart(const Box& a, const Box& b, double margin) {
          a.low_y > b.high_y + margin || b.low_y > a.high_y + margin;
 }
 
-// The first place where outlines i and j come within `reach` of each other.
-bool outlines_meet(const ContourNetwork& n, int32_t i, int32_t j, double reach, Gap* out) {
+// The first place where outlines i and j cross, or, with `touching`, come within
+// OUTLINE_TOUCH_DISTANCE of each other.
+bool outlines_meet(const ContourNetwork& n, int32_t i, int32_t j, bool touching, Gap* out) {
+  const double reach = touching ? OUTLINE_TOUCH_DISTANCE : 0.0;
   for (int32_t a = n.firsts[i]; a <= n.lasts[i]; ++a) {
     for (int32_t b = n.firsts[j]; b <= n.lasts[j]; ++b) {
-      if (circles_apart(n.links[a], n.links[b], reach)) continue;
-      const Gap gap = segment_gap(n.links[a], n.links[b], n.nodes.data());
+      const ContourLink& la = n.links[a];
+      const ContourLink& lb = n.links[b];
+      if (circles_apart(la, lb, reach)) continue;
+      Gap gap;
+      if (touching) gap = segment_gap(la, lb, n.nodes.data());
+      else if (!segments_cross(la, lb, n.nodes.data(), &gap)) continue;
       if (gap.distance > reach) continue;
       *out = gap;
       return true;
@@ -133,10 +142,8 @@ bool find_outline_contact(const ContourNetwork& network, int32_t count,
       if (boxes_apart(boxes[i], boxes[j], OUTLINE_TOUCH_DISTANCE)) continue;
       // Touching counts only beside an island; between pockets only a real crossing does.
       const bool island = outline_is_island(settings[i]) || outline_is_island(settings[j]);
-      const double reach = island ? OUTLINE_TOUCH_DISTANCE : 0.0;
       Gap gap;
-      if (!outlines_meet(network, i, j, reach, &gap)) continue;
-      if (!island && gap.distance > 0.0) continue;
+      if (!outlines_meet(network, i, j, island, &gap)) continue;
       *out = OutlineContact{i, j, gap.x, gap.y};
       return true;
     }

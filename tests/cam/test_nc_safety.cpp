@@ -231,6 +231,79 @@ TEST_F(NcSafety, IslandsNearOnAndAcrossThePocketWall) {
   }
 }
 
+// Two pockets of one group: sharing a wall they are both cut, each within its own walls;
+// overlapping, their walls cross and the run is refused with the place named.
+TEST_F(NcSafety, PocketsOfOneGroupMayShareAWallButNotCross) {
+  struct Case {
+    const char* label;
+    double second_left, second_bottom;  // the second 30 x 20 pocket's corner; the first's is 0,0
+    bool refused;
+  };
+  const Case cases[] = {
+      {"sharing a wall", 30, 0, false},
+      {"overlapping", 25, 5, true},
+  };
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetUp();
+    use_units(false);
+    const float left = static_cast<float>(c.second_left);
+    const float bottom = static_cast<float>(c.second_bottom);
+    make_item(ITEM_POLYLINE, {{0, 0}, {30, 0}, {30, 20}, {0, 20}, {0, 0}}, cut(CAM_OP_SPIRAL_POCKET));
+    make_item(ITEM_POLYLINE,
+              {{left, bottom}, {left + 30, bottom}, {left + 30, bottom + 20}, {left, bottom + 20},
+               {left, bottom}},
+              cut(CAM_OP_SPIRAL_POCKET));
+    const int status = run("pockets");
+    if (c.refused) {
+      EXPECT_NE(status, 0) << log_;
+      EXPECT_FALSE(fs::exists(program_));
+      EXPECT_NE(log_.find("item 1 and item 2 cross or touch at X "), std::string::npos) << log_;
+      TearDown();
+      continue;
+    }
+    ASSERT_EQ(status, 0) << log_;
+    EXPECT_EQ(log_.find("not machined"), std::string::npos) << log_;
+    const Reading reading = read_back();
+    int cuts = 0;
+    for (const ReadMove& m : reading.moves) {
+      if (m.motion == "G0" || !moves_sideways(m) || std::min(m.z1, m.z2) >= 0) continue;
+      ++cuts;
+      for (const auto& [x, y] : along(m, 0.5)) {
+        // Inside one of the two pockets, a tool radius from its walls.
+        const double first = std::min({x, 30 - x, y, 20 - y});
+        const double second = std::min({x - left, left + 30 - x, y - bottom, bottom + 20 - y});
+        ASSERT_GE(std::max(first, second), TOOL_WIDTH / 2 - 0.02) << "cut at " << x << "," << y;
+      }
+    }
+    EXPECT_GT(cuts, 20);
+    TearDown();
+  }
+}
+
+// A run refused at its second group leaves no paths of its first behind: the next run is
+// refused the same way, not made from the paths that were left.
+TEST_F(NcSafety, ARefusedRunIsRefusedAgainOnTheNextRun) {
+  use_units(false);
+  use_definition();
+  make_filleted_rectangle(0, 0, 40, 30, 3, cut(CAM_OP_SPIRAL_POCKET));
+  CamParams second = cut(CAM_OP_SPIRAL_POCKET);
+  second.machining_group = 2;
+  make_filleted_rectangle(50, 0, 90, 30, 3, second);
+  CamParams island = cut(CAM_OP_ISLAND);
+  island.machining_group = 2;
+  make_circle(70, 5, 5, island);
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(make_nc_program(), 0);
+    EXPECT_NE(g_make_nc.failure.find("item 2 and item 3 cross or touch"), std::string::npos)
+        << g_make_nc.failure;
+    EXPECT_EQ(g_lists.slots[LIST_SLOT_NC_PROGRAM].first, nullptr);
+  }
+}
+
 // Every factory format, in both units: the units word is the job's, and the program lifts the
 // tool before it moves at its start and after its tool change (the reader checks the lift).
 TEST_F(NcSafety, EveryFactoryFormatStatesTheJobsUnitsAndLiftsBeforeItMoves) {
