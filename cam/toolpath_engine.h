@@ -218,6 +218,15 @@ struct ToolpathEngineState {
   // Outer outlines (and one-sided open ones) of the last group run that made no path, by
   // their index in the group; islands are never listed.
   std::vector<int32_t> uncut_outlines;
+  // The two outlines of the last group run that crossed or touched (their index in the group),
+  // -1 when none did; the crossing point is the kernel's ProblemPoint.
+  int32_t met_outline = -1;
+  int32_t met_other_outline = -1;
+  // The last group run was refused as a whole with a message of its own (too many outlines):
+  // its outlines are not to be listed again as uncut.
+  bool group_refused = false;
+  // The last group run warned that cuts are missing, with their cause.
+  bool missing_cuts_reported = false;
   CoverageOutlines coverage;
 };
 extern ToolpathEngineState g_toolpath_engine;

@@ -91,7 +91,7 @@ TEST_F(CamPanelToNc, ADepthAndToolTypedInThePanelReachTheProgram) {
   ASSERT_EQ(run_nc_tool(folder_ / "jobs" / "sample.job", out), 0) << read(folder_ / "tool.log");
   Reading reading;
   std::string error;
-  ASSERT_TRUE(read_program(out, "0,0,0.1", 1.0, &reading, &error)) << error;
+  ASSERT_TRUE(read_program(out, "0,0,0.1", &reading, &error)) << error;
   int cuts = 0;
   double deepest = 0;
   for (const ReadMove& m : reading.moves) {
@@ -143,7 +143,7 @@ TEST_F(CamPanelToNc, LineNumbersTurnedOnInTheFormatsPageNumberTheProgram) {
   EXPECT_NE(after.find("\nN"), std::string::npos) << after;
   Reading reading;
   std::string error;
-  EXPECT_TRUE(read_program(folder_ / "after.nc", "0,0,0.1", 1.0, &reading, &error)) << error;
+  EXPECT_TRUE(read_program(folder_ / "after.nc", "0,0,0.1", &reading, &error)) << error;
   EXPECT_FALSE(reading.moves.empty());
 }
 
