@@ -47,8 +47,8 @@ EventCode entry_key_filter();
 // The text of a number entry's value (its type by the field flags: long, hex, byte, float,
 // short); with zero_empty a value of 0 gives an empty text.
 std::string number_entry_text(const void* value, uint32_t flags, bool zero_empty);
-// Reads the text back into the value: a byte clamps to -127..255 (an empty text is 0), hex reads
-// as a 16-bit hexadecimal value.
+// Reads the text back into the value as a typed field's text is read (the number reader, a
+// byte kept to -127..255, hex as a 16-bit hexadecimal value).
 void store_number_entry(void* value, uint32_t flags, const char* text);
 
 // A field showing a number (float, byte, short or long by the flags) that opens the entry on
