@@ -269,6 +269,8 @@ TEST_F(FieldEditorTest, EveryNumberEditorStoresTheTypedTextAsTheReaderReadsIt) {
                             nullptr, 0, nullptr);
        }},
   };
+  // Typed when each editor waits: a message box drops the keys queued before it opens.
+  start_typist();
   for (const auto& [name, edit] : editors) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << name << ": \"" << c.typed << '"');
@@ -281,8 +283,8 @@ TEST_F(FieldEditorTest, EveryNumberEditorStoresTheTypedTextAsTheReaderReadsIt) {
       } value{};
       const FieldValue field{&value, 0};
       if (!message) store_field_text(field, c.flags, "9");
-      queue_text(c.typed);
-      queue({KEY_ENTER});
+      typist_text(c.typed);
+      typist_key(VK_RETURN);
       EXPECT_LT(edit(&value, c.flags), 0);
       const double stored = field_type(c.flags) == FieldType::FLOAT  ? value.f
                             : field_type(c.flags) == FieldType::LONG  ? value.l
@@ -290,7 +292,6 @@ TEST_F(FieldEditorTest, EveryNumberEditorStoresTheTypedTextAsTheReaderReadsIt) {
                                                                       : value.b;
       EXPECT_EQ(stored, c.stored);
       EXPECT_EQ(format_field_value(field, c.flags), c.shown);
-      flush_input();
     }
   }
 }
