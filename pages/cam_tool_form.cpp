@@ -11,6 +11,7 @@
 #include "screen/main_form.h"
 #include "store/message_ids.h"
 #include "ui/dialog_form.h"
+#include "ui/message_box.h"
 #include "ui/run_window.h"
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
@@ -477,11 +478,37 @@ EventCode cam_form_field() {
   return end_field_handler(result);
 }
 
+namespace {
+
+constexpr char TOOL_NOT_LISTED_FORMAT[] = "Tool %d is not in the tool list.";
+
+// A tool number typed into a tool row: a listed tool comes with its own data, as if picked from
+// the list, so the program never feeds or offsets one tool with another's size; a number no tool
+// has is refused and the row keeps its tool. Del (tool number 0) is kept: it clears the row.
+EventCode take_typed_tool(EventCode result, int16_t old_number, bool width_gives_depth,
+                          CamToolBlock* t) {
+  if (result >= 0 || t->tool_number == old_number || t->tool_number == 0) return result;
+  ToolRecord listed;
+  if (!find_listed_tool(t->tool_number, &listed)) {
+    char text[sizeof TOOL_NOT_LISTED_FORMAT + 8];
+    std::snprintf(text, sizeof text, TOOL_NOT_LISTED_FORMAT, t->tool_number);
+    t->tool_number = old_number;
+    show_text_box(text, TEXTBOX_PRESS_A_KEY);
+    return 0;
+  }
+  take_picked_tool(listed, g_job_settings.units, width_gives_depth, t);
+  return result;
+}
+
+}  // namespace
+
 EventCode pick_cam_tool(int width) {
   CamToolBlock& t = tool();
+  const int16_t old_number = t.tool_number;
   const EventCode result = edit_value_field({&t.tool_number, 0}, FIELD_SHORT,
                                             NUMBER_OPTIONS | EXIT_ENTER, width);
-  if (result != KEY_ENTER) return result;
+  if (result != KEY_ENTER)
+    return take_typed_tool(result, old_number, g_form_state.form == MSG_FORM_CENTERLINE_TOOL, &t);
   ToolRecord picked;
   if (!choose_tool_from_list(&picked)) return 0;
   // The centerline form keeps the width the user set and derives the depth; the others keep
@@ -494,9 +521,11 @@ EventCode pick_cam_tool(int width) {
 EventCode edit_cam_tool(CamParams* block, int which, const DrawingItem* item) {
   if (block == nullptr) return 0;
   CamToolBlock& t = which == 0 ? block->finishing : block->roughing;
+  const int16_t old_number = t.tool_number;
   const EventCode result =
       edit_value_field({&t.tool_number, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL | EXIT_ENTER, WIDTH_TOOL);
-  if (result != KEY_ENTER) return result;
+  if (result != KEY_ENTER)
+    return take_typed_tool(result, old_number, block->operation == CAM_OP_CENTERLINE, &t);
   const bool accepted = run_cam_tool_form(block, which, item);
   // The tool form covered the form it was opened from, and whatever page stands behind it: the
   // outer form repaints, and a page that owns it draws itself again.

@@ -263,6 +263,7 @@ EventCode first_key_after_select_all(EventCode code) {
   if (code == KEY_BACKSPACE || code == KEY_SPACE) return WINDOW_REDRAW;
   if (code == KEY_DEL) return KEY_CTRL_BACKSPACE;
   if (code == KEY_INS || code == KEY_PASTE_SYSTEM || (code >= 33 && code <= 127)) {
+    g_entry.retyped = true;
     set_line_text("", g_lists.cursor_line);
     g_windows.active->text_column = 0;
     g_lists.lines_changed++;
@@ -372,6 +373,7 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   g_entry.calculator = false;
   g_entry.pasted = false;
   g_entry.click_outside = false;
+  g_entry.retyped = false;
   g_entry.ending_key = 0;
   const int limit = std::min(width > 0 ? width : -width, ENTRY_MOST_CHARS);
   const int room = std::max(1, g_display.current.last_column - column);
@@ -435,7 +437,9 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   if ((flags & FIELD_PLAIN_TEXT) == 0) cut_trailing_blanks(&result_text);
   if (static_cast<int>(result_text.size()) > limit) result_text.resize(static_cast<size_t>(limit));
   int16_t result = g_entry.ending_key;
-  if (accepted != nullptr && result_text != std::string(text)) {
+  // A value typed over the boxed one is the user's even when it reads the same: a form that
+  // tells given values from shown ones must learn that it was given.
+  if (accepted != nullptr && (result_text != std::string(text) || g_entry.retyped)) {
     std::memcpy(text, result_text.c_str(), result_text.size() + 1);
     result = static_cast<int16_t>(-result);
   }
