@@ -91,7 +91,6 @@ bool in_modes(int modes) { return (g_transform_form.mode & modes) != 0; }
 float* field_variable(int index) {
   ValueForm& f = g_value_form;
   TransformFormState& t = g_transform_form;
-  const bool rotate = in_modes(TRANSFORM_ROTATE_MODES);
   switch (index) {
     case TF_START_X:
       if (t.mode == TRANSFORM_MIRROR_HORIZONTAL || (t.mode == TRANSFORM_ALIGN && t.align_rows))
@@ -103,7 +102,9 @@ float* field_variable(int index) {
     case TF_LENGTH: return &f.link.link.sweep;
     case TF_ANGLE: return &f.link.link.start_angle;
     case TF_X_VALUE: return &f.values[0];
-    case TF_Y_VALUE: return rotate ? &t.factor2 : &f.values[1];
+    // ROTATE's angle to rotate too: the solver takes it from here into factor2, so a value
+    // typed straight into factor2 would be overwritten by the old one.
+    case TF_Y_VALUE: return &f.values[1];
     case TF_FACTOR: return &t.factor;
     default: return nullptr;
   }

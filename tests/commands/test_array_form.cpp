@@ -343,8 +343,8 @@ std::string caption_text(int id) {
   return out;
 }
 
-// The keys walk the form as they walk the shape forms: in a field Enter edits it again, Down
-// and Up go to the next and the previous field (the counts and the layer field among them),
+// The keys walk the form as they walk the shape forms: in a field Enter and Down go to the next
+// field, Up to the previous one (the counts and the layer field among them),
 // PgUp to the start point, PgDn to the layer field; above the start point lies the kind button,
 // from which Down, PgUp and PgDn go back into the fields. With no field being typed they walk
 // the labels (past the counts' names), and a digit goes to the selected label's field. A 7
@@ -359,10 +359,10 @@ TEST_F(ArrayForm, KeysWalkTheFieldsAndTheLabels) {
     int reached;
   };
   const Case cases[] = {
-      {START_X, NONE, {VK_RETURN}, START_X},
+      {START_X, NONE, {VK_RETURN}, START_Y},
       {START_X, NONE, {VK_DOWN}, START_Y},
       {START_Y, NONE, {VK_DOWN}, ROWS},
-      {ROWS, NONE, {VK_RETURN}, ROWS},
+      {ROWS, NONE, {VK_RETURN}, COLUMNS},
       {ROWS, NONE, {VK_DOWN}, COLUMNS},
       {ROW_SPACING, NONE, {VK_UP}, COLUMNS},
       {HANDLE_X, NONE, {VK_PRIOR}, START_X},
