@@ -343,9 +343,13 @@ EventCode edit_fields(TransformRun& run) {
     const Field& field = run.fields[static_cast<size_t>(run.current)];
     ScreenControl* c = entry_of(run, field.index);
     if (c == nullptr) return KEY_ESC;
-    // A value typed replaces the one shown; a field left untyped keeps it.
+    // The box opens on the value the field shows, so what is edited is what is seen; a value
+    // typed replaces it, a field left untyped keeps it.
     float shown = 0.0f;
+    const float* v = field_variable(field.index);
     if (field.shown == Shown::LAYER) shown = g_value_form.layer;
+    else if (v != nullptr && !field_blank(field.index))
+      shown = static_cast<float>(field.shown == Shown::ANGLE ? *v * DEGREES : *v);
     const int row = c->y / std::max<int>(1, cell.cell_height);
     const int column = c->x / std::max<int>(1, cell.cell_width);
     // Coordinates, distances and angles may be negative (a factor below 0 is refused).

@@ -653,3 +653,25 @@ TEST_F(TransformForm, TypedValuesAreTheOnesOkUses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A field opened for editing (Backspace) holds the value it shows: the mirror line's X shows the
+// middle of the selection, 2, and a 5 typed after it makes 25.
+TEST_F(TransformForm, AFieldOpenedForEditingHoldsTheValueItShows) {
+  marked({{0, 0}, {4, 0}, {4, 3}}, 1);
+  g_edit.selection_mask = ITEM_FLAG_MARKED;
+  typist_key(VK_RETURN);  // the picture menu: about an upright line, preselected
+  click_control(TF_START_X);
+  typist_key(VK_BACK);
+  typist_text("5");
+  typist_key(VK_RETURN);
+  click_control(CONTROL_OK);
+  edit_command(EDIT_MIRROR_BY_VALUES);
+  pump_set_idle_handler(nullptr);
+  const ItemPoints after = drawing_points();
+  ASSERT_EQ(after.size(), 2u);
+  expect_points(after.rbegin()->second, {{50, 0}, {46, 0}, {46, 3}}, after.rbegin()->first);
+}
+
+}  // namespace
