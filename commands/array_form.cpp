@@ -843,6 +843,9 @@ int array_form() {
   build_table(run);
   write_array_pattern();
   f.link.link.point = a.handle;
+  // The start point the form shows is a value OK uses: it counts as given, as a value carried
+  // over does, so counts and spacings complete the array without the start being typed again.
+  f.entered[START_X] = f.entered[START_Y] = FIELD_CARRIED;
   update_array_labels();
   update_array_controls();
   format_array_fields();

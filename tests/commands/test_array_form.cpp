@@ -146,6 +146,27 @@ TEST_F(ArrayForm, AGridOfCopiesIsOneUndoStep) {
 }
 
 // Machinable copies are machined after the items there were, in the order they were made.
+// The start point the form shows, the handle, is the one OK uses: counts and spacings typed one
+// after another, each taken with Enter, make the grid from it without the start being retyped.
+TEST_F(ArrayForm, TheStartItShowsIsTakenAndEnterGoesOnToTheNextField) {
+  constexpr int ROWS_FIELD = 5;
+  select(add_polyline({{0, 0}, {2, 0}, {2, 1}}));
+  click_control(ROWS_FIELD);
+  for (const char* value : {"3", "2", "5", "4"}) {
+    typist_text(value);
+    typist_key(VK_RETURN);
+  }
+  click_control(ID_OK);
+  EXPECT_EQ(run_form(), 0);
+  // The handle, the middle of the selection's box, stays where it is: the first copy on the
+  // original, the others 5 up and 4 right of it.
+  std::vector<std::pair<float, float>> expected;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 2; ++c) expected.emplace_back(4.0f * c, 5.0f * r);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(first_nodes_above(1), expected);
+}
+
 TEST_F(ArrayForm, MachinableCopiesFollowInTheirOrder) {
   ASSERT_EQ(new_geometry_block("", nullptr, 1, 0, GEOMETRY_KIND_MACHINABLE), 0);
   DrawingItem* item = g_lists.current.last;
@@ -405,7 +426,7 @@ TEST_F(ArrayForm, KeysWalkTheFieldsAndTheLabels) {
 // copies). Enter on the kind button opens the kind menu.
 TEST_F(ArrayForm, UpAboveTheKindButtonReachesOkOrCancel) {
   struct Case {
-    const char* start_y;  // empty: the start point is not given
+    const char* start_y;  // empty: the start point's Y, which the form fills in, is cleared
     std::vector<int> keys;
     int result;
     size_t items;
@@ -421,6 +442,7 @@ TEST_F(ArrayForm, UpAboveTheKindButtonReachesOkOrCancel) {
     select(add_polyline({{0, 0}, {2, 0}}));
     click_control(4);  // the start point's Y
     if (*c.start_y != 0) typist_text(c.start_y);
+    else typist_key(VK_DELETE);
     typist_key(VK_UP);
     typist_text("5");  // the start point's X
     for (int key : c.keys) typist_key(key);
