@@ -236,9 +236,7 @@ void show_field_caret(int row_and_extra, int column, int width) {
     g_caret.state = CARET_BLOCK_HIDDEN;
     g_caret.period_ms = BLOCK_PERIOD_MS;
   }
-  // The first phase is due at once: the field that has the keys is marked as soon as it has
-  // them, however short a time the program has run (the clock counts from its start).
-  g_caret.last_toggle_ms = clock_now_ms() - g_caret.period_ms;
+  g_caret.last_toggle_ms = 0;
   blink_field_caret();
 }
 

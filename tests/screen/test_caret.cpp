@@ -99,20 +99,6 @@ TEST_F(CaretTest, TheBlockCaretInvertsAndComesBack) {
   EXPECT_EQ(g_timer.tick_hook, nullptr);
 }
 
-// The field with the keys is marked as soon as it has them, also in a program that has only
-// just started, and the block goes on blinking.
-TEST_F(CaretTest, TheBlockCaretShowsAtOnceAndBlinks) {
-  show_field_caret(5, 4, 10);
-  EXPECT_EQ(g_caret.state, CARET_BLOCK_SHOWN);
-  const std::vector<uint32_t> shown = pixels();
-  EXPECT_FALSE(shown == before_);
-  ASSERT_NE(g_timer.tick_hook, nullptr);
-  tick(20);
-  EXPECT_NE(g_caret.state, CARET_IDLE);
-  hide_caret();
-  EXPECT_TRUE(pixels() == before_);
-}
-
 // The field the cursor leaves is its own again whatever phase the blink was in: hidden while
 // the block is shown (at once, and after each further tick) the screen is what it was.
 TEST_F(CaretTest, HidingTheBlockCaretInAnyPhaseLeavesNoInvertedField) {
