@@ -6,6 +6,7 @@
 
 #include "cam/machining_block.h"
 #include "cam/tools.h"
+#include "nc/cam_host.h"
 #include "pages/tool_list_page.h"
 #include "records/job_settings.h"
 #include "screen/main_form.h"
@@ -35,6 +36,8 @@ const char* const NO_YES[] = {"No", "Yes"};
 constexpr char FEED_PROMPT[] =
     "Enter the feed rate for this tool.\nThis is feed rate for X-Y cutting operations, not the "
     "feed rate for plunging.";
+// A feed of 0 is refused where it is typed: the program would stand still at the first cut.
+constexpr char FEED_REFUSED_TEXT[] = "A feed of 0 would not move the tool: the feed is kept.";
 constexpr char FEED_UNIT_PROMPT[] =
     "For G&M code machines; select between \v%s per minute\x13 (ie, \fG94\x13),\nor \v%s per "
     "revolution\x13 of the tool (ie, \fG95\x13)";
@@ -147,6 +150,7 @@ void after_size_change() {
 EventCode edit_size() {
   CamToolBlock& t = tool();
   show_status_line(CAM_TOOL_SIZE_PROMPTS[shape_index()]);
+  const float old_size = t.size;
   EventCode result;
   if (tapered()) {
     // The included angle is typed in degrees and kept in radians.
@@ -156,7 +160,12 @@ EventCode edit_size() {
   } else {
     result = edit_float(&t.size);
   }
-  // Del only clears the number for typing: nothing follows from it yet.
+  // Del only clears the number for typing: nothing follows from it yet. A typed size the tool
+  // cannot have (0 or below) is refused, said why, and the field keeps the tool's size.
+  if (result < 0 && result != -KEY_DEL && check_tool_shape(t.shape, t.size, 1) == 0) {
+    t.size = old_size;
+    return 0;
+  }
   if (result < 0 && result != -KEY_DEL) {
     after_size_change();
     redraw_all();
@@ -209,8 +218,14 @@ EventCode edit_feed() {
   CamToolBlock& t = tool();
   const bool drill = g_form_state.form == MSG_FORM_DRILL_TOOL;
   if (!drill) show_status_line(FEED_PROMPT);
+  const float old_feed = t.feed;
   EventCode result = edit_value_field({&t.feed, 0}, FIELD_FLOAT, NUMBER_OPTIONS | EXIT_RIGHT,
                                       WIDTH_NUMBER);
+  if (result < 0 && result != -KEY_DEL && !(t.feed > 0.0f)) {
+    t.feed = old_feed;
+    host_show_message(FEED_REFUSED_TEXT);
+    return 0;
+  }
   if (result != KEY_RIGHT && result != -KEY_RIGHT) return result;
   char prompt[256];
   const char* unit = inch_job() ? "inches" : "millimeters";
