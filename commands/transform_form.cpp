@@ -8,6 +8,7 @@
 #include "cam/cam_defaults.h"
 #include "commands/line_solver.h"
 #include "commands/value_form.h"
+#include "commands/view_buttons.h"
 #include "editor/canvas_cursor.h"
 #include "editor/draw_style.h"
 #include "editor/drawing_page_state.h"
@@ -338,7 +339,6 @@ bool take_value(const Field& field, float typed) {
 
 // Types into the fields from run.current on until a key leaves them; the key that did.
 EventCode edit_fields(TransformRun& run) {
-  const auto& cell = g_display.presets[FACE_ROLE_MENU];
   for (;;) {
     const Field& field = run.fields[static_cast<size_t>(run.current)];
     ScreenControl* c = entry_of(run, field.index);
@@ -350,12 +350,10 @@ EventCode edit_fields(TransformRun& run) {
     if (field.shown == Shown::LAYER) shown = g_value_form.layer;
     else if (v != nullptr && !field_blank(field.index))
       shown = static_cast<float>(field.shown == Shown::ANGLE ? *v * DEGREES : *v);
-    const int row = c->y / std::max<int>(1, cell.cell_height);
-    const int column = c->x / std::max<int>(1, cell.cell_width);
     // Coordinates, distances and angles may be negative (a factor below 0 is refused).
     const uint32_t flags = FIELD_FLOAT | (field.shown == Shown::LAYER ? 0u : FIELD_MINUS);
-    const int16_t result = edit_number_box(row, column, field.shown == Shown::LAYER ? 3 : FIELD_WIDTH,
-                                           &shown, flags, FIELD_EXITS);
+    const int16_t result = edit_control_number(c, field.shown == Shown::LAYER ? 3 : FIELD_WIDTH,
+                                               &shown, flags, FIELD_EXITS);
     const EventCode key = result < 0 ? static_cast<EventCode>(-result) : result;
     if (result < 0) {
       update_transform_preview(1);

@@ -493,9 +493,15 @@ struct NumberBox {
   uint16_t exit_keys;
 };
 
+// The box's row and columns are cells of the face it is drawn in: the menu face's for a box in
+// the medium font, whatever face the page around it uses.
 bool pointer_on_box(const NumberBox& box) {
-  const int column = pointer_column();
-  return pointer_row() == box.row && column >= box.column && column <= box.column + box.width;
+  const CellMetrics& cells = (box.flags & FIELD_MEDIUM_FONT) != 0
+                                 ? g_display.presets[FACE_ROLE_MENU]
+                                 : g_display.current;
+  const int row = g_pointer.wanted_y / std::max<int>(1, cells.cell_height);
+  const int column = g_pointer.wanted_x / std::max<int>(1, cells.cell_width);
+  return row == box.row && column >= box.column && column <= box.column + box.width;
 }
 
 void clear_number(void* value, uint32_t flags) {

@@ -675,3 +675,31 @@ TEST_F(TransformForm, AFieldOpenedForEditingHoldsTheValueItShows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The entry a value is typed into stands on its field: the panel's cells are the menu face's,
+// and the entry's row and columns are those cells, not the rows of the page's larger face.
+TEST_F(TransformForm, TheEntryStandsOnItsField) {
+  marked({{0, 0}, {4, 0}, {4, 3}}, 1);
+  g_edit.selection_mask = ITEM_FLAG_MARKED;
+  typist_key(VK_RETURN);
+  click_control(TF_START_X);
+  typist_key(VK_BACK);  // opens the entry on the value shown
+  bool looked = false;
+  then([&looked] {
+    const ScreenControl* c = find_control(TF_START_X);
+    const TextWindow* w = g_windows.active;
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(w, nullptr);
+    const int cw = g_display.presets[FACE_ROLE_MENU].cell_width;
+    EXPECT_EQ(w->pixel_top, c->y);
+    EXPECT_LE(std::abs(w->pixel_left - c->x), cw);
+    looked = true;
+  });
+  for (int k = 0; k < 3; ++k) typist_key(VK_ESCAPE);
+  edit_command(EDIT_MIRROR_BY_VALUES);
+  EXPECT_TRUE(looked);
+}
+
+}  // namespace
