@@ -241,6 +241,20 @@ TEST_F(TextPrintTool, HeaderNameLineAndPageLineStandWhereTheyShould) {
   EXPECT_LE(right, info.width_pt);
 }
 
+// Text prints in the one face the project names, whatever else the system calls "monospace";
+// the top row (whose box pdftotext may start a hair above the page) is read like the others.
+TEST_F(TextPrintTool, TextPrintsInTheNamedFaceFromTheTopRow) {
+  const std::string text = write_text("face.txt", "G00 X0 Y0\nM30\n");
+  std::string pdf;
+  ASSERT_EQ(print("--text " + shell_quoted(text), &pdf), 0) << errors();
+  EXPECT_EQ(read_pdf_font_names(pdf), std::vector<std::string>{"DejaVuSansMono"});
+  const std::vector<PdfWord> words = read_pdf_words(pdf);
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words.front().text, "G00");
+  EXPECT_NEAR(words.front().y_min, 0, 1);
+  EXPECT_NEAR(words.front().x_min, 0, 1);
+}
+
 TEST_F(TextPrintTool, ALongNameLinePutsThePageLineOnItsOwnRow) {
   const std::string deep = (folder_ / std::string(150, 'd')).string();
   fs::create_directories(deep);
