@@ -551,17 +551,27 @@ TEST_F(NcPageJourneyTest, CtrlPFindsTheFirstDifferenceBetweenTwoBuffers) {
                                            "N4 G1 X2\n", "N5 G1 Y2\n", "N6 M30\n"};
   std::vector<std::string> mine = theirs;
   mine[4] = "N5 G1 Y3\n";
-  set_lines(first_, theirs);
+  // Three buffers: the program, then in the buffers' order an empty one (the NC document
+  // before any run, a new program), then the other program, which is the one compared with.
+  set_lines(first_, mine);
   menu("n");
   run_page(first_);
-  TextLine* made = g_nc_page.document;
-  ASSERT_NE(made, first_);
+  set_lines(g_nc_page.document, theirs);
+  menu("n");
+  run_page(g_nc_page.document);
+  TextLine* made = first_;
+  const auto after = [](TextLine* node) { return node->next != nullptr ? node->next : list_head_of(node); };
+  TextLine* empty = after(made);
+  TextLine* other = after(empty);
+  ASSERT_NE(other, made);
   set_lines(made, mine);
+  set_lines(empty, {""});
+  set_lines(other, theirs);
   reset_message_box();
   when_page_shown([] { headless_inject_keystroke('P', WINDOW_MOD_CTRL); });
   run_page(made);
   EXPECT_EQ(window_of(made)->current_line, line_at(made, 4));
-  EXPECT_EQ(window_of(first_)->current_line, line_at(first_, 4));
+  EXPECT_EQ(window_of(other)->current_line, line_at(other, 4));
   // From the lines after both cursors nothing is left to differ, and the page says so.
   reset_message_box();
   when_page_shown([] { headless_inject_keystroke('P', WINDOW_MOD_CTRL); });
@@ -570,7 +580,7 @@ TEST_F(NcPageJourneyTest, CtrlPFindsTheFirstDifferenceBetweenTwoBuffers) {
   EXPECT_NE(g_message_box.last_text.find("No differences found"), std::string::npos)
       << g_message_box.last_text;
   EXPECT_EQ(lines_of(made), mine);
-  EXPECT_EQ(lines_of(first_), theirs);
+  EXPECT_EQ(lines_of(other), theirs);
 }
 
 // Replace All through a long program: the rows the window shows afterwards are the program's
