@@ -182,15 +182,14 @@ int32_t insert_file_at_cursor(const std::string& path) {
                             (g_lists.current.first == g_lists.current.last &&
                              g_lists.current.first->text.empty());
   TextLine* first = read.first;
+  TextLine* last = read.last;
   if (buffer_empty) {
     free_current_list();
     g_lists.block_start = g_lists.block_end = nullptr;
     g_lists.current = read;
   } else {
-    const bool at_line_start = w->text_column == 0;
     // After the cursor line, or after the line before it when the cursor is at its start.
-    TextLine* anchor = at_line_start ? at->prev : at;
-    if (read.first == read.last && at_line_start) anchor = at->prev;
+    TextLine* anchor = w->text_column == 0 ? at->prev : at;
     const bool begins_buffer = anchor == nullptr;
     const bool ends_buffer = anchor == g_lists.current.last;
     while (read.first != nullptr) {
@@ -199,7 +198,6 @@ int32_t insert_file_at_cursor(const std::string& path) {
       insert_node_after(g_lists.current, anchor, line);
       anchor = line;
     }
-    TextLine* last = anchor;
     if (begins_buffer && first != last && is_empty_line(first)) {
       TextLine* dropped = first;
       first = first->next;
@@ -213,10 +211,11 @@ int32_t insert_file_at_cursor(const std::string& path) {
     end_line_before(first->prev);
     end_line_before(last);
   }
+  // In an editor a line after a line end starts a paragraph: the first line put in, and the
+  // line after the last.
   if ((w->flags & WINDOW_TEXT_LIST) != 0) {
     first->kind |= LINE_KIND_PARAGRAPH;
-    if (first->prev != nullptr && !ends_with_newline(first->prev))
-      first->kind &= static_cast<uint8_t>(~LINE_KIND_PARAGRAPH);
+    if (last->next != nullptr) last->next->kind |= LINE_KIND_PARAGRAPH;
   }
   const int32_t lines = renumber_lines();
   g_lists.cursor_line = first;
