@@ -11,8 +11,9 @@
 
 #include "platform/printing.h"
 
-// The face asked for; fontconfig's monospace match stands in when no such face is installed.
-constexpr char TEXT_PRINT_FACE[] = "Vuzu1";
+// The face asked for by its family name, so that a page prints the same whatever other fonts
+// the system gains; fontconfig's monospace match stands in only when it is not installed.
+constexpr char TEXT_PRINT_FACE[] = "DejaVu Sans Mono";
 constexpr char TEXT_PRINT_DOCUMENT_NAME[] = "Printing";
 constexpr int TEXT_PRINT_HEADER_MAX = 60;
 constexpr int TEXT_PRINT_MIN_WRAP = 20;  // narrower margins are dropped, the right one first

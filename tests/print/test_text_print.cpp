@@ -142,11 +142,11 @@ class TextPrintTool : public ::testing::Test {
     return text;
   }
 
-  // Runs the tool; the exit status.
-  int print(const std::string& arguments, std::string* out_pdf) {
+  // Runs the tool (with the environment settings given before it); the exit status.
+  int print(const std::string& arguments, std::string* out_pdf, const std::string& environment = "") {
     *out_pdf = (folder_ / "out.pdf").string();
     int status = -1;
-    run_and_read(std::string(BRENVIK_PROGRAM_DIR) + "/brenvik-print " + arguments + " " +
+    run_and_read(environment + " " + std::string(BRENVIK_PROGRAM_DIR) + "/brenvik-print " + arguments + " " +
                      shell_quoted(*out_pdf) + " 2>" + shell_quoted((folder_ / "err.txt").string()),
                  &status);
     return status;
@@ -239,6 +239,32 @@ TEST_F(TextPrintTool, HeaderNameLineAndPageLineStandWhereTheyShould) {
   for (const PdfWord& w : words) if (w.y_max == page->y_max) right = std::max(right, w.x_max);
   EXPECT_GT(right, info.width_pt * 0.9);
   EXPECT_LE(right, info.width_pt);
+}
+
+// Text prints in the one face the project names, whatever else the system calls "monospace";
+// the top row (whose box pdftotext may start a hair above the page) is read like the others.
+TEST_F(TextPrintTool, TextPrintsInTheNamedFaceFromTheTopRow) {
+  // A system whose "monospace" is another installed face.
+  const std::string config = write_text(
+      "fonts.conf",
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+      "<alias binding=\"strong\"><family>monospace</family>"
+      "<prefer><family>Liberation Mono</family></prefer></alias>\n"
+      "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n</fontconfig>\n");
+  ASSERT_NE(run_and_read("FONTCONFIG_FILE=" + shell_quoted(config) + " fc-match monospace")
+                .find("Liberation Mono"),
+            std::string::npos);
+  const std::string text = write_text("face.txt", "G00 X0 Y0\nM30\n");
+  std::string pdf;
+  ASSERT_EQ(print("--text " + shell_quoted(text), &pdf, "FONTCONFIG_FILE=" + shell_quoted(config)),
+            0)
+      << errors();
+  EXPECT_EQ(read_pdf_font_names(pdf), std::vector<std::string>{"DejaVuSansMono"});
+  const std::vector<PdfWord> words = read_pdf_words(pdf);
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words.front().text, "G00");
+  EXPECT_NEAR(words.front().y_min, 0, 1);
+  EXPECT_NEAR(words.front().x_min, 0, 1);
 }
 
 TEST_F(TextPrintTool, ALongNameLinePutsThePageLineOnItsOwnRow) {
