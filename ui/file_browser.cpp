@@ -6,6 +6,7 @@
 #include "platform/cp1252.h"
 #include "platform/folder_listing.h"
 #include "store/text_helpers.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -50,6 +51,18 @@ std::string name_entry_bytes(const FileBrowser* b) {
   return cp1252_to_utf8(b->name);
 }
 
+// True when the user lets a save write over what stands at the path (nothing there: true).
+bool may_replace(const std::string& path) {
+  if (!path_exists(path)) return true;
+  std::string folder;
+  std::string name;
+  split_path(path, &folder, &name);
+  const std::string question = "\v" + cp1252_from_utf8(name, '?') +
+                               "\x13 already exists.\n\nReplace it? The old file is kept as its "
+                               ".BAK.\n\n";
+  return ask_yes_no(question.c_str(), 0) == 1;
+}
+
 // A file path chosen in the list or typed: kept when the mode allows it, else refused with a
 // notice.
 BrowserStep choose_file(FileBrowser* b, const std::string& path) {
@@ -64,6 +77,7 @@ BrowserStep choose_file(FileBrowser* b, const std::string& path) {
     b->notice = "No such file: " + cp1252_from_utf8(name, '?');
     return BROWSER_GO_ON;
   }
+  if (b->mode == BROWSE_SAVE && !may_replace(path)) return BROWSER_GO_ON;
   b->result = path;
   return BROWSER_CHOSEN;
 }
@@ -103,6 +117,8 @@ void start_file_browser(FileBrowser* browser, BrowserMode mode, const std::strin
   if (browser->filters.empty()) browser->filters.push_back({"All files", {ALL_FILES_PATTERN}});
   browser->name_bytes = name;
   browser->name = cp1252_from_utf8(name, '?');
+  // A save is about the name: the list only shows what is there until the user picks from it.
+  if (mode == BROWSE_SAVE) browser->focus = FOCUS_NAME;
   browser->places = system_places();
   const std::string working = working_folder();
   const std::string wanted = folder.empty() ? working : absolute_path(working, folder + "/");
@@ -120,6 +136,8 @@ bool open_browser_folder(FileBrowser* browser, const std::string& folder) {
     return false;
   }
   browser->folder = wanted;
+  // The first entry of a folder just shown is where the list starts, not a choice.
+  browser->list_chosen = false;
   return true;
 }
 
@@ -151,7 +169,19 @@ void browser_jump_to_letter(FileBrowser* browser, uint8_t c) {
   }
 }
 
+void browser_note_list_choice(FileBrowser* browser) {
+  browser->list_chosen = true;
+  if (browser->mode != BROWSE_SAVE || browser->entries.empty()) return;
+  const FolderEntry& entry = browser->entries[static_cast<size_t>(browser->current)];
+  if (entry.is_folder) return;
+  browser->name_bytes = entry.name;
+  browser->name = cp1252_from_utf8(entry.name, '?');
+}
+
 BrowserStep browser_enter_on_list(FileBrowser* browser) {
+  const bool has_name = browser->name.find_first_not_of(' ') != std::string::npos;
+  if (!browser->list_chosen && has_name && browser->mode != BROWSE_FOLDER)
+    return browser_accept_name(browser);
   if (browser->entries.empty()) {
     return browser->mode == BROWSE_FOLDER ? choose_folder(browser, browser->folder)
                                           : BROWSER_GO_ON;

@@ -98,8 +98,10 @@ void draw_entries(const FileBrowser* b) {
     const bool used = index < static_cast<int>(b->entries.size());
     const std::string text = used ? shown_entry_name(b->entries[index]) : "";
     const bool current = used && index == b->current;
+    // Away from the list its entry is marked only when it is the user's choice.
     draw_field(b->top_row + 1 + i, list_left(b), list_columns(b), text,
-               current && b->focus == FOCUS_LIST, current && b->focus != FOCUS_LIST);
+               current && b->focus == FOCUS_LIST,
+               current && b->focus != FOCUS_LIST && b->list_chosen);
   }
   if (b->entries.empty())
     draw_field(b->top_row + 1, list_left(b), list_columns(b),
@@ -156,6 +158,7 @@ BrowserStep edit_name(FileBrowser* b, EventCode first, bool replace) {
   if (result < 0) {
     b->name = text;
     b->name_bytes.clear();
+    b->list_chosen = false;
   }
   switch (result < 0 ? -result : result) {
     case KEY_ENTER: return browser_accept_name(b);
@@ -194,12 +197,15 @@ BrowserStep list_key(FileBrowser* b, EventCode code) {
     case KEY_END:
     case KEY_CTRL_END: b->current = static_cast<int>(b->entries.size()) - 1; break;
     case KEY_ENTER: return browser_enter_on_list(b);
-    case KEY_BACKSPACE: browser_go_up(b); break;
+    case KEY_BACKSPACE: browser_go_up(b); return BROWSER_GO_ON;
     default:
-      if (is_typed_char(code) && code != ' ') browser_jump_to_letter(b, static_cast<uint8_t>(code));
+      if (!is_typed_char(code) || code == ' ') return BROWSER_GO_ON;
+      browser_jump_to_letter(b, static_cast<uint8_t>(code));
       break;
   }
   keep_current_shown(b);
+  // A move, even one the list's end stopped, is the user's choice of the entry.
+  if (!b->entries.empty()) browser_note_list_choice(b);
   return BROWSER_GO_ON;
 }
 
@@ -267,9 +273,10 @@ BrowserStep click(FileBrowser* b) {
     }
     const int index = b->first_shown + pane_row;
     if (index >= static_cast<int>(b->entries.size())) return BROWSER_GO_ON;
-    const bool again = b->focus == FOCUS_LIST && index == b->current;
+    const bool again = b->focus == FOCUS_LIST && index == b->current && b->list_chosen;
     b->focus = FOCUS_LIST;
     b->current = index;
+    browser_note_list_choice(b);
     // A click on the entry that is already current is the Enter of the mouse.
     return again ? browser_enter_on_list(b) : BROWSER_GO_ON;
   }

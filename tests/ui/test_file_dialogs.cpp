@@ -330,7 +330,7 @@ TEST_F(FileDialogs, SaveAsAppendsTheRecordsExtensionOnlyToANameWithoutOne) {
     record.folder = tree_ + "sub/";
     record.name = c.name;
     record.extension = ".NC";
-    keys({VK_TAB, VK_RETURN});  // to the name entry, and take the name as it stands
+    keys({VK_RETURN});  // the dialog opens on the name entry: the name as it stands
     EXPECT_EQ(save_as_dialog(&record), DIALOG_CHOSEN);
     EXPECT_EQ(record.full_path, tree_ + "sub/" + c.saved);
     EXPECT_EQ(record.folder, tree_ + "sub/");
@@ -344,15 +344,91 @@ TEST_F(FileDialogs, SaveAsListsTheRecordsTypeAndACancelKeepsTheRecord) {
   record.folder = tree_;
   record.name = "report";
   record.extension = ".NC";
-  keys({VK_END, VK_RETURN});  // the last "*.NC" file: b.nc
+  // Down to the list, End to its last "*.NC" file, b.nc, Enter, and Yes to replace it.
+  keys({VK_DOWN, VK_END, VK_RETURN});
+  headless_inject_text("y");
   EXPECT_EQ(save_as_dialog(&record), DIALOG_CHOSEN);
   EXPECT_EQ(record.name, "b.nc");
+  EXPECT_NE(g_message_box.last_text.find("b.nc\x13 already exists"), std::string::npos)
+      << g_message_box.last_text;
   const FileRecord kept = record;
   keys({VK_ESCAPE});
   EXPECT_EQ(save_as_dialog(&record), DIALOG_CANCELLED);
   EXPECT_EQ(record.full_path, kept.full_path);
   EXPECT_EQ(record.folder, kept.folder);
   EXPECT_EQ(record.name, kept.name);
+}
+
+// The save dialog takes the name the user typed, never the file the list happens to show first;
+// the list's file only once the user moved to it or clicked it. Whatever exists is replaced
+// only after a Yes.
+TEST_F(FileDialogs, SaveTakesTheTypedNameUnlessTheUserChoseAFileInTheList) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys_before;  // before the typed text
+    const char* typed;             // "" types nothing
+    std::vector<int> keys_after;
+    const char* answer;            // to the replace question; "" when none may come
+    int16_t result;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"typed, Enter", {}, "shopsign", {VK_RETURN}, "", DIALOG_CHOSEN, "shopsign.NC"},
+      {"proposed name, Enter", {}, "", {VK_RETURN}, "", DIALOG_CHOSEN, "report.NC"},
+      {"typed, then to the list and Enter", {}, "shopsign", {VK_DOWN, VK_RETURN}, "",
+       DIALOG_CHOSEN, "shopsign.NC"},
+      {"typed, Tab away and back", {}, "shopsign", {VK_TAB, VK_TAB, VK_TAB, VK_RETURN}, "",
+       DIALOG_CHOSEN, "shopsign.NC"},
+      {"a file chosen in the list, Yes", {VK_DOWN, VK_END}, "", {VK_RETURN}, "y", DIALOG_CHOSEN,
+       "b.nc"},
+      {"a file chosen in the list, No, Esc", {VK_DOWN, VK_END}, "", {VK_RETURN}, "n",
+       DIALOG_CANCELLED, ""},
+      {"an existing name typed, Yes", {}, "A.NC", {VK_RETURN}, "y", DIALOG_CHOSEN, "A.NC"},
+      {"an existing name typed, No, Esc", {}, "A.NC", {VK_RETURN}, "n", DIALOG_CANCELLED, ""},
+      {"chosen in the list, then typed", {VK_DOWN, VK_END, VK_UP}, "shopsign", {VK_RETURN}, "",
+       DIALOG_CHOSEN, "shopsign.NC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_message_box();
+    for (int vk : c.keys_before) keys({vk});
+    if (*c.typed != 0) {
+      if (!c.keys_before.empty()) keys({VK_TAB});  // from the list to the name entry
+      headless_inject_text(c.typed);
+    }
+    for (int vk : c.keys_after) keys({vk});
+    if (*c.answer != 0) {
+      headless_inject_text(c.answer);
+      if (c.result == DIALOG_CANCELLED) keys({VK_ESCAPE});
+    }
+    FileRecord record;
+    record.folder = tree_;
+    record.name = "report";
+    record.extension = ".NC";
+    EXPECT_EQ(save_as_dialog(&record), c.result);
+    if (c.result == DIALOG_CHOSEN) EXPECT_EQ(record.full_path, tree_ + c.chosen);
+    EXPECT_EQ(g_message_box.shown_count, *c.answer != 0 ? 1 : 0) << g_message_box.last_text;
+    EXPECT_EQ(headless_pending_events(), 0) << "every key was read";
+  }
+}
+
+TEST_F(FileDialogs, TheSaveDialogOpensOnTheNameAndMarksNoFileAsChosen) {
+  FileBrowser b;
+  start_file_browser(&b, BROWSE_SAVE, tree_, "*.nc|*.nc", "report");
+  EXPECT_EQ(b.focus, FOCUS_NAME);
+  EXPECT_FALSE(b.list_chosen);
+  // Moving in the list chooses its file and shows its name; a folder leaves the name.
+  b.focus = FOCUS_LIST;
+  browser_apply_code(&b, KEY_DOWN);  // /sub
+  EXPECT_EQ(b.name, "report");
+  browser_apply_code(&b, KEY_DOWN);  // A.NC
+  EXPECT_TRUE(b.list_chosen);
+  EXPECT_EQ(b.name, "A.NC");
+  // A folder opened starts its list unchosen again.
+  b.current = 1;
+  browser_apply_code(&b, KEY_ENTER);
+  EXPECT_EQ(b.folder, tree_ + "sub/");
+  EXPECT_FALSE(b.list_chosen);
 }
 
 TEST_F(FileDialogs, TheFolderBrowserGivesOneTrailingSlashAndACancelNothing) {
