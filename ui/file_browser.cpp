@@ -77,8 +77,13 @@ BrowserStep choose_file(FileBrowser* b, const std::string& path) {
     b->notice = "No such file: " + cp1252_from_utf8(name, '?');
     return BROWSER_GO_ON;
   }
-  if (b->mode == BROWSE_SAVE && !may_replace(path)) return BROWSER_GO_ON;
-  b->result = path;
+  std::string chosen = path;
+  // The question is about the file the save will write, extension and all.
+  const size_t dot = name.rfind('.');
+  const bool has_extension = dot != std::string::npos && dot > 0 && dot + 1 < name.size();
+  if (b->mode == BROWSE_SAVE && !has_extension) chosen += b->default_extension;
+  if (b->mode == BROWSE_SAVE && !may_replace(chosen)) return BROWSER_GO_ON;
+  b->result = chosen;
   return BROWSER_CHOSEN;
 }
 
@@ -117,8 +122,6 @@ void start_file_browser(FileBrowser* browser, BrowserMode mode, const std::strin
   if (browser->filters.empty()) browser->filters.push_back({"All files", {ALL_FILES_PATTERN}});
   browser->name_bytes = name;
   browser->name = cp1252_from_utf8(name, '?');
-  // A save is about the name: the list only shows what is there until the user picks from it.
-  if (mode == BROWSE_SAVE) browser->focus = FOCUS_NAME;
   browser->places = system_places();
   const std::string working = working_folder();
   const std::string wanted = folder.empty() ? working : absolute_path(working, folder + "/");

@@ -3,7 +3,9 @@
 // folder's sub-folders and then the files of the chosen filter on the right, and a name entry
 // and the filter below. Keys: a typed character goes to the next entry that starts with it,
 // Enter opens a folder or chooses a file, Backspace goes up, Tab goes on to the name entry, the
-// filter and the places, Esc cancels. A save dialog opens on its name entry.
+// filter and the places, Esc cancels. In a save
+// dialog, typing goes to the name entry, and the list only shows what is there until the user
+// moves in it: its first move marks the entry it stands on.
 #pragma once
 
 #include <string>
@@ -42,6 +44,7 @@ enum BrowserStep : uint8_t {
 struct FileBrowser {
   BrowserMode mode = BROWSE_OPEN;
   bool allow_new_names = false;   // open mode: a file that does not exist may be chosen
+  std::string default_extension;  // save mode: put on a chosen name that has none (with its dot)
   std::string title;
   std::string folder;             // the folder shown, file system bytes, one trailing '/'
   std::vector<FileFilter> filters;  // never empty

@@ -98,10 +98,10 @@ void draw_entries(const FileBrowser* b) {
     const bool used = index < static_cast<int>(b->entries.size());
     const std::string text = used ? shown_entry_name(b->entries[index]) : "";
     const bool current = used && index == b->current;
-    // Away from the list its entry is marked only when it is the user's choice.
+    // A save marks the entry only once it is the user's choice; an open marks it in the list.
+    const bool marked = current && (b->list_chosen || b->mode != BROWSE_SAVE);
     draw_field(b->top_row + 1 + i, list_left(b), list_columns(b), text,
-               current && b->focus == FOCUS_LIST,
-               current && b->focus != FOCUS_LIST && b->list_chosen);
+               marked && b->focus == FOCUS_LIST, marked && b->focus != FOCUS_LIST);
   }
   if (b->entries.empty())
     draw_field(b->top_row + 1, list_left(b), list_columns(b),
@@ -185,6 +185,15 @@ bool is_typed_char(EventCode code) { return code >= 32 && code <= 255 && code !=
 
 BrowserStep list_key(FileBrowser* b, EventCode code) {
   const int page = std::max(1, b->list_rows - 1);
+  if (b->mode == BROWSE_SAVE && code != ' ' && code != KEY_BACKSPACE && is_typed_char(code)) {
+    b->focus = FOCUS_NAME;  // a save dialog is typed a name, not searched
+    return edit_name(b, code, true);
+  }
+  const bool marks_only = b->mode == BROWSE_SAVE && !b->list_chosen && !b->entries.empty();
+  if (marks_only && (code == KEY_UP || code == KEY_DOWN)) {
+    browser_note_list_choice(b);  // the first step marks the entry that was not shown marked
+    return BROWSER_GO_ON;
+  }
   switch (code) {
     case KEY_UP:
     case EVENT_WHEEL_UP: --b->current; break;

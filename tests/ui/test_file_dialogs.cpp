@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "screen/main_form.h"
 #include "store/file_reader.h"
+#include "tests/support/idle_typist.h"
 #include "tests/support/test_folder.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/file_browser.h"
@@ -59,12 +60,22 @@ class FileDialogs : public WindowTest {
     activate_window(page_);
   }
   void TearDown() override {
+    pump_set_idle_handler(nullptr);
     fs::current_path("/");
     fs::remove_all(tree_);
     reset_file_dialogs();
     WindowTest::TearDown();
   }
   void file(const std::string& name) { std::ofstream(tree_ + name) << "x"; }
+
+  // The question a box asks is answered once it is shown (a box drops what was typed before).
+  static void answer_replace_question(const std::string& answer) {
+    if (g_typist.steps.empty()) start_typist();
+    const int before = g_message_box.shown_count;
+    g_typist.steps.push_back(typist_step_when(
+        [before] { return g_message_box.shown_count > before; },
+        [answer] { headless_inject_text(answer); }));
+  }
 
   static void keys(std::initializer_list<int> vks) {
     for (int vk : vks) headless_inject_keystroke(vk, 0);
@@ -231,6 +242,7 @@ TEST_F(FileDialogs, NamesKeepTheFileSystemsBytesShownAndTypedThroughCp1252) {
   FileBrowser saving;
   start_file_browser(&saving, BROWSE_SAVE, tree_, "", turtle);
   EXPECT_EQ(saving.name, "?\xF3?w.job");
+  answer_replace_question("y");  // the file is there: Yes, replace it
   ASSERT_EQ(browser_accept_name(&saving), BROWSER_CHOSEN);
   EXPECT_EQ(saving.result, tree_ + turtle);
 }
@@ -330,7 +342,7 @@ TEST_F(FileDialogs, SaveAsAppendsTheRecordsExtensionOnlyToANameWithoutOne) {
     record.folder = tree_ + "sub/";
     record.name = c.name;
     record.extension = ".NC";
-    keys({VK_RETURN});  // the dialog opens on the name entry: the name as it stands
+    keys({VK_RETURN});  // nothing chosen in the list: the name as it stands
     EXPECT_EQ(save_as_dialog(&record), DIALOG_CHOSEN);
     EXPECT_EQ(record.full_path, tree_ + "sub/" + c.saved);
     EXPECT_EQ(record.folder, tree_ + "sub/");
@@ -344,9 +356,10 @@ TEST_F(FileDialogs, SaveAsListsTheRecordsTypeAndACancelKeepsTheRecord) {
   record.folder = tree_;
   record.name = "report";
   record.extension = ".NC";
-  // Down to the list, End to its last "*.NC" file, b.nc, Enter, and Yes to replace it.
+  // Down marks the list's entry, End goes to its last "*.NC" file, b.nc; Enter, and Yes to
+  // replace it.
   keys({VK_DOWN, VK_END, VK_RETURN});
-  headless_inject_text("y");
+  answer_replace_question("y");
   EXPECT_EQ(save_as_dialog(&record), DIALOG_CHOSEN);
   EXPECT_EQ(record.name, "b.nc");
   EXPECT_NE(g_message_box.last_text.find("b.nc\x13 already exists"), std::string::npos)
@@ -398,31 +411,41 @@ TEST_F(FileDialogs, SaveTakesTheTypedNameUnlessTheUserChoseAFileInTheList) {
     }
     for (int vk : c.keys_after) keys({vk});
     if (*c.answer != 0) {
-      headless_inject_text(c.answer);
-      if (c.result == DIALOG_CANCELLED) keys({VK_ESCAPE});
+      answer_replace_question(c.answer);
+      if (c.result == DIALOG_CANCELLED) typist_key(VK_ESCAPE);
     }
     FileRecord record;
     record.folder = tree_;
     record.name = "report";
     record.extension = ".NC";
     EXPECT_EQ(save_as_dialog(&record), c.result);
-    if (c.result == DIALOG_CHOSEN) EXPECT_EQ(record.full_path, tree_ + c.chosen);
+    if (c.result == DIALOG_CHOSEN) {
+      EXPECT_EQ(record.full_path, tree_ + c.chosen);
+    }
     EXPECT_EQ(g_message_box.shown_count, *c.answer != 0 ? 1 : 0) << g_message_box.last_text;
     EXPECT_EQ(headless_pending_events(), 0) << "every key was read";
   }
 }
 
-TEST_F(FileDialogs, TheSaveDialogOpensOnTheNameAndMarksNoFileAsChosen) {
+TEST_F(FileDialogs, ASaveMarksNoFileUntilTheUserMovesInTheList) {
   FileBrowser b;
   start_file_browser(&b, BROWSE_SAVE, tree_, "*.nc|*.nc", "report");
-  EXPECT_EQ(b.focus, FOCUS_NAME);
+  lay_out_file_browser(&b);
+  draw_file_browser(&b);
+  const int first_row = b.top_row + 1;
+  const int column = b.left_column + b.place_columns + 1;
+  const std::vector<uint32_t> unmarked = screen().pixels;
   EXPECT_FALSE(b.list_chosen);
-  // Moving in the list chooses its file and shows its name; a folder leaves the name.
-  b.focus = FOCUS_LIST;
-  browser_apply_code(&b, KEY_DOWN);  // /sub
-  EXPECT_EQ(b.name, "report");
-  browser_apply_code(&b, KEY_DOWN);  // A.NC
+  // The first step marks the entry it stands on; the next ones move; a file's name is shown.
+  browser_apply_code(&b, KEY_DOWN);
+  EXPECT_EQ(b.current, 0);
   EXPECT_TRUE(b.list_chosen);
+  EXPECT_EQ(b.name, "report") << "a folder leaves the name";
+  draw_file_browser(&b);
+  EXPECT_NE(screen().pixels, unmarked) << "the chosen entry is marked";
+  EXPECT_EQ(row_text(first_row, column, 5), "/Jobs");
+  browser_apply_code(&b, KEY_DOWN);
+  browser_apply_code(&b, KEY_DOWN);
   EXPECT_EQ(b.name, "A.NC");
   // A folder opened starts its list unchosen again.
   b.current = 1;
