@@ -51,12 +51,17 @@ std::string name_entry_bytes(const FileBrowser* b) {
   return cp1252_to_utf8(b->name);
 }
 
-// True when the user lets a save write over what stands at the path (nothing there: true).
+// True when the user lets a save write over what stands at the path (nothing there: true). A
+// folder is no question: the save refuses it and says so.
 bool may_replace(const std::string& path) {
-  if (!path_exists(path)) return true;
   std::string folder;
   std::string name;
   split_path(path, &folder, &name);
+  // A saver may write its own case of the extension (".Job" as ".job"): any case counts.
+  const std::string standing =
+      path_exists(path) ? path : find_file_ignoring_case(folder, name);
+  if (standing.empty() || folder_exists(standing)) return true;
+  split_path(standing, &folder, &name);
   const std::string question = "\v" + cp1252_from_utf8(name, '?') +
                                "\x13 already exists.\n\nReplace it? The old file is kept as its "
                                ".BAK.\n\n";
