@@ -110,6 +110,29 @@ TEST_F(FileJourneys, AJobIsReplacedOnlyAfterAYesAndTheOldOneBecomesTheBak) {
   }
 }
 
+// The NC page's Save as: the dialog opens in the editor's folder (the data folder) with a
+// program there first in its list; the name typed is the file written, and the program the list
+// showed stays as it was.
+TEST_F(FileJourneys, TheNcPagesSaveAsWritesTheTypedNameNotTheProgramTheListShows) {
+  const fs::path editor_folder = folder_ / "program";
+  write_file_bytes((editor_folder / "02-mm-pocket-islands.NC").string(), "G0 X1\r\nM30\r\n");
+  const std::string script = std::string(TO_NC_PROGRAM) +
+                             "type G1 X2\nkey Ctrl+F10\nwait 300\ndump dialog\ntype shopsign\n"
+                             "key Enter\nwait 300\nclose\n";
+  ASSERT_EQ(run(script), 0) << dump("stderr");
+  EXPECT_NE(dump("dialog").find("02-mm-pocket-islands.NC"), std::string::npos) << dump("dialog");
+  EXPECT_EQ(read_file_bytes((editor_folder / "02-mm-pocket-islands.NC").string()),
+            "G0 X1\r\nM30\r\n");
+  EXPECT_FALSE(fs::exists(editor_folder / "02-mm-pocket-islands.BAK"));
+  bool saved = false;
+  for (const fs::directory_entry& e : fs::directory_iterator(editor_folder)) {
+    if (e.path().stem() != "shopsign") continue;
+    saved = true;
+    EXPECT_EQ(read_file_bytes(e.path().string()).substr(0, 5), "G1 X2");
+  }
+  EXPECT_TRUE(saved) << "shopsign was written";
+}
+
 // Job a's program is saved from the NC page under the name its save dialog proposes. Then job b
 // is opened and its program made on the NC page: Ctrl+S asks for a name again, with b's name
 // proposed (answered Esc), and a's program file is never written again.
