@@ -187,9 +187,10 @@ void browser_note_list_choice(FileBrowser* browser) {
 }
 
 BrowserStep browser_enter_on_list(FileBrowser* browser) {
+  // A save without a name and without a choice in the list takes nothing (accept_name says so).
   const bool has_name = browser->name.find_first_not_of(' ') != std::string::npos;
-  if (!browser->list_chosen && has_name && browser->mode != BROWSE_FOLDER)
-    return browser_accept_name(browser);
+  const bool by_name = has_name ? browser->mode != BROWSE_FOLDER : browser->mode == BROWSE_SAVE;
+  if (!browser->list_chosen && by_name) return browser_accept_name(browser);
   if (browser->entries.empty()) {
     return browser->mode == BROWSE_FOLDER ? choose_folder(browser, browser->folder)
                                           : BROWSER_GO_ON;
@@ -207,6 +208,7 @@ BrowserStep browser_enter_on_list(FileBrowser* browser) {
 BrowserStep browser_accept_name(FileBrowser* browser) {
   const std::string typed = name_entry_bytes(browser);
   if (typed.find_first_not_of(' ') == std::string::npos) {
+    if (browser->mode == BROWSE_SAVE) browser->notice = "Type a name, or choose a file in the list";
     return browser->mode == BROWSE_FOLDER ? choose_folder(browser, browser->folder)
                                           : BROWSER_GO_ON;
   }

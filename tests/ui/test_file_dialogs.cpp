@@ -452,6 +452,13 @@ TEST_F(FileDialogs, ASaveMarksNoFileUntilTheUserMovesInTheList) {
   browser_apply_code(&b, KEY_ENTER);
   EXPECT_EQ(b.folder, tree_ + "sub/");
   EXPECT_FALSE(b.list_chosen);
+  // Without a name and a choice, Enter takes nothing, not the file the list stands on.
+  FileBrowser unnamed;
+  start_file_browser(&unnamed, BROWSE_SAVE, tree_ + "sub/", "*.nc|*.nc", "");
+  ASSERT_EQ(entry_names(unnamed), Names{"inner.nc"});
+  EXPECT_EQ(browser_apply_code(&unnamed, KEY_ENTER), BROWSER_GO_ON);
+  EXPECT_TRUE(unnamed.result.empty());
+  EXPECT_NE(unnamed.notice.find("Type a name"), std::string::npos);
 }
 
 TEST_F(FileDialogs, TheFolderBrowserGivesOneTrailingSlashAndACancelNothing) {
