@@ -204,6 +204,7 @@ void start_panel() {
   g_clock.counter_b = 0;
   show_trim_mode();
   g_hover.hover_item = nullptr;
+  g_hover.pick_kind = 0;
 }
 
 }  // namespace

@@ -279,6 +279,7 @@ EventCode next_editor_event() {
       case EVENT_MIDDLE_DOWN:
       case EVENT_RIGHT_DOWN:
         clear_hover_hilite();
+        pick_for_click();
         return bound_command_of_press(code);
       case EVENT_LEFT_UP:
       case EVENT_MIDDLE_UP:
@@ -376,6 +377,7 @@ EventCode next_editor_event_hover() {
       case EVENT_MIDDLE_DOWN:
       case EVENT_RIGHT_DOWN:
         clear_hover_hilite();
+        pick_for_click();
         return bound_command_of_press(code);
       case EVENT_LEFT_UP:
       case EVENT_MIDDLE_UP:

@@ -52,22 +52,32 @@ class DrawingCommandsScript : public PageScriptFixture {
 // TRIM and/or EXTEND against the line x = 60: a click anywhere on the short line (50,20)-(57,20)
 // lengthens it to the boundary; the end beyond which the boundary lies moves, whichever part of
 // the line was clicked, and the line keeps its direction. Done and Esc both keep the change,
-// and Ctrl+S saves it.
+// and Ctrl+S saves it. Clicks made at once, before the pointer has rested (the boundary clicked
+// where the pointer stood when x was pressed, the line clicked as soon as it is reached), take
+// what they were made on.
 TEST_F(DrawingCommandsScript, ExtendLengthensTheLineWhereverItIsClickedAndTheChangeIsSaved) {
   // The panel's "Done" at the top right of the prompt strip.
   static constexpr char DONE_BUTTON[] = "move 978 11\nwait 300\nclick 978 11\n";
   struct Case {
     float click_x;
     const char* leave;
+    bool rest;  // the pointer rests before each click
   };
-  const Case cases[] = {{52.0f, "key Esc\n"}, {56.0f, "key Esc\n"}, {57.0f, "key Enter\n"},
-                        {57.0f, DONE_BUTTON}};
+  const Case cases[] = {{52.0f, "key Esc\n", true},  {56.0f, "key Esc\n", true},
+                        {57.0f, "key Enter\n", true}, {57.0f, DONE_BUTTON, true},
+                        {53.0f, "key Esc\n", false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.click_x);
+    SCOPED_TRACE(testing::Message() << c.click_x << (c.rest ? " after a rest" : " at once"));
     save_polylines({{{60, 0}, {60, 40}}, {{50, 20}, {57, 20}}}, {50, 0}, {60, 40});
-    std::string script = open_sample_job() + at("move", {55, 35}) + "wait 300\ntype x\nwait 300\n";
-    script += click_after_rest({60, 10});
-    script += click_after_rest({c.click_x, 20});
+    std::string script = open_sample_job();
+    if (c.rest) {
+      script += at("move", {55, 35}) + "wait 300\ntype x\nwait 300\n";
+      script += click_after_rest({60, 10}) + click_after_rest({c.click_x, 20});
+    } else {
+      script += at("move", {60, 10}) + "wait 300\ntype x\nwait 300\n" + at("click", {60, 10});
+      script += "wait 300\n" + at("move", {c.click_x, 20}) + at("click", {c.click_x, 20});
+      script += "wait 300\n";
+    }
     script += c.leave;
     script += "wait 300\nkey Ctrl+S\nwait 500\nclose\n";
     ASSERT_EQ(run(script), 0) << log();
@@ -75,6 +85,58 @@ TEST_F(DrawingCommandsScript, ExtendLengthensTheLineWhereverItIsClickedAndTheCha
     ASSERT_EQ(items.size(), 2u) << log();
     expect_nodes(items[0], {{60, 0}, {60, 40}}, 1e-4);
     expect_nodes(items[1], {{50, 20}, {60, 20}}, 1e-4);
+  }
+}
+
+// A line drawn from (2,10) takes its next node from a snap on the circle about (20,20), radius 10:
+// Q and a click near the top give the quadrant (20,30), C and a click on the circle its centre.
+// The click is made at once, before the pointer has rested: it takes the circle it was made on.
+// When the snap is done its prompt and its "Finished" legends are gone, and a snap left with Esc
+// takes nothing: the next click places its node where it is made.
+TEST_F(DrawingCommandsScript, SnapsWhileDrawingALineGiveTheirPointAndGiveBackTheScreen) {
+  struct Case {
+    const char* what;
+    const char* keys;  // typed with the pointer at the top of the circle
+    PointF click;      // then a click here
+    const char* then;  // and these keys
+    PointF want;       // the line's second node
+    bool snapped;      // exact, or where a click lands (within a pixel or two)
+  };
+  const Case cases[] = {
+      {"quadrant", "type q\n", {20.6f, 29.98f}, "", {20, 30}, true},
+      {"centre", "type c\n", {28, 26}, "", {20, 20}, true},
+      {"quadrant left with Esc", "type q\nwait 300\nkey Esc\n", {30, 5}, "", {30, 5}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_job_settings();
+    push_list();
+    clear_current_list();
+    set_item_id(add_circle({20, 20}, 10), 1);
+    set_item_id(add_polyline({{0, 0}, {40, 0}}), 2);  // a floor under the circle
+    g_job_settings.item_id_counter = 2;
+    ASSERT_EQ(write_job_to_path(job().string()), 0);
+    free_current_list();
+    pop_list();
+    fit_view_to_job({0, 0}, {40, 30});
+    std::string script = open_sample_job() + at("move", {2, 10}) + "wait 300\n";
+    script += at("click", {2, 10}, "middle") + "wait 200\n";
+    script += at("move", {20, 30}) + "wait 300\n" + c.keys + "wait 300\n";
+    script += at("move", c.click) + at("click", c.click) + "wait 300\n" + c.then;
+    script += "dump after menu\n";
+    script += at("move", {35, 5}) + "wait 300\n" + at("click", {35, 5}, "right") + "wait 300\n";
+    script += "key Ctrl+S\nwait 500\nclose\n";
+    ASSERT_EQ(run(script), 0) << log();
+    const std::string after = dump("after");
+    EXPECT_EQ(after.find("Snap to"), std::string::npos) << after;
+    EXPECT_EQ(after.find("Finished"), std::string::npos) << after;
+    EXPECT_NE(after.find("Pick points with mouse"), std::string::npos) << after;
+    const auto items = job_items(job());
+    ASSERT_EQ(items.size(), 3u) << log();
+    const double pixel = (g_view.view_right - g_view.view_left) / 500.0;
+    ASSERT_EQ(items[2].size(), 2u);
+    expect_nodes({items[2][0]}, {{2, 10}}, 2 * pixel);
+    expect_nodes({items[2][1]}, {c.want}, c.snapped ? 1e-4 : 2 * pixel);
   }
 }
 
