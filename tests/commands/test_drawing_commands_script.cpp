@@ -140,4 +140,27 @@ TEST_F(DrawingCommandsScript, SnapsWhileDrawingALineGiveTheirPointAndGiveBackThe
   }
 }
 
+// Selection mode: a circle boxed in is drawn in the selection's brown while selected, and in
+// its layer's black again once the right button un-selects it (it was painted out instead).
+TEST_F(DrawingCommandsScript, ASelectedItemIsDrawnInTheSelectionColour) {
+  save_polylines({{{0, 0}, {40, 0}}, {{0, 35}, {40, 35}}}, {0, 0}, {40, 35});
+  push_list();
+  clear_current_list();
+  ASSERT_EQ(load_job_file(job().string(), nullptr), 0);
+  set_item_id(add_circle({20, 20}, 10), 3);
+  g_job_settings.item_id_counter = 3;
+  ASSERT_EQ(write_job_to_path(job().string()), 0);
+  free_current_list();
+  pop_list();
+  int x = 0, y = 0;
+  pixel_of({20, 30}, &x, &y);  // the top of the circle
+  const std::string top = std::to_string(x) + " " + std::to_string(y);
+  std::string script = open_sample_job() + click_after_rest({5, 5});
+  script += at("move", {35, 32}) + "wait 300\n" + at("click", {35, 32}) + "wait 300\n";
+  script += "expect-pixel " + top + " A06400 2\n";
+  script += at("move", {20, 30}) + "wait 300\n" + at("click", {20, 30}, "right") + "wait 300\n";
+  script += at("move", {30, 3}) + "wait 300\nexpect-pixel " + top + " 000000 2\n";
+  ASSERT_EQ(run(script), 0) << log();
+}
+
 }  // namespace
