@@ -762,7 +762,9 @@ int value_transform_form(int mode) {
     const int8_t kind = run.selected > 0 ? label_kind(run.selected) : static_cast<int8_t>(-1);
     EventCode event = pending;
     pending = 0;
-    if (event == 0) event = read_value_form_event(label_message(run), label, kind);
+    // A "Tangent to:" field takes a link: the hover looks for links, not only for nodes.
+    const int8_t hover_kind = kind == KIND_TANGENT ? static_cast<int8_t>(-1) : kind;
+    if (event == 0) event = read_value_form_event(label_message(run), label, hover_kind);
     if (event == 0) continue;
     if (event == VALUE_FORM_REDRAWN || event == EVENT_VIEW_CHANGED) {
       redraw_after_view_change();

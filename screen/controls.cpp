@@ -357,15 +357,21 @@ void redraw_position_button() {
   }
 }
 
-int hit_test_controls(int x, int y) {
-  if (g_controls.hit_test_off || g_controls.active == nullptr) return -1;
+const ScreenControl* control_at(int x, int y) {
+  if (g_controls.hit_test_off || g_controls.active == nullptr) return nullptr;
   for (const ScreenControl* c = g_controls.active; c->flags != CF_END; ++c) {
     if (c->flags & (CF_HIDDEN | CF_NO_BOX)) continue;
     if (x < c->x || x > c->x + c->hit_width || y < c->y || y > c->y + c->hit_height) continue;
-    if (c->flags & CF_ENTRY) set_pointer_shape(POINTER_TEXT);
-    return c->id;
+    return c;
   }
-  return -1;
+  return nullptr;
+}
+
+int hit_test_controls(int x, int y) {
+  const ScreenControl* c = control_at(x, y);
+  if (c == nullptr) return -1;
+  if (c->flags & CF_ENTRY) set_pointer_shape(POINTER_TEXT);
+  return c->id;
 }
 
 ScreenControl* find_control_in(ScreenControl* table, int id) {

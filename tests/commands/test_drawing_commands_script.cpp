@@ -163,4 +163,49 @@ TEST_F(DrawingCommandsScript, ASelectedItemIsDrawnInTheSelectionColour) {
   ASSERT_EQ(run(script), 0) << log();
 }
 
+// Selection mode's clipboard: a boxed circle, "Add" on the side panel (which reaches into the
+// drawing's pixels), then Ctrl+V or the panel's "Paste" and a click: a second circle stands with
+// its lower-left corner at the click, and the job saved after "Done" holds both.
+TEST_F(DrawingCommandsScript, AddThenPastePlacesACopyOfTheSelection) {
+  // The panel's buttons in the 1024 x 768 window.
+  static constexpr char ADD[] = "move 723 170\nwait 300\nclick 723 170\nwait 300\n";
+  static constexpr char PASTE[] = "move 733 190\nwait 300\nclick 733 190\nwait 300\n";
+  static constexpr char DONE[] = "move 987 11\nwait 300\nclick 987 11\nwait 300\n";
+  for (const char* paste : {"key Ctrl+V\nwait 300\n", PASTE}) {
+    SCOPED_TRACE(paste);
+    save_polylines({{{0, 0}, {40, 0}}, {{0, 35}, {40, 35}}}, {0, 0}, {40, 35});
+    push_list();
+    clear_current_list();
+    ASSERT_EQ(load_job_file(job().string(), nullptr), 0);
+    set_item_id(add_circle({20, 20}, 10), 3);
+    g_job_settings.item_id_counter = 3;
+    ASSERT_EQ(write_job_to_path(job().string()), 0);
+    free_current_list();
+    pop_list();
+    std::string script = open_sample_job() + click_after_rest({5, 5});
+    script += at("move", {35, 32}) + "wait 300\n" + at("click", {35, 32}) + "wait 300\n";
+    script += std::string(ADD) + paste + click_after_rest({2, 3}) + DONE;
+    script += "key Ctrl+S\nwait 500\nclose\n";
+    ASSERT_EQ(run(script), 0) << log();
+    const auto items = job_items(job());
+    ASSERT_EQ(items.size(), 4u) << log();
+    const double pixel = (g_view.view_right - g_view.view_left) / 500.0;
+    expect_nodes(items[2], {{30, 20}, {30, 20}}, 1e-4);
+    expect_nodes(items[3], {{22, 13}, {22, 13}}, 2 * pixel);
+  }
+}
+
+// Closing the window while the pasted copies follow the pointer lets the placing go; the program
+// asks about the unsaved job and ends (it waited on for a click that never came).
+TEST_F(DrawingCommandsScript, ClosingTheWindowWhilePastingEndsTheProgram) {
+  save_polylines({{{0, 0}, {40, 0}}, {{10, 10}, {30, 30}}, {{0, 35}, {40, 35}}}, {0, 0}, {40, 35});
+  std::string script = open_sample_job() + click_after_rest({5, 5});
+  script += at("move", {35, 32}) + "wait 300\n" + at("click", {35, 32}) + "wait 300\n";
+  script += "move 723 170\nwait 300\nclick 723 170\nwait 300\nkey Ctrl+V\nwait 300\n";
+  // The job's question about its unsaved changes is answered with "Discard".
+  script += "close\nwait 300\nmove 605 371\nwait 300\nclick 605 371\n";
+  ASSERT_EQ(run(script), 0) << log();
+  EXPECT_EQ(job_items(job()).size(), 3u);
+}
+
 }  // namespace
