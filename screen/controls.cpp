@@ -323,9 +323,14 @@ void draw_controls_in_face(ScreenControl* table, int count, FaceRole role) {
   g_display.current = g_display.presets[role];
   const Cells cells = face_cells(role);
   const int caption_offset = g_display.band <= 3 ? (cells.height - cells.small_height) / 2 : 2;
-  for (int i = 0; table[i].flags != CF_END && (count == 0 || i < count); ++i) {
-    g_text.opaque_text = 0;
-    draw_one(&table[i], cells, caption_offset);
+  // Hidden controls are erased first: one may share its place with a shown one (a panel's two
+  // sets of choices that take turns), which its erase must not wipe out.
+  for (const bool hidden : {true, false}) {
+    for (int i = 0; table[i].flags != CF_END && (count == 0 || i < count); ++i) {
+      if (((table[i].flags & CF_HIDDEN) != 0) != hidden) continue;
+      g_text.opaque_text = 0;
+      draw_one(&table[i], cells, caption_offset);
+    }
   }
   g_text.opaque_text = 1;
   pop_text_metrics();

@@ -1,5 +1,6 @@
 // The drawing commands through the whole program, headless, on a saved job: what the user clicks
 // and types, the job saved with Ctrl+S and read back, and the cells the page shows.
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -206,6 +207,29 @@ TEST_F(DrawingCommandsScript, ClosingTheWindowWhilePastingEndsTheProgram) {
   script += "close\nwait 300\nmove 605 371\nwait 300\nclick 605 371\n";
   ASSERT_EQ(run(script), 0) << log();
   EXPECT_EQ(job_items(job()).size(), 3u);
+}
+
+// The OFFSET panel with ENTIRE POLYLINES: a click where "CAD-type" stands (it was not drawn, the
+// hidden link choices that share its place wiped it out) makes the offset of a square, dragged
+// from a click on its side to a click 2 mm in, a square with sharp corners, saved with the job.
+TEST_F(DrawingCommandsScript, TheOffsetPanelsCadTypeIsChosenWhereItIsShown) {
+  save_polylines({{{10, 10}, {30, 10}, {30, 30}, {10, 30}, {10, 10}}}, {10, 10}, {30, 30});
+  std::string script = open_sample_job() + at("move", {5, 5}) + "wait 300\ntype o\nwait 300\n";
+  script += "move 345 70\nwait 300\nclick 345 70\nwait 300\n";
+  script += click_after_rest({20, 10}) + at("move", {20, 11}) + "wait 100\n";
+  script += at("move", {20, 12}) + "wait 100\n" + at("click", {20, 12}) + "wait 300\n";
+  script += "key Esc\nwait 300\nkey Ctrl+S\nwait 500\n";
+  ASSERT_EQ(run(script), 0) << log();
+  const auto items = job_items(job());
+  ASSERT_EQ(items.size(), 2u) << log();
+  const double pixel = (g_view.view_right - g_view.view_left) / 500.0;
+  ASSERT_EQ(items[1].size(), 5u) << "sharp corners: four sides, no arcs";
+  const float d = 20 - std::fabs(items[1][0].y - 20) - 10;  // the dragged distance, inwards
+  EXPECT_NEAR(d, 2, 2 * pixel);
+  for (const PointF& p : items[1]) {
+    EXPECT_NEAR(std::fabs(p.x - 20), 10 - d, 1e-3);
+    EXPECT_NEAR(std::fabs(p.y - 20), 10 - d, 1e-3);
+  }
 }
 
 }  // namespace
