@@ -232,4 +232,27 @@ TEST_F(DrawingCommandsScript, TheOffsetPanelsCadTypeIsChosenWhereItIsShown) {
   }
 }
 
+// A command's panel goes when the command ends: after OFFSET's Done, TRIM's Esc or FILLET's
+// Done the page's tabs and strip are back where the panel stood (it was left on the screen).
+TEST_F(DrawingCommandsScript, ACommandsPanelGoesWhenTheCommandEnds) {
+  struct Case {
+    const char* key;
+    const char* prompt;  // a word of the command's prompt band
+    const char* leave;
+  };
+  const Case cases[] = {{"o", "OFFSET:", "move 968 11\nwait 300\nclick 968 11\n"},
+                        {"x", "TRIM and/or EXTEND", "key Esc\n"},
+                        {"f", "SELECT:", "key Enter\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    save_polylines({{{0, 0}, {40, 0}}}, {0, 0}, {40, 35});
+    std::string script = open_sample_job() + at("move", {5, 5}) + "wait 300\ntype " + c.key;
+    script += "\nwait 300\ndump panel menu\n" + std::string(c.leave) + "wait 300\n";
+    script += at("move", {5, 6}) + "wait 300\ndump after menu\n";
+    ASSERT_EQ(run(script), 0) << log();
+    EXPECT_NE(dump("panel").find(c.prompt), std::string::npos) << dump("panel");
+    EXPECT_EQ(dump("after").find(c.prompt), std::string::npos) << dump("after");
+  }
+}
+
 }  // namespace
