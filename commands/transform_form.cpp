@@ -794,8 +794,9 @@ int value_transform_form(int mode) {
       clear_selected_field(run);
       continue;
     }
-    if (event == EVENT_LEFT_DOWN || event == EVENT_CONTROL_CLICKED) {
-      if (event == EVENT_LEFT_DOWN) {
+    if (event == EVENT_LEFT_DOWN || event == EVENT_RIGHT_DOWN || event == EVENT_CONTROL_CLICKED) {
+      // A right click on a control runs it as a left click does.
+      if (event != EVENT_CONTROL_CLICKED) {
         g_canvas_cursor.click_x = g_pointer.wanted_x;
         g_canvas_cursor.click_y = g_pointer.wanted_y;
       }
@@ -834,7 +835,12 @@ int value_transform_form(int mode) {
         choose_layer(run);
         continue;
       }
-      if (accept(run)) result = accepted_result();
+      if (run.selected > 0) {
+        if (accept(run)) result = accepted_result();
+        break;
+      }
+      // Enter with no label selected leaves the form, as in every value form; OK is reached by
+      // Up or a click.
       break;
     }
   }

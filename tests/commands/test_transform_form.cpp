@@ -513,6 +513,7 @@ TEST_F(TransformForm, ThePointerGlidesIntoThePanelFromTheDrawing) {
 
 // Up from the first field, or with no label selected, reaches the OK/Cancel bar over the
 // form's OK and Cancel: Enter on OK makes the line, Right and Enter or Esc leave without it.
+// Enter with no label selected (and not on the bar) leaves the form too.
 TEST_F(TransformForm, UpFromTheFirstFieldReachesTheOkCancelBar) {
   struct Case {
     std::vector<int> keys;  // after the end point is typed
@@ -525,6 +526,7 @@ TEST_F(TransformForm, UpFromTheFirstFieldReachesTheOkCancelBar) {
       {{VK_ESCAPE, VK_UP, VK_RETURN}, TRANSFORM_ACCEPTED},     // no label selected
       {{VK_PRIOR, VK_UP, VK_RIGHT, VK_RETURN}, TRANSFORM_CANCELLED},
       {{VK_PRIOR, VK_UP, VK_ESCAPE}, TRANSFORM_CANCELLED},
+      {{VK_ESCAPE, VK_RETURN}, TRANSFORM_CANCELLED},  // Enter with no label selected leaves
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.keys.size() << " keys, result " << c.result);
