@@ -817,6 +817,9 @@ void redraw_after_view_change() {
   if (g_run == nullptr) return;
   show_prompt(g_value_form.title);
   redraw_table();
+  // The drawing's redraw leaves the copies out (they are not active items): they go back on in
+  // the editing colour, which the next change of the form takes off again.
+  clear_array_copies(MODE_DRAW);
 }
 
 }  // namespace
