@@ -255,4 +255,19 @@ TEST_F(DrawingCommandsScript, ACommandsPanelGoesWhenTheCommandEnds) {
   }
 }
 
+// The box dragged to select items leaves nothing behind where it began (its first erase took
+// off a box that had never been drawn, and left it on the drawing).
+TEST_F(DrawingCommandsScript, ASelectionBoxLeavesNoTraceWhereItBegan) {
+  save_polylines({{{0, 0}, {40, 0}}, {{0, 35}, {40, 35}}}, {0, 0}, {40, 35});
+  int x = 0, y = 0;
+  pixel_of({5, 5}, &x, &y);
+  std::string script = open_sample_job() + click_after_rest({5, 5});
+  script += at("move", {20, 20}) + "wait 300\n" + at("move", {35, 32}) + "wait 300\n";
+  script += at("click", {35, 32}) + "wait 300\n" + at("move", {30, 3}) + "wait 300\n";
+  for (int dx = 0; dx <= 2; ++dx)
+    for (int dy = 0; dy <= 2; ++dy)
+      script += "expect-pixel " + std::to_string(x + dx) + " " + std::to_string(y + dy) + " FFFFFF\n";
+  ASSERT_EQ(run(script), 0) << log();
+}
+
 }  // namespace
