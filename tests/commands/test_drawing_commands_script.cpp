@@ -270,4 +270,17 @@ TEST_F(DrawingCommandsScript, ASelectionBoxLeavesNoTraceWhereItBegan) {
   ASSERT_EQ(run(script), 0) << log();
 }
 
+// SCALE from the selection panel: the value form takes the side panel alone, and the panel's
+// frames that reached into the drawing are gone from it (the form was drawn over them).
+TEST_F(DrawingCommandsScript, AFormOpenedFromTheSelectionPanelStandsAlone) {
+  save_polylines({{{0, 0}, {40, 0}}, {{0, 35}, {40, 35}}, {{10, 20}, {30, 20}}}, {0, 0}, {40, 35});
+  std::string script = open_sample_job() + click_after_rest({5, 5});
+  script += at("move", {35, 32}) + "wait 300\n" + at("click", {35, 32}) + "wait 300\n";
+  script += "move 733 310\nwait 300\nclick 733 310\nwait 500\n";  // Scale
+  script += "move 548 330\nwait 300\nclick 548 330\nwait 500\n";  // by a factor
+  // Where the "Function Buttons" frame's left side stood, inside the drawing's pixels.
+  script += "expect-pixel 697 450 FFFFFF\nkey Esc\nwait 300\n";
+  ASSERT_EQ(run(script), 0) << log();
+}
+
 }  // namespace
