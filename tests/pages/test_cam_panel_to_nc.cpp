@@ -167,7 +167,7 @@ TEST_F(CamPanelToNc, ATypedToolNumberBringsTheListedToolOrIsRefused) {
   ASSERT_EQ(run_nc_tool(folder_ / "jobs" / "sample.job", out), 0) << read(folder_ / "tool.log");
   Reading reading;
   std::string error;
-  ASSERT_TRUE(read_program(out, "0,0,0.1", 1.0, &reading, &error)) << error;
+  ASSERT_TRUE(read_program(out, "0,0,0.1", &reading, &error)) << error;
   ASSERT_FALSE(reading.tools.empty()) << read(out);
   EXPECT_EQ(reading.tools.front(), 7) << read(out);
   int cuts = 0;
