@@ -9,6 +9,7 @@
 #include "cam/machining_block.h"
 #include "cam/machining_order.h"
 #include "cam/outline_collect.h"
+#include "cam/tools.h"
 #include "cam/toolpath_engine.h"
 #include "geometry/contour_kernel.h"
 #include "geometry/drawing_item.h"
@@ -186,14 +187,29 @@ bool rapid_heights_ready(LineList drawing) {
   return true;
 }
 
-// The tool blocks an item cuts with: centerline cuts and drills the finishing block alone,
-// the other cuts each block that has a tool. The job's Z shift moves every cut up by itself.
+// Centerline cuts and drills cut with the finishing block alone; the other cuts also rough
+// when the roughing block has a tool.
+bool cuts_with_roughing(const TextLine* item, const CamParams& params) {
+  return params.operation != CAM_OP_CENTERLINE && item_type(item) != ITEM_POINT &&
+         params.roughing.tool_number > 0 && params.roughing.cut_width > 0.0f;
+}
+
+// The job's Z shift moves every cut up by itself.
 bool cuts_without_depth(const TextLine* item, const CamParams& params) {
   const float shift = g_job_settings.z_shift;
   if (params.finishing.cut_depth - shift <= 0.0f) return true;
-  const bool roughs = params.operation != CAM_OP_CENTERLINE && item_type(item) != ITEM_POINT &&
-                      params.roughing.tool_number > 0 && params.roughing.cut_width > 0.0f;
-  return roughs && params.roughing.cut_depth - shift <= 0.0f;
+  return cuts_with_roughing(item, params) && params.roughing.cut_depth - shift <= 0.0f;
+}
+
+// The tool number of a block the item cuts with that no tool of the tool list has; 0 when
+// every one is listed. A block carries a copy of its tool's data, which a tool number no tool
+// has cannot vouch for (typed in an older version, or the tool deleted since).
+int unlisted_tool(const TextLine* item, const CamParams& params) {
+  const int finishing = params.finishing.tool_number;
+  if (finishing != 0 && !find_listed_tool(finishing, nullptr)) return finishing;
+  const int roughing = params.roughing.tool_number;
+  if (cuts_with_roughing(item, params) && !find_listed_tool(roughing, nullptr)) return roughing;
+  return 0;
 }
 
 // The item's Z comes from its own nodes (a 3-D line), not from the cutting depth alone.
@@ -203,14 +219,26 @@ bool item_has_own_z(const TextLine* item) {
   return nodes[0].z != 0.0f || nodes[1].z != 0.0f;
 }
 
-// Items whose cutting depth is 0 or less would cut air at or above the surface: they are left
-// out and named, and the rest of the job is machined.
-void leave_out_items_without_depth(LineList drawing) {
+// Items whose cutting depth is 0 or less would cut air at or above the surface; an item whose
+// tool is not in the tool list would be cut with data nobody vouches for. Each is left out and
+// named, and the rest of the job is machined. With no tool list loaded there is nothing to
+// check the tools against.
+void leave_out_items_not_cut(LineList drawing) {
+  const bool tools_listed = g_lists.slots[LIST_SLOT_TOOLS].first != nullptr;
   for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
     CamParams params;
-    if (!item_is_cut(item, &params) || item_has_own_z(item) || !cuts_without_depth(item, params))
+    if (!item_is_cut(item, &params)) continue;
+    const int unlisted = tools_listed ? unlisted_tool(item, params) : 0;
+    if (unlisted != 0) {
+      g_make_nc.not_cut.push_back(item);
+      const std::string why = "its tool T" + std::to_string(unlisted) +
+                              " is not in the tool list, so its size and feeds are unknown; "
+                              "not machined";
+      leave_out(item, why.c_str());
       continue;
-    g_make_nc.without_depth.push_back(item);
+    }
+    if (item_has_own_z(item) || !cuts_without_depth(item, params)) continue;
+    g_make_nc.not_cut.push_back(item);
     leave_out(item, g_job_settings.z_shift == 0.0f
                         ? "its cutting depth is 0 or less, so it would cut nothing; not machined"
                         : "its cutting depth with the job's Z shift is 0 or less, so it would "
@@ -218,8 +246,8 @@ void leave_out_items_without_depth(LineList drawing) {
   }
 }
 
-bool without_depth(const TextLine* item) {
-  const std::vector<const TextLine*>& items = g_make_nc.without_depth;
+bool left_out_before_run(const TextLine* item) {
+  const std::vector<const TextLine*>& items = g_make_nc.not_cut;
   return std::find(items.begin(), items.end(), item) != items.end();
 }
 
@@ -268,7 +296,7 @@ bool tool_path_candidate(const TextLine* item) {
   const uint8_t type = item_type(item);
   return selected(item) && type != ITEM_POINT && type != ITEM_RESERVED_22 && block != nullptr &&
          block->cam_kind != GEOMETRY_KIND_DRAWING_AID && layer_visible(block) &&
-         !without_depth(item);
+         !left_out_before_run(item);
 }
 
 bool island_item(const TextLine* item) { return block_cam_op(item_block(item)) == CAM_OP_ISLAND; }
@@ -514,7 +542,7 @@ bool collect_direct_items(LineList drawing) {
       continue;
     }
     const bool wanted = outlines ? op >= 1 : (point ? op > 0 : op == CAM_OP_CENTERLINE);
-    if (!wanted || without_depth(item)) continue;
+    if (!wanted || left_out_before_run(item)) continue;
     if (copy_item_with_extra_links(item, 0) != 0) return false;
     if (outlines && !point && op > CAM_OP_CENTERLINE) {
       GeometryBlock* copy = item_block(g_lists.current.last);
@@ -808,7 +836,7 @@ int make_nc_program() {
   if (!surface_ready() || !tools_ready(drawing)) return 0;
   if (g_make_nc.output_kind != PP_OUTPUT_DXF) {
     if (!rapid_heights_ready(drawing)) return 0;
-    leave_out_items_without_depth(drawing);
+    leave_out_items_not_cut(drawing);
   }
   if (job.text_items_ready == 0) prepare_text_items();
   host_open_progress(MAKE_NC_PROGRESS_TEXT);

@@ -44,7 +44,7 @@ struct MakeNcState {
   std::vector<std::string> left_out;  // one line per item not machined, and why
   std::string failure;              // why the last run produced nothing, or stopped short
   int32_t problem_item_id = 0;      // the item a check stopped at (0 none)
-  std::vector<const TextLine*> without_depth;  // items left out: cutting depth 0 or less
+  std::vector<const TextLine*> not_cut;  // items left out: depth 0 or less, or tool not listed
 };
 extern MakeNcState g_make_nc;
 

@@ -16,6 +16,8 @@ constexpr char TOOL_FILE_NAME[] = "KR_TOOLS.KR4";
 constexpr char TOOL_FILE_METRIC_NAME[] = "KR_TOOLm.KR4";
 constexpr char TOOL_FILE_BAD_MESSAGE[] = "Tool list file is bad!";
 constexpr char DEFAULT_TOOL_NAME[] = "Default tool...";
+// A feed of 0 is refused where it is typed: the program would stand still at the first cut.
+constexpr char TOOL_FEED_REFUSED_TEXT[] = "A feed of 0 would not move the tool: the feed is kept.";
 constexpr int TOOL_NAME_MAX = 20;
 // Units byte of a tool record.
 constexpr uint8_t TOOL_UNITS_MM = 0;

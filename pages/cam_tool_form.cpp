@@ -36,8 +36,6 @@ const char* const NO_YES[] = {"No", "Yes"};
 constexpr char FEED_PROMPT[] =
     "Enter the feed rate for this tool.\nThis is feed rate for X-Y cutting operations, not the "
     "feed rate for plunging.";
-// A feed of 0 is refused where it is typed: the program would stand still at the first cut.
-constexpr char FEED_REFUSED_TEXT[] = "A feed of 0 would not move the tool: the feed is kept.";
 constexpr char FEED_UNIT_PROMPT[] =
     "For G&M code machines; select between \v%s per minute\x13 (ie, \fG94\x13),\nor \v%s per "
     "revolution\x13 of the tool (ie, \fG95\x13)";
@@ -73,6 +71,9 @@ struct ToolForm {
   const std::vector<Field>* rows = nullptr;
   const CamToolBlock* other = nullptr;  // the item's other tool (the pass count needs both)
   bool open_polyline = false;           // the cut direction is the operation's side
+  float feed_kept = 0;                  // the last feed above 0: what a refused feed goes back to
+  float size_kept = 0;                  // the last size above 0, of a tool of size_kept_shape
+  uint8_t size_kept_shape = 0;          // TOOL_SHAPE_*: a size is kept for its own shape only
 };
 ToolForm g_form_state;
 
@@ -150,6 +151,12 @@ void after_size_change() {
 EventCode edit_size() {
   CamToolBlock& t = tool();
   show_status_line(CAM_TOOL_SIZE_PROMPTS[shape_index()]);
+  // Del clears the field to 0 for the number typed next: a refusal after it goes back to the
+  // size from before it, while the shape is the same.
+  if (t.size > 0.0f) {
+    g_form_state.size_kept = t.size;
+    g_form_state.size_kept_shape = t.shape;
+  }
   const float old_size = t.size;
   EventCode result;
   if (tapered()) {
@@ -163,7 +170,7 @@ EventCode edit_size() {
   // Del only clears the number for typing: nothing follows from it yet. A typed size the tool
   // cannot have (0 or below) is refused, said why, and the field keeps the tool's size.
   if (result < 0 && result != -KEY_DEL && check_tool_shape(t.shape, t.size, 1) == 0) {
-    t.size = old_size;
+    t.size = g_form_state.size_kept_shape == t.shape ? g_form_state.size_kept : old_size;
     return 0;
   }
   if (result < 0 && result != -KEY_DEL) {
@@ -218,12 +225,14 @@ EventCode edit_feed() {
   CamToolBlock& t = tool();
   const bool drill = g_form_state.form == MSG_FORM_DRILL_TOOL;
   if (!drill) show_status_line(FEED_PROMPT);
-  const float old_feed = t.feed;
+  // Del clears the field to 0 for the number typed next: a refusal after it goes back to the
+  // feed from before it.
+  if (t.feed > 0.0f) g_form_state.feed_kept = t.feed;
   EventCode result = edit_value_field({&t.feed, 0}, FIELD_FLOAT, NUMBER_OPTIONS | EXIT_RIGHT,
                                       WIDTH_NUMBER);
   if (result < 0 && result != -KEY_DEL && !(t.feed > 0.0f)) {
-    t.feed = old_feed;
-    host_show_message(FEED_REFUSED_TEXT);
+    t.feed = g_form_state.feed_kept;
+    host_show_message(TOOL_FEED_REFUSED_TEXT);
     return 0;
   }
   if (result != KEY_RIGHT && result != -KEY_RIGHT) return result;

@@ -12,6 +12,7 @@
 #include "ui/dialog_form.h"
 #include "ui/editor_cursor.h"
 #include "ui/list_window.h"
+#include "ui/message_box.h"
 #include "ui/run_window.h"
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
@@ -52,6 +53,7 @@ struct Edited {
   ToolRecord tool;
   char name[TOOL_NAME_MAX + 1] = {};
   EventCode exit = 0;  // KEY_UP/KEY_DOWN after PgUp/PgDn, WINDOW_CANCEL to close the list
+  float feed_kept = 0;  // the last feed above 0: what a refused feed goes back to
 };
 Edited g_edited;
 
@@ -77,6 +79,21 @@ void store_edited() {
 }
 
 EventCode edit_float(float* value) { return edit_value_field({value, 0}, FIELD_FLOAT, NUMBER_OPTIONS, WIDTH_NUMBER); }
+
+// A feed of 0 would leave the tool standing at its first cut in every program that takes it:
+// refused with a word why, and the tool keeps its feed. Del clears the field to 0 for the
+// number typed next: a refusal after it goes back to the feed from before it.
+EventCode edit_feed() {
+  ToolRecord& tool = g_edited.tool;
+  if (tool.feed > 0.0f) g_edited.feed_kept = tool.feed;
+  const EventCode result = edit_float(&tool.feed);
+  if (result < 0 && result != -KEY_DEL && !(tool.feed > 0.0f)) {
+    tool.feed = g_edited.feed_kept;
+    show_text_box(TOOL_FEED_REFUSED_TEXT, TEXTBOX_PRESS_A_KEY);
+    return 0;
+  }
+  return result;
+}
 
 EventCode edit_size() {
   ToolRecord& tool = g_edited.tool;
@@ -119,7 +136,7 @@ EventCode edit_row(int row) {
       return result;
     }
     case TOOL_ROW_RPM: return edit_value_field({&tool.rpm, 0}, FIELD_LONG, NUMBER_OPTIONS, WIDTH_NUMBER);
-    case TOOL_ROW_FEED: return edit_float(&tool.feed);
+    case TOOL_ROW_FEED: return edit_feed();
     case TOOL_ROW_PLUNGE:
       return edit_value_field({&tool.plunge_percent, 0}, FIELD_SHORT, NUMBER_OPTIONS, WIDTH_NUMBER);
     case TOOL_ROW_NUMBER:

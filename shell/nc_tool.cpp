@@ -5,9 +5,10 @@
 // brenvik-nc --proof JOB.job PROGRAM OUT.v3d: back-plots an NC program as the NC program page
 // does with the job open (its units, its post processor's output kind and arc-centre mode, its
 // work surface) and writes the proof records to OUT.v3d; nothing is written when nothing moved.
-// Items that were not machined are printed. OUT may be "-" (standard output), a pipe or a
-// device, which are written in place; a file that is there becomes its .BAK. The exit status
-// says what kind of failure ended the run (see EXIT_*), as --help tells.
+// The tools the items name are looked up in the program folder's tool list; items that were
+// not machined (a tool not in the list among them) are printed. OUT may be "-" (standard
+// output), a pipe or a device, which are written in place; a file that is there becomes its
+// .BAK. The exit status says what kind of failure ended the run (see EXIT_*), as --help tells.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 
 #include "cam/dxf_export.h"
 #include "cam/make_nc.h"
+#include "cam/tools.h"
 #include "job/job_file.h"
 #include "nc/cam_host.h"
 #include "nc/code_section_expand.h"
@@ -260,6 +262,9 @@ int main(int argc, char** argv) {
   g_catalogue.file_name = metric ? CATALOGUE_METRIC_FILE_NAME : CATALOGUE_FILE_NAME;
   open_catalogue();
   read_post_processors(program_folder(), metric);
+  // The tools the job's blocks name are looked up in the program's tool list, as the program
+  // itself does: an item whose tool is not there is left out and named.
+  load_tool_list(program_folder(), metric);
   g_job_settings.post_processor = find_post_processor(g_job_settings.post_processor_number);
   g_job_file.full_path = job_path;
   g_code_section.title = nc_program_title(job_path);

@@ -370,6 +370,49 @@ TEST_F(NcSafety, ItemsWithoutDepthAreLeftOutAndTheRestIsCut) {
   EXPECT_GT(cuts, 0);
 }
 
+// A block carries a copy of its tool's data; a tool number the program's tool list does not
+// have (typed in an older version, or the tool deleted since) cannot vouch for them. Each item
+// that would cut with such a tool, as finishing, roughing or drilling tool, is named with the
+// number and left out; the rest of the job is cut, and no unlisted tool reaches the program.
+TEST_F(NcSafety, ItemsWhoseToolIsNotInTheToolListAreLeftOutAndNamed) {
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  constexpr int16_t UNLISTED = 166;
+  use_units(false);
+  make_item(ITEM_POLYLINE, {{0, 50}, {90, 50}}, cut(CAM_OP_CENTERLINE, 1, UNLISTED));
+  CamParams roughed = cut(CAM_OP_SPIRAL_POCKET);
+  roughed.roughing = tool(UNLISTED, 6, DEPTH);
+  make_filleted_rectangle(0, 0, 40, 30, 3, roughed);
+  make_drill_pattern(60, 10, 0, 0, 0, 0, cut(CAM_OP_CENTERLINE, 4, UNLISTED));
+  make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1, 2));
+  ASSERT_EQ(run("unlisted"), 0) << log_;
+  for (int item = 1; item <= 3; ++item)
+    EXPECT_NE(log_.find("not machined: item " + std::to_string(item) +
+                        ": its tool T166 is not in the tool list"),
+              std::string::npos)
+        << item << "\n" << log_;
+  EXPECT_EQ(log_.find("item 4"), std::string::npos) << log_;
+  const Reading reading = read_back();
+  EXPECT_EQ(reading.tools, std::vector<int>{2});
+  EXPECT_TRUE(reading.drills.empty());
+  int cuts = 0;
+  for (const ReadMove& m : reading.moves) {
+    if (m.motion == "G0" || !moves_sideways(m)) continue;
+    EXPECT_NEAR(m.y1, 40.0, 1e-3) << "line " << m.line;
+    ++cuts;
+  }
+  EXPECT_GT(cuts, 0);
+
+  // A job whose every item names the missing tool makes no program, and says why.
+  TearDown();
+  SetUp();
+  use_units(false);
+  make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1, UNLISTED));
+  EXPECT_NE(run("only_unlisted"), 0) << log_;
+  EXPECT_NE(log_.find("item 1: its tool T166 is not in the tool list"), std::string::npos) << log_;
+  EXPECT_FALSE(fs::exists(program_));
+}
+
 // A group the engine refuses as a whole is reported once, with its cause, and its items are
 // not listed again as too narrow for their tool.
 TEST_F(NcSafety, AGroupRefusedAsAWholeIsReportedOnce) {

@@ -156,19 +156,24 @@ TEST_F(CamToolFormTest, OkIsRefusedForAToolWithoutSizeAndCancelKeepsTheBlock) {
 }
 
 // A size or a feed that would make the program wrong is refused where it is typed, with a word
-// why; the field keeps the tool's value, which OK then takes.
+// why; the field keeps the tool's value, which OK then takes, also when Del had cleared the
+// field to 0 before the 0 was typed.
 TEST_F(CamToolFormTest, AZeroSizeOrFeedIsRefusedAndTheToolKeepsItsOwn) {
   constexpr int ROW_FEED = 3;
   struct Case {
     int row;
+    bool cleared;
     const char* said;
   };
-  for (const Case& c : {Case{ROW_SIZE, "taper"}, Case{ROW_FEED, "feed of 0"}}) {
-    SCOPED_TRACE(c.row);
+  for (const Case& c : {Case{ROW_SIZE, false, "taper"}, Case{ROW_FEED, false, "feed of 0"},
+                        Case{ROW_SIZE, true, "taper"}, Case{ROW_FEED, true, "feed of 0"}}) {
+    SCOPED_TRACE(std::to_string(c.row) + (c.cleared ? " after Del" : ""));
     CamParams block = vbit_pocket(60, 0.1f, 0.05f);
     block.finishing.feed = 20.0f;
     g_cam_host_log = CamHostLog{};
-    ASSERT_TRUE(run_on_row(&block, 0, c.row, {"0", "\r"}));
+    std::vector<std::string> keys = {"0", "\r"};
+    if (c.cleared) keys.insert(keys.begin(), "\x7f");
+    ASSERT_TRUE(run_on_row(&block, 0, c.row, keys));
     EXPECT_NE(g_cam_host_log.last_message().find(c.said), std::string::npos)
         << g_cam_host_log.last_message();
     EXPECT_NEAR(block.finishing.size, 60 * RAD, 1e-6);

@@ -146,6 +146,37 @@ TEST_F(ToolListTest, TheDialogKeepsStepoverAndRampWithinTheirLimits) {
   }
 }
 
+// A feed of 0 would stand the tool still at its first cut in every program: refused with a word
+// why, and the tool keeps its feed; any other feed is taken.
+TEST_F(ToolListTest, AFeedOfZeroIsRefusedAndTheToolKeepsItsFeed) {
+  struct Case {
+    const char* typed;
+    float feed;
+    bool told;
+  };
+  for (const Case& c : {Case{"0", 15.0f, true}, Case{"22.5", 22.5f, false}}) {
+    SCOPED_TRACE(c.typed);
+    reset_message_box();
+    ToolRecord quarter = mill(0.25f, 1);
+    quarter.feed = 15.0f;
+    open_list({{"Quarter mill", quarter}});
+    when(list_open, [] { headless_inject_keystroke(VK_RIGHT, 0); });
+    walk_to(TOOL_ROW_FEED);
+    retype(c.typed);
+    if (c.told) press(VK_RETURN);  // puts the box away
+    press(VK_ESCAPE);
+    when(list_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
+    choose_tool_from_list(nullptr);
+    EXPECT_EQ(g_message_box.last_text.find("feed of 0") != std::string::npos, c.told)
+        << g_message_box.last_text;
+    const auto after = tools();
+    ASSERT_GE(after.size(), 1u);
+    EXPECT_FLOAT_EQ(after[0].second.feed, c.feed);
+    destroy_window(g_tool_list_page.window);
+    g_tool_list_page.window = nullptr;
+  }
+}
+
 TEST_F(ToolListTest, ANewShapeClearsTheSizeWhichMustBeGivenBeforeLeaving) {
   open_list({{"Quarter mill", mill(0.25f, 1)}});
   when(list_open, [] { headless_inject_keystroke(VK_RIGHT, 0); });
