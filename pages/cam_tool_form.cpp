@@ -524,6 +524,24 @@ EventCode take_typed_tool(EventCode result, int16_t old_number, bool width_gives
   return result;
 }
 
+// Runs a window over the open form from one of its fields: the form's field place and value
+// column, which the window's own run moves, come back with it, and the form, covered, is
+// drawn again whole.
+template <class Work>
+bool run_over_form(Work work) {
+  FieldDisplay& f = g_field;
+  const int row = f.display_row, column = f.value_column;
+  const int window_width = f.window_width, field_width = f.field_width;
+  const bool done = work();
+  f.display_row = row;
+  f.value_column = column;
+  f.window_width = window_width;
+  f.field_width = field_width;
+  g_form.redraw_level = std::max<uint8_t>(g_form.redraw_level, 1);
+  request_full_redraw();
+  return done;
+}
+
 }  // namespace
 
 EventCode pick_cam_tool(int width) {
@@ -534,7 +552,8 @@ EventCode pick_cam_tool(int width) {
   if (result != KEY_ENTER)
     return take_typed_tool(result, old_number, g_form_state.form == MSG_FORM_CENTERLINE_TOOL, &t);
   ToolRecord picked;
-  if (!choose_tool_from_list(&picked)) return 0;
+  const bool taken = run_over_form([&picked] { return choose_tool_from_list(&picked); });
+  if (!taken) return 0;
   // The centerline form keeps the width the user set and derives the depth; the others keep
   // the depth and derive the width.
   const bool width_gives_depth = g_form_state.form == MSG_FORM_CENTERLINE_TOOL;

@@ -71,7 +71,9 @@ void invert_box(const Box& box) {
   canvas->brush.kind = CANVAS_BRUSH_SOLID;
   canvas->brush.colour = 0xFFFFFF;
   canvas->mix = CANVAS_MIX_XOR;
-  canvas_fill_rect(canvas, {box.left, box.top, box.right, box.bottom + 1});
+  // The field's own cells and no more: a pixel row taller laid a line over the top of the text
+  // in the row below, which then read as no glyph until the next blink.
+  canvas_fill_rect(canvas, {box.left, box.top, box.right, box.bottom});
   show_pointer();
 }
 
@@ -236,7 +238,11 @@ void show_field_caret(int row_and_extra, int column, int width) {
     g_caret.state = CARET_BLOCK_HIDDEN;
     g_caret.period_ms = BLOCK_PERIOD_MS;
   }
-  g_caret.last_toggle_ms = 0;
+  // The first phase is due at once: the field that has the keys is marked as soon as it has
+  // them, however short a time the program has run (the clock counts from its start).
+  // The first phase is due at once: the field that has the keys is marked as soon as it has
+  // them, however short a time the program has run (the clock counts from its start).
+  g_caret.last_toggle_ms = clock_now_ms() - g_caret.period_ms;
   blink_field_caret();
 }
 
@@ -322,16 +328,23 @@ void set_editor_caret(int row, int column) {
   const int cw = g_display.current.cell_width;
   const int ch = g_display.current.cell_height;
   if (row >= 0 && column >= 0 && row > g_display.current.last_row) return;
+  const bool pixels = row < 0 || column < 0;
+  set_editor_caret_at_pixel(pixels ? -column : column * cw, pixels ? -row : row * ch, cw, ch);
+}
+
+void set_editor_caret_at_pixel(int x, int y, int cell_width, int cell_height) {
   hide_caret();
   g_caret.editor = true;
-  g_caret.editor_x = (row < 0 || column < 0) ? -column : column * cw;
-  g_caret.editor_y = (row < 0 || column < 0) ? -row : row * ch;
-  g_caret.editor_height = ch;
-  g_caret.editor_cell_width = cw;
+  g_caret.editor_x = x;
+  g_caret.editor_y = y;
+  g_caret.editor_height = cell_height;
+  g_caret.editor_cell_width = cell_width;
   int width = g_caret.first_column ? 7 : 6;
   if (g_display.screen_width < WIDE_SCREEN) --width;
   g_caret.editor_width = g_caret.overwrite ? g_caret.editor_cell_width + 1 : width;
   g_caret.blink_divider = EDITOR_BLINK_DIVIDER;
+  // Placed, the bar is shown at once, whatever phase the last one was left in.
+  g_caret.colour_shown = false;
   draw_editor_bar();
 }
 

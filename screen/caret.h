@@ -94,6 +94,9 @@ void blink_field_caret();
 void draw_cursor_bar(int left, int top, int right, int bottom);
 // The editor caret at a cell, or at pixel (-column, -row) when either is negative; drawn at once.
 void set_editor_caret(int row, int column);
+// The editor bar with its top-left pixel at (x, y), for cells of the given size: a box drawn in
+// another face than the screen's current one.
+void set_editor_caret_at_pixel(int x, int y, int cell_width, int cell_height);
 // The editor caret's tick hook.
 void blink_editor_caret();
 // Stops the blinking and puts back exactly what lay under the caret.

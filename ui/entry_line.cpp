@@ -249,6 +249,7 @@ EventCode act_on_char(int c) {
   return static_cast<EventCode>(c);
 }
 
+// The caret marks the entry that has the keys at once, and stays while it waits.
 void show_entry_caret() {
   const TextWindow* w = g_windows.active;
   set_editor_caret(w->top_row, w->left_column + w->cursor_column);
@@ -320,7 +321,11 @@ EventCode entry_key_filter() {
     if ((g_entry.flags & FIELD_SINGLE_CHAR) != 0) w->text_column = 0;
     EventCode code;
     if ((g_entry.flags & FIELD_SELECT_ALL) != 0) {
-      code = first_key_after_select_all(wait_input_code());
+      // The boxed text alone marks nothing in an empty field: the caret stands by it too.
+      show_entry_caret();
+      const EventCode read = wait_input_code();
+      hide_caret();
+      code = first_key_after_select_all(read);
       if (code == WINDOW_REDRAW) return code;
     } else {
       if (g_windows.full_redraw_count != 0 || g_windows.redraw_pending != 0) redraw_window_lines();
@@ -496,10 +501,13 @@ struct NumberBox {
 
 // The box's row and columns are cells of the face it is drawn in: the menu face's for a box in
 // the medium font, whatever face the page around it uses.
+const CellMetrics& box_cells(const NumberBox& box) {
+  return (box.flags & FIELD_MEDIUM_FONT) != 0 ? g_display.presets[FACE_ROLE_MENU]
+                                              : g_display.current;
+}
+
 bool pointer_on_box(const NumberBox& box) {
-  const CellMetrics& cells = (box.flags & FIELD_MEDIUM_FONT) != 0
-                                 ? g_display.presets[FACE_ROLE_MENU]
-                                 : g_display.current;
+  const CellMetrics& cells = box_cells(box);
   const int row = g_pointer.wanted_y / std::max<int>(1, cells.cell_height);
   const int column = g_pointer.wanted_x / std::max<int>(1, cells.cell_width);
   return row == box.row && column >= box.column && column <= box.column + box.width;
@@ -595,11 +603,21 @@ int16_t edit_number_box(int row, int column, int width, void* value, uint32_t fl
                         uint16_t exit_keys) {
   if (value == nullptr) return KEY_ESC;
   const NumberBox box{row, column, width, value, flags, exit_keys};
+  const CellMetrics& cells = box_cells(box);
+  bool marked = false;
   for (;;) {
+    // The box that has the keys is marked at once, before its first key opens the entry.
+    if (!marked) {
+      set_editor_caret_at_pixel(column * cells.cell_width, row * cells.cell_height,
+                                cells.cell_width, cells.cell_height);
+      marked = true;
+    }
     const EventCode code = wait_input_code();
     if ((code >= EVENT_CTRL_DOWN && code <= EVENT_ALT_UP) || code == EVENT_TICK ||
         (code >= EVENT_LEFT_UP && code <= EVENT_RIGHT_UP))
       continue;
+    hide_caret();
+    marked = false;
     const int action = act_on_box_key(box, code);
     if (action == GO_ON_READING) continue;
     if (action == OPEN_ENTRY) return open_number_entry(box, 0);

@@ -130,6 +130,13 @@ class PageLoopTest : public EditorFixture {
     return g_calls;
   }
 
+  // A list that opens from the page marks its current row with the blinking field caret, whose
+  // blink takes the tick hook that closes the window: the typist closes it instead, once its
+  // keys are used up and the program waits for more.
+  static void close_after_the_keys() {
+    g_typist.steps.push_back([] { post_quit_request(); });
+  }
+
   PageEntryPoints kept_entries_;
   TextLine* drawing_ = nullptr;
 };
@@ -251,6 +258,7 @@ TEST_F(PageLoopTest, TheLayerControlChoosesTheLayerOfNewItems) {
     start_typist();
     for (int key : c.keys) typist_key(key);
     typist_key(VK_ESCAPE);  // the box, when there is one
+    close_after_the_keys();
     click_control(STRIP_LAYER);
     run_page({});
     pump_set_idle_handler(nullptr);
@@ -278,8 +286,11 @@ TEST_F(PageLoopTest, TheLayerControlChoosesTheLayerOfNewItems) {
 TEST_F(PageLoopTest, ASymbolNotPickedPlacesNothing) {
   reset_text_host();
   const int items = count_current_lines();
+  start_typist();
+  close_after_the_keys();
   click_control(STRIP_SYMBOL);
   run_page({});
+  pump_set_idle_handler(nullptr);
   EXPECT_EQ(count_current_lines(), items);
   EXPECT_EQ(g_undo.step_count, 0);
 }

@@ -180,6 +180,47 @@ TEST_F(CamPanelToNc, ATypedToolNumberBringsTheListedToolOrIsRefused) {
   EXPECT_GE(cuts, 1) << read(out);
 }
 
+// A tool picked from the tool list in the finishing tool form (Enter on the panel's tool row
+// opens the form, Enter on its tool row the list): the form is drawn again whole over the list,
+// each value at its own label, the picked tool's data among them; they once stood ten columns
+// to the left, where the list had left its column, over the list's remains.
+TEST_F(CamPanelToNc, AToolPickedFromTheListRedrawsTheToolFormWhole) {
+  ViewState& v = g_view;
+  v.extent_min_x = v.extent_min_y = -RADIUS;
+  v.extent_max_x = v.extent_max_y = RADIUS;
+  set_view_to_extents();
+  zoom_by(0.85f);
+  pan_to_window(0);
+  int x = 0, y = 0;
+  pixel_of({RADIUS, 0.0f}, &x, &y);
+  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
+  script += "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 300\nkey e\nwait 300\n";
+  for (int k = 0; k < 12; ++k) script += "key Down\n";
+  // The form opens on OK; Down reaches its tool row. In the list, tool 3 (the 30 degree V-bit)
+  // is two rows down.
+  script += "key Enter\nwait 300\nkey Down\nwait 100\nkey Enter\nwait 300\n";
+  script += "key Down\nkey Down\nwait 100\nkey Enter\nwait 300\ndump picked\n";
+  script += "key Esc\nwait 300\nkey Esc\nwait 300\nkey Esc\nwait 300\nclose\n";
+  ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
+  const std::string picked = read(folder_ / "picked.txt");
+  struct Row {
+    const char* label;
+    const char* value;
+  };
+  for (const Row& r : {Row{"Tool:", "3"}, Row{"Feed:", "10.0000"}, Row{"Spindle speed:", "20000"},
+                       Row{"Tool shape:", "Tapered"}, Row{"Tip diameter:", "0.0050"},
+                       Row{"Step-down:", "0.0080"}, Row{"Plunge feed:", "40"}})
+    EXPECT_EQ(dump_value_after(picked, r.label), r.value) << r.label << "\n" << picked;
+  // Every value stands in one column, under the tool number (the labels share theirs).
+  const auto value_column = [&picked](const char* label, const char* value) {
+    const std::string line = dump_line_with(picked, label);
+    return line.find(value, line.find(label)) - line.find(label);
+  };
+  const size_t column = value_column("Tool:", " 3 ") + 1;
+  EXPECT_EQ(value_column("Feed:", "10.0000"), column) << picked;
+  EXPECT_EQ(value_column("Step-down:", "0.0080"), column) << picked;
+}
+
 }  // namespace
 
 namespace {
@@ -222,3 +263,4 @@ TEST_F(CamPanelToNc, LineNumbersTurnedOnInTheFormatsPageNumberTheProgram) {
 }
 
 }  // namespace
+

@@ -99,6 +99,32 @@ TEST_F(CaretTest, TheBlockCaretInvertsAndComesBack) {
   EXPECT_EQ(g_timer.tick_hook, nullptr);
 }
 
+// The field with the keys is marked as soon as it has them, also in a program that has only
+// just started, over its own cells and no more (a row beyond would read as no glyph), and the
+// block goes on blinking.
+TEST_F(CaretTest, TheBlockCaretShowsAtOnceOverItsFieldAlone) {
+  constexpr int ROW = 5, COLUMN = 4, WIDTH = 10;
+  show_field_caret(ROW, COLUMN, WIDTH);
+  EXPECT_EQ(g_caret.state, CARET_BLOCK_SHOWN);
+  const std::vector<uint32_t> shown = pixels();
+  const int cw = g_display.current.cell_width, ch = g_display.current.cell_height;
+  const int w = screen().width;
+  int changed_outside = 0, changed_inside = 0;
+  for (size_t k = 0; k < shown.size(); ++k) {
+    const int x = static_cast<int>(k) % w, y = static_cast<int>(k) / w;
+    const bool inside = x >= COLUMN * cw && x < (COLUMN + WIDTH) * cw && y >= ROW * ch &&
+                        y < (ROW + 1) * ch;
+    if (shown[k] != before_[k]) ++(inside ? changed_inside : changed_outside);
+  }
+  EXPECT_EQ(changed_inside, WIDTH * cw * ch);
+  EXPECT_EQ(changed_outside, 0);
+  ASSERT_NE(g_timer.tick_hook, nullptr);
+  tick(20);
+  EXPECT_NE(g_caret.state, CARET_IDLE);
+  hide_caret();
+  EXPECT_TRUE(pixels() == before_);
+}
+
 // The field the cursor leaves is its own again whatever phase the blink was in: hidden while
 // the block is shown (at once, and after each further tick) the screen is what it was.
 TEST_F(CaretTest, HidingTheBlockCaretInAnyPhaseLeavesNoInvertedField) {
@@ -155,6 +181,23 @@ TEST_F(CaretTest, TheEditorCaretCyclesItsColoursAndHidesExactly) {
   EXPECT_EQ(pixel(6 * cw, 4 * ch + 1), 0x008000u);  // then green
   hide_caret();
   EXPECT_EQ(pixels(), before_);
+}
+
+// The bar placed again (each key an entry reads places it) is shown at once, whatever phase the
+// last one was hidden in: it used to show only every other time.
+TEST_F(CaretTest, TheEditorCaretPlacedAgainIsShownAtOnce) {
+  const int ch = g_display.current.cell_height;
+  const int cw = g_display.current.cell_width;
+  for (int blinks : {0, 8}) {
+    SCOPED_TRACE(blinks);
+    set_editor_caret(4, 6);
+    for (int i = 0; i < blinks; ++i) blink_editor_caret();
+    hide_caret();
+    set_editor_caret(4, 6);
+    EXPECT_NE(pixel(6 * cw, 4 * ch + 1), before_[(4 * ch + 1) * screen().width + 6 * cw]);
+    hide_caret();
+    EXPECT_EQ(pixels(), before_);
+  }
 }
 
 TEST_F(CaretTest, RowsBelowTheLastRowAreIgnored) {
