@@ -378,7 +378,14 @@ EventCode edit_row(int row) {
       return result;
     }
     case K::AXIS_LETTER: return cycle_list_field(AXIS_LETTERS, &job.rotary_axis_letter, 0, YES_NO_WIDTH);
-    case K::LENGTH: return edit_float(r.length);
+    case K::LENGTH: {
+      const EventCode result = edit_float(r.length);
+      // A hop distance below 0 hops nowhere, as 0 does: the field shows the 0 it keeps. Del
+      // only empties the field for the number typed next.
+      if (r.length == &job.short_move_limit && result < 0 && result != -KEY_DEL && *r.length < 0.0f)
+        *r.length = 0.0f;
+      return result;
+    }
     case K::DIAMETER: {
       float diameter = 2.0f * *r.length;
       const EventCode result = edit_float(&diameter);

@@ -125,6 +125,14 @@ TEST_F(JobSetupPageRun, LockedRowsArePassedOverAndAShortMoveFeedOfZeroBecomesSix
   EXPECT_EQ(dump_value_after(after, "Feed of short moves:"), "60") << after;
 }
 
+// A hop distance below 0 hops nowhere, as 0 does: the field shows the 0 it keeps as soon as
+// the value is entered.
+TEST_F(JobSetupPageRun, ANegativeShortMoveDistanceIsShownAsTheZeroKept) {
+  ASSERT_EQ(run(keys("Down", 4) + type_over_zero("-5") + "dump kept\n", true), 0) << log();
+  const std::string kept = dump("kept");
+  EXPECT_EQ(dump_value_after(kept, "Short moves up to:"), "0") << kept;
+}
+
 TEST_F(JobSetupPageRun, TheFileListMakesTheSettingsTheDefaults) {
   ASSERT_EQ(run(std::string("key Alt+F\nwait 200\nkey m\nwait 100\n") +
                 "dump saved\nkey Enter\nwait 200\n"),
