@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "cam/item_walkers.h"
@@ -781,6 +782,27 @@ int compare_tool_path_items(const TextLine* a, const TextLine* b) {
   const LinkRecord* nb = item_nodes(b);
   if (na == nullptr || nb == nullptr || na->point.x == nb->point.x) return 0;
   return na->point.x < nb->point.x ? -1 : 1;
+}
+
+std::string unlisted_tools_text(LineList drawing) {
+  if (g_lists.slots[LIST_SLOT_TOOLS].first == nullptr) return "";
+  std::map<int, std::vector<int32_t>> items_of_tool;
+  for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
+    CamParams params;
+    if (!item_is_cut(item, &params)) continue;
+    const int tool = unlisted_tool(item, params);
+    if (tool != 0) items_of_tool[tool].push_back(item_id(item));
+  }
+  std::string text;
+  for (const auto& [tool, items] : items_of_tool) {
+    text += "Tool T" + std::to_string(tool) + " is not in the tool list: item";
+    if (items.size() > 1) text += "s";
+    for (size_t k = 0; k < items.size(); ++k)
+      text += (k == 0 ? " " : ", ") + std::to_string(items[k]);
+    text += items.size() > 1 ? " are" : " is";
+    text += " left out of the NC program until given a tool of the list.\n";
+  }
+  return text;
 }
 
 std::string nc_program_title(const std::string& path) {

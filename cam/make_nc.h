@@ -86,6 +86,10 @@ ToolPathSources index_tool_path_sources(LineList sources);
 // becomes centerline; a roughing item whose source has no roughing tool becomes a finishing
 // item.
 void copy_source_settings(TextLine* path_item, const ToolPathSources& sources);
+// What a job's items name that the tool list does not have: a line per tool number, naming
+// the items the NC program would cut with it (and leaves out); "" when every tool is listed or
+// no tool list is loaded.
+std::string unlisted_tools_text(LineList drawing);
 // The NC program's title for the N# placeholder (the caller puts it into g_code_section before
 // the run): the file name of the path up to its first '.', or "NO_NAME".
 std::string nc_program_title(const std::string& path);

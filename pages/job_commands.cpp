@@ -86,11 +86,17 @@ void take_job_path(const std::string& path) {
   record->extension = ".Job";
 }
 
-// Reads the job into the drawing window's list.
-int read_into_drawing_window(const std::string& path) {
+// Reads the job into the drawing window's list; *unlisted_tools gets what its items name that
+// the tool list does not have.
+int read_into_drawing_window(const std::string& path, std::string* unlisted_tools) {
+  const auto read = [&path, unlisted_tools] {
+    const int result = load_job_file(path, nullptr);
+    if (result == 0) *unlisted_tools = unlisted_tools_text(g_lists.current);
+    return result;
+  };
   TextLine* drawing = g_shared_windows.drawing;
-  if (window_of(drawing) == nullptr) return load_job_file(path, nullptr);
-  return run_in_window(drawing, [&path] { return load_job_file(path, nullptr); });
+  if (window_of(drawing) == nullptr) return read();
+  return run_in_window(drawing, read);
 }
 
 // ---- The recent-jobs list ----------------------------------------------------------------------
@@ -232,7 +238,8 @@ int open_job(const char* path) {
     g_form.redraw_level = 1;
     return -1;
   }
-  const int read = read_into_drawing_window(source);
+  std::string unlisted_tools;
+  const int read = read_into_drawing_window(source, &unlisted_tools);
   int result = 0;
   if (read != 0) {
     // The reader tells of a lack of memory itself; every other failure is told here, the
@@ -258,6 +265,9 @@ int open_job(const char* path) {
     g_job_settings.view_fitted = 0;
     forget_nc_program_job();
     add_recent_job(chosen);
+    // A job from another tool list, or an older version, may name tools this list lacks: said
+    // now, before the NC program leaves those items out.
+    if (!unlisted_tools.empty()) show_text_box(unlisted_tools.c_str(), TEXTBOX_PRESS_A_KEY);
   }
   set_window_title();
   g_form.redraw_level = 1;

@@ -180,6 +180,34 @@ TEST_F(CamPanelToNc, ATypedToolNumberBringsTheListedToolOrIsRefused) {
   EXPECT_GE(cuts, 1) << read(out);
 }
 
+// A job whose circle names tool 166, which the tool list lacks (a job of another list, or an
+// older version): opening it says so, naming the item; the NC tool leaves the item out and says
+// why, making no program of nothing.
+TEST_F(CamPanelToNc, AJobNamingAToolTheListLacksSaysSoWhenOpened) {
+  set_up_make_nc();
+  last_id_ = 0;  // the job's one item, ID 1
+  CamParams p = centerline_cut(OLD_DEPTH, 0, 166, 10);
+  make_circle(0, 0, RADIUS, p);
+  g_job_settings.item_id_counter = 1;
+  reset_layers();
+  ASSERT_EQ(write_job_to_path((folder_ / "jobs" / "sample.job").string()), 0);
+  tear_down_make_nc();
+  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
+  script += "move 5 700\nwait 100\ndump told\nkey Enter\nwait 300\ndump after\nclose\n";
+  ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
+  EXPECT_NE(read(folder_ / "told.txt").find("Tool T166 is not in the tool list: item 1 is"),
+            std::string::npos)
+      << read(folder_ / "told.txt");
+  EXPECT_EQ(read(folder_ / "after.txt").find("T166"), std::string::npos) << read(folder_ / "after.txt");
+
+  const fs::path out = folder_ / "sample.nc";
+  EXPECT_NE(run_nc_tool(folder_ / "jobs" / "sample.job", out), 0);
+  EXPECT_NE(read(folder_ / "tool.log").find("item 1: its tool T166 is not in the tool list"),
+            std::string::npos)
+      << read(folder_ / "tool.log");
+  EXPECT_FALSE(fs::exists(out));
+}
+
 // A tool picked from the tool list in the finishing tool form (Enter on the panel's tool row
 // opens the form, Enter on its tool row the list): the form is drawn again whole over the list,
 // each value at its own label, the picked tool's data among them; they once stood ten columns
