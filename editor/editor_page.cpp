@@ -131,6 +131,10 @@ void full_pass() {
     redraw_drawing();
     draw_button_legend(0);
   }
+  // A full redraw is asked for by what drew over the page (a value form's panel, its prompt
+  // over the tabs); the drawing alone does not give the page back, so the strip and the panel
+  // are drawn again at the end of this pass.
+  if (page.full_redraw != 0 || g_furniture.prompt_covers_tabs != 0) page.page_redraw_flag = 1;
   page.full_redraw = 0;
   if (page.pending_code < PAGE_PENDING_STRAIGHTEN) show_grid_state(0);
   g_job_settings.view_fitted = VIEW_KEPT;

@@ -84,8 +84,9 @@ void reset_drawing_screen(int redraw) {
                              : client_width() - 1;
   fill_pixels(0, v.area_bottom + 1, panel_left, v.area_bottom + n.cell_height / 3,
               background_index());
+  // A pixel fill starts a column left of its first column, which is the drawing's last.
   if (g_preferences.drawing.side_panel != 0)
-    fill_pixels(panel_left, v.area_top, client_width() - 1, v.area_bottom + 1, background_index());
+    fill_pixels(panel_left + 1, v.area_top, client_width() - 1, v.area_bottom + 1, background_index());
   draw_button_legend(0);
   g_furniture.prompt_covers_tabs = 0;
   if (redraw != 0) redraw_drawing();
@@ -137,6 +138,9 @@ void show_message_area(const char* text) {
   pop_text_metrics();
 }
 
+// The legend's white box is this many normal cells wide.
+constexpr int LEGEND_CELLS = 40;
+
 void draw_button_legend(int names_only) {
   const ViewState& v = g_view;
   if (v.area_bottom <= 0) return;
@@ -148,8 +152,8 @@ void draw_button_legend(int names_only) {
   const int cw = n.cell_width;
   const int bottom = client_height() - 1;
   if (names_only == 0) {
-    fill_pixels(0, y, 40 * cw, bottom, PALETTE_WHITE);
-    fill_pixels(40 * cw, v.area_bottom + 1, client_width() - 1, bottom, background_index());
+    fill_pixels(0, y, LEGEND_CELLS * cw, bottom, PALETTE_WHITE);
+    fill_pixels(LEGEND_CELLS * cw, v.area_bottom + 1, client_width() - 1, bottom, background_index());
     if (g_preferences.drawing.side_panel == 0 || v.area_width >= 40 * cw)
       fill_pixels(40 * cw, y, 42 * cw - 1, bottom, background_index());
     draw_picture(base, 0, y);
@@ -158,7 +162,10 @@ void draw_button_legend(int names_only) {
   } else {
     fill_pixels(margin, y, 14 * cw - 1, bottom, PALETTE_WHITE);
     fill_pixels(margin + 14 * cw, y, 28 * cw - 1, bottom, PALETTE_WHITE);
-    fill_pixels(margin + 28 * cw, y, 41 * cw - 1, bottom, PALETTE_WHITE);
+    // The white box of the whole legend ends where the background beside it starts, a column
+    // before 40 cells (pixel fills start a column left); a name field filled past it would stay
+    // beside the box until the next full draw of the legend.
+    fill_pixels(margin + 28 * cw, y, LEGEND_CELLS * cw - 2, bottom, PALETTE_WHITE);
   }
   const int16_t* record = g_button_bindings.current;
   push_text_metrics();
