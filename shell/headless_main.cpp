@@ -46,6 +46,7 @@ struct Runner {
   bool waiting = false;        // a wait command is under way
   uint32_t wait_started_ms = 0;
   int settle_moves = 0;        // settling moves made for the present capture
+  bool settle = true;          // false: no settling moves, the script's moves come at once
   bool closing = false;        // the script ended and the runner closed the window
   uint32_t closing_started_ms = 0;
   std::string out_folder = ".";
@@ -216,7 +217,7 @@ void inject(const ScriptCommand& command) {
 // A captured pointer takes the next readings of the mouse as its new reference; a move that
 // goes nowhere uses them up, so that the script's next move is motion the program sees.
 bool settle_pointer() {
-  if (g_pointer.released || g_pointer.capture_reset_count == 0) {
+  if (!g_runner.settle || g_pointer.released || g_pointer.capture_reset_count == 0) {
     g_runner.settle_moves = 0;
     return false;
   }
@@ -333,6 +334,8 @@ int parse_options(int argc, char** argv, Options* options) {
       return -1;
     } else if (arg == "--out" && has_value) {
       g_runner.out_folder = argv[++i];
+    } else if (arg == "--no-settle") {
+      g_runner.settle = false;
     } else if (arg == "--folder" && has_value) {
       options->folder = argv[++i];
     } else if (arg == "--size" && has_value) {

@@ -25,12 +25,12 @@ struct PagePlace {
   int rest_x, rest_y;
 };
 constexpr PagePlace PAGE_PLACES[] = {
-    {185, 31, 600, 600},  // Job setup
-    {319, 31, 600, 600},  // Engraving list
-    {444, 31, 400, 400},  // Drawing
-    {539, 31, 400, 400},  // 3-D view
-    {649, 31, 600, 600},  // NC program
-    {764, 31, 600, 600},  // Utilities
+    {185, 31, 1010, 150},  // Job setup
+    {319, 31, 700, 600},   // Engraving list
+    {444, 31, 400, 400},   // Drawing
+    {539, 31, 400, 400},   // 3-D view
+    {649, 31, 600, 600},   // NC program
+    {764, 31, 900, 600},   // Utilities
 };
 
 // The steps that snap the screen as NAME (a picture and a dump in every face) with the pointer

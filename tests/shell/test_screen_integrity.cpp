@@ -1,10 +1,11 @@
-// The screen stays whole: after every way out of a form, menu, message box or panel, the page
-// shows exactly what a fresh draw of it shows. Each case opens something on a page, leaves it
-// one way, snaps the screen, then leaves the page and comes back (a fresh draw of the same
-// state) and snaps again; the two must agree in every pixel.
+// The screen stays whole and takes every click: after each way out of a form, menu, message
+// box or panel the page shows exactly what a fresh draw of it shows, and a click that follows
+// at once acts.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "tests/shell/screen_check.h"
@@ -22,18 +23,28 @@ struct WayCase {
   const char* leave;  // steps that leave it
 };
 
+void PrintTo(const WayCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr const char* CIRCLE_FORM = "click 138 70\nwait 300\nclick 180 156\n";
+
 constexpr WayCase WAY_CASES[] = {
     {"Draw menu, Esc", DRAWING, "click 138 70\n", "key Esc\n"},
     {"Draw menu, right button", DRAWING, "click 138 70\n", "click 600 650 right\n"},
     {"Draw menu, click outside", DRAWING, "click 138 70\n", "click 600 650\n"},
     {"File menu, Esc", DRAWING, "click 48 70\n", "key Esc\n"},
     {"Main menu, Esc", DRAWING, "click 58 30\n", "key Esc\n"},
-    {"CIRCLE form, Esc", DRAWING, "click 138 70\nwait 300\nclick 180 156\n", "key Esc\n"},
-    {"CIRCLE form, Cancel", DRAWING, "click 138 70\nwait 300\nclick 180 156\n",
-     "click 948 110\n"},
+    {"CIRCLE form, Esc", DRAWING, CIRCLE_FORM, "key Esc\n"},
+    {"CIRCLE form, Cancel", DRAWING, CIRCLE_FORM, "click 948 110\n"},
+    {"Job setup menu, Esc", JOB_SETUP, "key Esc\n", "key Esc\n"},
+    {"Job setup menu, right button", JOB_SETUP, "key Esc\n", "click 1000 700 right\n"},
+    {"Job setup File menu, Esc", JOB_SETUP, "click 40 68\n", "key Esc\n"},
+    {"Engraving list menu, Esc", ENGRAVING_LIST, "key Esc\n", "key Esc\n"},
+    {"Engraving list File menu, Esc", ENGRAVING_LIST, "click 326 70\n", "key Esc\n"},
+    {"Preferences form, Esc", UTILITIES, "click 262 130\n", "key Esc\n"},
 };
 
-class ScreenIntegrity : public ::testing::TestWithParam<WayCase> {
+// Runs a script of steps on the page of a case, from a fresh program folder.
+class PageRun : public ::testing::TestWithParam<WayCase> {
  protected:
   void SetUp() override {
     folder_ = make_test_folder("brenvik-screen");
@@ -42,26 +53,55 @@ class ScreenIntegrity : public ::testing::TestWithParam<WayCase> {
   void TearDown() override {
     if (!HasFailure()) fs::remove_all(folder_);
   }
+  // The steps from the start to the case's page.
+  static std::string reach_page(Page page) {
+    std::string s = "wait 300\n";
+    if (page != DRAWING) {
+      const PagePlace& p = PAGE_PLACES[page];
+      s += "click " + std::to_string(p.tab_x) + " " + std::to_string(p.tab_y) + "\nwait 600\n";
+    }
+    return s;
+  }
+  int run(const std::string& script, const std::string& options = "") {
+    return run_headless_script(folder_, folder_ / "program", folder_, script, options);
+  }
+  std::string errors() const { return read_file_bytes((folder_ / "stderr.txt").string()); }
   fs::path folder_;
 };
 
+using ScreenIntegrity = PageRun;
+
 TEST_P(ScreenIntegrity, LeavesThePageAsAFreshDrawShowsIt) {
   const WayCase& c = GetParam();
-  const PagePlace& page = PAGE_PLACES[c.page];
-  std::string script = "wait 300\n";
-  if (c.page != DRAWING)
-    script += "click " + std::to_string(page.tab_x) + " " + std::to_string(page.tab_y) +
-              "\nwait 600\n";
   // Pixels that no page draws keep what the first page left there; one visit to the page used
   // for the fresh draw beforehand leaves both snapshots the same such pixels.
-  script += round_trip_steps(c.page);
-  script += std::string(c.open) + "wait 300\n" + c.leave + "wait 300\n";
-  script += snap_steps("after", c.page) + round_trip_steps(c.page) + snap_steps("fresh", c.page);
-  ASSERT_EQ(run_headless_script(folder_, folder_ / "program", folder_, script), 0)
-      << read_file_bytes((folder_ / "stderr.txt").string());
+  const std::string script = reach_page(c.page) + round_trip_steps(c.page) + c.open +
+                             "wait 300\n" + c.leave + "wait 300\n" + snap_steps("after", c.page) +
+                             round_trip_steps(c.page) + snap_steps("fresh", c.page);
+  ASSERT_EQ(run(script), 0) << errors();
   const std::string differences = compare_snapshots(folder_, "after", "fresh");
   EXPECT_EQ(differences, "") << c.name << " left the screen unlike a fresh draw (pictures in "
                              << folder_.string() << "):\n" << differences;
+}
+
+// The click comes at once, as a hand's: no move that goes nowhere lets the program settle its
+// pointer first. It must reach the tab it was aimed at.
+using ClickAfterClosing = PageRun;
+
+TEST_P(ClickAfterClosing, ActsOnTheControlClicked) {
+  const WayCase& c = GetParam();
+  // The tab clicked, and a pixel only the page it opens shows in that colour: the Job setup
+  // page's settings panel, the Drawing page's drawing area.
+  const Page target = c.page == JOB_SETUP ? DRAWING : JOB_SETUP;
+  const PagePlace& tab = PAGE_PLACES[target];
+  const std::string arrived = target == JOB_SETUP ? "expect-pixel 400 300 FF3838\n"
+                                                  : "expect-pixel 300 300 FFFFFF\n";
+  const std::string script = reach_page(c.page) + c.open + "wait 300\n" + c.leave + "click " +
+                             std::to_string(tab.tab_x) + " " + std::to_string(tab.tab_y) +
+                             "\nwait 600\npng clicked\n" + arrived;
+  EXPECT_EQ(run(script, "--no-settle"), 0)
+      << "the click after " << c.name << " did not reach its tab (" << folder_.string()
+      << "/clicked.png):\n" << errors();
 }
 
 std::string case_name(const ::testing::TestParamInfo<WayCase>& info) {
@@ -72,5 +112,6 @@ std::string case_name(const ::testing::TestParamInfo<WayCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, ScreenIntegrity, ::testing::ValuesIn(WAY_CASES), case_name);
+INSTANTIATE_TEST_SUITE_P(WaysOut, ClickAfterClosing, ::testing::ValuesIn(WAY_CASES), case_name);
 
 }  // namespace
