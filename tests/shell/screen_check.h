@@ -25,7 +25,7 @@ struct PagePlace {
   int rest_x, rest_y;
 };
 constexpr PagePlace PAGE_PLACES[] = {
-    {185, 31, 1010, 150},  // Job setup
+    {185, 31, 700, 120},   // Job setup
     {319, 31, 700, 600},   // Engraving list
     {444, 31, 400, 400},   // Drawing
     {539, 31, 400, 400},   // 3-D view

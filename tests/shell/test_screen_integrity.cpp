@@ -27,6 +27,7 @@ void PrintTo(const WayCase& c, std::ostream* out) { *out << c.name; }
 
 constexpr const char* CIRCLE_FORM = "click 138 70\nwait 300\nclick 180 156\n";
 
+// Ways out whose page must then show what a fresh draw of it shows.
 constexpr WayCase WAY_CASES[] = {
     {"Draw menu, Esc", DRAWING, "click 138 70\n", "key Esc\n"},
     {"Draw menu, right button", DRAWING, "click 138 70\n", "click 600 650 right\n"},
@@ -35,11 +36,17 @@ constexpr WayCase WAY_CASES[] = {
     {"Main menu, Esc", DRAWING, "click 58 30\n", "key Esc\n"},
     {"CIRCLE form, Esc", DRAWING, CIRCLE_FORM, "key Esc\n"},
     {"CIRCLE form, Cancel", DRAWING, CIRCLE_FORM, "click 948 110\n"},
+    {"Engraving list menu, Esc", ENGRAVING_LIST, "key Esc\n", "key Esc\n"},
+    {"Engraving list File menu, Esc", ENGRAVING_LIST, "click 326 70\n", "key Esc\n"},
+};
+
+// More ways out, checked only for the click that follows: the Job setup page shows its field
+// cursor and active frame after a menu, and the Utilities page's memory box shows the memory
+// free at the moment, so neither compares with a fresh draw pixel for pixel.
+constexpr WayCase MORE_WAY_CASES[] = {
     {"Job setup menu, Esc", JOB_SETUP, "key Esc\n", "key Esc\n"},
     {"Job setup menu, right button", JOB_SETUP, "key Esc\n", "click 1000 700 right\n"},
     {"Job setup File menu, Esc", JOB_SETUP, "click 40 68\n", "key Esc\n"},
-    {"Engraving list menu, Esc", ENGRAVING_LIST, "key Esc\n", "key Esc\n"},
-    {"Engraving list File menu, Esc", ENGRAVING_LIST, "click 326 70\n", "key Esc\n"},
     {"Preferences form, Esc", UTILITIES, "click 262 130\n", "key Esc\n"},
 };
 
@@ -113,5 +120,7 @@ std::string case_name(const ::testing::TestParamInfo<WayCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, ScreenIntegrity, ::testing::ValuesIn(WAY_CASES), case_name);
 INSTANTIATE_TEST_SUITE_P(WaysOut, ClickAfterClosing, ::testing::ValuesIn(WAY_CASES), case_name);
+INSTANTIATE_TEST_SUITE_P(MoreWaysOut, ClickAfterClosing, ::testing::ValuesIn(MORE_WAY_CASES),
+                         case_name);
 
 }  // namespace
