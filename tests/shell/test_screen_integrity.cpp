@@ -5,7 +5,11 @@
 
 #include <cctype>
 #include <filesystem>
+#include <cstdlib>
 #include <ostream>
+#include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "tests/shell/screen_check.h"
@@ -122,5 +126,57 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, ScreenIntegrity, ::testing::ValuesIn(WAY_CASES
 INSTANTIATE_TEST_SUITE_P(WaysOut, ClickAfterClosing, ::testing::ValuesIn(WAY_CASES), case_name);
 INSTANTIATE_TEST_SUITE_P(MoreWaysOut, ClickAfterClosing, ::testing::ValuesIn(MORE_WAY_CASES),
                          case_name);
+
+}  // namespace
+
+namespace {
+
+// The names in a folder.
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+class MailFromTheDrawingMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = make_test_folder("brenvik-mail");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder_ / "program");
+    // As a desktop session starts the program: no temp folder named in the environment.
+    for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+      unsetenv(name);
+    }
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    if (!HasFailure()) fs::remove_all(folder_);
+  }
+  fs::path folder_;
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// Esc on the Drawing page opens its menu, where e is "E-mail the job": the comment box is
+// framed and titled in full, and the job copy it attaches goes to the temp folder, never into
+// the program folder.
+TEST_F(MailFromTheDrawingMenu, ShowsTheCommentBoxAndWritesNothingIntoTheProgramFolder) {
+  const std::set<std::string> before = names_in(folder_ / "program");
+  const std::string script =
+      "wait 300\nmove 400 400\nwait 300\nkey Esc\nwait 300\nkey e\nwait 600\n"
+      "dump box tiny\nkey Esc\nwait 600\n";
+  ASSERT_EQ(run_headless_script(folder_, folder_ / "program", folder_, script), 0)
+      << read_file_bytes((folder_ / "stderr.txt").string());
+  EXPECT_NE(read_file_bytes((folder_ / "box.txt").string())
+                .find(" Enter whatever comments you want to add to the email "),
+            std::string::npos)
+      << "the comment box's title is missing or cut (" << folder_.string() << "/box.txt)";
+  // What the program keeps in its folder: the preferences, the palette and compiled fonts.
+  const std::set<std::string> kept = {"KR_INIT_t.KR5", "KR_WSTF1.KR4"};
+  for (const std::string& name : names_in(folder_ / "program"))
+    EXPECT_TRUE(before.count(name) != 0 || kept.count(name) != 0 || name.ends_with(".Q2_"))
+        << name << " was written into the program folder";
+}
 
 }  // namespace
