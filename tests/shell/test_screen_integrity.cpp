@@ -163,15 +163,14 @@ class MailFromTheDrawingMenu : public ::testing::Test {
 // the program folder.
 TEST_F(MailFromTheDrawingMenu, ShowsTheCommentBoxAndWritesNothingIntoTheProgramFolder) {
   const std::set<std::string> before = names_in(folder_ / "program");
+  // The title stands in the smallest face on the box's top frame, centred over the box.
   const std::string script =
       "wait 300\nmove 400 400\nwait 300\nkey Esc\nwait 300\nkey e\nwait 600\n"
-      "dump box tiny\nkey Esc\nwait 600\n";
-  ASSERT_EQ(run_headless_script(folder_, folder_ / "program", folder_, script), 0)
+      "expect-text 296 152 tiny Enter whatever comments you want to add to the email\n"
+      "png box\nkey Esc\nwait 600\n";
+  EXPECT_EQ(run_headless_script(folder_, folder_ / "program", folder_, script), 0)
+      << "the comment box's title is missing or cut (" << folder_.string() << "/box.png):\n"
       << read_file_bytes((folder_ / "stderr.txt").string());
-  EXPECT_NE(read_file_bytes((folder_ / "box.txt").string())
-                .find(" Enter whatever comments you want to add to the email "),
-            std::string::npos)
-      << "the comment box's title is missing or cut (" << folder_.string() << "/box.txt)";
   // What the program keeps in its folder: the preferences, the palette and compiled fonts.
   const std::set<std::string> kept = {"KR_INIT_t.KR5", "KR_WSTF1.KR4"};
   for (const std::string& name : names_in(folder_ / "program"))
