@@ -26,6 +26,10 @@ int panel_left_pixel() {
 
 int background_fill() { return g_attributes.scheme[COLOUR_SLOT_BACKGROUND] | FILL_PIXELS; }
 
+// The first column a pixel fill of the panel names: such a fill starts a column left of it,
+// and the column left of the panel is the drawing's.
+int panel_fill_left() { return panel_left_pixel() + 1; }
+
 }  // namespace
 
 void help_push(int16_t n) {
@@ -50,7 +54,7 @@ void help_box_text(const char* text) {
   const ViewState& v = g_view;
   push_text_metrics();
   use_medium_font();
-  fill_cells(v.area_top, panel_left_pixel(), v.area_bottom, g_display.screen_width,
+  fill_cells(v.area_top, panel_fill_left(), v.area_bottom, g_display.screen_width,
              background_fill());
   if (text != nullptr) {
     const int columns = g_display.current.last_column + 1;
@@ -72,7 +76,7 @@ void lower_help_text(const char* text) {
   const CellMetrics& m = g_display.current;
   const int left = panel_left_pixel();
   const int top = v.area_bottom - LOWER_HELP_ROWS * m.cell_height;
-  fill_cells(top, left, v.area_bottom, g_display.screen_width, background_fill());
+  fill_cells(top, panel_fill_left(), v.area_bottom, g_display.screen_width, background_fill());
   if (text != nullptr) draw_text_transparent(-top, left + m.cell_width, text);
   pop_text_metrics();
 }

@@ -105,7 +105,8 @@ void close_item_panel() {
 
 void clear_legend_band() {
   const CellMetrics& status = g_display.presets[FACE_ROLE_SMALL];
-  fill_pixels(0, g_view.area_bottom, client_width() - 1,
+  // The band starts below the drawing's last row, area_bottom.
+  fill_pixels(0, g_view.area_bottom + 1, client_width() - 1,
               client_height() - 1 - 2 * status.cell_height + 1, background_index());
 }
 

@@ -40,6 +40,8 @@ constexpr WayCase WAY_CASES[] = {
     {"Main menu, Esc", DRAWING, "click 58 30\n", "key Esc\n"},
     {"CIRCLE form, Esc", DRAWING, CIRCLE_FORM, "key Esc\n"},
     {"CIRCLE form, Cancel", DRAWING, CIRCLE_FORM, "click 948 110\n"},
+    {"Tool pictures, Esc", DRAWING, "click 400 400 right\n", "key Esc\n"},
+    {"Tool pictures, a tool chosen", DRAWING, "click 400 400 right\n", "click 579 505\n"},
     {"Engraving list menu, Esc", ENGRAVING_LIST, "key Esc\n", "key Esc\n"},
     {"Engraving list File menu, Esc", ENGRAVING_LIST, "click 326 70\n", "key Esc\n"},
 };
