@@ -119,3 +119,23 @@ inline std::string compare_snapshots(const std::filesystem::path& folder, const 
   }
   return report;
 }
+
+// The pixels of a picture inside [left, right) x [top, bottom) whose colour (0xRRGGBB) differs
+// from `rgb`; -1 when the picture cannot be read.
+inline int pixels_unlike(const std::filesystem::path& png, int left, int top, int right,
+                         int bottom, uint32_t rgb) {
+  ImageDescriptor image;
+  if (!load_png(png, &image)) return -1;
+  const ImagePixels& p = *image.image;
+  int unlike = 0;
+  for (int y = top; y < bottom && y < p.height; ++y) {
+    const uint8_t* row = &p.rows[static_cast<size_t>(p.height - 1 - y) * p.row_bytes];
+    for (int x = left; x < right && x < p.width; ++x) {
+      const uint32_t pixel = (uint32_t{row[3 * x + 2]} << 16) | (uint32_t{row[3 * x + 1]} << 8) |
+                             row[3 * x];  // stored blue, green, red
+      if (pixel != rgb) ++unlike;
+    }
+  }
+  image_free(&image);
+  return unlike;
+}

@@ -181,3 +181,22 @@ TEST_F(MailFromTheDrawingMenu, ShowsTheCommentBoxAndWritesNothingIntoTheProgramF
 }
 
 }  // namespace
+
+namespace {
+
+// The NC program page's editing window has its top frame right under the page's title: the
+// band between them shows the page's background, no row of text half covered by the frame.
+TEST(NcProgramPage, ShowsNothingBetweenItsTitleAndTheEditingWindow) {
+  const fs::path folder = make_test_folder("brenvik-nc-page");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  // A new job has nothing to machine: the page says so first, and Enter goes on to it.
+  const std::string script = "wait 300\nclick 649 31\nwait 600\nkey Enter\nwait 600\npng page\n";
+  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  constexpr uint32_t PAGE_BACKGROUND = 0xF4EEE8;
+  EXPECT_EQ(pixels_unlike(folder / "page.png", 20, 96, 660, 103, PAGE_BACKGROUND), 0)
+      << "see " << folder.string() << "/page.png";
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace
