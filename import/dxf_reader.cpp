@@ -1,7 +1,9 @@
 // The DXF reader of the import: the ENTITIES section of an ASCII DXF file becomes item records
 // of ERASE.ME. LINE, ARC, CIRCLE, POINT, SOLID, POLYLINE (with bulges), LWPOLYLINE and SPLINE
 // (flattened within the job tolerance) are read; ARC, CIRCLE, SOLID and the two polylines are
-// placed through their object coordinate system; every other kind is named in one note.
+// placed through their object coordinate system. Every other kind, the entities of a layout's
+// paper space and damaged entities are left out and counted for the import's note, as are
+// layers that find no job layer; the header's units are noted, not applied.
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -140,15 +142,19 @@ uint8_t match_layer_name(ImportRun* run, std::string_view name) {
 
 uint8_t resolve_layer(ImportRun* run, std::string_view name) {
   int number = 0;
-  if (only_digits(name, &number)) return number > LAYER_LAST_USER ? 0 : static_cast<uint8_t>(number);
+  if (only_digits(name, &number)) {
+    if (number <= LAYER_LAST_USER) return static_cast<uint8_t>(number);
+    ++run->merged_layers[std::string(name)];
+    return 0;
+  }
   if ((run->flags & IMPORT_LAYER_NAMES_OFF) != 0 || (run->flags & IMPORT_MATCH_LAYER_NAMES) == 0)
     return 0;
   const std::string key(name);
-  const auto found = run->layers.find(key);
-  if (found != run->layers.end()) return found->second;
-  const uint8_t layer = match_layer_name(run, name);
-  run->layers.emplace(key, layer);
-  return layer;
+  auto found = run->layers.find(key);
+  if (found == run->layers.end()) found = run->layers.emplace(key, match_layer_name(run, name)).first;
+  // Every job layer was taken by another name.
+  if (found->second == 0 && !key.empty()) ++run->merged_layers[key];
+  return found->second;
 }
 
 Affine2 entity_plane(const DxfEntity& e, double elevation) {
@@ -301,6 +307,11 @@ int read_spline(DxfReader* r, const DxfEntity& e) {
 }
 
 int read_entity(DxfReader* r, const DxfEntity& e) {
+  // A layout's title block and frame are not part of the model.
+  if (dxf_int(e, 67) == 1) {
+    skip(r->run, "in paper space");
+    return 0;
+  }
   r->run->writer.layer = resolve_layer(r->run, dxf_text(e, 8));
   const std::string_view t = e.type;
   if (t == "LINE") return read_line(r, e);
@@ -319,7 +330,8 @@ int read_entity(DxfReader* r, const DxfEntity& e) {
 
 int read_dxf_file(ImportRun* run, const std::string& path) {
   std::string bytes, error;
-  if (!load_dxf_text(path, &bytes, &error)) return reject_import_file(run, path, nullptr, error);
+  if (!load_dxf_text(path, &bytes, &error)) return reject_import_file(run, nullptr, error);
+  run->file_units = dxf_units_name(dxf_header_units(bytes));
   DxfWalker walker;
   walker.pairs.text = bytes;
   DxfReader reader{run, {}, {}, {}};
@@ -330,17 +342,16 @@ int read_dxf_file(ImportRun* run, const std::string& path) {
     found = true;
     DxfEntity entity;
     while (next_dxf_entity(&walker, &entity)) {
-      if (read_entity(&reader, entity) != 0)
-        return reject_import_file(run, path, nullptr, write_failure_reason(run));
+      if (read_entity(&reader, entity) != 0) return reject_import_file(run, nullptr, write_failure_reason(run));
     }
   }
-  if (!walker.pairs.error.empty()) {
-    const std::string where = "line " + std::to_string(walker.pairs.error_line);
-    return reject_import_file(run, path, where.c_str(), walker.pairs.error);
-  }
   if (!found) {
-    reject_import_file(run, path, nullptr, "it holds no ENTITIES section");
+    reject_import_file(run, nullptr, "it holds no ENTITIES section");
     return -1;
   }
+  // The damage is counted in the user's file, so that the note's line numbers are its own
+  // when the exploder's copy of it was read.
+  if (path == run->path || load_dxf_text(run->path, &bytes, &error))
+    count_dxf_damage(bytes, &run->damaged, &run->first_damaged_line);
   return 0;
 }

@@ -29,6 +29,17 @@ int take(HpglReader* r) { return r->pos < r->size ? r->data[r->pos++] : -1; }
 bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_number_start(int c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
 
+// Commands that draw (circles, arcs, rectangles, wedges, curves, labels) or turn the plot, which
+// the reader does not follow: counted, so that the import's note tells what the drawing lacks.
+constexpr const char* NOT_DRAWN[] = {"AA", "AR", "AT", "BR", "BZ", "CI", "EA", "ER",
+                                     "EW", "LB", "RA", "RO", "WG"};
+
+bool is_not_drawn(int a, int b) {
+  for (const char* name : NOT_DRAWN)
+    if (name[0] == a && name[1] == b) return true;
+  return false;
+}
+
 void skip_escape(HpglReader* r) {
   int c = take(r);
   // Intermediate and parameter bytes, then the final byte.
@@ -202,8 +213,10 @@ int read_hpgl_command(HpglReader* r, double* x, double* y) {
       r->pen = pen >= 0 && pen < 1000 ? static_cast<int>(pen) : 0;
       return HPGL_PEN_SELECT;
     } else if (a == 'L' && c2 == 'B') {
+      ++r->not_drawn["LB"];
       while (peek(r) >= 0 && take(r) != 3) {}
     } else {
+      if (is_not_drawn(a, c2)) ++r->not_drawn[std::string{static_cast<char>(a), static_cast<char>(c2)}];
       skip_command(r);
     }
   }
@@ -230,17 +243,17 @@ int flush_list(ImportRun* run, PointList* list) {
 
 int read_hpgl_file(ImportRun* run, const std::string& path) {
   const int64_t size = file_size(path);
-  if (size < 0) return reject_import_file(run, path, nullptr, "the file cannot be opened");
-  if (size > IMPORT_MAX_TEXT_BYTES) return reject_import_file(run, path, nullptr, "the file is too large to import");
+  if (size < 0) return reject_import_file(run, nullptr, "the file cannot be opened");
+  if (size > IMPORT_MAX_TEXT_BYTES) return reject_import_file(run, nullptr, "the file is too large to import");
   std::vector<unsigned char> bytes(static_cast<size_t>(size));
   FILE* file = std::fopen(path.c_str(), "rb");
   const size_t got = file == nullptr ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
   if (file != nullptr) std::fclose(file);
-  if (file == nullptr || got != bytes.size()) return reject_import_file(run, path, nullptr, "the file cannot be read");
+  if (file == nullptr || got != bytes.size()) return reject_import_file(run, nullptr, "the file cannot be read");
   const void* nul = bytes.empty() ? nullptr : std::memchr(bytes.data(), 0, bytes.size());
   if (nul != nullptr) {
     const std::string where = "byte " + std::to_string(static_cast<const unsigned char*>(nul) - bytes.data());
-    return reject_import_file(run, path, where.c_str(), "the file is binary, not a plotter file");
+    return reject_import_file(run, where.c_str(), "the file is binary, not a plotter file");
   }
   HpglReader reader;
   reader.data = bytes.data();
@@ -268,13 +281,16 @@ int read_hpgl_file(ImportRun* run, const std::string& path) {
       at_x = fx;
       at_y = fy;
       if (static_cast<int>(list.xs.size()) >= MAX_LIST_POINTS && flush_list(run, &list) != 0)
-        return reject_import_file(run, path, nullptr, write_failure_reason(run));
+        return reject_import_file(run, nullptr, write_failure_reason(run));
       continue;
     }
     if (drawing && flush_list(run, &list) != 0)
-      return reject_import_file(run, path, nullptr, write_failure_reason(run));
+      return reject_import_file(run, nullptr, write_failure_reason(run));
     drawing = false;
-    if (action == HPGL_END) return 0;
+    if (action == HPGL_END) {
+      for (const auto& [command, count] : reader.not_drawn) run->skipped["HPGL " + command] += count;
+      return 0;
+    }
     if (action == HPGL_PEN_UP) {
       list.restart(fx, fy);
       at_x = fx;

@@ -124,10 +124,8 @@ int form_type_flags(int file_type) {
   }
 }
 
-int reject_import_file(const ImportRun* run, const std::string& path, const char* where,
-                       const std::string& why) {
-  (void)run;
-  std::string text = "\v" + path + "\x13 was not imported";
+int reject_import_file(const ImportRun* run, const char* where, const std::string& why) {
+  std::string text = "\v" + run->path + "\x13 was not imported";
   if (where != nullptr) text += std::string(" (") + where + ")";
   text += ": " + why + ".";
   job_show_message(text.c_str());
@@ -139,16 +137,43 @@ const char* write_failure_reason(const ImportRun* run) {
                               : "the temporary item file cannot be written";
 }
 
-void show_skipped_note(const ImportRun* run) {
-  if (run->skipped.empty()) return;
-  std::string text = "NOTE: Left out of \v" + run->path + "\x13:";
-  const char* separator = " ";
-  for (const auto& [kind, count] : run->skipped) {
-    text += separator + std::to_string(count) + " " + kind;
-    separator = ", ";
+namespace {
+
+// The note names this many merged layers at most, so that it fits its box.
+constexpr int NOTE_MAX_LAYER_NAMES = 12;
+
+std::string plural(int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string import_note_text(const ImportRun* run, bool job_in_millimetres) {
+  std::string lines;
+  std::string left_out;
+  for (const auto& [kind, count] : run->skipped)
+    left_out += (left_out.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
+  if (run->damaged > 0)
+    left_out += (left_out.empty() ? "" : ", ") + plural(run->damaged, "damaged entity", "damaged entities") +
+                " (the first at line " + std::to_string(run->first_damaged_line) + ")";
+  if (!left_out.empty()) lines += "\nLeft out: " + left_out + ".";
+  if (!run->merged_layers.empty()) {
+    int entities = 0, listed = 0;
+    std::string names;
+    for (const auto& [name, count] : run->merged_layers) {
+      entities += count;
+      if (listed++ < NOTE_MAX_LAYER_NAMES) names += (names.empty() ? "" : ", ") + name;
+    }
+    if (listed > NOTE_MAX_LAYER_NAMES) names += " and " + std::to_string(listed - NOTE_MAX_LAYER_NAMES) + " more";
+    lines += "\nPut on layer 0, having no job layer: " + plural(entities, "entity", "entities") +
+             " of the layers " + names + ".";
   }
-  text += ".";
-  job_show_message(text.c_str());
+  const char* job_units = job_in_millimetres ? "millimetres" : "inches";
+  if (!run->file_units.empty() && run->file_units != job_units)
+    lines += "\nThe file is in " + run->file_units + ", the job in " + job_units +
+             ": its coordinates were taken as they stand, not converted.";
+  if (lines.empty()) return lines;
+  return "NOTE: On importing \v" + run->path + "\x13:" + lines;
 }
 
 int import_geometry(const std::string& path, int flags) {
@@ -165,14 +190,15 @@ int import_geometry(const std::string& path, int flags) {
   }
   int result = read_drawing_file(&run, path, run.flags);
   if (!close_temp_item_writer(&run.writer) && result == 0)
-    result = reject_import_file(&run, path, nullptr, write_failure_reason(&run));
+    result = reject_import_file(&run, nullptr, write_failure_reason(&run));
   if (result != 0) {
     file_delete(temp_path);
     return IMPORT_FAILED;
   }
   for (const auto& [layer, name] : run.new_layer_names) set_line_text(name.c_str(), layer_line(layer));
   if (!run.new_layer_names.empty()) ++g_layers.change_counter;
-  show_skipped_note(&run);
+  const std::string note = import_note_text(&run, g_job_settings.units == JOB_UNITS_MILLIMETRE);
+  if (!note.empty()) job_show_message(note.c_str());
   return IMPORT_OK;
 }
 

@@ -2,24 +2,42 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 struct ImportRun;
 
 // ---- NC ----
+// Motion modes besides '0'..'3' (rapid, line, clockwise, counter-clockwise).
+constexpr char NC_MOTION_DRILL = 'D';    // a canned cycle, G81-G89: each position is a hole
+constexpr char NC_MOTION_UNKNOWN = '?';  // after a G-code the reader does not know: moves are
+                                         // followed but not drawn
+// Planes of arcs: G17, G18, G19.
+constexpr int NC_PLANE_XY = 17;
+constexpr int NC_PLANE_XZ = 18;
+constexpr int NC_PLANE_YZ = 19;
+
 struct NcReaderState {
-  double x = 0, y = 0;            // the current point
-  double new_x = 0, new_y = 0;    // the point of the line
-  double centre_x = 0, centre_y = 0;
-  char motion = '0';              // '0' rapid, '1' line, '2' clockwise, '3' counter-clockwise
+  double x = 0, y = 0, z = 0;             // the current point
+  double new_x = 0, new_y = 0, new_z = 0; // the point of the line
+  double centre_x = 0, centre_y = 0;      // of an XY arc
+  char motion = '0';              // '0' rapid, '1' line, '2' clockwise, '3' counter-clockwise,
+                                  // NC_MOTION_DRILL or NC_MOTION_UNKNOWN
   char line_motion = '0';         // the motion of the line being read
   bool incremental = false;       // G91
+  int plane = NC_PLANE_XY;        // the plane of arcs
+  int centres_absolute = -1;      // G90.1 (1) or G91.1 (0) given; -1: as the import's option
+  bool moves_line = true;         // false for a line whose axis words are no move (G4, G10,
+                                  // G28, G30, G53, G92)
+  std::string unfollowed;         // of such a line, the code whose position is not followed
 };
 // Cuts the line at the first '*' and apostrophe, blanks every "(...)" comment and turns commas
 // into points.
 void clean_nc_line(std::string* line);
-// One line of a program (upper-cased here); 0, or -1 when a write failed.
+// One line of a program (upper-cased here); 0, or -1 when a write failed. What the reader does
+// not draw (codes it does not know and the moves after them, positions it cannot follow) is
+// counted in the run for the import's note; G20 and G21 name the file's units.
 int read_nc_line(ImportRun* run, NcReaderState* state, std::string line);
 // Writes the move from the current point to the new point as a one-link item. 0 or -1.
 int write_nc_segment(ImportRun* run, const NcReaderState& state);
@@ -52,6 +70,8 @@ struct HpglReader {
   };
   std::vector<Move> queued;
   size_t next_queued = 0;
+  std::map<std::string, int> not_drawn;  // shapes, labels and turns the reader does not draw
+                                          // ("CI"), with their counts
 };
 // The next pen action; x and y in plotter units.
 int read_hpgl_command(HpglReader* reader, double* x, double* y);

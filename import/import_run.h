@@ -1,5 +1,6 @@
 // One run of import_geometry: the flags, the writer of ERASE.ME every reader writes through,
-// and what the readers note on the way (entity kinds left out, DXF layer names met).
+// and what the readers note on the way (what was left out, DXF layer names met, the file's
+// units), told to the user in one note at the end.
 #pragma once
 
 #include <cstdint>
@@ -26,11 +27,17 @@ constexpr int64_t IMPORT_MAX_TEXT_BYTES = 256LL * 1024 * 1024;
 
 struct ImportRun {
   int flags = 0;
-  std::string path;                        // the file being read, for messages
+  std::string path;                        // the user's file, named in every message (the DXF
+                                           // reader may read the exploder's copy of it)
   TempItemWriter writer;
   double plotter_unit = PLOTTER_UNIT_INCH; // job units per plotter unit
   double tolerance = 0.002;                // job tolerance: splines are flattened within it
-  std::map<std::string, int> skipped;      // entity kinds left out, with their counts
+  std::map<std::string, int> skipped;      // what was left out ("ELLIPSE", "HPGL CI"), with counts
+  int64_t damaged = 0;                     // damaged DXF entities left out
+  int64_t first_damaged_line = 0;          // the 1-based line of the first of them in the file
+  std::map<std::string, int> merged_layers;  // layers that found no job layer and went to
+                                             // layer 0, with the count of their entities
+  std::string file_units;                  // "inches", "millimetres"... when the file names them
   std::unordered_map<std::string, uint8_t> layers;  // DXF layer names already resolved
   std::map<int, std::string> new_layer_names;  // free job layers named by the file, given
                                                // their names only when the import succeeds
@@ -38,15 +45,17 @@ struct ImportRun {
 
 // The readers: 0 when the file was read, else the reason was shown (through the job host)
 // naming the file and the line or offset; nothing of the file is to be imported then. The DXF
-// reader gives -1 when the file has no ENTITIES section.
+// reader gives -1 when the file has no ENTITIES section; the path it reads may be the
+// exploder's copy of run->path.
 int read_dxf_file(ImportRun* run, const std::string& path);
 int read_nc_file(ImportRun* run, const std::string& path);
 int read_hpgl_file(ImportRun* run, const std::string& path);
 
-// The reason a file is refused, shown through the job host. 1.
-int reject_import_file(const ImportRun* run, const std::string& path, const char* where,
-                       const std::string& why);
+// The reason the run's file is refused, shown through the job host. 1.
+int reject_import_file(const ImportRun* run, const char* where, const std::string& why);
 // Why a write of the temporary item file failed: too many items, or the file itself.
 const char* write_failure_reason(const ImportRun* run);
-// The kinds left out by the DXF reader, shown in one note (nothing when none).
-void show_skipped_note(const ImportRun* run);
+// The note of an import: what was left out and how much, layers merged into layer 0, and
+// units that differ from the job's (whose coordinates were taken as they stand). Empty when
+// there is nothing to tell.
+std::string import_note_text(const ImportRun* run, bool job_in_millimetres);

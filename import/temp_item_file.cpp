@@ -27,7 +27,9 @@ void write_bytes(TempItemWriter* writer, const uint8_t* bytes, size_t count) {
 int write_record(TempItemWriter* writer, const LinkRecord* links, int32_t n, uint8_t item_type) {
   if (writer->file == nullptr || writer->failed) return -1;
   writer->links += n;
-  if (writer->item_number > IMPORT_MAX_ITEMS + 1 || writer->links > TEMP_ITEM_MAX_LINKS) {
+  // The record would begin item IMPORT_MAX_ITEMS + 1: refused here, naming the user's file,
+  // rather than when the items are read back from the temporary file.
+  if (writer->item_number > IMPORT_MAX_ITEMS || writer->links > TEMP_ITEM_MAX_LINKS) {
     writer->too_many = true;
     writer->failed = true;
     return -1;

@@ -25,6 +25,7 @@ struct Exploder {
   std::vector<std::string> stack;  // the blocks being expanded, outermost first
   std::string out;
   long entities = 0;
+  bool paper_space = false;  // the top-level entity being expanded lies in a layout's paper space
   std::string error;
 };
 
@@ -54,6 +55,9 @@ bool begin_entity(Exploder* x, std::string_view type, const std::string& layer) 
   }
   put(x, 0, type);
   put(x, 8, layer);
+  // Kept on the expansion so that the reader leaves a layout's inserts out as it does the
+  // layout's other entities.
+  if (x->paper_space) put(x, 67, "1");
   return true;
 }
 
@@ -256,6 +260,7 @@ bool emit_entity(Exploder* x, const DxfEntity& e, const Affine3& map, const std:
   if (layer.empty()) layer = "0";
   if (layer == "0" && !inherited.empty()) layer = inherited;
   const std::string_view t = e.type;
+  if (top_level) x->paper_space = dxf_int(e, 67) == 1;
   if (t == "INSERT") return emit_insert(x, e, map, layer);
   if (top_level) {
     copy_verbatim(x, e);
@@ -313,9 +318,14 @@ bool explode_dxf_text(std::string_view input, std::string* output, std::string* 
   std::string_view section;
   while (next_dxf_section(&walker, &section))
     if (section == "BLOCKS") read_blocks(&x, &walker);
-  if (!walker.pairs.error.empty()) {
-    *error = "line " + std::to_string(walker.pairs.error_line) + ": " + walker.pairs.error;
-    return false;
+  // The drawing's units travel with it; the rest of the header is not read.
+  const int64_t units = dxf_header_units(input);
+  if (units != 0) {
+    put(&x, 0, "SECTION");
+    put(&x, 2, "HEADER");
+    put(&x, 9, "$INSUNITS");
+    put(&x, 70, std::to_string(units));
+    put(&x, 0, "ENDSEC");
   }
   put(&x, 0, "SECTION");
   put(&x, 2, "ENTITIES");

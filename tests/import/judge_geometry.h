@@ -1,5 +1,5 @@
-// The judge's side of the DXF tests: the geometry ezdxf wrote as JSON (polylines in world XY)
-// and distances between it and points of the imported items.
+// The judge's side of the import tests: the geometry an outside reader gave (ezdxf as JSON
+// polylines in world XY) and distances between it and points of the imported items.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/import/import_fixture.h"
 
 struct JudgePoint {
   double x, y;
@@ -54,4 +56,25 @@ inline double distance_to_shapes(double x, double y, const std::vector<JudgeShap
     for (size_t i = 1; i < s.size(); ++i) best = std::min(best, segment_distance(x, y, s[i - 1], s[i]));
   }
   return best;
+}
+
+// Every sampled point of an item lies on the judge's geometry, and every point of the judge's
+// geometry on an item.
+inline void expect_agreement(const std::vector<DrawingItem*>& all, const std::vector<JudgeShape>& shapes,
+                             double tolerance, const std::string& label) {
+  std::vector<JudgeShape> imported;
+  for (DrawingItem* item : all) {
+    JudgeShape s;
+    for (const PointF& p : item_samples(item, 32)) s.push_back({p.x, p.y});
+    imported.push_back(s);
+  }
+  int far_items = 0, far_judge = 0;
+  for (const JudgeShape& s : imported)
+    for (const JudgePoint& p : s)
+      if (distance_to_shapes(p.x, p.y, shapes) > tolerance && far_items++ < 5)
+        ADD_FAILURE() << label << ": imported point " << p.x << "," << p.y << " is off the drawing";
+  for (const JudgeShape& s : shapes)
+    for (const JudgePoint& p : s)
+      if (distance_to_shapes(p.x, p.y, imported) > tolerance && far_judge++ < 5)
+        ADD_FAILURE() << label << ": drawing point " << p.x << "," << p.y << " was not imported";
 }

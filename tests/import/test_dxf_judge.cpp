@@ -30,27 +30,6 @@ class DxfJudge : public ImportFixture {
   bool made_ = false;
 };
 
-// Every sampled point of an item lies on the judge's geometry, and every point of the judge's
-// geometry on an item.
-void expect_agreement(const std::vector<DrawingItem*>& all, const std::vector<JudgeShape>& shapes,
-                      double tolerance, const std::string& label) {
-  std::vector<JudgeShape> imported;
-  for (DrawingItem* item : all) {
-    JudgeShape s;
-    for (const PointF& p : item_samples(item, 32)) s.push_back({p.x, p.y});
-    imported.push_back(s);
-  }
-  int far_items = 0, far_judge = 0;
-  for (const JudgeShape& s : imported)
-    for (const JudgePoint& p : s)
-      if (distance_to_shapes(p.x, p.y, shapes) > tolerance && far_items++ < 5)
-        ADD_FAILURE() << label << ": imported point " << p.x << "," << p.y << " is off the drawing";
-  for (const JudgeShape& s : shapes)
-    for (const JudgePoint& p : s)
-      if (distance_to_shapes(p.x, p.y, imported) > tolerance && far_judge++ < 5)
-        ADD_FAILURE() << label << ": drawing point " << p.x << "," << p.y << " was not imported";
-}
-
 TEST_F(DxfJudge, ImportedItemsAndTheJudgeAgreeBothWays) {
   ASSERT_TRUE(made_) << read_file_bytes((folder_ / "python.log").string());
   use_exploder();

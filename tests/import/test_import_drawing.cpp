@@ -109,13 +109,25 @@ TEST_F(TempItemFile, DamagedFilesAreRefusedAndFreeWhatWasRead) {
 TEST_F(TempItemFile, ADrawingOfMoreItemsThanIdsIsRefused) {
   TempItemWriter w;
   ASSERT_TRUE(open_temp_item_writer(&w, path()));
-  for (int i = 0; i <= IMPORT_MAX_ITEMS; ++i) {
-    LinkRecord links[2] = {};
-    links[0].code = LINK_RIGID_LINE;
+  LinkRecord links[2] = {};
+  links[0].code = LINK_RIGID_LINE;
+  for (int i = 0; i < IMPORT_MAX_ITEMS; ++i) {
     links[1].point = {1, static_cast<float>(i)};
     ASSERT_EQ(write_temp_item(&w, links, ITEM_POLYLINE), 0);
   }
+  // The writer refuses to begin one item more.
+  EXPECT_EQ(write_temp_item(&w, links, ITEM_POLYLINE), -1);
+  EXPECT_TRUE(w.too_many);
+  EXPECT_FALSE(close_temp_item_writer(&w));
+  // A file of one item more (a second file's record put after it) is refused when read.
+  ASSERT_TRUE(open_temp_item_writer(&w, path()));
+  for (int i = 0; i < IMPORT_MAX_ITEMS; ++i) ASSERT_EQ(write_temp_item(&w, links, ITEM_POLYLINE), 0);
   ASSERT_TRUE(close_temp_item_writer(&w));
+  const std::string one_more = (folder_ / "one_more").string();
+  ASSERT_TRUE(open_temp_item_writer(&w, one_more));
+  ASSERT_EQ(write_temp_item(&w, links, ITEM_POLYLINE), 0);
+  ASSERT_TRUE(close_temp_item_writer(&w));
+  write_file_bytes(path(), read_file_bytes(path()) + read_file_bytes(one_more));
   EXPECT_EQ(read_temp_item_file(path(), 0), TEMP_READ_TOO_LARGE);
   EXPECT_EQ(g_lists.current.first, nullptr);
   EXPECT_NE(messages().find("more than 30000 items"), std::string::npos) << messages();
@@ -204,14 +216,13 @@ TEST_F(DxfCases, LayerNamesAndNumbers) {
   EXPECT_EQ(item_layer(items()[0]), 1);
 }
 
-TEST_F(DxfCases, DamagedFilesAreRefusedWithTheirLine) {
+TEST_F(DxfCases, FilesWithoutADrawingAreRefused) {
   struct Case {
     const char* label;
     std::string text;
     const char* where;
   } cases[] = {
-      {"a code that is not a number", "0\nSECTION\n2\nENTITIES\n0\nLINE\nten\n5\n", "line 7"},
-      {"a code without its value", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n", "line 7"},
+      {"not DXF at all", "Dear reader,\nthis is a letter.\n", "ENTITIES"},
       {"no ENTITIES section", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n", "ENTITIES"},
       {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), "binary"},
       {"empty", "", "ENTITIES"},

@@ -285,12 +285,16 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
            // Up past the locked tolerance row to the join, Yes; then OK clicked from there (the
            // cursor once bounced back down off the locked row, and never reached OK).
            "key Up\nkey Up\nkey y\nwait 100\n" + DXF_FORM_OK +
-           // The note on the missing block exploder, then the job saved.
-           "key Enter\nwait 300\nkey Enter\nwait 300\n" + save_as("layered") + "close\n",
+           // The note on the missing block exploder, the import's note (ezdxf's files say they
+           // are in metres, the job is in inches), then the job saved.
+           "key Enter\nwait 300\nkey Enter\nwait 300\ndump note\nkey Enter\nwait 300\n" + save_as("layered") +
+           "close\n",
        RAN_TO_THE_END,
        [](const JobCommandsRun& r) {
          const std::string typed = dump_line_with(r.dump("typed"), "DXF file:");
          EXPECT_NE(typed.find(r.folder_.string().substr(0, 20)), std::string::npos) << typed;
+         EXPECT_NE(r.dump("note").find("The file is in metres, the job in inches"), std::string::npos)
+             << r.dump("note");
          EXPECT_EQ(read_file_bytes((r.folder_ / "program" / "KR_layer.KR5").string()),
                    read_file_bytes(GOLDEN_LAYER_TABLE));
          // Back from the list, the form's values stand past its labels again.
@@ -314,8 +318,9 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
            "type " + DXF_PATH + "\nkey Enter\nwait 100\n" +
            // The layer row (row 4 left at No), 3 typed; the join row, Yes; OK clicked.
            "key Down\nkey Down\nkey Down\ntype 3\nkey Enter\nwait 100\nkey Down\nkey y\n" +
+           // The note on the missing block exploder and the import's note on the units.
            "wait 100\ndump filled\n" + IMPORT_FORM_OK + "key Enter\nwait 300\nkey Enter\n" +
-           "wait 300\n" + save_as("fixed") + "close\n",
+           "wait 300\nkey Enter\nwait 300\n" + save_as("fixed") + "close\n",
        RAN_TO_THE_END,
        [](const JobCommandsRun& r) {
          EXPECT_EQ(dump_value_after(r.dump("filled"), "Put every item on layer:"), "3")

@@ -1,0 +1,251 @@
+// Drawings that used to come in wrong or lose geometry without a word: a table of small files,
+// each judged against an outside reader (the G-code reader of the tests for NC, ezdxf for DXF)
+// or against geometry stated here, with what the import's one note must say. The DXF rows run
+// with and without the block exploder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "import/dxf_pairs.h"
+#include "import/import_run.h"
+#include "tests/import/import_fixture.h"
+#include "tests/import/judge_geometry.h"
+
+namespace {
+
+constexpr char PYTHON[] = "/usr/bin/python3";
+
+enum class Judge { EZDXF, GCODE_READER, STATED };
+
+struct Case {
+  const char* label;
+  const char* file;                   // the file's name in the test's folder
+  std::string text;                   // its text; empty for the files ezdxf wrote
+  int flags;                          // as import_geometry takes them
+  Judge judge;
+  std::vector<JudgeShape> stated;     // the geometry, for Judge::STATED
+  std::vector<std::string> note;      // what the note must say
+};
+
+JudgeShape upper_half_circle(double cx, double cy, double r) {
+  JudgeShape s;
+  for (int k = 0; k <= 64; ++k) s.push_back({cx - r * std::cos(M_PI * k / 64), cy + r * std::sin(M_PI * k / 64)});
+  return s;
+}
+
+JudgeShape circle(double cx, double cy, double r) {
+  JudgeShape s;
+  for (int k = 0; k <= 128; ++k) s.push_back({cx + r * std::cos(2 * M_PI * k / 128), cy + r * std::sin(2 * M_PI * k / 128)});
+  return s;
+}
+
+// Points along an arc of the G-code reader from (x1, y1) to (x2, y2) about (cx, cy).
+JudgeShape arc_samples(double x1, double y1, double x2, double y2, double cx, double cy, bool clockwise) {
+  const double r = std::hypot(x1 - cx, y1 - cy);
+  const double a1 = std::atan2(y1 - cy, x1 - cx), a2 = std::atan2(y2 - cy, x2 - cx);
+  double sweep = clockwise ? a1 - a2 : a2 - a1;
+  while (sweep <= 1e-9) sweep += 2 * M_PI;
+  JudgeShape s;
+  for (int k = 0; k <= 256; ++k) {
+    const double a = a1 + (clockwise ? -1 : 1) * sweep * k / 256;
+    s.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  return s;
+}
+
+// What the outside G-code reader makes of the program, seen from above: its feed moves and arcs,
+// and its drilled holes as points.
+std::vector<JudgeShape> gcode_reader_shapes(const std::string& program, const std::string& log) {
+  const std::string command = "node '" GCODE_CHECK_DIR "/read_toolpath.js' --text '" + program + "' > '" + log +
+                              "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << read_file_bytes(log);
+  std::vector<JudgeShape> shapes;
+  std::istringstream lines(read_file_bytes(log));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string kind, motion;
+    words >> kind >> motion;
+    double x1, y1, z1, x2, y2, z2, cx, cy, cz;
+    if (kind == "drill" && words >> x1 >> y1) {
+      shapes.push_back({{x1, y1}});
+    } else if (kind == "move" && motion != "G0" && words >> x1 >> y1 >> z1 >> x2 >> y2 >> z2) {
+      if (words >> cx >> cy >> cz) shapes.push_back(arc_samples(x1, y1, x2, y2, cx, cy, motion == "G2"));
+      else shapes.push_back({{x1, y1}, {x2, y2}});
+    }
+  }
+  return shapes;
+}
+
+class ImportCases : public ImportFixture {
+ protected:
+  void SetUp() override {
+    ImportFixture::SetUp();
+    const std::string command = std::string(PYTHON) + " '" + CASES_SCRIPT + "' '" + folder_.string() + "' > '" +
+                                (folder_ / "python.log").string() + "' 2>&1";
+    made_ = std::system(command.c_str()) == 0;
+  }
+
+  // Imports the row's file and judges the items and the note.
+  void check(const Case& c, const std::string& label) {
+    free_list(g_lists.current.first);
+    reset_list_store();
+    reset_layers();
+    g_job_host_log.messages.clear();
+    const std::string path = c.text.empty() ? (folder_ / c.file).string() : write_file(c.file, c.text);
+    ASSERT_EQ(import_file(path, c.flags), TEMP_READ_OK) << label << "\n" << messages();
+    std::vector<JudgeShape> shapes = c.stated;
+    if (c.judge == Judge::EZDXF) {
+      const std::string json = (folder_ / c.file).replace_extension(".json").string();
+      shapes = read_judge_shapes(json);
+    } else if (c.judge == Judge::GCODE_READER) {
+      shapes = gcode_reader_shapes(path, (folder_ / "reader.log").string());
+    }
+    ASSERT_FALSE(shapes.empty()) << label;
+    expect_agreement(items(), shapes, g_job_settings.tolerance + 0.002, label);
+    // Everything said about the import is said in one note, naming the file.
+    if (!c.note.empty()) {
+      ASSERT_EQ(g_job_host_log.messages.size(), 1u) << label << "\n" << messages();
+      EXPECT_NE(messages().find(path), std::string::npos) << label << "\n" << messages();
+    }
+    for (const std::string& said : c.note)
+      EXPECT_NE(messages().find(said), std::string::npos) << label << ": no \"" << said << "\" in\n" << messages();
+  }
+
+  bool made_ = false;
+};
+
+std::vector<Case> nc_and_plot_cases() {
+  return {
+      {"G91.1 in the header keeps positions absolute", "centres.ngc",
+       "%\nG21 G90 G91.1 G17 G40\nG0 X10 Y10\nG1 X40 F300\nY30\nX10\nY10\nG2 X20 Y10 I5 J0\nM30\n", IMPORT_NC,
+       Judge::GCODE_READER, {}, {}},
+      {"G90.1 makes arc centres absolute", "absolute.ngc", "G90.1\nG0 X10 Y0\nG2 X20 Y0 I15 J0\n", IMPORT_NC,
+       Judge::STATED, {upper_half_circle(15, 0, 5)}, {}},
+      {"drilling cycles after G1 are holes, not cuts", "holes.ngc",
+       "G90 G0 X0 Y0 Z5\nG1 X5 F100\nG98 G81 X10 Y10 Z-1 R1\nG81 X20 Y10 Z-1 R1\nG83 X30 Y10 Z-2 R1 Q0.5\nG80\n"
+       "G0 X0 Y0\n",
+       IMPORT_NC, Judge::GCODE_READER, {}, {}},
+      {"modal cycle positions and an incremental repeat", "repeat.ngc",
+       "G90 G0 X0 Y0 Z5\nG1 X5 F100\nG81 X10 Y10 Z-1 R1\nX20\nG91 X5 Y0 L2\nG90 G80\n", IMPORT_NC, Judge::STATED,
+       {{{0, 0}, {5, 0}}, {{10, 10}}, {{20, 10}}, {{25, 10}}, {{30, 10}}}, {}},
+      {"XZ and YZ arcs come in as their XY projection", "planes.ngc",
+       "G0 X0 Y0 Z0\nG18 G2 X10 Z0 I5 K0\nG19 G3 Y10 Z0 J5 K0\nG17 G1 X0 Y10\n", IMPORT_NC, Judge::STATED,
+       {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}, {{10, 10}, {0, 10}}}, {}},
+      {"unknown codes are left out, never taken for others", "unknown.ngc",
+       "G17.1\nG1 X5 F100\nG5.1 X10 Y5 I2 J2\nX12 Y6\nG1 X20 Y0\nG91.15 X1\nG1 X25\nG92 X0 Y0\n", IMPORT_NC,
+       Judge::STATED, {{{0, 0}, {5, 0}}, {{12, 6}, {20, 0}}, {{1, 0}, {25, 0}}},
+       {"1 G17.1", "1 G5.1", "1 G91.15", "1 G92", "3 moves after an unknown G-code"}},
+      {"a program in inches is taken as it stands, and said", "inch.ngc", "G20 G90\nG0 X0 Y0\nG1 X1 Y2 F10\n",
+       IMPORT_NC, Judge::STATED, {{{0, 0}, {1, 2}}}, {"in inches, the job in millimetres"}},
+      {"plotter circles, arcs, rectangles and turns are named", "shapes.plt",
+       "IN;SP1;PU0,0;PD400,0;CI200;AA0,0,90;EA100,100;RO90;PU;", IMPORT_PLOTTER, Judge::STATED,
+       {{{0, 0}, {10, 0}}}, {"1 HPGL AA", "1 HPGL CI", "1 HPGL EA", "1 HPGL RO"}},
+  };
+}
+
+std::vector<Case> dxf_cases() {
+  return {
+      {"paper space is left out", "paper.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {}, {"3 in paper space"}},
+      {"a drawing in inches is taken as it stands, and said", "inches.dxf", "", IMPORT_MATCH_LAYER_NAMES,
+       Judge::EZDXF, {}, {"in inches, the job in millimetres"}},
+      {"layers past the job's go to layer 0, and said", "layers.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {},
+       {"9 entities of the layers 250, L242, L243, L244, L245, L246, L247, L248, L249"}},
+      {"lower-case names and a byte-order mark", "lower.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {}, {}},
+      {"one damaged entity between two good ones", "damaged_entity.dxf",
+       read_file_bytes(IMPORT_CASES_DIR "/damaged_entity.dxf"), IMPORT_MATCH_LAYER_NAMES, Judge::STATED,
+       {{{0, 0}, {20, 0}}, circle(10, 20, 4)}, {"1 damaged entity (the first at line 31)"}},
+  };
+}
+
+TEST_F(ImportCases, NcAndPlotterFilesComeInAsTheReaderDrawsThem) {
+  for (const Case& c : nc_and_plot_cases()) check(c, c.label);
+}
+
+TEST_F(ImportCases, DxfFilesComeInAsEzdxfDrawsThemWithAndWithoutTheExploder) {
+  ASSERT_TRUE(made_) << read_file_bytes((folder_ / "python.log").string());
+  for (const Case& c : dxf_cases()) {
+    g_import.exploder_folder = folder_.string();
+    check(c, std::string(c.label) + " (as it stands)");
+    g_import.exploder_folder = BRENVIK_PROGRAM_DIR;
+    check(c, std::string(c.label) + " (exploded)");
+  }
+  // The layout's insert was expanded and still left out with the layout.
+  g_import.exploder_folder = BRENVIK_PROGRAM_DIR;
+  check(dxf_cases()[0], "paper space through the exploder");
+  EXPECT_EQ(messages().find("INSERT"), std::string::npos) << messages();
+}
+
+TEST_F(ImportCases, ARefusalForTooManyItemsNamesTheUsersFile) {
+  std::string entities;
+  for (int i = 0; i <= IMPORT_MAX_ITEMS; ++i) entities += "0\nPOINT\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n";
+  const std::string path = write_file("many.dxf", dxf_of(entities));
+  for (const std::string& exploder : {folder_.string(), std::string(BRENVIK_PROGRAM_DIR)}) {
+    g_job_host_log.messages.clear();
+    g_import.exploder_folder = exploder;
+    EXPECT_EQ(import_geometry(path, IMPORT_DXF), IMPORT_FAILED) << exploder;
+    EXPECT_NE(messages().find(path + "\x13 was not imported"), std::string::npos) << messages();
+    EXPECT_EQ(messages().find(EXPLODED_DXF_NAME), std::string::npos) << messages();
+  }
+}
+
+TEST_F(ImportCases, TheCommandLineToolPrintsTheNote) {
+  ASSERT_TRUE(made_);
+  const std::string job = (folder_ / "paper.job").string(), log = (folder_ / "tool.log").string();
+  const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-import' '" + (folder_ / "paper.dxf").string() +
+                              "' '" + job + "' > '" + log + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << read_file_bytes(log);
+  EXPECT_NE(read_file_bytes(log).find("Left out: 3 in paper space."), std::string::npos) << read_file_bytes(log);
+}
+
+// The pair reader resumes after damage at the next entity; what it passes over.
+TEST(DxfResynchronisation, DamageCostsOnlyTheEntityItStandsIn) {
+  const std::string line = "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n";
+  struct Case {
+    const char* label;
+    std::string text;
+    std::vector<std::string> kinds;  // the entities read
+    int64_t damaged, first_line;  // first_line in the case's text
+  } cases[] = {
+      {"a code that is not a number", line + "0\nARC\nten\n5\n40\n1\n" + line, {"LINE", "LINE"}, 1, 13},
+      // The entity before it cannot be known whole.
+      {"the code 0 of an entity damaged", line + "O\nCIRCLE\n10\n1\n" + line, {"LINE"}, 1, 11},
+      {"a damaged vertex drops its polyline",
+       "0\nPOLYLINE\n70\n0\n0\nVERTEX\n10\n0\n0\nVERTEX\n1x\n5\n0\nVERTEX\n10\n9\n0\nSEQEND\n" + line,
+       {"LINE"}, 1, 11},
+      {"a value \"0\" after the damage starts no entity", "0\nPOINT\n1x\n5\n70\n0\n10\n1\n" + line, {"LINE"},
+       1, 3},
+      {"a code without its value at the end", line + "10\n", {}, 1, 11},
+      {"a coordinate that is no number", "0\nLINE\n10\n1O.5\n20\n0\n11\n1\n21\n0\n" + line, {"LINE"}, 1, 4},
+      {"numbers as other writers give them", "0\nLINE\n10\n+1.\n20\n-.5\n11\n1E+01  \n21\n 0\n", {"LINE"}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string text = "0\nSECTION\n2\nENTITIES\n" + c.text;
+    DxfWalker walker;
+    walker.pairs.text = text;
+    std::string_view section;
+    ASSERT_TRUE(next_dxf_section(&walker, &section)) << c.label;
+    std::vector<std::string> kinds;
+    DxfEntity entity;
+    while (next_dxf_entity(&walker, &entity)) kinds.push_back(entity.type);
+    EXPECT_EQ(kinds, c.kinds) << c.label;
+    EXPECT_EQ(walker.pairs.damaged, c.damaged) << c.label;
+    // The lines count from the file's start, four lines before the case's text.
+    EXPECT_EQ(walker.pairs.first_damaged_line, c.damaged == 0 ? 0 : c.first_line + 4) << c.label;
+  }
+}
+
+TEST(ImportNote, NothingToTellIsNoNoteAndALongLayerListIsCut) {
+  ImportRun run;
+  run.path = "plate.dxf";
+  run.file_units = "millimetres";
+  EXPECT_EQ(import_note_text(&run, true), "");
+  for (int n = 0; n < 20; ++n) run.merged_layers["L" + std::to_string(100 + n)] = 2;
+  const std::string note = import_note_text(&run, true);
+  EXPECT_NE(note.find("40 entities of the layers L100, L101,"), std::string::npos) << note;
+  EXPECT_NE(note.find("L111 and 8 more."), std::string::npos) << note;
+  EXPECT_EQ(note.find("L112"), std::string::npos) << note;
+}
+
+}  // namespace
