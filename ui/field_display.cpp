@@ -196,7 +196,7 @@ void show_toggle_value(const char* const* array, int index, int width) {
 void show_int_value(int32_t n, int width) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", static_cast<int>(n));
-  show_field_value(text, width);
+  show_field_value(number_that_fits(text, width).c_str(), width);
 }
 
 void show_int_or_blank(int32_t n, int width) {
@@ -214,6 +214,18 @@ void show_choice_or_blank(const char* const* array, int index, int width) {
   show_text_value(index >= 0 && index <= 254 && array != nullptr ? array[index] : "", width);
 }
 
+namespace {
+constexpr char TOO_WIDE_NUMBER[] = "***";
+}  // namespace
+
+std::string number_that_fits(const std::string& text, int width) {
+  // A field shows what does not fit cut short with a mark, which for a number reads as another
+  // number ("-2." for -2.9882): a number wider than its field is shown as "***" instead.
+  const int cells = std::abs(width);
+  if (cells == 0 || static_cast<int>(text.size()) <= cells) return text;
+  return TOO_WIDE_NUMBER;
+}
+
 std::string float_field_text(double x, int width, int flags) {
   if (x == 0.0 && (flags & FLOAT_BLANK_ZERO) != 0) return "";
   const int code = flags & FLOAT_PRECISION_MASK;
@@ -222,10 +234,10 @@ std::string float_field_text(double x, int width, int flags) {
   char fixed[64];
   std::snprintf(fixed, sizeof fixed, "%.*f", decimals_of_code(code), x);
   if (x != 0.0 && std::atof(fixed) == 0.0 && static_cast<int>(out.size()) >= std::abs(width))
-    return "***";
+    return TOO_WIDE_NUMBER;
   if ((flags & FLOAT_DEGREES) != 0) out.push_back(static_cast<char>(DEGREE_SIGN));
   if ((flags & FLOAT_PERCENT) != 0) out.push_back('%');
-  return out;
+  return number_that_fits(out, width);
 }
 
 void show_float_value(double x, int width, int flags) {

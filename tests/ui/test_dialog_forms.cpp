@@ -298,9 +298,28 @@ TEST(FormValues, FloatFieldTexts) {
       {0.0, 8, FLOAT_BLANK_ZERO, ""},
       {0.0, 8, FLOAT_FOUR_DECIMALS, "0"},
       {1.23456789, 10, FLOAT_SIX_DECIMALS, "1.234568"},
+      // Wider than the field: never cut into another number.
+      {-2.9882, 4, FLOAT_FOUR_DECIMALS, "***"},
+      {0.017, 3, FLOAT_FOUR_DECIMALS, "***"},
+      {-2.9882, 7, FLOAT_FOUR_DECIMALS, "-2.9882"},   // exactly as wide as the field
+      {-2.9882, -4, FLOAT_FOUR_DECIMALS, "***"},      // a flagged field's width is negative
+      {359.5, 5, FLOAT_ONE_DECIMAL | FLOAT_DEGREES, "***"},  // the sign counts
   };
   for (const Case& c : cases)
     EXPECT_EQ(float_field_text(c.x, c.width, c.flags), c.text) << c.x << " " << c.flags;
+}
+
+TEST(FormValues, NumbersWiderThanTheirFieldShowStars) {
+  struct Case {
+    const char* text;
+    int width;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"12345", 4, "***"}, {"-12", 3, "-12"}, {"-123", -3, "***"}, {"7", 0, "7"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(number_that_fits(c.text, c.width), c.shown) << c.text << " in " << c.width;
 }
 
 TEST_F(FormTest, BlankAndUnsetFloatsShowEmptyFields) {
