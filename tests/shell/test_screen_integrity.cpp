@@ -200,3 +200,29 @@ TEST(NcProgramPage, ShowsNothingBetweenItsTitleAndTheEditingWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The side panel's help is broken into lines that fit the panel: while a circle is being drawn
+// its help is longer than a line of the panel, and nothing of it reaches the screen's edge.
+TEST(SidePanelHelp, IsWrappedInsideThePanel) {
+  const fs::path folder = make_test_folder("brenvik-help");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  // The circle from the drawing tools' pictures, dragged out from its centre.
+  const std::string script =
+      "wait 300\nclick 400 400 right\nwait 500\nclick 579 505\nwait 500\n"
+      "press 300 300\nmove 340 300\nmove 380 300\nrelease 380 300\nwait 600\n"
+      "move 381 300\nwait 1500\npng help\n";
+  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  constexpr uint32_t PANEL_BACKGROUND = 0xF4EEE8;
+  // The panel's help rows, in the last cell's width of pixels at the right edge; the first row
+  // shows the help was drawn at all.
+  EXPECT_EQ(pixels_unlike(folder / "help.png", 1014, 110, 1024, 300, PANEL_BACKGROUND), 0)
+      << "see " << folder.string() << "/help.png";
+  EXPECT_GT(pixels_unlike(folder / "help.png", 780, 120, 1014, 140, PANEL_BACKGROUND), 0)
+      << "no help in the panel: see " << folder.string() << "/help.png";
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace
