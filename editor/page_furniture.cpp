@@ -35,6 +35,7 @@ constexpr int PALETTE_MATERIAL = 166;
 constexpr int MESSAGE_AREA_COLUMN = 42;
 constexpr int READ_OUT_CELLS = 18;
 constexpr int READ_OUT_VISIBLE = 17;
+constexpr int READ_OUT_GAP = 2;  // pixels between the tabs' base line and the read-out
 
 int background_index() { return g_attributes.scheme[COLOUR_SLOT_BACKGROUND]; }
 
@@ -227,8 +228,11 @@ void show_cursor_xy() {
   push_text_metrics();
   use_small_font();
   const CellMetrics& s = g_display.current;
+  // Right under the page tabs, at the right end, where neither the page strip's controls nor a
+  // command's two prompt lines reach: at the foot of the screen it was written over the help
+  // line of the status rows.
   const int x = client_width() - READ_OUT_CELLS * s.cell_width;
-  const int y = client_height() - 2 * s.cell_height;
+  const int y = g_tab_strip.base_line + READ_OUT_GAP;
   const uint8_t opaque = g_text.opaque_text;
   g_text.opaque_text = 1;
   draw_text(-y, x, shown.c_str());

@@ -226,3 +226,34 @@ TEST(SidePanelHelp, IsWrappedInsideThePanel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cursor's read-out is written under the page tabs: a move of the pointer over the drawing
+// changes nothing in the status rows at the foot of the screen, where a command's help line
+// stands (the read-out was written over it).
+TEST(CursorReadOut, LeavesTheStatusRowsToTheHelpLine) {
+  const fs::path folder = make_test_folder("brenvik-read-out");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  // While a circle is being drawn the help line runs across the status rows.
+  const std::string script =
+      "wait 300\nclick 400 400 right\nwait 500\nclick 579 505\nwait 500\n"
+      "press 300 300\nmove 340 300\nmove 380 300\nrelease 380 300\nwait 600\n"
+      "move 600 600\nwait 600\npng before\nmove 650 650\nwait 600\npng after\n";
+  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  // The drawing ends at row 717; below it the legend and the status rows.
+  const std::string rows = differing_pixel_rows(folder / "before.png", folder / "after.png");
+  EXPECT_NE(rows, "") << "the pointer's move changed nothing on the screen";
+  for (size_t at = 0; at < rows.size();) {
+    const size_t dash = rows.find('-', at);
+    const size_t end = rows.find(',', at);
+    const int last = std::stoi(rows.substr(dash + 1, end == std::string::npos ? std::string::npos
+                                                                              : end - dash - 1));
+    EXPECT_LE(last, 717) << "rows " << rows << " changed (" << folder.string() << ")";
+    at = end == std::string::npos ? rows.size() : end + 2;
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace
