@@ -1,5 +1,6 @@
 #include "editor/editor_page.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cam/make_nc.h"
@@ -51,7 +52,6 @@ constexpr char GLYPH_UNCHANGED = 'A';
 constexpr int16_t FIRST_DRAWING_TOOL = 753;
 constexpr int16_t LAST_DRAWING_TOOL = 765;
 constexpr int16_t FIRST_PAGE_TOOL = 751;
-constexpr int TOOL_START_COLUMNS = 32;
 constexpr int16_t POLYGON_TOOL = 761;
 // A trailing text item the Engraving list added while the Drawing page was not active.
 constexpr uint8_t ITEM_FLAG_TRAILING_TEXT = 0x20;
@@ -323,7 +323,13 @@ void show_tool_start_prompt() {
   if (length == 0) return;
   std::snprintf(c->caption, sizeof c->caption, "%s", prompt);
   c->width = static_cast<int16_t>(length);
-  c->column = static_cast<int16_t>((TOOL_START_COLUMNS - length) / 2 - TOOL_START_COLUMNS);
+  // Centred in the side panel, counted in the small face's cells from the screen's right edge:
+  // centred in wider room, the button reached into the drawing, whose redraws left pieces of it.
+  const int small_width = std::max<int>(g_display.presets[FACE_ROLE_SMALL].cell_width, 1);
+  const int panel_width =
+      g_display.screen_width + 1 - g_view.side_panel_column * g_display.presets[FACE_ROLE_MENU].cell_width;
+  const int panel_cells = panel_width / small_width;
+  c->column = static_cast<int16_t>(-((panel_cells + length) / 2 + 1));
   c->flags &= ~STRIP_HIDDEN;
   draw_controls(c, 1);
 }

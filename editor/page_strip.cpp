@@ -56,7 +56,8 @@ const StripRecord STRIP[] = {
     {"Set center of screen", STRIP_SET_CENTRE, 9, -22, 20, 0, 0},
     {"Pan", STRIP_PAN, 10, -22, 4, 0, 0},
     {"Redraw", STRIP_REDRAW, 10, -16, 6, 0, 0},
-    {"Start measuring from...", STRIP_TOOL_START, 11, -32, 23, STRIP_HIDDEN, 0},
+    // In the small face: the longest prompt is wider than the panel's cells of the menu face.
+    {"Start measuring from...", STRIP_TOOL_START, 11, -32, 23, STRIP_HIDDEN | CF_SMALL, 0},
     {"No flicker", STRIP_NO_FLICKER, 12, -22, 10, CF_CHECKBOX, 0},
 };
 

@@ -257,3 +257,30 @@ TEST(CursorReadOut, LeavesTheStatusRowsToTheHelpLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a drawing tool on the left button and items in the drawing, the tool's prompt stands as
+// a button in the side panel; none of it reaches into the drawing, where the drawing's redraws
+// left pieces of it.
+TEST(ToolStartPrompt, StandsInsideTheSidePanel) {
+  const fs::path folder = make_test_folder("brenvik-prompt");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  // The circle tool from the pictures; a circle dragged out and finished with a click.
+  const std::string script =
+      "wait 300\nclick 400 400 right\nwait 500\nclick 579 505\nwait 500\n"
+      "press 300 300\nmove 340 300\nmove 380 300\nrelease 380 300\nwait 600\n"
+      "click 380 300\nwait 600\nmove 600 600\nwait 1000\npng prompt\n";
+  // The run ends asking whether to save the new circle; the script has no answer for it.
+  run_headless_script(folder, folder / "program", folder, script);
+  constexpr uint32_t DRAWING_WHITE = 0xFFFFFF;
+  constexpr uint32_t PANEL_BACKGROUND = 0xF4EEE8;
+  // The prompt's row: shown in the panel, nothing of it in the drawing's right end.
+  EXPECT_GT(pixels_unlike(folder / "prompt.png", 752, 215, 1024, 245, PANEL_BACKGROUND), 0)
+      << "no prompt in the panel: see " << folder.string() << "/prompt.png";
+  EXPECT_EQ(pixels_unlike(folder / "prompt.png", 650, 215, 750, 245, DRAWING_WHITE), 0)
+      << "see " << folder.string() << "/prompt.png";
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace
