@@ -326,8 +326,8 @@ void show_tool_start_prompt() {
   // Centred in the side panel, counted in the small face's cells from the screen's right edge:
   // centred in wider room, the button reached into the drawing, whose redraws left pieces of it.
   const int small_width = std::max<int>(g_display.presets[FACE_ROLE_SMALL].cell_width, 1);
-  const int panel_width =
-      g_display.screen_width + 1 - g_view.side_panel_column * g_display.presets[FACE_ROLE_MENU].cell_width;
+  const int panel_left = g_view.side_panel_column * g_display.presets[FACE_ROLE_MENU].cell_width;
+  const int panel_width = g_display.screen_width + 1 - panel_left;
   const int panel_cells = panel_width / small_width;
   c->column = static_cast<int16_t>(-((panel_cells + length) / 2 + 1));
   c->flags &= ~STRIP_HIDDEN;

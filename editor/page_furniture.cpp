@@ -87,7 +87,8 @@ void reset_drawing_screen(int redraw) {
               background_index());
   // A pixel fill starts a column left of its first column, which is the drawing's last.
   if (g_preferences.drawing.side_panel != 0)
-    fill_pixels(panel_left + 1, v.area_top, client_width() - 1, v.area_bottom + 1, background_index());
+    fill_pixels(panel_left + 1, v.area_top, client_width() - 1, v.area_bottom + 1,
+                background_index());
   draw_button_legend(0);
   g_furniture.prompt_covers_tabs = 0;
   if (redraw != 0) redraw_drawing();
@@ -155,7 +156,8 @@ void draw_button_legend(int names_only) {
   const int bottom = client_height() - 1;
   if (names_only == 0) {
     fill_pixels(0, y, LEGEND_CELLS * cw, bottom, PALETTE_WHITE);
-    fill_pixels(LEGEND_CELLS * cw, v.area_bottom + 1, client_width() - 1, bottom, background_index());
+    fill_pixels(LEGEND_CELLS * cw, v.area_bottom + 1, client_width() - 1, bottom,
+                background_index());
     if (g_preferences.drawing.side_panel == 0 || v.area_width >= 40 * cw)
       fill_pixels(40 * cw, y, 42 * cw - 1, bottom, background_index());
     draw_picture(base, 0, y);

@@ -201,7 +201,8 @@ void note_misfit(const ScreenControl& control, int caption_right, int box_right)
                            ", row " + std::to_string(control.row) + ", column " +
                            std::to_string(control.column) + ", width " +
                            std::to_string(control.width) + "): " +
-                           std::to_string(caption_right - box_right) + " pixels past its right edge";
+                           std::to_string(caption_right - box_right) +
+                           " pixels past its right edge";
   if (std::find(noted.begin(), noted.end(), line) != noted.end()) return;
   noted.push_back(line);
   std::ofstream(g_runner.misfits_path, std::ios::binary | std::ios::app) << line << "\n";
