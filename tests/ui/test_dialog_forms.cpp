@@ -346,6 +346,29 @@ TEST_F(FormTest, BlankAndUnsetFloatsShowEmptyFields) {
   }
 }
 
+// A window narrower than a field cuts it at its edge: a number is judged by the cells left
+// there, so it shows as stars rather than as the digits that happen to fit.
+TEST_F(FormTest, ANumberCutByTheWindowsEdgeShowsStars) {
+  ASSERT_NE(open_form(MSG_FORM_GO_TO_LINE, one_number_dialog_field), nullptr);
+  begin_field_handler();
+  TextWindow* w = g_windows.active;
+  const int row = w->top_row;
+  w->right_column = static_cast<int16_t>(g_field.value_column + 4);  // five cells of room
+  struct Case {
+    double x;
+    std::string shown;
+  };
+  const Case cases[] = {{-2.9882, "***  "}, {-2.98, "-2.98"}, {12.5, "12.5 "}};
+  for (const Case& c : cases) {
+    g_field.display_row = row;
+    show_float_value(c.x, -13, FLOAT_FOUR_DECIMALS);
+    EXPECT_EQ(value_text(0, 5), c.shown) << c.x;
+  }
+  g_field.display_row = row;
+  show_int_value(123456, -13);
+  EXPECT_EQ(value_text(0, 3), "***");
+}
+
 TEST(FormKeys, NonEditingKeys) {
   EXPECT_EQ(non_editing_key(65), 0);
   EXPECT_EQ(non_editing_key(328), 328);
