@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-sanitize fuzz clean
+.PHONY: all deps configure build run test configure-sanitize test-sanitize fuzz clean
 
 all: build
 
@@ -22,10 +22,18 @@ test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (CI runs it too).
-test-sanitize: deps
-	@cmake -S . -B $(BUILD_DIR)-sanitize -DCMAKE_BUILD_TYPE=Debug -DBRENVIK_SANITIZE=ON >/dev/null
-	@cmake --build $(BUILD_DIR)-sanitize --parallel $(JOBS)
-	@cd $(BUILD_DIR)-sanitize && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt \
+# One clang build serves this and the fuzz targets: everything carries libFuzzer's coverage hooks
+# (harmless outside a fuzz target), optimised a little and with line tables only, which is all
+# a sanitizer's report needs.
+SANITIZE_DIR = $(BUILD_DIR)-sanitize
+configure-sanitize: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
+	  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DBRENVIK_SANITIZE=ON -DBRENVIK_BENCH=OFF >/dev/null
+
+test-sanitize: configure-sanitize
+	@cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
+	@cd $(SANITIZE_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt \
 	  ctest --output-on-failure --parallel $(JOBS)
 
 # A short run of each fuzz target (clang's libFuzzer) from its checked-in corpus, FUZZ_SECONDS
@@ -43,21 +51,19 @@ FUZZ_TARGETS = tests/job/fuzz_job_reader:tests/job/corpus \
   tests/nc/fuzz_man_read_table:tests/nc/man_read_corpus \
   tests/print/fuzz_stairs_file:tests/print/stairs_corpus \
   $(foreach k,tif pcx tga bmp jpg png,tests/platform/fuzz_image_$(k):tests/platform/image_corpus/$(k))
-fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DBRENVIK_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
-	@cmake --build $(BUILD_DIR)-fuzz --parallel $(JOBS) --target \
+fuzz: configure-sanitize
+	@cmake --build $(SANITIZE_DIR) --parallel $(JOBS) --target \
 	  $(foreach t,$(FUZZ_TARGETS),$(notdir $(firstword $(subst :, ,$(t)))))
 	@share=$$(( $(FUZZ_SECONDS) / $(words $(FUZZ_TARGETS)) )); [ $$share -ge 1 ] || share=1; \
 	for entry in $(FUZZ_TARGETS); do \
 	  target=$${entry%%:*}; corpus=$${entry#*:}; name=$$(basename $$target); \
-	  mkdir -p $(BUILD_DIR)-fuzz/$$name-corpus; \
-	  $(BUILD_DIR)-fuzz/$$target -max_total_time=$$share -max_len=8192 -timeout=10 \
-	    -print_final_stats=1 -artifact_prefix=$(BUILD_DIR)-fuzz/$$name- \
-	    $(BUILD_DIR)-fuzz/$$name-corpus $$corpus >$(BUILD_DIR)-fuzz/$$name.log 2>&1 \
-	    || { tail -n 40 $(BUILD_DIR)-fuzz/$$name.log; exit 1; }; \
-	  echo "$$name: $$(grep -E '^stat::number_of_executed_units' $(BUILD_DIR)-fuzz/$$name.log)"; \
+	  mkdir -p $(SANITIZE_DIR)/$$name-corpus; \
+	  $(SANITIZE_DIR)/$$target -max_total_time=$$share -max_len=8192 -timeout=10 \
+	    -print_final_stats=1 -artifact_prefix=$(SANITIZE_DIR)/$$name- \
+	    $(SANITIZE_DIR)/$$name-corpus $$corpus >$(SANITIZE_DIR)/$$name.log 2>&1 \
+	    || { tail -n 40 $(SANITIZE_DIR)/$$name.log; exit 1; }; \
+	  echo "$$name: $$(grep -E '^stat::number_of_executed_units' $(SANITIZE_DIR)/$$name.log)"; \
 	done
 
 clean:
-	@rm -rf $(BUILD_DIR) $(BUILD_DIR)-sanitize $(BUILD_DIR)-fuzz
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BUILD_DIR)-fuzz

@@ -304,7 +304,8 @@ int32_t normalise_ring_settings(ContourSettings* s) {
   if (s->rough_last_pass < 1e-10) s->rough_last_pass = s->rough_step_down;
   if (s->finish_step_down < 1e-10) s->finish_step_down = 1e-10;
   if (s->finish_last_pass < 1e-10) s->finish_last_pass = s->finish_step_down;
-  if (s->finish_rings > 0) {
+  // The ring count divides by the finishing step: a refused tool gives none to count with.
+  if (s->finish_rings > 0 && bad == 0) {
     const double w = s->rough_width, f = s->finish_width, a = s->finish_allowance;
     const double st = s->finish_stepover, s1 = s->finish_first_stepover;
     const double r = w / 2.0 + a;  // wall to the centre line of the first roughing ring

@@ -421,7 +421,8 @@ EventCode edit_link_type_field(LinkRecord* link) {
   uint8_t index = 0;
   for (size_t k = 0; k < std::size(LINK_TYPE_CODES); ++k)
     if (LINK_TYPE_CODES[k] == link->code) index = static_cast<uint8_t>(k);
-  const EventCode result = pick_string_field(LINK_TYPE_CHOICES, "Link type", 0, 0, &index, 16, nullptr);
+  const EventCode result = pick_string_field(LINK_TYPE_CHOICES, "Link type", g_field.display_row,
+                                             g_field.value_column, &index, 16, nullptr);
   if (result >= 0) return result;
   if (set_link_type(link, LINK_TYPE_CODES[index]) == 0) return 0;
   return KEY_ESC;  // the panel opens again for the new kind

@@ -24,6 +24,7 @@
 #include "editor/pick_prompts.h"
 #include "editor/point_picking.h"
 #include "editor/rubber_box.h"
+#include "editor/template_items.h"
 #include "editor/text_prompt.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
@@ -580,7 +581,7 @@ PagePass run_main_option(int option, bool skip_first_step) {
       return PagePass::FULL;
     case 193: return option_recode(LINK_FLEXIBLE_LINE);
     case 194: return option_recode(LINK_RIGID_LINE);
-    case 195: show_job_statistics(nullptr, g_import.template_items.first != nullptr); return PagePass::FULL;
+    case 195: show_job_statistics(nullptr, job_template_items() != nullptr); return PagePass::FULL;
     case 200: return option_new_point();
     case 441: report_reorder(call(c.reorder_items_command)); return PagePass::FULL;
     case 442: show_count(RESEQUENCED_FORMAT, space_machining_groups(10)); return PagePass::FULL;

@@ -11,6 +11,7 @@
 #include "editor/page_furniture.h"
 #include "editor/print_view.h"
 #include "editor/render.h"
+#include "editor/template_items.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "import/import_drawing.h"
@@ -189,7 +190,7 @@ void draw_all_items() {
   draw_tool_paths();
   if (g_job_settings.material_box_shown != 0) draw_material_outline();
   if (g_preferences.drawing.show_template != 0) {
-    for (DrawingItem* item = g_import.template_items.first; item != nullptr; item = item->next) {
+    for (DrawingItem* item = job_template_items(); item != nullptr; item = item->next) {
       style.draw_colour = item_layer(item);
       draw_item(item, 0);
     }
@@ -208,7 +209,7 @@ int redraw_incremental(int mode) {
   PageFurniture& f = g_furniture;
   if (mode > 0) {
     f.next_item = drawing_list_first();
-    f.next_template = g_import.template_items.first;
+    f.next_template = job_template_items();
     if (image_record_named(g_image_record)) {
       hide_pointer();
       draw_background_image();

@@ -15,6 +15,7 @@
 #include "editor/page_furniture.h"
 #include "editor/page_redraw.h"
 #include "editor/render.h"
+#include "editor/template_items.h"
 #include "editor/text_prompt.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
@@ -489,8 +490,8 @@ void shift_items(float dx, float dy, uint8_t all, uint8_t flags) {
     if (item_type(item) == ITEM_TEXT) text_layout_from_frame(item);
   }
   JobSettings& job = g_job_settings;
-  if ((flags & 1) != 0 && g_import.template_items.first != nullptr) {
-    translate_item_chain(g_import.template_items.first, &t);
+  if ((flags & 1) != 0 && job_template_items() != nullptr) {
+    translate_item_chain(job_template_items(), &t);
     job.template_offset[0] -= dx;
     job.template_offset[1] -= dy;
   }
@@ -517,7 +518,7 @@ int move_origin(float x, float y) {
     if (answer == 0 || answer == 1) g_origin_answers.texts = answer;
   }
   int result = 0;
-  if (g_import.template_items.first != nullptr) {
+  if (job_template_items() != nullptr) {
     const int answer =
         ask_yes_no("\x1d!!Want the template moved also?\n\n", g_origin_answers.template_items & 1);
     if (answer == 0 || answer == 1) g_origin_answers.template_items = answer;

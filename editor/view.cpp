@@ -167,8 +167,8 @@ void compute_extents() {
   v.item_extent_max = {v.extent_max_x, v.extent_max_y};
   if (g_preferences.drawing.show_template != 0 &&
       static_cast<uint8_t>(g_job_settings.template_path[0]) > ' ') {
-    if (g_import.template_items.first == nullptr) load_template_items();
-    for (DrawingItem* item = g_import.template_items.first; item != nullptr; item = item->next)
+    load_template_items();
+    for (DrawingItem* item = job_template_items(); item != nullptr; item = item->next)
       if (!item->extra.empty()) item_bounds(item);
   }
   if (g_job_settings.material_box_shown != 0) {

@@ -133,14 +133,15 @@ void install_job(ParsedJob* job, JobFormat format) {
     // The oldest layouts hold no settings: the job takes the defaults.
     read_job_settings(nullptr, 0);
     settle_settings(&g_job_settings);
-    geometry_settings_from_job(g_job_settings);
-    return;
+  } else {
+    settle_settings(&job->settings);
+    job->settings.post_processor = resolve_post_processor(job->settings.post_processor_number);
+    g_job_settings = job->settings;
+    apply_layer_records(job->layers);
   }
-  settle_settings(&job->settings);
-  job->settings.post_processor = resolve_post_processor(job->settings.post_processor_number);
-  g_job_settings = job->settings;
   geometry_settings_from_job(g_job_settings);
-  apply_layer_records(job->layers);
+  // The old job's note and background image go with it whatever the layout of the new one (the
+  // oldest layouts hold neither: the job then has none).
   g_job_file.note = job->note;
   free_background_image();
   g_image_record = job->image;

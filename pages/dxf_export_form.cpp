@@ -146,13 +146,13 @@ int template_set_layer() {
     return 0;
   }
   load_template_items();
-  if (g_import.template_items.first == nullptr) {
+  if (job_template_items() == nullptr) {
     show_text_box(TEMPLATE_UNREAD_MESSAGE, TEXTBOX_PRESS_A_KEY);
     return 0;
   }
   const TextLine* layer = pick_layer();
   if (layer == nullptr) return 1;
-  for (TextLine* item = g_import.template_items.first; item != nullptr; item = item->next) {
+  for (TextLine* item = job_template_items(); item != nullptr; item = item->next) {
     GeometryBlock* block = item_block(item);
     if (block != nullptr) block->layer = static_cast<uint8_t>(layer->id);
   }

@@ -15,8 +15,10 @@
 #include "editor/drawing_commands.h"
 #include "editor/edit_session.h"
 #include "editor/editor_page.h"
+#include "editor/template_items.h"
 #include "editor/undo_store.h"
 #include "import/import_drawing.h"
+#include "job/background_image.h"
 #include "job/job_file.h"
 #include "job/job_host.h"
 #include "job/job_open.h"
@@ -190,6 +192,8 @@ int open_job(const char* path) {
     // its texts numbered when that page shows it.
     if (g_parked_items.first != nullptr) free_list(g_parked_items.first);
     reset_parked_items();
+    // The template list held the old job's template; the new job loads its own when shown.
+    free_template_items();
     if ((g_preferences.current_page & ~PAGE_QUIT) == PAGE_ENGRAVING_LIST) enter_text_list_view();
     clear_tool_path();
     undo_clear();
@@ -222,6 +226,10 @@ int new_job() {
   else start();
   if (g_parked_items.first != nullptr) free_list(g_parked_items.first);
   reset_parked_items();
+  // Nothing of the old job stays: not its template, not its background image (which the job
+  // writer would otherwise store in the new job).
+  free_template_items();
+  free_background_image();
   g_job_settings.grid_shown = grid_shown;
   g_job_settings.job_changed = 0;
   g_job_settings.view_fitted = 0;
@@ -369,9 +377,7 @@ namespace {
 // The template drawing goes: its path, its items, and its picture on the Drawing page.
 void drop_template() {
   std::memset(g_job_settings.template_path, 0, sizeof g_job_settings.template_path);
-  if (g_import.template_items.first != nullptr) free_list(g_import.template_items.first);
-  g_import.template_items = LineList{};
-  g_import.template_path.clear();
+  free_template_items();
   g_form.redraw_level = 1;
 }
 
@@ -416,7 +422,7 @@ int file_menu_command(int option) {
     case FILE_OPTION_MINIMISE: release_and_minimise(); break;
     case FILE_OPTION_DXF_EXPORT: dxf_export(); break;
     case FILE_OPTION_JOB_STATISTICS:
-      show_job_statistics(nullptr, g_import.template_items.first != nullptr);
+      show_job_statistics(nullptr, job_template_items() != nullptr);
       break;
     case FILE_OPTION_FORM_TO_CORNER: form_to_monitor_corner(); break;
     case FILE_OPTION_CENTRE_FORM: centre_form_on_screen(); break;

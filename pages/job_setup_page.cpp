@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "editor/template_items.h"
 #include "geometry/layers.h"
 #include "import/import_drawing.h"
 #include "job/job_file.h"
@@ -341,9 +342,7 @@ EventCode edit_template_row() {
   }
   std::memset(job.template_path, 0, sizeof job.template_path);
   std::memcpy(job.template_path, path.data(), path.size());
-  if (g_import.template_items.first != nullptr) free_list(g_import.template_items.first);
-  g_import.template_items = LineList{};
-  g_import.template_path.clear();
+  free_template_items();
   return result;
 }
 

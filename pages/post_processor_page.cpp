@@ -15,6 +15,7 @@
 #include "store/line_list.h"
 #include "store/message_ids.h"
 #include "ui/dialog_form.h"
+#include "ui/list_window.h"
 #include "ui/message_box.h"
 #include "ui/pointer_motion.h"
 #include "ui/popups.h"
@@ -256,8 +257,12 @@ EventCode open_editor() {
 
 EventCode delete_cursor_entry() {
   TextLine* entry = g_lists.cursor_line;
-  if (entry == nullptr) return 0;
-  if (ask_yes_no(POST_DELETE_QUESTION, 0) != 1) {
+  // The blank line at the end is where a new format is typed: there is nothing to delete.
+  if (!post_entry_named(entry)) return 0;
+  // The question names the format, so that the user sees which one goes.
+  std::string name = entry->text.substr(0, entry->text.find('\n'));
+  const std::string question = std::string(POST_DELETE_QUESTION) + "\n\v" + name + "\x13\n\n";
+  if (ask_yes_no(question.c_str(), 0) != 1) {
     request_full_redraw();
     return WINDOW_REDRAW;
   }
@@ -358,7 +363,7 @@ EventCode post_list_key() {
     return open_editor();
   }
   for (;;) {
-    const EventCode code = wait_input_code();
+    const EventCode code = wait_event_on_cursor_row();
     switch (code) {
       case KEY_ENTER:
         if (!post_entry_named(g_lists.cursor_line)) {

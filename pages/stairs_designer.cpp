@@ -612,6 +612,61 @@ void end_form(EventCode exit_event) { g_page.exit_event = exit_event; }
 
 void free_designer_items() { free_current_list(); }
 
+// The job's drawing while the designer's items take its place: a Cancel (or a quit) puts it
+// back with the view it was seen in, and the job counts as changed exactly as before.
+struct SetAsideDrawing {
+  LineList items;
+  TextLine* cursor_line = nullptr;
+  TextLine* block_start = nullptr;
+  TextLine* block_end = nullptr;
+  uint8_t job_changed = 0;
+  float scale_x = 0, scale_y = 0;  // the view it was seen in
+  float view_left = 0, view_bottom = 0, view_right = 0, view_top = 0;
+};
+
+void set_drawing_aside(SetAsideDrawing* aside) {
+  aside->items = g_lists.current;
+  aside->cursor_line = g_lists.cursor_line;
+  aside->block_start = g_lists.block_start;
+  aside->block_end = g_lists.block_end;
+  aside->job_changed = g_job_settings.job_changed;
+  aside->scale_x = g_view.scale_x;
+  aside->scale_y = g_view.scale_y;
+  aside->view_left = g_view.view_left;
+  aside->view_bottom = g_view.view_bottom;
+  aside->view_right = g_view.view_right;
+  aside->view_top = g_view.view_top;
+  clear_current_list();
+  g_lists.cursor_line = nullptr;
+  g_lists.block_start = nullptr;
+  g_lists.block_end = nullptr;
+}
+
+void put_drawing_back(const SetAsideDrawing& aside) {
+  free_designer_items();
+  g_lists.current = aside.items;
+  g_lists.cursor_line = aside.cursor_line;
+  g_lists.block_start = aside.block_start;
+  g_lists.block_end = aside.block_end;
+  g_job_settings.job_changed = aside.job_changed;
+  g_view.scale_x = aside.scale_x;
+  g_view.scale_y = aside.scale_y;
+  g_view.view_left = aside.view_left;
+  g_view.view_bottom = aside.view_bottom;
+  g_view.view_right = aside.view_right;
+  g_view.view_top = aside.view_top;
+  if (g_windows.active_node != nullptr && g_windows.active_node == g_stairs.drawing_window)
+    store_window_state();
+}
+
+// The staircase has become the job's drawing or its program: the old drawing goes.
+void drop_set_aside_drawing(const SetAsideDrawing& aside) {
+  push_list();
+  g_lists.current = aside.items;
+  free_current_list();
+  pop_list();
+}
+
 void hand_over_as_drawing() {
   for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
     make_nodes_loose(item);
@@ -816,7 +871,8 @@ EventCode stairs_designer(int32_t kind) {
   int32_t kind_word = kind;
   EventCode outcome = 0;
   d.make_drawing = false;
-  free_current_list();
+  SetAsideDrawing aside;
+  set_drawing_aside(&aside);
   for (;;) {
     g_stairs.view_kept = false;
     d.restart = false;
@@ -885,15 +941,18 @@ EventCode stairs_designer(int32_t kind) {
   }
   if (d.make_drawing && g_stairs.complete) {
     g_preferences.current_page = PAGE_DRAWING;
+    drop_set_aside_drawing(aside);
     hand_over_as_drawing();
     outcome = KEY_ESC;
-  } else if (outcome != KEY_ESC) {
-    free_designer_items();
+  } else if (outcome == KEY_ESC) {
+    drop_set_aside_drawing(aside);
+    g_job_settings.job_changed = 0;
+  } else {
+    put_drawing_back(aside);
   }
   // The job's unit is the block's once the designer's drawing is the job's.
   if (outcome == KEY_ESC)
     g_job_settings.units = d.metric ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH;
-  if (!d.make_drawing) g_job_settings.job_changed = 0;
   ++g_form.redraw_level;
   g_stairs.show_message = nullptr;
   g_stairs.drawing_window = nullptr;

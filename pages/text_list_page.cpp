@@ -140,7 +140,14 @@ void keep_cursor_shown() {
   }
 }
 
+// In the copy modes the status line keeps telling what a click or Enter does now: a redraw of
+// the page must not bring back the list's own hint while the mode runs.
 void show_hint() {
+  switch (g_text_list.mode) {
+    case TEXT_LIST_MODE_PICK_SOURCE: show_status_line(TEXT_LIST_PICK_SOURCE); return;
+    case TEXT_LIST_MODE_APPLY: show_status_line(TEXT_LIST_PICK_TARGETS); return;
+    default: break;
+  }
   show_status_line(text_line_is_empty(cursor()) ? TEXT_LIST_HINT_EMPTY : TEXT_LIST_HINT_TEXT);
 }
 
@@ -213,7 +220,7 @@ void edit_line(EventCode typed) {
   const bool accepted = prompt_engraving_text(&text);
   g_text_list.redraw = true;
   if (!accepted) return;
-  if (empty) copy_previous_parameters(item);
+  if (empty && copy_previous_parameters(item) != 0) move_below_previous_text(item);
   set_line_text(text.c_str(), item);
   mark_job_changed();
   set_item_flags(item, item_flags(item) | ITEM_FLAG_SELECTED);
@@ -227,6 +234,9 @@ void edit_line(EventCode typed) {
   }
   g_job_settings.view_fitted = 0;
   keep_blank_line_at_end();
+  // A new text done, the cursor goes on to the next line, where the next text typed starts
+  // (typing on a line with text replaces it).
+  if (empty && item->next != nullptr) cursor() = item->next;
 }
 
 void insert_line_above() {
@@ -298,14 +308,22 @@ void copy_mode_enter() {
     show_status_line(TEXT_LIST_PICK_TARGETS);
     return;
   }
-  // The line keeps its own frame and link count; the header, machining block and layout come.
+  // The line keeps its own frame and link count; the header, machining block and layout come,
+  // but not the place: each text stays where it stands (and goes on following the text it
+  // followed), or every line given the look would lie on the source.
   GeometryBlock* target = item_block(line);
   const int32_t links = target->link_count;
+  TextLayout own;
+  read_text_layout(block_text_layout(target), &own);
   std::memcpy(target, p.copied.data(), TEXT_COPY_LAYOUT);
   target->link_count = links;
   uint8_t* stored = block_text_layout(target);
   TextLayout l;
   read_text_layout(stored, &l);
+  l.anchor = own.anchor;
+  l.link_number = own.link_number;
+  l.link_dx = own.link_dx;
+  l.link_dy = own.link_dy;
   l.font_handle = 0;
   // A straight text is fitted anew to its own text; one on an arc keeps its length.
   if (l.arc_radius == 0.0f) l.length = 0.0f;

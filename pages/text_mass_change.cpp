@@ -35,7 +35,7 @@ constexpr float LEAST_WIDTH_RATIO = 0.001f;
 constexpr float MOST_SLANT = 70.0f;
 constexpr float DEPTH_FROM_WIDTH_BELOW = 100.0f;
 constexpr int VALUE_WIDTH = 9;
-constexpr int OPERATION_WIDTH = 11;
+constexpr int OPERATION_WIDTH = 12;  // "Replace with" whole
 constexpr int TOOL_WIDTH = 5;
 constexpr int LAYER_WIDTH = 12;
 constexpr int YES_NO_WIDTH = 3;
@@ -50,14 +50,21 @@ constexpr char OPERATION_HELP[] =
 constexpr char VALUE_HELP[] = "\nEnter a value for this field.";
 constexpr char RESET_BAR[] = "\vO\x13K    \vR\x13" "ESET    \vC\x13" "ANCEL";
 constexpr char RESET_BAR_LETTERS[] = "ORC";
-// The note beside the forms.
+// The note left of the forms, which stand at the screen's right edge: narrow enough for both
+// to stand side by side on a screen 85 cells wide.
 constexpr int NOTE_ROW = -4;
-constexpr int NOTE_COLUMN = -2;
-constexpr int NOTE_WIDTH = 34;
+constexpr int NOTE_COLUMN = -1;
+constexpr int NOTE_WIDTH = 21;
 // Fields that take signed values.
 constexpr bool signed_field(int field) {
   return field == CHANGE_SURFACE_Z || (field >= CHANGE_ANCHOR_X && field <= CHANGE_LINK_DY) ||
          field == CHANGE_ANGLE || field == CHANGE_SLANT;
+}
+
+bool is_typed_character(EventCode code) { return code >= 32 && code <= 255; }
+// A key that begins a number.
+bool starts_number(EventCode code) {
+  return (code >= '0' && code <= '9') || code == '.' || code == '-' || code == '+';
 }
 
 // Form 142's filter rows and form 149's.
@@ -275,7 +282,19 @@ EventCode edit_change_row(int row) {
     const bool value_column = w != nullptr && (w->cursor_column & 1) != 0;
     if (!value_column) {
       show_status_line(OPERATION_HELP);
-      const EventCode r = pick_string_field(OPERATION_NAMES, "", 0, 0, &o.operation[row],
+      // A number typed on the operation is the value: it goes to the value column (a value
+      // typed while the field is ignored replaces, or it would change nothing).
+      const EventCode typed = read_window_event(OPERATION_WIDTH);
+      if (starts_number(typed) && w != nullptr) {
+        if (o.operation[row] == CHANGE_IGNORE) o.operation[row] = CHANGE_REPLACE;
+        w->cursor_column |= 1;
+        if (static_cast<size_t>(row) < g_field.redraw.size()) g_field.redraw[row] = 1;
+        return 0;
+      }
+      if (!is_typed_character(typed)) push_input_code_front(typed);
+      // The list of operations opens on the field, not in the form's corner.
+      const EventCode r = pick_string_field(OPERATION_NAMES, "", g_field.display_row,
+                                            g_field.value_column, &o.operation[row],
                                             OPERATION_WIDTH, OPERATION_LETTERS);
       if (r == KEY_DEL || r == -KEY_DEL || r == KEY_BACKSPACE || r == -KEY_BACKSPACE) {
         o.operation[row] = CHANGE_IGNORE;
@@ -289,7 +308,11 @@ EventCode edit_change_row(int row) {
     }
     show_status_line(VALUE_HELP);
     const uint32_t flags = FIELD_FLOAT | (signed_field(row) ? FIELD_MINUS : 0);
+    // The value is typed where it is shown, right of the operation's name.
+    const int operation_column = g_field.value_column;
+    g_field.value_column = operation_column + OPERATION_WIDTH + 1;
     const EventCode r = edit_value_field({&o.value[row], 0}, flags, FIELD_OPTIONS_USUAL, VALUE_WIDTH);
+    g_field.value_column = operation_column;
     if (r == KEY_LEFT && w != nullptr) {
       w->cursor_column &= ~1;
       return 0;

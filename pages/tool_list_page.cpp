@@ -336,3 +336,17 @@ bool choose_tool_from_list(ToolRecord* tool) {
   if (taken && tool != nullptr) *tool = picked;
   return taken;
 }
+
+void run_tool_list() {
+  TextLine* node = g_tool_list_page.window;
+  if (node == nullptr) return;
+  g_tool_list_page.pending = 0;
+  push_active_window();
+  // Its frame is drawn afresh and its cursor starts where the list was left.
+  g_run.last_framed_window = nullptr;
+  forget_list_position();
+  run_window(node);
+  store_window_state();
+  pop_active_window();
+  request_full_redraw();
+}

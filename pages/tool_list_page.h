@@ -47,3 +47,5 @@ EventCode tool_record_field();
 // Runs the tool list window; true with the chosen tool's record (and its name) when one was
 // taken with Enter. A changed list becomes list slot 8.
 bool choose_tool_from_list(ToolRecord* tool);
+// The tool list on its own (the Utilities page's button): edited, nothing taken from it.
+void run_tool_list();

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "pages/dxf_layer_editor.h"
 #include "pages/job_commands.h"
 #include "pages/protocol_list.h"
 #include "pages/stairs_designer.h"
+#include "pages/tool_list_page.h"
 #include "print/email.h"
 #include "records/preferences.h"
 #include "screen/boxes.h"
@@ -55,13 +57,6 @@ std::vector<ScreenControl> make_table() {
   return t;
 }
 
-// The notice of a button whose tool is not in the program yet: the File menu's own.
-void not_there(int option) {
-  char text[64];
-  std::snprintf(text, sizeof text, NO_SUCH_OPTION_FORMAT, option);
-  show_text_box(text, TEXTBOX_PRESS_A_KEY);
-}
-
 void draw_utilities_page() {
   g_form.redraw_level = 0;
   hide_pointer();
@@ -85,10 +80,10 @@ EventCode act_on_button(int id) {
       shade_screen();
       choose_protocol(PROTOCOL_EDIT);
       break;
-    case UTILITY_TOOL_LIST:
+    case UTILITY_TOOL_LIST: run_tool_list(); break;
     case UTILITY_DXF_LAYERS:
       shade_screen();
-      not_there(id);
+      edit_dxf_layer_names();
       break;
     case 61:
     case 62:

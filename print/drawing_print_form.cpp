@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/drawing_commands.h"
+#include "editor/template_items.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "import/import_drawing.h"
@@ -213,7 +214,7 @@ EventCode edit_row(int row) {
 bool drawing_is_empty() {
   const ViewState& v = g_view;
   return v.item_extent_min.x > v.item_extent_max.x && g_job_settings.material_box_shown == 0 &&
-         g_import.template_items.first == nullptr &&
+         job_template_items() == nullptr &&
          !(g_image_record.status == IMAGE_SHOWN && g_image_record.hidden == 0);
 }
 

@@ -8,6 +8,7 @@
 #include "screen/boxes.h"
 #include "screen/interface_settings.h"
 #include "screen/main_form.h"
+#include "screen/pointer.h"
 
 namespace {
 
@@ -131,6 +132,8 @@ constexpr int FIXED_SIZES[DISPLAY_CHOICE_LAST_FIXED + 1][2] = {
     {639, 479}, {799, 599}, {1023, 767}, {1151, 863}, {1279, 1023}, {1599, 1199}, {1791, 1343},
     {1855, 1391}};
 constexpr int LAST_BAND = 5;
+// Client pixels from the form's top-left corner at which the pointer stands after a move.
+constexpr int FORM_POINTER_INSET = 8;
 
 // The monitor that holds the stored form's top-left corner (once the form was placed), else the
 // one the window is on, and its work area.
@@ -148,11 +151,35 @@ int form_monitor() {
   return window_display_index();
 }
 
+// The form's monitor and the work area it is kept in: on the primary monitor (or the only one)
+// its usable part; on another, the rectangle spanning the first two monitors, so that the form
+// may stand across them.
 void read_monitor() {
-  const int display = form_monitor();
+  int display = form_monitor();
   if (!window_display_bounds(display, &g_display.monitor, &g_display.work)) {
+    display = 0;
     window_display_bounds(0, &g_display.monitor, &g_display.work);
   }
+  WindowRect first, second, usable;
+  if (display == 0 || window_display_count() < 2 || !window_display_bounds(0, &first, &usable) ||
+      !window_display_bounds(1, &second, &usable)) {
+    return;
+  }
+  const int left = std::min(first.x, second.x);
+  const int top = std::min(first.y, second.y);
+  const int right = std::max(first.x + first.width, second.x + second.width);
+  const int bottom = std::max(first.y + first.height, second.y + second.height);
+  g_display.work = WindowRect{left, top, right - left, bottom - top};
+}
+
+// After the form moved, the pointer goes with it: onto the form's top-left corner, where the
+// position button the user pressed stands, the system cursor with it.
+void move_pointer_with_form() {
+  hide_pointer();
+  g_pointer.drawn_x = g_pointer.wanted_x = FORM_POINTER_INSET;
+  g_pointer.drawn_y = g_pointer.wanted_y = FORM_POINTER_INSET;
+  warp_cursor_to_pointer();
+  show_pointer();
 }
 
 // The screen size values and the band the choice asks for.
@@ -245,9 +272,11 @@ void apply_display_mode(int choice) {
 
 void centre_form_on_screen() {
   read_monitor();
-  const WindowRect& work = g_display.work;
-  const int x = work.x + std::max((work.width - (g_display.screen_width + 1)) / 2, 0);
-  const int y = work.y + std::max((work.height - (g_display.screen_height + 1)) / 2, 0);
+  // The middle of the monitor's own usable part, not of two monitors spanned.
+  WindowRect bounds, usable;
+  if (!window_display_bounds(form_monitor(), &bounds, &usable)) usable = g_display.work;
+  const int x = usable.x + std::max((usable.width - (g_display.screen_width + 1)) / 2, 0);
+  const int y = usable.y + std::max((usable.height - (g_display.screen_height + 1)) / 2, 0);
   window_set_position(x, y);
   int at_x = 0;
   int at_y = 0;
@@ -255,6 +284,7 @@ void centre_form_on_screen() {
   g_interface.form_x = static_cast<int16_t>(at_x);
   g_interface.form_y = static_cast<int16_t>(at_y);
   g_display.form_centred = true;
+  move_pointer_with_form();
 }
 
 void form_to_monitor_corner() {
@@ -267,6 +297,7 @@ void form_to_monitor_corner() {
   g_interface.form_x = static_cast<int16_t>(x);
   g_interface.form_y = static_cast<int16_t>(y);
   g_display.form_centred = false;
+  move_pointer_with_form();
 }
 
 int form_hit_test(int x, int y) {

@@ -24,7 +24,9 @@ int append_font_viewer_items(const StrokeFont* font) {
   int column = 0;
   int row = 0;
   for (int code = FONT_FIRST_GLYPH_CODE; code <= FONT_LAST_CODE; ++code) {
-    if (!font_has_glyph(font, code)) continue;
+    // The skip code is a format code in a text: alone it is an empty text, which no layout
+    // fits (and which would tell the user of invalid values he never typed).
+    if (!font_has_glyph(font, code) || code == FORMAT_SKIP) continue;
     if (column == 0 && row == 0) ++pages;
     DrawingItem* item = new_text_item();
     if (item == nullptr) return 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/float2d.h"
 #include "store/line_list.h"
 #include "store/record_bytes.h"
 #include "text/text_items.h"
@@ -10,6 +11,8 @@
 #include "text/truetype_faces.h"
 
 namespace {
+
+constexpr double DEGREE = ANGLE_PI / 180.0;
 
 constexpr int NUMBER_SLOTS = 65536;
 constexpr int NUMBER_BIAS = 32768;
@@ -160,6 +163,33 @@ int copy_previous_parameters(DrawingItem* item) {
   if (!line_is_text_item(item->prev) || !line_is_text_item(item)) return 0;
   copy_text_block(item->prev, item, TEXT_COPY_WITH_FRAME);
   return 1;
+}
+
+void move_below_previous_text(DrawingItem* item) {
+  if (item == nullptr || !line_is_text_item(item)) return;
+  uint8_t* stored = block_text_layout(item_block(item));
+  if (stored == nullptr) return;
+  TextLayout l;
+  read_text_layout(stored, &l);
+  const float height = l.height > 0.0f ? l.height : l.entered_height;
+  if (height <= 0.0f) return;
+  const float step = height * TEXT_NEW_LINE_PITCH;
+  // A following text keeps its offset in its own frame when it is straight.
+  if (l.link_number > 0 && l.arc_radius <= 0.0f) {
+    l.link_dy -= step;
+  } else {
+    const double angle = l.arc_radius > 0.0f ? 0.0 : l.angle * DEGREE;
+    PointF down{0.0f, -step};
+    rotate_vector(&down, angle, &down);
+    if (l.link_number > 0) {
+      l.link_dx += down.x;
+      l.link_dy += down.y;
+    } else {
+      l.anchor.x += down.x;
+      l.anchor.y += down.y;
+    }
+  }
+  write_text_layout(l, stored);
 }
 
 DrawingItem* insert_text_item_above(DrawingItem* current) {

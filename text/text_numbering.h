@@ -41,6 +41,12 @@ bool text_line_is_empty(const DrawingItem* line);
 void copy_text_block(const DrawingItem* from, DrawingItem* to, size_t bytes);
 // When the line before the item has text, its whole text block: 1, else 0.
 int copy_previous_parameters(DrawingItem* item);
+// A new text that took the line above's parameters goes one line pitch under that text (along
+// the text's own down direction), so the two do not lie on top of each other. A text of no
+// height stays where it is.
+void move_below_previous_text(DrawingItem* item);
+// The pitch of new lines, in text heights (the text importer's default too).
+constexpr float TEXT_NEW_LINE_PITCH = 1.5f;
 // A blank text item above `current` (null: at the list's end) taking the line above's
 // parameters; the texts numbered 1..n. The new item, or null when memory runs out.
 DrawingItem* insert_text_item_above(DrawingItem* current);

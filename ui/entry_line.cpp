@@ -21,6 +21,7 @@
 #include "ui/dialog_form.h"
 #include "ui/editor_key_map.h"
 #include "ui/key_pushback.h"
+#include "ui/list_window.h"
 #include "ui/pointer_motion.h"
 #include "ui/run_window.h"
 #include "ui/text_window.h"
@@ -627,12 +628,21 @@ int first_visible_char(const std::string& text) {
   return 0;
 }
 
+// The hot letter of a line (the letter after the highlight code), upper case; 0 when none.
+int hot_letter_of(const std::string& text) {
+  const size_t at = text.find(TC_HIGHLIGHT);
+  if (at == std::string::npos || at + 1 >= text.size()) return 0;
+  const auto c = static_cast<unsigned char>(text[at + 1]);
+  return c > ' ' ? std::toupper(c) : 0;
+}
+
 // The pick list's keys: Enter or a click on a line chooses, Esc or the right button cancels, a
+// line's hot letter chooses that line (as it does on the field before the list opens), another
 // typed character goes to the next line starting with it; the moves are the run loop's.
 EventCode pick_list_key_filter() {
   TextWindow* w = g_windows.active;
   for (;;) {
-    const EventCode code = wait_input_code();
+    const EventCode code = wait_event_on_cursor_row();
     switch (code) {
       case KEY_ENTER: return WINDOW_ACCEPT;
       case KEY_ESC:
@@ -653,6 +663,12 @@ EventCode pick_list_key_filter() {
     }
     if (code <= ' ' || code >= 256) continue;
     const int wanted = std::toupper(code);
+    for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next) {
+      if (hot_letter_of(line->text) != wanted) continue;
+      find_and_show_line(w, [](TextLine* l, const char* key) { return l->text == key ? 0 : 1; },
+                         line->text.c_str());
+      return WINDOW_ACCEPT;
+    }
     TextLine* from = g_lists.cursor_line != nullptr ? g_lists.cursor_line : g_lists.current.first;
     for (TextLine* line = from->next != nullptr ? from->next : g_lists.current.first;
          line != from; line = line->next != nullptr ? line->next : g_lists.current.first) {

@@ -601,7 +601,10 @@ EventCode check_choice_key_filter() {
     if (!fixed.empty() && fixed.back() == '\n') fixed.pop_back();
     g_check_choice.fixed_length = fixed.size();
     g_check_choice.mask &= ~CHOICE_PRESET;
+    // The lines were drawn before they had their boxes and checks: the run loop draws them all
+    // again before the first key is read.
     request_full_redraw();
+    return WINDOW_REDRAW;
   }
   TickHookScope tick;
   for (;;) {

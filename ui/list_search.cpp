@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/find_replace.h"
+#include "ui/list_window.h"
 #include "ui/run_window.h"
 #include "ui/text_window.h"
 
@@ -86,7 +87,7 @@ EventCode list_search_key_filter() {
     g_list_search.text.clear();
     if ((w->flags & WINDOW_SEARCH_HINTS) != 0) show_status_line(SEARCHABLE_TEXT);
   }
-  const EventCode code = wait_input_code();
+  const EventCode code = wait_event_on_cursor_row();
   const bool character = code > 0 && code < 256;
   if (character && (w->flags & WINDOW_LETTERS_TO_CALLER) != 0) return code;
   switch (code) {

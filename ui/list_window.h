@@ -83,6 +83,9 @@ void draw_list_end_mark(const TextLine* line, int row, std::string* text);
 // For a list window whose options ask for it, saves the four cells right of the window at the
 // cursor row and draws the list mark there; restore_field_strip takes it away.
 void show_list_mark();
+// One event with the cursor bar over the active window's current row, for list filters that read
+// their own events: the user always sees which line a key or Enter acts on.
+EventCode wait_event_on_cursor_row();
 
 // ---- Reading commands -------------------------------------------------------------------------
 

@@ -519,6 +519,20 @@ void glide_onto_box(const TextWindow* box) {
 
 }  // namespace
 
+namespace {
+
+// The columns of normal text a box needs so that its frame holds the title whole: the frame
+// draws it in the tiny face, a blank either side, over the box and its two frame columns.
+int columns_for_title(const char* title) {
+  const int normal = g_display.presets[FACE_ROLE_NORMAL].cell_width;
+  const int tiny = g_display.presets[FACE_ROLE_TINY].cell_width;
+  if (normal <= 0 || tiny <= 0) return 0;
+  const int title_cells = static_cast<int>(std::strlen(title)) + 2;
+  return (title_cells * tiny + normal - 1) / normal - 2;
+}
+
+}  // namespace
+
 int16_t show_text_box(const char* text, uint32_t flags) {
   std::string body = text != nullptr ? text : "";
   std::string title;
@@ -534,7 +548,9 @@ int16_t show_text_box(const char* text, uint32_t flags) {
   const char* title_text =
       titled ? title.c_str() : ((flags & TEXTBOX_WAIT_KEY) != 0 ? PRESS_A_KEY_TITLE : nullptr);
   int lines = 0;
-  const int width = text_block_size(body.c_str(), &lines);
+  int width = text_block_size(body.c_str(), &lines);
+  if (title_text != nullptr && (flags & TEXTBOX_SMALLEST_FONT) == 0)
+    width = std::max(width, columns_for_title(title_text));
   const TextBoxPlace place = place_text_box(flags, lines, width);
   const bool at_once = (flags & TEXTBOX_CLOSE_AT_ONCE) != 0;
   const uint32_t mode =

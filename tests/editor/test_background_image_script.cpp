@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "job/background_image.h"
 #include "job/job_file.h"
@@ -98,6 +99,20 @@ class BackgroundImageScriptTest : public PageScriptFixture {
 
   std::string errors() { return read_file_bytes((folder_ / "stderr.txt").string()); }
 
+  // How many pixels of a screen picture have the colour (0xRRGGBB); -1 when it cannot be read.
+  static int pixels_of(const std::string& path, uint32_t colour) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return -1;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) return -1;
+    int count = 0;
+    for (size_t k = 0; k + 2 < rgb.size(); k += 3)
+      if (((uint32_t{rgb[k]} << 16) | (uint32_t{rgb[k + 1]} << 8) | rgb[k + 2]) == colour) ++count;
+    return count;
+  }
+
 };
 
 TEST_F(BackgroundImageScriptTest, TheImageShowsWhereTheViewMapsIt) {
@@ -117,6 +132,32 @@ TEST_F(BackgroundImageScriptTest, AHiddenImageIsGone) {
   const std::string expectations = expect_at({0.25f, 0.4f}, "FFFFFF") + expect_at({0.75f, 0.1f}, "FFFFFF");
   ASSERT_EQ(run("h", expectations), 0) << errors();
   EXPECT_EQ(errors().find("expected"), std::string::npos) << errors();
+}
+
+// A new job (Ctrl+F4) lets go of the old job's image: none of its pixels stays on the screen, and the
+// new job saved at once names no image.
+TEST_F(BackgroundImageScriptTest, ANewJobHasNoImage) {
+  write_job("shown.job", false);
+  ASSERT_EQ(PageScriptFixture::run("move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n"
+                                   "png opened\nkey Ctrl+F4\nwait 300\npng new\n"
+                                   "key Ctrl+S\nwait 200\nkey Tab\ntype fresh\nkey Enter\nwait 300\n"
+                                   "key Enter\nwait 200\nclose\n"),
+            0)
+      << errors();
+  // (Red is the image's left half: nothing else on the page has it.)
+  EXPECT_GT(pixels_of((folder_ / "opened.png").string(), 0xFF0000), 0) << "the image was shown";
+  EXPECT_EQ(pixels_of((folder_ / "new.png").string(), 0xFF0000), 0);
+  fs::path saved;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder_))
+    if (e.path().stem() == "fresh") saved = e.path();
+  ASSERT_FALSE(saved.empty()) << errors();
+  push_list();
+  clear_current_list();
+  g_image_record = ImageRecord{};
+  ASSERT_EQ(load_job_file(saved.string(), nullptr), 0);
+  EXPECT_EQ(g_image_record.path[0], '\0') << g_image_record.path;
+  free_current_list();
+  pop_list();
 }
 
 }  // namespace

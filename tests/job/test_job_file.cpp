@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "job_fixture.h"
+#include "job/background_image.h"
 #include "store/record_bytes.h"
 #include "text/text_host.h"
 #include "text/text_items.h"
@@ -420,6 +422,8 @@ TEST_F(JobTest, OldTextListsBecomeTextItems) {
     SCOPED_TRACE(tag);
     free_current_list();
     g_job_file.note = "old note";
+    std::snprintf(g_image_record.path, IMAGE_PATH_SIZE, "%s", "old.png");
+    g_image_record.placed = 1;
     set_line_text("Named", layer_line(4));
     g_preferences.default_job.tolerance = 0.0042f;
     Bytes b;
@@ -463,6 +467,8 @@ TEST_F(JobTest, OldTextListsBecomeTextItems) {
     // The job takes the default settings, no note and the default layers.
     EXPECT_EQ(g_job_settings.tolerance, 0.0042f);
     EXPECT_EQ(g_job_file.note, "");
+    EXPECT_EQ(g_image_record.path[0], '\0') << "the old job's background image stays";
+    EXPECT_EQ(g_image_record.placed, 0);
     EXPECT_EQ(layer_line(4)->text, " ");
   }
   reset_text_host();

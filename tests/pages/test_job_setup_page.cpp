@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -129,8 +130,21 @@ TEST_F(JobSetupPageRun, TheFileListMakesTheSettingsTheDefaults) {
                 "dump saved\nkey Enter\nwait 200\n"),
             0)
       << log();
-  // The box's hot letter leaves "Saved it" with one highlighted cell.
-  EXPECT_NE(dump_line_with(dump("saved"), "Sav").find("d it"), std::string::npos) << dump("saved");
+  // "Saved it" in its box, one cell of it unread (the box's hot letter, or the pointer that
+  // glides onto the box): the other seven read as they stand.
+  const std::string line = dump_line_with(dump("saved"), "Sav");
+  const std::string from = line.substr(std::min(line.find("Sav"), line.size()));
+  std::vector<std::string> cells;
+  for (size_t k = 0; k < from.size() && cells.size() < 8;) {
+    size_t n = 1;
+    while (k + n < from.size() && (static_cast<unsigned char>(from[k + n]) & 0xC0) == 0x80) ++n;
+    cells.push_back(from.substr(k, n));
+    k += n;
+  }
+  const std::string expected = "Saved it";
+  int same = 0;
+  for (size_t k = 0; k < cells.size(); ++k) same += cells[k] == expected.substr(k, 1) ? 1 : 0;
+  EXPECT_GE(same, 7) << dump("saved");
 }
 
 TEST_F(JobSetupPageRun, AnUnchangedJobQuitsFromThePageWithoutAQuestion) {

@@ -15,6 +15,7 @@
 #include "store/store_host.h"
 #include "tests/pages/queued_user.h"
 #include "tests/support/test_folder.h"
+#include "screen/caret.h"
 #include "tests/ui/form_fixture.h"
 #include "ui/message_box.h"
 #include "ui/popups.h"
@@ -176,6 +177,8 @@ TEST_F(PostPageTest, DelAsksAndTheFileIsWrittenWithoutTheFormat) {
   when(list_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
   post_processor_page();
   EXPECT_NE(g_message_box.last_text.find(POST_DELETE_QUESTION), std::string::npos);
+  // The question names the format the cursor was on.
+  EXPECT_NE(g_message_box.last_text.find("Alpha"), std::string::npos) << g_message_box.last_text;
   EXPECT_EQ(names(), std::vector<std::string>{"Beta"});
   const std::vector<StoredFormat> formats = saved();
   ASSERT_EQ(formats.size(), 1u);
@@ -183,6 +186,39 @@ TEST_F(PostPageTest, DelAsksAndTheFileIsWrittenWithoutTheFormat) {
   EXPECT_EQ(formats[0].number, 2);
   // The job's format went: the first one left is the job's now.
   EXPECT_EQ(g_job_settings.post_processor_number, 2);
+}
+
+// While the list waits for a key, the cursor bar stands over the entry the key will act on, and
+// follows it down.
+TEST_F(PostPageTest, TheCursorBarMarksTheEntryTheKeysActOn) {
+  struct Seen {
+    int caret_row = -1, cursor_row = -2, caret_column = -1, left_column = -2;
+    bool shown = false;
+  };
+  Seen seen[2];
+  const auto look = [](Seen* s) {
+    const TextWindow* w = g_windows.active;
+    s->caret_row = g_caret.row;
+    s->caret_column = g_caret.column;
+    s->cursor_row = w->top_row + w->cursor_row;
+    s->left_column = w->left_column;
+    s->shown = g_caret.state != CARET_IDLE;
+  };
+  when(list_open, [&] {
+    look(&seen[0]);
+    headless_inject_keystroke(VK_DOWN, 0);
+  });
+  when(list_open, [&] {
+    look(&seen[1]);
+    headless_inject_keystroke(VK_ESCAPE, 0);
+  });
+  post_processor_page();
+  for (const Seen& s : seen) {
+    EXPECT_TRUE(s.shown);
+    EXPECT_EQ(s.caret_row, s.cursor_row);
+    EXPECT_EQ(s.caret_column, s.left_column);
+  }
+  EXPECT_EQ(seen[1].caret_row, seen[0].caret_row + 1);
 }
 
 TEST_F(PostPageTest, DeletingEveryFormatLeavesABlankOneAndThenTheDefault) {

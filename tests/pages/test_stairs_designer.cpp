@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "geometry/drawing_item.h"
+#include "job/job_file.h"
 #include "platform/image_library.h"
 #include "print/stairs_params.h"
+#include "records/job_settings.h"
+#include "store/line_list.h"
 #include "tests/support/gcode_reader.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
@@ -38,6 +43,7 @@ constexpr char CLICK_STAIR_TAB[] = "click 160 25\nwait 200\n";
 constexpr char CLICK_MAKE_DRAWING[] = "click 100 49\nwait 300\n";
 constexpr char CLICK_TABLE_TAB[] = "click 335 25\nwait 200\n";
 constexpr char CLICK_RESET[] = "click 843 30\nwait 200\n";
+constexpr char TO_DRAWING_PAGE[] = "click 440 30\nwait 300\n";
 // The normal face's cells on that screen, and where the forms' values start.
 constexpr int CELL_WIDTH = 12;
 constexpr int CELL_HEIGHT = 24;
@@ -138,6 +144,47 @@ class StairsDesignerRun : public ::testing::Test {
       }
     }
     return found;
+  }
+
+  // jobs/sample.job with `count` polylines, the script run from the jobs folder after
+  // opening it (Ctrl+O, its first letter).
+  void write_sample_job(int count) {
+    fs::create_directories(folder_ / "jobs");
+    reset_job_settings();
+    push_list();
+    clear_current_list();
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(new_geometry_block("", nullptr, 1, 0, GEOMETRY_KIND_DRAWING_AID), 0);
+      DrawingItem* item = g_lists.current.last;
+      item->kind = ITEM_POLYLINE;
+      LinkRecord* r = item_nodes(item);
+      r[0].point = {0.0f, static_cast<float>(i)};
+      r[1].point = {10.0f, static_cast<float>(i)};
+      r[0].code = LINK_FLEXIBLE_LINE;
+      r[0].node_flags = NODE_FIRST;
+      r[1].node_flags = NODE_CLOSING;
+      item_bounding_boxes(item);
+      set_item_id(item, i + 1);
+    }
+    g_job_settings.item_id_counter = count;
+    ASSERT_EQ(write_job_to_path((folder_ / "jobs" / "sample.job").string()), 0);
+    free_current_list();
+    pop_list();
+  }
+  int run_on_sample_job(const std::string& script, bool discard = false) {
+    return run_headless_script(folder_ / "jobs", folder_ / "program", folder_,
+                               "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n" +
+                                   script + "close\n" + (discard ? "wait 200\nkey d\n" : ""));
+  }
+  // The drawing items of a job file.
+  static int items_in(const fs::path& job) {
+    push_list();
+    clear_current_list();
+    int count = -1;
+    if (read_job_file(job.string(), nullptr) == 0) count = count_current_lines();
+    free_current_list();
+    pop_list();
+    return count;
   }
 
   fs::path folder_;
@@ -438,6 +485,36 @@ TEST_F(StairsDesignerRun, TheCutStringerHasTheStringerAndTableTabs) {
   // atan(7 / 10) is 35 degrees to one decimal.
   EXPECT_EQ(dump_value_after(again, "Pitch angle (degrees):"), "35") << again;
   EXPECT_NE(dump_value_after(again, "Board length:"), "0") << again;
+}
+
+// Every way out of the designer that makes nothing leaves the open job's drawing as it was: the
+// Drawing page shows it again and Ctrl+S writes it whole.
+TEST_F(StairsDesignerRun, LeavingWithoutADesignKeepsTheJobsDrawing) {
+  struct Case {
+    const char* name;
+    std::string into_and_out;
+  };
+  const Case cases[] = {
+      {"Cancel", std::string(TO_DESIGNER) + type_value("112") + CLICK_CANCEL},
+      {"Escape", std::string(TO_DESIGNER) + type_value("112") + "key Escape\nwait 300\n"},
+      {"type menu cancelled",
+       "move 5 400\nwait 100\nclick 760 30\nwait 300\nclick 583 265\nwait 300\n"
+       "key Escape\nwait 300\n"},
+  };
+  for (const Case& c : cases) {
+    write_sample_job(3);
+    const fs::path job = folder_ / "jobs" / "sample.job";
+    // Dated back, so that the file read afterwards is shown to be the one Ctrl+S wrote.
+    const fs::file_time_type written_before = fs::last_write_time(job) - std::chrono::hours(1);
+    fs::last_write_time(job, written_before);
+    ASSERT_EQ(run_on_sample_job(c.into_and_out + TO_DRAWING_PAGE + "dump drawing\n" +
+                                "key Ctrl+S\nwait 300\ndump saved\nkey Enter\nwait 200\n"),
+              0)
+        << c.name << "\n" << log();
+    EXPECT_EQ(dump("drawing").find("Total rise:"), std::string::npos) << c.name;
+    EXPECT_NE(fs::last_write_time(job), written_before) << c.name << "\n" << dump("saved");
+    EXPECT_EQ(items_in(job), 3) << c.name << "\n" << log();
+  }
 }
 
 }  // namespace

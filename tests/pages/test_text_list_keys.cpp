@@ -23,6 +23,7 @@
 #include "text/stroke_fonts.h"
 #include "text/text_items.h"
 #include "text/text_layout.h"
+#include "text/text_numbering.h"
 #include "ui/catalogue_menu.h"
 #include "ui/page_entries.h"
 #include "ui/placeholder_page.h"
@@ -252,6 +253,46 @@ TEST_F(TextListKeysTest, ATextTypedOnTheBlankLineTakesTheLineAbovesLookAndTheNex
   read_text_layout(block_text_layout(item_block(added)), &l);
   EXPECT_FLOAT_EQ(l.height, 2.0f);
   EXPECT_EQ(l.font_number, 0);
+}
+
+// Texts typed one after the other each get a line of their own: Enter moves the cursor on to the
+// blank line, and each new text stands one line pitch under the one above, across its baseline.
+TEST_F(TextListKeysTest, TextsTypedInTurnEachTakeANewLineUnderTheOneAbove) {
+  struct Case {
+    float angle;    // degrees, of the first text
+    PointF step;    // from one text's anchor to the next one's
+  };
+  const float pitch = 2.0f * TEXT_NEW_LINE_PITCH;
+  const Case cases[] = {{0.0f, {0.0f, -pitch}}, {90.0f, {pitch, 0.0f}}};
+  for (const Case& c : cases) {
+    DrawingItem* first = g_lists.current.first;
+    TextLayout l;
+    read_text_layout(block_text_layout(item_block(first)), &l);
+    l.angle = c.angle;
+    write_text_layout(l, block_text_layout(item_block(first)));
+    layout_text_item(first);
+    read_text_layout(block_text_layout(item_block(first)), &l);
+    run_page([] {
+      typist_code(KEY_DOWN);
+      typist_code('H');
+      typist_key(VK_RETURN);
+      typist_code('I');
+      typist_key(VK_RETURN);
+    });
+    ASSERT_EQ(texts(), (std::vector<std::string>{"HI", "H", "I", ""})) << c.angle;
+    PointF at = l.anchor;
+    for (DrawingItem* line = first->next; line->next != nullptr; line = line->next) {
+      at = {at.x + c.step.x, at.y + c.step.y};
+      TextLayout typed;
+      read_text_layout(block_text_layout(item_block(line)), &typed);
+      EXPECT_NEAR(typed.anchor.x, at.x, 1e-4) << c.angle << " " << line->text;
+      EXPECT_NEAR(typed.anchor.y, at.y, 1e-4) << c.angle << " " << line->text;
+      EXPECT_FLOAT_EQ(typed.angle, c.angle) << line->text;
+    }
+    // The next case starts again from "HI" and the blank line.
+    while (first->next->next != nullptr) delete_line(first->next);
+    g_lists.cursor_line = first;
+  }
 }
 
 }  // namespace

@@ -144,9 +144,12 @@ TextLayout layout_of(DrawingItem* item) {
 TEST_F(TextListPageRun, ATextTypedOnTheBlankLineTakesTheLineAboveAndIsCut) {
   std::string why;
   if (!gcode_reader::reader_available(&why)) FAIL() << why;
+  // Two texts typed one after the other: Enter ends the first and the cursor goes on to the
+  // blank line under it, where the second starts.
   const std::string script = std::string(OPEN_AND_GO_TO_LIST) +
                              "dump list\n" + HEADINGS + "key Down\ntype O\nwait 100\ntype K\nwait 100\n"
-                             "key Enter\nwait 200\ndump typed\nkey Ctrl+S\nwait 300\nclose\n";
+                             "key Enter\nwait 200\ndump typed\ntype N\nwait 100\ntype O\nwait 100\n"
+                             "key Enter\nwait 200\nkey Ctrl+S\nwait 300\nclose\n";
   ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
   // The row above the list holds its headings alone (read in the tiny face by the script): the
   // form's caption, which the title bar shows, is not written over them.
@@ -165,24 +168,31 @@ TEST_F(TextListPageRun, ATextTypedOnTheBlankLineTakesTheLineAboveAndIsCut) {
   ASSERT_EQ(load_job_file(job_path().string(), nullptr), 0);
   DrawingItem* hi = nullptr;
   DrawingItem* ok = nullptr;
+  DrawingItem* no = nullptr;
   int circles = 0;
   for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next) {
     if (line->kind == ITEM_CIRCLE) ++circles;
     if (line->text == "HI") hi = line;
     if (line->text == "OK") ok = line;
+    if (line->text == "NO") no = line;
   }
   EXPECT_EQ(circles, 1);
   ASSERT_NE(hi, nullptr);
   ASSERT_NE(ok, nullptr) << read(folder_ / "stderr.txt");
+  ASSERT_NE(no, nullptr) << "the second text replaced the first";
   // (Opening a job numbers the IDs by position, so only their being apart can be seen.)
   EXPECT_GT(item_id(ok), 0) << "an item ID from the job's counter";
   EXPECT_NE(item_id(ok), item_id(hi));
-  const TextLayout a = layout_of(hi), b = layout_of(ok);
+  // Each new text has the look of the line above and stands one line pitch under it.
+  const TextLayout a = layout_of(hi), b = layout_of(ok), c = layout_of(no);
+  const float pitch = HEIGHT * TEXT_NEW_LINE_PITCH;
   EXPECT_FLOAT_EQ(b.height, a.height);
   EXPECT_FLOAT_EQ(b.anchor.x, a.anchor.x);
-  EXPECT_FLOAT_EQ(b.anchor.y, a.anchor.y);
+  EXPECT_FLOAT_EQ(b.anchor.y, a.anchor.y - pitch);
+  EXPECT_FLOAT_EQ(c.anchor.x, a.anchor.x);
+  EXPECT_FLOAT_EQ(c.anchor.y, a.anchor.y - 2 * pitch);
   EXPECT_EQ(b.font_number, a.font_number);
-  const float ok_width = b.width_factor;
+  const float ok_width = b.width_factor, no_width = c.width_factor;
   free_current_list();
   pop_list();
 
@@ -196,14 +206,20 @@ TEST_F(TextListPageRun, ATextTypedOnTheBlankLineTakesTheLineAboveAndIsCut) {
   std::string error;
   ASSERT_TRUE(gcode_reader::read_moves(out, "0,0,0", &moves, &error)) << error;
   std::vector<Segment> strokes;
-  for (const auto& [text, width] : {std::pair<std::string, double>{"HI", 1.0}, {"OK", ok_width}}) {
+  struct Line {
+    std::string text;
+    double width;
+    double y;
+  };
+  const Line lines[] = {{"HI", 1.0, 2}, {"OK", ok_width, 2 - pitch}, {"NO", no_width, 2 - 2 * pitch}};
+  for (const auto& [text, width, y] : lines) {
     double x = 1 + PEN / 2;
     int k = 0;
     for (const char c : text) {
       const HersheyRecord r = hershey_record(c);
       if (k++ > 0) x += PEN;
       std::vector<Segment> glyph;
-      add_hershey_strokes(r, 0, 2 + PEN / 2, 0.0, &glyph, GLYPH_HEIGHT);
+      add_hershey_strokes(r, 0, y + PEN / 2, 0.0, &glyph, GLYPH_HEIGHT);
       for (Segment s : glyph)
         strokes.push_back({x + s.x1 * width, s.y1, x + s.x2 * width, s.y2});
       x += hershey_advance(r) * GLYPH_HEIGHT * width;
@@ -278,7 +294,7 @@ TEST_F(TextListPageRun, ThePropertyPageBesideTheListFollowsTheLineAndTakesValues
   for (int k = 0; k < 8; ++k) to_height += "key Backspace\n";
   const std::string script = std::string(OPEN_AND_GO_TO_LIST) + "dump beside\n" +
                              "key Down\ntype O\nwait 100\ntype K\nwait 100\nkey Enter\nwait 200\n"
-                             "key Up\nwait 100\nkey Right\nwait 100\ndump r1\n" + to_height +
+                             "key Up\nkey Up\nwait 100\nkey Right\nwait 100\ndump r1\n" + to_height +
                              "dump r2\ntype 3\nkey Enter\nwait 100\nkey PgDn\nwait 200\n" + to_height +
                              "type 2\nkey Enter\nwait 100\n"
                              "key Esc\nwait 100\ndump menu\nkey Esc\nwait 100\n"
@@ -382,32 +398,56 @@ TEST_F(TextListPageRun, CopiedParametersKeepAnArcTextsLengthAndRefitAStraightOne
     return out;
   };
   const auto before = texts();
+  const std::string before_job = read(job_path());
   ASSERT_EQ(before.count("ARC"), 1u);
   ASSERT_GT(before.at("ARC").arc_radius, 0.0f);
   ASSERT_FLOAT_EQ(before.at("ARC").length, 3.0f);
 
-  // Lines: HI, AB, ARC. ARC's look onto AB, then HI's onto ARC.
-  const std::string copy = "key Esc\nwait 100\nkey Enter\nwait 100\n";
-  const std::string script = std::string(OPEN_AND_GO_TO_LIST) + "key Down\nkey Down\n" + copy +
-                             "key Enter\nwait 50\nkey Up\nkey Enter\nwait 50\nkey Esc\nwait 100\n"
-                             "key Up\n" + copy + "key Enter\nwait 50\nkey Down\nkey Down\n"
-                             "key Enter\nwait 50\nkey Esc\nwait 100\nkey Ctrl+S\nwait 300\nclose\n";
-  ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
-  const auto after = texts();
-  ASSERT_EQ(after.count("AB"), 1u);
-  ASSERT_EQ(after.count("ARC"), 1u);
-  EXPECT_NEAR(after.at("AB").arc_radius, before.at("ARC").arc_radius, 1e-4);
-  EXPECT_NEAR(after.at("AB").length, before.at("ARC").length, 1e-4) << "an arc text's length kept";
-  EXPECT_EQ(after.at("ARC").arc_radius, 0.0f);
-  EXPECT_NEAR(after.at("ARC").height, before.at("HI").height, 1e-4);
-  EXPECT_GT(after.at("ARC").length, 0.0f);
-  EXPECT_GT(std::fabs(after.at("ARC").length - 3.0f), 0.05f)
-      << "a straight text's length fitted to its own text";
+  // Lines: HI, AB, ARC. ARC's look onto AB, then HI's onto ARC: by the keys (Esc opens the
+  // page's menu, Enter takes its first option, Copy the parameters; Enter on the source, then on
+  // each target, Esc ends), and by the pointer (the Menu button, a click on the option, clicks on
+  // the lines, the right button ends). The list's rows: HI at 132, AB at 156, ARC at 180.
+  const std::string by_key = "key Esc\nwait 100\nkey Enter\nwait 100\n";
+  // The status line (the menu face, on the row at 720) tells what a click does in each step,
+  // the page drawn anew under it or not.
+  const std::string PICK_SOURCE_SHOWN = "expect-text 0 720 menu Click or press ENTER on the line\n";
+  const std::string PICK_TARGETS_SHOWN = "expect-text 0 720 menu Now click or press ENTER on each\n";
+  const std::string by_click = "move 398 70\nwait 100\nclick 398 70\nwait 300\nclick 200 108\nwait 300\n";
+  struct Case {
+    const char* name;
+    std::string script;
+  };
+  const Case cases[] = {
+      {"keys", "key Down\nkey Down\n" + by_key + "key Enter\nwait 50\nkey Up\nkey Enter\nwait 50\n"
+               "key Esc\nwait 100\nkey Up\n" + by_key + "key Enter\nwait 50\nkey Down\nkey Down\n"
+               "key Enter\nwait 50\nkey Esc\nwait 100\n"},
+      {"pointer", by_click + PICK_SOURCE_SHOWN + "click 100 180\nwait 100\n" + PICK_TARGETS_SHOWN +
+                  "click 100 156\nwait 100\n"
+                  "click 100 156 right\nwait 100\n" + by_click +
+                  "click 100 132\nwait 100\nclick 100 180\nwait 100\nclick 100 180 right\nwait 100\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(job_path(), std::ios::binary | std::ios::trunc) << before_job;
+    const std::string script = std::string(OPEN_AND_GO_TO_LIST) + c.script +
+                               "key Ctrl+S\nwait 300\nclose\n";
+    ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
+    const auto after = texts();
+    ASSERT_EQ(after.count("AB"), 1u);
+    ASSERT_EQ(after.count("ARC"), 1u);
+    EXPECT_NEAR(after.at("AB").arc_radius, before.at("ARC").arc_radius, 1e-4);
+    EXPECT_NEAR(after.at("AB").length, before.at("ARC").length, 1e-4) << "an arc text's length kept";
+    EXPECT_EQ(after.at("ARC").arc_radius, 0.0f);
+    EXPECT_NEAR(after.at("ARC").height, before.at("HI").height, 1e-4);
+    EXPECT_GT(after.at("ARC").length, 0.0f);
+    EXPECT_GT(std::fabs(after.at("ARC").length - 3.0f), 0.05f)
+        << "a straight text's length fitted to its own text";
+    // The look came, the place stayed.
+    EXPECT_FLOAT_EQ(after.at("ARC").anchor.x, before.at("ARC").anchor.x);
+    EXPECT_FLOAT_EQ(after.at("ARC").anchor.y, before.at("ARC").anchor.y);
+  }
 }
 
-// At the screen sizes whose side panel is narrower than the page's labels and values, the page
-// beside the list reaches over the list so that every value stands inside its frame; a value
-// typed there redraws the page, not a drawing over the list.
 TEST_F(TextListPageRun, ThePropertyPageShowsItsValuesInsideItsFrame) {
   struct Row {
     const char* label;

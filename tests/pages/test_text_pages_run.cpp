@@ -3,6 +3,8 @@
 // frame, and a value typed there is in the job saved and read back; the mass changes of texts
 // (File-menu options 65 and 68) reached from the menus of the Drawing page and of the Engraving
 // list change the saved job.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -102,6 +104,25 @@ class TextPagesRun : public PageScriptFixture, protected MakeNcJob {
   std::vector<PointF> frames_;  // one pick point per text, in the order made
 };
 
+// The row and the column of a dump where a text stands, or -1.
+int dump_row_of(const std::string& dump, const std::string& text) {
+  const size_t at = dump.find(text);
+  if (at == std::string::npos) return -1;
+  return static_cast<int>(std::count(dump.begin(), dump.begin() + static_cast<long>(at), '\n'));
+}
+int dump_column_of(const std::string& dump, const std::string& text) {
+  const size_t at = dump.find(text);
+  if (at == std::string::npos) return -1;
+  const size_t start = dump.rfind('\n', at);
+  const std::string before = dump.substr(start == std::string::npos ? 0 : start + 1,
+                                         at - (start == std::string::npos ? 0 : start + 1));
+  // Cells, not bytes: the dump's frame glyphs take three bytes each.
+  int cells = 0;
+  for (const char ch : before)
+    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++cells;
+  return cells;
+}
+
 // Every label's value shows between the label and the page's right frame (a cell that is no
 // glyph of the face).
 void expect_values_inside(const std::string& page,
@@ -169,13 +190,20 @@ TEST_F(TextPagesRun, TheMassChangesOfTextsRunFromBothPagesMenus) {
     const char* form;     // fills and accepts the form
     float hi_height, ok_height, ok_y;
   };
-  // Form 142: Down to the height's row; R replaces, Right steps to the value.
-  std::string height_form;
-  for (int k = 0; k < 12; ++k) height_form += "key Down\nwait 20\n";
-  height_form += "type R\nkey Right\ntype 1.5\nkey Enter\nwait 100\ndump form\n";
-  // A click on the buttons' row (the form stands at the top of the screen on either page) puts
-  // the cursor there; O is OK.
-  height_form += "click 215 60\nwait 100\ntype O\nwait 300\n";
+  // Form 142: Down to the height's row, where the value is given in one of three ways: R
+  // replaces and Right steps to the value; R, then the value typed at once; the value alone
+  // (which replaces). Enter on the operation first opens its list beside the field, and Esc
+  // closes the list alone.
+  std::string to_height;
+  for (int k = 0; k < 12; ++k) to_height += "key Down\nwait 20\n";
+  to_height += "key Enter\nwait 100\ndump list\nkey Esc\nwait 100\n";
+  // A click on the buttons' row (the form stands at the top right of the screen on either page)
+  // puts the cursor there; O is OK.
+  const std::string accept = "dump form\nclick 600 60\nwait 100\ntype O\nwait 300\n";
+  const std::string height_form =
+      to_height + "type R\nkey Right\ntype 1.5\nkey Enter\nwait 100\n" + accept;
+  const std::string height_after_r = to_height + "type R\ntype 1.5\nkey Enter\nwait 100\n" + accept;
+  const std::string height_alone = to_height + "type 1.5\nkey Enter\nwait 100\n" + accept;
   // Form 149: Down to the Y step, typed; up to the buttons' row, O for OK.
   const std::string spacing_form =
       "key Down\nwait 20\nkey Down\nwait 20\ntype 4\nkey Enter\nwait 100\ndump form\n"
@@ -185,6 +213,10 @@ TEST_F(TextPagesRun, TheMassChangesOfTextsRunFromBothPagesMenus) {
        height_form.c_str(), 1.5f, 1.5f, 3.0f},
       {"65 from the Engraving list", GO_TO_LIST, LIST_MENU, "type x\nwait 200\n",
        height_form.c_str(), 1.5f, 1.5f, 3.0f},
+      {"65, R and the value", GO_TO_DRAWING, EDIT_MENU, "type x\nwait 200\n",
+       height_after_r.c_str(), 1.5f, 1.5f, 3.0f},
+      {"65, the value alone", GO_TO_LIST, LIST_MENU, "type x\nwait 200\n",
+       height_alone.c_str(), 1.5f, 1.5f, 3.0f},
       {"68 from the Drawing page", GO_TO_DRAWING, EDIT_MENU, "type s\nwait 200\n",
        spacing_form.c_str(), 1.0f, 1.0f, -1.0f},
       {"68 from the Engraving list", GO_TO_LIST, LIST_MENU, "type s\nwait 200\n",
@@ -201,6 +233,15 @@ TEST_F(TextPagesRun, TheMassChangesOfTextsRunFromBothPagesMenus) {
     EXPECT_NEAR(saved_text("OK").height, c.ok_height, 1e-4) << seen;
     EXPECT_NEAR(saved_text("HI").anchor.y, 6.0f, 1e-4) << seen;
     EXPECT_NEAR(saved_text("OK").anchor.y, c.ok_y, 1e-4) << seen;
+    if (c.form == spacing_form.c_str()) continue;
+    // The operations' list stood by the height's row, right of its label.
+    const std::string list = read(folder_ / "list.txt");
+    const int height_row = dump_row_of(list, "Height:");
+    const int list_row = dump_row_of(list, "Multiply by");
+    ASSERT_GE(height_row, 0) << list;
+    ASSERT_GE(list_row, 0) << list;
+    EXPECT_LE(std::abs(list_row - height_row), 4) << list;
+    EXPECT_GT(dump_column_of(list, "Multiply by"), dump_column_of(list, "Height:")) << list;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "screen/boxes.h"
 #include "screen/display_mode.h"
 #include "screen/interface_settings.h"
+#include "screen/pointer.h"
 
 namespace {
 
@@ -194,6 +195,54 @@ TEST_F(DisplayChoiceTest, ThePositionButtonTogglesCentreAndCorner) {
   toggle_form_position();
   EXPECT_EQ(g_interface.form_x, 0);
   EXPECT_EQ(g_interface.form_y, 30);
+}
+
+// On a monitor other than the primary one the form is kept inside the rectangle spanning the
+// first two monitors: it may stand across them. On the primary it stays inside that monitor.
+TEST_F(DisplayChoiceTest, OffThePrimaryMonitorTheFormMayStandAcrossTwo) {
+  // The primary stands right of the second monitor.
+  const Display primary = whole(1280, 0, 1920, 1080);
+  const Display left_of_it = whole(0, 0, 1280, 1024);
+  const struct {
+    const char* what;
+    int form_x, form_y;
+    int x, y;
+  } cases[] = {
+      {"on the left monitor, running into the primary: kept", 700, 100, 700, 100},
+      {"on the left monitor, below both: moved up", 700, 900, 700, 1080 - 600},
+      {"on the primary, running off its right: moved in", 2900, 100, 3200 - 800, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_interface.form_x = static_cast<int16_t>(c.form_x);
+    g_interface.form_y = static_cast<int16_t>(c.form_y);
+    choose(1, {primary, left_of_it});
+    int x = 0;
+    int y = 0;
+    window_get_position(&x, &y);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+  }
+}
+
+// The position button moves the pointer with the form: it stands near the form's top-left
+// corner, the system cursor on it, wherever the form went.
+TEST_F(DisplayChoiceTest, ThePointerMovesWithTheForm) {
+  choose(1, {whole(0, 0, 1920, 1080)});
+  g_pointer.drawn_x = g_pointer.wanted_x = 500;
+  g_pointer.drawn_y = g_pointer.wanted_y = 400;
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k == 0 ? "centred" : "to the corner");
+    toggle_form_position();
+    EXPECT_EQ(g_pointer.wanted_x, 8);
+    EXPECT_EQ(g_pointer.wanted_y, 8);
+    EXPECT_EQ(g_pointer.drawn_x, 8);
+    int cursor_x = -1;
+    int cursor_y = -1;
+    cursor_get_position(&cursor_x, &cursor_y);
+    EXPECT_EQ(cursor_x, 8);
+    EXPECT_EQ(cursor_y, 8);
+  }
 }
 
 TEST_F(DisplayChoiceTest, TheBorderlessFormIsDraggedByItsTitleBandAndSizedByItsEdges) {

@@ -8,6 +8,7 @@
 
 #include "tests/text/font_fixture.h"
 #include "text/font_viewer_items.h"
+#include "text/text_host.h"
 #include "text/text_items.h"
 #include "text/text_layout.h"
 
@@ -105,6 +106,24 @@ TEST_F(FontViewerItemsTest, GlyphsFillPagesOfTheirKind) {
     EXPECT_EQ(show_glyph_page(all.front(), 0), nullptr);
     EXPECT_EQ(all.back()->state, before);
   }
+}
+
+// A glyph at the skip code (a format code inside texts) gets no item: alone it is no text, and its
+// layout told of invalid values.
+TEST_F(FontViewerItemsTest, TheSkipCodesGlyphIsLeftOut) {
+  write_file(folder_ / "3000.Q2F",
+             source_of({"Symbols", "1", "*A", "G1 X1", std::string("*") + static_cast<char>(FORMAT_SKIP),
+                        "G1 X1", "*B", "G1 X1"}));
+  ASSERT_EQ(register_folder_fonts(folder_.string()), 1);
+  const StrokeFont* font = font_with_table(3000);
+  ASSERT_NE(font, nullptr);
+  ASSERT_TRUE(font_has_glyph(font, FORMAT_SKIP));
+  reset_text_host();
+  EXPECT_EQ(append_font_viewer_items(font), 1);
+  std::vector<std::string> texts;
+  for (DrawingItem* item : items()) texts.push_back(item->text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"A", "B"}));
+  EXPECT_TRUE(g_text_host_log.messages.empty()) << g_text_host_log.messages.front();
 }
 
 // Each item is its glyph's character in the font, centred on its grid point; a glyph wider than

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "screen/caret.h"
 #include "screen/tick_clock.h"
 #include "store/line_fold.h"
 #include "tests/support/test_folder.h"
@@ -350,6 +351,36 @@ TEST_F(FindTest, AListIsSearchedAsTheUserTypes) {
   activate_window(node);
   push_input_code('t');
   EXPECT_EQ(list_search_key_filter(), 't');
+  store_window_state();
+  destroy(node);
+}
+
+// While a searchable list (the font and symbol lists) waits for a key, the cursor bar stands over
+// its current line.
+struct CaretAtWait {
+  static inline int row = -1;
+  static inline bool shown = false;
+  // The pump's idle handler: the caret as the list waits, then Esc.
+  static bool look() {
+    row = g_caret.row;
+    shown = g_caret.state != CARET_IDLE;
+    push_input_code(KEY_ESC);
+    pump_set_idle_handler(nullptr);
+    return true;
+  }
+};
+
+TEST_F(FindTest, ASearchableListShowsItsCurrentLine) {
+  reset_list_search();
+  TextLine* node = make_editor(Lines{"Arial\n", "Stencil\n", "Optima\n"}, 0x80011);
+  activate_window(node);
+  g_lists.cursor_line = g_lists.current.first->next;
+  TextWindow* w = window_of(node);
+  w->cursor_row = 1;
+  pump_set_idle_handler(CaretAtWait::look);
+  EXPECT_EQ(list_search_key_filter(), KEY_ESC);
+  EXPECT_TRUE(CaretAtWait::shown);
+  EXPECT_EQ(CaretAtWait::row, w->top_row + 1);
   store_window_state();
   destroy(node);
 }

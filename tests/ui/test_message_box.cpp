@@ -14,6 +14,7 @@
 #include "ui/button_bar.h"
 #include "ui/entry_line.h"
 #include "ui/message_box.h"
+#include "ui/window_frames.h"
 #include "ui/popups.h"
 #include "window_fixture.h"
 
@@ -84,6 +85,22 @@ TEST_F(MessageBoxTest, APressAKeyBoxShowsTheTextReturnsTheKeyAndPutsTheScreenBac
   EXPECT_EQ(g_popups.current, nullptr);
   hide_pointer();
   EXPECT_EQ(pixels(), before);
+}
+
+// A short text in a box whose title is longer: the box is as wide as the title needs, so that
+// the frame shows the title whole.
+TEST_F(MessageBoxTest, AShortTextsBoxHoldsItsTitleWhole) {
+  int left = 0, right = 0;
+  when_shown([&] {
+    left = g_popups.window->left_column;
+    right = g_popups.window->right_column;
+  });
+  typist_key(VK_RETURN);
+  show_text_box("Saved it", TEXTBOX_PRESS_A_KEY);
+  // As the frame counts its room: the box and its frame columns, in cells of the tiny face.
+  const int room = (right - left + 3) * g_display.current.cell_width /
+                   g_display.presets[FACE_ROLE_TINY].cell_width;
+  EXPECT_EQ(fit_window_title(PRESS_A_KEY_TITLE, room - 2), PRESS_A_KEY_TITLE);
 }
 
 TEST_F(MessageBoxTest, ATitleFlagWithoutANewlineKeepsTheWholeTextAsTheBody) {

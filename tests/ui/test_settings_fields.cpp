@@ -3,6 +3,7 @@
 // and pick-list editors driven through the event queue on an open form.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "store/message_ids.h"
 #include "tests/ui/form_fixture.h"
@@ -284,6 +285,30 @@ TEST_F(FieldEditorTest, TheCalculatorWorksOnFloatAndIntegerFields) {
   queue({'+', KEY_ESC});
   EXPECT_EQ(edit_value_field({&s.value, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL, 6), 0);
   EXPECT_EQ(s.value, 3);
+}
+
+// With the list open (Enter on the field), a line's hot letter chooses that line at once, in
+// either case and wherever it stands in the line; other keys move as the list's keys do.
+TEST_F(FieldEditorTest, TheOpenPickListChoosesByHotLetter) {
+  const char* const modes[] = {"\vN\023o comments", "Comment each text \vi\023tem",
+                               "Comment each \vl\023etter", "\vB\023oth items and letters",
+                               nullptr};
+  struct Case {
+    std::vector<EventCode> keys;
+    int chosen;
+  };
+  const Case cases[] = {
+      {{KEY_ENTER, 'b'}, 3},
+      {{KEY_ENTER, 'I'}, 1},
+      {{KEY_ENTER, 'l'}, 2},
+      {{KEY_ENTER, KEY_DOWN, KEY_ENTER}, 1},
+  };
+  for (const Case& c : cases) {
+    uint8_t index = 0;
+    for (EventCode k : c.keys) push_input_code(k);
+    EXPECT_EQ(pick_string_field(modes, "NC comments", 5, 5, &index, 24, nullptr), FIELD_CHANGED);
+    EXPECT_EQ(index, c.chosen) << c.keys[1];
+  }
 }
 
 TEST_F(FieldEditorTest, APickListChoosesByHotLetter) {

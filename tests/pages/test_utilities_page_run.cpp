@@ -1,0 +1,63 @@
+// The Utilities page's board in the whole program (brenvik-headless, 1024 x 768): each picture
+// button opens its tool over the page, and Esc leaves the tool for the page again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/headless_script.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The Utilities tab, and the pictures' middles on the board (four to a row).
+constexpr char TO_UTILITIES[] = "move 5 400\nwait 100\nclick 760 30\nwait 300\n";
+constexpr char NO_OPTION[] = "Dont have option";
+
+class UtilitiesPageRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = make_test_folder("brenvik_utilities_page");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder_ / "program");
+  }
+  void TearDown() override {
+    if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_);
+  }
+  std::string dump(const char* name) const {
+    return read_file_bytes((folder_ / (std::string(name) + ".txt")).string());
+  }
+  fs::path folder_;
+};
+
+TEST_F(UtilitiesPageRun, TheToolListAndTheDxfLayerNamesOpenFromTheirButtons) {
+  struct Case {
+    const char* name;
+    const char* click;  // the button's picture
+    const char* face;   // the face the tool's text is read in
+    const char* shown;  // a text of the tool
+  };
+  // The tool list stands in the menu face; the layer-name list shows its note in the normal one.
+  const Case cases[] = {
+      {"tool list", "click 423 125\n", "qx10x20", "60 deg V-bit .005"},
+      {"DXF layer names", "click 743 125\n", "qx12x24", "Each DXF layer name below gives"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string script = std::string(TO_UTILITIES) + c.click + "wait 300\ndump open " +
+                               c.face + "\nkey Escape\nwait 300\ndump back\nclose\n";
+    ASSERT_EQ(run_headless_script(folder_, folder_ / "program", folder_, script), 0)
+        << read_file_bytes((folder_ / "stderr.txt").string());
+    const std::string open = dump("open");
+    EXPECT_NE(open.find(c.shown), std::string::npos) << open;
+    EXPECT_EQ(open.find(NO_OPTION), std::string::npos) << open;
+    // Back on the board: its labels (in the menu face, so not read here) and no tool's text.
+    const std::string back = dump("back");
+    EXPECT_EQ(back.find(c.shown), std::string::npos) << back;
+    EXPECT_EQ(back.find(NO_OPTION), std::string::npos) << back;
+  }
+}
+
+}  // namespace
