@@ -27,7 +27,9 @@ const StripRecord STRIP[] = {
     {"Symbol", STRIP_SYMBOL, 3, 24, 6, 0, 0},
     {"\x0c" "Append mode", STRIP_APPEND, 3, -15, 11, CF_CHECKBOX, 0},
     {"L:   0", STRIP_LAYER, 3, 48, 6, 0, 0},
-    {"", STRIP_AXIS_LOCK, 3, 70, 4, CF_PICTURE, AXIS_LOCK_PICTURE},
+    // Counted from the right as the grid button beside it is: from the left, wider screens
+    // drew the two over each other.
+    {"", STRIP_AXIS_LOCK, 3, -31, 4, CF_PICTURE, AXIS_LOCK_PICTURE},
     {"   sides", STRIP_SIDES, 3, -27, 9, STRIP_HIDDEN, 0},
     {"Marks", STRIP_MARKS, 3, 58, 5, STRIP_HIDDEN, 0},
     {"Image", STRIP_IMAGE, 3, 40, 5, 0, 0},

@@ -224,7 +224,28 @@ void check_caption_fits(const ScreenControl& c, int text_x, const Cells& cells, 
   // What the screen's edge cuts off does not fit either.
   const int box_right =
       std::min(c.x + (framed ? c.drawn_width : c.hit_width), g_display.screen_width + 1);
-  if (caption_right > box_right) g_misfit_hook(c, caption_right, box_right);
+  if (caption_right > box_right) g_misfit_hook(c, nullptr, caption_right, box_right);
+}
+
+bool shown_with_box(const ScreenControl& c) {
+  return (c.flags & (CF_HIDDEN | CF_REGION | CF_NO_BOX)) == 0 && !is_title_button(c) &&
+         c.hit_width > 0 && c.hit_height > 0;
+}
+
+// Tells the hook about two shown controls of a table whose boxes overlap.
+void check_controls_apart(const ScreenControl* table, int count) {
+  if (g_misfit_hook == nullptr) return;
+  for (int i = 0; table[i].flags != CF_END && (count == 0 || i < count); ++i) {
+    const ScreenControl& a = table[i];
+    if (!shown_with_box(a)) continue;
+    for (int j = i + 1; table[j].flags != CF_END && (count == 0 || j < count); ++j) {
+      const ScreenControl& b = table[j];
+      if (!shown_with_box(b)) continue;
+      const bool apart = a.x + a.hit_width <= b.x || b.x + b.hit_width <= a.x ||
+                         a.y + a.hit_height <= b.y || b.y + b.hit_height <= a.y;
+      if (!apart) g_misfit_hook(a, &b, a.x + a.hit_width, b.x);
+    }
+  }
 }
 
 void draw_one(ScreenControl* c, const Cells& cells, int caption_offset) {
@@ -368,6 +389,7 @@ void draw_controls_in_face(ScreenControl* table, int count, FaceRole role) {
     draw_one(&table[i], cells, caption_offset);
   }
   g_text.opaque_text = 1;
+  if (count == 0) check_controls_apart(table, count);
   pop_text_metrics();
   g_attributes.colour_base = colour_base;
   g_attributes.scheme = scheme;

@@ -190,19 +190,25 @@ void inject_key(const ScriptCommand& command) {
   }
 }
 
-// A caption that runs past its control, as one line of the misfits file (once each).
-void note_misfit(const ScreenControl& control, int caption_right, int box_right) {
-  static std::vector<std::string> noted;
+// A control as a misfit line names it: its caption (codes left out) and place.
+std::string control_name(const ScreenControl& control) {
   std::string caption;
   for (const char* p = control.caption; *p != '\0'; ++p)
-    caption += static_cast<uint8_t>(*p) < 32 ? (*p == '\n' ? '|' : '\0') : *p;
-  caption.erase(std::remove(caption.begin(), caption.end(), '\0'), caption.end());
-  const std::string line = "\"" + caption + "\" (control " + std::to_string(control.id) +
-                           ", row " + std::to_string(control.row) + ", column " +
-                           std::to_string(control.column) + ", width " +
-                           std::to_string(control.width) + "): " +
-                           std::to_string(caption_right - box_right) +
-                           " pixels past its right edge";
+    if (static_cast<uint8_t>(*p) >= 32 || *p == '\n') caption += *p == '\n' ? '|' : *p;
+  return "\"" + caption + "\" (control " + std::to_string(control.id) + ", row " +
+         std::to_string(control.row) + ", column " + std::to_string(control.column) +
+         ", width " + std::to_string(control.width) + ")";
+}
+
+// A caption that runs past its control, or two controls that overlap, as one line of the
+// misfits file (once each).
+void note_misfit(const ScreenControl& control, const ScreenControl* other, int caption_right,
+                 int box_right) {
+  static std::vector<std::string> noted;
+  const std::string line =
+      other == nullptr ? control_name(control) + ": " + std::to_string(caption_right - box_right) +
+                             " pixels past its right edge"
+                       : control_name(control) + " overlaps " + control_name(*other);
   if (std::find(noted.begin(), noted.end(), line) != noted.end()) return;
   noted.push_back(line);
   std::ofstream(g_runner.misfits_path, std::ios::binary | std::ios::app) << line << "\n";

@@ -1,6 +1,7 @@
-// Every caption fits its control: the whole program is walked through its pages, their menus and
-// forms in the display modes of three window sizes (each with its own faces), and every control
-// caption drawn wider than its box or cells, or past the screen's edge, is reported.
+// Every caption fits its control and no control covers another: the whole program is walked
+// through its pages, their menus and forms in the display modes of three window sizes (each
+// with its own faces), and every control caption drawn wider than its box or cells, or past the
+// screen's edge, and every two controls of a table whose boxes overlap, are reported.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,7 +52,8 @@ TEST(CaptionsFit, EveryControlOfThePagesInEveryDisplayMode) {
               0)
         << read_file_bytes((folder / "stderr.txt").string());
     ASSERT_TRUE(fs::exists(misfits));
-    EXPECT_EQ(read_file_bytes(misfits.string()), "") << "captions that do not fit at " << s.size;
+    EXPECT_EQ(read_file_bytes(misfits.string()), "")
+        << "captions that do not fit, or controls over each other, at " << s.size;
     if (!::testing::Test::HasFailure()) fs::remove_all(folder);
   }
 }
