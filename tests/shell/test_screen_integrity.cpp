@@ -51,6 +51,9 @@ constexpr WayCase WAY_CASES[] = {
     {"Tool pictures, a tool chosen", DRAWING, "click 400 400 right\n", "click 579 505\n"},
     {"Engraving list menu, Esc", ENGRAVING_LIST, "key Esc\n", "key Esc\n"},
     {"Engraving list File menu, Esc", ENGRAVING_LIST, "click 326 70\n", "key Esc\n"},
+    {"Engraving list Menu button, Esc", ENGRAVING_LIST, "click 398 70\n", "key Esc\n"},
+    {"Engraving list open dialog, Esc", ENGRAVING_LIST, "click 534 70\n", "key Esc\n"},
+    {"Engraving list fonts, Esc", ENGRAVING_LIST, "click 748 70\n", "key Esc\n"},
 };
 
 // More ways out, checked only for the click that follows: the Job setup page shows its field
