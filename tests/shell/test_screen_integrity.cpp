@@ -294,3 +294,25 @@ TEST(ToolStartPrompt, StandsInsideTheSidePanel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value form's rows go on a cleared side panel: nothing of the zoom buttons under them shows
+// between its labels while it is open.
+TEST(ValueFormPanel, OpensOnAClearedSidePanel) {
+  const fs::path folder = make_test_folder("brenvik-form-panel");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  const std::string script = std::string("wait 300\n") + CIRCLE_FORM + "wait 600\npng form\n";
+  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  constexpr uint32_t PANEL_BACKGROUND = 0xF4EEE8;
+  // Where the "Zoom" label and the "No flicker" check box of the zoom buttons stand, left of
+  // the form's labels.
+  EXPECT_EQ(pixels_unlike(folder / "form.png", 780, 122, 812, 138, PANEL_BACKGROUND), 0)
+      << "see " << folder.string() << "/form.png";
+  EXPECT_EQ(pixels_unlike(folder / "form.png", 782, 243, 800, 258, PANEL_BACKGROUND), 0)
+      << "see " << folder.string() << "/form.png";
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace
