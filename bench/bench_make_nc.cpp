@@ -3,6 +3,10 @@
 // (read the job, make the program, write it) with the peak memory it needed. Prints the time per
 // 1,000 items; the goal is under 50 ms. The same job is also made into engraver commands and
 // exported as DXF (goal under 50 ms per 1,000 items each), and cut on a sphere (under 150).
+// Last, the tool's CPU time (the least of three runs) on jobs of 10,000 and 100,000 items (a
+// tenth of them contours) for the NC program, the DXF export and the proof: the last line gives the goal (100,000 items
+// under 3 s, at most 12 times the 10,000-item time) and the ratios.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +33,13 @@ namespace {
 constexpr int ITEM_COUNT = 5000;
 constexpr int16_t ENGRAVER_FORMAT = 5;    // the factory's engraver format
 constexpr float SPHERE_RADIUS = 200.0f;   // the items lie within 170 of the origin
+constexpr int16_t CONTOUR_GROUP = 20;
+// The scaling run: a job of SCALE_SMALL and one of SCALE_LARGE items, a tenth of them contours.
+constexpr int SCALE_SMALL = 10000;
+constexpr int SCALE_LARGE = 100000;
+constexpr double SCALE_GOAL_LARGE_MS = 3000.0;  // CPU of the large job
+constexpr double SCALE_GOAL_RATIO = 12.0;       // large against small, for ten times the items
+constexpr int SCALE_REPEATS = 3;
 
 // Peak resident memory of this process in kB (0 when the system does not say).
 long peak_memory_kb() {
@@ -53,10 +64,24 @@ CamParams cut(int16_t group) {
   return p;
 }
 
-void add_item(int k) {
+// A contour round a closed square: a tool path of its own, made by the engine.
+CamParams contour_cut() {
+  CamParams p = cut(CONTOUR_GROUP);
+  p.operation = CAM_OP_CONTOUR_OUTSIDE;
+  p.finishing.tool_number = 2;
+  p.finishing.cut_width = 0.2f;
+  p.finishing.size = 0.2f;
+  p.finishing.step_down = 0.01f;
+  return p;
+}
+
+// Item k: a line, an arc or an open polyline of four links cut along its centre line; with
+// `contours`, every tenth item is a closed square contoured outside instead.
+void add_item(int k, bool contours = false) {
   const float x = static_cast<float>(k % 100) * 1.5f;
   const float y = static_cast<float>(k / 100) * 1.5f;
-  const int kind = k % 3;  // 0 a line, 1 an arc, 2 a polyline of four links
+  const bool contour = contours && k % 10 == 9;
+  const int kind = contour ? 2 : k % 3;  // 0 a line, 1 an arc, 2 a polyline of four links
   const int links = kind == 2 ? 4 : 1;
   new_geometry_block("", nullptr, links, 0, GEOMETRY_KIND_MACHINABLE);
   DrawingItem* item = g_lists.current.last;
@@ -74,10 +99,11 @@ void add_item(int k) {
     r[1].point = {x, y};
     arc_angles_from_points(&r[0]);
   } else {
-    const PointF p[] = {{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}, {x, y + 0.2f}};
+    const PointF p[] = {{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1},
+                        {x, contour ? y : y + 0.2f}};
     for (int n = 0; n <= 4; ++n) r[n].point = p[n];
   }
-  put_block_cam(item_block(item), cut(static_cast<int16_t>(10 + k % 5)));
+  put_block_cam(item_block(item), contour ? contour_cut() : cut(static_cast<int16_t>(10 + k % 5)));
   item_bounding_boxes(item);
 }
 
@@ -103,6 +129,48 @@ double time_tool(const std::string& arguments, double* cpu_ms) {
 }
 
 std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+// The CPU times in ms of the three runs of brenvik-nc on a job of `count` items: the NC
+// program, the DXF export and the proof of the program made. False when a run failed.
+struct ScaleTimes {
+  double nc_ms = 0, dxf_ms = 0, proof_ms = 0;
+};
+
+bool time_scaled_job(int count, const std::filesystem::path& folder, ScaleTimes* times) {
+  reset_list_store();
+  reset_layers();
+  g_job_settings = JobSettings{};
+  g_job_settings.post_processor_number = 1;
+  for (int k = 0; k < count; ++k) add_item(k, true);
+  const std::filesystem::path job = folder / ("scale-" + std::to_string(count) + ".job");
+  const bool saved = write_job_to_path(job.string()) == 0;
+  g_job_settings = JobSettings{};
+  free_current_list();
+  if (!saved) {
+    std::fprintf(stderr, "the job of %d items could not be saved\n", count);
+    return false;
+  }
+  const std::filesystem::path program = folder / "scale.nc";
+  // The least CPU time of a few runs: a shared machine stretches single runs of the small job
+  // by more than the ratio's margin.
+  const auto least_cpu_ms = [](const std::string& arguments, double* least) {
+    *least = 1e300;
+    for (int k = 0; k < SCALE_REPEATS; ++k) {
+      double cpu_ms = 0;
+      if (time_tool(arguments, &cpu_ms) < 0) return false;
+      *least = std::min(*least, cpu_ms);
+    }
+    return true;
+  };
+  const bool ok = least_cpu_ms(quoted(job) + " " + quoted(program), &times->nc_ms) &&
+                  least_cpu_ms("--dxf " + quoted(job) + " " + quoted(folder / "scale.dxf"),
+                               &times->dxf_ms) &&
+                  least_cpu_ms("--proof " + quoted(job) + " " + quoted(program) + " " +
+                                   quoted(folder / "scale.v3d"),
+                               &times->proof_ms);
+  if (!ok) std::fprintf(stderr, "brenvik-nc failed on the job of %d items\n", count);
+  return ok;
+}
 
 }  // namespace
 
@@ -239,7 +307,20 @@ int main() {
   // passes, outside contour) and the sign.
   const bool jobs_ok = time_bench_job("plate-300x200.job", " (goal < 1000)", folder) &&
                        time_bench_job("sign-790mm.job", "", folder);
+  // Time linear in items: ten times the items in at most twelve times the time.
+  ScaleTimes small, large;
+  const bool scale_ok = time_scaled_job(SCALE_SMALL, folder, &small) &&
+                        time_scaled_job(SCALE_LARGE, folder, &large);
   std::error_code ignored;
   fs::remove_all(folder, ignored);
+  if (!scale_ok) return 1;
+  for (const auto& [count, t] : {std::pair{SCALE_SMALL, small}, std::pair{SCALE_LARGE, large}})
+    std::printf("%d items, a tenth of them contours: CPU NC %.0f ms, DXF %.0f ms, proof %.0f ms\n",
+                count, t.nc_ms, t.dxf_ms, t.proof_ms);
+  std::printf("goal: %d items under %.0f ms CPU each run, at most %.0f times %d items; "
+              "ratio NC %.1f, DXF %.1f, proof %.1f; %d items NC %.0f ms\n",
+              SCALE_LARGE, SCALE_GOAL_LARGE_MS, SCALE_GOAL_RATIO, SCALE_SMALL,
+              large.nc_ms / small.nc_ms, large.dxf_ms / small.dxf_ms,
+              large.proof_ms / small.proof_ms, SCALE_LARGE, large.nc_ms);
   return jobs_ok && outputs_ok ? 0 : 1;
 }

@@ -1,9 +1,13 @@
 // The tool-path engine's whole run on a pocket (cleaning, rings, linking, records) against an
-// outside polygon clipper's pocket in the same process: the clipper insets the pocket by the
-// tool radius, then by 40 % of the diameter from the last inset until nothing is left (round
-// joins, arc tolerance 0.01 mm, 1 um grid). Cases: (a) a 100 x 60 mm pocket with 20 round
-// islands, 3 mm tool; (b) the plate's pocket round its letters, 3 mm tool; (c) the sign's
-// letters, 1 mm tool. One line per case: times, ratio, rings, pieces, peak memory.
+// outside polygon clipper's pocket in the same process, the clipper used as its users use it:
+// it insets the pocket by the tool radius, then by 40 % of the diameter from the last inset until
+// nothing is left (round joins, arc tolerance 0.01 mm, 1 um grid), each inset's rings cleaned
+// with CleanPolygons at the job tolerance (0.01 mm) before the next offset, so that near-
+// duplicate vertices do not pile up from ring to ring. Cases: (a) a 100 x 60 mm pocket with 20
+// round islands, 3 mm tool; (b) the plate's pocket round its letters, 3 mm tool; (c) the sign's
+// letters, 1 mm tool. One line per case: times, ratio, rings, pieces, peak memory; then what
+// each side does that the other does not, and last the goal (ours at or under the clipper's
+// time on the plate and the sign) with the ratios.
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
@@ -22,6 +26,7 @@ namespace {
 constexpr double STEPOVER = 0.4;
 constexpr double CLIP_SCALE = 1000.0;       // 1 um grid
 constexpr double ARC_TOLERANCE = 0.01;      // mm
+constexpr double JOB_TOLERANCE = 0.01;      // mm: the clipper's rings are cleaned to it
 constexpr int REPEATS = 3;
 
 struct Group {
@@ -165,6 +170,7 @@ int32_t run_clipper(const ClipperLib::Paths& pocket, double tool) {
   ClipperLib::Paths current = pocket;
   for (int k = 0;; ++k) {
     const double d = k == 0 ? tool / 2.0 : tool * STEPOVER;
+    ClipperLib::CleanPolygons(current, JOB_TOLERANCE * CLIP_SCALE);
     ClipperLib::ClipperOffset offset(2.0, ARC_TOLERANCE * CLIP_SCALE);
     offset.AddPaths(current, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     ClipperLib::Paths next;
@@ -203,7 +209,12 @@ double best_ms(F f) {
   return best;
 }
 
-bool run_case(const char* name, const Group& g, double tool) {
+struct CaseResult {
+  bool ok = false;
+  double ratio = 0;
+};
+
+CaseResult run_case(const char* name, const Group& g, double tool) {
   reset_peak_memory();
   const long before = proc_status_kb("VmRSS:");
   OurRun ours;
@@ -214,20 +225,28 @@ bool run_case(const char* name, const Group& g, double tool) {
   std::printf("%-44s ours %9.2f ms  clipper %9.2f ms  ratio %.3f  rings %d (clipper %d)  "
               "pieces %d  peak memory %ld kB\n",
               name, our_ms, clip_ms, our_ms / clip_ms, ours.rings, clip_rings, ours.pieces, peak);
-  return ours.result == 1;
+  return {ours.result == 1, our_ms / clip_ms};
 }
 
 }  // namespace
 
 int main() {
-  bool ok = run_case("(a) 100 x 60 pocket, 20 round islands, 3 mm", round_islands_pocket(), 3.0);
+  const CaseResult round = run_case("(a) 100 x 60 pocket, 20 round islands, 3 mm",
+                                    round_islands_pocket(), 3.0);
   const BenchShapes plate = plate_shapes(BENCH_FONT_PATH);
   const BenchShapes sign = sign_shapes(BENCH_FONT_PATH);
   if (!plate.error.empty() || !sign.error.empty()) {
     std::fprintf(stderr, "bench_pocket: %s\n", (plate.error + sign.error).c_str());
     return 1;
   }
-  ok = run_case("(b) plate pocket round 41 letters, 3 mm", shapes_group(plate, true), 3.0) && ok;
-  ok = run_case("(c) sign, 1 mm", shapes_group(sign, false), 1.0) && ok;
-  return ok ? 0 : 1;
+  const CaseResult on_plate =
+      run_case("(b) plate pocket round 41 letters, 3 mm", shapes_group(plate, true), 3.0);
+  const CaseResult on_sign = run_case("(c) sign, 1 mm", shapes_group(sign, false), 1.0);
+  std::printf("ours does, the clipper not: arcs kept as arcs, outlines cleaned and checked for "
+              "crossings, rings linked into pieces with their moves and records; the clipper "
+              "gives rings of flattened polygons only, unlinked\n");
+  std::printf("goal: ours at or under the clipper's time (ratio <= 1.0) on the plate and the "
+              "sign; ratio plate %.2f, sign %.2f (round islands %.2f)\n",
+              on_plate.ratio, on_sign.ratio, round.ratio);
+  return round.ok && on_plate.ok && on_sign.ok ? 0 : 1;
 }

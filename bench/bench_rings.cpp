@@ -1,7 +1,10 @@
 // The pocket rings of the tool-path engine against an outside polygon clipper: a 100 x 60 mm
 // pocket with 20 round islands, cleared with a 3 mm tool at 40 % stepover. Ours offsets exact
-// lines and arcs; the clipper offsets the outline with its arcs flattened to 0.001 mm, once
-// per ring at the ring's distance. Prints both times, their ratio and our peak memory.
+// lines and arcs; the clipper is used as its users use it: the outline with its arcs flattened
+// to the job tolerance (0.01 mm) and cleaned with CleanPolygons to it, then offset once per ring
+// at the ring's distance (round joins to the same tolerance). Prints both times, what each side
+// does that the other does not, our peak memory, and last the goal (ours at or under the
+// clipper's time) with the ratio.
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
@@ -21,7 +24,7 @@ namespace {
 constexpr double TOOL = 3.0;
 constexpr double STEPOVER = 0.4;
 constexpr double CLIP_SCALE = 1000.0;     // clipper units per mm
-constexpr double FLATTEN_TOLERANCE = 0.001;  // mm
+constexpr double FLATTEN_TOLERANCE = 0.01;  // mm: the job tolerance
 constexpr int REPEATS = 5;
 
 struct Outline {
@@ -132,10 +135,12 @@ ClipperLib::Paths clipper_pocket() {
 // The clipper: one offset of the pocket per ring distance until nothing is left.
 int32_t run_clipper(const ClipperLib::Paths& pocket) {
   int32_t rings = 0;
+  ClipperLib::Paths cleaned;
+  ClipperLib::CleanPolygons(pocket, cleaned, FLATTEN_TOLERANCE * CLIP_SCALE);
   for (int k = 0;; ++k) {
     const double d = TOOL * RINGS_ROUGH_WIDTH_SHRINK * (0.5 + STEPOVER * k);
     ClipperLib::ClipperOffset offset(2.0, FLATTEN_TOLERANCE * CLIP_SCALE);
-    offset.AddPaths(pocket, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    offset.AddPaths(cleaned, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     ClipperLib::Paths solution;
     offset.Execute(solution, -d * CLIP_SCALE);
     if (solution.empty()) break;
@@ -179,10 +184,13 @@ int main() {
   const double theirs = best_ms([&] { clip_rings = run_clipper(clip); });
   std::printf("rings of a 100 x 60 pocket, 20 round islands, 3 mm tool at 40 %% stepover\n");
   std::printf("ours:    %8.2f ms  (%d loops, result %d)\n", ours, our_rings, result);
-  std::printf("clipper: %8.2f ms  (%d loops, arcs flattened to %.3f mm)\n", theirs, clip_rings,
-              FLATTEN_TOLERANCE);
-  std::printf("ratio ours / clipper: %.3f\n", ours / theirs);
+  std::printf("clipper: %8.2f ms  (%d loops, arcs flattened to %.3f mm and cleaned to it)\n",
+              theirs, clip_rings, FLATTEN_TOLERANCE);
+  std::printf("ours does, the clipper not: arcs kept as arcs, the outline first built into a "
+              "cleaned network of its links; the clipper's rings are flattened polygons\n");
   std::printf("our peak memory: %ld kB above the %ld kB before the run\n",
               peak_after_ours - rss_before, rss_before);
+  std::printf("goal: ours at or under the clipper's time (ratio <= 1.0); ratio %.3f\n",
+              ours / theirs);
   return result == ENGINE_DONE ? 0 : 1;
 }

@@ -285,8 +285,9 @@ float item_cut_z() {
   float depth = in.current_tool_block.cut_depth;
   if (g_walker.second_pass) depth += in.current_tool_block.second_pass_depth;
   // A text's depth code scales the depth below the surface, never the Z itself, and never
-  // lifts the pen above the surface.
-  return in.item_surface_z - depth * static_cast<float>(std::max(g_walker.depth_factor, 0.0));
+  // lifts the pen above the surface. The job's Z shift moves every cut.
+  return in.item_surface_z - depth * static_cast<float>(std::max(g_walker.depth_factor, 0.0)) +
+         g_job_settings.z_shift;
 }
 
 // ---- walking items -------------------------------------------------------------------------------
@@ -391,14 +392,15 @@ void item_to_moves(DrawingItem* item) {
   m.dx = first->point.x - m.x;
   m.dy = first->point.y - m.y;
   set_item_depths();
-  float surface = in.item_surface_z;
-  const float first_cut_z = surface + first[count >= 1 ? 1 : 0].z;
+  // The path's nodes carry their depths below the surface; the job's Z shift moves every cut.
+  float cut_surface = in.item_surface_z + g_job_settings.z_shift;
+  const float first_cut_z = cut_surface + first[count >= 1 ? 1 : 0].z;
   // After a tool change or a lift the tool comes down to the first cut's depth at once,
   // unless the first link is a 3-D line that finds its own way down.
   const bool resumed = g_walker.walk_state != WALK_NOTHING_YET &&
                        (in.tool_change_pending || far_from_pen(m.dx, m.dy));
   reach_item_start(sink, first->point, PEN_UP);
-  surface = in.item_surface_z;
+  cut_surface = in.item_surface_z + g_job_settings.z_shift;
   if (resumed && first->code != TOOL_PATH_3D_LINE_CODE) {
     m.cut_z = first_cut_z;
     send(sink, PEN_PLUNGE);
@@ -413,11 +415,11 @@ void item_to_moves(DrawingItem* item) {
     g_walker.highest_node_z = std::max({g_walker.highest_node_z, l->z, l[1].z});
     if (rapid) {
       if (m.z != m.rapid_z) {
-        m.rapid_z = surface + in.current_cam_params.rapid_height;
+        m.rapid_z = in.item_surface_z + in.current_cam_params.rapid_height;
         send(sink, PEN_RETRACT);
       }
       // The next cut starts at the depth of the rapid's end, however the pen got up here.
-      m.cut_z = surface + l[1].z;
+      m.cut_z = cut_surface + l[1].z;
       send(sink, PEN_UP);
     } else if (arc) {
       if (m.z != m.cut_z) send(sink, PEN_PLUNGE);
@@ -425,14 +427,14 @@ void item_to_moves(DrawingItem* item) {
       m.j = l->centre.y - m.y;
       send(sink, (l->link_flags & LINK_CLOCKWISE) != 0 ? PEN_ARC_CW : PEN_ARC_CCW);
     } else if (l->code == TOOL_PATH_3D_LINE_CODE) {
-      m.cut_z = surface + l[1].z;
+      m.cut_z = cut_surface + l[1].z;
       m.dz = m.cut_z - m.z;
       if (m.dz == 0.0f) {
         if (has_length) send(sink, PEN_LINE);
       } else if (!has_length) {
         send(sink, PEN_PLUNGE);
       } else {
-        const float own = surface + l->z;
+        const float own = cut_surface + l->z;
         if (m.z > own + PLUNGE_SLACK) {
           const float target = m.cut_z;
           m.cut_z = own;

@@ -29,6 +29,16 @@ int compare_group_and_order(const TextLine* a, const TextLine* b) {
   return compare_numbers(block_machining_order(block_a), block_machining_order(block_b));
 }
 
+// compare_machining_order's order as one number: items that take no part first, then group
+// and order, each lifted out of its sign.
+int64_t machining_order_key(const TextLine* item) {
+  if (!takes_part(item)) return 0;
+  const GeometryBlock* block = item_block(item);
+  const int64_t group = block_machining_group(block) + 32768;
+  const int64_t order = block_machining_order(block) + 32768;
+  return (int64_t{1} << 32) + (group << 16) + order;
+}
+
 bool text_without_operation(const TextLine* item) {
   return item_type(item) >= ITEM_TEXT_LIKE && block_cam_op(item_block(item)) == CAM_OP_DRAWING_AID;
 }
@@ -57,7 +67,7 @@ int renumber_machining_order() {
   }
   const uint8_t keep_ids = g_lists.keep_ids;
   g_lists.keep_ids = 1;
-  sort_list(compare_machining_order);
+  sort_list_by_key(compare_machining_order, machining_order_key);
   g_lists.keep_ids = keep_ids;
   int numbered = 0;
   int counter = 0;
@@ -102,7 +112,7 @@ void set_group(TextLine* item, int group) {
 int space_machining_groups(int step) {
   const uint8_t keep_ids = g_lists.keep_ids;
   g_lists.keep_ids = 1;
-  sort_list(compare_machining_order);
+  sort_list_by_key(compare_machining_order, machining_order_key);
   g_lists.keep_ids = keep_ids;
   // From the last item back: temporary numbers below the ceiling, one per group.
   int counter = GROUP_CEILING;

@@ -1,6 +1,7 @@
 #include "cam/make_nc.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -143,6 +144,85 @@ bool tools_ready(LineList drawing) {
   return true;
 }
 
+// The key of a group and order in ToolPathSources.
+uint32_t source_key(int16_t group, int16_t order) {
+  return static_cast<uint32_t>(static_cast<uint16_t>(group)) << 16 | static_cast<uint16_t>(order);
+}
+
+// The items the run cuts, as the phases pick them: selected, with a cut, on a visible layer.
+// Islands shape pockets and are never cut; a marker move cuts nothing either.
+bool item_is_cut(const TextLine* item, CamParams* params) {
+  GeometryBlock* block = item_block(item);
+  if (!selected(item) || item_type(item) == ITEM_RESERVED_22 || block == nullptr ||
+      block->cam_kind == GEOMETRY_KIND_DRAWING_AID || !layer_visible(block))
+    return false;
+  if (!get_block_cam(block, params)) return false;
+  return params->operation != CAM_OP_DRAWING_AID && params->operation != CAM_OP_ISLAND &&
+         params->item_marker != CAM_ITEM_MARKER_MOVE;
+}
+
+std::string number_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// A rapid height at or below the top of the material sends the tool through the work between
+// cuts and leaves it there at the end: the run makes nothing until it is mended. The lift
+// between items adds the job's Z shift to it.
+bool rapid_heights_ready(LineList drawing) {
+  const float shift = g_job_settings.z_shift;
+  for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
+    CamParams params;
+    if (!item_is_cut(item, &params) || params.rapid_height + shift > 0.0f) continue;
+    g_make_nc.problem_item_id = item_id(item);
+    std::string height = "its rapid height " + number_text(params.rapid_height);
+    if (shift != 0.0f) height += " with the job's Z shift " + number_text(shift);
+    fail(item_label(item) + ": " + height +
+         " is not above the top of the material, so the tool would rapid through the work. "
+         "Give it a rapid height above 0: no NC program was made.");
+    return false;
+  }
+  return true;
+}
+
+// The tool blocks an item cuts with: centerline cuts and drills the finishing block alone,
+// the other cuts each block that has a tool. The job's Z shift moves every cut up by itself.
+bool cuts_without_depth(const TextLine* item, const CamParams& params) {
+  const float shift = g_job_settings.z_shift;
+  if (params.finishing.cut_depth - shift <= 0.0f) return true;
+  const bool roughs = params.operation != CAM_OP_CENTERLINE && item_type(item) != ITEM_POINT &&
+                      params.roughing.tool_number > 0 && params.roughing.cut_width > 0.0f;
+  return roughs && params.roughing.cut_depth - shift <= 0.0f;
+}
+
+// The item's Z comes from its own nodes (a 3-D line), not from the cutting depth alone.
+bool item_has_own_z(const TextLine* item) {
+  if (item_type(item) == ITEM_POINT || item_link_count(item) < 1) return false;
+  const LinkRecord* nodes = item_nodes(item);
+  return nodes[0].z != 0.0f || nodes[1].z != 0.0f;
+}
+
+// Items whose cutting depth is 0 or less would cut air at or above the surface: they are left
+// out and named, and the rest of the job is machined.
+void leave_out_items_without_depth(LineList drawing) {
+  for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
+    CamParams params;
+    if (!item_is_cut(item, &params) || item_has_own_z(item) || !cuts_without_depth(item, params))
+      continue;
+    g_make_nc.without_depth.push_back(item);
+    leave_out(item, g_job_settings.z_shift == 0.0f
+                        ? "its cutting depth is 0 or less, so it would cut nothing; not machined"
+                        : "its cutting depth with the job's Z shift is 0 or less, so it would "
+                          "cut nothing; not machined");
+  }
+}
+
+bool without_depth(const TextLine* item) {
+  const std::vector<const TextLine*>& items = g_make_nc.without_depth;
+  return std::find(items.begin(), items.end(), item) != items.end();
+}
+
 // ---- set-up ----
 
 // The link boxes are worked out afresh: an item read from a file carries none.
@@ -187,16 +267,15 @@ bool tool_path_candidate(const TextLine* item) {
   const GeometryBlock* block = item_block(item);
   const uint8_t type = item_type(item);
   return selected(item) && type != ITEM_POINT && type != ITEM_RESERVED_22 && block != nullptr &&
-         block->cam_kind != GEOMETRY_KIND_DRAWING_AID && layer_visible(block);
+         block->cam_kind != GEOMETRY_KIND_DRAWING_AID && layer_visible(block) &&
+         !without_depth(item);
 }
 
 bool island_item(const TextLine* item) { return block_cam_op(item_block(item)) == CAM_OP_ISLAND; }
 
-int32_t tool_path_item_count() {
-  int32_t n = 0;
-  for (TextLine* t = g_lists.slots[LIST_SLOT_TOOL_PATHS].first; t != nullptr; t = t->next) ++n;
-  return n;
-}
+// The last tool-path item: an engine run only appends to the list, so a run that leaves it as
+// it was made no path. (Counting the list instead costs a walk of every path made so far.)
+const TextLine* last_tool_path_item() { return g_lists.slots[LIST_SLOT_TOOL_PATHS].last; }
 
 // Walks one item into the outline collector with its own machining block; a text item
 // character by character.
@@ -224,15 +303,49 @@ bool open_stroke_text(TextLine* item) {
   return true;
 }
 
+// The item whose walk gave outline k of the last group run; null when none is known.
+TextLine* outline_item(int32_t k, const std::vector<TextLine*>& collected) {
+  const OutlineCollectState& c = g_outline_collect;
+  if (k < 0 || static_cast<size_t>(k) >= c.contour_owner.size()) return nullptr;
+  const int32_t owner = c.contour_owner[static_cast<size_t>(k)];
+  if (owner < 0 || static_cast<size_t>(owner) >= collected.size()) return nullptr;
+  return collected[static_cast<size_t>(owner)];
+}
+
+// Names the outlines that crossed or touched and where, so that the user can find them; the
+// Drawing page shows the point.
+void refuse_met_outlines(const std::vector<TextLine*>& collected) {
+  const ToolpathEngineState& g = g_toolpath_engine;
+  const TextLine* a = outline_item(g.met_outline, collected);
+  const TextLine* b = outline_item(g.met_other_outline, collected);
+  std::string what = "Two outlines of a machining group";
+  if (a != nullptr && b != nullptr && a != b) what = item_label(a) + " and " + item_label(b);
+  else if (a != nullptr) what = "Two outlines of " + item_label(a);
+  else if (b != nullptr) what = "Two outlines of " + item_label(b);
+  char point[96];
+  std::snprintf(point, sizeof point, "X %.4f Y %.4f", g_contour_kernel.ProblemPoint.x,
+                g_contour_kernel.ProblemPoint.y);
+  g_make_nc.result_flags |= MAKE_NC_BACK_TO_DRAWING;
+  g_make_nc.cancelled = true;
+  if (a != nullptr) g_make_nc.problem_item_id = item_id(a);
+  fail(what + " cross or touch at " + point +
+       ": the tool would cut through the island there, so no NC program was made. Move the "
+       "island off the wall, or draw the wall around it.");
+}
+
 // What the engine's run left: false when the whole run must stop (Esc, crossing outlines, a
 // tool-path file that could not be written).
-bool engine_run_may_go_on() {
+bool engine_run_may_go_on(const std::vector<TextLine*>& collected) {
   if (g_toolpath_engine.abort || path_failed()) {
     g_make_nc.cancelled = true;
     fail(TEXT_CANCELLED);
     return false;
   }
   if ((g_contour_kernel.EngineStatus & ENGINE_STATUS_SELF_CROSSING) != 0) {
+    if (g_toolpath_engine.met_outline >= 0) {
+      refuse_met_outlines(collected);
+      return false;
+    }
     g_make_nc.result_flags |= MAKE_NC_BACK_TO_DRAWING;
     g_make_nc.cancelled = true;
     fail("Two outlines of a machining group cross each other: no NC program was made.");
@@ -241,25 +354,30 @@ bool engine_run_may_go_on() {
   return true;
 }
 
+// Items the last group run made no path for. A group the engine refused as a whole was
+// already named with its cause; where the engine warned of missing cuts, its warning holds
+// the cause.
 void name_unmachined(const std::vector<TextLine*>& items) {
+  const ToolpathEngineState& g = g_toolpath_engine;
+  if (g.group_refused) return;
+  const char* why = g.missing_cuts_reported
+                        ? "the warning on its machining group gives the cause; not machined"
+                        : "no tool path fits (is the tool wider than the outline?); not machined";
   for (TextLine* item : items) {
-    if (!island_item(item)) leave_out(item, "no tool path fits (is the tool wider than the outline?); not machined");
+    if (!island_item(item)) leave_out(item, why);
   }
 }
 
-// The members whose outer outlines made no path in the group's run: a pocket too narrow
-// for its tool beside others that were cut. An outline that stands inside another as its
-// island is not one of them.
-std::vector<TextLine*> members_without_path(const std::vector<TextLine*>& members) {
-  const OutlineCollectState& c = g_outline_collect;
-  std::vector<char> named(members.size(), 0);
+// The collected items whose outer outlines made no path in the group's run: a pocket too
+// narrow for its tool beside others that were cut. An outline that stands inside another as
+// its island is not one of them.
+std::vector<TextLine*> members_without_path(const std::vector<TextLine*>& collected) {
   std::vector<TextLine*> missing;
   for (const int32_t k : g_toolpath_engine.uncut_outlines) {
-    if (k < 0 || static_cast<size_t>(k) >= c.contour_owner.size()) continue;
-    const int32_t owner = c.contour_owner[static_cast<size_t>(k)];
-    if (owner < 0 || static_cast<size_t>(owner) >= members.size() || named[owner]) continue;
-    named[owner] = 1;
-    missing.push_back(members[owner]);
+    TextLine* item = outline_item(k, collected);
+    if (item == nullptr || std::find(missing.begin(), missing.end(), item) != missing.end())
+      continue;
+    missing.push_back(item);
   }
   return missing;
 }
@@ -280,25 +398,27 @@ bool run_pocket_phase(LineList drawing) {
   size_t i = 0;
   while (i < rest.size()) {
     const int16_t group = block_machining_group(item_block(rest[i]));
-    std::vector<TextLine*> members;
+    // The group's own items follow the shared islands; an outline's owner is its item's place.
+    std::vector<TextLine*> collected = shared;
+    const size_t first_member = collected.size();
     for (; i < rest.size() && block_machining_group(item_block(rest[i])) == group; ++i)
-      members.push_back(rest[i]);
+      collected.push_back(rest[i]);
     const int32_t status = g_contour_kernel.EngineStatus;
     pocket_alloc();
     g_contour_kernel.EngineStatus |= status;
     g_outline_collect.phase = COLLECT_POCKET_PHASE;
     g_outline_collect.mode = COLLECT_MAKE_ITEMS;
-    g_outline_collect.owner = -1;
-    for (TextLine* item : shared) collect_item(item);
-    for (size_t k = 0; k < members.size(); ++k) {
+    for (size_t k = 0; k < collected.size(); ++k) {
       g_outline_collect.owner = static_cast<int32_t>(k);
-      collect_item(members[k]);
+      collect_item(collected[k]);
     }
     g_outline_collect.owner = -1;
-    const int32_t before = tool_path_item_count();
+    const TextLine* before = last_tool_path_item();
     const int32_t r = machine_collected_group();
-    if (r == ENGINE_CANCELLED || !engine_run_may_go_on()) return false;
-    name_unmachined(tool_path_item_count() == before ? members : members_without_path(members));
+    if (r == ENGINE_CANCELLED || !engine_run_may_go_on(collected)) return false;
+    const std::vector<TextLine*> members(collected.begin() + static_cast<long>(first_member),
+                                         collected.end());
+    name_unmachined(last_tool_path_item() == before ? members : members_without_path(collected));
   }
   return true;
 }
@@ -314,10 +434,12 @@ bool run_contour_phase(LineList drawing) {
     g_contour_kernel.EngineStatus |= status;
     g_outline_collect.phase = COLLECT_CONTOUR_PHASE;
     g_outline_collect.mode = COLLECT_MAKE_ITEMS;
-    const int32_t before = tool_path_item_count();
+    g_outline_collect.owner = 0;
+    const TextLine* before = last_tool_path_item();
     collect_item(item);  // the collector runs the engine when the item ends
-    if (!engine_run_may_go_on()) return false;
-    if (tool_path_item_count() == before) name_unmachined({item});
+    g_outline_collect.owner = -1;
+    if (!engine_run_may_go_on({item})) return false;
+    if (last_tool_path_item() == before) name_unmachined({item});
   }
   return true;
 }
@@ -332,12 +454,19 @@ bool run_tool_path_phases(LineList drawing) {
   g_contour_kernel.EngineStatus = 0;
   bool ok = run_pocket_phase(drawing) && run_contour_phase(drawing);
   pocket_free();
-  if (!ok) return false;
+  if (!ok) {
+    // The paths of the groups before the stop are not the job's: a later run that found them
+    // would take them as a whole and write the rest of the job off without a word.
+    free_list(g_lists.slots[LIST_SLOT_TOOL_PATHS].first);
+    g_lists.slots[LIST_SLOT_TOOL_PATHS] = LineList{};
+    return false;
+  }
   if (push_list() < 0) return false;
   load_list_slot(LIST_SLOT_TOOL_PATHS);
   sort_list(compare_tool_path_items);
+  const ToolPathSources sources = index_tool_path_sources(drawing);
   for (TextLine* t = g_lists.current.first; t != nullptr; t = t->next)
-    copy_source_settings(t, drawing);
+    copy_source_settings(t, sources);
   save_list_slot(LIST_SLOT_TOOL_PATHS);
   pop_list();
   return true;
@@ -385,7 +514,7 @@ bool collect_direct_items(LineList drawing) {
       continue;
     }
     const bool wanted = outlines ? op >= 1 : (point ? op > 0 : op == CAM_OP_CENTERLINE);
-    if (!wanted) continue;
+    if (!wanted || without_depth(item)) continue;
     if (copy_item_with_extra_links(item, 0) != 0) return false;
     if (outlines && !point && op > CAM_OP_CENTERLINE) {
       GeometryBlock* copy = item_block(g_lists.current.last);
@@ -677,6 +806,10 @@ int make_nc_program() {
   }
   const LineList drawing = g_lists.current;
   if (!surface_ready() || !tools_ready(drawing)) return 0;
+  if (g_make_nc.output_kind != PP_OUTPUT_DXF) {
+    if (!rapid_heights_ready(drawing)) return 0;
+    leave_out_items_without_depth(drawing);
+  }
   if (job.text_items_ready == 0) prepare_text_items();
   host_open_progress(MAKE_NC_PROGRESS_TEXT);
   if (def->coordinate_mode != PP_COORDS_ABSOLUTE || g_make_nc.output_kind != PP_OUTPUT_GM_CODES)
@@ -688,20 +821,25 @@ int make_nc_program() {
   return result;
 }
 
-void copy_source_settings(TextLine* path_item, LineList sources) {
-  const int16_t group = attribute_i16(path_item, TOOL_PATH_GROUP_ATTR);
-  const int16_t order = attribute_i16(path_item, TOOL_PATH_ORDER_ATTR);
-  GeometryBlock* source = nullptr;
+ToolPathSources index_tool_path_sources(LineList sources) {
+  ToolPathSources index;
   for (TextLine* s = sources.first; s != nullptr; s = s->next) {
     GeometryBlock* block = item_block(s);
     if (block == nullptr || block->cam_kind == GEOMETRY_KIND_DRAWING_AID) continue;
-    if (source == nullptr) source = block;
-    if (block_cam_op(block) != CAM_OP_ISLAND && block_machining_group(block) == group &&
-        block_machining_order(block) == order) {
-      source = block;
-      break;
-    }
+    if (index.first == nullptr) index.first = block;
+    if (block_cam_op(block) == CAM_OP_ISLAND) continue;
+    // The first item of a group and order is the source; later ones leave it.
+    index.by_group_order.emplace(
+        source_key(block_machining_group(block), block_machining_order(block)), block);
   }
+  return index;
+}
+
+void copy_source_settings(TextLine* path_item, const ToolPathSources& sources) {
+  const int16_t group = attribute_i16(path_item, TOOL_PATH_GROUP_ATTR);
+  const int16_t order = attribute_i16(path_item, TOOL_PATH_ORDER_ATTR);
+  const auto found = sources.by_group_order.find(source_key(group, order));
+  GeometryBlock* source = found != sources.by_group_order.end() ? found->second : sources.first;
   GeometryBlock* target = item_block(path_item);
   CamParams params;
   if (source == nullptr || target == nullptr || !get_block_cam(source, &params)) return;

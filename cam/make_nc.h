@@ -12,9 +12,12 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/line_list.h"
+
+struct GeometryBlock;
 
 // Result flags of the last make_nc_program: with 0x20 or 0x80 set the page loop goes back to
 // the Drawing page.
@@ -41,6 +44,7 @@ struct MakeNcState {
   std::vector<std::string> left_out;  // one line per item not machined, and why
   std::string failure;              // why the last run produced nothing, or stopped short
   int32_t problem_item_id = 0;      // the item a check stopped at (0 none)
+  std::vector<const TextLine*> without_depth;  // items left out: cutting depth 0 or less
 };
 extern MakeNcState g_make_nc;
 
@@ -69,11 +73,19 @@ bool output_setup();
 bool any_item_machined();
 // Tool-path items: group, roughing before finishing, order, first X.
 int compare_tool_path_items(const TextLine* a, const TextLine* b);
-// Gives a tool-path item the machining block of its source among `sources`: the first item that
-// is not an island with the path item's group and order, else the first item. The block's
-// operation becomes centerline; a roughing item whose source has no roughing tool becomes a
-// finishing item.
-void copy_source_settings(TextLine* path_item, LineList sources);
+// The machining blocks a tool-path item may take its settings from, indexed once for all of
+// them: the first item that is not an island of each group and order, and the first item.
+// Drawing aids take no part. The blocks belong to the items of the list indexed.
+struct ToolPathSources {
+  GeometryBlock* first = nullptr;                              // null: no item has a block
+  std::unordered_map<uint32_t, GeometryBlock*> by_group_order;  // key: group << 16 | order
+};
+ToolPathSources index_tool_path_sources(LineList sources);
+// Gives a tool-path item the machining block of its source: the first item that is not an
+// island with the path item's group and order, else the first item. The block's operation
+// becomes centerline; a roughing item whose source has no roughing tool becomes a finishing
+// item.
+void copy_source_settings(TextLine* path_item, const ToolPathSources& sources);
 // The NC program's title for the N# placeholder (the caller puts it into g_code_section before
 // the run): the file name of the path up to its first '.', or "NO_NAME".
 std::string nc_program_title(const std::string& path);

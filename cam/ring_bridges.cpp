@@ -114,8 +114,9 @@ double nearest_point_on_link(const ContourLink& link, const ContourNode* nodes, 
   if (gap > REACH_FACTOR * band) return LINK_OUT_OF_REACH;
   const ContourNode& s = nodes[link.start_node];
   const ContourNode& e = nodes[link.end_node];
-  const double to_start = std::hypot(x - s.x, y - s.y);
-  const double to_end = std::hypot(x - e.x, y - e.y);
+  // The distances to the ends only where the nearest point is an end: most feet fall between.
+  const auto to_start = [&] { return std::hypot(x - s.x, y - s.y); };
+  const auto to_end = [&] { return std::hypot(x - e.x, y - e.y); };
   if (link.kind != SEGMENT_ARC) {
     const double dx = e.x - s.x, dy = e.y - s.y;
     const double q = dx * dx + dy * dy;
@@ -126,10 +127,10 @@ double nearest_point_on_link(const ContourLink& link, const ContourNode* nodes, 
       return t;
     }
     if (t <= 0.0) {
-      *distance = to_start;
+      *distance = to_start();
       return 0.0;
     }
-    *distance = to_end;
+    *distance = to_end();
     return 1.0;
   }
   const ContourNode& c = nodes[link.centre_node];
@@ -142,11 +143,12 @@ double nearest_point_on_link(const ContourLink& link, const ContourNode* nodes, 
     *distance = std::fabs(std::hypot(x - c.x, y - c.y) - link.radius);
     return to_p / sweep;
   }
-  if (to_start <= to_end) {
-    *distance = to_start;
+  const double start_distance = to_start(), end_distance = to_end();
+  if (start_distance <= end_distance) {
+    *distance = start_distance;
     return 0.0;
   }
-  *distance = to_end;
+  *distance = end_distance;
   return 1.0;
 }
 
@@ -215,7 +217,7 @@ void find_boundary_bridges(RingLinkRun* run) {
     if (parent_number < 0 || parent_number >= static_cast<int32_t>(run->boundary_by_number.size())) {
       continue;
     }
-    const std::vector<int32_t> parents = run->boundary_by_number[parent_number];
+    const std::vector<int32_t>& parents = run->boundary_by_number[parent_number];
     for (const int32_t b : parents) {
       const RingState& ra = run->boundary[a];
       const RingState& rb = run->boundary[b];
@@ -249,7 +251,7 @@ void find_island_bridges(RingLinkRun* run) {
   for (int32_t a = 0; a < count; ++a) {
     const size_t outer_number = static_cast<size_t>(run->island[a].ring) + 1;
     if (outer_number >= run->island_by_number.size()) continue;
-    const std::vector<int32_t> outers = run->island_by_number[outer_number];
+    const std::vector<int32_t>& outers = run->island_by_number[outer_number];
     for (const int32_t b : outers) {
       const RingState& ra = run->island[a];
       const RingState& rb = run->island[b];
@@ -284,7 +286,7 @@ void find_boundary_island_bridges(RingLinkRun* run) {
   for (int32_t a = 0; a < count; ++a) {
     const int32_t number = run->boundary[a].ring - 1;
     if (number < 0 || number >= static_cast<int32_t>(run->island_by_number.size())) continue;
-    const std::vector<int32_t> islands = run->island_by_number[number];
+    const std::vector<int32_t>& islands = run->island_by_number[number];
     for (const int32_t b : islands) {
       const RingState& ra = run->boundary[a];
       const RingState& rb = run->island[b];
@@ -313,7 +315,7 @@ void find_orphan_island_bridges(RingLinkRun* run, int32_t island_ring) {
   const double w = std::min(s.rough_width, 2.0 * s.rough_width * s.rough_stepover);
   const RingState& ri = run->island[island_ring];
   if (ri.ring < 0 || ri.ring >= static_cast<int32_t>(run->boundary_by_number.size())) return;
-  const std::vector<int32_t> boundaries = run->boundary_by_number[ri.ring];
+  const std::vector<int32_t>& boundaries = run->boundary_by_number[ri.ring];
   std::vector<FoundBridge> found;
   for (const int32_t a : boundaries) {
     const RingState& ra = run->boundary[a];

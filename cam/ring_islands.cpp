@@ -155,9 +155,9 @@ void add_inward_island_bridges(RingLinkRun* run, int32_t bridge, JoinSource sour
   if (number < 0 || number >= static_cast<int32_t>(run->island_by_number.size())) return;
   double x = 0.0, y = 0.0;
   point_on_ring(*run, RingTable::ISLAND, joined, param, &x, &y);
-  const std::vector<int32_t> inner = run->island_by_number[number];
+  const std::vector<int32_t>& inner = run->island_by_number[number];
   for (const int32_t k : inner) {
-    const std::vector<int32_t> near =
+    const std::vector<int32_t>& near =
         near_links(run, RingTable::ISLAND, k, x, y, 1.1 * j.spacing);
     for (const int32_t l : near) {
       double t = 0.0;
@@ -198,7 +198,7 @@ bool insert_inward(RingLinkRun* run, bool* inserted) {
     const double b = run->path[first].param;
     double best = -99999.0;
     if (s.kind == NODE_WALK && run->boundary_has_bridge[s.ring]) {
-      const std::vector<int32_t> list = run->by_ring.mixed_by_boundary[s.ring];
+      const std::vector<int32_t>& list = run->by_ring.mixed_by_boundary[s.ring];
       const int32_t i = best_share(run, list, s.ring, b, s.param, true,
                                    share_of_island_bridge_on_boundary, &best);
       if (i >= 0 && best > -1.0) {
@@ -207,7 +207,7 @@ bool insert_inward(RingLinkRun* run, bool* inserted) {
         *inserted = true;
       }
     } else if (s.kind == -NODE_WALK && run->island_has_bridge[s.ring]) {
-      const std::vector<int32_t> list = run->by_ring.island_by_b[s.ring];
+      const std::vector<int32_t>& list = run->by_ring.island_by_b[s.ring];
       const int32_t i =
           best_share(run, list, s.ring, b, s.param, true, share_of_inward_island_bridge, &best);
       if (i >= 0 && best > -1.0) {
@@ -232,7 +232,7 @@ bool insert_outward(RingLinkRun* run, bool* inserted) {
     const PathNode s = run->path[second];
     if (s.kind == -NODE_WALK && run->island_has_bridge[s.ring]) {
       double best = 99999.0;
-      const std::vector<int32_t> list = run->by_ring.island_by_a[s.ring];
+      const std::vector<int32_t>& list = run->by_ring.island_by_a[s.ring];
       const int32_t i = best_share(run, list, s.ring, run->path[first].param, s.param, false,
                                    share_of_outward_island_bridge, &best);
       if (i >= 0 && best < 100.0) {
@@ -280,7 +280,7 @@ bool walk_excursions(RingLinkRun* run) {
     const PathNode s = run->path[second];
     if (s.kind == -NODE_WALK && run->island_has_bridge[s.ring]) {
       double best = -99999.0;
-      const std::vector<int32_t> list = run->by_ring.mixed_by_island[s.ring];
+      const std::vector<int32_t>& list = run->by_ring.mixed_by_island[s.ring];
       const int32_t i = best_share(run, list, s.ring, run->path[first].param, s.param, true,
                                    share_of_boundary_bridge_on_island, &best);
       if (i >= 0 && best > -100.0) return run_excursion(run, i, first, second);
@@ -392,7 +392,7 @@ void add_end_island_bridges(RingLinkRun* run, int32_t ring, double param) {
   std::sort(rings.begin(), rings.end());
   for (const int32_t i : rings) {
     const double e = std::max(run->island[i].spacing, r.spacing);
-    const std::vector<int32_t> near = near_links(run, RingTable::ISLAND, i, x, y, 1.1 * e);
+    const std::vector<int32_t>& near = near_links(run, RingTable::ISLAND, i, x, y, 1.1 * e);
     for (const int32_t j : near) {
       double t = 0.0;
       if (accept_foot(*run, j, x, y, e, 1.01, &t)) {

@@ -7,11 +7,11 @@
 
 #include "cam/blade_profile.h"
 #include "cam/open_profile.h"
+#include "cam/outline_contact.h"
 #include "cam/pass_writer.h"
 #include "cam/region_index.h"
 #include "cam/rings.h"
 #include "cam/toolpath_engine_internal.h"
-#include "platform/files.h"
 #include "nc/cam_host.h"
 #include "platform/files.h"
 #include "platform/window.h"
@@ -189,6 +189,7 @@ void report_missing_cuts(int32_t status_before, int32_t group_order) {
   }
   text += "\nCheck the tool path: those outlines are not cut.";
   engine_text_box(text.c_str());
+  g_toolpath_engine.missing_cuts_reported = true;
 }
 
 // The run once its arrays are sized: cleaning, nesting, then each outer boundary with its
@@ -211,6 +212,14 @@ bool machine_closed_group(const ContourLink* links, const ContourNode* nodes,
     if (r != 1 && !g.abort) g.uncut_outlines.push_back(0);
     return r == 1;
   }
+  OutlineContact contact;
+  if (find_outline_contact(g.cleaned, count, settings, &contact)) {
+    g_contour_kernel.EngineStatus |= ENGINE_STATUS_SELF_CROSSING;
+    g_contour_kernel.ProblemPoint = {static_cast<float>(contact.x), static_cast<float>(contact.y)};
+    g.met_outline = contact.first;
+    g.met_other_outline = contact.second;
+    return false;
+  }
   const OutlineBoxes boxes = outline_boxes(count);
   std::vector<int32_t> depth;
   if (!nesting_depths(count, boxes, &depth)) return false;
@@ -218,6 +227,9 @@ bool machine_closed_group(const ContourLink* links, const ContourNode* nodes,
   bool made = false;
   for (int32_t i = 0; i < count && !g.abort; ++i) {
     if (depth[i] % 2 != 0) continue;
+    // An island with no pocket around it in this group (a shared island of another group's
+    // pocket, or one standing inside another island) has nothing to clear.
+    if (outline_is_island(settings[i])) continue;
     if (cut_boundary(i, count, depth, boxes, settings[i], records)) {
       made = true;
     } else if (!g.abort) {
@@ -260,6 +272,10 @@ bool machine_group(const ContourLink* links, const ContourNode* nodes, int32_t* 
                                            closed_settings.data(), records);
   for (size_t u = before; u < g.uncut_outlines.size(); ++u)
     g.uncut_outlines[u] = closed_index[static_cast<size_t>(g.uncut_outlines[u])];
+  if (g.met_outline >= 0) {
+    g.met_outline = closed_index[static_cast<size_t>(g.met_outline)];
+    g.met_other_outline = closed_index[static_cast<size_t>(g.met_other_outline)];
+  }
   return made || closed;
 }
 
@@ -388,11 +404,6 @@ bool spill_path_records(const PathRecord* records, int32_t count) {
   return true;
 }
 
-void clear_ring_path_flags(PathRecordBuffer* records) {
-  for (PathRecord& r : *records) r.flag = 0;
-  for (RingPathRecord& r : g_toolpath_engine.ring_path) r.flag = 0;
-}
-
 void append_ring_path_record(const RingPathRecord& record) {
   ToolpathEngineState& g = g_toolpath_engine;
   if (g.ring_path.size() <= static_cast<size_t>(g.ring_path_count)) {
@@ -433,11 +444,15 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
   g.abort = false;
   g.record_count = 0;
   g.uncut_outlines.clear();
+  g.met_outline = g.met_other_outline = -1;
+  g.group_refused = false;
+  g.missing_cuts_reported = false;
   // A spill file left by a run that never had its records read back (a crash, an earlier
   // failure) is not this run's: the collector would take its records for ours.
   if (g.spill_file == nullptr) file_delete(path_spill_file_path());
   if (contour_count > ENGINE_MAX_OUTLINES) {
     engine_text_box(TOO_MANY_OUTLINES);
+    g.group_refused = true;
     return 0;
   }
   if (contour_count <= 0) return 0;
@@ -454,8 +469,10 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
     free_engine_arrays();
     return 0;
   }
+  // No flags are cleared: the ring path starts empty, and every record the run hands back is
+  // written whole by append_path_record. A pass over the whole buffer would cost more than a
+  // small item's run, and the contour phase runs the engine once per item.
   g.ring_path_count = 0;
-  clear_ring_path_flags(records);
   int32_t points = 0, max_node = 0;
   int32_t l = count_group_links(links, contour_start, contour_end, contour_count, &points,
                                 &max_node);

@@ -218,6 +218,15 @@ struct ToolpathEngineState {
   // Outer outlines (and one-sided open ones) of the last group run that made no path, by
   // their index in the group; islands are never listed.
   std::vector<int32_t> uncut_outlines;
+  // The two outlines of the last group run that crossed or touched (their index in the group),
+  // -1 when none did; the crossing point is the kernel's ProblemPoint.
+  int32_t met_outline = -1;
+  int32_t met_other_outline = -1;
+  // The last group run was refused as a whole with a message of its own (too many outlines):
+  // its outlines are not to be listed again as uncut.
+  bool group_refused = false;
+  // The last group run warned that cuts are missing, with their cause.
+  bool missing_cuts_reported = false;
   CoverageOutlines coverage;
 };
 extern ToolpathEngineState g_toolpath_engine;
@@ -254,8 +263,6 @@ void make_room_for_path_records(PathRecordBuffer* records);
 bool spill_path_records(const PathRecord* records, int32_t count);
 // The spill file's full path in the temp folder.
 std::string path_spill_file_path();
-// Sets every record's flag to 0 (ring records and the caller's records).
-void clear_ring_path_flags(PathRecordBuffer* records);
 
 // ---- the ring path ----
 // Appends one ring-path record.

@@ -124,3 +124,14 @@ ToolRecord first_tool_record() {
   if (line_tool_record(g_lists.slots[LIST_SLOT_TOOLS].first, &tool)) return tool;
   return default_tool_record();
 }
+
+bool find_listed_tool(int tool_number, ToolRecord* tool) {
+  for (const TextLine* line = g_lists.slots[LIST_SLOT_TOOLS].first; line != nullptr;
+       line = line->next) {
+    ToolRecord listed;
+    if (!line_tool_record(line, &listed) || listed.tool_number != tool_number) continue;
+    if (tool != nullptr) *tool = listed;
+    return true;
+  }
+  return false;
+}

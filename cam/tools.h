@@ -83,4 +83,6 @@ int load_tool_list(const std::string& folder, bool metric_set);
 int save_tool_list(const std::string& path);
 // The first tool of list slot 8, or the default tool when the list is empty.
 ToolRecord first_tool_record();
+// The tool of list slot 8 that has the tool number; false when no listed tool has it.
+bool find_listed_tool(int tool_number, ToolRecord* tool);
 

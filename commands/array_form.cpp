@@ -9,6 +9,7 @@
 
 #include "cam/machining_order.h"
 #include "commands/value_form.h"
+#include "commands/view_buttons.h"
 #include "editor/draw_style.h"
 #include "editor/drawing_page_state.h"
 #include "editor/edit_session.h"
@@ -502,13 +503,10 @@ EventCode edit_one_field(int field) {
   ScreenControl* c = control(field);
   FieldValue v = field_value(field);
   if (c == nullptr || v.value == nullptr) return KEY_ESC;
-  const auto& cell = g_display.presets[FACE_ROLE_MENU];
-  const int row = c->y / std::max<int>(1, cell.cell_height);
-  const int column = c->x / std::max<int>(1, cell.cell_width);
   int16_t result = 0;
   if (field == LAYER_FIELD) {
     const uint8_t before = g_value_form.layer;
-    result = edit_number_box(row, column, v.width, v.value, v.flags, FIELD_EXITS);
+    result = edit_control_number(c, v.width, v.value, v.flags, FIELD_EXITS);
     if (g_value_form.layer > LAYER_LAST_USER) g_value_form.layer = before;
     if (g_value_form.layer != before) {
       g_array_form.retain_layers = 0;
@@ -519,7 +517,7 @@ EventCode edit_one_field(int field) {
   } else if (v.count) {
     int32_t typed = *static_cast<int32_t*>(v.value);
     const int32_t before = typed;
-    result = edit_number_box(row, column, v.width, &typed, v.flags, COUNT_EXITS);
+    result = edit_control_number(c, v.width, &typed, v.flags, COUNT_EXITS);
     const EventCode key = result < 0 ? static_cast<EventCode>(-result) : result;
     if (result < 0 && key == KEY_DEL) {
       solve_array(-field);
@@ -533,7 +531,7 @@ EventCode edit_one_field(int field) {
     float shown = v.angle ? static_cast<float>(*static_cast<float*>(v.value) * DEGREES)
                           : *static_cast<float*>(v.value);
     g_edit_scratch = shown;
-    result = edit_number_box(row, column, v.width, &g_edit_scratch, v.flags, FIELD_EXITS);
+    result = edit_control_number(c, v.width, &g_edit_scratch, v.flags, FIELD_EXITS);
     const EventCode key = result < 0 ? static_cast<EventCode>(-result) : result;
     if (result < 0) {
       if (key == KEY_DEL) {
@@ -843,6 +841,9 @@ int array_form() {
   build_table(run);
   write_array_pattern();
   f.link.link.point = a.handle;
+  // The start point the form shows is a value OK uses: it counts as given, as a value carried
+  // over does, so counts and spacings complete the array without the start being typed again.
+  f.entered[START_X] = f.entered[START_Y] = FIELD_CARRIED;
   update_array_labels();
   update_array_controls();
   format_array_fields();

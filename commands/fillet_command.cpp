@@ -193,12 +193,8 @@ void toggle(bool* value) {
 void edit_radius(EventCode first_key) {
   ScreenControl* c = control(ID_RADIUS);
   if (first_key != 0) push_input_code_front(first_key);
-  const auto& cell = g_display.presets[FACE_ROLE_MENU];
-  const int row = c->y / std::max<int>(1, cell.cell_height);
-  const int column = c->x / std::max<int>(1, cell.cell_width);
   float typed = radius();
-  const int16_t result = edit_number_box(row, column, RADIUS_WIDTH, &typed,
-                                         FIELD_FLOAT, EXIT_ENTER);
+  const int16_t result = edit_control_number(c, RADIUS_WIDTH, &typed, FIELD_FLOAT, EXIT_ENTER);
   if (result < 0 && typed >= 0.0f) {
     radius() = typed;
     g_fillet.by_value = true;

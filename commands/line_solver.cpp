@@ -326,7 +326,10 @@ bool solve_y_value() {
     if (tf().mode == TRANSFORM_ROTATE) return false;
     tf().factor2 = f.values[1];
     tf().remembered_angle = angle();
-    return rotate_snap();
+    // A new angle to rotate changes the rotation even where the snapped handle stays where it
+    // was: with a centre the form is solved, so the preview shows it and OK applies it.
+    rotate_snap();
+    return start_given();
   }
   if (scaling()) {
     if (tf().mode == TRANSFORM_SCALE_SIZE && f.values[1] != 0.0f) {

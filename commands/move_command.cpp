@@ -138,11 +138,15 @@ int typed_flags(PointF reference) {
 
 void redraw_panel() { draw_controls(move_panel().data(), 0); }
 
-void edit_entry_field() {
+// The typed value's field: a click opens the last value for editing; a key typed over the
+// drawing starts a new value, which replaces the last one (boxed until then) instead of running
+// on from it.
+void edit_entry_field(bool typed) {
   char text[COORD_TEXT_MOST + 1];
   std::strncpy(text, g_move_panel.text, sizeof text);
   text[COORD_TEXT_MOST] = '\0';
-  edit_text_line(text, ENTRY_ROW, ENTRY_COLUMN, nullptr, 0, ENTRY_WIDTH - 1, 0);
+  edit_text_line(text, ENTRY_ROW, ENTRY_COLUMN, nullptr, typed ? FIELD_SELECT_ALL : 0,
+                 ENTRY_WIDTH - 1, 0);
   std::strncpy(g_move_panel.text, text, sizeof g_move_panel.text);
   g_move_panel.text[COORD_TEXT_MOST] = '\0';
   std::strncpy(control(ID_ENTRY)->caption, g_move_panel.text, CONTROL_CAPTION_SIZE - 1);
@@ -316,7 +320,7 @@ int move_command() {
       if (id == ID_DONE) break;
       switch (id) {
         case ID_NODE: case ID_LINK: case ID_ITEM: select_move_target(id - ID_NODE + 1); break;
-        case ID_ENTRY: edit_entry_field(); break;
+        case ID_ENTRY: edit_entry_field(false); break;
         case ID_UNMARK: unmark_every_node(); update_move_panel(); break;
         case ID_BY_DRAGGING: case ID_BY_VALUE: check_radio(ID_BY_DRAGGING, 2, id); redraw_panel(); break;
         case ID_IN: repeat_zoom_while_held(KEY_PGUP, nullptr); break;
@@ -335,7 +339,7 @@ int move_command() {
     }
     if (starts_typed_value(code)) {
       push_input_code_front(code);
-      edit_entry_field();
+      edit_entry_field(true);
       continue;
     }
     if (code != COMMAND_MOVE_NODE && code != COMMAND_MOVE_LINK && code != COMMAND_MOVE_ITEM) {

@@ -203,12 +203,6 @@ void start_panel() {
   g_hover.hover_item = nullptr;
 }
 
-int cell_row(const ScreenControl* c) {
-  return c->y / std::max<int>(1, g_display.presets[FACE_ROLE_MENU].cell_height);
-}
-int cell_column(const ScreenControl* c) {
-  return c->x / std::max<int>(1, g_display.presets[FACE_ROLE_MENU].cell_width);
-}
 
 // The value typed into its field; Enter chooses "By value:".
 void edit_value(EventCode first_key) {
@@ -216,7 +210,7 @@ void edit_value(EventCode first_key) {
   if (first_key != 0) push_input_code_front(first_key);
   float typed = g_offset.value;
   const int16_t result =
-      edit_number_box(cell_row(c), cell_column(c), VALUE_WIDTH, &typed, FIELD_FLOAT, EXIT_ENTER);
+      edit_control_number(c, VALUE_WIDTH, &typed, FIELD_FLOAT, EXIT_ENTER);
   if (result < 0 && std::isfinite(typed)) {
     g_offset.value = std::fabs(typed);
     g_offset.by_value = true;
@@ -228,8 +222,7 @@ void edit_layer() {
   ScreenControl* c = control(ID_LAYER);
   uint8_t layer = g_offset.layer;
   int16_t value = layer;
-  const int16_t result = edit_number_box(cell_row(c), cell_column(c), 3, &value, FIELD_SHORT,
-                                         EXIT_ENTER);
+  const int16_t result = edit_control_number(c, 3, &value, FIELD_SHORT, EXIT_ENTER);
   if (result < 0 && value >= 0 && value <= LAYER_LAST_USER) g_offset.layer = static_cast<uint8_t>(value);
   show_panel();
 }

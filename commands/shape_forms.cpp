@@ -12,6 +12,7 @@
 #include "commands/shape_solvers.h"
 #include "commands/transform_form.h"
 #include "commands/value_form.h"
+#include "commands/view_buttons.h"
 #include "editor/canvas_cursor.h"
 #include "editor/page_redraw.h"
 #include "geometry/layers.h"
@@ -346,22 +347,19 @@ void create_item(FormRun& run) {
 
 // One number field typed: the key that ended the edit.
 EventCode edit_number_field(FormRun& run, const FieldSpec& f) {
-  const auto& cell = g_display.presets[FACE_ROLE_MENU];
   ScreenControl* c = control_of(run, f.index);
   float* v = shape_field_variable(run.spec->code, f.index);
   if (c == nullptr || v == nullptr) return KEY_ESC;
   float shown = is_angle(f.kind) ? static_cast<float>(*v * DEGREES) : *v;
   const bool blank = g_value_form.entered[f.index] == FIELD_EMPTY && form_complete() != 1;
   if (blank) shown = 0.0f;
-  const int row = c->y / std::max<int>(1, cell.cell_height);
-  const int column = c->x / std::max<int>(1, cell.cell_width);
   // Over a value shown the first key typed replaces it (a blank field starts from its 0, so
   // that a typed 0 counts as entered); coordinates and angles may be negative.
   const bool signed_value = f.kind == FIELD_POINT || f.kind == FIELD_Y_ONLY ||
                             f.kind == FIELD_ANGLE;
   const uint32_t flags = FIELD_FLOAT | (blank ? 0u : FIELD_SELECT_ALL) |
                          (signed_value ? FIELD_MINUS : 0u);
-  const int16_t result = edit_number_box(row, column, FIELD_WIDTH, &shown, flags, FIELD_EXITS);
+  const int16_t result = edit_control_number(c, FIELD_WIDTH, &shown, flags, FIELD_EXITS);
   const EventCode key = result < 0 ? static_cast<EventCode>(-result) : result;
   if (result < 0) {
     if (key == KEY_DEL) {
@@ -543,13 +541,10 @@ void choose_layer(FormRun& run) {
 EventCode edit_layer_field(FormRun& run) {
   ScreenControl* c = control_of(run, run.spec->layer_field);
   if (c == nullptr) return 0;
-  const auto& cell = g_display.presets[FACE_ROLE_MENU];
   show_message_area("Enter the layer number, from 0 to 243");
   uint8_t layer = g_value_form.layer;
-  const int16_t result = edit_number_box(c->y / std::max<int>(1, cell.cell_height),
-                                         c->x / std::max<int>(1, cell.cell_width), 3, &layer,
-                                         FIELD_BYTE | FIELD_SELECT_ALL,
-                                         EXIT_UP | EXIT_DOWN | EXIT_PAGE_KEYS);
+  const int16_t result = edit_control_number(c, 3, &layer, FIELD_BYTE | FIELD_SELECT_ALL,
+                                             EXIT_UP | EXIT_DOWN | EXIT_PAGE_KEYS);
   if (result < 0 && layer < LAYER_USER_COUNT) g_value_form.layer = layer;
   std::snprintf(c->caption, sizeof c->caption, "%3d", g_value_form.layer);
   draw_controls(c, 1);
@@ -583,15 +578,12 @@ void rebuild_polygon_item(FormRun& run, int n) {
 EventCode edit_polygon_sides(FormRun& run) {
   ScreenControl* c = control_of(run, POLYGON_SIDES);
   if (c == nullptr || run.working == nullptr) return 0;
-  const auto& cell = g_display.presets[FACE_ROLE_MENU];
   for (;;) {
     show_message_area(SIDES_TEXT);
     int16_t sides = static_cast<int16_t>(item_link_count(run.working));
     const int16_t before = sides;
-    const int16_t result = edit_number_box(c->y / std::max<int>(1, cell.cell_height),
-                                           c->x / std::max<int>(1, cell.cell_width), 3, &sides,
-                                           FIELD_SHORT | FIELD_SELECT_ALL,
-                                           EXIT_UP | EXIT_DOWN | EXIT_PAGE_KEYS);
+    const int16_t result = edit_control_number(c, 3, &sides, FIELD_SHORT | FIELD_SELECT_ALL,
+                                               EXIT_UP | EXIT_DOWN | EXIT_PAGE_KEYS);
     const EventCode key = result < 0 ? static_cast<EventCode>(-result) : result;
     if (result < 0 && sides != before) {
       if (sides < 3 || sides > 500) {

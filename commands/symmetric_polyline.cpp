@@ -35,6 +35,7 @@
 #include "store/line_list.h"
 #include "store/message_ids.h"
 #include "ui/entry_line.h"
+#include "ui/settings_fields.h"
 
 SymmetryDialogState g_symmetry_dialog;
 
@@ -267,10 +268,9 @@ bool edit_angle_field(int* clicked) {
     if (id > 0 && id != ID_ANGLE_FIELD) *clicked = id;
   }
   if (r >= 0) return false;
-  char* end = nullptr;
-  const double value = std::strtod(text, &end);
-  if (end == text) return false;  // no number: the field shows the angle it had
-  take_radio(ID_ANGLE, static_cast<float>(value));
+  // No digit: no number, and the field shows the angle it had.
+  if (std::strpbrk(text, "0123456789") == nullptr) return false;
+  take_radio(ID_ANGLE, static_cast<float>(parse_number(text)));
   return true;
 }
 
@@ -421,7 +421,7 @@ int symmetry_dialog(DrawingItem* item, int32_t link_count) {
     switch (id) {
       case ID_HORIZONTAL: take_radio(id, s.applied == 0 ? 180.0f : 0.0f); break;
       case ID_VERTICAL: take_radio(id, s.applied == 90 ? 270.0f : 90.0f); break;
-      case ID_ANGLE: take_radio(id, static_cast<float>(std::strtod(s.text, nullptr))); break;
+      case ID_ANGLE: take_radio(id, static_cast<float>(parse_number(s.text))); break;
       case ID_ANGLE_FIELD:
         if (!edit_angle_field(&clicked)) continue;
         break;

@@ -122,12 +122,6 @@ void choose_radio(uint8_t on, uint8_t off) {
   set_flag(off, CF_CHECKED, false);
 }
 
-int cell_row(const ScreenControl* c) {
-  return c->y / std::max<int>(1, g_display.presets[FACE_ROLE_MENU].cell_height);
-}
-int cell_column(const ScreenControl* c) {
-  return c->x / std::max<int>(1, g_display.presets[FACE_ROLE_MENU].cell_width);
-}
 
 // The field edited in place; a changed value is shown with up to 6 decimals and chooses the
 // field's radio ("By diameter:" or "In steps:").
@@ -138,7 +132,7 @@ void edit_field(uint8_t id) {
   float* value = id == ID_DIAMETER ? &m.diameter : &m.step;
   float typed = *value;
   const int16_t result =
-      edit_number_box(cell_row(c), cell_column(c), FIELD_WIDTH, &typed, FIELD_FLOAT, EXIT_ENTER);
+      edit_control_number(c, FIELD_WIDTH, &typed, FIELD_FLOAT, EXIT_ENTER);
   if (result < 0 && std::isfinite(typed)) {
     *value = typed > 0.0f ? typed : 0.0f;
     if (id == ID_DIAMETER) choose_radio(ID_BY_DIAMETER, ID_BY_DRAGGING);

@@ -48,8 +48,10 @@ struct DialogValues {
 };
 DialogValues g_values;
 
+// Angles and coordinates both may be below 0: a '-' typed first is the value's sign.
 EventCode edit_float(float* value, int width) {
-  return edit_value_field({value, 0}, FIELD_FLOAT | FIELD_SELECT_ALL, FIELD_OPTIONS_USUAL, width);
+  return edit_value_field({value, 0}, FIELD_FLOAT | FIELD_MINUS | FIELD_SELECT_ALL,
+                          FIELD_OPTIONS_USUAL, width);
 }
 
 // The include-inactive-texts choice: only when inactive texts exist; else the cursor goes back

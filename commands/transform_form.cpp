@@ -8,6 +8,7 @@
 #include "cam/cam_defaults.h"
 #include "commands/line_solver.h"
 #include "commands/value_form.h"
+#include "commands/view_buttons.h"
 #include "editor/canvas_cursor.h"
 #include "editor/draw_style.h"
 #include "editor/drawing_page_state.h"
@@ -91,7 +92,6 @@ bool in_modes(int modes) { return (g_transform_form.mode & modes) != 0; }
 float* field_variable(int index) {
   ValueForm& f = g_value_form;
   TransformFormState& t = g_transform_form;
-  const bool rotate = in_modes(TRANSFORM_ROTATE_MODES);
   switch (index) {
     case TF_START_X:
       if (t.mode == TRANSFORM_MIRROR_HORIZONTAL || (t.mode == TRANSFORM_ALIGN && t.align_rows))
@@ -103,7 +103,9 @@ float* field_variable(int index) {
     case TF_LENGTH: return &f.link.link.sweep;
     case TF_ANGLE: return &f.link.link.start_angle;
     case TF_X_VALUE: return &f.values[0];
-    case TF_Y_VALUE: return rotate ? &t.factor2 : &f.values[1];
+    // ROTATE's angle to rotate too: the solver takes it from here into factor2, so a value
+    // typed straight into factor2 would be overwritten by the old one.
+    case TF_Y_VALUE: return &f.values[1];
     case TF_FACTOR: return &t.factor;
     default: return nullptr;
   }
@@ -337,20 +339,21 @@ bool take_value(const Field& field, float typed) {
 
 // Types into the fields from run.current on until a key leaves them; the key that did.
 EventCode edit_fields(TransformRun& run) {
-  const auto& cell = g_display.presets[FACE_ROLE_MENU];
   for (;;) {
     const Field& field = run.fields[static_cast<size_t>(run.current)];
     ScreenControl* c = entry_of(run, field.index);
     if (c == nullptr) return KEY_ESC;
-    // A value typed replaces the one shown; a field left untyped keeps it.
+    // The box opens on the value the field shows, so what is edited is what is seen; a value
+    // typed replaces it, a field left untyped keeps it.
     float shown = 0.0f;
+    const float* v = field_variable(field.index);
     if (field.shown == Shown::LAYER) shown = g_value_form.layer;
-    const int row = c->y / std::max<int>(1, cell.cell_height);
-    const int column = c->x / std::max<int>(1, cell.cell_width);
+    else if (v != nullptr && !field_blank(field.index))
+      shown = static_cast<float>(field.shown == Shown::ANGLE ? *v * DEGREES : *v);
     // Coordinates, distances and angles may be negative (a factor below 0 is refused).
     const uint32_t flags = FIELD_FLOAT | (field.shown == Shown::LAYER ? 0u : FIELD_MINUS);
-    const int16_t result = edit_number_box(row, column, field.shown == Shown::LAYER ? 3 : FIELD_WIDTH,
-                                           &shown, flags, FIELD_EXITS);
+    const int16_t result = edit_control_number(c, field.shown == Shown::LAYER ? 3 : FIELD_WIDTH,
+                                               &shown, flags, FIELD_EXITS);
     const EventCode key = result < 0 ? static_cast<EventCode>(-result) : result;
     if (result < 0) {
       update_transform_preview(1);

@@ -75,7 +75,9 @@ int check_form_complete() {
 EventCode step_value_form_cursor(EventCode key, int count, int* current) {
   if (key == EVENT_QUIT) return KEY_ESC;
   if (count <= 0) return KEY_ESC;
-  if (key == KEY_DOWN) {
+  // Enter takes the value typed and goes on to the next field, as Down does: values typed one
+  // after another each land in their own field.
+  if (key == KEY_DOWN || key == KEY_ENTER) {
     *current = std::min(*current + 1, count - 1);
   } else if (key == KEY_UP) {
     if (*current <= 0) return KEY_UP;

@@ -99,12 +99,12 @@ void zero_value_form_fields();
 int check_form_complete();
 
 // The walk over a form's fields: where a key that ended a field edit takes the cursor. The
-// fields count in panel order with the layer field last. Down goes to the next field, at most
-// the layer field; Up to the one before; PgUp to the first field; PgDn to the layer field; any
-// other key (Enter among them) edits the same field again. The answer is VALUE_FORM_GO_ON while
-// the cursor stays among the fields (at *current); else the key the field loop ends with: Up
-// above the first field (the form goes on to OK or Cancel), Left for the field's label, Esc
-// for a quit, and Esc, 0 and clicks as they are.
+// fields count in panel order with the layer field last. Down and Enter go to the next field, at
+// most the layer field; Up to the one before; PgUp to the first field; PgDn to the layer field;
+// any other key edits the same field again. The answer is VALUE_FORM_GO_ON while the cursor
+// stays among the fields (at *current); else the key the field loop ends with: Up above the
+// first field (the form goes on to OK or Cancel), Left for the field's label, Esc for a quit,
+// and Esc, 0 and clicks as they are.
 constexpr EventCode VALUE_FORM_GO_ON = -1;
 EventCode step_value_form_cursor(EventCode key, int count, int* current);
 

@@ -57,8 +57,11 @@ bool run_view_button(int id) {
 int16_t edit_control_number(const ScreenControl* c, int width, void* value, uint32_t flags,
                             uint16_t exit_keys) {
   const CellMetrics& cell = g_display.presets[FACE_ROLE_MENU];
+  // The entry opens in the menu face too, so that it stands on the control's own row and cells
+  // rather than on the row of that number in the page's larger cells.
   return edit_number_box(c->y / std::max<int>(1, cell.cell_height),
-                         c->x / std::max<int>(1, cell.cell_width), width, value, flags, exit_keys);
+                         c->x / std::max<int>(1, cell.cell_width), width, value,
+                         flags | FIELD_MEDIUM_FONT, exit_keys);
 }
 
 void close_command_panel() {

@@ -34,7 +34,7 @@ void append_view_buttons(std::vector<ScreenControl>* table, int row, int column)
 bool run_view_button(int id);
 
 // A number typed in place in a panel's entry control (the panels' cells are the menu face's):
-// the number box over the control, its width in cells. Its result as edit_number_box gives it,
+// the number box over the control, its width in cells, its entry in the menu face. Its result as edit_number_box gives it,
 // negative when the value changed.
 int16_t edit_control_number(const ScreenControl* c, int width, void* value, uint32_t flags,
                             uint16_t exit_keys);

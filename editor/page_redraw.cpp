@@ -1,6 +1,7 @@
 #include "editor/page_redraw.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "cam/make_nc.h"
 #include "editor/background_image_view.h"
@@ -25,6 +26,8 @@
 #include "screen/pointer.h"
 #include "screen/text_output.h"
 #include "store/line_list.h"
+
+ItemCulling g_item_culling;
 
 namespace {
 
@@ -99,7 +102,69 @@ void draw_one_item(DrawingItem* item) {
   draw_item(item, 0);
 }
 
+// The box an item of lines and arcs is drawn within (an arc within its whole circle); false
+// for other items, which draw beyond their nodes' box or are not drawn from links alone.
+bool line_and_arc_box(DrawingItem* item, PointF* low, PointF* high) {
+  switch (item_type(item)) {
+    case ITEM_POLYLINE: case ITEM_CIRCLE: case ITEM_POLYGON: case ITEM_RECTANGLE:
+    case ITEM_SLOT: case ITEM_ROUNDED_RECTANGLE:
+      break;
+    default:
+      return false;
+  }
+  const LinkRecord* r = item_nodes(item);
+  const LinkRecord* closing = item_closing_record(item);
+  if (r == nullptr || closing == nullptr || r >= closing) return false;
+  *low = {1e38f, 1e38f};
+  *high = {-1e38f, -1e38f};
+  const auto grow = [&](float x, float y) {
+    low->x = std::min(low->x, x);
+    low->y = std::min(low->y, y);
+    high->x = std::max(high->x, x);
+    high->y = std::max(high->y, y);
+  };
+  for (; r < closing; ++r) {
+    const float code = r->code;
+    if (code > 0.0f) {
+      grow(r->centre.x - code, r->centre.y - code);
+      grow(r->centre.x + code, r->centre.y + code);
+    } else if (code != LINK_FLEXIBLE_LINE && code != LINK_RIGID_LINE && code != -2.0f &&
+               code != LINK_GAP) {
+      return false;
+    }
+    grow(r->point.x, r->point.y);
+    grow(r[1].point.x, r[1].point.y);
+  }
+  return std::isfinite(low->x) && std::isfinite(low->y) && std::isfinite(high->x) &&
+         std::isfinite(high->y) && low->x <= high->x && low->y <= high->y;
+}
+
+bool outside_view(const CulledItem& c) {
+  if (c.low.x > c.high.x) return false;
+  const ViewState& v = g_view;
+  const float mx = ITEM_CULL_MARGIN_PIXELS / std::max(v.scale_x, 1e-9f);
+  const float my = ITEM_CULL_MARGIN_PIXELS / std::max(v.scale_y, 1e-9f);
+  return c.high.x < v.view_left - mx || c.low.x > v.view_right + mx ||
+         c.high.y < v.view_bottom - my || c.low.y > v.view_top + my;
+}
+
 }  // namespace
+
+void begin_item_culling() {
+  ItemCulling& c = g_item_culling;
+  end_item_culling();
+  // An open session stops the redraw at its first working item: the list walk keeps that rule.
+  if (edit_session_open()) return;
+  for (DrawingItem* item = drawing_list_first(); item != nullptr; item = item->next) {
+    CulledItem entry;
+    entry.item = item;
+    if (!line_and_arc_box(item, &entry.low, &entry.high)) entry.low = {1.0f, 1.0f}, entry.high = {};
+    c.items.push_back(entry);
+  }
+  c.on = true;
+}
+
+void end_item_culling() { g_item_culling = ItemCulling{}; }
 
 void layout_paint_boxes() {
   ViewState& v = g_view;
@@ -195,10 +260,18 @@ void draw_all_items() {
       draw_item(item, 0);
     }
   }
-  for (DrawingItem* item = drawing_list_first(); item != nullptr; item = item->next) {
-    if (edit_session_open() && (item_flags(item) & ITEM_FLAG_WORKING) != 0) break;
-    if ((item_flags(item) & ITEM_FLAG_SELECTED) == 0 || !item_kind_shown(item)) continue;
-    draw_one_item(item);
+  if (g_item_culling.on) {
+    for (const CulledItem& c : g_item_culling.items) {
+      if (outside_view(c)) continue;
+      if ((item_flags(c.item) & ITEM_FLAG_SELECTED) == 0 || !item_kind_shown(c.item)) continue;
+      draw_one_item(c.item);
+    }
+  } else {
+    for (DrawingItem* item = drawing_list_first(); item != nullptr; item = item->next) {
+      if (edit_session_open() && (item_flags(item) & ITEM_FLAG_WORKING) != 0) break;
+      if ((item_flags(item) & ITEM_FLAG_SELECTED) == 0 || !item_kind_shown(item)) continue;
+      draw_one_item(item);
+    }
   }
   style.pen_width = 0;
   style.tool_circle_radius = 0;

@@ -6,8 +6,10 @@
 // retry after an ambiguous ray (through a node, or grazing a segment) meets the contour
 // elsewhere. The side comes from the nearest crossing: the sign of the sine between the ray
 // and the contour's direction there.
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "geometry/contour_kernel.h"
 #include "geometry/contour_kernel_internal.h"
@@ -220,6 +222,105 @@ RayTally cast_side_ray(const Ray& ray, const ContourLink* links, const ContourNo
   return tally;
 }
 
+// Pairs of loops this small are tried link against link.
+constexpr int64_t CROSS_GRID_MIN_PAIRS = 1024;
+// A link whose box covers more cells than this is tried against every link of the other loop.
+constexpr int64_t CROSS_GRID_MAX_CELLS = 64;
+constexpr int32_t CROSS_GRID_MAX_SIDE = 256;
+// Boxes round the bounding circles, widened beyond the root of cross_segment_pair's factor
+// 1.001 on the squared reach: a pair whose boxes are apart is one it rejects at once.
+constexpr double CROSS_BOX_FACTOR = 1.001;
+
+struct LinkBox {
+  double low_x, low_y, high_x, high_y;
+};
+
+LinkBox link_box(const ContourLink& l) {
+  const double r = CROSS_BOX_FACTOR * l.bound_radius;
+  return {l.bound_x - r, l.bound_y - r, l.bound_x + r, l.bound_y + r};
+}
+
+bool finite_box(const LinkBox& b) {
+  return std::isfinite(b.low_x) && std::isfinite(b.low_y) && std::isfinite(b.high_x) &&
+         std::isfinite(b.high_y);
+}
+
+// Whether any link of a..last_a crosses one of b..last_b: each pair that can meet tried once.
+// A grid over B's boxes keeps long loops from trying every pair; the answer is the same, since
+// the pairs it skips are apart.
+bool loops_cross(const ContourLink* links, const ContourNode* nodes, int32_t first_a,
+                 int32_t last_a, int32_t first_b, int32_t last_b) {
+  PathCrossings crossings;
+  const int64_t count_a = last_a - first_a + 1, count_b = last_b - first_b + 1;
+  const auto all_pairs = [&] {
+    for (int32_t i = first_a; i <= last_a; ++i)
+      for (int32_t j = first_b; j <= last_b; ++j)
+        if (intersect_path_links(links[i], links[j], nodes, &crossings) > 0) return true;
+    return false;
+  };
+  if (count_a <= 0 || count_b <= 0) return false;
+  if (count_a * count_b <= CROSS_GRID_MIN_PAIRS) return all_pairs();
+  LinkBox span{1e300, 1e300, -1e300, -1e300};
+  for (int32_t j = first_b; j <= last_b; ++j) {
+    const LinkBox b = link_box(links[j]);
+    if (!finite_box(b)) return all_pairs();
+    span = {std::min(span.low_x, b.low_x), std::min(span.low_y, b.low_y),
+            std::max(span.high_x, b.high_x), std::max(span.high_y, b.high_y)};
+  }
+  const double w = std::max(span.high_x - span.low_x, 1e-9);
+  const double h = std::max(span.high_y - span.low_y, 1e-9);
+  const double cell = std::max(std::sqrt(w * h / static_cast<double>(count_b)),
+                               std::max(w, h) / CROSS_GRID_MAX_SIDE);
+  const int32_t columns = std::min(CROSS_GRID_MAX_SIDE, static_cast<int32_t>(w / cell) + 1);
+  const int32_t rows = std::min(CROSS_GRID_MAX_SIDE, static_cast<int32_t>(h / cell) + 1);
+  const auto column_of = [&](double x) {
+    return std::clamp(static_cast<int32_t>(std::floor((x - span.low_x) / cell)), 0, columns - 1);
+  };
+  const auto row_of = [&](double y) {
+    return std::clamp(static_cast<int32_t>(std::floor((y - span.low_y) / cell)), 0, rows - 1);
+  };
+  std::vector<std::vector<int32_t>> cells(static_cast<size_t>(columns) * rows);
+  std::vector<int32_t> everywhere;  // links of B too large for the grid
+  for (int32_t j = first_b; j <= last_b; ++j) {
+    const LinkBox b = link_box(links[j]);
+    const int32_t c0 = column_of(b.low_x), c1 = column_of(b.high_x);
+    const int32_t r0 = row_of(b.low_y), r1 = row_of(b.high_y);
+    if (static_cast<int64_t>(c1 - c0 + 1) * (r1 - r0 + 1) > CROSS_GRID_MAX_CELLS) {
+      everywhere.push_back(j);
+      continue;
+    }
+    for (int32_t r = r0; r <= r1; ++r)
+      for (int32_t c = c0; c <= c1; ++c) cells[static_cast<size_t>(r) * columns + c].push_back(j);
+  }
+  std::vector<int32_t> tried_by(static_cast<size_t>(count_b), -1);  // the A link that tried it
+  const auto try_pair = [&](int32_t i, int32_t j) {
+    int32_t& tried = tried_by[static_cast<size_t>(j - first_b)];
+    if (tried == i) return false;
+    tried = i;
+    return intersect_path_links(links[i], links[j], nodes, &crossings) > 0;
+  };
+  for (int32_t i = first_a; i <= last_a; ++i) {
+    const LinkBox a = link_box(links[i]);
+    if (!finite_box(a)) {
+      for (int32_t j = first_b; j <= last_b; ++j)
+        if (try_pair(i, j)) return true;
+      continue;
+    }
+    for (const int32_t j : everywhere)
+      if (try_pair(i, j)) return true;
+    if (a.high_x < span.low_x || a.low_x > span.high_x || a.high_y < span.low_y ||
+        a.low_y > span.high_y)
+      continue;
+    const int32_t c0 = column_of(a.low_x), c1 = column_of(a.high_x);
+    const int32_t r0 = row_of(a.low_y), r1 = row_of(a.high_y);
+    for (int32_t r = r0; r <= r1; ++r)
+      for (int32_t c = c0; c <= c1; ++c)
+        for (const int32_t j : cells[static_cast<size_t>(r) * columns + c])
+          if (try_pair(i, j)) return true;
+  }
+  return false;
+}
+
 int32_t side_from_sine(double sine, int32_t direction) {
   if (direction == CONTOUR_COUNTER_CLOCKWISE) return sine >= 0.0 ? 1 : -1;
   return sine > 0.0 ? -1 : 1;
@@ -229,12 +330,7 @@ int32_t side_from_sine(double sine, int32_t direction) {
 
 int32_t contour_inside(const ContourLink* links, const ContourNode* nodes, int32_t first_a,
                        int32_t last_a, int32_t first_b, int32_t last_b, int32_t direction_b) {
-  PathCrossings crossings;
-  for (int32_t i = first_a; i <= last_a; ++i) {
-    for (int32_t j = first_b; j <= last_b; ++j) {
-      if (intersect_path_links(links[i], links[j], nodes, &crossings) > 0) return 0;
-    }
-  }
+  if (loops_cross(links, nodes, first_a, last_a, first_b, last_b)) return 0;
   const ContourNode& p = nodes[links[first_a].start_node];
   for (int k = 0; k < RAY_TRIES; ++k) {
     const RayTally tally = cast_inside_ray(make_ray(k, p.x, p.y), links, nodes, first_b, last_b);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -97,6 +98,14 @@ bool is_number(std::string_view value) {
 }  // namespace
 
 bool load_dxf_text(const std::string& path, std::string* bytes, std::string* error) {
+  // A folder opens as a file here and its size reads as endless: it is named for what it is.
+  std::error_code ignored;
+  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+  if (!std::filesystem::is_regular_file(status)) {
+    *error = std::filesystem::exists(status) ? "it is not a file (a folder or a device)"
+                                             : "the file is not there";
+    return false;
+  }
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     *error = "the file cannot be opened";

@@ -1,10 +1,12 @@
 // brenvik-import [--cut-type N] [--join] [--inch] [--type T] DRAWING OUT.job: imports a
 // drawing into a new job (millimetres unless --inch) with the factory machining defaults, as
-// the File menu's import does, and saves the job. The exit status is non-zero, with the
-// reason on standard error, when nothing was imported or the job could not be saved.
+// the File menu's import does, and saves the job. The exit status says what kind of failure
+// ended the run (see EXIT_*, and --help), with the reason on standard error.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "cam/cam_defaults.h"
@@ -42,10 +44,33 @@ int type_of_extension(const std::string& path) {
   return IMPORT_TYPE_DXF;
 }
 
+constexpr int EXIT_NOTHING_IMPORTED = 1;
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_UNREADABLE = 3;   // the drawing is missing, a folder or unreadable
+constexpr int EXIT_NOT_WRITTEN = 4;  // the job could not be saved
+constexpr int EXIT_NO_WORK_FOLDER = 5;
+
+constexpr char USAGE_TEXT[] =
+    "usage: brenvik-import [--cut-type N] [--join] [--inch] [--type T] DRAWING OUT.job\n"
+    "exit status: 0 imported; 1 nothing was imported from the drawing; 2 a bad command line;\n"
+    "3 the drawing is missing, a folder or unreadable; 4 OUT.job could not be saved; 5 no\n"
+    "folder for the temporary files.\n";
+
 int usage() {
-  std::fprintf(stderr,
-               "usage: brenvik-import [--cut-type N] [--join] [--inch] [--type T] DRAWING OUT.job\n");
-  return 2;
+  std::fputs(USAGE_TEXT, stderr);
+  return EXIT_USAGE;
+}
+
+// Why the drawing cannot be read; "" when it can be opened.
+std::string drawing_problem(const std::string& path) {
+  std::error_code ignored;
+  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+  if (!std::filesystem::exists(status)) return path + ": no such file";
+  if (std::filesystem::is_directory(status)) return path + " is a folder, not a drawing";
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "cannot read " + path + ": " + std::strerror(errno);
+  std::fclose(file);
+  return "";
 }
 
 struct Arguments {
@@ -97,8 +122,17 @@ void new_job(bool metric) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(USAGE_TEXT, stdout);
+    return 0;
+  }
   Arguments a;
   if (!parse_arguments(argc, argv, &a)) return usage();
+  const std::string problem = drawing_problem(a.drawing);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "brenvik-import: %s\n", problem.c_str());
+    return EXIT_UNREADABLE;
+  }
   reset_job_host();
   g_job_host.show_message = print_message;
   new_job(!a.inch);
@@ -107,7 +141,7 @@ int main(int argc, char** argv) {
   char scratch[] = "/tmp/brenvik-import-XXXXXX";
   if (mkdtemp(scratch) == nullptr) {
     std::fprintf(stderr, "brenvik-import: no folder for the temporary files\n");
-    return 1;
+    return EXIT_NO_WORK_FOLDER;
   }
   g_import.work_folder = scratch;
   const int imported = import_drawing(IMPORT_MODE_FORM, &a.options, a.drawing);
@@ -115,12 +149,12 @@ int main(int argc, char** argv) {
   std::remove(scratch);
   if (imported != 1) {
     std::fprintf(stderr, "brenvik-import: nothing was imported from %s\n", a.drawing.c_str());
-    return 1;
+    return EXIT_NOTHING_IMPORTED;
   }
   g_job_file.full_path = a.job;
   if (write_job_to_path(a.job) != 0) {
     std::fprintf(stderr, "brenvik-import: %s was not written\n", a.job.c_str());
-    return 1;
+    return EXIT_NOT_WRITTEN;
   }
   int items = 0;
   for (const TextLine* item = g_lists.current.first; item != nullptr; item = item->next) ++items;

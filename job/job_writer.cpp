@@ -95,6 +95,11 @@ void report_save_failure(SaveResult result, const std::string& path, const std::
   } else if (result == SAVE_CANNOT_RENAME) {
     // The new file is written but could not take the job's name; the old one has it back.
     get_message(MSG_JOB_NOT_RENAMED);
+  } else if (result == SAVE_NOT_A_FILE) {
+    // A folder or a device has the job's name: it is named, and left as it is.
+    const std::string text = "\v" + path + "\x13 is not a file, so the job was \vnot saved\x13.\n"
+                             "What has that name was left as it is.";
+    job_show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
   } else {
     get_message(MSG_JOB_NOT_REPLACED);
   }

@@ -365,7 +365,8 @@ uint32_t nc_parse_line(const char* text, uint32_t options) {
   if (s.incremental) {
     if (w.has_x) s.x += w.x;
     if (w.has_y) s.y += w.y;
-    if (w.has_r) s.r_level += w.r;
+    // An incremental R counts from where the tool stands, as a control counts it.
+    if (w.has_r) s.r_level = s.z + w.r;
     if (cycle && w.has_z) s.cycle_z = s.r_level + w.z;
     else if (w.has_z) s.z += w.z;
   } else {

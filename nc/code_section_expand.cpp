@@ -167,6 +167,9 @@ int expand_line(const std::string& line) {
     } else if (before == 'S') {
       if (m.rpm != g_path_encoder.last_rpm) text += printed(velkor_output() ? "%d;" : "%d", m.rpm);
       else text.pop_back();
+    } else if (before == 'G' && !velkor_output()) {
+      // The job's units: a control left in the other unit would scale every move.
+      text += g_job_settings.units == JOB_UNITS_INCH ? "20" : "21";
     } else if (before == 'Z' && !velkor_output()) {
       format_word(&text, g_job_settings.units == JOB_UNITS_INCH ? "%.4f" : "%.3f", m.rapid_z);
     } else {

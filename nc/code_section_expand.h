@@ -4,7 +4,8 @@
 // Placeholders (the character before the '#' decides): T# or H# the tool number, T## two digits;
 // T0# / E0# the tool number with the 0 kept only below 10, T0## the tool number twice in two
 // digits each; S# the spindle speed when it changed since it was last written; F# the feed when
-// it changed; Z# the rapid height; N# the program's title; M5# the second-head switch; a line
+// it changed; Z# the rapid height; G# the job's units word (G20 inch, G21 millimetre; G & M
+// output only); N# the program's title; M5# the second-head switch; a line
 // that starts with A# positions the tool there instead of being written. A '#' at a line's
 // start or before a digit is copied as it stands.
 #pragma once

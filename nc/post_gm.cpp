@@ -49,6 +49,8 @@ struct Walk {
   int64_t x = 0, y = 0;        // X, Y the control stands on
   int64_t z = 0;               // Z the control stands on
   bool z_known = false;
+  bool start_height_written = false;  // a start rose to its descent's height before moving
+  float highest_rapid_z = 0.0f;        // curved surfaces: the highest descent or retract
   double px = 0.0, py = 0.0;   // the current point in job units (short-hop distances)
   bool canned = false;         // a canned cycle is in force: the next non-drill opcode cancels it
   FeedMode feed_mode = FEED_PER_MINUTE;
@@ -352,9 +354,51 @@ void write_positioning(Walk* w, double x, double y) {
   emit(w, line + "\n");
 }
 
-void write_start(Walk* w, const PathOp& op) {
+// The height of the descent that follows a start; false when none follows.
+bool start_descent_height(const PathReader& reader, float* z) {
+  PathReader ahead = reader;
+  PathOp next;
+  if (path_read_op(&ahead, &next) != PATH_READ_OP || next.code != PATH_OP_DESCEND) return false;
+  *z = next.values[0];
+  return true;
+}
+
+// Where the tool was left before the program or a tool change is not known: it rises to the
+// rapid height of the start point before it moves sideways. A program in incremental Z says
+// that height absolutely once, and the increments count from it.
+void write_start_height(Walk* w, float z, double x, double y) {
+  // Over a curved surface the height of the start point may lie below the surface between
+  // where the tool stands and the start point: the tool goes over the surface's top, the
+  // highest rapid height and whatever the surface raises on the way.
+  if (w->curved) {
+    const double clearance = surface_clearance();
+    const double top = g_job_settings.surface_length_3 + clearance;
+    const double raised = raised_retract_height(z, z, w->px, w->py, x, y, z, clearance);
+    z = static_cast<float>(
+        std::max({static_cast<double>(z), top, raised, static_cast<double>(w->highest_rapid_z)}));
+  }
+  if (w->velkor) {
+    velkor_z_move(w, z);
+    return;
+  }
+  const bool keep_absolute_next = w->absolute_next;
+  const bool incremental_z = w->mode == PP_COORDS_INCREMENTAL_XYZ;
+  if (incremental_z) emit(w, "G90\n");
+  w->absolute_next = true;
+  std::string line = g_post_formats.rapid_word;
+  put_z_move_word(w, &line, z_units_at(*w, z, x, y));
+  emit(w, line + "\n");
+  if (incremental_z) emit(w, "G91\n");
+  w->absolute_next = keep_absolute_next;
+  w->start_height_written = true;
+}
+
+void write_start(Walk* w, const PathReader& reader, const PathOp& op) {
+  float height = 0.0f;
+  const bool rises = start_descent_height(reader, &height);
+  if (rises) write_start_height(w, height, op.values[1], op.values[2]);
   write_positioning(w, op.values[1], op.values[2]);
-  if (op.values[3] >= NO_Z_LIMIT) w->z_known = false;
+  if (!rises && op.values[3] >= NO_Z_LIMIT) w->z_known = false;
 }
 
 void write_absolute_position(Walk* w, const PathOp& op) {
@@ -377,6 +421,8 @@ void write_rapid_z(Walk* w, float z) {
 }
 
 void write_descend(Walk* w, float z) {
+  const bool start_height_written = w->start_height_written;
+  w->start_height_written = false;
   if (w->mode == PP_COORDS_INCREMENTAL_XYZ && !w->curved) {
     // Nothing is written, but later increments are measured from the height the tool was sent
     // to by the program start.
@@ -384,6 +430,11 @@ void write_descend(Walk* w, float z) {
       w->z = z_units_at(*w, z, w->px, w->py);
       w->z_known = true;
     }
+    return;
+  }
+  // The start already went to this height before it moved sideways.
+  if (start_height_written && w->z_known && z_units_at(*w, z, w->px, w->py) == w->z) {
+    w->absolute_next = true;
     return;
   }
   write_rapid_z(w, z);
@@ -627,7 +678,7 @@ bool walk_op(Walk* w, const PathReader& reader, const PathOp& op) {
     case PATH_OP_LINE: write_text_line(w, op.text); return true;
     case PATH_OP_COMMENT: write_comment(w, op.text); return true;
     case PATH_OP_SPEEDS: take_speeds(w, op); return true;
-    case PATH_OP_START: write_start(w, op); return true;
+    case PATH_OP_START: write_start(w, reader, op); return true;
     case PATH_OP_POSITION: write_absolute_position(w, op); return true;
     case PATH_OP_DESCEND: write_descend(w, v[0]); return true;
     case PATH_OP_RAPID_Z:
@@ -716,9 +767,23 @@ std::string describe_stop(PathReadResult result, const PathReader& reader, char 
   return text;
 }
 
+// The highest height the program rapids at: a curved surface lies below it everywhere the
+// program goes.
+float highest_rapid_z() {
+  float highest = -static_cast<float>(NO_Z_LIMIT);
+  PathReader reader;
+  PathOp op;
+  while (path_read_op(&reader, &op) == PATH_READ_OP) {
+    if (op.code != PATH_OP_DESCEND && op.code != PATH_OP_RETRACT) continue;
+    if (op.values[0] < NO_Z_LIMIT) highest = std::max(highest, op.values[0]);
+  }
+  return highest;
+}
+
 int walk_path() {
   Walk w;
   start_walk(&w);
+  if (w.curved) w.highest_rapid_z = highest_rapid_z();
   PathReader reader;
   PathOp op;
   PathReadResult result;

@@ -16,7 +16,7 @@ const char* const PP_COMMENT_STYLE_NAMES[5] = {"* comment", "(comment)", "' comm
 namespace {
 
 // The sections of the default definition, in slot order.
-const char* const DEFAULT_START[] = {"%", "O1234", "G80G40G17", "M06 T#", "G90", "M03 S# F#",
+const char* const DEFAULT_START[] = {"%", "O1234", "G#G80G40G17", "M06 T#", "G90", "M03 S# F#",
                                      "M08"};
 const char* const DEFAULT_TOOL_CHANGE[] = {"M05", "M09", "M06 T#", "G90", "M03 S# F#", "M08"};
 const char* const DEFAULT_FINISHED_LINE[] = {"S# F#"};

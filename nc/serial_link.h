@@ -106,8 +106,9 @@ struct SerialLink {
   bool folder_send = false;         // one file of a folder: no finished notice
   std::string failure;              // why the transfer ended early (shown to the user)
   // Receive.
-  std::FILE* receive_file = nullptr;
-  std::string receive_path;
+  std::FILE* receive_file = nullptr;  // the temporary file the bytes go to
+  std::string receive_path;          // the file the user chose; untouched until the receive is kept
+  std::string receive_temp_path;     // beside it: receive_temp_path(receive_path)
   std::vector<uint8_t> ring;        // received, not yet written to the file
   size_t ring_read = 0;             // oldest unwritten byte
   size_t ring_count = 0;            // bytes in the ring; never more than its size
@@ -191,9 +192,9 @@ void end_send(bool completed);
 int serial_send_tick();
 
 // ---- Receiving ------------------------------------------------------------------------------------
-// Starts a receive into `path` (created, truncated) with the protocol's values. 0; -1 with
-// g_serial_link.failure (the file) or open_failure (the port) when it cannot start. The file is
-// gone again when the port failed.
+// Starts a receive for `path` with the protocol's values: the bytes go to its temporary file
+// (created, truncated), `path` itself is not touched. 0; -1 with g_serial_link.failure (the
+// file) or open_failure (the port) when it cannot start; the temporary file is gone again then.
 int begin_receive(const CommProtocol& protocol, const std::string& protocol_name,
                   const std::string& path);
 // The request a transfer box is sent for program `number`.
@@ -213,9 +214,14 @@ int flush_receive_buffer();
 void serial_receive_tick();
 // Seconds since the last byte (whole seconds; no wrap in any realistic run).
 int receive_silence_seconds(uint32_t now_ms);
-// Ends the receive: with save the ring is written and the file kept, else the file is deleted.
-// Returns the bytes kept (0 when deleted).
+// Ends the receive. With save and bytes received, the ring is written and the temporary file
+// takes the target's name as a save does (the old file becomes its .BAK); when it cannot, it
+// stays where it is and g_serial_link.failure says so. Otherwise the temporary file is deleted
+// and the target stays byte for byte as it was. Returns the bytes kept (0 when none);
+// last_received_file names where they are.
 int64_t end_receive(bool save);
+// The temporary file a receive into `path` writes: beside it, so that keeping it is a rename.
+std::string receive_temp_path(const std::string& path);
 
 // ---- Test hooks ---------------------------------------------------------------------------------
 // Closes what is open (without saving a receive's ring) and forgets everything.

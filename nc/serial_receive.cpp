@@ -5,8 +5,11 @@
 #include <cstring>
 #include <new>
 
+#include <unistd.h>
+
 #include "nc/serial_host.h"
 #include "nc/serial_link.h"
+#include "platform/files.h"
 #include "platform/window.h"
 
 namespace {
@@ -20,7 +23,7 @@ std::string port_words() {
 
 std::string kept_words(int64_t bytes) {
   return std::to_string(std::max<int64_t>(bytes, 0)) + " bytes received were kept in " +
-         g_serial_link.receive_path + ".";
+         g_serial_link.last_received_file + ".";
 }
 
 // The data line: the piece's first 30 bytes, control bytes shown as blanks, padded with blanks.
@@ -75,9 +78,12 @@ int begin_receive(const CommProtocol& protocol, const std::string& protocol_name
   SerialLink& link = g_serial_link;
   link.failure.clear();
   link.open_failure.clear();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  // The bytes go to a file of their own beside the target; the target is not touched unless the
+  // user keeps what came.
+  const std::string temp_path = receive_temp_path(path);
+  std::FILE* file = std::fopen(temp_path.c_str(), "wbe");
   if (file == nullptr) {
-    link.failure = "The file " + path + " could not be created: " + std::strerror(errno) + ".";
+    link.failure = "The file " + temp_path + " could not be created: " + std::strerror(errno) + ".";
     return -1;
   }
   try {
@@ -86,19 +92,20 @@ int begin_receive(const CommProtocol& protocol, const std::string& protocol_name
                      0);
   } catch (const std::bad_alloc&) {
     std::fclose(file);
-    std::remove(path.c_str());
+    std::remove(temp_path.c_str());
     link.failure = "There is not enough memory to receive.";
     return -2;
   }
   if (open_serial_port(protocol.port_index + 1, protocol.baud_index, protocol.parity,
                        protocol.data_bits_code, protocol.stop_bits, protocol.handshake) != 0) {
     std::fclose(file);
-    std::remove(path.c_str());
+    std::remove(temp_path.c_str());
     link.ring.clear();
     return -1;
   }
   link.receive_file = file;
   link.receive_path = path;
+  link.receive_temp_path = temp_path;
   link.ring_read = 0;
   link.ring_count = 0;
   link.bytes_received = 0;
@@ -225,21 +232,37 @@ void serial_receive_tick() {
   link.tick_busy = false;
 }
 
+std::string receive_temp_path(const std::string& path) { return path + ".TMP"; }
+
 int64_t end_receive(bool save) {
   SerialLink& link = g_serial_link;
   if (!link.receive_active) return 0;
   // What has reached the port by now belongs to the saved program too.
   if (save && read_port_bytes(clock_now_ms()) >= 0) flush_receive_buffer();
-  if (save) flush_receive_buffer();
+  bool written = true;
+  if (save) written = flush_receive_buffer() == 0;
+  // The received bytes are on the disc before they take the target's name.
+  if (save && written && link.receive_file != nullptr) written = fsync(fileno(link.receive_file)) == 0;
   int64_t kept = std::max<int64_t>(link.bytes_received, 0);
   const std::string path = link.receive_path;
+  const std::string temp_path = link.receive_temp_path;
   close_serial_port(true, true);
+  std::string kept_in = path;
   if (!save || kept == 0) {
-    std::remove(path.c_str());
+    std::remove(temp_path.c_str());
     kept = 0;
+  } else {
+    std::string error;
+    if (!written || keep_file_as(temp_path, path, &error) != SAVE_OK) {
+      // Nothing received is thrown away: it stays in the temporary file, and the user is told.
+      kept_in = temp_path;
+      link.failure = "The received data could not take the name " + path +
+                     (error.empty() ? std::string() : ": " + error) + ". It is kept in " +
+                     temp_path + ".";
+    }
   }
   link.last_bytes_received = kept;
-  link.last_received_file = path;
+  link.last_received_file = kept_in;
   link.idle_line.clear();
   link.idle_shown = false;
   return kept;

@@ -6,11 +6,13 @@
 
 #include "cam/machining_block.h"
 #include "cam/tools.h"
+#include "nc/cam_host.h"
 #include "pages/tool_list_page.h"
 #include "records/job_settings.h"
 #include "screen/main_form.h"
 #include "store/message_ids.h"
 #include "ui/dialog_form.h"
+#include "ui/message_box.h"
 #include "ui/run_window.h"
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
@@ -34,6 +36,8 @@ const char* const NO_YES[] = {"No", "Yes"};
 constexpr char FEED_PROMPT[] =
     "Enter the feed rate for this tool.\nThis is feed rate for X-Y cutting operations, not the "
     "feed rate for plunging.";
+// A feed of 0 is refused where it is typed: the program would stand still at the first cut.
+constexpr char FEED_REFUSED_TEXT[] = "A feed of 0 would not move the tool: the feed is kept.";
 constexpr char FEED_UNIT_PROMPT[] =
     "For G&M code machines; select between \v%s per minute\x13 (ie, \fG94\x13),\nor \v%s per "
     "revolution\x13 of the tool (ie, \fG95\x13)";
@@ -146,6 +150,7 @@ void after_size_change() {
 EventCode edit_size() {
   CamToolBlock& t = tool();
   show_status_line(CAM_TOOL_SIZE_PROMPTS[shape_index()]);
+  const float old_size = t.size;
   EventCode result;
   if (tapered()) {
     // The included angle is typed in degrees and kept in radians.
@@ -155,7 +160,12 @@ EventCode edit_size() {
   } else {
     result = edit_float(&t.size);
   }
-  // Del only clears the number for typing: nothing follows from it yet.
+  // Del only clears the number for typing: nothing follows from it yet. A typed size the tool
+  // cannot have (0 or below) is refused, said why, and the field keeps the tool's size.
+  if (result < 0 && result != -KEY_DEL && check_tool_shape(t.shape, t.size, 1) == 0) {
+    t.size = old_size;
+    return 0;
+  }
   if (result < 0 && result != -KEY_DEL) {
     after_size_change();
     redraw_all();
@@ -208,8 +218,14 @@ EventCode edit_feed() {
   CamToolBlock& t = tool();
   const bool drill = g_form_state.form == MSG_FORM_DRILL_TOOL;
   if (!drill) show_status_line(FEED_PROMPT);
+  const float old_feed = t.feed;
   EventCode result = edit_value_field({&t.feed, 0}, FIELD_FLOAT, NUMBER_OPTIONS | EXIT_RIGHT,
                                       WIDTH_NUMBER);
+  if (result < 0 && result != -KEY_DEL && !(t.feed > 0.0f)) {
+    t.feed = old_feed;
+    host_show_message(FEED_REFUSED_TEXT);
+    return 0;
+  }
   if (result != KEY_RIGHT && result != -KEY_RIGHT) return result;
   char prompt[256];
   const char* unit = inch_job() ? "inches" : "millimeters";
@@ -477,11 +493,37 @@ EventCode cam_form_field() {
   return end_field_handler(result);
 }
 
+namespace {
+
+constexpr char TOOL_NOT_LISTED_FORMAT[] = "Tool %d is not in the tool list.";
+
+// A tool number typed into a tool row: a listed tool comes with its own data, as if picked from
+// the list, so the program never feeds or offsets one tool with another's size; a number no tool
+// has is refused and the row keeps its tool. Del (tool number 0) is kept: it clears the row.
+EventCode take_typed_tool(EventCode result, int16_t old_number, bool width_gives_depth,
+                          CamToolBlock* t) {
+  if (result >= 0 || t->tool_number == old_number || t->tool_number == 0) return result;
+  ToolRecord listed;
+  if (!find_listed_tool(t->tool_number, &listed)) {
+    char text[sizeof TOOL_NOT_LISTED_FORMAT + 8];
+    std::snprintf(text, sizeof text, TOOL_NOT_LISTED_FORMAT, t->tool_number);
+    t->tool_number = old_number;
+    show_text_box(text, TEXTBOX_PRESS_A_KEY);
+    return 0;
+  }
+  take_picked_tool(listed, g_job_settings.units, width_gives_depth, t);
+  return result;
+}
+
+}  // namespace
+
 EventCode pick_cam_tool(int width) {
   CamToolBlock& t = tool();
+  const int16_t old_number = t.tool_number;
   const EventCode result = edit_value_field({&t.tool_number, 0}, FIELD_SHORT,
                                             NUMBER_OPTIONS | EXIT_ENTER, width);
-  if (result != KEY_ENTER) return result;
+  if (result != KEY_ENTER)
+    return take_typed_tool(result, old_number, g_form_state.form == MSG_FORM_CENTERLINE_TOOL, &t);
   ToolRecord picked;
   if (!choose_tool_from_list(&picked)) return 0;
   // The centerline form keeps the width the user set and derives the depth; the others keep
@@ -494,9 +536,11 @@ EventCode pick_cam_tool(int width) {
 EventCode edit_cam_tool(CamParams* block, int which, const DrawingItem* item) {
   if (block == nullptr) return 0;
   CamToolBlock& t = which == 0 ? block->finishing : block->roughing;
+  const int16_t old_number = t.tool_number;
   const EventCode result =
       edit_value_field({&t.tool_number, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL | EXIT_ENTER, WIDTH_TOOL);
-  if (result != KEY_ENTER) return result;
+  if (result != KEY_ENTER)
+    return take_typed_tool(result, old_number, block->operation == CAM_OP_CENTERLINE, &t);
   const bool accepted = run_cam_tool_form(block, which, item);
   // The tool form covered the form it was opened from, and whatever page stands behind it: the
   // outer form repaints, and a page that owns it draws itself again.

@@ -27,12 +27,14 @@
 #include "pages/feed_rate_list.h"
 #include "pages/import_forms.h"
 #include "pages/interface_settings_form.h"
+#include "pages/nc_page.h"
 #include "pages/serial_terminal.h"
 #include "pages/settings_dialogs.h"
 #include "pages/text_import.h"
 #include "pages/text_mass_change.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
+#include "platform/folder_listing.h"
 #include "records/job_settings.h"
 #include "records/parked_items.h"
 #include "records/preferences.h"
@@ -162,6 +164,48 @@ int job_file_dialog(std::string* path) {
   return 0;
 }
 
+namespace {
+
+std::string shown_path(const std::string& path) {
+  return "\v" + cp1252_from_utf8(path, '?') + "\x13";
+}
+
+// What stops the file from being read as a job before anything else is asked; "" when nothing
+// does (its contents are judged by the reader).
+std::string job_file_problem(const std::string& path) {
+  if (!path_exists(path)) return shown_path(path) + " is not there: no such file.";
+  if (folder_exists(path)) return shown_path(path) + " is a folder, not a job file.";
+  if (!file_exists(path)) return shown_path(path) + " is not a file.";
+  std::FILE* file = std::fopen(path.c_str(), "rbe");
+  if (file == nullptr)
+    return shown_path(path) + " cannot be read: " + std::strerror(errno) + ".";
+  std::fclose(file);
+  return "";
+}
+
+// A job whose file is missing may still stand in what its last save left: the temporary file
+// of a save that did not finish, or the backup. Offers each that is there; the chosen one's
+// path, or "" when none is there or the user wants neither.
+std::string offer_left_behind(const std::string& path) {
+  const struct {
+    const char* extension;
+    const char* what;
+  } kinds[] = {{"TMP", "the file its last save was writing"}, {"BAK", "the backup of its last save"}};
+  for (const auto& kind : kinds) {
+    std::string other = path;
+    change_extension(&other, kind.extension);
+    if (other == path || !file_exists(other)) continue;
+    const std::string question = shown_path(path) + " is not there, but " + shown_path(other) +
+                                 ", " + kind.what + ", is.\n\nOpen it?\n\n";
+    const int answer = ask_yes_no(question.c_str(), 1);
+    if (answer == 1) return other;
+    if (answer == 27) return "";
+  }
+  return "";
+}
+
+}  // namespace
+
 int open_job(const char* path) {
   std::string chosen;
   if (path == nullptr) {
@@ -172,22 +216,36 @@ int open_job(const char* path) {
   } else {
     chosen = path;
   }
+  // The file is looked at before the save question, so that nothing is asked for a job that
+  // cannot be opened.
+  std::string source = chosen;
+  const std::string problem = job_file_problem(chosen);
+  if (!problem.empty()) {
+    source = path_exists(chosen) ? std::string() : offer_left_behind(chosen);
+    if (source.empty()) {
+      show_text_box(problem.c_str(), TEXTBOX_PRESS_A_KEY);
+      g_form.redraw_level = 1;
+      return 1;
+    }
+  }
   if (ask_save_changes(MSG_SAVE_UNNAMED_BEFORE_OPEN) != 0) {
     g_form.redraw_level = 1;
     return -1;
   }
-  const int read = read_into_drawing_window(chosen);
+  const int read = read_into_drawing_window(source);
   int result = 0;
   if (read != 0) {
     // The reader tells of a lack of memory itself; every other failure is told here, the
-    // silent ones (no such file, an empty one) too, since the user asked for this file.
+    // silent ones (an empty file) too, since the user asked for this file.
     if (g_job_file.last_read_error != JOB_READ_NO_MEMORY) {
-      const std::string shown = cp1252_from_utf8(chosen, '?');
+      const std::string shown = cp1252_from_utf8(source, '?');
       show_text_box(format_text(JOB_NOT_VALID_FORMAT, shown.c_str()).c_str(), TEXTBOX_PRESS_A_KEY);
     }
     result = 1;
   } else {
+    // A job read from what a save left behind keeps its own name, and is not saved yet.
     take_job_path(chosen);
+    if (source != chosen) g_job_settings.job_changed = 1;
     // The items parked by the Engraving list were the old job's; the new job's are parked and
     // its texts numbered when that page shows it.
     if (g_parked_items.first != nullptr) free_list(g_parked_items.first);
@@ -198,6 +256,7 @@ int open_job(const char* path) {
     clear_tool_path();
     undo_clear();
     g_job_settings.view_fitted = 0;
+    forget_nc_program_job();
     add_recent_job(chosen);
   }
   set_window_title();
@@ -234,6 +293,7 @@ int new_job() {
   g_job_settings.job_changed = 0;
   g_job_settings.view_fitted = 0;
   g_job_file.full_path.clear();
+  forget_nc_program_job();
   if (FileRecord* record = job_file_record()) {
     record->full_path.clear();
     record->name.clear();
@@ -365,7 +425,7 @@ int open_recent_job() {
     result = open_job(path.c_str());
     if (result != 1) break;
     // Not readable any more: it leaves the list, which comes back without it.
-    show_catalogue_box(MSG_RECENT_JOB_NOT_READABLE, "\v" + cp1252_from_utf8(path, '?') + "\x13");
+    show_catalogue_box(MSG_RECENT_JOB_NOT_READABLE, "\v" + cp1252_from_utf8(path, '?') + "\x13\n");
     remove_recent_line(w, chosen);
   }
   g_form.redraw_level = 1;

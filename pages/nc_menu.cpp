@@ -149,49 +149,19 @@ EventCode delete_buffer_file() {
   return WINDOW_REDRAW;
 }
 
-// The lines of a file put in before the cursor line.
+// The lines of a file put in at the cursor.
 EventCode insert_file() {
   TextWindow* w = active();
   if (w == nullptr || (w->flags & WINDOW_READ_ONLY) != 0) return 0;
   std::string path;
   if (open_file_dialog(start_folder(), NC_FILE_FILTER, &path) != DIALOG_CHOSEN) return -1;
-  FileRecord record;
-  init_file_record(&record, path, 0);
-  push_list();
-  g_lists.current = LineList{};
-  TextLoad load;
-  load.file = &record;
-  load.window_flags = w->flags;
-  load.wrap_width = w->wrap_width;
-  const int32_t made = read_text_lines(&load);
-  const LineList read = g_lists.current;
-  g_lists.current = LineList{};
-  pop_list();
-  close_file_record(&record);
-  if (made <= 0 || read.first == nullptr) {
-    free_list(read.first);
-    const std::string text = path + "\ncould not be read: nothing was inserted.";
+  if (insert_file_at_cursor(path) < 0) {
+    const std::string text = path + "\ncould not be read, or holds no text: nothing was inserted.";
     show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
     redraw_later();
     return 0;
   }
-  TextLine* at = g_lists.cursor_line;
-  if (at == nullptr) {
-    g_lists.current = read;
-  } else {
-    read.first->prev = at->prev;
-    read.last->next = at;
-    if (at->prev != nullptr) at->prev->next = read.first;
-    else g_lists.current.first = read.first;
-    at->prev = read.last;
-  }
-  g_lists.cursor_line = read.first;
-  w->first_line = g_lists.current.first;
-  w->last_line = g_lists.current.last;
-  w->text_column = 0;
-  w->line_count = 0;
   number_lines(0);
-  w->flags |= WINDOW_CHANGED;
   request_full_redraw();
   redraw_later();
   return WINDOW_REDRAW;

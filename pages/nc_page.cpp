@@ -11,6 +11,7 @@
 #include "screen/main_form.h"
 #include "screen/pointer.h"
 #include "store/catalogue.h"
+#include "store/file_reader.h"
 #include "store/line_fold.h"
 #include "store/line_list.h"
 #include "store/message_ids.h"
@@ -100,6 +101,34 @@ void show_changed_mark() {
   }
 }
 
+// The document's file after a run. The file the user gave the program of this same job stays
+// its file; any other program has no file until the user gives one (a save asks, with the job's
+// name proposed beside the job), so that no program is ever written over another job's.
+void name_program_file(TextWindow* w, const char* extension) {
+  const bool same_job =
+      g_nc_page.program_job_open && g_nc_page.program_job_path == g_job_file.full_path;
+  g_nc_page.program_job_path = g_job_file.full_path;
+  g_nc_page.program_job_open = true;
+  if (w->file != nullptr && same_job && !w->file->full_path.empty()) {
+    set_window_title_from_file(w);
+    return;
+  }
+  const std::string title = nc_document_title(g_job_file.full_path, extension);
+  std::snprintf(w->title, sizeof w->title, "%s", title.c_str());
+  if (w->file == nullptr) return;
+  close_file_record(w->file);
+  w->file->full_path.clear();
+  w->file->name.clear();
+  w->file->extension = std::string(".") + extension;
+  if (g_job_file.full_path.empty()) return;
+  std::string folder, name;
+  split_path(g_job_file.full_path, &folder, &name);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos) name.erase(dot);
+  w->file->folder = folder;
+  w->file->name = name;
+}
+
 // The run's program, taken over by the active buffer: its own lines go. A run that made nothing
 // leaves the program to be made again.
 void take_generated_program(bool made) {
@@ -122,18 +151,7 @@ void take_generated_program(bool made) {
   number_lines(0);
   const PostProcessorDef* def = post_processor_def(g_job_settings.post_processor);
   const char* extension = def != nullptr ? def->extension : "NC";
-  const std::string title = nc_document_title(g_job_file.full_path, extension);
-  std::snprintf(w->title, sizeof w->title, "%s", title.c_str());
-  // The file record starts beside the job, named after it: a save asks with that name filled in.
-  if (w->file != nullptr && w->file->full_path.empty() && !g_job_file.full_path.empty()) {
-    std::string folder, name;
-    split_path(g_job_file.full_path, &folder, &name);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos) name.erase(dot);
-    w->file->folder = folder;
-    w->file->name = name;
-    w->file->extension = std::string(".") + extension;
-  }
+  name_program_file(w, extension);
   // A program just made is not the user's edit: a quit asks nothing for it, but page 3 must
   // make its proof of the program anew.
   w->flags &= ~WINDOW_CHANGED;
@@ -524,6 +542,8 @@ int init_editor_windows() {
   }
   return 0;
 }
+
+void forget_nc_program_job() { g_nc_page.program_job_open = false; }
 
 void reset_nc_page() {
   g_nc_page = NcPage{};

@@ -107,6 +107,9 @@ struct NcPage {
   bool keep_pointer = false;        // Alt+M: the pointer keeps its place while the caret moves
   bool run_ended = false;           // an NC run just ended: the document takes its program, or
                                     // one empty line when the run made none (failed, cancelled)
+  std::string program_job_path;     // the job whose program the document holds ("" unnamed)
+  bool program_job_open = false;    // that job is still the one open: the document's file, when
+                                    // the user gave it one, stays its program's file
 };
 inline NcPage g_nc_page;
 
@@ -130,6 +133,9 @@ EventCode nc_editor_key_map(EventCode code);
 
 // Opens an empty NC buffer placed like the current window; false when none could be made.
 bool new_nc_document();
+// Another job is open (a new one or one read): the next program made is not the one the
+// document's file was given for, so it takes no file name until the user gives one.
+void forget_nc_program_job();
 
 // The page frame, the tabs, the buttons and the buffer's frame; the lines follow.
 void nc_page_redraw();

@@ -361,10 +361,13 @@ int end_receive_shown(StatusKey how) {
     return 0;
   }
   const int64_t kept = end_receive(true);
+  // Data that could not take the chosen name is kept beside it, and that is said.
+  const std::string kept_in = kept > 0 ? link.last_received_file : path;
+  const std::string failure = !why.empty() ? why : kept_in != path ? link.failure : std::string();
   std::string text;
-  if (lost || !why.empty()) {
-    text = "\n" + (lost ? "The port " + port_text() + " failed." : why) + "\n" +
-           format_thousands(kept) + " bytes received were kept in\n" + path + "\n\n";
+  if (lost || !failure.empty()) {
+    text = "\n" + (lost ? "The port " + port_text() + " failed." : failure) + "\n" +
+           format_thousands(kept) + " bytes received were kept in\n" + kept_in + "\n\n";
   } else if (kept == 0) {
     text = SERIAL_NO_DATA_TEXT;
   } else if (how == StatusKey::AUTO_SAVE) {

@@ -89,7 +89,7 @@ std::string reason(const std::string& what, const std::string& path) {
 SaveResult give_up(SaveResult result, const std::string& temp_path, const std::string& why,
                    std::string* error) {
   *error = why;
-  std::remove(temp_path.c_str());
+  if (!temp_path.empty()) std::remove(temp_path.c_str());
   return result;
 }
 
@@ -187,6 +187,11 @@ bool file_exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool path_exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
 int64_t file_size(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
@@ -228,7 +233,8 @@ bool file_rename(const std::string& from, const std::string& to) {
 namespace {
 
 // Copies a file's bytes to a name that must not exist yet; the copy is synced before it counts.
-MoveResult copy_to_new_file(const std::string& from, const std::string& to) {
+// The old file stays.
+MoveResult copy_file_bytes(const std::string& from, const std::string& to) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return MOVE_FAILED;
   struct stat info{};
@@ -260,13 +266,21 @@ MoveResult copy_to_new_file(const std::string& from, const std::string& to) {
     }
     if (!good) break;
   }
+  const int why = errno;
   ::close(in);
-  if (::fsync(out) != 0) good = false;
+  if (good && ::fsync(out) != 0) good = false;
   if (::close(out) != 0) good = false;
   if (!good) {
     ::unlink(to.c_str());
+    errno = why;
     return MOVE_FAILED;
   }
+  return MOVE_OK;
+}
+
+MoveResult copy_to_new_file(const std::string& from, const std::string& to) {
+  const MoveResult copied = copy_file_bytes(from, to);
+  if (copied != MOVE_OK) return copied;
   if (::unlink(from.c_str()) != 0) {
     // The old name could not go: keep one file, not two.
     ::unlink(to.c_str());
@@ -343,48 +357,166 @@ bool exists_at_all(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// The fault injector's verdict on a step: true when the step is to fail.
+bool step_fails(SaveStep step) { return g_files.fail_save_step == step; }
+bool stops_after(SaveStep step) { return g_files.stop_save_step == step; }
+
+SaveResult stopped(SaveStep step, std::string* error) {
+  *error = "the save was stopped after step " + std::to_string(step);
+  return SAVE_WRITE_FAILED;
+}
+
+// A stream is written where it stands, as the shell's redirection would: a pipe or a device is
+// never swapped for a file.
+SaveResult write_in_place(const std::string& path, const std::function<bool(SaveFile*)>& writer,
+                          std::string* error) {
+  // Without a reader a pipe would hold the program forever; with the flag it says so at once.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno == ENXIO ? "nothing reads from " + path : reason("open", path);
+    return SAVE_CANNOT_CREATE;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  SaveFile file;
+  file.stream = fdopen(fd, "wb");
+  if (file.stream == nullptr) {
+    *error = reason("open", path);
+    ::close(fd);
+    return SAVE_CANNOT_CREATE;
+  }
+  const bool gave_up = !writer(&file);
+  const bool flushed = !file.failed && std::fflush(file.stream) == 0;
+  const int flush_errno = errno;
+  const bool closed = std::fclose(file.stream) == 0;
+  if (file.failed || !flushed || !closed) {
+    errno = file.failed ? file.error_number : flush_errno;
+    *error = reason("write", path);
+    return SAVE_WRITE_FAILED;
+  }
+  if (gave_up) {
+    *error = "the contents of " + path + " could not be made";
+    return SAVE_WRITE_FAILED;
+  }
+  return SAVE_OK;
+}
+
+// Gives the old file a second name: a hard link where the file system has them, else a copy.
+bool make_second_name(const std::string& from, const std::string& to) {
+  ::unlink(to.c_str());  // left by a save that was stopped; only this save uses the name
+  if (step_fails(SAVE_STEP_BACKUP_MADE)) {
+    errno = EIO;
+    return false;
+  }
+  if (::link(from.c_str(), to.c_str()) == 0) return true;
+  return copy_file_bytes(from, to) == MOVE_OK;
+}
+
+bool rename_step(const std::string& from, const std::string& to, SaveStep step) {
+  if (step_fails(step)) {
+    errno = EIO;
+    return false;
+  }
+  return file_rename(from, to);
+}
+
+}  // namespace
+
+namespace {
+
+std::string backup_path_of(const std::string& target) {
+  const std::string backup = replace_extension(target, "BAK");
+  return backup == target ? target + ".BAK" : backup;
+}
+
+// Refuses what must not be replaced: something not a file at the name, a folder in the backup's
+// place. SAVE_OK when the name may take a new file.
+SaveResult check_target(const std::string& path, const std::string& target, std::string* error) {
+  struct stat standing;
+  if (stat(path.c_str(), &standing) == 0 && !S_ISREG(standing.st_mode)) {
+    *error = path + " is not a file: it was left as it is";
+    return SAVE_NOT_A_FILE;
+  }
+  const std::string backup = backup_path_of(target);
+  // Only a file is ever replaced as the backup; a folder of that name stays as it is.
+  if (file_exists(target) && exists_at_all(backup) && !file_exists(backup)) {
+    *error = backup + " is not a file";
+    return SAVE_CANNOT_REPLACE;
+  }
+  return SAVE_OK;
+}
+
+// The complete new file takes the target's name: the old file gets a second name first, the
+// rename puts the new one in its place in one step, and only then does the old file become the
+// backup. On failure the old file and its backup are as they were; the new file is removed
+// when `remove_new` says so.
+SaveResult put_new_file_in_place(const std::string& new_file, const std::string& target,
+                                 bool remove_new, std::string* error) {
+  const std::string keep_or_remove = remove_new ? new_file : std::string();
+  const std::string backup = backup_path_of(target);
+  // The old file's second name until the new file has the name; then it becomes the backup.
+  const std::string pending_backup = backup + ".TMP";
+  const bool had_old = file_exists(target);
+  if (had_old) {
+    struct stat info;
+    if (stat(target.c_str(), &info) == 0) chmod(new_file.c_str(), info.st_mode & 07777);
+    if (!make_second_name(target, pending_backup))
+      return give_up(SAVE_CANNOT_REPLACE, keep_or_remove, reason("make the backup", pending_backup),
+                     error);
+    if (stops_after(SAVE_STEP_BACKUP_MADE)) return stopped(SAVE_STEP_BACKUP_MADE, error);
+  }
+  // The one step that changes what the name holds: the old file or the new, never neither.
+  if (!rename_step(new_file, target, SAVE_STEP_NEW_NAMED)) {
+    const std::string why = reason("rename", new_file);
+    if (had_old) file_delete(pending_backup);
+    return give_up(SAVE_CANNOT_RENAME, keep_or_remove, why, error);
+  }
+  if (stops_after(SAVE_STEP_NEW_NAMED)) return stopped(SAVE_STEP_NEW_NAMED, error);
+  if (had_old && !rename_step(pending_backup, backup, SAVE_STEP_BACKUP_NAMED)) {
+    // The new file is saved; the old one is still there under its second name, which is said.
+    *error = "the new file is saved, but the old one stays as " + pending_backup + ": " +
+             reason("rename", pending_backup);
+    return SAVE_OK;
+  }
+  // A backup that was already a link of the old file leaves the rename nothing to do.
+  if (had_old) ::unlink(pending_backup.c_str());
+  if (stops_after(SAVE_STEP_BACKUP_NAMED)) return stopped(SAVE_STEP_BACKUP_NAMED, error);
+  return SAVE_OK;
+}
+
+}  // namespace
+
 SaveResult save_file_safely(const std::string& path, const std::string& temp_path,
                             const std::function<bool(SaveFile*)>& writer, std::string* error) {
+  struct stat standing;
+  if (stat(path.c_str(), &standing) == 0 &&
+      (S_ISFIFO(standing.st_mode) || S_ISCHR(standing.st_mode)))
+    return write_in_place(path, writer, error);
   const std::string target = file_to_replace(path);
+  const SaveResult allowed = check_target(path, target, error);
+  if (allowed != SAVE_OK) return allowed;
   std::string temp = temp_path.empty() ? replace_extension(target, "TMP") : temp_path;
   // The new contents are written beside the file they replace, so that the rename stays on one
   // file system.
   if (target != path) temp = path_join(folder_of(target), name_of(temp));
   if (temp == target) temp = target + ".TMP";  // never write over the file being saved
-  std::string backup = replace_extension(target, "BAK");
-  if (backup == target) backup = target + ".BAK";
-  // The former backup is kept aside under this name until the new file has its name.
-  const std::string prior = temp + ".BAK";
-
-  const SaveResult written = write_temp_file(temp, writer, error);
+  SaveResult written = write_temp_file(temp, writer, error);
+  if (written == SAVE_OK && step_fails(SAVE_STEP_TEMP_WRITTEN)) {
+    errno = EIO;
+    written = give_up(SAVE_WRITE_FAILED, temp, reason("write", temp), error);
+  }
   if (written != SAVE_OK) return written;
-  const bool had_old = file_exists(target);
-  if (had_old) {
-    struct stat info;
-    if (stat(target.c_str(), &info) == 0) chmod(temp.c_str(), info.st_mode & 07777);
-  }
-  bool had_backup = false;
-  if (had_old && exists_at_all(backup)) {
-    // Only a file is ever replaced as the backup; a folder of that name stays as it is.
-    if (!file_exists(backup))
-      return give_up(SAVE_CANNOT_REPLACE, temp, backup + " is not a file", error);
-    if (!file_rename(backup, prior))
-      return give_up(SAVE_CANNOT_REPLACE, temp, reason("rename", backup), error);
-    had_backup = true;
-  }
-  if (had_old && !file_rename(target, backup)) {
-    const std::string why = reason("rename", target);
-    if (had_backup) file_rename(prior, backup);
-    return give_up(SAVE_CANNOT_REPLACE, temp, why, error);
-  }
-  if (!file_rename(temp, target)) {
-    const std::string why = reason("rename", temp);
-    if (had_old) file_rename(backup, target);
-    if (had_backup) file_rename(prior, backup);
-    return give_up(SAVE_CANNOT_RENAME, temp, why, error);
-  }
-  if (had_backup) file_delete(prior);
-  return SAVE_OK;
+  if (stops_after(SAVE_STEP_TEMP_WRITTEN)) return stopped(SAVE_STEP_TEMP_WRITTEN, error);
+  return put_new_file_in_place(temp, target, true, error);
+}
+
+SaveResult keep_file_as(const std::string& new_file, const std::string& path, std::string* error) {
+  const std::string target = file_to_replace(path);
+  const SaveResult allowed = check_target(path, target, error);
+  if (allowed != SAVE_OK) return allowed;
+  return put_new_file_in_place(new_file, target, false, error);
 }
 
 void set_program_folder_for_tests(const std::string& folder) {
@@ -395,6 +527,10 @@ void fail_nth_save_write(int n) {
   g_files.fail_write_number = n;
   g_files.write_count = 0;
 }
+
+void fail_save_at_step(int step) { g_files.fail_save_step = step; }
+
+void stop_save_after_step(int step) { g_files.stop_save_step = step; }
 
 void reset_files() { g_files = FilesState(); }
 

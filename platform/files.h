@@ -38,6 +38,8 @@ bool list_folder(const std::string& folder, const std::string& pattern,
 
 // Single files
 bool file_exists(const std::string& path);  // a regular file (not a folder)
+// Anything bears the name: a file, a folder, a device, a link (even one that leads nowhere).
+bool path_exists(const std::string& path);
 int64_t file_size(const std::string& path);  // bytes; -1 when missing or not a regular file
 bool file_delete(const std::string& path);
 // The file's last modification as local calendar fields; false when it cannot be read.
@@ -69,10 +71,12 @@ MoveResult file_move_no_replace(const std::string& from, const std::string& to);
 // Saving through a temporary file
 enum SaveResult {
   SAVE_OK = 1,
-  SAVE_CANNOT_CREATE = -1,   // the temporary file could not be created
+  SAVE_CANNOT_CREATE = -1,   // the temporary file (or the stream written in place) could not be
+                             // opened
   SAVE_WRITE_FAILED = -2,    // a write, the flush or the close failed, or the writer gave up
-  SAVE_CANNOT_REPLACE = -3,  // the old file could not become the backup
-  SAVE_CANNOT_RENAME = -4,   // the new file could not take the name (the old file has it back)
+  SAVE_CANNOT_REPLACE = -3,  // the backup of the old file could not be made
+  SAVE_CANNOT_RENAME = -4,   // the new file could not take the name (the old file keeps it)
+  SAVE_NOT_A_FILE = -5,      // a folder or a disc device bears the name; nothing was written
 };
 
 // The file being written by a save; writes go through save_write so that a failure anywhere
@@ -87,23 +91,48 @@ bool save_write(SaveFile* file, const void* bytes, size_t count);
 bool save_write_text(SaveFile* file, const std::string& text);
 
 // Saves `path`: writer() writes the new contents to temp_path (empty: `path` with its extension
-// replaced by TMP), which is flushed to disk; then the old file becomes the backup (`path` with
-// extension BAK) and the temporary file takes the name; a former backup goes only then. A
+// replaced by TMP), which is flushed to disk; then the old file gets a second name, the backup
+// (`path` with extension BAK), as a hard link or else a copy; then the temporary file is renamed
+// over `path` in one step. So `path` always names the old file or the new one, whenever the
+// program is stopped, and a former backup is replaced only after the new file has the name. A
 // symbolic link stays a link: the file it names is replaced (temporary file and backup beside
-// it), and the new file keeps the old one's permissions. On any failure the old file and its
+// it), and the new file keeps the old one's permissions. A stream (a pipe, a terminal or another
+// character device, or a link to one) is written in place as the shell's redirection would,
+// without temporary file or backup; a pipe nobody reads from is refused (SAVE_CANNOT_CREATE), and
+// so is anything else that is not a file (SAVE_NOT_A_FILE). On any failure the old file and its
 // backup keep their names and contents, the temporary file is removed, the result says which
 // step failed and *error says why in words.
 SaveResult save_file_safely(const std::string& path, const std::string& temp_path,
                             const std::function<bool(SaveFile*)>& writer, std::string* error);
+
+// Puts a complete file that lies beside `path` (same folder, same file system) in the place of
+// `path` by the steps of a save: the old file becomes the backup, and the name always holds the
+// old file or the new one. On failure the new file stays where it is for the caller to name.
+SaveResult keep_file_as(const std::string& new_file, const std::string& path, std::string* error);
+
+// The steps of a save of a regular file, for the fault injector.
+enum SaveStep {
+  SAVE_STEP_TEMP_WRITTEN = 1,  // the temporary file is written, synced and closed
+  SAVE_STEP_BACKUP_MADE = 2,   // the old file has its second name (beside the backup's)
+  SAVE_STEP_NEW_NAMED = 3,     // the new file has the name
+  SAVE_STEP_BACKUP_NAMED = 4,  // the old file is the backup
+  SAVE_STEP_LAST = SAVE_STEP_BACKUP_NAMED,
+};
 
 // Test hooks
 struct FilesState {
   std::string program_folder_override;  // used instead of the executable's folder when set
   int fail_write_number = 0;            // 1-based save_write call that fails; 0 = none
   int write_count = 0;                  // save_write calls since the hook was set
+  int fail_save_step = 0;   // the SaveStep that fails as if the file system refused it; 0 = none
+  int stop_save_step = 0;   // the SaveStep after which a save stops dead, as a killed program
+                            // would: nothing is tidied; 0 = none
 };
 extern FilesState g_files;
 void set_program_folder_for_tests(const std::string& folder);  // "" goes back to the real one
 // Makes the nth save_write from now fail (0 turns it off).
 void fail_nth_save_write(int n);
+// Makes every save fail at that step, or stop dead after it (0 turns each off).
+void fail_save_at_step(int step);
+void stop_save_after_step(int step);
 void reset_files();

@@ -102,6 +102,15 @@ struct SavedView {
   SavedView& operator=(const SavedView&) = delete;
 };
 
+// Culling for the whole print: every page is painted in bands, and each band draws only the
+// items that can reach it.
+struct CullingWhilePrinting {
+  CullingWhilePrinting() { begin_item_culling(); }
+  ~CullingWhilePrinting() { end_item_culling(); }
+  CullingWhilePrinting(const CullingWhilePrinting&) = delete;
+  CullingWhilePrinting& operator=(const CullingWhilePrinting&) = delete;
+};
+
 // The printed image's top-left corner in world units and its pixels per unit.
 struct BandPainter {
   double left = 0;
@@ -216,6 +225,7 @@ int print_drawing_job(const DrawingPrintLayout& layout, const std::string& job_p
     return DRAWING_PRINT_FAILED;
   }
   const SavedView saved;
+  const CullingWhilePrinting culling;
   if (o.layer_colours == 0) g_layers.colours.fill(0);
   // The printed window: the extents grown by the header lines' and the rulers' room.
   const ViewState& v = g_view;

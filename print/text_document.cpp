@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/files.h"
@@ -8,12 +9,28 @@
 #include "store/line_list.h"
 #include "store/text_loading.h"
 
+namespace {
+
+// Why the file cannot be printed before a byte is read; "" when it can be read.
+std::string text_file_problem(const std::string& path) {
+  if (!path_exists(path)) return "no such file: " + path;
+  if (!file_exists(path)) return path + " is not a file (a folder, a pipe or a device)";
+  const int64_t bytes = file_size(path);
+  if (bytes > TEXT_PRINT_MOST_BYTES)
+    return path + " is too large to print: " + std::to_string(bytes) + " bytes, at most " +
+           std::to_string(TEXT_PRINT_MOST_BYTES);
+  std::FILE* file = std::fopen(path.c_str(), "rbe");
+  if (file == nullptr) return "cannot read " + path + ": " + std::strerror(errno);
+  std::fclose(file);
+  return "";
+}
+
+}  // namespace
+
 bool load_text_document(const std::string& path, int wrap_width, TextPrintDocument* document,
                         std::string* error) {
-  if (!file_exists(path)) {
-    *error = "no such file: " + path;
-    return false;
-  }
+  *error = text_file_problem(path);
+  if (!error->empty()) return false;
   FileRecord file;
   init_file_record(&file, path, FILE_BUFFER_EDITOR);
   push_list();

@@ -11,8 +11,9 @@
 
 #include "platform/printing.h"
 
-// The face asked for; fontconfig's monospace match stands in when no such face is installed.
-constexpr char TEXT_PRINT_FACE[] = "Vuzu1";
+// The face asked for by its family name, so that a page prints the same whatever other fonts
+// the system gains; fontconfig's monospace match stands in only when it is not installed.
+constexpr char TEXT_PRINT_FACE[] = "DejaVu Sans Mono";
 constexpr char TEXT_PRINT_DOCUMENT_NAME[] = "Printing";
 constexpr int TEXT_PRINT_HEADER_MAX = 60;
 constexpr int TEXT_PRINT_MIN_WRAP = 20;  // narrower margins are dropped, the right one first
@@ -116,8 +117,11 @@ void reset_text_print();
 
 // ---- Texts to print -------------------------------------------------------------------------------
 
+// A text file larger than this is no document to print (some 600,000 lines): refused before it
+// is read, so that the memory never holds it.
+constexpr int64_t TEXT_PRINT_MOST_BYTES = 32 * 1024 * 1024;
 // Reads a text file wrapped at `wrap_width` into the document; false with the reason when it
-// cannot be read.
+// cannot be read: missing, not a regular file, larger than TEXT_PRINT_MOST_BYTES, unreadable.
 bool load_text_document(const std::string& path, int wrap_width, TextPrintDocument* document,
                         std::string* error);
 // The visible lines of the current list, from its first line.

@@ -127,9 +127,16 @@ int for_each_print_tile(int32_t left, int32_t top, int32_t right, int32_t bottom
 int count_band_colours(const Surface& band, std::vector<uint32_t>* colours) {
   colours->clear();
   std::unordered_map<uint32_t, int> seen;
+  // A band is mostly runs of one colour (the paper between the lines): a pixel like the one
+  // before it is no new colour, and needs no look-up.
+  uint32_t previous = 0;
+  bool any = false;
   for (const uint32_t pixel : band.pixels) {
     const uint32_t colour = pixel & 0xFFFFFFu;
-    if (seen.emplace(colour, 0).second) {
+    if (any && colour == previous) continue;
+    any = true;
+    previous = colour;
+    if (seen.try_emplace(colour, 0).second) {
       colours->push_back(colour);
       if (static_cast<int>(colours->size()) >= MOST_COLOURS_COUNTED) break;
     }
@@ -163,6 +170,16 @@ void pack_band(const Surface& band, int32_t width, int32_t height, long double i
   for (int32_t x = 0; x < out->width; ++x) {
     source_x[x] = std::min(static_cast<int32_t>(x * inverse_x), band.width - 1);
   }
+  // The palette index of the last colour looked up: runs of one colour need no look-up.
+  uint32_t last_colour = out->palette.empty() ? 0 : out->palette[0];
+  uint8_t last_index = 0;
+  const auto index = [&](uint32_t colour) {
+    if (colour != last_colour) {
+      last_colour = colour;
+      last_index = index_of[colour];
+    }
+    return last_index;
+  };
   for (int32_t r = 0; r < out->height; ++r) {
     const int32_t sy = std::min(static_cast<int32_t>(r * inverse_y), band.height - 1);
     const uint32_t* source = band.pixels.data() + static_cast<size_t>(sy) * band.width;
@@ -171,12 +188,12 @@ void pack_band(const Surface& band, int32_t width, int32_t height, long double i
       const uint32_t colour = source[source_x[x]] & 0xFFFFFFu;
       switch (out->bits_per_pixel) {
         case 1:
-          if (index_of[colour] != 0) row[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
+          if (index(colour) != 0) row[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
           break;
         case 4:
-          row[x >> 1] |= static_cast<uint8_t>((x & 1) ? index_of[colour] : index_of[colour] << 4);
+          row[x >> 1] |= static_cast<uint8_t>((x & 1) ? index(colour) : index(colour) << 4);
           break;
-        case 8: row[x] = index_of[colour]; break;
+        case 8: row[x] = index(colour); break;
         default:
           row[3 * x] = static_cast<uint8_t>(colour);
           row[3 * x + 1] = static_cast<uint8_t>(colour >> 8);

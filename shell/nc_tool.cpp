@@ -5,11 +5,13 @@
 // brenvik-nc --proof JOB.job PROGRAM OUT.v3d: back-plots an NC program as the NC program page
 // does with the job open (its units, its post processor's output kind and arc-centre mode, its
 // work surface) and writes the proof records to OUT.v3d; nothing is written when nothing moved.
-// Items that were not machined are printed; the exit status is non-zero when no complete
-// program or file could be made.
+// Items that were not machined are printed. OUT may be "-" (standard output), a pipe or a
+// device, which are written in place; a file that is there becomes its .BAK. The exit status
+// says what kind of failure ended the run (see EXIT_*), as --help tells.
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "cam/dxf_export.h"
@@ -22,6 +24,7 @@
 #include "nc/proof_file.h"
 #include "nc/post_processor.h"
 #include "platform/files.h"
+#include "platform/folder_listing.h"
 #include "records/job_settings.h"
 #include "store/catalogue.h"
 #include "store/line_list.h"
@@ -30,6 +33,27 @@
 #include "text/text_host.h"
 
 namespace {
+
+constexpr int EXIT_NOTHING_MADE = 1;  // nothing complete could be made of what was read
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_UNREADABLE = 3;    // an input is missing, not a file, unreadable or too large
+constexpr int EXIT_NOT_WRITTEN = 4;   // the output could not be written
+
+constexpr char USAGE_TEXT[] =
+    "usage: brenvik-nc JOB.job OUT.nc\n"
+    "       brenvik-nc --dxf JOB.job OUT.dxf\n"
+    "       brenvik-nc --proof JOB.job PROGRAM OUT.v3d\n"
+    "OUT may be - for standard output.\n"
+    "exit status: 0 written; 1 nothing could be made (no program, nothing moved); 2 a bad\n"
+    "command line; 3 an input is missing, not a file, unreadable or too large; 4 the output\n"
+    "could not be written.\n";
+
+// An NC program larger than this is no program a machine is sent: refused before it fills the
+// memory. Each line costs a list node besides its bytes, so the lines are counted too.
+constexpr int64_t NC_PROGRAM_MOST_BYTES = 32 * 1024 * 1024;
+constexpr int32_t NC_PROGRAM_MOST_LINES = 1000000;
+// The editor's longest line; a longer one is not NC code.
+constexpr size_t NC_LINE_MOST_BYTES = 64 * 1024;
 
 // Messages carry the screen's colour codes; a terminal shows the plain text.
 void print_message(const char* text) { std::fprintf(stderr, "%s\n", terminal_text(text).c_str()); }
@@ -63,55 +87,110 @@ void install_terminal_host() {
   g_text_host.show_message = print_message;
 }
 
-bool write_program(const std::string& path) {
+// Writes an output through the writer: "-" to standard output, any other path as a save does.
+bool write_output(const std::string& path, const std::function<bool(SaveFile*)>& writer) {
   std::string error;
-  const SaveResult saved = save_file_safely(
-      path, "",
-      [](SaveFile* file) {
-        for (const TextLine* line = g_lists.slots[LIST_SLOT_NC_PROGRAM].first; line != nullptr;
-             line = line->next)
-          if (!save_write_text(file, line->text)) return false;
-        return true;
-      },
-      &error);
-  if (saved == SAVE_OK) return true;
+  if (path == "-") {
+    SaveFile out;
+    out.stream = stdout;
+    const bool made = writer(&out);
+    if (made && !out.failed && std::fflush(stdout) == 0) return true;
+    error = out.failed ? std::strerror(out.error_number) : "the contents could not be made";
+  } else if (save_file_safely(path, "", writer, &error) == SAVE_OK) {
+    return true;
+  }
   std::fprintf(stderr, "brenvik-nc: %s was not written: %s\n", path.c_str(), error.c_str());
   return false;
 }
 
-// The program's lines into the current list, numbered from 1 as the editor numbers them.
-bool read_program_lines(const std::string& path, LineList* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "brenvik-nc: %s can not be read\n", path.c_str());
-    return false;
-  }
-  push_list();
-  g_lists.current = LineList{};
+bool write_program(const std::string& path) {
+  return write_output(path, [](SaveFile* file) {
+    for (const TextLine* line = g_lists.slots[LIST_SLOT_NC_PROGRAM].first; line != nullptr;
+         line = line->next)
+      if (!save_write_text(file, line->text)) return false;
+    return true;
+  });
+}
+
+// What stops a path from being read as an input file; "" when it can be opened. Pipes and
+// devices are read too, within the readers' bounds.
+std::string input_problem(const std::string& path) {
+  if (!path_exists(path)) return path + ": no such file";
+  if (folder_exists(path)) return path + " is a folder, not a file";
+  std::FILE* file = std::fopen(path.c_str(), "rbe");
+  if (file == nullptr) return "cannot read " + path + ": " + std::strerror(errno);
+  std::fclose(file);
+  return "";
+}
+
+// Reads the program's lines, refusing past NC_PROGRAM_MOST_BYTES in all or NC_LINE_MOST_BYTES
+// in a line, so that endless input ends at once. "" when read, else why not.
+std::string read_bounded_lines(std::FILE* in, const std::string& path) {
   std::string text;
   int32_t row = 0;
-  bool ok = true;
-  while (ok && std::getline(in, text)) {
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    TextLine* line = append_line(text.c_str());
-    if (line == nullptr) {
-      std::fprintf(stderr, "brenvik-nc: line %d of %s is too long\n", row + 1, path.c_str());
-      ok = false;
-      break;
+  int64_t total = 0;
+  char block[65536];
+  for (;;) {
+    const size_t got = std::fread(block, 1, sizeof block, in);
+    if (got == 0) break;
+    total += static_cast<int64_t>(got);
+    if (total > NC_PROGRAM_MOST_BYTES)
+      return path + " is larger than " + std::to_string(NC_PROGRAM_MOST_BYTES) +
+             " bytes: no NC program is";
+    for (size_t i = 0; i < got; ++i) {
+      if (block[i] != '\n') {
+        text += block[i];
+        if (text.size() > NC_LINE_MOST_BYTES)
+          return "line " + std::to_string(row + 1) + " of " + path + " is longer than " +
+                 std::to_string(NC_LINE_MOST_BYTES) + " bytes: it is not an NC program";
+        continue;
+      }
+      if (!text.empty() && text.back() == '\r') text.pop_back();
+      if (row >= NC_PROGRAM_MOST_LINES)
+        return path + " has more than " + std::to_string(NC_PROGRAM_MOST_LINES) +
+               " lines: no NC program is that long";
+      TextLine* line = append_line(text.c_str());
+      if (line == nullptr) return "line " + std::to_string(row + 1) + " of " + path + " is too long";
+      set_line_key(line, ++row);
+      text.clear();
     }
+  }
+  if (std::ferror(in)) return "cannot read " + path + ": " + std::strerror(errno);
+  if (!text.empty()) {
+    if (text.back() == '\r') text.pop_back();
+    TextLine* line = append_line(text.c_str());
+    if (line == nullptr) return "line " + std::to_string(row + 1) + " of " + path + " is too long";
     set_line_key(line, ++row);
   }
-  *out = g_lists.current;
-  pop_list();
-  return ok;
+  return "";
+}
+
+// The program's lines into the current list, numbered from 1 as the editor numbers them.
+bool read_program_lines(const std::string& path, LineList* out) {
+  std::string why = input_problem(path);
+  if (why.empty()) {
+    std::FILE* in = std::fopen(path.c_str(), "rbe");
+    if (in == nullptr) {
+      why = "cannot read " + path + ": " + std::strerror(errno);
+    } else {
+      push_list();
+      g_lists.current = LineList{};
+      why = read_bounded_lines(in, path);
+      std::fclose(in);
+      *out = g_lists.current;
+      pop_list();
+    }
+  }
+  if (why.empty()) return true;
+  std::fprintf(stderr, "brenvik-nc: %s\n", why.c_str());
+  return false;
 }
 
 int run_proof(const std::string& program_path, const std::string& out_path) {
   LineList program;
-  std::filesystem::remove(out_path);
   if (!read_program_lines(program_path, &program)) {
     free_list(program.first);
-    return 1;
+    return EXIT_UNREADABLE;
   }
   const PostProcessorDef* def = post_processor_def(g_job_settings.post_processor);
   const uint32_t options =
@@ -121,44 +200,61 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
   if (result == 0) {
     std::fprintf(stderr, "brenvik-nc: nothing in %s moves the tool: no proof written\n",
                  program_path.c_str());
-    return 1;
+    return EXIT_NOTHING_MADE;
   }
-  if (result < 0) return 1;
-  std::error_code error;
-  std::filesystem::copy_file(proof_file_path(), out_path,
-                             std::filesystem::copy_options::overwrite_existing, error);
+  if (result < 0) return EXIT_NOTHING_MADE;
+  // The proof is made in the program folder's work file; the user's file gets a copy of it.
+  const std::string proof = proof_file_path();
+  const bool written = write_output(out_path, [&proof](SaveFile* file) {
+    std::FILE* in = std::fopen(proof.c_str(), "rbe");
+    if (in == nullptr) return false;
+    char block[65536];
+    size_t got = 0;
+    bool good = true;
+    while (good && (got = std::fread(block, 1, sizeof block, in)) > 0)
+      good = save_write(file, block, got);
+    good = good && !std::ferror(in);
+    std::fclose(in);
+    return good;
+  });
   proof_delete_file();
-  if (error) {
-    std::filesystem::remove(out_path);
-    std::fprintf(stderr, "brenvik-nc: %s was not written: %s\n", out_path.c_str(),
-                 error.message().c_str());
-    return 1;
-  }
-  std::printf("proof of %s written into %s\n", program_path.c_str(), out_path.c_str());
+  if (!written) return EXIT_NOT_WRITTEN;
+  std::fprintf(out_path == "-" ? stderr : stdout, "proof of %s written into %s\n",
+               program_path.c_str(), out_path.c_str());
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(USAGE_TEXT, stdout);
+    return 0;
+  }
   const bool dxf = argc == 4 && std::string(argv[1]) == "--dxf";
   const bool proof = argc == 5 && std::string(argv[1]) == "--proof";
   if (argc != 3 && !dxf && !proof) {
-    std::fprintf(stderr, "usage: brenvik-nc JOB.job OUT.nc\n       brenvik-nc --dxf JOB.job OUT.dxf\n"
-                         "       brenvik-nc --proof JOB.job PROGRAM OUT.v3d\n");
-    return 2;
+    std::fputs(USAGE_TEXT, stderr);
+    return EXIT_USAGE;
   }
   const std::string job_path = argv[dxf || proof ? 2 : 1];
   const std::string out_path = argv[proof ? 4 : dxf ? 3 : 2];
+  // A program written to standard output shares it with nothing else.
+  std::FILE* report = out_path == "-" ? stderr : stdout;
   install_terminal_host();
   // The stroke fonts of the program folder, compiled when their sources are newer; a font that
   // cannot be used is named here, before any text is drawn in font 0 instead.
   register_folder_fonts(program_folder());
   report_font_problems();
+  const std::string job_problem = input_problem(job_path);
+  if (!job_problem.empty()) {
+    std::fprintf(stderr, "brenvik-nc: %s\n", job_problem.c_str());
+    return EXIT_UNREADABLE;
+  }
   if (read_job_file(job_path, nullptr) != 0) {
     std::fprintf(stderr, "brenvik-nc: %s is not a job file that can be read (error %d at byte %zu)\n",
                  job_path.c_str(), g_job_file.last_read_error, g_job_file.last_read_offset);
-    return 1;
+    return EXIT_UNREADABLE;
   }
   const bool metric = g_job_settings.units == JOB_UNITS_MILLIMETRE;
   g_catalogue.file_name = metric ? CATALOGUE_METRIC_FILE_NAME : CATALOGUE_FILE_NAME;
@@ -171,24 +267,24 @@ int main(int argc, char** argv) {
   if (dxf) {
     const bool written = run_dxf_export(out_path);
     for (const std::string& line : g_make_nc.left_out)
-      std::printf("not machined: %s\n", line.c_str());
+      std::fprintf(report, "not machined: %s\n", line.c_str());
     if (!written) {
       std::fprintf(stderr, "brenvik-nc: no DXF file made: %s\n", g_dxf_export.failure.c_str());
-      return 1;
+      return EXIT_NOTHING_MADE;
     }
-    std::printf("%d entities of %d items written into %s\n", g_dxf_export.entities,
-                g_make_nc.items_encoded, out_path.c_str());
+    std::fprintf(report, "%d entities of %d items written into %s\n", g_dxf_export.entities,
+                 g_make_nc.items_encoded, out_path.c_str());
     return 0;
   }
   const int result = make_nc_program();
   for (const std::string& line : g_make_nc.left_out)
-    std::printf("not machined: %s\n", line.c_str());
+    std::fprintf(report, "not machined: %s\n", line.c_str());
   if (result != 1) {
     std::fprintf(stderr, "brenvik-nc: no NC program made: %s\n",
                  g_make_nc.failure.empty() ? "the run failed" : g_make_nc.failure.c_str());
-    return 1;
+    return EXIT_NOTHING_MADE;
   }
-  if (!write_program(out_path)) return 1;
-  std::printf("%d items machined into %s\n", g_make_nc.items_encoded, out_path.c_str());
+  if (!write_program(out_path)) return EXIT_NOT_WRITTEN;
+  std::fprintf(report, "%d items machined into %s\n", g_make_nc.items_encoded, out_path.c_str());
   return 0;
 }

@@ -7,10 +7,12 @@
 // left out), --tab N. Settings of a drawing (the same rule): --scale S (0 fits one page),
 // --name-line, --header TEXT, --rulers, --centre, --text-frames, --layer-colours, --tool-width,
 // --line-width N, --tool-paths, --pages A-B. The printer: --paper NAME, --landscape, --to QUEUE
-// (then OUT.pdf is not needed). Exit status 0 printed, 1 nothing to print, 2 a bad command line,
-// 3 a failure; the reason goes to standard error.
+// (then OUT.pdf is not needed). The exit status says what kind of failure ended the run (see
+// EXIT_*, and --help); the reason goes to standard error.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "job/job_file.h"
 #include "job/job_open.h"
 #include "platform/files.h"
+#include "platform/folder_listing.h"
 #include "platform/printing.h"
 #include "print/drawing_print.h"
 #include "print/page_geometry.h"
@@ -32,20 +35,46 @@ namespace {
 
 constexpr int EXIT_NOTHING = 1;
 constexpr int EXIT_USAGE = 2;
-constexpr int EXIT_FAILED = 3;
+constexpr int EXIT_UNREADABLE = 3;   // the text or the job is missing, not a file or unreadable
+constexpr int EXIT_NOT_WRITTEN = 4;  // OUT.pdf cannot be made where it was asked for
+constexpr int EXIT_FAILED = 5;       // the printer (or the PDF it writes) failed
+
+constexpr char EXIT_STATUS_TEXT[] =
+    "exit status: 0 printed; 1 nothing to print; 2 a bad command line; 3 the text or the job\n"
+    "is missing, not a file, too large or unreadable; 4 OUT.pdf cannot be made there (no such\n"
+    "folder, a folder of that name); 5 the printer or the PDF failed.\n";
+
+constexpr char USAGE_TEXT[] =
+    "usage: brenvik-print --text FILE [--font-size N] [--page-numbers] [--name-line]\n"
+    "       [--header TEXT] [--top N] [--bottom N] [--left N] [--right N] [--no-wrap]\n"
+    "       [--pages A-B] [--tab N] [--paper NAME] [--landscape] [--to QUEUE] [OUT.pdf]\n"
+    "       brenvik-print --drawing JOB [--scale S] [--name-line] [--header TEXT]\n"
+    "       [--rulers] [--centre] [--text-frames] [--layer-colours] [--tool-width]\n"
+    "       [--line-width N] [--tool-paths] [--pages A-B] [--paper NAME] [--landscape]\n"
+    "       [--to QUEUE] [OUT.pdf]\n";
 
 int usage(const std::string& why) {
-  std::fprintf(stderr,
-               "brenvik-print: %s\n"
-               "usage: brenvik-print --text FILE [--font-size N] [--page-numbers] [--name-line]\n"
-               "       [--header TEXT] [--top N] [--bottom N] [--left N] [--right N] [--no-wrap]\n"
-               "       [--pages A-B] [--tab N] [--paper NAME] [--landscape] [--to QUEUE] [OUT.pdf]\n"
-               "       brenvik-print --drawing JOB [--scale S] [--name-line] [--header TEXT]\n"
-               "       [--rulers] [--centre] [--text-frames] [--layer-colours] [--tool-width]\n"
-               "       [--line-width N] [--tool-paths] [--pages A-B] [--paper NAME] [--landscape]\n"
-               "       [--to QUEUE] [OUT.pdf]\n",
-               why.c_str());
+  std::fprintf(stderr, "brenvik-print: %s\n%s%s", why.c_str(), USAGE_TEXT, EXIT_STATUS_TEXT);
   return EXIT_USAGE;
+}
+
+// Why a file named on the command line cannot be read; "" when it can be opened.
+std::string input_problem(const std::string& path) {
+  if (!path_exists(path)) return "no such file: " + path;
+  if (folder_exists(path)) return path + " is a folder, not a file";
+  std::FILE* file = std::fopen(path.c_str(), "rbe");
+  if (file == nullptr) return "cannot read " + path + ": " + std::strerror(errno);
+  std::fclose(file);
+  return "";
+}
+
+// Why OUT.pdf cannot be made where it was asked for; "" when its folder is there.
+std::string output_problem(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (!folder_exists(folder)) return path + " cannot be made: there is no folder " + folder;
+  if (folder_exists(path)) return path + " cannot be made: it is a folder";
+  return "";
 }
 
 bool read_number(const char* text, int low, int high, int* value) {
@@ -71,10 +100,15 @@ bool read_pages(const std::string& text, int* first, int* last) {
 // The drawing of a job as the Drawing page prints it after OK in its print options.
 int print_job_drawing(const std::string& job_path) {
   register_folder_fonts(program_folder());
+  const std::string problem = input_problem(job_path);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "brenvik-print: %s\n", problem.c_str());
+    return EXIT_UNREADABLE;
+  }
   if (load_job_file(job_path, nullptr) != 0) {
     std::fprintf(stderr, "brenvik-print: %s is not a job file that can be read\n",
                  job_path.c_str());
-    return EXIT_FAILED;
+    return EXIT_UNREADABLE;
   }
   g_job_file.full_path = job_path;
   compute_extents();
@@ -95,6 +129,10 @@ int print_job_drawing(const std::string& job_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_TEXT);
+    return 0;
+  }
   std::string text_file;
   std::string job_file;
   std::string out;
@@ -200,6 +238,13 @@ int main(int argc, char** argv) {
   if (out.empty() && g_printer.setup.destination == PRINT_DESTINATION_FILE) {
     return usage("OUT.pdf is needed");
   }
+  if (g_printer.setup.destination == PRINT_DESTINATION_FILE) {
+    const std::string problem = output_problem(out);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "brenvik-print: %s\n", problem.c_str());
+      return EXIT_NOT_WRITTEN;
+    }
+  }
   g_printer.setup.file_path = out;
   if (measure_printer() != 0) {
     std::fprintf(stderr, "brenvik-print: %s: %s\n", PRINTER_FAILED_TEXT,
@@ -221,7 +266,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!load_text_document(text_file, wrap, &document, &error)) {
     std::fprintf(stderr, "brenvik-print: %s\n", error.c_str());
-    return EXIT_FAILED;
+    return EXIT_UNREADABLE;
   }
   if (trim_print_range(&document.lines) == 0) {
     std::fprintf(stderr, "brenvik-print: nothing to print in %s\n", text_file.c_str());

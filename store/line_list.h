@@ -41,6 +41,8 @@ struct LineList {
 
 // A compare hook: negative, zero or positive like a string compare. Only the sign counts.
 using LineCompare = int (*)(const TextLine* a, const TextLine* b);
+// A sort key: a number per line whose order is a compare hook's order.
+using LineKey = int64_t (*)(const TextLine* line);
 
 // Kind bits used across lists; other values belong to the list (e.g. a drawing item's type).
 constexpr uint8_t LINE_KIND_CENTRED = 0x04;      // paragraph indent kind: centred line
@@ -96,6 +98,7 @@ struct ListStore {
                                  // window redraw clears it; a sort refolds runs when it is set
 
   LineCompare compare = nullptr; // hook of the running or last sort
+  LineKey key = nullptr;         // the compare hook's key while sort_list_by_key runs, else null
   uint8_t keep_ids = 0;          // 1: sort_range leaves the ids alone (callers raise and clear it)
   uint8_t sorting = 0;           // 1 while a sort runs; folding does nothing meanwhile
 };
@@ -213,6 +216,9 @@ TextLine* append_current_list_to(TextLine* target);
 
 // Sorts the current list with the hook when it has two or more lines.
 void sort_list(LineCompare compare);
+// The same order through `key`, read once per line (the hook is used only when there is no
+// memory for the keys): for long lists whose hook reads far into each line.
+void sort_list_by_key(LineCompare compare, LineKey key);
 // Sorts first..last (first standing before last in the current list) with g_lists.compare.
 // Folded runs inside are brought back first. Unless keep_ids is raised, renumbers the list
 // afterwards and folds distant runs again when lines changed.

@@ -1,12 +1,25 @@
 // Sorting the current list in place by relinking its nodes, and the shared compare hooks.
+#include <algorithm>
+#include <new>
+#include <vector>
+
 #include "store/line_fold.h"
 #include "store/line_list.h"
 
+static void sort_checked_range(TextLine* first, TextLine* last);
+
 void sort_list(LineCompare compare) {
   const LineList& c = g_lists.current;
-  if (c.first == nullptr || c.first == c.last) return;
+  if (c.first == nullptr || c.first == c.last || compare == nullptr) return;
   g_lists.compare = compare;
-  sort_range(c.first, c.last);
+  // The whole list needs no check that its ends are in order: a walk of every line.
+  sort_checked_range(c.first, c.last);
+}
+
+void sort_list_by_key(LineCompare compare, LineKey key) {
+  g_lists.key = key;
+  sort_list(compare);
+  g_lists.key = nullptr;
 }
 
 // True when `last` is reached from `first` along next links: a range given the wrong way round
@@ -96,6 +109,59 @@ static TextLine* sort_chain(TextLine* chain, LineCompare compare, TextLine** tai
   return chain;
 }
 
+// The same order as sort_chain, through an array of the lines: every pass of the chain sort
+// walks the whole chain node by node, which on a long list spread over the heap costs more than
+// the compares. Null when the array cannot be had; the chain is then left as it was.
+// Relinks the lines in the array's order; the first of them.
+template <class Entry, class LineOf>
+static TextLine* relink(const std::vector<Entry>& lines, LineOf line_of, TextLine** tail) {
+  TextLine* prev = nullptr;
+  for (const Entry& entry : lines) {
+    TextLine* line = line_of(entry);
+    line->prev = prev;
+    if (prev != nullptr) prev->next = line;
+    prev = line;
+  }
+  prev->next = nullptr;
+  *tail = prev;
+  return line_of(lines.front());
+}
+
+// Sorts the entries stably: equal lines keep their order, as the chain sort's left-first merge
+// keeps it. A list in order already (a copy of a sorted list, a job saved sorted) costs one look
+// at each pair.
+template <class Entry, class Before>
+static void sort_entries(std::vector<Entry>* lines, Before before) {
+  if (!std::is_sorted(lines->begin(), lines->end(), before))
+    std::stable_sort(lines->begin(), lines->end(), before);
+}
+
+static TextLine* sort_array(TextLine* chain, LineCompare compare, TextLine** tail) {
+  std::vector<TextLine*> lines;
+  try {
+    for (TextLine* line = chain; line != nullptr; line = line->next) lines.push_back(line);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  sort_entries(&lines,
+               [compare](const TextLine* a, const TextLine* b) { return compare(a, b) < 0; });
+  return relink(lines, [](TextLine* line) { return line; }, tail);
+}
+
+// The same through the lines' keys, each read once: the compares then touch no line.
+static TextLine* sort_array_by_key(TextLine* chain, LineKey key, TextLine** tail) {
+  using Keyed = std::pair<int64_t, TextLine*>;
+  std::vector<Keyed> lines;
+  try {
+    for (TextLine* line = chain; line != nullptr; line = line->next)
+      lines.emplace_back(key(line), line);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  sort_entries(&lines, [](const Keyed& a, const Keyed& b) { return a.first < b.first; });
+  return relink(lines, [](const Keyed& entry) { return entry.second; }, tail);
+}
+
 static void sort_core(TextLine* first, TextLine* last, LineCompare compare) {
   ListStore& s = g_lists;
   TextLine* before = first->prev;
@@ -103,7 +169,9 @@ static void sort_core(TextLine* first, TextLine* last, LineCompare compare) {
   first->prev = nullptr;
   last->next = nullptr;
   TextLine* tail = nullptr;
-  TextLine* head = sort_chain(first, compare, &tail);
+  TextLine* head = s.key != nullptr ? sort_array_by_key(first, s.key, &tail)
+                                    : sort_array(first, compare, &tail);
+  if (head == nullptr) head = sort_chain(first, compare, &tail);
   head->prev = before;
   if (before != nullptr)
     before->next = head;
@@ -117,9 +185,14 @@ static void sort_core(TextLine* first, TextLine* last, LineCompare compare) {
 }
 
 void sort_range(TextLine* first, TextLine* last) {
-  ListStore& s = g_lists;
-  if (first == nullptr || last == nullptr || s.compare == nullptr) return;
+  if (first == nullptr || last == nullptr || g_lists.compare == nullptr) return;
   if (!range_is_ordered(first, last)) return;
+  sort_checked_range(first, last);
+}
+
+// sort_range once first is known to stand before last.
+static void sort_checked_range(TextLine* first, TextLine* last) {
+  ListStore& s = g_lists;
   s.sorting = 1;
   s.lines_changed = 0;
   if (first != last) {

@@ -72,6 +72,8 @@ struct UndoStep {
   PackedLines kept;
   CaretState before;
   CaretState after;
+  bool cursor_only = false;         // a move of the caret or the block: no text changed
+  bool block_deleted = false;       // a marked block was deleted: undone, it is the clipboard
   bool clipboard_changed = false;
   std::vector<LineCopy> clipboard_before;
   std::vector<LineCopy> clipboard_after;
@@ -91,7 +93,10 @@ struct EditorUndoHistory {
   std::vector<LineCopy> clipboard_before;
   // Cursor moves change no text, so they are not compared with the shadow one by one (that
   // would cost a walk of the whole text per key): the check waits for the next other code.
+  // Each move is a step of its own all the same, the caret and block before it kept.
   bool moves_unchecked = false;
+  bool move_pending = false;
+  CaretState move_before;
   EventCode first_move = 0;         // the first of those moves
   bool text_came_back = false;      // unread text came back meanwhile (its seams may have joined)
   // The lines of the last walk of the text; kept, so that a walk of a long text does not take
@@ -334,6 +339,14 @@ EventCode replay(bool undo) {
     return 0;
   }
   UndoStep& step = h.steps[undo ? h.done - 1 : h.done];
+  if (step.cursor_only) {
+    bring_back_folded_runs();  // the caret is named by its place in the whole text
+    restore_caret(w, undo ? step.before : step.after);
+    h.done = undo ? h.done - 1 : h.done + 1;
+    g_run.replaying = 1;
+    request_full_redraw();
+    return WINDOW_REDRAW;
+  }
   const size_t remove_count = undo ? step.inserted_count : step.removed_count;
   // Folded runs come back, so that the list's lines are the text's lines.
   bring_back_folded_runs();
@@ -346,6 +359,10 @@ EventCode replay(bool undo) {
   if (step.clipboard_changed)
     set_text_clipboard(undo ? step.clipboard_before : step.clipboard_after, false);
   restore_caret(w, undo ? step.before : step.after);
+  // A deleted block comes back marked, and its text is the clipboard's, so that it can be put
+  // elsewhere too.
+  if (undo && step.block_deleted && g_lists.block_start != nullptr && g_lists.block_end != nullptr)
+    block_command(WINDOW_COPY);
   h.done = undo ? h.done - 1 : h.done + 1;
   g_run.replaying = 1;
   w->flags |= WINDOW_CHANGED;
@@ -355,6 +372,7 @@ EventCode replay(bool undo) {
 }
 
 void record_step(TextWindow* w);
+void record_move(TextWindow* w);
 
 bool is_cursor_move(EventCode code) {
   switch (code) {
@@ -420,11 +438,14 @@ void note_unread_text_read(TextLine* placeholder, TextLine* first, TextLine* las
 void begin_editor_step(EventCode code) {
   TextWindow* w = g_windows.active;
   if (!is_editor(w)) return;
+  if (w->undo_history == nullptr && is_cursor_move(code)) start_history(w);
   EditorUndoHistory* history = w->undo_history;
   if (history != nullptr && is_cursor_move(code)) {
     if (!history->moves_unchecked) history->first_move = code;
     history->moves_unchecked = true;
     history->pending = false;
+    history->move_pending = true;
+    history->move_before = capture_caret(w);
     return;
   }
   if (history != nullptr) settle_moves(w);
@@ -445,9 +466,12 @@ void note_clipboard_change() {
 
 void end_editor_step() {
   TextWindow* w = g_windows.active;
-  if (!is_editor(w) || w->undo_history == nullptr || !w->undo_history->pending) return;
+  if (!is_editor(w) || w->undo_history == nullptr) return;
+  EditorUndoHistory& h = *w->undo_history;
+  if (!h.pending && !h.move_pending) return;
   try {
-    record_step(w);
+    if (h.move_pending) record_move(w);
+    else record_step(w);
   } catch (const std::bad_alloc&) {
     // No step with a hole: the history starts again from the text as it stands.
     forget_editor_undo(w);
@@ -474,6 +498,38 @@ char one_character_difference(std::string_view shorter, std::string_view longer)
   return longer[at];
 }
 
+size_t leading_blanks(std::string_view text) {
+  const size_t at = text.find_first_not_of(' ');
+  return at == std::string_view::npos ? text.size() : at;
+}
+
+// Enter that split a line and indented the new one: the blanks put before the rest; else 0.
+int added_indent(const UndoStep& step, const PackedLines& shadow) {
+  if (step.removed_count != 1 || step.inserted_count != 2) return 0;
+  const std::string_view removed = packed_text(step.kept, 0);
+  std::string_view head = packed_text(shadow, static_cast<size_t>(step.first_line));
+  const std::string_view tail = packed_text(shadow, static_cast<size_t>(step.first_line) + 1);
+  if (!head.empty() && head.back() == '\n') head.remove_suffix(1);
+  if (removed.substr(0, head.size()) != head) return 0;
+  const std::string_view rest = removed.substr(head.size());
+  const size_t put = leading_blanks(tail);
+  const size_t had = leading_blanks(rest);
+  if (put <= had || tail.substr(put) != rest.substr(had)) return 0;
+  return static_cast<int>(put - had);
+}
+
+// A character typed beyond the line's end, the blanks up to it put in first: their number;
+// else 0.
+int blanks_before_typed(std::string_view before, std::string_view after) {
+  size_t at = 0;
+  while (at < before.size() && at < after.size() && before[at] == after[at]) ++at;
+  size_t blanks = 0;
+  while (at + blanks < after.size() && after[at + blanks] == ' ') ++blanks;
+  if (blanks == 0 || after.size() != before.size() + blanks + 1) return 0;
+  if (after.substr(at + blanks + 1) != before.substr(at)) return 0;
+  return static_cast<int>(blanks);
+}
+
 // What the undo list calls a step just recorded, by the code it was acted on for and what it
 // changed (its removed lines are the kept ones, its inserted lines stand in the shadow).
 std::string describe_step(const UndoStep& step, const PackedLines& shadow, EventCode code) {
@@ -493,7 +549,11 @@ std::string describe_step(const UndoStep& step, const PackedLines& shadow, Event
         return verb + shown_character(gone, code == KEY_DEL ? "a space" : "\vspace") + "\n";
       break;
     }
-    case KEY_ENTER: return "Add a CR\n";
+    case KEY_ENTER: {
+      const int indent = added_indent(step, shadow);
+      if (indent > 0) return "[Indent " + std::to_string(indent) + " spaces]\n";
+      return "Add a CR\n";
+    }
     case KEY_CTRL_BACKSPACE:
     case WINDOW_COPY_SYSTEM:
     case WINDOW_COPY:
@@ -506,10 +566,68 @@ std::string describe_step(const UndoStep& step, const PackedLines& shadow, Event
       if (code >= 32 && code <= 255 && one_line) {
         const char typed = one_character_difference(removed_text, inserted_text);
         if (typed != 0) return "Type " + shown_character(typed, "a space") + "\n";
+        const int blanks = blanks_before_typed(removed_text, inserted_text);
+        if (blanks > 0) return "[Add " + std::to_string(blanks) + " spaces]\n";
       }
       break;
   }
   return std::to_string(code) + " - ?\n";
+}
+
+bool same_caret(const CaretState& a, const CaretState& b) {
+  return a.cursor_line == b.cursor_line && a.text_column == b.text_column &&
+         a.has_block == b.has_block &&
+         (!a.has_block || (a.block_start_line == b.block_start_line &&
+                           a.block_end_line == b.block_end_line &&
+                           a.block_start_column == b.block_start_column &&
+                           a.block_end_column == b.block_end_column));
+}
+
+size_t text_steps(const EditorUndoHistory& h) {
+  return static_cast<size_t>(std::count_if(h.steps.begin(), h.steps.end(),
+                                           [](const UndoStep& s) { return !s.cursor_only; }));
+}
+
+// A new step ends the redo history; the oldest steps go while more edits are kept than the
+// history holds (the moves between them go with them).
+void push_step(EditorUndoHistory& h, UndoStep step) {
+  h.steps.resize(h.done);
+  h.steps.push_back(std::move(step));
+  while (text_steps(h) > static_cast<size_t>(UNDO_STEPS_KEPT)) {
+    h.steps.pop_front();
+    while (h.steps.front().cursor_only) h.steps.pop_front();
+  }
+  h.done = h.steps.size();
+}
+
+// A long run of moves keeps its first and its last few: when the three steps from five back
+// are moves alike (a block marked in all or in none), the middle one of them goes.
+void thin_cursor_steps(EditorUndoHistory& h) {
+  const size_t n = h.steps.size();
+  if (n < 8) return;
+  const UndoStep& s5 = h.steps[n - 6];
+  const UndoStep& s6 = h.steps[n - 7];
+  const UndoStep& s7 = h.steps[n - 8];
+  if (!s5.cursor_only || !s6.cursor_only || !s7.cursor_only) return;
+  if (s6.after.has_block != s5.after.has_block || s7.after.has_block != s5.after.has_block) return;
+  h.steps.erase(h.steps.begin() + static_cast<std::ptrdiff_t>(n - 7));
+  h.done = h.steps.size();
+}
+
+void record_move(TextWindow* w) {
+  EditorUndoHistory& h = *w->undo_history;
+  h.move_pending = false;
+  // The code replayed a step (the undo list walks the history): the caret went where the step
+  // put it, which is no move of the user's.
+  if (g_run.replaying != 0) return;
+  UndoStep step;
+  step.cursor_only = true;
+  step.before = h.move_before;
+  step.after = capture_caret(w);
+  if (same_caret(step.before, step.after)) return;
+  step.shown = step.before.has_block || step.after.has_block ? "Hi-Lite move\n" : "Cursor move\n";
+  push_step(h, std::move(step));
+  thin_cursor_steps(h);
 }
 
 void record_step(TextWindow* w) {
@@ -517,7 +635,12 @@ void record_step(TextWindow* w) {
   h.pending = false;
   UndoStep step;
   const bool text_changed = take_diff_from_shadow(h, &step);
-  if (!text_changed && !h.clipboard_noted) return;
+  if (!text_changed && !h.clipboard_noted) {
+    // A key that only marked or moved: a step of the caret and block all the same.
+    h.move_before = h.pending_before;
+    record_move(w);
+    return;
+  }
   step.before = h.pending_before;
   step.after = capture_caret(w);
   if (h.clipboard_noted) {
@@ -527,10 +650,10 @@ void record_step(TextWindow* w) {
     h.clipboard_noted = false;
   }
   step.shown = describe_step(step, h.shadow, h.pending_code);
-  h.steps.resize(h.done);  // a new step ends the redo history
-  h.steps.push_back(std::move(step));
-  while (h.steps.size() > static_cast<size_t>(UNDO_STEPS_KEPT)) h.steps.pop_front();
-  h.done = h.steps.size();
+  const EventCode code = h.pending_code;
+  step.block_deleted = text_changed && step.before.has_block && !step.after.has_block &&
+                       (code == KEY_CTRL_BACKSPACE || code == KEY_BACKSPACE || code == KEY_DEL);
+  push_step(h, std::move(step));
 }
 
 }  // namespace

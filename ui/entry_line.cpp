@@ -24,6 +24,7 @@
 #include "ui/list_window.h"
 #include "ui/pointer_motion.h"
 #include "ui/run_window.h"
+#include "ui/settings_fields.h"
 #include "ui/text_window.h"
 #include "ui/text_window_internal.h"
 #include "ui/window_frames.h"
@@ -130,14 +131,11 @@ void tidy_line() {
   request_full_redraw();
 }
 
+// The text is kept as typed, commas too: the number reader skips a thousands comma and ends
+// the number at any other, so "2.5,3.5" reads 2.5; dropping the commas here would make it 2.53.
 EventCode accept(EventCode key) {
   g_entry.ending_key = key;
   if (g_windows.active != nullptr) g_entry.ending_column = g_windows.active->text_column;
-  if (has_calculator(g_entry.flags) && g_lists.cursor_line != nullptr) {
-    std::string text = g_lists.cursor_line->text;
-    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
-    set_line_text(text.c_str(), g_lists.cursor_line);
-  }
   hide_caret();
   return WINDOW_ACCEPT;
 }
@@ -266,6 +264,7 @@ EventCode first_key_after_select_all(EventCode code) {
   if (code == KEY_BACKSPACE || code == KEY_SPACE) return WINDOW_REDRAW;
   if (code == KEY_DEL) return KEY_CTRL_BACKSPACE;
   if (code == KEY_INS || code == KEY_PASTE_SYSTEM || (code >= 33 && code <= 127)) {
+    g_entry.retyped = true;
     set_line_text("", g_lists.cursor_line);
     g_windows.active->text_column = 0;
     g_lists.lines_changed++;
@@ -273,8 +272,6 @@ EventCode first_key_after_select_all(EventCode code) {
   return code;
 }
 
-constexpr int BYTE_LEAST = -127;
-constexpr int BYTE_MOST = 255;
 constexpr int NUMBER_TEXT_SIZE = 64;
 
 }  // namespace
@@ -304,19 +301,9 @@ std::string number_entry_text(const void* value, uint32_t mode, bool zero_empty)
 }
 
 void store_number_entry(void* value, uint32_t mode, const char* text) {
-  if ((mode & FIELD_LONG) != 0) {
-    write_value<int32_t>(value, static_cast<int32_t>(std::strtol(text, nullptr, 10)));
-  } else if ((mode & FIELD_HEX) != 0) {
-    write_value<uint16_t>(value, static_cast<uint16_t>(std::strtoul(text, nullptr, 16)));
-  } else if ((mode & FIELD_BYTE) != 0) {
-    const long v = std::clamp(std::strtol(text, nullptr, 10), static_cast<long>(BYTE_LEAST),
-                              static_cast<long>(BYTE_MOST));
-    write_value<uint8_t>(value, static_cast<uint8_t>(v));
-  } else if ((mode & FIELD_FLOAT) != 0) {
-    write_value<float>(value, std::strtof(text, nullptr));
-  } else {
-    write_value<int16_t>(value, static_cast<int16_t>(std::strtol(text, nullptr, 10)));
-  }
+  // One reader for every number typed; a box without a type bit holds a 16-bit value.
+  const uint32_t typed = value_type(mode) != 0 ? mode : mode | FIELD_SHORT;
+  store_field_text({value, 0}, typed, text);
 }
 
 EventCode entry_key_filter() {
@@ -387,6 +374,7 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   g_entry.calculator = false;
   g_entry.pasted = false;
   g_entry.click_outside = false;
+  g_entry.retyped = false;
   g_entry.ending_key = 0;
   const int limit = std::min(width > 0 ? width : -width, ENTRY_MOST_CHARS);
   const int room = std::max(1, g_display.current.last_column - column);
@@ -450,7 +438,9 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   if ((flags & FIELD_PLAIN_TEXT) == 0) cut_trailing_blanks(&result_text);
   if (static_cast<int>(result_text.size()) > limit) result_text.resize(static_cast<size_t>(limit));
   int16_t result = g_entry.ending_key;
-  if (accepted != nullptr && result_text != std::string(text)) {
+  // A value typed over the boxed one is the user's even when it reads the same: a form that
+  // tells given values from shown ones must learn that it was given.
+  if (accepted != nullptr && (result_text != std::string(text) || g_entry.retyped)) {
     std::memcpy(text, result_text.c_str(), result_text.size() + 1);
     result = static_cast<int16_t>(-result);
   }
@@ -460,7 +450,7 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   pop_active_window();
 
   if (g_entry.calculator) {
-    float value = std::strtof(text, nullptr);
+    float value = static_cast<float>(parse_number(text));
     push_input_code_front(g_entry.ending_key);
     if (field_calculator(&value) != 0) {
       if ((flags & FIELD_MINUS) == 0) value = std::fabs(value);
@@ -504,9 +494,15 @@ struct NumberBox {
   uint16_t exit_keys;
 };
 
+// The box's row and columns are cells of the face it is drawn in: the menu face's for a box in
+// the medium font, whatever face the page around it uses.
 bool pointer_on_box(const NumberBox& box) {
-  const int column = pointer_column();
-  return pointer_row() == box.row && column >= box.column && column <= box.column + box.width;
+  const CellMetrics& cells = (box.flags & FIELD_MEDIUM_FONT) != 0
+                                 ? g_display.presets[FACE_ROLE_MENU]
+                                 : g_display.current;
+  const int row = g_pointer.wanted_y / std::max<int>(1, cells.cell_height);
+  const int column = g_pointer.wanted_x / std::max<int>(1, cells.cell_width);
+  return row == box.row && column >= box.column && column <= box.column + box.width;
 }
 
 void clear_number(void* value, uint32_t flags) {
@@ -533,6 +529,8 @@ int16_t open_number_entry(const NumberBox& box, uint32_t caret_flags) {
 constexpr int GO_ON_READING = 0x10000;
 constexpr int OPEN_ENTRY = 0x20000;
 constexpr int OPEN_AT_POINTER = 0x30000;
+// A number typed into the box starts a new number: the old text is boxed and the key replaces it.
+constexpr int OPEN_REPLACING = 0x40000;
 
 int act_on_box_key(const NumberBox& box, EventCode code) {
   const uint16_t exits = box.exit_keys;
@@ -586,7 +584,7 @@ int act_on_box_key(const NumberBox& box, EventCode code) {
     }
     if (code < '-' || code > '9') return GO_ON_READING;
     push_input_code_front(code);
-    return OPEN_ENTRY;
+    return OPEN_REPLACING;
   }
   return GO_ON_READING;
 }
@@ -606,6 +604,7 @@ int16_t edit_number_box(int row, int column, int width, void* value, uint32_t fl
     if (action == GO_ON_READING) continue;
     if (action == OPEN_ENTRY) return open_number_entry(box, 0);
     if (action == OPEN_AT_POINTER) return open_number_entry(box, FIELD_CARET_AT_POINTER);
+    if (action == OPEN_REPLACING) return open_number_entry(box, FIELD_SELECT_ALL);
     return static_cast<int16_t>(action);
   }
 }

@@ -25,6 +25,7 @@ struct EntryLineState {
   bool calculator = false;       // an operator typed in a number field hands over to the calculator
   bool pasted = false;           // a paste came: the next call tidies the line
   bool click_outside = false;    // a click outside ended the entry; the pointer stays there
+  bool retyped = false;          // the first key replaced the select-all text: a value was typed
   int row = 0;                   // the entry's row, column and shown width in cells
   int column = 0;
   int width = 0;
@@ -37,8 +38,9 @@ extern EntryLineState g_entry;
 // Edits `text` in place at (row, column). width > 0: the shown width and the most characters;
 // width <= 0: keeps the current field width and allows -width characters (at most 250).
 // `text` must hold at least the most characters + 1 bytes. Returns the ending key (0 when none)
-// when nothing changed or the entry was cancelled, its negative when the text was changed, and
-// FIELD_CHANGED when the calculator changed the value.
+// when nothing changed or the entry was cancelled, its negative when the text was changed (or
+// typed anew over a select-all text, even the same), and FIELD_CHANGED when the calculator
+// changed the value.
 int16_t edit_text_line(char* text, int row, int column, const char* title, uint32_t flags,
                        int width, uint16_t exit_keys);
 // The entry window's key filter.
@@ -47,8 +49,8 @@ EventCode entry_key_filter();
 // The text of a number entry's value (its type by the field flags: long, hex, byte, float,
 // short); with zero_empty a value of 0 gives an empty text.
 std::string number_entry_text(const void* value, uint32_t flags, bool zero_empty);
-// Reads the text back into the value: a byte clamps to -127..255 (an empty text is 0), hex reads
-// as a 16-bit hexadecimal value.
+// Reads the text back into the value as a typed field's text is read (the number reader, a
+// byte kept to -127..255, hex as a 16-bit hexadecimal value).
 void store_number_entry(void* value, uint32_t flags, const char* text);
 
 // A field showing a number (float, byte, short or long by the flags) that opens the entry on

@@ -58,6 +58,7 @@ EventCode pointer_motion(int width) {
   g_field.last_pointer_event = EVENT_POINTER_MOVE;
   // The pointer moves by the mouse's motion.
   const int y_before = g_pointer.wanted_y;
+  const bool was_inside = pointer_in_window() != 0;
   follow_mouse();
   move_pointer();
   const TextWindow* w = g_windows.active;
@@ -73,7 +74,11 @@ EventCode pointer_motion(int width) {
     return 0;
   }
   set_pointer_shape(POINTER_DIALOG);
-  if ((w->list_options & FORM_LIST_ROW_KEYS) != 0) {
+  // The cursor follows the pointer only to another row: a pointer resting on a field, or moved
+  // a little along its row, takes nothing from the field the keys went to, where the user types.
+  const int ch = std::max<int>(1, g_display.current.cell_height);
+  const bool changed_row = !was_inside || g_pointer.wanted_y / ch != y_before / ch;
+  if ((w->list_options & FORM_LIST_ROW_KEYS) != 0 && changed_row) {
     const EventCode key = pointer_row_to_keys();
     if (key != 0) return key;
   }

@@ -6,6 +6,7 @@
 #include "platform/cp1252.h"
 #include "platform/folder_listing.h"
 #include "store/text_helpers.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -50,6 +51,23 @@ std::string name_entry_bytes(const FileBrowser* b) {
   return cp1252_to_utf8(b->name);
 }
 
+// True when the user lets a save write over what stands at the path (nothing there: true). A
+// folder is no question: the save refuses it and says so.
+bool may_replace(const std::string& path) {
+  std::string folder;
+  std::string name;
+  split_path(path, &folder, &name);
+  // A saver may write its own case of the extension (".Job" as ".job"): any case counts.
+  const std::string standing =
+      path_exists(path) ? path : find_file_ignoring_case(folder, name);
+  if (standing.empty() || folder_exists(standing)) return true;
+  split_path(standing, &folder, &name);
+  const std::string question = "\v" + cp1252_from_utf8(name, '?') +
+                               "\x13 already exists.\n\nReplace it? The old file is kept as its "
+                               ".BAK.\n\n";
+  return ask_yes_no(question.c_str(), 0) == 1;
+}
+
 // A file path chosen in the list or typed: kept when the mode allows it, else refused with a
 // notice.
 BrowserStep choose_file(FileBrowser* b, const std::string& path) {
@@ -64,7 +82,13 @@ BrowserStep choose_file(FileBrowser* b, const std::string& path) {
     b->notice = "No such file: " + cp1252_from_utf8(name, '?');
     return BROWSER_GO_ON;
   }
-  b->result = path;
+  std::string chosen = path;
+  // The question is about the file the save will write, extension and all.
+  const size_t dot = name.rfind('.');
+  const bool has_extension = dot != std::string::npos && dot > 0 && dot + 1 < name.size();
+  if (b->mode == BROWSE_SAVE && !has_extension) chosen += b->default_extension;
+  if (b->mode == BROWSE_SAVE && !may_replace(chosen)) return BROWSER_GO_ON;
+  b->result = chosen;
   return BROWSER_CHOSEN;
 }
 
@@ -120,6 +144,8 @@ bool open_browser_folder(FileBrowser* browser, const std::string& folder) {
     return false;
   }
   browser->folder = wanted;
+  // The first entry of a folder just shown is where the list starts, not a choice.
+  browser->list_chosen = false;
   return true;
 }
 
@@ -151,7 +177,20 @@ void browser_jump_to_letter(FileBrowser* browser, uint8_t c) {
   }
 }
 
+void browser_note_list_choice(FileBrowser* browser) {
+  browser->list_chosen = true;
+  if (browser->mode != BROWSE_SAVE || browser->entries.empty()) return;
+  const FolderEntry& entry = browser->entries[static_cast<size_t>(browser->current)];
+  if (entry.is_folder) return;
+  browser->name_bytes = entry.name;
+  browser->name = cp1252_from_utf8(entry.name, '?');
+}
+
 BrowserStep browser_enter_on_list(FileBrowser* browser) {
+  // A save without a name and without a choice in the list takes nothing (accept_name says so).
+  const bool has_name = browser->name.find_first_not_of(' ') != std::string::npos;
+  const bool by_name = has_name ? browser->mode != BROWSE_FOLDER : browser->mode == BROWSE_SAVE;
+  if (!browser->list_chosen && by_name) return browser_accept_name(browser);
   if (browser->entries.empty()) {
     return browser->mode == BROWSE_FOLDER ? choose_folder(browser, browser->folder)
                                           : BROWSER_GO_ON;
@@ -169,6 +208,7 @@ BrowserStep browser_enter_on_list(FileBrowser* browser) {
 BrowserStep browser_accept_name(FileBrowser* browser) {
   const std::string typed = name_entry_bytes(browser);
   if (typed.find_first_not_of(' ') == std::string::npos) {
+    if (browser->mode == BROWSE_SAVE) browser->notice = "Type a name, or choose a file in the list";
     return browser->mode == BROWSE_FOLDER ? choose_folder(browser, browser->folder)
                                           : BROWSER_GO_ON;
   }

@@ -3,7 +3,9 @@
 // folder's sub-folders and then the files of the chosen filter on the right, and a name entry
 // and the filter below. Keys: a typed character goes to the next entry that starts with it,
 // Enter opens a folder or chooses a file, Backspace goes up, Tab goes on to the name entry, the
-// filter and the places, Esc cancels.
+// filter and the places, Esc cancels. In a save
+// dialog, typing goes to the name entry, and the list only shows what is there until the user
+// moves in it: its first move marks the entry it stands on.
 #pragma once
 
 #include <string>
@@ -42,6 +44,7 @@ enum BrowserStep : uint8_t {
 struct FileBrowser {
   BrowserMode mode = BROWSE_OPEN;
   bool allow_new_names = false;   // open mode: a file that does not exist may be chosen
+  std::string default_extension;  // save mode: put on a chosen name that has none (with its dot)
   std::string title;
   std::string folder;             // the folder shown, file system bytes, one trailing '/'
   std::vector<FileFilter> filters;  // never empty
@@ -53,6 +56,9 @@ struct FileBrowser {
   int place_index = 0;
   std::string name;               // the name entry as shown and typed (cp1252)
   std::string name_bytes;         // the file system's bytes of a name that was not typed
+  bool list_chosen = false;       // the user moved in the list or clicked an entry since the name
+                                  // was last typed: Enter on the list takes its entry, else the
+                                  // name (a save would otherwise write over a file not asked for)
   BrowserFocus focus = FOCUS_LIST;
   std::string result;             // the chosen path, file system bytes
   std::string notice;             // why the last choice was refused ("" when none)
@@ -86,10 +92,16 @@ void browser_go_up(FileBrowser* browser);
 // The next entry after the current one whose shown name starts with c (ignoring case),
 // wrapping; the current entry stays when none does.
 void browser_jump_to_letter(FileBrowser* browser, uint8_t c);
-// Enter on the list: a folder is opened, a file chosen.
+// Enter on the list: the name entry's text when the user typed it or the caller proposed it and
+// no entry was chosen in the list since; else the current entry: a folder is opened, a file
+// chosen.
 BrowserStep browser_enter_on_list(FileBrowser* browser);
+// The user moved to the current entry: it counts as chosen, and a save shows a file's name in
+// the name entry.
+void browser_note_list_choice(FileBrowser* browser);
 // Enter on the name entry: the typed text (a name, or a path relative to the folder or
-// absolute) opens a folder or chooses a file; a refused choice leaves a notice.
+// absolute) opens a folder or chooses a file; a refused choice leaves a notice. A save onto
+// something that exists asks first; No keeps the browser open.
 BrowserStep browser_accept_name(FileBrowser* browser);
 // The next filter (wrapping); the files are listed again.
 void browser_next_filter(FileBrowser* browser);

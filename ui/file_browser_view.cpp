@@ -25,6 +25,8 @@ constexpr char PANE_DIVIDER[] = "\xA6";  // a broken bar between the places and 
 const char* help_text(const FileBrowser* b) {
   if (b->mode == BROWSE_FOLDER)
     return "Enter: open  Tab, Enter: choose this folder  Backspace: up  Esc: cancel";
+  if (b->mode == BROWSE_SAVE)
+    return "Type a name, Enter  Up, Down: the list  Backspace: up  Esc: cancel";
   return "Enter: open or choose  Backspace: up  Tab: name, type, places  Esc: cancel";
 }
 
@@ -98,8 +100,10 @@ void draw_entries(const FileBrowser* b) {
     const bool used = index < static_cast<int>(b->entries.size());
     const std::string text = used ? shown_entry_name(b->entries[index]) : "";
     const bool current = used && index == b->current;
+    // A save marks the entry only once it is the user's choice; an open marks it in the list.
+    const bool marked = current && (b->list_chosen || b->mode != BROWSE_SAVE);
     draw_field(b->top_row + 1 + i, list_left(b), list_columns(b), text,
-               current && b->focus == FOCUS_LIST, current && b->focus != FOCUS_LIST);
+               marked && b->focus == FOCUS_LIST, marked && b->focus != FOCUS_LIST);
   }
   if (b->entries.empty())
     draw_field(b->top_row + 1, list_left(b), list_columns(b),
@@ -156,6 +160,7 @@ BrowserStep edit_name(FileBrowser* b, EventCode first, bool replace) {
   if (result < 0) {
     b->name = text;
     b->name_bytes.clear();
+    b->list_chosen = false;
   }
   switch (result < 0 ? -result : result) {
     case KEY_ENTER: return browser_accept_name(b);
@@ -182,6 +187,15 @@ bool is_typed_char(EventCode code) { return code >= 32 && code <= 255 && code !=
 
 BrowserStep list_key(FileBrowser* b, EventCode code) {
   const int page = std::max(1, b->list_rows - 1);
+  if (b->mode == BROWSE_SAVE && code != ' ' && code != KEY_BACKSPACE && is_typed_char(code)) {
+    b->focus = FOCUS_NAME;  // a save dialog is typed a name, not searched
+    return edit_name(b, code, true);
+  }
+  const bool marks_only = b->mode == BROWSE_SAVE && !b->list_chosen && !b->entries.empty();
+  if (marks_only && (code == KEY_UP || code == KEY_DOWN)) {
+    browser_note_list_choice(b);  // the first step marks the entry that was not shown marked
+    return BROWSER_GO_ON;
+  }
   switch (code) {
     case KEY_UP:
     case EVENT_WHEEL_UP: --b->current; break;
@@ -194,12 +208,15 @@ BrowserStep list_key(FileBrowser* b, EventCode code) {
     case KEY_END:
     case KEY_CTRL_END: b->current = static_cast<int>(b->entries.size()) - 1; break;
     case KEY_ENTER: return browser_enter_on_list(b);
-    case KEY_BACKSPACE: browser_go_up(b); break;
+    case KEY_BACKSPACE: browser_go_up(b); return BROWSER_GO_ON;
     default:
-      if (is_typed_char(code) && code != ' ') browser_jump_to_letter(b, static_cast<uint8_t>(code));
+      if (!is_typed_char(code) || code == ' ') return BROWSER_GO_ON;
+      browser_jump_to_letter(b, static_cast<uint8_t>(code));
       break;
   }
   keep_current_shown(b);
+  // A move, even one the list's end stopped, is the user's choice of the entry.
+  if (!b->entries.empty()) browser_note_list_choice(b);
   return BROWSER_GO_ON;
 }
 
@@ -267,9 +284,10 @@ BrowserStep click(FileBrowser* b) {
     }
     const int index = b->first_shown + pane_row;
     if (index >= static_cast<int>(b->entries.size())) return BROWSER_GO_ON;
-    const bool again = b->focus == FOCUS_LIST && index == b->current;
+    const bool again = b->focus == FOCUS_LIST && index == b->current && b->list_chosen;
     b->focus = FOCUS_LIST;
     b->current = index;
+    browser_note_list_choice(b);
     // A click on the entry that is already current is the Enter of the mouse.
     return again ? browser_enter_on_list(b) : BROWSER_GO_ON;
   }

@@ -18,6 +18,7 @@
 #include "ui/dir_tree.h"
 #include "ui/field_flags.h"
 #include "ui/file_list.h"
+#include "ui/message_box.h"
 #include "ui/run_window.h"
 #include "ui/settings_fields.h"
 #include "ui/standard_dialogs.h"
@@ -57,6 +58,8 @@ struct DialogRun {
   std::string base;        // the name without its extension
   std::string extension;   // without the dot; "*" when there is none
   bool opened_with_path = false;
+  std::string opened_path; // the record's path when the dialog opened
+  int form = 0;            // the catalogue form that runs
 };
 DialogRun g_dialog_run;
 
@@ -184,6 +187,22 @@ void show_rows() {
   draw_ok_cancel();
 }
 
+// A name that leads to another file that is there is written over only after a Yes; a rename
+// never writes over anything and says so itself.
+bool may_write_over_chosen() {
+  FileRecord& r = g_file_name_dialog.record;
+  join_full_path(&r);
+  if (g_dialog_run.form == MSG_FORM_RENAME_FILE || r.full_path == g_dialog_run.opened_path ||
+      !file_exists(r.full_path))
+    return true;
+  std::string folder, name;
+  split_path(r.full_path, &folder, &name);
+  const std::string question = "\v" + cp1252_from_utf8(name, '?') +
+                               "\x13 already exists.\n\nReplace it? The old file is kept as its "
+                               ".BAK.\n\n";
+  return ask_yes_no(question.c_str(), 0) == 1;
+}
+
 EventCode bar_row() {
   // A named file is offered for OK; a new one for CANCEL, so that Enter alone does not write it.
   const EventCode chosen =
@@ -191,6 +210,7 @@ EventCode bar_row() {
   if (chosen == 1) return KEY_ESC;
   if (chosen != 0) return chosen;
   if (g_dialog_run.base.empty()) return KEY_DOWN;
+  if (!may_write_over_chosen()) return KEY_DOWN;  // back to the name
   make_file_folder();
   return WINDOW_ACCEPT;
 }
@@ -291,6 +311,8 @@ int file_name_dialog(int form) {
   FileNameDialog& d = g_file_name_dialog;
   g_dialog_run = DialogRun{};
   g_dialog_run.opened_with_path = !d.record.full_path.empty();
+  g_dialog_run.opened_path = d.record.full_path;
+  g_dialog_run.form = form;
   d.info.clear();
   push_hit_state();
   g_controls.hit_test_off = true;

@@ -12,7 +12,11 @@
 #include "ui/find_replace.h"
 #include "ui/form_pass.h"
 #include "ui/run_window.h"
+#include "screen/display_mode.h"
+#include "screen/screen_attributes.h"
+#include "screen/text_output.h"
 #include "ui/settings_fields.h"
+#include "ui/text_moves.h"
 #include "ui/text_window.h"
 
 FindForm g_find_form;
@@ -30,8 +34,12 @@ static_assert(FORM_REPLACE_FIELDS == REPLACE_ROW_ALL + 1);
 constexpr int TEXT_WIDTH = 44;    // the cells a text shows; the entry scrolls up to 60 characters
 constexpr int OPTION_WIDTH = 4;
 constexpr char YES_NO_LETTERS[] = "NY";
-const char* const NO_YES[] = {"No", "Yes"};
-const char* const NOT_HERE[] = {"-", "-"};
+// An option is a check box of two glyphs in the highlight colour; one that cannot apply here
+// is drawn unticked in the third colour.
+constexpr char BOX_CHECKED[] = "\v\b<\b=\x13";
+constexpr char BOX_UNCHECKED[] = "\v\b?\b@\x13";
+constexpr char BOX_GREYED[] = "\x0e\b?\b@\x13";
+constexpr char REPEAT_HINT[] = "\x0e(Press the \vF3\x0e key to repeat this search later on.)";
 constexpr char HISTORY_TITLE[] = "Previous Finds and Replaces";
 constexpr int FIND_HELP_TOPIC = 46;
 constexpr int HISTORY_ROW = 9;
@@ -45,6 +53,8 @@ struct FormRun {
   bool buffers_possible = false;  // two buffers hold text
   char find[FIND_TEXT_MAX + 1] = {};
   char with[FIND_TEXT_MAX + 1] = {};
+  std::string word;        // the text from the start of the cursor's word, for Ctrl+Right
+  size_t word_taken = 0;   // how much of it Ctrl+Right has put in so far
 };
 FormRun g_run_form;
 
@@ -68,6 +78,58 @@ void add_to_history(const char* text) {
   if (h.size() > FIND_HISTORY_MOST) h.resize(FIND_HISTORY_MOST);
 }
 
+bool is_word_delimiter(char c) {
+  return c == '\n' || g_word_delimiters.selection.find(c) != std::string::npos;
+}
+
+// The text from the start of the word the cursor is in (or the one before it, over the
+// delimiters), at most a find text long.
+std::string word_under_cursor() {
+  const TextWindow* w = g_windows.active;
+  const TextLine* line = g_lists.cursor_line;
+  if (w == nullptr || line == nullptr) return "";
+  const std::string& text = line->text;
+  size_t at = std::min<size_t>(static_cast<size_t>(std::max<int16_t>(w->text_column, 0)), text.size());
+  while (at > 0 && is_word_delimiter(text[at - 1])) --at;
+  while (at > 0 && !is_word_delimiter(text[at - 1])) --at;
+  std::string word = text.substr(at, FIND_TEXT_MAX);
+  const size_t line_end = word.find('\n');
+  if (line_end != std::string::npos) word.erase(line_end);
+  return word;
+}
+
+// Ctrl+Right on a text row: the next piece of the cursor's text (the delimiters before the next
+// word, then the word) goes on the end of the row's text.
+EventCode append_next_word(char* text) {
+  FormRun& r = g_run_form;
+  size_t end = r.word_taken;
+  while (end < r.word.size() && is_word_delimiter(r.word[end])) ++end;
+  while (end < r.word.size() && !is_word_delimiter(r.word[end])) ++end;
+  if (end == r.word_taken) return 0;
+  std::string joined = std::string(text) + r.word.substr(r.word_taken, end - r.word_taken);
+  std::snprintf(text, FIND_TEXT_MAX + 1, "%s", joined.c_str());
+  r.word_taken = end;
+  return 0;
+}
+
+// The band of rows near the screen's foot where the hint stands while the form runs, in the
+// screen's own colours rather than the form's.
+void clear_hint_band() {
+  const int16_t saved_base = g_attributes.colour_base;
+  set_colour_base(0);
+  const int last = g_display.current.last_row;
+  fill_cells(last - 4, 0, last - 2, g_display.current.last_column, 0);
+  set_colour_base(saved_base);
+}
+
+void show_repeat_hint() {
+  clear_hint_band();
+  const int16_t saved_base = g_attributes.colour_base;
+  set_colour_base(0);
+  draw_text(g_display.current.last_row - 3, TEXT_CENTRE, REPEAT_HINT);
+  set_colour_base(saved_base);
+}
+
 // Right on a text row: the history as a list; the chosen text becomes the row's.
 EventCode pick_from_history(char* text) {
   const std::vector<std::string>& h = g_find_form.history;
@@ -87,6 +149,7 @@ EventCode edit_text_row(char* text, bool last_text) {
   EventCode result = edit_value_field({text, FIND_TEXT_MAX + 1}, 0, FIELD_OPTIONS_USUAL,
                                       TEXT_WIDTH);
   if (result == KEY_RIGHT) result = pick_from_history(text);
+  if (result == KEY_CTRL_RIGHT) return append_next_word(text);
   // Enter in the last text accepts the form; in the find text of the replace form it goes on
   // to the replacement.
   if (result == FIELD_CHANGED || result == KEY_ENTER) {
@@ -135,7 +198,8 @@ EventCode edit_replace_row(int row) {
 }
 
 void show_option(uint8_t value, bool possible) {
-  show_toggle_value(possible ? NO_YES : NOT_HERE, value != 0 ? 1 : 0, OPTION_WIDTH);
+  const char* box = !possible ? BOX_GREYED : value != 0 ? BOX_CHECKED : BOX_UNCHECKED;
+  show_field_value(box, OPTION_WIDTH);
 }
 
 void show_values() {
@@ -159,7 +223,9 @@ EventCode find_form_field() {
   const EventCode code =
       field_pass_showing_values(g_run_form.replace ? edit_replace_row : edit_find_row, show_values);
   // The form opens on its bar; the cursor goes down to the find text at once.
-  return code == FORM_FIRST_PASS ? KEY_DOWN : code;
+  if (code != FORM_FIRST_PASS) return code;
+  show_repeat_hint();
+  return KEY_DOWN;
 }
 
 }  // namespace
@@ -186,9 +252,12 @@ int find_dialog(bool replace) {
   std::snprintf(r.find, sizeof r.find, "%s", f.find_text.c_str());
   std::snprintf(r.with, sizeof r.with, "%s", f.replace_text.c_str());
   if (!r.block_possible) f.in_block = 0;
+  r.word = word_under_cursor();
   const FindForm kept = f;
   const int accepted = run_form_over_window(replace ? MSG_FORM_REPLACE : MSG_FORM_FIND,
                                             find_form_field);
+  // The hint goes with the form; the page draws what belongs there again.
+  clear_hint_band();
   if (accepted == 0 || r.find[0] == 0) {
     f = kept;
     return 0;

@@ -461,8 +461,10 @@ void report(int replacements, int phrase) {
   else
     std::snprintf(text, sizeof(text), "%sCouldn't find: \"\v%s\x13\"\n\nSearched %s.",
                   REPEAT_TITLE, shown.c_str(), SEARCHED_PHRASES[phrase]);
-  request_full_redraw();
   const int16_t key = show_text_box(text, TEXTBOX_WAIT_KEY | TEXTBOX_TITLE);
+  // Asked for after the box: its wait forgets what was due to be drawn, and a run of
+  // replacements moved the window over lines the screen has not shown yet.
+  request_full_redraw();
   if (key == KEY_CTRL_F || key == KEY_CTRL_R) push_input_code(key);
   g_run.marking = marking;
   g_run.block_kept = saved_kept;

@@ -3,6 +3,7 @@
 #include "nc/nc_tidy.h"
 #include "store/line_fold.h"
 #include "store/line_list.h"
+#include "ui/buffer_windows.h"
 #include "ui/dialog_form.h"
 #include "ui/edit_buffers.h"
 #include "ui/editor_cursor.h"
@@ -41,6 +42,28 @@ void show_line_as_current(TextLine* line) {
   keep_caret_in_view();
   place_cursor_row(1);
   store_window_state();
+}
+
+bool holds_text(TextLine* node) {
+  const TextWindow* w = window_of(node);
+  if (w == nullptr || w->first_line == nullptr) return false;
+  return w->first_line->next != nullptr || w->first_line->text_length != 0;
+}
+
+// The buffer the active one is compared with: the other half of a split screen, else the next
+// shown buffer, in the buffers' order, that holds text. An empty buffer (the NC document before
+// any run, a new program) is passed over: against it every line would differ, and each Ctrl+P
+// would only move the cursor on by a line.
+TextLine* buffer_to_compare_with(TextLine* here) {
+  if (g_buffer_windows.two_shown != 0) {
+    TextLine* other = next_window(1, true);
+    if (other != nullptr && other != here) return other;
+  }
+  for (TextLine* node = here->next != nullptr ? here->next : list_head_of(here); node != here;
+       node = node->next != nullptr ? node->next : list_head_of(node)) {
+    if ((node->kind & LINE_KIND_HIDDEN) == 0 && holds_text(node)) return node;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -92,9 +115,9 @@ int compare_nc_programs(bool ask) {
   if (g_windows.active == nullptr) return -1;
   store_window_state();
   TextLine* here = g_windows.active_node;
-  TextLine* other_node = next_window(0, true);
-  TextWindow* other = window_of(other_node);
-  if (other == nullptr || other_node == here) {
+  TextLine* other_node = buffer_to_compare_with(here);
+  TextWindow* other = other_node != nullptr ? window_of(other_node) : nullptr;
+  if (other == nullptr) {
     if (g_form_hooks.help != nullptr) g_form_hooks.help(COMPARE_HELP_TOPIC);
     return -1;
   }

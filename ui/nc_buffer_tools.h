@@ -26,10 +26,11 @@ struct NcCompareMemory {
 };
 extern NcCompareMemory g_nc_compare;
 
-// Compares the active buffer with the next shown buffer. With `ask` the user picks the mode and
+// Compares the active buffer with the other one on a split screen, else with the next shown
+// buffer that holds text. With `ask` the user picks the mode and
 // the comparison starts at both current lines; without it the last mode is used from the lines
 // after them. At a difference both buffers show the lines as their current lines (1); without
-// one the user is told (0). -1 when there is no other buffer (the help hook is called) or the
+// one the user is told (0). -1 when there is no such buffer (the help hook is called) or the
 // question was cancelled.
 int compare_nc_programs(bool ask);
 

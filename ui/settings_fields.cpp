@@ -66,8 +66,12 @@ ValueStep typed_character(ValueEdit* e, EventCode code) {
       e->result = integer_field_calculator(e->value.data, e->flags);
     return ValueStep::RETURN;
   }
-  if (code <= '9') return ValueStep::OPEN_ENTRY;
-  return end_with(e, code, true);
+  if (code > '9') return end_with(e, code, true);
+  // A number typed over a number is a new one: the entry opens with the old text boxed and this
+  // first key replaces it, where running on from the old digits would store 2600 and 3000 as
+  // 26003000. Backspace, Enter or a click open the old text for editing instead.
+  e->flags |= FIELD_SELECT_ALL;
+  return ValueStep::OPEN_ENTRY;
 }
 
 ValueStep value_event(ValueEdit* e, EventCode code) {

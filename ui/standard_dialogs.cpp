@@ -38,6 +38,7 @@ int16_t save_as_dialog(FileRecord* record) {
                              "|All files (*.*)|*.*";
   FileBrowser browser;
   start_file_browser(&browser, BROWSE_SAVE, record->folder, filter, record->name);
+  browser.default_extension = record->extension;
   browser.title = "Save as";
   if (run_file_browser(&browser) != BROWSER_CHOSEN) return DIALOG_CANCELLED;
   std::string path = browser.result;

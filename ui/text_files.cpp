@@ -13,6 +13,7 @@
 #include "store/store_host.h"
 #include "store/text_helpers.h"
 #include "store/text_loading.h"
+#include "ui/editor_text.h"
 #include "ui/message_box.h"
 #include "ui/text_window.h"
 
@@ -90,6 +91,7 @@ const char* step_words(SaveResult result) {
     case SAVE_WRITE_FAILED: return "the new contents could not be written";
     case SAVE_CANNOT_REPLACE: return "the old file could not become the backup";
     case SAVE_CANNOT_RENAME: return "the new file could not take the name";
+    case SAVE_NOT_A_FILE: return "what has the name is not a file";
     default: return "";
   }
 }
@@ -131,6 +133,104 @@ int32_t read_window_file_lines(TextWindow* w) {
   w->current_line = g_lists.cursor_line;
   w->line_count = 0;
   return made;
+}
+
+namespace {
+
+bool is_empty_line(const TextLine* line) {
+  return line->text.empty() || line->text == "\n";
+}
+
+// The file's lines as a chain of their own, read whole; empty when it could not be read or holds
+// no text (nothing, or one empty line).
+LineList read_inserted_lines(const std::string& path, const TextWindow* w) {
+  FileRecord record;
+  init_file_record(&record, path, 0);
+  push_list();
+  g_lists.current = LineList{};
+  TextLoad load;
+  load.file = &record;
+  load.window_flags = w->flags;
+  load.wrap_width = w->wrap_width;
+  const int32_t made = read_text_lines(&load);
+  LineList read = g_lists.current;
+  g_lists.current = LineList{};
+  pop_list();
+  close_file_record(&record);
+  if (made <= 0 || (read.first == read.last && is_empty_line(read.first))) {
+    free_list(read.first);
+    return LineList{};
+  }
+  return read;
+}
+
+// A line that another now follows ends with a line end, so that the two are not joined when the
+// text is saved.
+void end_line_before(TextLine* line) {
+  if (line == nullptr || line->next == nullptr || ends_with_newline(line)) return;
+  set_line_text((line->text + "\n").c_str(), line);
+}
+
+}  // namespace
+
+int32_t insert_file_at_cursor(const std::string& path) {
+  TextWindow* w = g_windows.active;
+  if (w == nullptr) return -1;
+  LineList read = read_inserted_lines(path, w);
+  if (read.first == nullptr) return -1;
+  TextLine* at = g_lists.cursor_line != nullptr ? g_lists.cursor_line : g_lists.current.last;
+  const bool buffer_empty = g_lists.current.first == nullptr ||
+                            (g_lists.current.first == g_lists.current.last &&
+                             g_lists.current.first->text.empty());
+  TextLine* first = read.first;
+  TextLine* last = read.last;
+  if (buffer_empty) {
+    free_current_list();
+    g_lists.block_start = g_lists.block_end = nullptr;
+    g_lists.current = read;
+  } else {
+    // After the cursor line, or after the line before it when the cursor is at its start.
+    TextLine* anchor = w->text_column == 0 ? at->prev : at;
+    const bool begins_buffer = anchor == nullptr;
+    const bool ends_buffer = anchor == g_lists.current.last;
+    while (read.first != nullptr) {
+      TextLine* line = read.first;
+      unlink_node(read, line);
+      insert_node_after(g_lists.current, anchor, line);
+      anchor = line;
+    }
+    if (begins_buffer && first != last && is_empty_line(first)) {
+      TextLine* dropped = first;
+      first = first->next;
+      delete_line(dropped);
+    }
+    if (ends_buffer && first != last && is_empty_line(last)) {
+      TextLine* before = last->prev;
+      delete_line(last);
+      last = before;
+    }
+    end_line_before(first->prev);
+    end_line_before(last);
+  }
+  // In an editor a line after a line end starts a paragraph: the first line put in, and the
+  // line after the last.
+  if ((w->flags & WINDOW_TEXT_LIST) != 0) {
+    first->kind |= LINE_KIND_PARAGRAPH;
+    if (last->next != nullptr) last->next->kind |= LINE_KIND_PARAGRAPH;
+  }
+  const int32_t lines = renumber_lines();
+  g_lists.cursor_line = first;
+  w->text_column = 0;
+  w->first_line = g_lists.current.first;
+  w->last_line = g_lists.current.last;
+  w->current_line = first;
+  w->line_count = 0;
+  w->flags |= WINDOW_CHANGED;
+  // A long file is not kept whole in memory: its distant runs fold as after a load.
+  page_out_all_lines(first);
+  w->first_line = g_lists.current.first;
+  w->last_line = g_lists.current.last;
+  return lines;
 }
 
 int16_t save_text_file(int record_size, TextLine* window, int copy) {

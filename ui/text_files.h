@@ -13,6 +13,16 @@ struct TextWindow;
 // made (0 or more), or -1 when memory ran out (the window then keeps an empty list).
 int32_t read_window_file_lines(TextWindow* window);
 
+// Puts the lines of a file into the active window at the cursor: an empty buffer (no line, or
+// one empty line) takes them as its text; one line goes before the cursor line when the cursor
+// is at its start, else after it; several go after the cursor line, or before it when the cursor
+// is at its start. An empty first line of the file is dropped where the lines begin the buffer,
+// an empty last line where they end it. The file is read whole (nothing of it is left unread)
+// and distant runs are folded as after a load. The cursor goes to the first line put in; the
+// window is marked changed. Returns the buffer's lines after it, or -1 when the file could not be
+// read or holds no text (nothing, or one empty line): the buffer is then as it was.
+int32_t insert_file_at_cursor(const std::string& path);
+
 // Saves a text window's lines to its file (record_size > 0: as a record file). copy 0: the
 // window's own file; the window is marked saved only once the new contents bear the file's name,
 // and its unread ranges then point into the new file. copy 1: the file record names another

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/gcode_reader.h"
+
 struct ReadMove {
   std::string motion;
   double x1, y1, z1, x2, y2, z2;
@@ -38,32 +40,31 @@ struct Reading {
   std::vector<std::string> orphans;
 };
 
-inline bool reader_available(std::string* why) {
-  const std::filesystem::path script = GCODE_CHECK_DIR "/read_toolpath.js";
-  const std::filesystem::path modules = GCODE_CHECK_DIR "/node_modules/gcode-toolpath";
-  if (std::system("node --version > /dev/null 2>&1") != 0) {
-    *why = "node is not installed";
-    return false;
-  }
-  if (!std::filesystem::exists(script) || !std::filesystem::exists(modules)) {
-    *why = "the G-code reader is not installed: run tools/install-deps.sh";
-    return false;
-  }
-  return true;
-}
+using gcode_reader::ProgramFormat;
+using gcode_reader::reader_available;
+using gcode_reader::program_lines;
+using gcode_reader::units_word_line;
 
-// Reads the program; `scale` divides every coordinate (25.4 for a program in inches, which the
-// reader gives in millimetres).
-inline bool read_program(const std::filesystem::path& program, const std::string& start, double scale, Reading* out,
-                  std::string* error) {
+// Reads the program. Coordinates come back in the program's own unit (the reader works in
+// millimetres); `start` (X,Y,Z) is where the machine stands before it, in that unit too.
+// A program of a factory format that does not state its units or moves sideways before it
+// lifts the tool fails the read.
+inline bool read_program(const std::filesystem::path& program, const std::string& start,
+                         Reading* out, std::string* error,
+                         ProgramFormat format = ProgramFormat::FACTORY) {
   if (!reader_available(error)) return false;
-  const std::filesystem::path text = program.string() + ".read";
-  const std::string command = "node '" GCODE_CHECK_DIR "/read_toolpath.js' --text --start " +
-                              start + " '" + program.string() + "' > '" + text.string() + "' 2>&1";
-  if (std::system(command.c_str()) != 0) {
-    std::ifstream in(text);
-    *error = "the reader failed: " + std::string(std::istreambuf_iterator<char>(in), {});
+  bool inch = false;
+  const int units_line = units_word_line(program_lines(program), &inch);
+  const double scale = inch ? 25.4 : 1.0;
+  const std::string text = program.string() + ".read";
+  if (!gcode_reader::run_reader(program, gcode_reader::scaled_point(start, scale), text, error))
     return false;
+  if (format == ProgramFormat::FACTORY) {
+    const std::string fault = gcode_reader::factory_program_fault(text, units_line);
+    if (!fault.empty()) {
+      *error = program.string() + ": " + fault;
+      return false;
+    }
   }
   std::ifstream in(text);
   std::string line;

@@ -38,14 +38,13 @@ TEST_F(BackPlotReadBack, FactoryFormatsBackPlotAsTheReaderRunsThem) {
   struct Case {
     int16_t post_processor;
     const char* label;
-    double scale;
     bool incremental;
   };
   const Case cases[] = {
-      {1, "absolute", 1.0, false},
-      {2, "absolute millimetres", 1.0, false},
-      {3, "absolute inch, numbered and spaced", 25.4, false},
-      {4, "incremental X,Y,Z", 1.0, true},
+      {1, "absolute", false},
+      {2, "absolute millimetres", false},
+      {3, "absolute inch, numbered and spaced", false},
+      {4, "incremental X,Y,Z", true},
   };
   std::string why;
   if (!reader_available(&why)) FAIL() << why;
@@ -63,7 +62,7 @@ TEST_F(BackPlotReadBack, FactoryFormatsBackPlotAsTheReaderRunsThem) {
     std::vector<ProofRecord> records;
     ASSERT_TRUE(read_proof_file(proof.string(), &records));
     Reading reading;
-    ASSERT_TRUE(read_program(program, "0,0,0", c.scale, &reading, &why)) << why;
+    ASSERT_TRUE(read_program(program, "0,0,0", &reading, &why)) << why;
     const double tol = g_job_settings.units == JOB_UNITS_INCH ? 0.001 : 0.025;
     expect_proof_follows_reading(records, reading, lines_of(program), tol, {0, 0, 0});
     TearDown();

@@ -168,6 +168,23 @@ TEST_F(MakeNcTest, APocketWithoutAPathInAMachinedGroupIsNamed) {
   EXPECT_NE(g_lists.slots[LIST_SLOT_TOOL_PATHS].first, nullptr) << "the wide pocket is cut";
 }
 
+// Contours of one group, each with its own tool: every tool path is cut with its own item's
+// tool, not with the first item's.
+TEST_F(MakeNcTest, EachToolPathIsCutWithTheToolOfItsOwnItem) {
+  use_definition();
+  make_item(ITEM_POLYLINE, {{0, 5}, {1, 5}}, centerline_cut(0.01f, 0, 3, 10));
+  for (int16_t tool = 5; tool <= 7; ++tool) {
+    CamParams contour = centerline_cut(0.01f, 0, tool, 20);
+    contour.operation = CAM_OP_CONTOUR_OUTSIDE;
+    contour.finishing.cut_width = 0.1f;
+    const float x = 2.0f * tool;
+    make_item(ITEM_POLYLINE, {{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}, {x, 0}}, contour);
+  }
+  ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
+  for (const char* change : {"M06T3", "M06T5", "M06T6", "M06T7"})
+    EXPECT_EQ(lines_with(change), 1) << change;
+}
+
 TEST_F(MakeNcTest, NothingToMachineSaysSo) {
   use_definition();
   make_item(ITEM_POLYLINE, {{0, 0}, {1, 0}}, centerline_cut(0.01f, 0, 1, 10));

@@ -221,16 +221,15 @@ TEST_F(NcOutputReadBack, ProgramsOfTheFactoryPostProcessorsReadBackOntoTheItems)
     int16_t post_processor;
     const char* label;
     const char* start;  // where the reader's machine stands (relative programs count from it)
-    double scale;
     bool one_tool;
   };
   const Case cases[] = {
-      {1, "absolute", "0,0,0", 1.0, false},
-      {3, "absolute inch, numbered and spaced", "0,0,0", 25.4, false},
+      {1, "absolute", "0,0,0", false},
+      {3, "absolute inch, numbered and spaced", "0,0,0", false},
       // Incremental programs count from the upper-left corner of the drawing's extents, with
       // the tool at the rapid height of the first item; after a tool change the operator sets
       // the new tool at the rapid height again, which a reader can not know: one tool here.
-      {4, "incremental X,Y,Z", nullptr, 1.0, true},
+      {4, "incremental X,Y,Z", nullptr, true},
   };
   std::string why;
   if (!reader_available(&why)) FAIL() << why;
@@ -244,7 +243,7 @@ TEST_F(NcOutputReadBack, ProgramsOfTheFactoryPostProcessorsReadBackOntoTheItems)
     Reading reading;
     std::string error;
     const std::string start = c.start != nullptr ? c.start : upper_left_start(0.1);
-    ASSERT_TRUE(read_program(out, start, c.scale, &reading, &error)) << error;
+    ASSERT_TRUE(read_program(out, start, &reading, &error)) << error;
     ASSERT_FALSE(reading.moves.empty()) << c.label;
     check(reading, c.label);
     TearDown();
@@ -269,7 +268,7 @@ TEST_F(NcOutputReadBack, CompactedProgramReadsBackOntoTheItems) {
   }
   Reading reading;
   std::string error;
-  ASSERT_TRUE(read_program(out, "0,0,0", 1.0, &reading, &error)) << error;
+  ASSERT_TRUE(read_program(out, "0,0,0", &reading, &error)) << error;
   check(reading, "compacted");
 }
 
@@ -285,7 +284,7 @@ TEST_F(NcOutputReadBack, NumberedAndCompactedProgramsMakeTheSameMoves) {
   ASSERT_EQ(run_tool(job, original), 0) << tool_log();
   Reading before;
   std::string error;
-  ASSERT_TRUE(read_program(original, "0,0,0", 25.4, &before, &error)) << error;
+  ASSERT_TRUE(read_program(original, "0,0,0", &before, &error)) << error;
   ASSERT_FALSE(before.moves.empty());
 
   struct Case {
@@ -326,7 +325,7 @@ TEST_F(NcOutputReadBack, NumberedAndCompactedProgramsMakeTheSameMoves) {
     free_current_list();
     pop_list();
     Reading after;
-    ASSERT_TRUE(read_program(changed, "0,0,0", 25.4, &after, &error)) << error;
+    ASSERT_TRUE(read_program(changed, "0,0,0", &after, &error)) << error;
     EXPECT_TRUE(after.orphans.empty()) << after.orphans.front();
     ASSERT_EQ(after.events.size(), before.events.size());
     EXPECT_EQ(after.tools, before.tools);

@@ -93,7 +93,7 @@ TEST_F(NcPageRun, TheNcTabMakesTheJobsProgramAndCtrlSSavesItBesideTheJob) {
   // Run as a control runs it: it cuts at the depth, and never moves across at rapid below the
   // work; the cuts come back where the rectangle and the circle lie.
   Reading reading;
-  ASSERT_TRUE(read_program(saved, "0,0,0", 1.0, &reading, &why)) << why;
+  ASSERT_TRUE(read_program(saved, "0,0,0", &reading, &why)) << why;
   ASSERT_FALSE(reading.moves.empty());
   double deepest = 0;
   for (const ReadMove& m : reading.moves) {
@@ -113,6 +113,70 @@ TEST_F(NcPageRun, TheNcTabMakesTheJobsProgramAndCtrlSSavesItBesideTheJob) {
   const std::string proof = file_text(folder_ / "proof.txt");
   EXPECT_FALSE(proof.empty());
   EXPECT_EQ(proof.find("plate.NC"), std::string::npos) << proof;
+}
+
+// The job's Z shift, as the Job setup page stores it, moves every cut of the program the NC tab
+// makes, and the window's program stays the one brenvik-nc makes of the job.
+TEST_F(NcPageRun, TheJobsZShiftMovesTheCutsOfTheWindowsProgram) {
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  const float depth = 0.1f, shift = 0.02f;
+  make_filleted_rectangle(0, 0, 4, 2, 0.5f, centerline_cut(depth, 0, 1, 10));
+  g_job_settings.z_shift = shift;
+  const fs::path job = save_job("plate.job");
+  ASSERT_EQ(run(PAGE_RUN_SCRIPT), 0) << file_text(folder_ / "stderr.txt");
+  const fs::path saved = folder_ / "plate.NC";
+  ASSERT_TRUE(fs::exists(saved)) << file_text(folder_ / "saved.txt");
+  const fs::path made = folder_ / "made.nc";
+  ASSERT_EQ(run_tool(quoted(job) + " " + quoted(made)), 0) << tool_log();
+  EXPECT_EQ(lines_of(saved), lines_of(made));
+  Reading reading;
+  ASSERT_TRUE(read_program(saved, "0,0,0", &reading, &why)) << why;
+  int cuts = 0;
+  for (const ReadMove& m : reading.moves) {
+    if (m.motion == "G0" || std::hypot(m.x2 - m.x1, m.y2 - m.y1) < 1e-6) continue;
+    EXPECT_NEAR(m.z2, shift - depth, 1e-4) << "line " << m.line;
+    ++cuts;
+  }
+  EXPECT_GT(cuts, 0);
+}
+
+// An island that touches its pocket's wall: the NC tab makes no program, names the two items
+// and the point, and the Drawing page shows the point.
+constexpr char ISLAND_ON_WALL_SCRIPT[] = R"(move 5 400
+key Ctrl+O
+wait 100
+type p
+key Enter
+wait 300
+click 650 30
+wait 300
+dump refused
+key Enter
+wait 300
+dump drawing
+key Enter
+wait 300
+close
+)";
+
+TEST_F(NcPageRun, AnIslandOnThePocketWallMakesNoProgramAndTheDrawingShowsWhere) {
+  CamParams pocket = centerline_cut(0.1f, 0, 1, 1);
+  pocket.operation = CAM_OP_SPIRAL_POCKET;
+  pocket.finishing.stepover_percent = 50;
+  make_filleted_rectangle(0, 0, 4, 2, 0.2f, pocket);
+  CamParams island = pocket;
+  island.operation = CAM_OP_ISLAND;
+  make_circle(2, 0.5f, 0.5f, island);
+  save_job("plate.job");
+  ASSERT_EQ(run(ISLAND_ON_WALL_SCRIPT), 0) << file_text(folder_ / "stderr.txt");
+  const std::string refused = file_text(folder_ / "refused.txt");
+  EXPECT_NE(refused.find("item 1 and item 2 cross or touch at X 2.0000 Y 0.0000"),
+            std::string::npos) << refused;
+  const std::string drawing = file_text(folder_ / "drawing.txt");
+  EXPECT_NE(drawing.find("Geometry is crossing itself at X2.000, Y0.000"), std::string::npos)
+      << drawing;
+  EXPECT_FALSE(fs::exists(folder_ / "plate.NC"));
 }
 
 // Keys typed right after the NC tab, without waiting for the page to make its program, are not

@@ -177,7 +177,7 @@ class PocketReadBack : public MakeNcFixture {
     Reading reading;
     std::string error;
     // The machine stands above the work when the program starts.
-    EXPECT_TRUE(read_program(out, MACHINE_START, 1.0, &reading, &error)) << error;
+    EXPECT_TRUE(read_program(out, MACHINE_START, &reading, &error)) << error;
     program_ = out;
     return reading;
   }
@@ -187,9 +187,12 @@ class PocketReadBack : public MakeNcFixture {
     std::ifstream in(program_);
     std::vector<std::string> parts(1);
     std::string line;
+    bool inch = false;
+    units_word_line(program_lines(program_), &inch);
     while (std::getline(in, line)) {
+      // Each part is a program of its own: it states the whole program's units.
       if (line.find("M06") != std::string::npos && parts.back().find("M06") != std::string::npos)
-        parts.emplace_back();
+        parts.emplace_back(inch ? "G20\n" : "G21\n");
       parts.back() += line + "\n";
     }
     std::vector<Reading> out;
@@ -198,7 +201,7 @@ class PocketReadBack : public MakeNcFixture {
       std::ofstream(part) << parts[k];
       Reading reading;
       std::string error;
-      EXPECT_TRUE(read_program(part, MACHINE_START, 1.0, &reading, &error)) << error;
+      EXPECT_TRUE(read_program(part, MACHINE_START, &reading, &error)) << error;
       out.push_back(reading);
     }
     return out;

@@ -107,9 +107,9 @@ class SurfaceReadBack : public NcToolFixture {
       *error = tool_log();
       return false;
     }
-    // The machine starts well above the work: the program's first positioning comes before
-    // its first Z word.
-    return read_program(out, "0,0,5", 1.0, reading, error);
+    // Where the machine starts is not known to the program: it goes up before it moves
+    // sideways, over the whole surface.
+    return read_program(out, "0,0,5", reading, error);
   }
 };
 

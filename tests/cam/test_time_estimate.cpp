@@ -332,7 +332,7 @@ TEST_P(TimeEstimateJudge, EstimateComesWithinATenthOfTheJudge) {
   Reading reading;
   std::string error;
   const std::string start = "0,0," + std::to_string(rapid_height(c.metric));
-  ASSERT_TRUE(read_program(out, start, 1.0, &reading, &error)) << error;
+  ASSERT_TRUE(read_program(out, start, &reading, &error)) << error;
   const double u = c.metric ? 1.0 : 1.0 / 25.4;  // job units per millimetre
   const Machine machine{5000.0 * u / 60.0, 500.0 * u, 0.01 * u, u};
   const JudgedRun run = judge_run(reading, machine);

@@ -146,6 +146,27 @@ TEST_F(ArrayForm, AGridOfCopiesIsOneUndoStep) {
 }
 
 // Machinable copies are machined after the items there were, in the order they were made.
+// The start point the form shows, the handle, is the one OK uses: counts and spacings typed one
+// after another, each taken with Enter, make the grid from it without the start being retyped.
+TEST_F(ArrayForm, TheStartItShowsIsTakenAndEnterGoesOnToTheNextField) {
+  constexpr int ROWS_FIELD = 5;
+  select(add_polyline({{0, 0}, {2, 0}, {2, 1}}));
+  click_control(ROWS_FIELD);
+  for (const char* value : {"3", "2", "5", "4"}) {
+    typist_text(value);
+    typist_key(VK_RETURN);
+  }
+  click_control(ID_OK);
+  EXPECT_EQ(run_form(), 0);
+  // The handle, the middle of the selection's box, stays where it is: the first copy on the
+  // original, the others 5 up and 4 right of it.
+  std::vector<std::pair<float, float>> expected;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 2; ++c) expected.emplace_back(4.0f * c, 5.0f * r);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(first_nodes_above(1), expected);
+}
+
 TEST_F(ArrayForm, MachinableCopiesFollowInTheirOrder) {
   ASSERT_EQ(new_geometry_block("", nullptr, 1, 0, GEOMETRY_KIND_MACHINABLE), 0);
   DrawingItem* item = g_lists.current.last;
@@ -343,8 +364,8 @@ std::string caption_text(int id) {
   return out;
 }
 
-// The keys walk the form as they walk the shape forms: in a field Enter edits it again, Down
-// and Up go to the next and the previous field (the counts and the layer field among them),
+// The keys walk the form as they walk the shape forms: in a field Enter and Down go to the next
+// field, Up to the previous one (the counts and the layer field among them),
 // PgUp to the start point, PgDn to the layer field; above the start point lies the kind button,
 // from which Down, PgUp and PgDn go back into the fields. With no field being typed they walk
 // the labels (past the counts' names), and a digit goes to the selected label's field. A 7
@@ -359,10 +380,10 @@ TEST_F(ArrayForm, KeysWalkTheFieldsAndTheLabels) {
     int reached;
   };
   const Case cases[] = {
-      {START_X, NONE, {VK_RETURN}, START_X},
+      {START_X, NONE, {VK_RETURN}, START_Y},
       {START_X, NONE, {VK_DOWN}, START_Y},
       {START_Y, NONE, {VK_DOWN}, ROWS},
-      {ROWS, NONE, {VK_RETURN}, ROWS},
+      {ROWS, NONE, {VK_RETURN}, COLUMNS},
       {ROWS, NONE, {VK_DOWN}, COLUMNS},
       {ROW_SPACING, NONE, {VK_UP}, COLUMNS},
       {HANDLE_X, NONE, {VK_PRIOR}, START_X},
@@ -405,7 +426,7 @@ TEST_F(ArrayForm, KeysWalkTheFieldsAndTheLabels) {
 // copies). Enter on the kind button opens the kind menu.
 TEST_F(ArrayForm, UpAboveTheKindButtonReachesOkOrCancel) {
   struct Case {
-    const char* start_y;  // empty: the start point is not given
+    const char* start_y;  // empty: the start point's Y, which the form fills in, is cleared
     std::vector<int> keys;
     int result;
     size_t items;
@@ -421,6 +442,7 @@ TEST_F(ArrayForm, UpAboveTheKindButtonReachesOkOrCancel) {
     select(add_polyline({{0, 0}, {2, 0}}));
     click_control(4);  // the start point's Y
     if (*c.start_y != 0) typist_text(c.start_y);
+    else typist_key(VK_DELETE);
     typist_key(VK_UP);
     typist_text("5");  // the start point's X
     for (int key : c.keys) typist_key(key);

@@ -71,7 +71,7 @@ TEST_F(CircleFormToNc, EveryCutOfTheTypedCircleLiesOnIt) {
   ASSERT_EQ(run_nc_tool(folder_ / "jobs" / "sample.job", out), 0) << read(folder_ / "tool.log");
   Reading reading;
   std::string error;
-  ASSERT_TRUE(read_program(out, "0,0,0.1", 1.0, &reading, &error)) << error;
+  ASSERT_TRUE(read_program(out, "0,0,0.1", &reading, &error)) << error;
   int on_circle = 0;
   for (const ReadMove& m : reading.moves) {
     if (m.z1 >= 0.0 || m.z2 >= 0.0) continue;  // rapids and plunges above the work

@@ -261,7 +261,7 @@ TEST_F(DrawingCommandsToNc, MadeOnTheDrawingPageSavedAndCut) {
         << read(folder_ / "tool.log");
     Reading reading;
     std::string error;
-    ASSERT_TRUE(read_program(out, "0,0,0.1", 1.0, &reading, &error)) << error;
+    ASSERT_TRUE(read_program(out, "0,0,0.1", &reading, &error)) << error;
     c.check_program(reading);
     for (const ReadMove& m : reading.moves)
       EXPECT_FALSE(m.motion == "G0" && m.z1 < 0.0 && m.z2 < 0.0 && (m.x1 != m.x2 || m.y1 != m.y2))

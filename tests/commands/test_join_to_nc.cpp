@@ -65,7 +65,7 @@ TEST_F(JoinToNc, FourSidesJoinedFromTheNodeEditorAreCutAsOneClosedPath) {
   ASSERT_EQ(run_nc_tool(folder_ / "jobs" / "sample.job", out), 0) << read(folder_ / "tool.log");
   Reading reading;
   std::string error;
-  ASSERT_TRUE(read_program(out, "0,0,0.1", 1.0, &reading, &error)) << error;
+  ASSERT_TRUE(read_program(out, "0,0,0.1", &reading, &error)) << error;
   int plunges = 0;
   int corners = 0;
   double first_x = 0, first_y = 0, last_x = 0, last_y = 0;

@@ -79,7 +79,7 @@ TEST_F(NodeDragToNc, DraggedFirstNodeKeepsTheTangentNodeSmoothInTheProgram) {
   ASSERT_EQ(run_nc_tool(folder_ / "jobs" / "sample.job", out), 0) << read(folder_ / "tool.log");
   Reading reading;
   std::string error;
-  ASSERT_TRUE(read_program(out, "0,0,0.1", 1.0, &reading, &error)) << error;
+  ASSERT_TRUE(read_program(out, "0,0,0.1", &reading, &error)) << error;
   int joins = 0;
   for (size_t i = 1; i < reading.moves.size(); ++i) {
     const ReadMove& a = reading.moves[i - 1];

@@ -657,8 +657,8 @@ TEST_F(ShapeForm, TheInvertedArcsBoxTurnsTheCorners) {
   EXPECT_NEAR(inverted.max_x, 7.0f, 1e-5);
 }
 
-// The keys that end a field edit walk the panel: Enter edits the same field again, Down and Up
-// go to the next and the previous field (the side count and the layer field among them), PgUp
+// The keys that end a field edit walk the panel: Enter and Down go to the next field, Up to the
+// previous one (the side count and the layer field among them), PgUp
 // to the first field, PgDn to the layer field, and Down on the layer field stays there. A 7
 // typed where the walk ends shows the field reached.
 TEST_F(ShapeForm, KeysWalkTheFieldsDownThePanel) {
@@ -670,7 +670,7 @@ TEST_F(ShapeForm, KeysWalkTheFieldsDownThePanel) {
     int reached;
   };
   const Case cases[] = {
-      {CIRCLE, CIRCLE_CENTRE, "1", {VK_RETURN}, CIRCLE_CENTRE},
+      {CIRCLE, CIRCLE_CENTRE, "1", {VK_RETURN}, CIRCLE_CENTRE + 1},  // Enter goes on as Down
       {CIRCLE, CIRCLE_CENTRE, "", {VK_DOWN}, CIRCLE_CENTRE + 1},
       {CIRCLE, CIRCLE_RADIUS, "", {VK_UP}, CIRCLE_CENTRE + 1},
       {CIRCLE, CIRCLE_P3, "", {VK_PRIOR}, CIRCLE_CENTRE},

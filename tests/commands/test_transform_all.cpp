@@ -315,6 +315,28 @@ TEST_F(TransformAll, TheRotateDialogGivesItsAngleAndCentreAndKeepsThemForTheNext
   EXPECT_FLOAT_EQ(g_transform_all.rotate_angle, 45.0f);
 }
 
+// The centre typed into the rotate dialog is the one it gives, below 0 and where it reads the
+// same as the value shown as well.
+TEST_F(TransformAll, TheRotateDialogTakesTheCentreAsTyped) {
+  start_typist();
+  typist_key(VK_DOWN);  // the angle
+  typist_key(VK_DOWN);  // the centre's X
+  typist_text("-7.5");
+  typist_key(VK_RETURN);
+  typist_key(VK_DOWN);  // the centre's Y, which shows 2
+  typist_text("2");
+  typist_key(VK_RETURN);
+  for (int k = 0; k < 3; ++k) typist_key(VK_UP);  // the OK/CANCEL bar
+  typist_key(VK_RETURN);
+  PointF centre{1, 2};
+  float angle = 0.0f;
+  int include = 0;
+  ASSERT_EQ(run_rotate_all_dialog(&centre, &angle, &include), 1);
+  pump_set_idle_handler(nullptr);
+  EXPECT_FLOAT_EQ(centre.x, -7.5f);
+  EXPECT_FLOAT_EQ(centre.y, 2.0f);
+}
+
 TEST_F(TransformAll, TheMirrorDialogsAxisLetterSetsTheAngle) {
   start_typist();
   typist_key(VK_DOWN);

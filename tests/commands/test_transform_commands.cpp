@@ -422,6 +422,29 @@ TEST_F(TransformCommands, MoveCommandPutsAClickedNodeOnTheTypedPoint) {
   expect_points(all_nodes(), {{0, 0}, {10, 0}, {10, 10}});
 }
 
+// A second MOVE typed over the value the first left starts a new value: "0,45" after "0,-5" puts
+// the node at (0, 45), not at the (0, -50) of "0,-50,45".
+TEST_F(TransformCommands, ATypedMoveValueReplacesTheLastOne) {
+  with_id(add_polyline({{0, 0}, {10, 0}, {10, 10}}));
+  rest_at({5, 5});
+  const auto move_node = [this](PointF node, const char* typed) {
+    int x = 0, y = 0;
+    pixel_of(node, &x, &y);
+    start_typist();
+    typist_text(typed);
+    typist_key(VK_RETURN);
+    typist_move(x, y);
+    typist_pause();
+    typist_click(x, y);
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(move_command(), 0);
+  };
+  move_node({10, 0}, "0,-5");
+  expect_points(all_nodes(), {{0, 0}, {0, -5}, {10, 10}});
+  move_node({0, -5}, "0,45");
+  expect_points(all_nodes(), {{0, 0}, {0, 45}, {10, 10}});
+}
+
 // Marked nodes and a relative value: a click on a marked node moves every marked node by it.
 TEST_F(TransformCommands, MoveCommandMovesMarkedNodesByTheTypedValue) {
   DrawingItem* item = with_id(add_polyline({{0, 0}, {10, 0}, {10, 10}}));

@@ -604,3 +604,102 @@ TEST_F(TransformForm, AMinusTypedIntoAFieldIsItsSign) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values typed into the MIRROR and ROTATE forms are the ones OK uses, also where the typed value
+// reads the same as the one the form showed: the mirror line's Y typed as 0 over a selection
+// centred at y = -5, and "Angle to rotate" typed as 90 over the centre the form put at the
+// selection's middle.
+TEST_F(TransformForm, TypedValuesAreTheOnesOkUses) {
+  struct Case {
+    const char* what;
+    int command;
+    std::vector<int> menu_keys;  // the picture menu's cell: arrows, then Enter
+    int field;
+    const char* typed;
+    std::vector<PointF> expected;
+  };
+  const Case cases[] = {
+      {"mirror about y = 0", EDIT_MIRROR_BY_VALUES, {VK_RIGHT, VK_RETURN}, TF_START_X, "0",
+       {{0, 7}, {4, 7}, {4, 3}}},
+      {"mirror about y = 0 typed as -0", EDIT_MIRROR_BY_VALUES, {VK_RIGHT, VK_RETURN}, TF_START_X,
+       "-0", {{0, 7}, {4, 7}, {4, 3}}},
+      // The angle to rotate turns clockwise: the rotation is the handle's angle less it.
+      {"rotate by 90 about the middle", EDIT_ROTATE_BY_VALUES, {VK_RIGHT, VK_RETURN}, TF_Y_VALUE,
+       "90", {{0, -3}, {0, -7}, {4, -7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    free_current_list();
+    undo_clear();
+    reset_transform_form_memory();
+    reset_transform_menu_memory();
+    marked({{0, -7}, {4, -7}, {4, -3}}, 1);  // centred at (2, -5)
+    g_edit.selection_mask = ITEM_FLAG_MARKED;
+    start_typist();
+    for (const int key : c.menu_keys) typist_key(key);
+    click_control(c.field);
+    typist_text(c.typed);
+    typist_key(VK_RETURN);
+    click_control(CONTROL_OK);
+    edit_command(c.command);
+    pump_set_idle_handler(nullptr);
+    // The rotated item, or the mirrored copy beside the original, which has the next ID.
+    const ItemPoints after = drawing_points();
+    ASSERT_FALSE(after.empty());
+    expect_points(after.rbegin()->second, c.expected, after.rbegin()->first);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A field opened for editing (Backspace) holds the value it shows: the mirror line's X shows the
+// middle of the selection, 2, and a 5 typed after it makes 25.
+TEST_F(TransformForm, AFieldOpenedForEditingHoldsTheValueItShows) {
+  marked({{0, 0}, {4, 0}, {4, 3}}, 1);
+  g_edit.selection_mask = ITEM_FLAG_MARKED;
+  typist_key(VK_RETURN);  // the picture menu: about an upright line, preselected
+  click_control(TF_START_X);
+  typist_key(VK_BACK);
+  typist_text("5");
+  typist_key(VK_RETURN);
+  click_control(CONTROL_OK);
+  edit_command(EDIT_MIRROR_BY_VALUES);
+  pump_set_idle_handler(nullptr);
+  const ItemPoints after = drawing_points();
+  ASSERT_EQ(after.size(), 2u);
+  expect_points(after.rbegin()->second, {{50, 0}, {46, 0}, {46, 3}}, after.rbegin()->first);
+}
+
+}  // namespace
+
+namespace {
+
+// The entry a value is typed into stands on its field: the panel's cells are the menu face's,
+// and the entry's row and columns are those cells, not the rows of the page's larger face.
+TEST_F(TransformForm, TheEntryStandsOnItsField) {
+  marked({{0, 0}, {4, 0}, {4, 3}}, 1);
+  g_edit.selection_mask = ITEM_FLAG_MARKED;
+  typist_key(VK_RETURN);
+  click_control(TF_START_X);
+  typist_key(VK_BACK);  // opens the entry on the value shown
+  bool looked = false;
+  then([&looked] {
+    const ScreenControl* c = find_control(TF_START_X);
+    const TextWindow* w = g_windows.active;
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(w, nullptr);
+    const int cw = g_display.presets[FACE_ROLE_MENU].cell_width;
+    EXPECT_EQ(w->pixel_top, c->y);
+    EXPECT_LE(std::abs(w->pixel_left - c->x), cw);
+    looked = true;
+  });
+  for (int k = 0; k < 3; ++k) typist_key(VK_ESCAPE);
+  edit_command(EDIT_MIRROR_BY_VALUES);
+  EXPECT_TRUE(looked);
+}
+
+}  // namespace

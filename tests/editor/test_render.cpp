@@ -510,3 +510,52 @@ TEST_F(RenderTest, APointCircleWiderThanTwelveBitsKeepsItsRadius) {
 }
 
 }  // namespace
+
+// The redraw of a printed band, which leaves out the items outside the view, paints what the
+// full redraw paints: lines, arcs whose bulge leaves the box of their nodes, and circles cut by
+// the view's edges, on the screen's thin pen and on a wide printing pen.
+TEST_F(RenderTest, CulledRedrawPaintsWhatTheFullRedrawPaints) {
+  std::mt19937 rng(71);
+  std::uniform_real_distribution<double> coord(-30.0, 30.0);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int i = 0; i < 150; ++i) {
+    const PointF c = {static_cast<float>(coord(rng)), static_cast<float>(coord(rng))};
+    const float r = static_cast<float>(0.2 + 8.0 * unit(rng));
+    const float a0 = static_cast<float>(ANGLE_TWO_PI * unit(rng));
+    if (i % 3 == 0) add_polyline({c, {c.x + r, c.y - r / 2}, {c.x + r / 3, c.y + r}});
+    else if (i % 3 == 1) add_arc(c, r, a0, static_cast<float>(0.2 + 3.0 * unit(rng)), i % 2 == 0);
+    else add_circle(c, r);
+  }
+  const auto area = [] {
+    std::vector<uint32_t> pixels;
+    const ViewState& v = g_view;
+    for (int y = v.area_top; y < v.area_top + v.box_height; ++y)
+      for (int x = 0; x < v.box_width; ++x) pixels.push_back(pixel(x, y));
+    return pixels;
+  };
+  for (const uint8_t pen : {0, 9}) {
+    g_draw_style.printing = pen != 0 ? 1 : 0;
+    g_preferences.drawing.print_pen_width = pen;
+    for (int k = 0; k < 12; ++k) {
+      view_near(rng, std::pow(10.0, 0.5 + 1.5 * unit(rng)), coord(rng), coord(rng));
+      // A line three pixels beyond the view's left edge: a wide pen reaches into the view.
+      const ViewState& v = g_view;
+      const float beyond = v.view_left - 3.0f / v.scale_x;
+      add_polyline({{beyond, v.view_bottom}, {beyond, v.view_top}});
+      clear_area();
+      draw_all_items();
+      const std::vector<uint32_t> full = area();
+      begin_item_culling();
+      clear_area();
+      draw_all_items();
+      end_item_culling();
+      const std::vector<uint32_t> culled = area();
+      ASSERT_EQ(full.size(), culled.size());
+      size_t differing = 0;
+      for (size_t p = 0; p < full.size(); ++p) differing += full[p] != culled[p] ? 1 : 0;
+      EXPECT_EQ(differing, 0u) << "pen " << int(pen) << ", view " << k << " at scale "
+                               << g_view.scale_x;
+    }
+  }
+  g_draw_style.printing = 0;
+}

@@ -441,6 +441,49 @@ TEST_F(ContourKernel, ContourInside) {
   EXPECT_EQ(g_contour_kernel.EngineStatus, 0);
 }
 
+// Loops of hundreds of links, where a single pair of links decides: one corner of the inner loop
+// pushed out through the outer one, across one of its short links or across the long chord
+// that closes a half disc.
+TEST_F(ContourKernel, ContourInsideOfLongLoopsFindsTheOnePairThatCrosses) {
+  const auto polygon = [](double cx, double cy, double r, int n, int pushed, double pushed_r,
+                          bool half) {
+    std::vector<Corner> corners;
+    for (int k = 0; k < n; ++k) {
+      const double a = (half ? M_PI : 2.0 * M_PI) * k / (half ? n - 1 : n);
+      const double rr = k == pushed ? pushed_r : r;
+      corners.push_back(line_corner(cx + rr * std::cos(a), cy + rr * std::sin(a)));
+    }
+    return corners;
+  };
+  struct Case {
+    const char* what;
+    int pushed;       // the inner loop's corner pushed out, or -1
+    double pushed_r;  // its distance from the centre
+    bool half;        // the outer loop is a half disc closed by one long chord
+    int32_t inside;
+  };
+  const Case cases[] = {
+      {"nested", -1, 0, false, 1},
+      {"one corner through a short link", 37, 12.0, false, 0},
+      {"nested in a half disc", -1, 0, true, 1},
+      {"one corner through the long chord", 150, 9.0, true, 0},
+  };
+  for (const Case& c : cases) {
+    Shape s;
+    const int outer = s.add_closed(polygon(0, c.half ? -0.5 : 0, 10, 300, -1, 0, c.half));
+    const double inner_y = c.half ? 4.0 : 0.0;
+    std::vector<Corner> inner = polygon(0, inner_y, c.half ? 3.0 : 8.0, 200, c.pushed,
+                                        c.pushed_r, false);
+    if (c.half && c.pushed >= 0) inner[c.pushed] = line_corner(0.05, -2.0);
+    const int in = s.add_closed(inner);
+    s.set_bounds();
+    EXPECT_EQ(contour_inside(s.links.data(), s.nodes.data(), s.firsts[in], s.lasts[in],
+                             s.firsts[outer], s.lasts[outer], CONTOUR_COUNTER_CLOCKWISE),
+              c.inside)
+        << c.what;
+  }
+}
+
 TEST_F(ContourKernel, ContourInsideUndecidedSetsTheProblemFlag) {
   // A line of B without length makes every ray ambiguous.
   Shape s;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "tests/import/import_fixture.h"
 
@@ -34,4 +35,22 @@ TEST_F(DxfReader, LineArcCirclePointBecomeItems) {
   for (DrawingItem* item : all) EXPECT_NE(item_flags(item) & ITEM_FLAG_SELECTED, 0);
   for (size_t i = 1; i < all.size(); ++i) EXPECT_NE(item_id(all[i]), item_id(all[i - 1]));
 }
+// A folder or a missing file named as the drawing: the refusal says which, and names it.
+TEST_F(DxfReader, AFolderOrAMissingFileIsNamedForWhatItIs) {
+  std::filesystem::create_directories(folder_ / "drawing.dxf");
+  struct Case {
+    const char* name;
+    const char* said;
+  };
+  const Case cases[] = {{"drawing.dxf", "it is not a file"}, {"gone.dxf", "the file is not there"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_job_host_log.messages.clear();
+    EXPECT_NE(import_file((folder_ / c.name).string()), TEMP_READ_OK);
+    EXPECT_NE(messages().find(c.said), std::string::npos) << messages();
+    EXPECT_NE(messages().find(c.name), std::string::npos) << messages();
+    EXPECT_EQ(messages().find("too large"), std::string::npos) << messages();
+  }
+}
+
 }  // namespace

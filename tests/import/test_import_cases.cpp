@@ -3,6 +3,7 @@
 // or against geometry stated here, with what the import's one note must say. The DXF rows run
 // with and without the block exploder.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -197,6 +198,35 @@ TEST_F(ImportCases, TheCommandLineToolPrintsTheNote) {
                               "' '" + job + "' > '" + log + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << read_file_bytes(log);
   EXPECT_NE(read_file_bytes(log).find("Left out: 3 in paper space."), std::string::npos) << read_file_bytes(log);
+}
+
+// The tool's refusals, each with its message and exit status, as --help lists them.
+TEST_F(ImportCases, TheCommandLineToolGivesEachKindOfFailureItsExitStatus) {
+  ASSERT_TRUE(made_);
+  std::filesystem::create_directories(folder_ / "folder.dxf");
+  const std::string drawing = (folder_ / "paper.dxf").string();
+  const std::string log = (folder_ / "tool.log").string();
+  struct Case {
+    std::string arguments;
+    int status;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"--help", 0, "3 the drawing is missing"},
+      {"'" + (folder_ / "gone.dxf").string() + "' out.job", 3, "gone.dxf: no such file"},
+      {"'" + (folder_ / "folder.dxf").string() + "' out.job", 3, "is a folder, not a drawing"},
+      {"'" + drawing + "' '" + (folder_ / "no" / "out.job").string() + "'", 4, "was not written"},
+      {"one", 2, "usage:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::string command = "cd '" + folder_.string() + "' && '" BRENVIK_PROGRAM_DIR
+                                "/brenvik-import' " + c.arguments + " > '" + log + "' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << read_file_bytes(log);
+    EXPECT_NE(read_file_bytes(log).find(c.said), std::string::npos) << read_file_bytes(log);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "out.job"));
 }
 
 // The pair reader resumes after damage at the next entity; what it passes over.

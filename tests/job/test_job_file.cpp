@@ -9,6 +9,7 @@
 
 #include "job_fixture.h"
 #include "job/background_image.h"
+#include "platform/files.h"
 #include "store/record_bytes.h"
 #include "text/text_host.h"
 #include "text/text_items.h"
@@ -650,20 +651,27 @@ TEST_F(JobTest, FailedRenamesSayWhichOneFailed) {
   build_sample_job();
   struct Case {
     const char* name;
-    const char* in_the_way;  // a folder, not empty, that a rename cannot replace
+    const char* in_the_way;  // a folder, not empty, that a rename cannot replace ("" none)
+    int failing_step;        // the save's step made to fail (0 none)
     const char* shown;       // part of the message shown
   };
   const Case cases[] = {
-      {"the old file cannot become the backup", "part.BAK", "could not be replaced"},
-      {"the new file cannot take the name", "part.job", "could not be given the job's name"},
+      {"the old file cannot become the backup", "part.BAK", 0, "could not be replaced"},
+      {"the new file cannot take the name", "", SAVE_STEP_NEW_NAMED,
+       "could not be given the job's name"},
+      {"a folder has the job's name", "part.job", 0, "is not a file, so the job was"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(path("part.job"));
     std::filesystem::remove_all(path("part.BAK"));
     if (std::string(c.in_the_way) != "part.job") write_file(path("part.job"), {'O', 'L', 'D'});
-    std::filesystem::create_directory(path(c.in_the_way));
-    write_file(path(std::string(c.in_the_way) + "/inside"), {'x'});
+    if (*c.in_the_way != 0) {
+      std::filesystem::create_directory(path(c.in_the_way));
+      write_file(path(std::string(c.in_the_way) + "/inside"), {'x'});
+    }
+    reset_files();
+    fail_save_at_step(c.failing_step);
     reset_store_host();
     g_job_file.full_path = path("part.job");
     g_job_settings.job_changed = 1;
@@ -676,6 +684,7 @@ TEST_F(JobTest, FailedRenamesSayWhichOneFailed) {
       EXPECT_EQ(read_file(path("part.job")), (std::vector<uint8_t>{'O', 'L', 'D'}));
     }
   }
+  reset_files();
 }
 
 TEST_F(JobTest, SaveWithoutANameFails) {

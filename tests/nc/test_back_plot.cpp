@@ -474,7 +474,7 @@ TEST_F(BackPlotTest, SeededProgramsAgreeWithTheOutsideReader) {
       for (const std::string& l : lines) out << l << "\n";
     }
     Reading reading;
-    ASSERT_TRUE(read_program(file, "0,0,0", 1.0, &reading, &why)) << why;
+    ASSERT_TRUE(read_program(file, "0,0,0", &reading, &why, ProgramFormat::OWN)) << why;
     reset_back_plot();
     ASSERT_EQ(plot(lines), 1);
     expect_proof_follows_reading(records_, reading, lines, back_plot_chord_tolerance(), {0, 0, 0});

@@ -173,7 +173,8 @@ TEST_F(PostGmTest, OneDigitWordsAndCommentStyle) {
   ASSERT_EQ(run(), POST_DONE);
   const std::vector<std::string> l = nc_program_lines();
   EXPECT_EQ(l.front(), "(PLATE [A])");
-  EXPECT_EQ(l[1], "G0X0Y0");
+  EXPECT_EQ(l[1], "G0Z0.1");
+  EXPECT_EQ(l[2], "G0X0Y0");
   EXPECT_EQ(l.back(), "G2X2Y0I1J0 F0");
 }
 
@@ -185,10 +186,15 @@ TEST_F(PostGmTest, IncrementalModeStartsFromTheUpperLeftOfTheExtents) {
   op('1', {1, 1, -0.1f});
   ASSERT_EQ(run(), POST_DONE);
   const std::vector<std::string> l = nc_program_lines();
-  ASSERT_GE(l.size(), 3u);
-  EXPECT_EQ(l[0], "G00X1Y-2");
-  EXPECT_EQ(l[1], "G01Z-0.2 F0");  // no descent written: Z counts from the rapid height
-  EXPECT_EQ(l[2], "G01X1Y1 F0");
+  ASSERT_GE(l.size(), 6u);
+  // The rapid height is said once, absolutely, before the tool moves sideways; the increments
+  // count from it.
+  EXPECT_EQ(l[0], "G90");
+  EXPECT_EQ(l[1], "G00Z0.1");
+  EXPECT_EQ(l[2], "G91");
+  EXPECT_EQ(l[3], "G00X1Y-2");
+  EXPECT_EQ(l[4], "G01Z-0.2 F0");
+  EXPECT_EQ(l[5], "G01X1Y1 F0");
 }
 
 TEST_F(PostGmTest, ProofRunWritesRecordsInsteadOfLines) {

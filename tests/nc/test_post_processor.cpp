@@ -60,7 +60,7 @@ std::string definition_bytes(const std::string& name, int number, const std::str
 }
 
 const std::vector<Lines> DEFAULT_SECTIONS = {
-    {"%", "O1234", "G80G40G17", "M06 T#", "G90", "M03 S# F#", "M08"},
+    {"%", "O1234", "G#G80G40G17", "M06 T#", "G90", "M03 S# F#", "M08"},
     {"M05", "M09", "M06 T#", "G90", "M03 S# F#", "M08"},
     {"S# F#"},
     {"M30", "%"},
@@ -385,22 +385,20 @@ TEST_F(PostProcessorFile, FactoryFilesReadBackByteForByte) {
     ASSERT_EQ(read_post_processor_file(path, &list_), PP_READ_OK);
     EXPECT_EQ(written(), read_file_bytes(path));
 
-    // The default first, then formats for millimetre and inch jobs, an incremental one and
-    // one for the engraver.
+    // The default first, then G & M formats that each state the job's units at their start,
+    // an incremental one and one for the engraver.
     EXPECT_EQ(list_.first->text, PP_DEFAULT_NAME);
-    bool millimetres = false, inches = false, incremental = false, engraver = false;
+    bool incremental = false, engraver = false;
     for (const TextLine* entry = list_.first; entry != nullptr; entry = entry->next) {
       const PostProcessorDef* def = post_processor_def(entry);
       ASSERT_NE(def, nullptr);
-      for (const std::string& line : section_texts(entry, PP_SECTION_START)) {
-        millimetres |= line.find("G21") != std::string::npos;
-        inches |= line.find("G20") != std::string::npos;
-      }
+      bool units = false;
+      for (const std::string& line : section_texts(entry, PP_SECTION_START))
+        units |= line.find("G#") != std::string::npos;
+      EXPECT_TRUE(units || def->output_kind != PP_OUTPUT_GM_CODES) << entry->text;
       incremental |= def->coordinate_mode == PP_COORDS_INCREMENTAL_XYZ;
       engraver |= def->output_kind == PP_OUTPUT_VELKOR;
     }
-    EXPECT_TRUE(millimetres);
-    EXPECT_TRUE(inches);
     EXPECT_TRUE(incremental);
     EXPECT_TRUE(engraver);
   }

@@ -1,7 +1,7 @@
 // End to end: the whole program, headless, opens a job, edits a circle's cutting depth and tool
 // number in the machining rows of its panel and saves; the job read back holds them, and the NC
-// tool's program, read by the outside G-code reader, cuts to the new depth with the wider path
-// the V-bit cuts there, under the new tool.
+// tool's program, read by the outside G-code reader, cuts to the new depth with the path the new
+// tool, a V-bit of the tool list, cuts there.
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +21,8 @@ namespace {
 
 constexpr float RADIUS = 5.0f;
 constexpr float V_BIT_90 = 1.5707964f;
+constexpr float V_BIT_30 = 0.5235988f;
+constexpr float V_BIT_30_TIP = 0.005f;
 constexpr float OLD_DEPTH = 0.05f;
 constexpr float NEW_DEPTH = 0.1f;
 
@@ -69,7 +71,9 @@ TEST_F(CamPanelToNc, ADepthAndToolTypedInThePanelReachTheProgram) {
   script += "key Ctrl+S\nwait 1500\nclose\n";
   ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
 
-  const float new_width = cut_width_from_depth(NEW_DEPTH, TOOL_SHAPE_TAPERED, V_BIT_90, 0);
+  // Tool 3 of the factory list is a 30 degree V-bit with a 0.005" tip: typed, it brings its own
+  // shape, and the width is the one it cuts at the new depth.
+  const float new_width = cut_width_from_depth(NEW_DEPTH, TOOL_SHAPE_TAPERED, V_BIT_30, V_BIT_30_TIP);
   push_list();
   clear_current_list();
   ASSERT_EQ(load_job_file((folder_ / "jobs" / "sample.job").string(), nullptr), 0);
@@ -91,7 +95,7 @@ TEST_F(CamPanelToNc, ADepthAndToolTypedInThePanelReachTheProgram) {
   ASSERT_EQ(run_nc_tool(folder_ / "jobs" / "sample.job", out), 0) << read(folder_ / "tool.log");
   Reading reading;
   std::string error;
-  ASSERT_TRUE(read_program(out, "0,0,0.1", 1.0, &reading, &error)) << error;
+  ASSERT_TRUE(read_program(out, "0,0,0.1", &reading, &error)) << error;
   int cuts = 0;
   double deepest = 0;
   for (const ReadMove& m : reading.moves) {
@@ -104,6 +108,76 @@ TEST_F(CamPanelToNc, ADepthAndToolTypedInThePanelReachTheProgram) {
   EXPECT_NEAR(deepest, -NEW_DEPTH, 1e-4) << read(out);
   ASSERT_FALSE(reading.tools.empty()) << read(out);
   EXPECT_EQ(reading.tools.front(), 3) << read(out);
+}
+
+// A tool number typed over the finishing tool row of the panel: the first digit starts a new
+// number (2 over tool 1 is tool 2, not 12); a number no listed tool has (99) is refused with a message
+// and the row keeps its tool; a listed number brings that tool's own data, so the program cuts,
+// offsets and feeds as that tool: the 1/4" flat end mill, tool 7 of the factory list.
+TEST_F(CamPanelToNc, ATypedToolNumberBringsTheListedToolOrIsRefused) {
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  ViewState& v = g_view;
+  v.extent_min_x = v.extent_min_y = -RADIUS;
+  v.extent_max_x = v.extent_max_y = RADIUS;
+  set_view_to_extents();
+  zoom_by(0.85f);
+  pan_to_window(0);
+  int x = 0, y = 0;
+  pixel_of({RADIUS, 0.0f}, &x, &y);
+  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
+  script += "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 300\nkey e\nwait 300\n";
+  for (int k = 0; k < 12; ++k) script += "key Down\n";
+  script += "type 2\nkey Down\nwait 100\nkey Up\nwait 100\ndump two\n";
+  // The message is read with the pointer off it: the cell under the pointer reads as no letter.
+  script += "type 99\nkey Down\nwait 100\nmove 300 600\nwait 100\ndump refused\nkey Enter\nwait 100\n";
+  script += "type 7\nkey Up\nwait 100\nkey Esc\nwait 300\nkey Esc\nwait 300\n";
+  script += "key Ctrl+S\nwait 1500\nclose\n";
+  ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
+  const std::string two = read(folder_ / "two.txt");
+  EXPECT_NE(two.find("Finishing: 2 "), std::string::npos) << two;
+  // Read up to the middle of the box: the cell under the pointer, which stands there, reads as
+  // no letter.
+  EXPECT_NE(read(folder_ / "refused.txt").find("Tool 99 is not"),
+            std::string::npos)
+      << read(folder_ / "refused.txt");
+
+  constexpr float END_MILL = 0.25f;
+  constexpr float END_MILL_FEED = 40.0f;
+  push_list();
+  clear_current_list();
+  ASSERT_EQ(load_job_file((folder_ / "jobs" / "sample.job").string(), nullptr), 0);
+  CamParams p;
+  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+    if (!item->extra.empty() && item_type(item) == ITEM_CIRCLE) {
+      EXPECT_TRUE(get_block_cam(item_block(item), &p));
+    }
+  }
+  free_current_list();
+  pop_list();
+  EXPECT_EQ(p.finishing.tool_number, 7);
+  EXPECT_EQ(p.finishing.shape, TOOL_SHAPE_FLAT);
+  EXPECT_FLOAT_EQ(p.finishing.size, END_MILL);
+  EXPECT_FLOAT_EQ(p.finishing.cut_width, END_MILL);
+  EXPECT_FLOAT_EQ(p.finishing.feed, END_MILL_FEED);
+  EXPECT_FLOAT_EQ(p.finishing.step_down, 0.0625f);
+  EXPECT_EQ(p.finishing.rpm, 12000);
+
+  const fs::path out = folder_ / "sample.nc";
+  ASSERT_EQ(run_nc_tool(folder_ / "jobs" / "sample.job", out), 0) << read(folder_ / "tool.log");
+  Reading reading;
+  std::string error;
+  ASSERT_TRUE(read_program(out, "0,0,0.1", 1.0, &reading, &error)) << error;
+  ASSERT_FALSE(reading.tools.empty()) << read(out);
+  EXPECT_EQ(reading.tools.front(), 7) << read(out);
+  int cuts = 0;
+  for (const ReadMove& m : reading.moves) {
+    if (m.z1 >= 0.0 || m.z2 >= 0.0 || m.z1 != m.z2) continue;  // not a cut at one depth
+    EXPECT_NEAR(std::hypot(m.x2, m.y2), RADIUS - END_MILL / 2, 1e-3) << m.line;
+    EXPECT_NEAR(m.feed, END_MILL_FEED, 1e-3) << m.line;
+    ++cuts;
+  }
+  EXPECT_GE(cuts, 1) << read(out);
 }
 
 }  // namespace
@@ -143,7 +217,7 @@ TEST_F(CamPanelToNc, LineNumbersTurnedOnInTheFormatsPageNumberTheProgram) {
   EXPECT_NE(after.find("\nN"), std::string::npos) << after;
   Reading reading;
   std::string error;
-  EXPECT_TRUE(read_program(folder_ / "after.nc", "0,0,0.1", 1.0, &reading, &error)) << error;
+  EXPECT_TRUE(read_program(folder_ / "after.nc", "0,0,0.1", &reading, &error)) << error;
   EXPECT_FALSE(reading.moves.empty());
 }
 

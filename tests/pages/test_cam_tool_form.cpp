@@ -155,6 +155,27 @@ TEST_F(CamToolFormTest, OkIsRefusedForAToolWithoutSizeAndCancelKeepsTheBlock) {
   EXPECT_EQ(block.operation, before.operation);
 }
 
+// A size or a feed that would make the program wrong is refused where it is typed, with a word
+// why; the field keeps the tool's value, which OK then takes.
+TEST_F(CamToolFormTest, AZeroSizeOrFeedIsRefusedAndTheToolKeepsItsOwn) {
+  constexpr int ROW_FEED = 3;
+  struct Case {
+    int row;
+    const char* said;
+  };
+  for (const Case& c : {Case{ROW_SIZE, "taper"}, Case{ROW_FEED, "feed of 0"}}) {
+    SCOPED_TRACE(c.row);
+    CamParams block = vbit_pocket(60, 0.1f, 0.05f);
+    block.finishing.feed = 20.0f;
+    g_cam_host_log = CamHostLog{};
+    ASSERT_TRUE(run_on_row(&block, 0, c.row, {"0", "\r"}));
+    EXPECT_NE(g_cam_host_log.last_message().find(c.said), std::string::npos)
+        << g_cam_host_log.last_message();
+    EXPECT_NEAR(block.finishing.size, 60 * RAD, 1e-6);
+    EXPECT_FLOAT_EQ(block.finishing.feed, 20.0f);
+  }
+}
+
 TEST_F(CamToolFormTest, WithoutAToolNumberOnlyTheBarAndTheToolCanBeReached) {
   CamParams block = vbit_pocket(60, 0.1f, 0.05f);
   block.finishing.tool_number = 0;

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "cam/tools.h"
 #include "geometry/drawing_item.h"
 #include "geometry/layers.h"
 #include "import/dxf_layer_table.h"
@@ -43,10 +44,13 @@ class DxfLayerEditorTest : public FormTest {
     // The catalogue stays open from the build's program folder; the table goes to the test's.
     set_program_folder_for_tests(folder_.string());
     reset_dxf_layer_table();
+    // The factory tool list: a tool number typed into a tool row must name one of its tools.
+    ASSERT_EQ(load_tool_list(BRENVIK_PROGRAM_DIR, false), 0);
     start_typist();
   }
   void TearDown() override {
     pump_set_idle_handler(nullptr);
+    free_list(g_lists.slots[LIST_SLOT_TOOLS].first);
     reset_dxf_layer_table();
     if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_);
     FormTest::TearDown();

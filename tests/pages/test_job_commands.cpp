@@ -109,24 +109,81 @@ TEST_F(JobCommandsTest, ABadOrMissingFileIsToldAndTheOpenJobStays) {
     const char* name;
     std::vector<uint8_t> bytes;
     bool write;
+    const char* told;  // after the file's name
   };
   const Case cases[] = {
-      {"short.job", {'S', 'I', '1', '2', '0'}, true},
-      {"empty.job", {}, true},
-      {"missing.job", {}, false},
+      {"short.job", {'S', 'I', '1', '2', '0'}, true, " is not a valid job file."},
+      {"empty.job", {}, true, " is not a valid job file."},
+      {"missing.job", {}, false, " is not there: no such file."},
+      {"folder.job", {}, false, " is a folder, not a job file."},
   };
+  std::filesystem::create_directories(folder_ / "folder.job");
   for (const Case& c : cases) {
     reset_message_box();
     const std::string path =
         c.write ? write_job(c.name, c.bytes) : (folder_ / c.name).string();
+    // A file that cannot be read is told before the changed job's save question.
+    g_job_settings.job_changed = c.write ? 0 : 1;
     typist_key(VK_RETURN);  // closes the box
     EXPECT_EQ(open_job(path.c_str()), 1) << c.name;
-    EXPECT_NE(g_message_box.last_text.find(std::string(c.name) + "\x13 is not a valid job file."),
+    EXPECT_NE(g_message_box.last_text.find(std::string(c.name) + "\x13" + c.told),
               std::string::npos)
         << c.name << ": " << g_message_box.last_text;
+    EXPECT_EQ(g_message_box.shown_count, 1) << c.name << ": no save question first";
+    EXPECT_EQ(g_job_settings.job_changed, c.write ? 0 : 1) << c.name;
     EXPECT_EQ(drawing_items(), 1) << c.name;
     EXPECT_EQ(first_item_text(), "the job open before") << c.name;
     EXPECT_TRUE(job_path().empty()) << c.name;
+  }
+}
+
+// A job file that is not there, beside what its last save left: the file a save was writing is
+// offered first, then the backup; the one taken opens under the job's own name, to be saved.
+TEST_F(JobCommandsTest, AMissingJobOffersWhatItsLastSaveLeftBehind) {
+  struct Case {
+    std::vector<const char*> left;  // files beside the missing job
+    std::string answers;            // to the questions, in turn
+    int result;
+    const char* read_from;          // "" when nothing was opened
+  };
+  const Case cases[] = {
+      {{"gone.BAK"}, "y", 0, "gone.BAK"},
+      {{"gone.TMP", "gone.BAK"}, "y", 0, "gone.TMP"},
+      {{"gone.TMP", "gone.BAK"}, "ny", 0, "gone.BAK"},
+      {{"gone.BAK"}, "n", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers + " " + c.left[0]);
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    for (const char* name : c.left) write_job(name, sample_job_bytes());
+    reset_message_box();
+    const int items_before = drawing_items();
+    const std::string first_before = first_item_text();
+    for (const char answer : c.answers) {
+      const int before = static_cast<int>(&answer - c.answers.data());
+      g_typist.steps.push_back(typist_step_when(
+          [before] { return g_message_box.shown_count > before; },
+          [answer] { headless_inject_text(std::string(1, answer)); }));
+    }
+    if (c.result != 0) typist_key(VK_RETURN);  // the box that says the file is not there
+    const std::string path = (folder_ / "gone.job").string();
+    EXPECT_EQ(open_job(path.c_str()), c.result);
+    EXPECT_NE(g_message_box.last_text.find("gone.job\x13 is not there"), std::string::npos)
+        << g_message_box.last_text;
+    if (*c.read_from != 0) {
+      EXPECT_NE(g_message_box.last_text.find(c.read_from), std::string::npos);
+      EXPECT_EQ(drawing_items(), 4);
+      EXPECT_EQ(g_job_file.full_path, path) << "the job keeps its own name";
+      EXPECT_EQ(g_job_settings.job_changed, 1) << "and is still to be saved";
+    } else {
+      EXPECT_EQ(drawing_items(), items_before) << "the open job stays";
+      EXPECT_EQ(first_item_text(), first_before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing is written before the user saves";
+    EXPECT_TRUE(g_typist.steps.empty());
+    g_job_settings.job_changed = 0;
+    g_job_file.full_path.clear();
   }
 }
 

@@ -231,10 +231,11 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
        RAN_TO_THE_END,
        [](const JobCommandsRun& r) {
          EXPECT_NE(r.dump("list").find("gone.job"), std::string::npos) << r.dump("list");
-         EXPECT_NE(r.dump("unreadable").find("not a valid job file."), std::string::npos)
+         EXPECT_NE(r.dump("unreadable").find("not there: no such file."), std::string::npos)
              << r.dump("unreadable");
          EXPECT_NE(r.dump("told").find("list of recent jobs."), std::string::npos)
              << r.dump("told");
+         EXPECT_EQ(r.dump("told").find("jobcannot"), std::string::npos) << r.dump("told");
          EXPECT_EQ(r.dump("without").find("gone.job"), std::string::npos) << r.dump("without");
        }},
       {"delete from the Drawing page's File menu: asked, the file gone, a new job", nothing,

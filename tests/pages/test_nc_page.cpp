@@ -539,3 +539,85 @@ TEST_F(NcPageTest, StripControlCharsRemovesControlBytesButAClosingNewline) {
 }
 
 }  // namespace
+
+namespace {
+
+class NcPageJourneyTest : public NcPageTest {};
+
+// Two programs that differ on their fifth line: Ctrl+P on the page shows that line as the
+// current line of both buffers; pressed again, it says nothing further differs.
+TEST_F(NcPageJourneyTest, CtrlPFindsTheFirstDifferenceBetweenTwoBuffers) {
+  const std::vector<std::string> theirs = {"N1 G0 X0\n", "N2 G1 X1\n", "N3 G1 Y1\n",
+                                           "N4 G1 X2\n", "N5 G1 Y2\n", "N6 M30\n"};
+  std::vector<std::string> mine = theirs;
+  mine[4] = "N5 G1 Y3\n";
+  // Three buffers: the program, then in the buffers' order an empty one (the NC document
+  // before any run, a new program), then the other program, which is the one compared with.
+  set_lines(first_, mine);
+  menu("n");
+  run_page(first_);
+  set_lines(g_nc_page.document, theirs);
+  menu("n");
+  run_page(g_nc_page.document);
+  TextLine* made = first_;
+  const auto after = [](TextLine* node) { return node->next != nullptr ? node->next : list_head_of(node); };
+  TextLine* empty = after(made);
+  TextLine* other = after(empty);
+  ASSERT_NE(other, made);
+  set_lines(made, mine);
+  set_lines(empty, {""});
+  set_lines(other, theirs);
+  reset_message_box();
+  when_page_shown([] { headless_inject_keystroke('P', WINDOW_MOD_CTRL); });
+  run_page(made);
+  EXPECT_EQ(window_of(made)->current_line, line_at(made, 4));
+  EXPECT_EQ(window_of(other)->current_line, line_at(other, 4));
+  // From the lines after both cursors nothing is left to differ, and the page says so.
+  reset_message_box();
+  when_page_shown([] { headless_inject_keystroke('P', WINDOW_MOD_CTRL); });
+  answer_key(VK_ESCAPE);
+  run_page(made);
+  EXPECT_NE(g_message_box.last_text.find("No differences found"), std::string::npos)
+      << g_message_box.last_text;
+  EXPECT_EQ(lines_of(made), mine);
+  EXPECT_EQ(lines_of(other), theirs);
+}
+
+// Replace All through a long program: the rows the window shows afterwards are the program's
+// own lines, with the new text, wherever the window is moved.
+TEST_F(NcPageJourneyTest, AfterReplaceAllTheWindowShowsTheBuffersLines) {
+  std::vector<std::string> program;
+  for (int n = 1; n <= 600; ++n)
+    program.push_back("N" + std::to_string(n) + (n % 4 == 1 ? " G1 X1 F900\n" : " G1 Y1\n"));
+  set_lines(first_, program);
+  when_page_shown([] { headless_inject_keystroke('R', WINDOW_MOD_CTRL); });
+  answer("F900");
+  answer_key(VK_RETURN);
+  answer("F1200");
+  answer_key(VK_RETURN);
+  answer("A");  // "Replace ?": All
+  answer_key(VK_ESCAPE);  // the count of replacements
+  std::string at_the_end;
+  std::string at_the_top;
+  const auto page_waits = [] { return !something_asks(); };
+  g_typist.steps.push_back(typist_step_when(page_waits, [] {}));
+  g_typist.steps.push_back(typist_step_when(page_waits, [&] {
+    at_the_end = screen_rows();
+    headless_inject_keystroke(VK_PRIOR, WINDOW_MOD_CTRL);  // to the top
+  }));
+  g_typist.steps.push_back(typist_step_when(page_waits, [] {}));
+  g_typist.steps.push_back(typist_step_when(page_waits, [&] { at_the_top = screen_rows(); }));
+  run_page(first_, 'D');
+  for (const std::string& line : lines_of(first_))
+    ASSERT_EQ(line.find("F900"), std::string::npos) << line;
+  // The last replacement's neighbourhood, then the top, each as the buffer holds it.
+  EXPECT_EQ(at_the_end.find("F900"), std::string::npos) << at_the_end;
+  EXPECT_NE(at_the_end.find("N597 G1 X1 F1200"), std::string::npos) << at_the_end;
+  EXPECT_NE(at_the_end.find("N598 G1 Y1"), std::string::npos) << at_the_end;
+  EXPECT_EQ(at_the_top.find("F900"), std::string::npos) << at_the_top;
+  EXPECT_NE(at_the_top.find("N1 G1 X1 F1200"), std::string::npos) << at_the_top;
+  EXPECT_NE(at_the_top.find("N5 G1 X1 F1200"), std::string::npos) << at_the_top;
+  EXPECT_EQ(at_the_top.find("N557"), std::string::npos) << at_the_top;
+}
+
+}  // namespace

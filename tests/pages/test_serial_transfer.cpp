@@ -185,14 +185,17 @@ TEST_F(SerialTransferTest, EscHidesTheReceiveWhichGoesOnUntilItIsSaved) {
   PtyMachine::sleep_ms(50);
   headless_advance_clock(TICK_MS);
   pump_messages();
-  // Out of sight, the timer writes what came to the file at once.
-  EXPECT_EQ(read_file_bytes(path), "G1 X1\r\n");
+  // Out of sight, the timer writes what came at once, into the receive's own file: the chosen
+  // one is not there until the receive is kept.
+  EXPECT_EQ(read_file_bytes(receive_temp_path(path)), "G1 X1\r\n");
+  EXPECT_FALSE(std::filesystem::exists(path));
   machine_.write_bytes("G1 X2\r\n");
   PtyMachine::sleep_ms(50);
   user_when(always, [] { headless_inject_keystroke(VK_F1 + 9, WINDOW_MOD_CTRL); });
   answer_box("Terminated!");
   EXPECT_EQ(serial_status(1), 0);
   EXPECT_EQ(read_file_bytes(path), "G1 X1\r\nG1 X2\r\n");
+  EXPECT_FALSE(std::filesystem::exists(receive_temp_path(path)));
   EXPECT_EQ(g_serial_link.last_bytes_received, 14);
 }
 
@@ -209,6 +212,67 @@ TEST_F(SerialTransferTest, CtrlXAbortsTheReceiveAndDeletesTheFile) {
   answer_box("Data collection aborted!");
   EXPECT_EQ(serial_status(1), 0);
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Receive from the machine as the user does it: the save dialog shows "Name: received.nc" with
+// other programs in the folder, Enter takes that name, the file that is there is replaced only
+// after a Yes, and only a receive the user keeps replaces it (the old one becomes the .BAK). A
+// receive that fails, is aborted or brings nothing leaves every file byte for byte as it was.
+TEST_F(SerialTransferTest, AReceiveReplacesTheChosenFileOnlyWhenTheUserKeepsWhatCame) {
+  struct Case {
+    const char* what;
+    int port_index;       // 1: a port that cannot be opened
+    std::string machine;  // what the machine sends
+    int end_key;          // the key that ends the receive ('X' with Ctrl: abort; F10: keep)
+    const char* box;      // the box that ends it all
+    bool replaced;
+  };
+  const int ctrl_f10 = VK_F1 + 9;
+  const Case cases[] = {
+      {"kept", 0, "G1 X2\r\nM30\r\n", ctrl_f10, "Terminated!", true},
+      {"aborted after data", 0, "G1 X9\r\n", 'X', "Data collection aborted!", false},
+      {"kept before any byte", 0, "", ctrl_f10, "There's no data to save!", false},
+      {"aborted before any byte", 0, "", 'X', "Data collection aborted!", false},
+      {"the port cannot be opened", 1, "", 0, MISSING_PORT_DEVICE, false},
+  };
+  const std::string old_program = "G0 X1\r\n(old)\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommProtocol p = plain_protocol();
+    p.handshake = HANDSHAKE_SOFTWARE;
+    p.port_index = static_cast<uint8_t>(c.port_index);
+    use_protocols({p});
+    for (const char* name : {"received.BAK", "received.nc.TMP"}) std::filesystem::remove(folder_ / name);
+    const std::string part = write_source("part.nc", "G0 X5\r\n");
+    const std::string received = write_source("received.nc", old_program);
+    reset_message_box();
+    press(VK_RETURN);  // the name the dialog shows
+    user_when([] { return g_message_box.shown_count > 0; }, [] { headless_inject_text("y"); });
+    if (c.end_key != 0) {
+      const std::string machine = c.machine;
+      user_when([] { return g_serial_link.receive_active; }, [this, machine] {
+        if (!machine.empty()) machine_.write_bytes(machine);
+        PtyMachine::sleep_ms(50);
+      });
+      const int64_t wanted = static_cast<int64_t>(c.machine.size());
+      const int end_key = c.end_key;
+      user_when([wanted] { return g_serial_link.bytes_received >= wanted; }, [end_key] {
+        headless_inject_keystroke(end_key, WINDOW_MOD_CTRL);
+      });
+    }
+    answer_box(c.box);
+    receive_from_machine();
+    EXPECT_NE(g_message_box.last_text.find(c.box), std::string::npos) << g_message_box.last_text;
+    EXPECT_FALSE(transfer_active());
+    EXPECT_TRUE(user_steps().empty()) << "every step was taken";
+    EXPECT_EQ(read_file_bytes(part), "G0 X5\r\n");
+    EXPECT_EQ(read_file_bytes(received), c.replaced ? c.machine : old_program);
+    EXPECT_EQ(std::filesystem::exists(folder_ / "received.BAK"), c.replaced);
+    if (c.replaced) {
+      EXPECT_EQ(read_file_bytes((folder_ / "received.BAK").string()), old_program);
+    }
+    EXPECT_FALSE(std::filesystem::exists(receive_temp_path(received)));
+  }
 }
 
 TEST_F(SerialTransferTest, AMachineGoneMidReceiveKeepsWhatCameAndSaysSo) {

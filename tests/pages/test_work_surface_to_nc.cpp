@@ -79,7 +79,7 @@ TEST_F(WorkSurfaceToNc, ALineWrappedOntoACylinderIsCutAtItsDepthBelowTheSurface)
   ASSERT_EQ(std::system(command.c_str()), 0) << read(folder_ / "tool.log");
   Reading reading;
   std::string error;
-  ASSERT_TRUE(read_program(out, "0,0,1", 1.0, &reading, &error)) << error;
+  ASSERT_TRUE(read_program(out, "0,0,1", &reading, &error)) << error;
   ASSERT_TRUE(reading.orphans.empty()) << reading.orphans.front();
 
   // Wrapped, a drawing point at distance d across the axis lands at R sin(d / R), and the

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -330,16 +331,104 @@ TEST_F(Files, SaveThatCannotMakeTheBackupLeavesTheOldFile) {
   EXPECT_FALSE(error.empty());
 }
 
-TEST_F(Files, SaveWhoseNewFileCannotTakeTheNameSaysSo) {
-  // A folder with something in it stands where the file should go: the new file is written
-  // but cannot take the name, and is removed again.
+TEST_F(Files, AFolderAtTheNameIsRefusedBeforeAnythingIsWritten) {
   fs::create_directory(at("job.job"));
   write_file_bytes(at("job.job/inside"), "x");
   std::string error;
-  EXPECT_EQ(save_file_safely(at("job.job"), "", write_new_contents, &error), SAVE_CANNOT_RENAME);
+  EXPECT_EQ(save_file_safely(at("job.job"), "", write_new_contents, &error), SAVE_NOT_A_FILE);
   EXPECT_EQ(read_file_bytes(at("job.job/inside")), "x");
-  EXPECT_FALSE(file_exists(at("job.TMP")));
-  EXPECT_NE(error.find("job.TMP"), std::string::npos) << error;
+  EXPECT_EQ(names(), (std::vector<std::string>{"job.job"}));
+  EXPECT_NE(error.find("job.job"), std::string::npos) << error;
+}
+
+// Every step of a save failed, or the program stopped dead after it: the name always holds the
+// old file or the new one, a failure leaves everything as it was, and the next save after a
+// stop tidies up.
+TEST_F(Files, TheNameHoldsTheOldOrTheNewFileAtEveryStepOfASave) {
+  const std::string old_text = "old contents";
+  const std::string new_text = "new contents here";
+  for (int step = SAVE_STEP_TEMP_WRITTEN; step <= SAVE_STEP_LAST; ++step) {
+    for (const bool stop : {false, true}) {
+      SCOPED_TRACE((stop ? "stopped after step " : "failed at step ") + std::to_string(step));
+      fs::remove_all(folder_);
+      fs::create_directories(folder_);
+      write_file_bytes(at("job.job"), old_text);
+      write_file_bytes(at("job.BAK"), "older backup");
+      reset_files();
+      if (stop) stop_save_after_step(step);
+      else fail_save_at_step(step);
+      std::string error;
+      const SaveResult result = save_file_safely(at("job.job"), "", write_new_contents, &error);
+      const std::string now = read_file_bytes(at("job.job"));
+      EXPECT_TRUE(now == old_text || now == new_text) << now;
+      const std::string backup = read_file_bytes(at("job.BAK"));
+      EXPECT_TRUE(backup == "older backup" || backup == old_text) << backup;
+      if (!stop && step < SAVE_STEP_BACKUP_NAMED) {
+        EXPECT_LT(result, 0);
+        EXPECT_EQ(now, old_text);
+        EXPECT_EQ(backup, "older backup");
+        EXPECT_EQ(names(), (std::vector<std::string>{"job.BAK", "job.job"}));
+        EXPECT_FALSE(error.empty());
+      }
+      if (!stop && step == SAVE_STEP_BACKUP_NAMED) {
+        // Saved; the old file is kept under its second name, and the message says where.
+        EXPECT_EQ(result, SAVE_OK);
+        EXPECT_EQ(now, new_text);
+        EXPECT_EQ(read_file_bytes(at("job.BAK.TMP")), old_text);
+        EXPECT_NE(error.find("job.BAK.TMP"), std::string::npos) << error;
+      }
+      reset_files();
+      write_file_bytes(at("before"), now);
+      const auto write_again = [](SaveFile* file) { return save_write_text(file, "third"); };
+      ASSERT_EQ(save_file_safely(at("job.job"), "", write_again, &error), SAVE_OK) << error;
+      EXPECT_EQ(read_file_bytes(at("job.job")), "third");
+      EXPECT_EQ(read_file_bytes(at("job.BAK")), now);
+      EXPECT_EQ(names(), (std::vector<std::string>{"before", "job.BAK", "job.job"}));
+    }
+  }
+}
+
+// Streams are written where they stand, never swapped for a file; what is neither a file nor a
+// stream is refused.
+TEST_F(Files, AStreamIsWrittenInPlaceAndAPipeWithoutReaderIsRefused) {
+  ASSERT_EQ(mkfifo(at("pipe").c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] {
+    std::FILE* in = std::fopen(at("pipe").c_str(), "rb");
+    char block[64];
+    size_t n = 0;
+    while (in != nullptr && (n = std::fread(block, 1, sizeof block, in)) > 0) got.append(block, n);
+    if (in != nullptr) std::fclose(in);
+  });
+  std::string error;
+  // The reader may not have opened the pipe yet: try until it has.
+  SaveResult result = SAVE_CANNOT_CREATE;
+  for (int tries = 0; tries < 500 && result == SAVE_CANNOT_CREATE; ++tries) {
+    result = save_file_safely(at("pipe"), "", write_new_contents, &error);
+    if (result == SAVE_CANNOT_CREATE) usleep(2000);
+  }
+  reader.join();
+  EXPECT_EQ(result, SAVE_OK) << error;
+  EXPECT_EQ(got, "new contents here");
+  EXPECT_TRUE(fs::is_fifo(at("pipe")));
+
+  EXPECT_EQ(save_file_safely(at("pipe"), "", write_new_contents, &error), SAVE_CANNOT_CREATE);
+  EXPECT_NE(error.find("nothing reads from"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_fifo(at("pipe")));
+
+  // A link to a device stays a link, and the device a device.
+  fs::create_symlink("/dev/null", at("null.nc"));
+  EXPECT_EQ(save_file_safely(at("null.nc"), "", write_new_contents, &error), SAVE_OK) << error;
+  EXPECT_TRUE(fs::is_symlink(at("null.nc")));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  std::vector<std::string> expected = {"null.nc", "pipe"};
+  if (fs::is_character_file("/dev/full")) {
+    fs::create_symlink("/dev/full", at("full.nc"));
+    EXPECT_EQ(save_file_safely(at("full.nc"), "", write_new_contents, &error), SAVE_WRITE_FAILED);
+    EXPECT_NE(error.find("full.nc"), std::string::npos) << error;
+    expected.insert(expected.begin(), "full.nc");
+  }
+  EXPECT_EQ(names(), expected) << "no temporary file or backup beside a stream";
 }
 
 TEST_F(Files, SaveIntoAMissingFolderCannotCreate) {

@@ -78,7 +78,7 @@ inline std::vector<PdfWord> read_pdf_words(const std::string& path) {
   std::vector<PdfWord> words;
   int page = 0;
   const std::regex word_re(
-      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+      R"re(<word xMin="(-?[\d.]+)" yMin="(-?[\d.]+)" xMax="(-?[\d.]+)" yMax="(-?[\d.]+)">([^<]*)</word>)re");
   for (const std::string& line : split_lines(html)) {
     if (line.find("<page ") != std::string::npos) ++page;
     std::smatch m;
@@ -88,6 +88,19 @@ inline std::vector<PdfWord> read_pdf_words(const std::string& path) {
     }
   }
   return words;
+}
+
+// The names of the fonts a PDF holds, as pdffonts lists them (a subset's tag taken off).
+inline std::vector<std::string> read_pdf_font_names(const std::string& path) {
+  std::vector<std::string> names;
+  const std::vector<std::string> lines =
+      split_lines(run_and_read("pdffonts " + shell_quoted(path) + " 2>/dev/null"));
+  for (size_t i = 2; i < lines.size(); ++i) {  // past the heading and its rule
+    std::string name = lines[i].substr(0, lines[i].find(' '));
+    if (name.size() > 7 && name[6] == '+') name.erase(0, 7);
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
 }
 
 struct PdfImage {

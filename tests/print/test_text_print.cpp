@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -142,11 +144,11 @@ class TextPrintTool : public ::testing::Test {
     return text;
   }
 
-  // Runs the tool; the exit status.
-  int print(const std::string& arguments, std::string* out_pdf) {
+  // Runs the tool (with the environment settings given before it); the exit status.
+  int print(const std::string& arguments, std::string* out_pdf, const std::string& environment = "") {
     *out_pdf = (folder_ / "out.pdf").string();
     int status = -1;
-    run_and_read(std::string(BRENVIK_PROGRAM_DIR) + "/brenvik-print " + arguments + " " +
+    run_and_read(environment + " " + std::string(BRENVIK_PROGRAM_DIR) + "/brenvik-print " + arguments + " " +
                      shell_quoted(*out_pdf) + " 2>" + shell_quoted((folder_ / "err.txt").string()),
                  &status);
     return status;
@@ -241,6 +243,32 @@ TEST_F(TextPrintTool, HeaderNameLineAndPageLineStandWhereTheyShould) {
   EXPECT_LE(right, info.width_pt);
 }
 
+// Text prints in the one face the project names, whatever else the system calls "monospace";
+// the top row (whose box pdftotext may start a hair above the page) is read like the others.
+TEST_F(TextPrintTool, TextPrintsInTheNamedFaceFromTheTopRow) {
+  // A system whose "monospace" is another installed face.
+  const std::string config = write_text(
+      "fonts.conf",
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+      "<alias binding=\"strong\"><family>monospace</family>"
+      "<prefer><family>Liberation Mono</family></prefer></alias>\n"
+      "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n</fontconfig>\n");
+  ASSERT_NE(run_and_read("FONTCONFIG_FILE=" + shell_quoted(config) + " fc-match monospace")
+                .find("Liberation Mono"),
+            std::string::npos);
+  const std::string text = write_text("face.txt", "G00 X0 Y0\nM30\n");
+  std::string pdf;
+  ASSERT_EQ(print("--text " + shell_quoted(text), &pdf, "FONTCONFIG_FILE=" + shell_quoted(config)),
+            0)
+      << errors();
+  EXPECT_EQ(read_pdf_font_names(pdf), std::vector<std::string>{"DejaVuSansMono"});
+  const std::vector<PdfWord> words = read_pdf_words(pdf);
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words.front().text, "G00");
+  EXPECT_NEAR(words.front().y_min, 0, 1);
+  EXPECT_NEAR(words.front().x_min, 0, 1);
+}
+
 TEST_F(TextPrintTool, ALongNameLinePutsThePageLineOnItsOwnRow) {
   const std::string deep = (folder_ / std::string(150, 'd')).string();
   fs::create_directories(deep);
@@ -320,7 +348,7 @@ TEST_F(TextPrintTool, RefusalsSayWhy) {
   EXPECT_EQ(print("--text " + shell_quoted(blank), &pdf), 1);
   EXPECT_FALSE(fs::exists(pdf));
   EXPECT_EQ(print("--text " + shell_quoted(blank) + " --paper Foolscap", &pdf), 2);
-  EXPECT_EQ(print("--text " + shell_quoted(blank) + " --to no-such-queue-here", &pdf), 3);
+  EXPECT_EQ(print("--text " + shell_quoted(blank) + " --to no-such-queue-here", &pdf), 5);
   EXPECT_NE(errors().find("Printer corrupt or not installed!"), std::string::npos);
   // A folder that does not exist: nothing is left behind.
   const std::string text = write_text("t.txt", "x\n");
@@ -328,7 +356,64 @@ TEST_F(TextPrintTool, RefusalsSayWhy) {
   run_and_read(std::string(BRENVIK_PROGRAM_DIR) + "/brenvik-print --text " + shell_quoted(text) + " " +
                    shell_quoted((folder_ / "no" / "out.pdf").string()) + " 2>/dev/null",
                &status);
-  EXPECT_EQ(status, 3);
+  EXPECT_EQ(status, 4);
+}
+
+// Every input and output the command line may name, with the message and the exit status of
+// its kind of failure; endless and huge inputs are refused before they are read.
+TEST_F(TextPrintTool, EachInputAndOutputThatCannotBeUsedHasItsMessageAndExitStatus) {
+  const std::string text = write_text("t.txt", "x\n");
+  fs::create_directories(folder_ / "folder.txt");
+  const std::string unreadable = write_text("locked.txt", "x\n");
+  fs::permissions(unreadable, fs::perms::none);
+  const bool can_lock = ::access(unreadable.c_str(), R_OK) != 0;  // not so for root
+  {
+    std::ofstream huge(folder_ / "huge.txt", std::ios::binary);
+    huge.seekp(TEXT_PRINT_MOST_BYTES);
+    huge.put('\n');
+  }
+  struct Case {
+    std::string arguments;  // before OUT
+    std::string out;        // "" for out.pdf in the folder
+    int status;
+    const char* said;
+  };
+  const std::string no_folder = (folder_ / "no" / "out.pdf").string();
+  const Case cases[] = {
+      {"--text " + shell_quoted((folder_ / "missing.txt").string()), "", 3, "no such file"},
+      {"--text " + shell_quoted((folder_ / "folder.txt").string()), "", 3, "is not a file"},
+      {"--text /dev/zero", "", 3, "is not a file"},
+      {"--text " + shell_quoted((folder_ / "huge.txt").string()), "", 3, "too large to print"},
+      {"--drawing " + shell_quoted((folder_ / "folder.txt").string()), "", 3, "is a folder"},
+      {"--drawing " + shell_quoted(text), "", 3, "not a job file"},
+      {"--text " + shell_quoted(text), no_folder, 4, "there is no folder"},
+      {"--text " + shell_quoted(text), (folder_ / "folder.txt").string(), 4, "it is a folder"},
+      {"--text " + shell_quoted(unreadable), "", can_lock ? 3 : 0, can_lock ? "cannot read" : ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments + " " + c.out);
+    const std::string out = c.out.empty() ? (folder_ / "out.pdf").string() : c.out;
+    int status = -1;
+    const auto start = std::chrono::steady_clock::now();
+    run_and_read(std::string(BRENVIK_PROGRAM_DIR) + "/brenvik-print " + c.arguments + " " +
+                     shell_quoted(out) + " 2>" + shell_quoted((folder_ / "err.txt").string()),
+                 &status);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(status, c.status) << errors();
+    EXPECT_NE(errors().find(c.said), std::string::npos) << errors();
+    if (c.status != 0) {
+      EXPECT_FALSE(fs::exists(folder_ / "out.pdf"));
+    }
+    fs::remove(folder_ / "out.pdf");
+  }
+  // --help names every status.
+  int status = -1;
+  const std::string help =
+      run_and_read(std::string(BRENVIK_PROGRAM_DIR) + "/brenvik-print --help", &status);
+  EXPECT_EQ(status, 0);
+  for (const char* kind : {"1 nothing to print", "2 a bad command line", "3 the text or the job",
+                           "4 OUT.pdf cannot be made", "5 the printer"})
+    EXPECT_NE(help.find(kind), std::string::npos) << help;
 }
 
 // A write that fails half-way: the .tmp goes, no PDF is named, and the failure says why.

@@ -451,7 +451,9 @@ TEST_F(HeadlessRunnerTest, AFailedPixelOrTextExpectIsReported) {
 }
 
 // The NC program page's first buffer edited with keys: the text typed, a word cut and pasted at
-// the end, both undone; then the line copied to the system clipboard and pasted back. It goes
+// the end, both undone with the moves to the line's end around the paste (a move is a step
+// too: a move between an undo and a redo would end what can be redone), the cut redone alone
+// and undone again; then the line copied to the system clipboard and pasted back. It goes
 // back to the Drawing page before it quits, so that the page it saves is the one other runs
 // start on. End before each look moves the blinking caret off the text.
 constexpr char NC_PAGE_EDITING_SCRIPT[] = R"(click 650 30
@@ -471,12 +473,15 @@ key End
 expect 5 2  worldhello
 key Ctrl+Z
 key Ctrl+Z
-key End
-expect 5 2 hello world
+key Ctrl+Z
+key Ctrl+Z
 key Ctrl+Shift+Z
 key End
 expect 5 2  world
 key Ctrl+Z
+key Ctrl+Z
+key End
+expect 5 2 hello world
 key Home
 key F6
 key End

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/line_fold.h"
+#include "tests/support/failing_allocation.h"
 
 namespace {
 
@@ -747,31 +748,46 @@ TEST_F(LineListTest, SortWithAllKeysEqualKeepsEveryLine) {
 }
 
 // Seeded random lists sorted by key: same order as a stable sort of the same keys, all links
-// intact, ids renumbered 1..n.
+// intact, ids renumbered 1..n. Every route gives it: the compare hook, the key read once per
+// line, and the chain sort the hook falls back to when there is no memory for an array of the
+// lines; and a list already in order stays as it is.
+int64_t key_of_line(const TextLine* line) { return line_key(line); }
+
 TEST_F(LineListTest, SortMatchesStableSortOnRandomLists) {
+  enum class Route { HOOK, KEY, NO_MEMORY };
   std::mt19937 random(12345);
   const int sizes[] = {2, 3, 10, 11, 12, 37, 500, 2000};
-  for (int size : sizes) {
-    for (int range : {3, 1000000}) {
-      SCOPED_TRACE("size " + std::to_string(size) + " key range " + std::to_string(range));
-      clear_current_list();
-      std::vector<std::pair<int32_t, std::string>> expected;
-      for (int i = 0; i < size; ++i) {
-        const int32_t key = static_cast<int32_t>(random() % range) - range / 2;
-        const std::string text = std::to_string(i);
-        set_line_key(append_line(text.c_str()), key);
-        expected.emplace_back(key, text);
+  for (const Route route : {Route::HOOK, Route::KEY, Route::NO_MEMORY}) {
+    for (int size : sizes) {
+      for (int range : {3, 1000000}) {
+        for (const bool in_order : {false, true}) {
+          SCOPED_TRACE("route " + std::to_string(static_cast<int>(route)) + " size " +
+                       std::to_string(size) + " key range " + std::to_string(range) +
+                       (in_order ? " in order" : ""));
+          clear_current_list();
+          std::vector<std::pair<int32_t, std::string>> expected;
+          for (int i = 0; i < size; ++i) {
+            const int32_t key =
+                in_order ? i / 3 : static_cast<int32_t>(random() % range) - range / 2;
+            expected.emplace_back(key, std::to_string(i));
+          }
+          for (const auto& [key, text] : expected) set_line_key(append_line(text.c_str()), key);
+          std::stable_sort(expected.begin(), expected.end(),
+                           [](const auto& a, const auto& b) { return a.first < b.first; });
+          if (route == Route::NO_MEMORY) g_fail_allocation_from = 1;  // the array's first room
+          if (route == Route::KEY) sort_list_by_key(compare_line_keys, key_of_line);
+          else sort_list(compare_line_keys);
+          EXPECT_EQ(g_fail_allocation_from, 0u) << "the sort's array was never asked for";
+          g_fail_allocation_from = 0;
+          Texts want;
+          for (const auto& e : expected) want.push_back(e.second);
+          EXPECT_EQ(current_texts(), want);
+          int16_t id = 1;
+          for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
+            ASSERT_EQ(line->id, id++);
+          free_current_list();
+        }
       }
-      std::stable_sort(expected.begin(), expected.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
-      sort_list(compare_line_keys);
-      Texts want;
-      for (const auto& e : expected) want.push_back(e.second);
-      EXPECT_EQ(current_texts(), want);
-      int16_t id = 1;
-      for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
-        ASSERT_EQ(line->id, id++);
-      free_current_list();
     }
   }
 }

@@ -3,6 +3,7 @@
 // script are pushed back as the key filters push them (509, 508).
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -117,6 +118,19 @@ class EditorTest : public WindowTest {
     std::string text;
     for (const std::string& l : lines_of(node)) text += l;
     return text;
+  }
+  // Undoes every step, one at a time; the texts the window passed through, oldest first (steps
+  // of the caret alone leave the text as it was and add none). A step that cannot be undone
+  // ends the walk early, so that the texts compared show it.
+  std::vector<std::string> undo_back_through(TextLine* node) {
+    std::vector<std::string> texts = {joined(node)};
+    for (int left = undo_steps_available(); left > 0; --left) {
+      run(node, {UNDO_STEP});
+      if (undo_steps_available() != left - 1) break;
+      if (joined(node) != texts.back()) texts.push_back(joined(node));
+    }
+    std::reverse(texts.begin(), texts.end());
+    return texts;
   }
   static std::vector<std::string> clipboard() {
     std::vector<std::string> lines;

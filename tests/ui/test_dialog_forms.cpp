@@ -245,10 +245,14 @@ TEST_F(FormTest, CancelLeavesTheNumberButAnEnteredValueIsStored) {
   g_dialog_number = 5;
   EXPECT_EQ(run_number_form(MSG_FORM_MACHINING_GROUP, {KEY_ESC}, nullptr), 0);
   EXPECT_EQ(g_dialog_number, 5);
-  // A digit typed goes on from the value shown; the value entered stays even when the form is
+  // A digit typed replaces the value shown; the value entered stays even when the form is
   // cancelled afterwards (the form edits the caller's number in place).
   EXPECT_EQ(run_number_form(MSG_FORM_MACHINING_GROUP, {'9', KEY_ENTER, KEY_UP}, "C"), 0);
-  EXPECT_EQ(g_dialog_number, 59);
+  EXPECT_EQ(g_dialog_number, 9);
+  // Backspace opens it for editing: the digit goes on from the value shown.
+  EXPECT_EQ(run_number_form(MSG_FORM_MACHINING_GROUP, {KEY_BACKSPACE, '4', KEY_ENTER, KEY_UP}, "C"),
+            0);
+  EXPECT_EQ(g_dialog_number, 94);
 }
 
 TEST_F(FormTest, ARepaintRedrawsTheFormInPlaceAndKeepsWhatIsTypedAfterIt) {

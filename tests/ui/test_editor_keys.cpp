@@ -445,7 +445,8 @@ TEST_F(EditorTest, PageKeysTypeCutPasteAndUndoThroughTheQueue) {
   headless_inject_keystroke(VK_ESCAPE, 0);
   run_window(node);
   EXPECT_EQ(lines_of(node), (Lines{"llohe\n"}));
-  for (int i = 0; i < 7; ++i) headless_inject_keystroke('Z', WINDOW_MOD_CTRL);
+  // Five letters, the moves and the marking between them, the cut and the paste.
+  for (int i = 0; i < 12; ++i) headless_inject_keystroke('Z', WINDOW_MOD_CTRL);
   headless_inject_keystroke(VK_ESCAPE, 0);
   run_window(node);
   EXPECT_EQ(lines_of(node), (Lines{"\n"}));

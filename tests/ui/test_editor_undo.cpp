@@ -97,7 +97,10 @@ TEST_F(EditorTest, UndoListNamesEachKindOfStep) {
       {{"a c\n"}, 1, KEY_DEL, "Delete a space\n"},
       {{"abc\n"}, 0, KEY_DEL, "Delete \va\n"},
       {{"abc\n"}, 1, KEY_ENTER, "Add a CR\n"},
-      {{"abc\n"}, 1, KEY_RIGHT, ""},  // no change: no step
+      {{"abc\n"}, 1, KEY_RIGHT, "Cursor move\n"},
+      {{"abc\n"}, 0, KEY_LEFT, ""},  // the caret stays: no step
+      {{"ab\n"}, 5, 'x', "[Add 3 spaces]\n"},
+      {{"  abc def\n"}, 6, KEY_ENTER, "[Indent 2 spaces]\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -120,6 +123,54 @@ TEST_F(EditorTest, UndoListNamesEachKindOfStep) {
   run(node, {UNDO_STEP});
   EXPECT_EQ(undo_step_text(true), "Insert block\n");
   EXPECT_EQ(undo_step_text(false), "Delete/copy block\n");
+}
+
+// Ctrl+Z after a move puts the caret back where it was; the block's moves go back the same way.
+// Moving the caret back changes nothing that needs saving.
+TEST_F(EditorTest, CursorAndBlockMovesAreUndoSteps) {
+  TextLine* node = make_editor({"one two\n", "three\n"});
+  run(node, {KEY_DOWN, KEY_END}, 0, 0);
+  EXPECT_EQ(caret(node), std::make_pair(1, 5));
+  EXPECT_EQ(undo_step_text(false), "Cursor move\n");
+  run(node, {UNDO_STEP});
+  EXPECT_EQ(caret(node), std::make_pair(1, 0));
+  run(node, {UNDO_STEP});
+  EXPECT_EQ(caret(node), std::make_pair(0, 0));
+  EXPECT_EQ(undo_step_text(true), "Cursor move\n");
+  run(node, {REDO_STEP});
+  EXPECT_EQ(caret(node), std::make_pair(1, 0));
+  EXPECT_EQ(window_of(node)->flags & WINDOW_CHANGED, 0u);
+  EXPECT_EQ(lines_of(node), (Lines{"one two\n", "three\n"}));
+
+  // A typed letter, then a block started and grown by two moves: each mark and move undoes
+  // alone, the letter last.
+  TextLine* marked = make_editor({"one two\n"});
+  run(marked, {'x', KEY_F6, KEY_RIGHT, KEY_RIGHT}, 0, 0);
+  ASSERT_NE(window_of(marked)->block_start, nullptr);
+  EXPECT_EQ(window_of(marked)->block_end_column, 3);
+  EXPECT_EQ(undo_step_text(false), "Hi-Lite move\n");
+  run(marked, {UNDO_STEP});
+  EXPECT_EQ(window_of(marked)->block_end_column, 2);
+  EXPECT_EQ(caret(marked), std::make_pair(0, 2));
+  run(marked, {UNDO_STEP, UNDO_STEP});
+  EXPECT_EQ(window_of(marked)->block_start, nullptr);
+  EXPECT_EQ(lines_of(marked), (Lines{"xone two\n"}));
+  run(marked, {UNDO_STEP});
+  EXPECT_EQ(lines_of(marked), (Lines{"one two\n"}));
+}
+
+// A long run of moves keeps its last moves one by one and its start: undoing them all comes back
+// to where the run began, in fewer steps than there were moves.
+TEST_F(EditorTest, ALongRunOfMovesIsThinned) {
+  TextLine* node = make_editor({std::string(40, 'a') + "\n"});
+  run(node, std::vector<EventCode>(20, KEY_RIGHT), 0, 0);
+  EXPECT_LT(undo_steps_available(), 20);
+  for (int column : {19, 18, 17}) {
+    run(node, {UNDO_STEP});
+    EXPECT_EQ(caret(node), std::make_pair(0, column));
+  }
+  while (undo_steps_available() > 0) run(node, {UNDO_STEP});
+  EXPECT_EQ(caret(node), std::make_pair(0, 0));
 }
 
 TEST_F(EditorTest, UndoListOfAWindowWithoutHistoryShowsNothing) {
@@ -156,6 +207,7 @@ TEST_F(EditorTest, BlockDeleteCopyAndAppendCopyUndo) {
   EXPECT_EQ(lines_of(node), (Lines{"one two\n", "three\n"}));
   EXPECT_EQ(window_of(node)->block_start, line_at(node, 0));
   EXPECT_EQ(window_of(node)->block_end_column, 2);
+  EXPECT_EQ(clipboard(), (Lines{"two\n", "th"}));  // the deleted text, to be put elsewhere too
   run(node, {REDO_STEP});
   EXPECT_EQ(lines_of(node), (Lines{"one ree\n"}));
 
@@ -487,6 +539,7 @@ TEST_F(EditorTest, JudgeEveryStepUndoesToTheOriginalAndRedoesToTheEdit) {
     for (EventCode code : script) {
       const std::string before = joined(node);
       const int32_t caret_before = caret_offset(node);
+      const int steps_before = undo_steps_available();
       run(node, {code});
       if (code == WINDOW_REFORMAT) {
         ASSERT_EQ(joined(node), before) << "a re-wrap keeps the text";
@@ -497,18 +550,18 @@ TEST_F(EditorTest, JudgeEveryStepUndoesToTheOriginalAndRedoesToTheEdit) {
           ASSERT_EQ(joined(node), before) << "a selection changes no byte";
         }
       }
-      if (static_cast<size_t>(undo_steps_available()) == texts.size()) texts.push_back(joined(node));
-      ASSERT_EQ(static_cast<size_t>(undo_steps_available()) + 1, texts.size()) << "after code " << code;
+      ASSERT_LE(undo_steps_available(), steps_before + 1) << "one step at most for code " << code;
+      if (joined(node) != texts.back()) {
+        ASSERT_EQ(undo_steps_available(), steps_before + 1) << "a change is a step: " << code;
+        texts.push_back(joined(node));
+      }
       // Every line of a word-wrapped window fits the width, and no line is empty but the last.
       for (const std::string& l : lines_of(node)) ASSERT_LE(l.size(), static_cast<size_t>(LINE_TEXT_MAX));
     }
     const std::string edited = joined(node);
-    for (size_t i = texts.size() - 1; i > 0; --i) {
-      run(node, {UNDO_STEP});
-      ASSERT_EQ(joined(node), texts[i - 1]) << "undo back to text " << i - 1;
-    }
+    EXPECT_EQ(undo_back_through(node), texts);
     EXPECT_EQ(lines_of(node), original);
-    for (size_t i = 1; i < texts.size(); ++i) run(node, {REDO_STEP});
+    while (redo_steps_available() > 0) run(node, {REDO_STEP});
     EXPECT_EQ(joined(node), edited);
     destroy(node);
   }
@@ -542,17 +595,18 @@ TEST_F(EditorTest, JudgeOnAFoldedText) {
                     random() % 2 ? KEY_CTRL_PGDN : KEY_CTRL_PGUP);
     std::vector<std::string> texts = {joined(node)};
     for (EventCode code : script) {
+      const int steps_before = undo_steps_available();
       run(node, {code});
-      if (static_cast<size_t>(undo_steps_available()) == texts.size()) texts.push_back(joined(node));
-      ASSERT_EQ(static_cast<size_t>(undo_steps_available()) + 1, texts.size()) << "after code " << code;
+      ASSERT_LE(undo_steps_available(), steps_before + 1) << "one step at most for code " << code;
+      if (joined(node) != texts.back()) {
+        ASSERT_EQ(undo_steps_available(), steps_before + 1) << "a change is a step: " << code;
+        texts.push_back(joined(node));
+      }
     }
     const std::string edited = joined(node);
-    for (size_t i = texts.size() - 1; i > 0; --i) {
-      run(node, {UNDO_STEP});
-      ASSERT_EQ(joined(node), texts[i - 1]) << "undo back to text " << i - 1;
-    }
+    EXPECT_EQ(undo_back_through(node), texts);
     EXPECT_EQ(lines_of(node), original);
-    for (size_t i = 1; i < texts.size(); ++i) run(node, {REDO_STEP});
+    while (redo_steps_available() > 0) run(node, {REDO_STEP});
     EXPECT_EQ(joined(node), edited);
     destroy(node);
   }

@@ -75,7 +75,7 @@ TEST_F(EntryLineTest, MinusRulesOfTheNumberFields) {
       {FIELD_LONG | FIELD_MINUS, "-12", "-12"},   // at column 0
       {FIELD_SHORT, "-12", "12"},
       {FIELD_HEX, "1f-g", "1F"},                  // hex digits, upper-cased
-      {FIELD_LONG, "1,234", "1234"},              // thousands commas go on acceptance
+      {FIELD_LONG, "1,234", "1,234"},  // kept as typed: the number reader skips the comma
       {FIELD_FLOAT | FIELD_NO_BLANKS, "1 .5", "1.5"},
       {FIELD_LETTERS | FIELD_NO_BLANKS, "ab 1c", "abc"},
       {FIELD_DOTTED | FIELD_MINUS, "*1.2-3*", "*1.2-3"},
@@ -209,12 +209,18 @@ TEST_F(EntryLineTest, NumberBoxOpensTheEntryOnADigitAndStoresTheNumber) {
   typist_text("34");
   typist_key(VK_RETURN);
   EXPECT_EQ(edit_number_box(5, 10, 8, &value, FIELD_LONG, 0), -KEY_ENTER);
-  EXPECT_EQ(value, 1234);  // the digit is typed after the value shown
+  EXPECT_EQ(value, 34);  // the first digit replaces the value shown
+  // Backspace opens the value shown for editing: the digits go on from it.
+  typist_key(VK_BACK);
+  typist_text("56");
+  typist_key(VK_RETURN);
+  EXPECT_EQ(edit_number_box(5, 10, 8, &value, FIELD_LONG, 0), -KEY_ENTER);
+  EXPECT_EQ(value, 3456);
   // Exit keys leave without editing; other arrows are dropped.
   typist_key(VK_LEFT);
   typist_key(VK_UP);
   EXPECT_EQ(edit_number_box(5, 10, 8, &value, FIELD_LONG, EXIT_UP), KEY_UP);
-  EXPECT_EQ(value, 1234);
+  EXPECT_EQ(value, 3456);
   typist_text("x");
   typist_key(VK_ESCAPE);
   EXPECT_EQ(edit_number_box(5, 10, 8, &value, FIELD_LONG, 0), KEY_ESC);

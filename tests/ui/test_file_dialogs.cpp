@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "screen/main_form.h"
 #include "store/file_reader.h"
+#include "tests/support/idle_typist.h"
 #include "tests/support/test_folder.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/file_browser.h"
@@ -59,12 +60,22 @@ class FileDialogs : public WindowTest {
     activate_window(page_);
   }
   void TearDown() override {
+    pump_set_idle_handler(nullptr);
     fs::current_path("/");
     fs::remove_all(tree_);
     reset_file_dialogs();
     WindowTest::TearDown();
   }
   void file(const std::string& name) { std::ofstream(tree_ + name) << "x"; }
+
+  // The question a box asks is answered once it is shown (a box drops what was typed before).
+  static void answer_replace_question(const std::string& answer) {
+    if (g_typist.steps.empty()) start_typist();
+    const int before = g_message_box.shown_count;
+    g_typist.steps.push_back(typist_step_when(
+        [before] { return g_message_box.shown_count > before; },
+        [answer] { headless_inject_text(answer); }));
+  }
 
   static void keys(std::initializer_list<int> vks) {
     for (int vk : vks) headless_inject_keystroke(vk, 0);
@@ -231,6 +242,7 @@ TEST_F(FileDialogs, NamesKeepTheFileSystemsBytesShownAndTypedThroughCp1252) {
   FileBrowser saving;
   start_file_browser(&saving, BROWSE_SAVE, tree_, "", turtle);
   EXPECT_EQ(saving.name, "?\xF3?w.job");
+  answer_replace_question("y");  // the file is there: Yes, replace it
   ASSERT_EQ(browser_accept_name(&saving), BROWSER_CHOSEN);
   EXPECT_EQ(saving.result, tree_ + turtle);
 }
@@ -330,7 +342,7 @@ TEST_F(FileDialogs, SaveAsAppendsTheRecordsExtensionOnlyToANameWithoutOne) {
     record.folder = tree_ + "sub/";
     record.name = c.name;
     record.extension = ".NC";
-    keys({VK_TAB, VK_RETURN});  // to the name entry, and take the name as it stands
+    keys({VK_RETURN});  // nothing chosen in the list: the name as it stands
     EXPECT_EQ(save_as_dialog(&record), DIALOG_CHOSEN);
     EXPECT_EQ(record.full_path, tree_ + "sub/" + c.saved);
     EXPECT_EQ(record.folder, tree_ + "sub/");
@@ -344,15 +356,109 @@ TEST_F(FileDialogs, SaveAsListsTheRecordsTypeAndACancelKeepsTheRecord) {
   record.folder = tree_;
   record.name = "report";
   record.extension = ".NC";
-  keys({VK_END, VK_RETURN});  // the last "*.NC" file: b.nc
+  // Down marks the list's entry, End goes to its last "*.NC" file, b.nc; Enter, and Yes to
+  // replace it.
+  keys({VK_DOWN, VK_END, VK_RETURN});
+  answer_replace_question("y");
   EXPECT_EQ(save_as_dialog(&record), DIALOG_CHOSEN);
   EXPECT_EQ(record.name, "b.nc");
+  EXPECT_NE(g_message_box.last_text.find("b.nc\x13 already exists"), std::string::npos)
+      << g_message_box.last_text;
   const FileRecord kept = record;
   keys({VK_ESCAPE});
   EXPECT_EQ(save_as_dialog(&record), DIALOG_CANCELLED);
   EXPECT_EQ(record.full_path, kept.full_path);
   EXPECT_EQ(record.folder, kept.folder);
   EXPECT_EQ(record.name, kept.name);
+}
+
+// The save dialog takes the name the user typed, never the file the list happens to show first;
+// the list's file only once the user moved to it or clicked it. Whatever exists is replaced
+// only after a Yes.
+TEST_F(FileDialogs, SaveTakesTheTypedNameUnlessTheUserChoseAFileInTheList) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys_before;  // before the typed text
+    const char* typed;             // "" types nothing
+    std::vector<int> keys_after;
+    const char* answer;            // to the replace question; "" when none may come
+    int16_t result;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"typed, Enter", {}, "shopsign", {VK_RETURN}, "", DIALOG_CHOSEN, "shopsign.NC"},
+      {"proposed name, Enter", {}, "", {VK_RETURN}, "", DIALOG_CHOSEN, "report.NC"},
+      {"typed, then to the list and Enter", {}, "shopsign", {VK_DOWN, VK_RETURN}, "",
+       DIALOG_CHOSEN, "shopsign.NC"},
+      {"typed, Tab away and back", {}, "shopsign", {VK_TAB, VK_TAB, VK_TAB, VK_RETURN}, "",
+       DIALOG_CHOSEN, "shopsign.NC"},
+      {"a file chosen in the list, Yes", {VK_DOWN, VK_END}, "", {VK_RETURN}, "y", DIALOG_CHOSEN,
+       "b.nc"},
+      {"a file chosen in the list, No, Esc", {VK_DOWN, VK_END}, "", {VK_RETURN}, "n",
+       DIALOG_CANCELLED, ""},
+      {"an existing name typed, Yes", {}, "A.NC", {VK_RETURN}, "y", DIALOG_CHOSEN, "A.NC"},
+      {"an existing name typed, No, Esc", {}, "A.NC", {VK_RETURN}, "n", DIALOG_CANCELLED, ""},
+      {"chosen in the list, then typed", {VK_DOWN, VK_END, VK_UP}, "shopsign", {VK_RETURN}, "",
+       DIALOG_CHOSEN, "shopsign.NC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_message_box();
+    for (int vk : c.keys_before) keys({vk});
+    if (*c.typed != 0) {
+      if (!c.keys_before.empty()) keys({VK_TAB});  // from the list to the name entry
+      headless_inject_text(c.typed);
+    }
+    for (int vk : c.keys_after) keys({vk});
+    if (*c.answer != 0) {
+      answer_replace_question(c.answer);
+      if (c.result == DIALOG_CANCELLED) typist_key(VK_ESCAPE);
+    }
+    FileRecord record;
+    record.folder = tree_;
+    record.name = "report";
+    record.extension = ".NC";
+    EXPECT_EQ(save_as_dialog(&record), c.result);
+    if (c.result == DIALOG_CHOSEN) {
+      EXPECT_EQ(record.full_path, tree_ + c.chosen);
+    }
+    EXPECT_EQ(g_message_box.shown_count, *c.answer != 0 ? 1 : 0) << g_message_box.last_text;
+    EXPECT_EQ(headless_pending_events(), 0) << "every key was read";
+  }
+}
+
+TEST_F(FileDialogs, ASaveMarksNoFileUntilTheUserMovesInTheList) {
+  FileBrowser b;
+  start_file_browser(&b, BROWSE_SAVE, tree_, "*.nc|*.nc", "report");
+  lay_out_file_browser(&b);
+  draw_file_browser(&b);
+  const int first_row = b.top_row + 1;
+  const int column = b.left_column + b.place_columns + 1;
+  const std::vector<uint32_t> unmarked = screen().pixels;
+  EXPECT_FALSE(b.list_chosen);
+  // The first step marks the entry it stands on; the next ones move; a file's name is shown.
+  browser_apply_code(&b, KEY_DOWN);
+  EXPECT_EQ(b.current, 0);
+  EXPECT_TRUE(b.list_chosen);
+  EXPECT_EQ(b.name, "report") << "a folder leaves the name";
+  draw_file_browser(&b);
+  EXPECT_NE(screen().pixels, unmarked) << "the chosen entry is marked";
+  EXPECT_EQ(row_text(first_row, column, 5), "/Jobs");
+  browser_apply_code(&b, KEY_DOWN);
+  browser_apply_code(&b, KEY_DOWN);
+  EXPECT_EQ(b.name, "A.NC");
+  // A folder opened starts its list unchosen again.
+  b.current = 1;
+  browser_apply_code(&b, KEY_ENTER);
+  EXPECT_EQ(b.folder, tree_ + "sub/");
+  EXPECT_FALSE(b.list_chosen);
+  // Without a name and a choice, Enter takes nothing, not the file the list stands on.
+  FileBrowser unnamed;
+  start_file_browser(&unnamed, BROWSE_SAVE, tree_ + "sub/", "*.nc|*.nc", "");
+  ASSERT_EQ(entry_names(unnamed), Names{"inner.nc"});
+  EXPECT_EQ(browser_apply_code(&unnamed, KEY_ENTER), BROWSER_GO_ON);
+  EXPECT_TRUE(unnamed.result.empty());
+  EXPECT_NE(unnamed.notice.find("Type a name"), std::string::npos);
 }
 
 TEST_F(FileDialogs, TheFolderBrowserGivesOneTrailingSlashAndACancelNothing) {

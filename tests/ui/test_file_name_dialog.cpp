@@ -181,6 +181,39 @@ TEST_F(FileNameDialogTest, AFixedFolderCannotBeEntered) {
   EXPECT_EQ(g_file_name_dialog.record.name, "part.txt");
 }
 
+// OK on a name that leads to another file that is there asks first: No goes back to the name
+// (and Esc leaves the record's old name), Yes takes it. The file the dialog opened with is no
+// question.
+TEST_F(FileNameDialogTest, OkOnAnotherFileThatIsThereAsksBeforeItIsTaken) {
+  write_file("other.NC", 10);
+  write_file("part.NC", 10);
+  for (const char answer : {'n', 'y'}) {
+    SCOPED_TRACE(answer);
+    reset_message_box();
+    use_file("part.NC", ".NC");
+    typist_pause();
+    keys({VK_DOWN, VK_DELETE});
+    typist_text("other");
+    keys({VK_UP, VK_RETURN});
+    g_typist.steps.push_back(typist_step_when([] { return g_message_box.shown_count > 0; },
+                                              [answer] { headless_inject_text(std::string(1, answer)); }));
+    if (answer == 'n') keys({VK_ESCAPE});
+    EXPECT_EQ(file_name_dialog(MSG_FORM_NC_FILE_NAME), answer == 'y' ? 13 : 27);
+    EXPECT_NE(g_message_box.last_text.find("other.NC\x13 already exists"), std::string::npos)
+        << g_message_box.last_text;
+    if (answer == 'y') {
+      EXPECT_EQ(g_file_name_dialog.record.full_path, dir_ + "other.NC");
+    }
+    EXPECT_TRUE(g_typist.steps.empty());
+  }
+  // OK on the file it opened with: no question.
+  reset_message_box();
+  use_file("part.NC", ".NC");
+  keys({VK_RETURN});
+  EXPECT_EQ(file_name_dialog(MSG_FORM_NC_FILE_NAME), 13);
+  EXPECT_EQ(g_message_box.shown_count, 0);
+}
+
 TEST_F(FileNameDialogTest, OkMakesAMissingFolderOneLevelDeep) {
   g_file_name_dialog.record.folder = dir_ + "new/";
   g_file_name_dialog.record.name = "a.txt";

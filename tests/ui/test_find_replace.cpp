@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/files.h"
 #include "screen/caret.h"
 #include "screen/tick_clock.h"
+#include "store/catalogue.h"
 #include "store/line_fold.h"
+#include "tests/support/idle_typist.h"
 #include "tests/support/test_folder.h"
 #include "tests/ui/editor_fixture.h"
 #include "ui/find_dialog.h"
@@ -382,6 +385,67 @@ TEST_F(FindTest, ASearchableListShowsItsCurrentLine) {
   EXPECT_TRUE(CaretAtWait::shown);
   EXPECT_EQ(CaretAtWait::row, w->top_row + 1);
   store_window_state();
+  destroy(node);
+}
+
+}  // namespace
+
+namespace {
+
+// The find form run from the editor, driven by keys: its options are check boxes, the one that
+// cannot apply (no block of three lines) greyed; the hint about F3 stands under it; Ctrl+Right
+// puts in the cursor's word and then the next; Enter finds what the text became.
+class FindFormTest : public FindTest {
+ protected:
+  void SetUp() override {
+    FindTest::SetUp();
+    reset_find_form();
+    reset_catalogue();
+    set_program_folder_for_tests(BRENVIK_PROGRAM_DIR);
+    ASSERT_GT(open_catalogue(), 0);
+  }
+  void TearDown() override {
+    pump_set_idle_handler(nullptr);
+    reset_catalogue();
+    set_program_folder_for_tests("");
+    FindTest::TearDown();
+  }
+  std::string screen_text() const {
+    std::string text;
+    for (int row = 0; row <= g_display.current.last_row; ++row)
+      text += row_text(row, 0, g_display.current.last_column + 1) + "\n";
+    return text;
+  }
+};
+
+TEST_F(FindFormTest, CtrlRightTakesTheCursorsWordsAndTheFormShowsItsOptionsAndHint) {
+  TextLine* node = make_editor({"G1 X20 Y3 F900\n", "G0 X1\n", "G1 X20 Y3\n"});
+  std::string shown;
+  start_typist();
+  typist_pause();
+  g_typist.steps.push_back([&] { shown = screen_text(); });
+  typist_key(VK_RIGHT, WINDOW_MOD_CTRL);
+  typist_key(VK_RIGHT, WINDOW_MOD_CTRL);
+  typist_key(VK_RETURN);  // the entry opens on the text
+  typist_key(VK_RETURN);  // and ends: the form is accepted
+  g_typist.steps.push_back([] {  // anything asked after that is answered with Esc
+    pump_set_idle_handler([] {
+      headless_inject_keystroke(VK_ESCAPE, 0);
+      return true;
+    });
+  });
+  run(node, {WINDOW_FIND}, 0, 4);  // the cursor inside "X20"
+  pump_set_idle_handler(nullptr);
+  EXPECT_NE(shown.find("(Press the F3 key to repeat this search later on.)"), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("Only in the hi-lited text?"), std::string::npos) << shown;
+  for (const char* word : {" No ", " Yes ", " - "})
+    EXPECT_EQ(shown.find(word), std::string::npos) << word << "\n" << shown;
+  EXPECT_EQ(g_find_form.find_text, "X20 Y3");
+  EXPECT_EQ(g_search.pattern, "X20 Y3");
+  EXPECT_EQ(caret(node), std::make_pair(2, 3));  // the next one after the cursor
+  // The hint goes with the form.
+  EXPECT_EQ(screen_text().find("repeat this search"), std::string::npos);
   destroy(node);
 }
 

@@ -3,6 +3,7 @@
 #include "screen/caret.h"
 #include "screen/hover.h"
 #include "screen/tick_clock.h"
+#include "ui/dialog_form.h"
 #include "ui/key_pushback.h"
 #include "ui/list_window.h"
 #include "ui/pointer_motion.h"
@@ -130,6 +131,35 @@ TEST_F(PointerMotionTest, DraggingInAWindowPushesLineKeysAndKeepsThePointerInsid
   move_cursor_to(300, 460);
   pointer_to_editor_keys();
   EXPECT_EQ(g_pointer.wanted_y, 11 * ch_ - 1);
+}
+
+// Over a form, the field with the keys keeps them while the pointer rests on another row or
+// moves along it; only a pointer that goes to another row takes the cursor there.
+TEST_F(PointerMotionTest, OnlyAPointerGoingToAnotherRowMovesTheFormsCursor) {
+  // The program's window procedure turns the mouse's motion into pointer events.
+  install_main_window_proc();
+  headless_inject_focus(true);
+  move_cursor_to(300, 200);
+  int dx = 0, dy = 0;
+  mouse_delta(&dx, &dy);
+  TextLine* node = make_window({"one", "two", "three", "four", "five"}, 3, 1, 10, 30);
+  activate_window(node);
+  g_windows.active->list_options |= FORM_LIST_ROW_KEYS;
+  g_field.value_column = 10;
+  g_pointer.wanted_x = 12 * cw_;
+  g_pointer.wanted_y = 5 * ch_ + ch_ / 2;  // resting on "three"; the cursor is on "one"
+  const auto motion_then_esc = [](int x, int y) {
+    headless_inject_mouse_move(x, y);
+    pump_messages();
+    push_input_code(KEY_ESC);
+    const EventCode code = read_window_event(5);
+    while (pending_input_count() > 0) poll_input_code(0);
+    return code;
+  };
+  EXPECT_EQ(motion_then_esc(300, 200), KEY_ESC) << "no motion";
+  EXPECT_EQ(motion_then_esc(304, 201), KEY_ESC) << "along the row";
+  EXPECT_EQ(g_windows.active->cursor_row, 0);
+  EXPECT_EQ(motion_then_esc(304, 201 + ch_), KEY_DOWN) << "to the row of \"four\"";
 }
 
 TEST_F(PointerMotionTest, WithoutAButtonThePointerShapeFollowsTheWindow) {

@@ -2,12 +2,16 @@
 // bytes), the number reader, the calculator, the letter cycle, and the value, optional-number
 // and pick-list editors driven through the event queue on an open form.
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/message_ids.h"
 #include "tests/ui/form_fixture.h"
 #include "tests/support/idle_typist.h"
+#include "ui/entry_line.h"
+#include "ui/message_box.h"
 #include "ui/settings_fields.h"
 
 namespace {
@@ -227,6 +231,70 @@ TEST_F(FieldEditorTest, TypedNumbersAreParsedBackWithTheirTypesRules) {
   EXPECT_LT(edit_value_field({&b.value, 0}, FIELD_BYTE, FIELD_OPTIONS_USUAL, 4), 0);
   EXPECT_EQ(b.value, 255);
   EXPECT_TRUE(b.guards_intact());
+}
+
+// Every editor a number is typed into (a form's value field, the number box of the value forms
+// and panels, a message box's number entry) stores what the number reader reads in the text as
+// typed, commas included, and shows that value afterwards. Each field starts on an old value the
+// first key replaces (the message box opens an empty entry over a 0).
+TEST_F(FieldEditorTest, EveryNumberEditorStoresTheTypedTextAsTheReaderReadsIt) {
+  struct Case {
+    const char* typed;
+    uint32_t flags;
+    double stored;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"2.5,3.5", FIELD_FLOAT, 2.5, "2.5"},  // the comma ends the number: nothing after it joins
+      {"-1.5,1.5", FIELD_FLOAT | FIELD_MINUS, -1.5, "-1.5"},
+      {"1,234.5", FIELD_FLOAT, 1234.5, "1234.5"},  // a thousands comma is skipped
+      {"1,23", FIELD_FLOAT, 1.0, "1"},
+      {"1,234", FIELD_LONG, 1234, "1234"},
+      {"7,5", FIELD_LONG, 7, "7"},
+      {"-12,5", FIELD_SHORT | FIELD_MINUS, -12, "-12"},
+      {"300", FIELD_BYTE, 255, "255"},
+  };
+  using Editor = std::function<int(void* value, uint32_t flags)>;
+  const std::pair<const char*, Editor> editors[] = {
+      {"value field",
+       [](void* value, uint32_t flags) {
+         return edit_value_field({value, 0}, flags, FIELD_OPTIONS_USUAL, 12);
+       }},
+      {"number box",
+       [](void* value, uint32_t flags) {
+         return edit_number_box(g_field.display_row, g_field.value_column, 12, value, flags, 0);
+       }},
+      {"message box",
+       [](void* value, uint32_t flags) {
+         return message_box(MSGBOX_CENTRE, MSGBOX_CENTRE, 30, "A number:\n\n", flags, value, 12,
+                            nullptr, 0, nullptr);
+       }},
+  };
+  // Typed when each editor waits: a message box drops the keys queued before it opens.
+  start_typist();
+  for (const auto& [name, edit] : editors) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << name << ": \"" << c.typed << '"');
+      const bool message = std::strcmp(name, "message box") == 0;
+      union {
+        float f;
+        int32_t l;
+        int16_t s;
+        uint8_t b;
+      } value{};
+      const FieldValue field{&value, 0};
+      if (!message) store_field_text(field, c.flags, "9");
+      typist_text(c.typed);
+      typist_key(VK_RETURN);
+      EXPECT_LT(edit(&value, c.flags), 0);
+      const double stored = field_type(c.flags) == FieldType::FLOAT  ? value.f
+                            : field_type(c.flags) == FieldType::LONG  ? value.l
+                            : field_type(c.flags) == FieldType::SHORT ? value.s
+                                                                      : value.b;
+      EXPECT_EQ(stored, c.stored);
+      EXPECT_EQ(format_field_value(field, c.flags), c.shown);
+    }
+  }
 }
 
 TEST_F(FieldEditorTest, ArrowKeysAndOtherKeysEndTheFieldWithTheValueKept) {

@@ -630,3 +630,85 @@ TEST_F(TextFileTest, ComparingTwoBuffersFindsTheFirstDifference) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file put in at the cursor: where its lines go by the cursor's place, which empty ends are
+// dropped, and the line ends that keep the saved text from joining two lines.
+TEST_F(TextFileTest, AFileInsertedAtTheCursor) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::string buffer;
+    int line, column;
+    std::string file;
+    Lines expected;
+    int cursor;  // the line the cursor goes to
+  };
+  const Case cases[] = {
+      {"at a line's start, before it", "A\nB\n", 1, 0, "x\ny\n", {"A\n", "x\n", "y\n", "B\n"}, 1},
+      {"inside a line, after it", "A\nB\n", 0, 1, "x\ny\n", {"A\n", "x\n", "y\n", "B\n"}, 1},
+      {"one line at a line's start", "A\nB\n", 1, 0, "x\n", {"A\n", "x\n", "B\n"}, 1},
+      {"one line inside a line", "A\nB\n", 1, 1, "x\n", {"A\n", "B\n", "x\n"}, 2},
+      {"at the top an empty first line goes", "A\nB\n", 0, 0, "\nx\ny\n",
+       {"x\n", "y\n", "A\n", "B\n"}, 0},
+      {"at the end an empty last line goes", "A\nB\n", 1, 1, "x\ny\n\n",
+       {"A\n", "B\n", "x\n", "y\n"}, 2},
+      {"inside, empty lines stay", "A\nB\n", 0, 1, "\nx\n\n", {"A\n", "\n", "x\n", "\n", "B\n"}, 1},
+      {"an empty buffer takes the file", "", 0, 0, "x\ny", {"x\n", "y"}, 0},
+      {"a last line without its end gets one", "A\nB", 1, 1, "x\ny", {"A\n", "B\n", "x\n", "y"}, 2},
+      {"the file's last line gets one before the buffer's", "A\nB\n", 1, 0, "x\ny",
+       {"A\n", "x\n", "y\n", "B\n"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file_bytes(at("buffer.nc"), c.buffer);
+    write_file_bytes(at("insert.nc"), c.file);
+    TextLine* node = open(at("buffer.nc"));
+    activate_window(node);
+    g_lists.cursor_line = nth_line(c.line);
+    g_windows.active->text_column = static_cast<int16_t>(c.column);
+    EXPECT_EQ(insert_file_at_cursor(at("insert.nc")), static_cast<int32_t>(c.expected.size()));
+    EXPECT_EQ(g_lists.cursor_line, nth_line(c.cursor));
+    store_window_state();
+    EXPECT_EQ(lines_of(node), c.expected);
+    EXPECT_NE(window_of(node)->flags & WINDOW_CHANGED, 0u);
+    close_all();
+  }
+}
+
+// A file that cannot be read, or holds no text, leaves the buffer as it was.
+TEST_F(TextFileTest, NothingToInsertLeavesTheBufferAsItWas) {
+  write_file_bytes(at("buffer.nc"), "A\nB\n");
+  write_file_bytes(at("empty.nc"), "");
+  write_file_bytes(at("blank.nc"), "\n");
+  for (const char* name : {"missing.nc", "empty.nc", "blank.nc"}) {
+    SCOPED_TRACE(name);
+    TextLine* node = open(at("buffer.nc"));
+    activate_window(node);
+    g_lists.cursor_line = nth_line(1);
+    EXPECT_EQ(insert_file_at_cursor(at(name)), -1);
+    store_window_state();
+    EXPECT_EQ(lines_of(node), (std::vector<std::string>{"A\n", "B\n"}));
+    EXPECT_EQ(window_of(node)->flags & WINDOW_CHANGED, 0u);
+    close_all();
+  }
+}
+
+// A long file comes in whole, its runs folded as after a load; saved, the buffer holds the two
+// texts one after the other.
+TEST_F(TextFileTest, ALongFileIsInsertedWhole) {
+  const std::string program = nc_program(20000, "\n");
+  ASSERT_GT(program.size(), 300000u);
+  write_file_bytes(at("buffer.nc"), "%\nM30\n");
+  write_file_bytes(at("long.nc"), program);
+  TextLine* node = open(at("buffer.nc"));
+  activate_window(node);
+  g_lists.cursor_line = nth_line(1);
+  EXPECT_EQ(insert_file_at_cursor(at("long.nc")), 20002);
+  store_window_state();
+  EXPECT_EQ(save(node), 0);
+  EXPECT_EQ(read_file_bytes(at("buffer.nc")), "%\n" + program + "M30\n");
+}
+
+}  // namespace

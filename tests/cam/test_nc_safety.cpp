@@ -1,0 +1,439 @@
+// What keeps a machine safe whatever the job: jobs made to find where programs go wrong, each
+// cut by the brenvik-nc tool and read back by the outside G-code reader (which also holds every
+// factory-format program to its units word and its first lift). Islands on or across the
+// pocket wall are refused with the place named, never cut through; islands near the wall are
+// cut around, judged by a tool disc against the drawing; rapid heights at or below the work
+// stop the run, and items that would cut nothing are named and left out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "geometry/contour_kernel.h"
+#include "job/job_file.h"
+#include "tests/cam/gcode_reading.h"
+#include "tests/cam/make_nc_fixture.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double MM_PER_INCH = 25.4;
+
+// The job in millimetres; an inch job takes every length divided by 25.4.
+constexpr double POCKET_W = 80, POCKET_H = 50, POCKET_FILLET = 5;
+constexpr double TOOL_WIDTH = 3, DEPTH = 2, RAPID = 5;
+
+struct Circle {
+  double x, y, r;
+};
+
+class NcSafety : public MakeNcFixture {
+ protected:
+  void SetUp() override {
+    MakeNcFixture::SetUp();
+    last_id_ = 0;  // each case of a table is a job of its own, numbered from 1
+    folder_ = make_test_folder("brenvik_nc_safety");
+  }
+  void TearDown() override {
+    MakeNcFixture::TearDown();
+    std::error_code ignored;
+    if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_, ignored);
+  }
+
+  void use_units(bool inch) {
+    g_job_settings.units = inch ? JOB_UNITS_INCH : JOB_UNITS_MILLIMETRE;
+    g_job_settings.tolerance = inch ? 0.0005f : 0.01f;
+    unit_ = inch ? 1.0 / MM_PER_INCH : 1.0;
+  }
+
+  float len(double mm) const { return static_cast<float>(mm * unit_); }
+
+  CamToolBlock tool(int16_t number, double width_mm, double depth_mm) const {
+    CamToolBlock t;
+    t.tool_number = number;
+    t.size = len(width_mm);
+    t.cut_width = len(width_mm);
+    t.cut_depth = len(depth_mm);
+    t.stepover_percent = 50;
+    t.ramp_angle = 90;
+    t.feed = len(600);
+    t.rpm = 12000;
+    t.plunge_percent = 50;
+    return t;
+  }
+
+  CamParams cut(uint8_t operation, double depth_mm = DEPTH, int16_t tool_number = 1) const {
+    CamParams p;
+    p.operation = operation;
+    p.machining_group = 1;
+    p.rapid_height = len(RAPID);
+    p.finishing = tool(tool_number, TOOL_WIDTH, depth_mm);
+    return p;
+  }
+
+  void add_pocket() {
+    make_filleted_rectangle(0, 0, len(POCKET_W), len(POCKET_H), len(POCKET_FILLET),
+                            cut(CAM_OP_SPIRAL_POCKET));
+  }
+
+  void add_island(const Circle& c) {
+    make_circle(len(c.x), len(c.y), len(c.r), cut(CAM_OP_ISLAND));
+  }
+
+  // Saves the job and runs the tool on it; the exit status.
+  int run(const std::string& name, int16_t post_processor = 1) {
+    g_job_settings.post_processor_number = post_processor;
+    reset_layers();
+    const fs::path job = folder_ / (name + ".job");
+    EXPECT_EQ(write_job_to_path(job.string()), 0);
+    program_ = folder_ / (name + ".nc");
+    const fs::path log = folder_ / (name + ".log");
+    const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
+                                program_.string() + "' > '" + log.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(log);
+    log_ = std::string(std::istreambuf_iterator<char>(in), {});
+    return status;
+  }
+
+  // The tool's program read back; the machine stands high above the work before it.
+  Reading read_back() {
+    Reading reading;
+    std::string error;
+    EXPECT_TRUE(read_program(program_, "0,0,100", &reading, &error)) << error;
+    return reading;
+  }
+
+  static size_t count_of(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  double unit_ = 1.0;
+  fs::path folder_;
+  fs::path program_;
+  std::string log_;
+};
+
+// Distance from the point to the pocket's wall, negative outside the pocket (millimetres).
+double wall_room(double x, double y) {
+  const double cx = POCKET_W / 2, cy = POCKET_H / 2, f = POCKET_FILLET;
+  const double qx = std::fabs(x - cx) - (POCKET_W / 2 - f), qy = std::fabs(y - cy) - (POCKET_H / 2 - f);
+  const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+  return -(outside + std::min(std::max(qx, qy), 0.0) - f);
+}
+
+// Points along a move, about every `step`.
+std::vector<std::pair<double, double>> along(const ReadMove& m, double step) {
+  std::vector<std::pair<double, double>> out;
+  if (!m.arc) {
+    const int n = std::max(1, static_cast<int>(std::hypot(m.x2 - m.x1, m.y2 - m.y1) / step));
+    for (int k = 0; k <= n; ++k)
+      out.emplace_back(m.x1 + (m.x2 - m.x1) * k / n, m.y1 + (m.y2 - m.y1) * k / n);
+    return out;
+  }
+  const double r = std::hypot(m.x1 - m.cx, m.y1 - m.cy);
+  const double a1 = std::atan2(m.y1 - m.cy, m.x1 - m.cx), a2 = std::atan2(m.y2 - m.cy, m.x2 - m.cx);
+  double sweep = m.motion == "G2" ? a1 - a2 : a2 - a1;
+  while (sweep <= 1e-9) sweep += 2 * CONTOUR_PI;
+  const int n = std::max(8, static_cast<int>(r * sweep / step));
+  for (int k = 0; k <= n; ++k) {
+    const double a = a1 + (m.motion == "G2" ? -1 : 1) * sweep * k / n;
+    out.emplace_back(m.cx + r * std::cos(a), m.cy + r * std::sin(a));
+  }
+  return out;
+}
+
+bool moves_sideways(const ReadMove& m) { return m.arc || std::hypot(m.x2 - m.x1, m.y2 - m.y1) > 1e-9; }
+
+// Islands near, on and across the wall of an 80 x 50 pocket cut with a 3 mm tool, in both units.
+// A tool disc run along every cut at depth must stay inside the pocket and off every island;
+// rapids sideways stay at the rapid height. Islands that touch or cross the wall refuse the run:
+// no program, a non-zero exit, both items and the place named, and the place kept for the
+// Drawing page.
+TEST_F(NcSafety, IslandsNearOnAndAcrossThePocketWall) {
+  struct Case {
+    const char* label;
+    std::vector<Circle> islands;
+    bool refused;
+    double point_x_low, point_x_high;  // where the refusal puts the problem point, on y = 0
+  };
+  const Case cases[] = {
+      {"touching the wall", {{40, 10, 10}}, true, 39, 41},
+      {"crossing the wall", {{40, 8, 10}}, true, 33.9, 46.1},
+      {"0.05 mm off the wall", {{40, 10.05, 10}}, false, 0, 0},
+      {"10 mm off the wall", {{40, 20, 10}}, false, 0, 0},
+      {"an island inside an island", {{40, 25, 10}, {40, 25, 4}}, false, 0, 0},
+  };
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  for (const Case& c : cases) {
+    for (const bool inch : {false, true}) {
+      const std::string label = std::string(c.label) + (inch ? ", inch" : ", mm");
+      SCOPED_TRACE(label);
+      SetUp();
+      use_units(inch);
+      add_pocket();
+      for (const Circle& island : c.islands) add_island(island);
+      const int status = run("islands");
+      if (c.refused) {
+        EXPECT_NE(status, 0) << log_;
+        EXPECT_FALSE(fs::exists(program_));
+        EXPECT_NE(log_.find("item 1 and item 2 cross or touch at X "), std::string::npos) << log_;
+        EXPECT_EQ(log_.find("cutting width is 0"), std::string::npos) << log_;
+        // The same job in the window: nothing in the program list, the Drawing page called
+        // back to the point.
+        use_definition();
+        EXPECT_EQ(make_nc_program(), 0);
+        EXPECT_EQ(g_lists.slots[LIST_SLOT_NC_PROGRAM].first, nullptr);
+        EXPECT_NE(g_make_nc.result_flags & MAKE_NC_BACK_TO_DRAWING, 0);
+        EXPECT_NE(g_contour_kernel.EngineStatus & ENGINE_STATUS_SELF_CROSSING, 0);
+        const double px = g_contour_kernel.ProblemPoint.x / unit_;
+        const double py = g_contour_kernel.ProblemPoint.y / unit_;
+        EXPECT_NEAR(py, 0.0, 0.01);
+        EXPECT_GE(px, c.point_x_low);
+        EXPECT_LE(px, c.point_x_high);
+        TearDown();
+        continue;
+      }
+      ASSERT_EQ(status, 0) << log_;
+      EXPECT_EQ(log_.find("not machined"), std::string::npos) << log_;
+      EXPECT_EQ(log_.find("Warning"), std::string::npos) << log_;
+      const Reading reading = read_back();
+      int cuts = 0;
+      for (const ReadMove& m : reading.moves) {
+        if (!moves_sideways(m)) continue;
+        if (m.motion == "G0") {
+          EXPECT_GE(std::min(m.z1, m.z2) / unit_, RAPID - 1e-3) << "rapid at line " << m.line;
+          continue;
+        }
+        if (std::min(m.z1, m.z2) >= 0) continue;
+        ++cuts;
+        for (const auto& [x, y] : along(m, len(0.5))) {
+          double room = wall_room(x / unit_, y / unit_);
+          for (const Circle& island : c.islands)
+            room = std::min(room, std::hypot(x / unit_ - island.x, y / unit_ - island.y) - island.r);
+          ASSERT_GE(room, TOOL_WIDTH / 2 - 0.02) << "cut at " << x << "," << y << " line " << m.line;
+        }
+      }
+      EXPECT_GT(cuts, 20);
+      TearDown();
+    }
+  }
+}
+
+// Two pockets of one group: sharing a wall they are both cut, each within its own walls;
+// overlapping, their walls cross and the run is refused with the place named.
+TEST_F(NcSafety, PocketsOfOneGroupMayShareAWallButNotCross) {
+  struct Case {
+    const char* label;
+    double second_left, second_bottom;  // the second 30 x 20 pocket's corner; the first's is 0,0
+    bool refused;
+  };
+  const Case cases[] = {
+      {"sharing a wall", 30, 0, false},
+      {"overlapping", 25, 5, true},
+  };
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetUp();
+    use_units(false);
+    const float left = static_cast<float>(c.second_left);
+    const float bottom = static_cast<float>(c.second_bottom);
+    make_item(ITEM_POLYLINE, {{0, 0}, {30, 0}, {30, 20}, {0, 20}, {0, 0}}, cut(CAM_OP_SPIRAL_POCKET));
+    make_item(ITEM_POLYLINE,
+              {{left, bottom}, {left + 30, bottom}, {left + 30, bottom + 20}, {left, bottom + 20},
+               {left, bottom}},
+              cut(CAM_OP_SPIRAL_POCKET));
+    const int status = run("pockets");
+    if (c.refused) {
+      EXPECT_NE(status, 0) << log_;
+      EXPECT_FALSE(fs::exists(program_));
+      EXPECT_NE(log_.find("item 1 and item 2 cross or touch at X "), std::string::npos) << log_;
+      TearDown();
+      continue;
+    }
+    ASSERT_EQ(status, 0) << log_;
+    EXPECT_EQ(log_.find("not machined"), std::string::npos) << log_;
+    const Reading reading = read_back();
+    int cuts = 0;
+    for (const ReadMove& m : reading.moves) {
+      if (m.motion == "G0" || !moves_sideways(m) || std::min(m.z1, m.z2) >= 0) continue;
+      ++cuts;
+      for (const auto& [x, y] : along(m, 0.5)) {
+        // Inside one of the two pockets, a tool radius from its walls.
+        const double first = std::min({x, 30 - x, y, 20 - y});
+        const double second = std::min({x - left, left + 30 - x, y - bottom, bottom + 20 - y});
+        ASSERT_GE(std::max(first, second), TOOL_WIDTH / 2 - 0.02) << "cut at " << x << "," << y;
+      }
+    }
+    EXPECT_GT(cuts, 20);
+    TearDown();
+  }
+}
+
+// A run refused at its second group leaves no paths of its first behind: the next run is
+// refused the same way, not made from the paths that were left.
+TEST_F(NcSafety, ARefusedRunIsRefusedAgainOnTheNextRun) {
+  use_units(false);
+  use_definition();
+  make_filleted_rectangle(0, 0, 40, 30, 3, cut(CAM_OP_SPIRAL_POCKET));
+  CamParams second = cut(CAM_OP_SPIRAL_POCKET);
+  second.machining_group = 2;
+  make_filleted_rectangle(50, 0, 90, 30, 3, second);
+  CamParams island = cut(CAM_OP_ISLAND);
+  island.machining_group = 2;
+  make_circle(70, 5, 5, island);
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(make_nc_program(), 0);
+    EXPECT_NE(g_make_nc.failure.find("item 2 and item 3 cross or touch"), std::string::npos)
+        << g_make_nc.failure;
+    EXPECT_EQ(g_lists.slots[LIST_SLOT_NC_PROGRAM].first, nullptr);
+  }
+}
+
+// Every factory format, in both units: the units word is the job's, and the program lifts the
+// tool before it moves at its start and after its tool change (the reader checks the lift).
+TEST_F(NcSafety, EveryFactoryFormatStatesTheJobsUnitsAndLiftsBeforeItMoves) {
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  for (const int16_t format : {1, 2, 3, 4}) {
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE("format " + std::to_string(format) + (inch ? ", inch" : ", mm"));
+      SetUp();
+      use_units(inch);
+      make_item(ITEM_POLYLINE, {{len(10), len(10)}, {len(60), len(10)}, {len(60), len(40)}},
+                cut(CAM_OP_CENTERLINE, 1, 1));
+      make_item(ITEM_POLYLINE, {{len(10), len(40)}, {len(40), len(30)}}, cut(CAM_OP_CENTERLINE, 1, 2));
+      ASSERT_EQ(run("format", format), 0) << log_;
+      const Reading reading = read_back();
+      EXPECT_EQ(reading.tools.size(), 2u);
+      bool stated_inch = false;
+      EXPECT_GT(units_word_line(program_lines(program_), &stated_inch), 0);
+      EXPECT_EQ(stated_inch, inch);
+      TearDown();
+    }
+  }
+}
+
+// A rapid height at or below the top of the material stops the run before anything is written.
+TEST_F(NcSafety, RapidHeightAtOrBelowTheWorkIsRefused) {
+  for (const float height : {0.0f, -1.0f}) {
+    SCOPED_TRACE(height);
+    SetUp();
+    use_units(false);
+    make_item(ITEM_POLYLINE, {{10, 10}, {60, 10}}, cut(CAM_OP_CENTERLINE));
+    CamParams low = cut(CAM_OP_CENTERLINE);
+    low.rapid_height = height;
+    make_item(ITEM_POLYLINE, {{10, 20}, {60, 20}}, low);
+    EXPECT_NE(run("low"), 0);
+    EXPECT_FALSE(fs::exists(program_));
+    EXPECT_NE(log_.find("item 2: its rapid height"), std::string::npos) << log_;
+    EXPECT_NE(log_.find("no NC program was made"), std::string::npos) << log_;
+    TearDown();
+  }
+}
+
+// Items whose depth is 0 or negative are named and left out; the rest of the job is cut, and
+// nothing of the program cuts at or above the surface.
+TEST_F(NcSafety, ItemsWithoutDepthAreLeftOutAndTheRestIsCut) {
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  use_units(false);
+  make_filleted_rectangle(0, 0, 40, 30, 3, cut(CAM_OP_SPIRAL_POCKET, 0));
+  make_filleted_rectangle(50, 0, 90, 30, 3, cut(CAM_OP_CONTOUR_INSIDE, -1));
+  make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1));
+  ASSERT_EQ(run("depths"), 0) << log_;
+  EXPECT_NE(log_.find("not machined: item 1: its cutting depth is 0 or less"), std::string::npos) << log_;
+  EXPECT_NE(log_.find("not machined: item 2: its cutting depth is 0 or less"), std::string::npos) << log_;
+  EXPECT_EQ(log_.find("item 3"), std::string::npos) << log_;
+  const Reading reading = read_back();
+  int cuts = 0;
+  for (const ReadMove& m : reading.moves) {
+    if (m.motion == "G0" || !moves_sideways(m)) continue;
+    EXPECT_LT(std::max(m.z1, m.z2), 0.0) << "line " << m.line;
+    EXPECT_NEAR(m.y1, 40.0, 1e-3) << "line " << m.line;
+    ++cuts;
+  }
+  EXPECT_GT(cuts, 0);
+}
+
+// A group the engine refuses as a whole is reported once, with its cause, and its items are
+// not listed again as too narrow for their tool.
+TEST_F(NcSafety, AGroupRefusedAsAWholeIsReportedOnce) {
+  use_units(false);
+  for (int k = 0; k < 201; ++k)
+    make_circle(static_cast<float>(10 * (k % 20)), static_cast<float>(10 * (k / 20)), 3,
+                cut(CAM_OP_SPIRAL_POCKET));
+  EXPECT_NE(run("many"), 0);
+  EXPECT_EQ(count_of(log_, "Too many pockets/islands for one machining group"), 1u) << log_;
+  EXPECT_EQ(count_of(log_, "no tool path fits"), 0u) << log_;
+}
+
+// A pocket the engine warns about (a tool too thin to offset) is named once with that cause;
+// its line in the list does not guess another one.
+TEST_F(NcSafety, AWarnedGroupsItemsDoNotGuessAnotherCause) {
+  use_units(false);
+  CamParams thin = cut(CAM_OP_SPIRAL_POCKET);
+  thin.finishing.cut_width = 1e-9f;
+  make_filleted_rectangle(0, 0, 40, 30, 3, thin);
+  make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1));
+  ASSERT_EQ(run("thin"), 0) << log_;
+  EXPECT_EQ(count_of(log_, "cutting width is 0"), 1u) << log_;
+  EXPECT_NE(log_.find("not machined: item 1: the warning on its machining group gives the cause"), std::string::npos)
+      << log_;
+  EXPECT_EQ(count_of(log_, "no tool path fits"), 0u) << log_;
+}
+
+// The job's Z shift moves every cut, of drawn items, tool paths and holes alike, by itself:
+// the program with a shift cuts at exactly the depths of the program without it, moved.
+TEST_F(NcSafety, ZShiftMovesEveryCut) {
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  struct Depths {
+    std::set<long> cuts;   // Z of every feed move sideways, in micrometres
+    std::set<long> holes;  // Z of every hole
+  };
+  auto depths_with_shift = [&](float shift) {
+    SetUp();
+    use_units(false);
+    g_job_settings.z_shift = shift;
+    make_filleted_rectangle(0, 0, 40, 30, 3, cut(CAM_OP_SPIRAL_POCKET, 2));
+    make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1));
+    make_drill_pattern(60, 10, 0, 0, 0, 0, cut(CAM_OP_CENTERLINE, 4));
+    EXPECT_EQ(run("shift"), 0) << log_;
+    Depths d;
+    const Reading reading = read_back();
+    for (const ReadMove& m : reading.moves)
+      if (m.motion != "G0" && moves_sideways(m)) d.cuts.insert(std::lround(m.z2 * 1000));
+    for (const ReadDrill& h : reading.drills) d.holes.insert(std::lround(h.z * 1000));
+    TearDown();
+    return d;
+  };
+  const Depths plain = depths_with_shift(0.0f);
+  ASSERT_FALSE(plain.cuts.empty());
+  ASSERT_EQ(plain.holes, (std::set<long>{-4000}));
+  for (const float shift : {0.3f, -0.25f}) {
+    SCOPED_TRACE(shift);
+    const long moved = std::lround(shift * 1000);
+    const Depths shifted = depths_with_shift(shift);
+    std::set<long> expected;
+    for (const long z : plain.cuts) expected.insert(z + moved);
+    EXPECT_EQ(shifted.cuts, expected);
+    EXPECT_EQ(shifted.holes, (std::set<long>{-4000 + moved}));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Files a user keeps, through the whole program headless: the job's save dialog takes the typed
+// name and asks before it replaces a job, and the NC program page writes a program only into a
+// file given for that job's program. Each journey is judged by the files in the folder, byte for
+// byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/job/job_fixture.h"
+#include "tests/support/headless_script.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char TO_JOB_SETUP[] = "move 5 400\nwait 100\nclick 180 30\nwait 300\n";
+// Three rows down is the tolerance, emptied by Delete and typed anew: the job is changed.
+constexpr char CHANGE_THE_JOB[] =
+    "key Down\nkey Down\nkey Down\nkey Delete\ntype 0.004\nkey Enter\nwait 100\n";
+constexpr char TO_DRAWING[] = "click 440 30\nwait 300\n";
+constexpr char TO_NC_PROGRAM[] = "click 650 30\nwait 300\n";
+// The Drawing page's File menu, "Open a job", the job's first letter in the dialog, Enter.
+std::string open_job(char first_letter) {
+  return std::string("key Alt+f\nwait 100\nkey o\nwait 300\ntype ") + first_letter +
+         "\nkey Enter\nwait 300\n";
+}
+
+class FileJourneys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = make_test_folder("brenvik_file_journeys");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder_ / "program");
+    work_ = folder_ / "work";
+    fs::create_directories(work_);
+  }
+  void TearDown() override {
+    if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_);
+  }
+
+  int run(const std::string& script) {
+    return run_headless_script(work_, folder_ / "program", folder_, script);
+  }
+  std::string dump(const std::string& name) const {
+    return read_file_bytes((folder_ / (name + ".txt")).string());
+  }
+  std::string work_file(const std::string& name) const {
+    return read_file_bytes((work_ / name).string());
+  }
+  void write_job(const std::string& name) const {
+    const std::vector<uint8_t> bytes = sample_job_bytes();
+    write_file_bytes((work_ / name).string(), std::string(bytes.begin(), bytes.end()));
+  }
+  std::vector<std::string> work_names() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(work_))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path folder_;
+  fs::path work_;
+};
+
+// The first job in the folder is what the save dialog's list shows first; the user types a new
+// name and presses Enter.
+TEST_F(FileJourneys, TheJobsSaveDialogSavesUnderTheTypedNameNotTheJobTheListShows) {
+  write_job("aaa.job");
+  const std::string before = work_file("aaa.job");
+  const std::string script = std::string(TO_JOB_SETUP) + CHANGE_THE_JOB +
+                             "key Ctrl+S\nwait 200\ndump dialog\ntype shopsign\nkey Enter\n"
+                             "wait 300\nkey Enter\nwait 200\nclose\n";
+  ASSERT_EQ(run(script), 0) << dump("stderr");
+  EXPECT_NE(dump("dialog").find("aaa.job"), std::string::npos) << dump("dialog");
+  EXPECT_EQ(work_file("aaa.job"), before);
+  EXPECT_EQ(work_names(), (std::vector<std::string>{"aaa.job", "shopsign.job"}));
+}
+
+// Typed over an existing job: asked first; No keeps it byte for byte, Yes replaces it and the
+// old one becomes its .BAK.
+TEST_F(FileJourneys, AJobIsReplacedOnlyAfterAYesAndTheOldOneBecomesTheBak) {
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+    write_job("aaa.job");
+    const std::string before = work_file("aaa.job");
+    const std::string answer = yes ? "key y\nwait 300\nkey Enter\nwait 200\nclose\n"
+                                   : "key n\nwait 200\nkey Esc\nwait 300\nkey Enter\nwait 200\n"
+                                     "close\nwait 1000\nkey d\n";
+    const std::string script = std::string(TO_JOB_SETUP) + CHANGE_THE_JOB +
+                               "key Ctrl+S\nwait 200\ntype aaa\nkey Enter\nwait 300\n"
+                               "dump question\n" + answer;
+    ASSERT_EQ(run(script), 0) << dump("stderr");
+    EXPECT_NE(dump("question").find("aaa.job already exists"), std::string::npos)
+        << dump("question");
+    if (yes) {
+      EXPECT_NE(work_file("aaa.job"), before);
+      EXPECT_EQ(work_file("aaa.BAK"), before);
+      EXPECT_EQ(work_names(), (std::vector<std::string>{"aaa.BAK", "aaa.job"}));
+    } else {
+      EXPECT_EQ(work_file("aaa.job"), before);
+      EXPECT_EQ(work_names(), (std::vector<std::string>{"aaa.job"}));
+    }
+  }
+}
+
+// The NC page's Save as: the dialog opens in the editor's folder (the data folder) with a
+// program there first in its list; the name typed is the file written, and the program the list
+// showed stays as it was.
+TEST_F(FileJourneys, TheNcPagesSaveAsWritesTheTypedNameNotTheProgramTheListShows) {
+  const fs::path editor_folder = folder_ / "program";
+  write_file_bytes((editor_folder / "02-mm-pocket-islands.NC").string(), "G0 X1\r\nM30\r\n");
+  const std::string script = std::string(TO_NC_PROGRAM) +
+                             "type G1 X2\nkey Ctrl+F10\nwait 300\ndump dialog\ntype shopsign\n"
+                             "key Enter\nwait 300\nclose\n";
+  ASSERT_EQ(run(script), 0) << dump("stderr");
+  EXPECT_NE(dump("dialog").find("02-mm-pocket-islands.NC"), std::string::npos) << dump("dialog");
+  EXPECT_EQ(read_file_bytes((editor_folder / "02-mm-pocket-islands.NC").string()),
+            "G0 X1\r\nM30\r\n");
+  EXPECT_FALSE(fs::exists(editor_folder / "02-mm-pocket-islands.BAK"));
+  bool saved = false;
+  for (const fs::directory_entry& e : fs::directory_iterator(editor_folder)) {
+    if (e.path().stem() != "shopsign") continue;
+    saved = true;
+    EXPECT_EQ(read_file_bytes(e.path().string()).substr(0, 5), "G1 X2");
+  }
+  EXPECT_TRUE(saved) << "shopsign was written";
+}
+
+// Job a's program is saved from the NC page under the name its save dialog proposes. Then job b
+// is opened and its program made on the NC page: Ctrl+S asks for a name again, with b's name
+// proposed (answered Esc), and a's program file is never written again.
+TEST_F(FileJourneys, TheNcPageNeverWritesAProgramIntoAnotherJobsFile) {
+  write_job("a.job");
+  write_job("b.job");
+  const std::string script =
+      open_job('a') + TO_NC_PROGRAM + "key Ctrl+S\nwait 300\ndump first-save\nkey Enter\n"
+      "wait 300\n" + TO_DRAWING + open_job('b') + TO_NC_PROGRAM + "key Ctrl+S\nwait 300\n"
+      "dump b-save\nkey Esc\nwait 300\nkey Ctrl+S\nwait 300\nkey Esc\nwait 300\nclose\n";
+  ASSERT_EQ(run(script), 0) << dump("stderr");
+  EXPECT_NE(dump("first-save").find("Name: a"), std::string::npos) << dump("first-save");
+  EXPECT_NE(dump("b-save").find("Name: b"), std::string::npos) << dump("b-save");
+  const std::vector<std::string> names = work_names();
+  ASSERT_EQ(names.size(), 3u) << testing::PrintToString(names);
+  EXPECT_EQ(names[0], "a.NC") << "a's program beside a, and no backup of it";
+  EXPECT_EQ(names[1], "a.job");
+  EXPECT_EQ(names[2], "b.job");
+  const std::string program = work_file("a.NC");
+  EXPECT_NE(program.find("G01X"), std::string::npos) << program;
+}
+
+}  // namespace
