@@ -815,6 +815,9 @@ void redraw_after_view_change() {
   if (g_run == nullptr) return;
   show_prompt(g_value_form.title);
   redraw_table();
+  // The drawing's redraw leaves the copies out (they are not active items): they go back on in
+  // the editing colour, which the next change of the form takes off again.
+  clear_array_copies(MODE_DRAW);
 }
 
 }  // namespace
@@ -916,12 +919,13 @@ int array_form() {
       if (run.selected == LAYER_FIELD) choose_layer();
       continue;
     }
-    if (event == EVENT_LEFT_DOWN || event == EVENT_CONTROL_CLICKED) {
+    if (event == EVENT_LEFT_DOWN || event == EVENT_RIGHT_DOWN || event == EVENT_CONTROL_CLICKED) {
+      // A right click on a control runs it as a left click does.
       const int id = event == EVENT_CONTROL_CLICKED
                          ? hit_test_controls(g_canvas_cursor.click_x, g_canvas_cursor.click_y)
                          : hit_test_controls(g_pointer.wanted_x, g_pointer.wanted_y);
       // The menus and boxes a click opens must not take its release for a click of their own.
-      if (event == EVENT_LEFT_DOWN) wait_buttons_released();
+      if (event != EVENT_CONTROL_CLICKED) wait_buttons_released();
       if (run_form_header_button(id) != 0) continue;
       if (id == VALUE_ID_SWATCH) {
         choose_layer();

@@ -101,7 +101,8 @@ std::vector<ScreenControl>& table() {
     t.push_back(make_control("\fFILLET \vN\fODES IN A POLYLINE", ID_NODES, 0, 48, 1, 23, 0,
                              CF_RADIO | CF_CHECKED));
     t.push_back(make_control("or", 0, 0, 43, 1, 2, 0, CF_NO_BOX));
-    t.push_back(make_control("\vM\x13odify originals", ID_MODIFY, 2, 38, 1, 18, 0,
+    // Left of "By dragging", which its caption would otherwise run into.
+    t.push_back(make_control("\vM\x13odify originals", ID_MODIFY, 2, 31, 1, 18, 0,
                              CF_CHECKBOX | CF_CHECKED));
     t.push_back(make_control("Layer for\n   fillet:", ID_LAYER_LABEL, 2, 3, 2, 9, 0, CF_NO_BOX));
     t.push_back(make_control("  0", ID_LAYER, 2, 12, 1, 3, 0, CF_ENTRY));

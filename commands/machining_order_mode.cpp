@@ -17,6 +17,7 @@
 #include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/page_furniture.h"
+#include "editor/undo_store.h"
 #include "editor/view.h"
 #include "screen/controls.h"
 #include "screen/display_mode.h"
@@ -128,10 +129,23 @@ bool offered(const OrderMode& m, const DrawingItem* item) {
   return m.mode != 0 || m.shown_group < 0 || group == 0 || group == m.shown_group;
 }
 
+// Each numbering is one undo step: the item and every item of the group it joins (whose orders
+// move up to make room) are kept as they were.
+void keep_group_for_undo(DrawingItem* item, int group) {
+  undo_save_item(item);
+  for (DrawingItem* other = g_lists.current.first; other != nullptr; other = other->next) {
+    CamParams q;
+    if (other == item || !get_block_cam(item_block(other), &q) || q.machining_group != group)
+      continue;
+    undo_save_another_item(other);
+  }
+}
+
 void number_item(OrderMode& m, DrawingItem* item) {
   GeometryBlock* block = item_block(item);
   CamParams p;
   if (!get_block_cam(block, &p)) return;
+  keep_group_for_undo(item, m.mode == 1 || p.machining_group == 0 ? m.group : p.machining_group);
   if (m.mode == 1 || p.machining_group == 0) {
     p.machining_group = m.group;
     put_block_cam(block, p);

@@ -236,6 +236,10 @@ int drag_marked_nodes(PointF start, int mode) {
     PointF p{};
     bool have = false;
     bool last = false;
+    if (code == EVENT_QUIT) {
+      push_input_code(EVENT_QUIT);  // the window is closing: the move is let go
+      break;
+    }
     if (command == KEY_ENTER || command == KEY_ESC || command == COMMAND_FINISHED) {
       ending = command;
       break;
@@ -306,7 +310,9 @@ int drag_to_destination(PointF reference) {
       g_move.last_event = command;
       break;
     }
-    if (command == KEY_ESC) {
+    if (command == KEY_ESC || code == EVENT_QUIT) {
+      // A closing window lets the placing go as Esc does, and closes after it.
+      if (code == EVENT_QUIT) push_input_code(EVENT_QUIT);
       xor_draw_working_set();
       g_move.last_event = KEY_ESC;
       result = PLACE_CANCELLED;

@@ -387,7 +387,9 @@ int16_t by_command(Check& k) {
 bool remap_by_type(Check& k, int16_t* out) {
   const uint8_t t = k.type;
   int16_t& command = k.command;
-  if (in(command, {926, 927, 928})) return false;
+  // A trim or extend moves the end it names on any item (the item becomes a plain polyline); as a
+  // drag it would show a change that Esc then takes back.
+  if (in(command, {863, 926, 927, 928})) return false;
   if (t == ITEM_RESERVED_22) {
     if (in(command, {818, 819, 906, 907, 908})) {
       *out = command;

@@ -786,8 +786,12 @@ int run_shape_form(int code) {
       take_from_drawing(run, true);
       continue;
     }
-    if (event == EVENT_LEFT_DOWN || event == EVENT_CONTROL_CLICKED) {
-      const int id = hit_test_controls(g_canvas_cursor.click_x, g_canvas_cursor.click_y);
+    if (event == EVENT_LEFT_DOWN || event == EVENT_RIGHT_DOWN || event == EVENT_CONTROL_CLICKED) {
+      // A press the reader handed on as it came (either button) is tested where the pointer is:
+      // the control click's place is that of an older click.
+      const int id = event == EVENT_CONTROL_CLICKED
+                         ? hit_test_controls(g_canvas_cursor.click_x, g_canvas_cursor.click_y)
+                         : hit_test_controls(g_pointer.wanted_x, g_pointer.wanted_y);
       if (id == VALUE_ID_CANCEL) {
         leave = LEAVE_CLICK;
         break;

@@ -765,7 +765,9 @@ int value_transform_form(int mode) {
     const int8_t kind = run.selected > 0 ? label_kind(run.selected) : static_cast<int8_t>(-1);
     EventCode event = pending;
     pending = 0;
-    if (event == 0) event = read_value_form_event(label_message(run), label, kind);
+    // A "Tangent to:" field takes a link: the hover looks for links, not only for nodes.
+    const int8_t hover_kind = kind == KIND_TANGENT ? static_cast<int8_t>(-1) : kind;
+    if (event == 0) event = read_value_form_event(label_message(run), label, hover_kind);
     if (event == 0) continue;
     if (event == VALUE_FORM_REDRAWN || event == EVENT_VIEW_CHANGED) {
       redraw_after_view_change();
@@ -795,8 +797,9 @@ int value_transform_form(int mode) {
       clear_selected_field(run);
       continue;
     }
-    if (event == EVENT_LEFT_DOWN || event == EVENT_CONTROL_CLICKED) {
-      if (event == EVENT_LEFT_DOWN) {
+    if (event == EVENT_LEFT_DOWN || event == EVENT_RIGHT_DOWN || event == EVENT_CONTROL_CLICKED) {
+      // A right click on a control runs it as a left click does.
+      if (event != EVENT_CONTROL_CLICKED) {
         g_canvas_cursor.click_x = g_pointer.wanted_x;
         g_canvas_cursor.click_y = g_pointer.wanted_y;
       }
@@ -835,7 +838,12 @@ int value_transform_form(int mode) {
         choose_layer(run);
         continue;
       }
-      if (accept(run)) result = accepted_result();
+      if (run.selected > 0) {
+        if (accept(run)) result = accepted_result();
+        break;
+      }
+      // Enter with no label selected leaves the form, as in every value form; OK is reached by
+      // Up or a click.
       break;
     }
   }

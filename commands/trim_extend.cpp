@@ -4,6 +4,7 @@
 
 #include "commands/node_edit_session.h"
 #include "commands/view_buttons.h"
+#include "editor/edit_session.h"
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
 #include "editor/help_box.h"
@@ -123,7 +124,7 @@ void draw_boundary(bool shown) {
 void redraw_boundary_item() {
   TrimExtendState& s = g_trim_extend;
   if (s.boundary_item == nullptr) return;
-  draw_item(s.boundary_item, 0);
+  draw_item_in_colour(s.boundary_item, item_layer(s.boundary_item));
 }
 
 // The boundary's item by its ID after an edit of it; no boundary when it is gone.
@@ -204,6 +205,7 @@ void start_panel() {
   g_clock.counter_b = 0;
   show_trim_mode();
   g_hover.hover_item = nullptr;
+  g_hover.pick_kind = 0;
 }
 
 }  // namespace

@@ -424,10 +424,12 @@ EventCode next_entry_event(int caret) {
         h.pick_kind = 0;
         h.hover_item = nullptr;
         continue;
-      case KEY_F5:
+      case KEY_F5: return code;
       case EVENT_LEFT_DOWN:
       case EVENT_MIDDLE_DOWN:
-      case EVENT_RIGHT_DOWN: return code;
+      case EVENT_RIGHT_DOWN:
+        pick_for_click();
+        return code;
       case KEY_F7:
         g_draw_style.hide_invisible_links = g_draw_style.hide_invisible_links != 0 ? 0 : 1;
         continue;

@@ -184,7 +184,9 @@ bool short_pass() {
     g_form.redraw_level = 1;
     return short_pass();
   }
-  if (page.page_redraw_flag != 0) {
+  // A command's prompt band (its prompt and panel) goes with the command: the page's tabs and
+  // strip come back before the page waits again.
+  if (page.page_redraw_flag != 0 || g_furniture.prompt_covers_tabs != 0) {
     page.page_redraw_flag = 0;
     reset_drawing_screen(0);
   }

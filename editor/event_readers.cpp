@@ -14,6 +14,7 @@
 #include "editor/view_state.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
+#include "screen/controls.h"
 #include "screen/display_mode.h"
 #include "screen/event_queue.h"
 #include "screen/hover.h"
@@ -40,6 +41,9 @@ constexpr uint8_t SHAPE_NODE = 48;
 constexpr uint8_t SHAPE_FIRST_NODE = 49;
 // Codes the hover reader passes on while the pointer is outside the drawing area.
 constexpr EventCode OUTSIDE_CODE_LAST = 418;
+// And the Ctrl+letter keys: a key the user presses works wherever the pointer rests (Ctrl+V
+// after a click on the selection panel's "Add", Ctrl+S over the prompt strip).
+constexpr EventCode KEY_CTRL_A = 577;
 constexpr EventCode KEY_CTRL_Z = 602;
 
 bool grid_snapping() { return g_furniture.grid_switch == 1; }
@@ -182,8 +186,12 @@ EventCode after_view_change() {
 bool pointer_outside_area() {
   const ViewState& v = g_view;
   const int right = v.narrow_box ? v.area_width : g_display.screen_width;
-  return g_pointer.wanted_y > v.area_bottom || g_pointer.wanted_x >= right ||
-         g_pointer.wanted_x <= 0 || g_pointer.wanted_y <= v.area_top;
+  if (g_pointer.wanted_y > v.area_bottom || g_pointer.wanted_x >= right ||
+      g_pointer.wanted_x <= 0 || g_pointer.wanted_y <= v.area_top)
+    return true;
+  // A panel's control that reaches into the drawing is a control there: its click is its own,
+  // not a pick or the start of a box on the drawing under it.
+  return control_at(g_pointer.wanted_x, g_pointer.wanted_y) != nullptr;
 }
 
 // The hover reader while the pointer is outside the drawing area: the buttons navigate menus.
@@ -230,8 +238,8 @@ EventCode track_outside_area() {
       if (g_hover.tick_hook != nullptr) g_hover.tick_hook();
       continue;
     }
-    if ((code >= 1 && code <= OUTSIDE_CODE_LAST) || code == EVENT_RIGHT_DOWN || code == KEY_CTRL_Z ||
-        code == EVENT_QUIT) {
+    if ((code >= 1 && code <= OUTSIDE_CODE_LAST) || code == EVENT_RIGHT_DOWN ||
+        (code >= KEY_CTRL_A && code <= KEY_CTRL_Z) || code == EVENT_QUIT) {
       button_commands_pop();
       return code;
     }
@@ -279,6 +287,7 @@ EventCode next_editor_event() {
       case EVENT_MIDDLE_DOWN:
       case EVENT_RIGHT_DOWN:
         clear_hover_hilite();
+        pick_for_click();
         return bound_command_of_press(code);
       case EVENT_LEFT_UP:
       case EVENT_MIDDLE_UP:
@@ -376,6 +385,7 @@ EventCode next_editor_event_hover() {
       case EVENT_MIDDLE_DOWN:
       case EVENT_RIGHT_DOWN:
         clear_hover_hilite();
+        pick_for_click();
         return bound_command_of_press(code);
       case EVENT_LEFT_UP:
       case EVENT_MIDDLE_UP:

@@ -262,7 +262,7 @@ bool clearly_missed(const LinkRecord* r, const PointF& p, float tol) {
 // Polls the queue between link tests: a pending input code (ticks aside) ends the search. The
 // ring is only looked at, never pumped.
 EventCode pending_input() {
-  if (pending_input_count() == 0) return 0;
+  if (g_hover.search_to_end != 0 || pending_input_count() == 0) return 0;
   for (;;) {
     const EventCode code = poll_input_code(EVENT_PEEK_LIMIT);
     if (code == 0) return 0;
@@ -429,6 +429,20 @@ int pick_under_crosshairs() {
     }
     item = item->prev;
   }
+}
+
+int pick_for_click() {
+  HoverState& h = g_hover;
+  if (h.hover_item != nullptr || (h.pick_mode & PICK_MODE_PLAIN_KEYS) != 0) return 0;
+  h.pick_kind = 0;  // a kind left over without its item names nothing
+  // Under the pointer as it is now: not every path that moves the cursor point moves this one.
+  h.raw_cursor_point = screen_to_world(g_pointer.wanted_x, g_pointer.wanted_y);
+  h.search_to_end = 1;
+  const int found = pick_under_crosshairs();
+  h.search_to_end = 0;
+  // The click acts at once: the hit's highlights would stay behind on the screen.
+  clear_hover_hilite();
+  return found;
 }
 
 int hover_still_valid() {

@@ -28,6 +28,11 @@ PointF constrain_point(PointF p, PointF lock, PointF anchor);
 // ---- hover picking ----
 // -1 a new hit (hover_* set), 0 nothing, or an input code that arrived during the search.
 int pick_under_crosshairs();
+// A button was pressed before the hover caught up with the pointer (the search waits for the
+// pointer to rest, and a press ends it): searches under the press itself, to its end, so that
+// the click takes what it was made on. Only when nothing is hovered; the hit's highlights are
+// not drawn. -1 when a hit was found.
+int pick_for_click();
 // 1 the hover still stands, -1 another kind is there now, 0 nothing is.
 int hover_still_valid();
 int16_t link_index_of(const LinkRecord* link);

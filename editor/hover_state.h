@@ -60,6 +60,7 @@ struct HoverState {
   uint8_t hilite_refresh = 0;              // a highlight refresh is due before the next wait
   int32_t view_changes = 0;                // view changes seen by next_editor_event
   uint8_t node_info_shown = 0;             // the node / ID information line is on the screen
+  uint8_t search_to_end = 0;               // 1: a search for a click goes on whatever input waits
 };
 extern HoverState g_hover;
 

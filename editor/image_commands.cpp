@@ -33,6 +33,8 @@
 namespace {
 
 constexpr int ANSWER_SIZE = 40;
+constexpr char STRAIGHTEN_PROMPT[] = "Straighten the image.";
+constexpr char FAINT_PROMPT[] = "Make image faint.\n\n\vESC\x13: cancel";
 constexpr char SCALE_QUESTION[] =
     "Enter how many pixels \vtall\x13 the drawing should be, or\nenter \vW\x13 followed by how "
     "many pixels \vwide\x13 it should be, or\nenter \v*\x13 followed by an amount of pixels and "
@@ -172,7 +174,7 @@ ImageResult begin_straightening() {
   help_box_text(nullptr);
   set_angle_zoom_bar(0.0f);
   set_value_bar_flags(CF_ENTRY, 2, -1, -1, -1);
-  show_prompt("Straighten the image.");
+  show_prompt(STRAIGHTEN_PROMPT);
   g_drawing_page.pending_code = PAGE_PENDING_STRAIGHTEN;
   return ImageResult::MODE;
 }
@@ -187,7 +189,7 @@ ImageResult begin_fading() {
     show_text_box("Out of memory?", OUT_OF_MEMORY_BOX);
     return raise_redraw();
   }
-  show_prompt("Make image faint.\n\n\vESC\x13: cancel");
+  show_prompt(FAINT_PROMPT);
   g_drawing_page.pending_code = PAGE_PENDING_FAINTNESS;
   return ImageResult::MODE;
 }
@@ -198,8 +200,14 @@ ImageResult run_loaded_image_option(int option) {
     case IMAGE_OPTION_REMOVE: return free_background_image() == 0 ? image_change() : ImageResult::SHORT_PASS;
     case IMAGE_OPTION_MIRROR: image_in_place(IMAGE_OP_MIRROR_LEFT_RIGHT, &image); break;
     case IMAGE_OPTION_FLIP: image_in_place(IMAGE_OP_FLIP_TOP_BOTTOM, &image); break;
-    case IMAGE_OPTION_TURN_RIGHT: rotate_image_quarter(0, &image); break;
-    case IMAGE_OPTION_TURN_LEFT: rotate_image_quarter(1, &image); break;
+    case IMAGE_OPTION_TURN_RIGHT:
+    case IMAGE_OPTION_TURN_LEFT: {
+      if (image.image == nullptr) break;
+      const int width = image.image->width, height = image.image->height;
+      if (rotate_image_quarter(option == IMAGE_OPTION_TURN_RIGHT ? 0 : 1, &image) == 0)
+        keep_image_centre(width, height);
+      break;
+    }
     case IMAGE_OPTION_SAVE: save_image_file(0); break;
     case IMAGE_OPTION_SAVE_AS: save_image_file(1); break;
     case IMAGE_OPTION_NEGATIVE: image_in_place(IMAGE_OP_NEGATIVE, &image); break;
@@ -271,7 +279,10 @@ ImageResult run_image_option(int option) {
 namespace {
 
 // The modes' status texts go to the bottom of the screen, over the four rows cleared for them.
-int16_t begin_mode_lines() {
+// The prompt band is the mode's again (the page may have drawn its tabs and strip there since):
+// the value bar stands in it, never over the tabs.
+int16_t begin_mode_lines(const char* prompt) {
+  show_prompt(prompt);
   const int16_t routing = use_bottom_status_line();
   const int rows = 4 * std::max<int>(1, g_display.current.cell_height);
   fill_cells(g_display.screen_height - rows + 1, 0, g_display.screen_height, g_display.screen_width,
@@ -290,7 +301,7 @@ ImageResult hand_on(EventCode mode, EventCode code, EventCode* key) {
 }
 
 ImageResult straightening_step(EventCode* key) {
-  const int16_t routing = begin_mode_lines();
+  const int16_t routing = begin_mode_lines(STRAIGHTEN_PROMPT);
   const EventCode code = straighten_image();
   g_windows.help_box_row = routing;
   image_clear_descriptor(&g_background_image.work);
@@ -302,7 +313,7 @@ ImageResult straightening_step(EventCode* key) {
 
 ImageResult fading_step(EventCode* key) {
   ImageDescriptor& work = g_background_image.work;
-  const int16_t routing = begin_mode_lines();
+  const int16_t routing = begin_mode_lines(FAINT_PROMPT);
   get_message(MSG_IMAGE_FAINTNESS_HELP);
   show_help_text_line(message_text());
   EventCode code = 0;
@@ -310,12 +321,9 @@ ImageResult fading_step(EventCode* key) {
     code = adjust_image_faintness(&g_image_faintness);
     if (work.image != nullptr) image_copy_descriptor(work, &g_image_record.image);
     if (code != 0) break;
-    if (g_drawing_page.redraw_request != 0) {
-      g_drawing_page.redraw_request = 0;
-      redraw_drawing();
-    } else {
-      draw_background_image();
-    }
+    // The items are drawn again over the fainter picture: the picture alone would cover them.
+    g_drawing_page.redraw_request = 0;
+    redraw_drawing();
   }
   g_windows.help_box_row = routing;
   if (code == KEY_ESC || code == KEY_ENTER || code == EVENT_QUIT) {

@@ -27,6 +27,7 @@
 #include "screen/hover.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
+#include "screen/text_output.h"
 #include "store/line_list.h"
 #include "store/message_ids.h"
 #include "ui/entry_line.h"
@@ -149,6 +150,8 @@ class LoopFrame {
   ~LoopFrame() {
     clear_hover_hilite();
     button_commands_pop();
+    // The caller's buttons, named again: a legend left at "Finished" would name the wrong ones.
+    draw_button_legend(1);
     pop_control_table();
     g_drawing_page.editor_pointer_shape = saved_shape_;
   }
@@ -385,6 +388,29 @@ int run_snap(int mode, PointF* out) {
   }
 }
 
+// The prompt band as the asking loop drew it (its prompt and its controls), put back when the
+// snap ends: the snap's own prompt left there would say it still waits.
+class PromptBandKeep {
+ public:
+  PromptBandKeep() : covers_tabs_(g_furniture.prompt_covers_tabs) {
+    hide_pointer();
+    canvas_save_under(g_text.screen, {0, 0, g_display.screen_width + 1, g_view.area_top}, &under_);
+    show_pointer();
+  }
+  ~PromptBandKeep() {
+    hide_pointer();
+    canvas_restore_under(&g_text.screen, under_);
+    show_pointer();
+    g_furniture.prompt_covers_tabs = covers_tabs_;
+  }
+  PromptBandKeep(const PromptBandKeep&) = delete;
+  PromptBandKeep& operator=(const PromptBandKeep&) = delete;
+
+ private:
+  CanvasSaveUnder under_;
+  uint8_t covers_tabs_ = 0;
+};
+
 // A snap by key or menu inside a pick loop: true with the point.
 bool snap_in_loop(int mode, PointF* out) { return mode >= 0 && snap_point(mode, out) == 0; }
 
@@ -512,6 +538,7 @@ int snap_via_menu(int context, PointF* out) {
 int snap_point(int mode, PointF* out) {
   HoverState& h = g_hover;
   PointPicking& pp = g_point_picking;
+  const PromptBandKeep band;
   push_hit_state();
   ++g_form.caption_hidden_count;
   push_control_table();

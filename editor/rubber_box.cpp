@@ -216,6 +216,11 @@ void start_tracking(Tracking& t) {
   if ((t.mode & RUBBER_ANCHORED) != 0) {
     t.phase = Phase::ANCHORED;
     t.anchor = t.current;
+    // Shown from its anchor on: every later step erases the rubber before it draws it again, and
+    // an erase of a rubber never drawn would leave it behind. The pointer is hidden first, or
+    // its picture would put back the pixels under the first drawing.
+    hide_pointer();
+    draw_rubber(t);
   }
   if ((t.mode & RUBBER_ENTRY_BOX) != 0) {
     draw_box(0x8C0, ENTRY_ROW, ENTRY_COLUMN, 1, ENTRY_WIDTH, 0);
@@ -349,6 +354,10 @@ int track_rubber_box(int16_t prompt, int32_t mode, CanvasPoint* c1, CanvasPoint*
             t.phase = Phase::ANCHORED;
             t.anchor = pointer_point();
             t.current = t.anchor;
+            // Shown from the press on (the pointer hidden first, so that its picture does not put
+            // back what the rubber covers), so that the first step's erase finds it.
+            hide_pointer();
+            draw_rubber(t);
             t.left_tick = g_clock.ticks;
             show_state(t, 1);
           }

@@ -454,7 +454,9 @@ int set_item_selected(DrawingItem* item, int on) {
   } else {
     item->state = static_cast<uint8_t>(item->state & ~ITEM_FLAG_WORKING);
   }
-  draw_item(item, 0);
+  // In its own layer's colour, which the working flag turns into the selected look: the colour
+  // the erase left behind would paint the item out a second time.
+  draw_item_in_colour(item, item_layer(item));
   return 1;
 }
 

@@ -73,10 +73,30 @@ struct Rule {
     return true;
   }
 
+  // The crossing that lies beyond the end p (off the link, nearer p than the other end q), the
+  // nearest one when there are two; false when none does.
+  bool crossing_beyond(const PointF& p, const PointF& q, PointF* out) const {
+    bool found = false;
+    for (int k = 0; k < count; ++k) {
+      const PointF& x = crossing[k];
+      if (on_link(x) || gap(x, p) > gap(x, q)) continue;
+      if (!found || gap(x, p) < gap(*out, p)) *out = x;
+      found = true;
+    }
+    return found;
+  }
+
+  // An extension lengthens the link: the end beyond which a crossing lies moves onto it, the one
+  // nearer the cursor when both have one. Moving the other end would turn the link round and
+  // cut where the user never asked. A crossing on the link itself ("Extend only") takes the end
+  // nearer the cursor.
   TrimDecision extend() const {
     const bool start = gap(c, s) <= gap(c, e);
     const PointF p = start ? s : e;
     const PointF q = start ? e : s;
+    PointF beyond = {};
+    if (crossing_beyond(p, q, &beyond)) return move(start, beyond);
+    if (crossing_beyond(q, p, &beyond)) return move(!start, beyond);
     if (count < 2) return move(start, crossing[0]);
     const PointF& x0 = crossing[0];
     const PointF& x1 = crossing[1];

@@ -396,10 +396,14 @@ std::string image_info_text() {
   trim_float_zeros(per_inch);
   text += "Pixels per inch: \v" + per_inch + "\x13";
   if (record.user_pixels_per_inch > 0.0f) text += "  \x0e(You specified this)\x13";
+  // The size in the job's own units: a millimetre job measures its drawing in millimetres.
+  const uint8_t units = g_job_settings.units;
+  double width = 0.0, height = 0.0;
+  image_size_in_units(record, units, &width, &height);
   char line[160];
-  std::snprintf(line, sizeof line, "\nWidth by Height: \v%d by %d pixels\x13\n               : \v%.2f by %.2f inches\x13",
-                pixels.width, pixels.height, pixels.width / static_cast<double>(record.pixels_per_inch),
-                pixels.height / static_cast<double>(record.pixels_per_inch));
+  std::snprintf(line, sizeof line, "\nWidth by Height: \v%d by %d pixels\x13\n               : \v%.2f by %.2f %s\x13",
+                pixels.width, pixels.height, width, height,
+                units == JOB_UNITS_MILLIMETRE ? "mm" : "inches");
   text += line;
   if (record.hidden) text += "\n\nYou set image to be hidden";
   return text;

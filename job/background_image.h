@@ -104,8 +104,12 @@ double straighten_deviation(double line_degrees);
 // Copies the image into the working image, made 8-bit grey (below 8 bits) or 24-bit (an 8-bit
 // colour image) so that it can be turned smoothly. 0 or -1.
 int prepare_straighten_image();
-// Turns the working image by minus the deviation and makes it the image. 0 or -1.
+// Turns the working image by minus the deviation and makes it the image, its centre where it was
+// on the drawing. 0 or -1.
 int straighten_by(double deviation);
+// After the image's pixels were turned about their centre (a turn grows or swaps the sides): the
+// lower-left corner moves so that the centre stays on the drawing, and the traced lines with it.
+void keep_image_centre(int old_width, int old_height);
 
 // ---- Fading ------------------------------------------------------------------------------------
 // Brings the image to 8-bit grey (from 1 bit) or 24 bits (from 8-bit colour) and keeps a copy

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "job/background_image.h"
+#include "records/job_settings.h"
 
 namespace {
 
@@ -162,11 +163,23 @@ int prepare_straighten_image() {
 
 int straighten_by(double deviation) {
   ImageDescriptor& work = g_background_image.work;
-  if (work.image == nullptr || rotate_image_by_angle(-deviation, &work) != 0) return -1;
+  if (work.image == nullptr) return -1;
+  const int width = work.image->width, height = work.image->height;
+  if (rotate_image_by_angle(-deviation, &work) != 0) return -1;
   image_free(&g_image_record.image);
   image_copy_descriptor(work, &g_image_record.image);
   image_clear_descriptor(&work);
+  keep_image_centre(width, height);
   return 0;
+}
+
+void keep_image_centre(int old_width, int old_height) {
+  ImageRecord& record = g_image_record;
+  if (record.image.image == nullptr) return;
+  const double per_unit = image_pixels_per_unit(record, g_job_settings.units);
+  if (!(per_unit > 0.0)) return;
+  record.origin_x -= static_cast<float>((record.image.image->width - old_width) / 2.0 / per_unit);
+  record.origin_y -= static_cast<float>((record.image.image->height - old_height) / 2.0 / per_unit);
 }
 
 // ---- Fading ------------------------------------------------------------------------------------

@@ -384,9 +384,14 @@ void draw_controls_in_face(ScreenControl* table, int count, FaceRole role) {
   g_display.current = g_display.presets[role];
   const Cells cells = face_cells(role);
   const int caption_offset = g_display.band <= 3 ? (cells.height - cells.small_height) / 2 : 2;
-  for (int i = 0; table[i].flags != CF_END && (count == 0 || i < count); ++i) {
-    g_text.opaque_text = 0;
-    draw_one(&table[i], cells, caption_offset);
+  // Hidden controls are erased first: one may share its place with a shown one (a panel's two
+  // sets of choices that take turns), which its erase must not wipe out.
+  for (const bool hidden : {true, false}) {
+    for (int i = 0; table[i].flags != CF_END && (count == 0 || i < count); ++i) {
+      if (((table[i].flags & CF_HIDDEN) != 0) != hidden) continue;
+      g_text.opaque_text = 0;
+      draw_one(&table[i], cells, caption_offset);
+    }
   }
   g_text.opaque_text = 1;
   if (count == 0) check_controls_apart(table, count);
@@ -419,15 +424,21 @@ void redraw_position_button() {
   }
 }
 
-int hit_test_controls(int x, int y) {
-  if (g_controls.hit_test_off || g_controls.active == nullptr) return -1;
+const ScreenControl* control_at(int x, int y) {
+  if (g_controls.hit_test_off || g_controls.active == nullptr) return nullptr;
   for (const ScreenControl* c = g_controls.active; c->flags != CF_END; ++c) {
     if (c->flags & (CF_HIDDEN | CF_NO_BOX)) continue;
     if (x < c->x || x > c->x + c->hit_width || y < c->y || y > c->y + c->hit_height) continue;
-    if (c->flags & CF_ENTRY) set_pointer_shape(POINTER_TEXT);
-    return c->id;
+    return c;
   }
-  return -1;
+  return nullptr;
+}
+
+int hit_test_controls(int x, int y) {
+  const ScreenControl* c = control_at(x, y);
+  if (c == nullptr) return -1;
+  if (c->flags & CF_ENTRY) set_pointer_shape(POINTER_TEXT);
+  return c->id;
 }
 
 ScreenControl* find_control_in(ScreenControl* table, int id) {

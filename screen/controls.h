@@ -95,6 +95,8 @@ void redraw_position_button();
 // The id of the control of the active table under a pixel, or -1. Hidden controls and labels are
 // never hit; an entry field sets the text pointer.
 int hit_test_controls(int x, int y);
+// The same control's record, or null, without touching the pointer.
+const ScreenControl* control_at(int x, int y);
 // The record of the active table with an id, or null.
 ScreenControl* find_control(int id);
 // The record with an id in a table ended by CF_END (active or not), or null; a null table has none.

@@ -17,7 +17,8 @@ last_core=$((cores - 1))
 rm -rf "$work/clone"
 git clone --quiet "$top" "$work/clone"
 cd "$work/clone"
-export SDL_VIDEODRIVER=dummy JOBS=$cores
+# CI's machine starts without a compiler cache: a warm one here would flatter the figures.
+export SDL_VIDEODRIVER=dummy JOBS=$cores CCACHE_DISABLE=1
 
 # The steps of .ci/run, in its order; a step that fails stops the timing there.
 steps=()

@@ -45,7 +45,7 @@ class NcToolFiles : public NcToolFixture {
   static void expect_read_back(const fs::path& program) {
     Reading reading;
     std::string why;
-    ASSERT_TRUE(read_program(program, "0,0,0", 1.0, &reading, &why)) << why;
+    ASSERT_TRUE(read_program(program, "0,0,0", &reading, &why)) << why;
     EXPECT_FALSE(reading.moves.empty());
   }
 };

@@ -562,4 +562,26 @@ TEST_F(ArrayForm, TheShapeButtonZoomsOntoTheCopies) {
   EXPECT_EQ(run_form(), 27);
 }
 
+// After a zoom the copies stand in the editing colour again (the redraw of the drawing leaves
+// them out), so that the next change of the form takes them off the screen without a trace.
+TEST_F(ArrayForm, TheCopiesAreDrawnInTheEditingColourAfterAZoom) {
+  select(add_polyline({{0, 0}, {2, 0}}));  // the handle is (1, 0)
+  type_field("100");
+  type_field("100");  // one copy, from (99, 100) to (101, 100)
+  typist_key(VK_ESCAPE);
+  click_control(VALUE_ID_ZOOM_SHAPE);  // the view holds the copy alone
+  static int editing_pixels;
+  editing_pixels = 0;
+  then([] {
+    // The editing colour's XOR over the white drawing.
+    const uint32_t editing = (layer_pixel(COLOUR_EDITING) ^ 0xFFFFFF) & 0xFFFFFF;
+    for (int y = g_view.area_top; y < g_view.area_top + g_view.box_height; ++y)
+      for (int x = 0; x < g_view.box_width; ++x)
+        if ((pixel(x, y) & 0xFFFFFF) == editing) ++editing_pixels;
+  });
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(run_form(), 27);
+  EXPECT_GT(editing_pixels, 100) << "the copy, two units long, in the editing colour";
+}
+
 }  // namespace

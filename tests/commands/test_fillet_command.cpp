@@ -65,6 +65,30 @@ class FilletCommand : public CommandPanelFixture {
   }
 };
 
+// In the independent-items mode "Modify originals" and its check box end before the "By
+// dragging" button begins (its caption ran into the button).
+TEST_F(FilletCommand, ModifyOriginalsStandsClearOfByDragging) {
+  static int modify_end;
+  static int dragging_start;
+  modify_end = dragging_start = -1;
+  typist_text("i");
+  g_typist.steps.push_back([] {
+    const int cw = g_display.presets[FACE_ROLE_MENU].cell_width;
+    for (const ScreenControl* c = g_controls.active; c != nullptr && c->flags != CF_END; ++c) {
+      const std::string caption = c->caption;
+      if ((c->flags & CF_HIDDEN) != 0) continue;
+      // The check box's two cells, then the caption without its colour codes.
+      if (caption.find("odify originals") != std::string::npos) modify_end = c->x + 18 * cw;
+      if (caption.find("ragging") != std::string::npos) dragging_start = c->x;
+    }
+  });
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(fillet_command(), 0);
+  ASSERT_GE(modify_end, 0);
+  ASSERT_GE(dragging_start, 0);
+  EXPECT_LE(modify_end, dragging_start);
+}
+
 TEST_F(FilletCommand, ByValueRoundsTheCornerAsOneUndoStep) {
   g_fillet.by_value = true;
   g_edit.node.fillet_radius = 1.5f;

@@ -17,6 +17,7 @@
 #include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
+#include "editor/undo_store.h"
 #include "editor/view_state.h"
 #include "geometry/layers.h"
 #include "platform/files.h"
@@ -144,6 +145,31 @@ TEST_F(MachiningPickTest, SetMachiningOrderNumbersOneGroupInClickOrder) {
   }
   EXPECT_EQ(g_job_settings.nc_state, 0);
   expect_restored();
+}
+
+// Each numbering is one undo step that gives the group its orders back, the items that moved up
+// to make room included; redo numbers again.
+TEST_F(MachiningPickTest, UndoGivesEachNumberingsOrdersBack) {
+  std::vector<DrawingItem*> made = {item(20, 1), item(20, 2), item(20, 3)};
+  for (size_t k = 0; k < made.size(); ++k) set_item_id(made[k], static_cast<int32_t>(k + 1));
+  undo_clear();
+  click_on(made[2]);
+  click_on(made[1]);
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(machining_order_command(0), 2);
+  const auto orders = [] {
+    std::vector<int> out(3, 0);
+    for (DrawingItem* it = g_lists.current.first; it != nullptr; it = it->next)
+      if (item_id(it) >= 1 && item_id(it) <= 3) out[item_id(it) - 1] = block_of(it).machining_order;
+    return out;
+  };
+  EXPECT_EQ(orders(), (std::vector<int>{3, 2, 1}));
+  undo_command();
+  EXPECT_EQ(orders(), (std::vector<int>{2, 3, 1}));
+  undo_command();
+  EXPECT_EQ(orders(), (std::vector<int>{1, 2, 3}));
+  redo_command();
+  EXPECT_EQ(orders(), (std::vector<int>{2, 3, 1}));
 }
 
 // Mode 1 gives each clicked item the group of the group field (10 at first).

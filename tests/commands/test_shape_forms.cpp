@@ -94,6 +94,41 @@ TEST_F(ShapeForm, AClickOnCancelLeavesWithoutAnItem) {
   EXPECT_EQ(g_lists.current.first, nullptr);
 }
 
+// A click is acted on where it is made: a right click on Cancel runs Cancel as a left one does,
+// and a click on Cancel that ends the side count's edit is tested at Cancel, not at the place of
+// the last click the form saw.
+TEST_F(ShapeForm, AClickOnCancelActsWhateverButtonAndWhateverWasBeingEdited) {
+  struct Case {
+    const char* what;
+    int form;
+    int field;
+    int button;
+    bool edit_left;  // Esc leaves the field before the click
+  };
+  const Case cases[] = {{"right click", CIRCLE, CIRCLE_RADIUS, WINDOW_BUTTON_RIGHT, true},
+                        {"left click ending the side count", POLYGON, POLYGON_SIDES,
+                         WINDOW_BUTTON_LEFT, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    free_current_list();
+    click_control(c.field);
+    typist_text("5");
+    if (c.edit_left) typist_key(VK_ESCAPE);
+    const int button = c.button;
+    g_typist.steps.push_back([button] {
+      const ScreenControl* cancel = find_control(VALUE_ID_CANCEL);
+      ASSERT_NE(cancel, nullptr);
+      click_pixel(cancel->x + cancel->hit_width / 2, cancel->y + cancel->hit_height / 2, button);
+    });
+    typist_key(VK_ESCAPE);  // what a missed click would leave waiting
+    EXPECT_EQ(run_form(c.form), 698);
+    EXPECT_EQ(g_lists.current.first, nullptr);
+    pump_set_idle_handler(nullptr);
+    flush_input();
+    start_typist();
+  }
+}
+
 // A label selected, then a click in the drawing: the centre from an empty spot, the radius from
 // a line's length; OK makes the circle.
 TEST_F(ShapeForm, LabelsTakeTheirValuesFromTheDrawing) {

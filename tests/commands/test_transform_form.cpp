@@ -412,9 +412,13 @@ TEST_F(TransformForm, TangentFieldTakesAPickedLinkAndDelClearsIt) {
   EXPECT_EQ(g_lists.current.first, g_lists.current.last) << "no line was made";
 }
 
+// The grey XOR of the form's marks over the drawing's background, which the form redraws when
+// it opens.
+uint32_t grey_on_drawing() { return (0x808080u ^ layer_pixel(COLOUR_ERASE)) & 0xFFFFFFu; }
+
 // SCALE's anchor is marked by two grey XOR circles about it while the form is open: the one of a
 // cell's radius crosses the row of the anchor (the middle of the selection's box) a cell to its
-// left on the black drawing, and Cancel takes it off again.
+// left on the drawing, and Cancel takes it off again.
 TEST_F(TransformForm, ScaleAnchorIsMarkedWhileTheFormIsOpen) {
   marked({{0, 0}, {4, 0}, {4, 2}}, 1);
   g_edit.selection_mask = ITEM_FLAG_MARKED;
@@ -434,10 +438,10 @@ TEST_F(TransformForm, ScaleAnchorIsMarkedWhileTheFormIsOpen) {
   click_control(VALUE_ID_CANCEL);
   edit_command(EDIT_SCALE_BY_VALUES);
   ASSERT_FALSE(shown.empty());
-  EXPECT_NE(std::find(shown.begin(), shown.end(), 0x808080u), shown.end())
+  EXPECT_NE(std::find(shown.begin(), shown.end(), grey_on_drawing()), shown.end())
       << "the grey ring crosses the anchor's row one cell to its right ";
   const std::vector<uint32_t> after = ring_pixels();
-  EXPECT_EQ(std::find(after.begin(), after.end(), 0x808080u), after.end());
+  EXPECT_EQ(std::find(after.begin(), after.end(), grey_on_drawing()), after.end());
 }
 
 // ROTATE marks its centre as SCALE does and draws a dotted grey XOR line from it in the reference
@@ -463,11 +467,11 @@ TEST_F(TransformForm, RotateDrawsADottedReferenceLineFromTheCentre) {
   click_control(VALUE_ID_CANCEL);
   edit_command(EDIT_ROTATE_BY_VALUES);
   ASSERT_FALSE(shown.empty());
-  const auto grey = static_cast<size_t>(std::count(shown.begin(), shown.end(), 0x808080u));
+  const auto grey = static_cast<size_t>(std::count(shown.begin(), shown.end(), grey_on_drawing()));
   EXPECT_GT(grey, shown.size() / 4) << "the line is drawn along the row";
   EXPECT_LT(grey, shown.size() - shown.size() / 4) << "with gaps: dotted";
   const std::vector<uint32_t> after = line_pixels();
-  EXPECT_EQ(std::count(after.begin(), after.end(), 0x808080u), 0);
+  EXPECT_EQ(std::count(after.begin(), after.end(), grey_on_drawing()), 0);
 }
 
 // "Help me!" in the transform form runs the engine's five-step tour; Esc ends it early, and the
@@ -513,6 +517,7 @@ TEST_F(TransformForm, ThePointerGlidesIntoThePanelFromTheDrawing) {
 
 // Up from the first field, or with no label selected, reaches the OK/Cancel bar over the
 // form's OK and Cancel: Enter on OK makes the line, Right and Enter or Esc leave without it.
+// Enter with no label selected (and not on the bar) leaves the form too.
 TEST_F(TransformForm, UpFromTheFirstFieldReachesTheOkCancelBar) {
   struct Case {
     std::vector<int> keys;  // after the end point is typed
@@ -525,6 +530,7 @@ TEST_F(TransformForm, UpFromTheFirstFieldReachesTheOkCancelBar) {
       {{VK_ESCAPE, VK_UP, VK_RETURN}, TRANSFORM_ACCEPTED},     // no label selected
       {{VK_PRIOR, VK_UP, VK_RIGHT, VK_RETURN}, TRANSFORM_CANCELLED},
       {{VK_PRIOR, VK_UP, VK_ESCAPE}, TRANSFORM_CANCELLED},
+      {{VK_ESCAPE, VK_RETURN}, TRANSFORM_CANCELLED},  // Enter with no label selected leaves
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.keys.size() << " keys, result " << c.result);

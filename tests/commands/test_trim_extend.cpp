@@ -150,3 +150,34 @@ TEST_F(TrimExtend, ThePointerShowsTheModesPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A side of a rounded rectangle is trimmed like a line: the node editor moves the end at once
+// (the shape becomes a plain polyline) and the change stays when the command ends; it does not
+// turn into a drag of that node that Esc would take back.
+TEST_F(TrimExtend, ARoundedRectangleSideIsTrimmedAndTheTrimStays) {
+  DrawingItem* rounded = with_id(
+      add_polyline({{0, 1}, {1, 0}, {9, 0}, {10, 1}, {10, 4}, {9, 5}, {1, 5}, {0, 4}, {0, 1}}));
+  set_item_type(rounded, ITEM_ROUNDED_RECTANGLE);
+  LinkRecord* r = item_nodes(rounded);
+  const PointF centres[4] = {{1, 1}, {9, 1}, {9, 4}, {1, 4}};
+  for (int i = 0; i < 4; ++i) {
+    r[2 * i].code = 1.0f;
+    r[2 * i].centre = centres[i];
+    arc_angles_from_points(&r[2 * i]);
+  }
+  line_item({5, -3}, {5, 8});  // 2: the boundary
+  rest_at({-5, 20});
+  click_at({5, -2});
+  click_at({3, 0});  // the bottom side, left of the boundary: its right part goes
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(trim_extend_command(), 0);
+  const DrawingItem* item = item_with_id(1);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item_type(item), ITEM_POLYLINE);
+  EXPECT_NEAR(item_nodes(item)[2].point.x, 5.0, 1e-3);
+  EXPECT_NEAR(item_nodes(item)[2].point.y, 0.0, 1e-3);
+}
+
+}  // namespace

@@ -134,6 +134,23 @@ TEST_F(BackgroundImageScriptTest, AHiddenImageIsGone) {
   EXPECT_EQ(errors().find("expected"), std::string::npos) << errors();
 }
 
+// Making the image fainter: the page's tabs and strip give way to the mode's prompt band, where
+// its prompt and the Faintness bar stand (the bar was drawn over the tabs), and the preview of
+// the fainter picture keeps the drawn line over it (the picture alone was drawn, covering it).
+TEST_F(BackgroundImageScriptTest, FadingKeepsTheDrawingAndTheTabsInTheirPlaces) {
+  write_job("shown.job", false);
+  fit_view();
+  const std::string image_menu = "move 423 70\nwait 200\nclick 423 70\nwait 300\n";
+  std::string steps = image_menu + "type f\nwait 300\n";
+  steps += "key Up\nwait 300\nkey PgUp\nwait 500\ndump fading menu\n";
+  steps += expect_at({0.3f, 0.15f}, "0000FF 1");  // the line over the faded red half
+  steps += "key Enter\nwait 300\n";
+  ASSERT_EQ(run("s", steps), 0) << errors();
+  EXPECT_EQ(errors().find("expected"), std::string::npos) << errors();
+  const std::string fading = read_file_bytes((folder_ / "fading.txt").string());
+  EXPECT_NE(fading.find("Make image faint."), std::string::npos) << fading;
+}
+
 // A new job (Ctrl+F4) lets go of the old job's image: none of its pixels stays on the screen, and the
 // new job saved at once names no image.
 TEST_F(BackgroundImageScriptTest, ANewJobHasNoImage) {

@@ -310,6 +310,11 @@ TEST_F(BackgroundImageTest, InformationBox) {
   EXPECT_NE(text.find("Pixels per inch: \v300\x13"), std::string::npos) << text;
   EXPECT_NE(text.find("100 by 50 pixels"), std::string::npos) << text;
   EXPECT_NE(text.find("0.33 by 0.17 inches"), std::string::npos) << text;
+  // A millimetre job gives the size in millimetres.
+  g_job_settings.units = JOB_UNITS_MILLIMETRE;
+  text = image_info_text();
+  EXPECT_NE(text.find("8.47 by 4.23 mm"), std::string::npos) << text;
+  g_job_settings.units = JOB_UNITS_INCH;
   EXPECT_EQ(text.find("You specified this"), std::string::npos);
   set_image_scale(1.0, 2.0);
   g_image_record.hidden = 1;
@@ -431,6 +436,43 @@ TEST_F(BackgroundImageTest, StraighteningTurnsBackByTheDeviation) {
   ASSERT_EQ(straighten_by(straighten_deviation(92.0)), 0);
   EXPECT_EQ(g_background_image.work.image, nullptr);
   EXPECT_EQ(g_image_record.image.image->width, static_cast<int>(std::lround(40 * std::cos(M_PI / 90) + 20 * std::sin(M_PI / 90))));
+}
+
+// A turn grows the image (straightening) or swaps its sides (a quarter turn) about the pixels'
+// centre: the centre stays where it was on the drawing, in either unit, so the lines traced over
+// the picture still lie on it.
+TEST_F(BackgroundImageTest, ATurnedImageKeepsItsCentreOnTheDrawing) {
+  const struct {
+    const char* what;
+    uint8_t units;
+    bool quarter;
+  } cases[] = {{"straightened, millimetres", JOB_UNITS_MILLIMETRE, false},
+               {"straightened, inches", JOB_UNITS_INCH, false},
+               {"a quarter turn, millimetres", JOB_UNITS_MILLIMETRE, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_job_settings.units = c.units;
+    ASSERT_EQ(load(colour_bmp("scan.bmp", 400, 300)), 0);  // 100 pixels per inch
+    g_image_record.origin_x = 10.0f;
+    g_image_record.origin_y = 20.0f;
+    const auto centre = [] {
+      double w = 0.0, h = 0.0;
+      image_size_in_units(g_image_record, g_job_settings.units, &w, &h);
+      return std::pair<double, double>(g_image_record.origin_x + w / 2, g_image_record.origin_y + h / 2);
+    };
+    const auto before = centre();
+    if (c.quarter) {
+      ASSERT_EQ(rotate_image_quarter(0, &g_image_record.image), 0);
+      keep_image_centre(400, 300);
+    } else {
+      ASSERT_EQ(prepare_straighten_image(), 0);
+      ASSERT_EQ(straighten_by(10.0), 0);
+      EXPECT_GT(g_image_record.image.image->width, 400);
+    }
+    const auto after = centre();
+    EXPECT_NEAR(after.first, before.first, 1e-4);
+    EXPECT_NEAR(after.second, before.second, 1e-4);
+  }
 }
 
 TEST_F(BackgroundImageTest, FaintnessInWholeNumbers) {

@@ -67,7 +67,7 @@ TEST_F(FeedRateMenuRun, TheFeedPickedFromTheListReachesTheItemsAndTheProgram) {
   ASSERT_EQ(run_nc_tool(job, program), 0) << read(folder_ / "tool.log");
   Reading reading;
   std::string error;
-  ASSERT_TRUE(read_program(program, "0,0,0.1", 1.0, &reading, &error)) << error;
+  ASSERT_TRUE(read_program(program, "0,0,0.1", &reading, &error)) << error;
   int cuts = 0;
   for (const ReadMove& m : reading.moves) {
     if (m.z1 >= 0.0 || m.z2 >= 0.0) continue;  // not a cut

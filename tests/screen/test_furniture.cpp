@@ -117,6 +117,29 @@ TEST_F(FurnitureTest, ClicksOnTabsAndTitleButtons) {
   EXPECT_TRUE(g_form.minimise_pending);
 }
 
+// Two sets of choices that take turns in one place (a panel shows one set, hides the other):
+// the hidden set's erase does not wipe out the shown one, whichever comes first in the table.
+TEST_F(FurnitureTest, AHiddenControlDoesNotEraseAShownOneInItsPlace) {
+  const ScreenControl shown = make_control("CAM", 1, 4, 8, 1, 8, 0, CF_RADIO | CF_CHECKED);
+  const ScreenControl hidden = make_control("Link", 2, 4, 4, 1, 15, 0, CF_RADIO | CF_HIDDEN);
+  // The pixels of the shown control's box after drawing the table.
+  const auto shown_pixels = [&shown](std::vector<ScreenControl> t) {
+    t.push_back(end_control());
+    draw_controls(t.data(), 0);
+    ScreenControl c_box = shown;
+    layout_control(&c_box);
+    const ScreenControl* c = &c_box;
+    std::vector<uint32_t> out;
+    for (int y = c->y; y < c->y + c->hit_height; ++y)
+      for (int x = c->x; x < c->x + c->hit_width; ++x) out.push_back(pixel(x, y));
+    return out;
+  };
+  shown_pixels({hidden});  // the place as a hidden control leaves it
+  const std::vector<uint32_t> alone = shown_pixels({shown});
+  EXPECT_EQ(shown_pixels({shown, hidden}), alone);
+  EXPECT_EQ(shown_pixels({hidden, shown}), alone);
+}
+
 TEST_F(FurnitureTest, ARegionIsNeverDrawn) {
   fill_varied();
   const std::vector<uint32_t> before = pixels();

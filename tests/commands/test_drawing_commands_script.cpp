@@ -1,0 +1,286 @@
+// The drawing commands through the whole program, headless, on a saved job: what the user clicks
+// and types, the job saved with Ctrl+S and read back, and the cells the page shows.
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "job/job_file.h"
+#include "records/job_settings.h"
+#include "tests/editor/page_script_fixture.h"
+
+namespace {
+
+class DrawingCommandsScript : public PageScriptFixture {
+ protected:
+  DrawingCommandsScript() : PageScriptFixture("brenvik-drawing-commands-script") {}
+
+  std::filesystem::path job() const { return folder_ / "jobs" / "sample.job"; }
+  std::string log() { return read_file_bytes((folder_ / "stderr.txt").string()); }
+  std::string dump(const char* name) {
+    return read_file_bytes((folder_ / (std::string(name) + ".txt")).string());
+  }
+
+  // sample.job with these polylines (IDs from 1) and the view the page fits them to.
+  void save_polylines(const std::vector<std::vector<PointF>>& lines, PointF low, PointF high) {
+    reset_job_settings();
+    push_list();
+    clear_current_list();
+    int32_t id = 0;
+    for (const auto& points : lines) set_item_id(add_polyline(points), ++id);
+    g_job_settings.item_id_counter = id;
+    ASSERT_EQ(write_job_to_path(job().string()), 0);
+    free_current_list();
+    pop_list();
+    fit_view_to_job(low, high);
+  }
+
+  // A click at a world point after the pointer has rested there (the hover finds what is under it).
+  static std::string click_after_rest(PointF p) {
+    return at("move", p) + "wait 300\n" + at("click", p) + "wait 300\n";
+  }
+
+  static void expect_nodes(const std::vector<PointF>& got, const std::vector<PointF>& want,
+                           double tolerance) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+      EXPECT_NEAR(got[k].x, want[k].x, tolerance) << "node " << k;
+      EXPECT_NEAR(got[k].y, want[k].y, tolerance) << "node " << k;
+    }
+  }
+};
+
+// TRIM and/or EXTEND against the line x = 60: a click anywhere on the short line (50,20)-(57,20)
+// lengthens it to the boundary; the end beyond which the boundary lies moves, whichever part of
+// the line was clicked, and the line keeps its direction. Done and Esc both keep the change,
+// and Ctrl+S saves it. Clicks made at once, before the pointer has rested (the boundary clicked
+// where the pointer stood when x was pressed, the line clicked as soon as it is reached), take
+// what they were made on.
+TEST_F(DrawingCommandsScript, ExtendLengthensTheLineWhereverItIsClickedAndTheChangeIsSaved) {
+  // The panel's "Done" at the top right of the prompt strip.
+  static constexpr char DONE_BUTTON[] = "move 978 11\nwait 300\nclick 978 11\n";
+  struct Case {
+    float click_x;
+    const char* leave;
+    bool rest;  // the pointer rests before each click
+  };
+  const Case cases[] = {{52.0f, "key Esc\n", true},  {56.0f, "key Esc\n", true},
+                        {57.0f, "key Enter\n", true}, {57.0f, DONE_BUTTON, true},
+                        {53.0f, "key Esc\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.click_x << (c.rest ? " after a rest" : " at once"));
+    save_polylines({{{60, 0}, {60, 40}}, {{50, 20}, {57, 20}}}, {50, 0}, {60, 40});
+    std::string script = open_sample_job();
+    if (c.rest) {
+      script += at("move", {55, 35}) + "wait 300\ntype x\nwait 300\n";
+      script += click_after_rest({60, 10}) + click_after_rest({c.click_x, 20});
+    } else {
+      script += at("move", {60, 10}) + "wait 300\ntype x\nwait 300\n" + at("click", {60, 10});
+      script += "wait 300\n" + at("move", {c.click_x, 20}) + at("click", {c.click_x, 20});
+      script += "wait 300\n";
+    }
+    script += c.leave;
+    script += "wait 300\nkey Ctrl+S\nwait 500\nclose\n";
+    ASSERT_EQ(run(script), 0) << log();
+    const auto items = job_items(job());
+    ASSERT_EQ(items.size(), 2u) << log();
+    expect_nodes(items[0], {{60, 0}, {60, 40}}, 1e-4);
+    expect_nodes(items[1], {{50, 20}, {60, 20}}, 1e-4);
+  }
+}
+
+// A line drawn from (2,10) takes its next node from a snap on the circle about (20,20), radius 10:
+// Q and a click near the top give the quadrant (20,30), C and a click on the circle its centre.
+// The click is made at once, before the pointer has rested: it takes the circle it was made on.
+// When the snap is done its prompt and its "Finished" legends are gone, and a snap left with Esc
+// takes nothing: the next click places its node where it is made.
+TEST_F(DrawingCommandsScript, SnapsWhileDrawingALineGiveTheirPointAndGiveBackTheScreen) {
+  struct Case {
+    const char* what;
+    const char* keys;  // typed with the pointer at the top of the circle
+    PointF click;      // then a click here
+    const char* then;  // and these keys
+    PointF want;       // the line's second node
+    bool snapped;      // exact, or where a click lands (within a pixel or two)
+  };
+  const Case cases[] = {
+      {"quadrant", "type q\n", {20.6f, 29.98f}, "", {20, 30}, true},
+      {"centre", "type c\n", {28, 26}, "", {20, 20}, true},
+      {"quadrant left with Esc", "type q\nwait 300\nkey Esc\n", {30, 5}, "", {30, 5}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_job_settings();
+    push_list();
+    clear_current_list();
+    set_item_id(add_circle({20, 20}, 10), 1);
+    set_item_id(add_polyline({{0, 0}, {40, 0}}), 2);  // a floor under the circle
+    g_job_settings.item_id_counter = 2;
+    ASSERT_EQ(write_job_to_path(job().string()), 0);
+    free_current_list();
+    pop_list();
+    fit_view_to_job({0, 0}, {40, 30});
+    std::string script = open_sample_job() + at("move", {2, 10}) + "wait 300\n";
+    script += at("click", {2, 10}, "middle") + "wait 200\n";
+    script += at("move", {20, 30}) + "wait 300\n" + c.keys + "wait 300\n";
+    script += at("move", c.click) + at("click", c.click) + "wait 300\n" + c.then;
+    script += "dump after menu\n";
+    script += at("move", {35, 5}) + "wait 300\n" + at("click", {35, 5}, "right") + "wait 300\n";
+    script += "key Ctrl+S\nwait 500\nclose\n";
+    ASSERT_EQ(run(script), 0) << log();
+    const std::string after = dump("after");
+    EXPECT_EQ(after.find("Snap to"), std::string::npos) << after;
+    EXPECT_EQ(after.find("Finished"), std::string::npos) << after;
+    EXPECT_NE(after.find("Pick points with mouse"), std::string::npos) << after;
+    const auto items = job_items(job());
+    ASSERT_EQ(items.size(), 3u) << log();
+    const double pixel = (g_view.view_right - g_view.view_left) / 500.0;
+    ASSERT_EQ(items[2].size(), 2u);
+    expect_nodes({items[2][0]}, {{2, 10}}, 2 * pixel);
+    expect_nodes({items[2][1]}, {c.want}, c.snapped ? 1e-4 : 2 * pixel);
+  }
+}
+
+// Selection mode: a circle boxed in is drawn in the selection's brown while selected, and in
+// its layer's black again once the right button un-selects it (it was painted out instead).
+TEST_F(DrawingCommandsScript, ASelectedItemIsDrawnInTheSelectionColour) {
+  save_polylines({{{0, 0}, {40, 0}}, {{0, 35}, {40, 35}}}, {0, 0}, {40, 35});
+  push_list();
+  clear_current_list();
+  ASSERT_EQ(load_job_file(job().string(), nullptr), 0);
+  set_item_id(add_circle({20, 20}, 10), 3);
+  g_job_settings.item_id_counter = 3;
+  ASSERT_EQ(write_job_to_path(job().string()), 0);
+  free_current_list();
+  pop_list();
+  int x = 0, y = 0;
+  pixel_of({20, 30}, &x, &y);  // the top of the circle
+  const std::string top = std::to_string(x) + " " + std::to_string(y);
+  std::string script = open_sample_job() + click_after_rest({5, 5});
+  script += at("move", {35, 32}) + "wait 300\n" + at("click", {35, 32}) + "wait 300\n";
+  script += "expect-pixel " + top + " A06400 2\n";
+  script += at("move", {20, 30}) + "wait 300\n" + at("click", {20, 30}, "right") + "wait 300\n";
+  script += at("move", {30, 3}) + "wait 300\nexpect-pixel " + top + " 000000 2\n";
+  ASSERT_EQ(run(script), 0) << log();
+}
+
+// Selection mode's clipboard: a boxed circle, "Add" on the side panel (which reaches into the
+// drawing's pixels), then Ctrl+V or the panel's "Paste" and a click: a second circle stands with
+// its lower-left corner at the click, and the job saved after "Done" holds both.
+TEST_F(DrawingCommandsScript, AddThenPastePlacesACopyOfTheSelection) {
+  // The panel's buttons in the 1024 x 768 window.
+  static constexpr char ADD[] = "move 723 170\nwait 300\nclick 723 170\nwait 300\n";
+  static constexpr char PASTE[] = "move 733 190\nwait 300\nclick 733 190\nwait 300\n";
+  static constexpr char DONE[] = "move 987 11\nwait 300\nclick 987 11\nwait 300\n";
+  for (const char* paste : {"key Ctrl+V\nwait 300\n", PASTE}) {
+    SCOPED_TRACE(paste);
+    save_polylines({{{0, 0}, {40, 0}}, {{0, 35}, {40, 35}}}, {0, 0}, {40, 35});
+    push_list();
+    clear_current_list();
+    ASSERT_EQ(load_job_file(job().string(), nullptr), 0);
+    set_item_id(add_circle({20, 20}, 10), 3);
+    g_job_settings.item_id_counter = 3;
+    ASSERT_EQ(write_job_to_path(job().string()), 0);
+    free_current_list();
+    pop_list();
+    std::string script = open_sample_job() + click_after_rest({5, 5});
+    script += at("move", {35, 32}) + "wait 300\n" + at("click", {35, 32}) + "wait 300\n";
+    script += std::string(ADD) + paste + click_after_rest({2, 3}) + DONE;
+    script += "key Ctrl+S\nwait 500\nclose\n";
+    ASSERT_EQ(run(script), 0) << log();
+    const auto items = job_items(job());
+    ASSERT_EQ(items.size(), 4u) << log();
+    const double pixel = (g_view.view_right - g_view.view_left) / 500.0;
+    expect_nodes(items[2], {{30, 20}, {30, 20}}, 1e-4);
+    expect_nodes(items[3], {{22, 13}, {22, 13}}, 2 * pixel);
+  }
+}
+
+// Closing the window while the pasted copies follow the pointer lets the placing go; the program
+// asks about the unsaved job and ends (it waited on for a click that never came).
+TEST_F(DrawingCommandsScript, ClosingTheWindowWhilePastingEndsTheProgram) {
+  save_polylines({{{0, 0}, {40, 0}}, {{10, 10}, {30, 30}}, {{0, 35}, {40, 35}}}, {0, 0}, {40, 35});
+  std::string script = open_sample_job() + click_after_rest({5, 5});
+  script += at("move", {35, 32}) + "wait 300\n" + at("click", {35, 32}) + "wait 300\n";
+  script += "move 723 170\nwait 300\nclick 723 170\nwait 300\nkey Ctrl+V\nwait 300\n";
+  // The job's question about its unsaved changes is answered with "Discard".
+  script += "close\nwait 300\nmove 605 371\nwait 300\nclick 605 371\n";
+  ASSERT_EQ(run(script), 0) << log();
+  EXPECT_EQ(job_items(job()).size(), 3u);
+}
+
+// The OFFSET panel with ENTIRE POLYLINES: a click where "CAD-type" stands (it was not drawn, the
+// hidden link choices that share its place wiped it out) makes the offset of a square, dragged
+// from a click on its side to a click 2 mm in, a square with sharp corners, saved with the job.
+TEST_F(DrawingCommandsScript, TheOffsetPanelsCadTypeIsChosenWhereItIsShown) {
+  save_polylines({{{10, 10}, {30, 10}, {30, 30}, {10, 30}, {10, 10}}}, {10, 10}, {30, 30});
+  std::string script = open_sample_job() + at("move", {5, 5}) + "wait 300\ntype o\nwait 300\n";
+  script += "move 345 70\nwait 300\nclick 345 70\nwait 300\n";
+  script += click_after_rest({20, 10}) + at("move", {20, 11}) + "wait 100\n";
+  script += at("move", {20, 12}) + "wait 100\n" + at("click", {20, 12}) + "wait 300\n";
+  script += "key Esc\nwait 300\nkey Ctrl+S\nwait 500\n";
+  ASSERT_EQ(run(script), 0) << log();
+  const auto items = job_items(job());
+  ASSERT_EQ(items.size(), 2u) << log();
+  const double pixel = (g_view.view_right - g_view.view_left) / 500.0;
+  ASSERT_EQ(items[1].size(), 5u) << "sharp corners: four sides, no arcs";
+  const float d = 20 - std::fabs(items[1][0].y - 20) - 10;  // the dragged distance, inwards
+  EXPECT_NEAR(d, 2, 2 * pixel);
+  for (const PointF& p : items[1]) {
+    EXPECT_NEAR(std::fabs(p.x - 20), 10 - d, 1e-3);
+    EXPECT_NEAR(std::fabs(p.y - 20), 10 - d, 1e-3);
+  }
+}
+
+// A command's panel goes when the command ends: after OFFSET's Done, TRIM's Esc or FILLET's
+// Done the page's tabs and strip are back where the panel stood (it was left on the screen).
+TEST_F(DrawingCommandsScript, ACommandsPanelGoesWhenTheCommandEnds) {
+  struct Case {
+    const char* key;
+    const char* prompt;  // a word of the command's prompt band
+    const char* leave;
+  };
+  const Case cases[] = {{"o", "OFFSET:", "move 968 11\nwait 300\nclick 968 11\n"},
+                        {"x", "TRIM and/or EXTEND", "key Esc\n"},
+                        {"f", "SELECT:", "key Enter\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    save_polylines({{{0, 0}, {40, 0}}}, {0, 0}, {40, 35});
+    std::string script = open_sample_job() + at("move", {5, 5}) + "wait 300\ntype " + c.key;
+    script += "\nwait 300\ndump panel menu\n" + std::string(c.leave) + "wait 300\n";
+    script += at("move", {5, 6}) + "wait 300\ndump after menu\n";
+    ASSERT_EQ(run(script), 0) << log();
+    EXPECT_NE(dump("panel").find(c.prompt), std::string::npos) << dump("panel");
+    EXPECT_EQ(dump("after").find(c.prompt), std::string::npos) << dump("after");
+  }
+}
+
+// The box dragged to select items leaves nothing behind where it began (its first erase took
+// off a box that had never been drawn, and left it on the drawing).
+TEST_F(DrawingCommandsScript, ASelectionBoxLeavesNoTraceWhereItBegan) {
+  save_polylines({{{0, 0}, {40, 0}}, {{0, 35}, {40, 35}}}, {0, 0}, {40, 35});
+  int x = 0, y = 0;
+  pixel_of({5, 5}, &x, &y);
+  std::string script = open_sample_job() + click_after_rest({5, 5});
+  script += at("move", {20, 20}) + "wait 300\n" + at("move", {35, 32}) + "wait 300\n";
+  script += at("click", {35, 32}) + "wait 300\n" + at("move", {30, 3}) + "wait 300\n";
+  for (int dx = 0; dx <= 2; ++dx)
+    for (int dy = 0; dy <= 2; ++dy)
+      script += "expect-pixel " + std::to_string(x + dx) + " " + std::to_string(y + dy) + " FFFFFF\n";
+  ASSERT_EQ(run(script), 0) << log();
+}
+
+// SCALE from the selection panel: the value form takes the side panel alone, and the panel's
+// frames that reached into the drawing are gone from it (the form was drawn over them).
+TEST_F(DrawingCommandsScript, AFormOpenedFromTheSelectionPanelStandsAlone) {
+  save_polylines({{{0, 0}, {40, 0}}, {{0, 35}, {40, 35}}, {{10, 20}, {30, 20}}}, {0, 0}, {40, 35});
+  std::string script = open_sample_job() + click_after_rest({5, 5});
+  script += at("move", {35, 32}) + "wait 300\n" + at("click", {35, 32}) + "wait 300\n";
+  script += "move 733 310\nwait 300\nclick 733 310\nwait 500\n";  // Scale
+  script += "move 548 330\nwait 300\nclick 548 330\nwait 500\n";  // by a factor
+  // Where the "Function Buttons" frame's left side stood, inside the drawing's pixels.
+  script += "expect-pixel 697 450 FFFFFF\nkey Esc\nwait 300\n";
+  ASSERT_EQ(run(script), 0) << log();
+}
+
+}  // namespace
