@@ -461,6 +461,7 @@ int pick_master_line(LinkRecord out[2], int flags) {
     PickedLink rec;
     const int result = select_item_or_two_points(&rec, flags);
     if (result < 0) return MASTER_CANCELLED;
+    // A key comes back as its code; a clicked link as its point selector (2 or 15).
     if (result >= 16) return result;
     if (result != PICK_TWO_POINTS && g_hover.hover_item == context().item) continue;
     out[0] = rec.records[0];
@@ -578,12 +579,11 @@ int make_parallel_command() {
     picked = pick_master_line(master, PICK_TYPED_RETURNS | PICK_LETTER_RETURNS);
     if (picked == MASTER_PICKED || picked == MASTER_CANCELLED) break;
     const EventCode key = static_cast<EventCode>(picked);
-    bool changed = false;
-    if (key == 'P' || key == 'p') changed = pick_separation(&separation);
-    else if (key <= 64) changed = type_separation(key, &separation);
-    else continue;
     // A cancelled or refused entry keeps the distance there was.
-    if (changed || separation >= 0.0f) show_separation(separation);
+    if (key == 'P' || key == 'p') pick_separation(&separation);
+    else if (key <= 64) type_separation(key, &separation);
+    else continue;
+    if (separation >= 0.0f) show_separation(separation);
     else show_message_area(PARALLEL_PROMPT);
   }
   help_pop();
