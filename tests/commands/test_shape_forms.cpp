@@ -883,3 +883,19 @@ TEST_F(ShapeForm, ARightClickOnTheFormWhileAFieldIsTyped) {
   EXPECT_EQ(run_form(CIRCLE), 27);
   EXPECT_TRUE(still_open);
 }
+
+// Over the panel, a right click on the selected label snaps for its field: the selection it
+// opens takes the first Esc, and the form the second.
+TEST_F(ShapeForm, ARightClickOnTheSelectedLabelSnapsForItsField) {
+  bool still_open = false;
+  click_label(CIRCLE_RADIUS);
+  typist_right_click_control(CIRCLE_RADIUS + VALUE_LABEL_OFFSET);
+  typist_key(VK_ESCAPE);
+  then([&still_open] {
+    still_open = true;
+    EXPECT_EQ(g_value_form.entered[CIRCLE_RADIUS], FIELD_EMPTY);
+  });
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(run_form(CIRCLE), 27);
+  EXPECT_TRUE(still_open);
+}
