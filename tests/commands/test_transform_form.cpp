@@ -754,3 +754,19 @@ TEST_F(TransformForm, ARightClickInAFieldTakesItsValueFromTheDrawing) {
   expect_points(after.at(1), {{3, 4}, {7, 4}, {7, 7}}, 1);
   expect_points(after.at(2), {{7, 7}, {10, 11}}, 2);
 }
+
+// Over the panel, a right click on the selected label snaps for its field: the selection it
+// opens takes the first Esc, and the form the second.
+TEST_F(TransformForm, ARightClickOnTheSelectedLabelSnapsForItsField) {
+  marked({{0, 0}, {4, 0}}, 1);
+  g_edit.selection_mask = ITEM_FLAG_MARKED;
+  bool still_open = false;
+  typist_key(VK_RETURN);  // picture menu 190: "By values", preselected
+  click_label(TF_LENGTH);
+  typist_right_click_control(TF_LENGTH + VALUE_LABEL_OFFSET);
+  typist_key(VK_ESCAPE);
+  then([&still_open] { still_open = true; });
+  typist_key(VK_ESCAPE);
+  edit_command(EDIT_MOVE_MARKED);
+  EXPECT_TRUE(still_open);
+}
