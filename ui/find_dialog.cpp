@@ -45,6 +45,8 @@ constexpr int FIND_HELP_TOPIC = 46;
 constexpr int HISTORY_ROW = 9;
 constexpr int HISTORY_COLUMN = 32;
 constexpr uint32_t HISTORY_LIST_FLAGS = 0x33;
+constexpr char GLYPH_ESCAPE = 0x08;
+constexpr int GLYPH_OFFSET = 33;
 
 // What the run of one form knows besides the texts and options.
 struct FormRun {
@@ -145,9 +147,43 @@ EventCode pick_from_history(char* text) {
   return FIELD_CHANGED;
 }
 
+// A character typed as Alt and its number: a control character goes in as its glyph escape, so
+// that the search finds it in the text; the row's text becomes that character, and the entry
+// opens after it.
+EventCode take_alt_number_char(char* text, int c) {
+  if (c < 32 && c != '\t') {
+    text[0] = GLYPH_ESCAPE;
+    text[1] = static_cast<char>(c + GLYPH_OFFSET);
+    text[2] = 0;
+  } else {
+    text[0] = static_cast<char>(c);
+    text[1] = 0;
+  }
+  // Backspace only opens a field's entry; the caret stands after the text.
+  push_input_code_front(KEY_BACKSPACE);
+  return edit_value_field({text, FIND_TEXT_MAX + 1}, 0, FIELD_OPTIONS_USUAL, TEXT_WIDTH);
+}
+
+// The find text as the search compares it: a glyph escape stands for its control character,
+// which is what the search reads in the text where the text holds that escape.
+std::string glyphs_as_characters(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == GLYPH_ESCAPE && i + 1 < text.size()) {
+      out.push_back(static_cast<char>(static_cast<unsigned char>(text[++i]) - GLYPH_OFFSET));
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
 EventCode edit_text_row(char* text, bool last_text) {
-  EventCode result = edit_value_field({text, FIND_TEXT_MAX + 1}, 0, FIELD_OPTIONS_USUAL,
-                                      TEXT_WIDTH);
+  // Ins and a paste put the clipboard's text in place of the row's.
+  EventCode result = edit_value_field({text, FIND_TEXT_MAX + 1}, 0,
+                                      FIELD_OPTIONS_USUAL | FIELD_PASTE_REPLACES, TEXT_WIDTH);
+  if (result >= EVENT_ALT_KEYPAD_BASE && result < EVENT_ALT_KEYPAD_BASE + 256)
+    result = take_alt_number_char(text, result - EVENT_ALT_KEYPAD_BASE);
   if (result == KEY_RIGHT) result = pick_from_history(text);
   if (result == KEY_CTRL_RIGHT) return append_next_word(text);
   // Enter in the last text accepts the form; in the find text of the replace form it goes on
@@ -268,7 +304,7 @@ int find_dialog(bool replace) {
     f.replace_text = r.with;
     add_to_history(r.with);
   }
-  g_search.pattern = expand_caret_escapes(f.find_text);
+  g_search.pattern = expand_caret_escapes(glyphs_as_characters(f.find_text));
   g_search.replacement = replace ? expand_caret_escapes(f.replace_text) : std::string();
   uint16_t flags = FIND_CENTRE;
   if (f.case_counts != 0) flags |= FIND_CASE;

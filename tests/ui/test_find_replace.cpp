@@ -8,11 +8,13 @@
 #include "screen/tick_clock.h"
 #include "store/catalogue.h"
 #include "store/line_fold.h"
+#include "store/text_helpers.h"
 #include "tests/support/idle_typist.h"
 #include "tests/support/test_folder.h"
 #include "tests/ui/editor_fixture.h"
 #include "ui/find_dialog.h"
 #include "ui/find_replace.h"
+#include "ui/settings_fields.h"
 
 namespace {
 
@@ -447,6 +449,78 @@ TEST_F(FindFormTest, CtrlRightTakesTheCursorsWordsAndTheFormShowsItsOptionsAndHi
   // The hint goes with the form.
   EXPECT_EQ(screen_text().find("repeat this search"), std::string::npos);
   destroy(node);
+}
+
+}  // namespace
+
+namespace {
+
+// The rest of the find text row's keys: a control character typed as Alt and its number goes in
+// as its glyph escape and is found in the text; Ins puts the clipboard's text in place of the
+// row's, not into it.
+TEST_F(FindFormTest, AltNumberAndInsOnTheFindText) {
+  struct Case {
+    const char* what;
+    EventCode key;              // pressed on the find text
+    std::string want;           // the find text accepted
+    std::pair<int, int> found;  // where the caret stands after the search
+  };
+  const Case cases[] = {
+      {"Ins", KEY_INS, "X20", {2, 3}},
+      {"Alt+1", EVENT_ALT_KEYPAD_BASE + 1, std::string("\x08\x22"), {1, 2}},
+  };
+  for (const Case& c : cases) {
+    reset_find_form();
+    g_find_form.find_text = "abc";
+    copy_to_text_clipboard("X20");
+    TextLine* node = make_editor({"G1 X20 Y3\n", "A \x08\x22 B\n", "G1 X20\n"});
+    // The fixture's idle answer (Esc) may have been given while the editor opened.
+    pump_messages();
+    while (poll_input_code(0) != 0) {
+    }
+    start_typist();
+    const EventCode key = c.key;
+    // The key once the form is up over the editor, its hint under it.
+    g_typist.steps.push_back(typist_step_when(
+        [this] { return screen_text().find("repeat this search") != std::string::npos; },
+        [key] { push_input_code(key); }));
+    typist_key(VK_RETURN);  // the entry ends
+    typist_key(VK_RETURN);  // the form is accepted
+    g_typist.steps.push_back([] {
+      pump_set_idle_handler([] {
+        headless_inject_keystroke(VK_ESCAPE, 0);
+        return true;
+      });
+    });
+    run(node, {WINDOW_FIND}, 1, 0);
+    pump_set_idle_handler(nullptr);
+    EXPECT_EQ(g_find_form.find_text, c.want) << c.what;
+    EXPECT_EQ(caret(node), c.found) << c.what;
+    destroy(node);
+  }
+}
+
+// Glyph escapes and the control characters but the newline and the tab go; the count is of the
+// bytes removed.
+TEST(StripGlyphEscapes, RemovesEscapesAndControlCharacters) {
+  struct Case {
+    std::string text;
+    std::string want;
+    int removed;
+  };
+  const Case cases[] = {
+      {"plain text", "plain text", 0},
+      {std::string("a\x08\x22" "b"), "ab", 2},
+      {std::string("tab\tand\nline\x01\x1f"), "tab\tand\nline", 2},
+      {std::string("end\x08"), "end", 1},
+      {std::string("\x08\x08x"), "x", 2},
+      {"", "", 0},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    EXPECT_EQ(strip_glyph_escapes(&text), c.removed) << c.want;
+    EXPECT_EQ(text, c.want);
+  }
 }
 
 }  // namespace
