@@ -524,3 +524,45 @@ TEST(StripGlyphEscapes, RemovesEscapesAndControlCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the form runs, the earlier finds and replaces stand in their own window beside it,
+// newest first, the form's rows left whole; the window goes with the form.
+TEST_F(FindFormTest, TheHistoryStandsBesideTheFormWhileItRuns) {
+  set_find_history({"M30 earlier", "T4 older"});
+  TextLine* node = make_editor({"G1 X20 Y3 F900\n", "G0 X1\n"});
+  pump_messages();
+  while (poll_input_code(0) != 0) {
+  }
+  start_typist();
+  std::string shown;
+  g_typist.steps.push_back(typist_step_when(
+      [this] { return screen_text().find("repeat this search") != std::string::npos; },
+      [this, &shown] {
+        shown = screen_text();
+        headless_inject_keystroke(VK_ESCAPE, 0);
+      }));
+  g_typist.steps.push_back([] {
+    pump_set_idle_handler([] {
+      headless_inject_keystroke(VK_ESCAPE, 0);
+      return true;
+    });
+  });
+  run(node, {WINDOW_FIND}, 0, 0);
+  pump_set_idle_handler(nullptr);
+  const size_t title = shown.find("Previous Finds and Replaces");
+  const size_t newest = shown.find("M30 earlier");
+  const size_t older = shown.find("T4 older");
+  ASSERT_NE(title, std::string::npos) << shown;
+  ASSERT_NE(newest, std::string::npos) << shown;
+  ASSERT_NE(older, std::string::npos) << shown;
+  EXPECT_LT(title, newest);
+  EXPECT_LT(newest, older);
+  for (const char* row : {"Text to find", "Case sensitive?", "Only in the hi-lited text?"})
+    EXPECT_NE(shown.find(row), std::string::npos) << row << "\n" << shown;
+  EXPECT_EQ(screen_text().find("Previous Finds"), std::string::npos) << screen_text();
+  destroy(node);
+}
+
+}  // namespace
