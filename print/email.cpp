@@ -19,6 +19,8 @@
 #include "ui/page_entries.h"
 #include "ui/standard_dialogs.h"
 #include "ui/text_boxes.h"
+#include "ui/text_window.h"
+#include "ui/window_frames.h"
 
 MailState g_mail;
 
@@ -27,6 +29,10 @@ namespace {
 constexpr int COMMENT_ROWS = 5;
 constexpr int COMMENT_COLUMNS = 64;
 constexpr int COMMENT_ROWS_ABOVE_CENTRE = 6;
+// The comment box is framed and titled as the program's text boxes are: not with a file
+// window's look, whose title gives room to a file name and was cut; Enter starts a new line of
+// the comment rather than sending it.
+constexpr uint32_t COMMENT_BOX_FLAGS = TEXT_BOX_FLAGS & ~(WINDOW_ENTER_ACCEPTS | WINDOW_FILE_FRAME);
 constexpr size_t BASE64_LINE = 76;
 
 std::string base64(const std::string& bytes, bool wrap = true) {
@@ -127,8 +133,8 @@ std::string comment_from_box() {
   const CellMetrics& cells = g_display.current;
   const int accepted = edit_lines_in_window(
       &lines, MAIL_COMMENT_TITLE, cells.last_row / 2 - COMMENT_ROWS_ABOVE_CENTRE,
-      cells.last_column / 2, COMMENT_ROWS, COMMENT_COLUMNS, nullptr, nullptr, 0, nullptr,
-      nullptr, 0);
+      cells.last_column / 2, COMMENT_ROWS, COMMENT_COLUMNS, nullptr, nullptr, COMMENT_BOX_FLAGS,
+      nullptr, nullptr, 0);
   std::string text;
   for (TextLine* l = lines.first; l != nullptr; l = l->next) text += l->text + "\n";
   push_list();
