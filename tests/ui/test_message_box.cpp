@@ -309,6 +309,45 @@ TEST_F(MessageBoxTest, ChoiceBarArrowsAndHotLettersOfTheWords) {
             2);
 }
 
+// A box asked narrower than its choice words (a short question, width 0) grows to hold the whole
+// bar, its words clear of the frame on both sides; a wide box keeps its width and centres them.
+TEST_F(MessageBoxTest, AChoiceBoxHoldsItsWholeBar) {
+  struct Case {
+    const char* text;
+    int width;
+    const char* words;
+    std::vector<const char*> labels;
+  };
+  const Case cases[] = {
+      {"\x1d!!Add what?\n", 0, "\vS\x13paces    \vT\x13" "abs", {"Spaces", "Tabs"}},
+      {"Go?", 4, "\vF\x13irst one    \vS\x13" "econd one    \vT\x13hird one",
+       {"First one", "Second one", "Third one"}},
+      {"Keep the changes?", 30, "\vS\x13" "ave    \vD\x13iscard", {"Save", "Discard"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    std::vector<std::string> shown;
+    when_shown([&] { shown = box_rows(); });
+    typist_key(VK_ESCAPE);
+    std::string words = c.words;
+    EXPECT_EQ(message_box(MSGBOX_CENTRE, MSGBOX_CENTRE, c.width, c.text, MSGBOX_CHOICE,
+                          words.data(), 0, nullptr, 0, nullptr),
+              27);
+    const BoxLayout& b = g_message_box.last_box;
+    EXPECT_GE(b.width, c.width);
+    ASSERT_GE(shown.size(), 2u);
+    const std::string& bar = shown[shown.size() - 2];
+    for (const char* label : c.labels) EXPECT_NE(bar.find(label), std::string::npos) << bar;
+    // The labels' boxes (unreadable cells where their edges cross) leave a blank cell inside
+    // the frame at either end of the row.
+    const size_t first = bar.find_first_not_of(' ');
+    const size_t last = bar.find_last_not_of(' ');
+    ASSERT_NE(first, std::string::npos) << bar;
+    EXPECT_GE(first, 1u) << bar;
+    EXPECT_LT(last + 1, bar.size()) << bar;
+  }
+}
+
 // ---- Number entries -----------------------------------------------------------------------------
 
 TEST_F(MessageBoxTest, AByteEntryClampsAndAnEmptyOneStoresZero) {
