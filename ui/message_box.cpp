@@ -272,6 +272,16 @@ int16_t run_save(uint32_t mode, TextLine* window, int arg) {
   return save_through_hook(window, arg);
 }
 
+// The columns of text `cell_width` pixels wide a box needs so that its frame holds the title
+// whole: the frame draws it in the tiny face, a blank either side, over the box and its two
+// frame columns.
+int columns_for_title(const char* title, int cell_width) {
+  const int tiny = g_display.presets[FACE_ROLE_TINY].cell_width;
+  if (title == nullptr || cell_width <= 0 || tiny <= 0) return 0;
+  const int title_cells = static_cast<int>(std::strlen(title)) + 2;
+  return (title_cells * tiny + cell_width - 1) / cell_width - 2;
+}
+
 // Makes, activates and draws the box (the active window is pushed first).
 TextLine* open_box(const BoxRequest& request, BoxLayout* layout) {
   push_list();
@@ -281,9 +291,12 @@ TextLine* open_box(const BoxRequest& request, BoxLayout* layout) {
   int bar_offset = 0;
   if (request.choice_words != nullptr) {
     // A label's box reaches into the second column beside its words, and one more column keeps
-    // it off the frame: a box narrower than that is widened so the whole bar lies inside it.
+    // it off the frame: a box narrower than that, or than its title, is widened so the whole
+    // bar lies inside it and the frame shows the whole title.
     const int choice_width = display_length(request.choice_words);
-    const int least = choice_width + 2 * CHOICE_BAR_MARGIN;
+    const int title_width =
+        columns_for_title(request.title, metrics_for_font_mode(box.font_mode).cell_width);
+    const int least = std::max(choice_width + 2 * CHOICE_BAR_MARGIN, title_width);
     if (box.width < least) {
       box.width = std::min(least, CHOICE_WIDEST_BOX);
       place_box(&box, request.row, request.column);
@@ -524,19 +537,6 @@ void glide_onto_box(const TextWindow* box) {
 
 }  // namespace
 
-namespace {
-
-// The columns of normal text a box needs so that its frame holds the title whole: the frame
-// draws it in the tiny face, a blank either side, over the box and its two frame columns.
-int columns_for_title(const char* title) {
-  const int normal = g_display.presets[FACE_ROLE_NORMAL].cell_width;
-  const int tiny = g_display.presets[FACE_ROLE_TINY].cell_width;
-  if (normal <= 0 || tiny <= 0) return 0;
-  const int title_cells = static_cast<int>(std::strlen(title)) + 2;
-  return (title_cells * tiny + normal - 1) / normal - 2;
-}
-
-}  // namespace
 
 int16_t show_text_box(const char* text, uint32_t flags) {
   std::string body = text != nullptr ? text : "";
@@ -555,7 +555,8 @@ int16_t show_text_box(const char* text, uint32_t flags) {
   int lines = 0;
   int width = text_block_size(body.c_str(), &lines);
   if (title_text != nullptr && (flags & TEXTBOX_SMALLEST_FONT) == 0)
-    width = std::max(width, columns_for_title(title_text));
+    width = std::max(width,
+                     columns_for_title(title_text, g_display.presets[FACE_ROLE_NORMAL].cell_width));
   const TextBoxPlace place = place_text_box(flags, lines, width);
   const bool at_once = (flags & TEXTBOX_CLOSE_AT_ONCE) != 0;
   const uint32_t mode =
