@@ -326,12 +326,7 @@ EventCode tool_list_key() {
   }
 }
 
-// The list shown follows the job's units: an inch job lists the inch tool file, a millimetre
-// job the millimetre one from the same folder, so a millimetre job never meets tools named in
-// inches. Each list is kept in its own file as it is. A list changed and not yet saved stays
-// (the user's edits are not dropped), and so does the list when the other file is missing or
-// damaged.
-static void take_list_of_job_units() {
+void match_tool_list_to_job_units() {
   TextWindow* w = window_of(g_tool_list_page.window);
   if (w == nullptr || w->file == nullptr || (w->flags & WINDOW_CHANGED) != 0) return;
   const char* wanted = tool_file_name(g_job_settings.units == JOB_UNITS_MILLIMETRE);
@@ -358,7 +353,7 @@ static void take_list_of_job_units() {
 bool choose_tool_from_list(ToolRecord* tool) {
   TextLine* node = g_tool_list_page.window;
   if (node == nullptr) return false;
-  take_list_of_job_units();
+  match_tool_list_to_job_units();
   g_tool_list_page.pending = 0;
   push_active_window();
   const TextLine* chosen = run_window(node);
@@ -373,7 +368,7 @@ bool choose_tool_from_list(ToolRecord* tool) {
 void run_tool_list() {
   TextLine* node = g_tool_list_page.window;
   if (node == nullptr) return;
-  take_list_of_job_units();
+  match_tool_list_to_job_units();
   g_tool_list_page.pending = 0;
   push_active_window();
   // Its frame is drawn afresh and its cursor starts where the list was left.

@@ -278,33 +278,14 @@ TEST_F(ToolListTest, AMillimetreJobListsTheMillimetreToolFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto folder = make_test_folder("tool_list_units");
+    const auto folder = factory_tool_folder(c.metric_file);
     const std::string inch = (folder / TOOL_FILE_NAME).string();
     const std::string metric = (folder / TOOL_FILE_METRIC_NAME).string();
-    const std::string inch_bytes =
-        read_file_bytes(std::string(BRENVIK_PROGRAM_DIR) + "/" + TOOL_FILE_NAME);
-    const std::string metric_bytes =
-        read_file_bytes(std::string(BRENVIK_PROGRAM_DIR) + "/" + TOOL_FILE_METRIC_NAME);
-    ASSERT_FALSE(inch_bytes.empty());
-    ASSERT_FALSE(metric_bytes.empty());
-    write_file_bytes(inch, inch_bytes);
-    if (c.metric_file) write_file_bytes(metric, metric_bytes);
-    // The window start-up makes: the inch file set's list, saved where it was read from.
-    ASSERT_EQ(load_tool_list(folder.string(), false), 0);
-    push_list();
-    clear_current_list();
-    g_tool_list_page.window = create_window(nullptr, {
-        .top_row = 3, .left_column = 2, .bottom_row = 16, .right_column = 26, .flags = 0x4013,
-        .key_filter = tool_list_key, .line_drawer = draw_check_list_line, .with_file = true,
-        .options = 316, .wrap_width = 125, .title = "You can customize this tool list",
-        .list_options = 0x22004024,
-    });
-    pop_list();
-    ASSERT_NE(g_tool_list_page.window, nullptr);
+    const std::string inch_bytes = read_file_bytes(inch);
+    const std::string metric_bytes = c.metric_file ? read_file_bytes(metric) : "";
+    // The inch file set's list, as start-up reads it.
+    open_tool_file(folder.string(), TOOL_FILE_NAME);
     TextWindow* w = window_of(g_tool_list_page.window);
-    w->first_line = w->current_line = g_lists.slots[LIST_SLOT_TOOLS].first;
-    w->last_line = g_lists.slots[LIST_SLOT_TOOLS].last;
-    w->file->full_path = inch;
     if (c.changed) w->flags |= WINDOW_CHANGED;
     g_job_settings.units = c.units;
 
