@@ -9,6 +9,7 @@
 #include "commands/array_form.h"
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
+#include "editor/editor_page.h"
 #include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
@@ -315,6 +316,10 @@ void append_form_header(std::vector<ScreenControl>* table, const char* shape_nam
 
 void open_value_form_panel() {
   button_commands_set(VALUE_FORM_PICK, VALUE_FORM_SNAP, VALUE_FORM_SNAP);
+  // The form's rows go on a cleared panel: the zoom buttons under them showed between its
+  // labels. They come back when the form is closed.
+  hide_zoom_panel();
+  help_box_text(nullptr);
   ViewState& v = g_view;
   if (v.side_panel_column > 0) {
     v.narrow_box = true;

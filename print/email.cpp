@@ -19,6 +19,7 @@
 #include "ui/page_entries.h"
 #include "ui/standard_dialogs.h"
 #include "ui/text_boxes.h"
+#include "ui/text_window.h"
 #include "ui/window_frames.h"
 
 MailState g_mail;
@@ -28,12 +29,12 @@ namespace {
 constexpr int COMMENT_ROWS = 5;
 constexpr int COMMENT_COLUMNS = 64;
 constexpr int COMMENT_ROWS_ABOVE_CENTRE = 6;
+// The comment box is framed and titled as the program's text boxes are: not with a file
+// window's look, whose title gives room to a file name and was cut; Enter starts a new line of
+// the comment rather than sending it.
+constexpr uint32_t COMMENT_BOX_FLAGS = TEXT_BOX_FLAGS & ~(WINDOW_ENTER_ACCEPTS | WINDOW_FILE_FRAME);
 constexpr size_t BASE64_LINE = 76;
-// The text box's frame with its title centred over it (not a file's frame: the comment is no
-// file); Enter starts a new line of the comment rather than sending it, and the lines stay as
-// typed, so the comment keeps its line breaks.
-constexpr uint32_t COMMENT_BOX_FLAGS =
-    TEXT_BOX_FLAGS & ~(WINDOW_ENTER_ACCEPTS | WINDOW_WORD_WRAP | WINDOW_FILE_FRAME);
+// Enter does not send the comment, so the status line under the box tells what does.
 constexpr char COMMENT_HELP[] =
     "Keyboard shortcuts:    \vENTER\x13: a new line    \vCTRL S\x13: send the mail    "
     "\vESC\x13: cancel, nothing is sent\n";
