@@ -17,6 +17,7 @@
 #include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
 #include "tests/ui/form_fixture.h"
+#include "ui/edit_buffers.h"
 
 namespace {
 
@@ -181,19 +182,24 @@ class EmailCommentBox : public FormTest {
     ASSERT_NE(mkdtemp(short_folder), nullptr);
     folder_ = short_folder;
     write_file_bytes(folder_ + "/part.nc", "G0 X0\r\n");
+    // The file dialog starts in the NC files' folder, which is the test's own.
+    saved_folder_ = g_buffers.current_folder;
+    g_buffers.current_folder = folder_ + "/";
   }
   void TearDown() override {
     pump_set_idle_handler(nullptr);
     reset_mail();
+    g_buffers.current_folder = saved_folder_;
     FormTest::TearDown();
     fs::remove_all(folder_);
   }
   std::string folder_;
+  std::string saved_folder_;
 };
 
 TEST_F(EmailCommentBox, IsFramedAndTitled) {
   typist_key(VK_TAB);
-  typist_text(folder_ + "/part.nc");
+  typist_text("part.nc");
   typist_key(VK_RETURN);
   bool seen = false;
   std::optional<std::pair<int, int>> title;
@@ -205,8 +211,8 @@ TEST_F(EmailCommentBox, IsFramedAndTitled) {
                std::string(g_windows.active->title) == MAIL_COMMENT_TITLE;
       },
       [&] {
-        seen = true;
         const TextWindow* w = g_windows.active;
+        seen = std::string(w->title) == MAIL_COMMENT_TITLE;
         box_top = w->pixel_top;
         const FontFace& tiny = *interface_face(g_display.presets[FACE_ROLE_TINY].face_index);
         title = find_text_pixel(screen(), tiny, MAIL_COMMENT_TITLE, 0, 0, screen().width,
