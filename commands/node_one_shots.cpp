@@ -1,6 +1,7 @@
 #include "commands/node_one_shots.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "commands/join_items.h"
@@ -16,6 +17,7 @@
 #include "editor/edit_session.h"
 #include "editor/help_box.h"
 #include "editor/hover_state.h"
+#include "editor/object_snaps.h"
 #include "editor/page_furniture.h"
 #include "editor/point_picking.h"
 #include "geometry/construct.h"
@@ -435,28 +437,40 @@ constexpr char PERPENDICULAR_PROMPT[] =
     "Select the \x93master\x94 line that this one becomes \vperpendicular\x13 to, or\n"
     "define a master by picking or typing 2 points.";
 constexpr char PARALLEL_PROMPT[] =
-    "Select the \x93master\x94 line that this one becomes \vparallel\x13 to, or\n"
-    "define a master by picking or typing 2 points.";
+    "Select the \x93master\x94 line that this one becomes \vparallel\x13 to.\n"
+    "If you want a \vseparation distance\x13, type it now, or\n"
+    "press \vP\x13 to pick a distance using items in the drawing.";
+constexpr char PARALLEL_PICK_DISTANCE_PROMPT[] =
+    "Specify the distance you want to separate this link from whatever line\n"
+    "you want it to become parallel to.";
+constexpr char PARALLEL_DISTANCE_FORMAT[] =
+    "The offset distance is %.4f  Now select the line that this one is to\n"
+    "become parallel to. To change the separation distance,\n"
+    "type the new distance or press P to pick a distance.";
+constexpr char PARALLEL_DISTANCE_PROMPT[] = "Separation distance:";
 
-// The master line: the link of another item clicked on, or the line through two picked points.
-// A two-record link in out; false when the user cancelled.
-bool pick_master_line(LinkRecord out[2]) {
-  if (pick_point() != PICK_POINT_TAKEN) return false;
-  const HoverState& h = g_hover;
-  if (h.hover_link != nullptr && h.hover_item != nullptr && h.hover_item != context().item &&
-      h.pick_kind >= PICK_ON_LINK_NEAR_START) {
-    out[0] = h.hover_link[0];
-    out[1] = h.hover_link[1];
-    return true;
+// What the master-line pick gave: a line, a cancel, or (when the pick hands keys back) a key.
+constexpr int MASTER_PICKED = 0;
+constexpr int MASTER_CANCELLED = -1;
+
+// The master line: a link of another item clicked on, or the line through two picked or typed
+// points, as a two-record link in out. With flags that hand keys back, the key that ended the
+// pick is returned instead.
+int pick_master_line(LinkRecord out[2], int flags) {
+  for (;;) {
+    PickedLink rec;
+    const int result = select_item_or_two_points(&rec, flags);
+    if (result < 0) return MASTER_CANCELLED;
+    // A key comes back as its code; a clicked link as its point selector (2 or 15).
+    if (result >= 16) return result;
+    if (result != PICK_TWO_POINTS && g_hover.hover_item == context().item) continue;
+    out[0] = rec.records[0];
+    out[1] = rec.records[1];
+    if (result == PICK_TWO_POINTS) out[0].code = LINK_FLEXIBLE_LINE;
+    // Two points on top of each other give no direction: the user picks again.
+    if (!code_is_arc(out[0].code) && distance(out[0].point, out[1].point) <= 0.00001) continue;
+    return MASTER_PICKED;
   }
-  const PointF first = g_point_picking.picked_point;
-  if (pick_point() != PICK_POINT_TAKEN) return false;
-  out[0] = LinkRecord{};
-  out[1] = LinkRecord{};
-  out[0].point = first;
-  out[1].point = g_point_picking.picked_point;
-  out[0].code = LINK_FLEXIBLE_LINE;
-  return distance(out[0].point, out[1].point) > 0.00001;
 }
 
 int make_perpendicular_command() {
@@ -464,7 +478,7 @@ int make_perpendicular_command() {
   show_message_area(PERPENDICULAR_PROMPT);
   help_push(MSG_HELP_PERPENDICULAR);
   LinkRecord master[2];
-  const bool picked = pick_master_line(master);
+  const bool picked = pick_master_line(master, 0) == MASTER_PICKED;
   help_pop();
   show_message_area("");
   if (!picked) return ONE_SHOT_CANCEL;
@@ -520,16 +534,60 @@ void rejoin_end(LinkRecord* copy, int32_t neighbour_index, bool at_end) {
   }
 }
 
+// The separation picked as the distance between two points (or the two ends of a picked link);
+// false when the pick was cancelled.
+bool pick_separation(float* out) {
+  help_push(MSG_HELP_PARALLEL_DISTANCE);
+  show_message_area(PARALLEL_PICK_DISTANCE_PROMPT);
+  PickedLink rec;
+  const bool picked = select_item_or_two_points(&rec, 0) >= 0;
+  help_pop();
+  if (picked) *out = static_cast<float>(distance(rec.records[0].point, rec.records[1].point));
+  return picked;
+}
+
+// The separation typed, the key that started it pushed back; false when the line was left or
+// gave no distance of 0 or more.
+bool type_separation(EventCode first, float* out) {
+  push_input_code_front(first);
+  // The value line starts afresh: the key pushed back is its first character.
+  g_coord.entry.text[0] = '\0';
+  g_coord.value_line_first = 0;
+  if (read_value_line(PARALLEL_DISTANCE_PROMPT) <= 0) return false;
+  const float typed = g_coord.entry.current.x;
+  // A negative distance would put the link on the wrong side of its own offset: refused.
+  if (!(typed >= 0.0f) || !std::isfinite(typed)) return false;
+  *out = typed;
+  return true;
+}
+
+void show_separation(float separation) {
+  char text[sizeof PARALLEL_DISTANCE_FORMAT + 32];
+  std::snprintf(text, sizeof text, PARALLEL_DISTANCE_FORMAT, static_cast<double>(separation));
+  show_message_area(text);
+}
+
 int make_parallel_command() {
   NodeContext& c = context();
   // Without a typed or picked separation the link only turns onto the master's direction.
-  const float separation = -1.0f;
+  float separation = -1.0f;
   LinkRecord master[2];
   show_message_area(PARALLEL_PROMPT);
   help_push(MSG_HELP_PARALLEL);
-  const bool picked = pick_master_line(master);
+  int picked = MASTER_CANCELLED;
+  for (;;) {
+    picked = pick_master_line(master, PICK_TYPED_RETURNS | PICK_LETTER_RETURNS);
+    if (picked == MASTER_PICKED || picked == MASTER_CANCELLED) break;
+    const EventCode key = static_cast<EventCode>(picked);
+    // A cancelled or refused entry keeps the distance there was.
+    if (key == 'P' || key == 'p') pick_separation(&separation);
+    else if (key <= 64) type_separation(key, &separation);
+    else continue;
+    if (separation >= 0.0f) show_separation(separation);
+    else show_message_area(PARALLEL_PROMPT);
+  }
   help_pop();
-  if (!picked) {
+  if (picked != MASTER_PICKED) {
     show_message_area("");
     return ONE_SHOT_CANCEL;
   }

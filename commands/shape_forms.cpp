@@ -52,7 +52,6 @@ constexpr int LEAVE_CLICK = 698;
 constexpr uint8_t POINT_CUT_TYPE = 1;
 constexpr char COLOUR_ENTERED = 0x13;
 constexpr char COLOUR_COMPUTED = 0x0E;
-constexpr uint16_t FIELD_EXITS = EXIT_UP | EXIT_DOWN | EXIT_PAGE_KEYS | EXIT_LEFT;
 
 struct FieldSpec {
   int index;           // control index = id
@@ -345,6 +344,15 @@ void create_item(FormRun& run) {
   g_job_settings.nc_state = 0;
 }
 
+// A right click while a field is typed in: its value from the drawing, and the same field
+// edited again; 0 ends the edit when the click went to another control.
+EventCode take_by_right_click(FormRun& run, const FieldSpec& f, float* v) {
+  if (take_field_by_right_click(f.index, f.kind, v) == VALUE_FIELD_ELSEWHERE) return 0;
+  show_prompt(g_value_form.title);
+  redraw_form(run);
+  return EVENT_RIGHT_DOWN;
+}
+
 // One number field typed: the key that ended the edit.
 EventCode edit_number_field(FormRun& run, const FieldSpec& f) {
   ScreenControl* c = control_of(run, f.index);
@@ -359,7 +367,8 @@ EventCode edit_number_field(FormRun& run, const FieldSpec& f) {
                             f.kind == FIELD_ANGLE;
   const uint32_t flags = FIELD_FLOAT | (blank ? 0u : FIELD_SELECT_ALL) |
                          (signed_value ? FIELD_MINUS : 0u);
-  const int16_t result = edit_control_number(c, FIELD_WIDTH, &shown, flags, FIELD_EXITS);
+  if (const char* message = value_field_message(f.kind)) show_message_area(message);
+  const int16_t result = edit_control_number(c, FIELD_WIDTH, &shown, flags, VALUE_FIELD_EXITS);
   const EventCode key = result < 0 ? static_cast<EventCode>(-result) : result;
   if (result < 0) {
     if (key == KEY_DEL) {
@@ -374,6 +383,7 @@ EventCode edit_number_field(FormRun& run, const FieldSpec& f) {
     }
     redraw_form(run);
   }
+  if (key == EVENT_RIGHT_DOWN) return take_by_right_click(run, f, v);
   return key;
 }
 
@@ -634,6 +644,12 @@ void take_from_drawing(FormRun& run, bool snap) {
   if (result == 1 || result == -1 || run.selected_kind == FIELD_LAYER) redraw_form(run);
 }
 
+// A right click over the panel snaps for the selected label when it is on that label or on no
+// control at all.
+bool right_click_snaps(const FormRun& run, int id) {
+  return run.selected_label > 0 && (id <= 0 || id == run.selected_label + VALUE_LABEL_OFFSET);
+}
+
 // The fields walked from a place down the panel: the event for the form to handle next, or 0.
 // Up from the first field goes on to OK or Cancel; Left selects the label of the field left.
 EventCode walk_fields(FormRun& run, int at) {
@@ -804,6 +820,13 @@ int run_shape_form(int code) {
         }
         continue;
       }
+      if (event == EVENT_RIGHT_DOWN && right_click_snaps(run, id)) {
+        take_from_drawing(run, true);
+        continue;
+      }
+      // A right click on another field opens it and then takes its value from the drawing.
+      if (event == EVENT_RIGHT_DOWN && field_spec(run, id) != nullptr)
+        push_input_code_front(EVENT_RIGHT_DOWN);
       if (id > 0) pending = run_control(run, id);
       continue;
     }

@@ -53,7 +53,6 @@ constexpr int FIELD_WIDTH = 9;
 constexpr int LABEL_LAST_COLUMN = -13;
 constexpr char COLOUR_ENTERED = 0x13;
 constexpr char COLOUR_COMPUTED = 0x0E;
-constexpr uint16_t FIELD_EXITS = EXIT_UP | EXIT_DOWN | EXIT_PAGE_KEYS | EXIT_LEFT;
 constexpr char FACTOR_REFUSED_TEXT[] =
     "A scale factor must be above 0: nothing was scaled by that one.";
 constexpr char ZERO_LINE_TEXT[] = "The line has no length yet: give its end, or a length.";
@@ -337,6 +336,20 @@ bool take_value(const Field& field, float typed) {
   return true;
 }
 
+int8_t label_kind(int index);
+
+// A right click while a field is typed in: its value from the drawing, and the same field
+// edited again; 0 ends the edit when the click went to another control.
+EventCode take_by_right_click(TransformRun& run, const Field& field, int8_t kind) {
+  float* v = field.shown == Shown::LAYER ? nullptr : field_variable(field.index);
+  update_transform_preview(1);
+  const int taken = take_field_by_right_click(field.index, kind, v);
+  show_prompt(g_value_form.title);
+  redraw_form(run);
+  update_transform_preview(0);
+  return taken == VALUE_FIELD_ELSEWHERE ? 0 : EVENT_RIGHT_DOWN;
+}
+
 // Types into the fields from run.current on until a key leaves them; the key that did.
 EventCode edit_fields(TransformRun& run) {
   for (;;) {
@@ -352,9 +365,11 @@ EventCode edit_fields(TransformRun& run) {
       shown = static_cast<float>(field.shown == Shown::ANGLE ? *v * DEGREES : *v);
     // Coordinates, distances and angles may be negative (a factor below 0 is refused).
     const uint32_t flags = FIELD_FLOAT | (field.shown == Shown::LAYER ? 0u : FIELD_MINUS);
+    const int8_t kind = label_kind(field.index);
+    if (const char* message = value_field_message(kind)) show_message_area(message);
     const int16_t result = edit_control_number(c, field.shown == Shown::LAYER ? 3 : FIELD_WIDTH,
-                                               &shown, flags, FIELD_EXITS);
-    const EventCode key = result < 0 ? static_cast<EventCode>(-result) : result;
+                                               &shown, flags, VALUE_FIELD_EXITS);
+    EventCode key = result < 0 ? static_cast<EventCode>(-result) : result;
     if (result < 0) {
       update_transform_preview(1);
       if (key == KEY_DEL) {
@@ -365,6 +380,7 @@ EventCode edit_fields(TransformRun& run) {
       redraw_form(run);
       update_transform_preview(0);
     }
+    if (key == EVENT_RIGHT_DOWN) key = take_by_right_click(run, field, kind);
     const EventCode leave =
         step_value_form_cursor(key, static_cast<int>(run.fields.size()), &run.current);
     // Left selects the label of the field it left.
@@ -804,6 +820,15 @@ int value_transform_form(int mode) {
         g_canvas_cursor.click_y = g_pointer.wanted_y;
       }
       const int id = hit_test_controls(g_canvas_cursor.click_x, g_canvas_cursor.click_y);
+      // Over the panel a right click on the selected label, or on no control, snaps for it; on
+      // another field it opens that field and then takes its value from the drawing.
+      if (event == EVENT_RIGHT_DOWN && run.selected > 0 &&
+          (id <= 0 || id == run.selected + VALUE_LABEL_OFFSET)) {
+        take_from_drawing(run, true);
+        continue;
+      }
+      if (event == EVENT_RIGHT_DOWN && id > 0 && id != TF_LAYER && field_position(run, id) >= 0)
+        push_input_code_front(EVENT_RIGHT_DOWN);
       if (id == ID_CANCEL) break;
       if (id == ID_OK) {
         if (accept(run)) {

@@ -9,6 +9,7 @@
 #include "commands/array_form.h"
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
+#include "editor/editor_page.h"
 #include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
@@ -137,6 +138,22 @@ constexpr char SECOND_ANGLE_TEXT[] =
 constexpr char DISTANCE_PROMPT[] =
     "Select a link (or 2 points); the distance between the points will be used.";
 constexpr char ANGLE_PROMPT[] = "Select a link (or 2 points) that form the angle you want.";
+constexpr char X_FIELD_TEXT[] =
+    "Enter the \vX\x13 coordinate for this point via the keyboard. To use\n"
+    "the same X coordinate as a point in the drawing, click RIGHT\n"
+    "mouse button for OBJECT SNAP, and then pick a point.";
+constexpr char Y_FIELD_TEXT[] =
+    "Enter the \fY\x13 coordinate for this point via the keyboard. To use\n"
+    "the same Y coordinate as a point in the drawing, click RIGHT\n"
+    "mouse button for OBJECT SNAP, and then pick a point.";
+constexpr char LENGTH_FIELD_TEXT[] =
+    "Enter a value via the keyboard. To use the length of an item in\n"
+    "your drawing, or the distance between points, click the RIGHT\n"
+    "mouse button for OBJECT SNAP, and then pick points/items.";
+constexpr char ANGLE_FIELD_TEXT[] =
+    "Enter an angle via the keyboard, or click the RIGHT mouse button\n"
+    "to use OBJECT SNAP to pick an item (or points) in the drawing,\n"
+    "and the angle of the item (or between the points) will be used.";
 
 int cell_width() { return std::max<int>(1, g_display.presets[FACE_ROLE_MENU].cell_width); }
 int cell_height() { return std::max<int>(1, g_display.presets[FACE_ROLE_MENU].cell_height); }
@@ -315,6 +332,10 @@ void append_form_header(std::vector<ScreenControl>* table, const char* shape_nam
 
 void open_value_form_panel() {
   button_commands_set(VALUE_FORM_PICK, VALUE_FORM_SNAP, VALUE_FORM_SNAP);
+  // The form's rows go on a cleared panel: the zoom buttons under them showed between its
+  // labels. They come back when the form is closed.
+  hide_zoom_panel();
+  help_box_text(nullptr);
   ViewState& v = g_view;
   if (v.side_panel_column > 0) {
     v.narrow_box = true;
@@ -530,6 +551,40 @@ int pick_field_from_drawing(int field, int kind, float* value) {
   return result;
 }
 
+namespace {
+
+// A length or an angle measured on a link or between two points the user selects: false when he
+// cancelled the selection.
+bool select_measure(int kind, float* value) {
+  show_prompt(kind == FIELD_ANGLE ? ANGLE_PROMPT : DISTANCE_PROMPT);
+  bring_pointer_into_drawing();
+  PickedLink rec{};
+  const int got = select_item_or_two_points(&rec, 0);
+  show_prompt(g_value_form.title);
+  if (got == PICK_FAILED) return false;
+  float length = 0.0f;
+  float angle = 0.0f;
+  measure_picked(rec, &length, &angle);
+  *value = kind == FIELD_ANGLE ? angle : length;
+  if (kind == FIELD_DIAMETER) g_value_form.diameter = *value;
+  return true;
+}
+
+// A point through the Object Snap menu: false when the menu was left without one.
+bool snap_point(PointF* out) {
+  help_box_text("");
+  const int got = snap_via_menu(SNAP_CONTEXT_DEFAULT, out);
+  help_box_text("");
+  show_prompt(g_value_form.title);
+  return got == 0;
+}
+
+bool is_measure(int kind) {
+  return kind == FIELD_LENGTH || kind == FIELD_DIAMETER || kind == FIELD_ANGLE;
+}
+
+}  // namespace
+
 int snap_field_from_drawing(int field, int kind, float* value) {
   ValueForm& f = g_value_form;
   stop_marker();
@@ -537,11 +592,7 @@ int snap_field_from_drawing(int field, int kind, float* value) {
   if (field <= 0 || value == nullptr || kind == FIELD_SWEEP || kind == FIELD_LAYER) return 0;
   if (kind == FIELD_POINT || kind == FIELD_Y_ONLY) {
     PointF p{};
-    help_box_text("");
-    const int got = snap_via_menu(SNAP_CONTEXT_DEFAULT, &p);
-    help_box_text("");
-    show_prompt(f.title);
-    if (got != 0) return 0;
+    if (!snap_point(&p)) return 0;
     if (kind == FIELD_POINT) {
       value[0] = p.x;
       value[1] = p.y;
@@ -549,22 +600,49 @@ int snap_field_from_drawing(int field, int kind, float* value) {
     } else {
       *value = p.y;
     }
-  } else {
-    show_prompt(kind == FIELD_ANGLE ? ANGLE_PROMPT : DISTANCE_PROMPT);
-    bring_pointer_into_drawing();
-    PickedLink rec{};
-    const int got = select_item_or_two_points(&rec, 0);
-    show_prompt(f.title);
-    if (got == PICK_FAILED) return 0;
-    float length = 0.0f;
-    float angle = 0.0f;
-    measure_picked(rec, &length, &angle);
-    *value = kind == FIELD_ANGLE ? angle : length;
-    if (kind == FIELD_DIAMETER) f.diameter = *value;
+  } else if (!is_measure(kind) || !select_measure(kind, value)) {
+    return 0;
   }
   f.entered[field] = FIELD_ENTERED;
   solve_after_take(field);
   return -1;
+}
+
+const char* value_field_message(int8_t kind) {
+  switch (kind) {
+    case FIELD_POINT: return X_FIELD_TEXT;
+    case FIELD_Y_ONLY: return Y_FIELD_TEXT;
+    case FIELD_LENGTH:
+    case FIELD_DIAMETER: return LENGTH_FIELD_TEXT;
+    case FIELD_ANGLE:
+    case FIELD_SWEEP: return ANGLE_FIELD_TEXT;
+    default: return nullptr;
+  }
+}
+
+int take_field_by_right_click(int field, int8_t kind, float* value) {
+  const int id = hit_test_controls(g_pointer.wanted_x, g_pointer.wanted_y);
+  // The form's buttons are not values: the click is dropped and the field stays open.
+  if (id == VALUE_ID_OK || id == VALUE_ID_CANCEL ||
+      (id >= VALUE_ID_ZOOM_DRAWING && id <= VALUE_ID_HELP))
+    return 0;
+  // On another control the click belongs to it: the field is left for the form to run it.
+  if (id > 0 && id != field) {
+    push_input_code_front(EVENT_RIGHT_DOWN);
+    return VALUE_FIELD_ELSEWHERE;
+  }
+  if (field <= 0 || value == nullptr) return 0;
+  if (kind == FIELD_POINT || kind == FIELD_Y_ONLY) {
+    // A field is one coordinate: only it is taken from the snapped point, never its partner.
+    PointF p{};
+    if (!snap_point(&p)) return 0;
+    *value = kind == FIELD_POINT ? p.x : p.y;
+  } else if (!is_measure(kind) || !select_measure(kind, value)) {
+    return 0;
+  }
+  g_value_form.entered[field] = FIELD_ENTERED;
+  solve_after_take(field);
+  return 1;
 }
 
 void update_form_preview(int mode) {

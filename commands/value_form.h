@@ -14,6 +14,7 @@
 #include "screen/event_queue.h"
 
 #include "screen/controls.h"
+#include "ui/field_flags.h"
 
 // How a field is typed and picked. Lengths are in drawing units; angles are typed and shown in
 // degrees and kept in radians.
@@ -166,6 +167,25 @@ int pick_field_from_drawing(int field, int kind, float* value);
 // The Object Snap of a selected field: a point through the snap menu, a length or an angle from
 // a link or two points. 0 nothing set, -1 set.
 int snap_field_from_drawing(int field, int kind, float* value);
+
+// ---- the field editor: a value typed into a field ----
+
+// The message area's text while a field of a kind is typed in; null for the kinds a form words
+// for itself (the layer, a side count).
+const char* value_field_message(int8_t kind);
+// The keys a field edit ends on: Up, Down, PgUp, PgDn, Left, and the right button, which takes
+// the field's value from the drawing.
+constexpr uint16_t VALUE_FIELD_EXITS =
+    EXIT_UP | EXIT_DOWN | EXIT_PAGE_KEYS | EXIT_LEFT | EXIT_RIGHT_BUTTON;
+// A right click while a field is typed in: with the pointer on another of the form's controls
+// the click is pushed back for the form to run that control (VALUE_FIELD_ELSEWHERE: the edit
+// ends); on the form's buttons it is dropped (0). Otherwise the field's own value is taken: a
+// length or diameter is the distance of a link or two selected points, an angle their direction,
+// an X or Y field that coordinate alone of a point through the Object Snap menu; a sweep takes
+// nothing. 1 taken (the field is entered and the recompute function called), 0 nothing taken.
+constexpr int VALUE_FIELD_ELSEWHERE = EVENT_LEFT_DOWN;
+int take_field_by_right_click(int field, int8_t kind, float* value);
+
 // Acts on a header or help button id 97-102; the id, or 0 for any other id.
 int run_form_header_button(int id);
 // The "Help me!" tour; 27 when it was ended early.

@@ -177,20 +177,23 @@ PagePass tools_menu() {
   ButtonBindings& b = g_button_bindings;
   const int cell = picture_grid_menu(PICTURE_DRAWING_TOOLS_MENU, TOOL_MENU_ROWS, TOOL_MENU_COLUMNS,
                                      g_pointer.wanted_x, g_pointer.wanted_y, 1, 0, 0);
+  // The menu's help took the status lines, where the legend's mouse pictures and the cursor's
+  // read-out stand: the legend is drawn whole again, not its names only, and the read-out too.
   show_status_line("");
   if (cell >= 0) {
     const bool middle = (cell & PICTURE_MENU_MIDDLE) != 0;
     const int16_t command = static_cast<int16_t>(750 + ((cell & ~PICTURE_MENU_MIDDLE) % 32));
     bind_in(b.current, middle ? BUTTON_MIDDLE_BIT : BUTTON_LEFT_BIT, command);
-    draw_button_legend(1);
+    draw_button_legend(0);
     if (!middle) {
       show_tool_start_prompt();
       set_strip_control_shown(STRIP_SIDES, command == COMMAND_POLYGON_TOOL);
     }
     set_pointer_shape(tool_pointer_picture(b.current[BUTTON_LEFT_BIT]));
   } else {
-    draw_button_legend(1);
+    draw_button_legend(0);
   }
+  show_cursor_xy();
   g_drawing_page.legend_changed = 1;
   return PagePass::HOVER;
 }
@@ -204,7 +207,8 @@ PagePass node_menu(bool text) {
                                             g_pointer.wanted_x, g_pointer.wanted_y, 1, 0, 0);
   if (!text) show_status_line("");
   if (cell < 0) {
-    draw_button_legend(1);
+    draw_button_legend(0);
+    show_cursor_xy();
     g_drawing_page.legend_changed = 1;
     return PagePass::HOVER;
   }
@@ -224,7 +228,8 @@ PagePass node_menu(bool text) {
   const CommandCell& chosen = text ? TEXT_CELLS[n] : NODE_CELLS[n];
   bind_in(b.node_editor, middle ? BUTTON_MIDDLE_BIT : BUTTON_LEFT_BIT, chosen.command);
   use_button_record(b.node_editor);
-  draw_button_legend(1);
+  draw_button_legend(0);
+  show_cursor_xy();
   g_hover.hover_shape = chosen.picture;
   g_drawing_page.editor_pointer_shape = chosen.picture;
   set_pointer_shape(chosen.picture);

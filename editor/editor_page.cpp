@@ -1,5 +1,6 @@
 #include "editor/editor_page.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cam/make_nc.h"
@@ -51,7 +52,6 @@ constexpr char GLYPH_UNCHANGED = 'A';
 constexpr int16_t FIRST_DRAWING_TOOL = 753;
 constexpr int16_t LAST_DRAWING_TOOL = 765;
 constexpr int16_t FIRST_PAGE_TOOL = 751;
-constexpr int TOOL_START_COLUMNS = 32;
 constexpr int16_t POLYGON_TOOL = 761;
 // A trailing text item the Engraving list added while the Drawing page was not active.
 constexpr uint8_t ITEM_FLAG_TRAILING_TEXT = 0x20;
@@ -131,6 +131,10 @@ void full_pass() {
     redraw_drawing();
     draw_button_legend(0);
   }
+  // A full redraw is asked for by what drew over the page (a value form's panel, its prompt
+  // over the tabs); the drawing alone does not give the page back, so the strip and the panel
+  // are drawn again at the end of this pass.
+  if (page.full_redraw != 0 || g_furniture.prompt_covers_tabs != 0) page.page_redraw_flag = 1;
   page.full_redraw = 0;
   if (page.pending_code < PAGE_PENDING_STRAIGHTEN) show_grid_state(0);
   g_job_settings.view_fitted = VIEW_KEPT;
@@ -321,7 +325,13 @@ void show_tool_start_prompt() {
   if (length == 0) return;
   std::snprintf(c->caption, sizeof c->caption, "%s", prompt);
   c->width = static_cast<int16_t>(length);
-  c->column = static_cast<int16_t>((TOOL_START_COLUMNS - length) / 2 - TOOL_START_COLUMNS);
+  // Centred in the side panel, counted in the small face's cells from the screen's right edge:
+  // centred in wider room, the button reached into the drawing, whose redraws left pieces of it.
+  const int small_width = std::max<int>(g_display.presets[FACE_ROLE_SMALL].cell_width, 1);
+  const int panel_left = g_view.side_panel_column * g_display.presets[FACE_ROLE_MENU].cell_width;
+  const int panel_width = g_display.screen_width + 1 - panel_left;
+  const int panel_cells = panel_width / small_width;
+  c->column = static_cast<int16_t>(-((panel_cells + length) / 2 + 1));
   c->flags &= ~STRIP_HIDDEN;
   draw_controls(c, 1);
 }

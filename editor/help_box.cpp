@@ -1,11 +1,14 @@
 #include "editor/help_box.h"
 
+#include <string>
+
 #include "editor/view_state.h"
 #include "records/preferences.h"
 #include "screen/display_mode.h"
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
 #include "store/catalogue.h"
+#include "store/text_wrap.h"
 
 HelpStack g_help;
 
@@ -25,6 +28,36 @@ int panel_left_pixel() {
 }
 
 int background_fill() { return g_attributes.scheme[COLOUR_SLOT_BACKGROUND] | FILL_PIXELS; }
+
+// The first column a pixel fill of the panel names: such a fill starts a column left of it,
+// and the column left of the panel is the drawing's.
+int panel_fill_left() { return panel_left_pixel() + 1; }
+
+// The text broken at word boundaries into lines of at most `width` columns: a help text wider
+// than the panel ran past the screen's edge and was cut there.
+std::string wrapped_to_width(const char* text, int width) {
+  std::string out;
+  const char* p = text;
+  while (*p != '\0') {
+    int stop = split_line_at_width(p, width, nullptr);
+    if (p[stop] != '\0' && p[stop] != '\n') {
+      const int back = break_back_to_word(p, stop, 0);
+      if (back > 0) stop = back;
+    }
+    if (stop == 0) stop = 1;  // a word longer than the line goes on by itself
+    out.append(p, static_cast<size_t>(stop));
+    p += stop;
+    if (*p == '\n') {
+      out += '\n';
+      ++p;
+    } else if (*p != '\0') {
+      while (*p == ' ') ++p;
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      out += '\n';
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -50,11 +83,12 @@ void help_box_text(const char* text) {
   const ViewState& v = g_view;
   push_text_metrics();
   use_medium_font();
-  fill_cells(v.area_top, panel_left_pixel(), v.area_bottom, g_display.screen_width,
+  fill_cells(v.area_top, panel_fill_left(), v.area_bottom, g_display.screen_width,
              background_fill());
   if (text != nullptr) {
     const int columns = g_display.current.last_column + 1;
-    draw_text_transparent(HELP_ROW, -(columns - HELP_COLUMNS_FROM_RIGHT + 1), text);
+    draw_text_transparent(HELP_ROW, -(columns - HELP_COLUMNS_FROM_RIGHT + 1),
+                          wrapped_to_width(text, HELP_COLUMNS_FROM_RIGHT - 1).c_str());
   }
   pop_text_metrics();
 }
@@ -72,7 +106,7 @@ void lower_help_text(const char* text) {
   const CellMetrics& m = g_display.current;
   const int left = panel_left_pixel();
   const int top = v.area_bottom - LOWER_HELP_ROWS * m.cell_height;
-  fill_cells(top, left, v.area_bottom, g_display.screen_width, background_fill());
+  fill_cells(top, panel_fill_left(), v.area_bottom, g_display.screen_width, background_fill());
   if (text != nullptr) draw_text_transparent(-top, left + m.cell_width, text);
   pop_text_metrics();
 }

@@ -35,6 +35,7 @@ constexpr int PALETTE_MATERIAL = 166;
 constexpr int MESSAGE_AREA_COLUMN = 42;
 constexpr int READ_OUT_CELLS = 18;
 constexpr int READ_OUT_VISIBLE = 17;
+constexpr int READ_OUT_GAP = 2;  // pixels between the tabs' base line and the read-out
 
 int background_index() { return g_attributes.scheme[COLOUR_SLOT_BACKGROUND]; }
 
@@ -84,8 +85,10 @@ void reset_drawing_screen(int redraw) {
                              : client_width() - 1;
   fill_pixels(0, v.area_bottom + 1, panel_left, v.area_bottom + n.cell_height / 3,
               background_index());
+  // A pixel fill starts a column left of its first column, which is the drawing's last.
   if (g_preferences.drawing.side_panel != 0)
-    fill_pixels(panel_left, v.area_top, client_width() - 1, v.area_bottom + 1, background_index());
+    fill_pixels(panel_left + 1, v.area_top, client_width() - 1, v.area_bottom + 1,
+                background_index());
   draw_button_legend(0);
   g_furniture.prompt_covers_tabs = 0;
   if (redraw != 0) redraw_drawing();
@@ -104,7 +107,8 @@ void close_item_panel() {
 
 void clear_legend_band() {
   const CellMetrics& status = g_display.presets[FACE_ROLE_SMALL];
-  fill_pixels(0, g_view.area_bottom, client_width() - 1,
+  // The band starts below the drawing's last row, area_bottom.
+  fill_pixels(0, g_view.area_bottom + 1, client_width() - 1,
               client_height() - 1 - 2 * status.cell_height + 1, background_index());
 }
 
@@ -137,6 +141,9 @@ void show_message_area(const char* text) {
   pop_text_metrics();
 }
 
+// The legend's white box is this many normal cells wide.
+constexpr int LEGEND_CELLS = 40;
+
 void draw_button_legend(int names_only) {
   const ViewState& v = g_view;
   if (v.area_bottom <= 0) return;
@@ -148,8 +155,9 @@ void draw_button_legend(int names_only) {
   const int cw = n.cell_width;
   const int bottom = client_height() - 1;
   if (names_only == 0) {
-    fill_pixels(0, y, 40 * cw, bottom, PALETTE_WHITE);
-    fill_pixels(40 * cw, v.area_bottom + 1, client_width() - 1, bottom, background_index());
+    fill_pixels(0, y, LEGEND_CELLS * cw, bottom, PALETTE_WHITE);
+    fill_pixels(LEGEND_CELLS * cw, v.area_bottom + 1, client_width() - 1, bottom,
+                background_index());
     if (g_preferences.drawing.side_panel == 0 || v.area_width >= 40 * cw)
       fill_pixels(40 * cw, y, 42 * cw - 1, bottom, background_index());
     draw_picture(base, 0, y);
@@ -158,7 +166,10 @@ void draw_button_legend(int names_only) {
   } else {
     fill_pixels(margin, y, 14 * cw - 1, bottom, PALETTE_WHITE);
     fill_pixels(margin + 14 * cw, y, 28 * cw - 1, bottom, PALETTE_WHITE);
-    fill_pixels(margin + 28 * cw, y, 41 * cw - 1, bottom, PALETTE_WHITE);
+    // The white box of the whole legend ends where the background beside it starts, a column
+    // before 40 cells (pixel fills start a column left); a name field filled past it would stay
+    // beside the box until the next full draw of the legend.
+    fill_pixels(margin + 28 * cw, y, LEGEND_CELLS * cw - 2, bottom, PALETTE_WHITE);
   }
   const int16_t* record = g_button_bindings.current;
   push_text_metrics();
@@ -219,8 +230,11 @@ void show_cursor_xy() {
   push_text_metrics();
   use_small_font();
   const CellMetrics& s = g_display.current;
+  // Right under the page tabs, at the right end, where neither the page strip's controls nor a
+  // command's two prompt lines reach: at the foot of the screen it was written over the help
+  // line of the status rows.
   const int x = client_width() - READ_OUT_CELLS * s.cell_width;
-  const int y = client_height() - 2 * s.cell_height;
+  const int y = g_tab_strip.base_line + READ_OUT_GAP;
   const uint8_t opaque = g_text.opaque_text;
   g_text.opaque_text = 1;
   draw_text(-y, x, shown.c_str());

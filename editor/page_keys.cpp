@@ -247,7 +247,9 @@ PagePass choose_layer() {
     raise_redraw_level();
     page.extents_request = 1;
   } else {
+    // The list's help goes; the zoom buttons come back on the cleared panel at the next pass.
     help_box_text(nullptr);
+    page.legend_changed = 1;
   }
   return PagePass::SHORT;
 }
@@ -294,6 +296,8 @@ PagePass control_clicked() {
       draw_button_legend(1);
       g_job_settings.text_items_ready = 0;
       page.legend_changed = 1;
+      // The dialog stood over the band under the page strip too, not only over the drawing.
+      page.full_redraw = 1;
       return PagePass::FULL;
     }
     case CONTROL_NEW_TEXT: return run_main_option(OPTION_NEW_TEXT);
@@ -313,9 +317,11 @@ PagePass control_clicked() {
     case STRIP_GRID:
       if (g_drawing_commands.grid_options_dialog == nullptr) {
         show_missing_command_notice();
-      } else if (g_drawing_commands.grid_options_dialog() == 1) {
+      } else {
+        // Taken or cancelled, the dialog stood over the page, which is drawn again.
+        const bool taken = g_drawing_commands.grid_options_dialog() == 1;
         raise_redraw_level();
-        show_grid_state(0);
+        if (taken) show_grid_state(0);
       }
       draw_button_legend(1);
       return PagePass::SHORT;

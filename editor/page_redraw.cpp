@@ -35,11 +35,18 @@ int client_width() { return g_display.screen_width + 1; }
 
 int area_height() { return g_view.area_bottom - g_view.area_top; }
 
+// The drawing's pixels run from area_top to area_bottom, both included, and from column 0 to
+// just before the side panel (which takes the column at area_width), or to the screen's last
+// column without it. The clear, the back buffer and its blit all cover exactly these, so a
+// drawing redrawn on its own leaves the same pixels as one redrawn with the page around it.
+int area_rows() { return area_height() + 1; }
+int area_right_end() { return g_view.narrow_box ? g_view.area_width : g_view.area_width + 1; }
+
 void make_back_buffer() {
   ViewState& v = g_view;
   v.back_buffer = Surface{};
   if (g_preferences.drawing.no_flicker == 0) return;
-  surface_resize(&v.back_buffer, std::max(client_width() - 1, 1), std::max(area_height(), 1));
+  surface_resize(&v.back_buffer, std::max(client_width(), 1), std::max(area_rows(), 1));
   canvas_init(&v.back_canvas, &v.back_buffer);
 }
 
@@ -198,8 +205,9 @@ void blit_back_buffer() {
   Canvas* screen = &g_text.screen;
   const CanvasRect saved = screen->clip;
   screen->clip = CANVAS_CLIP_NONE;
-  const int rows = std::min(v.back_buffer.height, static_cast<int>(v.area_bottom - v.area_top));
-  canvas_blit(screen, 0, v.area_top, v.back_buffer, CanvasRect{0, 0, v.area_width, rows});
+  const int rows = std::min(v.back_buffer.height, area_rows());
+  const int columns = std::min(v.back_buffer.width, area_right_end());
+  canvas_blit(screen, 0, v.area_top, v.back_buffer, CanvasRect{0, 0, columns, rows});
   screen->clip = saved;
 }
 
@@ -228,7 +236,7 @@ void clear_drawing_area() {
   const CanvasRect saved = canvas->clip;
   canvas->clip = CANVAS_CLIP_NONE;
   const int top = g_view.origin_y;
-  canvas_fill_rect(canvas, CanvasRect{0, top, g_view.area_width + 1, top + area_height() + 1});
+  canvas_fill_rect(canvas, CanvasRect{0, top, area_right_end(), top + area_rows()});
   canvas->clip = saved;
   HoverState& h = g_hover;
   h.highlighted_link = nullptr;

@@ -27,7 +27,9 @@ const StripRecord STRIP[] = {
     {"Symbol", STRIP_SYMBOL, 3, 24, 6, 0, 0},
     {"\x0c" "Append mode", STRIP_APPEND, 3, -15, 11, CF_CHECKBOX, 0},
     {"L:   0", STRIP_LAYER, 3, 48, 6, 0, 0},
-    {"", STRIP_AXIS_LOCK, 3, 70, 4, CF_PICTURE, AXIS_LOCK_PICTURE},
+    // Counted from the right as the grid button beside it is: from the left, wider screens
+    // drew the two over each other.
+    {"", STRIP_AXIS_LOCK, 3, -31, 4, CF_PICTURE, AXIS_LOCK_PICTURE},
     {"   sides", STRIP_SIDES, 3, -27, 9, STRIP_HIDDEN, 0},
     {"Marks", STRIP_MARKS, 3, 58, 5, STRIP_HIDDEN, 0},
     {"Image", STRIP_IMAGE, 3, 40, 5, 0, 0},
@@ -56,7 +58,8 @@ const StripRecord STRIP[] = {
     {"Set center of screen", STRIP_SET_CENTRE, 9, -22, 20, 0, 0},
     {"Pan", STRIP_PAN, 10, -22, 4, 0, 0},
     {"Redraw", STRIP_REDRAW, 10, -16, 6, 0, 0},
-    {"Start measuring from...", STRIP_TOOL_START, 11, -32, 23, STRIP_HIDDEN, 0},
+    // In the small face: the longest prompt is wider than the panel's cells of the menu face.
+    {"Start measuring from...", STRIP_TOOL_START, 11, -32, 23, STRIP_HIDDEN | CF_SMALL, 0},
     {"No flicker", STRIP_NO_FLICKER, 12, -22, 10, CF_CHECKBOX, 0},
 };
 

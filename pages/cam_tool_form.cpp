@@ -513,6 +513,7 @@ EventCode take_typed_tool(EventCode result, int16_t old_number, bool width_gives
                           CamToolBlock* t) {
   if (result >= 0 || t->tool_number == old_number || t->tool_number == 0) return result;
   ToolRecord listed;
+  match_tool_list_to_job_units();
   if (!find_listed_tool(t->tool_number, &listed)) {
     char text[sizeof TOOL_NOT_LISTED_FORMAT + 8];
     std::snprintf(text, sizeof text, TOOL_NOT_LISTED_FORMAT, t->tool_number);

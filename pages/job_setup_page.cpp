@@ -113,13 +113,15 @@ bool axis_surface(int code) { return code >= 11 && code <= 14; }
 std::vector<ScreenControl> make_controls() {
   std::vector<ScreenControl> t = {
       make_control("File \f\bA", JOB_SETUP_FILE, 3, 2, 1, 6, 0, 0),
-      make_control("\vJob settings:", 0, 3, 70, 1, 13, 0, CF_NO_BOX),
-      make_control("Import", JOB_SETUP_IMPORT_SETTINGS, 3, 84, 1, 6, 33, 0),
-      make_control("Reset", JOB_SETUP_RESET_SETTINGS, 3, 92, 1, 5, 34, 0),
-      make_control("\vLayers:", 0, 3, 104, 1, 7, 0, CF_NO_BOX),
-      make_control("Import", JOB_SETUP_IMPORT_LAYERS, 3, 112, 1, 6, 35, 0),
-      make_control("Reset", JOB_SETUP_RESET_LAYERS, 3, 120, 1, 5, 36, 0),
-      make_control("\vJob name:", 0, 5, 1, 1, 7, 0, CF_NO_BOX),
+      // The two groups end where the screen of the smallest display mode does, so that no
+      // caption is cut at its edge; each label is as wide as its caption.
+      make_control("\vJob settings:", 0, 3, 46, 1, 13, 0, CF_NO_BOX),
+      make_control("Import", JOB_SETUP_IMPORT_SETTINGS, 3, 60, 1, 6, 33, 0),
+      make_control("Reset", JOB_SETUP_RESET_SETTINGS, 3, 68, 1, 5, 34, 0),
+      make_control("\vLayers:", 0, 3, 75, 1, 7, 0, CF_NO_BOX),
+      make_control("Import", JOB_SETUP_IMPORT_LAYERS, 3, 83, 1, 6, 35, 0),
+      make_control("Reset", JOB_SETUP_RESET_LAYERS, 3, 91, 1, 5, 36, 0),
+      make_control("\vJob name:", 0, 5, 1, 1, 9, 0, CF_NO_BOX),
       make_control("", JOB_SETUP_NAME, 5, 11, 1, 78, 99, CF_ENTRY),
       make_control("\vFolder:", 0, 6, 1, 1, 7, 0, CF_NO_BOX),
       make_control("", JOB_SETUP_FOLDER, 6, 11, 1, 78, 100, CF_ENTRY),

@@ -5,10 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files.h"
 #include "records/job_settings.h"
 #include "screen/display_mode.h"
 #include "store/catalogue.h"
 #include "store/message_ids.h"
+#include "store/record_file.h"
+#include "store/text_helpers.h"
 #include "ui/dialog_form.h"
 #include "ui/editor_cursor.h"
 #include "ui/list_window.h"
@@ -340,9 +343,34 @@ EventCode tool_list_key() {
   }
 }
 
+void match_tool_list_to_job_units() {
+  TextWindow* w = window_of(g_tool_list_page.window);
+  if (w == nullptr || w->file == nullptr || (w->flags & WINDOW_CHANGED) != 0) return;
+  const char* wanted = tool_file_name(g_job_settings.units == JOB_UNITS_MILLIMETRE);
+  std::string folder, name;
+  split_path(w->file->full_path, &folder, &name);
+  if (folder.empty() || same_text_ignoring_case(name, wanted)) return;
+  const std::string path = find_file_ignoring_case(folder, wanted);
+  LineList loaded;
+  if (path.empty() || load_record_file(path, TOOL_RECORD_SIZE, TOOL_RECORD_SIZE, &loaded,
+                                       TOOL_FILE_BAD_MESSAGE, 0) != 0)
+    return;
+  LineList& slot = g_lists.slots[LIST_SLOT_TOOLS];
+  free_list(slot.first);
+  slot = loaded;
+  w->first_line = w->current_line = loaded.first;
+  w->last_line = loaded.last;
+  w->cursor_row = 0;
+  close_file_record(w->file);
+  w->file->full_path = path;
+  split_path(path, &w->file->folder, &w->file->name);
+  forget_list_position();
+}
+
 bool choose_tool_from_list(ToolRecord* tool) {
   TextLine* node = g_tool_list_page.window;
   if (node == nullptr) return false;
+  match_tool_list_to_job_units();
   g_tool_list_page.pending = 0;
   push_active_window();
   const TextLine* chosen = run_window(node);
@@ -357,6 +385,7 @@ bool choose_tool_from_list(ToolRecord* tool) {
 void run_tool_list() {
   TextLine* node = g_tool_list_page.window;
   if (node == nullptr) return;
+  match_tool_list_to_job_units();
   g_tool_list_page.pending = 0;
   push_active_window();
   // Its frame is drawn afresh and its cursor starts where the list was left.

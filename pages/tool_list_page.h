@@ -44,6 +44,11 @@ EventCode tool_list_key();
 EventCode edit_tool_record();
 // The record dialog's field handler.
 EventCode tool_record_field();
+// The list follows the job's units: an inch job lists the inch tool file, a millimetre job the
+// millimetre one from the same folder, so a millimetre job never meets tools named in inches;
+// each list is kept in its own file as it is. A list changed and not yet saved stays (the user's
+// edits are not dropped), and so does the list when the other file is missing or damaged.
+void match_tool_list_to_job_units();
 // Runs the tool list window; true with the chosen tool's record (and its name) when one was
 // taken with Enter. A changed list becomes list slot 8.
 bool choose_tool_from_list(ToolRecord* tool);

@@ -16,6 +16,9 @@ FilesState g_files;
 
 namespace {
 
+// The system's folder for temporary files.
+constexpr char SYSTEM_TEMP_FOLDER[] = "/tmp";
+
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equal_ignoring_case(const std::string& a, const std::string& b) {
@@ -132,6 +135,9 @@ std::string temp_folder() {
     const std::string value = env_value(name);
     if (!value.empty()) return strip_trailing_slash(value);
   }
+  // The program folder holds the program's own files only; the system's folder for temporary
+  // files comes first when it can be written.
+  if (access(SYSTEM_TEMP_FOLDER, W_OK | X_OK) == 0) return SYSTEM_TEMP_FOLDER;
   return program_folder();
 }
 

@@ -12,7 +12,8 @@
 // Folders (no trailing '/')
 // The folder of the running executable; the program's data files lie beside it.
 std::string program_folder();
-// TMP, else TEMP, else TMPDIR (the first that is set and not empty), else the program folder.
+// TMP, else TEMP, else TMPDIR (the first that is set and not empty), else /tmp when it can be
+// written, else the program folder.
 std::string temp_folder();
 // folder + '/' + name (no doubled '/').
 std::string path_join(const std::string& folder, const std::string& name);

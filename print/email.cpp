@@ -19,6 +19,8 @@
 #include "ui/page_entries.h"
 #include "ui/standard_dialogs.h"
 #include "ui/text_boxes.h"
+#include "ui/text_window.h"
+#include "ui/window_frames.h"
 
 MailState g_mail;
 
@@ -27,7 +29,16 @@ namespace {
 constexpr int COMMENT_ROWS = 5;
 constexpr int COMMENT_COLUMNS = 64;
 constexpr int COMMENT_ROWS_ABOVE_CENTRE = 6;
+// The comment box is framed and titled as the program's text boxes are: not with a file
+// window's look, whose title gives room to a file name and was cut; Enter starts a new line of
+// the comment rather than sending it.
+constexpr uint32_t COMMENT_BOX_FLAGS = TEXT_BOX_FLAGS & ~(WINDOW_ENTER_ACCEPTS | WINDOW_FILE_FRAME);
 constexpr size_t BASE64_LINE = 76;
+// Enter does not send the comment, so the status line under the box tells what does.
+constexpr char COMMENT_HELP[] =
+    "Keyboard shortcuts:    \vENTER\x13: a new line    \vCTRL S\x13: send the mail    "
+    "\vESC\x13: cancel, nothing is sent\n";
+constexpr uint16_t COMMENT_HELP_COLOURS = 0x20A;  // the status line's colours under an editor box
 
 std::string base64(const std::string& bytes, bool wrap = true) {
   static const char DIGITS[] =
@@ -125,10 +136,14 @@ std::string comment_from_box() {
   clear_current_list();
   pop_list();
   const CellMetrics& cells = g_display.current;
+  const uint16_t saved_colours = g_windows.help_options;
+  g_windows.help_options = COMMENT_HELP_COLOURS;
+  show_status_line(COMMENT_HELP);
   const int accepted = edit_lines_in_window(
       &lines, MAIL_COMMENT_TITLE, cells.last_row / 2 - COMMENT_ROWS_ABOVE_CENTRE,
-      cells.last_column / 2, COMMENT_ROWS, COMMENT_COLUMNS, nullptr, nullptr, 0, nullptr,
-      nullptr, 0);
+      cells.last_column / 2, COMMENT_ROWS, COMMENT_COLUMNS, nullptr, nullptr, COMMENT_BOX_FLAGS,
+      nullptr, nullptr, 0);
+  g_windows.help_options = saved_colours;
   std::string text;
   for (TextLine* l = lines.first; l != nullptr; l = l->next) text += l->text + "\n";
   push_list();

@@ -189,6 +189,65 @@ void draw_caption_text(const ScreenControl& c, int text_x, int y, const Cells& c
   }
 }
 
+ControlMisfitHook g_misfit_hook = nullptr;
+
+// The cells of a caption's widest line: colour codes take none, a glyph code and its byte one.
+int caption_visible_cells(const char* caption) {
+  int widest = 0;
+  int cells = 0;
+  for (const char* p = caption; *p != '\0'; ++p) {
+    const uint8_t b = static_cast<uint8_t>(*p);
+    if (b == TC_NEWLINE) {
+      cells = 0;
+      continue;
+    }
+    if (b == TC_GLYPH || (b >= 1 && b <= TC_ESCAPE_LAST)) {
+      ++cells;
+      if (p[1] != '\0') ++p;
+    } else if (b >= 32) {
+      ++cells;
+    }
+    widest = std::max(widest, cells);
+  }
+  return widest;
+}
+
+// Tells the hook about a caption that runs past its control's right edge.
+void check_caption_fits(const ScreenControl& c, int text_x, const Cells& cells, bool framed) {
+  // A check box's or a radio mark's caption stands beside the mark, past the control's cells.
+  if (g_misfit_hook == nullptr ||
+      (c.flags & (CF_DOC_NAME | CF_FIT_CAPTION | CF_CHECKBOX | CF_RADIO)) != 0)
+    return;
+  const int start = (c.flags & CF_CENTRED) ? c.x : text_x;
+  const int cell_width = (c.flags & CF_SMALL) ? cells.small_width : cells.width;
+  const int caption_right = start + caption_visible_cells(c.caption) * cell_width;
+  // What the screen's edge cuts off does not fit either.
+  const int box_right =
+      std::min(c.x + (framed ? c.drawn_width : c.hit_width), g_display.screen_width + 1);
+  if (caption_right > box_right) g_misfit_hook(c, nullptr, caption_right, box_right);
+}
+
+bool shown_with_box(const ScreenControl& c) {
+  return (c.flags & (CF_HIDDEN | CF_REGION | CF_NO_BOX)) == 0 && !is_title_button(c) &&
+         c.hit_width > 0 && c.hit_height > 0;
+}
+
+// Tells the hook about two shown controls of a table whose boxes overlap.
+void check_controls_apart(const ScreenControl* table, int count) {
+  if (g_misfit_hook == nullptr) return;
+  for (int i = 0; table[i].flags != CF_END && (count == 0 || i < count); ++i) {
+    const ScreenControl& a = table[i];
+    if (!shown_with_box(a)) continue;
+    for (int j = i + 1; table[j].flags != CF_END && (count == 0 || j < count); ++j) {
+      const ScreenControl& b = table[j];
+      if (!shown_with_box(b)) continue;
+      const bool apart = a.x + a.hit_width <= b.x || b.x + b.hit_width <= a.x ||
+                         a.y + a.hit_height <= b.y || b.y + b.hit_height <= a.y;
+      if (!apart) g_misfit_hook(a, &b, a.x + a.hit_width, b.x);
+    }
+  }
+}
+
 void draw_one(ScreenControl* c, const Cells& cells, int caption_offset) {
   Layout layout = lay_out(c, cells);
   if (c->flags & CF_HIDDEN) {
@@ -261,6 +320,8 @@ void draw_one(ScreenControl* c, const Cells& cells, int caption_offset) {
     return;
   }
   draw_caption_text(*c, layout.text_x, c->y, cells, caption_offset);
+  // A box drawn round the caption holds it; a bare label owns the cells of its width.
+  check_caption_fits(*c, layout.text_x, cells, box);
 }
 
 }  // namespace
@@ -333,6 +394,7 @@ void draw_controls_in_face(ScreenControl* table, int count, FaceRole role) {
     }
   }
   g_text.opaque_text = 1;
+  if (count == 0) check_controls_apart(table, count);
   pop_text_metrics();
   g_attributes.colour_base = colour_base;
   g_attributes.scheme = scheme;
@@ -410,5 +472,7 @@ void pop_hit_state() {
   g_controls.hit_test_off = state.hit_test_off;
   g_form.caption_hidden_count = state.caption_hidden_count;
 }
+
+void set_control_misfit_hook(ControlMisfitHook hook) { g_misfit_hook = hook; }
 
 void reset_controls() { g_controls = ControlState(); }

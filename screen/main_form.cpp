@@ -505,7 +505,15 @@ int mouse_delta(int* dx, int* dy) {
   read_cursor();
   if (g_pointer.capture_reset_count != 0) {
     --g_pointer.capture_reset_count;
-    take_cursor_as_reference();
+    // The reading starts over from where the pointer stands: a warp of the capture brings the
+    // cursor there and reads as no motion, while a hand's motion meanwhile is kept; taken as
+    // the reference, that motion was lost and the next click landed where the pointer had been.
+    if (g_pointer.released || !inside_client(g_pointer.wanted_x, g_pointer.wanted_y)) {
+      take_cursor_as_reference();
+    } else {
+      g_pointer.reference_x = g_pointer.wanted_x;
+      g_pointer.reference_y = g_pointer.wanted_y;
+    }
   }
   *dx = g_pointer.cursor_x - g_pointer.reference_x;
   *dy = g_pointer.cursor_y - g_pointer.reference_y;

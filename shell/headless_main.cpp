@@ -1,6 +1,7 @@
 // brenvik-headless: the whole program on the headless backend, driven by a script of user
 // actions (see HEADLESS_SCRIPT_HELP). The script is fed from the application's idle handler:
 // each time the program waits for input with nothing pending, the next commands run.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/window.h"
+#include "screen/controls.h"
 #include "screen/display_mode.h"
 #include "screen/event_queue.h"
 #include "screen/main_form.h"
@@ -46,6 +48,8 @@ struct Runner {
   bool waiting = false;        // a wait command is under way
   uint32_t wait_started_ms = 0;
   int settle_moves = 0;        // settling moves made for the present capture
+  bool settle = true;          // false: no settling moves, the script's moves come at once
+  std::string misfits_path;    // where captions wider than their controls are listed ("": not)
   bool closing = false;        // the script ended and the runner closed the window
   uint32_t closing_started_ms = 0;
   std::string out_folder = ".";
@@ -186,6 +190,30 @@ void inject_key(const ScriptCommand& command) {
   }
 }
 
+// A control as a misfit line names it: its caption (codes left out) and place.
+std::string control_name(const ScreenControl& control) {
+  std::string caption;
+  for (const char* p = control.caption; *p != '\0'; ++p)
+    if (static_cast<uint8_t>(*p) >= 32 || *p == '\n') caption += *p == '\n' ? '|' : *p;
+  return "\"" + caption + "\" (control " + std::to_string(control.id) + ", row " +
+         std::to_string(control.row) + ", column " + std::to_string(control.column) +
+         ", width " + std::to_string(control.width) + ")";
+}
+
+// A caption that runs past its control, or two controls that overlap, as one line of the
+// misfits file (once each).
+void note_misfit(const ScreenControl& control, const ScreenControl* other, int caption_right,
+                 int box_right) {
+  static std::vector<std::string> noted;
+  const std::string line =
+      other == nullptr ? control_name(control) + ": " + std::to_string(caption_right - box_right) +
+                             " pixels past its right edge"
+                       : control_name(control) + " overlaps " + control_name(*other);
+  if (std::find(noted.begin(), noted.end(), line) != noted.end()) return;
+  noted.push_back(line);
+  std::ofstream(g_runner.misfits_path, std::ios::binary | std::ios::app) << line << "\n";
+}
+
 // Runs an input command: its events are injected for the program to take.
 void inject(const ScriptCommand& command) {
   switch (command.kind) {
@@ -216,7 +244,7 @@ void inject(const ScriptCommand& command) {
 // A captured pointer takes the next readings of the mouse as its new reference; a move that
 // goes nowhere uses them up, so that the script's next move is motion the program sees.
 bool settle_pointer() {
-  if (g_pointer.released || g_pointer.capture_reset_count == 0) {
+  if (!g_runner.settle || g_pointer.released || g_pointer.capture_reset_count == 0) {
     g_runner.settle_moves = 0;
     return false;
   }
@@ -333,6 +361,12 @@ int parse_options(int argc, char** argv, Options* options) {
       return -1;
     } else if (arg == "--out" && has_value) {
       g_runner.out_folder = argv[++i];
+    } else if (arg == "--misfits" && has_value) {
+      g_runner.misfits_path = argv[++i];
+      std::ofstream(g_runner.misfits_path, std::ios::binary | std::ios::trunc);
+      set_control_misfit_hook(note_misfit);
+    } else if (arg == "--no-settle") {
+      g_runner.settle = false;
     } else if (arg == "--folder" && has_value) {
       options->folder = argv[++i];
     } else if (arg == "--size" && has_value) {

@@ -19,6 +19,9 @@ Options
   --size WxH       the window's client size in pixels (default 1024x768)
   --screen WxH     the monitor's size; the display mode falls back to what fits it
                    (default: the window's size)
+  --misfits FILE   lists in FILE every control caption drawn wider than its control
+  --no-settle      no moves that go nowhere after the pointer was captured: the script's
+                   moves and clicks reach the program at once, as a hand's do
   --help           this text
 
 The script: one command a line; blank lines and lines starting with '#' are skipped. The

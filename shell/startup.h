@@ -79,7 +79,7 @@ struct Startup {
   std::string program_folder;    // the running executable's folder (the data files' folder)
   std::string data_folder;       // the preferences file's folder: the program folder
   std::string dir_cache_folder;  // the directory cache's folder: the program folder
-  std::string temp_folder;       // TMP, else TEMP, else TMPDIR, else the program folder
+  std::string temp_folder;       // TMP, else TEMP, else TMPDIR, else /tmp, else the program folder
   std::string font_folder;       // a copy of the program folder for the interface font
 
   DataFileNames names;

@@ -244,6 +244,22 @@ int strip_bad_name_chars(std::string* text, uint32_t flags) {
   return removed;
 }
 
+int strip_glyph_escapes(std::string* text) {
+  const size_t before = text->size();
+  size_t to = 0;
+  for (size_t i = 0; i < text->size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>((*text)[i]);
+    if (c == 0x08) {
+      ++i;  // the escape's character goes with it; an escape at the very end goes alone
+      continue;
+    }
+    if (c < 32 && c != '\n' && c != '\t') continue;
+    (*text)[to++] = static_cast<char>(c);
+  }
+  text->resize(to);
+  return static_cast<int>(before - to);
+}
+
 void dash_wildcards(std::string* text) {
   for (char& c : *text)
     if (c == '*' || c == '?') c = '-';

@@ -90,6 +90,9 @@ int clear_bit(uint8_t* bitmap, int n);
 // (0x100) '*' and '?' stay; with the flag word exactly 0x48 (a path) '/', '\' and ':' stay.
 // Returns how many characters were removed.
 int strip_bad_name_chars(std::string* text, uint32_t flags);
+// Removes the glyph escapes (0x08 and the character after it) and every other control character
+// but the newline and the tab, in place. Returns how many bytes were removed.
+int strip_glyph_escapes(std::string* text);
 // True when the character is refused in a name entered with these flags (see above).
 bool is_bad_name_char(unsigned char c, uint32_t flags);
 // Every '*' and '?' becomes '-', then the trailing '-' are cut.

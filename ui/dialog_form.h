@@ -160,8 +160,12 @@ void show_formatted_text(int width, const char* format, ...) __attribute__((form
 // Draws the prepared text at the display row and value column, cut to the window.
 void draw_field_value(const char* text);
 // The text of a float field: the precision code's format, trailing zeros cut, "***" when the
-// value is too small for it and even "%f" does not fit the width.
+// value is too small for it and even "%f" does not fit the width, or when the text is wider
+// than the field.
 std::string float_field_text(double x, int width, int flags);
+// A number's text as a field of `width` cells shows it: "***" when it is wider than the field
+// (width 0: any width).
+std::string number_that_fits(const std::string& text, int width);
 
 // ---- Bars and boxes -----------------------------------------------------------------------------
 

@@ -177,8 +177,9 @@ int act_on_key(EventCode code) {
     case KEY_BACKSPACE: return KEY_BACKSPACE;
     case KEY_TAB:
     case KEY_ENTER: return accept(code);
-    case KEY_ESC:
     case EVENT_RIGHT_DOWN:
+      return (exits & EXIT_RIGHT_BUTTON) != 0 ? accept(code) : cancel();
+    case KEY_ESC:
     case EVENT_QUIT: return cancel();
     case KEY_F1: return (exits & EXIT_F1) != 0 ? accept(code) : 0;
     case KEY_UP: return (exits & EXIT_UP) != 0 ? accept(code) : code;

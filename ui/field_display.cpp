@@ -168,9 +168,23 @@ void draw_field_value(const char* text) {
 
 void show_field_text(const char* text, int width) { show_with_glyph(text, width, PICK_GLYPH); }
 
+namespace {
+
+// The cells a field of `width` shows: its width, or the room the window leaves right of the value
+// column when that is less (the window cuts what runs past its edge).
+int field_cells(int width) {
+  const TextWindow* w = g_windows.active;
+  const int cells = std::abs(width);
+  if (w == nullptr) return cells;
+  const int room = std::min(w->right_column - g_field.value_column + 1, MOST_FIELD_CELLS);
+  return std::max(std::min(cells, room), 0);
+}
+
+}  // namespace
+
 void show_field_value(const char* text, int width) {
   if (!step_to_field(width)) return;
-  const int cells = std::abs(width);
+  const int cells = field_cells(width);
   bool cut = false;
   std::string shown = cut_visible(text != nullptr ? text : "", cells, &cut);
   if (cut) shown = cut_visible(text, std::max(cells - 1, 0), &cut) + MORE_GLYPH + "\x13";
@@ -196,7 +210,7 @@ void show_toggle_value(const char* const* array, int index, int width) {
 void show_int_value(int32_t n, int width) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", static_cast<int>(n));
-  show_field_value(text, width);
+  show_field_value(number_that_fits(text, field_cells(width)).c_str(), width);
 }
 
 void show_int_or_blank(int32_t n, int width) {
@@ -214,6 +228,18 @@ void show_choice_or_blank(const char* const* array, int index, int width) {
   show_text_value(index >= 0 && index <= 254 && array != nullptr ? array[index] : "", width);
 }
 
+namespace {
+constexpr char TOO_WIDE_NUMBER[] = "***";
+}  // namespace
+
+std::string number_that_fits(const std::string& text, int width) {
+  // A field shows what does not fit cut short with a mark, which for a number reads as another
+  // number ("-2." for -2.9882): a number wider than its field is shown as "***" instead.
+  const int cells = std::abs(width);
+  if (cells == 0 || static_cast<int>(text.size()) <= cells) return text;
+  return TOO_WIDE_NUMBER;
+}
+
 std::string float_field_text(double x, int width, int flags) {
   if (x == 0.0 && (flags & FLOAT_BLANK_ZERO) != 0) return "";
   const int code = flags & FLOAT_PRECISION_MASK;
@@ -222,15 +248,17 @@ std::string float_field_text(double x, int width, int flags) {
   char fixed[64];
   std::snprintf(fixed, sizeof fixed, "%.*f", decimals_of_code(code), x);
   if (x != 0.0 && std::atof(fixed) == 0.0 && static_cast<int>(out.size()) >= std::abs(width))
-    return "***";
+    return TOO_WIDE_NUMBER;
   if ((flags & FLOAT_DEGREES) != 0) out.push_back(static_cast<char>(DEGREE_SIGN));
   if ((flags & FLOAT_PERCENT) != 0) out.push_back('%');
-  return out;
+  return number_that_fits(out, width);
 }
 
 void show_float_value(double x, int width, int flags) {
   const bool flagged = width < 0 || next_field_flagged();
-  show_string_value(float_field_text(x, width, flags).c_str(), width);
+  // The text is judged by the cells the field shows, which the window's edge may cut short.
+  const int cells = std::max(field_cells(width), 1);
+  show_string_value(float_field_text(x, cells, flags).c_str(), width);
   const bool units = (flags & FLOAT_UNITS) != 0 && !(x == 0.0 && flags < 0);
   if (units && flagged) draw_units(width, flags);
 }

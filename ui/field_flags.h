@@ -56,6 +56,8 @@ constexpr uint16_t EXIT_CLIPBOARD = 0x80;      // number box: the copy and paste
 constexpr uint16_t EXIT_MIDDLE_AND_ROW = 0x100; // the middle button (with EXIT_PAGE_KEYS) and
                                                 // pointer motion off the entry row
 constexpr uint16_t EXIT_ENTER = 0x400;         // Enter leaves the number box without editing
+constexpr uint16_t EXIT_RIGHT_BUTTON = 0x800;  // the right button ends the entry as a key, the
+                                               // text typed so far kept (else it cancels)
 
 // ---- Field results -----------------------------------------------------------------------------
 // Negative: the value changed and was stored (the negated ending key); FIELD_CHANGED when no key

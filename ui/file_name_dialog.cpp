@@ -90,6 +90,7 @@ void join_full_path(FileRecord* r) { r->full_path = r->name.empty() ? "" : r->fo
 // base and extension.
 void take_record() {
   FileRecord& r = g_file_name_dialog.record;
+  const bool proposed = r.full_path.empty();  // a name proposed, not yet a file's
   if (!r.full_path.empty()) {
     std::string folder;
     split_path(r.full_path, &folder, &r.name);
@@ -97,7 +98,14 @@ void take_record() {
   }
   std::string extension;
   split_extension(r.name, &g_dialog_run.base, &extension);
-  if (!extension.empty()) r.extension = dotted(extension);
+  if (!extension.empty()) {
+    r.extension = dotted(extension);
+  } else if (proposed && !r.name.empty() && !r.extension.empty()) {
+    // A proposed name without an extension is shown with the record's, so it is written with
+    // it too; a file that is there keeps its own name.
+    if (r.name.back() != '.') r.name += r.extension;
+    else r.name += extension_letters(r.extension);
+  }
   std::string shown = !extension.empty() ? extension : extension_letters(r.extension);
   if (shown.empty()) shown.assign(1, NO_EXTENSION[0]);
   g_dialog_run.extension.swap(shown);

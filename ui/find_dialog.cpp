@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "platform/canvas.h"
 #include "store/message_ids.h"
 #include "store/text_helpers.h"
 #include "ui/dialog_form.h"
@@ -12,6 +13,7 @@
 #include "ui/find_replace.h"
 #include "ui/form_pass.h"
 #include "ui/run_window.h"
+#include "screen/boxes.h"
 #include "screen/display_mode.h"
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
@@ -44,7 +46,14 @@ constexpr char HISTORY_TITLE[] = "Previous Finds and Replaces";
 constexpr int FIND_HELP_TOPIC = 46;
 constexpr int HISTORY_ROW = 9;
 constexpr int HISTORY_COLUMN = 32;
+constexpr int HISTORY_BOTTOM_ROW = 20;
+constexpr int HISTORY_RIGHT_COLUMN = 92;
+// The history is left out when no side of the form has this much room for it.
+constexpr int HISTORY_LEAST_COLUMNS = 24;
+constexpr int HISTORY_LEAST_ROWS = 4;
 constexpr uint32_t HISTORY_LIST_FLAGS = 0x33;
+constexpr char GLYPH_ESCAPE = 0x08;
+constexpr int GLYPH_OFFSET = 33;
 
 // What the run of one form knows besides the texts and options.
 struct FormRun {
@@ -55,6 +64,8 @@ struct FormRun {
   char with[FIND_TEXT_MAX + 1] = {};
   std::string word;        // the text from the start of the cursor's word, for Ctrl+Right
   size_t word_taken = 0;   // how much of it Ctrl+Right has put in so far
+  bool history_saved = false;     // the pixels under the history window are kept in `under`
+  CanvasSaveUnder history_under;  // what the history window covers, put back when the form ends
 };
 FormRun g_run_form;
 
@@ -130,6 +141,87 @@ void show_repeat_hint() {
   set_colour_base(saved_base);
 }
 
+// Where the history stands beside the form: its own place when that is clear of the form, else
+// the first side of the form with room for it (right, left, above). Cells, borders included.
+struct HistoryPlace {
+  int top = HISTORY_ROW;
+  int left = HISTORY_COLUMN;
+  int bottom = HISTORY_BOTTOM_ROW;
+  int right = HISTORY_RIGHT_COLUMN;
+  bool fits = true;
+};
+
+HistoryPlace history_place() {
+  HistoryPlace p;
+  const TextWindow* form = g_windows.active;
+  if (form == nullptr) return p;
+  const int last_column = g_display.current.last_column;
+  const int last_row = g_display.current.last_row;
+  // The form's frame and shadow take a cell round its rectangle.
+  const int f_top = form->top_row - 1;
+  const int f_left = form->left_column - 1;
+  const int f_bottom = form->bottom_row + 1;
+  const int f_right = form->right_column + 1;
+  const bool clear = p.bottom < f_top || p.top > f_bottom || p.right < f_left || p.left > f_right;
+  if (clear && p.right <= last_column && p.bottom <= last_row) return p;
+  const int width = HISTORY_RIGHT_COLUMN - HISTORY_COLUMN;
+  const int height = HISTORY_BOTTOM_ROW - HISTORY_ROW;
+  if (last_column - (f_right + 1) >= HISTORY_LEAST_COLUMNS) {
+    p.left = f_right + 1;
+    p.right = std::min(last_column, p.left + width);
+    p.top = std::max(0, std::min(HISTORY_ROW, last_row - height));
+    p.bottom = std::min(last_row, p.top + height);
+  } else if (f_left - 1 >= HISTORY_LEAST_COLUMNS) {
+    p.right = f_left - 1;
+    p.left = std::max(0, p.right - width);
+    p.top = std::max(0, std::min(HISTORY_ROW, last_row - height));
+    p.bottom = std::min(last_row, p.top + height);
+  } else if (f_top - 1 >= HISTORY_LEAST_ROWS) {
+    p.bottom = f_top - 1;
+    p.top = std::max(0, p.bottom - height);
+    p.left = std::max(0, std::min(HISTORY_COLUMN, last_column - width));
+    p.right = std::min(last_column, p.left + width);
+  } else {
+    p.fits = false;
+  }
+  return p;
+}
+
+// The history of earlier finds and replaces, newest first, in its own framed window beside the
+// form while the form runs; Right on a text row opens it as a list.
+void show_history_window() {
+  const HistoryPlace p = history_place();
+  if (!p.fits) return;
+  FormRun& r = g_run_form;
+  const CellMetrics& cells = g_display.current;
+  if (!r.history_saved && g_text.screen.target != nullptr) {
+    // The frame's shadow reaches a cell past the window's right and bottom edges.
+    canvas_save_under(g_text.screen,
+                      {p.left * cells.cell_width, p.top * cells.cell_height,
+                       (p.right + 2) * cells.cell_width, (p.bottom + 2) * cells.cell_height},
+                      &r.history_under);
+    r.history_saved = true;
+  }
+  const int16_t saved_base = g_attributes.colour_base;
+  set_colour_base(0);
+  fill_cells(p.top, p.left, p.bottom, p.right, 0);
+  draw_box(BOX_RAISED, p.top, p.left, p.bottom - p.top + 1, p.right - p.left + 1, 0);
+  const int inner = p.right - p.left - 1;
+  std::string title = std::string(1, '\v') + HISTORY_TITLE;
+  draw_text(p.top, p.left + std::max(1, (inner - static_cast<int>(title.size()) + 1) / 2 + 1),
+            title.c_str());
+  int row = p.top + 1;
+  for (const std::string& text : g_find_form.history) {
+    if (row >= p.bottom) break;
+    std::string shown = text.substr(0, static_cast<size_t>(std::max(0, inner - 1)));
+    // A glyph escape cut from its character would draw whatever follows it.
+    if (!shown.empty() && shown.back() == GLYPH_ESCAPE && shown.size() < text.size())
+      shown.pop_back();
+    draw_text(row++, p.left + 2, shown.c_str());
+  }
+  set_colour_base(saved_base);
+}
+
 // Right on a text row: the history as a list; the chosen text becomes the row's.
 EventCode pick_from_history(char* text) {
   const std::vector<std::string>& h = g_find_form.history;
@@ -137,17 +229,52 @@ EventCode pick_from_history(char* text) {
   std::vector<const char*> strings;
   for (const std::string& s : h) strings.push_back(s.c_str());
   strings.push_back(nullptr);
-  const int chosen = pick_from_strings(strings.data(), HISTORY_TITLE, HISTORY_ROW, HISTORY_COLUMN,
-                                       0, HISTORY_LIST_FLAGS);
+  const HistoryPlace place = history_place();
+  const int chosen = pick_from_strings(strings.data(), HISTORY_TITLE, place.top, place.left, 0,
+                                       HISTORY_LIST_FLAGS);
   request_full_redraw();
   if (chosen < 0) return 0;
   std::snprintf(text, FIND_TEXT_MAX + 1, "%s", h[static_cast<size_t>(chosen)].c_str());
   return FIELD_CHANGED;
 }
 
+// A character typed as Alt and its number: a control character goes in as its glyph escape, so
+// that the search finds it in the text; the row's text becomes that character, and the entry
+// opens after it.
+EventCode take_alt_number_char(char* text, int c) {
+  if (c < 32 && c != '\t') {
+    text[0] = GLYPH_ESCAPE;
+    text[1] = static_cast<char>(c + GLYPH_OFFSET);
+    text[2] = 0;
+  } else {
+    text[0] = static_cast<char>(c);
+    text[1] = 0;
+  }
+  // Backspace only opens a field's entry; the caret stands after the text.
+  push_input_code_front(KEY_BACKSPACE);
+  return edit_value_field({text, FIND_TEXT_MAX + 1}, 0, FIELD_OPTIONS_USUAL, TEXT_WIDTH);
+}
+
+// The find text as the search compares it: a glyph escape stands for its control character,
+// which is what the search reads in the text where the text holds that escape.
+std::string glyphs_as_characters(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == GLYPH_ESCAPE && i + 1 < text.size()) {
+      out.push_back(static_cast<char>(static_cast<unsigned char>(text[++i]) - GLYPH_OFFSET));
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
 EventCode edit_text_row(char* text, bool last_text) {
-  EventCode result = edit_value_field({text, FIND_TEXT_MAX + 1}, 0, FIELD_OPTIONS_USUAL,
-                                      TEXT_WIDTH);
+  // Ins and a paste put the clipboard's text in place of the row's.
+  EventCode result = edit_value_field({text, FIND_TEXT_MAX + 1}, 0,
+                                      FIELD_OPTIONS_USUAL | FIELD_PASTE_REPLACES, TEXT_WIDTH);
+  if (result >= EVENT_ALT_KEYPAD_BASE && result < EVENT_ALT_KEYPAD_BASE + 256)
+    result = take_alt_number_char(text, result - EVENT_ALT_KEYPAD_BASE);
   if (result == KEY_RIGHT) result = pick_from_history(text);
   if (result == KEY_CTRL_RIGHT) return append_next_word(text);
   // Enter in the last text accepts the form; in the find text of the replace form it goes on
@@ -222,9 +349,12 @@ EventCode find_form_field() {
   g_field.help_topic = FIND_HELP_TOPIC;
   const EventCode code =
       field_pass_showing_values(g_run_form.replace ? edit_replace_row : edit_find_row, show_values);
+  // A repaint drew the page over the history: it stands again.
+  if (code == EVENT_REDRAW) show_history_window();
   // The form opens on its bar; the cursor goes down to the find text at once.
   if (code != FORM_FIRST_PASS) return code;
   show_repeat_hint();
+  show_history_window();
   return KEY_DOWN;
 }
 
@@ -256,7 +386,10 @@ int find_dialog(bool replace) {
   const FindForm kept = f;
   const int accepted = run_form_over_window(replace ? MSG_FORM_REPLACE : MSG_FORM_FIND,
                                             find_form_field);
-  // The hint goes with the form; the page draws what belongs there again.
+  // The hint and the history go with the form; the page draws what belongs there again.
+  if (r.history_saved && g_text.screen.target != nullptr)
+    canvas_restore_under(&g_text.screen, r.history_under);
+  r.history_saved = false;
   clear_hint_band();
   if (accepted == 0 || r.find[0] == 0) {
     f = kept;
@@ -268,7 +401,7 @@ int find_dialog(bool replace) {
     f.replace_text = r.with;
     add_to_history(r.with);
   }
-  g_search.pattern = expand_caret_escapes(f.find_text);
+  g_search.pattern = expand_caret_escapes(glyphs_as_characters(f.find_text));
   g_search.replacement = replace ? expand_caret_escapes(f.replace_text) : std::string();
   uint16_t flags = FIND_CENTRE;
   if (f.case_counts != 0) flags |= FIND_CASE;

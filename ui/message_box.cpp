@@ -24,6 +24,7 @@
 #include "store/text_wrap.h"
 #include "ui/button_bar.h"
 #include "ui/dir_tree.h"
+#include "ui/edit_buffers.h"
 #include "ui/file_name_dialog.h"
 #include "ui/standard_dialogs.h"
 #include "ui/entry_line.h"
@@ -44,6 +45,7 @@ constexpr uint32_t POPUP_WINDOW_FLAG = 0x20000;
 constexpr int FIT_MARGIN = 5;       // rows and columns a box leaves free
 constexpr int WIDEN_STEP = 4;
 constexpr int CHOICE_WIDEST_BOX = 80;
+constexpr int CHOICE_BAR_MARGIN = 3;  // columns between the frame and the bar's words
 constexpr int CHOICE_EMPTY_LINES = 3;
 constexpr uint32_t DROP_INPUT_BITS = FIELD_MINUS | FIELD_FILE_NAME | MSGBOX_CHOICE | MSGBOX_WAIT |
                                      MSGBOX_SAVE | MSGBOX_SAVE_AS | MSGBOX_COPY_TO_FLOPPY;
@@ -221,12 +223,13 @@ bool ask_save_name(TextWindow* w) {
   return true;
 }
 
-// Where a copy goes: the folder of the last copy, else the first removable place, else home.
-std::string copy_folder() {
+// Where a copy goes: the folder of the last copy, else the file's own folder (an NC program's is
+// its job's), else the folder of the editing buffers' files; home only when none is known.
+std::string copy_folder(const FileRecord& own) {
   if (!g_message_box.copy_folder.empty()) return g_message_box.copy_folder;
+  if (!own.folder.empty()) return own.folder;
+  if (!g_buffers.current_folder.empty()) return g_buffers.current_folder;
   if (g_dir_tree.drive_count < 0) scan_drives();
-  for (const DriveInfo& place : g_dir_tree.drives)
-    if (place.removable && !place.folder.empty()) return place.folder;
   return g_dir_tree.drives[DRIVE_HOME].folder;
 }
 
@@ -238,7 +241,7 @@ int16_t copy_elsewhere(TextWindow* w, TextLine* window, int arg) {
   take_record_names(&own, *w->file);
   FileRecord& work = g_file_name_dialog.record;
   work = FileRecord{};
-  work.folder = copy_folder();
+  work.folder = copy_folder(own);
   work.name = own.name;
   work.extension = own.extension;
   if (file_name_dialog(MSG_FORM_SAVE_COPY) != DIALOG_CHOSEN) return NO_ANSWER;
@@ -269,6 +272,16 @@ int16_t run_save(uint32_t mode, TextLine* window, int arg) {
   return save_through_hook(window, arg);
 }
 
+// The columns of text `cell_width` pixels wide a box needs so that its frame holds the title
+// whole: the frame draws it in the tiny face, a blank either side, over the box and its two
+// frame columns.
+int columns_for_title(const char* title, int cell_width) {
+  const int tiny = g_display.presets[FACE_ROLE_TINY].cell_width;
+  if (title == nullptr || cell_width <= 0 || tiny <= 0) return 0;
+  const int title_cells = static_cast<int>(std::strlen(title)) + 2;
+  return (title_cells * tiny + cell_width - 1) / cell_width - 2;
+}
+
 // Makes, activates and draws the box (the active window is pushed first).
 TextLine* open_box(const BoxRequest& request, BoxLayout* layout) {
   push_list();
@@ -277,13 +290,18 @@ TextLine* open_box(const BoxRequest& request, BoxLayout* layout) {
   uint32_t flags = request.window_flags != 0 ? request.window_flags : BOX_WINDOW_FLAGS;
   int bar_offset = 0;
   if (request.choice_words != nullptr) {
+    // A label's box reaches into the second column beside its words, and one more column keeps
+    // it off the frame: a box narrower than that, or than its title, is widened so the whole
+    // bar lies inside it and the frame shows the whole title.
     const int choice_width = display_length(request.choice_words);
-    if (choice_width / 2 > box.width / 2) {
-      box.width = std::min(box.width + choice_width / 2 - box.width / 2, CHOICE_WIDEST_BOX);
+    const int title_width =
+        columns_for_title(request.title, metrics_for_font_mode(box.font_mode).cell_width);
+    const int least = std::max(choice_width + 2 * CHOICE_BAR_MARGIN, title_width);
+    if (box.width < least) {
+      box.width = std::min(least, CHOICE_WIDEST_BOX);
       place_box(&box, request.row, request.column);
-    } else {
-      bar_offset = box.width / 2 - choice_width / 2;
     }
+    bar_offset = std::max(box.width / 2 - choice_width / 2, CHOICE_BAR_MARGIN);
   }
   box.bar_column = box.left + bar_offset;
   const uint16_t options = static_cast<uint16_t>((request.option & 0xFFFF & ~0x1900) |
@@ -519,19 +537,6 @@ void glide_onto_box(const TextWindow* box) {
 
 }  // namespace
 
-namespace {
-
-// The columns of normal text a box needs so that its frame holds the title whole: the frame
-// draws it in the tiny face, a blank either side, over the box and its two frame columns.
-int columns_for_title(const char* title) {
-  const int normal = g_display.presets[FACE_ROLE_NORMAL].cell_width;
-  const int tiny = g_display.presets[FACE_ROLE_TINY].cell_width;
-  if (normal <= 0 || tiny <= 0) return 0;
-  const int title_cells = static_cast<int>(std::strlen(title)) + 2;
-  return (title_cells * tiny + normal - 1) / normal - 2;
-}
-
-}  // namespace
 
 int16_t show_text_box(const char* text, uint32_t flags) {
   std::string body = text != nullptr ? text : "";
@@ -550,7 +555,8 @@ int16_t show_text_box(const char* text, uint32_t flags) {
   int lines = 0;
   int width = text_block_size(body.c_str(), &lines);
   if (title_text != nullptr && (flags & TEXTBOX_SMALLEST_FONT) == 0)
-    width = std::max(width, columns_for_title(title_text));
+    width = std::max(width,
+                     columns_for_title(title_text, g_display.presets[FACE_ROLE_NORMAL].cell_width));
   const TextBoxPlace place = place_text_box(flags, lines, width);
   const bool at_once = (flags & TEXTBOX_CLOSE_AT_ONCE) != 0;
   const uint32_t mode =

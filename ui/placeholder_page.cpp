@@ -45,7 +45,10 @@ void draw_page_frame() {
   canvas->brush = brush;
 }
 
-void draw_placeholder(int page) {
+// The caption row lies under the page's own window on the pages that run one in the frame (the
+// editing window of the NC program page has its top frame there), where it showed as a row
+// half covered; only the bare placeholder, with nothing else on it, writes it.
+void draw_placeholder(int page, bool caption) {
   clear_hover();
   use_normal_font();
   clear_screen();
@@ -54,7 +57,7 @@ void draw_placeholder(int page) {
   const std::string name =
       page >= 0 && page < static_cast<int>(tabs.size()) ? tabs[page].text : "";
   draw_text(PAGE_NAME_ROW, PAGE_TEXT_COLUMN, ("\v" + name + "\x13").c_str());
-  draw_text(PAGE_CAPTION_ROW, PAGE_TEXT_COLUMN, g_tab_strip.caption.c_str());
+  if (caption) draw_text(PAGE_CAPTION_ROW, PAGE_TEXT_COLUMN, g_tab_strip.caption.c_str());
   g_tab_strip.active = page;
   draw_page_tabs(1);
   if (g_placeholder_page.controls.empty()) append_title_buttons(&g_placeholder_page.controls);
@@ -70,7 +73,7 @@ void point_at_furniture() {
 
 }  // namespace
 
-void draw_placeholder_page(int page) { draw_placeholder(page); }
+void draw_placeholder_page(int page) { draw_placeholder(page, false); }
 
 EventCode placeholder_page_quit() {
   if (!g_events.quit_requested) return 0;
@@ -148,7 +151,7 @@ EventCode run_placeholder_page(int page, PageEventFilter filter) {
     }
     if (entered || g_form.redraw_level != 0 || g_page_requests.redraw != 0) {
       g_page_requests.redraw = 0;
-      draw_placeholder(page);
+      draw_placeholder(page, true);
       // What the resting pointer is over is hovered again on the new screen.
       if (!g_pointer.released) point_at_furniture();
       show_pointer();

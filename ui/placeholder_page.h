@@ -41,11 +41,12 @@ using PageEventFilter = EventCode (*)(EventCode code);
 // menus; what a page runs when its own form is missing from the catalogue.
 EventCode run_placeholder_page(int page, PageEventFilter filter = nullptr);
 
-// The pieces of the placeholder a page that runs a window itself uses: the frame, name, caption
-// and tabs; a pending quit (the job's and the changed buffers' save questions first: 27 and the
-// quit bit, else 0 when the user stays); and one event (pointer moves are
-// followed and give 0, a click on another page's tab leaves with 27, Esc and Alt+F run the
-// page's menus and give 0, or 5001 when the page is to be drawn again; other codes come back).
+// The pieces of the placeholder a page that runs a window itself uses: the frame, name and tabs
+// (the caption row is left to the page's window); a pending quit (the job's and the changed
+// buffers' save questions first: 27 and the quit bit, else 0 when the user stays); and one
+// event (pointer moves are followed and give 0, a click on another page's tab leaves with 27,
+// Esc and Alt+F run the page's menus and give 0, or 5001 when the page is to be drawn again;
+// other codes come back).
 void draw_placeholder_page(int page);
 EventCode placeholder_page_quit();
 EventCode placeholder_page_event(int page, EventCode code);

@@ -94,6 +94,7 @@ ValueStep value_event(ValueEdit* e, EventCode code) {
   }
   if (code == WINDOW_PASTE_SYSTEM || code == KEY_INS) {
     if ((options & EXIT_CLIPBOARD) != 0) return end_with(e, code, true);
+    if ((options & FIELD_PASTE_REPLACES) != 0) clear_field_value(e->value, e->flags);
     push_input_code_front(code);
     return ValueStep::OPEN_ENTRY;
   }

@@ -31,6 +31,7 @@ constexpr uint32_t FIELD_NUMBER_TYPES = FIELD_INTEGER_TYPES | FIELD_FLOAT;
 
 // The option word's meanings in edit_value_field beyond the exit keys of the entry line.
 constexpr uint16_t FIELD_EXIT_BLANK = 0x2;       // a blank ends the field (returned as 32)
+constexpr uint16_t FIELD_PASTE_REPLACES = 0x200; // Ins and a paste empty the text first
 constexpr uint16_t FIELD_OPTIONS_USUAL = EXIT_PAGE_KEYS | EXIT_UP | EXIT_DOWN;
 
 enum class FieldType : uint8_t { SHORT, LONG, BYTE, HEX, FLOAT, CHARACTER, TEXT };

@@ -3,11 +3,14 @@
 // program as a machine would run them, each with the feed in force.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/gcode_reader.h"
@@ -111,3 +114,30 @@ inline bool read_program(const std::filesystem::path& program, const std::string
   return true;
 }
 
+// Whether a move goes anywhere in X and Y.
+inline bool moves_sideways(const ReadMove& m) {
+  return m.arc || std::hypot(m.x2 - m.x1, m.y2 - m.y1) > 1e-6;
+}
+
+// Points along a move, about every `step`, both ends included; an arc in at least eight pieces.
+inline std::vector<std::pair<double, double>> points_along(const ReadMove& m, double step) {
+  std::vector<std::pair<double, double>> out;
+  if (!m.arc) {
+    const int n = std::max(1, static_cast<int>(std::hypot(m.x2 - m.x1, m.y2 - m.y1) / step));
+    for (int k = 0; k <= n; ++k)
+      out.emplace_back(m.x1 + (m.x2 - m.x1) * k / n, m.y1 + (m.y2 - m.y1) * k / n);
+    return out;
+  }
+  const double turn = 2 * std::acos(-1.0);
+  const double r = std::hypot(m.x1 - m.cx, m.y1 - m.cy);
+  const double a1 = std::atan2(m.y1 - m.cy, m.x1 - m.cx);
+  const double a2 = std::atan2(m.y2 - m.cy, m.x2 - m.cx);
+  double sweep = m.motion == "G2" ? a1 - a2 : a2 - a1;
+  while (sweep <= 1e-9) sweep += turn;
+  const int n = std::max(8, static_cast<int>(r * sweep / step));
+  for (int k = 0; k <= n; ++k) {
+    const double a = a1 + (m.motion == "G2" ? -1 : 1) * sweep * k / n;
+    out.emplace_back(m.cx + r * std::cos(a), m.cy + r * std::sin(a));
+  }
+  return out;
+}

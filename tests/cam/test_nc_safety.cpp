@@ -132,29 +132,6 @@ double wall_room(double x, double y) {
   return -(outside + std::min(std::max(qx, qy), 0.0) - f);
 }
 
-// Points along a move, about every `step`.
-std::vector<std::pair<double, double>> along(const ReadMove& m, double step) {
-  std::vector<std::pair<double, double>> out;
-  if (!m.arc) {
-    const int n = std::max(1, static_cast<int>(std::hypot(m.x2 - m.x1, m.y2 - m.y1) / step));
-    for (int k = 0; k <= n; ++k)
-      out.emplace_back(m.x1 + (m.x2 - m.x1) * k / n, m.y1 + (m.y2 - m.y1) * k / n);
-    return out;
-  }
-  const double r = std::hypot(m.x1 - m.cx, m.y1 - m.cy);
-  const double a1 = std::atan2(m.y1 - m.cy, m.x1 - m.cx), a2 = std::atan2(m.y2 - m.cy, m.x2 - m.cx);
-  double sweep = m.motion == "G2" ? a1 - a2 : a2 - a1;
-  while (sweep <= 1e-9) sweep += 2 * CONTOUR_PI;
-  const int n = std::max(8, static_cast<int>(r * sweep / step));
-  for (int k = 0; k <= n; ++k) {
-    const double a = a1 + (m.motion == "G2" ? -1 : 1) * sweep * k / n;
-    out.emplace_back(m.cx + r * std::cos(a), m.cy + r * std::sin(a));
-  }
-  return out;
-}
-
-bool moves_sideways(const ReadMove& m) { return m.arc || std::hypot(m.x2 - m.x1, m.y2 - m.y1) > 1e-9; }
-
 // Islands near, on and across the wall of an 80 x 50 pocket cut with a 3 mm tool, in both units.
 // A tool disc run along every cut at depth must stay inside the pocket and off every island;
 // rapids sideways stay at the rapid height. Islands that touch or cross the wall refuse the run:
@@ -218,7 +195,7 @@ TEST_F(NcSafety, IslandsNearOnAndAcrossThePocketWall) {
         }
         if (std::min(m.z1, m.z2) >= 0) continue;
         ++cuts;
-        for (const auto& [x, y] : along(m, len(0.5))) {
+        for (const auto& [x, y] : points_along(m, len(0.5))) {
           double room = wall_room(x / unit_, y / unit_);
           for (const Circle& island : c.islands)
             room = std::min(room, std::hypot(x / unit_ - island.x, y / unit_ - island.y) - island.r);
@@ -271,7 +248,7 @@ TEST_F(NcSafety, PocketsOfOneGroupMayShareAWallButNotCross) {
     for (const ReadMove& m : reading.moves) {
       if (m.motion == "G0" || !moves_sideways(m) || std::min(m.z1, m.z2) >= 0) continue;
       ++cuts;
-      for (const auto& [x, y] : along(m, 0.5)) {
+      for (const auto& [x, y] : points_along(m, 0.5)) {
         // Inside one of the two pockets, a tool radius from its walls.
         const double first = std::min({x, 30 - x, y, 20 - y});
         const double second = std::min({x - left, left + 30 - x, y - bottom, bottom + 20 - y});

@@ -59,28 +59,6 @@ double pocket_room(double x, double y) {
   return std::min({wall, island, circle});
 }
 
-std::vector<std::pair<double, double>> samples(const ReadMove& m, double step) {
-  std::vector<std::pair<double, double>> out;
-  if (!m.arc) {
-    const int n = std::max(1, static_cast<int>(std::hypot(m.x2 - m.x1, m.y2 - m.y1) / step));
-    for (int k = 0; k <= n; ++k)
-      out.emplace_back(m.x1 + (m.x2 - m.x1) * k / n, m.y1 + (m.y2 - m.y1) * k / n);
-    return out;
-  }
-  const double r = std::hypot(m.x1 - m.cx, m.y1 - m.cy);
-  const double a1 = std::atan2(m.y1 - m.cy, m.x1 - m.cx);
-  const double a2 = std::atan2(m.y2 - m.cy, m.x2 - m.cx);
-  double sweep = m.motion == "G2" ? a1 - a2 : a2 - a1;
-  while (sweep <= 1e-9) sweep += 2 * PI;
-  const int n = std::max(4, static_cast<int>(r * sweep / step));
-  for (int k = 0; k <= n; ++k) {
-    const double a = a1 + (m.motion == "G2" ? -1 : 1) * sweep * k / n;
-    out.emplace_back(m.cx + r * std::cos(a), m.cy + r * std::sin(a));
-  }
-  return out;
-}
-
-bool moves_in_xy(const ReadMove& m) { return std::hypot(m.x2 - m.x1, m.y2 - m.y1) > 1e-6 || m.arc; }
 bool cutting(const ReadMove& m) { return m.motion != "G0" && std::min(m.z1, m.z2) < -1e-6; }
 
 CamToolBlock tool_block(int16_t number, double width, double step_down, uint8_t ramp) {
@@ -215,7 +193,7 @@ class PocketReadBack : public MakeNcFixture {
   // No rapid in X or Y below the rapid height.
   void check_rapids(const Reading& reading) {
     for (const ReadMove& m : reading.moves) {
-      if (m.motion != "G0" || !moves_in_xy(m)) continue;
+      if (m.motion != "G0" || !moves_sideways(m)) continue;
       EXPECT_GE(std::min(m.z1, m.z2), RAPID_HEIGHT - 1e-4)
           << "rapid from " << m.x1 << "," << m.y1 << " to " << m.x2 << "," << m.y2 << " at " << m.z1;
     }
@@ -279,10 +257,10 @@ TEST_F(PocketReadBack, PocketWithIslandsIsClearedAndNothingElse) {
       const double radius = (roughing && part == 0 ? ROUGH_WIDTH : FINISH_WIDTH) / 2;
       for (const ReadMove& m : parts[part].moves) {
         if (!cutting(m)) continue;
-        if (std::fabs(m.z1 - m.z2) < 1e-6 && moves_in_xy(m)) level_depths.insert(std::lround(-m.z1 * 1000));
+        if (std::fabs(m.z1 - m.z2) < 1e-6 && moves_sideways(m)) level_depths.insert(std::lround(-m.z1 * 1000));
         EXPECT_GE(std::min(m.z1, m.z2), -DEPTH - 1e-4) << "too deep at " << m.x1 << "," << m.y1;
         if (m.arc && std::hypot(m.cx - CIRCLE_X, m.cy - CIRCLE_Y) < 0.001) circle_arc = true;
-        for (const auto& [x, y] : samples(m, 0.01)) {
+        for (const auto& [x, y] : points_along(m, 0.01)) {
           EXPECT_GT(pocket_room(x, y), radius - SLACK) << "tool " << part << " cuts at " << x << "," << y;
           if (std::fabs(std::min(m.z1, m.z2) + DEPTH) > 1e-4) continue;
           const int reach = static_cast<int>(radius / step) + 1;
@@ -330,11 +308,11 @@ TEST_F(PocketReadBack, InsideAndOutsideContoursInTwoPasses) {
     std::map<long, double> on_offset;  // per depth: the length cut at half the tool width
     const double expected = (inside ? -1 : 1) * FINISH_WIDTH / 2 * 0.999953;
     for (const ReadMove& m : reading.moves) {
-      if (!cutting(m) || !moves_in_xy(m)) continue;
+      if (!cutting(m) || !moves_sideways(m)) continue;
       if (std::fabs(m.z1 - m.z2) > 1e-6) continue;
       const long depth = std::lround(-m.z1 * 1000);
       depths.insert(depth);
-      const std::vector<std::pair<double, double>> points = samples(m, 0.01);
+      const std::vector<std::pair<double, double>> points = points_along(m, 0.01);
       for (size_t k = 0; k < points.size(); ++k) {
         const auto [x, y] = points[k];
         const double d = rect_signed_distance(POCKET, x, y);
@@ -390,9 +368,9 @@ TEST_F(PocketReadBack, OpenLineIsCutOnOneSideOnly) {
       const bool finishing = part + 1 == parts.size();
       const double radius = finishing ? r : ROUGH_WIDTH / 2 * 0.999952;
       for (const ReadMove& m : parts[part].moves) {
-        if (!cutting(m) || !moves_in_xy(m)) continue;
+        if (!cutting(m) || !moves_sideways(m)) continue;
         EXPECT_GE(std::min(m.z1, m.z2), -DEPTH - 1e-4) << "too deep at " << m.x1 << "," << m.y1;
-        const std::vector<std::pair<double, double>> points = samples(m, 0.01);
+        const std::vector<std::pair<double, double>> points = points_along(m, 0.01);
         for (size_t k = 0; k < points.size(); ++k) {
           const auto [x, y] = points[k];
           const LineSide at = open_line_side(x, y);
@@ -433,9 +411,9 @@ TEST_F(PocketReadBack, BladeFollowsBothSidesOfAClosedOutline) {
   const double half = FINISH_WIDTH / 2;
   double inside = 0, outside = 0;
   for (const ReadMove& m : reading.moves) {
-    if (m.motion == "G0" || !moves_in_xy(m)) continue;
+    if (m.motion == "G0" || !moves_sideways(m)) continue;
     EXPECT_NEAR(m.z1, 0.0, 1e-4) << "the blade cuts at the surface";
-    const std::vector<std::pair<double, double>> points = samples(m, 0.01);
+    const std::vector<std::pair<double, double>> points = points_along(m, 0.01);
     for (size_t k = 1; k < points.size(); ++k) {
       const auto [x, y] = points[k];
       const double d = rect_signed_distance(POCKET, x, y);

@@ -780,3 +780,122 @@ TEST_F(ShapeForm, LeftFromAFieldSelectsItsLabel) {
 }
 
 }  // namespace
+
+// While a field is typed in, the message area says how a value of its kind is given (the
+// screen's width shows the start of each message's first line).
+TEST_F(ShapeForm, EachFieldKindSaysHowItsValueIsGiven) {
+  constexpr int ARC = 140;
+  struct Case {
+    int form;
+    int field;
+    const char* text;
+  };
+  const Case cases[] = {
+      {CIRCLE, CIRCLE_CENTRE, "Enter the X coordinate for this point"},
+      {CIRCLE, CIRCLE_CENTRE + 1, "Enter the Y coordinate for this point"},
+      {CIRCLE, CIRCLE_DIAMETER, "Enter a value via the keyboard."},
+      {ARC, ARC_SWEEP, "Enter an angle via the keyboard,"},
+  };
+  for (const Case& c : cases) {
+    bool shown = false;
+    click_control(c.field);
+    then([&shown, &c] { shown = message_area_shows(c.text); });
+    typist_key(VK_ESCAPE);  // the field
+    typist_key(VK_ESCAPE);  // the form
+    EXPECT_EQ(run_form(c.form), 27);
+    EXPECT_TRUE(shown) << c.form << " field " << c.field << ": " << c.text;
+  }
+}
+
+// A right click while a diameter is typed takes, over what was typed, the distance of what is
+// then selected in the drawing: a line of length 5; and, the field open again, two points 10
+// apart. OK makes the circle of the last diameter.
+TEST_F(ShapeForm, ARightClickInAFieldTakesItsValueFromTheDrawing) {
+  add_polyline({{0, 0}, {3, 4}});
+  click_control(CIRCLE_CENTRE);
+  type_field("8");
+  type_field("12");
+  typist_key(VK_DOWN);  // past the radius to the diameter
+  typist_text("3");
+  typist_right_click_world({5.0f, 20.0f});
+  click_world({1.5f, 2.0f});  // the line's middle
+  then([] {
+    EXPECT_FLOAT_EQ(g_value_form.diameter, 5.0f);
+    EXPECT_EQ(g_value_form.entered[CIRCLE_DIAMETER], FIELD_ENTERED);
+  });
+  typist_right_click_world({5.0f, 20.0f});
+  typist_text("0,0");
+  typist_key(VK_RETURN);
+  typist_text("6,8");
+  typist_key(VK_RETURN);
+  then([] { EXPECT_FLOAT_EQ(g_value_form.diameter, 10.0f); });
+  typist_key(VK_ESCAPE);
+  click_control(VALUE_ID_OK);
+  EXPECT_EQ(run_form(CIRCLE), 0);
+  const LinkRecord* r = item_nodes(last_item());
+  ASSERT_EQ(item_type(last_item()), ITEM_CIRCLE);
+  EXPECT_FLOAT_EQ(r[0].centre.x, 8.0f);
+  EXPECT_FLOAT_EQ(r[0].centre.y, 12.0f);
+  EXPECT_FLOAT_EQ(r[0].code, 5.0f);
+}
+
+// A coordinate field takes only its own coordinate of the snapped point: the Y beside the X
+// stays empty.
+TEST_F(ShapeForm, ACoordinateFieldTakesOnlyItsCoordinateFromASnap) {
+  click_control(CIRCLE_CENTRE);
+  typist_right_click_world({-5.0f, -5.0f});
+  typist_key(VK_DOWN);  // the menu's second line: Midpoint
+  typist_key(VK_RETURN);
+  typist_text("2,5");
+  typist_key(VK_RETURN);
+  typist_text("4,3");
+  typist_key(VK_RETURN);
+  then([] {
+    EXPECT_EQ(g_value_form.entered[CIRCLE_CENTRE], FIELD_ENTERED);
+    EXPECT_FLOAT_EQ(*shape_field_variable(CIRCLE, CIRCLE_CENTRE), 3.0f);
+    EXPECT_EQ(g_value_form.entered[CIRCLE_CENTRE + 1], FIELD_EMPTY);
+  });
+  typist_key(VK_ESCAPE);
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(run_form(CIRCLE), 27);
+}
+
+// While a field is typed, a right click on OK is dropped (what was typed stands, the field stays
+// open); one on another field opens that field and takes its value from the drawing.
+TEST_F(ShapeForm, ARightClickOnTheFormWhileAFieldIsTyped) {
+  add_polyline({{0, 0}, {3, 4}});
+  bool still_open = false;
+  click_control(CIRCLE_CENTRE);
+  typist_text("4");
+  typist_right_click_control(VALUE_ID_OK);
+  typist_text("7");  // typed into the same field
+  typist_right_click_control(CIRCLE_RADIUS);
+  click_world({1.5f, 2.0f});
+  then([&still_open] {
+    still_open = true;
+    EXPECT_FLOAT_EQ(*shape_field_variable(CIRCLE, CIRCLE_CENTRE), 7.0f);
+    EXPECT_EQ(g_value_form.entered[CIRCLE_CENTRE], FIELD_ENTERED);
+    EXPECT_FLOAT_EQ(*shape_field_variable(CIRCLE, CIRCLE_RADIUS), 5.0f);
+    EXPECT_EQ(g_value_form.entered[CIRCLE_RADIUS], FIELD_ENTERED);
+  });
+  typist_key(VK_ESCAPE);
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(run_form(CIRCLE), 27);
+  EXPECT_TRUE(still_open);
+}
+
+// Over the panel, a right click on the selected label snaps for its field: the selection it
+// opens takes the first Esc, and the form the second.
+TEST_F(ShapeForm, ARightClickOnTheSelectedLabelSnapsForItsField) {
+  bool still_open = false;
+  click_label(CIRCLE_RADIUS);
+  typist_right_click_control(CIRCLE_RADIUS + VALUE_LABEL_OFFSET);
+  typist_key(VK_ESCAPE);
+  then([&still_open] {
+    still_open = true;
+    EXPECT_EQ(g_value_form.entered[CIRCLE_RADIUS], FIELD_EMPTY);
+  });
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(run_form(CIRCLE), 27);
+  EXPECT_TRUE(still_open);
+}

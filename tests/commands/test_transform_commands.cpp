@@ -427,7 +427,7 @@ TEST_F(TransformCommands, MoveCommandPutsAClickedNodeOnTheTypedPoint) {
 TEST_F(TransformCommands, ATypedMoveValueReplacesTheLastOne) {
   with_id(add_polyline({{0, 0}, {10, 0}, {10, 10}}));
   rest_at({5, 5});
-  const auto move_node = [this](PointF node, const char* typed) {
+  const auto move_node = [](PointF node, const char* typed) {
     int x = 0, y = 0;
     pixel_of(node, &x, &y);
     start_typist();

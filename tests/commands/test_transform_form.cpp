@@ -709,3 +709,64 @@ TEST_F(TransformForm, TheEntryStandsOnItsField) {
 }
 
 }  // namespace
+
+// The MOVE form's distance and angle taken by right clicks while they are typed: each is
+// measured on the line then clicked, (7, 7) to (10, 11), so the marked item moves by (3, 4). The
+// message area says how the field being typed is given.
+TEST_F(TransformForm, ARightClickInAFieldTakesItsValueFromTheDrawing) {
+  marked({{0, 0}, {4, 0}, {4, 3}}, 1);
+  add_polyline({{7, 7}, {10, 11}}, 1);
+  set_item_id(g_lists.current.last, 2);
+  g_job_settings.item_id_counter = 2;
+  g_edit.selection_mask = ITEM_FLAG_MARKED;
+  bool length_message = false;
+  bool angle_message = false;
+  typist_key(VK_RETURN);  // picture menu 190: "By values", preselected
+  typist_text("0");
+  typist_key(VK_DOWN);
+  typist_text("0");
+  typist_key(VK_DOWN);
+  typist_key(VK_DOWN);  // the To fields left as they are
+  typist_key(VK_DOWN);
+  then([&length_message] {
+    length_message = message_area_shows("Enter a value via the keyboard.");
+  });
+  typist_text("2");
+  typist_right_click_world({20.0f, 20.0f});
+  click_world({8.5f, 9.0f});  // the line's middle
+  then([] {
+    EXPECT_FLOAT_EQ(g_value_form.link.link.sweep, 5.0f);
+    EXPECT_EQ(g_value_form.entered[TF_LENGTH], FIELD_ENTERED);
+  });
+  typist_key(VK_DOWN);
+  then([&angle_message] {
+    angle_message = message_area_shows("Enter an angle via the keyboard,");
+  });
+  typist_right_click_world({20.0f, 20.0f});
+  click_world({8.5f, 9.0f});
+  typist_key(VK_ESCAPE);
+  click_control(CONTROL_OK);
+  edit_command(EDIT_MOVE_MARKED);
+  EXPECT_TRUE(length_message);
+  EXPECT_TRUE(angle_message);
+  const ItemPoints after = drawing_points();
+  ASSERT_EQ(after.size(), 2u);
+  expect_points(after.at(1), {{3, 4}, {7, 4}, {7, 7}}, 1);
+  expect_points(after.at(2), {{7, 7}, {10, 11}}, 2);
+}
+
+// Over the panel, a right click on the selected label snaps for its field: the selection it
+// opens takes the first Esc, and the form the second.
+TEST_F(TransformForm, ARightClickOnTheSelectedLabelSnapsForItsField) {
+  marked({{0, 0}, {4, 0}}, 1);
+  g_edit.selection_mask = ITEM_FLAG_MARKED;
+  bool still_open = false;
+  typist_key(VK_RETURN);  // picture menu 190: "By values", preselected
+  click_label(TF_LENGTH);
+  typist_right_click_control(TF_LENGTH + VALUE_LABEL_OFFSET);
+  typist_key(VK_ESCAPE);
+  then([&still_open] { still_open = true; });
+  typist_key(VK_ESCAPE);
+  edit_command(EDIT_MOVE_MARKED);
+  EXPECT_TRUE(still_open);
+}

@@ -48,20 +48,6 @@ class TransformScript : public PageScriptFixture {
     return read_file_bytes((folder_ / (std::string(name) + ".txt")).string());
   }
 
-  // The right button over the item at `p` opens the node menu (four cells a row, the first one
-  // lit); the arrows go to `cell` and Enter gives it to the left button, which a click at `p`
-  // then runs with `p` as its base point.
-  static std::string node_command_at(PointF p, int cell) {
-    std::string s = at("move", p) + "wait 300\n";
-    int x = 0, y = 0;
-    pixel_of(p, &x, &y);
-    s += "click " + std::to_string(x) + " " + std::to_string(y) + " right\nwait 200\n";
-    for (int r = 0; r < cell / 4; ++r) s += "key Down\n";
-    for (int c = 0; c < cell % 4; ++c) s += "key Right\n";
-    s += "key Enter\nwait 300\n" + at("move", p) + "wait 300\n" + at("click", p) + "wait 300\n";
-    return s;
-  }
-
   // A closed outline, its first node (the apex) on the line x = 5, saved as the job.
   void save_house() {
     push_list();

@@ -46,6 +46,51 @@ inline void typist_click_world(PointF p) {
   });
 }
 
+// The right button pressed and let go at a pixel, as one step of the typist.
+inline void typist_right_click_pixel(int x, int y) {
+  headless_inject_mouse_move(x, y);
+  headless_inject_mouse_button(WINDOW_BUTTON_RIGHT, true, x, y);
+  headless_inject_mouse_button(WINDOW_BUTTON_RIGHT, false, x, y);
+}
+// A right click on a world point of the drawing.
+inline void typist_right_click_world(PointF p) {
+  g_typist.steps.push_back([p] {
+    int x = 0;
+    int y = 0;
+    world_to_screen(p, &x, &y);
+    typist_right_click_pixel(x, y + g_view.area_top);
+  });
+}
+// A right click in the middle of the open form's control with the id.
+inline void typist_right_click_control(int id) {
+  g_typist.steps.push_back([id] {
+    const ScreenControl* c = find_control(id);
+    ASSERT_NE(c, nullptr) << id;
+    typist_right_click_pixel(c->x + c->hit_width / 2, c->y + c->hit_height / 2);
+  });
+}
+
+// The first line of the message area under the drawing shows the text, wherever across a cell
+// and on whichever pixel row of the line's cell it starts.
+inline bool message_area_shows(const std::string& wanted) {
+  const FaceRole role = g_display.band > 4 ? FACE_ROLE_SMALL : FACE_ROLE_NORMAL;
+  const FontFace& face = *interface_face(g_display.presets[role].face_index);
+  if (face.cell_width <= 0) return false;
+  const int count = g_display.screen_width / face.cell_width;
+  const int top = g_view.area_bottom + g_display.presets[FACE_ROLE_NORMAL].cell_height / 3;
+  for (int y = top; y < top + face.cell_height; ++y) {
+    for (int x = 0; x < face.cell_width; ++x) {
+      std::string text;
+      for (int i = 0; i < count; ++i) {
+        const CellRead read = read_cell_at_pixel(*window_surface(), face, x + i * face.cell_width, y);
+        text.push_back(read.matched ? static_cast<char>(read.glyph) : '?');
+      }
+      if (text.find(wanted) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
 // Answers the "Help me!" tour of an open form: each box, once up, is noted in `seen` and closed
 // by a typed key; after `keys` boxes the next one is closed by Esc instead (keys 5: none is).
 inline void typist_answer_tour(int keys, std::vector<std::string>* seen) {
@@ -144,6 +189,7 @@ class ValueFormFixture : public EditorFixture {
     typist_key(VK_DOWN);
   }
   static void then(std::function<void()> check) { g_typist.steps.push_back(std::move(check)); }
+
 
   // Once a box is up: presses a key at every wait until it has closed (a key that arrives while
   // the box glides the pointer onto itself is taken by the glide).

@@ -88,6 +88,20 @@ class PageScriptFixture : public EditorFixture {
     return s + "\n";
   }
 
+  // The right button over the item at `p` opens the node menu (four cells a row, the first one
+  // lit); the arrows go to `cell` and Enter gives it to the left button, which a click at `p`
+  // then runs with `p` as its base point.
+  static std::string node_command_at(PointF p, int cell) {
+    std::string s = at("move", p) + "wait 300\n";
+    int x = 0, y = 0;
+    pixel_of(p, &x, &y);
+    s += "click " + std::to_string(x) + " " + std::to_string(y) + " right\nwait 200\n";
+    for (int r = 0; r < cell / 4; ++r) s += "key Down\n";
+    for (int c = 0; c < cell % 4; ++c) s += "key Right\n";
+    s += "key Enter\nwait 300\n" + at("move", p) + "wait 300\n" + at("click", p) + "wait 300\n";
+    return s;
+  }
+
   // The steps that open sample.job through Ctrl+O and the open dialog.
   static std::string open_sample_job() {
     return "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";

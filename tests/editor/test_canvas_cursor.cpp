@@ -84,10 +84,10 @@ TEST_F(CanvasCursorTest, ReentryPlacesTheDottedCrosshairOnTheCursorPoint) {
   EXPECT_GT(marked_in_column(300), rows / 3);
   EXPECT_LT(marked_in_column(300), rows * 2 / 3);
   EXPECT_EQ(marked_in_column(301), 1);  // only where the horizontal line crosses it
-  // The read-out at the bottom right shows the point.
+  // The read-out under the page tabs, at the right, shows the point.
   const CellMetrics& small = g_display.presets[FACE_ROLE_SMALL];
-  EXPECT_EQ(text_at(g_display.screen_width + 1 - 18 * small.cell_width,
-                    g_display.screen_height + 1 - 2 * small.cell_height, FACE_ROLE_SMALL, 6),
+  EXPECT_EQ(text_at(g_display.screen_width + 1 - 18 * small.cell_width, g_tab_strip.base_line + 2,
+                    FACE_ROLE_SMALL, 6),
             "30.000");
 }
 

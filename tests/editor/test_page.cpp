@@ -82,7 +82,7 @@ TEST_F(PageTest, IndicatorsCycleAndTheGridToggleCanWaitToBeDrawn) {
 TEST_F(PageTest, TheReadOutTakesFourDecimalsAboveTwoThousandPixelsPerUnit) {
   const CellMetrics& small = g_display.presets[FACE_ROLE_SMALL];
   const int x = g_display.screen_width + 1 - 18 * small.cell_width;
-  const int y = g_display.screen_height + 1 - 2 * small.cell_height;
+  const int y = g_tab_strip.base_line + 2;  // under the page tabs, at the right
   g_hover.cursor_point = {1.25f, -2.5f};
   set_view(2000.0f, 0.0f, 0.0f);
   show_cursor_xy();

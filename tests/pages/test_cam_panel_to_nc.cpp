@@ -45,24 +45,29 @@ class CamPanelToNc : public PageScriptFixture, protected MakeNcJob {
     EXPECT_EQ(write_job_to_path((folder_ / "jobs" / "sample.job").string()), 0);
     tear_down_make_nc();
   }
+  // The keys that open the sample job and, with the pointer on its circle, the circle's
+  // machining panel (e).
+  static std::string open_the_circles_panel() {
+    ViewState& v = g_view;
+    v.extent_min_x = v.extent_min_y = -RADIUS;
+    v.extent_max_x = v.extent_max_y = RADIUS;
+    set_view_to_extents();
+    zoom_by(0.85f);
+    pan_to_window(0);
+    int x = 0, y = 0;
+    pixel_of({RADIUS, 0.0f}, &x, &y);
+    return "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\nmove " +
+           std::to_string(x) + " " + std::to_string(y) + "\nwait 300\nkey e\nwait 300\n";
+  }
 };
 
 TEST_F(CamPanelToNc, ADepthAndToolTypedInThePanelReachTheProgram) {
   std::string why;
   if (!reader_available(&why)) FAIL() << why;
-  ViewState& v = g_view;
-  v.extent_min_x = v.extent_min_y = -RADIUS;
-  v.extent_max_x = v.extent_max_y = RADIUS;
-  set_view_to_extents();
-  zoom_by(0.85f);
-  pan_to_window(0);
-  int x = 0, y = 0;
-  pixel_of({RADIUS, 0.0f}, &x, &y);
-  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
+  std::string script = open_the_circles_panel();
   // The pointer on the circle, e opens its page; ten open rows down is the cutting depth, two
   // more (past the width, which a contour does not take) the finishing tool. A typed value goes
   // on after the value shown: that is cleared first.
-  script += "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 300\nkey e\nwait 300\n";
   for (int k = 0; k < 10; ++k) script += "key Down\n";
   for (int k = 0; k < 8; ++k) script += "key Backspace\n";
   script += "type 0.1\nkey Down\nwait 100\nkey Down\nwait 100\n";
@@ -117,16 +122,7 @@ TEST_F(CamPanelToNc, ADepthAndToolTypedInThePanelReachTheProgram) {
 TEST_F(CamPanelToNc, ATypedToolNumberBringsTheListedToolOrIsRefused) {
   std::string why;
   if (!reader_available(&why)) FAIL() << why;
-  ViewState& v = g_view;
-  v.extent_min_x = v.extent_min_y = -RADIUS;
-  v.extent_max_x = v.extent_max_y = RADIUS;
-  set_view_to_extents();
-  zoom_by(0.85f);
-  pan_to_window(0);
-  int x = 0, y = 0;
-  pixel_of({RADIUS, 0.0f}, &x, &y);
-  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
-  script += "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 300\nkey e\nwait 300\n";
+  std::string script = open_the_circles_panel();
   for (int k = 0; k < 12; ++k) script += "key Down\n";
   script += "type 2\nkey Down\nwait 100\nkey Up\nwait 100\ndump two\n";
   // The message is read with the pointer off it: the cell under the pointer reads as no letter.

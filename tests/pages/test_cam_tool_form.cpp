@@ -231,4 +231,25 @@ TEST_F(CamToolFormTest, AnInchToolPickedInAMillimetreJobIsConverted) {
   EXPECT_NEAR(t.cut_width, cut_width_from_depth(0.5f, TOOL_SHAPE_TAPERED, t.size, t.tip_diameter), 1e-4);
 }
 
+// A tool number typed in a millimetre job takes the millimetre list's tool of that number (the
+// 3 mm end mill), not the inch list's 1/8" end mill converted.
+TEST_F(CamToolFormTest, ANumberTypedInAMillimetreJobTakesTheMillimetreListsTool) {
+  const auto folder = factory_tool_folder(true);
+  open_tool_file(folder.string(), TOOL_FILE_NAME);
+  g_job_settings.units = JOB_UNITS_MILLIMETRE;
+  ToolRecord listed;
+  ASSERT_TRUE(find_listed_tool(6, &listed));
+  ASSERT_EQ(listed.units, TOOL_UNITS_INCH) << "the inch list is read first";
+
+  CamParams block = vbit_pocket(60, 1.0f, 0.5f);
+  ASSERT_TRUE(run_on_row(&block, 0, ROW_TOOL, {"\x7f", "6", "\r"}));
+  const CamToolBlock& t = block.finishing;
+  EXPECT_EQ(t.tool_number, 6);
+  EXPECT_EQ(t.shape, TOOL_SHAPE_FLAT);
+  EXPECT_NEAR(t.size, 3.0, 1e-6);
+  EXPECT_EQ(window_of(g_tool_list_page.window)->file->full_path,
+            (folder / TOOL_FILE_METRIC_NAME).string());
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace

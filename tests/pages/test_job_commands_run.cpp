@@ -43,8 +43,8 @@ constexpr char FOLDER_BROWSER[] = "click 92 130\nwait 300\n";
 constexpr char DXF_FORM_OK[] = "click 498 300\nwait 300\n";
 // The OK button of the drawing import form (row 11, its first label at column 41).
 constexpr char IMPORT_FORM_OK[] = "click 498 276\nwait 300\n";
-// The job settings' Reset button (row 3, column 92).
-constexpr char SETTINGS_RESET[] = "click 940 70\nwait 300\n";
+// The job settings' Reset button (row 3, column 68).
+constexpr char SETTINGS_RESET[] = "click 700 70\nwait 300\n";
 // The Drawing page's grid button (menu cells 10 x 20: row 3, 40 columns from the right) opens
 // the grid and snap form; its grid step is the seventh editable row under the OK / CANCEL bar.
 constexpr char GRID_FORM[] = "click 640 70\nwait 300\n";

@@ -378,6 +378,28 @@ TEST_F(NcPageTest, AltAPutsSpacesOrTabsBetweenTheWordsAndAltDTakesThemOut) {
   }
 }
 
+// The Add-what and Delete-what boxes hold their buttons whole, inside the frame.
+TEST_F(NcPageTest, TheAddWhatBoxHoldsItsButtons) {
+  for (const int vk : {'A', 'D'}) {
+    SCOPED_TRACE(static_cast<char>(vk));
+    set_lines(first_, {"G1X1\n"});
+    window_of(first_)->flags &= ~WINDOW_CHANGED;
+    std::string bar;
+    when_page_shown([vk] { headless_inject_keystroke(vk, WINDOW_MOD_ALT); });
+    g_typist.steps.push_back(typist_step_when(something_asks, [&] {
+      const BoxLayout& b = g_message_box.last_box;
+      bar = row_text(b.top + b.count - 2, b.left, b.width + 1);
+      headless_inject_keystroke(VK_ESCAPE, 0);
+    }));
+    run_page(first_);
+    EXPECT_NE(bar.find("Spaces"), std::string::npos) << bar;
+    EXPECT_NE(bar.find("Tabs"), std::string::npos) << bar;
+    EXPECT_NE(bar.front(), CELL_UNREADABLE) << bar;
+    EXPECT_NE(bar.back(), CELL_UNREADABLE) << bar;
+    EXPECT_EQ(lines_of(first_), (std::vector<std::string>{"G1X1\n"}));
+  }
+}
+
 TEST_F(NcPageTest, AQuitAsksAboutAnEditedProgramAndEscKeepsThePage) {
   g_job_file.full_path = (folder_ / "part.job").string();
   generated({"G0 X1\n"});
@@ -515,6 +537,53 @@ TEST_F(NcPageTest, TheNcFileNameFormNamesTheBuffersFile) {
   EXPECT_EQ(window_of(first_)->file->full_path, folder_.string() + "/plate.NC");
   EXPECT_EQ(std::string(window_of(first_)->title).find("plate.NC") != std::string::npos, true)
       << window_of(first_)->title;
+}
+
+// "Copy to floppy" writes the program under the name and extension its form shows, in the folder
+// it shows: the job's for a program of a job, else the folder of the NC files.
+TEST_F(NcPageTest, ACopyIsWrittenAsItsFormShowsIt) {
+  struct Case {
+    bool of_a_job;
+    const char* typed;    // the name typed into the form; "" keeps the one proposed
+    const char* written;  // the file in the test folder
+  };
+  const Case cases[] = {
+      {true, "", "part.NC"},
+      {false, "plate", "plate.NC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    reset_message_box();
+    g_message_box.save_hook = save_text_file;
+    g_nc_page.program_job_open = false;
+    g_job_file.full_path = c.of_a_job ? (folder_ / "part.job").string() : "";
+    generated({"G0 X1\n", "M30\n"});
+    std::string extension, folder;
+    click_button(NC_BUTTON_COPY);
+    g_typist.steps.push_back(typist_step_when(something_asks, [&] {
+      extension = value_text(2, 3);
+      folder = value_text(3, 60);
+    }));
+    if (*c.typed != '\0') {
+      answer(c.typed);
+      answer_key(VK_RETURN);
+      answer_key(VK_UP);
+    }
+    answer("o");  // OK on the bar
+    run_page(first_);
+    EXPECT_EQ(extension.substr(0, 2), "NC");
+    EXPECT_EQ(folder.substr(0, 30), (folder_.string() + "/").substr(0, 30));
+    std::ifstream in(folder_ / c.written, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "G0 X1\r\nM30\r\n");
+    EXPECT_TRUE(window_of(first_)->file->full_path.empty()) << "the program keeps no file of its own";
+    EXPECT_EQ(window_of(first_)->flags & WINDOW_CHANGED, 0u);
+  }
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "part.NC" || name == "plate.NC") << name;
+  }
 }
 
 TEST_F(NcPageTest, StripControlCharsRemovesControlBytesButAClosingNewline) {

@@ -285,4 +285,62 @@ TEST_F(ToolListTest, TypingOnANamedToolStartsItsName) {
   EXPECT_EQ(after[0].second.shape, TOOL_SHAPE_FLAT);
 }
 
+// The factory lists as the build makes them, in a program folder of the test's own: the list
+// shown follows the job's units, each list stays in its own file, and a list the user changed
+// is kept whatever the units.
+TEST_F(ToolListTest, AMillimetreJobListsTheMillimetreToolFile) {
+  struct Case {
+    const char* name;
+    uint8_t units;
+    bool changed;        // the list was edited and not saved
+    bool metric_file;    // the millimetre file is in the folder
+    const char* shown;   // a tool the screen shows
+    const char* hidden;  // a tool it must not show
+    const char* file;    // the list's file afterwards
+  };
+  const Case cases[] = {
+      {"millimetre job", JOB_UNITS_MILLIMETRE, false, true, "3 mm flat end mill", "1/8 flat",
+       TOOL_FILE_METRIC_NAME},
+      {"inch job", JOB_UNITS_INCH, false, true, "1/8 flat end mill", "3 mm flat", TOOL_FILE_NAME},
+      {"edited list", JOB_UNITS_MILLIMETRE, true, true, "1/8 flat end mill", "3 mm flat",
+       TOOL_FILE_NAME},
+      {"no millimetre file", JOB_UNITS_MILLIMETRE, false, false, "1/8 flat end mill", "3 mm flat",
+       TOOL_FILE_NAME},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto folder = factory_tool_folder(c.metric_file);
+    const std::string inch = (folder / TOOL_FILE_NAME).string();
+    const std::string metric = (folder / TOOL_FILE_METRIC_NAME).string();
+    const std::string inch_bytes = read_file_bytes(inch);
+    const std::string metric_bytes = c.metric_file ? read_file_bytes(metric) : "";
+    // The inch file set's list, as start-up reads it.
+    open_tool_file(folder.string(), TOOL_FILE_NAME);
+    TextWindow* w = window_of(g_tool_list_page.window);
+    if (c.changed) w->flags |= WINDOW_CHANGED;
+    g_job_settings.units = c.units;
+
+    std::string seen;
+    when(list_open, [&] {
+      seen = screen_text();
+      headless_inject_keystroke(VK_ESCAPE, 0);
+    });
+    run_tool_list();
+    EXPECT_NE(seen.find(c.shown), std::string::npos) << seen;
+    EXPECT_EQ(seen.find(c.hidden), std::string::npos) << seen;
+    EXPECT_EQ(w->file->full_path, (folder / c.file).string());
+    // Saved, the list goes to its own file; the other file is as it was.
+    ASSERT_EQ(save_tool_list(w->file->full_path), 0);
+    if (std::string(c.file) == TOOL_FILE_METRIC_NAME) {
+      EXPECT_EQ(read_file_bytes(inch), inch_bytes);
+    } else if (c.metric_file) {
+      EXPECT_EQ(read_file_bytes(metric), metric_bytes);
+    }
+    destroy_window(g_tool_list_page.window);  // with the lines it shows, the slot's
+    g_tool_list_page.window = nullptr;
+    g_lists.slots[LIST_SLOT_TOOLS] = LineList{};
+    std::filesystem::remove_all(folder);
+  }
+}
+
 }  // namespace

@@ -62,7 +62,7 @@ class SavedEnvironment {
   std::vector<std::optional<std::string>> saved_;
 };
 
-TEST_F(Files, TempFolderTakesTmpThenTempThenTmpdirThenTheProgramFolder) {
+TEST_F(Files, TempFolderTakesTmpThenTempThenTmpdirThenTheSystemsFolder) {
   SavedEnvironment saved;
   set_program_folder_for_tests("/opt/brenvik");
   struct Case {
@@ -75,9 +75,9 @@ TEST_F(Files, TempFolderTakesTmpThenTempThenTmpdirThenTheProgramFolder) {
       {"/a", "/b", "/c", "/a"},
       {nullptr, "/b", "/c", "/b"},
       {nullptr, nullptr, "/c", "/c"},
-      {nullptr, nullptr, nullptr, "/opt/brenvik"},
+      {nullptr, nullptr, nullptr, "/tmp"},  // never the program folder while /tmp is there
       {"", "/b", nullptr, "/b"},  // set but empty counts as unset
-      {"", "", "", "/opt/brenvik"},
+      {"", "", "", "/tmp"},
       {"/a/", nullptr, nullptr, "/a"},
   };
   for (const Case& c : cases) {

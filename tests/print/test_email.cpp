@@ -7,13 +7,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "print/email.h"
 #include "tests/print/print_judges.h"
+#include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
+#include "tests/ui/form_fixture.h"
+#include "ui/edit_buffers.h"
 
 namespace {
 
@@ -147,6 +151,91 @@ TEST_F(EmailRun, CancellingTheDialogOrTheCommentSendsNothing) {
             0);
   EXPECT_FALSE(fs::exists(folder_ / "args.txt"));
   EXPECT_TRUE(eml_files().empty());
+}
+
+// While the comment is typed, the line under the page tells how to send it or cancel.
+TEST_F(EmailRun, TheCommentBoxTellsHowToSendOrCancel) {
+  install_mail_program(0);
+  ASSERT_EQ(run("click " + std::to_string(ANY_FILE_X) + " " + std::to_string(MAIL_Y) +
+                "\nwait 300\nkey Tab\ntype " + attachment_ + "\nkey Enter\nwait 300\n" +
+                "type Two off\nwait 100\ndump comment qx10x20\nkey Esc\nwait 300\n"),
+            0);
+  const std::string shown = read_file_bytes((folder_ / "comment.txt").string());
+  const std::string help = dump_line_with(shown, "Keyboard shortcuts:");
+  EXPECT_NE(help.find("ENTER: a new line"), std::string::npos) << shown;
+  EXPECT_NE(help.find("CTRL S: send the mail"), std::string::npos) << shown;
+  EXPECT_NE(help.find("ESC: cancel, nothing is sent"), std::string::npos) << shown;
+  EXPECT_FALSE(fs::exists(folder_ / "args.txt"));
+}
+
+// ---- The comment box ------------------------------------------------------------------------------
+
+// The box the comment is typed in, as the user sees it: framed, with its title in the frame.
+// Esc then sends nothing.
+class EmailCommentBox : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    reset_mail();
+    start_typist();
+    char short_folder[] = "/tmp/bmXXXXXX";
+    ASSERT_NE(mkdtemp(short_folder), nullptr);
+    folder_ = short_folder;
+    write_file_bytes(folder_ + "/part.nc", "G0 X0\r\n");
+    // The file dialog starts in the NC files' folder, which is the test's own.
+    saved_folder_ = g_buffers.current_folder;
+    g_buffers.current_folder = folder_ + "/";
+  }
+  void TearDown() override {
+    pump_set_idle_handler(nullptr);
+    reset_mail();
+    g_buffers.current_folder = saved_folder_;
+    FormTest::TearDown();
+    fs::remove_all(folder_);
+  }
+  std::string folder_;
+  std::string saved_folder_;
+};
+
+TEST_F(EmailCommentBox, IsFramedAndTitled) {
+  typist_key(VK_TAB);
+  typist_text("part.nc");
+  typist_key(VK_RETURN);
+  bool seen = false;
+  std::optional<std::pair<int, int>> title;
+  bool framed = false;
+  int box_top = 0;
+  g_typist.steps.push_back(typist_step_when(
+      [] {
+        return g_windows.active != nullptr &&
+               std::string(g_windows.active->title) == MAIL_COMMENT_TITLE;
+      },
+      [&] {
+        const TextWindow* w = g_windows.active;
+        seen = std::string(w->title) == MAIL_COMMENT_TITLE;
+        box_top = w->pixel_top;
+        const FontFace& tiny = *interface_face(g_display.presets[FACE_ROLE_TINY].face_index);
+        title = find_text_pixel(screen(), tiny, MAIL_COMMENT_TITLE, 0, 0, screen().width,
+                                w->pixel_top + 1);
+        // Across the left edge at the box's middle row: within a cell left of the box's inside
+        // stands a colour that is neither the inside's nor the screen's further out.
+        const int y = (w->pixel_top + w->pixel_bottom) / 2;
+        const auto at = [&](int x) {
+          return screen().pixels[static_cast<size_t>(y) * screen().width + static_cast<size_t>(x)];
+        };
+        const int cell = g_display.current.cell_width;
+        const uint32_t inside = at(w->pixel_left + 1);
+        const uint32_t outside = at(w->pixel_left - 2 * cell);
+        for (int x = w->pixel_left - cell; x < w->pixel_left; ++x)
+          framed = framed || (at(x) != inside && at(x) != outside);
+        headless_inject_keystroke(VK_ESCAPE, 0);
+      }));
+  EXPECT_EQ(email_file(MAIL_ANY_FILE), 0);
+  ASSERT_TRUE(seen) << "the comment box did not open";
+  ASSERT_TRUE(title.has_value()) << "no title over the box";
+  EXPECT_LT(title->second, box_top);
+  EXPECT_TRUE(framed);
+  EXPECT_TRUE(g_mail.saved_eml.empty());
 }
 
 // ---- Pieces ---------------------------------------------------------------------------------------

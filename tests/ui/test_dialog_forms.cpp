@@ -302,9 +302,28 @@ TEST(FormValues, FloatFieldTexts) {
       {0.0, 8, FLOAT_BLANK_ZERO, ""},
       {0.0, 8, FLOAT_FOUR_DECIMALS, "0"},
       {1.23456789, 10, FLOAT_SIX_DECIMALS, "1.234568"},
+      // Wider than the field: never cut into another number.
+      {-2.9882, 4, FLOAT_FOUR_DECIMALS, "***"},
+      {0.017, 3, FLOAT_FOUR_DECIMALS, "***"},
+      {-2.9882, 7, FLOAT_FOUR_DECIMALS, "-2.9882"},   // exactly as wide as the field
+      {-2.9882, -4, FLOAT_FOUR_DECIMALS, "***"},      // a flagged field's width is negative
+      {359.5, 5, FLOAT_ONE_DECIMAL | FLOAT_DEGREES, "***"},  // the sign counts
   };
   for (const Case& c : cases)
     EXPECT_EQ(float_field_text(c.x, c.width, c.flags), c.text) << c.x << " " << c.flags;
+}
+
+TEST(FormValues, NumbersWiderThanTheirFieldShowStars) {
+  struct Case {
+    const char* text;
+    int width;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"12345", 4, "***"}, {"-12", 3, "-12"}, {"-123", -3, "***"}, {"7", 0, "7"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(number_that_fits(c.text, c.width), c.shown) << c.text << " in " << c.width;
 }
 
 TEST_F(FormTest, BlankAndUnsetFloatsShowEmptyFields) {
@@ -329,6 +348,29 @@ TEST_F(FormTest, BlankAndUnsetFloatsShowEmptyFields) {
     c.show(c.x, -6, FLOAT_FOUR_DECIMALS);
     EXPECT_EQ(value_text(0, 3), c.shown) << c.x;
   }
+}
+
+// A window narrower than a field cuts it at its edge: a number is judged by the cells left
+// there, so it shows as stars rather than as the digits that happen to fit.
+TEST_F(FormTest, ANumberCutByTheWindowsEdgeShowsStars) {
+  ASSERT_NE(open_form(MSG_FORM_GO_TO_LINE, one_number_dialog_field), nullptr);
+  begin_field_handler();
+  TextWindow* w = g_windows.active;
+  const int row = w->top_row;
+  w->right_column = static_cast<int16_t>(g_field.value_column + 4);  // five cells of room
+  struct Case {
+    double x;
+    std::string shown;
+  };
+  const Case cases[] = {{-2.9882, "***  "}, {-2.98, "-2.98"}, {12.5, "12.5 "}};
+  for (const Case& c : cases) {
+    g_field.display_row = row;
+    show_float_value(c.x, -13, FLOAT_FOUR_DECIMALS);
+    EXPECT_EQ(value_text(0, 5), c.shown) << c.x;
+  }
+  g_field.display_row = row;
+  show_int_value(123456, -13);
+  EXPECT_EQ(value_text(0, 3), "***");
 }
 
 TEST(FormKeys, NonEditingKeys) {

@@ -8,11 +8,13 @@
 #include "screen/tick_clock.h"
 #include "store/catalogue.h"
 #include "store/line_fold.h"
+#include "store/text_helpers.h"
 #include "tests/support/idle_typist.h"
 #include "tests/support/test_folder.h"
 #include "tests/ui/editor_fixture.h"
 #include "ui/find_dialog.h"
 #include "ui/find_replace.h"
+#include "ui/settings_fields.h"
 
 namespace {
 
@@ -446,6 +448,120 @@ TEST_F(FindFormTest, CtrlRightTakesTheCursorsWordsAndTheFormShowsItsOptionsAndHi
   EXPECT_EQ(caret(node), std::make_pair(2, 3));  // the next one after the cursor
   // The hint goes with the form.
   EXPECT_EQ(screen_text().find("repeat this search"), std::string::npos);
+  destroy(node);
+}
+
+}  // namespace
+
+namespace {
+
+// The rest of the find text row's keys: a control character typed as Alt and its number goes in
+// as its glyph escape and is found in the text; Ins puts the clipboard's text in place of the
+// row's, not into it.
+TEST_F(FindFormTest, AltNumberAndInsOnTheFindText) {
+  struct Case {
+    const char* what;
+    EventCode key;              // pressed on the find text
+    std::string want;           // the find text accepted
+    std::pair<int, int> found;  // where the caret stands after the search
+  };
+  const Case cases[] = {
+      {"Ins", KEY_INS, "X20", {2, 3}},
+      {"Alt+1", EVENT_ALT_KEYPAD_BASE + 1, std::string("\x08\x22"), {1, 2}},
+  };
+  for (const Case& c : cases) {
+    reset_find_form();
+    g_find_form.find_text = "abc";
+    copy_to_text_clipboard("X20");
+    TextLine* node = make_editor({"G1 X20 Y3\n", "A \x08\x22 B\n", "G1 X20\n"});
+    // The fixture's idle answer (Esc) may have been given while the editor opened.
+    pump_messages();
+    while (poll_input_code(0) != 0) {
+    }
+    start_typist();
+    const EventCode key = c.key;
+    // The key once the form is up over the editor, its hint under it.
+    g_typist.steps.push_back(typist_step_when(
+        [this] { return screen_text().find("repeat this search") != std::string::npos; },
+        [key] { push_input_code(key); }));
+    typist_key(VK_RETURN);  // the entry ends
+    typist_key(VK_RETURN);  // the form is accepted
+    g_typist.steps.push_back([] {
+      pump_set_idle_handler([] {
+        headless_inject_keystroke(VK_ESCAPE, 0);
+        return true;
+      });
+    });
+    run(node, {WINDOW_FIND}, 1, 0);
+    pump_set_idle_handler(nullptr);
+    EXPECT_EQ(g_find_form.find_text, c.want) << c.what;
+    EXPECT_EQ(caret(node), c.found) << c.what;
+    destroy(node);
+  }
+}
+
+// Glyph escapes and the control characters but the newline and the tab go; the count is of the
+// bytes removed.
+TEST(StripGlyphEscapes, RemovesEscapesAndControlCharacters) {
+  struct Case {
+    std::string text;
+    std::string want;
+    int removed;
+  };
+  const Case cases[] = {
+      {"plain text", "plain text", 0},
+      {std::string("a\x08\x22" "b"), "ab", 2},
+      {std::string("tab\tand\nline\x01\x1f"), "tab\tand\nline", 2},
+      {std::string("end\x08"), "end", 1},
+      {std::string("\x08\x08x"), "x", 2},
+      {"", "", 0},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    EXPECT_EQ(strip_glyph_escapes(&text), c.removed) << c.want;
+    EXPECT_EQ(text, c.want);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// While the form runs, the earlier finds and replaces stand in their own window beside it,
+// newest first, the form's rows left whole; the window goes with the form.
+TEST_F(FindFormTest, TheHistoryStandsBesideTheFormWhileItRuns) {
+  set_find_history({"M30 earlier", "T4 older"});
+  TextLine* node = make_editor({"G1 X20 Y3 F900\n", "G0 X1\n"});
+  pump_messages();
+  while (poll_input_code(0) != 0) {
+  }
+  start_typist();
+  std::string shown;
+  g_typist.steps.push_back(typist_step_when(
+      [this] { return screen_text().find("repeat this search") != std::string::npos; },
+      [this, &shown] {
+        shown = screen_text();
+        headless_inject_keystroke(VK_ESCAPE, 0);
+      }));
+  g_typist.steps.push_back([] {
+    pump_set_idle_handler([] {
+      headless_inject_keystroke(VK_ESCAPE, 0);
+      return true;
+    });
+  });
+  run(node, {WINDOW_FIND}, 0, 0);
+  pump_set_idle_handler(nullptr);
+  const size_t title = shown.find("Previous Finds and Replaces");
+  const size_t newest = shown.find("M30 earlier");
+  const size_t older = shown.find("T4 older");
+  ASSERT_NE(title, std::string::npos) << shown;
+  ASSERT_NE(newest, std::string::npos) << shown;
+  ASSERT_NE(older, std::string::npos) << shown;
+  EXPECT_LT(title, newest);
+  EXPECT_LT(newest, older);
+  for (const char* row : {"Text to find", "Case sensitive?", "Only in the hi-lited text?"})
+    EXPECT_NE(shown.find(row), std::string::npos) << row << "\n" << shown;
+  EXPECT_EQ(screen_text().find("Previous Finds"), std::string::npos) << screen_text();
   destroy(node);
 }
 

@@ -49,6 +49,13 @@ class MessageBoxTest : public WindowTest {
     for (int r = b.top; r < b.top + b.count; ++r) rows.push_back(row_text(r, b.left, b.width + 1));
     return rows;
   }
+  // Whether a box of `width` columns shows the title whole, as the frame counts its room: the
+  // box and its frame columns, in cells of the tiny face.
+  static bool holds_title(int width, const char* title) {
+    const int room = (width + 3) * g_display.current.cell_width /
+                     g_display.presets[FACE_ROLE_TINY].cell_width;
+    return fit_window_title(title, room - 2) == title;
+  }
   static bool any_row_holds(const std::vector<std::string>& rows, const std::string& text) {
     for (const std::string& row : rows)
       if (row.find(text) != std::string::npos) return true;
@@ -267,7 +274,14 @@ TEST_F(MessageBoxTest, YesNoWidthsAndAnswers) {
   for (const Case& c : cases) {
     c.answer();
     EXPECT_EQ(ask_yes_no(c.text.c_str(), 1), c.expected) << c.text.size();
-    EXPECT_EQ(g_message_box.last_box.width, c.width) << c.text.size();
+    // The width asked, or where the faces need more for the title, about the least that holds
+    // it (one column spare, for a box at the screen's edge where the frame has no column).
+    const int width = g_message_box.last_box.width;
+    EXPECT_GE(width, c.width) << c.text.size();
+    EXPECT_TRUE(holds_title(width, CANCEL_TITLE)) << width;
+    if (width > c.width) {
+      EXPECT_FALSE(holds_title(width - 2, CANCEL_TITLE)) << width;
+    }
   }
 }
 
@@ -307,6 +321,47 @@ TEST_F(MessageBoxTest, ChoiceBarArrowsAndHotLettersOfTheWords) {
   EXPECT_EQ(message_box(MSGBOX_CENTRE, MSGBOX_CENTRE, 30, "Keep the changes?", MSGBOX_CHOICE,
                         words.data(), 0, nullptr, 0, nullptr),
             2);
+}
+
+// A box asked narrower than its choice words (a short question, width 0) grows to hold the whole
+// bar, its words clear of the frame on both sides, and its title whole; a wide box keeps its
+// width and centres them.
+TEST_F(MessageBoxTest, AChoiceBoxHoldsItsWholeBar) {
+  struct Case {
+    const char* text;
+    int width;
+    const char* words;
+    std::vector<const char*> labels;
+  };
+  const Case cases[] = {
+      {"\x1d!!Add what?\n", 0, "\vS\x13paces    \vT\x13" "abs", {"Spaces", "Tabs"}},
+      {"Go?", 4, "\vF\x13irst one    \vS\x13" "econd one    \vT\x13hird one",
+       {"First one", "Second one", "Third one"}},
+      {"Keep the changes?", 30, "\vS\x13" "ave    \vD\x13iscard", {"Save", "Discard"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    std::vector<std::string> shown;
+    when_shown([&] { shown = box_rows(); });
+    typist_key(VK_ESCAPE);
+    std::string words = c.words;
+    EXPECT_EQ(message_box(MSGBOX_CENTRE, MSGBOX_CENTRE, c.width, c.text, MSGBOX_CHOICE,
+                          words.data(), 0, nullptr, 0, nullptr),
+              27);
+    const BoxLayout& b = g_message_box.last_box;
+    EXPECT_GE(b.width, c.width);
+    ASSERT_GE(shown.size(), 2u);
+    const std::string& bar = shown[shown.size() - 2];
+    for (const char* label : c.labels) EXPECT_NE(bar.find(label), std::string::npos) << bar;
+    EXPECT_TRUE(holds_title(b.width, CANCEL_TITLE)) << b.width;
+    // The labels' boxes (unreadable cells where their edges cross) leave a blank cell inside
+    // the frame at either end of the row.
+    const size_t first = bar.find_first_not_of(' ');
+    const size_t last = bar.find_last_not_of(' ');
+    ASSERT_NE(first, std::string::npos) << bar;
+    EXPECT_GE(first, 1u) << bar;
+    EXPECT_LT(last + 1, bar.size()) << bar;
+  }
 }
 
 // ---- Number entries -----------------------------------------------------------------------------

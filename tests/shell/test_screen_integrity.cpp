@@ -1,0 +1,318 @@
+// The screen stays whole and takes every click: after each way out of a form, menu, message
+// box or panel the page shows exactly what a fresh draw of it shows, and a click that follows
+// at once acts.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <cstdlib>
+#include <ostream>
+#include <set>
+#include <utility>
+#include <vector>
+#include <string>
+
+#include "tests/shell/screen_check.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum Page { JOB_SETUP, ENGRAVING_LIST, DRAWING, VIEW_3D, NC_PROGRAM, UTILITIES };
+
+struct WayCase {
+  const char* name;  // what is opened and how it is left
+  Page page;
+  const char* open;   // steps that open it
+  const char* leave;  // steps that leave it
+};
+
+void PrintTo(const WayCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr const char* CIRCLE_FORM = "click 138 70\nwait 300\nclick 180 156\n";
+
+// Ways out whose page must then show what a fresh draw of it shows.
+constexpr WayCase WAY_CASES[] = {
+    {"Draw menu, Esc", DRAWING, "click 138 70\n", "key Esc\n"},
+    {"Draw menu, right button", DRAWING, "click 138 70\n", "click 600 650 right\n"},
+    {"Draw menu, click outside", DRAWING, "click 138 70\n", "click 600 650\n"},
+    {"File menu, Esc", DRAWING, "click 48 70\n", "key Esc\n"},
+    {"Main menu, Esc", DRAWING, "click 58 30\n", "key Esc\n"},
+    {"CIRCLE form, Esc", DRAWING, CIRCLE_FORM, "key Esc\n"},
+    {"CIRCLE form, Cancel", DRAWING, CIRCLE_FORM, "click 948 110\n"},
+    {"Edit menu, Esc", DRAWING, "click 199 70\n", "key Esc\n"},
+    {"Show menu, Esc", DRAWING, "click 358 70\n", "key Esc\n"},
+    {"Image menu, Esc", DRAWING, "click 423 70\n", "key Esc\n"},
+    {"Layer list, Esc", DRAWING, "click 510 70\n", "key Esc\n"},
+    {"Grid form, Esc", DRAWING, "click 640 70\n", "key Esc\n"},
+    {"Symbol fonts, Esc", DRAWING, "click 268 70\n", "key Esc\n"},
+    {"Drawing page menu, Esc", DRAWING, "key Esc\n", "key Esc\n"},
+    {"Tool pictures, Esc", DRAWING, "click 400 400 right\n", "key Esc\n"},
+    {"Tool pictures, a tool chosen", DRAWING, "click 400 400 right\n", "click 579 505\n"},
+    {"Engraving list menu, Esc", ENGRAVING_LIST, "key Esc\n", "key Esc\n"},
+    {"Engraving list File menu, Esc", ENGRAVING_LIST, "click 326 70\n", "key Esc\n"},
+    {"Engraving list Menu button, Esc", ENGRAVING_LIST, "click 398 70\n", "key Esc\n"},
+    {"Engraving list open dialog, Esc", ENGRAVING_LIST, "click 534 70\n", "key Esc\n"},
+    {"Engraving list fonts, Esc", ENGRAVING_LIST, "click 748 70\n", "key Esc\n"},
+};
+
+// More ways out, checked only for the click that follows: the Job setup page shows its field
+// cursor and active frame after a menu, and the Utilities page's memory box shows the memory
+// free at the moment, so neither compares with a fresh draw pixel for pixel.
+constexpr WayCase MORE_WAY_CASES[] = {
+    {"Job setup menu, Esc", JOB_SETUP, "key Esc\n", "key Esc\n"},
+    {"Job setup menu, right button", JOB_SETUP, "key Esc\n", "click 1000 700 right\n"},
+    {"Job setup File menu, Esc", JOB_SETUP, "click 40 68\n", "key Esc\n"},
+    {"Preferences form, Esc", UTILITIES, "click 262 130\n", "key Esc\n"},
+};
+
+// Runs a script of steps on the page of a case, from a fresh program folder.
+class PageRun : public ::testing::TestWithParam<WayCase> {
+ protected:
+  void SetUp() override {
+    folder_ = make_test_folder("brenvik-screen");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder_ / "program");
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(folder_);
+  }
+  // The steps from the start to the case's page.
+  static std::string reach_page(Page page) {
+    std::string s = "wait 300\n";
+    if (page != DRAWING) {
+      const PagePlace& p = PAGE_PLACES[page];
+      s += "click " + std::to_string(p.tab_x) + " " + std::to_string(p.tab_y) + "\nwait 600\n";
+    }
+    return s;
+  }
+  int run(const std::string& script, const std::string& options = "") {
+    return run_headless_script(folder_, folder_ / "program", folder_, script, options);
+  }
+  std::string errors() const { return read_file_bytes((folder_ / "stderr.txt").string()); }
+  fs::path folder_;
+};
+
+using ScreenIntegrity = PageRun;
+
+TEST_P(ScreenIntegrity, LeavesThePageAsAFreshDrawShowsIt) {
+  const WayCase& c = GetParam();
+  // Pixels that no page draws keep what the first page left there; one visit to the page used
+  // for the fresh draw beforehand leaves both snapshots the same such pixels.
+  const std::string script = reach_page(c.page) + round_trip_steps(c.page) + c.open +
+                             "wait 300\n" + c.leave + "wait 300\n" + snap_steps("after", c.page) +
+                             round_trip_steps(c.page) + snap_steps("fresh", c.page);
+  ASSERT_EQ(run(script), 0) << errors();
+  const std::string differences = compare_snapshots(folder_, "after", "fresh");
+  EXPECT_EQ(differences, "") << c.name << " left the screen unlike a fresh draw (pictures in "
+                             << folder_.string() << "):\n" << differences;
+}
+
+// The click comes at once, as a hand's: no move that goes nowhere lets the program settle its
+// pointer first. It must reach the tab it was aimed at.
+using ClickAfterClosing = PageRun;
+
+TEST_P(ClickAfterClosing, ActsOnTheControlClicked) {
+  const WayCase& c = GetParam();
+  // The tab clicked, and a pixel only the page it opens shows in that colour: the Job setup
+  // page's settings panel, the Drawing page's drawing area.
+  const Page target = c.page == JOB_SETUP ? DRAWING : JOB_SETUP;
+  const PagePlace& tab = PAGE_PLACES[target];
+  const std::string arrived = target == JOB_SETUP ? "expect-pixel 400 300 FF3838\n"
+                                                  : "expect-pixel 300 300 FFFFFF\n";
+  const std::string script = reach_page(c.page) + c.open + "wait 300\n" + c.leave + "click " +
+                             std::to_string(tab.tab_x) + " " + std::to_string(tab.tab_y) +
+                             "\nwait 600\npng clicked\n" + arrived;
+  EXPECT_EQ(run(script, "--no-settle"), 0)
+      << "the click after " << c.name << " did not reach its tab (" << folder_.string()
+      << "/clicked.png):\n" << errors();
+}
+
+std::string case_name(const ::testing::TestParamInfo<WayCase>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p != 0; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, ScreenIntegrity, ::testing::ValuesIn(WAY_CASES), case_name);
+INSTANTIATE_TEST_SUITE_P(WaysOut, ClickAfterClosing, ::testing::ValuesIn(WAY_CASES), case_name);
+INSTANTIATE_TEST_SUITE_P(MoreWaysOut, ClickAfterClosing, ::testing::ValuesIn(MORE_WAY_CASES),
+                         case_name);
+
+}  // namespace
+
+namespace {
+
+// The names in a folder.
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+class MailFromTheDrawingMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = make_test_folder("brenvik-mail");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder_ / "program");
+    // As a desktop session starts the program: no temp folder named in the environment.
+    for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+      unsetenv(name);
+    }
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    if (!HasFailure()) fs::remove_all(folder_);
+  }
+  fs::path folder_;
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// Esc on the Drawing page opens its menu, where e is "E-mail the job": the comment box is
+// framed and titled in full, and the job copy it attaches goes to the temp folder, never into
+// the program folder.
+TEST_F(MailFromTheDrawingMenu, ShowsTheCommentBoxAndWritesNothingIntoTheProgramFolder) {
+  const std::set<std::string> before = names_in(folder_ / "program");
+  // The title stands in the smallest face on the box's top frame, centred over the box.
+  const std::string script =
+      "wait 300\nmove 400 400\nwait 300\nkey Esc\nwait 300\nkey e\nwait 600\n"
+      "expect-text 296 152 tiny Enter whatever comments you want to add to the email\n"
+      "png box\nkey Esc\nwait 600\n";
+  EXPECT_EQ(run_headless_script(folder_, folder_ / "program", folder_, script), 0)
+      << "the comment box's title is missing or cut (" << folder_.string() << "/box.png):\n"
+      << read_file_bytes((folder_ / "stderr.txt").string());
+  // What the program keeps in its folder: the preferences, the palette and compiled fonts.
+  const std::set<std::string> kept = {"KR_INIT_t.KR5", "KR_WSTF1.KR4"};
+  for (const std::string& name : names_in(folder_ / "program"))
+    EXPECT_TRUE(before.count(name) != 0 || kept.count(name) != 0 || name.ends_with(".Q2_"))
+        << name << " was written into the program folder";
+}
+
+}  // namespace
+
+namespace {
+
+// The NC program page's editing window has its top frame right under the page's title: the
+// band between them shows the page's background, no row of text half covered by the frame.
+TEST(NcProgramPage, ShowsNothingBetweenItsTitleAndTheEditingWindow) {
+  const fs::path folder = make_test_folder("brenvik-nc-page");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  // A new job has nothing to machine: the page says so first, and Enter goes on to it.
+  const std::string script = "wait 300\nclick 649 31\nwait 600\nkey Enter\nwait 600\npng page\n";
+  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  constexpr uint32_t PAGE_BACKGROUND = 0xF4EEE8;
+  EXPECT_EQ(pixels_unlike(folder / "page.png", 20, 96, 660, 103, PAGE_BACKGROUND), 0)
+      << "see " << folder.string() << "/page.png";
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// The side panel's help is broken into lines that fit the panel: while a circle is being drawn
+// its help is longer than a line of the panel, and nothing of it reaches the screen's edge.
+TEST(SidePanelHelp, IsWrappedInsideThePanel) {
+  const fs::path folder = make_test_folder("brenvik-help");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  // The circle from the drawing tools' pictures, dragged out from its centre.
+  const std::string script =
+      "wait 300\nclick 400 400 right\nwait 500\nclick 579 505\nwait 500\n"
+      "press 300 300\nmove 340 300\nmove 380 300\nrelease 380 300\nwait 600\n"
+      "move 381 300\nwait 1500\npng help\n";
+  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  constexpr uint32_t PANEL_BACKGROUND = 0xF4EEE8;
+  // The panel's help rows, in the last cell's width of pixels at the right edge; the first row
+  // shows the help was drawn at all.
+  EXPECT_EQ(pixels_unlike(folder / "help.png", 1014, 110, 1024, 300, PANEL_BACKGROUND), 0)
+      << "see " << folder.string() << "/help.png";
+  EXPECT_GT(pixels_unlike(folder / "help.png", 780, 120, 1014, 140, PANEL_BACKGROUND), 0)
+      << "no help in the panel: see " << folder.string() << "/help.png";
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor's read-out is written under the page tabs: a move of the pointer over the drawing
+// changes nothing in the status rows at the foot of the screen, where a command's help line
+// stands (the read-out was written over it).
+TEST(CursorReadOut, LeavesTheStatusRowsToTheHelpLine) {
+  const fs::path folder = make_test_folder("brenvik-read-out");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  // While a circle is being drawn the help line runs across the status rows.
+  const std::string script =
+      "wait 300\nclick 400 400 right\nwait 500\nclick 579 505\nwait 500\n"
+      "press 300 300\nmove 340 300\nmove 380 300\nrelease 380 300\nwait 600\n"
+      "move 600 600\nwait 600\npng before\nmove 650 650\nwait 600\npng after\n";
+  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  // The drawing ends at row 717; below it the legend and the status rows.
+  const std::string rows = differing_pixel_rows(folder / "before.png", folder / "after.png");
+  EXPECT_NE(rows, "") << "the pointer's move changed nothing on the screen";
+  for (size_t at = 0; at < rows.size();) {
+    const size_t dash = rows.find('-', at);
+    const size_t end = rows.find(',', at);
+    const int last = std::stoi(rows.substr(dash + 1, end == std::string::npos ? std::string::npos
+                                                                              : end - dash - 1));
+    EXPECT_LE(last, 717) << "rows " << rows << " changed (" << folder.string() << ")";
+    at = end == std::string::npos ? rows.size() : end + 2;
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// With a drawing tool on the left button and items in the drawing, the tool's prompt stands as
+// a button in the side panel; none of it reaches into the drawing, where the drawing's redraws
+// left pieces of it.
+TEST(ToolStartPrompt, StandsInsideTheSidePanel) {
+  const fs::path folder = make_test_folder("brenvik-prompt");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  // The circle tool from the pictures; a circle dragged out and finished with a click.
+  const std::string script =
+      "wait 300\nclick 400 400 right\nwait 500\nclick 579 505\nwait 500\n"
+      "press 300 300\nmove 340 300\nmove 380 300\nrelease 380 300\nwait 600\n"
+      "click 380 300\nwait 600\nmove 600 600\nwait 1000\npng prompt\n";
+  // The run ends asking whether to save the new circle; the script has no answer for it.
+  run_headless_script(folder, folder / "program", folder, script);
+  constexpr uint32_t DRAWING_WHITE = 0xFFFFFF;
+  constexpr uint32_t PANEL_BACKGROUND = 0xF4EEE8;
+  // The prompt's row: shown in the panel, nothing of it in the drawing's right end.
+  EXPECT_GT(pixels_unlike(folder / "prompt.png", 752, 215, 1024, 245, PANEL_BACKGROUND), 0)
+      << "no prompt in the panel: see " << folder.string() << "/prompt.png";
+  EXPECT_EQ(pixels_unlike(folder / "prompt.png", 650, 215, 750, 245, DRAWING_WHITE), 0)
+      << "see " << folder.string() << "/prompt.png";
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// A value form's rows go on a cleared side panel: nothing of the zoom buttons under them shows
+// between its labels while it is open.
+TEST(ValueFormPanel, OpensOnAClearedSidePanel) {
+  const fs::path folder = make_test_folder("brenvik-form-panel");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  const std::string script = std::string("wait 300\n") + CIRCLE_FORM + "wait 600\npng form\n";
+  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  constexpr uint32_t PANEL_BACKGROUND = 0xF4EEE8;
+  // Where the "Zoom" label and the "No flicker" check box of the zoom buttons stand, left of
+  // the form's labels.
+  EXPECT_EQ(pixels_unlike(folder / "form.png", 780, 122, 812, 138, PANEL_BACKGROUND), 0)
+      << "see " << folder.string() << "/form.png";
+  EXPECT_EQ(pixels_unlike(folder / "form.png", 782, 243, 800, 258, PANEL_BACKGROUND), 0)
+      << "see " << folder.string() << "/form.png";
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace
