@@ -262,8 +262,8 @@ void show_row(int row) {
       break;
     }
     case K::LENGTH:
-    case K::TOLERANCE: show_float_value(*r.length, NUMBER_WIDTH, 0); break;
-    case K::DIAMETER: show_float_value(2.0 * *r.length, NUMBER_WIDTH, 0); break;
+    case K::TOLERANCE: show_float_value(*r.length, NUMBER_WIDTH, FLOAT_UNITS); break;
+    case K::DIAMETER: show_float_value(2.0 * *r.length, NUMBER_WIDTH, FLOAT_UNITS); break;
     case K::WHOLE_NUMBER: show_int_value(*r.number, NUMBER_WIDTH); break;
     case K::TEMPLATE_FILE: show_field_value(job.template_path, TEMPLATE_WIDTH); break;
     case K::SHORT_MOVE_FEED: show_int_value(job.short_move_feed, NUMBER_WIDTH); break;
@@ -686,8 +686,9 @@ void set_surface_row_labels(int first_row) {
     }
   }
   if (g_windows.active != w) return;
-  // The form's rows are drawn once when it opens: the new labels are drawn in place.
-  const int width = std::max(g_field.value_column - w->left_column, 0);
+  // The form's rows are drawn once when it opens: the new labels are drawn in place, over the
+  // whole row, so that nothing of the old surface's values (a length's unit behind it) stays.
+  const int width = std::max<int>(w->columns, 0);
   for (int row = FIRST_SURFACE_ROW; row <= LAST_SURFACE_ROW; ++row) {
     const size_t k = static_cast<size_t>(row - FIRST_SURFACE_ROW);
     std::string text = k < labels.size() ? labels[k] : "";

@@ -83,7 +83,6 @@ struct FieldDisplay {
   int last_field_row = 0;
   uint8_t value_colour = 0;     // colour slots of the values and of the value being edited
   uint8_t edit_colour = 2;
-  std::string units;            // the units text drawn after FLOAT_UNITS fields
   TextLine* running_form = nullptr;  // the window of the form run_dialog runs, or null
 };
 extern FieldDisplay g_field;
@@ -150,6 +149,8 @@ void show_int_or_blank(int32_t n, int width);
 void show_int_pick_value(int32_t n, int width);
 void show_choice_or_blank(const char* const* array, int index, int width);
 void show_float_value(double x, int width, int flags);
+// The units text drawn behind a FLOAT_UNITS value: "in" or "mm" by the job's units.
+const char* units_text(uint8_t units);
 void show_float_or_blank(double x, int width, int flags);
 void show_float_or_unset(double x, int width, int flags);
 void show_line_text(const char* text);

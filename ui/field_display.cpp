@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "records/job_settings.h"
 #include "screen/boxes.h"
 #include "screen/controls.h"
 #include "screen/display_mode.h"
@@ -123,16 +124,16 @@ void show_text_styled(const char* text, int width, const char* glyph) {
 
 void draw_units(int width, int flags) {
   const FieldDisplay& f = g_field;
-  if (f.units.empty()) return;
+  const char* units = units_text(g_job_settings.units);
   const int column = f.value_column + std::abs(width) + 1;
   if ((flags & FLOAT_BOXED_UNITS) != 0) {
     const uint16_t saved = g_text.text_box_style;
     g_text.text_box_style = TEXT_BOX_STYLE_TEXT;
     g_text.text_box_cells = UNITS_BOX_CELLS;
-    draw_text(f.display_row, column, f.units.c_str());
+    draw_text(f.display_row, column, units);
     g_text.text_box_style = saved;
   } else {
-    draw_text(f.display_row, column, f.units.c_str());
+    draw_text(f.display_row, column, units);
   }
 }
 
@@ -253,6 +254,8 @@ std::string float_field_text(double x, int width, int flags) {
   if ((flags & FLOAT_PERCENT) != 0) out.push_back('%');
   return number_that_fits(out, width);
 }
+
+const char* units_text(uint8_t units) { return units == JOB_UNITS_MILLIMETRE ? "mm" : "in"; }
 
 void show_float_value(double x, int width, int flags) {
   const bool flagged = width < 0 || next_field_flagged();

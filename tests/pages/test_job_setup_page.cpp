@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "job/job_file.h"
@@ -234,6 +235,64 @@ TEST_F(JobSetupPageRun, TheJobsNameAndFolderAndEveryFormRowShowAtEachScreenSize)
     EXPECT_GE((first - 1) * size.normal_cell_height, 7 * size.menu_cell_height) << form;
     // The help line leaves the form's rows whole: the last one's value is there.
     EXPECT_EQ(dump_value_after(form, "Material box height:"), "0") << form;
+  }
+}
+
+// The words of a dump's line after a label, split at blanks.
+std::vector<std::string> words_after(const std::string& text, const std::string& label) {
+  const std::string line = dump_line_with(text, label);
+  const size_t at = line.find(label);
+  std::vector<std::string> words;
+  if (at == std::string::npos) return words;
+  std::istringstream in(line.substr(at + label.size()));
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+TEST_F(JobSetupPageRun, EveryLengthShowsTheJobsUnitAndNoOtherRowDoes) {
+  // A program folder without the inch catalogue starts in the metric set: new jobs in mm.
+  const struct {
+    const char* units;
+    bool metric_set;
+  } cases[] = {{"in", false}, {"mm", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units);
+    // Each case in a fresh folder: the first run leaves its preferences behind.
+    fs::remove_all(folder_);
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder_ / "program");
+    if (c.metric_set) fs::remove(folder_ / "program" / "KR_MENUs.KR5");
+    // The cylinder's radius row, then back to the flat surface, whose rows are blank.
+    ASSERT_EQ(run(std::string("dump start\n") + choose_surface(1, 1) + "dump cylinder\n" +
+                  keys("Up", 1) + choose_surface(0, 0) + "dump flat\n",
+                  true),
+              0)
+        << log();
+    const std::string start = dump("start");
+    for (const char* label : {"Tolerance:", "Short moves up to:", "Z shift:",
+                              "Clearance of the setup:", "Template offset X:", "Material box X:",
+                              "Material box height:"}) {
+      const std::vector<std::string> words = words_after(start, label);
+      ASSERT_GE(words.size(), 2u) << label << "\n" << start;
+      EXPECT_EQ(words[1], c.units) << label << "\n" << start;
+    }
+    // A feed, a choice and a yes/no have no length unit behind them.
+    for (const char* label : {"Feed of short moves:", "Work surface:", "Material box shown?"}) {
+      const std::vector<std::string> words = words_after(start, label);
+      ASSERT_FALSE(words.empty()) << label << "\n" << start;
+      EXPECT_EQ(std::count(words.begin(), words.end(), c.units), 0) << label << "\n" << start;
+    }
+    const std::vector<std::string> radius = words_after(dump("cylinder"), "Radius:");
+    ASSERT_GE(radius.size(), 2u) << dump("cylinder");
+    EXPECT_EQ(radius[1], c.units) << dump("cylinder");
+    // No unit stays behind on the rows the flat surface leaves blank.
+    const std::string flat = dump("flat");
+    const int first = row_of(flat, "Work surface:");
+    const int last = row_of(flat, "Template drawing:");
+    ASSERT_LT(first, last) << flat;
+    for (int row = first + 1; row < last; ++row) {
+      std::istringstream in(dump_row(flat, row));
+      for (std::string word; in >> word;) EXPECT_NE(word, c.units) << row << "\n" << flat;
+    }
   }
 }
 
