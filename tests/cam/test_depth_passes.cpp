@@ -3,8 +3,12 @@
 // roughing part, and one that outgrows the record buffer.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "cam/depth_passes.h"
@@ -18,11 +22,31 @@ constexpr double PI = 3.14159265358979323846;
 
 class DepthPasses : public ::testing::Test {
  protected:
-  void SetUp() override { reset_toolpath_engine(); }
+  // The spill file has one name in the temporary folder: a folder of this test's own keeps
+  // other test processes running alongside from writing or deleting it under this one.
+  void SetUp() override {
+    reset_toolpath_engine();
+    std::string pattern = (std::filesystem::temp_directory_path() / "depth-passes-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    const char* was = std::getenv("TMP");
+    had_tmp_ = was != nullptr;
+    if (had_tmp_) old_tmp_ = was;
+    setenv("TMP", folder_.c_str(), 1);
+  }
   void TearDown() override {
     reset_toolpath_engine();
     file_delete(path_spill_file_path());
+    if (had_tmp_) {
+      setenv("TMP", old_tmp_.c_str(), 1);
+    } else {
+      unsetenv("TMP");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
   }
+  std::string folder_, old_tmp_;
+  bool had_tmp_ = false;
 
   // The walls: a square from (0, 0) to (side, side).
   void square_walls(double side) {
