@@ -770,3 +770,128 @@ TEST_F(TransformForm, ARightClickOnTheSelectedLabelSnapsForItsField) {
   edit_command(EDIT_MOVE_MARKED);
   EXPECT_TRUE(still_open);
 }
+
+namespace {
+
+// The glyphs of a band of the screen in a face, read wherever across a cell and on whichever
+// pixel row the text starts: true when some row shows the text.
+bool band_shows(FaceRole role, int top, int bottom, const std::string& wanted) {
+  const FontFace& face = *interface_face(g_display.presets[role].face_index);
+  if (face.cell_width <= 0) return false;
+  const int count = g_display.screen_width / face.cell_width;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < face.cell_width; ++x) {
+      std::string text;
+      for (int i = 0; i < count; ++i) {
+        const CellRead read =
+            read_cell_at_pixel(*window_surface(), face, x + i * face.cell_width, y);
+        text.push_back(read.matched ? static_cast<char>(read.glyph) : '?');
+      }
+      if (text.find(wanted) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+// Each mode writes on the prompt line what it asks for.
+TEST_F(TransformForm, EachModeTitlesThePromptLine) {
+  struct Case {
+    int command;                 // 0: the LINE form on its own
+    std::vector<int> menu_keys;  // the picture menu's or the choice prompt's answer
+    const char* title;
+  };
+  const Case cases[] = {
+      {0, {}, "Create a LINE by specifying whatever you know about it."},
+      {EDIT_ALIGN, {}, "Specify the coordinate to align items at."},
+      {EDIT_MIRROR_BY_VALUES, {VK_RETURN}, "Specify the X coordinate for the mirroring line."},
+      {EDIT_MIRROR_BY_VALUES, {VK_RIGHT, VK_RETURN},
+       "Specify the Y coordinate for the mirroring line."},
+      {EDIT_MIRROR_BY_VALUES, {VK_RIGHT, VK_RIGHT, VK_RETURN},
+       "Create a LINE by specifying whatever you know about it."},
+      {EDIT_MOVE_MARKED, {VK_RETURN},
+       "Specify a destination by filling in whichever fields you know."},
+      {EDIT_COPY_MARKED, {VK_RETURN},
+       "Specify a destination by filling in whichever fields you know."},
+      {EDIT_ROTATE_BY_VALUES, {VK_RIGHT, VK_RIGHT, VK_RETURN},
+       "Create a ROTATION LINE by specifying whatever you know about it."},
+      {EDIT_SCALE_BY_VALUES, {VK_RETURN},
+       "Create a SCALING LINE by specifying whatever you know about it."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    free_current_list();
+    undo_clear();
+    reset_transform_form_memory();
+    reset_transform_menu_memory();
+    marked({{0, 0}, {4, 0}, {4, 3}}, 1);
+    g_edit.selection_mask = ITEM_FLAG_MARKED;
+    start_typist();
+    for (const int key : c.menu_keys) typist_key(key);
+    bool shown = false;
+    g_typist.steps.push_back(typist_step_when(
+        [] { return g_transform_form.mode != TRANSFORM_LINE || find_control(CONTROL_OK); },
+        [&shown, &c] {
+          shown = band_shows(FACE_ROLE_MENU, 0, g_view.area_top, c.title);
+        }));
+    click_control(VALUE_ID_CANCEL);
+    if (c.command == 0) value_transform_form(TRANSFORM_LINE);
+    else edit_command(c.command);
+    pump_set_idle_handler(nullptr);
+    EXPECT_TRUE(shown);
+  }
+}
+
+// ROTATE with a reference angle has "Flip reference", the other ROTATE modes do not: it turns
+// the rotation half round, so the items typed to turn by 90 degrees turn by -90 instead.
+TEST_F(TransformForm, FlipReferenceTurnsTheRotationHalfRound) {
+  struct Case {
+    const char* what;
+    bool flip;
+    std::vector<PointF> expected;
+  };
+  const Case cases[] = {
+      {"a quarter turn", false, {{4, -7}, {4, -3}, {0, -3}}},
+      {"flipped: the other way", true, {{0, -3}, {0, -7}, {4, -7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    free_current_list();
+    undo_clear();
+    reset_transform_form_memory();
+    reset_transform_menu_memory();
+    marked({{0, -7}, {4, -7}, {4, -3}}, 1);  // centred at (2, -5)
+    g_edit.selection_mask = ITEM_FLAG_MARKED;
+    start_typist();
+    typist_key(VK_RIGHT);
+    typist_key(VK_RIGHT);
+    typist_key(VK_RETURN);  // picture menu 191: with a reference angle
+    click_control(TF_ANGLE);
+    typist_text("90");
+    typist_key(VK_RETURN);
+    if (c.flip) click_control(TF_FLIP);
+    click_control(CONTROL_OK);
+    edit_command(EDIT_ROTATE_BY_VALUES);
+    pump_set_idle_handler(nullptr);
+    const ItemPoints after = saved_and_read_back();
+    ASSERT_EQ(after.size(), 1u);
+    expect_points(after.at(1), c.expected, 1);
+  }
+  for (const int cell : {0, 1}) {
+    SCOPED_TRACE(cell);
+    reset_transform_menu_memory();
+    start_typist();
+    for (int k = 0; k < cell; ++k) typist_key(VK_RIGHT);
+    typist_key(VK_RETURN);
+    bool has_flip = true;
+    g_typist.steps.push_back(typist_step_when([] { return find_control(CONTROL_OK) != nullptr; },
+                                              [&has_flip] {
+                                                has_flip = find_control(TF_FLIP) != nullptr;
+                                              }));
+    click_control(VALUE_ID_CANCEL);
+    edit_command(EDIT_ROTATE_BY_VALUES);
+    pump_set_idle_handler(nullptr);
+    EXPECT_FALSE(has_flip);
+  }
+}
+
+}  // namespace
