@@ -232,7 +232,7 @@ void build_table(TransformRun& run) {
     if (mode == TRANSFORM_ROTATE_REFERENCE) {
       add_field(run, TF_FACTOR, "Reference angle:", 28, Shown::ANGLE, HINT_REFERENCE_ANGLE);
       // The reference turned half round: the items are aligned to its opposite direction.
-      tb.push_back(make_control("Flip reference", ID_FLIP, 29, -24, 1, 16, 0, 0));
+      tb.push_back(make_control("Flip reference", ID_FLIP, 26, -24, 1, 16, 0, 0));
     }
   } else {
     add_field(run, TF_START_X, "Anchor, X:", 8, Shown::VALUE, HINT_SCALE_ANCHOR);
