@@ -1,6 +1,8 @@
 #include "commands/transform_form.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "editor/hover_state.h"
 #include "editor/page_furniture.h"
 #include "editor/undo_store.h"
+#include "editor/view.h"
 #include "editor/view_state.h"
 #include "geometry/item_edit_state.h"
 #include "geometry/layers.h"
@@ -47,6 +50,7 @@ constexpr uint8_t ID_RETAIN_LAYERS = 30;
 constexpr uint8_t ID_ALIGN_COLUMN = 31;
 constexpr uint8_t ID_ALIGN_ROW = 32;
 constexpr uint8_t ID_ALIGN_EDGE_FIRST = 33;  // 33-35 Left/Center/Right, 36-38 Top/Center/Bottom
+constexpr uint8_t ID_SCALE_BY_MOUSE = 50;
 constexpr uint8_t ID_STATIC_TEXT = 0;
 constexpr int FIELD_COLUMN = -11;
 constexpr int FIELD_WIDTH = 9;
@@ -57,6 +61,26 @@ constexpr char FACTOR_REFUSED_TEXT[] =
     "A scale factor must be above 0: nothing was scaled by that one.";
 constexpr char ZERO_LINE_TEXT[] = "The line has no length yet: give its end, or a length.";
 
+// The tooltips of the labels.
+constexpr int HINT_POINT = 43;
+constexpr int HINT_Y_ONLY = 44;
+constexpr int HINT_READ_MESSAGE = 49;
+constexpr int HINT_PICK_LINK = 50;
+constexpr int HINT_XY_DISTANCE = 173;
+constexpr int HINT_X_DISTANCE = 174;
+constexpr int HINT_Y_DISTANCE = 175;
+constexpr int HINT_REFERENCE_ANGLE = 187;
+constexpr int HINT_ANGLE_TO_ROTATE = 188;
+constexpr int HINT_ROTATE_ANGLE = 189;
+constexpr int HINT_ROTATE_HANDLE = 190;
+constexpr int HINT_ROTATE_HANDLE_Y = 191;
+constexpr int HINT_ROTATE_CENTRE = 192;
+constexpr int HINT_ROTATE_CENTRE_Y = 193;
+constexpr int HINT_ROTATE_SNAP = 194;
+constexpr int HINT_ROTATE_SNAP_VALUE = 195;
+constexpr int HINT_SCALE_ANCHOR = 196;
+constexpr int HINT_SCALE_ANCHOR_Y = 197;
+
 enum class Shown { VALUE, ANGLE, LAYER };
 
 struct Field {
@@ -64,6 +88,7 @@ struct Field {
   const char* label;
   int row;
   Shown shown;
+  int hint;  // the label's tooltip
 };
 
 struct TransformRun {
@@ -122,8 +147,9 @@ ScreenControl* button_of(TransformRun& run, int id) {
   return nullptr;
 }
 
-void add_field(TransformRun& run, int index, const char* label, int row, Shown shown) {
-  run.fields.push_back({index, label, row, shown});
+void add_field(TransformRun& run, int index, const char* label, int row, Shown shown,
+               int hint = 0) {
+  run.fields.push_back({index, label, row, shown, hint});
 }
 
 void add_check(TransformRun& run, const char* caption, uint8_t id, int row, bool checked,
@@ -147,31 +173,31 @@ void build_table(TransformRun& run) {
   tb.push_back(make_control("OK", ID_OK, 5, -16, 1, 4, 0, 0));
   tb.push_back(make_control("Cancel", ID_CANCEL, 5, -10, 1, 8, 0, 0));
   if (mode == TRANSFORM_LINE || mode == TRANSFORM_MIRROR_LINE) {
-    add_field(run, TF_START_X, "Start, X:", 7, Shown::VALUE);
-    add_field(run, TF_START_Y, "Start, Y:", 8, Shown::VALUE);
-    add_field(run, TF_END_X, "End, X:", 11, Shown::VALUE);
-    add_field(run, TF_END_Y, "End, Y:", 12, Shown::VALUE);
-    add_field(run, TF_LENGTH, "Length:", 15, Shown::VALUE);
-    add_field(run, TF_ANGLE, "Angle:", 17, Shown::ANGLE);
+    add_field(run, TF_START_X, "Start, X:", 7, Shown::VALUE, HINT_POINT);
+    add_field(run, TF_START_Y, "Start, Y:", 8, Shown::VALUE, HINT_Y_ONLY);
+    add_field(run, TF_END_X, "End, X:", 11, Shown::VALUE, HINT_POINT);
+    add_field(run, TF_END_Y, "End, Y:", 12, Shown::VALUE, HINT_Y_ONLY);
+    add_field(run, TF_LENGTH, "Length:", 15, Shown::VALUE, HINT_READ_MESSAGE);
+    add_field(run, TF_ANGLE, "Angle:", 17, Shown::ANGLE, HINT_READ_MESSAGE);
     if (mode == TRANSFORM_LINE) {
-      add_field(run, TF_X_VALUE, "X distance:", 19, Shown::VALUE);
-      add_field(run, TF_Y_VALUE, "Y distance:", 20, Shown::VALUE);
+      add_field(run, TF_X_VALUE, "X distance:", 19, Shown::VALUE, HINT_X_DISTANCE);
+      add_field(run, TF_Y_VALUE, "Y distance:", 20, Shown::VALUE, HINT_Y_DISTANCE);
       tb.push_back(make_control("Flip line", ID_FLIP, 25, -24, 1, 11, 0, 0));
     }
     add_field(run, TF_LAYER, "Layer:", 22, Shown::LAYER);
   } else if (mode == TRANSFORM_MIRROR_VERTICAL || mode == TRANSFORM_MIRROR_HORIZONTAL) {
     add_field(run, TF_START_X, mode == TRANSFORM_MIRROR_VERTICAL ? " X value:" : " Y value:", 7,
-              Shown::VALUE);
+              Shown::VALUE, HINT_POINT);
     add_field(run, TF_LAYER, "Layer:", 22, Shown::LAYER);
   } else if (mode == TRANSFORM_COPY || mode == TRANSFORM_MOVE) {
-    add_field(run, TF_START_X, "From, X:", 7, Shown::VALUE);
-    add_field(run, TF_START_Y, "From, Y:", 8, Shown::VALUE);
-    add_field(run, TF_END_X, "To, X:", 10, Shown::VALUE);
-    add_field(run, TF_END_Y, "To, Y:", 11, Shown::VALUE);
-    add_field(run, TF_LENGTH, "XY distance:", 14, Shown::VALUE);
-    add_field(run, TF_ANGLE, "Angle:", 15, Shown::ANGLE);
-    add_field(run, TF_X_VALUE, "X distance:", 18, Shown::VALUE);
-    add_field(run, TF_Y_VALUE, "Y distance:", 19, Shown::VALUE);
+    add_field(run, TF_START_X, "From, X:", 7, Shown::VALUE, HINT_POINT);
+    add_field(run, TF_START_Y, "From, Y:", 8, Shown::VALUE, HINT_Y_ONLY);
+    add_field(run, TF_END_X, "To, X:", 10, Shown::VALUE, HINT_POINT);
+    add_field(run, TF_END_Y, "To, Y:", 11, Shown::VALUE, HINT_Y_ONLY);
+    add_field(run, TF_LENGTH, "XY distance:", 14, Shown::VALUE, HINT_XY_DISTANCE);
+    add_field(run, TF_ANGLE, "Angle:", 15, Shown::ANGLE, HINT_READ_MESSAGE);
+    add_field(run, TF_X_VALUE, "X distance:", 18, Shown::VALUE, HINT_X_DISTANCE);
+    add_field(run, TF_Y_VALUE, "Y distance:", 19, Shown::VALUE, HINT_Y_DISTANCE);
     if (mode == TRANSFORM_COPY) {
       add_field(run, TF_LAYER, "Layer:", 22, Shown::LAYER);
       add_check(run, "Retain layers", ID_RETAIN_LAYERS, 24, t.retain_layers, CF_CHECKBOX);
@@ -193,21 +219,29 @@ void build_table(TransformRun& run) {
                   t.align_column_edge == i, CF_RADIO);
     }
   } else if (in_modes(TRANSFORM_ROTATE_MODES)) {
-    add_field(run, TF_START_X, "Center, X:", 8, Shown::VALUE);
-    add_field(run, TF_START_Y, "Center, Y:", 9, Shown::VALUE);
-    add_field(run, TF_END_X, "Handle, X:", 12, Shown::VALUE);
-    add_field(run, TF_END_Y, "Handle, Y:", 13, Shown::VALUE);
-    add_field(run, TF_ANGLE, "Angle:", 16, Shown::ANGLE);
+    add_field(run, TF_START_X, "Center, X:", 8, Shown::VALUE, HINT_ROTATE_CENTRE);
+    add_field(run, TF_START_Y, "Center, Y:", 9, Shown::VALUE, HINT_ROTATE_CENTRE_Y);
+    add_field(run, TF_END_X, "Handle, X:", 12, Shown::VALUE, HINT_ROTATE_HANDLE);
+    add_field(run, TF_END_Y, "Handle, Y:", 13, Shown::VALUE, HINT_ROTATE_HANDLE_Y);
+    add_field(run, TF_ANGLE, "Angle:", 16, Shown::ANGLE, HINT_ROTATE_ANGLE);
     add_check(run, "Snap", ID_SNAP, 20, t.snap, CF_CHECKBOX);
-    add_field(run, TF_X_VALUE, "Snap value:", 21, Shown::ANGLE);
-    if (mode != TRANSFORM_ROTATE) add_field(run, TF_Y_VALUE, "Angle to rotate:", 25, Shown::ANGLE);
-    if (mode == TRANSFORM_ROTATE_REFERENCE)
-      add_field(run, TF_FACTOR, "Reference angle:", 28, Shown::ANGLE);
+    tb.back().hint = HINT_ROTATE_SNAP;
+    add_field(run, TF_X_VALUE, "Snap value:", 21, Shown::ANGLE, HINT_ROTATE_SNAP_VALUE);
+    if (mode != TRANSFORM_ROTATE)
+      add_field(run, TF_Y_VALUE, "Angle to rotate:", 25, Shown::ANGLE, HINT_ANGLE_TO_ROTATE);
+    if (mode == TRANSFORM_ROTATE_REFERENCE) {
+      add_field(run, TF_FACTOR, "Reference angle:", 28, Shown::ANGLE, HINT_REFERENCE_ANGLE);
+      // The reference turned half round: the items are aligned to its opposite direction.
+      tb.push_back(make_control("Flip reference", ID_FLIP, 26, -24, 1, 16, 0, 0));
+    }
   } else {
-    add_field(run, TF_START_X, "Anchor, X:", 8, Shown::VALUE);
-    add_field(run, TF_START_Y, "Anchor, Y:", 9, Shown::VALUE);
+    add_field(run, TF_START_X, "Anchor, X:", 8, Shown::VALUE, HINT_SCALE_ANCHOR);
+    add_field(run, TF_START_Y, "Anchor, Y:", 9, Shown::VALUE, HINT_SCALE_ANCHOR_Y);
     if (mode == TRANSFORM_SCALE) {
       add_field(run, TF_FACTOR, "Scale Factor:", 15, Shown::VALUE);
+      tb.push_back(make_control("To scale\nwith mouse:", ID_STATIC_TEXT, 17,
+                                LABEL_LAST_COLUMN - 11 + 1, 2, 11, 0, CF_NO_BOX));
+      tb.push_back(make_control("\b9\n\b:", ID_SCALE_BY_MOUSE, 17, FIELD_COLUMN, 2, 3, 0, 0));
     } else {
       const bool size = mode == TRANSFORM_SCALE_SIZE;
       add_field(run, TF_X_VALUE, size ? "Desired width:" : "Distance to scale:", 15, Shown::VALUE);
@@ -232,7 +266,7 @@ void build_table(TransformRun& run) {
                               f.index == TF_START_Y ? 98 : 97, CF_ENTRY));
     const int len = static_cast<int>(std::strlen(f.label));
     tb.push_back(make_control(f.label, static_cast<uint8_t>(f.index + VALUE_LABEL_OFFSET), f.row,
-                              LABEL_LAST_COLUMN - len + 1, 1, len, 0, CF_FRAMED_LABEL));
+                              LABEL_LAST_COLUMN - len + 1, 1, len, f.hint, CF_FRAMED_LABEL));
     if (f.shown == Shown::LAYER) tb.push_back(make_control("\x08:", VALUE_ID_SWATCH, f.row, -7, 1, 2, 48, 0));
   }
   if (mode == TRANSFORM_LINE || mode == TRANSFORM_MIRROR_LINE) {
@@ -243,7 +277,8 @@ void build_table(TransformRun& run) {
       tb.push_back(make_control("", static_cast<uint8_t>(index), row, FIELD_COLUMN - 3, 1, 12, 0,
                                 CF_ENTRY));
       tb.push_back(make_control("Tangent to:", static_cast<uint8_t>(index + VALUE_LABEL_OFFSET),
-                                row, LABEL_LAST_COLUMN - 3 - 11 + 1, 1, 11, 49, CF_FRAMED_LABEL));
+                                row, LABEL_LAST_COLUMN - 3 - 11 + 1, 1, 11, HINT_PICK_LINK,
+                                CF_FRAMED_LABEL));
     }
   }
   append_form_header(&tb, "Line", 30);
@@ -251,6 +286,10 @@ void build_table(TransformRun& run) {
     tb.erase(std::remove_if(tb.begin(), tb.end(),
                             [](const ScreenControl& c) { return c.id == VALUE_ID_HELP; }),
              tb.end());
+  // The framed box round what gives the scale factor; last, so that a click inside it finds the
+  // control it holds.
+  if (in_modes(TRANSFORM_SCALE_MODES))
+    tb.push_back(make_control("", ID_STATIC_TEXT, 14, -30, 6, 29, 0, CF_GROUP_FRAME | CF_NO_HOVER));
   tb.push_back(end_control());
   std::sort(label_rows.begin(), label_rows.end());
   run.labels.clear();
@@ -408,6 +447,22 @@ void take_working_box() {
     grow_box_by_item(item, &t.box_min, &t.box_max);
 }
 
+// The prompt line's text: what the mode asks for, what it gives in the second colour.
+const char* form_title(int mode) {
+  if (mode == TRANSFORM_ALIGN) return "Specify the coordinate to align items at.";
+  if (mode == TRANSFORM_MIRROR_VERTICAL)
+    return "Specify the \fX coordinate\x13 for the mirroring line.";
+  if (mode == TRANSFORM_MIRROR_HORIZONTAL)
+    return "Specify the \fY coordinate\x13 for the mirroring line.";
+  if (in_modes(TRANSFORM_ROTATE_MODES))
+    return "Create a \fROTATION LINE\x13 by specifying whatever you know about it.";
+  if (in_modes(TRANSFORM_SCALE_MODES))
+    return "Create a \fSCALING LINE\x13 by specifying whatever you know about it.";
+  if (mode == TRANSFORM_COPY || mode == TRANSFORM_MOVE)
+    return "Specify a destination by filling in whichever fields you know.";
+  return "Create a \fLINE\x13 by specifying whatever you know about it.";
+}
+
 // The form's first state: the start, the end on it, what each mode presets.
 void open_state(int mode) {
   TransformFormState& t = g_transform_form;
@@ -440,9 +495,7 @@ void open_state(int mode) {
     f.values[0] = t.snap_increment;
   }
   if (in_modes(TRANSFORM_SCALE_MODES)) t.factor = 1.0f;
-  std::snprintf(f.title, sizeof f.title, "%s",
-                mode == TRANSFORM_LINE ? "Create a \fLINE\x13 by specifying whatever you know about it."
-                                       : "Give the transform by values, then OK.");
+  std::snprintf(f.title, sizeof f.title, "%s", form_title(mode));
 }
 
 // A LINE form's OK: the new one-link polyline, its end kept for the next line.
@@ -510,7 +563,8 @@ void click_button(TransformRun& run, int id) {
   TransformFormState& t = g_transform_form;
   ScreenControl* c = button_of(run, id);
   if (c == nullptr) return;
-  if (id == ID_FLIP && t.mode != TRANSFORM_ALIGN && !in_modes(TRANSFORM_ROTATE_MODES)) {
+  // "Flip line", and in ROTATE with a reference angle "Flip reference": the line half round.
+  if (id == ID_FLIP && t.mode != TRANSFORM_ALIGN) {
     update_transform_preview(1);
     line_solver(TF_FLIP);
     redraw_form(run);
@@ -557,6 +611,20 @@ void click_button(TransformRun& run, int id) {
   g_drawing_page.full_redraw = 1;
   redraw_form(run);
   update_transform_preview(0);
+}
+
+// The mouse-scaling button held with the left button: each 4 pixels dragged up make the factor
+// 1% larger, each 4 down 1% smaller, shown and previewed as it goes, until the button is let go.
+void scale_by_mouse(TransformRun& run) {
+  for (;;) {
+    const int steps = drag_zoom_steps(1);
+    if (steps == 0) return;
+    update_transform_preview(1);
+    g_transform_form.factor *= static_cast<float>(std::pow(steps > 0 ? 1.01 : 0.99, std::abs(steps)));
+    g_value_form.recompute(TF_FACTOR);
+    redraw_form(run);
+    update_transform_preview(0);
+  }
 }
 
 // What a pick or a snap on a field's label takes from the drawing.
@@ -844,6 +912,10 @@ int value_transform_form(int mode) {
       }
       if (id >= VALUE_LABEL_OFFSET) {
         run.selected = id - VALUE_LABEL_OFFSET;
+        continue;
+      }
+      if (id == ID_SCALE_BY_MOUSE) {
+        scale_by_mouse(run);
         continue;
       }
       const int at = field_position(run, id);

@@ -3,6 +3,8 @@
 // factor of 0; the job written and read back.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,10 +22,12 @@
 #include "job/job_file.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/pump.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
 #include "screen/controls.h"
 #include "screen/event_queue.h"
+#include "screen/hint_box.h"
 #include "screen/pointer.h"
 #include "store/catalogue.h"
 #include "store/store_host.h"
@@ -770,3 +774,301 @@ TEST_F(TransformForm, ARightClickOnTheSelectedLabelSnapsForItsField) {
   edit_command(EDIT_MOVE_MARKED);
   EXPECT_TRUE(still_open);
 }
+
+namespace {
+
+// The glyphs of a band of the screen in a face, read wherever across a cell and on whichever
+// pixel row the text starts: true when some row shows the text.
+bool band_shows(FaceRole role, int top, int bottom, const std::string& wanted) {
+  const FontFace& face = *interface_face(g_display.presets[role].face_index);
+  if (face.cell_width <= 0) return false;
+  const int count = g_display.screen_width / face.cell_width;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < face.cell_width; ++x) {
+      std::string text;
+      for (int i = 0; i < count; ++i) {
+        const CellRead read =
+            read_cell_at_pixel(*window_surface(), face, x + i * face.cell_width, y);
+        text.push_back(read.matched ? static_cast<char>(read.glyph) : '?');
+      }
+      if (text.find(wanted) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+// Each mode writes on the prompt line what it asks for.
+TEST_F(TransformForm, EachModeTitlesThePromptLine) {
+  struct Case {
+    int command;                 // 0: the LINE form on its own
+    std::vector<int> menu_keys;  // the picture menu's or the choice prompt's answer
+    const char* title;
+  };
+  const Case cases[] = {
+      {0, {}, "Create a LINE by specifying whatever you know about it."},
+      {EDIT_ALIGN, {}, "Specify the coordinate to align items at."},
+      {EDIT_MIRROR_BY_VALUES, {VK_RETURN}, "Specify the X coordinate for the mirroring line."},
+      {EDIT_MIRROR_BY_VALUES, {VK_RIGHT, VK_RETURN},
+       "Specify the Y coordinate for the mirroring line."},
+      {EDIT_MIRROR_BY_VALUES, {VK_RIGHT, VK_RIGHT, VK_RETURN},
+       "Create a LINE by specifying whatever you know about it."},
+      {EDIT_MOVE_MARKED, {VK_RETURN},
+       "Specify a destination by filling in whichever fields you know."},
+      {EDIT_COPY_MARKED, {VK_RETURN},
+       "Specify a destination by filling in whichever fields you know."},
+      {EDIT_ROTATE_BY_VALUES, {VK_RIGHT, VK_RIGHT, VK_RETURN},
+       "Create a ROTATION LINE by specifying whatever you know about it."},
+      {EDIT_SCALE_BY_VALUES, {VK_RETURN},
+       "Create a SCALING LINE by specifying whatever you know about it."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    free_current_list();
+    undo_clear();
+    reset_transform_form_memory();
+    reset_transform_menu_memory();
+    marked({{0, 0}, {4, 0}, {4, 3}}, 1);
+    g_edit.selection_mask = ITEM_FLAG_MARKED;
+    start_typist();
+    for (const int key : c.menu_keys) typist_key(key);
+    bool shown = false;
+    g_typist.steps.push_back(typist_step_when(
+        [] { return g_transform_form.mode != TRANSFORM_LINE || find_control(CONTROL_OK); },
+        [&shown, &c] {
+          shown = band_shows(FACE_ROLE_MENU, 0, g_view.area_top, c.title);
+        }));
+    click_control(VALUE_ID_CANCEL);
+    if (c.command == 0) value_transform_form(TRANSFORM_LINE);
+    else edit_command(c.command);
+    pump_set_idle_handler(nullptr);
+    EXPECT_TRUE(shown);
+  }
+}
+
+// ROTATE with a reference angle has "Flip reference", the other ROTATE modes do not: it turns
+// the rotation half round, so the items typed to turn by 90 degrees turn by -90 instead.
+TEST_F(TransformForm, FlipReferenceTurnsTheRotationHalfRound) {
+  struct Case {
+    const char* what;
+    bool flip;
+    std::vector<PointF> expected;
+  };
+  const Case cases[] = {
+      {"a quarter turn", false, {{4, -7}, {4, -3}, {0, -3}}},
+      {"flipped: the other way", true, {{0, -3}, {0, -7}, {4, -7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    free_current_list();
+    undo_clear();
+    reset_transform_form_memory();
+    reset_transform_menu_memory();
+    marked({{0, -7}, {4, -7}, {4, -3}}, 1);  // centred at (2, -5)
+    g_edit.selection_mask = ITEM_FLAG_MARKED;
+    start_typist();
+    typist_key(VK_RIGHT);
+    typist_key(VK_RIGHT);
+    typist_key(VK_RETURN);  // picture menu 191: with a reference angle
+    click_control(TF_ANGLE);
+    typist_text("90");
+    typist_key(VK_RETURN);
+    if (c.flip) click_control(TF_FLIP);
+    click_control(CONTROL_OK);
+    edit_command(EDIT_ROTATE_BY_VALUES);
+    pump_set_idle_handler(nullptr);
+    const ItemPoints after = saved_and_read_back();
+    ASSERT_EQ(after.size(), 1u);
+    expect_points(after.at(1), c.expected, 1);
+  }
+  for (const int cell : {0, 1}) {
+    SCOPED_TRACE(cell);
+    reset_transform_menu_memory();
+    start_typist();
+    for (int k = 0; k < cell; ++k) typist_key(VK_RIGHT);
+    typist_key(VK_RETURN);
+    bool has_flip = true;
+    g_typist.steps.push_back(typist_step_when([] { return find_control(CONTROL_OK) != nullptr; },
+                                              [&has_flip] {
+                                                has_flip = find_control(TF_FLIP) != nullptr;
+                                              }));
+    click_control(VALUE_ID_CANCEL);
+    edit_command(EDIT_ROTATE_BY_VALUES);
+    pump_set_idle_handler(nullptr);
+    EXPECT_FALSE(has_flip);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A hand on the mouse that goes on while the program polls without waiting (a drag): each tick of
+// the program's timer it does its next motion, after the program's own tick has run.
+struct Hand {
+  std::deque<std::function<void()>> motions;
+  PumpTimerHandler program_timer = nullptr;
+};
+Hand g_hand;
+
+void hand_tick() {
+  if (g_hand.program_timer != nullptr) g_hand.program_timer();
+  if (g_hand.motions.empty()) return;
+  const std::function<void()> motion = g_hand.motions.front();
+  g_hand.motions.pop_front();
+  motion();
+}
+
+// SCALE's mouse-scaling button held and dragged: each 4 pixels up make the factor 1% larger,
+// each 4 down 1% smaller; the field shows it while the button is held, and OK scales the items
+// by it about the anchor (the middle of their box).
+TEST_F(TransformForm, DraggingTheMouseScalingButtonStepsTheFactor) {
+  struct Case {
+    const char* what;
+    std::vector<int> moves;  // rows moved by the hand from where the cursor is, a tick apart
+    float factor;
+  };
+  const Case cases[] = {
+      {"three steps up", {-5, -5, -5}, 1.01f * 1.01f * 1.01f},
+      {"two steps down", {5, 6}, 0.99f * 0.99f},
+      {"up and back", {-5, 5}, 1.01f * 0.99f},
+      {"less than a step", {-3}, 1.0f},
+      {"two steps in one motion", {-9}, 1.01f * 1.01f},
+  };
+  g_hand.program_timer = g_pump.timer_handler;
+  pump_set_timer_handler(hand_tick);
+  pump_start_timer();
+  // Time passes while the drag polls.
+  headless_set_clock_auto_step(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    free_current_list();
+    undo_clear();
+    reset_transform_form_memory();
+    marked({{0, 0}, {4, 0}, {4, 2}}, 1);  // the anchor at (2, 1)
+    g_edit.selection_mask = ITEM_FLAG_MARKED;
+    start_typist();
+    typist_key(VK_RETURN);  // the choice prompt: "Factor"
+    std::string shown;
+    g_typist.steps.push_back(typist_step_when(
+        [] { return find_control(50) != nullptr; },
+        [&c, &shown] {
+          const ScreenControl* button = find_control(50);
+          if (button == nullptr) {
+            ADD_FAILURE() << "no mouse-scaling button";
+            return;
+          }
+          const int x = button->x + 3;
+          const int y = button->y + 3;
+          headless_inject_mouse_move(x, y);
+          headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+          g_hand.motions.clear();
+          // A step puts the cursor back on the program's pointer: the hand's next motion starts
+          // from there.
+          for (const int dy : c.moves) {
+            g_hand.motions.push_back([dy] {
+              int at_x = 0, at_y = 0;
+              cursor_get_position(&at_x, &at_y);
+              headless_inject_mouse_move(at_x, at_y + dy);
+            });
+            g_hand.motions.push_back([] {});
+          }
+          g_hand.motions.push_back([&shown] { shown = find_control(TF_FACTOR)->caption; });
+          g_hand.motions.push_back([] {
+            int at_x = 0, at_y = 0;
+            cursor_get_position(&at_x, &at_y);
+            headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, at_x, at_y);
+          });
+        }));
+    click_control(CONTROL_OK);
+    edit_command(EDIT_SCALE_BY_VALUES);
+    pump_set_idle_handler(nullptr);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NEAR(std::strtod(shown.c_str() + 1, nullptr), c.factor, 1e-4) << shown;
+    const float f = c.factor;
+    const ItemPoints after = saved_and_read_back();
+    ASSERT_EQ(after.size(), 1u);
+    expect_points(after.at(1),
+                  {{2 - 2 * f, 1 - f}, {2 + 2 * f, 1 - f}, {2 + 2 * f, 1 + f}}, 1);
+  }
+  headless_set_clock_auto_step(0);
+  pump_stop_timer();
+  pump_set_timer_handler(g_hand.program_timer);
+  g_hand = Hand{};
+}
+
+}  // namespace
+
+namespace {
+
+// The pointer resting on a label of the form brings up its tooltip, which reads as the hint
+// says what the label takes.
+TEST_F(TransformForm, LabelsShowTheirTooltips) {
+  struct Case {
+    int command;
+    std::vector<int> menu_keys;
+    int control;
+    const char* hint;
+  };
+  const int label = VALUE_LABEL_OFFSET;
+  const Case cases[] = {
+      {EDIT_MOVE_MARKED, {VK_RETURN}, TF_LENGTH + label,
+       "The distance to move the items (you need to enter an angle also if you want to specify "
+       "this distance)"},
+      {EDIT_MOVE_MARKED, {VK_RETURN}, TF_X_VALUE + label,
+       "The distance in X that you want to move the items (enter a distance in Y also)"},
+      {EDIT_MOVE_MARKED, {VK_RETURN}, TF_Y_VALUE + label,
+       "The distance in Y that you want to move the items (enter a distance in X also)"},
+      {EDIT_ROTATE_BY_VALUES, {VK_RIGHT, VK_RIGHT, VK_RETURN}, TF_FACTOR + label,
+       "The item are rotating will be aligned to this angle and then it will rotate from it."},
+      {EDIT_ROTATE_BY_VALUES, {VK_RIGHT, VK_RIGHT, VK_RETURN}, TF_Y_VALUE + label,
+       "After clicking this, select two points in the drawing that define the angle you want to "
+       "rotate"},
+      {EDIT_ROTATE_BY_VALUES, {VK_RIGHT, VK_RIGHT, VK_RETURN}, TF_END_Y + label,
+       "Click this if you only want to change the Y value of the rotation line"},
+      {EDIT_ROTATE_BY_VALUES, {VK_RIGHT, VK_RIGHT, VK_RETURN}, TF_START_Y + label,
+       "Click this if you only want to change the Y value of the rotation center point"},
+      {EDIT_ROTATE_BY_VALUES, {VK_RIGHT, VK_RIGHT, VK_RETURN}, 28,
+       "If you set SNAP on, then the rotation angle will be a multiple of the snap value"},
+      {EDIT_SCALE_BY_VALUES, {VK_RETURN}, TF_START_X + label,
+       "Click this, then click a point in the drawing to set the anchor point the items scale "
+       "from"},
+      {EDIT_SCALE_BY_VALUES, {VK_RETURN}, TF_START_Y + label,
+       "Click this if you only want to change the Y value of the anchor point"},
+  };
+  // The hint comes after the pointer has rested some ticks.
+  pump_start_timer();
+  headless_set_clock_auto_step(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hint);
+    free_current_list();
+    undo_clear();
+    reset_transform_form_memory();
+    reset_transform_menu_memory();
+    marked({{0, 0}, {4, 0}, {4, 3}}, 1);
+    g_edit.selection_mask = ITEM_FLAG_MARKED;
+    start_typist();
+    for (const int key : c.menu_keys) typist_key(key);
+    g_typist.steps.push_back(typist_step_when(
+        [&c] { return find_control(c.control) != nullptr; },
+        [&c] {
+          const ScreenControl* control = find_control(c.control);
+          if (control != nullptr)
+            headless_inject_mouse_move(control->x + 2, control->y + control->hit_height / 2);
+        }));
+    std::string read;  // the hint read back from the screen
+    g_typist.steps.push_back(typist_step_when(
+        [] { return g_hint_box.number != 0; },
+        [&read, &c] {
+          read = band_shows(FACE_ROLE_TINY, g_hint_box.y, g_hint_box.y + 6, c.hint) ? c.hint : "";
+        }, 2000));
+    typist_key(VK_ESCAPE);
+    typist_key(VK_ESCAPE);
+    edit_command(c.command);
+    pump_set_idle_handler(nullptr);
+    EXPECT_EQ(read, c.hint);
+  }
+  headless_set_clock_auto_step(0);
+  pump_stop_timer();
+}
+
+}  // namespace
