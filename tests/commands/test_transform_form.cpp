@@ -93,6 +93,18 @@ class TransformForm : public EditorFixture {
     EditorFixture::TearDown();
   }
 
+  // A case of a table starts afresh: the drawing holds one marked corner centred at (2, -5),
+  // no undo steps and no form memory, and the typist is ready.
+  void start_on_a_marked_corner() {
+    free_current_list();
+    undo_clear();
+    reset_transform_form_memory();
+    reset_transform_menu_memory();
+    marked({{0, -7}, {4, -7}, {4, -3}}, 1);
+    g_edit.selection_mask = ITEM_FLAG_MARKED;
+    start_typist();
+  }
+
   // A marked polyline with an ID.
   DrawingItem* marked(const std::vector<PointF>& points, int32_t id) {
     DrawingItem* item = add_polyline(points, 1);
@@ -641,13 +653,7 @@ TEST_F(TransformForm, TypedValuesAreTheOnesOkUses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    free_current_list();
-    undo_clear();
-    reset_transform_form_memory();
-    reset_transform_menu_memory();
-    marked({{0, -7}, {4, -7}, {4, -3}}, 1);  // centred at (2, -5)
-    g_edit.selection_mask = ITEM_FLAG_MARKED;
-    start_typist();
+    start_on_a_marked_corner();
     for (const int key : c.menu_keys) typist_key(key);
     click_control(c.field);
     typist_text(c.typed);
@@ -859,13 +865,7 @@ TEST_F(TransformForm, FlipReferenceTurnsTheRotationHalfRound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    free_current_list();
-    undo_clear();
-    reset_transform_form_memory();
-    reset_transform_menu_memory();
-    marked({{0, -7}, {4, -7}, {4, -3}}, 1);  // centred at (2, -5)
-    g_edit.selection_mask = ITEM_FLAG_MARKED;
-    start_typist();
+    start_on_a_marked_corner();
     typist_key(VK_RIGHT);
     typist_key(VK_RIGHT);
     typist_key(VK_RETURN);  // picture menu 191: with a reference angle

@@ -209,16 +209,7 @@ TEST_F(CamPanelToNc, AJobNamingAToolTheListLacksSaysSoWhenOpened) {
 // each value at its own label, the picked tool's data among them; they once stood ten columns
 // to the left, where the list had left its column, over the list's remains.
 TEST_F(CamPanelToNc, AToolPickedFromTheListRedrawsTheToolFormWhole) {
-  ViewState& v = g_view;
-  v.extent_min_x = v.extent_min_y = -RADIUS;
-  v.extent_max_x = v.extent_max_y = RADIUS;
-  set_view_to_extents();
-  zoom_by(0.85f);
-  pan_to_window(0);
-  int x = 0, y = 0;
-  pixel_of({RADIUS, 0.0f}, &x, &y);
-  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
-  script += "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 300\nkey e\nwait 300\n";
+  std::string script = open_the_circles_panel();
   for (int k = 0; k < 12; ++k) script += "key Down\n";
   // The form opens on OK; Down reaches its tool row. In the list, tool 3 (the 30 degree V-bit)
   // is two rows down.
