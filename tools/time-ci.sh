@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
-# Times each step of .ci/run on a fresh clone of this checkout's HEAD, held to the first CORES
-# cores with taskset and built with JOBS=CORES, as a small CI machine would run it.
+# Times each step of .ci/run on a fresh clone of this checkout (its HEAD, or REVISION), held
+# to the first CORES cores with taskset and built with JOBS=CORES, as a small CI machine would
+# run it.
 #
-#   tools/time-ci.sh CORES [WORK_FOLDER]
+#   tools/time-ci.sh CORES [WORK_FOLDER [REVISION]]
 #
+# REVISION (default HEAD) lets an earlier commit be timed the same way, for a before and after.
 # The clone and its build folders go into WORK_FOLDER (default: a new folder under /tmp), which
 # is left in place so the build folders can be measured; the figures are printed at the end,
 # one line a step, with the size of each build folder.
 set -euo pipefail
 
-cores=${1:?usage: tools/time-ci.sh CORES [WORK_FOLDER]}
+cores=${1:?usage: tools/time-ci.sh CORES [WORK_FOLDER [REVISION]]}
 work=${2:-$(mktemp -d /tmp/brenvik-ci-time.XXXXXX)}
+revision=${3:-HEAD}
 top=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 last_core=$((cores - 1))
 
 rm -rf "$work/clone"
 git clone --quiet "$top" "$work/clone"
 cd "$work/clone"
+git checkout --quiet "$(git -C "$top" rev-parse "$revision")"
 # CI's machine starts without a compiler cache: a warm one here would flatter the figures.
 export SDL_VIDEODRIVER=dummy JOBS=$cores CCACHE_DISABLE=1
 
