@@ -93,14 +93,14 @@ class TransformForm : public EditorFixture {
     EditorFixture::TearDown();
   }
 
-  // A case of a table starts afresh: the drawing holds one marked corner centred at (2, -5),
+  // A case of a table starts afresh: the drawing holds one marked polyline through `points`,
   // no undo steps and no form memory, and the typist is ready.
-  void start_on_a_marked_corner() {
+  void start_on_a_marked_item(const std::vector<PointF>& points) {
     free_current_list();
     undo_clear();
     reset_transform_form_memory();
     reset_transform_menu_memory();
-    marked({{0, -7}, {4, -7}, {4, -3}}, 1);
+    marked(points, 1);
     g_edit.selection_mask = ITEM_FLAG_MARKED;
     start_typist();
   }
@@ -653,7 +653,7 @@ TEST_F(TransformForm, TypedValuesAreTheOnesOkUses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    start_on_a_marked_corner();
+    start_on_a_marked_item({{0, -7}, {4, -7}, {4, -3}});  // centred at (2, -5)
     for (const int key : c.menu_keys) typist_key(key);
     click_control(c.field);
     typist_text(c.typed);
@@ -829,13 +829,7 @@ TEST_F(TransformForm, EachModeTitlesThePromptLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    free_current_list();
-    undo_clear();
-    reset_transform_form_memory();
-    reset_transform_menu_memory();
-    marked({{0, 0}, {4, 0}, {4, 3}}, 1);
-    g_edit.selection_mask = ITEM_FLAG_MARKED;
-    start_typist();
+    start_on_a_marked_item({{0, 0}, {4, 0}, {4, 3}});
     for (const int key : c.menu_keys) typist_key(key);
     bool shown = false;
     g_typist.steps.push_back(typist_step_when(
@@ -865,7 +859,7 @@ TEST_F(TransformForm, FlipReferenceTurnsTheRotationHalfRound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    start_on_a_marked_corner();
+    start_on_a_marked_item({{0, -7}, {4, -7}, {4, -3}});  // centred at (2, -5)
     typist_key(VK_RIGHT);
     typist_key(VK_RIGHT);
     typist_key(VK_RETURN);  // picture menu 191: with a reference angle
@@ -1040,13 +1034,7 @@ TEST_F(TransformForm, LabelsShowTheirTooltips) {
   headless_set_clock_auto_step(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hint);
-    free_current_list();
-    undo_clear();
-    reset_transform_form_memory();
-    reset_transform_menu_memory();
-    marked({{0, 0}, {4, 0}, {4, 3}}, 1);
-    g_edit.selection_mask = ITEM_FLAG_MARKED;
-    start_typist();
+    start_on_a_marked_item({{0, 0}, {4, 0}, {4, 3}});
     for (const int key : c.menu_keys) typist_key(key);
     g_typist.steps.push_back(typist_step_when(
         [&c] { return find_control(c.control) != nullptr; },
