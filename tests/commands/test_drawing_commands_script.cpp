@@ -35,6 +35,20 @@ class DrawingCommandsScript : public PageScriptFixture {
     fit_view_to_job(low, high);
   }
 
+  // sample.job with the lines y = 0 and y = 35 (IDs 1, 2) and the circle of radius 10 about
+  // (20, 20) between them (ID 3).
+  void save_two_lines_and_a_circle() {
+    save_polylines({{{0, 0}, {40, 0}}, {{0, 35}, {40, 35}}}, {0, 0}, {40, 35});
+    push_list();
+    clear_current_list();
+    ASSERT_EQ(load_job_file(job().string(), nullptr), 0);
+    set_item_id(add_circle({20, 20}, 10), 3);
+    g_job_settings.item_id_counter = 3;
+    ASSERT_EQ(write_job_to_path(job().string()), 0);
+    free_current_list();
+    pop_list();
+  }
+
   // A click at a world point after the pointer has rested there (the hover finds what is under it).
   static std::string click_after_rest(PointF p) {
     return at("move", p) + "wait 300\n" + at("click", p) + "wait 300\n";
@@ -144,20 +158,12 @@ TEST_F(DrawingCommandsScript, SnapsWhileDrawingALineGiveTheirPointAndGiveBackThe
 // Selection mode: a circle boxed in is drawn in the selection's brown while selected, and in
 // its layer's black again once the right button un-selects it (it was painted out instead).
 TEST_F(DrawingCommandsScript, ASelectedItemIsDrawnInTheSelectionColour) {
-  save_polylines({{{0, 0}, {40, 0}}, {{0, 35}, {40, 35}}}, {0, 0}, {40, 35});
-  push_list();
-  clear_current_list();
-  ASSERT_EQ(load_job_file(job().string(), nullptr), 0);
-  set_item_id(add_circle({20, 20}, 10), 3);
-  g_job_settings.item_id_counter = 3;
-  ASSERT_EQ(write_job_to_path(job().string()), 0);
-  free_current_list();
-  pop_list();
+  save_two_lines_and_a_circle();
   int x = 0, y = 0;
   pixel_of({20, 30}, &x, &y);  // the top of the circle
   const std::string top = std::to_string(x) + " " + std::to_string(y);
   std::string script = open_sample_job() + click_after_rest({5, 5});
-  script += at("move", {35, 32}) + "wait 300\n" + at("click", {35, 32}) + "wait 300\n";
+  script += click_after_rest({35, 32});
   script += "expect-pixel " + top + " A06400 2\n";
   script += at("move", {20, 30}) + "wait 300\n" + at("click", {20, 30}, "right") + "wait 300\n";
   script += at("move", {30, 3}) + "wait 300\nexpect-pixel " + top + " 000000 2\n";
@@ -174,17 +180,9 @@ TEST_F(DrawingCommandsScript, AddThenPastePlacesACopyOfTheSelection) {
   static constexpr char DONE[] = "move 987 11\nwait 300\nclick 987 11\nwait 300\n";
   for (const char* paste : {"key Ctrl+V\nwait 300\n", PASTE}) {
     SCOPED_TRACE(paste);
-    save_polylines({{{0, 0}, {40, 0}}, {{0, 35}, {40, 35}}}, {0, 0}, {40, 35});
-    push_list();
-    clear_current_list();
-    ASSERT_EQ(load_job_file(job().string(), nullptr), 0);
-    set_item_id(add_circle({20, 20}, 10), 3);
-    g_job_settings.item_id_counter = 3;
-    ASSERT_EQ(write_job_to_path(job().string()), 0);
-    free_current_list();
-    pop_list();
+    save_two_lines_and_a_circle();
     std::string script = open_sample_job() + click_after_rest({5, 5});
-    script += at("move", {35, 32}) + "wait 300\n" + at("click", {35, 32}) + "wait 300\n";
+    script += click_after_rest({35, 32});
     script += std::string(ADD) + paste + click_after_rest({2, 3}) + DONE;
     script += "key Ctrl+S\nwait 500\nclose\n";
     ASSERT_EQ(run(script), 0) << log();
@@ -201,7 +199,7 @@ TEST_F(DrawingCommandsScript, AddThenPastePlacesACopyOfTheSelection) {
 TEST_F(DrawingCommandsScript, ClosingTheWindowWhilePastingEndsTheProgram) {
   save_polylines({{{0, 0}, {40, 0}}, {{10, 10}, {30, 30}}, {{0, 35}, {40, 35}}}, {0, 0}, {40, 35});
   std::string script = open_sample_job() + click_after_rest({5, 5});
-  script += at("move", {35, 32}) + "wait 300\n" + at("click", {35, 32}) + "wait 300\n";
+  script += click_after_rest({35, 32});
   script += "move 723 170\nwait 300\nclick 723 170\nwait 300\nkey Ctrl+V\nwait 300\n";
   // The job's question about its unsaved changes is answered with "Discard".
   script += "close\nwait 300\nmove 605 371\nwait 300\nclick 605 371\n";
@@ -275,7 +273,7 @@ TEST_F(DrawingCommandsScript, ASelectionBoxLeavesNoTraceWhereItBegan) {
 TEST_F(DrawingCommandsScript, AFormOpenedFromTheSelectionPanelStandsAlone) {
   save_polylines({{{0, 0}, {40, 0}}, {{0, 35}, {40, 35}}, {{10, 20}, {30, 20}}}, {0, 0}, {40, 35});
   std::string script = open_sample_job() + click_after_rest({5, 5});
-  script += at("move", {35, 32}) + "wait 300\n" + at("click", {35, 32}) + "wait 300\n";
+  script += click_after_rest({35, 32});
   script += "move 733 310\nwait 300\nclick 733 310\nwait 500\n";  // Scale
   script += "move 548 330\nwait 300\nclick 548 330\nwait 500\n";  // by a factor
   // Where the "Function Buttons" frame's left side stood, inside the drawing's pixels.
