@@ -11,6 +11,7 @@
 
 #include "tests/import/import_fixture.h"
 #include "tests/import/judge_geometry.h"
+#include "tests/support/gcode_reader.h"
 
 namespace {
 
@@ -68,9 +69,8 @@ struct CutMove {
 };
 
 std::vector<CutMove> read_cuts(const std::string& program, const std::string& log) {
-  const std::string command = "node '" GCODE_CHECK_DIR "/read_toolpath.js' --text --start 0,0,0 '" +
-                              program + "' > '" + log + "' 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << read_file_bytes(log);
+  std::string error;
+  EXPECT_TRUE(gcode_reader::run_reader(program, "0,0,0", log, &error)) << error;
   std::vector<CutMove> cuts;
   std::istringstream lines(read_file_bytes(log));
   std::string line;

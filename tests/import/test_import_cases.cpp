@@ -12,6 +12,7 @@
 #include "import/import_run.h"
 #include "tests/import/import_fixture.h"
 #include "tests/import/judge_geometry.h"
+#include "tests/support/gcode_reader.h"
 
 namespace {
 
@@ -58,9 +59,8 @@ JudgeShape arc_samples(double x1, double y1, double x2, double y2, double cx, do
 // What the outside G-code reader makes of the program, seen from above: its feed moves and arcs,
 // and its drilled holes as points.
 std::vector<JudgeShape> gcode_reader_shapes(const std::string& program, const std::string& log) {
-  const std::string command = "node '" GCODE_CHECK_DIR "/read_toolpath.js' --text '" + program + "' > '" + log +
-                              "' 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << read_file_bytes(log);
+  std::string error;
+  EXPECT_TRUE(gcode_reader::run_reader(program, "0,0,0", log, &error)) << error;
   std::vector<JudgeShape> shapes;
   std::istringstream lines(read_file_bytes(log));
   std::string line;
