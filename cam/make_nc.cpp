@@ -231,7 +231,7 @@ void leave_out_items_not_cut(LineList drawing) {
     if (!item_is_cut(item, &params)) continue;
     const int unlisted = tools_listed ? unlisted_tool(item, params) : 0;
     if (unlisted != 0) {
-      g_make_nc.not_cut.push_back(item);
+      g_make_nc.not_cut.insert(item);
       const std::string why = "its tool T" + std::to_string(unlisted) +
                               " is not in the tool list, so its size and feeds are unknown; "
                               "not machined";
@@ -239,7 +239,7 @@ void leave_out_items_not_cut(LineList drawing) {
       continue;
     }
     if (item_has_own_z(item) || !cuts_without_depth(item, params)) continue;
-    g_make_nc.not_cut.push_back(item);
+    g_make_nc.not_cut.insert(item);
     leave_out(item, g_job_settings.z_shift == 0.0f
                         ? "its cutting depth is 0 or less, so it would cut nothing; not machined"
                         : "its cutting depth with the job's Z shift is 0 or less, so it would "
@@ -247,10 +247,7 @@ void leave_out_items_not_cut(LineList drawing) {
   }
 }
 
-bool left_out_before_run(const TextLine* item) {
-  const std::vector<const TextLine*>& items = g_make_nc.not_cut;
-  return std::find(items.begin(), items.end(), item) != items.end();
-}
+bool left_out_before_run(const TextLine* item) { return g_make_nc.not_cut.count(item) != 0; }
 
 // ---- set-up ----
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "store/line_list.h"
@@ -44,7 +45,7 @@ struct MakeNcState {
   std::vector<std::string> left_out;  // one line per item not machined, and why
   std::string failure;              // why the last run produced nothing, or stopped short
   int32_t problem_item_id = 0;      // the item a check stopped at (0 none)
-  std::vector<const TextLine*> not_cut;  // items left out: depth 0 or less, or tool not listed
+  std::unordered_set<const TextLine*> not_cut;  // left out: depth 0 or less, tool not listed
 };
 extern MakeNcState g_make_nc;
 
