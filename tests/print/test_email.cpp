@@ -33,6 +33,9 @@ class EmailRun : public ::testing::Test {
     folder_ = make_test_folder("email");
     fs::create_directories(folder_ / "home");
     fs::create_directories(folder_ / "bin");
+    // The run keeps its preferences in a program folder of its own, never the build's, which
+    // other tests start from.
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder_ / "program");
     // The file dialog's name entry holds a short path only: the attachment lies in a folder of
     // a short name of its own.
     char short_folder[] = "/tmp/bmXXXXXX";
@@ -65,7 +68,8 @@ class EmailRun : public ::testing::Test {
     int status = -1;
     run_and_read("env PATH=" + shell_quoted(path) + " HOME=" + shell_quoted((folder_ / "home").string()) +
                      " TMP=" + shell_quoted(folder_.string()) + " " + BRENVIK_PROGRAM_DIR +
-                     "/brenvik-headless --out " + shell_quoted(folder_.string()) + " " +
+                     "/brenvik-headless --folder " + shell_quoted((folder_ / "program").string()) +
+                     " --out " + shell_quoted(folder_.string()) + " " +
                      shell_quoted(script_path) + " >/dev/null 2>&1",
                  &status);
     return status;
