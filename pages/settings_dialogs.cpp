@@ -376,6 +376,8 @@ int edit_preferences() {
   if (d.units != job.units) {
     job.units = d.units;
     convert_job_in_drawing_window();
+    // A job now in other units than its file: closing it asks to save it, as after any change.
+    mark_job_changed();
   }
   return 1;
 }
