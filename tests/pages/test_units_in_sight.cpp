@@ -13,6 +13,7 @@
 
 #include "records/cam_params.h"
 #include "records/job_settings.h"
+#include "screen/boxes.h"
 #include "screen/display_mode.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/editor/page_script_fixture.h"
@@ -160,11 +161,9 @@ std::vector<std::string> words_after(const std::string& text, const std::string&
   return words;
 }
 
-class UnitsInSight : public PageScriptFixture,
-                     protected MakeNcJob,
-                     public ::testing::WithParamInterface<Journey> {
+class UnitsFixture : public PageScriptFixture, protected MakeNcJob {
  protected:
-  UnitsInSight() : PageScriptFixture("brenvik-units") {}
+  UnitsFixture() : PageScriptFixture("brenvik-units") {}
   void SetUp() override {
     PageScriptFixture::SetUp();
     write_sample_job("inch.job", JOB_UNITS_INCH);
@@ -203,7 +202,7 @@ class UnitsInSight : public PageScriptFixture,
   }
 
   // The checks of a value form's units in the script: the unit's text at its pixel (the cells
-  // right of the entry fields, in the menu face).
+  // right of the entry fields, in the menu face of the screen the fixture opened).
   static std::string expect_value_form_units(const std::vector<int>& rows, const char* unit) {
     const CellMetrics& menu = g_display.presets[FACE_ROLE_MENU];
     std::string s;
@@ -214,7 +213,27 @@ class UnitsInSight : public PageScriptFixture,
     }
     return s;
   }
+
+  // Each row's unit shows behind its value, and no other unit does.
+  static void expect_units(const std::string& form, const std::string& dump,
+                           const std::vector<Row>& rows, const char* job_unit,
+                           const char* preferences_unit) {
+    for (const Row& row : rows) {
+      std::string unit = row.unit == UnitOf::JOB ? job_unit : preferences_unit;
+      if (row.feed) unit += "/min";
+      const std::vector<std::string> words = words_after(dump, row.label);
+      EXPECT_TRUE(std::find(words.begin(), words.end(), unit) != words.end())
+          << form << ": " << row.label << " shows no " << unit << "\n" << dump;
+      for (const std::string other : {"in", "mm", "in/min", "mm/min"}) {
+        if (other == unit) continue;
+        EXPECT_TRUE(std::find(words.begin(), words.end(), other) == words.end())
+            << form << ": " << row.label << " shows " << other << "\n" << dump;
+      }
+    }
+  }
 };
+
+class UnitsInSight : public UnitsFixture, public ::testing::WithParamInterface<Journey> {};
 
 TEST_P(UnitsInSight, EveryLengthShowsTheUnitItIsIn) {
   const Journey& j = GetParam();
@@ -225,22 +244,9 @@ TEST_P(UnitsInSight, EveryLengthShowsTheUnitItIsIn) {
               v.close;
   ASSERT_EQ(run(script + (j.job_changed ? "close\nwait 200\nkey d\n" : "close\n")), 0)
       << "the run stopped at: " << read(folder_ / "stderr.txt");
-  for (const Visit& v : j.visits) {
-    const std::string dump = read(folder_ / (std::string(v.name) + ".txt"));
-    for (const Row& row : v.rows) {
-      std::string unit = row.unit == UnitOf::JOB ? j.job_unit : j.preferences_unit;
-      if (row.feed) unit += "/min";
-      const std::vector<std::string> words = words_after(dump, row.label);
-      EXPECT_TRUE(std::find(words.begin(), words.end(), unit) != words.end())
-          << v.name << ": " << row.label << " shows no " << unit << "\n" << dump;
-      // Never the other unit.
-      for (const std::string other : {"in", "mm", "in/min", "mm/min"}) {
-        if (other == unit) continue;
-        EXPECT_TRUE(std::find(words.begin(), words.end(), other) == words.end())
-            << v.name << ": " << row.label << " shows " << other << "\n" << dump;
-      }
-    }
-  }
+  for (const Visit& v : j.visits)
+    expect_units(v.name, read(folder_ / (std::string(v.name) + ".txt")), v.rows, j.job_unit,
+                 j.preferences_unit);
 }
 
 std::string journey_name(const ::testing::TestParamInfo<Journey>& info) {
@@ -251,5 +257,46 @@ std::string journey_name(const ::testing::TestParamInfo<Journey>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, UnitsInSight, ::testing::ValuesIn(journeys()), journey_name);
+
+}  // namespace
+
+namespace {
+
+// The units fit the forms in each face the screen size brings: a unit inside its form's frame
+// (a word of its own before the frame's cells), a value form's unit whole at its pixel left of
+// the screen's edge.
+TEST_F(UnitsFixture, TheUnitsFitTheFormsAtEveryScreenSize) {
+  const struct {
+    int width, height;
+  } sizes[] = {{800, 600}, {1024, 768}, {1280, 1024}};
+  const std::vector<Row> job_setup = {{"Tolerance:"}, {"Material box height:"},
+                                      {"Feed of short moves:", UnitOf::JOB, true}};
+  const std::vector<Row> circle_page = {{"Center X:"}, {"Diameter:"}, {"Depth:"}, {"Rapid:"}};
+  for (const auto& size : sizes) {
+    const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+    SCOPED_TRACE(name);
+    // Each run from the Drawing page: the page the last run was left on is not kept.
+    fs::remove(folder_ / "program" / "KR_INIT_t.KR5");
+    // The program's screen of that size, here too: its faces, its tabs and its view of the job.
+    open_screen(size.width, size.height);
+    layout_page_tab_strip();
+    g_view.drawing_page_active = 1;
+    layout_paint_boxes();
+    fit_view_to_job({1.0f, 1.0f}, {6.0f, 3.0f});
+    const PageTab& tab = g_tab_strip.tabs[PAGE_JOB_SETUP];
+    const std::string to_job_setup = "click " + std::to_string(tab.x + tab.width / 2) + " " +
+                                     std::to_string(tab.y - 4) + "\nwait 300\n";
+    std::string script = OPEN_INCH_JOB + at("move", {3, 2}) + "wait 300\n" + EDIT_ITEM +
+                         "dump circle-page\n" + CLOSE_ITEM_PAGE +
+                         CIRCLE_FORM.open + expect_value_form_units(CIRCLE_FORM.value_form_rows, "in") +
+                         "key Escape\nwait 300\n" + to_job_setup + "dump job-setup\nclose\n";
+    ASSERT_EQ(run_headless_script(folder_ / "jobs", folder_ / "program", folder_, script,
+                                  "--size " + name),
+              0)
+        << "the run stopped at: " << read(folder_ / "stderr.txt");
+    expect_units("job setup", read(folder_ / "job-setup.txt"), job_setup, "in", "in");
+    expect_units("circle page", read(folder_ / "circle-page.txt"), circle_page, "in", "in");
+  }
+}
 
 }  // namespace
