@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -150,17 +149,6 @@ const std::vector<Journey>& journeys() {
   return all;
 }
 
-// The words of a dump's line after a label, split at blanks.
-std::vector<std::string> words_after(const std::string& text, const std::string& label) {
-  const std::string line = dump_line_with(text, label);
-  const size_t at = line.find(label);
-  std::vector<std::string> words;
-  if (at == std::string::npos) return words;
-  std::istringstream in(line.substr(at + label.size()));
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
 class UnitsFixture : public PageScriptFixture, protected MakeNcJob {
  protected:
   UnitsFixture() : PageScriptFixture("brenvik-units") {}
@@ -221,7 +209,7 @@ class UnitsFixture : public PageScriptFixture, protected MakeNcJob {
     for (const Row& row : rows) {
       std::string unit = row.unit == UnitOf::JOB ? job_unit : preferences_unit;
       if (row.feed) unit += "/min";
-      const std::vector<std::string> words = words_after(dump, row.label);
+      const std::vector<std::string> words = dump_words_after(dump, row.label);
       EXPECT_TRUE(std::find(words.begin(), words.end(), unit) != words.end())
           << form << ": " << row.label << " shows no " << unit << "\n" << dump;
       for (const std::string other : {"in", "mm", "in/min", "mm/min"}) {
