@@ -103,6 +103,10 @@ struct ArrayRun {
   int selected = -1;  // the field whose label is selected for a pick or a snap, or -1
   bool on_kind = false;  // the keys have reached the kind button
   int handle_text = -1;  // the table index of "Handle to align items"
+  // The table indices of the units behind the column spacing (an angle on a circle) and
+  // behind the handle's two fields (gone while the items turn in place).
+  int spacing_b_units = -1;
+  int handle_units[2] = {-1, -1};
 };
 
 // A selected label whose field only takes typed values (the counts).
@@ -161,10 +165,16 @@ int update_array_controls() {
   for (const int id : {HANDLE_X, HANDLE_Y, HANDLE_X + VALUE_LABEL_OFFSET,
                        HANDLE_Y + VALUE_LABEL_OFFSET, static_cast<int>(ID_SELECT_HANDLE)})
     set_hidden(id, in_place);
-  if (g_run != nullptr && g_run->handle_text >= 0) {
-    ScreenControl& c = g_run->table[static_cast<size_t>(g_run->handle_text)];
-    if (in_place) c.flags |= CF_HIDDEN;
-    else c.flags &= ~CF_HIDDEN;
+  if (g_run != nullptr) {
+    const auto hide = [](int index, bool hidden) {
+      if (index < 0) return;
+      ScreenControl& c = g_run->table[static_cast<size_t>(index)];
+      if (hidden) c.flags |= CF_HIDDEN;
+      else c.flags &= ~CF_HIDDEN;
+    };
+    hide(g_run->handle_text, in_place);
+    for (const int index : g_run->handle_units) hide(index, in_place);
+    hide(g_run->spacing_b_units, circle);
   }
   return circle ? 1 : 0;
 }
@@ -391,6 +401,15 @@ void build_table(ArrayRun& run) {
   t.push_back(make_control("", HANDLE_X, 22, FIELD_COLUMN, 1, 9, 136, CF_ENTRY));
   t.push_back(make_control("", HANDLE_Y, 23, FIELD_COLUMN, 1, 9, 136, CF_ENTRY));
   t.push_back(make_control("", LAYER_FIELD, 25, FIELD_COLUMN, 1, 3, 47, CF_ENTRY));
+  // The units behind the lengths: the start, the row spacing or radius, the column spacing
+  // and the handle.
+  for (const int row : {10, 11, 17}) t.push_back(value_units_label(row));
+  run.spacing_b_units = static_cast<int>(t.size());
+  t.push_back(value_units_label(19));
+  for (int k = 0; k < 2; ++k) {
+    run.handle_units[k] = static_cast<int>(t.size());
+    t.push_back(value_units_label(22 + k));
+  }
   t.push_back(make_control("Type of\n array:", 0, 7, -23, 2, 7, 0, CF_NO_BOX));
   const int rows_of[LABEL_COUNT] = {10, 13, 15, 17, 19};
   // The labels select their fields for a pick or a snap in the drawing.

@@ -132,13 +132,13 @@ void show_layer_or_blank(uint8_t layer) {
 void show_settings() {
   const DrillPointSettings& s = g_form;
   skip_field_display();
-  show_float_or_blank(s.smallest_radius, FLOAT_WIDTH, 0);
-  show_float_or_blank(s.largest_radius, FLOAT_WIDTH, 0);
+  show_float_or_blank(s.smallest_radius, FLOAT_WIDTH, FLOAT_UNITS);
+  show_float_or_blank(s.largest_radius, FLOAT_WIDTH, FLOAT_UNITS);
   show_layer_or_blank(s.source_layer);
   show_choice_value(NO_YES, s.take_polylines != 0 ? 1 : 0, CHOICE_WIDTH);
   skip_field_display();
   show_layer_or_blank(s.point_layer);
-  show_float_or_blank(s.depth, FLOAT_WIDTH, 0);
+  show_float_or_blank(s.depth, FLOAT_WIDTH, FLOAT_UNITS);
   show_int_value(s.tool_number, FLOAT_WIDTH);
   skip_field_display();
   show_choice_value(NO_YES, s.keep_circles != 0 ? 1 : 0, CHOICE_WIDTH);

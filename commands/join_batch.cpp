@@ -66,7 +66,7 @@ void show_form() {
   const BatchJoinForm& f = g_form;
   skip_field_display();
   show_layer_range_rows();
-  show_float_value(f.gap, GAP_WIDTH, 4);
+  show_float_value(f.gap, GAP_WIDTH, 4 | FLOAT_UNITS);
   show_choice_value(NO_YES, f.mix != 0 ? 1 : 0, CHOICE_WIDTH);
   draw_ok_cancel();
 }

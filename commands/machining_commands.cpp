@@ -376,10 +376,16 @@ EventCode edit_tool_change_row(int row) {
 }
 
 // Unchanged values show blank.
-void show_given_float(float value, float marker) {
-  if (value == marker) show_text_value("", TOOL_WIDTH);
-  else show_float_value(value, TOOL_WIDTH, 4);
+void show_given_float(float value, float marker, int flags = 4) {
+  if (value == marker) {
+    show_text_value("", TOOL_WIDTH);
+    show_units_behind(TOOL_WIDTH, flags, false);
+  } else {
+    show_float_value(value, TOOL_WIDTH, flags);
+  }
 }
+// A length of the job's, with its unit behind it when given.
+void show_given_length(float value, float marker) { show_given_float(value, marker, 4 | FLOAT_UNITS); }
 
 void show_given_int(int32_t value, const char* unit = "") {
   if (value == 0) show_text_value("", TOOL_WIDTH);
@@ -396,6 +402,7 @@ void show_tool_change_row(ToolRow r) {
   }
   if (!tool_row_open(r, t)) {
     show_text_value("", TOOL_WIDTH);
+    show_units_behind(TOOL_WIDTH, FLOAT_UNITS, false);
     return;
   }
   switch (r) {
@@ -407,27 +414,27 @@ void show_tool_change_row(ToolRow r) {
       if (t.size == 0) show_text_value("", CHOICE_WIDTH);
       else if (t.shape == TOOL_SHAPE_TAPERED)
         show_formatted_text(CHOICE_WIDTH, "%.4f \x0e" "degrees", t.size * DEGREES_PER_RADIAN);
-      else show_float_value(t.size, TOOL_WIDTH, 4);
+      else show_float_value(t.size, TOOL_WIDTH, 4 | FLOAT_UNITS);
       return;
-    case ToolRow::TIP: show_given_float(t.tip_diameter, CAM_NOT_GIVEN); return;
-    case ToolRow::SURFACE: show_given_float(wanted.surface_z, CAM_NOT_GIVEN); return;
-    case ToolRow::RAPID: show_given_float(wanted.rapid_height, 0); return;
-    case ToolRow::WIDTH: show_given_float(t.cut_width, CAM_NOT_GIVEN); return;
-    case ToolRow::DEPTH: show_given_float(t.cut_depth, CAM_NOT_GIVEN); return;
-    case ToolRow::STEP_DOWN: show_given_float(t.step_down, CAM_NOT_GIVEN); return;
+    case ToolRow::TIP: show_given_length(t.tip_diameter, CAM_NOT_GIVEN); return;
+    case ToolRow::SURFACE: show_given_length(wanted.surface_z, CAM_NOT_GIVEN); return;
+    case ToolRow::RAPID: show_given_length(wanted.rapid_height, 0); return;
+    case ToolRow::WIDTH: show_given_length(t.cut_width, CAM_NOT_GIVEN); return;
+    case ToolRow::DEPTH: show_given_length(t.cut_depth, CAM_NOT_GIVEN); return;
+    case ToolRow::STEP_DOWN: show_given_length(t.step_down, CAM_NOT_GIVEN); return;
     case ToolRow::FEED: show_given_float(t.feed, 0); return;
     case ToolRow::PLUNGE: show_given_int(t.plunge_percent, " %"); return;
     case ToolRow::RPM: show_given_int(t.rpm, " \x0erpm"); return;
     case ToolRow::RAMP: show_given_int(t.ramp_angle); return;
     case ToolRow::STEPOVER: show_given_int(t.stepover_percent, " %"); return;
-    case ToolRow::FIRST_STEPOVER: show_given_float(t.first_stepover, CAM_NOT_GIVEN); return;
-    case ToolRow::ALLOWANCE: show_given_float(wanted.finish_allowance, CAM_NOT_GIVEN); return;
+    case ToolRow::FIRST_STEPOVER: show_given_length(t.first_stepover, CAM_NOT_GIVEN); return;
+    case ToolRow::ALLOWANCE: show_given_length(wanted.finish_allowance, CAM_NOT_GIVEN); return;
     case ToolRow::DIRECTION:
       show_text_value(wanted.cut_direction <= 1 ? DIRECTION_NAMES[wanted.cut_direction] : "", CHOICE_WIDTH);
       return;
     case ToolRow::SECOND_FEED: show_given_float(t.second_pass_feed, 0); return;
     case ToolRow::SECOND_RPM: show_given_int(t.second_pass_rpm, " \x0erpm"); return;
-    case ToolRow::SECOND_DEPTH: show_given_float(t.second_pass_depth, 0); return;
+    case ToolRow::SECOND_DEPTH: show_given_length(t.second_pass_depth, 0); return;
     case ToolRow::TYPE_FILTER: show_type_filter(); return;
     case ToolRow::TOOL_FILTER: show_given_int(m.tool_filter); return;
     case ToolRow::LAYER_FROM: show_change_layer(m.layer_from); return;

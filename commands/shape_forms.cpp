@@ -208,6 +208,7 @@ void build_table(FormRun& run) {
                              LABEL_LAST_COLUMN - len + 1, 1, len,
                              f.kind == FIELD_POINT ? 43 : f.kind == FIELD_Y_ONLY ? 44 : 49,
                              CF_FRAMED_LABEL));
+    if (is_length_field(f.kind)) t.push_back(value_units_label(f.row));
   }
   if (s.code == 145) {
     // The side count: its own three-cell editor, its label on the two rows above the field.

@@ -268,6 +268,8 @@ void build_table(TransformRun& run) {
     tb.push_back(make_control(f.label, static_cast<uint8_t>(f.index + VALUE_LABEL_OFFSET), f.row,
                               LABEL_LAST_COLUMN - len + 1, 1, len, f.hint, CF_FRAMED_LABEL));
     if (f.shown == Shown::LAYER) tb.push_back(make_control("\x08:", VALUE_ID_SWATCH, f.row, -7, 1, 2, 48, 0));
+    // Every value but the scale factor is a length.
+    if (f.shown == Shown::VALUE && f.index != TF_FACTOR) tb.push_back(value_units_label(f.row));
   }
   if (mode == TRANSFORM_LINE || mode == TRANSFORM_MIRROR_LINE) {
     // The links the line must touch: picked, never typed; the field shows the item's ID.

@@ -21,6 +21,7 @@
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "geometry/node_surgery.h"
+#include "records/job_settings.h"
 #include "screen/display_mode.h"
 #include "screen/hover.h"
 #include "screen/main_form.h"
@@ -328,6 +329,18 @@ void append_form_header(std::vector<ScreenControl>* table, const char* shape_nam
   table->push_back(make_control("IN", VALUE_ID_ZOOM_IN, HEADER_ROW, 41, 1, 3, 159, 0));
   table->push_back(make_control("OUT", VALUE_ID_ZOOM_OUT, HEADER_ROW, 45, 1, 4, 160, 0));
   table->push_back(make_control("Pan", VALUE_ID_PAN, HEADER_ROW, 50, 1, 4, 161, 0));
+}
+
+ScreenControl value_units_label(int row) {
+  constexpr int UNITS_COLUMN = -1;
+  constexpr int UNITS_WIDTH = 2;
+  return make_control(units_text(g_job_settings.units), 0, row, UNITS_COLUMN, 1, UNITS_WIDTH, 0,
+                      CF_NO_BOX);
+}
+
+bool is_length_field(int8_t kind) {
+  return kind == FIELD_POINT || kind == FIELD_Y_ONLY || kind == FIELD_LENGTH ||
+         kind == FIELD_DIAMETER;
 }
 
 void open_value_form_panel() {

@@ -136,6 +136,11 @@ constexpr EventCode VALUE_FORM_REDRAWN = 5003;
 // Appends the header ("Zoom to:" Drawing, the shape's name, "Zoom" IN OUT, Pan) and the
 // "Help me!" button at help_row. The shape's button is hidden until the form is complete.
 void append_form_header(std::vector<ScreenControl>* table, const char* shape_name, int help_row);
+// The job's unit ("in", "mm") as a label behind the length field of a row: in the cells right
+// of the entry fields' boxes, which end two cells left of the screen's last column.
+ScreenControl value_units_label(int row);
+// Kinds of field whose values are lengths of the job (points and their Y, lengths, diameters).
+bool is_length_field(int8_t kind);
 
 // While a form is open: the buttons pick and snap, and the drawing area ends where the panel
 // begins; close_value_form gives both back (erasing a shown preview when code is not 0).

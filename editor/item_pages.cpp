@@ -30,6 +30,7 @@ namespace {
 constexpr double DEGREES = 180.0 / 3.14159265358979323846;
 constexpr int VALUE_WIDTH = 13;
 constexpr int PRECISION = 9;
+constexpr int LENGTH_FLAGS = PRECISION | FLOAT_UNITS;
 constexpr uint32_t COORDINATE_FLAGS = 0x1000000A;  // floats that may be negative
 constexpr uint32_t SIZE_FLAGS = FIELD_FLOAT;
 constexpr int PATTERN_KIND_COUNT = 7;
@@ -120,10 +121,10 @@ EventCode edit_field(const PageField& f) {
   }
 }
 
-void show_field(const PageField& f) {
+void show_page_value(const PageField& f) {
   switch (f.kind) {
     case Kind::COORDINATE:
-    case Kind::SIZE:
+    case Kind::SIZE: show_float_value(*f.value, VALUE_WIDTH, LENGTH_FLAGS); return;
     case Kind::ANGLE: show_float_value(*f.value, VALUE_WIDTH, PRECISION); return;
     case Kind::COUNT: show_int_value(*f.count, 6); return;
     case Kind::CHOICE: show_choice_value(f.names, *f.choice, f.picture != 0 ? PATTERN_KIND_WIDTH : 12); return;
@@ -133,6 +134,15 @@ void show_field(const PageField& f) {
     case Kind::NODE_KIND: show_node_kind_value(panel_link_record() + (f.end - 1)); return;
     default: show_blank_value(1); return;
   }
+}
+
+// A row's value; a row that holds no length now (a point's pattern changed, a rectangle bent)
+// keeps no unit of the length it held before. (Choices and buttons reach over those cells and
+// draw them themselves.)
+void show_field(const PageField& f) {
+  show_page_value(f);
+  if (f.kind == Kind::NONE || f.kind == Kind::ANGLE || f.kind == Kind::COUNT)
+    show_units_behind(VALUE_WIDTH, LENGTH_FLAGS, false);
 }
 
 EventCode edit_page_row(int row) {
@@ -247,8 +257,8 @@ void show_circle_points() {
   begin_display_pass();
   skip_field_display();
   for (const PointF& p : g_page.circle_points) {
-    show_float_value(p.x, VALUE_WIDTH, PRECISION);
-    show_float_value(p.y, VALUE_WIDTH, PRECISION);
+    show_float_value(p.x, VALUE_WIDTH, LENGTH_FLAGS);
+    show_float_value(p.y, VALUE_WIDTH, LENGTH_FLAGS);
   }
   draw_ok_cancel();
 }

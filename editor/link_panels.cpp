@@ -30,6 +30,7 @@ namespace {
 constexpr double DEGREES = 180.0 / 3.14159265358979323846;
 constexpr int VALUE_WIDTH = 13;
 constexpr int PRECISION = 9;
+constexpr int LENGTH_FLAGS = PRECISION | FLOAT_UNITS;
 constexpr int NAME_WIDTH = 36;
 constexpr int FIRST_NAV_ROW = 16;
 constexpr int LAST_NAV_ROW = 22;
@@ -44,7 +45,7 @@ constexpr char LINK_QUICK_FIELDS[] = "02:ABCDF";
 // Where the header shown in passing writes the item's length: rows above the screen's bottom,
 // columns left of its right edge.
 constexpr int TOTAL_LENGTH_ROWS_UP = 3;
-constexpr int TOTAL_LENGTH_COLUMNS = 24;
+constexpr int TOTAL_LENGTH_COLUMNS = 28;  // "Total length: ", a length and its unit
 
 const char* const LINK_TYPE_CHOICES[] = {"Rigid \vLine", "\vFlexible line", "\vSpline",
                                          "\vBezier", "\vEmpty Gap", nullptr};
@@ -347,17 +348,17 @@ void show_link_values() {
   show_link_type_value(r);
   show_int_value(g_panel.panel_link + 1, 6);
   show_node_kind_value(r);
-  show_float_value(v.start_x, VALUE_WIDTH, PRECISION);
-  show_float_value(v.start_y, VALUE_WIDTH, PRECISION);
-  show_float_value(v.start_z, VALUE_WIDTH, PRECISION);
-  show_float_value(v.length, VALUE_WIDTH, PRECISION);
+  show_float_value(v.start_x, VALUE_WIDTH, LENGTH_FLAGS);
+  show_float_value(v.start_y, VALUE_WIDTH, LENGTH_FLAGS);
+  show_float_value(v.start_z, VALUE_WIDTH, LENGTH_FLAGS);
+  show_float_value(v.length, VALUE_WIDTH, LENGTH_FLAGS);
   show_float_value(v.angle, VALUE_WIDTH, PRECISION);
   show_blank_value(1);
   show_int_value(g_panel.panel_link + 2, 6);
   show_node_kind_value(r + 1);
-  show_float_value(v.end_x, VALUE_WIDTH, PRECISION);
-  show_float_value(v.end_y, VALUE_WIDTH, PRECISION);
-  show_float_value(v.end_z, VALUE_WIDTH, PRECISION);
+  show_float_value(v.end_x, VALUE_WIDTH, LENGTH_FLAGS);
+  show_float_value(v.end_y, VALUE_WIDTH, LENGTH_FLAGS);
+  show_float_value(v.end_z, VALUE_WIDTH, LENGTH_FLAGS);
   show_blank_value(1);
   show_blank_value(1);
   show_nav_rows(FIRST_NAV_ROW);
@@ -366,8 +367,11 @@ void show_link_values() {
 // Below the header the pointer passes over: the polyline's length, all links together.
 void show_total_length() {
   const CellMetrics& cells = g_display.current;
-  const std::string text =
-      "\x0eTotal length: " + format_float_text(item_length(item()), FLOAT_FOUR_DECIMALS);
+  std::string text = "\x0eTotal length: " +
+                     format_float_text(item_length(item()), FLOAT_FOUR_DECIMALS) + " " +
+                     units_text(g_job_settings.units);
+  // Padded over the whole place, so a shorter length leaves nothing of a longer one.
+  if (text.size() < TOTAL_LENGTH_COLUMNS + 1) text.resize(TOTAL_LENGTH_COLUMNS + 1, ' ');
   draw_text(cells.last_row - TOTAL_LENGTH_ROWS_UP, cells.last_column + 1 - TOTAL_LENGTH_COLUMNS,
             text.c_str());
 }

@@ -20,6 +20,8 @@ void scale(float* value, double factor) { *value = static_cast<float>(*value * f
 void scale_settings(double factor) {
   JobSettings& job = g_job_settings;
   scale(&g_preferences.nudge, factor);
+  // The clearance over curved surfaces is used as a length of the job being cut.
+  scale(&g_preferences.surface_clearance, factor);
   scale(&job.tolerance, factor);
   scale(&job.short_move_limit, factor);
   const double feed = std::floor(job.short_move_feed * factor + 0.5);

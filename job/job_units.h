@@ -15,12 +15,13 @@ constexpr int CONVERT_CHOICE_ITEMS = 1;
 
 // What a conversion did.
 enum class UnitsConversion {
-  SETTINGS_ONLY,  // the grid's step, tolerance and short moves only
+  SETTINGS_ONLY,  // the grid's step, tolerance, short moves and surface clearance only
   WHOLE_JOB,      // the surface, material box and items too
 };
 
 // Called after g_job_settings.units has changed: the lengths of the settings (the drawing page's
-// step, tolerance, short-move limit and feed) take the factor of the new units. When a selected
+// step, tolerance, short-move limit and feed, the clearance over curved surfaces) take the factor
+// of the new units. When a selected
 // item is set for machining and the user takes the prompt's second choice, the work surface, Z
 // shift, material box and every item of `items` (points, centres, radii, text layouts and
 // machining blocks) follow, and the template items in `template_items` (may be null) move with

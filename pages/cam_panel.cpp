@@ -28,6 +28,7 @@ namespace {
 
 constexpr int VALUE_WIDTH = 13;
 constexpr int PRECISION = 4;
+constexpr int LENGTH_FLAGS = PRECISION | FLOAT_UNITS;
 constexpr int OPERATION_WIDTH = 20;
 constexpr int TOOL_WIDTH = 5;
 constexpr uint32_t SIGNED_FLOAT = FIELD_FLOAT | FIELD_MINUS;
@@ -307,18 +308,25 @@ void cam_panel_fields() {
   if (machined) show_int_or_blank(p.machining_group, 6);
   else show_blank_value(1);
   if (!machined || island) {
-    for (int row = CAM_ROW_ORDER; row <= CAM_ROW_ROUGHING_TOOL; ++row) show_blank_value(1);
+    for (int row = CAM_ROW_ORDER; row <= CAM_ROW_ROUGHING_TOOL; ++row) {
+      show_blank_value(1);
+      show_units_behind(VALUE_WIDTH, LENGTH_FLAGS, false);
+    }
     return;
   }
   show_int_value(p.machining_order, 6);
-  show_float_value(p.surface_z, VALUE_WIDTH, PRECISION);
-  show_float_value(p.finishing.cut_depth, VALUE_WIDTH, PRECISION);
-  show_float_value(p.rapid_height, VALUE_WIDTH, PRECISION);
+  show_float_value(p.surface_z, VALUE_WIDTH, LENGTH_FLAGS);
+  show_float_value(p.finishing.cut_depth, VALUE_WIDTH, LENGTH_FLAGS);
+  show_float_value(p.rapid_height, VALUE_WIDTH, LENGTH_FLAGS);
   const bool drill = item_type(item) == ITEM_POINT;
-  if (drill) show_float_value(p.peck_distance, VALUE_WIDTH, PRECISION);
-  else if (p.operation == CAM_OP_CENTERLINE || p.operation == CAM_OP_BLADE)
-    show_float_value(p.finishing.cut_width, VALUE_WIDTH, PRECISION);
-  else show_blank_value(1);
+  if (drill) {
+    show_float_value(p.peck_distance, VALUE_WIDTH, LENGTH_FLAGS);
+  } else if (p.operation == CAM_OP_CENTERLINE || p.operation == CAM_OP_BLADE) {
+    show_float_value(p.finishing.cut_width, VALUE_WIDTH, LENGTH_FLAGS);
+  } else {
+    show_blank_value(1);
+    show_units_behind(VALUE_WIDTH, LENGTH_FLAGS, false);
+  }
   show_int_value(p.finishing.tool_number, TOOL_WIDTH);
   if (!drill && p.operation >= CAM_OP_CONTOUR_INSIDE && p.operation <= CAM_OP_ISLAND)
     show_int_value(p.roughing.tool_number, TOOL_WIDTH);

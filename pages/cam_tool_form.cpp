@@ -82,7 +82,8 @@ CamToolBlock& tool() { return g_cam_settings.params.finishing; }
 bool shaped() { return tool().shape == TOOL_SHAPE_TAPERED || tool().shape == TOOL_SHAPE_BALL; }
 bool tapered() { return tool().shape == TOOL_SHAPE_TAPERED; }
 uint8_t shape_index() { return std::min<uint8_t>(tool().shape, TOOL_SHAPE_BALL); }
-bool inch_job() { return g_job_settings.units == JOB_UNITS_INCH; }
+// The form's lengths are the job's, or those of the staircase block whose form opened it.
+bool inch_job() { return form_units() == JOB_UNITS_INCH; }
 bool sideways_operation() {
   return work().operation == CAM_OP_CONTOUR_INSIDE || work().operation == CAM_OP_CONTOUR_OUTSIDE;
 }
@@ -219,6 +220,12 @@ std::string unit_text() {
   return std::string(length) + (tool().feed_unit == 1 ? "/rev" : "/min");
 }
 
+std::string number_with_unit(double value, const std::string& unit) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%-*.4f \x0e%s", WIDTH_NUMBER - 1, value, unit.c_str());
+  return text;
+}
+
 // The feed's number, then with Right its unit: Space or Enter toggles per minute and per
 // revolution, Left goes back to the number.
 EventCode edit_feed() {
@@ -248,9 +255,7 @@ EventCode edit_feed() {
       changed = true;
       if (static_cast<size_t>(g_windows.active->cursor_row) < g_field.redraw.size())
         g_field.redraw[static_cast<size_t>(g_windows.active->cursor_row)] = 1;
-      char text[64];
-      std::snprintf(text, sizeof text, "%-*.4f \x0e%s", WIDTH_NUMBER - 1, t.feed, unit_text().c_str());
-      draw_field_value(text);
+      draw_field_value(number_with_unit(t.feed, unit_text()).c_str());
       continue;
     }
     if (code == KEY_LEFT) return changed ? FIELD_CHANGED : 0;
@@ -356,7 +361,13 @@ EventCode edit_row(int row) {
   return 0;
 }
 
-void show_number(double value) { show_formatted_text(WIDTH_NUMBER, "%.4f", value); }
+// A number with its unit behind it, over the whole width of a choice (so nothing of a longer
+// text shown there before stays).
+void show_with_unit(double value, const std::string& unit) {
+  show_formatted_text(WIDTH_CHOICE, "%s", number_with_unit(value, unit).c_str());
+}
+// A length of the job.
+void show_length(double value) { show_with_unit(value, units_text(form_units())); }
 
 void show_row(Field f) {
   const CamParams& p = work();
@@ -388,22 +399,20 @@ void show_row(Field f) {
     case Field::STEPOVER:
       show_formatted_text(WIDTH_NUMBER, "%d %%", std::clamp<int>(t.stepover_percent, 1, STEPOVER_MOST));
       return;
-    case Field::FEED:
-      show_formatted_text(WIDTH_CHOICE, "%-*.4f \x0e%s", WIDTH_NUMBER - 1, t.feed, unit_text().c_str());
-      return;
+    case Field::FEED: show_with_unit(t.feed, unit_text()); return;
     case Field::RPM: show_formatted_text(WIDTH_CHOICE, "%d \x0erpm", static_cast<int>(t.rpm)); return;
-    case Field::FIRST_STEPOVER: show_number(t.first_stepover); return;
+    case Field::FIRST_STEPOVER: show_length(t.first_stepover); return;
     case Field::FINISH_OPTION: show_text_value(NO_YES[p.finish_option != 0 ? 1 : 0], 3); return;
-    case Field::ALLOWANCE: show_number(p.finish_allowance); return;
-    case Field::WIDTH: show_number(t.cut_width); return;
+    case Field::ALLOWANCE: show_length(p.finish_allowance); return;
+    case Field::WIDTH: show_length(t.cut_width); return;
     case Field::SHAPE: show_field_text(CAM_TOOL_SHAPE_NAMES[shape_index()], WIDTH_CHOICE); return;
     case Field::SIZE:
       if (tapered()) show_formatted_text(WIDTH_CHOICE, "%.4f \x0e" "degrees", t.size * DEGREES_PER_RADIAN);
-      else show_number(t.size);
+      else show_length(t.size);
       return;
-    case Field::TIP: show_number(t.tip_diameter); return;
-    case Field::STEP_DOWN: show_number(t.step_down); return;
-    case Field::DEPTH: show_number(t.cut_depth); return;
+    case Field::TIP: show_length(t.tip_diameter); return;
+    case Field::STEP_DOWN: show_length(t.step_down); return;
+    case Field::DEPTH: show_length(t.cut_depth); return;
     case Field::DIRECTION: {
       const bool side = g_form_state.open_polyline && sideways_operation();
       const int d = side ? p.operation - CAM_OP_CONTOUR_INSIDE : std::min<int>(p.cut_direction, 1);
@@ -417,11 +426,11 @@ void show_row(Field f) {
       show_formatted_text(WIDTH_NUMBER, "%d", t.ramp_angle == 0 ? RAMP_MOST
                                                                 : std::min(t.ramp_angle, RAMP_MOST));
       return;
-    case Field::SECOND_FEED: show_number(t.second_pass_feed); return;
+    case Field::SECOND_FEED: show_with_unit(t.second_pass_feed, unit_text()); return;
     case Field::SECOND_RPM: show_formatted_text(WIDTH_CHOICE, "%d \x0erpm", static_cast<int>(t.second_pass_rpm)); return;
-    case Field::SECOND_DEPTH: show_number(t.second_pass_depth); return;
-    case Field::PECK: show_number(p.peck_distance); return;
-    case Field::RAPID: show_number(p.rapid_height); return;
+    case Field::SECOND_DEPTH: show_length(t.second_pass_depth); return;
+    case Field::PECK: show_length(p.peck_distance); return;
+    case Field::RAPID: show_length(p.rapid_height); return;
     case Field::OK: return;
   }
 }
@@ -521,7 +530,7 @@ EventCode take_typed_tool(EventCode result, int16_t old_number, bool width_gives
     show_text_box(text, TEXTBOX_PRESS_A_KEY);
     return 0;
   }
-  take_picked_tool(listed, g_job_settings.units, width_gives_depth, t);
+  take_picked_tool(listed, form_units(), width_gives_depth, t);
   return result;
 }
 
@@ -558,7 +567,7 @@ EventCode pick_cam_tool(int width) {
   // The centerline form keeps the width the user set and derives the depth; the others keep
   // the depth and derive the width.
   const bool width_gives_depth = g_form_state.form == MSG_FORM_CENTERLINE_TOOL;
-  take_picked_tool(picked, g_job_settings.units, width_gives_depth, &t);
+  take_picked_tool(picked, form_units(), width_gives_depth, &t);
   return FIELD_CHANGED;
 }
 

@@ -112,7 +112,7 @@ EventCode dxf_export_field() {
   show_text_value(f.name.c_str(), NAME_WIDTH);
   show_text_value(f.folder.c_str(), FOLDER_WIDTH);
   for (uint8_t option : f.options) show_choice_value(NO_YES, option != 0 ? 1 : 0, OPTION_WIDTH);
-  show_float_value(g_job_settings.tolerance, TOLERANCE_WIDTH, 0);
+  show_float_value(g_job_settings.tolerance, TOLERANCE_WIDTH, FLOAT_UNITS);
   draw_ok_cancel();
   return end_field_handler(result);
 }

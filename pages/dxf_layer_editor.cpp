@@ -191,9 +191,9 @@ EventCode dxf_layer_entry_field() {
   begin_display_pass();
   show_text_value(cut_type_names()[std::min<int>(p.operation, 6)], 16);
   show_int_value(p.machining_group, 5);
-  show_float_or_unset(p.surface_z, 10, 0);
-  show_float_value(p.finishing.cut_depth, 10, 0);
-  show_float_or_unset(p.rapid_height, 10, 0);
+  show_float_or_unset(p.surface_z, 10, FLOAT_UNITS);
+  show_float_value(p.finishing.cut_depth, 10, FLOAT_UNITS);
+  show_float_or_unset(p.rapid_height, 10, FLOAT_UNITS);
   skip_field_display();
   show_int_value(p.finishing.tool_number, 5);
   show_int_value(p.roughing.tool_number, 5);

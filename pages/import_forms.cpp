@@ -172,7 +172,7 @@ EventCode import_options_field() {
   show_choice_value(NO_YES, o.layer_names_off != 0 ? 1 : 0, YES_NO_WIDTH);
   show_layer_name_field(o.fixed_layer);
   show_choice_value(NO_YES, o.join != 0 ? 1 : 0, YES_NO_WIDTH);
-  show_float_value(o.join_tolerance, TOLERANCE_WIDTH, 0);
+  show_float_value(o.join_tolerance, TOLERANCE_WIDTH, FLOAT_UNITS);
   show_choice_value(NO_YES, o.optimise != 0 ? 1 : 0, YES_NO_WIDTH);
   draw_ok_cancel();
   return end_field_handler(result);
@@ -185,7 +185,7 @@ EventCode import_drawing_field() {
   skip_field_display();
   show_text_value(g_path.c_str(), FILE_WIDTH);
   show_choice_value(NO_YES, o.join != 0 ? 1 : 0, YES_NO_WIDTH);
-  show_float_value(o.join_tolerance, TOLERANCE_WIDTH, 0);
+  show_float_value(o.join_tolerance, TOLERANCE_WIDTH, FLOAT_UNITS);
   show_choice_value(NO_YES, o.optimise != 0 ? 1 : 0, YES_NO_WIDTH);
   show_text_value("\vEnter\023: layer names", LAYER_WIDTH);
   draw_ok_cancel();

@@ -229,7 +229,22 @@ std::string post_processor_name() {
   return name;
 }
 
-void show_row(int row) {
+// A row whose value is short and no length: the cells of a unit behind it are its own.
+bool short_row_without_unit(K kind) {
+  switch (kind) {
+    case K::LOCKED:
+    case K::YES_NO:
+    case K::DEGREES:
+    case K::TILT:
+    case K::SIDE:
+    case K::AXIS_CHOICE:
+    case K::AXIS_LETTER:
+    case K::WHOLE_NUMBER: return true;
+    default: return false;
+  }
+}
+
+void show_row_value(int row) {
   JobSettings& job = g_job_settings;
   const SurfaceRowRule r = shown_rule(&job, row);
   const int code = job.surface_code;
@@ -266,9 +281,19 @@ void show_row(int row) {
     case K::DIAMETER: show_float_value(2.0 * *r.length, NUMBER_WIDTH, FLOAT_UNITS); break;
     case K::WHOLE_NUMBER: show_int_value(*r.number, NUMBER_WIDTH); break;
     case K::TEMPLATE_FILE: show_field_value(job.template_path, TEMPLATE_WIDTH); break;
-    case K::SHORT_MOVE_FEED: show_int_value(job.short_move_feed, NUMBER_WIDTH); break;
+    case K::SHORT_MOVE_FEED:
+      show_int_value(job.short_move_feed, NUMBER_WIDTH);
+      show_units_behind(NUMBER_WIDTH, FLOAT_FEED_UNITS);
+      break;
     case K::COMMENT_MODE: show_field_text(listed(COMMENT_MODES, 4, job.comment_mode), COMMENT_WIDTH); break;
   }
+}
+
+// A row the surface uses otherwise keeps no unit of the length it held before.
+void show_row(int row) {
+  show_row_value(row);
+  if (short_row_without_unit(shown_rule(&g_job_settings, row).kind))
+    show_units_behind(NUMBER_WIDTH, FLOAT_UNITS, false);
 }
 
 void show_rows() {

@@ -172,7 +172,13 @@ EventCode preferences_row(int row) {
     case PR_SHORT_LIMIT: return float_row(&d.short_move_limit);
     case PR_SHORT_FEED:
       return edit_value_field({&d.short_move_feed, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL, SHORT_WIDTH);
-    case PR_UNITS: return list_row(UNITS, 2, &d.units, UNITS_WIDTH);
+    case PR_UNITS: {
+      const uint8_t before = d.units;
+      const EventCode result = list_row(UNITS, 2, &d.units, UNITS_WIDTH);
+      // The rows of lengths name the new unit.
+      if (d.units != before) std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
+      return result;
+    }
     default: return pass_over_field();
   }
 }
@@ -318,6 +324,8 @@ EventCode preferences_field() {
   const EventCode result = edit_current_field(preferences_row);
   const Preferences& p = g_preferences;
   const JobSettings& d = p.default_job;
+  // The lengths of a new job's settings are in the unit new jobs get.
+  g_field.units = d.units;
   begin_display_pass();
   skip_field_display();
   skip_field_display();
@@ -331,12 +339,18 @@ EventCode preferences_field() {
   show_text_value(listed(CUT_TYPES, CUT_TYPE_COUNT, d.new_item_cut_type), CUT_WIDTH);
   show_text_value(listed(CUT_TYPES, CUT_TYPE_COUNT, d.text_cut_type), CUT_WIDTH);
   show_choice_value(NO_YES, d.show_node_markers != 0 ? 1 : 0, YES_NO_WIDTH);
-  show_float_value(d.grid_step, NUMBER_WIDTH, 0);
-  show_float_value(p.surface_clearance, NUMBER_WIDTH, 0);
+  show_float_value(d.grid_step, NUMBER_WIDTH, FLOAT_UNITS);
+  // The clearance is the program's, not a new job's: it is a length of the open job, converted
+  // with it.
+  g_field.units = FORM_UNITS_OF_JOB;
+  show_float_value(p.surface_clearance, NUMBER_WIDTH, FLOAT_UNITS);
+  g_field.units = d.units;
   const char letter[2] = {AXIS_LETTERS[std::min<int>(d.rotary_axis_letter, 25)], 0};
   show_text_value(letter, YES_NO_WIDTH);
-  show_float_value(d.short_move_limit, NUMBER_WIDTH, 0);
+  show_float_value(d.short_move_limit, NUMBER_WIDTH, FLOAT_UNITS);
   show_int_value(d.short_move_feed, SHORT_WIDTH);
+  // In the column of the other rows' units.
+  show_units_behind(NUMBER_WIDTH, FLOAT_FEED_UNITS);
   show_text_value(listed(UNITS, 2, d.units), UNITS_WIDTH);
   draw_ok_cancel();
   return end_field_handler(result);
@@ -345,7 +359,7 @@ EventCode preferences_field() {
 int edit_preferences() {
   const Preferences saved = g_preferences;
   g_field.next_label_width = widest_form_label(MSG_FORM_PREFERENCES) + 1;
-  if (run_dialog(MSG_FORM_PREFERENCES, preferences_field) != 1) {
+  if (run_dialog_in_units(MSG_FORM_PREFERENCES, preferences_field, saved.default_job.units) != 1) {
     g_preferences = saved;
     return 0;
   }
@@ -362,6 +376,8 @@ int edit_preferences() {
   if (d.units != job.units) {
     job.units = d.units;
     convert_job_in_drawing_window();
+    // A job now in other units than its file: closing it asks to save it, as after any change.
+    mark_job_changed();
   }
   return 1;
 }
@@ -372,14 +388,14 @@ EventCode grid_options_field() {
   skip_field_display();
   skip_field_display();
   show_text_value(listed(THREE_STATES, 3, g_grid.three_state), THREE_STATE_WIDTH);
-  show_float_or_blank(g_grid.step_length, NUMBER_WIDTH, 0);
+  show_float_or_blank(g_grid.step_length, NUMBER_WIDTH, FLOAT_UNITS);
   show_choice_value(OFF_ON, g_grid.toggle_shown != 0 ? 1 : 0, YES_NO_WIDTH);
   skip_field_display();
   skip_field_display();
   show_choice_value(OFF_ON, g_grid.node_snap_on != 0 ? 1 : 0, YES_NO_WIDTH);
   show_choice_value(OFF_ON, g_grid.node_markers != 0 ? 1 : 0, YES_NO_WIDTH);
   show_choice_value(OFF_ON, g_grid.grid_display != 0 ? 1 : 0, YES_NO_WIDTH);
-  show_float_value(g_grid.grid_step, NUMBER_WIDTH, 0);
+  show_float_value(g_grid.grid_step, NUMBER_WIDTH, FLOAT_UNITS);
   draw_ok_cancel();
   return end_field_handler(result);
 }

@@ -114,10 +114,13 @@ void show_coloured(const std::string& text, int width) {
 }
 void show_value(double x, int width, int flags) {
   show_coloured(float_field_text(x, width, flags), width);
+  show_units_behind(width, flags);
 }
 void show_count(int32_t n, int width) { show_coloured(std::to_string(n), width); }
 
 int precision() { return g_page.metric ? FLOAT_TWO_DECIMALS : FLOAT_FOUR_DECIMALS; }
+// A length of the block: in its own unit, which the form's units text names.
+int length_flags() { return precision() | FLOAT_UNITS; }
 
 // The forms of the design (the kind and, for kind 4, its type).
 void choose_forms() {
@@ -336,23 +339,25 @@ void skip_row() {
   skip_field_display();
   ++g_display_row;
 }
-void show_float_row(double value) {
-  show_derived_value(value, VALUE_WIDTH, precision());
+void show_float_row(double value, int flags) {
+  show_derived_value(value, VALUE_WIDTH, flags);
   ++g_display_row;
 }
+void show_length_row(double value) { show_float_row(value, length_flags()); }
+void show_angle_row(double degrees) { show_float_row(degrees, precision()); }
 
 void show_stair_form() {
   const StairsParams& p = params();
   g_display_row = 0;
   const bool short_type = kind4_short_type();
-  short_type ? skip_row() : show_float_row(p.total_rise);
-  short_type ? skip_row() : show_float_row(p.pitch_angle / RADIANS_PER_DEGREE);
+  short_type ? skip_row() : show_length_row(p.total_rise);
+  short_type ? skip_row() : show_angle_row(p.pitch_angle / RADIANS_PER_DEGREE);
   skip_row();
-  show_float_row(p.tread_thickness);
-  show_float_row(p.nosing);
+  show_length_row(p.tread_thickness);
+  show_length_row(p.nosing);
   skip_row();
-  show_float_row(p.rise);
-  short_type ? skip_row() : show_float_row(p.run);
+  show_length_row(p.rise);
+  short_type ? skip_row() : show_length_row(p.run);
   skip_row();
   if (short_type) {
     skip_row();
@@ -363,13 +368,13 @@ void show_stair_form() {
     g_derived = false;
     ++g_display_row;
   }
-  stair_row_applies(STAIR_ROW_TOP) ? show_float_row(std::fabs(p.top_offset)) : skip_row();
-  stair_row_applies(STAIR_ROW_DROP) ? show_float_row(p.bottom_drop) : skip_row();
-  show_float_row(p.corner_radius);
-  show_float_row(p.housing_back);
+  stair_row_applies(STAIR_ROW_TOP) ? show_length_row(std::fabs(p.top_offset)) : skip_row();
+  stair_row_applies(STAIR_ROW_DROP) ? show_length_row(p.bottom_drop) : skip_row();
+  show_length_row(p.corner_radius);
+  show_length_row(p.housing_back);
   skip_row();
-  show_float_row(p.riser_slant / RADIANS_PER_DEGREE);
-  show_float_row(p.riser_thickness);
+  show_angle_row(p.riser_slant / RADIANS_PER_DEGREE);
+  show_length_row(p.riser_thickness);
   show_count(p.housing_cam.finishing.tool_number, COUNT_WIDTH);
 }
 
@@ -412,8 +417,9 @@ EventCode edit_stringer_row(int row) {
   }
 }
 
+// A length of the block.
 void show_plain_float(double value) {
-  show_value(value, VALUE_WIDTH, precision());
+  show_value(value, VALUE_WIDTH, length_flags());
   ++g_display_row;
 }
 
@@ -429,11 +435,11 @@ void show_stringer_form() {
   skip_row();
   show_plain_float(p.board_thickness);
   g_derived = p.earlier_marks[STAIRS_WIDTH_MARK_ROW] == 0;
-  show_value(p.board_width, VALUE_WIDTH, precision());
+  show_value(p.board_width, VALUE_WIDTH, length_flags());
   g_derived = false;
   ++g_display_row;
   g_derived = true;
-  show_value(p.board_length, VALUE_WIDTH, precision());
+  show_value(p.board_length, VALUE_WIDTH, length_flags());
   g_derived = false;
   ++g_display_row;
   if (rows <= STRINGER_ROW_LENGTH + 1) return;
@@ -744,7 +750,8 @@ EventCode run_current_form() {
   d.exit_event = 0;
   g_field.next_label_width = widest_form_label(form) + 1;
   g_field.initial_field = d.tab_rows[tab];
-  const int accepted = run_dialog(form, handler);
+  const int accepted =
+      run_dialog_in_units(form, handler, d.metric ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH);
   d.tab_rows[tab] = g_field.last_field_row;
   return accepted == 1 ? WINDOW_ACCEPT : d.exit_event;
 }

@@ -28,6 +28,7 @@ namespace {
 
 constexpr int VALUE_WIDTH = 13;
 constexpr int PRECISION = 9;
+constexpr int LENGTH_FLAGS = PRECISION | FLOAT_UNITS;
 constexpr int TEXT_WIDTH = 30;
 constexpr int CHOICE_WIDTH = 15;
 constexpr uint32_t COORDINATE_FLAGS = 0x1000000A | FIELD_MINUS;
@@ -321,7 +322,7 @@ EventCode edit_page_row(int row) {
   return result;
 }
 
-void show_row(int row) {
+void show_row_value(int row) {
   const PageValues& v = g_values;
   switch (row_kind(row)) {
     case Row::TEXT: {
@@ -333,13 +334,13 @@ void show_row(int row) {
       show_string_value(shown.c_str(), TEXT_WIDTH);
       return;
     }
-    case Row::X: show_float_value(v.position.x, VALUE_WIDTH, PRECISION); return;
-    case Row::Y: show_float_value(v.position.y, VALUE_WIDTH, PRECISION); return;
+    case Row::X: show_float_value(v.position.x, VALUE_WIDTH, LENGTH_FLAGS); return;
+    case Row::Y: show_float_value(v.position.y, VALUE_WIDTH, LENGTH_FLAGS); return;
     case Row::H_JUSTIFY: show_choice_value(H_JUSTIFY_NAMES, v.h_justify, CHOICE_WIDTH); return;
     case Row::V_JUSTIFY: show_choice_value(V_JUSTIFY_NAMES, v.v_justify, CHOICE_WIDTH); return;
-    case Row::WRAP: show_float_value(v.wrap, VALUE_WIDTH, PRECISION); return;
-    case Row::LENGTH: show_float_value(v.length, VALUE_WIDTH, PRECISION); return;
-    case Row::HEIGHT: show_float_value(v.height, VALUE_WIDTH, PRECISION); return;
+    case Row::WRAP: show_float_value(v.wrap, VALUE_WIDTH, LENGTH_FLAGS); return;
+    case Row::LENGTH: show_float_value(v.length, VALUE_WIDTH, LENGTH_FLAGS); return;
+    case Row::HEIGHT: show_float_value(v.height, VALUE_WIDTH, LENGTH_FLAGS); return;
     case Row::RATIO: show_float_value(v.ratio, VALUE_WIDTH, PRECISION); return;
     case Row::SPACING: show_float_value(v.spacing, VALUE_WIDTH, PRECISION); return;
     case Row::FONT: show_string_value(text_font_name(v.layout).c_str(), TEXT_WIDTH); return;
@@ -347,12 +348,33 @@ void show_row(int row) {
     case Row::SLANT: show_float_value(v.slant, VALUE_WIDTH, PRECISION); return;
     case Row::ANGLE:
     case Row::CENTRE_ANGLE: show_float_value(v.angle, VALUE_WIDTH, PRECISION); return;
-    case Row::EDGE_RADIUS: show_float_value(v.edge_radius, VALUE_WIDTH, PRECISION); return;
-    case Row::INNER_RADIUS: show_float_value(v.inner_radius, VALUE_WIDTH, PRECISION); return;
+    case Row::EDGE_RADIUS: show_float_value(v.edge_radius, VALUE_WIDTH, LENGTH_FLAGS); return;
+    case Row::INNER_RADIUS: show_float_value(v.inner_radius, VALUE_WIDTH, LENGTH_FLAGS); return;
     case Row::DIRECTION: show_choice_value(DIRECTION_NAMES, v.direction, CHOICE_WIDTH); return;
     case Row::SWEEP: show_float_value(v.sweep, VALUE_WIDTH, PRECISION); return;
     default: show_blank_value(1); return;
   }
+}
+
+// A row that shows a short value or nothing: the cells where a length's unit stands are its
+// own. (A text, a font name and a choice reach over them and draw them themselves.)
+bool is_short_row_without_unit(Row kind) {
+  switch (kind) {
+    case Row::NONE:
+    case Row::RATIO:
+    case Row::SPACING:
+    case Row::SLANT:
+    case Row::ANGLE:
+    case Row::CENTRE_ANGLE:
+    case Row::SWEEP: return true;
+    default: return false;
+  }
+}
+
+// A row keeps no unit of the length it held for a text of another kind.
+void show_row(int row) {
+  show_row_value(row);
+  if (is_short_row_without_unit(row_kind(row))) show_units_behind(VALUE_WIDTH, LENGTH_FLAGS, false);
 }
 
 void show_page() {

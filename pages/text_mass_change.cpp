@@ -428,8 +428,8 @@ EventCode space_apart_field() {
   const TextChangeOptions& o = g_text_change;
   begin_display_pass();
   skip_field_display();
-  show_float_value(o.x_step, VALUE_WIDTH, 0);
-  show_float_value(o.y_step, VALUE_WIDTH, 0);
+  show_float_value(o.x_step, VALUE_WIDTH, FLOAT_UNITS);
+  show_float_value(o.y_step, VALUE_WIDTH, FLOAT_UNITS);
   skip_field_display();
   skip_field_display();
   show_filter();

@@ -165,21 +165,29 @@ EventCode edit_row(int row) {
 
 void show_rows() {
   const ToolRecord& tool = g_edited.tool;
-  const bool inch_job = g_job_settings.units == JOB_UNITS_INCH;
+  // The record's lengths are in its own unit (the row below); its feed, which picking the tool
+  // takes as it stands, in the job's.
+  const char* length_unit =
+      units_text(tool.units == TOOL_UNITS_INCH ? JOB_UNITS_INCH : JOB_UNITS_MILLIMETRE);
   show_text_value(g_edited.name, WIDTH_NAME);
   show_field_text(SHAPE_NAMES[shape_index()], WIDTH_CHOICE);
-  const double size = tapered() ? tool.size * DEGREES_PER_RADIAN : tool.size;
-  show_formatted_text(WIDTH_CHOICE + WIDTH_NUMBER, "%-10s%.4f", SIZE_LABELS[shape_index()], size);
   if (tapered())
-    show_formatted_text(WIDTH_NUMBER, "%.4f", tool.tip_diameter);
+    show_formatted_text(WIDTH_CHOICE + WIDTH_NUMBER, "%-10s%.4f", SIZE_LABELS[shape_index()],
+                        tool.size * DEGREES_PER_RADIAN);
   else
-    show_text_value("", WIDTH_NUMBER);
+    show_formatted_text(WIDTH_CHOICE + WIDTH_NUMBER, "%-10s%.4f \x0e%s", SIZE_LABELS[shape_index()],
+                        tool.size, length_unit);
+  if (tapered())
+    show_formatted_text(WIDTH_CHOICE, "%.4f \x0e%s", tool.tip_diameter, length_unit);
+  else
+    show_text_value("", WIDTH_CHOICE);
   show_field_text(UNIT_NAMES[tool.units == TOOL_UNITS_INCH ? 1 : 0], WIDTH_CHOICE);
   show_formatted_text(WIDTH_CHOICE, "%d \x0erpm", static_cast<int>(tool.rpm));
-  show_formatted_text(WIDTH_CHOICE, "%.4f \x0e%s", tool.feed, inch_job ? "in/min" : "mm/min");
+  show_formatted_text(WIDTH_CHOICE, "%.4f \x0e%s", tool.feed,
+                      units_text(g_job_settings.units, FLOAT_FEED_UNITS));
   show_formatted_text(WIDTH_NUMBER, "%d %%", tool.plunge_percent);
   show_formatted_text(WIDTH_NUMBER, "%-5d", tool.tool_number);
-  show_formatted_text(WIDTH_NUMBER, "%.4f", tool.step_down);
+  show_formatted_text(WIDTH_CHOICE, "%.4f \x0e%s", tool.step_down, length_unit);
   show_formatted_text(WIDTH_NUMBER, "%d %%", tool.stepover_percent);
   show_formatted_text(WIDTH_NUMBER, "%d", tool.ramp_angle);
 }

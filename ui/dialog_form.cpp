@@ -302,7 +302,9 @@ TextLine* build_dialog(int message, WindowKeyFilter field_handler) {
   return node;
 }
 
-int run_dialog(int message, WindowKeyFilter field_handler) {
+namespace {
+
+int run_dialog_with_units(int message, WindowKeyFilter field_handler, int units) {
   TextLine* node = build_dialog(message, field_handler);
   if (node == nullptr) return 0;
   clear_hover();
@@ -317,7 +319,9 @@ int run_dialog(int message, WindowKeyFilter field_handler) {
   TextLine* const outer_form = f.running_form;
   const int outer_row = f.display_row, outer_column = f.value_column;
   const int outer_window_width = f.window_width, outer_field_width = f.field_width;
+  const int outer_units = f.units;
   f.running_form = node;
+  f.units = units;
   // The form's lines go with its window, so only whether it was accepted is handed back.
   const bool accepted = run_window(node) != nullptr;
   f.running_form = outer_form;
@@ -325,11 +329,22 @@ int run_dialog(int message, WindowKeyFilter field_handler) {
   f.value_column = outer_column;
   f.window_width = outer_window_width;
   f.field_width = outer_field_width;
+  f.units = outer_units;
   destroy_window(node);
   pop_active_window();
   g_field.value_colour = COLOUR_SLOT_TEXT;
   g_field.edit_colour = COLOUR_SLOT_HIGHLIGHT;
   return accepted ? 1 : 0;
+}
+
+}  // namespace
+
+int run_dialog(int message, WindowKeyFilter field_handler) {
+  return run_dialog_with_units(message, field_handler, g_field.units);
+}
+
+int run_dialog_in_units(int message, WindowKeyFilter field_handler, uint8_t units) {
+  return run_dialog_with_units(message, field_handler, units);
 }
 
 // ---- The handler protocol ----------------------------------------------------------------------

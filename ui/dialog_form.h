@@ -42,6 +42,11 @@ constexpr float FIELD_UNSET = 1e38f;
 constexpr int FLOAT_BOXED_UNITS = 0x100;
 constexpr int FLOAT_BLANK_ZERO = 0x200;
 constexpr int FLOAT_UNITS = 0x4000;
+// With FLOAT_UNITS: the value is a feed, and its units text is a length per minute ("in/min").
+constexpr int FLOAT_PER_MINUTE = 0x8000;
+constexpr int FLOAT_FEED_UNITS = FLOAT_UNITS | FLOAT_PER_MINUTE;
+// The unit of the lengths of the running form when it is not the open job's (g_field.units).
+constexpr int FORM_UNITS_OF_JOB = -1;
 
 // ---- The field display state of the running form ---------------------------------------------
 
@@ -83,6 +88,9 @@ struct FieldDisplay {
   int last_field_row = 0;
   uint8_t value_colour = 0;     // colour slots of the values and of the value being edited
   uint8_t edit_colour = 2;
+  // The unit the units text behind a value names: JOB_UNITS_* for a form whose lengths are in a
+  // unit of their own (the preferences' new jobs, a staircase block), else FORM_UNITS_OF_JOB.
+  int units = FORM_UNITS_OF_JOB;
   TextLine* running_form = nullptr;  // the window of the form run_dialog runs, or null
 };
 extern FieldDisplay g_field;
@@ -110,6 +118,11 @@ TextLine* build_dialog(int message, WindowKeyFilter field_handler);
 // Builds, runs and destroys the form: 1 when it was accepted, 0 when it was cancelled or the
 // message is missing. (The form's lines are gone by then, so no line is handed back.)
 int run_dialog(int message, WindowKeyFilter field_handler);
+// A form's lengths are in the unit of the form that opened it (the open job's when none did);
+// run_dialog_in_units runs one whose lengths are in `units` (JOB_UNITS_*): the units texts
+// behind its values, and the forms it opens, name that unit, and the form that opened it gets
+// its own back.
+int run_dialog_in_units(int message, WindowKeyFilter field_handler, uint8_t units);
 // 389 on the first call for a form, else 0 (with the redraw flags cleared).
 EventCode begin_field_handler();
 // What run_window does after the handler's work ended with `result`.
@@ -149,8 +162,15 @@ void show_int_or_blank(int32_t n, int width);
 void show_int_pick_value(int32_t n, int width);
 void show_choice_or_blank(const char* const* array, int index, int width);
 void show_float_value(double x, int width, int flags);
-// The units text drawn behind a FLOAT_UNITS value: "in" or "mm" by the job's units.
-const char* units_text(uint8_t units);
+// The units text drawn behind a FLOAT_UNITS value: "in" or "mm" by JOB_UNITS_*; with
+// FLOAT_PER_MINUTE "in/min" or "mm/min".
+const char* units_text(uint8_t units, int flags = FLOAT_UNITS);
+// The unit the running form's lengths are in (JOB_UNITS_*).
+uint8_t form_units();
+// The units text behind the field the last display call stepped to (when its flag was set):
+// after a value shown by one of the other display calls (a feed shown as an integer). A field
+// that shows nothing gets the units cells cleared instead, so no unit stays behind.
+void show_units_behind(int width, int flags, bool shown = true);
 void show_float_or_blank(double x, int width, int flags);
 void show_float_or_unset(double x, int width, int flags);
 void show_line_text(const char* text);

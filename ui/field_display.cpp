@@ -43,13 +43,6 @@ int decimals_of_code(int code) {
   return code >= 0 && code < static_cast<int>(std::size(DECIMALS)) ? DECIMALS[code] : 4;
 }
 
-// The next display call's field is flagged for drawing.
-bool next_field_flagged() {
-  const int next = g_field.redraw_index + 1;
-  return next >= 0 && static_cast<size_t>(next) < g_field.redraw.size() &&
-         g_field.redraw[static_cast<size_t>(next)] != 0;
-}
-
 // Moves on to the next field; true when its value is to be drawn. A negative width stays.
 bool step_to_field(int width) {
   FieldDisplay& f = g_field;
@@ -122,19 +115,34 @@ void show_text_styled(const char* text, int width, const char* glyph) {
   g_text.text_box_style = saved;
 }
 
-void draw_units(int width, int flags) {
+// The cells a field's units text takes: room for the text of either unit, so that one drawn over
+// the other, or cleared, leaves nothing behind.
+int units_cells(int flags) {
+  return static_cast<int>(std::strlen(units_text(JOB_UNITS_MILLIMETRE, flags)));
+}
+
+// Draws the units text behind the current field (or blanks its cells when `shown` is false).
+void draw_units(int width, int flags, bool shown) {
   const FieldDisplay& f = g_field;
-  const char* units = units_text(g_job_settings.units);
+  std::string units = shown ? units_text(form_units(), flags) : "";
+  units.resize(static_cast<size_t>(units_cells(flags)), ' ');
   const int column = f.value_column + std::abs(width) + 1;
   if ((flags & FLOAT_BOXED_UNITS) != 0) {
     const uint16_t saved = g_text.text_box_style;
     g_text.text_box_style = TEXT_BOX_STYLE_TEXT;
     g_text.text_box_cells = UNITS_BOX_CELLS;
-    draw_text(f.display_row, column, units);
+    draw_text(f.display_row, column, units.c_str());
     g_text.text_box_style = saved;
   } else {
-    draw_text(f.display_row, column, units);
+    draw_text(f.display_row, column, units.c_str());
   }
+}
+
+// The field the last display call stepped to is flagged for drawing.
+bool current_field_flagged() {
+  const int index = g_field.redraw_index;
+  return index >= 0 && static_cast<size_t>(index) < g_field.redraw.size() &&
+         g_field.redraw[static_cast<size_t>(index)] != 0;
 }
 
 }  // namespace
@@ -255,25 +263,46 @@ std::string float_field_text(double x, int width, int flags) {
   return number_that_fits(out, width);
 }
 
-const char* units_text(uint8_t units) { return units == JOB_UNITS_MILLIMETRE ? "mm" : "in"; }
+const char* units_text(uint8_t units, int flags) {
+  const bool metric = units == JOB_UNITS_MILLIMETRE;
+  if ((flags & FLOAT_PER_MINUTE) != 0) return metric ? "mm/min" : "in/min";
+  return metric ? "mm" : "in";
+}
+
+uint8_t form_units() {
+  const int units = g_field.units;
+  if (units == JOB_UNITS_MILLIMETRE || units == JOB_UNITS_INCH) return static_cast<uint8_t>(units);
+  return g_job_settings.units;
+}
+
+void show_units_behind(int width, int flags, bool shown) {
+  if ((flags & FLOAT_UNITS) == 0 || !(width < 0 || current_field_flagged())) return;
+  draw_units(width, flags, shown);
+}
 
 void show_float_value(double x, int width, int flags) {
-  const bool flagged = width < 0 || next_field_flagged();
   // The text is judged by the cells the field shows, which the window's edge may cut short.
   const int cells = std::max(field_cells(width), 1);
   show_string_value(float_field_text(x, cells, flags).c_str(), width);
-  const bool units = (flags & FLOAT_UNITS) != 0 && !(x == 0.0 && flags < 0);
-  if (units && flagged) draw_units(width, flags);
+  show_units_behind(width, flags, !(x == 0.0 && flags < 0));
 }
 
 void show_float_or_blank(double x, int width, int flags) {
-  if (x == static_cast<double>(FIELD_UNSET) || x == 0.0) show_string_value("", width);
-  else show_float_value(x, width, flags);
+  if (x == static_cast<double>(FIELD_UNSET) || x == 0.0) {
+    show_string_value("", width);
+    show_units_behind(width, flags, false);
+  } else {
+    show_float_value(x, width, flags);
+  }
 }
 
 void show_float_or_unset(double x, int width, int flags) {
-  if (x == static_cast<double>(FIELD_UNSET)) show_string_value("", width);
-  else show_float_value(x, width, flags);
+  if (x == static_cast<double>(FIELD_UNSET)) {
+    show_string_value("", width);
+    show_units_behind(width, flags, false);
+  } else {
+    show_float_value(x, width, flags);
+  }
 }
 
 void show_line_text(const char* text) {

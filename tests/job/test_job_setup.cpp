@@ -9,6 +9,7 @@
 #include "geometry/drawing_item.h"
 #include "job/job_surfaces.h"
 #include "job/job_units.h"
+#include "records/preferences.h"
 #include "text/text_layout.h"
 #include "tests/job/job_fixture.h"
 
@@ -107,8 +108,12 @@ TEST_F(JobUnitsTest, WithoutTheItemsOnlyTheSettingsTakeTheFactor) {
     g_job_settings.units = JOB_UNITS_MILLIMETRE;
     g_job_settings.tolerance = 0.0254f;
     g_job_settings.surface_radius = 50.8f;
+    g_preferences.surface_clearance = 1.27f;
     EXPECT_EQ(switch_units(JOB_UNITS_INCH, c.answer), UnitsConversion::SETTINGS_ONLY) << c.why;
     EXPECT_NEAR(g_job_settings.tolerance, 0.001f, 1e-8) << c.why;
+    // The clearance over curved surfaces is a length of the job: 1.27 mm stays 1.27 mm, never
+    // 1.27 inches.
+    EXPECT_NEAR(g_preferences.surface_clearance, 0.05f, 1e-7) << c.why;
     EXPECT_EQ(g_job_settings.surface_radius, 50.8f) << c.why;
     EXPECT_EQ(item_numbers(), original) << c.why;
     EXPECT_EQ(g_job_host_log.choice_prompts.size(), c.machined_selected ? 1u : 0u) << c.why;

@@ -209,26 +209,42 @@ TEST_F(CamToolFormTest, OnAnOpenPolylineTheCutDirectionIsTheSideTheToolRunsOn) {
   delete_line(const_cast<DrawingItem*>(item));
 }
 
+// Into a millimetre job, or into a block of millimetres in an inch job (a staircase designed in
+// millimetres, whose form the tool form is opened from).
 TEST_F(CamToolFormTest, AnInchToolPickedInAMillimetreJobIsConverted) {
-  g_job_settings.units = JOB_UNITS_MILLIMETRE;
-  ToolRecord vbit = new_tool_record();
-  vbit.units = TOOL_UNITS_INCH;
-  vbit.shape = TOOL_SHAPE_TAPERED;
-  vbit.size = static_cast<float>(90 * RAD);
-  vbit.tip_diameter = 0.01f;
-  vbit.tool_number = 4;
-  open_tool_list({{"V 90", vbit}});
+  struct Case {
+    const char* why;
+    uint8_t job_units;
+    int form_units;
+  };
+  const Case cases[] = {{"a millimetre job", JOB_UNITS_MILLIMETRE, FORM_UNITS_OF_JOB},
+                        {"a millimetre form of an inch job", JOB_UNITS_INCH, JOB_UNITS_MILLIMETRE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    g_job_settings.units = c.job_units;
+    ToolRecord vbit = new_tool_record();
+    vbit.units = TOOL_UNITS_INCH;
+    vbit.shape = TOOL_SHAPE_TAPERED;
+    vbit.size = static_cast<float>(90 * RAD);
+    vbit.tip_diameter = 0.01f;
+    vbit.tool_number = 4;
+    open_tool_list({{"V 90", vbit}});
 
-  CamParams block = vbit_pocket(60, 1.0f, 0.5f);
-  ASSERT_TRUE(run_on_row(&block, 0, ROW_TOOL, {"\r", "\r"}));
-  const CamToolBlock& t = block.finishing;
-  EXPECT_EQ(t.tool_number, 4);
-  EXPECT_EQ(t.shape, TOOL_SHAPE_TAPERED);
-  EXPECT_NEAR(t.size, 90 * RAD, 1e-5);  // the angle is no length
-  EXPECT_NEAR(t.tip_diameter, 0.254, 1e-4);
-  // The depth stays; the width follows it with the converted tip.
-  EXPECT_NEAR(t.cut_depth, 0.5, 1e-6);
-  EXPECT_NEAR(t.cut_width, cut_width_from_depth(0.5f, TOOL_SHAPE_TAPERED, t.size, t.tip_diameter), 1e-4);
+    CamParams block = vbit_pocket(60, 1.0f, 0.5f);
+    g_field.units = c.form_units;
+    ASSERT_TRUE(run_on_row(&block, 0, ROW_TOOL, {"\r", "\r"}));
+    g_field.units = FORM_UNITS_OF_JOB;
+    const CamToolBlock& t = block.finishing;
+    EXPECT_EQ(t.tool_number, 4);
+    EXPECT_EQ(t.shape, TOOL_SHAPE_TAPERED);
+    EXPECT_NEAR(t.size, 90 * RAD, 1e-5);  // the angle is no length
+    EXPECT_NEAR(t.tip_diameter, 0.254, 1e-4);
+    // The depth stays; the width follows it with the converted tip.
+    EXPECT_NEAR(t.cut_depth, 0.5, 1e-6);
+    EXPECT_NEAR(t.cut_width, cut_width_from_depth(0.5f, TOOL_SHAPE_TAPERED, t.size, t.tip_diameter), 1e-4);
+    destroy_window(g_tool_list_page.window);
+    g_tool_list_page.window = nullptr;
+  }
 }
 
 // A tool number typed in a millimetre job takes the millimetre list's tool of that number (the

@@ -238,17 +238,6 @@ TEST_F(JobSetupPageRun, TheJobsNameAndFolderAndEveryFormRowShowAtEachScreenSize)
   }
 }
 
-// The words of a dump's line after a label, split at blanks.
-std::vector<std::string> words_after(const std::string& text, const std::string& label) {
-  const std::string line = dump_line_with(text, label);
-  const size_t at = line.find(label);
-  std::vector<std::string> words;
-  if (at == std::string::npos) return words;
-  std::istringstream in(line.substr(at + label.size()));
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
-}
-
 TEST_F(JobSetupPageRun, EveryLengthShowsTheJobsUnitAndNoOtherRowDoes) {
   // A program folder without the inch catalogue starts in the metric set: new jobs in mm.
   const struct {
@@ -271,17 +260,17 @@ TEST_F(JobSetupPageRun, EveryLengthShowsTheJobsUnitAndNoOtherRowDoes) {
     for (const char* label : {"Tolerance:", "Short moves up to:", "Z shift:",
                               "Clearance of the setup:", "Template offset X:", "Material box X:",
                               "Material box height:"}) {
-      const std::vector<std::string> words = words_after(start, label);
+      const std::vector<std::string> words = dump_words_after(start, label);
       ASSERT_GE(words.size(), 2u) << label << "\n" << start;
       EXPECT_EQ(words[1], c.units) << label << "\n" << start;
     }
     // A feed, a choice and a yes/no have no length unit behind them.
     for (const char* label : {"Feed of short moves:", "Work surface:", "Material box shown?"}) {
-      const std::vector<std::string> words = words_after(start, label);
+      const std::vector<std::string> words = dump_words_after(start, label);
       ASSERT_FALSE(words.empty()) << label << "\n" << start;
       EXPECT_EQ(std::count(words.begin(), words.end(), c.units), 0) << label << "\n" << start;
     }
-    const std::vector<std::string> radius = words_after(dump("cylinder"), "Radius:");
+    const std::vector<std::string> radius = dump_words_after(dump("cylinder"), "Radius:");
     ASSERT_GE(radius.size(), 2u) << dump("cylinder");
     EXPECT_EQ(radius[1], c.units) << dump("cylinder");
     // No unit stays behind on the rows the flat surface leaves blank.

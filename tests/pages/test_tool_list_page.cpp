@@ -215,6 +215,39 @@ TEST_F(ToolListTest, PgDnGoesOnWithTheNextToolsDialog) {
   EXPECT_EQ(after[1].first, "Eighth mill");
 }
 
+// A tool's sizes are in its own unit, which its Units row names, and its feed in the job's (a
+// picked tool's feed is taken as it stands): an inch tool in a millimetre job shows "in" behind
+// its diameter and step-down until its row says Metric, and "mm/min" behind its feed throughout.
+TEST_F(ToolListTest, TheRecordShowsItsLengthsInTheToolsUnitAndItsFeedInTheJobs) {
+  g_job_settings.units = JOB_UNITS_MILLIMETRE;
+  ToolRecord tool = mill(0.25f, 1);
+  tool.units = TOOL_UNITS_INCH;
+  tool.step_down = 0.01f;
+  tool.feed = 40.0f;
+  open_list({{"Quarter mill", tool}});
+  std::string inch, metric;
+  when(list_open, [] { headless_inject_keystroke(VK_RIGHT, 0); });
+  when(dialog_open, [this, &inch] { inch = screen_text(); });
+  walk_to(TOOL_ROW_UNITS);
+  press(VK_RETURN);
+  type("m");
+  when(dialog_open, [this, &metric] { metric = screen_text(); });
+  press(VK_ESCAPE);
+  when(list_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
+  choose_tool_from_list(nullptr);
+  struct Case {
+    const std::string* seen;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {&inch, "Diameter: 0.2500 in"},   {&inch, "0.0100 in"},   {&inch, "40.0000 mm/min"},
+      {&metric, "Diameter: 0.2500 mm"}, {&metric, "0.0100 mm"}, {&metric, "40.0000 mm/min"},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(c.seen->find(c.shown), std::string::npos) << c.shown << "\n" << *c.seen;
+  EXPECT_EQ(inch.find("in/min"), std::string::npos) << inch;
+}
+
 TEST_F(ToolListTest, TheBlankToolNamedBecomesANewToolInTheJobsUnits) {
   for (const uint8_t units : {JOB_UNITS_INCH, JOB_UNITS_MILLIMETRE}) {
     SCOPED_TRACE(units);

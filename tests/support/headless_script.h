@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 // `text` in single quotes for the shell, its own quotes escaped.
 inline std::string shell_quoted_path(const std::filesystem::path& path) {
@@ -51,4 +53,15 @@ inline std::string dump_value_after(const std::string& text, const std::string& 
   at = line.find_first_not_of(' ', at + label.size());
   if (at == std::string::npos) return "";
   return line.substr(at, line.find(' ', at) - at);
+}
+
+// The words of the line of a dump that holds a label, after the label (split at blanks).
+inline std::vector<std::string> dump_words_after(const std::string& text, const std::string& label) {
+  const std::string line = dump_line_with(text, label);
+  const size_t at = line.find(label);
+  std::vector<std::string> words;
+  if (at == std::string::npos) return words;
+  std::istringstream in(line.substr(at + label.size()));
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "records/job_settings.h"
 #include "screen/main_form.h"
 #include "store/message_ids.h"
 #include "tests/support/idle_typist.h"
@@ -348,6 +349,56 @@ TEST_F(FormTest, BlankAndUnsetFloatsShowEmptyFields) {
     c.show(c.x, -6, FLOAT_FOUR_DECIMALS);
     EXPECT_EQ(value_text(0, 3), c.shown) << c.x;
   }
+}
+
+// The unit behind a length is the one it is in now: the job's, or the running form's own; a
+// feed's is per minute; a value shown blank, or a zero whose flags word is negative, leaves no
+// unit of the value before it standing.
+TEST_F(FormTest, TheUnitBehindALengthIsTheUnitItIsInNow) {
+  ASSERT_NE(open_form(MSG_FORM_GO_TO_LINE, one_number_dialog_field), nullptr);
+  begin_field_handler();
+  const int row = g_windows.active->top_row;
+  constexpr int WIDTH = 6;
+  struct Case {
+    const char* why;
+    uint8_t job_units;
+    int form_units;
+    void (*show)(double, int, int);
+    double x;
+    int flags;
+    std::string value;  // the field's cells (its width and one more)
+    std::string units;  // the cells behind it
+  };
+  const Case cases[] = {
+      {"an inch job", JOB_UNITS_INCH, FORM_UNITS_OF_JOB, show_float_value, 2.5, FLOAT_UNITS,
+       "2.5    ", "in"},
+      {"the job now in millimetres", JOB_UNITS_MILLIMETRE, FORM_UNITS_OF_JOB, show_float_value,
+       2.5, FLOAT_UNITS, "2.5    ", "mm"},
+      {"blank", JOB_UNITS_MILLIMETRE, FORM_UNITS_OF_JOB, show_float_or_blank, 0.0, FLOAT_UNITS,
+       "       ", "  "},
+      {"unset", JOB_UNITS_INCH, FORM_UNITS_OF_JOB, show_float_or_unset, FIELD_UNSET, FLOAT_UNITS,
+       "       ", "  "},
+      {"a form of its own unit", JOB_UNITS_MILLIMETRE, JOB_UNITS_INCH, show_float_value, 1.5,
+       FLOAT_UNITS, "1.5    ", "in"},
+      {"a zero that drops its unit", JOB_UNITS_INCH, FORM_UNITS_OF_JOB, show_float_value, 0.0,
+       static_cast<int>(0x80000000u | FLOAT_UNITS), "0      ", "  "},
+      {"a feed", JOB_UNITS_MILLIMETRE, FORM_UNITS_OF_JOB, show_float_value, 300.0,
+       FLOAT_FEED_UNITS, "300    ", "mm/min"},
+      {"a feed of an inch job", JOB_UNITS_INCH, FORM_UNITS_OF_JOB, show_float_value, 15.0,
+       FLOAT_FEED_UNITS, "15     ", "in/min"},
+  };
+  for (const Case& c : cases) {
+    g_job_settings.units = c.job_units;
+    g_field.units = c.form_units;
+    g_field.display_row = row;
+    // What stood behind the field before: cells no unit's text would leave.
+    fill_cells(row, g_field.value_column + WIDTH + 1, row, g_field.value_column + WIDTH + 6,
+               PALETTE_RED);
+    c.show(c.x, -WIDTH, c.flags);
+    EXPECT_EQ(value_text(0, static_cast<int>(c.value.size() + c.units.size())), c.value + c.units)
+        << c.why;
+  }
+  g_field.units = FORM_UNITS_OF_JOB;
 }
 
 // A window narrower than a field cuts it at its edge: a number is judged by the cells left
