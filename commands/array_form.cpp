@@ -871,13 +871,15 @@ int array_form() {
   format_array_fields();
   std::snprintf(f.title, sizeof f.title,
                 "Create an \013array\x13 of items by specifying whatever you know about it.");
+  // The panel is cleared before the form is drawn on it: cleared after, the form was wiped off
+  // and the user saw an empty panel.
+  open_value_form_panel();
+  f.after_view_change = redraw_after_view_change;
   push_control_table();
   show_prompt(f.title);
   redraw_table();
   int leave = LEAVE_ESC;
   EventCode pending = 0;
-  open_value_form_panel();
-  f.after_view_change = redraw_after_view_change;
   glide_into_form_panel();
   for (;;) {
     // The selected label blinks; so does the kind button once the keys have reached it.

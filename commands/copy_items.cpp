@@ -2,6 +2,7 @@
 
 #include "commands/move_nodes.h"
 #include "commands/transform_by_values.h"
+#include "commands/value_form.h"
 #include "store/message_ids.h"
 #include "editor/help_box.h"
 #include "editor/drawing_page_state.h"
@@ -52,6 +53,8 @@ int copy_items_command() {
   const int cell = copy_or_move_menu();
   if (cell < 0) return PLACE_CANCELLED;
   if (cell == 0) return copy_items_by_values();
+  // The help for the points goes into the side panel: what stood there goes first.
+  clear_side_panel_for_command();
   if (edit_begin(nullptr, 0) < 0) return 0;
   HoverState& h = g_hover;
   const uint16_t saved_mode = h.pick_mode;

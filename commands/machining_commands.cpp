@@ -16,6 +16,7 @@
 #include "cam/reorder_items.h"
 #include "editor/coord_entry.h"
 #include "editor/drawing_commands.h"
+#include "editor/drawing_page_state.h"
 #include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
@@ -495,6 +496,8 @@ int set_machining_group(int mask) {
   g_field.initial_field = 1;  // the number, as the box above it asks
   const int accepted = run_dialog(MSG_FORM_MACHINING_GROUP, one_number_dialog_field);
   close_top_popup();
+  // The dialog's window leaves its box behind: the page is drawn again under it.
+  g_drawing_page.full_redraw = 1;
   if (accepted == 0) return 0;
   const int32_t group = g_dialog_number < -GROUP_MOST   ? -GROUP_MOST
                         : g_dialog_number > GROUP_MOST ? GROUP_MOST

@@ -2,6 +2,7 @@
 
 #include "commands/move_nodes.h"
 #include "commands/transform_form.h"
+#include "commands/value_form.h"
 #include "editor/draw_style.h"
 #include "editor/drawing_commands.h"
 #include "editor/drawing_page_state.h"
@@ -115,7 +116,9 @@ int move_by_points_or_values(int how) {
       return 0;
     }
   }
-  // From a point to a point, or dragged from the pick point.
+  // From a point to a point, or dragged from the pick point. The help for the points goes into
+  // the side panel: what stood there goes first.
+  if (items && how != 0) clear_side_panel_for_command();
   if (edit_begin(nullptr, 1) < 0) return 0;
   PointF start{};
   hover_point(&start);

@@ -354,16 +354,23 @@ void open_value_form_panel() {
     v.narrow_box = true;
     v.area_width = static_cast<int16_t>(v.side_panel_column * cell_width());
     v.box_width = v.area_width;
-    // The form takes the side panel alone: what stood there (the selection's buttons, which
-    // reach into the drawing) goes, and the drawing is whole again beside it.
-    hide_pointer();
-    fill_cells(v.area_top, v.area_width + 1, v.area_bottom + 1, g_display.screen_width,
-               1 | FILL_PIXELS);
-    redraw_drawing();
+    clear_side_panel_for_command();
   }
   update_form_preview(114);
   g_hover.hover_item = nullptr;
   g_hover.pick_kind = 0;
+}
+
+void clear_side_panel_for_command() {
+  const ViewState& v = g_view;
+  if (v.side_panel_column <= 0) return;
+  // A button's hover highlight is taken off while the button still stands under it: once the
+  // panel is cleared, taking it off would paint a bar where the button was.
+  forget_hovered_control();
+  hide_pointer();
+  fill_cells(v.area_top, v.area_width + 1, v.area_bottom + 1, g_display.screen_width,
+             1 | FILL_PIXELS);
+  redraw_drawing();
 }
 
 void close_value_form(int code) {

@@ -146,6 +146,10 @@ bool is_length_field(int8_t kind);
 // begins; close_value_form gives both back (erasing a shown preview when code is not 0).
 void open_value_form_panel();
 void close_value_form(int code);
+// The side panel is given to the command about to run: it is cleared and the drawing drawn
+// whole beside it, so nothing of what stood there (the selection's buttons and frames, which
+// reach into the drawing) stays around the command's own texts.
+void clear_side_panel_for_command();
 
 // The next event of an open form: the pointer follows the mouse in and out of the drawing; a
 // click on a control comes as EVENT_CONTROL_CLICKED with its pixel in g_canvas_cursor.click_x/y,

@@ -34,6 +34,7 @@
 #include "screen/controls.h"
 #include "screen/display_mode.h"
 #include "screen/event_queue.h"
+#include "screen/hover.h"
 #include "screen/pointer.h"
 #include "screen/text_output.h"
 #include "store/catalogue.h"
@@ -409,6 +410,9 @@ int key_control(EventCode code) {
 
 void leave_mode() {
   DrawingPageState& page = g_drawing_page;
+  // The hovered button's highlight goes while the panel still stands: taken off after the page
+  // is drawn again, it left a bar where the button was.
+  forget_hovered_control();
   if (g_selection.panel_was_shown == 0) {
     g_preferences.drawing.side_panel = 0;
     layout_paint_boxes();

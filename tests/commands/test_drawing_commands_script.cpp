@@ -1,13 +1,20 @@
 // The drawing commands through the whole program, headless, on a saved job: what the user clicks
 // and types, the job saved with Ctrl+S and read back, and the cells the page shows.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "job/job_file.h"
+#include "platform/headless/cell_reader.h"
 #include "records/job_settings.h"
+#include "screen/display_mode.h"
 #include "tests/editor/page_script_fixture.h"
+#include "tests/shell/screen_check.h"
+#include "tests/support/png_surface.h"
 
 namespace {
 
@@ -279,6 +286,161 @@ TEST_F(DrawingCommandsScript, AFormOpenedFromTheSelectionPanelStandsAlone) {
   // Where the "Function Buttons" frame's left side stood, inside the drawing's pixels.
   script += "expect-pixel 697 450 FFFFFF\nkey Esc\nwait 300\n";
   ASSERT_EQ(run(script), 0) << log();
+}
+
+// ---- what the selection panel opens ----
+
+// The selection panel's buttons in the runner's 1024 x 768 window.
+constexpr char ARRAY_BUTTON[] = "move 863 350\nwait 300\nclick 863 350\nwait 500\n";
+constexpr char DUPLICATE_BUTTON[] = "move 753 350\nwait 300\nclick 753 350\nwait 500\n";
+constexpr char MOVE_BUTTON[] = "move 948 350\nwait 300\nclick 948 350\nwait 500\n";
+constexpr char GROUP_BUTTON[] = "move 803 530\nwait 300\nclick 803 530\nwait 500\n";
+// The Drawing page's place in the snapshot helpers' table of pages.
+constexpr int DRAWING_PAGE = 2;
+// The steps that draw the selection mode's screen afresh: the window loses and regains the
+// focus, which repaints the whole screen.
+constexpr char REPAINT[] = "focus out\nwait 300\nfocus in\nwait 600\n";
+
+// A circle typed into the Draw menu's CIRCLE form of a new job (centre, radius, OK); the form
+// stays open for the next one.
+std::string circle_by_values(const char* x, const char* y, const char* radius) {
+  return std::string("click 943 150\ntype ") + x + "\nkey Enter\ntype " + y + "\nkey Enter\ntype " +
+         radius + "\nkey Enter\nwait 300\nclick 868 110\nwait 500\n";
+}
+
+// Where `text` stands in the menu face on the screen row `row` of a picture, right of pixel
+// `from_x`; none when it is not there. The side panel's forms place their texts by pixels, a
+// little off the face's grid.
+std::optional<std::pair<int, int>> menu_text_at(const Surface& screen, const std::string& text,
+                                                int row, int from_x) {
+  const CellMetrics& menu = g_display.presets[FACE_ROLE_MENU];
+  const FontFace* face = interface_face(menu.face_index);
+  if (face == nullptr) return std::nullopt;
+  return find_text_pixel(screen, *face, text, from_x, row * menu.cell_height - menu.cell_height / 2,
+                         screen.width, (row + 1) * menu.cell_height + menu.cell_height / 2);
+}
+
+// From start-up: two circles typed into the CIRCLE form, a box dragged around them and "Array"
+// on the selection panel. The form stands on the side panel with its labels, each field's value
+// right of its label (the start point and the handle are the middle of the two circles); it was
+// wiped off by the panel's clearing and the user saw an empty panel. Rows and columns typed and
+// OK make 2 x 3 copies of the pair in place of the originals; the selection's screen after the
+// form is what a fresh draw shows, and the job saved holds the copies.
+TEST_F(DrawingCommandsScript, TheArrayFormFromTheSelectionPanelShowsItselfAndMakesTheCopies) {
+  std::string script = "wait 300\nclick 138 70\nwait 300\nclick 180 156\nwait 300\n";
+  script += circle_by_values("1", "1", "0.5") + circle_by_values("3", "1", "0.5");
+  script += "key Esc\nwait 300\n";
+  // A box around both circles.
+  script += "move 380 250\nwait 300\nclick 380 250\nwait 300\n";
+  script += "move 690 420\nwait 300\nclick 690 420\nwait 300\n";
+  // The form is taken with the pointer at rest over the drawing, off its labels.
+  script += std::string(ARRAY_BUTTON) + "move 500 600\nwait 300\npng form\n";
+  // Rows, columns, the row and the column spacing, then OK.
+  script += "click 918 270\ntype 2\nkey Enter\ntype 3\nkey Enter\ntype 2\nkey Enter\ntype 5\n";
+  script += "key Enter\nwait 300\nclick 868 110\nwait 600\n";
+  script += snap_steps("after", DRAWING_PAGE) + REPAINT + snap_steps("fresh", DRAWING_PAGE);
+  script += "key Esc\nwait 300\nkey Ctrl+S\nwait 500\ntype array\nkey Enter\nwait 500\nclose\n";
+  ASSERT_EQ(run(script), 0) << log();
+
+  Surface form;
+  ASSERT_TRUE(load_png_surface(folder_ / "form.png", &form));
+  const int panel = g_view.side_panel_column * g_display.presets[FACE_ROLE_MENU].cell_width;
+  struct Shown {
+    int row;
+    const char* label;
+    const char* value;  // right of the label; "" for a button or a check box
+  };
+  const Shown shown[] = {
+      {5, "OK", ""},           {5, "Cancel", ""},         {8, "Align rows", ""},
+      {10, "Start:", "2"},     {11, "Y only:", "1"},      {13, "Num rows:", "1"},
+      {15, "Num cols:", "1"},  {17, "Row spacing:", "0"}, {19, "Col spacing:", "0"},
+      {22, "Handle:", "2"},    {23, "Y only:", "1"},      {25, "Layer:", "0"},
+      {27, "Retain layers", ""}, {31, "Delete originals", ""}, {33, "Select Handle", ""},
+  };
+  for (const Shown& s : shown) {
+    const auto label = menu_text_at(form, s.label, s.row, panel);
+    ASSERT_TRUE(label.has_value()) << s.label << " is not on row " << s.row << " of "
+                                   << (folder_ / "form.png").string();
+    if (s.value[0] == 0) continue;
+    const int after = label->first + static_cast<int>(std::string(s.label).size()) *
+                                         g_display.presets[FACE_ROLE_MENU].cell_width;
+    EXPECT_TRUE(menu_text_at(form, s.value, s.row, after).has_value())
+        << s.label << " shows no " << s.value;
+  }
+
+  const std::string differences = compare_snapshots(folder_, "after", "fresh");
+  EXPECT_EQ(differences, "") << "the selection's screen after the form is unlike a fresh draw ("
+                             << folder_.string() << "):\n" << differences;
+
+  // Each circle's first node lies on its right, half a unit from the centre.
+  std::vector<std::pair<float, float>> want;
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < 3; ++column)
+      for (const float x : {1.5f, 3.5f}) want.emplace_back(x + 5.0f * column, 1.0f + 2.0f * row);
+  std::vector<std::pair<float, float>> got;
+  for (const auto& nodes : job_items(folder_ / "jobs" / "array.job"))
+    got.emplace_back(std::round(nodes[0].x * 1e4f) / 1e4f, std::round(nodes[0].y * 1e4f) / 1e4f);
+  std::sort(want.begin(), want.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, want) << log();
+}
+
+// The commands the panel starts that put their help into the side panel (DUPLICATE and MOVE
+// from a point to a point) have it alone: the panel's frames and the halves of its buttons
+// that reached into the drawing are gone from it, and the drawing beside the help is white.
+TEST_F(DrawingCommandsScript, ACommandFromTheSelectionPanelHasTheSidePanelAlone) {
+  struct Case {
+    const char* name;
+    const char* open;
+  };
+  // The copy-or-move menu's second cell: from a point to a point.
+  const Case cases[] = {{"DUPLICATE", DUPLICATE_BUTTON}, {"MOVE", MOVE_BUTTON}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    save_polylines({{{0, 0}, {40, 0}}, {{0, 35}, {40, 35}}, {{10, 20}, {30, 20}}}, {0, 0},
+                   {40, 35});
+    std::string script = open_sample_job() + click_after_rest({5, 5}) + click_after_rest({35, 32});
+    // The picture is taken with the pointer in the panel, below the help.
+    script += std::string(c.open) + "key Right\nkey Enter\nwait 500\nmove 900 650\nwait 300\n";
+    script += "png command\nkey Esc\n";
+    ASSERT_EQ(run(script), 0) << log();
+    const int panel = g_view.side_panel_column * g_display.presets[FACE_ROLE_MENU].cell_width;
+    // The frames stood a few columns left of the panel, over the drawing's white (its first and
+    // last rows left out: the runner's page places them a pixel or two from this screen's).
+    EXPECT_EQ(pixels_unlike(folder_ / "command.png", panel - 60, g_view.area_top + 4, panel,
+                            g_view.area_bottom - 4, 0xFFFFFF),
+              0)
+        << "see " << (folder_ / "command.png").string();
+  }
+}
+
+// Ways out of what the selection panel opens: the screen is then what a fresh draw of it shows.
+// The machining group's dialog left its box on the drawing; leaving the mode with the pointer on
+// a button left a blue bar on the page where the button's hover highlight had been.
+TEST_F(DrawingCommandsScript, WaysOutOfTheSelectionPanelLeaveTheScreenAsAFreshDrawShowsIt) {
+  struct Case {
+    const char* name;
+    std::string steps;
+    bool left_mode;  // the Drawing page is shown again, else the selection's screen
+  };
+  const Case cases[] = {
+      {"machining group, Esc", std::string(GROUP_BUTTON) + "key Esc\n", false},
+      {"machining group, OK",
+       std::string(GROUP_BUTTON) + "type 3\nclick 502 348\nwait 500\nkey Enter\n", false},
+      {"array form, Cancel", std::string(ARRAY_BUTTON) + "click 948 110\n", false},
+      {"Esc with the pointer on a button", "move 803 530\nwait 1000\nkey Esc\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    save_polylines({{{0, 0}, {40, 0}}, {{0, 35}, {40, 35}}, {{10, 20}, {30, 20}}}, {0, 0},
+                   {40, 35});
+    std::string script = open_sample_job() + click_after_rest({5, 5}) + click_after_rest({35, 32});
+    script += c.steps + "wait 500\n" + snap_steps("after", DRAWING_PAGE);
+    script += (c.left_mode ? round_trip_steps(DRAWING_PAGE) : std::string(REPAINT)) + snap_steps("fresh", DRAWING_PAGE);
+    ASSERT_EQ(run(script), 0) << log();
+    const std::string differences = compare_snapshots(folder_, "after", "fresh");
+    EXPECT_EQ(differences, "") << c.name << " (" << folder_.string() << "):\n" << differences;
+  }
 }
 
 }  // namespace
