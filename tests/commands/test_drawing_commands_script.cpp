@@ -385,29 +385,36 @@ TEST_F(DrawingCommandsScript, TheArrayFormFromTheSelectionPanelShowsItselfAndMak
   EXPECT_EQ(got, want) << log();
 }
 
-// The commands the panel starts that put their help into the side panel (DUPLICATE and MOVE
-// from a point to a point) have it alone: the panel's frames and the halves of its buttons
-// that reached into the drawing are gone from it, and the drawing beside the help is white.
+// What the panel starts into the side panel has it alone: DUPLICATE and MOVE from a point to a
+// point (their help) and the array form opened by its key with the pointer resting on another
+// button. The panel's frames and the halves of its buttons that reached into the drawing are
+// gone, and no hover highlight of a button is left as a bar where the button was: the drawing
+// beside the panel is white.
 TEST_F(DrawingCommandsScript, ACommandFromTheSelectionPanelHasTheSidePanelAlone) {
+  // The copy-or-move menu's second cell: from a point to a point.
+  static constexpr char POINT_TO_POINT[] = "key Right\nkey Enter\nwait 500\n";
   struct Case {
     const char* name;
-    const char* open;
+    std::string open;
   };
-  // The copy-or-move menu's second cell: from a point to a point.
-  const Case cases[] = {{"DUPLICATE", DUPLICATE_BUTTON}, {"MOVE", MOVE_BUTTON}};
+  const Case cases[] = {
+      {"DUPLICATE", std::string(DUPLICATE_BUTTON) + POINT_TO_POINT},
+      {"MOVE", std::string(MOVE_BUTTON) + POINT_TO_POINT},
+      {"ARRAY by its key", "move 803 530\nwait 1000\nkey a\nwait 500\n"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     save_polylines({{{0, 0}, {40, 0}}, {{0, 35}, {40, 35}}, {{10, 20}, {30, 20}}}, {0, 0},
                    {40, 35});
     std::string script = open_sample_job() + click_after_rest({5, 5}) + click_after_rest({35, 32});
-    // The picture is taken with the pointer in the panel, below the help.
-    script += std::string(c.open) + "key Right\nkey Enter\nwait 500\nmove 900 650\nwait 300\n";
-    script += "png command\nkey Esc\n";
+    // The picture is taken with the pointer in the panel, below what the command shows.
+    script += c.open + "move 900 720\nwait 300\npng command\nkey Esc\n";
     ASSERT_EQ(run(script), 0) << log();
     const int panel = g_view.side_panel_column * g_display.presets[FACE_ROLE_MENU].cell_width;
     // The frames stood a few columns left of the panel, over the drawing's white (its first and
-    // last rows left out: the runner's page places them a pixel or two from this screen's).
-    EXPECT_EQ(pixels_unlike(folder_ / "command.png", panel - 60, g_view.area_top + 4, panel,
+    // last rows left out: the runner's page places them a pixel or two from this screen's; and
+    // its last column, where the array form's "Handle to align items" begins).
+    EXPECT_EQ(pixels_unlike(folder_ / "command.png", panel - 60, g_view.area_top + 4, panel - 1,
                             g_view.area_bottom - 4, 0xFFFFFF),
               0)
         << "see " << (folder_ / "command.png").string();
