@@ -290,11 +290,16 @@ TEST_F(DrawingCommandsScript, AFormOpenedFromTheSelectionPanelStandsAlone) {
 
 // ---- what the selection panel opens ----
 
-// The selection panel's buttons in the runner's 1024 x 768 window.
-constexpr char ARRAY_BUTTON[] = "move 863 350\nwait 300\nclick 863 350\nwait 500\n";
-constexpr char DUPLICATE_BUTTON[] = "move 753 350\nwait 300\nclick 753 350\nwait 500\n";
-constexpr char MOVE_BUTTON[] = "move 948 350\nwait 300\nclick 948 350\nwait 500\n";
-constexpr char GROUP_BUTTON[] = "move 803 530\nwait 300\nclick 803 530\nwait 500\n";
+// A click on a button of the selection panel at client pixel (x, y) of the runner's 1024 x 768
+// window, after the pointer rested on it.
+std::string panel_button(int x, int y) {
+  const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
+  return "move " + at + "wait 300\nclick " + at + "wait 500\n";
+}
+const std::string ARRAY_BUTTON = panel_button(863, 350);
+const std::string DUPLICATE_BUTTON = panel_button(753, 350);
+const std::string MOVE_BUTTON = panel_button(948, 350);
+const std::string GROUP_BUTTON = panel_button(803, 530);
 // The Drawing page's place in the snapshot helpers' table of pages.
 constexpr int DRAWING_PAGE = 2;
 // The steps that draw the selection mode's screen afresh: the window loses and regains the
@@ -334,7 +339,7 @@ TEST_F(DrawingCommandsScript, TheArrayFormFromTheSelectionPanelShowsItselfAndMak
   script += "move 380 250\nwait 300\nclick 380 250\nwait 300\n";
   script += "move 690 420\nwait 300\nclick 690 420\nwait 300\n";
   // The form is taken with the pointer at rest over the drawing, off its labels.
-  script += std::string(ARRAY_BUTTON) + "move 500 600\nwait 300\npng form\n";
+  script += ARRAY_BUTTON + "move 500 600\nwait 300\npng form\n";
   // Rows, columns, the row and the column spacing, then OK.
   script += "click 918 270\ntype 2\nkey Enter\ntype 3\nkey Enter\ntype 2\nkey Enter\ntype 5\n";
   script += "key Enter\nwait 300\nclick 868 110\nwait 600\n";
@@ -398,8 +403,8 @@ TEST_F(DrawingCommandsScript, ACommandFromTheSelectionPanelHasTheSidePanelAlone)
     std::string open;
   };
   const Case cases[] = {
-      {"DUPLICATE", std::string(DUPLICATE_BUTTON) + POINT_TO_POINT},
-      {"MOVE", std::string(MOVE_BUTTON) + POINT_TO_POINT},
+      {"DUPLICATE", DUPLICATE_BUTTON + POINT_TO_POINT},
+      {"MOVE", MOVE_BUTTON + POINT_TO_POINT},
       {"ARRAY by its key", "move 803 530\nwait 1000\nkey a\nwait 500\n"},
   };
   for (const Case& c : cases) {
@@ -431,10 +436,10 @@ TEST_F(DrawingCommandsScript, WaysOutOfTheSelectionPanelLeaveTheScreenAsAFreshDr
     bool left_mode;  // the Drawing page is shown again, else the selection's screen
   };
   const Case cases[] = {
-      {"machining group, Esc", std::string(GROUP_BUTTON) + "key Esc\n", false},
+      {"machining group, Esc", GROUP_BUTTON + "key Esc\n", false},
       {"machining group, OK",
-       std::string(GROUP_BUTTON) + "type 3\nclick 502 348\nwait 500\nkey Enter\n", false},
-      {"array form, Cancel", std::string(ARRAY_BUTTON) + "click 948 110\n", false},
+       GROUP_BUTTON + "type 3\nclick 502 348\nwait 500\nkey Enter\n", false},
+      {"array form, Cancel", ARRAY_BUTTON + "click 948 110\n", false},
       {"Esc with the pointer on a button", "move 803 530\nwait 1000\nkey Esc\n", true},
   };
   for (const Case& c : cases) {
