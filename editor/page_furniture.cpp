@@ -80,6 +80,10 @@ void reset_drawing_screen(int redraw) {
   const ViewState& v = g_view;
   const CellMetrics& n = normal_cells();
   fill_pixels(0, g_tab_strip.base_line + 1, client_width() - 1, v.area_top - 1, background_index());
+  // The read-out stands in the band just cleared: with the pointer over the drawing it shows the
+  // point under it again, as the pointer's next move would, so that a page drawn again after a
+  // menu or a form shows what a fresh visit shows.
+  if (pointer_in_drawing_area()) show_cursor_xy();
   const int panel_left = g_preferences.drawing.side_panel != 0
                              ? v.side_panel_column * g_display.presets[FACE_ROLE_MENU].cell_width
                              : client_width() - 1;

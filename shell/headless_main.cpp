@@ -19,6 +19,7 @@
 #include "screen/event_queue.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
+#include "screen/tick_clock.h"
 #include "shell/headless_script.h"
 #include "shell/startup.h"
 
@@ -32,6 +33,8 @@ constexpr uint32_t END_GRACE_MS = 60000;
 // that go nowhere, at most this many times for one capture.
 constexpr int SETTLE_MOVES_MOST = 3;
 constexpr int IDLE_POSTS_SKIPPED_MOST = 3;
+// The ticks of one cycle of the frames' looks (the low three bits of the tick count).
+constexpr int SYNC_CYCLE_TICKS = 8;
 
 enum ExitCode {
   EXIT_OK = 0,
@@ -47,6 +50,7 @@ struct Runner {
   size_t next = 0;             // the command to run next
   bool waiting = false;        // a wait command is under way
   uint32_t wait_started_ms = 0;
+  int32_t sync_started_tick = -1;  // the tick count when a sync command began; -1 none under way
   int settle_moves = 0;        // settling moves made for the present capture
   bool settle = true;          // false: no settling moves, the script's moves come at once
   std::string misfits_path;    // where captions wider than their controls are listed ("": not)
@@ -287,6 +291,15 @@ bool feed_script() {
         if (clock_now_ms() - g_runner.wait_started_ms < static_cast<uint32_t>(command.amount))
           return false;
         g_runner.waiting = false;
+        ++g_runner.next;
+        break;
+      case SCRIPT_SYNC:
+        // Ends at the first tick of a new cycle that came after it began, whatever the tick it
+        // began at, so that what follows starts on a tick the program has just counted.
+        if (g_runner.sync_started_tick < 0) g_runner.sync_started_tick = g_clock.ticks;
+        if (g_clock.ticks == g_runner.sync_started_tick || g_clock.ticks % SYNC_CYCLE_TICKS != 0)
+          return false;
+        g_runner.sync_started_tick = -1;
         ++g_runner.next;
         break;
       case SCRIPT_PNG: write_png(command); ++g_runner.next; break;

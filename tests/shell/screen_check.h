@@ -43,13 +43,15 @@ inline std::string snap_steps(const std::string& name, int page) {
   return s;
 }
 
-// The steps that leave `page` for another page and come back, which draws it afresh.
-inline std::string round_trip_steps(int page) {
+// The steps that leave `page` for another page and come back to a fresh draw of it. The draw
+// starts where the cycles of the frames' looks and the blinks start (sync), as a way out that
+// is compared with it must, after its own sync.
+inline std::string fresh_draw_steps(int page) {
   const PagePlace& away = PAGE_PLACES[page == 2 ? 0 : 2];
   const PagePlace& back = PAGE_PLACES[page];
   return "click " + std::to_string(away.tab_x) + " " + std::to_string(away.tab_y) +
-         "\nwait 600\nclick " + std::to_string(back.tab_x) + " " + std::to_string(back.tab_y) +
-         "\nwait 600\n";
+         "\nwait 600\nsync\nclick " + std::to_string(back.tab_x) + " " +
+         std::to_string(back.tab_y) + "\n";
 }
 
 inline bool load_png(const std::filesystem::path& path, ImageDescriptor* image) {

@@ -20,54 +20,67 @@ namespace {
 
 enum Page { JOB_SETUP, ENGRAVING_LIST, DRAWING, VIEW_3D, NC_PROGRAM, UTILITIES };
 
-struct WayCase {
-  const char* name;  // what is opened and how it is left
-  Page page;
+// A way into something on a page and out of it again.
+struct Way {
+  const char* name;   // what is opened and how it is left
   const char* open;   // steps that open it
   const char* leave;  // steps that leave it
 };
 
-void PrintTo(const WayCase& c, std::ostream* out) { *out << c.name; }
+// The ways of one page, checked in one run of the program, one after another.
+struct PageWays {
+  const char* name;    // the run's name, as the test names it
+  Page page;
+  const char* setup;   // steps that give the page what its ways need
+  std::vector<Way> ways;
+};
+
+void PrintTo(const PageWays& c, std::ostream* out) { *out << c.name; }
 
 constexpr const char* CIRCLE_FORM = "click 138 70\nwait 300\nclick 180 156\n";
 
-// Ways out whose page must then show what a fresh draw of it shows.
-constexpr WayCase WAY_CASES[] = {
-    {"Draw menu, Esc", DRAWING, "click 138 70\n", "key Esc\n"},
-    {"Draw menu, right button", DRAWING, "click 138 70\n", "click 600 650 right\n"},
-    {"Draw menu, click outside", DRAWING, "click 138 70\n", "click 600 650\n"},
-    {"File menu, Esc", DRAWING, "click 48 70\n", "key Esc\n"},
-    {"Main menu, Esc", DRAWING, "click 58 30\n", "key Esc\n"},
-    {"CIRCLE form, Esc", DRAWING, CIRCLE_FORM, "key Esc\n"},
-    {"CIRCLE form, Cancel", DRAWING, CIRCLE_FORM, "click 948 110\n"},
-    {"Edit menu, Esc", DRAWING, "click 199 70\n", "key Esc\n"},
-    {"Show menu, Esc", DRAWING, "click 358 70\n", "key Esc\n"},
-    {"Image menu, Esc", DRAWING, "click 423 70\n", "key Esc\n"},
-    {"Layer list, Esc", DRAWING, "click 510 70\n", "key Esc\n"},
-    {"Grid form, Esc", DRAWING, "click 640 70\n", "key Esc\n"},
-    {"Symbol fonts, Esc", DRAWING, "click 268 70\n", "key Esc\n"},
-    {"Drawing page menu, Esc", DRAWING, "key Esc\n", "key Esc\n"},
-    {"Tool pictures, Esc", DRAWING, "click 400 400 right\n", "key Esc\n"},
-    {"Tool pictures, a tool chosen", DRAWING, "click 400 400 right\n", "click 579 505\n"},
-    {"Engraving list menu, Esc", ENGRAVING_LIST, "key Esc\n", "key Esc\n"},
-    {"Engraving list File menu, Esc", ENGRAVING_LIST, "click 326 70\n", "key Esc\n"},
-    {"Engraving list Menu button, Esc", ENGRAVING_LIST, "click 398 70\n", "key Esc\n"},
-    {"Engraving list open dialog, Esc", ENGRAVING_LIST, "click 534 70\n", "key Esc\n"},
-    {"Engraving list fonts, Esc", ENGRAVING_LIST, "click 748 70\n", "key Esc\n"},
+const PageWays WAYS[] = {
+    {"DrawingMenus", DRAWING, "",
+     {
+         {"Draw menu, Esc", "click 138 70\n", "key Esc\n"},
+         {"Draw menu, right button", "click 138 70\n", "click 600 650 right\n"},
+         {"Draw menu, click outside", "click 138 70\n", "click 600 650\n"},
+         {"File menu, Esc", "click 48 70\n", "key Esc\n"},
+         {"Main menu, Esc", "click 58 30\n", "key Esc\n"},
+         {"CIRCLE form, Esc", CIRCLE_FORM, "key Esc\n"},
+         {"CIRCLE form, Cancel", CIRCLE_FORM, "click 948 110\n"},
+         {"Edit menu, Esc", "click 199 70\n", "key Esc\n"},
+         {"Show menu, Esc", "click 358 70\n", "key Esc\n"},
+         {"Image menu, Esc", "click 423 70\n", "key Esc\n"},
+         {"Layer list, Esc", "click 510 70\n", "key Esc\n"},
+         {"Grid form, Esc", "click 640 70\n", "key Esc\n"},
+         {"Symbol fonts, Esc", "click 268 70\n", "key Esc\n"},
+         {"Drawing page menu, Esc", "key Esc\n", "key Esc\n"},
+         {"Tool pictures, Esc", "click 400 400 right\n", "key Esc\n"},
+         {"Tool pictures, a tool chosen", "click 400 400 right\n", "click 579 505\n"},
+     }},
+    {"EngravingList", ENGRAVING_LIST, "",
+     {
+         {"Engraving list menu, Esc", "key Esc\n", "key Esc\n"},
+         {"Engraving list File menu, Esc", "click 326 70\n", "key Esc\n"},
+         {"Engraving list Menu button, Esc", "click 398 70\n", "key Esc\n"},
+         {"Engraving list open dialog, Esc", "click 534 70\n", "key Esc\n"},
+         {"Engraving list fonts, Esc", "click 748 70\n", "key Esc\n"},
+     }},
+    {"JobSetup", JOB_SETUP, "",
+     {
+         {"Job setup menu, Esc", "key Esc\n", "key Esc\n"},
+         {"Job setup menu, right button", "key Esc\n", "click 1000 700 right\n"},
+         {"Job setup File menu, Esc", "click 40 68\n", "key Esc\n"},
+     }},
+    {"Utilities", UTILITIES, "",
+     {
+         {"Preferences form, Esc", "click 262 130\n", "key Esc\n"},
+     }},
 };
 
-// More ways out, checked only for the click that follows: the Job setup page shows its field
-// cursor and active frame after a menu, and the Utilities page's memory box shows the memory
-// free at the moment, so neither compares with a fresh draw pixel for pixel.
-constexpr WayCase MORE_WAY_CASES[] = {
-    {"Job setup menu, Esc", JOB_SETUP, "key Esc\n", "key Esc\n"},
-    {"Job setup menu, right button", JOB_SETUP, "key Esc\n", "click 1000 700 right\n"},
-    {"Job setup File menu, Esc", JOB_SETUP, "click 40 68\n", "key Esc\n"},
-    {"Preferences form, Esc", UTILITIES, "click 262 130\n", "key Esc\n"},
-};
-
-// Runs a script of steps on the page of a case, from a fresh program folder.
-class PageRun : public ::testing::TestWithParam<WayCase> {
+// Runs scripts of steps on a page, from a fresh program folder.
+class PageRun : public ::testing::TestWithParam<PageWays> {
  protected:
   void SetUp() override {
     folder_ = make_test_folder("brenvik-screen");
@@ -76,14 +89,14 @@ class PageRun : public ::testing::TestWithParam<WayCase> {
   void TearDown() override {
     if (!HasFailure()) fs::remove_all(folder_);
   }
-  // The steps from the start to the case's page.
-  static std::string reach_page(Page page) {
-    std::string s = "wait 300\n";
-    if (page != DRAWING) {
-      const PagePlace& p = PAGE_PLACES[page];
-      s += "click " + std::to_string(p.tab_x) + " " + std::to_string(p.tab_y) + "\nwait 600\n";
-    }
-    return s;
+  static std::string click_tab(Page page) {
+    const PagePlace& p = PAGE_PLACES[page];
+    return "click " + std::to_string(p.tab_x) + " " + std::to_string(p.tab_y) + "\n";
+  }
+  // The steps from the start to the page of the run, and the run's setup.
+  static std::string reach_page(const PageWays& c) {
+    return std::string("wait 300\n") + (c.page != DRAWING ? click_tab(c.page) + "wait 600\n" : "") +
+           c.setup;
   }
   int run(const std::string& script, const std::string& options = "") {
     return run_headless_script(folder_, folder_ / "program", folder_, script, options);
@@ -95,16 +108,25 @@ class PageRun : public ::testing::TestWithParam<WayCase> {
 using ScreenIntegrity = PageRun;
 
 TEST_P(ScreenIntegrity, LeavesThePageAsAFreshDrawShowsIt) {
-  const WayCase& c = GetParam();
-  // Pixels that no page draws keep what the first page left there; one visit to the page used
-  // for the fresh draw beforehand leaves both snapshots the same such pixels.
-  const std::string script = reach_page(c.page) + round_trip_steps(c.page) + c.open +
-                             "wait 300\n" + c.leave + "wait 300\n" + snap_steps("after", c.page) +
-                             round_trip_steps(c.page) + snap_steps("fresh", c.page);
+  const PageWays& c = GetParam();
+  // Pixels that no page draws keep what the first page left there; a fresh draw before the
+  // first way leaves its snapshots and the fresh ones the same such pixels.
+  std::string script = reach_page(c) + fresh_draw_steps(c.page) + "wait 600\n";
+  for (size_t k = 0; k < c.ways.size(); ++k) {
+    const std::string n = std::to_string(k);
+    script += std::string("# ") + c.ways[k].name + "\n" + c.ways[k].open + "wait 300\nsync\n" +
+              c.ways[k].leave + snap_steps("way-" + n, c.page) + fresh_draw_steps(c.page) +
+              snap_steps("fresh-" + n, c.page);
+  }
   ASSERT_EQ(run(script), 0) << errors();
-  const std::string differences = compare_snapshots(folder_, "after", "fresh");
-  EXPECT_EQ(differences, "") << c.name << " left the screen unlike a fresh draw (pictures in "
-                             << folder_.string() << "):\n" << differences;
+  for (size_t k = 0; k < c.ways.size(); ++k) {
+    const std::string n = std::to_string(k);
+    const std::string differences = compare_snapshots(folder_, "way-" + n, "fresh-" + n);
+    if (!differences.empty())
+      ADD_FAILURE() << c.ways[k].name << " left the screen unlike a fresh draw (way-" << n
+                    << ".png and fresh-" << n << ".png in " << folder_.string() << "):\n"
+                    << differences;
+  }
 }
 
 // The click comes at once, as a hand's: no move that goes nowhere lets the program settle its
@@ -112,32 +134,33 @@ TEST_P(ScreenIntegrity, LeavesThePageAsAFreshDrawShowsIt) {
 using ClickAfterClosing = PageRun;
 
 TEST_P(ClickAfterClosing, ActsOnTheControlClicked) {
-  const WayCase& c = GetParam();
+  const PageWays& c = GetParam();
   // The tab clicked, and a pixel only the page it opens shows in that colour: the Job setup
-  // page's settings panel, the Drawing page's drawing area.
+  // page's settings form, the Drawing page's drawing area.
   const Page target = c.page == JOB_SETUP ? DRAWING : JOB_SETUP;
-  const PagePlace& tab = PAGE_PLACES[target];
-  const std::string arrived = target == JOB_SETUP ? "expect-pixel 400 300 FF3838\n"
-                                                  : "expect-pixel 300 300 FFFFFF\n";
-  const std::string script = reach_page(c.page) + c.open + "wait 300\n" + c.leave + "click " +
-                             std::to_string(tab.tab_x) + " " + std::to_string(tab.tab_y) +
-                             "\nwait 600\npng clicked\n" + arrived;
-  EXPECT_EQ(run(script, "--no-settle"), 0)
-      << "the click after " << c.name << " did not reach its tab (" << folder_.string()
-      << "/clicked.png):\n" << errors();
+  const int arrived_x = target == JOB_SETUP ? 400 : 700;
+  const int arrived_y = target == JOB_SETUP ? 300 : 650;
+  const uint32_t arrived_rgb = target == JOB_SETUP ? 0xFF3838 : 0xFFFFFF;
+  std::string script = reach_page(c);
+  for (size_t k = 0; k < c.ways.size(); ++k) {
+    script += std::string("# ") + c.ways[k].name + "\n" + c.ways[k].open + "wait 300\n" +
+              c.ways[k].leave + click_tab(target) + "wait 600\npng clicked-" +
+              std::to_string(k) + "\n" + click_tab(c.page) + "wait 600\n";
+  }
+  ASSERT_EQ(run(script, "--no-settle"), 0) << errors();
+  for (size_t k = 0; k < c.ways.size(); ++k) {
+    const fs::path png = folder_ / ("clicked-" + std::to_string(k) + ".png");
+    EXPECT_EQ(pixels_unlike(png, arrived_x, arrived_y, arrived_x + 1, arrived_y + 1, arrived_rgb),
+              0)
+        << "the click after " << c.ways[k].name << " did not reach its tab (" << png.string()
+        << ")";
+  }
 }
 
-std::string case_name(const ::testing::TestParamInfo<WayCase>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p != 0; ++p)
-    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-  return name;
-}
+std::string case_name(const ::testing::TestParamInfo<PageWays>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(WaysOut, ScreenIntegrity, ::testing::ValuesIn(WAY_CASES), case_name);
-INSTANTIATE_TEST_SUITE_P(WaysOut, ClickAfterClosing, ::testing::ValuesIn(WAY_CASES), case_name);
-INSTANTIATE_TEST_SUITE_P(MoreWaysOut, ClickAfterClosing, ::testing::ValuesIn(MORE_WAY_CASES),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(WaysOut, ScreenIntegrity, ::testing::ValuesIn(WAYS), case_name);
+INSTANTIATE_TEST_SUITE_P(WaysOut, ClickAfterClosing, ::testing::ValuesIn(WAYS), case_name);
 
 }  // namespace
 
