@@ -218,24 +218,43 @@ void note_misfit(const ScreenControl& control, const ScreenControl* other, int c
   std::ofstream(g_runner.misfits_path, std::ios::binary | std::ios::app) << line << "\n";
 }
 
+// Where the hand puts the mouse to bring the pointer to (x, y). While the program draws its own
+// pointer the hand follows that pointer, not the hidden cursor, which the program may have left
+// elsewhere (a box that took the pointer to itself puts the pointer back where it was, and the
+// cursor follows only at a later tick): the pointer moves by the mouse's motion from where the
+// program last read it, so the mouse goes the pointer's way to (x, y) from there.
+void aim(int x, int y, int* mouse_x, int* mouse_y) {
+  *mouse_x = x;
+  *mouse_y = y;
+  const Surface* screen = window_surface();
+  if (g_pointer.released || screen == nullptr || screen->width <= 0 || screen->height <= 0) return;
+  *mouse_x = std::clamp(g_pointer.reference_x + x - g_pointer.wanted_x, 0, screen->width - 1);
+  *mouse_y = std::clamp(g_pointer.reference_y + y - g_pointer.wanted_y, 0, screen->height - 1);
+}
+
 // Runs an input command: its events are injected for the program to take.
 void inject(const ScriptCommand& command) {
+  int x = command.x;
+  int y = command.y;
+  if (command.kind == SCRIPT_MOVE || command.kind == SCRIPT_CLICK ||
+      command.kind == SCRIPT_PRESS || command.kind == SCRIPT_RELEASE ||
+      command.kind == SCRIPT_WHEEL)
+    aim(command.x, command.y, &x, &y);
   switch (command.kind) {
     case SCRIPT_KEY: inject_key(command); break;
-    case SCRIPT_MOVE: headless_inject_mouse_move(command.x, command.y); break;
+    case SCRIPT_MOVE: headless_inject_mouse_move(x, y); break;
     case SCRIPT_CLICK:
-      headless_inject_mouse_move(command.x, command.y);
-      headless_inject_mouse_button(command.button, true, command.x, command.y);
-      headless_inject_mouse_button(command.button, false, command.x, command.y);
+      headless_inject_mouse_move(x, y);
+      headless_inject_mouse_button(command.button, true, x, y);
+      headless_inject_mouse_button(command.button, false, x, y);
       break;
     case SCRIPT_PRESS:
     case SCRIPT_RELEASE:
-      headless_inject_mouse_move(command.x, command.y);
-      headless_inject_mouse_button(command.button, command.kind == SCRIPT_PRESS, command.x,
-                                   command.y);
+      headless_inject_mouse_move(x, y);
+      headless_inject_mouse_button(command.button, command.kind == SCRIPT_PRESS, x, y);
       break;
     case SCRIPT_WHEEL:
-      headless_inject_mouse_move(command.x, command.y);
+      headless_inject_mouse_move(x, y);
       headless_inject_wheel(command.amount);
       break;
     case SCRIPT_RESIZE: headless_inject_resize(command.x, command.y); break;
