@@ -33,13 +33,14 @@ constexpr PagePlace PAGE_PLACES[] = {
     {764, 31, 900, 600},   // Utilities
 };
 
-// The steps that snap the screen as NAME (a picture and a dump in every face) with the pointer
-// at rest on `page`, after the timer had time to settle hover and blink.
-inline std::string snap_steps(const std::string& name, int page) {
+// The steps that snap the screen as NAME (a picture and, with `dumps`, a dump in every face)
+// with the pointer at rest on `page`, after the timer had time to settle hover and blink.
+inline std::string snap_steps(const std::string& name, int page, bool dumps = true) {
   const PagePlace& p = PAGE_PLACES[page];
   std::string s = "move " + std::to_string(p.rest_x) + " " + std::to_string(p.rest_y) +
                   "\nwait 600\npng " + name + "\n";
-  for (const char* face : SCREEN_FACES) s += "dump " + name + "-" + face + " " + face + "\n";
+  if (dumps)
+    for (const char* face : SCREEN_FACES) s += "dump " + name + "-" + face + " " + face + "\n";
   return s;
 }
 

@@ -22,33 +22,48 @@ enum Page { JOB_SETUP, ENGRAVING_LIST, DRAWING, VIEW_3D, NC_PROGRAM, UTILITIES }
 
 // A way into something on a page and out of it again.
 struct Way {
-  const char* name;   // what is opened and how it is left
-  const char* open;   // steps that open it
-  const char* leave;  // steps that leave it
+  const char* name;      // what is opened and how it is left
+  std::string open;      // steps that open it
+  std::string leave;     // steps that leave it
+  bool changes = false;  // it changes what the page shows (a value taken, a tool chosen)
 };
 
 // The ways of one page, checked in one run of the program, one after another.
 struct PageWays {
   const char* name;    // the run's name, as the test names it
   Page page;
-  const char* setup;   // steps that give the page what its ways need
+  std::string setup;   // steps from the Drawing page to the page and what its ways need there
+  std::string ending;  // steps that end the run (the answer to a question about a changed job)
   std::vector<Way> ways;
 };
 
 void PrintTo(const PageWays& c, std::ostream* out) { *out << c.name; }
 
 constexpr const char* CIRCLE_FORM = "click 138 70\nwait 300\nclick 180 156\n";
+// A circle of radius 1 about the origin, made by the CIRCLE form's values and OK; the form is
+// left with Cancel. Its rightmost point stands at (460, 405) in the view the page then shows.
+constexpr const char* CIRCLE_AT_ORIGIN =
+    "click 138 70\nwait 300\nclick 180 156\nwait 300\nclick 943 150\ntype 0\nkey Enter\n"
+    "wait 100\nclick 943 170\ntype 0\nkey Enter\nclick 943 210\ntype 1\nkey Enter\nwait 300\n"
+    "click 868 110\nwait 600\nclick 948 110\nwait 600\n";
+// The item panel of the circle, opened with e over its rightmost point.
+constexpr const char* CIRCLE_PANEL = "move 460 405\nwait 300\nkey e\nwait 300\n";
+// The question a changed job's quit asks, answered with Discard.
+constexpr const char* DISCARD_AT_QUIT = "close\nwait 600\nkey d\n";
 
 const PageWays WAYS[] = {
-    {"DrawingMenus", DRAWING, "",
+    {"DrawingMenus", DRAWING, "", "",
      {
          {"Draw menu, Esc", "click 138 70\n", "key Esc\n"},
          {"Draw menu, right button", "click 138 70\n", "click 600 650 right\n"},
          {"Draw menu, click outside", "click 138 70\n", "click 600 650\n"},
+         {"Draw menu, page change", "click 138 70\n",
+          "click 185 31\nwait 600\nsync\nclick 444 31\n"},
          {"File menu, Esc", "click 48 70\n", "key Esc\n"},
          {"Main menu, Esc", "click 58 30\n", "key Esc\n"},
          {"CIRCLE form, Esc", CIRCLE_FORM, "key Esc\n"},
          {"CIRCLE form, Cancel", CIRCLE_FORM, "click 948 110\n"},
+         {"RECTANGLE form, Esc", "click 138 70\nwait 300\nclick 180 252\n", "key Esc\n"},
          {"Edit menu, Esc", "click 199 70\n", "key Esc\n"},
          {"Show menu, Esc", "click 358 70\n", "key Esc\n"},
          {"Image menu, Esc", "click 423 70\n", "key Esc\n"},
@@ -56,29 +71,109 @@ const PageWays WAYS[] = {
          {"Grid form, Esc", "click 640 70\n", "key Esc\n"},
          {"Symbol fonts, Esc", "click 268 70\n", "key Esc\n"},
          {"Drawing page menu, Esc", "key Esc\n", "key Esc\n"},
+         {"Save as dialog, Esc", "click 48 70\nwait 300\nclick 60 204\n", "key Esc\n"},
+         {"Preferences form, Esc", "click 48 70\nwait 300\nclick 60 490\n", "key Esc\n"},
+         {"Open dialog, Esc", "key Ctrl+O\n", "key Esc\n"},
+         {"Help message, a key", "key F1\n", "key Enter\n"},
          {"Tool pictures, Esc", "click 400 400 right\n", "key Esc\n"},
-         {"Tool pictures, a tool chosen", "click 400 400 right\n", "click 579 505\n"},
+         {"Tool pictures, a tool chosen", "click 400 400 right\n", "click 579 505\n", true},
      }},
-    {"EngravingList", ENGRAVING_LIST, "",
+    {"DrawingPanels", DRAWING, CIRCLE_AT_ORIGIN, DISCARD_AT_QUIT,
+     {
+         {"Item panel, Esc and Esc", CIRCLE_PANEL, "key Esc\nwait 300\nsync\nkey Esc\n"},
+         {"Item panel, click outside", CIRCLE_PANEL, "click 600 650\n"},
+         {"Item panel, page change", CIRCLE_PANEL, "click 185 31\nwait 600\nsync\nclick 444 31\n"},
+         {"Operation with more rows, Esc and Esc",
+          std::string(CIRCLE_PANEL) + "click 800 348\nwait 300\nkey Down\nkey Down\nkey Down\nkey Enter\n",
+          "key Esc\nwait 300\nsync\nkey Esc\n", true},
+         {"Hover panel, moved away", "move 460 405\nwait 600\n", "move 600 650\n"},
+         {"OFFSET panel, Esc", "move 460 405\nwait 300\nkey o\n", "key Esc\n"},
+         {"OFFSET panel, Done", "move 460 405\nwait 300\nkey o\n", "click 967 11\n"},
+         {"FILLET panel, Esc", "move 460 405\nwait 300\nkey f\n", "key Esc\n"},
+         {"FILLET panel, Done", "move 460 405\nwait 300\nkey f\n", "click 967 11\n"},
+         {"JOIN refused, a key", "move 460 405\nwait 300\nkey j\n", "key Enter\n"},
+         {"JOIN refused, a click", "move 460 405\nwait 300\nkey j\n", "click 600 650\n"},
+         {"Quit question, Esc", "close\n", "key Esc\n"},
+         {"Quit question, right button", "close\n", "click 600 650 right\n"},
+         {"Open dialog, Esc", "key Ctrl+O\n", "key Esc\n"},
+         {"Operation with fewer rows, Esc and Esc",
+          std::string(CIRCLE_PANEL) + "click 800 348\nwait 300\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Enter\n",
+          "key Esc\nwait 300\nsync\nkey Esc\n", true},
+         {"Item panel, radius typed",
+          std::string(CIRCLE_PANEL) + "key Down\nkey Down\nkey Backspace\ntype 1.5\nkey Enter\nwait 300\n",
+          "key Esc\nwait 300\nsync\nkey Esc\n", true},
+     }},
+    // A text to engrave, typed on the first line; the cursor back on it, so that its page
+    // stands beside the list.
+    {"EngravingList", ENGRAVING_LIST,
+     "click 319 31\nwait 600\ntype Hello\nwait 300\nkey Enter\nwait 600\nkey Up\nwait 300\n",
+     DISCARD_AT_QUIT,
      {
          {"Engraving list menu, Esc", "key Esc\n", "key Esc\n"},
          {"Engraving list File menu, Esc", "click 326 70\n", "key Esc\n"},
          {"Engraving list Menu button, Esc", "click 398 70\n", "key Esc\n"},
          {"Engraving list open dialog, Esc", "click 534 70\n", "key Esc\n"},
          {"Engraving list fonts, Esc", "click 748 70\n", "key Esc\n"},
+         {"Text entry, Esc", "key Enter\n", "key Esc\n"},
+         {"Text entry, page change", "key Enter\n", "click 444 31\nwait 600\nsync\nclick 319 31\n"},
+         {"Text page, Esc and Esc", "click 900 490\n", "key Esc\nwait 300\nsync\nkey Esc\n"},
+         {"Text page, a value typed",
+          "click 900 490\nwait 300\nkey Down\nkey Down\ntype 1\nkey Enter\n",
+          "key Esc\nwait 300\nsync\nkey Esc\n", true},
+         {"Text entry, Enter", "key Enter\nwait 300\ntype X\n", "key Enter\n", true},
      }},
-    {"JobSetup", JOB_SETUP, "",
+    // Rows away from the first are left with PgUp, back on the row a fresh visit starts on.
+    {"JobSetup", JOB_SETUP, "click 185 31\nwait 600\n", DISCARD_AT_QUIT,
      {
          {"Job setup menu, Esc", "key Esc\n", "key Esc\n"},
          {"Job setup menu, right button", "key Esc\n", "click 1000 700 right\n"},
+         {"Job setup menu, page change", "key Esc\n", "click 444 31\nwait 600\nsync\nclick 185 31\n"},
          {"Job setup File menu, Esc", "click 40 68\n", "key Esc\n"},
+         {"NC formats list, Esc", "key Enter\n", "key Esc\n"},
+         {"Surface pictures, Esc", "key Down\nkey Enter\n", "key Esc\nwait 300\nkey PgUp\n"},
+         {"More job settings, Esc", "click 343 70\n", "key Esc\n"},
+         {"Import settings dialog, Esc", "click 627 70\n", "key Esc\n"},
+         {"Template file dialog, Esc", "click 420 396\n", "key Esc\nwait 300\nkey PgUp\n"},
+         {"NC comments list, Esc", "click 420 588\n", "key Esc\nwait 300\nkey PgUp\n"},
+         {"Reset message, a key", "click 703 70\n", "key Enter\n", true},
      }},
-    {"Utilities", UTILITIES, "",
+    // The circle's program: its proof on the 3-D view, its text on the NC program page.
+    {"View3D", VIEW_3D, std::string(CIRCLE_AT_ORIGIN) + "click 539 31\nwait 1500\n", DISCARD_AT_QUIT,
+     {
+         {"Esc, ignored", "key Esc\n", "key Esc\n"},
+         {"Hint of a button, moved away", "move 443 70\nwait 1500\n", "move 400 400\n"},
+         {"Rapid moves off and on", "click 190 70\nwait 600\n", "click 190 70\n"},
+         {"Side view, then top", "click 488 70\nwait 600\n", "click 443 70\n"},
+         {"A page and back", "", "click 185 31\nwait 600\nsync\nclick 539 31\n"},
+     }},
+    {"NcProgram", NC_PROGRAM, std::string(CIRCLE_AT_ORIGIN) + "click 649 31\nwait 1000\n",
+     DISCARD_AT_QUIT,
+     {
+         {"NC page menu, Esc", "key Esc\n", "key Esc\n"},
+         {"NC page menu, right button", "key Esc\n", "click 300 500 right\n"},
+         {"NC page menu, page change", "key Esc\n", "click 185 31\nwait 600\nsync\nclick 649 31\n"},
+         {"NC File button, Esc", "click 840 110\n", "key Esc\n"},
+         {"NC Menu button, Esc", "click 948 110\n", "key Esc\n"},
+         {"Find form, Esc", "key Ctrl+F\n", "key Esc\n"},
+         {"Replace form, Esc", "key Ctrl+R\n", "key Esc\n"},
+         {"Open dialog, Esc", "key Ctrl+O\n", "key Esc\n"},
+         {"Go to row, Esc", "click 862 330\n", "key Esc\n"},
+     }},
+    {"Utilities", UTILITIES, "click 764 31\nwait 600\n", "",
      {
          {"Preferences form, Esc", "click 262 130\n", "key Esc\n"},
+         {"Preferences form, page change", "click 262 130\n",
+          "click 185 31\nwait 600\nsync\nclick 764 31\n"},
+         {"Tool list, Esc", "click 423 125\n", "key Esc\n"},
+         {"Tool form, Esc and Esc", "click 423 125\nwait 300\nkey Right\n",
+          "key Esc\nwait 300\nsync\nkey Esc\n"},
+         {"Serial ports, Esc", "click 583 125\n", "key Esc\n"},
+         {"DXF layer names, Esc", "click 743 125\n", "key Esc\n"},
+         {"Staircase designer, Esc", "click 262 265\nwait 300\n", "key Esc\n"},
+         {"Email a file, Esc", "click 289 620\n", "key Esc\n"},
+         {"Esc, ignored", "key Esc\n", "key Esc\n"},
      }},
 };
-
 // Runs scripts of steps on a page, from a fresh program folder.
 class PageRun : public ::testing::TestWithParam<PageWays> {
  protected:
@@ -93,11 +188,8 @@ class PageRun : public ::testing::TestWithParam<PageWays> {
     const PagePlace& p = PAGE_PLACES[page];
     return "click " + std::to_string(p.tab_x) + " " + std::to_string(p.tab_y) + "\n";
   }
-  // The steps from the start to the page of the run, and the run's setup.
-  static std::string reach_page(const PageWays& c) {
-    return std::string("wait 300\n") + (c.page != DRAWING ? click_tab(c.page) + "wait 600\n" : "") +
-           c.setup;
-  }
+  // The steps from the start to the page of the run, with its setup.
+  static std::string reach_page(const PageWays& c) { return "wait 300\n" + c.setup; }
   int run(const std::string& script, const std::string& options = "") {
     return run_headless_script(folder_, folder_ / "program", folder_, script, options);
   }
@@ -110,22 +202,48 @@ using ScreenIntegrity = PageRun;
 TEST_P(ScreenIntegrity, LeavesThePageAsAFreshDrawShowsIt) {
   const PageWays& c = GetParam();
   // Pixels that no page draws keep what the first page left there; a fresh draw before the
-  // first way leaves its snapshots and the fresh ones the same such pixels.
-  std::string script = reach_page(c) + fresh_draw_steps(c.page) + "wait 600\n";
-  for (size_t k = 0; k < c.ways.size(); ++k) {
+  // first way leaves its snapshots and the fresh ones the same such pixels. Each way is opened,
+  // left, and compared with a fresh draw of the page that follows it; a way that changes
+  // nothing also with the fresh draw before it. The cells are read from the same pixels, so
+  // they are dumped only to name the rows of a difference: by a second run, which the virtual
+  // clock makes the same.
+  auto script = [&c](bool dumps) {
+    std::string s = reach_page(c) + fresh_draw_steps(c.page) +
+                    snap_steps("fresh-start", c.page, dumps);
+    for (size_t k = 0; k < c.ways.size(); ++k) {
+      const std::string n = std::to_string(k);
+      s += std::string("# ") + c.ways[k].name + "\n" + c.ways[k].open + "wait 300\npng opened-" +
+           n + "\nsync\n" + c.ways[k].leave + snap_steps("way-" + n, c.page, dumps) +
+           fresh_draw_steps(c.page) + snap_steps("fresh-" + n, c.page, dumps);
+    }
+    return s + c.ending;
+  };
+  ASSERT_EQ(run(script(false)), 0) << errors();
+  bool alike = true;
+  for (size_t k = 0; k < c.ways.size() && alike; ++k) {
     const std::string n = std::to_string(k);
-    script += std::string("# ") + c.ways[k].name + "\n" + c.ways[k].open + "wait 300\nsync\n" +
-              c.ways[k].leave + snap_steps("way-" + n, c.page) + fresh_draw_steps(c.page) +
-              snap_steps("fresh-" + n, c.page);
+    const std::string before = k == 0 ? "fresh-start" : "fresh-" + std::to_string(k - 1);
+    alike = differing_pixel_rows(folder_ / ("way-" + n + ".png"),
+                                 folder_ / ("fresh-" + n + ".png")).empty() &&
+            (c.ways[k].changes || differing_pixel_rows(folder_ / ("way-" + n + ".png"),
+                                                       folder_ / (before + ".png")).empty());
   }
-  ASSERT_EQ(run(script), 0) << errors();
+  if (alike) return;
+  ASSERT_EQ(run(script(true)), 0) << errors();
   for (size_t k = 0; k < c.ways.size(); ++k) {
     const std::string n = std::to_string(k);
+    const std::string where = " (opened-" + n + ".png, way-" + n + ".png and fresh-" + n +
+                              ".png in " + folder_.string() + "):\n";
     const std::string differences = compare_snapshots(folder_, "way-" + n, "fresh-" + n);
     if (!differences.empty())
-      ADD_FAILURE() << c.ways[k].name << " left the screen unlike a fresh draw (way-" << n
-                    << ".png and fresh-" << n << ".png in " << folder_.string() << "):\n"
+      ADD_FAILURE() << c.ways[k].name << " left the screen unlike a fresh draw" << where
                     << differences;
+    if (c.ways[k].changes) continue;
+    const std::string before = k == 0 ? "fresh-start" : "fresh-" + std::to_string(k - 1);
+    const std::string changed = compare_snapshots(folder_, "way-" + n, before);
+    if (!changed.empty())
+      ADD_FAILURE() << c.ways[k].name << " left the page unlike it was before (" << before
+                    << ".png)" << where << changed;
   }
 }
 
@@ -135,25 +253,31 @@ using ClickAfterClosing = PageRun;
 
 TEST_P(ClickAfterClosing, ActsOnTheControlClicked) {
   const PageWays& c = GetParam();
-  // The tab clicked, and a pixel only the page it opens shows in that colour: the Job setup
-  // page's settings form, the Drawing page's drawing area.
+  // The tab clicked, and two pixels only the page it opens shows in those colours together:
+  // the Job setup page's settings form and the row of the job's name above it (where a form
+  // over a shaded page shows the shading), the Drawing page's drawing area and the legend band
+  // at its foot.
   const Page target = c.page == JOB_SETUP ? DRAWING : JOB_SETUP;
-  const int arrived_x = target == JOB_SETUP ? 400 : 700;
-  const int arrived_y = target == JOB_SETUP ? 300 : 650;
-  const uint32_t arrived_rgb = target == JOB_SETUP ? 0xFF3838 : 0xFFFFFF;
+  struct Pixel {
+    int x, y;
+    uint32_t rgb;
+  };
+  const std::vector<Pixel> arrived =
+      target == JOB_SETUP ? std::vector<Pixel>{{600, 120, 0xF4EEE8}, {400, 300, 0xFF3838}}
+                          : std::vector<Pixel>{{300, 760, 0xFFFFFF}, {700, 650, 0xFFFFFF}};
   std::string script = reach_page(c);
   for (size_t k = 0; k < c.ways.size(); ++k) {
     script += std::string("# ") + c.ways[k].name + "\n" + c.ways[k].open + "wait 300\n" +
               c.ways[k].leave + click_tab(target) + "wait 600\npng clicked-" +
               std::to_string(k) + "\n" + click_tab(c.page) + "wait 600\n";
   }
-  ASSERT_EQ(run(script, "--no-settle"), 0) << errors();
+  ASSERT_EQ(run(script + c.ending, "--no-settle"), 0) << errors();
   for (size_t k = 0; k < c.ways.size(); ++k) {
     const fs::path png = folder_ / ("clicked-" + std::to_string(k) + ".png");
-    EXPECT_EQ(pixels_unlike(png, arrived_x, arrived_y, arrived_x + 1, arrived_y + 1, arrived_rgb),
-              0)
-        << "the click after " << c.ways[k].name << " did not reach its tab (" << png.string()
-        << ")";
+    for (const Pixel& p : arrived)
+      EXPECT_EQ(pixels_unlike(png, p.x, p.y, p.x + 1, p.y + 1, p.rgb), 0)
+          << "the click after " << c.ways[k].name << " did not reach its tab (" << png.string()
+          << ")";
   }
 }
 
@@ -161,6 +285,39 @@ std::string case_name(const ::testing::TestParamInfo<PageWays>& info) { return i
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, ScreenIntegrity, ::testing::ValuesIn(WAYS), case_name);
 INSTANTIATE_TEST_SUITE_P(WaysOut, ClickAfterClosing, ::testing::ValuesIn(WAYS), case_name);
+
+// An operation chosen in an item's panel lays the panel out again for its machining rows: the
+// panel then shows what it shows when it is opened afresh on the item with that operation,
+// nothing of the old layout's rows beside or below it.
+TEST(ItemPanel, AnOperationChangedShowsThePanelAsAFreshOpenDoes) {
+  struct Case {
+    const char* name;
+    const char* choice;  // keys in the operation list, from the item's operation
+  };
+  const Case cases[] = {
+      {"drawing aid, fewer rows", "key Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\n"},
+      {"contour outside, more rows", "key Down\nkey Down\nkey Down\n"},
+  };
+  // The caret goes to the operation's row and starts its blink there; the pointer rests beside
+  // the panel.
+  const std::string settle = "sync\nkey Up\nkey Down\nmove 300 600\nwait 600\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = make_test_folder("brenvik-panel");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+    const std::string script =
+        std::string("wait 300\n") + CIRCLE_AT_ORIGIN + CIRCLE_PANEL + "click 800 348\nwait 300\n" +
+        c.choice + "sync\nkey Enter\nwait 300\n" + settle + "png changed\n" +
+        "key Esc\nwait 300\nkey Esc\nwait 300\nmove 460 405\nwait 300\nsync\nkey e\nwait 300\n" +
+        "click 800 348\nwait 300\nkey Esc\nwait 300\n" + settle + "png reopened\n" +
+        DISCARD_AT_QUIT;
+    ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+        << read_file_bytes((folder / "stderr.txt").string());
+    const std::string rows = differing_pixel_rows(folder / "changed.png", folder / "reopened.png");
+    EXPECT_EQ(rows, "") << "changed.png and reopened.png in " << folder.string();
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  }
+}
 
 }  // namespace
 
