@@ -389,6 +389,33 @@ TEST(NcProgramPage, ShowsNothingBetweenItsTitleAndTheEditingWindow) {
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 
+// The NC program tab clicked, what is typed at once reaches the program: a job with nothing to
+// machine first says so in a box, which the first letter closes without taking it from the page.
+TEST(NcProgramPage, TypingRightAfterTheTabReachesTheProgram) {
+  struct Case {
+    const char* name;
+    std::string job;     // steps that make the job
+    std::string ending;  // the answers the quit's questions ask for
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {"nothing to machine", "", "close\nwait 600\nkey d\n", "G1 X10"},
+      // The program's first line is "%": the caret stands before it.
+      {"a circle's program", CIRCLE_AT_ORIGIN, "close\nwait 600\nkey d\nwait 600\nkey d\n",
+       "G1 X10%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = make_test_folder("brenvik-nc-typing");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+    const std::string script = "wait 300\n" + c.job + "click 649 31\ntype G1 X10\nwait 600\n" +
+                               "expect 5 2 " + c.first_line + "\n" + c.ending;
+    EXPECT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+        << read_file_bytes((folder / "stderr.txt").string());
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  }
+}
+
 }  // namespace
 
 namespace {
