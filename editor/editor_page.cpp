@@ -40,6 +40,7 @@
 #include "ui/page_entries.h"
 #include "ui/placeholder_page.h"
 #include "ui/text_window.h"
+#include "ui/window_frames.h"
 
 namespace {
 
@@ -101,6 +102,10 @@ void drop_stale_tool_paths() {
 void full_pass() {
   DrawingPageState& page = g_drawing_page;
   HoverState& h = g_hover;
+  // A window framed since the page's frame was last drawn (a command's form or message) may
+  // have stood over the side panel and the bands as well as over the drawing, where a window
+  // that kept no copy of the screen left its pieces: the page's frame is drawn again.
+  if (g_frames.frames_drawn != page.frames_at_page_draw) page.full_redraw = 1;
   show_tool_start_prompt();
   keep_current_layer_visible();
   h.hover_item = nullptr;
@@ -170,6 +175,7 @@ bool short_pass() {
     g_windows.full_redraw_count = 0;
     hide_pointer();
     reset_drawing_screen(1);
+    page.frames_at_page_draw = g_frames.frames_drawn;
     update_cursor_point();
     // The message area the frame cleared shows the keys of what lies under the pointer, as a
     // change of hover shows them: a page drawn again shows what a fresh visit shows.
@@ -192,6 +198,7 @@ bool short_pass() {
   if (page.page_redraw_flag != 0 || g_furniture.prompt_covers_tabs != 0) {
     page.page_redraw_flag = 0;
     reset_drawing_screen(0);
+    page.frames_at_page_draw = g_frames.frames_drawn;
     show_key_hints();
   }
   return true;

@@ -96,12 +96,21 @@ const PageWays WAYS[] = {
          {"Quit question, Esc", "close\n", "key Esc\n"},
          {"Quit question, right button", "close\n", "click 600 650 right\n"},
          {"Open dialog, Esc", "key Ctrl+O\n", "key Esc\n"},
+         {"Join form, Esc", "move 200 600\nwait 300\nkey j\n", "key Esc\n"},
+         {"Selection mode, Esc", "click 200 600\n", "key Esc\n"},
+         {"Circle selected, Esc", "press 250 300\nmove 300 350\nmove 500 520\nrelease 500 520\n",
+          "key Esc\n"},
          {"Operation with fewer rows, Esc and Esc",
           std::string(CIRCLE_PANEL) + "click 800 348\nwait 300\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Enter\n",
           "key Esc\nwait 300\nsync\nkey Esc\n", true},
          {"Item panel, radius typed",
           std::string(CIRCLE_PANEL) + "key Down\nkey Down\nkey Backspace\ntype 1.5\nkey Enter\nwait 300\n",
           "key Esc\nwait 300\nsync\nkey Esc\n", true},
+         {"CIRCLE form, OK and Cancel",
+          std::string(CIRCLE_FORM) + "wait 300\nclick 943 150\ntype 3\nkey Enter\nwait 100\n" +
+              "click 943 170\ntype 0\nkey Enter\nclick 943 210\ntype 0.5\nkey Enter\nwait 300\n" +
+              "click 868 110\nwait 600\n",
+          "click 948 110\n", true},
      }},
     // A text to engrave, typed on the first line; the cursor back on it, so that its page
     // stands beside the list.
