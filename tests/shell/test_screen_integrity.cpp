@@ -48,6 +48,12 @@ constexpr const char* CIRCLE_AT_ORIGIN =
     "click 868 110\nwait 600\nclick 948 110\nwait 600\n";
 // The item panel of the circle, opened with e over its rightmost point.
 constexpr const char* CIRCLE_PANEL = "move 460 405\nwait 300\nkey e\nwait 300\n";
+// The circle's operation list, opened by a click on its row of the panel, and the keys that
+// choose another operation there: the drawing aid, whose panel has fewer rows, and contour
+// outside, whose panel has more.
+constexpr const char* OPERATION_LIST = "click 800 348\nwait 300\n";
+constexpr const char* FEWER_ROWS = "key Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\n";
+constexpr const char* MORE_ROWS = "key Down\nkey Down\nkey Down\n";
 // The question a changed job's quit asks, answered with Discard.
 constexpr const char* DISCARD_AT_QUIT = "close\nwait 600\nkey d\n";
 
@@ -57,8 +63,7 @@ const PageWays WAYS[] = {
          {"Draw menu, Esc", "click 138 70\n", "key Esc\n"},
          {"Draw menu, right button", "click 138 70\n", "click 600 650 right\n"},
          {"Draw menu, click outside", "click 138 70\n", "click 600 650\n"},
-         {"Draw menu, page change", "click 138 70\n",
-          "click 185 31\nwait 600\nsync\nclick 444 31\n"},
+         {"Draw menu, page change", "click 138 70\n", fresh_draw_steps(DRAWING)},
          {"File menu, Esc", "click 48 70\n", "key Esc\n"},
          {"Main menu, Esc", "click 58 30\n", "key Esc\n"},
          {"CIRCLE form, Esc", CIRCLE_FORM, "key Esc\n"},
@@ -82,9 +87,9 @@ const PageWays WAYS[] = {
      {
          {"Item panel, Esc and Esc", CIRCLE_PANEL, "key Esc\nwait 300\nsync\nkey Esc\n"},
          {"Item panel, click outside", CIRCLE_PANEL, "click 600 650\n"},
-         {"Item panel, page change", CIRCLE_PANEL, "click 185 31\nwait 600\nsync\nclick 444 31\n"},
+         {"Item panel, page change", CIRCLE_PANEL, fresh_draw_steps(DRAWING)},
          {"Operation with more rows, Esc and Esc",
-          std::string(CIRCLE_PANEL) + "click 800 348\nwait 300\nkey Down\nkey Down\nkey Down\nkey Enter\n",
+          std::string(CIRCLE_PANEL) + OPERATION_LIST + MORE_ROWS + "key Enter\n",
           "key Esc\nwait 300\nsync\nkey Esc\n", true},
          {"Hover panel, moved away", "move 460 405\nwait 600\n", "move 600 650\n"},
          {"OFFSET panel, Esc", "move 460 405\nwait 300\nkey o\n", "key Esc\n"},
@@ -101,10 +106,11 @@ const PageWays WAYS[] = {
          {"Circle selected, Esc", "press 250 300\nmove 300 350\nmove 500 520\nrelease 500 520\n",
           "key Esc\n"},
          {"Operation with fewer rows, Esc and Esc",
-          std::string(CIRCLE_PANEL) + "click 800 348\nwait 300\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Enter\n",
+          std::string(CIRCLE_PANEL) + OPERATION_LIST + FEWER_ROWS + "key Enter\n",
           "key Esc\nwait 300\nsync\nkey Esc\n", true},
          {"Item panel, radius typed",
-          std::string(CIRCLE_PANEL) + "key Down\nkey Down\nkey Backspace\ntype 1.5\nkey Enter\nwait 300\n",
+          std::string(CIRCLE_PANEL) +
+              "key Down\nkey Down\nkey Backspace\ntype 1.5\nkey Enter\nwait 300\n",
           "key Esc\nwait 300\nsync\nkey Esc\n", true},
          {"CIRCLE form, OK and Cancel",
           std::string(CIRCLE_FORM) + "wait 300\nclick 943 150\ntype 3\nkey Enter\nwait 100\n" +
@@ -124,7 +130,7 @@ const PageWays WAYS[] = {
          {"Engraving list open dialog, Esc", "click 534 70\n", "key Esc\n"},
          {"Engraving list fonts, Esc", "click 748 70\n", "key Esc\n"},
          {"Text entry, Esc", "key Enter\n", "key Esc\n"},
-         {"Text entry, page change", "key Enter\n", "click 444 31\nwait 600\nsync\nclick 319 31\n"},
+         {"Text entry, page change", "key Enter\n", fresh_draw_steps(ENGRAVING_LIST)},
          {"Text page, Esc and Esc", "click 900 490\n", "key Esc\nwait 300\nsync\nkey Esc\n"},
          {"Text page, a value typed",
           "click 900 490\nwait 300\nkey Down\nkey Down\ntype 1\nkey Enter\n",
@@ -136,7 +142,7 @@ const PageWays WAYS[] = {
      {
          {"Job setup menu, Esc", "key Esc\n", "key Esc\n"},
          {"Job setup menu, right button", "key Esc\n", "click 1000 700 right\n"},
-         {"Job setup menu, page change", "key Esc\n", "click 444 31\nwait 600\nsync\nclick 185 31\n"},
+         {"Job setup menu, page change", "key Esc\n", fresh_draw_steps(JOB_SETUP)},
          {"Job setup File menu, Esc", "click 40 68\n", "key Esc\n"},
          {"NC formats list, Esc", "key Enter\n", "key Esc\n"},
          {"Surface pictures, Esc", "key Down\nkey Enter\n", "key Esc\nwait 300\nkey PgUp\n"},
@@ -147,20 +153,21 @@ const PageWays WAYS[] = {
          {"Reset message, a key", "click 703 70\n", "key Enter\n", true},
      }},
     // The circle's program: its proof on the 3-D view, its text on the NC program page.
-    {"View3D", VIEW_3D, std::string(CIRCLE_AT_ORIGIN) + "click 539 31\nwait 1500\n", DISCARD_AT_QUIT,
+    {"View3D", VIEW_3D, std::string(CIRCLE_AT_ORIGIN) + "click 539 31\nwait 1500\n",
+     DISCARD_AT_QUIT,
      {
          {"Esc, ignored", "key Esc\n", "key Esc\n"},
          {"Hint of a button, moved away", "move 443 70\nwait 1500\n", "move 400 400\n"},
          {"Rapid moves off and on", "click 190 70\nwait 600\n", "click 190 70\n"},
          {"Side view, then top", "click 488 70\nwait 600\n", "click 443 70\n"},
-         {"A page and back", "", "click 185 31\nwait 600\nsync\nclick 539 31\n"},
+         {"A page and back", "", fresh_draw_steps(VIEW_3D)},
      }},
     {"NcProgram", NC_PROGRAM, std::string(CIRCLE_AT_ORIGIN) + "click 649 31\nwait 1000\n",
      DISCARD_AT_QUIT,
      {
          {"NC page menu, Esc", "key Esc\n", "key Esc\n"},
          {"NC page menu, right button", "key Esc\n", "click 300 500 right\n"},
-         {"NC page menu, page change", "key Esc\n", "click 185 31\nwait 600\nsync\nclick 649 31\n"},
+         {"NC page menu, page change", "key Esc\n", fresh_draw_steps(NC_PROGRAM)},
          {"NC File button, Esc", "click 840 110\n", "key Esc\n"},
          {"NC Menu button, Esc", "click 948 110\n", "key Esc\n"},
          {"Find form, Esc", "key Ctrl+F\n", "key Esc\n"},
@@ -172,7 +179,7 @@ const PageWays WAYS[] = {
      {
          {"Preferences form, Esc", "click 262 130\n", "key Esc\n"},
          {"Preferences form, page change", "click 262 130\n",
-          "click 185 31\nwait 600\nsync\nclick 764 31\n"},
+          fresh_draw_steps(UTILITIES)},
          {"Tool list, Esc", "click 423 125\n", "key Esc\n"},
          {"Tool form, Esc and Esc", "click 423 125\nwait 300\nkey Right\n",
           "key Esc\nwait 300\nsync\nkey Esc\n"},
@@ -304,8 +311,8 @@ TEST(ItemPanel, AnOperationChangedShowsThePanelAsAFreshOpenDoes) {
     const char* choice;  // keys in the operation list, from the item's operation
   };
   const Case cases[] = {
-      {"drawing aid, fewer rows", "key Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\n"},
-      {"contour outside, more rows", "key Down\nkey Down\nkey Down\n"},
+      {"drawing aid, fewer rows", FEWER_ROWS},
+      {"contour outside, more rows", MORE_ROWS},
   };
   // The caret goes to the operation's row and starts its blink there; the pointer rests beside
   // the panel.
@@ -314,12 +321,12 @@ TEST(ItemPanel, AnOperationChangedShowsThePanelAsAFreshOpenDoes) {
     SCOPED_TRACE(c.name);
     const fs::path folder = make_test_folder("brenvik-panel");
     copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+    // Changed, then left (Esc and the page menu's Esc) and opened again on the item.
     const std::string script =
-        std::string("wait 300\n") + CIRCLE_AT_ORIGIN + CIRCLE_PANEL + "click 800 348\nwait 300\n" +
-        c.choice + "sync\nkey Enter\nwait 300\n" + settle + "png changed\n" +
+        std::string("wait 300\n") + CIRCLE_AT_ORIGIN + CIRCLE_PANEL + OPERATION_LIST + c.choice +
+        "sync\nkey Enter\nwait 300\n" + settle + "png changed\n" +
         "key Esc\nwait 300\nkey Esc\nwait 300\nmove 460 405\nwait 300\nsync\nkey e\nwait 300\n" +
-        "click 800 348\nwait 300\nkey Esc\nwait 300\n" + settle + "png reopened\n" +
-        DISCARD_AT_QUIT;
+        OPERATION_LIST + "key Esc\nwait 300\n" + settle + "png reopened\n" + DISCARD_AT_QUIT;
     ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
         << read_file_bytes((folder / "stderr.txt").string());
     const std::string rows = differing_pixel_rows(folder / "changed.png", folder / "reopened.png");
