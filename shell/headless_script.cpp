@@ -75,7 +75,9 @@ of the face (a picture, a line, text of another face) as U+2592.
 
 The mouse: the program's own pointer follows the mouse's motion; a move onto the window first
 captures the pointer. The runner settles the pointer after a capture, so that X and Y are where
-the next click lands.
+the next click lands. While the program draws its own pointer, X and Y are where that pointer
+is to go, as a hand aims it: the mouse moves by the pointer's way there, wherever the program
+left the hidden system cursor.
 
 At the start the window has the focus. When the script ends while the program still runs, the
 runner closes the window (as the close box does) and waits for the program to end.

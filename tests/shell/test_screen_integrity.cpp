@@ -103,7 +103,11 @@ const PageWays WAYS[] = {
          {"Open dialog, Esc", "key Ctrl+O\n", "key Esc\n"},
          {"Join form, Esc", "move 200 600\nwait 300\nkey j\n", "key Esc\n"},
          {"Selection mode, Esc", "click 200 600\n", "key Esc\n"},
-         {"Circle selected, Esc", "press 250 300\nmove 300 350\nmove 500 520\nrelease 500 520\n",
+         {"Circle boxed, Esc", "press 250 300\nmove 300 350\nmove 500 520\nrelease 500 520\n",
+          "key Esc\n"},
+         // A box clicked corner to corner round the circle: the selection's panel.
+         {"Selection panel, Esc",
+          "click 250 300\nwait 300\nmove 400 400\nmove 500 520\nwait 300\nclick 500 520\n",
           "key Esc\n"},
          {"Operation with fewer rows, Esc and Esc",
           std::string(CIRCLE_PANEL) + OPERATION_LIST + FEWER_ROWS + "key Enter\n",
