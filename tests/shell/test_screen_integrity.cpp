@@ -339,6 +339,20 @@ TEST(ItemPanel, AnOperationChangedShowsThePanelAsAFreshOpenDoes) {
   }
 }
 
+// A click in the drawing beside an item's panel ends the panel, and the pointer stays where the
+// hand put it: the crosshair stands at the click (its vertical line 10 pixels above it), not
+// back on the item the panel was opened over, and the drawing shows where the panel stood.
+TEST(ItemPanel, AClickBesideItEndsItWithThePointerWhereItWas) {
+  const fs::path folder = make_test_folder("brenvik-panel-click");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  const std::string script = std::string("wait 300\n") + CIRCLE_AT_ORIGIN + CIRCLE_PANEL +
+                             "click 600 650\nwait 600\nexpect-pixel 600 640 000000\n" +
+                             "expect-pixel 700 300 FFFFFF\n" + DISCARD_AT_QUIT;
+  EXPECT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
 }  // namespace
 
 namespace {
