@@ -386,6 +386,8 @@ void close_value_form(int code) {
   g_value_form.after_view_change = nullptr;
   select_paint_box();
   update_cursor_point();
+  // The zoom buttons the form's panel took the place of come back with the page.
+  if (g_view.side_panel_column > 0) mark_zoom_panel_shown();
 }
 
 const char* value_label_message(int8_t kind, bool selected) {

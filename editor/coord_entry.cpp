@@ -390,10 +390,6 @@ int entry_control(CoordEntry* e, int id, bool* accept) {
   }
 }
 
-void clear_prompt_strip() {
-  fill_cells(0, 0, g_view.area_top + 1, g_display.screen_width, 1 | FILL_PIXELS);
-}
-
 }  // namespace
 
 // ---- the event reader ----
@@ -572,7 +568,7 @@ int run_entry_line(CoordEntry* e, int flags, int kind) {
         return finish(e, accepted_result());
       case KEY_ESC:
       case EVENT_QUIT:
-        clear_prompt_strip();
+        clear_prompt_band();
         if (code == EVENT_QUIT) push_input_code(EVENT_QUIT);
         return finish(e, ENTRY_CANCELLED);
       case EVENT_LEFT_DOWN: {
@@ -582,7 +578,7 @@ int run_entry_line(CoordEntry* e, int flags, int kind) {
           bool accept = false;
           const int result = entry_control(e, id, &accept);
           if (result != 0) {
-            clear_prompt_strip();
+            clear_prompt_band();
             return finish(e, result);
           }
           if (accept) return finish(e, accepted_result());

@@ -21,6 +21,8 @@ struct DrawingPageState {
   uint8_t full_redraw = 0;             // the next pass redraws the drawing completely
   uint8_t redraw_request = 0;          // the redraw level: counted up to redraw at the next pass
   uint8_t page_redraw_flag = 0;        // the page strip is to be drawn again
+  uint32_t frames_at_page_draw = 0;    // window frames drawn when the page's frame was last
+                                       // drawn: more are windows that stood over it since
   uint8_t extents_request = 0;         // the extents are to be computed again
   uint8_t editor_pointer_shape = 0;    // the cursor shape code: the pointer picture the page
                                        // chose (99: no hover, 101 the crosshair; 0: choose anew)

@@ -40,6 +40,7 @@
 #include "ui/page_entries.h"
 #include "ui/placeholder_page.h"
 #include "ui/text_window.h"
+#include "ui/window_frames.h"
 
 namespace {
 
@@ -101,6 +102,10 @@ void drop_stale_tool_paths() {
 void full_pass() {
   DrawingPageState& page = g_drawing_page;
   HoverState& h = g_hover;
+  // A window framed since the page's frame was last drawn (a command's form or message) may
+  // have stood over the side panel and the bands as well as over the drawing, where a window
+  // that kept no copy of the screen left its pieces: the page's frame is drawn again.
+  if (g_frames.frames_drawn != page.frames_at_page_draw) page.full_redraw = 1;
   show_tool_start_prompt();
   keep_current_layer_visible();
   h.hover_item = nullptr;
@@ -170,7 +175,11 @@ bool short_pass() {
     g_windows.full_redraw_count = 0;
     hide_pointer();
     reset_drawing_screen(1);
+    page.frames_at_page_draw = g_frames.frames_drawn;
     update_cursor_point();
+    // The message area the frame cleared shows the keys of what lies under the pointer, as a
+    // change of hover shows them: a page drawn again shows what a fresh visit shows.
+    show_key_hints();
   }
   if (g_events.quit_requested) {
     g_events.quit_requested = false;
@@ -189,6 +198,8 @@ bool short_pass() {
   if (page.page_redraw_flag != 0 || g_furniture.prompt_covers_tabs != 0) {
     page.page_redraw_flag = 0;
     reset_drawing_screen(0);
+    page.frames_at_page_draw = g_frames.frames_drawn;
+    show_key_hints();
   }
   return true;
 }
@@ -218,10 +229,11 @@ PagePass nothing_hovered() {
   if (switched) {
     use_button_record(b.drawing);
     b.drawing[BUTTON_RIGHT_BIT] = COMMAND_DRAWING_RIGHT;
-    draw_button_legend(1);
-    show_key_hints();
   }
   if (switched || page.legend_changed != 0) {
+    // A command or a panel that ended may have left its own names and help in the band.
+    draw_button_legend(1);
+    show_key_hints();
     close_item_panel();
     if (g_preferences.drawing.side_panel != 0) {
       // The zoom buttons go on a cleared panel: the page of the item hovered last is gone.
@@ -336,23 +348,30 @@ void show_tool_start_prompt() {
   draw_controls(c, 1);
 }
 
+namespace {
+
+constexpr int ZOOM_PANEL_CONTROLS[] = {STRIP_ZOOM_LABEL, STRIP_ZOOM_IN,    STRIP_ZOOM_OUT,
+                                       STRIP_TO_WINDOW,  STRIP_TO_ALL,     STRIP_SET_CENTRE,
+                                       STRIP_PAN,        STRIP_REDRAW,     STRIP_NO_FLICKER};
+
+}  // namespace
+
+void mark_zoom_panel_shown() {
+  for (int id : ZOOM_PANEL_CONTROLS)
+    if (ScreenControl* c = page_strip_control(id)) c->flags &= ~STRIP_HIDDEN;
+}
+
 void show_zoom_panel() {
-  for (int id : {STRIP_ZOOM_LABEL, STRIP_ZOOM_IN, STRIP_ZOOM_OUT, STRIP_TO_WINDOW, STRIP_TO_ALL,
-                 STRIP_SET_CENTRE, STRIP_PAN, STRIP_REDRAW, STRIP_NO_FLICKER}) {
-    ScreenControl* c = page_strip_control(id);
-    if (c == nullptr) continue;
-    c->flags &= ~STRIP_HIDDEN;
-    draw_controls(c, 1);
-  }
+  mark_zoom_panel_shown();
+  for (int id : ZOOM_PANEL_CONTROLS)
+    if (ScreenControl* c = page_strip_control(id)) draw_controls(c, 1);
   show_tool_start_prompt();
 }
 
 void hide_zoom_panel() {
-  for (int id : {STRIP_ZOOM_LABEL, STRIP_ZOOM_IN, STRIP_ZOOM_OUT, STRIP_TO_WINDOW, STRIP_TO_ALL,
-                 STRIP_SET_CENTRE, STRIP_PAN, STRIP_REDRAW, STRIP_TOOL_START, STRIP_NO_FLICKER}) {
-    ScreenControl* c = page_strip_control(id);
-    if (c != nullptr) c->flags |= STRIP_HIDDEN;
-  }
+  for (int id : ZOOM_PANEL_CONTROLS)
+    if (ScreenControl* c = page_strip_control(id)) c->flags |= STRIP_HIDDEN;
+  if (ScreenControl* c = page_strip_control(STRIP_TOOL_START)) c->flags |= STRIP_HIDDEN;
 }
 
 // ---- the loop ----
@@ -503,6 +522,9 @@ EventCode editor_page_entry() {
     else c->flags &= ~CF_CHECKED;
   }
   page.page_redraw_flag = 1;
+  // The side panel opens with its zoom buttons, whatever it showed when the page was left (an
+  // item's panel left for another page hid them).
+  if (g_preferences.drawing.side_panel != 0) mark_zoom_panel_shown();
   g_tab_strip.active = PAGE_DRAWING;
   purge_empty_texts();
   page.panel_item = nullptr;

@@ -23,6 +23,8 @@ void show_layer_indicator();
 void show_tool_start_prompt();
 void show_zoom_panel();
 void hide_zoom_panel();
+// The zoom buttons are to be shown again, without drawing them: the page's next full draw does.
+void mark_zoom_panel_shown();
 
 // The "   sides" caption with the side count of new polygons.
 void show_polygon_sides();

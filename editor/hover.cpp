@@ -532,6 +532,16 @@ void clear_hover_hilite() {
   h.marker_item = nullptr;
 }
 
+bool item_holds_hover_hilite(const DrawingItem* item) {
+  const HoverState& h = g_hover;
+  if (item == nullptr || item->extra.empty()) return false;
+  if (h.node_item == item || h.marker_item == item) return true;
+  const LinkRecord* first = item_nodes(item);
+  const LinkRecord* last = item_closing_record(item);
+  auto within = [&](const LinkRecord* link) { return link >= first && link <= last; };
+  return within(h.highlighted_link) || within(h.symmetry_line);
+}
+
 // ---- information ----
 
 char* format_coordinate(float v, char* text) {

@@ -42,6 +42,9 @@ void hilite_item_nodes(DrawingItem* item);
 void hilite_link(LinkRecord* link);
 void clear_hover_hilite();
 void xor_symmetry_line(LinkRecord* link);
+// True when a highlight of the hover lies over the item (its link, node markers or symmetry
+// line).
+bool item_holds_hover_hilite(const DrawingItem* item);
 
 // ---- event readers ----
 // The pointer picture of what the hover search found.

@@ -8,6 +8,7 @@
 #include "editor/canvas_cursor.h"
 #include "editor/drawing_commands.h"
 #include "editor/edit_session.h"
+#include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/page_redraw.h"
@@ -20,10 +21,12 @@
 #include "screen/boxes.h"
 #include "screen/controls.h"
 #include "screen/display_mode.h"
+#include "screen/hover.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
 #include "store/line_list.h"
 #include "ui/dialog_form.h"
+#include "ui/list_window.h"
 #include "ui/message_box.h"
 #include "ui/placeholder_page.h"
 #include "ui/settings_fields.h"
@@ -234,6 +237,25 @@ void rebuild_panel_screen() {
   if (g_controls.active != nullptr) draw_controls(g_controls.active, 0);
 }
 
+void clear_closed_panel() {
+  hide_pointer();
+  if (g_tab_strip.active == PAGE_ENGRAVING_LIST) {
+    if (g_drawing_commands.redraw_text_list_page != nullptr)
+      g_drawing_commands.redraw_text_list_page();
+    return;
+  }
+  help_box_text(nullptr);
+  clear_drawing_area();
+  draw_all_items();
+  // The item's nodes stay marked while its panel is open.
+  if (g_panel.panel_item != nullptr) {
+    hilite_item_nodes(g_panel.panel_item);
+    g_hover.marker_item = g_panel.panel_item;
+  }
+  // The panel's buttons in the side panel come back with it.
+  if (g_controls.active != nullptr) draw_controls(g_controls.active, 0);
+}
+
 // ---- the panel's buttons ----
 
 void show_lock_on_header_check() {
@@ -294,9 +316,33 @@ int panel_button_under_pointer() {
   return -1;
 }
 
+namespace {
+
+// A press outside the panel's window ends the panel: on a page tab that page is chosen, on
+// another control of the page that control is to act, elsewhere the press itself is the exit
+// reason. False when the press was inside the panel.
+bool leave_panel_for_press() {
+  if (g_windows.active == nullptr || pointer_in_window() != 0) return false;
+  g_canvas_cursor.click_x = g_pointer.wanted_x;
+  g_canvas_cursor.click_y = g_pointer.wanted_y;
+  const int hit = hit_test_pointer(true);
+  if (hit >= 0 && (hit & HIT_PAGE_TAB) != 0) {
+    const int tab = hit & ~HIT_PAGE_TAB;
+    g_tab_strip.active = tab;
+    g_preferences.current_page = static_cast<uint8_t>(tab);
+    g_panel.exit_reason = PANEL_EXIT_PAGE_TAB;
+  } else {
+    g_panel.exit_reason = hit >= 0 ? PANEL_EXIT_CONTROL : EVENT_LEFT_DOWN;
+  }
+  return true;
+}
+
+}  // namespace
+
 EventCode panel_left_press(const char* fields, int offset) {
   const EventCode acted = act_on_panel_button(panel_button_under_pointer());
   if (acted >= 0) return acted;
+  if (leave_panel_for_press()) return KEY_ESC;
   auto_enter_quick_fields(fields, offset);
   return 0;
 }

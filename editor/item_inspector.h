@@ -81,6 +81,11 @@ constexpr int PANEL_VALUE_COLUMNS = 17;
 // stands inside its frame.
 void keep_panel_values_inside();
 void rebuild_panel_screen();
+// Gives back what a closed panel covered before another panel opens in its place (another
+// layout of the same page, the next link of a polyline): the side panel is cleared and the
+// drawing, or the Engraving list beside the text page, drawn again, so that nothing of the
+// closed panel stays beside a smaller one.
+void clear_closed_panel();
 
 // The machining rows of the panel item under the item's own rows from `first_row` on: their
 // labels are laid over the next form and its values start right of the widest label of both.

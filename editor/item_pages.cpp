@@ -778,6 +778,7 @@ bool run_item_page(DrawingItem* item) {
     if (g_panel.reopen_field != 0) g_field.initial_field = g_panel.reopen_field;
     g_panel.reopen_field = 0;
     run_page_dialog(form, handler, spec->rows);
+    if (g_layout_changed) clear_closed_panel();
   } while (g_layout_changed && g_panel.panel_item != nullptr && !g_panel.panel_item->extra.empty());
   g_panel.relayout = 0;
   return true;

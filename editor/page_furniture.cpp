@@ -78,21 +78,29 @@ void reset_drawing_screen(int redraw) {
   cycle_axis_lock(-1);
   draw_page_tabs(1);
   const ViewState& v = g_view;
-  const CellMetrics& n = normal_cells();
   fill_pixels(0, g_tab_strip.base_line + 1, client_width() - 1, v.area_top - 1, background_index());
+  // The read-out stands in the band just cleared: with the pointer over the drawing it shows the
+  // point under it again, as the pointer's next move would, so that a page drawn again after a
+  // menu or a form shows what a fresh visit shows.
+  if (pointer_in_drawing_area()) show_cursor_xy();
   const int panel_left = g_preferences.drawing.side_panel != 0
                              ? v.side_panel_column * g_display.presets[FACE_ROLE_MENU].cell_width
                              : client_width() - 1;
-  fill_pixels(0, v.area_bottom + 1, panel_left, v.area_bottom + n.cell_height / 3,
-              background_index());
   // A pixel fill starts a column left of its first column, which is the drawing's last.
   if (g_preferences.drawing.side_panel != 0)
     fill_pixels(panel_left + 1, v.area_top, client_width() - 1, v.area_bottom + 1,
                 background_index());
-  draw_button_legend(0);
+  draw_legend_band();
   g_furniture.prompt_covers_tabs = 0;
   if (redraw != 0) redraw_drawing();
   draw_page_strip();
+}
+
+void draw_legend_band() {
+  const ViewState& v = g_view;
+  fill_pixels(0, v.area_bottom + 1, client_width() - 1,
+              v.area_bottom + normal_cells().cell_height / 3, background_index());
+  draw_button_legend(0);
 }
 
 void close_item_panel() {
@@ -112,8 +120,14 @@ void clear_legend_band() {
               client_height() - 1 - 2 * status.cell_height + 1, background_index());
 }
 
+void clear_prompt_band() {
+  // The band ends above the drawing: rows of the drawing it covered stayed in the band's colour
+  // after the command, where a fresh draw shows the drawing.
+  fill_pixels(0, 0, client_width() - 1, g_view.area_top - 1, background_index());
+}
+
 void show_prompt(const char* text) {
-  fill_pixels(0, 0, client_width() - 1, g_view.area_top + 1, background_index());
+  clear_prompt_band();
   if (text != nullptr) {
     push_text_metrics();
     use_medium_font();

@@ -36,7 +36,12 @@ extern PageFurniture g_furniture;
 // Redraws the page frame: tabs, bands, legend, page strip; and the drawing when redraw != 0.
 void reset_drawing_screen(int redraw);
 void close_item_panel();
+// The band below the drawing drawn whole: the legend of the mouse buttons and the cleared
+// message area beside it.
+void draw_legend_band();
 void clear_legend_band();
+// The prompt band: from the window's top down to the drawing.
+void clear_prompt_band();
 void show_prompt(const char* text);
 void show_message_area(const char* text);
 // The mouse pictures and the names of the bound commands (names_only: the names alone).

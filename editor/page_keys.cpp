@@ -664,8 +664,13 @@ PagePass edit_machining_panel(bool from_key) {
   hide_crosshair();
   g_drawing_commands.show_cam_panel(item, 0);
   help_box_text(nullptr);
-  sync_pointer_to_cursor();
-  draw_button_legend(1);
+  // The pointer stays where the hand left it: the cursor point is the drawing's point under it
+  // when the panel opened, and put back there the pointer jumped away from a click that closed
+  // the panel.
+  g_pointer.wanted_x = g_pointer.drawn_x;
+  g_pointer.wanted_y = g_pointer.drawn_y;
+  // The panel's help line stood over the legend band: the band is drawn whole again.
+  draw_legend_band();
   const int exit = g_cam_panel_exit;
   if (exit == CANVAS_PAGE_CHOSEN) {
     page.pending_code = CANVAS_PAGE_CHOSEN;

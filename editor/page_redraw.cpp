@@ -8,6 +8,7 @@
 #include "editor/canvas_cursor.h"
 #include "editor/draw_style.h"
 #include "editor/edit_session.h"
+#include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/page_furniture.h"
 #include "editor/print_view.h"
@@ -314,6 +315,10 @@ int redraw_incremental(int mode) {
     f.next_item = item->next;
     if ((item_flags(item) & ITEM_FLAG_SELECTED) == 0 || !item_kind_shown(item)) continue;
     g_draw_style.draw_colour = item_layer(item);
+    // Drawn over its own highlight, an item keeps pixels of the highlight's XOR where the two
+    // differ, and the highlight taken off later leaves them wrong: it comes off first, and the
+    // hover puts it back when the pointer next moves.
+    if (item_holds_hover_hilite(item)) clear_hover_hilite();
     const bool covers = pointer_over_item(item) != 0;
     if (covers) hide_pointer();
     draw_item(item, 0);

@@ -1,6 +1,7 @@
 #include "pages/item_panel.h"
 
 #include "editor/drawing_commands.h"
+#include "editor/help_box.h"
 #include "editor/hover_state.h"
 #include "editor/item_inspector.h"
 #include "editor/item_pages.h"
@@ -8,6 +9,7 @@
 #include "editor/undo_store.h"
 #include "pages/cam_panel.h"
 #include "pages/text_item_page.h"
+#include "screen/boxes.h"
 
 void show_cam_panel(DrawingItem* item, int mode) {
   PanelState& p = g_panel;
@@ -17,6 +19,9 @@ void show_cam_panel(DrawingItem* item, int mode) {
   p.panel_item = item;
   p.exit_reason = 0;
   p.relayout = 0;
+  // The panel opens on a cleared side panel: nothing of the zoom buttons, or of a taller panel
+  // shown before, stays beside it.
+  if (g_tab_strip.active != PAGE_ENGRAVING_LIST) help_box_text(nullptr);
   // The whole visit is one undo step, dropped when nothing changed.
   if (mode == 0) {
     undo_save_item(item);
@@ -27,8 +32,7 @@ void show_cam_panel(DrawingItem* item, int mode) {
     p.panel_link = p.lock_on_header != 0 || h.hover_item != item
                        ? PANEL_HEADER
                        : static_cast<int16_t>(h.link_index);
-    while (open_link_panel() == 0 && mode == 0) {
-    }
+    while (open_link_panel() == 0 && mode == 0) clear_closed_panel();
   } else if (item_type(item) == ITEM_TEXT) {
     run_text_item_page(item);
   } else {

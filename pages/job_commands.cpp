@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +33,7 @@
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
+#include "platform/window.h"
 #include "records/job_settings.h"
 #include "records/parked_items.h"
 #include "records/preferences.h"
@@ -591,34 +590,6 @@ void set_window_title() {
 
 namespace {
 
-// Megabytes (millions of bytes) of /proc/meminfo's fields; false when it cannot be read.
-struct MemoryStatus {
-  long long total_mb = 0;
-  long long available_mb = 0;
-  long long virtual_available_mb = 0;  // memory and swap still free
-};
-
-bool read_memory_status(MemoryStatus* status) {
-  std::ifstream file("/proc/meminfo");
-  if (!file) return false;
-  long long total_kb = -1, available_kb = -1, swap_free_kb = 0;
-  std::string line;
-  while (std::getline(file, line)) {
-    std::istringstream fields(line);
-    std::string name;
-    long long kb = 0;
-    if (!(fields >> name >> kb)) continue;
-    if (name == "MemTotal:") total_kb = kb;
-    if (name == "MemAvailable:") available_kb = kb;
-    if (name == "SwapFree:") swap_free_kb = kb;
-  }
-  if (total_kb <= 0 || available_kb < 0) return false;
-  status->total_mb = total_kb * 1024 / 1000000;
-  status->available_mb = available_kb * 1024 / 1000000;
-  status->virtual_available_mb = (available_kb + swap_free_kb) * 1024 / 1000000;
-  return true;
-}
-
 constexpr uint32_t MEMORY_STATUS_BOX = 0x80140;
 constexpr uint32_t ABOUT_BOX = 0x60200;
 constexpr char ABOUT_TEXT[] =
@@ -629,14 +600,17 @@ constexpr char ABOUT_TEXT[] =
 }  // namespace
 
 int show_memory_status() {
-  MemoryStatus status;
-  read_memory_status(&status);
-  const long long free_percent =
-      status.total_mb > 0 ? status.available_mb * 100 / status.total_mb : 0;
+  // Millions of bytes; all zero when the memory cannot be told.
+  MemoryStatus memory;
+  memory_status(&memory);
+  constexpr uint64_t MILLION = 1000000;
+  const uint64_t total = memory.total_bytes / MILLION;
+  const uint64_t available = memory.available_bytes / MILLION;
+  const uint64_t free_percent = total > 0 ? available * 100 / total : 0;
   char text[200];
-  std::snprintf(text, sizeof text, MEMORY_STATUS_FORMAT, static_cast<int>(status.available_mb),
-                static_cast<int>(status.total_mb), static_cast<int>(free_percent), ',',
-                static_cast<int>(status.virtual_available_mb));
+  std::snprintf(text, sizeof text, MEMORY_STATUS_FORMAT, static_cast<int>(available),
+                static_cast<int>(total), static_cast<int>(free_percent), ',',
+                static_cast<int>((memory.available_bytes + memory.swap_free_bytes) / MILLION));
   set_message_text(text);
   append_message_text(MEMORY_STATUS_VERSION);
   const int result = show_text_box(message_text(), MEMORY_STATUS_BOX);

@@ -350,6 +350,7 @@ void nc_page_redraw() {
   draw_controls(controls().data(), 0);
   g_nc_page.drawn = true;
   draw_window_frame(0);
+  g_nc_page.frames_at_draw = g_frames.frames_drawn;
   request_full_redraw();
 }
 
@@ -363,7 +364,10 @@ EventCode nc_page_key() {
   TextWindow* w = g_windows.active;
   if (w != nullptr && (w->flags & WINDOW_CHANGED) != 0)
     g_job_settings.nc_state = NC_STATE_PROGRAM_READY;
-  if (!g_nc_page.drawn || g_form.redraw_level != 0) {
+  // A window that ran over the page (a menu, a form, a message) drew its frame meanwhile: the
+  // editing window repairs only its own lines, so the page is drawn whole again.
+  if (!g_nc_page.drawn || g_form.redraw_level != 0 ||
+      g_frames.frames_drawn != g_nc_page.frames_at_draw) {
     g_form.redraw_level = 0;
     nc_page_redraw();
   }

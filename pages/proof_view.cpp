@@ -530,6 +530,9 @@ void proof_draw(float tilt, float rotation) {
   ProofView& v = pv();
   v.redraw_interrupted = 0;
   ++v.redraws;
+  // Drawn over the pointer, the view would lose what it drew there when the pointer moves on and
+  // puts back what lay under it before.
+  hide_pointer();
   clear_drawing_area();
   set_camera(tilt, rotation);
   DrawState d;
@@ -611,7 +614,6 @@ void proof_draw_screen() {
   }
   draw_controls(v.controls.data(), 0);
   show_help_text_line(HELP_LINE);
-  show_pointer();
   proof_draw(v.tilt, v.rotation);
 }
 

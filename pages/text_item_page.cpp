@@ -478,6 +478,7 @@ void run_text_item_page(DrawingItem* item) {
     const PanelClickGuard buttons;
     g_field.next_label_form = form;
     run_dialog(MSG_FORM_TEXT_ITEM_PAGE, text_item_page_field);
+    if (g_form_changed && g_panel.display_only == 0) clear_closed_panel();
   } while (g_form_changed && g_panel.display_only == 0);
   g_form_changed = false;
   g_panel.relayout = 0;

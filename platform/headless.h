@@ -50,6 +50,10 @@ void headless_set_displays(const std::vector<std::pair<WindowRect, WindowRect>>&
 void headless_refuse_positions(bool refuse);
 bool headless_window_fullscreen();
 
+// Memory: what memory_status reports; by default HEADLESS_MEMORY.
+constexpr MemoryStatus HEADLESS_MEMORY = {8000000000ULL, 6000000000ULL, 2000000000ULL};
+void headless_set_memory_status(const MemoryStatus& status);
+
 // Clock
 void headless_advance_clock(uint32_t ms);
 // Every clock_now_ms read moves the clock by step_ms afterwards (0, the default: off). For code

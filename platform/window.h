@@ -188,6 +188,15 @@ void cursor_get_position(int* x, int* y);
 // Returns when the user closed it, or at once when no box can be shown.
 void window_message_box(const std::string& text);
 
+// Memory of the machine, in bytes. False when it cannot be told. Headless: the figures a test
+// set, else fixed ones, so that every run shows the same.
+struct MemoryStatus {
+  uint64_t total_bytes = 0;      // physical memory
+  uint64_t available_bytes = 0;  // physical memory programs can still have
+  uint64_t swap_free_bytes = 0;  // swap space still free
+};
+bool memory_status(MemoryStatus* status);
+
 // Clipboard: cp1252 text with CR LF line ends inside the program.
 // False when the clipboard holds no text or cannot be read.
 bool clipboard_get_text(std::string* text);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 #include "platform/window_internal.h"
 
@@ -60,4 +61,24 @@ void resize_keeping_pixels(Surface* surface, int width, int height) {
                 static_cast<size_t>(keep_w) * sizeof(uint32_t));
   }
   *surface = std::move(resized);
+}
+
+bool parse_meminfo(const std::string& text, MemoryStatus* status) {
+  std::istringstream lines(text);
+  long long total_kb = -1, available_kb = -1, swap_free_kb = 0;
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string name;
+    long long kb = 0;
+    if (!(fields >> name >> kb) || kb < 0) continue;
+    if (name == "MemTotal:") total_kb = kb;
+    if (name == "MemAvailable:") available_kb = kb;
+    if (name == "SwapFree:") swap_free_kb = kb;
+  }
+  if (total_kb <= 0 || available_kb < 0) return false;
+  status->total_bytes = static_cast<uint64_t>(total_kb) * 1024;
+  status->available_bytes = static_cast<uint64_t>(available_kb) * 1024;
+  status->swap_free_bytes = static_cast<uint64_t>(swap_free_kb) * 1024;
+  return true;
 }

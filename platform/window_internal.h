@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <string>
 
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -20,6 +21,10 @@ void window_fifo_clear(WindowEventFifo* fifo);
 
 // True when `current` differs from `shown` in size or pixels; `shown` then becomes a copy.
 bool take_changed_frame(const Surface& current, Surface* shown);
+
+// The memory figures of a /proc/meminfo text (MemTotal, MemAvailable and SwapFree, in kB);
+// false when the first two are missing.
+bool parse_meminfo(const std::string& text, MemoryStatus* status);
 
 // Resizes the framebuffer keeping the pixels that still fit (new area black), so that the
 // old picture stays on screen until the program redraws.

@@ -19,6 +19,7 @@
 #include "screen/event_queue.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
+#include "screen/tick_clock.h"
 #include "shell/headless_script.h"
 #include "shell/startup.h"
 
@@ -32,6 +33,8 @@ constexpr uint32_t END_GRACE_MS = 60000;
 // that go nowhere, at most this many times for one capture.
 constexpr int SETTLE_MOVES_MOST = 3;
 constexpr int IDLE_POSTS_SKIPPED_MOST = 3;
+// The ticks of one cycle of the frames' looks (the low three bits of the tick count).
+constexpr int SYNC_CYCLE_TICKS = 8;
 
 enum ExitCode {
   EXIT_OK = 0,
@@ -47,6 +50,7 @@ struct Runner {
   size_t next = 0;             // the command to run next
   bool waiting = false;        // a wait command is under way
   uint32_t wait_started_ms = 0;
+  int32_t sync_started_tick = -1;  // the tick count when a sync command began; -1 none under way
   int settle_moves = 0;        // settling moves made for the present capture
   bool settle = true;          // false: no settling moves, the script's moves come at once
   std::string misfits_path;    // where captions wider than their controls are listed ("": not)
@@ -214,24 +218,43 @@ void note_misfit(const ScreenControl& control, const ScreenControl* other, int c
   std::ofstream(g_runner.misfits_path, std::ios::binary | std::ios::app) << line << "\n";
 }
 
+// Where the hand puts the mouse to bring the pointer to (x, y). While the program draws its own
+// pointer the hand follows that pointer, not the hidden cursor, which the program may have left
+// elsewhere (a box that took the pointer to itself puts the pointer back where it was, and the
+// cursor follows only at a later tick): the pointer moves by the mouse's motion from where the
+// program last read it, so the mouse goes the pointer's way to (x, y) from there.
+void aim(int x, int y, int* mouse_x, int* mouse_y) {
+  *mouse_x = x;
+  *mouse_y = y;
+  const Surface* screen = window_surface();
+  if (g_pointer.released || screen == nullptr || screen->width <= 0 || screen->height <= 0) return;
+  *mouse_x = std::clamp(g_pointer.reference_x + x - g_pointer.wanted_x, 0, screen->width - 1);
+  *mouse_y = std::clamp(g_pointer.reference_y + y - g_pointer.wanted_y, 0, screen->height - 1);
+}
+
 // Runs an input command: its events are injected for the program to take.
 void inject(const ScriptCommand& command) {
+  int x = command.x;
+  int y = command.y;
+  if (command.kind == SCRIPT_MOVE || command.kind == SCRIPT_CLICK ||
+      command.kind == SCRIPT_PRESS || command.kind == SCRIPT_RELEASE ||
+      command.kind == SCRIPT_WHEEL)
+    aim(command.x, command.y, &x, &y);
   switch (command.kind) {
     case SCRIPT_KEY: inject_key(command); break;
-    case SCRIPT_MOVE: headless_inject_mouse_move(command.x, command.y); break;
+    case SCRIPT_MOVE: headless_inject_mouse_move(x, y); break;
     case SCRIPT_CLICK:
-      headless_inject_mouse_move(command.x, command.y);
-      headless_inject_mouse_button(command.button, true, command.x, command.y);
-      headless_inject_mouse_button(command.button, false, command.x, command.y);
+      headless_inject_mouse_move(x, y);
+      headless_inject_mouse_button(command.button, true, x, y);
+      headless_inject_mouse_button(command.button, false, x, y);
       break;
     case SCRIPT_PRESS:
     case SCRIPT_RELEASE:
-      headless_inject_mouse_move(command.x, command.y);
-      headless_inject_mouse_button(command.button, command.kind == SCRIPT_PRESS, command.x,
-                                   command.y);
+      headless_inject_mouse_move(x, y);
+      headless_inject_mouse_button(command.button, command.kind == SCRIPT_PRESS, x, y);
       break;
     case SCRIPT_WHEEL:
-      headless_inject_mouse_move(command.x, command.y);
+      headless_inject_mouse_move(x, y);
       headless_inject_wheel(command.amount);
       break;
     case SCRIPT_RESIZE: headless_inject_resize(command.x, command.y); break;
@@ -287,6 +310,15 @@ bool feed_script() {
         if (clock_now_ms() - g_runner.wait_started_ms < static_cast<uint32_t>(command.amount))
           return false;
         g_runner.waiting = false;
+        ++g_runner.next;
+        break;
+      case SCRIPT_SYNC:
+        // Ends at the first tick of a new cycle that came after it began, whatever the tick it
+        // began at, so that what follows starts on a tick the program has just counted.
+        if (g_runner.sync_started_tick < 0) g_runner.sync_started_tick = g_clock.ticks;
+        if (g_clock.ticks == g_runner.sync_started_tick || g_clock.ticks % SYNC_CYCLE_TICKS != 0)
+          return false;
+        g_runner.sync_started_tick = -1;
         ++g_runner.next;
         break;
       case SCRIPT_PNG: write_png(command); ++g_runner.next; break;

@@ -44,6 +44,10 @@ handled before the next one starts and every picture shows a screen that waits f
   release X Y [BUTTON] moves there and releases the button
   wheel X Y N          moves there and turns the wheel N notches (N > 0 away from the user)
   wait MS              lets MS milliseconds of virtual time pass (the 55 ms timer runs)
+  sync                 lets virtual time pass up to the next timer tick whose count is a
+                       multiple of 8: what follows starts at the same point of the cycles the
+                       screen's looks and blinks follow (window frames take their look from the
+                       tick count), so two screens drawn after a sync each can be compared
   resize W H           the user resizes the window's client area to W x H pixels
   close                the window's close box
   focus in|out         the window gains or loses the keyboard focus
@@ -71,7 +75,9 @@ of the face (a picture, a line, text of another face) as U+2592.
 
 The mouse: the program's own pointer follows the mouse's motion; a move onto the window first
 captures the pointer. The runner settles the pointer after a capture, so that X and Y are where
-the next click lands.
+the next click lands. While the program draws its own pointer, X and Y are where that pointer
+is to go, as a hand aims it: the mouse moves by the pointer's way there, wherever the program
+left the hidden system cursor.
 
 At the start the window has the focus. When the script ends while the program still runs, the
 runner closes the window (as the close box does) and waits for the program to end.
@@ -238,6 +244,12 @@ bool parse_command(const std::string& line, ScriptCommand* command, std::string*
     command->kind = SCRIPT_WAIT;
     if (n != 2 || !numbers(1, 1, &command->amount, nullptr, nullptr) || command->amount < 0) {
       *why = "wait needs milliseconds";
+      return false;
+    }
+  } else if (verb == "sync") {
+    command->kind = SCRIPT_SYNC;
+    if (n != 1) {
+      *why = "sync takes nothing";
       return false;
     }
   } else if (verb == "resize") {

@@ -18,6 +18,7 @@ enum ScriptCommandKind {
   SCRIPT_RELEASE,  // release X Y [BUTTON]: move, release
   SCRIPT_WHEEL,    // wheel X Y NOTCHES: move, then the wheel (+ away from the user)
   SCRIPT_WAIT,     // wait MS: virtual time passes
+  SCRIPT_SYNC,     // sync: virtual time passes up to the start of the next cycle of ticks
   SCRIPT_RESIZE,   // resize W H
   SCRIPT_CLOSE,    // close: the window's close box
   SCRIPT_FOCUS,    // focus in|out

@@ -107,7 +107,15 @@ bool make_nc_program_if_due() {
 }
 
 void run_nc_program_page() {
-  if (!make_nc_program_if_due()) return;
+  // The page opens whatever the run reports (an empty program when nothing is set for
+  // machining): what the user types meanwhile is for the page, not for the run's notices.
+  g_message_box.typing_passes = true;
+  const bool due = make_nc_program_if_due();
+  g_message_box.typing_passes = false;
+  if (!due) {
+    flush_input();  // the page does not open: what was typed for it goes nowhere else
+    return;
+  }
   TextLine* buffer = g_buffers.buffer_list;
   if (buffer == nullptr) {
     page_byte() = PAGE_DRAWING;  // no buffer could be made: nothing to show the program in

@@ -15,7 +15,9 @@
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
 #include "store/text_wrap.h"
+#include "ui/list_window.h"
 #include "ui/pointer_motion.h"
+#include "ui/wait_events.h"
 
 ButtonBarState g_button_bar;
 
@@ -289,7 +291,11 @@ int16_t run_button_bar(int row, int column, const char* text, const char* letter
       }
       const bool hand = (flags & BAR_HAND_POINTER) != 0 && pointer_on_label(bar);
       set_pointer_shape(hand ? SHAPE_HAND : (pointer_on_label(bar) ? saved_shape : SHAPE_ARROW));
-      result = act_on_code(&bar, &current, wait_input_code());
+      // With the pointer outside the window a press cancels the window (a click there is never
+      // lost); a key acts as it would inside.
+      const EventCode code =
+          pointer_in_window() != 0 ? wait_input_code() : wait_pointer_back_in_window();
+      result = act_on_code(&bar, &current, code);
     }
     hide_caret();
     g_button_bar.running = false;

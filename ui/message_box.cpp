@@ -567,7 +567,8 @@ int16_t show_text_box(const char* text, uint32_t flags) {
   g_message_box.last_text = text != nullptr ? text : "";
   g_message_box.last_flags = flags;
   if ((flags & TEXTBOX_WAIT_KEY) != 0) {
-    flush_input();
+    const bool typing_passes = g_message_box.typing_passes;
+    if (!typing_passes) flush_input();
     clear_window_drawing_bits();
     set_pointer_shape(TEXTBOX_POINTER_SHAPE);
     show_pointer();
@@ -575,6 +576,9 @@ int16_t show_text_box(const char* text, uint32_t flags) {
     const EventCode code = wait_click_or_key(WAIT_FOR_BOX);
     hide_pointer();
     close_top_popup();
+    // A character typed for the page closes the box and still reaches the page; Enter, Esc,
+    // Space and the buttons only close it.
+    if (typing_passes && code > ' ' && code <= 0xFF) push_input_code_front(code);
     return code;
   }
   if ((flags & TEXTBOX_TIMED) != 0) {

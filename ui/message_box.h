@@ -88,6 +88,9 @@ struct BoxLayout {
 struct MessageBoxState {
   SaveHook save_hook = nullptr;  // null: the save modes save nothing and answer 27
   std::string copy_folder;       // the folder of the last copy elsewhere; empty: none yet
+  // While set, a press-a-key box leaves the typing to the page that opens after it: what was
+  // typed before the box stays queued, and a character that closes it is queued again.
+  bool typing_passes = false;
   // What tests read back
   std::string last_text;     // the text of the last box shown
   uint32_t last_flags = 0;   // its flags (show_text_box) or mode (message_box)

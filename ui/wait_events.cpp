@@ -7,6 +7,7 @@
 #include "ui/line_numbers.h"
 #include "ui/list_window.h"
 #include "ui/text_window.h"
+#include "ui/window_frames.h"
 
 namespace {
 
@@ -40,9 +41,12 @@ EventCode wait_event_in_editor(int row, int column) {
   clear_window_drawing_bits();
   if (code_pending()) return wait_input_code();
   const TextWindow* w = g_windows.active;
-  // After a plain move nothing the status shows has changed.
-  const bool moved_only = g_pointer.button_bits == 0 && g_events.last_code == EVENT_POINTER_MOVE;
+  // After a plain move nothing the status shows has changed, unless a frame was drawn since it
+  // was last shown: the status and the line counter stand on the frame's lines.
+  const bool moved_only = g_pointer.button_bits == 0 && g_events.last_code == EVENT_POINTER_MOVE &&
+                          g_frames.frames_drawn == g_frames.frames_at_status;
   if (w != nullptr && w->file != nullptr && !moved_only) {
+    g_frames.frames_at_status = g_frames.frames_drawn;
     number_lines(0);
     if (g_wait_entries.draw_editor_status != nullptr) g_wait_entries.draw_editor_status();
     draw_line_counter();

@@ -283,6 +283,7 @@ void draw_window_shadow() {
 }
 
 void draw_window_frame(int options) {
+  ++g_frames.frames_drawn;
   TextWindow* w = g_windows.active;
   hide_pointer_for_window();
   g_form.redraw_level = 0;

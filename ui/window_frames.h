@@ -32,6 +32,8 @@ struct FrameState {
   int frame_picture_drawn = 0; // a title picture lies under the text: lines are drawn transparent
   bool lines_dirty = false;    // a repair flagged lines of a window for redrawing
   TextLine* deferred_frame_window = nullptr;  // the window whose frame a repair left for later
+  uint32_t frames_drawn = 0;   // frames drawn so far: what stands on a frame is drawn again after
+  uint32_t frames_at_status = 0;  // frames_drawn when the editor's status was last drawn
 };
 inline FrameState g_frames;
 

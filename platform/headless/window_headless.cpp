@@ -38,6 +38,7 @@ struct HeadlessState {
   int window_x = 0;                  // screen pixels of the client area's top-left corner
   int window_y = 0;
   bool fullscreen = false;
+  MemoryStatus memory = HEADLESS_MEMORY;  // what memory_status reports
 };
 
 HeadlessState g_headless;
@@ -165,6 +166,11 @@ void cursor_get_position(int* x, int* y) {
 
 // No one is there to close a box: it is noted and closes at once.
 void window_message_box(const std::string& text) { g_headless.message_boxes.push_back(text); }
+
+bool memory_status(MemoryStatus* status) {
+  *status = g_headless.memory;
+  return true;
+}
 
 bool clipboard_get_text(std::string* text) {
   if (!g_headless.clipboard_has_text) return false;
@@ -305,6 +311,8 @@ void reset_headless() { g_headless = HeadlessState(); }
 void headless_set_displays(const std::vector<std::pair<WindowRect, WindowRect>>& displays) {
   if (!displays.empty()) g_headless.displays = displays;
 }
+
+void headless_set_memory_status(const MemoryStatus& status) { g_headless.memory = status; }
 
 void headless_refuse_positions(bool refuse) { g_headless.positions_refused = refuse; }
 

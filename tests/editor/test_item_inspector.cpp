@@ -711,10 +711,12 @@ TEST_F(PanelFormTest, LockOnHeaderClickedOnTheHeader) {
   EXPECT_EQ(lock->flags & CF_CHECKED, 0u);
   EXPECT_EQ(lock->hint, HINT_LOCK_ON_HEADER_OFF);
   EXPECT_STREQ(back->caption, " Go back to #3");
-  // Away from every button the press is no button's.
+  // Away from every button the press is no button's: out in the drawing it ends the panel as
+  // the press it is.
   g_pointer.wanted_x = 1;
   g_pointer.wanted_y = g_view.area_bottom - 2;
-  EXPECT_EQ(panel_left_press("", 0), 0);
+  EXPECT_EQ(panel_left_press("", 0), KEY_ESC);
+  EXPECT_EQ(g_panel.exit_reason, EVENT_LEFT_DOWN);
   EXPECT_EQ(g_panel.lock_on_header, 0);
 }
 
@@ -739,9 +741,11 @@ TEST_F(PanelFormTest, ANavigationButtonClickedOpensItsLink) {
   g_pointer.wanted_x = prev->x + prev->hit_width - 3;
   g_pointer.wanted_y = prev->y + 2;
   g_panel.panel_link = PANEL_HEADER;
+  g_panel.panel_link_before = PANEL_NO_NAVIGATION;
   show_panel_buttons(item_block(item));
-  EXPECT_NE(panel_left_press("", 0), KEY_ESC);
+  panel_left_press("", 0);
   EXPECT_EQ(g_panel.panel_link, PANEL_HEADER);
+  EXPECT_EQ(g_panel.panel_link_before, PANEL_NO_NAVIGATION);
 }
 
 }  // namespace

@@ -60,4 +60,15 @@ TEST_F(UtilitiesPageRun, TheToolListAndTheDxfLayerNamesOpenFromTheirButtons) {
   }
 }
 
+// The memory box the page opens with reads the machine's memory in millions of bytes: the
+// headless backend's fixed figures, 6000 of 8000 million free and 2000 million of swap.
+TEST_F(UtilitiesPageRun, TheMemoryBoxShowsTheMachinesMemory) {
+  // The box's first line, in the smallest face, at the foot of the 1024 x 768 screen.
+  const std::string script =
+      std::string(TO_UTILITIES) +
+      "expect-text 288 704 tiny 6000m of 8000m RAM free (75%),  8000m free virtual RAM\nclose\n";
+  EXPECT_EQ(run_headless_script(folder_, folder_ / "program", folder_, script), 0)
+      << read_file_bytes((folder_ / "stderr.txt").string());
+}
+
 }  // namespace

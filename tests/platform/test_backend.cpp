@@ -9,6 +9,7 @@
 #include "platform/headless.h"
 #include "platform/pump.h"
 #include "platform/window.h"
+#include "platform/window_internal.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -393,6 +394,50 @@ TEST_F(Backend, ClipboardKeepsCp1252BytesExactly) {
   ASSERT_TRUE(clipboard_set_text(stored));
   ASSERT_TRUE(clipboard_get_text(&text));
   EXPECT_EQ(text, stored);
+}
+
+// The machine's memory as /proc/meminfo tells it: figures in kB, read into bytes; a text without
+// the total or the available memory tells nothing.
+TEST(MemoryStatusText, ReadsTheTotalTheAvailableAndTheFreeSwap) {
+  struct Case {
+    const char* text;
+    bool read;
+    uint64_t total, available, swap_free;  // bytes
+  };
+  const Case cases[] = {
+      {"MemTotal:       16000000 kB\nMemFree:  100 kB\nMemAvailable:    8000000 kB\n"
+       "SwapTotal: 4000000 kB\nSwapFree:        1000000 kB\n",
+       true, 16000000ULL * 1024, 8000000ULL * 1024, 1000000ULL * 1024},
+      {"MemTotal: 2048 kB\nMemAvailable: 1024 kB\n", true, 2048 * 1024, 1024 * 1024, 0},
+      {"MemTotal: 2048 kB\nMemFree: 1024 kB\n", false, 0, 0, 0},
+      {"MemAvailable: 1024 kB\n", false, 0, 0, 0},
+      {"MemTotal: lots\nMemAvailable: 1024 kB\n", false, 0, 0, 0},
+      {"", false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    MemoryStatus status;
+    EXPECT_EQ(parse_meminfo(c.text, &status), c.read);
+    EXPECT_EQ(status.total_bytes, c.total);
+    EXPECT_EQ(status.available_bytes, c.available);
+    EXPECT_EQ(status.swap_free_bytes, c.swap_free);
+  }
+}
+
+// Headless, the memory is what the test says, else the same fixed figures in every run.
+TEST_F(Backend, MemoryIsFixedUnlessATestSetsIt) {
+  MemoryStatus status;
+  ASSERT_TRUE(memory_status(&status));
+  EXPECT_EQ(status.total_bytes, HEADLESS_MEMORY.total_bytes);
+  EXPECT_EQ(status.available_bytes, HEADLESS_MEMORY.available_bytes);
+  headless_set_memory_status({1000, 10, 5});
+  ASSERT_TRUE(memory_status(&status));
+  EXPECT_EQ(status.total_bytes, 1000u);
+  EXPECT_EQ(status.available_bytes, 10u);
+  EXPECT_EQ(status.swap_free_bytes, 5u);
+  reset_headless();
+  ASSERT_TRUE(memory_status(&status));
+  EXPECT_EQ(status.swap_free_bytes, HEADLESS_MEMORY.swap_free_bytes);
 }
 
 }  // namespace

@@ -33,23 +33,26 @@ constexpr PagePlace PAGE_PLACES[] = {
     {764, 31, 900, 600},   // Utilities
 };
 
-// The steps that snap the screen as NAME (a picture and a dump in every face) with the pointer
-// at rest on `page`, after the timer had time to settle hover and blink.
-inline std::string snap_steps(const std::string& name, int page) {
+// The steps that snap the screen as NAME (a picture and, with `dumps`, a dump in every face)
+// with the pointer at rest on `page`, after the timer had time to settle hover and blink.
+inline std::string snap_steps(const std::string& name, int page, bool dumps = true) {
   const PagePlace& p = PAGE_PLACES[page];
   std::string s = "move " + std::to_string(p.rest_x) + " " + std::to_string(p.rest_y) +
                   "\nwait 600\npng " + name + "\n";
-  for (const char* face : SCREEN_FACES) s += "dump " + name + "-" + face + " " + face + "\n";
+  if (dumps)
+    for (const char* face : SCREEN_FACES) s += "dump " + name + "-" + face + " " + face + "\n";
   return s;
 }
 
-// The steps that leave `page` for another page and come back, which draws it afresh.
-inline std::string round_trip_steps(int page) {
+// The steps that leave `page` for another page and come back to a fresh draw of it. The draw
+// starts where the cycles of the frames' looks and the blinks start (sync), as a way out that
+// is compared with it must, after its own sync.
+inline std::string fresh_draw_steps(int page) {
   const PagePlace& away = PAGE_PLACES[page == 2 ? 0 : 2];
   const PagePlace& back = PAGE_PLACES[page];
   return "click " + std::to_string(away.tab_x) + " " + std::to_string(away.tab_y) +
-         "\nwait 600\nclick " + std::to_string(back.tab_x) + " " + std::to_string(back.tab_y) +
-         "\nwait 600\n";
+         "\nwait 600\nsync\nclick " + std::to_string(back.tab_x) + " " +
+         std::to_string(back.tab_y) + "\n";
 }
 
 inline bool load_png(const std::filesystem::path& path, ImageDescriptor* image) {

@@ -50,6 +50,7 @@ constexpr CommandCase COMMAND_CASES[] = {
     {"release 3 4", SCRIPT_RELEASE, 0, 0, 3, 4, WINDOW_BUTTON_LEFT, 0, "", ""},
     {"wheel 5 6 -2", SCRIPT_WHEEL, 0, 0, 5, 6, 1, -2, "", ""},
     {"wait 550", SCRIPT_WAIT, 0, 0, 0, 0, 1, 550, "", ""},
+    {"sync", SCRIPT_SYNC, 0, 0, 0, 0, 1, 0, "", ""},
     {"resize 800 600", SCRIPT_RESIZE, 0, 0, 800, 600, 1, 0, "", ""},
     {"close", SCRIPT_CLOSE, 0, 0, 0, 0, 1, 0, "", ""},
     {"focus out", SCRIPT_FOCUS, 0, 0, 0, 0, 1, 0, "", ""},
@@ -111,6 +112,7 @@ constexpr BadLineCase BAD_LINE_CASES[] = {
     {"wheel 1 2", "line 1: wheel needs"},
     {"wait -5", "line 1: wait needs"},
     {"wait 99999999999", "line 1: wait needs"},
+    {"sync 8", "line 1: sync takes nothing"},
     {"resize 0 600", "line 1: resize needs"},
     {"focus maybe", "line 1: focus needs"},
     {"png ../escape", "line 1: png needs"},
@@ -440,6 +442,18 @@ TEST_F(HeadlessRunnerTest, TheDrawingPageShowsTheCrosshairThatFollowsThePointer)
   EXPECT_EQ(run(CROSSHAIR_SCRIPT), 0);
   const std::string error = read("stderr.txt");
   EXPECT_EQ(error.find("expected"), std::string::npos) << error;
+}
+
+// The Job setup page's form takes its frame's look from the tick count, and its field caret
+// blinks by the clock: two draws of the page, each after a sync, show the same pixels, though
+// a tick more passed before the second.
+TEST_F(HeadlessRunnerTest, DrawsAfterASyncStartAlikeInTheirCycles) {
+  ASSERT_EQ(run("sync\nclick 185 31\nmove 700 120\nwait 600\npng first\nclick 444 31\n"
+                "wait 55\nsync\nclick 185 31\nmove 700 120\nwait 600\npng second\nclose\n"),
+            0)
+      << read("stderr.txt");
+  EXPECT_FALSE(read("first.png").empty());
+  EXPECT_TRUE(read("first.png") == read("second.png"));
 }
 
 TEST_F(HeadlessRunnerTest, AFailedPixelOrTextExpectIsReported) {

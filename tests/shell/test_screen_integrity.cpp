@@ -20,54 +20,182 @@ namespace {
 
 enum Page { JOB_SETUP, ENGRAVING_LIST, DRAWING, VIEW_3D, NC_PROGRAM, UTILITIES };
 
-struct WayCase {
-  const char* name;  // what is opened and how it is left
-  Page page;
-  const char* open;   // steps that open it
-  const char* leave;  // steps that leave it
+// A way into something on a page and out of it again.
+struct Way {
+  const char* name;      // what is opened and how it is left
+  std::string open;      // steps that open it
+  std::string leave;     // steps that leave it
+  bool changes = false;  // it changes what the page shows (a value taken, a tool chosen)
 };
 
-void PrintTo(const WayCase& c, std::ostream* out) { *out << c.name; }
+// The ways of one page, checked in one run of the program, one after another.
+struct PageWays {
+  const char* name;    // the run's name, as the test names it
+  Page page;
+  std::string setup;   // steps from the Drawing page to the page and what its ways need there
+  std::string ending;  // steps that end the run (the answer to a question about a changed job)
+  std::vector<Way> ways;
+};
+
+void PrintTo(const PageWays& c, std::ostream* out) { *out << c.name; }
 
 constexpr const char* CIRCLE_FORM = "click 138 70\nwait 300\nclick 180 156\n";
+// A circle of radius 1 about the origin, made by the CIRCLE form's values and OK; the form is
+// left with Cancel. Its rightmost point stands at (460, 405) in the view the page then shows.
+constexpr const char* CIRCLE_AT_ORIGIN =
+    "click 138 70\nwait 300\nclick 180 156\nwait 300\nclick 943 150\ntype 0\nkey Enter\n"
+    "wait 100\nclick 943 170\ntype 0\nkey Enter\nclick 943 210\ntype 1\nkey Enter\nwait 300\n"
+    "click 868 110\nwait 600\nclick 948 110\nwait 600\n";
+// The item panel of the circle, opened with e over its rightmost point.
+constexpr const char* CIRCLE_PANEL = "move 460 405\nwait 300\nkey e\nwait 300\n";
+// The circle's operation list, opened by a click on its row of the panel, and the keys that
+// choose another operation there: the drawing aid, whose panel has fewer rows, and contour
+// outside, whose panel has more.
+constexpr const char* OPERATION_LIST = "click 800 348\nwait 300\n";
+constexpr const char* FEWER_ROWS = "key Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\n";
+constexpr const char* MORE_ROWS = "key Down\nkey Down\nkey Down\n";
+// The question a changed job's quit asks, answered with Discard.
+constexpr const char* DISCARD_AT_QUIT = "close\nwait 600\nkey d\n";
 
-// Ways out whose page must then show what a fresh draw of it shows.
-constexpr WayCase WAY_CASES[] = {
-    {"Draw menu, Esc", DRAWING, "click 138 70\n", "key Esc\n"},
-    {"Draw menu, right button", DRAWING, "click 138 70\n", "click 600 650 right\n"},
-    {"Draw menu, click outside", DRAWING, "click 138 70\n", "click 600 650\n"},
-    {"File menu, Esc", DRAWING, "click 48 70\n", "key Esc\n"},
-    {"Main menu, Esc", DRAWING, "click 58 30\n", "key Esc\n"},
-    {"CIRCLE form, Esc", DRAWING, CIRCLE_FORM, "key Esc\n"},
-    {"CIRCLE form, Cancel", DRAWING, CIRCLE_FORM, "click 948 110\n"},
-    {"Edit menu, Esc", DRAWING, "click 199 70\n", "key Esc\n"},
-    {"Show menu, Esc", DRAWING, "click 358 70\n", "key Esc\n"},
-    {"Image menu, Esc", DRAWING, "click 423 70\n", "key Esc\n"},
-    {"Layer list, Esc", DRAWING, "click 510 70\n", "key Esc\n"},
-    {"Grid form, Esc", DRAWING, "click 640 70\n", "key Esc\n"},
-    {"Symbol fonts, Esc", DRAWING, "click 268 70\n", "key Esc\n"},
-    {"Drawing page menu, Esc", DRAWING, "key Esc\n", "key Esc\n"},
-    {"Tool pictures, Esc", DRAWING, "click 400 400 right\n", "key Esc\n"},
-    {"Tool pictures, a tool chosen", DRAWING, "click 400 400 right\n", "click 579 505\n"},
-    {"Engraving list menu, Esc", ENGRAVING_LIST, "key Esc\n", "key Esc\n"},
-    {"Engraving list File menu, Esc", ENGRAVING_LIST, "click 326 70\n", "key Esc\n"},
-    {"Engraving list Menu button, Esc", ENGRAVING_LIST, "click 398 70\n", "key Esc\n"},
-    {"Engraving list open dialog, Esc", ENGRAVING_LIST, "click 534 70\n", "key Esc\n"},
-    {"Engraving list fonts, Esc", ENGRAVING_LIST, "click 748 70\n", "key Esc\n"},
+const PageWays WAYS[] = {
+    {"DrawingMenus", DRAWING, "", "",
+     {
+         {"Draw menu, Esc", "click 138 70\n", "key Esc\n"},
+         {"Draw menu, right button", "click 138 70\n", "click 600 650 right\n"},
+         {"Draw menu, click outside", "click 138 70\n", "click 600 650\n"},
+         {"Draw menu, page change", "click 138 70\n", fresh_draw_steps(DRAWING)},
+         {"File menu, Esc", "click 48 70\n", "key Esc\n"},
+         {"Main menu, Esc", "click 58 30\n", "key Esc\n"},
+         {"CIRCLE form, Esc", CIRCLE_FORM, "key Esc\n"},
+         {"CIRCLE form, Cancel", CIRCLE_FORM, "click 948 110\n"},
+         {"RECTANGLE form, Esc", "click 138 70\nwait 300\nclick 180 252\n", "key Esc\n"},
+         {"Edit menu, Esc", "click 199 70\n", "key Esc\n"},
+         {"Show menu, Esc", "click 358 70\n", "key Esc\n"},
+         {"Image menu, Esc", "click 423 70\n", "key Esc\n"},
+         {"Layer list, Esc", "click 510 70\n", "key Esc\n"},
+         {"Grid form, Esc", "click 640 70\n", "key Esc\n"},
+         {"Symbol fonts, Esc", "click 268 70\n", "key Esc\n"},
+         {"Drawing page menu, Esc", "key Esc\n", "key Esc\n"},
+         {"Save as dialog, Esc", "click 48 70\nwait 300\nclick 60 204\n", "key Esc\n"},
+         {"Preferences form, Esc", "click 48 70\nwait 300\nclick 60 490\n", "key Esc\n"},
+         {"Open dialog, Esc", "key Ctrl+O\n", "key Esc\n"},
+         {"Help message, a key", "key F1\n", "key Enter\n"},
+         {"Tool pictures, Esc", "click 400 400 right\n", "key Esc\n"},
+         {"Tool pictures, a tool chosen", "click 400 400 right\n", "click 579 505\n", true},
+     }},
+    {"DrawingPanels", DRAWING, CIRCLE_AT_ORIGIN, DISCARD_AT_QUIT,
+     {
+         {"Item panel, Esc and Esc", CIRCLE_PANEL, "key Esc\nwait 300\nsync\nkey Esc\n"},
+         {"Item panel, click outside", CIRCLE_PANEL, "click 600 650\n"},
+         {"Item panel, page change", CIRCLE_PANEL, fresh_draw_steps(DRAWING)},
+         {"Operation with more rows, Esc and Esc",
+          std::string(CIRCLE_PANEL) + OPERATION_LIST + MORE_ROWS + "key Enter\n",
+          "key Esc\nwait 300\nsync\nkey Esc\n", true},
+         {"Hover panel, moved away", "move 460 405\nwait 600\n", "move 600 650\n"},
+         {"OFFSET panel, Esc", "move 460 405\nwait 300\nkey o\n", "key Esc\n"},
+         {"OFFSET panel, Done", "move 460 405\nwait 300\nkey o\n", "click 967 11\n"},
+         {"FILLET panel, Esc", "move 460 405\nwait 300\nkey f\n", "key Esc\n"},
+         {"FILLET panel, Done", "move 460 405\nwait 300\nkey f\n", "click 967 11\n"},
+         {"JOIN refused, a key", "move 460 405\nwait 300\nkey j\n", "key Enter\n"},
+         {"JOIN refused, a click", "move 460 405\nwait 300\nkey j\n", "click 600 650\n"},
+         {"Quit question, Esc", "close\n", "key Esc\n"},
+         {"Quit question, right button", "close\n", "click 600 650 right\n"},
+         {"Open dialog, Esc", "key Ctrl+O\n", "key Esc\n"},
+         {"Join form, Esc", "move 200 600\nwait 300\nkey j\n", "key Esc\n"},
+         {"Selection mode, Esc", "click 200 600\n", "key Esc\n"},
+         {"Circle boxed, Esc", "press 250 300\nmove 300 350\nmove 500 520\nrelease 500 520\n",
+          "key Esc\n"},
+         // A box clicked corner to corner round the circle: the selection's panel.
+         {"Selection panel, Esc",
+          "click 250 300\nwait 300\nmove 400 400\nmove 500 520\nwait 300\nclick 500 520\n",
+          "key Esc\n"},
+         {"Operation with fewer rows, Esc and Esc",
+          std::string(CIRCLE_PANEL) + OPERATION_LIST + FEWER_ROWS + "key Enter\n",
+          "key Esc\nwait 300\nsync\nkey Esc\n", true},
+         {"Item panel, radius typed",
+          std::string(CIRCLE_PANEL) +
+              "key Down\nkey Down\nkey Backspace\ntype 1.5\nkey Enter\nwait 300\n",
+          "key Esc\nwait 300\nsync\nkey Esc\n", true},
+         {"CIRCLE form, OK and Cancel",
+          std::string(CIRCLE_FORM) + "wait 300\nclick 943 150\ntype 3\nkey Enter\nwait 100\n" +
+              "click 943 170\ntype 0\nkey Enter\nclick 943 210\ntype 0.5\nkey Enter\nwait 300\n" +
+              "click 868 110\nwait 600\n",
+          "click 948 110\n", true},
+     }},
+    // A text to engrave, typed on the first line; the cursor back on it, so that its page
+    // stands beside the list.
+    {"EngravingList", ENGRAVING_LIST,
+     "click 319 31\nwait 600\ntype Hello\nwait 300\nkey Enter\nwait 600\nkey Up\nwait 300\n",
+     DISCARD_AT_QUIT,
+     {
+         {"Engraving list menu, Esc", "key Esc\n", "key Esc\n"},
+         {"Engraving list File menu, Esc", "click 326 70\n", "key Esc\n"},
+         {"Engraving list Menu button, Esc", "click 398 70\n", "key Esc\n"},
+         {"Engraving list open dialog, Esc", "click 534 70\n", "key Esc\n"},
+         {"Engraving list fonts, Esc", "click 748 70\n", "key Esc\n"},
+         {"Text entry, Esc", "key Enter\n", "key Esc\n"},
+         {"Text entry, page change", "key Enter\n", fresh_draw_steps(ENGRAVING_LIST)},
+         {"Text page, Esc and Esc", "click 900 490\n", "key Esc\nwait 300\nsync\nkey Esc\n"},
+         {"Text page, a value typed",
+          "click 900 490\nwait 300\nkey Down\nkey Down\ntype 1\nkey Enter\n",
+          "key Esc\nwait 300\nsync\nkey Esc\n", true},
+         {"Text entry, Enter", "key Enter\nwait 300\ntype X\n", "key Enter\n", true},
+     }},
+    // Rows away from the first are left with PgUp, back on the row a fresh visit starts on.
+    {"JobSetup", JOB_SETUP, "click 185 31\nwait 600\n", DISCARD_AT_QUIT,
+     {
+         {"Job setup menu, Esc", "key Esc\n", "key Esc\n"},
+         {"Job setup menu, right button", "key Esc\n", "click 1000 700 right\n"},
+         {"Job setup menu, page change", "key Esc\n", fresh_draw_steps(JOB_SETUP)},
+         {"Job setup File menu, Esc", "click 40 68\n", "key Esc\n"},
+         {"NC formats list, Esc", "key Enter\n", "key Esc\n"},
+         {"Surface pictures, Esc", "key Down\nkey Enter\n", "key Esc\nwait 300\nkey PgUp\n"},
+         {"More job settings, Esc", "click 343 70\n", "key Esc\n"},
+         {"Import settings dialog, Esc", "click 627 70\n", "key Esc\n"},
+         {"Template file dialog, Esc", "click 420 396\n", "key Esc\nwait 300\nkey PgUp\n"},
+         {"NC comments list, Esc", "click 420 588\n", "key Esc\nwait 300\nkey PgUp\n"},
+         {"Reset message, a key", "click 703 70\n", "key Enter\n", true},
+     }},
+    // The circle's program: its proof on the 3-D view, its text on the NC program page.
+    {"View3D", VIEW_3D, std::string(CIRCLE_AT_ORIGIN) + "click 539 31\nwait 1500\n",
+     DISCARD_AT_QUIT,
+     {
+         {"Esc, ignored", "key Esc\n", "key Esc\n"},
+         {"Hint of a button, moved away", "move 443 70\nwait 1500\n", "move 400 400\n"},
+         {"Rapid moves off and on", "click 190 70\nwait 600\n", "click 190 70\n"},
+         {"Side view, then top", "click 488 70\nwait 600\n", "click 443 70\n"},
+         {"A page and back", "", fresh_draw_steps(VIEW_3D)},
+     }},
+    {"NcProgram", NC_PROGRAM, std::string(CIRCLE_AT_ORIGIN) + "click 649 31\nwait 1000\n",
+     DISCARD_AT_QUIT,
+     {
+         {"NC page menu, Esc", "key Esc\n", "key Esc\n"},
+         {"NC page menu, right button", "key Esc\n", "click 300 500 right\n"},
+         {"NC page menu, page change", "key Esc\n", fresh_draw_steps(NC_PROGRAM)},
+         {"NC File button, Esc", "click 840 110\n", "key Esc\n"},
+         {"NC Menu button, Esc", "click 948 110\n", "key Esc\n"},
+         {"Find form, Esc", "key Ctrl+F\n", "key Esc\n"},
+         {"Replace form, Esc", "key Ctrl+R\n", "key Esc\n"},
+         {"Open dialog, Esc", "key Ctrl+O\n", "key Esc\n"},
+         {"Go to row, Esc", "click 862 330\n", "key Esc\n"},
+     }},
+    {"Utilities", UTILITIES, "click 764 31\nwait 600\n", "",
+     {
+         {"Preferences form, Esc", "click 262 130\n", "key Esc\n"},
+         {"Preferences form, page change", "click 262 130\n",
+          fresh_draw_steps(UTILITIES)},
+         {"Tool list, Esc", "click 423 125\n", "key Esc\n"},
+         {"Tool form, Esc and Esc", "click 423 125\nwait 300\nkey Right\n",
+          "key Esc\nwait 300\nsync\nkey Esc\n"},
+         {"Serial ports, Esc", "click 583 125\n", "key Esc\n"},
+         {"DXF layer names, Esc", "click 743 125\n", "key Esc\n"},
+         {"Staircase designer, Esc", "click 262 265\nwait 300\n", "key Esc\n"},
+         {"Email a file, Esc", "click 289 620\n", "key Esc\n"},
+         {"Esc, ignored", "key Esc\n", "key Esc\n"},
+     }},
 };
-
-// More ways out, checked only for the click that follows: the Job setup page shows its field
-// cursor and active frame after a menu, and the Utilities page's memory box shows the memory
-// free at the moment, so neither compares with a fresh draw pixel for pixel.
-constexpr WayCase MORE_WAY_CASES[] = {
-    {"Job setup menu, Esc", JOB_SETUP, "key Esc\n", "key Esc\n"},
-    {"Job setup menu, right button", JOB_SETUP, "key Esc\n", "click 1000 700 right\n"},
-    {"Job setup File menu, Esc", JOB_SETUP, "click 40 68\n", "key Esc\n"},
-    {"Preferences form, Esc", UTILITIES, "click 262 130\n", "key Esc\n"},
-};
-
-// Runs a script of steps on the page of a case, from a fresh program folder.
-class PageRun : public ::testing::TestWithParam<WayCase> {
+// Runs scripts of steps on a page, from a fresh program folder.
+class PageRun : public ::testing::TestWithParam<PageWays> {
  protected:
   void SetUp() override {
     folder_ = make_test_folder("brenvik-screen");
@@ -76,15 +204,12 @@ class PageRun : public ::testing::TestWithParam<WayCase> {
   void TearDown() override {
     if (!HasFailure()) fs::remove_all(folder_);
   }
-  // The steps from the start to the case's page.
-  static std::string reach_page(Page page) {
-    std::string s = "wait 300\n";
-    if (page != DRAWING) {
-      const PagePlace& p = PAGE_PLACES[page];
-      s += "click " + std::to_string(p.tab_x) + " " + std::to_string(p.tab_y) + "\nwait 600\n";
-    }
-    return s;
+  static std::string click_tab(Page page) {
+    const PagePlace& p = PAGE_PLACES[page];
+    return "click " + std::to_string(p.tab_x) + " " + std::to_string(p.tab_y) + "\n";
   }
+  // The steps from the start to the page of the run, with its setup.
+  static std::string reach_page(const PageWays& c) { return "wait 300\n" + c.setup; }
   int run(const std::string& script, const std::string& options = "") {
     return run_headless_script(folder_, folder_ / "program", folder_, script, options);
   }
@@ -95,16 +220,51 @@ class PageRun : public ::testing::TestWithParam<WayCase> {
 using ScreenIntegrity = PageRun;
 
 TEST_P(ScreenIntegrity, LeavesThePageAsAFreshDrawShowsIt) {
-  const WayCase& c = GetParam();
-  // Pixels that no page draws keep what the first page left there; one visit to the page used
-  // for the fresh draw beforehand leaves both snapshots the same such pixels.
-  const std::string script = reach_page(c.page) + round_trip_steps(c.page) + c.open +
-                             "wait 300\n" + c.leave + "wait 300\n" + snap_steps("after", c.page) +
-                             round_trip_steps(c.page) + snap_steps("fresh", c.page);
-  ASSERT_EQ(run(script), 0) << errors();
-  const std::string differences = compare_snapshots(folder_, "after", "fresh");
-  EXPECT_EQ(differences, "") << c.name << " left the screen unlike a fresh draw (pictures in "
-                             << folder_.string() << "):\n" << differences;
+  const PageWays& c = GetParam();
+  // Pixels that no page draws keep what the first page left there; a fresh draw before the
+  // first way leaves its snapshots and the fresh ones the same such pixels. Each way is opened,
+  // left, and compared with a fresh draw of the page that follows it; a way that changes
+  // nothing also with the fresh draw before it. The cells are read from the same pixels, so
+  // they are dumped only to name the rows of a difference: by a second run, which the virtual
+  // clock makes the same.
+  auto script = [&c](bool dumps) {
+    std::string s = reach_page(c) + fresh_draw_steps(c.page) +
+                    snap_steps("fresh-start", c.page, dumps);
+    for (size_t k = 0; k < c.ways.size(); ++k) {
+      const std::string n = std::to_string(k);
+      s += std::string("# ") + c.ways[k].name + "\n" + c.ways[k].open + "wait 300\npng opened-" +
+           n + "\nsync\n" + c.ways[k].leave + snap_steps("way-" + n, c.page, dumps) +
+           fresh_draw_steps(c.page) + snap_steps("fresh-" + n, c.page, dumps);
+    }
+    return s + c.ending;
+  };
+  ASSERT_EQ(run(script(false)), 0) << errors();
+  bool alike = true;
+  for (size_t k = 0; k < c.ways.size() && alike; ++k) {
+    const std::string n = std::to_string(k);
+    const std::string before = k == 0 ? "fresh-start" : "fresh-" + std::to_string(k - 1);
+    alike = differing_pixel_rows(folder_ / ("way-" + n + ".png"),
+                                 folder_ / ("fresh-" + n + ".png")).empty() &&
+            (c.ways[k].changes || differing_pixel_rows(folder_ / ("way-" + n + ".png"),
+                                                       folder_ / (before + ".png")).empty());
+  }
+  if (alike) return;
+  ASSERT_EQ(run(script(true)), 0) << errors();
+  for (size_t k = 0; k < c.ways.size(); ++k) {
+    const std::string n = std::to_string(k);
+    const std::string where = " (opened-" + n + ".png, way-" + n + ".png and fresh-" + n +
+                              ".png in " + folder_.string() + "):\n";
+    const std::string differences = compare_snapshots(folder_, "way-" + n, "fresh-" + n);
+    if (!differences.empty())
+      ADD_FAILURE() << c.ways[k].name << " left the screen unlike a fresh draw" << where
+                    << differences;
+    if (c.ways[k].changes) continue;
+    const std::string before = k == 0 ? "fresh-start" : "fresh-" + std::to_string(k - 1);
+    const std::string changed = compare_snapshots(folder_, "way-" + n, before);
+    if (!changed.empty())
+      ADD_FAILURE() << c.ways[k].name << " left the page unlike it was before (" << before
+                    << ".png)" << where << changed;
+  }
 }
 
 // The click comes at once, as a hand's: no move that goes nowhere lets the program settle its
@@ -112,32 +272,86 @@ TEST_P(ScreenIntegrity, LeavesThePageAsAFreshDrawShowsIt) {
 using ClickAfterClosing = PageRun;
 
 TEST_P(ClickAfterClosing, ActsOnTheControlClicked) {
-  const WayCase& c = GetParam();
-  // The tab clicked, and a pixel only the page it opens shows in that colour: the Job setup
-  // page's settings panel, the Drawing page's drawing area.
+  const PageWays& c = GetParam();
+  // The tab clicked, and two pixels only the page it opens shows in those colours together:
+  // the Job setup page's settings form and the row of the job's name above it (where a form
+  // over a shaded page shows the shading), the Drawing page's drawing area and the legend band
+  // at its foot.
   const Page target = c.page == JOB_SETUP ? DRAWING : JOB_SETUP;
-  const PagePlace& tab = PAGE_PLACES[target];
-  const std::string arrived = target == JOB_SETUP ? "expect-pixel 400 300 FF3838\n"
-                                                  : "expect-pixel 300 300 FFFFFF\n";
-  const std::string script = reach_page(c.page) + c.open + "wait 300\n" + c.leave + "click " +
-                             std::to_string(tab.tab_x) + " " + std::to_string(tab.tab_y) +
-                             "\nwait 600\npng clicked\n" + arrived;
-  EXPECT_EQ(run(script, "--no-settle"), 0)
-      << "the click after " << c.name << " did not reach its tab (" << folder_.string()
-      << "/clicked.png):\n" << errors();
+  struct Pixel {
+    int x, y;
+    uint32_t rgb;
+  };
+  const std::vector<Pixel> arrived =
+      target == JOB_SETUP ? std::vector<Pixel>{{600, 120, 0xF4EEE8}, {400, 300, 0xFF3838}}
+                          : std::vector<Pixel>{{300, 760, 0xFFFFFF}, {700, 650, 0xFFFFFF}};
+  std::string script = reach_page(c);
+  for (size_t k = 0; k < c.ways.size(); ++k) {
+    script += std::string("# ") + c.ways[k].name + "\n" + c.ways[k].open + "wait 300\n" +
+              c.ways[k].leave + click_tab(target) + "wait 600\npng clicked-" +
+              std::to_string(k) + "\n" + click_tab(c.page) + "wait 600\n";
+  }
+  ASSERT_EQ(run(script + c.ending, "--no-settle"), 0) << errors();
+  for (size_t k = 0; k < c.ways.size(); ++k) {
+    const fs::path png = folder_ / ("clicked-" + std::to_string(k) + ".png");
+    for (const Pixel& p : arrived)
+      EXPECT_EQ(pixels_unlike(png, p.x, p.y, p.x + 1, p.y + 1, p.rgb), 0)
+          << "the click after " << c.ways[k].name << " did not reach its tab (" << png.string()
+          << ")";
+  }
 }
 
-std::string case_name(const ::testing::TestParamInfo<WayCase>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p != 0; ++p)
-    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-  return name;
+std::string case_name(const ::testing::TestParamInfo<PageWays>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, ScreenIntegrity, ::testing::ValuesIn(WAYS), case_name);
+INSTANTIATE_TEST_SUITE_P(WaysOut, ClickAfterClosing, ::testing::ValuesIn(WAYS), case_name);
+
+// An operation chosen in an item's panel lays the panel out again for its machining rows: the
+// panel then shows what it shows when it is opened afresh on the item with that operation,
+// nothing of the old layout's rows beside or below it.
+TEST(ItemPanel, AnOperationChangedShowsThePanelAsAFreshOpenDoes) {
+  struct Case {
+    const char* name;
+    const char* choice;  // keys in the operation list, from the item's operation
+  };
+  const Case cases[] = {
+      {"drawing aid, fewer rows", FEWER_ROWS},
+      {"contour outside, more rows", MORE_ROWS},
+  };
+  // The caret goes to the operation's row and starts its blink there; the pointer rests beside
+  // the panel.
+  const std::string settle = "sync\nkey Up\nkey Down\nmove 300 600\nwait 600\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = make_test_folder("brenvik-panel");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+    // Changed, then left (Esc and the page menu's Esc) and opened again on the item.
+    const std::string script =
+        std::string("wait 300\n") + CIRCLE_AT_ORIGIN + CIRCLE_PANEL + OPERATION_LIST + c.choice +
+        "sync\nkey Enter\nwait 300\n" + settle + "png changed\n" +
+        "key Esc\nwait 300\nkey Esc\nwait 300\nmove 460 405\nwait 300\nsync\nkey e\nwait 300\n" +
+        OPERATION_LIST + "key Esc\nwait 300\n" + settle + "png reopened\n" + DISCARD_AT_QUIT;
+    ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+        << read_file_bytes((folder / "stderr.txt").string());
+    const std::string rows = differing_pixel_rows(folder / "changed.png", folder / "reopened.png");
+    EXPECT_EQ(rows, "") << "changed.png and reopened.png in " << folder.string();
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(WaysOut, ScreenIntegrity, ::testing::ValuesIn(WAY_CASES), case_name);
-INSTANTIATE_TEST_SUITE_P(WaysOut, ClickAfterClosing, ::testing::ValuesIn(WAY_CASES), case_name);
-INSTANTIATE_TEST_SUITE_P(MoreWaysOut, ClickAfterClosing, ::testing::ValuesIn(MORE_WAY_CASES),
-                         case_name);
+// A click in the drawing beside an item's panel ends the panel, and the pointer stays where the
+// hand put it: the crosshair stands at the click (its vertical line 10 pixels above it), not
+// back on the item the panel was opened over, and the drawing shows where the panel stood.
+TEST(ItemPanel, AClickBesideItEndsItWithThePointerWhereItWas) {
+  const fs::path folder = make_test_folder("brenvik-panel-click");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  const std::string script = std::string("wait 300\n") + CIRCLE_AT_ORIGIN + CIRCLE_PANEL +
+                             "click 600 650\nwait 600\nexpect-pixel 600 640 000000\n" +
+                             "expect-pixel 700 300 FFFFFF\n" + DISCARD_AT_QUIT;
+  EXPECT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
 
 }  // namespace
 
@@ -207,6 +421,33 @@ TEST(NcProgramPage, ShowsNothingBetweenItsTitleAndTheEditingWindow) {
   EXPECT_EQ(pixels_unlike(folder / "page.png", 20, 96, 660, 103, PAGE_BACKGROUND), 0)
       << "see " << folder.string() << "/page.png";
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+// The NC program tab clicked, what is typed at once reaches the program: a job with nothing to
+// machine first says so in a box, which the first letter closes without taking it from the page.
+TEST(NcProgramPage, TypingRightAfterTheTabReachesTheProgram) {
+  struct Case {
+    const char* name;
+    std::string job;     // steps that make the job
+    std::string ending;  // the answers the quit's questions ask for
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {"nothing to machine", "", "close\nwait 600\nkey d\n", "G1 X10"},
+      // The program's first line is "%": the caret stands before it.
+      {"a circle's program", CIRCLE_AT_ORIGIN, "close\nwait 600\nkey d\nwait 600\nkey d\n",
+       "G1 X10%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = make_test_folder("brenvik-nc-typing");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+    const std::string script = "wait 300\n" + c.job + "click 649 31\ntype G1 X10\nwait 600\n" +
+                               "expect 5 2 " + c.first_line + "\n" + c.ending;
+    EXPECT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+        << read_file_bytes((folder / "stderr.txt").string());
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  }
 }
 
 }  // namespace
