@@ -373,6 +373,29 @@ TEST_F(FormTest, ANumberCutByTheWindowsEdgeShowsStars) {
   EXPECT_EQ(value_text(0, 3), "***");
 }
 
+// A choice text is cut the same way: the room the window leaves holds the start of the text,
+// the "more" mark where it goes on, and the pick-list glyph; a text that fits is whole.
+TEST_F(FormTest, AChoiceTextCutByTheWindowsEdgeEndsInTheMoreMark) {
+  ASSERT_NE(open_form(MSG_FORM_GO_TO_LINE, one_number_dialog_field), nullptr);
+  begin_field_handler();
+  TextWindow* w = g_windows.active;
+  const int row = w->top_row;
+  w->right_column = static_cast<int16_t>(g_field.value_column + 6);  // seven cells of room
+  struct Case {
+    const char* text;
+    std::string shown;
+  };
+  // Glyph 26 is the "more" mark, glyph 25 the pick-list mark.
+  const Case cases[] = {{"Spiral Pocket", "Spira\x1A\x19"},
+                        {"Island", "Island\x19"},
+                        {"Drill", "Drill \x19"}};
+  for (const Case& c : cases) {
+    g_field.display_row = row;
+    show_field_text(c.text, -20);
+    EXPECT_EQ(value_text(0, 7), c.shown) << c.text;
+  }
+}
+
 TEST(FormKeys, NonEditingKeys) {
   EXPECT_EQ(non_editing_key(65), 0);
   EXPECT_EQ(non_editing_key(328), 328);
