@@ -140,4 +140,24 @@ TEST_F(PanelsFit, EveryPanelOfTheDrawingPageInEveryDisplayMode) {
   }
 }
 
+// The page of the item under the pointer fills the side panel; e opens the page for editing,
+// which stands in other cells: none of the first page is left beside it.
+TEST_F(PanelsFit, TheEditedPageLeavesNothingOfTheHoverPageBesideIt) {
+  const SizeCase& s = SIZES[1];
+  lay_out(s);
+  // Right of the edited page's frame (four normal cells short of the right edge), inside the
+  // hover page's (two menu cells short of it).
+  const int x = s.width - 29;
+  std::string script = open_sample_job() + at("move", {12.0f + 2.9882f, 8.0f}) + "wait 600\n";
+  const auto panel_at = [&](int y) {
+    return "expect-pixel " + std::to_string(x) + " " + std::to_string(y) + " F4EEE8\n";
+  };
+  script += "key e\nwait 600\n" + panel_at(s.height / 3) + panel_at(s.height / 2);
+  script += "key Esc\nwait 300\nkey Esc\nwait 300\n";
+  ASSERT_EQ(run_headless_script(folder_ / "jobs", folder_ / "program", folder_, script,
+                                "--size " + std::to_string(s.width) + "x" + std::to_string(s.height)),
+            0)
+      << read(folder_ / "stderr.txt");
+}
+
 }  // namespace
