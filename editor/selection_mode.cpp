@@ -110,6 +110,8 @@ const char* const GEOMETRY_USES[] = {"\vDrawing aid", "\vCut centerline", "Conto
                                      "Contour\f+\x13i\vslands", "Islan\vd", nullptr};
 const char* const POINT_USES[] = {"\vDrawing aid", "Dri\vll", "\vPeck Drill", nullptr};
 
+constexpr int SELECTED_COUNT_CELLS = 9;  // the count of selected items, padded
+
 // The column of the panel's frames and its leftmost controls, counted from the right.
 constexpr int PANEL_FRAME_COLUMN = -30;
 
@@ -235,9 +237,17 @@ void draw_selected_count() {
     digits[out++] = plain[k];
   }
   digits[out] = 0;
-  char text[16];
-  std::snprintf(text, sizeof text, "%-9.9s", digits);
-  draw_text(SELECTED_ROW, selected_label_column() + SELECTED_COUNT_OFFSET, text);
+  // Blanks after the count erase a longer one shown before, but never the zoom buttons beside
+  // it, which a screen of 100 columns brings within the nine cells.
+  const int column = selected_label_column() + SELECTED_COUNT_OFFSET;
+  const int cell = std::max<int>(g_display.current.cell_width, 1);
+  int cells = SELECTED_COUNT_CELLS;
+  const ScreenControl* beside = find_control_in(selection_controls().data(), ID_TO_DRAWING);
+  if (beside != nullptr && beside->hit_width > 0)
+    cells = std::clamp((beside->x - column * cell) / cell, 1, SELECTED_COUNT_CELLS);
+  char text[32];
+  std::snprintf(text, sizeof text, "%-*.*s", cells, SELECTED_COUNT_CELLS, digits);
+  draw_text(SELECTED_ROW, column, text);
 }
 
 // The mode's panel reaches four columns further left than the side panel's 26: the drawing

@@ -11,6 +11,7 @@
 
 #include "cam/machining_block.h"
 #include "geometry/item_shapes.h"
+#include "screen/display_mode.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/editor/page_script_fixture.h"
 #include "tests/support/test_folder.h"
@@ -26,6 +27,8 @@ struct SizeCase {
   int nc_program_x;    // the NC program's tab
   int drawing_x;       // the Drawing page's tab
 };
+constexpr char BUTTON_FACE[] = "ECECEC";  // the face of a panel's buttons
+
 constexpr SizeCase SIZES[] = {{800, 600, 24, 425, 505, 350},
                               {1024, 768, 31, 539, 649, 444},
                               {1280, 1024, 32, 642, 774, 537}};
@@ -92,12 +95,25 @@ class PanelsFit : public PageScriptFixture, protected MakeNcJob {
            "\nwait 600\nkey Esc\nwait 300\n";
   }
 
+  // The script's check that a button of a panel (cells in the menu face, a negative column
+  // counted from the right) shows its face at the left end of its box, where a text written
+  // beside it would cover it first.
+  static std::string button_face_shown(int row, int column) {
+    const CellMetrics& menu = g_display.presets[FACE_ROLE_MENU];
+    const int box_left = (menu.last_column + column) * menu.cell_width - menu.cell_width / 2 - 1;
+    return "expect-pixel " + std::to_string(box_left + 5) + " " +
+           std::to_string(row * menu.cell_height + menu.cell_height / 2) + " " + BUTTON_FACE +
+           "\n";
+  }
+
   // A click on empty space starts a box, a second click ends it: the circle inside is selected
-  // and the selection mode shows its panel, left by Esc.
+  // and the selection mode shows its panel, left by Esc. The count of selected items stands
+  // beside the zoom buttons without writing over them.
   static std::string visit_selection() {
     return at("move", {8.5f, 11.5f}) + "wait 300\n" + at("click", {8.5f, 11.5f}) +
            "wait 300\n" + at("move", {16.0f, 4.5f}) + "wait 300\n" + at("click", {16.0f, 4.5f}) +
-           "wait 600\nkey Esc\nwait 300\n";
+           "wait 600\n" + button_face_shown(2, -23) + button_face_shown(3, -24) +
+           "key Esc\nwait 300\n";
   }
 
   // The pages that show the job's machining: the 3-D view with its buttons, the NC program with

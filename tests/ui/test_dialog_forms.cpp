@@ -350,14 +350,20 @@ TEST_F(FormTest, BlankAndUnsetFloatsShowEmptyFields) {
   }
 }
 
+// The active form, its handler begun, narrowed to `cells` right of its value column; its first
+// row.
+int leave_cells_for_values(int cells) {
+  begin_field_handler();
+  TextWindow* w = g_windows.active;
+  w->right_column = static_cast<int16_t>(g_field.value_column + cells - 1);
+  return w->top_row;
+}
+
 // A window narrower than a field cuts it at its edge: a number is judged by the cells left
 // there, so it shows as stars rather than as the digits that happen to fit.
 TEST_F(FormTest, ANumberCutByTheWindowsEdgeShowsStars) {
   ASSERT_NE(open_form(MSG_FORM_GO_TO_LINE, one_number_dialog_field), nullptr);
-  begin_field_handler();
-  TextWindow* w = g_windows.active;
-  const int row = w->top_row;
-  w->right_column = static_cast<int16_t>(g_field.value_column + 4);  // five cells of room
+  const int row = leave_cells_for_values(5);
   struct Case {
     double x;
     std::string shown;
@@ -377,10 +383,7 @@ TEST_F(FormTest, ANumberCutByTheWindowsEdgeShowsStars) {
 // the "more" mark where it goes on, and the pick-list glyph; a text that fits is whole.
 TEST_F(FormTest, AChoiceTextCutByTheWindowsEdgeEndsInTheMoreMark) {
   ASSERT_NE(open_form(MSG_FORM_GO_TO_LINE, one_number_dialog_field), nullptr);
-  begin_field_handler();
-  TextWindow* w = g_windows.active;
-  const int row = w->top_row;
-  w->right_column = static_cast<int16_t>(g_field.value_column + 6);  // seven cells of room
+  const int row = leave_cells_for_values(7);
   struct Case {
     const char* text;
     std::string shown;
