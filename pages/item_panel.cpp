@@ -1,6 +1,7 @@
 #include "pages/item_panel.h"
 
 #include "editor/drawing_commands.h"
+#include "editor/help_box.h"
 #include "editor/hover_state.h"
 #include "editor/item_inspector.h"
 #include "editor/item_pages.h"
@@ -19,6 +20,9 @@ void show_cam_panel(DrawingItem* item, int mode) {
   p.relayout = 0;
   // The whole visit is one undo step, dropped when nothing changed.
   if (mode == 0) {
+    // The page shown for the item under the pointer fills the side panel in the menu face; the
+    // page being edited stands in other cells and need not cover it.
+    help_box_text(nullptr);
     undo_save_item(item);
     set_strip_control_shown(STRIP_PANEL_RESET, true);
   }
