@@ -85,7 +85,6 @@ constexpr char ZERO_FIXED[] =
     "You requested a fillet of \vzero\x13, but neither of the originals can be modified because "
     "they aint independent lines or arcs, so there aint nothing to do!";
 constexpr char NO_VALID_FILLET[] = "No valid fillet for those two items.";
-constexpr char LAYER_LIST_GLYPH[] = "\x08" "A:";
 
 float& radius() { return g_edit.node.fillet_radius; }
 
@@ -106,7 +105,8 @@ std::vector<ScreenControl>& table() {
                              CF_CHECKBOX | CF_CHECKED));
     t.push_back(make_control("Layer for\n   fillet:", ID_LAYER_LABEL, 2, 3, 2, 9, 0, CF_NO_BOX));
     t.push_back(make_control("  0", ID_LAYER, 2, 12, 1, 3, 0, CF_ENTRY));
-    t.push_back(make_control(LAYER_LIST_GLYPH, ID_LAYER_LIST, 2, 15, 1, 1, 0, 0));
+    t.push_back(make_control(PANEL_LAYER_LIST_CAPTION, ID_LAYER_LIST, 2, PANEL_LAYER_LIST_COLUMN, 1,
+                               PANEL_LAYER_LIST_WIDTH, 0, 0));
     t.push_back(make_control("Same as original", ID_SAME_LAYER, 3, 15, 1, 16, 0,
                              CF_CHECKBOX | CF_CHECKED));
     ViewButtonLayout view;

@@ -71,7 +71,6 @@ constexpr char ENGINE_FAILED[] =
     "(the loops may run too close to each other). Nothing was changed.";
 constexpr char NOT_ONE_LOOP[] = "Each item must make one closed loop to be fused.";
 constexpr char NO_MEMORY[] = "There is not enough memory for the fused items. Nothing was changed.";
-constexpr char LAYER_LIST_GLYPH[] = "\x08" "A:";
 
 std::vector<ScreenControl>& table() {
   static std::vector<ScreenControl> t;
@@ -86,7 +85,8 @@ std::vector<ScreenControl>& table() {
     t.push_back(make_control("\x0e(Original items)\x13", 0, 4, -22, 1, 14, 0, CF_NO_BOX));
     t.push_back(make_control("Layer for\nfused items:", 0, 2, 2, 2, 10, 0, CF_NO_BOX));
     t.push_back(make_control("  0", ID_LAYER, 2, 12, 1, 3, 0, CF_ENTRY));
-    t.push_back(make_control(LAYER_LIST_GLYPH, ID_LAYER_LIST, 2, 15, 1, 1, 0, 0));
+    t.push_back(make_control(PANEL_LAYER_LIST_CAPTION, ID_LAYER_LIST, 2, PANEL_LAYER_LIST_COLUMN, 1,
+                               PANEL_LAYER_LIST_WIDTH, 0, 0));
     t.push_back(make_control("Same as original", ID_SAME_LAYER, 3, 15, 1, 22, 0,
                              CF_CHECKBOX | CF_CHECKED));
     append_view_buttons(&t, 3, 53);

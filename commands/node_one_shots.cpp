@@ -473,9 +473,16 @@ int pick_master_line(LinkRecord out[2], int flags) {
   }
 }
 
+// The prompts of the master-line commands stand on the prompt line above the drawing, which
+// holds their two and three lines; the message area below it is emptied.
+void show_command_prompt(const char* text) {
+  show_message_area("");
+  show_prompt(text);
+}
+
 int make_perpendicular_command() {
   NodeContext& c = context();
-  show_message_area(PERPENDICULAR_PROMPT);
+  show_command_prompt(PERPENDICULAR_PROMPT);
   help_push(MSG_HELP_PERPENDICULAR);
   LinkRecord master[2];
   const bool picked = pick_master_line(master, 0) == MASTER_PICKED;
@@ -538,7 +545,7 @@ void rejoin_end(LinkRecord* copy, int32_t neighbour_index, bool at_end) {
 // false when the pick was cancelled.
 bool pick_separation(float* out) {
   help_push(MSG_HELP_PARALLEL_DISTANCE);
-  show_message_area(PARALLEL_PICK_DISTANCE_PROMPT);
+  show_command_prompt(PARALLEL_PICK_DISTANCE_PROMPT);
   PickedLink rec;
   const bool picked = select_item_or_two_points(&rec, 0) >= 0;
   help_pop();
@@ -564,7 +571,7 @@ bool type_separation(EventCode first, float* out) {
 void show_separation(float separation) {
   char text[sizeof PARALLEL_DISTANCE_FORMAT + 32];
   std::snprintf(text, sizeof text, PARALLEL_DISTANCE_FORMAT, static_cast<double>(separation));
-  show_message_area(text);
+  show_command_prompt(text);
 }
 
 int make_parallel_command() {
@@ -572,7 +579,7 @@ int make_parallel_command() {
   // Without a typed or picked separation the link only turns onto the master's direction.
   float separation = -1.0f;
   LinkRecord master[2];
-  show_message_area(PARALLEL_PROMPT);
+  show_command_prompt(PARALLEL_PROMPT);
   help_push(MSG_HELP_PARALLEL);
   int picked = MASTER_CANCELLED;
   for (;;) {
@@ -584,7 +591,7 @@ int make_parallel_command() {
     else if (key <= 64) type_separation(key, &separation);
     else continue;
     if (separation >= 0.0f) show_separation(separation);
-    else show_message_area(PARALLEL_PROMPT);
+    else show_command_prompt(PARALLEL_PROMPT);
   }
   help_pop();
   if (picked != MASTER_PICKED) {

@@ -18,6 +18,7 @@
 #include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/page_furniture.h"
+#include "editor/panel_layer_field.h"
 #include "editor/undo_store.h"
 #include "editor/view.h"
 #include "geometry/contour_offset.h"
@@ -81,6 +82,7 @@ constexpr int16_t CMD_NONE = 895;
 constexpr uint8_t ID_DONE = 10;
 constexpr uint8_t ID_LAYER_LABEL = 9;
 constexpr uint8_t ID_LAYER = 11;
+constexpr uint8_t ID_LAYER_LIST = 12;
 constexpr uint8_t ID_SAME_LAYER = 13;
 constexpr uint8_t ID_DELETE = 14;
 constexpr uint8_t ID_CAM = 15;
@@ -95,6 +97,7 @@ constexpr uint8_t ID_NEW_LINK = 23;
 constexpr uint8_t ID_MODIFY = 24;
 
 constexpr int VALUE_WIDTH = 9;
+constexpr int LAYER_FIELD_INDEX = 2;  // the layer field's place in the table
 constexpr uint32_t MESSAGE_FLAGS = TEXTBOX_SCREEN_CENTRE | TEXTBOX_WAIT_KEY;
 
 constexpr char PROMPT[] = "OFFSET:";
@@ -114,6 +117,8 @@ std::vector<ScreenControl>& table() {
     t.push_back(make_control("Done", ID_DONE, 0, -6, 1, 4, 0, 0));
     t.push_back(make_control("Layer for\n   offset:", ID_LAYER_LABEL, 2, 3, 2, 9, 0, CF_NO_BOX));
     t.push_back(make_control("", ID_LAYER, 2, 12, 1, 3, 0, CF_ENTRY));
+    t.push_back(make_control(PANEL_LAYER_LIST_CAPTION, ID_LAYER_LIST, 2, PANEL_LAYER_LIST_COLUMN, 1,
+                               PANEL_LAYER_LIST_WIDTH, 0, 0));
     t.push_back(make_control("Same as original", ID_SAME_LAYER, 3, 15, 1, 16, 0, CF_CHECKBOX));
     t.push_back(make_control("Delete original", ID_DELETE, 2, -28, 1, 15, 0, CF_CHECKBOX));
     t.push_back(make_control("CAM-type", ID_CAM, 2, 34, 1, 8, 0, CF_RADIO));
@@ -167,7 +172,7 @@ void fill_controls() {
   set_flag(ID_MODIFY, CF_CHECKED, !s.create_new_link);
   for (const uint8_t id : {ID_CAM, ID_CAD, ID_DELETE}) set_flag(id, CF_HIDDEN, links);
   for (const uint8_t id : {ID_NEW_LINK, ID_MODIFY}) set_flag(id, CF_HIDDEN, !links);
-  for (const uint8_t id : {ID_BOTH, ID_LAYER_LABEL, ID_LAYER, ID_SAME_LAYER})
+  for (const uint8_t id : {ID_BOTH, ID_LAYER_LABEL, ID_LAYER, ID_LAYER_LIST, ID_SAME_LAYER})
     set_flag(id, CF_HIDDEN, modify);
   std::snprintf(control(ID_LAYER)->caption, sizeof control(ID_LAYER)->caption, "%3d", s.layer);
   const std::string value = format_float_text(s.value, 0);
@@ -218,12 +223,16 @@ void edit_value(EventCode first_key) {
   show_panel();
 }
 
-void edit_layer() {
-  ScreenControl* c = control(ID_LAYER);
-  uint8_t layer = g_offset.layer;
-  int16_t value = layer;
-  const int16_t result = edit_control_number(c, 3, &value, FIELD_SHORT, EXIT_ENTER);
-  if (result < 0 && value >= 0 && value <= LAYER_LAST_USER) g_offset.layer = static_cast<uint8_t>(value);
+// The layer typed into its field, or chosen from the list under it; either unchecks "Same as
+// original", which the panel then keeps.
+void edit_layer(bool from_list) {
+  if (from_list) {
+    pick_panel_layer(LAYER_FIELD_INDEX, &g_offset.layer);
+  } else {
+    bool hit = false;
+    edit_panel_layer_field(LAYER_FIELD_INDEX, &hit, &g_offset.layer);
+  }
+  g_offset.same_as_original = (control(ID_SAME_LAYER)->flags & CF_CHECKED) != 0;
   show_panel();
 }
 
@@ -507,7 +516,8 @@ int offset_command() {
       case ID_BY_DRAGGING:
       case ID_BY_VALUE: s.by_value = id == ID_BY_VALUE; show_panel(); continue;
       case ID_VALUE: edit_value(0); continue;
-      case ID_LAYER: edit_layer(); continue;
+      case ID_LAYER: edit_layer(false); continue;
+      case ID_LAYER_LIST: edit_layer(true); continue;
       default: run_view_button(id); continue;
     }
     if (starts_typed_value(code)) {

@@ -68,8 +68,9 @@ void add_view_buttons(std::vector<ScreenControl>* t) {
   view.label = {3, -31};
   view.in = {3, -24};
   view.out = {3, -20};
-  view.to_drawing = {1, -15};
-  view.pan = {1, -20};
+  // Left of "Done", whose box reaches into row 1.
+  view.to_drawing = {1, -17};
+  view.pan = {1, -22};
   append_view_buttons(t, view);
 }
 

@@ -33,32 +33,6 @@ int background_fill() { return g_attributes.scheme[COLOUR_SLOT_BACKGROUND] | FIL
 // and the column left of the panel is the drawing's.
 int panel_fill_left() { return panel_left_pixel() + 1; }
 
-// The text broken at word boundaries into lines of at most `width` columns: a help text wider
-// than the panel ran past the screen's edge and was cut there.
-std::string wrapped_to_width(const char* text, int width) {
-  std::string out;
-  const char* p = text;
-  while (*p != '\0') {
-    int stop = split_line_at_width(p, width, nullptr);
-    if (p[stop] != '\0' && p[stop] != '\n') {
-      const int back = break_back_to_word(p, stop, 0);
-      if (back > 0) stop = back;
-    }
-    if (stop == 0) stop = 1;  // a word longer than the line goes on by itself
-    out.append(p, static_cast<size_t>(stop));
-    p += stop;
-    if (*p == '\n') {
-      out += '\n';
-      ++p;
-    } else if (*p != '\0') {
-      while (*p == ' ') ++p;
-      while (!out.empty() && out.back() == ' ') out.pop_back();
-      out += '\n';
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 void help_push(int16_t n) {
@@ -88,7 +62,7 @@ void help_box_text(const char* text) {
   if (text != nullptr) {
     const int columns = g_display.current.last_column + 1;
     draw_text_transparent(HELP_ROW, -(columns - HELP_COLUMNS_FROM_RIGHT + 1),
-                          wrapped_to_width(text, HELP_COLUMNS_FROM_RIGHT - 1).c_str());
+                          wrap_text_to_width(text, HELP_COLUMNS_FROM_RIGHT - 1).c_str());
   }
   pop_text_metrics();
 }

@@ -182,8 +182,28 @@ void keep_panel_values_inside() {
   f.next_left_column = std::max(1, std::min(f.next_left_column, most));
 }
 
+namespace {
+
+// The page shown for the item under the pointer stands in the side panel, clear of the drawing
+// the pointer moves over, and fills it in the face the panel is measured in: in the normal
+// face's larger cells a number or a choice had five cells there.
+bool place_hover_page() {
+  const ViewState& v = g_view;
+  if (g_panel.display_only == 0 || g_preferences.drawing.side_panel == 0 || !v.narrow_box)
+    return false;
+  const int last = g_display.presets[FACE_ROLE_MENU].last_column;
+  FieldDisplay& f = g_field;
+  f.next_menu_face = true;
+  f.next_left_column = v.side_panel_column + 2;  // the frame's column clear of the drawing
+  // Frame and shadow inside the screen; the form layout keeps a form this wide where it is.
+  f.next_width = std::max(last - 2 - f.next_left_column, 1);
+  return true;
+}
+
+}  // namespace
+
 void place_next_panel(int message) {
-  place_next_panel();
+  if (!place_hover_page()) place_next_panel();
   g_field.next_label_width = widest_form_label(message);
   // Where the side panel is narrower than the labels and values, the page being edited stands
   // further left, over the drawing's right part; the page shown for the item under the pointer

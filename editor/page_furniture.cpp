@@ -1,5 +1,6 @@
 #include "editor/page_furniture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +25,7 @@
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
 #include "store/float_text.h"
+#include "store/text_wrap.h"
 
 PageFurniture g_furniture;
 
@@ -51,20 +53,24 @@ void fill_pixels(int left, int top, int right, int bottom, int palette_index) {
 
 // Draws one or two lines of a name at a pixel position in the current face.
 void draw_name_lines(int x, int y, const char* name, int line_step) {
-  const char* newline = std::strchr(name, '\n');
-  if (newline == nullptr) {
-    draw_text_transparent(-y, x, name);
-    return;
+  // A colour code opened on one line carries into the next.
+  char colour = 0;
+  for (const char* line = name; line != nullptr; y += line_step) {
+    const char* newline = std::strchr(line, '\n');
+    std::string text(line, newline != nullptr ? newline : line + std::strlen(line));
+    if (colour != 0) text.insert(text.begin(), colour);
+    const size_t code = text.find_last_of("\x0b\x0c\x0e\x13");
+    if (code != std::string::npos) colour = text[code];
+    if (!text.empty()) draw_text_transparent(-y, x, text.c_str());
+    line = newline != nullptr ? newline + 1 : nullptr;
   }
-  // A colour code opened on the first line carries into the second.
-  std::string first(name, newline);
-  std::string second = newline + 1;
-  const size_t code = first.find_last_of("\x0b\x0c\x0e\x13");
-  if (code != std::string::npos) second.insert(second.begin(), first[code]);
-  draw_text_transparent(-y, x, first.c_str());
-  if (!second.empty()) draw_text_transparent(-(y + line_step), x, second.c_str());
 }
 
+// The step from one line to the next in the band below the drawing: a little less than a cell,
+// and as close as keeps a second line whole above the screen's bottom.
+int band_line_step(int y, int cell_height) {
+  return std::min(cell_height - 5, client_height() - y - cell_height);
+}
 void redraw_strip_control(int id) {
   ScreenControl* c = page_strip_control(id);
   if (c == nullptr || (c->flags & CF_HIDDEN) != 0) return;
@@ -137,6 +143,19 @@ void show_prompt(const char* text) {
   g_furniture.prompt_covers_tabs = 1;
 }
 
+namespace {
+
+// The text broken into the lines that the message area's width holds in the current face; false
+// when the band below the drawing does not hold them whole.
+bool lines_for_message_area(const char* text, int x, int y, std::string* lines) {
+  const CellMetrics& c = g_display.current;
+  *lines = wrap_text_to_width(text, std::max((client_width() - x) / c.cell_width, 1));
+  const int rows = static_cast<int>(std::count(lines->begin(), lines->end(), '\n')) + 1;
+  return y + rows * c.cell_height <= client_height();
+}
+
+}  // namespace
+
 void show_message_area(const char* text) {
   const ViewState& v = g_view;
   const CellMetrics& n = normal_cells();
@@ -147,9 +166,19 @@ void show_message_area(const char* text) {
   else use_normal_font();
   fill_pixels(x, y, client_width() - 1, client_height() - 1, background_index());
   if (text != nullptr) {
+    // A line wider than the area goes on in the next row; a text of more rows than the band
+    // holds in the display mode's face (one) takes a smaller face, down to the tiny one.
+    std::string lines;
+    if (!lines_for_message_area(text, x, y, &lines)) {
+      use_small_font();
+      if (!lines_for_message_area(text, x, y, &lines)) {
+        use_smallest_font();
+        lines_for_message_area(text, x, y, &lines);
+      }
+    }
     push_colour_base();
     g_attributes.scheme[COLOUR_SLOT_TEXT] = PALETTE_READ_OUT;
-    draw_text_transparent(-y, x, text);
+    draw_name_lines(x, y, lines.c_str(), g_display.current.cell_height);
     pop_colour_base();
   }
   pop_text_metrics();
@@ -188,7 +217,7 @@ void draw_button_legend(int names_only) {
   const int16_t* record = g_button_bindings.current;
   push_text_metrics();
   use_normal_font();
-  const int step = n.cell_height - 5;
+  const int step = band_line_step(y, n.cell_height);
   draw_name_lines(3 * cw, y, button_command_name(record[BUTTON_LEFT_BIT]), step);
   draw_name_lines(17 * cw, y, button_command_name(record[BUTTON_MIDDLE_BIT]), step);
   draw_name_lines(31 * cw, y, button_command_name(record[BUTTON_RIGHT_BIT]), step);

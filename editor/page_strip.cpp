@@ -49,7 +49,8 @@ const StripRecord STRIP[] = {
     {" First link ", 79, 25, -19, 12, STRIP_HIDDEN, 0},
     {" Last link  ", 80, 26, -19, 12, STRIP_HIDDEN, 0},
     {"Lock on Header", 82, 30, -19, 15, STRIP_HIDDEN | CF_CHECKBOX, 0},
-    {"Reset with my CAM defaults", STRIP_PANEL_RESET, 15, -24, 22, STRIP_HIDDEN, 0},
+    // In the small face too: its caption is as wide as the panel's 26 cells of the menu face.
+    {"Reset with my CAM defaults", STRIP_PANEL_RESET, 15, -30, 27, STRIP_HIDDEN | CF_SMALL, 0},
     {"Zoom", STRIP_ZOOM_LABEL, 6, -22, 4, CF_NO_BOX, 0},
     {"IN", STRIP_ZOOM_IN, 7, -22, 4, 0, 0},
     {"OUT", STRIP_ZOOM_OUT, 7, -16, 4, 0, 0},

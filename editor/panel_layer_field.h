@@ -7,6 +7,13 @@
 
 #include "screen/event_queue.h"
 
+// The layer-list button beside a panel's three-cell layer field at column 12: the picker glyph
+// and ":", in two cells of its own right of the field's box (in column 15 the box and the
+// button were one over the other, and a click there opened the field).
+constexpr char PANEL_LAYER_LIST_CAPTION[] = "\x08" "A:";
+constexpr int PANEL_LAYER_LIST_COLUMN = 16;
+constexpr int PANEL_LAYER_LIST_WIDTH = 2;
+
 // Writes the layer into the control as "%3d" and draws it when the table is on the screen.
 void show_panel_layer(int index, uint8_t layer);
 // A 3-character number box on the control. A layer the list cannot take (past the user layers,

@@ -111,6 +111,11 @@ const char* const GEOMETRY_USES[] = {"\vDrawing aid", "\vCut centerline", "Conto
                                      "Contour\f+\x13i\vslands", "Islan\vd", nullptr};
 const char* const POINT_USES[] = {"\vDrawing aid", "Dri\vll", "\vPeck Drill", nullptr};
 
+constexpr int SELECTED_COUNT_CELLS = 9;  // the count of selected items, padded
+
+// The column of the panel's frames and its leftmost controls, counted from the right.
+constexpr int PANEL_FRAME_COLUMN = -30;
+
 std::vector<ScreenControl> g_controls_table;
 
 std::vector<ScreenControl>& selection_controls() {
@@ -139,7 +144,7 @@ std::vector<ScreenControl>& selection_controls() {
   add(" Separate\ninto links", ID_SEPARATE, 23, -14, 2, 10, 114, 0);
   add("Delete", ID_DELETE, 21, -30, 1, 6, 115, 0);
   add("Convert to\npolylines", ID_CONVERT, 23, -30, 2, 10, 116, 0);
-  add("-Set CAM Usage for-", 0, 28, -26, 1, 13, 0, CF_NO_BOX);
+  add("-Set CAM Usage for-", 0, 28, -26, 1, 19, 0, CF_NO_BOX);
   add("Geometry", ID_GEOMETRY, 29, -25, 1, 8, 122, 0);
   add("or", 0, 29, -16, 1, 2, 0, CF_NO_BOX);
   add("Points", ID_POINTS, 29, -13, 1, 6, 122, 0);
@@ -147,9 +152,9 @@ std::vector<ScreenControl>& selection_controls() {
   add("Set machining group", ID_GROUP, 26, -30, 1, 19, 123, 0);
   add("Align", ID_ALIGN, 19, -30, 1, 5, 0, 0);
   add("\x0e" "Clipboard", 0, 7, -28, 1, 9, 0, CF_NO_BOX);
-  add("", 0, 7, -30, 5, 29, 0, CF_GROUP_FRAME);
+  add("", 0, 7, PANEL_FRAME_COLUMN, 5, 29, 0, CF_GROUP_FRAME);
   add("\x0e" "Function Buttons", 0, 14, -28, 1, 16, 0, CF_NO_BOX);
-  add("", 0, 14, -30, 16, 29, 0, CF_GROUP_FRAME);
+  add("", 0, 14, PANEL_FRAME_COLUMN, 16, 29, 0, CF_GROUP_FRAME);
   add("Undo", ID_UNDO, -4, -16, 1, 4, 147, 0);
   add("Redo", ID_REDO, -4, -10, 1, 4, 148, 0);
   add("Zoom", 0, 0, -20, 1, 5, 0, CF_NO_BOX);
@@ -233,12 +238,32 @@ void draw_selected_count() {
     digits[out++] = plain[k];
   }
   digits[out] = 0;
-  char text[16];
-  std::snprintf(text, sizeof text, "%-9.9s", digits);
-  draw_text(SELECTED_ROW, selected_label_column() + SELECTED_COUNT_OFFSET, text);
+  // Blanks after the count erase a longer one shown before, but never the zoom buttons beside
+  // it, which a screen of 100 columns brings within the nine cells.
+  const int column = selected_label_column() + SELECTED_COUNT_OFFSET;
+  const int cell = std::max<int>(g_display.current.cell_width, 1);
+  int cells = SELECTED_COUNT_CELLS;
+  const ScreenControl* beside = find_control_in(selection_controls().data(), ID_TO_DRAWING);
+  if (beside != nullptr && beside->hit_width > 0)
+    cells = std::clamp((beside->x - column * cell) / cell, 1, SELECTED_COUNT_CELLS);
+  char text[32];
+  std::snprintf(text, sizeof text, "%-*.*s", cells, SELECTED_COUNT_CELLS, digits);
+  draw_text(SELECTED_ROW, column, text);
+}
+
+// The mode's panel reaches four columns further left than the side panel's 26: the drawing
+// ends two columns left of the panel's frames, so that neither is drawn over the other.
+void make_room_for_panel() {
+  ViewState& v = g_view;
+  const int column = g_display.presets[FACE_ROLE_MENU].last_column + PANEL_FRAME_COLUMN - 2;
+  if (v.side_panel_column <= column) return;
+  v.side_panel_column = static_cast<int16_t>(std::max(column, 1));
+  select_paint_box();
+  g_drawing_page.full_redraw = 1;
 }
 
 void build_screen() {
+  make_room_for_panel();
   if (g_form.redraw_level != 0 || g_drawing_page.full_redraw != 0 ||
       g_drawing_page.redraw_request != 0) {
     g_drawing_page.full_redraw = 0;
@@ -277,7 +302,12 @@ void select_by_box(int on) {
 
 bool hovering_item() { return g_hover.pick_kind != 0 && g_hover.hover_item != nullptr; }
 
+// A command run from the panel has the side panel as every command does: its forms stand
+// there, and the drawing reaches up to them. The mode's panel takes its columns back afterwards.
+void restore_side_panel() { layout_paint_boxes(); }
+
 void run_edit_command(int code) {
+  restore_side_panel();
   g_hover.pick_mode &= static_cast<uint16_t>(~PICK_MODE_ITEM);
   const int32_t result = edit_command(code);
   if (code == COMMAND_SEPARATE) {
@@ -375,6 +405,7 @@ bool run_control(int id) {
     case ID_ALIGN: run_edit_command(COMMAND_ALIGN); return true;
     case ID_SEPARATE: run_edit_command(COMMAND_SEPARATE); return true;
     case ID_ARRAY:
+      restore_side_panel();
       if (g_drawing_commands.array_form != nullptr) g_drawing_commands.array_form();
       else show_missing_command_notice();
       return true;
@@ -413,10 +444,10 @@ void leave_mode() {
   // The hovered button's highlight goes while the panel still stands: taken off after the page
   // is drawn again, it left a bar where the button was.
   forget_hovered_control();
-  if (g_selection.panel_was_shown == 0) {
-    g_preferences.drawing.side_panel = 0;
-    layout_paint_boxes();
-  }
+  if (g_selection.panel_was_shown == 0) g_preferences.drawing.side_panel = 0;
+  // The drawing takes back the columns the panel had.
+  layout_paint_boxes();
+  page.full_redraw = 1;
   for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next)
     item->state = static_cast<uint8_t>(item->state & ~ITEM_FLAG_WORKING);
   button_commands_pop();

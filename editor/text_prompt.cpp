@@ -12,11 +12,13 @@ constexpr int BOX_ROW = 12;
 constexpr int BOX_COLUMN = 40;
 constexpr int BOX_WIDTH = 50;
 // The serial-number placeholder is character 247 of the interface font.
+// Each line within the status line's row on a screen of 100 columns: the case keys, which act on
+// the hi-lited text, beside the key that clears it.
 constexpr char HELP_TEXT[] =
-    "\vBACKSPACE\x13: clear hi-lited text\n"
-    " Insert character to format a serial number: \xf7    Hi-lited text: \vAlt+U\x13 Uppercase  "
-    "\vAlt+L\x13 Lowercase  \vAlt+C\x13 Capitalize    Show spaces \vAlt+S\x13, block ends \vAlt+P\x13, "
-    "tabs \vAlt+T\x13";
+    "\vBACKSPACE\x13: clear hi-lited text   \vAlt+U\x13 Uppercase  \vAlt+L\x13 Lowercase  "
+    "\vAlt+C\x13 Capitalize\n"
+    " Insert character to format a serial number: \xf7   Show spaces \vAlt+S\x13, block ends "
+    "\vAlt+P\x13, tabs \vAlt+T\x13";
 
 }  // namespace
 

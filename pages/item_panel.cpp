@@ -24,6 +24,9 @@ void show_cam_panel(DrawingItem* item, int mode) {
   if (g_tab_strip.active != PAGE_ENGRAVING_LIST) help_box_text(nullptr);
   // The whole visit is one undo step, dropped when nothing changed.
   if (mode == 0) {
+    // The page shown for the item under the pointer fills the side panel in the menu face; the
+    // page being edited stands in other cells and need not cover it.
+    help_box_text(nullptr);
     undo_save_item(item);
     set_strip_control_shown(STRIP_PANEL_RESET, true);
   }

@@ -600,6 +600,26 @@ void proof_draw(float tilt, float rotation) {
   v.time_display = 0;
 }
 
+namespace {
+
+constexpr int TAIL_FIRST_COLUMN = 80;  // where the buttons after the zoom group start
+
+// The buttons after the zoom group stand one after another as far as they are shown (a proof of
+// the job hides three of them, the NC program's the outline switch); the first column past them.
+int pack_tail_buttons() {
+  int column = TAIL_FIRST_COLUMN;
+  for (const uint8_t id : {PROOF_BUTTON_SLOW, PROOF_BUTTON_TIME, PROOF_BUTTON_OUTLINE,
+                           PROOF_BUTTON_DXF}) {
+    ScreenControl* c = control(id);
+    if (c == nullptr || (c->flags & CF_HIDDEN) != 0) continue;
+    c->column = static_cast<int16_t>(column);
+    column += c->width + 1;
+  }
+  return column;
+}
+
+}  // namespace
+
 void proof_draw_screen() {
   ProofView& v = pv();
   g_form.redraw_level = 0;
@@ -612,7 +632,10 @@ void proof_draw_screen() {
   } else {
     draw_text(0, 2, v.rotary ? TITLE_ROTARY : TITLE_PROGRAM);
   }
-  draw_controls(v.controls.data(), 0);
+  // A bar wider than the menu face's columns (the NC program's, with all its buttons on a
+  // screen of 100 columns) is drawn in the small face, whose cells hold it.
+  const bool fits = pack_tail_buttons() <= g_display.presets[FACE_ROLE_MENU].last_column + 1;
+  draw_controls_in_face(v.controls.data(), 0, fits ? FACE_ROLE_MENU : FACE_ROLE_SMALL);
   show_help_text_line(HELP_LINE);
   proof_draw(v.tilt, v.rotation);
 }

@@ -19,6 +19,7 @@
 #include "ui/run_window.h"
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
+#include "ui/window_frames.h"
 
 ToolListPage g_tool_list_page;
 
@@ -375,11 +376,22 @@ void match_tool_list_to_job_units() {
   forget_list_position();
 }
 
+namespace {
+
+// The list as it opens: its tools in the job's units, and wide enough for its title in the faces
+// of the present display mode.
+void open_tool_list(TextLine* node) {
+  match_tool_list_to_job_units();
+  g_tool_list_page.pending = 0;
+  fit_window_to_title(node);
+}
+
+}  // namespace
+
 bool choose_tool_from_list(ToolRecord* tool) {
   TextLine* node = g_tool_list_page.window;
   if (node == nullptr) return false;
-  match_tool_list_to_job_units();
-  g_tool_list_page.pending = 0;
+  open_tool_list(node);
   push_active_window();
   const TextLine* chosen = run_window(node);
   ToolRecord picked;
@@ -393,8 +405,7 @@ bool choose_tool_from_list(ToolRecord* tool) {
 void run_tool_list() {
   TextLine* node = g_tool_list_page.window;
   if (node == nullptr) return;
-  match_tool_list_to_job_units();
-  g_tool_list_page.pending = 0;
+  open_tool_list(node);
   push_active_window();
   // Its frame is drawn afresh and its cursor starts where the list was left.
   g_run.last_framed_window = nullptr;

@@ -227,9 +227,10 @@ void check_caption_fits(const ScreenControl& c, int text_x, const Cells& cells, 
   if (caption_right > box_right) g_misfit_hook(c, nullptr, caption_right, box_right);
 }
 
+// A group frame stands around controls by design: only the others are held apart.
 bool shown_with_box(const ScreenControl& c) {
-  return (c.flags & (CF_HIDDEN | CF_REGION | CF_NO_BOX)) == 0 && !is_title_button(c) &&
-         c.hit_width > 0 && c.hit_height > 0;
+  return (c.flags & (CF_HIDDEN | CF_REGION | CF_NO_BOX | CF_GROUP_FRAME)) == 0 &&
+         !is_title_button(c) && c.hit_width > 0 && c.hit_height > 0;
 }
 
 // Tells the hook about two shown controls of a table whose boxes overlap.

@@ -113,7 +113,8 @@ void reset_controls();
 // Called for every caption drawn wider than its control (pixels): where the caption ends and
 // where the control's box, or its cells for a control without a box, end (other null); and for
 // two controls of a table drawn whole whose boxes overlap (other the second one, the pixels
-// where the first ends and where the second starts). Null: none.
+// where the first ends and where the second starts; group frames, which stand around controls,
+// aside). Null: none.
 using ControlMisfitHook = void (*)(const ScreenControl& control, const ScreenControl* other,
                                    int caption_right, int box_right);
 void set_control_misfit_hook(ControlMisfitHook hook);

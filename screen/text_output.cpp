@@ -19,6 +19,8 @@ TextOutput g_text;
 
 namespace {
 
+TextCutHook g_cut_hook = nullptr;
+
 // How far around a drawing the program's pointer (a 32 x 32 picture) may lie and be touched.
 constexpr int POINTER_REACH = 32;
 // The system colour that the palette keeps for button faces, and its pixel here.
@@ -143,6 +145,15 @@ int centred_column(int visible, int cell_width) {
   return std::max((screen_cells - visible) / 2 - 1, 0);
 }
 
+// A line whose glyphs would stand past the screen's right or bottom edge: the screen cuts it.
+void report_past_screen_edge(int x, int y, int cell_width, int cell_height, const char* text) {
+  const int cells = visible_cells(text);
+  if (cells == 0) return;
+  if (x + cells * cell_width > g_display.screen_width + 1 ||
+      y + cell_height > g_display.screen_height + 1)
+    g_cut_hook("the screen's edge", text, y);
+}
+
 // The field box requested for this call; returns the pixel y the text goes to.
 int draw_field_box(TextPass* pass, int cell_height) {
   int y = pass->y;
@@ -194,6 +205,7 @@ const char* draw_text_line(int row, int column, const char* text) {
   const int first_cell = pass.cells;
   if (g_text.text_box_cells != 0) pass.y = draw_field_box(&pass, ch);
   hide_pointer_near_row(pass.y, ch);
+  if (g_cut_hook != nullptr) report_past_screen_edge(pass.x + blanks * cw, pass.y, cw, ch, text);
 
   for (int i = 0; i < blanks; ++i) put_cell(&pass, ' ', colours.text);
   const char* end = walk_line(&pass, text, colours);
@@ -366,7 +378,32 @@ void clear_screen() {
   reset_dirty_rect();
 }
 
+int visible_cells(const char* text) {
+  int cells = 0;
+  int last = 0;
+  for (const char* p = text; *p != '\0' && *p != TC_NEWLINE; ++p) {
+    const uint8_t b = static_cast<uint8_t>(*p);
+    if (b == TC_GLYPH || (b >= 1 && b <= TC_ESCAPE_LAST)) {
+      if (p[1] == '\0') break;
+      ++p;
+      last = ++cells;
+    } else if (b == TC_TAB) {
+      ++cells;
+    } else if (b >= 32) {
+      ++cells;
+      if (b != ' ') last = cells;
+    }
+  }
+  return last;
+}
+
 // ---- Test hooks -------------------------------------------------------------------------------
+
+void set_text_cut_hook(TextCutHook hook) { g_cut_hook = hook; }
+
+void report_cut_text(const char* what, const char* text, int pixel_y) {
+  if (g_cut_hook != nullptr) g_cut_hook(what, text, pixel_y);
+}
 
 void reset_text_output() {
   Canvas screen = g_text.screen;

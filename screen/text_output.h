@@ -125,3 +125,14 @@ void clear_screen();
 // Field state, run buffer and line colours back to the start; the canvas stays aimed and the
 // active window's area stays.
 void reset_text_output();
+// Called for every text that does not show whole: `what` says where it was cut ("the screen's
+// edge", a form's title ...), `text` is the line as it was given (codes in it), `pixel_y` its
+// top. The screen reports lines whose glyphs run past its right or bottom edge; the windows
+// report what their frames cut. Null: none.
+using TextCutHook = void (*)(const char* what, const char* text, int pixel_y);
+void set_text_cut_hook(TextCutHook hook);
+// Tells the hook, when one is set, about a text that was cut.
+void report_cut_text(const char* what, const char* text, int pixel_y);
+// The cells of a text up to its last visible glyph (the first line only; colour codes take
+// none, a glyph pair one cell, trailing blanks none).
+int visible_cells(const char* text);

@@ -20,6 +20,7 @@
 #include "screen/main_form.h"
 #include "screen/pointer.h"
 #include "screen/tick_clock.h"
+#include "screen/text_output.h"
 #include "shell/headless_script.h"
 #include "shell/startup.h"
 
@@ -204,18 +205,36 @@ std::string control_name(const ScreenControl& control) {
          ", width " + std::to_string(control.width) + ")";
 }
 
+// One line of the misfits file, written once however often the screen shows it.
+void note_misfit_line(const std::string& line) {
+  static std::vector<std::string> noted;
+  if (std::find(noted.begin(), noted.end(), line) != noted.end()) return;
+  noted.push_back(line);
+  std::ofstream(g_runner.misfits_path, std::ios::binary | std::ios::app) << line << "\n";
+}
+
 // A caption that runs past its control, or two controls that overlap, as one line of the
 // misfits file (once each).
 void note_misfit(const ScreenControl& control, const ScreenControl* other, int caption_right,
                  int box_right) {
-  static std::vector<std::string> noted;
-  const std::string line =
-      other == nullptr ? control_name(control) + ": " + std::to_string(caption_right - box_right) +
-                             " pixels past its right edge"
-                       : control_name(control) + " overlaps " + control_name(*other);
-  if (std::find(noted.begin(), noted.end(), line) != noted.end()) return;
-  noted.push_back(line);
-  std::ofstream(g_runner.misfits_path, std::ios::binary | std::ios::app) << line << "\n";
+  note_misfit_line(other == nullptr ? control_name(control) + ": " +
+                                         std::to_string(caption_right - box_right) +
+                                         " pixels past its right edge"
+                                   : control_name(control) + " overlaps " + control_name(*other));
+}
+
+// A text the screen or a window's frame cut, as one line of the misfits file (once each): its
+// visible characters, what cut it and the pixel row it stood at.
+void note_cut_text(const char* what, const char* text, int pixel_y) {
+  std::string shown;
+  for (const char* p = text; *p != '\0' && *p != '\n'; ++p) {
+    const uint8_t b = static_cast<uint8_t>(*p);
+    if ((b == 0x08 || b <= 0x07) && p[1] != '\0') ++p;
+    else if (b >= 32) shown += *p;
+  }
+  while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+  note_misfit_line("\"" + shown + "\" cut by " + what + " (pixel row " + std::to_string(pixel_y) +
+                   ")");
 }
 
 // Where the hand puts the mouse to bring the pointer to (x, y). While the program draws its own
@@ -397,6 +416,7 @@ int parse_options(int argc, char** argv, Options* options) {
       g_runner.misfits_path = argv[++i];
       std::ofstream(g_runner.misfits_path, std::ios::binary | std::ios::trunc);
       set_control_misfit_hook(note_misfit);
+      set_text_cut_hook(note_cut_text);
     } else if (arg == "--no-settle") {
       g_runner.settle = false;
     } else if (arg == "--folder" && has_value) {

@@ -19,7 +19,9 @@ Options
   --size WxH       the window's client size in pixels (default 1024x768)
   --screen WxH     the monitor's size; the display mode falls back to what fits it
                    (default: the window's size)
-  --misfits FILE   lists in FILE every control caption drawn wider than its control
+  --misfits FILE   lists in FILE every control caption drawn wider than its control,
+                   every two controls over each other, and every text that the screen's
+                   edge or a window's frame cuts
   --no-settle      no moves that go nowhere after the pointer was captured: the script's
                    moves and clicks reach the program at once, as a hand's do
   --help           this text

@@ -1,5 +1,6 @@
 #include "store/text_wrap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "store/line_list.h"
@@ -196,6 +197,36 @@ std::string escape_control_chars(const char* text) {
     } else {
       out.push_back(static_cast<char>(*p));
     }
+  }
+  return out;
+}
+
+std::string wrap_text_to_width(const char* text, int width) {
+  std::string out;
+  std::string source = text;
+  char* p = source.data();
+  while (*p != '\0') {
+    if (*p == '\n') {
+      out += *p++;
+      continue;
+    }
+    int stop = split_line_at_width(p, width, nullptr);
+    if (p[stop] != '\0' && p[stop] != '\n') {
+      const int back = break_back_to_word(p, stop, 0);
+      if (back > 0) stop = back;
+    }
+    stop = std::max(stop, 1);
+    out.append(p, static_cast<size_t>(stop));
+    p += stop;
+    if (*p == '\0' || *p == '\n') continue;
+    // A break inside the line: the blanks at it are dropped on both sides, and the words carried
+    // over run on into the line after it when that goes on the same paragraph, rather than
+    // standing alone on a short row of their own.
+    char* end = std::strchr(p, '\n');
+    if (end != nullptr && end[1] != '\0' && end[1] != '\n') *end = ' ';
+    while (*p == ' ') ++p;
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    if (*p != '\0') out += '\n';
   }
   return out;
 }

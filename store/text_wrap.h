@@ -62,6 +62,10 @@ int leading_label_width(const char* text);
 std::string escape_control_chars(const char* text);
 
 // Wrapping
+// The text broken at word boundaries into lines of at most `width` visible columns (its own
+// line feeds kept, the blanks at a break dropped); a word longer than a line is broken at the
+// line's width.
+std::string wrap_text_to_width(const char* text, int width);
 // Appends the text to the current list as lines of at most `width` visible columns (widths below
 // WRAP_MIN_WIDTH mean WRAP_DEFAULT_WIDTH). Lines keep their line feeds; a line after a line feed
 // starts a paragraph (kind LINE_KIND_PARAGRAPH). Returns the number of lines appended + 1.

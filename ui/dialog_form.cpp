@@ -168,6 +168,8 @@ void take_one_shot_settings(Layout* l) {
     l->align = 0;
   }
   if (f.next_list_options != 0) l->list_options = f.next_list_options;
+  if (f.next_width > 0) l->width = f.next_width;
+  if (f.next_menu_face) l->options |= WINDOW_OPTION_MEDIUM_FONT;
 }
 
 void clear_one_shot_settings() {
@@ -182,6 +184,8 @@ void clear_one_shot_settings() {
   f.next_overlay_row = 0;
   f.next_rows_below = FORM_ROWS_BELOW;
   f.next_label_form = 0;
+  f.next_width = 0;
+  f.next_menu_face = false;
 }
 
 void show_cursor_help() {

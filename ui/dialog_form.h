@@ -70,6 +70,10 @@ struct FieldDisplay {
   // A form whose labels and help lines stand in place of the form's own, which gives the title
   // and the layout: one page for items of several shapes, labelled by the shape (0: none).
   int next_label_form = 0;
+  // The next form's width in columns (0: its layout's) and whether it runs in the menu face
+  // whatever its layout says: a page that must fit a panel measured in that face.
+  int next_width = 0;
+  bool next_menu_face = false;
   uint8_t second_frame_byte = 0;
   // One-shot settings for the next run_dialog.
   int initial_field = 0;

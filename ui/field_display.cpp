@@ -96,11 +96,28 @@ void pad_to(std::string* text, int cells) {
   if (n < cells) text->append(static_cast<size_t>(cells - n), ' ');
 }
 
+// The cells a field of `width` shows: its width, or the room the window leaves right of the value
+// column when that is less (the window cuts what runs past its edge).
+int field_cells(int width) {
+  const TextWindow* w = g_windows.active;
+  const int cells = std::abs(width);
+  if (w == nullptr) return cells;
+  const int room = std::min(w->right_column - g_field.value_column + 1, MOST_FIELD_CELLS);
+  return std::max(std::min(cells, room), 0);
+}
+
 void show_with_glyph(const char* text, int width, const char* glyph) {
   if (!step_to_field(width)) return;
-  const int cells = std::abs(width);
+  // The glyph stays in sight: where the window leaves less room than the field and its glyph,
+  // the text gives up cells, and a text cut short that way ends in the "more" mark, never
+  // reading as another word.
+  const int room = field_cells(std::abs(width) + 1);
+  const int cells = std::min(std::abs(width), std::max(room - 1, 0));
+  if (text == nullptr) text = "";
   bool cut = false;
-  std::string shown = cut_visible(text != nullptr ? text : "", cells, &cut);
+  std::string shown = cut_visible(text, cells, &cut);
+  if (cut && cells < std::abs(width))
+    shown = cut_visible(text, std::max(cells - 1, 0), &cut) + MORE_GLYPH + "\x13";
   pad_to(&shown, cells);
   shown += glyph;
   shown += "\x13 ";
@@ -170,26 +187,16 @@ void draw_field_value(const char* text) {
   if (room <= 0) return;
   bool cut = false;
   const std::string shown = cut_visible(text, room, &cut);
+  if (cut && visible_cells(text) > room) {
+    const std::string what = std::string("the edge of the window \"") + w->title + "\"";
+    report_cut_text(what.c_str(), text, f.display_row * g_display.current.cell_height);
+  }
   if (g_text.text_field_width > room) g_text.text_field_width = static_cast<int16_t>(room);
   draw_text(f.display_row, f.value_column, shown.c_str());
   g_text.text_field_width = 0;
 }
 
 void show_field_text(const char* text, int width) { show_with_glyph(text, width, PICK_GLYPH); }
-
-namespace {
-
-// The cells a field of `width` shows: its width, or the room the window leaves right of the value
-// column when that is less (the window cuts what runs past its edge).
-int field_cells(int width) {
-  const TextWindow* w = g_windows.active;
-  const int cells = std::abs(width);
-  if (w == nullptr) return cells;
-  const int room = std::min(w->right_column - g_field.value_column + 1, MOST_FIELD_CELLS);
-  return std::max(std::min(cells, room), 0);
-}
-
-}  // namespace
 
 void show_field_value(const char* text, int width) {
   if (!step_to_field(width)) return;

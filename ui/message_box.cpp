@@ -482,6 +482,8 @@ int colour_base_of(uint32_t flags) {
   return 50;
 }
 
+constexpr int STATUS_ROWS = 2;  // the status line's rows at the screen's foot
+
 struct TextBoxPlace {
   int row = MSGBOX_CENTRE;
   int column = MSGBOX_CENTRE;
@@ -505,7 +507,11 @@ TextBoxPlace place_text_box(uint32_t flags, int lines, int width) {
       place.row = rows / 2;
       if (place.width > TEXTBOX_WIDEST) place.width = TEXTBOX_WRAPPED;
     } else if ((flags & TEXTBOX_BOTTOM) != 0) {
-      place.row = 1 - rows;
+      // Above the two status rows of the menu face at the screen's foot, where the pages show
+      // their help lines: over them, a help line was written across the box.
+      const int status_rows = (STATUS_ROWS * g_display.presets[FACE_ROLE_MENU].cell_height +
+                               cells.cell_height - 1) / std::max<int>(cells.cell_height, 1);
+      place.row = -std::max(rows - lines - status_rows, 1);
     } else {
       place.row = -1;
     }

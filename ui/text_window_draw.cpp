@@ -1,12 +1,14 @@
 // Drawing a text window's lines, and the status and help lines.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "screen/display_mode.h"
 #include "screen/main_form.h"
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
 #include "store/line_fold.h"
+#include "store/text_wrap.h"
 #include "ui/text_window.h"
 #include "ui/text_window_internal.h"
 
@@ -96,6 +98,18 @@ void blank_status_row(int row) {
   fill_cells(row * ch, 1, (row + 1) * ch - 1, right, FILL_PIXELS);
 }
 
+// What the two status rows cannot hold of a help text is not shown.
+void report_rows_past_status_line(const std::string& lines, int first_row) {
+  size_t at = 0;
+  for (int row = first_row; row <= g_display.current.last_row && at != std::string::npos; ++row) {
+    at = lines.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at != std::string::npos && at < lines.size())
+    report_cut_text("the status line's two rows", lines.c_str() + at,
+                    (g_display.current.last_row + 1) * g_display.current.cell_height);
+}
+
 void finish_redraw(TextWindow* w) {
   g_windows.full_redraw_count = 0;
   g_lists.lines_changed = 0;
@@ -164,12 +178,15 @@ void show_status_line(const char* text) {
     // Two medium rows at the bottom of the screen: a help text's second line (or its only one,
     // after a leading line break) goes on the lower row, which is cleared only when this text or
     // the one before it needs it, since pages keep their own furniture there.
+    // A line wider than the screen goes on in the row below, as far as the two rows hold it.
     const int row = g_display.current.last_row - 1;
-    const bool second_row = std::strchr(text, '\n') != nullptr;
+    const std::string lines = wrap_text_to_width(text, g_display.current.last_column + 1);
+    const bool second_row = lines.find('\n') != std::string::npos;
     blank_status_row(row);
     if (second_row || g_windows.status_second_row) blank_status_row(row + 1);
     g_windows.status_second_row = second_row;
-    draw_text(row, -1, text);
+    draw_text(row, -1, lines.c_str());
+    report_rows_past_status_line(lines, row);
     pop_text_metrics();
   }
   set_colour_base(saved_base);

@@ -16,9 +16,11 @@
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
 #include "screen/tick_clock.h"
+#include "store/text_helpers.h"
 #include "ui/pointer_motion.h"
 #include "ui/run_window.h"
 #include "ui/text_window.h"
+#include "ui/text_window_internal.h"
 
 namespace {
 
@@ -229,6 +231,42 @@ std::string fit_window_title(const char* title, int room) {
   return text + " ";
 }
 
+namespace {
+
+// The columns of the frame's top border, corners included (cells of `cells`).
+void title_border(const TextWindow& w, const CellMetrics& cells, int* left, int* right) {
+  *left = w.left_column > 0 ? w.left_column - 1 : w.left_column;
+  *right = w.right_column < cells.last_column ? w.right_column + 1 : w.right_column;
+}
+
+// The tiny-face characters the top border holds.
+int title_room(const TextWindow& w, const CellMetrics& cells) {
+  const CellMetrics& tiny = g_display.presets[FACE_ROLE_TINY];
+  if (tiny.cell_width <= 0) return 0;
+  int left = 0, right = 0;
+  title_border(w, cells, &left, &right);
+  return (right - left + 1) * cells.cell_width / tiny.cell_width;
+}
+
+}  // namespace
+
+void fit_window_to_title(TextLine* node) {
+  TextWindow* w = window_of(node);
+  if (w == nullptr || w->title[0] == '\0') return;
+  const CellMetrics cells = metrics_for_font_mode(w->font_mode);
+  // The title and a blank on either side.
+  const int wanted = static_cast<int>(std::strlen(w->title)) + 2;
+  int left = w->left_column;
+  int right = w->right_column;
+  while (title_room(*w, cells) < wanted && (left > 1 || right < cells.last_column - 1)) {
+    if (right < cells.last_column - 1) ++right;
+    else --left;
+    w->left_column = static_cast<int16_t>(left);
+    w->right_column = static_cast<int16_t>(right);
+  }
+  set_window_bounds(node, w->bottom_row, left, right);
+}
+
 void draw_window_title() {
   TextWindow* w = g_windows.active;
   if (w == nullptr || w->top_row < 1 || w->title[0] == '\0') return;
@@ -237,15 +275,20 @@ void draw_window_title() {
   const CellMetrics& tiny = g_display.presets[FACE_ROLE_TINY];
   if (tiny.cell_width <= 0) return;
   const int y = (w->top_row - 1) * ch + ch / 3;
-  const int left = w->left_column > 0 ? w->left_column - 1 : w->left_column;
-  const int right = w->right_column < g_display.current.last_column ? w->right_column + 1
-                                                                     : w->right_column;
-  int room = (right - left + 1) * cw / tiny.cell_width;
+  int left = 0, right = 0;
+  title_border(*w, g_display.current, &left, &right);
+  int room = title_room(*w, g_display.current);
   const uint8_t text_slot = g_attributes.scheme[COLOUR_SLOT_TEXT];
   g_attributes.scheme[COLOUR_SLOT_TEXT] = g_attributes.scheme[COLOUR_SLOT_TITLE];
   const bool file_window = (w->flags & WINDOW_FILE_FRAME) != 0 && w->file != nullptr;
   if (file_window) room = std::max(room - TITLE_FILE_CUT, TITLE_FILE_LEAST);
-  const std::string text = " " + fit_window_title(w->title, room - 2) + " ";
+  // A file's path too long for the border keeps its end, the file's name, behind an ellipsis;
+  // another title is cut.
+  const std::string title =
+      file_window ? abbreviate_path(w->title, room - 2) : fit_window_title(w->title, room - 2);
+  const std::string text = " " + title + " ";
+  if (!file_window && static_cast<int>(std::strlen(w->title)) > room - 2)
+    report_cut_text("the window's frame (its title)", w->title, y);
   int x = 0;
   if (file_window) {
     x = w->pixel_left + TITLE_FILE_INDENT * tiny.cell_width;

@@ -41,6 +41,9 @@ inline FrameState g_frames;
 void draw_window_frame(int options);
 // The current window's title in its top border.
 void draw_window_title();
+// Widens a window, towards the right while the screen has room and then to the left, until its
+// title shows whole in its top border in the present display mode.
+void fit_window_to_title(TextLine* node);
 // The pattern shadow of the current window.
 void draw_window_shadow();
 // After the current window has been taken off the screen: puts back or shades its area and keeps

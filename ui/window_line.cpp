@@ -2,6 +2,7 @@
 // spaces, tabs and line ends, and colour codes that carry over from one line to the next.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "screen/display_mode.h"
 #include "screen/pointer.h"
@@ -170,6 +171,16 @@ bool is_at_or_after(const TextLine* line, const TextLine* mark) {
   return false;
 }
 
+// A window of fixed lines (a form, a list of choices, a box) whose frame cuts a line's glyphs
+// off: the lines of a file and of a window scrolled sideways run past its edge by design.
+void report_cut_line(const TextWindow* window, const char* text, const char* rest, int y) {
+  if (window == nullptr || window->file != nullptr || window->horizontal_scroll != 0 ||
+      visible_cells(rest) == 0)
+    return;
+  const std::string what = std::string("the edge of the window \"") + window->title + "\"";
+  report_cut_text(what.c_str(), text, y);
+}
+
 }  // namespace
 
 void draw_window_line(int row, TextLine* line) {
@@ -221,7 +232,10 @@ void draw_line_text(int y, int x, const TextLine* line, int cells, int block_fro
     const uint8_t b = static_cast<uint8_t>(*p);
     if (pass.avail <= 0) {
       // Past the window's edge only the colour state is kept up.
-      if (!is_colour_code(b)) break;
+      if (!is_colour_code(b)) {
+        report_cut_line(window, text, p, y);
+        break;
+      }
       lc.pending = colour_of_code(b);
       continue;
     }

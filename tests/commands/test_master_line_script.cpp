@@ -67,14 +67,12 @@ class MasterLineScript : public PageScriptFixture {
   }
 
   static std::string click_at(PointF p) { return at("move", p) + "wait 300\n" + at("click", p) + "wait 300\n"; }
-  // The script's check of the text of a row of the message area below the drawing.
-  static std::string message_row(int row) {
-    const bool small = g_display.band > 4;
-    const CellMetrics& cells = g_display.presets[small ? FACE_ROLE_SMALL : FACE_ROLE_NORMAL];
-    const CellMetrics& normal = g_display.presets[FACE_ROLE_NORMAL];
-    const int y = g_view.area_bottom + normal.cell_height / 3 + row * cells.cell_height;
-    return "expect-text " + std::to_string(MESSAGE_AREA_COLUMN * normal.cell_width) + " " +
-           std::to_string(y) + (small ? " small " : " normal ");
+  // The script's check of the text of a row of the prompt line above the drawing (the menu face,
+  // from its third column).
+  static std::string prompt_row(int row) {
+    const CellMetrics& menu = g_display.presets[FACE_ROLE_MENU];
+    return "expect-text " + std::to_string(2 * menu.cell_width) + " " +
+           std::to_string(row * menu.cell_height) + " menu ";
   }
   static std::string save_and_close() { return "wait 200\nkey Ctrl+S\nwait 500\nclose\n"; }
 };
@@ -122,17 +120,20 @@ TEST_F(MasterLineScript, MakeParallelTurnsAndSeparatesTheLink) {
   }
 }
 
-// The prompts of the distance step, read where the message area writes them (its first row, as
-// much as a 1024 x 768 screen shows): P asks for the distance, and once a distance is given it
-// is shown with four decimals.
+// The prompts of the distance step stand on the prompt line, every line of them: P asks for the
+// distance, and once a distance is given it is shown with four decimals.
 TEST_F(MasterLineScript, MakeParallelPromptShowsTheSeparation) {
   save_job({0, 0}, {10, 2});
   std::string script = open_sample_job() + at("move", {8.0f, 1.6f}) + "wait 300\ntype p\nwait 300\n";
-  script += "type P\nwait 300\n" + message_row(0) +
-            "Specify the distance you want to separate\n";
+  script += prompt_row(1) + "If you want a separation distance, type it now, or\n";
+  script += prompt_row(2) + "press P to pick a distance using items in the drawing.\n";
+  script += "type P\nwait 300\n" + prompt_row(0) +
+            "Specify the distance you want to separate this link from whatever line\n";
+  script += prompt_row(1) + "you want it to become parallel to.\n";
   script += click_at(GAUGE_START) + click_at(GAUGE_END);
-  script += message_row(0) + "The offset distance is 4.0000  Now select\n";
-  script += "type 2.5\nkey Enter\nwait 300\n" + message_row(0) + "The offset distance is 2.5000\n";
+  script += prompt_row(0) + "The offset distance is 4.0000  Now select the line that this one is to\n";
+  script += "type 2.5\nkey Enter\nwait 300\n" + prompt_row(0) + "The offset distance is 2.5000\n";
+  script += prompt_row(2) + "type the new distance or press P to pick a distance.\n";
   script += "key Esc\nwait 200\nclose\n";
   ASSERT_EQ(run(script), 0) << log();
 }

@@ -83,10 +83,13 @@ class NodeSession : public DrawingEditFixture {
       if (text_at(x, y, role, count).find(wanted) != std::string::npos) return true;
     return false;
   }
-  // The message area under the drawing, in the face it is written in.
+  // The message area under the drawing, in whichever face it took for the text (a smaller one
+  // for a text of more rows than the band holds).
   static bool message_area_shows(const std::string& wanted) {
     const int y = g_view.area_bottom + g_display.presets[FACE_ROLE_NORMAL].cell_height / 3;
-    return line_shows(y, g_display.band > 4 ? FACE_ROLE_SMALL : FACE_ROLE_NORMAL, wanted);
+    for (FaceRole role : {FACE_ROLE_NORMAL, FACE_ROLE_SMALL, FACE_ROLE_TINY})
+      if (line_shows(y, role, wanted)) return true;
+    return false;
   }
 
   static DrawingItem* only_item() {

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "store/catalogue.h"
 #include "editor/button_bindings.h"
+#include "editor/panel_layer_field.h"
 #include "editor/undo_store.h"
 #include "ui/message_box.h"
 
@@ -457,6 +458,32 @@ TEST_F(OffsetCommand, ThePointerOverASideShowsThePanelsPicture) {
     EXPECT_EQ(shown, by_value ? 85 : 88);
     EXPECT_EQ(g_hover.command_shape, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The button beside the layer field opens the layer list under the field: the layer chosen there
+// is the offset's, "Same as original" goes off, and the offset made next lands on it.
+TEST_F(OffsetCommand, TheLayerButtonChoosesTheOffsetsLayer) {
+  g_offset.by_value = true;
+  g_offset.value = 1.0f;
+  ASSERT_TRUE(g_offset.same_as_original);
+  click_control_at(2, PANEL_LAYER_LIST_COLUMN, 1, PANEL_LAYER_LIST_WIDTH);
+  typist_pause();
+  typist_key(VK_HOME);  // the list keeps its place from the last time it was open
+  typist_key(VK_DOWN);
+  typist_key(VK_DOWN);
+  typist_key(VK_RETURN);
+  click_on({5, 0});
+  click_on({5, -4});
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(offset_command(), 0);
+  EXPECT_FALSE(g_offset.same_as_original);
+  ASSERT_EQ(item_count(), 2);
+  EXPECT_EQ(item_layer(nth(0)), 0);
+  EXPECT_EQ(item_layer(nth(1)), 2) << "two rows down the list from layer 0";
 }
 
 }  // namespace

@@ -71,9 +71,15 @@ inline void typist_right_click_control(int id) {
 }
 
 // The first line of the message area under the drawing shows the text, wherever across a cell
-// and on whichever pixel row of the line's cell it starts.
+// and on whichever pixel row of the line's cell it starts, in whichever face the area took for it
+// (a smaller one for a text of more rows than the band holds).
+inline bool message_area_shows(const std::string& wanted, FaceRole role);
 inline bool message_area_shows(const std::string& wanted) {
-  const FaceRole role = g_display.band > 4 ? FACE_ROLE_SMALL : FACE_ROLE_NORMAL;
+  for (FaceRole role : {FACE_ROLE_NORMAL, FACE_ROLE_SMALL, FACE_ROLE_TINY})
+    if (message_area_shows(wanted, role)) return true;
+  return false;
+}
+inline bool message_area_shows(const std::string& wanted, FaceRole role) {
   const FontFace& face = *interface_face(g_display.presets[role].face_index);
   if (face.cell_width <= 0) return false;
   const int count = g_display.screen_width / face.cell_width;

@@ -277,9 +277,13 @@ TEST_F(CanvasCursorTest, KeyHintsFollowThePickKind) {
       EXPECT_EQ(pixels(), before) << c.kind;
       continue;
     }
-    EXPECT_EQ(text_at(area_x, area_y, FACE_ROLE_NORMAL, static_cast<int>(std::strlen(c.starts))),
-              c.starts)
-        << c.kind;
+    // Each hint has two lines: the area writes them in a smaller face than the one row it holds
+    // in the display mode's.
+    const int count = static_cast<int>(std::strlen(c.starts));
+    const std::string small_text = text_at(area_x, area_y, FACE_ROLE_SMALL, count);
+    const std::string tiny_text = text_at(area_x, area_y, FACE_ROLE_TINY, count);
+    EXPECT_TRUE(small_text == c.starts || tiny_text == c.starts)
+        << c.kind << ": \"" << small_text << "\" / \"" << tiny_text << "\"";
   }
   free_current_list();
 }

@@ -3,6 +3,7 @@
 // each driven through the event queue.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "editor/hover.h"
 #include "editor_fixture.h"
@@ -90,6 +91,43 @@ TEST_F(PageTest, TheReadOutTakesFourDecimalsAboveTwoThousandPixelsPerUnit) {
   set_view(2001.0f, 0.0f, 0.0f);
   show_cursor_xy();
   EXPECT_EQ(text_at(x, y, FACE_ROLE_SMALL, 15), "1.2500, -2.5000");
+}
+
+// The message area beside the legend shows every line of its text whole: one line in the
+// display mode's face, which the band below the drawing holds one row of; more rows (a prompt of
+// two lines, a line wider than the area going on in the next row) in the small face, and a text
+// of more rows than the band holds of that in the tiny face.
+TEST_F(PageTest, TheMessageAreaShowsEveryLineWhole) {
+  const CellMetrics& normal = g_display.presets[FACE_ROLE_NORMAL];
+  const CellMetrics& small = g_display.presets[FACE_ROLE_SMALL];
+  const CellMetrics& tiny = g_display.presets[FACE_ROLE_TINY];
+  const int x = 42 * normal.cell_width;
+  const int y = g_view.area_bottom + normal.cell_height / 3;
+  const int bottom = g_display.screen_height + 1;
+
+  show_message_area("Short.");
+  EXPECT_EQ(text_at(x, y, FACE_ROLE_NORMAL, 6), "Short.");
+
+  show_message_area("First line.\nSecond line.");
+  EXPECT_EQ(text_at(x, y, FACE_ROLE_SMALL, 11), "First line.");
+  EXPECT_EQ(text_at(x, y + small.cell_height, FACE_ROLE_SMALL, 12), "Second line.");
+
+  const int columns = (g_display.screen_width + 1 - x) / small.cell_width;
+  std::string wide;
+  while (static_cast<int>(wide.size()) < columns + 8) wide += "word ";
+  show_message_area(wide.c_str());
+  const int first_row = columns / 5 * 5 - 1;  // whole words, the blank at the break dropped
+  EXPECT_EQ(text_at(x, y, FACE_ROLE_SMALL, first_row), wide.substr(0, first_row));
+  EXPECT_EQ(text_at(x, y + small.cell_height, FACE_ROLE_SMALL, 4), "word");
+
+  // Three lines: in the small face where the band holds three of its rows, else the tiny one.
+  const bool small_holds = y + 3 * small.cell_height <= bottom;
+  const FaceRole role = small_holds ? FACE_ROLE_SMALL : FACE_ROLE_TINY;
+  const int row = small_holds ? small.cell_height : tiny.cell_height;
+  ASSERT_LE(y + 3 * row, bottom);
+  show_message_area("One.\nTwo.\nThree.");
+  EXPECT_EQ(text_at(x, y, role, 4), "One.");
+  EXPECT_EQ(text_at(x, y + 2 * row, role, 6), "Three.");
 }
 
 TEST_F(PageTest, AKeyDuringALongResumableRedrawStopsTheSliceAndIsKept) {

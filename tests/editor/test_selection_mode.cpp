@@ -245,8 +245,10 @@ TEST_F(SelectionModeTest, TheCountStandsBesideItsLabel) {
   for (size_t k = 0; k < rows.size(); ++k) {
     const size_t label = rows[k].find("Items selected:");
     ASSERT_NE(label, std::string::npos) << rows[k];
-    const char* expected[] = {"0        ", "3        ", "0        "};
-    EXPECT_EQ(rows[k].substr(label + 16, 9), expected[k]) << rows[k];
+    // Blanks after the count erase a longer one; on this screen of 100 menu columns the ninth
+    // cell is the "to drawing" button's, which they leave alone.
+    const char* expected[] = {"0       ", "3       ", "0       "};
+    EXPECT_EQ(rows[k].substr(label + 16, 8), expected[k]) << rows[k];
   }
 }
 

@@ -71,4 +71,32 @@ TEST_F(UtilitiesPageRun, TheMemoryBoxShowsTheMachinesMemory) {
       << read_file_bytes((folder_ / "stderr.txt").string());
 }
 
+// The memory box at the board's foot stands above the status rows, where the tool list writes
+// its help: both read whole, at the sizes whose box once reached into those rows.
+TEST_F(UtilitiesPageRun, TheMemoryBoxStandsClearOfTheHelpLine) {
+  struct Case {
+    const char* size;
+    const char* utilities_tab;
+    const char* tool_list;
+  };
+  const Case cases[] = {
+      {"800x600", "click 605 24\n", "click 312 110\n"},
+      {"1024x768", "click 760 30\n", "click 423 125\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string script = std::string("move 5 400\nwait 100\n") + c.utilities_tab +
+                               "wait 300\n" + c.tool_list +
+                               "wait 300\ndump box normal\ndump help menu\nkey Escape\nclose\n";
+    ASSERT_EQ(run_headless_script(folder_, folder_ / "program", folder_, script,
+                                  std::string("--size ") + c.size),
+              0)
+        << read_file_bytes((folder_ / "stderr.txt").string());
+    const std::string box = dump("box");
+    EXPECT_NE(box.find("version"), std::string::npos) << box;
+    const std::string help = dump("help");
+    EXPECT_NE(help.find("Enter takes it."), std::string::npos) << help;
+  }
+}
+
 }  // namespace

@@ -100,6 +100,29 @@ TEST_F(TextWrapTest, BreakBackFindsTheWordBoundary) {
   for (const Case& c : cases) EXPECT_EQ(break_back_to_word(c.text, c.position, 0), c.expected) << c.text;
 }
 
+TEST_F(TextWrapTest, WrapToWidthBreaksAtWordsAndRunsOnWithinAParagraph) {
+  struct Case {
+    const char* text;
+    int width;
+    const char* expected;
+  } cases[] = {
+      {"short", 10, "short"},
+      {"one two three", 8, "one two\nthree"},
+      {"one two   three", 8, "one two\nthree"},       // the blanks at the break go
+      {"\nonly the lower row", 30, "\nonly the lower row"},  // a leading line feed stays alone
+      {"first\nsecond line here", 11, "first\nsecond line\nhere"},
+      // Words carried over a break run on into the paragraph's next line.
+      {"You can select more items\nlater so don't worry about\ngetting them all.\n\nPress ESC",
+       23, "You can select more\nitems later so don't\nworry about getting\nthem all.\n\nPress ESC"},
+      {"\vF1\x13 help for the field", 12, "\vF1\x13 help for\nthe field"},  // codes take no column
+      {"abcdefghijkl", 5, "abcde\nfghij\nkl"},      // a word wider than the line is broken
+      {"ends in blanks   ", 20, "ends in blanks   "},
+      {"", 10, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(wrap_text_to_width(c.text, c.width), c.expected) << c.text << " in " << c.width;
+}
+
 TEST_F(TextWrapTest, LeadingLabelWidth) {
   struct Case {
     const char* text;

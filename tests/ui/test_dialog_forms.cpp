@@ -401,14 +401,20 @@ TEST_F(FormTest, TheUnitBehindALengthIsTheUnitItIsInNow) {
   g_field.units = FORM_UNITS_OF_JOB;
 }
 
+// The active form, its handler begun, narrowed to `cells` right of its value column; its first
+// row.
+int leave_cells_for_values(int cells) {
+  begin_field_handler();
+  TextWindow* w = g_windows.active;
+  w->right_column = static_cast<int16_t>(g_field.value_column + cells - 1);
+  return w->top_row;
+}
+
 // A window narrower than a field cuts it at its edge: a number is judged by the cells left
 // there, so it shows as stars rather than as the digits that happen to fit.
 TEST_F(FormTest, ANumberCutByTheWindowsEdgeShowsStars) {
   ASSERT_NE(open_form(MSG_FORM_GO_TO_LINE, one_number_dialog_field), nullptr);
-  begin_field_handler();
-  TextWindow* w = g_windows.active;
-  const int row = w->top_row;
-  w->right_column = static_cast<int16_t>(g_field.value_column + 4);  // five cells of room
+  const int row = leave_cells_for_values(5);
   struct Case {
     double x;
     std::string shown;
@@ -422,6 +428,26 @@ TEST_F(FormTest, ANumberCutByTheWindowsEdgeShowsStars) {
   g_field.display_row = row;
   show_int_value(123456, -13);
   EXPECT_EQ(value_text(0, 3), "***");
+}
+
+// A choice text is cut the same way: the room the window leaves holds the start of the text,
+// the "more" mark where it goes on, and the pick-list glyph; a text that fits is whole.
+TEST_F(FormTest, AChoiceTextCutByTheWindowsEdgeEndsInTheMoreMark) {
+  ASSERT_NE(open_form(MSG_FORM_GO_TO_LINE, one_number_dialog_field), nullptr);
+  const int row = leave_cells_for_values(7);
+  struct Case {
+    const char* text;
+    std::string shown;
+  };
+  // Glyph 26 is the "more" mark, glyph 25 the pick-list mark.
+  const Case cases[] = {{"Spiral Pocket", "Spira\x1A\x19"},
+                        {"Island", "Island\x19"},
+                        {"Drill", "Drill \x19"}};
+  for (const Case& c : cases) {
+    g_field.display_row = row;
+    show_field_text(c.text, -20);
+    EXPECT_EQ(value_text(0, 7), c.shown) << c.text;
+  }
 }
 
 TEST(FormKeys, NonEditingKeys) {

@@ -1,0 +1,179 @@
+// Every panel of the Drawing page shows whole: a job of one item of each page kind, each with a
+// machining operation whose name is among the longest, is opened at three window sizes (each
+// display mode with its own faces); the pointer rests on every item (its page stands in the side
+// panel), each item's page is opened for editing, and the command panels are opened and left.
+// Every caption wider than its control, every two controls over each other and every text the
+// screen's edge or a window's frame cuts is reported, naming the text.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cam/machining_block.h"
+#include "geometry/item_shapes.h"
+#include "screen/display_mode.h"
+#include "tests/cam/make_nc_fixture.h"
+#include "tests/editor/page_script_fixture.h"
+#include "tests/support/test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SizeCase {
+  int width, height;
+  int tab_y;           // the page tabs' row of pixels
+  int view_3d_x;       // the 3-D view's tab
+  int nc_program_x;    // the NC program's tab
+  int drawing_x;       // the Drawing page's tab
+};
+constexpr char BUTTON_FACE[] = "ECECEC";  // the face of a panel's buttons
+
+constexpr SizeCase SIZES[] = {{800, 600, 24, 425, 505, 350},
+                              {1024, 768, 31, 539, 649, 444},
+                              {1280, 1024, 32, 642, 774, 537}};
+
+
+class PanelsFit : public PageScriptFixture, protected MakeNcJob {
+ protected:
+  PanelsFit() : PageScriptFixture("brenvik-panels-fit") {}
+  void SetUp() override {
+    PageScriptFixture::SetUp();
+    set_up_make_nc();
+    // Values of many digits and small depths: the numbers a narrow column cannot hold whole.
+    CamParams pocket = centerline_cut(0.017f, 0, 1, 1);
+    pocket.operation = CAM_OP_SPIRAL_POCKET;
+    make_circle(12.0f, 8.0f, 2.9882f, pocket);
+    CamParams island = pocket;
+    island.operation = CAM_OP_ISLAND;
+    make_filleted_rectangle(0.5f, 7.0f, 4.5f, 11.0f, 0.5f, island);
+    CamParams contour = pocket;
+    contour.operation = CAM_OP_CONTOUR_ISLANDS;
+    DrawingItem* rounded = make_item(ITEM_ROUNDED_RECTANGLE, std::vector<CamNode>(9, {0, 0}),
+                                     contour);
+    item_nodes(rounded)[0].link_flags = LINK_CLOCKWISE;
+    build_rounded_rect(rounded, {-2.9882f, -3.1234f}, 6.54321f, 4.98765f, 0.987654f, 0.0,
+                       NODE_TANGENT);
+    CamParams drill = centerline_cut(0.123456f, 0, 1, 1);
+    make_drill_pattern(10.0f, 1.0f, 3, 2, 1.23456f, 0.98765f, drill);
+    // The page fits its view to the job's extents when it opens the job.
+    for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+      PointF a{}, b{};
+      item_extents(item, &a, &b);
+      low_ = {std::min(low_.x, a.x), std::min(low_.y, a.y)};
+      high_ = {std::max(high_.x, b.x), std::max(high_.y, b.y)};
+    }
+    g_job_settings.item_id_counter = last_id_;
+    reset_layers();
+    EXPECT_EQ(write_job_to_path((folder_ / "jobs" / "sample.job").string()), 0);
+    tear_down_make_nc();
+  }
+
+  // The window laid out as the runner's at this size, the view as the page fits the job.
+  void lay_out(const SizeCase& s) {
+    open_screen(s.width, s.height);
+    layout_page_tab_strip();
+    g_view.drawing_page_active = 1;
+    layout_paint_boxes();
+    fit_view_to_job(low_, high_);
+  }
+
+  // The pointer rests on a point of an item (its page stands in the side panel), then e opens
+  // the page for editing, Esc leaves it for the page's menu and Esc closes that.
+  static std::string visit_item(PointF p) {
+    return at("move", p) + "wait 600\nkey e\nwait 300\nkey Esc\nwait 300\nkey Esc\nwait 300\n";
+  }
+
+  // A command started by its key from a place with nothing under the pointer, then left by Esc.
+  static std::string visit_command(const char* key) {
+    return at("move", {7.0f, 4.0f}) + "wait 300\nkey " + key + "\nwait 600\nkey Esc\nwait 300\n";
+  }
+
+  // The value form of a shape of the Draw menu (d, then the shape's letter), left by Esc.
+  static std::string visit_value_form(const char* letter) {
+    return at("move", {7.0f, 4.0f}) + "wait 300\nkey d\nwait 300\nkey " + letter +
+           "\nwait 600\nkey Esc\nwait 300\n";
+  }
+
+  // The script's check that a button of a panel (cells in the menu face, a negative column
+  // counted from the right) shows its face at the left end of its box, where a text written
+  // beside it would cover it first.
+  static std::string button_face_shown(int row, int column) {
+    const CellMetrics& menu = g_display.presets[FACE_ROLE_MENU];
+    const int box_left = (menu.last_column + column) * menu.cell_width - menu.cell_width / 2 - 1;
+    return "expect-pixel " + std::to_string(box_left + 5) + " " +
+           std::to_string(row * menu.cell_height + menu.cell_height / 2) + " " + BUTTON_FACE +
+           "\n";
+  }
+
+  // A click on empty space starts a box, a second click ends it: the circle inside is selected
+  // and the selection mode shows its panel, left by Esc. The count of selected items stands
+  // beside the zoom buttons without writing over them.
+  static std::string visit_selection() {
+    return at("move", {8.5f, 11.5f}) + "wait 300\n" + at("click", {8.5f, 11.5f}) +
+           "wait 300\n" + at("move", {16.0f, 4.5f}) + "wait 300\n" + at("click", {16.0f, 4.5f}) +
+           "wait 600\n" + button_face_shown(2, -23) + button_face_shown(3, -24) +
+           "key Esc\nwait 300\n";
+  }
+
+  // The pages that show the job's machining: the 3-D view with its buttons, the NC program with
+  // its editing window; then back to the Drawing page.
+  static std::string visit_machining_pages(const SizeCase& c) {
+    const auto tab = [&](int x) {
+      return "click " + std::to_string(x) + " " + std::to_string(c.tab_y) + "\nwait 1500\n";
+    };
+    return tab(c.view_3d_x) + tab(c.nc_program_x) + tab(c.drawing_x);
+  }
+
+  std::string tour(const SizeCase& c) {
+    std::string s = open_sample_job();
+    s += visit_machining_pages(c);
+    for (const PointF p : {PointF{12.0f + 2.9882f, 8.0f}, PointF{2.5f, 7.0f},
+                           PointF{-2.9882f + 3.0f, -3.1234f}, PointF{10.0f, 1.0f}})
+      s += visit_item(p);
+    for (const char* key : {"o", "f", "j", "u", "x"}) s += visit_command(key);
+    for (const char* letter : {"a", "c", "e", "p", "y", "r", "o", "s", "t"})
+      s += visit_value_form(letter);
+    s += visit_selection();
+    return s;
+  }
+
+  PointF low_ = {1e9f, 1e9f};
+  PointF high_ = {-1e9f, -1e9f};
+};
+
+TEST_F(PanelsFit, EveryPanelOfTheDrawingPageInEveryDisplayMode) {
+  for (const SizeCase& s : SIZES) {
+    const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+    SCOPED_TRACE(size);
+    lay_out(s);
+    const fs::path misfits = folder_ / ("misfits-" + size + ".txt");
+    ASSERT_EQ(run_headless_script(folder_ / "jobs", folder_ / "program", folder_, tour(s),
+                                  "--size " + size + " --misfits " + shell_quoted_path(misfits)),
+              0)
+        << read(folder_ / "stderr.txt");
+    EXPECT_EQ(read(misfits), "") << "texts cut or controls over each other at " << size;
+  }
+}
+
+// The page of the item under the pointer fills the side panel; e opens the page for editing,
+// which stands in other cells: none of the first page is left beside it.
+TEST_F(PanelsFit, TheEditedPageLeavesNothingOfTheHoverPageBesideIt) {
+  const SizeCase& s = SIZES[1];
+  lay_out(s);
+  // Right of the edited page's frame (four normal cells short of the right edge), inside the
+  // hover page's (two menu cells short of it).
+  const int x = s.width - 29;
+  std::string script = open_sample_job() + at("move", {12.0f + 2.9882f, 8.0f}) + "wait 600\n";
+  const auto panel_at = [&](int y) {
+    return "expect-pixel " + std::to_string(x) + " " + std::to_string(y) + " F4EEE8\n";
+  };
+  script += "key e\nwait 600\n" + panel_at(s.height / 3) + panel_at(s.height / 2);
+  script += "key Esc\nwait 300\nkey Esc\nwait 300\n";
+  ASSERT_EQ(run_headless_script(folder_ / "jobs", folder_ / "program", folder_, script,
+                                "--size " + std::to_string(s.width) + "x" + std::to_string(s.height)),
+            0)
+      << read(folder_ / "stderr.txt");
+}
+
+}  // namespace
