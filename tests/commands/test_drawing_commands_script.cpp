@@ -447,8 +447,9 @@ TEST_F(DrawingCommandsScript, WaysOutOfTheSelectionPanelLeaveTheScreenAsAFreshDr
     save_polylines({{{0, 0}, {40, 0}}, {{0, 35}, {40, 35}}, {{10, 20}, {30, 20}}}, {0, 0},
                    {40, 35});
     std::string script = open_sample_job() + click_after_rest({5, 5}) + click_after_rest({35, 32});
-    script += c.steps + "wait 500\n" + snap_steps("after", DRAWING_PAGE);
-    script += (c.left_mode ? round_trip_steps(DRAWING_PAGE) : std::string(REPAINT)) + snap_steps("fresh", DRAWING_PAGE);
+    script += "sync\n" + c.steps + "wait 500\n" + snap_steps("after", DRAWING_PAGE);
+    script += (c.left_mode ? fresh_draw_steps(DRAWING_PAGE) : std::string(REPAINT)) +
+              snap_steps("fresh", DRAWING_PAGE);
     ASSERT_EQ(run(script), 0) << log();
     const std::string differences = compare_snapshots(folder_, "after", "fresh");
     EXPECT_EQ(differences, "") << c.name << " (" << folder_.string() << "):\n" << differences;
