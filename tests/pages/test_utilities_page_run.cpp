@@ -63,10 +63,11 @@ TEST_F(UtilitiesPageRun, TheToolListAndTheDxfLayerNamesOpenFromTheirButtons) {
 // The memory box the page opens with reads the machine's memory in millions of bytes: the
 // headless backend's fixed figures, 6000 of 8000 million free and 2000 million of swap.
 TEST_F(UtilitiesPageRun, TheMemoryBoxShowsTheMachinesMemory) {
-  // The box's first line, in the smallest face, at the foot of the 1024 x 768 screen.
+  // The box's first line, in the smallest face, at the foot of the 1024 x 768 screen above the
+  // two status rows.
   const std::string script =
       std::string(TO_UTILITIES) +
-      "expect-text 288 704 tiny 6000m of 8000m RAM free (75%),  8000m free virtual RAM\nclose\n";
+      "expect-text 288 656 tiny 6000m of 8000m RAM free (75%),  8000m free virtual RAM\nclose\n";
   EXPECT_EQ(run_headless_script(folder_, folder_ / "program", folder_, script), 0)
       << read_file_bytes((folder_ / "stderr.txt").string());
 }
