@@ -17,6 +17,9 @@ void show_cam_panel(DrawingItem* item, int mode) {
   p.display_only = mode == 1 ? 1 : 0;
   p.panel_item = item;
   p.exit_reason = 0;
+  // An Esc that closed the page before is not this page's: taken for the second of two, the
+  // first Esc here would close the page without opening the page's menu.
+  p.previous_event = 0;
   p.relayout = 0;
   // The whole visit is one undo step, dropped when nothing changed.
   if (mode == 0) {

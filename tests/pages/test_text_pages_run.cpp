@@ -150,8 +150,9 @@ TEST_F(TextPagesRun, KeyEOverATextOpensItsPageAndATypedHeightIsSaved) {
   // Another item's page, the circle's, keeps its values inside its frame as well.
   script += at("move", {25.0f, 5.0f}) + "wait 300\nkey e\nwait 300\ndump circle\n";
   // The page gone, the pointer away from the items: the drawing is whole again where the page
-  // reached over it.
-  script += "key Escape\nwait 200\nmove 300 600\nwait 300\ndump closed\nkey Ctrl+S\nwait 1500\nclose\n";
+  // reached over it. Esc leaves the second page for the page's menu as it left the first one.
+  script += "key Escape\nwait 200\nkey Escape\nwait 200\nmove 300 600\nwait 300\ndump closed\n"
+            "key Ctrl+S\nwait 1500\nclose\n";
   ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
   expect_values_inside(read(folder_ / "circle.txt"),
                        {{"Center X:", "20"}, {"Center Y:", "5"}, {"Radius:", "5"}, {"Diameter:", "10"}});
