@@ -3,18 +3,25 @@
 // display mode with its own faces); the pointer rests on every item (its page stands in the side
 // panel), each item's page is opened for editing, and the command panels are opened and left.
 // Every caption wider than its control, every two controls over each other and every text the
-// screen's edge or a window's frame cuts is reported, naming the text.
+// screen's edge or a window's frame cuts is reported, naming the text; no number of a page is
+// shown as stars.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cam/machining_block.h"
+#include "editor/item_pages.h"
 #include "geometry/item_shapes.h"
+#include "geometry/point_arrays.h"
+#include "records/cam_params.h"
 #include "screen/display_mode.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/editor/page_script_fixture.h"
 #include "tests/support/test_folder.h"
+#include "text/text_items.h"
+#include "text/text_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +39,6 @@ constexpr char BUTTON_FACE[] = "ECECEC";  // the face of a panel's buttons
 constexpr SizeCase SIZES[] = {{800, 600, 24, 425, 505, 350},
                               {1024, 768, 31, 539, 649, 444},
                               {1280, 1024, 32, 642, 774, 537}};
-
 
 class PanelsFit : public PageScriptFixture, protected MakeNcJob {
  protected:
@@ -56,6 +62,11 @@ class PanelsFit : public PageScriptFixture, protected MakeNcJob {
                        NODE_TANGENT);
     CamParams drill = centerline_cut(0.123456f, 0, 1, 1);
     make_drill_pattern(10.0f, 1.0f, 3, 2, 1.23456f, 0.98765f, drill);
+    hover_points_ = {{12.0f + 2.9882f, 8.0f}, {2.5f, 7.0f}, {-2.9882f + 3.0f, -3.1234f},
+                     {10.0f, 1.0f}};
+    // The filleted rectangle's first corner: an arc link of a polyline has a page of its own.
+    hover_points_.push_back({4.0f + 0.5f * 0.70710678f, 7.5f - 0.5f * 0.70710678f});
+    make_shapes_with_pages_of_their_own(contour);
     // The page fits its view to the job's extents when it opens the job.
     for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
       PointF a{}, b{};
@@ -69,6 +80,54 @@ class PanelsFit : public PageScriptFixture, protected MakeNcJob {
     tear_down_make_nc();
   }
 
+  // One item of each other kind whose page has labels of its own, each with a point of its
+  // outline for the pointer to rest on.
+  void make_shapes_with_pages_of_their_own(const CamParams& cut) {
+    DrawingItem* ellipse = make_item(ITEM_ELLIPSE, {{7, -0.5f, LINK_ELLIPSE, 0, 0, {7, -2}}, {7.8f, -2}}, cut);
+    ellipse_page_apply(ellipse, {7.0f, -2.0f}, 1.5f, 0.8f, 0.0f);
+    hover_points_.push_back({7.8f, -2.0f});
+    std::vector<CamNode> hexagon;
+    for (int k = 0; k <= 6; ++k) {
+      const double a = k * 3.14159265358979 / 3;
+      hexagon.push_back({11.0f + 1.2345f * float(std::cos(a)), -2.0f + 1.2345f * float(std::sin(a)),
+                         LINK_RIGID_LINE, 0, 0, {11.0f, -2.0f}});
+    }
+    make_item(ITEM_POLYGON, hexagon, cut);
+    hover_points_.push_back({11.0f + 1.2345f, -2.0f});
+    for (const float bend : {0.0f, 6.54321f}) {
+      DrawingItem* rectangle = make_item(ITEM_RECTANGLE, std::vector<CamNode>(5, {0, 0}), cut);
+      const PointF corner = {bend == 0.0f ? 5.0f : 9.0f, -5.0f};
+      build_rectangle_links(rectangle, &corner, 1.98765f, 3.12345f);
+      if (bend != 0.0f) rectangle_page_set_bend(rectangle, bend);
+      hover_points_.push_back(item_nodes(rectangle)[0].point);
+    }
+    DrawingItem* slot = make_item(ITEM_SLOT, std::vector<CamNode>(5, {0, 0}), cut);
+    slot_page_set_centres(slot, {14.0f, -6.0f}, {16.5432f, -6.0f});
+    slot_page_set_radius(slot, 0.65432f);
+    hover_points_.push_back(item_nodes(slot)[0].point);
+    DrawingItem* circle_of_points =
+        make_drill_pattern(17.0f, 2.0f, 0, 0, 0.0f, 0.0f, centerline_cut(0.123456f, 0, 1, 1));
+    point_page_set_kind(circle_of_points, POINT_ARRAY_CIRCLE);
+    hover_points_.push_back({17.0f, 2.0f});
+    DrawingItem* text = new_text_item();
+    set_line_text("AB", text);
+    text = g_lists.current.last;
+    text->state = ITEM_FLAG_SELECTED;  // checked in the list: drawn and cut
+    set_item_id(text, ++last_id_);
+    write_cam_params(centerline_cut(0.0123f, 0, 1, 1), block_cam_params(item_block(text)));
+    TextLayout l;
+    l.height = l.entered_height = 0.65432f;
+    l.width_factor = 1;
+    l.v_justify = JUSTIFY_BOTTOM;
+    l.anchor = {13.0f, -3.0f};
+    write_text_layout(l, block_text_layout(item_block(text)));
+    layout_text_item(text);
+    hover_points_.push_back(l.anchor);
+    // An open polyline cut along its centerline: its header shows every machining row.
+    make_item(ITEM_POLYLINE, {{13, 9}, {16, 9}, {16, 11}}, centerline_cut(0.0123f, 0, 1, 1));
+    hover_points_.push_back(HEADER_LINK_POINT);
+  }
+
   // The window laid out as the runner's at this size, the view as the page fits the job.
   void lay_out(const SizeCase& s) {
     open_screen(s.width, s.height);
@@ -78,10 +137,20 @@ class PanelsFit : public PageScriptFixture, protected MakeNcJob {
     fit_view_to_job(low_, high_);
   }
 
-  // The pointer rests on a point of an item (its page stands in the side panel), then e opens
-  // the page for editing, Esc leaves it for the page's menu and Esc closes that.
-  static std::string visit_item(PointF p) {
-    return at("move", p) + "wait 600\nkey e\nwait 300\nkey Esc\nwait 300\nkey Esc\nwait 300\n";
+  // The pointer rests on a point of an item (its page stands in the side panel: dumped as
+  // hover-N in the menu face), then e opens the page for editing (dumped as page-N), Esc leaves
+  // it for the page's menu and Esc closes that.
+  static std::string visit_item(PointF p, int n) {
+    const std::string number = std::to_string(n);
+    return at("move", p) + "wait 600\ndump hover-" + number + " menu\nkey e\nwait 300\ndump page-" +
+           number + "\nkey Esc\nwait 300\nkey Esc\nwait 300\n";
+  }
+
+  // The open polyline's header opened for editing (e on its first link, then PgUp), dumped as
+  // `name` in the normal face.
+  static std::string visit_header(const std::string& name) {
+    return at("move", HEADER_LINK_POINT) + "wait 600\nkey e\nwait 300\nkey PgUp\nwait 300\ndump " +
+           name + "\nkey Esc\nwait 300\nkey Esc\nwait 300\n";
   }
 
   // A command started by its key from a place with nothing under the pointer, then left by Esc.
@@ -128,9 +197,8 @@ class PanelsFit : public PageScriptFixture, protected MakeNcJob {
   std::string tour(const SizeCase& c) {
     std::string s = open_sample_job();
     s += visit_machining_pages(c);
-    for (const PointF p : {PointF{12.0f + 2.9882f, 8.0f}, PointF{2.5f, 7.0f},
-                           PointF{-2.9882f + 3.0f, -3.1234f}, PointF{10.0f, 1.0f}})
-      s += visit_item(p);
+    for (size_t n = 0; n < hover_points_.size(); ++n) s += visit_item(hover_points_[n], int(n));
+    s += visit_header("header");
     for (const char* key : {"o", "f", "j", "u", "x"}) s += visit_command(key);
     for (const char* letter : {"a", "c", "e", "p", "y", "r", "o", "s", "t"})
       s += visit_value_form(letter);
@@ -138,6 +206,8 @@ class PanelsFit : public PageScriptFixture, protected MakeNcJob {
     return s;
   }
 
+  static constexpr PointF HEADER_LINK_POINT = {14.5f, 9.0f};  // on the open polyline's first link
+  std::vector<PointF> hover_points_;  // a point of each item, its page's kind its own
   PointF low_ = {1e9f, 1e9f};
   PointF high_ = {-1e9f, -1e9f};
 };
@@ -153,6 +223,12 @@ TEST_F(PanelsFit, EveryPanelOfTheDrawingPageInEveryDisplayMode) {
               0)
         << read(folder_ / "stderr.txt");
     EXPECT_EQ(read(misfits), "") << "texts cut or controls over each other at " << size;
+    for (size_t n = 0; n < hover_points_.size(); ++n) {
+      const std::string hover = read(folder_ / ("hover-" + std::to_string(n) + ".txt"));
+      const std::string page = read(folder_ / ("page-" + std::to_string(n) + ".txt"));
+      EXPECT_EQ(hover.find("***"), std::string::npos) << "a number cut short\n" << hover;
+      EXPECT_EQ(page.find("***"), std::string::npos) << "a number cut short\n" << page;
+    }
   }
 }
 
