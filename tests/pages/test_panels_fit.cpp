@@ -3,11 +3,13 @@
 // display mode with its own faces); the pointer rests on every item (its page stands in the side
 // panel), each item's page is opened for editing, and the command panels are opened and left.
 // Every caption wider than its control, every two controls over each other and every text the
-// screen's edge or a window's frame cuts is reported, naming the text; no number of a page is
-// shown as stars.
+// screen's edge or a window's frame cuts is reported, naming the text; the pages read whole:
+// no number shown as stars, nothing but the page's text inside the frame of the page under the
+// pointer.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,60 @@ constexpr char BUTTON_FACE[] = "ECECEC";  // the face of a panel's buttons
 constexpr SizeCase SIZES[] = {{800, 600, 24, 425, 505, 350},
                               {1024, 768, 31, 539, 649, 444},
                               {1280, 1024, 32, 642, 774, 537}};
+
+constexpr char NO_GLYPH[] = "\u2592";  // a dump's cell that holds no glyph of its face
+
+// The cells of a line of a dump, one character (UTF-8) each.
+std::vector<std::string> dump_cells(const std::string& line) {
+  std::vector<std::string> cells;
+  for (size_t i = 0; i < line.size();) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    const size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    cells.push_back(line.substr(i, n));
+    i += n;
+  }
+  return cells;
+}
+
+// The first row of the page standing in the side panel (a dump in the menu face, the screen laid
+// out as the runner's) where something other than the face's glyphs covers a cell inside the
+// page's frame: a control, a picture, a text of another face; "" when there is none.
+std::string drawn_over_side_panel_page(const std::string& dump) {
+  const int frame = g_view.side_panel_column + 1;
+  const int inside_last = g_display.presets[FACE_ROLE_MENU].last_column - 2;
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> cells = dump_cells(line);
+    const bool inside_frame = static_cast<int>(cells.size()) > inside_last &&
+                              cells[frame] == NO_GLYPH && cells[frame + 1] != NO_GLYPH;
+    for (int c = frame + 1; inside_frame && c <= inside_last; ++c)
+      if (cells[c] == NO_GLYPH) return line;
+  }
+  return "";
+}
+
+// The cells of the row of a dump that holds `label`, and the column the label starts in (-1 when
+// no row holds it).
+std::vector<std::string> row_with(const std::string& dump, const std::string& label, int* column) {
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find(label);
+    if (at == std::string::npos) continue;
+    *column = static_cast<int>(dump_cells(line.substr(0, at)).size());
+    return dump_cells(line);
+  }
+  *column = -1;
+  return {};
+}
+
+// The words of a form's row right of its label, the form's frame (a word of cells without glyphs)
+// left out.
+std::vector<std::string> words_inside_frame(const std::string& dump, const std::string& label) {
+  std::vector<std::string> words = dump_words_after(dump, label);
+  while (!words.empty() && words.back().find_first_not_of(NO_GLYPH) == std::string::npos)
+    words.pop_back();
+  return words;
+}
 
 class PanelsFit : public PageScriptFixture, protected MakeNcJob {
  protected:
@@ -228,7 +284,54 @@ TEST_F(PanelsFit, EveryPanelOfTheDrawingPageInEveryDisplayMode) {
       const std::string page = read(folder_ / ("page-" + std::to_string(n) + ".txt"));
       EXPECT_EQ(hover.find("***"), std::string::npos) << "a number cut short\n" << hover;
       EXPECT_EQ(page.find("***"), std::string::npos) << "a number cut short\n" << page;
+      const std::string over = drawn_over_side_panel_page(hover);
+      EXPECT_TRUE(over.empty()) << "drawn over the page under the pointer: " << over;
     }
+  }
+}
+
+// The header of a polyline opened for editing: its navigation buttons (drawn in the menu face)
+// stand on the rows that navigate from the keyboard, from the value column on, whatever face the
+// header runs in; "Lock on Header" on the row above them. Every other row reads whole: the
+// machining rows their values and units, the rows without a button nothing.
+TEST_F(PanelsFit, TheHeadersButtonsStandOnTheirOwnRows) {
+  struct Row {
+    const char* label;
+    std::vector<std::string> words;
+  };
+  const Row whole_rows[] = {{"Z surface:", {"0", "in"}}, {"Depth:", {"0.0123", "in"}},
+                            {"Rapid:", {"0.1", "in"}},   {"Width:", {"0.03", "in"}},
+                            {"Tool:", {"1"}},            {"Add:", {}},
+                            {"Delete:", {}}};
+  for (const SizeCase& s : SIZES) {
+    const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+    SCOPED_TRACE(size);
+    lay_out(s);
+    ASSERT_EQ(run_headless_script(folder_ / "jobs", folder_ / "program", folder_,
+                                  open_sample_job() + visit_header("header"), "--size " + size),
+              0)
+        << read(folder_ / "stderr.txt");
+    const std::string dump = read(folder_ / "header.txt");
+    for (const Row& row : whole_rows)
+      EXPECT_EQ(words_inside_frame(dump, row.label), row.words) << row.label << "\n" << dump;
+    int label = 0;
+    const std::vector<std::string> layer = row_with(dump, "Layer:", &label);
+    int value = label + 6;
+    while (value < static_cast<int>(layer.size()) && layer[value] == " ") ++value;
+    for (const char* button_row : {"Go:", "First:", "Last:"}) {
+      const std::vector<std::string> cells = row_with(dump, button_row, &label);
+      ASSERT_GT(static_cast<int>(cells.size()), value) << button_row << "\n" << dump;
+      EXPECT_TRUE(cells[value - 1] == " " && cells[value] == NO_GLYPH)
+          << "no button from the value column on the row of " << button_row << "\n" << dump;
+    }
+    // The check box of "Lock on Header" and its caption on the row above "Go:".
+    std::istringstream in(dump);
+    std::string above, line;
+    while (std::getline(in, line) && line.find("Go:") == std::string::npos) above = line;
+    const std::vector<std::string> lock = dump_cells(above);
+    ASSERT_GT(static_cast<int>(lock.size()), value + 2) << dump;
+    EXPECT_TRUE(lock[value] == NO_GLYPH || lock[value + 1] == NO_GLYPH)
+        << "no \"Lock on Header\" above the buttons\n" << dump;
   }
 }
 
