@@ -17,13 +17,11 @@
 #include "editor/item_pages.h"
 #include "geometry/item_shapes.h"
 #include "geometry/point_arrays.h"
-#include "records/cam_params.h"
 #include "screen/display_mode.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/editor/page_script_fixture.h"
 #include "tests/support/test_folder.h"
-#include "text/text_items.h"
-#include "text/text_layout.h"
+#include "tests/text/text_item_builder.h"
 
 namespace fs = std::filesystem;
 
@@ -118,10 +116,12 @@ class PanelsFit : public PageScriptFixture, protected MakeNcJob {
                        NODE_TANGENT);
     CamParams drill = centerline_cut(0.123456f, 0, 1, 1);
     make_drill_pattern(10.0f, 1.0f, 3, 2, 1.23456f, 0.98765f, drill);
-    hover_points_ = {{12.0f + 2.9882f, 8.0f}, {2.5f, 7.0f}, {-2.9882f + 3.0f, -3.1234f},
-                     {10.0f, 1.0f}};
+    items_ = {{{12.0f + 2.9882f, 8.0f}, "Or:"},
+              {{2.5f, 7.0f}, "Start is:"},
+              {{-2.9882f + 3.0f, -3.1234f}, "Corner R:"},
+              {{10.0f, 1.0f}, "X spacing:"}};
     // The filleted rectangle's first corner: an arc link of a polyline has a page of its own.
-    hover_points_.push_back({4.0f + 0.5f * 0.70710678f, 7.5f - 0.5f * 0.70710678f});
+    items_.push_back({{4.0f + 0.5f * 0.70710678f, 7.5f - 0.5f * 0.70710678f}, "Direction:"});
     make_shapes_with_pages_of_their_own(contour);
     // The page fits its view to the job's extents when it opens the job.
     for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
@@ -141,7 +141,7 @@ class PanelsFit : public PageScriptFixture, protected MakeNcJob {
   void make_shapes_with_pages_of_their_own(const CamParams& cut) {
     DrawingItem* ellipse = make_item(ITEM_ELLIPSE, {{7, -0.5f, LINK_ELLIPSE, 0, 0, {7, -2}}, {7.8f, -2}}, cut);
     ellipse_page_apply(ellipse, {7.0f, -2.0f}, 1.5f, 0.8f, 0.0f);
-    hover_points_.push_back({7.8f, -2.0f});
+    items_.push_back({{7.8f, -2.0f}, "Axis a:"});
     std::vector<CamNode> hexagon;
     for (int k = 0; k <= 6; ++k) {
       const double a = k * 3.14159265358979 / 3;
@@ -149,39 +149,27 @@ class PanelsFit : public PageScriptFixture, protected MakeNcJob {
                          LINK_RIGID_LINE, 0, 0, {11.0f, -2.0f}});
     }
     make_item(ITEM_POLYGON, hexagon, cut);
-    hover_points_.push_back({11.0f + 1.2345f, -2.0f});
+    items_.push_back({{11.0f + 1.2345f, -2.0f}, "Inradius:"});
     for (const float bend : {0.0f, 6.54321f}) {
       DrawingItem* rectangle = make_item(ITEM_RECTANGLE, std::vector<CamNode>(5, {0, 0}), cut);
       const PointF corner = {bend == 0.0f ? 5.0f : 9.0f, -5.0f};
       build_rectangle_links(rectangle, &corner, 1.98765f, 3.12345f);
       if (bend != 0.0f) rectangle_page_set_bend(rectangle, bend);
-      hover_points_.push_back(item_nodes(rectangle)[0].point);
+      items_.push_back({item_nodes(rectangle)[0].point, bend == 0.0f ? "Slant:" : "Mid angle:"});
     }
     DrawingItem* slot = make_item(ITEM_SLOT, std::vector<CamNode>(5, {0, 0}), cut);
     slot_page_set_centres(slot, {14.0f, -6.0f}, {16.5432f, -6.0f});
     slot_page_set_radius(slot, 0.65432f);
-    hover_points_.push_back(item_nodes(slot)[0].point);
+    items_.push_back({item_nodes(slot)[0].point, "End 2 X:"});
     DrawingItem* circle_of_points =
         make_drill_pattern(17.0f, 2.0f, 0, 0, 0.0f, 0.0f, centerline_cut(0.123456f, 0, 1, 1));
     point_page_set_kind(circle_of_points, POINT_ARRAY_CIRCLE);
-    hover_points_.push_back({17.0f, 2.0f});
-    DrawingItem* text = new_text_item();
-    set_line_text("AB", text);
-    text = g_lists.current.last;
-    text->state = ITEM_FLAG_SELECTED;  // checked in the list: drawn and cut
-    set_item_id(text, ++last_id_);
-    write_cam_params(centerline_cut(0.0123f, 0, 1, 1), block_cam_params(item_block(text)));
-    TextLayout l;
-    l.height = l.entered_height = 0.65432f;
-    l.width_factor = 1;
-    l.v_justify = JUSTIFY_BOTTOM;
-    l.anchor = {13.0f, -3.0f};
-    write_text_layout(l, block_text_layout(item_block(text)));
-    layout_text_item(text);
-    hover_points_.push_back(l.anchor);
+    items_.push_back({{17.0f, 2.0f}, "Circle R:"});
+    add_text_item("AB", {13.0f, -3.0f}, 0.65432f, centerline_cut(0.0123f, 0, 1, 1), ++last_id_);
+    items_.push_back({{13.0f, -3.0f}, "W. ratio:"});
     // An open polyline cut along its centerline: its header shows every machining row.
     make_item(ITEM_POLYLINE, {{13, 9}, {16, 9}, {16, 11}}, centerline_cut(0.0123f, 0, 1, 1));
-    hover_points_.push_back(HEADER_LINK_POINT);
+    items_.push_back({HEADER_LINK_POINT, "Start is:"});
   }
 
   // The window laid out as the runner's at this size, the view as the page fits the job.
@@ -253,7 +241,7 @@ class PanelsFit : public PageScriptFixture, protected MakeNcJob {
   std::string tour(const SizeCase& c) {
     std::string s = open_sample_job();
     s += visit_machining_pages(c);
-    for (size_t n = 0; n < hover_points_.size(); ++n) s += visit_item(hover_points_[n], int(n));
+    for (size_t n = 0; n < items_.size(); ++n) s += visit_item(items_[n].point, int(n));
     s += visit_header("header");
     for (const char* key : {"o", "f", "j", "u", "x"}) s += visit_command(key);
     for (const char* letter : {"a", "c", "e", "p", "y", "r", "o", "s", "t"})
@@ -263,7 +251,12 @@ class PanelsFit : public PageScriptFixture, protected MakeNcJob {
   }
 
   static constexpr PointF HEADER_LINK_POINT = {14.5f, 9.0f};  // on the open polyline's first link
-  std::vector<PointF> hover_points_;  // a point of each item, its page's kind its own
+  // Each item: a point of it for the pointer to rest on, and a label only its kind of page has.
+  struct ItemOnPage {
+    PointF point;
+    const char* label;
+  };
+  std::vector<ItemOnPage> items_;
   PointF low_ = {1e9f, 1e9f};
   PointF high_ = {-1e9f, -1e9f};
 };
@@ -279,9 +272,12 @@ TEST_F(PanelsFit, EveryPanelOfTheDrawingPageInEveryDisplayMode) {
               0)
         << read(folder_ / "stderr.txt");
     EXPECT_EQ(read(misfits), "") << "texts cut or controls over each other at " << size;
-    for (size_t n = 0; n < hover_points_.size(); ++n) {
+    for (size_t n = 0; n < items_.size(); ++n) {
       const std::string hover = read(folder_ / ("hover-" + std::to_string(n) + ".txt"));
       const std::string page = read(folder_ / ("page-" + std::to_string(n) + ".txt"));
+      // The page of the item's kind, under the pointer and opened.
+      EXPECT_NE(hover.find(items_[n].label), std::string::npos) << items_[n].label << "\n" << hover;
+      EXPECT_NE(page.find(items_[n].label), std::string::npos) << items_[n].label << "\n" << page;
       EXPECT_EQ(hover.find("***"), std::string::npos) << "a number cut short\n" << hover;
       EXPECT_EQ(page.find("***"), std::string::npos) << "a number cut short\n" << page;
       const std::string over = drawn_over_side_panel_page(hover);
