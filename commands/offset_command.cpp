@@ -97,6 +97,8 @@ constexpr uint8_t ID_NEW_LINK = 23;
 constexpr uint8_t ID_MODIFY = 24;
 
 constexpr int VALUE_WIDTH = 9;
+constexpr int VALUE_COLUMN = 63;
+constexpr int BOTH_SIDES_COLUMN = -28;  // counted from the right edge
 constexpr int LAYER_FIELD_INDEX = 2;  // the layer field's place in the table
 constexpr uint32_t MESSAGE_FLAGS = TEXTBOX_SCREEN_CENTRE | TEXTBOX_WAIT_KEY;
 
@@ -115,7 +117,8 @@ std::vector<ScreenControl>& table() {
   static std::vector<ScreenControl> t;
   if (t.empty()) {
     t.push_back(make_control("Done", ID_DONE, 0, -6, 1, 4, 0, 0));
-    t.push_back(make_control("Layer for\n   offset:", ID_LAYER_LABEL, 2, 3, 2, 9, 0, CF_NO_BOX));
+    // Both lines end in the label's last column, the entry's neighbour.
+    t.push_back(make_control("Layer for\n  offset:", ID_LAYER_LABEL, 2, 3, 2, 9, 0, CF_NO_BOX));
     t.push_back(make_control("", ID_LAYER, 2, 12, 1, 3, 0, CF_ENTRY));
     t.push_back(make_control(PANEL_LAYER_LIST_CAPTION, ID_LAYER_LIST, 2, PANEL_LAYER_LIST_COLUMN, 1,
                                PANEL_LAYER_LIST_WIDTH, 0, 0));
@@ -125,8 +128,8 @@ std::vector<ScreenControl>& table() {
     t.push_back(make_control("CAD-type", ID_CAD, 3, 34, 1, 8, 0, CF_RADIO));
     t.push_back(make_control("By dragging", ID_BY_DRAGGING, 2, 50, 1, 11, 0, CF_RADIO));
     t.push_back(make_control("By value:", ID_BY_VALUE, 3, 50, 1, 8, 0, CF_RADIO));
-    t.push_back(make_control("", ID_VALUE, 3, 63, 1, VALUE_WIDTH, 0, CF_ENTRY));
-    t.push_back(make_control("Offset both sides", ID_BOTH, 3, -28, 1, 18, 0, CF_CHECKBOX));
+    t.push_back(make_control("", ID_VALUE, 3, VALUE_COLUMN, 1, VALUE_WIDTH, 0, CF_ENTRY));
+    t.push_back(make_control("Offset both sides", ID_BOTH, 3, BOTH_SIDES_COLUMN, 1, 18, 0, CF_CHECKBOX));
     t.push_back(make_control("\fINDIVIDUAL \vL\fINKS", ID_LINKS, 0, 12, 1, 16, 0, CF_RADIO));
     t.push_back(make_control("\fENTIRE \vP\fOLYLINES", ID_ITEMS, 0, 38, 1, 16, 0, CF_RADIO));
     t.push_back(make_control("Create \vn\023ew link", ID_NEW_LINK, 2, 30, 1, 15, 0, CF_RADIO));
@@ -174,6 +177,11 @@ void fill_controls() {
   for (const uint8_t id : {ID_NEW_LINK, ID_MODIFY}) set_flag(id, CF_HIDDEN, !links);
   for (const uint8_t id : {ID_BOTH, ID_LAYER_LABEL, ID_LAYER, ID_LAYER_LIST, ID_SAME_LAYER})
     set_flag(id, CF_HIDDEN, modify);
+  // Counted from the right edge, unless a screen of few columns would put it over the value.
+  const int after_value = VALUE_COLUMN + VALUE_WIDTH + 1;
+  const int last = g_display.presets[FACE_ROLE_MENU].last_column;
+  control(ID_BOTH)->column =
+      static_cast<int16_t>(last + BOTH_SIDES_COLUMN < after_value ? after_value : BOTH_SIDES_COLUMN);
   std::snprintf(control(ID_LAYER)->caption, sizeof control(ID_LAYER)->caption, "%3d", s.layer);
   const std::string value = format_float_text(s.value, 0);
   std::snprintf(control(ID_VALUE)->caption, sizeof control(ID_VALUE)->caption, "%s",

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "editor/canvas_cursor.h"
 #include "editor/drawing_commands.h"
@@ -24,6 +25,7 @@
 #include "screen/hover.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
+#include "screen/text_output.h"
 #include "store/line_list.h"
 #include "ui/dialog_form.h"
 #include "ui/list_window.h"
@@ -481,43 +483,120 @@ void remember_hovered_link() {
       h.hover_item != nullptr && item_type(h.hover_item) == ITEM_POLYLINE ? h.link_index : -1);
 }
 
+namespace {
+
+// Where a navigation button stands on its panel: the form's row and, in the buttons' cells, how
+// far right of the form's value column (the second button of a pair beside the first).
+struct ButtonPlace {
+  int id;
+  int row;
+  int offset;
+};
+constexpr ButtonPlace BUTTON_PLACES[] = {
+    {NAV_GO_BACK, NAV_ROW_GO, 0},        {NAV_HEADER, NAV_ROW_GO, 0},
+    {NAV_FIRST_LINK, NAV_ROW_FIRST, 0},  {NAV_FIRST, NAV_ROW_FIRST, 0},
+    {NAV_PREV, NAV_ROW_FIRST, 10},       {NAV_LAST_LINK, NAV_ROW_LAST, 0},
+    {NAV_LAST, NAV_ROW_LAST, 0},         {NAV_NEXT, NAV_ROW_LAST, 10},
+    {NAV_ADD_FRONT, NAV_ROW_ADD, 0},     {NAV_ADD_END, NAV_ROW_ADD, 0},
+    {NAV_SYMMETRY_LINE, NAV_ROW_ADD, 0}, {NAV_DELETE_LINK, NAV_ROW_DELETE, 0},
+    {NAV_LOCK_ON_HEADER, NAV_ROW_LOCK, 0},
+};
+
+// Puts a button on its row of the running panel's form, whatever face the form runs in: the
+// buttons are drawn in the menu face, the form's rows are its own face's. Its pixel box stays
+// inside the form's right edge. Without a running form the button keeps its cells.
+void place_panel_button(ScreenControl* c) {
+  const TextWindow* w = g_field.running_form != nullptr ? window_of(g_field.running_form) : nullptr;
+  const ButtonPlace* place = nullptr;
+  for (const ButtonPlace& b : BUTTON_PLACES)
+    if (b.id == c->id) place = &b;
+  if (w == nullptr || place == nullptr || place->row >= w->line_count) {
+    c->flags &= ~CF_FIXED_POS;
+    return;
+  }
+  const bool menu_face = (w->options & WINDOW_OPTION_MEDIUM_FONT) != 0;
+  const CellMetrics& face = g_display.presets[menu_face ? FACE_ROLE_MENU : FACE_ROLE_NORMAL];
+  const CellMetrics& menu = g_display.presets[FACE_ROLE_MENU];
+  const int value_column = w->left_column + w->value_column + 1;
+  const int hit_width = (c->width + 1) * menu.cell_width;
+  const int right = (w->right_column + 1) * face.cell_width;
+  // The box from the value column on, its foot inside its own row.
+  const int x = value_column * face.cell_width + place->offset * menu.cell_width;
+  c->x = static_cast<int16_t>(std::min(x, right - hit_width));
+  c->y = static_cast<int16_t>((w->top_row + place->row) * face.cell_height);
+  c->hit_width = static_cast<int16_t>(hit_width);
+  c->hit_height = static_cast<int16_t>(face.cell_height - 1);
+  c->flags |= CF_FIXED_POS;
+}
+
+// Of the two buttons on a link's row of a pair, the one Enter takes on that row stands in the
+// highlight.
+void mark_chosen_of_pair(ScreenControl* c) {
+  const bool second = c->id == NAV_PREV || c->id == NAV_NEXT;
+  if (!second && c->id != NAV_FIRST && c->id != NAV_LAST) return;
+  char* caption = c->caption;
+  if (static_cast<uint8_t>(caption[0]) == TC_HIGHLIGHT)
+    std::memmove(caption, caption + 1, std::strlen(caption));
+  const size_t length = std::strlen(caption);
+  if (second != (g_panel.nav_direction != 0) || length + 2 > CONTROL_CAPTION_SIZE) return;
+  std::memmove(caption + 1, caption, length + 1);
+  caption[0] = static_cast<char>(TC_HIGHLIGHT);
+}
+
+// The ids of the buttons that apply to the panel open now.
+std::vector<int> panel_buttons_that_apply(const GeometryBlock* block) {
+  const PanelState& p = g_panel;
+  const int n = block->link_count;
+  const bool dual = (block_nodes(const_cast<GeometryBlock*>(block))[0].node_flags & NODE_DUAL) != 0;
+  std::vector<int> ids;
+  const auto add = [&](int id) { ids.push_back(id); };
+  if (p.panel_link == PANEL_HEADER) {
+    if (p.panel_link_saved >= 0) add(NAV_GO_BACK);
+    if (dual) add(NAV_SYMMETRY_LINE);
+    add(NAV_FIRST_LINK);
+    add(NAV_LAST_LINK);
+    add(NAV_LOCK_ON_HEADER);
+    return ids;
+  }
+  add(NAV_HEADER);
+  if (p.panel_link > 0) {
+    add(NAV_FIRST);
+    add(NAV_PREV);
+  } else if (!dual && n >= 2) {
+    add(NAV_ADD_FRONT);
+  }
+  if (p.panel_link < n - 1) {
+    add(NAV_LAST);
+    add(NAV_NEXT);
+  } else if (!dual) {
+    add(NAV_ADD_END);
+  }
+  if (!dual && n >= 2 && (p.panel_link == 0 || p.panel_link == n - 1)) add(NAV_DELETE_LINK);
+  return ids;
+}
+
+}  // namespace
+
 void show_panel_buttons(const GeometryBlock* block) {
   const PanelState& p = g_panel;
   hide_strip_controls(STRIP_PANEL_FIRST, STRIP_PANEL_LAST, true);
-  if (block == nullptr) return;
-  const int n = block->link_count;
-  const bool dual = (block_nodes(const_cast<GeometryBlock*>(block))[0].node_flags & NODE_DUAL) != 0;
-  auto show = [](int id) { set_strip_control_shown(id, true); };
-  if (p.panel_link == PANEL_HEADER) {
-    if (p.panel_link_saved >= 0) {
-      int shown = p.panel_link_saved + 1;
-      if (dual) shown = p.panel_link_saved <= 1 ? 1 : p.panel_link_saved - 1;
-      ScreenControl* c = page_strip_control(NAV_GO_BACK);
-      if (c != nullptr)
-        std::snprintf(c->caption, CONTROL_CAPTION_SIZE,
-                      p.lock_on_header != 0 ? " Show link #%d" : " Go back to #%d", shown);
-      show(NAV_GO_BACK);
-    }
-    if (dual) show(NAV_SYMMETRY_LINE);
-    show(NAV_FIRST_LINK);
-    show(NAV_LAST_LINK);
-    show(NAV_LOCK_ON_HEADER);
-    return;
+  if (block == nullptr || p.display_only != 0) return;
+  if (p.panel_link == PANEL_HEADER && p.panel_link_saved >= 0) {
+    const bool dual = (block_nodes(const_cast<GeometryBlock*>(block))[0].node_flags & NODE_DUAL) != 0;
+    int shown = p.panel_link_saved + 1;
+    if (dual) shown = p.panel_link_saved <= 1 ? 1 : p.panel_link_saved - 1;
+    ScreenControl* c = page_strip_control(NAV_GO_BACK);
+    if (c != nullptr)
+      std::snprintf(c->caption, CONTROL_CAPTION_SIZE,
+                    p.lock_on_header != 0 ? " Show link #%d" : " Go back to #%d", shown);
   }
-  show(NAV_HEADER);
-  if (p.panel_link > 0) {
-    show(NAV_FIRST);
-    show(NAV_PREV);
-  } else if (!dual && n >= 2) {
-    show(NAV_ADD_FRONT);
+  for (const int id : panel_buttons_that_apply(block)) {
+    ScreenControl* c = page_strip_control(id);
+    if (c == nullptr) continue;
+    place_panel_button(c);
+    mark_chosen_of_pair(c);
+    set_strip_control_shown(id, true);
   }
-  if (p.panel_link < n - 1) {
-    show(NAV_LAST);
-    show(NAV_NEXT);
-  } else if (!dual) {
-    show(NAV_ADD_END);
-  }
-  if (!dual && n >= 2 && (p.panel_link == 0 || p.panel_link == n - 1)) show(NAV_DELETE_LINK);
 }
 
 void keep_closing_node_in_sync() {

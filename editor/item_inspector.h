@@ -26,6 +26,15 @@ constexpr int NAV_LAST_LINK = 80;
 constexpr int NAV_GO_BACK = 81;
 constexpr int NAV_LOCK_ON_HEADER = 82;
 
+// The rows of the panel forms the navigation buttons stand on (their keyboard rows), and the
+// header's row of "Lock on Header".
+constexpr int NAV_ROW_GO = 18;      // "Go back to #" on the header, "Header/Tool/CAM" on a link
+constexpr int NAV_ROW_FIRST = 19;   // "First link"; "First" and "Prev"
+constexpr int NAV_ROW_LAST = 20;    // "Last link"; "Last" and "Next"
+constexpr int NAV_ROW_ADD = 21;     // "Add link to front" or "to end", "Symmetry line"
+constexpr int NAV_ROW_DELETE = 22;  // "Delete this link"
+constexpr int NAV_ROW_LOCK = 17;    // "Lock on Header", under the header's machining rows
+
 // panel_link of the header panel; panel_link_before before a panel runs.
 constexpr int16_t PANEL_HEADER = -1;
 constexpr int16_t PANEL_NO_NAVIGATION = -2;
@@ -133,6 +142,8 @@ class PanelClickGuard {
 void link_panel_navigate(int code, int link_count);
 EventCode link_panel_nav_rows();
 void remember_hovered_link();
+// Shows the buttons that apply on the rows of the running panel's form (none on the page shown
+// for the item under the pointer, which is only drawn: their rows say where they lead).
 void show_panel_buttons(const GeometryBlock* block);
 void keep_closing_node_in_sync();
 // PgDn and PgUp of a panel: the next or previous link (PgUp on the first link the header, PgDn on

@@ -37,8 +37,7 @@ constexpr int LAST_NAV_ROW = 22;
 // The header's machining rows, after a blank row under "Go to link #"; one blank row follows.
 constexpr int FIRST_HEADER_CAM_ROW = 6;
 constexpr int LAST_HEADER_CAM_ROW = FIRST_HEADER_CAM_ROW + CAM_PANEL_ROWS - 1;
-constexpr int HEADER_BLANK_NAV_ROW = 17;  // the header's navigation starts under this row
-static_assert(LAST_HEADER_CAM_ROW < HEADER_BLANK_NAV_ROW);
+static_assert(LAST_HEADER_CAM_ROW < NAV_ROW_LOCK);
 constexpr char HEADER_QUICK_FIELDS[] = "1ABCDF";
 constexpr int HEADER_QUICK_OFFSET = 6;
 constexpr char LINK_QUICK_FIELDS[] = "02:ABCDF";
@@ -108,20 +107,20 @@ int nav_code(int row) {
   const int link = g_panel.panel_link;
   const bool right = g_panel.nav_direction != 0;
   switch (row) {
-    case 18: return header ? (g_panel.panel_link_saved >= 0 ? NAV_GO_BACK : 0) : NAV_HEADER;
-    case 19:
+    case NAV_ROW_GO: return header ? (g_panel.panel_link_saved >= 0 ? NAV_GO_BACK : 0) : NAV_HEADER;
+    case NAV_ROW_FIRST:
       if (link == 0) return 0;
       return header ? NAV_FIRST : (right ? NAV_PREV : NAV_FIRST);
-    case 20:
+    case NAV_ROW_LAST:
       if (link == n - 1) return 0;
       return header ? NAV_LAST : (right ? NAV_NEXT : NAV_LAST);
-    case 21:
+    case NAV_ROW_ADD:
       if (dual) return NAV_SYMMETRY_LINE;
       if (header) return 0;
       if (link == n - 1) return NAV_ADD_END;
       if (link == 0 && n >= 2) return NAV_ADD_FRONT;
       return 0;
-    case 22:
+    case NAV_ROW_DELETE:
       if (dual || header || n < 2) return 0;
       return link == 0 || link == n - 1 ? NAV_DELETE_LINK : 0;
     default: return 0;
@@ -146,16 +145,17 @@ const char* nav_caption(int code) {
 
 void show_nav_rows(int first_row) {
   for (int row = first_row; row <= LAST_NAV_ROW; ++row) {
-    if (row < 18) {
+    // A panel being edited shows its buttons on these rows.
+    if (row < NAV_ROW_GO || g_panel.display_only == 0) {
       show_blank_value(1);
       continue;
     }
     int code = nav_code(row);
-    if ((row == 19 || row == 20) && g_panel.panel_link >= 0 && code != 0) {
-      // Both choices side by side, the active one first in the highlight.
+    if ((row == NAV_ROW_FIRST || row == NAV_ROW_LAST) && g_panel.panel_link >= 0 && code != 0) {
+      // Both choices side by side, the active one in the highlight.
       const bool right = g_panel.nav_direction != 0;
-      const char* a = row == 19 ? "First" : "Last";
-      const char* b = row == 19 ? "Prev" : "Next";
+      const char* a = row == NAV_ROW_FIRST ? "First" : "Last";
+      const char* b = row == NAV_ROW_FIRST ? "Prev" : "Next";
       char text[40];
       std::snprintf(text, sizeof text, right ? "%s  \v%s\x13" : "\v%s\x13  %s", a, b);
       show_text_value(text, 18);
@@ -454,7 +454,7 @@ EventCode link_panel_nav_rows() {
   const int code = nav_code(row);
   if (code == 0) return row == LAST_NAV_ROW ? KEY_UP : pass_over_field();
   const EventCode event = read_field_event(18);
-  const bool pair = (row == 19 || row == 20) && g_panel.panel_link >= 0;
+  const bool pair = (row == NAV_ROW_FIRST || row == NAV_ROW_LAST) && g_panel.panel_link >= 0;
   if (pair && (event == KEY_LEFT || event == KEY_RIGHT)) {
     g_panel.nav_direction = event == KEY_RIGHT ? 1 : 0;
     if (static_cast<size_t>(row) < g_field.redraw.size()) g_field.redraw[row] = 1;

@@ -18,6 +18,9 @@ void show_cam_panel(DrawingItem* item, int mode) {
   p.display_only = mode == 1 ? 1 : 0;
   p.panel_item = item;
   p.exit_reason = 0;
+  // An Esc that closed the page before is not this page's: taken for the second of two, the
+  // first Esc here would close the page without opening the page's menu.
+  p.previous_event = 0;
   p.relayout = 0;
   // The panel opens on a cleared side panel: nothing of the zoom buttons, or of a taller panel
   // shown before, stays beside it.

@@ -138,12 +138,27 @@ int units_cells(int flags) {
   return static_cast<int>(std::strlen(units_text(JOB_UNITS_MILLIMETRE, flags)));
 }
 
-// Draws the units text behind the current field (or blanks its cells when `shown` is false).
+// The cells a value shows with its units text behind it: the field's, or fewer where the window
+// leaves no room for both. The units stay whole inside the window, and a number the fewer cells
+// cannot hold shows stars.
+int cells_before_units(int width, int flags) {
+  const int cells = field_cells(width);
+  if ((flags & FLOAT_UNITS) == 0) return cells;
+  return std::max(std::min(cells, field_cells(MOST_FIELD_CELLS) - units_cells(flags) - 1), 0);
+}
+
+// Draws the units text behind the current field (or blanks its cells when `shown` is false), one
+// cell after the cells its value shows.
 void draw_units(int width, int flags, bool shown) {
   const FieldDisplay& f = g_field;
   std::string units = shown ? units_text(form_units(), flags) : "";
   units.resize(static_cast<size_t>(units_cells(flags)), ' ');
-  const int column = f.value_column + std::abs(width) + 1;
+  const int column = f.value_column + cells_before_units(width, flags) + 1;
+  const TextWindow* w = g_windows.active;
+  if (shown && w != nullptr && column + units_cells(flags) > w->right_column + 1) {
+    const std::string what = std::string("the edge of the window \"") + w->title + "\"";
+    report_cut_text(what.c_str(), units.c_str(), f.display_row * g_display.current.cell_height);
+  }
   if ((flags & FLOAT_BOXED_UNITS) != 0) {
     const uint16_t saved = g_text.text_box_style;
     g_text.text_box_style = TEXT_BOX_STYLE_TEXT;
@@ -288,9 +303,10 @@ void show_units_behind(int width, int flags, bool shown) {
 }
 
 void show_float_value(double x, int width, int flags) {
-  // The text is judged by the cells the field shows, which the window's edge may cut short.
-  const int cells = std::max(field_cells(width), 1);
-  show_string_value(float_field_text(x, cells, flags).c_str(), width);
+  // The text is judged by the cells the field shows, which the window's edge and the units
+  // behind it may cut short.
+  const int cells = std::max(cells_before_units(width, flags), 1);
+  show_string_value(float_field_text(x, cells, flags).c_str(), width < 0 ? -cells : cells);
   show_units_behind(width, flags, !(x == 0.0 && flags < 0));
 }
 

@@ -621,9 +621,9 @@ TEST_F(PanelFormTest, TheArcPageShowsTheLinkAndItsNodes) {
   const std::string screen = screen_text();
   EXPECT_EQ(value_after(screen, "Type:"), "Arc") << screen;
   EXPECT_EQ(value_after(screen, "Link #:"), "2") << screen;
-  EXPECT_EQ(value_after(screen, "Start node:"), "Tangent") << screen;
-  EXPECT_EQ(value_after(screen, "End node #:"), "3") << screen;
-  EXPECT_EQ(value_after(screen, "End node:"), "Loose") << screen;
+  EXPECT_EQ(value_after(screen, "Start is:"), "Tangent") << screen;
+  EXPECT_EQ(value_after(screen, "End node:"), "3") << screen;
+  EXPECT_EQ(value_after(screen, "End is:"), "Loose") << screen;
 }
 
 // A link type picked on the arc's page makes the arc that kind of link; the page closes so

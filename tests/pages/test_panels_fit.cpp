@@ -3,18 +3,25 @@
 // display mode with its own faces); the pointer rests on every item (its page stands in the side
 // panel), each item's page is opened for editing, and the command panels are opened and left.
 // Every caption wider than its control, every two controls over each other and every text the
-// screen's edge or a window's frame cuts is reported, naming the text.
+// screen's edge or a window's frame cuts is reported, naming the text; the pages read whole:
+// no number shown as stars, nothing but the page's text inside the frame of the page under the
+// pointer.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cam/machining_block.h"
+#include "editor/item_pages.h"
 #include "geometry/item_shapes.h"
+#include "geometry/point_arrays.h"
 #include "screen/display_mode.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/editor/page_script_fixture.h"
 #include "tests/support/test_folder.h"
+#include "tests/text/text_item_builder.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +40,59 @@ constexpr SizeCase SIZES[] = {{800, 600, 24, 425, 505, 350},
                               {1024, 768, 31, 539, 649, 444},
                               {1280, 1024, 32, 642, 774, 537}};
 
+constexpr char NO_GLYPH[] = "\u2592";  // a dump's cell that holds no glyph of its face
+
+// The cells of a line of a dump, one character (UTF-8) each.
+std::vector<std::string> dump_cells(const std::string& line) {
+  std::vector<std::string> cells;
+  for (size_t i = 0; i < line.size();) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    const size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    cells.push_back(line.substr(i, n));
+    i += n;
+  }
+  return cells;
+}
+
+// The first row of the page standing in the side panel (a dump in the menu face, the screen laid
+// out as the runner's) where something other than the face's glyphs covers a cell inside the
+// page's frame: a control, a picture, a text of another face; "" when there is none.
+std::string drawn_over_side_panel_page(const std::string& dump) {
+  const int frame = g_view.side_panel_column + 1;
+  const int inside_last = g_display.presets[FACE_ROLE_MENU].last_column - 2;
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> cells = dump_cells(line);
+    const bool inside_frame = static_cast<int>(cells.size()) > inside_last &&
+                              cells[frame] == NO_GLYPH && cells[frame + 1] != NO_GLYPH;
+    for (int c = frame + 1; inside_frame && c <= inside_last; ++c)
+      if (cells[c] == NO_GLYPH) return line;
+  }
+  return "";
+}
+
+// The cells of the row of a dump that holds `label`, and the column the label starts in (-1 when
+// no row holds it).
+std::vector<std::string> row_with(const std::string& dump, const std::string& label, int* column) {
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find(label);
+    if (at == std::string::npos) continue;
+    *column = static_cast<int>(dump_cells(line.substr(0, at)).size());
+    return dump_cells(line);
+  }
+  *column = -1;
+  return {};
+}
+
+// The words of a form's row right of its label, the form's frame (a word of cells without glyphs)
+// left out.
+std::vector<std::string> words_inside_frame(const std::string& dump, const std::string& label) {
+  std::vector<std::string> words = dump_words_after(dump, label);
+  while (!words.empty() && words.back().find_first_not_of(NO_GLYPH) == std::string::npos)
+    words.pop_back();
+  return words;
+}
 
 class PanelsFit : public PageScriptFixture, protected MakeNcJob {
  protected:
@@ -56,6 +116,13 @@ class PanelsFit : public PageScriptFixture, protected MakeNcJob {
                        NODE_TANGENT);
     CamParams drill = centerline_cut(0.123456f, 0, 1, 1);
     make_drill_pattern(10.0f, 1.0f, 3, 2, 1.23456f, 0.98765f, drill);
+    items_ = {{{12.0f + 2.9882f, 8.0f}, "Or:"},
+              {{2.5f, 7.0f}, "Start is:"},
+              {{-2.9882f + 3.0f, -3.1234f}, "Corner R:"},
+              {{10.0f, 1.0f}, "X spacing:"}};
+    // The filleted rectangle's first corner: an arc link of a polyline has a page of its own.
+    items_.push_back({{4.0f + 0.5f * 0.70710678f, 7.5f - 0.5f * 0.70710678f}, "Direction:"});
+    make_shapes_with_pages_of_their_own(contour);
     // The page fits its view to the job's extents when it opens the job.
     for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
       PointF a{}, b{};
@@ -69,6 +136,42 @@ class PanelsFit : public PageScriptFixture, protected MakeNcJob {
     tear_down_make_nc();
   }
 
+  // One item of each other kind whose page has labels of its own, each with a point of its
+  // outline for the pointer to rest on.
+  void make_shapes_with_pages_of_their_own(const CamParams& cut) {
+    DrawingItem* ellipse = make_item(ITEM_ELLIPSE, {{7, -0.5f, LINK_ELLIPSE, 0, 0, {7, -2}}, {7.8f, -2}}, cut);
+    ellipse_page_apply(ellipse, {7.0f, -2.0f}, 1.5f, 0.8f, 0.0f);
+    items_.push_back({{7.8f, -2.0f}, "Axis a:"});
+    std::vector<CamNode> hexagon;
+    for (int k = 0; k <= 6; ++k) {
+      const double a = k * 3.14159265358979 / 3;
+      hexagon.push_back({11.0f + 1.2345f * float(std::cos(a)), -2.0f + 1.2345f * float(std::sin(a)),
+                         LINK_RIGID_LINE, 0, 0, {11.0f, -2.0f}});
+    }
+    make_item(ITEM_POLYGON, hexagon, cut);
+    items_.push_back({{11.0f + 1.2345f, -2.0f}, "Inradius:"});
+    for (const float bend : {0.0f, 6.54321f}) {
+      DrawingItem* rectangle = make_item(ITEM_RECTANGLE, std::vector<CamNode>(5, {0, 0}), cut);
+      const PointF corner = {bend == 0.0f ? 5.0f : 9.0f, -5.0f};
+      build_rectangle_links(rectangle, &corner, 1.98765f, 3.12345f);
+      if (bend != 0.0f) rectangle_page_set_bend(rectangle, bend);
+      items_.push_back({item_nodes(rectangle)[0].point, bend == 0.0f ? "Slant:" : "Mid angle:"});
+    }
+    DrawingItem* slot = make_item(ITEM_SLOT, std::vector<CamNode>(5, {0, 0}), cut);
+    slot_page_set_centres(slot, {14.0f, -6.0f}, {16.5432f, -6.0f});
+    slot_page_set_radius(slot, 0.65432f);
+    items_.push_back({item_nodes(slot)[0].point, "End 2 X:"});
+    DrawingItem* circle_of_points =
+        make_drill_pattern(17.0f, 2.0f, 0, 0, 0.0f, 0.0f, centerline_cut(0.123456f, 0, 1, 1));
+    point_page_set_kind(circle_of_points, POINT_ARRAY_CIRCLE);
+    items_.push_back({{17.0f, 2.0f}, "Circle R:"});
+    add_text_item("AB", {13.0f, -3.0f}, 0.65432f, centerline_cut(0.0123f, 0, 1, 1), ++last_id_);
+    items_.push_back({{13.0f, -3.0f}, "W. ratio:"});
+    // An open polyline cut along its centerline: its header shows every machining row.
+    make_item(ITEM_POLYLINE, {{13, 9}, {16, 9}, {16, 11}}, centerline_cut(0.0123f, 0, 1, 1));
+    items_.push_back({HEADER_LINK_POINT, "Start is:"});
+  }
+
   // The window laid out as the runner's at this size, the view as the page fits the job.
   void lay_out(const SizeCase& s) {
     open_screen(s.width, s.height);
@@ -78,10 +181,20 @@ class PanelsFit : public PageScriptFixture, protected MakeNcJob {
     fit_view_to_job(low_, high_);
   }
 
-  // The pointer rests on a point of an item (its page stands in the side panel), then e opens
-  // the page for editing, Esc leaves it for the page's menu and Esc closes that.
-  static std::string visit_item(PointF p) {
-    return at("move", p) + "wait 600\nkey e\nwait 300\nkey Esc\nwait 300\nkey Esc\nwait 300\n";
+  // The pointer rests on a point of an item (its page stands in the side panel: dumped as
+  // hover-N in the menu face), then e opens the page for editing (dumped as page-N), Esc leaves
+  // it for the page's menu and Esc closes that.
+  static std::string visit_item(PointF p, int n) {
+    const std::string number = std::to_string(n);
+    return at("move", p) + "wait 600\ndump hover-" + number + " menu\nkey e\nwait 300\ndump page-" +
+           number + "\nkey Esc\nwait 300\nkey Esc\nwait 300\n";
+  }
+
+  // The open polyline's header opened for editing (e on its first link, then PgUp), dumped as
+  // `name` in the normal face.
+  static std::string visit_header(const std::string& name) {
+    return at("move", HEADER_LINK_POINT) + "wait 600\nkey e\nwait 300\nkey PgUp\nwait 300\ndump " +
+           name + "\nkey Esc\nwait 300\nkey Esc\nwait 300\n";
   }
 
   // A command started by its key from a place with nothing under the pointer, then left by Esc.
@@ -128,9 +241,8 @@ class PanelsFit : public PageScriptFixture, protected MakeNcJob {
   std::string tour(const SizeCase& c) {
     std::string s = open_sample_job();
     s += visit_machining_pages(c);
-    for (const PointF p : {PointF{12.0f + 2.9882f, 8.0f}, PointF{2.5f, 7.0f},
-                           PointF{-2.9882f + 3.0f, -3.1234f}, PointF{10.0f, 1.0f}})
-      s += visit_item(p);
+    for (size_t n = 0; n < items_.size(); ++n) s += visit_item(items_[n].point, int(n));
+    s += visit_header("header");
     for (const char* key : {"o", "f", "j", "u", "x"}) s += visit_command(key);
     for (const char* letter : {"a", "c", "e", "p", "y", "r", "o", "s", "t"})
       s += visit_value_form(letter);
@@ -138,6 +250,13 @@ class PanelsFit : public PageScriptFixture, protected MakeNcJob {
     return s;
   }
 
+  static constexpr PointF HEADER_LINK_POINT = {14.5f, 9.0f};  // on the open polyline's first link
+  // Each item: a point of it for the pointer to rest on, and a label only its kind of page has.
+  struct ItemOnPage {
+    PointF point;
+    const char* label;
+  };
+  std::vector<ItemOnPage> items_;
   PointF low_ = {1e9f, 1e9f};
   PointF high_ = {-1e9f, -1e9f};
 };
@@ -153,6 +272,62 @@ TEST_F(PanelsFit, EveryPanelOfTheDrawingPageInEveryDisplayMode) {
               0)
         << read(folder_ / "stderr.txt");
     EXPECT_EQ(read(misfits), "") << "texts cut or controls over each other at " << size;
+    for (size_t n = 0; n < items_.size(); ++n) {
+      const std::string hover = read(folder_ / ("hover-" + std::to_string(n) + ".txt"));
+      const std::string page = read(folder_ / ("page-" + std::to_string(n) + ".txt"));
+      // The page of the item's kind, under the pointer and opened.
+      EXPECT_NE(hover.find(items_[n].label), std::string::npos) << items_[n].label << "\n" << hover;
+      EXPECT_NE(page.find(items_[n].label), std::string::npos) << items_[n].label << "\n" << page;
+      EXPECT_EQ(hover.find("***"), std::string::npos) << "a number cut short\n" << hover;
+      EXPECT_EQ(page.find("***"), std::string::npos) << "a number cut short\n" << page;
+      const std::string over = drawn_over_side_panel_page(hover);
+      EXPECT_TRUE(over.empty()) << "drawn over the page under the pointer: " << over;
+    }
+  }
+}
+
+// The header of a polyline opened for editing: its navigation buttons (drawn in the menu face)
+// stand on the rows that navigate from the keyboard, from the value column on, whatever face the
+// header runs in; "Lock on Header" on the row above them. Every other row reads whole: the
+// machining rows their values and units, the rows without a button nothing.
+TEST_F(PanelsFit, TheHeadersButtonsStandOnTheirOwnRows) {
+  struct Row {
+    const char* label;
+    std::vector<std::string> words;
+  };
+  const Row whole_rows[] = {{"Z surface:", {"0", "in"}}, {"Depth:", {"0.0123", "in"}},
+                            {"Rapid:", {"0.1", "in"}},   {"Width:", {"0.03", "in"}},
+                            {"Tool:", {"1"}},            {"Add:", {}},
+                            {"Delete:", {}}};
+  for (const SizeCase& s : SIZES) {
+    const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+    SCOPED_TRACE(size);
+    lay_out(s);
+    ASSERT_EQ(run_headless_script(folder_ / "jobs", folder_ / "program", folder_,
+                                  open_sample_job() + visit_header("header"), "--size " + size),
+              0)
+        << read(folder_ / "stderr.txt");
+    const std::string dump = read(folder_ / "header.txt");
+    for (const Row& row : whole_rows)
+      EXPECT_EQ(words_inside_frame(dump, row.label), row.words) << row.label << "\n" << dump;
+    int label = 0;
+    const std::vector<std::string> layer = row_with(dump, "Layer:", &label);
+    int value = label + 6;
+    while (value < static_cast<int>(layer.size()) && layer[value] == " ") ++value;
+    for (const char* button_row : {"Go:", "First:", "Last:"}) {
+      const std::vector<std::string> cells = row_with(dump, button_row, &label);
+      ASSERT_GT(static_cast<int>(cells.size()), value) << button_row << "\n" << dump;
+      EXPECT_TRUE(cells[value - 1] == " " && cells[value] == NO_GLYPH)
+          << "no button from the value column on the row of " << button_row << "\n" << dump;
+    }
+    // The check box of "Lock on Header" and its caption on the row above "Go:".
+    std::istringstream in(dump);
+    std::string above, line;
+    while (std::getline(in, line) && line.find("Go:") == std::string::npos) above = line;
+    const std::vector<std::string> lock = dump_cells(above);
+    ASSERT_GT(static_cast<int>(lock.size()), value + 2) << dump;
+    EXPECT_TRUE(lock[value] == NO_GLYPH || lock[value + 1] == NO_GLYPH)
+        << "no \"Lock on Header\" above the buttons\n" << dump;
   }
 }
 

@@ -551,9 +551,9 @@ TEST_F(TextItemPageTest, ThePageIsOneDialogLabelledByTheTextsShape) {
     const char* not_label;  // one of another shape
   };
   const Case cases[] = {
-      {"straight", 0.0f, false, "X refers to:", "Arc center X:"},
-      {"on an arc", 20.0f, false, "Radius, first edge:", "X refers to:"},
-      {"vertical on an arc", 20.0f, true, "Arc radius:", "Radius, first edge:"},
+      {"straight", 0.0f, false, "X is at:", "Center X:"},
+      {"on an arc", 20.0f, false, "Radius 1:", "X is at:"},
+      {"vertical on an arc", 20.0f, true, "Arc R:", "Radius 1:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -602,9 +602,9 @@ TEST_F(TextItemPageTest, WrappingOnThePageReopensItForTheArc) {
   const float length = layout(item).length;
   const std::string screen = run_page(item, 5, "20");
   EXPECT_NEAR(layout(item).arc_radius, 20.0f, 1e-3);
-  EXPECT_NE(screen.find("Arc center X:"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Center X:"), std::string::npos) << screen;
   // The arc's centre below the middle of the text's top edge.
-  EXPECT_NEAR(std::stof(value_after(screen, "Arc center X:")), 10 + length / 2, 0.01) << screen;
+  EXPECT_NEAR(std::stof(value_after(screen, "Center X:")), 10 + length / 2, 0.01) << screen;
 }
 
 // The machining rows follow the text's own rows: a depth typed there is stored in the text, the
@@ -623,7 +623,7 @@ TEST_F(TextItemPageTest, ADepthTypedInTheMachiningRowsIsKept) {
   down_to_row(TEXT_PAGE_ROWS + CAM_ROW_DEPTH);
   const std::string screen = run_page(item, 0, "0.025");
   EXPECT_EQ(value_after(screen, "Depth:"), "0.025") << screen;
-  EXPECT_NE(screen.find("Operation:          Cut centerline"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Operation: Cut centerline"), std::string::npos) << screen;
   CamParams after;
   ASSERT_TRUE(get_block_cam(item_block(item), &after));
   EXPECT_FLOAT_EQ(after.finishing.cut_depth, 0.025f);

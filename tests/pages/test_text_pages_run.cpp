@@ -15,7 +15,7 @@
 #include "records/cam_params.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/editor/page_script_fixture.h"
-#include "text/text_items.h"
+#include "tests/text/text_item_builder.h"
 #include "text/text_layout.h"
 
 namespace fs = std::filesystem;
@@ -53,21 +53,10 @@ class TextPagesRun : public PageScriptFixture, protected MakeNcJob {
   }
 
   void text_at(const char* body, PointF anchor) {
-    DrawingItem* item = new_text_item();
-    set_line_text(body, item);
-    item = g_lists.current.last;
-    item->state = ITEM_FLAG_SELECTED;
-    set_item_id(item, item_id(g_lists.current.first) + static_cast<int32_t>(frames_.size()) + 1);
     CamParams p = centerline_cut(0.01f, 0, 1, 10);
     p.finishing.cut_width = 0.03f;
-    write_cam_params(p, block_cam_params(item_block(item)));
-    TextLayout l;
-    l.height = l.entered_height = 1.0f;
-    l.width_factor = 1;
-    l.v_justify = JUSTIFY_BOTTOM;
-    l.anchor = anchor;
-    write_text_layout(l, block_text_layout(item_block(item)));
-    layout_text_item(item);
+    add_text_item(body, anchor, 1.0f, p,
+                  item_id(g_lists.current.first) + static_cast<int32_t>(frames_.size()) + 1);
     // On the frame's bottom edge, which a text standing on its anchor has there: where the
     // pointer picks the text. (The program lays the text out with its fonts when it opens the
     // job.)
@@ -150,8 +139,9 @@ TEST_F(TextPagesRun, KeyEOverATextOpensItsPageAndATypedHeightIsSaved) {
   // Another item's page, the circle's, keeps its values inside its frame as well.
   script += at("move", {25.0f, 5.0f}) + "wait 300\nkey e\nwait 300\ndump circle\n";
   // The page gone, the pointer away from the items: the drawing is whole again where the page
-  // reached over it.
-  script += "key Escape\nwait 200\nmove 300 600\nwait 300\ndump closed\nkey Ctrl+S\nwait 1500\nclose\n";
+  // reached over it. Esc leaves the second page for the page's menu as it left the first one.
+  script += "key Escape\nwait 200\nkey Escape\nwait 200\nmove 300 600\nwait 300\ndump closed\n"
+            "key Ctrl+S\nwait 1500\nclose\n";
   ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
   expect_values_inside(read(folder_ / "circle.txt"),
                        {{"Center X:", "20"}, {"Center Y:", "5"}, {"Radius:", "5"}, {"Diameter:", "10"}});

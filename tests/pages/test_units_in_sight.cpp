@@ -16,8 +16,7 @@
 #include "screen/display_mode.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/editor/page_script_fixture.h"
-#include "text/text_items.h"
-#include "text/text_layout.h"
+#include "tests/text/text_item_builder.h"
 
 namespace fs = std::filesystem;
 
@@ -170,19 +169,7 @@ class UnitsFixture : public PageScriptFixture, protected MakeNcJob {
     g_job_settings.units = units;
     make_circle(2, 2, 1, centerline_cut(0.01f, 0, 1, 10));
     make_item(ITEM_POLYLINE, {{4, 1}, {6, 1}, {6, 3}}, centerline_cut(0.01f, 0, 1, 10));
-    DrawingItem* text = new_text_item();
-    set_line_text("AB", text);
-    text = g_lists.current.last;
-    text->state = ITEM_FLAG_SELECTED;
-    set_item_id(text, 3);
-    write_cam_params(centerline_cut(0.01f, 0, 1, 10), block_cam_params(item_block(text)));
-    TextLayout l;
-    l.height = l.entered_height = 0.5f;
-    l.width_factor = 1;
-    l.v_justify = JUSTIFY_BOTTOM;
-    l.anchor = {4.5f, 2};
-    write_text_layout(l, block_text_layout(item_block(text)));
-    layout_text_item(text);
+    add_text_item("AB", {4.5f, 2}, 0.5f, centerline_cut(0.01f, 0, 1, 10), 3);
     g_job_settings.item_id_counter = 3;
     reset_layers();
     EXPECT_EQ(write_job_to_path((folder_ / "jobs" / name).string()), 0);
