@@ -207,6 +207,13 @@ void load_ring_tables(RingLinkRun* run, const RingEntry* island_rings,
   size_node_list(run);
 }
 
+void set_ring_state(RingLinkRun* run, RingTable table, int32_t ring, int32_t state) {
+  RingState& r = ring_state(run, table, ring);
+  const bool entering = r.state == RING_UNTOUCHED && state != RING_UNTOUCHED;
+  r.state = state;
+  if (entering) note_ring_in_path(run, table, ring);
+}
+
 void point_on_ring(const RingLinkRun& run, RingTable table, int32_t ring, double param, double* x,
                    double* y) {
   if (!std::isfinite(param)) {
@@ -263,18 +270,18 @@ void walk_boundary_ring(RingLinkRun* run, int32_t ring, double from, double entr
   RingState& r = run->boundary[ring];
   if (r.state == RING_UNTOUCHED) {
     r.entry_param = entry;
-    r.state = RING_ENTERED;
+    set_ring_state(run, RingTable::BOUNDARY, ring, RING_ENTERED);
   }
   entry = r.entry_param;
   const double end = to > -0.1 ? to : entry;
   emit_walk(run, RingTable::BOUNDARY, ring, from, end, direction, VERTEX_TOLERANCE);
   run->boundary[ring].exit_param = end;
-  run->boundary[ring].state = RING_ENTERED;
+  set_ring_state(run, RingTable::BOUNDARY, ring, RING_ENTERED);
   show_joining_progress(*run);
 }
 
 void walk_island_ring(RingLinkRun* run, int32_t ring, double from, int32_t direction) {
-  run->island[ring].state = RING_FINISHED;
+  set_ring_state(run, RingTable::ISLAND, ring, RING_FINISHED);
   emit_walk(run, RingTable::ISLAND, ring, from, from, direction, ISLAND_VERTEX_TOLERANCE);
   show_joining_progress(*run);
 }

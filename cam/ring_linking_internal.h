@@ -86,12 +86,39 @@ struct RingGrid {
   std::vector<int32_t> cell_links;  // link indices, ascending within a cell
 };
 
+// The four questions the island phase asks of a walked segment, each of one bridge table
+// about the segment's ring: which island ring may go in on a boundary segment, which island
+// ring one step nearer its island or one step further out may go in on an island segment, and
+// which untouched boundary ring an island segment reaches.
+enum class ShareRule { ISLAND_ON_BOUNDARY, INWARD, OUTWARD, BOUNDARY_ON_ISLAND };
+constexpr int32_t SHARE_RULE_COUNT = 4;
+
+// One bridge filed under a ring by its parameter there (brought into the ring's lap).
+struct ParamEntry {
+  double param = 0.0;
+  int32_t bridge = 0;
+};
+
+// The bridges one share rule may still take, filed by ring and sorted by parameter (then by
+// table order), so that a segment asks only the bridges within its own stretch of the ring.
+// A bridge is dropped once the ring at its other end has gone into the path: it can never
+// qualify again.
+struct BridgeParams {
+  std::vector<std::vector<ParamEntry>> sorted;  // per ring
+  std::vector<std::vector<int32_t>> unordered;  // per ring: bridges whose parameter is no number
+  std::vector<int32_t> live;                    // per ring: filed bridges not yet spent
+  // Live bridges on rings already in the path. Only a walked segment can take a bridge, and
+  // only rings in the path have walked segments: while this is 0 a pass finds nothing.
+  int32_t placed = 0;
+};
+
 // Bridges listed by the ring they name, in table order (rebuilt by compact_bridges).
 struct BridgesByRing {
   std::vector<std::vector<int32_t>> mixed_by_boundary;  // boundary-island bridges by ring_a
   std::vector<std::vector<int32_t>> mixed_by_island;    // boundary-island bridges by ring_b
   std::vector<std::vector<int32_t>> island_by_a;        // island bridges by ring_a
   std::vector<std::vector<int32_t>> island_by_b;        // island bridges by ring_b
+  BridgeParams by_param[SHARE_RULE_COUNT];              // by ShareRule; indexed runs only
 };
 
 struct RingLinkRun {
@@ -104,8 +131,10 @@ struct RingLinkRun {
   ContourSettings settings;
   int32_t finishing = 0;
   int32_t contour = 0;
-  // False makes every search scan every link and every ring (the reference for the index).
+  // False makes every search scan every link, every ring and every bridge of a ring, and the
+  // island phase list the bridges afresh on each pass (the reference for the indexes).
   bool indexed = true;
+  int32_t escape_countdown = 0;  // island-phase steps until Esc is asked for again
   // Ring tables and their has-bridge flags.
   std::vector<RingState> boundary, island;
   std::vector<int32_t> boundary_has_bridge, island_has_bridge;
@@ -141,6 +170,9 @@ RingState& ring_state(RingLinkRun* run, RingTable table, int32_t ring);
 double ring_length(const RingState& r);
 // The table of a node's kind.
 RingTable node_table(int32_t kind);
+// Every change of a ring's state goes through here, so that the island phase's bridge index
+// hears when a ring goes into the path.
+void set_ring_state(RingLinkRun* run, RingTable table, int32_t ring, int32_t state);
 void point_on_ring(const RingLinkRun& run, RingTable table, int32_t ring, double param,
                    double* x, double* y);
 // Appends a node after the cursor (which moves to it); returns its index.
@@ -207,6 +239,8 @@ bool run_boundary_walk(RingLinkRun* run, int32_t ring, double a, double b, int32
 // ---- island phase ----
 enum class IslandPhase { STOPPED, COMPLETE, NEW_PIECE };
 void compact_bridges(RingLinkRun* run);
+// Tells the bridge index that the ring has left RING_UNTOUCHED.
+void note_ring_in_path(RingLinkRun* run, RingTable table, int32_t ring);
 int32_t share_of_island_bridge_on_boundary(const RingLinkRun& run, int32_t bridge, int32_t ring,
                                            double b, double c, double* share);
 int32_t share_of_inward_island_bridge(const RingLinkRun& run, int32_t bridge, int32_t ring,

@@ -372,12 +372,12 @@ bool run_boundary_walk(RingLinkRun* run, int32_t ring, double a, double b, int32
       deeper.depart_param = br.param_b;
       deeper.parent = cur;
       // Entered now, so that no other bridge leads into it while its walk is pending.
-      deeper.state = RING_ENTERED;
+      set_ring_state(run, RingTable::BOUNDARY, br.ring_a, RING_ENTERED);
       cur = br.ring_a;
       append_node(run, cur, a, NODE_STEP);
       continue;
     }
-    run->boundary[cur].state = RING_FINISHED;
+    set_ring_state(run, RingTable::BOUNDARY, cur, RING_FINISHED);
     b = a;
     // A retrace only moves forward along the finished ring; a lap of them finds nothing new.
     int32_t retraces = 0;
