@@ -256,7 +256,7 @@ int32_t shared_node_touches(const ContourLink& a, const ContourLink& b, const Co
 
 int32_t intersect_raw_segments(const RegionView& region, const RawOffset& raw, int32_t first_raw,
                                int32_t last_raw, double d, int32_t mode,
-                               std::vector<OffsetCrossing>* crossings) {
+                               std::vector<OffsetCrossing>* crossings, RegionIndex* index) {
   crossings->clear();
   cross_overlapping_pairs(raw, first_raw, last_raw, crossings);
   if (mode == CROSSINGS_FOR_CHECK) {
@@ -268,16 +268,18 @@ int32_t intersect_raw_segments(const RegionView& region, const RawOffset& raw, i
       crossings->push_back(c);
     }
   }
-  drop_crossings_near_contour(region, raw, crossings, d);
+  drop_crossings_near_contour(region, raw, crossings, d, index);
   if (mode != CROSSINGS_FOR_CHECK) merge_duplicate_crossings(crossings);
   return static_cast<int32_t>(crossings->size());
 }
 
 void drop_crossings_near_contour(const RegionView& region, const RawOffset& raw,
-                                 std::vector<OffsetCrossing>* crossings, double d) {
+                                 std::vector<OffsetCrossing>* crossings, double d,
+                                 RegionIndex* region_index) {
   const double reach = std::fabs(d);
-  RegionIndex index;
-  build_region_index(region, &index);
+  RegionIndex own;
+  if (region_index == nullptr) build_region_index(region, &own);
+  RegionIndex& index = region_index != nullptr ? *region_index : own;
   // Kept points lie at least `reach` from every link, so a nudge this small keeps their side.
   const double nudge = std::max(reach, 1e-9) * 7.390851332e-7;
   for (OffsetCrossing& c : *crossings) {

@@ -26,12 +26,6 @@ Box link_box(const ContourLink& l, const ContourNode* nodes) {
   return b;
 }
 
-int32_t clamp_cell(double v, double low, double cell, int32_t count) {
-  const double k = std::floor((v - low) / cell);
-  if (!(k > 0.0)) return 0;  // also catches NaN
-  return k >= count - 1 ? count - 1 : static_cast<int32_t>(k);
-}
-
 void add_loop(RegionIndex* index, int32_t first, int32_t last) {
   for (int32_t k = first; k <= last; ++k) index->member.push_back(k);
 }
@@ -131,10 +125,10 @@ void build_region_index(const RegionView& region, RegionIndex* index) {
   const size_t cells = static_cast<size_t>(index->columns) * index->rows;
   index->cell_begin.assign(cells + 1, 0);
   auto each_cell = [&](const Box& b, auto&& f) {
-    const int32_t c0 = clamp_cell(b.low_x, index->low_x, cell, index->columns);
-    const int32_t c1 = clamp_cell(b.high_x, index->low_x, cell, index->columns);
-    const int32_t r0 = clamp_cell(b.low_y, index->low_y, cell, index->rows);
-    const int32_t r1 = clamp_cell(b.high_y, index->low_y, cell, index->rows);
+    const int32_t c0 = grid_cell_index(b.low_x, index->low_x, cell, index->columns);
+    const int32_t c1 = grid_cell_index(b.high_x, index->low_x, cell, index->columns);
+    const int32_t r0 = grid_cell_index(b.low_y, index->low_y, cell, index->rows);
+    const int32_t r1 = grid_cell_index(b.high_y, index->low_y, cell, index->rows);
     for (int32_t r = r0; r <= r1; ++r) {
       for (int32_t c = c0; c <= c1; ++c) f(static_cast<size_t>(r) * index->columns + c);
     }
@@ -156,10 +150,10 @@ double index_distance(RegionIndex* index, double x, double y, double band, int32
   double m = FAR_DISTANCE;
   if (index->member.empty()) return m;
   const int32_t q = ++index->query;
-  const int32_t c0 = clamp_cell(x - band, index->low_x, index->cell, index->columns);
-  const int32_t c1 = clamp_cell(x + band, index->low_x, index->cell, index->columns);
-  const int32_t r0 = clamp_cell(y - band, index->low_y, index->cell, index->rows);
-  const int32_t r1 = clamp_cell(y + band, index->low_y, index->cell, index->rows);
+  const int32_t c0 = grid_cell_index(x - band, index->low_x, index->cell, index->columns);
+  const int32_t c1 = grid_cell_index(x + band, index->low_x, index->cell, index->columns);
+  const int32_t r0 = grid_cell_index(y - band, index->low_y, index->cell, index->rows);
+  const int32_t r1 = grid_cell_index(y + band, index->low_y, index->cell, index->rows);
   for (int32_t r = r0; r <= r1; ++r) {
     for (int32_t c = c0; c <= c1; ++c) {
       const size_t cell = static_cast<size_t>(r) * index->columns + c;
@@ -180,8 +174,8 @@ bool index_in_material(RegionIndex* index, double x, double y, double nudge) {
   y += nudge;
   if (y < index->low_y || y > index->low_y + index->rows * index->cell) return false;
   const int32_t q = ++index->query;
-  const int32_t row = clamp_cell(y, index->low_y, index->cell, index->rows);
-  const int32_t c0 = clamp_cell(x, index->low_x, index->cell, index->columns);
+  const int32_t row = grid_cell_index(y, index->low_y, index->cell, index->rows);
+  const int32_t c0 = grid_cell_index(x, index->low_x, index->cell, index->columns);
   // The ray leaves towards the nearer side of the grid: either way it counts the same.
   const bool left = c0 < index->columns / 2;
   const int32_t from = left ? 0 : c0, to = left ? c0 : index->columns - 1;

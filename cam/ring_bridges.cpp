@@ -16,6 +16,9 @@ constexpr int32_t GRID_MAX_SIDE = 512;
 constexpr double REACH_FACTOR = 1.1;
 // Widens every box query a little, so that rounding never drops a link the test accepts.
 constexpr double QUERY_SLACK = 1e-9;
+// Squared distances this close (relatively) to a limit are left to the root to decide: far
+// beyond what rounding can move them.
+constexpr double REACH_DOUBT = 1e-9;
 
 struct Box {
   double low_x, low_y, high_x, high_y;
@@ -24,12 +27,6 @@ struct Box {
 Box circle_box(const ContourLink& l) {
   return {l.bound_x - l.bound_radius, l.bound_y - l.bound_radius, l.bound_x + l.bound_radius,
           l.bound_y + l.bound_radius};
-}
-
-int32_t cell_of(double v, double low, double cell, int32_t count) {
-  const double k = std::floor((v - low) / cell);
-  if (!(k > 0.0)) return 0;
-  return k >= count - 1 ? count - 1 : static_cast<int32_t>(k);
 }
 
 void build_grid(const RingLinkRun& run, const RingState& r, const LoopBox& reach, RingGrid* grid) {
@@ -47,10 +44,10 @@ void build_grid(const RingLinkRun& run, const RingState& r, const LoopBox& reach
   std::vector<int32_t> count(cells + 1, 0);
   auto for_cells = [&](const ContourLink& l, auto&& f) {
     const Box b = circle_box(l);
-    const int32_t c0 = cell_of(b.low_x, grid->low_x, grid->cell, grid->columns);
-    const int32_t c1 = cell_of(b.high_x, grid->low_x, grid->cell, grid->columns);
-    const int32_t r0 = cell_of(b.low_y, grid->low_y, grid->cell, grid->rows);
-    const int32_t r1 = cell_of(b.high_y, grid->low_y, grid->cell, grid->rows);
+    const int32_t c0 = grid_cell_index(b.low_x, grid->low_x, grid->cell, grid->columns);
+    const int32_t c1 = grid_cell_index(b.high_x, grid->low_x, grid->cell, grid->columns);
+    const int32_t r0 = grid_cell_index(b.low_y, grid->low_y, grid->cell, grid->rows);
+    const int32_t r1 = grid_cell_index(b.high_y, grid->low_y, grid->cell, grid->rows);
     for (int32_t row = r0; row <= r1; ++row) {
       for (int32_t col = c0; col <= c1; ++col) f(static_cast<size_t>(row) * grid->columns + col);
     }
@@ -97,6 +94,20 @@ const ContourNode& link_start(const RingLinkRun& run, int32_t k) {
   return run.nodes[run.links[k].start_node];
 }
 
+// Whether the link's bounding circle lies farther than `reach` from (x, y). Squared distances
+// decide wherever they leave no doubt; near the limit the root decides, so the answer is
+// always the one the root gives.
+bool beyond_reach(const ContourLink& link, double x, double y, double reach) {
+  const double dx = x - link.bound_x, dy = y - link.bound_y;
+  const double limit = link.bound_radius + reach;
+  if (reach >= 0.0 && limit > 0.0) {
+    const double q = dx * dx + dy * dy, limit2 = limit * limit;
+    if (q > limit2 * (1.0 + REACH_DOUBT)) return true;
+    if (q < limit2 * (1.0 - REACH_DOUBT)) return false;
+  }
+  return std::max(0.0, std::hypot(dx, dy) - link.bound_radius) > reach;
+}
+
 double arc_sweep(double from, double to, int32_t direction) {
   double d = direction == CONTOUR_CLOCKWISE ? to - from : from - to;
   while (d < 0.0) d += CONTOUR_TWO_PI;
@@ -109,9 +120,7 @@ double arc_sweep(double from, double to, int32_t direction) {
 double nearest_point_on_link(const ContourLink& link, const ContourNode* nodes, double x, double y,
                              double band, double* distance) {
   *distance = NO_DISTANCE_YET;
-  const double gap = std::max(0.0, std::hypot(x - link.bound_x, y - link.bound_y) -
-                                       link.bound_radius);
-  if (gap > REACH_FACTOR * band) return LINK_OUT_OF_REACH;
+  if (beyond_reach(link, x, y, REACH_FACTOR * band)) return LINK_OUT_OF_REACH;
   const ContourNode& s = nodes[link.start_node];
   const ContourNode& e = nodes[link.end_node];
   // The distances to the ends only where the nearest point is an end: most feet fall between.
@@ -193,10 +202,10 @@ const std::vector<int32_t>& near_links(RingLinkRun* run, RingTable table, int32_
     for (int32_t k = r.start_link; k <= r.end_link; ++k) out.push_back(k);
     return out;
   }
-  const int32_t c0 = cell_of(x - reach, grid.low_x, grid.cell, grid.columns);
-  const int32_t c1 = cell_of(x + reach, grid.low_x, grid.cell, grid.columns);
-  const int32_t r0 = cell_of(y - reach, grid.low_y, grid.cell, grid.rows);
-  const int32_t r1 = cell_of(y + reach, grid.low_y, grid.cell, grid.rows);
+  const int32_t c0 = grid_cell_index(x - reach, grid.low_x, grid.cell, grid.columns);
+  const int32_t c1 = grid_cell_index(x + reach, grid.low_x, grid.cell, grid.columns);
+  const int32_t r0 = grid_cell_index(y - reach, grid.low_y, grid.cell, grid.rows);
+  const int32_t r1 = grid_cell_index(y + reach, grid.low_y, grid.cell, grid.rows);
   for (int32_t row = r0; row <= r1; ++row) {
     for (int32_t col = c0; col <= c1; ++col) {
       const size_t c = static_cast<size_t>(row) * grid.columns + col;

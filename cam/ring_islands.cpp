@@ -562,6 +562,8 @@ void compact_bridges(RingLinkRun* run) {
            mb.end());
   BridgesByRing& by = run->by_ring;
   const size_t nb = run->boundary.size(), ni = run->island.size();
+  by.boundary_by_a.assign(nb, {});
+  by.boundary_by_b.assign(nb, {});
   by.mixed_by_boundary.assign(nb, {});
   by.mixed_by_island.assign(ni, {});
   by.island_by_a.assign(ni, {});
@@ -576,7 +578,10 @@ void compact_bridges(RingLinkRun* run) {
   }
   run->boundary_has_bridge.assign(nb, 0);
   run->island_has_bridge.assign(ni, 0);
-  for (const RingBridge& b : bb) {
+  for (int32_t i = 0; i < static_cast<int32_t>(bb.size()); ++i) {
+    const RingBridge& b = bb[i];
+    by.boundary_by_a[b.ring_a].push_back(i);
+    by.boundary_by_b[b.ring_b].push_back(i);
     run->boundary_has_bridge[b.ring_a] = 1;
     run->boundary_has_bridge[b.ring_b] = 1;
   }

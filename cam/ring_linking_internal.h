@@ -114,6 +114,8 @@ struct BridgeParams {
 
 // Bridges listed by the ring they name, in table order (rebuilt by compact_bridges).
 struct BridgesByRing {
+  std::vector<std::vector<int32_t>> boundary_by_a;      // boundary bridges by ring_a
+  std::vector<std::vector<int32_t>> boundary_by_b;      // boundary bridges by ring_b
   std::vector<std::vector<int32_t>> mixed_by_boundary;  // boundary-island bridges by ring_a
   std::vector<std::vector<int32_t>> mixed_by_island;    // boundary-island bridges by ring_b
   std::vector<std::vector<int32_t>> island_by_a;        // island bridges by ring_a
@@ -221,7 +223,8 @@ RingStart find_profile_lead_in(RingLinkRun* run);
 RingStart find_finish_start(RingLinkRun* run);
 // The start of the next piece as the run's kind asks for it.
 RingStart find_piece_start(RingLinkRun* run);
-// -1 none; *exact is set when the bridge lies at B.
+// -1 none; *exact is set when the bridge lies at B. Both searches ask the bridges listed by
+// compact_bridges.
 int32_t next_bridge_on_ring(const RingLinkRun& run, int32_t ring, double a, double b, bool* exact);
 enum class ClimbKind { NONE, RETRACE, PARENT };
 struct Climb {

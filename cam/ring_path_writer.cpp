@@ -89,6 +89,8 @@ bool write_ring_path(RingLinkRun* run) {
   optimise_ring_links(run);
   const ContourSettings& s = run->settings;
   std::vector<RingPathRecord> out;
+  // A record per node, and two more for each long finishing stretch cut in three.
+  out.reserve(static_cast<size_t>(run->node_count) * (run->finishing ? 3 : 1) + 3);
   RingPathRecord tool;
   tool.code = RING_TOOL;
   tool.tool = run->finishing ? s.finish_tool : s.rough_tool;

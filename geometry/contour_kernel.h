@@ -102,6 +102,14 @@ void fit_arc_centre_to_chord(double x1, double y1, double x2, double y2, double 
                              double centre_y, double radius, double* out_cx, double* out_cy);
 // True when a < b < c or c < b < a.
 bool strictly_between(double a, double b, double c);
+// The cell of a uniform grid that holds the coordinate v: the grid starts at `low` and has
+// `count` cells `cell` wide; a value beyond either end falls in the end cell, one that is no
+// number in the first.
+inline int32_t grid_cell_index(double v, double low, double cell, int32_t count) {
+  const double k = (v - low) / cell;
+  if (!(k >= 1.0)) return 0;
+  return k >= count - 1 ? count - 1 : static_cast<int32_t>(k);
+}
 // The two bearings as fractions along the arc from start_bearing to end_bearing.
 void arc_parameters_of_angles(double bearing1, double bearing2, double start_bearing,
                               double end_bearing, int32_t direction, double* out_t1,
