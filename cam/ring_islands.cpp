@@ -118,10 +118,23 @@ void file_bridge(RingLinkRun* run, ShareRule rule, int32_t i) {
     return;
   }
   // Bridges are filed in table order, so one at an equal parameter goes behind the others.
+  // While compact_bridges lists them all, they are sorted once at its end.
   std::vector<ParamEntry>& v = index.sorted[ring];
+  if (index.filing_all) {
+    v.push_back({m, i});
+    return;
+  }
   const auto at = std::upper_bound(v.begin(), v.end(), m,
                                    [](double p, const ParamEntry& e) { return p < e.param; });
   v.insert(at, {m, i});
+}
+
+void sort_filed_bridges(BridgeParams* index) {
+  index->filing_all = false;
+  for (std::vector<ParamEntry>& v : index->sorted) {
+    std::stable_sort(v.begin(), v.end(),
+                     [](const ParamEntry& a, const ParamEntry& b) { return a.param < b.param; });
+  }
 }
 
 void list_bridge(RingLinkRun* run, bool island_table, int32_t i) {
@@ -374,6 +387,12 @@ bool nothing_to_take(RingLinkRun* run, ShareRule rule) {
   return run->indexed && rule_index(run, rule).placed == 0;
 }
 
+// False when no bridge the rule may take stands on the ring (indexed runs; the reference
+// route asks every segment).
+bool may_take(RingLinkRun* run, ShareRule rule, int32_t ring) {
+  return !run->indexed || rule_index(run, rule).live[static_cast<size_t>(ring)] > 0;
+}
+
 // True when the list holds a segment before the end node.
 bool has_segments(const RingLinkRun& run) {
   const int32_t second = run.path[1].next;
@@ -395,7 +414,7 @@ bool insert_inward(RingLinkRun* run, bool* inserted) {
     const PathNode s = run->path[second];
     const double b = run->path[first].param;
     double best = -99999.0;
-    if (s.kind == NODE_WALK) {
+    if (s.kind == NODE_WALK && may_take(run, ShareRule::ISLAND_ON_BOUNDARY, s.ring)) {
       const int32_t i =
           best_bridge(run, ShareRule::ISLAND_ON_BOUNDARY, s.ring, b, s.param, true, &best);
       if (i >= 0 && best > -1.0) {
@@ -403,7 +422,7 @@ bool insert_inward(RingLinkRun* run, bool* inserted) {
         add_inward_island_bridges(run, i, JoinSource::MIXED);
         *inserted = true;
       }
-    } else if (s.kind == -NODE_WALK) {
+    } else if (s.kind == -NODE_WALK && may_take(run, ShareRule::INWARD, s.ring)) {
       const int32_t i = best_bridge(run, ShareRule::INWARD, s.ring, b, s.param, true, &best);
       if (i >= 0 && best > -1.0) {
         insert_inward_island_lap(run, i, first);
@@ -428,7 +447,7 @@ bool insert_outward(RingLinkRun* run, bool* inserted) {
     if (second < 0 || second == run->end_node) break;
     if (over_node_limit(run) || stop_asked(run)) return false;
     const PathNode s = run->path[second];
-    if (s.kind == -NODE_WALK) {
+    if (s.kind == -NODE_WALK && may_take(run, ShareRule::OUTWARD, s.ring)) {
       double best = 99999.0;
       const int32_t i = best_bridge(run, ShareRule::OUTWARD, s.ring, run->path[first].param,
                                     s.param, false, &best);
@@ -478,7 +497,7 @@ bool walk_excursions(RingLinkRun* run) {
     if (second < 0 || second == run->end_node) return true;
     if (stop_asked(run)) return false;
     const PathNode s = run->path[second];
-    if (s.kind == -NODE_WALK) {
+    if (s.kind == -NODE_WALK && may_take(run, ShareRule::BOUNDARY_ON_ISLAND, s.ring)) {
       double best = -99999.0;
       const int32_t i = best_bridge(run, ShareRule::BOUNDARY_ON_ISLAND, s.ring,
                                     run->path[first].param, s.param, true, &best);
@@ -575,6 +594,7 @@ void compact_bridges(RingLinkRun* run) {
     index.unordered.assign(run->indexed ? rings : 0, {});
     index.live.assign(run->indexed ? rings : 0, 0);
     index.placed = 0;
+    index.filing_all = true;
   }
   run->boundary_has_bridge.assign(nb, 0);
   run->island_has_bridge.assign(ni, 0);
@@ -587,6 +607,7 @@ void compact_bridges(RingLinkRun* run) {
   }
   for (int32_t i = 0; i < static_cast<int32_t>(ib.size()); ++i) list_bridge(run, true, i);
   for (int32_t i = 0; i < static_cast<int32_t>(mb.size()); ++i) list_bridge(run, false, i);
+  for (BridgeParams& index : by.by_param) sort_filed_bridges(&index);
 }
 
 namespace {

@@ -138,7 +138,10 @@ void size_node_list(RingLinkRun* run) {
   const int32_t rings = static_cast<int32_t>(run->boundary.size() + run->island.size());
   const int32_t links = run->boundary_links + run->island_links;
   run->node_limit = 9 * rings + links + 2000;
-  run->path.assign(static_cast<size_t>(9 * rings + links + 3000), PathNode{});
+  // Room for the nodes a run needs; they are written as they come.
+  run->path.clear();
+  run->path.reserve(static_cast<size_t>(9 * rings + links + 3000));
+  run->path.emplace_back();
   run->path[0].prev = 0;
   run->path[0].next = -1;
   run->node_count = 1;
@@ -239,9 +242,7 @@ int32_t append_node(RingLinkRun* run, int32_t ring, double param, int32_t kind) 
     run->too_many = true;
     engine_message_box("Too many path segments to deal with");
   }
-  if (static_cast<size_t>(run->node_count) >= run->path.size()) {
-    run->path.resize(run->path.size() * 2 + 16);
-  }
+  if (static_cast<size_t>(run->node_count) >= run->path.size()) run->path.emplace_back();
   const int32_t n = run->node_count++;
   PathNode& node = run->path[n];
   node = PathNode{};

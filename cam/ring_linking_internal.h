@@ -110,6 +110,7 @@ struct BridgeParams {
   // Live bridges on rings already in the path. Only a walked segment can take a bridge, and
   // only rings in the path have walked segments: while this is 0 a pass finds nothing.
   int32_t placed = 0;
+  bool filing_all = false;  // compact_bridges is filing every bridge: sort once at its end
 };
 
 // Bridges listed by the ring they name, in table order (rebuilt by compact_bridges).
