@@ -16,9 +16,6 @@ constexpr int32_t GRID_MAX_SIDE = 512;
 constexpr double REACH_FACTOR = 1.1;
 // Widens every box query a little, so that rounding never drops a link the test accepts.
 constexpr double QUERY_SLACK = 1e-9;
-// Squared distances this close (relatively) to a limit are left to the root to decide: far
-// beyond what rounding can move them.
-constexpr double REACH_DOUBT = 1e-9;
 
 struct Box {
   double low_x, low_y, high_x, high_y;
@@ -99,11 +96,9 @@ const ContourNode& link_start(const RingLinkRun& run, int32_t k) {
 // always the one the root gives.
 bool beyond_reach(const ContourLink& link, double x, double y, double reach) {
   const double dx = x - link.bound_x, dy = y - link.bound_y;
-  const double limit = link.bound_radius + reach;
-  if (reach >= 0.0 && limit > 0.0) {
-    const double q = dx * dx + dy * dy, limit2 = limit * limit;
-    if (q > limit2 * (1.0 + REACH_DOUBT)) return true;
-    if (q < limit2 * (1.0 - REACH_DOUBT)) return false;
+  if (reach >= 0.0) {
+    const int32_t clear = compare_length_clearly(dx, dy, link.bound_radius + reach);
+    if (clear != 0) return clear > 0;
   }
   return std::max(0.0, std::hypot(dx, dy) - link.bound_radius) > reach;
 }

@@ -103,62 +103,96 @@ BridgeParams& rule_index(RingLinkRun* run, ShareRule rule) {
   return run->by_ring.by_param[static_cast<int32_t>(rule)];
 }
 
-void file_bridge(RingLinkRun* run, ShareRule rule, int32_t i) {
-  if (bridge_spent(*run, rule, i)) return;
-  const RuleSide side = rule_side(rule);
-  const RingBridge& b = rule_bridge(*run, rule, i);
-  const int32_t ring = side.ring_is_a ? b.ring_a : b.ring_b;
-  const RingState& own = segment_ring(*run, rule, ring);
-  const double m = normalised(own, side.ring_is_a ? b.param_a : b.param_b);
-  BridgeParams& index = rule_index(run, rule);
-  ++index.live[ring];
-  if (own.state != RING_UNTOUCHED) ++index.placed;
-  if (!std::isfinite(m)) {
-    index.unordered[ring].push_back(i);
-    return;
+// The list a rule searches on a ring: the bridges with the segment's ring at the rule's end.
+std::vector<int32_t>& rule_list(RingLinkRun* run, ShareRule rule, int32_t ring) {
+  BridgesByRing& by = run->by_ring;
+  switch (rule) {
+    case ShareRule::ISLAND_ON_BOUNDARY: return by.mixed_by_boundary[ring];
+    case ShareRule::INWARD: return by.island_by_b[ring];
+    case ShareRule::OUTWARD: return by.island_by_a[ring];
+    case ShareRule::BOUNDARY_ON_ISLAND: break;
   }
-  // Bridges are filed in table order, so one at an equal parameter goes behind the others.
-  // While compact_bridges lists them all, they are sorted once at its end.
-  std::vector<ParamEntry>& v = index.sorted[ring];
-  if (index.filing_all) {
-    v.push_back({m, i});
-    return;
-  }
-  const auto at = std::upper_bound(v.begin(), v.end(), m,
-                                   [](double p, const ParamEntry& e) { return p < e.param; });
-  v.insert(at, {m, i});
+  return by.mixed_by_island[ring];
 }
 
-void sort_filed_bridges(BridgeParams* index) {
-  index->filing_all = false;
-  for (std::vector<ParamEntry>& v : index->sorted) {
-    std::stable_sort(v.begin(), v.end(),
-                     [](const ParamEntry& a, const ParamEntry& b) { return a.param < b.param; });
+// The ring of bridge i that a rule searches, and the bridge's parameter there brought into
+// the ring's lap.
+int32_t own_ring(const RingLinkRun& run, ShareRule rule, int32_t i) {
+  const RingBridge& b = rule_bridge(run, rule, i);
+  return rule_side(rule).ring_is_a ? b.ring_a : b.ring_b;
+}
+
+double own_param(const RingLinkRun& run, ShareRule rule, int32_t i) {
+  const RingBridge& b = rule_bridge(run, rule, i);
+  const bool at_a = rule_side(rule).ring_is_a;
+  return normalised(segment_ring(run, rule, at_a ? b.ring_a : b.ring_b), at_a ? b.param_a : b.param_b);
+}
+
+// The order of an indexed run's lists: by parameter, those that are no number last, then by
+// table order.
+bool params_before(double a, int32_t i, double b, int32_t j) {
+  if (std::isnan(a) != std::isnan(b)) return std::isnan(b);
+  if (!std::isnan(a) && a != b) return a < b;
+  return i < j;
+}
+
+bool filed_before(const RingLinkRun& run, ShareRule rule, int32_t i, int32_t j) {
+  return params_before(own_param(run, rule, i), i, own_param(run, rule, j), j);
+}
+
+// Counts bridge i as live under the rule unless its far ring is in the path already.
+void count_bridge(RingLinkRun* run, ShareRule rule, int32_t i) {
+  if (bridge_spent(*run, rule, i)) return;
+  const int32_t ring = own_ring(*run, rule, i);
+  BridgeParams& index = rule_index(run, rule);
+  ++index.live[ring];
+  if (segment_ring(*run, rule, ring).state != RING_UNTOUCHED) ++index.placed;
+}
+
+// Lists bridge i for the rule: in table order, or in an indexed run that has sorted its lists,
+// at its place by parameter.
+void file_bridge(RingLinkRun* run, ShareRule rule, int32_t i) {
+  std::vector<int32_t>& list = rule_list(run, rule, own_ring(*run, rule, i));
+  if (run->indexed) count_bridge(run, rule, i);
+  if (!run->indexed || rule_index(run, rule).filing_all) {
+    list.push_back(i);
+    return;
+  }
+  const auto at = std::upper_bound(list.begin(), list.end(), i, [&](int32_t a, int32_t b) {
+    return filed_before(*run, rule, a, b);
+  });
+  list.insert(at, i);
+}
+
+void sort_filed_bridges(RingLinkRun* run, ShareRule rule) {
+  BridgeParams& index = rule_index(run, rule);
+  index.filing_all = false;
+  const size_t rings = index.live.size();
+  std::vector<std::pair<double, int32_t>> keyed;
+  for (size_t r = 0; r < rings; ++r) {
+    std::vector<int32_t>& list = rule_list(run, rule, static_cast<int32_t>(r));
+    keyed.clear();
+    for (const int32_t i : list) keyed.emplace_back(own_param(*run, rule, i), i);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+      return params_before(a.first, a.second, b.first, b.second);
+    });
+    for (size_t k = 0; k < list.size(); ++k) list[k] = keyed[k].second;
   }
 }
 
 void list_bridge(RingLinkRun* run, bool island_table, int32_t i) {
-  BridgesByRing& by = run->by_ring;
   if (island_table) {
     const RingBridge& b = run->island_bridges[i];
-    by.island_by_a[b.ring_a].push_back(i);
-    by.island_by_b[b.ring_b].push_back(i);
+    file_bridge(run, ShareRule::OUTWARD, i);
+    file_bridge(run, ShareRule::INWARD, i);
     run->island_has_bridge[b.ring_a] = 1;
     run->island_has_bridge[b.ring_b] = 1;
   } else {
     const RingBridge& b = run->mixed_bridges[i];
-    by.mixed_by_boundary[b.ring_a].push_back(i);
-    by.mixed_by_island[b.ring_b].push_back(i);
-    run->boundary_has_bridge[b.ring_a] = 1;
-    run->island_has_bridge[b.ring_b] = 1;
-  }
-  if (!run->indexed) return;
-  if (island_table) {
-    file_bridge(run, ShareRule::INWARD, i);
-    file_bridge(run, ShareRule::OUTWARD, i);
-  } else {
     file_bridge(run, ShareRule::ISLAND_ON_BOUNDARY, i);
     file_bridge(run, ShareRule::BOUNDARY_ON_ISLAND, i);
+    run->boundary_has_bridge[b.ring_a] = 1;
+    run->island_has_bridge[b.ring_b] = 1;
   }
 }
 
@@ -285,51 +319,45 @@ void contest_bridge(const RingLinkRun& run, ShareRule rule, int32_t i, int32_t r
 // Every bridge of the ring's list in table order (the reference route).
 int32_t best_listed_bridge(RingLinkRun* run, ShareRule rule, int32_t ring, double b, double c,
                            bool largest, double* best) {
-  const BridgesByRing& by = run->by_ring;
   const bool boundary = rule == ShareRule::ISLAND_ON_BOUNDARY;
   if (!(boundary ? run->boundary_has_bridge : run->island_has_bridge)[ring]) return -1;
-  const std::vector<int32_t>* list = &by.mixed_by_island[ring];
-  if (rule == ShareRule::ISLAND_ON_BOUNDARY) list = &by.mixed_by_boundary[ring];
-  if (rule == ShareRule::INWARD) list = &by.island_by_b[ring];
-  if (rule == ShareRule::OUTWARD) list = &by.island_by_a[ring];
   int32_t found = -1;
-  for (const int32_t i : *list) contest_bridge(*run, rule, i, ring, b, c, largest, best, &found);
+  for (const int32_t i : rule_list(run, rule, ring)) {
+    contest_bridge(*run, rule, i, ring, b, c, largest, best, &found);
+  }
   return found;
 }
 
-// The sorted bridges from `from` to `to` in the contest; spent ones leave the index.
-void contest_range(RingLinkRun* run, ShareRule rule, std::vector<ParamEntry>* v, size_t from,
+// The listed bridges from `from` to `to` in the contest; spent ones leave the list.
+void contest_range(RingLinkRun* run, ShareRule rule, std::vector<int32_t>* v, size_t from,
                    size_t to, int32_t ring, double b, double c, bool largest, double* best,
                    int32_t* found) {
   size_t kept = from;
   for (size_t k = from; k < to; ++k) {
-    const ParamEntry e = (*v)[k];
-    if (bridge_spent(*run, rule, e.bridge)) continue;
-    contest_bridge(*run, rule, e.bridge, ring, b, c, largest, best, found);
-    (*v)[kept++] = e;
+    const int32_t i = (*v)[k];
+    if (bridge_spent(*run, rule, i)) continue;
+    contest_bridge(*run, rule, i, ring, b, c, largest, best, found);
+    (*v)[kept++] = i;
   }
   v->erase(v->begin() + static_cast<std::ptrdiff_t>(kept),
            v->begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 // Only the bridges whose parameter (or that a lap on) lies in the segment's stretch b..c, as
-// segment_share measures it, can have a share there.
+// segment_share measures it, can have a share there; and those whose parameter is no number,
+// which the sorted list keeps at its end.
 int32_t best_sorted_bridge(RingLinkRun* run, ShareRule rule, int32_t ring, double b, double c,
                            bool largest, double* best) {
-  BridgeParams& index = rule_index(run, rule);
-  if (index.live[ring] == 0) return -1;
-  std::vector<ParamEntry>& v = index.sorted[ring];
-  std::vector<int32_t>& unordered = index.unordered[ring];
+  if (rule_index(run, rule).live[ring] == 0) return -1;
+  std::vector<int32_t>& v = rule_list(run, rule, ring);
+  const auto param = [&](int32_t i) { return own_param(*run, rule, i); };
+  const size_t numbers = static_cast<size_t>(
+      std::partition_point(v.begin(), v.end(), [&](int32_t i) { return !std::isnan(param(i)); }) -
+      v.begin());
   int32_t found = -1;
-  if (!unordered.empty()) {
-    unordered.erase(std::remove_if(unordered.begin(), unordered.end(),
-                                   [&](int32_t i) { return bridge_spent(*run, rule, i); }),
-                    unordered.end());
-    for (const int32_t i : unordered) {
-      contest_bridge(*run, rule, i, ring, b, c, largest, best, &found);
-    }
-  }
-  if (v.empty()) return found;
+  // From the back of the list to its front, so that dropping spent bridges moves nothing still
+  // to be looked at.
+  contest_range(run, rule, &v, numbers, v.size(), ring, b, c, largest, best, &found);
   const double length = ring_length(segment_ring(*run, rule, ring));
   double bb = b, cc = c;
   if (increasing_walk(*run)) {
@@ -339,32 +367,28 @@ int32_t best_sorted_bridge(RingLinkRun* run, ShareRule rule, int32_t ring, doubl
   }
   const double reach = WITHIN + WINDOW_SLACK;
   const double low = std::min(bb, cc) - reach, high = std::max(bb, cc) + reach;
-  auto lower = [&](double p) {
-    return static_cast<size_t>(std::lower_bound(v.begin(), v.end(), p,
-                                                [](const ParamEntry& e, double q) {
-                                                  return e.param < q;
-                                                }) - v.begin());
+  const auto end = v.begin() + static_cast<std::ptrdiff_t>(numbers);
+  const auto lower = [&](double p) {
+    return static_cast<size_t>(
+        std::lower_bound(v.begin(), end, p, [&](int32_t i, double q) { return param(i) < q; }) -
+        v.begin());
   };
-  auto upper = [&](double p) {
-    return static_cast<size_t>(std::upper_bound(v.begin(), v.end(), p,
-                                                [](double q, const ParamEntry& e) {
-                                                  return q < e.param;
-                                                }) - v.begin());
+  const auto upper = [&](double p) {
+    return static_cast<size_t>(
+        std::upper_bound(v.begin(), end, p, [&](double q, int32_t i) { return q < param(i); }) -
+        v.begin());
   };
   if (!(std::isfinite(low) && std::isfinite(high))) {
-    contest_range(run, rule, &v, 0, v.size(), ring, b, c, largest, best, &found);
-    return found;
-  }
-  if (high - length >= low) {
+    contest_range(run, rule, &v, 0, numbers, ring, b, c, largest, best, &found);
+  } else if (high - length >= low) {
     // The stretch and its lap before overlap: one range.
     contest_range(run, rule, &v, lower(low - length), upper(high), ring, b, c, largest, best,
                   &found);
-    return found;
+  } else {
+    contest_range(run, rule, &v, lower(low), upper(high), ring, b, c, largest, best, &found);
+    contest_range(run, rule, &v, lower(low - length), upper(high - length), ring, b, c, largest,
+                  best, &found);
   }
-  // The later range first, so that dropping spent bridges leaves the earlier one in place.
-  contest_range(run, rule, &v, lower(low), upper(high), ring, b, c, largest, best, &found);
-  contest_range(run, rule, &v, lower(low - length), upper(high - length), ring, b, c, largest,
-                best, &found);
   return found;
 }
 
@@ -418,6 +442,7 @@ bool insert_inward(RingLinkRun* run, bool* inserted) {
       const int32_t i =
           best_bridge(run, ShareRule::ISLAND_ON_BOUNDARY, s.ring, b, s.param, true, &best);
       if (i >= 0 && best > -1.0) {
+        run->excursion_from = 1;
         insert_island_lap_from_boundary(run, i, first);
         add_inward_island_bridges(run, i, JoinSource::MIXED);
         *inserted = true;
@@ -425,6 +450,7 @@ bool insert_inward(RingLinkRun* run, bool* inserted) {
     } else if (s.kind == -NODE_WALK && may_take(run, ShareRule::INWARD, s.ring)) {
       const int32_t i = best_bridge(run, ShareRule::INWARD, s.ring, b, s.param, true, &best);
       if (i >= 0 && best > -1.0) {
+        run->excursion_from = 1;
         insert_inward_island_lap(run, i, first);
         add_inward_island_bridges(run, i, JoinSource::INWARD);
         *inserted = true;
@@ -452,6 +478,7 @@ bool insert_outward(RingLinkRun* run, bool* inserted) {
       const int32_t i = best_bridge(run, ShareRule::OUTWARD, s.ring, run->path[first].param,
                                     s.param, false, &best);
       if (i >= 0 && best < 100.0) {
+        run->excursion_from = 1;
         insert_outward_island_lap(run, i, second);
         add_inward_island_bridges(run, i, JoinSource::OUTWARD);
         *inserted = true;
@@ -491,7 +518,7 @@ bool walk_excursions(RingLinkRun* run) {
   if (nothing_to_take(run, ShareRule::BOUNDARY_ON_ISLAND)) {
     return !has_segments(*run) || !run->too_many;
   }
-  int32_t first = 1;
+  int32_t first = run->indexed ? run->excursion_from : 1;
   for (;;) {
     const int32_t second = run->path[first].next;
     if (second < 0 || second == run->end_node) return true;
@@ -501,7 +528,11 @@ bool walk_excursions(RingLinkRun* run) {
       double best = -99999.0;
       const int32_t i = best_bridge(run, ShareRule::BOUNDARY_ON_ISLAND, s.ring,
                                     run->path[first].param, s.param, true, &best);
-      if (i >= 0 && best > -100.0) return run_excursion(run, i, first, second);
+      if (i >= 0 && best > -100.0) {
+        // The excursion goes in after `first`: the list before it stays as it is.
+        run->excursion_from = first;
+        return run_excursion(run, i, first, second);
+      }
     }
     first = second;
   }
@@ -590,8 +621,6 @@ void compact_bridges(RingLinkRun* run) {
   for (int32_t rule = 0; rule < SHARE_RULE_COUNT; ++rule) {
     const size_t rings = rule == static_cast<int32_t>(ShareRule::ISLAND_ON_BOUNDARY) ? nb : ni;
     BridgeParams& index = by.by_param[rule];
-    index.sorted.assign(run->indexed ? rings : 0, {});
-    index.unordered.assign(run->indexed ? rings : 0, {});
     index.live.assign(run->indexed ? rings : 0, 0);
     index.placed = 0;
     index.filing_all = true;
@@ -607,7 +636,11 @@ void compact_bridges(RingLinkRun* run) {
   }
   for (int32_t i = 0; i < static_cast<int32_t>(ib.size()); ++i) list_bridge(run, true, i);
   for (int32_t i = 0; i < static_cast<int32_t>(mb.size()); ++i) list_bridge(run, false, i);
-  for (BridgeParams& index : by.by_param) sort_filed_bridges(&index);
+  if (!run->indexed) return;
+  for (const ShareRule rule : {ShareRule::ISLAND_ON_BOUNDARY, ShareRule::INWARD,
+                               ShareRule::OUTWARD, ShareRule::BOUNDARY_ON_ISLAND}) {
+    sort_filed_bridges(run, rule);
+  }
 }
 
 namespace {

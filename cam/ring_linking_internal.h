@@ -93,27 +93,20 @@ struct RingGrid {
 enum class ShareRule { ISLAND_ON_BOUNDARY, INWARD, OUTWARD, BOUNDARY_ON_ISLAND };
 constexpr int32_t SHARE_RULE_COUNT = 4;
 
-// One bridge filed under a ring by its parameter there (brought into the ring's lap).
-struct ParamEntry {
-  double param = 0.0;
-  int32_t bridge = 0;
-};
-
-// The bridges one share rule may still take, filed by ring and sorted by parameter (then by
-// table order), so that a segment asks only the bridges within its own stretch of the ring.
-// A bridge is dropped once the ring at its other end has gone into the path: it can never
-// qualify again.
+// What an indexed run keeps of the bridges one share rule may take. Its lists (the ones the
+// rule searches, see BridgesByRing) are sorted by the parameter on their ring, so that a
+// segment asks only the bridges within its own stretch; a bridge leaves them once the ring at
+// its other end has gone into the path: it can never qualify again.
 struct BridgeParams {
-  std::vector<std::vector<ParamEntry>> sorted;  // per ring
-  std::vector<std::vector<int32_t>> unordered;  // per ring: bridges whose parameter is no number
-  std::vector<int32_t> live;                    // per ring: filed bridges not yet spent
+  std::vector<int32_t> live;  // per ring: listed bridges not yet spent
   // Live bridges on rings already in the path. Only a walked segment can take a bridge, and
   // only rings in the path have walked segments: while this is 0 a pass finds nothing.
   int32_t placed = 0;
-  bool filing_all = false;  // compact_bridges is filing every bridge: sort once at its end
+  bool filing_all = false;  // compact_bridges is listing every bridge: sort once at its end
 };
 
-// Bridges listed by the ring they name, in table order (rebuilt by compact_bridges).
+// Bridges listed by the ring they name, in table order (rebuilt by compact_bridges); in an
+// indexed run the four lists the island phase searches are sorted by parameter instead.
 struct BridgesByRing {
   std::vector<std::vector<int32_t>> boundary_by_a;      // boundary bridges by ring_a
   std::vector<std::vector<int32_t>> boundary_by_b;      // boundary bridges by ring_b
@@ -138,6 +131,10 @@ struct RingLinkRun {
   // island phase list the bridges afresh on each pass (the reference for the indexes).
   bool indexed = true;
   int32_t escape_countdown = 0;  // island-phase steps until Esc is asked for again
+  // Indexed runs: where the island phase's search for an excursion starts. No segment before
+  // this node can take a boundary ring: such bridges are never added once listed, and the
+  // list before it has not changed since a search passed it.
+  int32_t excursion_from = 1;
   // Ring tables and their has-bridge flags.
   std::vector<RingState> boundary, island;
   std::vector<int32_t> boundary_has_bridge, island_has_bridge;

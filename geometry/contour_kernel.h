@@ -102,6 +102,16 @@ void fit_arc_centre_to_chord(double x1, double y1, double x2, double y2, double 
                              double centre_y, double radius, double* out_cx, double* out_cy);
 // True when a < b < c or c < b < a.
 bool strictly_between(double a, double b, double c);
+// How the length of (dx, dy) compares with `limit`, told from squares where rounding cannot
+// matter: 1 longer, -1 shorter, 0 too near to tell (or a limit out of the squares' range), when
+// the caller's own root must decide.
+inline int32_t compare_length_clearly(double dx, double dy, double limit) {
+  if (!(limit > 1e-100 && limit < 1e100)) return 0;
+  const double q = dx * dx + dy * dy, limit2 = limit * limit;
+  if (q > limit2 * (1.0 + 1e-9)) return 1;
+  if (q < limit2 * (1.0 - 1e-9)) return -1;
+  return 0;
+}
 // The cell of a uniform grid that holds the coordinate v: the grid starts at `low` and has
 // `count` cells `cell` wide; a value beyond either end falls in the end cell, one that is no
 // number in the first.
