@@ -286,8 +286,8 @@ void drop_crossings_near_contour(const RegionView& region, const RawOffset& raw,
     const int32_t skip_a = raw.source[c.first_link];
     const int32_t skip_b = raw.source[c.second_link];
     // Links beyond the band cannot bring a point nearer than the offset distance.
-    const double m = index_distance(&index, c.x, c.y, reach * 1.001, skip_a, skip_b);
-    bool keep = m > reach * 0.99999995;
+    bool keep =
+        !index_within(&index, c.x, c.y, reach * 1.001, reach * 0.99999995, skip_a, skip_b);
     if (keep && d >= 0.0 && !index_in_material(&index, c.x, c.y, nudge)) keep = false;
     if (!keep) c.first_link = CROSSING_REMOVED;
   }

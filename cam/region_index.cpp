@@ -169,6 +169,31 @@ double index_distance(RegionIndex* index, double x, double y, double band, int32
   return m;
 }
 
+bool index_within(RegionIndex* index, double x, double y, double band, double limit,
+                  int32_t skip_a, int32_t skip_b) {
+  // As !(index_distance(...) > limit): the scan's start value counts as a distance.
+  if (!(FAR_DISTANCE > limit)) return true;
+  if (index->member.empty()) return false;
+  const int32_t q = ++index->query;
+  const int32_t c0 = grid_cell_index(x - band, index->low_x, index->cell, index->columns);
+  const int32_t c1 = grid_cell_index(x + band, index->low_x, index->cell, index->columns);
+  const int32_t r0 = grid_cell_index(y - band, index->low_y, index->cell, index->rows);
+  const int32_t r1 = grid_cell_index(y + band, index->low_y, index->cell, index->rows);
+  for (int32_t r = r0; r <= r1; ++r) {
+    for (int32_t c = c0; c <= c1; ++c) {
+      const size_t cell = static_cast<size_t>(r) * index->columns + c;
+      for (int32_t e = index->cell_begin[cell]; e < index->cell_begin[cell + 1]; ++e) {
+        const int32_t at = index->cell_links[e];
+        const int32_t k = index->member[at];
+        if (index->stamp[at] == q || k == skip_a || k == skip_b) continue;
+        index->stamp[at] = q;
+        if (segment_within(x, y, index->links[k], index->nodes, band, limit)) return true;
+      }
+    }
+  }
+  return false;
+}
+
 bool index_in_material(RegionIndex* index, double x, double y, double nudge) {
   if (index->member.empty()) return false;
   y += nudge;

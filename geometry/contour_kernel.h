@@ -15,6 +15,7 @@
 // - Callers own and size every link and node array; the kernel never allocates.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 // ---- segment kinds ----
@@ -112,6 +113,12 @@ inline int32_t compare_length_clearly(double dx, double dy, double limit) {
   if (q < limit2 * (1.0 - 1e-9)) return -1;
   return 0;
 }
+// hypot(dx, dy) <= limit, the root taken only where squares cannot tell.
+inline bool length_within(double dx, double dy, double limit) {
+  const int32_t clear = compare_length_clearly(dx, dy, limit);
+  if (clear != 0) return clear < 0;
+  return std::hypot(dx, dy) <= limit;
+}
 // The cell of a uniform grid that holds the coordinate v: the grid starts at `low` and has
 // `count` cells `cell` wide; a value beyond either end falls in the end cell, one that is no
 // number in the first.
@@ -159,6 +166,9 @@ double distance_to_contours(const ContourLink* links, const ContourNode* nodes, 
 // the point lies farther than band outside the segment's bounding circle.
 double distance_to_segment(double x, double y, const ContourLink& segment, const ContourNode* nodes,
                            double band);
+// distance_to_segment(x, y, segment, nodes, band) <= limit, with no root where squares tell.
+bool segment_within(double x, double y, const ContourLink& segment, const ContourNode* nodes,
+                    double band, double limit);
 
 // ---- single segments ----
 // 1 when a and b lie on one line (either sense) or on one circle (same direction), else 0.
