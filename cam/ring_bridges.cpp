@@ -291,16 +291,29 @@ const std::vector<int32_t>& near_links(RingLinkRun* run, RingTable table, int32_
   const int32_t c1 = grid_cell_index(x + reach, grid.low_x, grid.cell, grid.columns);
   const int32_t r0 = grid_cell_index(y - reach, grid.low_y, grid.cell, grid.rows);
   const int32_t r1 = grid_cell_index(y + reach, grid.low_y, grid.cell, grid.rows);
+  // A link in several cells is listed once: the stamp of this search marks it.
+  if (run->link_seen.size() <= static_cast<size_t>(r.end_link)) {
+    run->link_seen.resize(static_cast<size_t>(r.end_link) + 1, 0);
+  }
+  const int32_t stamp = ++run->search_count;
   for (int32_t row = r0; row <= r1; ++row) {
     for (int32_t col = c0; col <= c1; ++col) {
       const size_t c = static_cast<size_t>(row) * grid.columns + col;
       for (int32_t e = grid.cell_begin[c]; e < grid.cell_begin[c + 1]; ++e) {
-        out.push_back(grid.cell_links[e]);
+        const int32_t k = grid.cell_links[e];
+        if (run->link_seen[static_cast<size_t>(k)] == stamp) continue;
+        run->link_seen[static_cast<size_t>(k)] = stamp;
+        out.push_back(k);
       }
     }
   }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
+  // Ascending, as a scan of the ring lists them (a few links: sorted by insertion).
+  for (size_t i = 1; i < out.size(); ++i) {
+    const int32_t k = out[i];
+    size_t j = i;
+    for (; j > 0 && out[j - 1] > k; --j) out[j] = out[j - 1];
+    out[j] = k;
+  }
   return out;
 }
 

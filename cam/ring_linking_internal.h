@@ -154,6 +154,8 @@ struct RingLinkRun {
   int32_t node_limit = 0;
   std::vector<double> wall_distance;  // per boundary ring, from its first vertex (-1 unknown)
   std::vector<int32_t> scratch;       // candidate links of a search
+  std::vector<int32_t> link_seen;     // per ring link: the search that listed it last
+  int32_t search_count = 0;           // searches so far (link_seen's stamp)
   // How the run stopped early.
   bool cancelled = false;   // Esc
   bool too_many = false;    // the node limit
