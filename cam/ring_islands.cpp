@@ -152,9 +152,10 @@ void count_bridge(RingLinkRun* run, ShareRule rule, int32_t i) {
 // Lists bridge i for the rule: in table order, or in an indexed run that has sorted its lists,
 // at its place by parameter.
 void file_bridge(RingLinkRun* run, ShareRule rule, int32_t i) {
-  std::vector<int32_t>& list = rule_list(run, rule, own_ring(*run, rule, i));
+  const int32_t ring = own_ring(*run, rule, i);
+  std::vector<int32_t>& list = rule_list(run, rule, ring);
   if (run->indexed) count_bridge(run, rule, i);
-  if (!run->indexed || rule_index(run, rule).filing_all) {
+  if (!run->indexed || !rule_index(run, rule).sorted[static_cast<size_t>(ring)]) {
     list.push_back(i);
     return;
   }
@@ -164,20 +165,19 @@ void file_bridge(RingLinkRun* run, ShareRule rule, int32_t i) {
   list.insert(at, i);
 }
 
-void sort_filed_bridges(RingLinkRun* run, ShareRule rule) {
-  BridgeParams& index = rule_index(run, rule);
-  index.filing_all = false;
-  const size_t rings = index.live.size();
-  std::vector<std::pair<double, int32_t>> keyed;
-  for (size_t r = 0; r < rings; ++r) {
-    std::vector<int32_t>& list = rule_list(run, rule, static_cast<int32_t>(r));
-    keyed.clear();
-    for (const int32_t i : list) keyed.emplace_back(own_param(*run, rule, i), i);
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-      return params_before(a.first, a.second, b.first, b.second);
-    });
-    for (size_t k = 0; k < list.size(); ++k) list[k] = keyed[k].second;
-  }
+// Sorts the ring's list for the rule when it is first searched: many are never searched.
+void sort_filed_bridges(RingLinkRun* run, ShareRule rule, int32_t ring) {
+  char& sorted = rule_index(run, rule).sorted[static_cast<size_t>(ring)];
+  if (sorted) return;
+  sorted = 1;
+  std::vector<int32_t>& list = rule_list(run, rule, ring);
+  std::vector<std::pair<double, int32_t>>& keyed = run->sort_scratch;
+  keyed.clear();
+  for (const int32_t i : list) keyed.emplace_back(own_param(*run, rule, i), i);
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    return params_before(a.first, a.second, b.first, b.second);
+  });
+  for (size_t k = 0; k < list.size(); ++k) list[k] = keyed[k].second;
 }
 
 void list_bridge(RingLinkRun* run, bool island_table, int32_t i) {
@@ -349,6 +349,7 @@ void contest_range(RingLinkRun* run, ShareRule rule, std::vector<int32_t>* v, si
 int32_t best_sorted_bridge(RingLinkRun* run, ShareRule rule, int32_t ring, double b, double c,
                            bool largest, double* best) {
   if (rule_index(run, rule).live[ring] == 0) return -1;
+  sort_filed_bridges(run, rule, ring);
   std::vector<int32_t>& v = rule_list(run, rule, ring);
   const auto param = [&](int32_t i) { return own_param(*run, rule, i); };
   const size_t numbers = static_cast<size_t>(
@@ -622,8 +623,8 @@ void compact_bridges(RingLinkRun* run) {
     const size_t rings = rule == static_cast<int32_t>(ShareRule::ISLAND_ON_BOUNDARY) ? nb : ni;
     BridgeParams& index = by.by_param[rule];
     index.live.assign(run->indexed ? rings : 0, 0);
+    index.sorted.assign(run->indexed ? rings : 0, 0);
     index.placed = 0;
-    index.filing_all = true;
   }
   run->boundary_has_bridge.assign(nb, 0);
   run->island_has_bridge.assign(ni, 0);
@@ -636,11 +637,6 @@ void compact_bridges(RingLinkRun* run) {
   }
   for (int32_t i = 0; i < static_cast<int32_t>(ib.size()); ++i) list_bridge(run, true, i);
   for (int32_t i = 0; i < static_cast<int32_t>(mb.size()); ++i) list_bridge(run, false, i);
-  if (!run->indexed) return;
-  for (const ShareRule rule : {ShareRule::ISLAND_ON_BOUNDARY, ShareRule::INWARD,
-                               ShareRule::OUTWARD, ShareRule::BOUNDARY_ON_ISLAND}) {
-    sort_filed_bridges(run, rule);
-  }
 }
 
 namespace {

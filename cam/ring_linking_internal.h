@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "cam/region_index.h"
@@ -94,15 +95,15 @@ enum class ShareRule { ISLAND_ON_BOUNDARY, INWARD, OUTWARD, BOUNDARY_ON_ISLAND }
 constexpr int32_t SHARE_RULE_COUNT = 4;
 
 // What an indexed run keeps of the bridges one share rule may take. Its lists (the ones the
-// rule searches, see BridgesByRing) are sorted by the parameter on their ring, so that a
-// segment asks only the bridges within its own stretch; a bridge leaves them once the ring at
-// its other end has gone into the path: it can never qualify again.
+// rule searches, see BridgesByRing) are sorted by the parameter on their ring when first
+// searched, so that a segment asks only the bridges within its own stretch; a bridge leaves
+// them once the ring at its other end has gone into the path: it can never qualify again.
 struct BridgeParams {
   std::vector<int32_t> live;  // per ring: listed bridges not yet spent
+  std::vector<char> sorted;   // per ring: the list is sorted by parameter (else in table order)
   // Live bridges on rings already in the path. Only a walked segment can take a bridge, and
   // only rings in the path have walked segments: while this is 0 a pass finds nothing.
   int32_t placed = 0;
-  bool filing_all = false;  // compact_bridges is listing every bridge: sort once at its end
 };
 
 // Bridges listed by the ring they name, in table order (rebuilt by compact_bridges); in an
@@ -154,6 +155,7 @@ struct RingLinkRun {
   int32_t node_limit = 0;
   std::vector<double> wall_distance;  // per boundary ring, from its first vertex (-1 unknown)
   std::vector<int32_t> scratch;       // candidate links of a search
+  std::vector<std::pair<double, int32_t>> sort_scratch;  // a bridge list with its parameters
   std::vector<int32_t> link_seen;     // per ring link: the search that listed it last
   int32_t search_count = 0;           // searches so far (link_seen's stamp)
   // How the run stopped early.
