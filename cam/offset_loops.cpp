@@ -110,19 +110,20 @@ void cross_overlapping_pairs(const RawOffset& raw, int32_t first_raw, int32_t la
   for (int32_t k = first_raw; k <= last_raw; ++k) ranges.push_back(link_x_range(raw, k));
   std::sort(ranges.begin(), ranges.end(),
             [](const XRange& a, const XRange& b) { return a.low < b.low; });
+  // The pairs first, then their crossings in pair order (i, then j): each pair turns up once.
+  std::vector<uint64_t> pairs;
   for (size_t p = 0; p < ranges.size(); ++p) {
     for (size_t q = p + 1; q < ranges.size() && ranges[q].low <= ranges[p].high; ++q) {
       if (ranges[q].low_y > ranges[p].high_y || ranges[q].high_y < ranges[p].low_y) continue;
-      const int32_t i = std::min(ranges[p].link, ranges[q].link);
-      const int32_t j = std::max(ranges[p].link, ranges[q].link);
-      cross_pair(raw, i, j, out);
+      const uint32_t i = static_cast<uint32_t>(std::min(ranges[p].link, ranges[q].link));
+      const uint32_t j = static_cast<uint32_t>(std::max(ranges[p].link, ranges[q].link));
+      pairs.push_back(static_cast<uint64_t>(i) << 32 | j);
     }
   }
-  // Back into pair order; within a pair the order of finding stays.
-  std::stable_sort(out->begin(), out->end(), [](const OffsetCrossing& a, const OffsetCrossing& b) {
-    return a.first_link != b.first_link ? a.first_link < b.first_link
-                                        : a.second_link < b.second_link;
-  });
+  std::sort(pairs.begin(), pairs.end());
+  for (const uint64_t pair : pairs) {
+    cross_pair(raw, static_cast<int32_t>(pair >> 32), static_cast<int32_t>(pair & 0xffffffffu), out);
+  }
 }
 
 void compact_crossings(std::vector<OffsetCrossing>* crossings) {
