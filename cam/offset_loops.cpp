@@ -46,7 +46,9 @@ void note_ends(int32_t n, const PathCrossings& found, bool* near_start, bool* ne
 // ARC_TOUCH_DISTANCE of an end of link j (at on_b, point q).
 void store_arc_touch(const ContourNode& p, double on_a, const ContourNode& q, double on_b,
                      int32_t i, int32_t j, std::vector<OffsetCrossing>* out) {
-  if (std::hypot(p.x - q.x, p.y - q.y) >= ARC_TOUCH_DISTANCE) return;
+  const double dx = p.x - q.x, dy = p.y - q.y;
+  const int32_t clear = compare_length_clearly(dx, dy, ARC_TOUCH_DISTANCE);
+  if (clear > 0 || (clear == 0 && std::hypot(dx, dy) >= ARC_TOUCH_DISTANCE)) return;
   PathCrossings t;
   t.on_a[0] = on_a;
   t.on_b[0] = on_b;
@@ -207,7 +209,7 @@ int32_t add_loop_node(TracedLoops* out, double x, double y) {
 // leaves `from` by; false when it has no length (then nothing is added).
 bool add_loop_link(const RawOffset& raw, const OffsetCrossing& from, const OffsetCrossing& to,
                    int32_t start_node, TracedLoops* out) {
-  if (std::hypot(to.x - from.x, to.y - from.y) < LOOP_MIN_LINK) return false;
+  if (length_below(to.x - from.x, to.y - from.y, LOOP_MIN_LINK)) return false;
   const ContourLink& along = raw.links[from.direction == 1 ? from.first_link : from.second_link];
   ContourLink l;
   l.kind = along.kind == SEGMENT_ARC ? SEGMENT_ARC : SEGMENT_LINE;

@@ -172,13 +172,6 @@ LinkFoot foot_on_link(const ContourLink& link, const ContourNode* nodes, double 
   return f;
 }
 
-// hypot(dx, dy) < limit, the root taken only where squares cannot tell.
-bool length_below(double dx, double dy, double limit) {
-  const int32_t clear = compare_length_clearly(dx, dy, limit);
-  if (clear != 0) return clear < 0;
-  return std::hypot(dx, dy) < limit;
-}
-
 // |hypot(dx, dy) - radius| < limit, told from squares where they leave no doubt (the inner
 // limit only where it is no small part of the radius, so that rounding cannot matter).
 bool circle_gap_below(double dx, double dy, double radius, double limit) {

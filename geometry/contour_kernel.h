@@ -119,6 +119,12 @@ inline bool length_within(double dx, double dy, double limit) {
   if (clear != 0) return clear < 0;
   return std::hypot(dx, dy) <= limit;
 }
+// hypot(dx, dy) < limit, the same way.
+inline bool length_below(double dx, double dy, double limit) {
+  const int32_t clear = compare_length_clearly(dx, dy, limit);
+  if (clear != 0) return clear < 0;
+  return std::hypot(dx, dy) < limit;
+}
 // The cell of a uniform grid that holds the coordinate v: the grid starts at `low` and has
 // `count` cells `cell` wide; a value beyond either end falls in the end cell, one that is no
 // number in the first.

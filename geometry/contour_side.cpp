@@ -252,10 +252,16 @@ bool loops_cross(const ContourLink* links, const ContourNode* nodes, int32_t fir
                  int32_t last_a, int32_t first_b, int32_t last_b) {
   PathCrossings crossings;
   const int64_t count_a = last_a - first_a + 1, count_b = last_b - first_b + 1;
+  // Whether links i and j cross; most pairs the grid offers have bounding circles apart, which
+  // intersect_path_links rejects first: that test is asked here without the call.
+  const auto links_cross = [&](int32_t i, int32_t j) {
+    return bounding_circles_meet(links[i], links[j]) &&
+           intersect_path_links(links[i], links[j], nodes, &crossings) > 0;
+  };
   const auto all_pairs = [&] {
     for (int32_t i = first_a; i <= last_a; ++i)
       for (int32_t j = first_b; j <= last_b; ++j)
-        if (intersect_path_links(links[i], links[j], nodes, &crossings) > 0) return true;
+        if (links_cross(i, j)) return true;
     return false;
   };
   if (count_a <= 0 || count_b <= 0) return false;
@@ -302,7 +308,7 @@ bool loops_cross(const ContourLink* links, const ContourNode* nodes, int32_t fir
     int32_t& tried = tried_by[static_cast<size_t>(j - first_b)];
     if (tried == i) return false;
     tried = i;
-    return intersect_path_links(links[i], links[j], nodes, &crossings) > 0;
+    return links_cross(i, j);
   };
   for (int32_t i = first_a; i <= last_a; ++i) {
     const LinkBox a = link_box(links[i]);
