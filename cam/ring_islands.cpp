@@ -173,11 +173,20 @@ void sort_filed_bridges(RingLinkRun* run, ShareRule rule, int32_t ring) {
   std::vector<int32_t>& list = rule_list(run, rule, ring);
   std::vector<std::pair<double, int32_t>>& keyed = run->sort_scratch;
   keyed.clear();
-  for (const int32_t i : list) keyed.emplace_back(own_param(*run, rule, i), i);
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    return params_before(a.first, a.second, b.first, b.second);
-  });
-  for (size_t k = 0; k < list.size(); ++k) list[k] = keyed[k].second;
+  // The list is in table order: those whose parameter is no number keep it, at the end.
+  std::vector<int32_t> no_number;
+  for (const int32_t i : list) {
+    const double param = own_param(*run, rule, i);
+    if (std::isnan(param)) {
+      no_number.push_back(i);
+    } else {
+      keyed.emplace_back(param, i);
+    }
+  }
+  std::sort(keyed.begin(), keyed.end());  // by parameter, then by table order
+  for (size_t k = 0; k < keyed.size(); ++k) list[k] = keyed[k].second;
+  std::copy(no_number.begin(), no_number.end(),
+            list.begin() + static_cast<std::ptrdiff_t>(keyed.size()));
 }
 
 void list_bridge(RingLinkRun* run, bool island_table, int32_t i) {
