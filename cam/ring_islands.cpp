@@ -325,14 +325,20 @@ void contest_bridge(const RingLinkRun& run, ShareRule rule, int32_t i, int32_t r
   }
 }
 
-// Every bridge of the ring's list in table order (the reference route).
+// Every bridge of the ring's list in table order, a strictly better share replacing the best
+// so far (the reference route).
 int32_t best_listed_bridge(RingLinkRun* run, ShareRule rule, int32_t ring, double b, double c,
                            bool largest, double* best) {
   const bool boundary = rule == ShareRule::ISLAND_ON_BOUNDARY;
   if (!(boundary ? run->boundary_has_bridge : run->island_has_bridge)[ring]) return -1;
   int32_t found = -1;
   for (const int32_t i : rule_list(run, rule, ring)) {
-    contest_bridge(*run, rule, i, ring, b, c, largest, best, &found);
+    double s = 0.0;
+    if (rule_share(rule)(*run, i, ring, b, c, &s) == 0) continue;
+    if (largest ? s > *best : s < *best) {
+      *best = s;
+      found = i;
+    }
   }
   return found;
 }
