@@ -145,34 +145,13 @@ void build_region_index(const RegionView& region, RegionIndex* index) {
   index->query = 0;
 }
 
-double index_distance(RegionIndex* index, double x, double y, double band, int32_t skip_a,
-                      int32_t skip_b) {
-  double m = FAR_DISTANCE;
-  if (index->member.empty()) return m;
-  const int32_t q = ++index->query;
-  const int32_t c0 = grid_cell_index(x - band, index->low_x, index->cell, index->columns);
-  const int32_t c1 = grid_cell_index(x + band, index->low_x, index->cell, index->columns);
-  const int32_t r0 = grid_cell_index(y - band, index->low_y, index->cell, index->rows);
-  const int32_t r1 = grid_cell_index(y + band, index->low_y, index->cell, index->rows);
-  for (int32_t r = r0; r <= r1; ++r) {
-    for (int32_t c = c0; c <= c1; ++c) {
-      const size_t cell = static_cast<size_t>(r) * index->columns + c;
-      for (int32_t e = index->cell_begin[cell]; e < index->cell_begin[cell + 1]; ++e) {
-        const int32_t at = index->cell_links[e];
-        const int32_t k = index->member[at];
-        if (index->stamp[at] == q || k == skip_a || k == skip_b) continue;
-        index->stamp[at] = q;
-        m = std::min(m, distance_to_segment(x, y, index->links[k], index->nodes, band));
-      }
-    }
-  }
-  return m;
-}
+namespace {
 
-bool index_within(RegionIndex* index, double x, double y, double band, double limit,
-                  int32_t skip_a, int32_t skip_b) {
-  // As !(index_distance(...) > limit): the scan's start value counts as a distance.
-  if (!(FAR_DISTANCE > limit)) return true;
+// Hands each link of the region within `band` of the point (by its cells), but skip_a and
+// skip_b, once to `visit`, until it answers true; true then.
+template <typename Visit>
+bool visit_links_near(RegionIndex* index, double x, double y, double band, int32_t skip_a,
+                      int32_t skip_b, Visit&& visit) {
   if (index->member.empty()) return false;
   const int32_t q = ++index->query;
   const int32_t c0 = grid_cell_index(x - band, index->low_x, index->cell, index->columns);
@@ -187,11 +166,32 @@ bool index_within(RegionIndex* index, double x, double y, double band, double li
         const int32_t k = index->member[at];
         if (index->stamp[at] == q || k == skip_a || k == skip_b) continue;
         index->stamp[at] = q;
-        if (segment_within(x, y, index->links[k], index->nodes, band, limit)) return true;
+        if (visit(index->links[k])) return true;
       }
     }
   }
   return false;
+}
+
+}  // namespace
+
+double index_distance(RegionIndex* index, double x, double y, double band, int32_t skip_a,
+                      int32_t skip_b) {
+  double m = FAR_DISTANCE;
+  visit_links_near(index, x, y, band, skip_a, skip_b, [&](const ContourLink& l) {
+    m = std::min(m, distance_to_segment(x, y, l, index->nodes, band));
+    return false;
+  });
+  return m;
+}
+
+bool index_within(RegionIndex* index, double x, double y, double band, double limit,
+                  int32_t skip_a, int32_t skip_b) {
+  // As !(index_distance(...) > limit): the scan's start value counts as a distance.
+  if (!(FAR_DISTANCE > limit)) return true;
+  return visit_links_near(index, x, y, band, skip_a, skip_b, [&](const ContourLink& l) {
+    return segment_within(x, y, l, index->nodes, band, limit);
+  });
 }
 
 bool index_in_material(RegionIndex* index, double x, double y, double nudge) {
