@@ -141,6 +141,12 @@ void build_region_index(const RegionView& region, RegionIndex* index) {
     each_cell(boxes[m], [&](size_t c) { index->cell_links[fill[c]++] = static_cast<int32_t>(m); });
   }
   index->stamp.assign(n, 0);
+  index->span_y.resize(2 * n);
+  for (size_t m = 0; m < n; ++m) {
+    const bool arc = region.links[index->member[m]].kind == SEGMENT_ARC;
+    index->span_y[2 * m] = arc ? -HUGE_VAL : boxes[m].low_y;
+    index->span_y[2 * m + 1] = arc ? HUGE_VAL : boxes[m].high_y;
+  }
   index->boundary_count = std::max(0, region.end - region.start + 1);
   index->query = 0;
 }
@@ -211,6 +217,10 @@ bool index_in_material(RegionIndex* index, double x, double y, double nudge) {
     const size_t cell = static_cast<size_t>(row) * index->columns + c;
     for (int32_t e = index->cell_begin[cell]; e < index->cell_begin[cell + 1]; ++e) {
       const int32_t at = index->cell_links[e];
+      // A line whose ends lie both above the ray or both not above it is not crossed (as
+      // ray_crossings finds), so its link need not be looked at.
+      const double* span = &index->span_y[2 * static_cast<size_t>(at)];
+      if (span[0] > y || !(span[1] > y)) continue;
       if (index->stamp[at] == q) continue;
       index->stamp[at] = q;
       const int32_t n = ray_crossings(index->links[index->member[at]], index->nodes, x, y, left);

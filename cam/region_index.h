@@ -33,6 +33,9 @@ struct RegionIndex {
   std::vector<int32_t> cell_links;  // positions in `member`, cell after cell
   std::vector<int32_t> member;      // the links of the region: the boundary's first
   std::vector<int32_t> stamp;       // per member: the query that saw it last
+  // Per member, low and high y of a line's ends: a horizontal ray outside them misses the
+  // line. Arcs take the whole axis (they are always asked).
+  std::vector<double> span_y;
   int32_t boundary_count = 0;       // members that belong to the boundary
   int32_t query = 0;
 };
