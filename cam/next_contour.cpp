@@ -124,9 +124,11 @@ void index_loops(StepScratch* s) {
 
 // True when a test point of the edge `of` offset by `d` lies farther than `reach` from both
 // the input rings and the new ones.
-bool leaves_material(const RegionView& of, double d, double width, double reach, StepScratch* s) {
+bool leaves_material(const RegionView& of, double d, double width, double reach,
+                     RegionIndex* of_index, StepScratch* s) {
   const int32_t n = offset_raw_segments(of, d, &s->check_raw);
-  intersect_raw_segments(of, s->check_raw, 0, n - 1, d, CROSSINGS_FOR_CHECK, &s->check_points);
+  intersect_raw_segments(of, s->check_raw, 0, n - 1, d, CROSSINGS_FOR_CHECK, &s->check_points,
+                         of_index);
   for (const OffsetCrossing& p : s->check_points) {
     if (nearest_ring_distance(s, p.x, p.y, width * CHECK_BAND) > width * reach) {
       return true;
@@ -139,12 +141,12 @@ bool leaves_material(const RegionView& of, double d, double width, double reach,
 // between the two rings, else the same step.
 double checked_step(const RegionView& input, double factor, double width, StepScratch* s) {
   index_loops(s);
-  if (leaves_material(input, width * 0.5, width, CHECK_EDGE_REACH, s)) {
+  if (leaves_material(input, width * 0.5, width, CHECK_EDGE_REACH, &s->input_index, s)) {
     return std::max(NEXT_CONTOUR_LOWEST_STEP, factor - CHECK_EDGE_LOWER);
   }
   for (const OffsetRegion& r : s->regions) {
     const RegionView view = region_view(s->loops.links, s->loops.nodes, r);
-    if (leaves_material(view, -width * 0.5, width, CHECK_BACK_REACH, s)) {
+    if (leaves_material(view, -width * 0.5, width, CHECK_BACK_REACH, nullptr, s)) {
       return std::max(NEXT_CONTOUR_LOWEST_STEP, factor - CHECK_BACK_LOWER);
     }
   }
@@ -183,7 +185,8 @@ int32_t step(const RegionView& region, double factor, double width, int32_t chec
     const double d = factor * width;
     const int32_t raw_count = offset_raw_segments(region, d, &s.raw);
     if (engine_escape_pressed()) return ENGINE_NOTHING;
-    intersect_raw_segments(region, s.raw, 0, raw_count - 1, d, CROSSINGS_FOR_LOOPS, &s.crossings);
+    intersect_raw_segments(region, s.raw, 0, raw_count - 1, d, CROSSINGS_FOR_LOOPS, &s.crossings,
+                           &s.input_index);
     s.loops = TracedLoops{};
     if (!s.crossings.empty()) {
       const int32_t traced = trace_offset_loops(s.raw, &s.crossings, &s.loops);

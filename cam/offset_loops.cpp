@@ -46,7 +46,9 @@ void note_ends(int32_t n, const PathCrossings& found, bool* near_start, bool* ne
 // ARC_TOUCH_DISTANCE of an end of link j (at on_b, point q).
 void store_arc_touch(const ContourNode& p, double on_a, const ContourNode& q, double on_b,
                      int32_t i, int32_t j, std::vector<OffsetCrossing>* out) {
-  if (std::hypot(p.x - q.x, p.y - q.y) >= ARC_TOUCH_DISTANCE) return;
+  const double dx = p.x - q.x, dy = p.y - q.y;
+  const int32_t clear = compare_length_clearly(dx, dy, ARC_TOUCH_DISTANCE);
+  if (clear > 0 || (clear == 0 && std::hypot(dx, dy) >= ARC_TOUCH_DISTANCE)) return;
   PathCrossings t;
   t.on_a[0] = on_a;
   t.on_b[0] = on_b;
@@ -110,19 +112,20 @@ void cross_overlapping_pairs(const RawOffset& raw, int32_t first_raw, int32_t la
   for (int32_t k = first_raw; k <= last_raw; ++k) ranges.push_back(link_x_range(raw, k));
   std::sort(ranges.begin(), ranges.end(),
             [](const XRange& a, const XRange& b) { return a.low < b.low; });
+  // The pairs first, then their crossings in pair order (i, then j): each pair turns up once.
+  std::vector<uint64_t> pairs;
   for (size_t p = 0; p < ranges.size(); ++p) {
     for (size_t q = p + 1; q < ranges.size() && ranges[q].low <= ranges[p].high; ++q) {
       if (ranges[q].low_y > ranges[p].high_y || ranges[q].high_y < ranges[p].low_y) continue;
-      const int32_t i = std::min(ranges[p].link, ranges[q].link);
-      const int32_t j = std::max(ranges[p].link, ranges[q].link);
-      cross_pair(raw, i, j, out);
+      const uint32_t i = static_cast<uint32_t>(std::min(ranges[p].link, ranges[q].link));
+      const uint32_t j = static_cast<uint32_t>(std::max(ranges[p].link, ranges[q].link));
+      pairs.push_back(static_cast<uint64_t>(i) << 32 | j);
     }
   }
-  // Back into pair order; within a pair the order of finding stays.
-  std::stable_sort(out->begin(), out->end(), [](const OffsetCrossing& a, const OffsetCrossing& b) {
-    return a.first_link != b.first_link ? a.first_link < b.first_link
-                                        : a.second_link < b.second_link;
-  });
+  std::sort(pairs.begin(), pairs.end());
+  for (const uint64_t pair : pairs) {
+    cross_pair(raw, static_cast<int32_t>(pair >> 32), static_cast<int32_t>(pair & 0xffffffffu), out);
+  }
 }
 
 void compact_crossings(std::vector<OffsetCrossing>* crossings) {
@@ -206,7 +209,7 @@ int32_t add_loop_node(TracedLoops* out, double x, double y) {
 // leaves `from` by; false when it has no length (then nothing is added).
 bool add_loop_link(const RawOffset& raw, const OffsetCrossing& from, const OffsetCrossing& to,
                    int32_t start_node, TracedLoops* out) {
-  if (std::hypot(to.x - from.x, to.y - from.y) < LOOP_MIN_LINK) return false;
+  if (length_below(to.x - from.x, to.y - from.y, LOOP_MIN_LINK)) return false;
   const ContourLink& along = raw.links[from.direction == 1 ? from.first_link : from.second_link];
   ContourLink l;
   l.kind = along.kind == SEGMENT_ARC ? SEGMENT_ARC : SEGMENT_LINE;
@@ -256,7 +259,7 @@ int32_t shared_node_touches(const ContourLink& a, const ContourLink& b, const Co
 
 int32_t intersect_raw_segments(const RegionView& region, const RawOffset& raw, int32_t first_raw,
                                int32_t last_raw, double d, int32_t mode,
-                               std::vector<OffsetCrossing>* crossings) {
+                               std::vector<OffsetCrossing>* crossings, RegionIndex* index) {
   crossings->clear();
   cross_overlapping_pairs(raw, first_raw, last_raw, crossings);
   if (mode == CROSSINGS_FOR_CHECK) {
@@ -268,24 +271,26 @@ int32_t intersect_raw_segments(const RegionView& region, const RawOffset& raw, i
       crossings->push_back(c);
     }
   }
-  drop_crossings_near_contour(region, raw, crossings, d);
+  drop_crossings_near_contour(region, raw, crossings, d, index);
   if (mode != CROSSINGS_FOR_CHECK) merge_duplicate_crossings(crossings);
   return static_cast<int32_t>(crossings->size());
 }
 
 void drop_crossings_near_contour(const RegionView& region, const RawOffset& raw,
-                                 std::vector<OffsetCrossing>* crossings, double d) {
+                                 std::vector<OffsetCrossing>* crossings, double d,
+                                 RegionIndex* region_index) {
   const double reach = std::fabs(d);
-  RegionIndex index;
-  build_region_index(region, &index);
+  RegionIndex own;
+  if (region_index == nullptr) build_region_index(region, &own);
+  RegionIndex& index = region_index != nullptr ? *region_index : own;
   // Kept points lie at least `reach` from every link, so a nudge this small keeps their side.
   const double nudge = std::max(reach, 1e-9) * 7.390851332e-7;
   for (OffsetCrossing& c : *crossings) {
     const int32_t skip_a = raw.source[c.first_link];
     const int32_t skip_b = raw.source[c.second_link];
     // Links beyond the band cannot bring a point nearer than the offset distance.
-    const double m = index_distance(&index, c.x, c.y, reach * 1.001, skip_a, skip_b);
-    bool keep = m > reach * 0.99999995;
+    bool keep =
+        !index_within(&index, c.x, c.y, reach * 1.001, reach * 0.99999995, skip_a, skip_b);
     if (keep && d >= 0.0 && !index_in_material(&index, c.x, c.y, nudge)) keep = false;
     if (!keep) c.first_link = CROSSING_REMOVED;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cam/raw_offset.h"
+#include "cam/region_index.h"
 #include "geometry/contour_kernel.h"
 #include "geometry/path_intersect.h"
 
@@ -44,14 +45,18 @@ int32_t shared_node_touches(const ContourLink& a, const ContourLink& b, const Co
                             PathCrossings* out);
 // Collects the crossings of the raw links first_raw..last_raw, drops those nearer the region
 // than |d| and, outside check mode, merges duplicates. Replaces `crossings`; returns the count.
+// `index`, when given, is the region's own index (built by build_region_index), so that a
+// caller asking twice about one region builds it once.
 int32_t intersect_raw_segments(const RegionView& region, const RawOffset& raw, int32_t first_raw,
                                int32_t last_raw, double d, int32_t mode,
-                               std::vector<OffsetCrossing>* crossings);
+                               std::vector<OffsetCrossing>* crossings,
+                               RegionIndex* index = nullptr);
 // Drops the crossings nearer than |d| to the region's links (leaving out the links the
 // crossing's own raw links offset) and, for d >= 0, those outside the boundary or inside an
-// island; compacts in order.
+// island; compacts in order. `index` as above.
 void drop_crossings_near_contour(const RegionView& region, const RawOffset& raw,
-                                 std::vector<OffsetCrossing>* crossings, double d);
+                                 std::vector<OffsetCrossing>* crossings, double d,
+                                 RegionIndex* index = nullptr);
 // Of two crossings of one pair of links at one place, keeps the end-to-end touch.
 void merge_duplicate_crossings(std::vector<OffsetCrossing>* crossings);
 // Traces the closed loops through the crossings into `out` (replacing what it held).

@@ -76,8 +76,11 @@ Gap segment_gap(const ContourLink& a, const ContourLink& b, const ContourNode* n
 }
 
 bool circles_apart(const ContourLink& a, const ContourLink& b, double margin) {
-  return std::hypot(a.bound_x - b.bound_x, a.bound_y - b.bound_y) >
-         a.bound_radius + b.bound_radius + margin;
+  const double dx = a.bound_x - b.bound_x, dy = a.bound_y - b.bound_y;
+  const double limit = a.bound_radius + b.bound_radius + margin;
+  const int32_t clear = compare_length_clearly(dx, dy, limit);
+  if (clear != 0) return clear > 0;
+  return std::hypot(dx, dy) > limit;
 }
 
 bool same_character(const ContourSettings& a, const ContourSettings& b) {

@@ -26,12 +26,6 @@ Box link_box(const ContourLink& l, const ContourNode* nodes) {
   return b;
 }
 
-int32_t clamp_cell(double v, double low, double cell, int32_t count) {
-  const double k = std::floor((v - low) / cell);
-  if (!(k > 0.0)) return 0;  // also catches NaN
-  return k >= count - 1 ? count - 1 : static_cast<int32_t>(k);
-}
-
 void add_loop(RegionIndex* index, int32_t first, int32_t last) {
   for (int32_t k = first; k <= last; ++k) index->member.push_back(k);
 }
@@ -131,10 +125,10 @@ void build_region_index(const RegionView& region, RegionIndex* index) {
   const size_t cells = static_cast<size_t>(index->columns) * index->rows;
   index->cell_begin.assign(cells + 1, 0);
   auto each_cell = [&](const Box& b, auto&& f) {
-    const int32_t c0 = clamp_cell(b.low_x, index->low_x, cell, index->columns);
-    const int32_t c1 = clamp_cell(b.high_x, index->low_x, cell, index->columns);
-    const int32_t r0 = clamp_cell(b.low_y, index->low_y, cell, index->rows);
-    const int32_t r1 = clamp_cell(b.high_y, index->low_y, cell, index->rows);
+    const int32_t c0 = grid_cell_index(b.low_x, index->low_x, cell, index->columns);
+    const int32_t c1 = grid_cell_index(b.high_x, index->low_x, cell, index->columns);
+    const int32_t r0 = grid_cell_index(b.low_y, index->low_y, cell, index->rows);
+    const int32_t r1 = grid_cell_index(b.high_y, index->low_y, cell, index->rows);
     for (int32_t r = r0; r <= r1; ++r) {
       for (int32_t c = c0; c <= c1; ++c) f(static_cast<size_t>(r) * index->columns + c);
     }
@@ -147,19 +141,29 @@ void build_region_index(const RegionView& region, RegionIndex* index) {
     each_cell(boxes[m], [&](size_t c) { index->cell_links[fill[c]++] = static_cast<int32_t>(m); });
   }
   index->stamp.assign(n, 0);
+  index->span_y.resize(2 * n);
+  for (size_t m = 0; m < n; ++m) {
+    const bool arc = region.links[index->member[m]].kind == SEGMENT_ARC;
+    index->span_y[2 * m] = arc ? -HUGE_VAL : boxes[m].low_y;
+    index->span_y[2 * m + 1] = arc ? HUGE_VAL : boxes[m].high_y;
+  }
   index->boundary_count = std::max(0, region.end - region.start + 1);
   index->query = 0;
 }
 
-double index_distance(RegionIndex* index, double x, double y, double band, int32_t skip_a,
-                      int32_t skip_b) {
-  double m = FAR_DISTANCE;
-  if (index->member.empty()) return m;
+namespace {
+
+// Hands each link of the region within `band` of the point (by its cells), but skip_a and
+// skip_b, once to `visit`, until it answers true; true then.
+template <typename Visit>
+bool visit_links_near(RegionIndex* index, double x, double y, double band, int32_t skip_a,
+                      int32_t skip_b, Visit&& visit) {
+  if (index->member.empty()) return false;
   const int32_t q = ++index->query;
-  const int32_t c0 = clamp_cell(x - band, index->low_x, index->cell, index->columns);
-  const int32_t c1 = clamp_cell(x + band, index->low_x, index->cell, index->columns);
-  const int32_t r0 = clamp_cell(y - band, index->low_y, index->cell, index->rows);
-  const int32_t r1 = clamp_cell(y + band, index->low_y, index->cell, index->rows);
+  const int32_t c0 = grid_cell_index(x - band, index->low_x, index->cell, index->columns);
+  const int32_t c1 = grid_cell_index(x + band, index->low_x, index->cell, index->columns);
+  const int32_t r0 = grid_cell_index(y - band, index->low_y, index->cell, index->rows);
+  const int32_t r1 = grid_cell_index(y + band, index->low_y, index->cell, index->rows);
   for (int32_t r = r0; r <= r1; ++r) {
     for (int32_t c = c0; c <= c1; ++c) {
       const size_t cell = static_cast<size_t>(r) * index->columns + c;
@@ -168,11 +172,32 @@ double index_distance(RegionIndex* index, double x, double y, double band, int32
         const int32_t k = index->member[at];
         if (index->stamp[at] == q || k == skip_a || k == skip_b) continue;
         index->stamp[at] = q;
-        m = std::min(m, distance_to_segment(x, y, index->links[k], index->nodes, band));
+        if (visit(index->links[k])) return true;
       }
     }
   }
+  return false;
+}
+
+}  // namespace
+
+double index_distance(RegionIndex* index, double x, double y, double band, int32_t skip_a,
+                      int32_t skip_b) {
+  double m = FAR_DISTANCE;
+  visit_links_near(index, x, y, band, skip_a, skip_b, [&](const ContourLink& l) {
+    m = std::min(m, distance_to_segment(x, y, l, index->nodes, band));
+    return false;
+  });
   return m;
+}
+
+bool index_within(RegionIndex* index, double x, double y, double band, double limit,
+                  int32_t skip_a, int32_t skip_b) {
+  // As !(index_distance(...) > limit): the scan's start value counts as a distance.
+  if (!(FAR_DISTANCE > limit)) return true;
+  return visit_links_near(index, x, y, band, skip_a, skip_b, [&](const ContourLink& l) {
+    return segment_within(x, y, l, index->nodes, band, limit);
+  });
 }
 
 bool index_in_material(RegionIndex* index, double x, double y, double nudge) {
@@ -180,8 +205,8 @@ bool index_in_material(RegionIndex* index, double x, double y, double nudge) {
   y += nudge;
   if (y < index->low_y || y > index->low_y + index->rows * index->cell) return false;
   const int32_t q = ++index->query;
-  const int32_t row = clamp_cell(y, index->low_y, index->cell, index->rows);
-  const int32_t c0 = clamp_cell(x, index->low_x, index->cell, index->columns);
+  const int32_t row = grid_cell_index(y, index->low_y, index->cell, index->rows);
+  const int32_t c0 = grid_cell_index(x, index->low_x, index->cell, index->columns);
   // The ray leaves towards the nearer side of the grid: either way it counts the same.
   const bool left = c0 < index->columns / 2;
   const int32_t from = left ? 0 : c0, to = left ? c0 : index->columns - 1;
@@ -192,6 +217,10 @@ bool index_in_material(RegionIndex* index, double x, double y, double nudge) {
     const size_t cell = static_cast<size_t>(row) * index->columns + c;
     for (int32_t e = index->cell_begin[cell]; e < index->cell_begin[cell + 1]; ++e) {
       const int32_t at = index->cell_links[e];
+      // A line whose ends lie both above the ray or both not above it is not crossed (as
+      // ray_crossings finds), so its link need not be looked at.
+      const double* span = &index->span_y[2 * static_cast<size_t>(at)];
+      if (span[0] > y || !(span[1] > y)) continue;
       if (index->stamp[at] == q) continue;
       index->stamp[at] = q;
       const int32_t n = ray_crossings(index->links[index->member[at]], index->nodes, x, y, left);

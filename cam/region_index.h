@@ -33,6 +33,9 @@ struct RegionIndex {
   std::vector<int32_t> cell_links;  // positions in `member`, cell after cell
   std::vector<int32_t> member;      // the links of the region: the boundary's first
   std::vector<int32_t> stamp;       // per member: the query that saw it last
+  // Per member, low and high y of a line's ends: a horizontal ray outside them misses the
+  // line. Arcs take the whole axis (they are always asked).
+  std::vector<double> span_y;
   int32_t boundary_count = 0;       // members that belong to the boundary
   int32_t query = 0;
 };
@@ -43,6 +46,11 @@ void build_region_index(const RegionView& region, RegionIndex* index);
 // the links skip_a and skip_b; CONTOUR_FAR_DISTANCE's value (9,999,999) when none is in band.
 double index_distance(RegionIndex* index, double x, double y, double band, int32_t skip_a,
                       int32_t skip_b);
+// True when a link other than skip_a and skip_b lies within `limit` of the point (looking
+// only within `band` of it): !(index_distance(...) > limit), asked without the roots where the
+// squares tell.
+bool index_within(RegionIndex* index, double x, double y, double band, double limit,
+                  int32_t skip_a, int32_t skip_b);
 // True when the point lies in the material of the region (inside the boundary, outside every
 // island). The point must lie off the region's links; it is moved by `nudge` in y first so
 // that the ray through it meets no node exactly.

@@ -26,19 +26,17 @@ Box circle_box(const ContourLink& l) {
           l.bound_y + l.bound_radius};
 }
 
-int32_t cell_of(double v, double low, double cell, int32_t count) {
-  const double k = std::floor((v - low) / cell);
-  if (!(k > 0.0)) return 0;
-  return k >= count - 1 ? count - 1 : static_cast<int32_t>(k);
-}
-
 void build_grid(const RingLinkRun& run, const RingState& r, const LoopBox& reach, RingGrid* grid) {
   grid->built = true;
   const int32_t n = r.end_link - r.start_link + 1;
   if (n <= GRID_MIN_LINKS) return;
   const double w = std::max(reach.high_x - reach.low_x, 1e-9);
   const double h = std::max(reach.high_y - reach.low_y, 1e-9);
-  grid->cell = std::max(std::sqrt(w * h / n), std::max(w, h) / GRID_MAX_SIDE);
+  // A ring is a curve: cells of about one link per cell of its box hold many links along it.
+  // The searches reach about a spacing: cells no wider than two of them, down to 16 per link.
+  const double per_link = std::sqrt(w * h / n);
+  grid->cell = std::max({std::min(per_link, 2.2 * r.spacing), per_link / 4.0,
+                         std::max(w, h) / GRID_MAX_SIDE});
   grid->low_x = reach.low_x;
   grid->low_y = reach.low_y;
   grid->columns = std::min(GRID_MAX_SIDE, static_cast<int32_t>(w / grid->cell) + 1);
@@ -47,10 +45,10 @@ void build_grid(const RingLinkRun& run, const RingState& r, const LoopBox& reach
   std::vector<int32_t> count(cells + 1, 0);
   auto for_cells = [&](const ContourLink& l, auto&& f) {
     const Box b = circle_box(l);
-    const int32_t c0 = cell_of(b.low_x, grid->low_x, grid->cell, grid->columns);
-    const int32_t c1 = cell_of(b.high_x, grid->low_x, grid->cell, grid->columns);
-    const int32_t r0 = cell_of(b.low_y, grid->low_y, grid->cell, grid->rows);
-    const int32_t r1 = cell_of(b.high_y, grid->low_y, grid->cell, grid->rows);
+    const int32_t c0 = grid_cell_index(b.low_x, grid->low_x, grid->cell, grid->columns);
+    const int32_t c1 = grid_cell_index(b.high_x, grid->low_x, grid->cell, grid->columns);
+    const int32_t r0 = grid_cell_index(b.low_y, grid->low_y, grid->cell, grid->rows);
+    const int32_t r1 = grid_cell_index(b.high_y, grid->low_y, grid->cell, grid->rows);
     for (int32_t row = r0; row <= r1; ++row) {
       for (int32_t col = c0; col <= c1; ++col) f(static_cast<size_t>(row) * grid->columns + col);
     }
@@ -97,6 +95,18 @@ const ContourNode& link_start(const RingLinkRun& run, int32_t k) {
   return run.nodes[run.links[k].start_node];
 }
 
+// Whether the link's bounding circle lies farther than `reach` from (x, y). Squared distances
+// decide wherever they leave no doubt; near the limit the root decides, so the answer is
+// always the one the root gives.
+bool beyond_reach(const ContourLink& link, double x, double y, double reach) {
+  const double dx = x - link.bound_x, dy = y - link.bound_y;
+  if (reach >= 0.0) {
+    const int32_t clear = compare_length_clearly(dx, dy, link.bound_radius + reach);
+    if (clear != 0) return clear > 0;
+  }
+  return std::max(0.0, std::hypot(dx, dy) - link.bound_radius) > reach;
+}
+
 double arc_sweep(double from, double to, int32_t direction) {
   double d = direction == CONTOUR_CLOCKWISE ? to - from : from - to;
   while (d < 0.0) d += CONTOUR_TWO_PI;
@@ -106,32 +116,44 @@ double arc_sweep(double from, double to, int32_t direction) {
 
 }  // namespace
 
-double nearest_point_on_link(const ContourLink& link, const ContourNode* nodes, double x, double y,
-                             double band, double* distance) {
-  *distance = NO_DISTANCE_YET;
-  const double gap = std::max(0.0, std::hypot(x - link.bound_x, y - link.bound_y) -
-                                       link.bound_radius);
-  if (gap > REACH_FACTOR * band) return LINK_OUT_OF_REACH;
+namespace {
+
+// Where the nearest point of a link to (x, y) lies, and from what its distance is measured: a
+// point (the vector from it), the link's circle (the vector from the centre), or the nearer
+// of the two ends, which then also decides the share.
+enum class FootMeasure { NONE, POINT, CIRCLE, ENDS };
+struct LinkFoot {
+  double t = LINK_OUT_OF_REACH;
+  FootMeasure measure = FootMeasure::NONE;
+  double dx = 0.0, dy = 0.0;    // from the point, the centre or the start
+  double dx2 = 0.0, dy2 = 0.0;  // from the end (ENDS)
+  double radius = 0.0;          // CIRCLE
+};
+
+LinkFoot foot_at(double t, FootMeasure measure, double dx, double dy) {
+  LinkFoot f;
+  f.t = t;
+  f.measure = measure;
+  f.dx = dx;
+  f.dy = dy;
+  return f;
+}
+
+LinkFoot foot_on_link(const ContourLink& link, const ContourNode* nodes, double x, double y,
+                      double band) {
+  if (beyond_reach(link, x, y, REACH_FACTOR * band)) return {};
   const ContourNode& s = nodes[link.start_node];
   const ContourNode& e = nodes[link.end_node];
-  // The distances to the ends only where the nearest point is an end: most feet fall between.
-  const auto to_start = [&] { return std::hypot(x - s.x, y - s.y); };
-  const auto to_end = [&] { return std::hypot(x - e.x, y - e.y); };
   if (link.kind != SEGMENT_ARC) {
     const double dx = e.x - s.x, dy = e.y - s.y;
     const double q = dx * dx + dy * dy;
     double t = 0.0;
     if (q > 0.0) t = ((x - s.x) * dx + (y - s.y) * dy) / q;
     if (t > 0.0 && t < 1.0) {
-      *distance = std::hypot(x - (s.x + t * dx), y - (s.y + t * dy));
-      return t;
+      return foot_at(t, FootMeasure::POINT, x - (s.x + t * dx), y - (s.y + t * dy));
     }
-    if (t <= 0.0) {
-      *distance = to_start();
-      return 0.0;
-    }
-    *distance = to_end();
-    return 1.0;
+    if (t <= 0.0) return foot_at(0.0, FootMeasure::POINT, x - s.x, y - s.y);
+    return foot_at(1.0, FootMeasure::POINT, x - e.x, y - e.y);
   }
   const ContourNode& c = nodes[link.centre_node];
   const double a0 = bearing_angle(s.x - c.x, s.y - c.y);
@@ -140,10 +162,58 @@ double nearest_point_on_link(const ContourLink& link, const ContourNode* nodes, 
   const double sweep = arc_sweep(a0, a1, link.direction);
   const double to_p = arc_sweep(a0, ap, link.direction);
   if (to_p > 0.0 && to_p < sweep) {
-    *distance = std::fabs(std::hypot(x - c.x, y - c.y) - link.radius);
-    return to_p / sweep;
+    LinkFoot f = foot_at(to_p / sweep, FootMeasure::CIRCLE, x - c.x, y - c.y);
+    f.radius = link.radius;
+    return f;
   }
-  const double start_distance = to_start(), end_distance = to_end();
+  LinkFoot f = foot_at(0.0, FootMeasure::ENDS, x - s.x, y - s.y);
+  f.dx2 = x - e.x;
+  f.dy2 = y - e.y;
+  return f;
+}
+
+// |hypot(dx, dy) - radius| < limit, told from squares where they leave no doubt (the inner
+// limit only where it is no small part of the radius, so that rounding cannot matter).
+bool circle_gap_below(double dx, double dy, double radius, double limit) {
+  const int32_t outer = compare_length_clearly(dx, dy, radius + limit);
+  const double inner_limit = radius - limit;
+  const int32_t inner =
+      inner_limit > 0.5 * radius ? compare_length_clearly(dx, dy, inner_limit) : 0;
+  if (outer > 0 || inner < 0) return false;
+  if (outer < 0 && inner > 0) return true;
+  return std::fabs(std::hypot(dx, dy) - radius) < limit;
+}
+
+// Whether the end nearer the point is the start (the start on a tie), as the roots tell.
+bool start_is_nearer(const LinkFoot& f) {
+  const double q1 = f.dx * f.dx + f.dy * f.dy, q2 = f.dx2 * f.dx2 + f.dy2 * f.dy2;
+  if (std::isfinite(q1) && std::isfinite(q2) && q2 > 1e-200) {
+    if (q1 < q2 * (1.0 - 1e-9)) return true;
+    if (q1 > q2 * (1.0 + 1e-9)) return false;
+  }
+  return std::hypot(f.dx, f.dy) <= std::hypot(f.dx2, f.dy2);
+}
+
+}  // namespace
+
+double nearest_point_on_link(const ContourLink& link, const ContourNode* nodes, double x, double y,
+                             double band, double* distance) {
+  const LinkFoot f = foot_on_link(link, nodes, x, y, band);
+  switch (f.measure) {
+    case FootMeasure::NONE:
+      *distance = NO_DISTANCE_YET;
+      return f.t;
+    case FootMeasure::POINT:
+      *distance = std::hypot(f.dx, f.dy);
+      return f.t;
+    case FootMeasure::CIRCLE:
+      *distance = std::fabs(std::hypot(f.dx, f.dy) - f.radius);
+      return f.t;
+    case FootMeasure::ENDS:
+      break;
+  }
+  // The distances to the ends only where the nearest point is an end: most feet fall between.
+  const double start_distance = std::hypot(f.dx, f.dy), end_distance = std::hypot(f.dx2, f.dy2);
   if (start_distance <= end_distance) {
     *distance = start_distance;
     return 0.0;
@@ -171,10 +241,31 @@ void nearest_point_on_contour(const ContourLink* links, const ContourNode* nodes
 
 bool accept_foot(const RingLinkRun& run, int32_t link, double x, double y, double band,
                  double factor, double* share) {
-  double d = 0.0;
-  const double t = nearest_point_on_link(run.links[link], run.nodes, x, y, band, &d);
-  if (!strictly_between(-1e-7, t, 1.0000001) || !(d < factor * band)) return false;
-  *share = std::min(std::max(t, BRIDGE_SHARE_LOW), BRIDGE_SHARE_HIGH);
+  // As nearest_point_on_link's distance below factor x band, with the roots left out where
+  // squares tell.
+  LinkFoot f = foot_on_link(run.links[link], run.nodes, x, y, band);
+  const double limit = factor * band;
+  bool near = false;
+  switch (f.measure) {
+    case FootMeasure::NONE:
+      return false;
+    case FootMeasure::POINT:
+      near = length_below(f.dx, f.dy, limit);
+      break;
+    case FootMeasure::CIRCLE:
+      near = circle_gap_below(f.dx, f.dy, f.radius, limit);
+      break;
+    case FootMeasure::ENDS:
+      if (start_is_nearer(f)) {
+        near = length_below(f.dx, f.dy, limit);
+      } else {
+        f.t = 1.0;
+        near = length_below(f.dx2, f.dy2, limit);
+      }
+      break;
+  }
+  if (!strictly_between(-1e-7, f.t, 1.0000001) || !near) return false;
+  *share = std::min(std::max(f.t, BRIDGE_SHARE_LOW), BRIDGE_SHARE_HIGH);
   return true;
 }
 
@@ -193,20 +284,33 @@ const std::vector<int32_t>& near_links(RingLinkRun* run, RingTable table, int32_
     for (int32_t k = r.start_link; k <= r.end_link; ++k) out.push_back(k);
     return out;
   }
-  const int32_t c0 = cell_of(x - reach, grid.low_x, grid.cell, grid.columns);
-  const int32_t c1 = cell_of(x + reach, grid.low_x, grid.cell, grid.columns);
-  const int32_t r0 = cell_of(y - reach, grid.low_y, grid.cell, grid.rows);
-  const int32_t r1 = cell_of(y + reach, grid.low_y, grid.cell, grid.rows);
+  const int32_t c0 = grid_cell_index(x - reach, grid.low_x, grid.cell, grid.columns);
+  const int32_t c1 = grid_cell_index(x + reach, grid.low_x, grid.cell, grid.columns);
+  const int32_t r0 = grid_cell_index(y - reach, grid.low_y, grid.cell, grid.rows);
+  const int32_t r1 = grid_cell_index(y + reach, grid.low_y, grid.cell, grid.rows);
+  // A link in several cells is listed once: the stamp of this search marks it.
+  if (run->link_seen.size() <= static_cast<size_t>(r.end_link)) {
+    run->link_seen.resize(static_cast<size_t>(r.end_link) + 1, 0);
+  }
+  const int32_t stamp = ++run->search_count;
   for (int32_t row = r0; row <= r1; ++row) {
     for (int32_t col = c0; col <= c1; ++col) {
       const size_t c = static_cast<size_t>(row) * grid.columns + col;
       for (int32_t e = grid.cell_begin[c]; e < grid.cell_begin[c + 1]; ++e) {
-        out.push_back(grid.cell_links[e]);
+        const int32_t k = grid.cell_links[e];
+        if (run->link_seen[static_cast<size_t>(k)] == stamp) continue;
+        run->link_seen[static_cast<size_t>(k)] = stamp;
+        out.push_back(k);
       }
     }
   }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
+  // Ascending, as a scan of the ring lists them (a few links: sorted by insertion).
+  for (size_t i = 1; i < out.size(); ++i) {
+    const int32_t k = out[i];
+    size_t j = i;
+    for (; j > 0 && out[j - 1] > k; --j) out[j] = out[j - 1];
+    out[j] = k;
+  }
   return out;
 }
 

@@ -9,11 +9,16 @@
 
 namespace {
 
-enum class ShareRule { ISLAND_ON_BOUNDARY, INWARD, OUTWARD, BOUNDARY_ON_ISLAND };
 enum class JoinSource { MIXED, INWARD, OUTWARD };
 
 constexpr double WITHIN = 1e-6;  // a bridge parameter this near a node lies at it
 constexpr double AT_NODE = 1e-5;  // a splice this near a node goes in at the node
+// A search of the sorted bridges widens the segment's stretch by this much beyond WITHIN, so
+// that rounding never leaves out a bridge the share test would take.
+constexpr double WINDOW_SLACK = 1e-5;
+// Esc is asked for once in this many steps of a pass: a step takes nanoseconds, asking pumps
+// the window's messages.
+constexpr int32_t ESCAPE_EVERY_STEPS = 256;
 
 double normalised(const RingState& r, double m) {
   return m > r.end_link + 1 ? m - ring_length(r) : m;
@@ -59,18 +64,142 @@ bool segment_share(double b, double c, double m, double length, bool increasing,
 
 bool increasing_walk(const RingLinkRun& run) { return run.settings.cut_direction == 1; }
 
-void list_bridge(RingLinkRun* run, bool island_table, int32_t i) {
+// Which table a rule asks and at which end of the bridge the segment's ring stands.
+struct RuleSide {
+  bool island_table;  // island bridges, else boundary-island bridges
+  bool ring_is_a;     // the segment's ring is ring_a
+};
+
+RuleSide rule_side(ShareRule rule) {
+  switch (rule) {
+    case ShareRule::ISLAND_ON_BOUNDARY: return {false, true};
+    case ShareRule::INWARD: return {true, false};
+    case ShareRule::OUTWARD: return {true, true};
+    case ShareRule::BOUNDARY_ON_ISLAND: break;
+  }
+  return {false, false};
+}
+
+const RingBridge& rule_bridge(const RingLinkRun& run, ShareRule rule, int32_t i) {
+  return rule_side(rule).island_table ? run.island_bridges[i] : run.mixed_bridges[i];
+}
+
+// The ring of the segment a rule looks at: a boundary ring for ISLAND_ON_BOUNDARY only.
+const RingState& segment_ring(const RingLinkRun& run, ShareRule rule, int32_t ring) {
+  return rule == ShareRule::ISLAND_ON_BOUNDARY ? run.boundary[ring] : run.island[ring];
+}
+
+// True once the ring at the bridge's far end has gone into the path: the rule never takes the
+// bridge again.
+bool bridge_spent(const RingLinkRun& run, ShareRule rule, int32_t i) {
+  const RingBridge& b = rule_bridge(run, rule, i);
+  const bool far_is_a = !rule_side(rule).ring_is_a;
+  const int32_t far = far_is_a ? b.ring_a : b.ring_b;
+  const RingState& r = rule == ShareRule::BOUNDARY_ON_ISLAND ? run.boundary[far] : run.island[far];
+  return r.state != RING_UNTOUCHED;
+}
+
+BridgeParams& rule_index(RingLinkRun* run, ShareRule rule) {
+  return run->by_ring.by_param[static_cast<int32_t>(rule)];
+}
+
+// The list a rule searches on a ring: the bridges with the segment's ring at the rule's end.
+std::vector<int32_t>& rule_list(RingLinkRun* run, ShareRule rule, int32_t ring) {
   BridgesByRing& by = run->by_ring;
+  switch (rule) {
+    case ShareRule::ISLAND_ON_BOUNDARY: return by.mixed_by_boundary[ring];
+    case ShareRule::INWARD: return by.island_by_b[ring];
+    case ShareRule::OUTWARD: return by.island_by_a[ring];
+    case ShareRule::BOUNDARY_ON_ISLAND: break;
+  }
+  return by.mixed_by_island[ring];
+}
+
+// The ring of bridge i that a rule searches, and the bridge's parameter there brought into
+// the ring's lap.
+int32_t own_ring(const RingLinkRun& run, ShareRule rule, int32_t i) {
+  const RingBridge& b = rule_bridge(run, rule, i);
+  return rule_side(rule).ring_is_a ? b.ring_a : b.ring_b;
+}
+
+double own_param(const RingLinkRun& run, ShareRule rule, int32_t i) {
+  const RingBridge& b = rule_bridge(run, rule, i);
+  const bool at_a = rule_side(rule).ring_is_a;
+  return normalised(segment_ring(run, rule, at_a ? b.ring_a : b.ring_b), at_a ? b.param_a : b.param_b);
+}
+
+// The order of an indexed run's lists: by parameter, those that are no number last, then by
+// table order.
+bool params_before(double a, int32_t i, double b, int32_t j) {
+  if (std::isnan(a) != std::isnan(b)) return std::isnan(b);
+  if (!std::isnan(a) && a != b) return a < b;
+  return i < j;
+}
+
+bool filed_before(const RingLinkRun& run, ShareRule rule, int32_t i, int32_t j) {
+  return params_before(own_param(run, rule, i), i, own_param(run, rule, j), j);
+}
+
+// Counts bridge i as live under the rule unless its far ring is in the path already.
+void count_bridge(RingLinkRun* run, ShareRule rule, int32_t i) {
+  if (bridge_spent(*run, rule, i)) return;
+  const int32_t ring = own_ring(*run, rule, i);
+  BridgeParams& index = rule_index(run, rule);
+  ++index.live[ring];
+  if (segment_ring(*run, rule, ring).state != RING_UNTOUCHED) ++index.placed;
+}
+
+// Lists bridge i for the rule: in table order, or in an indexed run that has sorted its lists,
+// at its place by parameter.
+void file_bridge(RingLinkRun* run, ShareRule rule, int32_t i) {
+  const int32_t ring = own_ring(*run, rule, i);
+  std::vector<int32_t>& list = rule_list(run, rule, ring);
+  if (run->indexed) count_bridge(run, rule, i);
+  if (!run->indexed || !rule_index(run, rule).sorted[static_cast<size_t>(ring)]) {
+    list.push_back(i);
+    return;
+  }
+  const auto at = std::upper_bound(list.begin(), list.end(), i, [&](int32_t a, int32_t b) {
+    return filed_before(*run, rule, a, b);
+  });
+  list.insert(at, i);
+}
+
+// Sorts the ring's list for the rule when it is first searched: many are never searched.
+void sort_filed_bridges(RingLinkRun* run, ShareRule rule, int32_t ring) {
+  char& sorted = rule_index(run, rule).sorted[static_cast<size_t>(ring)];
+  if (sorted) return;
+  sorted = 1;
+  std::vector<int32_t>& list = rule_list(run, rule, ring);
+  std::vector<std::pair<double, int32_t>>& keyed = run->sort_scratch;
+  keyed.clear();
+  // The list is in table order: those whose parameter is no number keep it, at the end.
+  std::vector<int32_t> no_number;
+  for (const int32_t i : list) {
+    const double param = own_param(*run, rule, i);
+    if (std::isnan(param)) {
+      no_number.push_back(i);
+    } else {
+      keyed.emplace_back(param, i);
+    }
+  }
+  std::sort(keyed.begin(), keyed.end());  // by parameter, then by table order
+  for (size_t k = 0; k < keyed.size(); ++k) list[k] = keyed[k].second;
+  std::copy(no_number.begin(), no_number.end(),
+            list.begin() + static_cast<std::ptrdiff_t>(keyed.size()));
+}
+
+void list_bridge(RingLinkRun* run, bool island_table, int32_t i) {
   if (island_table) {
     const RingBridge& b = run->island_bridges[i];
-    by.island_by_a[b.ring_a].push_back(i);
-    by.island_by_b[b.ring_b].push_back(i);
+    file_bridge(run, ShareRule::OUTWARD, i);
+    file_bridge(run, ShareRule::INWARD, i);
     run->island_has_bridge[b.ring_a] = 1;
     run->island_has_bridge[b.ring_b] = 1;
   } else {
     const RingBridge& b = run->mixed_bridges[i];
-    by.mixed_by_boundary[b.ring_a].push_back(i);
-    by.mixed_by_island[b.ring_b].push_back(i);
+    file_bridge(run, ShareRule::ISLAND_ON_BOUNDARY, i);
+    file_bridge(run, ShareRule::BOUNDARY_ON_ISLAND, i);
     run->boundary_has_bridge[b.ring_a] = 1;
     run->island_has_bridge[b.ring_b] = 1;
   }
@@ -86,6 +215,8 @@ bool over_node_limit(RingLinkRun* run) {
 
 bool stop_asked(RingLinkRun* run) {
   if (run->too_many) return true;
+  if (run->escape_countdown-- > 0) return false;
+  run->escape_countdown = ESCAPE_EVERY_STEPS - 1;
   if (!engine_escape_pressed()) return false;
   run->cancelled = true;
   return true;
@@ -169,15 +300,41 @@ void add_inward_island_bridges(RingLinkRun* run, int32_t bridge, JoinSource sour
   }
 }
 
-int32_t best_share(RingLinkRun* run, const std::vector<int32_t>& candidates, int32_t ring,
-                   double b, double c, bool largest,
-                   int32_t (*share_of)(const RingLinkRun&, int32_t, int32_t, double, double,
-                                       double*),
-                   double* best) {
+using ShareOf = int32_t (*)(const RingLinkRun&, int32_t, int32_t, double, double, double*);
+
+ShareOf rule_share(ShareRule rule) {
+  switch (rule) {
+    case ShareRule::ISLAND_ON_BOUNDARY: return share_of_island_bridge_on_boundary;
+    case ShareRule::INWARD: return share_of_inward_island_bridge;
+    case ShareRule::OUTWARD: return share_of_outward_island_bridge;
+    case ShareRule::BOUNDARY_ON_ISLAND: break;
+  }
+  return share_of_boundary_bridge_on_island;
+}
+
+// Bridge i in the contest for the best share: the largest (or smallest) share wins, and of
+// equal shares the bridge first in table order.
+void contest_bridge(const RingLinkRun& run, ShareRule rule, int32_t i, int32_t ring, double b,
+                    double c, bool largest, double* best, int32_t* found) {
+  double s = 0.0;
+  if (rule_share(rule)(run, i, ring, b, c, &s) == 0) return;
+  const bool better = largest ? s > *best : s < *best;
+  if (better || (s == *best && *found >= 0 && i < *found)) {
+    *best = s;
+    *found = i;
+  }
+}
+
+// Every bridge of the ring's list in table order, a strictly better share replacing the best
+// so far (the reference route).
+int32_t best_listed_bridge(RingLinkRun* run, ShareRule rule, int32_t ring, double b, double c,
+                           bool largest, double* best) {
+  const bool boundary = rule == ShareRule::ISLAND_ON_BOUNDARY;
+  if (!(boundary ? run->boundary_has_bridge : run->island_has_bridge)[ring]) return -1;
   int32_t found = -1;
-  for (const int32_t i : candidates) {
+  for (const int32_t i : rule_list(run, rule, ring)) {
     double s = 0.0;
-    if (share_of(*run, i, ring, b, c, &s) == 0) continue;
+    if (rule_share(rule)(*run, i, ring, b, c, &s) == 0) continue;
     if (largest ? s > *best : s < *best) {
       *best = s;
       found = i;
@@ -186,9 +343,109 @@ int32_t best_share(RingLinkRun* run, const std::vector<int32_t>& candidates, int
   return found;
 }
 
+// The listed bridges from `from` to `to` in the contest; spent ones leave the list.
+void contest_range(RingLinkRun* run, ShareRule rule, std::vector<int32_t>* v, size_t from,
+                   size_t to, int32_t ring, double b, double c, bool largest, double* best,
+                   int32_t* found) {
+  size_t kept = from;
+  for (size_t k = from; k < to; ++k) {
+    const int32_t i = (*v)[k];
+    if (bridge_spent(*run, rule, i)) continue;
+    contest_bridge(*run, rule, i, ring, b, c, largest, best, found);
+    (*v)[kept++] = i;
+  }
+  v->erase(v->begin() + static_cast<std::ptrdiff_t>(kept),
+           v->begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+// Only the bridges whose parameter (or that a lap on) lies in the segment's stretch b..c, as
+// segment_share measures it, can have a share there; and those whose parameter is no number,
+// which the sorted list keeps at its end.
+int32_t best_sorted_bridge(RingLinkRun* run, ShareRule rule, int32_t ring, double b, double c,
+                           bool largest, double* best) {
+  if (rule_index(run, rule).live[ring] == 0) return -1;
+  sort_filed_bridges(run, rule, ring);
+  std::vector<int32_t>& v = rule_list(run, rule, ring);
+  const auto param = [&](int32_t i) { return own_param(*run, rule, i); };
+  const size_t numbers = static_cast<size_t>(
+      std::partition_point(v.begin(), v.end(), [&](int32_t i) { return !std::isnan(param(i)); }) -
+      v.begin());
+  int32_t found = -1;
+  // From the back of the list to its front, so that dropping spent bridges moves nothing still
+  // to be looked at.
+  contest_range(run, rule, &v, numbers, v.size(), ring, b, c, largest, best, &found);
+  const double length = ring_length(segment_ring(*run, rule, ring));
+  double bb = b, cc = c;
+  if (increasing_walk(*run)) {
+    if (cc < bb) cc += length;
+  } else if (bb < cc) {
+    bb += length;
+  }
+  const double reach = WITHIN + WINDOW_SLACK;
+  const double low = std::min(bb, cc) - reach, high = std::max(bb, cc) + reach;
+  const auto end = v.begin() + static_cast<std::ptrdiff_t>(numbers);
+  const auto lower = [&](double p) {
+    return static_cast<size_t>(
+        std::lower_bound(v.begin(), end, p, [&](int32_t i, double q) { return param(i) < q; }) -
+        v.begin());
+  };
+  const auto upper = [&](double p) {
+    return static_cast<size_t>(
+        std::upper_bound(v.begin(), end, p, [&](double q, int32_t i) { return q < param(i); }) -
+        v.begin());
+  };
+  if (!(std::isfinite(low) && std::isfinite(high))) {
+    contest_range(run, rule, &v, 0, numbers, ring, b, c, largest, best, &found);
+  } else if (high - length >= low) {
+    // The stretch and its lap before overlap: one range.
+    contest_range(run, rule, &v, lower(low - length), upper(high), ring, b, c, largest, best,
+                  &found);
+  } else {
+    contest_range(run, rule, &v, lower(low), upper(high), ring, b, c, largest, best, &found);
+    contest_range(run, rule, &v, lower(low - length), upper(high - length), ring, b, c, largest,
+                  best, &found);
+  }
+  return found;
+}
+
+// The bridge the rule takes on the segment b..c of the ring, with its share, or -1.
+int32_t best_bridge(RingLinkRun* run, ShareRule rule, int32_t ring, double b, double c,
+                    bool largest, double* best) {
+  if (!run->indexed) return best_listed_bridge(run, rule, ring, b, c, largest, best);
+  return best_sorted_bridge(run, rule, ring, b, c, largest, best);
+}
+
+// Lists the bridges afresh for the next pass. The indexed route keeps its index instead: the
+// bridges compact_bridges drops are spent for every rule, and the index drops them as met.
+void refresh_bridges(RingLinkRun* run) {
+  if (!run->indexed) compact_bridges(run);
+}
+
+// True when a pass under the rule can take no bridge (indexed runs only; the reference route
+// walks every pass).
+bool nothing_to_take(RingLinkRun* run, ShareRule rule) {
+  return run->indexed && rule_index(run, rule).placed == 0;
+}
+
+// False when no bridge the rule may take stands on the ring (indexed runs; the reference
+// route asks every segment).
+bool may_take(RingLinkRun* run, ShareRule rule, int32_t ring) {
+  return !run->indexed || rule_index(run, rule).live[static_cast<size_t>(ring)] > 0;
+}
+
+// True when the list holds a segment before the end node.
+bool has_segments(const RingLinkRun& run) {
+  const int32_t second = run.path[1].next;
+  return second >= 0 && second != run.end_node;
+}
+
 // Inward insertion, one pass backwards over the list. False when stopped.
 bool insert_inward(RingLinkRun* run, bool* inserted) {
   *inserted = false;
+  if (nothing_to_take(run, ShareRule::ISLAND_ON_BOUNDARY) &&
+      nothing_to_take(run, ShareRule::INWARD)) {
+    return !run->too_many;
+  }
   int32_t second = run->end_node;
   while (second > 1) {
     if (stop_asked(run)) return false;
@@ -197,20 +454,19 @@ bool insert_inward(RingLinkRun* run, bool* inserted) {
     const PathNode s = run->path[second];
     const double b = run->path[first].param;
     double best = -99999.0;
-    if (s.kind == NODE_WALK && run->boundary_has_bridge[s.ring]) {
-      const std::vector<int32_t>& list = run->by_ring.mixed_by_boundary[s.ring];
-      const int32_t i = best_share(run, list, s.ring, b, s.param, true,
-                                   share_of_island_bridge_on_boundary, &best);
+    if (s.kind == NODE_WALK && may_take(run, ShareRule::ISLAND_ON_BOUNDARY, s.ring)) {
+      const int32_t i =
+          best_bridge(run, ShareRule::ISLAND_ON_BOUNDARY, s.ring, b, s.param, true, &best);
       if (i >= 0 && best > -1.0) {
+        run->excursion_from = 1;
         insert_island_lap_from_boundary(run, i, first);
         add_inward_island_bridges(run, i, JoinSource::MIXED);
         *inserted = true;
       }
-    } else if (s.kind == -NODE_WALK && run->island_has_bridge[s.ring]) {
-      const std::vector<int32_t>& list = run->by_ring.island_by_b[s.ring];
-      const int32_t i =
-          best_share(run, list, s.ring, b, s.param, true, share_of_inward_island_bridge, &best);
+    } else if (s.kind == -NODE_WALK && may_take(run, ShareRule::INWARD, s.ring)) {
+      const int32_t i = best_bridge(run, ShareRule::INWARD, s.ring, b, s.param, true, &best);
       if (i >= 0 && best > -1.0) {
+        run->excursion_from = 1;
         insert_inward_island_lap(run, i, first);
         add_inward_island_bridges(run, i, JoinSource::INWARD);
         *inserted = true;
@@ -224,18 +480,21 @@ bool insert_inward(RingLinkRun* run, bool* inserted) {
 // Outward insertion, one pass forwards over the list. False when stopped.
 bool insert_outward(RingLinkRun* run, bool* inserted) {
   *inserted = false;
+  if (nothing_to_take(run, ShareRule::OUTWARD)) {
+    return !has_segments(*run) || !(over_node_limit(run) || run->too_many);
+  }
   int32_t first = 1;
   for (;;) {
     const int32_t second = run->path[first].next;
     if (second < 0 || second == run->end_node) break;
     if (over_node_limit(run) || stop_asked(run)) return false;
     const PathNode s = run->path[second];
-    if (s.kind == -NODE_WALK && run->island_has_bridge[s.ring]) {
+    if (s.kind == -NODE_WALK && may_take(run, ShareRule::OUTWARD, s.ring)) {
       double best = 99999.0;
-      const std::vector<int32_t>& list = run->by_ring.island_by_a[s.ring];
-      const int32_t i = best_share(run, list, s.ring, run->path[first].param, s.param, false,
-                                   share_of_outward_island_bridge, &best);
+      const int32_t i = best_bridge(run, ShareRule::OUTWARD, s.ring, run->path[first].param,
+                                    s.param, false, &best);
       if (i >= 0 && best < 100.0) {
+        run->excursion_from = 1;
         insert_outward_island_lap(run, i, second);
         add_inward_island_bridges(run, i, JoinSource::OUTWARD);
         *inserted = true;
@@ -272,18 +531,24 @@ bool run_excursion(RingLinkRun* run, int32_t bridge, int32_t first, int32_t seco
 }
 
 bool walk_excursions(RingLinkRun* run) {
-  int32_t first = 1;
+  if (nothing_to_take(run, ShareRule::BOUNDARY_ON_ISLAND)) {
+    return !has_segments(*run) || !run->too_many;
+  }
+  int32_t first = run->indexed ? run->excursion_from : 1;
   for (;;) {
     const int32_t second = run->path[first].next;
     if (second < 0 || second == run->end_node) return true;
     if (stop_asked(run)) return false;
     const PathNode s = run->path[second];
-    if (s.kind == -NODE_WALK && run->island_has_bridge[s.ring]) {
+    if (s.kind == -NODE_WALK && may_take(run, ShareRule::BOUNDARY_ON_ISLAND, s.ring)) {
       double best = -99999.0;
-      const std::vector<int32_t>& list = run->by_ring.mixed_by_island[s.ring];
-      const int32_t i = best_share(run, list, s.ring, run->path[first].param, s.param, true,
-                                   share_of_boundary_bridge_on_island, &best);
-      if (i >= 0 && best > -100.0) return run_excursion(run, i, first, second);
+      const int32_t i = best_bridge(run, ShareRule::BOUNDARY_ON_ISLAND, s.ring,
+                                    run->path[first].param, s.param, true, &best);
+      if (i >= 0 && best > -100.0) {
+        // The excursion goes in after `first`: the list before it stays as it is.
+        run->excursion_from = first;
+        return run_excursion(run, i, first, second);
+      }
     }
     first = second;
   }
@@ -363,18 +628,72 @@ void compact_bridges(RingLinkRun* run) {
            mb.end());
   BridgesByRing& by = run->by_ring;
   const size_t nb = run->boundary.size(), ni = run->island.size();
+  by.boundary_by_a.assign(nb, {});
+  by.boundary_by_b.assign(nb, {});
   by.mixed_by_boundary.assign(nb, {});
   by.mixed_by_island.assign(ni, {});
   by.island_by_a.assign(ni, {});
   by.island_by_b.assign(ni, {});
+  for (int32_t rule = 0; rule < SHARE_RULE_COUNT; ++rule) {
+    const size_t rings = rule == static_cast<int32_t>(ShareRule::ISLAND_ON_BOUNDARY) ? nb : ni;
+    BridgeParams& index = by.by_param[rule];
+    index.live.assign(run->indexed ? rings : 0, 0);
+    index.sorted.assign(run->indexed ? rings : 0, 0);
+    index.placed = 0;
+  }
   run->boundary_has_bridge.assign(nb, 0);
   run->island_has_bridge.assign(ni, 0);
-  for (const RingBridge& b : bb) {
+  for (int32_t i = 0; i < static_cast<int32_t>(bb.size()); ++i) {
+    const RingBridge& b = bb[i];
+    by.boundary_by_a[b.ring_a].push_back(i);
+    by.boundary_by_b[b.ring_b].push_back(i);
     run->boundary_has_bridge[b.ring_a] = 1;
     run->boundary_has_bridge[b.ring_b] = 1;
   }
   for (int32_t i = 0; i < static_cast<int32_t>(ib.size()); ++i) list_bridge(run, true, i);
   for (int32_t i = 0; i < static_cast<int32_t>(mb.size()); ++i) list_bridge(run, false, i);
+}
+
+namespace {
+
+// The bridges of `list` were live under `rule` while the ring now gone into the path stood
+// untouched at their far end: they are spent.
+void spend_bridges(RingLinkRun* run, ShareRule rule, const std::vector<int32_t>& list) {
+  BridgeParams& index = rule_index(run, rule);
+  const bool own_is_a = rule_side(rule).ring_is_a;
+  for (const int32_t i : list) {
+    const RingBridge& b = rule_bridge(*run, rule, i);
+    const int32_t own = own_is_a ? b.ring_a : b.ring_b;
+    --index.live[own];
+    if (segment_ring(*run, rule, own).state != RING_UNTOUCHED) --index.placed;
+  }
+}
+
+void place_bridges(RingLinkRun* run, ShareRule rule, int32_t ring) {
+  BridgeParams& index = rule_index(run, rule);
+  index.placed += index.live[ring];
+}
+
+}  // namespace
+
+void note_ring_in_path(RingLinkRun* run, RingTable table, int32_t ring) {
+  const BridgesByRing& by = run->by_ring;
+  const size_t rings = table == RingTable::BOUNDARY ? run->boundary.size() : run->island.size();
+  if (!run->indexed || by.by_param[0].live.size() != run->boundary.size() ||
+      by.by_param[1].live.size() != run->island.size() || static_cast<size_t>(ring) >= rings) {
+    return;
+  }
+  if (table == RingTable::BOUNDARY) {
+    place_bridges(run, ShareRule::ISLAND_ON_BOUNDARY, ring);
+    spend_bridges(run, ShareRule::BOUNDARY_ON_ISLAND, by.mixed_by_boundary[ring]);
+    return;
+  }
+  place_bridges(run, ShareRule::INWARD, ring);
+  place_bridges(run, ShareRule::OUTWARD, ring);
+  place_bridges(run, ShareRule::BOUNDARY_ON_ISLAND, ring);
+  spend_bridges(run, ShareRule::ISLAND_ON_BOUNDARY, by.mixed_by_island[ring]);
+  spend_bridges(run, ShareRule::INWARD, by.island_by_a[ring]);
+  spend_bridges(run, ShareRule::OUTWARD, by.island_by_b[ring]);
 }
 
 void add_end_island_bridges(RingLinkRun* run, int32_t ring, double param) {
@@ -422,14 +741,14 @@ IslandPhase run_island_phase(RingLinkRun* run) {
   for (;;) {
     bool inserted = false;
     do {
-      compact_bridges(run);
+      refresh_bridges(run);
       if (!insert_inward(run, &inserted)) return IslandPhase::STOPPED;
     } while (inserted);
     do {
-      compact_bridges(run);
+      refresh_bridges(run);
       if (!insert_outward(run, &inserted)) return IslandPhase::STOPPED;
     } while (inserted);
-    compact_bridges(run);
+    refresh_bridges(run);
     if (!walk_excursions(run)) return IslandPhase::STOPPED;
     if (all_rings_reached(*run)) return IslandPhase::COMPLETE;
     if (run->node_count != run->progress_count) {

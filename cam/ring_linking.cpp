@@ -138,7 +138,10 @@ void size_node_list(RingLinkRun* run) {
   const int32_t rings = static_cast<int32_t>(run->boundary.size() + run->island.size());
   const int32_t links = run->boundary_links + run->island_links;
   run->node_limit = 9 * rings + links + 2000;
-  run->path.assign(static_cast<size_t>(9 * rings + links + 3000), PathNode{});
+  // Room for the nodes a run needs; they are written as they come.
+  run->path.clear();
+  run->path.reserve(static_cast<size_t>(9 * rings + links + 3000));
+  run->path.emplace_back();
   run->path[0].prev = 0;
   run->path[0].next = -1;
   run->node_count = 1;
@@ -207,6 +210,13 @@ void load_ring_tables(RingLinkRun* run, const RingEntry* island_rings,
   size_node_list(run);
 }
 
+void set_ring_state(RingLinkRun* run, RingTable table, int32_t ring, int32_t state) {
+  RingState& r = ring_state(run, table, ring);
+  const bool entering = r.state == RING_UNTOUCHED && state != RING_UNTOUCHED;
+  r.state = state;
+  if (entering) note_ring_in_path(run, table, ring);
+}
+
 void point_on_ring(const RingLinkRun& run, RingTable table, int32_t ring, double param, double* x,
                    double* y) {
   if (!std::isfinite(param)) {
@@ -232,9 +242,7 @@ int32_t append_node(RingLinkRun* run, int32_t ring, double param, int32_t kind) 
     run->too_many = true;
     engine_message_box("Too many path segments to deal with");
   }
-  if (static_cast<size_t>(run->node_count) >= run->path.size()) {
-    run->path.resize(run->path.size() * 2 + 16);
-  }
+  if (static_cast<size_t>(run->node_count) >= run->path.size()) run->path.emplace_back();
   const int32_t n = run->node_count++;
   PathNode& node = run->path[n];
   node = PathNode{};
@@ -263,18 +271,18 @@ void walk_boundary_ring(RingLinkRun* run, int32_t ring, double from, double entr
   RingState& r = run->boundary[ring];
   if (r.state == RING_UNTOUCHED) {
     r.entry_param = entry;
-    r.state = RING_ENTERED;
+    set_ring_state(run, RingTable::BOUNDARY, ring, RING_ENTERED);
   }
   entry = r.entry_param;
   const double end = to > -0.1 ? to : entry;
   emit_walk(run, RingTable::BOUNDARY, ring, from, end, direction, VERTEX_TOLERANCE);
   run->boundary[ring].exit_param = end;
-  run->boundary[ring].state = RING_ENTERED;
+  set_ring_state(run, RingTable::BOUNDARY, ring, RING_ENTERED);
   show_joining_progress(*run);
 }
 
 void walk_island_ring(RingLinkRun* run, int32_t ring, double from, int32_t direction) {
-  run->island[ring].state = RING_FINISHED;
+  set_ring_state(run, RingTable::ISLAND, ring, RING_FINISHED);
   emit_walk(run, RingTable::ISLAND, ring, from, from, direction, ISLAND_VERTEX_TOLERANCE);
   show_joining_progress(*run);
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "cam/region_index.h"
@@ -86,12 +87,35 @@ struct RingGrid {
   std::vector<int32_t> cell_links;  // link indices, ascending within a cell
 };
 
-// Bridges listed by the ring they name, in table order (rebuilt by compact_bridges).
+// The four questions the island phase asks of a walked segment, each of one bridge table
+// about the segment's ring: which island ring may go in on a boundary segment, which island
+// ring one step nearer its island or one step further out may go in on an island segment, and
+// which untouched boundary ring an island segment reaches.
+enum class ShareRule { ISLAND_ON_BOUNDARY, INWARD, OUTWARD, BOUNDARY_ON_ISLAND };
+constexpr int32_t SHARE_RULE_COUNT = 4;
+
+// What an indexed run keeps of the bridges one share rule may take. Its lists (the ones the
+// rule searches, see BridgesByRing) are sorted by the parameter on their ring when first
+// searched, so that a segment asks only the bridges within its own stretch; a bridge leaves
+// them once the ring at its other end has gone into the path: it can never qualify again.
+struct BridgeParams {
+  std::vector<int32_t> live;  // per ring: listed bridges not yet spent
+  std::vector<char> sorted;   // per ring: the list is sorted by parameter (else in table order)
+  // Live bridges on rings already in the path. Only a walked segment can take a bridge, and
+  // only rings in the path have walked segments: while this is 0 a pass finds nothing.
+  int32_t placed = 0;
+};
+
+// Bridges listed by the ring they name, in table order (rebuilt by compact_bridges); in an
+// indexed run the four lists the island phase searches are sorted by parameter instead.
 struct BridgesByRing {
+  std::vector<std::vector<int32_t>> boundary_by_a;      // boundary bridges by ring_a
+  std::vector<std::vector<int32_t>> boundary_by_b;      // boundary bridges by ring_b
   std::vector<std::vector<int32_t>> mixed_by_boundary;  // boundary-island bridges by ring_a
   std::vector<std::vector<int32_t>> mixed_by_island;    // boundary-island bridges by ring_b
   std::vector<std::vector<int32_t>> island_by_a;        // island bridges by ring_a
   std::vector<std::vector<int32_t>> island_by_b;        // island bridges by ring_b
+  BridgeParams by_param[SHARE_RULE_COUNT];              // by ShareRule; indexed runs only
 };
 
 struct RingLinkRun {
@@ -104,8 +128,14 @@ struct RingLinkRun {
   ContourSettings settings;
   int32_t finishing = 0;
   int32_t contour = 0;
-  // False makes every search scan every link and every ring (the reference for the index).
+  // False makes every search scan every link, every ring and every bridge of a ring, and the
+  // island phase list the bridges afresh on each pass (the reference for the indexes).
   bool indexed = true;
+  int32_t escape_countdown = 0;  // island-phase steps until Esc is asked for again
+  // Indexed runs: where the island phase's search for an excursion starts. No segment before
+  // this node can take a boundary ring: such bridges are never added once listed, and the
+  // list before it has not changed since a search passed it.
+  int32_t excursion_from = 1;
   // Ring tables and their has-bridge flags.
   std::vector<RingState> boundary, island;
   std::vector<int32_t> boundary_has_bridge, island_has_bridge;
@@ -125,6 +155,9 @@ struct RingLinkRun {
   int32_t node_limit = 0;
   std::vector<double> wall_distance;  // per boundary ring, from its first vertex (-1 unknown)
   std::vector<int32_t> scratch;       // candidate links of a search
+  std::vector<std::pair<double, int32_t>> sort_scratch;  // a bridge list with its parameters
+  std::vector<int32_t> link_seen;     // per ring link: the search that listed it last
+  int32_t search_count = 0;           // searches so far (link_seen's stamp)
   // How the run stopped early.
   bool cancelled = false;   // Esc
   bool too_many = false;    // the node limit
@@ -141,6 +174,9 @@ RingState& ring_state(RingLinkRun* run, RingTable table, int32_t ring);
 double ring_length(const RingState& r);
 // The table of a node's kind.
 RingTable node_table(int32_t kind);
+// Every change of a ring's state goes through here, so that the island phase's bridge index
+// hears when a ring goes into the path.
+void set_ring_state(RingLinkRun* run, RingTable table, int32_t ring, int32_t state);
 void point_on_ring(const RingLinkRun& run, RingTable table, int32_t ring, double param,
                    double* x, double* y);
 // Appends a node after the cursor (which moves to it); returns its index.
@@ -189,7 +225,8 @@ RingStart find_profile_lead_in(RingLinkRun* run);
 RingStart find_finish_start(RingLinkRun* run);
 // The start of the next piece as the run's kind asks for it.
 RingStart find_piece_start(RingLinkRun* run);
-// -1 none; *exact is set when the bridge lies at B.
+// -1 none; *exact is set when the bridge lies at B. Both searches ask the bridges listed by
+// compact_bridges.
 int32_t next_bridge_on_ring(const RingLinkRun& run, int32_t ring, double a, double b, bool* exact);
 enum class ClimbKind { NONE, RETRACE, PARENT };
 struct Climb {
@@ -207,6 +244,8 @@ bool run_boundary_walk(RingLinkRun* run, int32_t ring, double a, double b, int32
 // ---- island phase ----
 enum class IslandPhase { STOPPED, COMPLETE, NEW_PIECE };
 void compact_bridges(RingLinkRun* run);
+// Tells the bridge index that the ring has left RING_UNTOUCHED.
+void note_ring_in_path(RingLinkRun* run, RingTable table, int32_t ring);
 int32_t share_of_island_bridge_on_boundary(const RingLinkRun& run, int32_t bridge, int32_t ring,
                                            double b, double c, double* share);
 int32_t share_of_inward_island_bridge(const RingLinkRun& run, int32_t bridge, int32_t ring,

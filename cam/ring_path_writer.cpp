@@ -47,12 +47,41 @@ double segment_run(const RingPathRecord& before, const RingPathRecord& record, d
   return std::fabs(*a1 - *a0) * *radius;
 }
 
-void place_records(const std::vector<RingPathRecord>& out, int32_t from) {
-  ToolpathEngineState& g = g_toolpath_engine;
-  const size_t need = static_cast<size_t>(from) + out.size() + 1;
-  if (g.ring_path.size() < need) g.ring_path.resize(need);
-  for (size_t k = 0; k < out.size(); ++k) g.ring_path[from + k] = out[k];
-}
+// Writes the records of one run straight into the ring-path buffer from `from` on, keeping
+// what it writes over, so that a run refused halfway leaves the buffer as it was.
+class RecordWriter {
+ public:
+  explicit RecordWriter(int32_t from)
+      : path_(g_toolpath_engine.ring_path), from_(static_cast<size_t>(from)),
+        old_size_(path_.size()) {}
+  void put(const RingPathRecord& r) {
+    const size_t at = from_ + count_++;
+    if (at < old_size_) {
+      kept_.push_back(path_[at]);
+      path_[at] = r;
+    } else {
+      path_.push_back(r);
+    }
+  }
+  const RingPathRecord& back() const { return path_[from_ + count_ - 1]; }
+  size_t count() const { return count_; }
+  // The buffer as it was.
+  void undo() {
+    for (size_t k = 0; k < kept_.size(); ++k) path_[from_ + k] = kept_[k];
+    path_.resize(old_size_);
+  }
+  // One record more behind the last, as the readers of the buffer expect room for.
+  void finish() {
+    if (path_.size() < from_ + count_ + 1) path_.resize(from_ + count_ + 1);
+  }
+
+ private:
+  std::vector<RingPathRecord>& path_;
+  size_t from_;
+  size_t old_size_;
+  size_t count_ = 0;
+  std::vector<RingPathRecord> kept_;
+};
 
 }  // namespace
 
@@ -88,19 +117,28 @@ bool write_ring_path(RingLinkRun* run) {
   if (!g.roughing_made_rings) g.ring_path_end = 0;
   optimise_ring_links(run);
   const ContourSettings& s = run->settings;
-  std::vector<RingPathRecord> out;
+  const int32_t from = run->finishing ? g.ring_path_end : 0;
+  RecordWriter out(from);
   RingPathRecord tool;
   tool.code = RING_TOOL;
   tool.tool = run->finishing ? s.finish_tool : s.rough_tool;
-  out.push_back(tool);
-  for (int32_t n = run->path[0].next; n >= 0 && n != run->end_node; n = run->path[n].next) {
+  out.put(tool);
+  bool finite = true;
+  const auto put = [&](const RingPathRecord& r) {
+    // A coordinate that is not a number would send the machine anywhere: the outline is left
+    // out and the group reports its cuts as missing.
+    finite = finite && finite_record(r);
+    out.put(r);
+  };
+  for (int32_t n = run->path[0].next; finite && n >= 0 && n != run->end_node;
+       n = run->path[n].next) {
     const PathNode& node = run->path[n];
     switch (std::abs(node.kind)) {
       case NODE_START:
-        out.push_back(record_at(*run, node, RING_ENTRY));
+        put(record_at(*run, node, RING_ENTRY));
         break;
       case NODE_MOVE:
-        out.push_back(record_at(*run, node, RING_MOVE));
+        put(record_at(*run, node, RING_MOVE));
         break;
       case NODE_FREE: {
         RingPathRecord r;
@@ -110,13 +148,13 @@ bool write_ring_path(RingLinkRun* run) {
           n = node.next;
           r.y = run->path[n].param;
         }
-        out.push_back(r);
+        put(r);
         break;
       }
       case NODE_STEP: {
         RingPathRecord r = record_at(*run, node, RING_LINE);
         r.flag = node.retraced;
-        out.push_back(r);
+        put(r);
         break;
       }
       case NODE_LEAD_OUT: {
@@ -125,7 +163,7 @@ bool write_ring_path(RingLinkRun* run) {
         r.x = node.aux_x;
         r.y = node.aux_y;
         r.flag = node.retraced;
-        out.push_back(r);
+        put(r);
         break;
       }
       case NODE_ARC_CW:
@@ -135,7 +173,7 @@ bool write_ring_path(RingLinkRun* run) {
         r.cx = node.aux_x;
         r.cy = node.aux_y;
         r.flag = node.retraced;
-        out.push_back(r);
+        put(r);
         break;
       }
       case NODE_WALK: {
@@ -147,29 +185,27 @@ bool write_ring_path(RingLinkRun* run) {
             RingPathRecord part = r;
             part.x = p.x;
             part.y = p.y;
-            out.push_back(part);
+            put(part);
           }
         }
-        out.push_back(r);
+        put(r);
         break;
       }
       default:
         break;
     }
   }
-  for (const RingPathRecord& r : out) {
-    // A coordinate that is not a number would send the machine anywhere: the outline is left
-    // out and the group reports its cuts as missing.
-    if (!finite_record(r)) return false;
+  if (!finite) {
+    out.undo();
+    return false;
   }
   RingPathRecord end;
   end.code = RING_END_ROUGHING;
-  if (!run->finishing) out.push_back(end);
+  if (!run->finishing) out.put(end);
   end.code = RING_END;
-  out.push_back(end);
-  const int32_t from = run->finishing ? g.ring_path_end : 0;
-  place_records(out, from);
-  g.ring_path_count = from + static_cast<int32_t>(out.size()) - 1;
+  out.put(end);
+  out.finish();
+  g.ring_path_count = from + static_cast<int32_t>(out.count()) - 1;
   if (!run->finishing) g.ring_path_end = g.ring_path_count;
   return true;
 }

@@ -277,9 +277,9 @@ int32_t next_bridge_on_ring(const RingLinkRun& run, int32_t ring, double a, doub
   if (!increasing) o += length;
   int32_t best = -1;
   double best_c = 0.0;
-  for (int32_t i = 0; i < static_cast<int32_t>(run.boundary_bridges.size()); ++i) {
+  for (const int32_t i : run.by_ring.boundary_by_b[ring]) {
     const RingBridge& br = run.boundary_bridges[i];
-    if (br.ring_b != ring || run.boundary[br.ring_a].state != RING_UNTOUCHED) continue;
+    if (run.boundary[br.ring_a].state != RING_UNTOUCHED) continue;
     if (std::fabs(br.param_b - b) < 1e-6) {
       *exact = true;
       return i;
@@ -332,9 +332,9 @@ Climb climb_to_parent_ring(RingLinkRun* run, int32_t ring, double b) {
   const double length = ring_length(cur);
   const bool increasing = run->settings.cut_direction == 1;
   double best_c = 0.0;
-  for (int32_t i = 0; i < static_cast<int32_t>(run->boundary_bridges.size()); ++i) {
+  for (const int32_t i : run->by_ring.boundary_by_a[ring]) {
     const RingBridge& br = run->boundary_bridges[i];
-    if (br.ring_a != ring || run->boundary[br.ring_b].state != RING_UNTOUCHED) continue;
+    if (run->boundary[br.ring_b].state != RING_UNTOUCHED) continue;
     const double c = forward_gap(b, br.param_a, length);
     const bool better = increasing ? (c > 0.0 && (best.bridge < 0 || c < best_c))
                                    : (c < length && (best.bridge < 0 || c > best_c));
@@ -350,6 +350,8 @@ Climb climb_to_parent_ring(RingLinkRun* run, int32_t ring, double b) {
 bool run_boundary_walk(RingLinkRun* run, int32_t ring, double a, double b, int32_t* end_ring,
                        double* end_param) {
   const int32_t direction = walk_direction(*run);
+  // The walk asks each ring for its own bridges.
+  if (run->by_ring.boundary_by_b.size() != run->boundary.size()) compact_bridges(run);
   int32_t cur = ring;
   for (;;) {
     if (engine_escape_pressed()) {
@@ -372,12 +374,12 @@ bool run_boundary_walk(RingLinkRun* run, int32_t ring, double a, double b, int32
       deeper.depart_param = br.param_b;
       deeper.parent = cur;
       // Entered now, so that no other bridge leads into it while its walk is pending.
-      deeper.state = RING_ENTERED;
+      set_ring_state(run, RingTable::BOUNDARY, br.ring_a, RING_ENTERED);
       cur = br.ring_a;
       append_node(run, cur, a, NODE_STEP);
       continue;
     }
-    run->boundary[cur].state = RING_FINISHED;
+    set_ring_state(run, RingTable::BOUNDARY, cur, RING_FINISHED);
     b = a;
     // A retrace only moves forward along the finished ring; a lap of them finds nothing new.
     int32_t retraces = 0;

@@ -64,12 +64,6 @@ void outline_box(const CoverageOutlines& cov, int32_t first, int32_t last, doubl
   }
 }
 
-int32_t grid_cell(double v, double low, double cell, int32_t count) {
-  const double k = std::floor((v - low) / cell);
-  if (!(k > 0.0)) return 0;
-  return k >= count - 1 ? count - 1 : static_cast<int32_t>(k);
-}
-
 // Files every coverage outline in the grid cells its box covers.
 void build_coverage_grid(CoverageOutlines* cov) {
   const int32_t n = cov->outline_count;
@@ -96,10 +90,10 @@ void build_coverage_grid(CoverageOutlines* cov) {
   cov->cell_begin.assign(cells + 1, 0);
   auto each_cell = [&](int32_t k, auto&& f) {
     const double* b = &cov->box[static_cast<size_t>(k) * 4];
-    const int32_t c0 = grid_cell(b[0], low_x, cell, cov->grid_columns);
-    const int32_t c1 = grid_cell(b[2], low_x, cell, cov->grid_columns);
-    const int32_t r0 = grid_cell(b[1], low_y, cell, cov->grid_rows);
-    const int32_t r1 = grid_cell(b[3], low_y, cell, cov->grid_rows);
+    const int32_t c0 = grid_cell_index(b[0], low_x, cell, cov->grid_columns);
+    const int32_t c1 = grid_cell_index(b[2], low_x, cell, cov->grid_columns);
+    const int32_t r0 = grid_cell_index(b[1], low_y, cell, cov->grid_rows);
+    const int32_t r1 = grid_cell_index(b[3], low_y, cell, cov->grid_rows);
     for (int32_t r = r0; r <= r1; ++r) {
       for (int32_t c = c0; c <= c1; ++c) f(static_cast<size_t>(r) * cov->grid_columns + c);
     }
@@ -140,8 +134,8 @@ int32_t find_covering_outline(const ContourLink& segment, const ContourNode* nod
   if (outline_contains(*cov, hint, first, last)) return hint;
   // Only outlines filed in the cell of the tested outline's first point can hold it.
   const ContourNode& p = cov->nodes[cov->links[first].start_node];
-  const int32_t column = grid_cell(p.x, cov->grid_x, cov->grid_cell, cov->grid_columns);
-  const int32_t row = grid_cell(p.y, cov->grid_y, cov->grid_cell, cov->grid_rows);
+  const int32_t column = grid_cell_index(p.x, cov->grid_x, cov->grid_cell, cov->grid_columns);
+  const int32_t row = grid_cell_index(p.y, cov->grid_y, cov->grid_cell, cov->grid_rows);
   const size_t cell = static_cast<size_t>(row) * cov->grid_columns + column;
   for (int32_t e = cov->cell_begin[cell]; e < cov->cell_begin[cell + 1]; ++e) {
     const int32_t k = cov->cell_items[e];

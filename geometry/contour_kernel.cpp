@@ -306,18 +306,46 @@ double distance_to_contours(const ContourLink* links, const ContourNode* nodes, 
   return best;
 }
 
-static double distance_to_nearer_end(double x, double y, const ContourNode& s,
-                                     const ContourNode& e) {
-  return std::min(std::hypot(x - s.x, y - s.y), std::hypot(x - e.x, y - e.y));
+namespace {
+
+// What distance_to_segment measures: nothing within the band, the distance to one point (the
+// foot), or the nearer of the distances to two (the ends). The vectors run from each point to
+// the point asked about.
+struct SegmentReach {
+  bool far = false;
+  bool two = false;
+  double dx = 0.0, dy = 0.0;
+  double dx2 = 0.0, dy2 = 0.0;
+};
+
+SegmentReach to_ends(double x, double y, const ContourNode& s, const ContourNode& e) {
+  SegmentReach r;
+  r.two = true;
+  r.dx = x - s.x;
+  r.dy = y - s.y;
+  r.dx2 = x - e.x;
+  r.dy2 = y - e.y;
+  return r;
 }
 
-double distance_to_segment(double x, double y, const ContourLink& segment, const ContourNode* nodes,
-                           double band) {
+SegmentReach to_foot(double x, double y, double fx, double fy) {
+  SegmentReach r;
+  r.dx = x - fx;
+  r.dy = y - fy;
+  return r;
+}
+
+SegmentReach reach_of_segment(double x, double y, const ContourLink& segment,
+                              const ContourNode* nodes, double band) {
   if (band > 0.0) {
     // Beyond the band round the bounding circle: compared squared, no root needed.
     const double bx = x - segment.bound_x, by = y - segment.bound_y;
     const double reach = band + segment.bound_radius;
-    if (bx * bx + by * by > reach * reach) return CONTOUR_FAR_DISTANCE;
+    if (bx * bx + by * by > reach * reach) {
+      SegmentReach r;
+      r.far = true;
+      return r;
+    }
   }
   const ContourNode& s = nodes[segment.start_node];
   const ContourNode& e = nodes[segment.end_node];
@@ -333,21 +361,46 @@ double distance_to_segment(double x, double y, const ContourLink& segment, const
       if (sb < eb) sb += CONTOUR_TWO_PI;
       if (p < eb) p += CONTOUR_TWO_PI;
     }
-    if (!strictly_between(sb, p, eb)) return distance_to_nearer_end(x, y, s, e);
+    if (!strictly_between(sb, p, eb)) return to_ends(x, y, s, e);
     double fx, fy;
     point_at_bearing(c.x, c.y, segment.radius, p, &fx, &fy);
-    return std::hypot(x - fx, y - fy);
+    return to_foot(x, y, fx, fy);
   }
   const double dx = e.x - s.x;
   const double dy = e.y - s.y;
   const double length2 = dx * dx + dy * dy;
-  if (length2 <= 0.0) return distance_to_nearer_end(x, y, s, e);
+  if (length2 <= 0.0) return to_ends(x, y, s, e);
   const double along = ((x - s.x) * dx + (y - s.y) * dy) / length2;
   const double fx = s.x + along * dx;
   const double fy = s.y + along * dy;
   const double t = std::fabs(dx) > std::fabs(dy) ? (fx - s.x) / dx : (fy - s.y) / dy;
-  if (t > 0.0 && t < 1.0) return std::hypot(x - fx, y - fy);
-  return distance_to_nearer_end(x, y, s, e);
+  if (t > 0.0 && t < 1.0) return to_foot(x, y, fx, fy);
+  return to_ends(x, y, s, e);
+}
+
+double measured_distance(const SegmentReach& r) {
+  if (r.far) return CONTOUR_FAR_DISTANCE;
+  const double d = std::hypot(r.dx, r.dy);
+  return r.two ? std::min(d, std::hypot(r.dx2, r.dy2)) : d;
+}
+
+}  // namespace
+
+double distance_to_segment(double x, double y, const ContourLink& segment, const ContourNode* nodes,
+                           double band) {
+  return measured_distance(reach_of_segment(x, y, segment, nodes, band));
+}
+
+bool segment_within(double x, double y, const ContourLink& segment, const ContourNode* nodes,
+                    double band, double limit) {
+  const SegmentReach r = reach_of_segment(x, y, segment, nodes, band);
+  if (r.far) return CONTOUR_FAR_DISTANCE <= limit;
+  if (!r.two) return length_within(r.dx, r.dy, limit);
+  if (!(std::isfinite(r.dx) && std::isfinite(r.dy) && std::isfinite(r.dx2) &&
+        std::isfinite(r.dy2))) {
+    return measured_distance(r) <= limit;
+  }
+  return length_within(r.dx, r.dy, limit) || length_within(r.dx2, r.dy2, limit);
 }
 
 // ---- single segments ----

@@ -15,6 +15,7 @@
 // - Callers own and size every link and node array; the kernel never allocates.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 // ---- segment kinds ----
@@ -102,6 +103,36 @@ void fit_arc_centre_to_chord(double x1, double y1, double x2, double y2, double 
                              double centre_y, double radius, double* out_cx, double* out_cy);
 // True when a < b < c or c < b < a.
 bool strictly_between(double a, double b, double c);
+// How the length of (dx, dy) compares with `limit`, told from squares where rounding cannot
+// matter: 1 longer, -1 shorter, 0 too near to tell (or a limit out of the squares' range), when
+// the caller's own root must decide.
+inline int32_t compare_length_clearly(double dx, double dy, double limit) {
+  if (!(limit > 1e-100 && limit < 1e100)) return 0;
+  const double q = dx * dx + dy * dy, limit2 = limit * limit;
+  if (q > limit2 * (1.0 + 1e-9)) return 1;
+  if (q < limit2 * (1.0 - 1e-9)) return -1;
+  return 0;
+}
+// hypot(dx, dy) <= limit, the root taken only where squares cannot tell.
+inline bool length_within(double dx, double dy, double limit) {
+  const int32_t clear = compare_length_clearly(dx, dy, limit);
+  if (clear != 0) return clear < 0;
+  return std::hypot(dx, dy) <= limit;
+}
+// hypot(dx, dy) < limit, the same way.
+inline bool length_below(double dx, double dy, double limit) {
+  const int32_t clear = compare_length_clearly(dx, dy, limit);
+  if (clear != 0) return clear < 0;
+  return std::hypot(dx, dy) < limit;
+}
+// The cell of a uniform grid that holds the coordinate v: the grid starts at `low` and has
+// `count` cells `cell` wide; a value beyond either end falls in the end cell, one that is no
+// number in the first.
+inline int32_t grid_cell_index(double v, double low, double cell, int32_t count) {
+  const double k = (v - low) / cell;
+  if (!(k >= 1.0)) return 0;
+  return k >= count - 1 ? count - 1 : static_cast<int32_t>(k);
+}
 // The two bearings as fractions along the arc from start_bearing to end_bearing.
 void arc_parameters_of_angles(double bearing1, double bearing2, double start_bearing,
                               double end_bearing, int32_t direction, double* out_t1,
@@ -141,6 +172,9 @@ double distance_to_contours(const ContourLink* links, const ContourNode* nodes, 
 // the point lies farther than band outside the segment's bounding circle.
 double distance_to_segment(double x, double y, const ContourLink& segment, const ContourNode* nodes,
                            double band);
+// distance_to_segment(x, y, segment, nodes, band) <= limit, with no root where squares tell.
+bool segment_within(double x, double y, const ContourLink& segment, const ContourNode* nodes,
+                    double band, double limit);
 
 // ---- single segments ----
 // 1 when a and b lie on one line (either sense) or on one circle (same direction), else 0.

@@ -252,10 +252,16 @@ bool loops_cross(const ContourLink* links, const ContourNode* nodes, int32_t fir
                  int32_t last_a, int32_t first_b, int32_t last_b) {
   PathCrossings crossings;
   const int64_t count_a = last_a - first_a + 1, count_b = last_b - first_b + 1;
+  // Whether links i and j cross; most pairs the grid offers have bounding circles apart, which
+  // intersect_path_links rejects first: that test is asked here without the call.
+  const auto links_cross = [&](int32_t i, int32_t j) {
+    return bounding_circles_meet(links[i], links[j]) &&
+           intersect_path_links(links[i], links[j], nodes, &crossings) > 0;
+  };
   const auto all_pairs = [&] {
     for (int32_t i = first_a; i <= last_a; ++i)
       for (int32_t j = first_b; j <= last_b; ++j)
-        if (intersect_path_links(links[i], links[j], nodes, &crossings) > 0) return true;
+        if (links_cross(i, j)) return true;
     return false;
   };
   if (count_a <= 0 || count_b <= 0) return false;
@@ -273,31 +279,36 @@ bool loops_cross(const ContourLink* links, const ContourNode* nodes, int32_t fir
                                std::max(w, h) / CROSS_GRID_MAX_SIDE);
   const int32_t columns = std::min(CROSS_GRID_MAX_SIDE, static_cast<int32_t>(w / cell) + 1);
   const int32_t rows = std::min(CROSS_GRID_MAX_SIDE, static_cast<int32_t>(h / cell) + 1);
-  const auto column_of = [&](double x) {
-    return std::clamp(static_cast<int32_t>(std::floor((x - span.low_x) / cell)), 0, columns - 1);
-  };
-  const auto row_of = [&](double y) {
-    return std::clamp(static_cast<int32_t>(std::floor((y - span.low_y) / cell)), 0, rows - 1);
-  };
-  std::vector<std::vector<int32_t>> cells(static_cast<size_t>(columns) * rows);
+  const auto column_of = [&](double x) { return grid_cell_index(x, span.low_x, cell, columns); };
+  const auto row_of = [&](double y) { return grid_cell_index(y, span.low_y, cell, rows); };
+  // The cells' links in one array, cell after cell (cell_begin[c] to cell_begin[c + 1]).
+  const size_t cell_count = static_cast<size_t>(columns) * rows;
+  std::vector<int32_t> cell_begin(cell_count + 1, 0);
   std::vector<int32_t> everywhere;  // links of B too large for the grid
-  for (int32_t j = first_b; j <= last_b; ++j) {
+  const auto each_cell = [&](int32_t j, auto&& f) {
     const LinkBox b = link_box(links[j]);
     const int32_t c0 = column_of(b.low_x), c1 = column_of(b.high_x);
     const int32_t r0 = row_of(b.low_y), r1 = row_of(b.high_y);
-    if (static_cast<int64_t>(c1 - c0 + 1) * (r1 - r0 + 1) > CROSS_GRID_MAX_CELLS) {
-      everywhere.push_back(j);
-      continue;
-    }
+    if (static_cast<int64_t>(c1 - c0 + 1) * (r1 - r0 + 1) > CROSS_GRID_MAX_CELLS) return false;
     for (int32_t r = r0; r <= r1; ++r)
-      for (int32_t c = c0; c <= c1; ++c) cells[static_cast<size_t>(r) * columns + c].push_back(j);
+      for (int32_t c = c0; c <= c1; ++c) f(static_cast<size_t>(r) * columns + c);
+    return true;
+  };
+  for (int32_t j = first_b; j <= last_b; ++j) {
+    if (!each_cell(j, [&](size_t c) { ++cell_begin[c + 1]; })) everywhere.push_back(j);
+  }
+  for (size_t c = 1; c <= cell_count; ++c) cell_begin[c] += cell_begin[c - 1];
+  std::vector<int32_t> cell_links(static_cast<size_t>(cell_begin[cell_count]));
+  std::vector<int32_t> fill(cell_begin.begin(), cell_begin.end() - 1);
+  for (int32_t j = first_b; j <= last_b; ++j) {
+    each_cell(j, [&](size_t c) { cell_links[static_cast<size_t>(fill[c]++)] = j; });
   }
   std::vector<int32_t> tried_by(static_cast<size_t>(count_b), -1);  // the A link that tried it
   const auto try_pair = [&](int32_t i, int32_t j) {
     int32_t& tried = tried_by[static_cast<size_t>(j - first_b)];
     if (tried == i) return false;
     tried = i;
-    return intersect_path_links(links[i], links[j], nodes, &crossings) > 0;
+    return links_cross(i, j);
   };
   for (int32_t i = first_a; i <= last_a; ++i) {
     const LinkBox a = link_box(links[i]);
@@ -313,10 +324,13 @@ bool loops_cross(const ContourLink* links, const ContourNode* nodes, int32_t fir
       continue;
     const int32_t c0 = column_of(a.low_x), c1 = column_of(a.high_x);
     const int32_t r0 = row_of(a.low_y), r1 = row_of(a.high_y);
-    for (int32_t r = r0; r <= r1; ++r)
-      for (int32_t c = c0; c <= c1; ++c)
-        for (const int32_t j : cells[static_cast<size_t>(r) * columns + c])
-          if (try_pair(i, j)) return true;
+    for (int32_t r = r0; r <= r1; ++r) {
+      for (int32_t c = c0; c <= c1; ++c) {
+        const size_t cell = static_cast<size_t>(r) * columns + c;
+        for (int32_t e = cell_begin[cell]; e < cell_begin[cell + 1]; ++e)
+          if (try_pair(i, cell_links[static_cast<size_t>(e)])) return true;
+      }
+    }
   }
   return false;
 }

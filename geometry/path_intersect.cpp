@@ -81,9 +81,7 @@ int32_t cross_arcs(const ContourLink& a, const ContourLink& b, const ContourNode
 
 int32_t cross_segment_pair(const ContourLink& a, const ContourLink& b, const ContourNode* nodes,
                            const SegmentCrossingRoutes& routes, PathCrossings* out) {
-  const double reach = a.bound_radius + b.bound_radius;
-  const double gx = a.bound_x - b.bound_x, gy = a.bound_y - b.bound_y;
-  if (!(reach * reach * 1.001 > gx * gx + gy * gy)) return 0;
+  if (!bounding_circles_meet(a, b)) return 0;
   const bool a_line = a.kind == SEGMENT_LINE, a_arc = a.kind == SEGMENT_ARC;
   const bool b_line = b.kind == SEGMENT_LINE, b_arc = b.kind == SEGMENT_ARC;
   if (a_line && b_line) return routes.lines(a, b, nodes, out);

@@ -16,6 +16,14 @@ struct PathCrossings {
   double y[2];
 };
 
+// Whether the bounding circles of a and b may meet (with a little room for rounding): links
+// whose circles lie apart cannot cross, and intersect_path_links rejects them first.
+inline bool bounding_circles_meet(const ContourLink& a, const ContourLink& b) {
+  const double reach = a.bound_radius + b.bound_radius;
+  const double gx = a.bound_x - b.bound_x, gy = a.bound_y - b.bound_y;
+  return reach * reach * 1.001 > gx * gx + gy * gy;
+}
+
 // Crossings of two line or arc segments, 0 to 2; both fractions of a crossing lie strictly
 // between 1e-12 and 0.999999999999. Both segments must have their bounding circles: segments
 // whose circles are apart give 0 at once. Two arcs that follow each other (a's end node is

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "cam/next_contour.h"
 #include "cam/offset_loops.h"
 #include "cam/raw_offset.h"
+#include "cam/region_index.h"
 #include "tests/cam/engine_fixture.h"
 
 namespace {
@@ -35,6 +37,35 @@ class OffsetStep : public EngineTest {
   int32_t region_count = 0;
   double used_factor = 0.0;
 };
+
+// Whether a link of the region lies within a limit of a point is answered as the smallest
+// measured distance answers it, the links left out included, at the limit too.
+TEST_F(OffsetStep, RegionWithinALimitAgreesWithTheNearestDistance) {
+  Shape s;
+  s.add_closed({line_corner(0, 0), line_corner(30, 0),
+                arc_corner(30, 20, 30, 10, CONTOUR_COUNTER_CLOCKWISE), line_corner(0, 20)});
+  s.add_closed(circle(10, 10, 3, true));
+  s.add_closed({line_corner(18, 6), line_corner(18, 14), line_corner(24, 14), line_corner(24, 6)});
+  s.set_bounds();
+  const Region r(s, 0, {1, 2});
+  RegionIndex index;
+  build_region_index(r.view, &index);
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<double> coordinate(-2.0, 42.0);
+  const int32_t links = static_cast<int32_t>(s.links.size());
+  for (int i = 0; i < 500; ++i) {
+    const double x = coordinate(rng), y = coordinate(rng) * 0.55;
+    const int32_t skip_a = static_cast<int32_t>(rng() % links), skip_b = (skip_a + 1) % links;
+    for (const double band : {0.5, 2.0, 50.0}) {
+      const double m = index_distance(&index, x, y, band, skip_a, skip_b);
+      for (const double limit : {m, std::nextafter(m, 0.0), std::nextafter(m, 1e300),
+                                 m * (1.0 - 1e-10), 1.0}) {
+        EXPECT_EQ(index_within(&index, x, y, band, limit, skip_a, skip_b), !(m > limit))
+            << x << ", " << y << " band " << band << " limit " << limit;
+      }
+    }
+  }
+}
 
 TEST_F(OffsetStep, SquareOffsetInwardMovesEveryLineWithoutJoiningArcs) {
   Shape s;

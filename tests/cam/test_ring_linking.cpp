@@ -4,7 +4,9 @@
 // roughing and of finishing, the wall-point store and Esc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "cam/ring_linking.h"
 #include "tests/cam/ring_set.h"
@@ -127,6 +129,54 @@ TEST_F(RingLinking, FeetOnLinkEndsBridgeClampedAndFarCirclesNever) {
   double d = 0.0;
   EXPECT_EQ(nearest_point_on_link(s.links[0], s.nodes.data(), 5, 8, 1.0, &d), LINK_OUT_OF_REACH);
   EXPECT_EQ(d, NO_DISTANCE_YET);
+}
+
+// A foot is accepted as its measured distance and share say, also when the limit lies on that
+// distance or a rounding step beside it, and for points as far from both ends of an arc.
+TEST_F(RingLinking, FeetAreAcceptedAsTheirMeasuredDistanceAllows) {
+  Shape s;
+  s.add_closed(polygon({{0, 0}, {10, 0}, {10, 10}}));
+  s.add_closed({arc_corner(5, 0, 0, 0, CONTOUR_COUNTER_CLOCKWISE), line_corner(0, 5),
+                line_corner(0, 0)});
+  s.add_closed({arc_corner(20, 0, 15, 0, CONTOUR_CLOCKWISE), line_corner(10, 0)});
+  s.set_bounds();
+  RingLinkRun run;
+  run.links = s.links.data();
+  run.nodes = s.nodes.data();
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> coordinate(-3.0, 23.0);
+  std::vector<ContourNode> points;
+  for (int i = 0; i < 400; ++i) points.push_back({coordinate(rng), coordinate(rng) - 8.0});
+  // On the far side of each arc's centre, as far from both its ends.
+  for (const ContourLink& l : s.links) {
+    if (l.kind != SEGMENT_ARC) continue;
+    const ContourNode& a = s.nodes[l.start_node];
+    const ContourNode& b = s.nodes[l.end_node];
+    const ContourNode& c = s.nodes[l.centre_node];
+    for (const double k : {0.5, 1.0, 3.0}) {
+      points.push_back({c.x - k * ((a.x + b.x) / 2 - c.x), c.y - k * ((a.y + b.y) / 2 - c.y)});
+    }
+  }
+  for (int32_t link = 0; link < static_cast<int32_t>(s.links.size()); ++link) {
+    for (const ContourNode& p : points) {
+      double measured = 0.0;
+      nearest_point_on_link(s.links[link], s.nodes.data(), p.x, p.y, 1e6, &measured);
+      for (const double limit : {measured, std::nextafter(measured, 0.0),
+                                 std::nextafter(measured, 1e300), measured * (1.0 + 1e-10),
+                                 2.0}) {
+        const double band = limit / 1.001;
+        double d = 0.0;
+        const double t = nearest_point_on_link(s.links[link], s.nodes.data(), p.x, p.y, band, &d);
+        const bool expected = strictly_between(-1e-7, t, 1.0000001) && d < 1.001 * band;
+        double share = -1.0;
+        ASSERT_EQ(accept_foot(run, link, p.x, p.y, band, 1.001, &share), expected)
+            << "link " << link << " at " << p.x << ", " << p.y << " limit " << limit;
+        if (expected) {
+          EXPECT_EQ(share, std::min(std::max(t, BRIDGE_SHARE_LOW), BRIDGE_SHARE_HIGH));
+        }
+      }
+    }
+  }
 }
 
 // Three concentric squares one apart: the tool goes down on the innermost, runs one lap of each

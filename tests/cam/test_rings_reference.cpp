@@ -523,9 +523,25 @@ TEST_F(EngineTest, RingPathsOfLettersClearWhatTheToolReaches) {
   }
 }
 
-// The spatial index answers as scanning every link and ring does.
+// A pocket crowded with round islands near each other and near its wall: rings between them
+// are reached only from island rings (excursions) or not at all (new pieces).
+Shape crowded_pocket() {
+  Shape s;
+  s.add_closed(rectangle(0, 0, 50, 31));
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      const double r = 3.5 + 0.8 * ((i + j) % 3);
+      s.add_closed(circle(6.0 + 12.6 * i, 5.5 + 10.0 * j, r, true));
+    }
+  }
+  s.set_bounds();
+  return s;
+}
+
+// The spatial index answers as scanning every link and ring does, in both cut directions.
 TEST_F(EngineTest, IndexedLinkingEqualsTheExhaustiveSearch) {
   std::vector<Shape> shapes;
+  shapes.push_back(crowded_pocket());
   for (uint32_t seed = 3; seed <= 6; ++seed) {
     std::mt19937 rng(seed);
     Shape s;
@@ -538,12 +554,13 @@ TEST_F(EngineTest, IndexedLinkingEqualsTheExhaustiveSearch) {
     shapes.push_back(s);
   }
   for (Letter& letter : letters()) shapes.push_back(letter.shape);
-  for (size_t k = 0; k < shapes.size(); ++k) {
+  for (size_t k = 0; k < 2 * shapes.size(); ++k) {
     reset_toolpath_engine();
-    Shape s = shapes[k];
+    Shape s = shapes[k / 2];
     ASSERT_EQ(ring_pocket(&s, 1.0, 0.4), ENGINE_DONE) << k;
     ToolpathEngineState& g = g_toolpath_engine;
     ContourSettings settings = pocket_settings(1.0, 0.4);
+    settings.cut_direction = static_cast<int32_t>(k % 2);
     ASSERT_EQ(normalise_ring_settings(&settings), 1);
     RingLinkRun runs[2];
     for (int e = 0; e < 2; ++e) {
@@ -576,6 +593,18 @@ TEST_F(EngineTest, IndexedLinkingEqualsTheExhaustiveSearch) {
       ASSERT_EQ(join_ring_pieces(&run), 1) << k;
     }
     ASSERT_EQ(runs[0].node_count, runs[1].node_count) << k;
+    if (k < 2) {
+      // The crowded pocket takes the island phase's every turn: steps from an island ring onto
+      // a boundary ring, and pieces started afresh.
+      int32_t excursions = 0, starts = 0;
+      for (int32_t n = runs[0].path[0].next; n >= 0; n = runs[0].path[n].next) {
+        const PathNode& node = runs[0].path[n];
+        starts += std::abs(node.kind) == NODE_START ? 1 : 0;
+        excursions += node.kind == NODE_STEP && runs[0].path[node.prev].kind < 0 ? 1 : 0;
+      }
+      EXPECT_GT(excursions, 0) << k;
+      EXPECT_GT(starts, 1) << k;
+    }
     for (int32_t n = 0; n < runs[0].node_count; ++n) {
       const PathNode& a = runs[0].path[n];
       const PathNode& b = runs[1].path[n];

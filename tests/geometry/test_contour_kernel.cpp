@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,35 @@ TEST_F(ContourKernel, DistanceToSegment) {
   for (const Case& c : cases) {
     EXPECT_NEAR(distance_to_segment(c.x, c.y, *c.segment, s.nodes.data(), c.band), c.distance, 1e-9)
         << c.what;
+  }
+}
+
+// Whether a point lies within a limit is answered as the measured distance answers it, also
+// when the limit is that distance or one rounding step either side of it.
+TEST_F(ContourKernel, SegmentWithinALimitAgreesWithTheMeasuredDistance) {
+  Shape s;
+  for (const ContourNode& n : std::vector<ContourNode>{
+           {0, 0}, {4, 0}, {0, 1}, {1, 0}, {0, 0}, {-3, 7}, {250, -120}, {2, 2}})
+    s.add_node(n.x, n.y);
+  std::vector<ContourLink> segments = {
+      line_link(0, 1), arc_link(2, 3, 4, 1.0, CONTOUR_CLOCKWISE),
+      arc_link(3, 2, 4, 1.0, CONTOUR_COUNTER_CLOCKWISE), line_link(5, 6), line_link(7, 7)};
+  for (ContourLink& l : segments) segment_bounding_circle(&l, s.nodes.data());
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> coordinate(-6.0, 8.0);
+  for (size_t k = 0; k < segments.size(); ++k) {
+    for (int i = 0; i < 300; ++i) {
+      const double x = coordinate(rng), y = coordinate(rng);
+      for (const double band : {0.0, 0.5, 3.0}) {
+        const double d = distance_to_segment(x, y, segments[k], s.nodes.data(), band);
+        for (const double limit : {d, std::nextafter(d, 0.0), std::nextafter(d, 1e300),
+                                   d * (1.0 - 1e-10), d * (1.0 + 1e-10), 0.5 * d, 0.7}) {
+          EXPECT_EQ(segment_within(x, y, segments[k], s.nodes.data(), band, limit), d <= limit)
+              << "segment " << k << " at " << x << ", " << y << " band " << band << " limit "
+              << limit;
+        }
+      }
+    }
   }
 }
 
