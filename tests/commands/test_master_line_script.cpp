@@ -20,8 +20,6 @@ constexpr PointF MASTER_START = {0.0f, 10.0f};
 constexpr PointF MASTER_END = {20.0f, 10.0f};
 constexpr PointF GAUGE_START = {30.0f, 0.0f};
 constexpr PointF GAUGE_END = {30.0f, 4.0f};
-// The message area's first column, in normal cells.
-constexpr int MESSAGE_AREA_COLUMN = 42;
 
 class MasterLineScript : public PageScriptFixture {
  protected:
