@@ -193,6 +193,26 @@ TEST_F(SelectionModeTest, SpiralPocketSkipsAnOpenPolylineThatJoinsNothing) {
   EXPECT_EQ(block_cam_op(item_block(touching)), SPIRAL_POCKET);
 }
 
+// Giving an item an operation or taking it away builds its block anew elsewhere in memory: the
+// hover's links must follow it there, never point into the freed block.
+TEST_F(SelectionModeTest, TheHoveredLinksFollowTheirItemWhenItsOperationChanges) {
+  constexpr int CONTOUR = 1;
+  DrawingItem* l = with_id(add_polyline({{0, 0}, {10, 0}, {10, 10}}));
+  g_hover.hover_item = l;
+  g_hover.hover_link = item_nodes(l) + 1;
+  g_hover.highlighted_link = item_nodes(l) + 1;
+  g_hover.symmetry_line = item_nodes(l);
+  for (const int op : {CONTOUR, 0}) {
+    SCOPED_TRACE(op);
+    select_all_items(SELECT_ALL);
+    int open_count = 0, points = 0;
+    ASSERT_EQ(set_contours_cam_op(op, &open_count, &points), 1);
+    EXPECT_EQ(g_hover.hover_link, item_nodes(l) + 1);
+    EXPECT_EQ(g_hover.highlighted_link, item_nodes(l) + 1);
+    EXPECT_EQ(g_hover.symmetry_line, item_nodes(l));
+  }
+}
+
 TEST_F(SelectionModeTest, DrillOnAMixedSetSetsOnlyThePoints) {
   constexpr int DRILL = 1;
   DrawingItem* p = point({1, 1});
