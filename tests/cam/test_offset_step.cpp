@@ -67,6 +67,37 @@ TEST_F(OffsetStep, RegionWithinALimitAgreesWithTheNearestDistance) {
   }
 }
 
+// Whether a point lies in the material (inside the boundary, outside every island) is
+// answered as the figure's own geometry answers it, on rays to either side and through links
+// that span many cells: a half-disc end, a pointed end of two slanted lines, a round and a
+// square island.
+TEST_F(OffsetStep, RegionMaterialAgreesWithTheFigure) {
+  Shape s;
+  s.add_closed({line_corner(0, 0), arc_corner(30, 0, 30, 10, CONTOUR_COUNTER_CLOCKWISE),
+                line_corner(30, 20), line_corner(0, 20), line_corner(-10, 10)});
+  s.add_closed(circle(10, 10, 3, true));
+  s.add_closed({line_corner(18, 6), line_corner(18, 14), line_corner(24, 14), line_corner(24, 6)});
+  s.set_bounds();
+  const Region r(s, 0, {1, 2});
+  RegionIndex index;
+  build_region_index(r.view, &index);
+  const auto in_material = [](double x, double y) {
+    const bool in_boundary = x < 0.0    ? std::fabs(y - 10.0) < 10.0 + x
+                             : x <= 30.0 ? y > 0.0 && y < 20.0
+                                         : std::hypot(x - 30.0, y - 10.0) < 10.0;
+    const bool in_round = std::hypot(x - 10.0, y - 10.0) < 3.0;
+    const bool in_square = x > 18.0 && x < 24.0 && y > 6.0 && y < 14.0;
+    return in_boundary && !in_round && !in_square;
+  };
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> across(-12.0, 42.0), up(-2.0, 22.0);
+  for (int i = 0; i < 2000; ++i) {
+    const double x = across(rng), y = up(rng);
+    if (index_within(&index, x, y, 1e-3, 1e-3, -1, -1)) continue;  // on a link: not asked
+    EXPECT_EQ(index_in_material(&index, x, y, 1e-9), in_material(x, y)) << x << ", " << y;
+  }
+}
+
 TEST_F(OffsetStep, SquareOffsetInwardMovesEveryLineWithoutJoiningArcs) {
   Shape s;
   s.add_closed(rectangle(0, 0, 4, 4));
