@@ -106,7 +106,7 @@ struct BearingMemo {
   double bearing = 0.0;
   bool filled = false;
 };
-constexpr int BEARING_MEMO_BITS = 12;
+constexpr int BEARING_MEMO_BITS = 13;
 BearingMemo g_bearing_memo[1 << BEARING_MEMO_BITS];
 
 double compute_bearing_angle(double dx, double dy) {
