@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "cam/next_contour.h"
 #include "cam/offset_loops.h"
@@ -38,15 +39,22 @@ class OffsetStep : public EngineTest {
   double used_factor = 0.0;
 };
 
-// Whether a link of the region lies within a limit of a point is answered as the smallest
-// measured distance answers it, the links left out included, at the limit too.
-TEST_F(OffsetStep, RegionWithinALimitAgreesWithTheNearestDistance) {
+// The boundary with a round island about (10, 10) and a square one from (18, 6) to (24, 14).
+Shape with_two_islands(const std::vector<Corner>& boundary) {
   Shape s;
-  s.add_closed({line_corner(0, 0), line_corner(30, 0),
-                arc_corner(30, 20, 30, 10, CONTOUR_COUNTER_CLOCKWISE), line_corner(0, 20)});
+  s.add_closed(boundary);
   s.add_closed(circle(10, 10, 3, true));
   s.add_closed({line_corner(18, 6), line_corner(18, 14), line_corner(24, 14), line_corner(24, 6)});
   s.set_bounds();
+  return s;
+}
+
+// Whether a link of the region lies within a limit of a point is answered as the smallest
+// measured distance answers it, the links left out included, at the limit too.
+TEST_F(OffsetStep, RegionWithinALimitAgreesWithTheNearestDistance) {
+  const Shape s = with_two_islands({line_corner(0, 0), line_corner(30, 0),
+                                    arc_corner(30, 20, 30, 10, CONTOUR_COUNTER_CLOCKWISE),
+                                    line_corner(0, 20)});
   const Region r(s, 0, {1, 2});
   RegionIndex index;
   build_region_index(r.view, &index);
@@ -72,12 +80,9 @@ TEST_F(OffsetStep, RegionWithinALimitAgreesWithTheNearestDistance) {
 // that span many cells: a half-disc end, a pointed end of two slanted lines, a round and a
 // square island.
 TEST_F(OffsetStep, RegionMaterialAgreesWithTheFigure) {
-  Shape s;
-  s.add_closed({line_corner(0, 0), arc_corner(30, 0, 30, 10, CONTOUR_COUNTER_CLOCKWISE),
-                line_corner(30, 20), line_corner(0, 20), line_corner(-10, 10)});
-  s.add_closed(circle(10, 10, 3, true));
-  s.add_closed({line_corner(18, 6), line_corner(18, 14), line_corner(24, 14), line_corner(24, 6)});
-  s.set_bounds();
+  const Shape s = with_two_islands({line_corner(0, 0),
+                                    arc_corner(30, 0, 30, 10, CONTOUR_COUNTER_CLOCKWISE),
+                                    line_corner(30, 20), line_corner(0, 20), line_corner(-10, 10)});
   const Region r(s, 0, {1, 2});
   RegionIndex index;
   build_region_index(r.view, &index);
