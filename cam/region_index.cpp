@@ -30,17 +30,14 @@ void add_loop(RegionIndex* index, int32_t first, int32_t last) {
   for (int32_t k = first; k <= last; ++k) index->member.push_back(k);
 }
 
-// Where the horizontal ray from (x, y) crosses the link (0, 1 or 2 times); the ray runs to
-// +x, or to -x when `left` is set.
-int32_t ray_crossings(const ContourLink& l, const ContourNode* nodes, double x, double y,
-                      bool left) {
+// Whether px lies on the ray from x: towards +x, or towards -x when `left` is set.
+bool on_ray(double px, double x, bool left) { return left ? px < x : px > x; }
+
+// Where the horizontal ray from (x, y) crosses the arc (0, 1 or 2 times).
+int32_t arc_ray_crossings(const ContourLink& l, const ContourNode* nodes, double x, double y,
+                          bool left) {
   const ContourNode& s = nodes[l.start_node];
   const ContourNode& e = nodes[l.end_node];
-  auto beyond = [&](double px) { return left ? px < x : px > x; };
-  if (l.kind != SEGMENT_ARC) {
-    if ((s.y > y) == (e.y > y)) return 0;
-    return beyond(s.x + (y - s.y) * (e.x - s.x) / (e.y - s.y)) ? 1 : 0;
-  }
   const ContourNode& c = nodes[l.centre_node];
   const double dy = y - c.y;
   if (!(std::fabs(dy) < l.radius)) return 0;
@@ -51,7 +48,7 @@ int32_t ray_crossings(const ContourLink& l, const ContourNode* nodes, double x, 
   const double want = l.direction == CONTOUR_CLOCKWISE ? 1.0 : -1.0;
   int32_t n = 0;
   for (const double px : {c.x - dx, c.x + dx}) {
-    if (!beyond(px)) continue;
+    if (!on_ray(px, x, left)) continue;
     const double side = chord_x * (y - s.y) - chord_y * (px - s.x);
     if (side * want > 0.0) ++n;
   }
@@ -137,16 +134,21 @@ void build_region_index(const RegionView& region, RegionIndex* index) {
   for (size_t c = 1; c <= cells; ++c) index->cell_begin[c] += index->cell_begin[c - 1];
   index->cell_links.assign(static_cast<size_t>(index->cell_begin[cells]), 0);
   std::vector<int32_t> fill(index->cell_begin.begin(), index->cell_begin.end() - 1);
+  index->ray_entries.resize(index->cell_links.size());
   for (size_t m = 0; m < n; ++m) {
-    each_cell(boxes[m], [&](size_t c) { index->cell_links[fill[c]++] = static_cast<int32_t>(m); });
+    const ContourLink& l = region.links[index->member[m]];
+    const ContourNode& s = region.nodes[l.start_node];
+    const ContourNode& e = region.nodes[l.end_node];
+    const bool arc = l.kind == SEGMENT_ARC;
+    const int32_t first_column = grid_cell_index(boxes[m].low_x, index->low_x, cell, index->columns);
+    const RegionIndex::RayEntry ray{s.x, arc ? -HUGE_VAL : s.y, e.x, arc ? HUGE_VAL : e.y,
+                                    static_cast<int32_t>(m), first_column, arc};
+    each_cell(boxes[m], [&](size_t c) {
+      index->ray_entries[fill[c]] = ray;
+      index->cell_links[fill[c]++] = static_cast<int32_t>(m);
+    });
   }
   index->stamp.assign(n, 0);
-  index->span_y.resize(2 * n);
-  for (size_t m = 0; m < n; ++m) {
-    const bool arc = region.links[index->member[m]].kind == SEGMENT_ARC;
-    index->span_y[2 * m] = arc ? -HUGE_VAL : boxes[m].low_y;
-    index->span_y[2 * m + 1] = arc ? HUGE_VAL : boxes[m].high_y;
-  }
   index->boundary_count = std::max(0, region.end - region.start + 1);
   index->query = 0;
 }
@@ -204,7 +206,6 @@ bool index_in_material(RegionIndex* index, double x, double y, double nudge) {
   if (index->member.empty()) return false;
   y += nudge;
   if (y < index->low_y || y > index->low_y + index->rows * index->cell) return false;
-  const int32_t q = ++index->query;
   const int32_t row = grid_cell_index(y, index->low_y, index->cell, index->rows);
   const int32_t c0 = grid_cell_index(x, index->low_x, index->cell, index->columns);
   // The ray leaves towards the nearer side of the grid: either way it counts the same.
@@ -216,15 +217,20 @@ bool index_in_material(RegionIndex* index, double x, double y, double nudge) {
   for (int32_t c = from; c <= to; ++c) {
     const size_t cell = static_cast<size_t>(row) * index->columns + c;
     for (int32_t e = index->cell_begin[cell]; e < index->cell_begin[cell + 1]; ++e) {
-      const int32_t at = index->cell_links[e];
-      // A line whose ends lie both above the ray or both not above it is not crossed (as
-      // ray_crossings finds), so its link need not be looked at.
-      const double* span = &index->span_y[2 * static_cast<size_t>(at)];
-      if (span[0] > y || !(span[1] > y)) continue;
-      if (index->stamp[at] == q) continue;
-      index->stamp[at] = q;
-      const int32_t n = ray_crossings(index->links[index->member[at]], index->nodes, x, y, left);
-      if (at < index->boundary_count) {
+      const RegionIndex::RayEntry& r = index->ray_entries[static_cast<size_t>(e)];
+      // A line whose ends lie both above the ray or both not above it is not crossed.
+      if ((r.start_y > y) == (r.end_y > y)) continue;
+      // A link is counted in the first of its cells that the ray passes.
+      if (std::max(from, r.first_column) != c) continue;
+      int32_t n = 0;
+      if (r.arc) {
+        n = arc_ray_crossings(index->links[index->member[r.at]], index->nodes, x, y, left);
+      } else {
+        const double px =
+            r.start_x + (y - r.start_y) * (r.end_x - r.start_x) / (r.end_y - r.start_y);
+        n = on_ray(px, x, left) ? 1 : 0;
+      }
+      if (r.at < index->boundary_count) {
         boundary += n;
       } else {
         islands += n;

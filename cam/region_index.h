@@ -33,9 +33,17 @@ struct RegionIndex {
   std::vector<int32_t> cell_links;  // positions in `member`, cell after cell
   std::vector<int32_t> member;      // the links of the region: the boundary's first
   std::vector<int32_t> stamp;       // per member: the query that saw it last
-  // Per member, low and high y of a line's ends: a horizontal ray outside them misses the
-  // line. Arcs take the whole axis (they are always asked).
-  std::vector<double> span_y;
+  // Per entry of cell_links, what the in-material ray asks of its link without looking the
+  // link up: a line's ends in its own order (an arc takes the whole y axis and is asked in
+  // full), and the first column of the link's cells, so that a ray along a row of cells
+  // counts each link once.
+  struct RayEntry {
+    double start_x, start_y, end_x, end_y;
+    int32_t at;  // position in `member`
+    int32_t first_column;
+    bool arc;
+  };
+  std::vector<RayEntry> ray_entries;
   int32_t boundary_count = 0;       // members that belong to the boundary
   int32_t query = 0;
 };

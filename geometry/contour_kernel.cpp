@@ -2,6 +2,7 @@
 #include "geometry/contour_kernel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -95,13 +96,37 @@ void forward_direction_from(const ContourLink& segment, const ContourNode* nodes
 
 // ---- angles and arc centres ----
 
-double bearing_angle(double dx, double dy) {
+namespace {
+
+// The last bearings asked for, by the bits of their vectors: the searches of an offset step
+// and of the ring linking ask for the same arc ends over and over, and the arc cosine is the
+// dearest step. A hit answers the value the same vector gave before.
+struct BearingMemo {
+  uint64_t dx_bits = 0, dy_bits = 0;
+  double bearing = 0.0;
+  bool filled = false;
+};
+constexpr int BEARING_MEMO_BITS = 13;
+BearingMemo g_bearing_memo[1 << BEARING_MEMO_BITS];
+
+double compute_bearing_angle(double dx, double dy) {
   double d = std::sqrt(dx * dx + dy * dy);
   if (d < 1e-20) d = 1e-10;
   const double c = std::clamp(dx / d, -1.0, 1.0);
   const double s = std::clamp(dy / d, -1.0, 1.0);
   const double a = std::acos(s);
   return c >= 0.0 ? a : CONTOUR_TWO_PI - a;
+}
+
+}  // namespace
+
+double bearing_angle(double dx, double dy) {
+  const uint64_t x = std::bit_cast<uint64_t>(dx), y = std::bit_cast<uint64_t>(dy);
+  const uint64_t h = (x * 0x9E3779B97F4A7C15ull) ^ (y * 0xC2B2AE3D27D4EB4Full);
+  BearingMemo& m = g_bearing_memo[h >> (64 - BEARING_MEMO_BITS)];
+  if (m.filled && m.dx_bits == x && m.dy_bits == y) return m.bearing;
+  m = {x, y, compute_bearing_angle(dx, dy), true};
+  return m.bearing;
 }
 
 void arc_centre_from_chord(double x1, double y1, double x2, double y2, double reference_x,

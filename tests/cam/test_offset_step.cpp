@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "cam/next_contour.h"
 #include "cam/offset_loops.h"
@@ -38,15 +39,22 @@ class OffsetStep : public EngineTest {
   double used_factor = 0.0;
 };
 
-// Whether a link of the region lies within a limit of a point is answered as the smallest
-// measured distance answers it, the links left out included, at the limit too.
-TEST_F(OffsetStep, RegionWithinALimitAgreesWithTheNearestDistance) {
+// The boundary with a round island about (10, 10) and a square one from (18, 6) to (24, 14).
+Shape with_two_islands(const std::vector<Corner>& boundary) {
   Shape s;
-  s.add_closed({line_corner(0, 0), line_corner(30, 0),
-                arc_corner(30, 20, 30, 10, CONTOUR_COUNTER_CLOCKWISE), line_corner(0, 20)});
+  s.add_closed(boundary);
   s.add_closed(circle(10, 10, 3, true));
   s.add_closed({line_corner(18, 6), line_corner(18, 14), line_corner(24, 14), line_corner(24, 6)});
   s.set_bounds();
+  return s;
+}
+
+// Whether a link of the region lies within a limit of a point is answered as the smallest
+// measured distance answers it, the links left out included, at the limit too.
+TEST_F(OffsetStep, RegionWithinALimitAgreesWithTheNearestDistance) {
+  const Shape s = with_two_islands({line_corner(0, 0), line_corner(30, 0),
+                                    arc_corner(30, 20, 30, 10, CONTOUR_COUNTER_CLOCKWISE),
+                                    line_corner(0, 20)});
   const Region r(s, 0, {1, 2});
   RegionIndex index;
   build_region_index(r.view, &index);
@@ -64,6 +72,34 @@ TEST_F(OffsetStep, RegionWithinALimitAgreesWithTheNearestDistance) {
             << x << ", " << y << " band " << band << " limit " << limit;
       }
     }
+  }
+}
+
+// Whether a point lies in the material (inside the boundary, outside every island) is
+// answered as the figure's own geometry answers it, on rays to either side and through links
+// that span many cells: a half-disc end, a pointed end of two slanted lines, a round and a
+// square island.
+TEST_F(OffsetStep, RegionMaterialAgreesWithTheFigure) {
+  const Shape s = with_two_islands({line_corner(0, 0),
+                                    arc_corner(30, 0, 30, 10, CONTOUR_COUNTER_CLOCKWISE),
+                                    line_corner(30, 20), line_corner(0, 20), line_corner(-10, 10)});
+  const Region r(s, 0, {1, 2});
+  RegionIndex index;
+  build_region_index(r.view, &index);
+  const auto in_material = [](double x, double y) {
+    const bool in_boundary = x < 0.0    ? std::fabs(y - 10.0) < 10.0 + x
+                             : x <= 30.0 ? y > 0.0 && y < 20.0
+                                         : std::hypot(x - 30.0, y - 10.0) < 10.0;
+    const bool in_round = std::hypot(x - 10.0, y - 10.0) < 3.0;
+    const bool in_square = x > 18.0 && x < 24.0 && y > 6.0 && y < 14.0;
+    return in_boundary && !in_round && !in_square;
+  };
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> across(-12.0, 42.0), up(-2.0, 22.0);
+  for (int i = 0; i < 2000; ++i) {
+    const double x = across(rng), y = up(rng);
+    if (index_within(&index, x, y, 1e-3, 1e-3, -1, -1)) continue;  // on a link: not asked
+    EXPECT_EQ(index_in_material(&index, x, y, 1e-9), in_material(x, y)) << x << ", " << y;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/contour_kernel.h"
@@ -45,6 +46,33 @@ TEST_F(ContourKernel, BearingsRunClockwiseFromPlusY) {
   for (const Case& c : cases) {
     EXPECT_NEAR(bearing_angle(c.dx, c.dy), c.bearing, 1e-12) << "vector " << c.dx << ", " << c.dy;
   }
+}
+
+// Bearings are remembered by their vectors: vectors that share a slot, and the same vectors
+// asked again after others pushed them out, each keep their own bearing to the bit.
+TEST_F(ContourKernel, BearingsAskedAgainAnswerTheSameBits) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-50.0, 50.0);
+  std::vector<std::pair<double, double>> vectors(20000);
+  // A third share their x, a third their y.
+  for (size_t i = 0; i < vectors.size(); ++i) {
+    vectors[i] = {i % 3 == 0 ? 3.0 : u(rng), i % 3 == 1 ? -4.0 : u(rng)};
+  }
+  vectors[17] = {0.0, 0.0};
+  vectors[18] = {-0.0, -1e-30};
+  std::vector<double> first;
+  for (const auto& v : vectors) first.push_back(bearing_angle(v.first, v.second));
+  for (size_t i = vectors.size(); i-- > 0;) {
+    const auto& v = vectors[i];
+    const double again = bearing_angle(v.first, v.second);
+    EXPECT_EQ(again, first[i]) << "vector " << v.first << ", " << v.second;
+    double expected = std::atan2(v.first, v.second);
+    if (expected < 0.0) expected += 2 * PI;
+    if (i != 17 && i != 18) {
+      EXPECT_NEAR(again, expected, 1e-9) << "vector " << i;
+    }
+  }
+  EXPECT_NEAR(first[17], PI / 2, 1e-12);
 }
 
 // The drawing measures angles counter-clockwise from +X; the kernel's bearings run
