@@ -14,13 +14,9 @@
 #include <vector>
 
 #include "platform/font.h"
-#include "platform/headless.h"
-#include "platform/window.h"
 #include "screen/display_mode.h"
-#include "screen/palette.h"
-#include "screen/screen_attributes.h"
 #include "screen/text_output.h"
-#include "ui/text_window.h"
+#include "tests/screen/screen_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -207,23 +203,9 @@ TEST(GlyphEscapes, EveryGlyphTheProgramDrawsHasPixelsInEveryFace) {
 }
 
 // The picker drawn as a button caption draws it: its cell is not left as the background.
-TEST(GlyphEscapes, ThePickerIsDrawnInItsCell) {
-  std::string error;
-  ASSERT_TRUE(load_interface_font(BRENVIK_PROGRAM_DIR "/Q5_FONT.FON", &error)) << error;
-  reset_headless();
-  ASSERT_TRUE(window_open(640, 480, "test", &error)) << error;
-  reset_display();
-  apply_display_mode(99);
-  reset_palette();
-  build_palette();
-  reset_screen_attributes();
-  set_colour_base(0);
-  reset_text_output();
-  set_screen_canvas(window_surface());
-  TextWindow window;
-  g_windows.active = &window;
-  g_text.area = text_area_of(&window);
-  const Surface& s = *window_surface();
+using GlyphEscapeDrawing = ScreenFixture;
+
+TEST_F(GlyphEscapeDrawing, ThePickerIsDrawnInItsCell) {
   const int cw = g_display.current.cell_width;
   const int ch = g_display.current.cell_height;
   for (const char* text : {"File \f\bA", "\x08" "A:"}) {
@@ -231,15 +213,12 @@ TEST(GlyphEscapes, ThePickerIsDrawnInItsCell) {
     clear_screen();
     draw_text(2, 0, text);
     const int column = text[0] == ESCAPE ? 0 : 5;
-    const uint32_t background = s.pixels[static_cast<size_t>(2 * ch) * s.width + column * cw];
+    const uint32_t background = pixel(column * cw, 2 * ch);
     int drawn = 0;
     for (int y = 2 * ch; y < 3 * ch; ++y)
-      for (int x = column * cw; x < (column + 1) * cw; ++x)
-        drawn += s.pixels[static_cast<size_t>(y) * s.width + x] != background;
+      for (int x = column * cw; x < (column + 1) * cw; ++x) drawn += pixel(x, y) != background;
     EXPECT_GT(drawn, 0) << "the picker's cell is blank";
   }
-  g_windows.active = nullptr;
-  reset_window_layer();
 }
 
 }  // namespace
