@@ -264,13 +264,6 @@ void recompute_extents(LineList drawing) {
   g_nc_extents.max = high;
 }
 
-// The chord tolerance the run works with: the job's, or the unit's default when the job has
-// none. The job's own setting stays as it is.
-float run_tolerance(const JobSettings& job) {
-  if (job.tolerance != 0.0f) return job.tolerance;
-  return job.units == JOB_UNITS_INCH ? 0.004f : 0.1f;
-}
-
 void free_nc_program_list() {
   free_list(g_lists.slots[LIST_SLOT_NC_PROGRAM].first);
   g_lists.slots[LIST_SLOT_NC_PROGRAM] = LineList{};
@@ -821,7 +814,7 @@ bool output_setup() {
   in.post_processor = job.post_processor;
   in.tool_change_pending = 0;
   in.finished_line_option = 0;
-  in.tolerance = run_tolerance(job);
+  in.tolerance = tolerance_in_use(job);
   build_coord_formats(*def);
   g_post_run.next_line_number = def->line_numbers ? 1 : -1;
   renumber_machining_order();

@@ -235,4 +235,3 @@ double normalise_tilt(double degrees) {
   return degrees;
 }
 
-float least_tolerance(uint8_t units) { return units == JOB_UNITS_INCH ? 0.0001f : 0.005f; }

@@ -70,5 +70,3 @@ void set_surface_code(JobSettings* job, int code);
 double normalise_degrees(double degrees);
 // A typed tilt: values not strictly between -80 and 80 become 0.
 double normalise_tilt(double degrees);
-// The least tolerance of the job's units.
-float least_tolerance(uint8_t units);

@@ -276,8 +276,13 @@ void show_row_value(int row) {
       show_text_value(letter, YES_NO_WIDTH);
       break;
     }
-    case K::LENGTH:
-    case K::TOLERANCE: show_float_value(*r.length, NUMBER_WIDTH, FLOAT_UNITS); break;
+    case K::LENGTH: show_float_value(*r.length, NUMBER_WIDTH, FLOAT_UNITS); break;
+    // The value the NC run works with, never one below the least it takes; 0 is the field Del
+    // emptied for the value typed next.
+    case K::TOLERANCE:
+      show_float_value(job.tolerance == 0.0f ? 0.0f : tolerance_in_use(job), NUMBER_WIDTH,
+                       FLOAT_UNITS);
+      break;
     case K::DIAMETER: show_float_value(2.0 * *r.length, NUMBER_WIDTH, FLOAT_UNITS); break;
     case K::WHOLE_NUMBER: show_int_value(*r.number, NUMBER_WIDTH); break;
     case K::TEMPLATE_FILE: show_field_value(job.template_path, TEMPLATE_WIDTH); break;

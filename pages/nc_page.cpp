@@ -350,7 +350,7 @@ void nc_page_redraw() {
   draw_controls(controls().data(), 0);
   g_nc_page.drawn = true;
   draw_window_frame(0);
-  g_nc_page.frames_at_draw = g_frames.frames_drawn;
+  g_nc_page.frames_at_draw = g_frames.fileless_frames_drawn;
   request_full_redraw();
 }
 
@@ -365,9 +365,10 @@ EventCode nc_page_key() {
   if (w != nullptr && (w->flags & WINDOW_CHANGED) != 0)
     g_job_settings.nc_state = NC_STATE_PROGRAM_READY;
   // A window that ran over the page (a menu, a form, a message) drew its frame meanwhile: the
-  // editing window repairs only its own lines, so the page is drawn whole again.
+  // editing window repairs only its own lines, so the page is drawn whole again. The buffer's
+  // own frame, which the run loop draws again after a full redraw of its lines, is not one.
   if (!g_nc_page.drawn || g_form.redraw_level != 0 ||
-      g_frames.frames_drawn != g_nc_page.frames_at_draw) {
+      g_frames.fileless_frames_drawn != g_nc_page.frames_at_draw) {
     g_form.redraw_level = 0;
     nc_page_redraw();
   }
@@ -435,7 +436,12 @@ EventCode nc_page_hook() {
     activate_nc_document();
     take_generated_program(!failed);
   }
-  if (g_windows.active != nullptr) g_windows.active->key_filter = nc_page_key;
+  // The page's own filter from now on: the run loop reads the active window's filter from its
+  // copy, which still names this hook, and every key would draw the page whole again.
+  if (g_windows.active != nullptr) {
+    g_windows.active->key_filter = nc_page_key;
+    g_windows.key_filter = nc_page_key;
+  }
   renumber_lines();
   g_nc_page.drawn = false;
   return nc_page_key();

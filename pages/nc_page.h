@@ -103,8 +103,8 @@ struct NcPage {
   std::vector<ScreenControl> controls;  // the page's buttons (title-bar buttons and end record
                                         // last)
   bool drawn = false;               // the page's furniture is on the screen
-  uint32_t frames_at_draw = 0;      // window frames drawn when the page was last drawn: one more
-                                    // is a window that stood over the page meanwhile
+  uint32_t frames_at_draw = 0;      // frames of windows without a file drawn when the page was
+                                    // last drawn: one more is a window that stood over the page
   bool file_shows_changed = false;  // the File button shows the changed mark
   bool keep_pointer = false;        // Alt+M: the pointer keeps its place while the caret moves
   bool run_ended = false;           // an NC run just ended: the document takes its program, or

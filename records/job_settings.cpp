@@ -228,3 +228,13 @@ void set_factory_job_settings(JobSettings* settings, bool metric) {
 }
 
 void reset_job_settings() { set_factory_job_settings(&g_job_settings, false); }
+
+float least_tolerance(uint8_t units) { return units == JOB_UNITS_INCH ? 0.0001f : 0.005f; }
+
+float tolerance_in_use(const JobSettings& job) {
+  if (job.tolerance == 0.0f) return job.units == JOB_UNITS_INCH ? 0.004f : 0.1f;
+  // Below the least (a damaged or foreign job file; a negative or NaN value) the chords would
+  // be ever finer or never end.
+  const float least = least_tolerance(job.units);
+  return job.tolerance >= least ? job.tolerance : least;
+}

@@ -146,5 +146,11 @@ inline void mark_job_changed() {
 inline double job_units_factor(uint8_t units) {
   return units == JOB_UNITS_INCH ? 1.0 / 25.4 : 25.4;
 }
+// The least tolerance of a job in `units`: 0.0001 in, 0.005 mm.
+float least_tolerance(uint8_t units);
+// The chord tolerance the NC run works with and the Job setup page shows: the job's, raised to
+// the least of its units; a job without one (0) is machined with its unit's default (0.004 in,
+// 0.1 mm). The job's own setting stays as it is.
+float tolerance_in_use(const JobSettings& job);
 // Test hook: the current job back to the inch factory settings.
 void reset_job_settings();

@@ -123,7 +123,7 @@ const char* walk_line(TextPass* pass, const char* text, const TextColours& colou
     } else if (b == TC_GLYPH) {
       if (!p[1]) break;
       ++p;
-      put_cell(pass, static_cast<uint8_t>(static_cast<uint8_t>(*p) - 33), current);
+      put_cell(pass, escaped_glyph(static_cast<uint8_t>(*p)), current);
     } else if (b == TC_TAB) {
       put_cell(pass, GLYPH_TAB_MARK, colours.third);
     } else if (b <= TC_ESCAPE_LAST) {

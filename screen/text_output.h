@@ -27,6 +27,15 @@ constexpr int TEXT_CENTRE = 32000;  // centre on the screen; negated: centre eve
 constexpr uint8_t GLYPH_MIDDLE_DOT = 0xB7;
 constexpr uint8_t GLYPH_PILCROW = 0xB6;
 constexpr uint8_t GLYPH_TAB_MARK = 9;
+// Glyph 32 of a glyph escape ("\x08A", the picker of menu and list buttons): the face keeps code
+// 32 for the space, so the picker is drawn from 0x9D, a code cp1252 leaves empty.
+constexpr uint8_t GLYPH_PICKER = 0x9D;
+
+// The font code that the byte c of a glyph escape pair draws: glyph c - 33.
+inline uint8_t escaped_glyph(uint8_t c) {
+  const uint8_t glyph = static_cast<uint8_t>(c - 33);
+  return glyph == ' ' ? GLYPH_PICKER : glyph;
+}
 
 // Palette entries the drawing uses
 constexpr int PALETTE_WHITE = 162;

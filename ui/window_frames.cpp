@@ -331,6 +331,7 @@ void draw_window_frame(int options) {
   hide_pointer_for_window();
   g_form.redraw_level = 0;
   if (w == nullptr) return;
+  if (w->file == nullptr) ++g_frames.fileless_frames_drawn;
   const int cw = g_display.current.cell_width;
   const int ch = g_display.current.cell_height;
   const int screen_right = g_display.screen_width;

@@ -34,6 +34,8 @@ struct FrameState {
   TextLine* deferred_frame_window = nullptr;  // the window whose frame a repair left for later
   uint32_t frames_drawn = 0;   // frames drawn so far: what stands on a frame is drawn again after
   uint32_t frames_at_status = 0;  // frames_drawn when the editor's status was last drawn
+  uint32_t fileless_frames_drawn = 0;  // frames of windows without a file (menus, forms, lists,
+                                       // message boxes): what ran over a page of editing buffers
 };
 inline FrameState g_frames;
 

@@ -263,7 +263,7 @@ void draw_line_text(int y, int x, const TextLine* line, int cells, int block_fro
       if (!p[1]) break;
       ++p;
       move_block_columns(&pass, -1);
-      const uint8_t glyph = static_cast<uint8_t>(static_cast<uint8_t>(*p) - 33);
+      const uint8_t glyph = escaped_glyph(static_cast<uint8_t>(*p));
       put_line_cell(&pass, glyph_of_pair(glyph, text_list), lc.highlight, here);
     } else if (b <= TC_ESCAPE_LAST) {
       if (!p[1]) break;

@@ -208,7 +208,8 @@ TEST_F(MakeNcTest, ProofRunWritesTheProofFileAndNoProgram) {
   proof_delete_file();
 }
 
-// A job without a tolerance is machined with the unit's default; the job keeps its own setting.
+// A job without a tolerance is machined with the unit's default, one below the least with the
+// least; the job keeps its own setting.
 TEST_F(MakeNcTest, TheRunWorksWithItsOwnToleranceAndLeavesTheJobsAlone) {
   use_definition();
   make_item(ITEM_POLYLINE, {{0, 0}, {1, 0}}, centerline_cut(0.01f, 0, 1, 10));
@@ -219,6 +220,11 @@ TEST_F(MakeNcTest, TheRunWorksWithItsOwnToleranceAndLeavesTheJobsAlone) {
   g_job_settings.tolerance = 0.01f;
   ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
   EXPECT_EQ(g_encoder_inputs.tolerance, 0.01f);
+  // One below the least of the job's units (as a damaged job file may hold) is raised to it.
+  g_job_settings.tolerance = -0.5f;
+  ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
+  EXPECT_EQ(g_encoder_inputs.tolerance, 0.0001f);
+  EXPECT_EQ(g_job_settings.tolerance, -0.5f);
 }
 
 // The run reaches the program's view and redraw only through the host.

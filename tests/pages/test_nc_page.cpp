@@ -690,3 +690,56 @@ TEST_F(NcPageJourneyTest, AfterReplaceAllTheWindowShowsTheBuffersLines) {
 }
 
 }  // namespace
+
+namespace {
+
+class NcPageTypingTest : public NcPageTest {
+ protected:
+  // A pixel inside the "Last page" button, which typing never reaches.
+  static uint32_t* button_pixel() {
+    const ScreenControl* c = find_control(NC_BUTTON_LAST_PAGE);
+    Surface* s = window_surface();
+    if (c == nullptr || s == nullptr) return nullptr;
+    return &s->pixels[static_cast<size_t>(c->y + 3) * s->width + c->x + 3];
+  }
+  static bool page_waits() { return !something_asks() && headless_pending_events() == 0; }
+};
+
+// Typed characters draw the line they change, not the page: a mark left on one of the page's
+// buttons stays through thirty keys, and the text shows them. A menu that stood over the page
+// brings the whole page back, the mark gone.
+TEST_F(NcPageTypingTest, KeysDrawOnlyTheirLineAndAMenuBringsThePageBack) {
+  constexpr uint32_t MARK = 0x123456;
+  const std::string typed = "G1 X10 Y20 Z-0.1 F300 (typed!)";
+  ASSERT_EQ(typed.size(), 30u);
+  set_lines(first_, {"N1 G0 X0\n", "N2 M30\n"});
+  bool marked = false;
+  uint32_t after_typing = 0;
+  uint32_t after_menu = 0;
+  std::string rows;
+  when_page_shown([&] {
+    if (uint32_t* p = button_pixel()) {
+      *p = MARK;
+      marked = true;
+    }
+    headless_inject_text(typed);
+  });
+  g_typist.steps.push_back(typist_step_when(page_waits, [&] {
+    if (const uint32_t* p = button_pixel()) after_typing = *p;
+    rows = screen_rows();
+    headless_inject_keystroke(VK_ESCAPE, 0);
+  }));
+  answer_key(VK_ESCAPE);
+  g_typist.steps.push_back(typist_step_when(page_waits, [] {}));
+  g_typist.steps.push_back(typist_step_when(page_waits, [&] {
+    if (const uint32_t* p = button_pixel()) after_menu = *p;
+  }));
+  run_page(first_, 'D');
+  ASSERT_TRUE(marked);
+  EXPECT_EQ(lines_of(first_).front(), typed + "N1 G0 X0\n");
+  EXPECT_NE(rows.find(typed), std::string::npos) << rows;
+  EXPECT_EQ(after_typing, MARK) << "typing drew the page's buttons again";
+  EXPECT_NE(after_menu, MARK) << "the page was not drawn again after its menu";
+}
+
+}  // namespace

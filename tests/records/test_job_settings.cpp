@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -277,6 +278,32 @@ TEST(JobSettingsTest, ChangesMarkTheJob) {
   EXPECT_EQ(g_job_settings.job_changed & JOB_CHANGED, JOB_CHANGED);
   EXPECT_EQ(g_job_settings.text_items_ready, 0);
   EXPECT_EQ(g_job_settings.nc_state, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The tolerance a run works with and the Job setup page shows: never below the least of the
+// job's units, whatever a job file held; none set gives the unit's run default.
+TEST(JobSettingsTest, TheToleranceInUseIsAtLeastTheUnitsLeast) {
+  const struct {
+    uint8_t units;
+    float stored;
+    float in_use;
+  } cases[] = {
+      {JOB_UNITS_MILLIMETRE, 0.002f, 0.005f},    {JOB_UNITS_MILLIMETRE, 0.005f, 0.005f},
+      {JOB_UNITS_MILLIMETRE, 0.05f, 0.05f},      {JOB_UNITS_MILLIMETRE, -1.0f, 0.005f},
+      {JOB_UNITS_MILLIMETRE, 0.0f, 0.1f},        {JOB_UNITS_INCH, 0.00005f, 0.0001f},
+      {JOB_UNITS_INCH, 0.002f, 0.002f},  {JOB_UNITS_INCH, 0.0f, 0.004f},
+      {JOB_UNITS_INCH, std::nanf(""), 0.0001f},
+  };
+  for (const auto& c : cases) {
+    JobSettings job;
+    job.units = c.units;
+    job.tolerance = c.stored;
+    EXPECT_EQ(tolerance_in_use(job), c.in_use) << int(c.units) << " " << c.stored;
+  }
 }
 
 }  // namespace

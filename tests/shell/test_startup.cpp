@@ -40,6 +40,7 @@
 #include "store/scratch_buffer.h"
 #include "tests/support/test_folder.h"
 #include "editor/view_state.h"
+#include "text/stroke_fonts.h"
 #include "text/text_items.h"
 #include "text/text_layout.h"
 #include "ui/catalogue_menu.h"
@@ -142,6 +143,7 @@ void reset_program_state() {
   reset_tab_strip();
   reset_startup();
   reset_job_settings();
+  reset_font_registry();  // a run registers the fonts of its program folder
   free_post_processors();
   g_preferences = Preferences();
   g_interface = InterfaceSettings();
