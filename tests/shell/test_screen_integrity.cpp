@@ -353,6 +353,24 @@ TEST(ItemPanel, AClickBesideItEndsItWithThePointerWhereItWas) {
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 
+// "Reset with my CAM defaults" stands where it is seen, under the page being edited, and acts
+// there; a click in the page where the button used to lie beneath it (the blank row above the
+// Layer row) does not reset the item. The rapid height shows it: typed, reset to the default.
+TEST(ItemPanel, TheResetButtonActsWhereItIsSeenAndNeverUnderThePage) {
+  const fs::path folder = make_test_folder("brenvik-panel-reset");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  const std::string rapid_typed = "click 760 492\nwait 300\ntype 0.25\nkey Enter\nwait 300\n";
+  const std::string script =
+      std::string("wait 300\n") + CIRCLE_AT_ORIGIN + CIRCLE_PANEL + "wait 300\n" + rapid_typed +
+      "png seen\nclick 850 595\nwait 300\nexpect-text 720 480 normal 0.05\n" + rapid_typed +
+      "click 900 306\nwait 300\nexpect-text 720 480 normal 0.25\n" +
+      "key Esc\nwait 300\nkey Esc\nwait 300\n" + DISCARD_AT_QUIT;
+  EXPECT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string()) << "see " << folder.string()
+      << "/seen.png";
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
 }  // namespace
 
 namespace {
