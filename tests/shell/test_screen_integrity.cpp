@@ -371,6 +371,43 @@ TEST(ItemPanel, TheResetButtonActsWhereItIsSeenAndNeverUnderThePage) {
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 
+// The box a typed coordinate stands in keeps left of the prompt strip's zoom controls in every
+// window size: none of its fill shows from the "Zoom:" label to the right edge (where it covered
+// "to drawing", the Pan picture and the reference point's read-out), and all of it left of them.
+TEST(TypedEntryBox, StandsLeftOfTheStripsZoomControls) {
+  struct Case {
+    const char* size;
+    int zoom_label_x;  // the label's left pixel: its column of the menu face
+    int strip_bottom;  // the last pixel row above the drawing
+  };
+  const Case cases[] = {
+      {"800x600", 408, 70}, {"1024x768", 510, 88}, {"1280x1024", 612, 100}};
+  constexpr uint32_t BOX_FILL = 0xE4DED8;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const fs::path folder = make_test_folder("brenvik-entry-box");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+    // A digit typed on the page starts a polyline by its typed nodes.
+    const std::string script =
+        "wait 300\nmove 400 400\nwait 300\ntype 1\nwait 600\npng entry\nkey Esc\nwait 300\n"
+        "key Esc\nwait 300\n";
+    ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script,
+                                  std::string("--size ") + c.size),
+              0)
+        << read_file_bytes((folder / "stderr.txt").string());
+    const fs::path png = folder / "entry.png";
+    const int width = std::atoi(c.size);
+    const int right_area = (width - c.zoom_label_x) * (c.strip_bottom + 1);
+    EXPECT_EQ(pixels_unlike(png, c.zoom_label_x, 0, width, c.strip_bottom + 1, BOX_FILL),
+              right_area)
+        << "see " << png.string();
+    EXPECT_LT(pixels_unlike(png, 0, 0, c.zoom_label_x, c.strip_bottom + 1, BOX_FILL),
+              c.zoom_label_x * (c.strip_bottom + 1))
+        << "no box: see " << png.string();
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  }
+}
+
 }  // namespace
 
 namespace {
