@@ -408,6 +408,26 @@ TEST(TypedEntryBox, StandsLeftOfTheStripsZoomControls) {
   }
 }
 
+// A one-line help at the foot of the Drawing page covers the mouse-button legend whole: while
+// selection mode's box is started its state stands on the upper status row, and nothing of the
+// legend (its pictures and names run over both rows, down to the screen's last pixel row) shows
+// under it.
+TEST(StatusLine, AOneLineHelpCoversTheWholeLegend) {
+  const fs::path folder = make_test_folder("brenvik-status-line");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  const std::string script = std::string("wait 300\n") + CIRCLE_AT_ORIGIN +
+                             "click 200 600\nwait 600\npng started\nkey Esc\nwait 300\n" +
+                             DISCARD_AT_QUIT;
+  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  constexpr uint32_t PAGE_BACKGROUND = 0xF4EEE8;
+  const fs::path png = folder / "started.png";
+  EXPECT_GT(pixels_unlike(png, 0, 722, 600, 738, PAGE_BACKGROUND), 0)
+      << "no help on the upper row: see " << png.string();
+  EXPECT_EQ(pixels_unlike(png, 0, 741, 1024, 767, PAGE_BACKGROUND), 0) << "see " << png.string();
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
 }  // namespace
 
 namespace {
