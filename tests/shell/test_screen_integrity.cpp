@@ -428,6 +428,34 @@ TEST(StatusLine, AOneLineHelpCoversTheWholeLegend) {
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 
+// A value form's labels stand in the side panel, right of the drawing's edge: the drawing's
+// last columns beside the form stay white (a long label, "Upper left, X:", and the array form's
+// "Handle to align items" began a pixel or more inside the drawing).
+TEST(ValueFormLabels, StandRightOfTheDrawing) {
+  struct Case {
+    const char* name;
+    std::string open;
+  };
+  const Case cases[] = {
+      {"RECTANGLE form", "click 138 70\nwait 300\nclick 180 252\n"},
+      {"array form", std::string(CIRCLE_AT_ORIGIN) +
+                         "click 250 300\nwait 300\nmove 400 400\nmove 500 520\nwait 300\n"
+                         "click 500 520\nwait 600\nclick 863 350\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = make_test_folder("brenvik-form-labels");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+    const std::string script = "wait 300\n" + c.open + "wait 600\nmove 400 600\nwait 300\n" +
+                               "png form\nkey Esc\nwait 300\n";
+    run_headless_script(folder, folder / "program", folder, script);
+    // The drawing ends at x 749; the circle and the pointer stay left of x 700.
+    EXPECT_EQ(pixels_unlike(folder / "form.png", 700, 100, 750, 710, 0xFFFFFF), 0)
+        << "see " << folder.string() << "/form.png";
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  }
+}
+
 }  // namespace
 
 namespace {
