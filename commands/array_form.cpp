@@ -128,11 +128,8 @@ int g_label_index[LABEL_COUNT] = {};
 
 void set_label(LabelSlot slot, const char* text) {
   if (g_run == nullptr) return;
-  ScreenControl& c = g_run->table[static_cast<size_t>(g_label_index[slot])];
-  const int len = static_cast<int>(std::strlen(text));
-  std::snprintf(c.caption, sizeof c.caption, "%s", text);
-  c.column = static_cast<int16_t>(LABEL_LAST_COLUMN - len + 1);
-  c.width = static_cast<int16_t>(len);
+  set_value_label(&g_run->table[static_cast<size_t>(g_label_index[slot])], text,
+                  LABEL_LAST_COLUMN);
 }
 
 void set_hidden(int id, bool hidden) {
@@ -438,7 +435,8 @@ void build_table(ArrayRun& run) {
   check("Retain layers", ID_RETAIN_LAYERS, 27, -20, 15, 149, a.retain_layers);
   t.push_back(make_control("Select Handle", ID_SELECT_HANDLE, 33, -20, 1, 15, 144, 0));
   run.handle_text = static_cast<int>(t.size());
-  t.push_back(make_control("\x0BHandle to align items", 0, 21, -26, 1, 22, 0, CF_NO_BOX));
+  // Right of the drawing's edge, which the side panel's first column starts at.
+  t.push_back(make_control("\x0BHandle to align items", 0, 21, -25, 1, 22, 0, CF_NO_BOX));
   // The zoom header, its shape button reading "Array"; this form has no help tour.
   append_form_header(&t, "Array", 35);
   t.erase(std::remove_if(t.begin(), t.end(),

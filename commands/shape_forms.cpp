@@ -203,11 +203,9 @@ void build_table(FormRun& run) {
                              FIELD_WIDTH, f.kind == FIELD_POINT ? 97 : f.kind == FIELD_Y_ONLY ? 98 : 46,
                              CF_ENTRY));
     const char* label = f.label != nullptr ? f.label : "Y only:";
-    const int len = static_cast<int>(std::strlen(label));
-    t.push_back(make_control(label, static_cast<uint8_t>(f.index + VALUE_LABEL_OFFSET), f.row,
-                             LABEL_LAST_COLUMN - len + 1, 1, len,
-                             f.kind == FIELD_POINT ? 43 : f.kind == FIELD_Y_ONLY ? 44 : 49,
-                             CF_FRAMED_LABEL));
+    t.push_back(value_label(label, static_cast<uint8_t>(f.index + VALUE_LABEL_OFFSET), f.row,
+                            LABEL_LAST_COLUMN,
+                            f.kind == FIELD_POINT ? 43 : f.kind == FIELD_Y_ONLY ? 44 : 49));
     if (is_length_field(f.kind)) t.push_back(value_units_label(f.row));
   }
   if (s.code == 145) {

@@ -264,9 +264,8 @@ void build_table(TransformRun& run) {
     const int width = f.shown == Shown::LAYER ? 3 : FIELD_WIDTH;
     tb.push_back(make_control("", static_cast<uint8_t>(f.index), f.row, FIELD_COLUMN, 1, width,
                               f.index == TF_START_Y ? 98 : 97, CF_ENTRY));
-    const int len = static_cast<int>(std::strlen(f.label));
-    tb.push_back(make_control(f.label, static_cast<uint8_t>(f.index + VALUE_LABEL_OFFSET), f.row,
-                              LABEL_LAST_COLUMN - len + 1, 1, len, f.hint, CF_FRAMED_LABEL));
+    tb.push_back(value_label(f.label, static_cast<uint8_t>(f.index + VALUE_LABEL_OFFSET), f.row,
+                             LABEL_LAST_COLUMN, f.hint));
     if (f.shown == Shown::LAYER) tb.push_back(make_control("\x08:", VALUE_ID_SWATCH, f.row, -7, 1, 2, 48, 0));
     // Every value but the scale factor is a length.
     if (f.shown == Shown::VALUE && f.index != TF_FACTOR) tb.push_back(value_units_label(f.row));

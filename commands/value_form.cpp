@@ -338,6 +338,36 @@ ScreenControl value_units_label(int row) {
                       CF_NO_BOX);
 }
 
+void set_value_label(ScreenControl* label, const char* caption, int last_column) {
+  const int len = static_cast<int>(std::strlen(caption));
+  std::snprintf(label->caption, sizeof label->caption, "%s", caption);
+  label->width = static_cast<int16_t>(len);
+  label->column = static_cast<int16_t>(last_column - len + 1);
+  label->flags &= ~CF_SMALL;
+  const CellMetrics& menu = g_display.presets[FACE_ROLE_MENU];
+  const CellMetrics& small = g_display.presets[FACE_ROLE_SMALL];
+  const int panel_left = g_view.side_panel_column * menu.cell_width;
+  if (menu.cell_width <= 0 || small.cell_width <= 0 || panel_left <= 0) return;
+  // The box as the controls lay it out: half a cell left of its first cell.
+  const int left = (menu.last_column + label->column) * menu.cell_width - menu.cell_width / 2 - 1;
+  if (left >= panel_left) return;
+  // One cell more than the caption: the small face's caption starts half a menu cell into its
+  // box. The box ends a cell short of where the menu face's would have, clear of the value.
+  const int right = left + len * menu.cell_width;
+  label->width = static_cast<int16_t>(len + 1);
+  const int small_width = (len + 2) * small.cell_width + small.cell_width / 4;
+  const int small_left = right - small_width;
+  label->column = static_cast<int16_t>(
+      (small_left + menu.cell_width / 2 + 1 - (g_display.screen_width - 1)) / small.cell_width);
+  label->flags |= CF_SMALL;
+}
+
+ScreenControl value_label(const char* caption, uint8_t id, int row, int last_column, int hint) {
+  ScreenControl label = make_control("", id, row, last_column, 1, 1, hint, CF_FRAMED_LABEL);
+  set_value_label(&label, caption, last_column);
+  return label;
+}
+
 bool is_length_field(int8_t kind) {
   return kind == FIELD_POINT || kind == FIELD_Y_ONLY || kind == FIELD_LENGTH ||
          kind == FIELD_DIAMETER;

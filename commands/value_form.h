@@ -139,6 +139,11 @@ void append_form_header(std::vector<ScreenControl>* table, const char* shape_nam
 // The job's unit ("in", "mm") as a label behind the length field of a row: in the cells right
 // of the entry fields' boxes, which end two cells left of the screen's last column.
 ScreenControl value_units_label(int row);
+// A field's label, framed, ending at `last_column` (counted from the right, in the menu face):
+// a label that would reach left of the side panel into the drawing goes in the small face,
+// ending where it would have. set_value_label lays out a label again for a new caption.
+ScreenControl value_label(const char* caption, uint8_t id, int row, int last_column, int hint);
+void set_value_label(ScreenControl* label, const char* caption, int last_column);
 // Kinds of field whose values are lengths of the job (points and their Y, lengths, diameters).
 bool is_length_field(int8_t kind);
 

@@ -44,10 +44,15 @@
 
 namespace {
 
-constexpr int BOX_STYLE = 0x8C0;
-constexpr int BOX_ROW = 2;
-constexpr int BOX_COLUMN = 56;
-constexpr int BOX_WIDTH = 22;
+// Sunken, a little wider on the left; not taller than its row, whose top is the foot of the
+// prompt's last line.
+constexpr int BOX_STYLE = BOX_SUNKEN | BOX_LEFT;
+constexpr int BOX_ROW = ENTRY_BOX_ROW;
+constexpr int BOX_WIDTH = ENTRY_BOX_WIDTH;
+// The strips' "Zoom:" label, in the box's row: the box ends two cells left of it.
+constexpr int ZOOM_LABEL_COLUMN = ENTRY_BOX_COLUMN + ENTRY_BOX_WIDTH + 2;
+// The reference point's read-out at the right, in the menu face.
+constexpr int READ_OUT_ROW = 2;
 constexpr int VALUE_LINE_MOST = 15;
 constexpr uint8_t LOOP_POINTER_SHAPE = 1;
 constexpr uint16_t PICK_MODE_ENTRY = 8;
@@ -191,9 +196,12 @@ EventCode view_was_redrawn() {
 // ---- the entry line's drawing ----
 
 void draw_entry_text(const char* text) {
-  draw_box(BOX_STYLE, BOX_ROW, BOX_COLUMN, 1, BOX_WIDTH, 0);
-  if (text[0] == 'c') draw_text(BOX_ROW, BOX_COLUMN, CLOSE_SHOWN);
-  else if (text[0] != '\0') draw_text(BOX_ROW, BOX_COLUMN, text);
+  draw_typed_entry_box();
+  push_text_metrics();
+  use_medium_font();
+  if (text[0] == 'c') draw_text(BOX_ROW, ENTRY_BOX_COLUMN, CLOSE_SHOWN);
+  else if (text[0] != '\0') draw_text(BOX_ROW, ENTRY_BOX_COLUMN, text);
+  pop_text_metrics();
 }
 
 void xor_entry_cross(PointF p) {
@@ -401,7 +409,7 @@ EventCode next_entry_event(int caret) {
   for (;;) {
     show_crosshair();
     if (h.hover_shape != 0 || loop_shape != 0) move_pointer();
-    const EventCode code = caret < 0 ? wait_input_code() : wait_event_with_caret(BOX_ROW, BOX_COLUMN + caret);
+    const EventCode code = caret < 0 ? wait_input_code() : wait_at_typed_entry_box(caret);
     hide_pointer();
     hide_crosshair();
     switch (code) {
@@ -670,7 +678,7 @@ int read_value_line(const char* prompt) {
     if (count > 2) e.reference.x = values[2];
     draw_entry_text(text);
     const size_t n = std::strlen(text);
-    const EventCode code = wait_event_with_caret(BOX_ROW, BOX_COLUMN + static_cast<int>(n));
+    const EventCode code = wait_at_typed_entry_box(static_cast<int>(n));
     if (code == KEY_BACKSPACE) {
       if (n > 0) text[n - 1] = '\0';
       continue;
@@ -739,8 +747,20 @@ XorMarkPen::XorMarkPen(uint32_t colour, CanvasPenStyle style) : keep(drawing_can
   canvas->mix = CANVAS_MIX_XOR;
 }
 
+void draw_typed_entry_box() {
+  push_text_metrics();
+  use_medium_font();
+  draw_box(BOX_STYLE, BOX_ROW, ENTRY_BOX_COLUMN, 1, BOX_WIDTH, 0);
+  pop_text_metrics();
+}
+
+EventCode wait_at_typed_entry_box(int caret) {
+  return wait_event_with_caret_in(g_display.presets[FACE_ROLE_MENU], BOX_ROW,
+                                  ENTRY_BOX_COLUMN + caret);
+}
+
 void append_zoom_controls(std::vector<ScreenControl>* table, int out_column) {
-  table->push_back(make_control("Zoom:", 0, 3, 51, 1, 5, 0, CF_NO_BOX));
+  table->push_back(make_control("Zoom:", 0, 3, ZOOM_LABEL_COLUMN, 1, 5, 0, CF_NO_BOX));
   table->push_back(make_control("IN", STRIP_IN, 3, 58, 1, 2, 159, 0));
   table->push_back(make_control("OUT", STRIP_OUT, 3, out_column, 1, 3, 160, 0));
   table->push_back(make_control("to drawing", STRIP_TO_DRAWING, 3, out_column + 5, 1, 10, 157, 0));
@@ -778,6 +798,6 @@ void show_reference_point(const CoordEntry* entry) {
   const std::string text = "\vReference point\n  " + fixed_c_text(entry->reference.x, 3) + ", " +
                            fixed_c_text(entry->reference.y, 3) + "\x13";
   const int column = g_display.current.last_column - 14;
-  draw_text(BOX_ROW, -(column + 1), text.c_str());
+  draw_text(READ_OUT_ROW, -(column + 1), text.c_str());
   pop_text_metrics();
 }

@@ -156,6 +156,15 @@ struct XorMarkPen {
   CanvasKeep keep;
   XorMarkPen(uint32_t colour, CanvasPenStyle style);
 };
+// The one-row box in the prompt strip that typed entries stand in, in cells of the menu face:
+// on the row of the strip's zoom controls, left of them, below the prompt's lines.
+constexpr int ENTRY_BOX_ROW = 3;
+constexpr int ENTRY_BOX_COLUMN = 27;
+constexpr int ENTRY_BOX_WIDTH = 22;
+// Draws the box empty.
+void draw_typed_entry_box();
+// The next code with the caret blinking in the box, `caret` cells from its start.
+EventCode wait_at_typed_entry_box(int caret);
 // The zoom controls of the prompt strip (label, IN, OUT, to drawing, Pan) into a table; the
 // strips differ only in the columns of OUT and "to drawing".
 void append_zoom_controls(std::vector<ScreenControl>* table, int out_column);

@@ -268,6 +268,9 @@ void rebuild_panel_screen() {
 
 void clear_closed_panel() {
   hide_pointer();
+  // The next page puts the reset button under its own frame: drawn at this page's foot, it
+  // would stand under the next page and come back when that page closes.
+  hide_strip_controls(STRIP_PANEL_RESET, STRIP_PANEL_RESET, true);
   if (g_tab_strip.active == PAGE_ENGRAVING_LIST) {
     if (g_drawing_commands.redraw_text_list_page != nullptr)
       g_drawing_commands.redraw_text_list_page();
@@ -332,12 +335,26 @@ EventCode act_on_panel_button(int id) {
   return KEY_ESC;
 }
 
+namespace {
+
+// The pixel box a window covers, frame and shadow included, holds (x, y).
+bool window_covers(const TextWindow* w, int x, int y) {
+  return w != nullptr && w->saved_right > w->saved_left && x >= w->saved_left &&
+         x <= w->saved_right && y >= w->saved_top && y <= w->saved_bottom;
+}
+
+}  // namespace
+
 int panel_button_under_pointer() {
   const int x = g_pointer.wanted_x, y = g_pointer.wanted_y;
+  // A button laid on the running form's rows stands over it; one left in the strip's cells
+  // lies under it there, unseen.
+  const bool covered = window_covers(g_windows.active, x, y);
   for (const ScreenControl* c = page_strip_table(); c->flags != CF_END; ++c) {
     const bool panel_button =
         (c->id >= STRIP_PANEL_FIRST && c->id <= STRIP_PANEL_LAST) || c->id == STRIP_PANEL_RESET;
     if (!panel_button || (c->flags & CF_HIDDEN) != 0) continue;
+    if (covered && (c->flags & CF_FIXED_POS) == 0) continue;
     const int width = std::max(c->hit_width, c->drawn_width);
     if (x >= c->x && x < c->x + width && y >= c->y && y < c->y + std::max<int>(1, c->hit_height))
       return c->id;
@@ -509,6 +526,12 @@ constexpr ButtonPlace BUTTON_PLACES[] = {
     {NAV_LOCK_ON_HEADER, NAV_ROW_LOCK, 0},
 };
 
+// The cells a running panel's form is laid out in.
+const CellMetrics& window_face(const TextWindow* w) {
+  const bool menu_face = (w->options & WINDOW_OPTION_MEDIUM_FONT) != 0;
+  return g_display.presets[menu_face ? FACE_ROLE_MENU : FACE_ROLE_NORMAL];
+}
+
 // Puts a button on its row of the running panel's form, whatever face the form runs in: the
 // buttons are drawn in the menu face, the form's rows are its own face's. Its pixel box stays
 // inside the form's right edge. Without a running form the button keeps its cells.
@@ -521,8 +544,7 @@ void place_panel_button(ScreenControl* c) {
     c->flags &= ~CF_FIXED_POS;
     return;
   }
-  const bool menu_face = (w->options & WINDOW_OPTION_MEDIUM_FONT) != 0;
-  const CellMetrics& face = g_display.presets[menu_face ? FACE_ROLE_MENU : FACE_ROLE_NORMAL];
+  const CellMetrics& face = window_face(w);
   const CellMetrics& menu = g_display.presets[FACE_ROLE_MENU];
   const int value_column = w->left_column + w->value_column + 1;
   const int hit_width = (c->width + 1) * menu.cell_width;
@@ -604,6 +626,30 @@ void show_panel_buttons(const GeometryBlock* block) {
     mark_chosen_of_pair(c);
     set_strip_control_shown(id, true);
   }
+}
+
+void show_panel_reset_button() {
+  ScreenControl* c = page_strip_control(STRIP_PANEL_RESET);
+  const TextWindow* w = g_field.running_form != nullptr ? window_of(g_field.running_form) : nullptr;
+  if (c == nullptr) return;
+  if (g_panel.reset_offered == 0 || g_panel.display_only != 0 || w == nullptr) return;
+  // Half a row under the shadow, right-aligned with the frame, inside the side panel and above
+  // the legend band below the drawing: a page too tall to leave that room goes without the
+  // button.
+  const CellMetrics& menu = g_display.presets[FACE_ROLE_MENU];
+  const CellMetrics& small = g_display.presets[FACE_ROLE_SMALL];
+  const int hit_width = (c->width + 1) * small.cell_width + small.cell_width / 4;
+  const int hit_height = menu.cell_height - 2;
+  const int top = w->saved_bottom + menu.cell_height / 2;
+  if (top + hit_height > g_view.area_bottom) return;
+  const int right = std::min((w->right_column + 1) * window_face(w).cell_width,
+                             g_display.screen_width - 2);
+  c->x = static_cast<int16_t>(std::max(g_view.side_panel_column * menu.cell_width, right - hit_width));
+  c->y = static_cast<int16_t>(top);
+  c->hit_width = static_cast<int16_t>(hit_width);
+  c->hit_height = static_cast<int16_t>(hit_height);
+  c->flags |= CF_FIXED_POS;
+  set_strip_control_shown(STRIP_PANEL_RESET, true);
 }
 
 void keep_closing_node_in_sync() {

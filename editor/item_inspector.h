@@ -60,6 +60,7 @@ struct PanelState {
   EventCode previous_event = 0;       // the event before the one being filtered
   uint8_t relayout = 0;               // the machining rows changed their layout: the panel
                                       // closes and opens again
+  uint8_t reset_offered = 0;          // the page being edited offers "Reset with my CAM defaults"
 };
 extern PanelState g_panel;
 
@@ -121,8 +122,12 @@ EventCode act_on_panel_button(int id);
 // clicked takes effect at once (auto_enter_quick_fields). The result as act_on_panel_button's,
 // 0 when it was no button.
 EventCode panel_left_press(const char* fields, int offset);
-// The id of the shown panel button under the pointer, or -1.
+// The id of the shown panel button under the pointer, or -1; none that the running window
+// covers (the buttons laid on its rows stand over it).
 int panel_button_under_pointer();
+// Puts "Reset with my CAM defaults" under the frame of the running page when the page offers it
+// and the screen has room there, and shows it; hides it otherwise.
+void show_panel_reset_button();
 // A left press on a panel button while a panel's form runs, taken before the form could take it
 // as a click on a row: -1 when no button is under the pointer, else as act_on_panel_button.
 EventCode take_panel_button_click();

@@ -13,6 +13,7 @@
 #include "geometry/item_shapes.h"
 #include "geometry/point_arrays.h"
 #include "records/job_settings.h"
+#include "screen/text_output.h"
 #include "store/catalogue.h"
 #include "store/line_list.h"
 #include "store/message_ids.h"
@@ -63,6 +64,7 @@ struct PageField {
   const char* letters = nullptr;  // the letter of each choice
   int picture = 0;                // a picture menu that offers the choices, one per cell
   int end = 0;                    // LINK_NUMBER, NODE_KIND: 1 the link's start node, 2 its end
+  bool greyed = false;            // shown greyed, for reading only: the cursor passes over it
 };
 
 // One page: how its values are read, which field each row is, and what a change does.
@@ -140,7 +142,9 @@ void show_page_value(const PageField& f) {
 // keeps no unit of the length it held before. (Choices and buttons reach over those cells and
 // draw them themselves.)
 void show_field(const PageField& f) {
+  if (f.greyed) g_text.text_dim_count = 1;
   show_page_value(f);
+  g_text.text_dim_count = 0;
   if (f.kind == Kind::NONE || f.kind == Kind::ANGLE || f.kind == Kind::COUNT)
     show_units_behind(VALUE_WIDTH, LENGTH_FLAGS, false);
 }
@@ -148,7 +152,7 @@ void show_field(const PageField& f) {
 EventCode edit_page_row(int row) {
   if (row >= g_spec->rows) return g_spec->link_rows ? link_panel_nav_rows() : edit_cam_rows(row - g_spec->rows);
   const PageField f = g_spec->field(row);
-  if (f.kind == Kind::NONE) return pass_over_field();
+  if (f.kind == Kind::NONE || f.greyed) return pass_over_field();
   const EventCode result = edit_field(f);
   // A node kind made tangent runs the node editor, which leaves the item at the list's end.
   g_item = g_panel.panel_item;
@@ -199,6 +203,7 @@ EventCode page_handler(const PageSpec& spec) {
     spec.read(g_item);
   }
   show_every_field(show_page);
+  if (first) show_panel_reset_button();
   if (spec.link_rows) show_panel_buttons(item_block(g_item));
   if (first && g_panel.display_only != 0) return end_field_handler(KEY_ESC);
   return end_field_handler(result);
@@ -454,7 +459,13 @@ PageField rectangle_field(int row) {
     case 0: return coordinate_value(&g_page.corner.x);
     case 1: return coordinate_value(&g_page.corner.y);
     case 2: return size_value(&g_page.width);
-    case 3: return bent ? PageField{} : size_value(&g_page.length);
+    case 3: {
+      if (!bent) return size_value(&g_page.length);
+      // A bent rectangle's length is the sweep of its arcs, which its width and radii give.
+      PageField sweep = angle_value(&g_page.length);
+      sweep.greyed = true;
+      return sweep;
+    }
     case 4: return angle_value(&g_page.angle);
     case 5: return bent ? PageField{} : angle_value(&g_page.slant);
     case 6: return bent ? size_value(&g_page.radius) : PageField{};

@@ -59,11 +59,6 @@ constexpr uint8_t STRIP_TO_DRAWING = 100;
 constexpr uint8_t STRIP_IN = 105;
 constexpr uint8_t STRIP_OUT = 111;
 constexpr uint8_t STRIP_PAN = 112;
-// The entry box of the pick loops.
-constexpr int ENTRY_BOX_STYLE = 0x8C0;
-constexpr int ENTRY_BOX_ROW = 2;
-constexpr int ENTRY_BOX_COLUMN = 56;
-constexpr int ENTRY_BOX_WIDTH = 22;
 
 struct SnapContextRow {
   uint16_t mask;
@@ -130,10 +125,6 @@ std::vector<ScreenControl>& zoom_strip() {
 
 void call_redraw_hook() {
   if (g_point_picking.pick_redraw_hook != nullptr) g_point_picking.pick_redraw_hook();
-}
-
-void draw_entry_box() {
-  draw_box(ENTRY_BOX_STYLE, ENTRY_BOX_ROW, ENTRY_BOX_COLUMN, 1, ENTRY_BOX_WIDTH, 0);
 }
 
 // What every pick loop but pick_point saves and gives back on every way out.
@@ -585,7 +576,7 @@ int select_point(PointF* out) {
   g_coord.point_selection = 1;
   clear_window_drawing_bits();
   const LoopFrame frame(COMMAND_FINISHED, COMMAND_SNAP_MENU, COMMAND_SNAP_MENU);
-  draw_entry_box();
+  draw_typed_entry_box();
   for (;;) {
     const EventCode code = next_entry_event(0);
     g_coord.point_selection = 1;
@@ -611,7 +602,7 @@ int select_point(PointF* out) {
     } else if (starts_typed_value(code)) {
       tried = true;
       got = typed_point(code, &p);
-      draw_entry_box();
+      draw_typed_entry_box();
     } else if (code > 0 && code < 127) {
       const int mode = snap_by_key(code, SNAP_CONTEXT_PICK_KEYS);
       if (mode >= 0) {
@@ -627,7 +618,7 @@ int select_point(PointF* out) {
     if ((pp.xy_snap_state & XY_SNAP_SECOND_POINT) != 0) return -1;
     show_prompt(STILL_WAITING_POINT);
     show_zoom_strip();
-    draw_entry_box();
+    draw_typed_entry_box();
   }
 }
 
@@ -640,7 +631,7 @@ int select_item_or_two_points(PickedLink* rec, int flags) {
   int result = PICK_FAILED;
   {
     const LoopFrame frame(COMMAND_FINISHED, COMMAND_SNAP_MENU, COMMAND_SNAP_MENU);
-    draw_entry_box();
+    draw_typed_entry_box();
     for (;;) {
       const EventCode code = next_entry_event(0);
       if (code == EVENT_VIEW_CHANGED) continue;
@@ -671,7 +662,7 @@ int select_item_or_two_points(PickedLink* rec, int flags) {
         got = typed_point(code, &first);
         failed = !got;
         if (got) pp.anchor_point = first;
-        draw_entry_box();
+        draw_typed_entry_box();
       } else if (code == KEY_SNAP_MENU || code == EVENT_MIDDLE_DOWN || code == EVENT_RIGHT_DOWN) {
         got = snap_in_loop(snap_menu(SNAP_CONTEXT_PICK_KEYS), &first);
         failed = !got;
@@ -696,7 +687,7 @@ int select_item_or_two_points(PickedLink* rec, int flags) {
       if (failed) {
         show_prompt(STILL_WAITING_TWO);
         show_zoom_strip();
-        draw_entry_box();
+        draw_typed_entry_box();
       }
       if ((flags & PICK_LETTER_RETURNS) != 0 && is_letter(code)) {
         result = code;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/canvas_cursor.h"
+#include "editor/coord_entry.h"
 #include "editor/drawing_page_state.h"
 #include "editor/hover.h"
 #include "editor/help_box.h"
@@ -26,6 +27,7 @@
 #include "screen/event_queue.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
+#include "screen/screen_attributes.h"
 #include "screen/text_output.h"
 #include "screen/tick_clock.h"
 #include "store/catalogue.h"
@@ -42,9 +44,6 @@
 
 namespace {
 
-constexpr int ENTRY_ROW = 2;
-constexpr int ENTRY_COLUMN = 56;
-constexpr int ENTRY_WIDTH = 22;
 constexpr int READ_OUT_ROW = 2;
 constexpr int READ_OUT_COLUMN = 1;
 constexpr int PALETTE_RUBBER = 165;
@@ -223,7 +222,7 @@ void start_tracking(Tracking& t) {
     draw_rubber(t);
   }
   if ((t.mode & RUBBER_ENTRY_BOX) != 0) {
-    draw_box(0x8C0, ENTRY_ROW, ENTRY_COLUMN, 1, ENTRY_WIDTH, 0);
+    draw_typed_entry_box();
     show_help_text_line(t.messages[0].c_str());
     help_show_message(MSG_RUBBER_ENTRY_HELP);
   }
@@ -247,7 +246,12 @@ bool typed_size(Tracking& t, EventCode key) {
   help_show_message(MSG_RUBBER_TYPING_HELP);
   push_input_code_front(key);
   char text[64] = "";
-  const int16_t ended = edit_text_line(text, ENTRY_ROW, ENTRY_COLUMN, nullptr, 0, ENTRY_WIDTH - 1, 0);
+  // The line is edited in the box, in the box's face.
+  push_text_metrics();
+  use_medium_font();
+  const int16_t ended =
+      edit_text_line(text, ENTRY_BOX_ROW, ENTRY_BOX_COLUMN, nullptr, 0, ENTRY_BOX_WIDTH - 1, 0);
+  pop_text_metrics();
   if (ended >= 0) {
     help_show_message(MSG_RUBBER_TYPING_HELP);
     return false;
@@ -328,7 +332,7 @@ int track_rubber_box(int16_t prompt, int32_t mode, CanvasPoint* c1, CanvasPoint*
   t.messages[0] = states[0];
   for (;;) {
     move_pointer();
-    const EventCode code = (mode & RUBBER_ENTRY_BOX) != 0 ? wait_event_with_caret(ENTRY_ROW, ENTRY_COLUMN)
+    const EventCode code = (mode & RUBBER_ENTRY_BOX) != 0 ? wait_at_typed_entry_box(0)
                                                          : wait_input_code();
     int dx = 0, dy = 0;
     double factor = 0.5;

@@ -31,8 +31,9 @@ void show_cam_panel(DrawingItem* item, int mode) {
     // page being edited stands in other cells and need not cover it.
     help_box_text(nullptr);
     undo_save_item(item);
-    set_strip_control_shown(STRIP_PANEL_RESET, true);
   }
+  // The page shows the reset button under its frame once it stands on the screen.
+  p.reset_offered = mode == 0 ? 1 : 0;
   if (item_type(item) == ITEM_POLYLINE) {
     const HoverState& h = g_hover;
     p.panel_link = p.lock_on_header != 0 || h.hover_item != item
@@ -45,6 +46,7 @@ void show_cam_panel(DrawingItem* item, int mode) {
     run_item_page(item);
   }
   hide_strip_controls(STRIP_PANEL_FIRST, STRIP_PANEL_LAST, true);
+  p.reset_offered = 0;
   set_strip_control_shown(STRIP_PANEL_RESET, false);
   if (mode == 0 && p.panel_item != nullptr) undo_drop_if_unchanged(p.panel_item);
   g_cam_panel_exit = p.exit_reason;

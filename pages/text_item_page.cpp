@@ -448,6 +448,7 @@ EventCode text_item_page_field() {
     read_values(g_item);
   }
   show_every_field(show_page);
+  if (first) show_panel_reset_button();
   if (first && g_panel.display_only != 0) return end_field_handler(KEY_ESC);
   return end_field_handler(result);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "screen/boxes.h"
 #include "screen/display_mode.h"
 #include "screen/main_form.h"
 #include "screen/screen_attributes.h"
@@ -95,7 +96,11 @@ void blank_status_row(int row) {
   const int ch = cells.cell_height;
   const int right =
       std::max<int>(g_display.screen_width, (cells.last_column + 1) * cells.cell_width - 1);
-  fill_cells(row * ch, 1, (row + 1) * ch - 1, right, FILL_PIXELS);
+  // The last row takes the pixel rows below it too, which no whole cell holds: what a page
+  // drew there (the foot of its legend) would stand under the text.
+  const int bottom = row == cells.last_row ? std::max<int>(g_display.screen_height, (row + 1) * ch) - 1
+                                           : (row + 1) * ch - 1;
+  fill_cells(row * ch, 1, bottom, right, FILL_PIXELS);
 }
 
 // What the two status rows cannot hold of a help text is not shown.
@@ -182,8 +187,11 @@ void show_status_line(const char* text) {
     const int row = g_display.current.last_row - 1;
     const std::string lines = wrap_text_to_width(text, g_display.current.last_column + 1);
     const bool second_row = lines.find('\n') != std::string::npos;
+    // The Drawing page's mouse-button legend stands on both rows, its pictures and names
+    // across them: a text on the upper row alone would leave the legend's lower half beside it.
+    const bool legend_below = g_tab_strip.active == PAGE_DRAWING;
     blank_status_row(row);
-    if (second_row || g_windows.status_second_row) blank_status_row(row + 1);
+    if (second_row || legend_below || g_windows.status_second_row) blank_status_row(row + 1);
     g_windows.status_second_row = second_row;
     draw_text(row, -1, lines.c_str());
     report_rows_past_status_line(lines, row);

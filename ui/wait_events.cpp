@@ -13,18 +13,23 @@ namespace {
 
 bool code_pending() { return poll_input_code(EVENT_PEEK_LIMIT) != 0; }
 
-// Waits with the editor caret blinking at the cell, then takes it off the screen.
-EventCode wait_with_editor_caret(int row, int column) {
+// Waits with the editor caret blinking where `place` puts it, then takes it off the screen.
+template <typename Place>
+EventCode wait_with_caret(Place place) {
   move_pointer();
   // In overwrite mode the caret covers the whole cell it types over.
   const TextWindow* w = g_windows.active;
   g_caret.overwrite = w != nullptr && (w->flags & WINDOW_OVERWRITE) != 0;
-  set_editor_caret(row, column);
+  place();
   set_tick_hook(blink_editor_caret);
   const EventCode code = wait_input_code();
   set_tick_hook(nullptr);
   hide_caret();
   return code;
+}
+
+EventCode wait_with_editor_caret(int row, int column) {
+  return wait_with_caret([row, column] { set_editor_caret(row, column); });
 }
 
 }  // namespace
@@ -57,6 +62,14 @@ EventCode wait_event_in_editor(int row, int column) {
 EventCode wait_event_with_caret(int row, int column) {
   if (code_pending()) return wait_input_code();
   return wait_with_editor_caret(row, column);
+}
+
+EventCode wait_event_with_caret_in(const CellMetrics& cells, int row, int column) {
+  if (code_pending()) return wait_input_code();
+  return wait_with_caret([&cells, row, column] {
+    set_editor_caret_at_pixel(column * cells.cell_width, row * cells.cell_height,
+                              cells.cell_width, cells.cell_height);
+  });
 }
 
 EventCode wait_pointer_back_in_window() {

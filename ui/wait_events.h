@@ -2,6 +2,7 @@
 // cursor, and for the pointer to come back into the current window.
 #pragma once
 
+#include "screen/display_mode.h"
 #include "screen/event_queue.h"
 
 // What the waits need of the pages; start-up fills them. Null: nothing is drawn.
@@ -20,6 +21,8 @@ EventCode wait_event_at_cursor();
 EventCode wait_event_in_editor(int row, int column);
 // The same without the editor's status and line counter.
 EventCode wait_event_with_caret(int row, int column);
+// The same at a cell of another face than the screen's current one.
+EventCode wait_event_with_caret_in(const CellMetrics& cells, int row, int column);
 // Shows pointer shape 92 until the pointer comes back into the current window (438). A click
 // gives 27, as does any other code while the screen needs redrawing, and a quit, which stays
 // requested; codes up to 438 are returned as they are and later ones skipped.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -533,6 +534,35 @@ TEST_F(InspectorTest, TheCirclePageShowsItsValuesBesideItsLabels) {
   for (int row = 0; row < c.last_row; ++row)
     screen_text += text_at(0, row * c.cell_height, FACE_ROLE_NORMAL, c.last_column) + "\n";
   EXPECT_NE(screen_text.find("Radius:   5"), std::string::npos) << screen_text;
+  reset_catalogue();
+  set_program_folder_for_tests("");
+}
+
+// A bent rectangle's page shows the sweep of its arcs on the length's row, greyed: the sweep
+// follows from the length and the bend and is not typed there.
+TEST_F(InspectorTest, TheBentRectanglePageShowsItsSweep) {
+  reset_catalogue();
+  set_program_folder_for_tests(BRENVIK_PROGRAM_DIR);
+  ASSERT_GT(open_catalogue(), 0);
+  const PointF corner = {0, 4};
+  DrawingItem* item = add_item(ITEM_RECTANGLE, 4);
+  build_rectangle_links(item, &corner, 4.0f, 10.0f);
+  ASSERT_EQ(rectangle_page_set_bend(item, 20.0f), PAGE_VALUE_TAKEN);
+  g_panel.display_only = 1;
+  ASSERT_TRUE(run_item_page(item));
+  g_panel.display_only = 0;
+  const CellMetrics& c = g_display.presets[FACE_ROLE_NORMAL];
+  std::string sweep_row;
+  for (int row = 0; row < c.last_row; ++row) {
+    const std::string text = text_at(0, row * c.cell_height, FACE_ROLE_NORMAL, c.last_column);
+    if (text.find("Sweep:") != std::string::npos) sweep_row = text;
+  }
+  char sweep[32];
+  std::snprintf(sweep, sizeof sweep, "%.4f", item_nodes(item)->sweep * 180.0 / M_PI);
+  std::string shown = sweep;
+  shown.erase(shown.find_last_not_of('0') + 1);
+  ASSERT_GT(item_nodes(item)->sweep, 0.1f);
+  EXPECT_NE(sweep_row.find("Sweep:     " + shown), std::string::npos) << sweep_row;
   reset_catalogue();
   set_program_folder_for_tests("");
 }

@@ -353,6 +353,109 @@ TEST(ItemPanel, AClickBesideItEndsItWithThePointerWhereItWas) {
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 
+// "Reset with my CAM defaults" stands where it is seen, under the page being edited, and acts
+// there; a click in the page where the button used to lie beneath it (the blank row above the
+// Layer row) does not reset the item. The rapid height shows it: typed, reset to the default.
+TEST(ItemPanel, TheResetButtonActsWhereItIsSeenAndNeverUnderThePage) {
+  const fs::path folder = make_test_folder("brenvik-panel-reset");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  const std::string rapid_typed = "click 760 492\nwait 300\ntype 0.25\nkey Enter\nwait 300\n";
+  const std::string script =
+      std::string("wait 300\n") + CIRCLE_AT_ORIGIN + CIRCLE_PANEL + "wait 300\n" + rapid_typed +
+      "png seen\nclick 850 595\nwait 300\nexpect-text 720 480 normal 0.05\n" + rapid_typed +
+      "click 900 306\nwait 300\nexpect-text 720 480 normal 0.25\n" +
+      "key Esc\nwait 300\nkey Esc\nwait 300\n" + DISCARD_AT_QUIT;
+  EXPECT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string()) << "see " << folder.string()
+      << "/seen.png";
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+// The box a typed coordinate stands in keeps left of the prompt strip's zoom controls in every
+// window size: none of its fill shows from the "Zoom:" label to the right edge (where it covered
+// "to drawing", the Pan picture and the reference point's read-out), and all of it left of them.
+TEST(TypedEntryBox, StandsLeftOfTheStripsZoomControls) {
+  struct Case {
+    const char* size;
+    int zoom_label_x;  // the label's left pixel: its column of the menu face
+    int strip_bottom;  // the last pixel row above the drawing
+  };
+  const Case cases[] = {
+      {"800x600", 408, 70}, {"1024x768", 510, 88}, {"1280x1024", 612, 100}};
+  constexpr uint32_t BOX_FILL = 0xE4DED8;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const fs::path folder = make_test_folder("brenvik-entry-box");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+    // A digit typed on the page starts a polyline by its typed nodes.
+    const std::string script =
+        "wait 300\nmove 400 400\nwait 300\ntype 1\nwait 600\npng entry\nkey Esc\nwait 300\n"
+        "key Esc\nwait 300\n";
+    ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script,
+                                  std::string("--size ") + c.size),
+              0)
+        << read_file_bytes((folder / "stderr.txt").string());
+    const fs::path png = folder / "entry.png";
+    const int width = std::atoi(c.size);
+    const int right_area = (width - c.zoom_label_x) * (c.strip_bottom + 1);
+    EXPECT_EQ(pixels_unlike(png, c.zoom_label_x, 0, width, c.strip_bottom + 1, BOX_FILL),
+              right_area)
+        << "see " << png.string();
+    EXPECT_LT(pixels_unlike(png, 0, 0, c.zoom_label_x, c.strip_bottom + 1, BOX_FILL),
+              c.zoom_label_x * (c.strip_bottom + 1))
+        << "no box: see " << png.string();
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  }
+}
+
+// A one-line help at the foot of the Drawing page covers the mouse-button legend whole: while
+// selection mode's box is started its state stands on the upper status row, and nothing of the
+// legend (its pictures and names run over both rows, down to the screen's last pixel row) shows
+// under it.
+TEST(StatusLine, AOneLineHelpCoversTheWholeLegend) {
+  const fs::path folder = make_test_folder("brenvik-status-line");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  const std::string script = std::string("wait 300\n") + CIRCLE_AT_ORIGIN +
+                             "click 200 600\nwait 600\npng started\nkey Esc\nwait 300\n" +
+                             DISCARD_AT_QUIT;
+  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  constexpr uint32_t PAGE_BACKGROUND = 0xF4EEE8;
+  const fs::path png = folder / "started.png";
+  EXPECT_GT(pixels_unlike(png, 0, 722, 600, 738, PAGE_BACKGROUND), 0)
+      << "no help on the upper row: see " << png.string();
+  EXPECT_EQ(pixels_unlike(png, 0, 741, 1024, 767, PAGE_BACKGROUND), 0) << "see " << png.string();
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+// A value form's labels stand in the side panel, right of the drawing's edge: the drawing's
+// last columns beside the form stay white (a long label, "Upper left, X:", and the array form's
+// "Handle to align items" began a pixel or more inside the drawing).
+TEST(ValueFormLabels, StandRightOfTheDrawing) {
+  struct Case {
+    const char* name;
+    std::string open;
+  };
+  const Case cases[] = {
+      {"RECTANGLE form", "click 138 70\nwait 300\nclick 180 252\n"},
+      {"array form", std::string(CIRCLE_AT_ORIGIN) +
+                         "click 250 300\nwait 300\nmove 400 400\nmove 500 520\nwait 300\n"
+                         "click 500 520\nwait 600\nclick 863 350\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = make_test_folder("brenvik-form-labels");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+    const std::string script = "wait 300\n" + c.open + "wait 600\nmove 400 600\nwait 300\n" +
+                               "png form\nkey Esc\nwait 300\n";
+    run_headless_script(folder, folder / "program", folder, script);
+    // The drawing ends at x 749; the circle and the pointer stay left of x 700.
+    EXPECT_EQ(pixels_unlike(folder / "form.png", 700, 100, 750, 710, 0xFFFFFF), 0)
+        << "see " << folder.string() << "/form.png";
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  }
+}
+
 }  // namespace
 
 namespace {
