@@ -11,6 +11,7 @@
 #include "editor/item_pages.h"
 #include "editor/text_prompt.h"
 #include "pages/text_fonts.h"
+#include "pages/text_list_page.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
 #include "screen/boxes.h"
@@ -470,10 +471,11 @@ void run_text_item_page(DrawingItem* item) {
     place_cam_rows(TEXT_PAGE_ROWS);
     if (g_panel.reopen_field != 0) g_field.initial_field = g_panel.reopen_field;
     g_panel.reopen_field = 0;
-    // Beside the Engraving list the page stands right of the list.
+    // Beside the Engraving list the page stands right of the list and under its buttons.
     if (g_tab_strip.active == PAGE_ENGRAVING_LIST && g_text_page.list_column > 0) {
       g_field.next_left_column = g_text_page.list_column;
       keep_panel_values_inside();
+      g_field.next_room_top = text_list_room_top();
     }
     // A press on a panel button shown beside the page goes to the button before the form.
     const PanelClickGuard buttons;

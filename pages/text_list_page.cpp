@@ -546,6 +546,11 @@ void text_list_frame() {
   draw_list();
 }
 
+int text_list_room_top() {
+  // The buttons stand in the menu face's rows.
+  return (BUTTON_ROW + 1) * g_display.presets[FACE_ROLE_MENU].cell_height;
+}
+
 void redraw_text_list_page() {
   // Behind a panel that stands over the page: drawn now, with its cursor row, so that the panel
   // is repainted over the list rather than over what the list last covered.

@@ -61,6 +61,8 @@ void text_list_line(int row, TextLine* line);
 void text_list_frame();
 // The page as it stands behind a panel over it: the caret ended, the tabs and the frame drawn.
 void redraw_text_list_page();
+// Pixels: the top of the room under the page's buttons, where a form over the page may begin.
+int text_list_room_top();
 
 // Test hooks
 void reset_text_list_page();

@@ -118,6 +118,32 @@ int place_top_row(int top, int fields, int screen_rows, int rows_below) {
   return std::max(top, 0);
 }
 
+// The first field row whose frame (its top edge a third of a cell into the row above) stays at or
+// under pixel `room_top`.
+int room_top_row(int room_top, const CellMetrics& cells) {
+  const int ch = std::max<int>(cells.cell_height, 1);
+  return (room_top - ch / 3 + ch - 1) / ch + 1;
+}
+
+// The form's top row in its face; a form that would climb over the room's top comes down under
+// it, and one too tall for the room in the normal face takes the menu face (its left column
+// kept where it was on the screen). Where even that does not fit it stands as high as it must.
+int place_form_rows(Layout* l, int fields, int rows_below, int room_top) {
+  const bool medium = (l->options & WINDOW_OPTION_MEDIUM_FONT) != 0;
+  const CellMetrics& cells = g_display.presets[medium ? FACE_ROLE_MENU : FACE_ROLE_NORMAL];
+  const int top = place_top_row(l->top, fields, cells.last_row, rows_below);
+  if (room_top <= 0) return top;
+  const int lowest = room_top_row(room_top, cells);
+  if (top >= lowest) return top;
+  if (lowest + fields - 1 <= cells.last_row - rows_below) return lowest;
+  const CellMetrics& menu = g_display.presets[FACE_ROLE_MENU];
+  if (medium || menu.cell_height <= 0 || menu.cell_height >= cells.cell_height) return top;
+  if (l->align == 0 && menu.cell_width > 0)
+    l->left = (l->left * cells.cell_width + menu.cell_width - 1) / menu.cell_width;
+  l->options |= WINDOW_OPTION_MEDIUM_FONT;
+  return place_form_rows(l, fields, rows_below, room_top);
+}
+
 // The title, layout code and labels of message `message`; false when it is missing.
 bool read_form_message(int message, std::string* title, std::string* code,
                        std::vector<std::string>* labels) {
@@ -183,6 +209,7 @@ void clear_one_shot_settings() {
   f.next_overlay_form = 0;
   f.next_overlay_row = 0;
   f.next_rows_below = FORM_ROWS_BELOW;
+  f.next_room_top = 0;
   f.next_label_form = 0;
   f.next_width = 0;
   f.next_menu_face = false;
@@ -259,9 +286,6 @@ TextLine* build_dialog(int message, WindowKeyFilter field_handler) {
   }
   Layout l = decode_layout(code);
   take_one_shot_settings(&l);
-  const bool medium = (l.options & WINDOW_OPTION_MEDIUM_FONT) != 0;
-  const CellMetrics& cells = g_display.presets[medium ? FACE_ROLE_MENU : FACE_ROLE_NORMAL];
-  place_columns(&l, cells.last_column);
 
   push_list();
   clear_current_list();
@@ -279,6 +303,10 @@ TextLine* build_dialog(int message, WindowKeyFilter field_handler) {
                         read_form_message(f.next_overlay_form, &overlay_title, &overlay_code, &overlay);
   if (overlaid) overlay_form_labels(overlay, f.next_overlay_row);
   const int fields = std::max(count_current_lines(), 1);
+  // The rows first: a form too tall for its room in the normal face takes the menu face's columns.
+  const int top = place_form_rows(&l, fields, f.next_rows_below, f.next_room_top);
+  const bool medium = (l.options & WINDOW_OPTION_MEDIUM_FONT) != 0;
+  place_columns(&l, g_display.presets[medium ? FACE_ROLE_MENU : FACE_ROLE_NORMAL].last_column);
   g_windows.help_options = l.options;
   attach_help_lines(label_message + 1);
   if (overlaid) attach_help_lines(f.next_overlay_form + 1, f.next_overlay_row);
@@ -286,7 +314,6 @@ TextLine* build_dialog(int message, WindowKeyFilter field_handler) {
   int colour_base = l.colour_base >= 0 ? l.colour_base : g_attributes.colour_base;
   if (f.next_scratch_colours) colour_base = use_scratch_colours(colour_base);
   const uint16_t options = static_cast<uint16_t>((l.options & 0xFF00) | (colour_base & 0xFF));
-  const int top = place_top_row(l.top, fields, cells.last_row, f.next_rows_below);
   TextLine* node = create_window(nullptr, {
       .top_row = top, .left_column = l.left, .bottom_row = top + fields - 1,
       .right_column = l.left + l.width, .flags = l.flags, .key_filter = field_handler,

@@ -67,6 +67,10 @@ struct FieldDisplay {
   // Rows the form keeps free below its last field: its frame's foot and the help line (fewer
   // where its page shows the help line elsewhere).
   int next_rows_below = FORM_ROWS_BELOW;
+  // Pixels: the highest the next form's frame may reach, so that its page's tabs and buttons
+  // stay in sight (0: the screen's top). A form whose rows do not fit under it in the normal
+  // face runs in the menu face, whose rows are lower.
+  int next_room_top = 0;
   // A form whose labels and help lines stand in place of the form's own, which gives the title
   // and the layout: one page for items of several shapes, labelled by the shape (0: none).
   int next_label_form = 0;

@@ -660,3 +660,42 @@ TEST(ValueFormPanel, OpensOnAClearedSidePanel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text page beside the Engraving list stands under the page's tabs and buttons at every
+// window size: at 800 x 600 its rows do not fit there in the normal face, and it once climbed
+// over the tabs and the "Open a job file" button.
+TEST(EngravingListTextPage, StandsUnderThePageTabsAndButtons) {
+  struct Case {
+    const char* size;
+    int tab_x, tab_y;  // the Engraving list's tab
+    int room_top;      // the first pixel row under the page's buttons
+  };
+  const Case cases[] = {
+      {"800x600", 270, 24, 64}, {"1024x768", 319, 31, 80}, {"1280x1024", 387, 32, 96}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const fs::path folder = make_test_folder("brenvik-text-page");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+    // A text typed on the first line, the cursor on the empty line below (no page beside the
+    // list), then back on the text, whose page opens beside the list.
+    const std::string script = "wait 300\nclick " + std::to_string(c.tab_x) + " " +
+                               std::to_string(c.tab_y) +
+                               "\nwait 600\ntype Hello\nwait 300\nkey Enter\nwait 600\n"
+                               "move 100 300\nwait 300\npng list\nkey Up\nwait 600\npng page\n" +
+                               DISCARD_AT_QUIT;
+    ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script,
+                                  std::string("--size ") + c.size),
+              0)
+        << read_file_bytes((folder / "stderr.txt").string());
+    const std::string rows = differing_pixel_rows(folder / "list.png", folder / "page.png");
+    ASSERT_NE(rows, "") << "no page opened beside the list: " << folder.string();
+    EXPECT_GE(std::atoi(rows.c_str()), c.room_top)
+        << "the page reaches over the tabs or buttons (rows " << rows << "): see "
+        << folder.string() << "/page.png";
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  }
+}
+
+}  // namespace
