@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <utility>
 #include <vector>
 #include <string>
@@ -663,6 +664,14 @@ TEST(ValueFormPanel, OpensOnAClearedSidePanel) {
 
 namespace {
 
+// Runs `script` headless in a window of `size` (WxH) from `folder`, with the program's data files
+// copied there; the runner's exit code.
+int run_in_window_of(const fs::path& folder, const std::string& script, const char* size) {
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  return run_headless_script(folder, folder / "program", folder, script,
+                             std::string("--size ") + size);
+}
+
 // The text page beside the Engraving list stands under the page's tabs and buttons at every
 // window size: at 800 x 600 its rows do not fit there in the normal face, and it once climbed
 // over the tabs and the "Open a job file" button.
@@ -677,7 +686,6 @@ TEST(EngravingListTextPage, StandsUnderThePageTabsAndButtons) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     const fs::path folder = make_test_folder("brenvik-text-page");
-    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
     // A text typed on the first line, the cursor on the empty line below (no page beside the
     // list), then back on the text, whose page opens beside the list.
     const std::string script = "wait 300\nclick " + std::to_string(c.tab_x) + " " +
@@ -685,15 +693,53 @@ TEST(EngravingListTextPage, StandsUnderThePageTabsAndButtons) {
                                "\nwait 600\ntype Hello\nwait 300\nkey Enter\nwait 600\n"
                                "move 100 300\nwait 300\npng list\nkey Up\nwait 600\npng page\n" +
                                DISCARD_AT_QUIT;
-    ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script,
-                                  std::string("--size ") + c.size),
-              0)
+    ASSERT_EQ(run_in_window_of(folder, script, c.size), 0)
         << read_file_bytes((folder / "stderr.txt").string());
     const std::string rows = differing_pixel_rows(folder / "list.png", folder / "page.png");
     ASSERT_NE(rows, "") << "no page opened beside the list: " << folder.string();
     EXPECT_GE(std::atoi(rows.c_str()), c.room_top)
         << "the page reaches over the tabs or buttons (rows " << rows << "): see "
         << folder.string() << "/page.png";
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The 3-D view keeps its help on the two status rows whole at every window size: on the larger
+// screens the view once reached into the upper row and cleared the tops of its letters.
+TEST(View3DStatusRows, TheHelpStandsWholeUnderTheView) {
+  struct Case {
+    const char* size;
+    int list_x, view_x, tab_y;  // the Engraving list's and the 3-D view's tabs
+    const char* face;           // the status rows' face
+    int row;                    // the upper status row in that face
+  };
+  const Case cases[] = {{"800x600", 270, 425, 24, "qx8x16", 35},
+                        {"1024x768", 319, 539, 31, "qx10x20", 36},
+                        {"1280x1024", 387, 642, 32, "qx12x24", 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const fs::path folder = make_test_folder("brenvik-view-status");
+    // A text on the Engraving list is machined along its strokes: the view shows its path.
+    const std::string tab_y = std::to_string(c.tab_y);
+    const std::string script = "wait 300\nclick " + std::to_string(c.list_x) + " " + tab_y +
+                               "\nwait 600\ntype Hello\nwait 300\nkey Enter\nwait 600\nclick " +
+                               std::to_string(c.view_x) + " " + tab_y +
+                               "\nwait 1500\nmove 300 300\nwait 300\nkey Right\nwait 600\n"
+                               "dump view " + c.face + "\n" + DISCARD_AT_QUIT;
+    ASSERT_EQ(run_in_window_of(folder, script, c.size), 0)
+        << read_file_bytes((folder / "stderr.txt").string());
+    std::istringstream dump(read_file_bytes((folder / "view.txt").string()));
+    std::string line;
+    for (int row = 0; row <= c.row; ++row) std::getline(dump, line);
+    EXPECT_EQ(line.rfind("Right mouse button/arrow keys: pan.", 0), 0u)
+        << "the upper status row reads \"" << line << "\": see " << folder.string();
+    std::getline(dump, line);
+    EXPECT_EQ(line.rfind("Left mouse button/number-pad keys: rotate/tilt.", 0), 0u)
+        << "the lower status row reads \"" << line << "\": see " << folder.string();
     if (!::testing::Test::HasFailure()) fs::remove_all(folder);
   }
 }
