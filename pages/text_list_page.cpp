@@ -34,6 +34,7 @@
 #include "text/text_layout.h"
 #include "text/text_numbering.h"
 #include "ui/catalogue_menu.h"
+#include "ui/dialog_form.h"
 #include "ui/key_pushback.h"
 #include "ui/message_box.h"
 #include "ui/page_entries.h"
@@ -360,14 +361,18 @@ EventCode left_click();
 // Runs the current line's property page beside the list until it is left: PgDn and PgUp walk
 // to the next or previous line with text and open its page; Esc opens the page menu; a click
 // outside the page goes back to the list, which takes it. 27 when the page is to be left.
-EventCode run_panel_beside() {
+// Opened by a click on the page, it starts on the row clicked.
+EventCode run_panel_beside(bool clicked = false) {
   TextListPage& p = g_text_list;
   for (;;) {
     TextLine* line = cursor();
     if (line == nullptr || text_line_is_empty(line) || !line_is_text_item(line)) return 0;
     hide_pointer();
     g_text_page.list_column = property_page_column();
+    g_field.start_at_pointer_row = clicked;
+    clicked = false;
     show_cam_panel(line, 0);
+    g_field.start_at_pointer_row = false;
     show_pointer();
     const int exit = g_cam_panel_exit;
     // The page may have changed the text (and then marked the job changed): all is drawn again.
@@ -429,7 +434,7 @@ EventCode left_click() {
   const int column = g_display.current.cell_width > 0
                          ? g_pointer.wanted_x / g_display.current.cell_width : 0;
   if (column >= panel_column() && g_text_list.mode == TEXT_LIST_MODE_NORMAL)
-    return run_panel_beside();
+    return run_panel_beside(true);
   TextLine* line = g_text_list.top;
   for (int k = 0; k < row && line != nullptr; ++k) line = line->next;
   if (line == nullptr) return 0;

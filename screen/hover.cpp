@@ -127,6 +127,16 @@ void clear_hover() {
 
 void forget_hovered_control() { forget_control(); }
 
+void end_hover_off_pointer() {
+  const int x = g_pointer.wanted_x;
+  const int y = g_pointer.wanted_y;
+  const ScreenControl* under = control_at(x, y);
+  if (g_control_hover.control_id >= 0 &&
+      (under == nullptr || under->id != g_control_hover.control_id))
+    forget_control();
+  if (g_control_hover.tab >= 0 && hit_page_tab(x, y) != g_control_hover.tab) forget_tab();
+}
+
 void blink_hover_highlight() {
   const ScreenControl* c = g_control_hover.control;
   if (c == nullptr || (c->flags & CF_NO_HOVER)) return;

@@ -48,6 +48,10 @@ void clear_hover();
 // Turns off the control highlight and forgets the hovered control, whose record belongs to the
 // active table: called when that table is given up.
 void forget_hovered_control();
+// Forgets the hovered control and tab when the pointer's wanted position no longer lies on
+// them. For the waits that move the pointer without a hit test (a box waiting for a key, a
+// timed notice): the highlight would blink on where the pointer has left. Never starts a hover.
+void end_hover_off_pointer();
 // Toggles the hovered control's highlight (XOR: twice restores the pixels).
 void blink_hover_highlight();
 // Toggles the hovered tab's rounded highlight (XOR).

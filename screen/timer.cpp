@@ -137,6 +137,7 @@ EventCode wait_click_or_key(int mode) {
       if (!fixed && mouse_delta(&dx, &dy) != 0) {
         g_pointer.wanted_x += dx;
         g_pointer.wanted_y += dy;
+        end_hover_off_pointer();
       }
       hide_pointer();
       continue;

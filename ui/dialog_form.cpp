@@ -221,9 +221,24 @@ void show_cursor_help() {
   show_help_text_line(reinterpret_cast<const char*>(line->extra.data()));
 }
 
+// The form's row under the pointer, or 0 when the pointer is not on one of its rows.
+int pointer_form_row(const TextWindow* w) {
+  const int cell_width = g_display.current.cell_width;
+  const int cell_height = g_display.current.cell_height;
+  if (cell_width <= 0 || cell_height <= 0) return 0;
+  const int column = g_pointer.wanted_x / cell_width;
+  const int row = g_pointer.wanted_y / cell_height - w->top_row;
+  if (row < 0 || row >= w->line_count || column < w->left_column ||
+      column > w->left_column + w->columns)
+    return 0;
+  return row;
+}
+
 // The first pass puts the cursor on the initial field and the pointer on its value.
 void apply_initial_field(TextWindow* w) {
   FieldDisplay& f = g_field;
+  if (f.start_at_pointer_row && f.initial_field == 0) f.initial_field = pointer_form_row(w);
+  f.start_at_pointer_row = false;
   for (int n = 0; n < f.initial_field; ++n) {
     if (g_lists.cursor_line == nullptr || g_lists.cursor_line->next == nullptr) break;
     g_lists.cursor_line = g_lists.cursor_line->next;

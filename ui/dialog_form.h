@@ -82,6 +82,10 @@ struct FieldDisplay {
   // One-shot settings for the next run_dialog.
   int initial_field = 0;
   bool pointer_on_field = false;
+  // The form opens from a click on its rows (a page shown beside a list, then clicked): with no
+  // initial field the first pass starts on the row under the pointer, as a click on a row of a
+  // running form moves there.
+  bool start_at_pointer_row = false;
 
   int display_row = 0;          // the row the next value is drawn in
   int value_column = 0;         // screen column of the values

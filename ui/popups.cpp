@@ -2,10 +2,12 @@
 
 #include "platform/pump.h"
 #include "screen/event_queue.h"
+#include "screen/hover.h"
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
 #include "screen/tick_clock.h"
 #include "screen/timer.h"
+#include "ui/pointer_motion.h"
 #include "ui/text_window.h"
 #include "ui/window_frames.h"
 
@@ -64,10 +66,16 @@ EventCode wait_ticks_or_press(int ticks) {
       pump_wait(static_cast<int>(PUMP_TIMER_INTERVAL_MS));
       continue;
     }
-    // Ticks, motion and releases pass; a key, a press or a quit ends the wait and stays queued.
+    // Ticks and releases pass; a key, a press or a quit ends the wait and stays queued.
     if ((code >= 1 && code <= LAST_PRESS_CODE) || code == EVENT_QUIT) {
       push_input_code_front(code);
       return code;
+    }
+    // The pointer follows the hand meanwhile, and a button it leaves stops blinking: the loop
+    // that hit-tests it again runs only after the wait.
+    if (code == EVENT_POINTER_MOVE) {
+      follow_mouse();
+      end_hover_off_pointer();
     }
   }
   return 0;

@@ -17,8 +17,13 @@
 #include "records/job_settings.h"
 #include "records/preferences.h"
 #include "screen/event_queue.h"
+#include "screen/hover.h"
 #include "screen/pointer.h"
 #include "tests/support/idle_typist.h"
+#include "ui/layer_list.h"
+#include "ui/message_box.h"
+#include "ui/popups.h"
+#include "ui/text_window.h"
 
 namespace {
 
@@ -255,6 +260,8 @@ TEST_F(SelectionModeTest, TheCountStandsBesideItsLabel) {
   start_typist();
   capture();
   typist_key('A', WINDOW_MOD_CTRL);
+  // A few ticks for the selection to be drawn.
+  for (int k = 0; k < 4; ++k) g_typist.steps.push_back([] { headless_advance_clock(55); });
   capture();
   typist_text("u");
   capture();
@@ -295,3 +302,84 @@ TEST_F(SelectionModeTest, TheHoveredItemCopiedTwiceIsKeptOnce) {
 }
 
 }  // namespace
+
+// The pixels of a control's box.
+static std::vector<uint32_t> box_pixels(const ScreenControl& c) {
+  std::vector<uint32_t> out;
+  for (int y = c.y; y <= c.y + c.hit_height; ++y)
+    for (int x = c.x; x <= c.x + c.hit_width; ++x)
+      out.push_back(window_surface()->pixels[static_cast<size_t>(y) * window_surface()->width + x]);
+  return out;
+}
+
+// The "Set layer" button of the running mode's table, or null.
+static const ScreenControl* set_layer_button() {
+  if (g_selection.running == 0 || g_controls.active == nullptr) return nullptr;
+  for (const ScreenControl* c = g_controls.active; c->flags != CF_END; ++c)
+    if (std::string(c->caption) == "Set layer") return c;
+  return nullptr;
+}
+
+// "Set layer" reports for a few ticks; a hand that leaves the button meanwhile takes the hover
+// with it: the button neither stays hovered nor blinks, during the report or after it.
+TEST_F(SelectionModeTest, AButtonLeftDuringATimedReportStopsBlinking) {
+  line(0);
+  capture_at(g_pointer.wanted_x, g_pointer.wanted_y);
+  const int away_x = g_pointer.wanted_x, away_y = g_pointer.wanted_y;
+  ScreenControl button;
+  std::vector<uint32_t> after;  // the button's pixels when the report has closed
+  bool lit_before_click = false;
+  std::string report;
+  std::vector<std::string> faults;
+  start_typist();
+  typist_key('A', WINDOW_MOD_CTRL);
+  // A few ticks for the selection to be drawn.
+  for (int k = 0; k < 4; ++k) g_typist.steps.push_back([] { headless_advance_clock(55); });
+  g_typist.steps.push_back(typist_step_when(
+      [] { return set_layer_button() != nullptr; },
+      [&] {
+        button = *set_layer_button();
+        headless_inject_mouse_move(button.x + button.hit_width / 2,
+                                   button.y + button.hit_height / 2);
+      }));
+  for (int k = 0; k < 12; ++k) typist_pause();
+  g_typist.steps.push_back([&] {
+    lit_before_click = g_control_hover.control_id == button.id;
+    const int x = button.x + button.hit_width / 2, y = button.y + button.hit_height / 2;
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+  });
+  g_typist.steps.push_back(typist_step_when(
+      [] {
+        return g_layer_list.window != nullptr && g_windows.active_node == g_layer_list.window;
+      },
+      [] {
+        g_message_box.last_text.clear();
+        headless_inject_keystroke(VK_RETURN, 0);
+      }));
+  // The report's text is kept as its timed wait starts.
+  g_typist.steps.push_back(typist_step_when(
+      [] { return !g_message_box.last_text.empty(); },
+      [&] {
+        report = g_message_box.last_text;
+        headless_inject_mouse_move(away_x, away_y);
+      }));
+  // Tick by tick while the report is up and for two blink periods after it: the button is not
+  // hovered, and once the report is gone its pixels stay as they are (a hover blinks them).
+  for (int k = 0; k < 40; ++k)
+    g_typist.steps.push_back([&, k] {
+      headless_advance_clock(55);
+      if (g_control_hover.control_id == button.id)
+        faults.push_back("hovered at tick " + std::to_string(k));
+      if (g_popups.current != nullptr) return;
+      if (after.empty()) after = box_pixels(button);
+      else if (box_pixels(button) != after) faults.push_back("blinked at tick " + std::to_string(k));
+    });
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(selection_mode(1), SELECTION_LEFT);
+  pump_set_idle_handler(nullptr);
+  free_layer_list_window();
+  EXPECT_TRUE(lit_before_click) << "the hover never started: the journey proves nothing";
+  EXPECT_EQ(report.rfind("Set layer for", 0), 0u) << report;
+  EXPECT_TRUE(faults.empty()) << faults.front() << " ... " << faults.size() << " ticks";
+}

@@ -350,6 +350,41 @@ TEST_F(TextListPageRun, AClickBesideTheListEntersThePropertyPage) {
   EXPECT_FLOAT_EQ(hi, 4.0f);
 }
 
+// A click on a value of the page beside the list enters the page at the row clicked, as a
+// click on a row of the running page moves there: the height typed next is the height's.
+TEST_F(TextListPageRun, AClickOnAValueOfThePageEntersItAtThatRow) {
+  ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + "dump beside\nclose\n"), 0)
+      << read(folder_ / "stderr.txt");
+  // The height's value in the dump (cells of 12 x 24 pixels on this screen).
+  const std::string beside = read(folder_ / "beside.txt");
+  std::istringstream rows(beside);
+  int row = 0, value_column = -1;
+  for (std::string line; std::getline(rows, line) && value_column < 0; ++row) {
+    const size_t label = line.find("Height:");
+    if (label != std::string::npos) value_column = int(line.find_first_not_of(' ', label + 7));
+  }
+  ASSERT_GT(value_column, 0) << beside;
+  --row;
+  const std::string click = "click " + std::to_string(value_column * 12 + 6) + " " +
+                            std::to_string(row * 24 + 12) + "\nwait 100\n";
+  std::string keys;
+  for (int k = 0; k < 8; ++k) keys += "key Backspace\n";
+  keys += "type 4\nkey Enter\nwait 100\nkey Esc\nwait 100\nkey Esc\nwait 100\n";
+  ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + click + keys + "key Ctrl+S\nwait 300\nclose\n"),
+            0)
+      << read(folder_ / "stderr.txt");
+  push_list();
+  clear_current_list();
+  ASSERT_EQ(load_job_file(job_path().string(), nullptr), 0);
+  TextLayout hi;
+  for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
+    if (line->text == "HI") hi = layout_of(line);
+  free_current_list();
+  pop_list();
+  EXPECT_FLOAT_EQ(hi.height, 4.0f);
+  EXPECT_FLOAT_EQ(hi.anchor.x, 1.0f) << "the click took the first field";
+}
+
 // Copy-parameters (page menu option 163): the picked line's look goes onto the lines chosen
 // next. From a text on an arc the copy keeps the arc text's length; from a straight text the
 // length is fitted anew to the target's own text.
