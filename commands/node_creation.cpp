@@ -1,7 +1,9 @@
 #include "commands/node_creation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "editor/button_bindings.h"
@@ -65,16 +67,16 @@ void xor_rubber() {
 }
 
 void show_count() {
-  char text[64];
+  constexpr int COUNT_CELLS = 27;  // the row the count and its prompt share, blanked behind them
+  char text[96];
   const int n = g_buffer->count();
-  if (n == 0) {
-    std::snprintf(text, sizeof(text), "%-27s", "Specify the first node!");
-  } else {
-    char inner[64];
-    std::snprintf(inner, sizeof(inner), "\f%d\x13 \vnodes\x13, \f%d\x13 \vlinks\x13", n, n - 1);
-    std::snprintf(text, sizeof(text), "%-27s", inner);
-  }
-  draw_tiny_text(4, g_display.current.last_column - 20, text);
+  if (n == 0) std::snprintf(text, sizeof(text), "Specify the first node!");
+  else std::snprintf(text, sizeof(text), "\f%d\x13 \vnodes\x13, \f%d\x13 \vlinks\x13", n, n - 1);
+  // Colour codes take no cell: the blanks are counted on what shows, so that the count leaves
+  // nothing of the longer prompt beside it.
+  std::string row = text;
+  row.append(static_cast<size_t>(std::max(0, COUNT_CELLS - visible_cells(text))), ' ');
+  draw_tiny_text(4, g_display.current.last_column - 20, row.c_str());
 }
 
 void set_point_count(int n) {

@@ -136,7 +136,9 @@ std::vector<ScreenControl>& entry_layer_strip() {
   if (table.empty()) {
     table.push_back(make_control("Layer", 0, 1, 2, 1, 5, 0, CF_NO_BOX));
     table.push_back(make_control("  0", STRIP_LAYER_FIELD, 2, 2, 1, 3, HINT_LAYER_FIELD, CF_ENTRY));
-    table.push_back(make_control(LAYER_LIST_GLYPH, STRIP_LAYER_LIST, 2, 5, 1, 1, HINT_LAYER_LIST, 0));
+    // A cell apart from the field, as a box reaches half a cell past its cells: right beside
+    // it the button's box covered the field's last digit.
+    table.push_back(make_control(LAYER_LIST_GLYPH, STRIP_LAYER_LIST, 2, 6, 1, 1, HINT_LAYER_LIST, 0));
     append_entry_controls(&table);
   }
   return table;

@@ -409,6 +409,33 @@ TEST(TypedEntryBox, StandsLeftOfTheStripsZoomControls) {
   }
 }
 
+// A polyline by typed nodes: its strip's controls stand clear of each other (the layer-list
+// button once covered the layer field's digit), and the count of its nodes takes the side
+// panel's top row from the longer "Specify the first node!" and leaves nothing of it beside the
+// count (its colour codes once counted as blanks, so the prompt's last letters stayed).
+TEST(TypedPolyline, TheStripAndTheCountShowWhole) {
+  const fs::path folder = make_test_folder("brenvik-node-count");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  const std::string script =
+      "wait 300\nmove 400 400\nwait 300\ntype 1\nwait 600\npng prompt\ntype ,1\nkey Enter\n"
+      "wait 300\ntype 3,1\nkey Enter\nwait 600\npng count\nkey Esc\nwait 300\nkey Esc\n"
+      "wait 300\nkey Esc\nwait 300\n";
+  const fs::path misfits = folder / "misfits.txt";
+  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script,
+                                "--misfits " + misfits.string()),
+            0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  EXPECT_EQ(read_file_bytes(misfits.string()), "");
+  // Right of where "2 nodes, 1 links" ends, on the row the prompt reached past it.
+  constexpr int LEFT = 900, TOP = 94, RIGHT = 1024, BOTTOM = 112;
+  constexpr uint32_t PANEL = 0xF4EEE8;
+  EXPECT_GT(pixels_unlike(folder / "prompt.png", LEFT, TOP, RIGHT, BOTTOM, PANEL), 0)
+      << "no prompt there: see " << folder.string();
+  EXPECT_EQ(pixels_unlike(folder / "count.png", LEFT, TOP, RIGHT, BOTTOM, PANEL), 0)
+      << "see " << folder.string() << "/count.png";
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
 // A one-line help at the foot of the Drawing page covers the mouse-button legend whole: while
 // selection mode's box is started its state stands on the upper status row, and nothing of the
 // legend (its pictures and names run over both rows, down to the screen's last pixel row) shows
