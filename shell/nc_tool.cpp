@@ -125,6 +125,11 @@ std::string input_problem(const std::string& path) {
   return "";
 }
 
+std::string too_large(const std::string& path) {
+  return path + " is larger than " + std::to_string(NC_PROGRAM_MOST_BYTES) +
+         " bytes: no NC program is";
+}
+
 // Reads the program's lines, refusing past NC_PROGRAM_MOST_BYTES in all or NC_LINE_MOST_BYTES
 // in a line, so that endless input ends at once. "" when read, else why not.
 std::string read_bounded_lines(std::FILE* in, const std::string& path) {
@@ -136,9 +141,7 @@ std::string read_bounded_lines(std::FILE* in, const std::string& path) {
     const size_t got = std::fread(block, 1, sizeof block, in);
     if (got == 0) break;
     total += static_cast<int64_t>(got);
-    if (total > NC_PROGRAM_MOST_BYTES)
-      return path + " is larger than " + std::to_string(NC_PROGRAM_MOST_BYTES) +
-             " bytes: no NC program is";
+    if (total > NC_PROGRAM_MOST_BYTES) return too_large(path);
     for (size_t i = 0; i < got; ++i) {
       if (block[i] != '\n') {
         text += block[i];
@@ -170,6 +173,8 @@ std::string read_bounded_lines(std::FILE* in, const std::string& path) {
 // The program's lines into the current list, numbered from 1 as the editor numbers them.
 bool read_program_lines(const std::string& path, LineList* out) {
   std::string why = input_problem(path);
+  // A file whose size is known is refused by it, before a line of it is read.
+  if (why.empty() && file_size(path) > NC_PROGRAM_MOST_BYTES) why = too_large(path);
   if (why.empty()) {
     std::FILE* in = std::fopen(path.c_str(), "rbe");
     if (in == nullptr) {

@@ -32,8 +32,10 @@ class NcToolFiles : public NcToolFixture {
     make_circle(2, 2, 1, centerline_cut(0.1f, 0, 1, 10));
     return save_job();
   }
-  // Runs a shell command line; its exit status, the time it took below `most`.
-  int shell(const std::string& line, std::chrono::seconds most = std::chrono::seconds(5)) {
+  // Runs a shell command line; its exit status, the time it took below `most`. Endless input
+  // would run until memory ran out: the bound leaves room for a sanitized build on a busy
+  // machine, which reads a pipe's million lines to their bound in several seconds.
+  int shell(const std::string& line, std::chrono::seconds most = std::chrono::seconds(30)) {
     const Clock::time_point start = Clock::now();
     const int status = std::system(("bash -c " + quoted(line) + " > '" +
                                     (folder_ / "tool.log").string() + "' 2>&1").c_str());
