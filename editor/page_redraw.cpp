@@ -174,8 +174,7 @@ void layout_paint_boxes() {
   // The side panel is the last 26 menu-face columns, where the help box is written.
   v.side_panel_column = static_cast<int16_t>(std::max(menu.last_column - 26, 1));
   v.area_top = static_cast<int16_t>(g_tab_strip.base_line + 2 * normal.cell_height);
-  v.area_bottom = static_cast<int16_t>(g_display.screen_height - 2 * normal.cell_height -
-                                       (g_display.band == 1 ? 2 : 0) - 2);
+  v.area_bottom = static_cast<int16_t>(drawing_area_last_row());
   if (v.area_bottom <= v.area_top) v.area_bottom = static_cast<int16_t>(v.area_top + 1);
   g_display.drawing_area_bottom = v.area_bottom;
   make_back_buffer();

@@ -942,32 +942,6 @@ bool supersedes_view(EventCode code) {
   }
 }
 
-// The view stops above the status rows its help stands on. The drawing area ends two normal-face
-// rows above the screen's foot, which on the larger screens (normal cells of 28 pixels over
-// status rows of 24) reaches into the upper status row and would clear the tops of its letters.
-// The drawing area's own bottom comes back when the viewer is left; a window laid out again
-// meanwhile gives a new one, which is held in its turn.
-struct HeldBottom {
-  int16_t full = 0;  // the drawing area's bottom as the layout gave it
-  int16_t held = -1;  // the view's bottom while the viewer runs
-};
-HeldBottom g_held_bottom;
-
-void hold_view_above_status_rows() {
-  HeldBottom& h = g_held_bottom;
-  ViewState& v = g_view;
-  if (v.area_bottom != h.held) h.full = v.area_bottom;
-  const int highest = v.area_top + 1;
-  h.held = static_cast<int16_t>(std::max(highest, std::min<int>(h.full, status_rows_top() - 1)));
-  v.area_bottom = h.held;
-}
-
-void release_view_bottom() {
-  HeldBottom& h = g_held_bottom;
-  if (g_view.area_bottom == h.held) g_view.area_bottom = h.full;
-  h.held = -1;
-}
-
 }  // namespace
 
 void proof_viewer_loop() {
@@ -985,7 +959,6 @@ void proof_viewer_loop() {
   bool refit = true;
   while (refit) {
     refit = false;
-    hold_view_above_status_rows();
     proof_fit_view();
     clear_legend_band();
     proof_draw_screen();
@@ -998,7 +971,6 @@ void proof_viewer_loop() {
       }
       move_pointer();
       EventCode code = wait_input_code();
-      hold_view_above_status_rows();
       if (view_pending && !supersedes_view(code)) {
         // The view the user asked for is drawn before the next input acts (that input stays).
         proof_draw(v.tilt, v.rotation);
@@ -1021,7 +993,6 @@ void proof_viewer_loop() {
       }
     }
   }
-  release_view_bottom();
   pop_control_table();
 }
 

@@ -322,11 +322,24 @@ void toggle_form_position() {
   }
 }
 
-void layout_page_tab_strip() {
+int status_rows_top() {
+  const CellMetrics& menu = g_display.presets[FACE_ROLE_MENU];
+  return (menu.last_row - 1) * menu.cell_height;
+}
+
+int drawing_area_last_row() {
   const int ch = g_display.presets[FACE_ROLE_NORMAL].cell_height;
   // The smallest band leaves two more pixels below the drawing for its tighter cells.
-  g_display.drawing_area_bottom =
-      static_cast<int16_t>(g_display.screen_height - 2 * ch - (g_display.band == 1 ? 2 : 0));
+  const int below_rows = g_display.screen_height - 2 * ch - (g_display.band == 1 ? 2 : 0) - 2;
+  // Where two normal rows are taller than the two menu-face status rows (normal cells of 28
+  // pixels over status rows of 24, and client heights that leave a part row at the foot), the
+  // drawing would reach into the upper status row and a redraw would clear its letters' tops.
+  return std::min(below_rows, status_rows_top() - 1);
+}
+
+void layout_page_tab_strip() {
+  const int ch = g_display.presets[FACE_ROLE_NORMAL].cell_height;
+  g_display.drawing_area_bottom = static_cast<int16_t>(drawing_area_last_row());
   layout_tabs(page_tab_table(), 14, 0, 0, g_display.screen_width, 2 * ch - ch / 4);
 }
 

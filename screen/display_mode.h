@@ -82,6 +82,11 @@ void choose_band(int band);
 // Lays out the page tab strip below the caption for the current cells and sets the drawing
 // area's bottom limit.
 void layout_page_tab_strip();
+// The first pixel row of the two status rows at the screen's foot, in the menu face.
+int status_rows_top();
+// The last pixel row of every page's drawing area: two normal rows above the foot, and never in
+// the status rows, which the help of the page stands on.
+int drawing_area_last_row();
 // Sets the editor rows and columns of editing-buffer windows from the editor face of the
 // interface settings; returns the face: 0 normal, 1 menu, 2 small.
 int editing_window_size();

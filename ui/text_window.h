@@ -338,8 +338,6 @@ int block_end_display_column();
 // The status line at the bottom of the screen, and the help line (status line or help box).
 void show_status_line(const char* text);
 void show_help_text_line(const char* text);
-// The first pixel row of the two status rows at the screen's foot, in the menu face.
-int status_rows_top();
 
 // ---- Cursor operations of the active window ---------------------------------------------------
 

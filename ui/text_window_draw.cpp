@@ -169,11 +169,6 @@ int block_end_display_column() {
   return column;
 }
 
-int status_rows_top() {
-  const CellMetrics& menu = g_display.presets[FACE_ROLE_MENU];
-  return (menu.last_row - 1) * menu.cell_height;
-}
-
 void show_status_line(const char* text) {
   if (text == nullptr) return;
   const int16_t saved_base = g_attributes.colour_base;

@@ -735,40 +735,107 @@ TEST(EngravingListTextPage, StandsUnderThePageTabsAndButtons) {
 
 namespace {
 
-// The 3-D view keeps its help on the two status rows whole at every window size: on the larger
-// screens the view once reached into the upper row and cleared the tops of its letters.
-TEST(View3DStatusRows, TheHelpStandsWholeUnderTheView) {
-  struct Case {
-    const char* size;
-    int list_x, view_x, tab_y;  // the Engraving list's and the 3-D view's tabs
-    const char* face;           // the status rows' face
-    int row;                    // the upper status row in that face
-  };
-  const Case cases[] = {{"800x600", 270, 425, 24, "qx8x16", 35},
-                        {"1024x768", 319, 539, 31, "qx10x20", 36},
-                        {"1280x1024", 387, 642, 32, "qx12x24", 40}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.size);
-    const fs::path folder = make_test_folder("brenvik-view-status");
-    // A text on the Engraving list is machined along its strokes: the view shows its path.
-    const std::string tab_y = std::to_string(c.tab_y);
-    const std::string script = "wait 300\nclick " + std::to_string(c.list_x) + " " + tab_y +
-                               "\nwait 600\ntype Hello\nwait 300\nkey Enter\nwait 600\nclick " +
-                               std::to_string(c.view_x) + " " + tab_y +
-                               "\nwait 1500\nmove 300 300\nwait 300\nkey Right\nwait 600\n"
-                               "dump view " + c.face + "\n" + DISCARD_AT_QUIT;
-    ASSERT_EQ(run_in_window_of(folder, script, c.size), 0)
+// One window size: where its page tabs and the staircase button are, and the status rows at
+// its foot (the menu face's last two rows).
+struct WindowSize {
+  const char* size;
+  const char* resized;  // "" or the user's resize to a size of the window's own
+  int tab_y, list_x, view_x, utilities_x;
+  int staircase_x, staircase_y;  // the button on the Utilities page
+  const char* face;              // the status rows' face
+  int cell_height, upper_row;
+  int status_top() const { return cell_height * upper_row; }
+};
+
+// A page with a drawing area: the steps that open it at a window size, show its help on the
+// status rows and then draw its drawing area again; the help's two rows (null: no help).
+struct AreaPage {
+  std::string (*steps)(const WindowSize&);
+  const char* upper;
+  const char* lower;
+  const char* ending;  // the answer to the question a changed job's quit asks
+};
+
+std::string click_at(int x, int y) {
+  return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+
+// A zoom draws the empty drawing again.
+std::string drawing_zoomed(const WindowSize&) {
+  return "wait 300\nmove 300 300\nwait 300\nkey PgUp\nwait 600\n";
+}
+
+// A text on the Engraving list is machined along its strokes: the view shows its path, and a
+// pan draws it again.
+std::string view_panned(const WindowSize& w) {
+  return "wait 300\n" + click_at(w.list_x, w.tab_y) + "wait 600\ntype Hello\nwait 300\n" +
+         "key Enter\nwait 600\n" + click_at(w.view_x, w.tab_y) +
+         "wait 1500\nmove 300 300\nwait 300\nkey Right\nwait 600\n";
+}
+
+// A new floor-to-floor height draws the staircase again under the first row's help.
+std::string staircase_redrawn(const WindowSize& w) {
+  return "wait 300\n" + click_at(w.utilities_x, w.tab_y) + "wait 500\n" +
+         click_at(w.staircase_x, w.staircase_y) + "wait 800\nkey Enter\nwait 300\n" +
+         "type 8\nkey Enter\nwait 600\n";
+}
+
+const WindowSize WINDOW_SIZES[] = {
+    {"800x600", "", 24, 270, 425, 612, 152, 240, "qx8x16", 16, 35},
+    {"1024x768", "", 31, 319, 539, 764, 263, 265, "qx10x20", 20, 36},
+    {"1024x779", "resize 1024 779\nwait 600\n", 31, 319, 539, 764, 263, 265, "qx10x20", 20, 36},
+    {"1152x864", "", 31, 319, 539, 764, 334, 288, "qx10x20", 20, 41},
+    {"1280x1024", "", 32, 387, 642, 917, 376, 334, "qx12x24", 24, 40}};
+
+// A page with a drawing area keeps its drawing above the status rows at every window size:
+// where two normal rows are taller than the two status rows (normal cells of 28 pixels over
+// rows of 24, or a window height that leaves a part row at the foot) the drawing once reached
+// into the upper row, and a redraw cleared the tops of its letters.
+void expect_drawing_above_status_rows(const AreaPage& page) {
+  for (const WindowSize& w : WINDOW_SIZES) {
+    SCOPED_TRACE(w.size);
+    const fs::path folder = make_test_folder("brenvik-area-status");
+    const std::string script = std::string(w.resized) + page.steps(w) + "png area\ndump area " +
+                               w.face + "\n" + page.ending;
+    // A window of its own size starts smaller, on a monitor that holds the larger one.
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+    const std::string options = *w.resized != 0 ? "--size 1024x768 --screen 1280x1024"
+                                                : std::string("--size ") + w.size;
+    ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script, options), 0)
         << read_file_bytes((folder / "stderr.txt").string());
-    std::istringstream dump(read_file_bytes((folder / "view.txt").string()));
-    std::string line;
-    for (int row = 0; row <= c.row; ++row) std::getline(dump, line);
-    EXPECT_EQ(line.rfind("Right mouse button/arrow keys: pan.", 0), 0u)
-        << "the upper status row reads \"" << line << "\": see " << folder.string();
-    std::getline(dump, line);
-    EXPECT_EQ(line.rfind("Left mouse button/number-pad keys: rotate/tilt.", 0), 0u)
-        << "the lower status row reads \"" << line << "\": see " << folder.string();
+    // The drawing is white; the status rows stand on the page's background.
+    const int width = std::atoi(w.size);
+    const int white = width - pixels_unlike(folder / "area.png", 0, w.status_top(), width,
+                                            w.status_top() + 1, 0xFFFFFF);
+    EXPECT_EQ(white, 0) << "the drawing reaches pixel row " << w.status_top()
+                        << ", the upper status row's top: see " << folder.string();
+    if (page.upper != nullptr) {
+      std::istringstream dump(read_file_bytes((folder / "area.txt").string()));
+      std::string line;
+      for (int row = 0; row <= w.upper_row; ++row) std::getline(dump, line);
+      EXPECT_EQ(line.rfind(page.upper, 0), 0u)
+          << "the upper status row reads \"" << line << "\": see " << folder.string();
+      std::getline(dump, line);
+      EXPECT_EQ(line.rfind(page.lower, 0), 0u)
+          << "the lower status row reads \"" << line << "\": see " << folder.string();
+    }
     if (!::testing::Test::HasFailure()) fs::remove_all(folder);
   }
+}
+
+TEST(DrawingAreaStatusRows, TheDrawingPageStopsAboveThem) {
+  expect_drawing_above_status_rows({drawing_zoomed, nullptr, nullptr, ""});
+}
+
+TEST(DrawingAreaStatusRows, The3DViewsHelpStandsWholeUnderTheView) {
+  expect_drawing_above_status_rows({view_panned, "Right mouse button/arrow keys: pan.",
+                                    "Left mouse button/number-pad keys: rotate/tilt.",
+                                    DISCARD_AT_QUIT});
+}
+
+TEST(DrawingAreaStatusRows, TheStaircaseHelpStandsWholeUnderTheDrawing) {
+  expect_drawing_above_status_rows({staircase_redrawn, "The height from floor to floor.",
+                                    "Type it, and the number of treads and the rise follow.", ""});
 }
 
 }  // namespace
