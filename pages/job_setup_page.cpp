@@ -315,9 +315,13 @@ void show_surface_picture(int picture) {
   const int bottom = (w->top_row + w->line_count) * cells.cell_height;
   const int left = right - PICTURE_WIDTH;
   const int top = bottom - PICTURE_HEIGHT;
-  fill_rect(left, top, right, bottom, palette_pixel(1));
+  // The row before's picture goes with its frame, which stands two pixels outside the area; a
+  // row without a picture leaves the form's own background there, not a blank box.
+  fill_rect(left - 2, top - 2, right + 2, bottom + 2,
+            palette_pixel(g_attributes.scheme[COLOUR_SLOT_BACKGROUND]));
   if (picture <= LOWEST_PICTURE) return;
-  if (draw_picture(picture, left, top) == 0) frame_last_picture();
+  // A positive number draws the picture with its frame.
+  draw_picture(picture, left, top);
 }
 
 // ---- Editing a row -----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "job/job_file.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
+#include "tests/shell/screen_check.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
 
@@ -98,6 +99,56 @@ TEST_F(JobSetupPageRun, TheDialogShowsTheJobAndTheSurfaceRowsFollowTheSurfaceMen
   const std::string flat = dump("flat");
   EXPECT_EQ(dump_value_after(flat, "Work surface:"), "Flat") << flat;
   EXPECT_EQ(flat.find("Radius:"), std::string::npos) << flat;
+}
+
+// The picture of the current row stands in the dialog's bottom right corner (240 x 168 pixels)
+// in every display mode that shows pictures; it was wiped by a fill right after it was drawn,
+// which left a blank box over the form.
+TEST(JobSetupPicture, TheFirstRowsPictureStandsInTheDialogsCorner) {
+  struct Case {
+    const char* size;
+    int tab_x, tab_y;  // the Job setup tab
+    int x, y;          // the picture area's top left corner
+  };
+  const Case cases[] = {{"800x600", 150, 24, 559, 372},
+                        {"1024x768", 185, 31, 756, 576},
+                        {"1152x864", 185, 31, 816, 624},
+                        {"1280x1024", 212, 35, 964, 756}};
+  constexpr uint32_t PICTURE_PAPER = 0xEEEEEE;
+  constexpr int AREA = 240 * 168;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const fs::path folder = make_test_folder("brenvik_job_setup_picture");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+    const std::string script = "wait 300\nclick " + std::to_string(c.tab_x) + " " +
+                               std::to_string(c.tab_y) + "\nwait 600\npng setup\n";
+    ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script,
+                                  std::string("--size ") + c.size),
+              0)
+        << read_file_bytes((folder / "stderr.txt").string());
+    // Most of the post processor's picture is its paper.
+    const int paper =
+        AREA - pixels_unlike(folder / "setup.png", c.x, c.y, c.x + 240, c.y + 168, PICTURE_PAPER);
+    EXPECT_GT(paper, AREA / 2) << "see " << folder.string() << "/setup.png";
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  }
+}
+
+// A row without a picture (a cylinder's radius) leaves the form's own background in the corner,
+// where the picture of the row before stood with its frame; the row above shows its picture.
+TEST_F(JobSetupPageRun, ARowWithoutAPictureLeavesTheFormsBackgroundInTheCorner) {
+  ASSERT_EQ(run(choose_surface(1, 1) + keys("Down", 2) + "wait 300\npng radius\nkey Up\n" +
+                    "wait 300\npng cut\n",
+                true),
+            0)
+      << log();
+  constexpr uint32_t FORM_BACKGROUND = 0xFF3838;
+  // The area at (964, 756) and its frame two pixels around it.
+  EXPECT_EQ(pixels_unlike(folder_ / "radius.png", 962, 754, 1206, 926, FORM_BACKGROUND), 0)
+      << "see " << folder_.string() << "/radius.png";
+  EXPECT_GT(pixels_unlike(folder_ / "cut.png", 964, 756, 1204, 924, FORM_BACKGROUND),
+            240 * 168 / 2)
+      << "see " << folder_.string() << "/cut.png";
 }
 
 TEST_F(JobSetupPageRun, TypedAnglesAreKeptInTheirRange) {
