@@ -96,10 +96,12 @@ void blank_status_row(int row) {
   const int ch = cells.cell_height;
   const int right =
       std::max<int>(g_display.screen_width, (cells.last_column + 1) * cells.cell_width - 1);
-  // The last row takes the pixel rows below it too, which no whole cell holds: what a page
-  // drew there (the foot of its legend) would stand under the text.
-  const int bottom = row == cells.last_row ? std::max<int>(g_display.screen_height, (row + 1) * ch) - 1
-                                           : (row + 1) * ch - 1;
+  // The last row takes the pixel rows below it too, which no whole cell holds, down to the
+  // screen's bottom-most pixel: what a page drew there (the foot of its legend) would stand
+  // under the text.
+  const int bottom = row == cells.last_row
+                         ? std::max<int>(g_display.screen_height, (row + 1) * ch - 1)
+                         : (row + 1) * ch - 1;
   fill_cells(row * ch, 1, bottom, right, FILL_PIXELS);
 }
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -791,17 +792,22 @@ const WindowSize WINDOW_SIZES[] = {
 // where two normal rows are taller than the two status rows (normal cells of 28 pixels over
 // rows of 24, or a window height that leaves a part row at the foot) the drawing once reached
 // into the upper row, and a redraw cleared the tops of its letters.
+// Runs `steps` headless in a window of size `w` from `folder`; the runner's exit code.
+int run_in_window_of(const fs::path& folder, const WindowSize& w, const std::string& steps) {
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  // A window of its own size starts smaller, on a monitor that holds the larger one.
+  const std::string options = *w.resized != 0 ? "--size 1024x768 --screen 1280x1024"
+                                              : std::string("--size ") + w.size;
+  return run_headless_script(folder, folder / "program", folder, w.resized + steps, options);
+}
+
 void expect_drawing_above_status_rows(const AreaPage& page) {
   for (const WindowSize& w : WINDOW_SIZES) {
     SCOPED_TRACE(w.size);
     const fs::path folder = make_test_folder("brenvik-area-status");
-    const std::string script = std::string(w.resized) + page.steps(w) + "png area\ndump area " +
-                               w.face + "\n" + page.ending;
-    // A window of its own size starts smaller, on a monitor that holds the larger one.
-    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
-    const std::string options = *w.resized != 0 ? "--size 1024x768 --screen 1280x1024"
-                                                : std::string("--size ") + w.size;
-    ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script, options), 0)
+    const std::string steps =
+        page.steps(w) + "png area\ndump area " + w.face + "\n" + page.ending;
+    ASSERT_EQ(run_in_window_of(folder, w, steps), 0)
         << read_file_bytes((folder / "stderr.txt").string());
     // The drawing is white; the status rows stand on the page's background.
     const int width = std::atoi(w.size);
@@ -836,6 +842,28 @@ TEST(DrawingAreaStatusRows, The3DViewsHelpStandsWholeUnderTheView) {
 TEST(DrawingAreaStatusRows, TheStaircaseHelpStandsWholeUnderTheDrawing) {
   expect_drawing_above_status_rows({staircase_redrawn, "The height from floor to floor.",
                                     "Type it, and the number of treads and the rise follow.", ""});
+}
+
+// A help on the status rows clears the screen's foot down to its last pixel row, in every
+// display mode: the clear stopped a row short, and under the Drawing page's help the foot of
+// the mouse-button legend's white box stayed as a line.
+TEST(StatusRows, TheHelpClearsTheFootDownToTheLastPixelRow) {
+  for (const WindowSize& w : WINDOW_SIZES) {
+    SCOPED_TRACE(w.size);
+    const fs::path folder = make_test_folder("brenvik-status-foot");
+    // A right click in the drawing asks on the status rows which button to bind.
+    const std::string steps =
+        "wait 300\nmove 400 500\nwait 200\nclick 400 500 right\nwait 500\npng help\n"
+        "key Escape\nwait 300\n";
+    ASSERT_EQ(run_in_window_of(folder, w, steps), 0)
+        << read_file_bytes((folder / "stderr.txt").string());
+    const int width = std::atoi(w.size);
+    const int last = std::atoi(std::strchr(w.size, 'x') + 1) - 1;
+    constexpr uint32_t PAGE_BACKGROUND = 0xF4EEE8;
+    EXPECT_EQ(pixels_unlike(folder / "help.png", 0, last, width, last + 1, PAGE_BACKGROUND), 0)
+        << "pixel row " << last << ": see " << folder.string() << "/help.png";
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  }
 }
 
 }  // namespace
