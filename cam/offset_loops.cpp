@@ -103,6 +103,24 @@ XRange link_x_range(const RawOffset& raw, int32_t k) {
   return {low - margin, high + margin, low_y - margin, high_y + margin, k};
 }
 
+// Most runs a filing leaves are a few items long: those are put in order by insertion, the
+// rare long ones by a sort. `before` must be a strict total order, so that both agree.
+constexpr std::ptrdiff_t SHORT_RUN = 24;
+
+template <typename T, typename Before>
+void sort_short_run(T* first, T* last, Before before) {
+  if (last - first > SHORT_RUN) {
+    std::sort(first, last, before);
+    return;
+  }
+  for (T* at = first; at != last; ++at) {
+    const T v = *at;
+    T* to = at;
+    for (; to != first && before(v, *(to - 1)); --to) *to = *(to - 1);
+    *to = v;
+  }
+}
+
 // Files the pairs (i, j), first..last for i, by i: the partners of i, in ascending order, are
 // partners[begin[i - first]] to partners[begin[i - first + 1]].
 void file_by_first(const std::vector<std::pair<int32_t, int32_t>>& pairs, int32_t first,
@@ -115,16 +133,9 @@ void file_by_first(const std::vector<std::pair<int32_t, int32_t>>& pairs, int32_
   for (const auto& [i, j] : pairs) {
     (*partners)[static_cast<size_t>(fill[static_cast<size_t>(i - first)]++)] = j;
   }
-  // A link meets few others: each run is put in order by insertion.
   for (size_t r = 0; r + 1 < begin->size(); ++r) {
-    const auto run_begin = partners->begin() + (*begin)[r];
-    const auto run_end = partners->begin() + (*begin)[r + 1];
-    for (auto at = run_begin; at != run_end; ++at) {
-      const int32_t v = *at;
-      auto to = at;
-      for (; to != run_begin && *(to - 1) > v; --to) *to = *(to - 1);
-      *to = v;
-    }
+    sort_short_run(partners->data() + (*begin)[r], partners->data() + (*begin)[r + 1],
+                   [](int32_t a, int32_t b) { return a < b; });
   }
 }
 
@@ -138,7 +149,7 @@ void cross_overlapping_pairs(const RawOffset& raw, int32_t first_raw, int32_t la
   std::sort(ranges.begin(), ranges.end(),
             [](const XRange& a, const XRange& b) { return a.low < b.low; });
   // The pairs first, then their crossings in pair order (i, then j): each pair turns up once.
-  // They are filed by i, and each i's few partners put in order.
+  // They are filed by i, and each i's partners put in order.
   std::vector<std::pair<int32_t, int32_t>> pairs;
   for (size_t p = 0; p < ranges.size(); ++p) {
     for (size_t q = p + 1; q < ranges.size() && ranges[q].low <= ranges[p].high; ++q) {
@@ -182,8 +193,8 @@ struct LinkStops {
 
 void build_link_stops(const RawOffset& raw, const std::vector<OffsetCrossing>& crossings,
                       LinkStops* s) {
-  // Filed by link, each link's stops in crossing order; then each link's few stops put in
-  // order of position by insertion, which keeps crossing order between equal positions.
+  // Filed by link, then each link's stops put in order of position (of crossing index where
+  // positions are equal).
   s->begin.assign(raw.links.size() + 1, 0);
   for (const OffsetCrossing& x : crossings) {
     ++s->begin[static_cast<size_t>(x.first_link) + 1];
@@ -202,14 +213,11 @@ void build_link_stops(const RawOffset& raw, const std::vector<OffsetCrossing>& c
     if (x.second_link != x.first_link) file(x.second_link, x.second_param);
   }
   for (size_t k = 0; k + 1 < s->begin.size(); ++k) {
-    LinkStop* first = s->stops.data() + s->begin[k];
-    LinkStop* last = s->stops.data() + s->begin[k + 1];
-    for (LinkStop* at = first; at != last; ++at) {
-      const LinkStop v = *at;
-      LinkStop* to = at;
-      for (; to != first && (to - 1)->param > v.param; --to) *to = *(to - 1);
-      *to = v;
-    }
+    sort_short_run(s->stops.data() + s->begin[k], s->stops.data() + s->begin[k + 1],
+                   [](const LinkStop& a, const LinkStop& b) {
+                     if (a.param != b.param) return a.param < b.param;
+                     return a.crossing < b.crossing;
+                   });
   }
 }
 
