@@ -19,7 +19,8 @@ constexpr double CHECK_BAND = 0.51;
 constexpr double CHECK_EDGE_LOWER = 0.05;  // how much a failed test lowers the step
 constexpr double CHECK_BACK_LOWER = 0.1;
 
-// The scratch of one call, allocated once and reused by the repeats of the coverage test.
+// The scratch of the steps: kept from step to step of a run, so that its arrays keep their
+// room (a pocket takes hundreds of steps), and given back at the end of the run.
 struct StepScratch {
   RegionIndex input_index;  // the links of the region being offset
   RegionIndex loops_index;  // the links of the loops the step traced
@@ -30,6 +31,18 @@ struct StepScratch {
   RawOffset check_raw;
   std::vector<OffsetCrossing> check_points;
 };
+
+StepScratch& step_scratch() {
+  static StepScratch scratch;
+  return scratch;
+}
+
+void clear_loops(TracedLoops* loops) {
+  loops->links.clear();
+  loops->nodes.clear();
+  loops->first.clear();
+  loops->last.clear();
+}
 
 // Sorts the traced loops into regions: every counter-clockwise loop is a boundary; every
 // clockwise loop joins the shortest boundary around it.
@@ -178,7 +191,7 @@ void commit_loops(const StepScratch& s, NextContourOutput* out) {
 int32_t step(const RegionView& region, double factor, double width, int32_t check,
              int32_t finishing, int32_t ring, const ContourSettings& settings,
              NextContourOutput* out) {
-  StepScratch s;
+  StepScratch& s = step_scratch();
   engine_progress("Creating path %d");
   build_region_index(region, &s.input_index);
   for (;;) {
@@ -187,7 +200,7 @@ int32_t step(const RegionView& region, double factor, double width, int32_t chec
     if (engine_escape_pressed()) return ENGINE_NOTHING;
     intersect_raw_segments(region, s.raw, 0, raw_count - 1, d, CROSSINGS_FOR_LOOPS, &s.crossings,
                            &s.input_index);
-    s.loops = TracedLoops{};
+    clear_loops(&s.loops);
     if (!s.crossings.empty()) {
       const int32_t traced = trace_offset_loops(s.raw, &s.crossings, &s.loops);
       if (traced != ENGINE_DONE) return traced;
@@ -195,7 +208,7 @@ int32_t step(const RegionView& region, double factor, double width, int32_t chec
     const CoverageOutlines& cov = g_toolpath_engine.coverage;
     if (finishing && settings.finish_rings > 1 && ring > 1 && cov.allocated &&
         cov.outline_count > 0 && !s.loops.first.empty() && all_loops_covered(s.loops, ring, settings)) {
-      s.loops = TracedLoops{};
+      clear_loops(&s.loops);
     }
     build_regions(s.loops, &s.regions);
     if (check == 1 && factor > NEXT_CONTOUR_UNCHECKED_STEP) {
@@ -226,6 +239,8 @@ RegionView region_view(const std::vector<ContourLink>& links,
   v.island_count = static_cast<int32_t>(r.island_start.size());
   return v;
 }
+
+void release_next_contour_scratch() { step_scratch() = StepScratch{}; }
 
 int32_t NextContour(const RegionView& region, double factor, double width, int32_t check,
                     int32_t finishing, int32_t ring, const ContourSettings& settings,

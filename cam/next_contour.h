@@ -31,6 +31,9 @@ constexpr double NEXT_CONTOUR_LOWEST_STEP = 0.48;
 RegionView region_view(const std::vector<ContourLink>& links,
                        const std::vector<ContourNode>& nodes, const OffsetRegion& r);
 
+// Gives back the room the steps kept between them: at the end of a run.
+void release_next_contour_scratch();
+
 // Offsets the region by factor x width (a negative factor outward). check 1 switches on the
 // test for material left between rings; finishing 1 marks a step of the finishing pass; ring
 // is the ring number the new loops get. Returns ENGINE_DONE (region_count may be 0),

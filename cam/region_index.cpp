@@ -198,6 +198,11 @@ bool index_within(RegionIndex* index, double x, double y, double band, double li
   // As !(index_distance(...) > limit): the scan's start value counts as a distance.
   if (!(FAR_DISTANCE > limit)) return true;
   return visit_links_near(index, x, y, band, skip_a, skip_b, [&](const ContourLink& l) {
+    // A link whose bounding circle lies beyond the band is not within the limit: most links of
+    // the cells are such, and are told here without the call.
+    const double bx = x - l.bound_x, by = y - l.bound_y;
+    const double reach = band + l.bound_radius;
+    if (band > 0.0 && bx * bx + by * by > reach * reach) return false;
     return segment_within(x, y, l, index->nodes, band, limit);
   });
 }

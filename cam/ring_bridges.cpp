@@ -16,6 +16,9 @@ constexpr int32_t GRID_MAX_SIDE = 512;
 constexpr double REACH_FACTOR = 1.1;
 // Widens every box query a little, so that rounding never drops a link the test accepts.
 constexpr double QUERY_SLACK = 1e-9;
+// Below this sine of the turn between two radii of an arc, only the bearings tell on which side
+// of each other they lie.
+constexpr double FOOT_CLEAR_SINE = 1e-6;
 
 struct Box {
   double low_x, low_y, high_x, high_y;
@@ -139,8 +142,31 @@ LinkFoot foot_at(double t, FootMeasure measure, double dx, double dy) {
   return f;
 }
 
+// False where the point's radius clearly lies outside the arc's turn, so that the bearings
+// would put its foot at the ends: only for arcs of clearly less than half a turn, and only where
+// the point's radius lies clearly beyond the start or the end radius (a sine of the turn between
+// them above FOOT_CLEAR_SINE, far beyond the bearings' rounding). Elsewhere the bearings decide.
+bool arc_may_hold_bearing(const ContourLink& arc, const ContourNode& s, const ContourNode& e,
+                          const ContourNode& c, double x, double y) {
+  const double ux = s.x - c.x, uy = s.y - c.y, vx = e.x - c.x, vy = e.y - c.y;
+  const double wx = x - c.x, wy = y - c.y;
+  const double uu = ux * ux + uy * uy, vv = vx * vx + vy * vy, ww = wx * wx + wy * wy;
+  if (!(uu > 1e-30 && vv > 1e-30 && ww > 1e-30)) return true;
+  // Sines of the turns in the arc's own direction (a clockwise turn counts positive for a
+  // clockwise arc), each against the product of the lengths.
+  const double sense = arc.direction == CONTOUR_CLOCKWISE ? -1.0 : 1.0;
+  const double turn_uv = sense * (ux * vy - uy * vx);
+  const double turn_uw = sense * (ux * wy - uy * wx);
+  const double turn_wv = sense * (wx * vy - wy * vx);
+  if (!(turn_uv > FOOT_CLEAR_SINE * std::sqrt(uu * vv))) return true;
+  return !(turn_uw < -FOOT_CLEAR_SINE * std::sqrt(uu * ww) ||
+           turn_wv < -FOOT_CLEAR_SINE * std::sqrt(ww * vv));
+}
+
+// The foot of the point on the link. A run given with the link's index keeps the arc's end
+// bearings from one foot to the next.
 LinkFoot foot_on_link(const ContourLink& link, const ContourNode* nodes, double x, double y,
-                      double band) {
+                      double band, const RingLinkRun* run = nullptr, int32_t k = -1) {
   if (beyond_reach(link, x, y, REACH_FACTOR * band)) return {};
   const ContourNode& s = nodes[link.start_node];
   const ContourNode& e = nodes[link.end_node];
@@ -156,8 +182,18 @@ LinkFoot foot_on_link(const ContourLink& link, const ContourNode* nodes, double 
     return foot_at(1.0, FootMeasure::POINT, x - e.x, y - e.y);
   }
   const ContourNode& c = nodes[link.centre_node];
-  const double a0 = bearing_angle(s.x - c.x, s.y - c.y);
-  const double a1 = bearing_angle(e.x - c.x, e.y - c.y);
+  if (!arc_may_hold_bearing(link, s, e, c, x, y)) {
+    LinkFoot f = foot_at(0.0, FootMeasure::ENDS, x - s.x, y - s.y);
+    f.dx2 = x - e.x;
+    f.dy2 = y - e.y;
+    return f;
+  }
+  double a0 = 0.0, a1 = 0.0;
+  if (run != nullptr) {
+    ring_arc_bearings(*run, k, &a0, &a1);
+  } else {
+    arc_end_bearings(link, nodes, &a0, &a1);
+  }
   const double ap = bearing_angle(x - c.x, y - c.y);
   const double sweep = arc_sweep(a0, a1, link.direction);
   const double to_p = arc_sweep(a0, ap, link.direction);
@@ -243,7 +279,7 @@ bool accept_foot(const RingLinkRun& run, int32_t link, double x, double y, doubl
                  double factor, double* share) {
   // As nearest_point_on_link's distance below factor x band, with the roots left out where
   // squares tell.
-  LinkFoot f = foot_on_link(run.links[link], run.nodes, x, y, band);
+  LinkFoot f = foot_on_link(run.links[link], run.nodes, x, y, band, &run, link);
   const double limit = factor * band;
   bool near = false;
   switch (f.measure) {
@@ -329,8 +365,9 @@ void find_boundary_bridges(RingLinkRun* run) {
           !box_may_hold(run->boundary_reach_box[b], run->boundary_nodes_box[a])) {
         continue;
       }
-      if (contour_inside(run->links, run->nodes, ra.start_link, ra.end_link, rb.start_link,
-                         rb.end_link, CONTOUR_COUNTER_CLOCKWISE) != 1) {
+      // Rings of neighbouring numbers lie a step apart: they never cross.
+      if (uncrossed_contour_inside(run->links, run->nodes, ra.start_link, rb.start_link,
+                                   rb.end_link, CONTOUR_COUNTER_CLOCKWISE) != 1) {
         continue;
       }
       const double band = ra.spacing;
@@ -362,8 +399,9 @@ void find_island_bridges(RingLinkRun* run) {
       if (run->indexed && !box_may_hold(run->island_reach_box[b], run->island_nodes_box[a])) {
         continue;
       }
-      if (contour_inside(run->links, run->nodes, ra.start_link, ra.end_link, rb.start_link,
-                         rb.end_link, CONTOUR_CLOCKWISE) != 1) {
+      // Rings of neighbouring numbers lie a step apart: they never cross.
+      if (uncrossed_contour_inside(run->links, run->nodes, ra.start_link, rb.start_link,
+                                   rb.end_link, CONTOUR_CLOCKWISE) != 1) {
         continue;
       }
       const double band = rb.spacing;

@@ -233,7 +233,29 @@ void point_on_ring(const RingLinkRun& run, RingTable table, int32_t ring, double
     *y = p.y;
     return;
   }
-  point_at_contour_parameter(run.links, run.nodes, x, y, param);
+  const int32_t k = static_cast<int32_t>(param);  // truncates towards zero
+  if (run.links[k].kind != SEGMENT_ARC) {
+    point_at_contour_parameter(run.links, run.nodes, x, y, param);
+    return;
+  }
+  double start = 0.0, end = 0.0;
+  ring_arc_bearings(run, k, &start, &end);
+  point_at_arc_fraction(run.links[k], run.nodes, start, end, param - k, x, y);
+}
+
+void ring_arc_bearings(const RingLinkRun& run, int32_t k, double* start, double* end) {
+  const size_t at = static_cast<size_t>(k);
+  if (run.arc_bearings_known.size() <= at) {
+    run.arc_bearings_known.resize(at + 1, 0);
+    run.arc_bearings.resize(2 * (at + 1), 0.0);
+  }
+  if (!run.arc_bearings_known[at]) {
+    arc_end_bearings(run.links[k], run.nodes, &run.arc_bearings[2 * at],
+                     &run.arc_bearings[2 * at + 1]);
+    run.arc_bearings_known[at] = 1;
+  }
+  *start = run.arc_bearings[2 * at];
+  *end = run.arc_bearings[2 * at + 1];
 }
 
 int32_t append_node(RingLinkRun* run, int32_t ring, double param, int32_t kind) {

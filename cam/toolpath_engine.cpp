@@ -6,6 +6,7 @@
 #include <new>
 
 #include "cam/blade_profile.h"
+#include "cam/next_contour.h"
 #include "cam/open_profile.h"
 #include "cam/outline_contact.h"
 #include "cam/pass_writer.h"
@@ -63,6 +64,7 @@ void free_engine_arrays() {
   g.ring_path.clear();
   g.ring_path_count = 0;
   g.coverage = CoverageOutlines{};
+  release_next_contour_scratch();
 }
 
 // ---- nesting ----

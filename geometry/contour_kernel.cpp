@@ -46,6 +46,10 @@ double wrap_bearing(double bearing) {
   return bearing;
 }
 
+// Below this sine of the turn between an arc's end radii, the bearings decide whether it sweeps
+// more than half a turn.
+constexpr double HALF_TURN_CLEAR_SINE = 1e-6;
+
 // Clockwise sweep of an arc from its start to its end bearing, 0..2pi; a counter-clockwise
 // arc gets the rest of the turn, so coinciding ends are nothing clockwise and a full turn
 // counter-clockwise.
@@ -237,13 +241,16 @@ int32_t contour_orientation(const ContourLink* links, const ContourNode* nodes, 
       best_is_arc = false;
     }
     if (l.kind != SEGMENT_ARC) continue;
+    // Whether the arc passes its circle's rightmost point matters only where that point lies
+    // right of the best so far: only then are the bearings asked.
+    const double rightmost = nodes[l.centre_node].x + l.radius;
+    if (!(rightmost > best_x)) continue;
     double s, e;
     arc_end_bearings(l, nodes, &s, &e);
     normalise_arc_bearings(l.direction, &s, &e);
-    const double rightmost = nodes[l.centre_node].x + l.radius;
     const bool passes_right =
         strictly_between(s, CONTOUR_PI * 0.5, e) || strictly_between(s, CONTOUR_PI * 2.5, e);
-    if (passes_right && rightmost > best_x) {
+    if (passes_right) {
       best_x = rightmost;
       best = k;
       best_is_arc = true;
@@ -276,6 +283,15 @@ double contour_length(const ContourLink* links, const ContourNode* nodes, int32_
   return length;
 }
 
+void point_at_arc_fraction(const ContourLink& arc, const ContourNode* nodes, double start_bearing,
+                           double end_bearing, double f, double* out_x, double* out_y) {
+  normalise_arc_bearings(arc.direction, &start_bearing, &end_bearing);
+  double b = (1.0 - f) * start_bearing + f * end_bearing;
+  if (b > CONTOUR_TWO_PI) b -= CONTOUR_TWO_PI;
+  const ContourNode& c = nodes[arc.centre_node];
+  point_at_bearing(c.x, c.y, arc.radius, b, out_x, out_y);
+}
+
 void point_at_contour_parameter(const ContourLink* links, const ContourNode* nodes, double* out_x,
                                 double* out_y, double u) {
   const int32_t i = static_cast<int32_t>(u);  // truncates towards zero
@@ -284,11 +300,7 @@ void point_at_contour_parameter(const ContourLink* links, const ContourNode* nod
   if (l.kind == SEGMENT_ARC) {
     double s, e;
     arc_end_bearings(l, nodes, &s, &e);
-    normalise_arc_bearings(l.direction, &s, &e);
-    double b = (1.0 - f) * s + f * e;
-    if (b > CONTOUR_TWO_PI) b -= CONTOUR_TWO_PI;
-    const ContourNode& c = nodes[l.centre_node];
-    point_at_bearing(c.x, c.y, l.radius, b, out_x, out_y);
+    point_at_arc_fraction(l, nodes, s, e, f, out_x, out_y);
     return;
   }
   const ContourNode& s = nodes[l.start_node];
@@ -452,6 +464,25 @@ int32_t segments_mergeable(const ContourLink& a, const ContourLink& b, const Con
   return 0;
 }
 
+// Whether the arc sweeps more than half a turn, as arc_sweep tells. The turn from the start
+// radius to the end radius says it without the bearings wherever it lies clearly away from
+// none and half a turn: the bearings' rounding (a few 1e-8 at worst, where the arc cosine is
+// steep) cannot move the sweep across half a turn there.
+static bool arc_sweeps_over_half_turn(const ContourLink& arc, const ContourNode* nodes) {
+  const ContourNode& c = nodes[arc.centre_node];
+  const ContourNode& s = nodes[arc.start_node];
+  const ContourNode& e = nodes[arc.end_node];
+  const double ux = s.x - c.x, uy = s.y - c.y, vx = e.x - c.x, vy = e.y - c.y;
+  const double uu = ux * ux + uy * uy, vv = vx * vx + vy * vy;
+  const double cross = ux * vy - uy * vx;
+  if (uu > 1e-30 && vv > 1e-30 && std::fabs(cross) > HALF_TURN_CLEAR_SINE * std::sqrt(uu * vv)) {
+    // The end lies counter-clockwise of the start (cross > 0): a clockwise arc goes the long
+    // way round, a counter-clockwise one the short way.
+    return (cross > 0.0) == (arc.direction == CONTOUR_CLOCKWISE);
+  }
+  return arc_sweep(arc, nodes) > CONTOUR_PI;
+}
+
 double segment_bounding_circle(ContourLink* segment, const ContourNode* nodes) {
   const ContourNode& s = nodes[segment->start_node];
   const ContourNode& e = nodes[segment->end_node];
@@ -462,7 +493,7 @@ double segment_bounding_circle(ContourLink* segment, const ContourNode* nodes) {
     // Only a point link of the engine comes here as this kind: it has no extent.
     segment->bound_x = nodes[segment->centre_node].x;
     segment->bound_y = nodes[segment->centre_node].y;
-  } else if (segment->kind == SEGMENT_ARC && arc_sweep(*segment, nodes) > CONTOUR_PI) {
+  } else if (segment->kind == SEGMENT_ARC && arc_sweeps_over_half_turn(*segment, nodes)) {
     segment->bound_x = nodes[segment->centre_node].x;
     segment->bound_y = nodes[segment->centre_node].y;
     radius = segment->radius;

@@ -148,6 +148,13 @@ int32_t contour_orientation(const ContourLink* links, const ContourNode* nodes, 
 // Sum of the segment lengths.
 double contour_length(const ContourLink* links, const ContourNode* nodes, int32_t first,
                       int32_t last);
+// Bearings of an arc's start and end seen from its centre.
+void arc_end_bearings(const ContourLink& arc, const ContourNode* nodes, double* out_start,
+                      double* out_end);
+// The point a fraction f along the arc whose end bearings (as arc_end_bearings gives them)
+// are start_bearing and end_bearing: what point_at_contour_parameter gives on that arc.
+void point_at_arc_fraction(const ContourLink& arc, const ContourNode* nodes, double start_bearing,
+                           double end_bearing, double f, double* out_x, double* out_y);
 // The point at contour position u.
 void point_at_contour_parameter(const ContourLink* links, const ContourNode* nodes, double* out_x,
                                 double* out_y, double u);
@@ -160,6 +167,11 @@ void reverse_contour(ContourLink* links, int32_t first, int32_t last);
 // Every segment of both must have its bounding circle.
 int32_t contour_inside(const ContourLink* links, const ContourNode* nodes, int32_t first_a,
                        int32_t last_a, int32_t first_b, int32_t last_b, int32_t direction_b);
+// contour_inside for two contours the caller knows not to cross (offset rings a step apart):
+// the test for crossings, the dearest part, is left out.
+int32_t uncrossed_contour_inside(const ContourLink* links, const ContourNode* nodes,
+                                 int32_t first_a, int32_t first_b, int32_t last_b,
+                                 int32_t direction_b);
 // +1 inside, -1 outside, 0 on the contour. `loose` widens the on-arc band.
 int32_t point_side_of_contour(const ContourLink* links, const ContourNode* nodes, double x,
                               double y, int32_t first, int32_t last, int32_t direction,

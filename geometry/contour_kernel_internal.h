@@ -13,10 +13,6 @@ inline void point_at_bearing(double cx, double cy, double radius, double bearing
   *out_y = cy + radius * std::cos(bearing);
 }
 
-// Bearings of an arc's start and end seen from its centre.
-void arc_end_bearings(const ContourLink& arc, const ContourNode* nodes, double* out_start,
-                      double* out_end);
-
 // Makes the walk from start to end run the arc's way: a clockwise arc's end gets 2pi added
 // when below the start, a counter-clockwise arc's start when below the end.
 void normalise_arc_bearings(int32_t direction, double* start, double* end);

@@ -345,6 +345,12 @@ int32_t side_from_sine(double sine, int32_t direction) {
 int32_t contour_inside(const ContourLink* links, const ContourNode* nodes, int32_t first_a,
                        int32_t last_a, int32_t first_b, int32_t last_b, int32_t direction_b) {
   if (loops_cross(links, nodes, first_a, last_a, first_b, last_b)) return 0;
+  return uncrossed_contour_inside(links, nodes, first_a, first_b, last_b, direction_b);
+}
+
+int32_t uncrossed_contour_inside(const ContourLink* links, const ContourNode* nodes,
+                                 int32_t first_a, int32_t first_b, int32_t last_b,
+                                 int32_t direction_b) {
   const ContourNode& p = nodes[links[first_a].start_node];
   for (int k = 0; k < RAY_TRIES; ++k) {
     const RayTally tally = cast_inside_ray(make_ray(k, p.x, p.y), links, nodes, first_b, last_b);
