@@ -100,7 +100,7 @@ GeometryBlock* rebuild_block(DrawingItem* item, uint8_t new_kind) {
   block->layer = old_block->layer;
   std::memcpy(block_nodes(block), block_nodes(old_block),
               LINK_RECORD_SIZE * (static_cast<size_t>(links) + 1));
-  item->extra = std::move(extra);
+  replace_item_block(item, std::move(extra));
   return item_block(item);
 }
 

@@ -203,7 +203,9 @@ bool add_marker_records(DrawingItem* item, uint8_t kind_flags) {
   return true;
 }
 
-void restore_from(DrawingItem* item, const DrawingItem* kept) { item->extra = kept->extra; }
+void restore_from(DrawingItem* item, const DrawingItem* kept) {
+  replace_item_block(item, LineExtra(kept->extra));
+}
 
 // The angle (degrees) of the middle link turned a quarter.
 float across_middle_link(DrawingItem* item) {

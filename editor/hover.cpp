@@ -483,21 +483,6 @@ void hilite_item_nodes(DrawingItem* item) {
   toggle_node_markers(item);
 }
 
-void move_hover_links(const DrawingItem* item, std::uintptr_t old_nodes) {
-  LinkRecord* nodes = item_nodes(item);
-  if (nodes == nullptr || reinterpret_cast<std::uintptr_t>(nodes) == old_nodes) return;
-  const std::uintptr_t old_end = old_nodes + sizeof(LinkRecord) * (item_link_count(item) + 1);
-  auto move = [&](LinkRecord*& link) {
-    const auto at = reinterpret_cast<std::uintptr_t>(link);
-    if (link != nullptr && at >= old_nodes && at < old_end)
-      link = nodes + (at - old_nodes) / sizeof(LinkRecord);
-  };
-  HoverState& h = g_hover;
-  move(h.hover_link);
-  move(h.highlighted_link);
-  move(h.symmetry_line);
-}
-
 void hilite_link(LinkRecord* link) {
   if (link == nullptr) return;
   HoverState& h = g_hover;

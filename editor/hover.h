@@ -42,10 +42,6 @@ void hilite_item_nodes(DrawingItem* item);
 void hilite_link(LinkRecord* link);
 void clear_hover_hilite();
 void xor_symmetry_line(LinkRecord* link);
-// The item's block was built anew at another place (its operation changed): the hover's links
-// into the old block are moved to the same links of the new one. `old_nodes` is where the old
-// block's links began; it is only compared, never read.
-void move_hover_links(const DrawingItem* item, std::uintptr_t old_nodes);
 // True when a highlight of the hover lies over the item (its link, node markers or symmetry
 // line).
 bool item_holds_hover_hilite(const DrawingItem* item);

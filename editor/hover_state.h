@@ -64,5 +64,16 @@ struct HoverState {
 };
 extern HoverState g_hover;
 
+// ---- keeping the hover's pointers sound ----
+// The item's links moved (its block was built anew or resized): the hover's links into the old
+// block, which began at `old_nodes` with `old_link_count` links, are found again by their index
+// in the new one; a link past the new block's end is let go. The old address is only compared.
+void move_hover_links(const DrawingItem* item, std::uintptr_t old_nodes, int32_t old_link_count);
+// The line is about to be freed: the hover lets go of it and of every link in its block.
+void forget_hover_of_line(const TextLine* line);
+// Has the geometry and store hosts report every moved and freed block to the two above.
+// Start-up connects them, and so does every test that drives the Drawing page.
+void connect_hover_to_engines();
+
 // Test hooks
 void reset_hover_state();

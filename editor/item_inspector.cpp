@@ -228,12 +228,8 @@ bool place_cam_rows(int first_row) {
 EventCode edit_cam_rows(int row) {
   if (g_drawing_commands.cam_panel_rows == nullptr) return KEY_UP;
   const DrawingItem* item = g_panel.panel_item;
-  const auto nodes = reinterpret_cast<std::uintptr_t>(item != nullptr ? item_nodes(item) : nullptr);
   const EventCode code = g_drawing_commands.cam_panel_rows(row);
-  // A changed operation may build the item's block anew: links held from the old one are found
-  // again in the new.
   if (g_panel.panel_item != item) refind_panel_references();
-  else if (item != nullptr) move_hover_links(item, nodes);
   return code;
 }
 

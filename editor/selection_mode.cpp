@@ -536,17 +536,14 @@ namespace {
 // Gives one item the operation: 1 when it changed.
 int set_item_cam_op(DrawingItem* item, int op) {
   GeometryBlock* block = item_block(item);
-  const auto nodes = reinterpret_cast<std::uintptr_t>(item_nodes(item));
   if (op == 0) {
     if (block->cam_kind == GEOMETRY_KIND_DRAWING_AID) return 0;
     remove_item_cam(item);
-    move_hover_links(item, nodes);
     return 1;
   }
   if (block->cam_kind == GEOMETRY_KIND_DRAWING_AID) {
     block = add_item_cam(item);
     if (block == nullptr) return 0;
-    move_hover_links(item, nodes);
     apply_cam_defaults(block, op);
   } else if (block_cam_op(block) == op) {
     return 0;

@@ -239,8 +239,7 @@ int flatten_bezier_runs(DrawingItem* item) {
     out.push_back(r[n]);
     const size_t header = records_offset(item_block(item)->cam_kind);
     const int32_t new_n = static_cast<int32_t>(out.size()) - 1;
-    item->extra.resize(block_alloc_size(item_block(item)->cam_kind, new_n), 0);
-    item_block(item)->link_count = new_n;
+    if (!resize_item_links(item, new_n)) return -1;
     std::memcpy(item->extra.data() + header, out.data(), out.size() * sizeof(LinkRecord));
   } catch (const std::bad_alloc&) {
     return -1;

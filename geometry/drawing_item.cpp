@@ -22,17 +22,14 @@ float bits_float(uint32_t bits) {
   return f;
 }
 
-// Resizes an item's block to hold link_count links; false (block unchanged) when memory
-// runs out.
-bool resize_block(DrawingItem* item, int32_t link_count) {
-  const uint8_t kind = item_block(item)->cam_kind;
-  try {
-    item->extra.resize(block_alloc_size(kind, link_count), 0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  item_block(item)->link_count = link_count;
-  return true;
+void report_block_moved(const DrawingItem* item, std::uintptr_t old_nodes,
+                        int32_t old_link_count) {
+  if (g_geometry_host.item_block_moved != nullptr)
+    g_geometry_host.item_block_moved(item, old_nodes, old_link_count);
+}
+
+std::uintptr_t nodes_address(const DrawingItem* item) {
+  return reinterpret_cast<std::uintptr_t>(item_nodes(item));
 }
 
 // The front records of a new text item: a frame of four links, loose nodes, closed.
@@ -258,13 +255,33 @@ int copy_item_with_extra_links(DrawingItem* item, int k) {
   return 0;
 }
 
+bool resize_item_links(DrawingItem* item, int32_t link_count) {
+  const std::uintptr_t old_nodes = nodes_address(item);
+  const int32_t old_link_count = item_link_count(item);
+  try {
+    item->extra.resize(block_alloc_size(item_block(item)->cam_kind, link_count), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  item_block(item)->link_count = link_count;
+  report_block_moved(item, old_nodes, old_link_count);
+  return true;
+}
+
+void replace_item_block(DrawingItem* item, std::vector<uint8_t>&& block) {
+  const std::uintptr_t old_nodes = nodes_address(item);
+  const int32_t old_link_count = item_link_count(item);
+  item->extra = std::move(block);
+  report_block_moved(item, old_nodes, old_link_count);
+}
+
 LinkRecord* grow_node_array(DrawingItem* item, int k) {
   GeometryBlock* block = item_block(item);
   if (block == nullptr) return nullptr;
   const int32_t n = block->link_count;
   if (k == 0) return block_nodes(block) + n;
   const int32_t extra_links = k < 0 ? -k : k;
-  if (!resize_block(item, n + extra_links)) return nullptr;
+  if (!resize_item_links(item, n + extra_links)) return nullptr;
   LinkRecord* nodes = item_nodes(item);
   if (k < 0) {
     nodes[0].node_flags = NODE_LOOSE;  // the item is open unless the caller closes it again
@@ -300,7 +317,7 @@ LinkRecord* shrink_node_array(DrawingItem* item, int k) {
   } else {
     nodes[m].node_flags = NODE_CLOSING;
   }
-  resize_block(item, m);  // shrinking keeps the bytes it needs even when it cannot free any
+  resize_item_links(item, m);  // shrinking keeps the bytes it needs even when it cannot free any
   nodes = item_nodes(item);
   if (closed) nodes[m].point = nodes[0].point;
   return k < 0 ? nodes : nodes + m;

@@ -197,6 +197,13 @@ int new_geometry_block(const char* text, const LinkRecord* records, int32_t link
 // Appends a copy with k extra links at the end (k > 0) or -k at the front (k < 0).
 int copy_item_with_extra_links(DrawingItem* item, int k);
 LinkRecord* grow_node_array(DrawingItem* item, int k);
+// Every change of an item's block goes through these two, which tell the geometry host that
+// its links moved, so that nothing above keeps pointing into the old block.
+// Gives the block room for link_count links and sets its count; false (block unchanged) when
+// memory runs out. Records that no longer fit are dropped from the end.
+bool resize_item_links(DrawingItem* item, int32_t link_count);
+// The item takes `block` (a whole block: header, machining bytes, records) for its own.
+void replace_item_block(DrawingItem* item, std::vector<uint8_t>&& block);
 LinkRecord* shrink_node_array(DrawingItem* item, int k);
 void renumber_nodes(DrawingItem* item, int start);
 

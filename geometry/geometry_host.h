@@ -37,6 +37,11 @@ struct GeometryHost {
   void (*move_view_extents)(const PointF& move);
   // Forgets the hovered item (it may be about to change). Null: nothing.
   void (*clear_hover)();
+  // The item's link records stand at another place now (its block was built anew or resized):
+  // they began at `old_nodes`, `old_link_count` links then. The old address is only compared,
+  // never read; whoever keeps links of the item finds them again by their index. Null: nothing.
+  void (*item_block_moved)(const DrawingItem* item, std::uintptr_t old_nodes,
+                           int32_t old_link_count);
   // The node editor's command check for the edited item (see g_item_edit). Null: 0.
   int (*node_command_check)(int16_t command, int node_index, int flag);
   // Refits the links next to the edited node after it moved or went. Null: nothing.

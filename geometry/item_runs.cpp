@@ -211,7 +211,7 @@ int convert_to_symmetric_polyline(DrawingItem* item) {
   }
   int result;
   if (geometry_host_make_symmetric_polyline(item, open_flag) <= 0) {
-    item->extra.swap(backup->extra);  // the item is as it was
+    replace_item_block(item, std::move(backup->extra));  // the item is as it was
     set_item_type(item, old_type);
     result = -1;
   } else {

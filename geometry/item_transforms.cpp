@@ -100,17 +100,10 @@ bool move_tail(DrawingItem* item, int32_t from, int32_t to) {
   const int32_t n = item_link_count(item);
   const int32_t new_n = n + (to - from);
   const size_t tail_records = static_cast<size_t>(n - from) + 1;
-  if (to > from) {
-    try {
-      item->extra.resize(block_alloc_size(item_block(item)->cam_kind, new_n), 0);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-  }
+  if (to > from && !resize_item_links(item, new_n)) return false;
   LinkRecord* nodes = item_nodes(item);
   std::memmove(static_cast<void*>(nodes + to), nodes + from, LINK_RECORD_SIZE * tail_records);
-  if (to < from) item->extra.resize(block_alloc_size(item_block(item)->cam_kind, new_n));
-  item_block(item)->link_count = new_n;
+  if (to < from) resize_item_links(item, new_n);
   return true;
 }
 

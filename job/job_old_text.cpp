@@ -109,8 +109,7 @@ void keep_one_frame_link(DrawingItem* item) {
   LinkRecord* nodes = item_nodes(item);
   nodes[0].node_flags = NODE_FIRST;
   nodes[1].node_flags = NODE_CLOSING;
-  item_block(item)->link_count = 1;
-  item->extra.resize(block_alloc_size(GEOMETRY_KIND_TEXT, 1));
+  resize_item_links(item, 1);
 }
 
 // The frame of a text on an arc from its anchor, radii and arc angles.

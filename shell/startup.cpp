@@ -572,6 +572,7 @@ void connect_engine_hosts() {
     g_hover.hover_item = nullptr;
     g_hover.pick_kind = 0;
   };
+  connect_hover_to_engines();
   geometry.node_command_check = node_command_check_for_geometry;
   geometry.propagate_node_move = propagate_node_move_for_geometry;
   geometry.make_symmetric_polyline = make_symmetric_polyline;

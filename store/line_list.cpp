@@ -4,6 +4,7 @@
 
 #include "store/line_fold.h"
 #include "store/line_list_internal.h"
+#include "store/store_host.h"
 
 ListStore g_lists;
 
@@ -108,6 +109,7 @@ TextLine* delete_line(TextLine* line) {
   if (s.block_start == line) s.block_start = nullptr;
   if (s.block_end == line) s.block_end = nullptr;
   if (line->kind == LINE_KIND_PLACEHOLDER) release_fold_record(line);
+  if (g_store_host.line_freed != nullptr) g_store_host.line_freed(line);
   delete line;
   return successor;
 }

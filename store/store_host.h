@@ -29,8 +29,12 @@ constexpr uint32_t TEXTBOX_PRESS_A_KEY = TEXTBOX_WAIT_KEY | TEXTBOX_SCREEN_CENTR
 using ShowTextBoxFn = int16_t (*)(const char* text, uint32_t flags);
 
 // ---- The base store's host ---------------------------------------------------------------------
+struct TextLine;
 struct StoreHost {
   ShowTextBoxFn show_text_box = nullptr;  // a failed load or save of a store file
+  // A line is about to be freed with its extra block: whoever keeps a pointer to it or into
+  // its block lets go of it. Null: nothing.
+  void (*line_freed)(const TextLine* line) = nullptr;
 };
 extern StoreHost g_store_host;
 

@@ -44,6 +44,7 @@ class EditorFixture : public ScreenFixture {
     reset_button_bindings();
     reset_view_state();
     reset_hover_state();
+    connect_hover_to_engines();
     reset_rubber_box();
     reset_job_settings();
     g_geometry_settings = GeometrySettings{};

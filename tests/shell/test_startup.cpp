@@ -38,7 +38,9 @@
 #include "store/catalogue.h"
 #include "store/line_list.h"
 #include "store/scratch_buffer.h"
+#include "store/store_host.h"
 #include "tests/support/test_folder.h"
+#include "editor/hover_state.h"
 #include "editor/view_state.h"
 #include "text/stroke_fonts.h"
 #include "text/text_items.h"
@@ -260,6 +262,8 @@ TEST_F(StartupTest, AFullProgramFolderReachesThePageLoopOnTheDrawingPage) {
                       host.node_command_check != nullptr && host.propagate_node_move != nullptr &&
                       host.make_symmetric_polyline != nullptr &&
                       host.make_perpendicular_symmetric != nullptr &&
+                      host.item_block_moved == &move_hover_links &&
+                      g_store_host.line_freed == &forget_hover_of_line &&
                       g_geometry_settings.tolerance == g_job_settings.tolerance &&
                       g_geometry_settings.units == g_job_settings.units;
     // The program's first wait made the second idle call: the form takes input, the timer runs.

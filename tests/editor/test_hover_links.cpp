@@ -1,0 +1,168 @@
+// The hover keeps pointers into the link block of the item under the pointer. Whatever builds
+// that block anew, resizes it or frees it, the hover must still point at live records of the
+// item afterwards, or at nothing: the sanitized build turns a pointer left in a freed block into
+// a failure of these tests.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "cam/machining_block.h"
+#include "cam/mass_change.h"
+#include "editor/hover.h"
+#include "editor/undo_store.h"
+#include "editor_fixture.h"
+#include "geometry/layers.h"
+#include "import/dxf_layer_table.h"
+
+namespace {
+
+class HoverLinksTest : public EditorFixture {
+ protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    reset_mass_change();
+    reset_dxf_layer_table();
+    reset_undo_store();
+    set_view(50.0f, 0.0f, 10.0f);
+    clear_area();
+  }
+  void TearDown() override {
+    undo_clear();
+    reset_dxf_layer_table();
+    EditorFixture::TearDown();
+  }
+
+  // A polyline whose second link runs up through (5, 5), set up by `prepare` when given; the
+  // pointer rests there and the hover search takes that link and highlights it.
+  static DrawingItem* hovered_item(const std::function<void(DrawingItem*)>& prepare = nullptr) {
+    DrawingItem* item = add_polyline({{1, 1}, {5, 1}, {5, 9}, {9, 9}});
+    set_item_id(item, 1);
+    if (prepare) prepare(item);
+    int x = 0, y = 0;
+    world_to_screen({5.0f, 5.0f}, &x, &y);
+    capture_at(x, y + g_view.area_top);
+    g_hover.cursor_point = g_hover.raw_cursor_point = screen_to_world(x, y + g_view.area_top);
+    g_hover.previous_cursor_point = g_hover.cursor_point;
+    drain();
+    EXPECT_EQ(pick_under_crosshairs(), -1);
+    EXPECT_EQ(g_hover.hover_item, item);
+    EXPECT_EQ(g_hover.hover_link, item_nodes(item) + 1);
+    EXPECT_EQ(g_hover.highlighted_link, item_nodes(item) + 1);
+    EXPECT_FALSE(drawn_pixels().empty()) << "the hovered link is highlighted";
+    return item;
+  }
+
+  // Names the layer and gives the DXF layer table an entry of that name: the table's operation
+  // (0: none) goes to the layer's selected items when it is applied.
+  static void layer_table_entry(uint8_t op) {
+    set_line_text("CUT", layer_line(0));
+    DxfLayerEntry entry;
+    entry.name = "CUT";
+    entry.block[CAM_PARAMS_OFFSET] = op;
+    g_dxf_layer_table.entries = {entry};
+    g_dxf_layer_table.loaded = true;
+  }
+
+  // Gives every selected item an operation, or takes it away, as the mass change does.
+  static void mass_change_operation(uint8_t op) {
+    if (op == 0) {
+      EXPECT_EQ(make_items_drawing_aids(), 1);
+      return;
+    }
+    CamParams wanted = unchanged_cam_params();
+    wanted.operation = op;
+    EXPECT_EQ(apply_op_and_layer(wanted), 1);
+  }
+};
+
+struct Rebuild {
+  const char* path;
+  std::function<void(DrawingItem*)> prepare;  // before the hover; may be empty
+  std::function<void(DrawingItem*)> rebuild;
+  int search_after = 0;  // what a new search under the pointer returns afterwards
+};
+
+// The block is built anew elsewhere in memory; the hovered link stays where it was in the item,
+// so taking the highlight away restores every pixel it changed.
+TEST_F(HoverLinksTest, TheHoverFollowsItsItemsBlockToItsNewPlace) {
+  const Rebuild cases[] = {
+      {"mass change gives an operation", nullptr,
+       [](DrawingItem*) { mass_change_operation(CAM_OP_CENTERLINE); }},
+      {"mass change makes a drawing aid", [](DrawingItem* item) { add_item_cam(item); },
+       [](DrawingItem*) { mass_change_operation(0); }},
+      {"layer table gives an operation", [](DrawingItem*) { layer_table_entry(CAM_OP_CENTERLINE); },
+       [](DrawingItem*) { EXPECT_EQ(apply_dxf_layer_table(), 1); }},
+      {"layer table takes it away",
+       [](DrawingItem* item) {
+         add_item_cam(item);
+         layer_table_entry(0);
+       },
+       [](DrawingItem*) { EXPECT_EQ(apply_dxf_layer_table(), 1); }},
+  };
+  for (const Rebuild& c : cases) {
+    SCOPED_TRACE(c.path);
+    DrawingItem* item = hovered_item(c.prepare);
+    const LinkRecord* before = item_nodes(item);
+    c.rebuild(item);
+    EXPECT_NE(item_nodes(item), before) << "the case must move the block";
+    EXPECT_EQ(g_hover.hover_link, item_nodes(item) + 1);
+    EXPECT_EQ(g_hover.highlighted_link, item_nodes(item) + 1);
+    EXPECT_EQ(hover_still_valid(), 1);
+    clear_hover_hilite();
+    EXPECT_TRUE(drawn_pixels().empty()) << "the highlight is taken away where it was drawn";
+    free_current_list();
+    clear_area();
+    reset_hover_state();
+  }
+}
+
+// Links added to the item move its block too; the hover stays on the link it was over.
+TEST_F(HoverLinksTest, TheHoverStaysOnItsLinkWhenTheItemGrows) {
+  DrawingItem* item = hovered_item();
+  const LinkRecord* before = item_nodes(item);
+  ASSERT_NE(grow_node_array(item, 64), nullptr);
+  ASSERT_NE(item_nodes(item), before) << "the block must move";
+  EXPECT_EQ(g_hover.hover_link, item_nodes(item) + 1);
+  EXPECT_EQ(g_hover.highlighted_link, item_nodes(item) + 1);
+  EXPECT_EQ(hover_still_valid(), 1);
+  clear_hover_hilite();
+}
+
+// The hovered link is gone with its item, its block or the end of its block: the hover lets go
+// of what it held, and the next highlight change and search under the pointer read nothing of
+// what was freed.
+TEST_F(HoverLinksTest, TheHoverLetsGoOfALinkThatIsGone) {
+  const Rebuild cases[] = {
+      {"the item is deleted", nullptr, [](DrawingItem* item) { delete_line(item); }},
+      {"the links past the first are dropped", nullptr,
+       [](DrawingItem* item) { EXPECT_NE(shrink_node_array(item, 2), nullptr); }},
+      {"a change is undone and the undo store emptied",
+       [](DrawingItem* item) {
+         undo_push(UNDO_CHANGED);
+         undo_save_item(item);
+       },
+       [](DrawingItem*) {
+         undo_command();
+         undo_clear();
+       },
+       -1},  // the item as it was is under the pointer again
+  };
+  for (const Rebuild& c : cases) {
+    SCOPED_TRACE(c.path);
+    DrawingItem* item = hovered_item(c.prepare);
+    c.rebuild(item);
+    EXPECT_EQ(g_hover.hover_link, nullptr);
+    EXPECT_EQ(g_hover.highlighted_link, nullptr);
+    EXPECT_EQ(g_hover.pick_kind, 0);
+    EXPECT_EQ(hover_still_valid(), 0);
+    clear_hover_hilite();
+    EXPECT_EQ(pick_under_crosshairs(), c.search_after);
+    clear_hover_hilite();
+    free_current_list();
+    clear_area();
+    reset_hover_state();
+  }
+}
+
+}  // namespace
