@@ -26,6 +26,7 @@
 #include "screen/text_output.h"
 #include "screen/tick_clock.h"
 #include "screen/timer.h"
+#include "tests/support/idle_typist.h"
 
 class ScreenFixture : public ::testing::Test {
  protected:
@@ -49,6 +50,7 @@ class ScreenFixture : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(window_open(width, height, "test", &error));
     reset_pump();
+    reset_typist();
     reset_event_queue();
     reset_tick_clock();
     reset_timer();

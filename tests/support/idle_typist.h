@@ -33,6 +33,14 @@ inline void start_typist() {
   pump_set_idle_handler(typist_idle);
 }
 
+// True while the typist answers the program's waits. Steps may be left over from a test whose
+// program never waited for them, so they say nothing about it.
+inline bool typist_running() { return g_pump.idle_handler == typist_idle; }
+
+// No steps and no count: the fixtures that reset the pump start every test without what an
+// earlier one left unread.
+inline void reset_typist() { g_typist = IdleTypist(); }
+
 inline void typist_key(int vk, int mods = 0) {
   g_typist.steps.push_back([=] { headless_inject_keystroke(vk, mods); });
 }

@@ -70,7 +70,7 @@ class FileDialogs : public WindowTest {
 
   // The question a box asks is answered once it is shown (a box drops what was typed before).
   static void answer_replace_question(const std::string& answer) {
-    if (g_typist.steps.empty()) start_typist();
+    if (!typist_running()) start_typist();
     const int before = g_message_box.shown_count;
     g_typist.steps.push_back(typist_step_when(
         [before] { return g_message_box.shown_count > before; },

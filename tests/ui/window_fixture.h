@@ -22,7 +22,10 @@
 #include "screen/pointer.h"
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
+#include "screen/tick_clock.h"
+#include "screen/timer.h"
 #include "store/line_list.h"
+#include "tests/support/idle_typist.h"
 #include "ui/buffer_windows.h"
 #include "ui/edit_buffers.h"
 #include "ui/key_pushback.h"
@@ -44,6 +47,11 @@ class WindowTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(window_open(SCREEN_WIDTH, SCREEN_HEIGHT, "test", &error)) << error;
     reset_pump();
+    reset_typist();
+    // The headless clock starts again at 0: a tick clock still counting from an earlier test's
+    // time would see it run backwards and count no tick for minutes.
+    reset_tick_clock();
+    reset_timer();
     reset_event_queue();
     reset_main_form();
     reset_pointer();
