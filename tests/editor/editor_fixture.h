@@ -11,6 +11,7 @@
 #include "editor/canvas_cursor.h"
 #include "editor/draw_style.h"
 #include "editor/drawing_page_state.h"
+#include "editor/help_box.h"
 #include "editor/hover_state.h"
 #include "editor/page_furniture.h"
 #include "editor/page_redraw.h"
@@ -42,6 +43,7 @@ class EditorFixture : public ScreenFixture {
     reset_page_strip();
     reset_draw_style();
     reset_button_bindings();
+    reset_help_stack();
     reset_view_state();
     reset_hover_state();
     connect_hover_to_engines();
