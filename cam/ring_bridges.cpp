@@ -158,9 +158,11 @@ bool arc_may_hold_bearing(const ContourLink& arc, const ContourNode& s, const Co
   const double turn_uv = sense * (ux * vy - uy * vx);
   const double turn_uw = sense * (ux * wy - uy * wx);
   const double turn_wv = sense * (wx * vy - wy * vx);
-  if (!(turn_uv > FOOT_CLEAR_SINE * std::sqrt(uu * vv))) return true;
-  return !(turn_uw < -FOOT_CLEAR_SINE * std::sqrt(uu * ww) ||
-           turn_wv < -FOOT_CLEAR_SINE * std::sqrt(ww * vv));
+  // Squared: a sine beyond the limit, without the roots.
+  const double limit = FOOT_CLEAR_SINE * FOOT_CLEAR_SINE;
+  if (!(turn_uv > 0.0 && turn_uv * turn_uv > limit * uu * vv)) return true;
+  return !((turn_uw < 0.0 && turn_uw * turn_uw > limit * uu * ww) ||
+           (turn_wv < 0.0 && turn_wv * turn_wv > limit * ww * vv));
 }
 
 // The foot of the point on the link. A run given with the link's index keeps the arc's end
