@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "cam/ring_linking_internal.h"
+#include "cam/run_sort.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ constexpr int32_t GRID_MAX_SIDE = 512;
 constexpr double REACH_FACTOR = 1.1;
 // Widens every box query a little, so that rounding never drops a link the test accepts.
 constexpr double QUERY_SLACK = 1e-9;
-// Bridges of one outer link beyond this many are put in order by a sort, fewer by insertion.
-constexpr std::ptrdiff_t SHORT_RUN = 24;
 // Below this sine of the turn between two radii of an arc, only the bearings tell on which side
 // of each other they lie.
 constexpr double FOOT_CLEAR_SINE = 1e-6;
@@ -88,38 +87,22 @@ struct FoundBridge {
 
 // Appends the bridges found to the table in the order of a stable sort by outer link, inner
 // link and search order: filed by outer link by counting (which keeps the order found), then
-// each outer link's few bridges put in order by insertion (a stable sort where they are many).
+// each outer link's bridges put in order.
 void append_sorted(std::vector<FoundBridge>* found, std::vector<RingBridge>* table) {
   if (found->empty()) return;
   const auto [low, high] = std::minmax_element(
       found->begin(), found->end(),
       [](const FoundBridge& a, const FoundBridge& b) { return a.outer < b.outer; });
-  const int32_t first = low->outer;
-  std::vector<int32_t> begin(static_cast<size_t>(high->outer - first) + 2, 0);
-  for (const FoundBridge& f : *found) ++begin[static_cast<size_t>(f.outer - first) + 1];
-  for (size_t k = 1; k < begin.size(); ++k) begin[k] += begin[k - 1];
-  std::vector<FoundBridge> filed(found->size());
-  std::vector<int32_t> fill(begin.begin(), begin.end() - 1);
-  for (const FoundBridge& f : *found) {
-    filed[static_cast<size_t>(fill[static_cast<size_t>(f.outer - first)]++)] = f;
-  }
+  std::vector<int32_t> begin;
+  std::vector<FoundBridge> filed;
+  file_by_key(*found, low->outer, high->outer - low->outer + 1,
+              [](const FoundBridge& f) { return f.outer; }, &begin, &filed);
   const auto before = [](const FoundBridge& a, const FoundBridge& b) {
     if (a.inner != b.inner) return a.inner < b.inner;
     return a.order < b.order;
   };
   for (size_t k = 0; k + 1 < begin.size(); ++k) {
-    FoundBridge* run_first = filed.data() + begin[k];
-    FoundBridge* run_last = filed.data() + begin[k + 1];
-    if (run_last - run_first > SHORT_RUN) {
-      std::stable_sort(run_first, run_last, before);
-      continue;
-    }
-    for (FoundBridge* at = run_first; at != run_last; ++at) {
-      const FoundBridge v = *at;
-      FoundBridge* to = at;
-      for (; to != run_first && before(v, *(to - 1)); --to) *to = *(to - 1);
-      *to = v;
-    }
+    sort_run_stably(filed.data() + begin[k], filed.data() + begin[k + 1], before);
   }
   for (const FoundBridge& f : filed) table->push_back(f.bridge);
   found->clear();
