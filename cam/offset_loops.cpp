@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "cam/region_index.h"
+#include "cam/run_sort.h"
 #include "cam/toolpath_engine.h"
 
 namespace {
@@ -103,42 +104,6 @@ XRange link_x_range(const RawOffset& raw, int32_t k) {
   return {low - margin, high + margin, low_y - margin, high_y + margin, k};
 }
 
-// Most runs a filing leaves are a few items long: those are put in order by insertion, the
-// rare long ones by a sort. `before` must be a strict total order, so that both agree.
-constexpr std::ptrdiff_t SHORT_RUN = 24;
-
-template <typename T, typename Before>
-void sort_short_run(T* first, T* last, Before before) {
-  if (last - first > SHORT_RUN) {
-    std::sort(first, last, before);
-    return;
-  }
-  for (T* at = first; at != last; ++at) {
-    const T v = *at;
-    T* to = at;
-    for (; to != first && before(v, *(to - 1)); --to) *to = *(to - 1);
-    *to = v;
-  }
-}
-
-// Files the pairs (i, j), first..last for i, by i: the partners of i, in ascending order, are
-// partners[begin[i - first]] to partners[begin[i - first + 1]].
-void file_by_first(const std::vector<std::pair<int32_t, int32_t>>& pairs, int32_t first,
-                   int32_t last, std::vector<int32_t>* begin, std::vector<int32_t>* partners) {
-  begin->assign(static_cast<size_t>(std::max(0, last - first + 1)) + 1, 0);
-  for (const auto& [i, j] : pairs) ++(*begin)[static_cast<size_t>(i - first) + 1];
-  for (size_t k = 1; k < begin->size(); ++k) (*begin)[k] += (*begin)[k - 1];
-  partners->resize(pairs.size());
-  std::vector<int32_t> fill(begin->begin(), begin->end() - 1);
-  for (const auto& [i, j] : pairs) {
-    (*partners)[static_cast<size_t>(fill[static_cast<size_t>(i - first)]++)] = j;
-  }
-  for (size_t r = 0; r + 1 < begin->size(); ++r) {
-    sort_short_run(partners->data() + (*begin)[r], partners->data() + (*begin)[r + 1],
-                   [](int32_t a, int32_t b) { return a < b; });
-  }
-}
-
 // Every pair i < j whose boxes overlap, in the order of i then j: pairs that cannot overlap
 // have no crossing, so only these are tested.
 void cross_overlapping_pairs(const RawOffset& raw, int32_t first_raw, int32_t last_raw,
@@ -150,7 +115,8 @@ void cross_overlapping_pairs(const RawOffset& raw, int32_t first_raw, int32_t la
             [](const XRange& a, const XRange& b) { return a.low < b.low; });
   // The pairs first, then their crossings in pair order (i, then j): each pair turns up once.
   // They are filed by i, and each i's partners put in order.
-  std::vector<std::pair<int32_t, int32_t>> pairs;
+  using Pair = std::pair<int32_t, int32_t>;
+  std::vector<Pair> pairs;
   for (size_t p = 0; p < ranges.size(); ++p) {
     for (size_t q = p + 1; q < ranges.size() && ranges[q].low <= ranges[p].high; ++q) {
       if (ranges[q].low_y > ranges[p].high_y || ranges[q].high_y < ranges[p].low_y) continue;
@@ -159,12 +125,15 @@ void cross_overlapping_pairs(const RawOffset& raw, int32_t first_raw, int32_t la
     }
   }
   std::vector<int32_t> begin;
-  std::vector<int32_t> partners;
-  file_by_first(pairs, first_raw, last_raw, &begin, &partners);
-  for (int32_t i = first_raw; i <= last_raw; ++i) {
-    const size_t from = static_cast<size_t>(begin[static_cast<size_t>(i - first_raw)]);
-    const size_t to = static_cast<size_t>(begin[static_cast<size_t>(i - first_raw) + 1]);
-    for (size_t k = from; k < to; ++k) cross_pair(raw, i, partners[k], out);
+  std::vector<Pair> filed;
+  file_by_key(pairs, first_raw, last_raw - first_raw + 1, [](const Pair& p) { return p.first; },
+              &begin, &filed);
+  for (size_t k = 0; k + 1 < begin.size(); ++k) {
+    Pair* run_first = filed.data() + begin[k];
+    Pair* run_last = filed.data() + begin[k + 1];
+    sort_run_stably(run_first, run_last,
+                    [](const Pair& a, const Pair& b) { return a.second < b.second; });
+    for (const Pair* p = run_first; p != run_last; ++p) cross_pair(raw, p->first, p->second, out);
   }
 }
 
@@ -195,29 +164,22 @@ void build_link_stops(const RawOffset& raw, const std::vector<OffsetCrossing>& c
                       LinkStops* s) {
   // Filed by link, then each link's stops put in order of position (of crossing index where
   // positions are equal).
-  s->begin.assign(raw.links.size() + 1, 0);
-  for (const OffsetCrossing& x : crossings) {
-    ++s->begin[static_cast<size_t>(x.first_link) + 1];
-    if (x.second_link != x.first_link) ++s->begin[static_cast<size_t>(x.second_link) + 1];
-  }
-  for (size_t k = 1; k < s->begin.size(); ++k) s->begin[k] += s->begin[k - 1];
-  s->stops.resize(static_cast<size_t>(s->begin.back()));
-  std::vector<int32_t> fill(s->begin.begin(), s->begin.end() - 1);
+  std::vector<LinkStop> found;
   for (size_t c = 0; c < crossings.size(); ++c) {
     const OffsetCrossing& x = crossings[c];
-    const int32_t at = static_cast<int32_t>(c);
-    auto file = [&](int32_t link, double param) {
-      s->stops[static_cast<size_t>(fill[static_cast<size_t>(link)]++)] = {link, param, at};
-    };
-    file(x.first_link, x.first_param);
-    if (x.second_link != x.first_link) file(x.second_link, x.second_param);
+    found.push_back({x.first_link, x.first_param, static_cast<int32_t>(c)});
+    if (x.second_link != x.first_link) {
+      found.push_back({x.second_link, x.second_param, static_cast<int32_t>(c)});
+    }
   }
+  file_by_key(found, 0, static_cast<int32_t>(raw.links.size()),
+              [](const LinkStop& stop) { return stop.link; }, &s->begin, &s->stops);
   for (size_t k = 0; k + 1 < s->begin.size(); ++k) {
-    sort_short_run(s->stops.data() + s->begin[k], s->stops.data() + s->begin[k + 1],
-                   [](const LinkStop& a, const LinkStop& b) {
-                     if (a.param != b.param) return a.param < b.param;
-                     return a.crossing < b.crossing;
-                   });
+    sort_run_stably(s->stops.data() + s->begin[k], s->stops.data() + s->begin[k + 1],
+                    [](const LinkStop& a, const LinkStop& b) {
+                      if (a.param != b.param) return a.param < b.param;
+                      return a.crossing < b.crossing;
+                    });
   }
 }
 

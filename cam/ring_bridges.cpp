@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "cam/ring_linking_internal.h"
+#include "cam/run_sort.h"
 
 namespace {
 
@@ -84,13 +85,26 @@ struct FoundBridge {
   RingBridge bridge;
 };
 
+// Appends the bridges found to the table in the order of a stable sort by outer link, inner
+// link and search order: filed by outer link by counting (which keeps the order found), then
+// each outer link's bridges put in order.
 void append_sorted(std::vector<FoundBridge>* found, std::vector<RingBridge>* table) {
-  std::stable_sort(found->begin(), found->end(), [](const FoundBridge& a, const FoundBridge& b) {
-    if (a.outer != b.outer) return a.outer < b.outer;
+  if (found->empty()) return;
+  const auto [low, high] = std::minmax_element(
+      found->begin(), found->end(),
+      [](const FoundBridge& a, const FoundBridge& b) { return a.outer < b.outer; });
+  std::vector<int32_t> begin;
+  std::vector<FoundBridge> filed;
+  file_by_key(*found, low->outer, high->outer - low->outer + 1,
+              [](const FoundBridge& f) { return f.outer; }, &begin, &filed);
+  const auto before = [](const FoundBridge& a, const FoundBridge& b) {
     if (a.inner != b.inner) return a.inner < b.inner;
     return a.order < b.order;
-  });
-  for (const FoundBridge& f : *found) table->push_back(f.bridge);
+  };
+  for (size_t k = 0; k + 1 < begin.size(); ++k) {
+    sort_run_stably(filed.data() + begin[k], filed.data() + begin[k + 1], before);
+  }
+  for (const FoundBridge& f : filed) table->push_back(f.bridge);
   found->clear();
 }
 
@@ -158,9 +172,11 @@ bool arc_may_hold_bearing(const ContourLink& arc, const ContourNode& s, const Co
   const double turn_uv = sense * (ux * vy - uy * vx);
   const double turn_uw = sense * (ux * wy - uy * wx);
   const double turn_wv = sense * (wx * vy - wy * vx);
-  if (!(turn_uv > FOOT_CLEAR_SINE * std::sqrt(uu * vv))) return true;
-  return !(turn_uw < -FOOT_CLEAR_SINE * std::sqrt(uu * ww) ||
-           turn_wv < -FOOT_CLEAR_SINE * std::sqrt(ww * vv));
+  // Squared: a sine beyond the limit, without the roots.
+  const double limit = FOOT_CLEAR_SINE * FOOT_CLEAR_SINE;
+  if (!(turn_uv > 0.0 && turn_uv * turn_uv > limit * uu * vv)) return true;
+  return !((turn_uw < 0.0 && turn_uw * turn_uw > limit * uu * ww) ||
+           (turn_wv < 0.0 && turn_wv * turn_wv > limit * ww * vv));
 }
 
 // The foot of the point on the link. A run given with the link's index keeps the arc's end

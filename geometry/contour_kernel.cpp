@@ -475,7 +475,8 @@ static bool arc_sweeps_over_half_turn(const ContourLink& arc, const ContourNode*
   const double ux = s.x - c.x, uy = s.y - c.y, vx = e.x - c.x, vy = e.y - c.y;
   const double uu = ux * ux + uy * uy, vv = vx * vx + vy * vy;
   const double cross = ux * vy - uy * vx;
-  if (uu > 1e-30 && vv > 1e-30 && std::fabs(cross) > HALF_TURN_CLEAR_SINE * std::sqrt(uu * vv)) {
+  const double limit = HALF_TURN_CLEAR_SINE * HALF_TURN_CLEAR_SINE;
+  if (uu > 1e-30 && vv > 1e-30 && cross * cross > limit * uu * vv) {
     // The end lies counter-clockwise of the start (cross > 0): a clockwise arc goes the long
     // way round, a counter-clockwise one the short way.
     return (cross > 0.0) == (arc.direction == CONTOUR_CLOCKWISE);

@@ -266,6 +266,41 @@ TEST_F(Rings, DumbbellClearsOneRoomAfterTheOther) {
   EXPECT_GT(rings.size(), 6u);
 }
 
+// The ring linking takes it that rings of neighbouring numbers never cross: each lies a step
+// inside the one before it. A pocket that splits at a pinch, with islands of arcs and lines
+// beside its walls and a wide stepover, keeps to it.
+TEST_F(Rings, RingsOfNeighbouringNumbersNeverCross) {
+  Shape s;
+  s.add_closed(polygon({{0, 0}, {9, 0}, {9, 3.0}, {13, 3.0}, {13, 0}, {22, 0},
+                        {22, 9}, {13, 9}, {13, 5.4}, {9, 5.4}, {9, 9}, {0, 9}}));
+  s.add_closed(circle(4.0, 4.5, 1.6, true));
+  s.add_closed(polygon({{17, 1.3}, {16, 4}, {18.5, 6}, {20.6, 4}}));
+  s.set_bounds();
+  ASSERT_EQ(attempt(s, pocket_settings(1.0, 0.6)), ENGINE_DONE);
+  const ToolpathEngineState& g = g_toolpath_engine;
+  const auto rings_cross = [&](const RingEntry& a, const RingEntry& b) {
+    PathCrossings found;
+    for (int32_t k = a.start_link; k <= a.end_link; ++k) {
+      for (int32_t m = b.start_link; m <= b.end_link; ++m) {
+        const ContourLink& l = g.ring_links[k];
+        if (intersect_path_links(l, g.ring_links[m], g.ring_nodes.data(), &found) > 0) return true;
+      }
+    }
+    return false;
+  };
+  int pairs = 0;
+  for (const std::vector<RingEntry>* table : {&g.boundary_rings, &g.island_rings}) {
+    for (const RingEntry& a : *table) {
+      for (const RingEntry& b : *table) {
+        if (b.ring != a.ring + 1) continue;
+        EXPECT_FALSE(rings_cross(a, b)) << "rings " << a.ring << " and " << b.ring;
+        ++pairs;
+      }
+    }
+  }
+  EXPECT_GT(pairs, 10);
+}
+
 TEST_F(Rings, EscapeDuringAnOutlineGivesItUp) {
   Shape s;
   s.add_closed(rectangle(0, 0, 10, 6));
