@@ -125,6 +125,53 @@ void finish_redraw(TextWindow* w) {
   w->flags &= ~WINDOW_FULL_REDRAW;
 }
 
+
+// The help's lines as one text: a leading line break (a help for the lower row only) and the
+// breaks between its lines become nothing and blanks.
+std::string flow_help_lines(const char* text) {
+  std::string flowed = text;
+  const size_t first = flowed.find_first_not_of('\n');
+  flowed.erase(0, first == std::string::npos ? flowed.size() : first);
+  while (!flowed.empty() && flowed.back() == '\n') flowed.pop_back();
+  std::replace(flowed.begin(), flowed.end(), '\n', ' ');
+  return flowed;
+}
+
+// Where the line break after the first `rows` lines stands; npos when there are no more lines.
+size_t end_of_rows(const std::string& lines, int rows) {
+  size_t end = std::string::npos;
+  for (int row = 0; row < rows; ++row) {
+    end = lines.find('\n', end == std::string::npos ? 0 : end + 1);
+    if (end == std::string::npos) break;
+  }
+  return end;
+}
+
+// A page's help box may hold fewer rows than a help text has lines (a help is written for the
+// two status rows): drawn line by line, its second line landed in the page's next row, over
+// what stands there. So the lines flow into one text, wrapped to the box's width, in the
+// medium face, or the small one when the medium face cannot hold it; what the box still
+// cannot hold is left out. Makes the chosen face current; returns the lines to draw.
+std::string fit_help_into_box(const char* text, bool tiny) {
+  const WindowLayer& l = g_windows;
+  const std::string flowed = flow_help_lines(text);
+  const FaceRole faces[] = {tiny ? FACE_ROLE_TINY : FACE_ROLE_MENU, FACE_ROLE_SMALL};
+  const int faces_tried = tiny ? 1 : 2;
+  std::string lines;
+  for (int i = 0; i < faces_tried; ++i) {
+    g_display.current = g_display.presets[faces[i]];
+    const int cw = std::max<int>(g_display.current.cell_width, 1);
+    const int ch = std::max<int>(g_display.current.cell_height, 1);
+    const int rows = std::max((l.help_box_bottom - l.help_box_top + 1) / ch, 1);
+    const int columns = std::max((l.help_box_right - l.help_box_left) / cw, 1);
+    lines = wrap_text_to_width(flowed.c_str(), columns);
+    const size_t cut = end_of_rows(lines, rows);
+    if (cut == std::string::npos) break;
+    lines.erase(cut);
+  }
+  return lines;
+}
+
 }  // namespace
 
 void redraw_window_lines() {
@@ -214,17 +261,14 @@ void show_help_text_line(const char* text) {
              FILL_PIXELS);
   const int16_t saved_base = g_attributes.colour_base;
   const int16_t options = static_cast<int16_t>(l.help_options);
-  if (options < 0 || (options & WINDOW_OPTION_TINY_HELP)) {
-    set_colour_base(0);
-    const uint8_t opaque = g_text.opaque_text;
-    g_text.opaque_text = 0;
-    draw_tiny_text(-l.help_box_top, l.help_box_left, text);
-    g_text.opaque_text = opaque;
-  } else {
-    push_text_metrics();
-    g_display.current = g_display.presets[FACE_ROLE_MENU];
-    draw_text_transparent(-l.help_box_top, l.help_box_left, text);
-    pop_text_metrics();
-  }
+  const bool tiny = options < 0 || (options & WINDOW_OPTION_TINY_HELP);
+  if (tiny) set_colour_base(0);
+  push_text_metrics();
+  const std::string lines = fit_help_into_box(text, tiny);
+  const uint8_t opaque = g_text.opaque_text;
+  g_text.opaque_text = 0;
+  draw_text(-l.help_box_top, l.help_box_left, lines.c_str());
+  g_text.opaque_text = opaque;
+  pop_text_metrics();
   set_colour_base(saved_base);
 }

@@ -867,3 +867,25 @@ TEST(StatusRows, TheHelpClearsTheFootDownToTheLastPixelRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a 768-pixel screen the Job setup form's help stands in the page's one empty row above the
+// job's name: a help of two lines flows into that row whole. Its second line was drawn a row
+// lower, where the name's row covered it, and the row showed the first line alone.
+TEST(JobSetupHelp, FlowsWholeIntoTheRowAboveTheJobName) {
+  const fs::path folder = make_test_folder("brenvik-job-help");
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  // The form opens on the NC format row, whose help's first line ends "opens the list of".
+  const std::string script = "wait 300\nclick 185 31\nwait 600\nmove 700 120\nwait 300\npng help\n";
+  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script, "--size 1024x768"), 0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  constexpr uint32_t HELP_BACKGROUND = 0xFF3838;
+  const fs::path png = folder / "help.png";
+  // The row (menu cells of 20 pixels: row 4) right of where the first line ends.
+  EXPECT_GT(pixels_unlike(png, 710, 84, 1000, 97, HELP_BACKGROUND), 0)
+      << "the help's second line is not in the row: see " << png.string();
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace
