@@ -15,6 +15,8 @@ constexpr char WINDOW_TITLE_NO_JOB[] = "New job...no name yet...";
 constexpr int WINDOW_TITLE_PATH_WIDTH = 90;
 constexpr char MEMORY_STATUS_FORMAT[] = "%dm of %dm RAM free (%d%%)%c  %dm free virtual RAM\n";
 constexpr char MEMORY_STATUS_VERSION[] = " Brenvik         version 5.09 ";
+// The memory status box's lines under its title (the memory line): the version line.
+constexpr int MEMORY_STATUS_LINES = 1;
 
 // ---- File-menu options the dispatcher knows ----------------------------------------------------
 

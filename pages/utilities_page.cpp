@@ -30,6 +30,9 @@ constexpr uint32_t PICTURE_HIDDEN_REGION = CF_PICTURE | CF_HIDDEN | CF_REGION;
 constexpr int FIRST_BUTTON_ROW = 4;
 constexpr int MOST_GAP = 4;
 constexpr int BUTTONS_A_ROW = 4;
+// The row of the e-mail buttons, two rows high, where the screen leaves room for it.
+constexpr int MAIL_ROW = 30;
+constexpr int MAIL_ROWS = 2;
 constexpr int FILE_OPTION_PREFERENCES = 120;
 constexpr EventCode PAGE_TAB_EVENT = 699;
 
@@ -49,9 +52,9 @@ std::vector<ScreenControl> make_table() {
       picture_button(62, 16, 40, -199, CF_PICTURE),
       picture_button(63, 16, 60, -200, CF_PICTURE),
       picture_button(0, 16, 60, 7, PICTURE_HIDDEN_REGION),
-      make_control("Email\na file", MAIL_ANY_FILE, 30, 26, 2, 6, 0, 0),
-      make_control("Email\nNC file", MAIL_NC_FILE, 30, 46, 2, 7, 0, 0),
-      make_control("Email a\nJOB file", MAIL_JOB_FILE, 30, 66, 2, 8, 0, 0),
+      make_control("Email\na file", MAIL_ANY_FILE, MAIL_ROW, 26, MAIL_ROWS, 6, 0, 0),
+      make_control("Email\nNC file", MAIL_NC_FILE, MAIL_ROW, 46, MAIL_ROWS, 7, 0, 0),
+      make_control("Email a\nJOB file", MAIL_JOB_FILE, MAIL_ROW, 66, MAIL_ROWS, 8, 0, 0),
   };
   append_title_buttons(&t);
   return t;
@@ -110,11 +113,18 @@ void utilities_layout() {
   const int16_t left = static_cast<int16_t>((last_column - 4 * bw - 3 * hg) / 2);
   const int16_t vg = static_cast<int16_t>(
       std::min((last_row - 8 - 3 * UTILITY_BUTTON_HEIGHT_PX / ch) / 4, MOST_GAP));
+  // The memory status box stays at the screen's foot while the page runs: on a screen too low
+  // for the e-mail row above it (800 x 600) the box covered the buttons' captions, so the row
+  // comes up to stand clear of it.
+  const int16_t mail_row = static_cast<int16_t>(
+      std::min(MAIL_ROW, foot_box_top_pixel(MEMORY_STATUS_LINES) / ch - MAIL_ROWS));
   int16_t row = FIRST_BUTTON_ROW;
   int16_t column = left;
   int counter = 0;
   for (ScreenControl& c : g_utility_buttons) {
-    if (c.flags == CF_END || (c.flags & CF_PICTURE) == 0) break;
+    if (c.flags == CF_END) break;
+    if (c.id >= MAIL_ANY_FILE && c.id <= MAIL_JOB_FILE) c.row = mail_row;
+    if ((c.flags & CF_PICTURE) == 0) continue;
     c.column = column;
     c.row = row;
     column = static_cast<int16_t>(column + bw + hg);

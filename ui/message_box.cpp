@@ -484,6 +484,15 @@ int colour_base_of(uint32_t flags) {
 
 constexpr int STATUS_ROWS = 2;  // the status line's rows at the screen's foot
 
+// The first row of the lines of a box at the screen's foot, in the box's cells: above the two
+// status rows of the menu face, where the pages show their help lines (over them, a help line
+// was written across the box).
+int foot_box_row(int lines, const CellMetrics& cells) {
+  const int status_rows = (STATUS_ROWS * g_display.presets[FACE_ROLE_MENU].cell_height +
+                           cells.cell_height - 1) / std::max<int>(cells.cell_height, 1);
+  return std::max(cells.last_row - lines - status_rows, 1);
+}
+
 struct TextBoxPlace {
   int row = MSGBOX_CENTRE;
   int column = MSGBOX_CENTRE;
@@ -507,11 +516,7 @@ TextBoxPlace place_text_box(uint32_t flags, int lines, int width) {
       place.row = rows / 2;
       if (place.width > TEXTBOX_WIDEST) place.width = TEXTBOX_WRAPPED;
     } else if ((flags & TEXTBOX_BOTTOM) != 0) {
-      // Above the two status rows of the menu face at the screen's foot, where the pages show
-      // their help lines: over them, a help line was written across the box.
-      const int status_rows = (STATUS_ROWS * g_display.presets[FACE_ROLE_MENU].cell_height +
-                               cells.cell_height - 1) / std::max<int>(cells.cell_height, 1);
-      place.row = -std::max(rows - lines - status_rows, 1);
+      place.row = -foot_box_row(lines, cells);
     } else {
       place.row = -1;
     }
@@ -594,6 +599,12 @@ int16_t show_text_box(const char* text, uint32_t flags) {
   }
   if (at_once) close_top_popup();
   return 0;
+}
+
+int foot_box_top_pixel(int lines) {
+  const CellMetrics& cells = g_display.presets[FACE_ROLE_NORMAL];
+  // The frame and its title reach into the row above the box's first line.
+  return (foot_box_row(lines, cells) - 1) * cells.cell_height;
 }
 
 void show_catalogue_box(int number, const std::string& before) {

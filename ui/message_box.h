@@ -33,6 +33,9 @@ constexpr const char* NULL_MESSAGE_TEXT = "* NULL message *";
 // Shows the text; with TEXTBOX_WAIT_KEY returns the key or button code that closed the box,
 // else 0. The caller's text is left unchanged.
 int16_t show_text_box(const char* text, uint32_t flags);
+// The pixel row where a box of `lines` lines under a title, shown at the screen's foot
+// (TEXTBOX_BOTTOM), begins: what a page keeps clear of it stands above this row.
+int foot_box_top_pixel(int lines);
 // A catalogue message after the caller's text (each message line on a line of its own), in a box
 // that waits for a key; a missing message shows the caller's text alone.
 void show_catalogue_box(int number, const std::string& before);

@@ -889,3 +889,60 @@ TEST(JobSetupHelp, FlowsWholeIntoTheRowAboveTheJobName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first and last pixel rows, from `top` down, that hold a pixel of colour `rgb` (0xRRGGBB);
+// {-1, -1} when none does or the picture cannot be read.
+std::pair<int, int> rows_holding(const fs::path& png, uint32_t rgb, int top) {
+  ImageDescriptor image;
+  if (!load_png(png, &image)) return {-1, -1};
+  const ImagePixels& p = *image.image;
+  std::pair<int, int> rows{-1, -1};
+  for (int y = top; y < p.height; ++y) {
+    const uint8_t* row = &p.rows[static_cast<size_t>(p.height - 1 - y) * p.row_bytes];
+    for (int x = 0; x < p.width; ++x) {
+      const uint32_t pixel = (uint32_t{row[3 * x + 2]} << 16) | (uint32_t{row[3 * x + 1]} << 8) |
+                             row[3 * x];  // stored blue, green, red
+      if (pixel != rgb) continue;
+      if (rows.first < 0) rows.first = y;
+      rows.second = y;
+      break;
+    }
+  }
+  image_free(&image);
+  return rows;
+}
+
+// The Utilities page's memory and version box stays at the screen's foot while the page runs,
+// and the e-mail buttons stand whole above it in every display mode: at 800 x 600 the box's
+// title and frame covered the foot of the buttons and their captions' second line.
+TEST(UtilitiesPage, TheMemoryBoxStandsBelowTheEmailButtons) {
+  struct Case {
+    const char* size;
+    int tab_x, tab_y;  // the Utilities tab
+  };
+  const Case cases[] = {{"800x600", 605, 24}, {"1024x768", 764, 31}, {"1280x1024", 916, 32}};
+  constexpr uint32_t BUTTON_FACE = 0xECECEC;
+  constexpr uint32_t BOX_BACKGROUND = 0xD3F7FF;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const fs::path folder = make_test_folder("brenvik-utilities-foot");
+    const std::string script = "wait 300\nclick " + std::to_string(c.tab_x) + " " +
+                               std::to_string(c.tab_y) + "\nwait 600\npng page\n";
+    ASSERT_EQ(run_in_window_of(folder, script, c.size), 0)
+        << read_file_bytes((folder / "stderr.txt").string());
+    const fs::path png = folder / "page.png";
+    // Below the picture board only the e-mail buttons have the buttons' face colour.
+    const int height = std::atoi(std::strchr(c.size, 'x') + 1);
+    const auto buttons = rows_holding(png, BUTTON_FACE, height / 2);
+    const auto box = rows_holding(png, BOX_BACKGROUND, height / 2);
+    ASSERT_GE(buttons.first, 0) << "no e-mail buttons: see " << png.string();
+    ASSERT_GE(box.first, 0) << "no memory box: see " << png.string();
+    EXPECT_LT(buttons.second, box.first) << "the box covers the buttons: see " << png.string();
+    EXPECT_GT(box.second, height * 4 / 5) << "the box left the screen's foot: see " << png.string();
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  }
+}
+
+}  // namespace
