@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image_library.h"
@@ -123,6 +124,13 @@ inline std::string compare_snapshots(const std::filesystem::path& folder, const 
   return report;
 }
 
+// The colour (0xRRGGBB) of pixel (x, y) of a picture read from a PNG.
+inline uint32_t picture_pixel(const ImagePixels& p, int x, int y) {
+  // Rows are stored bottom first, each pixel as blue, green, red.
+  const uint8_t* row = &p.rows[static_cast<size_t>(p.height - 1 - y) * p.row_bytes];
+  return (uint32_t{row[3 * x + 2]} << 16) | (uint32_t{row[3 * x + 1]} << 8) | row[3 * x];
+}
+
 // The pixels of a picture inside [left, right) x [top, bottom) whose colour (0xRRGGBB) differs
 // from `rgb`; -1 when the picture cannot be read.
 inline int pixels_unlike(const std::filesystem::path& png, int left, int top, int right,
@@ -131,14 +139,28 @@ inline int pixels_unlike(const std::filesystem::path& png, int left, int top, in
   if (!load_png(png, &image)) return -1;
   const ImagePixels& p = *image.image;
   int unlike = 0;
-  for (int y = top; y < bottom && y < p.height; ++y) {
-    const uint8_t* row = &p.rows[static_cast<size_t>(p.height - 1 - y) * p.row_bytes];
-    for (int x = left; x < right && x < p.width; ++x) {
-      const uint32_t pixel = (uint32_t{row[3 * x + 2]} << 16) | (uint32_t{row[3 * x + 1]} << 8) |
-                             row[3 * x];  // stored blue, green, red
-      if (pixel != rgb) ++unlike;
+  for (int y = top; y < bottom && y < p.height; ++y)
+    for (int x = left; x < right && x < p.width; ++x)
+      if (picture_pixel(p, x, y) != rgb) ++unlike;
+  image_free(&image);
+  return unlike;
+}
+
+// The first and last pixel rows, from `top` down, that hold a pixel of colour `rgb` (0xRRGGBB);
+// {-1, -1} when none does or the picture cannot be read.
+inline std::pair<int, int> rows_holding(const std::filesystem::path& png, uint32_t rgb, int top) {
+  ImageDescriptor image;
+  if (!load_png(png, &image)) return {-1, -1};
+  const ImagePixels& p = *image.image;
+  std::pair<int, int> rows{-1, -1};
+  for (int y = top; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      if (picture_pixel(p, x, y) != rgb) continue;
+      if (rows.first < 0) rows.first = y;
+      rows.second = y;
+      break;
     }
   }
   image_free(&image);
-  return unlike;
+  return rows;
 }

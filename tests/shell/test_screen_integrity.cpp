@@ -892,28 +892,6 @@ TEST(JobSetupHelp, FlowsWholeIntoTheRowAboveTheJobName) {
 
 namespace {
 
-// The first and last pixel rows, from `top` down, that hold a pixel of colour `rgb` (0xRRGGBB);
-// {-1, -1} when none does or the picture cannot be read.
-std::pair<int, int> rows_holding(const fs::path& png, uint32_t rgb, int top) {
-  ImageDescriptor image;
-  if (!load_png(png, &image)) return {-1, -1};
-  const ImagePixels& p = *image.image;
-  std::pair<int, int> rows{-1, -1};
-  for (int y = top; y < p.height; ++y) {
-    const uint8_t* row = &p.rows[static_cast<size_t>(p.height - 1 - y) * p.row_bytes];
-    for (int x = 0; x < p.width; ++x) {
-      const uint32_t pixel = (uint32_t{row[3 * x + 2]} << 16) | (uint32_t{row[3 * x + 1]} << 8) |
-                             row[3 * x];  // stored blue, green, red
-      if (pixel != rgb) continue;
-      if (rows.first < 0) rows.first = y;
-      rows.second = y;
-      break;
-    }
-  }
-  image_free(&image);
-  return rows;
-}
-
 // The Utilities page's memory and version box stays at the screen's foot while the page runs,
 // and the e-mail buttons stand whole above it in every display mode: at 800 x 600 the box's
 // title and frame covered the foot of the buttons and their captions' second line.
