@@ -397,6 +397,48 @@ TEST_F(TextWindowTest, AStatusTextOfTwoLinesUsesBothRows) {
   destroy(windows_.back());
 }
 
+// A page's help box of one row takes a help of two lines whole, its lines flowed into the row,
+// and never draws past its foot: the second line once landed in the row below the box, over
+// whatever the page shows there, and a help too long for the row stops at the box's edge.
+TEST_F(TextWindowTest, AHelpBoxOfOneRowTakesTheLinesFlowedAndNothingBelow) {
+  activate_window(make_window({"x"}, 1, 1, 5, 20, 0, nullptr, nullptr, 10));
+  const CellMetrics cells = g_display.presets[FACE_ROLE_MENU];
+  const FontFace& face = *interface_face(cells.face_index);
+  const auto row_text = [&](int row) {
+    std::string text = cell_row_text(screen(), face, row, 0, cells.last_column + 1);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  constexpr int BOX_ROW = 4;
+  const int columns = cells.last_column + 1;
+  const std::string long_line(static_cast<size_t>(columns) - 4, 'w');
+  // shown: what the row reads in the medium face; null for a help that takes a smaller one.
+  const struct {
+    std::string text;
+    const char* shown;
+  } cases[] = {
+      {"The surface the drawing is cut on.\nEnter opens the pictures.",
+       "The surface the drawing is cut on. Enter opens the pictures."},
+      {"\nOnly the lower line.", "Only the lower line."},
+      {long_line + "\nand more words than the row holds", nullptr},
+  };
+  WindowLayer& l = g_windows;
+  l.help_box_row = -1;
+  l.help_box_left = 0;
+  l.help_box_top = static_cast<int16_t>(BOX_ROW * cells.cell_height);
+  l.help_box_right = static_cast<int16_t>(g_display.screen_width);
+  l.help_box_bottom = static_cast<int16_t>((BOX_ROW + 1) * cells.cell_height - 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    show_help_text_line(c.text.c_str());
+    if (c.shown != nullptr) {
+      EXPECT_EQ(row_text(BOX_ROW), c.shown);
+    }
+    EXPECT_EQ(row_text(BOX_ROW + 1), "");
+  }
+  l.help_box_row = 0;
+  destroy(windows_.back());
+}
+
 TEST_F(TextWindowTest, BlockEndDisplayColumnSkipsCodeBytes) {
   struct Case {
     const char* text;
