@@ -767,11 +767,12 @@ std::string drawing_zoomed(const WindowSize&) {
 }
 
 // A text on the Engraving list is machined along its strokes: the view shows its path, and a
-// pan draws it again.
+// pan draws it again. The view works out its program before it shows: a sanitized build on a
+// busy machine takes its time, and a key that comes before the view stands would stop it.
 std::string view_panned(const WindowSize& w) {
   return "wait 300\n" + click_at(w.list_x, w.tab_y) + "wait 600\ntype Hello\nwait 300\n" +
          "key Enter\nwait 600\n" + click_at(w.view_x, w.tab_y) +
-         "wait 1500\nmove 300 300\nwait 300\nkey Right\nwait 600\n";
+         "wait 4000\nmove 300 300\nwait 300\nkey Right\nwait 600\n";
 }
 
 // A new floor-to-floor height draws the staircase again under the first row's help.
