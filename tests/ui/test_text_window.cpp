@@ -12,6 +12,14 @@ namespace {
 
 using TextWindowTest = WindowTest;
 
+// What a row of the screen reads in the menu face, without the blanks at its end.
+std::string menu_row_text(int row) {
+  const CellMetrics cells = g_display.presets[FACE_ROLE_MENU];
+  std::string text = cell_row_text(*window_surface(), *interface_face(cells.face_index), row, 0,
+                                   cells.last_column + 1);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 std::vector<std::string> texts_of(TextLine* first) {
   std::vector<std::string> texts;
   for (TextLine* line = first; line != nullptr; line = line->next) texts.push_back(line->text);
@@ -372,11 +380,6 @@ TEST_F(TextWindowTest, AShorterStatusTextLeavesNothingOfALongerOne) {
 TEST_F(TextWindowTest, AStatusTextOfTwoLinesUsesBothRows) {
   activate_window(make_window({"x"}, 1, 1, 5, 20, 0, nullptr, nullptr, 10));
   const CellMetrics cells = g_display.presets[FACE_ROLE_MENU];
-  const FontFace& face = *interface_face(cells.face_index);
-  const auto row_text = [&](int row) {
-    std::string text = cell_row_text(screen(), face, row, 0, cells.last_column + 1);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  };
   const int upper = cells.last_row - 1, lower = cells.last_row;
   const struct {
     const char* text;
@@ -391,8 +394,8 @@ TEST_F(TextWindowTest, AStatusTextOfTwoLinesUsesBothRows) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.text);
     show_status_line(step.text);
-    EXPECT_EQ(row_text(upper), step.upper);
-    EXPECT_EQ(row_text(lower), step.lower);
+    EXPECT_EQ(menu_row_text(upper), step.upper);
+    EXPECT_EQ(menu_row_text(lower), step.lower);
   }
   destroy(windows_.back());
 }
@@ -403,11 +406,6 @@ TEST_F(TextWindowTest, AStatusTextOfTwoLinesUsesBothRows) {
 TEST_F(TextWindowTest, AHelpBoxOfOneRowTakesTheLinesFlowedAndNothingBelow) {
   activate_window(make_window({"x"}, 1, 1, 5, 20, 0, nullptr, nullptr, 10));
   const CellMetrics cells = g_display.presets[FACE_ROLE_MENU];
-  const FontFace& face = *interface_face(cells.face_index);
-  const auto row_text = [&](int row) {
-    std::string text = cell_row_text(screen(), face, row, 0, cells.last_column + 1);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  };
   constexpr int BOX_ROW = 4;
   const int columns = cells.last_column + 1;
   const std::string long_line(static_cast<size_t>(columns) - 4, 'w');
@@ -431,9 +429,9 @@ TEST_F(TextWindowTest, AHelpBoxOfOneRowTakesTheLinesFlowedAndNothingBelow) {
     SCOPED_TRACE(c.text);
     show_help_text_line(c.text.c_str());
     if (c.shown != nullptr) {
-      EXPECT_EQ(row_text(BOX_ROW), c.shown);
+      EXPECT_EQ(menu_row_text(BOX_ROW), c.shown);
     }
-    EXPECT_EQ(row_text(BOX_ROW + 1), "");
+    EXPECT_EQ(menu_row_text(BOX_ROW + 1), "");
   }
   l.help_box_row = 0;
   destroy(windows_.back());
