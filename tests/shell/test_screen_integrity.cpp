@@ -20,6 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Runs the script headless on a fresh copy of the program's data in folder/program, with the
+// folder as its working and output folder; the runner's exit code.
+int run_program_copy(const fs::path& folder, const std::string& script,
+                     const std::string& options = "") {
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  return run_headless_script(folder, folder / "program", folder, script, options);
+}
+
 enum Page { JOB_SETUP, ENGRAVING_LIST, DRAWING, VIEW_3D, NC_PROGRAM, UTILITIES };
 
 // A way into something on a page and out of it again.
@@ -326,14 +334,13 @@ TEST(ItemPanel, AnOperationChangedShowsThePanelAsAFreshOpenDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path folder = make_test_folder("brenvik-panel");
-    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
     // Changed, then left (Esc and the page menu's Esc) and opened again on the item.
     const std::string script =
         std::string("wait 300\n") + CIRCLE_AT_ORIGIN + CIRCLE_PANEL + OPERATION_LIST + c.choice +
         "sync\nkey Enter\nwait 300\n" + settle + "png changed\n" +
         "key Esc\nwait 300\nkey Esc\nwait 300\nmove 460 405\nwait 300\nsync\nkey e\nwait 300\n" +
         OPERATION_LIST + "key Esc\nwait 300\n" + settle + "png reopened\n" + DISCARD_AT_QUIT;
-    ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+    ASSERT_EQ(run_program_copy(folder, script), 0)
         << read_file_bytes((folder / "stderr.txt").string());
     const std::string rows = differing_pixel_rows(folder / "changed.png", folder / "reopened.png");
     EXPECT_EQ(rows, "") << "changed.png and reopened.png in " << folder.string();
@@ -346,11 +353,10 @@ TEST(ItemPanel, AnOperationChangedShowsThePanelAsAFreshOpenDoes) {
 // back on the item the panel was opened over, and the drawing shows where the panel stood.
 TEST(ItemPanel, AClickBesideItEndsItWithThePointerWhereItWas) {
   const fs::path folder = make_test_folder("brenvik-panel-click");
-  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
   const std::string script = std::string("wait 300\n") + CIRCLE_AT_ORIGIN + CIRCLE_PANEL +
                              "click 600 650\nwait 600\nexpect-pixel 600 640 000000\n" +
                              "expect-pixel 700 300 FFFFFF\n" + DISCARD_AT_QUIT;
-  EXPECT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+  EXPECT_EQ(run_program_copy(folder, script), 0)
       << read_file_bytes((folder / "stderr.txt").string());
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
@@ -360,14 +366,13 @@ TEST(ItemPanel, AClickBesideItEndsItWithThePointerWhereItWas) {
 // Layer row) does not reset the item. The rapid height shows it: typed, reset to the default.
 TEST(ItemPanel, TheResetButtonActsWhereItIsSeenAndNeverUnderThePage) {
   const fs::path folder = make_test_folder("brenvik-panel-reset");
-  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
   const std::string rapid_typed = "click 760 492\nwait 300\ntype 0.25\nkey Enter\nwait 300\n";
   const std::string script =
       std::string("wait 300\n") + CIRCLE_AT_ORIGIN + CIRCLE_PANEL + "wait 300\n" + rapid_typed +
       "png seen\nclick 850 595\nwait 300\nexpect-text 720 480 normal 0.05\n" + rapid_typed +
       "click 900 306\nwait 300\nexpect-text 720 480 normal 0.25\n" +
       "key Esc\nwait 300\nkey Esc\nwait 300\n" + DISCARD_AT_QUIT;
-  EXPECT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+  EXPECT_EQ(run_program_copy(folder, script), 0)
       << read_file_bytes((folder / "stderr.txt").string()) << "see " << folder.string()
       << "/seen.png";
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
@@ -388,12 +393,11 @@ TEST(TypedEntryBox, StandsLeftOfTheStripsZoomControls) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     const fs::path folder = make_test_folder("brenvik-entry-box");
-    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
     // A digit typed on the page starts a polyline by its typed nodes.
     const std::string script =
         "wait 300\nmove 400 400\nwait 300\ntype 1\nwait 600\npng entry\nkey Esc\nwait 300\n"
         "key Esc\nwait 300\n";
-    ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script,
+    ASSERT_EQ(run_program_copy(folder, script,
                                   std::string("--size ") + c.size),
               0)
         << read_file_bytes((folder / "stderr.txt").string());
@@ -416,13 +420,12 @@ TEST(TypedEntryBox, StandsLeftOfTheStripsZoomControls) {
 // count (its colour codes once counted as blanks, so the prompt's last letters stayed).
 TEST(TypedPolyline, TheStripAndTheCountShowWhole) {
   const fs::path folder = make_test_folder("brenvik-node-count");
-  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
   const std::string script =
       "wait 300\nmove 400 400\nwait 300\ntype 1\nwait 600\npng prompt\ntype ,1\nkey Enter\n"
       "wait 300\ntype 3,1\nkey Enter\nwait 600\npng count\nkey Esc\nwait 300\nkey Esc\n"
       "wait 300\nkey Esc\nwait 300\n";
   const fs::path misfits = folder / "misfits.txt";
-  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script,
+  ASSERT_EQ(run_program_copy(folder, script,
                                 "--misfits " + misfits.string()),
             0)
       << read_file_bytes((folder / "stderr.txt").string());
@@ -443,11 +446,10 @@ TEST(TypedPolyline, TheStripAndTheCountShowWhole) {
 // under it.
 TEST(StatusLine, AOneLineHelpCoversTheWholeLegend) {
   const fs::path folder = make_test_folder("brenvik-status-line");
-  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
   const std::string script = std::string("wait 300\n") + CIRCLE_AT_ORIGIN +
                              "click 200 600\nwait 600\npng started\nkey Esc\nwait 300\n" +
                              DISCARD_AT_QUIT;
-  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+  ASSERT_EQ(run_program_copy(folder, script), 0)
       << read_file_bytes((folder / "stderr.txt").string());
   constexpr uint32_t PAGE_BACKGROUND = 0xF4EEE8;
   const fs::path png = folder / "started.png";
@@ -474,10 +476,9 @@ TEST(ValueFormLabels, StandRightOfTheDrawing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path folder = make_test_folder("brenvik-form-labels");
-    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
     const std::string script = "wait 300\n" + c.open + "wait 600\nmove 400 600\nwait 300\n" +
                                "png form\nkey Esc\nwait 300\n";
-    run_headless_script(folder, folder / "program", folder, script);
+    run_program_copy(folder, script);
     // The drawing ends at x 749; the circle and the pointer stay left of x 700.
     EXPECT_EQ(pixels_unlike(folder / "form.png", 700, 100, 750, 710, 0xFFFFFF), 0)
         << "see " << folder.string() << "/form.png";
@@ -544,10 +545,9 @@ namespace {
 // band between them shows the page's background, no row of text half covered by the frame.
 TEST(NcProgramPage, ShowsNothingBetweenItsTitleAndTheEditingWindow) {
   const fs::path folder = make_test_folder("brenvik-nc-page");
-  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
   // A new job has nothing to machine: the page says so first, and Enter goes on to it.
   const std::string script = "wait 300\nclick 649 31\nwait 600\nkey Enter\nwait 600\npng page\n";
-  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+  ASSERT_EQ(run_program_copy(folder, script), 0)
       << read_file_bytes((folder / "stderr.txt").string());
   constexpr uint32_t PAGE_BACKGROUND = 0xF4EEE8;
   EXPECT_EQ(pixels_unlike(folder / "page.png", 20, 96, 660, 103, PAGE_BACKGROUND), 0)
@@ -573,10 +573,9 @@ TEST(NcProgramPage, TypingRightAfterTheTabReachesTheProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path folder = make_test_folder("brenvik-nc-typing");
-    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
     const std::string script = "wait 300\n" + c.job + "click 649 31\ntype G1 X10\nwait 600\n" +
                                "expect 5 2 " + c.first_line + "\n" + c.ending;
-    EXPECT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+    EXPECT_EQ(run_program_copy(folder, script), 0)
         << read_file_bytes((folder / "stderr.txt").string());
     if (!::testing::Test::HasFailure()) fs::remove_all(folder);
   }
@@ -590,13 +589,12 @@ namespace {
 // its help is longer than a line of the panel, and nothing of it reaches the screen's edge.
 TEST(SidePanelHelp, IsWrappedInsideThePanel) {
   const fs::path folder = make_test_folder("brenvik-help");
-  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
   // The circle from the drawing tools' pictures, dragged out from its centre.
   const std::string script =
       "wait 300\nclick 400 400 right\nwait 500\nclick 579 505\nwait 500\n"
       "press 300 300\nmove 340 300\nmove 380 300\nrelease 380 300\nwait 600\n"
       "move 381 300\nwait 1500\npng help\n";
-  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+  ASSERT_EQ(run_program_copy(folder, script), 0)
       << read_file_bytes((folder / "stderr.txt").string());
   constexpr uint32_t PANEL_BACKGROUND = 0xF4EEE8;
   // The panel's help rows, in the last cell's width of pixels at the right edge; the first row
@@ -617,13 +615,12 @@ namespace {
 // stands (the read-out was written over it).
 TEST(CursorReadOut, LeavesTheStatusRowsToTheHelpLine) {
   const fs::path folder = make_test_folder("brenvik-read-out");
-  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
   // While a circle is being drawn the help line runs across the status rows.
   const std::string script =
       "wait 300\nclick 400 400 right\nwait 500\nclick 579 505\nwait 500\n"
       "press 300 300\nmove 340 300\nmove 380 300\nrelease 380 300\nwait 600\n"
       "move 600 600\nwait 600\npng before\nmove 650 650\nwait 600\npng after\n";
-  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+  ASSERT_EQ(run_program_copy(folder, script), 0)
       << read_file_bytes((folder / "stderr.txt").string());
   // The drawing ends at row 717; below it the legend and the status rows.
   const std::string rows = differing_pixel_rows(folder / "before.png", folder / "after.png");
@@ -648,14 +645,13 @@ namespace {
 // left pieces of it.
 TEST(ToolStartPrompt, StandsInsideTheSidePanel) {
   const fs::path folder = make_test_folder("brenvik-prompt");
-  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
   // The circle tool from the pictures; a circle dragged out and finished with a click.
   const std::string script =
       "wait 300\nclick 400 400 right\nwait 500\nclick 579 505\nwait 500\n"
       "press 300 300\nmove 340 300\nmove 380 300\nrelease 380 300\nwait 600\n"
       "click 380 300\nwait 600\nmove 600 600\nwait 1000\npng prompt\n";
   // The run ends asking whether to save the new circle; the script has no answer for it.
-  run_headless_script(folder, folder / "program", folder, script);
+  run_program_copy(folder, script);
   constexpr uint32_t DRAWING_WHITE = 0xFFFFFF;
   constexpr uint32_t PANEL_BACKGROUND = 0xF4EEE8;
   // The prompt's row: shown in the panel, nothing of it in the drawing's right end.
@@ -674,9 +670,8 @@ namespace {
 // between its labels while it is open.
 TEST(ValueFormPanel, OpensOnAClearedSidePanel) {
   const fs::path folder = make_test_folder("brenvik-form-panel");
-  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
   const std::string script = std::string("wait 300\n") + CIRCLE_FORM + "wait 600\npng form\n";
-  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script), 0)
+  ASSERT_EQ(run_program_copy(folder, script), 0)
       << read_file_bytes((folder / "stderr.txt").string());
   constexpr uint32_t PANEL_BACKGROUND = 0xF4EEE8;
   // Where the "Zoom" label and the "No flicker" check box of the zoom buttons stand, left of
@@ -695,8 +690,7 @@ namespace {
 // Runs `script` headless in a window of `size` (WxH) from `folder`, with the program's data files
 // copied there; the runner's exit code.
 int run_in_window_of(const fs::path& folder, const std::string& script, const char* size) {
-  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
-  return run_headless_script(folder, folder / "program", folder, script,
+  return run_program_copy(folder, script,
                              std::string("--size ") + size);
 }
 
@@ -795,11 +789,10 @@ const WindowSize WINDOW_SIZES[] = {
 // into the upper row, and a redraw cleared the tops of its letters.
 // Runs `steps` headless in a window of size `w` from `folder`; the runner's exit code.
 int run_in_window_of(const fs::path& folder, const WindowSize& w, const std::string& steps) {
-  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
   // A window of its own size starts smaller, on a monitor that holds the larger one.
   const std::string options = *w.resized != 0 ? "--size 1024x768 --screen 1280x1024"
                                               : std::string("--size ") + w.size;
-  return run_headless_script(folder, folder / "program", folder, w.resized + steps, options);
+  return run_program_copy(folder, w.resized + steps, options);
 }
 
 void expect_drawing_above_status_rows(const AreaPage& page) {
@@ -876,10 +869,9 @@ namespace {
 // lower, where the name's row covered it, and the row showed the first line alone.
 TEST(JobSetupHelp, FlowsWholeIntoTheRowAboveTheJobName) {
   const fs::path folder = make_test_folder("brenvik-job-help");
-  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
   // The form opens on the NC format row, whose help's first line ends "opens the list of".
   const std::string script = "wait 300\nclick 185 31\nwait 600\nmove 700 120\nwait 300\npng help\n";
-  ASSERT_EQ(run_headless_script(folder, folder / "program", folder, script, "--size 1024x768"), 0)
+  ASSERT_EQ(run_program_copy(folder, script, "--size 1024x768"), 0)
       << read_file_bytes((folder / "stderr.txt").string());
   constexpr uint32_t HELP_BACKGROUND = 0xFF3838;
   const fs::path png = folder / "help.png";
