@@ -535,7 +535,11 @@ bool collect_direct_items(LineList drawing) {
     const bool wanted = outlines ? op >= 1 : (point ? op > 0 : op == CAM_OP_CENTERLINE);
     if (!wanted || left_out_before_run(item)) continue;
     if (copy_item_with_extra_links(item, 0) != 0) return false;
-    if (outlines && !point && op > CAM_OP_CENTERLINE) {
+    // In a DXF export an outline is the drawing, not a cut: it lies at Z 0, as the drawing aids
+    // do, so that the file's only depths are the tool path's.
+    if (dxf && outlines && !point && op > CAM_OP_CENTERLINE) {
+      if (!give_zero_depth_cut(g_lists.current.last)) return false;
+    } else if (outlines && !point && op > CAM_OP_CENTERLINE) {
       GeometryBlock* copy = item_block(g_lists.current.last);
       CamParams params;
       get_block_cam(copy, &params);

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr char BINARY_DXF_SENTINEL[] = "AutoCAD Binary DXF";
-constexpr double DXF_VALUE_LIMIT = 1e10;
 constexpr char UTF8_BOM[] = "\xEF\xBB\xBF";
 
 std::string_view trim_blanks(std::string_view s) {
@@ -74,25 +73,34 @@ bool resume_after_damage(DxfPairReader* reader, DxfPair* pair) {
   return false;
 }
 
+// Names that follow the "0" of an entity or of the end of a section: a damaged code line before
+// one of them was that "0".
+bool is_entity_name(std::string_view value) {
+  static const char* const NAMES[] = {
+      "LINE",   "ARC",       "CIRCLE",    "POINT",  "POLYLINE", "VERTEX",   "SEQEND", "LWPOLYLINE",
+      "SPLINE", "SOLID",     "TRACE",     "3DFACE", "ELLIPSE",  "TEXT",     "MTEXT",  "INSERT",
+      "ATTRIB", "ATTDEF",    "DIMENSION", "HATCH",  "LEADER",   "VIEWPORT", "BLOCK",  "ENDBLK",
+      "ENDSEC", "SECTION",   "EOF",       "RAY",    "XLINE",    "REGION",   "IMAGE",  "MLINE"};
+  for (const char* name : NAMES)
+    if (dxf_name_is(value, name)) return true;
+  return false;
+}
+
+bool is_section_mark(std::string_view name) {
+  return name == "SECTION" || name == "ENDSEC" || name == "EOF";
+}
+
 void note_damage(DxfPairReader* reader, int64_t line) {
-  if (reader->damaged++ == 0) reader->first_damaged_line = line;
+  if (reader->damage_pending) return;
+  reader->damage_pending = true;
+  reader->damage_line = line;
+  reader->lost_entity.clear();
 }
 
 // Codes whose values the readers take as numbers: coordinates, distances and angles (10-59),
 // flags and counts (60-79, 90-99), the extrusion direction (210-239).
 bool is_numeric_code(int code) {
   return (code >= 10 && code <= 79) || (code >= 90 && code <= 99) || (code >= 210 && code <= 239);
-}
-
-// The whole value is one number (blanks around it allowed).
-bool is_number(std::string_view value) {
-  value = trim_leading(value);
-  if (!value.empty() && value.front() == '+') value.remove_prefix(1);
-  double v = 0.0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-  // A number too large for a double is a number still: it reads as 0, as values past the limit do.
-  return !value.empty() && end == value.data() + value.size() &&
-         (ec == std::errc() || ec == std::errc::result_out_of_range);
 }
 
 }  // namespace
@@ -141,6 +149,15 @@ bool load_dxf_text(const std::string& path, std::string* bytes, std::string* err
   return true;
 }
 
+bool is_dxf_number(std::string_view value) {
+  value = trim_leading(value);
+  if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+  double v = 0.0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+  return !value.empty() && end == value.data() + value.size() && ec == std::errc() && std::isfinite(v) &&
+         std::fabs(v) <= DXF_VALUE_LIMIT;
+}
+
 bool next_dxf_pair(DxfPairReader* reader, DxfPair* pair) {
   std::string_view code_line;
   if (!next_line(reader, &code_line)) return false;
@@ -154,6 +171,25 @@ bool next_dxf_pair(DxfPairReader* reader, DxfPair* pair) {
                                  std::string_view::npos)
       return false;
     note_damage(reader, line);
+    // In step, a damaged code line before an entity's name was the "0" that starts it: that
+    // entity is the one lost, and the one before it is whole.
+    const size_t after_code = reader->pos;
+    const int64_t code_line = reader->line;
+    std::string_view next;
+    if (next_line(reader, &next) && is_entity_name(next)) {
+      reader->lost_entity = trim_leading(next);
+      for (char& c : reader->lost_entity) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      // The start or end of a section is kept: losing it would run two sections together.
+      if (is_section_mark(reader->lost_entity)) {
+        pair->code = 0;
+        pair->value = next;
+        pair->line = line;
+        return true;
+      }
+    } else {
+      reader->pos = after_code;
+      reader->line = code_line;
+    }
     return resume_after_damage(reader, pair);
   }
   std::string_view value;
@@ -176,35 +212,98 @@ bool dxf_name_is(std::string_view value, std::string_view name) {
   return true;
 }
 
+namespace {
+
+bool in_drawing_section(const DxfWalker* walker) {
+  return walker->section == "ENTITIES" || walker->section == "BLOCKS";
+}
+
+void count_elsewhere(DxfWalker* walker, int64_t line) {
+  DxfDamage& d = walker->damage;
+  if (d.elsewhere++ == 0) {
+    d.first_elsewhere_line = line;
+    d.first_elsewhere_section = walker->section;
+  }
+}
+
+// One damaged entity: of the drawing in the ENTITIES and BLOCKS sections, else (a table entry)
+// damage elsewhere.
+void count_entity(DxfWalker* walker, int64_t line) {
+  if (!in_drawing_section(walker)) return count_elsewhere(walker, line);
+  DxfDamage& d = walker->damage;
+  if (d.entities++ == 0) d.first_entity_line = line;
+}
+
+// Damage the pair reader read past outside any entity: the entity whose start it took is
+// counted, damage to the file's frame is damage elsewhere.
+void take_section_damage(DxfWalker* walker) {
+  DxfPairReader& p = walker->pairs;
+  if (!p.damage_pending) return;
+  p.damage_pending = false;
+  if (!p.lost_entity.empty() && !is_section_mark(p.lost_entity)) count_entity(walker, p.damage_line);
+  else count_elsewhere(walker, p.damage_line);
+}
+
+struct OwnDamage {
+  bool damaged = false;
+  int64_t line = 0;
+  void note(int64_t at) {
+    if (damaged) return;
+    damaged = true;
+    line = at;
+  }
+};
+
+// Damage the pair reader read past while an entity was read: a lost entity start is that
+// entity's own loss (of the entity being read when it lost one of its vertices, attributes or
+// its end); other damage is the entity's.
+void take_entity_damage(DxfWalker* walker, bool gathering, OwnDamage* own) {
+  DxfPairReader& p = walker->pairs;
+  if (!p.damage_pending) return;
+  p.damage_pending = false;
+  const std::string& lost = p.lost_entity;
+  if (lost.empty()) return own->note(p.damage_line);
+  if (is_section_mark(lost)) return count_elsewhere(walker, p.damage_line);
+  if (gathering && (lost == "VERTEX" || lost == "SEQEND" || lost == "ATTRIB")) return own->note(p.damage_line);
+  count_entity(walker, p.damage_line);
+}
+
+}  // namespace
+
 bool next_dxf_section(DxfWalker* walker, std::string_view* name) {
   DxfPair pair;
   walker->has_pending = false;
+  take_section_damage(walker);
   walker->section.clear();
   while (next_dxf_pair(&walker->pairs, &pair)) {
+    take_section_damage(walker);
     if (pair.code != 0) continue;
     if (dxf_name_is(pair.value, "EOF")) return false;
     if (!dxf_name_is(pair.value, "SECTION")) continue;
-    if (!next_dxf_pair(&walker->pairs, &pair)) return false;
+    if (!next_dxf_pair(&walker->pairs, &pair)) break;
     if (pair.code == 2) {
       walker->section = trim_leading(pair.value);
       for (char& c : walker->section) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     *name = walker->section;
+    take_section_damage(walker);
     // The section's first entity begins at its first code-0 pair.
-    while (pair.code != 0 && next_dxf_pair(&walker->pairs, &pair)) {}
-    if (pair.code != 0) return false;
+    while (pair.code != 0 && next_dxf_pair(&walker->pairs, &pair)) take_section_damage(walker);
+    if (pair.code != 0) break;
     walker->pending = pair;
     walker->has_pending = true;
     return true;
   }
+  take_section_damage(walker);
   return false;
 }
 
 namespace {
 
-// Reads the pairs of the entity begun by walker->pending up to the next code 0. The entity is
-// damaged when that code 0 was found by resuming after damage, or a number is not one.
-void read_entity_pairs(DxfWalker* walker, DxfEntity* entity) {
+// Reads the pairs of the entity begun by walker->pending up to the next code 0, noting in *own
+// the damage that falls to it: a damaged pair, or a value that is not a number in range where
+// the code asks for one (it would put the entity somewhere else without a word).
+void read_entity_pairs(DxfWalker* walker, DxfEntity* entity, bool gathering, OwnDamage* own) {
   entity->type = trim_leading(walker->pending.value);
   for (char& c : entity->type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   entity->line = walker->pending.line;
@@ -213,45 +312,47 @@ void read_entity_pairs(DxfWalker* walker, DxfEntity* entity) {
   entity->children.clear();
   walker->has_pending = false;
   DxfPair pair;
-  const int64_t damaged_before = walker->pairs.damaged;
   while (next_dxf_pair(&walker->pairs, &pair)) {
+    take_entity_damage(walker, gathering, own);
     if (pair.code == 0) {
       walker->pending = pair;
       walker->has_pending = true;
       break;
     }
     entity->pairs.push_back(pair);
-    // A value damaged in place would put the entity somewhere else without a word.
-    if (is_numeric_code(pair.code) && !is_number(pair.value)) note_damage(&walker->pairs, pair.line + 1);
+    if (is_numeric_code(pair.code) && !is_dxf_number(pair.value)) own->note(pair.line + 1);
   }
-  entity->damaged = walker->pairs.damaged != damaged_before;
+  take_entity_damage(walker, gathering, own);
 }
 
 bool ends_section(const DxfPair& pair) {
   return is_entity_pair(pair, "ENDSEC") || is_entity_pair(pair, "EOF");
 }
 
-// The entity with its children; false at the end of the section.
+// The entity with its children; false at the end of the section. A damaged entity is counted
+// once, whatever it holds.
 bool read_entity(DxfWalker* walker, DxfEntity* entity) {
   if (!walker->has_pending) return false;
   if (ends_section(walker->pending)) {
     walker->has_pending = false;
     return false;
   }
-  read_entity_pairs(walker, entity);
+  OwnDamage own;
+  const bool may_gather = dxf_name_is(walker->pending.value, "POLYLINE") || dxf_name_is(walker->pending.value, "INSERT");
+  read_entity_pairs(walker, entity, may_gather, &own);
   const bool gathers = entity->type == "POLYLINE" ||
                        (entity->type == "INSERT" && dxf_int(*entity, 66) == 1);
-  if (!gathers) return true;
-  while (walker->has_pending && !ends_section(walker->pending)) {
+  while (gathers && walker->has_pending && !ends_section(walker->pending)) {
     const std::string_view child = walker->pending.value;
     const bool is_seqend = dxf_name_is(child, "SEQEND");
     if (!dxf_name_is(child, "VERTEX") && !dxf_name_is(child, "ATTRIB") && !is_seqend) break;
     DxfEntity c;
-    read_entity_pairs(walker, &c);
-    entity->damaged = entity->damaged || c.damaged;
+    read_entity_pairs(walker, &c, true, &own);
     entity->children.push_back(std::move(c));
     if (is_seqend) break;
   }
+  entity->damaged = own.damaged;
+  if (own.damaged) count_entity(walker, own.line);
   return true;
 }
 
@@ -263,15 +364,14 @@ bool next_dxf_entity(DxfWalker* walker, DxfEntity* entity) {
   return false;
 }
 
-void count_dxf_damage(std::string_view text, int64_t* damaged, int64_t* first_damaged_line) {
+DxfDamage count_dxf_damage(std::string_view text) {
   DxfWalker walker;
   walker.pairs.text = text;
   std::string_view section;
   DxfEntity entity;
   while (next_dxf_section(&walker, &section))
     while (next_dxf_entity(&walker, &entity)) {}
-  *damaged = walker.pairs.damaged;
-  *first_damaged_line = walker.pairs.first_damaged_line;
+  return walker.damage;
 }
 
 int64_t dxf_header_units(std::string_view text) {
@@ -293,6 +393,23 @@ int64_t dxf_header_units(std::string_view text) {
     else if (in_units && pair.code == 70) return dxf_value_int(pair.value);
   }
   return 0;
+}
+
+double dxf_units_millimetres(int64_t units) {
+  switch (units) {
+    case DXF_UNITS_INCHES: return 25.4;
+    case 2: return 304.8;
+    case 3: return 1609344.0;
+    case DXF_UNITS_MILLIMETRES: return 1.0;
+    case 5: return 10.0;
+    case 6: return 1000.0;
+    case 7: return 1e6;
+    case 8: return 25.4e-6;
+    case 9: return 0.0254;
+    case 10: return 914.4;
+    case 14: return 100.0;
+    default: return 0.0;
+  }
 }
 
 const char* dxf_units_name(int64_t units) {

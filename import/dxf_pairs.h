@@ -24,8 +24,22 @@ struct DxfPairReader {
   std::string_view text;
   size_t pos = 0;
   int64_t line = 0;               // lines read so far
-  int64_t damaged = 0;            // damaged places read past
-  int64_t first_damaged_line = 0; // 1-based line of the first, 0 while there is none
+  // Damage read past and not yet given to an entity or a section (next_dxf_pair sets it).
+  bool damage_pending = false;
+  int64_t damage_line = 0;        // 1-based line of that damage
+  std::string lost_entity;        // the damaged line was the "0" starting this entity (upper
+                                  // case), which is lost with it; empty when it was not
+};
+
+// What the walk found damaged: entities of the drawing (of the ENTITIES and BLOCKS sections),
+// each counted once however many of its values are damaged, and damage elsewhere (the header,
+// the tables), read past without loss.
+struct DxfDamage {
+  int64_t entities = 0;
+  int64_t first_entity_line = 0;  // 1-based, 0 while there is none
+  int64_t elsewhere = 0;
+  int64_t first_elsewhere_line = 0;
+  std::string first_elsewhere_section;  // where that was ("HEADER"; empty outside sections)
 };
 
 // Reads the whole file; false with *error set when it cannot be read, is larger than
@@ -34,8 +48,10 @@ struct DxfPairReader {
 bool load_dxf_text(const std::string& path, std::string* bytes, std::string* error);
 
 // The next pair; false at the end of the text. At a damaged pair (a code that is not a number,
-// or a code without its value line at the end) the damage is counted and the reading resumes
-// at the next line "0" followed by a name: that code-0 pair is given.
+// or a code without its value line at the end) the damage is noted in the reader and the
+// reading resumes at the next line "0" followed by a name: that code-0 pair is given. When the
+// damaged code line stands where the "0" of an entity would, before the name of an entity,
+// that entity is the one lost: the reading resumes after it.
 bool next_dxf_pair(DxfPairReader* reader, DxfPair* pair);
 
 // True when the value is the name, whatever its case (leading blanks ignored).
@@ -55,6 +71,7 @@ struct DxfEntity {
 // Walks a DXF file by sections and entities.
 struct DxfWalker {
   DxfPairReader pairs;
+  DxfDamage damage;
   DxfPair pending;          // the code-0 pair that starts the next entity
   bool has_pending = false;
   std::string section;      // the name of the section being walked, upper case
@@ -65,24 +82,32 @@ struct DxfWalker {
 bool next_dxf_section(DxfWalker* walker, std::string_view* name);
 // Inside a section: the next sound entity (with its children); false at ENDSEC, EOF or the
 // end. Damaged entities (a POLYLINE with a damaged vertex among them) are passed over and
-// counted: those with a damaged pair, and those with a value that is not a number where the
-// code asks for one.
+// counted once each: those with a damaged pair, and those with a value that is not a number in
+// range (finite, within +-1e10) where the code asks for one.
 bool next_dxf_entity(DxfWalker* walker, DxfEntity* entity);
 
 // Walks every section and entity of the text: the damage it holds, as the readers count it.
-void count_dxf_damage(std::string_view text, int64_t* damaged, int64_t* first_damaged_line);
+DxfDamage count_dxf_damage(std::string_view text);
 
 // The drawing units of the file's header ($INSUNITS): 0 when it names none.
 int64_t dxf_header_units(std::string_view text);
 // Values of $INSUNITS.
 constexpr int64_t DXF_UNITS_INCHES = 1;
 constexpr int64_t DXF_UNITS_MILLIMETRES = 4;
+// Millimetres in one unit of a $INSUNITS value; 0 for none or unknown.
+double dxf_units_millimetres(int64_t units);
 // The name of a $INSUNITS value ("inches", "millimetres", ...); empty for none or unknown.
 const char* dxf_units_name(int64_t units);
 
 // ---- values of an entity's pairs ----
+// Numbers of a DXF file lie within this; a value beyond it damages its entity.
+constexpr double DXF_VALUE_LIMIT = 1e10;
+// True when the whole value is one finite number within +-DXF_VALUE_LIMIT (blanks around it
+// allowed).
+bool is_dxf_number(std::string_view value);
 // The value of the first pair of the code as a number; fallback when there is none. Values
-// that are not numbers, not finite or beyond +-1e10 read as 0.
+// that are not numbers, not finite or beyond +-1e10 read as 0 (the walker has left out the
+// entities that hold them).
 double dxf_double(const DxfEntity& entity, int code, double fallback = 0.0);
 int64_t dxf_int(const DxfEntity& entity, int code, int64_t fallback = 0);
 // The value of the first pair of the code; empty when there is none.

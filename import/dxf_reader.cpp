@@ -3,7 +3,8 @@
 // (flattened within the job tolerance) are read; ARC, CIRCLE, SOLID and the two polylines are
 // placed through their object coordinate system. Every other kind, the entities of a layout's
 // paper space and damaged entities are left out and counted for the import's note, as are
-// layers that find no job layer; the header's units are noted, not applied.
+// layers that find no job layer; the header's units are noted, not applied, but curves are
+// flattened within the job's tolerance at the drawing's true size.
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -172,6 +173,10 @@ int write_points(DxfReader* r, float code, uint8_t type) {
 }
 
 int read_line(DxfReader* r, const DxfEntity& e) {
+  if (dxf_double(e, 10) == dxf_double(e, 11) && dxf_double(e, 20) == dxf_double(e, 21)) {
+    skip(r->run, "zero-length LINE");
+    return 0;
+  }
   r->chain.start(dxf_double(e, 10), dxf_double(e, 20));
   r->chain.line_to(dxf_double(e, 11), dxf_double(e, 21), LINK_RIGID_LINE);
   return r->chain.write(r->run, ITEM_POLYLINE);
@@ -186,7 +191,10 @@ int read_point(DxfReader* r, const DxfEntity& e) {
 
 int read_circle_or_arc(DxfReader* r, const DxfEntity& e, bool whole) {
   PlaneArc arc{dxf_double(e, 10), dxf_double(e, 20), dxf_double(e, 40), 0, TWO_PI};
-  if (!(arc.r >= MIN_RADIUS)) return 0;
+  if (!(arc.r >= MIN_RADIUS)) {
+    skip(r->run, whole ? "zero-radius CIRCLE" : "zero-radius ARC");
+    return 0;
+  }
   if (!whole) {
     arc.a0 = dxf_double(e, 50) * PI / 180.0;
     arc.a1 = dxf_double(e, 51) * PI / 180.0;
@@ -323,6 +331,9 @@ int read_entity(DxfReader* r, const DxfEntity& e) {
   if (t == "LWPOLYLINE") return read_lwpolyline(r, e);
   if (t == "SPLINE") return read_spline(r, e);
   skip(r->run, t);
+  // An insert's attribute values are text of its own, left out with it.
+  for (const DxfEntity& child : e.children)
+    if (child.type == "ATTRIB") skip(r->run, "ATTRIB");
   return 0;
 }
 
@@ -331,7 +342,12 @@ int read_entity(DxfReader* r, const DxfEntity& e) {
 int read_dxf_file(ImportRun* run, const std::string& path) {
   std::string bytes, error;
   if (!load_dxf_text(path, &bytes, &error)) return reject_import_file(run, nullptr, error);
-  run->file_units = dxf_units_name(dxf_header_units(bytes));
+  const int64_t units = dxf_header_units(bytes);
+  run->file_units = dxf_units_name(units);
+  // The coordinates are taken as they stand, but curves are flattened within the job's
+  // tolerance at the drawing's true size: in the file's units, the tolerance shrinks or grows.
+  const double file_unit_mm = dxf_units_millimetres(units);
+  if (file_unit_mm > 0) run->tolerance *= (run->job_in_millimetres ? 1.0 : 25.4) / file_unit_mm;
   DxfWalker walker;
   walker.pairs.text = bytes;
   DxfReader reader{run, {}, {}, {}};
@@ -352,6 +368,6 @@ int read_dxf_file(ImportRun* run, const std::string& path) {
   // The damage is counted in the user's file, so that the note's line numbers are its own
   // when the exploder's copy of it was read.
   if (path == run->path || load_dxf_text(run->path, &bytes, &error))
-    count_dxf_damage(bytes, &run->damaged, &run->first_damaged_line);
+    run->dxf_damage = count_dxf_damage(bytes);
   return 0;
 }

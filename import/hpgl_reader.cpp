@@ -76,17 +76,30 @@ void queue_move(HpglReader* r, double x, double y, bool down) {
   r->last_y = y;
 }
 
+// A point of the file (user units while SC is in force) in plotter units: absolute, or relative
+// to the last position.
+void to_plotter(const HpglReader* r, double u, double v, bool relative, double* x, double* y) {
+  if (relative) {
+    *x = r->last_x + (r->scaled ? u * r->scale_x : u);
+    *y = r->last_y + (r->scaled ? v * r->scale_y : v);
+  } else if (r->scaled) {
+    *x = r->origin_x + (u - r->min_x) * r->scale_x;
+    *y = r->origin_y + (v - r->min_y) * r->scale_y;
+  } else {
+    *x = u;
+    *y = v;
+  }
+}
+
 // The pairs after PU, PD, PA, PR: each a move with the pen's state. A PU without pairs lifts
 // the pen where it stands.
 void read_pairs(HpglReader* r, bool lift_without_pairs) {
-  double x, y;
+  double u, v;
   bool any = false;
-  while (read_number(r, &x)) {
-    if (!read_number(r, &y)) break;
-    if (r->relative) {
-      x += r->last_x;
-      y += r->last_y;
-    }
+  while (read_number(r, &u)) {
+    if (!read_number(r, &v)) break;
+    double x, y;
+    to_plotter(r, u, v, r->relative, &x, &y);
     queue_move(r, x, y, r->pen_down);
     any = true;
   }
@@ -111,8 +124,8 @@ void read_polyline_encoded(HpglReader* r) {
       const long dx = decode_pe_number(r, base, c);
       const long dy = dx == HPGL_PE_END ? HPGL_PE_END : decode_pe_number(r, base, 0);
       if (dx == HPGL_PE_END || dy == HPGL_PE_END) break;
-      const double x = absolute ? static_cast<double>(dx) : r->last_x + static_cast<double>(dx);
-      const double y = absolute ? static_cast<double>(dy) : r->last_y + static_cast<double>(dy);
+      double x, y;
+      to_plotter(r, static_cast<double>(dx), static_cast<double>(dy), !absolute, &x, &y);
       queue_move(r, x, y, !lift);
       r->pen_down = !lift;
       lift = false;
@@ -121,29 +134,71 @@ void read_polyline_encoded(HpglReader* r) {
   }
 }
 
+// SC xmin,xmax,ymin,ymax[,type[,left,bottom]]: user units from then on. Type 0 stretches the
+// user rectangle onto P1-P2; type 1 keeps its shape, the smaller factor for both axes, and
+// places it at left and bottom per cent of the room left over (50 by default); type 2 gives
+// the plotter units per user unit (SC xmin,xfactor,ymin,yfactor,2) from P1. Without values
+// scaling ends.
 void read_scale(HpglReader* r) {
-  double v[4];
+  double v[7];
   int n = 0;
   double extra;
-  while (n < 4 && read_number(r, &v[n])) ++n;
+  while (n < 7 && read_number(r, &v[n])) ++n;
   while (read_number(r, &extra)) {}
-  if (n < 4 || !r->scaled || v[1] == v[0] || v[3] == v[2]) return;
-  r->unit_x = (r->p2x - r->p1x) / (v[1] - v[0]) * r->plotter_unit;
-  r->unit_y = (r->p2y - r->p1y) / (v[3] - v[2]) * r->plotter_unit;
+  if (n == 0) {
+    r->scaled = false;
+    return;
+  }
+  if (n < 4) return;
+  const int type = n >= 5 ? static_cast<int>(v[4]) : 0;
+  r->min_x = v[0];
+  r->min_y = v[2];
+  r->origin_x = r->p1x;
+  r->origin_y = r->p1y;
+  if (type == 2) {
+    if (v[1] == 0 || v[3] == 0) return;
+    r->scale_x = v[1];
+    r->scale_y = v[3];
+    r->scaled = true;
+    return;
+  }
+  if (v[1] == v[0] || v[3] == v[2] || r->p2x == r->p1x || r->p2y == r->p1y) return;
+  r->scale_x = (r->p2x - r->p1x) / (v[1] - v[0]);
+  r->scale_y = (r->p2y - r->p1y) / (v[3] - v[2]);
+  if (type == 1) {
+    const double factor = std::min(std::fabs(r->scale_x), std::fabs(r->scale_y));
+    const double left = n >= 6 ? v[5] : 50, bottom = n >= 7 ? v[6] : 50;
+    const double room_x = std::fabs(r->p2x - r->p1x) - std::fabs(v[1] - v[0]) * factor;
+    const double room_y = std::fabs(r->p2y - r->p1y) - std::fabs(v[3] - v[2]) * factor;
+    r->origin_x += std::copysign(room_x * left / 100, r->p2x - r->p1x);
+    r->origin_y += std::copysign(room_y * bottom / 100, r->p2y - r->p1y);
+    r->scale_x = std::copysign(factor, r->scale_x);
+    r->scale_y = std::copysign(factor, r->scale_y);
+  }
+  r->scaled = true;
 }
 
+// IP p1x,p1y[,p2x,p2y]: new scaling points (with P1 alone P2 keeps its distance from it; without
+// values those of the sheet). Scaling ends until the next SC.
 void read_scaling_points(HpglReader* r) {
   double v[4];
   int n = 0;
   double extra;
   while (n < 4 && read_number(r, &v[n])) ++n;
   while (read_number(r, &extra)) {}
-  if (n < 4) return;
+  r->scaled = false;
+  if (n == 0) {
+    r->p1x = r->p1y = 0;
+    r->p2x = HPGL_DEFAULT_P2X;
+    r->p2y = HPGL_DEFAULT_P2Y;
+    return;
+  }
+  if (n < 2) return;
+  const double width = r->p2x - r->p1x, height = r->p2y - r->p1y;
   r->p1x = v[0];
   r->p1y = v[1];
-  r->p2x = v[2];
-  r->p2y = v[3];
-  r->scaled = true;
+  r->p2x = n >= 4 ? v[2] : v[0] + width;
+  r->p2y = n >= 4 ? v[3] : v[1] + height;
 }
 
 }  // namespace
@@ -199,8 +254,11 @@ int read_hpgl_command(HpglReader* r, double* x, double* y) {
       read_polyline_encoded(r);
     } else if (a == 'R' && c2 == 'R') {
       double dx, dy;
-      if (read_number(r, &dx) && read_number(r, &dy))
-        queue_move(r, r->last_x + dx, r->last_y + dy, true);
+      if (read_number(r, &dx) && read_number(r, &dy)) {
+        double x, y;
+        to_plotter(r, dx, dy, true, &x, &y);
+        queue_move(r, x, y, true);
+      }
       skip_command(r);
     } else if (a == 'I' && c2 == 'P') {
       read_scaling_points(r);
@@ -258,8 +316,6 @@ int read_hpgl_file(ImportRun* run, const std::string& path) {
   HpglReader reader;
   reader.data = bytes.data();
   reader.size = bytes.size();
-  reader.plotter_unit = run->plotter_unit;
-  reader.unit_x = reader.unit_y = run->plotter_unit;
   run->writer.layer = 0;
   PointList list;
   bool drawing = false;
@@ -268,7 +324,7 @@ int read_hpgl_file(ImportRun* run, const std::string& path) {
   for (int64_t step = 0;; ++step) {
     if (step % 1024 == 0 && job_escape_pressed()) return 1;
     const int action = read_hpgl_command(&reader, &x, &y);
-    const float fx = static_cast<float>(x * reader.unit_x), fy = static_cast<float>(y * reader.unit_y);
+    const float fx = static_cast<float>(x * run->plotter_unit), fy = static_cast<float>(y * run->plotter_unit);
     if (action == HPGL_PEN_DOWN) {
       if (!drawing) {
         if (list.xs.empty()) list.restart(at_x, at_y);  // drawn from where the pen stands

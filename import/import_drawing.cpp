@@ -1,7 +1,11 @@
 #include "import/import_drawing.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "cam/make_nc.h"
 #include "cam/reorder_items.h"
@@ -109,10 +113,66 @@ std::string temp_item_file_path() { return path_join(work_folder(), TEMP_ITEM_FI
 int import_type_flags(const std::string& path, int flags) {
   if ((flags & (IMPORT_NC | IMPORT_PLOTTER | IMPORT_DXF)) != 0) return flags;
   const std::string ext = upper_extension(path);
+  if (ext == "DXF") return flags | IMPORT_DXF;
   if (ext == "DC2") return flags | IMPORT_DC2 | IMPORT_PLOTTER;
   if (ext == "PLT") return flags | IMPORT_PLOTTER;
   if (ext == "TXT") return flags | IMPORT_NC | IMPORT_ABSOLUTE_CENTRES;
-  return flags | IMPORT_DXF;
+  return flags | drawing_type_of_content(path);
+}
+
+namespace {
+
+// Two-letter commands a plotter file begins with.
+bool is_plotter_command(const std::string& word) {
+  static const char* const COMMANDS[] = {"IN", "DF", "SP", "PU", "PD", "PA", "PR", "IP", "SC", "PE",
+                                         "LT", "VS", "CO", "BP", "PS", "RO", "PG", "IW", "WU", "PW"};
+  for (const char* c : COMMANDS)
+    if (word == c) return true;
+  return false;
+}
+
+// The first line of a G-code program's kind: a word of a letter that programs begin with and a
+// number (or a parameter or expression), a comment, a parameter setting or the % mark.
+bool looks_like_gcode_line(const std::string& line) {
+  if (line.empty()) return false;
+  const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+  if (c == '%' || c == '(' || c == ';' || c == '/') return true;
+  if (c == '#') return line.size() > 1 && (std::isdigit(static_cast<unsigned char>(line[1])) || line[1] == '<');
+  if (std::strchr("GMNOTFSXYZ", c) == nullptr || line.size() < 2) return false;
+  const char n = line[1];
+  return std::isdigit(static_cast<unsigned char>(n)) || n == '#' || n == '[' || n == '-' || n == '.' || n == ' ';
+}
+
+}  // namespace
+
+int drawing_type_of_content(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return IMPORT_DXF;
+  char buffer[4096];
+  const size_t got = std::fread(buffer, 1, sizeof buffer, file);
+  std::fclose(file);
+  std::string head(buffer, got);
+  if (head.rfind("\xEF\xBB\xBF", 0) == 0) head.erase(0, 3);
+  if (head.rfind("AutoCAD Binary DXF", 0) == 0) return IMPORT_DXF;
+  // The first lines without their blanks.
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < head.size() && lines.size() < 2;) {
+    const size_t end = std::min(head.find('\n', at), head.size());
+    std::string line = head.substr(at, end - at);
+    at = end + 1;
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.erase(0, 1);
+    if (!line.empty()) lines.push_back(line);
+  }
+  if (lines.empty()) return IMPORT_DXF;
+  // DXF: pairs of a group-code line and a value, beginning "0 SECTION" or a "999" comment.
+  if ((lines[0] == "0" || lines[0] == "999") && lines.size() > 1) return IMPORT_DXF;
+  // HP-GL: an escape sequence or two-letter commands.
+  std::string word;
+  for (const char c : lines[0].substr(0, 2)) word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (lines[0][0] == '\x1b' || is_plotter_command(word)) return IMPORT_PLOTTER;
+  if (looks_like_gcode_line(lines[0])) return IMPORT_NC;
+  return IMPORT_DXF;
 }
 
 int form_type_flags(int file_type) {
@@ -141,6 +201,8 @@ namespace {
 
 // The note names this many merged layers at most, so that it fits its box.
 constexpr int NOTE_MAX_LAYER_NAMES = 12;
+// And this many lines not read.
+constexpr size_t NOTE_MAX_UNREAD_LINES = 5;
 
 std::string plural(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -148,15 +210,39 @@ std::string plural(int64_t count, const char* one, const char* many) {
 
 }  // namespace
 
+void note_unread_line(ImportRun* run, int64_t line, const std::string& why) {
+  if (run->unread_count++ < static_cast<int64_t>(NOTE_MAX_UNREAD_LINES))
+    run->unread_lines.push_back(std::to_string(line) + " (" + why + ")");
+}
+
 std::string import_note_text(const ImportRun* run, bool job_in_millimetres) {
   std::string lines;
   std::string left_out;
   for (const auto& [kind, count] : run->skipped)
     left_out += (left_out.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
-  if (run->damaged > 0)
-    left_out += (left_out.empty() ? "" : ", ") + plural(run->damaged, "damaged entity", "damaged entities") +
-                " (the first at line " + std::to_string(run->first_damaged_line) + ")";
+  const DxfDamage& damage = run->dxf_damage;
+  if (damage.entities > 0)
+    left_out += (left_out.empty() ? "" : ", ") + plural(damage.entities, "damaged entity", "damaged entities") +
+                " (the first at line " + std::to_string(damage.first_entity_line) + ")";
+  if (run->lines_after_end > 0)
+    left_out += (left_out.empty() ? "" : ", ") + plural(run->lines_after_end, "line", "lines") +
+                " after the program's end";
   if (!left_out.empty()) lines += "\nLeft out: " + left_out + ".";
+  if (damage.elsewhere > 0) {
+    const std::string where = damage.first_elsewhere_section.empty()
+                                  ? std::string("between the sections")
+                                  : "in the " + damage.first_elsewhere_section + " section";
+    lines += "\nDamage outside the drawing's entities was read past (" +
+             plural(damage.elsewhere, "place", "places") + ", the first at line " +
+             std::to_string(damage.first_elsewhere_line) + " " + where + "): nothing was left out for it.";
+  }
+  if (run->unread_count > 0) {
+    std::string named;
+    for (const std::string& line : run->unread_lines) named += (named.empty() ? "" : ", ") + line;
+    const int64_t more = run->unread_count - static_cast<int64_t>(run->unread_lines.size());
+    if (more > 0) named += " and " + std::to_string(more) + " more";
+    lines += "\nNot read, so not drawn: " + plural(run->unread_count, "line", "lines") + ": " + named + ".";
+  }
   if (!run->merged_layers.empty()) {
     int entities = 0, listed = 0;
     std::string names;
@@ -167,6 +253,18 @@ std::string import_note_text(const ImportRun* run, bool job_in_millimetres) {
     if (listed > NOTE_MAX_LAYER_NAMES) names += " and " + std::to_string(listed - NOTE_MAX_LAYER_NAMES) + " more";
     lines += "\nPut on layer 0, having no job layer: " + plural(entities, "entity", "entities") +
              " of the layers " + names + ".";
+  }
+  // The job keeps its coordinates as 4-byte floats: beyond some size their spacing is coarser
+  // than the tolerance, and a drawing that far out is not kept as it was drawn.
+  const float largest = run->writer.largest_coordinate;
+  const double half_spacing = (std::nextafter(largest, INFINITY) - largest) / 2.0;
+  if (std::isfinite(largest) && half_spacing > run->tolerance) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "\nCoordinates reach %.0f: the job keeps numbers that large only to within %g, "
+                  "coarser than its tolerance %g.",
+                  static_cast<double>(largest), half_spacing, run->tolerance);
+    lines += text;
   }
   const char* job_units = job_in_millimetres ? "millimetres" : "inches";
   if (!run->file_units.empty() && run->file_units != job_units)
@@ -180,7 +278,8 @@ int import_geometry(const std::string& path, int flags) {
   ImportRun run;
   run.flags = import_type_flags(path, flags);
   run.path = path;
-  run.plotter_unit = g_job_settings.units == JOB_UNITS_MILLIMETRE ? PLOTTER_UNIT_MM : PLOTTER_UNIT_INCH;
+  run.job_in_millimetres = g_job_settings.units == JOB_UNITS_MILLIMETRE;
+  run.plotter_unit = run.job_in_millimetres ? PLOTTER_UNIT_MM : PLOTTER_UNIT_INCH;
   run.tolerance = g_job_settings.tolerance > 0 ? g_job_settings.tolerance : 0.002;
   const std::string temp_path = temp_item_file_path();
   if (!open_temp_item_writer(&run.writer, temp_path)) {

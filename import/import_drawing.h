@@ -38,8 +38,12 @@ extern ImportState g_import;
 void reset_import_state();  // frees the template items too
 
 std::string temp_item_file_path();
-// The file type taken from the file's extension when the flags name none.
+// The file type taken from the file's extension when the flags name none (DXF, DC2, PLT, TXT),
+// else from its content.
 int import_type_flags(const std::string& path, int flags);
+// The kind of drawing the file's first lines show: IMPORT_NC, IMPORT_PLOTTER, else IMPORT_DXF
+// (whose reader names what it finds wrong).
+int drawing_type_of_content(const std::string& path);
 // The type flags of the import form's file type (3 NC with absolute centres, 2 NC, 1 plotter,
 // 0 by extension).
 int form_type_flags(int file_type);

@@ -1,10 +1,13 @@
 // The NC and plotter readers' working parts, open to the tests.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "import/nc_words.h"
 
 struct ImportRun;
 
@@ -31,13 +34,18 @@ struct NcReaderState {
   bool moves_line = true;         // false for a line whose axis words are no move (G4, G10,
                                   // G28, G30, G53, G92)
   std::string unfollowed;         // of such a line, the code whose position is not followed
+  double unit_scale = 1;          // job units per program unit: G20 and G21 in force
+  bool ended = false;             // M2 or M30 was read: the lines after it are never run
+  int64_t line_number = 0;        // of the line being read, 1-based
+  NcParameters parameters;        // numbered and named, as the program set them
 };
-// Cuts the line at the first '*' and apostrophe, blanks every "(...)" comment and turns commas
-// into points.
+// Cuts the line at the first ';', '*' or apostrophe outside comments ('*' inside brackets
+// multiplies), blanks every "(...)" comment and turns commas into points.
 void clean_nc_line(std::string* line);
-// One line of a program (upper-cased here); 0, or -1 when a write failed. What the reader does
-// not draw (codes it does not know and the moves after them, positions it cannot follow) is
-// counted in the run for the import's note; G20 and G21 name the file's units.
+// One line of a program; 0, or -1 when a write failed. What the reader does not draw (codes it
+// does not know and the moves after them, positions it cannot follow, lines after the program's
+// end) is counted in the run for the import's note, and a line whose values cannot be read is
+// named there; lengths are taken from the unit in force (G20, G21) into the job's.
 int read_nc_line(ImportRun* run, NcReaderState* state, std::string line);
 // Writes the move from the current point to the new point as a one-link item. 0 or -1.
 int write_nc_segment(ImportRun* run, const NcReaderState& state);
@@ -51,6 +59,11 @@ constexpr int HPGL_END = -2;
 // A number that could not be decoded at the end of the file.
 constexpr long HPGL_PE_END = -30000;
 
+// P2 before any IP: the far corner of the hard-clip limits of the largest sheet (A0), as plotter
+// files that scale without IP are drawn elsewhere.
+constexpr double HPGL_DEFAULT_P2X = 33600;
+constexpr double HPGL_DEFAULT_P2Y = 47520;
+
 struct HpglReader {
   const unsigned char* data = nullptr;
   size_t size = 0;
@@ -59,10 +72,12 @@ struct HpglReader {
   bool relative = false;
   double last_x = 0, last_y = 0;        // plotter units
   int pen = 0;
-  bool scaled = false;                  // an IP was seen: SC may scale
-  double p1x = 0, p1y = 0, p2x = 0, p2y = 0;
-  double unit_x = 1, unit_y = 1;        // job units per plotter unit
-  double plotter_unit = 1;
+  // Scaling points, plotter units: P1 and P2 of IP, else those of a sheet of the largest size.
+  double p1x = 0, p1y = 0, p2x = HPGL_DEFAULT_P2X, p2y = HPGL_DEFAULT_P2Y;
+  // SC in force: a user unit is scale_x, scale_y plotter units, and the user point (min_x,
+  // min_y) lies at (origin_x, origin_y). IP, and SC without values, end it.
+  bool scaled = false;
+  double scale_x = 1, scale_y = 1, min_x = 0, min_y = 0, origin_x = 0, origin_y = 0;
   // Pairs decoded but not yet returned (PU/PD/PA/PR with several pairs, PE).
   struct Move {
     double x, y;
@@ -73,7 +88,7 @@ struct HpglReader {
   std::map<std::string, int> not_drawn;  // shapes, labels and turns the reader does not draw
                                           // ("CI"), with their counts
 };
-// The next pen action; x and y in plotter units.
+// The next pen action; x and y in plotter units (user units of SC already mapped).
 int read_hpgl_command(HpglReader* reader, double* x, double* y);
 // One polyline-encoded number in base 32 or 64; first is a byte already read (0: none).
 long decode_pe_number(HpglReader* reader, int base, int first);

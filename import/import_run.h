@@ -7,7 +7,9 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "import/dxf_pairs.h"
 #include "import/temp_item_file.h"
 
 // Flags of import_geometry.
@@ -33,11 +35,14 @@ struct ImportRun {
   double plotter_unit = PLOTTER_UNIT_INCH; // job units per plotter unit
   double tolerance = 0.002;                // job tolerance: splines are flattened within it
   std::map<std::string, int> skipped;      // what was left out ("ELLIPSE", "HPGL CI"), with counts
-  int64_t damaged = 0;                     // damaged DXF entities left out
-  int64_t first_damaged_line = 0;          // the 1-based line of the first of them in the file
+  DxfDamage dxf_damage;                    // damaged DXF entities left out, damage read past
+  int64_t lines_after_end = 0;             // program lines after M2 or M30, never run
   std::map<std::string, int> merged_layers;  // layers that found no job layer and went to
                                              // layer 0, with the count of their entities
   std::string file_units;                  // "inches", "millimetres"... when the file names them
+  bool job_in_millimetres = true;          // the job's units
+  int64_t unread_count = 0;                // lines of a program that could not be read
+  std::vector<std::string> unread_lines;   // the first of them: "12 (why)"
   std::unordered_map<std::string, uint8_t> layers;  // DXF layer names already resolved
   std::map<int, std::string> new_layer_names;  // free job layers named by the file, given
                                                // their names only when the import succeeds
@@ -51,6 +56,8 @@ int read_dxf_file(ImportRun* run, const std::string& path);
 int read_nc_file(ImportRun* run, const std::string& path);
 int read_hpgl_file(ImportRun* run, const std::string& path);
 
+// A line of the file that could not be read (1-based), and why: named in the note.
+void note_unread_line(ImportRun* run, int64_t line, const std::string& why);
 // The reason the run's file is refused, shown through the job host. 1.
 int reject_import_file(const ImportRun* run, const char* where, const std::string& why);
 // Why a write of the temporary item file failed: too many items, or the file itself.

@@ -34,7 +34,8 @@ std::string lower_extension(const std::string& path) {
 }
 
 // The import form's file type for the extension: plotter for ".prn", NC for the NC program
-// extensions, else 0 (decided by the extension again: ".plt", ".dc2", ".txt" or DXF).
+// extensions, else 0 (decided by the extension again, ".dxf", ".plt", ".dc2", ".txt", and by
+// the file's content where the name says nothing of it).
 int type_of_extension(const std::string& path) {
   const std::string ext = lower_extension(path);
   if (ext == "prn") return IMPORT_TYPE_PLOTTER;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "import/import_nc.h"
 #include "job/job_host.h"
 #include "import/import_run.h"
+#include "import/nc_words.h"
 
 namespace {
 
@@ -24,21 +26,6 @@ constexpr double ARC_END_TOLERANCE = 0.01;
 constexpr size_t NC_MAX_LINE = 65536;
 // Coordinates beyond this are no coordinates (they would not fit the items' floats).
 constexpr double NC_VALUE_LIMIT = 1e10;
-
-// The value of the address letter (the first occurrence not followed by '#'); false without.
-bool word_value(const std::string& line, char letter, double* value) {
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != letter) continue;
-    if (i + 1 < line.size() && line[i + 1] == '#') continue;
-    const char* start = line.c_str() + i + 1;
-    char* end = nullptr;
-    const double v = std::strtod(start, &end);
-    if (end == start || !std::isfinite(v) || std::fabs(v) > NC_VALUE_LIMIT) continue;
-    *value = v;
-    return true;
-  }
-  return false;
-}
 
 // G-codes by their number in tenths (G91.1 is 911).
 constexpr long G_RAPID = 0, G_LINE = 10, G_CLOCKWISE = 20, G_COUNTER_CLOCKWISE = 30;
@@ -73,8 +60,8 @@ void apply_g_code(ImportRun* run, NcReaderState* s, const std::string& number, l
   else if (tenths == G_INCREMENTAL) s->incremental = true;
   else if (tenths == G_ABSOLUTE_CENTRES) s->centres_absolute = 1;
   else if (tenths == G_INCREMENTAL_CENTRES) s->centres_absolute = 0;
-  else if (tenths == G_INCHES) run->file_units = "inches";
-  else if (tenths == G_MILLIMETRES) run->file_units = "millimetres";
+  else if (tenths == G_INCHES) s->unit_scale = run->job_in_millimetres ? 25.4 : 1.0;
+  else if (tenths == G_MILLIMETRES) s->unit_scale = run->job_in_millimetres ? 1.0 : 1.0 / 25.4;
   else if (tenths == G_DWELL) s->moves_line = false;
   else if (is_one_of(tenths, G_NO_MOVE, std::size(G_NO_MOVE))) {
     s->moves_line = false;
@@ -85,36 +72,20 @@ void apply_g_code(ImportRun* run, NcReaderState* s, const std::string& number, l
   }
 }
 
-// G words: each is blanked (with its number) and taken into the state.
-void take_g_words(ImportRun* run, std::string* line, NcReaderState* s) {
-  for (size_t i = 0; i < line->size(); ++i) {
-    if ((*line)[i] != 'G') continue;
-    (*line)[i] = ' ';
-    // The number: digits, then a point and the tenths ("91.1"); an exponent is no part of it.
-    size_t end = i + 1;
-    while (end < line->size() && std::isdigit(static_cast<unsigned char>((*line)[end]))) ++end;
-    if (end == i + 1) continue;
-    if (end + 1 < line->size() && (*line)[end] == '.') {
-      ++end;
-      while (end < line->size() && std::isdigit(static_cast<unsigned char>((*line)[end]))) ++end;
-    }
-    std::string number = line->substr(i + 1, end - i - 1);
-    for (size_t k = i + 1; k < line->size() && (*line)[k] >= 0x21 && (*line)[k] <= 0x40; ++k)
-      (*line)[k] = ' ';
-    const double value = std::strtod(number.c_str(), nullptr);
-    if (!(value < 100000)) {
-      ++run->skipped["G" + number];
-      s->motion = NC_MOTION_UNKNOWN;
-      continue;
-    }
+// The line's G words, in their order, taken into the state.
+void take_g_words(ImportRun* run, const NcLineWords& words, NcReaderState* s) {
+  for (const NcWord& w : words.words) {
+    if (w.letter != 'G') continue;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", w.value);
+    const std::string number = text;
     // A number with more than tenths (G91.15) is no code the reader knows.
-    const long tenths = std::lround(value * 10);
-    if (std::fabs(value * 10 - static_cast<double>(tenths)) > 1e-6) {
+    const long tenths = w.value >= 0 && w.value < 100000 ? std::lround(w.value * 10) : -1;
+    if (tenths < 0 || std::fabs(w.value * 10 - static_cast<double>(tenths)) > 1e-6) {
       ++run->skipped["G" + number];
       s->motion = NC_MOTION_UNKNOWN;
       continue;
     }
-    while (number.size() > 1 && number[0] == '0' && number[1] != '.') number.erase(0, 1);
     apply_g_code(run, s, number, tenths);
   }
 }
@@ -122,10 +93,21 @@ void take_g_words(ImportRun* run, std::string* line, NcReaderState* s) {
 }  // namespace
 
 void clean_nc_line(std::string* line) {
-  const size_t cut = line->find_first_of("*'");
-  if (cut != std::string::npos) line->resize(cut);
   bool in_comment = false;
-  for (char& c : *line) {
+  int brackets = 0;
+  for (size_t k = 0; k < line->size(); ++k) {
+    char& c = (*line)[k];
+    if (!in_comment) {
+      // Outside comments and expressions a ';', '*' or apostrophe ends the line; inside an
+      // expression '*' multiplies.
+      const bool ends = c == ';' || c == '\'' || (c == '*' && brackets == 0);
+      if (ends) {
+        line->resize(k);
+        break;
+      }
+      if (c == '[') ++brackets;
+      if (c == ']' && brackets > 0) --brackets;
+    }
     if (c == '(') in_comment = true;
     const bool closing = c == ')';
     if (in_comment) c = ' ';
@@ -259,21 +241,43 @@ int read_drill_line(ImportRun* run, NcReaderState* s, bool has_x, bool has_y, do
 }  // namespace
 
 int read_nc_line(ImportRun* run, NcReaderState* s, std::string line) {
-  for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   clean_nc_line(&line);
+  NcLineWords words;
+  const bool read = read_nc_words(line, s->parameters, &words);
+  if (s->ended) {
+    // The program ended (M2, M30): what follows is never run.
+    if (!words.words.empty() || !words.numbered_settings.empty() || !words.named_settings.empty() || !read)
+      ++run->lines_after_end;
+    return 0;
+  }
+  if (!read) {
+    note_unread_line(run, s->line_number, words.error);
+    return 0;
+  }
+  // A coordinate the items' floats cannot hold is no coordinate.
+  for (const NcWord& w : words.words) {
+    if (std::fabs(w.value) <= NC_VALUE_LIMIT) continue;
+    note_unread_line(run, s->line_number, std::string("a value of ") + w.letter + " beyond 1e10");
+    return 0;
+  }
+  apply_nc_settings(words, &s->parameters);
   s->moves_line = true;
   s->unfollowed.clear();
-  take_g_words(run, &line, s);
+  take_g_words(run, words, s);
   s->line_motion = s->motion;
+  for (const NcWord& w : words.words)
+    if (w.letter == 'M' && (w.value == 2 || w.value == 30)) s->ended = true;
+  // Lengths in the program's unit in force, taken into the job's.
   double x = 0, y = 0, z = 0, i = 0, j = 0, k = 0, radius = 0, repeats = 1;
-  const bool has_x = word_value(line, 'X', &x);
-  const bool has_y = word_value(line, 'Y', &y);
-  const bool has_z = word_value(line, 'Z', &z);
-  const bool has_i = word_value(line, 'I', &i);
-  const bool has_j = word_value(line, 'J', &j);
-  const bool has_k = word_value(line, 'K', &k);
-  const bool has_r = word_value(line, 'R', &radius);
-  const bool has_l = word_value(line, 'L', &repeats);
+  const bool has_x = nc_word_value(words, 'X', &x);
+  const bool has_y = nc_word_value(words, 'Y', &y);
+  const bool has_z = nc_word_value(words, 'Z', &z);
+  const bool has_i = nc_word_value(words, 'I', &i);
+  const bool has_j = nc_word_value(words, 'J', &j);
+  const bool has_k = nc_word_value(words, 'K', &k);
+  const bool has_r = nc_word_value(words, 'R', &radius);
+  const bool has_l = nc_word_value(words, 'L', &repeats);
+  for (double* length : {&x, &y, &z, &i, &j, &k, &radius}) *length *= s->unit_scale;
   if (!s->moves_line) {
     if ((has_x || has_y) && !s->unfollowed.empty()) ++run->skipped[s->unfollowed];
     return 0;
@@ -345,6 +349,7 @@ int read_nc_file(ImportRun* run, const std::string& path) {
     ++line_number;
     total += static_cast<int64_t>(line.size()) + 1;
     const std::string where = "line " + std::to_string(line_number);
+    state.line_number = line_number;
     if (c == '\0') result = reject_import_file(run, where.c_str(), "the file is binary, not an NC program");
     else if (line.size() > NC_MAX_LINE) result = reject_import_file(run, where.c_str(), "the line is too long");
     else if (total > IMPORT_MAX_TEXT_BYTES) result = reject_import_file(run, nullptr, "the file is too large to import");

@@ -1,5 +1,6 @@
 #include "import/temp_item_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -40,6 +41,12 @@ int write_record(TempItemWriter* writer, const LinkRecord* links, int32_t n, uin
   put_i32_le(b.data(), n);
   b[5] = writer->layer > LAYER_LAST_USER ? 0 : writer->layer;
   uint8_t* at = b.data() + TEMP_RECORD_HEADER_SIZE;
+  for (int32_t i = 0; i <= n; ++i) {
+    float& largest = writer->largest_coordinate;
+    largest = std::max({largest, std::fabs(links[i].point.x), std::fabs(links[i].point.y)});
+    if (i < n && code_is_arc(links[i].code))
+      largest = std::max({largest, std::fabs(links[i].centre.x), std::fabs(links[i].centre.y)});
+  }
   for (int32_t i = 0; i < n; ++i, at += LINK_RECORD_SIZE) write_link_record(&links[i], at);
   write_link_node_part(&links[n], at);
   at += LINK_NODE_PART_SIZE;

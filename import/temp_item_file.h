@@ -38,6 +38,7 @@ struct TempItemWriter {
                                // TEMP_ITEM_MAX_LINKS, were begun
   int64_t records = 0;
   int64_t links = 0;           // links written so far
+  float largest_coordinate = 0;  // the largest size of a point or centre coordinate written
   std::vector<uint8_t> buffer; // the record being written
 };
 

@@ -52,6 +52,10 @@ struct BladeSettings {
 // In memory the block is a plain record; its stored offsets are given per field. Reserved bytes
 // are kept as read so that a job written back carries them unchanged. The default values are
 // the factory values of an inch job.
+// The output options of a new job: the DXF export of the tool path writes the tool path (the
+// outlines and drawing aids are the user's choice in its form).
+constexpr uint8_t JOB_OUTPUT_OPTIONS_NEW = 1;
+
 struct JobSettings {
   TextLine* post_processor = nullptr;  // +0 the current post-processor line of the post-processor
                                        //    list; stored as 0 and found again by number on load
@@ -105,8 +109,8 @@ struct JobSettings {
   BladeSettings blade_settings;        // +392..+435
   uint8_t reserved_436[5] = {};
   uint8_t run_time_area[JOB_RUN_TIME_AREA_SIZE] = {};  // +441 zeroed at every write and load
-  uint8_t output_options = 12;         // +664 bits: 1 tool paths, 2 encoder option,
-                                       //      4 outlines, 8 drawing aids in DXF output
+  uint8_t output_options = JOB_OUTPUT_OPTIONS_NEW;  // +664 bits: 1 tool paths, 2 encoder
+                                       //      option, 4 outlines, 8 drawing aids in DXF output
   uint8_t settings_fresh = 0;          // +665 1 after read_job_settings, 0 after read_job_file
   uint8_t text_items_ready = 0;        // +666 0 = text items to be prepared again
   uint8_t nc_state = 0;                // +667 NC_STATE_*; cleared by every change

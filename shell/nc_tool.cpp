@@ -43,7 +43,7 @@ constexpr int EXIT_NOT_WRITTEN = 4;   // the output could not be written
 
 constexpr char USAGE_TEXT[] =
     "usage: brenvik-nc JOB.job OUT.nc\n"
-    "       brenvik-nc --dxf JOB.job OUT.dxf\n"
+    "       brenvik-nc --dxf JOB.job OUT.dxf   (the job's tool path, as DXF)\n"
     "       brenvik-nc --proof JOB.job PROGRAM OUT.v3d\n"
     "OUT may be - for standard output.\n"
     "exit status: 0 written; 1 nothing could be made (no program, nothing moved); 2 a bad\n"

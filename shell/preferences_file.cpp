@@ -361,7 +361,7 @@ void first_run_defaults() {
   job.text_cut_type = 1;
   job.point_cut_type = 1;
   job.climb_milling = 1;
-  job.output_options = 12;
+  job.output_options = JOB_OUTPUT_OPTIONS_NEW;
   g_preferences.default_job = job;
   g_preferences.new_item_text = "F3999";
   g_preferences.panel_option = 1;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, and only what is missing: Debian packages (dynamite
 # is the independent decompressor the imploded-data tests read our streams back with;
-# ImageMagick is the independent reader and judge of the image tests), then
-# the outside G-code reader the NC output tests read programs back with (an npm package, locked
-# in tools/gcode-check/package-lock.json). Quiet and instant when everything is there.
+# ImageMagick is the independent reader and judge of the image tests; ezdxf and hp2xx judge the
+# DXF and plotter import), then the outside G-code reader the NC output tests read programs back
+# with (an npm package, locked in tools/gcode-check/package-lock.json), and the machine
+# interpreter the G-code import is judged by. Quiet and instant when everything is there.
 set -euo pipefail
 
 PACKAGES=(
@@ -15,7 +16,8 @@ PACKAGES=(
   libpolyclipping-dev
   libcairo2-dev libcups2-dev poppler-utils cups-daemon cups-client xdg-utils
   dynamite
-  python3 python3-ezdxf
+  python3 python3-ezdxf hp2xx
+  libboost-python1.74.0
 )
 # Node.js runs the G-code reader; a machine that already has node keeps its own.
 command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
@@ -42,5 +44,25 @@ install_gcode_check() {
   (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error)
 }
 
+# LinuxCNC's standalone interpreter rs274 judges the G-code import move by move. Installing its
+# Debian package brings a whole machine-control desktop (sixty packages, 220 MB, two minutes);
+# the interpreter needs only the package's own libraries and Boost.Python, so the package is
+# unpacked beside its runner instead. Without it the judged tests skip and say why.
+install_rs274() {
+  local folder work
+  folder="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/rs274"
+  [[ -x "$folder/pkg/usr/bin/rs274" ]] && return 0
+  echo "Unpacking LinuxCNC's G-code interpreter in $folder/pkg"
+  work=$(mktemp -d)
+  chmod 777 "$work"  # apt fetches as its own user
+  if (cd "$work" && apt-get download -qq linuxcnc-uspace); then
+    dpkg-deb -x "$work"/linuxcnc-uspace_*.deb "$folder/pkg"
+  else
+    echo "warning: the interpreter could not be fetched; the G-code import tests judged by it skip"
+  fi
+  rm -rf "$work"
+}
+
 install_missing_packages
 install_gcode_check
+install_rs274

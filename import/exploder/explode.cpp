@@ -27,6 +27,7 @@ struct Exploder {
   long entities = 0;
   bool paper_space = false;  // the top-level entity being expanded lies in a layout's paper space
   std::string error;
+  double tolerance = EXPLODE_TOLERANCE;  // in drawing units
 };
 
 std::string upper(std::string_view s) {
@@ -111,7 +112,7 @@ bool emit_arc(Exploder* x, const DxfEntity& e, const Affine3& map, const std::st
   bool mirrored = false;
   if (!is_similarity(plane, &scale, &mirrored)) {
     std::vector<double> xs, ys;
-    flatten_arc(arc, plane, EXPLODE_TOLERANCE, &xs, &ys);
+    flatten_arc(arc, plane, x->tolerance, &xs, &ys);
     return put_points(x, layer, xs, ys, whole);
   }
   const PlaneArc placed = map_arc(arc, plane);
@@ -148,7 +149,7 @@ bool emit_polyline(Exploder* x, const DxfEntity& e, const Affine3& map, const st
     }
   }
   if (three_d) return put_lwpolyline(x, layer, path);
-  return put_lwpolyline(x, layer, map_bulge_path(path, plane_map(map, e, dxf_double(e, 30)), EXPLODE_TOLERANCE));
+  return put_lwpolyline(x, layer, map_bulge_path(path, plane_map(map, e, dxf_double(e, 30)), x->tolerance));
 }
 
 bool emit_lwpolyline(Exploder* x, const DxfEntity& e, const Affine3& map, const std::string& layer) {
@@ -159,7 +160,7 @@ bool emit_lwpolyline(Exploder* x, const DxfEntity& e, const Affine3& map, const 
     else if (p.code == 20 && !path.vertices.empty()) path.vertices.back().y = dxf_value_double(p.value);
     else if (p.code == 42 && !path.vertices.empty()) path.vertices.back().bulge = dxf_value_double(p.value);
   }
-  return put_lwpolyline(x, layer, map_bulge_path(path, plane_map(map, e, dxf_double(e, 38)), EXPLODE_TOLERANCE));
+  return put_lwpolyline(x, layer, map_bulge_path(path, plane_map(map, e, dxf_double(e, 38)), x->tolerance));
 }
 
 // Control and fit points of a spline are moved; its knots and weights stay.
@@ -244,6 +245,9 @@ bool emit_insert(Exploder* x, const DxfEntity& e, const Affine3& map, const std:
     }
   }
   x->stack.pop_back();
+  // The attribute values are text: named once each, so that the reader counts them.
+  for (const DxfEntity& child : e.children)
+    if (child.type == "ATTRIB" && !begin_entity(x, "ATTRIB", layer)) return false;
   return true;
 }
 
@@ -320,6 +324,7 @@ bool explode_dxf_text(std::string_view input, std::string* output, std::string* 
     if (section == "BLOCKS") read_blocks(&x, &walker);
   // The drawing's units travel with it; the rest of the header is not read.
   const int64_t units = dxf_header_units(input);
+  if (dxf_units_millimetres(units) > 0) x.tolerance = EXPLODE_TOLERANCE / dxf_units_millimetres(units);
   if (units != 0) {
     put(&x, 0, "SECTION");
     put(&x, 2, "HEADER");

@@ -3,14 +3,16 @@
 // block, placed by the insert's base point, scale, rotation and extrusion, nested blocks
 // included. Entities of a block on layer 0 take the layer of their insert; those of an insert
 // in paper space are marked as paper space. Arcs under an
-// unequal X and Y scale become lines within 0.001 drawing units.
+// unequal X and Y scale become lines within 0.001 mm at the drawing's true size (0.001 drawing
+// units when the header names no unit). Attribute values of inserts are named for the
+// reader's count, not drawn.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 constexpr int EXPLODE_MAX_DEPTH = 16;
-constexpr double EXPLODE_TOLERANCE = 0.001;
+constexpr double EXPLODE_TOLERANCE = 0.001;  // millimetres, or drawing units without a unit
 // An expansion writing more entities than this is refused.
 constexpr long EXPLODE_MAX_ENTITIES = 1000000;
 

@@ -59,13 +59,14 @@ inline double distance_to_shapes(double x, double y, const std::vector<JudgeShap
 }
 
 // Every sampled point of an item lies on the judge's geometry, and every point of the judge's
-// geometry on an item.
+// geometry on an item (sampled with per_link points a link: enough that the chords of its arcs
+// stay within the tolerance).
 inline void expect_agreement(const std::vector<DrawingItem*>& all, const std::vector<JudgeShape>& shapes,
-                             double tolerance, const std::string& label) {
+                             double tolerance, const std::string& label, int per_link = 32) {
   std::vector<JudgeShape> imported;
   for (DrawingItem* item : all) {
     JudgeShape s;
-    for (const PointF& p : item_samples(item, 32)) s.push_back({p.x, p.y});
+    for (const PointF& p : item_samples(item, per_link)) s.push_back({p.x, p.y});
     imported.push_back(s);
   }
   int far_items = 0, far_judge = 0;

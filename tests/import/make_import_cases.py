@@ -5,7 +5,14 @@ geometry as ezdxf sees it (flattened into world XY polylines, as JSON):
 - inches: a drawing whose header says it is in inches;
 - layers: more named layers than the job has, and a layer number past the last;
 - lower: entity names in lower case and a UTF-8 byte-order mark before the first line
-  (the geometry is that of the file before it was so written).
+  (the geometry is that of the file before it was so written);
+- glyphs: small lettering of splines in a drawing in inches, its geometry flattened finely
+  enough to judge it at true size;
+- numbers: sound lines beside entities whose numbers are beyond range (written as markers,
+  then replaced): the geometry is that of the sound ones;
+- attributes: an insert of a block whose attribute values are text, beside a line;
+- degenerate: a line of no length and an arc and a circle of no radius beside a sound line
+  (the geometry leaves them out).
 
     make_import_cases.py FOLDER
 """
@@ -18,21 +25,28 @@ from ezdxf import path as ezpath
 FLATTENING = 0.0005
 
 
-def flatten(entity):
+def flatten(entity, distance=FLATTENING):
     if entity.dxftype() == "POINT":
         p = entity.dxf.location
         return [[[p.x, p.y]]]
-    return [[[v.x, v.y] for v in ezpath.make_path(entity).flattening(FLATTENING)]]
+    if entity.dxftype() == "INSERT":
+        out = []
+        for child in entity.virtual_entities():
+            if child.dxftype() not in ("ATTRIB", "ATTDEF", "TEXT"):
+                out += flatten(child, distance)
+        return out
+    return [[[v.x, v.y] for v in ezpath.make_path(entity).flattening(distance)]]
 
 
-def model_shapes(doc):
+def model_shapes(doc, distance=FLATTENING, keep=lambda entity: True):
     shapes = []
     for entity in doc.modelspace():
-        shapes += flatten(entity)
+        if keep(entity):
+            shapes += flatten(entity, distance)
     return shapes
 
 
-def save(folder, name, doc, text=None):
+def save(folder, name, doc, text=None, distance=FLATTENING, keep=lambda entity: True):
     path = f"{folder}/{name}.dxf"
     doc.saveas(path)
     if text is not None:
@@ -41,7 +55,7 @@ def save(folder, name, doc, text=None):
         with open(path, "wb") as f:
             f.write(text(data))
     with open(f"{folder}/{name}.json", "w") as f:
-        json.dump(model_shapes(doc), f)
+        json.dump(model_shapes(doc, distance, keep), f)
 
 
 def paper(folder):
@@ -91,6 +105,71 @@ def lower(folder):
     save(folder, "lower", doc, written)
 
 
+def glyphs(folder):
+    doc = ezdxf.new("R2000")
+    doc.header["$INSUNITS"] = 1
+    msp = doc.modelspace()
+    # Letters a fifth of an inch high: at the millimetre tolerance taken as inches they would
+    # come in as a few straight strokes.
+    for k, x in enumerate((0.0, 0.25, 0.5)):
+        msp.add_open_spline([(x, 0), (x + 0.05, 0.2), (x + 0.15, 0.2), (x + 0.2, 0.0), (x + 0.1, 0.08 + 0.02 * k)],
+                            degree=3)
+    msp.add_rational_spline([(0.8, 0), (0.9, 0.25), (1.0, 0)], weights=[1, 3, 1], degree=2)
+    save(folder, "glyphs", doc, distance=0.00002)
+
+
+NUMBER_MARKS = {b"777.25": b"1e11", b"888.5": b"1e400", b"999.75": b"nan"}
+
+
+def numbers(folder):
+    doc = ezdxf.new("R12")
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (10, 0))
+    msp.add_line((777.25, 0), (5, 5))
+    msp.add_circle((5, 5), 888.5)
+    msp.add_line((999.75, 1), (2, 2))
+    msp.add_circle((20, 5), 2)
+
+    def written(data):
+        for mark, value in NUMBER_MARKS.items():
+            data = data.replace(mark, value)
+        return data
+
+    def sound(entity):
+        numbers = []
+        for name in ("start", "end", "center"):
+            if entity.dxf.hasattr(name):
+                numbers += list(entity.dxf.get(name))
+        if entity.dxf.hasattr("radius"):
+            numbers.append(entity.dxf.radius)
+        return not any(float(mark) in numbers for mark in NUMBER_MARKS)
+
+    save(folder, "numbers", doc, written, keep=sound)
+
+
+def attributes(folder):
+    doc = ezdxf.new("R2000")
+    tag = doc.blocks.new("TAG")
+    tag.add_attdef("PART", (0, 0), dxfattribs={"height": 2})
+    tag.add_attdef("NUMBER", (0, 3), dxfattribs={"height": 2})
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (30, 0))
+    insert = msp.add_blockref("TAG", (5, 5))
+    insert.add_attrib("PART", "bracket", (5, 5))
+    insert.add_attrib("NUMBER", "17", (5, 8))
+    save(folder, "attributes", doc)
+
+
+def degenerate(folder):
+    doc = ezdxf.new("R12")
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (12, 0))
+    msp.add_line((3, 3), (3, 3))
+    msp.add_arc((5, 5), 0, 0, 90)
+    msp.add_circle((8, 8), 0)
+    save(folder, "degenerate", doc, keep=lambda e: e.dxftype() == "LINE" and e.dxf.start != e.dxf.end)
+
+
 if __name__ == "__main__":
-    for make in (paper, inches, layers, lower):
+    for make in (paper, inches, layers, lower, glyphs, numbers, attributes, degenerate):
         make(sys.argv[1])

@@ -19,20 +19,18 @@ constexpr char PYTHON[] = "/usr/bin/python3";
 
 class DxfJudge : public ImportFixture {
  protected:
-  void SetUp() override {
-    ImportFixture::SetUp();
+  // ezdxf writes the judge's files and their geometry, for the tests that read them.
+  bool made() {
     const std::string command = std::string(PYTHON) + " '" + JUDGE_SCRIPT + "' '" + folder_.string() +
                                 "' > '" + (folder_ / "python.log").string() + "' 2>&1";
-    made_ = std::system(command.c_str()) == 0;
+    return std::system(command.c_str()) == 0;
   }
   // The exploder of the built program folder.
   void use_exploder() { g_import.exploder_folder = BRENVIK_PROGRAM_DIR; }
-
-  bool made_ = false;
 };
 
 TEST_F(DxfJudge, ImportedItemsAndTheJudgeAgreeBothWays) {
-  ASSERT_TRUE(made_) << read_file_bytes((folder_ / "python.log").string());
+  ASSERT_TRUE(made()) << read_file_bytes((folder_ / "python.log").string());
   use_exploder();
   for (const std::string name : {"r12", "r2000"}) {
     free_list(g_lists.current.first);
@@ -56,7 +54,7 @@ TEST_F(DxfJudge, ImportedItemsAndTheJudgeAgreeBothWays) {
 }
 
 TEST_F(DxfJudge, WithoutTheExploderTheInsertsAreLeftOutAndNamed) {
-  ASSERT_TRUE(made_);
+  ASSERT_TRUE(made());
   ASSERT_EQ(import_file((folder_ / "r12.dxf").string()), TEMP_READ_OK);
   EXPECT_NE(messages().find("INSERT"), std::string::npos) << messages();
 }
@@ -109,7 +107,7 @@ std::vector<JudgePoint> cut_samples(const CutMove& m) {
 }
 
 TEST_F(DxfJudge, CutsOfTheImportedJobLieOnTheDrawing) {
-  ASSERT_TRUE(made_);
+  ASSERT_TRUE(made());
   for (const std::string name : {"r12", "r2000"}) {
     const std::string dxf = (folder_ / (name + ".dxf")).string();
     const std::string job = (folder_ / (name + ".job")).string();
@@ -196,6 +194,96 @@ TEST_F(DxfJudge, APlotWithPolylineEncodingDecimalsAndFarPositionsComesThroughThe
                                                        pe(0) + pe(2000) + pe(-1000) + pe(0) + ";");
   const std::vector<JudgeShape> shapes = {{{0, 0}, {25.0125, 0}}, {{1000, 0}, {1000, 50}, {975, 50}}};
   expect_cuts_on(cuts_of_drawing(folder_, plot), shapes, 0.003);
+}
+
+// ---- the DXF export of the tool path ----
+
+struct DxfEntity {
+  std::string kind;
+  std::vector<double> v;  // as tests/nc/read_dxf.py prints them
+};
+
+std::vector<DxfEntity> read_exported_dxf(const std::string& file, const std::string& log) {
+  const std::string command =
+      std::string(PYTHON) + " '" READ_DXF_SCRIPT "' '" + file + "' > '" + log + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << read_file_bytes(log);
+  std::vector<DxfEntity> out;
+  std::istringstream lines(read_file_bytes(log));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    DxfEntity e;
+    words >> e.kind;
+    for (double v; words >> v;) e.v.push_back(v);
+    if (e.kind != "audit") out.push_back(e);
+  }
+  return out;
+}
+
+// A job imported as users do, its cut an inside contour of a tool of some width: brenvik-nc
+// --dxf writes its tool path, the same cuts as its NC program (offset from the drawing, at the
+// cut's depth), not the drawn outline; with the outlines option the outline comes too, at Z 0,
+// so that the file's only depths are the path's.
+TEST_F(DxfJudge, TheDxfExportOfANewJobIsItsToolPath) {
+  const std::string drawing = write_file("square.dxf", dxf_of("0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n"
+                                                             "10\n20\n20\n0\n10\n20\n20\n10\n10\n0\n20\n10\n"));
+  const std::string job = (folder_ / "square.job").string(), log = (folder_ / "tool.log").string();
+  const std::string import = "'" BRENVIK_PROGRAM_DIR "/brenvik-import' --cut-type 2 '" + drawing + "' '" + job +
+                             "' > '" + log + "' 2>&1";
+  ASSERT_EQ(std::system(import.c_str()), 0) << read_file_bytes(log);
+  auto run_nc = [&](const std::string& arguments) {
+    const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' " + arguments + " > '" + log + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << read_file_bytes(log);
+  };
+  const std::string nc = (folder_ / "square.nc").string(), dxf = (folder_ / "square_path.dxf").string();
+  run_nc("'" + job + "' '" + nc + "'");
+  run_nc("--dxf '" + job + "' '" + dxf + "'");
+  const std::vector<CutMove> cuts = read_cuts(nc, (folder_ / "read.log").string());
+  ASSERT_FALSE(cuts.empty());
+  const double depth = cuts.front().z1;
+  const double nc_step = 0.006;  // the NC program's numbers have two decimals
+  std::vector<JudgeShape> cut_shapes;
+  for (const CutMove& m : cuts) cut_shapes.push_back(cut_samples(m));
+  const std::vector<DxfEntity> entities = read_exported_dxf(dxf, (folder_ / "dxf.log").string());
+  ASSERT_FALSE(entities.empty());
+  std::vector<JudgeShape> dxf_shapes;
+  for (const DxfEntity& e : entities) {
+    ASSERT_EQ(e.kind, "LINE") << "the inside contour of a square is straight";
+    EXPECT_NEAR(e.v[2], depth, nc_step);
+    EXPECT_NEAR(e.v[5], depth, nc_step);
+    dxf_shapes.push_back({{e.v[0], e.v[1]}, {e.v[3], e.v[4]}});
+  }
+  int off = 0;
+  for (const JudgeShape& s : cut_shapes)
+    for (const JudgePoint& p : s)
+      if (distance_to_shapes(p.x, p.y, dxf_shapes) > nc_step && off++ < 5)
+        ADD_FAILURE() << "the cut at " << p.x << "," << p.y << " is not in the DXF file";
+  for (const JudgeShape& s : dxf_shapes)
+    for (const JudgePoint& p : s)
+      if (distance_to_shapes(p.x, p.y, cut_shapes) > nc_step && off++ < 10)
+        ADD_FAILURE() << "the DXF line through " << p.x << "," << p.y << " is no cut";
+
+  // The outlines option adds the drawn square, at Z 0.
+  ASSERT_EQ(read_job_file(job, "%s"), 0);
+  g_job_settings.output_options |= 4;
+  ASSERT_EQ(write_job_to_path(job), 0);
+  run_nc("--dxf '" + job + "' '" + dxf + "'");
+  int outline = 0, path = 0;
+  for (const DxfEntity& e : read_exported_dxf(dxf, (folder_ / "dxf.log").string())) {
+    ASSERT_EQ(e.kind, "LINE");
+    const bool on_square = std::fabs(e.v[1] - e.v[4]) < 1e-6 ? std::fabs(e.v[1]) < 1e-4 || std::fabs(e.v[1] - 10) < 1e-4
+                                                            : std::fabs(e.v[0]) < 1e-4 || std::fabs(e.v[0] - 20) < 1e-4;
+    if (on_square) {
+      ++outline;
+      EXPECT_EQ(e.v[2], 0.0);
+      EXPECT_EQ(e.v[5], 0.0);
+    } else {
+      ++path;
+      EXPECT_NEAR(e.v[2], depth, nc_step);
+    }
+  }
+  EXPECT_EQ(outline, 4);
+  EXPECT_EQ(path, static_cast<int>(dxf_shapes.size()));
 }
 
 }  // namespace

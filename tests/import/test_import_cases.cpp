@@ -12,13 +12,16 @@
 #include "import/import_run.h"
 #include "tests/import/import_fixture.h"
 #include "tests/import/judge_geometry.h"
+#include "tests/import/rs274_judge.h"
 #include "tests/support/gcode_reader.h"
 
 namespace {
 
 constexpr char PYTHON[] = "/usr/bin/python3";
 
-enum class Judge { EZDXF, GCODE_READER, STATED };
+// Who says what the file draws: ezdxf (DXF), the machine's interpreter rs274 move by move, the
+// G-code reader of the NC tests, hp2xx (plotter files), or the geometry stated in the row.
+enum class Judge { EZDXF, RS274, GCODE_READER, HP2XX, STATED };
 
 struct Case {
   const char* label;
@@ -28,6 +31,8 @@ struct Case {
   Judge judge;
   std::vector<JudgeShape> stated;     // the geometry, for Judge::STATED
   std::vector<std::string> note;      // what the note must say
+  double unit_mm = 1;                 // millimetres in a unit of the file's numbers: the
+                                      // agreement is judged at the drawing's true size
 };
 
 JudgeShape upper_half_circle(double cx, double cy, double r) {
@@ -79,13 +84,59 @@ std::vector<JudgeShape> gcode_reader_shapes(const std::string& program, const st
   return shapes;
 }
 
+// What hp2xx draws of the plot, in millimetres: each pen-down run a shape. Its picture is kept
+// where the plot puts it by a window far around the origin, in plotter units.
+constexpr double HP2XX_WINDOW = 1000000;
+
+bool hp2xx_available() { return std::system("command -v hp2xx > /dev/null 2>&1") == 0; }
+
+std::vector<JudgeShape> hp2xx_shapes(const std::string& plot, const std::string& out) {
+  const std::string command = "hp2xx -q -t -x -1000000 -X 1000000 -y -1000000 -Y 1000000 -m hpgl -f '" + out +
+                              "' '" + plot + "' < /dev/null > /dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << plot;
+  std::vector<JudgeShape> shapes;
+  std::istringstream commands(read_file_bytes(out));
+  std::string command_text;
+  while (std::getline(commands, command_text, ';')) {
+    double x, y;
+    if (command_text.size() < 3 || std::sscanf(command_text.c_str() + 2, "%lf,%lf", &x, &y) != 2) continue;
+    const JudgePoint p{(x - HP2XX_WINDOW) * PLOTTER_UNIT_MM, (y - HP2XX_WINDOW) * PLOTTER_UNIT_MM};
+    const bool pen_down = command_text.compare(0, 2, "PD") == 0;
+    if (!pen_down || shapes.empty()) shapes.push_back({p});
+    else shapes.back().push_back(p);
+  }
+  // A pen-up point alone draws nothing.
+  std::vector<JudgeShape> drawn;
+  for (const JudgeShape& s : shapes)
+    if (s.size() > 1) drawn.push_back(s);
+  return drawn;
+}
+
+// The imported items are the interpreter's cutting moves, one item a move, in its order: each
+// starts and ends where the move does and lies on it, and the move on the item.
+void expect_interpreter_moves(const std::vector<DrawingItem*>& items, const std::string& program,
+                              const std::string& log, double tolerance, const std::string& label) {
+  std::vector<rs274::Move> moves;
+  std::string error;
+  ASSERT_TRUE(rs274::read_moves(program, log, &moves, &error)) << label << ": " << error;
+  ASSERT_EQ(items.size(), moves.size()) << label;
+  for (size_t i = 0; i < moves.size(); ++i) {
+    const std::string at = label + ", move " + std::to_string(i + 1) + " (" + moves[i].call + ")";
+    const std::vector<PointF> samples = item_samples(items[i], 16);
+    const JudgePoint &from = moves[i].points.front(), &to = moves[i].points.back();
+    EXPECT_LE(std::hypot(samples.front().x - from.x, samples.front().y - from.y), tolerance) << at;
+    EXPECT_LE(std::hypot(samples.back().x - to.x, samples.back().y - to.y), tolerance) << at;
+    expect_agreement({items[i]}, {moves[i].points}, tolerance, at, 1024);
+  }
+}
+
 class ImportCases : public ImportFixture {
  protected:
-  void SetUp() override {
-    ImportFixture::SetUp();
+  // ezdxf writes the DXF files of the rows and their geometry, for the tests that read them.
+  bool made() {
     const std::string command = std::string(PYTHON) + " '" + CASES_SCRIPT + "' '" + folder_.string() + "' > '" +
                                 (folder_ / "python.log").string() + "' 2>&1";
-    made_ = std::system(command.c_str()) == 0;
+    return std::system(command.c_str()) == 0;
   }
 
   // Imports the row's file and judges the items and the note.
@@ -96,17 +147,31 @@ class ImportCases : public ImportFixture {
     g_job_host_log.messages.clear();
     const std::string path = c.text.empty() ? (folder_ / c.file).string() : write_file(c.file, c.text);
     ASSERT_EQ(import_file(path, c.flags), TEMP_READ_OK) << label << "\n" << messages();
+    if (c.judge == Judge::RS274) {
+      expect_interpreter_moves(items(), path, (folder_ / "rs274.log").string(), 0.003, label);
+      expect_note(c, path, label);
+      return;
+    }
     std::vector<JudgeShape> shapes = c.stated;
-    if (c.judge == Judge::EZDXF) {
+    if (c.judge == Judge::HP2XX) {
+      shapes = hp2xx_shapes(path, (folder_ / "hp2xx.hpgl").string());
+    } else if (c.judge == Judge::EZDXF) {
       const std::string json = (folder_ / c.file).replace_extension(".json").string();
       shapes = read_judge_shapes(json);
     } else if (c.judge == Judge::GCODE_READER) {
       shapes = gcode_reader_shapes(path, (folder_ / "reader.log").string());
     }
     ASSERT_FALSE(shapes.empty()) << label;
-    expect_agreement(items(), shapes, g_job_settings.tolerance + 0.002, label);
-    // Everything said about the import is said in one note, naming the file.
-    if (!c.note.empty()) {
+    expect_agreement(items(), shapes, (g_job_settings.tolerance + 0.002) / c.unit_mm, label);
+    expect_note(c, path, label);
+  }
+
+  // Everything said about the import is said in one note, naming the file; nothing is said
+  // when the row expects no note.
+  void expect_note(const Case& c, const std::string& path, const std::string& label) {
+    if (c.note.empty()) {
+      EXPECT_EQ(messages().find("NOTE: On importing"), std::string::npos) << label << "\n" << messages();
+    } else {
       ASSERT_EQ(g_job_host_log.messages.size(), 1u) << label << "\n" << messages();
       EXPECT_NE(messages().find(path), std::string::npos) << label << "\n" << messages();
     }
@@ -114,7 +179,6 @@ class ImportCases : public ImportFixture {
       EXPECT_NE(messages().find(said), std::string::npos) << label << ": no \"" << said << "\" in\n" << messages();
   }
 
-  bool made_ = false;
 };
 
 std::vector<Case> nc_and_plot_cases() {
@@ -138,11 +202,75 @@ std::vector<Case> nc_and_plot_cases() {
        "G17.1\nG1 X5 F100\nG5.1 X10 Y5 I2 J2\nX12 Y6\nG1 X20 Y0\nG91.15 X1\nG1 X25\nG92 X0 Y0\n", IMPORT_NC,
        Judge::STATED, {{{0, 0}, {5, 0}}, {{12, 6}, {20, 0}}, {{1, 0}, {25, 0}}},
        {"1 G17.1", "1 G5.1", "1 G91.15", "1 G92", "3 moves after an unknown G-code"}},
-      {"a program in inches is taken as it stands, and said", "inch.ngc", "G20 G90\nG0 X0 Y0\nG1 X1 Y2 F10\n",
-       IMPORT_NC, Judge::STATED, {{{0, 0}, {1, 2}}}, {"in inches, the job in millimetres"}},
+      {"parameters that cannot be read name their lines, and what runs is drawn", "unread.ngc",
+       "G21 G90\nG1 X5 F100\nG1 X[#<never>] Y9\nG1 X[1/0]\nG1 Y[SQRT[-1]]\nO100 sub\nG1 X10 Y5\nM30\nG1 X99\n",
+       IMPORT_NC, Judge::STATED, {{{0, 0}, {5, 0}}, {{5, 0}, {10, 5}}},
+       {"Not read, so not drawn: 4 lines: 3 (the parameter #<never> was never set), 4 (a division by zero), "
+        "5 (SQRT of a negative number), 6 (program flow (an O-word)).",
+        "1 line after the program's end"}},
       {"plotter circles, arcs, rectangles and turns are named", "shapes.plt",
        "IN;SP1;PU0,0;PD400,0;CI200;AA0,0,90;EA100,100;RO90;PU;", IMPORT_PLOTTER, Judge::STATED,
        {{{0, 0}, {10, 0}}}, {"1 HPGL AA", "1 HPGL CI", "1 HPGL EA", "1 HPGL RO"}},
+  };
+}
+
+// Programs as the machine's interpreter runs them, judged move by move.
+std::vector<Case> interpreter_cases() {
+  return {
+      {"a ';' comment draws nothing", "comment.ngc",
+       "G21 G90\nG0 X0 Y10\nG1 F100\n; G1 X77 Y77\nG1 X0 Y0 ; and X9 Y9\nG1 X20 (a;b) Y0\nM2\n", IMPORT_NC,
+       Judge::RS274, {}, {}},
+      {"units switched twice: each move in the unit in force", "units.ngc",
+       "G20 G90\nG0 X0 Y0\nG1 X1 F10\nY1\nX0\nY0\nG21\nG0 X30 Y0\nG1 X50\nY20\nX30\nY0\nG20 G91\nG1 X0.5 Y0.5\n"
+       "G2 X0.5 Y-0.5 I0.5 J0\nM2\n",
+       IMPORT_NC, Judge::RS274, {}, {}},
+      {"a program in inches comes in as millimetres", "inch.ngc", "G20 G90\nG0 X0 Y0\nG1 X1 Y2 F10\nM2\n", IMPORT_NC,
+       Judge::RS274, {}, {}},
+      {"numbered and named parameters and expressions", "parameters.ngc",
+       "%\n(converted drawing: coordinates scaled by #1003)\n#1003 = 0.5\n#<depth> = -0.2\nG21 G90 G17\n"
+       "G0 X[#1003*20] Y[#1003*0] Z5\nG1 Z#<depth> F300\nG1 X[#1003*80] Y[#1003*0]\n"
+       "G1 X[#1003*80] Y[SIN[30]*40*2*#1003]\nG2 X[#1003*40] Y[#1003*40] I[-#1003*20] J0\n"
+       "G1 X[[#1003+0.5]*20] Y[ABS[-30]]\n#2 = [#1003 * 4]\nG3 X[20 - #2 * 5] Y30 R[#2 ** 2 * 2.5]\n"
+       "G1 X[ATAN[1]/[1] - 35] Y[10 MOD 4 + FIX[2.7]]\n#3 = 2\n#2=7 G91 G1 X[-[5]] Y-#2\nG90 X#2 Y##3\nG0 Z5\nM30\n%\n",
+       IMPORT_NC, Judge::RS274, {}, {}},
+      {"arcs of R words and of the three planes", "arcs.ngc",
+       "G21 G90\nG0 X0 Y0 Z0\nG1 X1 F100\nG2 X11 Y0 R5\nG3 X21 Y0 R-6\nG18 G2 X31 Z0 I5 K0\nG19 G3 Y10 Z0 J5 K0\n"
+       "G17 G2 X31 Y10 I-5 J0\nM2\n",
+       IMPORT_NC, Judge::RS274, {}, {}},
+  };
+}
+
+// Plot files as hp2xx draws them: scaling in all its forms.
+std::vector<Case> plotter_cases() {
+  const std::string square = "SP1;PU0,0;PD100,0,100,100,0,100,0,0;PU;";
+  return {
+      {"SC with offsets: the square where P1 puts it", "offsets.plt", "IN;IP1000,1000,5000,5000;SC0,100,0,100;" + square,
+       IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
+      {"SC from a negative minimum", "negative.plt",
+       "IN;IP1000,1000,5000,5000;SC-50,50,-50,50;SP1;PU-50,-50;PD50,-50,50,50,-50,50,-50,-50;PU;", IMPORT_PLOTTER,
+       Judge::HP2XX, {}, {}},
+      {"isotropic SC keeps a square square, centred", "isotropic.plt", "IN;IP0,0,8000,4000;SC0,100,0,100,1;" + square,
+       IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
+      {"isotropic SC at the left and top", "isotropic_placed.plt", "IN;IP0,0,4000,8000;SC0,100,0,100,1,0,100;" + square,
+       IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
+      {"SC; ends scaling", "scale_off.plt", "IN;IP0,0,4000,4000;SC0,40,0,40;SP1;PU0,0;PD10,0;SC;PU0,100;PD4000,100;PU;",
+       IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
+      {"point-factor SC without IP", "factor.plt", "IN;SC10,2,20,3,2;SP1;PU10,20;PD110,20,110,120;PU;", IMPORT_PLOTTER,
+       Judge::HP2XX, {}, {}},
+      {"point-factor SC from P1", "factor_p1.plt", "IN;IP1000,1000,5000,5000;SC10,2,20,3,2;SP1;PU10,20;PD110,20,110,120;PU;",
+       IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
+      {"IP after SC ends scaling", "ip_after.plt",
+       "IN;IP0,0,4000,4000;SC0,100,0,100;SP1;PU0,0;PD100,100;PU;IP0,0,8000,8000;PU0,200;PD100,300;PU;",
+       IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
+      {"IP of P1 alone keeps P2's distance", "ip_p1.plt", "IN;IP1000,1000;SC0,1000,0,1000;" + square, IMPORT_PLOTTER,
+       Judge::HP2XX, {}, {}},
+      {"SC without IP scales to the sheet", "sheet.plt", "IN;SC0,4000,0,4000;" + square, IMPORT_PLOTTER, Judge::HP2XX,
+       {}, {}},
+      {"a mirrored SC", "mirrored.plt", "IN;IP0,0,4000,4000;SC100,0,0,100;SP1;PU0,0;PD100,100,100,0;PU;",
+       IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
+      {"PA and PR under scaling", "relative.plt",
+       "IN;IP1000,1000,5000,5000;SC0,100,0,100;SP1;PA;PU10,10;PD;PR10,0,0,10;PA50,50;PU;", IMPORT_PLOTTER,
+       Judge::HP2XX, {}, {}},
   };
 }
 
@@ -157,6 +285,29 @@ std::vector<Case> dxf_cases() {
       {"one damaged entity between two good ones", "damaged_entity.dxf",
        read_file_bytes(IMPORT_CASES_DIR "/damaged_entity.dxf"), IMPORT_MATCH_LAYER_NAMES, Judge::STATED,
        {{{0, 0}, {20, 0}}, circle(10, 20, 4)}, {"1 damaged entity (the first at line 31)"}},
+      {"an inch lettering of splines is flattened at true size", "glyphs.dxf", "", IMPORT_MATCH_LAYER_NAMES,
+       Judge::EZDXF, {}, {"in inches, the job in millimetres"}, 25.4},
+      {"numbers beyond range damage their entities, which are counted", "numbers.dxf", "", IMPORT_MATCH_LAYER_NAMES,
+       Judge::EZDXF, {}, {"3 damaged entities"}},
+      {"attribute values are counted", "attributes.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {},
+       {"2 ATTRIB"}},
+      {"lines of no length and arcs and circles of no radius are counted", "degenerate.dxf", "",
+       IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {},
+       {"1 zero-length LINE", "1 zero-radius ARC", "1 zero-radius CIRCLE"}},
+      {"a damaged start line costs its own entity only", "start.dxf",
+       dxf_of("0\nLINE\n8\n0\n10\n0\n20\n0\n11\n9\n21\n0\n0\nLINE\n8\n0\n10\n0\n20\n5\n11\n9\n21\n5\n"
+              "O\nCIRCLE\n8\n0\n10\n50\n20\n50\n40\n3\n0\nLINE\n8\n0\n10\n0\n20\n9\n11\n9\n21\n9\n"),
+       IMPORT_MATCH_LAYER_NAMES, Judge::STATED, {{{0, 0}, {9, 0}}, {{0, 5}, {9, 5}}, {{0, 9}, {9, 9}}},
+       {"1 damaged entity (the first at line 29)"}},
+      {"values with decimal commas damage one entity, counted once", "commas.dxf",
+       dxf_of("0\nLINE\n8\n0\n10\n1,5\n20\n2,5\n11\n9,5\n21\n0\n0\nLINE\n8\n0\n10\n0\n20\n5\n11\n9\n21\n5\n"),
+       IMPORT_MATCH_LAYER_NAMES, Judge::STATED, {{{0, 5}, {9, 5}}}, {"1 damaged entity (the first at line 10)"}},
+      {"damage in the header loses nothing and is said so", "header.dxf",
+       "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\nx9\n$EXTMIN\n10\n0\n0\nENDSEC\n" +
+           dxf_of("0\nLINE\n8\n0\n10\n0\n20\n0\n11\n9\n21\n0\n"),
+       IMPORT_MATCH_LAYER_NAMES, Judge::STATED, {{{0, 0}, {9, 0}}},
+       {"Damage outside the drawing's entities was read past (1 place, the first at line 9 in the HEADER "
+        "section): nothing was left out for it."}},
   };
 }
 
@@ -164,8 +315,35 @@ TEST_F(ImportCases, NcAndPlotterFilesComeInAsTheReaderDrawsThem) {
   for (const Case& c : nc_and_plot_cases()) check(c, c.label);
 }
 
+TEST_F(ImportCases, GCodeComesInAsTheMachinesInterpreterRunsIt) {
+  std::string why;
+  if (!rs274::available(&why)) GTEST_SKIP() << why;
+  for (const Case& c : interpreter_cases()) check(c, c.label);
+}
+
+TEST_F(ImportCases, PlotterFilesComeInAsHp2xxDrawsThem) {
+  if (!hp2xx_available()) GTEST_SKIP() << "hp2xx is not installed: run tools/install-deps.sh";
+  for (const Case& c : plotter_cases()) check(c, c.label);
+}
+
+// Numbers of a far-out drawing: the job's floats cannot keep them within its tolerance.
+TEST_F(ImportCases, CoordinatesTheJobCannotKeepAreNamed) {
+  const std::string path =
+      write_file("far.dxf", dxf_of("0\nLINE\n8\n0\n10\n100000000\n20\n0\n11\n100000100\n21\n0\n"));
+  ASSERT_EQ(import_file(path, IMPORT_DXF), TEMP_READ_OK) << messages();
+  EXPECT_NE(messages().find("Coordinates reach 100000096: the job keeps numbers that large only to within 4,"),
+            std::string::npos)
+      << messages();
+  // A drawing of ordinary size says nothing of it.
+  g_job_host_log.messages.clear();
+  ASSERT_EQ(import_file(write_file("near.dxf", dxf_of("0\nLINE\n8\n0\n10\n1000\n20\n0\n11\n1100\n21\n0\n")),
+                        IMPORT_DXF),
+            TEMP_READ_OK);
+  EXPECT_EQ(messages().find("Coordinates reach"), std::string::npos) << messages();
+}
+
 TEST_F(ImportCases, DxfFilesComeInAsEzdxfDrawsThemWithAndWithoutTheExploder) {
-  ASSERT_TRUE(made_) << read_file_bytes((folder_ / "python.log").string());
+  ASSERT_TRUE(made()) << read_file_bytes((folder_ / "python.log").string());
   for (const Case& c : dxf_cases()) {
     g_import.exploder_folder = folder_.string();
     check(c, std::string(c.label) + " (as it stands)");
@@ -192,7 +370,7 @@ TEST_F(ImportCases, ARefusalForTooManyItemsNamesTheUsersFile) {
 }
 
 TEST_F(ImportCases, TheCommandLineToolPrintsTheNote) {
-  ASSERT_TRUE(made_);
+  ASSERT_TRUE(made());
   const std::string job = (folder_ / "paper.job").string(), log = (folder_ / "tool.log").string();
   const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-import' '" + (folder_ / "paper.dxf").string() +
                               "' '" + job + "' > '" + log + "' 2>&1";
@@ -200,9 +378,21 @@ TEST_F(ImportCases, TheCommandLineToolPrintsTheNote) {
   EXPECT_NE(read_file_bytes(log).find("Left out: 3 in paper space."), std::string::npos) << read_file_bytes(log);
 }
 
+// Files whose names say nothing the tool knows come in by what they hold.
+TEST_F(ImportCases, TheCommandLineToolKnowsAFileByItsContent) {
+  const std::string log = (folder_ / "tool.log").string(), job = (folder_ / "out.job").string();
+  for (const auto& [name, text] : {std::pair<std::string, std::string>{"plate.hpgl", "IN;SP1;PU0,0;PD400,0;PU;"},
+                                   {"plate.gcode", "G21 G90\nG0 X0 Y0\nG1 X10 F100\nM2\n"}}) {
+    const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-import' '" + write_file(name, text) + "' '" + job +
+                                "' > '" + log + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << name << ": " << read_file_bytes(log);
+    EXPECT_NE(read_file_bytes(log).find("1 items imported"), std::string::npos) << name << ": " << read_file_bytes(log);
+  }
+}
+
 // The tool's refusals, each with its message and exit status, as --help lists them.
 TEST_F(ImportCases, TheCommandLineToolGivesEachKindOfFailureItsExitStatus) {
-  ASSERT_TRUE(made_);
+  ASSERT_TRUE(made());
   std::filesystem::create_directories(folder_ / "folder.dxf");
   const std::string drawing = (folder_ / "paper.dxf").string();
   const std::string log = (folder_ / "tool.log").string();
@@ -239,8 +429,15 @@ TEST(DxfResynchronisation, DamageCostsOnlyTheEntityItStandsIn) {
     int64_t damaged, first_line;  // first_line in the case's text
   } cases[] = {
       {"a code that is not a number", line + "0\nARC\nten\n5\n40\n1\n" + line, {"LINE", "LINE"}, 1, 13},
-      // The entity before it cannot be known whole.
-      {"the code 0 of an entity damaged", line + "O\nCIRCLE\n10\n1\n" + line, {"LINE"}, 1, 11},
+      // The entity it started is lost; the one before it is whole.
+      {"the code 0 of an entity damaged", line + "O\nCIRCLE\n10\n1\n" + line, {"LINE", "LINE"}, 1, 11},
+      {"the code 0 of a vertex damaged drops its polyline",
+       "0\nPOLYLINE\n70\n0\n0\nVERTEX\n10\n0\n20\n0\nO\nVERTEX\n10\n9\n20\n0\n0\nSEQEND\n" + line, {"LINE"}, 1,
+       11},
+      {"three damaged values of one entity count once", "0\nLINE\n10\n1,5\n20\n2,5\n11\n3,5\n21\n0\n" + line,
+       {"LINE"}, 1, 4},
+      {"numbers beyond range", "0\nLINE\n10\n2e10\n20\n0\n11\n1\n21\n0\n0\nCIRCLE\n10\n0\n20\n0\n40\n1e999\n" + line,
+       {"LINE"}, 2, 4},
       {"a damaged vertex drops its polyline",
        "0\nPOLYLINE\n70\n0\n0\nVERTEX\n10\n0\n0\nVERTEX\n1x\n5\n0\nVERTEX\n10\n9\n0\nSEQEND\n" + line,
        {"LINE"}, 1, 11},
@@ -260,9 +457,10 @@ TEST(DxfResynchronisation, DamageCostsOnlyTheEntityItStandsIn) {
     DxfEntity entity;
     while (next_dxf_entity(&walker, &entity)) kinds.push_back(entity.type);
     EXPECT_EQ(kinds, c.kinds) << c.label;
-    EXPECT_EQ(walker.pairs.damaged, c.damaged) << c.label;
+    EXPECT_EQ(walker.damage.entities, c.damaged) << c.label;
     // The lines count from the file's start, four lines before the case's text.
-    EXPECT_EQ(walker.pairs.first_damaged_line, c.damaged == 0 ? 0 : c.first_line + 4) << c.label;
+    EXPECT_EQ(walker.damage.first_entity_line, c.damaged == 0 ? 0 : c.first_line + 4) << c.label;
+    EXPECT_EQ(walker.damage.elsewhere, 0) << c.label;
   }
 }
 

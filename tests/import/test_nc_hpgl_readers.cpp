@@ -28,6 +28,9 @@ TEST(CleanNcLine, CommentsStarsApostrophesAndCommas) {
       {"G1 X1 'comment X9", "G1 X1 "},
       {"G1 X1,5", "G1 X1.5"},
       {"(unclosed X5", "            "},
+      {"G1 X1 ; G1 X77 Y77", "G1 X1 "},
+      {"(a;b) X1 ;", "      X1 "},
+      {"G1 X[2*3] *Y9", "G1 X[2*3] "},
   };
   for (const Case& c : cases) {
     std::string line = c.in;
@@ -116,6 +119,31 @@ TEST_F(NcReader, TextFilesReadAsNcWithAbsoluteCentres) {
   EXPECT_EQ(import_type_flags("x.plt", IMPORT_DXF | IMPORT_MATCH_LAYER_NAMES), IMPORT_DXF | IMPORT_MATCH_LAYER_NAMES);
 }
 
+// Where the name does not say, the file's first lines do.
+TEST_F(NcReader, AFileIsKnownByItsContentWhereItsNameDoesNotSay) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int type;
+  } cases[] = {
+      {"a.hpgl", "IN;SP1;PU0,0;PD10,10;", IMPORT_PLOTTER},
+      {"a.hpg", "\x1b.(;\x1b%-1BIN;PD;", IMPORT_PLOTTER},
+      {"a.gcode", "; made elsewhere\nG21\nG1 X1\n", IMPORT_NC},
+      {"a.gcode", "\n\n  (header)\nG0 X0\n", IMPORT_NC},
+      {"a.out", "%\nO1000\nG90\n", IMPORT_NC},
+      {"a.ngc", "#1=5\nG1 X#1\n", IMPORT_NC},
+      {"drawing", "  0\r\nSECTION\r\n  2\r\nHEADER\r\n", IMPORT_DXF},
+      {"drawing.cad", "999\nmade by hand\n0\nSECTION\n", IMPORT_DXF},
+      // Named, the name decides.
+      {"a.dxf", "IN;SP1;", IMPORT_DXF},
+      {"a.plt", "G1 X1\n", IMPORT_PLOTTER},
+      // Nothing a reader knows: the DXF reader names what is wrong.
+      {"notes.md", "# a title\n", IMPORT_DXF},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(import_type_flags(write_file(c.name, c.text), 0), c.type) << c.name << ": " << c.text;
+}
+
 // ---- plotter files ----
 
 class HpglReaderTest : public ImportFixture {
@@ -160,7 +188,7 @@ TEST_F(HpglReaderTest, UnitsPositionsAndScaling) {
       {"decimal coordinates", "PU0,0;PD10.5,20.25;", 10.5f * 0.025f, 20.25f * 0.025f},
       {"past 32767, no wrap", "PU40000,0;PD50000,0;", 50000 * 0.025f, 0},
       {"relative pairs", "PU100,100;PR;PD10,0,0,10;", 110 * 0.025f, 110 * 0.025f},
-      {"SC without IP keeps plotter units", "SC0,10,0,10;PU0,0;PD100,0;", 100 * 0.025f, 0},
+      {"SC without IP scales to the sheet's P1 and P2", "SC0,10,0,10;PU0,0;PD100,0;", 336000 * 0.025f, 0},
       {"IP and SC scale", "IP0,0,4000,4000;SC0,100,0,100;PU0,0;PD50,0;", 2000 * 0.025f, 0},
   };
   for (const Case& c : cases) {

@@ -264,7 +264,7 @@ TEST(JobSettingsTest, FactorySettingsByUnits) {
     EXPECT_EQ(s.climb_milling, 1);
     EXPECT_EQ(s.grid_shown, 1);
     EXPECT_EQ(s.show_node_markers, 1);
-    EXPECT_EQ(s.output_options, 12);
+    EXPECT_EQ(s.output_options, 1) << "a new job exports its tool path";
     EXPECT_EQ(s.item_id_counter, 0);
     EXPECT_EQ(s.template_path[0], '\0');
   }

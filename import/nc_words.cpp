@@ -1,0 +1,345 @@
+#include "import/nc_words.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr double DEGREES = 180.0 / PI;
+// EQ and NE take numbers this close as equal, as the interpreter does.
+constexpr double EQUAL_TOLERANCE = 0.0001;
+// Brackets nest at most this deep; deeper is no program.
+constexpr int MAX_DEPTH = 64;
+
+enum class Op { NONE, POWER, TIMES, DIVIDE, MOD, PLUS, MINUS, EQ, NE, GT, GE, LT, LE, AND, OR, XOR };
+
+int precedence(Op op) {
+  switch (op) {
+    case Op::POWER: return 6;
+    case Op::TIMES:
+    case Op::DIVIDE:
+    case Op::MOD: return 5;
+    case Op::PLUS:
+    case Op::MINUS: return 4;
+    case Op::EQ:
+    case Op::NE:
+    case Op::GT:
+    case Op::GE:
+    case Op::LT:
+    case Op::LE: return 3;
+    case Op::AND:
+    case Op::OR:
+    case Op::XOR: return 2;
+    case Op::NONE: return 0;
+  }
+  return 0;
+}
+
+struct Reader {
+  const std::string& text;  // lower case, no blanks
+  size_t pos;
+  const NcParameters& parameters;
+  std::string error;
+  int depth = 0;
+
+  int peek(size_t ahead = 0) const {
+    return pos + ahead < text.size() ? static_cast<unsigned char>(text[pos + ahead]) : -1;
+  }
+  bool starts(const char* word) const { return text.compare(pos, std::strlen(word), word) == 0; }
+  bool fail(const std::string& why) {
+    if (error.empty()) error = why;
+    return false;
+  }
+};
+
+bool read_real(Reader* r, double* value);
+
+bool read_number(Reader* r, double* value) {
+  const size_t start = r->pos;
+  if (r->peek() == '+' || r->peek() == '-') ++r->pos;
+  bool digits = false;
+  while (std::isdigit(r->peek())) {
+    ++r->pos;
+    digits = true;
+  }
+  if (r->peek() == '.') {
+    ++r->pos;
+    while (std::isdigit(r->peek())) {
+      ++r->pos;
+      digits = true;
+    }
+  }
+  if (!digits) {
+    r->pos = start;
+    return r->fail(r->peek() < 0 ? "a value is missing at the end" : std::string("no value at '") +
+                                                                          static_cast<char>(r->peek()) + "'");
+  }
+  *value = std::strtod(r->text.substr(start, r->pos - start).c_str(), nullptr);
+  return true;
+}
+
+bool read_op(Reader* r, Op* op) {
+  static const struct {
+    const char* text;
+    Op op;
+  } OPS[] = {{"**", Op::POWER}, {"*", Op::TIMES}, {"/", Op::DIVIDE}, {"mod", Op::MOD}, {"+", Op::PLUS},
+             {"-", Op::MINUS},  {"eq", Op::EQ},   {"ne", Op::NE},     {"gt", Op::GT},   {"ge", Op::GE},
+             {"lt", Op::LT},    {"le", Op::LE},   {"and", Op::AND},   {"or", Op::OR},   {"xor", Op::XOR}};
+  if (r->peek() == ']') {
+    ++r->pos;
+    *op = Op::NONE;
+    return true;
+  }
+  for (const auto& o : OPS) {
+    if (!r->starts(o.text)) continue;
+    r->pos += std::strlen(o.text);
+    *op = o.op;
+    return true;
+  }
+  return r->fail(r->peek() < 0 ? "a bracket is left open" : "an unknown operator in an expression");
+}
+
+bool apply_op(Reader* r, Op op, double a, double b, double* out) {
+  switch (op) {
+    case Op::POWER:
+      if (a < 0 && std::floor(b) != b) return r->fail("a negative number raised to a fraction");
+      *out = std::pow(a, b);
+      break;
+    case Op::TIMES: *out = a * b; break;
+    case Op::DIVIDE:
+      if (b == 0) return r->fail("a division by zero");
+      *out = a / b;
+      break;
+    case Op::MOD:
+      if (b == 0) return r->fail("a division by zero");
+      *out = std::fmod(a, b);
+      if (*out < 0) *out += std::fabs(b);
+      break;
+    case Op::PLUS: *out = a + b; break;
+    case Op::MINUS: *out = a - b; break;
+    case Op::EQ: *out = std::fabs(a - b) < EQUAL_TOLERANCE; break;
+    case Op::NE: *out = std::fabs(a - b) >= EQUAL_TOLERANCE; break;
+    case Op::GT: *out = a > b; break;
+    case Op::GE: *out = a >= b; break;
+    case Op::LT: *out = a < b; break;
+    case Op::LE: *out = a <= b; break;
+    case Op::AND: *out = a != 0 && b != 0; break;
+    case Op::OR: *out = a != 0 || b != 0; break;
+    case Op::XOR: *out = (a != 0) != (b != 0); break;
+    case Op::NONE: break;
+  }
+  if (!std::isfinite(*out)) return r->fail("a value beyond any number");
+  return true;
+}
+
+// After '[': values and operators up to the closing bracket, the operators of higher
+// precedence first and those of equal precedence from the left.
+bool read_expression(Reader* r, double* value) {
+  if (++r->depth > MAX_DEPTH) return r->fail("brackets nested too deep");
+  std::vector<double> values;
+  std::vector<Op> ops;
+  double v = 0;
+  if (!read_real(r, &v)) return false;
+  values.push_back(v);
+  for (;;) {
+    Op op;
+    if (!read_op(r, &op)) return false;
+    while (!ops.empty() && precedence(ops.back()) >= precedence(op)) {
+      double folded = 0;
+      if (!apply_op(r, ops.back(), values[values.size() - 2], values.back(), &folded)) return false;
+      ops.pop_back();
+      values.pop_back();
+      values.back() = folded;
+    }
+    if (op == Op::NONE) break;
+    ops.push_back(op);
+    if (!read_real(r, &v)) return false;
+    values.push_back(v);
+  }
+  --r->depth;
+  *value = values.back();
+  return true;
+}
+
+bool read_bracketed(Reader* r, double* value) {
+  if (r->peek() != '[') return r->fail("a function without its bracket");
+  ++r->pos;
+  return read_expression(r, value);
+}
+
+// The parameter's name between '<' and '>'.
+bool read_name(Reader* r, std::string* name) {
+  ++r->pos;  // '<'
+  const size_t end = r->text.find('>', r->pos);
+  if (end == std::string::npos || end == r->pos) return r->fail("a parameter name without its '>'");
+  *name = r->text.substr(r->pos, end - r->pos);
+  r->pos = end + 1;
+  return true;
+}
+
+// After '#': the number of a numbered parameter (itself a value: #[1+1], ##2).
+bool read_parameter_number(Reader* r, int* number) {
+  double v = 0;
+  if (!read_real(r, &v)) return false;
+  const double rounded = std::round(v);
+  if (std::fabs(v - rounded) > 0.0001) return r->fail("a parameter number that is not whole");
+  if (rounded < 1 || rounded > NC_LAST_PARAMETER) return r->fail("a parameter number out of range");
+  *number = static_cast<int>(rounded);
+  return true;
+}
+
+bool read_parameter(Reader* r, double* value) {
+  ++r->pos;  // '#'
+  if (r->peek() == '<') {
+    std::string name;
+    if (!read_name(r, &name)) return false;
+    const auto found = r->parameters.named.find(name);
+    if (found == r->parameters.named.end()) return r->fail("the parameter #<" + name + "> was never set");
+    *value = found->second;
+    return true;
+  }
+  int number = 0;
+  if (!read_parameter_number(r, &number)) return false;
+  const auto found = r->parameters.numbered.find(number);
+  *value = found == r->parameters.numbered.end() ? 0.0 : found->second;
+  return true;
+}
+
+bool read_function(Reader* r, double* value) {
+  if (r->starts("exists")) {
+    r->pos += 6;
+    if (r->peek() != '[' || r->peek(1) != '#' || r->peek(2) != '<') return r->fail("EXISTS without a named parameter");
+    r->pos += 2;
+    std::string name;
+    if (!read_name(r, &name)) return false;
+    if (r->peek() != ']') return r->fail("EXISTS without its closing bracket");
+    ++r->pos;
+    *value = r->parameters.named.count(name) != 0;
+    return true;
+  }
+  static const char* const NAMES[] = {"abs", "acos", "asin", "atan", "cos", "exp", "fix", "fup",
+                                      "round", "ln", "sin", "sqrt", "tan"};
+  const char* name = nullptr;
+  for (const char* n : NAMES)
+    if (r->starts(n) && (name == nullptr || std::strlen(n) > std::strlen(name))) name = n;
+  if (name == nullptr) return r->fail("an unknown function in an expression");
+  r->pos += std::strlen(name);
+  double a = 0;
+  if (!read_bracketed(r, &a)) return false;
+  const std::string f = name;
+  if (f == "atan") {
+    // ATAN[y]/[x]: the angle of the point, in degrees.
+    if (r->peek() != '/') return r->fail("ATAN without its /[x]");
+    ++r->pos;
+    double b = 0;
+    if (!read_bracketed(r, &b)) return false;
+    *value = std::atan2(a, b) * DEGREES;
+  } else if (f == "abs") *value = std::fabs(a);
+  else if (f == "acos" || f == "asin") {
+    if (a < -1 || a > 1) return r->fail("ACOS or ASIN of a number beyond -1..1");
+    *value = (f == "acos" ? std::acos(a) : std::asin(a)) * DEGREES;
+  } else if (f == "cos") *value = std::cos(a / DEGREES);
+  else if (f == "sin") *value = std::sin(a / DEGREES);
+  else if (f == "tan") *value = std::tan(a / DEGREES);
+  else if (f == "exp") *value = std::exp(a);
+  else if (f == "fix") *value = std::floor(a);
+  else if (f == "fup") *value = std::ceil(a);
+  else if (f == "round") *value = a < 0 ? -std::floor(-a + 0.5) : std::floor(a + 0.5);
+  else if (f == "ln") {
+    if (a <= 0) return r->fail("LN of a number not above 0");
+    *value = std::log(a);
+  } else {
+    if (a < 0) return r->fail("SQRT of a negative number");
+    *value = std::sqrt(a);
+  }
+  if (!std::isfinite(*value)) return r->fail("a value beyond any number");
+  return true;
+}
+
+bool read_real(Reader* r, double* value) {
+  const int c = r->peek(), next = r->peek(1);
+  if (c == '[') {
+    ++r->pos;
+    return read_expression(r, value);
+  }
+  if (c == '#') return read_parameter(r, value);
+  // A sign before something other than a number applies to the value after it.
+  if ((c == '-' || c == '+') && next >= 0 && !std::isdigit(next) && next != '.') {
+    ++r->pos;
+    if (!read_real(r, value)) return false;
+    if (c == '-') *value = -*value;
+    return true;
+  }
+  if (c >= 'a' && c <= 'z') return read_function(r, value);
+  return read_number(r, value);
+}
+
+// "#12=value", "#<name>=value".
+bool read_setting(Reader* r, NcLineWords* words) {
+  ++r->pos;  // '#'
+  std::string name;
+  int number = 0;
+  if (r->peek() == '<') {
+    if (!read_name(r, &name)) return false;
+  } else if (!read_parameter_number(r, &number)) {
+    return false;
+  }
+  if (r->peek() != '=') return r->fail("a parameter without '=' where a word was expected");
+  ++r->pos;
+  double v = 0;
+  if (!read_real(r, &v)) return false;
+  if (name.empty()) words->numbered_settings.emplace_back(number, v);
+  else words->named_settings.emplace_back(name, v);
+  return true;
+}
+
+}  // namespace
+
+bool read_nc_words(const std::string& line, const NcParameters& parameters, NcLineWords* words) {
+  *words = NcLineWords{};
+  std::string text;
+  for (const char c : line)
+    if (c != ' ' && c != '\t') text.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  Reader r{text, 0, parameters, {}};
+  // A block-delete mark is read past: the line runs, as with block delete off.
+  if (r.peek() == '/') ++r.pos;
+  while (r.pos < text.size() && r.error.empty()) {
+    const int c = r.peek();
+    if (c == '#') {
+      read_setting(&r, words);
+      continue;
+    }
+    if (c == '%' && text.size() == 1) break;  // the program's start or end mark
+    if (c < 'a' || c > 'z') {
+      r.fail(std::string("'") + static_cast<char>(c) + "' where a word was expected");
+      break;
+    }
+    ++r.pos;
+    if (c == 'o') {
+      // Subroutines, loops and branches are program flow the import does not follow.
+      words->o_word = true;
+      r.fail("program flow (an O-word)");
+      break;
+    }
+    double v = 0;
+    if (read_real(&r, &v)) words->words.push_back({static_cast<char>(std::toupper(c)), v});
+  }
+  words->error = r.error;
+  return r.error.empty();
+}
+
+void apply_nc_settings(const NcLineWords& words, NcParameters* parameters) {
+  for (const auto& [number, value] : words.numbered_settings) parameters->numbered[number] = value;
+  for (const auto& [name, value] : words.named_settings) parameters->named[name] = value;
+}
+
+bool nc_word_value(const NcLineWords& words, char letter, double* value) {
+  for (const NcWord& w : words.words) {
+    if (w.letter != letter) continue;
+    *value = w.value;
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,131 @@
+// The machine's interpreter as the judge of the G-code import: tools/rs274/rs274.sh (LinuxCNC's
+// standalone interpreter, unpacked by tools/install-deps.sh) runs a program and prints the
+// canonical calls it makes; here they become the program's cutting moves in millimetres, seen
+// from above, in their order. Tests that use it define RS274_RUNNER.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/import/judge_geometry.h"
+
+namespace rs274 {
+
+inline bool available(std::string* why) {
+  const std::filesystem::path runner = RS274_RUNNER;
+  if (!std::filesystem::exists(runner.parent_path() / "pkg" / "usr" / "bin" / "rs274")) {
+    *why = "LinuxCNC's interpreter rs274 is not unpacked: run tools/install-deps.sh";
+    return false;
+  }
+  return true;
+}
+
+// One cutting move that moves in XY: its points from above, from its start to its end.
+struct Move {
+  std::string call;  // "STRAIGHT_FEED" or "ARC_FEED"
+  JudgeShape points;
+};
+
+// The numbers between the call's brackets.
+inline std::vector<double> call_numbers(const std::string& line, size_t open) {
+  std::vector<double> v;
+  std::string inside = line.substr(open + 1, line.rfind(')') - open - 1);
+  std::istringstream words(inside);
+  std::string word;
+  while (std::getline(words, word, ',')) v.push_back(std::strtod(word.c_str(), nullptr));
+  return v;
+}
+
+// Points along an arc of the plane (u, v: its first and second axis) from (u0, v0) to (u1, v1)
+// about (cu, cv): counter-clockwise for a positive turn, with |turns| - 1 whole turns more.
+inline std::vector<std::pair<double, double>> arc_points(double u0, double v0, double u1, double v1,
+                                                         double cu, double cv, int turns) {
+  const double r = std::hypot(u0 - cu, v0 - cv);
+  const double a0 = std::atan2(v0 - cv, u0 - cu), a1 = std::atan2(v1 - cv, u1 - cu);
+  double sweep = turns > 0 ? a1 - a0 : a0 - a1;
+  while (sweep <= 1e-9) sweep += 2 * M_PI;
+  sweep += 2 * M_PI * (std::abs(turns) - 1);
+  std::vector<std::pair<double, double>> out;
+  const int n = 256;
+  for (int k = 0; k <= n; ++k) {
+    const double a = a0 + (turns > 0 ? 1 : -1) * sweep * k / n;
+    out.push_back({cu + r * std::cos(a), cv + r * std::sin(a)});
+  }
+  return out;
+}
+
+// The cutting moves of the program; false with *error when the interpreter could not run or
+// stopped at an error of the program.
+inline bool read_moves(const std::string& program, const std::string& log, std::vector<Move>* moves,
+                       std::string* error) {
+  const std::string command = "'" RS274_RUNNER "' '" + program + "' > '" + log + "' 2>&1";
+  std::system(command.c_str());
+  std::FILE* f = std::fopen(log.c_str(), "r");
+  if (f == nullptr) {
+    *error = "no output of rs274";
+    return false;
+  }
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  std::fclose(f);
+  double scale = 1;  // millimetres per unit in force
+  std::string plane = "XY";
+  double x = 0, y = 0, z = 0;
+  bool ended = false;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.find("PROGRAM_END") != std::string::npos) ended = true;
+    if (line.find("USE_LENGTH_UNITS") != std::string::npos)
+      scale = line.find("INCHES") != std::string::npos ? 25.4 : line.find("_CM") != std::string::npos ? 10 : 1;
+    if (line.find("SELECT_PLANE") != std::string::npos) plane = line.substr(line.find("PLANE_") + 6, 2);
+    const size_t open = line.find('(');
+    if (open == std::string::npos) continue;
+    const bool traverse = line.find("STRAIGHT_TRAVERSE(") != std::string::npos;
+    const bool feed = line.find("STRAIGHT_FEED(") != std::string::npos;
+    const bool arc = line.find("ARC_FEED(") != std::string::npos;
+    if (!traverse && !feed && !arc) continue;
+    std::vector<double> v = call_numbers(line, open);
+    for (double& n : v) n *= scale;
+    if (!arc) {
+      if (feed && (v[0] != x || v[1] != y)) moves->push_back({"STRAIGHT_FEED", {{x, y}, {v[0], v[1]}}});
+      x = v[0], y = v[1], z = v[2];
+      continue;
+    }
+    const int turns = static_cast<int>(std::lround(v[4] / scale));
+    // ARC_FEED(first end, second end, first centre, second centre, turns, axis end, ...).
+    Move m{"ARC_FEED", {}};
+    if (plane == "XY") {
+      for (const auto& [px, py] : arc_points(x, y, v[0], v[1], v[2], v[3], turns)) m.points.push_back({px, py});
+      x = v[0], y = v[1], z = v[5];
+    } else if (plane == "XZ") {  // first axis Z, second X; Y along the axis
+      const double y1 = v[5];
+      const auto pts = arc_points(z, x, v[0], v[1], v[2], v[3], turns);
+      for (size_t k = 0; k < pts.size(); ++k)
+        m.points.push_back({pts[k].second, y + (y1 - y) * k / (pts.size() - 1)});
+      x = v[1], z = v[0], y = y1;
+    } else {  // YZ: first axis Y, second Z; X along the axis
+      const double x1 = v[5];
+      const auto pts = arc_points(y, z, v[0], v[1], v[2], v[3], turns);
+      for (size_t k = 0; k < pts.size(); ++k)
+        m.points.push_back({x + (x1 - x) * k / (pts.size() - 1), pts[k].first});
+      y = v[0], z = v[1], x = x1;
+    }
+    moves->push_back(m);
+  }
+  if (!ended) {
+    *error = "rs274 did not run the program to its end:\n" + text;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace rs274
