@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, and only what is missing: Debian packages (dynamite
 # is the independent decompressor the imploded-data tests read our streams back with;
-# ImageMagick is the independent reader and judge of the image tests), then
+# ImageMagick is the independent reader and judge of the image tests; Xvfb and xdotool run and
+# drive the real window in the real-window tests), then
 # the outside G-code reader the NC output tests read programs back with (an npm package, locked
 # in tools/gcode-check/package-lock.json). Quiet and instant when everything is there.
 set -euo pipefail
@@ -16,6 +17,7 @@ PACKAGES=(
   libcairo2-dev libcups2-dev poppler-utils cups-daemon cups-client xdg-utils
   dynamite
   python3 python3-ezdxf
+  xvfb xdotool
 )
 # Node.js runs the G-code reader; a machine that already has node keeps its own.
 command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
