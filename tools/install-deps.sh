@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, and only what is missing: Debian packages (dynamite
 # is the independent decompressor the imploded-data tests read our streams back with;
-# ImageMagick is the independent reader and judge of the image tests; ezdxf and hp2xx judge the
-# DXF and plotter import), then the outside G-code reader the NC output tests read programs back
-# with (an npm package, locked in tools/gcode-check/package-lock.json), and the machine
-# interpreter the G-code import is judged by. Quiet and instant when everything is there.
+# ImageMagick is the independent reader and judge of the image tests; Xvfb and xdotool run and
+# drive the real window in the real-window tests; ezdxf and hp2xx judge the DXF and plotter
+# import), then the outside G-code reader the NC output tests read programs back with (an npm
+# package, locked in tools/gcode-check/package-lock.json), and the machine interpreter the
+# G-code import is judged by. Quiet and instant when everything is there.
 set -euo pipefail
 
 PACKAGES=(
@@ -18,6 +19,7 @@ PACKAGES=(
   dynamite
   python3 python3-ezdxf hp2xx
   libboost-python1.74.0
+  xvfb xdotool
 )
 # Node.js runs the G-code reader; a machine that already has node keeps its own.
 command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)

@@ -1,0 +1,429 @@
+// The real window's harness: the X server and the program as child processes of the test, the
+// hands as xdotool runs, the screen read through ImageMagick's import as a PPM picture.
+#include "tests/support/real_window.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "shell/headless_script.h"
+#include "tests/support/headless_script.h"
+#include "tests/support/test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Time for the X server to name its display and for the program to show its window: a loaded
+// two-core machine starting several servers at once still makes it well inside these.
+constexpr int SERVER_START_MS = 10000;
+constexpr int WINDOW_START_MS = 20000;
+// The gap between two captures that judge whether the screen has settled.
+constexpr int SETTLE_GAP_MS = 60;
+
+bool program_on_path(const char* name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  std::string rest = path;
+  for (size_t start = 0; start <= rest.size();) {
+    size_t end = rest.find(':', start);
+    if (end == std::string::npos) end = rest.size();
+    const fs::path candidate = fs::path(rest.substr(start, end - start)) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+using Clock = std::chrono::steady_clock;
+
+bool past(Clock::time_point deadline) { return Clock::now() >= deadline; }
+
+Clock::time_point after_ms(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
+
+// What a command prints on its standard output.
+std::string command_output(const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  pclose(pipe);
+  return text;
+}
+
+// A binary PPM (P6, 8 bits) as a surface; an empty surface for anything else.
+Surface surface_from_ppm(const std::string& bytes) {
+  Surface screen;
+  size_t at = 0;
+  auto next_number = [&](int* value) {
+    while (at < bytes.size()) {
+      if (bytes[at] == '#') {
+        while (at < bytes.size() && bytes[at] != '\n') ++at;
+      } else if (std::isspace(static_cast<unsigned char>(bytes[at]))) {
+        ++at;
+      } else {
+        break;
+      }
+    }
+    if (at >= bytes.size() || !std::isdigit(static_cast<unsigned char>(bytes[at]))) return false;
+    *value = 0;
+    while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at])))
+      *value = *value * 10 + (bytes[at++] - '0');
+    return true;
+  };
+  if (bytes.compare(0, 2, "P6") != 0) return screen;
+  at = 2;
+  int width = 0, height = 0, top = 0;
+  if (!next_number(&width) || !next_number(&height) || !next_number(&top) || top != 255)
+    return screen;
+  ++at;  // the one blank after the largest value
+  if (width <= 0 || height <= 0 || bytes.size() - at < static_cast<size_t>(width) * height * 3)
+    return screen;
+  surface_resize(&screen, width, height);
+  for (size_t i = 0; i < screen.pixels.size(); ++i, at += 3)
+    screen.pixels[i] = static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 16 |
+                       static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
+                       static_cast<uint8_t>(bytes[at + 2]);
+  return screen;
+}
+
+bool same_screen(const Surface& a, const Surface& b) {
+  return a.width == b.width && a.height == b.height && !a.pixels.empty() && a.pixels == b.pixels;
+}
+
+}  // namespace
+
+std::string real_window_unavailable_reason() {
+#ifdef BRENVIK_REAL_WINDOW_SANITIZED
+  // The sanitized program starts and answers several times slower than a hand's pace, and the
+  // same journeys run against the plain build: here they would only add minutes and flakiness.
+  return "the real-window journeys run in the plain build, not under the sanitizers";
+#else
+  for (const char* tool : {"Xvfb", "xdotool", "import"})
+    if (!program_on_path(tool))
+      return std::string("no ") + tool + " on this machine (tools/install-deps.sh installs it): "
+             "the real window cannot run here";
+  return "";
+#endif
+}
+
+RealWindow::RealWindow(const std::string& prefix) : folder_(make_test_folder(prefix)) {}
+
+RealWindow::~RealWindow() {
+  // The journey is over: whatever the program would still ask is of no use.
+  if (program_pid_ > 0) kill(program_pid_, SIGKILL);
+  stop_process(&program_pid_);
+  stop_process(&server_pid_);
+  if (::testing::Test::HasFailure()) {
+    std::printf("The real window's folder is kept: %s\n", folder_.c_str());
+    return;
+  }
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+bool RealWindow::start(std::string* error) {
+  std::error_code failed;
+  fs::copy(BRENVIK_PROGRAM_DIR, program_folder(), fs::copy_options::recursive, failed);
+  if (failed) {
+    *error = "cannot copy the program folder: " + failed.message();
+    return false;
+  }
+  fs::create_directories(home());
+  fs::create_directories(folder_ / "tmp");
+  if (!start_server(error)) return false;
+
+  program_pid_ = fork();
+  if (program_pid_ < 0) {
+    *error = "cannot start the program";
+    return false;
+  }
+  if (program_pid_ == 0) {
+    const int log = open((folder_ / "program.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (log >= 0) {
+      dup2(log, 1);
+      dup2(log, 2);
+    }
+    if (chdir(folder_.c_str()) != 0) _exit(127);
+    setenv("HOME", home().c_str(), 1);
+    setenv("TMP", (folder_ / "tmp").c_str(), 1);
+    setenv("DISPLAY", display_.c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    const std::string program = (program_folder() / "brenvik").string();
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (!find_window(error)) return false;
+  settle(5000);
+  return true;
+}
+
+bool RealWindow::start_server(std::string* error) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) {
+    *error = "cannot make a pipe for the X server";
+    return false;
+  }
+  server_pid_ = fork();
+  if (server_pid_ < 0) {
+    *error = "cannot start the X server";
+    return false;
+  }
+  if (server_pid_ == 0) {
+    ::close(pipe_ends[0]);
+    const int log = open((folder_ / "xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (log >= 0) {
+      dup2(log, 1);
+      dup2(log, 2);
+    }
+    // The server takes the first free display itself and writes its number to the pipe, so
+    // servers started side by side never race for one.
+    const std::string fd = std::to_string(pipe_ends[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(pipe_ends[1]);
+  std::string number;
+  const Clock::time_point deadline = after_ms(SERVER_START_MS);
+  while (!past(deadline)) {
+    pollfd wait_for = {pipe_ends[0], POLLIN, 0};
+    if (poll(&wait_for, 1, 100) <= 0) continue;
+    char c;
+    const ssize_t n = read(pipe_ends[0], &c, 1);
+    if (n <= 0 || c == '\n') break;
+    number += c;
+  }
+  ::close(pipe_ends[0]);
+  if (number.empty()) {
+    *error = "the X server did not start (see " + (folder_ / "xvfb.log").string() + ")";
+    return false;
+  }
+  display_ = ":" + number;
+  return true;
+}
+
+bool RealWindow::find_window(std::string* error) {
+  const Clock::time_point deadline = after_ms(WINDOW_START_MS);
+  while (!past(deadline)) {
+    if (!running()) {
+      *error = "the program ended before its window showed:\n" + program_log();
+      return false;
+    }
+    const std::string found = command_output("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
+                                             std::to_string(program_pid_) + " 2>/dev/null");
+    const size_t last = found.find_last_of("0123456789");
+    if (last != std::string::npos) {
+      size_t first = last;
+      while (first > 0 && std::isdigit(static_cast<unsigned char>(found[first - 1]))) --first;
+      window_id_ = found.substr(first, last - first + 1);
+      // Without a window manager the keys go where the focus is: on the program's window.
+      xdotool("windowfocus --sync " + window_id_);
+      if (!capture().pixels.empty()) return true;
+    }
+    sleep_ms(100);
+  }
+  *error = "the program showed no window in time:\n" + program_log();
+  return false;
+}
+
+int RealWindow::xdotool(const std::string& arguments) {
+  return std::system(("DISPLAY=" + display_ + " xdotool " + arguments + " >/dev/null 2>&1").c_str());
+}
+
+void RealWindow::key(const std::string& keys) {
+  xdotool("key --delay 40 " + keys);
+  settle();
+}
+
+void RealWindow::type(const std::string& text) {
+  xdotool("type --delay 40 -- " + shell_quoted_path(text));
+  settle();
+}
+
+void RealWindow::move(int x, int y) {
+  xdotool("mousemove --window " + window_id_ + " " + std::to_string(x) + " " + std::to_string(y));
+  settle();
+}
+
+// The pointer arrives a moment before the button goes down, as a hand's does.
+void RealWindow::click(int x, int y, int button) {
+  xdotool("mousemove --window " + window_id_ + " " + std::to_string(x) + " " + std::to_string(y) +
+          " sleep 0.05 click " + std::to_string(button));
+  settle();
+}
+
+void RealWindow::press(int x, int y, int button) {
+  xdotool("mousemove --window " + window_id_ + " " + std::to_string(x) + " " + std::to_string(y) +
+          " sleep 0.05 mousedown " + std::to_string(button));
+  settle();
+}
+
+void RealWindow::release(int x, int y, int button) {
+  xdotool("mousemove --window " + window_id_ + " " + std::to_string(x) + " " + std::to_string(y) +
+          " sleep 0.05 mouseup " + std::to_string(button));
+  settle();
+}
+
+void RealWindow::drag(int x0, int y0, int x1, int y1, int steps) {
+  std::string chain = "mousemove --window " + window_id_ + " " + std::to_string(x0) + " " +
+                      std::to_string(y0) + " sleep 0.05 mousedown 1";
+  for (int i = 1; i <= steps; ++i)
+    chain += " sleep 0.02 mousemove --window " + window_id_ + " " +
+             std::to_string(x0 + (x1 - x0) * i / steps) + " " +
+             std::to_string(y0 + (y1 - y0) * i / steps);
+  xdotool(chain + " sleep 0.05 mouseup 1");
+  settle();
+}
+
+void RealWindow::pause_ms(int ms) { sleep_ms(ms); }
+
+Surface RealWindow::capture() {
+  if (window_id_.empty()) return Surface();
+  return surface_from_ppm(command_output("DISPLAY=" + display_ + " import -window " + window_id_ +
+                                         " -depth 8 ppm:- 2>/dev/null"));
+}
+
+bool RealWindow::settle(int timeout_ms) {
+  const Clock::time_point deadline = after_ms(timeout_ms);
+  sleep_ms(SETTLE_GAP_MS);
+  std::vector<Surface> seen;
+  while (true) {
+    seen.push_back(capture());
+    const size_t n = seen.size();
+    if (n >= 2 && same_screen(seen[n - 1], seen[n - 2])) return true;
+    // A blinking caret or cursor bar: the last frames alternate between two pictures.
+    if (n >= 4 && same_screen(seen[n - 1], seen[n - 3]) && same_screen(seen[n - 2], seen[n - 4]))
+      return true;
+    if (past(deadline)) return false;
+    if (n >= 4) seen.erase(seen.begin());
+    sleep_ms(SETTLE_GAP_MS);
+  }
+}
+
+bool RealWindow::wait_for_screen(const std::function<bool(const Surface&)>& test,
+                                 int timeout_ms) {
+  const Clock::time_point deadline = after_ms(timeout_ms);
+  while (true) {
+    const Surface screen = capture();
+    if (!screen.pixels.empty() && test(screen)) return true;
+    if (past(deadline)) return false;
+    sleep_ms(100);
+  }
+}
+
+const BitmapFont& RealWindow::interface_font() {
+  if (!font_loaded_) {
+    std::string ignored;
+    font_load((program_folder() / "Q5_FONT.FON").string(), &font_, &ignored);
+    font_loaded_ = true;
+  }
+  return font_;
+}
+
+std::string RealWindow::screen_text(const Surface& screen, const std::string& face) {
+  const FontFace* found = font_find_face(interface_font(), face);
+  return found == nullptr ? std::string() : dump_screen_cells(screen, *found);
+}
+
+bool RealWindow::screen_shows(const Surface& screen, const std::string& text) {
+  for (const FontFace& face : interface_font().faces)
+    if (dump_screen_cells(screen, face).find(text) != std::string::npos) return true;
+  return false;
+}
+
+bool RealWindow::wait_for_text(const std::string& text, int timeout_ms) {
+  return wait_for_screen([&](const Surface& screen) { return screen_shows(screen, text); },
+                         timeout_ms);
+}
+
+fs::path RealWindow::shot(const std::string& name) {
+  const fs::path path = folder_ / (name + ".png");
+  std::system(("DISPLAY=" + display_ + " import -window " + window_id_ + " " +
+               shell_quoted_path(path) + " 2>/dev/null")
+                  .c_str());
+  return path;
+}
+
+fs::path RealWindow::absolute(const fs::path& path) const {
+  return path.is_absolute() ? path : folder_ / path;
+}
+
+bool RealWindow::wait_for_file(const fs::path& path, int timeout_ms) {
+  const fs::path file = absolute(path);
+  const Clock::time_point deadline = after_ms(timeout_ms);
+  std::uintmax_t last_size = static_cast<std::uintmax_t>(-1);
+  while (true) {
+    std::error_code failed;
+    const std::uintmax_t size = fs::file_size(file, failed);
+    if (!failed && size == last_size) return true;
+    last_size = failed ? static_cast<std::uintmax_t>(-1) : size;
+    if (past(deadline)) return false;
+    sleep_ms(100);
+  }
+}
+
+std::string RealWindow::read_file(const fs::path& path) const {
+  return read_file_bytes(absolute(path).string());
+}
+
+void RealWindow::close() {
+  if (program_pid_ > 0) kill(program_pid_, SIGTERM);
+}
+
+bool RealWindow::running() {
+  if (program_pid_ <= 0) return false;
+  int status = 0;
+  if (waitpid(program_pid_, &status, WNOHANG) == program_pid_) {
+    exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    program_pid_ = -1;
+    return false;
+  }
+  return true;
+}
+
+bool RealWindow::wait_for_exit(int timeout_ms, int* status) {
+  const Clock::time_point deadline = after_ms(timeout_ms);
+  while (running()) {
+    if (past(deadline)) return false;
+    sleep_ms(50);
+  }
+  if (status != nullptr) *status = exit_status_;
+  return true;
+}
+
+std::string RealWindow::program_log() const {
+  return read_file_bytes((folder_ / "program.log").string());
+}
+
+// Asks the process to end, and after a moment ends it; only the process this harness started.
+void RealWindow::stop_process(pid_t* pid) {
+  if (*pid <= 0) return;
+  kill(*pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 40; ++i) {
+    if (waitpid(*pid, &status, WNOHANG) == *pid) {
+      *pid = -1;
+      return;
+    }
+    sleep_ms(50);
+  }
+  kill(*pid, SIGKILL);
+  waitpid(*pid, &status, 0);
+  *pid = -1;
+}

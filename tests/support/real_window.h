@@ -1,0 +1,117 @@
+// The real program in a real window: the SDL `brenvik` run in a private X server (Xvfb) and
+// driven like a hand on it (xdotool through the XTEST extension: keys, typed text, clicks, drags
+// in small steps), its screen read back (ImageMagick's import) as pictures and as the character
+// cells of the interface font, and the files it writes read back. The headless runner injects
+// events straight into the program's queue; faults that only the real window's event order
+// shows (focus, the order of motion and button events, text input) need this.
+//
+// Each window runs on a fresh copy of the built program folder in a folder of the test's own,
+// which is also its working folder; HOME is a folder inside it, so nothing a run saves reaches
+// another test. A test that fails keeps its folder (its screenshots and the program's log) and
+// names it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/font.h"
+#include "platform/surface.h"
+
+// Skips the running test, with a plain reason, where the real window cannot run here.
+#define SKIP_WITHOUT_REAL_WINDOW()                                      \
+  do {                                                                  \
+    const std::string real_window_why = real_window_unavailable_reason(); \
+    if (!real_window_why.empty()) GTEST_SKIP() << real_window_why;      \
+  } while (0)
+
+// Why real-window tests cannot run here ("" when they can): a sanitized build, or a missing
+// Xvfb, xdotool or import.
+std::string real_window_unavailable_reason();
+
+class RealWindow {
+ public:
+  // A fresh folder named after `prefix` and the running test; nothing starts yet.
+  explicit RealWindow(const std::string& prefix);
+  // Ends the program and the X server (by their own process ids) and removes the folder,
+  // unless the test failed.
+  ~RealWindow();
+  RealWindow(const RealWindow&) = delete;
+  RealWindow& operator=(const RealWindow&) = delete;
+
+  // Copies the built program folder, starts the X server (a 1024 x 768 screen, which the window
+  // fills as the headless runner's does) and the program and waits until its
+  // window stands and its first screen has settled. False with the reason in *error.
+  bool start(std::string* error);
+
+  // Folders: the working folder (the file dialogs start here), the program's copy, HOME.
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path program_folder() const { return folder_ / "prog"; }
+  std::filesystem::path home() const { return folder_ / "home"; }
+
+  // ---- Hands: each step waits for the screen to settle afterwards -------------------------
+  // xdotool key names, several separated by blanks: "Return", "Tab", "ctrl+s", "Escape".
+  void key(const std::string& keys);
+  // Typed text, character by character.
+  void type(const std::string& text);
+  // Window pixels (the client area; 0, 0 is its top-left corner).
+  void move(int x, int y);
+  void click(int x, int y, int button = 1);
+  void press(int x, int y, int button = 1);
+  void release(int x, int y, int button = 1);
+  // Press at the start, glide to the end in `steps` small moves, release.
+  void drag(int x0, int y0, int x1, int y1, int steps = 20);
+  // Real time passes (for the program's timer, a blink, a tool tip).
+  void pause_ms(int ms);
+
+  // ---- The screen ---------------------------------------------------------------------------
+  // The window's pixels now (empty when they cannot be read).
+  Surface capture();
+  // Waits until two captures a little apart agree (a blinking caret may alternate: two frames
+  // that repeat count as settled too); false after `timeout_ms`.
+  bool settle(int timeout_ms = 3000);
+  // Waits until `test` holds for a capture; false after `timeout_ms`.
+  bool wait_for_screen(const std::function<bool(const Surface&)>& test, int timeout_ms = 5000);
+  // The cells of the screen in a face of the interface font ("qx8x16"), one line per row; a
+  // face the font lacks gives "".
+  std::string screen_text(const Surface& screen, const std::string& face);
+  // True when the text stands in a row of the screen in any face of the interface font.
+  bool screen_shows(const Surface& screen, const std::string& text);
+  // Waits until the text shows; false after `timeout_ms`.
+  bool wait_for_text(const std::string& text, int timeout_ms = 5000);
+  // The screen as NAME.png in the folder (for a person to look at); its path.
+  std::filesystem::path shot(const std::string& name);
+
+  // ---- Files and the end ----------------------------------------------------------------------
+  // Waits until the file (relative paths: in the folder) exists and its size stands still.
+  bool wait_for_file(const std::filesystem::path& path, int timeout_ms = 5000);
+  // The whole file (relative paths: in the folder); "" when it cannot be read.
+  std::string read_file(const std::filesystem::path& path) const;
+  // Asks the program to end as a window manager's close does (through the signal the window
+  // library turns into its quit event); the program may then ask about a changed job.
+  void close();
+  // Waits until the program has ended; its exit status in *status. False after `timeout_ms`.
+  bool wait_for_exit(int timeout_ms, int* status = nullptr);
+  bool running();
+  // What the program wrote to its standard output and error.
+  std::string program_log() const;
+
+ private:
+  bool start_server(std::string* error);
+  bool find_window(std::string* error);
+  int xdotool(const std::string& arguments);
+  std::filesystem::path absolute(const std::filesystem::path& path) const;
+  void stop_process(pid_t* pid);
+  const BitmapFont& interface_font();
+
+  std::filesystem::path folder_;
+  std::string display_;     // ":N"
+  std::string window_id_;   // the program's X window, in decimal
+  pid_t server_pid_ = -1;   // Xvfb
+  pid_t program_pid_ = -1;  // brenvik
+  int exit_status_ = -1;    // the program's, once it has ended
+  BitmapFont font_;         // loaded on first use
+  bool font_loaded_ = false;
+};
