@@ -10,8 +10,9 @@ constexpr double PI = 3.14159265358979323846;
 constexpr double DEGREES = 180.0 / PI;
 // EQ and NE take numbers this close as equal, as the interpreter does.
 constexpr double EQUAL_TOLERANCE = 0.0001;
-// Brackets nest at most this deep; deeper is no program.
-constexpr int MAX_DEPTH = 64;
+// Values nest (brackets, signs, parameters of parameters) at most this deep; deeper is no
+// program, and the reading never runs out of stack.
+constexpr int MAX_DEPTH = 200;
 
 enum class Op { NONE, POWER, TIMES, DIVIDE, MOD, PLUS, MINUS, EQ, NE, GT, GE, LT, LE, AND, OR, XOR };
 
@@ -137,7 +138,6 @@ bool apply_op(Reader* r, Op op, double a, double b, double* out) {
 // After '[': values and operators up to the closing bracket, the operators of higher
 // precedence first and those of equal precedence from the left.
 bool read_expression(Reader* r, double* value) {
-  if (++r->depth > MAX_DEPTH) return r->fail("brackets nested too deep");
   std::vector<double> values;
   std::vector<Op> ops;
   double v = 0;
@@ -158,7 +158,6 @@ bool read_expression(Reader* r, double* value) {
     if (!read_real(r, &v)) return false;
     values.push_back(v);
   }
-  --r->depth;
   *value = values.back();
   return true;
 }
@@ -258,7 +257,16 @@ bool read_function(Reader* r, double* value) {
   return true;
 }
 
+bool read_value(Reader* r, double* value);
+
 bool read_real(Reader* r, double* value) {
+  if (++r->depth > MAX_DEPTH) return r->fail("values nested too deep");
+  const bool read = read_value(r, value);
+  --r->depth;
+  return read;
+}
+
+bool read_value(Reader* r, double* value) {
   const int c = r->peek(), next = r->peek(1);
   if (c == '[') {
     ++r->pos;
@@ -320,7 +328,7 @@ bool read_nc_words(const std::string& line, const NcParameters& parameters, NcLi
     if (c == 'o') {
       // Subroutines, loops and branches are program flow the import does not follow.
       words->o_word = true;
-      r.fail("program flow (an O-word)");
+      r.fail("program flow, an O-word");
       break;
     }
     double v = 0;

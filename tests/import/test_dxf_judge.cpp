@@ -242,8 +242,6 @@ TEST_F(DxfJudge, TheDxfExportOfANewJobIsItsToolPath) {
   ASSERT_FALSE(cuts.empty());
   const double depth = cuts.front().z1;
   const double nc_step = 0.006;  // the NC program's numbers have two decimals
-  std::vector<JudgeShape> cut_shapes;
-  for (const CutMove& m : cuts) cut_shapes.push_back(cut_samples(m));
   const std::vector<DxfEntity> entities = read_exported_dxf(dxf, (folder_ / "dxf.log").string());
   ASSERT_FALSE(entities.empty());
   std::vector<JudgeShape> dxf_shapes;
@@ -253,15 +251,8 @@ TEST_F(DxfJudge, TheDxfExportOfANewJobIsItsToolPath) {
     EXPECT_NEAR(e.v[5], depth, nc_step);
     dxf_shapes.push_back({{e.v[0], e.v[1]}, {e.v[3], e.v[4]}});
   }
-  int off = 0;
-  for (const JudgeShape& s : cut_shapes)
-    for (const JudgePoint& p : s)
-      if (distance_to_shapes(p.x, p.y, dxf_shapes) > nc_step && off++ < 5)
-        ADD_FAILURE() << "the cut at " << p.x << "," << p.y << " is not in the DXF file";
-  for (const JudgeShape& s : dxf_shapes)
-    for (const JudgePoint& p : s)
-      if (distance_to_shapes(p.x, p.y, cut_shapes) > nc_step && off++ < 10)
-        ADD_FAILURE() << "the DXF line through " << p.x << "," << p.y << " is no cut";
+  // The cuts and the file's lines lie on one another.
+  expect_cuts_on(cuts, dxf_shapes, nc_step);
 
   // The outlines option adds the drawn square, at Z 0.
   ASSERT_EQ(read_job_file(job, "%s"), 0);

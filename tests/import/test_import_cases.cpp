@@ -206,7 +206,7 @@ std::vector<Case> nc_and_plot_cases() {
        "G21 G90\nG1 X5 F100\nG1 X[#<never>] Y9\nG1 X[1/0]\nG1 Y[SQRT[-1]]\nO100 sub\nG1 X10 Y5\nM30\nG1 X99\n",
        IMPORT_NC, Judge::STATED, {{{0, 0}, {5, 0}}, {{5, 0}, {10, 5}}},
        {"Not read, so not drawn: 4 lines: 3 (the parameter #<never> was never set), 4 (a division by zero), "
-        "5 (SQRT of a negative number), 6 (program flow (an O-word)).",
+        "5 (SQRT of a negative number), 6 (program flow, an O-word).",
         "1 line after the program's end"}},
       {"plotter circles, arcs, rectangles and turns are named", "shapes.plt",
        "IN;SP1;PU0,0;PD400,0;CI200;AA0,0,90;EA100,100;RO90;PU;", IMPORT_PLOTTER, Judge::STATED,

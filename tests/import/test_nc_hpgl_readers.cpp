@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "import/import_nc.h"
+#include "import/nc_words.h"
 #include "tests/import/import_fixture.h"
 
 namespace {
@@ -37,6 +38,53 @@ TEST(CleanNcLine, CommentsStarsApostrophesAndCommas) {
     clean_nc_line(&line);
     EXPECT_EQ(line, c.out) << c.in;
   }
+}
+
+// Values as the machine's interpreter evaluates them (each checked against it), and the reasons
+// a line is not read.
+TEST(NcWords, ValuesAsTheInterpreterEvaluatesThem) {
+  NcParameters parameters;
+  parameters.numbered = {{1, 5}, {2, 1}};
+  parameters.named = {{"abc", 2}};
+  struct Case {
+    std::string line;
+    double x;           // the X word's value
+    const char* error;  // or why the line is not read
+  } cases[] = {
+      {"G1 X[2**3**2]", 64, ""},        {"X[-7 MOD 3]", 2, ""},        {"X[ROUND[-2.5]]", -3, ""},
+      {"X[FIX[-2.5]]", -3, ""},         {"X[FUP[2.1]]", 3, ""},         {"X[ATAN[1]/[1]]", 45, ""},
+      {"X[1 EQ 1.00001]", 1, ""},       {"X[2-3-4]", -5, ""},           {"X[8/2/2]", 2, ""},
+      {"X-#1", -5, ""},                 {"X[1+2*3]", 7, ""},            {"X[1 LT 2 AND 3]", 1, ""},
+      {"X#[1+1]", 1, ""},               {"X##2", 5, ""},                {"x [ 1 + 2 ] ", 3, ""},
+      {"X[EXISTS[#<abc>]]", 1, ""},     {"X[EXISTS[#<zz>]]", 0, ""},    {"X#<a b c>", 2, ""},
+      {"X[SIN[30]*COS[60]*4]", 1, ""},  {"X[SQRT[16]+ABS[-1]]", 5, ""}, {"N10 G1 X.5", 0.5, ""},
+      {"/G1 X-[1]", -1, ""},            {"#1=7 X#1", 5, ""},
+      {"X[1/0]", 0, "a division by zero"},
+      {"X#<zz>", 0, "the parameter #<zz> was never set"},
+      {"X##3", 0, "a parameter number out of range"},
+      {"X#6000", 0, "a parameter number out of range"},
+      {"X[1+2", 0, "a bracket is left open"},
+      {"X[FOO[1]]", 0, "an unknown function in an expression"},
+      {"X" + std::string(300, '-') + "1", 0, "values nested too deep"},
+      {"X[" + std::string(300, '[') + "1", 0, "values nested too deep"},
+      {"O100 SUB", 0, "program flow, an O-word"},
+      {"G1 X", 0, "a value is missing at the end"},
+  };
+  for (const Case& c : cases) {
+    NcLineWords words;
+    const bool read = read_nc_words(c.line, parameters, &words);
+    EXPECT_EQ(words.error, c.error) << c.line;
+    if (!read) continue;
+    double x = 0;
+    ASSERT_TRUE(nc_word_value(words, 'X', &x)) << c.line;
+    EXPECT_NEAR(x, c.x, 1e-9) << c.line;
+  }
+  // A setting takes effect after its line.
+  NcLineWords words;
+  ASSERT_TRUE(read_nc_words("#1=7 #<new>=[#1+1]", parameters, &words));
+  apply_nc_settings(words, &parameters);
+  EXPECT_EQ(parameters.numbered[1], 7);
+  EXPECT_EQ(parameters.named["new"], 6);
 }
 
 TEST_F(NcReader, HalfCircleArcClockwiseFromOrigin) {
