@@ -40,7 +40,7 @@ inline std::vector<uint8_t> factory_settings_bytes() {
   for (size_t at = 368; at <= 373; ++at) set_u8(&b, at, 1);  // new-item options, grid shown
   set_f32(&b, 376, 0.001f);     // grid step
   set_u8(&b, 385, 1);           // node markers
-  set_u8(&b, 664, 12);          // output options
+  set_u8(&b, 664, 1);           // output options: the DXF export writes the tool path
   return b;
 }
 
