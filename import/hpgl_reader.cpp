@@ -22,6 +22,8 @@ constexpr int ESC = 27;
 constexpr int MAX_PE_DIGITS = 10;
 // Numbers beyond this read as 0 (they would not fit the items' floats).
 constexpr double HPGL_VALUE_LIMIT = 1e10;
+// Positions in job units beyond this are not drawn.
+constexpr double HPGL_LARGEST_POSITION = 1e30;
 
 int peek(const HpglReader* r) { return r->pos < r->size ? r->data[r->pos] : -1; }
 int take(HpglReader* r) { return r->pos < r->size ? r->data[r->pos++] : -1; }
@@ -150,7 +152,7 @@ void read_scale(HpglReader* r) {
     return;
   }
   if (n < 4) return;
-  const int type = n >= 5 ? static_cast<int>(v[4]) : 0;
+  const int type = n >= 5 && (v[4] == 1 || v[4] == 2) ? static_cast<int>(v[4]) : 0;
   r->min_x = v[0];
   r->min_y = v[2];
   r->origin_x = r->p1x;
@@ -324,7 +326,15 @@ int read_hpgl_file(ImportRun* run, const std::string& path) {
   for (int64_t step = 0;; ++step) {
     if (step % 1024 == 0 && job_escape_pressed()) return 1;
     const int action = read_hpgl_command(&reader, &x, &y);
-    const float fx = static_cast<float>(x * run->plotter_unit), fy = static_cast<float>(y * run->plotter_unit);
+    // A scale of extreme numbers can send a point past anything the items' floats hold.
+    const bool moves = action == HPGL_PEN_DOWN || action == HPGL_PEN_UP;
+    if (moves && (!(std::fabs(x * run->plotter_unit) <= HPGL_LARGEST_POSITION) ||
+                  !(std::fabs(y * run->plotter_unit) <= HPGL_LARGEST_POSITION))) {
+      ++run->skipped["HPGL positions beyond range"];
+      continue;
+    }
+    const float fx = moves ? static_cast<float>(x * run->plotter_unit) : 0.0f;
+    const float fy = moves ? static_cast<float>(y * run->plotter_unit) : 0.0f;
     if (action == HPGL_PEN_DOWN) {
       if (!drawing) {
         if (list.xs.empty()) list.restart(at_x, at_y);  // drawn from where the pen stands

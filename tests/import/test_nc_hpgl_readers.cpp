@@ -230,7 +230,7 @@ TEST_F(HpglReaderTest, PlotterUnitsOfAMillimetreJob) {
 TEST_F(HpglReaderTest, UnitsPositionsAndScaling) {
   struct Case {
     const char* label;
-    const char* plot;
+    std::string plot;
     float end_x, end_y;
   } cases[] = {
       {"decimal coordinates", "PU0,0;PD10.5,20.25;", 10.5f * 0.025f, 20.25f * 0.025f},
@@ -238,6 +238,7 @@ TEST_F(HpglReaderTest, UnitsPositionsAndScaling) {
       {"relative pairs", "PU100,100;PR;PD10,0,0,10;", 110 * 0.025f, 110 * 0.025f},
       {"SC without IP scales to the sheet's P1 and P2", "SC0,10,0,10;PU0,0;PD100,0;", 336000 * 0.025f, 0},
       {"IP and SC scale", "IP0,0,4000,4000;SC0,100,0,100;PU0,0;PD50,0;", 2000 * 0.025f, 0},
+      // A scale past anything a float holds: the far point is left out, the rest drawn.
   };
   for (const Case& c : cases) {
     free_list(g_lists.current.first);
@@ -248,6 +249,18 @@ TEST_F(HpglReaderTest, UnitsPositionsAndScaling) {
     EXPECT_NEAR(item_closing_record(all[0])->point.x, c.end_x, 1e-3f) << c.label;
     EXPECT_NEAR(item_closing_record(all[0])->point.y, c.end_y, 1e-3f) << c.label;
   }
+}
+
+// A scale past anything the items' floats hold: the far point is left out and named, the rest
+// drawn.
+TEST_F(HpglReaderTest, APointScaledBeyondRangeIsLeftOutAndNamed) {
+  ASSERT_EQ(read_plot("IP0,0,1000000,1000000;SC0,0." + std::string(39, '0') + "1,0,1;PU0,0;PD1,0;SC;PD40,0;"),
+            TEMP_READ_OK);
+  const auto all = items();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(item_link_count(all[0]), 1);
+  EXPECT_NEAR(item_closing_record(all[0])->point.x, 1.0f, 1e-4f);
+  EXPECT_NE(messages().find("1 HPGL positions beyond range"), std::string::npos) << messages();
 }
 
 std::string pe_number(long v) {
