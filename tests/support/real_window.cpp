@@ -348,6 +348,14 @@ bool RealWindow::screen_shows(const Surface& screen, const std::string& text) {
   return false;
 }
 
+std::string RealWindow::value_after(const Surface& screen, const std::string& label) {
+  for (const FontFace& face : interface_font().faces) {
+    const std::string cells = dump_screen_cells(screen, face);
+    if (cells.find(label) != std::string::npos) return dump_value_after(cells, label);
+  }
+  return "";
+}
+
 bool RealWindow::wait_for_text(const std::string& text, int timeout_ms) {
   return wait_for_screen([&](const Surface& screen) { return screen_shows(screen, text); },
                          timeout_ms);

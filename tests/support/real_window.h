@@ -79,6 +79,9 @@ class RealWindow {
   std::string screen_text(const Surface& screen, const std::string& face);
   // True when the text stands in a row of the screen in any face of the interface font.
   bool screen_shows(const Surface& screen, const std::string& text);
+  // The first word after a label on its row, in the first face whose cells show the label
+  // ("" when none does): what a form's field shows.
+  std::string value_after(const Surface& screen, const std::string& label);
   // Waits until the text shows; false after `timeout_ms`.
   bool wait_for_text(const std::string& text, int timeout_ms = 5000);
   // The screen as NAME.png in the folder (for a person to look at); its path.
