@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "cam/machining_block.h"
@@ -10,6 +11,7 @@
 #include "pages/tool_list_page.h"
 #include "records/job_settings.h"
 #include "screen/main_form.h"
+#include "store/float_text.h"
 #include "store/message_ids.h"
 #include "ui/dialog_form.h"
 #include "ui/message_box.h"
@@ -130,6 +132,20 @@ EventCode edit_float(float* value) {
   return edit_value_field({value, 0}, FIELD_FLOAT, NUMBER_OPTIONS, WIDTH_NUMBER);
 }
 
+constexpr char DEPTH_FOLLOWS_FORMAT[] =
+    "The depth follows the tool's cutting width: %s became %s.";
+
+// A depth the program worked out anew for the user (from a shaped tool's width, a new size or
+// tip, a tool taken from the list) is shown changed and said so, never silently.
+void tell_depth_change(const CamToolBlock& t, float before) {
+  if (!depth_is_given(before) || !depth_is_given(t.cut_depth)) return;
+  const std::string was = format_number(before), now = format_number(t.cut_depth);
+  if (was == now) return;
+  char text[sizeof DEPTH_FOLLOWS_FORMAT + 64];
+  std::snprintf(text, sizeof text, DEPTH_FOLLOWS_FORMAT, was.c_str(), now.c_str());
+  show_text_box(text, TEXTBOX_PRESS_A_KEY);
+}
+
 // The depth a shaped tool's width gives; the old depth stays when the tool cannot cut it (the
 // user was told why).
 void depth_from_width() {
@@ -175,8 +191,10 @@ EventCode edit_size() {
     return 0;
   }
   if (result < 0 && result != -KEY_DEL) {
+    const float depth_before = t.cut_depth;
     after_size_change();
     redraw_all();
+    tell_depth_change(t, depth_before);
   }
   return result;
 }
@@ -312,8 +330,10 @@ EventCode edit_row(int row) {
       const EventCode result = edit_float(&t.cut_width);
       // A width gives a shaped tool its depth only while the depth is a real one.
       if (result < 0 && result != -KEY_DEL && shaped() && depth_is_given(t.cut_depth)) {
+        const float depth_before = t.cut_depth;
         depth_from_width();
         redraw_all();
+        tell_depth_change(t, depth_before);
       }
       return result;
     }
@@ -322,8 +342,10 @@ EventCode edit_row(int row) {
     case Field::TIP: {
       const EventCode result = edit_float(&t.tip_diameter);
       if (result < 0 && result != -KEY_DEL) {
+        const float depth_before = t.cut_depth;
         after_size_change();
         redraw_all();
+        tell_depth_change(t, depth_before);
       }
       return result;
     }
@@ -530,7 +552,9 @@ EventCode take_typed_tool(EventCode result, int16_t old_number, bool width_gives
     show_text_box(text, TEXTBOX_PRESS_A_KEY);
     return 0;
   }
+  const float depth_before = t->cut_depth;
   take_picked_tool(listed, form_units(), width_gives_depth, t);
+  tell_depth_change(*t, depth_before);
   return result;
 }
 
@@ -567,7 +591,9 @@ EventCode pick_cam_tool(int width) {
   // The centerline form keeps the width the user set and derives the depth; the others keep
   // the depth and derive the width.
   const bool width_gives_depth = g_form_state.form == MSG_FORM_CENTERLINE_TOOL;
+  const float depth_before = t.cut_depth;
   take_picked_tool(picked, form_units(), width_gives_depth, &t);
+  tell_depth_change(t, depth_before);
   return FIELD_CHANGED;
 }
 

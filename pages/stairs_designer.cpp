@@ -238,11 +238,6 @@ void rebuild_drawing() {
   show_stringer_shift();
 }
 
-void show_invalid_value() {
-  show_text_box(STAIRS_INVALID_VALUE_TEXT,
-                TEXTBOX_TIMED | TEXTBOX_SCREEN_CENTRE | STAIRS_INVALID_VALUE_TICKS);
-}
-
 // ---- editing one row ----
 
 using EnterValue = bool (*)(StairsParams*, int, double);
@@ -254,8 +249,9 @@ EventCode take_entry(EventCode result, int row, double value, EnterValue enter) 
   if (result == FIELD_CANCELLED) return 0;
   if (result == -KEY_DEL) value = 0;
   if (!enter(&params(), row, value)) {
-    show_invalid_value();
-    if (static_cast<size_t>(row) < g_field.redraw.size()) g_field.redraw[row] = 1;
+    // The word stays until the user has seen it; a flash of a moment read as a silent return
+    // to the old value.
+    refuse_field_value(STAIRS_INVALID_VALUE_TEXT);
     return 0;
   }
   rebuild_drawing();

@@ -102,11 +102,24 @@ EventCode edit_feed() {
 EventCode edit_size() {
   ToolRecord& tool = g_edited.tool;
   show_status_line(SIZE_PROMPTS[shape_index()]);
-  if (!tapered()) return edit_float(&tool.size);
-  // The included angle is typed in degrees and kept in radians.
-  float degrees = static_cast<float>(tool.size * DEGREES_PER_RADIAN);
-  const EventCode result = edit_float(&degrees);
-  if (result < 0) tool.size = static_cast<float>(degrees * RADIANS_PER_DEGREE);
+  const float kept = tool.size;
+  EventCode result;
+  if (!tapered()) {
+    result = edit_float(&tool.size);
+  } else {
+    // The included angle is typed in degrees and kept in radians.
+    float degrees = static_cast<float>(tool.size * DEGREES_PER_RADIAN);
+    result = edit_float(&degrees);
+    if (result < 0) tool.size = static_cast<float>(degrees * RADIANS_PER_DEGREE);
+  }
+  // A size of 0 or below is no tool: refused at once, with the shape's word, and the field shows
+  // the size the tool keeps (Del only empties it for the number typed next).
+  if (result < 0 && result != -KEY_DEL && tool.size <= 0.0f) {
+    tool.size = kept;
+    get_message(MSG_TOOL_WITHOUT_SIZE + shape_index());
+    std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
+    return 0;
+  }
   return result;
 }
 

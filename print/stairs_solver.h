@@ -67,7 +67,6 @@ constexpr int CUT_ROW_SAWTOOTH = 19;
 
 // ---- texts ----
 constexpr char STAIRS_INVALID_VALUE_TEXT[] = "Invalid value!";
-constexpr int STAIRS_INVALID_VALUE_TICKS = 11;
 constexpr char STAIRS_ZERO_VALUES_TEXT[] =
     "You haven't defined the stairs yet; there are still values with ZERO as their value.";
 constexpr char STAIRS_NO_STRINGER_TEXT[] = "You haven't defined the stringer yet";

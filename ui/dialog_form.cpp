@@ -17,6 +17,7 @@
 #include "store/catalogue.h"
 #include "ui/list_window.h"
 #include "ui/run_window.h"
+#include "ui/text_window.h"
 #include "ui/window_frames.h"
 
 FieldDisplay g_field;
@@ -408,8 +409,13 @@ EventCode begin_field_handler() {
   if (w->line_drawer == no_line_hook) {
     if (f.last_ending_event != 0) show_cursor_help();
     w->flags &= ~POINTER_WINDOW_DRAWING_BITS;
+    f.handler_row = w->cursor_row;
+    f.row_passed_over = false;
     return 0;
   }
+  f.keys_row = -1;
+  f.handler_row = -1;
+  f.reached_by_click = false;
   w->line_drawer = no_line_hook;
   g_windows.line_drawer = no_line_hook;
   apply_initial_field(w);
@@ -438,7 +444,25 @@ EventCode edit_current_field(EventCode (*edit)(int row)) {
   return result;
 }
 
-EventCode pass_over_field() { return g_field.last_ending_event == KEY_UP ? KEY_UP : KEY_DOWN; }
+EventCode pass_over_field() {
+  FieldDisplay& f = g_field;
+  f.row_passed_over = true;
+  const TextWindow* w = g_windows.active;
+  if (w == nullptr) return KEY_DOWN;
+  // The pointer brought the cursor here and stands on the row (a click, or the pointer's walk
+  // to the row it rests on): the row was aimed at, not passed on the way to another.
+  const int cell_height = std::max<int>(1, g_display.current.cell_height);
+  const bool pointer_here = g_pointer.wanted_y / cell_height - w->top_row == w->cursor_row;
+  const bool aimed = f.reached_by_click ||
+                     (f.last_pointer_event == EVENT_POINTER_MOVE && pointer_here);
+  if (aimed && f.keys_row >= 0 && f.keys_row < w->rows && f.keys_row != w->cursor_row) {
+    cursor_to_window_row(f.keys_row);
+    f.reached_by_click = false;
+    show_cursor_help();  // the help line names the field that has the keys
+    return 0;
+  }
+  return f.last_ending_event == KEY_UP ? KEY_UP : KEY_DOWN;
+}
 
 void show_every_field(void (*show)()) {
   std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
@@ -455,6 +479,10 @@ EventCode end_field_handler(EventCode result) {
   }
   f.help_topic = 0;
   g_text.text_box_cells = 0;
+  if (f.handler_row >= 0 && !f.row_passed_over) f.keys_row = f.handler_row;
+  f.handler_row = -1;
+  const int way = std::abs(static_cast<int>(result));
+  f.reached_by_click = way == EVENT_LEFT_DOWN || way == FIELD_CLICK;
   if (result == FIELD_CANCELLED) {
     f.last_ending_event = 0;
     return 0;

@@ -94,6 +94,13 @@ struct FieldDisplay {
   std::vector<uint8_t> redraw;  // one flag per field row, 1 = draw its value
   int redraw_index = 0;         // the field the last display call looked at
   EventCode last_ending_event = 0;
+  // The field that has the keys: the row whose editor last took them (-1: none yet in this
+  // form), the row the running handler started on, whether it passed over that row (a row that
+  // takes no keys), and whether the cursor came to it by a click.
+  int keys_row = -1;
+  int handler_row = -1;
+  bool row_passed_over = false;
+  bool reached_by_click = false;
   EventCode last_pointer_event = 0;  // 438 or 432 when the last event read was one
   EventCode step_direction = KEY_DOWN;  // where following the pointer along a row went last
   int help_topic = 0;
@@ -146,8 +153,10 @@ void flag_changed_field(EventCode result);
 // repaint served. Returns the first pass's code or the editor's result.
 EventCode edit_current_field(EventCode (*edit)(int row));
 // What a row that holds no field now (a heading, a blank row, one the form's state locks) gives:
-// the key that brought the cursor there, so that it passes on the way it was going, by key,
-// click or pointer alike.
+// the key that brought the cursor there, so that it passes on the way it was going. A click
+// that landed on such a row leaves the keys where they were: the cursor goes back to the field
+// that had them and 0 is returned, so that no neighbour of the clicked row takes the keys
+// unasked.
 EventCode pass_over_field();
 // The display pass of a handler that shows every row after each field: show() draws them all.
 void show_every_field(void (*show)());

@@ -303,9 +303,10 @@ std::string number_entry_text(const void* value, uint32_t mode, bool zero_empty)
 }
 
 void store_number_entry(void* value, uint32_t mode, const char* text) {
-  // One reader for every number typed; a box without a type bit holds a 16-bit value.
+  // One reader for every number typed, which tells what it did not read; a box without a type
+  // bit holds a 16-bit value.
   const uint32_t typed = value_type(mode) != 0 ? mode : mode | FIELD_SHORT;
-  store_field_text({value, 0}, typed, text);
+  store_typed_field_text({value, 0}, typed, text);
 }
 
 EventCode entry_key_filter() {

@@ -115,6 +115,8 @@ EventCode sort_event(EventCode code, int width) {
     case EVENT_QUIT: return EVENT_QUIT;
     default: break;
   }
+  // A key of the user's own: the cursor moves by the keyboard from here on, not by the pointer.
+  if (code < EVENT_CTRL_UP) g_field.last_pointer_event = 0;
   const EventCode mapped = menu_key_remap(code);
   if (mapped == KEY_ENTER && code == EVENT_LEFT_DOWN && !g_form_hooks.click_enters)
     return EVENT_LEFT_DOWN;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "screen/display_mode.h"
 #include "screen/pointer.h"
@@ -18,6 +19,7 @@
 #include "ui/editor_key_map.h"
 #include "ui/message_box.h"
 #include "ui/settings_fields.h"
+#include "ui/text_window.h"
 
 namespace {
 
@@ -127,11 +129,15 @@ void clear_field_value(FieldValue value, uint32_t flags) {
 
 // ---- Numbers ----------------------------------------------------------------------------------
 
-double parse_number(const char* text) {
+double parse_number(const char* text) { return read_number_prefix(text, nullptr); }
+
+double read_number_prefix(const char* text, size_t* used) {
+  if (used != nullptr) *used = 0;
   if (text == nullptr) return 0.0;
   const char* p = text;
   while (*p == ' ') ++p;
   std::string collected;
+  std::vector<size_t> after;  // for each collected character, the text's length up to it
   while (*p != 0 && static_cast<int>(collected.size()) < NUMBER_TEXT_MOST) {
     const char c = *p;
     const bool digit = c >= '0' && c <= '9';
@@ -145,8 +151,53 @@ double parse_number(const char* text) {
     if (!digit && c != '.' && c != '-') break;
     collected.push_back(c);
     ++p;
+    after.push_back(static_cast<size_t>(p - text));
   }
-  return std::strtod(collected.c_str(), nullptr);
+  char* end = nullptr;
+  const double number = std::strtod(collected.c_str(), &end);
+  const size_t taken = static_cast<size_t>(end - collected.c_str());
+  if (used != nullptr && taken > 0) *used = after[taken - 1];
+  return number;
+}
+
+std::string number_reading_note(const char* text, uint32_t flags) {
+  const FieldType type = field_type(flags);
+  if (type == FieldType::TEXT || type == FieldType::CHARACTER) return "";
+  std::string typed = text != nullptr ? text : "";
+  typed.erase(0, typed.find_first_not_of(' '));
+  typed.erase(typed.find_last_not_of(' ') + 1);
+  if (typed.empty()) return "An empty field reads as 0.";
+  // The value as it is now stored, in a buffer of the field's own size.
+  uint64_t stored = 0;
+  store_field_text({&stored, 0}, flags, typed.c_str());
+  const std::string shown = format_field_value({&stored, 0}, flags);
+  bool whole = false;
+  if (type == FieldType::HEX) {
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(typed.c_str(), &end, 16);
+    whole = *end == 0 && n <= 0xFFFF;
+  } else {
+    size_t used = 0;
+    const double number = read_number_prefix(typed.c_str(), &used);
+    whole = used == typed.size();
+    // An integer field keeps what the reader read only when it is a whole number in its range.
+    if (whole && type != FieldType::FLOAT) whole = std::strtod(shown.c_str(), nullptr) == number;
+  }
+  if (whole) return "";
+  return "\"" + typed + "\" was read as " + shown + ".";
+}
+
+void store_typed_field_text(FieldValue destination, uint32_t flags, const char* text) {
+  store_field_text(destination, flags, text);
+  const std::string note = number_reading_note(text, flags);
+  if (!note.empty()) show_text_box(note.c_str(), TEXTBOX_PRESS_A_KEY);
+}
+
+void refuse_field_value(const char* why) {
+  show_text_box(why, TEXTBOX_PRESS_A_KEY | TEXTBOX_SCREEN_CENTRE);
+  const TextWindow* w = g_windows.active;
+  if (w != nullptr && w->cursor_row >= 0 && static_cast<size_t>(w->cursor_row) < g_field.redraw.size())
+    g_field.redraw[w->cursor_row] = 1;
 }
 
 const char* skip_to_number(const char* text) {

@@ -138,7 +138,7 @@ EventCode open_value_entry(ValueEdit* e, int field_width) {
   g_field.field_width = field_width;
   const EventCode result = edit_text_line(text, g_field.display_row, g_field.value_column, nullptr,
                                           e->flags, entry_width(*e, field_width), e->options);
-  if (result < 0) store_field_text(e->value, e->flags, text);
+  if (result < 0) store_typed_field_text(e->value, e->flags, text);
   return result;
 }
 

@@ -83,12 +83,26 @@ bool calculate_expression(const char* text, double* result);
 EventCode integer_field_calculator(void* value, uint32_t flags);
 // Digits, '.' and '-' (only first), thousands commas skipped; 0 when nothing is a number.
 double parse_number(const char* text);
+// The same, and in *used how many characters of the text (leading blanks and thousands commas
+// included) the number took.
+double read_number_prefix(const char* text, size_t* used);
 // The first character that can start a number; null when there is none.
 const char* skip_to_number(const char* text);
 
 // ---- Values and texts -----------------------------------------------------------------------
 
 void store_field_text(FieldValue destination, uint32_t flags, const char* text);
+// What the reader made of a number field's typed text when it did not take it as it stands
+// ("1.2.3", "1,23", an empty field, 300 in a byte field): a sentence that says which value the
+// field now holds; "" when the text was read whole (or the field holds text).
+std::string number_reading_note(const char* text, uint32_t flags);
+// Every typed value's way into its field: stored as store_field_text does, and what the reader
+// did not read is told in a box that stays until a key or a click, so that the field never
+// shows one value and keeps another unseen.
+void store_typed_field_text(FieldValue destination, uint32_t flags, const char* text);
+// A value the form's rule refused: the word stays on the screen until a key or a click, and
+// the current field is drawn again with the value it keeps.
+void refuse_field_value(const char* why);
 std::string format_field_value(FieldValue value, uint32_t flags);
 // Sets the value to zero (an empty text).
 void clear_field_value(FieldValue value, uint32_t flags);

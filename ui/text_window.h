@@ -342,6 +342,8 @@ void show_help_text_line(const char* text);
 // ---- Cursor operations of the active window ---------------------------------------------------
 
 void cursor_to_pointer_y(int pixel_y);
+// The cursor onto the visible line at a row of the window (kept inside the window's rows).
+void cursor_to_window_row(int target_row);
 void caret_to_pointer_column(int pixel_x);
 void cursor_to_block_start();
 // Hook (line, key) returns 0 for the line wanted.

@@ -81,10 +81,16 @@ int row_middle_y(const TextWindow* window, int row) {
 }  // namespace
 
 void cursor_to_pointer_y(int pixel_y) {
-  TextWindow* w = g_windows.active;
+  const TextWindow* w = g_windows.active;
   const int ch = g_display.current.cell_height;
-  if (w == nullptr || ch <= 0 || g_lists.cursor_line == nullptr) return;
-  const int target = std::clamp((pixel_y - w->pixel_top) / ch, 0, std::max(w->rows - 1, 0));
+  if (w == nullptr || ch <= 0) return;
+  cursor_to_window_row((pixel_y - w->pixel_top) / ch);
+}
+
+void cursor_to_window_row(int target_row) {
+  TextWindow* w = g_windows.active;
+  if (w == nullptr || g_lists.cursor_line == nullptr) return;
+  const int target = std::clamp(target_row, 0, std::max(w->rows - 1, 0));
   TextLine* line = g_lists.cursor_line;
   int row = w->cursor_row;
   while (row > target) {

@@ -286,9 +286,10 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
            // Up past the locked tolerance row to the join, Yes; then OK clicked from there (the
            // cursor once bounced back down off the locked row, and never reached OK).
            "key Up\nkey Up\nkey y\nwait 100\n" + DXF_FORM_OK +
-           // The note on the missing block exploder, the import's note (ezdxf's files say they
-           // are in metres, the job is in inches), then the job saved.
-           "key Enter\nwait 300\nkey Enter\nwait 300\ndump note\nkey Enter\nwait 300\n" + save_as("layered") +
+           // The one click on OK acts (the first click was once swallowed, and an Enter took
+           // its place). The note on the missing block exploder, the import's note (ezdxf's
+           // files say they are in metres, the job is in inches), then the job saved.
+           "key Enter\nwait 300\ndump note\nkey Enter\nwait 300\n" + save_as("layered") +
            "close\n",
        RAN_TO_THE_END,
        [](const JobCommandsRun& r) {

@@ -208,12 +208,17 @@ TEST_F(StairsDesignerRun, TypedTotalRiseAndAngleDeriveTheCountTheGoingAndTheShif
 }
 
 TEST_F(StairsDesignerRun, AValueOutsideItsRuleIsRefusedAndTheOldOneStays) {
-  // Inch work: a total rise of 361 is beyond any staircase.
+  // Inch work: a total rise of 361 is beyond any staircase. The word stays until it is
+  // answered, however long the user takes to read it.
   ASSERT_EQ(run(std::string(TO_DESIGNER) + type_value("50") + "type 361\nkey Enter\n" +
-                "wait 20\ndump refused\nwait 1000\ndump after\n"),
+                "wait 20\ndump refused\nwait 1000\ndump later\nkey Enter\nwait 100\n" +
+                "dump after\n"),
             0)
       << log();
-  EXPECT_NE(dump("refused").find("Invalid value!"), std::string::npos) << dump("refused");
+  // The word's box stands over the page a second later as it did at once, and goes when it is
+  // answered.
+  EXPECT_EQ(dump("refused"), dump("later"));
+  EXPECT_NE(dump("later"), dump("after"));
   const std::string after = dump("after");
   EXPECT_EQ(after.find("Invalid value!"), std::string::npos) << after;
   EXPECT_EQ(dump_value_after(after, "Total rise:"), "50") << after;

@@ -1,5 +1,5 @@
 // The real window's harness: the X server and the program as child processes of the test, the
-// hands as xdotool runs, the screen read through ImageMagick's import as a PPM picture.
+// hands as xdotool runs, the screen read straight from the X server.
 #include "tests/support/real_window.h"
 
 #include <fcntl.h>
@@ -12,14 +12,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
 #include <vector>
 
+#include "platform/headless.h"
 #include "shell/headless_script.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
+
+// Last: the X library's macros (None, Bool, Status) would otherwise reach the test framework.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace fs = std::filesystem;
 
@@ -66,42 +72,6 @@ std::string command_output(const std::string& command) {
   return text;
 }
 
-// A binary PPM (P6, 8 bits) as a surface; an empty surface for anything else.
-Surface surface_from_ppm(const std::string& bytes) {
-  Surface screen;
-  size_t at = 0;
-  auto next_number = [&](int* value) {
-    while (at < bytes.size()) {
-      if (bytes[at] == '#') {
-        while (at < bytes.size() && bytes[at] != '\n') ++at;
-      } else if (std::isspace(static_cast<unsigned char>(bytes[at]))) {
-        ++at;
-      } else {
-        break;
-      }
-    }
-    if (at >= bytes.size() || !std::isdigit(static_cast<unsigned char>(bytes[at]))) return false;
-    *value = 0;
-    while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at])))
-      *value = *value * 10 + (bytes[at++] - '0');
-    return true;
-  };
-  if (bytes.compare(0, 2, "P6") != 0) return screen;
-  at = 2;
-  int width = 0, height = 0, top = 0;
-  if (!next_number(&width) || !next_number(&height) || !next_number(&top) || top != 255)
-    return screen;
-  ++at;  // the one blank after the largest value
-  if (width <= 0 || height <= 0 || bytes.size() - at < static_cast<size_t>(width) * height * 3)
-    return screen;
-  surface_resize(&screen, width, height);
-  for (size_t i = 0; i < screen.pixels.size(); ++i, at += 3)
-    screen.pixels[i] = static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 16 |
-                       static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
-                       static_cast<uint8_t>(bytes[at + 2]);
-  return screen;
-}
-
 bool same_screen(const Surface& a, const Surface& b) {
   return a.width == b.width && a.height == b.height && !a.pixels.empty() && a.pixels == b.pixels;
 }
@@ -114,7 +84,7 @@ std::string real_window_unavailable_reason() {
   // same journeys run against the plain build: here they would only add minutes and flakiness.
   return "the real-window journeys run in the plain build, not under the sanitizers";
 #else
-  for (const char* tool : {"Xvfb", "xdotool", "import"})
+  for (const char* tool : {"Xvfb", "xdotool"})
     if (!program_on_path(tool))
       return std::string("no ") + tool + " on this machine (tools/install-deps.sh installs it): "
              "the real window cannot run here";
@@ -125,6 +95,7 @@ std::string real_window_unavailable_reason() {
 RealWindow::RealWindow(const std::string& prefix) : folder_(make_test_folder(prefix)) {}
 
 RealWindow::~RealWindow() {
+  if (x_display_ != nullptr) XCloseDisplay(static_cast<Display*>(x_display_));
   // The journey is over: whatever the program would still ask is of no use.
   if (program_pid_ > 0) kill(program_pid_, SIGKILL);
   stop_process(&program_pid_);
@@ -138,8 +109,10 @@ RealWindow::~RealWindow() {
 }
 
 bool RealWindow::start(std::string* error) {
+  // The data files and the program itself; the other tools beside it play no part here.
   std::error_code failed;
-  fs::copy(BRENVIK_PROGRAM_DIR, program_folder(), fs::copy_options::recursive, failed);
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, program_folder());
+  fs::copy_file(fs::path(BRENVIK_PROGRAM_DIR) / "brenvik", program_folder() / "brenvik", failed);
   if (failed) {
     *error = "cannot copy the program folder: " + failed.message();
     return false;
@@ -293,10 +266,38 @@ void RealWindow::drag(int x0, int y0, int x1, int y1, int steps) {
 
 void RealWindow::pause_ms(int ms) { sleep_ms(ms); }
 
+// The window's pixels straight from the X server: a picture a tick, as a test polls it, costs
+// no process of its own.
 Surface RealWindow::capture() {
-  if (window_id_.empty()) return Surface();
-  return surface_from_ppm(command_output("DISPLAY=" + display_ + " import -window " + window_id_ +
-                                         " -depth 8 ppm:- 2>/dev/null"));
+  Surface screen;
+  if (window_id_.empty()) return screen;
+  if (x_display_ == nullptr) x_display_ = XOpenDisplay(display_.c_str());
+  Display* x = static_cast<Display*>(x_display_);
+  if (x == nullptr) return screen;
+  const Window window = std::stoul(window_id_);
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(x, window, &attributes) == 0 || attributes.map_state != IsViewable)
+    return screen;
+  XImage* image = XGetImage(x, window, 0, 0, attributes.width, attributes.height, AllPlanes,
+                            ZPixmap);
+  if (image == nullptr) return screen;
+  surface_resize(&screen, attributes.width, attributes.height);
+  const bool same_layout = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                           image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                           image->blue_mask == 0xFF;
+  for (int y = 0; y < attributes.height; ++y) {
+    uint32_t* row = &screen.pixels[static_cast<size_t>(y) * attributes.width];
+    if (same_layout) {
+      std::memcpy(row, image->data + static_cast<size_t>(y) * image->bytes_per_line,
+                  static_cast<size_t>(attributes.width) * 4);
+      for (int px = 0; px < attributes.width; ++px) row[px] &= 0xFFFFFF;
+    } else {
+      for (int px = 0; px < attributes.width; ++px)
+        row[px] = static_cast<uint32_t>(XGetPixel(image, px, y)) & 0xFFFFFF;
+    }
+  }
+  XDestroyImage(image);
+  return screen;
 }
 
 bool RealWindow::settle(int timeout_ms) {
@@ -347,6 +348,14 @@ bool RealWindow::screen_shows(const Surface& screen, const std::string& text) {
   return false;
 }
 
+std::string RealWindow::value_after(const Surface& screen, const std::string& label) {
+  for (const FontFace& face : interface_font().faces) {
+    const std::string cells = dump_screen_cells(screen, face);
+    if (cells.find(label) != std::string::npos) return dump_value_after(cells, label);
+  }
+  return "";
+}
+
 bool RealWindow::wait_for_text(const std::string& text, int timeout_ms) {
   return wait_for_screen([&](const Surface& screen) { return screen_shows(screen, text); },
                          timeout_ms);
@@ -354,9 +363,8 @@ bool RealWindow::wait_for_text(const std::string& text, int timeout_ms) {
 
 fs::path RealWindow::shot(const std::string& name) {
   const fs::path path = folder_ / (name + ".png");
-  std::system(("DISPLAY=" + display_ + " import -window " + window_id_ + " " +
-               shell_quoted_path(path) + " 2>/dev/null")
-                  .c_str());
+  std::string ignored;
+  headless_write_png(capture(), path.string(), &ignored);
   return path;
 }
 

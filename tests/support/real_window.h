@@ -1,6 +1,6 @@
 // The real program in a real window: the SDL `brenvik` run in a private X server (Xvfb) and
 // driven like a hand on it (xdotool through the XTEST extension: keys, typed text, clicks, drags
-// in small steps), its screen read back (ImageMagick's import) as pictures and as the character
+// in small steps), its screen read back from the X server as pictures and as the character
 // cells of the interface font, and the files it writes read back. The headless runner injects
 // events straight into the program's queue; faults that only the real window's event order
 // shows (focus, the order of motion and button events, text input) need this.
@@ -28,7 +28,7 @@
   } while (0)
 
 // Why real-window tests cannot run here ("" when they can): a sanitized build, or a missing
-// Xvfb, xdotool or import.
+// Xvfb or xdotool.
 std::string real_window_unavailable_reason();
 
 class RealWindow {
@@ -79,6 +79,9 @@ class RealWindow {
   std::string screen_text(const Surface& screen, const std::string& face);
   // True when the text stands in a row of the screen in any face of the interface font.
   bool screen_shows(const Surface& screen, const std::string& text);
+  // The first word after a label on its row, in the first face whose cells show the label
+  // ("" when none does): what a form's field shows.
+  std::string value_after(const Surface& screen, const std::string& label);
   // Waits until the text shows; false after `timeout_ms`.
   bool wait_for_text(const std::string& text, int timeout_ms = 5000);
   // The screen as NAME.png in the folder (for a person to look at); its path.
@@ -112,6 +115,7 @@ class RealWindow {
   pid_t server_pid_ = -1;   // Xvfb
   pid_t program_pid_ = -1;  // brenvik
   int exit_status_ = -1;    // the program's, once it has ended
+  void* x_display_ = nullptr;  // the harness's own connection to the server, for captures
   BitmapFont font_;         // loaded on first use
   bool font_loaded_ = false;
 };

@@ -371,16 +371,20 @@ TEST_F(MessageBoxTest, AByteEntryClampsAndAnEmptyOneStoresZero) {
     const char* typed;
     uint8_t expected;
   };
+  // The clamped and the empty entries are told (a box the typist answers); 42 is read whole.
   const Case cases[] = {{"300", 255}, {"-200", 0x81}, {"", 0}, {"42", 42}};
   for (const Case& c : cases) {
     uint8_t value = 7;
     typist_key(VK_BACK);  // the old 7 goes
     if (*c.typed != '\0') typist_text(c.typed);
     typist_key(VK_RETURN);
+    const bool told = c.expected != 42;
+    if (told) typist_key(VK_ESCAPE);
     const int16_t result = message_box(MSGBOX_CENTRE, MSGBOX_CENTRE, 30, "A byte:\n\n",
                                        FIELD_BYTE | FIELD_MINUS, &value, 5, nullptr, 0, nullptr);
     EXPECT_LT(result, 0) << c.typed;
     EXPECT_EQ(value, c.expected) << c.typed;
+    EXPECT_TRUE(g_typist.steps.empty()) << c.typed;
   }
 }
 

@@ -228,73 +228,168 @@ TEST_F(FieldEditorTest, TypedNumbersAreParsedBackWithTheirTypesRules) {
   Guarded<uint8_t> b;
   queue_text("300");
   queue({KEY_ENTER});
+  start_typist();
+  typist_key(VK_ESCAPE);  // the answer to the box that says 300 was read as 255
   EXPECT_LT(edit_value_field({&b.value, 0}, FIELD_BYTE, FIELD_OPTIONS_USUAL, 4), 0);
   EXPECT_EQ(b.value, 255);
+  EXPECT_EQ(g_message_box.last_text, "\"300\" was read as 255.");
   EXPECT_TRUE(b.guards_intact());
 }
 
+// A number editor run on a value of any number type, and the value read back as a double.
+using NumberEditor = std::function<int(void* value, uint32_t flags)>;
+union AnyNumber {
+  float f;
+  int32_t l;
+  int16_t s;
+  uint8_t b;
+};
+double number_of(const AnyNumber& value, uint32_t flags) {
+  switch (field_type(flags)) {
+    case FieldType::FLOAT: return value.f;
+    case FieldType::LONG: return value.l;
+    case FieldType::SHORT: return value.s;
+    default: return value.b;
+  }
+}
+
+const std::pair<const char*, NumberEditor> NUMBER_EDITORS[] = {
+    {"value field",
+     [](void* value, uint32_t flags) {
+       return edit_value_field({value, 0}, flags, FIELD_OPTIONS_USUAL, 12);
+     }},
+    {"number box",
+     [](void* value, uint32_t flags) {
+       return edit_number_box(g_field.display_row, g_field.value_column, 12, value, flags, 0);
+     }},
+    {"message box",
+     [](void* value, uint32_t flags) {
+       return message_box(MSGBOX_CENTRE, MSGBOX_CENTRE, 30, "A number:\n\n", flags, value, 12,
+                          nullptr, 0, nullptr);
+     }},
+};
+
 // Every editor a number is typed into (a form's value field, the number box of the value forms
 // and panels, a message box's number entry) stores what the number reader reads in the text as
-// typed, commas included, and shows that value afterwards. Each field starts on an old value the
-// first key replaces (the message box opens an empty entry over a 0).
+// typed, commas included, and shows that value afterwards; what the reader did not take is told
+// in a box the user answers. Each field starts on an old value the first key replaces (the
+// message box opens an empty entry over a 0).
 TEST_F(FieldEditorTest, EveryNumberEditorStoresTheTypedTextAsTheReaderReadsIt) {
   struct Case {
     const char* typed;
     uint32_t flags;
     double stored;
     const char* shown;
+    bool told;  // the reader did not take the text as it stands
   };
   const Case cases[] = {
-      {"2.5,3.5", FIELD_FLOAT, 2.5, "2.5"},  // the comma ends the number: nothing after it joins
-      {"-1.5,1.5", FIELD_FLOAT | FIELD_MINUS, -1.5, "-1.5"},
-      {"1,234.5", FIELD_FLOAT, 1234.5, "1234.5"},  // a thousands comma is skipped
-      {"1,23", FIELD_FLOAT, 1.0, "1"},
-      {"1,234", FIELD_LONG, 1234, "1234"},
-      {"7,5", FIELD_LONG, 7, "7"},
-      {"-12,5", FIELD_SHORT | FIELD_MINUS, -12, "-12"},
-      {"300", FIELD_BYTE, 255, "255"},
-  };
-  using Editor = std::function<int(void* value, uint32_t flags)>;
-  const std::pair<const char*, Editor> editors[] = {
-      {"value field",
-       [](void* value, uint32_t flags) {
-         return edit_value_field({value, 0}, flags, FIELD_OPTIONS_USUAL, 12);
-       }},
-      {"number box",
-       [](void* value, uint32_t flags) {
-         return edit_number_box(g_field.display_row, g_field.value_column, 12, value, flags, 0);
-       }},
-      {"message box",
-       [](void* value, uint32_t flags) {
-         return message_box(MSGBOX_CENTRE, MSGBOX_CENTRE, 30, "A number:\n\n", flags, value, 12,
-                            nullptr, 0, nullptr);
-       }},
+      {"2.5,3.5", FIELD_FLOAT, 2.5, "2.5", true},  // the comma ends the number
+      {"-1.5,1.5", FIELD_FLOAT | FIELD_MINUS, -1.5, "-1.5", true},
+      {"1,234.5", FIELD_FLOAT, 1234.5, "1234.5", false},  // a thousands comma is skipped
+      {"1,23", FIELD_FLOAT, 1.0, "1", true},
+      {"1,234", FIELD_LONG, 1234, "1234", false},
+      {"7,5", FIELD_LONG, 7, "7", true},
+      {"-12,5", FIELD_SHORT | FIELD_MINUS, -12, "-12", true},
+      {"300", FIELD_BYTE, 255, "255", true},
+      {"17", FIELD_BYTE, 17, "17", false},
   };
   // Typed when each editor waits: a message box drops the keys queued before it opens.
   start_typist();
-  for (const auto& [name, edit] : editors) {
+  for (const auto& [name, edit] : NUMBER_EDITORS) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << name << ": \"" << c.typed << '"');
       const bool message = std::strcmp(name, "message box") == 0;
-      union {
-        float f;
-        int32_t l;
-        int16_t s;
-        uint8_t b;
-      } value{};
+      AnyNumber value{};
       const FieldValue field{&value, 0};
       if (!message) store_field_text(field, c.flags, "9");
+      const int boxes = g_message_box.shown_count;
       typist_text(c.typed);
       typist_key(VK_RETURN);
+      if (c.told) typist_key(VK_ESCAPE);  // the answer to the box that tells
       EXPECT_LT(edit(&value, c.flags), 0);
-      const double stored = field_type(c.flags) == FieldType::FLOAT  ? value.f
-                            : field_type(c.flags) == FieldType::LONG  ? value.l
-                            : field_type(c.flags) == FieldType::SHORT ? value.s
-                                                                      : value.b;
-      EXPECT_EQ(stored, c.stored);
+      EXPECT_EQ(number_of(value, c.flags), c.stored);
       EXPECT_EQ(format_field_value(field, c.flags), c.shown);
+      const bool told = g_message_box.last_text.find(" was read as ") != std::string::npos;
+      EXPECT_EQ(told && g_message_box.shown_count > boxes, c.told) << g_message_box.last_text;
+      EXPECT_TRUE(g_typist.steps.empty()) << "the editor left keys unread";
+      g_message_box.last_text.clear();
     }
   }
+}
+
+// One field session whatever brought the field the keys: a first digit typed over the value,
+// Enter or Backspace that open it for editing (cleared here with Ctrl+Backspace). Each way ends
+// in what the reader read, shown as stored, and the texts it did not read whole ("1.2.3", an
+// emptied field, "1,23") are told. A click into a field is a hand's way in: the real-window
+// journeys drive it.
+TEST_F(FieldEditorTest, EveryWayIntoAFieldStoresWhatItShowsAndTellsWhatWasNotRead) {
+  enum Way { TYPED, ENTER, BACKSPACE };
+  const char* const WAY_NAMES[] = {"typed over", "Enter", "Backspace"};
+  struct Text {
+    const char* typed;
+    double stored;
+    const char* shown;
+    const char* told;  // what the box says, or null for none
+  };
+  const Text texts[] = {
+      {"12.5", 12.5, "12.5", nullptr},
+      {"1.2.3", 1.2, "1.2", "\"1.2.3\" was read as 1.2."},
+      {"1,23", 1.0, "1", "\"1,23\" was read as 1."},
+      {"", 0.0, "0", "An empty field reads as 0."},
+  };
+  start_typist();
+  for (int e = 0; e < 2; ++e) {  // the form's value field and the number box
+    const auto& [name, edit] = NUMBER_EDITORS[e];
+    for (Way way : {TYPED, ENTER, BACKSPACE}) {
+      for (const Text& t : texts) {
+        if (way == TYPED && *t.typed == 0) continue;  // nothing typed opens nothing
+        SCOPED_TRACE(testing::Message() << name << ", " << WAY_NAMES[way] << ": \"" << t.typed
+                                        << '"');
+        float value = 9.0f;
+        g_message_box.last_text.clear();
+        switch (way) {
+          case TYPED: break;
+          case ENTER: typist_key(VK_RETURN); break;
+          case BACKSPACE: typist_key(VK_BACK); break;
+        }
+        if (way != TYPED) typist_key(VK_BACK, WINDOW_MOD_CTRL);
+        if (*t.typed != 0) typist_text(t.typed);
+        typist_key(VK_RETURN);
+        if (t.told != nullptr) typist_key(VK_ESCAPE);
+        EXPECT_LT(edit(&value, FIELD_FLOAT), 0);
+        EXPECT_FLOAT_EQ(value, static_cast<float>(t.stored));
+        EXPECT_EQ(format_field_value({&value, 0}, FIELD_FLOAT), t.shown);
+        EXPECT_EQ(g_message_box.last_text, t.told != nullptr ? t.told : "");
+        EXPECT_TRUE(g_typist.steps.empty()) << "the editor left keys unread";
+        g_typist.steps.clear();
+      }
+    }
+  }
+}
+
+// What the reader makes of a text, as the field session tells it.
+TEST(FieldValues, TheReadingNoteNamesWhatTheReaderDidNotTake) {
+  struct Case {
+    const char* text;
+    uint32_t flags;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"12.5", FIELD_FLOAT, ""},
+      {" 1,234.5 ", FIELD_FLOAT, ""},
+      {"1.2.3", FIELD_FLOAT, "\"1.2.3\" was read as 1.2."},
+      {"", FIELD_FLOAT, "An empty field reads as 0."},
+      {"   ", FIELD_LONG, "An empty field reads as 0."},
+      {"-", FIELD_SHORT, "\"-\" was read as 0."},
+      {"12.9", FIELD_SHORT, "\"12.9\" was read as 12."},
+      {"40000", FIELD_SHORT, "\"40000\" was read as 32767."},
+      {"300", FIELD_BYTE, "\"300\" was read as 255."},
+      {"1fF", FIELD_HEX, ""},
+      {"1fZ", FIELD_HEX, "\"1fZ\" was read as 1F."},
+      {"anything", 0, ""},  // a text field takes every text
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(number_reading_note(c.text, c.flags), c.note) << '"' << c.text << '"';
 }
 
 TEST_F(FieldEditorTest, ArrowKeysAndOtherKeysEndTheFieldWithTheValueKept) {
