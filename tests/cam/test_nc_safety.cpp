@@ -17,6 +17,7 @@
 
 #include "geometry/contour_kernel.h"
 #include "job/job_file.h"
+#include "platform/exit_status.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/support/test_folder.h"
@@ -332,7 +333,8 @@ TEST_F(NcSafety, ItemsWithoutDepthAreLeftOutAndTheRestIsCut) {
   make_filleted_rectangle(0, 0, 40, 30, 3, cut(CAM_OP_SPIRAL_POCKET, 0));
   make_filleted_rectangle(50, 0, 90, 30, 3, cut(CAM_OP_CONTOUR_INSIDE, -1));
   make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1));
-  ASSERT_EQ(run("depths"), 0) << log_;
+  // The program of the rest is written, and the status says it lacks items.
+  ASSERT_EQ(run("depths") >> 8, EXIT_STATUS_PARTIAL) << log_;
   EXPECT_NE(log_.find("not machined: item 1: its cutting depth is 0 or less"), std::string::npos) << log_;
   EXPECT_NE(log_.find("not machined: item 2: its cutting depth is 0 or less"), std::string::npos) << log_;
   EXPECT_EQ(log_.find("item 3"), std::string::npos) << log_;
@@ -362,7 +364,8 @@ TEST_F(NcSafety, ItemsWhoseToolIsNotInTheToolListAreLeftOutAndNamed) {
   make_filleted_rectangle(0, 0, 40, 30, 3, roughed);
   make_drill_pattern(60, 10, 0, 0, 0, 0, cut(CAM_OP_CENTERLINE, 4, UNLISTED));
   make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1, 2));
-  ASSERT_EQ(run("unlisted"), 0) << log_;
+  // The program of the rest is written, and the status says it lacks items.
+  ASSERT_EQ(run("unlisted") >> 8, EXIT_STATUS_PARTIAL) << log_;
   for (int item = 1; item <= 3; ++item)
     EXPECT_NE(log_.find("not machined: item " + std::to_string(item) +
                         ": its tool T166 is not in the tool list"),
@@ -410,7 +413,8 @@ TEST_F(NcSafety, AWarnedGroupsItemsDoNotGuessAnotherCause) {
   thin.finishing.cut_width = 1e-9f;
   make_filleted_rectangle(0, 0, 40, 30, 3, thin);
   make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1));
-  ASSERT_EQ(run("thin"), 0) << log_;
+  // The program of the rest is written, and the status says it lacks items.
+  ASSERT_EQ(run("thin") >> 8, EXIT_STATUS_PARTIAL) << log_;
   EXPECT_EQ(count_of(log_, "cutting width is 0"), 1u) << log_;
   EXPECT_NE(log_.find("not machined: item 1: the warning on its machining group gives the cause"), std::string::npos)
       << log_;

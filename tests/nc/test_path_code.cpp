@@ -33,6 +33,11 @@ class PathCodeTest : public ::testing::Test {
     g_pen_move.cut_z = CUT_Z;
     g_pen_move.rapid_z = RAPID_Z;
     g_pen_move.z = CUT_Z;
+    // Speeds a program can carry: the value gate stops a run with a feed or speed of 0.
+    g_pen_move.feed = 30.0f;
+    g_pen_move.plunge_feed = 12.0f;
+    g_pen_move.rpm = 5000;
+    g_encoder_inputs.current_tool_block.feed = 12.0f;
     ASSERT_EQ(path_alloc(), 0);
   }
   void TearDown() override {
@@ -425,6 +430,7 @@ TEST_F(PathCodeTest, ProgramStartExpandsTheStartSectionThenPositionsAboveThePen)
   use_definition();
   g_path_encoder.last_rpm = 5000;
   g_path_encoder.last_feed = 30.0f;
+  g_pen_move.feed = 0.0f;  // no feed of an item yet: the start writes none
   g_pen_move.x = 2.0f;
   g_pen_move.y = 3.0f;
   g_pen_move.dx = 9.0f;
