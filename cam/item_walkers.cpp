@@ -468,7 +468,10 @@ void encode_speed_move(int32_t rpm, float feed, uint8_t feed_unit, int16_t plung
   m.rpm = rpm;
   m.feed = feed;
   m.per_revolution = feed_unit;
-  m.plunge_feed = static_cast<float>(plunge_percent) * feed * 0.01f;
+  // A plunge percentage below 1 stands for 100, as the tool form shows and stores it: a block
+  // without one plunges at its feed, never at a feed of 0.
+  const int16_t percent = plunge_percent < 1 ? int16_t{100} : plunge_percent;
+  m.plunge_feed = static_cast<float>(percent) * feed * 0.01f;
   m.code = PEN_SPEEDS;
   path_encode_move();
 }

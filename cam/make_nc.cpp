@@ -46,6 +46,8 @@ constexpr int32_t SURFACE_NEEDS_ANGLE = 0x832;
 constexpr int32_t SURFACE_WITHOUT_RADIUS = 0x4001;
 constexpr int32_t SURFACE_NEEDS_LENGTH_4 = 0x23C0;
 constexpr int32_t SURFACE_ROTARY = 0x3C00;
+// A tapered tool's size is its included angle in radians; the user knows it in degrees.
+constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 
 constexpr char TEXT_NO_POST_PROCESSOR[] = "No post processor is set for this job.";
 constexpr char TEXT_ENGRAVER_ON_ROTARY[] =
@@ -269,7 +271,7 @@ bool same_tool(const CamToolBlock& a, const CamToolBlock& b) {
 std::string tool_words(const CamToolBlock& tool) {
   const char* unit = g_job_settings.units == JOB_UNITS_INCH ? " in" : " mm";
   if (tool.shape == TOOL_SHAPE_TAPERED)
-    return "a " + number_text(tool.size * 57.29577951308232) + " degree tapered tool with a " +
+    return "a " + number_text(tool.size * DEGREES_PER_RADIAN) + " degree tapered tool with a " +
            number_text(tool.tip_diameter) + unit + " tip";
   if (tool.shape == TOOL_SHAPE_BALL) return "a ball end mill of radius " + number_text(tool.size) + unit;
   return "a tool of diameter " + number_text(tool.size) + unit;
@@ -297,9 +299,10 @@ bool one_tool_per_number(LineList drawing) {
                                   ? item_label(item) + " names for roughing and finishing"
                                   : item_label(use->second.item) + " and " + item_label(item) +
                                         " both name";
-      fail(who + " tool T" + std::to_string(tool->tool_number) + ", as " + tool_words(use->second.tool) + " and as " +
-           tool_words(*tool) + ": one tool number is one tool in a program. Give one of them "
-           "another tool number: no NC program was made.");
+      fail(who + " tool T" + std::to_string(tool->tool_number) + ", as " +
+           tool_words(use->second.tool) + " and as " + tool_words(*tool) +
+           ": one tool number is one tool in a program. Give one of them another tool number: "
+           "no NC program was made.");
       return false;
     }
   }

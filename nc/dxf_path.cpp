@@ -8,8 +8,10 @@
 #include "geometry/geometry2d.h"
 #include "nc/cam_host.h"
 #include "nc/nc_extents.h"
+#include "nc/nc_value_gate.h"
 #include "nc/path_code.h"
 #include "platform/files.h"
+#include "records/job_settings.h"
 
 namespace {
 
@@ -192,6 +194,17 @@ bool dxf_write_path() {
   state.written = false;
   state.failure.clear();
   state.entities = 0;
+  // The header's extents come from the drawing, not the path code: they pass the same gate.
+  const bool inch = g_job_settings.units == JOB_UNITS_INCH;
+  for (const float v : {g_nc_extents.min.x, g_nc_extents.min.y, g_nc_extents.max.x,
+                        g_nc_extents.max.y}) {
+    const std::string problem = nc_value_problem(v, NC_VALUE_LENGTH, inch);
+    if (problem.empty()) continue;
+    state.failure = "The drawing's extent " + nc_value_text(v) + " " + problem +
+                    ": no DXF file was written.";
+    host_show_message(state.failure.c_str());
+    return false;
+  }
   std::string text;
   text.reserve(static_cast<size_t>(g_path_code.value_count) * 40 + 1024);
   dxf_write_header(&text, g_nc_extents.min.x, g_nc_extents.min.y, g_nc_extents.max.x,

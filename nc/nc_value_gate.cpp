@@ -35,7 +35,8 @@ std::string nc_value_problem(double value, NcValueKind kind, bool inch) {
   if (std::isnan(value)) return "is not a number";
   if (std::isinf(value)) return "is infinite";
   if (kind == NC_VALUE_FEED && value <= 0.0) return "is 0 or less: the tool would not move";
-  if (kind == NC_VALUE_SPEED && value <= 0.0) return "is 0 or less: the spindle would not turn";
+  // A speed of 0 is a block without one: no S word is written for it.
+  if (kind == NC_VALUE_SPEED && value < 0.0) return "is below 0";
   if (kind == NC_VALUE_SIZE && value < 0.0) return "is below 0";
   double size = std::fabs(value);
   const double most = nc_value_most(kind, inch);

@@ -216,6 +216,8 @@ TEST_F(NcRunFiles, WorkingFileDeletedMidRunStopsTheRun) {
   EXPECT_NE(log.find("no NC program"), std::string::npos) << log;
   EXPECT_EQ(log.find("items machined"), std::string::npos) << log;
   EXPECT_EQ(text_of("a.nc"), "old program\n");
+  // The run took its folder away at its end, stopped as it was.
+  EXPECT_FALSE(fs::exists(fs::path(spill).parent_path()));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ const std::vector<Field>& fields() {
        [](double v) { return finite_in(v, 0.0, NC_MOST_FEED); }, NC_MOST_FEED, NC_MOST_FEED + 1},
       {"spindle speed",
        [](CamParams* p, std::vector<CamNode>*, double v) { p->finishing.rpm = p_rpm(v); },
-       [](double v) { return finite_in(v, 0.0, NC_MOST_SPEED); }, NC_MOST_SPEED, NC_MOST_SPEED + 1},
+       [](double v) { return finite_in(v, -1.0, NC_MOST_SPEED); }, NC_MOST_SPEED, NC_MOST_SPEED + 1},
       {"depth", [](CamParams* p, std::vector<CamNode>*, double v) { p->finishing.cut_depth = static_cast<float>(v); },
        [](double v) { return finite_in(v, 0.0, MOST); }, MOST, PAST},
       {"rapid height", [](CamParams* p, std::vector<CamNode>*, double v) { p->rapid_height = static_cast<float>(v); },

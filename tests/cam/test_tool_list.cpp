@@ -96,7 +96,7 @@ TEST_F(ToolList, ToolsWithNumbersNoProgramCanCarryAreLeftOutWithANote) {
       {2, [](ToolRecord* t) { t->feed = std::nanf(""); }, "Tool T2 \"tool 2\": its feed of nan is not a number"},
       {3, [](ToolRecord* t) { t->size = INFINITY; }, "Tool T3 \"tool 3\": its size of inf is infinite"},
       {4, [](ToolRecord* t) { t->step_down = 1e30f; }, "Tool T4 \"tool 4\": its step-down of 1.000000015e+30 is above 99999.999"},
-      {5, [](ToolRecord* t) { t->rpm = -5; }, "Tool T5 \"tool 5\": its spindle speed of -5 is 0 or less"},
+      {5, [](ToolRecord* t) { t->rpm = -5; }, "Tool T5 \"tool 5\": its spindle speed of -5 is below 0"},
       {6, [](ToolRecord* t) { t->tip_diameter = -INFINITY; }, "Tool T6 \"tool 6\": its tip diameter of -inf is infinite"},
   };
   g_lists.current = LineList{};
