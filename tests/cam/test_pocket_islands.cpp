@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,9 @@ TEST_F(PocketIslands, AlignedIslandsAreCutWithoutTouchingThem) {
       {"four_square", {0, 0, 150, 100, {{50, 30, 10}, {100, 30, 10}, {50, 70, 10}, {100, 70, 10}}}},
       {"ring_of_six", {0, 0, 150, 150, {{75, 115, 10}, {110, 95, 10}, {110, 55, 10}, {75, 35, 10},
                                         {40, 55, 10}, {40, 95, 10}}}},
+      // A bridge from the ring round the first island to the third's ring: it must not take
+      // the straight way across the third island's circle.
+      {"bridge_past_an_island", {0, 0, 19, 12, {{8, 2.5, 1.5}, {8, 9.5, 1.5}, {14, 5.5, 2}}}},
       {"in_line_x_600", {0, 0, 600, 400, {{300, 100, 10}, {300, 300, 10}}}},
       {"in_line_x_2000", {0, 0, 2000, 1000, {{1000, 250, 10}, {1000, 750, 10}}}},
       {"symmetric_2000", {0, 0, 2000, 1000, {{500, 500, 40}, {1500, 500, 40}, {1000, 250, 40},
@@ -175,13 +179,100 @@ TEST_F(PocketIslands, AlignedIslandsAreCutWithoutTouchingThem) {
         if (cutting(m)) cuts.push_back(&m);
       int faults = 0;
       const double length = check_cuts(c.name, c.pocket, cuts, tool / 2, 0.5, &faults);
-      // The pocket's area cleared at the stepover: about area / stepover of cut, at full depth.
+      // The pocket's area cleared at the stepover: about area / stepover of cut at full depth
+      // (less in a small pocket, whose rings the tool's own width shortens).
       double area = c.pocket.w * c.pocket.h;
       for (const Circle& i : c.pocket.islands) area -= 3.14159 * i.r * i.r;
-      EXPECT_GT(length, 0.8 * area / (tool * 0.5)) << c.name;
+      EXPECT_GT(length, 0.6 * area / (tool * 0.5)) << c.name;
     }
     TearDown();
   }
+}
+
+// A small random number source whose sequence is the same on every library (the standard
+// distributions are not).
+struct Draw {
+  std::mt19937 engine;
+  explicit Draw(uint32_t seed) : engine(seed) {}
+  int below(int n) { return static_cast<int>(engine() % static_cast<uint32_t>(n)); }
+  // A value from low to high in steps of `step`.
+  double grid(double low, double high, double step) {
+    return low + step * below(static_cast<int>((high - low) / step) + 1);
+  }
+};
+
+// A random pocket in the cell at (x0, y0): its islands stand on a half-millimetre grid, often
+// in line with each other or mirrored about the pocket's middle, and keep clear of each other
+// and of the walls (outlines that touch stop the run as a whole), though not always by a tool
+// width.
+Pocket random_pocket(Draw* d, double x0, double y0) {
+  Pocket p{x0, y0, d->grid(16, 30, 1), d->grid(12, 24, 1), {}};
+  const double radii[] = {1.5, 2, 2.5, 3, 4};
+  const int wanted = 1 + d->below(3);
+  for (int tries = 0; tries < 40 && static_cast<int>(p.islands.size()) < wanted; ++tries) {
+    Circle c{x0 + d->grid(2, p.w - 2, 0.5), y0 + d->grid(2, p.h - 2, 0.5), radii[d->below(5)]};
+    if (!p.islands.empty()) {
+      const Circle& last = p.islands.back();
+      switch (d->below(5)) {
+        case 0: c.x = last.x; break;                         // in line in X
+        case 1: c.y = last.y; break;                         // in line in Y
+        case 2: c.x = 2 * x0 + p.w - last.x; c.y = last.y; c.r = last.r; break;  // mirrored
+        case 3: c.y = 2 * y0 + p.h - last.y; c.x = last.x; c.r = last.r; break;
+        default: break;
+      }
+    }
+    bool clear = pocket_room(p, c.x, c.y) > c.r + 0.3;
+    for (const Circle& o : p.islands) clear = clear && std::hypot(c.x - o.x, c.y - o.y) > c.r + o.r + 0.3;
+    if (clear) p.islands.push_back(c);
+  }
+  return p;
+}
+
+// Seeded random pockets with islands, all in one job (a machining group each): every one is
+// cut, and no cut touches its islands or leaves it.
+TEST_F(PocketIslands, RandomPocketsWithIslandsAreAllCutWithoutGouges) {
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  constexpr int COLUMNS = 50, ROWS = 40;  // 2,000 pockets
+  constexpr double CELL_W = 40, CELL_H = 30;
+  const double tool = 3.0;
+  Draw draw(20261213);
+  std::vector<Pocket> pockets;
+  for (int j = 0; j < ROWS; ++j) {
+    for (int i = 0; i < COLUMNS; ++i) {
+      pockets.push_back(random_pocket(&draw, i * CELL_W, j * CELL_H));
+      add_pocket(pockets.back(), static_cast<int16_t>(pockets.size()), tool);
+    }
+  }
+  Reading reading;
+  if (!run("random", &reading)) return;
+  std::vector<std::vector<const ReadMove*>> cuts(pockets.size());
+  for (const ReadMove& m : reading.moves) {
+    if (!cutting(m)) continue;
+    const int i = static_cast<int>(std::floor(m.x1 / CELL_W));
+    const int j = static_cast<int>(std::floor(m.y1 / CELL_H));
+    if (i < 0 || i >= COLUMNS || j < 0 || j >= ROWS) {
+      ADD_FAILURE() << "a cut outside every pocket at " << m.x1 << "," << m.y1;
+      continue;
+    }
+    cuts[static_cast<size_t>(j * COLUMNS + i)].push_back(&m);
+  }
+  int faults = 0;
+  for (size_t k = 0; k < pockets.size(); ++k) {
+    const Pocket& p = pockets[k];
+    const std::string name = "pocket " + std::to_string(k + 1) + " at " + std::to_string(p.x0) +
+                             "," + std::to_string(p.y0);
+    const int before = faults;
+    const double length = check_cuts(name, p, cuts[k], tool / 2, 0.25, &faults);
+    if (faults != before) {
+      std::string text = name + " " + std::to_string(p.w) + " x " + std::to_string(p.h) + ":";
+      for (const Circle& c : p.islands)
+        text += " (" + std::to_string(c.x) + "," + std::to_string(c.y) + " r " + std::to_string(c.r) + ")";
+      ADD_FAILURE() << text;
+    }
+    EXPECT_GT(length, 0.0) << name << " was not cut";
+  }
+  EXPECT_EQ(faults, 0);
 }
 
 }  // namespace
