@@ -323,6 +323,7 @@ EventCode control_key(EventCode code) {
       return WINDOW_NOTHING;
     case KEY_ALT_A: return spaces_or_tabs(true);
     case KEY_ALT_D: return spaces_or_tabs(false);
+    case KEY_F1: return nc_menu_command(NC_OPTION_HELP);
     case KEY_F4: return nc_menu_command(NC_OPTION_LOAD_LIST);
     case KEY_CTRL_F4: return nc_menu_command(NC_OPTION_CLOSE);
     case KEY_CTRL_F10: return nc_menu_command(NC_OPTION_SAVE_AS);
