@@ -317,7 +317,7 @@ EventCode nc_menu_command(int16_t option) {
       show_help_topic(option == NC_OPTION_HELP ? help_topic_of_page(PAGE_NC_PROGRAM)
                                                : NC_KEYS_HELP_TOPIC);
       redraw_later();
-      return WINDOW_REDRAW;
+      return 0;
     case NC_OPTION_QUIT:
       g_events.quit_requested = true;
       return 0;

@@ -92,8 +92,6 @@ std::string file_url(const std::string& path, const std::string& topic) {
   return url + "#" + (topic.empty() ? HELP_CONTENTS_TOPIC : topic);
 }
 
-void pump_while_waiting() { pump_messages(); }
-
 // The list of topics; the index of the chosen one, or -1 when the user left.
 int choose_topic(const std::vector<HelpTopicText>& topics) {
   std::vector<std::string> titles;
@@ -145,6 +143,9 @@ void run_help_windows(const std::vector<HelpTopicText>& topics, const std::strin
   request_full_redraw();
   if (g_form.redraw_level == 0) g_form.redraw_level = 1;
 }
+
+// The window stays alive while the opener starts.
+void pump_while_waiting() { pump_messages(); }
 
 }  // namespace
 

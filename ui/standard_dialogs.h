@@ -59,7 +59,7 @@ constexpr char HELP_FILE_NAME[] = "KR5HELP.HLP";
 constexpr char HELP_HTML_NAME[] = "KR5HELP.HTM";
 constexpr char HELP_MISSING[] = "The help file is missing!";
 constexpr char HELP_CONTENTS_TOPIC[] = "contents";
-constexpr int HELP_HAND_OFF_WAIT_MS = 3000;  // a browser still starting by then has the page
+constexpr int HELP_HAND_OFF_WAIT_MS = 2000;  // a browser still starting by then has the page
 
 // Opens the help at its contents; show_help_topic opens it at a topic ("" or an unknown topic:
 // the contents). The desktop's browser gets the HTML page at the topic's anchor where a desktop
