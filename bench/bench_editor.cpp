@@ -2,7 +2,7 @@
 // back and undoing a 5,000-line block, through the run loop as the keys would (goal: under
 // 200 ms each); and a 100,000-line NC program opened, Ctrl+PgDn, paged through, searched for
 // a word only its last line holds, changed on that line and saved (goals: open 20 ms,
-// Ctrl+PgDn 5 ms, 2 ms a page, find and save 250 ms each, peak 100 MB).
+// Ctrl+PgDn 5 ms, 0.7 ms a page, find and save 250 ms each, peak 100 MB).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -136,7 +136,7 @@ bool bench_nc_program() {
   getrusage(RUSAGE_SELF, &usage);
   const double peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   std::printf("100,000-line NC program: open %.1f ms (goal 20), Ctrl+PgDn %.1f ms (goal 5), "
-              "%.2f ms a page over %d pages (goal 2), find %.1f ms, save %.1f ms (goal 250 "
+              "%.2f ms a page over %d pages (goal 0.7), find %.1f ms, save %.1f ms (goal 250 "
               "each), peak %.0f MB (goal 100)%s\n",
               open, to_end, paging / pages, pages, find, save, peak_mb,
               right ? "" : "; the find or the saved bytes were WRONG");
@@ -144,7 +144,7 @@ bool bench_nc_program() {
   destroy_window(node);
   std::error_code ignored;
   fs::remove_all(folder, ignored);
-  return right && open < 20 && to_end < 5 && paging / pages < 2 && find < 250 && save < 250 &&
+  return right && open < 20 && to_end < 5 && paging / pages <= 0.7 && find < 250 && save < 250 &&
          peak_mb < 100;
 }
 
