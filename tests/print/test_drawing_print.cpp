@@ -302,16 +302,19 @@ LinkRecord* add_shape(uint8_t kind, int32_t links) {
 }
 
 // A drawing with an item of every kind across every band boundary of a printed A4 page (bands
-// of 1,024 x 768 printer pixels, 300 to the inch): rows of rectangles, circles, arched
-// polylines and drill points, and long lines, each row a little further from the last than a
-// whole number of pixels, so that every fraction of a pixel meets a boundary somewhere.
+// of 1,024 x 768 printer pixels, 300 to the inch), far from the origin, where a float's step is
+// a sizeable part of a printed pixel: rows of rectangles, circles, arched polylines and drill
+// points; short lines a pixel and a little apart all down the page and long ones across it, so
+// that every fraction of a pixel meets a boundary somewhere.
 void add_band_crossing_drawing() {
   constexpr float PIXEL = 1.0f / DPI;
+  constexpr float FAR_X = 3000.0f;
+  constexpr float FAR_Y = 2000.0f;
   const auto finish = [] { item_bounding_boxes(g_lists.current.last); };
   for (int row = 0; row < 24; ++row) {
-    const float y = 0.2f + row * 41.37f * PIXEL * 3.5f;
+    const float y = FAR_Y + 0.2f + row * 41.37f * PIXEL * 3.5f;
     for (int k = 0; k < 7; ++k) {
-      const float x = 0.2f + k * 1.13f + row * 0.0137f;
+      const float x = FAR_X + 0.2f + k * 1.13f + row * 0.0137f;
       if (LinkRecord* r = add_shape(ITEM_RECTANGLE, 4)) {
         const PointF c[5] = {{x, y}, {x + 0.43f, y}, {x + 0.43f, y + 0.29f}, {x, y + 0.29f}, {x, y}};
         for (int i = 0; i < 5; ++i) r[i].point = c[i], r[i].code = LINK_FLEXIBLE_LINE;
@@ -347,12 +350,25 @@ void add_band_crossing_drawing() {
       }
     }
   }
+  // Short level lines down the page, 1.013 pixels apart, each in a column of its own.
+  for (int k = 0; k < 3400; ++k) {
+    if (LinkRecord* r = add_shape(ITEM_POLYLINE, 1)) {
+      const float x = FAR_X + 0.1f + static_cast<float>(k % 40) * 0.2f;
+      const float y = FAR_Y + 0.05f + static_cast<float>(k) * 1.013f * PIXEL;
+      r[0].point = {x, y};
+      r[1].point = {x + 0.15f, y};
+      r[0].code = LINK_FLEXIBLE_LINE;
+      r[0].node_flags = NODE_FIRST | NODE_LOOSE;
+      r[1].node_flags = NODE_CLOSING;
+      finish();
+    }
+  }
   // Long lines across the column boundaries, each a fraction of a pixel from the last.
   for (int k = 0; k < 80; ++k) {
     if (LinkRecord* r = add_shape(ITEM_POLYLINE, 1)) {
-      const float x = 3.1f + k * 2.29f * PIXEL;
-      r[0].point = {x, 0.1f};
-      r[1].point = {x + 0.003f * k, 11.0f};
+      const float x = FAR_X + 3.1f + k * 2.29f * PIXEL;
+      r[0].point = {x, FAR_Y + 0.1f};
+      r[1].point = {x + 0.003f * k, FAR_Y + 11.0f};
       r[0].code = LINK_FLEXIBLE_LINE;
       r[0].node_flags = NODE_FIRST | NODE_LOOSE;
       r[1].node_flags = NODE_CLOSING;
