@@ -171,9 +171,13 @@ int paint_drawing_into_band(void* object, PrintBand* band) {
     const int64_t budget_rows = std::max<int64_t>(PAGE_PIECE_PIXELS / width, target->height);
     const auto rows = static_cast<int32_t>(
         std::max<int64_t>(std::min(page_rows, budget_rows), target->height));
-    p->piece = Surface();
-    surface_resize(&p->piece, width, rows);
-    std::fill(p->piece.pixels.begin(), p->piece.pixels.end(), 0xFFFFFFu);
+    // The piece's memory is kept from page to page: only its pixels are made white again.
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(rows);
+    if (p->piece.pixels.size() < count) p->piece.pixels.resize(count);
+    p->piece.width = width;
+    p->piece.height = rows;
+    std::fill(p->piece.pixels.begin(), p->piece.pixels.begin() + static_cast<std::ptrdiff_t>(count),
+              0xFFFFFFu);
     p->piece_top = band->origin_y;
     Canvas canvas;
     canvas_init(&canvas, &p->piece);
@@ -344,7 +348,6 @@ int print_drawing_job(const DrawingPrintLayout& layout, const std::string& job_p
           std::min<int64_t>(window.extent_width, geometry.usable_width - x));
       painter.page_bottom = static_cast<int32_t>(
           std::min<int64_t>(window.extent_height, geometry.usable_height - y));
-      painter.piece = Surface();
       painter.piece_painted = false;
       const int done = print_window_image(
           &window, job, static_cast<int>(x), static_cast<int>(y), window.extent_width,
