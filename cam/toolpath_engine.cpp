@@ -187,6 +187,16 @@ void report_missing_cuts(int32_t status_before, int32_t group_order) {
   if (fresh & ENGINE_STATUS_NOT_LINKED) {
     text += "\nThe rings of an outline could not be joined into one tool path.";
   }
+  if (fresh & ENGINE_STATUS_ROUNDING) {
+    const ToolpathEngineState& g = g_toolpath_engine;
+    text += "\nThe offsets of an outline did not close into loops";
+    if (g.lost_known) {
+      char at[80];
+      std::snprintf(at, sizeof at, " near X %.4f Y %.4f", g.lost_x, g.lost_y);
+      text += at;
+    }
+    text += ", not even with a slightly narrower tool.";
+  }
   text += "\nCheck the tool path: those outlines are not cut.";
   engine_text_box(text.c_str());
   g_toolpath_engine.missing_cuts_reported = true;
@@ -462,6 +472,8 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
   g.met_outline = g.met_other_outline = -1;
   g.group_refused = false;
   g.missing_cuts_reported = false;
+  g.unclosed_known = false;
+  g.lost_known = false;
   // A spill file left by a run that never had its records read back (a crash, an earlier
   // failure) is not this run's: the collector would take its records for ours.
   if (g.spill_file == nullptr) {

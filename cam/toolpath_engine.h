@@ -39,7 +39,7 @@ constexpr int32_t ENGINE_STATUS_NOT_LINKED = 0x200;   // the rings of an outline
 // The bits that mean outlines of a group were left uncut without a message of their own.
 constexpr int32_t ENGINE_STATUS_MISSING_CUTS =
     ENGINE_STATUS_INSIDE_UNDECIDED | ENGINE_STATUS_NOT_CHAINED | ENGINE_STATUS_BAD_WIDTH |
-    ENGINE_STATUS_BAD_STEPOVER | ENGINE_STATUS_NOT_LINKED;
+    ENGINE_STATUS_BAD_STEPOVER | ENGINE_STATUS_NOT_LINKED | ENGINE_STATUS_ROUNDING;
 
 // ---- limits ----
 constexpr int32_t ENGINE_MAX_OUTLINES = 200;  // outlines of one machining group (user-visible)
@@ -230,6 +230,16 @@ struct ToolpathEngineState {
   bool group_refused = false;
   // The last group run warned that cuts are missing, with their cause.
   bool missing_cuts_reported = false;
+  // Where the offsets of an outline last failed to close into loops (a crossing the tracing
+  // met twice); valid while unclosed_known is set.
+  bool unclosed_known = false;
+  double unclosed_x = 0.0;
+  double unclosed_y = 0.0;
+  // That place for the outline of the group run that was given up after every retry, for
+  // the run's warning.
+  bool lost_known = false;
+  double lost_x = 0.0;
+  double lost_y = 0.0;
   CoverageOutlines coverage;
 };
 extern ToolpathEngineState g_toolpath_engine;

@@ -171,6 +171,10 @@ bool read_block(JobReader* r, DrawingItem* item, bool* closing_cut) {
   const uint8_t* closing = take_job_bytes(r, LINK_NODE_PART_SIZE);
   *closing_cut = closing == nullptr;
   if (closing != nullptr) read_link_node_part(closing, nodes + count);
+  // Files saved before the drawn mark was left out carry it on every link they had on screen:
+  // an item read is drawn nowhere yet.
+  const int32_t read = closing != nullptr ? count + 1 : count;
+  for (int32_t i = 0; i < read; ++i) nodes[i].link_flags &= static_cast<uint8_t>(~LINK_DRAWN);
   return true;
 }
 
@@ -252,11 +256,19 @@ void write_job_item(const DrawingItem* item, std::vector<uint8_t>* out) {
   write_block_header(item, written, &w);
   const LinkRecord* nodes = block_nodes(block);
   uint8_t record[LINK_JOB_PART_SIZE];
+  // The drawn mark says what one screen shows, not what the item is: the file never holds it.
+  const auto without_marks = [](const LinkRecord* link) {
+    LinkRecord copy = *link;
+    copy.link_flags &= static_cast<uint8_t>(~LINK_DRAWN);
+    return copy;
+  };
   for (int32_t i = 0; i < written; ++i) {
-    write_link_job_part(nodes + i, record);
+    const LinkRecord link = without_marks(nodes + i);
+    write_link_job_part(&link, record);
     w.bytes(record, LINK_JOB_PART_SIZE);
   }
-  write_link_node_part(nodes + links, record);
+  const LinkRecord closing = without_marks(nodes + links);
+  write_link_node_part(&closing, record);
   w.bytes(record, LINK_NODE_PART_SIZE);
 }
 

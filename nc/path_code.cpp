@@ -381,6 +381,32 @@ void put_circle_point() {
   g_path_encoder.last_op = PATH_OP_CIRCLE_POINT;
 }
 
+// Chords of an arc whose centre lies on the material's side must not cut inside the arc: each
+// one touches the circle at its middle, so the path runs on or outside the arc, at most the
+// tolerance away from it. The arc's own end is the last point.
+void put_outside_chords(PointF start, float r, float start_angle, float end_angle, bool clockwise) {
+  const PenMove& m = g_pen_move;
+  const double turn = 2.0 * 3.14159265358979323846;
+  double sweep = clockwise ? start_angle - end_angle : end_angle - start_angle;
+  while (sweep <= 0.0) sweep += turn;
+  while (sweep > turn) sweep -= turn;
+  const double tolerance = g_encoder_inputs.tolerance;
+  const double step = std::min(2.0 * std::acos(r / (r + tolerance)), MAX_CHORD_STEP);
+  const int n = static_cast<int>(std::clamp(std::ceil(sweep / std::max(step, MIN_CHORD_STEP)), 2.0,
+                                            static_cast<double>(ARC_CHORD_STEPS_MAX - 1)));
+  const double increment = (clockwise ? -sweep : sweep) / n;
+  const double reach = r / std::cos(std::fabs(increment) / 2.0);
+  const double cx = start.x + m.i, cy = start.y + m.j;
+  path_reserve(n + 1, n + 1);
+  for (int k = 0; k < n; ++k) {
+    const double a = start_angle + (k + 0.5) * increment;
+    put_point(PATH_OP_FEED, static_cast<float>(cx + reach * std::cos(a)),
+              static_cast<float>(cy + reach * std::sin(a)), m.z);
+  }
+  put_point(PATH_OP_FEED, m.x, m.y, m.z);
+  g_path_encoder.last_op = PATH_OP_FEED;
+}
+
 // Returns false when the arc was dropped (DX, DY and DZ then stay as they are).
 bool encode_arc(char code, PointF start, float start_z) {
   PenMove& m = g_pen_move;
@@ -416,6 +442,12 @@ bool encode_arc(char code, PointF start, float start_z) {
     return true;
   }
   step = std::max(step, MIN_CHORD_STEP);
+  const bool clockwise = code == PATH_OP_ARC_CW;
+  const int side = g_encoder_inputs.material_side;
+  if (side != 0 && (side > 0) == !clockwise) {
+    put_outside_chords(start, r, start_angle, end_angle, clockwise);
+    return true;
+  }
   PointF chords[ARC_CHORD_STEPS_MAX];
   const int k = arc_to_chord_steps(chords, start_angle, end_angle, r, code == PATH_OP_ARC_CW, step);
   if (k - 1 >= 1) {

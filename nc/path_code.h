@@ -176,6 +176,9 @@ struct MoveEncoderInputs {
   uint8_t finished_line_option = 0;          // the job's output_yes_no, copied after item 1
   float output_min_step = 0.0001f;           // smallest coordinate step of the output
   float tolerance = 0.002f;                  // chord tolerance of the run, job units, never 0
+  int8_t material_side = 0;                  // where the material that must stay lies beside the
+                                             // travel: +1 left, -1 right, 0 nowhere (centerline
+                                             // cuts, drills); arcs turned into chords keep off it
 };
 extern MoveEncoderInputs g_encoder_inputs;
 

@@ -1,5 +1,6 @@
 #include "nc/post_gm.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -70,6 +71,7 @@ struct Walk {
   bool swap_xz = false;        // surface 19: X words carry Z and Z words X
   char rotary_letter = 'A';
   bool x_wrapped = true;       // the wrapped axis is X (surface_side 0), else Y
+  bool pen_down = false;       // engraver: the last pen move left the cutter in the work
 };
 
 bool starts_unnumbered(const char* text) {
@@ -104,11 +106,54 @@ int64_t to_units(const Walk& w, double v) {
 }
 double from_units(const Walk& w, int64_t u) { return static_cast<double>(u) / w.scale; }
 
-void emit(Walk* w, const std::string& line) {
+void append_line_or_fail(Walk* w, const std::string& line) {
   if (!append_nc_line(line.c_str())) {
     w->failed = true;
     g_post_run.failure = "The NC program could not take another line (out of memory).";
   }
+}
+
+bool starts_with(const std::string& line, const char* prefix) {
+  return line.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The engraver acts on a new tool, speed or depth at once, wherever the cutter stands: every
+// line that is not a pen move finds the pen up, lifted where it stands when a cut left it down.
+void emit_engraver_line(Walk* w, const std::string& line) {
+  const bool pen_move = starts_with(line, "PU") || starts_with(line, "PD") || starts_with(line, "PZ");
+  if (!pen_move && w->pen_down) {
+    append_line_or_fail(w, "PU;\n");
+    w->pen_down = false;
+  }
+  if (starts_with(line, "PD")) w->pen_down = true;
+  else if (starts_with(line, "PU")) w->pen_down = false;
+  append_line_or_fail(w, line);
+}
+
+void emit(Walk* w, const std::string& line) {
+  if (w->velkor) emit_engraver_line(w, line);
+  else append_line_or_fail(w, line);
+}
+
+// The engraver has no word that stops the program for a tool change: a program of more than one
+// tool would cut every item with whatever cutter is mounted, so such a job is refused with its
+// tools named. Empty when the path uses one tool at most.
+std::string engraver_tools_refusal() {
+  std::vector<std::string> tools;
+  PathReader reader;
+  PathOp op;
+  while (path_read_op(&reader, &op) == PATH_READ_OP) {
+    if (op.code != PATH_OP_TOOL && op.code != PATH_OP_TOOL_FINISHING &&
+        op.code != PATH_OP_TOOL_ROUGHING)
+      continue;
+    if (std::find(tools.begin(), tools.end(), op.text) == tools.end()) tools.push_back(op.text);
+  }
+  if (tools.size() < 2) return "";
+  std::string names;
+  for (size_t k = 0; k < tools.size(); ++k)
+    names += (k == 0 ? "" : k + 1 == tools.size() ? " and " : ", ") + tools[k];
+  return "The engraver format has no stop for a tool change, and this job uses tools " + names +
+         ": make one program for each tool (leave the other tools' items out of the run).";
 }
 
 std::string motion_word(char digit) {
@@ -798,6 +843,13 @@ float highest_rapid_z() {
 int walk_path() {
   Walk w;
   start_walk(&w);
+  if (w.velkor) {
+    const std::string refusal = engraver_tools_refusal();
+    if (!refusal.empty()) {
+      g_post_run.failure = refusal;
+      return POST_FAILED;
+    }
+  }
   if (w.curved) w.highest_rapid_z = highest_rapid_z();
   PathReader reader;
   PathOp op;
@@ -819,6 +871,8 @@ int walk_path() {
     return POST_FAILED;
   }
   if (w.canned) emit(&w, "G80\n");
+  // The program never ends with the cutter in the work.
+  if (w.pen_down) emit(&w, "PU;\n");
   return w.failed || g_post_run.value_overflow ? POST_FAILED : POST_DONE;
 }
 
