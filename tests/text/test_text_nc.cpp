@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "job/job_file.h"
+#include "platform/exit_status.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/support/gcode_reader.h"
 #include "tests/support/test_folder.h"
@@ -166,7 +167,8 @@ class TextNcTest : public MakeNcFixture {
     std::ifstream in(folder_ / "tool.log");
     *log = std::string(std::istreambuf_iterator<char>(in), {});
     std::vector<ReadMove> moves;
-    if (status != 0) return moves;
+    // A program without some items (listed in the log) is still written and read back.
+    if (status != 0 && status >> 8 != EXIT_STATUS_PARTIAL) return moves;
     std::string error;
     EXPECT_TRUE(gcode_reader::read_moves(out, "0,0,0", &moves, &error)) << error;
     return moves;
