@@ -291,7 +291,8 @@ bool one_tool_per_number(LineList drawing) {
     std::vector<const CamToolBlock*> blocks{&params.finishing};
     if (cuts_with_roughing(item, params)) blocks.push_back(&params.roughing);
     for (const CamToolBlock* tool : blocks) {
-      if (tool->tool_number <= 0) continue;
+      // A block with a number but no size carries no tool data of its own to disagree with.
+      if (tool->tool_number <= 0 || !(tool->size > 0.0f)) continue;
       const auto [use, first] = first_use.try_emplace(tool->tool_number, FirstUse{item, *tool});
       if (first || same_tool(use->second.tool, *tool)) continue;
       g_make_nc.problem_item_id = item_id(item);
