@@ -185,8 +185,11 @@ struct ToolpathEngineState {
   bool spill_flag = false;        // some records of this run went to FPATHS.TMP
   std::FILE* spill_file = nullptr;  // open spill file; null while closed
   std::string spill_error;        // what went wrong with the spill file; empty when nothing
+  int64_t spilled_record_count = 0;  // records this run wrote to the spill file: the read-back
+                                     // must find exactly these, or the stream has a hole
   // Run control.
-  bool abort = false;             // Esc was pressed during an offset, linking or corner check
+  bool abort = false;             // Esc was pressed during an offset, linking or corner check,
+                                  // or the spill file failed (spill_error says how)
   int32_t retry_count = 0;        // -2 retries of the current outer outline
   bool roughing_made_rings = false;  // the roughing pass of the current attempt made rings
   int32_t group_link_count = 0;   // A: links of the group + 2, sizes the ring path
