@@ -383,6 +383,69 @@ bool open_stroke_text(TextLine* item) {
   return true;
 }
 
+// A stroke-font text set as an island: its letters are open strokes, so the pocket around them
+// would be cleared as if they were not there. The run stops before any cut, naming the text and
+// showing its place on the Drawing page.
+bool open_stroke_island(TextLine* item) {
+  return island_item(item) && item_is_text(item) && text_is_single_stroke(item);
+}
+
+struct ItemBox {
+  PointF low{1e30f, 1e30f};
+  PointF high{-1e30f, -1e30f};
+  bool known() const { return low.x <= high.x && low.y <= high.y; }
+};
+
+// The box of an item; a text's is the frame its layout gave its letters (none before its font
+// laid it out).
+ItemBox item_box(TextLine* item) {
+  ItemBox b;
+  const uint8_t* stored = item_is_text(item) ? block_text_layout(item_block(item)) : nullptr;
+  if (stored == nullptr) {
+    grow_box_by_item(item, &b.low, &b.high);
+    return b;
+  }
+  TextLayout l;
+  read_text_layout(stored, &l);
+  if (std::all_of(std::begin(l.corners), std::end(l.corners),
+                  [](const PointF& p) { return p.x == 0.0f && p.y == 0.0f; }))
+    return b;
+  for (const PointF& p : l.corners) {
+    b.low = {std::min(b.low.x, p.x), std::min(b.low.y, p.y)};
+    b.high = {std::max(b.high.x, p.x), std::max(b.high.y, p.y)};
+  }
+  return b;
+}
+
+// Whether the two items' boxes overlap: an island apart from a pocket is none of its islands.
+// An item whose box is not known is taken to meet every other.
+bool boxes_meet(TextLine* a, TextLine* b) {
+  const ItemBox p = item_box(a), q = item_box(b);
+  if (!p.known() || !q.known()) return true;
+  return p.low.x <= q.high.x && q.low.x <= p.high.x && p.low.y <= q.high.y && q.low.y <= p.high.y;
+}
+
+void refuse_open_stroke_island(TextLine* item) {
+  const ItemBox box = item_box(item);
+  std::string place;
+  if (box.known()) {
+    g_contour_kernel.ProblemPoint.x = (box.low.x + box.high.x) * 0.5f;
+    g_contour_kernel.ProblemPoint.y = (box.low.y + box.high.y) * 0.5f;
+    char at[96];
+    std::snprintf(at, sizeof at, " at X %.4f Y %.4f", g_contour_kernel.ProblemPoint.x,
+                  g_contour_kernel.ProblemPoint.y);
+    place = at;
+    // As for an item without a tool: the Drawing page shows the point.
+    g_contour_kernel.EngineStatus |= MAKE_NC_FAILED;
+  }
+  g_make_nc.result_flags |= MAKE_NC_BACK_TO_DRAWING;
+  g_make_nc.cancelled = true;
+  g_make_nc.problem_item_id = item_id(item);
+  fail("The island " + item_label(item) + place +
+       " can not stand: a stroke font has no outline to leave standing: use a TrueType font for "
+       "raised letters, or engrave the text. No NC program was made.");
+}
+
 // The item whose walk gave outline k of the last group run; null when none is known.
 TextLine* outline_item(int32_t k, const std::vector<TextLine*>& collected) {
   const OutlineCollectState& c = g_outline_collect;
@@ -512,7 +575,7 @@ bool run_pocket_phase(LineList drawing) {
   for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
     if (!tool_path_candidate(item) || !pocket_operation(item, block_cam_op(item_block(item))))
       continue;
-    if (open_stroke_text(item)) continue;
+    if (!open_stroke_island(item) && open_stroke_text(item)) continue;
     if (island_item(item) && block_machining_group(item_block(item)) == 0) shared.push_back(item);
     else rest.push_back(item);
   }
@@ -527,12 +590,22 @@ bool run_pocket_phase(LineList drawing) {
     const size_t first_member = collected.size();
     for (; i < rest.size() && block_machining_group(item_block(rest[i])) == group; ++i)
       collected.push_back(rest[i]);
+    // An island that cannot stand inside one of the group's pockets stops the run.
+    for (TextLine* item : collected) {
+      if (!open_stroke_island(item)) continue;
+      for (size_t k = first_member; k < collected.size(); ++k) {
+        if (island_item(collected[k]) || !boxes_meet(item, collected[k])) continue;
+        refuse_open_stroke_island(item);
+        return false;
+      }
+    }
     const int32_t status = g_contour_kernel.EngineStatus;
     pocket_alloc();
     g_contour_kernel.EngineStatus |= status;
     g_outline_collect.phase = COLLECT_POCKET_PHASE;
     g_outline_collect.mode = COLLECT_MAKE_ITEMS;
     for (size_t k = 0; k < collected.size(); ++k) {
+      if (open_stroke_island(collected[k])) continue;  // apart from every pocket of the group
       g_outline_collect.owner = static_cast<int32_t>(k);
       collect_item(collected[k]);
     }

@@ -9,6 +9,7 @@
 #include "cam/ring_linking.h"
 #include "cam/roughing.h"
 #include "cam/toolpath_engine_internal.h"
+#include "cam/unreached_areas.h"
 
 namespace {
 
@@ -365,6 +366,25 @@ int32_t pocket_rings(int32_t start, int32_t end, const int32_t* island_start,
   return r;
 }
 
+// A spiral pocket clears its whole area: what its wall-following tool cannot reach is noted for
+// the run's warning.
+static void note_unreached_areas(int32_t n, const int32_t* island_start, const int32_t* island_end,
+                                 int32_t island_count, const ContourSettings& s) {
+  if (rings_mean_contour(s.rough_rings)) return;
+  ToolpathEngineState& g = g_toolpath_engine;
+  RegionView region;
+  region.links = g.work_links.data();
+  region.nodes = g.work_nodes.data();
+  region.start = 0;
+  region.end = n - 1;
+  region.island_start = island_start;
+  region.island_end = island_end;
+  region.island_count = island_count;
+  const double width = s.finish_rings > 0 ? s.finish_width : s.rough_width;
+  find_unreached_areas(region, width / 2.0 + (s.finish_rings > 0 ? 0.0 : s.finish_allowance),
+                       &g.unreached_areas);
+}
+
 bool count_width_retry() {
   ToolpathEngineState& g = g_toolpath_engine;
   if (++g.retry_count <= ENGINE_MAX_RETRIES) return true;
@@ -394,7 +414,10 @@ int32_t run_pocket_rings(const ContourLink* links, const ContourNode* nodes, int
     }
     g.ring_links.clear();
     g.ring_nodes.clear();
-    if (r == ENGINE_DONE) return 1;
+    if (r == ENGINE_DONE) {
+      note_unreached_areas(n, island_start, island_end, island_count, s);
+      return 1;
+    }
     if (r == ENGINE_NOTHING) return 0;
   }
 }

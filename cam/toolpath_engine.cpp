@@ -13,6 +13,7 @@
 #include "cam/region_index.h"
 #include "cam/rings.h"
 #include "cam/toolpath_engine_internal.h"
+#include "records/job_settings.h"
 #include "nc/cam_host.h"
 #include "platform/files.h"
 #include "platform/window.h"
@@ -200,6 +201,25 @@ void report_missing_cuts(int32_t status_before, int32_t group_order) {
   text += "\nCheck the tool path: those outlines are not cut.";
   engine_text_box(text.c_str());
   g_toolpath_engine.missing_cuts_reported = true;
+}
+
+// Names the areas of the group's pockets that their tools cannot reach, each with its size and
+// place: the program is made all the same (the user may mean it), but not without a word.
+void report_unreached_areas(int32_t group_order) {
+  const std::vector<UnreachedArea>& areas = g_toolpath_engine.unreached_areas;
+  if (areas.empty() || g_toolpath_engine.abort) return;
+  const bool inch = g_job_settings.units == JOB_UNITS_INCH;
+  std::string text = "Warning: the tool cannot reach " + std::to_string(areas.size()) +
+                     (areas.size() == 1 ? " area" : " areas") + " of machining group " +
+                     std::to_string(group_order >> 16) + ", left standing:";
+  for (const UnreachedArea& a : areas) {
+    char line[128];
+    std::snprintf(line, sizeof line, "\nabout %.*f sq %s around X %.4f Y %.4f", inch ? 4 : 1,
+                  a.area, inch ? "in" : "mm", a.x, a.y);
+    text += line;
+  }
+  text += areas.size() == 1 ? "\nA narrower tool would reach it." : "\nA narrower tool would reach them.";
+  engine_text_box(text.c_str());
 }
 
 // The run once its arrays are sized: cleaning, nesting, then each outer boundary with its
@@ -474,6 +494,7 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
   g.missing_cuts_reported = false;
   g.unclosed_known = false;
   g.lost_known = false;
+  g.unreached_areas.clear();
   // A spill file left by a run that never had its records read back (a crash, an earlier
   // failure) is not this run's: the collector would take its records for ours.
   if (g.spill_file == nullptr) {
@@ -541,6 +562,7 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
     g.spill_flag = false;
   }
   report_missing_cuts(status_before, settings[0].group_order);
+  report_unreached_areas(settings[0].group_order);
   return made ? 1 : 0;
 }
 

@@ -23,6 +23,7 @@
 
 #include "geometry/contour_kernel.h"
 #include "geometry/contour_network.h"
+#include "cam/unreached_areas.h"
 
 // ---- results ----
 constexpr int32_t ENGINE_DONE = 1;
@@ -235,6 +236,8 @@ struct ToolpathEngineState {
   bool unclosed_known = false;
   double unclosed_x = 0.0;
   double unclosed_y = 0.0;
+  // Areas of the group run's pockets that their tools cannot reach, for the run's warning.
+  std::vector<UnreachedArea> unreached_areas;
   // That place for the outline of the group run that was given up after every retry, for
   // the run's warning.
   bool lost_known = false;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -273,6 +274,53 @@ TEST_F(PocketIslands, RandomPocketsWithIslandsAreAllCutWithoutGouges) {
     EXPECT_GT(length, 0.0) << name << " was not cut";
   }
   EXPECT_EQ(faults, 0);
+}
+
+// Pockets with a part narrower than the tool: a neck between two rooms, and a slot off one. The
+// program is made, and the run's warning names each area left standing with its size and place.
+TEST_F(PocketIslands, AreasTheToolCannotReachAreNamedWithTheirSizeAndPlace) {
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  struct Case {
+    const char* name;
+    std::vector<CamNode> outline;
+    double area, x, y;  // the part narrower than the tool
+  };
+  const Case cases[] = {
+      {"neck", {{0, 0}, {30, 0}, {30, 14}, {50, 14}, {50, 0}, {80, 0}, {80, 30}, {50, 30},
+                {50, 16}, {30, 16}, {30, 30}, {0, 30}, {0, 0}}, 40, 40, 15},
+      {"slot", {{0, 0}, {30, 0}, {30, 13.75f}, {50, 13.75f}, {50, 16.25f}, {30, 16.25f},
+                {30, 30}, {0, 30}, {0, 0}}, 50, 40, 15},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    make_item(ITEM_POLYLINE, c.outline, params(CAM_OP_SPIRAL_POCKET, 1, 3.0));
+    g_job_settings.post_processor_number = 1;
+    reset_layers();
+    const fs::path job = folder_ / "narrow.job";
+    ASSERT_EQ(write_job_to_path(job.string()), 0);
+    const fs::path out = folder_ / "narrow.nc";
+    const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
+                                out.string() + "' > '" + (folder_ / "narrow.log").string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << c.name;
+    std::ifstream in(folder_ / "narrow.log");
+    const std::string log(std::istreambuf_iterator<char>(in), {});
+    Reading reading;
+    std::string error;
+    EXPECT_TRUE(read_program(out, MACHINE_START, &reading, &error)) << c.name << ": " << error;
+    EXPECT_NE(std::count_if(reading.moves.begin(), reading.moves.end(), cutting), 0) << c.name;
+    const std::string head = "cannot reach 1 area of machining group 1";
+    EXPECT_NE(log.find(head), std::string::npos) << c.name << ": " << log;
+    const size_t at = log.find("about ");
+    ASSERT_NE(at, std::string::npos) << c.name << ": " << log;
+    double area = 0, x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + at, "about %lf sq mm around X %lf Y %lf", &area, &x, &y), 3)
+        << c.name << ": " << log;
+    EXPECT_GT(area, 0.8 * c.area) << c.name << ": " << log;
+    EXPECT_LT(area, 1.1 * c.area) << c.name << ": " << log;
+    EXPECT_LT(std::hypot(x - c.x, y - c.y), 2.0) << c.name << ": " << log;
+    TearDown();
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "store/catalogue.h"
 #include "store/message_ids.h"
 #include "text/text_host.h"
+#include "text/text_items.h"
 #include "tests/editor/drawing_window.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/idle_typist.h"
@@ -478,6 +479,27 @@ TEST_F(CamPanelTest, ThePolylineHeaderCarriesTheRows) {
   EXPECT_NE(screen.find("Links:"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Roughing:"), std::string::npos) << screen;
   EXPECT_EQ(g_undo.step_count, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A text in a stroke font set as an island is told at once that its letters cannot stand, and
+// what to do instead (the catalogue's message, as the text box shows it); the choice is kept:
+// the run refuses the pocket until it changes.
+TEST_F(CamPanelTest, StrokeFontTextSetAsAnIslandIsToldAtOnce) {
+  set_line_text("NAME", new_text_item());
+  DrawingItem* text = g_lists.current.last;
+  clear_message_text();
+  text = set_cam_operation(text, CAM_OP_ISLAND);
+  ASSERT_NE(text, nullptr);
+  const std::string told = message_text();
+  for (const char* words : {"single-stroke font", "as an island they cannot stand",
+                            "no\noutline to leave standing", "TrueType font", "raised",
+                            "engrave the text"})
+    EXPECT_NE(told.find(words), std::string::npos) << words << " in:\n" << told;
+  EXPECT_EQ(block_of(text).operation, CAM_OP_ISLAND);
 }
 
 }  // namespace
