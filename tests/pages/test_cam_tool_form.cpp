@@ -41,8 +41,11 @@ class CamToolFormTest : public ToolListFixture {
     ToolListFixture::SetUp();
     reset_cam_settings();
     g_cam_host_log = CamHostLog{};
+    // As start-up connects it: a tool is looked up in the list of the job's units.
+    g_cam_host.match_tool_list_units = match_tool_list_to_job_units;
   }
   void TearDown() override {
+    g_cam_host.match_tool_list_units = nullptr;
     reset_cam_settings();
     ToolListFixture::TearDown();
   }
