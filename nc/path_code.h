@@ -81,6 +81,9 @@ struct PathCode {
   int32_t prev_op_at = -1;
   int32_t prev_values_at = -1;
   bool fail_next_growth = false;  // test hook: the next allocation or growth fails
+  // The first value a writer was given that no NC program can carry ("its feed of nan is not
+  // a number"); empty when none. Such an operand is never appended, and the run must stop.
+  std::string refusal;
 };
 extern PathCode g_path_code;
 
@@ -92,8 +95,15 @@ void path_free();
 // Makes room before a burst of writes: op_count + op_bytes + 400 bytes and value_count +
 // 3 * moves + 90 operands. False when the buffers could not grow (then failed is set).
 bool path_reserve(int32_t op_bytes, int32_t moves);
-// True when some append of this run was lost.
+// True when some append of this run was lost: for want of memory, or refused by the value
+// gate (then path_refusal() says which value).
 bool path_failed();
+// What the value gate refused first in this run; "" when nothing.
+const std::string& path_refusal();
+// Asks the value gate (nc/nc_value_gate.h) about a value that reaches the output outside the
+// operands, such as a tool size written into a tool-change line. False, with the refusal kept
+// and the path code failed, when it cannot be written; `field` names it for the user.
+bool path_value_writable(const char* field, double value, int kind);
 
 // ---- Writers (every append checks its room and grows the buffer when needed) -------------------
 // An opcode with its operands.

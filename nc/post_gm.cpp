@@ -11,6 +11,7 @@
 #include "geometry/double_arc_record.h"
 #include "geometry/geometry2d.h"
 #include "nc/nc_extents.h"
+#include "nc/nc_value_gate.h"
 #include "nc/path_code.h"
 #include "nc/post_proof.h"
 #include "nc/post_surface.h"
@@ -88,7 +89,21 @@ void put_word(Walk* w, std::string* line, char letter, int64_t units) {
   format_word(line, coord_format(letter).c_str(), static_cast<double>(units) / w->scale);
 }
 
-int64_t to_units(const Walk& w, double v) { return std::llround(v * w.scale); }
+// Output units of a value. The value gate keeps every value the walk is given within what a
+// program can carry; a value past that (made by the walk itself) is refused here rather than
+// wrapped: the walk fails, and 0 stands in until it stops.
+constexpr double MOST_OUTPUT_UNITS = 1.0e12;
+int64_t to_units(const Walk& w, double v) {
+  const double units = v * w.scale;
+  if (!(std::fabs(units) <= MOST_OUTPUT_UNITS)) {
+    if (!g_post_run.value_overflow)
+      g_post_run.failure = "A value of the program (" + nc_value_text(v) +
+                           ") is beyond what an NC program can carry: no NC program was made.";
+    g_post_run.value_overflow = true;
+    return 0;
+  }
+  return std::llround(units);
+}
 double from_units(const Walk& w, int64_t u) { return static_cast<double>(u) / w.scale; }
 
 void append_line_or_fail(Walk* w, const std::string& line) {
@@ -849,7 +864,7 @@ int walk_path() {
       g_post_run.failure = describe_stop(PATH_READ_OP, reader, op.code);
       return POST_FAILED;
     }
-    if (w.failed) return POST_FAILED;
+    if (w.failed || g_post_run.value_overflow) return POST_FAILED;
   }
   if (result != PATH_READ_END) {
     g_post_run.failure = describe_stop(result, reader, 0);
@@ -858,7 +873,7 @@ int walk_path() {
   if (w.canned) emit(&w, "G80\n");
   // The program never ends with the cutter in the work.
   if (w.pen_down) emit(&w, "PU;\n");
-  return w.failed ? POST_FAILED : POST_DONE;
+  return w.failed || g_post_run.value_overflow ? POST_FAILED : POST_DONE;
 }
 
 }  // namespace
@@ -881,7 +896,9 @@ void format_word(std::string* line, const char* format, double value) {
 void append_feed_word(std::string* line, double feed) {
   if (g_post_formats.feed_decimals == 0) {
     char text[32];
-    std::snprintf(text, sizeof text, "F%lld", static_cast<long long>(feed * 10.0));
+    // Feeds reach here through the value gate; no cast is given what it cannot hold.
+    const double tenths = std::fabs(feed) < 1.0e15 ? feed * 10.0 : 0.0;
+    std::snprintf(text, sizeof text, "F%lld", static_cast<long long>(tenths));
     *line += text;
     return;
   }
@@ -934,6 +951,7 @@ void build_coord_formats(const PostProcessorDef& def) {
 int post_process() {
   g_post_run.failure.clear();
   g_post_run.lines_written = 0;
+  g_post_run.value_overflow = false;
   if (g_post_formats.def == nullptr) {
     g_post_run.failure = "No post processor was set up for this run.";
     return POST_FAILED;
