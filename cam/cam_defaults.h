@@ -67,17 +67,42 @@ inline int cam_slot_for_cut_type(int cut_type, bool text) {
   return text ? slot : slot + 3;
 }
 
+// ---- Units of the defaults ----------------------------------------------------------------------
+// The defaults are kept in the units of new jobs (the preferences' default job): whatever changes
+// that unit converts them (convert_cam_defaults_units), and every block they give a job of the
+// other units is converted on the way (put_defaults_in_job_units).
+uint8_t cam_defaults_units();
+// Turns a machining block taken from the defaults into the job's units: lengths, feeds and the
+// tool's own size (a tapered tool's tip, never its angle). Nothing when the units agree.
+void put_defaults_in_job_units(uint8_t cam[CAM_PARAMS_SIZE]);
+// The six slots from one unit into the other: the machining blocks as above, the text slots'
+// layouts (heights and the other lengths) too.
+void convert_cam_defaults_units(uint8_t from_units, uint8_t to_units);
+// The factory defaults of the inch or millimetre file set in all six slots: init_cam_defaults
+// in the order of a first run, then the text layout (width factor 1, centred, spacing 0.15, a
+// height of 0.3 in or 5 mm) in the three text slots.
+void make_factory_cam_defaults(bool metric);
+// True when the six slots hold what make_factory_cam_defaults(metric) would make of the tool
+// list as it stands: defaults the user never changed.
+bool cam_defaults_are_factory(bool metric);
+
 // Gives a machining block the defaults of the cut type: the slot's machining block, the cut
 // type as its operation (7, a blade, is never offered and becomes a centerline cut) and the
-// job's cut direction. A drawing aid's block and cut types 0, 6 and above 7 change nothing.
-inline void apply_cam_defaults(GeometryBlock* block, int cut_type) {
+// job's cut direction, as the slot keeps them. False for a drawing aid's block and cut types 0,
+// 6 and above 7, which change nothing.
+inline bool copy_cam_defaults(GeometryBlock* block, int cut_type) {
   uint8_t* cam = block_cam_params(block);
-  if (cam == nullptr) return;
+  if (cam == nullptr) return false;
   const int slot = cam_slot_for_cut_type(cut_type, block->cam_kind == GEOMETRY_KIND_TEXT);
-  if (slot < 0) return;
+  if (slot < 0) return false;
   std::memcpy(cam, cam_default_params(slot), CAM_PARAMS_SIZE);
   cam[0] = static_cast<uint8_t>(cut_type == 7 ? 1 : cut_type);
   cam[1] = g_job_settings.climb_milling;
+  return true;
+}
+// copy_cam_defaults in the job's units: the way every new item gets its defaults.
+inline void apply_cam_defaults(GeometryBlock* block, int cut_type) {
+  if (copy_cam_defaults(block, cut_type)) put_defaults_in_job_units(block_cam_params(block));
 }
 
 // The defaults of a new item, as the geometry host applies them: a text item takes the job's

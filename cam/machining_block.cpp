@@ -4,11 +4,14 @@
 #include <cstring>
 #include <new>
 
+#include "cam/cam_defaults.h"
 #include "cam/tools.h"
 #include "nc/cam_host.h"
 #include "records/job_settings.h"
+#include "records/preferences.h"
 #include "store/line_list.h"
 #include "store/record_bytes.h"
+#include "text/text_items.h"
 
 CamSettingsBuffer g_cam_settings;
 
@@ -60,21 +63,106 @@ void init_cam_defaults(int slot, bool metric_set) {
   write_cam_params(params, cam);
 }
 
+namespace {
+
+void scale_given(float* value, double factor) {
+  if (*value != CAM_NOT_GIVEN) *value = static_cast<float>(*value * factor);
+}
+
+// What a machining block of the defaults holds in a unit: its lengths, its feeds (per minute or
+// per revolution, both lengths) and its tools' own sizes.
+void scale_default_block(uint8_t cam[CAM_PARAMS_SIZE], double factor) {
+  CamParams p;
+  read_cam_params(cam, &p);
+  scale_cam_lengths(&p, factor);
+  for (CamToolBlock* t : {&p.finishing, &p.roughing}) {
+    scale_given(t->shape == TOOL_SHAPE_TAPERED ? &t->tip_diameter : &t->size, factor);
+    scale_given(&t->feed, factor);
+    scale_given(&t->second_pass_feed, factor);
+  }
+  write_cam_params(p, cam);
+}
+
+// The factor from one unit into the other; 1 when they agree.
+double units_factor(uint8_t from_units, uint8_t to_units) {
+  return from_units == to_units ? 1.0 : job_units_factor(to_units);
+}
+
+// Fields of the text layout the factory defaults set.
+constexpr size_t LAYOUT_HEIGHT = 4;
+constexpr size_t LAYOUT_SPACING = 8;
+constexpr size_t LAYOUT_H_JUSTIFY = 20;
+constexpr size_t LAYOUT_V_JUSTIFY = 21;
+constexpr size_t LAYOUT_WIDTH_FACTOR = 72;
+constexpr size_t LAYOUT_ENTERED_HEIGHT = 144;
+
+}  // namespace
+
+uint8_t cam_defaults_units() { return g_preferences.default_job.units; }
+
+void put_defaults_in_job_units(uint8_t cam[CAM_PARAMS_SIZE]) {
+  const double factor = units_factor(cam_defaults_units(), g_job_settings.units);
+  if (factor != 1.0) scale_default_block(cam, factor);
+}
+
+void convert_cam_defaults_units(uint8_t from_units, uint8_t to_units) {
+  const double factor = units_factor(from_units, to_units);
+  if (factor == 1.0) return;
+  for (int slot = 0; slot < CAM_SLOT_COUNT; ++slot) {
+    scale_default_block(cam_default_params(slot), factor);
+    if (slot <= CAM_SLOT_TEXT_POCKET)
+      scale_text_layout_lengths(cam_default_slot(slot) + TEXT_LAYOUT_OFFSET, factor);
+  }
+}
+
+void make_factory_cam_defaults(bool metric) {
+  constexpr int ORDER[] = {CAM_SLOT_TEXT_CENTERLINE,    CAM_SLOT_DRAWING_CENTERLINE,
+                           CAM_SLOT_TEXT_CONTOUR,       CAM_SLOT_DRAWING_CONTOUR,
+                           CAM_SLOT_TEXT_POCKET,        CAM_SLOT_DRAWING_POCKET};
+  for (int slot : ORDER) init_cam_defaults(slot, metric);
+  uint8_t* layout = cam_default_slot(CAM_SLOT_TEXT_CENTERLINE) + TEXT_LAYOUT_OFFSET;
+  const float height = metric ? 5.0f : 0.3f;
+  put_f32_le(layout + LAYOUT_WIDTH_FACTOR, 1.0f);
+  layout[LAYOUT_H_JUSTIFY] = 1;
+  layout[LAYOUT_V_JUSTIFY] = 1;
+  put_f32_le(layout + LAYOUT_SPACING, 0.15f);
+  put_f32_le(layout + LAYOUT_ENTERED_HEIGHT, height);
+  put_f32_le(layout + LAYOUT_HEIGHT, height);
+  for (int slot : {CAM_SLOT_TEXT_CONTOUR, CAM_SLOT_TEXT_POCKET})
+    std::memcpy(cam_default_slot(slot) + TEXT_LAYOUT_OFFSET, layout, TEXT_LAYOUT_SIZE);
+}
+
+bool cam_defaults_are_factory(bool metric) {
+  const CamDefaults kept = g_cam_defaults;
+  make_factory_cam_defaults(metric);
+  const bool same = std::memcmp(kept.bytes, g_cam_defaults.bytes, CAM_DEFAULTS_SIZE) == 0;
+  g_cam_defaults = kept;
+  return same;
+}
+
 bool store_cam_defaults(const DrawingItem* item, int to_drawing_slots, int cut_kind) {
   if (cut_kind < CAM_KIND_CENTERLINE || cut_kind > CAM_KIND_POCKET) return false;
   const uint8_t* cam = block_cam_params(item_block(item));
   if (cam == nullptr) return false;
   const int slot = (to_drawing_slots ? CAM_SLOT_DRAWING_CENTERLINE : CAM_SLOT_TEXT_CENTERLINE) +
                    cut_kind;
-  std::memcpy(cam_default_params(slot), cam, CAM_PARAMS_SIZE);
+  uint8_t* stored = cam_default_params(slot);
+  std::memcpy(stored, cam, CAM_PARAMS_SIZE);
+  // The item is in the job's units, the defaults in those of new jobs.
+  const double factor = units_factor(g_job_settings.units, cam_defaults_units());
+  if (factor != 1.0) scale_default_block(stored, factor);
   return true;
 }
 
 bool store_text_defaults(const DrawingItem* item) {
   const uint8_t* layout = block_text_layout(item_block(item));
   if (layout == nullptr) return false;
-  for (int slot = CAM_SLOT_TEXT_CENTERLINE; slot <= CAM_SLOT_TEXT_POCKET; ++slot)
-    std::memcpy(cam_default_slot(slot) + TEXT_LAYOUT_OFFSET, layout, TEXT_LAYOUT_SIZE);
+  const double factor = units_factor(g_job_settings.units, cam_defaults_units());
+  for (int slot = CAM_SLOT_TEXT_CENTERLINE; slot <= CAM_SLOT_TEXT_POCKET; ++slot) {
+    uint8_t* stored = cam_default_slot(slot) + TEXT_LAYOUT_OFFSET;
+    std::memcpy(stored, layout, TEXT_LAYOUT_SIZE);
+    if (factor != 1.0) scale_text_layout_lengths(stored, factor);
+  }
   return true;
 }
 

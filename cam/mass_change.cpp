@@ -7,6 +7,7 @@
 #include "cam/machining_block.h"
 #include "cam/make_nc.h"
 #include "cam/tools.h"
+#include "nc/cam_host.h"
 #include "geometry/layers.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
@@ -150,9 +151,18 @@ void ensure_tool_size(CamToolBlock* block) {
   }
 }
 
-void change_tool_block(const CamParams& wanted, CamParams* item, CamToolBlock* block) {
+bool change_tool_block(const CamParams& wanted, CamParams* item, CamToolBlock* block) {
   const CamToolBlock& w = wanted.finishing;
+  // A block without a tool (no roughing) is not used: filling it would make a tool of nothing.
+  if (block->tool_number == 0) return false;
   Derive derive = Derive::NONE;
+  // The number first, with its tool's data: what else the user typed then goes over them.
+  if (w.tool_number != 0) {
+    const bool width_gives_depth = item->operation == CAM_OP_CENTERLINE;
+    if (take_listed_tool(w.tool_number, g_job_settings.units, width_gives_depth, block) !=
+        TOOL_TAKEN)
+      return false;
+  }
   if (w.shape <= TOOL_SHAPE_BALL) {
     block->shape = w.shape;
     derive = shaped(*block) ? Derive::WIDTH_FROM_DEPTH : Derive::NONE;
@@ -166,7 +176,6 @@ void change_tool_block(const CamParams& wanted, CamParams* item, CamToolBlock* b
     if (shaped(*block)) derive = Derive::WIDTH_FROM_DEPTH;
     else block->cut_width = w.size;
   }
-  if (w.tool_number != 0) block->tool_number = w.tool_number;
   if (given(wanted.surface_z)) item->surface_z = wanted.surface_z;
   if (wanted.rapid_height != 0) item->rapid_height = wanted.rapid_height;
   if (given(w.cut_width)) {
@@ -200,9 +209,15 @@ void change_tool_block(const CamParams& wanted, CamParams* item, CamToolBlock* b
   if (w.second_pass_rpm != 0) block->second_pass_rpm = w.second_pass_rpm;
   if (w.second_pass_feed != 0) block->second_pass_feed = w.second_pass_feed;
   if (w.second_pass_depth != 0) block->second_pass_depth = w.second_pass_depth;
+  return true;
 }
 
 int apply_machining_change(int option, const CamParams& wanted) {
+  const int16_t number = wanted.finishing.tool_number;
+  if (number != 0 && !find_listed_tool(number, nullptr)) {
+    host_show_message(tool_not_listed_text(number).c_str());
+    return TOOL_NOT_LISTED;
+  }
   const BlockChoice choice = blocks_for_option(option);
   const int16_t filter = g_mass_change.tool_filter;
   int changed = 0;
@@ -217,13 +232,10 @@ int apply_machining_change(int option, const CamParams& wanted) {
     if (choice.finishing) {
       // The finishing block is looked at first: failing the tool filter leaves the whole item.
       if (filter != 0 && params.finishing.tool_number != filter) continue;
-      change_tool_block(wanted, &params, &params.finishing);
-      any = true;
+      any = change_tool_block(wanted, &params, &params.finishing);
     }
-    if (choice.roughing && (filter == 0 || params.roughing.tool_number == filter)) {
-      change_tool_block(wanted, &params, &params.roughing);
-      any = true;
-    }
+    if (choice.roughing && (filter == 0 || params.roughing.tool_number == filter))
+      any = change_tool_block(wanted, &params, &params.roughing) || any;
     if (!any) continue;
     put_block_cam(block, params);
     ++changed;

@@ -61,10 +61,14 @@ bool change_item_qualifies(const DrawingItem* item, bool visible_only);
 // A tool without size gets a usable one: a tapered tool 60 degrees with no tip, a ball a
 // radius of 0.025; a flat end mill is left alone.
 void ensure_tool_size(CamToolBlock* block);
-// Writes the wanted values into one block of an item (and the item-wide values it carries).
-void change_tool_block(const CamParams& wanted, CamParams* item, CamToolBlock* block);
+// Writes the wanted values into one block of an item (and the item-wide values it carries): a
+// tool number comes with its listed tool's data (take_listed_tool), and the other filled fields
+// go over them. A block without a tool (tool number 0) stays as it is. False when nothing was
+// written (an empty block, an unlisted number).
+bool change_tool_block(const CamParams& wanted, CamParams* item, CamToolBlock* block);
 // Writes the record's tool values into the qualifying items' blocks for a tool option (166-169,
-// 36-38). Returns the number of items changed.
+// 36-38). Returns the number of items changed; a tool number the tool list lacks changes no
+// item, is said through the machining host and answers TOOL_NOT_LISTED.
 int apply_machining_change(int option, const CamParams& wanted);
 // Writes the wanted operation (giving drawing aids a block with the operation's defaults) and
 // the new layer. Returns the number of items changed.

@@ -1,7 +1,9 @@
 #include "cam/tools.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "nc/cam_host.h"
 #include "records/job_settings.h"
 #include "store/record_bytes.h"
 
@@ -92,6 +94,22 @@ void take_picked_tool(const ToolRecord& tool, uint8_t job_units, bool width_give
   else
     block->cut_width =
         cut_width_from_depth(block->cut_depth, block->shape, block->size, block->tip_diameter);
+}
+
+int take_listed_tool(int tool_number, uint8_t job_units, bool width_gives_depth,
+                     CamToolBlock* block) {
+  if (tool_number == 0) return TOOL_NOT_LISTED;
+  host_match_tool_list_units();
+  ToolRecord listed;
+  if (!find_listed_tool(tool_number, &listed)) return TOOL_NOT_LISTED;
+  take_picked_tool(listed, job_units, width_gives_depth, block);
+  return TOOL_TAKEN;
+}
+
+std::string tool_not_listed_text(int tool_number) {
+  char text[sizeof TOOL_NOT_LISTED_FORMAT + 12];
+  std::snprintf(text, sizeof text, TOOL_NOT_LISTED_FORMAT, tool_number);
+  return text;
 }
 
 ToolRecord new_tool_record() {

@@ -67,6 +67,20 @@ constexpr double TOOL_MM_TO_INCH = 0.03937;
 void take_picked_tool(const ToolRecord& tool, uint8_t job_units, bool width_gives_depth,
                       CamToolBlock* block);
 
+// The one way a tool number reaches a machining block, whatever brings it (a tool row, a
+// picker, a change of many items, an item made with a tool number, an old job): the listed
+// tool's data come with the number, as take_picked_tool gives them, so that no block feeds or
+// offsets one tool with another's size, feed or speed. The tool list is first matched to the
+// job's units (through the machining host). A number no listed tool has, and 0,
+// change nothing and answer TOOL_NOT_LISTED: the caller says so with TOOL_NOT_LISTED_FORMAT.
+constexpr int TOOL_TAKEN = 0;
+constexpr int TOOL_NOT_LISTED = -1;
+constexpr char TOOL_NOT_LISTED_FORMAT[] = "Tool %d is not in the tool list.";
+int take_listed_tool(int tool_number, uint8_t job_units, bool width_gives_depth,
+                     CamToolBlock* block);
+// The text of TOOL_NOT_LISTED_FORMAT for the number.
+std::string tool_not_listed_text(int tool_number);
+
 // A new tool: a 60-degree tapered tool at 5000 rpm, plunge 40 %, stepover 45 %, ramp 90, feed
 // 15 in an inch job and 300 in a millimetre job, in the job's units; tool number 0.
 ToolRecord new_tool_record();

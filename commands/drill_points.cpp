@@ -6,6 +6,7 @@
 #include "cam/cam_defaults.h"
 #include "commands/join_items.h"
 #include "cam/machining_block.h"
+#include "cam/tools.h"
 #include "editor/edit_session.h"
 #include "editor/undo_store.h"
 #include "geometry/layers.h"
@@ -16,6 +17,7 @@
 #include "store/message_ids.h"
 #include "ui/dialog_form.h"
 #include "ui/layer_list.h"
+#include "ui/message_box.h"
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
 
@@ -59,9 +61,11 @@ DrawingItem* make_point(const DrawingItem* circle, float radius, const DrillPoin
   apply_cam_defaults(block, CENTERLINE_CUT);
   CamParams cam;
   read_cam_params(block_cam_params(block), &cam);
+  // The chosen tool comes with its own feed, speed and size (the caller made sure it is listed);
+  // the hole is the circle's and the depth the form's.
+  if (s.tool_number > 0) take_listed_tool(s.tool_number, g_job_settings.units, false, &cam.finishing);
   cam.finishing.cut_width = 2 * radius;
   if (s.depth > 0) cam.finishing.cut_depth = s.depth;
-  if (s.tool_number > 0) cam.finishing.tool_number = s.tool_number;
   if (const uint8_t* from = block_cam_params(item_block(const_cast<DrawingItem*>(circle)))) {
     CamParams source;
     read_cam_params(from, &source);
@@ -107,9 +111,19 @@ EventCode edit_row(int row) {
     case ROW_DEPTH:
       return edit_value_field({&s.depth, 0}, FIELD_FLOAT | FIELD_SELECT_ALL, FIELD_OPTIONS_USUAL,
                               FLOAT_WIDTH);
-    case ROW_TOOL:
-      return edit_value_field({&s.tool_number, 0}, FIELD_SHORT | FIELD_SELECT_ALL,
-                              FIELD_OPTIONS_USUAL, FLOAT_WIDTH);
+    case ROW_TOOL: {
+      const int16_t before = s.tool_number;
+      EventCode result = edit_value_field({&s.tool_number, 0}, FIELD_SHORT | FIELD_SELECT_ALL,
+                                          FIELD_OPTIONS_USUAL, FLOAT_WIDTH);
+      // Points of a tool the list lacks would have no feed or speed of their own: refused here.
+      if (result < 0 && s.tool_number > 0 && s.tool_number != before &&
+          !find_listed_tool(s.tool_number, nullptr)) {
+        show_text_box(tool_not_listed_text(s.tool_number).c_str(), TEXTBOX_PRESS_A_KEY);
+        s.tool_number = before;
+        result = 0;
+      }
+      return result;
+    }
     case ROW_KEEP: {
       const EventCode result = cycle_list_field(NY_LETTERS, &s.keep_circles, 0, CHOICE_WIDTH);
       if (static_cast<size_t>(ROW_KEPT_LAYER) < g_field.redraw.size())
@@ -156,6 +170,8 @@ EventCode drill_points_field() {
 }  // namespace
 
 int circles_to_drill_points(const DrillPointSettings& settings, void (*release)(DrawingItem*)) {
+  if (settings.tool_number > 0 && !find_listed_tool(settings.tool_number, nullptr))
+    return TOOL_NOT_LISTED;
   int made = 0;
   DrawingItem* last = g_lists.current.last;
   DrawingItem* item = g_lists.current.first;
@@ -190,6 +206,10 @@ int drill_points_command() {
   g_drill_point_settings = g_form;
   DrawingItem* before_last = g_lists.current.last;
   const int made = circles_to_drill_points(g_form, move_to_originals);
+  if (made == TOOL_NOT_LISTED) {
+    show_text_box(tool_not_listed_text(g_form.tool_number).c_str(), TEXTBOX_PRESS_A_KEY);
+    return 0;
+  }
   // The points and the kept circles' copies came after the old last item: one undo step.
   int added = 0;
   for (DrawingItem* item = g_lists.current.last; item != nullptr && item != before_last;

@@ -28,7 +28,8 @@ constexpr float DRILL_POINT_FULL_TURN = 6.220353454107791f;
 // Converts the matching circles of the current list: each new point is appended; a deleted
 // circle, and a kept one whose layer changes, is handed to `release` (null: deleted; a kept
 // circle then only changes its layer), and a kept circle's new-layer copy is appended behind
-// the points. Returns the number of points made.
+// the points. Returns the number of points made; a tool number the tool list lacks makes none
+// and answers TOOL_NOT_LISTED. A listed tool gives the points its feed, speed and size.
 int circles_to_drill_points(const DrillPointSettings& settings, void (*release)(DrawingItem*));
 // The Drawing page's command: the form, then the conversion as one undo step. -27 when the form
 // was cancelled, else the number of points made.

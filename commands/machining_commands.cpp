@@ -14,6 +14,7 @@
 #include "cam/make_nc.h"
 #include "cam/mass_change.h"
 #include "cam/reorder_items.h"
+#include "cam/tools.h"
 #include "editor/coord_entry.h"
 #include "editor/drawing_commands.h"
 #include "editor/drawing_page_state.h"
@@ -297,9 +298,19 @@ EventCode edit_tool_change_row(int row) {
   EventCode result = 0;
   switch (r) {
     case ToolRow::OK: return ok_cancel_field();
-    case ToolRow::TOOL_NUMBER:
+    case ToolRow::TOOL_NUMBER: {
+      const int16_t before = t.tool_number;
       result = edit_value_field({&t.tool_number, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL, TOOL_WIDTH);
+      // A number no listed tool has would give every item a tool without data: it is refused
+      // where it is typed, and the row keeps what it had.
+      if (result < 0 && t.tool_number != 0 && t.tool_number != before &&
+          !find_listed_tool(t.tool_number, nullptr)) {
+        show_box(tool_not_listed_text(t.tool_number));
+        t.tool_number = before;
+        result = 0;
+      }
       break;
+    }
     case ToolRow::SHAPE: {
       std::vector<const char*> names(CAM_TOOL_SHAPE_NAMES, CAM_TOOL_SHAPE_NAMES + 3);
       names.push_back(nullptr);
@@ -650,6 +661,8 @@ int change_items_command(int option) {
     case CHANGE_ROUGHING_TOOL:
       accepted = run_tool_change_dialog(option);
       if (accepted) changed = apply_machining_change(option, change_record_params());
+      // A refused tool number changed nothing (the user was told why).
+      if (changed < 0) accepted = false;
       break;
     default:
       delete_change_record();

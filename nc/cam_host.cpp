@@ -53,6 +53,10 @@ void host_prepare_view() {
   else ++g_cam_host_log.view_preparations;
 }
 
+void host_match_tool_list_units() {
+  if (g_cam_host.match_tool_list_units != nullptr) g_cam_host.match_tool_list_units();
+}
+
 void reset_cam_host() {
   g_cam_host = CamHost{};
   g_cam_host_log = CamHostLog{};

@@ -27,6 +27,9 @@ struct CamHost {
   void (*request_redraw)() = nullptr;
   // An NC run starts: the program's view gets a scale it can show the result with.
   void (*prepare_view)() = nullptr;
+  // A tool is about to be looked up in the tool list: the list becomes the one of the job's
+  // units when the user has not changed it (headless: the list stays as it is).
+  void (*match_tool_list_units)() = nullptr;
 };
 extern CamHost g_cam_host;
 
@@ -56,6 +59,7 @@ void host_show_catalogue_message(int number);
 int host_ask_catalogue_choice(int number);
 void host_request_redraw();
 void host_prepare_view();
+void host_match_tool_list_units();
 
 // ---- Test hooks ---------------------------------------------------------------------------------
 // The headless default host and an empty log.

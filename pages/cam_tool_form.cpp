@@ -535,25 +535,19 @@ EventCode cam_form_field() {
 
 namespace {
 
-constexpr char TOOL_NOT_LISTED_FORMAT[] = "Tool %d is not in the tool list.";
-
 // A tool number typed into a tool row: a listed tool comes with its own data, as if picked from
 // the list, so the program never feeds or offsets one tool with another's size; a number no tool
 // has is refused and the row keeps its tool. Del (tool number 0) is kept: it clears the row.
 EventCode take_typed_tool(EventCode result, int16_t old_number, bool width_gives_depth,
                           CamToolBlock* t) {
   if (result >= 0 || t->tool_number == old_number || t->tool_number == 0) return result;
-  ToolRecord listed;
-  match_tool_list_to_job_units();
-  if (!find_listed_tool(t->tool_number, &listed)) {
-    char text[sizeof TOOL_NOT_LISTED_FORMAT + 8];
-    std::snprintf(text, sizeof text, TOOL_NOT_LISTED_FORMAT, t->tool_number);
-    t->tool_number = old_number;
-    show_text_box(text, TEXTBOX_PRESS_A_KEY);
+  const int16_t typed = t->tool_number;
+  t->tool_number = old_number;
+  const float depth_before = t->cut_depth;
+  if (take_listed_tool(typed, form_units(), width_gives_depth, t) != TOOL_TAKEN) {
+    show_text_box(tool_not_listed_text(typed).c_str(), TEXTBOX_PRESS_A_KEY);
     return 0;
   }
-  const float depth_before = t->cut_depth;
-  take_picked_tool(listed, form_units(), width_gives_depth, t);
   tell_depth_change(*t, depth_before);
   return result;
 }

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "cam/cam_defaults.h"
 #include "editor/drawing_page_state.h"
 #include "editor/page_furniture.h"
 #include "import/import_drawing.h"
 #include "job/job_units.h"
+#include "pages/tool_list_page.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
 #include "store/message_ids.h"
@@ -356,6 +358,22 @@ EventCode preferences_field() {
   return end_field_handler(result);
 }
 
+// The machining defaults follow the unit of new jobs: defaults the user never changed become
+// the factory defaults of the new unit (a millimetre user gets millimetre heights, depths and
+// feeds, not converted inch numbers), changed ones are converted. The tool list goes over to the
+// new unit's first, so the factory defaults take their tool from it.
+namespace {
+
+void convert_defaults_to_units(uint8_t old_units) {
+  const uint8_t new_units = g_preferences.default_job.units;
+  const bool factory = cam_defaults_are_factory(old_units == JOB_UNITS_MILLIMETRE);
+  match_tool_list_to_job_units();
+  if (factory) make_factory_cam_defaults(new_units == JOB_UNITS_MILLIMETRE);
+  else convert_cam_defaults_units(old_units, new_units);
+}
+
+}  // namespace
+
 int edit_preferences() {
   const Preferences saved = g_preferences;
   g_field.next_label_width = widest_form_label(MSG_FORM_PREFERENCES) + 1;
@@ -379,6 +397,7 @@ int edit_preferences() {
     // A job now in other units than its file: closing it asks to save it, as after any change.
     mark_job_changed();
   }
+  if (d.units != saved.default_job.units) convert_defaults_to_units(saved.default_job.units);
   return 1;
 }
 

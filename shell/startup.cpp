@@ -386,33 +386,6 @@ void create_tool_list() {
   if (loaded == 1) window->flags |= WINDOW_CHANGED;
 }
 
-// The text-item defaults' layout: width factor, justification, spacing and heights.
-constexpr size_t LAYOUT_HEIGHT = 4;
-constexpr size_t LAYOUT_SPACING = 8;
-constexpr size_t LAYOUT_H_JUSTIFY = 20;
-constexpr size_t LAYOUT_V_JUSTIFY = 21;
-constexpr size_t LAYOUT_WIDTH_FACTOR = 72;
-constexpr size_t LAYOUT_ENTERED_HEIGHT = 144;
-
-void fill_first_run_cam_defaults() {
-  const bool metric = metric_file_set();
-  constexpr int ORDER[] = {CAM_SLOT_TEXT_CENTERLINE,    CAM_SLOT_DRAWING_CENTERLINE,
-                           CAM_SLOT_TEXT_CONTOUR,       CAM_SLOT_DRAWING_CONTOUR,
-                           CAM_SLOT_TEXT_POCKET,        CAM_SLOT_DRAWING_POCKET};
-  for (int slot : ORDER) init_cam_defaults(slot, metric);
-  uint8_t* layout = cam_default_slot(CAM_SLOT_TEXT_CENTERLINE) + TEXT_LAYOUT_OFFSET;
-  const bool inch = g_preferences.default_job.units == JOB_UNITS_INCH;
-  const float height = inch ? 0.3f : 5.0f;
-  put_f32_le(layout + LAYOUT_WIDTH_FACTOR, 1.0f);
-  layout[LAYOUT_H_JUSTIFY] = 1;
-  layout[LAYOUT_V_JUSTIFY] = 1;
-  put_f32_le(layout + LAYOUT_SPACING, 0.15f);
-  put_f32_le(layout + LAYOUT_ENTERED_HEIGHT, height);
-  put_f32_le(layout + LAYOUT_HEIGHT, height);
-  for (int slot : {CAM_SLOT_TEXT_CONTOUR, CAM_SLOT_TEXT_POCKET})
-    std::memcpy(cam_default_slot(slot) + TEXT_LAYOUT_OFFSET, layout, TEXT_LAYOUT_SIZE);
-}
-
 constexpr const char* DRAWING_WINDOW_HELP[3] = {
     "To create some text to engrave,\njust start typing!",
     "Use the \vUP\x13 or \vDOWN\x13 arrow keys or the LEFT mouse button to rearrange the items.\n"
@@ -586,6 +559,7 @@ void connect_engine_hosts() {
   connect_cam_host_to_screen();
   connect_text_host();
   g_cam_host.request_redraw = [] { ++g_drawing_page.redraw_request; };
+  g_cam_host.match_tool_list_units = match_tool_list_to_job_units;
   g_cam_host.prepare_view = [] {
     if (g_view.scale_x == 0.0f) {
       g_view.scale_x = 1.0f;
@@ -779,7 +753,7 @@ int app_startup() {
   layout_paint_boxes();
   poll_input_code(0);
   create_tool_list();
-  if (g_preferences.first_run) fill_first_run_cam_defaults();
+  if (g_preferences.first_run) make_factory_cam_defaults(metric_file_set());
   create_drawing_window();
   create_font_list(load_stroke_fonts());
   pop_list();

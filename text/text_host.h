@@ -22,13 +22,13 @@ struct TextHost {
   void (*show_message)(const char* text) = nullptr;
   // True while an editing command runs (its messages go to its prompt instead of a box).
   bool (*editing_command_running)() = nullptr;
-  // Gives a text item's machining block the defaults of a cut type, with the cut type as its
-  // operation. Null: only the operation is set.
+  // Gives a text item's machining block the defaults of a cut type, in the job's units, with the
+  // cut type as its operation. Null: only the operation is set.
   void (*apply_cam_defaults)(GeometryBlock* block, int cut_type) = nullptr;
   // The stored layout of the text defaults of a kind (TEXT_DEFAULTS_*). Null hook or null
   // answer: no layout defaults.
   const uint8_t* (*default_text_layout)(int kind) = nullptr;
-  // True when the machining defaults are kept in inches. Null: in the job's units.
+  // True when the defaults (their text layouts) are kept in inches. Null: in the job's units.
   bool (*defaults_in_inches)() = nullptr;
   // The first item of the drawing (the current list while the drawing's window is active,
   // else that window's lines). Null: the current list.

@@ -104,17 +104,15 @@ void init_text_item(DrawingItem* item, GeometryBlock* block, int16_t font) {
     }
   }
   write_text_layout(l, stored);
-  const bool inch_defaults =
-      g_text_host.defaults_in_inches != nullptr && g_text_host.defaults_in_inches();
-  if (g_job_settings.units == JOB_UNITS_MILLIMETRE && inch_defaults)
-    convert_text_item_units(block);
+  // Defaults kept in the other units than the job's: the layout is converted, whichever way
+  // round (the host gave the machining block in the job's units already).
+  if (g_text_host.defaults_in_inches != nullptr &&
+      g_text_host.defaults_in_inches() != (g_job_settings.units == JOB_UNITS_INCH))
+    scale_text_layout_lengths(stored, job_units_factor(g_job_settings.units));
 }
 
-void convert_text_item_units(GeometryBlock* block) {
-  uint8_t* stored = block_text_layout(block);
-  uint8_t* cam = block_cam_params(block);
-  if (stored == nullptr || cam == nullptr) return;
-  const double f = job_units_factor(g_job_settings.units);
+void scale_text_layout_lengths(uint8_t* stored, double f) {
+  if (stored == nullptr) return;
   TextLayout l;
   read_text_layout(stored, &l);
   for (float* v : {&l.height, &l.entered_height, &l.length, &l.entered_length, &l.anchor.x,
@@ -125,13 +123,21 @@ void convert_text_item_units(GeometryBlock* block) {
     scale(&corner.x, f);
     scale(&corner.y, f);
   }
+  // The pen width of the layout is the finishing tool's cutting width.
+  scale(&l.pen_allowance, f);
+  write_text_layout(l, stored);
+}
+
+void convert_text_item_units(GeometryBlock* block) {
+  uint8_t* stored = block_text_layout(block);
+  uint8_t* cam = block_cam_params(block);
+  if (stored == nullptr || cam == nullptr) return;
+  const double f = job_units_factor(g_job_settings.units);
+  scale_text_layout_lengths(stored, f);
   CamParams p;
   read_cam_params(cam, &p);
   scale_cam_lengths(&p, f);
-  // The pen width of the layout is the finishing tool's cutting width.
-  scale(&l.pen_allowance, f);
   write_cam_params(p, cam);
-  write_text_layout(l, stored);
 }
 
 DrawingItem* new_text_item() {

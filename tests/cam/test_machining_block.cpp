@@ -12,6 +12,7 @@
 #include "geometry/geometry_host.h"
 #include "nc/cam_host.h"
 #include "records/job_settings.h"
+#include "records/preferences.h"
 #include "store/line_list.h"
 
 namespace {
@@ -543,3 +544,63 @@ TEST_F(MachiningBlock, ToolShapeCheckNamesWhatIsMissing) {
 }
 
 }  // namespace
+
+// The defaults are kept in the units of new jobs: a job in the other units gets them converted
+// whole (lengths, feeds, the tool's size), an item's settings taken as defaults come back into
+// those units, and a change of the new jobs' units converts them.
+TEST_F(MachiningBlock, DefaultsKeptInTheUnitsOfNewJobsReachEveryJobInItsOwnUnits) {
+  ToolRecord flat;
+  flat.shape = TOOL_SHAPE_FLAT;
+  flat.size = 0.125f;
+  flat.tool_number = 6;
+  flat.feed = 30;
+  flat.step_down = 0.04f;
+  flat.units = TOOL_UNITS_INCH;
+  g_lists.current = LineList{};
+  append_line("1/8 end mill", tool_record_extra(flat));
+  g_lists.slots[LIST_SLOT_TOOLS] = g_lists.current;
+  g_lists.current = LineList{};
+  g_preferences = Preferences{};
+  g_preferences.default_job.units = JOB_UNITS_INCH;
+  make_factory_cam_defaults(false);
+  EXPECT_TRUE(cam_defaults_are_factory(false));
+  EXPECT_FALSE(cam_defaults_are_factory(true));
+
+  struct Case {
+    uint8_t job_units;
+    double factor;
+  } cases[] = {{JOB_UNITS_INCH, 1.0}, {JOB_UNITS_MILLIMETRE, 25.4}};
+  for (const Case& c : cases) {
+    g_job_settings.units = c.job_units;
+    g_job_settings.new_item_cut_type = CAM_OP_CONTOUR_OUTSIDE;
+    CamParams p;
+    ASSERT_TRUE(get_block_cam(item_block(make_item(GEOMETRY_KIND_MACHINABLE)), &p));
+    EXPECT_NEAR(p.rapid_height, 0.05 * c.factor, 1e-5 * c.factor) << int(c.job_units);
+    EXPECT_NEAR(p.finishing.cut_depth, 0.03 * c.factor, 1e-5 * c.factor);
+    EXPECT_NEAR(p.finishing.size, 0.125 * c.factor, 1e-5 * c.factor);
+    EXPECT_NEAR(p.finishing.cut_width, 0.125 * c.factor, 1e-5 * c.factor);
+    EXPECT_NEAR(p.finishing.step_down, 0.04 * c.factor, 1e-5 * c.factor);
+    EXPECT_NEAR(p.finishing.feed, 30 * c.factor, 1e-3 * c.factor);
+  }
+
+  // A millimetre item taken as the contour defaults is kept in inches.
+  DrawingItem* item = make_item(GEOMETRY_KIND_MACHINABLE);
+  CamParams mm;
+  ASSERT_TRUE(get_block_cam(item_block(item), &mm));
+  mm.rapid_height = 2.54f;
+  put_block_cam(item_block(item), mm);
+  ASSERT_TRUE(store_cam_defaults(item, 1, CAM_KIND_CONTOUR));
+  CamParams kept;
+  read_cam_params(cam_default_params(CAM_SLOT_DRAWING_CONTOUR), &kept);
+  EXPECT_NEAR(kept.rapid_height, 0.1, 1e-6);
+  EXPECT_FALSE(cam_defaults_are_factory(false)) << "the user changed them";
+
+  // New jobs in millimetres: the changed defaults are converted, the text height with them.
+  convert_cam_defaults_units(JOB_UNITS_INCH, JOB_UNITS_MILLIMETRE);
+  read_cam_params(cam_default_params(CAM_SLOT_DRAWING_CONTOUR), &kept);
+  EXPECT_NEAR(kept.rapid_height, 2.54, 1e-5);
+  EXPECT_NEAR(kept.finishing.feed, 762, 1e-3);
+  EXPECT_NEAR(f32_at(cam_default_slot(CAM_SLOT_TEXT_CENTERLINE) + TEXT_LAYOUT_OFFSET, 4), 7.62,
+              1e-5);
+  g_preferences = Preferences{};
+}

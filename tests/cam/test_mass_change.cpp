@@ -10,6 +10,7 @@
 #include "cam/machining_block.h"
 #include "cam/machining_groups.h"
 #include "cam/mass_change.h"
+#include "cam/tools.h"
 #include "geometry/geometry_host.h"
 #include "geometry/layers.h"
 #include "nc/cam_host.h"
@@ -51,6 +52,12 @@ std::vector<uint8_t> stored(const CamParams& p) {
   return bytes;
 }
 
+std::vector<uint8_t> tool_bytes(const CamToolBlock& b) {
+  std::vector<uint8_t> bytes(CAM_TOOL_BLOCK_SIZE);
+  write_cam_tool_block(b, bytes.data());
+  return bytes;
+}
+
 CamParams cam_of(const DrawingItem* item) {
   CamParams p;
   get_block_cam(item_block(item), &p);
@@ -81,6 +88,26 @@ class MassChangeTest : public ::testing::Test {
         add_cam_item(type, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, closed ? 0.0f : 2.0f}}, p, kind);
     if (closed) item_nodes(item)[0].node_flags |= NODE_LOOSE;
     return item;
+  }
+
+  // Puts the tools into the tool list (list slot 8); call before any item is made.
+  static void list_tools(const std::vector<ToolRecord>& tools) {
+    g_lists.current = LineList{};
+    for (const ToolRecord& t : tools) append_line("tool", tool_record_extra(t))->id = t.tool_number;
+    g_lists.slots[LIST_SLOT_TOOLS] = g_lists.current;
+    g_lists.current = LineList{};
+  }
+  static ToolRecord flat_tool(int16_t number, float diameter, float feed, int32_t rpm) {
+    ToolRecord t;
+    t.shape = TOOL_SHAPE_FLAT;
+    t.size = diameter;
+    t.tool_number = number;
+    t.feed = feed;
+    t.rpm = rpm;
+    t.step_down = diameter / 4;
+    t.plunge_percent = 30;
+    t.units = TOOL_UNITS_INCH;
+    return t;
   }
 
   // The wanted values after `fill` changed the unchanged record.
@@ -215,6 +242,7 @@ TEST_F(MassChangeTest, FiltersChooseTheItems) {
     for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next)
       put_block_cam(item_block(item), p);
     reset_mass_change();
+    list_tools({flat_tool(9, 0.25f, 40, 12000)});
     c.filter();
     apply_machining_change(CHANGE_FINISHING_TOOL, wanted([](CamParams& w) { w.finishing.tool_number = 9; }));
     for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
@@ -301,3 +329,63 @@ TEST_F(MassChangeTest, GroupsAreSetAndMovedOnMachinableItemsOnly) {
 }
 
 }  // namespace
+
+// A tool number brings its listed tool's size, shape, feed and speed, whatever else the change
+// fills goes over them, a block without a tool stays without one, and a number the list lacks
+// changes no item and is said.
+TEST_F(MassChangeTest, AToolNumberBringsItsListedToolAndEmptyBlocksStayEmpty) {
+  list_tools({flat_tool(7, 0.25f, 40, 12000), flat_tool(4, 0.03125f, 12, 20000)});
+  struct Case {
+    const char* what;
+    CamParams change;
+    int answer;
+    int16_t number;
+    float size, width, feed;
+    int32_t rpm;
+  };
+  const CamToolBlock old_tool = tool(TOOL_SHAPE_TAPERED, 1.0471976f, 1, 0.03f, 0.01f);
+  const Case cases[] = {
+      {"the number only", wanted([](CamParams& w) { w.finishing.tool_number = 7; }), 1, 7, 0.25f,
+       0.25f, 40, 12000},
+      {"the number and a feed", wanted([](CamParams& w) {
+         w.finishing.tool_number = 7;
+         w.finishing.feed = 55;
+       }), 1, 7, 0.25f, 0.25f, 55, 12000},
+      {"a number the list lacks", wanted([](CamParams& w) { w.finishing.tool_number = 99; }),
+       TOOL_NOT_LISTED, 1, 1.0471976f, 0.03f, 20, 12000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    free_current_list();
+    reset_cam_host();
+    DrawingItem* item = square(ITEM_RECTANGLE, params(CAM_OP_SPIRAL_POCKET, old_tool));
+    const CamParams before = cam_of(item);
+    EXPECT_EQ(apply_machining_change(CHANGE_BOTH_TOOLS, c.change), c.answer);
+    const CamParams after = cam_of(item);
+    EXPECT_EQ(after.finishing.tool_number, c.number);
+    EXPECT_FLOAT_EQ(after.finishing.size, c.size);
+    EXPECT_FLOAT_EQ(after.finishing.cut_width, c.width);
+    EXPECT_FLOAT_EQ(after.finishing.feed, c.feed);
+    EXPECT_EQ(after.finishing.rpm, c.rpm);
+    // The pocket had no roughing tool: it still has none, with not one byte written.
+    EXPECT_EQ(after.roughing.tool_number, 0);
+    EXPECT_EQ(tool_bytes(after.roughing), tool_bytes(before.roughing));
+    if (c.answer == TOOL_NOT_LISTED) {
+      EXPECT_EQ(stored(after), stored(before));
+      EXPECT_EQ(g_cam_host_log.last_message(), "Tool 99 is not in the tool list.");
+    } else {
+      EXPECT_EQ(g_cam_host_log.message_count(), 0);
+    }
+  }
+}
+
+// The feed-rate list's feed goes to the blocks that have a tool, never into an empty one.
+TEST_F(MassChangeTest, AFeedNeverFillsABlockWithoutATool) {
+  DrawingItem* item = square(ITEM_RECTANGLE,
+      params(CAM_OP_SPIRAL_POCKET, tool(TOOL_SHAPE_FLAT, 0.125f, 6, 0.125f, 0.1f)));
+  const CamParams before = cam_of(item);
+  EXPECT_EQ(apply_feed_to_items(42.5f), 1);
+  CamParams expected = before;
+  expected.finishing.feed = 42.5f;
+  EXPECT_EQ(stored(cam_of(item)), stored(expected));
+}

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "cam/cam_defaults.h"
+#include "cam/tools.h"
 #include "commands/drill_points.h"
 #include "commands/separate_items.h"
 #include "records/cam_params.h"
@@ -24,6 +25,19 @@ class DrillPoints : public ItemTest {
     item_nodes(p)[0].start_angle = 0;
     item_nodes(p)[0].sweep = sweep;
     return p;
+  }
+  // Lists the tools in list slot 8 (the drawing list is left as it is).
+  static void list_tools(const std::vector<ToolRecord>& tools) {
+    const LineList drawing = g_lists.current;
+    g_lists.current = LineList{};
+    for (const ToolRecord& t : tools) append_line("tool", tool_record_extra(t))->id = t.tool_number;
+    g_lists.slots[LIST_SLOT_TOOLS] = g_lists.current;
+    g_lists.current = drawing;
+  }
+  void TearDown() override {
+    free_list(g_lists.slots[LIST_SLOT_TOOLS].first);
+    g_lists.slots[LIST_SLOT_TOOLS] = LineList{};
+    ItemTest::TearDown();
   }
   static int count(uint8_t type) {
     int n = 0;
@@ -65,6 +79,15 @@ TEST_F(DrillPoints, RadiusBoundsLayersAndWholeTurnPolylines) {
 }
 
 TEST_F(DrillPoints, APointTakesTheCentreRadiusWidthDepthAndToolAndTheCircleGoesOrStays) {
+  ToolRecord drill;
+  drill.shape = TOOL_SHAPE_FLAT;
+  drill.size = 0.1285f;
+  drill.tool_number = 7;
+  drill.feed = 8;
+  drill.rpm = 3000;
+  drill.plunge_percent = 100;
+  drill.units = TOOL_UNITS_INCH;
+  list_tools({drill});
   DrillPointSettings s;
   s.depth = 0.25f;
   s.tool_number = 7;
@@ -84,12 +107,25 @@ TEST_F(DrillPoints, APointTakesTheCentreRadiusWidthDepthAndToolAndTheCircleGoesO
   EXPECT_EQ(cam.finishing.cut_width, 3.0f);
   EXPECT_EQ(cam.finishing.cut_depth, 0.25f);
   EXPECT_EQ(cam.finishing.tool_number, 7);
+  // The listed drill's own data, not the defaults'.
+  EXPECT_EQ(cam.finishing.shape, TOOL_SHAPE_FLAT);
+  EXPECT_FLOAT_EQ(cam.finishing.size, 0.1285f);
+  EXPECT_FLOAT_EQ(cam.finishing.feed, 8.0f);
+  EXPECT_EQ(cam.finishing.rpm, 3000);
+  EXPECT_EQ(cam.finishing.plunge_percent, 100);
   free_current_list();
   s.keep_circles = 1;
   s.kept_layer = 9;
   DrawingItem* kept = circle(0, 0, 1, 2);
   ASSERT_EQ(circles_to_drill_points(s, nullptr), 1);
   EXPECT_EQ(item_layer(kept), 9);
+  EXPECT_EQ(count(ITEM_CIRCLE), 1);
+  free_current_list();
+  // A tool the list lacks makes no point: the circle stays a circle.
+  s.tool_number = 99;
+  circle(0, 0, 1, 2);
+  EXPECT_EQ(circles_to_drill_points(s, nullptr), TOOL_NOT_LISTED);
+  EXPECT_EQ(count(ITEM_POINT), 0);
   EXPECT_EQ(count(ITEM_CIRCLE), 1);
 }
 

@@ -21,6 +21,7 @@
 #include "tests/pages/tool_list_fixture.h"
 #include "tests/ui/form_fixture.h"
 #include "ui/list_window.h"
+#include "ui/message_box.h"
 #include "ui/popups.h"
 #include "ui/run_window.h"
 
@@ -41,8 +42,11 @@ class CamToolFormTest : public ToolListFixture {
     ToolListFixture::SetUp();
     reset_cam_settings();
     g_cam_host_log = CamHostLog{};
+    // As start-up connects it: a tool is looked up in the list of the job's units.
+    g_cam_host.match_tool_list_units = match_tool_list_to_job_units;
   }
   void TearDown() override {
+    g_cam_host.match_tool_list_units = nullptr;
     reset_cam_settings();
     ToolListFixture::TearDown();
   }
@@ -178,6 +182,26 @@ TEST_F(CamToolFormTest, AZeroSizeOrFeedIsRefusedAndTheToolKeepsItsOwn) {
         << g_cam_host_log.last_message();
     EXPECT_NEAR(block.finishing.size, 60 * RAD, 1e-6);
     EXPECT_FLOAT_EQ(block.finishing.feed, 20.0f);
+  }
+}
+
+// A depth the form works out anew for the user (a V-bit's depth from a new angle or width) is
+// shown changed and said with a word, never changed silently.
+TEST_F(CamToolFormTest, ADepthTheFormWorksOutAnewIsSaidWithAWord) {
+  struct Case {
+    int row;
+    const char* typed;
+    const char* said;
+  } cases[] = {{ROW_SIZE, "90", "0.3 became 0.25"}, {ROW_WIDTH, "0.7", "0.3 became 0.6062"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    reset_message_box();
+    CamParams block = vbit_pocket(60, 0.5f, 0.3f);
+    ASSERT_TRUE(run_on_row(&block, 0, c.row, {"\x7f", c.typed, "\r"}));
+    EXPECT_NE(g_message_box.last_text.find("The depth follows the tool's cutting width"),
+              std::string::npos)
+        << g_message_box.last_text;
+    EXPECT_NE(g_message_box.last_text.find(c.said), std::string::npos) << g_message_box.last_text;
   }
 }
 

@@ -242,6 +242,7 @@ void connect_fake_defaults() {
 
 TEST_F(TextLayoutTest, NewTextItemsTakeTheDefaultsOfTheJobsTextCutType) {
   g_fake_defaults = FakeTextDefaults{};
+  g_fake_defaults.inches = true;  // the defaults in the inch job's own units
   for (int kind = 0; kind < 3; ++kind) {
     TextLayout l;
     l.height = l.entered_height = static_cast<float>(kind + 1);
@@ -270,7 +271,9 @@ TEST_F(TextLayoutTest, NewTextItemsTakeTheDefaultsOfTheJobsTextCutType) {
   }
   free_current_list();
 
-  // A metric job with defaults kept in inches converts the new item into millimetres.
+  // A metric job with defaults kept in inches converts the new item's layout into millimetres;
+  // its machining block is the host's, which gives it in the job's units, and is not converted
+  // a second time.
   g_job_settings.units = JOB_UNITS_MILLIMETRE;
   g_job_settings.text_cut_type = 1;
   g_fake_defaults.inches = true;
@@ -280,9 +283,8 @@ TEST_F(TextLayoutTest, NewTextItemsTakeTheDefaultsOfTheJobsTextCutType) {
   EXPECT_FLOAT_EQ(l.entered_height, 25.4f);
   CamParams p;
   read_cam_params(block_cam_params(item_block(item)), &p);
-  EXPECT_FLOAT_EQ(p.rapid_height, 2.54f);
-  EXPECT_FLOAT_EQ(p.finishing.cut_depth, 0.508f);
-  EXPECT_FLOAT_EQ(p.finishing.cut_width, 0.508f);
+  EXPECT_FLOAT_EQ(p.rapid_height, 0.1f);
+  EXPECT_FLOAT_EQ(p.finishing.cut_depth, 0.02f);
   // Converted back into inches it is what it was, within the factors' rounding.
   g_job_settings.units = JOB_UNITS_INCH;
   convert_text_item_units(item_block(item));
@@ -290,6 +292,9 @@ TEST_F(TextLayoutTest, NewTextItemsTakeTheDefaultsOfTheJobsTextCutType) {
   g_fake_defaults.inches = false;
   g_job_settings.units = JOB_UNITS_MILLIMETRE;
   EXPECT_FLOAT_EQ(layout_of(new_text_item()).height, 1.0f);
+  // Millimetre defaults in an inch job: the layout comes in inches.
+  g_job_settings.units = JOB_UNITS_INCH;
+  EXPECT_NEAR(layout_of(new_text_item()).height, 1.0f / 25.4f, 1e-6);
   free_current_list();
 
   // Defaults naming a face make a TrueType text; a font number given makes a stroke-font text.
