@@ -9,6 +9,7 @@
 #include "nc/comm_protocol.h"
 #include "platform/files.h"
 #include "print/text_print_form.h"
+#include "screen/boxes.h"
 #include "screen/main_form.h"
 #include "store/catalogue.h"
 #include "store/file_reader.h"
@@ -323,7 +324,9 @@ EventCode nc_menu_command(int16_t option) {
       return WINDOW_REDRAW;
     case NC_OPTION_HELP:
     case NC_OPTION_KEYS_HELP:
-      show_help_file();
+      store_window_state();
+      show_help_topic(option == NC_OPTION_HELP ? help_topic_of_page(PAGE_NC_PROGRAM)
+                                               : NC_KEYS_HELP_TOPIC);
       redraw_later();
       return 0;
     case NC_OPTION_QUIT:
