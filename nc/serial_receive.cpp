@@ -197,7 +197,8 @@ int flush_receive_buffer() {
   while (link.ring_count > 0) {
     const size_t piece = piece_length();
     const uint8_t* start = link.ring.data() + link.ring_read;
-    SaveFile out{link.receive_file};
+    SaveFile out;
+    out.stream = link.receive_file;
     if (!save_write(&out, start, piece)) {
       errno = out.error_number;
       link.failure = "The received data could not be written to " + link.receive_part_path +

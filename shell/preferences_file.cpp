@@ -27,6 +27,7 @@
 #include "ui/edit_buffers.h"
 #include "ui/find_dialog.h"
 #include "ui/load_lists.h"
+#include "ui/message_box.h"
 #include "ui/text_moves.h"
 
 namespace {
@@ -446,7 +447,10 @@ int read_write_preferences(int read) {
     if (write_preferences_file(path, &error)) return 0;
     const std::string text = "The settings could not be saved in " + path + ": " + error;
     std::fprintf(stderr, "brenvik: %s\n", cp1252_to_utf8(text).c_str());
-    window_message_box(text);
+    // The program's own box while its faces are loaded, so that the user reads it on the screen
+    // the program shows; the system's box only before or after them.
+    if (g_startup.font_count > 0) show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
+    else window_message_box(text);
     return -1;
   }
   if (read_preferences_file(path) < 0) {

@@ -1,5 +1,6 @@
-// Shutdown: the preferences are written, the catalogue closed, the temporary file deleted, a
-// changed tool list offered for saving, and every list, window and buffer freed.
+// Shutdown: a changed tool list offered for saving, the preferences written, the catalogue
+// closed, the temporary file deleted, and every list, window and buffer freed. Whatever may
+// still show a box comes before the catalogue and the interface faces go.
 #include "cam/make_nc.h"
 #include "cam/outline_collect.h"
 #include "editor/editor_page.h"
@@ -49,16 +50,6 @@ void forget_slot(int slot) { g_lists.slots[slot] = LineList{}; }
 void destroy(TextLine** node) {
   destroy_window(*node);
   *node = nullptr;
-}
-
-void ask_to_save_tool_list() {
-  TextWindow* window = window_of(g_startup.tool_list_window);
-  if (window == nullptr || (window->flags & WINDOW_CHANGED) == 0) return;
-  g_interface.message_box_option = 0;
-  get_message(MSG_TOOL_LIST_CHANGED);
-  message_box(TOOL_QUESTION_ROW, TOOL_QUESTION_COLUMN, TOOL_QUESTION_WIDTH, message_text(),
-              TOOL_QUESTION_SAVE_MODE, g_startup.tool_list_window, TOOL_QUESTION_RECORD_SIZE, "",
-              0, "");
 }
 
 void free_catalogue_arrays() {
@@ -115,6 +106,16 @@ void free_remaining_lists() {
 
 }  // namespace
 
+void ask_to_save_tool_list() {
+  TextWindow* window = window_of(g_startup.tool_list_window);
+  if (window == nullptr || (window->flags & WINDOW_CHANGED) == 0) return;
+  g_interface.message_box_option = 0;
+  get_message(MSG_TOOL_LIST_CHANGED);
+  message_box(TOOL_QUESTION_ROW, TOOL_QUESTION_COLUMN, TOOL_QUESTION_WIDTH, message_text(),
+              TOOL_QUESTION_SAVE_MODE, g_startup.tool_list_window, TOOL_QUESTION_RECORD_SIZE, "",
+              0, "");
+}
+
 void free_after_failed_startup() {
   free_post_processors();
   free_catalogue_arrays();
@@ -139,8 +140,6 @@ void app_shutdown() {
   file_delete(g_startup.program_folder + g_startup.names.temp);
   release_all_font_handles();
   free_glyph_buffers();
-
-  ask_to_save_tool_list();
 
   store_window_state();
   modifier_key_menus(EVENT_ALT_UP, VK_MENU, 0, 0, 0);

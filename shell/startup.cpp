@@ -191,6 +191,7 @@ void run_program() {
     page_loop();
     g_startup.in_page_loop = false;
     restore_window_proc();
+    ask_to_save_tool_list();
     ui_shutdown();
     app_shutdown();
   }

@@ -133,9 +133,13 @@ int ui_startup(int scratch_size);
 int app_startup();
 // Runs pages until the page byte leaves 0-5; returns 0.
 int page_loop();
-// Writes the preferences, closes the catalogue and removes the interface font.
+// Offers a changed tool list for saving, in a box that tells how the save went. Its boxes need
+// the catalogue and the interface faces: it comes before ui_shutdown.
+void ask_to_save_tool_list();
+// Writes the preferences (a failure is told in the program's box), closes the catalogue and
+// removes the interface font.
 void ui_shutdown();
-// Deletes the temporary file, asks about a changed tool list and frees everything.
+// Deletes the temporary file and frees everything.
 void app_shutdown();
 // After a start-up that failed halfway (the program ends without its page loop): frees the
 // windows and lists made so far.

@@ -24,8 +24,6 @@ std::vector<std::string> pieces_of(const std::string& text, char separator) {
   return pieces;
 }
 
-uint8_t fold_case(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
-
 const std::vector<std::string>& current_patterns(const FileBrowser* b) {
   return b->filters[static_cast<size_t>(b->filter_index)].patterns;
 }
@@ -159,20 +157,6 @@ void browser_go_up(FileBrowser* browser) {
     if (browser->entries[i].is_folder && browser->entries[i].name == came_from) {
       browser->current = static_cast<int>(i);
       break;
-    }
-  }
-}
-
-void browser_jump_to_letter(FileBrowser* browser, uint8_t c) {
-  const int count = static_cast<int>(browser->entries.size());
-  for (int step = 1; step <= count; ++step) {
-    const int i = (browser->current + step) % count;
-    const std::string& name = browser->entries[static_cast<size_t>(i)].name;
-    if (name.empty()) continue;
-    const std::string shown = cp1252_from_utf8(name, '?');
-    if (fold_case(static_cast<uint8_t>(shown[0])) == fold_case(c)) {
-      browser->current = i;
-      return;
     }
   }
 }

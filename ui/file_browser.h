@@ -1,11 +1,10 @@
 // The file browser behind the open, save-as and folder dialogs: a framed box of cells with the
 // folder shown at the top, the places (home, the root, media, discs, shares) on the left, the
 // folder's sub-folders and then the files of the chosen filter on the right, and a name entry
-// and the filter below. Keys: a typed character goes to the next entry that starts with it,
-// Enter opens a folder or chooses a file, Backspace goes up, Tab goes on to the name entry, the
-// filter and the places, Esc cancels. In a save
-// dialog, typing goes to the name entry, and the list only shows what is there until the user
-// moves in it: its first move marks the entry it stands on.
+// and the filter below. Keys: a typed character goes to the name entry, so that Enter takes the
+// name typed; Enter on the list opens a folder or chooses a file, Backspace goes up, Tab goes on
+// to the name entry, the filter and the places, Esc cancels. In a save dialog the list only
+// shows what is there until the user moves in it: its first move marks the entry it stands on.
 #pragma once
 
 #include <string>
@@ -89,9 +88,6 @@ void start_file_browser(FileBrowser* browser, BrowserMode mode, const std::strin
 bool open_browser_folder(FileBrowser* browser, const std::string& folder);
 // The parent folder, with the folder we came from as the current entry.
 void browser_go_up(FileBrowser* browser);
-// The next entry after the current one whose shown name starts with c (ignoring case),
-// wrapping; the current entry stays when none does.
-void browser_jump_to_letter(FileBrowser* browser, uint8_t c);
 // Enter on the list: the name entry's text when the user typed it or the caller proposed it and
 // no entry was chosen in the list since; else the current entry: a folder is opened, a file
 // chosen.

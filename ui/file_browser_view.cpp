@@ -187,8 +187,10 @@ bool is_typed_char(EventCode code) { return code >= 32 && code <= 255 && code !=
 
 BrowserStep list_key(FileBrowser* b, EventCode code) {
   const int page = std::max(1, b->list_rows - 1);
-  if (b->mode == BROWSE_SAVE && code != ' ' && code != KEY_BACKSPACE && is_typed_char(code)) {
-    b->focus = FOCUS_NAME;  // a save dialog is typed a name, not searched
+  // Every dialog is typed a name, not searched: letters that moved the list would end on
+  // another file than the one typed, and Enter would take it.
+  if (code != ' ' && code != KEY_BACKSPACE && is_typed_char(code)) {
+    b->focus = FOCUS_NAME;
     return edit_name(b, code, true);
   }
   const bool marks_only = b->mode == BROWSE_SAVE && !b->list_chosen && !b->entries.empty();
@@ -209,10 +211,7 @@ BrowserStep list_key(FileBrowser* b, EventCode code) {
     case KEY_CTRL_END: b->current = static_cast<int>(b->entries.size()) - 1; break;
     case KEY_ENTER: return browser_enter_on_list(b);
     case KEY_BACKSPACE: browser_go_up(b); return BROWSER_GO_ON;
-    default:
-      if (!is_typed_char(code) || code == ' ') return BROWSER_GO_ON;
-      browser_jump_to_letter(b, static_cast<uint8_t>(code));
-      break;
+    default: return BROWSER_GO_ON;
   }
   keep_current_shown(b);
   // A move, even one the list's end stopped, is the user's choice of the entry.

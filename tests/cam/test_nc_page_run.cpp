@@ -45,7 +45,7 @@ class NcPageRun : public NcToolFixture {
 constexpr char PAGE_RUN_SCRIPT[] = R"(move 5 400
 key Ctrl+O
 wait 100
-type p
+type plate.job
 key Enter
 wait 300
 click 650 30
@@ -146,7 +146,7 @@ TEST_F(NcPageRun, TheJobsZShiftMovesTheCutsOfTheWindowsProgram) {
 constexpr char ISLAND_ON_WALL_SCRIPT[] = R"(move 5 400
 key Ctrl+O
 wait 100
-type p
+type plate.job
 key Enter
 wait 300
 click 650 30
@@ -185,7 +185,7 @@ TEST_F(NcPageRun, AnIslandOnThePocketWallMakesNoProgramAndTheDrawingShowsWhere) 
 constexpr char TYPE_AHEAD_SCRIPT[] = R"(move 5 400
 key Ctrl+O
 wait 100
-type p
+type plate.job
 key Enter
 wait 300
 click 650 30

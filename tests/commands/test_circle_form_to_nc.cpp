@@ -42,7 +42,7 @@ class CircleFormToNc : public PageScriptFixture, protected MakeNcJob {
 TEST_F(CircleFormToNc, EveryCutOfTheTypedCircleLiesOnIt) {
   std::string why;
   if (!reader_available(&why)) FAIL() << why;
-  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
+  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype sample.job\nkey Enter\nwait 300\n";
   // The Draw menu's Circle, then centre X, centre Y and radius typed, Down going on to the next
   // field; Esc leaves the diameter field, Up reaches the OK/Cancel bar (on OK, the circle being
   // complete), Enter takes OK, Esc leaves the fresh form.
@@ -128,7 +128,7 @@ std::pair<int, int> caret_bar_at(const fs::path& png) {
 // Down from the centre the "Y only" box is, before its first key and within the first blink,
 // and Down again marks the radius box below it.
 TEST_F(CircleFormToNc, TheFieldThatHasTheKeysIsMarkedAtOnce) {
-  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
+  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype sample.job\nkey Enter\nwait 300\n";
   script += "key Alt+D\nwait 200\ntype c\nwait 300\npng none\n";
   script += "type 12\nkey Down\nwait 20\npng y-only\nkey Down\nwait 20\npng radius\n";
   script += "key Escape\nwait 100\nkey Escape\nwait 300\nclose\n";

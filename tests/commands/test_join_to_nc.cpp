@@ -39,7 +39,7 @@ TEST_F(JoinToNc, FourSidesJoinedFromTheNodeEditorAreCutAsOneClosedPath) {
   std::string why;
   if (!reader_available(&why)) FAIL() << why;
   fit_view_to_job({0.0f, 0.0f}, {10.0f, 10.0f});
-  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
+  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype sample.job\nkey Enter\nwait 300\n";
   // The pointer rests near the bottom side's end node, then on it, and j opens JOIN ITEMS.
   script += at("move", {9.0f, 0.0f}) + "wait 100\n" + at("move", {10.0f, 0.0f}) + "wait 300\n";
   script += "type j\nwait 300\ntype b\nwait 300\nkey Ctrl+S\nwait 500\nclose\n";

@@ -56,7 +56,7 @@ TEST_F(NodeDragToNc, DraggedFirstNodeKeepsTheTangentNodeSmoothInTheProgram) {
   if (!reader_available(&why)) FAIL() << why;
   // The view the page fits the job to: its extents at 85 %.
   fit_view_to_job({0.0f, 0.0f}, {15.0f, 5.0f});
-  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
+  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype sample.job\nkey Enter\nwait 300\n";
   script += at("move", {0.0f, 0.0f}) + "wait 300\n" + at("click", {0.0f, 0.0f}) + "wait 100\n";
   script += at("move", {0.0f, -1.0f}) + "wait 100\n" + at("move", {0.0f, -2.0f}) + "wait 100\n";
   script += at("click", {0.0f, -2.0f}) + "wait 300\nkey Ctrl+S\nwait 500\nclose\n";

@@ -104,7 +104,7 @@ class PageScriptFixture : public EditorFixture {
 
   // The steps that open sample.job through Ctrl+O and the open dialog.
   static std::string open_sample_job() {
-    return "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
+    return "move 5 400\nkey Ctrl+O\nwait 100\ntype sample.job\nkey Enter\nwait 300\n";
   }
 
   static std::string read(const std::filesystem::path& path) {

@@ -122,7 +122,7 @@ TEST_F(BackgroundImageScriptTest, TheImageShowsWhereTheViewMapsIt) {
   std::string expectations = expect_at({0.25f, 0.4f}, "FF0000") + expect_at({0.05f, 0.45f}, "FF0000") +
                              expect_at({0.75f, 0.1f}, "0000FF") + expect_at({0.95f, 0.02f}, "0000FF") +
                              expect_at({1.5f, 0.2f}, "FFFFFF") + expect_at({0.25f, 0.6f}, "FFFFFF");
-  ASSERT_EQ(run("s", expectations), 0) << errors();
+  ASSERT_EQ(run("shown.job", expectations), 0) << errors();
   EXPECT_EQ(errors().find("expected"), std::string::npos) << errors();
 }
 
@@ -130,7 +130,7 @@ TEST_F(BackgroundImageScriptTest, AHiddenImageIsGone) {
   write_job("hidden.job", true);
   fit_view();
   const std::string expectations = expect_at({0.25f, 0.4f}, "FFFFFF") + expect_at({0.75f, 0.1f}, "FFFFFF");
-  ASSERT_EQ(run("h", expectations), 0) << errors();
+  ASSERT_EQ(run("hidden.job", expectations), 0) << errors();
   EXPECT_EQ(errors().find("expected"), std::string::npos) << errors();
 }
 
@@ -145,7 +145,7 @@ TEST_F(BackgroundImageScriptTest, FadingKeepsTheDrawingAndTheTabsInTheirPlaces) 
   steps += "key Up\nwait 300\nkey PgUp\nwait 500\ndump fading menu\n";
   steps += expect_at({0.3f, 0.15f}, "0000FF 1");  // the line over the faded red half
   steps += "key Enter\nwait 300\n";
-  ASSERT_EQ(run("s", steps), 0) << errors();
+  ASSERT_EQ(run("shown.job", steps), 0) << errors();
   EXPECT_EQ(errors().find("expected"), std::string::npos) << errors();
   const std::string fading = read_file_bytes((folder_ / "fading.txt").string());
   EXPECT_NE(fading.find("Make image faint."), std::string::npos) << fading;
@@ -155,7 +155,7 @@ TEST_F(BackgroundImageScriptTest, FadingKeepsTheDrawingAndTheTabsInTheirPlaces) 
 // new job saved at once names no image.
 TEST_F(BackgroundImageScriptTest, ANewJobHasNoImage) {
   write_job("shown.job", false);
-  ASSERT_EQ(PageScriptFixture::run("move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n"
+  ASSERT_EQ(PageScriptFixture::run("move 5 400\nkey Ctrl+O\nwait 100\ntype shown.job\nkey Enter\nwait 300\n"
                                    "png opened\nkey Ctrl+F4\nwait 300\npng new\n"
                                    "key Ctrl+S\nwait 200\nkey Tab\ntype fresh\nkey Enter\nwait 300\n"
                                    "key Enter\nwait 200\nclose\n"),

@@ -124,7 +124,7 @@ TEST_F(DrawingPageScriptTest, CtrlOOpensAJobFittedAndDrawnWhereItsItemsStand) {
   ASSERT_GT(r, 20.0);
   int cx = 0, cy = 0;
   pixel_of({20.0f, 5.0f}, &cx, &cy);
-  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
+  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype sample.job\nkey Enter\nwait 300\n";
   // Colours of the job's layers, as the picture shows them: the line's on layer 1 and the
   // circle's on layer 2 differ, and neither is the white of the drawing area.
   int lx = 0, ly = 0;

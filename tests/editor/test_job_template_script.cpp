@@ -71,10 +71,10 @@ TEST_F(JobTemplateScriptTest, AJobWithoutATemplateShowsNoneOfTheJobBefore) {
   write_job("with.job", plot);
   write_job("plain.job", "");
   // Alone, then after the job with the template, then the job with the template itself.
-  ASSERT_EQ(run(std::string(OPEN_FIRST) + "p\nkey Enter\nwait 300\npng alone\nclose\n"), 0)
+  ASSERT_EQ(run(std::string(OPEN_FIRST) + "plain.job\nkey Enter\nwait 300\npng alone\nclose\n"), 0)
       << errors();
-  ASSERT_EQ(run(std::string(OPEN_FIRST) + "w\nkey Enter\nwait 300\npng with\n" + OPEN_NEXT +
-                "p\nkey Enter\nwait 300\npng after\nclose\n"),
+  ASSERT_EQ(run(std::string(OPEN_FIRST) + "with.job\nkey Enter\nwait 300\npng with\n" + OPEN_NEXT +
+                "plain.job\nkey Enter\nwait 300\npng after\nclose\n"),
             0)
       << errors();
   const std::vector<png_byte> alone = pixels(folder_ / "alone.png");

@@ -56,7 +56,7 @@ class CamPanelToNc : public PageScriptFixture, protected MakeNcJob {
     pan_to_window(0);
     int x = 0, y = 0;
     pixel_of({RADIUS, 0.0f}, &x, &y);
-    return "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\nmove " +
+    return "move 5 400\nkey Ctrl+O\nwait 100\ntype sample.job\nkey Enter\nwait 300\nmove " +
            std::to_string(x) + " " + std::to_string(y) + "\nwait 300\nkey e\nwait 300\n";
   }
 };
@@ -188,7 +188,7 @@ TEST_F(CamPanelToNc, AJobNamingAToolTheListLacksSaysSoWhenOpened) {
   reset_layers();
   ASSERT_EQ(write_job_to_path((folder_ / "jobs" / "sample.job").string()), 0);
   tear_down_make_nc();
-  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
+  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype sample.job\nkey Enter\nwait 300\n";
   script += "move 5 700\nwait 100\ndump told\nkey Enter\nwait 300\ndump after\nclose\n";
   ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
   EXPECT_NE(read(folder_ / "told.txt").find("Tool T166 is not in the tool list: item 1 is"),
@@ -259,7 +259,7 @@ TEST_F(CamPanelToNc, LineNumbersTurnedOnInTheFormatsPageNumberTheProgram) {
   ASSERT_FALSE(before.empty());
   EXPECT_EQ(before.find("\nN"), std::string::npos) << before;
 
-  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n";
+  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype sample.job\nkey Enter\nwait 300\n";
   script += "move 5 600\nwait 100\nclick 210 36\nwait 300\n";  // the Job setup page's tab
   script += "key Enter\nwait 300\nkey Right\nwait 300\n";  // NC Formats, the job's format
   script += "key Down\nkey Down\nkey Down\nkey Down\ntype y\nwait 100\n";  // "Line numbers"

@@ -1,7 +1,7 @@
-// Files a user keeps, through the whole program headless: the job's save dialog takes the typed
-// name and asks before it replaces a job, and the NC program page writes a program only into a
-// file given for that job's program. Each journey is judged by the files in the folder, byte for
-// byte.
+// Files a user keeps, through the whole program headless: the job's open and save dialogs take
+// the typed name, the save asks before it replaces a job, and the NC program page writes a
+// program only into a file given for that job's program. Each journey is judged by the files in
+// the folder, byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,10 +24,9 @@ constexpr char CHANGE_THE_JOB[] =
     "key Down\nkey Down\nkey Down\nkey Delete\ntype 0.004\nkey Enter\nwait 100\n";
 constexpr char TO_DRAWING[] = "click 440 30\nwait 300\n";
 constexpr char TO_NC_PROGRAM[] = "click 650 30\nwait 300\n";
-// The Drawing page's File menu, "Open a job", the job's first letter in the dialog, Enter.
-std::string open_job(char first_letter) {
-  return std::string("key Alt+f\nwait 100\nkey o\nwait 300\ntype ") + first_letter +
-         "\nkey Enter\nwait 300\n";
+// The Drawing page's File menu, "Open a job", the job's name typed in the dialog, Enter.
+std::string open_job(const std::string& name) {
+  return "key Alt+f\nwait 100\nkey o\nwait 300\ntype " + name + "\nkey Enter\nwait 300\n";
 }
 
 class FileJourneys : public ::testing::Test {
@@ -133,6 +132,20 @@ TEST_F(FileJourneys, TheNcPagesSaveAsWritesTheTypedNameNotTheProgramTheListShows
   EXPECT_TRUE(saved) << "shopsign was written";
 }
 
+// The Open dialog opens the job whose name is typed, though its letters would lead the list to
+// another (a, then j, o, b: b.job): changed and saved, that job is the one written.
+TEST_F(FileJourneys, TheOpenDialogOpensTheJobWhoseNameIsTyped) {
+  write_job("a.job");
+  write_job("b.job");
+  const std::string before = work_file("b.job");
+  const std::string script = open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB +
+                             "key Ctrl+S\nwait 300\nkey Enter\nwait 200\nclose\n";
+  ASSERT_EQ(run(script), 0) << dump("stderr");
+  EXPECT_EQ(work_names(), (std::vector<std::string>{"a.BAK", "a.job", "b.job"}));
+  EXPECT_NE(work_file("a.job"), before) << "the change went into a.job";
+  EXPECT_EQ(work_file("b.job"), before);
+}
+
 // Job a's program is saved from the NC page under the name its save dialog proposes. Then job b
 // is opened and its program made on the NC page: Ctrl+S asks for a name again, with b's name
 // proposed (answered Esc), and a's program file is never written again.
@@ -140,8 +153,8 @@ TEST_F(FileJourneys, TheNcPageNeverWritesAProgramIntoAnotherJobsFile) {
   write_job("a.job");
   write_job("b.job");
   const std::string script =
-      open_job('a') + TO_NC_PROGRAM + "key Ctrl+S\nwait 300\ndump first-save\nkey Enter\n"
-      "wait 300\n" + TO_DRAWING + open_job('b') + TO_NC_PROGRAM + "key Ctrl+S\nwait 300\n"
+      open_job("a.job") + TO_NC_PROGRAM + "key Ctrl+S\nwait 300\ndump first-save\nkey Enter\n"
+      "wait 300\n" + TO_DRAWING + open_job("b.job") + TO_NC_PROGRAM + "key Ctrl+S\nwait 300\n"
       "dump b-save\nkey Esc\nwait 300\nkey Ctrl+S\nwait 300\nkey Esc\nwait 300\nclose\n";
   ASSERT_EQ(run(script), 0) << dump("stderr");
   EXPECT_NE(dump("first-save").find("Name: a"), std::string::npos) << dump("first-save");

@@ -178,7 +178,7 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
        }},
       {"a damaged job is told and the job open before stays as it was",
        [](const fs::path& folder) { write_file(folder / "bad.job", "not a job at all"); },
-       std::string(CHANGE_THE_JOB) + "key Ctrl+O\nwait 300\ntype b\nkey Enter\nwait 300\n" +
+       std::string(CHANGE_THE_JOB) + "key Ctrl+O\nwait 300\ntype bad.job\nkey Enter\nwait 300\n" +
            "dump question\nkey d\nwait 300\ndump told\nkey Enter\nwait 300\ndump after\n" +
            "close\nwait 200\nkey d\n",
        RAN_TO_THE_END,
@@ -195,7 +195,7 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
          write_file(folder / "lines.txt",
                     "\xc5\xa0koda \xc5\xbdilina\r\n\r\n\tTabbed\tline\r\n");
        },
-       "click 440 30\nwait 300\nkey Alt+f\nwait 100\nkey t\nwait 300\ntype l\nkey Enter\n"
+       "click 440 30\nwait 300\nkey Alt+f\nwait 100\nkey t\nwait 300\ntype lines.txt\nkey Enter\n"
        "wait 300\nkey Enter\nwait 300\ndump missing\nkey Enter\nwait 300\n"
        "key Ctrl+S\nwait 200\nkey Tab\ntype plates\nkey Enter\nwait 300\nclose\n",
        RAN_TO_THE_END,

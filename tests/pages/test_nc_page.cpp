@@ -799,7 +799,8 @@ TEST_F(NcPageSendTest, EachSendCarriesItsLinesToTheLastBetweenTheProtocolsString
   const Case cases[] = {
       {"the whole buffer", "fs", -1, 0, 0, 0, 0,
        "\x12%\r\nO1000\r\nG0X1\r\nG1Y2\r\nM30\r\n%\x14"},
-      {"a block ending inside its last line", "fb", 2, 0, 4, 2, 0, "\x12G0X1\r\nG1Y2\r\nM30\r\n\x14"},
+      {"a block ending inside its last line", "fb", 2, 0, 4, 2, 0,
+       "\x12G0X1\r\nG1Y2\r\nM30\r\n\x14"},
       {"a block ending at the end of the buffer", "fb", 3, 1, 5, 1, 0, "\x12G1Y2\r\nM30\r\n%\x14"},
       {"a block of whole lines, ending where the next begins", "fb", 1, 0, 3, 0, 0,
        "\x12O1000\r\nG0X1\r\n\x14"},

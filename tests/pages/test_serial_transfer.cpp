@@ -355,6 +355,7 @@ TEST_F(SerialTransferTest, AReceiveEndedShortLeavesTheUsersFileAndSetsWhatCameAs
       return g_serial_link.bytes_received >= static_cast<int64_t>(c.machine_bytes);
     };
     std::string message;
+    std::string status;  // the status window as the user ends the receive
     if (c.end == PEER_GONE_HIDDEN) {
       user_when(always, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
       EXPECT_EQ(serial_status(1), 1);
@@ -374,7 +375,8 @@ TEST_F(SerialTransferTest, AReceiveEndedShortLeavesTheUsersFileAndSetsWhatCameAs
     } else {
       const End end = c.end;
       if (end != DISC_FULL) {
-        user_when(all_came, [&machine, end] {
+        user_when(all_came, [this, &machine, end, &status] {
+          status = screen_text();
           machine.join();
           if (end == PEER_GONE) machine.close_master();
           if (end == CTRL_X) headless_inject_keystroke('X', WINDOW_MOD_CTRL);
@@ -392,6 +394,10 @@ TEST_F(SerialTransferTest, AReceiveEndedShortLeavesTheUsersFileAndSetsWhatCameAs
     EXPECT_FALSE(transfer_active());
     EXPECT_TRUE(user_steps().empty()) << "every step was taken";
     EXPECT_NE(message.find(c.box), std::string::npos) << message;
+    if (c.end == CTRL_X) {
+      // What the status window promised for Ctrl+X is what it did.
+      EXPECT_NE(status.find("CTRL X  : Abort, DISCARD what came."), std::string::npos) << status;
+    }
     EXPECT_TRUE(read_file_bytes(path) == (c.replaced ? data : users));
     EXPECT_EQ(std::filesystem::exists(folder_ / "received.BAK"), c.replaced);
     ASSERT_EQ(std::filesystem::exists(part), c.part_stays);

@@ -147,7 +147,7 @@ class StairsDesignerRun : public ::testing::Test {
   }
 
   // jobs/sample.job with `count` polylines, the script run from the jobs folder after
-  // opening it (Ctrl+O, its first letter).
+  // opening it (Ctrl+O, its name).
   void write_sample_job(int count) {
     fs::create_directories(folder_ / "jobs");
     reset_job_settings();
@@ -173,7 +173,7 @@ class StairsDesignerRun : public ::testing::Test {
   }
   int run_on_sample_job(const std::string& script, bool discard = false) {
     return run_headless_script(folder_ / "jobs", folder_ / "program", folder_,
-                               "move 5 400\nkey Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\n" +
+                               "move 5 400\nkey Ctrl+O\nwait 100\ntype sample.job\nkey Enter\nwait 300\n" +
                                    script + "close\n" + (discard ? "wait 200\nkey d\n" : ""));
   }
   // The drawing items of a job file.

@@ -39,7 +39,7 @@ constexpr float PEN = 0.03f;
 constexpr double GLYPH_HEIGHT = HEIGHT - PEN;
 // The tab of the Engraving list on the 1024 x 768 screen, and how a job is opened.
 constexpr char OPEN_AND_GO_TO_LIST[] =
-    "key Ctrl+O\nwait 100\ntype s\nkey Enter\nwait 300\nclick 300 30\nwait 200\n";
+    "key Ctrl+O\nwait 100\ntype sample.job\nkey Enter\nwait 300\nclick 300 30\nwait 200\n";
 
 // Script lines that check the list's headings in the tiny face on the row above the list (row
 // 4 of the normal face; "Item #" from column 1, clear of the page's frame; the list's text from

@@ -106,8 +106,8 @@ const std::vector<Visit> EVERY_FORM_OF_CHANGED_JOB = {
 // What a job without items shows.
 const std::vector<Visit> JOB_FORMS = {JOB_SETUP, GRID, CIRCLE_FORM, PREFERENCES, STAIRS};
 
-constexpr char OPEN_INCH_JOB[] = "move 5 400\nkey Ctrl+O\nwait 100\ntype i\nkey Enter\nwait 300\n";
-constexpr char OPEN_METRIC_JOB[] = "move 5 400\nkey Ctrl+O\nwait 100\ntype m\nkey Enter\nwait 300\n";
+constexpr char OPEN_INCH_JOB[] = "move 5 400\nkey Ctrl+O\nwait 100\ntype inch.job\nkey Enter\nwait 300\n";
+constexpr char OPEN_METRIC_JOB[] = "move 5 400\nkey Ctrl+O\nwait 100\ntype metric.job\nkey Enter\nwait 300\n";
 
 struct Journey {
   const char* name;

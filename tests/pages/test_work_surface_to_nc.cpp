@@ -48,7 +48,7 @@ TEST_F(WorkSurfaceToNc, ALineWrappedOntoACylinderIsCutAtItsDepthBelowTheSurface)
   std::string why;
   if (!reader_available(&why)) FAIL() << why;
   // Open the job on the Drawing page, then the Job setup page by its tab.
-  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype r\nkey Enter\nwait 300\n";
+  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype ring.job\nkey Enter\nwait 300\n";
   script += "move 5 600\nwait 100\nclick 210 36\nwait 300\n";
   // The surface menu's second row, second cell: the cylinder; cut on its outside, its radius,
   // and five rows down the drawing wrapped onto it.

@@ -566,7 +566,7 @@ TEST_F(HeadlessRunnerTest, ADamagedToolListIsReportedInABoxThatAKeyCloses) {
 }
 
 // The Drawing page's File menu opens a job of the working folder: Alt+F, O for "Open a job", the
-// job's first letter in the dialog, Enter. The caption then names the job; Esc opens the page's
+// job's name typed in the dialog, Enter. The caption then names the job; Esc opens the page's
 // main menu and a second Esc closes it, leaving the screen as it was.
 constexpr char FILE_MENU_SCRIPT[] = R"(# open a job through the File menu
 dump before
@@ -577,7 +577,7 @@ dump after-file-menu
 key Alt+f
 key o
 dump dialog
-type s
+type sign.job
 key Enter
 dump opened
 key Esc

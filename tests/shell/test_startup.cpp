@@ -74,6 +74,7 @@ constexpr const char* PROGRAM_DATA_FILES[] = {FONT_FILE,      INCH_CATALOGUE, ME
 struct Driver {
   std::function<void()> at_page_loop;
   std::function<bool()> step;  // null: close at once
+  std::function<bool()> after_page_loop;  // at each wait of the shutdown; true when it acted
   bool reached_page_loop = false;
   bool closed = false;
   int waits_in_page_loop = 0;
@@ -83,7 +84,9 @@ Driver g_driver;
 bool driver_idle() {
   if (g_form.idle_state > 0) return app_idle();
   app_idle();
-  if (!g_startup.in_page_loop) return false;
+  if (!g_startup.in_page_loop) {
+    return g_driver.reached_page_loop && g_driver.after_page_loop && g_driver.after_page_loop();
+  }
   ++g_driver.waits_in_page_loop;
   if (!g_driver.reached_page_loop) {
     g_driver.reached_page_loop = true;
@@ -435,6 +438,41 @@ TEST_F(StartupTest, ADefaultToolListIsOfferedForSavingAtShutdown) {
   EXPECT_TRUE(g_driver.reached_page_loop);
   EXPECT_EQ(g_message_box.last_flags, 0x80000u);  // the save steps of the tool list window
   EXPECT_EQ(g_interface.message_box_option, 0);
+}
+
+// The whole screen in the normal face, a row a line.
+std::string whole_screen_text() {
+  std::string text;
+  for (int row = 0; row <= g_display.presets[FACE_ROLE_NORMAL].last_row; ++row)
+    text += screen_text(row, 0, g_display.presets[FACE_ROLE_NORMAL].last_column + 1) + "\n";
+  return text;
+}
+
+// A tool list and preferences that cannot be written at the end (every new file refused its
+// name): the tool list's box, the failure of its save and the preferences' failure are each read
+// on the screen while the program waits for the user, and no file takes their names.
+TEST_F(StartupTest, TheBoxesOfTheShutdownAreReadOnTheScreen) {
+  lay_out({FONT_FILE, INCH_CATALOGUE, "KR_MILLt.KR4"});  // no tool list: the default is offered
+  fail_save_at_step(SAVE_STEP_NEW_NAMED);
+  std::vector<std::string> screens;
+  g_driver.after_page_loop = [&screens] {
+    if (screens.size() > 20) return false;
+    const std::string now = whole_screen_text();
+    if (screens.empty() || screens.back() != now) screens.push_back(now);
+    headless_inject_keystroke(VK_RETURN, 0);
+    return true;
+  };
+  EXPECT_EQ(run_program(), 0);
+  fail_save_at_step(0);
+  ASSERT_TRUE(g_driver.reached_page_loop);
+  std::string seen;
+  for (const std::string& screen : screens) seen += screen + "----\n";
+  for (const char* words : {"The tool list was changed.", "KR_TOOLS.KR4:", "The file was not saved.",
+                            "The settings could not be saved in", "KR_INIT_t.KR5: cannot"}) {
+    EXPECT_NE(seen.find(words), std::string::npos) << words << " not on the screen:\n" << seen;
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "KR_TOOLS.KR4"));
+  EXPECT_FALSE(fs::exists(folder_ / "KR_INIT_t.KR5"));
 }
 
 // ---- The page loop ----------------------------------------------------------------------------

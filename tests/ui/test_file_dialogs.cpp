@@ -150,18 +150,44 @@ TEST_F(FileDialogs, EnterOpensAFolderAndBackspaceComesBackToIt) {
   EXPECT_EQ(b.folder, "/");  // the root is its own parent
 }
 
-TEST_F(FileDialogs, ATypedCharacterGoesToTheNextEntryStartingWithIt) {
-  FileBrowser b;
-  start_file_browser(&b, BROWSE_OPEN, tree_, "", "");
-  // /Jobs /sub A.NC b.nc notes.txt report report.txt
-  struct Step {
-    EventCode key;
-    int current;
+// Every dialog takes the name typed with Enter, never the entry its letters would reach in the
+// list (b, n of "b.nc" lead to notes.txt; r, r of "report" to report.txt; J, s of "Jobs" to
+// /sub). Should a dialog miss the name, the typist's Esc ends it instead of a wait for ever.
+TEST_F(FileDialogs, EveryDialogTakesTheTypedNameOnEnter) {
+  enum Kind { OPEN, FOLDER, SAVE };
+  struct Case {
+    Kind kind;
+    const char* typed;
+    const char* chosen;
   };
-  const Step steps[] = {{'r', 5}, {'R', 6}, {'r', 5}, {'s', 1}, {'a', 2}, {'j', 0}, {'z', 0}};
-  for (const Step& s : steps) {
-    browser_apply_code(&b, s.key);
-    EXPECT_EQ(b.current, s.current) << static_cast<char>(s.key);
+  const Case cases[] = {
+      {OPEN, "b.nc", "b.nc"},
+      {OPEN, "report", "report"},
+      {OPEN, "sub/inner.nc", "sub/inner.nc"},
+      {FOLDER, "Jobs", "Jobs/"},
+      {SAVE, "notes.nc", "notes.nc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    start_typist();
+    typist_key(VK_ESCAPE);
+    headless_inject_text(c.typed);
+    keys({VK_RETURN});
+    std::string path;
+    if (c.kind == OPEN) {
+      EXPECT_EQ(open_file_dialog(tree_, nullptr, &path), DIALOG_CHOSEN);
+    } else if (c.kind == FOLDER) {
+      EXPECT_EQ(browse_folder(&path), FOLDER_CHOSEN);
+    } else {
+      FileRecord record;
+      record.folder = tree_;
+      record.extension = ".nc";
+      EXPECT_EQ(save_as_dialog(&record), DIALOG_CHOSEN);
+      path = record.full_path;
+    }
+    EXPECT_EQ(path, tree_ + c.chosen);
+    EXPECT_EQ(headless_pending_events(), 0) << "every key was read";
+    pump_set_idle_handler(nullptr);
   }
 }
 
