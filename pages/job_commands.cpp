@@ -475,7 +475,7 @@ int file_menu_command(int option) {
     return 0;
   }
   switch (option) {
-    case FILE_OPTION_HELP: show_help_file(); break;
+    case FILE_OPTION_HELP: show_help_topic(help_topic_of_current_page()); break;
     case FILE_OPTION_QUIT: g_events.quit_requested = true; break;
     case FILE_OPTION_OPEN_JOB: open_job(nullptr); break;
     case FILE_OPTION_RECENT_JOBS: open_recent_job(); break;
