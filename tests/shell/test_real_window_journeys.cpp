@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/drawing_item.h"
@@ -17,7 +18,7 @@ namespace {
 
 // Window pixels in the 1024 x 768 window.
 constexpr int TAB_Y = 31;
-constexpr int DRAWING_TAB_X = 444, UTILITIES_TAB_X = 764;
+constexpr int DRAWING_TAB_X = 444, NC_PROGRAM_TAB_X = 648, UTILITIES_TAB_X = 764;
 constexpr int STAIRCASE_BUTTON_X = 263, STAIRCASE_BUTTON_Y = 265;
 // A pixel of the staircase designer's Total rise field that is dark while the field is marked.
 constexpr int TOTAL_RISE_MARK_X = 800, TOTAL_RISE_Y = 131;
@@ -215,6 +216,36 @@ TEST_F(RealWindowJourneys, AStaircaseAcceptedIsSavedUnderANewName) {
   EXPECT_TRUE(read_saved_job(stairs_path, &stairs) && stairs.items.size() > 1)
       << "the staircase was not saved under the name asked for";
   EXPECT_EQ(window_.read_file(path), old_bytes) << "the old job's file was written over";
+}
+
+// A tab clicked once from the Drawing page, the pointer coming straight from the drawing where
+// it rested over an item and over empty space, opens its page; it once started a selection box.
+TEST_F(RealWindowJourneys, OneClickOnATabFromTheDrawingOpensItsPage) {
+  type_closed_polyline(RECTANGLE);
+  for (const auto& [x, y] : {std::pair{ON_RECTANGLE_X, ON_RECTANGLE_Y}, std::pair{EMPTY_X, EMPTY_Y}}) {
+    window_.move(x, y);
+    window_.move(x + 1, y);
+    window_.click(UTILITIES_TAB_X, TAB_Y);
+    EXPECT_TRUE(page_ground_shown()) << "the Utilities page did not open from " << x << "," << y;
+    window_.click(DRAWING_TAB_X, TAB_Y);
+    ASSERT_TRUE(page_ground_shown(false)) << "the Drawing page did not come back";
+  }
+}
+
+// The NC program's first letters typed at once after its tab was clicked: none is lost.
+TEST_F(RealWindowJourneys, KeysTypedAtOnceAfterTheNcTabAreKept) {
+  type_closed_polyline(RECTANGLE);
+  save_new_job("plate");
+  work_out_a_staircase();
+  if (HasFatalFailure()) return;
+  window_.click(STAIRS_OK_X, STAIRS_OK_Y);
+  ASSERT_TRUE(page_ground_shown(true, 15000)) << "no NC program page";
+  window_.click(DRAWING_TAB_X, TAB_Y);
+  ASSERT_TRUE(page_ground_shown(false)) << "the Drawing page did not open";
+  window_.click(NC_PROGRAM_TAB_X, TAB_Y);
+  window_.type("G1 X10");
+  window_.shot("typed");
+  EXPECT_TRUE(window_.wait_for_text("G1 X10")) << "a letter typed after the tab was lost";
 }
 
 }  // namespace
