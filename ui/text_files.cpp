@@ -13,6 +13,7 @@
 #include "store/store_host.h"
 #include "store/text_helpers.h"
 #include "store/text_loading.h"
+#include "ui/editor_cursor.h"
 #include "ui/editor_text.h"
 #include "ui/message_box.h"
 #include "ui/text_window.h"
@@ -221,6 +222,8 @@ int32_t insert_file_at_cursor(const std::string& path) {
   const int32_t lines = renumber_lines();
   g_lists.cursor_line = first;
   w->text_column = 0;
+  // The caret is drawn where the next key types: at the start of the first line put in.
+  screen_column_from_text();
   w->first_line = g_lists.current.first;
   w->last_line = g_lists.current.last;
   w->current_line = first;

@@ -9,6 +9,7 @@
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
 #include "store/line_fold.h"
+#include "store/line_list.h"
 #include "store/text_wrap.h"
 #include "ui/text_window.h"
 #include "ui/text_window_internal.h"
@@ -172,11 +173,21 @@ std::string fit_help_into_box(const char* text, bool tiny) {
   return lines;
 }
 
+// An editor's lines are ordered by their ids where a marked block is drawn, so every line has
+// its own, counted along the list. A line typed with Enter, pasted, wrapped or put in by a
+// replace comes in without one: the ids are counted again before the changed lines are drawn,
+// else the new lines shared an id and a block on one of them painted them all.
+void keep_line_ids_in_order(const TextWindow* w) {
+  if (g_lists.lines_changed == 0 || (w->flags & WINDOW_TEXT_LIST) == 0) return;
+  renumber_lines();
+}
+
 }  // namespace
 
 void redraw_window_lines() {
   TextWindow* w = g_windows.active;
   if (w == nullptr) return;
+  keep_line_ids_in_order(w);
   if (g_lists.cursor_line == nullptr) {
     if (!g_windows.suppress_clear) clear_cells(w, w->top_row, w->bottom_row);
   } else if (g_windows.line_drawer == repaint_window_line) {
@@ -193,6 +204,7 @@ void redraw_window_lines() {
 void repaint_window_lines() {
   const TextWindow* w = g_windows.active;
   if (w == nullptr || g_lists.cursor_line == nullptr) return;
+  keep_line_ids_in_order(w);
   draw_rows(w, true);
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/drawing_item.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr int TAB_Y = 31;
 constexpr int DRAWING_TAB_X = 444, NC_PROGRAM_TAB_X = 648, UTILITIES_TAB_X = 764;
 constexpr int STAIRCASE_BUTTON_X = 263, STAIRCASE_BUTTON_Y = 265;
+// A pixel of the staircase designer's Total rise field that is dark while the field is marked.
+constexpr int TOTAL_RISE_MARK_X = 800, TOTAL_RISE_Y = 131;
 // The staircase designer's buttons.
 constexpr int STAIRS_OK_X = 753, STAIRS_OK_Y = 40;
 constexpr int STAIRS_CANCEL_X = 957, STAIRS_CANCEL_Y = 30;
@@ -26,14 +29,14 @@ constexpr int STAIRS_CANCEL_X = 957, STAIRS_CANCEL_Y = 30;
 // rectangle (1,1)-(3,2) the journeys type.
 constexpr int EMPTY_X = 200, EMPTY_Y = 500;
 constexpr int ON_RECTANGLE_X = 546, ON_RECTANGLE_Y = 236;
-// A pixel that is the Utilities page's ground, and white on the Drawing page and in the
-// staircase designer's drawing.
-constexpr int UTILITIES_GROUND_X = 100, UTILITIES_GROUND_Y = 300;
+// A pixel that is the ground of the Utilities and NC program pages, and white on the Drawing
+// page and in the staircase designer's drawing.
+constexpr int PAGE_GROUND_X = 5, PAGE_GROUND_Y = 400;
 constexpr uint32_t WHITE = 0xFFFFFF;
+// How long the notice after a save stands, with room to spare.
+constexpr int SAVE_NOTICE_MS = 600;
 // A place over the Drawing page's side panel.
 constexpr int SIDE_PANEL_X = 900, SIDE_PANEL_Y = 400;
-// The typed polyline's strip: its Done button.
-constexpr int STRIP_DONE_X = 868, STRIP_DONE_Y = 11;
 
 // What a saved job holds that the journeys judge: each item's node points and the look of the
 // first three layers (the ones a staircase's drawing paints its own way).
@@ -96,6 +99,9 @@ class RealWindowJourneys : public ::testing::Test {
     window_.key("Return");
     const std::string path = (window_.folder() / (name + ".job")).string();
     EXPECT_TRUE(window_.wait_for_file(path)) << "no " << path;
+    // The notice that the job was saved stands a moment after the file is written, and a key or
+    // a click meanwhile only ends it.
+    window_.pause_ms(SAVE_NOTICE_MS);
     return path;
   }
 
@@ -117,7 +123,7 @@ class RealWindowJourneys : public ::testing::Test {
     for (int attempt = 0; attempt < 3; ++attempt) {
       window_.move(SIDE_PANEL_X, SIDE_PANEL_Y);
       window_.click(UTILITIES_TAB_X, TAB_Y);
-      if (utilities_page_shown()) return true;
+      if (page_ground_shown()) return true;
       window_.key("Escape");
     }
     return false;
@@ -131,21 +137,25 @@ class RealWindowJourneys : public ::testing::Test {
     ASSERT_TRUE(window_.wait_for_text("Total rise:")) << "the staircase designer did not open";
     window_.type("60");
     window_.key("Return");
+    // The design is worked out and the form runs again once the field is marked again.
+    ASSERT_TRUE(window_.wait_for_screen([](const Surface& screen) {
+      const uint32_t pixel =
+          screen.pixels[static_cast<size_t>(TOTAL_RISE_Y) * screen.width + TOTAL_RISE_MARK_X];
+      return (pixel & 0xFFFFFF) != WHITE && (pixel & 0xFFFFFF) < 0x404040;
+    })) << "the form did not come back after the design";
     window_.shot("designed");
   }
 
-  // Waits until the Utilities page stands (or, `shown` false, until it has gone).
-  bool utilities_page_shown(bool shown = true) {
-    return window_.wait_for_screen([shown](const Surface& screen) {
-      const uint32_t pixel =
-          screen.pixels[static_cast<size_t>(UTILITIES_GROUND_Y) * screen.width + UTILITIES_GROUND_X];
-      return ((pixel & 0xFFFFFF) != WHITE) == shown;
-    });
-  }
-
-  bool page_gone(const std::string& shows) {
+  // Waits until a page without a drawing stands (or, `shown` false, until the drawing is
+  // back).
+  bool page_ground_shown(bool shown = true, int timeout_ms = 5000) {
     return window_.wait_for_screen(
-        [&](const Surface& screen) { return !window_.screen_shows(screen, shows); });
+        [shown](const Surface& screen) {
+          const uint32_t pixel =
+              screen.pixels[static_cast<size_t>(PAGE_GROUND_Y) * screen.width + PAGE_GROUND_X];
+          return ((pixel & 0xFFFFFF) != WHITE) == shown;
+        },
+        timeout_ms);
   }
 
   RealWindow window_{"real_window_journeys"};
@@ -169,9 +179,9 @@ TEST_F(RealWindowJourneys, AStaircaseCancelledLeavesTheJobAsItWas) {
   if (HasFatalFailure()) return;
   window_.click(STAIRS_CANCEL_X, STAIRS_CANCEL_Y);
   window_.shot("cancelled");
-  ASSERT_TRUE(utilities_page_shown()) << "Cancel did not end the designer";
+  ASSERT_TRUE(page_ground_shown()) << "Cancel did not end the designer";
   window_.click(DRAWING_TAB_X, TAB_Y);
-  ASSERT_TRUE(utilities_page_shown(false)) << "the Drawing page did not open";
+  ASSERT_TRUE(page_ground_shown(false)) << "the Drawing page did not open";
   window_.shot("back");
 
   type_closed_polyline({"0.5,2.5", "0.5,3"});
@@ -182,6 +192,60 @@ TEST_F(RealWindowJourneys, AStaircaseCancelledLeavesTheJobAsItWas) {
   EXPECT_TRUE(same_points(after.items[0], before.items[0])) << "the rectangle moved";
   EXPECT_EQ(after.colours, before.colours) << "the layers' colours changed";
   EXPECT_EQ(after.styles, before.styles) << "the layers' line styles changed";
+}
+
+// OK on a worked-out design makes the staircase the job and its NC program. The job it replaced
+// keeps its file: Ctrl+S afterwards asks for a name instead of writing the staircase over it.
+TEST_F(RealWindowJourneys, AStaircaseAcceptedIsSavedUnderANewName) {
+  type_closed_polyline(RECTANGLE);
+  const std::string path = save_new_job("plate");
+  SavedJob before;
+  ASSERT_TRUE(wait_for_job_items(path, 1, &before));
+  const std::string old_bytes = window_.read_file(path);
+
+  work_out_a_staircase();
+  if (HasFatalFailure()) return;
+  window_.click(STAIRS_OK_X, STAIRS_OK_Y);
+  ASSERT_TRUE(page_ground_shown(true, 15000)) << "no NC program page";
+  window_.shot("accepted");
+  window_.click(DRAWING_TAB_X, TAB_Y);
+  ASSERT_TRUE(page_ground_shown(false)) << "the Drawing page did not open";
+  const std::string stairs_path = save_new_job("stairs");
+  window_.shot("saved");
+  SavedJob stairs;
+  EXPECT_TRUE(read_saved_job(stairs_path, &stairs) && stairs.items.size() > 1)
+      << "the staircase was not saved under the name asked for";
+  EXPECT_EQ(window_.read_file(path), old_bytes) << "the old job's file was written over";
+}
+
+// A tab clicked once from the Drawing page, the pointer coming straight from the drawing where
+// it rested over an item and over empty space, opens its page; it once started a selection box.
+TEST_F(RealWindowJourneys, OneClickOnATabFromTheDrawingOpensItsPage) {
+  type_closed_polyline(RECTANGLE);
+  for (const auto& [x, y] : {std::pair{ON_RECTANGLE_X, ON_RECTANGLE_Y}, std::pair{EMPTY_X, EMPTY_Y}}) {
+    window_.move(x, y);
+    window_.move(x + 1, y);
+    window_.click(UTILITIES_TAB_X, TAB_Y);
+    EXPECT_TRUE(page_ground_shown()) << "the Utilities page did not open from " << x << "," << y;
+    window_.click(DRAWING_TAB_X, TAB_Y);
+    ASSERT_TRUE(page_ground_shown(false)) << "the Drawing page did not come back";
+  }
+}
+
+// The NC program's first letters typed at once after its tab was clicked: none is lost.
+TEST_F(RealWindowJourneys, KeysTypedAtOnceAfterTheNcTabAreKept) {
+  type_closed_polyline(RECTANGLE);
+  save_new_job("plate");
+  work_out_a_staircase();
+  if (HasFatalFailure()) return;
+  window_.click(STAIRS_OK_X, STAIRS_OK_Y);
+  ASSERT_TRUE(page_ground_shown(true, 15000)) << "no NC program page";
+  window_.click(DRAWING_TAB_X, TAB_Y);
+  ASSERT_TRUE(page_ground_shown(false)) << "the Drawing page did not open";
+  window_.click(NC_PROGRAM_TAB_X, TAB_Y);
+  window_.type("G1 X10");
+  window_.shot("typed");
+  EXPECT_TRUE(window_.wait_for_text("G1 X10")) << "a letter typed after the tab was lost";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The line commands through run_window: column paste, moving the cursor line, sorting all lines
 // and the block's lines; each undone gives back every byte.
+#include <cstring>
+
 #include "tests/ui/editor_fixture.h"
 #include "ui/list_window.h"
 
@@ -152,3 +154,35 @@ TEST_F(EditorTest, SortingTheBlock) {
 }
 
 }  // namespace
+
+// Lines typed with Enter came in without an id of their own, and the block is drawn by the
+// lines' order of ids: a block on one typed line (a found text) painted every typed line.
+TEST_F(EditorTest, TypedLinesHaveTheirOwnIdsAndABlockPaintsOnlyItsLines) {
+  TextLine* node = make_editor({"G0\n"});
+  activate_window(node);
+  renumber_lines();  // as a file is read
+  store_window_state();
+  run(node, typed("\nG1 X1\nG1 Y2\nG1 Z3"), 0, 2);
+  ASSERT_EQ(lines_of(node), (Lines{"G0\n", "G1 X1\n", "G1 Y2\n", "G1 Z3\n"}));
+
+  set_block(node, 2, 0, 2, 5);
+  activate_window(node);
+  request_full_redraw();
+  redraw_window_lines();
+  int16_t last_id = 0;
+  for (TextLine* l = window_of(node)->first_line; l != nullptr; l = l->next) {
+    EXPECT_GT(l->id, last_id) << l->text;
+    last_id = l->id;
+  }
+  const uint32_t plain = slot_pixel(COLOUR_SLOT_BACKGROUND);
+  for (const char* text : {"G0", "G1 X1", "G1 Y2", "G1 Z3"}) {
+    int row = -1;
+    for (int r = 0; r < 20 && row < 0; ++r)
+      if (row_text(r, 1, static_cast<int>(std::strlen(text))) == text) row = r;
+    ASSERT_GE(row, 0) << text;
+    const CellRead cell = read_cell(screen(), face(), row, 2);
+    if (std::string(text) == "G1 Y2") EXPECT_NE(cell.background, plain) << text;
+    else EXPECT_EQ(cell.background, plain) << text << " is painted as marked";
+  }
+  store_window_state();
+}

@@ -668,8 +668,14 @@ TEST_F(TextFileTest, AFileInsertedAtTheCursor) {
     activate_window(node);
     g_lists.cursor_line = nth_line(c.line);
     g_windows.active->text_column = static_cast<int16_t>(c.column);
+    g_windows.active->cursor_column = static_cast<int16_t>(c.column);
+    g_windows.active->caret_x = static_cast<int16_t>(c.column * 8);
     EXPECT_EQ(insert_file_at_cursor(at("insert.nc")), static_cast<int32_t>(c.expected.size()));
     EXPECT_EQ(g_lists.cursor_line, nth_line(c.cursor));
+    // The caret is drawn where the next key types, at the start of the first line put in.
+    EXPECT_EQ(g_windows.active->text_column, 0);
+    EXPECT_EQ(g_windows.active->cursor_column, 0) << "the caret is drawn at its old column";
+    EXPECT_EQ(g_windows.active->caret_x, 0);
     store_window_state();
     EXPECT_EQ(lines_of(node), c.expected);
     EXPECT_NE(window_of(node)->flags & WINDOW_CHANGED, 0u);
