@@ -766,7 +766,9 @@ int run_form_header_button(int id) {
       } while (g_pointer.button_bits != 0);
       view_keys(VIEW_REDRAW_ONLY);
       break;
-    case VALUE_ID_HELP: run_value_form_tour(); return id;
+    case VALUE_ID_HELP:
+      if (run_value_form_tour() != KEY_F1) return id;
+      break;
     default: return 0;
   }
   after_zoom();
@@ -796,8 +798,7 @@ int run_value_form_tour() {
     // F1 leaves the tour for the help on these forms.
     if (ended == KEY_F1) {
       show_help_topic(VALUE_FORM_HELP_TOPIC);
-      g_form.redraw_level = 1;
-      return 27;
+      return KEY_F1;
     }
     if (ended == 27) return 27;
   }

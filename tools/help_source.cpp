@@ -230,7 +230,7 @@ std::string render_help_html(const HelpDocument& document) {
       " line-height: 1.4; }\n"
       "kbd { font-family: monospace; background: #eee; border: 1px solid #ccc;"
       " border-radius: 3px; padding: 0 0.2em; }\n"
-      "section { border-top: 1px solid #ccc; margin-top: 2em; }\n"
+      "section + section { border-top: 1px solid #ccc; margin-top: 2em; }\n"
       "nav.back { font-size: small; }\n"
       "</style>\n</head>\n<body>\n";
   for (size_t i = 0; i < document.topics.size(); ++i) {

@@ -11,7 +11,9 @@
 #include "records/preferences.h"
 #include "screen/boxes.h"
 #include "screen/display_mode.h"
+#include "platform/canvas.h"
 #include "screen/main_form.h"
+#include "screen/pointer.h"
 #include "screen/text_output.h"
 #include "store/line_list.h"
 #include "store/store_host.h"
@@ -122,8 +124,17 @@ void show_topic(const HelpTopicText& topic) {
   free_list(lines.first);
 }
 
-// The program's own help windows: the topic first when one is asked for, then the list.
+// The program's own help windows: the topic first when one is asked for, then the list. The
+// screen under them is put back as it was, so the page or form that asked goes on as it stood,
+// with no redraw of its own to make.
 void run_help_windows(const std::vector<HelpTopicText>& topics, const std::string& topic) {
+  const int redraw_level = g_form.redraw_level;
+  hide_pointer();
+  CanvasSaveUnder under;
+  const bool saved = g_text.screen.target != nullptr;
+  if (saved)
+    canvas_save_under(g_text.screen,
+                      {0, 0, g_display.screen_width + 1, g_display.screen_height + 1}, &under);
   int index = -1;
   bool shown_one = false;
   for (size_t i = 0; i < topics.size(); ++i)
@@ -140,8 +151,10 @@ void run_help_windows(const std::vector<HelpTopicText>& topics, const std::strin
     index = -1;
     if (g_events.quit_requested) break;
   }
-  request_full_redraw();
-  if (g_form.redraw_level == 0) g_form.redraw_level = 1;
+  hide_pointer();
+  if (saved) canvas_restore_under(&g_text.screen, under);
+  g_form.redraw_level = redraw_level;
+  show_pointer();
 }
 
 // The window stays alive while the opener starts.

@@ -4,6 +4,7 @@
 // Clockwise box of the arc.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -545,6 +546,41 @@ TEST_F(ShapeForm, TheHelpTourShowsItsStepsUntilAKeyOrEsc) {
   }
   close_catalogue();
   set_program_folder_for_tests("");
+}
+
+// F1 during the tour ends it and opens the help on these forms: with no desktop, the program's
+// own window shows the topic; Esc goes to the list of topics, Esc again back to the form.
+TEST_F(ShapeForm, F1DuringTheHelpTourOpensTheHelpOnTheseForms) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved_display = display != nullptr ? display : "";
+  unsetenv("DISPLAY");
+  set_program_folder_for_tests(BRENVIK_PROGRAM_DIR);
+  ASSERT_GT(open_catalogue(), 0);
+  reset_value_form();
+  start_typist();
+  static std::string shown;
+  shown.clear();
+  click_control(VALUE_ID_HELP);
+  g_typist.steps.push_back(typist_step_when([] { return g_popups.current != nullptr; },
+                                            [] { headless_inject_keystroke(VK_F1, 0); }));
+  g_typist.steps.push_back(typist_step_when(
+      [] {
+        return g_windows.active != nullptr &&
+               std::string(g_windows.active->title) == "Drawing new items";
+      },
+      [] {
+        shown = g_windows.active->title;
+        headless_inject_keystroke(VK_ESCAPE, 0);
+      }));
+  typist_key(VK_ESCAPE);  // the list of topics
+  // Back in the form, whose panel is drawn again.
+  then([] { EXPECT_EQ(g_form.redraw_level, 0); });
+  typist_key(VK_ESCAPE);  // the form
+  EXPECT_EQ(run_form(CIRCLE), 27);
+  EXPECT_EQ(shown, "Drawing new items");
+  close_catalogue();
+  set_program_folder_for_tests("");
+  if (!saved_display.empty()) setenv("DISPLAY", saved_display.c_str(), 1);
 }
 
 // The side count's own editor: a new count rebuilds the polygon; a count below 3 is refused and

@@ -145,6 +145,25 @@ TEST_F(HelpRun, WithADesktopTheOpenerGetsTheHtmlPageAtThePagesTopic) {
     EXPECT_EQ(opened[i], page + asked[i]->topic) << asked[i]->name;
 }
 
+// The help window is read-only: typing, Enter, Backspace and Ctrl+S change nothing in the text
+// and save nothing; Esc still leaves it.
+TEST_F(HelpRun, TheHelpWindowTakesNoTyping) {
+  ScopedEnv no_x("DISPLAY", nullptr);
+  ScopedEnv no_wayland("WAYLAND_DISPLAY", nullptr);
+  ASSERT_EQ(run("wait 300\nkey F1\nwait 300\ndump before\ntype zq\nkey Enter\nkey Backspace\n"
+                "key Delete\nkey Ctrl+S\nwait 300\ndump typed\n" +
+                std::string(LEAVE_HELP) + "dump after\nclose\n"),
+            0)
+      << file_text(folder_ / "stderr.txt");
+  const std::string words = first_lines().at("drawing-page").substr(1, 40);
+  EXPECT_NE(dump("before").find(words), std::string::npos) << dump("before");
+  // The screen under the pointer aside, the window is as it was.
+  EXPECT_NE(dump("typed").find(words), std::string::npos) << dump("typed");
+  EXPECT_EQ(dump("typed").find("zq"), std::string::npos) << dump("typed");
+  EXPECT_EQ(dump("typed").find("Save as"), std::string::npos) << dump("typed");
+  EXPECT_EQ(dump("after").find(words), std::string::npos) << dump("after");
+}
+
 TEST_F(HelpRun, WithoutTheHelpFilesTheNoticeStaysUntilAKey) {
   ScopedEnv no_x("DISPLAY", nullptr);
   ScopedEnv no_wayland("WAYLAND_DISPLAY", nullptr);

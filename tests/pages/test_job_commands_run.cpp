@@ -3,6 +3,7 @@
 // showed and whether the program was still running.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <cstring>
 #include <fstream>
@@ -61,6 +62,9 @@ std::string save_as(const char* name) {
 class JobCommandsRun : public ::testing::Test {
  public:
   void SetUp() override {
+    // Help asked for in a run opens the program's own window, never the desktop's browser.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     folder_ = make_test_folder("brenvik_job_commands_run");
     copy_program_data_files(BRENVIK_PROGRAM_DIR, folder_ / "program");
   }
@@ -337,16 +341,17 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
          }
          EXPECT_EQ(closed, 1);
        }},
-      {"the page's keys and its folder browser: F1 the help file, Esc the page menu", nothing,
+      {"the page's keys and its folder browser: F1 the help on the page, Esc the page menu", nothing,
        std::string(FOLDER_BROWSER) + "dump browser\nkey Esc\nwait 300\n" +
            "key Esc\nwait 300\ndump menu\nkey Esc\nwait 300\n" +
-           "key F1\nwait 300\ndump help\nkey Esc\nwait 300\nclose\n",
+           "key F1\nwait 300\ndump help\nkey Esc\nwait 300\nkey Esc\nwait 300\nclose\n",
        RAN_TO_THE_END,
        [](const JobCommandsRun& r) {
          // The browser lists the job folder's folders: the program's among them.
          EXPECT_NE(r.dump("browser").find("/program"), std::string::npos) << r.dump("browser");
-         // The test's program folder has no help file, which the program says.
-         EXPECT_NE(r.dump("help").find("The help file is missing!"), std::string::npos)
+         // The help window, on the page's topic (the runs have no desktop to hand it to).
+         EXPECT_NE(r.dump("help").find("name and folder and its settings"),
+                   std::string::npos)
              << r.dump("help");
          EXPECT_NE(r.dump("menu").find("Recent jobs"), std::string::npos) << r.dump("menu");
        }},

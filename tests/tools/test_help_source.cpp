@@ -2,11 +2,15 @@
 // shipped source.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "tools/help_source.h"
 
@@ -123,6 +127,51 @@ TEST(HelpSource, TheShippedHelpFilesAreMadeFromTheSource) {
       EXPECT_LE(line.size(), size_t{HELP_TEXT_WIDTH}) << line;
     }
   }
+}
+
+// A headless Chromium from Debian (chromium, or chromium-headless-shell), or "".
+std::string headless_browser() {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "");
+  std::vector<std::string> list;
+  for (std::string folder; std::getline(folders, folder, ':');) list.push_back(folder);
+  for (const char* name : {"chromium", "chromium-headless-shell"})
+    for (const std::string& folder : list) {
+      const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+      if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+  return "";
+}
+
+// The page as a browser builds it: every link of the rendered page lands on an element of it.
+TEST(HelpSource, TheHelpPageRendersInABrowserWithNoBrokenLink) {
+  const std::string browser = headless_browser();
+  if (browser.empty())
+    GTEST_SKIP() << "no headless Chromium here (Debian: chromium or chromium-headless-shell)";
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("brenvik_help_browser_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string page = std::string(BRENVIK_PROGRAM_DIR) + "/KR5HELP.HTM";
+  const std::string command = "'" + browser + "' --headless --no-sandbox --disable-gpu" +
+                              " --user-data-dir='" + (folder / "profile").string() + "'" +
+                              " --dump-dom 'file://" + page + "' > '" +
+                              (folder / "dom.html").string() + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string dom = read_file((folder / "dom.html").string());
+  std::filesystem::remove_all(folder);
+
+  std::set<std::string> anchors;
+  const std::regex id_pattern("id=\"([^\"]+)\"");
+  for (std::sregex_iterator i(dom.begin(), dom.end(), id_pattern), end; i != end; ++i)
+    anchors.insert((*i)[1]);
+  const std::regex link_pattern("href=\"#([^\"]*)\"");
+  int links = 0;
+  for (std::sregex_iterator i(dom.begin(), dom.end(), link_pattern), end; i != end; ++i) {
+    EXPECT_EQ(anchors.count((*i)[1]), 1u) << "a broken link: #" << (*i)[1];
+    ++links;
+  }
+  EXPECT_GT(links, 20) << dom.substr(0, 2000);
+  EXPECT_EQ(anchors.count("contents"), 1u);
 }
 
 }  // namespace
