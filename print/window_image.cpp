@@ -132,9 +132,6 @@ int count_band_colours(const Surface& band, std::vector<uint32_t>* colours) {
   std::unordered_map<uint32_t, int> seen;
   // A band is mostly runs of one colour (the paper between the lines): a pixel like the one
   // before it is no new colour, and needs no look-up.
-  // Nor does a colour among the first few found: a drawing in black on white changes colour at
-  // every line it crosses.
-  constexpr size_t FIRST_FEW = 8;
   uint32_t previous = 0;
   bool any = false;
   for (const uint32_t pixel : band.pixels) {
@@ -142,10 +139,6 @@ int count_band_colours(const Surface& band, std::vector<uint32_t>* colours) {
     if (any && colour == previous) continue;
     any = true;
     previous = colour;
-    const size_t few = std::min(colours->size(), FIRST_FEW);
-    if (std::find(colours->begin(), colours->begin() + static_cast<std::ptrdiff_t>(few), colour) !=
-        colours->begin() + static_cast<std::ptrdiff_t>(few))
-      continue;
     if (seen.try_emplace(colour, 0).second) {
       colours->push_back(colour);
       if (static_cast<int>(colours->size()) >= MOST_COLOURS_COUNTED) break;
