@@ -139,15 +139,13 @@ int main(int argc, char** argv) {
   new_job(!a.inch);
   a.options.file_type = static_cast<uint8_t>(a.type >= 0 ? a.type : type_of_extension(a.drawing));
   a.options.join_tolerance = a.inch ? 0.0002f : 0.005f;
-  char scratch[] = "/tmp/brenvik-import-XXXXXX";
-  if (mkdtemp(scratch) == nullptr) {
+  // The working files go to the run's private folder, removed when the run ends.
+  if (run_folder().empty()) {
     std::fprintf(stderr, "brenvik-import: no folder for the temporary files\n");
     return EXIT_NO_WORK_FOLDER;
   }
-  g_import.work_folder = scratch;
   const int imported = import_drawing(IMPORT_MODE_FORM, &a.options, a.drawing);
-  std::remove((std::string(scratch) + "/" + TEMP_ITEM_FILE_NAME).c_str());
-  std::remove(scratch);
+  remove_run_folder();
   if (imported != 1) {
     std::fprintf(stderr, "brenvik-import: nothing was imported from %s\n", a.drawing.c_str());
     return EXIT_NOTHING_IMPORTED;

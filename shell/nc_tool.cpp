@@ -9,17 +9,20 @@
 // not machined (a tool not in the list among them) are printed. OUT may be "-" (standard
 // output), a pipe or a device, which are written in place; a file that is there becomes its
 // .BAK. The exit status says what kind of failure ended the run (see EXIT_*), as --help tells.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cam/dxf_export.h"
 #include "cam/make_nc.h"
 #include "cam/tools.h"
 #include "job/job_file.h"
 #include "nc/cam_host.h"
+#include "platform/exit_status.h"
 #include "nc/code_section_expand.h"
 #include "nc/back_plot.h"
 #include "nc/dxf_path.h"
@@ -36,19 +39,22 @@
 
 namespace {
 
-constexpr int EXIT_NOTHING_MADE = 1;  // nothing complete could be made of what was read
-constexpr int EXIT_USAGE = 2;
-constexpr int EXIT_UNREADABLE = 3;    // an input is missing, not a file, unreadable or too large
-constexpr int EXIT_NOT_WRITTEN = 4;   // the output could not be written
+constexpr int EXIT_NOTHING_MADE = EXIT_STATUS_NOTHING_MADE;  // no program, nothing moved
+constexpr int EXIT_USAGE = EXIT_STATUS_USAGE;
+constexpr int EXIT_UNREADABLE = EXIT_STATUS_UNREADABLE;
+constexpr int EXIT_NOT_WRITTEN = EXIT_STATUS_NOT_WRITTEN;
+// The program (or DXF file) of the other items was written; the items left out are listed,
+// and a program's first lines say how many are missing.
+constexpr int EXIT_PARTIAL = EXIT_STATUS_PARTIAL;
 
 constexpr char USAGE_TEXT[] =
     "usage: brenvik-nc JOB.job OUT.nc\n"
     "       brenvik-nc --dxf JOB.job OUT.dxf   (the job's tool path, as DXF)\n"
     "       brenvik-nc --proof JOB.job PROGRAM OUT.v3d\n"
     "OUT may be - for standard output.\n"
-    "exit status: 0 written; 1 nothing could be made (no program, nothing moved); 2 a bad\n"
-    "command line; 3 an input is missing, not a file, unreadable or too large; 4 the output\n"
-    "could not be written.\n";
+    "An item set for machining that cannot be cut is left out and listed with its reason; the\n"
+    "program of the other items is written and begins with a comment saying how many items it\n"
+    "lacks (engraver commands have no comments), and the exit status is 5.\n";
 
 // An NC program larger than this is no program a machine is sent: refused before it fills the
 // memory. Each line costs a list node besides its bytes, so the lines are counted too.
@@ -57,8 +63,28 @@ constexpr int32_t NC_PROGRAM_MOST_LINES = 1000000;
 // The editor's longest line; a longer one is not NC code.
 constexpr size_t NC_LINE_MOST_BYTES = 64 * 1024;
 
-// Messages carry the screen's colour codes; a terminal shows the plain text.
-void print_message(const char* text) { std::fprintf(stderr, "%s\n", terminal_text(text).c_str()); }
+// What the run has told the terminal, so that a closing line never says it twice.
+std::vector<std::string> g_told;
+
+// Messages carry the screen's colour codes; a terminal shows the plain text. The list of items
+// left out is printed by the tool itself, one line each, once.
+void print_message(const char* text) {
+  if (std::strncmp(text, MAKE_NC_LEFT_OUT_HEAD, std::strlen(MAKE_NC_LEFT_OUT_HEAD)) == 0) return;
+  g_told.emplace_back(text);
+  std::fprintf(stderr, "%s\n", terminal_text(text).c_str());
+}
+
+bool told(const std::string& text) {
+  return std::find(g_told.begin(), g_told.end(), text) != g_told.end();
+}
+
+// Why nothing was made, unless the run has said it already.
+void print_nothing_made(const char* what, const std::string& failure) {
+  if (failure.empty() || told(failure))
+    std::fprintf(stderr, "brenvik-nc: %s\n", what);
+  else
+    std::fprintf(stderr, "brenvik-nc: %s: %s\n", what, terminal_text(failure.c_str()).c_str());
+}
 
 std::string catalogue_text(int number) {
   std::string text;
@@ -236,6 +262,7 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
 int main(int argc, char** argv) {
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::fputs(USAGE_TEXT, stdout);
+    std::fputs(EXIT_STATUS_HELP, stdout);
     return 0;
   }
   const bool dxf = argc == 4 && std::string(argv[1]) == "--dxf";
@@ -259,8 +286,10 @@ int main(int argc, char** argv) {
     return EXIT_UNREADABLE;
   }
   if (read_job_file(job_path, nullptr) != 0) {
-    std::fprintf(stderr, "brenvik-nc: %s is not a job file that can be read (error %d at byte %zu)\n",
-                 job_path.c_str(), g_job_file.last_read_error, g_job_file.last_read_offset);
+    std::fprintf(stderr, "brenvik-nc: %s is not a job file that can be read (error %d at byte %zu)%s%s\n",
+                 job_path.c_str(), g_job_file.last_read_error, g_job_file.last_read_offset,
+                 g_job_file.last_read_detail.empty() ? "" : ": ",
+                 g_job_file.last_read_detail.c_str());
     return EXIT_UNREADABLE;
   }
   const bool metric = g_job_settings.units == JOB_UNITS_MILLIMETRE;
@@ -279,22 +308,26 @@ int main(int argc, char** argv) {
     for (const std::string& line : g_make_nc.left_out)
       std::fprintf(report, "not machined: %s\n", line.c_str());
     if (!written) {
-      std::fprintf(stderr, "brenvik-nc: no DXF file made: %s\n", g_dxf_export.failure.c_str());
+      print_nothing_made("no DXF file made", g_dxf_export.failure);
       return EXIT_NOTHING_MADE;
     }
     std::fprintf(report, "%d entities of %d items written into %s\n", g_dxf_export.entities,
                  g_make_nc.items_encoded, out_path.c_str());
-    return 0;
+    return g_make_nc.left_out.empty() ? 0 : EXIT_PARTIAL;
   }
   const int result = make_nc_program();
   for (const std::string& line : g_make_nc.left_out)
     std::fprintf(report, "not machined: %s\n", line.c_str());
   if (result != 1) {
-    std::fprintf(stderr, "brenvik-nc: no NC program made: %s\n",
-                 g_make_nc.failure.empty() ? "the run failed" : g_make_nc.failure.c_str());
+    print_nothing_made("no NC program made", g_make_nc.failure);
     return EXIT_NOTHING_MADE;
   }
   if (!write_program(out_path)) return EXIT_NOT_WRITTEN;
+  if (!g_make_nc.left_out.empty()) {
+    std::fprintf(report, "%d items machined into %s; %zu items set for machining were left out\n",
+                 g_make_nc.items_encoded, out_path.c_str(), g_make_nc.left_out.size());
+    return EXIT_PARTIAL;
+  }
   std::fprintf(report, "%d items machined into %s\n", g_make_nc.items_encoded, out_path.c_str());
   return 0;
 }
