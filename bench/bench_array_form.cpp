@@ -79,5 +79,5 @@ int main() {
               "mean %.1f ms, worst %.1f ms (goal < 200 ms)\n",
               ITEMS, SIDE, SIDE, copies, total / REMAKES, worst);
   clear_array_copies(114);
-  return 0;
+  return worst < 200 ? 0 : 2;
 }

@@ -108,5 +108,7 @@ int main() {
   undo_clear();
   free_current_list();
   destroy_main_form();
-  return 0;
+  const bool met = fitted < 16 && zoomed < 16 && nothing < 1 && first < 1 && undone < 50 &&
+                   redone < 50;
+  return met ? 0 : 2;
 }

@@ -91,5 +91,5 @@ int main() {
     move_pointer();
   });
   std::printf("pointer move: %.2f us (goal 20 us)\n", move);
-  return 0;
+  return redraw / 1000 < 4 && move < 20 ? 0 : 2;
 }

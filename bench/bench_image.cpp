@@ -143,7 +143,8 @@ Measure run(const std::vector<std::string>& words) {
   return m;
 }
 
-void compare(const char* title, const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
+// False when a goal was missed or a run failed.
+bool compare(const char* title, const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
   const Measure a = run(ours);
   const Measure b = run(theirs);
   std::printf("%s\n", title);
@@ -154,6 +155,7 @@ void compare(const char* title, const std::vector<std::string>& ours, const std:
   std::printf("  time ratio %.2f (goal 0.5: %s)  memory ratio %.2f, bound %.0f MB: %s\n", time_ratio,
               time_ratio <= 0.5 ? "met" : "MISSED", memory_ratio, MEMORY_BOUND_MB,
               a.peak_mb <= MEMORY_BOUND_MB ? "met" : "MISSED");
+  return a.ran && b.ran && time_ratio <= 0.5 && a.peak_mb <= MEMORY_BOUND_MB;
 }
 
 double draw_ms(const ImageViewport& view, int runs) {
@@ -187,12 +189,12 @@ int main(int argc, char** argv) {
   }
   const std::string tool = BRENVIK_PROGRAM_DIR "/brenvik-image";
   const std::string out = (folder / "out").string();
-  compare("JPEG to grey, saved as TIF", {tool, "--grey", jpg, out + "-ours.tif"},
+  bool compared = compare("JPEG to grey, saved as TIF", {tool, "--grey", jpg, out + "-ours.tif"},
           {"convert", "-limit", "thread", "1", jpg, "-grayscale", "Rec601Luma", out + "-theirs.tif"});
-  compare("PNG to 256 colours, saved as BMP", {tool, "--256", png, out + "-ours.bmp"},
-          {"convert", "-limit", "thread", "1", png, "+dither", "-colors", "256", "BMP3:" + out + "-theirs.bmp"});
-  compare("TIFF turned 3 degrees, saved as TIF", {tool, "--rotate", "3", tif, out + "-ours-turned.tif"},
-          {"convert", "-limit", "thread", "1", tif, "-background", "white", "-rotate", "-3", "+repage", out + "-theirs-turned.tif"});
+  compared = compare("PNG to 256 colours, saved as BMP", {tool, "--256", png, out + "-ours.bmp"},
+          {"convert", "-limit", "thread", "1", png, "+dither", "-colors", "256", "BMP3:" + out + "-theirs.bmp"}) && compared;
+  compared = compare("TIFF turned 3 degrees, saved as TIF", {tool, "--rotate", "3", tif, out + "-ours-turned.tif"},
+          {"convert", "-limit", "thread", "1", tif, "-background", "white", "-rotate", "-3", "+repage", out + "-theirs-turned.tif"}) && compared;
 
   g_image_record = ImageRecord{};
   std::snprintf(g_image_record.path, IMAGE_PATH_SIZE, "%s", tif.c_str());
@@ -208,5 +210,5 @@ int main(int argc, char** argv) {
   const double fitted_ms = draw_ms(fitted, 20), one_ms = draw_ms(one_to_one, 20);
   std::printf("Drawn into 1920 x 1080: fitted %.2f ms, one to one %.2f ms (goal %.0f ms: %s)\n", fitted_ms, one_ms,
               DRAW_GOAL_MS, fitted_ms < DRAW_GOAL_MS && one_ms < DRAW_GOAL_MS ? "met" : "MISSED");
-  return 0;
+  return compared && fitted_ms < DRAW_GOAL_MS && one_ms < DRAW_GOAL_MS ? 0 : 2;
 }

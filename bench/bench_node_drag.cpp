@@ -105,5 +105,5 @@ int main() {
               "(goal < 50 ms)\n",
               chain_ms, full_ms);
   edit_cancel();
-  return 0;
+  return worst < 5 && chain_ms < 50 && full_ms < 50 ? 0 : 2;
 }

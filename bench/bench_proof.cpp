@@ -152,5 +152,5 @@ int main() {
               g_proof_view.records.size(), zoomed);
   destroy_main_form();
   fs::remove_all(folder);
-  return 0;
+  return best < 200 && fitted < 16 && rotated < 16 && zoomed < 16 ? 0 : 2;
 }

@@ -35,7 +35,8 @@ long peak_memory_kb() {
 }
 
 // 10,000 characters of running text in 100 items of 100.
-void time_text(const char* label, bool truetype) {
+// The time per 1,000 characters in ms.
+double time_text(const char* label, bool truetype) {
   reset_list_store();
   std::string text;
   const std::string words = "The quick brown fox jumps over the lazy dog 0123456789 ";
@@ -70,6 +71,7 @@ void time_text(const char* label, bool truetype) {
               peak_memory_kb());
   path_free();
   free_current_list();
+  return ms / 10.0;
 }
 
 }  // namespace
@@ -95,9 +97,10 @@ int main() {
   std::printf("compile          %8.2f ms for the slowest font (%s)\n", slowest, slowest_name.c_str());
   const Clock::time_point start = Clock::now();
   const int fonts = register_folder_fonts(folder.string());
-  std::printf("register         %8.2f ms for %d fonts\n", ms_since(start), fonts);
-  time_text("font 0", false);
-  time_text("Liberation Sans", true);
+  const double register_ms = ms_since(start);
+  std::printf("register         %8.2f ms for %d fonts (goal 10)\n", register_ms, fonts);
+  const double stroke = time_text("font 0", false);
+  const double outline = time_text("Liberation Sans", true);
   fs::remove_all(folder);
-  return 0;
+  return slowest < 100 && register_ms < 10 && stroke < 10 && outline < 40 ? 0 : 2;
 }

@@ -69,5 +69,5 @@ int main() {
               RECORD_COUNT, bytes, best, total / RUNS, RUNS, format_machining_time().c_str());
   proof_delete_file();
   fs::remove_all(folder, ignored);
-  return 0;
+  return best < 100 ? 0 : 2;
 }

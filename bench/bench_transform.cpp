@@ -121,5 +121,5 @@ int main() {
   std::printf("undo of the committed move: %.2f ms (goal < 50 ms)\n", undo_ms);
   undo_clear();
   free_current_list();
-  return 0;
+  return move_worst < 16 && turn_worst < 16 && undo_ms < 50 ? 0 : 2;
 }

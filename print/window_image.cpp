@@ -178,11 +178,20 @@ void pack_band(const Surface& band, int32_t width, int32_t height, long double i
   if (out->bits_per_pixel == 1) {
     // Two colours at most: a pixel is 1 where it is not the first colour, eight to a byte.
     const uint32_t first = out->palette.empty() ? 0 : out->palette[0];
+    bool identity = true;
+    for (int32_t x = 0; x < out->width && identity; ++x) identity = source_x[x] == x;
     for (int32_t r = 0; r < out->height; ++r) {
       const int32_t sy = std::min(static_cast<int32_t>(r * inverse_y), band.height - 1);
       const uint32_t* source = band.pixels.data() + static_cast<size_t>(sy) * band.width;
       uint8_t* row = out->bits.data() + stride * r;
-      for (int32_t x = 0; x < out->width; x += 8) {
+      const int32_t whole = identity ? out->width & ~7 : 0;
+      for (int32_t x = 0; x < whole; x += 8) {  // pixel for pixel: no column to look up
+        uint8_t byte = 0;
+        for (int32_t k = 0; k < 8; ++k)
+          byte |= static_cast<uint8_t>(((source[x + k] & 0xFFFFFFu) != first ? 0x80u : 0u) >> k);
+        row[x >> 3] = byte;
+      }
+      for (int32_t x = whole; x < out->width; x += 8) {
         uint8_t byte = 0;
         const int32_t end = std::min(x + 8, out->width);
         for (int32_t k = x; k < end; ++k)

@@ -205,6 +205,31 @@ TEST_F(TextFileTest, EditsAroundTheUnreadRestUndoAndRedo) {
   EXPECT_TRUE(read_file_bytes(at("prog.nc")) == edited);
 }
 
+// Moves that read the unread middle of a file loaded in part undo to the lines the caret stood
+// on, however much text came back meanwhile: the last moves one by one, the first (to the end)
+// back to the top.
+TEST_F(TextFileTest, MovesThroughTheUnreadRestUndoToTheirLines) {
+  write_file_bytes(at("prog.nc"), nc_program(4000, "\r\n"));
+  TextLine* node = open(at("prog.nc"));
+  const auto caret_text = [node] { return window_of(node)->current_line->text; };
+  const std::string top = caret_text();
+  run(node, {KEY_CTRL_PGDN});
+  std::vector<std::string> stood = {caret_text()};
+  for (int k = 0; k < 60; ++k) {
+    run(node, {k % 7 == 6 ? KEY_UP : KEY_PGUP});
+    stood.push_back(caret_text());
+  }
+  ASSERT_NE(stood.front(), stood.back());
+  for (int k = 1; k <= 3; ++k) {
+    run(node, {UNDO_STEP});
+    EXPECT_EQ(caret_text(), stood[stood.size() - 1 - static_cast<size_t>(k)]) << "undo " << k;
+  }
+  while (undo_steps_available() > 0) run(node, {UNDO_STEP});
+  EXPECT_EQ(caret_text(), top);
+  run(node, {REDO_STEP});
+  EXPECT_EQ(caret_text(), stood.front());
+}
+
 TEST_F(TextFileTest, AFailedSaveChangesNothing) {
   const std::string old_bytes = nc_program(2000, "\r\n");  // loaded in part
   write_file_bytes(at("prog.nc"), old_bytes);
