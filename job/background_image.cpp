@@ -61,9 +61,12 @@ std::string catalogue_text(int number) {
 }
 
 // "The image PATH" and the message of the failed status, then the library's reason.
-void show_load_failure(const std::string& path, int status, const std::string& reason) {
+void show_load_failure(const std::string& path, int status, int result, const std::string& reason) {
   std::string text = "\vThe image\x13 \f" + path + "\x13 ";
-  text += catalogue_text(status == IMAGE_FILE_NOT_FOUND ? MSG_IMAGE_NOT_FOUND : MSG_IMAGE_CANNOT_SHOW);
+  // A file that is there but may not be read (its permissions, a folder) is not "not found".
+  int message = status == IMAGE_FILE_NOT_FOUND ? MSG_IMAGE_NOT_FOUND : MSG_IMAGE_CANNOT_SHOW;
+  if (result == IMAGE_ERROR_NOT_FOUND && file_exists(path)) message = MSG_IMAGE_CANNOT_READ;
+  text += catalogue_text(message);
   if (!text.empty() && text.back() != '\n') text += "\n";
   text += reason;
   job_show_message(text.c_str());
@@ -136,7 +139,7 @@ void free_pixels() {
 
 int fail_load(const std::string& path, int result) {
   g_image_record.status = result == IMAGE_ERROR_NOT_FOUND ? IMAGE_FILE_NOT_FOUND : IMAGE_CANNOT_SHOW;
-  show_load_failure(path, g_image_record.status, g_image_library.error);
+  show_load_failure(path, g_image_record.status, result, g_image_library.error);
   return -1;
 }
 
