@@ -336,7 +336,10 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
     EXPECT_LT(row.run.seconds, 20.0) << "no run waits for a reader that never comes";
     auto expect_refused = [&](const char* said) {
       EXPECT_EQ(row.run.status, EXIT_STATUS_NOT_WRITTEN) << log;
-      EXPECT_NE(log.find(said), std::string::npos) << log;
+      // Said once, with the name.
+      const size_t at = log.find(said);
+      EXPECT_NE(at, std::string::npos) << log;
+      EXPECT_EQ(log.find(said, at + 1), std::string::npos) << log;
     };
     auto expect_written = [&] { EXPECT_EQ(row.run.status, EXIT_STATUS_DONE) << log; };
     // Nothing is left beside the target but what the row expects.
