@@ -209,7 +209,8 @@ int main(int argc, char** argv) {
     g_scratch[0] = '\0';
     return EXIT_STATUS_NOT_WRITTEN;
   }
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(signal_number, remove_scratch_on_signal);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+    signal(signal_number, remove_scratch_on_signal);
   const int status = import_into_job(a, job_path, report);
   remove_scratch();
   return status;

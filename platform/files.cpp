@@ -708,6 +708,34 @@ bool keep_stream_copy(const std::string& name, const std::string& bytes,
   return true;
 }
 
+// Opens an input once and tells what it is: INPUT_OK with the open descriptor and its status,
+// else the refusal (the descriptor closed).
+InputResult open_input(const std::string& name, int64_t most_bytes, int* fd, struct stat* info,
+                       std::string* error) {
+  *fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (*fd < 0) {
+    const bool missing = errno == ENOENT && !path_exists(name);
+    return input_failure(missing ? INPUT_MISSING : INPUT_UNREADABLE,
+                         missing ? name + ": no such file" : reason("read", name), -1, error);
+  }
+  if (::fstat(*fd, info) != 0)
+    return input_failure(INPUT_UNREADABLE, reason("read", name), *fd, error);
+  if (S_ISDIR(info->st_mode))
+    return input_failure(INPUT_NOT_A_FILE, name + " is a folder, not a file", *fd, error);
+  if (S_ISREG(info->st_mode) && static_cast<int64_t>(info->st_size) > most_bytes)
+    return input_failure(INPUT_TOO_LARGE, too_large_text(name, most_bytes), *fd, error);
+  return INPUT_OK;
+}
+
+void note_input(const struct stat& info, const std::string& name, const std::string& read_path) {
+  FilesState::TakenInput taken;
+  taken.device = static_cast<uint64_t>(info.st_dev);
+  taken.inode = static_cast<uint64_t>(info.st_ino);
+  taken.name = name;
+  taken.read_path = read_path;
+  g_files.run_inputs.push_back(taken);
+}
+
 }  // namespace
 
 InputResult take_run_input(const std::string& name, int64_t most_bytes,
@@ -715,23 +743,13 @@ InputResult take_run_input(const std::string& name, int64_t most_bytes,
   input->name = name;
   input->read_path = name;
   // One open: a pipe's writer that has finished leaves nothing to open a second time.
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT && !path_exists(name)) return input_failure(INPUT_MISSING, name + ": no such file", -1, error);
-    return input_failure(INPUT_UNREADABLE, reason("read", name), -1, error);
-  }
+  int fd = -1;
   struct stat info;
-  if (::fstat(fd, &info) != 0) return input_failure(INPUT_UNREADABLE, reason("read", name), fd, error);
-  if (S_ISDIR(info.st_mode)) return input_failure(INPUT_NOT_A_FILE, name + " is a folder, not a file", fd, error);
-  FilesState::TakenInput taken;
-  taken.device = static_cast<uint64_t>(info.st_dev);
-  taken.inode = static_cast<uint64_t>(info.st_ino);
-  taken.name = name;
+  const InputResult opened = open_input(name, most_bytes, &fd, &info, error);
+  if (opened != INPUT_OK) return opened;
   if (S_ISREG(info.st_mode)) {
-    if (static_cast<int64_t>(info.st_size) > most_bytes)
-      return input_failure(INPUT_TOO_LARGE, too_large_text(name, most_bytes), fd, error);
     ::close(fd);
-    g_files.run_inputs.push_back(taken);
+    note_input(info, name, "");
     return INPUT_OK;
   }
   std::string bytes;
@@ -739,32 +757,21 @@ InputResult take_run_input(const std::string& name, int64_t most_bytes,
   ::close(fd);
   if (read != INPUT_OK) return read;
   if (!keep_stream_copy(name, bytes, copy_folder, &input->read_path, error)) return INPUT_UNREADABLE;
-  taken.read_path = input->read_path;
-  g_files.run_inputs.push_back(taken);
+  note_input(info, name, input->read_path);
   return INPUT_OK;
 }
 
 InputResult read_run_input(const std::string& name, int64_t most_bytes, std::string* bytes,
                            std::string* error) {
   bytes->clear();
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT && !path_exists(name)) return input_failure(INPUT_MISSING, name + ": no such file", -1, error);
-    return input_failure(INPUT_UNREADABLE, reason("read", name), -1, error);
-  }
+  int fd = -1;
   struct stat info;
-  if (::fstat(fd, &info) != 0) return input_failure(INPUT_UNREADABLE, reason("read", name), fd, error);
-  if (S_ISDIR(info.st_mode)) return input_failure(INPUT_NOT_A_FILE, name + " is a folder, not a file", fd, error);
-  if (S_ISREG(info.st_mode) && static_cast<int64_t>(info.st_size) > most_bytes)
-    return input_failure(INPUT_TOO_LARGE, too_large_text(name, most_bytes), fd, error);
+  const InputResult opened = open_input(name, most_bytes, &fd, &info, error);
+  if (opened != INPUT_OK) return opened;
   const InputResult read = read_stream_bounded(fd, name, most_bytes, bytes, error);
   ::close(fd);
   if (read != INPUT_OK) return read;
-  FilesState::TakenInput taken;
-  taken.device = static_cast<uint64_t>(info.st_dev);
-  taken.inode = static_cast<uint64_t>(info.st_ino);
-  taken.name = name;
-  g_files.run_inputs.push_back(taken);
+  note_input(info, name, "");
   return INPUT_OK;
 }
 

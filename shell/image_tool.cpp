@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
   g_job_host.choose_save_file = save_target;
   const std::string& in = files[0];
   if (in.size() >= IMAGE_PATH_SIZE) {
-    std::fprintf(stderr, "brenvik-image: %s: the path is longer than %zu bytes\n", in.c_str(), IMAGE_PATH_SIZE - 1);
+    std::fprintf(stderr, "brenvik-image: %s: the path is longer than %zu bytes\n", in.c_str(),
+                 IMAGE_PATH_SIZE - 1);
     return EXIT_STATUS_UNREADABLE;
   }
   RunInput input;
@@ -132,7 +133,8 @@ int main(int argc, char** argv) {
   }
   // The readers seek in the file and take its kind from its extension: a stream is no image file.
   if (input.read_path != in) {
-    std::fprintf(stderr, "brenvik-image: %s is not a file (a pipe or a device): images are read from files\n",
+    std::fprintf(stderr,
+                 "brenvik-image: %s is not a file (a pipe or a device): images are read from files\n",
                  in.c_str());
     return EXIT_STATUS_UNREADABLE;
   }

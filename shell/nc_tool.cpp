@@ -94,7 +94,11 @@ void install_terminal_host() {
 // Writes an output through the writer as every file is saved; "-" is standard output.
 bool write_output(const std::string& path, const std::function<bool(SaveFile*)>& writer) {
   std::string error;
-  if (save_file_safely(path == "-" ? "/dev/stdout" : path, "", writer, &error) == SAVE_OK) return true;
+  if (save_file_safely(path == "-" ? "/dev/stdout" : path, "", writer, &error) == SAVE_OK) {
+    const std::string backup = last_save_backup();
+    if (!backup.empty()) std::printf("the old %s was kept as %s\n", path.c_str(), backup.c_str());
+    return true;
+  }
   std::fprintf(stderr, "brenvik-nc: %s was not written: %s\n", path.c_str(), error.c_str());
   return false;
 }
@@ -284,6 +288,9 @@ int main(int argc, char** argv) {
     }
     std::fprintf(report, "%d entities of %d items written into %s\n", g_dxf_export.entities,
                  g_make_nc.items_encoded, out_path.c_str());
+    const std::string backup = last_save_backup();
+    if (!backup.empty())
+      std::fprintf(report, "the old %s was kept as %s\n", out_path.c_str(), backup.c_str());
     return g_make_nc.left_out.empty() ? EXIT_STATUS_DONE : EXIT_STATUS_PARTIAL;
   }
   const int result = make_nc_program();

@@ -54,6 +54,13 @@ int usage(const std::string& why) {
   return EXIT_STATUS_USAGE;
 }
 
+// The PDF is written: an old file of its name is said to be kept.
+int print_done(const std::string& out) {
+  const std::string backup = last_save_backup();
+  if (!backup.empty()) std::printf("the old %s was kept as %s\n", out.c_str(), backup.c_str());
+  return EXIT_STATUS_DONE;
+}
+
 // What the printer said when the pages did not arrive: a PDF file that was not written is named
 // with the system's reason, a queue is the printer's failure.
 int print_failed(const std::string& out, const std::string& error) {
@@ -119,7 +126,7 @@ int print_job_drawing(const std::string& job_path, const std::string& read_path,
     return EXIT_STATUS_NOTHING_MADE;
   }
   if (printed != DRAWING_PRINT_DONE) return print_failed(out, error);
-  return EXIT_STATUS_DONE;
+  return print_done(out);
 }
 
 }  // namespace
@@ -283,5 +290,5 @@ int main(int argc, char** argv) {
     return EXIT_STATUS_NOTHING_MADE;
   }
   if (print_text_job(document, nullptr, &error) != TEXT_PRINT_DONE) return print_failed(out, error);
-  return EXIT_STATUS_DONE;
+  return print_done(out);
 }

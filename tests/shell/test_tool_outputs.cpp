@@ -46,7 +46,8 @@ std::string comparable(const std::string& bytes) {
     size_t end = bytes.find('\n', at);
     end = end == std::string::npos ? bytes.size() : end + 1;
     const std::string line = bytes.substr(at, end - at);
-    if (line.find("/CreationDate") == std::string::npos && line.find("/ModDate") == std::string::npos)
+    if (line.find("/CreationDate") == std::string::npos &&
+        line.find("/ModDate") == std::string::npos)
       out += line;
     at = end;
   }
@@ -64,11 +65,10 @@ struct RunResult {
 // so the tool meets a reader). A run that does not end within the bound is killed.
 RunResult run_line(const std::string& line, const fs::path& fifo) {
   RunResult run;
-  const int reader =
-      fifo.empty() ? -1 : ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int reader = fifo.empty() ? -1 : ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   const Clock::time_point start = Clock::now();
-  char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("-c"), const_cast<char*>(line.c_str()),
-                  nullptr};
+  char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("-c"),
+                  const_cast<char*>(line.c_str()), nullptr};
   // A group of its own, so that a run that hangs is ended with everything it started.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -85,7 +85,8 @@ RunResult run_line(const std::string& line, const fs::path& fifo) {
       ::poll(&p, 1, 10);
       char block[65536];
       ssize_t got = 0;
-      while ((got = ::read(reader, block, sizeof block)) > 0) run.from_fifo.append(block, static_cast<size_t>(got));
+      while ((got = ::read(reader, block, sizeof block)) > 0)
+        run.from_fifo.append(block, static_cast<size_t>(got));
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -100,7 +101,8 @@ RunResult run_line(const std::string& line, const fs::path& fifo) {
   if (reader >= 0) {
     char block[65536];
     ssize_t got = 0;
-    while ((got = ::read(reader, block, sizeof block)) > 0) run.from_fifo.append(block, static_cast<size_t>(got));
+    while ((got = ::read(reader, block, sizeof block)) > 0)
+      run.from_fifo.append(block, static_cast<size_t>(got));
     ::close(reader);
   }
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -111,10 +113,27 @@ RunResult run_line(const std::string& line, const fs::path& fifo) {
 // A 2 x 2 picture, 24 bits, 100 pixels per inch stated.
 std::string small_bmp() {
   std::string b = "BM";
-  auto u32 = [&b](uint32_t v) { for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i)); };
-  auto u16 = [&b](uint16_t v) { b += static_cast<char>(v); b += static_cast<char>(v >> 8); };
-  u32(54 + 16); u32(0); u32(54);
-  u32(40); u32(2); u32(2); u16(1); u16(24); u32(0); u32(16); u32(3937); u32(3937); u32(0); u32(0);
+  auto u32 = [&b](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
+  };
+  auto u16 = [&b](uint16_t v) {
+    b += static_cast<char>(v);
+    b += static_cast<char>(v >> 8);
+  };
+  u32(54 + 16);
+  u32(0);
+  u32(54);
+  u32(40);
+  u32(2);
+  u32(2);
+  u16(1);
+  u16(24);
+  u32(0);
+  u32(16);
+  u32(3937);
+  u32(3937);
+  u32(0);
+  u32(0);
   for (int row = 0; row < 2; ++row) b += std::string("\x10\x20\x30\xF0\xE0\xD0\0\0", 8);
   return b;
 }
@@ -133,17 +152,17 @@ enum Target {
   TARGET_FOLDER,
   TARGET_COUNT,
 };
-constexpr const char* TARGET_NAMES[] = {"missing",        "existing file", "own input",
-                                        "FIFO, a reader", "FIFO, no reader", "device", "full device",
-                                        "link to stdout", "link to a file", "read-only folder",
-                                        "folder"};
+constexpr const char* TARGET_NAMES[] = {"missing",          "existing file",   "own input",
+                                        "FIFO, a reader",   "FIFO, no reader", "device",
+                                        "full device",      "link to stdout",  "link to a file",
+                                        "read-only folder", "folder"};
 
 // A tool in one output mode: its command line for an output, and the input it reads.
 struct Mode {
   const char* name;
   const char* extension;  // of its outputs
   std::function<std::string(const std::string& out)> line;
-  fs::path input;         // an input of the run, offered as its output
+  fs::path input;  // an input of the run, offered as its output
 };
 
 class ToolOutputs : public ::testing::Test {
@@ -157,7 +176,8 @@ class ToolOutputs : public ::testing::Test {
     std::error_code ignored;
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
     for (const auto& entry : fs::recursive_directory_iterator(folder_, ignored))
-      if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+      if (entry.is_directory())
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_, ignored);
   }
 
@@ -185,10 +205,16 @@ class ToolOutputs : public ::testing::Test {
     ASSERT_TRUE(stairs_write_file((in_ / "stairs.str").string()));
     const std::string log = quoted(folder_ / "inputs.log");
     ASSERT_EQ(run_line(tool("brenvik-import") + " " + quoted(in_ / "drawing.dxf") + " " +
-                           quoted(in_ / "job.job") + " > " + log + " 2>&1", {}).status, 0)
+                           quoted(in_ / "job.job") + " > " + log + " 2>&1",
+                       {})
+                  .status,
+              0)
         << read_file_bytes((folder_ / "inputs.log").string());
     ASSERT_EQ(run_line(tool("brenvik-nc") + " " + quoted(in_ / "job.job") + " " +
-                           quoted(in_ / "program.nc") + " > " + log + " 2>&1", {}).status, 0)
+                           quoted(in_ / "program.nc") + " > " + log + " 2>&1",
+                       {})
+                  .status,
+              0)
         << read_file_bytes((folder_ / "inputs.log").string());
   }
 
@@ -196,32 +222,47 @@ class ToolOutputs : public ::testing::Test {
     const fs::path in = in_;
     const std::string job = quoted(in / "job.job");
     return {
-        {"brenvik-nc", "nc", [=](const std::string& out) { return tool("brenvik-nc") + " " + job + " " + out; },
+        {"brenvik-nc", "nc",
+         [=](const std::string& out) { return tool("brenvik-nc") + " " + job + " " + out; },
          in / "job.job"},
         {"brenvik-nc --dxf", "dxf",
-         [=](const std::string& out) { return tool("brenvik-nc") + " --dxf " + job + " " + out; }, in / "job.job"},
+         [=](const std::string& out) { return tool("brenvik-nc") + " --dxf " + job + " " + out; },
+         in / "job.job"},
         {"brenvik-nc --proof", "v3d",
          [=](const std::string& out) {
-           return tool("brenvik-nc") + " --proof " + job + " " + quoted(in / "program.nc") + " " + out;
+           return tool("brenvik-nc") + " --proof " + job + " " + quoted(in / "program.nc") + " " +
+                  out;
          },
          in / "program.nc"},
         {"brenvik-import", "job",
-         [=](const std::string& out) { return tool("brenvik-import") + " " + quoted(in / "drawing.dxf") + " " + out; },
+         [=](const std::string& out) {
+           return tool("brenvik-import") + " " + quoted(in / "drawing.dxf") + " " + out;
+         },
          in / "drawing.dxf"},
         {"brenvik-stairs", "job",
-         [=](const std::string& out) { return tool("brenvik-stairs") + " " + quoted(in / "stairs.str") + " " + out; },
+         [=](const std::string& out) {
+           return tool("brenvik-stairs") + " " + quoted(in / "stairs.str") + " " + out;
+         },
          in / "stairs.str"},
         {"brenvik-image", "bmp",
-         [=](const std::string& out) { return tool("brenvik-image") + " " + quoted(in / "picture.bmp") + " " + out; },
+         [=](const std::string& out) {
+           return tool("brenvik-image") + " " + quoted(in / "picture.bmp") + " " + out;
+         },
          in / "picture.bmp"},
         {"brenvik-print --text", "pdf",
-         [=](const std::string& out) { return tool("brenvik-print") + " --text " + quoted(in / "notes.txt") + " " + out; },
+         [=](const std::string& out) {
+           return tool("brenvik-print") + " --text " + quoted(in / "notes.txt") + " " + out;
+         },
          in / "notes.txt"},
         {"brenvik-print --drawing", "pdf",
-         [=](const std::string& out) { return tool("brenvik-print") + " --drawing " + job + " " + out; },
+         [=](const std::string& out) {
+           return tool("brenvik-print") + " --drawing " + job + " " + out;
+         },
          in / "job.job"},
         {"block exploder", "dxf",
-         [=](const std::string& out) { return tool("KR_X_DXF.EXE") + " " + quoted(in / "drawing.dxf") + " " + out; },
+         [=](const std::string& out) {
+           return tool("KR_X_DXF.EXE") + " " + quoted(in / "drawing.dxf") + " " + out;
+         },
          in / "drawing.dxf"},
     };
   }
@@ -241,8 +282,11 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
       no_device = std::string("no device node can be made here: ") + std::strerror(errno);
     } else {
       const int fd = ::open(probe.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd < 0) no_device = std::string("the test folder's file system takes no devices: ") + std::strerror(errno);
-      else ::close(fd);
+      if (fd < 0)
+        no_device =
+            std::string("the test folder's file system takes no devices: ") + std::strerror(errno);
+      else
+        ::close(fd);
       fs::remove(probe);
     }
     fs::create_directories(folder_ / "probe-ro");
@@ -271,22 +315,34 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
       if (((target == TARGET_DEVICE || target == TARGET_FULL_DEVICE) && !no_device.empty()) ||
           (target == TARGET_READ_ONLY_FOLDER && !no_read_only.empty()))
         continue;
-      Row row{&mode, target, folder_ / (std::string(mode.name) + " " + std::to_string(t)), {}, {}, {}, {}};
+      Row row{&mode, target, folder_ / (std::string(mode.name) + " " + std::to_string(t)), {}, {},
+              {},    {}};
       fs::create_directories(row.folder);
       row.out = row.folder / ("out" + ext);
       std::string redirect = " > " + quoted(row.folder / "log") + " 2>&1";
       switch (target) {
-        case TARGET_MISSING: break;
-        case TARGET_EXISTING: write_file_bytes(row.out.string(), "the old one\n"); break;
-        case TARGET_OWN_INPUT: row.out = mode.input; break;
+        case TARGET_MISSING:
+          break;
+        case TARGET_EXISTING:
+          write_file_bytes(row.out.string(), "the old one\n");
+          break;
+        case TARGET_OWN_INPUT:
+          row.out = mode.input;
+          break;
         case TARGET_FIFO_WITH_READER:
           ASSERT_EQ(::mkfifo(row.out.c_str(), 0600), 0);
           row.fifo = row.out;
           break;
-        case TARGET_FIFO_WITHOUT_READER: ASSERT_EQ(::mkfifo(row.out.c_str(), 0600), 0); break;
-        case TARGET_DEVICE: ASSERT_EQ(::mknod(row.out.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); break;
+        case TARGET_FIFO_WITHOUT_READER:
+          ASSERT_EQ(::mkfifo(row.out.c_str(), 0600), 0);
+          break;
+        case TARGET_DEVICE:
+          ASSERT_EQ(::mknod(row.out.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+          break;
         // The device that is always full: a disk without room, for a stream.
-        case TARGET_FULL_DEVICE: ASSERT_EQ(::mknod(row.out.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0); break;
+        case TARGET_FULL_DEVICE:
+          ASSERT_EQ(::mknod(row.out.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+          break;
         case TARGET_LINK_TO_STDOUT:
           fs::create_symlink("/dev/stdout", row.out);
           redirect = " > " + quoted(row.folder / "stdout") + " 2> " + quoted(row.folder / "log");
@@ -300,20 +356,24 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
           fs::permissions(row.folder / "ro", fs::perms::owner_read | fs::perms::owner_exec);
           row.out = row.folder / "ro" / ("out" + ext);
           break;
-        case TARGET_FOLDER: fs::create_directories(row.out); break;
-        case TARGET_COUNT: break;
+        case TARGET_FOLDER:
+          fs::create_directories(row.out);
+          break;
+        case TARGET_COUNT:
+          break;
       }
       // Each run its own temp folder: the work files of runs side by side never meet.
       const fs::path temp = folder_ / "temp" / std::to_string(rows.size());
       fs::create_directories(temp);
-      row.line = "cd " + quoted(row.folder) + " && env -u TMP -u TEMP TMPDIR=" + quoted(temp) + " " +
-                 mode.line(quoted(row.out)) + redirect;
+      row.line = "cd " + quoted(row.folder) + " && env -u TMP -u TEMP TMPDIR=" + quoted(temp) +
+                 " " + mode.line(quoted(row.out)) + redirect;
       rows.push_back(row);
     }
   }
   const auto input_bytes = [&] {
     std::vector<std::string> bytes;
-    for (const auto& entry : fs::directory_iterator(in_)) bytes.push_back(read_file_bytes(entry.path().string()));
+    for (const auto& entry : fs::directory_iterator(in_))
+      bytes.push_back(read_file_bytes(entry.path().string()));
     return bytes;
   };
   const std::vector<std::string> inputs_before = input_bytes();
@@ -326,10 +386,12 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
   // What each mode writes into a new file is what every other row must leave.
   std::vector<std::string> made(all.size());
   for (const Row& row : rows)
-    if (row.target == TARGET_MISSING) made[static_cast<size_t>(row.mode - all.data())] = read_file_bytes(row.out.string());
+    if (row.target == TARGET_MISSING)
+      made[static_cast<size_t>(row.mode - all.data())] = read_file_bytes(row.out.string());
 
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.mode->name) + " into " + TARGET_NAMES[row.target] + ": " + row.line);
+    SCOPED_TRACE(std::string(row.mode->name) + " into " + TARGET_NAMES[row.target] + ": " +
+                 row.line);
     const std::string log = read_file_bytes((row.folder / "log").string());
     const std::string& output = made[static_cast<size_t>(row.mode - all.data())];
     const std::string ext = std::string(".") + row.mode->extension;
@@ -344,7 +406,8 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
     auto expect_written = [&] { EXPECT_EQ(row.run.status, EXIT_STATUS_DONE) << log; };
     // Nothing is left beside the target but what the row expects.
     std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(row.folder)) left.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(row.folder))
+      left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     std::vector<std::string> expected_left;
     switch (row.target) {
@@ -357,6 +420,12 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
         expect_written();
         EXPECT_EQ(comparable(read_file_bytes(row.out.string())), comparable(output));
         EXPECT_EQ(read_file_bytes((row.folder / "out.BAK").string()), "the old one\n");
+        // The tools that report what they wrote say where the old file went.
+        if (row.mode->name != std::string("brenvik-image") &&
+            row.mode->name != std::string("block exploder")) {
+          EXPECT_NE(log.find("was kept as " + (row.folder / "out.BAK").string()), std::string::npos)
+              << log;
+        }
         expected_left = {"log", "out" + ext, "out.BAK"};
         break;
       case TARGET_OWN_INPUT:
@@ -388,7 +457,8 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
         expect_written();
         const std::string got = read_file_bytes((row.folder / "stdout").string());
         // The tool's own report may follow the output.
-        EXPECT_EQ(comparable(got.substr(0, std::min(got.size(), output.size()))), comparable(output));
+        EXPECT_EQ(comparable(got.substr(0, std::min(got.size(), output.size()))),
+                  comparable(output));
         EXPECT_TRUE(fs::is_symlink(row.out));
         expected_left = {"log", "out" + ext, "stdout"};
         break;
@@ -396,7 +466,8 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
       case TARGET_LINK_TO_FILE:
         expect_written();
         EXPECT_TRUE(fs::is_symlink(row.out));
-        EXPECT_EQ(comparable(read_file_bytes((row.folder / ("target" + ext)).string())), comparable(output));
+        EXPECT_EQ(comparable(read_file_bytes((row.folder / ("target" + ext)).string())),
+                  comparable(output));
         EXPECT_EQ(read_file_bytes((row.folder / "target.BAK").string()), "the old one\n");
         expected_left = {"log", "out" + ext, "target" + ext, "target.BAK"};
         break;
@@ -411,7 +482,8 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
         EXPECT_TRUE(fs::is_empty(row.out));
         expected_left = {"log", "out" + ext};
         break;
-      case TARGET_COUNT: break;
+      case TARGET_COUNT:
+        break;
     }
     std::sort(expected_left.begin(), expected_left.end());
     EXPECT_EQ(left, expected_left);
@@ -433,7 +505,8 @@ class ToolInputs : public ToolOutputs {
  protected:
   Said run(const std::string& line) {
     const fs::path log = folder_ / "said.log";
-    const RunResult r = run_line("cd " + quoted(folder_) + " && " + line + " > " + quoted(log) + " 2>&1", {});
+    const RunResult r =
+        run_line("cd " + quoted(folder_) + " && " + line + " > " + quoted(log) + " 2>&1", {});
     EXPECT_LT(r.seconds, 20.0) << line;
     return {r.status, read_file_bytes(log.string())};
   }
@@ -447,13 +520,13 @@ TEST_F(ToolInputs, APipeAsTheInputIsReadOnceWhole) {
   ASSERT_EQ(::mkfifo((folder_ / "program.nc").c_str(), 0600), 0);
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
-    Said said = run("(cat " + quoted(in_ / "drawing.dxf") + " > drawing.dxf &) ; " + tool("brenvik-import") +
-                    " drawing.dxf from-pipe.job");
+    Said said = run("(cat " + quoted(in_ / "drawing.dxf") + " > drawing.dxf &) ; " +
+                    tool("brenvik-import") + " drawing.dxf from-pipe.job");
     EXPECT_EQ(said.status, EXIT_STATUS_DONE) << said.text;
     EXPECT_EQ(read_file_bytes((folder_ / "from-pipe.job").string()),
               read_file_bytes((in_ / "job.job").string()));
-    said = run("(cat " + quoted(in_ / "program.nc") + " > program.nc &) ; " + tool("brenvik-nc") + " --proof " +
-               quoted(in_ / "job.job") + " program.nc from-pipe.v3d");
+    said = run("(cat " + quoted(in_ / "program.nc") + " > program.nc &) ; " + tool("brenvik-nc") +
+               " --proof " + quoted(in_ / "job.job") + " program.nc from-pipe.v3d");
     EXPECT_EQ(said.status, EXIT_STATUS_DONE) << said.text;
     EXPECT_GT(fs::file_size(folder_ / "from-pipe.v3d"), 0u);
     fs::remove(folder_ / "from-pipe.job");
@@ -488,8 +561,8 @@ TEST_F(ToolInputs, TheHeadlessScriptIsBoundedAndNoFolder) {
 // Every tool prints the shared scheme with --help, and takes names after --.
 TEST_F(ToolInputs, EveryToolSharesOneSchemeAndTakesNamesAfterTheDoubleDash) {
   ASSERT_NO_FATAL_FAILURE(make_inputs());
-  for (const char* name : {"brenvik-nc", "brenvik-import", "brenvik-stairs", "brenvik-image", "brenvik-print",
-                           "KR_X_DXF.EXE"}) {
+  for (const char* name : {"brenvik-nc", "brenvik-import", "brenvik-stairs", "brenvik-image",
+                           "brenvik-print", "KR_X_DXF.EXE"}) {
     SCOPED_TRACE(name);
     const Said said = run(tool(name) + " --help");
     EXPECT_EQ(said.status, EXIT_STATUS_DONE) << said.text;
@@ -545,20 +618,22 @@ TEST_F(ToolInputs, MessagesNameWhatHappened) {
   EXPECT_EQ(said.status, EXIT_STATUS_UNREADABLE) << said.text;
 
   fs::create_directories(folder_ / "work");
-  said = run("env -u TMP -u TEMP TMPDIR=" + quoted(folder_ / "work") + " " + tool("brenvik-import") + " " +
-             quoted(in_ / "drawing.dxf") + " imported.job");
+  said = run("env -u TMP -u TEMP TMPDIR=" + quoted(folder_ / "work") + " " +
+             tool("brenvik-import") + " " + quoted(in_ / "drawing.dxf") + " imported.job");
   EXPECT_EQ(said.status, EXIT_STATUS_DONE) << said.text;
   EXPECT_TRUE(fs::is_empty(folder_ / "work")) << "the run's working folder goes when it ends";
-  said = run("env -u TMP -u TEMP TMPDIR=" + quoted(folder_ / "gone") + " " + tool("brenvik-import") + " " +
-             quoted(in_ / "drawing.dxf") + " imported.job");
+  said = run("env -u TMP -u TEMP TMPDIR=" + quoted(folder_ / "gone") + " " +
+             tool("brenvik-import") + " " + quoted(in_ / "drawing.dxf") + " imported.job");
   EXPECT_EQ(said.status, EXIT_STATUS_NOT_WRITTEN) << said.text;
-  EXPECT_NE(said.text.find((folder_ / "gone").string() + ": No such file or directory"), std::string::npos)
+  EXPECT_NE(said.text.find((folder_ / "gone").string() + ": No such file or directory"),
+            std::string::npos)
       << said.text;
 
   fs::copy_file(in_ / "picture.bmp", folder_ / "locked.bmp");
   fs::permissions(folder_ / "locked.bmp", fs::perms::none);
   if (::access((folder_ / "locked.bmp").c_str(), R_OK) == 0) {
-    std::printf("[ SKIPPED CASE ] a file without permissions can be read here (the tests run as root)\n");
+    std::printf(
+        "[ SKIPPED CASE ] a file without permissions can be read here (the tests run as root)\n");
   } else {
     said = run(tool("brenvik-image") + " locked.bmp");
     EXPECT_EQ(said.status, EXIT_STATUS_UNREADABLE) << said.text;
