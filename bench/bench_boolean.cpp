@@ -1,9 +1,12 @@
 // Times the contour boolean engine against an outside polygon clipper on the same job: 200
 // overlapping circles of radius 1 along a spiral, unioned into one contour by one call per
 // circle (the result of each call is the next call's first contour). The engine gets the
-// circles as circles and keeps arcs; the clipper gets them flattened to chords whose sagitta
-// is at most 0.001 units. Prints both times, their ratio (ours / the clipper's) and the
-// areas and sizes of both results as a check that both did the same work.
+// circles as circles and keeps arcs; the clipper gets them flattened to chords, used as its
+// users use it: at a sagitta of 0.01 mm (as the pocket and ring benches give it) and at 0.001,
+// where its area comes as near ours as the engine's own tolerance; and both ways, one call per
+// circle and one call for all 200. Prints the times, the ratios (ours / the clipper's) and the
+// areas and sizes of the results as a check that both did the same work. Exits 1 when a call of
+// ours failed.
 // Usage: bench_boolean [rounds]; the best of the rounds (default 5) is reported.
 #include <algorithm>
 #include <chrono>
@@ -21,7 +24,8 @@ namespace {
 
 constexpr int BENCH_CIRCLES = 200;
 constexpr double BENCH_RADIUS = 1.0;
-constexpr double BENCH_SAGITTA = 0.001;  // flattening error allowed to the clipper
+constexpr double SAGITTA_AS_USED = 0.01;    // the clipper's flattening as the CAM benches give it
+constexpr double SAGITTA_AS_EXACT = 0.001;  // its flattening whose area comes near ours
 constexpr double BENCH_SCALE = 1e6;      // clipper integer units per unit
 
 struct Circle {
@@ -122,8 +126,8 @@ struct ClipperResult {
   size_t paths;
 };
 
-ClipperLib::Path flattened_circle(const Circle& c) {
-  const double step = 2.0 * std::acos(1.0 - BENCH_SAGITTA / BENCH_RADIUS);
+ClipperLib::Path flattened_circle(const Circle& c, double sagitta) {
+  const double step = 2.0 * std::acos(1.0 - sagitta / BENCH_RADIUS);
   const int n = static_cast<int>(std::ceil(2.0 * CONTOUR_PI / step));
   ClipperLib::Path path;
   for (int i = 0; i < n; ++i) {
@@ -134,13 +138,19 @@ ClipperLib::Path flattened_circle(const Circle& c) {
   return path;
 }
 
-ClipperResult run_clipper(const std::vector<Circle>& circles) {
+// One call per circle, as ours, or one call for all of them.
+ClipperResult run_clipper(const std::vector<Circle>& circles, double sagitta, bool one_call) {
   std::vector<ClipperLib::Path> flat;
-  for (const Circle& c : circles) flat.push_back(flattened_circle(c));
+  for (const Circle& c : circles) flat.push_back(flattened_circle(c, sagitta));
   ClipperResult result{0.0, 0.0, 0, 0};
   const auto start = std::chrono::steady_clock::now();
   ClipperLib::Paths sum = {flat[0]};
-  for (size_t k = 1; k < flat.size(); ++k) {
+  if (one_call) {
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(flat, ClipperLib::ptSubject, true);
+    clipper.Execute(ClipperLib::ctUnion, sum, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  }
+  for (size_t k = 1; !one_call && k < flat.size(); ++k) {
     ClipperLib::Clipper clipper;
     clipper.AddPaths(sum, ClipperLib::ptSubject, true);
     clipper.AddPath(flat[k], ClipperLib::ptClip, true);
@@ -163,20 +173,33 @@ ClipperResult run_clipper(const std::vector<Circle>& circles) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::vector<Circle> circles = spiral_circles();
+  struct Peer {
+    double sagitta;
+    bool one_call;
+    ClipperResult best;
+  };
+  Peer peers[4] = {{SAGITTA_AS_USED, false, {}}, {SAGITTA_AS_EXACT, false, {}},
+                   {SAGITTA_AS_USED, true, {}}, {SAGITTA_AS_EXACT, true, {}}};
   OurResult ours = run_ours(circles);
-  ClipperResult theirs = run_clipper(circles);
+  for (Peer& p : peers) p.best = run_clipper(circles, p.sagitta, p.one_call);
   for (int round = 1; round < rounds; ++round) {
     const OurResult o = run_ours(circles);
-    const ClipperResult t = run_clipper(circles);
     if (o.seconds < ours.seconds) ours = o;
-    if (t.seconds < theirs.seconds) theirs = t;
+    for (Peer& p : peers) {
+      const ClipperResult t = run_clipper(circles, p.sagitta, p.one_call);
+      if (t.seconds < p.best.seconds) p.best = t;
+    }
   }
-  std::printf("union of %d circles, one call per circle, best of %d rounds\n", BENCH_CIRCLES,
-              rounds);
-  std::printf("  boolean engine : %9.3f ms  area %.6f  %zu links (arcs)  %d failed calls\n",
+  std::printf("union of %d circles, best of %d rounds\n", BENCH_CIRCLES, rounds);
+  std::printf("  boolean engine, one call per circle: %9.3f ms  area %.6f  %zu links (arcs)  "
+              "%d failed calls\n",
               ours.seconds * 1e3, ours.area, ours.links, ours.failures);
-  std::printf("  polygon clipper: %9.3f ms  area %.6f  %zu points in %zu paths (sagitta %.3f)\n",
-              theirs.seconds * 1e3, theirs.area, theirs.points, theirs.paths, BENCH_SAGITTA);
-  std::printf("  ratio ours / clipper: %.3f\n", ours.seconds / theirs.seconds);
+  for (const Peer& p : peers) {
+    std::printf("  polygon clipper, %s, sagitta %.3f: %9.3f ms  area %.6f (%+.3f %% of ours)  "
+                "%zu points in %zu paths; ratio ours / clipper %.2f\n",
+                p.one_call ? "one call for all " : "one call per circle", p.sagitta,
+                p.best.seconds * 1e3, p.best.area, (p.best.area / ours.area - 1.0) * 100.0,
+                p.best.points, p.best.paths, ours.seconds / p.best.seconds);
+  }
   return ours.failures == 0 ? 0 : 1;
 }

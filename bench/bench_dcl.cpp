@@ -1,11 +1,16 @@
 // Times the imploded-data decoder on picture-like data: a 640 x 480 8-bit picture (larger than
 // any interface picture) and a 128 x 96 utility button, decoded from memory and drawn on a
-// screen surface, against Debian's `dynamite` decoding the same streams (its time includes
-// starting the process, so it is an upper bound of its own decoding). Then every picture of the
-// shipped picture file, drawn as the program draws it (read from the file, decoded, drawn),
-// against `dynamite` on the same pixel streams, and the largest picture's time alone.
+// screen surface, against Debian's dynamite library decoding the same streams from memory in
+// this process (loaded at run time, so that the bench builds without it). Then every picture of
+// the shipped picture file, drawn as the program draws it (read from the file, decoded, drawn),
+// against the library on the same pixel streams, and the largest picture's time alone (goal:
+// under 2 ms; exits 2 when missed).
 // Usage: bench_dcl
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,21 +65,58 @@ double our_decode_ms(const std::vector<uint8_t>& packed, int width, int height, 
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs;
 }
 
+// The library's one entry point, as its header declares it: it pulls the packed bytes through
+// the reader and pushes the unpacked ones through the writer; 0 is success.
+using DynamiteReader = size_t (*)(void* buffer, size_t size, void* cookie);
+using DynamiteWriter = size_t (*)(void* buffer, size_t size, void* cookie);
+using DynamiteExplode = int (*)(DynamiteReader reader, DynamiteWriter writer, void* cookie);
+
+DynamiteExplode dynamite_explode_entry() {
+  static DynamiteExplode entry = [] {
+    void* library = dlopen("libdynamite.so.0", RTLD_NOW);
+    return library == nullptr
+               ? nullptr
+               : reinterpret_cast<DynamiteExplode>(dlsym(library, "dynamite_explode"));
+  }();
+  return entry;
+}
+
+struct DynamiteStreams {
+  const std::vector<uint8_t>* in = nullptr;
+  size_t at = 0;
+  std::vector<uint8_t> out;
+};
+
+size_t dynamite_read(void* buffer, size_t size, void* cookie) {
+  auto* s = static_cast<DynamiteStreams*>(cookie);
+  const size_t n = std::min(size, s->in->size() - s->at);
+  std::memcpy(buffer, s->in->data() + s->at, n);
+  s->at += n;
+  return n;
+}
+
+size_t dynamite_write(void* buffer, size_t size, void* cookie) {
+  auto* s = static_cast<DynamiteStreams*>(cookie);
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  s->out.insert(s->out.end(), bytes, bytes + size);
+  return size;
+}
+
+// The library's time to unpack the stream from memory into memory, ms a run; negative when the
+// library is missing or refuses the stream.
 double dynamite_ms(const std::vector<uint8_t>& packed, int runs) {
-  const auto folder = std::filesystem::temp_directory_path() / "brenvik-bench-dcl";
-  std::filesystem::create_directories(folder);
-  const std::string in = (folder / "in.bin").string();
-  const std::string out = (folder / "out.bin").string();
-  std::ofstream(in, std::ios::binary)
-      .write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
-  const std::string command = "dynamite '" + in + "' '" + out + "' >/dev/null 2>&1";
+  const DynamiteExplode explode = dynamite_explode_entry();
+  if (explode == nullptr) return -1.0;
+  DynamiteStreams streams;
+  streams.in = &packed;
+  streams.out.reserve(size_t{1} << 20);
   const auto start = Clock::now();
   for (int i = 0; i < runs; ++i) {
-    if (std::system(command.c_str()) != 0) return -1.0;
+    streams.at = 0;
+    streams.out.clear();
+    if (explode(dynamite_read, dynamite_write, &streams) != 0) return -1.0;
   }
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs;
-  std::filesystem::remove_all(folder);
-  return ms;
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs;
 }
 
 // The imploded pixel stream of picture n of the open picture file; empty when it has none.
@@ -93,10 +135,11 @@ std::vector<uint8_t> pixel_stream(int n) {
   return std::vector<uint8_t>(bytes.begin() + static_cast<long>(entry.data_offset), bytes.end());
 }
 
-void shipped_pictures() {
+// False when the largest picture missed its goal or the pictures could not be timed.
+bool shipped_pictures() {
   if (!open_picture_file(BRENVIK_PROGRAM_DIR "/KR_IMAGE.KR5")) {
     std::printf("no picture file in %s\n", BRENVIK_PROGRAM_DIR);
-    return;
+    return false;
   }
   Surface screen;
   surface_resize(&screen, 1920, 1080);
@@ -117,10 +160,10 @@ void shipped_pictures() {
     const auto start = Clock::now();
     for (int i = 0; i < RUNS; ++i) draw_picture(-n, 0, 0);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / RUNS;
-    const double dynamite = dynamite_ms(pixel_stream(n), 1);
+    const double dynamite = dynamite_ms(pixel_stream(n), RUNS);
     if (dynamite < 0) {
-      std::printf("dynamite is not installed\n");
-      return;
+      std::printf("the dynamite library is not installed or refused picture %d\n", n);
+      return false;
     }
     ours += ms;
     theirs += dynamite;
@@ -131,12 +174,14 @@ void shipped_pictures() {
       largest_ms = ms;
     }
   }
-  std::printf("%d shipped pictures: read, decoded and drawn %.3f ms in all; dynamite %.3f ms; "
+  std::printf("%d shipped pictures: read, decoded and drawn %.3f ms in all; the dynamite library "
+              "%.3f ms (decoding only); "
               "ratio %.3f\n", pictures, ours, theirs, theirs > 0 ? ours / theirs : 0.0);
   std::printf("the largest, picture %d (%d pixels): %.3f ms (goal: under 2 ms)\n", largest,
               largest_area, largest_ms);
   set_screen_canvas(nullptr);
   open_picture_file(nullptr);
+  return largest >= 0 && largest_ms < 2.0;
 }
 
 }  // namespace
@@ -151,12 +196,11 @@ int main() {
     const std::vector<uint8_t> rows = picture_rows(c.width, c.height);
     const std::vector<uint8_t> packed = dcl_implode(rows, 0, 6);
     const double ours = our_decode_ms(packed, c.width, c.height, 200);
-    const double theirs = dynamite_ms(packed, 20);
-    std::printf("%-10s %7zu -> %6zu bytes: decoded and drawn %.3f ms; dynamite %.3f ms "
-                "(with its process start); ratio %.3f\n",
+    const double theirs = dynamite_ms(packed, 200);
+    std::printf("%-10s %7zu -> %6zu bytes: decoded and drawn %.3f ms; the dynamite library %.3f "
+                "ms (decoding only, from memory); ratio %.3f\n",
                 c.name, rows.size(), packed.size(), ours, theirs,
                 theirs > 0 ? ours / theirs : 0.0);
   }
-  shipped_pictures();
-  return 0;
+  return shipped_pictures() ? 0 : 2;
 }

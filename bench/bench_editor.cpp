@@ -2,7 +2,9 @@
 // back and undoing a 5,000-line block, through the run loop as the keys would (goal: under
 // 200 ms each); and a 100,000-line NC program opened, Ctrl+PgDn, paged through, searched for
 // a word only its last line holds, changed on that line and saved (goals: open 20 ms,
-// Ctrl+PgDn 5 ms, 2 ms a page, find and save 250 ms each, peak 100 MB).
+// Ctrl+PgDn 5 ms, 0.7 ms a page, find and save 250 ms each, peak 100 MB). Last, a cursor move, a
+// page move and a typed character (each undone by the next code) on texts of 100 and 1,000,000
+// lines: the long text's cost at most twice the short one's and 2 us. Exits 2 on a miss.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -136,7 +138,7 @@ bool bench_nc_program() {
   getrusage(RUSAGE_SELF, &usage);
   const double peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   std::printf("100,000-line NC program: open %.1f ms (goal 20), Ctrl+PgDn %.1f ms (goal 5), "
-              "%.2f ms a page over %d pages (goal 2), find %.1f ms, save %.1f ms (goal 250 "
+              "%.2f ms a page over %d pages (goal 0.7), find %.1f ms, save %.1f ms (goal 250 "
               "each), peak %.0f MB (goal 100)%s\n",
               open, to_end, paging / pages, pages, find, save, peak_mb,
               right ? "" : "; the find or the saved bytes were WRONG");
@@ -144,8 +146,52 @@ bool bench_nc_program() {
   destroy_window(node);
   std::error_code ignored;
   fs::remove_all(folder, ignored);
-  return right && open < 20 && to_end < 5 && paging / pages < 2 && find < 250 && save < 250 &&
+  return right && open < 20 && to_end < 5 && paging / pages <= 0.7 && find < 250 && save < 250 &&
          peak_mb < 100;
+}
+
+// The cost in us of one code of `pattern`, repeated, on an editor of `lines` short lines whose
+// history exists.
+double us_a_code(int lines, const std::vector<EventCode>& pattern, int repeats) {
+  push_list();
+  clear_current_list();
+  for (int i = 0; i < lines; ++i) append_line(("N" + std::to_string(i) + " G01 X1 Y2\n").c_str());
+  TextLine* node = create_window(nullptr, {
+      .top_row = 2, .left_column = 1, .bottom_row = 30, .right_column = 70,
+      .flags = WINDOW_TEXT_LIST, .key_filter = bench_filter, .line_drawer = draw_window_line,
+      .wrap_width = 250, .title = "LONG.NC",
+  });
+  pop_list();
+  run_ms(node, {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_PGDN});  // the caret inside the text
+  std::vector<EventCode> codes;
+  for (int i = 0; i < repeats; ++i) codes.insert(codes.end(), pattern.begin(), pattern.end());
+  const double ms = run_ms(node, codes);
+  destroy_window(node);
+  return ms * 1000.0 / static_cast<double>(codes.size());
+}
+
+// False when a code costs more on the long text than the goal allows.
+bool bench_cost_by_length() {
+  struct Case {
+    const char* what;
+    std::vector<EventCode> pattern;
+    int repeats;
+  };
+  const Case cases[] = {
+      {"cursor move", {KEY_DOWN, KEY_UP}, 2000},
+      {"page move", {KEY_PGDN, KEY_PGUP}, 1000},
+      {"typed character", {'x', KEY_BACKSPACE}, 50},
+  };
+  bool met = true;
+  for (const Case& c : cases) {
+    const double short_us = us_a_code(100, c.pattern, c.repeats);
+    const double long_us = us_a_code(1000000, c.pattern, c.repeats);
+    const bool ok = long_us <= 2 * short_us + 2;
+    met = met && ok;
+    std::printf("%s: %.1f us on 100 lines, %.1f us on 1,000,000 (goal at most %.1f)%s\n", c.what,
+                short_us, long_us, 2 * short_us + 2, ok ? "" : ": MISSED");
+  }
+  return met;
 }
 
 }  // namespace
@@ -172,6 +218,7 @@ int main() {
               cut, paste, undo);
   destroy_window(node);
   const bool nc = bench_nc_program();
+  const bool by_length = bench_cost_by_length();
   destroy_main_form();
-  return nc && rewrap < 200 && cut < 200 && paste < 200 && undo < 200 ? 0 : 2;
+  return nc && by_length && rewrap < 200 && cut < 200 && paste < 200 && undo < 200 ? 0 : 2;
 }

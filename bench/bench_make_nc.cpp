@@ -5,7 +5,9 @@
 // exported as DXF (goal under 50 ms per 1,000 items each), and cut on a sphere (under 150).
 // Last, the tool's CPU time (the least of three runs) on jobs of 10,000 and 100,000 items (a
 // tenth of them contours) for the NC program, the DXF export and the proof: the last line gives the goal (100,000 items
-// under 3 s, at most 12 times the 10,000-item time) and the ratios.
+// under 3 s, at most 12 times the 10,000-item time) and the ratios. The plate job from the tool's
+// start to its file: goal 150 ms. A goal is judged on the tool's CPU time (on a shared machine
+// the wall time counts the other work); the bench exits 2 when one is missed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -174,25 +176,30 @@ bool time_scaled_job(int count, const std::filesystem::path& folder, ScaleTimes*
 
 }  // namespace
 
-// Runs the tool on a bench job written by the build; prints its time with process start and the
-// peak memory of the tool's processes so far. False when the tool failed.
-bool time_bench_job(const char* name, const char* goal, const std::filesystem::path& folder) {
+// Runs the tool on a bench job written by the build (the least CPU time of three runs); prints
+// its time with process start and the peak memory of the tool's processes so far. False when the
+// tool failed or missed the goal (goal_ms 0: none).
+bool time_bench_job(const char* name, double goal_ms, const std::filesystem::path& folder) {
   const std::string job = std::string(BENCH_JOB_DIR "/") + name;
-  const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job + "' '" +
-                              (folder / "bench-job.nc").string() + "' > /dev/null";
-  const auto start = std::chrono::steady_clock::now();
-  const int status = std::system(command.c_str());
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  if (status != 0) {
-    std::fprintf(stderr, "brenvik-nc failed on %s\n", name);
-    return false;
+  const std::string arguments = "'" + job + "' '" + (folder / "bench-job.nc").string() + "'";
+  double ms = 1e300, cpu_ms = 1e300;
+  for (int k = 0; k < 3; ++k) {
+    double cpu = 0;
+    const double wall = time_tool(arguments, &cpu);
+    if (wall < 0) {
+      std::fprintf(stderr, "brenvik-nc failed on %s\n", name);
+      return false;
+    }
+    ms = std::min(ms, wall);
+    cpu_ms = std::min(cpu_ms, cpu);
   }
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
-  std::printf("brenvik-nc on %s: %.1f ms with process start%s; peak memory of the tool runs %ld kB\n",
-              name, ms, goal, static_cast<long>(usage.ru_maxrss));
-  return true;
+  const std::string goal = goal_ms > 0 ? " (goal < " + std::to_string(static_cast<int>(goal_ms)) + ")" : "";
+  std::printf("brenvik-nc on %s: %.1f ms with process start, CPU %.1f ms%s; peak memory of the "
+              "tool runs %ld kB\n",
+              name, ms, cpu_ms, goal.c_str(), static_cast<long>(usage.ru_maxrss));
+  return goal_ms <= 0 || cpu_ms < goal_ms;
 }
 
 int main() {
@@ -287,7 +294,7 @@ int main() {
       {"DXF export", job, folder / "bench.dxf", true, 50},
       {"G-code on a sphere", sphere_job, folder / "bench-sphere.nc", false, 150},
   };
-  bool outputs_ok = true;
+  bool outputs_ok = tool_cpu_ms * 1000.0 / ITEM_COUNT < 50;
   for (const Output& o : outputs) {
     double cpu_ms = 0;
     const double ms =
@@ -297,6 +304,7 @@ int main() {
       outputs_ok = false;
       continue;
     }
+    outputs_ok = outputs_ok && cpu_ms * 1000.0 / ITEM_COUNT < o.goal;
     std::error_code ignored;
     std::printf("brenvik-nc, %s: %.1f ms, %.1f ms per 1,000 items (goal < %.0f; CPU %.1f ms "
                 "per 1,000), %ju bytes\n",
@@ -305,8 +313,8 @@ int main() {
   }
   // Pockets and contours: the plate (41 letter islands, roughing and finishing, ramps, three
   // passes, outside contour) and the sign.
-  const bool jobs_ok = time_bench_job("plate-300x200.job", " (goal < 1000)", folder) &&
-                       time_bench_job("sign-790mm.job", "", folder);
+  const bool plate_ok = time_bench_job("plate-300x200.job", 150, folder);
+  const bool jobs_ok = time_bench_job("sign-790mm.job", 0, folder) && plate_ok;
   // Time linear in items: ten times the items in at most twelve times the time.
   ScaleTimes small, large;
   const bool scale_ok = time_scaled_job(SCALE_SMALL, folder, &small) &&
@@ -322,5 +330,10 @@ int main() {
               SCALE_LARGE, SCALE_GOAL_LARGE_MS, SCALE_GOAL_RATIO, SCALE_SMALL,
               large.nc_ms / small.nc_ms, large.dxf_ms / small.dxf_ms,
               large.proof_ms / small.proof_ms, SCALE_LARGE, large.nc_ms);
-  return jobs_ok && outputs_ok ? 0 : 1;
+  const bool scale_met = large.nc_ms < SCALE_GOAL_LARGE_MS && large.dxf_ms < SCALE_GOAL_LARGE_MS &&
+                        large.proof_ms < SCALE_GOAL_LARGE_MS &&
+                        large.nc_ms <= SCALE_GOAL_RATIO * small.nc_ms &&
+                        large.dxf_ms <= SCALE_GOAL_RATIO * small.dxf_ms &&
+                        large.proof_ms <= SCALE_GOAL_RATIO * small.proof_ms;
+  return jobs_ok && outputs_ok && scale_met ? 0 : 2;
 }

@@ -1,7 +1,9 @@
 // The contour offset engine against an outside polygon offsetter: one closed contour of 1,500
 // mixed lines and arcs offset outward and inward. The outside offsetter gets the same contour
-// with its arcs flattened to chords within 0.001 units and round joins of the same tolerance.
-// Then the OFFSET command's drag preview, drawn on the headless screen.
+// with its arcs flattened to chords and round joins of the same tolerance, as its users give it:
+// 0.01 mm (as the pocket and ring benches do), and 0.001, near the accuracy of our result. Then
+// the OFFSET command's drag preview, drawn on the headless screen (goal 16 ms a step; exits 2
+// when missed).
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
@@ -23,7 +25,9 @@
 namespace {
 
 constexpr int LINKS = 1500;
-constexpr double FLATTEN_TOLERANCE = 0.001;
+constexpr double TOLERANCE_AS_USED = 0.01;    // the CAM benches' flattening
+constexpr double TOLERANCE_AS_EXACT = 0.001;  // near the accuracy of our result
+constexpr double DRAG_GOAL_MS = 16.0;
 constexpr int ROUNDS = 7;
 
 // A wavy closed contour round (0, 0): every other link an arc bulging out or in.
@@ -72,7 +76,8 @@ double best_ms(F run) {
   return best;
 }
 
-void compare(DrawingItem* item, const ClipperLib::Path& path, double distance, bool outside) {
+void compare(DrawingItem* item, const ClipperLib::Path& path, double tolerance, double distance,
+             bool outside) {
   int made = 0;
   const double ours = best_ms([&] {
     DrawingItem* last = g_lists.current.last;
@@ -82,14 +87,16 @@ void compare(DrawingItem* item, const ClipperLib::Path& path, double distance, b
   });
   size_t loops = 0;
   const double theirs = best_ms([&] {
-    ClipperLib::ClipperOffset offsetter(2.0, FLATTEN_TOLERANCE * CLIPPER_SCALE);
+    ClipperLib::ClipperOffset offsetter(2.0, tolerance * CLIPPER_SCALE);
     offsetter.AddPath(path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     ClipperLib::Paths solution;
     offsetter.Execute(solution, (outside ? distance : -distance) * CLIPPER_SCALE);
     loops = solution.size();
   });
-  std::printf("%-8s d=%.1f  ours %8.2f ms (%d items)  clipper %8.2f ms (%zu loops)  ratio %.2f\n",
-              outside ? "outward" : "inward", distance, ours, made, theirs, loops, ours / theirs);
+  std::printf("%-8s d=%.1f  ours %8.2f ms (%d items)  clipper at %.3f %8.2f ms (%zu loops)  "
+              "ratio %.2f\n",
+              outside ? "outward" : "inward", distance, ours, made, tolerance, theirs, loops,
+              ours / theirs);
 }
 
 // The OFFSET command's drag: at each pointer step the last preview is erased from the screen
@@ -97,7 +104,7 @@ void compare(DrawingItem* item, const ClipperLib::Path& path, double distance, b
 // corners, as "CAM-type") and the new preview drawn. Goal: under 16 ms a step. The steps run
 // out and back in over 3 units, on both sides; each is timed as the best of three tries, so
 // that other work on the machine does not count.
-void drag_steps(DrawingItem* item) {
+double drag_steps(DrawingItem* item) {
   constexpr int STEPS = 60;
   constexpr int TRIES = 3;
   double worst = 0.0, total = 0.0, worst_distance = 0.0;
@@ -128,8 +135,9 @@ void drag_steps(DrawingItem* item) {
   }
   erase_preview();
   std::printf("drag preview: %d pointer steps (offset and drawn), %.2f ms on average, %.2f ms at "
-              "worst (d=%.2f) (goal 16 ms)\n",
-              STEPS, total / STEPS, worst, worst_distance);
+              "worst (d=%.2f) (goal %.0f ms)\n",
+              STEPS, total / STEPS, worst, worst_distance, DRAG_GOAL_MS);
+  return worst;
 }
 
 }  // namespace
@@ -147,14 +155,16 @@ int main() {
   v.view_right = v.view_left + 1024 / v.scale_x;
   v.view_bottom = v.view_top - 700 / v.scale_y;
   DrawingItem* item = make_contour();
-  const ClipperLib::Path path = flatten_for_clipper(item, FLATTEN_TOLERANCE);
-  std::printf("contour: %d links, %zu points flattened for clipper\n", item_link_count(item),
-              path.size());
-  for (double distance : {0.5, 2.0}) {
-    compare(item, path, distance, true);
-    compare(item, path, distance, false);
+  for (const double tolerance : {TOLERANCE_AS_USED, TOLERANCE_AS_EXACT}) {
+    const ClipperLib::Path path = flatten_for_clipper(item, tolerance);
+    std::printf("contour: %d links, %zu points flattened for clipper at %.3f\n",
+                item_link_count(item), path.size(), tolerance);
+    for (double distance : {0.5, 2.0}) {
+      compare(item, path, tolerance, distance, true);
+      compare(item, path, tolerance, distance, false);
+    }
   }
-  drag_steps(item);
+  const double worst = drag_steps(item);
   free_current_list();
-  return 0;
+  return worst <= DRAG_GOAL_MS ? 0 : 2;
 }

@@ -2,7 +2,9 @@
 // (goal under 2 s), and the Drawing page's drawing of 10,000 items (about 50,000 lines and arcs)
 // printed over four A4 pages at 300 dpi, its bands painted by the renderer (goal under 1 s a
 // page); peak memory of both. Last, brenvik-print --drawing on a saved job of 100,000 such items
-// at the same scale (28 pages), the tool's CPU time against its goal of 5 s on the last line.
+// at the same scale (28 pages), the tool's CPU time against its goal of 5 s; and the same tool on
+// a job of 100,000 circles, rectangles, arched polylines and drill points at 1:1 (over 200
+// pages; goal 5 s). Exits 2 when a goal is missed.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include "bench/bench_shapes.h"
 #include "editor/view.h"
 #include "geometry/drawing_item.h"
+#include "geometry/item_shapes.h"
 #include "geometry/layers.h"
 #include "job/job_file.h"
 #include "platform/files.h"
@@ -77,6 +80,73 @@ double time_print_tool(const fs::path& folder, long long* pages) {
   return children_cpu_ms() - before;
 }
 
+// Item k of the 1:1 job: a grid of 400 columns, 0.45 inch apart, of circles, rectangles, arched
+// polylines and drill points in turn.
+void add_mixed_shape(int k) {
+  const float x = static_cast<float>(k % 400) * 0.45f;
+  const float y = static_cast<float>(k / 400) * 0.45f;
+  const int kind = k % 4;
+  const uint8_t types[4] = {ITEM_CIRCLE, ITEM_RECTANGLE, ITEM_POLYLINE, ITEM_POINT};
+  const int32_t links[4] = {1, 4, 2, 1};
+  if (new_geometry_block("", nullptr, links[kind], static_cast<uint8_t>(k % 8),
+                         GEOMETRY_KIND_DRAWING_AID) != 0)
+    return;
+  DrawingItem* item = g_lists.current.last;
+  item->kind = types[kind];
+  item->state = ITEM_FLAG_SELECTED;
+  set_item_id(item, k + 1);
+  LinkRecord* r = item_nodes(item);
+  if (kind == 0) {
+    rebuild_circle(r, PointF{x + 0.2f, y + 0.2f}, 0.15f);
+  } else if (kind == 1) {
+    const PointF c[5] = {{x, y}, {x + 0.4f, y}, {x + 0.4f, y + 0.3f}, {x, y + 0.3f}, {x, y}};
+    for (int i = 0; i < 5; ++i) r[i].point = c[i], r[i].code = LINK_FLEXIBLE_LINE;
+    r[0].node_flags = NODE_FIRST;
+    r[4].node_flags = NODE_CLOSING;
+  } else if (kind == 2) {
+    r[0].point = {x, y + 0.1f};
+    r[1].point = {x + 0.2f, y + 0.1f};
+    r[2].point = {x + 0.4f, y + 0.1f};
+    r[0].code = LINK_FLEXIBLE_LINE;
+    r[1].code = 0.1f;
+    r[1].centre = {x + 0.3f, y + 0.1f};
+    r[1].start_angle = static_cast<float>(M_PI);
+    r[1].sweep = static_cast<float>(M_PI);
+    r[1].link_flags = LINK_CLOCKWISE;
+    r[0].node_flags = NODE_FIRST | NODE_LOOSE;
+    r[2].node_flags = NODE_CLOSING;
+  } else {
+    r[0].point = {x + 0.2f, y + 0.2f};
+    r[0].code = LINK_POINT - 0.05f;
+    r[0].node_flags = NODE_FIRST;
+    r[1].point = r[0].point;
+    r[1].node_flags = NODE_CLOSING;
+  }
+  item_bounding_boxes(item);
+}
+
+// brenvik-print --drawing at 1:1 of TOOL_ITEMS mixed shapes: CPU time in ms as above.
+double time_print_tool_full_size(const fs::path& folder, long long* pages) {
+  reset_list_store();
+  reset_layers();
+  set_factory_job_settings(&g_job_settings, false);
+  for (int k = 0; k < TOOL_ITEMS; ++k) add_mixed_shape(k);
+  compute_extents();
+  reset_print_options();
+  g_print_options.scale = 1.0f;
+  const DrawingPrintLayout layout = current_drawing_print_layout();
+  *pages = static_cast<long long>(layout.columns * layout.rows);
+  const fs::path job = folder / "mixed.job";
+  const bool saved = write_job_to_path(job.string()) == 0;
+  free_current_list();
+  if (!saved) return -1;
+  const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-print' --drawing '" + job.string() +
+                              "' --scale 1 '" + (folder / "mixed.pdf").string() + "'";
+  const double before = children_cpu_ms();
+  if (std::system(command.c_str()) != 0) return -1;
+  return children_cpu_ms() - before;
+}
+
 }  // namespace
 
 int main() {
@@ -102,7 +172,8 @@ int main() {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  std::printf("20,000-line program: %.0f ms (goal 2000 ms), %lld bytes of PDF\n", ms_since(start),
+  const double program_ms = ms_since(start);
+  std::printf("20,000-line program: %.0f ms (goal 2000 ms), %lld bytes of PDF\n", program_ms,
               static_cast<long long>(file_size(g_printer.setup.file_path)));
 
   // The drawing: 100 x 100 inches at 0.15 prints 15 inches square, two A4 pages across and
@@ -121,18 +192,26 @@ int main() {
     return 1;
   }
   const long long pages = static_cast<long long>(layout.columns * layout.rows);
+  const double page_ms = ms_since(start) / static_cast<double>(pages);
   std::printf("10,000 items over %lld A4 pages at 300 dpi: %.0f ms a page (goal 1000 ms)\n", pages,
-              ms_since(start) / static_cast<double>(pages));
+              page_ms);
   std::printf("peak memory: %ld kB\n", peak_memory_kb());
   long long tool_pages = 0;
   const double tool_ms = time_print_tool(folder, &tool_pages);
+  long long full_pages = 0;
+  const double full_ms = tool_ms < 0 ? -1 : time_print_tool_full_size(folder, &full_pages);
   fs::remove_all(folder);
-  if (tool_ms < 0) {
-    std::fprintf(stderr, "brenvik-print failed on the job of %d items\n", TOOL_ITEMS);
+  if (tool_ms < 0 || full_ms < 0) {
+    std::fprintf(stderr, "brenvik-print failed on a job of %d items\n", TOOL_ITEMS);
     return 1;
   }
   std::printf("goal: brenvik-print --drawing of %d items (%lld pages) under %.0f ms CPU; "
               "%.0f ms, ratio %.2f\n",
               TOOL_ITEMS, tool_pages, TOOL_GOAL_MS, tool_ms, tool_ms / TOOL_GOAL_MS);
-  return 0;
+  std::printf("goal: brenvik-print --drawing of %d mixed items at 1:1 (%lld pages) under %.0f ms "
+              "CPU; %.0f ms, ratio %.2f\n",
+              TOOL_ITEMS, full_pages, TOOL_GOAL_MS, full_ms, full_ms / TOOL_GOAL_MS);
+  const bool met = program_ms < 2000 && page_ms < 1000 && tool_ms < TOOL_GOAL_MS &&
+                   full_ms < TOOL_GOAL_MS;
+  return met ? 0 : 2;
 }

@@ -148,7 +148,7 @@ bool receive_bench(const std::string& folder, const std::string& program) {
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   machine.join();
-  const int64_t kept = end_receive(true);
+  const int64_t kept = end_receive(ReceiveEnd::KEEP);
   const bool same = read_file(path) == program;
   std::printf("1 MB received in %.3f s with 55 ms steps (%.0f KB/s), %lld bytes kept, file %s\n",
               seconds, static_cast<double>(program.size()) / 1024.0 / seconds,

@@ -485,6 +485,7 @@ WalkResult encode_direct_item(DrawingItem* item) {
   MoveEncoderInputs& in = g_encoder_inputs;
   in.current_cam_params = params;
   in.current_tool_block = params.finishing;
+  in.material_side = 0;  // a line or a hole: nothing beside it must stay
   if (params.item_marker == CAM_ITEM_MARKER_MOVE) {
     encode_marker_move();
     return walk_result();
@@ -531,6 +532,9 @@ WalkResult encode_tool_path_item(DrawingItem* item, char tool_letter) {
   const bool finishing = tool_letter == PATH_OP_TOOL_FINISHING;
   in.current_cam_params = params;
   in.current_tool_block = finishing ? params.finishing : params.roughing;
+  // The engine's rings go round walls and islands as the cut direction says: cutting
+  // conventionally the wall is on the left of the travel, climbing on the right.
+  in.material_side = static_cast<int8_t>(params.cut_direction == 0 ? 1 : -1);
   if (params.item_marker == CAM_ITEM_MARKER_MOVE) {
     encode_marker_move();
     return walk_result();

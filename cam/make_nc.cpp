@@ -20,6 +20,7 @@
 #include "nc/dxf_path.h"
 #include "nc/nc_extents.h"
 #include "nc/nc_tidy.h"
+#include "nc/nc_value_gate.h"
 #include "nc/path_code.h"
 #include "nc/post_gm.h"
 #include "nc/post_processor.h"
@@ -176,7 +177,16 @@ bool rapid_heights_ready(LineList drawing) {
   const float shift = g_job_settings.z_shift;
   for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
     CamParams params;
-    if (!item_is_cut(item, &params) || params.rapid_height + shift > 0.0f) continue;
+    if (!item_is_cut(item, &params)) continue;
+    const std::string problem =
+        nc_value_problem(params.rapid_height, NC_VALUE_LENGTH, g_job_settings.units == JOB_UNITS_INCH);
+    if (!problem.empty()) {
+      g_make_nc.problem_item_id = item_id(item);
+      fail(item_label(item) + ": its rapid height of " + nc_value_text(params.rapid_height) + " " +
+           problem + ", so no NC program was made.");
+      return false;
+    }
+    if (params.rapid_height + shift > 0.0f) continue;
     g_make_nc.problem_item_id = item_id(item);
     std::string height = "its rapid height " + number_text(params.rapid_height);
     if (shift != 0.0f) height += " with the job's Z shift " + number_text(shift);
@@ -248,6 +258,53 @@ void leave_out_items_not_cut(LineList drawing) {
 }
 
 bool left_out_before_run(const TextLine* item) { return g_make_nc.not_cut.count(item) != 0; }
+
+// The tool as a machine knows it: a tool number is one tool in one program, so two blocks
+// naming one number must agree on these.
+bool same_tool(const CamToolBlock& a, const CamToolBlock& b) {
+  return a.shape == b.shape && a.size == b.size &&
+         (a.shape != TOOL_SHAPE_TAPERED || a.tip_diameter == b.tip_diameter);
+}
+
+std::string tool_words(const CamToolBlock& tool) {
+  const char* unit = g_job_settings.units == JOB_UNITS_INCH ? " in" : " mm";
+  if (tool.shape == TOOL_SHAPE_TAPERED)
+    return "a " + number_text(tool.size * 57.29577951308232) + " degree tapered tool with a " +
+           number_text(tool.tip_diameter) + unit + " tip";
+  if (tool.shape == TOOL_SHAPE_BALL) return "a ball end mill of radius " + number_text(tool.size) + unit;
+  return "a tool of diameter " + number_text(tool.size) + unit;
+}
+
+// Two items that name one tool number with different tools would get one tool change and one
+// of them the wrong tool: the run stops naming both.
+bool one_tool_per_number(LineList drawing) {
+  struct FirstUse {
+    const TextLine* item;
+    CamToolBlock tool;
+  };
+  std::map<int, FirstUse> first_use;
+  for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
+    CamParams params;
+    if (!item_is_cut(item, &params) || left_out_before_run(item)) continue;
+    std::vector<const CamToolBlock*> blocks{&params.finishing};
+    if (cuts_with_roughing(item, params)) blocks.push_back(&params.roughing);
+    for (const CamToolBlock* tool : blocks) {
+      if (tool->tool_number <= 0) continue;
+      const auto [use, first] = first_use.try_emplace(tool->tool_number, FirstUse{item, *tool});
+      if (first || same_tool(use->second.tool, *tool)) continue;
+      g_make_nc.problem_item_id = item_id(item);
+      const std::string who = use->second.item == item
+                                  ? item_label(item) + " names for roughing and finishing"
+                                  : item_label(use->second.item) + " and " + item_label(item) +
+                                        " both name";
+      fail(who + " tool T" + std::to_string(tool->tool_number) + ", as " + tool_words(use->second.tool) + " and as " +
+           tool_words(*tool) + ": one tool number is one tool in a program. Give one of them "
+           "another tool number: no NC program was made.");
+      return false;
+    }
+  }
+  return true;
+}
 
 // ---- set-up ----
 
@@ -331,30 +388,75 @@ TextLine* outline_item(int32_t k, const std::vector<TextLine*>& collected) {
   return collected[static_cast<size_t>(owner)];
 }
 
-// Names the outlines that crossed or touched and where, so that the user can find them; the
-// Drawing page shows the point.
+std::string problem_point_text() {
+  char point[96];
+  std::snprintf(point, sizeof point, "X %.4f Y %.4f", g_contour_kernel.ProblemPoint.x,
+                g_contour_kernel.ProblemPoint.y);
+  return point;
+}
+
+// Names the outlines that crossed or touched, where, and what that means for the cut, so that
+// the user can find and mend them; the Drawing page shows the point.
 void refuse_met_outlines(const std::vector<TextLine*>& collected) {
   const ToolpathEngineState& g = g_toolpath_engine;
   const TextLine* a = outline_item(g.met_outline, collected);
   const TextLine* b = outline_item(g.met_other_outline, collected);
-  std::string what = "Two outlines of a machining group";
-  if (a != nullptr && b != nullptr && a != b) what = item_label(a) + " and " + item_label(b);
-  else if (a != nullptr) what = "Two outlines of " + item_label(a);
-  else if (b != nullptr) what = "Two outlines of " + item_label(b);
-  char point[96];
-  std::snprintf(point, sizeof point, "X %.4f Y %.4f", g_contour_kernel.ProblemPoint.x,
-                g_contour_kernel.ProblemPoint.y);
+  const std::string at = " at " + problem_point_text();
+  std::string text;
+  if (a == nullptr || b == nullptr || a == b) {
+    const TextLine* item = a != nullptr ? a : b;
+    text = "Two outlines of " + (item != nullptr ? item_label(item) : "a machining group") +
+           " cross or touch" + at + ": the engine cannot tell which side of them is material, "
+           "so no NC program was made. Draw the item's outlines apart.";
+  } else if (island_item(a) && island_item(b)) {
+    text = item_label(a) + " and " + item_label(b) + ", two islands, cross or touch" + at +
+           ": the tool cannot pass between them there, so no NC program was made. Move them "
+           "apart, or join them into one island.";
+  } else if (island_item(a) || island_item(b)) {
+    text = item_label(a) + " and " + item_label(b) + " cross or touch" + at +
+           ": the tool would cut through the island there, so no NC program was made. Move the "
+           "island off the wall, or draw the wall around it.";
+  } else {
+    text = item_label(a) + " and " + item_label(b) + " cross or touch" + at +
+           ": the engine cannot tell which side of them is material, so no NC program was made. "
+           "Move them apart, or give them different machining groups.";
+  }
   g_make_nc.result_flags |= MAKE_NC_BACK_TO_DRAWING;
   g_make_nc.cancelled = true;
   if (a != nullptr) g_make_nc.problem_item_id = item_id(a);
-  fail(what + " cross or touch at " + point +
-       ": the tool would cut through the island there, so no NC program was made. Move the "
-       "island off the wall, or draw the wall around it.");
+  fail(text);
+}
+
+// A crossing the engine found without a pair of outlines: one outline that crosses itself.
+void refuse_self_crossing(const std::vector<TextLine*>& collected) {
+  std::vector<const TextLine*> cut;
+  for (const TextLine* item : collected)
+    if (!island_item(item)) cut.push_back(item);
+  std::string text;
+  if (collected.size() == 1) {
+    text = item_label(collected[0]) + ": its outline crosses itself";
+    g_make_nc.problem_item_id = item_id(collected[0]);
+  } else {
+    text = "An outline of the machining group";
+    if (!cut.empty()) text += " of " + item_label(cut[0]);
+    text += " crosses itself or another";
+  }
+  g_make_nc.result_flags |= MAKE_NC_BACK_TO_DRAWING;
+  g_make_nc.cancelled = true;
+  fail(text + " near " + problem_point_text() +
+       ": the engine cannot tell which side of it is material, so no NC program was made. "
+       "Redraw the outline so that it does not cross itself.");
 }
 
 // What the engine's run left: false when the whole run must stop (Esc, crossing outlines, a
 // tool-path file that could not be written).
 bool engine_run_may_go_on(const std::vector<TextLine*>& collected) {
+  if (g_toolpath_engine.abort && !g_toolpath_engine.spill_error.empty()) {
+    // The engine has told the user why already.
+    g_make_nc.cancelled = true;
+    g_make_nc.failure = g_toolpath_engine.spill_error;
+    return false;
+  }
   if (g_toolpath_engine.abort || path_failed()) {
     g_make_nc.cancelled = true;
     fail(TEXT_CANCELLED);
@@ -365,21 +467,20 @@ bool engine_run_may_go_on(const std::vector<TextLine*>& collected) {
       refuse_met_outlines(collected);
       return false;
     }
-    g_make_nc.result_flags |= MAKE_NC_BACK_TO_DRAWING;
-    g_make_nc.cancelled = true;
-    fail("Two outlines of a machining group cross each other: no NC program was made.");
+    refuse_self_crossing(collected);
     return false;
   }
   return true;
 }
 
-// Items the last group run made no path for. A group the engine refused as a whole was
-// already named with its cause; where the engine warned of missing cuts, its warning holds
-// the cause.
+// Items the last group run made no path for. Where the engine refused the group as a whole or
+// warned of missing cuts, its message holds the cause, and the item's line points to it.
 void name_unmachined(const std::vector<TextLine*>& items) {
   const ToolpathEngineState& g = g_toolpath_engine;
-  if (g.group_refused) return;
-  const char* why = g.missing_cuts_reported
+  const char* why = g.group_refused
+                        ? "its machining group was refused as a whole (see the message above); "
+                          "not machined"
+                    : g.missing_cuts_reported
                         ? "the warning on its machining group gives the cause; not machined"
                         : "no tool path fits (is the tool wider than the outline?); not machined";
   for (TextLine* item : items) {
@@ -434,7 +535,7 @@ bool run_pocket_phase(LineList drawing) {
     g_outline_collect.owner = -1;
     const TextLine* before = last_tool_path_item();
     const int32_t r = machine_collected_group();
-    if (r == ENGINE_CANCELLED || !engine_run_may_go_on(collected)) return false;
+    if (!engine_run_may_go_on(collected) || r == ENGINE_CANCELLED) return false;
     const std::vector<TextLine*> members(collected.begin() + static_cast<long>(first_member),
                                          collected.end());
     name_unmachined(last_tool_path_item() == before ? members : members_without_path(collected));
@@ -583,6 +684,17 @@ bool encode_item(TextLine* item, bool tool_path) {
   return true;
 }
 
+// A value no NC program can carry stops the run, naming the item, the field and the value.
+// False when the encoder stopped for another reason.
+bool refuse_unwritable_value(const TextLine* item) {
+  const std::string& refusal = path_refusal();
+  if (refusal.empty()) return false;
+  std::string where = item != nullptr ? item_label(item) : std::string("The program's end");
+  if (item != nullptr) g_make_nc.problem_item_id = item_id(item);
+  fail(where + ": " + refusal + ", so no NC program was made.");
+  return true;
+}
+
 bool escape_wanted(int items_done) {
   if (items_done % MAKE_NC_ESCAPE_POLL_ITEMS != 0) return false;
   host_pump_messages();
@@ -613,7 +725,7 @@ bool encode_in_order() {
     else direct = direct->next;
     if (!encode_item(item, take_path)) {
       g_make_nc.cancelled = true;
-      fail(TEXT_OUT_OF_MEMORY);
+      if (!refuse_unwritable_value(item)) fail(TEXT_OUT_OF_MEMORY);
       return false;
     }
     ++done;
@@ -640,7 +752,7 @@ bool run_direct_phase(LineList drawing) {
     path_encode_move();
     if (path_failed()) {
       g_make_nc.cancelled = true;
-      fail(TEXT_OUT_OF_MEMORY);
+      if (!refuse_unwritable_value(nullptr)) fail(TEXT_OUT_OF_MEMORY);
       ok = false;
     }
   }
@@ -656,6 +768,35 @@ void tidy_nc_program(const PostProcessorDef& def) {
   if (def.compact) strip_nc_zeros(first, 1);
   else if (def.word_spaces) space_nc_words(first, 0);
   else remove_nc_spaces(first, 0);
+}
+
+// A program without some of the items set for machining says so in its own first lines, in
+// the post processor's comment form, so that the file carries it wherever it goes. Output
+// without a comment form (engraver commands) carries nothing: the run's status tells.
+bool mark_program_partial() {
+  const size_t left_out = g_make_nc.left_out.size();
+  const std::string& form = g_post_formats.comment_format;
+  if (left_out == 0 || form.empty() || g_make_nc.proof_run) return true;
+  char note[160];
+  std::snprintf(note, sizeof note, "INCOMPLETE PROGRAM: %zu ITEM%s SET FOR MACHINING %s LEFT OUT",
+                left_out, left_out == 1 ? "" : "S", left_out == 1 ? "IS" : "ARE");
+  std::string line(form.size() + sizeof note, '\0');
+  const int length = std::snprintf(line.data(), line.size(), form.c_str(), note);
+  line.resize(static_cast<size_t>(std::max(length, 0)));
+  // After a tape-start line, which must stay the first. The program's lines end in their own
+  // line ends.
+  LineList& program = g_lists.slots[LIST_SLOT_NC_PROGRAM];
+  const bool tape_start =
+      program.first != nullptr && program.first->text.find_first_not_of("%\r\n") == std::string::npos &&
+      program.first->text.find('%') != std::string::npos;
+  TextLine* after = tape_start ? program.first : nullptr;
+  const LineList saved = g_lists.current;
+  g_lists.current = program;
+  TextLine* made = insert_line(line.c_str(), LineExtra{}, after);
+  if (made != nullptr) made->kind = NC_LINE_KIND;
+  program = g_lists.current;
+  g_lists.current = saved;
+  return made != nullptr;
 }
 
 int write_output(const PostProcessorDef& def) {
@@ -675,13 +816,17 @@ int write_output(const PostProcessorDef& def) {
     return result;
   }
   tidy_nc_program(def);
+  if (!mark_program_partial()) {
+    fail(TEXT_OUT_OF_MEMORY);
+    return 0;
+  }
   g_job_settings.nc_state = NC_STATE_PROGRAM_READY;
   return result;
 }
 
 void report_left_out() {
   if (g_make_nc.left_out.empty()) return;
-  std::string text = "These items were not machined:\n";
+  std::string text = MAKE_NC_LEFT_OUT_HEAD;
   for (const std::string& line : g_make_nc.left_out) text += line + "\n";
   host_show_message(text.c_str());
 }
@@ -840,8 +985,6 @@ int make_nc_program() {
   g_make_nc.output_kind = g_make_nc.proof_run ? PP_OUTPUT_GM_CODES : def->output_kind;
   g_surface_run = SurfaceRunState{};
   if (g_make_nc.output_kind == PP_OUTPUT_DXF) g_dxf_export.written = false;
-  const std::string temp_paths = path_spill_file_path();
-  if (file_exists(temp_paths)) file_delete(temp_paths);
   const bool dxf_aids =
       g_make_nc.output_kind == PP_OUTPUT_DXF && (job.output_options & 8) != 0;
   if (!any_item_machined() && !dxf_aids) {
@@ -854,6 +997,7 @@ int make_nc_program() {
   if (g_make_nc.output_kind != PP_OUTPUT_DXF) {
     if (!rapid_heights_ready(drawing)) return 0;
     leave_out_items_not_cut(drawing);
+    if (!one_tool_per_number(drawing)) return 0;
   }
   if (job.text_items_ready == 0) prepare_text_items();
   host_open_progress(MAKE_NC_PROGRESS_TEXT);

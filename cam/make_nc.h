@@ -32,6 +32,10 @@ constexpr int16_t MACHINING_GROUP_EXHAUSTED = 32534;     // an exhausted list wh
 constexpr char MAKE_NC_PROGRESS_TEXT[] =
     "Press \vESC\x13 to cancel (it may take a while to cancel)\n\n\n";
 constexpr char MAKE_NC_CENTERLINE_TEXT[] = "Centerline cutting...";
+// The head of the message listing the items a run left out (one per line after it). A run
+// that makes a program without them still makes it; the program's first lines say how many
+// are missing, in the post processor's comment form where it has one.
+constexpr char MAKE_NC_LEFT_OUT_HEAD[] = "These items were not machined:\n";
 // Items encoded between two looks at the Esc key.
 constexpr int MAKE_NC_ESCAPE_POLL_ITEMS = 16;
 

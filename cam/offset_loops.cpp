@@ -295,15 +295,15 @@ void drop_crossings_near_contour(const RegionView& region, const RawOffset& raw,
   RegionIndex own;
   if (region_index == nullptr) build_region_index(region, &own);
   RegionIndex& index = region_index != nullptr ? *region_index : own;
-  // Kept points lie at least `reach` from every link, so a nudge this small keeps their side.
-  const double nudge = std::max(reach, 1e-9) * 7.390851332e-7;
+  // Kept points lie at least `reach` from every link: moved by less, they keep their side.
+  const double room = std::max(reach, 1e-9);
   for (OffsetCrossing& c : *crossings) {
     const int32_t skip_a = raw.source[c.first_link];
     const int32_t skip_b = raw.source[c.second_link];
     // Links beyond the band cannot bring a point nearer than the offset distance.
     bool keep =
         !index_within(&index, c.x, c.y, reach * 1.001, reach * 0.99999995, skip_a, skip_b);
-    if (keep && d >= 0.0 && !index_in_material(&index, c.x, c.y, nudge)) keep = false;
+    if (keep && d >= 0.0 && !index_in_material(&index, c.x, c.y, room)) keep = false;
     if (!keep) c.first_link = CROSSING_REMOVED;
   }
   compact_crossings(crossings);
@@ -372,7 +372,13 @@ int32_t trace_offset_loops(const RawOffset& raw, std::vector<OffsetCrossing>* cr
         previous_end = out->links.back().end_node;
       }
       v[cur].done = 1;
-      if (nx != c0 && v[nx].done) return ENGINE_RETRY;
+      if (nx != c0 && v[nx].done) {
+        // The walk met a crossing a second time: the crossings do not pair up into loops.
+        g_toolpath_engine.unclosed_known = true;
+        g_toolpath_engine.unclosed_x = v[nx].x;
+        g_toolpath_engine.unclosed_y = v[nx].y;
+        return ENGINE_RETRY;
+      }
       cur = nx;
     } while (cur != c0);
     const int32_t loop_last = static_cast<int32_t>(out->links.size()) - 1;

@@ -45,7 +45,6 @@ constexpr float COLLECT_CLOSE_TOLERANCES = 6.0f;
 // A blade outline whose ends are this far apart is an open profile.
 constexpr double COLLECT_OPEN_BLADE_GAP = 0.05;
 extern const char* const COLLECT_LARGER_TOOL_NOTE;
-extern const char* const COLLECT_READ_BACK_FAILED;
 
 // The machining group being collected (the engine's input) and the collector's state.
 struct OutlineCollectState {
@@ -99,15 +98,17 @@ void add_circle_contour(double centre_x, double centre_y, double radius);
 // Closes the open contour and appends its settings from the current machining block.
 void close_group_contour();
 // Runs the engine on the collected group and makes its items (or preview items). Returns 1
-// when the engine made a path, 0 when not, ENGINE_CANCELLED when the user pressed Esc.
+// when the engine made a path, 0 when not, ENGINE_CANCELLED when the user pressed Esc or the
+// run's records could not be kept or read back whole.
 int32_t machine_collected_group();
 // The PenMoveSink of the collection: consumes g_pen_move.
 void collect_pocket_outline();
 
 // ---- tool-path items ----
 // When the last engine run spilled its records, replaces the buffer by all of them (the spill
-// file's, then an end record) and deletes the file. False, after telling the user, when the
-// file could not be read back.
+// file's, then an end record) and deletes the file. A file the run did not write is deleted
+// unread. False, after telling the user, when the file is missing, holds other than what the
+// run wrote, or cannot be read: then the engine's abort flag is set and spill_error says why.
 bool read_back_spilled_records(PathRecordBuffer* records);
 // Reads the records of the last engine run and appends tool-path items to list slot 11.
 // Returns the number of items made, -1 when the spill file could not be read back.

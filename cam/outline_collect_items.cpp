@@ -12,7 +12,6 @@
 #include "store/line_list.h"
 #include "store/record_bytes.h"
 
-const char* const COLLECT_READ_BACK_FAILED = "Too many pocketing lines, not enough memory...";
 
 namespace {
 
@@ -232,12 +231,38 @@ int16_t tool_path_item_order(const DrawingItem* item) {
 }
 
 bool read_back_spilled_records(PathRecordBuffer* records) {
+  ToolpathEngineState& g = g_toolpath_engine;
+  const int64_t expected = g.spilled_record_count;
+  g.spilled_record_count = 0;
   const std::string spill = path_spill_file_path();
-  if (!file_exists(spill)) return true;
-  const bool read = read_spill_file(spill, records);
-  file_delete(spill);
-  if (!read) host_show_message(COLLECT_READ_BACK_FAILED);
-  return read;
+  // A file this run did not write is no part of its stream.
+  if (expected == 0) {
+    if (!spill.empty()) file_delete(spill);
+    return true;
+  }
+  const int64_t size = spill.empty() ? -1 : file_size(spill);
+  const int64_t expected_size = expected * static_cast<int64_t>(PATH_RECORD_SIZE);
+  bool read = false;
+  std::string why;
+  if (size < 0) {
+    why = "is missing";
+  } else if (size != expected_size) {
+    why = "holds " + std::to_string(size) + " bytes where " + std::to_string(expected_size) +
+          " were written";
+  } else {
+    read = read_spill_file(spill, records);
+    if (!read) why = "could not be read";
+  }
+  if (!spill.empty()) file_delete(spill);
+  if (read) return true;
+  records->clear();
+  // The stream has a hole: the run stops, so that no program is written from part of it.
+  g.spill_error = "The run's working file " + (spill.empty() ? std::string(PATH_SPILL_FILE_NAME) : spill) +
+                  " " + why + ": the tool path is incomplete, so the run stops and no NC program "
+                  "is made.";
+  g.abort = true;
+  host_show_message(g.spill_error.c_str());
+  return false;
 }
 
 int32_t path_records_to_items() {

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr double FAR_DISTANCE = 9999999.0;  // what a scan that found nothing in band answers
+// Nodes made by crossing arcs lie this far (times the coordinates' size) off their exact place.
+constexpr double REGION_NODE_ROUNDING = 2e-8;
 
 struct Box {
   double low_x, low_y, high_x, high_y;
@@ -33,6 +35,13 @@ void add_loop(RegionIndex* index, int32_t first, int32_t last) {
 // Whether px lies on the ray from x: towards +x, or towards -x when `left` is set.
 bool on_ray(double px, double x, bool left) { return left ? px < x : px > x; }
 
+// The point of the circle nearest p (p itself when it stands on the centre).
+ContourNode point_on_circle(const ContourNode& c, double radius, const ContourNode& p) {
+  const double d = std::hypot(p.x - c.x, p.y - c.y);
+  if (!(d > 0.0)) return p;
+  return {c.x + (p.x - c.x) * radius / d, c.y + (p.y - c.y) * radius / d};
+}
+
 // Where the horizontal ray from (x, y) crosses the arc (0, 1 or 2 times).
 int32_t arc_ray_crossings(const ContourLink& l, const ContourNode* nodes, double x, double y,
                           bool left) {
@@ -43,13 +52,16 @@ int32_t arc_ray_crossings(const ContourLink& l, const ContourNode* nodes, double
   if (!(std::fabs(dy) < l.radius)) return 0;
   const double dx = std::sqrt(l.radius * l.radius - dy * dy);
   // The chord cuts the circle into two arcs: a counter-clockwise arc is the part on the
-  // chord's right, a clockwise arc the part on its left.
-  const double chord_x = e.x - s.x, chord_y = e.y - s.y;
+  // chord's right, a clockwise arc the part on its left. The ends are taken onto the circle
+  // first: an end made by a crossing lies a rounding off it, and near the end of a flat arc
+  // that would move the chord past the point asked about.
+  const ContourNode a = point_on_circle(c, l.radius, s), b = point_on_circle(c, l.radius, e);
+  const double chord_x = b.x - a.x, chord_y = b.y - a.y;
   const double want = l.direction == CONTOUR_CLOCKWISE ? 1.0 : -1.0;
   int32_t n = 0;
   for (const double px : {c.x - dx, c.x + dx}) {
     if (!on_ray(px, x, left)) continue;
-    const double side = chord_x * (y - s.y) - chord_y * (px - s.x);
+    const double side = chord_x * (y - a.y) - chord_y * (px - a.x);
     if (side * want > 0.0) ++n;
   }
   return n;
@@ -207,35 +219,62 @@ bool index_within(RegionIndex* index, double x, double y, double band, double li
   });
 }
 
-bool index_in_material(RegionIndex* index, double x, double y, double nudge) {
-  if (index->member.empty()) return false;
-  y += nudge;
-  if (y < index->low_y || y > index->low_y + index->rows * index->cell) return false;
-  const int32_t row = grid_cell_index(y, index->low_y, index->cell, index->rows);
-  const int32_t c0 = grid_cell_index(x, index->low_x, index->cell, index->columns);
-  // The ray leaves towards the nearer side of the grid: either way it counts the same.
-  const bool left = c0 < index->columns / 2;
-  const int32_t from = left ? 0 : c0, to = left ? c0 : index->columns - 1;
-  // Crossings of the boundary (the first loop) and of the islands, counted apart: a point is
-  // in the material inside the boundary and outside every island.
+namespace {
+
+// The cells a horizontal ray from (x, y) passes: its row and its first and last column. The ray
+// leaves towards the nearer side of the grid: either way it counts the same. False when the
+// ray runs above or below every link.
+struct RayCells {
+  int32_t row, from, to;
+  bool left;
+};
+
+bool ray_cells(const RegionIndex& index, double x, double y, RayCells* out) {
+  if (y < index.low_y || y > index.low_y + index.rows * index.cell) return false;
+  out->row = grid_cell_index(y, index.low_y, index.cell, index.rows);
+  const int32_t c0 = grid_cell_index(x, index.low_x, index.cell, index.columns);
+  out->left = c0 < index.columns / 2;
+  out->from = out->left ? 0 : c0;
+  out->to = out->left ? c0 : index.columns - 1;
+  return true;
+}
+
+// How far the ray at height y passes from the nearest node of the links it may meet.
+double ray_node_clearance(const RegionIndex& index, double y, const RayCells& ray) {
+  double clearance = HUGE_VAL;
+  for (int32_t c = ray.from; c <= ray.to; ++c) {
+    const size_t cell = static_cast<size_t>(ray.row) * index.columns + c;
+    for (int32_t e = index.cell_begin[cell]; e < index.cell_begin[cell + 1]; ++e) {
+      const ContourLink& l = index.links[index.member[index.ray_entries[static_cast<size_t>(e)].at]];
+      clearance = std::min({clearance, std::fabs(index.nodes[l.start_node].y - y),
+                            std::fabs(index.nodes[l.end_node].y - y)});
+    }
+  }
+  return clearance;
+}
+
+// The parity count of the ray at height y: in the material inside the boundary and outside
+// every island.
+bool ray_in_material(const RegionIndex& index, double x, double y, const RayCells& ray) {
+  // Crossings of the boundary (the first loop) and of the islands, counted apart.
   int32_t boundary = 0, islands = 0;
-  for (int32_t c = from; c <= to; ++c) {
-    const size_t cell = static_cast<size_t>(row) * index->columns + c;
-    for (int32_t e = index->cell_begin[cell]; e < index->cell_begin[cell + 1]; ++e) {
-      const RegionIndex::RayEntry& r = index->ray_entries[static_cast<size_t>(e)];
+  for (int32_t c = ray.from; c <= ray.to; ++c) {
+    const size_t cell = static_cast<size_t>(ray.row) * index.columns + c;
+    for (int32_t e = index.cell_begin[cell]; e < index.cell_begin[cell + 1]; ++e) {
+      const RegionIndex::RayEntry& r = index.ray_entries[static_cast<size_t>(e)];
       // A line whose ends lie both above the ray or both not above it is not crossed.
       if ((r.start_y > y) == (r.end_y > y)) continue;
       // A link is counted in the first of its cells that the ray passes.
-      if (std::max(from, r.first_column) != c) continue;
+      if (std::max(ray.from, r.first_column) != c) continue;
       int32_t n = 0;
       if (r.arc) {
-        n = arc_ray_crossings(index->links[index->member[r.at]], index->nodes, x, y, left);
+        n = arc_ray_crossings(index.links[index.member[r.at]], index.nodes, x, y, ray.left);
       } else {
         const double px =
             r.start_x + (y - r.start_y) * (r.end_x - r.start_x) / (r.end_y - r.start_y);
-        n = on_ray(px, x, left) ? 1 : 0;
+        n = on_ray(px, x, ray.left) ? 1 : 0;
       }
-      if (r.at < index->boundary_count) {
+      if (r.at < index.boundary_count) {
         boundary += n;
       } else {
         islands += n;
@@ -243,4 +282,36 @@ bool index_in_material(RegionIndex* index, double x, double y, double nudge) {
     }
   }
   return boundary % 2 == 1 && islands % 2 == 0;
+}
+
+}  // namespace
+
+bool index_in_material(RegionIndex* index, double x, double y, double room) {
+  if (index->member.empty()) return false;
+  // A ray that passes a node within the rounding of the nodes' own coordinates may count the
+  // two links that meet there both or neither (an arc ending there is judged by its chord, its
+  // neighbour by its ends): such a ray is not asked. The point may move up to `room` without
+  // changing sides, so the first height clear of every node by ROUNDING is taken, else the
+  // clearest one.
+  const double extent = index->cell * std::max(index->rows, index->columns);
+  const double rounding =
+      REGION_NODE_ROUNDING * (1.0 + std::max({std::fabs(index->low_x), std::fabs(index->low_y),
+                                              std::fabs(x), std::fabs(y), extent}));
+  static constexpr double TRIES[] = {7.390851332e-7, 0.1234, -0.1871, 0.2457, -0.0611,
+                                     0.3119, -0.2781, 0.0473, -0.3346, 0.1563};
+  double best_y = y + room * TRIES[0], best_clearance = -1.0;
+  for (const double t : TRIES) {
+    const double ray_y = y + room * t;
+    RayCells ray;
+    if (!ray_cells(*index, x, ray_y, &ray)) continue;
+    const double clearance = ray_node_clearance(*index, ray_y, ray);
+    if (clearance > rounding) return ray_in_material(*index, x, ray_y, ray);
+    if (clearance > best_clearance) {
+      best_clearance = clearance;
+      best_y = ray_y;
+    }
+  }
+  RayCells ray;
+  if (!ray_cells(*index, x, best_y, &ray)) return false;
+  return ray_in_material(*index, x, best_y, ray);
 }

@@ -60,6 +60,6 @@ double index_distance(RegionIndex* index, double x, double y, double band, int32
 bool index_within(RegionIndex* index, double x, double y, double band, double limit,
                   int32_t skip_a, int32_t skip_b);
 // True when the point lies in the material of the region (inside the boundary, outside every
-// island). The point must lie off the region's links; it is moved by `nudge` in y first so
-// that the ray through it meets no node exactly.
-bool index_in_material(RegionIndex* index, double x, double y, double nudge);
+// island). The point must lie at least `room` off the region's links: its ray is moved in y by
+// less than that, to a height that passes every node clear of rounding.
+bool index_in_material(RegionIndex* index, double x, double y, double room);

@@ -291,6 +291,21 @@ void nearest_point_on_contour(const ContourLink* links, const ContourNode* nodes
   }
 }
 
+// A bridge to the end of an arc from a point outside the arc's circle whose way leaves the end
+// towards the centre: the straight bridge dips into the circle and out again, nearer the
+// material the ring keeps its distance from (an island inside the circle) than the ring
+// itself. Such an end is not a foot; the nearest point of the circle is some other link's.
+bool bridge_cuts_into_arc_circle(const RingLinkRun& run, int32_t link, const LinkFoot& f) {
+  const ContourLink& l = run.links[link];
+  if (l.kind != SEGMENT_ARC) return false;
+  const ContourNode& q = run.nodes[f.t < 0.5 ? l.start_node : l.end_node];
+  const ContourNode& c = run.nodes[l.centre_node];
+  const double vx = f.t < 0.5 ? f.dx : f.dx2, vy = f.t < 0.5 ? f.dy : f.dy2;  // end to point
+  const double px = q.x + vx - c.x, py = q.y + vy - c.y;
+  if (!(px * px + py * py > l.radius * l.radius)) return false;
+  return vx * (q.x - c.x) + vy * (q.y - c.y) < 0.0;
+}
+
 bool accept_foot(const RingLinkRun& run, int32_t link, double x, double y, double band,
                  double factor, double* share) {
   // As nearest_point_on_link's distance below factor x band, with the roots left out where
@@ -314,6 +329,7 @@ bool accept_foot(const RingLinkRun& run, int32_t link, double x, double y, doubl
         f.t = 1.0;
         near = length_below(f.dx2, f.dy2, limit);
       }
+      if (near && bridge_cuts_into_arc_circle(run, link, f)) return false;
       break;
   }
   if (!strictly_between(-1e-7, f.t, 1.0000001) || !near) return false;

@@ -366,8 +366,12 @@ int32_t pocket_rings(int32_t start, int32_t end, const int32_t* island_start,
 }
 
 bool count_width_retry() {
-  if (++g_toolpath_engine.retry_count <= ENGINE_MAX_RETRIES) return true;
+  ToolpathEngineState& g = g_toolpath_engine;
+  if (++g.retry_count <= ENGINE_MAX_RETRIES) return true;
   g_contour_kernel.EngineStatus |= ENGINE_STATUS_ROUNDING;
+  g.lost_known = g.unclosed_known;
+  g.lost_x = g.unclosed_x;
+  g.lost_y = g.unclosed_y;
   return false;
 }
 

@@ -29,8 +29,6 @@ constexpr uint32_t MS_PER_TICK = 55;
 constexpr char TOO_MANY_OUTLINES[] =
     "Too many pockets/islands for one machining group: at most 200 can be machined "
     "together.\nPlease create more machining groups.";
-constexpr char SPILL_FAILED[] =
-    "The tool path could not be written to the temporary file FPATHS.TMP; the NC run stops.";
 
 // ---- the run's working arrays ----
 
@@ -189,6 +187,16 @@ void report_missing_cuts(int32_t status_before, int32_t group_order) {
   if (fresh & ENGINE_STATUS_NOT_LINKED) {
     text += "\nThe rings of an outline could not be joined into one tool path.";
   }
+  if (fresh & ENGINE_STATUS_ROUNDING) {
+    const ToolpathEngineState& g = g_toolpath_engine;
+    text += "\nThe offsets of an outline did not close into loops";
+    if (g.lost_known) {
+      char at[80];
+      std::snprintf(at, sizeof at, " near X %.4f Y %.4f", g.lost_x, g.lost_y);
+      text += at;
+    }
+    text += ", not even with a slightly narrower tool.";
+  }
   text += "\nCheck the tool path: those outlines are not cut.";
   engine_text_box(text.c_str());
   g_toolpath_engine.missing_cuts_reported = true;
@@ -279,6 +287,18 @@ bool machine_group(const ContourLink* links, const ContourNode* nodes, int32_t* 
     g.met_other_outline = closed_index[static_cast<size_t>(g.met_other_outline)];
   }
   return made || closed;
+}
+
+// The stream would have a hole: the run stops rather than machine half a pocket. The
+// message is shown once, and kept for the driver's report of why nothing was made.
+void stop_for_spill_failure() {
+  ToolpathEngineState& g = g_toolpath_engine;
+  if (!g.abort) {
+    g.spill_error = "The tool path could not be written to the run's working file (" +
+                    g.spill_error + "): the run stops and no NC program is made.";
+    engine_text_box(g.spill_error.c_str());
+  }
+  g.abort = true;
 }
 
 bool write_spill_records(const PathRecord* records, int32_t count) {
@@ -372,16 +392,12 @@ void end_path_records(PathRecordBuffer* records) {
 void make_room_for_path_records(PathRecordBuffer* records) {
   ToolpathEngineState& g = g_toolpath_engine;
   if (g.record_count + PATH_BUFFER_ROOM <= PATH_BUFFER_CAPACITY) return;
-  if (!spill_path_records(records->data(), g.record_count)) {
-    // The stream would have a hole: stop the run rather than machine half a pocket.
-    if (!g.abort) engine_text_box(SPILL_FAILED);
-    g.abort = true;
-  }
+  if (!spill_path_records(records->data(), g.record_count)) stop_for_spill_failure();
   g.spill_flag = true;
   g.record_count = 0;
 }
 
-std::string path_spill_file_path() { return path_join(temp_folder(), PATH_SPILL_FILE_NAME); }
+std::string path_spill_file_path() { return run_file_path(PATH_SPILL_FILE_NAME); }
 
 bool spill_path_records(const PathRecord* records, int32_t count) {
   ToolpathEngineState& g = g_toolpath_engine;
@@ -393,7 +409,13 @@ bool spill_path_records(const PathRecord* records, int32_t count) {
     return closed;
   }
   if (g.spill_file == nullptr) {
-    g.spill_file = std::fopen(path_spill_file_path().c_str(), "wb");
+    const std::string path = path_spill_file_path();
+    if (path.empty()) {
+      g.spill_error = "no private folder for the run's working files could be made in " +
+                      temp_folder();
+      return false;
+    }
+    g.spill_file = std::fopen(path.c_str(), "wbe");
     if (g.spill_file == nullptr) {
       g.spill_error = "the temporary tool-path file could not be created";
       return false;
@@ -403,6 +425,7 @@ bool spill_path_records(const PathRecord* records, int32_t count) {
     g.spill_error = "the temporary tool-path file could not be written";
     return false;
   }
+  g.spilled_record_count += count;
   return true;
 }
 
@@ -449,9 +472,14 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
   g.met_outline = g.met_other_outline = -1;
   g.group_refused = false;
   g.missing_cuts_reported = false;
+  g.unclosed_known = false;
+  g.lost_known = false;
   // A spill file left by a run that never had its records read back (a crash, an earlier
   // failure) is not this run's: the collector would take its records for ours.
-  if (g.spill_file == nullptr) file_delete(path_spill_file_path());
+  if (g.spill_file == nullptr) {
+    file_delete(path_spill_file_path());
+    g.spilled_record_count = 0;
+  }
   if (contour_count > ENGINE_MAX_OUTLINES) {
     engine_text_box(TOO_MANY_OUTLINES);
     g.group_refused = true;
@@ -508,10 +536,8 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
   g_contour_kernel.contour_run_mode = 0;
   g_contour_kernel.show_message = kernel_message;
   if (g.spill_flag) {
-    if (!spill_path_records(records->data(), g.record_count) || !spill_path_records(nullptr, 0)) {
-      if (!g.abort) engine_text_box(SPILL_FAILED);
-      g.abort = true;
-    }
+    if (!spill_path_records(records->data(), g.record_count) || !spill_path_records(nullptr, 0))
+      stop_for_spill_failure();
     g.spill_flag = false;
   }
   report_missing_cuts(status_before, settings[0].group_order);

@@ -39,7 +39,7 @@ constexpr int32_t ENGINE_STATUS_NOT_LINKED = 0x200;   // the rings of an outline
 // The bits that mean outlines of a group were left uncut without a message of their own.
 constexpr int32_t ENGINE_STATUS_MISSING_CUTS =
     ENGINE_STATUS_INSIDE_UNDECIDED | ENGINE_STATUS_NOT_CHAINED | ENGINE_STATUS_BAD_WIDTH |
-    ENGINE_STATUS_BAD_STEPOVER | ENGINE_STATUS_NOT_LINKED;
+    ENGINE_STATUS_BAD_STEPOVER | ENGINE_STATUS_NOT_LINKED | ENGINE_STATUS_ROUNDING;
 
 // ---- limits ----
 constexpr int32_t ENGINE_MAX_OUTLINES = 200;  // outlines of one machining group (user-visible)
@@ -184,8 +184,11 @@ struct ToolpathEngineState {
   bool spill_flag = false;        // some records of this run went to FPATHS.TMP
   std::FILE* spill_file = nullptr;  // open spill file; null while closed
   std::string spill_error;        // what went wrong with the spill file; empty when nothing
+  int64_t spilled_record_count = 0;  // records this run wrote to the spill file: the read-back
+                                     // must find exactly these, or the stream has a hole
   // Run control.
-  bool abort = false;             // Esc was pressed during an offset, linking or corner check
+  bool abort = false;             // Esc was pressed during an offset, linking or corner check,
+                                  // or the spill file failed (spill_error says how)
   int32_t retry_count = 0;        // -2 retries of the current outer outline
   bool roughing_made_rings = false;  // the roughing pass of the current attempt made rings
   int32_t group_link_count = 0;   // A: links of the group + 2, sizes the ring path
@@ -227,6 +230,16 @@ struct ToolpathEngineState {
   bool group_refused = false;
   // The last group run warned that cuts are missing, with their cause.
   bool missing_cuts_reported = false;
+  // Where the offsets of an outline last failed to close into loops (a crossing the tracing
+  // met twice); valid while unclosed_known is set.
+  bool unclosed_known = false;
+  double unclosed_x = 0.0;
+  double unclosed_y = 0.0;
+  // That place for the outline of the group run that was given up after every retry, for
+  // the run's warning.
+  bool lost_known = false;
+  double lost_x = 0.0;
+  double lost_y = 0.0;
   CoverageOutlines coverage;
 };
 extern ToolpathEngineState g_toolpath_engine;

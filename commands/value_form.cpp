@@ -35,6 +35,7 @@
 #include "ui/dialog_form.h"
 #include "ui/message_box.h"
 #include "ui/popups.h"
+#include "ui/standard_dialogs.h"
 
 ValueForm g_value_form;
 
@@ -278,7 +279,7 @@ bool pointer_over_drawing() {
 }
 
 bool ends_tour_step(EventCode c) {
-  return (c >= 1 && c <= 127) || c == EVENT_LEFT_DOWN || c == EVENT_RIGHT_DOWN ||
+  return (c >= 1 && c <= 127) || c == KEY_F1 || c == EVENT_LEFT_DOWN || c == EVENT_RIGHT_DOWN ||
          c == EVENT_MIDDLE_DOWN || c == EVENT_QUIT;
 }
 
@@ -313,6 +314,7 @@ int tour_step(int message, int16_t picture, int from_x, int from_y, int dx, int 
   glide_pointer(POINTER_GLIDE_SET_DELAY, 2000);
   close_top_popup();
   if (key == EVENT_QUIT) push_input_code(EVENT_QUIT);
+  if (key == KEY_F1) return KEY_F1;
   return key == KEY_ESC || key == EVENT_QUIT || g_form.redraw_level != 0 ? 27 : 0;
 }
 
@@ -789,7 +791,15 @@ int run_value_form_tour() {
       {8203, 3, w - 10 * cw, t + 2 * ch, 0, 12 * ch},
       {8204, 10, w - 11 * cw, t + 2 * ch, 0, 12 * ch},
   };
-  for (const Step& s : steps)
-    if (tour_step(s.message, s.picture, s.x, s.y, s.dx, s.dy) == 27) return 27;
+  for (const Step& s : steps) {
+    const int ended = tour_step(s.message, s.picture, s.x, s.y, s.dx, s.dy);
+    // F1 leaves the tour for the help on these forms.
+    if (ended == KEY_F1) {
+      show_help_topic(VALUE_FORM_HELP_TOPIC);
+      g_form.redraw_level = 1;
+      return 27;
+    }
+    if (ended == 27) return 27;
+  }
   return 0;
 }

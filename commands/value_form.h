@@ -202,7 +202,9 @@ int take_field_by_right_click(int field, int8_t kind, float* value);
 
 // Acts on a header or help button id 97-102; the id, or 0 for any other id.
 int run_form_header_button(int id);
-// The "Help me!" tour; 27 when it was ended early.
+// The "Help me!" tour; 27 when it was ended early. F1 during it ends it and opens the help on
+// these forms.
+constexpr char VALUE_FORM_HELP_TOPIC[] = "new-items";
 int run_value_form_tour();
 
 // The link preview of link forms: 114 forgets it (nothing left on the screen to erase), 1 erases

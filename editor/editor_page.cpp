@@ -498,6 +498,13 @@ void ensure_trailing_text_item() {
   }
 }
 
+void forget_drawing_page_hover() {
+  g_drawing_page.panel_item = nullptr;
+  const PointF cursor = g_hover.cursor_point;
+  reset_hover_state();
+  g_hover.cursor_point = cursor;
+}
+
 EventCode editor_page_entry() {
   DrawingPageState& page = g_drawing_page;
   set_pointer_shape(POINTER_PAGE);
@@ -533,9 +540,7 @@ EventCode editor_page_entry() {
   close_item_panel();
   --g_view.drawing_page_active;
   select_paint_box();
-  const PointF cursor = g_hover.cursor_point;
-  reset_hover_state();
-  g_hover.cursor_point = cursor;
+  forget_drawing_page_hover();
   if (g_lists.current.first == nullptr) {
     new_text_item();
     store_window_state();

@@ -13,6 +13,10 @@
 EventCode editor_page_entry();
 // Reads, draws and acts until a tab click (699) or a confirmed quit; 0.
 int editor_command_loop();
+// The page's hover, highlights, pick and item panel let go, the cursor's point kept: what the
+// page showed over its drawing is gone once another page drew there (the page when left, the
+// staircase designer when it puts the job's drawing back), and the next search starts afresh.
+void forget_drawing_page_hover();
 // Deletes every text item with an empty text from the drawing list.
 void purge_empty_texts();
 // For the Engraving list: a blank text item at the end of the drawing list.

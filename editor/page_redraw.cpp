@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cam/item_walkers.h"
 #include "cam/make_nc.h"
 #include "editor/background_image_view.h"
 #include "editor/canvas_cursor.h"
@@ -16,7 +17,10 @@
 #include "editor/template_items.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
+#include "geometry/point_arrays.h"
 #include "import/import_drawing.h"
+#include "nc/path_code.h"
+#include "records/pen_move.h"
 #include "job/background_image.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
@@ -103,50 +107,216 @@ void draw_one_item(DrawingItem* item) {
   draw_item(item, 0);
 }
 
-// The box an item of lines and arcs is drawn within (an arc within its whole circle); false
-// for other items, which draw beyond their nodes' box or are not drawn from links alone.
-bool line_and_arc_box(DrawingItem* item, PointF* low, PointF* high) {
-  switch (item_type(item)) {
-    case ITEM_POLYLINE: case ITEM_CIRCLE: case ITEM_POLYGON: case ITEM_RECTANGLE:
-    case ITEM_SLOT: case ITEM_ROUNDED_RECTANGLE:
-      break;
-    default:
-      return false;
+// A box in world units grown point by point.
+struct WorldBox {
+  PointF low{1e38f, 1e38f};
+  PointF high{-1e38f, -1e38f};
+  void grow(float x, float y) {
+    low.x = std::min(low.x, x);
+    low.y = std::min(low.y, y);
+    high.x = std::max(high.x, x);
+    high.y = std::max(high.y, y);
   }
+  void grow_round(float x, float y, float r) {
+    grow(x - r, y - r);
+    grow(x + r, y + r);
+  }
+  bool valid() const {
+    return std::isfinite(low.x) && std::isfinite(low.y) && std::isfinite(high.x) &&
+           std::isfinite(high.y) && low.x <= high.x && low.y <= high.y;
+  }
+};
+
+// The box of lines and arcs (an arc within its whole circle); false for another link.
+bool grow_by_lines_and_arcs(DrawingItem* item, WorldBox* box) {
   const LinkRecord* r = item_nodes(item);
   const LinkRecord* closing = item_closing_record(item);
   if (r == nullptr || closing == nullptr || r >= closing) return false;
-  *low = {1e38f, 1e38f};
-  *high = {-1e38f, -1e38f};
-  const auto grow = [&](float x, float y) {
-    low->x = std::min(low->x, x);
-    low->y = std::min(low->y, y);
-    high->x = std::max(high->x, x);
-    high->y = std::max(high->y, y);
-  };
   for (; r < closing; ++r) {
     const float code = r->code;
     if (code > 0.0f) {
-      grow(r->centre.x - code, r->centre.y - code);
-      grow(r->centre.x + code, r->centre.y + code);
+      box->grow_round(r->centre.x, r->centre.y, code);
     } else if (code != LINK_FLEXIBLE_LINE && code != LINK_RIGID_LINE && code != -2.0f &&
                code != LINK_GAP) {
       return false;
     }
-    grow(r->point.x, r->point.y);
-    grow(r[1].point.x, r[1].point.y);
+    box->grow(r->point.x, r->point.y);
+    box->grow(r[1].point.x, r[1].point.y);
   }
-  return std::isfinite(low->x) && std::isfinite(low->y) && std::isfinite(high->x) &&
-         std::isfinite(high->y) && low->x <= high->x && low->y <= high->y;
+  return true;
+}
+
+// A drill point: its circle at every copy of its array, and the array's marker at the closing
+// node (the pixel-sized markers lie within the culling margin).
+bool grow_by_point(DrawingItem* item, WorldBox* box) {
+  LinkRecord* r = item_nodes(item);
+  if (r == nullptr || item_link_count(item) != 1 || r->code > LINK_POINT) return false;
+  const float radius = -(r->code - LINK_POINT);
+  for_each_array_position(r, [&](const PointF& p) { box->grow_round(p.x, p.y, radius); });
+  box->grow(r[1].point.x, r[1].point.y);
+  return true;
+}
+
+// The strokes of a text as the plotter draws them, each as wide as the tool may draw it.
+WorldBox g_stroke_box;
+
+void grow_by_pen_move() {
+  PenMove& m = g_pen_move;
+  if (m.code >= 'R') return;
+  if (m.code != 'A') {
+    m.x += m.dx;
+    m.y += m.dy;
+  }
+  if (m.code == '1' || m.code == '2' || m.code == '3') {
+    g_stroke_box.grow(m.x, m.y);
+    g_stroke_box.grow(m.x - m.dx, m.y - m.dy);
+    if (m.code != '1') {
+      // An arc lies within its whole circle.
+      const float cx = m.x - m.dx + m.i;
+      const float cy = m.y - m.dy + m.j;
+      g_stroke_box.grow_round(cx, cy, std::hypot(m.i, m.j));
+    }
+  }
+  m.dx = m.dy = 0.0f;
+}
+
+bool grow_by_text(DrawingItem* item, WorldBox* box) {
+  if (!grow_by_lines_and_arcs(item, box)) return false;  // the frame
+  float half_tool = 0.0f;
+  if (const uint8_t* cam = block_cam_params(item_block(item))) {
+    read_cam_params(cam, &g_encoder_inputs.current_cam_params);
+    g_encoder_inputs.current_tool_block = g_encoder_inputs.current_cam_params.finishing;
+    half_tool = std::max(0.0f, g_encoder_inputs.current_tool_block.cut_width * 0.5f);
+  }
+  g_stroke_box = WorldBox{};
+  text_to_strokes(item, grow_by_pen_move);
+  if (g_stroke_box.valid()) {
+    box->grow_round(g_stroke_box.low.x, g_stroke_box.low.y, half_tool);
+    box->grow_round(g_stroke_box.high.x, g_stroke_box.high.y, half_tool);
+  }
+  return true;
+}
+
+// The box an item is drawn within; false for items drawn beyond any box worked out here
+// (curves, whose samples may stray past their nodes) or not drawn from links alone.
+bool item_draw_box(DrawingItem* item, PointF* low, PointF* high) {
+  WorldBox box;
+  bool known = false;
+  switch (item_type(item)) {
+    case ITEM_POLYLINE: case ITEM_CIRCLE: case ITEM_POLYGON: case ITEM_RECTANGLE:
+    case ITEM_SLOT: case ITEM_ROUNDED_RECTANGLE:
+      known = grow_by_lines_and_arcs(item, &box);
+      break;
+    case ITEM_POINT:
+      known = grow_by_point(item, &box);
+      break;
+    default:
+      known = item_type(item) >= ITEM_TEXT_LIKE && grow_by_text(item, &box);
+  }
+  if (!known || !box.valid()) return false;
+  *low = box.low;
+  *high = box.high;
+  return true;
+}
+
+// The grid cells a world box covers, clamped to the grid; false for a box the grid cannot hold.
+bool culling_cells(const ItemCulling& c, PointF low, PointF high, int* x0, int* y0, int* x1,
+                   int* y1) {
+  const auto cell = [](float at, float from, float size, int count) {
+    const double k = std::floor((static_cast<double>(at) - from) / size);
+    return static_cast<int>(std::clamp(k, 0.0, static_cast<double>(count - 1)));
+  };
+  if (!std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) ||
+      !std::isfinite(high.y))
+    return false;
+  *x0 = cell(low.x, c.grid_low.x, c.cell_width, c.grid_columns);
+  *x1 = cell(high.x, c.grid_low.x, c.cell_width, c.grid_columns);
+  *y0 = cell(low.y, c.grid_low.y, c.cell_height, c.grid_rows);
+  *y1 = cell(high.y, c.grid_low.y, c.cell_height, c.grid_rows);
+  return true;
+}
+
+// Items at most this many grid cells wide and high are filed in the cells they cover; larger
+// ones are looked at for every window.
+constexpr int64_t GRID_CELLS_PER_ITEM = 64;
+
+// The culled items filed in a grid over their boxes, so that a window looks at the items near
+// it, not at all of them.
+void build_culling_grid(ItemCulling& c) {
+  c.grid_built = true;
+  WorldBox all;
+  for (const CulledItem& item : c.items) {
+    if (item.low.x > item.high.x) continue;
+    all.grow(item.low.x, item.low.y);
+    all.grow(item.high.x, item.high.y);
+  }
+  const auto side = static_cast<int>(std::clamp(std::sqrt(static_cast<double>(c.items.size())), 1.0, 512.0));
+  c.grid_columns = side;
+  c.grid_rows = side;
+  c.grid_low = all.valid() ? all.low : PointF{0, 0};
+  const float width = all.valid() ? all.high.x - all.low.x : 1.0f;
+  const float height = all.valid() ? all.high.y - all.low.y : 1.0f;
+  c.cell_width = std::max(width / side, 1e-6f);
+  c.cell_height = std::max(height / side, 1e-6f);
+  c.cells.assign(static_cast<size_t>(side) * side, {});
+  c.unfiled.clear();
+  for (size_t i = 0; i < c.items.size(); ++i) {
+    const CulledItem& item = c.items[i];
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (item.low.x > item.high.x || !culling_cells(c, item.low, item.high, &x0, &y0, &x1, &y1) ||
+        static_cast<int64_t>(x1 - x0 + 1) * (y1 - y0 + 1) > GRID_CELLS_PER_ITEM) {
+      c.unfiled.push_back(static_cast<uint32_t>(i));
+      continue;
+    }
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        c.cells[static_cast<size_t>(y) * side + x].push_back(static_cast<uint32_t>(i));
+  }
+  c.seen.assign(c.items.size(), 0);
 }
 
 bool outside_view(const CulledItem& c) {
   if (c.low.x > c.high.x) return false;
   const ViewState& v = g_view;
+  const ItemCulling& culling = g_item_culling;
   const float mx = ITEM_CULL_MARGIN_PIXELS / std::max(v.scale_x, 1e-9f);
   const float my = ITEM_CULL_MARGIN_PIXELS / std::max(v.scale_y, 1e-9f);
-  return c.high.x < v.view_left - mx || c.low.x > v.view_right + mx ||
-         c.high.y < v.view_bottom - my || c.low.y > v.view_top + my;
+  const PointF low = culling.window_set ? culling.window_low : PointF{v.view_left, v.view_bottom};
+  const PointF high = culling.window_set ? culling.window_high : PointF{v.view_right, v.view_top};
+  return c.high.x < low.x - mx || c.low.x > high.x + mx || c.high.y < low.y - my ||
+         c.low.y > high.y + my;
+}
+
+// The indexes of the items that may reach the culling window (its margin included), in the
+// drawing's order.
+const std::vector<uint32_t>& items_near_window() {
+  ItemCulling& c = g_item_culling;
+  if (!c.grid_built) build_culling_grid(c);
+  c.found.clear();
+  if (++c.window_number == 0) {  // the marks wrapped: none may match by chance
+    std::fill(c.seen.begin(), c.seen.end(), 0);
+    c.window_number = 1;
+  }
+  const auto take = [&](uint32_t i) {
+    if (c.seen[i] == c.window_number) return;
+    c.seen[i] = c.window_number;
+    c.found.push_back(i);
+  };
+  for (const uint32_t i : c.unfiled) take(i);
+  const ViewState& v = g_view;
+  const float mx = ITEM_CULL_MARGIN_PIXELS / std::max(v.scale_x, 1e-9f);
+  const float my = ITEM_CULL_MARGIN_PIXELS / std::max(v.scale_y, 1e-9f);
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  if (culling_cells(c, PointF{c.window_low.x - mx, c.window_low.y - my},
+                    PointF{c.window_high.x + mx, c.window_high.y + my}, &x0, &y0, &x1, &y1)) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        for (const uint32_t i : c.cells[static_cast<size_t>(y) * c.grid_columns + x]) take(i);
+  } else {
+    for (uint32_t i = 0; i < c.items.size(); ++i) take(i);
+  }
+  std::sort(c.found.begin(), c.found.end());
+  return c.found;
 }
 
 }  // namespace
@@ -159,13 +329,19 @@ void begin_item_culling() {
   for (DrawingItem* item = drawing_list_first(); item != nullptr; item = item->next) {
     CulledItem entry;
     entry.item = item;
-    if (!line_and_arc_box(item, &entry.low, &entry.high)) entry.low = {1.0f, 1.0f}, entry.high = {};
+    if (!item_draw_box(item, &entry.low, &entry.high)) entry.low = {1.0f, 1.0f}, entry.high = {};
     c.items.push_back(entry);
   }
   c.on = true;
 }
 
 void end_item_culling() { g_item_culling = ItemCulling{}; }
+
+void set_item_culling_window(PointF low, PointF high) {
+  g_item_culling.window_set = true;
+  g_item_culling.window_low = low;
+  g_item_culling.window_high = high;
+}
 
 void layout_paint_boxes() {
   ViewState& v = g_view;
@@ -260,7 +436,14 @@ void draw_all_items() {
       draw_item(item, 0);
     }
   }
-  if (g_item_culling.on) {
+  if (g_item_culling.on && g_item_culling.window_set) {
+    for (const uint32_t i : items_near_window()) {
+      const CulledItem& c = g_item_culling.items[i];
+      if (outside_view(c)) continue;
+      if ((item_flags(c.item) & ITEM_FLAG_SELECTED) == 0 || !item_kind_shown(c.item)) continue;
+      draw_one_item(c.item);
+    }
+  } else if (g_item_culling.on) {
     for (const CulledItem& c : g_item_culling.items) {
       if (outside_view(c)) continue;
       if ((item_flags(c.item) & ITEM_FLAG_SELECTED) == 0 || !item_kind_shown(c.item)) continue;

@@ -30,12 +30,13 @@ int redraw_incremental(int mode);
 int pointer_over_item(DrawingItem* item);
 
 // ---- Drawing in bands ----
-// A print paints the drawing band by band, hundreds of bands for a large drawing; each band
+// A print paints the drawing piece by piece, hundreds of pieces for a large drawing; each piece
 // would draw every item. While culling is on, draw_all_items walks the items as culling found
-// them and leaves out the items of lines and arcs whose box (an arc's whole circle) lies outside
-// the view by more than ITEM_CULL_MARGIN_PIXELS; other items (texts, points, curves) are always
-// drawn. The drawing list must not change until culling ends; with an edit session open culling
-// stays off.
+// them and leaves out those whose box (lines and arcs, an arc's whole circle; drill points with
+// their arrays; texts' strokes as wide as the tool) lies outside the view by more than
+// ITEM_CULL_MARGIN_PIXELS; other items (curves) are always drawn. With a culling window set, the
+// items are found through a grid over their boxes, so a piece looks at the items near it. The
+// drawing list must not change until culling ends; with an edit session open culling stays off.
 constexpr float ITEM_CULL_MARGIN_PIXELS = 32.0f;  // wider than any printed pen or node marker
 struct CulledItem {
   DrawingItem* item = nullptr;
@@ -44,7 +45,24 @@ struct CulledItem {
 struct ItemCulling {
   bool on = false;
   std::vector<CulledItem> items;  // the drawing list in its order when culling began
+  // The world box drawn into, when it is narrower than the view (a printed piece whose rows are
+  // mapped from the page's top); otherwise the view's.
+  bool window_set = false;
+  PointF window_low, window_high;
+  // The grid, made when a window is first set: items[] indexes per cell, row by row from
+  // grid_low; the items filed in no cell (never culled, or too large).
+  bool grid_built = false;
+  int grid_columns = 0, grid_rows = 0;
+  PointF grid_low;
+  float cell_width = 1, cell_height = 1;
+  std::vector<std::vector<uint32_t>> cells;
+  std::vector<uint32_t> unfiled;
+  std::vector<uint32_t> seen;  // the window an item was last found for
+  uint32_t window_number = 0;
+  std::vector<uint32_t> found;
 };
 extern ItemCulling g_item_culling;
 void begin_item_culling();
 void end_item_culling();
+// Culls against the world box low..high instead of the view, until culling ends.
+void set_item_culling_window(PointF low, PointF high);

@@ -45,7 +45,7 @@ std::string stem_of(const std::string& path) {
 }
 
 std::string work_folder() {
-  return g_import.work_folder.empty() ? program_folder() : g_import.work_folder;
+  return g_import.work_folder.empty() ? run_folder() : g_import.work_folder;
 }
 
 std::string exploder_path() {

@@ -29,7 +29,8 @@ constexpr int IMPORT_MODE_LAYER_TABLE = 2;  // option 22: DXF with the layer-nam
 
 // The import's state between runs.
 struct ImportState {
-  std::string work_folder;        // where ERASE.ME and ERASEME.DXF are made ("" = program folder)
+  std::string work_folder;        // where ERASE.ME and ERASEME.DXF are made ("" = the run's
+                                  // private folder)
   std::string exploder_folder;    // where the exploder is looked for ("" = program folder)
   std::string template_path;      // the template drawing loaded last
   LineList template_items;        // its items, shown behind the drawing

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "cam/cam_defaults.h"
@@ -67,17 +66,11 @@ int usage() {
   return EXIT_STATUS_USAGE;
 }
 
-// The run's folder for its temporary files, removed however the run ends short of a kill.
+// The run's private folder, as a signal handler may use it: it is removed however the run ends
+// short of a kill.
 char g_scratch[4096];
 // The name of a stream's copy in it; "" none.
 char g_input_copy_name[256];
-
-void remove_scratch() {
-  if (g_scratch[0] == '\0') return;
-  std::error_code ignored;
-  std::filesystem::remove_all(g_scratch, ignored);
-  g_scratch[0] = '\0';
-}
 
 // Only calls that are safe in a signal handler: the folder holds plain files of known names.
 void remove_scratch_on_signal(int signal_number) {
@@ -166,7 +159,6 @@ int import_into_job(Arguments& a, const std::string& job_path, std::FILE* report
   new_job(!a.inch);
   a.options.file_type = static_cast<uint8_t>(a.type >= 0 ? a.type : type_of_extension(a.drawing));
   a.options.join_tolerance = a.inch ? 0.0002f : 0.005f;
-  g_import.work_folder = g_scratch;
   const int imported = import_drawing(IMPORT_MODE_FORM, &a.options, drawing.read_path);
   if (imported != 1) {
     std::fprintf(stderr, "brenvik-import: nothing was imported from %s\n", a.drawing.c_str());
@@ -197,21 +189,18 @@ int main(int argc, char** argv) {
   if (!parse_arguments(argc, argv, &a)) return usage();
   const std::string job_path = a.job == "-" ? "/dev/stdout" : a.job;
   std::FILE* report = a.job == "-" ? stderr : stdout;
-  const std::string pattern = path_join(temp_folder(), "brenvik-import-XXXXXX");
-  if (pattern.size() >= sizeof g_scratch) {
-    std::fprintf(stderr, "brenvik-import: the temp folder's path is too long: %s\n", pattern.c_str());
-    return EXIT_STATUS_NOT_WRITTEN;
-  }
-  std::snprintf(g_scratch, sizeof g_scratch, "%s", pattern.c_str());
-  if (mkdtemp(g_scratch) == nullptr) {
+  // The working files go to the run's private folder, removed when the run ends.
+  const std::string scratch = run_folder();
+  if (scratch.empty() || scratch.size() >= sizeof g_scratch) {
     std::fprintf(stderr, "brenvik-import: no folder for the temporary files in %s: %s\n",
-                 temp_folder().c_str(), std::strerror(errno));
-    g_scratch[0] = '\0';
+                 temp_folder().c_str(), scratch.empty() ? std::strerror(errno) : "its path is too long");
     return EXIT_STATUS_NOT_WRITTEN;
   }
+  std::snprintf(g_scratch, sizeof g_scratch, "%s", scratch.c_str());
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
     signal(signal_number, remove_scratch_on_signal);
   const int status = import_into_job(a, job_path, report);
-  remove_scratch();
+  remove_run_folder();
+  g_scratch[0] = '\0';
   return status;
 }

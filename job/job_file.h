@@ -46,6 +46,8 @@ enum JobReadError {
   JOB_READ_SHORT_TEXT_RECORD = -14, // an old text record cut short
   JOB_READ_TOO_LARGE = -15,         // a file the program does not read into memory
   JOB_READ_BAD_ITEM_TYPE = -16,     // an item type the list store takes for a folded run
+  JOB_READ_BAD_NUMBER = -17,        // an item's point or machining value is not a finite number
+                                    // (last_read_detail names the item and the field)
 };
 
 // ---- the job document ----
@@ -59,6 +61,7 @@ struct JobFile {
   std::string last_save_error;      // why the last write_job_to_path failed, in words
   int last_read_error = JOB_READ_OK;  // why the last read_job_file failed
   size_t last_read_offset = 0;      // the file offset where it failed
+  std::string last_read_detail;     // what was wrong there, in words; empty when no more is known
 };
 extern JobFile g_job_file;
 

@@ -23,6 +23,7 @@ struct JobReader {
   JobFormat format = JOB_FORMAT_CURRENT;
   int error = 0;                  // JobReadError of the first rejection; 0 while all is well
   size_t error_offset = 0;        // where it happened
+  std::string error_detail;       // what was wrong there, in words; empty when no more is known
 };
 
 // Every rejection of bad input passes through here, so that each fault found in a file points

@@ -1,8 +1,10 @@
 // The item records of a job file: writing one from a drawing item and reading one back into a
 // new drawing item, for the current layout and the "SI012699" layout.
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "cam/machining_block.h"
 #include "job/job_bytes.h"
@@ -169,7 +171,50 @@ bool read_block(JobReader* r, DrawingItem* item, bool* closing_cut) {
   const uint8_t* closing = take_job_bytes(r, LINK_NODE_PART_SIZE);
   *closing_cut = closing == nullptr;
   if (closing != nullptr) read_link_node_part(closing, nodes + count);
+  // Files saved before the drawn mark was left out carry it on every link they had on screen:
+  // an item read is drawn nowhere yet.
+  const int32_t read = closing != nullptr ? count + 1 : count;
+  for (int32_t i = 0; i < read; ++i) nodes[i].link_flags &= static_cast<uint8_t>(~LINK_DRAWN);
   return true;
+}
+
+// The first number of the item that is not finite, as "its <field> is nan"; "" when none. No
+// drawing or machining value is ever infinite or not a number: such a file is damaged, and its
+// numbers would reach the tool path and the NC program.
+std::string non_finite_field(DrawingItem* item) {
+  auto text = [](const char* field, float value) {
+    return std::string("its ") + field + " is " + (std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf");
+  };
+  GeometryBlock* block = item_block(item);
+  if (block == nullptr) return "";
+  const LinkRecord* nodes = block_nodes(block);
+  for (int32_t i = 0; i <= block->link_count; ++i) {
+    const LinkRecord& n = nodes[i];
+    const std::pair<const char*, float> values[] = {
+        {"Z", n.z}, {"X", n.point.x}, {"Y", n.point.y}, {"centre X", n.centre.x},
+        {"centre Y", n.centre.y}, {"arc radius", n.code}, {"arc sweep", n.sweep},
+        {"arc start angle", n.start_angle}};
+    for (const auto& [field, value] : values)
+      if (!std::isfinite(value)) return text(field, value) + " at node " + std::to_string(i + 1);
+  }
+  CamParams p;
+  if (!get_block_cam(block, &p)) return "";
+  const std::pair<const char*, float> cam[] = {
+      {"rapid height", p.rapid_height}, {"surface Z", p.surface_z},
+      {"finish allowance", p.finish_allowance}, {"peck step", p.peck_distance}};
+  for (const auto& [field, value] : cam)
+    if (!std::isfinite(value)) return text(field, value);
+  for (const auto& [pass, t] : {std::pair<const char*, const CamToolBlock*>{"finishing", &p.finishing},
+                                {"roughing", &p.roughing}}) {
+    const std::pair<const char*, float> tool[] = {
+        {"tool size", t->size}, {"tip diameter", t->tip_diameter}, {"feed", t->feed},
+        {"step-down", t->step_down}, {"second pass feed", t->second_pass_feed},
+        {"second pass depth", t->second_pass_depth}, {"cutting width", t->cut_width},
+        {"cutting depth", t->cut_depth}, {"first stepover", t->first_stepover}};
+    for (const auto& [field, value] : tool)
+      if (!std::isfinite(value)) return text((std::string(pass) + " " + field).c_str(), value);
+  }
+  return "";
 }
 
 }  // namespace
@@ -211,11 +256,19 @@ void write_job_item(const DrawingItem* item, std::vector<uint8_t>* out) {
   write_block_header(item, written, &w);
   const LinkRecord* nodes = block_nodes(block);
   uint8_t record[LINK_JOB_PART_SIZE];
+  // The drawn mark says what one screen shows, not what the item is: the file never holds it.
+  const auto without_marks = [](const LinkRecord* link) {
+    LinkRecord copy = *link;
+    copy.link_flags &= static_cast<uint8_t>(~LINK_DRAWN);
+    return copy;
+  };
   for (int32_t i = 0; i < written; ++i) {
-    write_link_job_part(nodes + i, record);
+    const LinkRecord link = without_marks(nodes + i);
+    write_link_job_part(&link, record);
     w.bytes(record, LINK_JOB_PART_SIZE);
   }
-  write_link_node_part(nodes + links, record);
+  const LinkRecord closing = without_marks(nodes + links);
+  write_link_node_part(&closing, record);
   w.bytes(record, LINK_NODE_PART_SIZE);
 }
 
@@ -233,6 +286,12 @@ JobItemResult read_job_item(JobReader* r, JobSettings* settings) {
     delete_line(item);
     r->at = r->size;
     return JOB_ITEM_END;
+  }
+  const std::string bad = non_finite_field(item);
+  if (!bad.empty()) {
+    if (r->error == JOB_READ_OK)
+      r->error_detail = "item " + std::to_string(item_id(item)) + ": " + bad;
+    return reject_job_input(r, JOB_READ_BAD_NUMBER) ? JOB_ITEM_READ : JOB_ITEM_REJECTED;
   }
   // The link boxes are not stored; the caller rebuilds them with the text items' fonts.
   return JOB_ITEM_READ;

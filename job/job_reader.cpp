@@ -159,7 +159,9 @@ void report_read_failure(const JobReader& r, const std::string& path,
   if (n < 0) return;
   std::vector<char> text(static_cast<size_t>(n) + 1);
   std::snprintf(text.data(), text.size(), failure_format, path.c_str());
-  job_show_text_box(text.data(), TEXTBOX_PRESS_A_KEY);
+  std::string shown = text.data();
+  if (!r.error_detail.empty()) shown += "\n" + r.error_detail + ".";
+  job_show_text_box(shown.c_str(), TEXTBOX_PRESS_A_KEY);
 }
 
 // The whole file in memory; a JobReadError when it cannot be had, else JOB_READ_OK.
@@ -240,6 +242,7 @@ int read_job_bytes(const uint8_t* data, size_t size, const std::string& path,
   }
   g_job_file.last_read_error = r.error;
   g_job_file.last_read_offset = r.error_offset;
+  g_job_file.last_read_detail = r.error_detail;
   if (!ok) {
     free_list(job.items.first);
     report_read_failure(r, path, failure_format);
@@ -258,6 +261,7 @@ int read_job_file(const std::string& path, const char* failure_format) {
     reject_job_input(&r, error);
     g_job_file.last_read_error = error;
     g_job_file.last_read_offset = 0;
+    g_job_file.last_read_detail.clear();
     report_read_failure(r, path, failure_format);
     return -1;
   }

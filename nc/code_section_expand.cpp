@@ -1,8 +1,11 @@
 #include "nc/code_section_expand.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "nc/nc_value_gate.h"
+#include "nc/path_code.h"
 #include "nc/post_gm.h"
 #include "nc/post_processor.h"
 #include "nc/velkor_commands.h"
@@ -42,8 +45,9 @@ std::string tool_description() {
   } else if (tool.shape == TOOL_SHAPE_BALL) {
     shape = "Ball end mill";
   }
+  path_value_writable("tool size", tool.size, NC_VALUE_SIZE);
   std::string number;
-  format_word(&number, "%.4f", size);
+  format_word(&number, "%.4f", std::isfinite(size) ? size : 0.0);
   if (number.rfind("0.", 0) == 0) number.erase(0, 1);
   std::string text = "T";
   text += std::to_string(tool.tool_number);
@@ -63,6 +67,7 @@ void put_feed(std::string* text) {
     return;
   }
   g_path_encoder.last_feed = m.feed;
+  if (!path_value_writable("feed", m.feed, NC_VALUE_FEED)) return;
   const PostProcessorDef* def = post_processor_def(g_encoder_inputs.post_processor);
   const int definition_decimals = def == nullptr ? 1 : (def->feed_decimals > 2 ? 2 : def->feed_decimals);
   const int decimals = m.per_revolution != 0 ? 5 : definition_decimals;
@@ -165,12 +170,14 @@ int expand_line(const std::string& line) {
       text.pop_back();
       text += title_text();
     } else if (before == 'S') {
+      if (!path_value_writable("spindle speed", m.rpm, NC_VALUE_SPEED)) return 0;
       if (m.rpm != g_path_encoder.last_rpm) text += printed(velkor_output() ? "%d;" : "%d", m.rpm);
       else text.pop_back();
     } else if (before == 'G' && !velkor_output()) {
       // The job's units: a control left in the other unit would scale every move.
       text += g_job_settings.units == JOB_UNITS_INCH ? "20" : "21";
     } else if (before == 'Z' && !velkor_output()) {
+      if (!path_value_writable("rapid height", m.rapid_z, NC_VALUE_LENGTH)) return 0;
       format_word(&text, g_job_settings.units == JOB_UNITS_INCH ? "%.4f" : "%.3f", m.rapid_z);
     } else {
       text += '#';

@@ -10,6 +10,7 @@
 #include "nc/cam_host.h"
 #include "nc/code_section_expand.h"
 #include "nc/nc_extents.h"
+#include "nc/nc_value_gate.h"
 #include "nc/post_processor.h"
 #include "nc/velkor_commands.h"
 #include "nc/work_surface.h"
@@ -110,9 +111,72 @@ bool ensure_room(int64_t bytes, int values) {
   return true;
 }
 
+// What the operand `index` of an opcode holds, for the value gate; null for an operand that
+// is no value of the output (the start's "no Z known yet").
+const char* operand_field(char opcode, int index, NcValueKind* kind) {
+  *kind = NC_VALUE_LENGTH;
+  static const char* const XYZ[] = {"X coordinate", "Y coordinate", "Z depth"};
+  switch (opcode) {
+    case PATH_OP_START: {
+      static const char* const START[] = {"cutting depth", "X coordinate", "Y coordinate", nullptr};
+      return index < 4 ? START[index] : nullptr;
+    }
+    case PATH_OP_DESCEND:
+    case PATH_OP_RETRACT:
+    case PATH_OP_RAPID_Z:
+      return "rapid height";
+    case PATH_OP_PLUNGE:
+      return "cutting depth";
+    case PATH_OP_RAPID:
+    case PATH_OP_FEED:
+    case PATH_OP_FEED_3D:
+    case PATH_OP_CIRCLE_POINT:
+      return index < 3 ? XYZ[index] : nullptr;
+    case PATH_OP_ARC_CW:
+    case PATH_OP_ARC_CCW:
+    case PATH_OP_CIRCLE: {
+      static const char* const ARC[] = {"X coordinate", "Y coordinate", "arc centre (I)",
+                                        "arc centre (J)"};
+      return index < 4 ? ARC[index] : nullptr;
+    }
+    case PATH_OP_DRILL: {
+      static const char* const DRILL[] = {"X coordinate", "Y coordinate", "drilling depth",
+                                          "rapid height", "peck step", "feed", "surface Z"};
+      if (index == 5) *kind = NC_VALUE_FEED;
+      return index < 7 ? DRILL[index] : nullptr;
+    }
+    case PATH_OP_CONTOUR_START: {
+      static const char* const CONTOUR[] = {"X coordinate", "Y coordinate", "surface Z"};
+      return index < 3 ? CONTOUR[index] : nullptr;
+    }
+    case PATH_OP_POSITION: {
+      static const char* const POSITION[] = {"X coordinate", "Y coordinate", "rapid height"};
+      return index < 3 ? POSITION[index] : nullptr;
+    }
+    case PATH_OP_SPEEDS: {
+      static const char* const SPEEDS[] = {"feed", "plunge feed", "spindle speed"};
+      *kind = index == 2 ? NC_VALUE_SPEED : NC_VALUE_FEED;
+      return index < 3 ? SPEEDS[index] : nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// The value gate over one opcode's operands: true when every one can be written.
+bool operands_writable(char opcode, const float* operands, int count) {
+  for (int k = 0; k < count; ++k) {
+    NcValueKind kind = NC_VALUE_LENGTH;
+    const char* field = operand_field(opcode, k, &kind);
+    if (field != nullptr && !path_value_writable(field, operands[k], kind)) return false;
+  }
+  return true;
+}
+
 void append_op(char opcode, const uint8_t* byte, const char* text, const float* operands,
                int count) {
   PathCode& p = g_path_code;
+  if (!operands_writable(opcode, operands, count)) return;
   const int64_t text_bytes = text == nullptr ? 0 : static_cast<int64_t>(std::strlen(text)) + 1;
   const int64_t bytes = 1 + (byte != nullptr ? 1 : 0) + text_bytes;
   if (!ensure_room(bytes, count)) return;
@@ -317,6 +381,32 @@ void put_circle_point() {
   g_path_encoder.last_op = PATH_OP_CIRCLE_POINT;
 }
 
+// Chords of an arc whose centre lies on the material's side must not cut inside the arc: each
+// one touches the circle at its middle, so the path runs on or outside the arc, at most the
+// tolerance away from it. The arc's own end is the last point.
+void put_outside_chords(PointF start, float r, float start_angle, float end_angle, bool clockwise) {
+  const PenMove& m = g_pen_move;
+  const double turn = 2.0 * 3.14159265358979323846;
+  double sweep = clockwise ? start_angle - end_angle : end_angle - start_angle;
+  while (sweep <= 0.0) sweep += turn;
+  while (sweep > turn) sweep -= turn;
+  const double tolerance = g_encoder_inputs.tolerance;
+  const double step = std::min(2.0 * std::acos(r / (r + tolerance)), MAX_CHORD_STEP);
+  const int n = static_cast<int>(std::clamp(std::ceil(sweep / std::max(step, MIN_CHORD_STEP)), 2.0,
+                                            static_cast<double>(ARC_CHORD_STEPS_MAX - 1)));
+  const double increment = (clockwise ? -sweep : sweep) / n;
+  const double reach = r / std::cos(std::fabs(increment) / 2.0);
+  const double cx = start.x + m.i, cy = start.y + m.j;
+  path_reserve(n + 1, n + 1);
+  for (int k = 0; k < n; ++k) {
+    const double a = start_angle + (k + 0.5) * increment;
+    put_point(PATH_OP_FEED, static_cast<float>(cx + reach * std::cos(a)),
+              static_cast<float>(cy + reach * std::sin(a)), m.z);
+  }
+  put_point(PATH_OP_FEED, m.x, m.y, m.z);
+  g_path_encoder.last_op = PATH_OP_FEED;
+}
+
 // Returns false when the arc was dropped (DX, DY and DZ then stay as they are).
 bool encode_arc(char code, PointF start, float start_z) {
   PenMove& m = g_pen_move;
@@ -352,6 +442,12 @@ bool encode_arc(char code, PointF start, float start_z) {
     return true;
   }
   step = std::max(step, MIN_CHORD_STEP);
+  const bool clockwise = code == PATH_OP_ARC_CW;
+  const int side = g_encoder_inputs.material_side;
+  if (side != 0 && (side > 0) == !clockwise) {
+    put_outside_chords(start, r, start_angle, end_angle, clockwise);
+    return true;
+  }
   PointF chords[ARC_CHORD_STEPS_MAX];
   const int k = arc_to_chord_steps(chords, start_angle, end_angle, r, code == PATH_OP_ARC_CW, step);
   if (k - 1 >= 1) {
@@ -489,6 +585,8 @@ void encode_resume() {
 
 void encode_speeds() {
   const PenMove& m = g_pen_move;
+  // The speed is a whole number: asked about before a float stands in for it.
+  if (!path_value_writable("spindle speed", m.rpm, NC_VALUE_SPEED)) return;
   const float v[3] = {m.feed, m.plunge_feed, static_cast<float>(m.rpm)};
   path_put_op_with_byte(PATH_OP_SPEEDS, m.per_revolution != 0 ? 1 : 0, v, 3);
 }
@@ -534,6 +632,7 @@ int path_alloc() {
   p.op_count = 0;
   p.value_count = 0;
   p.failed = false;
+  p.refusal.clear();
   p.last_op_at = p.last_values_at = p.prev_op_at = p.prev_values_at = -1;
   if (!resize_buffer(&p.ops, &p.op_capacity, PATH_INITIAL_OPS)) return -1;
   if (!resize_buffer(&p.values, &p.value_capacity, PATH_INITIAL_VALUES)) {
@@ -560,6 +659,19 @@ bool path_reserve(int32_t op_bytes, int32_t moves) {
 
 bool path_failed() { return g_path_code.failed; }
 
+const std::string& path_refusal() { return g_path_code.refusal; }
+
+bool path_value_writable(const char* field, double value, int kind) {
+  PathCode& p = g_path_code;
+  const std::string problem = nc_value_problem(value, static_cast<NcValueKind>(kind),
+                                               g_job_settings.units == JOB_UNITS_INCH);
+  if (problem.empty()) return true;
+  if (p.refusal.empty())
+    p.refusal = std::string("its ") + field + " of " + nc_value_text(value) + " " + problem;
+  p.failed = true;
+  return false;
+}
+
 // ---- writers -----------------------------------------------------------------------------------
 
 void path_put_op(char opcode, const float* operands, int count) {
@@ -575,6 +687,9 @@ void path_put_text_op(char opcode, const char* text) {
 }
 
 void path_put_number(char opcode) {
+  // The tool's size reaches the output in its tool-change lines, and its number stands for it.
+  if (!path_value_writable("tool size", g_encoder_inputs.current_tool_block.size, NC_VALUE_SIZE))
+    return;
   const std::string number = std::to_string(g_encoder_inputs.current_tool_block.tool_number);
   path_put_text_op(opcode, number.c_str());
 }

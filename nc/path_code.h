@@ -81,6 +81,9 @@ struct PathCode {
   int32_t prev_op_at = -1;
   int32_t prev_values_at = -1;
   bool fail_next_growth = false;  // test hook: the next allocation or growth fails
+  // The first value a writer was given that no NC program can carry ("its feed of nan is not
+  // a number"); empty when none. Such an operand is never appended, and the run must stop.
+  std::string refusal;
 };
 extern PathCode g_path_code;
 
@@ -92,8 +95,15 @@ void path_free();
 // Makes room before a burst of writes: op_count + op_bytes + 400 bytes and value_count +
 // 3 * moves + 90 operands. False when the buffers could not grow (then failed is set).
 bool path_reserve(int32_t op_bytes, int32_t moves);
-// True when some append of this run was lost.
+// True when some append of this run was lost: for want of memory, or refused by the value
+// gate (then path_refusal() says which value).
 bool path_failed();
+// What the value gate refused first in this run; "" when nothing.
+const std::string& path_refusal();
+// Asks the value gate (nc/nc_value_gate.h) about a value that reaches the output outside the
+// operands, such as a tool size written into a tool-change line. False, with the refusal kept
+// and the path code failed, when it cannot be written; `field` names it for the user.
+bool path_value_writable(const char* field, double value, int kind);
 
 // ---- Writers (every append checks its room and grows the buffer when needed) -------------------
 // An opcode with its operands.
@@ -166,6 +176,9 @@ struct MoveEncoderInputs {
   uint8_t finished_line_option = 0;          // the job's output_yes_no, copied after item 1
   float output_min_step = 0.0001f;           // smallest coordinate step of the output
   float tolerance = 0.002f;                  // chord tolerance of the run, job units, never 0
+  int8_t material_side = 0;                  // where the material that must stay lies beside the
+                                             // travel: +1 left, -1 right, 0 nowhere (centerline
+                                             // cuts, drills); arcs turned into chords keep off it
 };
 extern MoveEncoderInputs g_encoder_inputs;
 

@@ -1,5 +1,6 @@
 #include "nc/post_gm.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "geometry/double_arc_record.h"
 #include "geometry/geometry2d.h"
 #include "nc/nc_extents.h"
+#include "nc/nc_value_gate.h"
 #include "nc/path_code.h"
 #include "nc/post_proof.h"
 #include "nc/post_surface.h"
@@ -69,6 +71,7 @@ struct Walk {
   bool swap_xz = false;        // surface 19: X words carry Z and Z words X
   char rotary_letter = 'A';
   bool x_wrapped = true;       // the wrapped axis is X (surface_side 0), else Y
+  bool pen_down = false;       // engraver: the last pen move left the cutter in the work
 };
 
 bool starts_unnumbered(const char* text) {
@@ -86,14 +89,71 @@ void put_word(Walk* w, std::string* line, char letter, int64_t units) {
   format_word(line, coord_format(letter).c_str(), static_cast<double>(units) / w->scale);
 }
 
-int64_t to_units(const Walk& w, double v) { return std::llround(v * w.scale); }
+// Output units of a value. The value gate keeps every value the walk is given within what a
+// program can carry; a value past that (made by the walk itself) is refused here rather than
+// wrapped: the walk fails, and 0 stands in until it stops.
+constexpr double MOST_OUTPUT_UNITS = 1.0e12;
+int64_t to_units(const Walk& w, double v) {
+  const double units = v * w.scale;
+  if (!(std::fabs(units) <= MOST_OUTPUT_UNITS)) {
+    if (!g_post_run.value_overflow)
+      g_post_run.failure = "A value of the program (" + nc_value_text(v) +
+                           ") is beyond what an NC program can carry: no NC program was made.";
+    g_post_run.value_overflow = true;
+    return 0;
+  }
+  return std::llround(units);
+}
 double from_units(const Walk& w, int64_t u) { return static_cast<double>(u) / w.scale; }
 
-void emit(Walk* w, const std::string& line) {
+void append_line_or_fail(Walk* w, const std::string& line) {
   if (!append_nc_line(line.c_str())) {
     w->failed = true;
     g_post_run.failure = "The NC program could not take another line (out of memory).";
   }
+}
+
+bool starts_with(const std::string& line, const char* prefix) {
+  return line.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The engraver acts on a new tool, speed or depth at once, wherever the cutter stands: every
+// line that is not a pen move finds the pen up, lifted where it stands when a cut left it down.
+void emit_engraver_line(Walk* w, const std::string& line) {
+  const bool pen_move = starts_with(line, "PU") || starts_with(line, "PD") || starts_with(line, "PZ");
+  if (!pen_move && w->pen_down) {
+    append_line_or_fail(w, "PU;\n");
+    w->pen_down = false;
+  }
+  if (starts_with(line, "PD")) w->pen_down = true;
+  else if (starts_with(line, "PU")) w->pen_down = false;
+  append_line_or_fail(w, line);
+}
+
+void emit(Walk* w, const std::string& line) {
+  if (w->velkor) emit_engraver_line(w, line);
+  else append_line_or_fail(w, line);
+}
+
+// The engraver has no word that stops the program for a tool change: a program of more than one
+// tool would cut every item with whatever cutter is mounted, so such a job is refused with its
+// tools named. Empty when the path uses one tool at most.
+std::string engraver_tools_refusal() {
+  std::vector<std::string> tools;
+  PathReader reader;
+  PathOp op;
+  while (path_read_op(&reader, &op) == PATH_READ_OP) {
+    if (op.code != PATH_OP_TOOL && op.code != PATH_OP_TOOL_FINISHING &&
+        op.code != PATH_OP_TOOL_ROUGHING)
+      continue;
+    if (std::find(tools.begin(), tools.end(), op.text) == tools.end()) tools.push_back(op.text);
+  }
+  if (tools.size() < 2) return "";
+  std::string names;
+  for (size_t k = 0; k < tools.size(); ++k)
+    names += (k == 0 ? "" : k + 1 == tools.size() ? " and " : ", ") + tools[k];
+  return "The engraver format has no stop for a tool change, and this job uses tools " + names +
+         ": make one program for each tool (leave the other tools' items out of the run).";
 }
 
 std::string motion_word(char digit) {
@@ -783,6 +843,13 @@ float highest_rapid_z() {
 int walk_path() {
   Walk w;
   start_walk(&w);
+  if (w.velkor) {
+    const std::string refusal = engraver_tools_refusal();
+    if (!refusal.empty()) {
+      g_post_run.failure = refusal;
+      return POST_FAILED;
+    }
+  }
   if (w.curved) w.highest_rapid_z = highest_rapid_z();
   PathReader reader;
   PathOp op;
@@ -797,14 +864,16 @@ int walk_path() {
       g_post_run.failure = describe_stop(PATH_READ_OP, reader, op.code);
       return POST_FAILED;
     }
-    if (w.failed) return POST_FAILED;
+    if (w.failed || g_post_run.value_overflow) return POST_FAILED;
   }
   if (result != PATH_READ_END) {
     g_post_run.failure = describe_stop(result, reader, 0);
     return POST_FAILED;
   }
   if (w.canned) emit(&w, "G80\n");
-  return w.failed ? POST_FAILED : POST_DONE;
+  // The program never ends with the cutter in the work.
+  if (w.pen_down) emit(&w, "PU;\n");
+  return w.failed || g_post_run.value_overflow ? POST_FAILED : POST_DONE;
 }
 
 }  // namespace
@@ -827,7 +896,9 @@ void format_word(std::string* line, const char* format, double value) {
 void append_feed_word(std::string* line, double feed) {
   if (g_post_formats.feed_decimals == 0) {
     char text[32];
-    std::snprintf(text, sizeof text, "F%lld", static_cast<long long>(feed * 10.0));
+    // Feeds reach here through the value gate; no cast is given what it cannot hold.
+    const double tenths = std::fabs(feed) < 1.0e15 ? feed * 10.0 : 0.0;
+    std::snprintf(text, sizeof text, "F%lld", static_cast<long long>(tenths));
     *line += text;
     return;
   }
@@ -880,6 +951,7 @@ void build_coord_formats(const PostProcessorDef& def) {
 int post_process() {
   g_post_run.failure.clear();
   g_post_run.lines_written = 0;
+  g_post_run.value_overflow = false;
   if (g_post_formats.def == nullptr) {
     g_post_run.failure = "No post processor was set up for this run.";
     return POST_FAILED;

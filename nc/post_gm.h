@@ -42,6 +42,7 @@ struct PostRunState {
   int message_pending = 0;        // a catalogue message to show after the run (15200 + n), 0 none
   std::string failure;            // why the last walk stopped short; empty when it did not
   int32_t lines_written = 0;      // NC lines appended by the last walk
+  bool value_overflow = false;    // the walk met a value beyond what a program carries
 };
 extern PostRunState g_post_run;
 

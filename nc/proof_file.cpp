@@ -263,7 +263,7 @@ void read_proof_record_bytes(const uint8_t in[PROOF_RECORD_SIZE], ProofRecord* r
 
 // ---- the file --------------------------------------------------------------------------------------
 
-std::string proof_file_path() { return path_join(temp_folder(), PROOF_FILE_NAME); }
+std::string proof_file_path() { return run_file_path(PROOF_FILE_NAME); }
 
 bool proof_open() {
   proof_close();

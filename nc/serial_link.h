@@ -106,9 +106,9 @@ struct SerialLink {
   bool folder_send = false;         // one file of a folder: no finished notice
   std::string failure;              // why the transfer ended early (shown to the user)
   // Receive.
-  std::FILE* receive_file = nullptr;  // the temporary file the bytes go to
+  std::FILE* receive_file = nullptr;  // the part file the bytes go to
   std::string receive_path;          // the file the user chose; untouched until the receive is kept
-  std::string receive_temp_path;     // beside it: receive_temp_path(receive_path)
+  std::string receive_part_path;     // beside it: the first free of receive_part_path(path, n)
   std::vector<uint8_t> ring;        // received, not yet written to the file
   size_t ring_read = 0;             // oldest unwritten byte
   size_t ring_count = 0;            // bytes in the ring; never more than its size
@@ -120,8 +120,10 @@ struct SerialLink {
   std::string data_line;            // the data line of the status window (30 cells)
   std::string idle_line;            // the idle notice, empty when none
   // What the status window reports once nothing runs.
-  int64_t last_bytes_received = -1;
+  int64_t last_bytes_received = -1;  // bytes on disk in last_received_file
   std::string last_received_file;
+  bool last_receive_set_aside = false;  // the last receive's bytes are in its part file, and the
+                                        // chosen file was left as it was
   int64_t last_bytes_sent = -1;
   std::string last_sent_file;
 };
@@ -192,9 +194,10 @@ void end_send(bool completed);
 int serial_send_tick();
 
 // ---- Receiving ------------------------------------------------------------------------------------
-// Starts a receive for `path` with the protocol's values: the bytes go to its temporary file
-// (created, truncated), `path` itself is not touched. 0; -1 with g_serial_link.failure (the
-// file) or open_failure (the port) when it cannot start; the temporary file is gone again then.
+// Starts a receive for `path` with the protocol's values: the bytes go to a new part file
+// beside it (the first of its part names that nothing bears, so an earlier receive's part is
+// never overwritten); `path` itself is not touched. 0; -1 with g_serial_link.failure (the file)
+// or open_failure (the port) when it cannot start; the part file is gone again then.
 int begin_receive(const CommProtocol& protocol, const std::string& protocol_name,
                   const std::string& path);
 // The request a transfer box is sent for program `number`.
@@ -209,19 +212,31 @@ int flush_receive_buffer();
 // The timer's step of a receive: reads the port (and writes the ring to the file when no status
 // window does it), watches the silence (idle notice from 3 s
 // when more than 40 bytes were written; the auto-save event once the protocol's seconds have
-// passed; XON each tick while nothing has come, unless in CTS mode). Out of sight, a port that
-// failed or a silence long enough ends the receive here, keeping the file.
+// passed; XON each tick while nothing has come, unless in CTS mode). Out of sight, a silence
+// long enough ends the receive here, keeping the file; a port or a file write that failed ends
+// it setting what came aside.
 void serial_receive_tick();
 // Seconds since the last byte (whole seconds; no wrap in any realistic run).
 int receive_silence_seconds(uint32_t now_ms);
-// Ends the receive. With save and bytes received, the ring is written and the temporary file
-// takes the target's name as a save does (the old file becomes its .BAK); when it cannot, it
-// stays where it is and g_serial_link.failure says so. Otherwise the temporary file is deleted
-// and the target stays byte for byte as it was. Returns the bytes kept (0 when none);
-// last_received_file names where they are.
-int64_t end_receive(bool save);
-// The temporary file a receive into `path` writes: beside it, so that keeping it is a rename.
-std::string receive_temp_path(const std::string& path);
+// How a receive ends.
+enum class ReceiveEnd {
+  KEEP,       // the user keeps what came: it takes the chosen name as a save does (the old
+              // file becomes its .BAK); when it cannot, it is set aside and failure says why
+  DISCARD,    // the user throws it away: the part file is deleted
+  SET_ASIDE,  // it failed or was cut short: what came stays in the part file beside the chosen
+              // file, which is left byte for byte as it was
+};
+// Ends the receive as `how` says; what came and is still in the ring is written first, unless it
+// is discarded. A part file with nothing in it is deleted. Returns the bytes on disk where they
+// were kept (0 when none); last_received_file names that file, last_receive_set_aside says
+// whether it is the part file.
+int64_t end_receive(ReceiveEnd how);
+// The n-th name (from 1) a receive into `path` may write to while it runs: beside it, so that
+// keeping it is a rename, and plainly a part of what was asked for.
+std::string receive_part_path(const std::string& path, int n);
+// For the user, after a receive that was set aside: how many bytes are in the part file and
+// its name, and that the chosen file was left as it was (lines ended by '\n', none at the end).
+std::string set_aside_words();
 
 // ---- Test hooks ---------------------------------------------------------------------------------
 // Closes what is open (without saving a receive's ring) and forgets everything.

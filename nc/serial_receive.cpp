@@ -11,6 +11,7 @@
 #include "nc/serial_link.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "store/text_helpers.h"
 
 namespace {
 
@@ -21,10 +22,8 @@ std::string port_words() {
   return "COM" + std::to_string(link.port_number) + " (" + link.device + ")";
 }
 
-std::string kept_words(int64_t bytes) {
-  return std::to_string(std::max<int64_t>(bytes, 0)) + " bytes received were kept in " +
-         g_serial_link.last_received_file + ".";
-}
+// Part names are tried in turn; past this many an earlier receive's parts fill the folder.
+constexpr int PART_NAMES_TRIED = 99;
 
 // The data line: the piece's first 30 bytes, control bytes shown as blanks, padded with blanks.
 void show_piece(const uint8_t* piece, size_t count) {
@@ -48,9 +47,41 @@ size_t piece_length() {
 }
 
 // A receive that nobody looks on ends here, in the timer; the notice waits for the user.
-void end_out_of_sight(const std::string& why) {
-  const int64_t kept = end_receive(true);
-  serial_host_transfer_ended(why + " " + kept_words(kept));
+void end_out_of_sight(ReceiveEnd how, const std::string& why) {
+  const int64_t kept = end_receive(how);
+  const SerialLink& link = g_serial_link;
+  std::string notice = why;
+  if (link.last_receive_set_aside) {
+    if (!link.failure.empty() && link.failure != why) notice += "\n" + link.failure;
+    notice += "\n" + set_aside_words();
+  } else {
+    notice += "\n" + format_thousands(kept) + " bytes received were saved in\n" +
+              link.last_received_file;
+  }
+  serial_host_transfer_ended(notice);
+}
+
+// Opens a new part file for a receive into `path`; null with failure set when none can be made.
+std::FILE* open_part_file(const std::string& path, std::string* part_path) {
+  for (int n = 1; n <= PART_NAMES_TRIED; ++n) {
+    *part_path = receive_part_path(path, n);
+    // 'x': made new, never a file that is there already (nor through a link).
+    std::FILE* file = std::fopen(part_path->c_str(), "wbxe");
+    if (file != nullptr) return file;
+    if (errno != EEXIST) break;
+  }
+  g_serial_link.failure =
+      "The file " + *part_path + " could not be created: " + std::strerror(errno) + ".";
+  return nullptr;
+}
+
+// Writes what came and is still at the port or in the ring; false when the file refused it.
+bool write_what_came() {
+  SerialLink& link = g_serial_link;
+  if (!link.port_lost) read_port_bytes(clock_now_ms());
+  if (flush_receive_buffer() != 0) return false;
+  // The bytes are on the disc before they take the chosen name.
+  return link.receive_file == nullptr || fsync(fileno(link.receive_file)) == 0;
 }
 
 std::string idle_text(int silence) {
@@ -80,32 +111,29 @@ int begin_receive(const CommProtocol& protocol, const std::string& protocol_name
   link.open_failure.clear();
   // The bytes go to a file of their own beside the target; the target is not touched unless the
   // user keeps what came.
-  const std::string temp_path = receive_temp_path(path);
-  std::FILE* file = std::fopen(temp_path.c_str(), "wbe");
-  if (file == nullptr) {
-    link.failure = "The file " + temp_path + " could not be created: " + std::strerror(errno) + ".";
-    return -1;
-  }
+  std::string part_path;
+  std::FILE* file = open_part_file(path, &part_path);
+  if (file == nullptr) return -1;
   try {
     link.ring.assign(protocol.handshake == HANDSHAKE_NONE ? RECEIVE_RING_SIZE_NO_HANDSHAKE
                                                           : RECEIVE_RING_SIZE,
                      0);
   } catch (const std::bad_alloc&) {
     std::fclose(file);
-    std::remove(temp_path.c_str());
+    std::remove(part_path.c_str());
     link.failure = "There is not enough memory to receive.";
     return -2;
   }
   if (open_serial_port(protocol.port_index + 1, protocol.baud_index, protocol.parity,
                        protocol.data_bits_code, protocol.stop_bits, protocol.handshake) != 0) {
     std::fclose(file);
-    std::remove(temp_path.c_str());
+    std::remove(part_path.c_str());
     link.ring.clear();
     return -1;
   }
   link.receive_file = file;
   link.receive_path = path;
-  link.receive_temp_path = temp_path;
+  link.receive_part_path = part_path;
   link.ring_read = 0;
   link.ring_count = 0;
   link.bytes_received = 0;
@@ -169,9 +197,11 @@ int flush_receive_buffer() {
   while (link.ring_count > 0) {
     const size_t piece = piece_length();
     const uint8_t* start = link.ring.data() + link.ring_read;
-    if (std::fwrite(start, 1, piece, link.receive_file) != piece) {
-      link.failure = "The received data could not be written to " + link.receive_path + ": " +
-                     std::strerror(errno) + ".";
+    SaveFile out{link.receive_file};
+    if (!save_write(&out, start, piece)) {
+      errno = out.error_number;
+      link.failure = "The received data could not be written to " + link.receive_part_path +
+                     ": " + std::strerror(errno) + ".";
       return -1;
     }
     if (piece >= static_cast<size_t>(RECEIVE_DATA_LINE_MIN)) show_piece(start, piece);
@@ -180,7 +210,7 @@ int flush_receive_buffer() {
     link.ring_count -= piece;
   }
   if (std::fflush(link.receive_file) != 0) {
-    link.failure = "The received data could not be written to " + link.receive_path + ": " +
+    link.failure = "The received data could not be written to " + link.receive_part_path + ": " +
                    std::strerror(errno) + ".";
     return -1;
   }
@@ -201,7 +231,8 @@ void serial_receive_tick() {
   const bool file_failed = !link.status_shown && flush_receive_buffer() < 0;
   if (port_failed || file_failed) {
     if (!link.status_shown) {
-      end_out_of_sight(port_failed ? "The port " + port_words() + " failed." : link.failure);
+      end_out_of_sight(ReceiveEnd::SET_ASIDE,
+                       port_failed ? "The port " + port_words() + " failed." : link.failure);
     }
     link.tick_busy = false;
     return;
@@ -213,8 +244,9 @@ void serial_receive_tick() {
       link.idle_shown = true;
       if (link.auto_save_seconds > 0 && silence >= link.auto_save_seconds) {
         if (!link.status_shown) {
-          end_out_of_sight("The machine was silent for " + std::to_string(silence) +
-                           " seconds, so the receive ended.");
+          end_out_of_sight(ReceiveEnd::KEEP, "The machine was silent for " +
+                                                 std::to_string(silence) +
+                                                 " seconds, so the receive ended.");
         } else if (!link.idle_save_posted) {
           link.idle_save_posted = true;
           serial_host_post_event(EVENT_RECEIVE_AUTO_SAVE);
@@ -232,38 +264,42 @@ void serial_receive_tick() {
   link.tick_busy = false;
 }
 
-std::string receive_temp_path(const std::string& path) { return path + ".TMP"; }
+std::string receive_part_path(const std::string& path, int n) {
+  return n <= 1 ? path + ".part" : path + ".part" + std::to_string(n);
+}
 
-int64_t end_receive(bool save) {
+int64_t end_receive(ReceiveEnd how) {
   SerialLink& link = g_serial_link;
   if (!link.receive_active) return 0;
-  // What has reached the port by now belongs to the saved program too.
-  if (save && read_port_bytes(clock_now_ms()) >= 0) flush_receive_buffer();
-  bool written = true;
-  if (save) written = flush_receive_buffer() == 0;
-  // The received bytes are on the disc before they take the target's name.
-  if (save && written && link.receive_file != nullptr) written = fsync(fileno(link.receive_file)) == 0;
-  int64_t kept = std::max<int64_t>(link.bytes_received, 0);
+  const bool written = how == ReceiveEnd::DISCARD || write_what_came();
   const std::string path = link.receive_path;
-  const std::string temp_path = link.receive_temp_path;
+  const std::string part = link.receive_part_path;
   close_serial_port(true, true);
-  std::string kept_in = path;
-  if (!save || kept == 0) {
-    std::remove(temp_path.c_str());
-    kept = 0;
-  } else {
+  // The count is what the file holds: a write that failed may have left part of the stdio
+  // buffer behind, or none of it.
+  const int64_t on_disk = std::max<int64_t>(file_size(part), 0);
+  if (how == ReceiveEnd::KEEP && !written) how = ReceiveEnd::SET_ASIDE;
+  if (how == ReceiveEnd::DISCARD || on_disk == 0) {
+    std::remove(part.c_str());
+    how = ReceiveEnd::DISCARD;
+  } else if (how == ReceiveEnd::KEEP) {
     std::string error;
-    if (!written || keep_file_as(temp_path, path, &error) != SAVE_OK) {
-      // Nothing received is thrown away: it stays in the temporary file, and the user is told.
-      kept_in = temp_path;
+    if (keep_file_as(part, path, &error) != SAVE_OK) {
       link.failure = "The received data could not take the name " + path +
-                     (error.empty() ? std::string() : ": " + error) + ". It is kept in " +
-                     temp_path + ".";
+                     (error.empty() ? std::string() : ": " + error) + ".";
+      how = ReceiveEnd::SET_ASIDE;
     }
   }
-  link.last_bytes_received = kept;
-  link.last_received_file = kept_in;
+  link.last_receive_set_aside = how == ReceiveEnd::SET_ASIDE;
+  link.last_bytes_received = how == ReceiveEnd::DISCARD ? 0 : on_disk;
+  link.last_received_file = how == ReceiveEnd::SET_ASIDE ? part : path;
   link.idle_line.clear();
   link.idle_shown = false;
-  return kept;
+  return link.last_bytes_received;
+}
+
+std::string set_aside_words() {
+  const SerialLink& link = g_serial_link;
+  return format_thousands(link.last_bytes_received) + " bytes received are kept in\n" +
+         link.last_received_file + "\n" + link.receive_path + "\nwas left as it was.";
 }

@@ -273,6 +273,19 @@ int open_job(const char* path) {
   return result;
 }
 
+void forget_job_name() {
+  g_job_file.full_path.clear();
+  forget_nc_program_job();
+  if (FileRecord* record = job_file_record()) {
+    record->full_path.clear();
+    record->name.clear();
+    record->folder = !g_preferences.job_folder.empty() ? g_preferences.job_folder
+                                                        : g_preferences.job_dialog_folder;
+    record->extension = ".Job";
+  }
+  set_window_title();
+}
+
 int new_job() {
   if (ask_save_changes(MSG_SAVE_UNNAMED_BEFORE_NEW) != 0) {
     g_form.redraw_level = 1;
@@ -301,18 +314,9 @@ int new_job() {
   g_job_settings.grid_shown = grid_shown;
   g_job_settings.job_changed = 0;
   g_job_settings.view_fitted = 0;
-  g_job_file.full_path.clear();
-  forget_nc_program_job();
-  if (FileRecord* record = job_file_record()) {
-    record->full_path.clear();
-    record->name.clear();
-    record->folder = !g_preferences.job_folder.empty() ? g_preferences.job_folder
-                                                        : g_preferences.job_dialog_folder;
-    record->extension = ".Job";
-  }
+  forget_job_name();
   clear_tool_path();
   undo_clear();
-  set_window_title();
   g_form.redraw_level = 1;
   return 0;
 }
@@ -471,7 +475,7 @@ int file_menu_command(int option) {
     return 0;
   }
   switch (option) {
-    case FILE_OPTION_HELP: show_help_file(); break;
+    case FILE_OPTION_HELP: show_help_topic(help_topic_of_current_page()); break;
     case FILE_OPTION_QUIT: g_events.quit_requested = true; break;
     case FILE_OPTION_OPEN_JOB: open_job(nullptr); break;
     case FILE_OPTION_RECENT_JOBS: open_recent_job(); break;

@@ -72,6 +72,10 @@ int file_menu_command(int option);
 // used for jobs. 0 with the chosen path (its folder becomes the last used), -1 when cancelled.
 int job_file_dialog(std::string* path);
 
+// The job has no file any more (its drawing became another): the caption says so and the next
+// save asks for a name in the jobs folder, so no key writes it over the file it came from.
+void forget_job_name();
+
 // Opens a job: asks for one when path is null, reads it into the drawing window and makes it the
 // job. 0 read, 1 not readable (said so; the job open before stays as it was), -1 cancelled.
 // A changed job is offered for saving first; cancelling that question cancels the opening.

@@ -658,7 +658,10 @@ EventCode page_key(EventCode code) {
     case KEY_CTRL_S: run_file_option(FILE_OPTION_SAVE); return 0;
     case KEY_CTRL_N:
     case KEY_CTRL_F4: run_file_option(FILE_OPTION_NEW_JOB); return 0;
-    case KEY_F1: show_help_file(); return 0;
+    case KEY_F1:
+      show_help_topic(help_topic_of_page(PAGE_JOB_SETUP));
+      g_form.redraw_level = 1;
+      return 0;
     case KEY_ESC: {
       TextLine* menu = g_placeholder_page.main_menus[PAGE_JOB_SETUP];
       const int option = menu != nullptr ? run_catalogue_menu(menu, 0, 0) : 0;

@@ -9,6 +9,7 @@
 #include "nc/comm_protocol.h"
 #include "platform/files.h"
 #include "print/text_print_form.h"
+#include "screen/boxes.h"
 #include "screen/main_form.h"
 #include "store/catalogue.h"
 #include "store/file_reader.h"
@@ -242,13 +243,25 @@ EventCode nc_file_name() {
   return WINDOW_REDRAW;
 }
 
-// Sends: the whole buffer, the marked block (its last line too), or from the cursor line on.
+// The line after `last`, where a send of lines up to `last` stops (null: the buffer's end).
+TextLine* line_after(TextLine* last) { return last == nullptr ? nullptr : next_shown_line(last); }
+
+// Where a send of the marked block stops: a block that ends at the start of a line below its
+// first has no byte of that line; a block that ends further along sends its end line whole.
+TextLine* marked_block_stop() {
+  const TextWindow* w = active();
+  TextLine* end = g_lists.block_end;
+  if (end != g_lists.block_start && w != nullptr && w->block_end_column == 0) return end;
+  return line_after(end);
+}
+
+// Sends: the whole buffer, the marked block, or from the cursor line on; each to its last line.
 EventCode send_lines(int16_t option) {
   TextWindow* w = active();
   if (w == nullptr) return 0;
   store_window_state();
   TextLine* from = nullptr;
-  TextLine* to = nullptr;
+  TextLine* stop = nullptr;  // the first line not sent
   switch (option) {
     case NC_OPTION_SEND_BUFFER:
       if (!has_text()) {
@@ -257,7 +270,7 @@ EventCode send_lines(int16_t option) {
         return 0;
       }
       from = w->first_line;
-      to = w->last_line;
+      stop = line_after(w->last_line);
       break;
     case NC_OPTION_SEND_BLOCK:
       if (!block_marked()) {
@@ -267,8 +280,7 @@ EventCode send_lines(int16_t option) {
       }
       normalize_marked_block();
       from = g_lists.block_start;
-      // A block that ends inside a line still sends that line whole.
-      to = g_lists.block_end;
+      stop = marked_block_stop();
       break;
     default:
       if (g_lists.cursor_line == nullptr || next_visible_line(g_lists.cursor_line) == nullptr) {
@@ -277,10 +289,10 @@ EventCode send_lines(int16_t option) {
         return 0;
       }
       from = g_lists.cursor_line;
-      to = w->last_line;
+      stop = line_after(w->last_line);
       break;
   }
-  send_lines_to_machine(from, to);
+  send_lines_to_machine(from, stop);
   redraw_later();
   return WINDOW_REDRAW;
 }
@@ -312,7 +324,9 @@ EventCode nc_menu_command(int16_t option) {
       return WINDOW_REDRAW;
     case NC_OPTION_HELP:
     case NC_OPTION_KEYS_HELP:
-      show_help_file();
+      store_window_state();
+      show_help_topic(option == NC_OPTION_HELP ? help_topic_of_page(PAGE_NC_PROGRAM)
+                                               : NC_KEYS_HELP_TOPIC);
       redraw_later();
       return 0;
     case NC_OPTION_QUIT:

@@ -50,7 +50,10 @@ constexpr EventCode KEY_CTRL_F4 = 353;
 constexpr EventCode KEY_F3 = 317;
 constexpr EventCode KEY_CTRL_F10 = 359;
 constexpr EventCode KEY_CTRL_ENTER_CODE = KEY_CTRL_ENTER;
-constexpr EventCode FIRST_PASSED_CODE = 1024;  // codes from here on go to run_window as they are
+constexpr EventCode FIRST_PASSED_CODE = 1024;
+// The third user key (Ctrl+F1 as the program comes) asks for help in the editor; F1 and F2, the
+// first two, switch between the editing buffers.
+constexpr EventCode KEY_USER_HELP = 472;  // codes from here on go to run_window as they are
 
 // The buttons stand in the 20 normal columns the editor leaves at the right.
 constexpr int LEFT = -19;
@@ -323,6 +326,7 @@ EventCode control_key(EventCode code) {
       return WINDOW_NOTHING;
     case KEY_ALT_A: return spaces_or_tabs(true);
     case KEY_ALT_D: return spaces_or_tabs(false);
+    case KEY_USER_HELP: return nc_menu_command(NC_OPTION_HELP);
     case KEY_F4: return nc_menu_command(NC_OPTION_LOAD_LIST);
     case KEY_CTRL_F4: return nc_menu_command(NC_OPTION_CLOSE);
     case KEY_CTRL_F10: return nc_menu_command(NC_OPTION_SAVE_AS);

@@ -59,6 +59,7 @@ constexpr int16_t NC_OPTION_CLOSE = 32;
 constexpr int16_t NC_OPTION_COMPARE = 33;
 constexpr int16_t NC_OPTION_FILE_NAME = 34;
 constexpr int16_t NC_OPTION_KEYS_HELP = 35;
+constexpr char NC_KEYS_HELP_TOPIC[] = "nc-keys";  // the help topic of "Help on the keys"
 constexpr int16_t NC_OPTION_SORT_BLOCK = 36;
 constexpr int16_t NC_OPTION_FORGET_CHANGES = 37;
 constexpr int16_t NC_OPTION_STRIP_CODES = 38;

@@ -856,6 +856,9 @@ Act on_event(EventCode code) {
   }
   switch (code) {
     case KEY_ESC: return v.from_editor ? Act::LEAVE : Act::NOTHING;
+    case KEY_F1:
+      show_help_topic(help_topic_of_page(PAGE_3D_VIEW));
+      return Act::SCREEN;
     case '2': v.tilt -= TURN_STEP; return Act::VIEW;
     case '8': v.tilt += TURN_STEP; return Act::VIEW;
     case '4': v.rotation -= TURN_STEP; return Act::VIEW;

@@ -75,7 +75,7 @@ std::string receive_status_text() {
          link.protocol_name + "\n\vPort:\x13 " + port_text() +
          "\n\vTotal bytes received so far:\x13\n\vFile:\x13 " +
          abbreviate_path(link.receive_path.c_str(), SHOWN_PATH_WIDTH) + "\n\vData:\x13\n\n\n\n" +
-         blank_row() + "\vCTRL X\x13  : Abort and \fDELETE\x13 file.\n\vCTRL F10\x13: Quit and "
+         blank_row() + "\vCTRL X\x13  : Abort, \fDISCARD\x13 what came.\n\vCTRL F10\x13: Quit and "
          "\fSAVE\x13 the file.\n\n";
 }
 
@@ -351,23 +351,23 @@ int end_receive_shown(StatusKey how) {
   SerialLink& link = g_serial_link;
   const std::string path = link.receive_path;
   const bool lost = link.port_lost;
-  const std::string why = link.failure;
   const uint8_t auto_save = link.auto_save_seconds;
   const int silence = receive_silence_seconds(clock_now_ms());
   close_status_box();
-  if (how == StatusKey::ABORT) {
-    end_receive(false);
-    show_text_box(SERIAL_RECEIVE_ABORTED_TEXT, TEXTBOX_PRESS_A_KEY);
-    return 0;
-  }
-  const int64_t kept = end_receive(true);
-  // Data that could not take the chosen name is kept beside it, and that is said.
-  const std::string kept_in = kept > 0 ? link.last_received_file : path;
-  const std::string failure = !why.empty() ? why : kept_in != path ? link.failure : std::string();
+  const ReceiveEnd end = how == StatusKey::ABORT    ? ReceiveEnd::DISCARD
+                         : how == StatusKey::FAILED ? ReceiveEnd::SET_ASIDE
+                                                    : ReceiveEnd::KEEP;
+  const int64_t kept = end_receive(end);
+  const std::string why = lost ? "The port " + port_text() + " failed." : link.failure;
   std::string text;
-  if (lost || !failure.empty()) {
-    text = "\n" + (lost ? "The port " + port_text() + " failed." : failure) + "\n" +
-           format_thousands(kept) + " bytes received were kept in\n" + kept_in + "\n\n";
+  if (link.last_receive_set_aside) {
+    // Whatever ended it, the chosen file is as it was and what came lies beside it.
+    text = "\n" + why + "\n" + set_aside_words() + "\n\n";
+  } else if (how == StatusKey::ABORT) {
+    text = std::string(SERIAL_RECEIVE_ABORTED_TEXT) + "What came was discarded;\n" + path +
+           "\nwas left as it was.\n\n";
+  } else if (!why.empty()) {
+    text = "\n" + why + "\nNo data was kept;\n" + path + "\nwas left as it was.\n\n";
   } else if (kept == 0) {
     text = SERIAL_NO_DATA_TEXT;
   } else if (how == StatusKey::AUTO_SAVE) {
@@ -376,7 +376,8 @@ int end_receive_shown(StatusKey how) {
            " seconds, so the receive ended.\n" + format_thousands(kept) + " bytes were saved in\n" +
            path + "\n\n";
   } else {
-    text = SERIAL_TERMINATED_TEXT;
+    text = std::string(SERIAL_TERMINATED_TEXT) + format_thousands(kept) + " bytes were saved in\n" +
+           path + "\n\n";
   }
   show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
   return 0;
@@ -457,7 +458,8 @@ void connect_serial_link() {
 }
 
 void close_serial_link() {
-  if (g_serial_link.receive_active) end_receive(true);
+  // A receive cut short by the program's end was never kept: the chosen file stays as it was.
+  if (g_serial_link.receive_active) end_receive(ReceiveEnd::SET_ASIDE);
   if (g_serial_link.send_active) end_send(false);
   close_serial_port(true, true);
   g_timer.serial_send_tick = nullptr;

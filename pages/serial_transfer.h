@@ -19,8 +19,9 @@ constexpr char SERIAL_WAITING_TEXT[] = "Waiting for OK to send data...";
 constexpr char SERIAL_HIDE_TEXT[] = "Press ESC to hide this window";
 constexpr char SERIAL_FINISHED_TEXT[] = "\n\x1d!!Finished Transmitting!\n\n";
 constexpr char SERIAL_SEND_ABORTED_TEXT[] = "\n\x1d!!Serial transmission aborted!\n\n";
-constexpr char SERIAL_TERMINATED_TEXT[] = "\n\x1d!!Terminated! Data has been saved!\n\n";
-constexpr char SERIAL_RECEIVE_ABORTED_TEXT[] = "\n\x1d!!Data collection aborted!\n\n";
+// The first lines of the notices; the count and the file names follow.
+constexpr char SERIAL_TERMINATED_TEXT[] = "\n\x1d!!Terminated! Data has been saved!\n";
+constexpr char SERIAL_RECEIVE_ABORTED_TEXT[] = "\n\x1d!!Data collection aborted!\n";
 constexpr char SERIAL_NO_DATA_TEXT[] = "\n\x1d!!There's no data to save!\n\n";
 constexpr char NC_FILE_FILTER[] =
     "NC files|*.cnc;*.nc*;*.ncc;*.dnc;*.cam;*.eia;*.tap|TXT files|*.txt|DAT files|*.dat";

@@ -1,6 +1,7 @@
 #include "pages/stairs_designer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -9,12 +10,14 @@
 #include "cam/machining_block.h"
 #include "cam/make_nc.h"
 #include "commands/join_items.h"
+#include "editor/editor_page.h"
 #include "editor/item_inspector.h"
 #include "editor/marks.h"
 #include "editor/page_redraw.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "geometry/drawing_item.h"
+#include "geometry/layers.h"
 #include "pages/job_commands.h"
 #include "pages/cam_tool_form.h"
 #include "print/stairs_accept.h"
@@ -615,9 +618,12 @@ void end_form(EventCode exit_event) { g_page.exit_event = exit_event; }
 void free_designer_items() { free_current_list(); }
 
 // The job's drawing while the designer's items take its place: a Cancel (or a quit) puts it
-// back with the view it was seen in, and the job counts as changed exactly as before.
+// back with the view it was seen in and the layers' look it had (the design's drawing paints
+// layers 0-2 its own way), and the job counts as changed exactly as before.
 struct SetAsideDrawing {
   LineList items;
+  std::array<uint32_t, LAYER_COUNT> layer_colours{};
+  std::array<uint8_t, LAYER_COUNT> layer_styles{};
   TextLine* cursor_line = nullptr;
   TextLine* block_start = nullptr;
   TextLine* block_end = nullptr;
@@ -628,6 +634,8 @@ struct SetAsideDrawing {
 
 void set_drawing_aside(SetAsideDrawing* aside) {
   aside->items = g_lists.current;
+  aside->layer_colours = g_layers.colours;
+  aside->layer_styles = g_layers.styles;
   aside->cursor_line = g_lists.cursor_line;
   aside->block_start = g_lists.block_start;
   aside->block_end = g_lists.block_end;
@@ -647,10 +655,17 @@ void set_drawing_aside(SetAsideDrawing* aside) {
 void put_drawing_back(const SetAsideDrawing& aside) {
   free_designer_items();
   g_lists.current = aside.items;
+  g_layers.colours = aside.layer_colours;
+  g_layers.styles = aside.layer_styles;
+  ++g_layers.change_counter;
   g_lists.cursor_line = aside.cursor_line;
   g_lists.block_start = aside.block_start;
   g_lists.block_end = aside.block_end;
   g_job_settings.job_changed = aside.job_changed;
+  // What the Drawing page hovered, picked or showed in its panel before the designer lies in
+  // the designer's freed items or is stale: the page searches afresh under the pointer, so a
+  // point typed next goes where the user puts it, never onto an item hovered before.
+  forget_drawing_page_hover();
   g_view.scale_x = aside.scale_x;
   g_view.scale_y = aside.scale_y;
   g_view.view_left = aside.view_left;
@@ -937,6 +952,9 @@ EventCode stairs_designer(int32_t kind) {
       continue;
     }
     if (accepted) {
+      // The staircase becomes the job: it is a new one, and the file of the job it replaces
+      // stays that job's, whatever is saved next.
+      forget_job_name();
       finish_with_program();
       outcome = KEY_ESC;
     }
@@ -944,6 +962,7 @@ EventCode stairs_designer(int32_t kind) {
   }
   if (d.make_drawing && g_stairs.complete) {
     g_preferences.current_page = PAGE_DRAWING;
+    forget_job_name();
     drop_set_aside_drawing(aside);
     hand_over_as_drawing();
     outcome = KEY_ESC;

@@ -21,6 +21,7 @@
 #include "ui/message_box.h"
 #include "ui/placeholder_page.h"
 #include "ui/popups.h"
+#include "ui/standard_dialogs.h"
 #include "ui/text_window.h"
 #include "ui/window_frames.h"
 
@@ -153,6 +154,10 @@ EventCode utilities_page_loop() {
     const EventCode code = wait_input_code();
     switch (code) {
       case KEY_ESC: return 0;
+      case KEY_F1:
+        show_help_topic(help_topic_of_page(PAGE_UTILITIES));
+        ++g_form.redraw_level;
+        break;
       case EVENT_LEFT_DOWN: {
         const int hit = hit_test_pointer(true);
         if (hit < 0) break;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 FilesState g_files;
 
@@ -140,6 +141,60 @@ std::string temp_folder() {
   // files comes first when it can be written.
   if (access(SYSTEM_TEMP_FOLDER, W_OK | X_OK) == 0) return SYSTEM_TEMP_FOLDER;
   return program_folder();
+}
+
+namespace {
+
+// Folders the run made, removed at exit; the last is the one in use.
+struct RunFolders {
+  std::vector<std::string> made;
+  std::string base;       // temp_folder() when the folder in use was made
+  bool cleanup_registered = false;
+};
+RunFolders g_run_folders;
+
+void remove_folder_tree(const std::string& folder) {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+void remove_run_folders_at_exit() {
+  for (const std::string& folder : g_run_folders.made) remove_folder_tree(folder);
+  g_run_folders.made.clear();
+}
+
+// Still the folder this process made: a folder, ours, for nobody else.
+bool run_folder_intact(const std::string& folder) {
+  struct stat info;
+  if (lstat(folder.c_str(), &info) != 0) return false;
+  return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+std::string run_folder() {
+  RunFolders& r = g_run_folders;
+  const std::string base = temp_folder();
+  if (!r.made.empty() && r.base == base && run_folder_intact(r.made.back())) return r.made.back();
+  // mkdtemp makes the folder with mode 0700, under a name no other run can take.
+  std::string pattern = path_join(base, "brenvik-run-XXXXXX");
+  if (mkdtemp(pattern.data()) == nullptr) return "";
+  if (!r.cleanup_registered) r.cleanup_registered = std::atexit(remove_run_folders_at_exit) == 0;
+  r.made.push_back(pattern);
+  r.base = base;
+  return pattern;
+}
+
+std::string run_file_path(const std::string& name) {
+  const std::string folder = run_folder();
+  return folder.empty() ? "" : path_join(folder, name);
+}
+
+void remove_run_folder() {
+  RunFolders& r = g_run_folders;
+  if (r.made.empty()) return;
+  remove_folder_tree(r.made.back());
+  r.made.pop_back();
 }
 
 std::string path_join(const std::string& folder, const std::string& name) {

@@ -18,6 +18,19 @@ std::string temp_folder();
 // folder + '/' + name (no doubled '/').
 std::string path_join(const std::string& folder, const std::string& name);
 
+// The run's private folder
+// Every working file of a run (spilled tool-path records, the proof file, an import's item
+// file) lives in one folder of the run's own under temp_folder(), made on first use with a
+// name nobody can guess and readable by the user alone, so that two runs, by one user or by
+// two, never read, write or delete each other's files. It is removed with its contents when the
+// program ends (by returning from main or by exit), or by remove_run_folder. A folder that
+// vanished, or a temp folder that changed since, gets a new folder. "" when none can be made.
+std::string run_folder();
+// The path of a working file of that name in the run's folder; "" when there is no folder.
+std::string run_file_path(const std::string& name);
+// Removes the run's folder and everything in it; the next run_folder() makes a new one.
+void remove_run_folder();
+
 // Finding files
 // The path of `name` in `folder`: the exact name when it exists, else the first entry (in byte
 // order of names) equal to it ignoring ASCII case; "" when there is none.

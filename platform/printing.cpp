@@ -455,9 +455,15 @@ bool print_draw_image(PrintJob* job, int x, int y, const PrintImage& image) {
   auto colour_of = [&](unsigned index) -> uint32_t {
     return index < image.palette.size() ? image.palette[index] & 0xFFFFFFu : 0u;
   };
+  // One bit a pixel: the two colours looked up once.
+  const uint32_t bit_colours[2] = {colour_of(0), colour_of(1)};
   for (int r = 0; r < image.height; ++r) {
     const uint8_t* row = image.bits.data() + row_bytes * r;
     auto* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(stride) * r);
+    if (bpp == 1) {
+      for (int c = 0; c < image.width; ++c) out[c] = bit_colours[(row[c >> 3] >> (7 - (c & 7))) & 1u];
+      continue;
+    }
     for (int c = 0; c < image.width; ++c) {
       uint32_t colour = 0;
       switch (bpp) {

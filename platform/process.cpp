@@ -145,3 +145,15 @@ int wait_process_for(ProcessHandle* handle, int timeout_ms, void (*between)(), i
   handle->pid = -1;
   return 0;
 }
+
+bool open_with_desktop(const std::string& target, int wait_ms, void (*between)()) {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool desktop = (x11 != nullptr && x11[0] != 0) || (wayland != nullptr && wayland[0] != 0);
+  if (!desktop) return false;
+  ProcessHandle child;
+  if (!start_process(DESKTOP_OPENER, {target}, &child)) return false;
+  int status = 0;
+  const int ended = wait_process_for(&child, wait_ms, between, &status);
+  return ended == 0 || status == 0;
+}

@@ -29,3 +29,11 @@ bool start_process(const std::string& program, const std::vector<std::string>& a
 int wait_process_for(ProcessHandle* handle, int timeout_ms, void (*between)(), int* exit_status);
 // The path of an executable `name` on PATH, or "" when there is none.
 std::string find_program_on_path(const std::string& name);
+
+// Handing a file or a URL to the desktop's opener, as the mail goes to its mail program. Only
+// where a desktop session is there (DISPLAY or WAYLAND_DISPLAY set): without one the opener
+// falls back on text browsers that have no terminal here. Waits up to wait_ms of real time,
+// calling `between` (may be null); true when the opener took it (still running then, or ended
+// with status 0), false when there is no desktop, no opener, or it failed.
+constexpr char DESKTOP_OPENER[] = "xdg-open";
+bool open_with_desktop(const std::string& target, int wait_ms, void (*between)());

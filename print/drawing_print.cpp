@@ -111,33 +111,83 @@ struct CullingWhilePrinting {
   CullingWhilePrinting& operator=(const CullingWhilePrinting&) = delete;
 };
 
-// The printed image's top-left corner in world units and its pixels per unit.
+// Most pixels of the piece of a page painted at once: a page of A3 or Tabloid at 300 dpi is one
+// piece; larger pages are painted in pieces of the page's width.
+constexpr int64_t PAGE_PIECE_PIXELS = 18 * 1024 * 1024;
+
+// The printed image's top-left corner in world units and its pixels per unit; and the piece of
+// the page being printed that is painted, in window pixels.
 struct BandPainter {
   double left = 0;
   double top = 0;
   double per_unit_x = 1;
   double per_unit_y = 1;
+  // The page's window pixels (right and bottom excluded), set before the page is printed.
+  int32_t page_left = 0;
+  int32_t page_top = 0;
+  int32_t page_right = 0;
+  int32_t page_bottom = 0;
+  Surface piece;
+  int32_t piece_top = 0;       // window row of the piece's first row
+  bool piece_painted = false;
 };
 
-// The renderer paints one band: the view becomes the band's part of the printed image, at the
-// printer's resolution, on the band's canvas.
-int paint_drawing_into_band(void* object, PrintBand* band) {
-  const auto* p = static_cast<const BandPainter*>(object);
+// The drawing painted into `target`, whose pixel (0, 0) is window pixel (left, top). Rows are
+// mapped from the page's top (`page_top`) and moved by whole pixels, so that the pieces of a page
+// put together are the page drawn in one piece: a line is rounded to the same row wherever the
+// pieces meet.
+void paint_drawing_piece(const BandPainter& p, Canvas* canvas, int32_t left, int32_t top,
+                         int32_t page_top) {
   ViewState& v = g_view;
-  const Surface* target = band->canvas->target;
-  v.scale_x = static_cast<float>(p->per_unit_x);
-  v.scale_y = static_cast<float>(p->per_unit_y);
-  v.view_left = static_cast<float>(p->left + band->origin_x / p->per_unit_x);
-  v.view_top = static_cast<float>(p->top - band->origin_y / p->per_unit_y);
-  v.view_right = static_cast<float>(v.view_left + target->width / p->per_unit_x);
-  v.view_bottom = static_cast<float>(v.view_top - target->height / p->per_unit_y);
+  const Surface* target = canvas->target;
+  v.scale_x = static_cast<float>(p.per_unit_x);
+  v.scale_y = static_cast<float>(p.per_unit_y);
+  v.view_left = static_cast<float>(p.left + left / p.per_unit_x);
+  v.view_top = static_cast<float>(p.top - page_top / p.per_unit_y);
+  v.view_right = static_cast<float>(v.view_left + target->width / p.per_unit_x);
+  v.view_bottom = static_cast<float>(p.top - (top + target->height) / p.per_unit_y);
   v.box_width = target->width;
   v.box_height = target->height;
   v.area_width = static_cast<int16_t>(std::min(target->width, 32767));
-  v.canvas = band->canvas;
-  v.origin_y = 0;
+  v.canvas = canvas;
+  v.origin_y = page_top - top;
   g_draw_style.printing = 1;
+  // Only the items that can reach the piece are looked at.
+  set_item_culling_window(PointF{v.view_left, v.view_bottom},
+                          PointF{v.view_right, static_cast<float>(p.top - top / p.per_unit_y)});
   draw_all_items();
+}
+
+// The renderer paints the page's piece under the band once, at the printer's resolution and the
+// page's full width; each band is cut from it.
+int paint_drawing_into_band(void* object, PrintBand* band) {
+  auto* p = static_cast<BandPainter*>(object);
+  const Surface* target = band->canvas->target;
+  const int32_t width = std::max(p->page_right - p->page_left, 1) + 1;
+  const int32_t band_bottom = band->origin_y + target->height;
+  if (!p->piece_painted || band->origin_y < p->piece_top ||
+      band_bottom > p->piece_top + p->piece.height) {
+    const int64_t page_rows = static_cast<int64_t>(p->page_bottom) + 1 - band->origin_y;
+    const int64_t budget_rows = std::max<int64_t>(PAGE_PIECE_PIXELS / width, target->height);
+    const auto rows = static_cast<int32_t>(
+        std::max<int64_t>(std::min(page_rows, budget_rows), target->height));
+    // The piece's memory is kept from page to page: only its pixels are made white again.
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(rows);
+    if (p->piece.pixels.size() < count) p->piece.pixels.resize(count);
+    p->piece.width = width;
+    p->piece.height = rows;
+    std::fill(p->piece.pixels.begin(), p->piece.pixels.begin() + static_cast<std::ptrdiff_t>(count),
+              0xFFFFFFu);
+    p->piece_top = band->origin_y;
+    Canvas canvas;
+    canvas_init(&canvas, &p->piece);
+    paint_drawing_piece(*p, &canvas, p->page_left, p->piece_top, p->page_top);
+    p->piece_painted = true;
+  }
+  const int32_t from_x = band->origin_x - p->page_left;
+  canvas_blit(band->canvas, 0, 0, p->piece,
+              CanvasRect{from_x, band->origin_y - p->piece_top, from_x + target->width,
+                         band->origin_y - p->piece_top + target->height});
   return 1;
 }
 
@@ -291,6 +341,14 @@ int print_drawing_job(const DrawingPrintLayout& layout, const std::string& job_p
       progress.page = page;
       const int64_t x = layout.offset_x - column * geometry.usable_width;
       const int64_t y = layout.offset_y - row * geometry.usable_height;
+      // The page's part of the window: its printable area moved by the window's place.
+      painter.page_left = static_cast<int32_t>(std::max<int64_t>(0, -x));
+      painter.page_top = static_cast<int32_t>(std::max<int64_t>(0, -y));
+      painter.page_right = static_cast<int32_t>(
+          std::min<int64_t>(window.extent_width, geometry.usable_width - x));
+      painter.page_bottom = static_cast<int32_t>(
+          std::min<int64_t>(window.extent_height, geometry.usable_height - y));
+      painter.piece_painted = false;
       const int done = print_window_image(
           &window, job, static_cast<int>(x), static_cast<int>(y), window.extent_width,
           window.extent_height, clip, WindowPrintOptions{}, paint_drawing_into_band, &painter,

@@ -275,8 +275,10 @@ int email_file(int kind) {
     case MAIL_CURRENT_JOB: {
       const std::string name =
           g_job_file.full_path.empty() ? MAIL_UNSAVED_JOB_NAME : base_name(g_job_file.full_path);
-      attachment = path_join(temp_folder(), name);
-      if (write_job_to_path(attachment) < 0) {
+      // The run's private folder: a fixed name in the shared temp folder could be anyone's.
+      const std::string folder = run_folder();
+      attachment = path_join(folder, name);
+      if (folder.empty() || write_job_to_path(attachment) < 0) {
         show_text_box(("The job could not be written for the mail:\n" +
                        cp1252_from_utf8(attachment, '?'))
                           .c_str(),

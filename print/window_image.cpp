@@ -33,6 +33,9 @@ struct WindowPrintJob {
   void* paint_object = nullptr;
   PrintProgressCallback progress = nullptr;
   void* progress_object = nullptr;
+  // The band's pixels and its packed form, their memory kept from band to band.
+  Surface band;
+  PackedBand packed;
 };
 
 int print_band_progress(int index, int count, WindowPrintJob* job) {
@@ -54,18 +57,18 @@ int print_window_band(PrintTileWalk* walk) {
       (tile.left - job->destination.left) * job->inverse_x - job->window->scroll_x);
   const auto source_top = static_cast<int32_t>(
       (tile.top - job->destination.top) * job->inverse_y - job->window->scroll_y);
-  Surface band;
-  surface_resize(&band, static_cast<int>(tile_width * job->inverse_x) + 1,
-                 static_cast<int>(tile_height * job->inverse_y) + 1);
-  std::fill(band.pixels.begin(), band.pixels.end(), job->window->background);
+  Surface& band = job->band;
+  band.width = static_cast<int>(tile_width * job->inverse_x) + 1;
+  band.height = static_cast<int>(tile_height * job->inverse_y) + 1;
+  band.pixels.assign(static_cast<size_t>(band.width) * static_cast<size_t>(band.height),
+                     job->window->background);
   Canvas canvas;
   canvas_init(&canvas, &band);
   PrintBand painted{&canvas, source_left, source_top};
   if (job->paint != nullptr) job->paint(job->paint_object, &painted);
-  PackedBand out;
+  PackedBand& out = job->packed;
   pack_band(band, std::max(tile_width, 1), std::max(tile_height, 1), job->inverse_x,
             job->inverse_y, job->options.true_colour != 0, &out);
-  band = Surface();  // the band's memory goes before the page takes the output
   const PrintImage image{out.width, out.height, out.bits_per_pixel, out.bits, out.palette};
   if (!print_draw_image(job->printer, tile.left, tile.top, image)) return 0;
   return print_band_progress(walk->index, walk->count, job);
@@ -153,7 +156,9 @@ int band_depth_for_colours(int colours) {
 
 void pack_band(const Surface& band, int32_t width, int32_t height, long double inverse_x,
                long double inverse_y, bool true_colour, PackedBand* out) {
-  *out = PackedBand{};
+  // The output's memory is kept for the next band.
+  out->palette.clear();
+  out->bits_per_pixel = 24;
   out->width = std::max(width, 1);
   out->height = std::max(height, 1);
   std::vector<uint32_t> colours;
@@ -169,6 +174,23 @@ void pack_band(const Surface& band, int32_t width, int32_t height, long double i
   std::vector<int32_t> source_x(out->width);
   for (int32_t x = 0; x < out->width; ++x) {
     source_x[x] = std::min(static_cast<int32_t>(x * inverse_x), band.width - 1);
+  }
+  if (out->bits_per_pixel == 1) {
+    // Two colours at most: a pixel is 1 where it is not the first colour, eight to a byte.
+    const uint32_t first = out->palette.empty() ? 0 : out->palette[0];
+    for (int32_t r = 0; r < out->height; ++r) {
+      const int32_t sy = std::min(static_cast<int32_t>(r * inverse_y), band.height - 1);
+      const uint32_t* source = band.pixels.data() + static_cast<size_t>(sy) * band.width;
+      uint8_t* row = out->bits.data() + stride * r;
+      for (int32_t x = 0; x < out->width; x += 8) {
+        uint8_t byte = 0;
+        const int32_t end = std::min(x + 8, out->width);
+        for (int32_t k = x; k < end; ++k)
+          if ((source[source_x[k]] & 0xFFFFFFu) != first) byte |= static_cast<uint8_t>(0x80u >> (k - x));
+        row[x >> 3] = byte;
+      }
+    }
+    return;
   }
   // The palette index of the last colour looked up: runs of one colour need no look-up.
   uint32_t last_colour = out->palette.empty() ? 0 : out->palette[0];

@@ -10,6 +10,7 @@
 // output), a pipe or a device, which are written in place; a file that is there becomes its
 // .BAK. The exit status says what kind of failure ended the run (platform/exit_status.h), as
 // --help tells.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,12 +23,12 @@
 #include "cam/tools.h"
 #include "job/job_file.h"
 #include "nc/cam_host.h"
+#include "platform/exit_status.h"
 #include "nc/code_section_expand.h"
 #include "nc/back_plot.h"
 #include "nc/dxf_path.h"
 #include "nc/proof_file.h"
 #include "nc/post_processor.h"
-#include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "records/job_settings.h"
@@ -39,13 +40,24 @@
 
 namespace {
 
+constexpr int EXIT_NOTHING_MADE = EXIT_STATUS_NOTHING_MADE;  // no program, nothing moved
+constexpr int EXIT_USAGE = EXIT_STATUS_USAGE;
+constexpr int EXIT_UNREADABLE = EXIT_STATUS_UNREADABLE;
+constexpr int EXIT_NOT_WRITTEN = EXIT_STATUS_NOT_WRITTEN;
+// The program (or DXF file) of the other items was written; the items left out are listed,
+// and a program's first lines say how many are missing.
+constexpr int EXIT_PARTIAL = EXIT_STATUS_PARTIAL;
+
 constexpr char USAGE_TEXT[] =
     "usage: brenvik-nc [--] JOB.job OUT.nc\n"
     "       brenvik-nc --dxf [--] JOB.job OUT.dxf   (the job's tool path, as DXF)\n"
     "       brenvik-nc --proof [--] JOB.job PROGRAM OUT.v3d\n"
     "OUT may be - for standard output; a pipe or a device is written in place, a file that is\n"
     "there is kept as its .BAK, an input is never written over. -- ends the options, so that\n"
-    "the names after it may begin with '-'.\n";
+    "the names after it may begin with '-'.\n"
+    "An item set for machining that cannot be cut is left out and listed with its reason; the\n"
+    "program of the other items is written and begins with a comment saying how many items it\n"
+    "lacks (engraver commands have no comments), and the exit status is 5.\n";
 
 // A job file larger than this is no job: the reader refuses it too.
 constexpr int64_t JOB_MOST_BYTES = int64_t{1} << 30;
@@ -57,9 +69,27 @@ constexpr int32_t NC_PROGRAM_MOST_LINES = 1000000;
 // The editor's longest line; a longer one is not NC code.
 constexpr size_t NC_LINE_MOST_BYTES = 64 * 1024;
 
-// Messages carry the screen's colour codes; a terminal shows the plain text.
+// What the run has told the terminal, so that a closing line never says it twice.
+std::vector<std::string> g_told;
+
+// Messages carry the screen's colour codes; a terminal shows the plain text. The list of items
+// left out is printed by the tool itself, one line each, once.
 void print_message(const char* text) {
+  if (std::strncmp(text, MAKE_NC_LEFT_OUT_HEAD, std::strlen(MAKE_NC_LEFT_OUT_HEAD)) == 0) return;
+  g_told.emplace_back(text);
   std::fprintf(stderr, "%s\n", with_input_names(terminal_text(text)).c_str());
+}
+
+bool told(const std::string& text) {
+  return std::find(g_told.begin(), g_told.end(), text) != g_told.end();
+}
+
+// Why nothing was made, unless the run has said it already.
+void print_nothing_made(const char* what, const std::string& failure) {
+  if (failure.empty() || told(failure))
+    std::fprintf(stderr, "brenvik-nc: %s\n", what);
+  else
+    std::fprintf(stderr, "brenvik-nc: %s: %s\n", what, terminal_text(failure.c_str()).c_str());
 }
 
 std::string catalogue_text(int number) {
@@ -183,7 +213,7 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
   LineList program;
   if (!read_program_lines(program_path, &program)) {
     free_list(program.first);
-    return EXIT_STATUS_UNREADABLE;
+    return EXIT_UNREADABLE;
   }
   const PostProcessorDef* def = post_processor_def(g_job_settings.post_processor);
   const uint32_t options =
@@ -193,9 +223,9 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
   if (result == 0) {
     std::fprintf(stderr, "brenvik-nc: nothing in %s moves the tool: no proof written\n",
                  program_path.c_str());
-    return EXIT_STATUS_NOTHING_MADE;
+    return EXIT_NOTHING_MADE;
   }
-  if (result < 0) return EXIT_STATUS_NOTHING_MADE;
+  if (result < 0) return EXIT_NOTHING_MADE;
   // The proof is made in the program folder's work file; the user's file gets a copy of it.
   const std::string proof = proof_file_path();
   const bool written = write_output(out_path, [&proof](SaveFile* file) {
@@ -211,7 +241,7 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
     return good;
   });
   proof_delete_file();
-  if (!written) return EXIT_STATUS_NOT_WRITTEN;
+  if (!written) return EXIT_NOT_WRITTEN;
   std::fprintf(out_path == "-" ? stderr : stdout, "proof of %s written into %s\n",
                program_path.c_str(), out_path.c_str());
   return 0;
@@ -235,15 +265,16 @@ int main(int argc, char** argv) {
     } else if ((word == "--dxf" || word == "--proof") && mode.empty() && names.empty()) {
       mode = word;
     } else {
-      std::fprintf(stderr, "brenvik-nc: unknown option %s\n%s%s", word.c_str(), USAGE_TEXT, EXIT_STATUS_HELP);
-      return EXIT_STATUS_USAGE;
+      std::fprintf(stderr, "brenvik-nc: unknown option %s\n%s%s", word.c_str(), USAGE_TEXT,
+                   EXIT_STATUS_HELP);
+      return EXIT_USAGE;
     }
   }
   const bool dxf = mode == "--dxf";
   const bool proof = mode == "--proof";
   if (names.size() != (proof ? 3u : 2u)) {
     std::fprintf(stderr, "%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
-    return EXIT_STATUS_USAGE;
+    return EXIT_USAGE;
   }
   const std::string job_path = names[0];
   const std::string out_path = names.back();
@@ -258,12 +289,14 @@ int main(int argc, char** argv) {
   std::string job_problem;
   if (take_run_input(job_path, JOB_MOST_BYTES, "", &job, &job_problem) != INPUT_OK) {
     std::fprintf(stderr, "brenvik-nc: %s\n", job_problem.c_str());
-    return EXIT_STATUS_UNREADABLE;
+    return EXIT_UNREADABLE;
   }
   if (read_job_file(job.read_path, nullptr) != 0) {
-    std::fprintf(stderr, "brenvik-nc: %s is not a job file that can be read (error %d at byte %zu)\n",
-                 job_path.c_str(), g_job_file.last_read_error, g_job_file.last_read_offset);
-    return EXIT_STATUS_UNREADABLE;
+    std::fprintf(stderr, "brenvik-nc: %s is not a job file that can be read (error %d at byte %zu)%s%s\n",
+                 job_path.c_str(), g_job_file.last_read_error, g_job_file.last_read_offset,
+                 g_job_file.last_read_detail.empty() ? "" : ": ",
+                 with_input_names(g_job_file.last_read_detail).c_str());
+    return EXIT_UNREADABLE;
   }
   const bool metric = g_job_settings.units == JOB_UNITS_MILLIMETRE;
   g_catalogue.file_name = metric ? CATALOGUE_METRIC_FILE_NAME : CATALOGUE_FILE_NAME;
@@ -281,28 +314,31 @@ int main(int argc, char** argv) {
     for (const std::string& line : g_make_nc.left_out)
       std::fprintf(report, "not machined: %s\n", line.c_str());
     // A file that could not be written was named with the reason by the export itself.
-    if (!written && g_dxf_export.not_saved) return EXIT_STATUS_NOT_WRITTEN;
+    if (!written && g_dxf_export.not_saved) return EXIT_NOT_WRITTEN;
     if (!written) {
-      std::fprintf(stderr, "brenvik-nc: no DXF file made: %s\n", g_dxf_export.failure.c_str());
-      return EXIT_STATUS_NOTHING_MADE;
+      print_nothing_made("no DXF file made", g_dxf_export.failure);
+      return EXIT_NOTHING_MADE;
     }
     std::fprintf(report, "%d entities of %d items written into %s\n", g_dxf_export.entities,
                  g_make_nc.items_encoded, out_path.c_str());
     const std::string backup = last_save_backup();
     if (!backup.empty())
       std::fprintf(report, "the old %s was kept as %s\n", out_path.c_str(), backup.c_str());
-    return g_make_nc.left_out.empty() ? EXIT_STATUS_DONE : EXIT_STATUS_PARTIAL;
+    return g_make_nc.left_out.empty() ? 0 : EXIT_PARTIAL;
   }
   const int result = make_nc_program();
   for (const std::string& line : g_make_nc.left_out)
     std::fprintf(report, "not machined: %s\n", line.c_str());
   if (result != 1) {
-    std::fprintf(stderr, "brenvik-nc: no NC program made: %s\n",
-                 g_make_nc.failure.empty() ? "the run failed" : g_make_nc.failure.c_str());
-    return EXIT_STATUS_NOTHING_MADE;
+    print_nothing_made("no NC program made", g_make_nc.failure);
+    return EXIT_NOTHING_MADE;
   }
-  if (!write_program(out_path)) return EXIT_STATUS_NOT_WRITTEN;
+  if (!write_program(out_path)) return EXIT_NOT_WRITTEN;
+  if (!g_make_nc.left_out.empty()) {
+    std::fprintf(report, "%d items machined into %s; %zu items set for machining were left out\n",
+                 g_make_nc.items_encoded, out_path.c_str(), g_make_nc.left_out.size());
+    return EXIT_PARTIAL;
+  }
   std::fprintf(report, "%d items machined into %s\n", g_make_nc.items_encoded, out_path.c_str());
-  // Written, but without the items listed above.
-  return g_make_nc.left_out.empty() ? EXIT_STATUS_DONE : EXIT_STATUS_PARTIAL;
+  return 0;
 }

@@ -123,6 +123,24 @@ std::vector<int>& menus_being_built() {
   return chain;
 }
 
+// The window of a menu whose item lines are the current list: `count` items, the widest
+// `width` cells.
+TextLine* create_menu_window(TextLine* parent, int placement, const std::string& title, int count,
+                             int width) {
+  TextLine* node = create_window(parent, {
+      .top_row = 1, .left_column = 1, .bottom_row = std::max(count, 1), .right_column = width + 1,
+      .flags = g_menus.option_word, .key_filter = menu_key_filter,
+      .line_drawer = draw_window_line, .options = menu_options(placement, parent),
+      .legend = LIST_WINDOW_LEGEND, .wrap_width = MENU_WRAP_WIDTH, .title = title.c_str(),
+      .list_options = MENU_LIST_OPTIONS |
+                      (placement == MENU_PLACEMENT_BAR ? MENU_LIST_OPTION_BAR : 0),
+  });
+  if (node == nullptr) return nullptr;
+  node->id = static_cast<int16_t>(placement);
+  node->state = placement >= 0 ? MENU_NODE_SUBMENU : placement == MENU_PLACEMENT_PAGE ? MENU_NODE_PAGE : 0;
+  return node;
+}
+
 }  // namespace
 
 const char* parse_menu_number(const char* text, int* number) {
@@ -179,21 +197,12 @@ TextLine* menu_from_catalogue(TextLine* parent, int placement, int message) {
     if (parsed.id > 0) width = std::max(width, visible_width(parsed.text, parsed.submenu > 0));
   }
   if (count == 0) append_line("\n");
-  TextLine* node = create_window(parent, {
-      .top_row = 1, .left_column = 1, .bottom_row = std::max(count, 1), .right_column = width + 1,
-      .flags = g_menus.option_word, .key_filter = menu_key_filter,
-      .line_drawer = draw_window_line, .options = menu_options(placement, parent),
-      .legend = LIST_WINDOW_LEGEND, .wrap_width = MENU_WRAP_WIDTH, .title = title.c_str(),
-      .list_options = MENU_LIST_OPTIONS |
-                      (placement == MENU_PLACEMENT_BAR ? MENU_LIST_OPTION_BAR : 0),
-  });
+  TextLine* node = create_menu_window(parent, placement, title, count, width);
   if (node == nullptr) {
     free_current_list();
     pop_list();
     return nullptr;
   }
-  node->id = static_cast<int16_t>(placement);
-  node->state = placement >= 0 ? MENU_NODE_SUBMENU : placement == MENU_PLACEMENT_PAGE ? MENU_NODE_PAGE : 0;
   put_i16(node->attributes, static_cast<int16_t>(message));
   // The submenus join this menu's window list, each knowing the message it was made from.
   chain.push_back(message);
@@ -206,6 +215,25 @@ TextLine* menu_from_catalogue(TextLine* parent, int placement, int message) {
     }
   }
   chain.pop_back();
+  pop_list();
+  return node;
+}
+
+TextLine* menu_from_texts(const std::string& title, const std::vector<std::string>& items) {
+  if (push_list() < 0) return nullptr;
+  clear_current_list();
+  int width = 0;
+  int16_t id = 0;
+  for (const std::string& text : items) {
+    TextLine* line = append_line((text + "\n").c_str());
+    if (line == nullptr) break;
+    line->kind |= MENU_ITEM_KIND;
+    line->id = ++id;
+    width = std::max(width, visible_width(text, false));
+  }
+  if (id == 0) append_line("\n");
+  TextLine* node = create_menu_window(nullptr, MENU_PLACEMENT_PAGE, title, id, width);
+  if (node == nullptr) free_current_list();
   pop_list();
   return node;
 }

@@ -46,6 +46,10 @@ extern MenuState g_menus;
 // g_menus.failed_message, when the catalogue lacks it. A submenu that is missing, or that is one
 // of its own ancestors, leaves its item without the submenu mark.
 TextLine* menu_from_catalogue(TextLine* parent, int placement, int message);
+// A menu of plain items made in the program (no catalogue message): item n (from 1) is
+// items[n - 1]; its id is n. Placed as a page's menu; null when the window cannot be made. The
+// caller destroys it.
+TextLine* menu_from_texts(const std::string& title, const std::vector<std::string>& items);
 // Skips blanks and reads a decimal number (0 when there is none); after a number other than 0,
 // the digits and the characters from '-' to '9' that follow are skipped too. The position after.
 const char* parse_menu_number(const char* text, int* number);

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "store/line_fold.h"
@@ -37,6 +38,14 @@ struct CaretState {
   int32_t block_end_line = 0;
   int16_t block_start_column = 0;
   int16_t block_end_column = 0;
+  // A caret held by a cursor move names its lines by the lines themselves: naming them by
+  // position costs a walk of the whole text, which waits until the text is walked anyway (the
+  // next other code, an undo). Moves change no line but bring unread text back, which moves no
+  // kept position (see above), so the names come out as they would have at the move.
+  bool named = true;
+  const TextLine* cursor = nullptr;
+  const TextLine* block_start = nullptr;
+  const TextLine* block_end = nullptr;
 };
 
 // Lines as the history keeps them: their bytes one after the other in one string and, per line,
@@ -99,6 +108,7 @@ struct EditorUndoHistory {
   CaretState move_before;
   EventCode first_move = 0;         // the first of those moves
   bool text_came_back = false;      // unread text came back meanwhile (its seams may have joined)
+  bool carets_held = false;         // some caret of the steps or move_before is not yet named
   // The lines of the last walk of the text; kept, so that a walk of a long text does not take
   // fresh memory (page by page) each time.
   std::vector<TextLine*> walked;
@@ -145,6 +155,11 @@ int32_t position_from_kept(int32_t kept, size_t count) {
   return kept < 0 ? static_cast<int32_t>(count) + kept : kept;
 }
 
+// A caret as it stands, its lines named by the lines: no walk of the text. A line that a move
+// may free or that has no place of its own (a fold, the unread middle) is named by position at
+// once.
+CaretState hold_caret(TextWindow* w);
+
 // The layout bytes (margins, indent, the paragraph short) count; the line-number key does not:
 // numbering is no edit.
 constexpr size_t LAYOUT_ATTRIBUTE_BYTES = 8;
@@ -170,6 +185,74 @@ CaretState capture_caret(const TextWindow* w) {
     s.block_end_column = w->block_end_column;
   }
   return s;
+}
+
+bool needs_naming_now(const TextLine* line) {
+  return line != nullptr && fold_record_of(line) != nullptr;
+}
+
+CaretState hold_caret(TextWindow* w) {
+  if (needs_naming_now(g_lists.cursor_line) || needs_naming_now(g_lists.block_start) ||
+      needs_naming_now(g_lists.block_end))
+    return capture_caret(w);
+  CaretState s;
+  s.named = false;
+  s.cursor = g_lists.cursor_line;
+  s.text_column = w->text_column;
+  s.cursor_column = w->cursor_column;
+  s.cursor_row = w->cursor_row;
+  s.horizontal_scroll = w->horizontal_scroll;
+  s.has_block = g_lists.block_start != nullptr && g_lists.block_end != nullptr;
+  if (s.has_block) {
+    s.block_start = g_lists.block_start;
+    s.block_end = g_lists.block_end;
+    s.block_start_column = w->block_start_column;
+    s.block_end_column = w->block_end_column;
+  }
+  w->undo_history->carets_held = true;
+  return s;
+}
+
+// Every held caret of the history named by position, in one walk of the text.
+void name_held_carets(EditorUndoHistory& h) {
+  if (!h.carets_held) return;
+  h.carets_held = false;
+  std::vector<CaretState*> held;
+  const auto add = [&](CaretState& s) {
+    if (!s.named) held.push_back(&s);
+  };
+  add(h.move_before);
+  for (UndoStep& step : h.steps) {
+    add(step.before);
+    add(step.after);
+  }
+  if (held.empty()) return;
+  std::unordered_map<const TextLine*, int32_t> kept;
+  for (const CaretState* s : held) {
+    kept.emplace(s->cursor, 0);
+    if (s->has_block) {
+      kept.emplace(s->block_start, 0);
+      kept.emplace(s->block_end, 0);
+    }
+  }
+  const std::vector<TextLine*>& lines = text_lines(h);
+  const int32_t unread = unread_position(lines);
+  const auto count = static_cast<int32_t>(lines.size());
+  size_t left = kept.size();
+  for (int32_t i = 0; i < count && left > 0; ++i) {
+    const auto it = kept.find(lines[static_cast<size_t>(i)]);
+    if (it == kept.end()) continue;
+    it->second = unread >= 0 && i > unread ? i - count : i;
+    --left;
+  }
+  for (CaretState* s : held) {
+    s->cursor_line = kept[s->cursor];
+    if (s->has_block) {
+      s->block_start_line = kept[s->block_start];
+      s->block_end_line = kept[s->block_end];
+    }
+    s->named = true;
+  }
 }
 
 // The lines lines[from .. to - 1] packed, their memory taken at once.
@@ -399,6 +482,7 @@ bool is_cursor_move(EventCode code) {
 // kept as the moves' step, as it would have been had each move been checked.
 void settle_moves(TextWindow* w) {
   EditorUndoHistory& h = *w->undo_history;
+  name_held_carets(h);
   if (!h.moves_unchecked) return;
   h.moves_unchecked = false;
   if (!h.text_came_back) return;
@@ -445,7 +529,7 @@ void begin_editor_step(EventCode code) {
     history->moves_unchecked = true;
     history->pending = false;
     history->move_pending = true;
-    history->move_before = capture_caret(w);
+    history->move_before = hold_caret(w);
     return;
   }
   if (history != nullptr) settle_moves(w);
@@ -574,12 +658,17 @@ std::string describe_step(const UndoStep& step, const PackedLines& shadow, Event
   return std::to_string(code) + " - ?\n";
 }
 
+// Two carets both held compare their lines; both named, their positions.
 bool same_caret(const CaretState& a, const CaretState& b) {
-  return a.cursor_line == b.cursor_line && a.text_column == b.text_column &&
-         a.has_block == b.has_block &&
-         (!a.has_block || (a.block_start_line == b.block_start_line &&
-                           a.block_end_line == b.block_end_line &&
-                           a.block_start_column == b.block_start_column &&
+  if (a.named != b.named) return false;
+  const bool lines_alike =
+      a.named ? a.cursor_line == b.cursor_line &&
+                    (!a.has_block || (a.block_start_line == b.block_start_line &&
+                                      a.block_end_line == b.block_end_line))
+              : a.cursor == b.cursor &&
+                    (!a.has_block || (a.block_start == b.block_start && a.block_end == b.block_end));
+  return lines_alike && a.text_column == b.text_column && a.has_block == b.has_block &&
+         (!a.has_block || (a.block_start_column == b.block_start_column &&
                            a.block_end_column == b.block_end_column));
 }
 
@@ -623,7 +712,7 @@ void record_move(TextWindow* w) {
   UndoStep step;
   step.cursor_only = true;
   step.before = h.move_before;
-  step.after = capture_caret(w);
+  step.after = step.before.named ? capture_caret(w) : hold_caret(w);
   if (same_caret(step.before, step.after)) return;
   step.shown = step.before.has_block || step.after.has_block ? "Hi-Lite move\n" : "Cursor move\n";
   push_step(h, std::move(step));

@@ -1,5 +1,5 @@
-// The help key in forms: there is no help viewer here, so a form shows its own help text for
-// the field the cursor is on.
+// The help key in forms: a form shows its own help text for the field the cursor is on; where
+// the field has none, the help opens on the page's topic.
 #include <string>
 
 #include "store/store_host.h"
@@ -37,13 +37,14 @@ void show_form_help(int /*topic*/) {
   TextLine* form = g_field.running_form;
   const TextWindow* w = window_of(form);
   const TextLine* line = w != nullptr ? form_cursor_line(form, w) : nullptr;
+  // Without a field help of its own, the help opens on the page the form belongs to.
   if (line == nullptr || line->extra.size() < 2 || line->extra.back() != 0) {
-    show_help_file();
+    show_help_topic(help_topic_of_current_page());
     return;
   }
   const std::string help = reinterpret_cast<const char*>(line->extra.data());
   if (trimmed_line(help.c_str()).empty()) {
-    show_help_file();
+    show_help_topic(help_topic_of_current_page());
     return;
   }
   std::string text;

@@ -1,4 +1,5 @@
-// The open, save-as and folder dialogs over the file browser; the help file; freeing chains.
+// The open, save-as and folder dialogs over the file browser; freeing chains. The help is in
+// help_viewer.cpp.
 #include "ui/standard_dialogs.h"
 
 #include <algorithm>
@@ -20,8 +21,6 @@ namespace {
 
 constexpr char ALL_FILES_FILTER[] = "All files|*.*";
 constexpr char SHOW_ALL_FILES[] = "|Show all files|*.*";
-// The help box is drawn at the top and left on the screen, as every notice of the help key.
-constexpr uint32_t HELP_BOX_FLAGS = TEXTBOX_TOP | TEXTBOX_CLOSE_AT_ONCE;
 
 // True when the name (no folder) has an extension of its own.
 bool has_extension(const std::string& name) {
@@ -71,15 +70,6 @@ int16_t browse_folder(std::string* path) {
   *path = browser.result;
   add_trailing_backslash(path);
   return FOLDER_CHOSEN;
-}
-
-void show_help_file() {
-  if (find_file_ignoring_case(program_folder(), HELP_FILE_NAME).empty()) {
-    show_text_box("The help file is missing!", HELP_BOX_FLAGS);
-    return;
-  }
-  // The file's format has no viewer on this system: say so rather than start nothing silently.
-  show_text_box("The help file cannot be shown: there is no help viewer here.", HELP_BOX_FLAGS);
 }
 
 void destroy_window_chain(TextLine* first) {

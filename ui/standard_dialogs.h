@@ -53,10 +53,25 @@ int16_t choose_colour(uint32_t* colour);
 
 // ---- Help ---------------------------------------------------------------------------------------
 
+// The help files of the program folder, made from one source: the HTML page for the desktop's
+// browser, the text for the program's own help window.
 constexpr char HELP_FILE_NAME[] = "KR5HELP.HLP";
-// Opens the help file of the program folder; there is no help viewer here, so the user is told
-// plainly. Without the file: "The help file is missing!".
+constexpr char HELP_HTML_NAME[] = "KR5HELP.HTM";
+constexpr char HELP_MISSING[] = "The help file is missing!";
+constexpr char HELP_CONTENTS_TOPIC[] = "contents";
+constexpr int HELP_HAND_OFF_WAIT_MS = 2000;  // a browser still starting by then has the page
+
+// Opens the help at its contents; show_help_topic opens it at a topic ("" or an unknown topic:
+// the contents). The desktop's browser gets the HTML page at the topic's anchor where a desktop
+// takes it; otherwise the program's own window shows the text help: the topic first when one
+// is asked for, Esc from a topic to the list of topics, Esc from the list back to the caller.
+// Only when neither file is there: "The help file is missing!", until a key.
 void show_help_file();
+void show_help_topic(const std::string& topic);
+// The help topic of a page (PAGE_*), "contents" for no page.
+const char* help_topic_of_page(int page);
+// The help topic of the page the user is on.
+const char* help_topic_of_current_page();
 
 // ---- Freeing ------------------------------------------------------------------------------------
 

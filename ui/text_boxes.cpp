@@ -248,6 +248,56 @@ int viewer_hold() {
   return -1;
 }
 
+// What a read-only viewer lets through to the run loop: moving, finding, copying and leaving.
+bool passes_read_only(EventCode code) {
+  switch (code) {
+    case 0:
+    case KEY_ESC:
+    case EVENT_QUIT:
+    case EVENT_REDRAW:
+    case EVENT_LEFT_DOWN:
+    case EVENT_LEFT_UP:
+    case EVENT_MIDDLE_UP:
+    case EVENT_RIGHT_UP:
+    case EVENT_POINTER_MOVE:
+    case EVENT_CTRL_DOWN:
+    case EVENT_CTRL_UP:
+    case EVENT_ALT_DOWN:
+    case EVENT_ALT_UP:
+    case KEY_HOME:
+    case KEY_UP:
+    case KEY_PGUP:
+    case KEY_LEFT:
+    case KEY_RIGHT:
+    case KEY_END:
+    case KEY_DOWN:
+    case KEY_PGDN:
+    case KEY_CTRL_LEFT:
+    case KEY_CTRL_RIGHT:
+    case KEY_CTRL_END:
+    case KEY_CTRL_PGDN:
+    case KEY_CTRL_HOME:
+    case KEY_CTRL_PGUP:
+    case KEY_CTRL_UP:
+    case KEY_CTRL_DOWN:
+    case WINDOW_DRAG_DOWN:
+    case WINDOW_DRAG_UP:
+    case WINDOW_DRAG_LEFT:
+    case WINDOW_DRAG_RIGHT:
+    case WINDOW_COPY:
+    case WINDOW_COPY_SYSTEM:
+    case WINDOW_SELECT_ALL:
+    case WINDOW_REDRAW:
+    case WINDOW_NOTHING:
+    case WINDOW_CANCEL:
+    case WINDOW_FIND:
+    case WINDOW_FIND_FROM_TOP:
+    case WINDOW_FIND_NEXT:
+    case WINDOW_REPEAT_FIND: return true;
+    default: return false;
+  }
+}
+
 // ---- The Cancel/Save pop-up ------------------------------------------------------------------
 
 constexpr uint8_t CANCEL_ID = 27;
@@ -395,8 +445,12 @@ EventCode report_viewer_key_filter() {
     const int held = viewer_hold();
     if (held >= 0) return static_cast<EventCode>(held);
     w->flags &= ~WINDOW_CHANGED;
-    const EventCode code = editor_key_filter();
+    EventCode code = editor_key_filter();
     w->flags &= ~WINDOW_CHANGED;
+    if ((w->flags & WINDOW_READ_ONLY) != 0) {
+      if (code == EVENT_RIGHT_DOWN) code = KEY_ESC;
+      if (!passes_read_only(code)) continue;
+    }
     switch (code) {
       case 0: return 0;
       case EVENT_TICK: continue;
@@ -407,7 +461,10 @@ EventCode report_viewer_key_filter() {
       case WINDOW_ACCEPT:
         nc_command(NC_COMMAND_VIEWER_ACCEPT);
         return 0;
-      case EVENT_LEFT_DOWN: return viewer_click();
+      case EVENT_LEFT_DOWN: {
+        const EventCode clicked = viewer_click();
+        return (w->flags & WINDOW_READ_ONLY) != 0 && !passes_read_only(clicked) ? 0 : clicked;
+      }
       default: return code;
     }
   }

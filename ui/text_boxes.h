@@ -45,7 +45,9 @@ int edit_text_in_box(const char* text, char* out, size_t out_size, const char* t
 
 // The key filter of the read-only report viewer (job statistics, time estimate): its button bar
 // (Cancel, copy, print, save, find, replace, repeat, paging) above the text; a report never
-// counts as changed.
+// counts as changed. In a window flagged WINDOW_READ_ONLY (the help) only the keys that move,
+// find, copy, print, save a copy and leave get through, and the right button leaves: nothing
+// types into the text, and Enter does not save it.
 EventCode report_viewer_key_filter();
 
 // The Cancel/Save pop-up under a code-text window (flag: 1 shows the Save button at once).

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "tests/cam/nc_tool_fixture.h"
+#include "text/text_items.h"
+#include "text/text_layout.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ struct Engraver {
   std::vector<Cut> cuts;
   std::vector<std::string> unknown;
   int holes = 0;
+  // Lines that change the tool, a speed or a depth while the cutter is in the work.
+  std::vector<std::string> changes_with_pen_down;
 };
 
 // Reads one program; every command is two letters, integer arguments and a semicolon.
@@ -47,17 +51,22 @@ Engraver run_engraver(const std::string& program) {
       continue;
     }
     rest.pop_back();
+    const bool pen_move = command == "PU" || command == "PD" || command == "PZ";
+    if (!pen_move && e.pen_down) e.changes_with_pen_down.push_back(line);
     std::istringstream numbers(rest);
     std::string value;
     while (std::getline(numbers, value, ',')) args.push_back(std::stod(value));
     if (command == "PU" && args.size() == 2) {
+      e.pen_down = false;
       e.x = args[0] / 1000;
       e.y = args[1] / 1000;
     } else if (command == "PD" && args.size() == 2) {
+      e.pen_down = true;
       e.cuts.push_back({e.x, e.y, args[0] / 1000, args[1] / 1000, e.down});
       e.x = args[0] / 1000;
       e.y = args[1] / 1000;
     } else if ((command == "PD" || command == "PU") && args.empty()) {
+      e.pen_down = command == "PD";
       if (command == "PD") ++e.holes;
     } else if (command == "ZU" && args.size() == 1) {
       e.up = args[0] / 1000;
@@ -132,6 +141,119 @@ TEST_F(EngraverReadBack, PenDownMovesLieOnTheItemsAtTheirDepths) {
     EXPECT_GT(on_line, 0);
     EXPECT_GT(on_circle, 8) << "the circle arrives as chords";
     EXPECT_GT(after_hole, 0);
+    TearDown();
+  }
+}
+
+// A pocket round two islands (a circle and a rounded rectangle) cut in depth passes, and a text
+// engraved with the same tool at its own feed and depth: the engraver is told every change of
+// speed and depth with the cutter out of the work, and the program ends with it out. The arcs
+// come as chords that keep at least the arc's distance from the islands and the walls.
+TEST_F(EngraverReadBack, ThePenIsUpForEveryChangeAndChordsKeepOffWhatMustStay) {
+  struct Case {
+    const char* what;
+    bool metric;
+    uint8_t direction;  // 0 conventional, 1 climb
+  };
+  const Case cases[] = {{"inch, conventional", false, 0},
+                        {"inch, climb", false, 1},
+                        {"millimetre, conventional", true, 0},
+                        {"millimetre, climb", true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const double u = c.metric ? 25.4 : 1.0;
+    g_job_settings.units = c.metric ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH;
+    g_job_settings.tolerance = static_cast<float>(0.002 * u);
+    g_job_settings.post_processor_number = 5;  // the factory engraver format
+    // Tool 6 of the factory lists is a flat end mill: 1/8 in, 3 mm.
+    const double tool_width = c.metric ? 3.0 : 0.125;
+    CamParams pocket;
+    pocket.operation = CAM_OP_SPIRAL_POCKET;
+    pocket.cut_direction = c.direction;
+    pocket.machining_group = 1;
+    pocket.rapid_height = static_cast<float>(0.1 * u);
+    pocket.finishing.tool_number = 6;
+    pocket.finishing.size = pocket.finishing.cut_width = static_cast<float>(tool_width);
+    pocket.finishing.cut_depth = static_cast<float>(0.06 * u);
+    pocket.finishing.step_down = static_cast<float>(0.03 * u);
+    pocket.finishing.stepover_percent = 45;
+    pocket.finishing.ramp_angle = 90;
+    pocket.finishing.feed = static_cast<float>(30 * u);
+    pocket.finishing.plunge_percent = 50;
+    pocket.finishing.rpm = 16000;
+    CamParams island = pocket;
+    island.operation = CAM_OP_ISLAND;
+    const float f = static_cast<float>(u);
+    make_filleted_rectangle(0, 0, 6 * f, 4 * f, 0.5f * f, pocket);
+    make_circle(1.5f * f, 2 * f, 0.6f * f, island);
+    make_filleted_rectangle(3.5f * f, 1.2f * f, 5 * f, 2.8f * f, 0.3f * f, island);
+    // The text: the same tool, another feed and depth.
+    DrawingItem* text = new_text_item();
+    set_line_text("AB", text);
+    text = g_lists.current.last;
+    text->state = ITEM_FLAG_SELECTED;
+    set_item_id(text, ++last_id_);
+    CamParams engraved = pocket;
+    engraved.operation = CAM_OP_CENTERLINE;
+    engraved.machining_group = 2;
+    engraved.finishing.cut_depth = static_cast<float>(0.01 * u);
+    engraved.finishing.step_down = 0;
+    engraved.finishing.feed = static_cast<float>(12 * u);
+    put_block_cam(item_block(text), engraved);
+    TextLayout layout;
+    layout.height = layout.entered_height = static_cast<float>(0.5 * u);
+    layout.width_factor = 1;
+    write_text_layout(layout, block_text_layout(item_block(text)));
+
+    const fs::path job = save_job();
+    const fs::path out = folder_ / "job.nc";
+    ASSERT_EQ(run_tool(quoted(job) + " " + quoted(out)), 0) << tool_log();
+    const Engraver e = run_engraver(file_text(out));
+    EXPECT_TRUE(e.unknown.empty()) << e.unknown.front();
+    EXPECT_TRUE(e.changes_with_pen_down.empty())
+        << e.changes_with_pen_down.size() << " changes with the cutter down, the first "
+        << e.changes_with_pen_down.front();
+    EXPECT_FALSE(e.pen_down) << "the program ends with the cutter in the work";
+    EXPECT_GE(e.speeds.size(), 2u) << "the text's own feed";
+    // Every pen-down move inside the pocket keeps the tool's radius from the islands and the
+    // walls, less the written decimals; the chords of the round island's rings included.
+    const double radius = tool_width / 2, slack = 0.0011 * u;
+    int pocket_cuts = 0;
+    for (const Engraver::Cut& cut : e.cuts) {
+      if (cut.depth < 0.02 * u) continue;  // the text's strokes
+      ++pocket_cuts;
+      for (int k = 0; k <= 8; ++k) {
+        const double x = cut.x1 + (cut.x2 - cut.x1) * k / 8, y = cut.y1 + (cut.y2 - cut.y1) * k / 8;
+        const double to_circle = std::hypot(x - 1.5 * u, y - 2 * u) - 0.6 * u;
+        EXPECT_GE(to_circle, radius - slack) << "into the round island at " << x << "," << y;
+        const double wall = std::min({x, y, 6 * u - x, 4 * u - y});
+        EXPECT_GE(wall, radius - slack) << "into the wall at " << x << "," << y;
+      }
+    }
+    EXPECT_GT(pocket_cuts, 20);
+    TearDown();
+  }
+}
+
+// The engraver has no word that stops for a tool change: a job of three tools is refused with
+// its tools named, and no program is written.
+TEST_F(EngraverReadBack, AJobOfSeveralToolsIsRefusedNamingThem) {
+  for (const bool metric : {false, true}) {
+    SCOPED_TRACE(metric ? "millimetre" : "inch");
+    SetUp();
+    const float u = metric ? 25.4f : 1.0f;
+    g_job_settings.units = metric ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH;
+    g_job_settings.post_processor_number = 5;
+    for (int16_t tool : {1, 2, 3}) {
+      CamParams line = centerline_cut(0.01f * u, 0, tool, static_cast<int16_t>(tool));
+      make_item(ITEM_POLYLINE, {{0, tool * u}, {2 * u, tool * u}}, line);
+    }
+    const fs::path job = save_job();
+    const fs::path out = folder_ / "job.nc";
+    EXPECT_NE(run_tool(quoted(job) + " " + quoted(out)), 0) << tool_log();
+    EXPECT_NE(tool_log().find("tools 1, 2 and 3"), std::string::npos) << tool_log();
+    EXPECT_FALSE(fs::exists(out)) << file_text(out);
     TearDown();
   }
 }

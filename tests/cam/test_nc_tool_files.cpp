@@ -177,7 +177,8 @@ TEST_F(NcToolFiles, OutputsAreWrittenInPlaceOrRefusedAndNeverReplacedByAFile) {
 TEST_F(NcToolFiles, HelpNamesEveryExitStatus) {
   EXPECT_EQ(shell(tool() + " --help"), 0);
   for (const char* kind : {"0 done", "1 nothing could be made", "2 a bad", "3 an input",
-                           "4 the output", "- for standard output", "-- ends the options"})
+                           "4 the output", "5 written, but without some", "- for standard output",
+                           "-- ends the options"})
     EXPECT_NE(tool_log().find(kind), std::string::npos) << tool_log();
   EXPECT_EQ(shell(tool() + " one"), 2);
   EXPECT_NE(tool_log().find("usage:"), std::string::npos);

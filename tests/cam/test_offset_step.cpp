@@ -326,7 +326,13 @@ TEST_F(OffsetStep, CrossingsThatDoNotCloseIntoLoopsAskForARetry) {
   const Region r = far_region(&s);
   ASSERT_EQ(intersect_raw_segments(r.view, b.raw, 0, 2, -0.1, CROSSINGS_FOR_LOOPS, &crossings), 2);
   TracedLoops loops;
+  g_toolpath_engine.unclosed_known = false;
   EXPECT_EQ(trace_offset_loops(b.raw, &crossings, &loops), ENGINE_RETRY);
+  // The place is kept for the warning of an outline given up: one of the two crossings.
+  ASSERT_TRUE(g_toolpath_engine.unclosed_known);
+  EXPECT_EQ(g_toolpath_engine.unclosed_y, 0.0);
+  EXPECT_TRUE(g_toolpath_engine.unclosed_x == 1.0 || g_toolpath_engine.unclosed_x == 2.0)
+      << g_toolpath_engine.unclosed_x;
 }
 
 TEST_F(OffsetStep, ArcsMeetingEndToStartWithoutASharedNodeTouch) {

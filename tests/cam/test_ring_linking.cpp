@@ -167,7 +167,17 @@ TEST_F(RingLinking, FeetAreAcceptedAsTheirMeasuredDistanceAllows) {
         const double band = limit / 1.001;
         double d = 0.0;
         const double t = nearest_point_on_link(s.links[link], s.nodes.data(), p.x, p.y, band, &d);
-        const bool expected = strictly_between(-1e-7, t, 1.0000001) && d < 1.001 * band;
+        // An arc's end is no foot for a point outside its circle when the way from the end
+        // to the point first runs into the circle: that bridge would cut nearer the material.
+        const ContourLink& l = s.links[link];
+        bool dips = false;
+        if (l.kind == SEGMENT_ARC && (t == 0.0 || t == 1.0)) {
+          const ContourNode& q = s.nodes[t == 0.0 ? l.start_node : l.end_node];
+          const ContourNode& c = s.nodes[l.centre_node];
+          dips = std::hypot(p.x - c.x, p.y - c.y) > l.radius &&
+                 (p.x - q.x) * (q.x - c.x) + (p.y - q.y) * (q.y - c.y) < 0.0;
+        }
+        const bool expected = strictly_between(-1e-7, t, 1.0000001) && d < 1.001 * band && !dips;
         double share = -1.0;
         ASSERT_EQ(accept_foot(run, link, p.x, p.y, band, 1.001, &share), expected)
             << "link " << link << " at " << p.x << ", " << p.y << " limit " << limit;

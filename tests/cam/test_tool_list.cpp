@@ -2,6 +2,7 @@
 // factory tool lists of both file sets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "cam/tools.h"
+#include "nc/cam_host.h"
 #include "platform/files.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
@@ -79,6 +81,50 @@ void expect_default_tool(const LineList& list) {
   EXPECT_EQ(tool.tool_number, 1);
   EXPECT_EQ(tool.shape, TOOL_SHAPE_TAPERED);
   EXPECT_EQ(tool.rpm, 5000);
+}
+
+// A damaged or hand-made tool file cannot bring a number no program can carry into the job's
+// blocks: such a tool is left out of the list, named with its field and value in one note.
+TEST_F(ToolList, ToolsWithNumbersNoProgramCanCarryAreLeftOutWithANote) {
+  struct Case {
+    int16_t number;
+    void (*damage)(ToolRecord*);
+    const char* note;  // "" for the tool that stays
+  };
+  const Case cases[] = {
+      {1, [](ToolRecord*) {}, ""},
+      {2, [](ToolRecord* t) { t->feed = std::nanf(""); }, "Tool T2 \"tool 2\": its feed of nan is not a number"},
+      {3, [](ToolRecord* t) { t->size = INFINITY; }, "Tool T3 \"tool 3\": its size of inf is infinite"},
+      {4, [](ToolRecord* t) { t->step_down = 1e30f; }, "Tool T4 \"tool 4\": its step-down of 1.000000015e+30 is above 99999.999"},
+      {5, [](ToolRecord* t) { t->rpm = -5; }, "Tool T5 \"tool 5\": its spindle speed of -5 is 0 or less"},
+      {6, [](ToolRecord* t) { t->tip_diameter = -INFINITY; }, "Tool T6 \"tool 6\": its tip diameter of -inf is infinite"},
+  };
+  g_lists.current = LineList{};
+  for (const Case& c : cases) {
+    ToolRecord tool = new_tool_record();
+    tool.tool_number = c.number;
+    tool.units = TOOL_UNITS_MM;
+    c.damage(&tool);
+    append_line(("tool " + std::to_string(c.number)).c_str(), tool_record_extra(tool))->id = c.number;
+  }
+  tools() = g_lists.current;
+  clear_current_list();
+  ASSERT_EQ(save_tool_list(at(TOOL_FILE_METRIC_NAME)), 0);
+  free_list(tools().first);
+  tools() = LineList{};
+  reset_cam_host();
+
+  EXPECT_EQ(load_tool_list(folder_, true), 0);
+  ASSERT_NE(tools().first, nullptr);
+  EXPECT_EQ(tools().first, tools().last);
+  EXPECT_EQ(tools().first->id, 1);
+  ASSERT_EQ(g_cam_host_log.messages.size(), 1u);
+  const std::string& note = g_cam_host_log.messages[0];
+  for (const Case& c : cases) {
+    if (*c.note != 0) {
+      EXPECT_NE(note.find(c.note), std::string::npos) << c.note << "\n" << note;
+    }
+  }
 }
 
 TEST_F(ToolList, NoFileGivesTheDefaultTool) {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -110,7 +112,7 @@ TEST_F(GroupRun, SpilledFileAndBufferMakeTheWholeStream) {
   ASSERT_LT(tail, PATH_BUFFER_CAPACITY);
   // What reached the file so far plus the buffer's tail is the whole stream, in order.
   ASSERT_TRUE(spill_path_records(nullptr, 0));
-  const std::string path = (temp_->path() / "FPATHS.TMP").string();
+  const std::string path = path_spill_file_path();
   const int64_t size = file_size(path);
   ASSERT_EQ(size % 24, 0);
   ASSERT_EQ(size / 24 + tail, total);
@@ -239,7 +241,7 @@ TEST_F(GroupRun, ItemsAreReadBackFromTheSpillFileAndItIsDeleted) {
   ASSERT_TRUE(spill_path_records(records.data(), g_toolpath_engine.record_count));
   ASSERT_TRUE(spill_path_records(nullptr, 0));
   EXPECT_EQ(path_records_to_items(), sections);
-  EXPECT_FALSE(file_exists((temp_->path() / "FPATHS.TMP").string()));
+  EXPECT_FALSE(file_exists(path_spill_file_path()));
   const std::vector<DrawingItem*> items = tool_path_items();
   ASSERT_EQ(items.size(), static_cast<size_t>(sections));
   EXPECT_EQ(item_link_count(items.back()), 30);
@@ -251,19 +253,46 @@ TEST_F(GroupRun, ItemsAreReadBackFromTheSpillFileAndItIsDeleted) {
   EXPECT_GE(records.size(), static_cast<size_t>(PATH_BUFFER_ALLOCATED));
 }
 
-TEST_F(GroupRun, DamagedSpillFileIsReportedNotRead) {
-  std::FILE* f = std::fopen(((temp_->path() / "FPATHS.TMP").string()).c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fputs("not a whole record", f);
-  std::fclose(f);
-  EXPECT_EQ(path_records_to_items(), -1);
-  ASSERT_EQ(g_cam_host_log.messages.size(), 1u);
-  EXPECT_EQ(g_cam_host_log.messages[0], "Too many pocketing lines, not enough memory...");
-  EXPECT_FALSE(file_exists((temp_->path() / "FPATHS.TMP").string()));
+// The spill file must hold exactly what the run wrote to it: a file gone or cut short means
+// the stream has a hole, and the run stops with the file named rather than make part of a path.
+TEST_F(GroupRun, SpillFileMissingOrShortStopsTheRun) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> damage;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"deleted", [](const std::string& p) { std::remove(p.c_str()); }, "is missing"},
+      {"cut short", [](const std::string& p) { std::filesystem::resize_file(p, 24 * 100); },
+       "holds 2400 bytes"},
+      {"grown", [](const std::string& p) { std::ofstream(p, std::ios::app) << "x"; }, "bytes where"},
+  };
+  for (const Case& c : cases) {
+    reset_toolpath_engine();
+    g_cam_host_log = CamHostLog{};
+    records.clear();
+    for (int32_t i = 0; i < 60000; ++i) {
+      make_room_for_path_records(&records);
+      append_path_record(&records, rec(PATH_LINE, static_cast<float>(i), 1.0f));
+    }
+    ASSERT_TRUE(g_toolpath_engine.spill_flag) << c.what;
+    ASSERT_TRUE(spill_path_records(nullptr, 0)) << c.what;
+    const std::string spill = path_spill_file_path();
+    c.damage(spill);
+    EXPECT_EQ(path_records_to_items(), -1) << c.what;
+    EXPECT_TRUE(g_toolpath_engine.abort) << c.what;
+    ASSERT_EQ(g_cam_host_log.messages.size(), 1u) << c.what;
+    const std::string& m = g_cam_host_log.messages[0];
+    EXPECT_NE(m.find(spill), std::string::npos) << c.what << ": " << m;
+    EXPECT_NE(m.find(c.said), std::string::npos) << c.what << ": " << m;
+    EXPECT_NE(m.find("no NC program"), std::string::npos) << c.what << ": " << m;
+    EXPECT_EQ(g_lists.slots[LIST_SLOT_TOOL_PATHS].first, nullptr) << c.what;
+    EXPECT_FALSE(file_exists(spill)) << c.what;
+  }
 }
 
 TEST_F(GroupRun, SpillFileLeftByAnEarlierRunIsNotTakenForThisRunsRecords) {
-  std::FILE* f = std::fopen(((temp_->path() / "FPATHS.TMP").string()).c_str(), "wb");
+  std::FILE* f = std::fopen((path_spill_file_path()).c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fputs("not a whole record", f);
   std::fclose(f);
@@ -272,7 +301,7 @@ TEST_F(GroupRun, SpillFileLeftByAnEarlierRunIsNotTakenForThisRunsRecords) {
   ASSERT_EQ(run(&s, {pocket_settings(1.0, 0.4)}), 1);
   ASSERT_FALSE(g_toolpath_engine.spill_flag);
   // The run kept its records in the buffer, so the collector must find no file to read.
-  EXPECT_FALSE(file_exists((temp_->path() / "FPATHS.TMP").string()));
+  EXPECT_FALSE(file_exists(path_spill_file_path()));
 }
 
 TEST_F(GroupRun, OutlinesLeftOutForLackOfAToolAreReportedAsMissingCuts) {

@@ -186,6 +186,43 @@ TEST_F(JobTest, ItemIdsAndFlagsAreSettledOnRead) {
   EXPECT_EQ(g_job_settings.surface_flag, 1);
 }
 
+// Sets `flag` on every link record (closing ones included) of every item, and clears `off`.
+void mark_every_link(uint8_t flag, uint8_t off = 0) {
+  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+    LinkRecord* r = item_nodes(item);
+    for (int32_t i = 0; i <= item_link_count(item); ++i)
+      r[i].link_flags = static_cast<uint8_t>((r[i].link_flags & ~off) | flag);
+  }
+}
+
+TEST_F(JobTest, TheDrawnMarkIsNeitherSavedNorTakenFromAFile) {
+  build_sample_job();
+  const std::vector<uint8_t> clean = sample_job_bytes();
+  // Every link drawn on the page: the file is the same as before.
+  mark_every_link(LINK_DRAWN);
+  EXPECT_EQ(written_job(), clean);
+  // A file saved with the mark on every link (found where a flag kept in files lands) reads as
+  // drawn nowhere, and is saved without it.
+  mark_every_link(LINK_CONSTRUCTION, LINK_DRAWN);
+  const std::vector<uint8_t> flagged = written_job();
+  ASSERT_EQ(flagged.size(), clean.size());
+  std::vector<uint8_t> old = clean;
+  int marked = 0;
+  for (size_t i = 0; i < clean.size(); ++i) {
+    if ((flagged[i] ^ clean[i]) != LINK_CONSTRUCTION) continue;
+    old[i] |= LINK_DRAWN;
+    ++marked;
+  }
+  ASSERT_GT(marked, 4);
+  ASSERT_EQ(read_job_bytes(old.data(), old.size(), "old.job", kFailure), 0);
+  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+    const LinkRecord* r = item_nodes(item);
+    for (int32_t i = 0; i <= item_link_count(item); ++i)
+      EXPECT_EQ(r[i].link_flags & LINK_DRAWN, 0) << "link " << i;
+  }
+  EXPECT_EQ(written_job(), clean);
+}
+
 TEST_F(JobTest, PostProcessorIsFoundByNumber) {
   push_list();
   clear_current_list();

@@ -11,6 +11,7 @@
 
 #include "nc/nc_extents.h"
 #include "nc/proof_file.h"
+#include "platform/files.h"
 #include "records/job_settings.h"
 #include "tests/support/temp_folder_env.h"
 
@@ -96,8 +97,12 @@ class ProofFileTest : public ::testing::Test {
   fs::path folder_;
 };
 
-TEST_F(ProofFileTest, TheFileLivesInTheTempFolder) {
-  EXPECT_EQ(fs::path(proof_file_path()), folder_ / PROOF_FILE_NAME);
+// The proof file is a working file of the run: in the run's own folder under the temp folder.
+TEST_F(ProofFileTest, TheFileLivesInTheRunsOwnFolder) {
+  const fs::path proof = proof_file_path();
+  EXPECT_EQ(proof.filename(), PROOF_FILE_NAME);
+  EXPECT_EQ(proof.parent_path().parent_path(), folder_);
+  EXPECT_EQ(proof.parent_path(), fs::path(run_folder()));
 }
 
 TEST_F(ProofFileTest, MovesComeFirstThenTheAxisIndicatorAtItsRecordedOffset) {

@@ -316,7 +316,7 @@ TEST_F(SerialLinkTest, BurstsLargerThanTheRingArriveWholeInTheFile) {
   EXPECT_GT(g_serial_link.bytes_received, 0);  // the full ring went to the file
   machine_.join();
   EXPECT_TRUE(written);
-  EXPECT_EQ(end_receive(true), static_cast<int64_t>(program.size()));
+  EXPECT_EQ(end_receive(ReceiveEnd::KEEP), static_cast<int64_t>(program.size()));
   const std::string file = read_file_bytes(path);
   ASSERT_EQ(file.size(), program.size());
   EXPECT_TRUE(file == program);
@@ -331,7 +331,7 @@ TEST_F(SerialLinkTest, PiecesEndAtControlCharactersAndShowOnTheDataLine) {
   serial_receive_tick();
   EXPECT_EQ(g_serial_link.bytes_received, 36);
   EXPECT_EQ(g_serial_link.data_line, "N10 G01 X1.2345 Y2.5 Z-0.125 F");
-  EXPECT_EQ(end_receive(false), 0);
+  EXPECT_EQ(end_receive(ReceiveEnd::DISCARD), 0);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "r.nc"));
 }
 
@@ -402,7 +402,7 @@ TEST_F(SerialLinkTest, SilenceIsCountedWithoutWrap) {
   // Half an hour of silence is more ticks than 16 bits count.
   headless_advance_clock(1800u * 1000u);
   EXPECT_EQ(receive_silence_seconds(clock_now_ms()), 1800);
-  end_receive(false);
+  end_receive(ReceiveEnd::DISCARD);
 }
 
 TEST_F(SerialLinkTest, ASilentStartGetsXonUnlessInCtsMode) {
@@ -416,7 +416,7 @@ TEST_F(SerialLinkTest, ASilentStartGetsXonUnlessInCtsMode) {
     serial_receive_tick();
     serial_receive_tick();
     EXPECT_EQ(machine_.read_until_quiet(50), handshake == HANDSHAKE_HARDWARE ? "" : "\x11\x11");
-    end_receive(false);
+    end_receive(ReceiveEnd::DISCARD);
   }
 }
 
@@ -427,7 +427,7 @@ TEST_F(SerialLinkTest, ATransferBoxIsAskedForItsProgram) {
   ASSERT_EQ(begin_receive(p, "box", (folder_ / "r.nc").string()), 0);
   EXPECT_TRUE(write_port_bytes(transfer_box_request(12), 1000));
   EXPECT_EQ(machine_.read_until_quiet(50), "%\r\nO8888\r\nN0012\r\nM30\r\n%\r\n\x11");
-  end_receive(false);
+  end_receive(ReceiveEnd::DISCARD);
 }
 
 // ---- Ports that fail ------------------------------------------------------------------------------
@@ -451,7 +451,7 @@ TEST_F(SerialLinkTest, APortThatCannotBeOpenedSaysWhichAndWhy) {
   ASSERT_EQ(begin_receive(p, "test", path), 0);
   const termios settings = machine_.slave_settings();
   EXPECT_EQ(cfgetospeed(&settings), speed_t(B57600));
-  end_receive(false);
+  end_receive(ReceiveEnd::DISCARD);
 }
 
 TEST(PortRefusal, SaysWhichPortWhichDeviceAndWhy) {
@@ -503,22 +503,27 @@ TEST_F(SerialLinkTest, TheMachineGoneMidSendEndsItWithTheCountAndANextSendWorks)
   EXPECT_EQ(next.read_until_quiet(100), "G1\r\n");
 }
 
-TEST_F(SerialLinkTest, TheMachineGoneMidReceiveKeepsWhatCame) {
+TEST_F(SerialLinkTest, TheMachineGoneMidReceiveSetsWhatCameAsideAndLeavesTheFile) {
   CommProtocol p = plain_protocol();
-  const std::string path = (folder_ / "r.nc").string();
+  const std::string path = write_source("r.nc", "G0 X0\r\n(the user's)\r\n");
   ASSERT_EQ(begin_receive(p, "test", path), 0);
   machine_.write_bytes("G1 X1\r\nG1 X2\r\n");
   PtyMachine::sleep_ms(50);
   serial_receive_tick();
-  // Pulled out of sight, the receive ends by itself and keeps what came.
+  // Pulled out of sight, the receive ends by itself; what came stays beside the user's file.
   machine_.close_master();
   serial_receive_tick();
   EXPECT_FALSE(g_serial_link.receive_active);
-  EXPECT_EQ(read_file_bytes(path), "G1 X1\r\nG1 X2\r\n");
+  EXPECT_EQ(read_file_bytes(path), "G0 X0\r\n(the user's)\r\n");
+  EXPECT_EQ(read_file_bytes(path + ".part"), "G1 X1\r\nG1 X2\r\n");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "r.BAK"));
   ASSERT_EQ(g_serial_host_log.notices.size(), 1u);
-  EXPECT_NE(g_serial_host_log.notices[0].find("COM1"), std::string::npos);
-  EXPECT_NE(g_serial_host_log.notices[0].find("14 bytes"), std::string::npos);
+  const std::string& notice = g_serial_host_log.notices[0];
+  EXPECT_NE(notice.find("COM1"), std::string::npos);
+  EXPECT_NE(notice.find("14 bytes received are kept in\n" + path + ".part"), std::string::npos)
+      << notice;
 
+  // A next receive into the same name leaves that part alone, and keeps what it got.
   PtyMachine next;
   ASSERT_TRUE(next.ready());
   write_port_table(next.slave_path());
@@ -526,8 +531,11 @@ TEST_F(SerialLinkTest, TheMachineGoneMidReceiveKeepsWhatCame) {
   next.write_bytes("G2\r\n");
   PtyMachine::sleep_ms(50);
   serial_receive_tick();
-  EXPECT_EQ(end_receive(true), 4);
+  EXPECT_EQ(g_serial_link.receive_part_path, path + ".part2");
+  EXPECT_EQ(end_receive(ReceiveEnd::KEEP), 4);
   EXPECT_EQ(read_file_bytes(path), "G2\r\n");
+  EXPECT_EQ(read_file_bytes(path + ".part"), "G1 X1\r\nG1 X2\r\n");
+  EXPECT_FALSE(std::filesystem::exists(path + ".part2"));
 }
 
 }  // namespace

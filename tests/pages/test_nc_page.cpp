@@ -4,6 +4,7 @@
 // are read back.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -12,8 +13,11 @@
 #include <vector>
 
 #include "job/job_file.h"
+#include "nc/comm_protocol.h"
+#include "nc/serial_link.h"
 #include "pages/job_commands.h"
 #include "pages/nc_page.h"
+#include "pages/serial_transfer.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
 #include "screen/boxes.h"
@@ -22,6 +26,7 @@
 #include "screen/display_mode.h"
 #include "store/line_fold.h"
 #include "store/store_host.h"
+#include "tests/nc/serial_link_fixture.h"
 #include "tests/support/idle_typist.h"
 #include "tests/support/test_folder.h"
 #include "tests/ui/form_fixture.h"
@@ -740,6 +745,97 @@ TEST_F(NcPageTypingTest, KeysDrawOnlyTheirLineAndAMenuBringsThePageBack) {
   EXPECT_NE(rows.find(typed), std::string::npos) << rows;
   EXPECT_EQ(after_typing, MARK) << "typing drew the page's buttons again";
   EXPECT_NE(after_menu, MARK) << "the page was not drawn again after its menu";
+}
+
+}  // namespace
+
+namespace {
+
+// The NC page's sends, to a machine on a pseudo-terminal pair (COM1 in the port table of the
+// link fixture's program folder) with the one protocol of that folder, whose start and end
+// strings frame the program.
+class NcPageSendTest : public NcPageTest, protected SerialLinkFixture {
+ protected:
+  void SetUp() override {
+    NcPageTest::SetUp();
+    set_up_link();
+    reset_serial_interface();
+    reset_protocols();
+    connect_serial_link();
+    CommProtocol p = plain_protocol();
+    std::snprintf(p.start_string, sizeof p.start_string, "%s", "^R");
+    std::snprintf(p.end_string, sizeof p.end_string, "%s", "^T");
+    push_list();
+    clear_current_list();
+    append_protocol("Mill", p);
+    renumber_lines();
+    g_protocols.lines = g_lists.current;
+    clear_current_list();
+    pop_list();
+    // The page reads the protocols from the program folder, as the user left them there.
+    g_protocols.file_path = path_join(program_folder(), PROTOCOL_FILE_NAME);
+    ASSERT_EQ(write_protocols(), 0);
+  }
+  void TearDown() override {
+    close_serial_link();
+    free_protocols();
+    reset_serial_interface();
+    tear_down_link();
+    NcPageTest::TearDown();
+  }
+};
+
+// Every send from the page reaches the machine to its last line, between the protocol's start
+// (DC2) and end (DC4) strings: the closing '%' and M30 of a program are what a control waits for.
+TEST_F(NcPageSendTest, EachSendCarriesItsLinesToTheLastBetweenTheProtocolsStrings) {
+  struct Case {
+    const char* what;
+    const char* letters;  // the send submenu, then the command
+    int block_first, block_start_column, block_last, block_end_column;  // -1: no block
+    int cursor_line;
+    const char* machine_gets;
+  };
+  const std::vector<std::string> program = {"%\n", "O1000\n", "G0X1\n", "G1Y2\n", "M30\n", "%"};
+  const Case cases[] = {
+      {"the whole buffer", "fs", -1, 0, 0, 0, 0,
+       "\x12%\r\nO1000\r\nG0X1\r\nG1Y2\r\nM30\r\n%\x14"},
+      {"a block ending inside its last line", "fb", 2, 0, 4, 2, 0, "\x12G0X1\r\nG1Y2\r\nM30\r\n\x14"},
+      {"a block ending at the end of the buffer", "fb", 3, 1, 5, 1, 0, "\x12G1Y2\r\nM30\r\n%\x14"},
+      {"a block of whole lines, ending where the next begins", "fb", 1, 0, 3, 0, 0,
+       "\x12O1000\r\nG0X1\r\n\x14"},
+      {"from the cursor line", "fc", -1, 0, 0, 0, 4, "\x12M30\r\n%\x14"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_lines(first_, program);
+    TextWindow* w = window_of(first_);
+    auto line = [w](int n) {
+      TextLine* l = w->first_line;
+      while (n-- > 0) l = l->next;
+      return l;
+    };
+    if (c.block_first >= 0) {
+      g_lists.block_start = w->block_start = line(c.block_first);
+      g_lists.block_end = w->block_end = line(c.block_last);
+      w->block_start_column = static_cast<int16_t>(c.block_start_column);
+      w->block_end_column = static_cast<int16_t>(c.block_end_column);
+    }
+    g_lists.cursor_line = w->current_line = line(c.cursor_line);
+    w->cursor_row = static_cast<int16_t>(c.cursor_line);
+    std::string got;
+    machine_.run([&got](PtyMachine& m) { got = m.read_until("\x14"); });
+    reset_message_box();
+    menu(c.letters);
+    g_typist.steps.push_back(typist_step_when(
+        [] { return g_message_box.last_text.find("Finished Transmitting") != std::string::npos; },
+        [] { headless_inject_keystroke(VK_RETURN, 0); }, 100000));
+    run_page(first_);
+    machine_.join();
+    EXPECT_EQ(got, c.machine_gets) << g_message_box.last_text;
+    EXPECT_EQ(g_serial_link.last_bytes_sent, static_cast<int64_t>(std::strlen(c.machine_gets)));
+    EXPECT_EQ(lines_of(first_), program);
+    g_lists.block_start = g_lists.block_end = w->block_start = w->block_end = nullptr;
+  }
 }
 
 }  // namespace

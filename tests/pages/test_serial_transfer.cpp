@@ -4,13 +4,18 @@
 // that cannot be opened; the report of the last transfers.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pages/folder_send.h"
+#include "store/text_helpers.h"
 #include "tests/pages/serial_ui_fixture.h"
 
 namespace {
@@ -187,7 +192,7 @@ TEST_F(SerialTransferTest, EscHidesTheReceiveWhichGoesOnUntilItIsSaved) {
   pump_messages();
   // Out of sight, the timer writes what came at once, into the receive's own file: the chosen
   // one is not there until the receive is kept.
-  EXPECT_EQ(read_file_bytes(receive_temp_path(path)), "G1 X1\r\n");
+  EXPECT_EQ(read_file_bytes(path + ".part"), "G1 X1\r\n");
   EXPECT_FALSE(std::filesystem::exists(path));
   machine_.write_bytes("G1 X2\r\n");
   PtyMachine::sleep_ms(50);
@@ -195,7 +200,7 @@ TEST_F(SerialTransferTest, EscHidesTheReceiveWhichGoesOnUntilItIsSaved) {
   answer_box("Terminated!");
   EXPECT_EQ(serial_status(1), 0);
   EXPECT_EQ(read_file_bytes(path), "G1 X1\r\nG1 X2\r\n");
-  EXPECT_FALSE(std::filesystem::exists(receive_temp_path(path)));
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
   EXPECT_EQ(g_serial_link.last_bytes_received, 14);
 }
 
@@ -242,7 +247,8 @@ TEST_F(SerialTransferTest, AReceiveReplacesTheChosenFileOnlyWhenTheUserKeepsWhat
     p.handshake = HANDSHAKE_SOFTWARE;
     p.port_index = static_cast<uint8_t>(c.port_index);
     use_protocols({p});
-    for (const char* name : {"received.BAK", "received.nc.TMP"}) std::filesystem::remove(folder_ / name);
+    for (const char* name : {"received.BAK", "received.nc.part"})
+      std::filesystem::remove(folder_ / name);
     const std::string part = write_source("part.nc", "G0 X5\r\n");
     const std::string received = write_source("received.nc", old_program);
     reset_message_box();
@@ -271,23 +277,136 @@ TEST_F(SerialTransferTest, AReceiveReplacesTheChosenFileOnlyWhenTheUserKeepsWhat
     if (c.replaced) {
       EXPECT_EQ(read_file_bytes((folder_ / "received.BAK").string()), old_program);
     }
-    EXPECT_FALSE(std::filesystem::exists(receive_temp_path(received)));
+    EXPECT_FALSE(std::filesystem::exists(received + ".part"));
   }
 }
 
-TEST_F(SerialTransferTest, AMachineGoneMidReceiveKeepsWhatCameAndSaysSo) {
-  CommProtocol p = plain_protocol();
-  p.handshake = HANDSHAKE_SOFTWARE;
-  use_protocols({p});
-  const std::string path = (folder_ / "received.nc").string();
-  ASSERT_EQ(start_receive_into(protocol_line(), path), 0);
-  machine_.write_bytes("G1 X1\r\n");
-  PtyMachine::sleep_ms(50);
-  user_when([] { return g_serial_link.bytes_received == 7; }, [this] { machine_.close_master(); });
-  answer_box("bytes received were kept");
-  EXPECT_EQ(serial_status(1), 0);
-  EXPECT_EQ(read_file_bytes(path), "G1 X1\r\n");
-  EXPECT_NE(g_message_box.last_text.find("COM1"), std::string::npos);
+// The file system refuses a file past `bytes` while it lives (a disc that fills, with no test
+// mount): writes beyond fail with EFBIG instead of the signal.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit before_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+// A receive into a file the user has that ends short of the user keeping it leaves that file
+// byte for byte: what came lies beside it in its part file (unless Ctrl+X threw it away, as the
+// status line says), and the message gives the bytes that are there on disk. Only a receive kept
+// with Ctrl+F10 replaces the file, and says how many bytes it holds.
+TEST_F(SerialTransferTest, AReceiveEndedShortLeavesTheUsersFileAndSetsWhatCameAside) {
+  enum End { PEER_GONE, PEER_GONE_HIDDEN, DISC_FULL, CTRL_X, CTRL_F10, CTRL_F10_NAME_REFUSED };
+  struct Case {
+    const char* what;
+    End end;
+    size_t machine_bytes;  // what the machine sends before the end
+    const char* box;       // the start of the message that ends it
+    bool part_stays;       // what came is beside the file
+    bool replaced;         // the user's file holds what came
+  };
+  constexpr rlim_t DISC_ROOM = 5000;
+  const Case cases[] = {
+      {"the machine vanishes", PEER_GONE, 7000, "The port COM1 failed.", true, false},
+      {"the machine vanishes out of sight", PEER_GONE_HIDDEN, 7000, "The port COM1", true, false},
+      {"the disc fills", DISC_FULL, 15519, "The received data could not be written", true, false},
+      {"Ctrl+X", CTRL_X, 7000, "\n\x1d!!Data collection aborted!\nWhat came was discarded", false,
+       false},
+      {"Ctrl+F10", CTRL_F10, 7000,
+       "\n\x1d!!Terminated! Data has been saved!\n7,000 bytes were saved", false, true},
+      {"Ctrl+F10, the name refused", CTRL_F10_NAME_REFUSED, 7000,
+       "\nThe received data could not take the name", true, false},
+  };
+  const std::string users = "%\r\nO0001 (the user's own)\r\nG0 X1\r\nM30\r\n%\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyMachine machine;  // each case its own cable, as one may be pulled
+    ASSERT_TRUE(machine.ready());
+    write_port_table(machine.slave_path());
+    CommProtocol p = plain_protocol();
+    p.handshake = HANDSHAKE_SOFTWARE;
+    use_protocols({p});
+    const std::string path = write_source("received.nc", users);
+    const std::string part = path + ".part";
+    std::filesystem::remove(part);
+    std::filesystem::remove(folder_ / "received.BAK");
+    reset_message_box();
+    g_serial_ui.notices.clear();
+    const std::string data = seeded_program(c.machine_bytes, 7);
+    ASSERT_EQ(start_receive_into(protocol_line(), path), 0);
+    std::optional<FileSizeLimit> limit;
+    if (c.end == DISC_FULL) limit.emplace(DISC_ROOM);
+    if (c.end == CTRL_F10_NAME_REFUSED) fail_save_at_step(SAVE_STEP_NEW_NAMED);
+    machine.run([data](PtyMachine& m) { m.write_bytes(data, 20000); });
+    const auto all_came = [&c] {
+      return g_serial_link.bytes_received >= static_cast<int64_t>(c.machine_bytes);
+    };
+    std::string message;
+    if (c.end == PEER_GONE_HIDDEN) {
+      user_when(always, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
+      EXPECT_EQ(serial_status(1), 1);
+      for (int tick = 0; tick < 400 && !all_came(); ++tick) {
+        PtyMachine::sleep_ms(2);
+        headless_advance_clock(TICK_MS);
+        pump_messages();
+      }
+      machine.join();
+      machine.close_master();
+      for (int tick = 0; tick < 20 && g_serial_link.receive_active; ++tick) {
+        headless_advance_clock(TICK_MS);
+        pump_messages();
+      }
+      ASSERT_EQ(g_serial_ui.notices.size(), 1u);
+      message = g_serial_ui.notices.front();
+    } else {
+      const End end = c.end;
+      if (end != DISC_FULL) {
+        user_when(all_came, [&machine, end] {
+          machine.join();
+          if (end == PEER_GONE) machine.close_master();
+          if (end == CTRL_X) headless_inject_keystroke('X', WINDOW_MOD_CTRL);
+          if (end == CTRL_F10 || end == CTRL_F10_NAME_REFUSED)
+            headless_inject_keystroke(VK_F1 + 9, WINDOW_MOD_CTRL);
+        });
+      }
+      answer_box(c.box);
+      EXPECT_EQ(serial_status(1), 0);
+      message = g_message_box.last_text;
+    }
+    machine.join();
+    limit.reset();
+    fail_save_at_step(0);
+    EXPECT_FALSE(transfer_active());
+    EXPECT_TRUE(user_steps().empty()) << "every step was taken";
+    EXPECT_NE(message.find(c.box), std::string::npos) << message;
+    EXPECT_TRUE(read_file_bytes(path) == (c.replaced ? data : users));
+    EXPECT_EQ(std::filesystem::exists(folder_ / "received.BAK"), c.replaced);
+    ASSERT_EQ(std::filesystem::exists(part), c.part_stays);
+    if (c.part_stays) {
+      // The part holds what came, and the message counts what it holds.
+      const std::string kept = read_file_bytes(part);
+      EXPECT_TRUE(kept == data.substr(0, kept.size()));
+      EXPECT_EQ(kept.size(), c.end == DISC_FULL ? DISC_ROOM : data.size());
+      EXPECT_NE(message.find(format_thousands(static_cast<int64_t>(kept.size())) +
+                             " bytes received are kept in\n" + part + "\n" + path +
+                             "\nwas left as it was."),
+                std::string::npos)
+          << message;
+    }
+  }
 }
 
 TEST_F(SerialTransferTest, ATransferBoxIsAskedForTheProgramTheUserNames) {
@@ -299,7 +418,7 @@ TEST_F(SerialTransferTest, ATransferBoxIsAskedForTheProgramTheUserNames) {
   user_when(always, [] { headless_inject_keystroke(VK_RETURN, 0); });
   ASSERT_EQ(start_receive_into(protocol_line(), (folder_ / "r.nc").string()), 0);
   EXPECT_EQ(machine_.read_until_quiet(100), "%\r\nO8888\r\nN0012\r\nM30\r\n%\r\n\x11");
-  end_receive(false);
+  end_receive(ReceiveEnd::DISCARD);
 }
 
 TEST_F(SerialTransferTest, APortThatCannotBeOpenedIsNamedWithTheSystemsReason) {

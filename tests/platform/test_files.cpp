@@ -93,6 +93,49 @@ TEST_F(Files, TempFolderTakesTmpThenTempThenTmpdirThenTheSystemsFolder) {
   }
 }
 
+// Each run keeps its working files in a folder of its own under the temp folder, for the user
+// alone; it lasts through the run, and a folder that vanished or a temp folder that moved gets a
+// new one, never a file of another run.
+TEST_F(Files, RunFolderIsPrivateToTheRunAndRemovedWithItsFiles) {
+  SavedEnvironment saved;
+  setenv("TMP", folder_.c_str(), 1);
+  const std::string run = run_folder();
+  ASSERT_FALSE(run.empty());
+  EXPECT_EQ(fs::path(run).parent_path(), fs::path(folder_));
+  struct stat info;
+  ASSERT_EQ(lstat(run.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(run_folder(), run) << "one folder for the whole run";
+  EXPECT_EQ(run_file_path("FPATHS.TMP"), run + "/FPATHS.TMP");
+  write_file_bytes(run_file_path("FPATHS.TMP"), "records");
+
+  // A folder loosened or taken away is not used again.
+  chmod(run.c_str(), 0755);
+  const std::string second = run_folder();
+  EXPECT_NE(second, run);
+  fs::remove_all(second);
+  const std::string third = run_folder();
+  EXPECT_NE(third, second);
+  EXPECT_TRUE(fs::is_directory(third));
+
+  // Another temp folder, another run folder.
+  const std::string other = at("other");
+  fs::create_directory(other);
+  setenv("TMP", other.c_str(), 1);
+  const std::string fourth = run_folder();
+  EXPECT_EQ(fs::path(fourth).parent_path(), fs::path(other));
+  write_file_bytes(run_file_path("ERASE.ME"), "items");
+  remove_run_folder();
+  EXPECT_FALSE(fs::exists(fourth));
+
+  // No folder can be made: no path at all, never a bare name in the working directory.
+  setenv("TMP", at("missing").c_str(), 1);
+  EXPECT_EQ(run_folder(), "");
+  EXPECT_EQ(run_file_path("FPATHS.TMP"), "");
+  fs::remove_all(run);
+}
+
 TEST_F(Files, ProgramFolderIsTheFolderOfTheRunningExecutable) {
   const std::string folder = program_folder();
   ASSERT_FALSE(folder.empty());

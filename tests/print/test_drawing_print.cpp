@@ -3,13 +3,20 @@
 // pdftoppm for where the lines fall, pdfimages for the depth of the bands).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "editor/view.h"
 #include "geometry/drawing_item.h"
+#include "geometry/item_shapes.h"
 #include "geometry/layers.h"
 #include "job/job_file.h"
+#include "platform/window.h"
+#include "print/drawing_print.h"
+#include "print/page_geometry.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
 #include "tests/print/print_judges.h"
@@ -281,6 +288,214 @@ TEST_F(DrawingPrint, NothingToPrintAndBadSettingsAreRefused) {
   EXPECT_NE(said.find("missing/x.pdf was not written: there is no folder"), std::string::npos)
       << said;
   EXPECT_FALSE(fs::exists(path("missing")));
+}
+
+// ---- A page printed in bands is the page drawn in one piece ---------------------------------
+
+// One item of `kind` with `links` links, its nodes filled by the caller.
+LinkRecord* add_shape(uint8_t kind, int32_t links) {
+  if (new_geometry_block("", nullptr, links, 0, GEOMETRY_KIND_DRAWING_AID) != 0) return nullptr;
+  DrawingItem* item = g_lists.current.last;
+  item->kind = kind;
+  item->state = ITEM_FLAG_SELECTED;
+  return item_nodes(item);
+}
+
+// A drawing with an item of every kind across every band boundary of a printed A4 page (bands
+// of 1,024 x 768 printer pixels, 300 to the inch), far from the origin, where a float's step is
+// a sizeable part of a printed pixel: rows of rectangles, circles, arched polylines and drill
+// points; short lines a pixel and a little apart all down the page and long ones across it, so
+// that every fraction of a pixel meets a boundary somewhere.
+void add_band_crossing_drawing() {
+  constexpr float PIXEL = 1.0f / DPI;
+  constexpr float FAR_X = 3000.0f;
+  constexpr float FAR_Y = 2000.0f;
+  const auto finish = [] { item_bounding_boxes(g_lists.current.last); };
+  for (int row = 0; row < 24; ++row) {
+    const float y = FAR_Y + 0.2f + row * 41.37f * PIXEL * 3.5f;
+    for (int k = 0; k < 7; ++k) {
+      const float x = FAR_X + 0.2f + k * 1.13f + row * 0.0137f;
+      if (LinkRecord* r = add_shape(ITEM_RECTANGLE, 4)) {
+        const PointF c[5] = {{x, y}, {x + 0.43f, y}, {x + 0.43f, y + 0.29f}, {x, y + 0.29f}, {x, y}};
+        for (int i = 0; i < 5; ++i) r[i].point = c[i], r[i].code = LINK_FLEXIBLE_LINE;
+        r[0].node_flags = NODE_FIRST;
+        r[4].node_flags = NODE_CLOSING;
+        finish();
+      }
+      if (LinkRecord* r = add_shape(ITEM_CIRCLE, 1)) {
+        rebuild_circle(r, PointF{x + 0.7f, y + 0.15f + k * 0.031f}, 0.11f + k * 0.0093f);
+        finish();
+      }
+      if (LinkRecord* r = add_shape(ITEM_POLYLINE, 2)) {
+        // A line and a half circle bulging down from its end.
+        r[0].point = {x + 0.05f, y - 0.05f};
+        r[1].point = {x + 0.35f, y - 0.05f};
+        r[2].point = {x + 0.55f, y - 0.05f};
+        r[0].code = LINK_FLEXIBLE_LINE;
+        r[1].code = 0.1f;
+        r[1].centre = {x + 0.45f, y - 0.05f};
+        r[1].start_angle = static_cast<float>(M_PI);
+        r[1].sweep = static_cast<float>(M_PI);
+        r[0].node_flags = NODE_FIRST | NODE_LOOSE;
+        r[2].node_flags = NODE_CLOSING;
+        finish();
+      }
+      if (LinkRecord* r = add_shape(ITEM_POINT, 1)) {
+        r[0].point = {x + 0.95f, y + 0.07f * k};
+        r[0].code = LINK_POINT;
+        r[0].node_flags = NODE_FIRST;
+        r[1].point = r[0].point;
+        r[1].node_flags = NODE_CLOSING;
+        finish();
+      }
+    }
+  }
+  // Short level lines down the page, 1.013 pixels apart, each in a column of its own.
+  for (int k = 0; k < 3400; ++k) {
+    if (LinkRecord* r = add_shape(ITEM_POLYLINE, 1)) {
+      const float x = FAR_X + 0.1f + static_cast<float>(k % 40) * 0.2f;
+      const float y = FAR_Y + 0.05f + static_cast<float>(k) * 1.013f * PIXEL;
+      r[0].point = {x, y};
+      r[1].point = {x + 0.15f, y};
+      r[0].code = LINK_FLEXIBLE_LINE;
+      r[0].node_flags = NODE_FIRST | NODE_LOOSE;
+      r[1].node_flags = NODE_CLOSING;
+      finish();
+    }
+  }
+  // Long lines across the column boundaries, each a fraction of a pixel from the last.
+  for (int k = 0; k < 80; ++k) {
+    if (LinkRecord* r = add_shape(ITEM_POLYLINE, 1)) {
+      const float x = FAR_X + 3.1f + k * 2.29f * PIXEL;
+      r[0].point = {x, FAR_Y + 0.1f};
+      r[1].point = {x + 0.003f * k, FAR_Y + 11.0f};
+      r[0].code = LINK_FLEXIBLE_LINE;
+      r[0].node_flags = NODE_FIRST | NODE_LOOSE;
+      r[1].node_flags = NODE_CLOSING;
+      finish();
+    }
+  }
+  compute_extents();
+}
+
+// Prints the drawing at scale 1 into `pdf`: in bands of the screen's size, the screen being
+// `screen_width` x `screen_height` (0: no window, the bands of the command-line tool).
+bool print_drawing_to(const std::string& pdf, int screen_width, int screen_height) {
+  std::string error;
+  if (screen_width > 0 && !window_open(screen_width, screen_height, "print", &error)) return false;
+  reset_printer_choice();
+  g_printer.setup_chosen = true;
+  g_printer.setup.file_path = pdf;
+  bool done = measure_printer() == 0;
+  reset_print_options();
+  g_print_options.scale = 1;
+  done = done && print_drawing_job(current_drawing_print_layout(), "", nullptr, &error) ==
+                     DRAWING_PRINT_DONE;
+  if (screen_width > 0) window_close();
+  return done;
+}
+
+// The pictures of page `n` as printed, put together where they stand: they come row by row of
+// the page, each row `width` pixels wide (0: the first picture's width); ink is 1. Empty when a
+// picture is not a one-bit picture poppler hands out as PBM, or they do not fill the rows.
+GreyPage printed_pixels(const std::string& pdf, int n, const std::string& stem, int width = 0) {
+  run_and_read("pdfimages -f " + std::to_string(n) + " -l " + std::to_string(n) + " " +
+               shell_quoted(pdf) + " " + shell_quoted(stem));
+  struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> ink;
+  };
+  std::vector<Picture> pictures;
+  for (int k = 0;; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "-%03d.pbm", k);
+    FILE* f = fopen((stem + name).c_str(), "rb");
+    if (f == nullptr) break;
+    Picture p;
+    const bool ok = fscanf(f, "P4 %d %d", &p.width, &p.height) == 2 && fgetc(f) != EOF &&
+                    p.width > 0 && p.height > 0;
+    const size_t row = (static_cast<size_t>(p.width) + 7) / 8;
+    std::vector<uint8_t> bits(ok ? row * p.height : 0);
+    const bool read = ok && fread(bits.data(), 1, bits.size(), f) == bits.size();
+    fclose(f);
+    if (!read) return GreyPage();
+    p.ink.resize(static_cast<size_t>(p.width) * p.height);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        p.ink[static_cast<size_t>(y) * p.width + x] = (bits[y * row + x / 8] >> (7 - x % 8)) & 1;
+    pictures.push_back(std::move(p));
+  }
+  GreyPage page;
+  if (pictures.empty()) return page;
+  if (width == 0) width = pictures[0].width;
+  int height = 0;
+  for (size_t i = 0, x = 0; i < pictures.size(); ++i) {
+    if (x == 0) height += pictures[i].height;
+    x = (x + pictures[i].width) % static_cast<size_t>(width);
+  }
+  page.width = width;
+  page.height = height;
+  page.pixels.assign(static_cast<size_t>(width) * height, 0);
+  int x = 0, y = 0;
+  for (const Picture& p : pictures) {
+    if (x + p.width > width || y + p.height > height) return GreyPage();
+    for (int row = 0; row < p.height; ++row)
+      for (int column = 0; column < p.width; ++column)
+        page.pixels[static_cast<size_t>(y + row) * width + x + column] =
+            static_cast<char>(p.ink[static_cast<size_t>(row) * p.width + column]);
+    x += p.width;
+    if (x == width) {
+      x = 0;
+      y += p.height;
+    }
+  }
+  return page;
+}
+
+// The share of ink of a row (or column) of printed pixels.
+double printed_ink(const GreyPage& g, bool column, int at) {
+  const int count = column ? g.height : g.width;
+  int ink = 0;
+  for (int t = 0; t < count; ++t) ink += (column ? g.at(at, t) : g.at(t, at)) == 1 ? 1 : 0;
+  return count > 0 ? static_cast<double>(ink) / count : 0;
+}
+
+TEST_F(DrawingPrint, BandsMeetWithoutLosingAPixel) {
+  reset_list_store();
+  reset_layers();
+  set_factory_job_settings(&g_job_settings, false);
+  add_band_crossing_drawing();
+  const std::string banded = path("banded.pdf");
+  const std::string whole = path("whole.pdf");
+  ASSERT_TRUE(print_drawing_to(banded, 0, 0));
+  ASSERT_TRUE(print_drawing_to(whole, PAGE_WIDTH + 100, PAGE_HEIGHT + 100));
+  free_current_list();
+  const int pages = read_pdf_info(banded).pages;
+  ASSERT_GE(pages, 1);
+  EXPECT_EQ(read_pdf_info(whole).pages, pages);
+  EXPECT_GT(static_cast<int>(read_pdf_images(banded).size()), pages);
+  for (int n = 1; n <= pages; ++n) {
+    const GreyPage b = printed_pixels(whole, n, path("whole" + std::to_string(n)));
+    const GreyPage a = printed_pixels(banded, n, path("banded" + std::to_string(n)), b.width);
+    ASSERT_GT(a.width, 0);
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    int differ = 0, first_x = -1, first_y = -1;
+    for (int y = 0; y < a.height; ++y) {
+      for (int x = 0; x < a.width; ++x) {
+        if (a.at(x, y) == b.at(x, y)) continue;
+        if (differ++ == 0) first_x = x, first_y = y;
+      }
+    }
+    EXPECT_EQ(differ, 0) << "page " << n << ": first at (" << first_x << ", " << first_y << ")";
+    // The drawing does cross the band boundaries of page 1.
+    if (n == 1) {
+      for (const int row : {767, 768, 1535, 1536, 2303, 2304, 3071, 3072})
+        EXPECT_GT(printed_ink(a, false, row), 0.002) << "row " << row;
+      for (const int column : {1023, 1024, 2047, 2048})
+        EXPECT_GT(printed_ink(a, true, column), 0.002) << "column " << column;
+    }
+  }
 }
 
 }  // namespace

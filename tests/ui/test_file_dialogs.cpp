@@ -531,11 +531,15 @@ TEST_F(FileDialogs, TheColourChooserClampsAndACancelKeepsTheColour) {
 
 TEST_F(FileDialogs, AMissingHelpFileIsSaidPlainly) {
   set_program_folder_for_tests(tree_);
+  keys({VK_RETURN});
   show_help_file();
   EXPECT_EQ(g_message_box.last_text, "The help file is missing!");
+  // A help file that is there but holds no topic is damaged, not missing.
   file(HELP_FILE_NAME);
+  keys({VK_RETURN});
   show_help_file();
-  EXPECT_NE(g_message_box.last_text, "The help file is missing!");
+  EXPECT_NE(g_message_box.last_text.find("holds no topics"), std::string::npos)
+      << g_message_box.last_text;
   EXPECT_EQ(g_message_box.shown_count, 2);
   set_program_folder_for_tests("");
 }

@@ -1,0 +1,256 @@
+// One gate before output: a feed, spindle speed, depth, rapid height, tool size or coordinate
+// that no NC program can carry (not a number, infinite, past the largest value the format
+// writes, or meaningless such as a feed of 0) stops the run naming the item, the field and the
+// value; a value the format can carry is written exactly. Swept over every factory post
+// processor; no program anywhere holds nan, inf or a wrapped number, and every G & M program
+// made is read back by the outside reader.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "nc/nc_value_gate.h"
+#include "nc/post_processor.h"
+#include "tests/cam/gcode_reading.h"
+#include "tests/cam/make_nc_fixture.h"
+#include "tests/cam/nc_tool_fixture.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+// The largest length a millimetre program writes is 99999.999; the largest the job's floats
+// hold below it is 99999.9921875, written as 99999.992. The next float is 100000.
+const double MOST = std::nextafter(100000.0f, 0.0f);
+const double MOST_WRITTEN = 99999.992;
+constexpr double PAST = 100000.0;
+
+// A field of the job and how a value gets there.
+struct Field {
+  const char* name;   // as the refusal names it
+  std::function<void(CamParams*, std::vector<CamNode>*, double)> set;
+  std::function<bool(double)> writable;  // the values a program carries
+  double most;  // the largest value the format writes
+  double past;  // one step past it
+};
+
+// A spindle speed is a whole number in the job: what a value becomes there.
+int32_t p_rpm(double v) {
+  if (std::isnan(v)) return INT32_MIN;
+  if (std::fabs(v) >= 2.0e9) return v > 0 ? INT32_MAX : INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+bool finite_in(double v, double low, double high) { return std::isfinite(v) && v > low && v <= high; }
+
+const std::vector<Field>& fields() {
+  static const std::vector<Field> all = {
+      {"feed", [](CamParams* p, std::vector<CamNode>*, double v) { p->finishing.feed = static_cast<float>(v); },
+       [](double v) { return finite_in(v, 0.0, NC_MOST_FEED); }, NC_MOST_FEED, NC_MOST_FEED + 1},
+      {"spindle speed",
+       [](CamParams* p, std::vector<CamNode>*, double v) { p->finishing.rpm = p_rpm(v); },
+       [](double v) { return finite_in(v, 0.0, NC_MOST_SPEED); }, NC_MOST_SPEED, NC_MOST_SPEED + 1},
+      {"depth", [](CamParams* p, std::vector<CamNode>*, double v) { p->finishing.cut_depth = static_cast<float>(v); },
+       [](double v) { return finite_in(v, 0.0, MOST); }, MOST, PAST},
+      {"rapid height", [](CamParams* p, std::vector<CamNode>*, double v) { p->rapid_height = static_cast<float>(v); },
+       [](double v) { return finite_in(v, 0.0, MOST); }, MOST, PAST},
+      {"tool size", [](CamParams* p, std::vector<CamNode>*, double v) { p->finishing.size = static_cast<float>(v); },
+       [](double v) { return finite_in(v, -1.0, MOST); }, MOST, PAST},
+      {"X coordinate",
+       [](CamParams*, std::vector<CamNode>* nodes, double v) {
+         (*nodes)[1].x = static_cast<float>(v);
+         (*nodes)[2].x = static_cast<float>(v);
+       },
+       [](double v) { return std::isfinite(v) && std::fabs(v) <= MOST; }, MOST, PAST},
+  };
+  return all;
+}
+
+// Besides each field's largest value and the one past it.
+const double EXTREMES[] = {NaN, INF, -INF, 1e30, 0.0, -1.0};
+
+class NcValueGate : public MakeNcFixture {
+ protected:
+  void SetUp() override {
+    MakeNcFixture::SetUp();
+    folder_ = make_test_folder("brenvik_nc_value_gate");
+    ASSERT_EQ(read_post_processors(BRENVIK_PROGRAM_DIR, true), PP_READ_OK);
+  }
+  void TearDown() override {
+    free_post_processors();
+    MakeNcFixture::TearDown();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  // One centerline square in a millimetre job, with the value put into the field; the result
+  // of the run.
+  int run(const TextLine* format, const Field& field, double value,
+          void (*more)(CamParams*, std::vector<CamNode>*) = nullptr) {
+    free_current_list();
+    for (int slot : {LIST_SLOT_NC_PROGRAM, LIST_SLOT_TOOL_PATHS}) {
+      free_list(g_lists.slots[slot].first);
+      g_lists.slots[slot] = LineList{};
+    }
+    reset_make_nc();
+    reset_cam_host();
+    g_job_settings = JobSettings{};
+    g_job_settings.units = JOB_UNITS_MILLIMETRE;
+    g_job_settings.tolerance = 0.01f;
+    g_job_settings.post_processor = const_cast<TextLine*>(format);
+    g_job_settings.post_processor_number = format->id;
+    CamParams p = centerline_cut(2.0f, 0.0f, 1, 1);
+    p.rapid_height = 5.0f;
+    p.finishing.size = 1.0f;
+    p.finishing.cut_width = 1.0f;
+    p.finishing.feed = 600.0f;
+    std::vector<CamNode> nodes = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    field.set(&p, &nodes, value);
+    if (more != nullptr) more(&p, &nodes);
+    make_item(ITEM_POLYLINE, nodes, p);
+    return make_nc_program();
+  }
+
+  // The job with every field at its largest.
+  int run_at_most(const TextLine* format) {
+    const Field* first = &fields().front();
+    return run(format, *first, first->most, [](CamParams* p, std::vector<CamNode>* nodes) {
+      for (const Field& f : fields()) f.set(p, nodes, f.most);
+    });
+  }
+
+  std::string program_text() const {
+    std::string text;
+    for (const TextLine* l = g_lists.slots[LIST_SLOT_NC_PROGRAM].first; l != nullptr; l = l->next)
+      text += l->text + "\n";
+    return text;
+  }
+
+  // Everything the run said: its failure, its left-out list and its messages.
+  std::string told() const {
+    std::string text = g_make_nc.failure + "\n";
+    for (const std::string& line : g_make_nc.left_out) text += line + "\n";
+    for (const std::string& m : g_cam_host_log.messages) text += m + "\n";
+    return text;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(NcValueGate, EveryFactoryFormatRefusesOrWritesExactlyEveryExtreme) {
+  int formats = 0;
+  for (const TextLine* format = g_post_processors.list.first; format != nullptr;
+       format = format->next) {
+    ++formats;
+    const PostProcessorDef* def = post_processor_def(format);
+    const bool gm = def->output_kind == PP_OUTPUT_GM_CODES;
+    for (const Field& field : fields()) {
+      std::vector<double> values(std::begin(EXTREMES), std::end(EXTREMES));
+      values.push_back(field.most);
+      values.push_back(field.past);
+      for (const double value : values) {
+        const std::string label = format->text + " / " + field.name + " = " + nc_value_text(value);
+        SCOPED_TRACE(label);
+        const int result = run(format, field, value);
+        const std::string program = program_text();
+        for (const char* never : {"nan", "NAN", "inf", "INF", "922337", "214748"})
+          EXPECT_EQ(program.find(never), std::string::npos) << never << "\n" << program;
+        if (!field.writable(value)) {
+          EXPECT_NE(result, 1) << program;
+          EXPECT_NE(told().find(field.name), std::string::npos) << told();
+          // The refusal names the value the job held (a float, or the speed's whole number),
+          // with its sign as the program would have it; a depth of 0 or less is left out by
+          // name instead.
+          const double held = field.name == std::string("spindle speed")
+                                  ? static_cast<double>(p_rpm(value))
+                                  : static_cast<double>(static_cast<float>(value));
+          const bool named = told().find(nc_value_text(held)) != std::string::npos ||
+                             told().find(nc_value_text(-held)) != std::string::npos ||
+                             told().find("0 or less") != std::string::npos;
+          EXPECT_TRUE(named) << told();
+          continue;
+        }
+        ASSERT_EQ(result, 1) << told();
+      }
+    }
+    if (!gm) continue;
+    // Every field at its largest at once: what the machine gets, read back by the outside
+    // reader, is what the job holds.
+    SCOPED_TRACE(format->text + " / every field at its largest");
+    ASSERT_EQ(run_at_most(format), 1) << told();
+    const std::string program = program_text();
+    const fs::path path = folder_ / "program.nc";
+    std::ofstream(path, std::ios::binary) << program;
+    Reading reading;
+    std::string error;
+    ASSERT_TRUE(read_program(path, "0,0,100000", &reading, &error)) << error << "\n" << program;
+    ASSERT_FALSE(reading.moves.empty());
+    double low_z = 1e300, high_z = -1e300, high_x = -1e300, feed = -1;
+    for (const ReadMove& m : reading.moves) {
+      low_z = std::min(low_z, m.z2);
+      high_z = std::max(high_z, m.z2);
+      high_x = std::max(high_x, m.x2);
+      if (m.motion != "G0") feed = m.feed;
+    }
+    EXPECT_NE(program.find("S99999"), std::string::npos) << program;
+    EXPECT_EQ(feed, NC_MOST_FEED);
+    EXPECT_NEAR(low_z, -MOST_WRITTEN, 1e-6);
+    EXPECT_NEAR(high_z, MOST_WRITTEN, 1e-6);
+    EXPECT_NEAR(high_x, MOST_WRITTEN, 1e-6);
+  }
+  EXPECT_GE(formats, 5);
+}
+
+// Through the tool: a job file holding a number that is no number is refused where it is read,
+// with the item and field named; a finite value no program can carry is refused by the gate,
+// also named, and no program is written.
+class NcValueFiles : public NcToolFixture {};
+
+TEST_F(NcValueFiles, JobFilesWithNumbersNoProgramCanCarryMakeNoProgram) {
+  struct Case {
+    const char* label;
+    void (*damage)(CamParams*);
+    int status;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a feed of nan", [](CamParams* p) { p->finishing.feed = std::nanf(""); }, 3,
+       "item 1: its finishing feed is nan"},
+      {"an infinite rapid height", [](CamParams* p) { p->rapid_height = INFINITY; }, 3,
+       "item 1: its rapid height is inf"},
+      {"a depth of 1e30", [](CamParams* p) { p->finishing.cut_depth = 1e30f; }, 1,
+       "item 1: its cutting depth of -1.000000015e+30 is below -99999.999"},
+      {"a feed of 1e30", [](CamParams* p) { p->finishing.feed = 1e30f; }, 1,
+       "item 1: its feed of 1.000000015e+30 is above 99999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetUp();
+    last_id_ = 0;
+    g_job_settings.units = JOB_UNITS_MILLIMETRE;
+    g_job_settings.post_processor_number = 2;
+    CamParams p = centerline_cut(2.0f, 0.0f, 4, 1);
+    p.rapid_height = 5.0f;
+    p.finishing.size = 1.0f;
+    p.finishing.cut_width = 1.0f;
+    c.damage(&p);
+    make_item(ITEM_POLYLINE, {{0, 0}, {10, 0}, {10, 10}}, p);
+    const fs::path job = save_job();
+    const fs::path program = folder_ / "out.nc";
+    EXPECT_EQ(run_tool(quoted(job) + " " + quoted(program)) >> 8, c.status) << tool_log();
+    EXPECT_NE(tool_log().find(c.said), std::string::npos) << tool_log();
+    EXPECT_FALSE(fs::exists(program));
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// A program is presented as made only when it is whole: brenvik-nc exits 0 and says "N items
+// machined" only when every item set for machining is in the program. Items it cannot cut are
+// listed once each with their reason, the program of the others is still written, its first
+// lines say in the format's comment form how many items it lacks, and the exit status says it.
+// One tool number is one tool: two items naming it with different tools stop the run. Each
+// refusal names its true cause, once.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/exit_status.h"
+#include "tests/cam/gcode_reading.h"
+#include "tests/cam/nc_tool_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A block of a factory tool: the 1 mm end mill T4 and the 6 mm end mill T7 of the list.
+CamToolBlock listed_tool(int16_t number, float diameter, float depth) {
+  CamToolBlock t;
+  t.tool_number = number;
+  t.size = diameter;
+  t.cut_width = diameter;
+  t.cut_depth = depth;
+  t.feed = 300.0f;
+  t.rpm = 16000;
+  t.plunge_percent = 30;
+  t.stepover_percent = 40;
+  t.ramp_angle = 90;
+  return t;
+}
+
+CamParams cut(uint8_t operation, const CamToolBlock& tool) {
+  CamParams p;
+  p.operation = operation;
+  p.machining_group = 1;
+  p.rapid_height = 5.0f;
+  p.finishing = tool;
+  return p;
+}
+
+class NcWholePrograms : public NcToolFixture {
+ protected:
+  void SetUp() override {
+    NcToolFixture::SetUp();
+    last_id_ = 0;  // each job of a table numbers its items from 1
+    g_job_settings.units = JOB_UNITS_MILLIMETRE;
+    g_job_settings.tolerance = 0.01f;
+  }
+
+  // Item 1 is cut; items 2 to 4 cannot be: a depth of 0, a tool the list lacks, a pocket
+  // narrower than its tool.
+  void add_job_with_three_uncuttable_items() {
+    make_item(ITEM_POLYLINE, {{0, 0}, {20, 0}, {20, 10}}, cut(CAM_OP_CENTERLINE, listed_tool(4, 1, 1)));
+    make_item(ITEM_POLYLINE, {{0, 20}, {20, 20}}, cut(CAM_OP_CENTERLINE, listed_tool(4, 1, 0)));
+    make_item(ITEM_POLYLINE, {{0, 30}, {20, 30}}, cut(CAM_OP_CENTERLINE, listed_tool(99, 1, 1)));
+    make_item(ITEM_POLYLINE, {{40, 0}, {43, 0}, {43, 3}, {40, 3}, {40, 0}},
+              cut(CAM_OP_SPIRAL_POCKET, listed_tool(7, 6, 1)));
+  }
+
+  int run_format(int16_t format, const std::string& out) {
+    g_job_settings.post_processor_number = format;
+    const fs::path job = save_job();
+    return run_tool(quoted(job) + " " + out) >> 8;
+  }
+};
+
+TEST_F(NcWholePrograms, APartialProgramIsWrittenButNeverPresentedAsMade) {
+  struct Case {
+    int16_t format;
+    const char* comment;  // the first lines' note in the format's comment form; null: none
+  };
+  const Case cases[] = {
+      {1, "* INCOMPLETE PROGRAM: 3 ITEMS SET FOR MACHINING ARE LEFT OUT"},
+      {2, "(INCOMPLETE PROGRAM: 3 ITEMS SET FOR MACHINING ARE LEFT OUT)"},
+      {3, "(INCOMPLETE PROGRAM: 3 ITEMS SET FOR MACHINING ARE LEFT OUT)"},
+      {4, "; INCOMPLETE PROGRAM: 3 ITEMS SET FOR MACHINING ARE LEFT OUT"},
+      {5, nullptr},  // engraver commands have no comment form: the status and the list tell
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("format " + std::to_string(c.format));
+    SetUp();
+    add_job_with_three_uncuttable_items();
+    const fs::path program = folder_ / "out.nc";
+    ASSERT_EQ(run_format(c.format, quoted(program)), EXIT_STATUS_PARTIAL) << tool_log();
+    const std::string log = tool_log();
+    for (const char* item : {"item 2: ", "item 3: ", "item 4: "})
+      EXPECT_EQ(count_of(log, item), 1u) << item << "\n" << log;
+    EXPECT_EQ(count_of(log, "item 1: "), 0u) << log;
+    EXPECT_NE(log.find("3 items set for machining were left out"), std::string::npos) << log;
+    const std::string text = file_text(program);
+    ASSERT_FALSE(text.empty());
+    if (c.comment == nullptr) {
+      EXPECT_EQ(text.find("INCOMPLETE"), std::string::npos) << text;
+    } else {
+      const std::vector<std::string> lines = program_lines(program);
+      ASSERT_GE(lines.size(), 3u);
+      const bool near_top = lines[0] == c.comment || (lines[0] == "%" && lines[1] == c.comment);
+      EXPECT_TRUE(near_top) << text.substr(0, 200);
+      Reading reading;
+      std::string error;
+      EXPECT_TRUE(read_program(program, "0,0,50", &reading, &error)) << error;
+      EXPECT_FALSE(reading.moves.empty());
+    }
+    // Down a pipe the program carries its note and the status tells the same.
+    if (c.comment != nullptr) {
+      const fs::path piped = folder_ / "piped.nc";
+      const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' " +
+                                  quoted(folder_ / "job.job") + " - > " + quoted(piped) + " 2> " +
+                                  quoted(folder_ / "piped.log");
+      EXPECT_EQ(std::system(command.c_str()) >> 8, EXIT_STATUS_PARTIAL);
+      EXPECT_NE(file_text(piped).find(c.comment), std::string::npos);
+    }
+    TearDown();
+  }
+  // The whole job: exit 0, no note.
+  SetUp();
+  make_item(ITEM_POLYLINE, {{0, 0}, {20, 0}, {20, 10}}, cut(CAM_OP_CENTERLINE, listed_tool(4, 1, 1)));
+  ASSERT_EQ(run_format(2, quoted(folder_ / "whole.nc")), EXIT_STATUS_DONE) << tool_log();
+  EXPECT_EQ(file_text(folder_ / "whole.nc").find("INCOMPLETE"), std::string::npos);
+  EXPECT_NE(tool_log().find("1 items machined into"), std::string::npos) << tool_log();
+}
+
+// Two items naming T7, one as the 6 mm end mill of the list and one as a 3 mm tool: the run
+// stops naming both; the same tool under one number is one tool change.
+TEST_F(NcWholePrograms, OneToolNumberIsOneTool) {
+  const CamToolBlock six = listed_tool(7, 6, 1);
+  CamToolBlock three = six;
+  three.size = 3;
+  three.cut_width = 3;
+  make_item(ITEM_POLYLINE, {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}}, cut(CAM_OP_SPIRAL_POCKET, three));
+  make_item(ITEM_POLYLINE, {{60, 0}, {90, 0}, {90, 30}, {60, 30}, {60, 0}},
+            cut(CAM_OP_CONTOUR_OUTSIDE, six));
+  const fs::path program = folder_ / "out.nc";
+  EXPECT_EQ(run_format(2, quoted(program)), EXIT_STATUS_NOTHING_MADE) << tool_log();
+  EXPECT_FALSE(fs::exists(program));
+  const std::string log = tool_log();
+  EXPECT_EQ(count_of(log, "item 1 and item 2 both name tool T7, as a tool of diameter 3 mm and as a "
+                          "tool of diameter 6 mm"),
+            1u)
+      << log;
+
+  SetUp();
+  make_item(ITEM_POLYLINE, {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}}, cut(CAM_OP_SPIRAL_POCKET, six));
+  make_item(ITEM_POLYLINE, {{60, 0}, {90, 0}, {90, 30}, {60, 30}, {60, 0}},
+            cut(CAM_OP_CONTOUR_OUTSIDE, six));
+  const fs::path whole = folder_ / "whole.nc";
+  ASSERT_EQ(run_format(2, quoted(whole)), EXIT_STATUS_DONE) << tool_log();
+  Reading reading;
+  std::string error;
+  ASSERT_TRUE(read_program(whole, "0,0,50", &reading, &error)) << error;
+  EXPECT_EQ(reading.tools, std::vector<int>{7});
+}
+
+// Each refusal says what is really wrong, once, and nothing after it contradicts it.
+TEST_F(NcWholePrograms, EachRefusalNamesItsTrueCauseOnce) {
+  struct Case {
+    const char* label;
+    std::vector<std::vector<CamNode>> outlines;  // the first is the pocket, the others islands
+    const char* cause;                           // said once
+    const char* never;                           // a cause that is not this one
+  };
+  const std::vector<CamNode> pocket{{0, 0}, {80, 0}, {80, 50}, {0, 50}, {0, 0}};
+  const Case cases[] = {
+      {"two islands touching each other",
+       {pocket, {{20, 15}, {40, 15}, {40, 35}, {20, 35}, {20, 15}}, {{40, 20}, {60, 20}, {60, 30}, {40, 30}, {40, 20}}},
+       "item 2 and item 3, two islands, cross or touch at X 40",
+       "off the wall"},
+      {"an outline crossing itself",
+       {{{0, 0}, {40, 40}, {40, 0}, {0, 40}, {0, 0}}},
+       "item 1: its outline crosses itself",
+       "Two outlines"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetUp();
+    const CamToolBlock tool = listed_tool(7, 6, 1);
+    for (size_t k = 0; k < c.outlines.size(); ++k) {
+      CamParams p = cut(k == 0 ? CAM_OP_SPIRAL_POCKET : CAM_OP_ISLAND, tool);
+      make_item(ITEM_POLYLINE, c.outlines[k], p);
+    }
+    const fs::path program = folder_ / "out.nc";
+    EXPECT_EQ(run_format(2, quoted(program)), EXIT_STATUS_NOTHING_MADE) << tool_log();
+    EXPECT_FALSE(fs::exists(program));
+    const std::string log = tool_log();
+    EXPECT_EQ(count_of(log, c.cause), 1u) << log;
+    EXPECT_EQ(log.find(c.never), std::string::npos) << log;
+    EXPECT_EQ(log.find("Nothing is set for machining"), std::string::npos) << log;
+    TearDown();
+  }
+}
+
+}  // namespace

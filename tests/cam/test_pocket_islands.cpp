@@ -1,0 +1,278 @@
+// Pockets with islands, whatever their alignment: jobs built here are made into NC programs by
+// the brenvik-nc tool and read back by the outside G-code reader. Every pocket whose outline
+// the tool fits is cut, and a tool-disc check against the drawing finds no cut into an island
+// or through a wall.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "job/job_file.h"
+#include "tests/cam/gcode_reading.h"
+#include "tests/cam/make_nc_fixture.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double DEPTH = 2.0;
+constexpr double RAPID_HEIGHT = 5.0;
+// The written decimals, the reader's sampling and the tool's width shrink.
+constexpr double SLACK = 0.005;
+constexpr char MACHINE_START[] = "0,0,10";
+
+struct Circle {
+  double x, y, r;
+};
+
+// One pocket: a rectangle from (x0, y0), w by h, with round islands.
+struct Pocket {
+  double x0, y0, w, h;
+  std::vector<Circle> islands;
+};
+
+// Room the drawing leaves a tool centre: the distance to the nearest wall or island, negative
+// where the centre would stand in an island or outside the pocket.
+double pocket_room(const Pocket& p, double x, double y) {
+  double room = std::min({x - p.x0, p.x0 + p.w - x, y - p.y0, p.y0 + p.h - y});
+  for (const Circle& c : p.islands) room = std::min(room, std::hypot(x - c.x, y - c.y) - c.r);
+  return room;
+}
+
+bool cutting(const ReadMove& m) { return m.motion != "G0" && std::min(m.z1, m.z2) < -1e-6; }
+
+class PocketIslands : public MakeNcFixture {
+ protected:
+  void SetUp() override {
+    MakeNcFixture::SetUp();
+    folder_ = make_test_folder("brenvik_pocket_islands");
+    set_factory_job_settings(&g_job_settings, true);
+  }
+  void TearDown() override {
+    MakeNcFixture::TearDown();
+    std::error_code ignored;
+    if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_, ignored);
+  }
+
+  static CamParams params(uint8_t operation, int16_t group, double tool_width) {
+    CamParams p;
+    p.operation = operation;
+    p.machining_group = group;
+    p.rapid_height = static_cast<float>(RAPID_HEIGHT);
+    CamToolBlock& t = p.finishing;
+    t.tool_number = 1;
+    t.size = static_cast<float>(tool_width);
+    t.cut_width = static_cast<float>(tool_width);
+    t.cut_depth = static_cast<float>(DEPTH);
+    t.step_down = static_cast<float>(DEPTH);
+    t.stepover_percent = 50;
+    t.ramp_angle = 90;
+    t.feed = 500.0f;
+    t.rpm = 12000;
+    t.plunge_percent = 50;
+    return p;
+  }
+
+  // The pocket and its islands as items of machining group `group`.
+  void add_pocket(const Pocket& p, int16_t group, double tool_width) {
+    const float x0 = static_cast<float>(p.x0), y0 = static_cast<float>(p.y0);
+    const float x1 = static_cast<float>(p.x0 + p.w), y1 = static_cast<float>(p.y0 + p.h);
+    make_item(ITEM_POLYLINE, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}},
+              params(CAM_OP_SPIRAL_POCKET, group, tool_width));
+    for (const Circle& c : p.islands)
+      make_circle(static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.r),
+                  params(CAM_OP_ISLAND, group, tool_width));
+  }
+
+  // Saves the job, runs the tool and reads its program back; false (with the test failed)
+  // when there is no program to read.
+  bool run(const std::string& name, Reading* reading) {
+    g_job_settings.post_processor_number = 1;
+    reset_layers();
+    const fs::path job = folder_ / (name + ".job");
+    EXPECT_EQ(write_job_to_path(job.string()), 0);
+    const fs::path out = folder_ / (name + ".nc");
+    const fs::path log_path = folder_ / (name + ".log");
+    const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
+                                out.string() + "' > '" + log_path.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream log(log_path);
+    log_ = std::string(std::istreambuf_iterator<char>(log), {});
+    EXPECT_EQ(status, 0) << name << ": " << log_;
+    EXPECT_EQ(log_.find("not machined"), std::string::npos) << name << ": " << log_;
+    EXPECT_EQ(log_.find("missing"), std::string::npos) << name << ": " << log_;
+    if (status != 0) return false;
+    std::string error;
+    const bool read = read_program(out, MACHINE_START, reading, &error);
+    EXPECT_TRUE(read) << name << ": " << error;
+    return read;
+  }
+
+  std::string log_;
+  fs::path folder_;
+};
+
+// Checks the cuts of one pocket: no point of any cut brings the tool disc into an island or
+// through a wall, the full depth is reached and nothing goes deeper. Returns the length cut at
+// full depth.
+double check_cuts(const std::string& name, const Pocket& p, const std::vector<const ReadMove*>& cuts,
+                  double tool_radius, double step, int* faults) {
+  double full_depth = 0.0;
+  for (const ReadMove* m : cuts) {
+    if (std::min(m->z1, m->z2) < -DEPTH - 1e-3 && ++*faults <= 5)
+      ADD_FAILURE() << name << ": too deep at " << m->x1 << "," << m->y1;
+    const std::vector<std::pair<double, double>> points = points_along(*m, step);
+    for (size_t k = 0; k < points.size(); ++k) {
+      const auto [x, y] = points[k];
+      if (pocket_room(p, x, y) < tool_radius - SLACK && ++*faults <= 5)
+        ADD_FAILURE() << name << ": the tool cuts into the drawing at " << x << "," << y
+                      << " (room " << pocket_room(p, x, y) << ") on line " << m->line << " " << m->motion << " from "
+                      << m->x1 << "," << m->y1 << " to " << m->x2 << "," << m->y2 << " depth " << m->z1;
+      if (k > 0 && std::fabs(m->z1 + DEPTH) < 1e-3 && std::fabs(m->z2 + DEPTH) < 1e-3)
+        full_depth += std::hypot(x - points[k - 1].first, y - points[k - 1].second);
+    }
+  }
+  return full_depth;
+}
+
+// Pockets whose islands stand in line in X, in Y, on a diagonal and in symmetric patterns, at
+// 150 mm to 2 m: the ray tests of the offsets then pass exactly through the nodes where the
+// islands' offsets meet. A 3 mm end mill fits every gap.
+TEST_F(PocketIslands, AlignedIslandsAreCutWithoutTouchingThem) {
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  struct Case {
+    const char* name;
+    Pocket pocket;
+  };
+  const Case cases[] = {
+      {"in_line_x", {0, 0, 150, 100, {{75, 25, 10}, {75, 75, 10}}}},
+      {"in_line_y", {0, 0, 150, 100, {{40, 50, 10}, {110, 50, 10}}}},
+      {"diagonal", {0, 0, 150, 100, {{30, 20, 10}, {75, 50, 10}, {120, 80, 10}}}},
+      {"four_square", {0, 0, 150, 100, {{50, 30, 10}, {100, 30, 10}, {50, 70, 10}, {100, 70, 10}}}},
+      {"ring_of_six", {0, 0, 150, 150, {{75, 115, 10}, {110, 95, 10}, {110, 55, 10}, {75, 35, 10},
+                                        {40, 55, 10}, {40, 95, 10}}}},
+      // A bridge from the ring round the first island to the third's ring: it must not take
+      // the straight way across the third island's circle.
+      {"bridge_past_an_island", {0, 0, 19, 12, {{8, 2.5, 1.5}, {8, 9.5, 1.5}, {14, 5.5, 2}}}},
+      {"in_line_x_600", {0, 0, 600, 400, {{300, 100, 10}, {300, 300, 10}}}},
+      {"in_line_x_2000", {0, 0, 2000, 1000, {{1000, 250, 10}, {1000, 750, 10}}}},
+      {"symmetric_2000", {0, 0, 2000, 1000, {{500, 500, 40}, {1500, 500, 40}, {1000, 250, 40},
+                                             {1000, 750, 40}}}},
+  };
+  const double tool = 3.0;
+  for (const Case& c : cases) {
+    SetUp();
+    add_pocket(c.pocket, 1, tool);
+    Reading reading;
+    if (run(c.name, &reading)) {
+      std::vector<const ReadMove*> cuts;
+      for (const ReadMove& m : reading.moves)
+        if (cutting(m)) cuts.push_back(&m);
+      int faults = 0;
+      const double length = check_cuts(c.name, c.pocket, cuts, tool / 2, 0.5, &faults);
+      // The pocket's area cleared at the stepover: about area / stepover of cut at full depth
+      // (less in a small pocket, whose rings the tool's own width shortens).
+      double area = c.pocket.w * c.pocket.h;
+      for (const Circle& i : c.pocket.islands) area -= 3.14159 * i.r * i.r;
+      EXPECT_GT(length, 0.6 * area / (tool * 0.5)) << c.name;
+    }
+    TearDown();
+  }
+}
+
+// A small random number source whose sequence is the same on every library (the standard
+// distributions are not).
+struct Draw {
+  std::mt19937 engine;
+  explicit Draw(uint32_t seed) : engine(seed) {}
+  int below(int n) { return static_cast<int>(engine() % static_cast<uint32_t>(n)); }
+  // A value from low to high in steps of `step`.
+  double grid(double low, double high, double step) {
+    return low + step * below(static_cast<int>((high - low) / step) + 1);
+  }
+};
+
+// A random pocket in the cell at (x0, y0): its islands stand on a half-millimetre grid, often
+// in line with each other or mirrored about the pocket's middle, and keep clear of each other
+// and of the walls (outlines that touch stop the run as a whole), though not always by a tool
+// width.
+Pocket random_pocket(Draw* d, double x0, double y0) {
+  Pocket p{x0, y0, d->grid(16, 30, 1), d->grid(12, 24, 1), {}};
+  const double radii[] = {1.5, 2, 2.5, 3, 4};
+  const int wanted = 1 + d->below(3);
+  for (int tries = 0; tries < 40 && static_cast<int>(p.islands.size()) < wanted; ++tries) {
+    Circle c{x0 + d->grid(2, p.w - 2, 0.5), y0 + d->grid(2, p.h - 2, 0.5), radii[d->below(5)]};
+    if (!p.islands.empty()) {
+      const Circle& last = p.islands.back();
+      switch (d->below(5)) {
+        case 0: c.x = last.x; break;                         // in line in X
+        case 1: c.y = last.y; break;                         // in line in Y
+        case 2: c.x = 2 * x0 + p.w - last.x; c.y = last.y; c.r = last.r; break;  // mirrored
+        case 3: c.y = 2 * y0 + p.h - last.y; c.x = last.x; c.r = last.r; break;
+        default: break;
+      }
+    }
+    bool clear = pocket_room(p, c.x, c.y) > c.r + 0.3;
+    for (const Circle& o : p.islands) clear = clear && std::hypot(c.x - o.x, c.y - o.y) > c.r + o.r + 0.3;
+    if (clear) p.islands.push_back(c);
+  }
+  return p;
+}
+
+// Seeded random pockets with islands, all in one job (a machining group each): every one is
+// cut, and no cut touches its islands or leaves it.
+TEST_F(PocketIslands, RandomPocketsWithIslandsAreAllCutWithoutGouges) {
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  constexpr int COLUMNS = 50, ROWS = 40;  // 2,000 pockets
+  constexpr double CELL_W = 40, CELL_H = 30;
+  const double tool = 3.0;
+  Draw draw(20261213);
+  std::vector<Pocket> pockets;
+  for (int j = 0; j < ROWS; ++j) {
+    for (int i = 0; i < COLUMNS; ++i) {
+      pockets.push_back(random_pocket(&draw, i * CELL_W, j * CELL_H));
+      add_pocket(pockets.back(), static_cast<int16_t>(pockets.size()), tool);
+    }
+  }
+  Reading reading;
+  if (!run("random", &reading)) return;
+  std::vector<std::vector<const ReadMove*>> cuts(pockets.size());
+  for (const ReadMove& m : reading.moves) {
+    if (!cutting(m)) continue;
+    const int i = static_cast<int>(std::floor(m.x1 / CELL_W));
+    const int j = static_cast<int>(std::floor(m.y1 / CELL_H));
+    if (i < 0 || i >= COLUMNS || j < 0 || j >= ROWS) {
+      ADD_FAILURE() << "a cut outside every pocket at " << m.x1 << "," << m.y1;
+      continue;
+    }
+    cuts[static_cast<size_t>(j * COLUMNS + i)].push_back(&m);
+  }
+  int faults = 0;
+  for (size_t k = 0; k < pockets.size(); ++k) {
+    const Pocket& p = pockets[k];
+    const std::string name = "pocket " + std::to_string(k + 1) + " at " + std::to_string(p.x0) +
+                             "," + std::to_string(p.y0);
+    const int before = faults;
+    const double length = check_cuts(name, p, cuts[k], tool / 2, 0.25, &faults);
+    if (faults != before) {
+      std::string text = name + " " + std::to_string(p.w) + " x " + std::to_string(p.h) + ":";
+      for (const Circle& c : p.islands)
+        text += " (" + std::to_string(c.x) + "," + std::to_string(c.y) + " r " + std::to_string(c.r) + ")";
+      ADD_FAILURE() << text;
+    }
+    EXPECT_GT(length, 0.0) << name << " was not cut";
+  }
+  EXPECT_EQ(faults, 0);
+}
+
+}  // namespace

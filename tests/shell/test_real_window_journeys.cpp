@@ -1,0 +1,187 @@
+// Journeys of a hand on the real window across pages: a page left and come back to leaves
+// nothing of its hover or look behind, a click acts the first time on what is under it, a key
+// typed at once after a tab is kept, and the files a job came from stay that job's.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "geometry/drawing_item.h"
+#include "geometry/layers.h"
+#include "job/job_file.h"
+#include "store/line_list.h"
+#include "tests/support/real_window.h"
+
+namespace {
+
+// Window pixels in the 1024 x 768 window.
+constexpr int TAB_Y = 31;
+constexpr int DRAWING_TAB_X = 444, NC_PROGRAM_TAB_X = 648, UTILITIES_TAB_X = 764;
+constexpr int STAIRCASE_BUTTON_X = 263, STAIRCASE_BUTTON_Y = 265;
+// The staircase designer's buttons.
+constexpr int STAIRS_OK_X = 753, STAIRS_OK_Y = 40;
+constexpr int STAIRS_CANCEL_X = 957, STAIRS_CANCEL_Y = 30;
+// Places in the drawing of a new inch job: empty space, and a point on the top side of the
+// rectangle (1,1)-(3,2) the journeys type.
+constexpr int EMPTY_X = 200, EMPTY_Y = 500;
+constexpr int ON_RECTANGLE_X = 546, ON_RECTANGLE_Y = 236;
+// A pixel that is the Utilities page's ground, and white on the Drawing page and in the
+// staircase designer's drawing.
+constexpr int UTILITIES_GROUND_X = 100, UTILITIES_GROUND_Y = 300;
+constexpr uint32_t WHITE = 0xFFFFFF;
+// A place over the Drawing page's side panel.
+constexpr int SIDE_PANEL_X = 900, SIDE_PANEL_Y = 400;
+// The typed polyline's strip: its Done button.
+constexpr int STRIP_DONE_X = 868, STRIP_DONE_Y = 11;
+
+// What a saved job holds that the journeys judge: each item's node points and the look of the
+// first three layers (the ones a staircase's drawing paints its own way).
+struct SavedJob {
+  std::vector<std::vector<PointF>> items;
+  std::array<uint32_t, 3> colours{};
+  std::array<uint8_t, 3> styles{};
+};
+
+bool same_points(const std::vector<PointF>& a, const std::vector<PointF>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+  return true;
+}
+
+bool read_saved_job(const std::string& path, SavedJob* job) {
+  if (read_job_file(path, nullptr) != 0) return false;
+  job->items.clear();
+  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+    std::vector<PointF> points;
+    const LinkRecord* nodes = item_nodes(item);
+    for (int32_t i = 0; nodes != nullptr && i <= item_link_count(item); ++i)
+      points.push_back(nodes[i].point);
+    job->items.push_back(points);
+  }
+  for (size_t layer = 0; layer < job->colours.size(); ++layer) {
+    job->colours[layer] = g_layers.colours[layer];
+    job->styles[layer] = g_layers.styles[layer];
+  }
+  free_current_list();
+  return true;
+}
+
+class RealWindowJourneys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_REAL_WINDOW();
+    std::string error;
+    ASSERT_TRUE(window_.start(&error)) << error;
+  }
+
+  // Points typed on the Drawing page make a polyline; "c" closes and ends it.
+  void type_closed_polyline(const std::vector<std::string>& points) {
+    window_.move(EMPTY_X, EMPTY_Y);
+    for (const std::string& point : points) {
+      window_.type(point);
+      window_.key("Return");
+    }
+    window_.type("c");
+    window_.key("Return");
+  }
+
+  // The new job saved as NAME.job in the working folder through the Save as box.
+  std::string save_new_job(const std::string& name) {
+    window_.key("ctrl+s");
+    window_.pause_ms(500);
+    window_.key("Tab");
+    window_.type(name);
+    window_.key("Return");
+    const std::string path = (window_.folder() / (name + ".job")).string();
+    EXPECT_TRUE(window_.wait_for_file(path)) << "no " << path;
+    return path;
+  }
+
+  // The job read back once it holds `items` items (a save over an older file is waited for).
+  bool wait_for_job_items(const std::string& path, size_t items, SavedJob* job) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      if (window_.wait_for_file(path, 1000) && read_saved_job(path, job) &&
+          job->items.size() == items)
+        return true;
+      window_.pause_ms(100);
+    }
+    return false;
+  }
+
+  // The Utilities page from the Drawing page. The journeys of the staircase judge the designer,
+  // not the tabs: a tab click the Drawing page did not take is tried again (Esc ends what it
+  // started instead).
+  bool open_utilities() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      window_.move(SIDE_PANEL_X, SIDE_PANEL_Y);
+      window_.click(UTILITIES_TAB_X, TAB_Y);
+      if (utilities_page_shown()) return true;
+      window_.key("Escape");
+    }
+    return false;
+  }
+
+  // The staircase designer from the Utilities page, a total rise typed so that a design is
+  // worked out and drawn.
+  void work_out_a_staircase() {
+    ASSERT_TRUE(open_utilities()) << "the Utilities page did not open";
+    window_.click(STAIRCASE_BUTTON_X, STAIRCASE_BUTTON_Y);
+    ASSERT_TRUE(window_.wait_for_text("Total rise:")) << "the staircase designer did not open";
+    window_.type("60");
+    window_.key("Return");
+    window_.shot("designed");
+  }
+
+  // Waits until the Utilities page stands (or, `shown` false, until it has gone).
+  bool utilities_page_shown(bool shown = true) {
+    return window_.wait_for_screen([shown](const Surface& screen) {
+      const uint32_t pixel =
+          screen.pixels[static_cast<size_t>(UTILITIES_GROUND_Y) * screen.width + UTILITIES_GROUND_X];
+      return ((pixel & 0xFFFFFF) != WHITE) == shown;
+    });
+  }
+
+  bool page_gone(const std::string& shows) {
+    return window_.wait_for_screen(
+        [&](const Surface& screen) { return !window_.screen_shows(screen, shows); });
+  }
+
+  RealWindow window_{"real_window_journeys"};
+};
+
+const std::vector<std::string> RECTANGLE = {"1,1", "3,1", "3,2", "1,2"};
+
+// The pointer rests on a rectangle, the staircase designer works out a design and is cancelled,
+// and back on the Drawing page a point is typed in empty space. The design had painted layers
+// 0-2 its own way (layer 1 grey and dotted) and the job was saved so, unmarked; the typed point
+// must start a new item, never move a node of the rectangle hovered before the designer.
+TEST_F(RealWindowJourneys, AStaircaseCancelledLeavesTheJobAsItWas) {
+  type_closed_polyline(RECTANGLE);
+  const std::string path = save_new_job("plate");
+  SavedJob before;
+  ASSERT_TRUE(wait_for_job_items(path, 1, &before));
+
+  window_.move(ON_RECTANGLE_X, ON_RECTANGLE_Y);
+  window_.move(ON_RECTANGLE_X + 1, ON_RECTANGLE_Y);
+  work_out_a_staircase();
+  if (HasFatalFailure()) return;
+  window_.click(STAIRS_CANCEL_X, STAIRS_CANCEL_Y);
+  window_.shot("cancelled");
+  ASSERT_TRUE(utilities_page_shown()) << "Cancel did not end the designer";
+  window_.click(DRAWING_TAB_X, TAB_Y);
+  ASSERT_TRUE(utilities_page_shown(false)) << "the Drawing page did not open";
+  window_.shot("back");
+
+  type_closed_polyline({"0.5,2.5", "0.5,3"});
+  window_.key("ctrl+s");
+  SavedJob after;
+  ASSERT_TRUE(wait_for_job_items(path, 2, &after)) << "the job was not saved with a new item";
+  window_.shot("saved");
+  EXPECT_TRUE(same_points(after.items[0], before.items[0])) << "the rectangle moved";
+  EXPECT_EQ(after.colours, before.colours) << "the layers' colours changed";
+  EXPECT_EQ(after.styles, before.styles) << "the layers' line styles changed";
+}
+
+}  // namespace

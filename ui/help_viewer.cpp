@@ -1,0 +1,185 @@
+// The help: the HTML page in the desktop's browser where a desktop takes it, else the text help
+// in the program's own windows: the list of topics as a menu, a topic in the report viewer.
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/pump.h"
+#include "records/preferences.h"
+#include "screen/boxes.h"
+#include "screen/display_mode.h"
+#include "screen/main_form.h"
+#include "screen/text_output.h"
+#include "store/line_list.h"
+#include "store/store_host.h"
+#include "ui/catalogue_menu.h"
+#include "ui/message_box.h"
+#include "ui/standard_dialogs.h"
+#include "ui/text_boxes.h"
+#include "ui/text_window.h"
+
+namespace {
+
+constexpr char CONTENTS_TITLE[] = "Brenvik help: the topics";
+constexpr char NO_TOPICS[] =
+    "The help file KR5HELP.HLP holds no topics: it is damaged. Make the program again to mend it.";
+constexpr int CONTENTS_ROW = -3;     // the list's top row, as run_catalogue_menu places menus
+constexpr int CONTENTS_COLUMN = 4;
+constexpr int TOPIC_WIDTH = 78;      // the text is wrapped to 76 columns
+constexpr int TOPIC_TOP_ROW = 5;     // below the viewer's button bar
+constexpr int TOPIC_BOTTOM_GAP = 3;   // above the status line
+constexpr uint32_t TOPIC_WINDOW_FLAGS = 0x40233 | WINDOW_READ_ONLY;
+constexpr uint16_t TOPIC_OPTIONS = 10;
+
+constexpr size_t HELP_FILE_MOST_BYTES = 4 << 20;  // far above the shipped help
+
+const char* const PAGE_TOPICS[] = {"job-setup", "engraving-list", "drawing-page",
+                                   "proof-view", "nc-page", "utilities"};
+
+struct HelpTopicText {
+  std::string id;
+  std::string title;
+  std::vector<std::string> lines;  // cp1252, no line ends
+};
+
+// The topics of the text help: a line "~ID TITLE" starts each.
+std::vector<HelpTopicText> read_help_topics(const std::string& path) {
+  std::vector<HelpTopicText> topics;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return topics;
+  std::string bytes;
+  bytes.resize(HELP_FILE_MOST_BYTES);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  size_t from = 0;
+  while (from < bytes.size()) {
+    size_t end = bytes.find('\n', from);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(from, end - from);
+    from = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '~') {
+      HelpTopicText t;
+      const size_t blank = line.find(' ');
+      t.id = line.substr(1, blank == std::string::npos ? std::string::npos : blank - 1);
+      t.title = blank == std::string::npos ? t.id : line.substr(blank + 1);
+      topics.push_back(t);
+    } else if (!topics.empty()) {
+      topics.back().lines.push_back(line);
+    }
+  }
+  return topics;
+}
+
+std::string file_url(const std::string& path, const std::string& topic) {
+  static const char HEX[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (const char c : path) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                       u == '/' || u == '-' || u == '_' || u == '.' || u == '~';
+    if (plain) {
+      url += c;
+    } else {
+      url += '%';
+      url += HEX[u >> 4];
+      url += HEX[u & 15];
+    }
+  }
+  return url + "#" + (topic.empty() ? HELP_CONTENTS_TOPIC : topic);
+}
+
+// The list of topics; the index of the chosen one, or -1 when the user left.
+int choose_topic(const std::vector<HelpTopicText>& topics) {
+  std::vector<std::string> titles;
+  for (const HelpTopicText& t : topics) titles.push_back(t.title);
+  push_active_window();
+  TextLine* menu = menu_from_texts(CONTENTS_TITLE, titles);
+  const int chosen = menu != nullptr ? run_catalogue_menu(menu, CONTENTS_ROW, CONTENTS_COLUMN) : 0;
+  if (menu != nullptr) destroy_window(menu);
+  pop_active_window();
+  return chosen - 1;
+}
+
+// One topic in the read-only report viewer, until the user leaves it.
+void show_topic(const HelpTopicText& topic) {
+  push_list();
+  clear_current_list();
+  for (const std::string& line : topic.lines) append_line((line + "\n").c_str());
+  LineList lines = g_lists.current;
+  g_lists.current = LineList{};
+  pop_list();
+  const CellMetrics& cells = g_display.current;
+  const int width = std::min(TOPIC_WIDTH, cells.last_column - 2);
+  const int height = std::max(cells.last_row - TOPIC_TOP_ROW - TOPIC_BOTTOM_GAP + 1, 3);
+  edit_lines_in_window(&lines, topic.title.c_str(), -TOPIC_TOP_ROW,
+                       -std::max((cells.last_column - width) / 2, 1), height, width,
+                       report_viewer_key_filter, nullptr, TOPIC_WINDOW_FLAGS, nullptr, nullptr,
+                       TOPIC_OPTIONS);
+  free_list(lines.first);
+}
+
+// The program's own help windows: the topic first when one is asked for, then the list.
+void run_help_windows(const std::vector<HelpTopicText>& topics, const std::string& topic) {
+  int index = -1;
+  bool shown_one = false;
+  for (size_t i = 0; i < topics.size(); ++i)
+    if (topics[i].id == topic && topic != HELP_CONTENTS_TOPIC) index = static_cast<int>(i);
+  for (;;) {
+    if (index < 0) {
+      // Back from a topic, the list stands on a clean screen, not on the topic's remains.
+      if (shown_one) clear_screen();
+      index = choose_topic(topics);
+    }
+    if (index < 0 || g_events.quit_requested) break;
+    show_topic(topics[static_cast<size_t>(index)]);
+    shown_one = true;
+    index = -1;
+    if (g_events.quit_requested) break;
+  }
+  request_full_redraw();
+  if (g_form.redraw_level == 0) g_form.redraw_level = 1;
+}
+
+// The window stays alive while the opener starts.
+void pump_while_waiting() { pump_messages(); }
+
+}  // namespace
+
+const char* help_topic_of_page(int page) {
+  if (page < 0 || page > PAGE_LAST) return HELP_CONTENTS_TOPIC;
+  return PAGE_TOPICS[page];
+}
+
+const char* help_topic_of_current_page() {
+  return help_topic_of_page(g_preferences.current_page & ~PAGE_QUIT);
+}
+
+void show_help_file() { show_help_topic(""); }
+
+void show_help_topic(const std::string& topic) {
+  const std::string html = find_file_ignoring_case(program_folder(), HELP_HTML_NAME);
+  const std::string text = find_file_ignoring_case(program_folder(), HELP_FILE_NAME);
+  if (html.empty() && text.empty()) {
+    show_text_box(HELP_MISSING, TEXTBOX_PRESS_A_KEY);
+    return;
+  }
+  if (!html.empty() && open_with_desktop(file_url(html, topic), HELP_HAND_OFF_WAIT_MS,
+                                         pump_while_waiting))
+    return;
+  if (text.empty()) {
+    const std::string why = "No browser of the desktop took the help file " + html +
+                            ", and the text help " + HELP_FILE_NAME + " is missing.";
+    show_text_box(why.c_str(), TEXTBOX_PRESS_A_KEY);
+    return;
+  }
+  const std::vector<HelpTopicText> topics = read_help_topics(text);
+  if (topics.empty()) {
+    show_text_box(NO_TOPICS, TEXTBOX_PRESS_A_KEY);
+    return;
+  }
+  run_help_windows(topics, topic);
+}
