@@ -878,7 +878,8 @@ bool mark_program_partial() {
 
 int write_output(const PostProcessorDef& def) {
   if (g_make_nc.output_kind == PP_OUTPUT_DXF) {
-    if (!dxf_write_path()) fail(g_dxf_export.failure);
+    // The writer has said why already; saying it again would only repeat it.
+    if (!dxf_write_path()) g_make_nc.failure = g_dxf_export.failure;
     return 0;
   }
   const int result = post_process();

@@ -1,28 +1,34 @@
 // brenvik-import [--cut-type N] [--join] [--inch] [--type T] DRAWING OUT.job: imports a
 // drawing into a new job (millimetres unless --inch) with the factory machining defaults, as
 // the File menu's import does, and saves the job. The exit status says what kind of failure
-// ended the run (see EXIT_*, and --help), with the reason on standard error.
+// ended the run (platform/exit_status.h, and --help), with the reason on standard error.
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "cam/cam_defaults.h"
 #include "cam/machining_block.h"
 #include "geometry/layers.h"
+#include "import/dxf_pairs.h"
 #include "import/import_drawing.h"
 #include "job/job_file.h"
 #include "job/job_host.h"
 #include "records/job_settings.h"
+#include "platform/exit_status.h"
 #include "platform/files.h"
 #include "store/text_helpers.h"
 
 namespace {
 
 // Messages carry the screen's colour codes; a terminal shows the plain text.
-void print_message(const char* text) { std::fprintf(stderr, "%s\n", terminal_text(text).c_str()); }
+void print_message(const char* text) {
+  std::fprintf(stderr, "%s\n", with_input_names(terminal_text(text)).c_str());
+}
 
 std::string lower_extension(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -45,33 +51,41 @@ int type_of_extension(const std::string& path) {
   return IMPORT_TYPE_DXF;
 }
 
-constexpr int EXIT_NOTHING_IMPORTED = 1;
-constexpr int EXIT_USAGE = 2;
-constexpr int EXIT_UNREADABLE = 3;   // the drawing is missing, a folder or unreadable
-constexpr int EXIT_NOT_WRITTEN = 4;  // the job could not be saved
-constexpr int EXIT_NO_WORK_FOLDER = 5;
-
 constexpr char USAGE_TEXT[] =
-    "usage: brenvik-import [--cut-type N] [--join] [--inch] [--type T] DRAWING OUT.job\n"
-    "exit status: 0 imported; 1 nothing was imported from the drawing; 2 a bad command line;\n"
-    "3 the drawing is missing, a folder or unreadable; 4 OUT.job could not be saved; 5 no\n"
-    "folder for the temporary files.\n";
+    "usage: brenvik-import [--cut-type N] [--join] [--inch] [--type T] [--] DRAWING OUT.job\n"
+    "OUT.job may be - for standard output; a pipe or a device is written in place, a file that\n"
+    "is there is kept as its .BAK, the drawing is never written over. -- ends the options, so\n"
+    "that the names after it may begin with '-'. The temporary files go into TMP, TEMP or\n"
+    "TMPDIR (the first that is set), else /tmp.\n";
+
+// The largest drawing the readers take.
+constexpr int64_t DRAWING_MOST_BYTES = DXF_MAX_FILE_BYTES;
 
 int usage() {
-  std::fputs(USAGE_TEXT, stderr);
-  return EXIT_USAGE;
+  std::fprintf(stderr, "%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
+  return EXIT_STATUS_USAGE;
 }
 
-// Why the drawing cannot be read; "" when it can be opened.
-std::string drawing_problem(const std::string& path) {
-  std::error_code ignored;
-  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
-  if (!std::filesystem::exists(status)) return path + ": no such file";
-  if (std::filesystem::is_directory(status)) return path + " is a folder, not a drawing";
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return "cannot read " + path + ": " + std::strerror(errno);
-  std::fclose(file);
-  return "";
+// The run's private folder, as a signal handler may use it: it is removed however the run ends
+// short of a kill.
+char g_scratch[4096];
+// The name of a stream's copy in it; "" none.
+char g_input_copy_name[256];
+
+// Only calls that are safe in a signal handler: the folder holds plain files of known names.
+void remove_scratch_on_signal(int signal_number) {
+  if (g_scratch[0] != '\0') {
+    char path[sizeof g_scratch + 64];
+    const char* names[] = {TEMP_ITEM_FILE_NAME, EXPLODED_DXF_NAME, g_input_copy_name};
+    for (const char* name : names) {
+      if (name[0] == '\0') continue;
+      std::snprintf(path, sizeof path, "%s/%s", g_scratch, name);
+      unlink(path);
+    }
+    rmdir(g_scratch);
+  }
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
 }
 
 struct Arguments {
@@ -93,6 +107,10 @@ bool parse_arguments(int argc, char** argv, Arguments* a) {
   int i = 1;
   for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
     const std::string flag = argv[i];
+    if (flag == "--") {
+      ++i;
+      break;
+    }
     int value = 0;
     if (flag == "--join") {
       a->options.join = 1;
@@ -120,43 +138,69 @@ void new_job(bool metric) {
   for (int slot = 0; slot < CAM_SLOT_COUNT; ++slot) init_cam_defaults(slot, metric);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(USAGE_TEXT, stdout);
-    return 0;
-  }
-  Arguments a;
-  if (!parse_arguments(argc, argv, &a)) return usage();
-  const std::string problem = drawing_problem(a.drawing);
-  if (!problem.empty()) {
+// The import itself, its temporary files in g_scratch; the exit status.
+int import_into_job(Arguments& a, const std::string& job_path, std::FILE* report) {
+  RunInput drawing;
+  std::string problem;
+  if (take_run_input(a.drawing, DRAWING_MOST_BYTES, g_scratch, &drawing, &problem) != INPUT_OK) {
     std::fprintf(stderr, "brenvik-import: %s\n", problem.c_str());
-    return EXIT_UNREADABLE;
+    return EXIT_STATUS_UNREADABLE;
+  }
+  if (drawing.read_path != a.drawing)
+    std::snprintf(g_input_copy_name, sizeof g_input_copy_name, "%s",
+                  drawing.read_path.substr(drawing.read_path.rfind('/') + 1).c_str());
+  // Refused before the work: the save at the end would refuse it too.
+  if (check_save_target(job_path, &problem) != SAVE_OK) {
+    std::fprintf(stderr, "brenvik-import: %s was not written: %s\n", a.job.c_str(), problem.c_str());
+    return EXIT_STATUS_NOT_WRITTEN;
   }
   reset_job_host();
   g_job_host.show_message = print_message;
   new_job(!a.inch);
   a.options.file_type = static_cast<uint8_t>(a.type >= 0 ? a.type : type_of_extension(a.drawing));
   a.options.join_tolerance = a.inch ? 0.0002f : 0.005f;
-  // The working files go to the run's private folder, removed when the run ends.
-  if (run_folder().empty()) {
-    std::fprintf(stderr, "brenvik-import: no folder for the temporary files\n");
-    return EXIT_NO_WORK_FOLDER;
-  }
-  const int imported = import_drawing(IMPORT_MODE_FORM, &a.options, a.drawing);
-  remove_run_folder();
+  const int imported = import_drawing(IMPORT_MODE_FORM, &a.options, drawing.read_path);
   if (imported != 1) {
     std::fprintf(stderr, "brenvik-import: nothing was imported from %s\n", a.drawing.c_str());
-    return EXIT_NOTHING_IMPORTED;
+    return EXIT_STATUS_NOTHING_MADE;
   }
   g_job_file.full_path = a.job;
-  if (write_job_to_path(a.job) != 0) {
-    std::fprintf(stderr, "brenvik-import: %s was not written\n", a.job.c_str());
-    return EXIT_NOT_WRITTEN;
+  if (write_job_to_path(job_path) != 0) {
+    std::fprintf(stderr, "brenvik-import: %s was not written: %s\n", a.job.c_str(),
+                 g_job_file.last_save_error.c_str());
+    return EXIT_STATUS_NOT_WRITTEN;
   }
   int items = 0;
   for (const TextLine* item = g_lists.current.first; item != nullptr; item = item->next) ++items;
-  std::printf("%d items imported into %s\n", items, a.job.c_str());
-  return 0;
+  std::fprintf(report, "%d items imported into %s\n", items, a.job.c_str());
+  const std::string backup = last_save_backup();
+  if (!backup.empty()) std::fprintf(report, "the old %s was kept as %s\n", a.job.c_str(), backup.c_str());
+  return EXIT_STATUS_DONE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
+    return EXIT_STATUS_DONE;
+  }
+  Arguments a;
+  if (!parse_arguments(argc, argv, &a)) return usage();
+  const std::string job_path = a.job == "-" ? "/dev/stdout" : a.job;
+  std::FILE* report = a.job == "-" ? stderr : stdout;
+  // The working files go to the run's private folder, removed when the run ends.
+  const std::string scratch = run_folder();
+  if (scratch.empty() || scratch.size() >= sizeof g_scratch) {
+    std::fprintf(stderr, "brenvik-import: no folder for the temporary files in %s: %s\n",
+                 temp_folder().c_str(), scratch.empty() ? std::strerror(errno) : "its path is too long");
+    return EXIT_STATUS_NOT_WRITTEN;
+  }
+  std::snprintf(g_scratch, sizeof g_scratch, "%s", scratch.c_str());
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+    signal(signal_number, remove_scratch_on_signal);
+  const int status = import_into_job(a, job_path, report);
+  remove_run_folder();
+  g_scratch[0] = '\0';
+  return status;
 }

@@ -61,9 +61,12 @@ std::string catalogue_text(int number) {
 }
 
 // "The image PATH" and the message of the failed status, then the library's reason.
-void show_load_failure(const std::string& path, int status, const std::string& reason) {
+void show_load_failure(const std::string& path, int status, int result, const std::string& reason) {
   std::string text = "\vThe image\x13 \f" + path + "\x13 ";
-  text += catalogue_text(status == IMAGE_FILE_NOT_FOUND ? MSG_IMAGE_NOT_FOUND : MSG_IMAGE_CANNOT_SHOW);
+  // A file that is there but may not be read (its permissions, a folder) is not "not found".
+  int message = status == IMAGE_FILE_NOT_FOUND ? MSG_IMAGE_NOT_FOUND : MSG_IMAGE_CANNOT_SHOW;
+  if (status != IMAGE_FILE_NOT_FOUND && result == IMAGE_ERROR_NOT_FOUND) message = MSG_IMAGE_CANNOT_READ;
+  text += catalogue_text(message);
   if (!text.empty() && text.back() != '\n') text += "\n";
   text += reason;
   job_show_message(text.c_str());
@@ -135,8 +138,10 @@ void free_pixels() {
 }
 
 int fail_load(const std::string& path, int result) {
-  g_image_record.status = result == IMAGE_ERROR_NOT_FOUND ? IMAGE_FILE_NOT_FOUND : IMAGE_CANNOT_SHOW;
-  show_load_failure(path, g_image_record.status, g_image_library.error);
+  // Only what is not there at all is "not found"; a file that may not be read is there.
+  g_image_record.status = result == IMAGE_ERROR_NOT_FOUND && !path_exists(path) ? IMAGE_FILE_NOT_FOUND
+                                                                                : IMAGE_CANNOT_SHOW;
+  show_load_failure(path, g_image_record.status, result, g_image_library.error);
   return -1;
 }
 
@@ -196,7 +201,9 @@ int load_background_image() {
   }
   const std::string path = find_image_file(named);
   if (path.empty()) {
-    g_image_library.error = name_of(named) + ": no such file here or in the job's folder";
+    g_image_library.error = path_exists(named)
+                                ? name_of(named) + ": it is not a file (a folder, a pipe or a device)"
+                                : name_of(named) + ": no such file here or in the job's folder";
     return fail_load(named, IMAGE_ERROR_NOT_FOUND);
   }
   if (path != named) set_record_path(path);

@@ -58,6 +58,7 @@ struct JobFile {
   uint32_t next_autosave_tick = 0;  // autosave when the clock passes it
   bool autosave_started = false;    // a period runs; the first tick seen starts one
   int64_t last_save_bytes = 0;      // bytes of the last successful save or autosave
+  std::string last_save_error;      // why the last write_job_to_path failed, in words
   int last_read_error = JOB_READ_OK;  // why the last read_job_file failed
   size_t last_read_offset = 0;      // the file offset where it failed
   std::string last_read_detail;     // what was wrong there, in words; empty when no more is known
@@ -71,7 +72,7 @@ extern JobFile g_job_file;
 // when a write failed or something could not be stored (the file is then not to be kept).
 int64_t write_job_file(SaveFile* file);
 // Writes the job to path through path's TMP file (a former file becomes its BAK). 0, or a
-// negative SaveResult.
+// negative SaveResult with the reason in g_job_file.last_save_error.
 int write_job_to_path(const std::string& path);
 // Saves the job under g_job_file.full_path (extension "job") through a temp file and a backup,
 // reporting any failure; the old file stays as it was unless the new one was completely

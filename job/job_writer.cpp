@@ -125,6 +125,7 @@ int write_job_to_path(const std::string& path) {
         return bytes >= 0;
       },
       &why);
+  g_job_file.last_save_error = result == SAVE_OK ? "" : why;
   if (result != SAVE_OK) return result;
   g_job_file.last_save_bytes = bytes;
   return 0;

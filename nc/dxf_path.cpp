@@ -193,6 +193,7 @@ bool dxf_write_path() {
   DxfExportState& state = g_dxf_export;
   state.written = false;
   state.failure.clear();
+  state.not_saved = false;
   state.entities = 0;
   // The header's extents come from the drawing, not the path code: they pass the same gate.
   const bool inch = g_job_settings.units == JOB_UNITS_INCH;
@@ -219,8 +220,9 @@ bool dxf_write_path() {
   const SaveResult saved = save_file_safely(
       state.path, "", [&text](SaveFile* file) { return save_write_text(file, text); }, &error);
   if (saved != SAVE_OK) {
-    state.failure = std::string(DXF_CREATE_FAILED_MESSAGE) + " " + error;
-    host_show_message(DXF_CREATE_FAILED_MESSAGE);
+    state.failure = std::string(DXF_CREATE_FAILED_MESSAGE) + "\n" + error;
+    state.not_saved = true;
+    host_show_message(state.failure.c_str());
     return false;
   }
   state.entities = w.entities;

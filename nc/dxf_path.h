@@ -14,6 +14,7 @@ struct DxfExportState {
   std::string path;     // the DXF file of the export in progress
   bool written = false; // the last dxf_write_path wrote the whole file
   std::string failure;  // why it did not; empty when it did
+  bool not_saved = false;  // the file could not be written (the message said so, with the reason)
   int entities = 0;     // entities of the last file written
 };
 inline DxfExportState g_dxf_export;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -458,6 +459,62 @@ SaveResult write_in_place(const std::string& path, const std::function<bool(Save
   return SAVE_OK;
 }
 
+// The descriptor of this process that `path` names through its links (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N); -1 when it names none. Such a name is written through the open descriptor,
+// as the shell does: where it goes (a terminal, a pipe, a file opened for appending) is the
+// caller's, and is never replaced by another file.
+int descriptor_named(const std::string& path) {
+  const std::string own = "/proc/" + std::to_string(getpid()) + "/fd/";
+  std::string at = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    if (at == "/dev/stdin") return 0;
+    if (at == "/dev/stdout") return 1;
+    if (at == "/dev/stderr") return 2;
+    for (const std::string& prefix : {std::string("/proc/self/fd/"), std::string("/dev/fd/"), own}) {
+      if (at.rfind(prefix, 0) != 0 || at.size() == prefix.size()) continue;
+      const std::string digits = at.substr(prefix.size());
+      if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 6) return -1;
+      return std::stoi(digits);
+    }
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(at.c_str(), target.data(), target.size() - 1);
+    if (length <= 0) return -1;
+    target.resize(static_cast<size_t>(length));
+    at = target[0] == '/' ? target : path_join(folder_of(at), target);
+  }
+  return -1;
+}
+
+SaveResult write_to_descriptor(int descriptor, const std::string& path,
+                               const std::function<bool(SaveFile*)>& writer, std::string* error) {
+  const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) {
+    *error = reason("write", path);
+    return SAVE_CANNOT_CREATE;
+  }
+  SaveFile file;
+  file.stream = fdopen(fd, "wb");
+  if (file.stream == nullptr) {
+    *error = reason("write", path);
+    ::close(fd);
+    return SAVE_CANNOT_CREATE;
+  }
+  const bool gave_up = !writer(&file);
+  const bool flushed = !file.failed && std::fflush(file.stream) == 0;
+  const int flush_errno = errno;
+  const bool closed = std::fclose(file.stream) == 0;
+  if (file.failed || !flushed || !closed) {
+    errno = file.failed ? file.error_number : flush_errno;
+    *error = reason("write", path);
+    return SAVE_WRITE_FAILED;
+  }
+  if (gave_up) {
+    *error = "the contents of " + path + " could not be made";
+    return SAVE_WRITE_FAILED;
+  }
+  return SAVE_OK;
+}
+
 // Gives the old file a second name: a hard link where the file system has them, else a copy.
 bool make_second_name(const std::string& from, const std::string& to) {
   ::unlink(to.c_str());  // left by a save that was stopped; only this save uses the name
@@ -536,15 +593,57 @@ SaveResult put_new_file_in_place(const std::string& new_file, const std::string&
     return SAVE_OK;
   }
   // A backup that was already a link of the old file leaves the rename nothing to do.
-  if (had_old) ::unlink(pending_backup.c_str());
+  if (had_old) {
+    ::unlink(pending_backup.c_str());
+    g_files.last_backup = backup;
+  }
   if (stops_after(SAVE_STEP_BACKUP_NAMED)) return stopped(SAVE_STEP_BACKUP_NAMED, error);
   return SAVE_OK;
 }
 
 }  // namespace
 
+namespace {
+
+// The input of this run that `path` leads to (through links, hard links and streams alike);
+// null when it leads to none.
+const FilesState::TakenInput* input_at(const std::string& path) {
+  struct stat standing;
+  if (g_files.run_inputs.empty() || stat(path.c_str(), &standing) != 0) return nullptr;
+  for (const FilesState::TakenInput& input : g_files.run_inputs) {
+    if (input.device == static_cast<uint64_t>(standing.st_dev) &&
+        input.inode == static_cast<uint64_t>(standing.st_ino))
+      return &input;
+  }
+  return nullptr;
+}
+
+SaveResult refuse_input(const std::string& path, const FilesState::TakenInput& input,
+                        std::string* error) {
+  *error = path + " is " + (input.name == path ? "" : input.name + ", ") +
+           "an input of this run: it was left as it is";
+  return SAVE_IS_INPUT;
+}
+
+}  // namespace
+
+SaveResult check_save_target(const std::string& path, std::string* error) {
+  if (const FilesState::TakenInput* input = input_at(path)) return refuse_input(path, *input, error);
+  struct stat standing;
+  if (stat(path.c_str(), &standing) == 0 && !S_ISREG(standing.st_mode) &&
+      !S_ISFIFO(standing.st_mode) && !S_ISCHR(standing.st_mode)) {
+    *error = path + " is not a file: it was left as it is";
+    return SAVE_NOT_A_FILE;
+  }
+  return SAVE_OK;
+}
+
 SaveResult save_file_safely(const std::string& path, const std::string& temp_path,
                             const std::function<bool(SaveFile*)>& writer, std::string* error) {
+  g_files.last_backup.clear();
+  if (const FilesState::TakenInput* input = input_at(path)) return refuse_input(path, *input, error);
+  const int descriptor = descriptor_named(path);
+  if (descriptor >= 0) return write_to_descriptor(descriptor, path, writer, error);
   struct stat standing;
   if (stat(path.c_str(), &standing) == 0 &&
       (S_ISFIFO(standing.st_mode) || S_ISCHR(standing.st_mode)))
@@ -567,7 +666,11 @@ SaveResult save_file_safely(const std::string& path, const std::string& temp_pat
   return put_new_file_in_place(temp, target, true, error);
 }
 
+std::string last_save_backup() { return g_files.last_backup; }
+
 SaveResult keep_file_as(const std::string& new_file, const std::string& path, std::string* error) {
+  g_files.last_backup.clear();
+  if (const FilesState::TakenInput* input = input_at(path)) return refuse_input(path, *input, error);
   const std::string target = file_to_replace(path);
   const SaveResult allowed = check_target(path, target, error);
   if (allowed != SAVE_OK) return allowed;
@@ -588,6 +691,157 @@ void fail_save_at_step(int step) { g_files.fail_save_step = step; }
 void stop_save_after_step(int step) { g_files.stop_save_step = step; }
 
 void reset_files() { g_files = FilesState(); }
+
+namespace {
+
+std::string with_thousands(int64_t n) {
+  std::string digits = std::to_string(n);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ",");
+  return digits;
+}
+
+InputResult input_failure(InputResult result, const std::string& why, int fd, std::string* error) {
+  *error = why;
+  if (fd >= 0) ::close(fd);
+  return result;
+}
+
+std::string too_large_text(const std::string& name, int64_t most_bytes) {
+  return name + " is larger than " + with_thousands(most_bytes) + " bytes";
+}
+
+// Reads what a stream gives until it ends, within the bound: more than most_bytes is refused.
+InputResult read_stream_bounded(int fd, const std::string& name, int64_t most_bytes,
+                                std::string* bytes, std::string* error) {
+  char block[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got == 0) return INPUT_OK;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return input_failure(INPUT_UNREADABLE, reason("read", name), -1, error);
+    }
+    if (static_cast<int64_t>(bytes->size()) + got > most_bytes)
+      return input_failure(INPUT_TOO_LARGE, too_large_text(name, most_bytes), -1, error);
+    bytes->append(block, static_cast<size_t>(got));
+  }
+}
+
+bool write_all(int fd, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// Keeps what a stream gave where the readers can open it: a file of the input's name in the
+// folder, or a file in memory that stays open for the run (inherited by the programs it starts).
+bool keep_stream_copy(const std::string& name, const std::string& bytes,
+                      const std::string& copy_folder, std::string* read_path, std::string* error) {
+  if (!copy_folder.empty()) {
+    *read_path = path_join(copy_folder, name_of(name));
+    const int fd = ::open(read_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool kept = fd >= 0 && write_all(fd, bytes);
+    const int why = errno;
+    if (fd >= 0 && ::close(fd) != 0) errno = why;
+    if (kept) return true;
+    errno = why;
+    *error = reason("keep a copy of " + name + " in", copy_folder);
+    if (fd >= 0) ::unlink(read_path->c_str());
+    return false;
+  }
+  const int fd = memfd_create("brenvik-input", 0);
+  if (fd < 0 || !write_all(fd, bytes)) {
+    *error = reason("keep in memory what was read from", name);
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  *read_path = "/proc/self/fd/" + std::to_string(fd);
+  return true;
+}
+
+// Opens an input once and tells what it is: INPUT_OK with the open descriptor and its status,
+// else the refusal (the descriptor closed).
+InputResult open_input(const std::string& name, int64_t most_bytes, int* fd, struct stat* info,
+                       std::string* error) {
+  *fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (*fd < 0) {
+    const bool missing = errno == ENOENT && !path_exists(name);
+    return input_failure(missing ? INPUT_MISSING : INPUT_UNREADABLE,
+                         missing ? name + ": no such file" : reason("read", name), -1, error);
+  }
+  if (::fstat(*fd, info) != 0)
+    return input_failure(INPUT_UNREADABLE, reason("read", name), *fd, error);
+  if (S_ISDIR(info->st_mode))
+    return input_failure(INPUT_NOT_A_FILE, name + " is a folder, not a file", *fd, error);
+  if (S_ISREG(info->st_mode) && static_cast<int64_t>(info->st_size) > most_bytes)
+    return input_failure(INPUT_TOO_LARGE, too_large_text(name, most_bytes), *fd, error);
+  return INPUT_OK;
+}
+
+void note_input(const struct stat& info, const std::string& name, const std::string& read_path) {
+  FilesState::TakenInput taken;
+  taken.device = static_cast<uint64_t>(info.st_dev);
+  taken.inode = static_cast<uint64_t>(info.st_ino);
+  taken.name = name;
+  taken.read_path = read_path;
+  g_files.run_inputs.push_back(taken);
+}
+
+}  // namespace
+
+InputResult take_run_input(const std::string& name, int64_t most_bytes,
+                           const std::string& copy_folder, RunInput* input, std::string* error) {
+  input->name = name;
+  input->read_path = name;
+  // One open: a pipe's writer that has finished leaves nothing to open a second time.
+  int fd = -1;
+  struct stat info;
+  const InputResult opened = open_input(name, most_bytes, &fd, &info, error);
+  if (opened != INPUT_OK) return opened;
+  if (S_ISREG(info.st_mode)) {
+    ::close(fd);
+    note_input(info, name, "");
+    return INPUT_OK;
+  }
+  std::string bytes;
+  const InputResult read = read_stream_bounded(fd, name, most_bytes, &bytes, error);
+  ::close(fd);
+  if (read != INPUT_OK) return read;
+  if (!keep_stream_copy(name, bytes, copy_folder, &input->read_path, error)) return INPUT_UNREADABLE;
+  note_input(info, name, input->read_path);
+  return INPUT_OK;
+}
+
+InputResult read_run_input(const std::string& name, int64_t most_bytes, std::string* bytes,
+                           std::string* error) {
+  bytes->clear();
+  int fd = -1;
+  struct stat info;
+  const InputResult opened = open_input(name, most_bytes, &fd, &info, error);
+  if (opened != INPUT_OK) return opened;
+  const InputResult read = read_stream_bounded(fd, name, most_bytes, bytes, error);
+  ::close(fd);
+  if (read != INPUT_OK) return read;
+  note_input(info, name, "");
+  return INPUT_OK;
+}
+
+std::string with_input_names(const std::string& text) {
+  std::string named = text;
+  for (const FilesState::TakenInput& input : g_files.run_inputs) {
+    if (input.read_path.empty()) continue;
+    for (size_t at = named.find(input.read_path); at != std::string::npos;
+         at = named.find(input.read_path, at + input.name.size()))
+      named.replace(at, input.read_path.size(), input.name);
+  }
+  return named;
+}
+
+void forget_run_inputs() { g_files.run_inputs.clear(); }
 
 namespace {
 

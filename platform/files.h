@@ -81,6 +81,36 @@ enum MoveResult {
 };
 MoveResult file_move_no_replace(const std::string& from, const std::string& to);
 
+// The inputs of a command-line run
+// A tool takes each file it reads through take_run_input: opened once, refused when it is a
+// folder or larger than the bound, and remembered, so that no save of the same run writes over
+// it (whatever name or link leads to it). A regular file is read by the readers under its own
+// name; what a stream (a pipe, a terminal, a device) gives is read once, within the bound, into
+// a copy that the readers open instead: a file of the same name in `copy_folder`, or, with no
+// folder, a file in memory. The program itself never takes inputs: saving the job it opened is
+// its ordinary save.
+enum InputResult {
+  INPUT_OK = 1,
+  INPUT_MISSING = -1,     // nothing bears the name
+  INPUT_NOT_A_FILE = -2,  // a folder
+  INPUT_UNREADABLE = -3,  // it cannot be opened or read (the system's reason is given)
+  INPUT_TOO_LARGE = -4,   // more bytes than the bound
+};
+struct RunInput {
+  std::string name;       // as the command line gave it
+  std::string read_path;  // what the readers open: the file itself, or the copy of a stream
+};
+InputResult take_run_input(const std::string& name, int64_t most_bytes,
+                           const std::string& copy_folder, RunInput* input, std::string* error);
+// Takes an input and reads it whole into *bytes, within the bound.
+InputResult read_run_input(const std::string& name, int64_t most_bytes, std::string* bytes,
+                           std::string* error);
+// The text with every stream copy's path replaced by the name the input was given by, so that a
+// reader's message names what the user named.
+std::string with_input_names(const std::string& text);
+// Forgets the inputs taken (tests run several runs in one process).
+void forget_run_inputs();
+
 // Saving through a temporary file
 enum SaveResult {
   SAVE_OK = 1,
@@ -90,6 +120,7 @@ enum SaveResult {
   SAVE_CANNOT_REPLACE = -3,  // the backup of the old file could not be made
   SAVE_CANNOT_RENAME = -4,   // the new file could not take the name (the old file keeps it)
   SAVE_NOT_A_FILE = -5,      // a folder or a disc device bears the name; nothing was written
+  SAVE_IS_INPUT = -6,        // the name leads to an input of this run; nothing was written
 };
 
 // The file being written by a save; writes go through save_write so that a failure anywhere
@@ -109,14 +140,25 @@ bool save_write_text(SaveFile* file, const std::string& text);
 // over `path` in one step. So `path` always names the old file or the new one, whenever the
 // program is stopped, and a former backup is replaced only after the new file has the name. A
 // symbolic link stays a link: the file it names is replaced (temporary file and backup beside
-// it), and the new file keeps the old one's permissions. A stream (a pipe, a terminal or another
+// it), and the new file keeps the old one's permissions. A name of one of the process's open
+// descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link to one) is written through that
+// descriptor, as the shell would. A stream (a pipe, a terminal or another
 // character device, or a link to one) is written in place as the shell's redirection would,
 // without temporary file or backup; a pipe nobody reads from is refused (SAVE_CANNOT_CREATE), and
-// so is anything else that is not a file (SAVE_NOT_A_FILE). On any failure the old file and its
+// so is anything else that is not a file (SAVE_NOT_A_FILE), and an input of the run (SAVE_IS_INPUT).
+// On any failure the old file and its
 // backup keep their names and contents, the temporary file is removed, the result says which
 // step failed and *error says why in words.
 SaveResult save_file_safely(const std::string& path, const std::string& temp_path,
                             const std::function<bool(SaveFile*)>& writer, std::string* error);
+
+// Whether a save of `path` may begin: SAVE_IS_INPUT or SAVE_NOT_A_FILE (with *error) for what it
+// would refuse at once, else SAVE_OK. For work that is long to make before it is saved.
+SaveResult check_save_target(const std::string& path, std::string* error);
+
+// The backup the last save made of the file it replaced; "" when it replaced none (a new file, a
+// stream) or failed.
+std::string last_save_backup();
 
 // Puts a complete file that lies beside `path` (same folder, same file system) in the place of
 // `path` by the steps of a save: the old file becomes the backup, and the name always holds the
@@ -140,6 +182,14 @@ struct FilesState {
   int fail_save_step = 0;   // the SaveStep that fails as if the file system refused it; 0 = none
   int stop_save_step = 0;   // the SaveStep after which a save stops dead, as a killed program
                             // would: nothing is tidied; 0 = none
+  struct TakenInput {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    std::string name;       // as given
+    std::string read_path;  // the copy of a stream; "" for a file read under its name
+  };
+  std::vector<TakenInput> run_inputs;  // the inputs of this run, never written over
+  std::string last_backup;             // the backup the last save made; "" none
 };
 extern FilesState g_files;
 void set_program_folder_for_tests(const std::string& folder);  // "" goes back to the real one

@@ -4,6 +4,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
@@ -215,6 +216,20 @@ bool finish_pdf(PrintJob* job, std::string* error) {
   return ok;
 }
 
+// The whole document into the save of the PDF file.
+bool copy_file_into(const std::string& path, SaveFile* file) {
+  FILE* in = fopen(path.c_str(), "rbe");
+  if (!in) return false;
+  std::vector<char> block(SUBMIT_CHUNK);
+  bool good = true;
+  size_t got = 0;
+  while (good && (got = fread(block.data(), 1, block.size(), in)) > 0)
+    good = save_write(file, block.data(), got);
+  good = good && !ferror(in);
+  fclose(in);
+  return good;
+}
+
 bool submit_to_queue(PrintJob* job, std::string* error) {
   QueueInfo queue;
   if (!open_queue(job->setup.destination, &queue, error)) return false;
@@ -337,7 +352,12 @@ bool print_measure(const PrintSetup& setup, PrintDeviceCaps* caps, std::string* 
   return true;
 }
 
-std::string print_temp_path(const std::string& file_path) { return file_path + ".tmp"; }
+std::string print_temp_path(const std::string& file_path) {
+  const size_t slash = file_path.rfind('/');
+  const std::string name = slash == std::string::npos ? file_path : file_path.substr(slash + 1);
+  return path_join(temp_folder(),
+                   "brenvik-print-" + std::to_string(getpid()) + "-" + name + ".tmp");
+}
 
 PrintJob* print_begin(const PrintSetup& setup, const PrintDeviceCaps& caps,
                       const std::string& title, std::string* error) {
@@ -345,27 +365,32 @@ PrintJob* print_begin(const PrintSetup& setup, const PrintDeviceCaps& caps,
   job->setup = setup;
   job->caps = caps;
   job->title = title;
+  int fd = -1;
   if (setup.destination == PRINT_DESTINATION_FILE) {
     if (setup.file_path.empty()) {
       *error = "no file name for the PDF";
       return nullptr;
     }
+    // Refused before a page is drawn: the save at the end would refuse it too.
+    if (check_save_target(setup.file_path, error) != SAVE_OK) return nullptr;
+    // The document is made in the temp folder and saved as any file is at the end, so that the
+    // PDF's name holds the old file or the whole new one, and a pipe or a device is written in
+    // place.
     job->pdf_path = print_temp_path(setup.file_path);
-    job->file.stream = fopen(job->pdf_path.c_str(), "wb");
+    ::unlink(job->pdf_path.c_str());  // left by a run of the same number that was stopped
+    fd = ::open(job->pdf_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   } else {
     std::string pattern = path_join(temp_folder(), "brenvik-print-XXXXXX");
-    const int fd = mkstemp(pattern.data());
-    if (fd >= 0) {
-      job->pdf_path = pattern;
-      job->file.stream = fdopen(fd, "wb");
-      if (!job->file.stream) close(fd);
-    } else {
-      job->pdf_path = pattern;
-    }
+    fd = mkstemp(pattern.data());
+    job->pdf_path = pattern;
+  }
+  if (fd >= 0) {
+    job->file.stream = fdopen(fd, "wb");
+    if (!job->file.stream) close(fd);
   }
   if (!job->file.stream) {
     *error = "cannot create " + job->pdf_path + ": " + std::strerror(errno);
-    if (!job->pdf_path.empty()) file_delete(job->pdf_path);
+    if (fd >= 0) file_delete(job->pdf_path);
     return nullptr;
   }
   const double width_pt = caps.paper_width * POINTS_PER_INCH / caps.dpi_x;
@@ -513,17 +538,25 @@ bool print_end(PrintJob* job, std::string* error) {
   std::string reason;
   bool ok = finish_pdf(job, &reason);
   if (ok && job->setup.destination == PRINT_DESTINATION_FILE) {
-    if (!file_rename(job->pdf_path, job->setup.file_path)) {
-      reason = "cannot rename " + job->pdf_path + " to " + job->setup.file_path + ": " +
-               std::strerror(errno);
-      ok = false;
-    }
+    ok = save_file_safely(job->setup.file_path, "", [job](SaveFile* file) {
+           return copy_file_into(job->pdf_path, file);
+         }, &reason) == SAVE_OK;
   } else if (ok) {
     ok = submit_to_queue(job, &reason);
   }
-  if (!ok || job->setup.destination != PRINT_DESTINATION_FILE) file_delete(job->pdf_path);
+  file_delete(job->pdf_path);
   if (!ok && error) *error = reason;
   return ok;
+}
+
+std::string print_problem(const PrintJob* job) {
+  if (!job) return "";
+  if (job->file.failed)
+    return "cannot write " + job->pdf_path + ": " +
+           std::strerror(job->file.error_number ? job->file.error_number : EIO);
+  if (job->cr && cairo_status(job->cr) != CAIRO_STATUS_SUCCESS)
+    return std::string("cannot make the PDF: ") + cairo_status_to_string(cairo_status(job->cr));
+  return "";
 }
 
 void print_abort(PrintJob* job) {

@@ -67,9 +67,10 @@ bool print_measure(const PrintSetup& setup, PrintDeviceCaps* caps, std::string* 
 
 struct PrintJob;
 
-// Begins a document of `title`: pages of the measured size. A PDF file is written as NAME.tmp
-// beside NAME and takes its name only when complete; a queue's document waits in the temp folder
-// until it is submitted. Null with the reason when the document cannot be begun.
+// Begins a document of `title`: pages of the measured size. The document is made in the temp
+// folder; at its end a PDF file is saved as every file is (the old one kept as its .BAK, a pipe or
+// a device written in place, an input of the run refused), and a queue's document is submitted.
+// Null with the reason when the document cannot be begun (a folder or an input at the PDF's name).
 PrintJob* print_begin(const PrintSetup& setup, const PrintDeviceCaps& caps,
                       const std::string& title, std::string* error);
 bool print_begin_page(PrintJob* job);
@@ -105,6 +106,9 @@ void print_draw_text_cells(PrintJob* job, int x, int y, std::string_view text, i
 bool print_end(PrintJob* job, std::string* error);
 // Drops the document: the .tmp is removed, a queue gets nothing.
 void print_abort(PrintJob* job);
+// Why drawing into the document failed (the system's reason when its file could not be
+// written); "" while nothing failed.
+std::string print_problem(const PrintJob* job);
 
 // Test hooks
 // The file a PDF destination writes while the document is open.

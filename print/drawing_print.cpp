@@ -259,11 +259,11 @@ int print_drawing_job(const DrawingPrintLayout& layout, const std::string& job_p
                       TAbortDialog* dialog, std::string* error) {
   if (!layout.ok) {
     *error = layout.error;
-    return DRAWING_PRINT_FAILED;
+    return DRAWING_PRINT_NOTHING;
   }
   if (layout.width >= INT32_MAX || layout.height >= INT32_MAX) {
     *error = "The drawing is too large to print at this scale.";
-    return DRAWING_PRINT_FAILED;
+    return DRAWING_PRINT_NOTHING;
   }
   PrinterPageGeometry geometry;
   get_page_geometry(g_printer.caps, &geometry);
@@ -272,7 +272,7 @@ int print_drawing_job(const DrawingPrintLayout& layout, const std::string& job_p
   const int64_t last = last_drawing_page(pages, o.first_page, o.last_page);
   if (last == 0) {
     *error = "There is nothing to print: no page of the drawing is in the range chosen.";
-    return DRAWING_PRINT_FAILED;
+    return DRAWING_PRINT_NOTHING;
   }
   const SavedView saved;
   const CullingWhilePrinting culling;
@@ -365,8 +365,10 @@ int print_drawing_job(const DrawingPrintLayout& layout, const std::string& job_p
     }
   }
   if (result == DRAWING_PRINT_CANCELLED || failed) {
+    // A full disk or a refused write is said as the system says it.
+    const std::string problem = print_problem(job);
     print_abort(job);
-    if (failed) *error = "A page could not be drawn.";
+    if (failed) *error = problem.empty() ? "A page could not be drawn." : problem;
     return failed ? DRAWING_PRINT_FAILED : DRAWING_PRINT_CANCELLED;
   }
   return print_end(job, error) ? DRAWING_PRINT_DONE : DRAWING_PRINT_FAILED;

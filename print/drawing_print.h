@@ -39,11 +39,12 @@ DrawingPrintLayout current_drawing_print_layout();
 // Results of print_drawing_job.
 constexpr int DRAWING_PRINT_DONE = 0;
 constexpr int DRAWING_PRINT_CANCELLED = 1;
-constexpr int DRAWING_PRINT_FAILED = -1;
+constexpr int DRAWING_PRINT_FAILED = -1;   // the pages did not reach the printer or the PDF
+constexpr int DRAWING_PRINT_NOTHING = -2;  // no page could be made of the layout (nothing begun)
 // Prints the pages of the layout to the measured printer (g_printer), the drawing as the
 // Drawing page draws it at the printer's resolution; polls the cancel box before every page and
 // between bands when it is given. The view and the display settings are put back afterwards,
-// also on failure. DRAWING_PRINT_FAILED with the reason in *error.
+// also on failure. DRAWING_PRINT_FAILED or DRAWING_PRINT_NOTHING with the reason in *error.
 struct TAbortDialog;
 int print_drawing_job(const DrawingPrintLayout& layout, const std::string& job_path,
                       TAbortDialog* dialog, std::string* error);

@@ -226,7 +226,8 @@ void print_with_cancel_box() {
   std::string error;
   const int result = print_drawing_job(g_layout, g_job_file.full_path, dialog, &error);
   close_abort_dialog(dialog);
-  if (result == DRAWING_PRINT_FAILED) tell(std::string(PRINTER_FAILED_TEXT) + "\n" + error);
+  if (result == DRAWING_PRINT_FAILED) tell(std::string(print_failed_heading()) + "\n" + error);
+  if (result == DRAWING_PRINT_NOTHING) tell(error);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/files.h"
+#include "print/text_print.h"
 
 PrinterChoice g_printer;
 
@@ -55,3 +56,8 @@ std::string default_pdf_path(const std::string& document_path, const std::string
 }
 
 void reset_printer_choice() { g_printer = PrinterChoice(); }
+
+const char* print_failed_heading() {
+  return g_printer.setup.destination == PRINT_DESTINATION_FILE ? PRINT_PDF_NOT_WRITTEN_TEXT
+                                                                : PRINTER_FAILED_TEXT;
+}

@@ -48,6 +48,8 @@ extern PrinterChoice g_printer;
 // Measures the chosen printer (the default destination unless one was set): 0, or -1 with the
 // reason in g_printer.last_error.
 int measure_printer();
+// The heading of a print that failed: a PDF file that was not written is no printer's fault.
+const char* print_failed_heading();
 // The job's or document's PDF name: its base name with ".pdf", in its folder.
 std::string default_pdf_path(const std::string& document_path, const std::string& fallback_name);
 

@@ -18,6 +18,7 @@ constexpr char TEXT_PRINT_DOCUMENT_NAME[] = "Printing";
 constexpr int TEXT_PRINT_HEADER_MAX = 60;
 constexpr int TEXT_PRINT_MIN_WRAP = 20;  // narrower margins are dropped, the right one first
 constexpr char PRINTER_FAILED_TEXT[] = "Printer corrupt or not installed!";
+constexpr char PRINT_PDF_NOT_WRITTEN_TEXT[] = "The PDF file was not written.";
 
 // The printer's cells (computed by measure_text_printer).
 struct TextPrinterMetrics {

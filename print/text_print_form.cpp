@@ -323,7 +323,7 @@ int print_with_cancel_box() {
   const int result = print_text_job(g_text_print_document, dialog, &error);
   close_abort_dialog(dialog);
   if (result == TEXT_PRINT_FAILED) {
-    const std::string text = std::string(PRINTER_FAILED_TEXT) + "\n" + error;
+    const std::string text = std::string(print_failed_heading()) + "\n" + error;
     show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
     return 0;
   }

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <limits>
 #include <utility>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -385,6 +384,9 @@ bool runner_idle() {
   return ended || fed;
 }
 
+// A script longer than this is no script a person wrote: endless input ends at once.
+constexpr int64_t SCRIPT_MOST_BYTES = 16 * 1024 * 1024;
+
 struct Options {
   std::string script_path;
   std::string folder;
@@ -404,10 +406,19 @@ bool parse_size(const std::string& text, int* width, int* height) {
 
 // 0 to run, else the exit code.
 int parse_options(int argc, char** argv, Options* options) {
+  bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
-    if (arg == "--help") {
+    if (options_ended || arg == "-" || (!arg.empty() && arg[0] != '-')) {
+      if (!options->script_path.empty()) {
+        std::fprintf(stderr, "brenvik-headless: one script only: %s (see --help)\n", arg.c_str());
+        return EXIT_USAGE;
+      }
+      options->script_path = arg;
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "--help") {
       std::fputs(HEADLESS_SCRIPT_HELP, stdout);
       return -1;
     } else if (arg == "--out" && has_value) {
@@ -431,8 +442,6 @@ int parse_options(int argc, char** argv, Options* options) {
         std::fprintf(stderr, "brenvik-headless: --screen needs WxH, such as 1280x1024\n");
         return EXIT_USAGE;
       }
-    } else if (!arg.empty() && arg[0] != '-' && options->script_path.empty()) {
-      options->script_path = arg;
     } else {
       std::fprintf(stderr, "brenvik-headless: unknown option %s (see --help)\n", arg.c_str());
       return EXIT_USAGE;
@@ -446,15 +455,13 @@ int parse_options(int argc, char** argv, Options* options) {
 }
 
 bool read_script(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    std::fprintf(stderr, "brenvik-headless: cannot read %s\n", path.c_str());
+  std::string text, error;
+  // "-" is standard input, as for any script reader.
+  if (read_run_input(path == "-" ? "/dev/stdin" : path, SCRIPT_MOST_BYTES, &text, &error) != INPUT_OK) {
+    std::fprintf(stderr, "brenvik-headless: %s\n", error.c_str());
     return false;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  std::string error;
-  if (!parse_script(text.str(), &g_runner.commands, &error)) {
+  if (!parse_script(text, &g_runner.commands, &error)) {
     std::fprintf(stderr, "brenvik-headless: %s: %s\n", path.c_str(), error.c_str());
     return false;
   }

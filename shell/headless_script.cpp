@@ -8,10 +8,12 @@
 #include "platform/headless/cell_reader.h"
 #include "platform/window.h"
 
-const char* const HEADLESS_SCRIPT_HELP = R"(Usage: brenvik-headless [options] SCRIPT
+const char* const HEADLESS_SCRIPT_HELP = R"(Usage: brenvik-headless [options] [--] SCRIPT
 
 Runs the whole program on the headless backend (no display, a virtual clock) and drives it
-with the user actions of SCRIPT, writing the screen at the points the script marks.
+with the user actions of SCRIPT, writing the screen at the points the script marks. SCRIPT is
+a file, a pipe, or - for standard input; a folder is refused, and so is a script longer than
+16 MB. -- ends the options, so that a SCRIPT after it may begin with '-'.
 
 Options
   --out DIR        folder for the pictures and dumps (default: the current folder)

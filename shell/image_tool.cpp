@@ -1,7 +1,8 @@
 // brenvik-image [--ppi N] [STEP...] IN [OUT]: loads IN as the Drawing page loads a background
 // image (--ppi N answers the question a file without a resolution raises; without it the answer
 // is Esc, 100 pixels per inch), runs the steps in order, saves OUT as the Image menu saves, and
-// prints "WIDTH HEIGHT BITS PPI". A test tool: a failure exits non-zero with the message shown.
+// prints "WIDTH HEIGHT BITS PPI". A test tool: a failure exits with the status of its kind
+// (platform/exit_status.h, and --help) and the message shown.
 //   --grey  --one-bit  --24bit  --256  --quarter D  --rotate DEG  --op N  --faint F
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 
 #include "job/background_image.h"
 #include "job/job_host.h"
+#include "platform/exit_status.h"
+#include "platform/files.h"
 #include "platform/image_library.h"
 #include "store/catalogue.h"
 
@@ -23,8 +26,14 @@ struct ToolRun {
 ToolRun g_run;
 
 constexpr char USAGE[] =
-    "usage: brenvik-image [--ppi N] [STEP...] IN [OUT]\n"
-    "steps: --grey --one-bit --24bit --256 --quarter D --rotate DEG --op N --faint F\n";
+    "usage: brenvik-image [--ppi N] [STEP...] [--] IN [OUT]\n"
+    "steps: --grey --one-bit --24bit --256 --quarter D --rotate DEG --op N --faint F\n"
+    "IN is a file (BMP, PCX, JPG, TIF, PNG or TGA); OUT is saved as TIF, PCX or BMP by its\n"
+    "extension, a file that is there kept as its .BAK, IN never written over. -- ends the\n"
+    "steps, so that the names after it may begin with '-'.\n";
+
+// The largest image file the tool reads; the library bounds the pixels as well.
+constexpr int64_t IMAGE_FILE_MOST_BYTES = int64_t{1} << 30;
 
 // Messages carry the screen's colour codes; a terminal shows the plain text.
 void print_message(const char* text) {
@@ -76,23 +85,33 @@ bool run_step(const Step& step) {
 int main(int argc, char** argv) {
   std::vector<Step> steps;
   std::vector<std::string> files;
+  bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    if (word.rfind("--", 0) != 0) {
+    if (options_ended || word.rfind("--", 0) != 0) {
       files.push_back(word);
       continue;
     }
+    if (word == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (word == "--help" && argc == 2) {
+      std::printf("%s%s", USAGE, EXIT_STATUS_HELP);
+      return EXIT_STATUS_DONE;
+    }
     if (!known_step(word) || (takes_value(word) && i + 1 >= argc)) {
-      std::fprintf(stderr, "brenvik-image: unknown or incomplete step %s\n%s", word.c_str(), USAGE);
-      return 2;
+      std::fprintf(stderr, "brenvik-image: unknown or incomplete step %s\n%s%s", word.c_str(), USAGE,
+                   EXIT_STATUS_HELP);
+      return EXIT_STATUS_USAGE;
     }
     Step step{word, takes_value(word) ? std::atof(argv[++i]) : 0.0};
     if (word == "--ppi") g_run.pixels_per_inch = step.value;
     else steps.push_back(step);
   }
   if (files.empty() || files.size() > 2) {
-    std::fprintf(stderr, "%s", USAGE);
-    return 2;
+    std::fprintf(stderr, "%s%s", USAGE, EXIT_STATUS_HELP);
+    return EXIT_STATUS_USAGE;
   }
   if (files.size() == 2) g_run.out = files[1];
   open_catalogue();
@@ -102,20 +121,38 @@ int main(int argc, char** argv) {
   g_job_host.choose_save_file = save_target;
   const std::string& in = files[0];
   if (in.size() >= IMAGE_PATH_SIZE) {
-    std::fprintf(stderr, "brenvik-image: %s: the path is longer than %zu bytes\n", in.c_str(), IMAGE_PATH_SIZE - 1);
-    return 1;
+    std::fprintf(stderr, "brenvik-image: %s: the path is longer than %zu bytes\n", in.c_str(),
+                 IMAGE_PATH_SIZE - 1);
+    return EXIT_STATUS_UNREADABLE;
+  }
+  RunInput input;
+  std::string problem;
+  if (take_run_input(in, IMAGE_FILE_MOST_BYTES, "", &input, &problem) != INPUT_OK) {
+    std::fprintf(stderr, "brenvik-image: %s\n", problem.c_str());
+    return EXIT_STATUS_UNREADABLE;
+  }
+  // The readers seek in the file and take its kind from its extension: a stream is no image file.
+  if (input.read_path != in) {
+    std::fprintf(stderr,
+                 "brenvik-image: %s is not a file (a pipe or a device): images are read from files\n",
+                 in.c_str());
+    return EXIT_STATUS_UNREADABLE;
+  }
+  if (!g_run.out.empty() && check_save_target(g_run.out, &problem) != SAVE_OK) {
+    std::fprintf(stderr, "brenvik-image: %s was not written: %s\n", g_run.out.c_str(), problem.c_str());
+    return EXIT_STATUS_NOT_WRITTEN;
   }
   std::snprintf(g_image_record.path, IMAGE_PATH_SIZE, "%s", in.c_str());
-  if (load_background_image() != 0) return 1;
+  if (load_background_image() != 0) return EXIT_STATUS_UNREADABLE;
   for (const Step& step : steps) {
     if (!run_step(step)) {
       std::fprintf(stderr, "brenvik-image: %s %g failed: %s\n", step.name.c_str(), step.value,
                    g_image_library.error.c_str());
-      return 1;
+      return EXIT_STATUS_NOTHING_MADE;
     }
   }
-  if (!g_run.out.empty() && save_image_file(1) != 0) return 1;
+  if (!g_run.out.empty() && save_image_file(1) != 0) return EXIT_STATUS_NOT_WRITTEN;
   const ImagePixels& pixels = *g_image_record.image.image;
   std::printf("%d %d %d %g\n", pixels.width, pixels.height, pixels.bits, g_image_record.pixels_per_inch);
-  return 0;
+  return EXIT_STATUS_DONE;
 }

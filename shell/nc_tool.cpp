@@ -8,7 +8,8 @@
 // The tools the items name are looked up in the program folder's tool list; items that were
 // not machined (a tool not in the list among them) are printed. OUT may be "-" (standard
 // output), a pipe or a device, which are written in place; a file that is there becomes its
-// .BAK. The exit status says what kind of failure ended the run (see EXIT_*), as --help tells.
+// .BAK. The exit status says what kind of failure ended the run (platform/exit_status.h), as
+// --help tells.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -48,13 +49,18 @@ constexpr int EXIT_NOT_WRITTEN = EXIT_STATUS_NOT_WRITTEN;
 constexpr int EXIT_PARTIAL = EXIT_STATUS_PARTIAL;
 
 constexpr char USAGE_TEXT[] =
-    "usage: brenvik-nc JOB.job OUT.nc\n"
-    "       brenvik-nc --dxf JOB.job OUT.dxf   (the job's tool path, as DXF)\n"
-    "       brenvik-nc --proof JOB.job PROGRAM OUT.v3d\n"
-    "OUT may be - for standard output.\n"
+    "usage: brenvik-nc [--] JOB.job OUT.nc\n"
+    "       brenvik-nc --dxf [--] JOB.job OUT.dxf   (the job's tool path, as DXF)\n"
+    "       brenvik-nc --proof [--] JOB.job PROGRAM OUT.v3d\n"
+    "OUT may be - for standard output; a pipe or a device is written in place, a file that is\n"
+    "there is kept as its .BAK, an input is never written over. -- ends the options, so that\n"
+    "the names after it may begin with '-'.\n"
     "An item set for machining that cannot be cut is left out and listed with its reason; the\n"
     "program of the other items is written and begins with a comment saying how many items it\n"
     "lacks (engraver commands have no comments), and the exit status is 5.\n";
+
+// A job file larger than this is no job: the reader refuses it too.
+constexpr int64_t JOB_MOST_BYTES = int64_t{1} << 30;
 
 // An NC program larger than this is no program a machine is sent: refused before it fills the
 // memory. Each line costs a list node besides its bytes, so the lines are counted too.
@@ -71,7 +77,7 @@ std::vector<std::string> g_told;
 void print_message(const char* text) {
   if (std::strncmp(text, MAKE_NC_LEFT_OUT_HEAD, std::strlen(MAKE_NC_LEFT_OUT_HEAD)) == 0) return;
   g_told.emplace_back(text);
-  std::fprintf(stderr, "%s\n", terminal_text(text).c_str());
+  std::fprintf(stderr, "%s\n", with_input_names(terminal_text(text)).c_str());
 }
 
 bool told(const std::string& text) {
@@ -115,16 +121,12 @@ void install_terminal_host() {
   g_text_host.show_message = print_message;
 }
 
-// Writes an output through the writer: "-" to standard output, any other path as a save does.
+// Writes an output through the writer as every file is saved; "-" is standard output.
 bool write_output(const std::string& path, const std::function<bool(SaveFile*)>& writer) {
   std::string error;
-  if (path == "-") {
-    SaveFile out;
-    out.stream = stdout;
-    const bool made = writer(&out);
-    if (made && !out.failed && std::fflush(stdout) == 0) return true;
-    error = out.failed ? std::strerror(out.error_number) : "the contents could not be made";
-  } else if (save_file_safely(path, "", writer, &error) == SAVE_OK) {
+  if (save_file_safely(path == "-" ? "/dev/stdout" : path, "", writer, &error) == SAVE_OK) {
+    const std::string backup = last_save_backup();
+    if (!backup.empty()) std::printf("the old %s was kept as %s\n", path.c_str(), backup.c_str());
     return true;
   }
   std::fprintf(stderr, "brenvik-nc: %s was not written: %s\n", path.c_str(), error.c_str());
@@ -138,17 +140,6 @@ bool write_program(const std::string& path) {
       if (!save_write_text(file, line->text)) return false;
     return true;
   });
-}
-
-// What stops a path from being read as an input file; "" when it can be opened. Pipes and
-// devices are read too, within the readers' bounds.
-std::string input_problem(const std::string& path) {
-  if (!path_exists(path)) return path + ": no such file";
-  if (folder_exists(path)) return path + " is a folder, not a file";
-  std::FILE* file = std::fopen(path.c_str(), "rbe");
-  if (file == nullptr) return "cannot read " + path + ": " + std::strerror(errno);
-  std::fclose(file);
-  return "";
 }
 
 std::string too_large(const std::string& path) {
@@ -198,21 +189,20 @@ std::string read_bounded_lines(std::FILE* in, const std::string& path) {
 
 // The program's lines into the current list, numbered from 1 as the editor numbers them.
 bool read_program_lines(const std::string& path, LineList* out) {
-  std::string why = input_problem(path);
-  // A file whose size is known is refused by it, before a line of it is read.
-  if (why.empty() && file_size(path) > NC_PROGRAM_MOST_BYTES) why = too_large(path);
-  if (why.empty()) {
-    std::FILE* in = std::fopen(path.c_str(), "rbe");
-    if (in == nullptr) {
-      why = "cannot read " + path + ": " + std::strerror(errno);
-    } else {
-      push_list();
-      g_lists.current = LineList{};
-      why = read_bounded_lines(in, path);
-      std::fclose(in);
-      *out = g_lists.current;
-      pop_list();
-    }
+  RunInput input;
+  std::string why;
+  if (take_run_input(path, NC_PROGRAM_MOST_BYTES, "", &input, &why) != INPUT_OK) {
+    // The bound in words a user of NC programs reads.
+    if (why.find(" is larger than ") != std::string::npos) why = too_large(path);
+  } else if (std::FILE* in = std::fopen(input.read_path.c_str(), "rbe")) {
+    push_list();
+    g_lists.current = LineList{};
+    why = read_bounded_lines(in, path);
+    std::fclose(in);
+    *out = g_lists.current;
+    pop_list();
+  } else {
+    why = "cannot read " + path + ": " + std::strerror(errno);
   }
   if (why.empty()) return true;
   std::fprintf(stderr, "brenvik-nc: %s\n", why.c_str());
@@ -260,19 +250,34 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::fputs(USAGE_TEXT, stdout);
-    std::fputs(EXIT_STATUS_HELP, stdout);
-    return 0;
+  std::string mode;
+  std::vector<std::string> names;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (options_ended || word == "-" || word.empty() || word[0] != '-') {
+      names.push_back(word);
+    } else if (word == "--") {
+      options_ended = true;
+    } else if ((word == "--help" || word == "-h") && argc == 2) {
+      std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
+      return EXIT_STATUS_DONE;
+    } else if ((word == "--dxf" || word == "--proof") && mode.empty() && names.empty()) {
+      mode = word;
+    } else {
+      std::fprintf(stderr, "brenvik-nc: unknown option %s\n%s%s", word.c_str(), USAGE_TEXT,
+                   EXIT_STATUS_HELP);
+      return EXIT_USAGE;
+    }
   }
-  const bool dxf = argc == 4 && std::string(argv[1]) == "--dxf";
-  const bool proof = argc == 5 && std::string(argv[1]) == "--proof";
-  if (argc != 3 && !dxf && !proof) {
-    std::fputs(USAGE_TEXT, stderr);
+  const bool dxf = mode == "--dxf";
+  const bool proof = mode == "--proof";
+  if (names.size() != (proof ? 3u : 2u)) {
+    std::fprintf(stderr, "%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
     return EXIT_USAGE;
   }
-  const std::string job_path = argv[dxf || proof ? 2 : 1];
-  const std::string out_path = argv[proof ? 4 : dxf ? 3 : 2];
+  const std::string job_path = names[0];
+  const std::string out_path = names.back();
   // A program written to standard output shares it with nothing else.
   std::FILE* report = out_path == "-" ? stderr : stdout;
   install_terminal_host();
@@ -280,16 +285,17 @@ int main(int argc, char** argv) {
   // cannot be used is named here, before any text is drawn in font 0 instead.
   register_folder_fonts(program_folder());
   report_font_problems();
-  const std::string job_problem = input_problem(job_path);
-  if (!job_problem.empty()) {
+  RunInput job;
+  std::string job_problem;
+  if (take_run_input(job_path, JOB_MOST_BYTES, "", &job, &job_problem) != INPUT_OK) {
     std::fprintf(stderr, "brenvik-nc: %s\n", job_problem.c_str());
     return EXIT_UNREADABLE;
   }
-  if (read_job_file(job_path, nullptr) != 0) {
+  if (read_job_file(job.read_path, nullptr) != 0) {
     std::fprintf(stderr, "brenvik-nc: %s is not a job file that can be read (error %d at byte %zu)%s%s\n",
                  job_path.c_str(), g_job_file.last_read_error, g_job_file.last_read_offset,
                  g_job_file.last_read_detail.empty() ? "" : ": ",
-                 g_job_file.last_read_detail.c_str());
+                 with_input_names(g_job_file.last_read_detail).c_str());
     return EXIT_UNREADABLE;
   }
   const bool metric = g_job_settings.units == JOB_UNITS_MILLIMETRE;
@@ -302,17 +308,22 @@ int main(int argc, char** argv) {
   g_job_settings.post_processor = find_post_processor(g_job_settings.post_processor_number);
   g_job_file.full_path = job_path;
   g_code_section.title = nc_program_title(job_path);
-  if (proof) return run_proof(argv[3], out_path);
+  if (proof) return run_proof(names[1], out_path);
   if (dxf) {
-    const bool written = run_dxf_export(out_path);
+    const bool written = run_dxf_export(out_path == "-" ? "/dev/stdout" : out_path);
     for (const std::string& line : g_make_nc.left_out)
       std::fprintf(report, "not machined: %s\n", line.c_str());
+    // A file that could not be written was named with the reason by the export itself.
+    if (!written && g_dxf_export.not_saved) return EXIT_NOT_WRITTEN;
     if (!written) {
       print_nothing_made("no DXF file made", g_dxf_export.failure);
       return EXIT_NOTHING_MADE;
     }
     std::fprintf(report, "%d entities of %d items written into %s\n", g_dxf_export.entities,
                  g_make_nc.items_encoded, out_path.c_str());
+    const std::string backup = last_save_backup();
+    if (!backup.empty())
+      std::fprintf(report, "the old %s was kept as %s\n", out_path.c_str(), backup.c_str());
     return g_make_nc.left_out.empty() ? 0 : EXIT_PARTIAL;
   }
   const int result = make_nc_program();

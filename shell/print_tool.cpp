@@ -7,8 +7,8 @@
 // left out), --tab N. Settings of a drawing (the same rule): --scale S (0 fits one page),
 // --name-line, --header TEXT, --rulers, --centre, --text-frames, --layer-colours, --tool-width,
 // --line-width N, --tool-paths, --pages A-B. The printer: --paper NAME, --landscape, --to QUEUE
-// (then OUT.pdf is not needed). The exit status says what kind of failure ended the run (see
-// EXIT_*, and --help); the reason goes to standard error.
+// (then OUT.pdf is not needed). The exit status says what kind of failure ended the run
+// (platform/exit_status.h, and --help); the reason goes to standard error.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include "editor/view_state.h"
 #include "job/job_file.h"
 #include "job/job_open.h"
+#include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "platform/printing.h"
@@ -33,17 +34,6 @@
 
 namespace {
 
-constexpr int EXIT_NOTHING = 1;
-constexpr int EXIT_USAGE = 2;
-constexpr int EXIT_UNREADABLE = 3;   // the text or the job is missing, not a file or unreadable
-constexpr int EXIT_NOT_WRITTEN = 4;  // OUT.pdf cannot be made where it was asked for
-constexpr int EXIT_FAILED = 5;       // the printer (or the PDF it writes) failed
-
-constexpr char EXIT_STATUS_TEXT[] =
-    "exit status: 0 printed; 1 nothing to print; 2 a bad command line; 3 the text or the job\n"
-    "is missing, not a file, too large or unreadable; 4 OUT.pdf cannot be made there (no such\n"
-    "folder, a folder of that name); 5 the printer or the PDF failed.\n";
-
 constexpr char USAGE_TEXT[] =
     "usage: brenvik-print --text FILE [--font-size N] [--page-numbers] [--name-line]\n"
     "       [--header TEXT] [--top N] [--bottom N] [--left N] [--right N] [--no-wrap]\n"
@@ -51,29 +41,44 @@ constexpr char USAGE_TEXT[] =
     "       brenvik-print --drawing JOB [--scale S] [--name-line] [--header TEXT]\n"
     "       [--rulers] [--centre] [--text-frames] [--layer-colours] [--tool-width]\n"
     "       [--line-width N] [--tool-paths] [--pages A-B] [--paper NAME] [--landscape]\n"
-    "       [--to QUEUE] [OUT.pdf]\n";
+    "       [--to QUEUE] [OUT.pdf]\n"
+    "OUT.pdf may be - for standard output; a pipe or a device is written in place, a file that\n"
+    "is there is kept as its .BAK, the text or the job is never written over. -- ends the\n"
+    "options, so that a name after it may begin with '-'.\n";
+
+// A job file larger than this is no job: the reader refuses it too.
+constexpr int64_t JOB_MOST_BYTES = int64_t{1} << 30;
 
 int usage(const std::string& why) {
-  std::fprintf(stderr, "brenvik-print: %s\n%s%s", why.c_str(), USAGE_TEXT, EXIT_STATUS_TEXT);
-  return EXIT_USAGE;
+  std::fprintf(stderr, "brenvik-print: %s\n%s%s", why.c_str(), USAGE_TEXT, EXIT_STATUS_HELP);
+  return EXIT_STATUS_USAGE;
 }
 
-// Why a file named on the command line cannot be read; "" when it can be opened.
-std::string input_problem(const std::string& path) {
-  if (!path_exists(path)) return "no such file: " + path;
-  if (folder_exists(path)) return path + " is a folder, not a file";
-  std::FILE* file = std::fopen(path.c_str(), "rbe");
-  if (file == nullptr) return "cannot read " + path + ": " + std::strerror(errno);
-  std::fclose(file);
-  return "";
+// The PDF is written: an old file of its name is said to be kept.
+int print_done(const std::string& out) {
+  const std::string backup = last_save_backup();
+  if (!backup.empty()) std::printf("the old %s was kept as %s\n", out.c_str(), backup.c_str());
+  return EXIT_STATUS_DONE;
+}
+
+// What the printer said when the pages did not arrive: a PDF file that was not written is named
+// with the system's reason, a queue is the printer's failure.
+int print_failed(const std::string& out, const std::string& error) {
+  if (g_printer.setup.destination == PRINT_DESTINATION_FILE)
+    std::fprintf(stderr, "brenvik-print: %s was not written: %s\n", out.c_str(), error.c_str());
+  else
+    std::fprintf(stderr, "brenvik-print: %s: %s\n", PRINTER_FAILED_TEXT, error.c_str());
+  return EXIT_STATUS_NOT_WRITTEN;
 }
 
 // Why OUT.pdf cannot be made where it was asked for; "" when its folder is there.
 std::string output_problem(const std::string& path) {
+  if (path == "-") return "";
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  if (!folder_exists(folder)) return path + " cannot be made: there is no folder " + folder;
-  if (folder_exists(path)) return path + " cannot be made: it is a folder";
+  if (!folder_exists(folder)) return "there is no folder " + folder;
+  std::string why;
+  if (check_save_target(path, &why) != SAVE_OK) return why;
   return "";
 }
 
@@ -98,17 +103,13 @@ bool read_pages(const std::string& text, int* first, int* last) {
 }
 
 // The drawing of a job as the Drawing page prints it after OK in its print options.
-int print_job_drawing(const std::string& job_path) {
+int print_job_drawing(const std::string& job_path, const std::string& read_path,
+                      const std::string& out) {
   register_folder_fonts(program_folder());
-  const std::string problem = input_problem(job_path);
-  if (!problem.empty()) {
-    std::fprintf(stderr, "brenvik-print: %s\n", problem.c_str());
-    return EXIT_UNREADABLE;
-  }
-  if (load_job_file(job_path, nullptr) != 0) {
+  if (load_job_file(read_path, nullptr) != 0) {
     std::fprintf(stderr, "brenvik-print: %s is not a job file that can be read\n",
                  job_path.c_str());
-    return EXIT_UNREADABLE;
+    return EXIT_STATUS_UNREADABLE;
   }
   g_job_file.full_path = job_path;
   compute_extents();
@@ -116,23 +117,26 @@ int print_job_drawing(const std::string& job_path) {
   if (g_view.item_extent_min.x > g_view.item_extent_max.x || !layout.ok) {
     std::fprintf(stderr, "brenvik-print: nothing to print in %s: %s\n", job_path.c_str(),
                  layout.ok ? "the drawing is empty" : layout.error.c_str());
-    return EXIT_NOTHING;
+    return EXIT_STATUS_NOTHING_MADE;
   }
   std::string error;
-  if (print_drawing_job(layout, job_path, nullptr, &error) != DRAWING_PRINT_DONE) {
-    std::fprintf(stderr, "brenvik-print: %s: %s\n", PRINTER_FAILED_TEXT, error.c_str());
-    return EXIT_FAILED;
+  const int printed = print_drawing_job(layout, job_path, nullptr, &error);
+  if (printed == DRAWING_PRINT_NOTHING) {
+    std::fprintf(stderr, "brenvik-print: %s\n", error.c_str());
+    return EXIT_STATUS_NOTHING_MADE;
   }
-  return 0;
+  if (printed != DRAWING_PRINT_DONE) return print_failed(out, error);
+  return print_done(out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_TEXT);
-    return 0;
+    std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
+    return EXIT_STATUS_DONE;
   }
+  bool options_ended = false;
   std::string text_file;
   std::string job_file;
   std::string out;
@@ -165,7 +169,12 @@ int main(int argc, char** argv) {
       ++i;
       return true;
     };
-    if (arg == "--text" && has_value) {
+    if (options_ended || arg == "-" || (!arg.empty() && arg[0] != '-')) {
+      if (!out.empty()) return usage("one OUT.pdf only: " + arg);
+      out = arg;
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "--text" && has_value) {
       text_file = value;
       ++i;
     } else if (arg == "--drawing" && has_value) {
@@ -228,8 +237,6 @@ int main(int argc, char** argv) {
     } else if (arg == "--to" && has_value) {
       g_printer.setup.destination = value;
       ++i;
-    } else if (!arg.empty() && arg[0] != '-' && out.empty()) {
-      out = arg;
     } else {
       return usage("unknown option " + arg);
     }
@@ -238,24 +245,33 @@ int main(int argc, char** argv) {
   if (out.empty() && g_printer.setup.destination == PRINT_DESTINATION_FILE) {
     return usage("OUT.pdf is needed");
   }
+  // Each input is opened once, and never becomes the output.
+  RunInput input;
+  std::string problem;
+  const std::string& input_name = job_file.empty() ? text_file : job_file;
+  if (take_run_input(input_name, job_file.empty() ? TEXT_PRINT_MOST_BYTES : JOB_MOST_BYTES, "",
+                     &input, &problem) != INPUT_OK) {
+    std::fprintf(stderr, "brenvik-print: %s\n", problem.c_str());
+    return EXIT_STATUS_UNREADABLE;
+  }
   if (g_printer.setup.destination == PRINT_DESTINATION_FILE) {
-    const std::string problem = output_problem(out);
+    problem = output_problem(out);
     if (!problem.empty()) {
-      std::fprintf(stderr, "brenvik-print: %s\n", problem.c_str());
-      return EXIT_NOT_WRITTEN;
+      std::fprintf(stderr, "brenvik-print: %s was not written: %s\n", out.c_str(), problem.c_str());
+      return EXIT_STATUS_NOT_WRITTEN;
     }
   }
-  g_printer.setup.file_path = out;
+  g_printer.setup.file_path = out == "-" ? "/dev/stdout" : out;
   if (measure_printer() != 0) {
     std::fprintf(stderr, "brenvik-print: %s: %s\n", PRINTER_FAILED_TEXT,
                  g_printer.last_error.c_str());
-    return EXIT_FAILED;
+    return EXIT_STATUS_NOT_WRITTEN;
   }
   if (!job_file.empty()) {
     g_print_options.header_text = header.substr(0, DRAWING_PRINT_HEADER_MAX);
     g_print_options.first_page = static_cast<int16_t>(first_page);
     g_print_options.last_page = static_cast<int16_t>(last_page);
-    return print_job_drawing(job_file);
+    return print_job_drawing(job_file, input.read_path, out);
   }
   g_text_print.page_header = header.substr(0, TEXT_PRINT_HEADER_MAX);
   g_text_print.first_page = static_cast<int16_t>(first_page);
@@ -264,17 +280,15 @@ int main(int argc, char** argv) {
   const int wrap = compute_print_wrap_width();
   TextPrintDocument document;
   std::string error;
-  if (!load_text_document(text_file, wrap, &document, &error)) {
-    std::fprintf(stderr, "brenvik-print: %s\n", error.c_str());
-    return EXIT_UNREADABLE;
+  if (!load_text_document(input.read_path, wrap, &document, &error)) {
+    std::fprintf(stderr, "brenvik-print: %s\n", with_input_names(error).c_str());
+    return EXIT_STATUS_UNREADABLE;
   }
+  document.path = text_file;
   if (trim_print_range(&document.lines) == 0) {
     std::fprintf(stderr, "brenvik-print: nothing to print in %s\n", text_file.c_str());
-    return EXIT_NOTHING;
+    return EXIT_STATUS_NOTHING_MADE;
   }
-  if (print_text_job(document, nullptr, &error) != TEXT_PRINT_DONE) {
-    std::fprintf(stderr, "brenvik-print: %s: %s\n", PRINTER_FAILED_TEXT, error.c_str());
-    return EXIT_FAILED;
-  }
-  return 0;
+  if (print_text_job(document, nullptr, &error) != TEXT_PRINT_DONE) return print_failed(out, error);
+  return print_done(out);
 }

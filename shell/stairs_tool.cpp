@@ -1,10 +1,11 @@
 // brenvik-stairs STAIRS.str JOB.job: a test tool. Reads a staircase file as the designer's Open
 // does, builds the design, accepts it as the designer's OK does, and writes the result as a job
 // in the block's unit on a flat surface, marker items included, so that brenvik-nc makes the NC
-// program the designer would. A refused file or a design that is not whole exits non-zero with
-// the reason.
+// program the designer would. A refused file or a design that is not whole exits with the status
+// of its kind (platform/exit_status.h, and --help) and the reason.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cam/cam_defaults.h"
 #include "cam/machining_block.h"
@@ -12,6 +13,8 @@
 #include "geometry/geometry_settings.h"
 #include "geometry/layers.h"
 #include "job/job_file.h"
+#include "platform/exit_status.h"
+#include "platform/files.h"
 #include "print/stairs_accept.h"
 #include "print/stairs_build.h"
 #include "print/stairs_params.h"
@@ -21,6 +24,16 @@
 #include "store/text_helpers.h"
 
 namespace {
+
+constexpr char USAGE_TEXT[] =
+    "usage: brenvik-stairs [--] STAIRS.str JOB.job\n"
+    "Builds a saved staircase design into a job, as the designer's OK places it.\n"
+    "JOB.job may be - for standard output; a pipe or a device is written in place, a job that\n"
+    "is there is kept as its .BAK, the design is never written over. -- ends the options, so\n"
+    "that the names after it may begin with '-'.\n";
+
+// A staircase file is one small block; anything much larger is not one.
+constexpr int64_t STAIRS_FILE_MOST_BYTES = 1024 * 1024;
 
 // Messages carry the screen's colour codes; a terminal shows the plain text.
 void print_message(const char* text) {
@@ -44,33 +57,68 @@ void set_up_job(bool metric) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: brenvik-stairs STAIRS.str JOB.job\n");
-    return 2;
+  std::vector<std::string> names;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (options_ended || word == "-" || word.empty() || word[0] != '-') {
+      names.push_back(word);
+    } else if (word == "--") {
+      options_ended = true;
+    } else if ((word == "--help" || word == "-h") && argc == 2) {
+      std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
+      return EXIT_STATUS_DONE;
+    } else {
+      std::fprintf(stderr, "brenvik-stairs: unknown option %s\n%s%s", word.c_str(), USAGE_TEXT,
+                   EXIT_STATUS_HELP);
+      return EXIT_STATUS_USAGE;
+    }
   }
+  if (names.size() != 2) {
+    std::fprintf(stderr, "%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
+    return EXIT_STATUS_USAGE;
+  }
+  const std::string& design = names[0];
+  const std::string& job = names[1];
+  const std::string job_path = job == "-" ? "/dev/stdout" : job;
+  std::FILE* report = job == "-" ? stderr : stdout;
   g_stairs.show_message = print_message;
-  const int kind_word = stairs_load_file(argv[1]);
+  RunInput input;
+  std::string problem;
+  if (take_run_input(design, STAIRS_FILE_MOST_BYTES, "", &input, &problem) != INPUT_OK) {
+    std::fprintf(stderr, "brenvik-stairs: %s\n", problem.c_str());
+    return EXIT_STATUS_UNREADABLE;
+  }
+  // Refused before the work: the save at the end would refuse it too.
+  if (check_save_target(job_path, &problem) != SAVE_OK) {
+    std::fprintf(stderr, "brenvik-stairs: %s was not written: %s\n", job.c_str(), problem.c_str());
+    return EXIT_STATUS_NOT_WRITTEN;
+  }
+  const int kind_word = stairs_load_file(input.read_path);
   if (kind_word < 0) {
-    std::fprintf(stderr, "brenvik-stairs: %s was refused\n", argv[1]);
-    return 1;
+    std::fprintf(stderr, "brenvik-stairs: %s is not a staircase file that can be read\n",
+                 design.c_str());
+    return EXIT_STATUS_UNREADABLE;
   }
   set_up_job((kind_word & STAIRS_METRIC) != 0);
   stairs_build_drawing();
   if (!g_stairs.complete) {
     std::fprintf(stderr, "brenvik-stairs: the design is not whole: %s\n",
                  g_stairs.incomplete_reason != nullptr ? g_stairs.incomplete_reason : "");
-    return 1;
+    return EXIT_STATUS_NOTHING_MADE;
   }
   if (accept_stairs_design() != 0) {
     std::fprintf(stderr, "brenvik-stairs: the design could not be placed on the table\n");
-    return 1;
+    return EXIT_STATUS_NOTHING_MADE;
   }
-  const int written = write_job_to_path(argv[2]);
-  if (written != 0) {
-    std::fprintf(stderr, "brenvik-stairs: %s was not written (error %d)\n", argv[2], written);
-    return 1;
+  if (write_job_to_path(job_path) != 0) {
+    std::fprintf(stderr, "brenvik-stairs: %s was not written: %s\n", job.c_str(),
+                 g_job_file.last_save_error.c_str());
+    return EXIT_STATUS_NOT_WRITTEN;
   }
-  std::printf("%d items placed into %s, %d steps shifted\n", count_current_lines(), argv[2],
-              g_stairs.shift_count);
-  return 0;
+  std::fprintf(report, "%d items placed into %s, %d steps shifted\n", count_current_lines(),
+               job.c_str(), g_stairs.shift_count);
+  const std::string backup = last_save_backup();
+  if (!backup.empty()) std::fprintf(report, "the old %s was kept as %s\n", job.c_str(), backup.c_str());
+  return EXIT_STATUS_DONE;
 }

@@ -437,6 +437,7 @@ constexpr int MSG_NO_IMAGE_CHOSEN = 11021;        // an image option without an 
 constexpr int IMAGE_LOAD_FAILED_BASE = 20089; // minus the load state: why it failed
 constexpr int MSG_IMAGE_NOT_FOUND = 20090;      // after "The image PATH ": load state -1
 constexpr int MSG_IMAGE_CANNOT_SHOW = 20091;    // after "The image PATH ": load state -2 (then the reason)
+constexpr int MSG_IMAGE_CANNOT_READ = 20092;    // after "The image PATH ": there, not readable (then why)
 
 // ---- The machine link ---------------------------------------------------------------------------
 

@@ -93,6 +93,7 @@ const char* step_words(SaveResult result) {
     case SAVE_CANNOT_REPLACE: return "the old file could not become the backup";
     case SAVE_CANNOT_RENAME: return "the new file could not take the name";
     case SAVE_NOT_A_FILE: return "what has the name is not a file";
+    case SAVE_IS_INPUT: return "it is the file being read";
     default: return "";
   }
 }

@@ -1,31 +1,69 @@
-// KR_X_DXF.EXE INPUT.DXF OUTPUT.DXF: expands the blocks of a DXF file. Exit status 0 when the
-// output was written; otherwise the reason is on standard error.
+// KR_X_DXF.EXE [--] INPUT.DXF OUTPUT.DXF: expands the blocks of a DXF file. The output is saved as
+// every file of the program is: a file that is there is replaced only by the whole new one (and
+// kept as its .BAK), a pipe or a device is written in place, a pipe nobody reads and the input
+// itself are refused. The exit status says what kind of failure ended the run, with the reason
+// on standard error.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "import/dxf_pairs.h"
 #include "import/exploder/explode.h"
+#include "platform/exit_status.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr char USAGE_TEXT[] =
+    "usage: KR_X_DXF.EXE [--] INPUT.DXF OUTPUT.DXF\n"
+    "OUTPUT.DXF may be - for standard output. -- ends the options, so that the names after it\n"
+    "may begin with '-'.\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: KR_X_DXF.EXE INPUT.DXF OUTPUT.DXF\n");
-    return 2;
+  std::vector<std::string> names;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (options_ended || word == "-" || word.empty() || word[0] != '-') {
+      names.push_back(word);
+    } else if (word == "--") {
+      options_ended = true;
+    } else if (word == "--help" && argc == 2) {
+      std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
+      return EXIT_STATUS_DONE;
+    } else {
+      names.clear();
+      break;
+    }
   }
-  std::string input, output, error;
-  if (!load_dxf_text(argv[1], &input, &error) || !explode_dxf_text(input, &output, &error)) {
+  if (names.size() != 2) {
+    std::fprintf(stderr, "%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
+    return EXIT_STATUS_USAGE;
+  }
+  const std::string& input_name = names[0];
+  const std::string& output_name = names[1];
+  RunInput input;
+  std::string input_text, output, error;
+  if (take_run_input(input_name, DXF_MAX_FILE_BYTES, "", &input, &error) != INPUT_OK) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
+    return EXIT_STATUS_UNREADABLE;
   }
-  FILE* file = std::fopen(argv[2], "wb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "%s cannot be created\n", argv[2]);
-    return 1;
+  if (!load_dxf_text(input.read_path, &input_text, &error)) {
+    std::fprintf(stderr, "%s: %s\n", input_name.c_str(), error.c_str());
+    return EXIT_STATUS_UNREADABLE;
   }
-  const bool written = std::fwrite(output.data(), 1, output.size(), file) == output.size();
-  if (std::fclose(file) != 0 || !written) {
-    std::fprintf(stderr, "%s cannot be written\n", argv[2]);
-    std::remove(argv[2]);
-    return 1;
+  if (!explode_dxf_text(input_text, &output, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return EXIT_STATUS_NOTHING_MADE;
   }
-  return 0;
+  const SaveResult saved = save_file_safely(
+      output_name == "-" ? "/dev/stdout" : output_name, "",
+      [&output](SaveFile* file) { return save_write_text(file, output); }, &error);
+  if (saved != SAVE_OK) {
+    std::fprintf(stderr, "%s was not written: %s\n", output_name.c_str(), error.c_str());
+    return EXIT_STATUS_NOT_WRITTEN;
+  }
+  return EXIT_STATUS_DONE;
 }

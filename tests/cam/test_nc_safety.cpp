@@ -5,6 +5,7 @@
 // cut around, judged by a tool disc against the drawing; rapid heights at or below the work
 // stop the run, and items that would cut nothing are named and left out.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +103,7 @@ class NcSafety : public MakeNcFixture {
     const int status = std::system(command.c_str());
     std::ifstream in(log);
     log_ = std::string(std::istreambuf_iterator<char>(in), {});
-    return status;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   // The tool's program read back; the machine stands high above the work before it.
@@ -334,7 +335,7 @@ TEST_F(NcSafety, ItemsWithoutDepthAreLeftOutAndTheRestIsCut) {
   make_filleted_rectangle(50, 0, 90, 30, 3, cut(CAM_OP_CONTOUR_INSIDE, -1));
   make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1));
   // The program of the rest is written, and the status says it lacks items.
-  ASSERT_EQ(run("depths") >> 8, EXIT_STATUS_PARTIAL) << log_;
+  ASSERT_EQ(run("depths"), EXIT_STATUS_PARTIAL) << log_;
   EXPECT_NE(log_.find("not machined: item 1: its cutting depth is 0 or less"), std::string::npos) << log_;
   EXPECT_NE(log_.find("not machined: item 2: its cutting depth is 0 or less"), std::string::npos) << log_;
   EXPECT_EQ(log_.find("item 3"), std::string::npos) << log_;
@@ -365,7 +366,7 @@ TEST_F(NcSafety, ItemsWhoseToolIsNotInTheToolListAreLeftOutAndNamed) {
   make_drill_pattern(60, 10, 0, 0, 0, 0, cut(CAM_OP_CENTERLINE, 4, UNLISTED));
   make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1, 2));
   // The program of the rest is written, and the status says it lacks items.
-  ASSERT_EQ(run("unlisted") >> 8, EXIT_STATUS_PARTIAL) << log_;
+  ASSERT_EQ(run("unlisted"), EXIT_STATUS_PARTIAL) << log_;
   for (int item = 1; item <= 3; ++item)
     EXPECT_NE(log_.find("not machined: item " + std::to_string(item) +
                         ": its tool T166 is not in the tool list"),
@@ -414,7 +415,7 @@ TEST_F(NcSafety, AWarnedGroupsItemsDoNotGuessAnotherCause) {
   make_filleted_rectangle(0, 0, 40, 30, 3, thin);
   make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1));
   // The program of the rest is written, and the status says it lacks items.
-  ASSERT_EQ(run("thin") >> 8, EXIT_STATUS_PARTIAL) << log_;
+  ASSERT_EQ(run("thin"), EXIT_STATUS_PARTIAL) << log_;
   EXPECT_EQ(count_of(log_, "cutting width is 0"), 1u) << log_;
   EXPECT_NE(log_.find("not machined: item 1: the warning on its machining group gives the cause"), std::string::npos)
       << log_;

@@ -86,9 +86,9 @@ TEST_F(NcToolFiles, InputsThatCannotBeReadAreRefusedAtOnceWithTheirKind) {
       {"folder as program", "--proof " + quoted(job) + " " + quoted(folder_ / "folder.job") + proof,
        EXIT_UNREADABLE, "is a folder"},
       {"endless zeros", "--proof " + quoted(job) + " /dev/zero" + proof, EXIT_UNREADABLE,
-       "it is not an NC program"},
+       "no NC program is"},
       {"endless lines", "--proof " + quoted(job) + " <(yes G1X1Y1)" + proof, EXIT_UNREADABLE,
-       "no NC program is that long"},
+       "no NC program is"},
       {"huge program", "--proof " + quoted(job) + " " + quoted(folder_ / "huge.nc") + proof,
        EXIT_UNREADABLE, "no NC program is"},
       {"unreadable program", "--proof " + quoted(job) + " " + quoted(folder_ / "locked.nc") + proof,
@@ -177,7 +177,8 @@ TEST_F(NcToolFiles, OutputsAreWrittenInPlaceOrRefusedAndNeverReplacedByAFile) {
 TEST_F(NcToolFiles, HelpNamesEveryExitStatus) {
   EXPECT_EQ(shell(tool() + " --help"), 0);
   for (const char* kind : {"0 done", "1 nothing could be made", "2 a bad", "3 an input",
-                           "4 the output", "5 written, but without some"})
+                           "4 the output", "5 written, but without some", "- for standard output",
+                           "-- ends the options"})
     EXPECT_NE(tool_log().find(kind), std::string::npos) << tool_log();
   EXPECT_EQ(shell(tool() + " one"), 2);
   EXPECT_NE(tool_log().find("usage:"), std::string::npos);

@@ -402,10 +402,11 @@ TEST_F(ImportCases, TheCommandLineToolGivesEachKindOfFailureItsExitStatus) {
     const char* said;
   };
   const Case cases[] = {
-      {"--help", 0, "3 the drawing is missing"},
+      {"--help", 0, "3 an input is missing"},
       {"'" + (folder_ / "gone.dxf").string() + "' out.job", 3, "gone.dxf: no such file"},
-      {"'" + (folder_ / "folder.dxf").string() + "' out.job", 3, "is a folder, not a drawing"},
-      {"'" + drawing + "' '" + (folder_ / "no" / "out.job").string() + "'", 4, "was not written"},
+      {"'" + (folder_ / "folder.dxf").string() + "' out.job", 3, "is a folder, not a file"},
+      {"'" + drawing + "' '" + (folder_ / "no" / "out.job").string() + "'", 4,
+       "out.job was not written: cannot create"},
       {"one", 2, "usage:"},
   };
   for (const Case& c : cases) {

@@ -267,10 +267,13 @@ TEST_F(BackgroundImageTest, FailuresAreToldOnceAndTheNameIsKept) {
       {"old.bif", "whatever", IMAGE_CANNOT_SHOW, "BIF"},
       {"broken.png", "\x89PNG\r\n\x1a\n", IMAGE_CANNOT_SHOW, "cut short"},
       {"notes.txt", "text", IMAGE_CANNOT_SHOW, "extension"},
+      // There, but no file to read: never called missing.
+      {"folder.png", "", IMAGE_CANNOT_SHOW, "cannot be read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.contents != nullptr) write_file_bytes(path(c.name), c.contents);
+    if (c.contents != nullptr && *c.contents == '\0') std::filesystem::create_directories(path(c.name));
+    else if (c.contents != nullptr) write_file_bytes(path(c.name), c.contents);
     g_job_host_log.messages.clear();
     EXPECT_EQ(load(path(c.name)), -1);
     EXPECT_EQ(g_image_record.status, c.status);
@@ -279,6 +282,9 @@ TEST_F(BackgroundImageTest, FailuresAreToldOnceAndTheNameIsKept) {
     EXPECT_NE(shown()[0].find("The image"), std::string::npos);
     EXPECT_NE(shown()[0].find(c.name), std::string::npos);
     EXPECT_NE(shown()[0].find(c.words), std::string::npos) << shown()[0];
+    if (c.status != IMAGE_FILE_NOT_FOUND) {
+      EXPECT_EQ(shown()[0].find("not found"), std::string::npos) << shown()[0];
+    }
     // A redraw later neither reads the file again nor says it again.
     EXPECT_EQ(load_background_image(), -1);
     EXPECT_EQ(shown().size(), 1u);

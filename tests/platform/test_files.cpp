@@ -1,5 +1,6 @@
 // Folders, data-file lookup, wildcard listings and saving through a temporary file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -472,6 +473,113 @@ TEST_F(Files, AStreamIsWrittenInPlaceAndAPipeWithoutReaderIsRefused) {
     expected.insert(expected.begin(), "full.nc");
   }
   EXPECT_EQ(names(), expected) << "no temporary file or backup beside a stream";
+}
+
+// An input of the run is never written over, by whatever name leads to it; the refusal names it
+// and leaves it byte for byte.
+TEST_F(Files, AnInputOfTheRunIsNeverItsOutput) {
+  write_file_bytes(at("shop.job"), "the job");
+  write_file_bytes(at("other.job"), "another job");
+  fs::create_symlink(at("shop.job"), at("link.job"));
+  fs::create_hard_link(at("shop.job"), at("hard.job"));
+  RunInput input;
+  std::string error;
+  ASSERT_EQ(take_run_input(at("shop.job"), 100, "", &input, &error), INPUT_OK) << error;
+  EXPECT_EQ(input.read_path, at("shop.job")) << "a file is read under its own name";
+  for (const char* name : {"shop.job", "link.job", "hard.job"}) {
+    SCOPED_TRACE(name);
+    error.clear();
+    EXPECT_EQ(save_file_safely(at(name), "", write_new_contents, &error), SAVE_IS_INPUT);
+    EXPECT_NE(error.find("an input of this run"), std::string::npos) << error;
+    EXPECT_EQ(check_save_target(at(name), &error), SAVE_IS_INPUT);
+  }
+  EXPECT_EQ(read_file_bytes(at("shop.job")), "the job");
+  EXPECT_EQ(save_file_safely(at("other.job"), "", write_new_contents, &error), SAVE_OK) << error;
+  EXPECT_EQ(last_save_backup(), at("other.BAK"));
+  EXPECT_EQ(save_file_safely(at("new.job"), "", write_new_contents, &error), SAVE_OK) << error;
+  EXPECT_EQ(last_save_backup(), "") << "a new file replaced none";
+  EXPECT_FALSE(fs::exists(at("shop.BAK")));
+  EXPECT_FALSE(fs::exists(at("shop.TMP")));
+  forget_run_inputs();
+  EXPECT_EQ(save_file_safely(at("shop.job"), "", write_new_contents, &error), SAVE_OK) << error;
+}
+
+// Each kind of input: opened once, refused with its kind and the name, bounded; what a stream gave
+// is read from a copy, under the name it was given by in messages.
+TEST_F(Files, InputsAreTakenOnceBoundedAndNamedForWhatTheyAre) {
+  write_file_bytes(at("small.txt"), "12345");
+  fs::create_directories(at("folder.txt"));
+  ASSERT_EQ(mkfifo(at("pipe.txt").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    int64_t most_bytes;
+    InputResult result;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"missing.txt", 100, INPUT_MISSING, "missing.txt: no such file"},
+      {"folder.txt", 100, INPUT_NOT_A_FILE, "folder.txt is a folder, not a file"},
+      {"small.txt", 4, INPUT_TOO_LARGE, "small.txt is larger than 4 bytes"},
+      {"small.txt", 5, INPUT_OK, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunInput input;
+    std::string error;
+    EXPECT_EQ(take_run_input(at(c.name), c.most_bytes, "", &input, &error), c.result);
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    std::string bytes;
+    EXPECT_EQ(read_run_input(at(c.name), c.most_bytes, &bytes, &error), c.result);
+  }
+  // Endless input ends at the bound.
+  std::string bytes, error;
+  EXPECT_EQ(read_run_input("/dev/zero", 1000000, &bytes, &error), INPUT_TOO_LARGE);
+  EXPECT_NE(error.find("/dev/zero is larger than 1,000,000 bytes"), std::string::npos) << error;
+  // A pipe whose writer has finished is read once, whole: a second open would wait for ever.
+  fs::create_directories(at("copies"));
+  for (const std::string& copy_folder : {std::string(), at("copies")}) {
+    SCOPED_TRACE(copy_folder.empty() ? "copy in memory" : "copy in a folder");
+    std::thread writer([&] {
+      std::FILE* out = std::fopen(at("pipe.txt").c_str(), "wb");
+      if (out != nullptr) std::fputs("G1 X1\n", out);
+      if (out != nullptr) std::fclose(out);
+    });
+    RunInput input;
+    const InputResult taken = take_run_input(at("pipe.txt"), 100, copy_folder, &input, &error);
+    writer.join();
+    ASSERT_EQ(taken, INPUT_OK) << error;
+    EXPECT_NE(input.read_path, at("pipe.txt"));
+    EXPECT_EQ(read_file_bytes(input.read_path), "G1 X1\n");
+    EXPECT_EQ(read_file_bytes(input.read_path), "G1 X1\n") << "the copy reads again";
+    EXPECT_EQ(with_input_names("line 3 of " + input.read_path + " is bad"),
+              "line 3 of " + at("pipe.txt") + " is bad");
+    EXPECT_EQ(save_file_safely(at("pipe.txt"), "", write_new_contents, &error), SAVE_IS_INPUT);
+    if (!copy_folder.empty()) fs::remove(input.read_path);
+  }
+}
+
+// A name of one of the process's open descriptors is written through it, where it stands: a
+// file opened for appending keeps what it had, and nothing is put in its place.
+TEST_F(Files, ANameOfAnOpenDescriptorIsWrittenThroughIt) {
+  write_file_bytes(at("log.txt"), "before\n");
+  const int fd = ::open(at("log.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const struct stat before = [&] { struct stat s{}; ::stat(at("log.txt").c_str(), &s); return s; }();
+  fs::create_symlink("/proc/self/fd/" + std::to_string(fd), at("to-log"));
+  std::string error;
+  for (const std::string& name : {"/dev/fd/" + std::to_string(fd), at("to-log")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(save_file_safely(name, "", write_new_contents, &error), SAVE_OK) << error;
+  }
+  ::close(fd);
+  EXPECT_EQ(read_file_bytes(at("log.txt")), "before\nnew contents herenew contents here");
+  struct stat after {};
+  ::stat(at("log.txt").c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+  EXPECT_FALSE(fs::exists(at("log.BAK")));
+  // A descriptor that is not open is refused with the system's reason.
+  EXPECT_EQ(save_file_safely("/dev/fd/999", "", write_new_contents, &error), SAVE_CANNOT_CREATE);
+  EXPECT_NE(error.find("Bad file descriptor"), std::string::npos) << error;
 }
 
 TEST_F(Files, SaveIntoAMissingFolderCannotCreate) {

@@ -280,12 +280,12 @@ TEST_F(DrawingPrint, NothingToPrintAndBadSettingsAreRefused) {
   EXPECT_EQ(print(job, "--scale -2", path("x.pdf")), 2);
   EXPECT_EQ(print(job, "--line-width 12", path("x.pdf")), 2);
   // A page range past the grid prints nothing and says so.
-  EXPECT_EQ(print(job, "--scale 1 --pages 5-6", path("x.pdf"), &said), 5);
+  EXPECT_EQ(print(job, "--scale 1 --pages 5-6", path("x.pdf"), &said), 1);
   EXPECT_NE(said.find("no page"), std::string::npos) << said;
   EXPECT_FALSE(fs::exists(path("x.pdf")));
   // A folder that is not there: said before anything is printed, and nothing is left.
   EXPECT_EQ(print(job, "--scale 1", path("missing/x.pdf"), &said), 4);
-  EXPECT_NE(said.find("missing/x.pdf cannot be made: there is no folder"), std::string::npos)
+  EXPECT_NE(said.find("missing/x.pdf was not written: there is no folder"), std::string::npos)
       << said;
   EXPECT_FALSE(fs::exists(path("missing")));
 }

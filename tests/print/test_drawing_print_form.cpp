@@ -13,6 +13,8 @@
 #include "print/abort_dialog.h"
 #include "print/drawing_print.h"
 #include "print/page_geometry.h"
+#include "print/text_print.h"
+#include "platform/files.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
 #include "text/text_host.h"
@@ -181,6 +183,36 @@ TEST_F(DrawingPrintFormTest, ACancelWhilePrintingLeavesNoFile) {
   EXPECT_FALSE(fs::exists(pdf()));
   EXPECT_FALSE(fs::exists(print_temp_path(pdf())));
   EXPECT_EQ(g_draw_style.printing, 0);
+}
+
+// A disk that fills while the pages are drawn: the reason is the system's, an old PDF stays as
+// it was, and nothing is left behind.
+TEST_F(DrawingPrintFormTest, AFullDiskIsNamedAndTheOldPdfStays) {
+  draw_rectangle(10, 6);
+  compute_extents();
+  write_file_bytes(pdf(), "the old PDF");
+  g_printer.setup_chosen = true;
+  g_printer.setup.file_path = pdf();
+  ASSERT_EQ(measure_printer(), 0);
+  g_print_options.scale = 1;
+  const DrawingPrintLayout layout = current_drawing_print_layout();
+  ASSERT_TRUE(layout.ok);
+  for (const int failing_write : {1, 3}) {
+    SCOPED_TRACE(failing_write);
+    fail_nth_save_write(failing_write);
+    std::string error;
+    EXPECT_EQ(print_drawing_job(layout, "", nullptr, &error), DRAWING_PRINT_FAILED);
+    fail_nth_save_write(0);
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    EXPECT_EQ(read_file_bytes(pdf()), "the old PDF");
+    EXPECT_FALSE(fs::exists(print_temp_path(pdf())));
+  }
+  EXPECT_EQ(std::string(print_failed_heading()), PRINT_PDF_NOT_WRITTEN_TEXT);
+  // Printed whole, the old PDF is kept as the backup.
+  std::string error;
+  ASSERT_EQ(print_drawing_job(layout, "", nullptr, &error), DRAWING_PRINT_DONE) << error;
+  EXPECT_EQ(read_file_bytes(fs::path(pdf()).replace_extension("BAK").string()), "the old PDF");
+  EXPECT_EQ(read_file_bytes(pdf()).rfind("%PDF-", 0), 0u);
 }
 
 }  // namespace

@@ -348,7 +348,7 @@ TEST_F(TextPrintTool, RefusalsSayWhy) {
   EXPECT_EQ(print("--text " + shell_quoted(blank), &pdf), 1);
   EXPECT_FALSE(fs::exists(pdf));
   EXPECT_EQ(print("--text " + shell_quoted(blank) + " --paper Foolscap", &pdf), 2);
-  EXPECT_EQ(print("--text " + shell_quoted(blank) + " --to no-such-queue-here", &pdf), 5);
+  EXPECT_EQ(print("--text " + shell_quoted(blank) + " --to no-such-queue-here", &pdf), 4);
   EXPECT_NE(errors().find("Printer corrupt or not installed!"), std::string::npos);
   // A folder that does not exist: nothing is left behind.
   const std::string text = write_text("t.txt", "x\n");
@@ -381,13 +381,13 @@ TEST_F(TextPrintTool, EachInputAndOutputThatCannotBeUsedHasItsMessageAndExitStat
   const std::string no_folder = (folder_ / "no" / "out.pdf").string();
   const Case cases[] = {
       {"--text " + shell_quoted((folder_ / "missing.txt").string()), "", 3, "no such file"},
-      {"--text " + shell_quoted((folder_ / "folder.txt").string()), "", 3, "is not a file"},
-      {"--text /dev/zero", "", 3, "is not a file"},
-      {"--text " + shell_quoted((folder_ / "huge.txt").string()), "", 3, "too large to print"},
+      {"--text " + shell_quoted((folder_ / "folder.txt").string()), "", 3, "is a folder"},
+      {"--text /dev/zero", "", 3, "is larger than 33,554,432 bytes"},
+      {"--text " + shell_quoted((folder_ / "huge.txt").string()), "", 3, "is larger than"},
       {"--drawing " + shell_quoted((folder_ / "folder.txt").string()), "", 3, "is a folder"},
       {"--drawing " + shell_quoted(text), "", 3, "not a job file"},
       {"--text " + shell_quoted(text), no_folder, 4, "there is no folder"},
-      {"--text " + shell_quoted(text), (folder_ / "folder.txt").string(), 4, "it is a folder"},
+      {"--text " + shell_quoted(text), (folder_ / "folder.txt").string(), 4, "is not a file"},
       {"--text " + shell_quoted(unreadable), "", can_lock ? 3 : 0, can_lock ? "cannot read" : ""},
   };
   for (const Case& c : cases) {
@@ -411,8 +411,8 @@ TEST_F(TextPrintTool, EachInputAndOutputThatCannotBeUsedHasItsMessageAndExitStat
   const std::string help =
       run_and_read(std::string(BRENVIK_PROGRAM_DIR) + "/brenvik-print --help", &status);
   EXPECT_EQ(status, 0);
-  for (const char* kind : {"1 nothing to print", "2 a bad command line", "3 the text or the job",
-                           "4 OUT.pdf cannot be made", "5 the printer"})
+  for (const char* kind : {"1 nothing could be made", "2 a bad command line", "3 an input",
+                           "4 the output could not be written", "- for standard output", "--"})
     EXPECT_NE(help.find(kind), std::string::npos) << help;
 }
 

@@ -198,7 +198,8 @@ TEST_F(TextPrintFormTest, AFileThatCannotBeWrittenIsReportedAndLeavesNothing) {
   typist_look(&seen);
   typist_key(VK_RETURN);
   EXPECT_EQ(print_text_document(), 0);
-  EXPECT_NE(seen.find("Printer corrupt or not installed!"), std::string::npos) << seen;
+  EXPECT_NE(seen.find(PRINT_PDF_NOT_WRITTEN_TEXT), std::string::npos) << seen;
+  EXPECT_NE(seen.find("No such file or directory"), std::string::npos) << seen;
   EXPECT_FALSE(fs::exists(folder_ / "missing"));
 }
 

@@ -82,9 +82,9 @@ TEST_F(ImageToolTest, FailuresSayWhyAndExitNonZero) {
     int exit_status;
     const char* words;
   } cases[] = {
-      {quoted(path("missing.png")), 1, "not found"},
-      {quoted(path("old.bif")), 1, "BIF"},
-      {in() + " " + quoted(path("out.gif")), 1, "Error; image was not saved."},
+      {quoted(path("missing.png")), 3, "no such file"},
+      {quoted(path("old.bif")), 3, "BIF"},
+      {in() + " " + quoted(path("out.gif")), 4, "Error; image was not saved."},
       {"--op 62 " + in(), 1, "no such in-place operation"},
       {"--blur 2 " + in(), 2, "usage"},
       {"--quarter", 2, "usage"},

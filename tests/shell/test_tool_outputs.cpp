@@ -1,0 +1,645 @@
+// Every command-line tool and output mode against every kind of target its output may name: a
+// new name, a file that is there, the run's own input, a pipe with and without a reader, a
+// device, a link to standard output, a link to a file, a read-only folder and a folder. Each run
+// leaves what it should (the output whole, the old file as its .BAK, a stream written in place,
+// everything else as it was), exits with the status of its kind and says why.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/exit_status.h"
+#include "print/stairs_params.h"
+#include "records/cam_params.h"
+#include "tests/support/test_folder.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string tool(const char* name) { return quoted(fs::path(BRENVIK_PROGRAM_DIR) / name); }
+
+// An output as it is compared: a PDF without the moment it was made.
+std::string comparable(const std::string& bytes) {
+  std::string out;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    end = end == std::string::npos ? bytes.size() : end + 1;
+    const std::string line = bytes.substr(at, end - at);
+    if (line.find("/CreationDate") == std::string::npos &&
+        line.find("/ModDate") == std::string::npos)
+      out += line;
+    at = end;
+  }
+  return out;
+}
+
+// One run of a shell line in its own process, with what a FIFO's reader got while it ran.
+struct RunResult {
+  int status = -1;        // the exit status; -1 killed (it did not end in time)
+  std::string from_fifo;  // what the reader of the FIFO read
+  double seconds = 0;
+};
+
+// Runs `line` under bash; while it runs, reads `fifo` when it names one (opened before the run,
+// so the tool meets a reader). A run that does not end within the bound is killed.
+RunResult run_line(const std::string& line, const fs::path& fifo) {
+  RunResult run;
+  const int reader = fifo.empty() ? -1 : ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const Clock::time_point start = Clock::now();
+  char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("-c"),
+                  const_cast<char*>(line.c_str()), nullptr};
+  // A group of its own, so that a run that hangs is ended with everything it started.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/bin/bash", nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) return run;
+  int wait_status = 0;
+  for (;;) {
+    if (reader >= 0) {
+      pollfd p{reader, POLLIN, 0};
+      ::poll(&p, 1, 10);
+      char block[65536];
+      ssize_t got = 0;
+      while ((got = ::read(reader, block, sizeof block)) > 0)
+        run.from_fifo.append(block, static_cast<size_t>(got));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const pid_t ended = ::waitpid(pid, &wait_status, WNOHANG);
+    if (ended == pid) break;
+    if (Clock::now() - start > std::chrono::seconds(30)) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &wait_status, 0);
+      break;
+    }
+  }
+  if (reader >= 0) {
+    char block[65536];
+    ssize_t got = 0;
+    while ((got = ::read(reader, block, sizeof block)) > 0)
+      run.from_fifo.append(block, static_cast<size_t>(got));
+    ::close(reader);
+  }
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  return run;
+}
+
+// A 2 x 2 picture, 24 bits, 100 pixels per inch stated.
+std::string small_bmp() {
+  std::string b = "BM";
+  auto u32 = [&b](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
+  };
+  auto u16 = [&b](uint16_t v) {
+    b += static_cast<char>(v);
+    b += static_cast<char>(v >> 8);
+  };
+  u32(54 + 16);
+  u32(0);
+  u32(54);
+  u32(40);
+  u32(2);
+  u32(2);
+  u16(1);
+  u16(24);
+  u32(0);
+  u32(16);
+  u32(3937);
+  u32(3937);
+  u32(0);
+  u32(0);
+  for (int row = 0; row < 2; ++row) b += std::string("\x10\x20\x30\xF0\xE0\xD0\0\0", 8);
+  return b;
+}
+
+enum Target {
+  TARGET_MISSING,
+  TARGET_EXISTING,
+  TARGET_OWN_INPUT,
+  TARGET_FIFO_WITH_READER,
+  TARGET_FIFO_WITHOUT_READER,
+  TARGET_DEVICE,
+  TARGET_FULL_DEVICE,
+  TARGET_LINK_TO_STDOUT,
+  TARGET_LINK_TO_FILE,
+  TARGET_READ_ONLY_FOLDER,
+  TARGET_FOLDER,
+  TARGET_COUNT,
+};
+constexpr const char* TARGET_NAMES[] = {"missing",          "existing file",   "own input",
+                                        "FIFO, a reader",   "FIFO, no reader", "device",
+                                        "full device",      "link to stdout",  "link to a file",
+                                        "read-only folder", "folder"};
+
+// A tool in one output mode: its command line for an output, and the input it reads.
+struct Mode {
+  const char* name;
+  const char* extension;  // of its outputs
+  std::function<std::string(const std::string& out)> line;
+  fs::path input;  // an input of the run, offered as its output
+};
+
+class ToolOutputs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = make_test_folder("brenvik_tool_outputs");
+    in_ = folder_ / "in";
+    fs::create_directories(in_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (const auto& entry : fs::recursive_directory_iterator(folder_, ignored))
+      if (entry.is_directory())
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_, ignored);
+  }
+
+  // The inputs every mode reads: a drawing, a job made of it, its NC program, a text, a picture
+  // and a staircase design.
+  void make_inputs() {
+    write_file_bytes((in_ / "drawing.dxf").string(),
+                     "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n"
+                     "0\nCIRCLE\n8\n0\n10\n5\n20\n5\n40\n2\n0\nENDSEC\n0\nEOF\n");
+    write_file_bytes((in_ / "notes.txt").string(), "G0 X1 Y1\nG1 Z-0.1 F100\nM30\n");
+    write_file_bytes((in_ / "picture.bmp").string(), small_bmp());
+    StairsParams p;
+    set_builtin_stairs_defaults(STAIRS_KIND_HOUSED | STAIRS_METRIC, &p);
+    p.total_rise = 1400;
+    p.tread_count = 8;
+    p.rise = static_cast<float>(1400.0 / 9);
+    p.run = static_cast<float>(p.rise / std::tan(static_cast<double>(p.pitch_angle)));
+    p.housing_cam.operation = CAM_OP_SPIRAL_POCKET;
+    p.housing_cam.machining_group = 10;
+    p.outline_cam.operation = CAM_OP_CONTOUR_OUTSIDE;
+    p.outline_cam.machining_group = 20;
+    reset_stairs_state();
+    g_stairs.params = p;
+    g_stairs.left_flags = g_stairs.right_flags = STAIRS_BOX_CHECKED;
+    ASSERT_TRUE(stairs_write_file((in_ / "stairs.str").string()));
+    const std::string log = quoted(folder_ / "inputs.log");
+    ASSERT_EQ(run_line(tool("brenvik-import") + " " + quoted(in_ / "drawing.dxf") + " " +
+                           quoted(in_ / "job.job") + " > " + log + " 2>&1",
+                       {})
+                  .status,
+              0)
+        << read_file_bytes((folder_ / "inputs.log").string());
+    ASSERT_EQ(run_line(tool("brenvik-nc") + " " + quoted(in_ / "job.job") + " " +
+                           quoted(in_ / "program.nc") + " > " + log + " 2>&1",
+                       {})
+                  .status,
+              0)
+        << read_file_bytes((folder_ / "inputs.log").string());
+  }
+
+  std::vector<Mode> modes() const {
+    const fs::path in = in_;
+    const std::string job = quoted(in / "job.job");
+    return {
+        {"brenvik-nc", "nc",
+         [=](const std::string& out) { return tool("brenvik-nc") + " " + job + " " + out; },
+         in / "job.job"},
+        {"brenvik-nc --dxf", "dxf",
+         [=](const std::string& out) { return tool("brenvik-nc") + " --dxf " + job + " " + out; },
+         in / "job.job"},
+        {"brenvik-nc --proof", "v3d",
+         [=](const std::string& out) {
+           return tool("brenvik-nc") + " --proof " + job + " " + quoted(in / "program.nc") + " " +
+                  out;
+         },
+         in / "program.nc"},
+        {"brenvik-import", "job",
+         [=](const std::string& out) {
+           return tool("brenvik-import") + " " + quoted(in / "drawing.dxf") + " " + out;
+         },
+         in / "drawing.dxf"},
+        {"brenvik-stairs", "job",
+         [=](const std::string& out) {
+           return tool("brenvik-stairs") + " " + quoted(in / "stairs.str") + " " + out;
+         },
+         in / "stairs.str"},
+        {"brenvik-image", "bmp",
+         [=](const std::string& out) {
+           return tool("brenvik-image") + " " + quoted(in / "picture.bmp") + " " + out;
+         },
+         in / "picture.bmp"},
+        {"brenvik-print --text", "pdf",
+         [=](const std::string& out) {
+           return tool("brenvik-print") + " --text " + quoted(in / "notes.txt") + " " + out;
+         },
+         in / "notes.txt"},
+        {"brenvik-print --drawing", "pdf",
+         [=](const std::string& out) {
+           return tool("brenvik-print") + " --drawing " + job + " " + out;
+         },
+         in / "job.job"},
+        {"block exploder", "dxf",
+         [=](const std::string& out) {
+           return tool("KR_X_DXF.EXE") + " " + quoted(in / "drawing.dxf") + " " + out;
+         },
+         in / "drawing.dxf"},
+    };
+  }
+
+  fs::path folder_;
+  fs::path in_;
+};
+
+TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(make_inputs());
+  const std::vector<Mode> all = modes();
+  // Rows that cannot be made here are skipped, each with its reason.
+  std::string no_device, no_read_only;
+  {
+    const fs::path probe = folder_ / "probe-device";
+    if (::mknod(probe.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+      no_device = std::string("no device node can be made here: ") + std::strerror(errno);
+    } else {
+      const int fd = ::open(probe.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0)
+        no_device =
+            std::string("the test folder's file system takes no devices: ") + std::strerror(errno);
+      else
+        ::close(fd);
+      fs::remove(probe);
+    }
+    fs::create_directories(folder_ / "probe-ro");
+    fs::permissions(folder_ / "probe-ro", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access((folder_ / "probe-ro").c_str(), W_OK) == 0)
+      no_read_only = "a read-only folder can be written here (the tests run as root)";
+    fs::remove(folder_ / "probe-ro");
+  }
+  for (const std::string& why : {no_device, no_read_only})
+    if (!why.empty()) std::printf("[ SKIPPED ROW ] %s\n", why.c_str());
+
+  struct Row {
+    const Mode* mode;
+    Target target;
+    fs::path folder;
+    fs::path out;
+    std::string line;
+    fs::path fifo;  // read while the tool runs
+    RunResult run;
+  };
+  std::vector<Row> rows;
+  for (const Mode& mode : all) {
+    const std::string ext = std::string(".") + mode.extension;
+    for (int t = 0; t < TARGET_COUNT; ++t) {
+      const Target target = static_cast<Target>(t);
+      if (((target == TARGET_DEVICE || target == TARGET_FULL_DEVICE) && !no_device.empty()) ||
+          (target == TARGET_READ_ONLY_FOLDER && !no_read_only.empty()))
+        continue;
+      Row row{&mode, target, folder_ / (std::string(mode.name) + " " + std::to_string(t)), {}, {},
+              {},    {}};
+      fs::create_directories(row.folder);
+      row.out = row.folder / ("out" + ext);
+      std::string redirect = " > " + quoted(row.folder / "log") + " 2>&1";
+      switch (target) {
+        case TARGET_MISSING:
+          break;
+        case TARGET_EXISTING:
+          write_file_bytes(row.out.string(), "the old one\n");
+          break;
+        case TARGET_OWN_INPUT:
+          row.out = mode.input;
+          break;
+        case TARGET_FIFO_WITH_READER:
+          ASSERT_EQ(::mkfifo(row.out.c_str(), 0600), 0);
+          row.fifo = row.out;
+          break;
+        case TARGET_FIFO_WITHOUT_READER:
+          ASSERT_EQ(::mkfifo(row.out.c_str(), 0600), 0);
+          break;
+        case TARGET_DEVICE:
+          ASSERT_EQ(::mknod(row.out.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+          break;
+        // The device that is always full: a disk without room, for a stream.
+        case TARGET_FULL_DEVICE:
+          ASSERT_EQ(::mknod(row.out.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+          break;
+        case TARGET_LINK_TO_STDOUT:
+          fs::create_symlink("/dev/stdout", row.out);
+          redirect = " > " + quoted(row.folder / "stdout") + " 2> " + quoted(row.folder / "log");
+          break;
+        case TARGET_LINK_TO_FILE:
+          write_file_bytes((row.folder / ("target" + ext)).string(), "the old one\n");
+          fs::create_symlink("target" + ext, row.out);
+          break;
+        case TARGET_READ_ONLY_FOLDER:
+          fs::create_directories(row.folder / "ro");
+          fs::permissions(row.folder / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+          row.out = row.folder / "ro" / ("out" + ext);
+          break;
+        case TARGET_FOLDER:
+          fs::create_directories(row.out);
+          break;
+        case TARGET_COUNT:
+          break;
+      }
+      // Each run its own temp folder: the work files of runs side by side never meet.
+      const fs::path temp = folder_ / "temp" / std::to_string(rows.size());
+      fs::create_directories(temp);
+      row.line = "cd " + quoted(row.folder) + " && env -u TMP -u TEMP TMPDIR=" + quoted(temp) +
+                 " " + mode.line(quoted(row.out)) + redirect;
+      rows.push_back(row);
+    }
+  }
+  const auto input_bytes = [&] {
+    std::vector<std::string> bytes;
+    for (const auto& entry : fs::directory_iterator(in_))
+      bytes.push_back(read_file_bytes(entry.path().string()));
+    return bytes;
+  };
+  const std::vector<std::string> inputs_before = input_bytes();
+  // The rows run side by side: each is a process of its own in a folder of its own.
+  {
+    std::vector<std::thread> threads;
+    for (Row& row : rows) threads.emplace_back([&row] { row.run = run_line(row.line, row.fifo); });
+    for (std::thread& thread : threads) thread.join();
+  }
+  // What each mode writes into a new file is what every other row must leave.
+  std::vector<std::string> made(all.size());
+  for (const Row& row : rows)
+    if (row.target == TARGET_MISSING)
+      made[static_cast<size_t>(row.mode - all.data())] = read_file_bytes(row.out.string());
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.mode->name) + " into " + TARGET_NAMES[row.target] + ": " +
+                 row.line);
+    const std::string log = read_file_bytes((row.folder / "log").string());
+    const std::string& output = made[static_cast<size_t>(row.mode - all.data())];
+    const std::string ext = std::string(".") + row.mode->extension;
+    EXPECT_LT(row.run.seconds, 20.0) << "no run waits for a reader that never comes";
+    auto expect_refused = [&](const char* said) {
+      EXPECT_EQ(row.run.status, EXIT_STATUS_NOT_WRITTEN) << log;
+      // Said once, with the name.
+      const size_t at = log.find(said);
+      EXPECT_NE(at, std::string::npos) << log;
+      EXPECT_EQ(log.find(said, at + 1), std::string::npos) << log;
+    };
+    auto expect_written = [&] { EXPECT_EQ(row.run.status, EXIT_STATUS_DONE) << log; };
+    // Nothing is left beside the target but what the row expects.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(row.folder))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected_left;
+    switch (row.target) {
+      case TARGET_MISSING:
+        expect_written();
+        EXPECT_FALSE(output.empty());
+        expected_left = {"log", "out" + ext};
+        break;
+      case TARGET_EXISTING:
+        expect_written();
+        EXPECT_EQ(comparable(read_file_bytes(row.out.string())), comparable(output));
+        EXPECT_EQ(read_file_bytes((row.folder / "out.BAK").string()), "the old one\n");
+        // The tools that report what they wrote say where the old file went.
+        if (row.mode->name != std::string("brenvik-image") &&
+            row.mode->name != std::string("block exploder")) {
+          EXPECT_NE(log.find("was kept as " + (row.folder / "out.BAK").string()), std::string::npos)
+              << log;
+        }
+        expected_left = {"log", "out" + ext, "out.BAK"};
+        break;
+      case TARGET_OWN_INPUT:
+        expect_refused("an input of this run");
+        expected_left = {"log"};
+        break;
+      case TARGET_FIFO_WITH_READER:
+        expect_written();
+        EXPECT_EQ(comparable(row.run.from_fifo), comparable(output));
+        EXPECT_TRUE(fs::is_fifo(row.out));
+        expected_left = {"log", "out" + ext};
+        break;
+      case TARGET_FIFO_WITHOUT_READER:
+        expect_refused("nothing reads from");
+        EXPECT_TRUE(fs::is_fifo(row.out));
+        expected_left = {"log", "out" + ext};
+        break;
+      case TARGET_DEVICE:
+        expect_written();
+        EXPECT_TRUE(fs::is_character_file(row.out));
+        expected_left = {"log", "out" + ext};
+        break;
+      case TARGET_FULL_DEVICE:
+        expect_refused("No space left on device");
+        EXPECT_TRUE(fs::is_character_file(row.out));
+        expected_left = {"log", "out" + ext};
+        break;
+      case TARGET_LINK_TO_STDOUT: {
+        expect_written();
+        const std::string got = read_file_bytes((row.folder / "stdout").string());
+        // The tool's own report may follow the output.
+        EXPECT_EQ(comparable(got.substr(0, std::min(got.size(), output.size()))),
+                  comparable(output));
+        EXPECT_TRUE(fs::is_symlink(row.out));
+        expected_left = {"log", "out" + ext, "stdout"};
+        break;
+      }
+      case TARGET_LINK_TO_FILE:
+        expect_written();
+        EXPECT_TRUE(fs::is_symlink(row.out));
+        EXPECT_EQ(comparable(read_file_bytes((row.folder / ("target" + ext)).string())),
+                  comparable(output));
+        EXPECT_EQ(read_file_bytes((row.folder / "target.BAK").string()), "the old one\n");
+        expected_left = {"log", "out" + ext, "target" + ext, "target.BAK"};
+        break;
+      case TARGET_READ_ONLY_FOLDER:
+        expect_refused("Permission denied");
+        EXPECT_TRUE(fs::is_empty(row.folder / "ro"));
+        expected_left = {"log", "ro"};
+        break;
+      case TARGET_FOLDER:
+        expect_refused("is not a file");
+        EXPECT_TRUE(fs::is_directory(row.out));
+        EXPECT_TRUE(fs::is_empty(row.out));
+        expected_left = {"log", "out" + ext};
+        break;
+      case TARGET_COUNT:
+        break;
+    }
+    std::sort(expected_left.begin(), expected_left.end());
+    EXPECT_EQ(left, expected_left);
+  }
+  EXPECT_EQ(input_bytes(), inputs_before) << "no input was written over";
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a line; its exit status and what it said, within a bound that no wait for ever meets.
+struct Said {
+  int status;
+  std::string text;
+};
+
+class ToolInputs : public ToolOutputs {
+ protected:
+  Said run(const std::string& line) {
+    const fs::path log = folder_ / "said.log";
+    const RunResult r =
+        run_line("cd " + quoted(folder_) + " && " + line + " > " + quoted(log) + " 2>&1", {});
+    EXPECT_LT(r.seconds, 20.0) << line;
+    return {r.status, read_file_bytes(log.string())};
+  }
+};
+
+// A pipe as the input is opened once and read whole: a writer that has finished before the tool
+// reads leaves nothing to wait for.
+TEST_F(ToolInputs, APipeAsTheInputIsReadOnceWhole) {
+  ASSERT_NO_FATAL_FAILURE(make_inputs());
+  ASSERT_EQ(::mkfifo((folder_ / "drawing.dxf").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((folder_ / "program.nc").c_str(), 0600), 0);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Said said = run("(cat " + quoted(in_ / "drawing.dxf") + " > drawing.dxf &) ; " +
+                    tool("brenvik-import") + " drawing.dxf from-pipe.job");
+    EXPECT_EQ(said.status, EXIT_STATUS_DONE) << said.text;
+    EXPECT_EQ(read_file_bytes((folder_ / "from-pipe.job").string()),
+              read_file_bytes((in_ / "job.job").string()));
+    said = run("(cat " + quoted(in_ / "program.nc") + " > program.nc &) ; " + tool("brenvik-nc") +
+               " --proof " + quoted(in_ / "job.job") + " program.nc from-pipe.v3d");
+    EXPECT_EQ(said.status, EXIT_STATUS_DONE) << said.text;
+    EXPECT_GT(fs::file_size(folder_ / "from-pipe.v3d"), 0u);
+    fs::remove(folder_ / "from-pipe.job");
+    fs::remove(folder_ / "from-pipe.v3d");
+    fs::remove(folder_ / "from-pipe.BAK");
+  }
+}
+
+// The script of the headless runner: endless input is refused at its bound, a folder is refused,
+// and a name after -- is a name even when it begins with '-'.
+TEST_F(ToolInputs, TheHeadlessScriptIsBoundedAndNoFolder) {
+  fs::create_directories(folder_ / "scripts");
+  const std::string headless = tool("brenvik-headless");
+  struct Case {
+    std::string arguments;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "/dev/zero is larger than"},
+      {"scripts", "scripts is a folder, not a file"},
+      {"-- -script", "-script: no such file"},
+      {"-script", "unknown option -script"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Said said = run(headless + " " + c.arguments);
+    EXPECT_NE(said.status, 0);
+    EXPECT_NE(said.text.find(c.said), std::string::npos) << said.text;
+  }
+}
+
+// Every tool prints the shared scheme with --help, and takes names after --.
+TEST_F(ToolInputs, EveryToolSharesOneSchemeAndTakesNamesAfterTheDoubleDash) {
+  ASSERT_NO_FATAL_FAILURE(make_inputs());
+  for (const char* name : {"brenvik-nc", "brenvik-import", "brenvik-stairs", "brenvik-image",
+                           "brenvik-print", "KR_X_DXF.EXE"}) {
+    SCOPED_TRACE(name);
+    const Said said = run(tool(name) + " --help");
+    EXPECT_EQ(said.status, EXIT_STATUS_DONE) << said.text;
+    EXPECT_NE(said.text.find(EXIT_STATUS_HELP), std::string::npos) << said.text;
+    EXPECT_NE(said.text.find("--"), std::string::npos) << said.text;
+    if (std::string(name) != "brenvik-image") {
+      EXPECT_NE(said.text.find("- for standard output"), std::string::npos) << said.text;
+    }
+  }
+  for (const char* file : {"-drawing.dxf", "-job.job", "-notes.txt", "-picture.bmp", "-stairs.str"})
+    fs::copy_file(in_ / (file + 1), folder_ / file);
+  struct Case {
+    std::string line;
+    const char* made;
+  };
+  const Case cases[] = {
+      {tool("brenvik-nc") + " -- -job.job -out.nc", "-out.nc"},
+      {tool("brenvik-nc") + " --dxf -- -job.job -out.dxf", "-out.dxf"},
+      {tool("brenvik-import") + " -- -drawing.dxf -out.job", "-out.job"},
+      {tool("brenvik-stairs") + " -- -stairs.str -stairs.job", "-stairs.job"},
+      {tool("brenvik-image") + " -- -picture.bmp -out.bmp", "-out.bmp"},
+      {tool("brenvik-print") + " --text -notes.txt -- -notes.pdf", "-notes.pdf"},
+      {tool("brenvik-print") + " --drawing -job.job -- -drawing.pdf", "-drawing.pdf"},
+      {tool("KR_X_DXF.EXE") + " -- -drawing.dxf -exploded.dxf", "-exploded.dxf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Said said = run(c.line);
+    EXPECT_EQ(said.status, EXIT_STATUS_DONE) << said.text;
+    EXPECT_TRUE(fs::is_regular_file(folder_ / c.made)) << said.text;
+  }
+  // "-" is standard output for the DXF of the tool path as for the program.
+  const Said dxf = run("(" + tool("brenvik-nc") + " --dxf -- -job.job - > stdout.dxf)");
+  EXPECT_EQ(dxf.status, EXIT_STATUS_DONE) << dxf.text;
+  EXPECT_NE(read_file_bytes((folder_ / "stdout.dxf").string()).find("SECTION"), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder_ / "-"));
+}
+
+// Each tool says what happened in words: the staircase names the backup of the job it replaced
+// and has no bare error numbers; the import keeps its working files where TMPDIR says and names
+// the folder it cannot use; an image that may not be read is not called missing.
+TEST_F(ToolInputs, MessagesNameWhatHappened) {
+  ASSERT_NO_FATAL_FAILURE(make_inputs());
+  write_file_bytes((folder_ / "old.job").string(), "the old job");
+  Said said = run(tool("brenvik-stairs") + " " + quoted(in_ / "stairs.str") + " old.job");
+  EXPECT_EQ(said.status, EXIT_STATUS_DONE) << said.text;
+  EXPECT_NE(said.text.find("the old old.job was kept as old.BAK"), std::string::npos) << said.text;
+  said = run(tool("brenvik-stairs") + " " + quoted(in_ / "stairs.str") + " no/such/folder.job");
+  EXPECT_EQ(said.status, EXIT_STATUS_NOT_WRITTEN) << said.text;
+  EXPECT_NE(said.text.find("No such file or directory"), std::string::npos) << said.text;
+  EXPECT_EQ(said.text.find("(error"), std::string::npos) << said.text;
+  said = run(tool("brenvik-stairs") + " " + quoted(in_ / "notes.txt") + " new.job");
+  EXPECT_EQ(said.status, EXIT_STATUS_UNREADABLE) << said.text;
+
+  fs::create_directories(folder_ / "work");
+  said = run("env -u TMP -u TEMP TMPDIR=" + quoted(folder_ / "work") + " " +
+             tool("brenvik-import") + " " + quoted(in_ / "drawing.dxf") + " imported.job");
+  EXPECT_EQ(said.status, EXIT_STATUS_DONE) << said.text;
+  EXPECT_TRUE(fs::is_empty(folder_ / "work")) << "the run's working folder goes when it ends";
+  said = run("env -u TMP -u TEMP TMPDIR=" + quoted(folder_ / "gone") + " " +
+             tool("brenvik-import") + " " + quoted(in_ / "drawing.dxf") + " imported.job");
+  EXPECT_EQ(said.status, EXIT_STATUS_NOT_WRITTEN) << said.text;
+  EXPECT_NE(said.text.find((folder_ / "gone").string() + ": No such file or directory"),
+            std::string::npos)
+      << said.text;
+
+  fs::copy_file(in_ / "picture.bmp", folder_ / "locked.bmp");
+  fs::permissions(folder_ / "locked.bmp", fs::perms::none);
+  if (::access((folder_ / "locked.bmp").c_str(), R_OK) == 0) {
+    std::printf(
+        "[ SKIPPED CASE ] a file without permissions can be read here (the tests run as root)\n");
+  } else {
+    said = run(tool("brenvik-image") + " locked.bmp");
+    EXPECT_EQ(said.status, EXIT_STATUS_UNREADABLE) << said.text;
+    EXPECT_NE(said.text.find("Permission denied"), std::string::npos) << said.text;
+    EXPECT_EQ(said.text.find("not found"), std::string::npos) << said.text;
+  }
+}
+
+}  // namespace
