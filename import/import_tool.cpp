@@ -21,6 +21,7 @@
 #include "records/job_settings.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
+#include "records/preferences.h"
 #include "store/text_helpers.h"
 
 namespace {
@@ -136,6 +137,8 @@ void new_job(bool metric) {
   set_factory_job_settings(&g_job_settings, metric);
   reset_layers();
   for (int slot = 0; slot < CAM_SLOT_COUNT; ++slot) init_cam_defaults(slot, metric);
+  // They are made in this job's units: say so, or every new item would convert them again.
+  g_preferences.default_job.units = g_job_settings.units;
 }
 
 // The import itself, its temporary files in g_scratch; the exit status.
