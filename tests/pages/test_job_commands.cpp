@@ -191,8 +191,8 @@ TEST_F(JobCommandsTest, OpenAJobFromTheFileMenuThroughTheDialog) {
   write_job("sign.job", sample_job_bytes());
   write_job("notes.txt", {'x'});
   g_preferences.job_folder = folder_.string() + "/";
-  // The dialog lists the jobs of the jobs folder; a typed letter goes to the first one.
-  typist_text("s");
+  // The dialog lists the jobs of the jobs folder; the name typed is the job opened.
+  typist_text("sign.job");
   typist_key(VK_RETURN);
   ASSERT_NE(g_page_entries.file_menu_command, nullptr);
   EXPECT_EQ(g_page_entries.file_menu_command(FILE_OPTION_OPEN_JOB), 0);

@@ -89,7 +89,7 @@ const PageWays WAYS[] = {
          {"Save as dialog, Esc", "click 48 70\nwait 300\nclick 60 204\n", "key Esc\n"},
          {"Preferences form, Esc", "click 48 70\nwait 300\nclick 60 490\n", "key Esc\n"},
          {"Open dialog, Esc", "key Ctrl+O\n", "key Esc\n"},
-         {"Help message, a key", "key F1\n", "key Enter\n"},
+         {"Help window, Esc and Esc", "key F1\nwait 300\nsync\n", "key Esc\nwait 300\nsync\nkey Esc\n"},
          {"Tool pictures, Esc", "click 400 400 right\n", "key Esc\n"},
          {"Tool pictures, a tool chosen", "click 400 400 right\n", "click 579 505\n", true},
      }},
