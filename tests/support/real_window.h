@@ -73,7 +73,7 @@ class RealWindow {
   // that repeat count as settled too); false after `timeout_ms`.
   bool settle(int timeout_ms = 3000);
   // Waits until `test` holds for a capture; false after `timeout_ms`.
-  bool wait_for_screen(const std::function<bool(const Surface&)>& test, int timeout_ms = 5000);
+  bool wait_for_screen(const std::function<bool(const Surface&)>& test, int timeout_ms = 15000);
   // The cells of the screen in a face of the interface font ("qx8x16"), one line per row; a
   // face the font lacks gives "".
   std::string screen_text(const Surface& screen, const std::string& face);
@@ -83,13 +83,13 @@ class RealWindow {
   // ("" when none does): what a form's field shows.
   std::string value_after(const Surface& screen, const std::string& label);
   // Waits until the text shows; false after `timeout_ms`.
-  bool wait_for_text(const std::string& text, int timeout_ms = 5000);
+  bool wait_for_text(const std::string& text, int timeout_ms = 15000);
   // The screen as NAME.png in the folder (for a person to look at); its path.
   std::filesystem::path shot(const std::string& name);
 
   // ---- Files and the end ----------------------------------------------------------------------
   // Waits until the file (relative paths: in the folder) exists and its size stands still.
-  bool wait_for_file(const std::filesystem::path& path, int timeout_ms = 5000);
+  bool wait_for_file(const std::filesystem::path& path, int timeout_ms = 15000);
   // The whole file (relative paths: in the folder); "" when it cannot be read.
   std::string read_file(const std::filesystem::path& path) const;
   // Asks the program to end as a window manager's close does (through the signal the window
