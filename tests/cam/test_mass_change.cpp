@@ -77,6 +77,7 @@ class MassChangeTest : public ::testing::Test {
   void TearDown() override {
     delete_change_record();
     free_current_list();
+    free_tool_list();
     reset_list_store();
     g_layers.visibility = all_layers_shown();
   }
@@ -90,12 +91,19 @@ class MassChangeTest : public ::testing::Test {
     return item;
   }
 
-  // Puts the tools into the tool list (list slot 8); call before any item is made.
+  // The tool list the test filled, freed.
+  static void free_tool_list() {
+    if (g_lists.slots[LIST_SLOT_TOOLS].first != nullptr) free_list(g_lists.slots[LIST_SLOT_TOOLS].first);
+    g_lists.slots[LIST_SLOT_TOOLS] = LineList{};
+  }
+  // Puts the tools into the tool list (list slot 8).
   static void list_tools(const std::vector<ToolRecord>& tools) {
+    free_tool_list();
+    const LineList drawing = g_lists.current;  // items made before keep their list
     g_lists.current = LineList{};
     for (const ToolRecord& t : tools) append_line("tool", tool_record_extra(t))->id = t.tool_number;
     g_lists.slots[LIST_SLOT_TOOLS] = g_lists.current;
-    g_lists.current = LineList{};
+    g_lists.current = drawing;
   }
   static ToolRecord flat_tool(int16_t number, float diameter, float feed, int32_t rpm) {
     ToolRecord t;
