@@ -150,6 +150,7 @@ TEST_F(NcWholePrograms, OneToolNumberIsOneTool) {
             1u)
       << log;
 
+  TearDown();
   SetUp();
   make_item(ITEM_POLYLINE, {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}}, cut(CAM_OP_SPIRAL_POCKET, six));
   make_item(ITEM_POLYLINE, {{60, 0}, {90, 0}, {90, 30}, {60, 30}, {60, 0}},
