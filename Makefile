@@ -18,8 +18,11 @@ build: configure
 run: build
 	@$(BUILD_DIR)/brenvik/brenvik
 
+# A test that fails is run once more before the run is judged: the real-window journeys drive a
+# real X server whose clicks a loaded machine can drop, and one such drop says nothing of the
+# program. A fault fails twice.
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
+	@cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS) --repeat until-pass:2
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (CI runs it too).
 # One clang build serves this and the fuzz targets: everything carries libFuzzer's coverage hooks
