@@ -424,22 +424,14 @@ SaveResult stopped(SaveStep step, std::string* error) {
   return SAVE_WRITE_FAILED;
 }
 
-// A stream is written where it stands, as the shell's redirection would: a pipe or a device is
-// never swapped for a file.
-SaveResult write_in_place(const std::string& path, const std::function<bool(SaveFile*)>& writer,
-                          std::string* error) {
-  // Without a reader a pipe would hold the program forever; with the flag it says so at once.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = errno == ENXIO ? "nothing reads from " + path : reason("open", path);
-    return SAVE_CANNOT_CREATE;
-  }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+// The writer's bytes into the open descriptor `fd` (taken over and closed here), every failure
+// of the write, the flush or the close named with the system's reason.
+SaveResult write_and_close(int fd, const std::string& path, const char* opening,
+                           const std::function<bool(SaveFile*)>& writer, std::string* error) {
   SaveFile file;
   file.stream = fdopen(fd, "wb");
   if (file.stream == nullptr) {
-    *error = reason("open", path);
+    *error = reason(opening, path);
     ::close(fd);
     return SAVE_CANNOT_CREATE;
   }
@@ -457,6 +449,21 @@ SaveResult write_in_place(const std::string& path, const std::function<bool(Save
     return SAVE_WRITE_FAILED;
   }
   return SAVE_OK;
+}
+
+// A stream is written where it stands, as the shell's redirection would: a pipe or a device is
+// never swapped for a file.
+SaveResult write_in_place(const std::string& path, const std::function<bool(SaveFile*)>& writer,
+                          std::string* error) {
+  // Without a reader a pipe would hold the program forever; with the flag it says so at once.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno == ENXIO ? "nothing reads from " + path : reason("open", path);
+    return SAVE_CANNOT_CREATE;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return write_and_close(fd, path, "open", writer, error);
 }
 
 // The descriptor of this process that `path` names through its links (/dev/stdout, /dev/fd/N,
@@ -492,27 +499,7 @@ SaveResult write_to_descriptor(int descriptor, const std::string& path,
     *error = reason("write", path);
     return SAVE_CANNOT_CREATE;
   }
-  SaveFile file;
-  file.stream = fdopen(fd, "wb");
-  if (file.stream == nullptr) {
-    *error = reason("write", path);
-    ::close(fd);
-    return SAVE_CANNOT_CREATE;
-  }
-  const bool gave_up = !writer(&file);
-  const bool flushed = !file.failed && std::fflush(file.stream) == 0;
-  const int flush_errno = errno;
-  const bool closed = std::fclose(file.stream) == 0;
-  if (file.failed || !flushed || !closed) {
-    errno = file.failed ? file.error_number : flush_errno;
-    *error = reason("write", path);
-    return SAVE_WRITE_FAILED;
-  }
-  if (gave_up) {
-    *error = "the contents of " + path + " could not be made";
-    return SAVE_WRITE_FAILED;
-  }
-  return SAVE_OK;
+  return write_and_close(fd, path, "write", writer, error);
 }
 
 // Gives the old file a second name: a hard link where the file system has them, else a copy.
