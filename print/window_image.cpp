@@ -65,6 +65,24 @@ inline void compare_eight(const uint32_t* p, uint32_t first, uint32_t second, un
 #endif
 }
 
+// Whether sixteen pixels are all `colour`.
+inline bool sixteen_are(const uint32_t* p, uint32_t colour) {
+#if defined(__SSE2__)
+  const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+  const auto differ = [&](int k) {
+    return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * k)), c);
+  };
+  const __m128i any = _mm_and_si128(
+      _mm_or_si128(_mm_or_si128(differ(0), differ(1)), _mm_or_si128(differ(2), differ(3))),
+      _mm_set1_epi32(static_cast<int>(COLOUR_BITS)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF;
+#else
+  uint32_t any = 0;
+  for (int k = 0; k < 16; ++k) any |= p[k] ^ colour;
+  return (any & COLOUR_BITS) == 0;
+#endif
+}
+
 // A band read pixel for pixel that holds at most two colours, packed a bit a pixel in one pass:
 // 1 where a pixel is not the first colour. False, and the band left to the general packing, at
 // a third colour.
@@ -79,6 +97,12 @@ bool pack_two_colours(const BandPixels& band, PackedBand* out) {
     const uint32_t* source = band.pixels + band.stride * static_cast<size_t>(r);
     uint8_t* row = out->bits.data() + stride * static_cast<size_t>(r);
     for (int32_t x = 0; x < whole; x += 8) {
+      // Runs of one colour (the paper between the lines) sixteen pixels at a time.
+      while (x + 16 <= whole && sixteen_are(source + x, first)) {
+        row[x >> 3] = row[(x >> 3) + 1] = 0;
+        x += 16;
+      }
+      if (x >= whole) break;
       unsigned is_first = 0, is_second = 0;
       compare_eight(source + x, first, second, &is_first, &is_second);
       if (((is_first | is_second) & 0xFFu) != 0xFFu) {
@@ -131,10 +155,10 @@ struct WindowPrintJob {
   void* paint_object = nullptr;
   PrintProgressCallback progress = nullptr;
   void* progress_object = nullptr;
-  // The band's pixels and its packed form, their memory kept from band to band; the band's
-  // pixels are all the background while no band was painted into them since they were filled.
+  // The band's pixels and its packed form, their memory kept from band to band. The band's
+  // first `clean_pixels` pixels are the background: none was painted since they were filled.
   Surface band;
-  bool band_clean = false;
+  size_t clean_pixels = 0;
   PackedBand packed;
 };
 
@@ -161,10 +185,13 @@ int print_window_band(PrintTileWalk* walk) {
   band.width = static_cast<int>(tile_width * job->inverse_x) + 1;
   band.height = static_cast<int>(tile_height * job->inverse_y) + 1;
   const size_t count = static_cast<size_t>(band.width) * static_cast<size_t>(band.height);
-  // A band that was not painted into needs no filling again: only its new pixels are filled.
-  if (job->band_clean) band.pixels.resize(count, job->window->background);
-  else band.pixels.assign(count, job->window->background);
-  job->band_clean = true;
+  // Pixels no band was painted into need no filling again.
+  if (band.pixels.size() < count) band.pixels.resize(count);
+  if (job->clean_pixels < count) {
+    std::fill(band.pixels.begin() + static_cast<std::ptrdiff_t>(job->clean_pixels),
+              band.pixels.begin() + static_cast<std::ptrdiff_t>(count), job->window->background);
+    job->clean_pixels = count;
+  }
   Canvas canvas;
   canvas_init(&canvas, &band);
   PrintBand painted{&canvas, source_left, source_top, {}};
@@ -172,7 +199,7 @@ int print_window_band(PrintTileWalk* walk) {
   BandPixels pixels = painted.pixels;
   if (pixels.pixels == nullptr || pixels.width < 1 || pixels.height < 1) {
     pixels = band_pixels_of(band);
-    job->band_clean = false;
+    job->clean_pixels = 0;
   }
   PackedBand& out = job->packed;
   pack_band(pixels, std::max(tile_width, 1), std::max(tile_height, 1), job->inverse_x,
