@@ -32,6 +32,7 @@
 #include "nc/post_processor.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
+#include "platform/process.h"
 #include "records/job_settings.h"
 #include "store/catalogue.h"
 #include "store/line_list.h"
@@ -265,6 +266,7 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  keep_freed_memory_for_reuse();
   std::string mode;
   std::vector<std::string> names;
   CommandWords words(argc, argv);
