@@ -23,6 +23,7 @@
 #include "cam/tools.h"
 #include "job/job_file.h"
 #include "nc/cam_host.h"
+#include "platform/command_words.h"
 #include "platform/exit_status.h"
 #include "nc/code_section_expand.h"
 #include "nc/back_plot.h"
@@ -31,6 +32,7 @@
 #include "nc/post_processor.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
+#include "platform/process.h"
 #include "records/job_settings.h"
 #include "store/catalogue.h"
 #include "store/line_list.h"
@@ -264,16 +266,15 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  keep_freed_memory_for_reuse();
   std::string mode;
   std::vector<std::string> names;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (options_ended || word == "-" || word.empty() || word[0] != '-') {
+  CommandWords words(argc, argv);
+  while (words.next_word()) {
+    const std::string& word = words.word();
+    if (words.is_name()) {
       names.push_back(word);
-    } else if (word == "--") {
-      options_ended = true;
-    } else if ((word == "--help" || word == "-h") && argc == 2) {
+    } else if ((word == "--help" || word == "-h") && words.is_only_word()) {
       std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
       return EXIT_STATUS_DONE;
     } else if ((word == "--dxf" || word == "--proof") && mode.empty() && names.empty()) {
