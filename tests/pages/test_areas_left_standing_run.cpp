@@ -3,7 +3,7 @@
 // warning names the area the tool cannot reach with its size and place, the program is made all
 // the same (saved from the page and read back by the outside G-code reader: both rooms cut, the
 // neck not entered), and the Drawing page, when the user comes back to it, names the area and
-// shows it: the view closes in on the neck, whose walls stand far apart on the screen.
+// shows it: the view closes in on the whole neck, whose walls stand far apart on the screen.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -98,6 +98,16 @@ class AreasLeftStandingRun : public PageScriptFixture, protected MakeNcJob {
     for (int r = y + 1; r < g_view.area_bottom && *below < 0; ++r)
       if (s.pixels[static_cast<size_t>(r) * s.width + x] != inside) *below = r;
   }
+  // The same along the row y about x: the first pixel unlike (x, y) to its left and its right.
+  void walls_along(const Surface& s, int x, int y, int* left, int* right) const {
+    const size_t at = static_cast<size_t>(y) * s.width;
+    const uint32_t inside = s.pixels[at + x];
+    *left = *right = -1;
+    for (int c = x - 1; c >= 0 && *left < 0; --c)
+      if (s.pixels[at + c] != inside) *left = c;
+    for (int c = x + 1; c < g_view.area_width && *right < 0; ++c)
+      if (s.pixels[at + c] != inside) *right = c;
+  }
 };
 
 TEST_F(AreasLeftStandingRun, TheNeckIsNamedTheProgramMadeAndTheDrawingPageShowsIt) {
@@ -175,7 +185,16 @@ TEST_F(AreasLeftStandingRun, TheNeckIsNamedTheProgramMadeAndTheDrawingPageShowsI
   ASSERT_GT(shown_below, 0) << "see " << (folder_ / "shown.png").string();
   const int fitted_gap = fitted_below - fitted_above, shown_gap = shown_below - shown_above;
   EXPECT_LT(fitted_gap, 40);
-  EXPECT_GT(shown_gap, 4 * fitted_gap) << "see " << (folder_ / "shown.png").string();
+  EXPECT_GT(shown_gap, 3 * fitted_gap) << "see " << (folder_ / "shown.png").string();
+  // The whole neck stands in the view: a millimetre above it, the rooms' walls at both of its
+  // ends, 20 mm apart.
+  const double per_mm = shown_gap / 2.0;
+  const int row = shown_above - static_cast<int>(std::lround(per_mm));
+  int left = -1, right = -1;
+  walls_along(shown, sx, row, &left, &right);
+  ASSERT_GT(left, 0) << "see " << (folder_ / "shown.png").string();
+  ASSERT_GT(right, 0) << "see " << (folder_ / "shown.png").string();
+  EXPECT_NEAR((right - left) / per_mm, 20.0, 1.0) << "see " << (folder_ / "shown.png").string();
 }
 
 }  // namespace
