@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "cam/item_walkers.h"
@@ -666,9 +667,11 @@ bool run_tool_path_phases(LineList drawing) {
   if (!paths_wanted) return true;
   reset_toolpath_engine();
   g_contour_kernel.EngineStatus = 0;
+  g_make_nc.unreached_areas.clear();
   bool ok = run_pocket_phase(drawing) && run_contour_phase(drawing);
   pocket_free();
   if (!ok) {
+    g_make_nc.unreached_areas.clear();
     // The paths of the groups before the stop are not the job's: a later run that found them
     // would take them as a whole and write the rest of the job off without a word.
     free_list(g_lists.slots[LIST_SLOT_TOOL_PATHS].first);
@@ -1080,7 +1083,10 @@ bool output_setup() {
 }
 
 int make_nc_program() {
+  // The areas a tool path left standing belong to it, and a run may take it again.
+  std::vector<UnreachedArea> unreached = std::move(g_make_nc.unreached_areas);
   reset_make_nc();
+  g_make_nc.unreached_areas = std::move(unreached);
   JobSettings& job = g_job_settings;
   host_prepare_view();
   job.nc_run_byte = 0;
