@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -79,8 +80,10 @@ bool starts_unnumbered(const char* text) {
 }
 
 std::string coord_format(char letter) {
-  char format[16];
-  std::snprintf(format, sizeof format, "%c%%.%df", letter, g_post_formats.coord_decimals);
+  std::string format(1, letter);
+  format += "%.";
+  format += std::to_string(g_post_formats.coord_decimals);
+  format += 'f';
   return format;
 }
 
@@ -878,18 +881,62 @@ int walk_path() {
 
 }  // namespace
 
+namespace {
+
+// The format's one conversion when it is "%.Nf" between texts free of '%': *prefix_end is where
+// it starts, *decimals its N and *suffix where it ends. False for any other format.
+bool plain_fixed_format(const char* format, size_t* prefix_end, int* decimals,
+                        const char** suffix) {
+  const char* percent = std::strchr(format, '%');
+  if (percent == nullptr || percent[1] != '.' || !std::isdigit(static_cast<unsigned char>(percent[2])))
+    return false;
+  const char* at = percent + 2;
+  int n = 0;
+  while (std::isdigit(static_cast<unsigned char>(*at)) && n < 100) n = n * 10 + (*at++ - '0');
+  if (*at != 'f' || std::strchr(at + 1, '%') != nullptr) return false;
+  *prefix_end = static_cast<size_t>(percent - format);
+  *decimals = n;
+  *suffix = at + 1;
+  return true;
+}
+
+// snprintf of the format and value into text; a plain fixed conversion of a finite value is
+// printed by to_chars, which gives printf's digits (the exact value, ties to even) without its
+// cost, the dearest part of writing a long program.
+void print_word(char* text, size_t size, const char* format, double value) {
+  size_t prefix_end = 0;
+  int decimals = 0;
+  const char* suffix = nullptr;
+  if (std::isfinite(value) && plain_fixed_format(format, &prefix_end, &decimals, &suffix)) {
+    const size_t suffix_size = std::strlen(suffix);
+    if (prefix_end < size) {
+      char* end = text + size - 1;
+      std::memcpy(text, format, prefix_end);
+      const auto [stop, error] =
+          std::to_chars(text + prefix_end, end, value, std::chars_format::fixed, decimals);
+      if (error == std::errc() && static_cast<size_t>(end - stop) >= suffix_size) {
+        std::memcpy(stop, suffix, suffix_size);
+        stop[suffix_size] = '\0';
+        return;
+      }
+    }
+  }
+  std::snprintf(text, size, format, value);
+}
+
+}  // namespace
+
 void format_word(std::string* line, const char* format, double value) {
   char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  std::string word = text;
-  size_t number_start = word.size();
+  print_word(text, sizeof text, format, value);
+  const size_t size = std::strlen(text);
+  size_t number_start = size;
   while (number_start > 0 &&
-         (std::isdigit(static_cast<unsigned char>(word[number_start - 1])) ||
-          word[number_start - 1] == '.' || word[number_start - 1] == '-'))
+         (std::isdigit(static_cast<unsigned char>(text[number_start - 1])) ||
+          text[number_start - 1] == '.' || text[number_start - 1] == '-'))
     --number_start;
-  std::string number = word.substr(number_start);
-  word.resize(number_start);
-  *line += word;
+  std::string number(text + number_start, size - number_start);
+  line->append(text, number_start);
   *line += trim_float_zeros(number);
 }
 

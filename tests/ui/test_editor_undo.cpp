@@ -36,6 +36,70 @@ TEST_F(EditorTest, TypedTextUndoesAndRedoesWithTheCaret) {
   EXPECT_EQ(lines_of(node), (Lines{"abx\n"}));
 }
 
+// Typing, deleting and moving on a short and on a long text: each undo gives back the text and
+// the caret as they stood before its step, each redo those after it, and the undo list names
+// every step as it did when the step was new. The long text is where a step that walked the
+// whole text and one that does not could part.
+TEST_F(EditorTest, TypingAndMovesUndoToTheStateBeforeEachStep) {
+  struct State {
+    size_t text_hash = 0;
+    size_t line_count = 0;
+    std::pair<int, int> caret;
+    bool operator==(const State&) const = default;
+  };
+  const auto state_of = [](TextLine* node) {
+    const Lines lines = lines_of(node);
+    std::string text;
+    for (const std::string& l : lines) text += l;
+    return State{std::hash<std::string>{}(text), lines.size(), caret(node)};
+  };
+  struct Step {
+    EventCode code;
+    State before, after;
+    std::string shown;
+  };
+  const std::vector<EventCode> script =
+      typed("ab") + std::vector<EventCode>{KEY_DOWN, KEY_RIGHT} + typed("x y") +
+      std::vector<EventCode>{KEY_BACKSPACE, KEY_LEFT, KEY_DEL, KEY_PGDN, 'z', KEY_UP, KEY_HOME,
+                             KEY_BACKSPACE, 'q', KEY_END, 'w', KEY_ENTER, 'e', KEY_PGUP,
+                             KEY_BACKSPACE, KEY_BACKSPACE, KEY_RIGHT, KEY_RIGHT, 'r', KEY_DEL,
+                             KEY_CTRL_PGDN, 's', KEY_CTRL_PGUP, 't'};
+  for (const int count : {6, 100000}) {
+    SCOPED_TRACE(std::to_string(count) + " lines");
+    Lines original;
+    for (int k = 0; k < count; ++k) original.push_back("N" + std::to_string(k) + " G01 X1 Y2\n");
+    TextLine* node = make_editor(original);
+    run(node, {WINDOW_NOTHING}, count / 2, 3);
+    std::vector<Step> steps;
+    for (const EventCode code : script) {
+      const State before = state_of(node);
+      const int available = undo_steps_available();
+      run(node, {code});
+      const State after = state_of(node);
+      if (undo_steps_available() == available) {  // a key with nothing to act on
+        ASSERT_EQ(after, before) << "a code that is no step changes nothing: " << code;
+        continue;
+      }
+      ASSERT_EQ(undo_steps_available(), available + 1) << "one step at most: " << code;
+      steps.push_back({code, before, after, undo_step_text(false)});
+    }
+    for (size_t k = steps.size(); k-- > 0;) {
+      SCOPED_TRACE("undo of step " + std::to_string(k) + ", code " + std::to_string(steps[k].code));
+      ASSERT_EQ(undo_step_text(false), steps[k].shown);
+      run(node, {UNDO_STEP});
+      ASSERT_EQ(state_of(node), steps[k].before);
+    }
+    EXPECT_EQ(lines_of(node), original);
+    for (size_t k = 0; k < steps.size(); ++k) {
+      SCOPED_TRACE("redo of step " + std::to_string(k) + ", code " + std::to_string(steps[k].code));
+      run(node, {REDO_STEP});
+      ASSERT_EQ(state_of(node), steps[k].after);
+      ASSERT_EQ(undo_step_text(false), steps[k].shown);
+    }
+    destroy(node);
+  }
+}
+
 // The undo list names the next step to redo above the next to undo; Down undoes, Up redoes, and
 // the list comes back after each step until Esc. The cells under it are the editor's again.
 TEST_F(EditorTest, UndoListWalksTheHistoryStepByStep) {
