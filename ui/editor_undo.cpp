@@ -606,10 +606,12 @@ bool is_quick_code(EventCode code) {
 }
 
 // The position of a line of the text: the number of lines walked from it back to the text's
-// first line or to the anchor, or forward to the anchor; -1 when neither is near, when a
+// first line or to the anchor, or forward to the anchor or the last line (the shadow, which has
+// as many lines as the text, gives the last line's position); -1 when none is near, when a
 // placeholder stands between (its run counts more than one line) or the line is not in the text.
 int32_t near_position(const EditorUndoHistory& h, const TextLine* line) {
   const bool anchored = h.anchor != nullptr && h.anchor_links == g_lists.edits.links;
+  const auto count = static_cast<int32_t>(h.shadow.lines.size());
   const TextLine* back = line;
   const TextLine* ahead = line;
   for (int32_t k = 0; k <= QUICK_WALK_MOST && (back != nullptr || ahead != nullptr); ++k) {
@@ -621,7 +623,9 @@ int32_t near_position(const EditorUndoHistory& h, const TextLine* line) {
     }
     if (ahead != nullptr) {
       if (anchored && ahead == h.anchor) return h.anchor_at - k;
-      ahead = is_placeholder(ahead) ? nullptr : ahead->next;
+      if (is_placeholder(ahead)) ahead = nullptr;
+      else if (ahead->next == nullptr) return ahead == g_lists.current.last ? count - 1 - k : -1;
+      else ahead = ahead->next;
     }
   }
   return -1;
