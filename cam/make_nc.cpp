@@ -613,6 +613,9 @@ bool run_pocket_phase(LineList drawing) {
     const TextLine* before = last_tool_path_item();
     const int32_t r = machine_collected_group();
     if (!engine_run_may_go_on(collected) || r == ENGINE_CANCELLED) return false;
+    const std::vector<UnreachedArea>& unreached = g_toolpath_engine.unreached_areas;
+    g_make_nc.unreached_areas.insert(g_make_nc.unreached_areas.end(), unreached.begin(),
+                                     unreached.end());
     const std::vector<TextLine*> members(collected.begin() + static_cast<long>(first_member),
                                          collected.end());
     name_unmachined(last_tool_path_item() == before ? members : members_without_path(collected));
@@ -908,6 +911,17 @@ void report_left_out() {
   host_show_message(text.c_str());
 }
 
+// A run that made its program with areas left standing: the Drawing page shows where, as it
+// shows the point of a fault, the largest area first.
+void point_at_unreached_areas() {
+  std::vector<UnreachedArea>& areas = g_make_nc.unreached_areas;
+  if (areas.empty()) return;
+  std::stable_sort(areas.begin(), areas.end(),
+                   [](const UnreachedArea& a, const UnreachedArea& b) { return a.area > b.area; });
+  g_contour_kernel.ProblemPoint = {static_cast<float>(areas[0].x), static_cast<float>(areas[0].y)};
+  g_contour_kernel.EngineStatus |= ENGINE_STATUS_UNREACHED_AREAS;
+}
+
 // The run after the checks, between opening the progress box and freeing the path code.
 int run_checked(const PostProcessorDef& def) {
   if (!output_setup()) {
@@ -963,6 +977,9 @@ void clear_tool_path() {
   }
   g_lists.slots[LIST_SLOT_TOOL_PATHS] = LineList{};
   proof_delete_file();
+  // The areas the tool path left standing go with it.
+  g_make_nc.unreached_areas.clear();
+  g_contour_kernel.EngineStatus &= ~ENGINE_STATUS_UNREACHED_AREAS;
 }
 
 void mark_machining_changed() {
@@ -1084,6 +1101,7 @@ int make_nc_program() {
   const int result = run_checked(*def);
   path_free();
   host_close_progress();
+  if (result != 0) point_at_unreached_areas();
   return result;
 }
 

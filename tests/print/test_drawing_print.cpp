@@ -244,10 +244,15 @@ TEST_F(DrawingPrint, LayerColoursOrBlackAndOneBitBands) {
   EXPECT_EQ(b.at(0, y), 0);  // black
   EXPECT_NE(c.at(0, y), 0);  // the layer's colour, lighter than black
   EXPECT_LT(c.at(0, y), 255);
-  // Black lines on white go out as 1-bit pictures.
-  const std::vector<PdfImage> images = read_pdf_images(black);
-  ASSERT_FALSE(images.empty());
-  for (const PdfImage& image : images) EXPECT_EQ(image.bits, 1);
+  // Lines of one colour on white go out as 1-bit stencils of that colour over the paper.
+  for (const std::string& pdf : {black, coloured}) {
+    const std::vector<PdfImage> images = read_pdf_images(pdf);
+    ASSERT_FALSE(images.empty()) << pdf;
+    for (const PdfImage& image : images) {
+      EXPECT_EQ(image.bits, 1) << pdf;
+      EXPECT_EQ(image.type, "stencil") << pdf;
+    }
+  }
 }
 
 TEST_F(DrawingPrint, RulersPrintLabelledLinesAcrossTheDrawing) {
