@@ -55,8 +55,9 @@ struct MakeNcState {
   std::string failure;              // why the last run produced nothing, or stopped short
   int32_t problem_item_id = 0;      // the item a check stopped at (0 none)
   std::unordered_set<const TextLine*> not_cut;  // left out: depth 0 or less, tool not listed
-  std::vector<UnreachedArea> unreached_areas;   // areas the pockets' tools cannot reach, named
-                                                // in the run's warnings; largest first
+  std::vector<UnreachedArea> unreached_areas;   // areas the tool path's pockets leave standing,
+                                                // named in the warnings of the run that made it;
+                                                // largest first; kept with the tool path
 };
 extern MakeNcState g_make_nc;
 

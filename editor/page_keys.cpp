@@ -457,8 +457,8 @@ void zoom_to_highlighted_link() {
   g_job_settings.view_fitted = VIEW_KEPT;
 }
 
-// The areas the last NC run left standing: named, then shown, the view around them all and the
-// cursor on the largest (the kernel's problem point).
+// The areas the last NC run left standing: named, then shown, the view around them all, whole,
+// and the cursor on the largest (the kernel's problem point).
 static void show_unreached_areas(PointF largest) {
   const std::vector<UnreachedArea>& areas = g_make_nc.unreached_areas;
   const bool inch = g_job_settings.units == JOB_UNITS_INCH;
@@ -466,8 +466,10 @@ static void show_unreached_areas(PointF largest) {
   PointF low = largest, high = largest;
   for (const UnreachedArea& a : areas) {
     size = std::max(size, a.area);
-    low = {std::min(low.x, static_cast<float>(a.x)), std::min(low.y, static_cast<float>(a.y))};
-    high = {std::max(high.x, static_cast<float>(a.x)), std::max(high.y, static_cast<float>(a.y))};
+    low = {std::min(low.x, static_cast<float>(a.low_x)),
+           std::min(low.y, static_cast<float>(a.low_y))};
+    high = {std::max(high.x, static_cast<float>(a.high_x)),
+            std::max(high.y, static_cast<float>(a.high_y))};
   }
   const int decimals = inch ? 4 : 1;
   const char* unit = inch ? "in" : "mm";

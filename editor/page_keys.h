@@ -45,9 +45,9 @@ constexpr char UNREACHED_AREA_FORMAT[] =
     "standing around X\v%.3f\x13, Y\v%.3f\x13. Press a key to see where it is. A narrower "
     "tool would cut it.";
 constexpr char UNREACHED_AREAS_FORMAT[] =
-    "The tools cannot reach %d areas of the pockets: the NC program leaves them standing, the "
-    "largest about \v%.*f\x13 sq %s around X\v%.3f\x13, Y\v%.3f\x13. Press a key to see "
-    "where they are. Narrower tools would cut them.";
+    "The NC program leaves %d areas of the pockets standing, out of the tool's reach; the "
+    "largest is about \v%.*f\x13 sq %s around X\v%.3f\x13, Y\v%.3f\x13. Press a key to see "
+    "where they are. A narrower tool would cut them.";
 
 // One code, dispatched: the pass that follows (NONE: read the next event at once).
 PagePass dispatch_page_code(EventCode code);

@@ -72,7 +72,7 @@ struct Walk {
   bool swap_xz = false;        // surface 19: X words carry Z and Z words X
   char rotary_letter = 'A';
   bool x_wrapped = true;       // the wrapped axis is X (surface_side 0), else Y
-  bool pen_down = false;       // engraver: the last pen move left the cutter in the work
+  VelkorPen pen;               // engraver: where the last pen move left the cutter
 };
 
 bool starts_unnumbered(const char* text) {
@@ -116,20 +116,10 @@ void append_line_or_fail(Walk* w, const std::string& line) {
   }
 }
 
-bool starts_with(const std::string& line, const char* prefix) {
-  return line.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-// The engraver acts on a new tool, speed or depth at once, wherever the cutter stands: every
-// line that is not a pen move finds the pen up, lifted where it stands when a cut left it down.
+// Every line that is not a pen move finds the pen up, lifted where it stands when a cut left
+// it down.
 void emit_engraver_line(Walk* w, const std::string& line) {
-  const bool pen_move = starts_with(line, "PU") || starts_with(line, "PD") || starts_with(line, "PZ");
-  if (!pen_move && w->pen_down) {
-    append_line_or_fail(w, "PU;\n");
-    w->pen_down = false;
-  }
-  if (starts_with(line, "PD")) w->pen_down = true;
-  else if (starts_with(line, "PU")) w->pen_down = false;
+  if (velkor_lift_before(&w->pen, line)) append_line_or_fail(w, VELKOR_LIFT_LINE);
   append_line_or_fail(w, line);
 }
 
@@ -875,7 +865,7 @@ int walk_path() {
   }
   if (w.canned) emit(&w, "G80\n");
   // The program never ends with the cutter in the work.
-  if (w.pen_down) emit(&w, "PU;\n");
+  if (w.pen.down) emit(&w, VELKOR_LIFT_LINE);
   return w.failed || g_post_run.value_overflow ? POST_FAILED : POST_DONE;
 }
 

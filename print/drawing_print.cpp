@@ -126,6 +126,13 @@ struct BandPainter {
   Surface piece;
   int32_t piece_top = 0;       // window row of the piece's first row
   bool piece_painted = false;
+  // Before the piece was last painted, its first `white_pixels` pixels were white. The bands
+  // handed out since were made white again after their packing, all but their last row and
+  // column, up to column `cleared_right`: up to the piece's last column, and with that column
+  // and the last row made white, those pixels are white again.
+  size_t white_pixels = 0;
+  bool piece_dirty = false;
+  int32_t cleared_right = 0;
 };
 
 // The drawing painted into `target`, whose pixel (0, 0) is window pixel (left, top). Rows are
@@ -164,13 +171,29 @@ int paint_drawing_into_band(void* object, PrintBand* band) {
   const int32_t width = std::max(p->page_right - p->page_left, 1) + 1;
   if (!p->piece_painted || band->origin_y != p->piece_top || target->height != p->piece.height ||
       width != p->piece.width) {
-    // The piece's memory is kept from page to page: only its pixels are made white again.
+    // The piece's memory is kept from page to page. Its bands were made white again as they
+    // were packed, when all of them were; else it is filled white.
+    if (p->piece_dirty && p->cleared_right + 1 >= p->piece.width && p->piece.height > 0) {
+      const size_t stride = static_cast<size_t>(p->piece.width);
+      uint32_t* pixels = p->piece.pixels.data();
+      for (int32_t y = 0; y < p->piece.height; ++y)
+        pixels[stride * static_cast<size_t>(y) + stride - 1] = 0xFFFFFFu;
+      uint32_t* last = pixels + stride * static_cast<size_t>(p->piece.height - 1);
+      std::fill(last, last + stride, 0xFFFFFFu);
+    } else if (p->piece_dirty) {
+      p->white_pixels = 0;
+    }
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(target->height);
     if (p->piece.pixels.size() < count) p->piece.pixels.resize(count);
     p->piece.width = width;
     p->piece.height = target->height;
-    std::fill(p->piece.pixels.begin(), p->piece.pixels.begin() + static_cast<std::ptrdiff_t>(count),
-              0xFFFFFFu);
+    if (p->white_pixels < count) {
+      std::fill(p->piece.pixels.begin() + static_cast<std::ptrdiff_t>(p->white_pixels),
+                p->piece.pixels.begin() + static_cast<std::ptrdiff_t>(count), 0xFFFFFFu);
+      p->white_pixels = count;
+    }
+    p->piece_dirty = true;
+    p->cleared_right = 0;
     p->piece_top = band->origin_y;
     Canvas canvas;
     canvas_init(&canvas, &p->piece);
@@ -185,6 +208,9 @@ int paint_drawing_into_band(void* object, PrintBand* band) {
   }
   band->pixels = BandPixels{p->piece.pixels.data() + static_cast<size_t>(from_x), target->width,
                             target->height, static_cast<size_t>(p->piece.width)};
+  band->clear_after_reading = true;
+  if (from_x <= p->cleared_right)
+    p->cleared_right = std::max(p->cleared_right, from_x + target->width - 1);
   return 1;
 }
 

@@ -204,6 +204,11 @@ int print_window_band(PrintTileWalk* walk) {
   PackedBand& out = job->packed;
   pack_band(pixels, std::max(tile_width, 1), std::max(tile_height, 1), job->inverse_x,
             job->inverse_y, job->options.true_colour != 0, &out);
+  if (painted.clear_after_reading && pixels.pixels == painted.pixels.pixels &&
+      job->inverse_x == 1 && job->inverse_y == 1) {
+    // The window handed out pixels of its own and asked for them back blank.
+    clear_packed_band(const_cast<uint32_t*>(pixels.pixels), pixels, out, job->window->background);
+  }
   const PrintImage image{out.width, out.height, out.bits_per_pixel, out.bits, out.palette,
                          job->window->on_blank_paper};
   if (!print_draw_image(job->printer, tile.left, tile.top, image)) return 0;
@@ -284,6 +289,36 @@ int count_band_colours(const BandPixels& band, std::vector<uint32_t>* colours) {
     }
   }
   return static_cast<int>(colours->size());
+}
+
+void clear_packed_band(uint32_t* pixels, const BandPixels& band, const PackedBand& packed,
+                       uint32_t background) {
+  background &= COLOUR_BITS;
+  const int32_t rows = std::min(band.height, packed.height);
+  const int32_t columns = std::min(band.width, packed.width);
+  // The one-bit value that stands for the background, when the packing has one.
+  int paper_bit = -1;
+  if (packed.bits_per_pixel == 1) {
+    for (size_t i = 0; i < packed.palette.size() && i < 2; ++i)
+      if ((packed.palette[i] & COLOUR_BITS) == background) paper_bit = static_cast<int>(i);
+  }
+  const size_t stride = row_bytes(packed.width, 1);
+  const uint8_t paper_byte = paper_bit == 1 ? 0xFF : 0x00;
+  for (int32_t y = 0; y < rows; ++y) {
+    uint32_t* row = pixels + band.stride * static_cast<size_t>(y);
+    if (paper_bit < 0) {
+      std::fill(row, row + columns, background);
+      continue;
+    }
+    const uint8_t* bits = packed.bits.data() + stride * static_cast<size_t>(y);
+    for (int32_t x = 0; x < columns; x += 8) {
+      const uint8_t byte = bits[x >> 3];
+      if (byte == paper_byte) continue;
+      const int32_t end = std::min(x + 8, columns);
+      for (int32_t k = x; k < end; ++k)
+        if (((byte >> (7 - (k - x))) & 1) != paper_bit) row[k] = background;
+    }
+  }
 }
 
 int band_depth_for_colours(int colours) {

@@ -57,12 +57,17 @@ inline BandPixels band_pixels_of(const Surface& surface) {
 // One band as the window paints it: window pixel (x, y) lands on band pixel
 // (x - origin_x, y - origin_y). A window that already holds its picture in pixels of its own may
 // instead point `pixels` at the band's part of them (the canvas's size, band pixel (0, 0) first)
-// and leave the canvas alone: the band is then read where it stands.
+// and leave the canvas alone: the band is then read where it stands. With `clear_after_reading`
+// the window's pixels are its own to change: when the window prints at 1:1, the pixels packed
+// for the tile (all of the band's but its last column and row, which are the next band's or lie
+// past the destination) are made the window's background again once the band is packed, so
+// that the window has blank pixels to paint next without filling them all.
 struct PrintBand {
   Canvas* canvas = nullptr;
   int32_t origin_x = 0;
   int32_t origin_y = 0;
   BandPixels pixels;
+  bool clear_after_reading = false;
 };
 
 // Callbacks: the window paints itself (non-zero when it did); progress gets the band index (from
@@ -117,6 +122,11 @@ struct PackedBand {
   std::vector<uint32_t> palette;   // the band's colours in order of first appearance (not 24)
   std::vector<uint8_t> bits;       // rows top first, padded to 4 bytes
 };
+// Makes the pixels of the band that were packed pixel for pixel into `packed` (its first
+// packed.width columns of its first packed.height rows) the background again: where a one-bit
+// packing holds the background, only the pixels it marks otherwise are written.
+void clear_packed_band(uint32_t* pixels, const BandPixels& band, const PackedBand& packed,
+                       uint32_t background);
 // The distinct colours of a band in order of first appearance, at most 257 collected.
 int count_band_colours(const BandPixels& band, std::vector<uint32_t>* colours);
 inline int count_band_colours(const Surface& band, std::vector<uint32_t>* colours) {

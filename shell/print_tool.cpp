@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "platform/printing.h"
+#include "platform/process.h"
 #include "print/drawing_print.h"
 #include "print/page_geometry.h"
 #include "print/text_print.h"
@@ -133,6 +134,10 @@ int print_job_drawing(const std::string& job_path, const std::string& read_path,
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A large job is read into hundreds of thousands of blocks, and every band of every page
+  // takes and gives back the same few hundred kilobytes: memory given back to the system would
+  // be faulted in again band after band.
+  keep_freed_memory_for_reuse();
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
     return EXIT_STATUS_DONE;

@@ -327,8 +327,8 @@ TEST_F(PocketIslands, AreasTheToolCannotReachAreNamedWithTheirSizeAndPlace) {
 }  // namespace
 
 // The run that left areas standing points the Drawing page at them: the kernel's problem point is
-// the largest area's place and its status says areas are to be shown, until the tool path they
-// belong to is dropped. A pocket the tool clears whole leaves nothing to show.
+// the largest area's place (its box holds the whole area) and its status says areas are to be
+// shown, again after each run that takes the same tool path, until that tool path is dropped. A pocket the tool clears whole leaves nothing to show.
 TEST_F(PocketIslands, ARunThatLeftAreasStandingPointsTheDrawingPageAtTheLargest) {
   std::string why;
   if (!reader_available(&why)) FAIL() << why;
@@ -374,7 +374,21 @@ TEST_F(PocketIslands, ARunThatLeftAreasStandingPointsTheDrawingPageAtTheLargest)
     if (c.areas != 0) {
       const EngineProblemPoint p = g_contour_kernel.ProblemPoint;
       EXPECT_LT(std::hypot(p.x - c.x, p.y - c.y), 2.0) << p.x << "," << p.y;
+      // Its box: the narrow part's 20 mm from wall to wall, about its place.
+      const UnreachedArea& a = g_make_nc.unreached_areas[0];
+      EXPECT_NEAR(a.low_x, c.x - 10, 1.0);
+      EXPECT_NEAR(a.high_x, c.x + 10, 1.0);
+      EXPECT_LE(a.low_y, c.y);
+      EXPECT_GE(a.high_y, c.y);
+      EXPECT_LT(a.high_y - a.low_y, 3.0);
     }
+    // The Drawing page has shown them; a run that takes the same tool path again (as the NC page
+    // does after the 3-D view) points at them again.
+    g_contour_kernel.EngineStatus = 0;
+    ASSERT_NE(g_lists.slots[LIST_SLOT_TOOL_PATHS].first, nullptr);
+    ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
+    EXPECT_EQ((g_contour_kernel.EngineStatus & ENGINE_STATUS_UNREACHED_AREAS) != 0, c.areas != 0);
+    EXPECT_EQ(g_make_nc.unreached_areas.size(), c.areas);
     clear_tool_path();
     EXPECT_EQ(g_contour_kernel.EngineStatus & ENGINE_STATUS_UNREACHED_AREAS, 0);
     EXPECT_TRUE(g_make_nc.unreached_areas.empty());

@@ -150,6 +150,11 @@ TEST_F(DrawingPrint, FullSizeSpansTheGridAndKeepsItsScale) {
   // The top edge runs on across the page break.
   EXPECT_GT(ink_along(first, false, top, left + 2, PAGE_WIDTH), 0.99);
   EXPECT_GT(ink_along(second, false, top, 0, right - 2), 0.99);
+  // Nothing of the first page is left on the second: where the first has its left side, and its
+  // top and bottom edges beyond the second's right side, the second is blank.
+  EXPECT_EQ(ink_along(second, true, left, top + 3, bottom - 3), 0);
+  EXPECT_EQ(ink_along(second, false, top, right + 3, PAGE_WIDTH), 0);
+  EXPECT_EQ(ink_along(second, false, bottom, right + 3, PAGE_WIDTH), 0);
 }
 
 TEST_F(DrawingPrint, MillimetreJobAtScaleOne) {

@@ -284,6 +284,35 @@ TEST(PrintBands, PixelsReadInPlaceInALargerPicturePackAsTheirCopy) {
   }
 }
 
+TEST(PrintBands, APackedBandIsMadeBackgroundWhereItWasPackedOnly) {
+  // The tile's pixels (all but the band's last column and row) go back to the background after
+  // packing, whatever the packing's depth; the last column and row are left to the next band.
+  struct Case {
+    const char* name;
+    uint32_t colours[3];
+  } cases[] = {{"ink on white", {0xFFFFFF, 0, 0}},
+               {"ink first, then white", {0, 0xFFFFFF, 0}},
+               {"two inks, no white", {0xFF0000, 0, 0xFF0000}},
+               {"three colours", {0xFFFFFF, 0, 0x00FF00}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface band;
+    surface_resize(&band, 21, 5);
+    for (size_t i = 0; i < band.pixels.size(); ++i) band.pixels[i] = c.colours[(i * 7 % 5) % 3];
+    const Surface before = band;
+    PackedBand out;
+    pack_band(band, band.width - 1, band.height - 1, 1, 1, false, &out);
+    clear_packed_band(band.pixels.data(), band_pixels_of(band), out, 0xFFFFFF);
+    for (int y = 0; y < band.height; ++y) {
+      for (int x = 0; x < band.width; ++x) {
+        const size_t i = static_cast<size_t>(y) * band.width + x;
+        const bool packed = x < band.width - 1 && y < band.height - 1;
+        EXPECT_EQ(band.pixels[i], packed ? 0xFFFFFFu : before.pixels[i]) << x << "," << y;
+      }
+    }
+  }
+}
+
 // ---- A window image on a PDF page -----------------------------------------------------------------
 
 struct Painter {
