@@ -179,6 +179,8 @@ int act_on_key(EventCode code) {
     // Ctrl+S saves the job: what was typed is taken first, as Enter takes it, and the key goes
     // on to the form or page the entry stands in.
     case ENTRY_KEY_CTRL_S:
+      // A number field's entry; a line of text keeps the key for its own window.
+      if (value_type(g_entry.flags) == 0) break;
       push_input_code_front(code);
       return accept(KEY_ENTER);
     case KEY_TAB:
