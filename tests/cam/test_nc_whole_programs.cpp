@@ -141,11 +141,15 @@ TEST_F(NcWholePrograms, OneToolNumberIsOneTool) {
   three.cut_width = 3;
   CamToolBlock no_size = three;
   no_size.size = 0;
+  // A finishing block left empty (no tool, no width, only the pocket's depth) is no cut: the
+  // pocket is cut with its roughing tool alone.
+  CamToolBlock empty;
+  empty.cut_depth = 1;
   struct Case {
     const char* what;
     CamToolBlock pocket, contour;
-    const char* roughing_of_pocket;  // the pocket also roughs with a T7 of no size
-    const char* said;                // once; null: the program is made
+    const CamToolBlock* roughing_of_pocket;  // null: the pocket does not rough
+    const char* said;                        // once; null: the program is made
   };
   const Case cases[] = {
       {"a 3 mm and a 6 mm T7", three, six, nullptr,
@@ -155,15 +159,16 @@ TEST_F(NcWholePrograms, OneToolNumberIsOneTool) {
        "item 2: its tool size of 0 is 0 or less"},
       {"a T7 of no size before the 6 mm one", no_size, six, nullptr,
        "item 1: its tool size of 0 is 0 or less"},
-      {"a roughing T7 of no size", six, six, "rough",
+      {"a roughing T7 of no size", six, six, &no_size,
        "item 1: its roughing tool size of 0 is 0 or less"},
       {"one 6 mm T7", six, six, nullptr, nullptr},
+      {"a pocket roughed with T7, its finishing block empty", empty, six, &six, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     CamParams pocket = cut(CAM_OP_SPIRAL_POCKET, c.pocket);
-    if (c.roughing_of_pocket != nullptr) pocket.roughing = no_size;
+    if (c.roughing_of_pocket != nullptr) pocket.roughing = *c.roughing_of_pocket;
     make_item(ITEM_POLYLINE, {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}}, pocket);
     make_item(ITEM_POLYLINE, {{60, 0}, {90, 0}, {90, 30}, {60, 30}, {60, 0}},
               cut(CAM_OP_CONTOUR_OUTSIDE, c.contour));
