@@ -14,11 +14,13 @@
 
 #include "cam/cam_defaults.h"
 #include "cam/machining_block.h"
+#include "cam/tools.h"
 #include "geometry/layers.h"
 #include "import/dxf_pairs.h"
 #include "import/import_drawing.h"
 #include "job/job_file.h"
 #include "job/job_host.h"
+#include "nc/cam_host.h"
 #include "records/job_settings.h"
 #include "platform/command_words.h"
 #include "platform/exit_status.h"
@@ -138,6 +140,9 @@ bool parse_arguments(int argc, char** argv, Arguments* a) {
 void new_job(bool metric) {
   set_factory_job_settings(&g_job_settings, metric);
   reset_layers();
+  // The defaults' tool is the first of the program's tool list of the job's units, with its
+  // data, as new items of the window get it: a number alone would stand for another tool.
+  load_tool_list(program_folder(), metric);
   for (int slot = 0; slot < CAM_SLOT_COUNT; ++slot) init_cam_defaults(slot, metric);
   // They are made in this job's units: say so, or every new item would convert them again.
   g_preferences.default_job.units = g_job_settings.units;
@@ -161,6 +166,8 @@ int import_into_job(Arguments& a, const std::string& job_path, std::FILE* report
   }
   reset_job_host();
   g_job_host.show_message = print_message;
+  reset_cam_host();
+  g_cam_host.show_message = print_message;
   new_job(!a.inch);
   a.options.file_type = static_cast<uint8_t>(a.type >= 0 ? a.type : type_of_extension(a.drawing));
   a.options.join_tolerance = a.inch ? 0.0002f : 0.005f;

@@ -9,10 +9,12 @@
 
 #include "cam/cam_defaults.h"
 #include "cam/machining_block.h"
+#include "cam/tools.h"
 #include "geometry/geometry_host.h"
 #include "geometry/geometry_settings.h"
 #include "geometry/layers.h"
 #include "job/job_file.h"
+#include "nc/cam_host.h"
 #include "platform/command_words.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
@@ -49,7 +51,9 @@ void set_up_job(bool metric) {
   g_preferences.gap_tolerance = metric ? 0.005f : 0.0002f;
   reset_layers();
   geometry_settings_from_job(g_job_settings);
-  // New items (the markers) take the machining defaults of the unit, as after start-up.
+  // New items (the markers) take the machining defaults of the unit, as after start-up: the
+  // first tool of the program's tool list of that unit, with its data.
+  load_tool_list(program_folder(), metric);
   for (int slot = 0; slot < CAM_SLOT_COUNT; ++slot) init_cam_defaults(slot, metric);
   // They are made in this job's units: say so, or every new item would convert them again.
   g_preferences.default_job.units = g_job_settings.units;
@@ -84,6 +88,8 @@ int main(int argc, char** argv) {
   const std::string job_path = job == "-" ? "/dev/stdout" : job;
   std::FILE* report = job == "-" ? stderr : stdout;
   g_stairs.show_message = print_message;
+  reset_cam_host();
+  g_cam_host.show_message = print_message;
   RunInput input;
   std::string problem;
   if (take_run_input(design, STAIRS_FILE_MOST_BYTES, "", &input, &problem) != INPUT_OK) {
