@@ -79,17 +79,9 @@ bool starts_unnumbered(const char* text) {
   return text[0] != '\0' && std::strchr(UNNUMBERED_STARTS, text[0]) != nullptr;
 }
 
-std::string coord_format(char letter) {
-  std::string format(1, letter);
-  format += "%.";
-  format += std::to_string(g_post_formats.coord_decimals);
-  format += 'f';
-  return format;
-}
-
 void put_word(Walk* w, std::string* line, char letter, int64_t units) {
   if (w->swap_xz) letter = letter == 'X' ? 'Z' : letter == 'Z' ? 'X' : letter;
-  format_word(line, coord_format(letter).c_str(), static_cast<double>(units) / w->scale);
+  format_units_word(line, letter, units, g_post_formats.coord_decimals);
 }
 
 // Output units of a value. The value gate keeps every value the walk is given within what a
@@ -928,6 +920,33 @@ void format_word(std::string* line, const char* format, double value) {
   std::string number(text + number_start, size - number_start);
   line->append(text, number_start);
   *line += trim_float_zeros(number);
+}
+
+void format_units_word(std::string* line, char letter, int64_t units, int decimals) {
+  // Written from the right: the decimals (those after the last non-zero one left out), the
+  // point, the whole part, the sign, the letter.
+  constexpr int MOST_DECIMALS = 20;  // every digit a 64-bit count has
+  char text[2 * MOST_DECIMALS + 4];
+  char* const end = text + sizeof text;
+  char* at = end;
+  uint64_t rest = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+  bool fraction = false;
+  for (int k = 0; k < std::min(decimals, MOST_DECIMALS); ++k) {
+    const char digit = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+    if (fraction || digit != '0') {
+      *--at = digit;
+      fraction = true;
+    }
+  }
+  if (fraction || g_number_text.cut_bare_point == 0) *--at = '.';
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (units < 0) *--at = '-';
+  *--at = letter;
+  line->append(at, end);
 }
 
 void append_feed_word(std::string* line, double feed) {
