@@ -120,6 +120,12 @@ void emit(Walk* w, const std::string& line) {
   else append_line_or_fail(w, line);
 }
 
+// Ends the line built in place and emits it (the line is spent).
+void emit_ended(Walk* w, std::string* line) {
+  *line += '\n';
+  emit(w, *line);
+}
+
 // The engraver has no word that stops the program for a tool change: a program of more than one
 // tool would cut every item with whatever cutter is mounted, so such a job is refused with its
 // tools named. Empty when the path uses one tool at most.
@@ -361,9 +367,9 @@ void write_rotary_positioning(Walk* w, int64_t tx, int64_t ty) {
     put_word(w, &line, 'X', tx);
     put_word(w, &line, 'Y', 0);
   }
-  emit(w, line + "\n");
+  emit_ended(w, &line);
   line = g_post_formats.rapid_word + rotary_word(w, tx, ty, (w->x_wrapped ? tx - w->x : ty - w->y));
-  emit(w, line + "\n");
+  emit_ended(w, &line);
   w->x = tx;
   w->y = ty;
   w->absolute_next = false;
@@ -396,7 +402,7 @@ void write_positioning(Walk* w, double x, double y) {
   } else {
     put_xy_words(w, &line, tx, ty, false);
   }
-  emit(w, line + "\n");
+  emit_ended(w, &line);
 }
 
 // The height of the descent that follows a start; false when none follows.
@@ -432,7 +438,7 @@ void write_start_height(Walk* w, float z, double x, double y) {
   w->absolute_next = true;
   std::string line = g_post_formats.rapid_word;
   put_z_move_word(w, &line, z_units_at(*w, z, x, y));
-  emit(w, line + "\n");
+  emit_ended(w, &line);
   if (incremental_z) emit(w, "G91\n");
   w->absolute_next = keep_absolute_next;
   w->start_height_written = true;
@@ -462,7 +468,7 @@ void write_rapid_z(Walk* w, float z) {
   w->absolute_next = true;
   std::string line = g_post_formats.rapid_word;
   put_z_move_word(w, &line, z_units_at(*w, z, w->px, w->py));
-  emit(w, line + "\n");
+  emit_ended(w, &line);
 }
 
 void write_descend(Walk* w, float z) {
@@ -501,7 +507,7 @@ void write_plunge(Walk* w, float z) {
     append_feed_word(&line, w->plunge_feed);
     w->marker = MARK_FEED_DUE;
   }
-  emit(w, line + "\n");
+  emit_ended(w, &line);
 }
 
 // A retract to a move that lies within the job's hop distance is written as a feed move with
@@ -530,7 +536,7 @@ void write_retract(Walk* w, const PathReader& reader, float z) {
     append_feed_word(&line, g_job_settings.short_move_feed);
     w->marker = MARK_AFTER_HOP;
   }
-  emit(w, line + "\n");
+  emit_ended(w, &line);
 }
 
 void write_rapid(Walk* w, const PathOp& op) {
@@ -556,7 +562,7 @@ void write_rapid(Walk* w, const PathOp& op) {
     line = g_post_formats.rapid_word;
   }
   put_xy_words(w, &line, tx, ty, false);
-  emit(w, line + "\n");
+  emit_ended(w, &line);
 }
 
 void write_velkor_feed(Walk* w, char opcode, double x, double y, double z) {
@@ -604,7 +610,7 @@ void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
   } else {
     put_due_feed(w, &line);
   }
-  emit(w, line + "\n");
+  emit_ended(w, &line);
 }
 
 // The arc's end point, I and J: the centre is moved so that it lies as far from the written
@@ -662,7 +668,7 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
   }
   set_current_point(w, arc.next_point.x, arc.next_point.y);
   put_due_feed(w, &line);
-  emit(w, line + "\n");
+  emit_ended(w, &line);
 }
 
 void write_circle(Walk* w, const PathOp& op) {
@@ -685,7 +691,7 @@ void write_circle(Walk* w, const PathOp& op) {
   }
   set_current_point(w, op.values[0], op.values[1]);
   put_due_feed(w, &line);
-  emit(w, line + "\n");
+  emit_ended(w, &line);
 }
 
 // One canned drilling cycle: "G8" and the cycle digit, the hole, the peck step of a peck drill,
@@ -707,7 +713,7 @@ void write_drill_cycle(Walk* w, const PathOp& op) {
   const int64_t retract = z_units_at(*w, v[3], v[0], v[1]);
   put_word(w, &line, 'R', w->absolute ? retract : 0);
   append_feed_word(&line, v[5]);
-  emit(w, line + "\n");
+  emit_ended(w, &line);
   w->canned = true;
   w->z = retract;
   w->z_known = true;
