@@ -172,8 +172,9 @@ void keep_freed_memory_for_reuse() {
   // cost a few hundred page faults where they would cost thousands (a fault is the dearest part
   // of a first touch, above all in a virtual machine); a system without them ignores the advice.
   // A large page is only given to a stretch that nothing has touched yet, so the block that
-  // grows the heap takes exactly the unaligned stretch below the first large page and is kept:
-  // the allocator's mark at its end then falls below that page, not inside the advised range.
+  // grows the heap takes what its top still holds and the unaligned stretch up to the first
+  // large page, and is kept: the allocator's mark at its end falls below that page, and no
+  // later block is handed out of small pages there.
   constexpr uintptr_t LARGE_PAGE = 2 * 1024 * 1024;
   constexpr uintptr_t SMALL_PAGE = 4096;
   constexpr uintptr_t BLOCK_HEADROOM = 64;  // more than the allocator's marks round a block
