@@ -588,7 +588,7 @@ void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
     return;
   }
   const int64_t tx = to_units(*w, x), ty = to_units(*w, y), tz = z_units_at(*w, z, x, y);
-  const double length = std::hypot(x - w->px, y - w->py);
+  const double from_x = w->px, from_y = w->py;
   set_current_point(w, x, y);
   const bool z_changes = !w->z_known || tz != w->z;
   if (tx == w->x && ty == w->y && !z_changes) return;
@@ -603,6 +603,7 @@ void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
   const uint8_t controller = g_job_settings.controller;
   if (travel > 0.0 && w->rotary_feeds && controller >= 1 && controller <= 3) {
     // A 4th-axis control reads the feed of a turning move in degrees per minute.
+    const double length = std::hypot(x - from_x, y - from_y);
     const double minutes = w->feed > 0.0 ? length / w->feed : 0.0;
     const double degrees = minutes > 0.0 ? travel / minutes : 0.0;
     append_feed_word(&line, degrees > 0.0 ? degrees : w->feed);
