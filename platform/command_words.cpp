@@ -1,5 +1,9 @@
 #include "platform/command_words.h"
 
+#include <cstdio>
+
+#include "platform/exit_status.h"
+
 bool CommandWords::next_word() {
   while (next_ < argc_) {
     word_ = argv_[next_++];
@@ -13,8 +17,33 @@ bool CommandWords::next_word() {
   return false;
 }
 
+bool CommandWords::asks_for_help() const {
+  return !is_name_ && (word_ == "--help" || word_ == "-h") && is_only_word();
+}
+
 bool CommandWords::take_value(std::string* value) {
   if (next_ >= argc_) return false;
   *value = argv_[next_++];
   return true;
+}
+
+int print_tool_help(const ToolUsage& usage) {
+  std::printf("%s%s", usage.lines, EXIT_STATUS_HELP);
+  return EXIT_STATUS_DONE;
+}
+
+int refuse_command_line(const ToolUsage& usage, const std::string& why) {
+  if (!why.empty()) std::fprintf(stderr, "%s: %s\n", usage.name, why.c_str());
+  std::fprintf(stderr, "%s%s", usage.lines, EXIT_STATUS_HELP);
+  return EXIT_STATUS_USAGE;
+}
+
+int refuse_option(const ToolUsage& usage, const std::string& option) {
+  return refuse_command_line(usage, explain_refused_option(option));
+}
+
+std::string explain_refused_option(const std::string& option) {
+  // A help word among others is known, only not there.
+  if (option == "--help" || option == "-h") return option + " stands alone on its command line";
+  return "unknown option " + option;
 }

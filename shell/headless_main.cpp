@@ -417,7 +417,7 @@ int parse_options(int argc, char** argv, Options* options) {
         return EXIT_USAGE;
       }
       options->script_path = arg;
-    } else if (arg == "--help") {
+    } else if (words.asks_for_help()) {
       std::fputs(HEADLESS_SCRIPT_HELP, stdout);
       return -1;
     } else if (arg == "--out" && words.take_value(&value)) {
@@ -442,7 +442,9 @@ int parse_options(int argc, char** argv, Options* options) {
         return EXIT_USAGE;
       }
     } else {
-      std::fprintf(stderr, "brenvik-headless: unknown option %s (see --help)\n", arg.c_str());
+      // Its help is the whole script language: a refusal points at it.
+      std::fprintf(stderr, "brenvik-headless: %s (see --help)\n",
+                   explain_refused_option(arg).c_str());
       return EXIT_USAGE;
     }
   }

@@ -26,12 +26,13 @@ struct ToolRun {
 };
 ToolRun g_run;
 
-constexpr char USAGE[] =
+constexpr ToolUsage USAGE = {
+    "brenvik-image",
     "usage: brenvik-image [--ppi N] [STEP...] [--] IN [OUT]\n"
     "steps: --grey --one-bit --24bit --256 --quarter D --rotate DEG --op N --faint F\n"
     "IN is a file (BMP, PCX, JPG, TIF, PNG or TGA); OUT is saved as TIF, PCX or BMP by its\n"
     "extension, a file that is there kept as its .BAK, IN never written over. -- ends the\n"
-    "steps, so that the names after it may begin with '-'.\n";
+    "steps, so that the names after it may begin with '-'.\n"};
 
 // The largest image file the tool reads; the library bounds the pixels as well.
 constexpr int64_t IMAGE_FILE_MOST_BYTES = int64_t{1} << 30;
@@ -93,24 +94,16 @@ int main(int argc, char** argv) {
       files.push_back(word);
       continue;
     }
-    if (word == "--help" && words.is_only_word()) {
-      std::printf("%s%s", USAGE, EXIT_STATUS_HELP);
-      return EXIT_STATUS_DONE;
-    }
+    if (words.asks_for_help()) return print_tool_help(USAGE);
+    if (!known_step(word)) return refuse_option(USAGE, word);
     std::string value;
-    if (!known_step(word) || (takes_value(word) && !words.take_value(&value))) {
-      std::fprintf(stderr, "brenvik-image: unknown or incomplete step %s\n%s%s", word.c_str(), USAGE,
-                   EXIT_STATUS_HELP);
-      return EXIT_STATUS_USAGE;
-    }
+    if (takes_value(word) && !words.take_value(&value))
+      return refuse_command_line(USAGE, word + " takes a value");
     Step step{word, takes_value(word) ? std::atof(value.c_str()) : 0.0};
     if (word == "--ppi") g_run.pixels_per_inch = step.value;
     else steps.push_back(step);
   }
-  if (files.empty() || files.size() > 2) {
-    std::fprintf(stderr, "%s%s", USAGE, EXIT_STATUS_HELP);
-    return EXIT_STATUS_USAGE;
-  }
+  if (files.empty() || files.size() > 2) return refuse_command_line(USAGE, "");
   if (files.size() == 2) g_run.out = files[1];
   open_catalogue();
   reset_job_host();

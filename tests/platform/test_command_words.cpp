@@ -72,3 +72,40 @@ TEST(CommandWords, OnlyASoleWordIsTheOnlyWord) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether any word of `line` asks for the help, read as a tool reads it.
+bool line_asks_for_help(std::vector<std::string> line) {
+  line.insert(line.begin(), "tool");
+  std::vector<char*> argv;
+  for (std::string& word : line) argv.push_back(word.data());
+  CommandWords words(static_cast<int>(argv.size()), argv.data());
+  bool asked = false;
+  while (words.next_word()) asked = asked || words.asks_for_help();
+  return asked;
+}
+
+// Help is a command line of its own: a help word beside a run's words never ends that run well.
+TEST(CommandWords, OnlyAHelpWordAloneAsksForHelp) {
+  struct Case {
+    std::vector<std::string> line;
+    bool help;
+  };
+  const Case cases[] = {
+      {{"--help"}, true},
+      {{"-h"}, true},
+      {{"--help", "x"}, false},
+      {{"x", "-h"}, false},
+      {{"--", "--help"}, false},
+      {{"-help"}, false},
+      {{"--h"}, false},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& word : c.line) line += "[" + word + "] ";
+    EXPECT_EQ(line_asks_for_help(c.line), c.help) << line;
+  }
+}
+
+}  // namespace
