@@ -21,6 +21,7 @@
 #include "platform/exit_status.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/make_nc_fixture.h"
+#include "tests/support/job_builder.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -59,26 +60,11 @@ class NcSafety : public MakeNcFixture {
   float len(double mm) const { return static_cast<float>(mm * unit_); }
 
   CamToolBlock tool(int16_t number, double width_mm, double depth_mm) const {
-    CamToolBlock t;
-    t.tool_number = number;
-    t.size = len(width_mm);
-    t.cut_width = len(width_mm);
-    t.cut_depth = len(depth_mm);
-    t.stepover_percent = 50;
-    t.ramp_angle = 90;
-    t.feed = len(600);
-    t.rpm = 12000;
-    t.plunge_percent = 50;
-    return t;
+    return flat_cut(number, len(width_mm), len(depth_mm), 0, len(600));
   }
 
   CamParams cut(uint8_t operation, double depth_mm = DEPTH, int16_t tool_number = 1) const {
-    CamParams p;
-    p.operation = operation;
-    p.machining_group = 1;
-    p.rapid_height = len(RAPID);
-    p.finishing = tool(tool_number, TOOL_WIDTH, depth_mm);
-    return p;
+    return one_tool_cut(operation, 1, len(RAPID), tool(tool_number, TOOL_WIDTH, depth_mm));
   }
 
   void add_pocket() {

@@ -19,6 +19,7 @@
 #include "job/job_file.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/make_nc_fixture.h"
+#include "tests/support/job_builder.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -65,22 +66,9 @@ class PocketIslands : public MakeNcFixture {
   }
 
   static CamParams params(uint8_t operation, int16_t group, double tool_width) {
-    CamParams p;
-    p.operation = operation;
-    p.machining_group = group;
-    p.rapid_height = static_cast<float>(RAPID_HEIGHT);
-    CamToolBlock& t = p.finishing;
-    t.tool_number = 1;
-    t.size = static_cast<float>(tool_width);
-    t.cut_width = static_cast<float>(tool_width);
-    t.cut_depth = static_cast<float>(DEPTH);
-    t.step_down = static_cast<float>(DEPTH);
-    t.stepover_percent = 50;
-    t.ramp_angle = 90;
-    t.feed = 500.0f;
-    t.rpm = 12000;
-    t.plunge_percent = 50;
-    return p;
+    const float depth = static_cast<float>(DEPTH);
+    return one_tool_cut(operation, group, static_cast<float>(RAPID_HEIGHT),
+                        flat_cut(1, static_cast<float>(tool_width), depth, depth, 500.0f));
   }
 
   // The pocket and its islands as items of machining group `group`.
