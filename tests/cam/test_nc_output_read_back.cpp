@@ -261,14 +261,9 @@ TEST_F(NcOutputReadBack, CompactedProgramReadsBackOntoTheItems) {
   def->one_digit_g = 1;
   ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
   const fs::path out = folder_ / "compact.nc";
-  {
-    std::ofstream file(out);
-    for (const TextLine* l = g_lists.slots[LIST_SLOT_NC_PROGRAM].first; l != nullptr; l = l->next)
-      file << l->text;
-  }
   Reading reading;
   std::string error;
-  ASSERT_TRUE(read_program(out, "0,0,0", &reading, &error)) << error;
+  ASSERT_TRUE(read_made_program(out, "0,0,0", &reading, &error)) << error;
   check(reading, "compacted");
 }
 

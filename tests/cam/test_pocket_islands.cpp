@@ -50,8 +50,6 @@ double pocket_room(const Pocket& p, double x, double y) {
   return room;
 }
 
-bool cutting(const ReadMove& m) { return m.motion != "G0" && std::min(m.z1, m.z2) < -1e-6; }
-
 class PocketIslands : public MakeNcFixture {
  protected:
   void SetUp() override {
@@ -166,7 +164,7 @@ TEST_F(PocketIslands, AlignedIslandsAreCutWithoutTouchingThem) {
     if (run(c.name, &reading)) {
       std::vector<const ReadMove*> cuts;
       for (const ReadMove& m : reading.moves)
-        if (cutting(m)) cuts.push_back(&m);
+        if (cuts_below_surface(m)) cuts.push_back(&m);
       int faults = 0;
       const double length = check_cuts(c.name, c.pocket, cuts, tool / 2, 0.5, &faults);
       // The pocket's area cleared at the stepover: about area / stepover of cut at full depth
@@ -238,7 +236,7 @@ TEST_F(PocketIslands, RandomPocketsWithIslandsAreAllCutWithoutGouges) {
   if (!run("random", &reading)) return;
   std::vector<std::vector<const ReadMove*>> cuts(pockets.size());
   for (const ReadMove& m : reading.moves) {
-    if (!cutting(m)) continue;
+    if (!cuts_below_surface(m)) continue;
     const int i = static_cast<int>(std::floor(m.x1 / CELL_W));
     const int j = static_cast<int>(std::floor(m.y1 / CELL_H));
     if (i < 0 || i >= COLUMNS || j < 0 || j >= ROWS) {
@@ -297,7 +295,8 @@ TEST_F(PocketIslands, AreasTheToolCannotReachAreNamedWithTheirSizeAndPlace) {
     Reading reading;
     std::string error;
     EXPECT_TRUE(read_program(out, MACHINE_START, &reading, &error)) << c.name << ": " << error;
-    EXPECT_NE(std::count_if(reading.moves.begin(), reading.moves.end(), cutting), 0) << c.name;
+    EXPECT_NE(std::count_if(reading.moves.begin(), reading.moves.end(), cuts_below_surface), 0)
+        << c.name;
     const std::string head = "cannot reach 1 area of machining group 1";
     EXPECT_NE(log.find(head), std::string::npos) << c.name << ": " << log;
     const size_t at = log.find("about ");
@@ -347,15 +346,10 @@ TEST_F(PocketIslands, ARunThatLeftAreasStandingPointsTheDrawingPageAtTheLargest)
       make_item(ITEM_POLYLINE, o, params(CAM_OP_SPIRAL_POCKET, ++group, 3.0));
     ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
     const fs::path out = folder_ / "areas.nc";
-    {
-      std::ofstream file(out);
-      for (const TextLine* l = g_lists.slots[LIST_SLOT_NC_PROGRAM].first; l != nullptr; l = l->next)
-        file << l->text;
-    }
     Reading reading;
     std::string error;
-    ASSERT_TRUE(read_program(out, MACHINE_START, &reading, &error)) << error;
-    EXPECT_NE(std::count_if(reading.moves.begin(), reading.moves.end(), cutting), 0);
+    ASSERT_TRUE(read_made_program(out, MACHINE_START, &reading, &error)) << error;
+    EXPECT_NE(std::count_if(reading.moves.begin(), reading.moves.end(), cuts_below_surface), 0);
     const bool shown = (g_contour_kernel.EngineStatus & ENGINE_STATUS_UNREACHED_AREAS) != 0;
     EXPECT_EQ(shown, c.areas != 0);
     EXPECT_EQ(g_make_nc.unreached_areas.size(), c.areas);

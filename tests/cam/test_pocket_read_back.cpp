@@ -59,8 +59,6 @@ double pocket_room(double x, double y) {
   return std::min({wall, island, circle});
 }
 
-bool cutting(const ReadMove& m) { return m.motion != "G0" && std::min(m.z1, m.z2) < -1e-6; }
-
 CamToolBlock tool_block(int16_t number, double width, double step_down, uint8_t ramp) {
   CamToolBlock t;
   t.tool_number = number;
@@ -256,7 +254,7 @@ TEST_F(PocketReadBack, PocketWithIslandsIsClearedAndNothingElse) {
     for (size_t part = 0; part < parts.size(); ++part) {
       const double radius = (roughing && part == 0 ? ROUGH_WIDTH : FINISH_WIDTH) / 2;
       for (const ReadMove& m : parts[part].moves) {
-        if (!cutting(m)) continue;
+        if (!cuts_below_surface(m)) continue;
         if (std::fabs(m.z1 - m.z2) < 1e-6 && moves_sideways(m)) level_depths.insert(std::lround(-m.z1 * 1000));
         EXPECT_GE(std::min(m.z1, m.z2), -DEPTH - 1e-4) << "too deep at " << m.x1 << "," << m.y1;
         if (m.arc && std::hypot(m.cx - CIRCLE_X, m.cy - CIRCLE_Y) < 0.001) circle_arc = true;
@@ -308,7 +306,7 @@ TEST_F(PocketReadBack, InsideAndOutsideContoursInTwoPasses) {
     std::map<long, double> on_offset;  // per depth: the length cut at half the tool width
     const double expected = (inside ? -1 : 1) * FINISH_WIDTH / 2 * 0.999953;
     for (const ReadMove& m : reading.moves) {
-      if (!cutting(m) || !moves_sideways(m)) continue;
+      if (!cuts_below_surface(m) || !moves_sideways(m)) continue;
       if (std::fabs(m.z1 - m.z2) > 1e-6) continue;
       const long depth = std::lround(-m.z1 * 1000);
       depths.insert(depth);
@@ -368,7 +366,7 @@ TEST_F(PocketReadBack, OpenLineIsCutOnOneSideOnly) {
       const bool finishing = part + 1 == parts.size();
       const double radius = finishing ? r : ROUGH_WIDTH / 2 * 0.999952;
       for (const ReadMove& m : parts[part].moves) {
-        if (!cutting(m) || !moves_sideways(m)) continue;
+        if (!cuts_below_surface(m) || !moves_sideways(m)) continue;
         EXPECT_GE(std::min(m.z1, m.z2), -DEPTH - 1e-4) << "too deep at " << m.x1 << "," << m.y1;
         const std::vector<std::pair<double, double>> points = points_along(m, 0.01);
         for (size_t k = 0; k < points.size(); ++k) {
