@@ -9,9 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,9 +18,8 @@
 #include "job/job_file.h"
 #include "platform/exit_status.h"
 #include "tests/cam/gcode_reading.h"
-#include "tests/cam/make_nc_fixture.h"
+#include "tests/cam/nc_tool_fixture.h"
 #include "tests/support/job_builder.h"
-#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -38,17 +35,11 @@ struct Circle {
   double x, y, r;
 };
 
-class NcSafety : public MakeNcFixture {
+class NcSafety : public NcToolFixture {
  protected:
   void SetUp() override {
-    MakeNcFixture::SetUp();
+    NcToolFixture::SetUp();
     last_id_ = 0;  // each case of a table is a job of its own, numbered from 1
-    folder_ = make_test_folder("brenvik_nc_safety");
-  }
-  void TearDown() override {
-    MakeNcFixture::TearDown();
-    std::error_code ignored;
-    if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_, ignored);
   }
 
   void use_units(bool inch) {
@@ -79,16 +70,10 @@ class NcSafety : public MakeNcFixture {
   // Saves the job and runs the tool on it; the exit status.
   int run(const std::string& name, int16_t post_processor = 1) {
     g_job_settings.post_processor_number = post_processor;
-    reset_layers();
-    const fs::path job = folder_ / (name + ".job");
-    EXPECT_EQ(write_job_to_path(job.string()), 0);
+    const fs::path job = save_job((name + ".job").c_str());
     program_ = folder_ / (name + ".nc");
-    const fs::path log = folder_ / (name + ".log");
-    const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
-                                program_.string() + "' > '" + log.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(log);
-    log_ = std::string(std::istreambuf_iterator<char>(in), {});
+    const int status = run_tool(quoted(job) + " " + quoted(program_));
+    log_ = tool_log();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -107,7 +92,6 @@ class NcSafety : public MakeNcFixture {
   }
 
   double unit_ = 1.0;
-  fs::path folder_;
   fs::path program_;
   std::string log_;
 };

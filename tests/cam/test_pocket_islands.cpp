@@ -8,9 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,9 +16,8 @@
 #include "geometry/contour_kernel.h"
 #include "job/job_file.h"
 #include "tests/cam/gcode_reading.h"
-#include "tests/cam/make_nc_fixture.h"
+#include "tests/cam/nc_tool_fixture.h"
 #include "tests/support/job_builder.h"
-#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -50,17 +47,11 @@ double pocket_room(const Pocket& p, double x, double y) {
   return room;
 }
 
-class PocketIslands : public MakeNcFixture {
+class PocketIslands : public NcToolFixture {
  protected:
   void SetUp() override {
-    MakeNcFixture::SetUp();
-    folder_ = make_test_folder("brenvik_pocket_islands");
+    NcToolFixture::SetUp();
     set_factory_job_settings(&g_job_settings, true);
-  }
-  void TearDown() override {
-    MakeNcFixture::TearDown();
-    std::error_code ignored;
-    if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_, ignored);
   }
 
   static CamParams params(uint8_t operation, int16_t group, double tool_width) {
@@ -84,16 +75,10 @@ class PocketIslands : public MakeNcFixture {
   // when there is no program to read.
   bool run(const std::string& name, Reading* reading) {
     g_job_settings.post_processor_number = 1;
-    reset_layers();
-    const fs::path job = folder_ / (name + ".job");
-    EXPECT_EQ(write_job_to_path(job.string()), 0);
+    const fs::path job = save_job((name + ".job").c_str());
     const fs::path out = folder_ / (name + ".nc");
-    const fs::path log_path = folder_ / (name + ".log");
-    const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
-                                out.string() + "' > '" + log_path.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream log(log_path);
-    log_ = std::string(std::istreambuf_iterator<char>(log), {});
+    const int status = run_tool(quoted(job) + " " + quoted(out));
+    log_ = tool_log();
     EXPECT_EQ(status, 0) << name << ": " << log_;
     EXPECT_EQ(log_.find("not machined"), std::string::npos) << name << ": " << log_;
     EXPECT_EQ(log_.find("missing"), std::string::npos) << name << ": " << log_;
@@ -105,7 +90,6 @@ class PocketIslands : public MakeNcFixture {
   }
 
   std::string log_;
-  fs::path folder_;
 };
 
 // Checks the cuts of one pocket: no point of any cut brings the tool disc into an island or
@@ -283,15 +267,10 @@ TEST_F(PocketIslands, AreasTheToolCannotReachAreNamedWithTheirSizeAndPlace) {
     SetUp();
     make_item(ITEM_POLYLINE, c.outline, params(CAM_OP_SPIRAL_POCKET, 1, 3.0));
     g_job_settings.post_processor_number = 1;
-    reset_layers();
-    const fs::path job = folder_ / "narrow.job";
-    ASSERT_EQ(write_job_to_path(job.string()), 0);
+    const fs::path job = save_job("narrow.job");
     const fs::path out = folder_ / "narrow.nc";
-    const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
-                                out.string() + "' > '" + (folder_ / "narrow.log").string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << c.name;
-    std::ifstream in(folder_ / "narrow.log");
-    const std::string log(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(run_tool(quoted(job) + " " + quoted(out)), 0) << c.name;
+    const std::string log = tool_log();
     Reading reading;
     std::string error;
     EXPECT_TRUE(read_program(out, MACHINE_START, &reading, &error)) << c.name << ": " << error;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,8 +17,7 @@
 
 #include "job/job_file.h"
 #include "tests/cam/gcode_reading.h"
-#include "tests/cam/make_nc_fixture.h"
-#include "tests/support/test_folder.h"
+#include "tests/cam/nc_tool_fixture.h"
 
 namespace {
 
@@ -108,17 +106,8 @@ LineSide open_line_side(double x, double y) {
   return out;
 }
 
-class PocketReadBack : public MakeNcFixture {
+class PocketReadBack : public NcToolFixture {
  protected:
-  void SetUp() override {
-    MakeNcFixture::SetUp();
-    folder_ = make_test_folder("brenvik_pocket_read_back");
-  }
-  void TearDown() override {
-    MakeNcFixture::TearDown();
-    std::error_code ignored;
-    if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_, ignored);
-  }
 
   CamParams params(uint8_t operation, bool roughing) {
     CamParams p;
@@ -140,15 +129,10 @@ class PocketReadBack : public MakeNcFixture {
   // Saves the job, runs the tool and reads the program back.
   Reading run(const std::string& name) {
     g_job_settings.post_processor_number = 1;
-    reset_layers();
-    const fs::path job = folder_ / (name + ".job");
-    EXPECT_EQ(write_job_to_path(job.string()), 0);
+    const fs::path job = save_job((name + ".job").c_str());
     const fs::path out = folder_ / (name + ".nc");
-    const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
-                                out.string() + "' > '" + (folder_ / "tool.log").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream log(folder_ / "tool.log");
-    log_ = std::string(std::istreambuf_iterator<char>(log), {});
+    const int status = run_tool(quoted(job) + " " + quoted(out));
+    log_ = tool_log();
     EXPECT_EQ(status, 0) << log_;
     Reading reading;
     std::string error;
@@ -215,7 +199,6 @@ class PocketReadBack : public MakeNcFixture {
   Reading reading_;
   fs::path program_;
   std::string log_;
-  fs::path folder_;
 };
 
 // The pocket with a round and a rounded-rectangle island, with a roughing tool (5 degree ramps)
