@@ -131,7 +131,7 @@ int read_arguments(int argc, char** argv, Arguments* a) {
         return refuse_command_line(USAGE, "--type takes 0 to 3");
       a->type = number;
     } else {
-      return refuse_option(USAGE, flag);
+      return refuse_option(USAGE, words);
     }
   }
   if (names.size() != 2) return refuse_command_line(USAGE, "");

@@ -7,6 +7,7 @@
 bool CommandWords::next_word() {
   while (next_ < argc_) {
     word_ = argv_[next_++];
+    value_missing_ = false;
     if (!options_ended_ && word_ == "--") {
       options_ended_ = true;
       continue;
@@ -22,7 +23,8 @@ bool CommandWords::asks_for_help() const {
 }
 
 bool CommandWords::take_value(std::string* value) {
-  if (next_ >= argc_) return false;
+  value_missing_ = next_ >= argc_;
+  if (value_missing_) return false;
   *value = argv_[next_++];
   return true;
 }
@@ -38,11 +40,13 @@ int refuse_command_line(const ToolUsage& usage, const std::string& why) {
   return EXIT_STATUS_USAGE;
 }
 
-int refuse_option(const ToolUsage& usage, const std::string& option) {
-  return refuse_command_line(usage, explain_refused_option(option));
+int refuse_option(const ToolUsage& usage, const CommandWords& words) {
+  return refuse_command_line(usage, explain_refused_option(words));
 }
 
-std::string explain_refused_option(const std::string& option) {
+std::string explain_refused_option(const CommandWords& words) {
+  const std::string& option = words.word();
+  if (words.value_missing()) return option + " takes a value";
   // A help word among others is known, only not there.
   if (option == "--help" || option == "-h") return option + " stands alone on its command line";
   return "unknown option " + option;

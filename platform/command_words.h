@@ -23,6 +23,8 @@ class CommandWords {
   bool asks_for_help() const;
   // Takes the word after the current option as its value; false, taking nothing, at the end.
   bool take_value(std::string* value);
+  // Whether the current option asked for a value that the command line lacks.
+  bool value_missing() const { return value_missing_; }
 
  private:
   int argc_;
@@ -30,6 +32,7 @@ class CommandWords {
   int next_ = 1;
   bool options_ended_ = false;
   bool is_name_ = false;
+  bool value_missing_ = false;
   std::string word_;
 };
 
@@ -45,9 +48,11 @@ int print_tool_help(const ToolUsage& usage);
 // A command line the tool cannot run: "name: why" (no such line when `why` is empty), the usage
 // lines and the exit statuses on standard error; EXIT_STATUS_USAGE.
 int refuse_command_line(const ToolUsage& usage, const std::string& why);
-// An option the tool does not know, named in the refusal; EXIT_STATUS_USAGE.
-int refuse_option(const ToolUsage& usage, const std::string& option);
+// The current option of `words`, which the tool cannot take, named in the refusal;
+// EXIT_STATUS_USAGE.
+int refuse_option(const ToolUsage& usage, const CommandWords& words);
 
-// Why an option was refused, in the words of every tool, those with exit statuses of their own
-// included: "unknown option X", or that a help word stands alone.
-std::string explain_refused_option(const std::string& option);
+// Why the current option of `words` was refused, in the words of every tool, those with exit
+// statuses of their own included: an unknown option, a help word that does not stand alone, or
+// a known option whose value the line lacks.
+std::string explain_refused_option(const CommandWords& words);

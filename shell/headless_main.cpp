@@ -444,7 +444,7 @@ int parse_options(int argc, char** argv, Options* options) {
     } else {
       // Its help is the whole script language: a refusal points at it.
       std::fprintf(stderr, "brenvik-headless: %s (see --help)\n",
-                   explain_refused_option(arg).c_str());
+                   explain_refused_option(words).c_str());
       return EXIT_USAGE;
     }
   }

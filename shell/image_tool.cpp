@@ -95,10 +95,9 @@ int main(int argc, char** argv) {
       continue;
     }
     if (words.asks_for_help()) return print_tool_help(USAGE);
-    if (!known_step(word)) return refuse_option(USAGE, word);
     std::string value;
-    if (takes_value(word) && !words.take_value(&value))
-      return refuse_command_line(USAGE, word + " takes a value");
+    if (!known_step(word) || (takes_value(word) && !words.take_value(&value)))
+      return refuse_option(USAGE, words);
     Step step{word, takes_value(word) ? std::atof(value.c_str()) : 0.0};
     if (word == "--ppi") g_run.pixels_per_inch = step.value;
     else steps.push_back(step);

@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
     } else if ((word == "--dxf" || word == "--proof") && mode.empty() && names.empty()) {
       mode = word;
     } else {
-      return refuse_option(USAGE, word);
+      return refuse_option(USAGE, words);
     }
   }
   const bool dxf = mode == "--dxf";

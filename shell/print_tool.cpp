@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--to" && words.take_value(&value)) {
       g_printer.setup.destination = value;
     } else {
-      return refuse_option(USAGE, arg);
+      return refuse_option(USAGE, words);
     }
   }
   if (text_file.empty() == job_file.empty())

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     } else if (words.asks_for_help()) {
       return print_tool_help(USAGE);
     } else {
-      return refuse_option(USAGE, word);
+      return refuse_option(USAGE, words);
     }
   }
   if (names.size() != 2) return refuse_command_line(USAGE, "");

@@ -611,6 +611,24 @@ TEST_F(ToolInputs, EveryToolSharesOneSchemeAndTakesNamesAfterTheDoubleDash) {
       EXPECT_EQ(refused.text, shares_statuses ? reason + "\n" + help.text : reason + " (see --help)\n");
     }
   }
+  // A known option whose value the line lacks is never called unknown.
+  struct Lacking {
+    const char* tool;
+    const char* line;
+    const char* said;  // the refusal's first line
+  };
+  const Lacking lacking[] = {
+      {"brenvik-print", "--text", "brenvik-print: --text takes a value\n"},
+      {"brenvik-image", "--rotate", "brenvik-image: --rotate takes a value\n"},
+      {"brenvik-import", "a b --type", "brenvik-import: --type takes 0 to 3\n"},
+      {"brenvik-headless", "--out", "brenvik-headless: --out takes a value (see --help)\n"},
+  };
+  for (const Lacking& l : lacking) {
+    SCOPED_TRACE(std::string(l.tool) + " " + l.line);
+    const Said refused = run("(" + tool(l.tool) + " " + l.line + " >/dev/null)");
+    EXPECT_NE(refused.status, EXIT_STATUS_DONE) << refused.text;
+    EXPECT_EQ(refused.text.rfind(l.said, 0), 0u) << refused.text;
+  }
   for (const char* file : {"-drawing.dxf", "-job.job", "-notes.txt", "-picture.bmp", "-stairs.str"})
     fs::copy_file(in_ / (file + 1), folder_ / file);
   struct Case {
