@@ -559,9 +559,9 @@ TEST_F(ToolInputs, TheHeadlessScriptIsBoundedAndNoFolder) {
 }
 
 // Every tool answers for its command line one way: --help or -h, alone, prints the help with the
-// exit statuses on standard output; an option it does not know, or a help word among others, is
-// refused on standard error, named after the tool, followed by the usage and the statuses. Every
-// tool takes names after --.
+// exit statuses on standard output; an option it does not know, a help word among others or a
+// known option without its value is refused on standard error, named after the tool, followed by
+// the usage and the statuses. Every tool takes names after --.
 TEST_F(ToolInputs, EveryToolSharesOneSchemeAndTakesNamesAfterTheDoubleDash) {
   ASSERT_NO_FATAL_FAILURE(make_inputs());
   struct Tool {
@@ -608,7 +608,8 @@ TEST_F(ToolInputs, EveryToolSharesOneSchemeAndTakesNamesAfterTheDoubleDash) {
       EXPECT_EQ(refused.status, t.refused) << refused.text;
       const bool shares_statuses = t.refused == EXIT_STATUS_USAGE;
       const std::string reason = std::string(t.name) + ": " + r.said;
-      EXPECT_EQ(refused.text, shares_statuses ? reason + "\n" + help.text : reason + " (see --help)\n");
+      EXPECT_EQ(refused.text,
+                shares_statuses ? reason + "\n" + help.text : reason + " (see --help)\n");
     }
   }
   // A known option whose value the line lacks is never called unknown.
