@@ -4,6 +4,7 @@
 // prints "WIDTH HEIGHT BITS PPI". A test tool: a failure exits with the status of its kind
 // (platform/exit_status.h, and --help) and the message shown.
 //   --grey  --one-bit  --24bit  --256  --quarter D  --rotate DEG  --op N  --faint F
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,13 @@ bool known_step(const std::string& name) {
   return name == "--grey" || name == "--one-bit" || name == "--24bit" || name == "--256" || takes_value(name);
 }
 
+// A step's value: the whole word a finite number. Any other word is refused, never read as 0.
+bool read_step_value(const std::string& text, double* value) {
+  char* end = nullptr;
+  *value = std::strtod(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0' && std::isfinite(*value);
+}
+
 // Runs one step on the shown image; false when it failed.
 bool run_step(const Step& step) {
   ImageDescriptor* image = &g_image_record.image;
@@ -98,7 +106,9 @@ int main(int argc, char** argv) {
     std::string value;
     if (!known_step(word) || (takes_value(word) && !words.take_value(&value)))
       return refuse_option(USAGE, words);
-    Step step{word, takes_value(word) ? std::atof(value.c_str()) : 0.0};
+    Step step{word, 0.0};
+    if (takes_value(word) && !read_step_value(value, &step.value))
+      return refuse_command_line(USAGE, word + " takes a number");
     if (word == "--ppi") g_run.pixels_per_inch = step.value;
     else steps.push_back(step);
   }

@@ -612,23 +612,28 @@ TEST_F(ToolInputs, EveryToolSharesOneSchemeAndTakesNamesAfterTheDoubleDash) {
                 shares_statuses ? reason + "\n" + help.text : reason + " (see --help)\n");
     }
   }
-  // A known option whose value the line lacks is never called unknown.
-  struct Lacking {
+  // A known option given no value, or a value it cannot take, is refused for its value, never
+  // called unknown, and the value is never read as something else.
+  struct BadValue {
     const char* tool;
     const char* line;
     const char* said;  // the refusal's first line
   };
-  const Lacking lacking[] = {
+  const BadValue bad_values[] = {
       {"brenvik-print", "--text", "brenvik-print: --text takes a value\n"},
+      {"brenvik-print", "--font-size 3 a.pdf", "brenvik-print: --font-size takes 4 to 99\n"},
       {"brenvik-image", "--rotate", "brenvik-image: --rotate takes a value\n"},
+      {"brenvik-image", "--rotate ninety a.bmp", "brenvik-image: --rotate takes a number\n"},
       {"brenvik-import", "a b --type", "brenvik-import: --type takes 0 to 3\n"},
+      {"brenvik-import", "--cut-type 7 a b", "brenvik-import: --cut-type takes 0 to 6\n"},
       {"brenvik-headless", "--out", "brenvik-headless: --out takes a value (see --help)\n"},
+      {"brenvik-headless", "--size big a", "brenvik-headless: --size needs WxH, such as 1024x768\n"},
   };
-  for (const Lacking& l : lacking) {
-    SCOPED_TRACE(std::string(l.tool) + " " + l.line);
-    const Said refused = run("(" + tool(l.tool) + " " + l.line + " >/dev/null)");
+  for (const BadValue& b : bad_values) {
+    SCOPED_TRACE(std::string(b.tool) + " " + b.line);
+    const Said refused = run("(" + tool(b.tool) + " " + b.line + " >/dev/null)");
     EXPECT_NE(refused.status, EXIT_STATUS_DONE) << refused.text;
-    EXPECT_EQ(refused.text.rfind(l.said, 0), 0u) << refused.text;
+    EXPECT_EQ(refused.text.rfind(b.said, 0), 0u) << refused.text;
   }
   for (const char* file : {"-drawing.dxf", "-job.job", "-notes.txt", "-picture.bmp", "-stairs.str"})
     fs::copy_file(in_ / (file + 1), folder_ / file);
