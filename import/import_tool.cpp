@@ -94,14 +94,6 @@ struct Arguments {
   std::string drawing, job;
 };
 
-bool parse_number(const char* text, int low, int high, int* out) {
-  char* end = nullptr;
-  const long v = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || v < low || v > high) return false;
-  *out = static_cast<int>(v);
-  return true;
-}
-
 // What reading the command line leaves when it did not answer the line itself.
 constexpr int ARGUMENTS_TO_RUN = -1;
 
@@ -123,11 +115,11 @@ int read_arguments(int argc, char** argv, Arguments* a) {
     } else if (flag == "--inch") {
       a->inch = true;
     } else if (flag == "--cut-type") {
-      if (!words.take_value(&value) || !parse_number(value.c_str(), 0, 6, &number))
+      if (!words.take_value(&value) || !read_option_number(value, 0, 6, &number))
         return refuse_command_line(USAGE, "--cut-type takes 0 to 6");
       a->options.cut_type = static_cast<uint8_t>(number);
     } else if (flag == "--type") {
-      if (!words.take_value(&value) || !parse_number(value.c_str(), 0, 3, &number))
+      if (!words.take_value(&value) || !read_option_number(value, 0, 3, &number))
         return refuse_command_line(USAGE, "--type takes 0 to 3");
       a->type = number;
     } else {

@@ -1,6 +1,8 @@
 #include "platform/command_words.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/exit_status.h"
 
@@ -26,6 +28,15 @@ bool CommandWords::take_value(std::string* value) {
   value_missing_ = next_ >= argc_;
   if (value_missing_) return false;
   *value = argv_[next_++];
+  return true;
+}
+
+bool read_option_number(const std::string& text, int low, int high, int* value) {
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || errno == ERANGE || n < low || n > high) return false;
+  *value = static_cast<int>(n);
   return true;
 }
 

@@ -36,6 +36,10 @@ class CommandWords {
   std::string word_;
 };
 
+// Reads `text`, the whole of it, as a whole number from `low` to `high`; false, leaving *value,
+// for anything else.
+bool read_option_number(const std::string& text, int low, int high, int* value);
+
 // What a tool says of its own command line.
 struct ToolUsage {
   const char* name;   // the tool's name, which begins each refusal

@@ -400,9 +400,9 @@ struct Options {
 bool parse_size(const std::string& text, int* width, int* height) {
   const size_t x = text.find('x');
   if (x == std::string::npos) return false;
-  *width = std::atoi(text.substr(0, x).c_str());
-  *height = std::atoi(text.substr(x + 1).c_str());
-  return *width > 0 && *height > 0;
+  const int most = std::numeric_limits<int>::max();
+  return read_option_number(text.substr(0, x), 1, most, width) &&
+         read_option_number(text.substr(x + 1), 1, most, height);
 }
 
 // 0 to run, else the exit code.

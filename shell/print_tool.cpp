@@ -80,24 +80,16 @@ std::string output_problem(const std::string& path) {
   return "";
 }
 
-bool read_number(const char* text, int low, int high, int* value) {
-  char* end = nullptr;
-  const long n = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || n < low || n > high) return false;
-  *value = static_cast<int>(n);
-  return true;
-}
-
 bool read_pages(const std::string& text, int* first, int* last) {
   const size_t dash = text.find('-');
   if (dash == std::string::npos) {
-    if (!read_number(text.c_str(), 1, 32767, first)) return false;
+    if (!read_option_number(text, 1, 32767, first)) return false;
     *last = *first;
     return true;
   }
-  if (!read_number(text.substr(0, dash).c_str(), 1, 32767, first)) return false;
+  if (!read_option_number(text.substr(0, dash), 1, 32767, first)) return false;
   *last = 0;
-  return dash + 1 == text.size() || read_number(text.substr(dash + 1).c_str(), 1, 32767, last);
+  return dash + 1 == text.size() || read_option_number(text.substr(dash + 1), 1, 32767, last);
 }
 
 // The drawing of a job as the Drawing page prints it after OK in its print options.
@@ -161,7 +153,7 @@ int main(int argc, char** argv) {
     const std::string& arg = words.word();
     int n = 0;
     auto number = [&](int low, int high, auto store) {
-      if (!words.take_value(&value) || !read_number(value.c_str(), low, high, &n)) return false;
+      if (!words.take_value(&value) || !read_option_number(value, low, high, &n)) return false;
       store(n);
       return true;
     };

@@ -109,3 +109,35 @@ TEST(CommandWords, OnlyAHelpWordAloneAsksForHelp) {
 }
 
 }  // namespace
+
+namespace {
+
+// An option's number is the whole word, within its bounds; anything else leaves the value as it
+// was.
+TEST(CommandWords, AnOptionsNumberIsTheWholeWordWithinItsBounds) {
+  struct Case {
+    const char* text;
+    int low, high;
+    bool read;
+    int value;  // what the value holds after the reading (it starts at -99)
+  };
+  const Case cases[] = {
+      {"7", 0, 9, true, 7},
+      {"0", 0, 9, true, 0},
+      {"-3", -5, 5, true, -3},
+      {"10", 0, 9, false, -99},
+      {"-1", 0, 9, false, -99},
+      {"", 0, 9, false, -99},
+      {"3x", 0, 9, false, -99},
+      {"x3", 0, 9, false, -99},
+      {"2.5", 0, 9, false, -99},
+      {"99999999999999999999", 0, 2147483647, false, -99},
+  };
+  for (const Case& c : cases) {
+    int value = -99;
+    EXPECT_EQ(read_option_number(c.text, c.low, c.high, &value), c.read) << "[" << c.text << "]";
+    EXPECT_EQ(value, c.value) << "[" << c.text << "]";
+  }
+}
+
+}  // namespace

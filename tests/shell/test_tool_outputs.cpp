@@ -628,6 +628,8 @@ TEST_F(ToolInputs, EveryToolSharesOneSchemeAndTakesNamesAfterTheDoubleDash) {
       {"brenvik-import", "--cut-type 7 a b", "brenvik-import: --cut-type takes 0 to 6\n"},
       {"brenvik-headless", "--out", "brenvik-headless: --out takes a value (see --help)\n"},
       {"brenvik-headless", "--size big a", "brenvik-headless: --size needs WxH, such as 1024x768\n"},
+      {"brenvik-headless", "--size 800x600px a",
+       "brenvik-headless: --size needs WxH, such as 1024x768\n"},
   };
   for (const BadValue& b : bad_values) {
     SCOPED_TRACE(std::string(b.tool) + " " + b.line);
