@@ -3,8 +3,10 @@
 // 200 ms each); and a 100,000-line NC program opened, Ctrl+PgDn, paged through, searched for
 // a word only its last line holds, changed on that line and saved (goals: open 20 ms,
 // Ctrl+PgDn 5 ms, 0.7 ms a page, find and save 250 ms each, peak 100 MB). Last, a cursor move, a
-// page move and a typed character (each undone by the next code) on texts of 100 and 1,000,000
-// lines: the long text's cost at most twice the short one's and 2 us. Exits 2 on a miss.
+// page move and a typed character (each taken back by the next code, every one an undo step;
+// the caret near the top, near the end, and moving between the keys) on texts of 100 and
+// 1,000,000 lines: the long text's cost at most twice the short one's and 2 us. Exits 2 on a
+// miss.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -151,8 +153,9 @@ bool bench_nc_program() {
 }
 
 // The cost in us of one code of `pattern`, repeated, on an editor of `lines` short lines whose
-// history exists.
-double us_a_code(int lines, const std::vector<EventCode>& pattern, int repeats) {
+// history exists, the caret some lines from the top (or, with near_end, from the end).
+double us_a_code(int lines, const std::vector<EventCode>& pattern, int repeats,
+                 bool near_end = false) {
   push_list();
   clear_current_list();
   for (int i = 0; i < lines; ++i) append_line(("N" + std::to_string(i) + " G01 X1 Y2\n").c_str());
@@ -162,7 +165,9 @@ double us_a_code(int lines, const std::vector<EventCode>& pattern, int repeats) 
       .wrap_width = 250, .title = "LONG.NC",
   });
   pop_list();
-  run_ms(node, {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_PGDN});  // the caret inside the text
+  // The caret inside the text.
+  if (near_end) run_ms(node, {KEY_CTRL_PGDN, KEY_UP, KEY_UP, KEY_UP, KEY_PGUP});
+  else run_ms(node, {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_PGDN});
   std::vector<EventCode> codes;
   for (int i = 0; i < repeats; ++i) codes.insert(codes.end(), pattern.begin(), pattern.end());
   const double ms = run_ms(node, codes);
@@ -176,16 +181,19 @@ bool bench_cost_by_length() {
     const char* what;
     std::vector<EventCode> pattern;
     int repeats;
+    bool near_end;
   };
   const Case cases[] = {
-      {"cursor move", {KEY_DOWN, KEY_UP}, 2000},
-      {"page move", {KEY_PGDN, KEY_PGUP}, 1000},
-      {"typed character", {'x', KEY_BACKSPACE}, 50},
+      {"cursor move", {KEY_DOWN, KEY_UP}, 2000, false},
+      {"page move", {KEY_PGDN, KEY_PGUP}, 1000, false},
+      {"typed character (each undoable)", {'x', KEY_BACKSPACE}, 500, false},
+      {"typed character near the end", {'x', KEY_BACKSPACE}, 500, true},
+      {"typed character after a move", {KEY_DOWN, 'x', KEY_BACKSPACE, KEY_UP}, 250, false},
   };
   bool met = true;
   for (const Case& c : cases) {
-    const double short_us = us_a_code(100, c.pattern, c.repeats);
-    const double long_us = us_a_code(1000000, c.pattern, c.repeats);
+    const double short_us = us_a_code(100, c.pattern, c.repeats, c.near_end);
+    const double long_us = us_a_code(1000000, c.pattern, c.repeats, c.near_end);
     const bool ok = long_us <= 2 * short_us + 2;
     met = met && ok;
     std::printf("%s: %.1f us on 100 lines, %.1f us on 1,000,000 (goal at most %.1f)%s\n", c.what,

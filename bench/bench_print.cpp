@@ -4,9 +4,11 @@
 // page); peak memory of both. Last, brenvik-print --drawing on a saved job of 100,000 such items
 // at the same scale (28 pages), the tool's CPU time against its goal of 5 s; and the same tool on
 // a job of 100,000 circles, rectangles, arched polylines and drill points at 1:1 (over 200
-// pages; goal 5 s). Exits 2 when a goal is missed.
+// pages; goal 5 s), and its cost a page against a tenth of that job's (goal within 1.5x: a page
+// costs the items on it, not the whole drawing). Exits 2 when a goal is missed.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -48,6 +50,8 @@ long peak_memory_kb() {
 
 constexpr int TOOL_ITEMS = 100000;
 constexpr double TOOL_GOAL_MS = 5000.0;
+// A page of a drawing ten times as large, holding as many items, costs at most this much more.
+constexpr double PAGE_GROWTH_GOAL = 1.5;
 
 // CPU time (user and system) of the child processes so far, in ms.
 double children_cpu_ms() {
@@ -125,23 +129,24 @@ void add_mixed_shape(int k) {
   item_bounding_boxes(item);
 }
 
-// brenvik-print --drawing at 1:1 of TOOL_ITEMS mixed shapes: CPU time in ms as above.
-double time_print_tool_full_size(const fs::path& folder, long long* pages) {
+// brenvik-print --drawing at 1:1 of `items` mixed shapes: CPU time in ms as above.
+double time_print_tool_full_size(const fs::path& folder, int items, long long* pages) {
   reset_list_store();
   reset_layers();
   set_factory_job_settings(&g_job_settings, false);
-  for (int k = 0; k < TOOL_ITEMS; ++k) add_mixed_shape(k);
+  for (int k = 0; k < items; ++k) add_mixed_shape(k);
   compute_extents();
   reset_print_options();
   g_print_options.scale = 1.0f;
   const DrawingPrintLayout layout = current_drawing_print_layout();
   *pages = static_cast<long long>(layout.columns * layout.rows);
-  const fs::path job = folder / "mixed.job";
+  const std::string name = "mixed-" + std::to_string(items);
+  const fs::path job = folder / (name + ".job");
   const bool saved = write_job_to_path(job.string()) == 0;
   free_current_list();
   if (!saved) return -1;
   const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-print' --drawing '" + job.string() +
-                              "' --scale 1 '" + (folder / "mixed.pdf").string() + "'";
+                              "' --scale 1 '" + (folder / (name + ".pdf")).string() + "'";
   const double before = children_cpu_ms();
   if (std::system(command.c_str()) != 0) return -1;
   return children_cpu_ms() - before;
@@ -199,9 +204,15 @@ int main() {
   long long tool_pages = 0;
   const double tool_ms = time_print_tool(folder, &tool_pages);
   long long full_pages = 0;
-  const double full_ms = tool_ms < 0 ? -1 : time_print_tool_full_size(folder, &full_pages);
+  const double full_ms =
+      tool_ms < 0 ? -1 : time_print_tool_full_size(folder, TOOL_ITEMS, &full_pages);
+  // A tenth of the items over a tenth of the pages, as many on a page: a page should cost its
+  // own items, whatever the drawing holds besides.
+  long long tenth_pages = 0;
+  const double tenth_ms =
+      full_ms < 0 ? -1 : time_print_tool_full_size(folder, TOOL_ITEMS / 10, &tenth_pages);
   fs::remove_all(folder);
-  if (tool_ms < 0 || full_ms < 0) {
+  if (tool_ms < 0 || full_ms < 0 || tenth_ms < 0) {
     std::fprintf(stderr, "brenvik-print failed on a job of %d items\n", TOOL_ITEMS);
     return 1;
   }
@@ -211,7 +222,14 @@ int main() {
   std::printf("goal: brenvik-print --drawing of %d mixed items at 1:1 (%lld pages) under %.0f ms "
               "CPU; %.0f ms, ratio %.2f\n",
               TOOL_ITEMS, full_pages, TOOL_GOAL_MS, full_ms, full_ms / TOOL_GOAL_MS);
+  const double full_page_ms = full_ms / static_cast<double>(std::max(full_pages, 1LL));
+  const double tenth_page_ms = tenth_ms / static_cast<double>(std::max(tenth_pages, 1LL));
+  const double growth = full_page_ms / std::max(tenth_page_ms, 1e-9);
+  std::printf("goal: a page of the 1:1 print costs the same with %d items as with %d (%lld pages, "
+              "%.1f ms a page) within %.2fx; %.1f ms a page, ratio %.2f\n",
+              TOOL_ITEMS, TOOL_ITEMS / 10, tenth_pages, tenth_page_ms, PAGE_GROWTH_GOAL,
+              full_page_ms, growth);
   const bool met = program_ms < 2000 && page_ms < 1000 && tool_ms < TOOL_GOAL_MS &&
-                   full_ms < TOOL_GOAL_MS;
+                   full_ms < TOOL_GOAL_MS && growth < PAGE_GROWTH_GOAL;
   return met ? 0 : 2;
 }

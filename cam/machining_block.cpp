@@ -339,6 +339,11 @@ const char* const CAM_OPERATION_LIST_OPEN[7] = {
     "Tool \vL\x13" "eft", "Spiral \vP\x13" "ocket", "Contour\f+\x13" "i\vs\x13" "lands",
     "Islan\vd\x13"};
 
+const char* const CAM_OPERATION_BRIEF[7] = {"Aid", "Centerline", "Inside", "Outside",
+                                             "Pocket", "+islands", "Island"};
+const char* const CAM_OPERATION_BRIEF_OPEN[7] = {"Aid", "Centerline", "Right", "Left",
+                                                  "Pocket", "+islands", "Island"};
+
 const char* const CAM_OPERATION_LIST_DRILL[3] = {"Drawing aid", "\vD\x13" "rill",
                                                  "\vP\x13" "eck Drill"};
 

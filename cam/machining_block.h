@@ -84,6 +84,9 @@ constexpr int CAM_NAME_DIRECTION_BASE = 16; // short and long cut-direction name
 extern const char* const CAM_OPERATION_LIST[7];            // closed items and text items
 extern const char* const CAM_OPERATION_LIST_OPEN[7];       // open polylines
 extern const char* const CAM_OPERATION_LIST_DRILL[3];      // drill points
+// The operations' names in few cells, shown where a narrow panel cannot hold the list's names.
+extern const char* const CAM_OPERATION_BRIEF[7];
+extern const char* const CAM_OPERATION_BRIEF_OPEN[7];
 extern const char* const CAM_TOOL_SHAPE_NAMES[3];
 extern const char* const CAM_TOOL_SIZE_LABELS[3];
 extern const char* const CAM_TOOL_TIP_LABEL;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "cam/item_walkers.h"
@@ -277,8 +278,22 @@ std::string tool_words(const CamToolBlock& tool) {
   return "a tool of diameter " + number_text(tool.size) + unit;
 }
 
+// A block's tool size passes the value gate, whether or not its tool change is the one the
+// program writes: a block of no size under a number would cut with whatever that number's
+// tool change brought. Names the item, the block and the size.
+bool tool_size_writable(const TextLine* item, const CamToolBlock& tool, bool roughing) {
+  const std::string problem =
+      nc_value_problem(tool.size, NC_VALUE_SIZE, g_job_settings.units == JOB_UNITS_INCH);
+  if (problem.empty()) return true;
+  g_make_nc.problem_item_id = item_id(item);
+  fail(item_label(item) + ": its " + (roughing ? "roughing " : "") + "tool size of " +
+       nc_value_text(tool.size) + " " + problem + ", so no NC program was made.");
+  return false;
+}
+
 // Two items that name one tool number with different tools would get one tool change and one
-// of them the wrong tool: the run stops naming both.
+// of them the wrong tool: the run stops naming both. Every block cut has a tool size, so that
+// no block slips past the comparison.
 bool one_tool_per_number(LineList drawing) {
   struct FirstUse {
     const TextLine* item;
@@ -291,8 +306,8 @@ bool one_tool_per_number(LineList drawing) {
     std::vector<const CamToolBlock*> blocks{&params.finishing};
     if (cuts_with_roughing(item, params)) blocks.push_back(&params.roughing);
     for (const CamToolBlock* tool : blocks) {
-      // A block with a number but no size carries no tool data of its own to disagree with.
-      if (tool->tool_number <= 0 || !(tool->size > 0.0f)) continue;
+      if (!tool_size_writable(item, *tool, tool == &params.roughing)) return false;
+      if (tool->tool_number <= 0) continue;
       const auto [use, first] = first_use.try_emplace(tool->tool_number, FirstUse{item, *tool});
       if (first || same_tool(use->second.tool, *tool)) continue;
       g_make_nc.problem_item_id = item_id(item);
@@ -613,6 +628,9 @@ bool run_pocket_phase(LineList drawing) {
     const TextLine* before = last_tool_path_item();
     const int32_t r = machine_collected_group();
     if (!engine_run_may_go_on(collected) || r == ENGINE_CANCELLED) return false;
+    const std::vector<UnreachedArea>& unreached = g_toolpath_engine.unreached_areas;
+    g_make_nc.unreached_areas.insert(g_make_nc.unreached_areas.end(), unreached.begin(),
+                                     unreached.end());
     const std::vector<TextLine*> members(collected.begin() + static_cast<long>(first_member),
                                          collected.end());
     name_unmachined(last_tool_path_item() == before ? members : members_without_path(collected));
@@ -649,9 +667,11 @@ bool run_tool_path_phases(LineList drawing) {
   if (!paths_wanted) return true;
   reset_toolpath_engine();
   g_contour_kernel.EngineStatus = 0;
+  g_make_nc.unreached_areas.clear();
   bool ok = run_pocket_phase(drawing) && run_contour_phase(drawing);
   pocket_free();
   if (!ok) {
+    g_make_nc.unreached_areas.clear();
     // The paths of the groups before the stop are not the job's: a later run that found them
     // would take them as a whole and write the rest of the job off without a word.
     free_list(g_lists.slots[LIST_SLOT_TOOL_PATHS].first);
@@ -908,6 +928,17 @@ void report_left_out() {
   host_show_message(text.c_str());
 }
 
+// A run that made its program with areas left standing: the Drawing page shows where, as it
+// shows the point of a fault, the largest area first.
+void point_at_unreached_areas() {
+  std::vector<UnreachedArea>& areas = g_make_nc.unreached_areas;
+  if (areas.empty()) return;
+  std::stable_sort(areas.begin(), areas.end(),
+                   [](const UnreachedArea& a, const UnreachedArea& b) { return a.area > b.area; });
+  g_contour_kernel.ProblemPoint = {static_cast<float>(areas[0].x), static_cast<float>(areas[0].y)};
+  g_contour_kernel.EngineStatus |= ENGINE_STATUS_UNREACHED_AREAS;
+}
+
 // The run after the checks, between opening the progress box and freeing the path code.
 int run_checked(const PostProcessorDef& def) {
   if (!output_setup()) {
@@ -963,6 +994,9 @@ void clear_tool_path() {
   }
   g_lists.slots[LIST_SLOT_TOOL_PATHS] = LineList{};
   proof_delete_file();
+  // The areas the tool path left standing go with it.
+  g_make_nc.unreached_areas.clear();
+  g_contour_kernel.EngineStatus &= ~ENGINE_STATUS_UNREACHED_AREAS;
 }
 
 void mark_machining_changed() {
@@ -1049,7 +1083,10 @@ bool output_setup() {
 }
 
 int make_nc_program() {
+  // The areas a tool path left standing belong to it, and a run may take it again.
+  std::vector<UnreachedArea> unreached = std::move(g_make_nc.unreached_areas);
   reset_make_nc();
+  g_make_nc.unreached_areas = std::move(unreached);
   JobSettings& job = g_job_settings;
   host_prepare_view();
   job.nc_run_byte = 0;
@@ -1084,6 +1121,7 @@ int make_nc_program() {
   const int result = run_checked(*def);
   path_free();
   host_close_progress();
+  if (result != 0) point_at_unreached_areas();
   return result;
 }
 

@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cam/unreached_areas.h"
 #include "store/line_list.h"
 
 struct GeometryBlock;
@@ -24,6 +25,10 @@ struct GeometryBlock;
 // the Drawing page.
 constexpr uint8_t MAKE_NC_BACK_TO_DRAWING = 0x20;  // two outlines of a machining group cross
 constexpr uint8_t MAKE_NC_FAILED = 0x80;           // the Drawing page shows the problem point
+// Set in the kernel's status word by a run that made its program but left areas its tools
+// cannot reach (the kernel's problem point is the largest): the Drawing page shows them when it
+// is next drawn. Dropped with the tool path they belong to.
+constexpr int32_t ENGINE_STATUS_UNREACHED_AREAS = 0x400;
 // Group values used as markers.
 constexpr int16_t MACHINING_GROUP_DXF_DRAWING = 32500;  // items without a cut in a DXF export
 constexpr int16_t MACHINING_GROUP_OUTLINE_COPY = 32520;  // outline copies in a proof run
@@ -50,6 +55,9 @@ struct MakeNcState {
   std::string failure;              // why the last run produced nothing, or stopped short
   int32_t problem_item_id = 0;      // the item a check stopped at (0 none)
   std::unordered_set<const TextLine*> not_cut;  // left out: depth 0 or less, tool not listed
+  std::vector<UnreachedArea> unreached_areas;   // areas the tool path's pockets leave standing,
+                                                // named in the warnings of the run that made it;
+                                                // largest first; kept with the tool path
 };
 extern MakeNcState g_make_nc;
 

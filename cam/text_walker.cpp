@@ -333,7 +333,10 @@ void place_character(TextWalk* tw, const TextCharacter& ch) {
   if (tw->on_arc && tw->vertical) place_vertical_on_arc(tw, ch, gap + tw->spacing * tw->h);
   else if (tw->on_arc) place_on_arc(tw, ch, gap);
   else if (tw->vertical) place_vertical(tw, ch);
-  else place_straight(tw, ch, gap);
+  // A straight line's length holds one pen for each character not followed by a blank: a blank
+  // only advances, so the pens end where the frame ends and the text stands centred on its
+  // anchor (a pen before each blank pushed every word after it right).
+  else place_straight(tw, ch, ch.drawn ? gap : 0.0);
 }
 
 }  // namespace

@@ -153,6 +153,7 @@ void find_unreached_areas(const RegionView& region, double radius, std::vector<U
       seen[start] = 1;
       stack.assign(1, static_cast<int32_t>(start));
       double count = 0.0, sum_x = 0.0, sum_y = 0.0;
+      int32_t low_i = i0, low_j = j0, high_i = i0, high_j = j0;
       while (!stack.empty()) {
         const int32_t c = stack.back();
         stack.pop_back();
@@ -160,6 +161,10 @@ void find_unreached_areas(const RegionView& region, double radius, std::vector<U
         count += 1.0;
         sum_x += i;
         sum_y += j;
+        low_i = std::min(low_i, i);
+        low_j = std::min(low_j, j);
+        high_i = std::max(high_i, i);
+        high_j = std::max(high_j, j);
         const int32_t next[4][2] = {{i - 1, j}, {i + 1, j}, {i, j - 1}, {i, j + 1}};
         for (const auto& n : next) {
           if (n[0] < 0 || n[1] < 0 || n[0] >= g.columns || n[1] >= g.rows) continue;
@@ -172,7 +177,9 @@ void find_unreached_areas(const RegionView& region, double radius, std::vector<U
       const double area = count * g.cell * g.cell;
       if (area < least) continue;
       out->push_back({area, g.low_x + (sum_x / count + 0.5) * g.cell,
-                      g.low_y + (sum_y / count + 0.5) * g.cell});
+                      g.low_y + (sum_y / count + 0.5) * g.cell, g.low_x + low_i * g.cell,
+                      g.low_y + low_j * g.cell, g.low_x + (high_i + 1) * g.cell,
+                      g.low_y + (high_j + 1) * g.cell});
     }
   }
 }

@@ -7,11 +7,13 @@
 
 #include "cam/region_index.h"
 
-// One area left standing: its size (job units squared) and a point inside it.
+// One area left standing: its size (job units squared), a point inside it, and the box it
+// lies in (job units), so that it can be shown whole.
 struct UnreachedArea {
   double area = 0.0;
   double x = 0.0;
   double y = 0.0;
+  double low_x = 0.0, low_y = 0.0, high_x = 0.0, high_y = 0.0;
 };
 
 // The areas of the region (boundary counter-clockwise, islands clockwise) that a tool of

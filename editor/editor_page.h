@@ -54,11 +54,14 @@ void copy_hovered_to_clipboard(bool add);
 
 // ---- view steps ----
 void zoom_to_point(PointF p);
+// The view around the box of places from low to high (a margin of the drawing's size about
+// them, as about a point), the cursor on p.
+void zoom_to_places(PointF low, PointF high, PointF p);
 void centre_view_on(PointF p);
 // Key z without a node: the highlighted link's box, else the whole drawing.
 void zoom_to_highlighted_link();
-// The contour kernel's report of a geometry fault: shown, cleared and zoomed to. False when the
-// report held no fault to show.
+// The contour kernel's report of a geometry fault, or of the areas the last NC run left
+// standing: shown, cleared and zoomed to. False when the report held nothing to show.
 bool report_geometry_fault();
 // Pan by a dragged line (box mode 8, or 0xC0008 from a right press) with a pointer picture.
 PagePass pan_by_dragged_line(int32_t box_mode, uint8_t picture);

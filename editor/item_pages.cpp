@@ -130,7 +130,9 @@ void show_page_value(const PageField& f) {
     case Kind::ANGLE: show_float_value(*f.value, VALUE_WIDTH, PRECISION); return;
     case Kind::COUNT: show_int_value(*f.count, 6); return;
     case Kind::CHOICE: show_choice_value(f.names, *f.choice, f.picture != 0 ? PATTERN_KIND_WIDTH : 12); return;
-    case Kind::BUTTON: show_text_value("Define by 2 or 3 points", BUTTON_WIDTH); return;
+    case Kind::BUTTON:
+      show_text_value_or_brief("Define by 2 or 3 points", "By points", BUTTON_WIDTH);
+      return;
     case Kind::LINK_TYPE: show_link_type_value(panel_link_record()); return;
     case Kind::LINK_NUMBER: show_int_value(g_panel.panel_link + f.end, 6); return;
     case Kind::NODE_KIND: show_node_kind_value(panel_link_record() + (f.end - 1)); return;

@@ -1,12 +1,15 @@
 #include "editor/page_keys.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "cam/machining_order.h"
+#include "cam/make_nc.h"
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
 #include "editor/context_pictures.h"
@@ -415,12 +418,14 @@ PagePass selection_tool() {
 
 // ---- view steps ----
 
-void zoom_to_point(PointF p) {
+void zoom_to_point(PointF p) { zoom_to_places(p, p, p); }
+
+void zoom_to_places(PointF low, PointF high, PointF p) {
   ViewState& v = g_view;
   const float w = (v.extent_max_x - v.extent_min_x) * ZOOM_POINT_SHARE;
   const float h = (v.extent_max_y - v.extent_min_y) * ZOOM_POINT_SHARE;
-  v.zoom_corner_1 = {p.x - w, p.y - h};
-  v.zoom_corner_2 = {p.x + w, p.y + h};
+  v.zoom_corner_1 = {low.x - w, low.y - h};
+  v.zoom_corner_2 = {high.x + w, high.y + h};
   zoom_window();
   g_job_settings.view_fitted = VIEW_KEPT;
   g_hover.cursor_point = p;
@@ -452,12 +457,44 @@ void zoom_to_highlighted_link() {
   g_job_settings.view_fitted = VIEW_KEPT;
 }
 
+// The areas the last NC run left standing: named, then shown, the view around them all, whole,
+// and the cursor on the largest (the kernel's problem point).
+static void show_unreached_areas(PointF largest) {
+  const std::vector<UnreachedArea>& areas = g_make_nc.unreached_areas;
+  const bool inch = g_job_settings.units == JOB_UNITS_INCH;
+  double size = 0.0;
+  PointF low = largest, high = largest;
+  for (const UnreachedArea& a : areas) {
+    size = std::max(size, a.area);
+    low = {std::min(low.x, static_cast<float>(a.low_x)),
+           std::min(low.y, static_cast<float>(a.low_y))};
+    high = {std::max(high.x, static_cast<float>(a.high_x)),
+            std::max(high.y, static_cast<float>(a.high_y))};
+  }
+  const int decimals = inch ? 4 : 1;
+  const char* unit = inch ? "in" : "mm";
+  char text[sizeof UNREACHED_AREAS_FORMAT + 160];
+  if (areas.size() == 1) {
+    std::snprintf(text, sizeof text, UNREACHED_AREA_FORMAT, decimals, size, unit, largest.x,
+                  largest.y);
+  } else {
+    std::snprintf(text, sizeof text, UNREACHED_AREAS_FORMAT, static_cast<int>(areas.size()),
+                  decimals, size, unit, largest.x, largest.y);
+  }
+  show_text_box(text, ERROR_STYLE);
+  zoom_to_places(low, high, largest);
+}
+
 bool report_geometry_fault() {
   ContourKernelState& k = g_contour_kernel;
   const int32_t status = k.EngineStatus;
   if ((status & (ENGINE_STATUS_SELF_CROSSING | ENGINE_STATUS_ENGINE_FAULT)) == 0) {
     k.EngineStatus = 0;
-    return false;
+    if ((status & ENGINE_STATUS_UNREACHED_AREAS) == 0 || g_make_nc.unreached_areas.empty())
+      return false;
+    hide_pointer();
+    show_unreached_areas({k.ProblemPoint.x, k.ProblemPoint.y});
+    return true;
   }
   hide_pointer();
   const PointF at{k.ProblemPoint.x, k.ProblemPoint.y};

@@ -39,6 +39,15 @@ constexpr char GEOMETRY_CROSSING_FORMAT[] =
     "Geometry is crossing itself at X\v%.3f\x13, Y\v%.3f\x13, (or arcs are too close), and this "
     "version cannot cope with that situation. Press a key to see the point where the error is, "
     "and then fix the geometry at that location.";
+// The areas an NC run left standing: the size and place of the one, or of the largest of many.
+constexpr char UNREACHED_AREA_FORMAT[] =
+    "The tool cannot reach an area of a pocket: the NC program leaves about \v%.*f\x13 sq %s "
+    "standing around X\v%.3f\x13, Y\v%.3f\x13. Press a key to see where it is. A narrower "
+    "tool would cut it.";
+constexpr char UNREACHED_AREAS_FORMAT[] =
+    "The NC program leaves %d areas of the pockets standing, out of the tool's reach; the "
+    "largest is about \v%.*f\x13 sq %s around X\v%.3f\x13, Y\v%.3f\x13. Press a key to see "
+    "where they are. A narrower tool would cut them.";
 
 // One code, dispatched: the pass that follows (NONE: read the next event at once).
 PagePass dispatch_page_code(EventCode code);

@@ -457,10 +457,9 @@ PagePass open_marks_menu() {
 PagePass run_main_option(int option, bool skip_first_step) {
   if (option == 115) return option_zoom_to_link();
   close_item_panel();
-  if (redraw_pending()) {
-    clear_drawing_area();
-    draw_all_items();
-  }
+  // The option may open a form or a box over the page: the page stands whole under it, tabs and
+  // strip too where the menu stood, as it does before the menu opened.
+  if (redraw_pending()) reset_drawing_screen(1);
   DrawingCommandEntries& c = g_drawing_commands;
   if ((option >= 423 && option <= 430) || option == 7 || option == 41 || option == 43 ||
       option == 44 || option == 49 || option == 60 || option == 61 || option == 120) {

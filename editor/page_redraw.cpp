@@ -127,21 +127,43 @@ struct WorldBox {
   }
 };
 
-// The box of lines and arcs (an arc within its whole circle); false for another link.
-bool grow_by_lines_and_arcs(DrawingItem* item, WorldBox* box) {
-  const LinkRecord* r = item_nodes(item);
+// The box an item's links are drawn within: lines and boxes by their corners, an arc within its
+// whole circle, an ellipse within the circle of its longer axis, a quadratic link and a Bezier
+// run within their control points, a spline run by its curve sampled within the job tolerance
+// (the margin takes up what a printed sampling strays from it); false for another link.
+bool grow_by_links(DrawingItem* item, WorldBox* box) {
+  LinkRecord* r = item_nodes(item);
   const LinkRecord* closing = item_closing_record(item);
   if (r == nullptr || closing == nullptr || r >= closing) return false;
-  for (; r < closing; ++r) {
+  while (r < closing) {
     const float code = r->code;
+    const PointF c = r->centre;
+    if (code == LINK_SPLINE) {
+      PointF low{1e38f, 1e38f}, high{-1e38f, -1e38f};
+      LinkRecord* after = std::max(grow_box_by_spline_run(r, &low, &high), r + 1);
+      box->grow(low.x, low.y);
+      box->grow(high.x, high.y);
+      for (; r < after && r < closing; ++r) {
+        box->grow(r->point.x, r->point.y);
+        box->grow(r[1].point.x, r[1].point.y);
+      }
+      continue;
+    }
     if (code > 0.0f) {
-      box->grow_round(r->centre.x, r->centre.y, code);
+      box->grow_round(c.x, c.y, code);
+    } else if (code == LINK_QUADRATIC) {
+      box->grow(c.x, c.y);
+    } else if (code == LINK_ELLIPSE) {
+      const float a = std::hypot(r->point.x - c.x, r->point.y - c.y);
+      const float b = std::hypot(r[1].point.x - c.x, r[1].point.y - c.y);
+      box->grow_round(c.x, c.y, std::max(a, b));
     } else if (code != LINK_FLEXIBLE_LINE && code != LINK_RIGID_LINE && code != -2.0f &&
-               code != LINK_GAP) {
+               code != LINK_GAP && code != LINK_BOX && code != LINK_BEZIER) {
       return false;
     }
     box->grow(r->point.x, r->point.y);
     box->grow(r[1].point.x, r[1].point.y);
+    ++r;
   }
   return true;
 }
@@ -181,7 +203,7 @@ void grow_by_pen_move() {
 }
 
 bool grow_by_text(DrawingItem* item, WorldBox* box) {
-  if (!grow_by_lines_and_arcs(item, box)) return false;  // the frame
+  if (!grow_by_links(item, box)) return false;  // the frame
   float half_tool = 0.0f;
   if (const uint8_t* cam = block_cam_params(item_block(item))) {
     read_cam_params(cam, &g_encoder_inputs.current_cam_params);
@@ -197,22 +219,14 @@ bool grow_by_text(DrawingItem* item, WorldBox* box) {
   return true;
 }
 
-// The box an item is drawn within; false for items drawn beyond any box worked out here
-// (curves, whose samples may stray past their nodes) or not drawn from links alone.
+// The box an item is drawn within; false for an item drawn beyond any box worked out here.
 bool item_draw_box(DrawingItem* item, PointF* low, PointF* high) {
   WorldBox box;
   bool known = false;
-  switch (item_type(item)) {
-    case ITEM_POLYLINE: case ITEM_CIRCLE: case ITEM_POLYGON: case ITEM_RECTANGLE:
-    case ITEM_SLOT: case ITEM_ROUNDED_RECTANGLE:
-      known = grow_by_lines_and_arcs(item, &box);
-      break;
-    case ITEM_POINT:
-      known = grow_by_point(item, &box);
-      break;
-    default:
-      known = item_type(item) >= ITEM_TEXT_LIKE && grow_by_text(item, &box);
-  }
+  const uint8_t type = item_type(item);
+  if (type >= ITEM_TEXT_LIKE) known = grow_by_text(item, &box);
+  else if (type == ITEM_POINT) known = grow_by_point(item, &box);
+  else if (type < ITEM_FIRST_TEXT_KIND) known = grow_by_links(item, &box);
   if (!known || !box.valid()) return false;
   *low = box.low;
   *high = box.high;

@@ -32,9 +32,10 @@ int pointer_over_item(DrawingItem* item);
 // ---- Drawing in bands ----
 // A print paints the drawing piece by piece, hundreds of pieces for a large drawing; each piece
 // would draw every item. While culling is on, draw_all_items walks the items as culling found
-// them and leaves out those whose box (lines and arcs, an arc's whole circle; drill points with
-// their arrays; texts' strokes as wide as the tool) lies outside the view by more than
-// ITEM_CULL_MARGIN_PIXELS; other items (curves) are always drawn. With a culling window set, the
+// them and leaves out those whose box (lines and arcs, an arc's whole circle, curves within their
+// control points or their sampled curve; drill points with their arrays; texts' strokes as wide
+// as the tool) lies outside the view by more than ITEM_CULL_MARGIN_PIXELS; an item with a link
+// of another kind is always drawn. With a culling window set, the
 // items are found through a grid over their boxes, so a piece looks at the items near it. The
 // drawing list must not change until culling ends; with an edit session open culling stays off.
 constexpr float ITEM_CULL_MARGIN_PIXELS = 32.0f;  // wider than any printed pen or node marker

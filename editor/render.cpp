@@ -30,8 +30,6 @@ constexpr double CIRCLE_PRIMITIVE_MAX = 4000.0;
 constexpr float FULL_CIRCLE_SWEEP = 6.28318f;
 // Point circles wider than this are clamped: no marker needs to be larger than the screen.
 constexpr double POINT_RADIUS_MAX = 1000000.0;
-// Item types from this one on are texts: their links are only their frames.
-constexpr uint8_t ITEM_FIRST_TEXT_KIND = 24;
 
 CanvasPenStyle pen_style_of(uint8_t layer_style) {
   switch (layer_style) {

@@ -11,6 +11,9 @@
 #include "geometry/float2d.h"
 #include "platform/canvas.h"
 
+// Item types from this one on are texts: their links are only their frames.
+constexpr uint8_t ITEM_FIRST_TEXT_KIND = 24;
+
 // draw_item flags
 constexpr int DRAW_ITEM_UNDRAW = 1;  // only links drawn since the last undraw are drawn again
 

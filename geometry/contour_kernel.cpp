@@ -333,13 +333,34 @@ double distance_to_contours(const ContourLink* links, const ContourNode* nodes, 
                             int32_t last, const int32_t* island_firsts, const int32_t* island_lasts,
                             int32_t island_count, double x, double y) {
   double best = CONTOUR_NO_DISTANCE;
+  int32_t nearest = -1;
   auto scan = [&](int32_t from, int32_t to) {
     for (int32_t k = from; k <= to; ++k) {
-      best = std::min(best, distance_to_segment(x, y, links[k], nodes, best * 1.001));
+      const double d = distance_to_segment(x, y, links[k], nodes, best * 1.001);
+      if (d < best) {
+        best = d;
+        nearest = k;
+      }
     }
   };
+  // The points asked about follow one another along a path, so the segment nearest the last
+  // one is most often near this one: measured first, it lets the band skip the exact measure of
+  // most others. The answer is the same, as a segment the band skips lies farther than the one
+  // found (only a distance beyond the far mark would not be, and then no guess is taken).
+  const int32_t guess = g_contour_kernel.nearest_segment;
+  const auto in_ranges = [&](int32_t k) {
+    if (k >= first && k <= last) return true;
+    for (int32_t i = 0; i < island_count; ++i)
+      if (k >= island_firsts[i] && k <= island_lasts[i]) return true;
+    return false;
+  };
+  if (guess >= 0 && in_ranges(guess)) {
+    const double d = distance_to_segment(x, y, links[guess], nodes, best * 1.001);
+    if (d * 1.001 < CONTOUR_FAR_DISTANCE) best = d;
+  }
   scan(first, last);
   for (int32_t i = 0; i < island_count; ++i) scan(island_firsts[i], island_lasts[i]);
+  if (nearest >= 0) g_contour_kernel.nearest_segment = nearest;
   return best;
 }
 

@@ -82,6 +82,8 @@ struct ContourKernelState {
   // The host's message box for the few faults the contour engines show themselves ("Too many
   // links in curve"); unset, the text goes to stderr.
   void (*show_message)(const char* text) = nullptr;
+  int32_t nearest_segment = -1;       // the segment distance_to_contours found nearest last;
+                                      // measured first next time (only a starting guess)
 };
 extern ContourKernelState g_contour_kernel;
 

@@ -216,6 +216,9 @@ void rederive_arc(LinkRecord* r);
 int remove_zero_length_links(DrawingItem* item);
 void item_extents(DrawingItem* item, PointF* out_min, PointF* out_max);
 void grow_box_by_item(DrawingItem* item, PointF* min, PointF* max);
+// Widens the box by the curve of the spline run at r, sampled within the job tolerance; returns
+// the record a walk over the links goes on with.
+LinkRecord* grow_box_by_spline_run(LinkRecord* r, PointF* min, PointF* max);
 void working_items_extents(PointF* out_min, PointF* out_max);
 // Flags for centre_drawing.
 constexpr int CENTRE_IN_X = 0x01;

@@ -71,26 +71,6 @@ void grow_box_by_point(double x, double y, PointF* min, PointF* max) {
   max->y = std::max(max->y, static_cast<float>(y));
 }
 
-// Widens the box by the sampled curve of the spline run at r; returns the record the walk
-// goes on with.
-LinkRecord* grow_box_by_spline_run(LinkRecord* r, PointF* min, PointF* max) {
-  double* samples_x = g_spline_samples.curve_x;
-  double* samples_y = g_spline_samples.curve_y;
-  int count = 0;
-  LinkRecord* last_link = gather_spline_run(r, &count, 0, nullptr);
-  if (count >= 3) {
-    const SplineSamples& s = g_spline_samples;
-    const int sampled = spline_through_points(s.x, s.y, count, s.start_angle, s.end_angle,
-                                              s.end_mode, s.end_flag,
-                                              g_geometry_settings.tolerance, samples_x, samples_y);
-    for (int i = 0; i < sampled; ++i) grow_box_by_point(samples_x[i], samples_y[i], min, max);
-    // The run's last link adds its own box on the next step.
-    if (sampled > 0) return last_link;
-  }
-  grow_box_by_link(last_link, min, max);
-  return last_link + 1;
-}
-
 void set_arc_radius_zero_guard(LinkRecord* r, bool centre_on_node) {
   if (r->code != 0.0f) return;
   // A zero radius would read as a flexible line: keep a tiny circle instead.
@@ -140,6 +120,26 @@ void rederive_full_circle(LinkRecord* r, double chord) {
 }  // namespace
 
 // ---- boxes ----
+
+// Widens the box by the sampled curve of the spline run at r; returns the record the walk
+// goes on with.
+LinkRecord* grow_box_by_spline_run(LinkRecord* r, PointF* min, PointF* max) {
+  double* samples_x = g_spline_samples.curve_x;
+  double* samples_y = g_spline_samples.curve_y;
+  int count = 0;
+  LinkRecord* last_link = gather_spline_run(r, &count, 0, nullptr);
+  if (count >= 3) {
+    const SplineSamples& s = g_spline_samples;
+    const int sampled = spline_through_points(s.x, s.y, count, s.start_angle, s.end_angle,
+                                              s.end_mode, s.end_flag,
+                                              g_geometry_settings.tolerance, samples_x, samples_y);
+    for (int i = 0; i < sampled; ++i) grow_box_by_point(samples_x[i], samples_y[i], min, max);
+    // The run's last link adds its own box on the next step.
+    if (sampled > 0) return last_link;
+  }
+  grow_box_by_link(last_link, min, max);
+  return last_link + 1;
+}
 
 void box_add_point(LinkRecord* r, const PointF* p) {
   r->box_min.x = std::min(r->box_min.x, p->x);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cam/cam_defaults.h"
 #include "cam/machining_block.h"
@@ -19,6 +20,7 @@
 #include "job/job_file.h"
 #include "job/job_host.h"
 #include "records/job_settings.h"
+#include "platform/command_words.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "records/preferences.h"
@@ -105,31 +107,31 @@ bool parse_number(const char* text, int low, int high, int* out) {
 }
 
 bool parse_arguments(int argc, char** argv, Arguments* a) {
-  int i = 1;
-  for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
-    const std::string flag = argv[i];
-    if (flag == "--") {
-      ++i;
-      break;
-    }
-    int value = 0;
-    if (flag == "--join") {
+  std::vector<std::string> names;
+  CommandWords words(argc, argv);
+  std::string value;
+  int number = 0;
+  while (words.next_word()) {
+    const std::string& flag = words.word();
+    if (words.is_name()) {
+      names.push_back(flag);
+    } else if (flag == "--join") {
       a->options.join = 1;
     } else if (flag == "--inch") {
       a->inch = true;
-    } else if (flag == "--cut-type" && i + 1 < argc && parse_number(argv[i + 1], 0, 6, &value)) {
-      a->options.cut_type = static_cast<uint8_t>(value);
-      ++i;
-    } else if (flag == "--type" && i + 1 < argc && parse_number(argv[i + 1], 0, 3, &value)) {
-      a->type = value;
-      ++i;
+    } else if (flag == "--cut-type" && words.take_value(&value) &&
+               parse_number(value.c_str(), 0, 6, &number)) {
+      a->options.cut_type = static_cast<uint8_t>(number);
+    } else if (flag == "--type" && words.take_value(&value) &&
+               parse_number(value.c_str(), 0, 3, &number)) {
+      a->type = number;
     } else {
       return false;
     }
   }
-  if (argc - i != 2) return false;
-  a->drawing = argv[i];
-  a->job = argv[i + 1];
+  if (names.size() != 2) return false;
+  a->drawing = names[0];
+  a->job = names[1];
   return true;
 }
 

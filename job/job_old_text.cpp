@@ -4,9 +4,11 @@
 #include <string>
 
 #include "cam/machining_block.h"
+#include "cam/tools.h"
 #include "geometry/float2d.h"
 #include "job/job_file.h"
 #include "job/job_file_internal.h"
+#include "records/job_settings.h"
 #include "store/line_list.h"
 #include "store/record_bytes.h"
 #include "text/stroke_fonts.h"
@@ -200,5 +202,18 @@ int read_old_text_items(JobReader* r) {
     item->kind = record[2];
     item->state = record[3];
     if (item->kind == ITEM_TEXT) make_engraving_text(item, record + 4);
+  }
+}
+
+void take_old_items_listed_tools(LineList items) {
+  for (TextLine* item = items.first; item != nullptr; item = item->next) {
+    GeometryBlock* block = item_block(item);
+    CamParams cam;
+    if (block == nullptr || !get_block_cam(block, &cam) || cam.finishing.tool_number <= 0) continue;
+    // An engraved stroke keeps the width its record was drawn with; the depth follows it.
+    const bool width_gives_depth = cam.operation == CAM_OP_CENTERLINE;
+    if (take_listed_tool(cam.finishing.tool_number, g_job_settings.units, width_gives_depth,
+                         &cam.finishing) == TOOL_TAKEN)
+      put_block_cam(block, cam);
   }
 }

@@ -133,6 +133,7 @@ void install_job(ParsedJob* job, JobFormat format) {
     // The oldest layouts hold no settings: the job takes the defaults.
     read_job_settings(nullptr, 0);
     settle_settings(&g_job_settings);
+    take_old_items_listed_tools(g_lists.current);
   } else {
     settle_settings(&job->settings);
     job->settings.post_processor = resolve_post_processor(job->settings.post_processor_number);

@@ -35,6 +35,10 @@ constexpr double ENGRAVER_TOLERANCE_FACTOR = 10000.0;
 constexpr double STEP_ANGLE_MAX = 0.5;
 constexpr double STEP_ANGLE_MIN = 0.01;
 constexpr double STEP_ANGLE_TINY_ARC = 0.8;
+// Fine chords: half a thousandth of the unit, the rounding of engraver commands; the smallest
+// step keeps the chord count of even a very large arc within what the chord maker gives.
+constexpr double FINE_CHORD_TOLERANCE = 0.0005;
+constexpr double STEP_ANGLE_FINE_MIN = 0.0001;
 constexpr int32_t TOOL_NUMBER_MAX = 999999;
 // Rotary angle words: 0 degrees lands on top of the cylinder.
 constexpr double ROTARY_ANGLE_OFFSET_DEG = 270.0;
@@ -42,6 +46,7 @@ constexpr double ROTARY_ANGLE_OFFSET_DEG = 270.0;
 struct BackPlotRun {
   double chord_tolerance = CHORD_TOLERANCE_INCH;
   bool tolerance_scaled = false;  // the large-span growth happens once a run
+  bool fine_chords = false;       // PROOF_FINE_CHORDS: no smallest step but STEP_ANGLE_FINE_MIN
 };
 BackPlotRun g_run_info;
 
@@ -453,7 +458,8 @@ void write_move(char kind, double x, double y, double z) {
 double step_angle_for(double r) {
   const double tol = g_run_info.chord_tolerance;
   if (r <= tol) return STEP_ANGLE_TINY_ARC;
-  return std::clamp(2 * std::acos((r - tol) / r), STEP_ANGLE_MIN, STEP_ANGLE_MAX);
+  const double least = g_run_info.fine_chords ? STEP_ANGLE_FINE_MIN : STEP_ANGLE_MIN;
+  return std::clamp(2 * std::acos((r - tol) / r), least, STEP_ANGLE_MAX);
 }
 
 // An arc from the previous point to the current point by the line's centre offset.
@@ -576,6 +582,11 @@ void reset_run_state() {
 
 int nc_to_proof_file(TextLine* first_line, uint32_t options) {
   reset_run_state();
+  if ((options & PROOF_FINE_CHORDS) != 0) {
+    g_run_info.chord_tolerance = FINE_CHORD_TOLERANCE;
+    g_run_info.fine_chords = true;
+    g_run_info.tolerance_scaled = true;  // a G-code program's own units: no growth
+  }
   if (!proof_open()) return 0;
   BackPlotState& s = g_back_plot;
   char pending = 0;

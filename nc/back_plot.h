@@ -26,6 +26,10 @@ constexpr uint32_t LINE_TOOL_CHANGE = 0x40000000;  // a T word; the tool is Back
 // ---- Options (nc_to_proof_file, nc_parse_line) ------------------------------------------------
 constexpr uint32_t PROOF_ABSOLUTE_ARC_CENTRES = 0x4;  // I and J are absolute coordinates
 constexpr uint32_t PROOF_NO_DECORATION = 0x100;       // neither workpiece wireframe nor axes
+// Arcs as chords that leave them by no more than half the last written decimal of engraver
+// commands, however many that takes: a file cut from the proof then comes no nearer to what
+// must stay beside an arc than the arc does, on whichever side of it that lies.
+constexpr uint32_t PROOF_FINE_CHORDS = 0x200;
 
 // The interpreter's state from line to line within one run (positions in program units).
 struct BackPlotState {

@@ -70,23 +70,37 @@ struct PlotterWriter {
   bool tool_changed = false;           // FR is owed before the next move
   bool extents_written = false;
   bool placed = false;                 // the pen's position below is known
-  bool pen_down = false;
+  VelkorPen pen;                       // whether the cutter is in the work
   int32_t pen_x = 0, pen_y = 0, pen_z = 0;  // pen_z as the program's Z (up is positive)
+  // The height the cutter was lifted from for a change the program made with it in the work;
+  // the program's next cut goes on from there, so the cutter goes back down first.
+  std::optional<int32_t> lifted_from;
 
-  void line(const char* format, auto... values) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, values...);
-    out->push_back(text);
+  // Every line goes out through the pen's rule: a tool change, speed or height finds the cutter
+  // lifted out of the work.
+  void text(const std::string& t) {
+    if (velkor_lift_before(&pen, t)) {
+      out->push_back(VELKOR_LIFT_LINE);
+      if (!lifted_from) lifted_from = pen_z;
+      pen_z = up_z.value_or(pen_z);
+    }
+    out->push_back(t);
   }
-  void text(const std::string& t) { out->push_back(t); }
+  void line(const char* format, auto... values) {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, format, values...);
+    text(buffer);
+  }
 
-  void speeds(bool plunge) {
+  // Both speeds at once: the cut after a plunge runs at the same feed, and telling the engraver
+  // its speed then would need the cutter out of the work again.
+  void speeds() {
     if (feed > 0) {
-      if ((plunge || !plunge_speed) && plunge_speed != feed) {
+      if (plunge_speed != feed) {
         line("VZ%.4f;\n", velkor_speed(feed));
         plunge_speed = feed;
       }
-      if (!plunge && cut_speed != feed) {
+      if (cut_speed != feed) {
         line("VS%.4f;\n", velkor_speed(feed));
         cut_speed = feed;
       }
@@ -118,13 +132,13 @@ struct PlotterWriter {
     pen_x = x;
     pen_y = y;
     pen_z = up_z.value_or(pen_z);
-    pen_down = false;
     placed = true;
+    lifted_from.reset();
   }
   void lift() {
-    text("PU;\n");
+    text(VELKOR_LIFT_LINE);
     pen_z = up_z.value_or(pen_z);
-    pen_down = false;
+    lifted_from.reset();
   }
 
   void tool_change(int32_t number) {
@@ -140,7 +154,7 @@ struct PlotterWriter {
   }
 
   void position(int32_t x, int32_t y) {
-    speeds(false);
+    speeds();
     set_up_height(velkor_units(extents.max_z));
     if (!extents_written) {
       text(velkor_extents(extents.min_x, extents.min_y, extents.min_z, extents.max_x,
@@ -153,35 +167,53 @@ struct PlotterWriter {
 
   void rapid(char kind, int32_t x, int32_t y, int32_t z) {
     set_up_height(z);
-    speeds(false);
+    speeds();
     owed_tool_change();
     if (kind == PROOF_RAPID || !placed || x != pen_x || y != pen_y) travel(x, y);
     else lift();
   }
 
-  void plunge(int32_t x, int32_t y, int32_t z) {
-    speeds(true);
+  void plunge(int32_t x, int32_t y, int32_t z, double real_x, double real_y, double real_z) {
+    // Further down where the cutter already is in the work: a new pen-down depth would need
+    // the cutter out first, so the cut goes straight down in space.
+    if ((pen.down || lifted_from) && placed && x == pen_x && y == pen_y) {
+      cut(x, y, z, real_x, real_y, real_z);
+      return;
+    }
+    speeds();
     owed_tool_change();
     if (!placed || x != pen_x || y != pen_y) travel(x, y);
     set_down_depth(z);
     text("PD;\n");
     pen_z = z;
-    pen_down = true;
+    lifted_from.reset();
+  }
+
+  // The cutter back down where a change lifted it in the middle of a cut, to the height it
+  // stood at.
+  void lower_again() {
+    const int32_t z = *lifted_from;
+    lifted_from.reset();
+    if (down_z == -z) text("PD;\n");
+    else text(velkor_3d_move(pen_x / 1000.0, pen_y / 1000.0, z / 1000.0));
+    pen.down = true;
+    pen_z = z;
   }
 
   void cut(int32_t x, int32_t y, int32_t z, double real_x, double real_y, double real_z) {
-    speeds(false);
+    speeds();
     owed_tool_change();
     // Without a feed (or a place to start from) the engraver can not cut: the pen travels.
     if (!placed || feed <= 0) {
       travel(x, y);
       return;
     }
-    if (pen_down && pen_z == z && down_z == -z) {
+    if (lifted_from) lower_again();
+    if (pen.down && pen_z == z && down_z == -z) {
       text(velkor_pen_move('D', real_x, real_y) + "\n");
     } else {
       text(velkor_3d_move(real_x, real_y, real_z));
-      pen_down = true;
+      pen.down = true;
     }
     pen_x = x;
     pen_y = y;
@@ -207,7 +239,7 @@ struct PlotterWriter {
       case PROOF_RAPID:
       case PROOF_RAPID_Z:
       case PROOF_Z_STEP: rapid(kind, x, y, z); break;
-      case PROOF_PLUNGE: plunge(x, y, z); break;
+      case PROOF_PLUNGE: plunge(x, y, z, rx, ry, rz); break;
       default: cut(x, y, z, rx, ry, rz); break;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -71,7 +72,7 @@ struct Walk {
   bool swap_xz = false;        // surface 19: X words carry Z and Z words X
   char rotary_letter = 'A';
   bool x_wrapped = true;       // the wrapped axis is X (surface_side 0), else Y
-  bool pen_down = false;       // engraver: the last pen move left the cutter in the work
+  VelkorPen pen;               // engraver: where the last pen move left the cutter
 };
 
 bool starts_unnumbered(const char* text) {
@@ -79,8 +80,10 @@ bool starts_unnumbered(const char* text) {
 }
 
 std::string coord_format(char letter) {
-  char format[16];
-  std::snprintf(format, sizeof format, "%c%%.%df", letter, g_post_formats.coord_decimals);
+  std::string format(1, letter);
+  format += "%.";
+  format += std::to_string(g_post_formats.coord_decimals);
+  format += 'f';
   return format;
 }
 
@@ -113,20 +116,10 @@ void append_line_or_fail(Walk* w, const std::string& line) {
   }
 }
 
-bool starts_with(const std::string& line, const char* prefix) {
-  return line.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-// The engraver acts on a new tool, speed or depth at once, wherever the cutter stands: every
-// line that is not a pen move finds the pen up, lifted where it stands when a cut left it down.
+// Every line that is not a pen move finds the pen up, lifted where it stands when a cut left
+// it down.
 void emit_engraver_line(Walk* w, const std::string& line) {
-  const bool pen_move = starts_with(line, "PU") || starts_with(line, "PD") || starts_with(line, "PZ");
-  if (!pen_move && w->pen_down) {
-    append_line_or_fail(w, "PU;\n");
-    w->pen_down = false;
-  }
-  if (starts_with(line, "PD")) w->pen_down = true;
-  else if (starts_with(line, "PU")) w->pen_down = false;
+  if (velkor_lift_before(&w->pen, line)) append_line_or_fail(w, VELKOR_LIFT_LINE);
   append_line_or_fail(w, line);
 }
 
@@ -872,24 +865,68 @@ int walk_path() {
   }
   if (w.canned) emit(&w, "G80\n");
   // The program never ends with the cutter in the work.
-  if (w.pen_down) emit(&w, "PU;\n");
+  if (w.pen.down) emit(&w, VELKOR_LIFT_LINE);
   return w.failed || g_post_run.value_overflow ? POST_FAILED : POST_DONE;
+}
+
+}  // namespace
+
+namespace {
+
+// The format's one conversion when it is "%.Nf" between texts free of '%': *prefix_end is where
+// it starts, *decimals its N and *suffix where it ends. False for any other format.
+bool plain_fixed_format(const char* format, size_t* prefix_end, int* decimals,
+                        const char** suffix) {
+  const char* percent = std::strchr(format, '%');
+  if (percent == nullptr || percent[1] != '.' || !std::isdigit(static_cast<unsigned char>(percent[2])))
+    return false;
+  const char* at = percent + 2;
+  int n = 0;
+  while (std::isdigit(static_cast<unsigned char>(*at)) && n < 100) n = n * 10 + (*at++ - '0');
+  if (*at != 'f' || std::strchr(at + 1, '%') != nullptr) return false;
+  *prefix_end = static_cast<size_t>(percent - format);
+  *decimals = n;
+  *suffix = at + 1;
+  return true;
+}
+
+// snprintf of the format and value into text; a plain fixed conversion of a finite value is
+// printed by to_chars, which gives printf's digits (the exact value, ties to even) without its
+// cost, the dearest part of writing a long program.
+void print_word(char* text, size_t size, const char* format, double value) {
+  size_t prefix_end = 0;
+  int decimals = 0;
+  const char* suffix = nullptr;
+  if (std::isfinite(value) && plain_fixed_format(format, &prefix_end, &decimals, &suffix)) {
+    const size_t suffix_size = std::strlen(suffix);
+    if (prefix_end < size) {
+      char* end = text + size - 1;
+      std::memcpy(text, format, prefix_end);
+      const auto [stop, error] =
+          std::to_chars(text + prefix_end, end, value, std::chars_format::fixed, decimals);
+      if (error == std::errc() && static_cast<size_t>(end - stop) >= suffix_size) {
+        std::memcpy(stop, suffix, suffix_size);
+        stop[suffix_size] = '\0';
+        return;
+      }
+    }
+  }
+  std::snprintf(text, size, format, value);
 }
 
 }  // namespace
 
 void format_word(std::string* line, const char* format, double value) {
   char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  std::string word = text;
-  size_t number_start = word.size();
+  print_word(text, sizeof text, format, value);
+  const size_t size = std::strlen(text);
+  size_t number_start = size;
   while (number_start > 0 &&
-         (std::isdigit(static_cast<unsigned char>(word[number_start - 1])) ||
-          word[number_start - 1] == '.' || word[number_start - 1] == '-'))
+         (std::isdigit(static_cast<unsigned char>(text[number_start - 1])) ||
+          text[number_start - 1] == '.' || text[number_start - 1] == '-'))
     --number_start;
-  std::string number = word.substr(number_start);
-  word.resize(number_start);
-  *line += word;
+  std::string number(text + number_start, size - number_start);
+  line->append(text, number_start);
   *line += trim_float_zeros(number);
 }
 

@@ -56,3 +56,11 @@ void put_velkor_speed_line(const char* format, double feed) {
   std::snprintf(line, sizeof line, format, velkor_speed(feed));
   path_put_text_op(line[0], line + 1);
 }
+
+bool velkor_lift_before(VelkorPen* pen, const std::string& line) {
+  const auto starts = [&line](const char* command) { return line.compare(0, 2, command) == 0; };
+  const bool lift = pen->down && !starts("PU") && !starts("PD") && !starts("PZ");
+  if (lift || starts("PU")) pen->down = false;
+  if (starts("PD")) pen->down = true;
+  return lift;
+}

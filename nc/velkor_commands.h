@@ -31,3 +31,17 @@ void put_velkor_units_line(const char* format, double value);
 double velkor_speed(double feed);
 // Appends a '#' line made from a speed format and velkor_speed(feed).
 void put_velkor_speed_line(const char* format, double feed);
+
+// ---- The pen between commands -------------------------------------------------------------------
+// The engraver acts on a new tool, speed or depth at once, wherever the cutter stands: every
+// command that is not a pen move must find the cutter out of the work, and a program ends with
+// it out. Every writer of engraver commands (the post processor, the plotter code) keeps one
+// VelkorPen and asks it before each line it writes.
+constexpr char VELKOR_LIFT_LINE[] = "PU;\n";
+struct VelkorPen {
+  bool down = false;  // the last pen move left the cutter in the work
+};
+// True when VELKOR_LIFT_LINE must be written before `line`: the line is not a pen move ("PU",
+// "PD", "PZ") and the pen is down. The pen then follows the line: up after the lift or a "PU",
+// down after a "PD"; a "PZ" moves in space, and its writer says when it left the cutter down.
+bool velkor_lift_before(VelkorPen* pen, const std::string& line);

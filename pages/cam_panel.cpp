@@ -302,7 +302,13 @@ void cam_panel_fields() {
   else show_blank_value(1);
   int count = 0;
   const char* const* names = item != nullptr ? operation_list(item, &count) : nullptr;
-  show_choice_value(names, machined ? std::min<int>(p.operation, count - 1) : 0, OPERATION_WIDTH);
+  const int shown = machined ? std::min<int>(p.operation, count - 1) : 0;
+  const char* const* brief = item == nullptr || count != 7 ? nullptr
+                             : is_open_polyline(item) ? CAM_OPERATION_BRIEF_OPEN
+                                                      : CAM_OPERATION_BRIEF;
+  if (names == nullptr) show_text_value("", OPERATION_WIDTH);
+  else show_text_value_or_brief(names[shown], brief != nullptr ? brief[shown] : nullptr,
+                                OPERATION_WIDTH);
   show_blank_value(1);
   const bool island = machined && p.operation == CAM_OP_ISLAND;
   if (machined) show_int_or_blank(p.machining_group, 6);

@@ -245,7 +245,10 @@ int open_job(const char* path) {
     // silent ones (an empty file) too, since the user asked for this file.
     if (g_job_file.last_read_error != JOB_READ_NO_MEMORY) {
       const std::string shown = cp1252_from_utf8(source, '?');
-      show_text_box(format_text(JOB_NOT_VALID_FORMAT, shown.c_str()).c_str(), TEXTBOX_PRESS_A_KEY);
+      // What the reader found is said too: a damaged number names its item and field.
+      std::string text = format_text(JOB_NOT_VALID_FORMAT, shown.c_str());
+      if (!g_job_file.last_read_detail.empty()) text += "\n" + g_job_file.last_read_detail + ".";
+      show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
     }
     result = 1;
   } else {

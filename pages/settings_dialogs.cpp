@@ -134,6 +134,14 @@ enum PreferencesRow {
 };
 static_assert(FORM_PREFERENCES_FIELDS == PR_UNITS + 1);
 
+// The clearance is a length of the open job, converted with the job when OK takes another unit
+// for it: the form shows it, and takes it typed, in the unit its other lengths name, the one it
+// will have.
+float clearance_shown_factor() {
+  const uint8_t units = g_preferences.default_job.units;
+  return units == g_job_settings.units ? 1.0f : static_cast<float>(job_units_factor(units));
+}
+
 EventCode preferences_row(int row) {
   Preferences& p = g_preferences;
   JobSettings& d = p.default_job;
@@ -168,7 +176,14 @@ EventCode preferences_row(int row) {
       if (d.grid_step == 0.0f) d.grid_shown = 0;
       return result;
     }
-    case PR_CLEARANCE: return float_row(&p.surface_clearance);
+    case PR_CLEARANCE: {
+      const float factor = clearance_shown_factor();
+      const float was = p.surface_clearance * factor;
+      float shown = was;
+      const EventCode result = float_row(&shown);
+      if (shown != was) p.surface_clearance = shown / factor;
+      return result;
+    }
     case PR_AXIS_LETTER:
       return cycle_list_field(AXIS_LETTERS, &d.rotary_axis_letter, 0, YES_NO_WIDTH);
     case PR_SHORT_LIMIT: return float_row(&d.short_move_limit);
@@ -342,11 +357,7 @@ EventCode preferences_field() {
   show_text_value(listed(CUT_TYPES, CUT_TYPE_COUNT, d.text_cut_type), CUT_WIDTH);
   show_choice_value(NO_YES, d.show_node_markers != 0 ? 1 : 0, YES_NO_WIDTH);
   show_float_value(d.grid_step, NUMBER_WIDTH, FLOAT_UNITS);
-  // The clearance is the program's, not a new job's: it is a length of the open job, converted
-  // with it.
-  g_field.units = FORM_UNITS_OF_JOB;
-  show_float_value(p.surface_clearance, NUMBER_WIDTH, FLOAT_UNITS);
-  g_field.units = d.units;
+  show_float_value(p.surface_clearance * clearance_shown_factor(), NUMBER_WIDTH, FLOAT_UNITS);
   const char letter[2] = {AXIS_LETTERS[std::min<int>(d.rotary_axis_letter, 25)], 0};
   show_text_value(letter, YES_NO_WIDTH);
   show_float_value(d.short_move_limit, NUMBER_WIDTH, FLOAT_UNITS);

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -438,12 +440,85 @@ void print_set_clip(PrintJob* job, int width, int height) {
   apply_place(job);
 }
 
+namespace {
+
+constexpr uint32_t WHITE = 0xFFFFFFu;
+
+// Each byte's bits in the opposite order.
+constexpr std::array<uint8_t, 256> REVERSED_BITS = [] {
+  std::array<uint8_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    int r = 0;
+    for (int k = 0; k < 8; ++k) r |= ((b >> k) & 1) << (7 - k);
+    table[static_cast<size_t>(b)] = static_cast<uint8_t>(r);
+  }
+  return table;
+}();
+
+// A 1-bit picture over blank paper whose pixels of index `ink` have `colour` and the others are
+// white: the colour painted through a stencil of the ink pixels (the PDF's image mask), the
+// white left to the paper. False when cairo has no memory for the stencil.
+bool draw_ink_stencil(PrintJob* job, int x, int y, const PrintImage& image, size_t row_bytes,
+                      unsigned ink, uint32_t colour) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A1, image.width, image.height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return false;
+  }
+  cairo_surface_flush(surface);
+  uint8_t* data = cairo_image_surface_get_data(surface);
+  const auto stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+  // The picture's rows hold the first pixel in a byte's high bit; cairo's one-bit rows are
+  // 32-bit words holding the first pixel in the low bit, so on a little-endian machine each
+  // byte is turned round.
+  const bool turn = std::endian::native == std::endian::little;
+  const uint8_t flip = ink == 0 ? 0xFF : 0x00;
+  const size_t used = (static_cast<size_t>(image.width) + 7) / 8;
+  const int spare = static_cast<int>(used * 8 - static_cast<size_t>(image.width));
+  for (int r = 0; r < image.height; ++r) {
+    const uint8_t* in = image.bits.data() + row_bytes * static_cast<size_t>(r);
+    uint8_t* out = data + stride * static_cast<size_t>(r);
+    for (size_t b = 0; b < used; ++b) {
+      const auto bits = static_cast<uint8_t>(in[b] ^ flip);
+      out[b] = turn ? REVERSED_BITS[bits] : bits;
+    }
+    // The pixels past the picture's width stay clear.
+    const auto last = static_cast<uint8_t>(0xFFu << spare);
+    out[used - 1] &= turn ? REVERSED_BITS[last] : last;
+    std::fill(out + used, out + stride, uint8_t{0});
+  }
+  cairo_surface_mark_dirty(surface);
+  cairo_t* cr = job->cr;
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                       (colour & 0xFF) / 255.0);
+  cairo_pattern_t* mask = cairo_pattern_create_for_surface(surface);
+  cairo_matrix_t place;
+  cairo_matrix_init_translate(&place, -x, -y);
+  cairo_pattern_set_matrix(mask, &place);
+  cairo_pattern_set_filter(mask, CAIRO_FILTER_NEAREST);
+  cairo_mask(cr, mask);
+  cairo_pattern_destroy(mask);
+  cairo_restore(cr);
+  cairo_surface_destroy(surface);
+  return true;
+}
+
+}  // namespace
+
 bool print_draw_image(PrintJob* job, int x, int y, const PrintImage& image) {
   if (!job || image.width < 1 || image.height < 1) return false;
   const int bpp = image.bits_per_pixel;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) return false;
   const size_t row_bytes = ((static_cast<size_t>(image.width) * bpp + 31) / 32) * 4;
   if (image.bits.size() < row_bytes * static_cast<size_t>(image.height)) return false;
+  auto colour_of = [&](unsigned index) -> uint32_t {
+    return index < image.palette.size() ? image.palette[index] & 0xFFFFFFu : 0u;
+  };
+  if (image.over_paper && bpp == 1) {
+    if (colour_of(0) == WHITE) return draw_ink_stencil(job, x, y, image, row_bytes, 1, colour_of(1));
+    if (colour_of(1) == WHITE) return draw_ink_stencil(job, x, y, image, row_bytes, 0, colour_of(0));
+  }
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
@@ -452,9 +527,6 @@ bool print_draw_image(PrintJob* job, int x, int y, const PrintImage& image) {
   cairo_surface_flush(surface);
   uint8_t* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  auto colour_of = [&](unsigned index) -> uint32_t {
-    return index < image.palette.size() ? image.palette[index] & 0xFFFFFFu : 0u;
-  };
   // One bit a pixel: the two colours looked up once.
   const uint32_t bit_colours[2] = {colour_of(0), colour_of(1)};
   for (int r = 0; r < image.height; ++r) {

@@ -90,6 +90,11 @@ struct PrintImage {
   int bits_per_pixel = 24;            // 1, 4, 8 or 24
   std::span<const uint8_t> bits;
   std::span<const uint32_t> palette;  // 0x00RRGGBB; an index past its end is black
+  // Nothing lies under the picture but blank paper, so its white pixels need not be painted: a
+  // 1-bit picture of white and one colour then goes out as a stencil of that colour, its ink
+  // packed a bit a pixel as it stands, where a picture painted whole is handed over at 32 bits a
+  // pixel and sorted out again.
+  bool over_paper = false;
 };
 // Places the picture pixel for pixel at (x, y), each pixel one device pixel, never smoothed.
 // False for a malformed picture.

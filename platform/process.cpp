@@ -1,13 +1,16 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
@@ -156,4 +159,27 @@ bool open_with_desktop(const std::string& target, int wait_ms, void (*between)()
   int status = 0;
   const int ended = wait_process_for(&child, wait_ms, between, &status);
   return ended == 0 || status == 0;
+}
+
+void keep_freed_memory_for_reuse() {
+  // Blocks up to the largest size the allocator allows come from its heap, which is given back
+  // only when half a gigabyte lies free at its top.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+  // The heap grows by BATCH_HEAP_STEP at a time; its first stretch is grown at once and asked
+  // for in large pages, so that a run's tens of megabytes cost a few hundred page faults where
+  // they would cost thousands (a fault is the dearest part of a first touch, above all in a
+  // virtual machine). A system without large pages ignores the advice.
+  constexpr size_t BATCH_HEAP_STEP = 64 * 1024 * 1024;
+  constexpr uintptr_t LARGE_PAGE = 2 * 1024 * 1024;
+  constexpr size_t GROWING_BLOCK = 4 * 1024 * 1024;  // more than the heap's top holds at start
+  mallopt(M_TOP_PAD, static_cast<int>(BATCH_HEAP_STEP));
+  const auto from = reinterpret_cast<uintptr_t>(sbrk(0));
+  void* block = std::malloc(GROWING_BLOCK);
+  std::free(block);
+  const auto to = reinterpret_cast<uintptr_t>(sbrk(0));
+  const uintptr_t first = (from + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+  const uintptr_t last = to & ~(LARGE_PAGE - 1);
+  if (block != nullptr && from != static_cast<uintptr_t>(-1) && last > first)
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }

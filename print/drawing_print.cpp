@@ -111,10 +111,6 @@ struct CullingWhilePrinting {
   CullingWhilePrinting& operator=(const CullingWhilePrinting&) = delete;
 };
 
-// Most pixels of the piece of a page painted at once: a page of A3 or Tabloid at 300 dpi is one
-// piece; larger pages are painted in pieces of the page's width.
-constexpr int64_t PAGE_PIECE_PIXELS = 18 * 1024 * 1024;
-
 // The printed image's top-left corner in world units and its pixels per unit; and the piece of
 // the page being printed that is painted, in window pixels.
 struct BandPainter {
@@ -130,6 +126,13 @@ struct BandPainter {
   Surface piece;
   int32_t piece_top = 0;       // window row of the piece's first row
   bool piece_painted = false;
+  // Before the piece was last painted, its first `white_pixels` pixels were white. The bands
+  // handed out since were made white again after their packing, all but their last row and
+  // column, up to column `cleared_right`: up to the piece's last column, and with that column
+  // and the last row made white, those pixels are white again.
+  size_t white_pixels = 0;
+  bool piece_dirty = false;
+  int32_t cleared_right = 0;
 };
 
 // The drawing painted into `target`, whose pixel (0, 0) is window pixel (left, top). Rows are
@@ -158,26 +161,39 @@ void paint_drawing_piece(const BandPainter& p, Canvas* canvas, int32_t left, int
   draw_all_items();
 }
 
-// The renderer paints the page's piece under the band once, at the printer's resolution and the
-// page's full width; each band is cut from it.
+// The renderer paints the page's piece under a row of bands once, at the printer's resolution
+// and the page's full width, and each band of the row is read from it where it stands. A piece
+// of a band's rows (not the whole page) stays in the processor's cache from its painting to its
+// packing, and is made white again as quickly.
 int paint_drawing_into_band(void* object, PrintBand* band) {
   auto* p = static_cast<BandPainter*>(object);
   const Surface* target = band->canvas->target;
   const int32_t width = std::max(p->page_right - p->page_left, 1) + 1;
-  const int32_t band_bottom = band->origin_y + target->height;
-  if (!p->piece_painted || band->origin_y < p->piece_top ||
-      band_bottom > p->piece_top + p->piece.height) {
-    const int64_t page_rows = static_cast<int64_t>(p->page_bottom) + 1 - band->origin_y;
-    const int64_t budget_rows = std::max<int64_t>(PAGE_PIECE_PIXELS / width, target->height);
-    const auto rows = static_cast<int32_t>(
-        std::max<int64_t>(std::min(page_rows, budget_rows), target->height));
-    // The piece's memory is kept from page to page: only its pixels are made white again.
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(rows);
+  if (!p->piece_painted || band->origin_y != p->piece_top || target->height != p->piece.height ||
+      width != p->piece.width) {
+    // The piece's memory is kept from page to page. Its bands were made white again as they
+    // were packed, when all of them were; else it is filled white.
+    if (p->piece_dirty && p->cleared_right + 1 >= p->piece.width && p->piece.height > 0) {
+      const size_t stride = static_cast<size_t>(p->piece.width);
+      uint32_t* pixels = p->piece.pixels.data();
+      for (int32_t y = 0; y < p->piece.height; ++y)
+        pixels[stride * static_cast<size_t>(y) + stride - 1] = 0xFFFFFFu;
+      uint32_t* last = pixels + stride * static_cast<size_t>(p->piece.height - 1);
+      std::fill(last, last + stride, 0xFFFFFFu);
+    } else if (p->piece_dirty) {
+      p->white_pixels = 0;
+    }
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(target->height);
     if (p->piece.pixels.size() < count) p->piece.pixels.resize(count);
     p->piece.width = width;
-    p->piece.height = rows;
-    std::fill(p->piece.pixels.begin(), p->piece.pixels.begin() + static_cast<std::ptrdiff_t>(count),
-              0xFFFFFFu);
+    p->piece.height = target->height;
+    if (p->white_pixels < count) {
+      std::fill(p->piece.pixels.begin() + static_cast<std::ptrdiff_t>(p->white_pixels),
+                p->piece.pixels.begin() + static_cast<std::ptrdiff_t>(count), 0xFFFFFFu);
+      p->white_pixels = count;
+    }
+    p->piece_dirty = true;
+    p->cleared_right = 0;
     p->piece_top = band->origin_y;
     Canvas canvas;
     canvas_init(&canvas, &p->piece);
@@ -185,9 +201,16 @@ int paint_drawing_into_band(void* object, PrintBand* band) {
     p->piece_painted = true;
   }
   const int32_t from_x = band->origin_x - p->page_left;
-  canvas_blit(band->canvas, 0, 0, p->piece,
-              CanvasRect{from_x, band->origin_y - p->piece_top, from_x + target->width,
-                         band->origin_y - p->piece_top + target->height});
+  if (from_x < 0 || from_x + target->width > p->piece.width) {
+    canvas_blit(band->canvas, 0, 0, p->piece,
+                CanvasRect{from_x, 0, from_x + target->width, target->height});
+    return 1;
+  }
+  band->pixels = BandPixels{p->piece.pixels.data() + static_cast<size_t>(from_x), target->width,
+                            target->height, static_cast<size_t>(p->piece.width)};
+  band->clear_after_reading = true;
+  if (from_x <= p->cleared_right)
+    p->cleared_right = std::max(p->cleared_right, from_x + target->width - 1);
   return 1;
 }
 
@@ -316,8 +339,9 @@ int print_drawing_job(const DrawingPrintLayout& layout, const std::string& job_p
   if (job == nullptr) return DRAWING_PRINT_FAILED;
   // One pixel more than the printed size each way: the lines along the drawing's right and
   // bottom extents lie on pixel W and H and would be cut off otherwise.
+  // Each page is the window's image alone, its bands side by side on blank paper.
   const PrintableWindow window{static_cast<int32_t>(layout.width + 1),
-                               static_cast<int32_t>(layout.height + 1), 0, 0, 0xFFFFFF};
+                               static_cast<int32_t>(layout.height + 1), 0, 0, 0xFFFFFF, true};
   const PrintRect clip{0, 0, geometry.usable_width, geometry.usable_height};
   PageProgress progress;
   progress.dialog = dialog;

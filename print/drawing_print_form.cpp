@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editor/drawing_commands.h"
 #include "editor/template_items.h"
@@ -74,30 +75,69 @@ bool is_metric() { return g_job_settings.units == JOB_UNITS_MILLIMETRE; }
 
 void recompute_layout() { g_layout = current_drawing_print_layout(); }
 
-void show_info_lines(int first_row, int column) {
+// The cells a text takes on the screen: its colour codes take none.
+int visible_width(const std::string& text) {
+  return static_cast<int>(std::count_if(text.begin(), text.end(),
+                                        [](char c) { return static_cast<uint8_t>(c) >= 32; }));
+}
+
+// A text broken at blanks into pieces of at most `room` cells (a word longer than that is cut).
+std::vector<std::string> broken_into(const std::string& text, int room) {
+  std::vector<std::string> pieces;
+  std::string rest = text;
+  while (visible_width(rest) > room) {
+    size_t cut = 0;
+    int cells = 0;
+    size_t blank = std::string::npos;
+    for (; cut < rest.size() && cells <= room; ++cut) {
+      if (rest[cut] == ' ') blank = cut;
+      if (static_cast<uint8_t>(rest[cut]) >= 32) ++cells;
+    }
+    const size_t end = blank != std::string::npos && blank > 0 ? blank : cut - 1;
+    pieces.push_back(rest.substr(0, end));
+    rest = rest.substr(end);
+    while (!rest.empty() && rest.front() == ' ') rest.erase(rest.begin());
+  }
+  pieces.push_back(rest);
+  return pieces;
+}
+
+// The information lines, from the scale's row down, right of the short values and left of the
+// dialog's right frame: a line that does not fit there goes on over the next row, and every row
+// is padded to the frame so that a shorter text leaves nothing of a longer one.
+void show_info_lines(int first_row, int column, int last_row, int last_column) {
   const ViewState& v = g_view;
   const double width = static_cast<double>(v.extent_max_x) - v.extent_min_x;
   const double height = static_cast<double>(v.extent_max_y) - v.extent_min_y;
   const double scale = std::fabs(g_layout.ok ? g_layout.scale : g_print_options.scale);
+  std::vector<std::string> lines;
   char text[128];
   if (is_metric()) std::snprintf(text, sizeof text, "Drawing is %.0f mm wide by %.0f", width, height);
   else std::snprintf(text, sizeof text, "Drawing is %.2f wide by %.2f", width, height);
-  draw_text(first_row, column, text);
+  lines.emplace_back(text);
   if (is_metric()) {
-    std::snprintf(text, sizeof text, "On paper it will be %.0f mm wide by %.0f      ",
-                  scale * width, scale * height);
+    std::snprintf(text, sizeof text, "On paper it will be %.0f mm wide by %.0f", scale * width,
+                  scale * height);
   } else {
-    std::snprintf(text, sizeof text, "On paper it will be %.2f wide by %.2f      ", scale * width,
+    std::snprintf(text, sizeof text, "On paper it will be %.2f wide by %.2f", scale * width,
                   scale * height);
   }
-  draw_text(first_row + 1, column, text);
+  lines.emplace_back(text);
   const PrintDeviceCaps& c = g_printer.caps;
   std::snprintf(text, sizeof text, "Printer resolution is %d by %d, %d bits per pixel", c.dpi_x,
                 c.dpi_y, c.bits_per_pixel);
-  draw_text(first_row + 2, column, text);
-  const std::string pages = g_layout.ok ? drawing_pages_text(g_layout) : g_layout.error;
-  std::snprintf(text, sizeof text, "%-48.48s", pages.c_str());
-  draw_text(first_row + 3, column, text);
+  lines.emplace_back(text);
+  lines.push_back(g_layout.ok ? drawing_pages_text(g_layout) : g_layout.error);
+  const int room = std::max(1, last_column - column + 1);
+  int row = first_row;
+  for (const std::string& line : lines)
+    for (std::string& piece : broken_into(line, room)) {
+      if (row > last_row) return;
+      piece.append(static_cast<size_t>(std::max(0, room - visible_width(piece))), ' ');
+      draw_text(row++, column, piece.c_str());
+    }
+  const std::string blank(static_cast<size_t>(room), ' ');
+  for (; row <= last_row; ++row) draw_text(row, column, blank.c_str());
 }
 
 void show_options() {
@@ -123,7 +163,10 @@ void show_options() {
   show_int_or_blank(p.last_page, PAGE_WIDTH);
   draw_ok_cancel();
   const TextWindow* w = g_windows.active;
-  if (w != nullptr) show_info_lines(w->top_row + ROW_SCALE, g_field.value_column + INFO_OFFSET);
+  // The rows and columns inside the frame.
+  if (w != nullptr)
+    show_info_lines(w->top_row + ROW_SCALE, g_field.value_column + INFO_OFFSET,
+                    w->bottom_row - 1, w->right_column - 1);
 }
 
 bool typed_character(EventCode code) { return code >= 33 && code <= 255; }
@@ -228,6 +271,7 @@ void print_with_cancel_box() {
   close_abort_dialog(dialog);
   if (result == DRAWING_PRINT_FAILED) tell(std::string(print_failed_heading()) + "\n" + error);
   if (result == DRAWING_PRINT_NOTHING) tell(error);
+  if (result == DRAWING_PRINT_DONE) tell_print_done();
 }
 
 }  // namespace

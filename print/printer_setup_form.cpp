@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
+#include "platform/cp1252.h"
 #include "print/page_geometry.h"
 #include "print/text_print.h"
 #include "store/message_ids.h"
@@ -125,4 +127,18 @@ bool ask_pdf_file_name(const std::string& proposal) {
     g_printer.setup.file_path = path;
     return true;
   }
+}
+
+void tell_print_done() {
+  const PrintSetup& s = g_printer.setup;
+  std::string text;
+  if (s.destination == PRINT_DESTINATION_FILE) {
+    std::error_code ignored;
+    const std::filesystem::path full = std::filesystem::absolute(s.file_path, ignored);
+    text = "The pages were written to\n" +
+           cp1252_from_utf8(full.empty() ? s.file_path : full.string(), '?');
+  } else {
+    text = "The pages were handed to the printer " + s.destination + ".";
+  }
+  show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
 }

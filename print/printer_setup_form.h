@@ -17,3 +17,5 @@ EventCode printer_setup_field();
 // Asks the name of the PDF file when the pages go to one, preset with `proposal`; true with the
 // name stored in g_printer.setup.file_path, false when the user cancelled. A queue asks nothing.
 bool ask_pdf_file_name(const std::string& proposal);
+// Tells where a finished print went: the PDF file's full name, or the queue it was handed to.
+void tell_print_done();

@@ -327,7 +327,9 @@ int print_with_cancel_box() {
     show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
     return 0;
   }
-  return result == TEXT_PRINT_DONE ? 1 : 0;
+  if (result != TEXT_PRINT_DONE) return 0;
+  tell_print_done();
+  return 1;
 }
 
 // Every value starts right of every label.

@@ -1,9 +1,15 @@
 #include "print/window_image.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/window.h"
 #include "print/abort_dialog.h"
@@ -17,6 +23,122 @@ constexpr int32_t FALLBACK_SCREEN_HEIGHT = 768;
 
 size_t row_bytes(int32_t width, int bits_per_pixel) {
   return ((static_cast<size_t>(width) * bits_per_pixel + 31) / 32) * 4;
+}
+
+constexpr uint32_t COLOUR_BITS = 0xFFFFFFu;
+
+// Each byte's bits in the opposite order.
+constexpr std::array<uint8_t, 256> REVERSED_BITS = [] {
+  std::array<uint8_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    int r = 0;
+    for (int k = 0; k < 8; ++k) r |= ((b >> k) & 1) << (7 - k);
+    table[static_cast<size_t>(b)] = static_cast<uint8_t>(r);
+  }
+  return table;
+}();
+
+// Which of eight pixels are `first` and which `second`: bit k for pixel k.
+inline void compare_eight(const uint32_t* p, uint32_t first, uint32_t second, unsigned* is_first,
+                          unsigned* is_second) {
+#if defined(__SSE2__)
+  const __m128i colour_bits = _mm_set1_epi32(static_cast<int>(COLOUR_BITS));
+  const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), colour_bits);
+  const __m128i b =
+      _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), colour_bits);
+  const __m128i f = _mm_set1_epi32(static_cast<int>(first));
+  const __m128i s = _mm_set1_epi32(static_cast<int>(second));
+  const auto bits = [](__m128i v) {
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(v)));
+  };
+  *is_first = bits(_mm_cmpeq_epi32(a, f)) | bits(_mm_cmpeq_epi32(b, f)) << 4;
+  *is_second = bits(_mm_cmpeq_epi32(a, s)) | bits(_mm_cmpeq_epi32(b, s)) << 4;
+#else
+  unsigned f = 0, s = 0;
+  for (unsigned k = 0; k < 8; ++k) {
+    const uint32_t colour = p[k] & COLOUR_BITS;
+    f |= static_cast<unsigned>(colour == first) << k;
+    s |= static_cast<unsigned>(colour == second) << k;
+  }
+  *is_first = f;
+  *is_second = s;
+#endif
+}
+
+// Whether sixteen pixels are all `colour`.
+inline bool sixteen_are(const uint32_t* p, uint32_t colour) {
+#if defined(__SSE2__)
+  const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+  const auto differ = [&](int k) {
+    return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * k)), c);
+  };
+  const __m128i any = _mm_and_si128(
+      _mm_or_si128(_mm_or_si128(differ(0), differ(1)), _mm_or_si128(differ(2), differ(3))),
+      _mm_set1_epi32(static_cast<int>(COLOUR_BITS)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF;
+#else
+  uint32_t any = 0;
+  for (int k = 0; k < 16; ++k) any |= p[k] ^ colour;
+  return (any & COLOUR_BITS) == 0;
+#endif
+}
+
+// A band read pixel for pixel that holds at most two colours, packed a bit a pixel in one pass:
+// 1 where a pixel is not the first colour. False, and the band left to the general packing, at
+// a third colour.
+bool pack_two_colours(const BandPixels& band, PackedBand* out) {
+  const uint32_t first = band.pixels[0] & COLOUR_BITS;
+  uint32_t second = first;
+  bool two = false;
+  const size_t stride = row_bytes(out->width, 1);
+  out->bits.resize(stride * static_cast<size_t>(out->height));
+  const int32_t whole = out->width & ~7;
+  for (int32_t r = 0; r < out->height; ++r) {
+    const uint32_t* source = band.pixels + band.stride * static_cast<size_t>(r);
+    uint8_t* row = out->bits.data() + stride * static_cast<size_t>(r);
+    for (int32_t x = 0; x < whole; x += 8) {
+      // Runs of one colour (the paper between the lines) sixteen pixels at a time.
+      while (x + 16 <= whole && sixteen_are(source + x, first)) {
+        row[x >> 3] = row[(x >> 3) + 1] = 0;
+        x += 16;
+      }
+      if (x >= whole) break;
+      unsigned is_first = 0, is_second = 0;
+      compare_eight(source + x, first, second, &is_first, &is_second);
+      if (((is_first | is_second) & 0xFFu) != 0xFFu) {
+        // A colour not met before: the second, or one too many.
+        if (two) return false;
+        const unsigned other = ~(is_first | is_second) & 0xFFu;
+        second = source[x + std::countr_zero(other)] & COLOUR_BITS;
+        two = true;
+        compare_eight(source + x, first, second, &is_first, &is_second);
+        if (((is_first | is_second) & 0xFFu) != 0xFFu) return false;
+      }
+      row[x >> 3] = REVERSED_BITS[~is_first & 0xFFu];
+    }
+    if (whole < out->width) {
+      uint8_t byte = 0;
+      for (int32_t x = whole; x < out->width; ++x) {
+        const uint32_t colour = source[x] & COLOUR_BITS;
+        if (colour == first) continue;
+        if (!two) {
+          second = colour;
+          two = true;
+        } else if (colour != second) {
+          return false;
+        }
+        byte |= static_cast<uint8_t>(0x80u >> (x - whole));
+      }
+      row[whole >> 3] = byte;
+    }
+    // The row's padding stays clear.
+    const size_t used = (static_cast<size_t>(out->width) + 7) / 8;
+    std::fill(row + used, row + stride, uint8_t{0});
+  }
+  out->bits_per_pixel = 1;
+  out->palette.assign(1, first);
+  if (two) out->palette.push_back(second);
+  return true;
 }
 
 struct WindowPrintJob {
@@ -33,8 +155,10 @@ struct WindowPrintJob {
   void* paint_object = nullptr;
   PrintProgressCallback progress = nullptr;
   void* progress_object = nullptr;
-  // The band's pixels and its packed form, their memory kept from band to band.
+  // The band's pixels and its packed form, their memory kept from band to band. The band's
+  // first `clean_pixels` pixels are the background: none was painted since they were filled.
   Surface band;
+  size_t clean_pixels = 0;
   PackedBand packed;
 };
 
@@ -60,16 +184,33 @@ int print_window_band(PrintTileWalk* walk) {
   Surface& band = job->band;
   band.width = static_cast<int>(tile_width * job->inverse_x) + 1;
   band.height = static_cast<int>(tile_height * job->inverse_y) + 1;
-  band.pixels.assign(static_cast<size_t>(band.width) * static_cast<size_t>(band.height),
-                     job->window->background);
+  const size_t count = static_cast<size_t>(band.width) * static_cast<size_t>(band.height);
+  // Pixels no band was painted into need no filling again.
+  if (band.pixels.size() < count) band.pixels.resize(count);
+  if (job->clean_pixels < count) {
+    std::fill(band.pixels.begin() + static_cast<std::ptrdiff_t>(job->clean_pixels),
+              band.pixels.begin() + static_cast<std::ptrdiff_t>(count), job->window->background);
+    job->clean_pixels = count;
+  }
   Canvas canvas;
   canvas_init(&canvas, &band);
-  PrintBand painted{&canvas, source_left, source_top};
+  PrintBand painted{&canvas, source_left, source_top, {}};
   if (job->paint != nullptr) job->paint(job->paint_object, &painted);
+  BandPixels pixels = painted.pixels;
+  if (pixels.pixels == nullptr || pixels.width < 1 || pixels.height < 1) {
+    pixels = band_pixels_of(band);
+    job->clean_pixels = 0;
+  }
   PackedBand& out = job->packed;
-  pack_band(band, std::max(tile_width, 1), std::max(tile_height, 1), job->inverse_x,
+  pack_band(pixels, std::max(tile_width, 1), std::max(tile_height, 1), job->inverse_x,
             job->inverse_y, job->options.true_colour != 0, &out);
-  const PrintImage image{out.width, out.height, out.bits_per_pixel, out.bits, out.palette};
+  if (painted.clear_after_reading && pixels.pixels == painted.pixels.pixels &&
+      job->inverse_x == 1 && job->inverse_y == 1) {
+    // The window handed out pixels of its own and asked for them back blank.
+    clear_packed_band(const_cast<uint32_t*>(pixels.pixels), pixels, out, job->window->background);
+  }
+  const PrintImage image{out.width, out.height, out.bits_per_pixel, out.bits, out.palette,
+                         job->window->on_blank_paper};
   if (!print_draw_image(job->printer, tile.left, tile.top, image)) return 0;
   return print_band_progress(walk->index, walk->count, job);
 }
@@ -127,24 +268,57 @@ int for_each_print_tile(int32_t left, int32_t top, int32_t right, int32_t bottom
   return 1;
 }
 
-int count_band_colours(const Surface& band, std::vector<uint32_t>* colours) {
+int count_band_colours(const BandPixels& band, std::vector<uint32_t>* colours) {
   colours->clear();
   std::unordered_map<uint32_t, int> seen;
   // A band is mostly runs of one colour (the paper between the lines): a pixel like the one
   // before it is no new colour, and needs no look-up.
   uint32_t previous = 0;
   bool any = false;
-  for (const uint32_t pixel : band.pixels) {
-    const uint32_t colour = pixel & 0xFFFFFFu;
-    if (any && colour == previous) continue;
-    any = true;
-    previous = colour;
-    if (seen.try_emplace(colour, 0).second) {
-      colours->push_back(colour);
-      if (static_cast<int>(colours->size()) >= MOST_COLOURS_COUNTED) break;
+  for (int32_t y = 0; y < band.height; ++y) {
+    const uint32_t* row = band.pixels + band.stride * static_cast<size_t>(y);
+    for (int32_t x = 0; x < band.width; ++x) {
+      const uint32_t colour = row[x] & 0xFFFFFFu;
+      if (any && colour == previous) continue;
+      any = true;
+      previous = colour;
+      if (seen.try_emplace(colour, 0).second) {
+        colours->push_back(colour);
+        if (static_cast<int>(colours->size()) >= MOST_COLOURS_COUNTED) return MOST_COLOURS_COUNTED;
+      }
     }
   }
   return static_cast<int>(colours->size());
+}
+
+void clear_packed_band(uint32_t* pixels, const BandPixels& band, const PackedBand& packed,
+                       uint32_t background) {
+  background &= COLOUR_BITS;
+  const int32_t rows = std::min(band.height, packed.height);
+  const int32_t columns = std::min(band.width, packed.width);
+  // The one-bit value that stands for the background, when the packing has one.
+  int paper_bit = -1;
+  if (packed.bits_per_pixel == 1) {
+    for (size_t i = 0; i < packed.palette.size() && i < 2; ++i)
+      if ((packed.palette[i] & COLOUR_BITS) == background) paper_bit = static_cast<int>(i);
+  }
+  const size_t stride = row_bytes(packed.width, 1);
+  const uint8_t paper_byte = paper_bit == 1 ? 0xFF : 0x00;
+  for (int32_t y = 0; y < rows; ++y) {
+    uint32_t* row = pixels + band.stride * static_cast<size_t>(y);
+    if (paper_bit < 0) {
+      std::fill(row, row + columns, background);
+      continue;
+    }
+    const uint8_t* bits = packed.bits.data() + stride * static_cast<size_t>(y);
+    for (int32_t x = 0; x < columns; x += 8) {
+      const uint8_t byte = bits[x >> 3];
+      if (byte == paper_byte) continue;
+      const int32_t end = std::min(x + 8, columns);
+      for (int32_t k = x; k < end; ++k)
+        if (((byte >> (7 - (k - x))) & 1) != paper_bit) row[k] = background;
+    }
+  }
 }
 
 int band_depth_for_colours(int colours) {
@@ -154,13 +328,16 @@ int band_depth_for_colours(int colours) {
   return 24;
 }
 
-void pack_band(const Surface& band, int32_t width, int32_t height, long double inverse_x,
+void pack_band(const BandPixels& band, int32_t width, int32_t height, long double inverse_x,
                long double inverse_y, bool true_colour, PackedBand* out) {
   // The output's memory is kept for the next band.
   out->palette.clear();
   out->bits_per_pixel = 24;
   out->width = std::max(width, 1);
   out->height = std::max(height, 1);
+  const bool pixel_for_pixel = inverse_x == 1 && inverse_y == 1 && band.width >= out->width &&
+                               band.height >= out->height;
+  if (!true_colour && pixel_for_pixel && pack_two_colours(band, out)) return;
   std::vector<uint32_t> colours;
   const int count = true_colour ? 0 : count_band_colours(band, &colours);
   out->bits_per_pixel = band_depth_for_colours(count);
@@ -182,7 +359,7 @@ void pack_band(const Surface& band, int32_t width, int32_t height, long double i
     for (int32_t x = 0; x < out->width && identity; ++x) identity = source_x[x] == x;
     for (int32_t r = 0; r < out->height; ++r) {
       const int32_t sy = std::min(static_cast<int32_t>(r * inverse_y), band.height - 1);
-      const uint32_t* source = band.pixels.data() + static_cast<size_t>(sy) * band.width;
+      const uint32_t* source = band.pixels + static_cast<size_t>(sy) * band.stride;
       uint8_t* row = out->bits.data() + stride * r;
       const int32_t whole = identity ? out->width & ~7 : 0;
       for (int32_t x = 0; x < whole; x += 8) {  // pixel for pixel: no column to look up
@@ -213,7 +390,7 @@ void pack_band(const Surface& band, int32_t width, int32_t height, long double i
   };
   for (int32_t r = 0; r < out->height; ++r) {
     const int32_t sy = std::min(static_cast<int32_t>(r * inverse_y), band.height - 1);
-    const uint32_t* source = band.pixels.data() + static_cast<size_t>(sy) * band.width;
+    const uint32_t* source = band.pixels + static_cast<size_t>(sy) * band.stride;
     uint8_t* row = out->bits.data() + stride * r;
     for (int32_t x = 0; x < out->width; ++x) {
       const uint32_t colour = source[source_x[x]] & 0xFFFFFFu;

@@ -6,6 +6,8 @@
 // here have none.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,14 +37,37 @@ struct PrintableWindow {
   int32_t scroll_x = 0;
   int32_t scroll_y = 0;
   uint32_t background = 0xFFFFFF;
+  // Nothing but blank paper lies under the destination: the bands' white pixels may be left to
+  // the paper, so that a line drawing goes out as stencils of its ink.
+  bool on_blank_paper = false;
 };
 
+// Pixels read in place: rows `stride` pixels apart, 0x00RRGGBB.
+struct BandPixels {
+  const uint32_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  size_t stride = 0;
+};
+inline BandPixels band_pixels_of(const Surface& surface) {
+  return {surface.pixels.data(), surface.width, surface.height,
+          static_cast<size_t>(std::max(surface.width, 0))};
+}
+
 // One band as the window paints it: window pixel (x, y) lands on band pixel
-// (x - origin_x, y - origin_y).
+// (x - origin_x, y - origin_y). A window that already holds its picture in pixels of its own may
+// instead point `pixels` at the band's part of them (the canvas's size, band pixel (0, 0) first)
+// and leave the canvas alone: the band is then read where it stands. With `clear_after_reading`
+// the window's pixels are its own to change: when the window prints at 1:1, the pixels packed
+// for the tile (all of the band's but its last column and row, which are the next band's or lie
+// past the destination) are made the window's background again once the band is packed, so
+// that the window has blank pixels to paint next without filling them all.
 struct PrintBand {
   Canvas* canvas = nullptr;
   int32_t origin_x = 0;
   int32_t origin_y = 0;
+  BandPixels pixels;
+  bool clear_after_reading = false;
 };
 
 // Callbacks: the window paints itself (non-zero when it did); progress gets the band index (from
@@ -97,11 +122,23 @@ struct PackedBand {
   std::vector<uint32_t> palette;   // the band's colours in order of first appearance (not 24)
   std::vector<uint8_t> bits;       // rows top first, padded to 4 bytes
 };
-// The distinct colours of a surface in order of first appearance, at most 257 collected.
-int count_band_colours(const Surface& band, std::vector<uint32_t>* colours);
+// Makes the pixels of the band that were packed pixel for pixel into `packed` (its first
+// packed.width columns of its first packed.height rows) the background again: where a one-bit
+// packing holds the background, only the pixels it marks otherwise are written.
+void clear_packed_band(uint32_t* pixels, const BandPixels& band, const PackedBand& packed,
+                       uint32_t background);
+// The distinct colours of a band in order of first appearance, at most 257 collected.
+int count_band_colours(const BandPixels& band, std::vector<uint32_t>* colours);
+inline int count_band_colours(const Surface& band, std::vector<uint32_t>* colours) {
+  return count_band_colours(band_pixels_of(band), colours);
+}
 // 1 bit for 1-2 colours, 4 for 3-16, 8 for 17-256, 24 for more or for none.
 int band_depth_for_colours(int colours);
 // Resamples the band (nearest neighbour: output pixel x takes source pixel trunc(x * inverse))
 // to width x height at its smallest depth, or 24 bits with true_colour.
-void pack_band(const Surface& band, int32_t width, int32_t height, long double inverse_x,
+void pack_band(const BandPixels& band, int32_t width, int32_t height, long double inverse_x,
                long double inverse_y, bool true_colour, PackedBand* out);
+inline void pack_band(const Surface& band, int32_t width, int32_t height, long double inverse_x,
+                      long double inverse_y, bool true_colour, PackedBand* out) {
+  pack_band(band_pixels_of(band), width, height, inverse_x, inverse_y, true_colour, out);
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_words.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/window.h"
@@ -406,39 +407,37 @@ bool parse_size(const std::string& text, int* width, int* height) {
 
 // 0 to run, else the exit code.
 int parse_options(int argc, char** argv, Options* options) {
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (options_ended || arg == "-" || (!arg.empty() && arg[0] != '-')) {
+  CommandWords words(argc, argv);
+  std::string value;
+  while (words.next_word()) {
+    const std::string& arg = words.word();
+    if (words.is_name()) {
       if (!options->script_path.empty()) {
         std::fprintf(stderr, "brenvik-headless: one script only: %s (see --help)\n", arg.c_str());
         return EXIT_USAGE;
       }
       options->script_path = arg;
-    } else if (arg == "--") {
-      options_ended = true;
     } else if (arg == "--help") {
       std::fputs(HEADLESS_SCRIPT_HELP, stdout);
       return -1;
-    } else if (arg == "--out" && has_value) {
-      g_runner.out_folder = argv[++i];
-    } else if (arg == "--misfits" && has_value) {
-      g_runner.misfits_path = argv[++i];
+    } else if (arg == "--out" && words.take_value(&value)) {
+      g_runner.out_folder = value;
+    } else if (arg == "--misfits" && words.take_value(&value)) {
+      g_runner.misfits_path = value;
       std::ofstream(g_runner.misfits_path, std::ios::binary | std::ios::trunc);
       set_control_misfit_hook(note_misfit);
       set_text_cut_hook(note_cut_text);
     } else if (arg == "--no-settle") {
       g_runner.settle = false;
-    } else if (arg == "--folder" && has_value) {
-      options->folder = argv[++i];
-    } else if (arg == "--size" && has_value) {
-      if (!parse_size(argv[++i], &options->width, &options->height)) {
+    } else if (arg == "--folder" && words.take_value(&value)) {
+      options->folder = value;
+    } else if (arg == "--size" && words.take_value(&value)) {
+      if (!parse_size(value, &options->width, &options->height)) {
         std::fprintf(stderr, "brenvik-headless: --size needs WxH, such as 1024x768\n");
         return EXIT_USAGE;
       }
-    } else if (arg == "--screen" && has_value) {
-      if (!parse_size(argv[++i], &options->screen_width, &options->screen_height)) {
+    } else if (arg == "--screen" && words.take_value(&value)) {
+      if (!parse_size(value, &options->screen_width, &options->screen_height)) {
         std::fprintf(stderr, "brenvik-headless: --screen needs WxH, such as 1280x1024\n");
         return EXIT_USAGE;
       }

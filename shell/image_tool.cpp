@@ -12,6 +12,7 @@
 
 #include "job/background_image.h"
 #include "job/job_host.h"
+#include "platform/command_words.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/image_library.h"
@@ -85,27 +86,24 @@ bool run_step(const Step& step) {
 int main(int argc, char** argv) {
   std::vector<Step> steps;
   std::vector<std::string> files;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (options_ended || word.rfind("--", 0) != 0) {
+  CommandWords words(argc, argv);
+  while (words.next_word()) {
+    const std::string& word = words.word();
+    if (words.is_name()) {
       files.push_back(word);
       continue;
     }
-    if (word == "--") {
-      options_ended = true;
-      continue;
-    }
-    if (word == "--help" && argc == 2) {
+    if (word == "--help" && words.is_only_word()) {
       std::printf("%s%s", USAGE, EXIT_STATUS_HELP);
       return EXIT_STATUS_DONE;
     }
-    if (!known_step(word) || (takes_value(word) && i + 1 >= argc)) {
+    std::string value;
+    if (!known_step(word) || (takes_value(word) && !words.take_value(&value))) {
       std::fprintf(stderr, "brenvik-image: unknown or incomplete step %s\n%s%s", word.c_str(), USAGE,
                    EXIT_STATUS_HELP);
       return EXIT_STATUS_USAGE;
     }
-    Step step{word, takes_value(word) ? std::atof(argv[++i]) : 0.0};
+    Step step{word, takes_value(word) ? std::atof(value.c_str()) : 0.0};
     if (word == "--ppi") g_run.pixels_per_inch = step.value;
     else steps.push_back(step);
   }

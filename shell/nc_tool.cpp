@@ -23,6 +23,7 @@
 #include "cam/tools.h"
 #include "job/job_file.h"
 #include "nc/cam_host.h"
+#include "platform/command_words.h"
 #include "platform/exit_status.h"
 #include "nc/code_section_expand.h"
 #include "nc/back_plot.h"
@@ -31,6 +32,7 @@
 #include "nc/post_processor.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
+#include "platform/process.h"
 #include "records/job_settings.h"
 #include "store/catalogue.h"
 #include "store/line_list.h"
@@ -112,11 +114,25 @@ int refuse_choice(int number) {
   return -1;
 }
 
+// The file set of the tool list loaded: 1 metric, 0 inch, -1 none yet.
+int g_tool_list_set = -1;
+
+// The tools the job's blocks name are looked up in the program folder's tool list of the job's
+// units, as the program itself does. Reading an old job already asks for it (its items take
+// their listed tools) before the job's units are known here, so it is loaded once for each set.
+void match_tool_list_to_job() {
+  const int wanted = g_job_settings.units == JOB_UNITS_MILLIMETRE ? 1 : 0;
+  if (g_tool_list_set == wanted) return;
+  g_tool_list_set = wanted;
+  load_tool_list(program_folder(), wanted == 1);
+}
+
 void install_terminal_host() {
   reset_cam_host();
   g_cam_host.show_message = print_message;
   g_cam_host.show_catalogue_message = print_catalogue_message;
   g_cam_host.ask_catalogue_choice = refuse_choice;
+  g_cam_host.match_tool_list_units = match_tool_list_to_job;
   reset_text_host();
   g_text_host.show_message = print_message;
 }
@@ -250,16 +266,15 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  keep_freed_memory_for_reuse();
   std::string mode;
   std::vector<std::string> names;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (options_ended || word == "-" || word.empty() || word[0] != '-') {
+  CommandWords words(argc, argv);
+  while (words.next_word()) {
+    const std::string& word = words.word();
+    if (words.is_name()) {
       names.push_back(word);
-    } else if (word == "--") {
-      options_ended = true;
-    } else if ((word == "--help" || word == "-h") && argc == 2) {
+    } else if ((word == "--help" || word == "-h") && words.is_only_word()) {
       std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
       return EXIT_STATUS_DONE;
     } else if ((word == "--dxf" || word == "--proof") && mode.empty() && names.empty()) {
@@ -302,9 +317,8 @@ int main(int argc, char** argv) {
   g_catalogue.file_name = metric ? CATALOGUE_METRIC_FILE_NAME : CATALOGUE_FILE_NAME;
   open_catalogue();
   read_post_processors(program_folder(), metric);
-  // The tools the job's blocks name are looked up in the program's tool list, as the program
-  // itself does: an item whose tool is not there is left out and named.
-  load_tool_list(program_folder(), metric);
+  // An item whose tool is not in the tool list is left out and named.
+  match_tool_list_to_job();
   g_job_settings.post_processor = find_post_processor(g_job_settings.post_processor_number);
   g_job_file.full_path = job_path;
   g_code_section.title = nc_program_title(job_path);

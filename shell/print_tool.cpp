@@ -20,10 +20,12 @@
 #include "editor/view_state.h"
 #include "job/job_file.h"
 #include "job/job_open.h"
+#include "platform/command_words.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "platform/printing.h"
+#include "platform/process.h"
 #include "print/drawing_print.h"
 #include "print/page_geometry.h"
 #include "print/text_print.h"
@@ -132,11 +134,14 @@ int print_job_drawing(const std::string& job_path, const std::string& read_path,
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A large job is read into hundreds of thousands of blocks, and every band of every page
+  // takes and gives back the same few hundred kilobytes: memory given back to the system would
+  // be faulted in again band after band.
+  keep_freed_memory_for_reuse();
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
     return EXIT_STATUS_DONE;
   }
-  bool options_ended = false;
   std::string text_file;
   std::string job_file;
   std::string out;
@@ -158,28 +163,23 @@ int main(int argc, char** argv) {
   drawing.print_pen_width = 0;
   g_print_options.layer_colours = 0;
   std::string header;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    const char* value = has_value ? argv[i + 1] : "";
+  CommandWords words(argc, argv);
+  std::string value;
+  while (words.next_word()) {
+    const std::string& arg = words.word();
     int n = 0;
     auto number = [&](int low, int high, auto store) {
-      if (!has_value || !read_number(value, low, high, &n)) return false;
+      if (!words.take_value(&value) || !read_number(value.c_str(), low, high, &n)) return false;
       store(n);
-      ++i;
       return true;
     };
-    if (options_ended || arg == "-" || (!arg.empty() && arg[0] != '-')) {
+    if (words.is_name()) {
       if (!out.empty()) return usage("one OUT.pdf only: " + arg);
       out = arg;
-    } else if (arg == "--") {
-      options_ended = true;
-    } else if (arg == "--text" && has_value) {
+    } else if (arg == "--text" && words.take_value(&value)) {
       text_file = value;
-      ++i;
-    } else if (arg == "--drawing" && has_value) {
+    } else if (arg == "--drawing" && words.take_value(&value)) {
       job_file = value;
-      ++i;
     } else if (arg == "--font-size") {
       if (!number(SMALLEST_PRINT_FONT_SIZE, 99, [&](int v) { font_size = v; }))
         return usage("--font-size takes 4 to 99");
@@ -200,16 +200,14 @@ int main(int argc, char** argv) {
       drawing.print_file_header = 1;
     } else if (arg == "--no-wrap") {
       g_text_print.no_wrap = true;
-    } else if (arg == "--header" && has_value) {
+    } else if (arg == "--header" && words.take_value(&value)) {
       header = value;
-      ++i;
-    } else if (arg == "--scale" && has_value) {
+    } else if (arg == "--scale" && words.take_value(&value)) {
       char* end = nullptr;
-      const double scale = std::strtod(value, &end);
-      if (end == value || *end != '\0' || !(scale >= 0) || !(scale < 1e6))
+      const double scale = std::strtod(value.c_str(), &end);
+      if (end == value.c_str() || *end != '\0' || !(scale >= 0) || !(scale < 1e6))
         return usage("--scale takes a number from 0 (fit one page)");
       g_print_options.scale = static_cast<float>(scale);
-      ++i;
     } else if (arg == "--rulers") {
       g_print_options.rulers = 1;
     } else if (arg == "--centre") {
@@ -225,18 +223,15 @@ int main(int argc, char** argv) {
     } else if (arg == "--line-width") {
       if (!number(0, 9, [&](int v) { drawing.print_pen_width = static_cast<uint8_t>(v); }))
         return usage("--line-width takes 0 to 9");
-    } else if (arg == "--pages" && has_value) {
+    } else if (arg == "--pages" && words.take_value(&value)) {
       if (!read_pages(value, &first_page, &last_page)) return usage("--pages takes A-B");
-      ++i;
-    } else if (arg == "--paper" && has_value) {
+    } else if (arg == "--paper" && words.take_value(&value)) {
       if (find_print_paper(value) == nullptr) return usage(std::string("no paper ") + value);
       g_printer.setup.paper = value;
-      ++i;
     } else if (arg == "--landscape") {
       g_printer.setup.landscape = true;
-    } else if (arg == "--to" && has_value) {
+    } else if (arg == "--to" && words.take_value(&value)) {
       g_printer.setup.destination = value;
-      ++i;
     } else {
       return usage("unknown option " + arg);
     }

@@ -13,6 +13,7 @@
 #include "geometry/geometry_settings.h"
 #include "geometry/layers.h"
 #include "job/job_file.h"
+#include "platform/command_words.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "print/stairs_accept.h"
@@ -60,14 +61,12 @@ void set_up_job(bool metric) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> names;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (options_ended || word == "-" || word.empty() || word[0] != '-') {
+  CommandWords words(argc, argv);
+  while (words.next_word()) {
+    const std::string& word = words.word();
+    if (words.is_name()) {
       names.push_back(word);
-    } else if (word == "--") {
-      options_ended = true;
-    } else if ((word == "--help" || word == "-h") && argc == 2) {
+    } else if ((word == "--help" || word == "-h") && words.is_only_word()) {
       std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
       return EXIT_STATUS_DONE;
     } else {

@@ -710,6 +710,7 @@ void connect_page_entry_points() {
   g_buffer_entries.first_buffer_key = nc_page_key;
   g_buffer_entries.nc_editor_key_map = nc_editor_key_map;
   g_buffer_entries.nc_menu_command = nc_menu_command;
+  g_buffer_entries.repaint_page = nc_page_redraw;
   g_wait_entries.draw_editor_status = draw_editor_status;
   g_screen_entries.set_display_mode = set_display_mode;
   g_screen_entries.toggle_form_position = toggle_form_position;

@@ -224,6 +224,7 @@ bool RunFinder::find(int32_t* first, int32_t* last, int32_t* bytes) {
 // Detaches first..last from the current list behind a new placeholder; false (list whole) when
 // no slot is free or memory runs out.
 bool fold_run(TextLine* first, TextLine* last, int32_t bytes) {
+  note_link_change();
   const int slot = take_slot();
   if (slot < 0) return false;
   FoldRecord record{};
@@ -606,6 +607,7 @@ void bring_back_folded_runs() {
 }
 
 void unfold_run(FoldRecord* record) {
+  note_link_change();
   if (record == nullptr || record->first_line == nullptr) return;
   g_lists.current.first = record->first_line;
   g_lists.current.last = record->last_line;
@@ -622,6 +624,7 @@ void unfold_run(FoldRecord* record) {
 }
 
 void release_fold_record(TextLine* placeholder) {
+  note_link_change();
   FoldRecord* record = fold_record_of(placeholder);
   if (record == nullptr) return;
   TextLine* run = record->first_line;

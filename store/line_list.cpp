@@ -8,12 +8,23 @@
 
 ListStore g_lists;
 
-void reset_list_store() { g_lists = ListStore{}; }
+void reset_list_store() {
+  const LineEdits edits = g_lists.edits;
+  g_lists = ListStore{};
+  g_lists.edits.links = edits.links + 1;
+  g_lists.edits.texts = edits.texts + 1;
+}
+
+void mark_line_edits() {
+  g_lists.edits.texted = nullptr;
+  g_lists.edits.texted_others = false;
+}
 
 // ---- Link surgery -----------------------------------------------------------------------------
 
 void unlink_line(TextLine* line) {
   ListStore& s = g_lists;
+  note_link_change();
   if (line->prev != nullptr)
     line->prev->next = line->next;
   else if (s.current.first == line)
@@ -28,6 +39,7 @@ void unlink_line(TextLine* line) {
 
 void link_line_after(TextLine* line, TextLine* after) {
   ListStore& s = g_lists;
+  note_link_change();
   if (after == nullptr) {
     line->prev = nullptr;
     line->next = s.current.first;
@@ -92,6 +104,10 @@ TextLine* set_line_text(const char* text, TextLine* line) {
     std::string copy(text != nullptr ? text : "", length);
     line->text.swap(copy);
     line->text_length = static_cast<int16_t>(length);
+    LineEdits& edits = g_lists.edits;
+    if (edits.texted != nullptr && edits.texted != line) edits.texted_others = true;
+    edits.texted = line;
+    ++edits.texts;
   } catch (const std::bad_alloc&) {
   }
   return line;

@@ -84,6 +84,18 @@ constexpr int16_t LINE_ID_LAST_FREE = 29999;
 
 // ---- State ----------------------------------------------------------------------------------
 
+// What the primitives changed, for a caller that must know whether a stretch of work changed no
+// line but one without walking a long list (the editor's undo around a typed key). The counts
+// only grow: a reset of the store keeps them, so that a mark taken before it never matches after.
+struct LineEdits {
+  uint64_t links = 0;              // lines linked, unlinked, moved, sorted, folded or freed
+  uint64_t texts = 0;              // texts given by set_line_text
+  const TextLine* texted = nullptr;  // the line set_line_text last gave a text (never read
+                                     // through: it may have been freed since)
+  bool texted_others = false;      // since the last mark_line_edits, set_line_text gave a text
+                                   // to more than one line
+};
+
 struct ListStore {
   LineList current;              // the list every primitive works on
   std::vector<LineList> stack;   // saved lists, last pushed at the back; grows, never drops a push
@@ -94,6 +106,7 @@ struct ListStore {
   TextLine* cursor_line = nullptr;
   TextLine* block_start = nullptr;
   TextLine* block_end = nullptr;
+  LineEdits edits;               // the journal of the primitives' changes (see above)
   int32_t lines_changed = 0;     // raised by any change of the active window's lines; the
                                  // window redraw clears it; a sort refolds runs when it is set
 
@@ -107,6 +120,11 @@ extern ListStore g_lists;
 // Forgets every list end (current, stack, slots, window references) and the sort state.
 // Frees nothing: lists belong to their owners.
 void reset_list_store();
+// Starts a new stretch for the journal's texted line: texted and texted_others are cleared.
+void mark_line_edits();
+// Counts a change of links in the journal (the primitives call it; so does any code that links
+// lines by hand).
+inline void note_link_change() { ++g_lists.edits.links; }
 
 // ---- Creating and re-texting lines ------------------------------------------------------------
 

@@ -163,6 +163,7 @@ static TextLine* sort_array_by_key(TextLine* chain, LineKey key, TextLine** tail
 }
 
 static void sort_core(TextLine* first, TextLine* last, LineCompare compare) {
+  note_link_change();
   ListStore& s = g_lists;
   TextLine* before = first->prev;
   TextLine* after = last->next;
@@ -193,6 +194,7 @@ void sort_range(TextLine* first, TextLine* last) {
 // sort_range once first is known to stand before last.
 static void sort_checked_range(TextLine* first, TextLine* last) {
   ListStore& s = g_lists;
+  note_link_change();
   s.sorting = 1;
   s.lines_changed = 0;
   if (first != last) {

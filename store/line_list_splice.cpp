@@ -39,6 +39,7 @@ TextLine* find_line_by_extra_text(const char* text, TextLine* line) {
 }
 
 void unlink_node(LineList& list, TextLine* node) {
+  note_link_change();
   if (node->prev != nullptr) node->prev->next = node->next;
   else list.first = node->next;
   if (node->next != nullptr) node->next->prev = node->prev;
@@ -47,6 +48,7 @@ void unlink_node(LineList& list, TextLine* node) {
 }
 
 void insert_node_after(LineList& list, TextLine* after, TextLine* node) {
+  note_link_change();
   node->prev = after;
   node->next = after != nullptr ? after->next : list.first;
   if (node->next != nullptr) node->next->prev = node;
@@ -91,6 +93,7 @@ TextLine* take_line_into_list(TextLine* line, TextLine* after, TextLine** chain_
 }
 
 void append_chain(TextLine* first, TextLine* last) {
+  note_link_change();
   if (first == nullptr || last == nullptr) return;
   LineList& c = g_lists.current;
   // Appending the current list to itself would close it into a ring.
@@ -111,6 +114,7 @@ void append_list_of(TextLine* line) {
 }
 
 TextLine* append_chain_to_list_of(TextLine* line, TextLine* target) {
+  note_link_change();
   if (push_list() < 0) return nullptr;
   g_lists.current.first = target;
   g_lists.current.last = target;
@@ -123,6 +127,7 @@ TextLine* append_chain_to_list_of(TextLine* line, TextLine* target) {
 }
 
 TextLine* append_current_list_to(TextLine* target) {
+  note_link_change();
   LineList& c = g_lists.current;
   TextLine* head = c.first;
   TextLine* tail = c.last;

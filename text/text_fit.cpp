@@ -253,7 +253,7 @@ void layout_text_item(DrawingItem* item) {
   TextLayout l;
   read_text_layout(stored, &l);
   const uint8_t operation = text_item_operation(block);
-  float pen = (operation == 0 || operation == 1) ? text_item_cut_width(block) : 0.0f;
+  float pen = text_item_pen_allowance(block);
   l.pen_allowance = pen;
   const bool truetype = layout_is_truetype(l);
   l.font_handle = truetype ? find_truetype_face(l.log_font) : 0;
@@ -296,7 +296,9 @@ void layout_text_item(DrawingItem* item) {
     } else if (l.height <= 0.0f) {
       if (l.width_factor <= 0.0f) l.width_factor = 1.0f;
       if (vertical) {
-        if (n > 0) l.height = (l.length - blanks * pen) / (n + (n - 1) * l.spacing);
+        // The inverse of the length from the height above: a blank's pen is left out of the
+        // length, so it is added back before the length is shared out.
+        if (n > 0) l.height = (l.length + blanks * pen) / (n + (n - 1) * l.spacing);
       } else {
         l.height = text_height_for_length(m, l.length, l.width_factor, l.spacing, pen, pens);
       }
@@ -345,13 +347,7 @@ void layout_text_item(DrawingItem* item) {
     compute_text_frame(&l, vertical);
     if (!text_editing_command_running()) text_show_message(TEXT_INVALID_VALUES);
   }
-  if (truetype && l.font_number < 0) {
-    l.entered_height = l.height - 2 * pen;
-    l.entered_length = l.length - 1.5f * pen;
-  } else {
-    l.entered_height = l.height;
-    l.entered_length = l.length;
-  }
+  set_entered_sizes(&l, pen);
   write_text_layout(l, stored);
   set_text_frame_from_corners(stored, block_nodes(block));
 }

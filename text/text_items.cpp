@@ -50,6 +50,21 @@ float text_item_cut_width(GeometryBlock* block) {
   return params.finishing.cut_width;
 }
 
+float text_item_pen_allowance(GeometryBlock* block) {
+  const uint8_t operation = text_item_operation(block);
+  return operation == 0 || operation == 1 ? text_item_cut_width(block) : 0.0f;
+}
+
+void set_entered_sizes(TextLayout* l, float pen) {
+  if (layout_is_truetype(*l) && l->font_number < 0) {
+    l->entered_height = l->height > 0.0f ? l->height - 2 * pen : 0.0f;
+    l->entered_length = l->length > 0.0f ? l->length - 1.5f * pen : 0.0f;
+  } else {
+    l->entered_height = l->height;
+    l->entered_length = l->length;
+  }
+}
+
 void set_text_item_cut_width(GeometryBlock* block, float width) {
   uint8_t* stored = block_cam_params(block);
   if (stored == nullptr) return;
@@ -248,8 +263,7 @@ void text_layout_from_frame(DrawingItem* item) {
     else if (l.v_justify == JUSTIFY_MIDDLE) midpoint(&n[0].point, &n[1].point, &l.anchor);
     else l.anchor = n[1].point;
     l.height = 0.0f;
-    l.length = l.entered_length = length;
-    l.entered_height = 0.0f;
+    l.length = length;
   } else if (code_is_arc(n[0].code)) {
     // A straight text on an arc: the band between the two arcs.
     const float r0 = n[0].code, r2 = code_is_arc(n[2].code) ? n[2].code : 0.0f;
@@ -265,8 +279,7 @@ void text_layout_from_frame(DrawingItem* item) {
     l.angle = static_cast<float>(deg);
     l.anchor = n[0].centre;
     l.width_factor = 0.0f;
-    l.entered_height = l.height;
-    l.length = l.entered_length = 0.0f;
+    l.length = 0.0f;
   } else {
     l.arc_radius = 0.0f;
     l.width_factor = 0.0f;
@@ -304,9 +317,12 @@ void text_layout_from_frame(DrawingItem* item) {
     } else {
       l.width_factor = 1.0f;
     }
-    l.length = l.entered_length = length;
-    l.height = l.entered_height = height;
+    l.length = length;
+    l.height = height;
   }
+  // The frame is what the layout made of the entered values: it gives them back, or every
+  // round through the frame would add the pen allowances again.
+  set_entered_sizes(&l, text_item_pen_allowance(block));
   write_text_layout(l, stored);
   layout_text_item(item);
 }

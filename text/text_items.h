@@ -36,6 +36,12 @@ DrawingItem* find_text_item_by_number(int16_t number);
 uint8_t text_item_operation(GeometryBlock* block);
 float text_item_cut_width(GeometryBlock* block);
 void set_text_item_cut_width(GeometryBlock* block, float width);
+// The pen allowance a layout of the text reserves: the cut width for drawing-aid and centerline
+// cuts, else 0.
+float text_item_pen_allowance(GeometryBlock* block);
+// The entered values of a layout from its height and length: a TrueType text's are the frame's
+// less its pen allowances (the layout adds them again), a stroke text's the frame's own.
+void set_entered_sizes(TextLayout* layout, float pen);
 
 // The frame links from the corners kept in the layout (the stored 192 bytes).
 void set_text_frame_from_corners(uint8_t* layout, LinkRecord* first_frame_link);

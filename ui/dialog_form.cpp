@@ -107,6 +107,9 @@ void place_columns(Layout* l, int screen_columns) {
   if (l->left > c) l->left = (c - l->width) / 2;
   if (l->left + l->width + 2 > c) l->left = c - l->width - 4;
   l->left = std::max(l->left, 0);
+  // A form wider than the screen in its face (a small window) reaches to the right edge and no
+  // further: its frame stays on the screen, and what it shows there lays itself out inside it.
+  l->width = std::min(l->width, c - l->left - 1);
 }
 
 // `rows_below`: the rows kept free under the last field (its frame and the help line).

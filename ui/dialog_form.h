@@ -173,6 +173,9 @@ void show_field_text(const char* text, int width);   // with the pick-list glyph
 void show_field_value(const char* text, int width);  // cut with the "more" mark
 void show_string_value(const char* text, int width);
 void show_text_value(const char* text, int width);
+// `text`, or `brief` where the window leaves too little room for the whole of `text` (a narrow
+// side panel): a value reads whole in a shorter form rather than cut.
+void show_text_value_or_brief(const char* text, const char* brief, int width);
 // A row without a value (a spacer, or a field the item does not have): its cells cleared, with
 // no pick-list arrow to suggest there is something to choose.
 void show_blank_value(int width);

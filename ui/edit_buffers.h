@@ -84,6 +84,9 @@ struct BufferEntryPoints {
   // The NC page's menu commands the editor windows offer (print, save as, copy): 0 done, else a
   // code for the caller to act on. Null: nothing is done (0).
   EventCode (*nc_menu_command)(int16_t command) = nullptr;
+  // Draws the NC program page whole again (its buttons, the buffer's frame and lines), where a
+  // form or box closed over it. Null: the buffer's window alone is drawn again.
+  void (*repaint_page)() = nullptr;
 };
 inline BufferEntryPoints g_buffer_entries;
 

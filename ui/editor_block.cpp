@@ -89,6 +89,8 @@ int editor_delete_char() {
   TextWindow* w = g_windows.active;
   TextLine* line = g_lists.cursor_line;
   if (w == nullptr || line == nullptr) return 0;
+  const int32_t line_count = w->line_count;
+  const uint64_t links = g_lists.edits.links;
   w->line_count = 0;
   const size_t length = line->text.size();
   const size_t caret = static_cast<size_t>(std::max<int16_t>(w->text_column, 0));
@@ -137,7 +139,10 @@ int editor_delete_char() {
   reformat_lines(cursor->prev != nullptr ? cursor->prev : cursor,
                  cursor->next != nullptr ? cursor->next : cursor, w->wrap_width);
   screen_column_from_text();
-  g_lists.lines_changed++;
+  // Lines that came or went need their ids and numbers counted again and every row drawn (a
+  // walk of the whole text); a character taken out of one line leaves all that as it was.
+  if (g_lists.edits.links != links) g_lists.lines_changed++;
+  else w->line_count = line_count;
   return 1;
 }
 

@@ -231,9 +231,20 @@ void reformat_lines(TextLine* start, TextLine* stop, int width) {
     }
   }
   int32_t added = 0;
-  // The stop line may be deleted on the way: find whether it has been passed by index.
-  const int32_t stop_index = stop != nullptr ? index_of_line(stop) : -1;
-  int32_t index = index_of_line(line);
+  // The stop line may be deleted on the way: find whether it has been passed by index, counted
+  // from the first line re-wrapped (counting from the text's first line would walk a long text
+  // for every key). A stop line not after it ends the work with the first paragraph.
+  int32_t stop_index = -1;
+  if (stop != nullptr) {
+    int32_t n = 0;
+    for (const TextLine* l = line; l != nullptr; l = l->next, ++n) {
+      if (l == stop) {
+        stop_index = n;
+        break;
+      }
+    }
+  }
+  int32_t index = 0;
   while (line != nullptr) {
     if (is_placeholder(line)) break;
     TextLine* first = line;

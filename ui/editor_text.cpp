@@ -142,13 +142,6 @@ void set_text_clipboard(const std::vector<LineCopy>& lines, bool append) {
   pop_list();
 }
 
-int32_t index_of_line(const TextLine* line) {
-  int32_t n = 0;
-  for (TextLine* l = g_lists.current.first; l != nullptr; l = l->next, ++n)
-    if (l == line) return n;
-  return -1;
-}
-
 void fit_cursor_row() {
   TextWindow* w = g_windows.active;
   if (w == nullptr) return;

@@ -70,8 +70,6 @@ void bring_back_runs(TextLine* first, TextLine* last);
 
 // The cursor row stays inside the window and never counts more lines than lie above the cursor.
 void fit_cursor_row();
-// Index of a line in the current list (every line counted from 0), -1 when not in it.
-int32_t index_of_line(const TextLine* line);
 
 // Re-wraps the lines from the paragraph holding `start` (null: the first line) to the end of the
 // paragraph holding `stop` (null: the last line) at `width` visible columns, keeping the cursor

@@ -112,6 +112,27 @@ struct EditorUndoHistory {
   // The lines of the last walk of the text; kept, so that a walk of a long text does not take
   // fresh memory (page by page) each time.
   std::vector<TextLine*> walked;
+
+  // Typed keys that change the caret's line alone are kept without a walk of the text (see
+  // begin_quick_step). The store's journal says what a code changed; the anchor gives a line's
+  // position by a short walk to a line whose position is known.
+  bool journal_seen = false;        // links_seen and texts_seen hold the journal as the last
+  uint64_t links_seen = 0;          // step left it
+  uint64_t texts_seen = 0;
+  const TextLine* anchor = nullptr; // a line of the text (never read through) ...
+  int32_t anchor_at = 0;            // ... its position in the whole text ...
+  uint64_t anchor_links = 0;        // ... while the journal's link count is still this
+  int32_t unread_at = 0;            // position of the unread middle in the shadow, -1 none;
+  bool unread_known = false;        // known only while this is set
+  bool quick = false;               // the pending step is a quick one:
+  TextLine* quick_line = nullptr;   // the caret's line, at
+  int32_t quick_at = 0;             // this position,
+  PackedLines quick_before;         // as it stood before the code
+  uint64_t quick_links = 0;         // the journal before the code
+  uint64_t quick_texts = 0;
+  // New bytes of single lines that the shadow takes at the next walk, by position, oldest first:
+  // a line put into the shadow's one string at once would move all the bytes behind it.
+  std::vector<std::pair<size_t, PackedLines>> held_lines;
 };
 
 namespace {
@@ -140,15 +161,22 @@ int32_t unread_position(const std::vector<TextLine*>& lines) {
   return -1;
 }
 
+// A position as it is kept (see above), given the unread middle's position and the line count.
+int32_t kept_from_position(int32_t at, int32_t unread, size_t count) {
+  return unread >= 0 && at > unread ? at - static_cast<int32_t>(count) : at;
+}
+
+// A line's position in the text, -1 for a line not in it.
+int32_t position_of(const std::vector<TextLine*>& lines, const TextLine* line) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == line) return static_cast<int32_t>(i);
+  return -1;
+}
+
 // A line's position as it is kept (see above), or 0 for a line not in the text.
 int32_t kept_position(const std::vector<TextLine*>& lines, const TextLine* line) {
-  const int32_t unread = unread_position(lines);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] != line) continue;
-    const int32_t at = static_cast<int32_t>(i);
-    return unread >= 0 && at > unread ? at - static_cast<int32_t>(lines.size()) : at;
-  }
-  return 0;
+  const int32_t at = position_of(lines, line);
+  return at < 0 ? 0 : kept_from_position(at, unread_position(lines), lines.size());
 }
 
 int32_t position_from_kept(int32_t kept, size_t count) {
@@ -171,8 +199,16 @@ bool same_line(const TextLine* line, const PackedLines& p, size_t i) {
 
 CaretState capture_caret(const TextWindow* w) {
   CaretState s;
-  const std::vector<TextLine*>& lines = text_lines(*w->undo_history);
-  s.cursor_line = kept_position(lines, g_lists.cursor_line);
+  EditorUndoHistory& h = *w->undo_history;
+  const std::vector<TextLine*>& lines = text_lines(h);
+  const int32_t cursor_at = position_of(lines, g_lists.cursor_line);
+  s.cursor_line = cursor_at < 0 ? 0 : kept_from_position(cursor_at, unread_position(lines), lines.size());
+  // The walk gives the caret's line a known position: the anchor of the next quick steps.
+  if (cursor_at >= 0 && fold_record_of(g_lists.cursor_line) == nullptr) {
+    h.anchor = g_lists.cursor_line;
+    h.anchor_at = cursor_at;
+    h.anchor_links = g_lists.edits.links;
+  }
   s.text_column = w->text_column;
   s.cursor_column = w->cursor_column;
   s.cursor_row = w->cursor_row;
@@ -213,8 +249,62 @@ CaretState hold_caret(TextWindow* w) {
   return s;
 }
 
+PackedLines pack_current_list(EditorUndoHistory& h);
+
+// The held lines put into the shadow, in one pass over it (the last bytes of a position win).
+// A position past the shadow's end means the history lost track of the text: it starts again
+// from the text as it stands rather than keep a step that would land on the wrong line.
+void put_held_lines(EditorUndoHistory& h) {
+  if (h.held_lines.empty()) return;
+  std::stable_sort(h.held_lines.begin(), h.held_lines.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const PackedLines& shadow = h.shadow;
+  const size_t count = shadow.lines.size();
+  PackedLines merged;
+  merged.bytes.reserve(shadow.bytes.size() + 64 * h.held_lines.size());
+  merged.lines.reserve(count);
+  // Lines from..to - 1 of the shadow, as they are.
+  const auto copy_run = [&](size_t from, size_t to) {
+    if (from >= to) return;
+    const size_t byte_from = line_start(shadow, from);
+    const size_t shift = merged.bytes.size();
+    merged.bytes.append(shadow.bytes, byte_from, line_start(shadow, to) - byte_from);
+    for (size_t i = from; i < to; ++i) {
+      PackedLine& line = merged.lines.emplace_back(shadow.lines[i]);
+      line.end = line.end - byte_from + shift;
+    }
+  };
+  size_t from = 0;
+  bool lost = false;
+  for (size_t k = 0; k < h.held_lines.size(); ++k) {
+    const size_t at = h.held_lines[k].first;
+    if (k + 1 < h.held_lines.size() && h.held_lines[k + 1].first == at) continue;
+    const PackedLines& put = h.held_lines[k].second;
+    if (at >= count || put.lines.size() != 1) {
+      lost = true;
+      break;
+    }
+    copy_run(from, at);
+    merged.bytes += packed_text(put, 0);
+    PackedLine& line = merged.lines.emplace_back(put.lines[0]);
+    line.end = merged.bytes.size();
+    from = at + 1;
+  }
+  h.held_lines.clear();
+  if (lost) {
+    h.steps.clear();
+    h.done = 0;
+    h.shadow = pack_current_list(h);
+    h.unread_known = false;
+    return;
+  }
+  copy_run(from, count);
+  h.shadow = std::move(merged);
+}
+
 // Every held caret of the history named by position, in one walk of the text.
 void name_held_carets(EditorUndoHistory& h) {
+  put_held_lines(h);
   if (!h.carets_held) return;
   h.carets_held = false;
   std::vector<CaretState*> held;
@@ -295,7 +385,10 @@ void start_history(TextWindow* w) {
   }
   h->steps.clear();
   h->done = 0;
+  h->held_lines.clear();
   h->shadow = pack_current_list(*h);
+  h->unread_at = unread_position(h->walked);
+  h->unread_known = true;
 }
 
 void swap_shadow_lines(EditorUndoHistory& h, size_t first, size_t count, PackedLines& lines);
@@ -323,6 +416,8 @@ bool take_diff_from_shadow(EditorUndoHistory& h, UndoStep* step) {
   step->inserted_count = lines.size() - prefix - suffix;
   step->kept = pack_lines(lines, prefix, lines.size() - suffix);
   swap_shadow_lines(h, prefix, step->removed_count, step->kept);
+  h.unread_at = unread;  // the shadow is the text again
+  h.unread_known = true;
   return true;
 }
 
@@ -330,6 +425,7 @@ bool take_diff_from_shadow(EditorUndoHistory& h, UndoStep* step) {
 // `lines`.
 void swap_shadow_lines(EditorUndoHistory& h, size_t first, size_t count, PackedLines& lines) {
   PackedLines& shadow = h.shadow;
+  h.unread_known = false;
   if (first == 0 && count == shadow.lines.size()) {  // the whole text changed
     std::swap(shadow, lines);
     return;
@@ -455,7 +551,8 @@ EventCode replay(bool undo) {
 }
 
 void record_step(TextWindow* w);
-void record_move(TextWindow* w);
+void record_move(TextWindow* w, const CaretState* after = nullptr);
+void record_quick_step(TextWindow* w);
 
 bool is_cursor_move(EventCode code) {
   switch (code) {
@@ -494,12 +591,172 @@ void settle_moves(TextWindow* w) {
   record_step(w);
 }
 
+// ---- Quick steps ---------------------------------------------------------------------------------
+// A typed character, Backspace or Del most often changes the caret's line alone. Such a code is
+// kept without a walk of the text: the store's journal shows that nothing changed since the last
+// step and that the code gave no line but the caret's a text and moved no line; the caret's
+// position comes from a short walk to the anchor. The step is then the one the whole walk would
+// have found (one line replaced at that position), and the shadow takes the line's new bytes at
+// the next walk. A code that did more is kept as any other, from the shadow as it stood.
+
+constexpr int32_t QUICK_WALK_MOST = 20000;  // lines walked at most to find a position
+
+bool is_quick_code(EventCode code) {
+  return (code >= 32 && code <= 255) || code == KEY_BACKSPACE || code == KEY_DEL;
+}
+
+// The position of a line of the text: the number of lines walked from it back to the text's
+// first line or to the anchor, or forward to the anchor or the last line (the shadow, which has
+// as many lines as the text, gives the last line's position); -1 when none is near, when a
+// placeholder stands between (its run counts more than one line) or the line is not in the text.
+int32_t near_position(const EditorUndoHistory& h, const TextLine* line) {
+  const bool anchored = h.anchor != nullptr && h.anchor_links == g_lists.edits.links;
+  const auto count = static_cast<int32_t>(h.shadow.lines.size());
+  const TextLine* back = line;
+  const TextLine* ahead = line;
+  for (int32_t k = 0; k <= QUICK_WALK_MOST && (back != nullptr || ahead != nullptr); ++k) {
+    if (back != nullptr) {
+      if (anchored && back == h.anchor) return h.anchor_at + k;
+      if (is_placeholder(back)) back = nullptr;
+      else if (back->prev == nullptr) return back == g_lists.current.first ? k : -1;
+      else back = back->prev;
+    }
+    if (ahead != nullptr) {
+      if (anchored && ahead == h.anchor) return h.anchor_at - k;
+      if (is_placeholder(ahead)) ahead = nullptr;
+      else if (ahead->next == nullptr) return ahead == g_lists.current.last ? count - 1 - k : -1;
+      else ahead = ahead->next;
+    }
+  }
+  return -1;
+}
+
+// The unread middle's position in the shadow, found once after each change of the shadow.
+int32_t shadow_unread_position(EditorUndoHistory& h) {
+  if (!h.unread_known) {
+    h.unread_at = -1;
+    for (size_t i = 0; i < h.shadow.lines.size(); ++i) {
+      if (h.shadow.lines[i].kind == LINE_KIND_PLACEHOLDER) {
+        h.unread_at = static_cast<int32_t>(i);
+        break;
+      }
+    }
+    h.unread_known = true;
+  }
+  return h.unread_at;
+}
+
+// Held carets named by short walks; false (none named) when one of their lines is not near.
+bool name_held_carets_nearby(EditorUndoHistory& h) {
+  if (!h.carets_held) return true;
+  std::vector<CaretState*> held;
+  const auto add = [&](CaretState& s) {
+    if (!s.named) held.push_back(&s);
+  };
+  add(h.move_before);
+  for (UndoStep& step : h.steps) {
+    add(step.before);
+    add(step.after);
+  }
+  struct Named {
+    CaretState* caret;
+    int32_t cursor, block_start, block_end;
+  };
+  std::vector<Named> named;
+  for (CaretState* s : held) {
+    Named n{s, near_position(h, s->cursor), 0, 0};
+    if (s->has_block) {
+      n.block_start = near_position(h, s->block_start);
+      n.block_end = near_position(h, s->block_end);
+    }
+    if (n.cursor < 0 || n.block_start < 0 || n.block_end < 0) return false;
+    named.push_back(n);
+  }
+  const int32_t unread = shadow_unread_position(h);
+  const size_t count = h.shadow.lines.size();
+  for (const Named& n : named) {
+    n.caret->cursor_line = kept_from_position(n.cursor, unread, count);
+    if (n.caret->has_block) {
+      n.caret->block_start_line = kept_from_position(n.block_start, unread, count);
+      n.caret->block_end_line = kept_from_position(n.block_end, unread, count);
+    }
+    n.caret->named = true;
+  }
+  h.carets_held = false;
+  return true;
+}
+
+// The caret of a quick step, named by the position of its line (which is the caret's).
+CaretState quick_caret(const TextWindow* w, int32_t kept) {
+  CaretState s;
+  s.cursor_line = kept;
+  s.text_column = w->text_column;
+  s.cursor_column = w->cursor_column;
+  s.cursor_row = w->cursor_row;
+  s.horizontal_scroll = w->horizontal_scroll;
+  return s;
+}
+
+// True when the shadow (its held lines included) holds the line at the position: the walk found
+// the line where the history has it.
+bool shadow_holds(const EditorUndoHistory& h, int32_t at, const TextLine* line) {
+  for (auto held = h.held_lines.rbegin(); held != h.held_lines.rend(); ++held)
+    if (held->first == static_cast<size_t>(at)) return same_line(line, held->second, 0);
+  return same_line(line, h.shadow, static_cast<size_t>(at));
+}
+
+// The line is a paragraph of its own between paragraphs of one line: the re-wrap round a key
+// typed on it then changes no other line in place (a longer paragraph's other lines may take
+// its layout, which no text change shows).
+bool line_stands_alone(const TextLine* line) {
+  const auto single = [](const TextLine* l) {
+    return l == nullptr || (!is_placeholder(l) && (ends_with_newline(l) || l->next == nullptr) &&
+                            (l->prev == nullptr || ends_with_newline(l->prev)));
+  };
+  return single(line) && single(line->prev) && single(line->next);
+}
+
+// Starts the code's step as a quick one when it may be: true then.
+bool begin_quick_step(TextWindow* w, EventCode code) {
+  EditorUndoHistory& h = *w->undo_history;
+  const LineEdits& e = g_lists.edits;
+  TextLine* line = g_lists.cursor_line;
+  // A window that wraps its words re-wraps the paragraph round a typed key, which may change
+  // the layout of other lines in place.
+  if (!is_quick_code(code) || (w->flags & WINDOW_WORD_WRAP) != 0 || !h.journal_seen ||
+      e.links != h.links_seen ||
+      e.texts != h.texts_seen || h.text_came_back || line == nullptr ||
+      fold_record_of(line) != nullptr || !line_stands_alone(line) || g_lists.block_start != nullptr ||
+      g_lists.block_end != nullptr || h.shadow.lines.empty())
+    return false;
+  const int32_t at = near_position(h, line);
+  if (at < 0 || static_cast<size_t>(at) >= h.shadow.lines.size() || !shadow_holds(h, at, line) ||
+      !name_held_carets_nearby(h))
+    return false;
+  // The moves before changed no line (no unread text came back): nothing of them to settle.
+  h.moves_unchecked = false;
+  h.quick = true;
+  h.quick_line = line;
+  h.quick_at = at;
+  h.quick_before = pack_lines(std::vector<TextLine*>{line}, 0, 1);
+  h.quick_links = e.links;
+  h.quick_texts = e.texts;
+  mark_line_edits();
+  h.pending_before = quick_caret(w, kept_from_position(at, shadow_unread_position(h),
+                                                        h.shadow.lines.size()));
+  h.pending_code = code;
+  h.pending = true;
+  h.clipboard_noted = false;
+  return true;
+}
+
 }  // namespace
 
 void note_unread_text_read(TextLine* placeholder, TextLine* first, TextLine* last) {
   TextWindow* w = g_windows.active;
   if (!is_editor(w) || w->undo_history == nullptr || g_fold.walking_another_list != 0) return;
   EditorUndoHistory& h = *w->undo_history;
+  put_held_lines(h);  // held by positions that the lines coming back would move
   const size_t count = h.shadow.lines.size();
   size_t token = 0;
   while (token < count && h.shadow.lines[token].kind != LINE_KIND_PLACEHOLDER) ++token;
@@ -528,16 +785,19 @@ void begin_editor_step(EventCode code) {
     if (!history->moves_unchecked) history->first_move = code;
     history->moves_unchecked = true;
     history->pending = false;
+    history->quick = false;
     history->move_pending = true;
     history->move_before = hold_caret(w);
     return;
   }
+  if (history != nullptr && begin_quick_step(w, code)) return;
   if (history != nullptr) settle_moves(w);
   if (w->undo_history == nullptr || !shadow_matches(*w->undo_history)) start_history(w);
   if (w->undo_history == nullptr) return;
   w->undo_history->pending_before = capture_caret(w);
   w->undo_history->pending_code = code;
   w->undo_history->pending = true;
+  w->undo_history->quick = false;
   w->undo_history->clipboard_noted = false;
 }
 
@@ -555,12 +815,17 @@ void end_editor_step() {
   if (!h.pending && !h.move_pending) return;
   try {
     if (h.move_pending) record_move(w);
+    else if (h.quick) record_quick_step(w);
     else record_step(w);
   } catch (const std::bad_alloc&) {
     // No step with a hole: the history starts again from the text as it stands.
     forget_editor_undo(w);
     show_text_box(UNDO_MEMORY_TEXT, TEXTBOX_TIMED | 40);
+    return;
   }
+  h.journal_seen = true;
+  h.links_seen = g_lists.edits.links;
+  h.texts_seen = g_lists.edits.texts;
 }
 
 namespace {
@@ -703,7 +968,7 @@ void thin_cursor_steps(EditorUndoHistory& h) {
   h.done = h.steps.size();
 }
 
-void record_move(TextWindow* w) {
+void record_move(TextWindow* w, const CaretState* after) {
   EditorUndoHistory& h = *w->undo_history;
   h.move_pending = false;
   // The code replayed a step (the undo list walks the history): the caret went where the step
@@ -712,7 +977,8 @@ void record_move(TextWindow* w) {
   UndoStep step;
   step.cursor_only = true;
   step.before = h.move_before;
-  step.after = step.before.named ? capture_caret(w) : hold_caret(w);
+  if (after != nullptr) step.after = *after;
+  else step.after = step.before.named ? capture_caret(w) : hold_caret(w);
   if (same_caret(step.before, step.after)) return;
   step.shown = step.before.has_block || step.after.has_block ? "Hi-Lite move\n" : "Cursor move\n";
   push_step(h, std::move(step));
@@ -743,6 +1009,59 @@ void record_step(TextWindow* w) {
   step.block_deleted = text_changed && step.before.has_block && !step.after.has_block &&
                        (code == KEY_CTRL_BACKSPACE || code == KEY_BACKSPACE || code == KEY_DEL);
   push_step(h, std::move(step));
+}
+
+// The quick step of the code just acted on: one line replaced at the caret's position, when the
+// journal shows the code did no more; else the step as any code's, from the shadow as it stood.
+void record_quick_step(TextWindow* w) {
+  EditorUndoHistory& h = *w->undo_history;
+  h.quick = false;
+  const LineEdits& e = g_lists.edits;
+  const bool alone = e.links == h.quick_links && !e.texted_others &&
+                     (e.texts == h.quick_texts || e.texted == h.quick_line) &&
+                     !h.clipboard_noted && !h.text_came_back &&
+                     g_lists.cursor_line == h.quick_line && g_lists.block_start == nullptr &&
+                     g_lists.block_end == nullptr;
+  if (!alone) {
+    name_held_carets(h);  // the held lines go into the shadow by their positions before the code
+    record_step(w);
+    return;
+  }
+  const TextLine* line = h.quick_line;
+  h.pending = false;
+  const size_t count = h.shadow.lines.size();
+  const int32_t unread = shadow_unread_position(h);
+  const CaretState caret_after = quick_caret(w, kept_from_position(h.quick_at, unread, count));
+  if (same_line(line, h.quick_before, 0)) {
+    // Nothing changed but maybe the caret: a step of the caret, as a walk would have found.
+    h.move_before = h.pending_before;
+    record_move(w, &caret_after);
+    return;
+  }
+  PackedLines after = pack_lines(std::vector<TextLine*>{h.quick_line}, 0, 1);
+  UndoStep step;
+  step.first_line = h.quick_at;
+  step.lines_after = static_cast<int32_t>(count) - h.quick_at - 1;
+  step.after_unread = unread >= 0 && h.quick_at > unread;
+  step.removed_count = 1;
+  step.inserted_count = 1;
+  step.kept = std::move(h.quick_before);
+  step.before = h.pending_before;
+  step.after = caret_after;
+  // Named as the walk would have named it: the shadow would hold the new line at the position.
+  UndoStep probe;
+  probe.removed_count = 1;
+  probe.inserted_count = 1;
+  probe.kept = step.kept;
+  step.shown = describe_step(probe, after, h.pending_code);
+  push_step(h, std::move(step));
+  if (!h.held_lines.empty() && h.held_lines.back().first == static_cast<size_t>(h.quick_at))
+    h.held_lines.back().second = std::move(after);
+  else
+    h.held_lines.emplace_back(static_cast<size_t>(h.quick_at), std::move(after));
+  h.anchor = h.quick_line;
+  h.anchor_at = h.quick_at;
+  h.anchor_links = e.links;
 }
 
 }  // namespace

@@ -228,6 +228,14 @@ void show_string_value(const char* text, int width) { show_field_value(text, wid
 
 void show_text_value(const char* text, int width) { show_text_styled(text, width, PICK_GLYPH); }
 
+void show_text_value_or_brief(const char* text, const char* brief, int width) {
+  // The cells the text gets beside its glyph, as show_with_glyph counts them.
+  const int cells = std::min(std::abs(width), std::max(field_cells(std::abs(width) + 1) - 1, 0));
+  bool cut = false;
+  cut_visible(text != nullptr ? text : "", cells, &cut);
+  show_text_value(cut && brief != nullptr ? brief : text, width);
+}
+
 void show_blank_value(int width) { show_field_value("", width); }
 
 void show_choice_value(const char* const* array, int index, int width) {

@@ -9,6 +9,8 @@
 #include "store/line_fold.h"
 #include "store/text_helpers.h"
 #include "store/text_wrap.h"
+#include "screen/controls.h"
+#include "screen/main_form.h"
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
 #include "screen/tick_clock.h"
@@ -22,6 +24,7 @@
 #include "ui/run_window_commands.h"
 #include "ui/text_moves.h"
 #include "ui/text_window.h"
+#include "ui/window_frames.h"
 
 SearchState g_search;
 
@@ -205,10 +208,31 @@ void draw_found_bar(const TextWindow* w, int row, int from, int to, int colour) 
 
 // The window drawn as it now stands, then the match's bars over it; the run loop finds nothing
 // left to draw, so the bars stay until those lines are drawn again.
+// What the find form, a question or a count box left over the window goes now, not when the
+// search is over: the window drawn again (whole, frame too, where a form reached over it) and
+// the page's buttons beside it, so that what the search shows next stands over the text as it
+// is.
+void redraw_under_closed_boxes() {
+  const TextWindow* w = g_windows.active;
+  const bool nc_page = w != nullptr && g_buffer_entries.repaint_page != nullptr &&
+                       w->key_filter == g_buffer_entries.first_buffer_key;
+  if (g_form.redraw_level != 0 && nc_page) {
+    g_form.redraw_level = 0;
+    g_buffer_entries.repaint_page();
+    return;
+  }
+  if (g_form.redraw_level != 0) {
+    draw_window_frame(0);
+  } else {
+    request_full_redraw();
+    redraw_window_lines();
+  }
+  if (g_controls.active != nullptr) draw_controls(g_controls.active, 0);
+}
+
 void show_found_text() {
   mark_match();
-  request_full_redraw();
-  redraw_window_lines();
+  redraw_under_closed_boxes();
   highlight_found_text();
 }
 
@@ -461,6 +485,8 @@ void report(int replacements, int phrase) {
   else
     std::snprintf(text, sizeof(text), "%sCouldn't find: \"\v%s\x13\"\n\nSearched %s.",
                   REPEAT_TITLE, shown.c_str(), SEARCHED_PHRASES[phrase]);
+  // The box stands over the text as the replacements left it.
+  redraw_under_closed_boxes();
   const int16_t key = show_text_box(text, TEXTBOX_WAIT_KEY | TEXTBOX_TITLE);
   // Asked for after the box: its wait forgets what was due to be drawn, and a run of
   // replacements moved the window over lines the screen has not shown yet.
@@ -501,6 +527,7 @@ RunStep find_command(RunWindowCall* /*call*/, EventCode code) {
       request_full_redraw();
       return RUN_TAIL;
     }
+    redraw_under_closed_boxes();
     g_search.last_flags = g_search.flags;
   } else {
     g_search.flags = g_search.last_flags & static_cast<uint16_t>(~FIND_KEEP_BLOCK);

@@ -146,6 +146,9 @@ void run_help_windows(const std::vector<HelpTopicText>& topics, const std::strin
       index = choose_topic(topics);
     }
     if (index < 0 || g_events.quit_requested) break;
+    // A topic's viewer and its buttons stand on a clean screen too: nothing of the page or form
+    // that asked for help shows between them (the screen is put back afterwards).
+    clear_screen();
     show_topic(topics[static_cast<size_t>(index)]);
     shown_one = true;
     index = -1;

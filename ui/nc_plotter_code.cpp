@@ -15,8 +15,8 @@
 namespace {
 
 constexpr char PLOTTER_EXTENSION[] = ".plt";
-// The back-plot's options for the conversion: no decoration records in the proof.
-constexpr uint32_t PLOTTER_PROOF_OPTIONS = 0x11 | PROOF_NO_DECORATION;
+// The back-plot's options for the conversion: the plotter code's own, and the run bits.
+constexpr uint32_t CONVERSION_PROOF_OPTIONS = 0x11 | PLOTTER_PROOF_OPTIONS;
 
 bool buffer_is_empty() {
   for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
@@ -64,7 +64,7 @@ int nc_to_plotter_code(bool absolute_arc_centres) {
   TextLine* last = g_lists.current.last;
   proof_delete_file();
   const uint32_t options =
-      PLOTTER_PROOF_OPTIONS | (absolute_arc_centres ? PROOF_ABSOLUTE_ARC_CENTRES : 0);
+      CONVERSION_PROOF_OPTIONS | (absolute_arc_centres ? PROOF_ABSOLUTE_ARC_CENTRES : 0);
   hold_folding();
   const int plotted = nc_to_proof_file(first, options);
   release_folding();

@@ -73,6 +73,8 @@ RunStep type_bytes(const std::string& bytes, EventCode code, bool stay) {
   g_find.start_line = nullptr;
 
   TextLine* line = g_lists.cursor_line;
+  const int32_t line_count = w->line_count;
+  const uint64_t links = g_lists.edits.links;
   const int length = static_cast<int>(line->text.size());
   int column = w->text_column;
   const int end = length - (ends_with_newline(line) ? 1 : 0);
@@ -107,6 +109,9 @@ RunStep type_bytes(const std::string& bytes, EventCode code, bool stay) {
   mark_changed(w);
   g_windows.redraw_pending = 1;
   reformat_around(w, g_lists.cursor_line);
+  // A byte typed into a line that stays one line leaves the count and the numbers as they were
+  // (counting them again walks the whole text).
+  if (g_lists.edits.links == links) w->line_count = line_count;
   screen_column_from_text();
   keep_caret_in_view();
   goal_from_caret(GOAL_NONE);
@@ -204,6 +209,8 @@ RunStep press_backspace(RunWindowCall* /*call*/) {
     return RUN_TAIL;
   }
   clear_marked_block();
+  const int32_t line_count = w->line_count;
+  const uint64_t links = g_lists.edits.links;
   TextLine* line = g_lists.cursor_line;
   const bool beyond = w->text_column > static_cast<int>(line->text.size()) -
                                            (ends_with_newline(line) ? 1 : 0);
@@ -218,7 +225,8 @@ RunStep press_backspace(RunWindowCall* /*call*/) {
     if (!ends_with_newline(g_lists.cursor_line)) cursor_left_in_line();
   }
   editor_delete_char();
-  w->line_count = 0;
+  // The count stands while no line came or went.
+  w->line_count = g_lists.edits.links == links ? line_count : 0;
   return RUN_TAIL;
 }
 

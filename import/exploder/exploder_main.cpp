@@ -9,6 +9,7 @@
 
 #include "import/dxf_pairs.h"
 #include "import/exploder/explode.h"
+#include "platform/command_words.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
 
@@ -23,14 +24,12 @@ constexpr char USAGE_TEXT[] =
 
 int main(int argc, char** argv) {
   std::vector<std::string> names;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (options_ended || word == "-" || word.empty() || word[0] != '-') {
+  CommandWords words(argc, argv);
+  while (words.next_word()) {
+    const std::string& word = words.word();
+    if (words.is_name()) {
       names.push_back(word);
-    } else if (word == "--") {
-      options_ended = true;
-    } else if (word == "--help" && argc == 2) {
+    } else if (word == "--help" && words.is_only_word()) {
       std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
       return EXIT_STATUS_DONE;
     } else {

@@ -1,7 +1,8 @@
 // Engraver commands end to end: a job saved here is made into a program by the brenvik-nc tool
 // with the factory engraver format, and the program is read by a small reader made from the
 // command table (pen up, pen down, 3-D move, pen heights, speeds, extents): every pen-down move
-// lies on an item at its depth, the speeds are the feeds in cm/s, and no G word appears.
+// lies on an item at its depth, the speeds are the feeds in cm/s, and no G word appears. The
+// plotter code the NC page makes of the job's G-code program is read by the same reader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "nc/back_plot.h"
+#include "nc/plotter_code.h"
+#include "nc/proof_file.h"
+#include "store/line_list.h"
+#include "tests/cam/engraver_walk.h"
 #include "tests/cam/nc_tool_fixture.h"
 #include "text/text_items.h"
 #include "text/text_layout.h"
@@ -20,76 +26,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The pen as the engraver runs the program, in job units.
-struct Engraver {
-  double x = 0, y = 0;
-  double up = 0, down = 0;  // ZU height, ZD depth (into the work)
-  bool pen_down = false;
-  std::vector<double> speeds;
-  struct Cut {
-    double x1, y1, x2, y2, depth;
-  };
-  std::vector<Cut> cuts;
-  std::vector<std::string> unknown;
-  int holes = 0;
-  // Lines that change the tool, a speed or a depth while the cutter is in the work.
-  std::vector<std::string> changes_with_pen_down;
-};
-
-// Reads one program; every command is two letters, integer arguments and a semicolon.
-Engraver run_engraver(const std::string& program) {
-  Engraver e;
-  std::istringstream lines(program);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.empty()) continue;
-    const std::string command = line.substr(0, 2);
-    std::vector<double> args;
-    std::string rest = line.substr(2);
-    if (rest.empty() || rest.back() != ';') {
-      e.unknown.push_back(line);
-      continue;
-    }
-    rest.pop_back();
-    const bool pen_move = command == "PU" || command == "PD" || command == "PZ";
-    if (!pen_move && e.pen_down) e.changes_with_pen_down.push_back(line);
-    std::istringstream numbers(rest);
-    std::string value;
-    while (std::getline(numbers, value, ',')) args.push_back(std::stod(value));
-    if (command == "PU" && args.size() == 2) {
-      e.pen_down = false;
-      e.x = args[0] / 1000;
-      e.y = args[1] / 1000;
-    } else if (command == "PD" && args.size() == 2) {
-      e.pen_down = true;
-      e.cuts.push_back({e.x, e.y, args[0] / 1000, args[1] / 1000, e.down});
-      e.x = args[0] / 1000;
-      e.y = args[1] / 1000;
-    } else if ((command == "PD" || command == "PU") && args.empty()) {
-      e.pen_down = command == "PD";
-      if (command == "PD") ++e.holes;
-    } else if (command == "ZU" && args.size() == 1) {
-      e.up = args[0] / 1000;
-    } else if (command == "ZD" && args.size() == 1) {
-      e.down = args[0] / 1000;
-    } else if ((command == "VS" || command == "VZ") && args.size() == 1) {
-      if (command == "VS") e.speeds.push_back(args[0]);
-    } else if (command == "EX" && args.size() == 6) {
-    } else if (command[0] == 'S' && std::isdigit(static_cast<unsigned char>(command[1]))) {
-    } else {
-      e.unknown.push_back(line);
-    }
-  }
-  return e;
-}
-
 double segment_distance(double px, double py, double ax, double ay, double bx, double by) {
   const double dx = bx - ax, dy = by - ay;
   const double t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
   return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
 }
 
-class EngraverReadBack : public NcToolFixture {};
+class EngraverReadBack : public NcToolFixture {
+ protected:
+  // The plotter code of an NC program, made as the NC page makes it: the program back-plotted
+  // with the plotter's options and the proof's moves written as engraver commands.
+  static std::string plotter_code_of(const fs::path& program) {
+    push_list();
+    g_lists.current = LineList{};
+    std::istringstream lines(file_text(program));
+    for (std::string line; std::getline(lines, line);) append_line(line.c_str());
+    const LineList text = g_lists.current;
+    pop_list();
+    std::string code;
+    std::vector<ProofRecord> records;
+    if (nc_to_proof_file(text.first, PLOTTER_PROOF_OPTIONS) == 1 &&
+        read_proof_file(proof_file_path(), &records)) {
+      for (const std::string& line : plotter_code_lines(records, "job.nc")) code += line;
+    }
+    proof_delete_file();
+    free_list(text.first);
+    return code;
+  }
+};
 
 TEST_F(EngraverReadBack, PenDownMovesLieOnTheItemsAtTheirDepths) {
   struct Case {
@@ -206,32 +170,45 @@ TEST_F(EngraverReadBack, ThePenIsUpForEveryChangeAndChordsKeepOffWhatMustStay) {
     layout.width_factor = 1;
     write_text_layout(layout, block_text_layout(item_block(text)));
 
+    // The engraver format's program, and the plotter code of the G-code program of the same
+    // job (whose arcs the conversion flattens without knowing where the material lies).
     const fs::path job = save_job();
     const fs::path out = folder_ / "job.nc";
     ASSERT_EQ(run_tool(quoted(job) + " " + quoted(out)), 0) << tool_log();
-    const Engraver e = run_engraver(file_text(out));
-    EXPECT_TRUE(e.unknown.empty()) << e.unknown.front();
-    EXPECT_TRUE(e.changes_with_pen_down.empty())
-        << e.changes_with_pen_down.size() << " changes with the cutter down, the first "
-        << e.changes_with_pen_down.front();
-    EXPECT_FALSE(e.pen_down) << "the program ends with the cutter in the work";
-    EXPECT_GE(e.speeds.size(), 2u) << "the text's own feed";
-    // Every pen-down move inside the pocket keeps the tool's radius from the islands and the
-    // walls, less the written decimals; the chords of the round island's rings included.
-    const double radius = tool_width / 2, slack = 0.0011 * u;
-    int pocket_cuts = 0;
-    for (const Engraver::Cut& cut : e.cuts) {
-      if (cut.depth < 0.02 * u) continue;  // the text's strokes
-      ++pocket_cuts;
-      for (int k = 0; k <= 8; ++k) {
-        const double x = cut.x1 + (cut.x2 - cut.x1) * k / 8, y = cut.y1 + (cut.y2 - cut.y1) * k / 8;
-        const double to_circle = std::hypot(x - 1.5 * u, y - 2 * u) - 0.6 * u;
-        EXPECT_GE(to_circle, radius - slack) << "into the round island at " << x << "," << y;
-        const double wall = std::min({x, y, 6 * u - x, 4 * u - y});
-        EXPECT_GE(wall, radius - slack) << "into the wall at " << x << "," << y;
+    g_job_settings.post_processor_number = 2;
+    const fs::path gcode_job = save_job("gcode.job");
+    const fs::path gcode = folder_ / "gcode.nc";
+    ASSERT_EQ(run_tool(quoted(gcode_job) + " " + quoted(gcode)), 0) << tool_log();
+    ASSERT_NE(file_text(gcode).find("G2"), std::string::npos) << "the G-code program has arcs";
+    const std::string plotter = plotter_code_of(gcode);
+    ASSERT_FALSE(plotter.empty());
+    const std::string programs[] = {file_text(out), plotter};
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k == 0 ? "engraver format" : "plotter code");
+      const Engraver e = run_engraver(programs[k]);
+      EXPECT_TRUE(e.unknown.empty()) << e.unknown.front();
+      EXPECT_TRUE(e.changes_with_pen_down.empty())
+          << e.changes_with_pen_down.size() << " changes with the cutter down, the first "
+          << e.changes_with_pen_down.front();
+      EXPECT_FALSE(e.pen_down) << "the program ends with the cutter in the work";
+      EXPECT_GE(e.speeds.size(), 2u) << "the text's own feed";
+      // Every pen-down move inside the pocket keeps the tool's radius from the islands and the
+      // walls, less the written decimals; the chords of the round island's rings included.
+      const double radius = tool_width / 2, slack = 0.0011 * u;
+      int pocket_cuts = 0;
+      for (const Engraver::Cut& cut : e.cuts) {
+        if (cut.depth < 0.02 * u) continue;  // the text's strokes
+        ++pocket_cuts;
+        for (int k = 0; k <= 8; ++k) {
+          const double x = cut.x1 + (cut.x2 - cut.x1) * k / 8, y = cut.y1 + (cut.y2 - cut.y1) * k / 8;
+          const double to_circle = std::hypot(x - 1.5 * u, y - 2 * u) - 0.6 * u;
+          EXPECT_GE(to_circle, radius - slack) << "into the round island at " << x << "," << y;
+          const double wall = std::min({x, y, 6 * u - x, 4 * u - y});
+          EXPECT_GE(wall, radius - slack) << "into the wall at " << x << "," << y;
+        }
       }
+      EXPECT_GT(pocket_cuts, 20);
     }
-    EXPECT_GT(pocket_cuts, 20);
     TearDown();
   }
 }

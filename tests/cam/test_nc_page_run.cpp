@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cam/engraver_walk.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/nc_tool_fixture.h"
 #include "tests/support/headless_script.h"
@@ -210,6 +211,100 @@ TEST_F(NcPageRun, KeysTypedWhileTheProgramIsMadeReachThePage) {
   const std::vector<std::string> program = lines_of(folder_ / "plate.NC");
   ASSERT_FALSE(program.empty());
   EXPECT_EQ(program[0].substr(0, 7), "(TYPED)") << program[0];
+}
+
+// A run the NC tab refuses: the screen after the job is opened, the refusal while it stands,
+// then the page behind it.
+constexpr char REFUSED_RUN_SCRIPT[] = R"(move 5 400
+key Ctrl+O
+wait 100
+type plate.job
+key Enter
+wait 300
+dump opened
+click 650 30
+wait 300
+dump refused
+key Enter
+wait 300
+dump after
+close
+)";
+
+// The files the window saved beside the job: every plate.* but the job itself.
+std::vector<fs::path> saved_programs(const fs::path& folder) {
+  std::vector<fs::path> out;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().stem() == "plate" && entry.path().extension() != ".job") out.push_back(entry.path());
+  return out;
+}
+
+// The job in the engraver format, made on the NC tab: a job of three tools is refused naming
+// them (the format has no stop for a tool change) and no program is shown or saved; a job of
+// one tool gives the program brenvik-nc makes, and its pen changes nothing with the cutter in
+// the work and ends out of it.
+TEST_F(NcPageRun, TheEngraverFormatRefusesSeveralToolsAndLiftsTheCutterForOne) {
+  g_job_settings.post_processor_number = 5;  // the factory engraver format
+  for (int16_t tool : {1, 2, 3})
+    make_item(ITEM_POLYLINE, {{0, static_cast<float>(tool)}, {2, static_cast<float>(tool)}},
+              centerline_cut(0.01f, 0, tool, tool));
+  save_job("plate.job");
+  ASSERT_EQ(run(REFUSED_RUN_SCRIPT), 0) << file_text(folder_ / "stderr.txt");
+  const std::string refused = file_text(folder_ / "refused.txt");
+  EXPECT_NE(refused.find("tools 1, 2 and 3"), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("machined"), std::string::npos) << refused;
+  const std::string after = file_text(folder_ / "after.txt");
+  EXPECT_EQ(after.find("PD"), std::string::npos) << after;
+  EXPECT_TRUE(saved_programs(folder_).empty());
+
+  TearDown();
+  SetUp();
+  g_job_settings.post_processor_number = 5;
+  make_filleted_rectangle(0, 0, 4, 2, 0.5f, centerline_cut(0.02f, 0.01f, 1, 10));
+  make_circle(7, 1, 1, centerline_cut(0.01f, 0, 1, 20));
+  const fs::path job = save_job("plate.job");
+  ASSERT_EQ(run(PAGE_RUN_SCRIPT), 0) << file_text(folder_ / "stderr.txt");
+  const std::vector<fs::path> saved = saved_programs(folder_);
+  ASSERT_EQ(saved.size(), 1u) << file_text(folder_ / "saved.txt");
+  const fs::path made = folder_ / "made.nc";
+  ASSERT_EQ(run_tool(quoted(job) + " " + quoted(made)), 0) << tool_log();
+  EXPECT_EQ(lines_of(saved[0]), lines_of(made));
+  const Engraver e = run_engraver(file_text(saved[0]));
+  EXPECT_TRUE(e.unknown.empty()) << e.unknown.front();
+  EXPECT_TRUE(e.changes_with_pen_down.empty())
+      << e.changes_with_pen_down.size() << " changes with the cutter down, the first "
+      << e.changes_with_pen_down.front();
+  EXPECT_FALSE(e.pen_down) << "the program ends with the cutter in the work";
+  EXPECT_GT(e.cuts.size(), 8u);
+}
+
+// A feed no machine can run, made on the NC tab: the run stops naming the item, the field and
+// the value (a feed that is no number at all already when the job is opened), and no program
+// is shown or saved.
+TEST_F(NcPageRun, AFeedNoProgramCanCarryIsNamedAndNothingIsMade) {
+  struct Case {
+    float feed;
+    const char* value;  // as the refusal writes it
+  };
+  const Case cases[] = {{1e30f, "1.000000015e+30"}, {std::nanf(""), "nan"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    SetUp();
+    last_id_ = 0;  // each job numbers its items from 1
+    CamParams cut = centerline_cut(0.01f, 0, 1, 10);
+    cut.finishing.feed = c.feed;
+    make_filleted_rectangle(0, 0, 4, 2, 0.5f, cut);
+    save_job("plate.job");
+    ASSERT_EQ(run(REFUSED_RUN_SCRIPT), 0) << file_text(folder_ / "stderr.txt");
+    const std::string refused = file_text(folder_ / "opened.txt") + file_text(folder_ / "refused.txt");
+    for (const char* word : {"item 1", "feed", c.value})
+      EXPECT_NE(refused.find(word), std::string::npos) << word << "\n" << refused;
+    EXPECT_EQ(refused.find("machined into"), std::string::npos) << refused;
+    const std::string after = file_text(folder_ / "after.txt");
+    EXPECT_EQ(after.find("G01"), std::string::npos) << after;
+    EXPECT_TRUE(saved_programs(folder_).empty());
+    TearDown();
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/contour_kernel.h"
 #include "job/job_file.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/make_nc_fixture.h"
@@ -324,3 +325,73 @@ TEST_F(PocketIslands, AreasTheToolCannotReachAreNamedWithTheirSizeAndPlace) {
 }
 
 }  // namespace
+
+// The run that left areas standing points the Drawing page at them: the kernel's problem point is
+// the largest area's place (its box holds the whole area) and its status says areas are to be
+// shown, again after each run that takes the same tool path, until that tool path is dropped. A pocket the tool clears whole leaves nothing to show.
+TEST_F(PocketIslands, ARunThatLeftAreasStandingPointsTheDrawingPageAtTheLargest) {
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  using Outline = std::vector<CamNode>;
+  const Outline neck = {{0, 0}, {30, 0}, {30, 14}, {50, 14}, {50, 0}, {80, 0}, {80, 30},
+                        {50, 30}, {50, 16}, {30, 16}, {30, 30}, {0, 30}, {0, 0}};
+  const Outline slot = {{0, 40}, {30, 40}, {30, 53.75f}, {50, 53.75f}, {50, 56.25f},
+                        {30, 56.25f}, {30, 70}, {0, 70}, {0, 40}};
+  const Outline room = {{0, 0}, {30, 0}, {30, 30}, {0, 30}, {0, 0}};
+  struct Case {
+    const char* name;
+    std::vector<Outline> pockets;  // a machining group each
+    size_t areas;
+    double x, y;  // the largest area's place
+  };
+  const Case cases[] = {
+      {"neck", {neck}, 1, 40, 15},
+      {"neck and slot", {neck, slot}, 2, 40, 55},
+      {"room", {room}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    set_factory_job_settings(&g_job_settings, true);
+    use_definition();
+    int16_t group = 0;
+    for (const Outline& o : c.pockets)
+      make_item(ITEM_POLYLINE, o, params(CAM_OP_SPIRAL_POCKET, ++group, 3.0));
+    ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
+    const fs::path out = folder_ / "areas.nc";
+    {
+      std::ofstream file(out);
+      for (const TextLine* l = g_lists.slots[LIST_SLOT_NC_PROGRAM].first; l != nullptr; l = l->next)
+        file << l->text;
+    }
+    Reading reading;
+    std::string error;
+    ASSERT_TRUE(read_program(out, MACHINE_START, &reading, &error)) << error;
+    EXPECT_NE(std::count_if(reading.moves.begin(), reading.moves.end(), cutting), 0);
+    const bool shown = (g_contour_kernel.EngineStatus & ENGINE_STATUS_UNREACHED_AREAS) != 0;
+    EXPECT_EQ(shown, c.areas != 0);
+    EXPECT_EQ(g_make_nc.unreached_areas.size(), c.areas);
+    if (c.areas != 0) {
+      const EngineProblemPoint p = g_contour_kernel.ProblemPoint;
+      EXPECT_LT(std::hypot(p.x - c.x, p.y - c.y), 2.0) << p.x << "," << p.y;
+      // Its box: the narrow part's 20 mm from wall to wall, about its place.
+      const UnreachedArea& a = g_make_nc.unreached_areas[0];
+      EXPECT_NEAR(a.low_x, c.x - 10, 1.0);
+      EXPECT_NEAR(a.high_x, c.x + 10, 1.0);
+      EXPECT_LE(a.low_y, c.y);
+      EXPECT_GE(a.high_y, c.y);
+      EXPECT_LT(a.high_y - a.low_y, 3.0);
+    }
+    // The Drawing page has shown them; a run that takes the same tool path again (as the NC page
+    // does after the 3-D view) points at them again.
+    g_contour_kernel.EngineStatus = 0;
+    ASSERT_NE(g_lists.slots[LIST_SLOT_TOOL_PATHS].first, nullptr);
+    ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
+    EXPECT_EQ((g_contour_kernel.EngineStatus & ENGINE_STATUS_UNREACHED_AREAS) != 0, c.areas != 0);
+    EXPECT_EQ(g_make_nc.unreached_areas.size(), c.areas);
+    clear_tool_path();
+    EXPECT_EQ(g_contour_kernel.EngineStatus & ENGINE_STATUS_UNREACHED_AREAS, 0);
+    EXPECT_TRUE(g_make_nc.unreached_areas.empty());
+    TearDown();
+  }
+}

@@ -559,3 +559,109 @@ TEST_F(RenderTest, CulledRedrawPaintsWhatTheFullRedrawPaints) {
   }
   g_draw_style.printing = 0;
 }
+
+// Curves are culled by their own boxes and still paint what the full redraw paints: Bezier runs,
+// quadratic links, ellipses, boxes and spline runs whose curve swings past their nodes.
+TEST_F(RenderTest, CulledCurvesPaintWhatTheFullRedrawPaints) {
+  std::mt19937 rng(73);
+  std::uniform_real_distribution<double> coord(-30.0, 30.0);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto near = [&](PointF c, float r) {
+    return PointF{static_cast<float>(c.x + r * (2 * unit(rng) - 1)),
+                  static_cast<float>(c.y + r * (2 * unit(rng) - 1))};
+  };
+  for (int i = 0; i < 150; ++i) {
+    const PointF c = {static_cast<float>(coord(rng)), static_cast<float>(coord(rng))};
+    const float r = static_cast<float>(0.3 + 6.0 * unit(rng));
+    const int kind = i % 5;
+    if (kind == 0 || kind == 4) {
+      // A Bezier run of four control points, or a spline through the five nodes of a hairpin,
+      // whose curve swings out past the bend.
+      const int links = kind == 0 ? 3 : 4;
+      DrawingItem* item = add_item(ITEM_POLYLINE, links);
+      LinkRecord* n = item_nodes(item);
+      const PointF hairpin[5] = {{0, 0}, {1, 0}, {2, 0}, {2, 0.15f}, {0, 0.15f}};
+      for (int k = 0; k <= links; ++k) {
+        n[k].point = kind == 0 ? near(c, r)
+                               : PointF{c.x + r * hairpin[k].x, c.y + r * hairpin[k].y};
+        n[k].code = k < links ? (kind == 0 ? LINK_BEZIER : LINK_SPLINE) : LINK_FLEXIBLE_LINE;
+      }
+      n[0].node_flags = NODE_FIRST;
+      n[links].node_flags = NODE_CLOSING;
+      item_bounding_boxes(item);
+    } else if (kind == 1 || kind == 3) {
+      // A quadratic link with its control point off to one side, or a box.
+      DrawingItem* item = add_item(ITEM_POLYLINE, 1);
+      LinkRecord* n = item_nodes(item);
+      n[0].point = near(c, r);
+      n[1].point = near(c, r);
+      n[0].centre = near(c, 2 * r);
+      n[0].code = kind == 1 ? LINK_QUADRATIC : LINK_BOX;
+      n[0].node_flags = NODE_FIRST;
+      n[1].node_flags = NODE_CLOSING;
+      item_bounding_boxes(item);
+    } else {
+      // An ellipse turned by a random angle.
+      DrawingItem* item = add_item(ITEM_ELLIPSE, 1);
+      LinkRecord* n = item_nodes(item);
+      const double turn = ANGLE_TWO_PI * unit(rng);
+      const float b = r * static_cast<float>(0.2 + 0.7 * unit(rng));
+      n[0].centre = c;
+      n[0].point = {c.x + r * static_cast<float>(std::cos(turn)),
+                    c.y + r * static_cast<float>(std::sin(turn))};
+      n[1].point = {c.x - b * static_cast<float>(std::sin(turn)),
+                    c.y + b * static_cast<float>(std::cos(turn))};
+      n[0].code = LINK_ELLIPSE;
+      n[0].node_flags = NODE_FIRST;
+      n[1].node_flags = NODE_CLOSING;
+      item_bounding_boxes(item);
+    }
+  }
+  // Every curve has a box to be culled by, and it holds the curve as the item's extents sample
+  // it: the spline's beyond its nodes. (An ellipse's extents are the corners of its turned
+  // bounding rectangle, wider than the ellipse.)
+  begin_item_culling();
+  int swinging = 0;
+  for (const CulledItem& c : g_item_culling.items) {
+    ASSERT_LE(c.low.x, c.high.x);
+    if (item_type(c.item) == ITEM_ELLIPSE) continue;
+    PointF low, high;
+    item_extents(c.item, &low, &high);
+    EXPECT_LE(c.low.x, low.x);
+    EXPECT_LE(c.low.y, low.y);
+    EXPECT_GE(c.high.x, high.x);
+    EXPECT_GE(c.high.y, high.y);
+    const LinkRecord* n = item_nodes(c.item);
+    if (n[0].code == LINK_SPLINE && high.x > n[2].point.x + 0.001f * (n[2].point.x - n[0].point.x))
+      ++swinging;
+  }
+  end_item_culling();
+  EXPECT_EQ(swinging, 30);
+  const auto area = [] {
+    std::vector<uint32_t> pixels;
+    const ViewState& v = g_view;
+    for (int y = v.area_top; y < v.area_top + v.box_height; ++y)
+      for (int x = 0; x < v.box_width; ++x) pixels.push_back(pixel(x, y));
+    return pixels;
+  };
+  size_t inked = 0;
+  for (int k = 0; k < 16; ++k) {
+    view_near(rng, std::pow(10.0, 0.5 + 1.5 * unit(rng)), coord(rng), coord(rng));
+    clear_area();
+    draw_all_items();
+    const std::vector<uint32_t> full = area();
+    begin_item_culling();
+    clear_area();
+    draw_all_items();
+    end_item_culling();
+    const std::vector<uint32_t> culled = area();
+    ASSERT_EQ(full.size(), culled.size());
+    size_t differing = 0;
+    for (size_t p = 0; p < full.size(); ++p) {
+      differing += full[p] != culled[p] ? 1 : 0;
+      inked += full[p] != 0xFFFFFF ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u) << "view " << k << " at scale " << g_view.scale_x;
+  }
+  EXPECT_GT(inked, 1000u);
+}

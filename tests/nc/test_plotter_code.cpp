@@ -45,6 +45,10 @@ struct PlotterRun {
   std::vector<std::string> errors;
   int tool_changes_acknowledged = 0;  // FR lines
   bool ended = false;                 // XP and the end mark were read
+  // Lines other than pen moves met with the cutter in the work: the engraver would change its
+  // tool, speed or heights there.
+  std::vector<std::string> changes_with_pen_down;
+  bool down_at_end = false;
 };
 
 PlotterRun run_plotter(const std::vector<std::string>& lines) {
@@ -68,6 +72,8 @@ PlotterRun run_plotter(const std::vector<std::string>& lines) {
       continue;
     }
     const std::string body = line.substr(0, line.size() - 1);
+    const bool pen_move = body.rfind("PU", 0) == 0 || body.rfind("PD", 0) == 0 || body.rfind("PZ", 0) == 0;
+    if (!pen_move && pen_down) run.changes_with_pen_down.push_back(body);
     if (body.rfind("\b<", 0) == 0) {
       if (body.size() >= 3 && body[2] == 'e') run.ended = true;
       else if (body.size() >= 3 && body[2] == 'c') run.comments.push_back(body.substr(3));
@@ -142,6 +148,7 @@ PlotterRun run_plotter(const std::vector<std::string>& lines) {
       fail("unknown command", line);
     }
   }
+  run.down_at_end = pen_down;
   return run;
 }
 
@@ -198,7 +205,7 @@ class PlotterCodeTest : public ::testing::Test {
     program_ = g_lists.current;
     pop_list();
     records_.clear();
-    EXPECT_EQ(nc_to_proof_file(program_.first, PROOF_NO_DECORATION | options), 1);
+    EXPECT_EQ(nc_to_proof_file(program_.first, PLOTTER_PROOF_OPTIONS | options), 1);
     EXPECT_TRUE(read_proof_file(proof_file_path(), &records_));
     return plotter_code_lines(records_, "part.nc");
   }
@@ -319,6 +326,79 @@ TEST_F(PlotterCodeTest, NoMovesNoCodeAndCyclesDrillEachHole) {
   for (const Segment& s : run.cuts)
     if (s.to.z == -3 && s.from.x == s.to.x && s.from.y == s.to.y) ++holes;
   EXPECT_EQ(holes, 3);
+}
+
+// The engraver acts on a new tool, speed or height wherever the cutter stands: whatever the
+// program does with the cutter in the work, the plotter code lifts it first, lowers it again
+// where the cut goes on, and ends with it out; the cuts are the program's all the same.
+TEST_F(PlotterCodeTest, TheCutterIsOutOfTheWorkForEveryChangeAndAtTheEnd) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> program;
+  };
+  const std::vector<std::string> start = {"G90", "G0 Z5", "G0 X0 Y0", "G1 Z-1 F300 S10000",
+                                          "G1 X10"};
+  const auto with = [&start](std::vector<std::string> rest) {
+    std::vector<std::string> p = start;
+    p.insert(p.end(), rest.begin(), rest.end());
+    return p;
+  };
+  const Case cases[] = {
+      {"a tool change without a retract", with({"T2 M6", "G1 X20", "G0 Z5", "M30"})},
+      {"a new feed in the middle of a cut", with({"G1 X20 F150", "G1 Y10", "G0 Z5", "M30"})},
+      {"a new spindle speed in the middle of a cut", with({"G1 X20 S8000", "G0 Z5", "M30"})},
+      {"deeper where the cutter stands", with({"G1 Z-2", "G1 X20", "G1 Z-0.5", "G0 Z5", "M30"})},
+      {"a ramp, then a new feed", with({"G1 X20 Z-2 F200", "G1 Y10", "G0 Z5", "M30"})},
+      {"the end without a retract", with({"G1 Y10", "M30"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PlotterRun run = run_plotter(convert(c.program));
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+    EXPECT_TRUE(run.changes_with_pen_down.empty())
+        << run.changes_with_pen_down.size() << " with the cutter down, the first "
+        << run.changes_with_pen_down.front();
+    EXPECT_FALSE(run.down_at_end);
+    // Where the cutter left the work and came back at one point the engraver cuts a line
+    // straight up and down; every cut that moves sideways is the program's.
+    std::vector<Segment> want, got;
+    for (const Segment& s : without_empty(proof_cuts(records_)))
+      if (std::hypot(s.to.x - s.from.x, s.to.y - s.from.y) > 0.0015) want.push_back(s);
+    for (const Segment& s : without_empty(run.cuts))
+      if (std::hypot(s.to.x - s.from.x, s.to.y - s.from.y) > 0.0015) got.push_back(s);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+      EXPECT_LT(distance(got[k].from, want[k].from), 0.001) << "cut " << k;
+      EXPECT_LT(distance(got[k].to, want[k].to), 0.001) << "cut " << k;
+    }
+  }
+}
+
+// Arcs round what must stay (an island inside the arc) and round what goes (a pocket corner
+// outside it) come as chords within the file's thousandths of the arc on both sides: the
+// conversion does not know where the material lies.
+TEST_F(PlotterCodeTest, ChordsKeepToTheArcOnBothSides) {
+  for (const int units : {JOB_UNITS_MILLIMETRE, JOB_UNITS_INCH}) {
+    SCOPED_TRACE(units == JOB_UNITS_INCH ? "inch" : "millimetre");
+    g_job_settings.units = units;
+    const double r = 5.0;  // round (0, 0), from (5, 0) all the way round, then a quarter back
+    const PlotterRun run = run_plotter(convert(
+        {"G90", "G0 Z1", "G0 X5 Y0", "G1 Z-0.5 F300", "G3 X5 Y0 I-5 J0", "G2 X0 Y5 I-5 J0",
+         "G0 Z1", "M30"}));
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+    int chords = 0;
+    for (const Segment& s : run.cuts) {
+      if (std::hypot(s.to.x - s.from.x, s.to.y - s.from.y) < 0.0015) continue;
+      ++chords;
+      for (int k = 0; k <= 8; ++k) {
+        const double x = s.from.x + (s.to.x - s.from.x) * k / 8;
+        const double y = s.from.y + (s.to.y - s.from.y) * k / 8;
+        // Half a thousandth off the arc at most, and the ends rounded to thousandths.
+        EXPECT_NEAR(std::hypot(x, y), r, 0.0005 + 0.0005 * std::sqrt(2.0)) << "at " << x << "," << y;
+      }
+    }
+    EXPECT_GT(chords, 20);
+  }
 }
 
 }  // namespace

@@ -3,14 +3,57 @@
 // not handle.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "nc/code_section_expand.h"
+#include "nc/post_gm.h"
+#include "store/float_text.h"
 #include "tests/nc/post_fixture.h"
 
 namespace {
+
+// Words as printf prints them, then trimmed as format_word trims: the reference its quicker
+// printing must match byte for byte.
+std::string word_by_printf(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  std::string word = text;
+  size_t start = word.size();
+  while (start > 0 && (std::isdigit(static_cast<unsigned char>(word[start - 1])) ||
+                       word[start - 1] == '.' || word[start - 1] == '-'))
+    --start;
+  std::string number = word.substr(start);
+  return word.substr(0, start) + trim_float_zeros(number);
+}
+
+TEST(FormatWordTest, EveryWordIsPrintedAsPrintfPrintsIt) {
+  const char* formats[] = {"X%.4f", "Y%.3f", " F%.1f", "%.0f", "A%.2f", "Z%.6f", "%.4f;",
+                           "I%.12f", "X%.4lf", "%g", "Q%5.2f"};
+  // Ties that only an exact decimal expansion rounds right, values near a carry, tiny and
+  // large values, both zeros; then seeded random coordinates in output units.
+  std::vector<double> values = {0.0,      -0.0,     0.5,        1.5,       2.5,      0.125,
+                                -0.125,   0.00005,  -0.00005,   0.15,      1.0005,   2.675,
+                                9.99995,  -9.99995, 1e-7,       -1e-7,     123456.78125,
+                                1e12,     -1e12,    0.3,        1.0 / 3.0, 299.99999999};
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    const double units = static_cast<double>(static_cast<int64_t>(seed >> 20) % 20000000 - 10000000);
+    values.push_back(units / (i % 2 == 0 ? 10000.0 : 25.4));
+    values.push_back(static_cast<double>(static_cast<float>(units / 1000.0)));
+  }
+  for (const char* format : formats) {
+    for (double value : values) {
+      std::string line = "G01";
+      format_word(&line, format, value);
+      ASSERT_EQ(line, "G01" + word_by_printf(format, value)) << format << " of " << value;
+    }
+  }
+}
 
 class PostGmTest : public PostFixture {
  protected:

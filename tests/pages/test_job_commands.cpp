@@ -692,7 +692,8 @@ TEST_F(JobCommandsTest, SettingsDialogValuesStartPastTheLongestLabel) {
        {{"Finished-with-line output?", "Yes"}, {"Text of new items:", "ABC"}, {"Units:", "Metric"}}},
       {"preferences", edit_preferences,
        {{"Save the job every (minutes):", "7"},
-        {"Clearance over curved surfaces:", "0.25"},
+        // 0.25 mm of the millimetre job, in the inches the form's lengths are in.
+        {"Clearance over curved surfaces:", "0.0098"},
         {"Units:", "Inches"}}},
       {"grid and snap", grid_options_dialog,
        {{"Step of the arrow keys:", "0.5"}, {"Grid step:", "2.5"}}},

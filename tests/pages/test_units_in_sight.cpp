@@ -71,13 +71,14 @@ const Visit TEXT_PAGE{"text-page", std::string(OVER_TEXT) + EDIT_ITEM,
 // The CIRCLE form: its centre's two rows and its radius and diameter.
 const Visit CIRCLE_FORM{"circle-form", "move 300 600\nwait 100\nkey Alt+D\nwait 200\ntype c\nwait 300\n",
                         {}, {7, 8, 10, 11}, "key Escape\nwait 300\n"};
-// The preferences: a new job's lengths in the unit new jobs get; the clearance over curved
-// surfaces is a length of the open job.
+// The preferences: every length in the unit new jobs get, the form's Units row; the clearance
+// over curved surfaces, a length of the open job, too: OK gives the job that unit, and the
+// clearance is converted with it, so the form shows it as it will be.
 const Visit PREFERENCES{"preferences", std::string(GO_TO_UTILITIES) + "click 263 125\nwait 300\n",
                         {{"Grid step:", UnitOf::PREFERENCES},
                          {"Short moves up to:", UnitOf::PREFERENCES},
                          {"Feed of short moves:", UnitOf::PREFERENCES, true},
-                         {"Clearance over curved surfaces:"}},
+                         {"Clearance over curved surfaces:", UnitOf::PREFERENCES}},
                         {}, std::string("key Escape\nwait 300\n") + GO_TO_DRAWING};
 // The tool list follows the job's unit (its file of that unit); a tool's feed is the job's.
 const Visit TOOL_RECORD{"tool-record",

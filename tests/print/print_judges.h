@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -105,9 +106,10 @@ inline std::vector<std::string> read_pdf_font_names(const std::string& path) {
 
 struct PdfImage {
   int page = 0;
+  std::string type;    // "image", or "stencil": one colour painted through its set pixels
   int width = 0;
   int height = 0;
-  std::string colour;  // "gray", "rgb", ...
+  std::string colour;  // "gray", "rgb", ...; "-" for a stencil
   int bits = 0;        // bits per component
 };
 
@@ -119,11 +121,10 @@ inline std::vector<PdfImage> read_pdf_images(const std::string& path) {
     std::istringstream in(lines[i]);
     PdfImage image;
     int number = 0;
-    std::string type;
     int components = 0;
-    in >> image.page >> number >> type >> image.width >> image.height >> image.colour >>
+    in >> image.page >> number >> image.type >> image.width >> image.height >> image.colour >>
         components >> image.bits;
-    if (in && type == "image") images.push_back(image);
+    if (in && (image.type == "image" || image.type == "stencil")) images.push_back(image);
   }
   return images;
 }
@@ -138,6 +139,47 @@ struct GreyPage {
     return static_cast<uint8_t>(pixels[static_cast<size_t>(y) * width + x]);
   }
 };
+
+// The one-bit pictures of a PDF page as pdfimages hands them out (PBM, ink 1), in the order the
+// page draws them, each pixel one byte; pictures of more bits are left out.
+struct PdfBitPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> ink;  // row by row
+};
+inline std::vector<PdfBitPicture> read_pdf_bit_pictures(const std::string& pdf, int page,
+                                                        const std::string& out_stem) {
+  run_and_read("pdfimages -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
+               shell_quoted(pdf) + " " + shell_quoted(out_stem));
+  std::vector<PdfBitPicture> pictures;
+  for (int k = 0; k < 1000; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "-%03d", k);
+    const std::string stem = out_stem + name;
+    FILE* f = fopen((stem + ".pbm").c_str(), "rb");
+    if (f == nullptr) {
+      FILE* other = fopen((stem + ".ppm").c_str(), "rb");
+      if (other == nullptr) other = fopen((stem + ".pgm").c_str(), "rb");
+      if (other == nullptr) break;
+      fclose(other);
+      continue;
+    }
+    PdfBitPicture p;
+    const bool ok = fscanf(f, "P4 %d %d", &p.width, &p.height) == 2 && fgetc(f) != EOF &&
+                    p.width > 0 && p.height > 0;
+    const size_t row = (static_cast<size_t>(p.width) + 7) / 8;
+    std::vector<uint8_t> bits(ok ? row * p.height : 0);
+    const bool read = ok && fread(bits.data(), 1, bits.size(), f) == bits.size();
+    fclose(f);
+    if (!read) break;
+    p.ink.resize(static_cast<size_t>(p.width) * p.height);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        p.ink[static_cast<size_t>(y) * p.width + x] = (bits[y * row + x / 8] >> (7 - x % 8)) & 1;
+    pictures.push_back(std::move(p));
+  }
+  return pictures;
+}
 
 // Page `page` (from 1) at `dpi`; empty when poppler could not render it.
 inline GreyPage render_grey_page(const std::string& pdf, int page, int dpi,

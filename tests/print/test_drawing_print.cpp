@@ -150,6 +150,11 @@ TEST_F(DrawingPrint, FullSizeSpansTheGridAndKeepsItsScale) {
   // The top edge runs on across the page break.
   EXPECT_GT(ink_along(first, false, top, left + 2, PAGE_WIDTH), 0.99);
   EXPECT_GT(ink_along(second, false, top, 0, right - 2), 0.99);
+  // Nothing of the first page is left on the second: where the first has its left side, and its
+  // top and bottom edges beyond the second's right side, the second is blank.
+  EXPECT_EQ(ink_along(second, true, left, top + 3, bottom - 3), 0);
+  EXPECT_EQ(ink_along(second, false, top, right + 3, PAGE_WIDTH), 0);
+  EXPECT_EQ(ink_along(second, false, bottom, right + 3, PAGE_WIDTH), 0);
 }
 
 TEST_F(DrawingPrint, MillimetreJobAtScaleOne) {
@@ -244,10 +249,15 @@ TEST_F(DrawingPrint, LayerColoursOrBlackAndOneBitBands) {
   EXPECT_EQ(b.at(0, y), 0);  // black
   EXPECT_NE(c.at(0, y), 0);  // the layer's colour, lighter than black
   EXPECT_LT(c.at(0, y), 255);
-  // Black lines on white go out as 1-bit pictures.
-  const std::vector<PdfImage> images = read_pdf_images(black);
-  ASSERT_FALSE(images.empty());
-  for (const PdfImage& image : images) EXPECT_EQ(image.bits, 1);
+  // Lines of one colour on white go out as 1-bit stencils of that colour over the paper.
+  for (const std::string& pdf : {black, coloured}) {
+    const std::vector<PdfImage> images = read_pdf_images(pdf);
+    ASSERT_FALSE(images.empty()) << pdf;
+    for (const PdfImage& image : images) {
+      EXPECT_EQ(image.bits, 1) << pdf;
+      EXPECT_EQ(image.type, "stencil") << pdf;
+    }
+  }
 }
 
 TEST_F(DrawingPrint, RulersPrintLabelledLinesAcrossTheDrawing) {

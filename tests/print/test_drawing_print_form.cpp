@@ -109,6 +109,9 @@ TEST_F(DrawingPrintFormTest, TheDialogShowsTheGridAndAFittedScalePrintsOnePage) 
   up(ROW_SCALE);
   typist_text("O");
   typist_key(VK_RETURN);  // the PDF's name as proposed
+  std::string done;
+  typist_look(&done);
+  typist_key(VK_RETURN);  // the word that the pages were written
   const float scale_before = g_view.scale_x;
   const auto colours_before = g_layers.colours;
   print_drawing();
@@ -117,6 +120,8 @@ TEST_F(DrawingPrintFormTest, TheDialogShowsTheGridAndAFittedScalePrintsOnePage) 
   EXPECT_NE(full.find("300 by 300"), std::string::npos) << full;
   EXPECT_NE(fitted.find("Drawing fits on one page"), std::string::npos) << fitted;
   EXPECT_NE(fitted.find("(0."), std::string::npos) << "the fitted scale in brackets";
+  EXPECT_NE(done.find("The pages were written to"), std::string::npos) << done;
+  EXPECT_NE(done.find("Drawing.pdf"), std::string::npos) << done;
   ASSERT_TRUE(fs::exists(pdf()));
   EXPECT_EQ(read_pdf_info(pdf()).pages, 1);
   // The screen's view and layer colours are as they were.
@@ -133,6 +138,7 @@ TEST_F(DrawingPrintFormTest, LayerColoursOffPrintsBlackAndTheSettingIsKept) {
   up(ROW_LAYER_COLOURS);
   typist_text("O");
   typist_key(VK_RETURN);
+  typist_key(VK_RETURN);  // the word that the pages were written
   print_drawing();
   ASSERT_TRUE(fs::exists(pdf()));
   const GreyPage g = render_grey_page(pdf(), 1, 300, (folder_ / "page").string());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/printing.h"
@@ -226,6 +227,92 @@ TEST(PrintBands, PackedPixelsReadBackNearestNeighbour) {
   EXPECT_EQ(out.bits[1], 0x00);
 }
 
+TEST(PrintBands, PixelsReadInPlaceInALargerPicturePackAsTheirCopy) {
+  // A band cut from the middle of a wider and taller picture (rows 40 pixels apart) packs as the
+  // same pixels copied out: two colours a bit a pixel, more through the palette; also at a
+  // width that leaves part of a byte.
+  struct Case {
+    const char* name;
+    int colours, width, height;
+  } cases[] = {{"white and black", 2, 21, 7}, {"one colour", 1, 16, 3},
+               {"four colours", 4, 19, 5}, {"black first", 2, 8, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface whole;
+    surface_resize(&whole, 40, 12);
+    const uint32_t palette[4] = {0xFFFFFF, 0, 0xFF0000, 0x00FF00};
+    for (int y = 0; y < whole.height; ++y) {
+      for (int x = 0; x < whole.width; ++x) {
+        const int k = (x * 7 + y * 3) % 11 == 0 ? 1 : ((x + y) % 9 == 0 ? 2 : ((x * y) % 13 == 5 ? 3 : 0));
+        whole.pixels[static_cast<size_t>(y) * whole.width + x] =
+            palette[std::string_view(c.name) == "black first" ? 1 - std::min(k, 1) : k % c.colours];
+      }
+    }
+    const int left = 5, top = 3;
+    Surface copy;
+    surface_resize(&copy, c.width, c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        copy.pixels[static_cast<size_t>(y) * c.width + x] =
+            whole.pixels[static_cast<size_t>(y + top) * whole.width + x + left];
+    const BandPixels view{whole.pixels.data() + static_cast<size_t>(top) * whole.width + left,
+                          c.width, c.height, static_cast<size_t>(whole.width)};
+    PackedBand from_view, from_copy;
+    pack_band(view, c.width, c.height, 1, 1, false, &from_view);
+    pack_band(copy, c.width, c.height, 1, 1, false, &from_copy);
+    std::vector<uint32_t> found;
+    EXPECT_EQ(count_band_colours(view, &found), count_band_colours(copy, &found));
+    EXPECT_EQ(from_view.bits_per_pixel, band_depth_for_colours(count_band_colours(copy, &found)));
+    EXPECT_EQ(from_view.bits_per_pixel, from_copy.bits_per_pixel);
+    EXPECT_EQ(from_view.palette, from_copy.palette);
+    EXPECT_EQ(from_view.bits, from_copy.bits);
+    // Read back: each pixel's palette colour is the picture's.
+    if (from_view.bits_per_pixel == 1) {
+      const size_t stride = (static_cast<size_t>(c.width) + 31) / 32 * 4;
+      for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+          const int bit = (from_view.bits[stride * y + x / 8] >> (7 - x % 8)) & 1;
+          ASSERT_LT(static_cast<size_t>(bit), from_view.palette.size());
+          EXPECT_EQ(from_view.palette[bit], copy.pixels[static_cast<size_t>(y) * c.width + x])
+              << x << "," << y;
+        }
+        // The row's padding is clear.
+        for (size_t b = (static_cast<size_t>(c.width) + 7) / 8; b < stride; ++b)
+          EXPECT_EQ(from_view.bits[stride * y + b], 0) << y;
+      }
+    }
+  }
+}
+
+TEST(PrintBands, APackedBandIsMadeBackgroundWhereItWasPackedOnly) {
+  // The tile's pixels (all but the band's last column and row) go back to the background after
+  // packing, whatever the packing's depth; the last column and row are left to the next band.
+  struct Case {
+    const char* name;
+    uint32_t colours[3];
+  } cases[] = {{"ink on white", {0xFFFFFF, 0, 0}},
+               {"ink first, then white", {0, 0xFFFFFF, 0}},
+               {"two inks, no white", {0xFF0000, 0, 0xFF0000}},
+               {"three colours", {0xFFFFFF, 0, 0x00FF00}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface band;
+    surface_resize(&band, 21, 5);
+    for (size_t i = 0; i < band.pixels.size(); ++i) band.pixels[i] = c.colours[(i * 7 % 5) % 3];
+    const Surface before = band;
+    PackedBand out;
+    pack_band(band, band.width - 1, band.height - 1, 1, 1, false, &out);
+    clear_packed_band(band.pixels.data(), band_pixels_of(band), out, 0xFFFFFF);
+    for (int y = 0; y < band.height; ++y) {
+      for (int x = 0; x < band.width; ++x) {
+        const size_t i = static_cast<size_t>(y) * band.width + x;
+        const bool packed = x < band.width - 1 && y < band.height - 1;
+        EXPECT_EQ(band.pixels[i], packed ? 0xFFFFFFu : before.pixels[i]) << x << "," << y;
+      }
+    }
+  }
+}
+
 // ---- A window image on a PDF page -----------------------------------------------------------------
 
 struct Painter {
@@ -308,6 +395,62 @@ TEST_F(WindowImage, BlackOnWhiteGoesOutAsOneBitBandsPixelForPixel) {
   EXPECT_LT(page.at(700, 500), 128);   // the diagonal
   EXPECT_GT(page.at(700, 300), 200);   // inside, off the diagonal
   EXPECT_GT(page.at(50, 50), 200);     // outside the destination
+}
+
+// A 1200 x 800 window at 1:1: a black frame over its left 1000 pixels and a black diagonal, so
+// that one band begins with ink and another with paper.
+int paint_frame_and_diagonal(void* object, PrintBand* band) {
+  ++static_cast<Painter*>(object)->bands;
+  Canvas* c = band->canvas;
+  c->pen.colour = 0;
+  c->brush.kind = CANVAS_BRUSH_HOLLOW;
+  const int ox = band->origin_x;
+  const int oy = band->origin_y;
+  canvas_draw_rect(c, {-ox, -oy, 1000 - ox, 800 - oy});
+  canvas_draw_line(c, -ox, -oy, 1200 - ox, 800 - oy);
+  return 1;
+}
+
+TEST_F(WindowImage, OnBlankPaperBandsGoOutAsStencilsOfTheSamePixels) {
+  // The same window printed as pictures painted whole and, on blank paper, as stencils of its
+  // ink: the same bands, one bit a pixel, the same ink pixel for pixel.
+  std::vector<std::vector<PdfBitPicture>> printed;
+  for (const bool on_paper : {false, true}) {
+    SCOPED_TRACE(on_paper);
+    const std::string name = on_paper ? "stencils.pdf" : "pictures.pdf";
+    PrintJob* job = begin(name);
+    const PrintableWindow window{1200, 800, 0, 0, 0xFFFFFF, on_paper};
+    Painter painter;
+    const PrintRect clip{0, 0, caps_.paper_width, caps_.paper_height};
+    ASSERT_EQ(print_window_image(&window, job, 100, 100, 1200, 800, clip, WindowPrintOptions{},
+                                 paint_frame_and_diagonal, &painter, nullptr, nullptr),
+              1);
+    std::string error;
+    ASSERT_TRUE(print_end(job, &error)) << error;
+    const std::vector<PdfImage> images = read_pdf_images(setup_.file_path);
+    ASSERT_EQ(static_cast<int>(images.size()), painter.bands);
+    for (const PdfImage& image : images) {
+      EXPECT_EQ(image.bits, 1);
+      EXPECT_EQ(image.type, on_paper ? "stencil" : "image");
+    }
+    printed.push_back(read_pdf_bit_pictures(setup_.file_path, 1, (folder_ / name).string()));
+    ASSERT_EQ(printed.back().size(), images.size());
+    // Rendered back: the frame's corner, the diagonal, paper inside and outside.
+    const GreyPage page = render_grey_page(setup_.file_path, 1, 300, (folder_ / "page").string());
+    EXPECT_LT(page.at(101, 101), 128);
+    EXPECT_LT(page.at(700, 500), 128);
+    EXPECT_GT(page.at(700, 300), 200);
+    EXPECT_GT(page.at(50, 50), 200);
+  }
+  ASSERT_EQ(printed[0].size(), printed[1].size());
+  int ink = 0;
+  for (size_t i = 0; i < printed[0].size(); ++i) {
+    EXPECT_EQ(printed[1][i].width, printed[0][i].width) << i;
+    EXPECT_EQ(printed[1][i].height, printed[0][i].height) << i;
+    EXPECT_EQ(printed[1][i].ink, printed[0][i].ink) << i;
+    for (const uint8_t bit : printed[0][i].ink) ink += bit;
+  }
+  EXPECT_GT(ink, 2 * 1000 + 2 * 800);
 }
 
 TEST_F(WindowImage, NothingToPrintAndACancelledJob) {

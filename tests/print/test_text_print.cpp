@@ -398,7 +398,9 @@ TEST_F(TextPrintTool, EachInputAndOutputThatCannotBeUsedHasItsMessageAndExitStat
     run_and_read(std::string(BRENVIK_PROGRAM_DIR) + "/brenvik-print " + c.arguments + " " +
                      shell_quoted(out) + " 2>" + shell_quoted((folder_ / "err.txt").string()),
                  &status);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Bounded, not timed: an endless input read whole would never end; a loaded machine may
+    // take a few seconds to start the tool.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(status, c.status) << errors();
     EXPECT_NE(errors().find(c.said), std::string::npos) << errors();
     if (c.status != 0) {

@@ -51,9 +51,12 @@ class TextPrintFormTest : public FormTest {
   void open_text(std::initializer_list<const char*> lines) {
     activate_window(make_window(lines, 2, 2, 20, 70));
   }
-  // Up from the bar to OK, then Enter at the PDF name's entry.
+  // Up from the bar to OK, then Enter at the PDF name's entry; the word that the pages were
+  // written, looked at, is answered with a key.
   void press_ok_and_keep_the_name() {
     typist_text("O");
+    typist_key(VK_RETURN);
+    typist_look(&done_);
     typist_key(VK_RETURN);
   }
   // The pixel of the page sketch at (x, y) sixteenths of its area, read while the form runs.
@@ -71,6 +74,7 @@ class TextPrintFormTest : public FormTest {
 
   fs::path folder_;
   std::string saved_home_;
+  std::string done_;  // the screen under the word that the pages were written
 };
 
 TEST_F(TextPrintFormTest, OkAndTheProposedNamePrintTheWindowsTextWithTheHeaderTyped) {
@@ -93,6 +97,7 @@ TEST_F(TextPrintFormTest, OkAndTheProposedNamePrintTheWindowsTextWithTheHeaderTy
   EXPECT_EQ(middle, 0xC0C0C0u);
   EXPECT_EQ(side, 0xE0E0E0u);
   EXPECT_NE(seen.find("Brass plate"), std::string::npos) << seen;
+  EXPECT_NE(done_.find("The pages were written to"), std::string::npos) << done_;
   EXPECT_NE(seen.find("1     pages"), std::string::npos) << seen;
   EXPECT_NE(seen.find("3     on the last"), std::string::npos) << "blank lines at the end drop";
   EXPECT_NE(seen.find("PDF file"), std::string::npos) << seen;
@@ -194,7 +199,8 @@ TEST_F(TextPrintFormTest, AFileThatCannotBeWrittenIsReportedAndLeavesNothing) {
   std::string seen;
   // The name proposed is in a folder that does not exist.
   setenv("HOME", (folder_ / "missing").c_str(), 1);
-  press_ok_and_keep_the_name();
+  typist_text("O");
+  typist_key(VK_RETURN);
   typist_look(&seen);
   typist_key(VK_RETURN);
   EXPECT_EQ(print_text_document(), 0);

@@ -858,7 +858,9 @@ TEST_F(NcEditorScriptTest, TheReplaceFormReplacesEveryMatchAndKeepsTheTextsInIts
   ASSERT_NE(gamma, std::string::npos) << history;
   ASSERT_NE(alpha, std::string::npos) << history;
   EXPECT_LT(gamma, alpha) << history;
-  EXPECT_NE(read("picked.txt").find(": alpha"), std::string::npos) << read("picked.txt");
+  // The text picked from the history is searched at once: the text holds no alpha now.
+  EXPECT_NE(read("picked.txt").find("Couldn't find: \"alpha\""), std::string::npos)
+      << read("picked.txt");
 }
 
 // Searching every buffer: X1 stands only in the first file; searched from the second, the

@@ -86,6 +86,11 @@ const PageWays WAYS[] = {
          {"Grid form, Esc", "click 640 70\n", "key Esc\n"},
          {"Symbol fonts, Esc", "click 268 70\n", "key Esc\n"},
          {"Drawing page menu, Esc", "key Esc\n", "key Esc\n"},
+         // A submenu stands right of the menu, its shadow over the side panel.
+         {"Transform all submenu, Esc and Esc", "key Esc\nwait 300\nclick 100 371\n",
+          "key Esc\nwait 300\nsync\nkey Esc\n"},
+         {"Print with nothing to print, a key", "key Esc\nwait 300\nclick 100 467\n",
+          "key Enter\n"},
          {"Save as dialog, Esc", "click 48 70\nwait 300\nclick 60 204\n", "key Esc\n"},
          {"Preferences form, Esc", "click 48 70\nwait 300\nclick 60 490\n", "key Esc\n"},
          {"Open dialog, Esc", "key Ctrl+O\n", "key Esc\n"},
@@ -109,6 +114,8 @@ const PageWays WAYS[] = {
          {"JOIN refused, a key", "move 460 405\nwait 300\nkey j\n", "key Enter\n"},
          {"JOIN refused, a click", "move 460 405\nwait 300\nkey j\n", "click 600 650\n"},
          {"Quit question, Esc", "close\n", "key Esc\n"},
+         // Printing fits the view to the drawing.
+         {"Print dialog, Esc", "key Esc\nwait 300\nclick 100 467\n", "key Esc\n", true},
          {"Quit question, right button", "close\n", "click 600 650 right\n"},
          {"Open dialog, Esc", "key Ctrl+O\n", "key Esc\n"},
          {"Join form, Esc", "move 200 600\nwait 300\nkey j\n", "key Esc\n"},
@@ -915,5 +922,124 @@ TEST(UtilitiesPage, TheMemoryBoxStandsBelowTheEmailButtons) {
     if (!::testing::Test::HasFailure()) fs::remove_all(folder);
   }
 }
+
+}  // namespace
+
+namespace {
+
+// A rectangle of client pixels, [left, right) x [top, bottom).
+struct PixelBox {
+  int left, top, right, bottom;
+};
+
+// The pixels inside `box` that differ between two pictures; -1 when either cannot be read.
+int pixels_differing_in(const fs::path& a, const fs::path& b, const PixelBox& box) {
+  ImageDescriptor first, second;
+  if (!load_png(a, &first)) return -1;
+  if (!load_png(b, &second)) {
+    image_free(&first);
+    return -1;
+  }
+  int differing = 0;
+  const ImagePixels& p = *first.image;
+  const ImagePixels& q = *second.image;
+  for (int y = box.top; y < box.bottom && y < p.height && y < q.height; ++y)
+    for (int x = box.left; x < box.right && x < p.width && x < q.width; ++x)
+      if (picture_pixel(p, x, y) != picture_pixel(q, x, y)) ++differing;
+  image_free(&first);
+  image_free(&second);
+  return differing;
+}
+
+// A form or box opened over a page, from a menu, a panel or another form's question. While it
+// is open the page beside it shows what the page shows once it is left (nothing blanked under
+// the menu that opened it, nothing of a form that closed before it); once it is left the screen
+// is what it was before it opened, unless the way changed the page.
+struct NestedWay {
+  const char* name;
+  std::string setup;   // steps to the page, panel or form it is opened from
+  std::string open;    // steps that open it
+  std::vector<PixelBox> beside;  // pixels the open form or box leaves to the page
+  std::string leave;   // steps that leave it
+  bool changes;        // leaving it changes the page (a replacement made)
+  std::string ending;  // steps that end the run
+  // Where the screen after it is compared with the screen before it; none: the whole screen.
+  std::vector<PixelBox> compared = {};
+};
+
+// Four lines typed on the NC program page of a job with nothing to machine, the cursor back on
+// the first.
+constexpr const char* NC_LINES =
+    "click 649 31\nwait 600\nkey Enter\nwait 600\ntype G1 X10 Y5\nkey Enter\ntype G1 X10 Y6\n"
+    "key Enter\ntype G1 X10 Y7\nkey Enter\ntype G1 X10 Y8\nkey Up\nkey Up\nkey Up\nkey Home\n";
+// The replace form with X10 to find and X20 to put in its place.
+constexpr const char* REPLACE_FORM =
+    "key Ctrl+R\nwait 300\ntype X10\nkey Enter\nwait 100\ntype X20\nkey Enter\nwait 100\n";
+constexpr const char* REPLACE_OK = "click 430 300\nwait 600\n";
+// Beside the replace question: the editing window's rows below the first (where the match is
+// shown) left of and below the question, and the page's buttons below it.
+const std::vector<PixelBox> BESIDE_QUESTION = {
+    {20, 145, 160, 640}, {20, 320, 460, 640}, {790, 320, 1010, 640}};
+
+const NestedWay NESTED_WAYS[] = {
+    // The page menu is closed by the choice; the dialog stands below the tabs and the strip.
+    {"Print dialog from the Drawing page menu", std::string(CIRCLE_AT_ORIGIN),
+     "key Esc\nwait 300\nclick 100 467\n", {{0, 0, 740, 88}}, "key Esc\n", true,
+     DISCARD_AT_QUIT},
+    // The panel it came from takes the keys again (its frame's look and the field's marks
+    // follow the blink); the drawing beside the panel is what it was.
+    {"A tool's settings from an item's panel",
+     std::string(CIRCLE_AT_ORIGIN) + CIRCLE_PANEL + "key End\nwait 100\n", "key Enter\n", {},
+     "key Esc\n", false,
+     std::string("key Esc\nwait 300\nkey Esc\nwait 300\n") + DISCARD_AT_QUIT,
+     {{0, 90, 570, 700}}},
+    // The question stands right of the text; the form that asked for the search is gone.
+    {"Replace question", NC_LINES, std::string(REPLACE_FORM) + REPLACE_OK, BESIDE_QUESTION,
+     "key Esc\n", true, DISCARD_AT_QUIT},
+    // Every line replaced without a question: the count stands over the replaced text.
+    {"Replace all's count", NC_LINES,
+     std::string(REPLACE_FORM) + "click 432 372\nwait 100\n" + REPLACE_OK, {{20, 110, 200, 215}},
+     "key Enter\n", true, DISCARD_AT_QUIT},
+};
+
+void PrintTo(const NestedWay& c, std::ostream* out) { *out << c.name; }
+
+class NestedWays : public ::testing::TestWithParam<NestedWay> {};
+
+TEST_P(NestedWays, ThePageBesideAndAfterShowsAsItWillBe) {
+  const NestedWay& c = GetParam();
+  const fs::path folder = make_test_folder("brenvik-nested");
+  const std::string rest = "move 5 700\nwait 600\n";
+  const std::string script = "wait 300\n" + c.setup + "sync\n" + rest + "png before\n" + c.open +
+                             "wait 600\npng open\nsync\n" + c.leave + rest + "png after\n" +
+                             c.ending;
+  ASSERT_EQ(run_program_copy(folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  const std::string where = " (before.png, open.png and after.png in " + folder.string() + ")";
+  for (const PixelBox& box : c.beside) {
+    EXPECT_EQ(pixels_differing_in(folder / "open.png", folder / "after.png", box), 0)
+        << "beside it while it is open, in " << box.left << "," << box.top << " - " << box.right
+        << "," << box.bottom << where;
+  }
+  if (!c.changes && c.compared.empty()) {
+    EXPECT_EQ(differing_pixel_rows(folder / "before.png", folder / "after.png"), "")
+        << "after it" << where;
+  }
+  for (const PixelBox& box : c.compared) {
+    EXPECT_EQ(pixels_differing_in(folder / "before.png", folder / "after.png", box), 0)
+        << "after it, in " << box.left << "," << box.top << " - " << box.right << ","
+        << box.bottom << where;
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+std::string nested_name(const ::testing::TestParamInfo<NestedWay>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p != 0; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, NestedWays, ::testing::ValuesIn(NESTED_WAYS), nested_name);
 
 }  // namespace

@@ -36,6 +36,102 @@ TEST_F(EditorTest, TypedTextUndoesAndRedoesWithTheCaret) {
   EXPECT_EQ(lines_of(node), (Lines{"abx\n"}));
 }
 
+// Typing, deleting and moving: each undo gives back the text and the caret as they stood before
+// its step, each redo those after it, and the undo list names every step as it did when the
+// step was new.
+class UndoScriptTest : public EditorTest {
+ protected:
+  struct State {
+    size_t text_hash = 0;
+    size_t line_count = 0;
+    std::pair<int, int> caret;
+    bool operator==(const State&) const = default;
+  };
+  static State state_of(TextLine* node) {
+    const Lines lines = lines_of(node);
+    std::string text;
+    for (const std::string& l : lines) text += l;
+    return State{std::hash<std::string>{}(text), lines.size(), caret(node)};
+  }
+  // Runs the script code by code, then undoes and redoes every step it made.
+  void check_script(TextLine* node, const std::vector<EventCode>& script) {
+    struct Step {
+      EventCode code;
+      State before, after;
+      std::string shown;
+    };
+    const Lines original = lines_of(node);
+    std::vector<Step> steps;
+    for (const EventCode code : script) {
+      const State before = state_of(node);
+      const int available = undo_steps_available();
+      run(node, {code});
+      const State after = state_of(node);
+      if (undo_steps_available() == available) {  // a key with nothing to act on
+        ASSERT_EQ(after, before) << "a code that is no step changes nothing: " << code;
+        continue;
+      }
+      ASSERT_EQ(undo_steps_available(), available + 1) << "one step at most: " << code;
+      steps.push_back({code, before, after, undo_step_text(false)});
+    }
+    for (size_t k = steps.size(); k-- > 0;) {
+      SCOPED_TRACE("undo of step " + std::to_string(k) + ", code " + std::to_string(steps[k].code));
+      ASSERT_EQ(undo_step_text(false), steps[k].shown);
+      run(node, {UNDO_STEP});
+      ASSERT_EQ(state_of(node), steps[k].before);
+    }
+    EXPECT_EQ(lines_of(node), original);
+    for (size_t k = 0; k < steps.size(); ++k) {
+      SCOPED_TRACE("redo of step " + std::to_string(k) + ", code " + std::to_string(steps[k].code));
+      run(node, {REDO_STEP});
+      ASSERT_EQ(state_of(node), steps[k].after);
+      ASSERT_EQ(undo_step_text(false), steps[k].shown);
+    }
+  }
+};
+
+// On a short and on a long text: the long text is where a step that walks the whole text and
+// one that does not could part.
+TEST_F(UndoScriptTest, TypingAndMovesUndoToTheStateBeforeEachStep) {
+  const std::vector<EventCode> script =
+      typed("ab") + std::vector<EventCode>{KEY_DOWN, KEY_RIGHT} + typed("x y") +
+      std::vector<EventCode>{KEY_BACKSPACE, KEY_LEFT, KEY_DEL, KEY_PGDN, 'z', KEY_UP, KEY_HOME,
+                             KEY_BACKSPACE, 'q', KEY_END, 'w', KEY_ENTER, 'e', KEY_PGUP,
+                             KEY_BACKSPACE, KEY_BACKSPACE, KEY_RIGHT, KEY_RIGHT, 'r', KEY_DEL,
+                             KEY_CTRL_PGDN, 's', KEY_CTRL_PGUP, 't'};
+  for (const int count : {6, 100000}) {
+    SCOPED_TRACE(std::to_string(count) + " lines");
+    Lines original;
+    for (int k = 0; k < count; ++k) original.push_back("N" + std::to_string(k) + " G01 X1 Y2\n");
+    TextLine* node = make_editor(original);
+    run(node, {WINDOW_NOTHING}, count / 2, 3);
+    check_script(node, script);
+    destroy(node);
+  }
+}
+
+// Keys typed on lines of their own, then a key that does more than change its line: one typed
+// past the wrap width cuts its line in two, and Backspace and Del at a line's ends join lines.
+// The steps before still land where they were typed, and the cut is one step.
+TEST_F(UndoScriptTest, AKeyThatDoesMoreThanItsLineIsOneStepAfterTypedOnes) {
+  Lines original;
+  for (int k = 0; k < 400; ++k) original.push_back("N" + std::to_string(k) + " G01\n");
+  original[300] = std::string(247, 'X') + "\n";
+  TextLine* node = make_editor(original);
+  run(node, {WINDOW_NOTHING}, 296, 2);
+  // No three moves in a row: a long run of moves is thinned.
+  const std::vector<EventCode> script =
+      typed("ab") + std::vector<EventCode>{KEY_DOWN, KEY_DOWN, 'c', KEY_DOWN, 'k', KEY_DOWN,
+                                           KEY_END} +
+      typed("d e f") +
+      std::vector<EventCode>{KEY_UP, 'g', KEY_HOME, KEY_BACKSPACE, 'h', KEY_END, KEY_DEL, 'i',
+                             KEY_DOWN, KEY_DOWN, 'j'};
+  check_script(node, script);
+  // The script did cut the long line: the text has a line more than before.
+  EXPECT_EQ(lines_of(node).size(), original.size() + 1);
+  destroy(node);
+}
+
 // The undo list names the next step to redo above the next to undo; Down undoes, Up redoes, and
 // the list comes back after each step until Esc. The cells under it are the editor's again.
 TEST_F(EditorTest, UndoListWalksTheHistoryStepByStep) {
