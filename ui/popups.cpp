@@ -17,6 +17,20 @@ namespace {
 
 constexpr EventCode LAST_PRESS_CODE = EVENT_RIGHT_DOWN;  // keys and button presses: 1-434
 
+// A press taken by a notice waits this long for its release.
+constexpr int RELEASE_TICKS = 9;
+constexpr EventCode PRESS_TO_RELEASE = EVENT_LEFT_UP - EVENT_LEFT_DOWN;
+
+// True when the pointer stands on the window's frame or inside it.
+bool pointer_on(const TextWindow* w) {
+  if (w == nullptr) return false;
+  const int x = g_pointer.wanted_x;
+  const int y = g_pointer.wanted_y;
+  if (w->saved_background != nullptr)
+    return x >= w->saved_left && x < w->saved_right && y >= w->saved_top && y < w->saved_bottom;
+  return x >= w->pixel_left && x < w->pixel_right && y >= w->pixel_top && y < w->pixel_bottom;
+}
+
 void set_current(TextLine* node) {
   g_popups.current = node;
   g_popups.window = window_of(node);
@@ -57,28 +71,46 @@ void close_top_popup() {
   pop_active_window();
 }
 
-EventCode wait_ticks_or_press(int ticks) {
+EventCode wait_ticks_or_press(int ticks) { return wait_on_notice(g_popups.window, ticks); }
+
+EventCode wait_on_notice(const TextWindow* notice, int ticks) {
   update_ticks();
   const int32_t start = g_clock.ticks;
-  while (update_ticks(), g_clock.ticks - start < ticks) {
+  EventCode taken = 0;  // a press on the notice itself, whose release the wait also takes
+  int32_t taken_at = 0;
+  for (;;) {
+    update_ticks();
+    if (taken != 0 ? g_clock.ticks - taken_at >= RELEASE_TICKS : g_clock.ticks - start >= ticks)
+      return taken;
     const EventCode code = poll_input_code(0);
     if (code == 0) {
       pump_wait(static_cast<int>(PUMP_TIMER_INTERVAL_MS));
       continue;
-    }
-    // Ticks and releases pass; a key, a press or a quit ends the wait and stays queued.
-    if ((code >= 1 && code <= LAST_PRESS_CODE) || code == EVENT_QUIT) {
-      push_input_code_front(code);
-      return code;
     }
     // The pointer follows the hand meanwhile, and a button it leaves stops blinking: the loop
     // that hit-tests it again runs only after the wait.
     if (code == EVENT_POINTER_MOVE) {
       follow_mouse();
       end_hover_off_pointer();
+      continue;
+    }
+    if (taken != 0) {
+      if (code != taken + PRESS_TO_RELEASE) push_input_code_front(code);
+      return taken;
+    }
+    // A press on the notice itself was meant for it.
+    if (code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN && pointer_on(notice)) {
+      taken = code;
+      taken_at = g_clock.ticks;
+      continue;
+    }
+    // Any other key, press or quit ends the wait and stays queued for what the hand meant;
+    // ticks and releases pass.
+    if ((code >= 1 && code <= LAST_PRESS_CODE) || code == EVENT_QUIT) {
+      push_input_code_front(code);
+      return code;
     }
   }
-  return 0;
 }
 
 void close_popup_after(int ticks) {

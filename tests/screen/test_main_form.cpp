@@ -280,6 +280,29 @@ TEST_F(MainFormTest, ClickOnAReleasedPointerOnlyTakesItBack) {
   EXPECT_EQ(g_pointer.button_bits, WINDOW_BUTTON_RIGHT | WINDOW_BUTTON_MIDDLE);
 }
 
+// The hand moves to a button, presses and moves on before the program reads any of it: the move
+// read before the press brings the pointer where the press was, not where the hand is now, and
+// the later motion comes after the press.
+TEST_F(MainFormTest, APressReadLateActsWhereTheHandPressed) {
+  activate_and_capture(200, 200);
+  int dx = 0;
+  int dy = 0;
+  mouse_delta(&dx, &dy);
+  headless_inject_mouse_move(600, 40);
+  headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, 600, 40);
+  headless_inject_mouse_move(900, 500);
+  pump();
+  ASSERT_EQ(poll_input_code(0), EVENT_POINTER_MOVE);
+  mouse_delta(&dx, &dy);
+  EXPECT_EQ(dx, 400);
+  EXPECT_EQ(dy, -160);
+  EXPECT_EQ(poll_input_code(0), EVENT_LEFT_DOWN);
+  ASSERT_EQ(poll_input_code(0), EVENT_POINTER_MOVE);
+  mouse_delta(&dx, &dy);
+  EXPECT_EQ(dx, 300);
+  EXPECT_EQ(dy, 460);
+}
+
 TEST_F(MainFormTest, OwnMinimiseButtonMinimisesOnRelease) {
   activate_and_capture(200, 200);
   headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, 790, 5);
@@ -291,7 +314,8 @@ TEST_F(MainFormTest, OwnMinimiseButtonMinimisesOnRelease) {
   EXPECT_TRUE(headless_window_minimised());
   EXPECT_TRUE(g_form.minimised_by_program);
   EXPECT_TRUE(g_pointer.released);
-  EXPECT_EQ(drain(), std::vector<int>{EVENT_LEFT_DOWN});
+  // The press came where the pointer had not been read to go: a move brings it there first.
+  EXPECT_EQ(drain(), (std::vector<int>{EVENT_POINTER_MOVE, EVENT_LEFT_DOWN}));
 }
 
 TEST_F(MainFormTest, LeavingOverTheFrameReleasesThePointerUnlessDragging) {
