@@ -278,22 +278,8 @@ std::string tool_words(const CamToolBlock& tool) {
   return "a tool of diameter " + number_text(tool.size) + unit;
 }
 
-// A block's tool size passes the value gate, whether or not its tool change is the one the
-// program writes: a block of no size under a number would cut with whatever that number's
-// tool change brought. Names the item, the block and the size.
-bool tool_size_writable(const TextLine* item, const CamToolBlock& tool, bool roughing) {
-  const std::string problem =
-      nc_value_problem(tool.size, NC_VALUE_SIZE, g_job_settings.units == JOB_UNITS_INCH);
-  if (problem.empty()) return true;
-  g_make_nc.problem_item_id = item_id(item);
-  fail(item_label(item) + ": its " + (roughing ? "roughing " : "") + "tool size of " +
-       nc_value_text(tool.size) + " " + problem + ", so no NC program was made.");
-  return false;
-}
-
 // Two items that name one tool number with different tools would get one tool change and one
-// of them the wrong tool: the run stops naming both. Every block cut has a tool size, so that
-// no block slips past the comparison.
+// of them the wrong tool: the run stops naming both.
 bool one_tool_per_number(LineList drawing) {
   struct FirstUse {
     const TextLine* item;
@@ -306,8 +292,8 @@ bool one_tool_per_number(LineList drawing) {
     std::vector<const CamToolBlock*> blocks{&params.finishing};
     if (cuts_with_roughing(item, params)) blocks.push_back(&params.roughing);
     for (const CamToolBlock* tool : blocks) {
-      if (!tool_size_writable(item, *tool, tool == &params.roughing)) return false;
-      if (tool->tool_number <= 0) continue;
+      // A block with a number but no size carries no tool data of its own to disagree with.
+      if (tool->tool_number <= 0 || !(tool->size > 0.0f)) continue;
       const auto [use, first] = first_use.try_emplace(tool->tool_number, FirstUse{item, *tool});
       if (first || same_tool(use->second.tool, *tool)) continue;
       g_make_nc.problem_item_id = item_id(item);

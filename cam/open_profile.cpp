@@ -348,6 +348,7 @@ bool prepare_open_line(const ContourLink* links, const ContourNode* nodes, int32
   g.wall_end = n - 1;
   g.wall_island_start.clear();
   g.wall_island_end.clear();
+  forget_wall_grid();
   return true;
 }
 

@@ -221,6 +221,8 @@ void find_all_bridges(RingLinkRun* run);
 // Distance from the point to the walls of the outline being worked (the engine's working
 // outline); CONTOUR_NO_DISTANCE when none is set.
 double distance_to_walls(double x, double y);
+// The walls or the working links changed: the grid distance_to_walls keeps is built again.
+void forget_wall_grid();
 enum class StartKind { NONE, BOUNDARY, ISLAND };
 struct RingStart {
   StartKind kind = StartKind::NONE;

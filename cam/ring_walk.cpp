@@ -97,9 +97,163 @@ double forward_gap(double from, double to, double length) {
 
 }  // namespace
 
+namespace {
+
+constexpr int32_t WALL_GRID_MOST = 256;  // cells along either side at most
+
+// Calls f(k) for every wall segment.
+template <typename F>
+void for_each_wall(const ToolpathEngineState& g, F f) {
+  for (int32_t k = g.wall_start; k <= g.wall_end; ++k) f(k);
+  for (size_t i = 0; i < g.wall_island_start.size(); ++i)
+    for (int32_t k = g.wall_island_start[i]; k <= g.wall_island_end[i]; ++k) f(k);
+}
+
+// The box a segment lies in: its ends, or an arc's whole circle. False for a segment whose
+// numbers are not finite (the grid then is not used).
+bool wall_box(const ContourLink& l, const ContourNode* nodes, double box[4]) {
+  const ContourNode& s = nodes[l.start_node];
+  const ContourNode& e = nodes[l.end_node];
+  if (l.kind == SEGMENT_ARC) {
+    const ContourNode& c = nodes[l.centre_node];
+    const double r = std::fabs(l.radius);
+    box[0] = c.x - r, box[1] = c.y - r, box[2] = c.x + r, box[3] = c.y + r;
+  } else {
+    box[0] = std::min(s.x, e.x), box[1] = std::min(s.y, e.y);
+    box[2] = std::max(s.x, e.x), box[3] = std::max(s.y, e.y);
+  }
+  return std::isfinite(box[0]) && std::isfinite(box[1]) && std::isfinite(box[2]) &&
+         std::isfinite(box[3]);
+}
+
+// Builds the grid of the walls; false when it cannot be used (the caller measures every wall).
+bool build_wall_grid(ToolpathEngineState& g) {
+  ToolpathEngineState::WallGrid& grid = g.wall_grid;
+  grid = ToolpathEngineState::WallGrid{};
+  grid.links = g.work_links.data();
+  grid.nodes = g.work_nodes.data();
+  grid.link_count = g.work_links.size();
+  double extent[4] = {1e300, 1e300, -1e300, -1e300};
+  int32_t count = 0;
+  bool finite = true;
+  for_each_wall(g, [&](int32_t k) {
+    double box[4];
+    if (k < 0 || static_cast<size_t>(k) >= g.work_links.size() ||
+        !wall_box(g.work_links[static_cast<size_t>(k)], grid.nodes, box)) {
+      finite = false;
+      return;
+    }
+    extent[0] = std::min(extent[0], box[0]), extent[1] = std::min(extent[1], box[1]);
+    extent[2] = std::max(extent[2], box[2]), extent[3] = std::max(extent[3], box[3]);
+    ++count;
+  });
+  if (!finite || count == 0) return false;
+  const double w = extent[2] - extent[0], h = extent[3] - extent[1];
+  // About one segment a cell, never more than WALL_GRID_MOST cells a side.
+  double cell = std::sqrt(std::max(w * h, 1e-12) / count);
+  cell = std::max({cell, w / WALL_GRID_MOST, h / WALL_GRID_MOST, 1e-9});
+  grid.x0 = extent[0];
+  grid.y0 = extent[1];
+  grid.cell = cell;
+  grid.columns = std::min(WALL_GRID_MOST, static_cast<int32_t>(w / cell) + 1);
+  grid.rows = std::min(WALL_GRID_MOST, static_cast<int32_t>(h / cell) + 1);
+  const auto column_of = [&](double v) {
+    return std::clamp(static_cast<int32_t>(std::floor((v - grid.x0) / cell)), 0, grid.columns - 1);
+  };
+  const auto row_of = [&](double v) {
+    return std::clamp(static_cast<int32_t>(std::floor((v - grid.y0) / cell)), 0, grid.rows - 1);
+  };
+  const size_t cells = static_cast<size_t>(grid.columns) * static_cast<size_t>(grid.rows);
+  grid.cell_first.assign(cells + 1, 0);
+  // Counted, then placed: each segment goes into every cell its box meets.
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<int32_t> next;
+    if (pass == 1) {
+      for (size_t c = 0; c < cells; ++c) grid.cell_first[c + 1] += grid.cell_first[c];
+      grid.members.assign(static_cast<size_t>(grid.cell_first[cells]), 0);
+      next.assign(grid.cell_first.begin(), grid.cell_first.end() - 1);
+    }
+    for_each_wall(g, [&](int32_t k) {
+      double box[4];
+      wall_box(g.work_links[static_cast<size_t>(k)], grid.nodes, box);
+      for (int32_t row = row_of(box[1]); row <= row_of(box[3]); ++row) {
+        for (int32_t column = column_of(box[0]); column <= column_of(box[2]); ++column) {
+          const size_t c = static_cast<size_t>(row) * static_cast<size_t>(grid.columns) +
+                           static_cast<size_t>(column);
+          if (pass == 0) ++grid.cell_first[c + 1];
+          else grid.members[static_cast<size_t>(next[c]++)] = k;
+        }
+      }
+    });
+  }
+  grid.seen.assign(g.work_links.size(), 0);
+  grid.built = true;
+  return true;
+}
+
+// The distance through the grid: rings of cells round the point's cell, until the square they
+// cover holds the point farther from its edge than the nearest segment found (a segment not
+// met lies wholly outside it). Every segment met is measured as distance_to_contours measures
+// it, so the answer is the same number.
+double distance_by_grid(ToolpathEngineState& g, double x, double y) {
+  ToolpathEngineState::WallGrid& grid = g.wall_grid;
+  if (++grid.query == 0) {
+    std::fill(grid.seen.begin(), grid.seen.end(), 0);
+    grid.query = 1;
+  }
+  const double fx = std::floor((x - grid.x0) / grid.cell);
+  const double fy = std::floor((y - grid.y0) / grid.cell);
+  const int32_t ix = static_cast<int32_t>(std::clamp(fx, 0.0, static_cast<double>(grid.columns - 1)));
+  const int32_t iy = static_cast<int32_t>(std::clamp(fy, 0.0, static_cast<double>(grid.rows - 1)));
+  double best = CONTOUR_NO_DISTANCE;
+  const auto visit = [&](int32_t column, int32_t row) {
+    if (column < 0 || row < 0 || column >= grid.columns || row >= grid.rows) return;
+    const size_t c = static_cast<size_t>(row) * static_cast<size_t>(grid.columns) +
+                     static_cast<size_t>(column);
+    for (int32_t m = grid.cell_first[c]; m < grid.cell_first[c + 1]; ++m) {
+      const int32_t k = grid.members[static_cast<size_t>(m)];
+      if (grid.seen[static_cast<size_t>(k)] == grid.query) continue;
+      grid.seen[static_cast<size_t>(k)] = grid.query;
+      best = std::min(best, distance_to_segment(x, y, g.work_links[static_cast<size_t>(k)],
+                                                grid.nodes, best * 1.001));
+    }
+  };
+  for (int32_t r = 0;; ++r) {
+    if (r == 0) {
+      visit(ix, iy);
+    } else {
+      for (int32_t column = ix - r; column <= ix + r; ++column) {
+        visit(column, iy - r);
+        visit(column, iy + r);
+      }
+      for (int32_t row = iy - r + 1; row <= iy + r - 1; ++row) {
+        visit(ix - r, row);
+        visit(ix + r, row);
+      }
+    }
+    if (ix - r <= 0 && iy - r <= 0 && ix + r >= grid.columns - 1 && iy + r >= grid.rows - 1) break;
+    const double left = x - (grid.x0 + (ix - r) * grid.cell);
+    const double right = grid.x0 + (ix + r + 1) * grid.cell - x;
+    const double below = y - (grid.y0 + (iy - r) * grid.cell);
+    const double above = grid.y0 + (iy + r + 1) * grid.cell - y;
+    // Beyond the far mark a skipped segment would count as the mark: measured as before then.
+    if (best * 1.001 < CONTOUR_FAR_DISTANCE && std::min({left, right, below, above}) > best) break;
+  }
+  return best;
+}
+
+}  // namespace
+
+void forget_wall_grid() { g_toolpath_engine.wall_grid.built = false; }
+
 double distance_to_walls(double x, double y) {
-  const ToolpathEngineState& g = g_toolpath_engine;
+  ToolpathEngineState& g = g_toolpath_engine;
   if (g.wall_end < g.wall_start || g.work_links.empty()) return CONTOUR_NO_DISTANCE;
+  ToolpathEngineState::WallGrid& grid = g.wall_grid;
+  const bool current = grid.built && grid.links == g.work_links.data() &&
+                       grid.nodes == g.work_nodes.data() && grid.link_count == g.work_links.size();
+  if ((current || build_wall_grid(g)) && std::isfinite(x) && std::isfinite(y))
+    return distance_by_grid(g, x, y);
   return distance_to_contours(g.work_links.data(), g.work_nodes.data(), g.wall_start, g.wall_end,
                               g.wall_island_start.data(), g.wall_island_end.data(),
                               static_cast<int32_t>(g.wall_island_start.size()), x, y);

@@ -7,6 +7,7 @@
 
 #include "cam/next_contour.h"
 #include "cam/ring_linking.h"
+#include "cam/ring_linking_internal.h"
 #include "cam/roughing.h"
 #include "cam/toolpath_engine_internal.h"
 #include "cam/unreached_areas.h"
@@ -169,6 +170,7 @@ int32_t make_pass_rings(int32_t start, int32_t end, const int32_t* island_start,
   g.wall_end = end;
   g.wall_island_start.assign(island_start, island_start + island_count);
   g.wall_island_end.assign(island_end, island_end + island_count);
+  forget_wall_grid();
   NextContourOutput out{&g.ring_links, &g.ring_nodes, &p.regions};
   const int32_t r = NextContour(outline, factor, tool.width, 0, tool.finishing, 1, s, &out);
   if (r != ENGINE_DONE) return r;
@@ -229,6 +231,7 @@ static int32_t copy_working_outline_links(const ContourLink* links, const Contou
                                           int32_t start, int32_t end, int32_t* island_start,
                                           int32_t* island_end, int32_t island_count) {
   ToolpathEngineState& g = g_toolpath_engine;
+  forget_wall_grid();
   g.work_links.clear();
   auto copy_range = [&](int32_t from, int32_t to) {
     for (int32_t k = from; k <= to; ++k) {

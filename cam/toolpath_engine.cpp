@@ -56,6 +56,7 @@ void free_engine_arrays() {
   g.cleaned = ContourNetwork{};
   g.work_links = {};
   g.work_nodes = {};
+  g.wall_grid = ToolpathEngineState::WallGrid{};
   g.ring_links = {};
   g.ring_nodes = {};
   g.boundary_rings = {};

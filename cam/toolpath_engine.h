@@ -215,6 +215,22 @@ struct ToolpathEngineState {
   int32_t wall_start = 0;
   int32_t wall_end = -1;
   std::vector<int32_t> wall_island_start, wall_island_end;
+  // A grid of the walls' segments by where they lie, built at the first distance asked after
+  // the walls or the working links were set (forget_wall_grid), so that a distance looks at the
+  // segments round the point and not at every wall.
+  struct WallGrid {
+    bool built = false;
+    const ContourLink* links = nullptr;  // what it was built from
+    const ContourNode* nodes = nullptr;
+    size_t link_count = 0;
+    double x0 = 0.0, y0 = 0.0;           // the lower left corner of cell (0, 0)
+    double cell = 1.0;                   // cell side, job units
+    int32_t columns = 0, rows = 0;
+    std::vector<int32_t> cell_first;     // per cell, where its segments start in members
+    std::vector<int32_t> members;        // segment indices, cell by cell
+    std::vector<uint32_t> seen;          // per working link, the query that measured it last
+    uint32_t query = 0;
+  } wall_grid;
   // Vertices of the roughing run's first rings: where the finishing run may start.
   std::vector<ContourNode> wall_points;
   int32_t wall_point_next = 0;    // the next slot written; also the count looked at

@@ -1,4 +1,5 @@
 #include "editor/item_inspector.h"
+#include "editor/page_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,6 +105,12 @@ EventCode panel_event_filter(EventCode code) {
     return KEY_ESC;
   }
   if (code == 430) return EVENT_LEFT_DOWN;
+  // Ctrl+S saves the job: the panel, its values taken, closes and leaves the key to the page
+  // as its exit reason; the page saves (or says why it cannot).
+  if (code == PAGE_KEY_CTRL_S) {
+    p.exit_reason = PAGE_KEY_CTRL_S;
+    return KEY_ESC;
+  }
   if (code == EVENT_REDRAW) {
     if (g_form.redraw_level == 0) g_form.redraw_level = 1;
     return code;

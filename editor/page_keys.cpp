@@ -715,6 +715,11 @@ PagePass edit_machining_panel(bool from_key) {
   }
   if (exit == KEY_ESC) return open_page_menu(PageMenu::MAIN, false);
   if (exit == EVENT_CONTROL_CLICKED) return control_clicked();
+  if (exit == PAGE_KEY_CTRL_S) {
+    // The page drawn again and the job saved, as Ctrl+S on the page saves it.
+    page.pending_code = PAGE_KEY_CTRL_S;
+    return PagePass::FULL;
+  }
   // Without the side panel the page stood over the drawing; with it, a page too wide for the
   // side panel reached over the drawing's right part: either way the drawing is drawn again.
   if (from_key || g_preferences.drawing.side_panel != 0) {

@@ -12,6 +12,7 @@
 #include "commands/join_items.h"
 #include "editor/editor_page.h"
 #include "editor/item_inspector.h"
+#include "editor/page_keys.h"
 #include "editor/marks.h"
 #include "editor/page_redraw.h"
 #include "editor/view.h"
@@ -584,7 +585,8 @@ EventCode run_handler(EventCode (*edit)(int row), void (*show)()) {
   g_page_covered = false;
   EventCode result = edit_current_field(edit_row_noting_cover);
   if (result != FORM_FIRST_PASS) {
-    if (result > 0) {
+    // Ctrl+S is the designer's own key, not the item panels' save and close.
+    if (result > 0 && result != PAGE_KEY_CTRL_S) {
       result = panel_event_filter(result);
       if (result == KEY_ESC) {
         g_page.exit_event = KEY_ESC;

@@ -388,6 +388,11 @@ EventCode run_panel_beside(bool clicked = false) {
       }
       case EVENT_LEFT_DOWN: return left_click();
       case PANEL_EXIT_PAGE_TAB: return KEY_ESC;
+      case KEY_CTRL_S_CODE:
+        // The page's values taken, the job is saved as Ctrl+S on the list saves it.
+        draw_page();
+        file_command(FILE_OPTION_SAVE_FILE);
+        return 0;
       case EVENT_REDRAW: continue;
       case KEY_ESC:
         // A quit closed the page: the page loop's save question comes next, not the menu.

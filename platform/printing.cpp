@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/bit_order.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
 
@@ -443,17 +444,6 @@ void print_set_clip(PrintJob* job, int width, int height) {
 namespace {
 
 constexpr uint32_t WHITE = 0xFFFFFFu;
-
-// Each byte's bits in the opposite order.
-constexpr std::array<uint8_t, 256> REVERSED_BITS = [] {
-  std::array<uint8_t, 256> table{};
-  for (int b = 0; b < 256; ++b) {
-    int r = 0;
-    for (int k = 0; k < 8; ++k) r |= ((b >> k) & 1) << (7 - k);
-    table[static_cast<size_t>(b)] = static_cast<uint8_t>(r);
-  }
-  return table;
-}();
 
 // A 1-bit picture over blank paper whose pixels of index `ink` have `colour` and the others are
 // white: the colour painted through a stencil of the ink pixels (the PDF's image mask), the

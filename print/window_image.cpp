@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/bit_order.h"
 #include "platform/window.h"
 #include "print/abort_dialog.h"
 
@@ -26,17 +27,6 @@ size_t row_bytes(int32_t width, int bits_per_pixel) {
 }
 
 constexpr uint32_t COLOUR_BITS = 0xFFFFFFu;
-
-// Each byte's bits in the opposite order.
-constexpr std::array<uint8_t, 256> REVERSED_BITS = [] {
-  std::array<uint8_t, 256> table{};
-  for (int b = 0; b < 256; ++b) {
-    int r = 0;
-    for (int k = 0; k < 8; ++k) r |= ((b >> k) & 1) << (7 - k);
-    table[static_cast<size_t>(b)] = static_cast<uint8_t>(r);
-  }
-  return table;
-}();
 
 // Which of eight pixels are `first` and which `second`: bit k for pixel k.
 inline void compare_eight(const uint32_t* p, uint32_t first, uint32_t second, unsigned* is_first,

@@ -170,11 +170,19 @@ EventCode act_on_click() {
 
 // Codes that have a meaning of their own in the entry; -1 for those that do not.
 constexpr int NOT_HANDLED = -1;
+constexpr EventCode ENTRY_KEY_CTRL_S = 595;
 
 int act_on_key(EventCode code) {
   const uint16_t exits = g_entry.exit_keys;
   switch (code) {
     case KEY_BACKSPACE: return KEY_BACKSPACE;
+    // Ctrl+S saves the job: what was typed is taken first, as Enter takes it, and the key goes
+    // on to the form or page the entry stands in.
+    case ENTRY_KEY_CTRL_S:
+      // A number field's entry; a line of text keeps the key for its own window.
+      if (value_type(g_entry.flags) == 0) break;
+      push_input_code_front(code);
+      return accept(KEY_ENTER);
     case KEY_TAB:
     case KEY_ENTER: return accept(code);
     case EVENT_RIGHT_DOWN:

@@ -37,6 +37,7 @@ struct RingSet {
     g.wall_end = walls.lasts[0];
     g.wall_island_start.clear();
     g.wall_island_end.clear();
+    forget_wall_grid();
   }
   // A run over the set with its tables loaded.
   RingLinkRun run(const ContourSettings& settings, int32_t finishing = 0, int32_t contour = 0) {

@@ -13,6 +13,7 @@
 
 #include "cam/depth_passes.h"
 #include "cam/pass_writer.h"
+#include "cam/ring_linking_internal.h"
 #include "cam/toolpath_engine.h"
 #include "platform/files.h"
 
@@ -62,6 +63,7 @@ class DepthPasses : public ::testing::Test {
     }
     g.wall_start = 0;
     g.wall_end = 3;
+    forget_wall_grid();
   }
 
   void ring(int32_t code, double x, double y, double cx = 0, double cy = 0, int32_t flag = 0) {

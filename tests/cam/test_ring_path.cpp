@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "cam/ring_linking.h"
+#include "cam/ring_linking_internal.h"
+#include "geometry/contour_kernel.h"
 #include "tests/cam/ring_set.h"
 
 namespace {
@@ -36,6 +41,36 @@ int32_t count_kind(const std::vector<PathNode>& nodes, int32_t kind) {
   int32_t n = 0;
   for (const PathNode& p : nodes) n += p.kind == kind ? 1 : 0;
   return n;
+}
+
+// The distance to the walls is found through a grid of them: it must be the very number that
+// measuring every wall gives, for points inside, on and far outside the walls.
+TEST_F(RingPath, DistanceToWallsIsTheDistanceToTheNearestOfAllWalls) {
+  Shape walls;
+  walls.add_closed(rectangle(0, 0, 300, 200));
+  for (int k = 0; k < 12; ++k) walls.add_circle(30 + 20 * k, 60 + (k % 3) * 40, 5 + k % 4);
+  walls.add_closed(rectangle(100, 150, 140, 170));
+  walls.set_bounds();
+  ToolpathEngineState& g = g_toolpath_engine;
+  g.work_links = walls.links;
+  g.work_nodes = walls.nodes;
+  g.wall_start = walls.firsts[0];
+  g.wall_end = walls.lasts[0];
+  g.wall_island_start.assign(walls.firsts.begin() + 1, walls.firsts.end());
+  g.wall_island_end.assign(walls.lasts.begin() + 1, walls.lasts.end());
+  forget_wall_grid();
+  std::vector<std::pair<double, double>> points = {{0, 0},     {300, 200}, {150, 100}, {30, 65},
+                                                   {-1e5, 3},  {1e5, 1e5}, {120, 160}, {50, 60}};
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> across(-60.0, 360.0);
+  for (int i = 0; i < 5000; ++i) points.emplace_back(across(random), across(random) * 0.7);
+  for (const auto& [x, y] : points) {
+    const double measured = distance_to_contours(
+        g.work_links.data(), g.work_nodes.data(), g.wall_start, g.wall_end,
+        g.wall_island_start.data(), g.wall_island_end.data(),
+        static_cast<int32_t>(g.wall_island_start.size()), x, y);
+    ASSERT_EQ(distance_to_walls(x, y), measured) << "at " << x << ", " << y;
+  }
 }
 
 TEST_F(RingPath, ShortListsStayAsTheyAreAndRepeatedPointsCollapse) {

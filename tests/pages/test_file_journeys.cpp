@@ -80,6 +80,23 @@ TEST_F(FileJourneys, TheJobsSaveDialogSavesUnderTheTypedNameNotTheJobTheListShow
   EXPECT_EQ(work_names(), (std::vector<std::string>{"aaa.job", "shopsign.job"}));
 }
 
+// Ctrl+S inside an item's page: the value typed in its field is taken, the page closes and the
+// job is saved (a new job asks its name first), as Ctrl+S on the page saves it.
+TEST_F(FileJourneys, CtrlSInAnItemsPageTakesTheValueTypedAndSavesTheJob) {
+  // A circle of radius 1 from the CIRCLE form; its page opened over its rightmost point.
+  const std::string script =
+      "wait 300\nclick 138 70\nwait 300\nclick 180 156\nwait 300\nclick 943 150\ntype 0\n"
+      "key Enter\nwait 100\nclick 943 170\ntype 0\nkey Enter\nclick 943 210\ntype 1\n"
+      "key Enter\nwait 300\nclick 868 110\nwait 600\nclick 948 110\nwait 600\n"
+      "move 460 405\nwait 300\nkey e\nwait 300\nkey Down\nkey Down\ntype 1.5\nwait 100\n"
+      "key Ctrl+S\nwait 300\ntype plate\nkey Enter\nwait 300\nclose\n";
+  ASSERT_EQ(run(script), 0) << dump("stderr");
+  const std::string job = work_file("plate.job");
+  ASSERT_FALSE(job.empty()) << "no job saved";
+  // The circle's radius, 1.5 as a little-endian float, is in the job.
+  EXPECT_NE(job.find(std::string("\x00\x00\xc0\x3f", 4)), std::string::npos);
+}
+
 // Typed over an existing job: asked first; No keeps it byte for byte, Yes replaces it and the
 // old one becomes its .BAK.
 TEST_F(FileJourneys, AJobIsReplacedOnlyAfterAYesAndTheOldOneBecomesTheBak) {
