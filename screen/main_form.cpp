@@ -409,7 +409,14 @@ void on_mouse_up(int button) {
 void on_mouse_move() {
   ++g_pointer.move_count;
   if (g_form.idle_state != 0) return;
-  read_cursor_at_event();
+  // Held in the relative box, the cursor is judged where it is now: a move handled late still
+  // carries a place from before the box's last warp, which would be warped back and counted
+  // again.
+  if (g_pointer.relative_mode != POINTER_RELATIVE_OFF) {
+    read_cursor();
+  } else {
+    read_cursor_at_event();
+  }
   if (g_display.form_drag_running || g_form.input_suspended || !g_form.active ||
       g_pointer.delta_busy)
     return;

@@ -360,6 +360,28 @@ TEST_F(MainFormTest, RelativeModeKeepsTheCursorNearThePointer) {
   EXPECT_EQ(g_pointer.relative_mode, POINTER_RELATIVE_OFF);
 }
 
+// The hand moves twice out of the box before the program handles either move: the cursor is
+// held back once, from where it is, and the motion read is the hand's, not the older move's
+// place counted again.
+TEST_F(MainFormTest, RelativeModeCountsMovesHandledLateOnce) {
+  activate_and_capture(200, 200);
+  g_pointer.relative_mode = POINTER_RELATIVE_DRAG;
+  int dx, dy;
+  mouse_delta(&dx, &dy);
+  mouse_delta(&dx, &dy);
+  headless_inject_mouse_move(300, 200);
+  headless_inject_mouse_move(340, 230);
+  pump();
+  pump();
+  int x, y;
+  cursor_get_position(&x, &y);
+  EXPECT_EQ(x, 200);
+  EXPECT_EQ(y, 200);
+  mouse_delta(&dx, &dy);
+  EXPECT_EQ(dx, 140);
+  EXPECT_EQ(dy, 30);
+}
+
 // ---- Keys ---------------------------------------------------------------------------------------
 
 struct Input {
