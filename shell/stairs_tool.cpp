@@ -28,12 +28,13 @@
 
 namespace {
 
-constexpr char USAGE_TEXT[] =
+constexpr ToolUsage USAGE = {
+    "brenvik-stairs",
     "usage: brenvik-stairs [--] STAIRS.str JOB.job\n"
     "Builds a saved staircase design into a job, as the designer's OK places it.\n"
     "JOB.job may be - for standard output; a pipe or a device is written in place, a job that\n"
     "is there is kept as its .BAK, the design is never written over. -- ends the options, so\n"
-    "that the names after it may begin with '-'.\n";
+    "that the names after it may begin with '-'.\n"};
 
 // A staircase file is one small block; anything much larger is not one.
 constexpr int64_t STAIRS_FILE_MOST_BYTES = 1024 * 1024;
@@ -70,19 +71,13 @@ int main(int argc, char** argv) {
     const std::string& word = words.word();
     if (words.is_name()) {
       names.push_back(word);
-    } else if ((word == "--help" || word == "-h") && words.is_only_word()) {
-      std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
-      return EXIT_STATUS_DONE;
+    } else if (words.asks_for_help()) {
+      return print_tool_help(USAGE);
     } else {
-      std::fprintf(stderr, "brenvik-stairs: unknown option %s\n%s%s", word.c_str(), USAGE_TEXT,
-                   EXIT_STATUS_HELP);
-      return EXIT_STATUS_USAGE;
+      return refuse_option(USAGE, words);
     }
   }
-  if (names.size() != 2) {
-    std::fprintf(stderr, "%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
-    return EXIT_STATUS_USAGE;
-  }
+  if (names.size() != 2) return refuse_command_line(USAGE, "");
   const std::string& design = names[0];
   const std::string& job = names[1];
   const std::string job_path = job == "-" ? "/dev/stdout" : job;

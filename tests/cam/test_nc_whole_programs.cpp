@@ -14,6 +14,7 @@
 #include "platform/exit_status.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/nc_tool_fixture.h"
+#include "tests/support/job_builder.h"
 
 namespace {
 
@@ -41,12 +42,7 @@ CamToolBlock listed_tool(int16_t number, float diameter, float depth) {
 }
 
 CamParams cut(uint8_t operation, const CamToolBlock& tool) {
-  CamParams p;
-  p.operation = operation;
-  p.machining_group = 1;
-  p.rapid_height = 5.0f;
-  p.finishing = tool;
-  return p;
+  return one_tool_cut(operation, 1, 5.0f, tool);
 }
 
 class NcWholePrograms : public NcToolFixture {
