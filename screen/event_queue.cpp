@@ -15,6 +15,9 @@ bool ring_empty() { return g_events.read_index == g_events.write_index; }
 EventCode take_oldest() {
   EventCode code = g_events.ring[g_events.read_index];
   g_events.last_modifiers = g_events.ring_modifiers[g_events.read_index];
+  g_events.taken_placed = g_events.ring_placed[g_events.read_index];
+  g_events.taken_x = g_events.ring_x[g_events.read_index];
+  g_events.taken_y = g_events.ring_y[g_events.read_index];
   g_events.read_index = next_index(g_events.read_index);
   return code;
 }
@@ -43,15 +46,24 @@ EventCode take_redraw_flag() {
   return EVENT_REDRAW;
 }
 
+// The slot of the newest pending code when it is a move (ticks after it aside), else -1.
+int newest_pending_move() {
+  for (int at = g_events.write_index; at != g_events.read_index;) {
+    at = (at + EVENT_RING_SIZE - 1) % EVENT_RING_SIZE;
+    if (g_events.ring[at] == EVENT_TICK) continue;
+    return g_events.ring[at] == EVENT_POINTER_MOVE ? at : -1;
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool push_input_code(EventCode code) {
   if (code == 0) return false;
-  // Pointer motion comes in floods; while the reader has not yet taken the move at the front,
-  // one more move says nothing new.
-  if (code == EVENT_POINTER_MOVE && !ring_empty() &&
-      g_events.ring[g_events.read_index] == EVENT_POINTER_MOVE)
-    return true;
+  // Pointer motion comes in floods; after a move not yet taken (ticks aside), one more move says
+  // nothing new. A move after a press or a key is kept, so that the press is read where it was
+  // made and the motion after it still comes.
+  if (code == EVENT_POINTER_MOVE && newest_pending_move() >= 0) return true;
   int next = next_index(g_events.write_index);
   if (next == g_events.read_index) {
     if (keep_as_flag(code)) return true;
@@ -60,7 +72,47 @@ bool push_input_code(EventCode code) {
   }
   g_events.ring[g_events.write_index] = code;
   g_events.ring_modifiers[g_events.write_index] = g_events.modifiers;
+  g_events.ring_placed[g_events.write_index] = false;
   g_events.write_index = next;
+  return true;
+}
+
+bool push_pointer_move(int x, int y) {
+  // A move taken before this one and not yet followed is behind the hand now: the next reading
+  // takes the cursor as it is.
+  g_events.taken_placed = false;
+  // The newest move, when only ticks stand after it, just goes on to the new place.
+  if (const int at = newest_pending_move(); at >= 0) {
+    g_events.ring_placed[at] = true;
+    g_events.ring_x[at] = static_cast<int16_t>(x);
+    g_events.ring_y[at] = static_cast<int16_t>(y);
+    return true;
+  }
+  const int at = g_events.write_index;
+  if (next_index(at) == g_events.read_index) {
+    g_events.refused_codes++;
+    return false;
+  }
+  g_events.ring[at] = EVENT_POINTER_MOVE;
+  g_events.ring_modifiers[at] = g_events.modifiers;
+  g_events.ring_placed[at] = true;
+  g_events.ring_x[at] = static_cast<int16_t>(x);
+  g_events.ring_y[at] = static_cast<int16_t>(y);
+  g_events.write_index = next_index(at);
+  return true;
+}
+
+void forget_move_positions() {
+  g_events.taken_placed = false;
+  for (int at = g_events.read_index; at != g_events.write_index; at = next_index(at))
+    g_events.ring_placed[at] = false;
+}
+
+bool take_move_position(int* x, int* y) {
+  if (!g_events.taken_placed) return false;
+  g_events.taken_placed = false;
+  *x = g_events.taken_x;
+  *y = g_events.taken_y;
   return true;
 }
 
@@ -74,6 +126,8 @@ bool push_input_code_front(EventCode code) {
   }
   g_events.read_index = before;
   g_events.ring[before] = code;
+  // A move put back goes where the hand went; it is read again from the cursor.
+  g_events.ring_placed[before] = false;
   // A code put back is read again as it was read: with the modifiers held when it was typed.
   g_events.ring_modifiers[before] = g_events.last_modifiers;
   return true;
@@ -95,6 +149,9 @@ int remove_pending_codes(Drop drop, int most) {
     }
     g_events.ring[kept] = code;
     g_events.ring_modifiers[kept] = g_events.ring_modifiers[at];
+    g_events.ring_placed[kept] = g_events.ring_placed[at];
+    g_events.ring_x[kept] = g_events.ring_x[at];
+    g_events.ring_y[kept] = g_events.ring_y[at];
     kept = next_index(kept);
   }
   g_events.write_index = kept;

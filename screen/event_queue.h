@@ -95,14 +95,30 @@ struct EventQueue {
   int alt_keypad_value;             // 0..255; the character being typed as Alt + keypad digits
   bool skip_next_char;              // drop the next character event (Windows' own copy of an
                                     // Alt + keypad character)
+  int16_t ring_x[EVENT_RING_SIZE];  // a move's cursor position when posted with one (client
+  int16_t ring_y[EVENT_RING_SIZE];  // pixels); ring_placed marks the moves that carry one
+  bool ring_placed[EVENT_RING_SIZE];
+  bool taken_placed;                // the code taken last was a move that carried a position:
+  int16_t taken_x;                  // the cursor where the hand was when it was posted, which
+  int16_t taken_y;                  // the pointer goes to instead of where the cursor is now
 };
 extern EventQueue g_events;
 
 // Posting
 // Appends a code. Returns false only when the code is lost: 0, or a full ring (counted in
-// refused_codes). A move is coalesced while the oldest pending code is a move; a quit or redraw
+// refused_codes). A move is coalesced into the newest pending code when that is a move (ticks
+// after it aside); a quit or redraw
 // that does not fit is kept as a flag and still reaches the reader.
 bool push_input_code(EventCode code);
+// Posts a move of the hand to (x, y), which the pointer takes when the move is read, wherever
+// the cursor has gone since: posted ahead of a press, the press then acts where it was made.
+// It is one move with the newest pending move (only ticks after it).
+bool push_pointer_move(int x, int y);
+// The pending moves and the one taken last read the cursor as it is when they are followed (the
+// program put the cursor somewhere of its own).
+void forget_move_positions();
+// The position the last move taken carried (true), once; false when it carried none.
+bool take_move_position(int* x, int* y);
 // Puts a code back in front of the oldest, so that it is read next. A full ring keeps a quit or
 // redraw as its flag and refuses anything else (false).
 bool push_input_code_front(EventCode code);

@@ -35,6 +35,16 @@ bool inside_client(int x, int y) {
 
 void read_cursor() { cursor_get_position(&g_pointer.cursor_x, &g_pointer.cursor_y); }
 
+// The cursor where the window event being handled puts it, else where the system has it now.
+void read_cursor_at_event() {
+  if (!g_form.event_placed) {
+    read_cursor();
+    return;
+  }
+  g_pointer.cursor_x = g_form.event_x;
+  g_pointer.cursor_y = g_form.event_y;
+}
+
 void take_cursor_as_reference() {
   g_pointer.reference_x = g_pointer.cursor_x;
   g_pointer.reference_y = g_pointer.cursor_y;
@@ -206,12 +216,20 @@ void main_form_dispatch(const WindowEvent& event) {
   } else {
     form_window_proc(event);
   }
+  g_form.event_placed = false;
   // The size the window has now, whoever set it: a refused resize goes back to it.
   g_form.client_width = client_width();
   g_form.client_height = client_height();
 }
 
 void main_window_proc(const WindowEvent& event) {
+  // Where the hand was at this event: the cursor read later may be where it went after.
+  const bool pointer_event = event.kind == WINDOW_EVENT_MOUSE_MOVE ||
+                             event.kind == WINDOW_EVENT_MOUSE_DOWN ||
+                             event.kind == WINDOW_EVENT_MOUSE_UP;
+  g_form.event_placed = pointer_event;
+  g_form.event_x = event.x;
+  g_form.event_y = event.y;
   switch (event.kind) {
     case WINDOW_EVENT_MOUSE_MOVE:
       // Every move over the window asks for the cursor shape; the timer counts these requests.
@@ -361,6 +379,12 @@ void on_mouse_down(int button) {
     return;
   }
   g_pointer.button_bits = static_cast<uint8_t>(g_pointer.button_bits | button);
+  // A click acts where the hand pressed it: motion still unread (its move taken away by a
+  // reader that dropped it) is posted again ahead of the press, so that whatever reads the
+  // press has first brought the pointer to the hand.
+  read_cursor_at_event();
+  if (g_pointer.relative_mode == POINTER_RELATIVE_OFF && hand_motion_unread())
+    push_pointer_move(g_pointer.cursor_x, g_pointer.cursor_y);
   post_mouse_button(button, true);
 }
 
@@ -385,7 +409,14 @@ void on_mouse_up(int button) {
 void on_mouse_move() {
   ++g_pointer.move_count;
   if (g_form.idle_state != 0) return;
-  read_cursor();
+  // Held in the relative box, the cursor is judged where it is now: a move handled late still
+  // carries a place from before the box's last warp, which would be warped back and counted
+  // again.
+  if (g_pointer.relative_mode != POINTER_RELATIVE_OFF) {
+    read_cursor();
+  } else {
+    read_cursor_at_event();
+  }
   if (g_display.form_drag_running || g_form.input_suspended || !g_form.active ||
       g_pointer.delta_busy)
     return;
@@ -477,6 +508,8 @@ void capture_pointer() {
 }
 
 bool warp_cursor(int x, int y) {
+  // The program puts the cursor somewhere: where the hand had moved it before no longer counts.
+  forget_move_positions();
   if (cursor_warp(x, y)) return true;
   g_pointer.warps_refused = true;
   return false;
@@ -500,9 +533,22 @@ void warp_cursor_to_pointer() { put_cursor_at(g_pointer.drawn_x, g_pointer.drawn
 
 void warp_cursor_to_target() { put_cursor_at(g_pointer.wanted_x, g_pointer.wanted_y); }
 
+bool hand_motion_unread() {
+  return g_pointer.cursor_x != g_pointer.reference_x || g_pointer.cursor_y != g_pointer.reference_y;
+}
+
 int mouse_delta(int* dx, int* dy) {
   g_pointer.delta_busy = true;
-  read_cursor();
+  // A move read is taken to where the hand was when it moved: a press queued after it then
+  // acts there, even when the hand has gone on since.
+  int x = 0;
+  int y = 0;
+  if (take_move_position(&x, &y)) {
+    g_pointer.cursor_x = x;
+    g_pointer.cursor_y = y;
+  } else {
+    read_cursor();
+  }
   if (g_pointer.capture_reset_count != 0) {
     --g_pointer.capture_reset_count;
     // The reading starts over from where the pointer stands: a warp of the capture brings the

@@ -50,6 +50,9 @@ struct MainForm {
   bool alt_alone = false;         // Alt went down and no other key since: its release is a system key
   int client_width = 0;           // client pixels as last seen
   int client_height = 0;
+  bool event_placed = false;      // while a pointer event is handled: where it happened, which the
+  int event_x = 0;                // pointer takes rather than the cursor read later (client
+  int event_y = 0;                // pixels)
 };
 extern MainForm g_form;
 
@@ -111,6 +114,9 @@ void warp_cursor_to_pointer();
 void warp_cursor_to_target();
 // Puts the system cursor on (x, y); false, noted in warps_refused, when the system refuses.
 bool warp_cursor(int x, int y);
+// True when the system cursor stands elsewhere than where the program last read it as motion:
+// the hand moved and the program has not taken that motion yet.
+bool hand_motion_unread();
 // Motion of the system cursor since the last call; returns 1 when it moved. Vertical motion also
 // feeds the scroll accumulator of the list windows.
 int mouse_delta(int* dx, int* dy);

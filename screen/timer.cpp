@@ -84,6 +84,10 @@ void keep_cursor_under_pointer() {
   }
   // A cursor the system will not move is followed by its motion, never put under the pointer.
   if (g_pointer.warps_refused || g_pointer.set_cursor_count < SET_CURSOR_CHECK_COUNT) return;
+  // A hand's motion the program has not read yet: the pointer is behind the hand, not the
+  // cursor astray. Put back, the cursor would take the hand's next click to where the pointer
+  // was; the pointer catches up when the motion is read.
+  if (hand_motion_unread()) return;
   g_pointer.set_cursor_count = 0;
   if (!g_form.active) return;
   if (std::abs(x - g_pointer.drawn_x) <= CURSOR_SLACK &&

@@ -186,14 +186,11 @@ bool is_save_mode(uint32_t mode) {
   return std::find(std::begin(SAVE_MODES), std::end(SAVE_MODES), mode) != std::end(SAVE_MODES);
 }
 
-// The box stays this many ticks after a save, or until a key or a press.
+// The box stays this many ticks after a save, or until a key or a press, which it leaves for
+// what comes after it (a notice's rule).
 constexpr int SAVE_NOTICE_TICKS = 4;
 
-void show_save_notice() {
-  flush_input();
-  wait_ticks_or_press(SAVE_NOTICE_TICKS);
-  flush_input();
-}
+void show_save_notice() { wait_on_notice(g_windows.active, SAVE_NOTICE_TICKS); }
 
 // The names of a record (folder, name, extension, full path) from another; its open file and
 // buffer stay, so that a text saved under a new name still reads its unread ranges.
@@ -593,7 +590,6 @@ int16_t show_text_box(const char* text, uint32_t flags) {
     return code;
   }
   if ((flags & TEXTBOX_TIMED) != 0) {
-    flush_input();
     close_popup_after(static_cast<int>(flags & TEXTBOX_TICKS_MASK));
     return 0;
   }

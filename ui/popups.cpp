@@ -17,6 +17,26 @@ namespace {
 
 constexpr EventCode LAST_PRESS_CODE = EVENT_RIGHT_DOWN;  // keys and button presses: 1-434
 
+// A code the hand typed or pressed: the keys and presses below the releases, and the keys typed
+// with Ctrl or Alt, numbered above the pointer and timer codes and below the program's own.
+bool is_key_or_press(EventCode code) {
+  return (code >= 1 && code <= LAST_PRESS_CODE) || (code >= KEY_CTRL_BASE && code < EVENT_REDRAW);
+}
+
+// A press taken by a notice waits this long for its release.
+constexpr int RELEASE_TICKS = 9;
+constexpr EventCode PRESS_TO_RELEASE = EVENT_LEFT_UP - EVENT_LEFT_DOWN;
+
+// True when the pointer stands on the window's frame or inside it.
+bool pointer_on(const TextWindow* w) {
+  if (w == nullptr) return false;
+  const int x = g_pointer.wanted_x;
+  const int y = g_pointer.wanted_y;
+  if (w->saved_background != nullptr)
+    return x >= w->saved_left && x < w->saved_right && y >= w->saved_top && y < w->saved_bottom;
+  return x >= w->pixel_left && x < w->pixel_right && y >= w->pixel_top && y < w->pixel_bottom;
+}
+
 void set_current(TextLine* node) {
   g_popups.current = node;
   g_popups.window = window_of(node);
@@ -57,28 +77,61 @@ void close_top_popup() {
   pop_active_window();
 }
 
-EventCode wait_ticks_or_press(int ticks) {
+EventCode wait_ticks_or_press(int ticks) { return wait_on_notice(g_popups.window, ticks); }
+
+EventCode wait_on_notice(const TextWindow* notice, int ticks) {
   update_ticks();
   const int32_t start = g_clock.ticks;
-  while (update_ticks(), g_clock.ticks - start < ticks) {
+  EventCode taken = 0;  // a press on the notice itself, whose release the wait also takes
+  int32_t taken_at = 0;
+  // Codes the wait reads past without owning them (a modifier, a redraw): they go back in front
+  // of the queue, in their order, when the wait ends.
+  EventCode passed[EVENT_RING_SIZE];
+  int passed_count = 0;
+  EventCode ended_by = 0;
+  for (;;) {
+    update_ticks();
+    if (taken != 0 ? g_clock.ticks - taken_at >= RELEASE_TICKS : g_clock.ticks - start >= ticks) {
+      ended_by = taken;
+      break;
+    }
     const EventCode code = poll_input_code(0);
     if (code == 0) {
       pump_wait(static_cast<int>(PUMP_TIMER_INTERVAL_MS));
       continue;
-    }
-    // Ticks and releases pass; a key, a press or a quit ends the wait and stays queued.
-    if ((code >= 1 && code <= LAST_PRESS_CODE) || code == EVENT_QUIT) {
-      push_input_code_front(code);
-      return code;
     }
     // The pointer follows the hand meanwhile, and a button it leaves stops blinking: the loop
     // that hit-tests it again runs only after the wait.
     if (code == EVENT_POINTER_MOVE) {
       follow_mouse();
       end_hover_off_pointer();
+      continue;
     }
+    if (code == EVENT_TICK) continue;
+    if (code >= EVENT_LEFT_UP && code <= EVENT_RIGHT_UP) {
+      if (taken != 0 && code == taken + PRESS_TO_RELEASE) {
+        ended_by = taken;
+        break;
+      }
+      // The release of a press read before the notice came: that press has acted.
+      continue;
+    }
+    if (taken == 0 && code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN && pointer_on(notice)) {
+      // A press on the notice itself was meant for it.
+      taken = code;
+      taken_at = g_clock.ticks;
+      continue;
+    }
+    // Any key, press or quit the hand made ends the wait and stays queued for what it meant.
+    if (is_key_or_press(code) || code == EVENT_QUIT) {
+      push_input_code_front(code);
+      ended_by = taken != 0 ? taken : code;
+      break;
+    }
+    if (passed_count < EVENT_RING_SIZE) passed[passed_count++] = code;
   }
-  return 0;
+  while (passed_count > 0) push_input_code_front(passed[--passed_count]);
+  return ended_by;
 }
 
 void close_popup_after(int ticks) {

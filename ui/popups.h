@@ -29,12 +29,16 @@ void pop_popup();
 // Destroys the current pop-up (its window gives back the screen under it) and makes the one
 // below current. Nothing when there is no pop-up.
 void close_top_popup();
-// Waits until the tick counter has moved on by `ticks` or a key or button press (1-434) comes,
-// then closes the current pop-up. The key stays in the queue.
-void close_popup_after(int ticks);
-// Waits until the tick counter has moved on by `ticks` or a key, press or quit comes; returns
-// that code (left at the front of the queue) or 0 when the time ran out.
+// A notice (a window on screen; may be null) asks nothing, so it takes nothing the hand meant
+// for what lies around it: it stands
+// until the tick counter has moved on by `ticks` or a key, press or quit comes, which stays in
+// the queue, read next by whatever follows. Only a press on the notice itself is the notice's:
+// taken, with its release. Returns the code that ended the wait, 0 when the time ran out.
+EventCode wait_on_notice(const TextWindow* notice, int ticks);
+// wait_on_notice with the current pop-up as the notice.
 EventCode wait_ticks_or_press(int ticks);
+// wait_ticks_or_press, then closes the current pop-up.
+void close_popup_after(int ticks);
 // Exchanges the current pop-up with the one below it.
 void swap_top_popups();
 // which != 0: draws the pop-up below the current one; which >= 0: draws the current one. The

@@ -15,6 +15,7 @@
 #include "editor/object_snaps.h"
 #include "editor/point_picking.h"
 #include "screen/controls.h"
+#include "screen/main_form.h"
 #include "store/float_text.h"
 #include "ui/layer_list.h"
 #include "ui/message_box.h"
@@ -425,6 +426,8 @@ class EntryLayerStripTest : public EntryLineTest {
     g_typist.steps.push_back([x, y] {
       g_pointer.wanted_x = x;
       g_pointer.wanted_y = y;
+      // The system cursor stands under the pointer, as once the hand's motion was read.
+      warp_cursor_to_target();
       headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
       headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
     });

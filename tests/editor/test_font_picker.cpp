@@ -19,6 +19,7 @@
 #include "editor/hover_state.h"
 #include "platform/files.h"
 #include "platform/headless/cell_reader.h"
+#include "screen/main_form.h"
 #include "store/catalogue.h"
 #include "tests/editor/drawing_window.h"
 #include "tests/editor/editor_fixture.h"
@@ -154,6 +155,8 @@ class FontPickerTest : public EditorFixture {
     g_pointer.released = false;
     g_pointer.wanted_x = x;
     g_pointer.wanted_y = y;
+    // The system cursor stands under the pointer, as once the motion was read.
+    warp_cursor_to_target();
     headless_inject_mouse_button(button, true, x, y);
     headless_inject_mouse_button(button, false, x, y);
   }

@@ -52,11 +52,12 @@ constexpr char GRID_FORM[] = "click 640 70\nwait 300\n";
 constexpr char GRID_STEP_ROW[] = "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n";
 constexpr char GRID_DISPLAY_ROW[] = "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n";
 constexpr char GRID_BAR_FROM_STEP[] = "key Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\nkey Up\n";
-// Ctrl+S on a job without a name: the prompt's name field, the name, and a key for the box that
-// tells the file was written.
+// Ctrl+S on a job without a name: the prompt's name field, the name, and time for the boxes
+// that tell the file was written to go by themselves (a key would end them and then act on the
+// page, as every key the hand types at a notice does).
 std::string save_as(const char* name) {
   return std::string("key Ctrl+S\nwait 200\nkey Tab\ntype ") + name +
-         "\nkey Enter\nwait 300\nkey Enter\nwait 200\n";
+         "\nkey Enter\nwait 1500\n";
 }
 
 class JobCommandsRun : public ::testing::Test {

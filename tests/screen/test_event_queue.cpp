@@ -329,14 +329,18 @@ TEST_F(EventQueueTest, WheelNotchPostsThreeScrollCodes) {
   }
 }
 
-TEST_F(EventQueueTest, MoveIsCoalescedOnlyBehindAMoveAtTheReadPosition) {
+// A move is one with the newest pending move (ticks after it aside); after a press or a key it is
+// kept, so that a press is read where it was made and the motion after it still comes.
+TEST_F(EventQueueTest, MoveIsCoalescedOnlyIntoTheNewestPendingMove) {
   struct Case {
     const char* name;
     std::vector<int> pending;
     std::vector<int> expected;
   } cases[] = {
-      {"oldest is a move", {438, 65}, {438, 65}},
-      {"newest is a move", {65, 438}, {65, 438, 438}},
+      {"oldest is a move, a key after it", {438, 65}, {438, 65, 438}},
+      {"newest is a move", {65, 438}, {65, 438}},
+      {"a move, then ticks", {438, 465, 465}, {438, 465, 465}},
+      {"a press after a move", {438, 432}, {438, 432, 438}},
       {"empty queue", {}, {438}},
   };
   for (const Case& c : cases) {

@@ -280,6 +280,29 @@ TEST_F(MainFormTest, ClickOnAReleasedPointerOnlyTakesItBack) {
   EXPECT_EQ(g_pointer.button_bits, WINDOW_BUTTON_RIGHT | WINDOW_BUTTON_MIDDLE);
 }
 
+// The hand moves to a button, presses and moves on before the program reads any of it: the move
+// read before the press brings the pointer where the press was, not where the hand is now, and
+// the later motion comes after the press.
+TEST_F(MainFormTest, APressReadLateActsWhereTheHandPressed) {
+  activate_and_capture(200, 200);
+  int dx = 0;
+  int dy = 0;
+  mouse_delta(&dx, &dy);
+  headless_inject_mouse_move(600, 40);
+  headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, 600, 40);
+  headless_inject_mouse_move(900, 500);
+  pump();
+  ASSERT_EQ(poll_input_code(0), EVENT_POINTER_MOVE);
+  mouse_delta(&dx, &dy);
+  EXPECT_EQ(dx, 400);
+  EXPECT_EQ(dy, -160);
+  EXPECT_EQ(poll_input_code(0), EVENT_LEFT_DOWN);
+  ASSERT_EQ(poll_input_code(0), EVENT_POINTER_MOVE);
+  mouse_delta(&dx, &dy);
+  EXPECT_EQ(dx, 300);
+  EXPECT_EQ(dy, 460);
+}
+
 TEST_F(MainFormTest, OwnMinimiseButtonMinimisesOnRelease) {
   activate_and_capture(200, 200);
   headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, 790, 5);
@@ -291,7 +314,8 @@ TEST_F(MainFormTest, OwnMinimiseButtonMinimisesOnRelease) {
   EXPECT_TRUE(headless_window_minimised());
   EXPECT_TRUE(g_form.minimised_by_program);
   EXPECT_TRUE(g_pointer.released);
-  EXPECT_EQ(drain(), std::vector<int>{EVENT_LEFT_DOWN});
+  // The press came where the pointer had not been read to go: a move brings it there first.
+  EXPECT_EQ(drain(), (std::vector<int>{EVENT_POINTER_MOVE, EVENT_LEFT_DOWN}));
 }
 
 TEST_F(MainFormTest, LeavingOverTheFrameReleasesThePointerUnlessDragging) {
@@ -334,6 +358,28 @@ TEST_F(MainFormTest, RelativeModeKeepsTheCursorNearThePointer) {
   headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, 200, 200);
   pump();
   EXPECT_EQ(g_pointer.relative_mode, POINTER_RELATIVE_OFF);
+}
+
+// The hand moves twice out of the box before the program handles either move: the cursor is
+// held back once, from where it is, and the motion read is the hand's, not the older move's
+// place counted again.
+TEST_F(MainFormTest, RelativeModeCountsMovesHandledLateOnce) {
+  activate_and_capture(200, 200);
+  g_pointer.relative_mode = POINTER_RELATIVE_DRAG;
+  int dx, dy;
+  mouse_delta(&dx, &dy);
+  mouse_delta(&dx, &dy);
+  headless_inject_mouse_move(300, 200);
+  headless_inject_mouse_move(340, 230);
+  pump();
+  pump();
+  int x, y;
+  cursor_get_position(&x, &y);
+  EXPECT_EQ(x, 200);
+  EXPECT_EQ(y, 200);
+  mouse_delta(&dx, &dy);
+  EXPECT_EQ(dx, 140);
+  EXPECT_EQ(dy, 30);
 }
 
 // ---- Keys ---------------------------------------------------------------------------------------

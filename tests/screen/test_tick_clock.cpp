@@ -168,6 +168,10 @@ TEST_F(TickClockTest, TheSystemCursorIsPutBackUnderThePointer) {
   headless_inject_mouse_move(220, 150);  // the hidden cursor strayed more than 3 pixels
   pump_messages();
   drain();
+  // The motion was read, and the pointer stayed (held at a limit, or moved by the program).
+  int dx = 0;
+  int dy = 0;
+  mouse_delta(&dx, &dy);
   g_pointer.set_cursor_count = 4;
   timer_tick();
   int x = 0;
@@ -176,6 +180,27 @@ TEST_F(TickClockTest, TheSystemCursorIsPutBackUnderThePointer) {
   EXPECT_EQ(x, 200);
   EXPECT_EQ(y, 150);
   EXPECT_EQ(g_pointer.set_cursor_count, 0);
+}
+
+// A hand's motion still in the queue (a busy program, or a reader that dropped the move) is the
+// pointer lagging, not the cursor astray: put back, the cursor would carry the hand's next click
+// to where the pointer was. It stays.
+TEST_F(TickClockTest, AHandsUnreadMotionIsNeverPutBack) {
+  capture_at(200, 150);
+  g_form.active = true;
+  int dx = 0;
+  int dy = 0;
+  mouse_delta(&dx, &dy);
+  headless_inject_mouse_move(600, 40);
+  pump_messages();
+  drain();
+  g_pointer.set_cursor_count = 4;
+  timer_tick();
+  int x = 0;
+  int y = 0;
+  cursor_get_position(&x, &y);
+  EXPECT_EQ(x, 600);
+  EXPECT_EQ(y, 40);
 }
 
 TEST_F(TickClockTest, ACursorOutsideTheClientReleasesThePointer) {

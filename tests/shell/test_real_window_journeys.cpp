@@ -124,6 +124,7 @@ class RealWindowJourneys : public ::testing::Test {
       window_.move(SIDE_PANEL_X, SIDE_PANEL_Y);
       window_.click(UTILITIES_TAB_X, TAB_Y);
       if (page_ground_shown()) return true;
+      window_.shot("utilities-not-open-" + std::to_string(attempt));
       window_.key("Escape");
     }
     return false;
@@ -232,11 +233,11 @@ TEST_F(RealWindowJourneys, OneClickOnATabFromTheDrawingOpensItsPage) {
   }
 }
 
-// The NC program's first letters typed at once after its tab was clicked: none is lost.
-// Held back: on a busy machine the Utilities tab clicked after the save's notice is not taken
-// three times running (the notice empties the input queue it waited on), so the journey fails
-// before it reaches the NC tab; it runs again once that click is mended.
-TEST_F(RealWindowJourneys, DISABLED_KeysTypedAtOnceAfterTheNcTabAreKept) {
+// The NC program's first letters typed at once after its tab was clicked: none is lost. On the
+// way, the Utilities tab is clicked while the save's notice may still stand, and taken: the
+// notice leaves the click queued, and the cursor is not put back under a pointer that had not
+// yet followed the hand (which carried the click to where the pointer had been).
+TEST_F(RealWindowJourneys, KeysTypedAtOnceAfterTheNcTabAreKept) {
   type_closed_polyline(RECTANGLE);
   save_new_job("plate");
   work_out_a_staircase();

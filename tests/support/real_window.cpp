@@ -100,7 +100,8 @@ RealWindow::~RealWindow() {
   if (program_pid_ > 0) kill(program_pid_, SIGKILL);
   stop_process(&program_pid_);
   stop_process(&server_pid_);
-  if (::testing::Test::HasFailure()) {
+  // BRENVIK_KEEP_TEST_FILES keeps a passing journey's screenshots too, for a person to look at.
+  if (::testing::Test::HasFailure() || std::getenv("BRENVIK_KEEP_TEST_FILES") != nullptr) {
     std::printf("The real window's folder is kept: %s\n", folder_.c_str());
     return;
   }

@@ -151,6 +151,55 @@ TEST_F(MessageBoxTest, ATimedBoxWaitsItsTicksInVirtualTimeOrClosesOnAKey) {
   EXPECT_EQ(poll_input_code(0), 'x');  // the key stays for the caller
 }
 
+// A notice asks nothing: what the hand types or presses while it stands ends the wait and is
+// read after it, in its order (Ctrl and Alt keys too); only a click on the notice is its own.
+TEST_F(MessageBoxTest, ANoticeLeavesTheHandsInputToWhatFollows) {
+  struct Case {
+    const char* name;
+    std::function<void()> hand;  // what the hand does while the notice stands
+    std::vector<int> read_after;
+  };
+  // A cell of the notice and a cell far from it, in pixels.
+  auto on_notice = [] {
+    const BoxLayout& b = g_message_box.last_box;
+    return std::pair<int, int>{(b.left + 2) * g_display.current.cell_width,
+                               (b.top + b.count / 2) * g_display.current.cell_height + 2};
+  };
+  auto click = [](int x, int y) {
+    g_pointer.wanted_x = x;
+    g_pointer.wanted_y = y;
+    warp_cursor_to_target();
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+  };
+  const Case cases[] = {
+      {"typed text", [] { headless_inject_text("ab"); }, {'a', 'b'}},
+      {"Ctrl with a letter", [] { headless_inject_keystroke('N', WINDOW_MOD_CTRL); },
+       {EVENT_CTRL_DOWN, KEY_CTRL_BASE + 'N', EVENT_CTRL_UP}},
+      {"a click beside it", [&] { click(600, 460); }, {EVENT_LEFT_DOWN, EVENT_LEFT_UP}},
+      {"a redraw, then a key",
+       [] {
+         push_input_code(EVENT_REDRAW);
+         headless_inject_text("q");
+       },
+       {EVENT_REDRAW, 'q'}},
+      {"a click on the notice", [&] { click(on_notice().first, on_notice().second); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_event_queue();
+    g_typist.steps.push_back(c.hand);
+    const uint32_t start = clock_now_ms();
+    show_text_box("Saved", TEXTBOX_TIMED | 40);
+    EXPECT_LT(clock_now_ms() - start, 40u * 55u / 2) << "the hand ended the wait";
+    EXPECT_EQ(g_popups.current, nullptr);
+    std::vector<int> read;
+    for (EventCode code = poll_input_code(0); code != 0; code = poll_input_code(0))
+      if (code != EVENT_TICK && code != EVENT_POINTER_MOVE) read.push_back(code);
+    EXPECT_EQ(read, c.read_after);
+  }
+}
+
 TEST_F(MessageBoxTest, PopUpsStayUntilTheirOpenerClosesThemAndStackWithoutLimit) {
   const std::vector<uint32_t> before = pixels();
   for (int i = 0; i < POPUP_DEPTH_DESIGNED + 3; ++i) show_text_box("Working", TEXTBOX_TOP);
