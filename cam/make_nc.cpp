@@ -201,11 +201,24 @@ bool rapid_heights_ready(LineList drawing) {
   return true;
 }
 
+bool pocket_operation(const TextLine* item, uint8_t op);
+bool contour_operation(const TextLine* item, uint8_t op);
+
 // Centerline cuts and drills cut with the finishing block alone; the other cuts also rough
 // when the roughing block has a tool.
 bool cuts_with_roughing(const TextLine* item, const CamParams& params) {
   return params.operation != CAM_OP_CENTERLINE && item_type(item) != ITEM_POINT &&
          params.roughing.tool_number > 0 && params.roughing.cut_width > 0.0f;
+}
+
+// A centerline cut, a drill point and an outline copy cut with the finishing block whatever it
+// holds; a pocket or contour leaves a finishing block without a tool or a width empty, as its
+// roughing block, and is cut with its other block.
+bool cuts_with_finishing(const TextLine* item, const CamParams& params) {
+  const bool tool_path = item_type(item) != ITEM_POINT &&
+                         (pocket_operation(item, params.operation) ||
+                          contour_operation(item, params.operation));
+  return !tool_path || (params.finishing.tool_number > 0 && params.finishing.cut_width > 0.0f);
 }
 
 // The job's Z shift moves every cut up by itself.
@@ -278,8 +291,22 @@ std::string tool_words(const CamToolBlock& tool) {
   return "a tool of diameter " + number_text(tool.size) + unit;
 }
 
+// A block's tool size passes the value gate, whether or not its tool change is the one the
+// program writes: a block of no size under a number would cut with whatever that number's
+// tool change brought. Names the item, the block and the size.
+bool tool_size_writable(const TextLine* item, const CamToolBlock& tool, bool roughing) {
+  const std::string problem =
+      nc_value_problem(tool.size, NC_VALUE_SIZE, g_job_settings.units == JOB_UNITS_INCH);
+  if (problem.empty()) return true;
+  g_make_nc.problem_item_id = item_id(item);
+  fail(item_label(item) + ": its " + (roughing ? "roughing " : "") + "tool size of " +
+       nc_value_text(tool.size) + " " + problem + ", so no NC program was made.");
+  return false;
+}
+
 // Two items that name one tool number with different tools would get one tool change and one
-// of them the wrong tool: the run stops naming both.
+// of them the wrong tool: the run stops naming both. Every block cut has a tool size, so that
+// no block slips past the comparison.
 bool one_tool_per_number(LineList drawing) {
   struct FirstUse {
     const TextLine* item;
@@ -289,11 +316,12 @@ bool one_tool_per_number(LineList drawing) {
   for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
     CamParams params;
     if (!item_is_cut(item, &params) || left_out_before_run(item)) continue;
-    std::vector<const CamToolBlock*> blocks{&params.finishing};
+    std::vector<const CamToolBlock*> blocks;
+    if (cuts_with_finishing(item, params)) blocks.push_back(&params.finishing);
     if (cuts_with_roughing(item, params)) blocks.push_back(&params.roughing);
     for (const CamToolBlock* tool : blocks) {
-      // A block with a number but no size carries no tool data of its own to disagree with.
-      if (tool->tool_number <= 0 || !(tool->size > 0.0f)) continue;
+      if (!tool_size_writable(item, *tool, tool == &params.roughing)) return false;
+      if (tool->tool_number <= 0) continue;
       const auto [use, first] = first_use.try_emplace(tool->tool_number, FirstUse{item, *tool});
       if (first || same_tool(use->second.tool, *tool)) continue;
       g_make_nc.problem_item_id = item_id(item);

@@ -1,5 +1,6 @@
 // Tool-path items: the engine's PathRecord stream cut into sections, each section one item of
 // list slot 11.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -30,10 +31,14 @@ bool read_spill_file(const std::string& path, PathRecordBuffer* records) {
   bool ok = true;
   try {
     records->assign(count + 2, PathRecord{});
-    uint8_t bytes[PATH_RECORD_SIZE];
-    for (size_t k = 0; k < count && ok; ++k) {
-      ok = std::fread(bytes, 1, PATH_RECORD_SIZE, f) == PATH_RECORD_SIZE;
-      if (ok) read_path_record_bytes(bytes, &(*records)[k]);
+    // Read a block at a time, as the records were written.
+    constexpr size_t RECORDS_PER_BLOCK = 512;
+    uint8_t bytes[RECORDS_PER_BLOCK * PATH_RECORD_SIZE];
+    for (size_t k = 0; k < count && ok; k += RECORDS_PER_BLOCK) {
+      const size_t n = std::min(RECORDS_PER_BLOCK, count - k);
+      ok = std::fread(bytes, PATH_RECORD_SIZE, n, f) == n;
+      for (size_t j = 0; ok && j < n; ++j)
+        read_path_record_bytes(bytes + j * PATH_RECORD_SIZE, &(*records)[k + j]);
     }
   } catch (const std::bad_alloc&) {
     ok = false;

@@ -153,8 +153,7 @@ void build_region_index(const RegionView& region, RegionIndex* index) {
     const ContourNode& e = region.nodes[l.end_node];
     const bool arc = l.kind == SEGMENT_ARC;
     const int32_t first_column = grid_cell_index(boxes[m].low_x, index->low_x, cell, index->columns);
-    const RegionIndex::RayEntry ray{s.x, arc ? -HUGE_VAL : s.y, e.x, arc ? HUGE_VAL : e.y,
-                                    static_cast<int32_t>(m), first_column, arc};
+    const RegionIndex::RayEntry ray{s.x, s.y, e.x, e.y, static_cast<int32_t>(m), first_column, arc};
     each_cell(boxes[m], [&](size_t c) {
       index->ray_entries[fill[c]] = ray;
       index->cell_links[fill[c]++] = static_cast<int32_t>(m);
@@ -239,31 +238,25 @@ bool ray_cells(const RegionIndex& index, double x, double y, RayCells* out) {
   return true;
 }
 
-// How far the ray at height y passes from the nearest node of the links it may meet.
-double ray_node_clearance(const RegionIndex& index, double y, const RayCells& ray) {
-  double clearance = HUGE_VAL;
-  for (int32_t c = ray.from; c <= ray.to; ++c) {
-    const size_t cell = static_cast<size_t>(ray.row) * index.columns + c;
-    for (int32_t e = index.cell_begin[cell]; e < index.cell_begin[cell + 1]; ++e) {
-      const ContourLink& l = index.links[index.member[index.ray_entries[static_cast<size_t>(e)].at]];
-      clearance = std::min({clearance, std::fabs(index.nodes[l.start_node].y - y),
-                            std::fabs(index.nodes[l.end_node].y - y)});
-    }
-  }
-  return clearance;
-}
+// One walk of the ray at height y along its cells: how far it passes from the nearest node of
+// the links it may meet, and its parity count (in the material inside the boundary and outside
+// every island).
+struct RayWalk {
+  double clearance;
+  bool in_material;
+};
 
-// The parity count of the ray at height y: in the material inside the boundary and outside
-// every island.
-bool ray_in_material(const RegionIndex& index, double x, double y, const RayCells& ray) {
+RayWalk walk_ray(const RegionIndex& index, double x, double y, const RayCells& ray) {
+  double clearance = HUGE_VAL;
   // Crossings of the boundary (the first loop) and of the islands, counted apart.
   int32_t boundary = 0, islands = 0;
   for (int32_t c = ray.from; c <= ray.to; ++c) {
     const size_t cell = static_cast<size_t>(ray.row) * index.columns + c;
     for (int32_t e = index.cell_begin[cell]; e < index.cell_begin[cell + 1]; ++e) {
       const RegionIndex::RayEntry& r = index.ray_entries[static_cast<size_t>(e)];
+      clearance = std::min({clearance, std::fabs(r.start_y - y), std::fabs(r.end_y - y)});
       // A line whose ends lie both above the ray or both not above it is not crossed.
-      if ((r.start_y > y) == (r.end_y > y)) continue;
+      if (!r.arc && (r.start_y > y) == (r.end_y > y)) continue;
       // A link is counted in the first of its cells that the ray passes.
       if (std::max(ray.from, r.first_column) != c) continue;
       int32_t n = 0;
@@ -281,7 +274,7 @@ bool ray_in_material(const RegionIndex& index, double x, double y, const RayCell
       }
     }
   }
-  return boundary % 2 == 1 && islands % 2 == 0;
+  return {clearance, boundary % 2 == 1 && islands % 2 == 0};
 }
 
 }  // namespace
@@ -304,14 +297,14 @@ bool index_in_material(RegionIndex* index, double x, double y, double room) {
     const double ray_y = y + room * t;
     RayCells ray;
     if (!ray_cells(*index, x, ray_y, &ray)) continue;
-    const double clearance = ray_node_clearance(*index, ray_y, ray);
-    if (clearance > rounding) return ray_in_material(*index, x, ray_y, ray);
-    if (clearance > best_clearance) {
-      best_clearance = clearance;
+    const RayWalk walk = walk_ray(*index, x, ray_y, ray);
+    if (walk.clearance > rounding) return walk.in_material;
+    if (walk.clearance > best_clearance) {
+      best_clearance = walk.clearance;
       best_y = ray_y;
     }
   }
   RayCells ray;
   if (!ray_cells(*index, x, best_y, &ray)) return false;
-  return ray_in_material(*index, x, best_y, ray);
+  return walk_ray(*index, x, best_y, ray).in_material;
 }

@@ -34,8 +34,8 @@ struct RegionIndex {
   std::vector<int32_t> member;      // the links of the region: the boundary's first
   std::vector<int32_t> stamp;       // per member: the query that saw it last
   // Per entry of cell_links, what the in-material ray asks of its link without looking the
-  // link up: a line's ends in its own order (an arc takes the whole y axis and is asked in
-  // full), and the first column of the link's cells, so that a ray along a row of cells
+  // link up: its ends in its own order (a line is crossed only between them; an arc is asked
+  // in full), and the first column of the link's cells, so that a ray along a row of cells
   // counts each link once.
   struct RayEntry {
     double start_x, start_y, end_x, end_y;

@@ -324,10 +324,15 @@ void stop_for_spill_failure() {
 
 bool write_spill_records(const PathRecord* records, int32_t count) {
   ToolpathEngineState& g = g_toolpath_engine;
-  uint8_t bytes[PATH_RECORD_SIZE];
-  for (int32_t k = 0; k < count; ++k) {
-    write_path_record_bytes(records[k], bytes);
-    if (std::fwrite(bytes, 1, PATH_RECORD_SIZE, g.spill_file) != PATH_RECORD_SIZE) return false;
+  // Packed a block at a time: one stream call per record cost more than the packing.
+  constexpr int32_t RECORDS_PER_BLOCK = 512;
+  uint8_t bytes[RECORDS_PER_BLOCK * PATH_RECORD_SIZE];
+  for (int32_t k = 0; k < count; k += RECORDS_PER_BLOCK) {
+    const int32_t n = std::min(RECORDS_PER_BLOCK, count - k);
+    for (int32_t j = 0; j < n; ++j)
+      write_path_record_bytes(records[k + j], bytes + static_cast<size_t>(j) * PATH_RECORD_SIZE);
+    const size_t size = static_cast<size_t>(n) * PATH_RECORD_SIZE;
+    if (std::fwrite(bytes, 1, size, g.spill_file) != size) return false;
   }
   return true;
 }

@@ -63,14 +63,43 @@ struct Grid {
   size_t at(int32_t i, int32_t j) const { return static_cast<size_t>(j) * columns + i; }
 };
 
-// Marks the cells whose centres lie inside the edges' loops (an odd number of crossings).
+// The rows whose centre line the edge may cross: a row more on each side than its ends reach,
+// every row for an edge without finite ends. The crossing itself is decided by the row.
+void edge_rows(const Grid& g, const Edge& e, int32_t* first, int32_t* last) {
+  *first = 0;
+  *last = g.rows - 1;
+  if (!std::isfinite(e.y0) || !std::isfinite(e.y1)) return;
+  const double top_row = g.rows - 1.0;
+  const double low = (std::min(e.y0, e.y1) - g.low_y) / g.cell - 0.5;
+  const double high = (std::max(e.y0, e.y1) - g.low_y) / g.cell - 0.5;
+  *first = static_cast<int32_t>(std::clamp(std::floor(low) - 1.0, 0.0, top_row));
+  *last = static_cast<int32_t>(std::clamp(std::ceil(high) + 1.0, 0.0, top_row));
+}
+
+// Marks the cells whose centres lie inside the edges' loops (an odd number of crossings). Each
+// row reads only the edges filed under it, in their order.
 std::vector<char> fill_inside(const Grid& g, const std::vector<Edge>& edges) {
   std::vector<char> inside(static_cast<size_t>(g.columns) * g.rows, 0);
+  std::vector<int32_t> row_begin(static_cast<size_t>(g.rows) + 1, 0);
+  for (const Edge& e : edges) {
+    int32_t first = 0, last = -1;
+    edge_rows(g, e, &first, &last);
+    for (int32_t j = first; j <= last; ++j) ++row_begin[static_cast<size_t>(j) + 1];
+  }
+  for (size_t j = 1; j < row_begin.size(); ++j) row_begin[j] += row_begin[j - 1];
+  std::vector<int32_t> row_edges(static_cast<size_t>(row_begin.back()));
+  std::vector<int32_t> fill(row_begin.begin(), row_begin.end() - 1);
+  for (size_t k = 0; k < edges.size(); ++k) {
+    int32_t first = 0, last = -1;
+    edge_rows(g, edges[k], &first, &last);
+    for (int32_t j = first; j <= last; ++j) row_edges[fill[j]++] = static_cast<int32_t>(k);
+  }
   std::vector<double> xs;
   for (int32_t j = 0; j < g.rows; ++j) {
     const double y = g.low_y + (j + 0.5) * g.cell;
     xs.clear();
-    for (const Edge& e : edges) {
+    for (int32_t at = row_begin[j]; at < row_begin[static_cast<size_t>(j) + 1]; ++at) {
+      const Edge& e = edges[static_cast<size_t>(row_edges[at])];
       if ((e.y0 > y) == (e.y1 > y)) continue;
       xs.push_back(e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0));
     }

@@ -14,11 +14,13 @@
 
 #include "cam/cam_defaults.h"
 #include "cam/machining_block.h"
+#include "cam/tools.h"
 #include "geometry/layers.h"
 #include "import/dxf_pairs.h"
 #include "import/import_drawing.h"
 #include "job/job_file.h"
 #include "job/job_host.h"
+#include "nc/cam_host.h"
 #include "records/job_settings.h"
 #include "platform/command_words.h"
 #include "platform/exit_status.h"
@@ -54,20 +56,16 @@ int type_of_extension(const std::string& path) {
   return IMPORT_TYPE_DXF;
 }
 
-constexpr char USAGE_TEXT[] =
+constexpr ToolUsage USAGE = {
+    "brenvik-import",
     "usage: brenvik-import [--cut-type N] [--join] [--inch] [--type T] [--] DRAWING OUT.job\n"
     "OUT.job may be - for standard output; a pipe or a device is written in place, a file that\n"
     "is there is kept as its .BAK, the drawing is never written over. -- ends the options, so\n"
     "that the names after it may begin with '-'. The temporary files go into TMP, TEMP or\n"
-    "TMPDIR (the first that is set), else /tmp.\n";
+    "TMPDIR (the first that is set), else /tmp.\n"};
 
 // The largest drawing the readers take.
 constexpr int64_t DRAWING_MOST_BYTES = DXF_MAX_FILE_BYTES;
-
-int usage() {
-  std::fprintf(stderr, "%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
-  return EXIT_STATUS_USAGE;
-}
 
 // The run's private folder, as a signal handler may use it: it is removed however the run ends
 // short of a kill.
@@ -98,15 +96,12 @@ struct Arguments {
   std::string drawing, job;
 };
 
-bool parse_number(const char* text, int low, int high, int* out) {
-  char* end = nullptr;
-  const long v = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || v < low || v > high) return false;
-  *out = static_cast<int>(v);
-  return true;
-}
+// What reading the command line leaves when it did not answer the line itself.
+constexpr int ARGUMENTS_TO_RUN = -1;
 
-bool parse_arguments(int argc, char** argv, Arguments* a) {
+// Reads the command line into *a: ARGUMENTS_TO_RUN, or the exit status of the help or the
+// refusal it printed.
+int read_arguments(int argc, char** argv, Arguments* a) {
   std::vector<std::string> names;
   CommandWords words(argc, argv);
   std::string value;
@@ -115,29 +110,36 @@ bool parse_arguments(int argc, char** argv, Arguments* a) {
     const std::string& flag = words.word();
     if (words.is_name()) {
       names.push_back(flag);
+    } else if (words.asks_for_help()) {
+      return print_tool_help(USAGE);
     } else if (flag == "--join") {
       a->options.join = 1;
     } else if (flag == "--inch") {
       a->inch = true;
-    } else if (flag == "--cut-type" && words.take_value(&value) &&
-               parse_number(value.c_str(), 0, 6, &number)) {
+    } else if (flag == "--cut-type") {
+      if (!words.take_value(&value) || !read_option_number(value, 0, 6, &number))
+        return refuse_command_line(USAGE, "--cut-type takes 0 to 6");
       a->options.cut_type = static_cast<uint8_t>(number);
-    } else if (flag == "--type" && words.take_value(&value) &&
-               parse_number(value.c_str(), 0, 3, &number)) {
+    } else if (flag == "--type") {
+      if (!words.take_value(&value) || !read_option_number(value, 0, 3, &number))
+        return refuse_command_line(USAGE, "--type takes 0 to 3");
       a->type = number;
     } else {
-      return false;
+      return refuse_option(USAGE, words);
     }
   }
-  if (names.size() != 2) return false;
+  if (names.size() != 2) return refuse_command_line(USAGE, "");
   a->drawing = names[0];
   a->job = names[1];
-  return true;
+  return ARGUMENTS_TO_RUN;
 }
 
 void new_job(bool metric) {
   set_factory_job_settings(&g_job_settings, metric);
   reset_layers();
+  // The defaults' tool is the first of the program's tool list of the job's units, with its
+  // data, as new items of the window get it: a number alone would stand for another tool.
+  load_tool_list(program_folder(), metric);
   for (int slot = 0; slot < CAM_SLOT_COUNT; ++slot) init_cam_defaults(slot, metric);
   // They are made in this job's units: say so, or every new item would convert them again.
   g_preferences.default_job.units = g_job_settings.units;
@@ -161,6 +163,8 @@ int import_into_job(Arguments& a, const std::string& job_path, std::FILE* report
   }
   reset_job_host();
   g_job_host.show_message = print_message;
+  reset_cam_host();
+  g_cam_host.show_message = print_message;
   new_job(!a.inch);
   a.options.file_type = static_cast<uint8_t>(a.type >= 0 ? a.type : type_of_extension(a.drawing));
   a.options.join_tolerance = a.inch ? 0.0002f : 0.005f;
@@ -186,12 +190,9 @@ int import_into_job(Arguments& a, const std::string& job_path, std::FILE* report
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
-    return EXIT_STATUS_DONE;
-  }
   Arguments a;
-  if (!parse_arguments(argc, argv, &a)) return usage();
+  const int answered = read_arguments(argc, argv, &a);
+  if (answered != ARGUMENTS_TO_RUN) return answered;
   const std::string job_path = a.job == "-" ? "/dev/stdout" : a.job;
   std::FILE* report = a.job == "-" ? stderr : stdout;
   // The working files go to the run's private folder, removed when the run ends.

@@ -95,12 +95,11 @@ size_t compact_g_word(std::string* s, size_t g, NcStripState* state) {
   return end;
 }
 
-std::string set_text_if_changed(TextLine* line, const std::string& text, int* changed) {
+void set_text_if_changed(TextLine* line, const std::string& text, int* changed) {
   if (text != line->text) {
     set_line_text(text.c_str(), line);
     ++*changed;
   }
-  return text;
 }
 
 }  // namespace
@@ -198,8 +197,12 @@ std::string remove_nc_spaces_line(const std::string& text, int tabs) {
 
 int remove_nc_spaces(TextLine* first_line, int tabs) {
   int changed = 0;
-  for (TextLine* line = first_line; line != nullptr; line = next_nc_line(line))
+  const char blank = tabs ? '\t' : ' ';
+  for (TextLine* line = first_line; line != nullptr; line = next_nc_line(line)) {
+    // Most lines of a program have no blank at all: they stay as they are, unread further.
+    if (line->text.find(blank) == std::string::npos) continue;
     set_text_if_changed(line, remove_nc_spaces_line(line->text, tabs), &changed);
+  }
   return changed;
 }
 

@@ -37,7 +37,8 @@ std::string nc_value_problem(double value, NcValueKind kind, bool inch) {
   if (kind == NC_VALUE_FEED && value <= 0.0) return "is 0 or less: the tool would not move";
   // A speed of 0 is a block without one: no S word is written for it.
   if (kind == NC_VALUE_SPEED && value < 0.0) return "is below 0";
-  if (kind == NC_VALUE_SIZE && value < 0.0) return "is below 0";
+  // A tool of no size cuts nothing: its number would stand for a tool no machine holds.
+  if (kind == NC_VALUE_SIZE && value <= 0.0) return "is 0 or less: no tool has it";
   double size = std::fabs(value);
   const double most = nc_value_most(kind, inch);
   // A length counts as it is written, rounded to its decimals: a float a hair above the

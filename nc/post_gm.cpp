@@ -79,17 +79,9 @@ bool starts_unnumbered(const char* text) {
   return text[0] != '\0' && std::strchr(UNNUMBERED_STARTS, text[0]) != nullptr;
 }
 
-std::string coord_format(char letter) {
-  std::string format(1, letter);
-  format += "%.";
-  format += std::to_string(g_post_formats.coord_decimals);
-  format += 'f';
-  return format;
-}
-
 void put_word(Walk* w, std::string* line, char letter, int64_t units) {
   if (w->swap_xz) letter = letter == 'X' ? 'Z' : letter == 'Z' ? 'X' : letter;
-  format_word(line, coord_format(letter).c_str(), static_cast<double>(units) / w->scale);
+  format_units_word(line, letter, units, g_post_formats.coord_decimals);
 }
 
 // Output units of a value. The value gate keeps every value the walk is given within what a
@@ -126,6 +118,12 @@ void emit_engraver_line(Walk* w, const std::string& line) {
 void emit(Walk* w, const std::string& line) {
   if (w->velkor) emit_engraver_line(w, line);
   else append_line_or_fail(w, line);
+}
+
+// Ends the line built in place and emits it (the line is spent).
+void emit_ended(Walk* w, std::string* line) {
+  *line += '\n';
+  emit(w, *line);
 }
 
 // The engraver has no word that stops the program for a tool change: a program of more than one
@@ -369,9 +367,9 @@ void write_rotary_positioning(Walk* w, int64_t tx, int64_t ty) {
     put_word(w, &line, 'X', tx);
     put_word(w, &line, 'Y', 0);
   }
-  emit(w, line + "\n");
+  emit_ended(w, &line);
   line = g_post_formats.rapid_word + rotary_word(w, tx, ty, (w->x_wrapped ? tx - w->x : ty - w->y));
-  emit(w, line + "\n");
+  emit_ended(w, &line);
   w->x = tx;
   w->y = ty;
   w->absolute_next = false;
@@ -404,7 +402,7 @@ void write_positioning(Walk* w, double x, double y) {
   } else {
     put_xy_words(w, &line, tx, ty, false);
   }
-  emit(w, line + "\n");
+  emit_ended(w, &line);
 }
 
 // The height of the descent that follows a start; false when none follows.
@@ -440,7 +438,7 @@ void write_start_height(Walk* w, float z, double x, double y) {
   w->absolute_next = true;
   std::string line = g_post_formats.rapid_word;
   put_z_move_word(w, &line, z_units_at(*w, z, x, y));
-  emit(w, line + "\n");
+  emit_ended(w, &line);
   if (incremental_z) emit(w, "G91\n");
   w->absolute_next = keep_absolute_next;
   w->start_height_written = true;
@@ -470,7 +468,7 @@ void write_rapid_z(Walk* w, float z) {
   w->absolute_next = true;
   std::string line = g_post_formats.rapid_word;
   put_z_move_word(w, &line, z_units_at(*w, z, w->px, w->py));
-  emit(w, line + "\n");
+  emit_ended(w, &line);
 }
 
 void write_descend(Walk* w, float z) {
@@ -509,7 +507,7 @@ void write_plunge(Walk* w, float z) {
     append_feed_word(&line, w->plunge_feed);
     w->marker = MARK_FEED_DUE;
   }
-  emit(w, line + "\n");
+  emit_ended(w, &line);
 }
 
 // A retract to a move that lies within the job's hop distance is written as a feed move with
@@ -538,7 +536,7 @@ void write_retract(Walk* w, const PathReader& reader, float z) {
     append_feed_word(&line, g_job_settings.short_move_feed);
     w->marker = MARK_AFTER_HOP;
   }
-  emit(w, line + "\n");
+  emit_ended(w, &line);
 }
 
 void write_rapid(Walk* w, const PathOp& op) {
@@ -564,7 +562,7 @@ void write_rapid(Walk* w, const PathOp& op) {
     line = g_post_formats.rapid_word;
   }
   put_xy_words(w, &line, tx, ty, false);
-  emit(w, line + "\n");
+  emit_ended(w, &line);
 }
 
 void write_velkor_feed(Walk* w, char opcode, double x, double y, double z) {
@@ -590,7 +588,7 @@ void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
     return;
   }
   const int64_t tx = to_units(*w, x), ty = to_units(*w, y), tz = z_units_at(*w, z, x, y);
-  const double length = std::hypot(x - w->px, y - w->py);
+  const double from_x = w->px, from_y = w->py;
   set_current_point(w, x, y);
   const bool z_changes = !w->z_known || tz != w->z;
   if (tx == w->x && ty == w->y && !z_changes) return;
@@ -605,6 +603,7 @@ void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
   const uint8_t controller = g_job_settings.controller;
   if (travel > 0.0 && w->rotary_feeds && controller >= 1 && controller <= 3) {
     // A 4th-axis control reads the feed of a turning move in degrees per minute.
+    const double length = std::hypot(x - from_x, y - from_y);
     const double minutes = w->feed > 0.0 ? length / w->feed : 0.0;
     const double degrees = minutes > 0.0 ? travel / minutes : 0.0;
     append_feed_word(&line, degrees > 0.0 ? degrees : w->feed);
@@ -612,7 +611,7 @@ void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
   } else {
     put_due_feed(w, &line);
   }
-  emit(w, line + "\n");
+  emit_ended(w, &line);
 }
 
 // The arc's end point, I and J: the centre is moved so that it lies as far from the written
@@ -670,7 +669,7 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
   }
   set_current_point(w, arc.next_point.x, arc.next_point.y);
   put_due_feed(w, &line);
-  emit(w, line + "\n");
+  emit_ended(w, &line);
 }
 
 void write_circle(Walk* w, const PathOp& op) {
@@ -693,7 +692,7 @@ void write_circle(Walk* w, const PathOp& op) {
   }
   set_current_point(w, op.values[0], op.values[1]);
   put_due_feed(w, &line);
-  emit(w, line + "\n");
+  emit_ended(w, &line);
 }
 
 // One canned drilling cycle: "G8" and the cycle digit, the hole, the peck step of a peck drill,
@@ -715,7 +714,7 @@ void write_drill_cycle(Walk* w, const PathOp& op) {
   const int64_t retract = z_units_at(*w, v[3], v[0], v[1]);
   put_word(w, &line, 'R', w->absolute ? retract : 0);
   append_feed_word(&line, v[5]);
-  emit(w, line + "\n");
+  emit_ended(w, &line);
   w->canned = true;
   w->z = retract;
   w->z_known = true;
@@ -928,6 +927,33 @@ void format_word(std::string* line, const char* format, double value) {
   std::string number(text + number_start, size - number_start);
   line->append(text, number_start);
   *line += trim_float_zeros(number);
+}
+
+void format_units_word(std::string* line, char letter, int64_t units, int decimals) {
+  // Written from the right: the decimals (those after the last non-zero one left out), the
+  // point, the whole part, the sign, the letter.
+  constexpr int MOST_DECIMALS = 20;  // every digit a 64-bit count has
+  char text[2 * MOST_DECIMALS + 4];
+  char* const end = text + sizeof text;
+  char* at = end;
+  uint64_t rest = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+  bool fraction = false;
+  for (int k = 0; k < std::min(decimals, MOST_DECIMALS); ++k) {
+    const char digit = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+    if (fraction || digit != '0') {
+      *--at = digit;
+      fraction = true;
+    }
+  }
+  if (fraction || g_number_text.cut_bare_point == 0) *--at = '.';
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (units < 0) *--at = '-';
+  *--at = letter;
+  line->append(at, end);
 }
 
 void append_feed_word(std::string* line, double feed) {

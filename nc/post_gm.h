@@ -69,6 +69,10 @@ bool append_nc_line(const char* text);
 // Appends the value printed with the format (one number, last in the format), its trailing
 // zeros and a bare point cut, a minus zero written as 0.
 void format_word(std::string* line, const char* format, double value);
+// Appends a coordinate word: the letter and a count of output units (the last decimal of
+// `decimals`) as a number, trimmed as format_word trims; the same text format_word prints for
+// units / 10^decimals, counted out in whole numbers.
+void format_units_word(std::string* line, char letter, int64_t units, int decimals);
 // Appends an F word: with 0 feed decimals "F" and the feed in whole tenths (truncated), else
 // " F" and the feed with the decimals in force.
 void append_feed_word(std::string* line, double feed);

@@ -981,6 +981,8 @@ EventCode stairs_designer(int32_t kind) {
   g_stairs.show_message = nullptr;
   g_stairs.drawing_window = nullptr;
   g_tab_strip = saved_tabs;
+  // The strip kept from before holds that job's title: a staircase made the job names none.
+  set_window_title();
   g_job_settings.material_box_shown = saved_material_box;
   return outcome;
 }

@@ -58,6 +58,7 @@ struct Edited {
   char name[TOOL_NAME_MAX + 1] = {};
   EventCode exit = 0;  // KEY_UP/KEY_DOWN after PgUp/PgDn, WINDOW_CANCEL to close the list
   float feed_kept = 0;  // the last feed above 0: what a refused feed goes back to
+  float size_kept = 0;  // the last size above 0 of this shape: what a refused size goes back to
 };
 Edited g_edited;
 
@@ -102,7 +103,7 @@ EventCode edit_feed() {
 EventCode edit_size() {
   ToolRecord& tool = g_edited.tool;
   show_status_line(SIZE_PROMPTS[shape_index()]);
-  const float kept = tool.size;
+  if (tool.size > 0.0f) g_edited.size_kept = tool.size;
   EventCode result;
   if (!tapered()) {
     result = edit_float(&tool.size);
@@ -113,12 +114,32 @@ EventCode edit_size() {
     if (result < 0) tool.size = static_cast<float>(degrees * RADIANS_PER_DEGREE);
   }
   // A size of 0 or below is no tool: refused at once, with the shape's word, and the field shows
-  // the size the tool keeps (Del only empties it for the number typed next).
+  // the size the tool keeps. Del only empties the field for the number typed next, so a refusal
+  // after it goes back to the size from before it, not to the 0 Del left.
   if (result < 0 && result != -KEY_DEL && tool.size <= 0.0f) {
-    tool.size = kept;
+    tool.size = g_edited.size_kept;
     get_message(MSG_TOOL_WITHOUT_SIZE + shape_index());
     std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
     return 0;
+  }
+  return result;
+}
+
+// Stepover and ramp keep their stored limits once a value is entered (Del clears the number for
+// typing). A typed value beyond them is told with the value kept, so that the field never
+// changes under the user's eyes without a word.
+constexpr char STEPOVER_LIMIT_TEXT[] = "A stepover is at most 100 %%: the tool keeps %d %%.";
+constexpr char RAMP_LIMIT_TEXT[] = "A ramp angle is 10 to 90 degrees: the tool keeps %d.";
+
+EventCode edit_limited(uint8_t* value, const char* limit_text) {
+  const EventCode result = edit_value_field({value, 0}, FIELD_BYTE, NUMBER_OPTIONS, WIDTH_NUMBER);
+  if (result == -KEY_DEL) return result;
+  const uint8_t typed = *value;
+  settle_limits();
+  if (result < 0 && *value != typed) {
+    char why[80];
+    std::snprintf(why, sizeof why, limit_text, *value);
+    refuse_field_value(why);
   }
   return result;
 }
@@ -136,6 +157,7 @@ EventCode edit_row(int row) {
         // Another shape measures its size otherwise: the size must be given again.
         tool.shape = std::min<uint8_t>(shape, TOOL_SHAPE_BALL);
         tool.size = 0;
+        g_edited.size_kept = 0;
         std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
       }
       return result;
@@ -159,20 +181,8 @@ EventCode edit_row(int row) {
     case TOOL_ROW_NUMBER:
       return edit_value_field({&tool.tool_number, 0}, FIELD_SHORT, NUMBER_OPTIONS, WIDTH_NUMBER);
     case TOOL_ROW_STEP_DOWN: return edit_float(&tool.step_down);
-    case TOOL_ROW_STEPOVER: {
-      const EventCode result =
-          edit_value_field({&tool.stepover_percent, 0}, FIELD_BYTE, NUMBER_OPTIONS, WIDTH_NUMBER);
-      // Del clears the number for typing: the limits hold once a value is entered.
-      if (result != -KEY_DEL) settle_limits();
-      return result;
-    }
-    case TOOL_ROW_RAMP: {
-      const EventCode result =
-          edit_value_field({&tool.ramp_angle, 0}, FIELD_BYTE, NUMBER_OPTIONS, WIDTH_NUMBER);
-      // Del clears the number for typing: the limits hold once a value is entered.
-      if (result != -KEY_DEL) settle_limits();
-      return result;
-    }
+    case TOOL_ROW_STEPOVER: return edit_limited(&tool.stepover_percent, STEPOVER_LIMIT_TEXT);
+    case TOOL_ROW_RAMP: return edit_limited(&tool.ramp_angle, RAMP_LIMIT_TEXT);
     default: return 0;
   }
 }

@@ -163,23 +163,29 @@ bool open_with_desktop(const std::string& target, int wait_ms, void (*between)()
 
 void keep_freed_memory_for_reuse() {
   // Blocks up to the largest size the allocator allows come from its heap, which is given back
-  // only when half a gigabyte lies free at its top.
+  // only when half a gigabyte lies free at its top, and grows by BATCH_HEAP_STEP at a time.
+  constexpr size_t BATCH_HEAP_STEP = 64 * 1024 * 1024;
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-  // The heap grows by BATCH_HEAP_STEP at a time; its first stretch is grown at once and asked
-  // for in large pages, so that a run's tens of megabytes cost a few hundred page faults where
-  // they would cost thousands (a fault is the dearest part of a first touch, above all in a
-  // virtual machine). A system without large pages ignores the advice.
-  constexpr size_t BATCH_HEAP_STEP = 64 * 1024 * 1024;
-  constexpr uintptr_t LARGE_PAGE = 2 * 1024 * 1024;
-  constexpr size_t GROWING_BLOCK = 4 * 1024 * 1024;  // more than the heap's top holds at start
   mallopt(M_TOP_PAD, static_cast<int>(BATCH_HEAP_STEP));
-  const auto from = reinterpret_cast<uintptr_t>(sbrk(0));
-  void* block = std::malloc(GROWING_BLOCK);
-  std::free(block);
-  const auto to = reinterpret_cast<uintptr_t>(sbrk(0));
-  const uintptr_t first = (from + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
-  const uintptr_t last = to & ~(LARGE_PAGE - 1);
-  if (block != nullptr && from != static_cast<uintptr_t>(-1) && last > first)
+  // The first step is grown now and asked for in large pages, so that a run's tens of megabytes
+  // cost a few hundred page faults where they would cost thousands (a fault is the dearest part
+  // of a first touch, above all in a virtual machine); a system without them ignores the advice.
+  // A large page is only given to a stretch that nothing has touched yet, so the block that
+  // grows the heap takes what its top still holds and the unaligned stretch up to the first
+  // large page, and is kept: the allocator's mark at its end falls below that page, and no
+  // later block is handed out of small pages there.
+  constexpr uintptr_t LARGE_PAGE = 2 * 1024 * 1024;
+  constexpr uintptr_t SMALL_PAGE = 4096;
+  constexpr uintptr_t BLOCK_HEADROOM = 64;  // more than the allocator's marks round a block
+  const auto top_end = reinterpret_cast<uintptr_t>(sbrk(0));
+  if (top_end == static_cast<uintptr_t>(-1)) return;
+  uintptr_t first = (top_end + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+  if (first - top_end < SMALL_PAGE) first += LARGE_PAGE;
+  // Reachable for as long as the run lasts; it never holds more than a page of memory.
+  static void* unaligned_stretch = nullptr;
+  unaligned_stretch = std::malloc(mallinfo2().keepcost + (first - top_end) - BLOCK_HEADROOM);
+  const uintptr_t last = reinterpret_cast<uintptr_t>(sbrk(0)) & ~(LARGE_PAGE - 1);
+  if (unaligned_stretch != nullptr && last > first)
     madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/window.h"
 #include "screen/boxes.h"
+#include "screen/controls.h"
 #include "screen/interface_settings.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
@@ -306,12 +307,15 @@ int form_hit_test(int x, int y) {
   const int height = g_display.screen_height + 1;
   if (x < EDGE || y < EDGE || x >= width - EDGE || y >= height - EDGE) return WINDOW_HIT_RESIZE;
   // The free title band: right of the last page tab, above the tabs' base line, clear of the
-  // title-bar buttons at both ends.
+  // title-bar buttons at both ends. It is free only while the page tabs stand in it and no
+  // control does: a command's strip (its Done and Cancel at the top right) or a box over the
+  // tabs takes the band, and a press that the window manager took for a drag never reached it.
   const int cw = g_display.presets[FACE_ROLE_NORMAL].cell_width;
   const std::vector<PageTab>& tabs = g_tab_strip.tabs;
   const int band_left = tabs.empty() ? 2 * cw : tabs.back().x + tabs.back().width + 2 * cw;
-  if (y <= g_tab_strip.base_line - cw && x > band_left && x < width - 8 * cw) return WINDOW_HIT_DRAG;
-  return WINDOW_HIT_NORMAL;
+  const bool in_band = y <= g_tab_strip.base_line - cw && x > band_left && x < width - 8 * cw;
+  if (!in_band || control_at(x, y) != nullptr || hit_page_tab(x, y) != -1) return WINDOW_HIT_NORMAL;
+  return WINDOW_HIT_DRAG;
 }
 
 void toggle_form_position() {

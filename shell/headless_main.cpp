@@ -400,9 +400,9 @@ struct Options {
 bool parse_size(const std::string& text, int* width, int* height) {
   const size_t x = text.find('x');
   if (x == std::string::npos) return false;
-  *width = std::atoi(text.substr(0, x).c_str());
-  *height = std::atoi(text.substr(x + 1).c_str());
-  return *width > 0 && *height > 0;
+  const int most = std::numeric_limits<int>::max();
+  return read_option_number(text.substr(0, x), 1, most, width) &&
+         read_option_number(text.substr(x + 1), 1, most, height);
 }
 
 // 0 to run, else the exit code.
@@ -417,7 +417,7 @@ int parse_options(int argc, char** argv, Options* options) {
         return EXIT_USAGE;
       }
       options->script_path = arg;
-    } else if (arg == "--help") {
+    } else if (words.asks_for_help()) {
       std::fputs(HEADLESS_SCRIPT_HELP, stdout);
       return -1;
     } else if (arg == "--out" && words.take_value(&value)) {
@@ -442,7 +442,9 @@ int parse_options(int argc, char** argv, Options* options) {
         return EXIT_USAGE;
       }
     } else {
-      std::fprintf(stderr, "brenvik-headless: unknown option %s (see --help)\n", arg.c_str());
+      // Its help is the whole script language: a refusal points at it.
+      std::fprintf(stderr, "brenvik-headless: %s (see --help)\n",
+                   explain_refused_option(words).c_str());
       return EXIT_USAGE;
     }
   }

@@ -26,7 +26,7 @@ Options
                    edge or a window's frame cuts
   --no-settle      no moves that go nowhere after the pointer was captured: the script's
                    moves and clicks reach the program at once, as a hand's do
-  --help           this text
+  --help, -h       this text, asked alone on the command line
 
 The script: one command a line; blank lines and lines starting with '#' are skipped. The
 commands run one after another whenever the program waits for input, so every action is

@@ -4,6 +4,7 @@
 // prints "WIDTH HEIGHT BITS PPI". A test tool: a failure exits with the status of its kind
 // (platform/exit_status.h, and --help) and the message shown.
 //   --grey  --one-bit  --24bit  --256  --quarter D  --rotate DEG  --op N  --faint F
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,12 +27,13 @@ struct ToolRun {
 };
 ToolRun g_run;
 
-constexpr char USAGE[] =
+constexpr ToolUsage USAGE = {
+    "brenvik-image",
     "usage: brenvik-image [--ppi N] [STEP...] [--] IN [OUT]\n"
     "steps: --grey --one-bit --24bit --256 --quarter D --rotate DEG --op N --faint F\n"
     "IN is a file (BMP, PCX, JPG, TIF, PNG or TGA); OUT is saved as TIF, PCX or BMP by its\n"
     "extension, a file that is there kept as its .BAK, IN never written over. -- ends the\n"
-    "steps, so that the names after it may begin with '-'.\n";
+    "steps, so that the names after it may begin with '-'.\n"};
 
 // The largest image file the tool reads; the library bounds the pixels as well.
 constexpr int64_t IMAGE_FILE_MOST_BYTES = int64_t{1} << 30;
@@ -65,6 +67,13 @@ bool known_step(const std::string& name) {
   return name == "--grey" || name == "--one-bit" || name == "--24bit" || name == "--256" || takes_value(name);
 }
 
+// A step's value: the whole word a finite number. Any other word is refused, never read as 0.
+bool read_step_value(const std::string& text, double* value) {
+  char* end = nullptr;
+  *value = std::strtod(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0' && std::isfinite(*value);
+}
+
 // Runs one step on the shown image; false when it failed.
 bool run_step(const Step& step) {
   ImageDescriptor* image = &g_image_record.image;
@@ -93,24 +102,17 @@ int main(int argc, char** argv) {
       files.push_back(word);
       continue;
     }
-    if (word == "--help" && words.is_only_word()) {
-      std::printf("%s%s", USAGE, EXIT_STATUS_HELP);
-      return EXIT_STATUS_DONE;
-    }
+    if (words.asks_for_help()) return print_tool_help(USAGE);
     std::string value;
-    if (!known_step(word) || (takes_value(word) && !words.take_value(&value))) {
-      std::fprintf(stderr, "brenvik-image: unknown or incomplete step %s\n%s%s", word.c_str(), USAGE,
-                   EXIT_STATUS_HELP);
-      return EXIT_STATUS_USAGE;
-    }
-    Step step{word, takes_value(word) ? std::atof(value.c_str()) : 0.0};
+    if (!known_step(word) || (takes_value(word) && !words.take_value(&value)))
+      return refuse_option(USAGE, words);
+    Step step{word, 0.0};
+    if (takes_value(word) && !read_step_value(value, &step.value))
+      return refuse_command_line(USAGE, word + " takes a number");
     if (word == "--ppi") g_run.pixels_per_inch = step.value;
     else steps.push_back(step);
   }
-  if (files.empty() || files.size() > 2) {
-    std::fprintf(stderr, "%s%s", USAGE, EXIT_STATUS_HELP);
-    return EXIT_STATUS_USAGE;
-  }
+  if (files.empty() || files.size() > 2) return refuse_command_line(USAGE, "");
   if (files.size() == 2) g_run.out = files[1];
   open_catalogue();
   reset_job_host();

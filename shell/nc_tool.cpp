@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cam/cam_defaults.h"
 #include "cam/dxf_export.h"
 #include "cam/make_nc.h"
 #include "cam/tools.h"
@@ -34,6 +35,7 @@
 #include "platform/folder_listing.h"
 #include "platform/process.h"
 #include "records/job_settings.h"
+#include "records/preferences.h"
 #include "store/catalogue.h"
 #include "store/line_list.h"
 #include "store/text_helpers.h"
@@ -43,14 +45,14 @@
 namespace {
 
 constexpr int EXIT_NOTHING_MADE = EXIT_STATUS_NOTHING_MADE;  // no program, nothing moved
-constexpr int EXIT_USAGE = EXIT_STATUS_USAGE;
 constexpr int EXIT_UNREADABLE = EXIT_STATUS_UNREADABLE;
 constexpr int EXIT_NOT_WRITTEN = EXIT_STATUS_NOT_WRITTEN;
 // The program (or DXF file) of the other items was written; the items left out are listed,
 // and a program's first lines say how many are missing.
 constexpr int EXIT_PARTIAL = EXIT_STATUS_PARTIAL;
 
-constexpr char USAGE_TEXT[] =
+constexpr ToolUsage USAGE = {
+    "brenvik-nc",
     "usage: brenvik-nc [--] JOB.job OUT.nc\n"
     "       brenvik-nc --dxf [--] JOB.job OUT.dxf   (the job's tool path, as DXF)\n"
     "       brenvik-nc --proof [--] JOB.job PROGRAM OUT.v3d\n"
@@ -59,7 +61,7 @@ constexpr char USAGE_TEXT[] =
     "the names after it may begin with '-'.\n"
     "An item set for machining that cannot be cut is left out and listed with its reason; the\n"
     "program of the other items is written and begins with a comment saying how many items it\n"
-    "lacks (engraver commands have no comments), and the exit status is 5.\n";
+    "lacks (engraver commands have no comments), and the exit status is 5.\n"};
 
 // A job file larger than this is no job: the reader refuses it too.
 constexpr int64_t JOB_MOST_BYTES = int64_t{1} << 30;
@@ -274,23 +276,17 @@ int main(int argc, char** argv) {
     const std::string& word = words.word();
     if (words.is_name()) {
       names.push_back(word);
-    } else if ((word == "--help" || word == "-h") && words.is_only_word()) {
-      std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
-      return EXIT_STATUS_DONE;
+    } else if (words.asks_for_help()) {
+      return print_tool_help(USAGE);
     } else if ((word == "--dxf" || word == "--proof") && mode.empty() && names.empty()) {
       mode = word;
     } else {
-      std::fprintf(stderr, "brenvik-nc: unknown option %s\n%s%s", word.c_str(), USAGE_TEXT,
-                   EXIT_STATUS_HELP);
-      return EXIT_USAGE;
+      return refuse_option(USAGE, words);
     }
   }
   const bool dxf = mode == "--dxf";
   const bool proof = mode == "--proof";
-  if (names.size() != (proof ? 3u : 2u)) {
-    std::fprintf(stderr, "%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
-    return EXIT_USAGE;
-  }
+  if (names.size() != (proof ? 3u : 2u)) return refuse_command_line(USAGE, "");
   const std::string job_path = names[0];
   const std::string out_path = names.back();
   // A program written to standard output shares it with nothing else.
@@ -319,6 +315,11 @@ int main(int argc, char** argv) {
   read_post_processors(program_folder(), metric);
   // An item whose tool is not in the tool list is left out and named.
   match_tool_list_to_job();
+  // A DXF export draws drawing aids and outlines as cuts of the machining defaults. A run
+  // without the program's preferences makes them as a first run does, from the tool list's
+  // first tool in the job's units, so that no drawn item names a tool without its data.
+  g_preferences.default_job.units = g_job_settings.units;
+  make_factory_cam_defaults(metric);
   g_job_settings.post_processor = find_post_processor(g_job_settings.post_processor_number);
   g_job_file.full_path = job_path;
   g_code_section.title = nc_program_title(job_path);

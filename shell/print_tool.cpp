@@ -36,7 +36,8 @@
 
 namespace {
 
-constexpr char USAGE_TEXT[] =
+constexpr ToolUsage USAGE = {
+    "brenvik-print",
     "usage: brenvik-print --text FILE [--font-size N] [--page-numbers] [--name-line]\n"
     "       [--header TEXT] [--top N] [--bottom N] [--left N] [--right N] [--no-wrap]\n"
     "       [--pages A-B] [--tab N] [--paper NAME] [--landscape] [--to QUEUE] [OUT.pdf]\n"
@@ -46,15 +47,10 @@ constexpr char USAGE_TEXT[] =
     "       [--to QUEUE] [OUT.pdf]\n"
     "OUT.pdf may be - for standard output; a pipe or a device is written in place, a file that\n"
     "is there is kept as its .BAK, the text or the job is never written over. -- ends the\n"
-    "options, so that a name after it may begin with '-'.\n";
+    "options, so that a name after it may begin with '-'.\n"};
 
 // A job file larger than this is no job: the reader refuses it too.
 constexpr int64_t JOB_MOST_BYTES = int64_t{1} << 30;
-
-int usage(const std::string& why) {
-  std::fprintf(stderr, "brenvik-print: %s\n%s%s", why.c_str(), USAGE_TEXT, EXIT_STATUS_HELP);
-  return EXIT_STATUS_USAGE;
-}
 
 // The PDF is written: an old file of its name is said to be kept.
 int print_done(const std::string& out) {
@@ -84,24 +80,16 @@ std::string output_problem(const std::string& path) {
   return "";
 }
 
-bool read_number(const char* text, int low, int high, int* value) {
-  char* end = nullptr;
-  const long n = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || n < low || n > high) return false;
-  *value = static_cast<int>(n);
-  return true;
-}
-
 bool read_pages(const std::string& text, int* first, int* last) {
   const size_t dash = text.find('-');
   if (dash == std::string::npos) {
-    if (!read_number(text.c_str(), 1, 32767, first)) return false;
+    if (!read_option_number(text, 1, 32767, first)) return false;
     *last = *first;
     return true;
   }
-  if (!read_number(text.substr(0, dash).c_str(), 1, 32767, first)) return false;
+  if (!read_option_number(text.substr(0, dash), 1, 32767, first)) return false;
   *last = 0;
-  return dash + 1 == text.size() || read_number(text.substr(dash + 1).c_str(), 1, 32767, last);
+  return dash + 1 == text.size() || read_option_number(text.substr(dash + 1), 1, 32767, last);
 }
 
 // The drawing of a job as the Drawing page prints it after OK in its print options.
@@ -138,10 +126,6 @@ int main(int argc, char** argv) {
   // takes and gives back the same few hundred kilobytes: memory given back to the system would
   // be faulted in again band after band.
   keep_freed_memory_for_reuse();
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
-    return EXIT_STATUS_DONE;
-  }
   std::string text_file;
   std::string job_file;
   std::string out;
@@ -169,30 +153,32 @@ int main(int argc, char** argv) {
     const std::string& arg = words.word();
     int n = 0;
     auto number = [&](int low, int high, auto store) {
-      if (!words.take_value(&value) || !read_number(value.c_str(), low, high, &n)) return false;
+      if (!words.take_value(&value) || !read_option_number(value, low, high, &n)) return false;
       store(n);
       return true;
     };
     if (words.is_name()) {
-      if (!out.empty()) return usage("one OUT.pdf only: " + arg);
+      if (!out.empty()) return refuse_command_line(USAGE, "one OUT.pdf only: " + arg);
       out = arg;
+    } else if (words.asks_for_help()) {
+      return print_tool_help(USAGE);
     } else if (arg == "--text" && words.take_value(&value)) {
       text_file = value;
     } else if (arg == "--drawing" && words.take_value(&value)) {
       job_file = value;
     } else if (arg == "--font-size") {
       if (!number(SMALLEST_PRINT_FONT_SIZE, 99, [&](int v) { font_size = v; }))
-        return usage("--font-size takes 4 to 99");
+        return refuse_command_line(USAGE, "--font-size takes 4 to 99");
     } else if (arg == "--top" || arg == "--bottom" || arg == "--left" || arg == "--right") {
       int16_t* field = arg == "--top"      ? &g_interface.print_top_margin
                        : arg == "--bottom" ? &g_interface.print_bottom_margin
                        : arg == "--left"   ? &g_interface.print_left_margin
                                            : &g_interface.print_right_margin;
       if (!number(0, 999, [&](int v) { *field = static_cast<int16_t>(v); }))
-        return usage(arg + " takes 0 to 999");
+        return refuse_command_line(USAGE, arg + " takes 0 to 999");
     } else if (arg == "--tab") {
       if (!number(1, 99, [&](int v) { g_text_wrap.tab_width = static_cast<uint8_t>(v); }))
-        return usage("--tab takes 1 to 99");
+        return refuse_command_line(USAGE, "--tab takes 1 to 99");
     } else if (arg == "--page-numbers") {
       g_interface.print_page_numbers = 1;
     } else if (arg == "--name-line") {
@@ -206,7 +192,7 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       const double scale = std::strtod(value.c_str(), &end);
       if (end == value.c_str() || *end != '\0' || !(scale >= 0) || !(scale < 1e6))
-        return usage("--scale takes a number from 0 (fit one page)");
+        return refuse_command_line(USAGE, "--scale takes a number from 0 (fit one page)");
       g_print_options.scale = static_cast<float>(scale);
     } else if (arg == "--rulers") {
       g_print_options.rulers = 1;
@@ -222,23 +208,26 @@ int main(int argc, char** argv) {
       drawing.print_tool_paths = 1;
     } else if (arg == "--line-width") {
       if (!number(0, 9, [&](int v) { drawing.print_pen_width = static_cast<uint8_t>(v); }))
-        return usage("--line-width takes 0 to 9");
+        return refuse_command_line(USAGE, "--line-width takes 0 to 9");
     } else if (arg == "--pages" && words.take_value(&value)) {
-      if (!read_pages(value, &first_page, &last_page)) return usage("--pages takes A-B");
+      if (!read_pages(value, &first_page, &last_page))
+        return refuse_command_line(USAGE, "--pages takes A-B");
     } else if (arg == "--paper" && words.take_value(&value)) {
-      if (find_print_paper(value) == nullptr) return usage(std::string("no paper ") + value);
+      if (find_print_paper(value) == nullptr)
+        return refuse_command_line(USAGE, std::string("no paper ") + value);
       g_printer.setup.paper = value;
     } else if (arg == "--landscape") {
       g_printer.setup.landscape = true;
     } else if (arg == "--to" && words.take_value(&value)) {
       g_printer.setup.destination = value;
     } else {
-      return usage("unknown option " + arg);
+      return refuse_option(USAGE, words);
     }
   }
-  if (text_file.empty() == job_file.empty()) return usage("--text FILE or --drawing JOB is needed");
+  if (text_file.empty() == job_file.empty())
+    return refuse_command_line(USAGE, "--text FILE or --drawing JOB is needed");
   if (out.empty() && g_printer.setup.destination == PRINT_DESTINATION_FILE) {
-    return usage("OUT.pdf is needed");
+    return refuse_command_line(USAGE, "OUT.pdf is needed");
   }
   // Each input is opened once, and never becomes the output.
   RunInput input;

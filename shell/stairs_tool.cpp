@@ -9,10 +9,12 @@
 
 #include "cam/cam_defaults.h"
 #include "cam/machining_block.h"
+#include "cam/tools.h"
 #include "geometry/geometry_host.h"
 #include "geometry/geometry_settings.h"
 #include "geometry/layers.h"
 #include "job/job_file.h"
+#include "nc/cam_host.h"
 #include "platform/command_words.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
@@ -26,12 +28,13 @@
 
 namespace {
 
-constexpr char USAGE_TEXT[] =
+constexpr ToolUsage USAGE = {
+    "brenvik-stairs",
     "usage: brenvik-stairs [--] STAIRS.str JOB.job\n"
     "Builds a saved staircase design into a job, as the designer's OK places it.\n"
     "JOB.job may be - for standard output; a pipe or a device is written in place, a job that\n"
     "is there is kept as its .BAK, the design is never written over. -- ends the options, so\n"
-    "that the names after it may begin with '-'.\n";
+    "that the names after it may begin with '-'.\n"};
 
 // A staircase file is one small block; anything much larger is not one.
 constexpr int64_t STAIRS_FILE_MOST_BYTES = 1024 * 1024;
@@ -49,7 +52,9 @@ void set_up_job(bool metric) {
   g_preferences.gap_tolerance = metric ? 0.005f : 0.0002f;
   reset_layers();
   geometry_settings_from_job(g_job_settings);
-  // New items (the markers) take the machining defaults of the unit, as after start-up.
+  // New items (the markers) take the machining defaults of the unit, as after start-up: the
+  // first tool of the program's tool list of that unit, with its data.
+  load_tool_list(program_folder(), metric);
   for (int slot = 0; slot < CAM_SLOT_COUNT; ++slot) init_cam_defaults(slot, metric);
   // They are made in this job's units: say so, or every new item would convert them again.
   g_preferences.default_job.units = g_job_settings.units;
@@ -66,24 +71,20 @@ int main(int argc, char** argv) {
     const std::string& word = words.word();
     if (words.is_name()) {
       names.push_back(word);
-    } else if ((word == "--help" || word == "-h") && words.is_only_word()) {
-      std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
-      return EXIT_STATUS_DONE;
+    } else if (words.asks_for_help()) {
+      return print_tool_help(USAGE);
     } else {
-      std::fprintf(stderr, "brenvik-stairs: unknown option %s\n%s%s", word.c_str(), USAGE_TEXT,
-                   EXIT_STATUS_HELP);
-      return EXIT_STATUS_USAGE;
+      return refuse_option(USAGE, words);
     }
   }
-  if (names.size() != 2) {
-    std::fprintf(stderr, "%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
-    return EXIT_STATUS_USAGE;
-  }
+  if (names.size() != 2) return refuse_command_line(USAGE, "");
   const std::string& design = names[0];
   const std::string& job = names[1];
   const std::string job_path = job == "-" ? "/dev/stdout" : job;
   std::FILE* report = job == "-" ? stderr : stdout;
   g_stairs.show_message = print_message;
+  reset_cam_host();
+  g_cam_host.show_message = print_message;
   RunInput input;
   std::string problem;
   if (take_run_input(design, STAIRS_FILE_MOST_BYTES, "", &input, &problem) != INPUT_OK) {

@@ -414,11 +414,13 @@ EventCode begin_field_handler() {
     w->flags &= ~POINTER_WINDOW_DRAWING_BITS;
     f.handler_row = w->cursor_row;
     f.row_passed_over = false;
+    f.reached_by_walk = f.last_pointer_event == EVENT_POINTER_MOVE;
     return 0;
   }
   f.keys_row = -1;
   f.handler_row = -1;
   f.reached_by_click = false;
+  f.reached_by_walk = false;
   w->line_drawer = no_line_hook;
   g_windows.line_drawer = no_line_hook;
   apply_initial_field(w);
@@ -482,7 +484,12 @@ EventCode end_field_handler(EventCode result) {
   }
   f.help_topic = 0;
   g_text.text_box_cells = 0;
-  if (f.handler_row >= 0 && !f.row_passed_over) f.keys_row = f.handler_row;
+  // A row the pointer only crossed on its way (reached by the walk, left by the walk, nothing
+  // typed) never had the keys: a click on a locked row beyond it gives them back to the field
+  // the user chose, not to the neighbour the hand happened to pass over.
+  const bool only_crossed =
+      f.reached_by_walk && f.last_pointer_event == EVENT_POINTER_MOVE && result >= 0;
+  if (f.handler_row >= 0 && !f.row_passed_over && !only_crossed) f.keys_row = f.handler_row;
   f.handler_row = -1;
   const int way = std::abs(static_cast<int>(result));
   f.reached_by_click = way == EVENT_LEFT_DOWN || way == FIELD_CLICK;

@@ -96,11 +96,14 @@ struct FieldDisplay {
   EventCode last_ending_event = 0;
   // The field that has the keys: the row whose editor last took them (-1: none yet in this
   // form), the row the running handler started on, whether it passed over that row (a row that
-  // takes no keys), and whether the cursor came to it by a click.
+  // takes no keys), whether the cursor came to it by a click, and whether only the pointer's
+  // walk to another row brought the cursor there (such a row keeps the keys only while the
+  // pointer stays on it, or once the user types or presses a key there).
   int keys_row = -1;
   int handler_row = -1;
   bool row_passed_over = false;
   bool reached_by_click = false;
+  bool reached_by_walk = false;
   EventCode last_pointer_event = 0;  // 438 or 432 when the last event read was one
   EventCode step_direction = KEY_DOWN;  // where following the pointer along a row went last
   int help_topic = 0;

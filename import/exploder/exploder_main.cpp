@@ -15,10 +15,11 @@
 
 namespace {
 
-constexpr char USAGE_TEXT[] =
+constexpr ToolUsage USAGE = {
+    "KR_X_DXF.EXE",
     "usage: KR_X_DXF.EXE [--] INPUT.DXF OUTPUT.DXF\n"
     "OUTPUT.DXF may be - for standard output. -- ends the options, so that the names after it\n"
-    "may begin with '-'.\n";
+    "may begin with '-'.\n"};
 
 }  // namespace
 
@@ -29,18 +30,13 @@ int main(int argc, char** argv) {
     const std::string& word = words.word();
     if (words.is_name()) {
       names.push_back(word);
-    } else if (word == "--help" && words.is_only_word()) {
-      std::printf("%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
-      return EXIT_STATUS_DONE;
+    } else if (words.asks_for_help()) {
+      return print_tool_help(USAGE);
     } else {
-      names.clear();
-      break;
+      return refuse_option(USAGE, words);
     }
   }
-  if (names.size() != 2) {
-    std::fprintf(stderr, "%s%s", USAGE_TEXT, EXIT_STATUS_HELP);
-    return EXIT_STATUS_USAGE;
-  }
+  if (names.size() != 2) return refuse_command_line(USAGE, "");
   const std::string& input_name = names[0];
   const std::string& output_name = names[1];
   RunInput input;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/line_list.h"
 #include "tests/support/gcode_reader.h"
 
 struct ReadMove {
@@ -114,9 +115,26 @@ inline bool read_program(const std::filesystem::path& program, const std::string
   return true;
 }
 
+// Writes the program the last run made (the NC program list) into `program` and reads it back
+// as read_program does.
+inline bool read_made_program(const std::filesystem::path& program, const std::string& start,
+                              Reading* out, std::string* error) {
+  {
+    std::ofstream file(program);
+    for (const TextLine* l = g_lists.slots[LIST_SLOT_NC_PROGRAM].first; l != nullptr; l = l->next)
+      file << l->text;
+  }
+  return read_program(program, start, out, error);
+}
+
 // Whether a move goes anywhere in X and Y.
 inline bool moves_sideways(const ReadMove& m) {
   return m.arc || std::hypot(m.x2 - m.x1, m.y2 - m.y1) > 1e-6;
+}
+
+// Whether a move cuts: a feed move that reaches below the surface (Z 0).
+inline bool cuts_below_surface(const ReadMove& m) {
+  return m.motion != "G0" && std::min(m.z1, m.z2) < -1e-6;
 }
 
 // Points along a move, about every `step`, both ends included; an arc in at least eight pieces.

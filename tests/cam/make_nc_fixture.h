@@ -41,6 +41,11 @@ inline CamParams centerline_cut(float depth, float step_down, int16_t tool, int1
   p.finishing.plunge_percent = 50;
   p.finishing.tool_number = tool;
   p.finishing.cut_width = 0.03f;
+  // The factory inch list's first tool, which new items of the window get: a 60 degree V-bit
+  // with a 0.005 tip. A block always carries its tool's size.
+  p.finishing.shape = TOOL_SHAPE_TAPERED;
+  p.finishing.size = 1.0471976f;
+  p.finishing.tip_diameter = 0.005f;
   return p;
 }
 

@@ -37,7 +37,8 @@ CamParams centerline_params(float depth = DEPTH, int16_t tool = 1) {
   p.finishing.rpm = 5000;
   p.finishing.plunge_percent = 50;
   p.finishing.tool_number = tool;
-  p.finishing.cut_width = 0.02f;
+  // A flat tool as wide as its cut: a block always carries its tool's size.
+  p.finishing.size = p.finishing.cut_width = 0.02f;
   return p;
 }
 

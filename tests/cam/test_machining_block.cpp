@@ -14,6 +14,7 @@
 #include "records/job_settings.h"
 #include "records/preferences.h"
 #include "store/line_list.h"
+#include "tests/support/job_builder.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ class MachiningBlock : public ::testing::Test {
   }
   void TearDown() override {
     free_current_list();
-    free_list(g_lists.slots[LIST_SLOT_TOOLS].first);
+    free_tool_list();
     reset_list_store();
   }
 
@@ -293,15 +294,7 @@ TEST_F(MachiningBlock, InitDefaultsFromATaperedFirstToolInInches) {
 }
 
 TEST_F(MachiningBlock, InitDefaultsFromAFlatFirstToolInMillimetres) {
-  ToolRecord flat;
-  flat.shape = TOOL_SHAPE_FLAT;
-  flat.size = 3.0f;
-  flat.tool_number = 0;  // becomes 1
-  flat.feed = 500;
-  g_lists.current = LineList{};
-  append_line("3 mm end mill", tool_record_extra(flat));
-  g_lists.slots[LIST_SLOT_TOOLS] = g_lists.current;
-  clear_current_list();
+  list_tools({flat_tool(0, 3.0f, 500, TOOL_UNITS_MM)});  // tool number 0 becomes 1
   init_cam_defaults(CAM_SLOT_TEXT_POCKET, true);
   CamParams params;
   read_cam_params(cam_default_params(CAM_SLOT_TEXT_POCKET), &params);
@@ -549,17 +542,9 @@ TEST_F(MachiningBlock, ToolShapeCheckNamesWhatIsMissing) {
 // whole (lengths, feeds, the tool's size), an item's settings taken as defaults come back into
 // those units, and a change of the new jobs' units converts them.
 TEST_F(MachiningBlock, DefaultsKeptInTheUnitsOfNewJobsReachEveryJobInItsOwnUnits) {
-  ToolRecord flat;
-  flat.shape = TOOL_SHAPE_FLAT;
-  flat.size = 0.125f;
-  flat.tool_number = 6;
-  flat.feed = 30;
+  ToolRecord flat = flat_tool(6, 0.125f, 30, TOOL_UNITS_INCH);
   flat.step_down = 0.04f;
-  flat.units = TOOL_UNITS_INCH;
-  g_lists.current = LineList{};
-  append_line("1/8 end mill", tool_record_extra(flat));
-  g_lists.slots[LIST_SLOT_TOOLS] = g_lists.current;
-  g_lists.current = LineList{};
+  list_tools({flat});
   g_preferences = Preferences{};
   g_preferences.default_job.units = JOB_UNITS_INCH;
   make_factory_cam_defaults(false);

@@ -17,6 +17,7 @@
 #include "records/job_settings.h"
 #include "store/line_list.h"
 #include "tests/cam/cam_item_builder.h"
+#include "tests/support/job_builder.h"
 
 namespace {
 
@@ -91,30 +92,12 @@ class MassChangeTest : public ::testing::Test {
     return item;
   }
 
-  // The tool list the test filled, freed.
-  static void free_tool_list() {
-    if (g_lists.slots[LIST_SLOT_TOOLS].first != nullptr) free_list(g_lists.slots[LIST_SLOT_TOOLS].first);
-    g_lists.slots[LIST_SLOT_TOOLS] = LineList{};
-  }
-  // Puts the tools into the tool list (list slot 8).
-  static void list_tools(const std::vector<ToolRecord>& tools) {
-    free_tool_list();
-    const LineList drawing = g_lists.current;  // items made before keep their list
-    g_lists.current = LineList{};
-    for (const ToolRecord& t : tools) append_line("tool", tool_record_extra(t))->id = t.tool_number;
-    g_lists.slots[LIST_SLOT_TOOLS] = g_lists.current;
-    g_lists.current = drawing;
-  }
-  static ToolRecord flat_tool(int16_t number, float diameter, float feed, int32_t rpm) {
-    ToolRecord t;
-    t.shape = TOOL_SHAPE_FLAT;
-    t.size = diameter;
-    t.tool_number = number;
-    t.feed = feed;
+  // An inch end mill that goes a quarter of its width deeper each pass.
+  static ToolRecord mill(int16_t number, float diameter, float feed, int32_t rpm) {
+    ToolRecord t = flat_tool(number, diameter, feed, TOOL_UNITS_INCH);
     t.rpm = rpm;
     t.step_down = diameter / 4;
     t.plunge_percent = 30;
-    t.units = TOOL_UNITS_INCH;
     return t;
   }
 
@@ -250,7 +233,7 @@ TEST_F(MassChangeTest, FiltersChooseTheItems) {
     for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next)
       put_block_cam(item_block(item), p);
     reset_mass_change();
-    list_tools({flat_tool(9, 0.25f, 40, 12000)});
+    list_tools({mill(9, 0.25f, 40, 12000)});
     c.filter();
     apply_machining_change(CHANGE_FINISHING_TOOL, wanted([](CamParams& w) { w.finishing.tool_number = 9; }));
     for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
@@ -342,7 +325,7 @@ TEST_F(MassChangeTest, GroupsAreSetAndMovedOnMachinableItemsOnly) {
 // fills goes over them, a block without a tool stays without one, and a number the list lacks
 // changes no item and is said.
 TEST_F(MassChangeTest, AToolNumberBringsItsListedToolAndEmptyBlocksStayEmpty) {
-  list_tools({flat_tool(7, 0.25f, 40, 12000), flat_tool(4, 0.03125f, 12, 20000)});
+  list_tools({mill(7, 0.25f, 40, 12000), mill(4, 0.03125f, 12, 20000)});
   struct Case {
     const char* what;
     CamParams change;

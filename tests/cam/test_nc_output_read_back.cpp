@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,8 +22,7 @@
 #include "nc/nc_tidy.h"
 #include "platform/files.h"
 #include "tests/cam/gcode_reading.h"
-#include "tests/cam/make_nc_fixture.h"
-#include "tests/support/test_folder.h"
+#include "tests/cam/nc_tool_fixture.h"
 
 namespace {
 
@@ -112,17 +110,8 @@ const std::vector<PointF> SPLINE_POINTS = {{10, 0}, {11, 1}, {12, 0}, {13, 1}, {
 const std::set<std::pair<int, int>> DRILL_POINTS = {{0, -3000}, {1000, -3000}, {2000, -3000},
                                                     {0, -2500}, {1000, -2500}, {2000, -2500}};
 
-class NcOutputReadBack : public MakeNcFixture {
+class NcOutputReadBack : public NcToolFixture {
  protected:
-  void SetUp() override {
-    MakeNcFixture::SetUp();
-    folder_ = make_test_folder("brenvik_nc_read_back");
-  }
-  void TearDown() override {
-    MakeNcFixture::TearDown();
-    std::error_code ignored;
-    if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_, ignored);
-  }
 
   // With one_tool every item is cut with tool 1, so that the program has no tool change.
   void build_job(bool one_tool = false) {
@@ -133,25 +122,6 @@ class NcOutputReadBack : public MakeNcFixture {
     peck.peck_distance = 0.05f;
     make_drill_pattern(0, -3, 3, 2, 1, 0.5f, peck);
     make_spline(SPLINE_POINTS, centerline_cut(0.02f, 0, 1, 20));
-  }
-
-  fs::path save_job() {
-    reset_layers();
-    const fs::path job = folder_ / "plate.job";
-    EXPECT_EQ(write_job_to_path(job.string()), 0);
-    return job;
-  }
-
-  // Runs the tool; its exit status.
-  int run_tool(const fs::path& job, const fs::path& out) {
-    const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
-                                out.string() + "' > '" + (folder_ / "tool.log").string() +
-                                "' 2>&1";
-    return std::system(command.c_str());
-  }
-  std::string tool_log() {
-    std::ifstream in(folder_ / "tool.log");
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   void check(const Reading& reading, const std::string& label) {
@@ -212,8 +182,6 @@ class NcOutputReadBack : public MakeNcFixture {
       grow_box_by_item(item, &low, &high);
     return std::to_string(low.x) + "," + std::to_string(high.y) + "," + std::to_string(z);
   }
-
-  fs::path folder_;
 };
 
 TEST_F(NcOutputReadBack, ProgramsOfTheFactoryPostProcessorsReadBackOntoTheItems) {
@@ -237,9 +205,9 @@ TEST_F(NcOutputReadBack, ProgramsOfTheFactoryPostProcessorsReadBackOntoTheItems)
     SetUp();
     build_job(c.one_tool);
     g_job_settings.post_processor_number = c.post_processor;
-    const fs::path job = save_job();
+    const fs::path job = save_job("plate.job");
     const fs::path out = folder_ / "plate.nc";
-    ASSERT_EQ(run_tool(job, out), 0) << c.label << "\n" << tool_log();
+    ASSERT_EQ(run_tool(quoted(job) + " " + quoted(out)), 0) << c.label << "\n" << tool_log();
     Reading reading;
     std::string error;
     const std::string start = c.start != nullptr ? c.start : upper_left_start(0.1);
@@ -261,14 +229,9 @@ TEST_F(NcOutputReadBack, CompactedProgramReadsBackOntoTheItems) {
   def->one_digit_g = 1;
   ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
   const fs::path out = folder_ / "compact.nc";
-  {
-    std::ofstream file(out);
-    for (const TextLine* l = g_lists.slots[LIST_SLOT_NC_PROGRAM].first; l != nullptr; l = l->next)
-      file << l->text;
-  }
   Reading reading;
   std::string error;
-  ASSERT_TRUE(read_program(out, "0,0,0", &reading, &error)) << error;
+  ASSERT_TRUE(read_made_program(out, "0,0,0", &reading, &error)) << error;
   check(reading, "compacted");
 }
 
@@ -279,9 +242,9 @@ TEST_F(NcOutputReadBack, NumberedAndCompactedProgramsMakeTheSameMoves) {
   if (!reader_available(&why)) FAIL() << why;
   build_job();
   g_job_settings.post_processor_number = 3;  // numbered and spaced, in inches
-  const fs::path job = save_job();
+  const fs::path job = save_job("plate.job");
   const fs::path original = folder_ / "plate.nc";
-  ASSERT_EQ(run_tool(job, original), 0) << tool_log();
+  ASSERT_EQ(run_tool(quoted(job) + " " + quoted(original)), 0) << tool_log();
   Reading before;
   std::string error;
   ASSERT_TRUE(read_program(original, "0,0,0", &before, &error)) << error;
@@ -354,9 +317,9 @@ TEST_F(NcOutputReadBack, ToolFailsAndWritesNothingForAJobItCanNotMachine) {
   g_job_settings.surface_code = 5;
   g_job_settings.surface_radius = 5;
   g_job_settings.surface_angle = 0.7853982f;
-  const fs::path job = save_job();
+  const fs::path job = save_job("plate.job");
   const fs::path out = folder_ / "none.nc";
-  EXPECT_NE(run_tool(job, out), 0);
+  EXPECT_NE(run_tool(quoted(job) + " " + quoted(out)), 0);
   EXPECT_FALSE(fs::exists(out));
   EXPECT_NE(tool_log().find("half-angle of 45"), std::string::npos) << tool_log();
 }

@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/make_nc_fixture.h"
+#include "tests/support/job_builder.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -60,20 +61,8 @@ class NcRunFiles : public MakeNcFixture {
     g_job_settings = JobSettings{};
     g_job_settings.units = JOB_UNITS_MILLIMETRE;
     g_job_settings.tolerance = 0.01f;
-    CamParams p;
-    p.operation = CAM_OP_SPIRAL_POCKET;
-    p.machining_group = 1;
-    p.rapid_height = 2.0f;
-    p.finishing.tool_number = 1;
-    p.finishing.size = 0.5f;
-    p.finishing.cut_width = 0.5f;
-    p.finishing.cut_depth = 5.0f;
-    p.finishing.step_down = 0.05f;
-    p.finishing.stepover_percent = 50;
-    p.finishing.ramp_angle = 90;
-    p.finishing.feed = 600.0f;
-    p.finishing.rpm = 12000;
-    p.finishing.plunge_percent = 50;
+    const CamParams p =
+        one_tool_cut(CAM_OP_SPIRAL_POCKET, 1, 2.0f, flat_cut(1, 0.5f, 5.0f, 0.05f, 600.0f));
     make_filleted_rectangle(0, 0, pocket.width, pocket.height, 2, p);
   }
 

@@ -9,9 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,8 +18,8 @@
 #include "job/job_file.h"
 #include "platform/exit_status.h"
 #include "tests/cam/gcode_reading.h"
-#include "tests/cam/make_nc_fixture.h"
-#include "tests/support/test_folder.h"
+#include "tests/cam/nc_tool_fixture.h"
+#include "tests/support/job_builder.h"
 
 namespace {
 
@@ -37,17 +35,11 @@ struct Circle {
   double x, y, r;
 };
 
-class NcSafety : public MakeNcFixture {
+class NcSafety : public NcToolFixture {
  protected:
   void SetUp() override {
-    MakeNcFixture::SetUp();
+    NcToolFixture::SetUp();
     last_id_ = 0;  // each case of a table is a job of its own, numbered from 1
-    folder_ = make_test_folder("brenvik_nc_safety");
-  }
-  void TearDown() override {
-    MakeNcFixture::TearDown();
-    std::error_code ignored;
-    if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_, ignored);
   }
 
   void use_units(bool inch) {
@@ -59,26 +51,11 @@ class NcSafety : public MakeNcFixture {
   float len(double mm) const { return static_cast<float>(mm * unit_); }
 
   CamToolBlock tool(int16_t number, double width_mm, double depth_mm) const {
-    CamToolBlock t;
-    t.tool_number = number;
-    t.size = len(width_mm);
-    t.cut_width = len(width_mm);
-    t.cut_depth = len(depth_mm);
-    t.stepover_percent = 50;
-    t.ramp_angle = 90;
-    t.feed = len(600);
-    t.rpm = 12000;
-    t.plunge_percent = 50;
-    return t;
+    return flat_cut(number, len(width_mm), len(depth_mm), 0, len(600));
   }
 
   CamParams cut(uint8_t operation, double depth_mm = DEPTH, int16_t tool_number = 1) const {
-    CamParams p;
-    p.operation = operation;
-    p.machining_group = 1;
-    p.rapid_height = len(RAPID);
-    p.finishing = tool(tool_number, TOOL_WIDTH, depth_mm);
-    return p;
+    return one_tool_cut(operation, 1, len(RAPID), tool(tool_number, TOOL_WIDTH, depth_mm));
   }
 
   void add_pocket() {
@@ -93,16 +70,10 @@ class NcSafety : public MakeNcFixture {
   // Saves the job and runs the tool on it; the exit status.
   int run(const std::string& name, int16_t post_processor = 1) {
     g_job_settings.post_processor_number = post_processor;
-    reset_layers();
-    const fs::path job = folder_ / (name + ".job");
-    EXPECT_EQ(write_job_to_path(job.string()), 0);
+    const fs::path job = save_job((name + ".job").c_str());
     program_ = folder_ / (name + ".nc");
-    const fs::path log = folder_ / (name + ".log");
-    const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
-                                program_.string() + "' > '" + log.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(log);
-    log_ = std::string(std::istreambuf_iterator<char>(in), {});
+    const int status = run_tool(quoted(job) + " " + quoted(program_));
+    log_ = tool_log();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -121,7 +92,6 @@ class NcSafety : public MakeNcFixture {
   }
 
   double unit_ = 1.0;
-  fs::path folder_;
   fs::path program_;
   std::string log_;
 };

@@ -64,7 +64,7 @@ const std::vector<Field>& fields() {
       {"rapid height", [](CamParams* p, std::vector<CamNode>*, double v) { p->rapid_height = static_cast<float>(v); },
        [](double v) { return finite_in(v, 0.0, MOST); }, MOST, PAST},
       {"tool size", [](CamParams* p, std::vector<CamNode>*, double v) { p->finishing.size = static_cast<float>(v); },
-       [](double v) { return finite_in(v, -1.0, MOST); }, MOST, PAST},
+       [](double v) { return finite_in(v, 0.0, MOST); }, MOST, PAST},
       {"X coordinate",
        [](CamParams*, std::vector<CamNode>* nodes, double v) {
          (*nodes)[1].x = static_cast<float>(v);

@@ -14,6 +14,7 @@
 #include "platform/exit_status.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/nc_tool_fixture.h"
+#include "tests/support/job_builder.h"
 
 namespace {
 
@@ -41,12 +42,7 @@ CamToolBlock listed_tool(int16_t number, float diameter, float depth) {
 }
 
 CamParams cut(uint8_t operation, const CamToolBlock& tool) {
-  CamParams p;
-  p.operation = operation;
-  p.machining_group = 1;
-  p.rapid_height = 5.0f;
-  p.finishing = tool;
-  return p;
+  return one_tool_cut(operation, 1, 5.0f, tool);
 }
 
 class NcWholePrograms : public NcToolFixture {
@@ -131,36 +127,63 @@ TEST_F(NcWholePrograms, APartialProgramIsWrittenButNeverPresentedAsMade) {
   EXPECT_NE(tool_log().find("1 items machined into"), std::string::npos) << tool_log();
 }
 
-// Two items naming T7, one as the 6 mm end mill of the list and one as a 3 mm tool: the run
-// stops naming both; the same tool under one number is one tool change.
+// Two items naming T7 with different tools, or a block of T7 with no size at all (which no
+// comparison of sizes could catch, whichever item comes first): the run stops naming the items
+// and makes nothing. The same tool under one number is one tool change.
 TEST_F(NcWholePrograms, OneToolNumberIsOneTool) {
   const CamToolBlock six = listed_tool(7, 6, 1);
   CamToolBlock three = six;
   three.size = 3;
   three.cut_width = 3;
-  make_item(ITEM_POLYLINE, {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}}, cut(CAM_OP_SPIRAL_POCKET, three));
-  make_item(ITEM_POLYLINE, {{60, 0}, {90, 0}, {90, 30}, {60, 30}, {60, 0}},
-            cut(CAM_OP_CONTOUR_OUTSIDE, six));
-  const fs::path program = folder_ / "out.nc";
-  EXPECT_EQ(run_format(2, quoted(program)), EXIT_STATUS_NOTHING_MADE) << tool_log();
-  EXPECT_FALSE(fs::exists(program));
-  const std::string log = tool_log();
-  EXPECT_EQ(count_of(log, "item 1 and item 2 both name tool T7, as a tool of diameter 3 mm and as a "
-                          "tool of diameter 6 mm"),
-            1u)
-      << log;
-
-  TearDown();
-  SetUp();
-  make_item(ITEM_POLYLINE, {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}}, cut(CAM_OP_SPIRAL_POCKET, six));
-  make_item(ITEM_POLYLINE, {{60, 0}, {90, 0}, {90, 30}, {60, 30}, {60, 0}},
-            cut(CAM_OP_CONTOUR_OUTSIDE, six));
-  const fs::path whole = folder_ / "whole.nc";
-  ASSERT_EQ(run_format(2, quoted(whole)), EXIT_STATUS_DONE) << tool_log();
-  Reading reading;
-  std::string error;
-  ASSERT_TRUE(read_program(whole, "0,0,50", &reading, &error)) << error;
-  EXPECT_EQ(reading.tools, std::vector<int>{7});
+  CamToolBlock no_size = three;
+  no_size.size = 0;
+  // A finishing block left empty (no tool, no width, only the pocket's depth) is no cut: the
+  // pocket is cut with its roughing tool alone.
+  CamToolBlock empty;
+  empty.cut_depth = 1;
+  struct Case {
+    const char* what;
+    CamToolBlock pocket, contour;
+    const CamToolBlock* roughing_of_pocket;  // null: the pocket does not rough
+    const char* said;                        // once; null: the program is made
+  };
+  const Case cases[] = {
+      {"a 3 mm and a 6 mm T7", three, six, nullptr,
+       "item 1 and item 2 both name tool T7, as a tool of diameter 3 mm and as a tool of "
+       "diameter 6 mm"},
+      {"a T7 of no size after the 6 mm one", six, no_size, nullptr,
+       "item 2: its tool size of 0 is 0 or less"},
+      {"a T7 of no size before the 6 mm one", no_size, six, nullptr,
+       "item 1: its tool size of 0 is 0 or less"},
+      {"a roughing T7 of no size", six, six, &no_size,
+       "item 1: its roughing tool size of 0 is 0 or less"},
+      {"one 6 mm T7", six, six, nullptr, nullptr},
+      {"a pocket roughed with T7, its finishing block empty", empty, six, &six, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    CamParams pocket = cut(CAM_OP_SPIRAL_POCKET, c.pocket);
+    if (c.roughing_of_pocket != nullptr) pocket.roughing = *c.roughing_of_pocket;
+    make_item(ITEM_POLYLINE, {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}}, pocket);
+    make_item(ITEM_POLYLINE, {{60, 0}, {90, 0}, {90, 30}, {60, 30}, {60, 0}},
+              cut(CAM_OP_CONTOUR_OUTSIDE, c.contour));
+    const fs::path program = folder_ / "out.nc";
+    const int status = run_format(2, quoted(program));
+    const std::string log = tool_log();
+    if (c.said != nullptr) {
+      EXPECT_EQ(status, EXIT_STATUS_NOTHING_MADE) << log;
+      EXPECT_FALSE(fs::exists(program));
+      EXPECT_EQ(count_of(log, c.said), 1u) << log;
+    } else {
+      ASSERT_EQ(status, EXIT_STATUS_DONE) << log;
+      Reading reading;
+      std::string error;
+      ASSERT_TRUE(read_program(program, "0,0,50", &reading, &error)) << error;
+      EXPECT_EQ(reading.tools, std::vector<int>{7});
+    }
+    TearDown();
+  }
 }
 
 // Each refusal says what is really wrong, once, and nothing after it contradicts it.

@@ -8,9 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,8 +16,8 @@
 #include "geometry/contour_kernel.h"
 #include "job/job_file.h"
 #include "tests/cam/gcode_reading.h"
-#include "tests/cam/make_nc_fixture.h"
-#include "tests/support/test_folder.h"
+#include "tests/cam/nc_tool_fixture.h"
+#include "tests/support/job_builder.h"
 
 namespace {
 
@@ -49,38 +47,17 @@ double pocket_room(const Pocket& p, double x, double y) {
   return room;
 }
 
-bool cutting(const ReadMove& m) { return m.motion != "G0" && std::min(m.z1, m.z2) < -1e-6; }
-
-class PocketIslands : public MakeNcFixture {
+class PocketIslands : public NcToolFixture {
  protected:
   void SetUp() override {
-    MakeNcFixture::SetUp();
-    folder_ = make_test_folder("brenvik_pocket_islands");
+    NcToolFixture::SetUp();
     set_factory_job_settings(&g_job_settings, true);
-  }
-  void TearDown() override {
-    MakeNcFixture::TearDown();
-    std::error_code ignored;
-    if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_, ignored);
   }
 
   static CamParams params(uint8_t operation, int16_t group, double tool_width) {
-    CamParams p;
-    p.operation = operation;
-    p.machining_group = group;
-    p.rapid_height = static_cast<float>(RAPID_HEIGHT);
-    CamToolBlock& t = p.finishing;
-    t.tool_number = 1;
-    t.size = static_cast<float>(tool_width);
-    t.cut_width = static_cast<float>(tool_width);
-    t.cut_depth = static_cast<float>(DEPTH);
-    t.step_down = static_cast<float>(DEPTH);
-    t.stepover_percent = 50;
-    t.ramp_angle = 90;
-    t.feed = 500.0f;
-    t.rpm = 12000;
-    t.plunge_percent = 50;
-    return p;
+    const float depth = static_cast<float>(DEPTH);
+    return one_tool_cut(operation, group, static_cast<float>(RAPID_HEIGHT),
+                        flat_cut(1, static_cast<float>(tool_width), depth, depth, 500.0f));
   }
 
   // The pocket and its islands as items of machining group `group`.
@@ -98,16 +75,10 @@ class PocketIslands : public MakeNcFixture {
   // when there is no program to read.
   bool run(const std::string& name, Reading* reading) {
     g_job_settings.post_processor_number = 1;
-    reset_layers();
-    const fs::path job = folder_ / (name + ".job");
-    EXPECT_EQ(write_job_to_path(job.string()), 0);
+    const fs::path job = save_job((name + ".job").c_str());
     const fs::path out = folder_ / (name + ".nc");
-    const fs::path log_path = folder_ / (name + ".log");
-    const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
-                                out.string() + "' > '" + log_path.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream log(log_path);
-    log_ = std::string(std::istreambuf_iterator<char>(log), {});
+    const int status = run_tool(quoted(job) + " " + quoted(out));
+    log_ = tool_log();
     EXPECT_EQ(status, 0) << name << ": " << log_;
     EXPECT_EQ(log_.find("not machined"), std::string::npos) << name << ": " << log_;
     EXPECT_EQ(log_.find("missing"), std::string::npos) << name << ": " << log_;
@@ -119,7 +90,6 @@ class PocketIslands : public MakeNcFixture {
   }
 
   std::string log_;
-  fs::path folder_;
 };
 
 // Checks the cuts of one pocket: no point of any cut brings the tool disc into an island or
@@ -178,7 +148,7 @@ TEST_F(PocketIslands, AlignedIslandsAreCutWithoutTouchingThem) {
     if (run(c.name, &reading)) {
       std::vector<const ReadMove*> cuts;
       for (const ReadMove& m : reading.moves)
-        if (cutting(m)) cuts.push_back(&m);
+        if (cuts_below_surface(m)) cuts.push_back(&m);
       int faults = 0;
       const double length = check_cuts(c.name, c.pocket, cuts, tool / 2, 0.5, &faults);
       // The pocket's area cleared at the stepover: about area / stepover of cut at full depth
@@ -250,7 +220,7 @@ TEST_F(PocketIslands, RandomPocketsWithIslandsAreAllCutWithoutGouges) {
   if (!run("random", &reading)) return;
   std::vector<std::vector<const ReadMove*>> cuts(pockets.size());
   for (const ReadMove& m : reading.moves) {
-    if (!cutting(m)) continue;
+    if (!cuts_below_surface(m)) continue;
     const int i = static_cast<int>(std::floor(m.x1 / CELL_W));
     const int j = static_cast<int>(std::floor(m.y1 / CELL_H));
     if (i < 0 || i >= COLUMNS || j < 0 || j >= ROWS) {
@@ -297,19 +267,15 @@ TEST_F(PocketIslands, AreasTheToolCannotReachAreNamedWithTheirSizeAndPlace) {
     SetUp();
     make_item(ITEM_POLYLINE, c.outline, params(CAM_OP_SPIRAL_POCKET, 1, 3.0));
     g_job_settings.post_processor_number = 1;
-    reset_layers();
-    const fs::path job = folder_ / "narrow.job";
-    ASSERT_EQ(write_job_to_path(job.string()), 0);
+    const fs::path job = save_job("narrow.job");
     const fs::path out = folder_ / "narrow.nc";
-    const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
-                                out.string() + "' > '" + (folder_ / "narrow.log").string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << c.name;
-    std::ifstream in(folder_ / "narrow.log");
-    const std::string log(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(run_tool(quoted(job) + " " + quoted(out)), 0) << c.name;
+    const std::string log = tool_log();
     Reading reading;
     std::string error;
     EXPECT_TRUE(read_program(out, MACHINE_START, &reading, &error)) << c.name << ": " << error;
-    EXPECT_NE(std::count_if(reading.moves.begin(), reading.moves.end(), cutting), 0) << c.name;
+    EXPECT_NE(std::count_if(reading.moves.begin(), reading.moves.end(), cuts_below_surface), 0)
+        << c.name;
     const std::string head = "cannot reach 1 area of machining group 1";
     EXPECT_NE(log.find(head), std::string::npos) << c.name << ": " << log;
     const size_t at = log.find("about ");
@@ -359,15 +325,10 @@ TEST_F(PocketIslands, ARunThatLeftAreasStandingPointsTheDrawingPageAtTheLargest)
       make_item(ITEM_POLYLINE, o, params(CAM_OP_SPIRAL_POCKET, ++group, 3.0));
     ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
     const fs::path out = folder_ / "areas.nc";
-    {
-      std::ofstream file(out);
-      for (const TextLine* l = g_lists.slots[LIST_SLOT_NC_PROGRAM].first; l != nullptr; l = l->next)
-        file << l->text;
-    }
     Reading reading;
     std::string error;
-    ASSERT_TRUE(read_program(out, MACHINE_START, &reading, &error)) << error;
-    EXPECT_NE(std::count_if(reading.moves.begin(), reading.moves.end(), cutting), 0);
+    ASSERT_TRUE(read_made_program(out, MACHINE_START, &reading, &error)) << error;
+    EXPECT_NE(std::count_if(reading.moves.begin(), reading.moves.end(), cuts_below_surface), 0);
     const bool shown = (g_contour_kernel.EngineStatus & ENGINE_STATUS_UNREACHED_AREAS) != 0;
     EXPECT_EQ(shown, c.areas != 0);
     EXPECT_EQ(g_make_nc.unreached_areas.size(), c.areas);

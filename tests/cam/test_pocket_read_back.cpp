@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,8 +17,7 @@
 
 #include "job/job_file.h"
 #include "tests/cam/gcode_reading.h"
-#include "tests/cam/make_nc_fixture.h"
-#include "tests/support/test_folder.h"
+#include "tests/cam/nc_tool_fixture.h"
 
 namespace {
 
@@ -58,8 +56,6 @@ double pocket_room(double x, double y) {
   const double circle = std::hypot(x - CIRCLE_X, y - CIRCLE_Y) - CIRCLE_R;
   return std::min({wall, island, circle});
 }
-
-bool cutting(const ReadMove& m) { return m.motion != "G0" && std::min(m.z1, m.z2) < -1e-6; }
 
 CamToolBlock tool_block(int16_t number, double width, double step_down, uint8_t ramp) {
   CamToolBlock t;
@@ -110,17 +106,8 @@ LineSide open_line_side(double x, double y) {
   return out;
 }
 
-class PocketReadBack : public MakeNcFixture {
+class PocketReadBack : public NcToolFixture {
  protected:
-  void SetUp() override {
-    MakeNcFixture::SetUp();
-    folder_ = make_test_folder("brenvik_pocket_read_back");
-  }
-  void TearDown() override {
-    MakeNcFixture::TearDown();
-    std::error_code ignored;
-    if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_, ignored);
-  }
 
   CamParams params(uint8_t operation, bool roughing) {
     CamParams p;
@@ -142,15 +129,10 @@ class PocketReadBack : public MakeNcFixture {
   // Saves the job, runs the tool and reads the program back.
   Reading run(const std::string& name) {
     g_job_settings.post_processor_number = 1;
-    reset_layers();
-    const fs::path job = folder_ / (name + ".job");
-    EXPECT_EQ(write_job_to_path(job.string()), 0);
+    const fs::path job = save_job((name + ".job").c_str());
     const fs::path out = folder_ / (name + ".nc");
-    const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
-                                out.string() + "' > '" + (folder_ / "tool.log").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream log(folder_ / "tool.log");
-    log_ = std::string(std::istreambuf_iterator<char>(log), {});
+    const int status = run_tool(quoted(job) + " " + quoted(out));
+    log_ = tool_log();
     EXPECT_EQ(status, 0) << log_;
     Reading reading;
     std::string error;
@@ -217,7 +199,6 @@ class PocketReadBack : public MakeNcFixture {
   Reading reading_;
   fs::path program_;
   std::string log_;
-  fs::path folder_;
 };
 
 // The pocket with a round and a rounded-rectangle island, with a roughing tool (5 degree ramps)
@@ -256,7 +237,7 @@ TEST_F(PocketReadBack, PocketWithIslandsIsClearedAndNothingElse) {
     for (size_t part = 0; part < parts.size(); ++part) {
       const double radius = (roughing && part == 0 ? ROUGH_WIDTH : FINISH_WIDTH) / 2;
       for (const ReadMove& m : parts[part].moves) {
-        if (!cutting(m)) continue;
+        if (!cuts_below_surface(m)) continue;
         if (std::fabs(m.z1 - m.z2) < 1e-6 && moves_sideways(m)) level_depths.insert(std::lround(-m.z1 * 1000));
         EXPECT_GE(std::min(m.z1, m.z2), -DEPTH - 1e-4) << "too deep at " << m.x1 << "," << m.y1;
         if (m.arc && std::hypot(m.cx - CIRCLE_X, m.cy - CIRCLE_Y) < 0.001) circle_arc = true;
@@ -308,7 +289,7 @@ TEST_F(PocketReadBack, InsideAndOutsideContoursInTwoPasses) {
     std::map<long, double> on_offset;  // per depth: the length cut at half the tool width
     const double expected = (inside ? -1 : 1) * FINISH_WIDTH / 2 * 0.999953;
     for (const ReadMove& m : reading.moves) {
-      if (!cutting(m) || !moves_sideways(m)) continue;
+      if (!cuts_below_surface(m) || !moves_sideways(m)) continue;
       if (std::fabs(m.z1 - m.z2) > 1e-6) continue;
       const long depth = std::lround(-m.z1 * 1000);
       depths.insert(depth);
@@ -368,7 +349,7 @@ TEST_F(PocketReadBack, OpenLineIsCutOnOneSideOnly) {
       const bool finishing = part + 1 == parts.size();
       const double radius = finishing ? r : ROUGH_WIDTH / 2 * 0.999952;
       for (const ReadMove& m : parts[part].moves) {
-        if (!cutting(m) || !moves_sideways(m)) continue;
+        if (!cuts_below_surface(m) || !moves_sideways(m)) continue;
         EXPECT_GE(std::min(m.z1, m.z2), -DEPTH - 1e-4) << "too deep at " << m.x1 << "," << m.y1;
         const std::vector<std::pair<double, double>> points = points_along(m, 0.01);
         for (size_t k = 0; k < points.size(); ++k) {

@@ -7,6 +7,7 @@
 #include "commands/separate_items.h"
 #include "records/cam_params.h"
 #include "tests/geometry/item_fixture.h"
+#include "tests/support/job_builder.h"
 
 namespace {
 
@@ -26,17 +27,8 @@ class DrillPoints : public ItemTest {
     item_nodes(p)[0].sweep = sweep;
     return p;
   }
-  // Lists the tools in list slot 8 (the drawing list is left as it is).
-  static void list_tools(const std::vector<ToolRecord>& tools) {
-    const LineList drawing = g_lists.current;
-    g_lists.current = LineList{};
-    for (const ToolRecord& t : tools) append_line("tool", tool_record_extra(t))->id = t.tool_number;
-    g_lists.slots[LIST_SLOT_TOOLS] = g_lists.current;
-    g_lists.current = drawing;
-  }
   void TearDown() override {
-    free_list(g_lists.slots[LIST_SLOT_TOOLS].first);
-    g_lists.slots[LIST_SLOT_TOOLS] = LineList{};
+    free_tool_list();
     ItemTest::TearDown();
   }
   static int count(uint8_t type) {
@@ -79,14 +71,9 @@ TEST_F(DrillPoints, RadiusBoundsLayersAndWholeTurnPolylines) {
 }
 
 TEST_F(DrillPoints, APointTakesTheCentreRadiusWidthDepthAndToolAndTheCircleGoesOrStays) {
-  ToolRecord drill;
-  drill.shape = TOOL_SHAPE_FLAT;
-  drill.size = 0.1285f;
-  drill.tool_number = 7;
-  drill.feed = 8;
+  ToolRecord drill = flat_tool(7, 0.1285f, 8, TOOL_UNITS_INCH);
   drill.rpm = 3000;
   drill.plunge_percent = 100;
-  drill.units = TOOL_UNITS_INCH;
   list_tools({drill});
   DrillPointSettings s;
   s.depth = 0.25f;

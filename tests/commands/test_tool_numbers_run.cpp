@@ -17,6 +17,7 @@
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/editor/page_script_fixture.h"
+#include "tests/support/job_builder.h"
 #include "tests/support/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -80,11 +81,8 @@ class ToolNumbersRun : public PageScriptFixture, protected MakeNcJob {
     set_up_make_nc();
     g_job_settings.units = JOB_UNITS_MILLIMETRE;
     g_job_settings.tolerance = 0.01f;
-    CamParams p;
-    p.operation = pocket ? CAM_OP_SPIRAL_POCKET : CAM_OP_CENTERLINE;
-    p.machining_group = 1;
-    p.rapid_height = 2;
-    p.finishing = listed_block(MILL_3);  // the roughing block stays empty
+    const CamParams p = one_tool_cut(pocket ? CAM_OP_SPIRAL_POCKET : CAM_OP_CENTERLINE, 1, 2,
+                                     listed_block(MILL_3));
     DrawingItem* item = pocket ? make_filleted_rectangle(0, 0, POCKET_W, POCKET_H, 5, p)
                                : make_circle(30, 20, 2, p);
     set_item_flags(item, ITEM_FLAG_SELECTED);

@@ -4,11 +4,14 @@
 // and brenvik-nc the cuts read back by the outside G-code reader must lie on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "cam/tools.h"
+#include "tests/cam/gcode_reading.h"
 #include "tests/import/import_fixture.h"
 #include "tests/import/judge_geometry.h"
 #include "tests/support/gcode_reader.h"
@@ -196,6 +199,44 @@ TEST_F(DxfJudge, APlotWithPolylineEncodingDecimalsAndFarPositionsComesThroughThe
   expect_cuts_on(cuts_of_drawing(folder_, plot), shapes, 0.003);
 }
 
+// A drawing imported by brenvik-import is cut with the first tool of the program's tool list of
+// the job's units as the list holds it: read back by the outside reader, the program changes to
+// that tool, cuts at its feed and turns the spindle at its speed, in either unit. (A tool number
+// alone, with data of another tool, would cut at another speed and offset another tip.)
+TEST_F(DxfJudge, AnImportedDrawingIsCutWithTheListedToolsData) {
+  const std::string drawing = write_file("square.dxf", dxf_of("0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n"
+                                                             "10\n20\n20\n0\n10\n20\n20\n10\n10\n0\n20\n10\n"));
+  const std::string log = (folder_ / "tool.log").string();
+  for (const bool metric : {true, false}) {
+    SCOPED_TRACE(metric ? "millimetres" : "inches");
+    ASSERT_EQ(load_tool_list(BRENVIK_PROGRAM_DIR, metric), 0);
+    ToolRecord listed;
+    ASSERT_TRUE(line_tool_record(g_lists.slots[LIST_SLOT_TOOLS].first, &listed));
+    const std::string job = (folder_ / "square.job").string(), nc = (folder_ / "square.nc").string();
+    const std::string import = "'" BRENVIK_PROGRAM_DIR "/brenvik-import' " + std::string(metric ? "" : "--inch ") +
+                               "--cut-type 1 '" + drawing + "' '" + job + "' > '" + log + "' 2>&1";
+    ASSERT_EQ(std::system(import.c_str()), 0) << read_file_bytes(log);
+    const std::string run = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job + "' '" + nc + "' > '" + log + "' 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0) << read_file_bytes(log);
+    Reading reading;
+    std::string error;
+    ASSERT_TRUE(read_program(nc, "0,0,50", &reading, &error)) << error;
+    EXPECT_EQ(reading.tools, std::vector<int>{listed.tool_number});
+    int sideways = 0;
+    for (const ReadMove& m : reading.moves) {
+      if (m.motion == "G0" || (m.x1 == m.x2 && m.y1 == m.y2)) continue;
+      ++sideways;
+      EXPECT_NEAR(m.feed, listed.feed, 1e-6) << "line " << m.line;
+    }
+    EXPECT_GT(sideways, 0);
+    const std::string speed = "S" + std::to_string(listed.rpm);
+    bool spindle = false;
+    for (const std::string& line : program_lines(nc)) spindle |= line.find("M03") != std::string::npos &&
+                                                                 line.find(speed) != std::string::npos;
+    EXPECT_TRUE(spindle) << speed << "\n" << read_file_bytes(nc);
+  }
+}
+
 // ---- the DXF export of the tool path ----
 
 struct DxfEntity {
@@ -240,17 +281,29 @@ TEST_F(DxfJudge, TheDxfExportOfANewJobIsItsToolPath) {
   run_nc("--dxf '" + job + "' '" + dxf + "'");
   const std::vector<CutMove> cuts = read_cuts(nc, (folder_ / "read.log").string());
   ASSERT_FALSE(cuts.empty());
-  const double depth = cuts.front().z1;
   const double nc_step = 0.006;  // the NC program's numbers have two decimals
+  // The listed tool cuts in steps down: each line of the file lies at the depth of a step the
+  // program cuts at, and the deepest step is drawn.
+  std::vector<double> depths;
+  for (const CutMove& m : cuts)
+    if (m.z1 == m.z2 && (m.x1 != m.x2 || m.y1 != m.y2)) depths.push_back(m.z1);
+  ASSERT_FALSE(depths.empty());
+  const double deepest = *std::min_element(depths.begin(), depths.end());
+  auto cut_depth = [&](double z) {
+    return std::any_of(depths.begin(), depths.end(), [&](double d) { return std::fabs(z - d) <= nc_step; });
+  };
   const std::vector<DxfEntity> entities = read_exported_dxf(dxf, (folder_ / "dxf.log").string());
   ASSERT_FALSE(entities.empty());
   std::vector<JudgeShape> dxf_shapes;
+  bool deepest_drawn = false;
   for (const DxfEntity& e : entities) {
     ASSERT_EQ(e.kind, "LINE") << "the inside contour of a square is straight";
-    EXPECT_NEAR(e.v[2], depth, nc_step);
-    EXPECT_NEAR(e.v[5], depth, nc_step);
+    EXPECT_TRUE(cut_depth(e.v[2])) << e.v[2];
+    EXPECT_EQ(e.v[2], e.v[5]);
+    deepest_drawn |= std::fabs(e.v[2] - deepest) <= nc_step;
     dxf_shapes.push_back({{e.v[0], e.v[1]}, {e.v[3], e.v[4]}});
   }
+  EXPECT_TRUE(deepest_drawn);
   // The cuts and the file's lines lie on one another.
   expect_cuts_on(cuts, dxf_shapes, nc_step);
 
@@ -270,7 +323,7 @@ TEST_F(DxfJudge, TheDxfExportOfANewJobIsItsToolPath) {
       EXPECT_EQ(e.v[5], 0.0);
     } else {
       ++path;
-      EXPECT_NEAR(e.v[2], depth, nc_step);
+      EXPECT_TRUE(cut_depth(e.v[2])) << e.v[2];
     }
   }
   EXPECT_EQ(outline, 4);

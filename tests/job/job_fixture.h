@@ -106,6 +106,7 @@ struct CamSpec {
   int16_t tool_number;
   int32_t rpm;
   float feed, cut_width, cut_depth;
+  float tool_size;  // a flat tool's diameter: a block with a tool number carries its tool's size
 };
 
 inline std::vector<uint8_t> cam_bytes(const CamSpec& c) {
@@ -116,6 +117,7 @@ inline std::vector<uint8_t> cam_bytes(const CamSpec& c) {
   set_le16(&b, 8, static_cast<uint16_t>(c.order));
   set_f32(&b, 12, c.rapid_height);
   set_f32(&b, 16, c.surface_z);
+  set_f32(&b, 84 + 0, c.tool_size);
   set_f32(&b, 84 + 8, c.feed);
   set_le32(&b, 84 + 16, static_cast<uint32_t>(c.rpm));
   set_le16(&b, 84 + 22, static_cast<uint16_t>(c.tool_number));
@@ -133,6 +135,7 @@ inline CamParams cam_params(const CamSpec& c) {
   p.rapid_height = c.rapid_height;
   p.surface_z = c.surface_z;
   p.finishing.tool_number = c.tool_number;
+  p.finishing.size = c.tool_size;
   p.finishing.rpm = c.rpm;
   p.finishing.feed = c.feed;
   p.finishing.cut_width = c.cut_width;
@@ -175,9 +178,9 @@ const RecordSpec kTextFrame[] = {
     {NODE_LOOSE, 0, 4, 0, 0, 15, 0, 0, LINK_RIGID_LINE, 0, 0},
     {NODE_CLOSING, 0, 5, 0, 0, 20, 0, 0, 0, 0, 0},
 };
-const CamSpec kPolylineCam = {2, 1, 3, 1, 0.1f, 0.0f, 4, 12000, 30.0f, 0.125f, 0.05f};
-const CamSpec kDrillCam = {1, 0, 0, 2, 0.2f, -0.5f, 7, 3000, 5.0f, 0.25f, 0.4f};
-const CamSpec kTextCam = {1, 1, 0, 0, 0.1f, 0.0f, 2, 20000, 15.0f, 0.01f, 0.005f};
+const CamSpec kPolylineCam = {2, 1, 3, 1, 0.1f, 0.0f, 4, 12000, 30.0f, 0.125f, 0.05f, 0.125f};
+const CamSpec kDrillCam = {1, 0, 0, 2, 0.2f, -0.5f, 7, 3000, 5.0f, 0.25f, 0.4f, 0.25f};
+const CamSpec kTextCam = {1, 1, 0, 0, 0.1f, 0.0f, 2, 20000, 15.0f, 0.01f, 0.005f, 0.01f};
 constexpr char kSampleNote[] = "Customer: Elm & Co.";
 
 // Appends an item with the given records to the current list.

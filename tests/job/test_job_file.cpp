@@ -384,14 +384,14 @@ TEST_F(JobTest, OlderItemLayoutIsRead) {
   node_bytes(&b, 0, ITEM_POLYLINE, 0, 0, 1);
   b.le16(2).u8(1);                     // i16 link count, kind
   b.le16(2).u8(1).u8(7);               // count's low half, kind, layer
-  b.append(cam_bytes({5, 0, 1, 1, 0.1f, 0, 1, 1000, 10, 0.1f, 0.1f}));
+  b.append(cam_bytes({5, 0, 1, 1, 0.1f, 0, 1, 1000, 10, 0.1f, 0.1f, 0.1f}));
   for (int i = 0; i < 2; ++i) job_link_part(&b, kPolyline[i]);
   job_closing_part(&b, kPolyline[2]);
   // A text item with operation 5 as well.
   b.le16(2).text("Hi").u8(0);
   node_bytes(&b, 1, ITEM_TEXT, 0, 0, 2);
   b.le16(4).u8(2).le16(4).u8(2).u8(4);
-  b.append(cam_bytes({5, 0, 0, 0, 0, 0, 1, 1000, 10, 0.1f, 0.1f}));
+  b.append(cam_bytes({5, 0, 0, 0, 0, 0, 1, 1000, 10, 0.1f, 0.1f, 0.1f}));
   b.append(layout_bytes(10, 2, 1, 1, 0, 0));
   for (int i = 0; i < 4; ++i) job_link_part(&b, kTextFrame[i]);
   job_closing_part(&b, kTextFrame[4]);

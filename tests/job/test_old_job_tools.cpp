@@ -14,6 +14,7 @@
 #include "cam/tools.h"
 #include "job_fixture.h"
 #include "tests/cam/gcode_reading.h"
+#include "tests/support/job_builder.h"
 
 namespace {
 
@@ -38,30 +39,16 @@ std::vector<uint8_t> old_job_naming(int16_t tool) {
 class OldJobTools : public JobTest {
  protected:
   void TearDown() override {
-    free_list(g_lists.slots[LIST_SLOT_TOOLS].first);
-    g_lists.slots[LIST_SLOT_TOOLS] = LineList{};
+    free_tool_list();
     JobTest::TearDown();
-  }
-  // The tool list holds the tools (list slot 8).
-  static void list_tools(const std::vector<ToolRecord>& tools) {
-    const LineList drawing = g_lists.current;
-    g_lists.current = LineList{};
-    for (const ToolRecord& t : tools) append_line("tool", tool_record_extra(t))->id = t.tool_number;
-    g_lists.slots[LIST_SLOT_TOOLS] = g_lists.current;
-    g_lists.current = drawing;
   }
 };
 
 TEST_F(OldJobTools, AnOldJobsToolNumberBringsItsListedTool) {
-  ToolRecord mill;  // an eighth-inch end mill
-  mill.tool_number = 6;
-  mill.shape = TOOL_SHAPE_FLAT;
-  mill.size = 0.125f;
-  mill.feed = 30.0f;
+  ToolRecord mill = flat_tool(6, 0.125f, 30.0f, TOOL_UNITS_INCH);  // an eighth-inch end mill
   mill.rpm = 16000;
   mill.plunge_percent = 30;
   mill.step_down = 0.04f;
-  mill.units = TOOL_UNITS_INCH;
   ToolRecord vee = new_tool_record();  // a 60 degree V-bit with a 0.005 tip
   vee.tool_number = 1;
   vee.tip_diameter = 0.005f;

@@ -145,6 +145,7 @@ TEST_F(PathCodeTest, ReadingGivesBackParametersTextsAndOperands) {
   path_put_op_with_byte(PATH_OP_SPEEDS, 1, speeds, 3);
   path_put_text_op(PATH_OP_COMMENT, "LETTER A");
   g_encoder_inputs.current_tool_block.tool_number = 7;
+  g_encoder_inputs.current_tool_block.size = 0.125f;  // a tool of no size is refused
   path_put_number(PATH_OP_TOOL);
   path_put_contour_start(1.0f, 2.0f, -0.5f);
   path_put_contour_end();

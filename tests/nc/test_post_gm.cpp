@@ -55,6 +55,35 @@ TEST(FormatWordTest, EveryWordIsPrintedAsPrintfPrintsIt) {
   }
 }
 
+// A coordinate counted in output units is written as format_word writes the same coordinate
+// divided out, for every count a program can carry, whether or not a bare point is cut.
+TEST(FormatWordTest, AWordOfOutputUnitsIsTheWordOfItsValue) {
+  std::vector<int64_t> counts = {0,       1,       -1,         9,          10,      -10,
+                                 999,     1000,    -1000,      1001,       -1500,   100000,
+                                 123456789, -987654321, 1000000000000, -1000000000000, 5, 50};
+  uint64_t seed = 0xD1B54A32D192ED03ull;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    const int64_t span = i % 3 == 0 ? 2000 : i % 3 == 1 ? 20000000 : 2000000000000;
+    counts.push_back(static_cast<int64_t>(seed >> 11) % span - span / 2);
+  }
+  const uint8_t cut_before = g_number_text.cut_bare_point;
+  for (const uint8_t cut : {uint8_t{1}, uint8_t{0}}) {
+    g_number_text.cut_bare_point = cut;
+    for (const int decimals : {3, 4}) {
+      const std::string format = "X%." + std::to_string(decimals) + "f";
+      for (const int64_t units : counts) {
+        std::string by_units = "G01", by_value = "G01";
+        format_units_word(&by_units, 'X', units, decimals);
+        format_word(&by_value, format.c_str(), static_cast<double>(units) / std::pow(10.0, decimals));
+        ASSERT_EQ(by_units, by_value) << units << " units at " << decimals << " decimals, cut "
+                                      << int(cut);
+      }
+    }
+  }
+  g_number_text.cut_bare_point = cut_before;
+}
+
 class PostGmTest : public PostFixture {
  protected:
   int count(const std::string& text) const {

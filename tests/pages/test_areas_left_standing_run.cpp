@@ -20,6 +20,7 @@
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/editor/page_script_fixture.h"
+#include "tests/support/job_builder.h"
 #include "tests/support/png_surface.h"
 
 namespace fs = std::filesystem;
@@ -71,22 +72,9 @@ class AreasLeftStandingRun : public PageScriptFixture, protected MakeNcJob {
   }
 
   static CamParams pocket() {
-    CamParams p;
-    p.operation = CAM_OP_SPIRAL_POCKET;
-    p.machining_group = 1;
-    p.rapid_height = 5.0f;
-    CamToolBlock& t = p.finishing;
-    t.tool_number = 1;
-    t.size = static_cast<float>(TOOL);
-    t.cut_width = static_cast<float>(TOOL);
-    t.cut_depth = static_cast<float>(DEPTH);
-    t.step_down = static_cast<float>(DEPTH);
-    t.stepover_percent = 50;
-    t.ramp_angle = 90;
-    t.feed = 500.0f;
-    t.rpm = 12000;
-    t.plunge_percent = 50;
-    return p;
+    const float depth = static_cast<float>(DEPTH);
+    return one_tool_cut(CAM_OP_SPIRAL_POCKET, 1, 5.0f,
+                        flat_cut(1, static_cast<float>(TOOL), depth, depth, 500.0f));
   }
 
   // The wall rows of the column at x about the row y: the first pixel unlike the one at (x, y)

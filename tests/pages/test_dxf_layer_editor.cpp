@@ -229,15 +229,15 @@ TEST_F(DxfLayerEditorTest, TheDxfFormCutsOnlyTheMachinedLayerAtItsDepth) {
   const std::string write = "/usr/bin/python3 '" + script.string() + "' '" + dxf.string() +
                             "' > '" + (folder_ / "python.log").string() + "' 2>&1";
   ASSERT_EQ(std::system(write.c_str()), 0) << read_file_bytes((folder_ / "python.log").string());
-  // The checked-in table, the cut given a tool that cuts 0.03 wide (the form leaves it 0, and
-  // the NC run asks for a tool then).
+  // The checked-in table, the cut given a 0.03 wide tool (the form leaves it 0, and the NC run
+  // asks for a tool then).
   std::vector<DxfLayerEntry> entries;
   ASSERT_EQ(read_dxf_layer_table(GOLDEN_LAYER_TABLE, &entries), 0);
   ASSERT_EQ(entries.size(), 2u);
   CamParams cut;
   read_cam_params(entries[0].block.data() + 8, &cut);
   cut.finishing.tool_number = 1;
-  cut.finishing.cut_width = 0.03f;
+  cut.finishing.size = cut.finishing.cut_width = 0.03f;
   cut.finishing.feed = 20.0f;
   cut.rapid_height = 0.1f;
   write_cam_params(cut, entries[0].block.data() + 8);

@@ -351,6 +351,48 @@ TEST_F(JobSetupPageRun, DelOnTheToleranceRowEmptiesItForTheValueTypedNext) {
   EXPECT_EQ(dump_value_after(dump("left"), "Tolerance:"), "0.0001") << dump("left");
 }
 
+// The locked "Feed of short moves" (no short moves set) clicked after the hand crossed its
+// neighbours on the way: a row the pointer only passed over never had the keys, so the number
+// typed next goes to the field the keys were put in (Tolerance, by Down), never to Z shift or
+// to Short moves. A row the pointer rests on still takes what is typed there.
+TEST_F(JobSetupPageRun, AClickOnTheLockedFeedLeavesTheKeysWhereTheUserPutThem) {
+  // Pixels of the 1280 x 1024 window: the value column and the rows of three fields.
+  constexpr int VALUE_X = 469, SHORT_MOVES_Y = 657, FEED_Y = 686, Z_SHIFT_Y = 714;
+  const auto rest_on = [](int y) {
+    return "move " + std::to_string(VALUE_X) + " " + std::to_string(y) + "\nwait 200\n";
+  };
+  const std::string click_feed =
+      "click " + std::to_string(VALUE_X) + " " + std::to_string(FEED_Y) + "\nwait 200\n";
+  struct Case {
+    const char* way;
+    std::string hand;    // what the hand does after Down put the keys in Tolerance
+    std::string takes;   // the label whose value the typed number becomes
+  };
+  const Case cases[] = {
+      {"clicked at once", click_feed, "Tolerance:"},
+      {"up over Z shift", rest_on(Z_SHIFT_Y) + click_feed, "Tolerance:"},
+      {"down over Short moves", rest_on(SHORT_MOVES_Y) + click_feed, "Tolerance:"},
+      {"over both", rest_on(Z_SHIFT_Y) + rest_on(SHORT_MOVES_Y) + click_feed, "Tolerance:"},
+      {"resting on Z shift", rest_on(Z_SHIFT_Y), "Z shift:"},
+  };
+  const std::pair<std::string, std::string> untouched[] = {{"Tolerance:", "0.002"},
+                                                           {"Short moves up to:", "0"},
+                                                           {"Feed of short moves:", "60"},
+                                                           {"Z shift:", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    ASSERT_EQ(run(keys("Down", 3) + c.hand + "key Delete\ntype 0.004\nkey Enter\nwait 100\n" +
+                      "move 5 600\nwait 100\ndump typed\n",
+                  true),
+              0)
+        << log();
+    const std::string typed = dump("typed");
+    for (const auto& [label, before] : untouched)
+      EXPECT_EQ(dump_value_after(typed, label), label == c.takes ? "0.004" : before)
+          << label << "\n" << typed;
+  }
+}
+
 TEST_F(JobSetupPageRun, ThePreferencesKeysPassOverTheHeadingsWithoutHanging) {
   // The Preferences form on the Utilities page (the default 1024 x 768 window): Down and Up walk
   // past both headings. A heading once read no key and was asked again at once, so the first key

@@ -522,4 +522,31 @@ TEST_F(StairsDesignerRun, LeavingWithoutADesignKeepsTheJobsDrawing) {
   }
 }
 
+// The window's title names the job that a save writes: a staircase accepted or made into a
+// drawing is a job without a name (the next save asks for one), and the title says so instead
+// of naming the job it replaced; a design cancelled leaves that job and its title.
+TEST_F(StairsDesignerRun, TheTitleNamesTheJobTheDesignerLeaves) {
+  // The title's text after "Brenvik 2000" and its gap, in the tiny face of the caption strip.
+  constexpr char NAMELESS[] = "expect-text 168 0 tiny New job...no name yet...\n";
+  struct Case {
+    const char* name;
+    std::string way_out;
+    bool discard;    // the job is changed: its question is answered at the close
+    int nameless;    // the runner's exit: 0 the title names no job, 4 it names one
+  };
+  const std::string design = std::string(TO_DESIGNER) + total_rise_angle("112", "7", "40");
+  const Case cases[] = {
+      {"OK", design + CLICK_OK, false, 0},
+      {"Make into a drawing", design + CLICK_MAKE_DRAWING, true, 0},
+      {"Cancel", design + CLICK_CANCEL, false, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_sample_job(1);
+    // Each run ends on the Drawing page, where the next one opens its job.
+    EXPECT_EQ(run_on_sample_job(c.way_out + TO_DRAWING_PAGE + NAMELESS, c.discard), c.nameless)
+        << log();
+  }
+}
+
 }  // namespace

@@ -113,27 +113,31 @@ TEST_F(ToolListTest, EnterOnTheBlankToolTakesNothingAndEscTakesNothing) {
   EXPECT_EQ(tools().size(), 1u);
 }
 
-// The dialog's stored limits, by the value typed into each row.
+// The dialog's stored limits, by the value typed into each row; a value beyond them is told
+// with the value kept (it once changed in the field without a word).
 TEST_F(ToolListTest, TheDialogKeepsStepoverAndRampWithinTheirLimits) {
   struct Case {
     int row;
     const char* typed;
     int stepover;
     int ramp;
+    const char* told;  // a word of the box that tells the value kept; "" for no box
   };
   const Case cases[] = {
-      {TOOL_ROW_STEPOVER, "150", 100, 90},
-      {TOOL_ROW_STEPOVER, "30", 30, 90},
-      {TOOL_ROW_RAMP, "5", 45, 10},
-      {TOOL_ROW_RAMP, "0", 45, 10},
-      {TOOL_ROW_RAMP, "60", 45, 60},
+      {TOOL_ROW_STEPOVER, "150", 100, 90, "keeps 100 %"},
+      {TOOL_ROW_STEPOVER, "30", 30, 90, ""},
+      {TOOL_ROW_RAMP, "5", 45, 10, "keeps 10."},
+      {TOOL_ROW_RAMP, "0", 45, 10, "keeps 10."},
+      {TOOL_ROW_RAMP, "60", 45, 60, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + " in row " + std::to_string(c.row));
+    reset_message_box();
     open_list({{"Quarter mill", mill(0.25f, 1)}});
     when(list_open, [] { headless_inject_keystroke(VK_RIGHT, 0); });
     walk_to(c.row);
     retype(c.typed);
+    if (*c.told != 0) press(VK_RETURN);  // puts the box away
     press(VK_ESCAPE);
     when(list_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
     choose_tool_from_list(nullptr);
@@ -141,6 +145,10 @@ TEST_F(ToolListTest, TheDialogKeepsStepoverAndRampWithinTheirLimits) {
     ASSERT_GE(after.size(), 1u);
     EXPECT_EQ(after[0].second.stepover_percent, c.stepover);
     EXPECT_EQ(after[0].second.ramp_angle, c.ramp);
+    if (*c.told != 0)
+      EXPECT_NE(g_message_box.last_text.find(c.told), std::string::npos) << g_message_box.last_text;
+    else
+      EXPECT_EQ(g_message_box.last_text, "");
     destroy_window(g_tool_list_page.window);
     g_tool_list_page.window = nullptr;
   }
@@ -172,6 +180,42 @@ TEST_F(ToolListTest, AFeedOfZeroIsRefusedAndTheToolKeepsItsFeed) {
     const auto after = tools();
     ASSERT_GE(after.size(), 1u);
     EXPECT_FLOAT_EQ(after[0].second.feed, c.feed);
+    destroy_window(g_tool_list_page.window);
+    g_tool_list_page.window = nullptr;
+  }
+}
+
+// A size of 0 is no tool: refused at once with the shape's word, and the tool keeps the size it
+// had, also when Del emptied the field first (the refusal once went back to the 0 Del left, and
+// the tool's own size was lost); any other size is taken.
+TEST_F(ToolListTest, ASizeOfZeroIsRefusedAndTheToolKeepsItsSize) {
+  struct Case {
+    const char* keys;  // typed on the size row, Enter after
+    float size;
+    bool told;
+  };
+  for (const Case& c : {Case{"\x7f" "0", 0.25f, true}, Case{"\x7f" "0.5", 0.5f, false}}) {
+    SCOPED_TRACE(c.keys);
+    reset_message_box();
+    open_list({{"Quarter mill", mill(0.25f, 1)}});
+    when(list_open, [] { headless_inject_keystroke(VK_RIGHT, 0); });
+    walk_to(TOOL_ROW_SIZE);
+    const char* typed = c.keys;
+    if (*typed == '\x7f') {
+      press(VK_DELETE);
+      ++typed;
+    }
+    type(typed);
+    press(VK_RETURN);
+    if (c.told) press(VK_RETURN);  // puts the box away
+    press(VK_ESCAPE);
+    when(list_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
+    choose_tool_from_list(nullptr);
+    EXPECT_EQ(g_message_box.last_text.find("no diameter") != std::string::npos, c.told)
+        << g_message_box.last_text;
+    const auto after = tools();
+    ASSERT_GE(after.size(), 1u);
+    EXPECT_FLOAT_EQ(after[0].second.size, c.size);
     destroy_window(g_tool_list_page.window);
     g_tool_list_page.window = nullptr;
   }

@@ -72,3 +72,72 @@ TEST(CommandWords, OnlyASoleWordIsTheOnlyWord) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether any word of `line` asks for the help, read as a tool reads it.
+bool line_asks_for_help(std::vector<std::string> line) {
+  line.insert(line.begin(), "tool");
+  std::vector<char*> argv;
+  for (std::string& word : line) argv.push_back(word.data());
+  CommandWords words(static_cast<int>(argv.size()), argv.data());
+  bool asked = false;
+  while (words.next_word()) asked = asked || words.asks_for_help();
+  return asked;
+}
+
+// Help is a command line of its own: a help word beside a run's words never ends that run well.
+TEST(CommandWords, OnlyAHelpWordAloneAsksForHelp) {
+  struct Case {
+    std::vector<std::string> line;
+    bool help;
+  };
+  const Case cases[] = {
+      {{"--help"}, true},
+      {{"-h"}, true},
+      {{"--help", "x"}, false},
+      {{"x", "-h"}, false},
+      {{"--", "--help"}, false},
+      {{"-help"}, false},
+      {{"--h"}, false},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& word : c.line) line += "[" + word + "] ";
+    EXPECT_EQ(line_asks_for_help(c.line), c.help) << line;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An option's number is the whole word, within its bounds; anything else leaves the value as it
+// was.
+TEST(CommandWords, AnOptionsNumberIsTheWholeWordWithinItsBounds) {
+  struct Case {
+    const char* text;
+    int low, high;
+    bool read;
+    int value;  // what the value holds after the reading (it starts at -99)
+  };
+  const Case cases[] = {
+      {"7", 0, 9, true, 7},
+      {"0", 0, 9, true, 0},
+      {"-3", -5, 5, true, -3},
+      {"10", 0, 9, false, -99},
+      {"-1", 0, 9, false, -99},
+      {"", 0, 9, false, -99},
+      {"3x", 0, 9, false, -99},
+      {"x3", 0, 9, false, -99},
+      {"2.5", 0, 9, false, -99},
+      {"99999999999999999999", 0, 2147483647, false, -99},
+  };
+  for (const Case& c : cases) {
+    int value = -99;
+    EXPECT_EQ(read_option_number(c.text, c.low, c.high, &value), c.read) << "[" << c.text << "]";
+    EXPECT_EQ(value, c.value) << "[" << c.text << "]";
+  }
+}
+
+}  // namespace

@@ -9,6 +9,8 @@
 #include "platform/headless.h"
 #include "platform/window.h"
 #include "screen/boxes.h"
+#include "screen/controls.h"
+#include "screen/main_form.h"
 #include "screen/display_mode.h"
 #include "screen/interface_settings.h"
 #include "screen/pointer.h"
@@ -256,6 +258,42 @@ TEST_F(DisplayChoiceTest, TheBorderlessFormIsDraggedByItsTitleBandAndSizedByItsE
   EXPECT_EQ(form_hit_test(last.x + 2, 8), WINDOW_HIT_NORMAL);  // a tab
   EXPECT_EQ(form_hit_test(797, 8), WINDOW_HIT_RESIZE);
   EXPECT_EQ(form_hit_test(770, 8), WINDOW_HIT_NORMAL);  // the title-bar buttons
+}
+
+// The band is the form's handle only while the tabs stand in it and nothing else does: a
+// command's strip puts its buttons there (Done at the top right), and a box hides the tabs. A
+// press the window manager takes for a drag never reaches the program, so a button there never
+// answered a click.
+TEST_F(DisplayChoiceTest, TheTitleBandIsNoHandleWhereAButtonOrABoxStands) {
+  choose(3, {whole(0, 0, 1920, 1080)});
+  layout_page_tab_strip();
+  const PageTab& last = g_tab_strip.tabs.back();
+  const int band_x = last.x + last.width + 40;
+  ASSERT_EQ(form_hit_test(band_x, 8), WINDOW_HIT_DRAG);
+  // A strip's button laid out over the band, as a command's Done stands there.
+  const int cw = g_display.presets[FACE_ROLE_MENU].cell_width;
+  std::vector<ScreenControl> strip = {
+      make_control("Done", 13, 0, band_x / cw + 3, 1, 4, 0, 0), end_control()};
+  draw_controls(strip.data(), 0);
+  const ScreenControl& done = strip[0];
+  const struct {
+    const char* what;
+    int x, y;
+    int expected;
+  } cases[] = {
+      {"on the button", done.x + done.hit_width / 2, done.y + done.hit_height / 2, WINDOW_HIT_NORMAL},
+      {"the band beside it", band_x, 8, WINDOW_HIT_DRAG},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(form_hit_test(c.x, c.y), c.expected);
+  }
+  reset_controls();
+  // A box over the tabs hides them: the band is no handle until they stand again.
+  g_form.caption_hidden_count = 1;
+  EXPECT_EQ(form_hit_test(band_x, 8), WINDOW_HIT_NORMAL);
+  g_form.caption_hidden_count = 0;
+  EXPECT_EQ(form_hit_test(band_x, 8), WINDOW_HIT_DRAG);
 }
 
 }  // namespace

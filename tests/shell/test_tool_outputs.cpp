@@ -558,19 +558,84 @@ TEST_F(ToolInputs, TheHeadlessScriptIsBoundedAndNoFolder) {
   }
 }
 
-// Every tool prints the shared scheme with --help, and takes names after --.
+// Every tool answers for its command line one way: --help or -h, alone, prints the help with the
+// exit statuses on standard output; an option it does not know, a help word among others or a
+// known option without its value is refused on standard error, named after the tool, followed by
+// the usage and the statuses. Every tool takes names after --.
 TEST_F(ToolInputs, EveryToolSharesOneSchemeAndTakesNamesAfterTheDoubleDash) {
   ASSERT_NO_FATAL_FAILURE(make_inputs());
-  for (const char* name : {"brenvik-nc", "brenvik-import", "brenvik-stairs", "brenvik-image",
-                           "brenvik-print", "KR_X_DXF.EXE"}) {
-    SCOPED_TRACE(name);
-    const Said said = run(tool(name) + " --help");
-    EXPECT_EQ(said.status, EXIT_STATUS_DONE) << said.text;
-    EXPECT_NE(said.text.find(EXIT_STATUS_HELP), std::string::npos) << said.text;
-    EXPECT_NE(said.text.find("--"), std::string::npos) << said.text;
-    if (std::string(name) != "brenvik-image") {
-      EXPECT_NE(said.text.find("- for standard output"), std::string::npos) << said.text;
+  struct Tool {
+    const char* name;
+    const char* statuses;  // what its help says of the exit statuses
+    const char* dash;      // what its help says of "-" ("" nothing)
+    int refused;           // the exit status of a command line it refuses
+  };
+  const Tool tools[] = {
+      {"brenvik-nc", EXIT_STATUS_HELP, "- for standard output", EXIT_STATUS_USAGE},
+      {"brenvik-import", EXIT_STATUS_HELP, "- for standard output", EXIT_STATUS_USAGE},
+      {"brenvik-stairs", EXIT_STATUS_HELP, "- for standard output", EXIT_STATUS_USAGE},
+      {"brenvik-image", EXIT_STATUS_HELP, "", EXIT_STATUS_USAGE},
+      {"brenvik-print", EXIT_STATUS_HELP, "- for standard output", EXIT_STATUS_USAGE},
+      {"KR_X_DXF.EXE", EXIT_STATUS_HELP, "- for standard output", EXIT_STATUS_USAGE},
+      // The script runner's statuses are its own, and its help is the whole script language,
+      // which a refusal points at instead of printing it.
+      {"brenvik-headless", "Exit codes: 0 the script ran", "- for standard input", 1},
+  };
+  struct Refusal {
+    const char* arguments;
+    const char* said;  // after "TOOL: "
+  };
+  const Refusal refusals[] = {
+      {"--bogus", "unknown option --bogus"},
+      {"-x", "unknown option -x"},
+      {"a --help", "--help stands alone on its command line"},
+      {"-h a", "-h stands alone on its command line"},
+  };
+  for (const Tool& t : tools) {
+    SCOPED_TRACE(t.name);
+    const Said help = run("(" + tool(t.name) + " --help 2>/dev/null)");
+    EXPECT_EQ(help.status, EXIT_STATUS_DONE) << help.text;
+    EXPECT_NE(help.text.find(std::string("sage: ") + t.name), std::string::npos) << help.text;
+    EXPECT_NE(help.text.find(t.statuses), std::string::npos) << help.text;
+    EXPECT_NE(help.text.find("-- ends the"), std::string::npos) << help.text;
+    EXPECT_NE(help.text.find(t.dash), std::string::npos) << help.text;
+    const Said short_help = run("(" + tool(t.name) + " -h 2>/dev/null)");
+    EXPECT_EQ(short_help.status, EXIT_STATUS_DONE) << short_help.text;
+    EXPECT_EQ(short_help.text, help.text);
+    for (const Refusal& r : refusals) {
+      SCOPED_TRACE(r.arguments);
+      const Said refused = run("(" + tool(t.name) + " " + r.arguments + " >/dev/null)");
+      EXPECT_EQ(refused.status, t.refused) << refused.text;
+      const bool shares_statuses = t.refused == EXIT_STATUS_USAGE;
+      const std::string reason = std::string(t.name) + ": " + r.said;
+      EXPECT_EQ(refused.text,
+                shares_statuses ? reason + "\n" + help.text : reason + " (see --help)\n");
     }
+  }
+  // A known option given no value, or a value it cannot take, is refused for its value, never
+  // called unknown, and the value is never read as something else.
+  struct BadValue {
+    const char* tool;
+    const char* line;
+    const char* said;  // the refusal's first line
+  };
+  const BadValue bad_values[] = {
+      {"brenvik-print", "--text", "brenvik-print: --text takes a value\n"},
+      {"brenvik-print", "--font-size 3 a.pdf", "brenvik-print: --font-size takes 4 to 99\n"},
+      {"brenvik-image", "--rotate", "brenvik-image: --rotate takes a value\n"},
+      {"brenvik-image", "--rotate ninety a.bmp", "brenvik-image: --rotate takes a number\n"},
+      {"brenvik-import", "a b --type", "brenvik-import: --type takes 0 to 3\n"},
+      {"brenvik-import", "--cut-type 7 a b", "brenvik-import: --cut-type takes 0 to 6\n"},
+      {"brenvik-headless", "--out", "brenvik-headless: --out takes a value (see --help)\n"},
+      {"brenvik-headless", "--size big a", "brenvik-headless: --size needs WxH, such as 1024x768\n"},
+      {"brenvik-headless", "--size 800x600px a",
+       "brenvik-headless: --size needs WxH, such as 1024x768\n"},
+  };
+  for (const BadValue& b : bad_values) {
+    SCOPED_TRACE(std::string(b.tool) + " " + b.line);
+    const Said refused = run("(" + tool(b.tool) + " " + b.line + " >/dev/null)");
+    EXPECT_NE(refused.status, EXIT_STATUS_DONE) << refused.text;
+    EXPECT_EQ(refused.text.rfind(b.said, 0), 0u) << refused.text;
   }
   for (const char* file : {"-drawing.dxf", "-job.job", "-notes.txt", "-picture.bmp", "-stairs.str"})
     fs::copy_file(in_ / (file + 1), folder_ / file);
