@@ -169,8 +169,15 @@ TEST_F(NcRunFiles, RunsSideBySideEachMakeTheirProgramAlone) {
   ASSERT_FALSE(b_alone.empty());
   EXPECT_NE(text_of("a_alone.nc"), text_of("c_alone.nc"));
 
-  const pid_t a = start_tool(job_a, "a_beside");
-  ASSERT_NE(stop_when_spilling(a), "") << "the run never spilled: " << text_of("a_beside.log");
+  // On a loaded machine the run may write and read back its records before the test sees the
+  // spill file; such a run never stood beside the others, so it is started again.
+  pid_t a = 0;
+  std::string spill;
+  for (int attempt = 0; attempt < 5 && spill.empty(); ++attempt) {
+    a = start_tool(job_a, "a_beside");
+    spill = stop_when_spilling(a);
+  }
+  ASSERT_NE(spill, "") << "the run never spilled: " << text_of("a_beside.log");
   const std::string b_beside = make_here(POCKET_B);
   EXPECT_EQ(run_tool(job_c, "c_beside"), 0) << text_of("c_beside.log");
   kill(a, SIGCONT);
