@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "cam/dxf_export.h"
+#include "nc/dxf_path.h"
 #include "nc/nc_value_gate.h"
 #include "nc/post_processor.h"
 #include "tests/cam/gcode_reading.h"
@@ -98,6 +100,12 @@ class NcValueGate : public MakeNcFixture {
   // of the run.
   int run(const TextLine* format, const Field& field, double value,
           void (*more)(CamParams*, std::vector<CamNode>*) = nullptr) {
+    make_job(format, field, value, more);
+    return make_nc_program();
+  }
+
+  void make_job(const TextLine* format, const Field& field, double value,
+                void (*more)(CamParams*, std::vector<CamNode>*) = nullptr) {
     free_current_list();
     for (int slot : {LIST_SLOT_NC_PROGRAM, LIST_SLOT_TOOL_PATHS}) {
       free_list(g_lists.slots[slot].first);
@@ -119,7 +127,6 @@ class NcValueGate : public MakeNcFixture {
     field.set(&p, &nodes, value);
     if (more != nullptr) more(&p, &nodes);
     make_item(ITEM_POLYLINE, nodes, p);
-    return make_nc_program();
   }
 
   // The job with every field at its largest.
@@ -210,6 +217,47 @@ TEST_F(NcValueGate, EveryFactoryFormatRefusesOrWritesExactlyEveryExtreme) {
     EXPECT_NEAR(high_x, MOST_WRITTEN, 1e-6);
   }
   EXPECT_GE(formats, 5);
+}
+
+// What a DXF file of the tool path carries: no feed and no speed (whatever they hold, the file
+// is written without them); depths and heights as drawn, 0 and below too, within the digits.
+bool dxf_writable(const Field& field, double v) {
+  const std::string name = field.name;
+  if (name == "feed" || name == "spindle speed") return true;
+  if (name == "depth" || name == "rapid height") return std::isfinite(v) && std::fabs(v) <= MOST;
+  return field.writable(v);
+}
+
+// The DXF export of the tool path passes the same gate: each extreme of each field it carries
+// is refused with the field named and no file written, or the file is written and holds no nan,
+// inf or wrapped number.
+TEST_F(NcValueGate, TheDxfExportRefusesOrWritesEveryExtreme) {
+  const fs::path dxf = folder_ / "path.dxf";
+  for (const Field& field : fields()) {
+    std::vector<double> values(std::begin(EXTREMES), std::end(EXTREMES));
+    values.push_back(field.most);
+    values.push_back(field.past);
+    for (const double value : values) {
+      SCOPED_TRACE(std::string("DXF / ") + field.name + " = " + nc_value_text(value));
+      fs::remove(dxf);
+      make_job(g_post_processors.list.first, field, value);
+      const bool written = run_dxf_export(dxf.string());
+      const std::string text = read_file_bytes(dxf.string());
+      const bool writable = dxf_writable(field, value);
+      for (const char* never : {"nan", "NAN", "inf", "INF", "922337", "214748", "e+"})
+        EXPECT_EQ(text.find(never), std::string::npos) << never;
+      if (writable) {
+        EXPECT_TRUE(written) << told();
+        EXPECT_NE(text.find("LINE"), std::string::npos);
+        continue;
+      }
+      EXPECT_FALSE(written);
+      EXPECT_FALSE(fs::exists(dxf));
+      const std::string said = told() + g_dxf_export.failure;
+      EXPECT_TRUE(said.find(field.name) != std::string::npos || said.find("0 or less") != std::string::npos)
+          << said;
+    }
+  }
 }
 
 // A format of the user's own without the speed word (a machine whose spindle is set by hand):

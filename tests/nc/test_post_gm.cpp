@@ -140,7 +140,8 @@ TEST_F(PostGmTest, ModeOneWritesIncrementalZInFeedMovesAndAbsoluteZInPlunges) {
   EXPECT_EQ(l.back(), "G01Z-0.2 F10");
 }
 
-// Feed words by the definition's feed decimals; with 0 decimals whole tenths without a point.
+// Feed words by the definition's feed decimals; with 0 decimals whole tenths without a point. A
+// byte past 2 (a damaged or hand-made file) writes 2, never a word of hundreds of digits.
 TEST_F(PostGmTest, FeedWordsFollowTheFeedDecimals) {
   struct Case {
     uint8_t decimals;
@@ -148,7 +149,7 @@ TEST_F(PostGmTest, FeedWordsFollowTheFeedDecimals) {
     const char* expected;
   };
   const Case cases[] = {{0, 12.56f, "F125"}, {1, 12.56f, " F12.6"}, {2, 12.56f, " F12.56"},
-                        {1, 20.0f, " F20"}, {0, 7.0f, "F70"}};
+                        {1, 20.0f, " F20"}, {0, 7.0f, "F70"}, {200, 12.56f, " F12.56"}};
   for (const Case& c : cases) {
     def_.feed_decimals = c.decimals;
     build_coord_formats(def_);
