@@ -225,18 +225,55 @@ void show_cursor_help() {
   show_help_text_line(reinterpret_cast<const char*>(line->extra.data()));
 }
 
-// The form's row under the pointer, or 0 when the pointer is not on one of its rows.
-int pointer_form_row(const TextWindow* w) {
+// ---- A click handed on to the row it was aimed at ------------------------------------------
+
+void hand_click_on(int row) {
+  if (!push_input_code_front(EVENT_LEFT_DOWN)) return;
+  g_field.click_row = row;
+  g_field.click_offered = false;
+}
+
+// The handed-on click goes with the keys: a row that passes them back to the field that had
+// them never reads it (that field would only hand it on again).
+void drop_handed_on_click() {
+  FieldDisplay& f = g_field;
+  if (f.click_row < 0) return;
+  f.click_row = -1;
+  f.click_offered = false;
+  take_pending_code(EVENT_LEFT_DOWN);
+}
+
+// A handler starts on `row`. The handed-on click is offered to the field of the row it was
+// aimed at, once; the cursor elsewhere (the way there was cut short) drops it, and the handler
+// after the one it was offered to finds it read or dropped.
+void take_handed_on_click(int row) {
+  FieldDisplay& f = g_field;
+  if (f.click_row < 0) return;
+  if (f.click_offered) {
+    f.click_row = -1;
+    f.click_offered = false;
+  } else if (f.click_row != row) {
+    drop_handed_on_click();
+  } else {
+    f.click_offered = true;
+  }
+}
+
+// The form's row under the pointer, or -1 when the pointer is not on one of its rows.
+int form_row_under_pointer(const TextWindow* w) {
   const int cell_width = g_display.current.cell_width;
   const int cell_height = g_display.current.cell_height;
-  if (cell_width <= 0 || cell_height <= 0) return 0;
+  if (cell_width <= 0 || cell_height <= 0) return -1;
   const int column = g_pointer.wanted_x / cell_width;
   const int row = g_pointer.wanted_y / cell_height - w->top_row;
   if (row < 0 || row >= w->line_count || column < w->left_column ||
       column > w->left_column + w->columns)
-    return 0;
+    return -1;
   return row;
 }
+
+// The form's row under the pointer, or 0 when the pointer is not on one of its rows.
+int pointer_form_row(const TextWindow* w) { return std::max(form_row_under_pointer(w), 0); }
 
 // The first pass puts the cursor on the initial field and the pointer on its value.
 void apply_initial_field(TextWindow* w) {
@@ -410,6 +447,7 @@ EventCode begin_field_handler() {
   f.value_column = find_value_column();
   f.window_width = w->columns;
   if (w->line_drawer == no_line_hook) {
+    take_handed_on_click(w->cursor_row);
     if (f.last_ending_event != 0) show_cursor_help();
     w->flags &= ~POINTER_WINDOW_DRAWING_BITS;
     f.handler_row = w->cursor_row;
@@ -420,6 +458,8 @@ EventCode begin_field_handler() {
   f.keys_row = -1;
   f.handler_row = -1;
   f.reached_by_click = false;
+  f.click_row = -1;
+  f.click_offered = false;
   f.reached_by_walk = false;
   w->line_drawer = no_line_hook;
   g_windows.line_drawer = no_line_hook;
@@ -461,6 +501,7 @@ EventCode pass_over_field() {
   const bool aimed = f.reached_by_click ||
                      (f.last_pointer_event == EVENT_POINTER_MOVE && pointer_here);
   if (aimed && f.keys_row >= 0 && f.keys_row < w->rows && f.keys_row != w->cursor_row) {
+    drop_handed_on_click();
     cursor_to_window_row(f.keys_row);
     f.reached_by_click = false;
     show_cursor_help();  // the help line names the field that has the keys
@@ -516,7 +557,11 @@ EventCode end_field_handler(EventCode result) {
     return KEY_ESC;
   }
   if (r == EVENT_LEFT_DOWN || r == FIELD_CLICK) {
+    const int target = w != nullptr ? form_row_under_pointer(w) : -1;
     r = w != nullptr && (w->list_options & FORM_LIST_ROW_KEYS) != 0 ? pointer_row_to_keys() : 0;
+    // The click that took the keys from this field acts on the row it was aimed at, the first
+    // time: a button there is pressed, a value opens with the caret under the pointer.
+    if (r != 0 && way == EVENT_LEFT_DOWN && target >= 0) hand_click_on(target);
   } else if ((r >= EVENT_POINTER_MOVE && r <= WINDOW_DRAG_RIGHT) || r == WINDOW_ACCEPT ||
              r == WINDOW_REDRAW) {
     // passed on as they are

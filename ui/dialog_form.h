@@ -105,6 +105,11 @@ struct FieldDisplay {
   bool reached_by_click = false;
   bool reached_by_walk = false;
   EventCode last_pointer_event = 0;  // 438 or 432 when the last event read was one
+  // A click that ended the field on another row is handed to the field of the row it was
+  // aimed at, once: the row (-1: none pending). The field there takes it as its own click; a
+  // row that passes the keys back drops it.
+  int click_row = -1;
+  bool click_offered = false;  // the field of that row has started since
   EventCode step_direction = KEY_DOWN;  // where following the pointer along a row went last
   int help_topic = 0;
   int last_field_row = 0;
