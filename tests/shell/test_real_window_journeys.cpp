@@ -35,7 +35,8 @@ constexpr int PAGE_GROUND_X = 5, PAGE_GROUND_Y = 400;
 constexpr uint32_t WHITE = 0xFFFFFF;
 // How long the notice after a save stands, with room to spare.
 constexpr int SAVE_NOTICE_MS = 600;
-// A place over the Drawing page's side panel.
+// The Drawing page's side panel: its zoom-out button, and a place over it.
+constexpr int ZOOM_OUT_X = 870, ZOOM_OUT_Y = 148;
 constexpr int SIDE_PANEL_X = 900, SIDE_PANEL_Y = 400;
 
 // What a saved job holds that the journeys judge: each item's node points and the look of the
@@ -231,6 +232,21 @@ TEST_F(RealWindowJourneys, OneClickOnATabFromTheDrawingOpensItsPage) {
     window_.click(DRAWING_TAB_X, TAB_Y);
     ASSERT_TRUE(page_ground_shown(false)) << "the Drawing page did not come back";
   }
+}
+
+// A button of the Drawing page's side panel pressed with the pointer coming straight from the
+// drawing acts: the press, handled before the program read the move, once held the pointer at
+// the drawing's edge as a drag and started a selection box there.
+TEST_F(RealWindowJourneys, APanelButtonPressedFromTheDrawingActs) {
+  type_closed_polyline(RECTANGLE);
+  window_.move(EMPTY_X, EMPTY_Y);
+  window_.move(EMPTY_X + 1, EMPTY_Y);
+  window_.press_on_arrival(ZOOM_OUT_X, ZOOM_OUT_Y);
+  window_.pause_ms(300);
+  window_.release(ZOOM_OUT_X, ZOOM_OUT_Y);
+  window_.shot("pressed");
+  EXPECT_FALSE(window_.screen_shows(window_.capture(), "Items selected"))
+      << "the press started a selection in the drawing";
 }
 
 // The NC program's first letters typed at once after its tab was clicked: none is lost. On the

@@ -242,6 +242,12 @@ void RealWindow::click(int x, int y, int button) {
   settle();
 }
 
+void RealWindow::press_on_arrival(int x, int y, int button) {
+  xdotool("mousemove --window " + window_id_ + " " + std::to_string(x) + " " + std::to_string(y) +
+          " mousedown " + std::to_string(button));
+  settle();
+}
+
 void RealWindow::press(int x, int y, int button) {
   xdotool("mousemove --window " + window_id_ + " " + std::to_string(x) + " " + std::to_string(y) +
           " sleep 0.05 mousedown " + std::to_string(button));

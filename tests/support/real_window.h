@@ -59,6 +59,9 @@ class RealWindow {
   // Window pixels (the client area; 0, 0 is its top-left corner).
   void move(int x, int y);
   void click(int x, int y, int button = 1);
+  // A press made as the hand arrives, with no pause between the move and the press: the program
+  // may handle the press before it reads the move.
+  void press_on_arrival(int x, int y, int button = 1);
   void press(int x, int y, int button = 1);
   void release(int x, int y, int button = 1);
   // Press at the start, glide to the end in `steps` small moves, release.
