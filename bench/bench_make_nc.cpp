@@ -63,6 +63,7 @@ CamParams cut(int16_t group) {
   p.finishing.plunge_percent = 50;
   p.finishing.tool_number = 1;
   p.finishing.cut_width = 0.03f;
+  p.finishing.size = 0.03f;
   return p;
 }
 

@@ -26,6 +26,7 @@ namespace {
 // Progress lines are shown at most this often (5 ticks of 55 ms).
 constexpr uint32_t PROGRESS_EVERY_MS = 5 * 55;
 constexpr uint32_t MS_PER_TICK = 55;
+constexpr size_t SPILL_STREAM_BUFFER = 64 * 1024;  // bytes the working file's stream gathers
 
 constexpr char TOO_MANY_OUTLINES[] =
     "Too many pockets/islands for one machining group: at most 200 can be machined "
@@ -446,6 +447,9 @@ bool spill_path_records(const PathRecord* records, int32_t count) {
       g.spill_error = "the temporary tool-path file could not be created";
       return false;
     }
+    // Megabytes go through it: in large writes, not one system call per few kilobytes.
+    g.spill_buffer.resize(SPILL_STREAM_BUFFER);
+    std::setvbuf(g.spill_file, g.spill_buffer.data(), _IOFBF, g.spill_buffer.size());
   }
   if (!write_spill_records(records, count)) {
     g.spill_error = "the temporary tool-path file could not be written";

@@ -184,6 +184,7 @@ struct ToolpathEngineState {
   int32_t record_count = 0;       // records in the caller's buffer
   bool spill_flag = false;        // some records of this run went to FPATHS.TMP
   std::FILE* spill_file = nullptr;  // open spill file; null while closed
+  std::vector<char> spill_buffer;   // the open spill file's stream buffer; outlives the stream
   std::string spill_error;        // what went wrong with the spill file; empty when nothing
   int64_t spilled_record_count = 0;  // records this run wrote to the spill file: the read-back
                                      // must find exactly these, or the stream has a hole

@@ -137,8 +137,9 @@ int move_inside() {
   h.previous_cursor_point = p;
   hide_crosshair();
   if (outside_area_now()) {
-    if (g_pointer.button_bits == 0) return -1;
-    // A drag stays in the area: the pointer is held at its edge.
+    // A drag stays in the area: the pointer is held at its edge. A button pressed after this
+    // move (its press still queued) makes no drag of it: the hand left the area, then pressed.
+    if (buttons_down_at_read() == 0) return -1;
     clamp_to_area();
     return 0;
   }

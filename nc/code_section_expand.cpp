@@ -188,6 +188,22 @@ int expand_line(const std::string& line) {
 
 }  // namespace
 
+bool code_section_writes_speed(const TextLine* first_line) {
+  for (const TextLine* line = first_line; line != nullptr; line = line->next) {
+    const std::string& text = line->text;
+    for (size_t k = 1; k < text.size(); ++k) {
+      // An escape's letter is no placeholder's letter, as expand_line reads it.
+      if (text[k - 1] == '\b' && text[k] == '<') {
+        k += 1;
+        continue;
+      }
+      if (text[k] == '#' && text[k - 1] == 'S' && !(k + 1 < text.size() && is_digit(text[k + 1])))
+        return true;
+    }
+  }
+  return false;
+}
+
 int expand_code_section(const TextLine* first_line) {
   int completed = 0;
   for (const TextLine* line = first_line; line != nullptr; line = line->next)

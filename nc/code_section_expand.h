@@ -26,3 +26,6 @@ extern CodeSectionState g_code_section;
 // completed (lines left empty, and lines ended early by A# or a Velkor speed, do not count);
 // afterwards the spindle speed in force counts as written.
 int expand_code_section(const TextLine* first_line);
+// True when a line from first_line on holds the S# placeholder: the section writes the spindle
+// speed.
+bool code_section_writes_speed(const TextLine* first_line);

@@ -26,7 +26,8 @@ double nc_value_most(NcValueKind kind, bool inch) {
     case NC_VALUE_LENGTH:
     case NC_VALUE_SIZE: return inch ? NC_MOST_LENGTH_INCH : NC_MOST_LENGTH_MM;
     case NC_VALUE_FEED: return NC_MOST_FEED;
-    case NC_VALUE_SPEED: return NC_MOST_SPEED;
+    case NC_VALUE_SPEED:
+    case NC_VALUE_WRITTEN_SPEED: return NC_MOST_SPEED;
   }
   return 0.0;
 }
@@ -35,7 +36,9 @@ std::string nc_value_problem(double value, NcValueKind kind, bool inch) {
   if (std::isnan(value)) return "is not a number";
   if (std::isinf(value)) return "is infinite";
   if (kind == NC_VALUE_FEED && value <= 0.0) return "is 0 or less: the tool would not move";
-  // A speed of 0 is a block without one: no S word is written for it.
+  // Where the program writes a speed, the spindle would stand still in the cut at 0; a format
+  // with no speed word writes none, and 0 there is a block without one.
+  if (kind == NC_VALUE_WRITTEN_SPEED && value <= 0.0) return "is 0 or less: the spindle would not turn";
   if (kind == NC_VALUE_SPEED && value < 0.0) return "is below 0";
   // A tool of no size cuts nothing: its number would stand for a tool no machine holds.
   if (kind == NC_VALUE_SIZE && value <= 0.0) return "is 0 or less: no tool has it";

@@ -10,8 +10,9 @@
 enum NcValueKind {
   NC_VALUE_LENGTH,  // a coordinate, depth, height, arc centre or tool size, in the job's unit
   NC_VALUE_FEED,    // a feed or plunge feed: above 0
-  NC_VALUE_SPEED,   // a spindle speed: 0 (none written) or more
+  NC_VALUE_SPEED,   // a spindle speed a program does not write: 0 or more
   NC_VALUE_SIZE,    // a tool size (diameter, radius or taper angle): above 0
+  NC_VALUE_WRITTEN_SPEED,  // a spindle speed a program writes: above 0
 };
 // Lengths are written with 3 decimals in a millimetre job and 4 in an inch job, in at most 8
 // digits: these are the largest values written exactly.

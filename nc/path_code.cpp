@@ -12,6 +12,7 @@
 #include "nc/nc_extents.h"
 #include "nc/nc_value_gate.h"
 #include "nc/post_processor.h"
+#include "nc/proof_file.h"
 #include "nc/velkor_commands.h"
 #include "nc/work_surface.h"
 #include "records/job_settings.h"
@@ -583,10 +584,22 @@ void encode_resume() {
   put_start_position();
 }
 
+// The program being made writes the spindle speed: a format whose expanded sections hold S#
+// (a machine whose spindle is set by hand has a format without one). The 3-D view's run writes
+// no program.
+bool program_writes_speed() {
+  if (!output_is_nc() || g_proof.run_level != 0) return false;
+  for (int slot : {PP_SECTION_START, PP_SECTION_TOOL_CHANGE, PP_SECTION_FINISHED_LINE,
+                   PP_SECTION_END, PP_SECTION_PAUSE, PP_SECTION_RESET})
+    if (code_section_writes_speed(section_lines(slot))) return true;
+  return false;
+}
+
 void encode_speeds() {
   const PenMove& m = g_pen_move;
   // The speed is a whole number: asked about before a float stands in for it.
-  if (!path_value_writable("spindle speed", m.rpm, NC_VALUE_SPEED)) return;
+  const NcValueKind kind = program_writes_speed() ? NC_VALUE_WRITTEN_SPEED : NC_VALUE_SPEED;
+  if (!path_value_writable("spindle speed", m.rpm, kind)) return;
   const float v[3] = {m.feed, m.plunge_feed, static_cast<float>(m.rpm)};
   path_put_op_with_byte(PATH_OP_SPEEDS, m.per_revolution != 0 ? 1 : 0, v, 3);
 }

@@ -20,6 +20,7 @@ namespace {
 
 // The system's folder for temporary files.
 constexpr char SYSTEM_TEMP_FOLDER[] = "/tmp";
+constexpr size_t SAVE_STREAM_BUFFER = 64 * 1024;  // bytes a saved file's stream gathers
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -98,9 +99,13 @@ SaveResult give_up(SaveResult result, const std::string& temp_path, const std::s
 // Writes the contents, flushes them to the disk and closes the file.
 SaveResult write_temp_file(const std::string& temp_path,
                            const std::function<bool(SaveFile*)>& writer, std::string* error) {
+  // A program of megabytes goes out in large writes, not one system call per few kilobytes;
+  // the buffer outlives the stream.
+  std::vector<char> buffer(SAVE_STREAM_BUFFER);
   SaveFile file;
   file.stream = std::fopen(temp_path.c_str(), "wb");
   if (!file.stream) return give_up(SAVE_CANNOT_CREATE, temp_path, reason("create", temp_path), error);
+  std::setvbuf(file.stream, buffer.data(), _IOFBF, buffer.size());
   const bool gave_up = !writer(&file);
   const bool written = !gave_up && !file.failed;
   const bool flushed = written && std::fflush(file.stream) == 0 && fsync(fileno(file.stream)) == 0;

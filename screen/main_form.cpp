@@ -164,6 +164,13 @@ void keep_cursor_in_relative_box() {
 
 void pump_timer() { TForm1::Timer1Timer(); }
 
+// The button of a press or release code counted from the left button's (0 left, 1 middle,
+// 2 right).
+uint8_t button_of_code(int offset) {
+  constexpr uint8_t BUTTONS[] = {WINDOW_BUTTON_LEFT, WINDOW_BUTTON_MIDDLE, WINDOW_BUTTON_RIGHT};
+  return BUTTONS[offset];
+}
+
 }  // namespace
 
 void TForm1::Timer1Timer() { timer_tick(); }
@@ -535,6 +542,20 @@ void warp_cursor_to_target() { put_cursor_at(g_pointer.wanted_x, g_pointer.wante
 
 bool hand_motion_unread() {
   return g_pointer.cursor_x != g_pointer.reference_x || g_pointer.cursor_y != g_pointer.reference_y;
+}
+
+uint8_t buttons_down_at_read() {
+  uint8_t bits = g_pointer.button_bits;
+  // Undo, newest first, the presses and releases still queued: they came after the code read.
+  for (int at = g_events.write_index; at != g_events.read_index;) {
+    at = (at + EVENT_RING_SIZE - 1) % EVENT_RING_SIZE;
+    const EventCode code = g_events.ring[at];
+    if (code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN)
+      bits = static_cast<uint8_t>(bits & ~button_of_code(code - EVENT_LEFT_DOWN));
+    else if (code >= EVENT_LEFT_UP && code <= EVENT_RIGHT_UP)
+      bits = static_cast<uint8_t>(bits | button_of_code(code - EVENT_LEFT_UP));
+  }
+  return bits;
 }
 
 int mouse_delta(int* dx, int* dy) {

@@ -117,6 +117,10 @@ bool warp_cursor(int x, int y);
 // True when the system cursor stands elsewhere than where the program last read it as motion:
 // the hand moved and the program has not taken that motion yet.
 bool hand_motion_unread();
+// The buttons held when the hand made the code read last: the held buttons without the presses
+// and with the releases still queued behind it. A move read before a queued press is a move
+// with the button up, though the form already holds the press.
+uint8_t buttons_down_at_read();
 // Motion of the system cursor since the last call; returns 1 when it moved. Vertical motion also
 // feeds the scroll accumulator of the list windows.
 int mouse_delta(int* dx, int* dy);

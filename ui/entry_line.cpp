@@ -19,6 +19,7 @@
 #include "store/text_helpers.h"
 #include "store/text_wrap.h"
 #include "ui/dialog_form.h"
+#include "ui/editor_cursor.h"
 #include "ui/editor_key_map.h"
 #include "ui/key_pushback.h"
 #include "ui/list_window.h"
@@ -445,6 +446,10 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   if ((flags & FIELD_CARET_AT_POINTER) != 0)
     caret = std::clamp(pointer_column() - column, 0, static_cast<int>(start.size()));
   w->text_column = static_cast<int16_t>(caret);
+  // The caret is drawn where the next key types from the first moment: a click between two
+  // digits shows it there, not at the first column until a key moves it.
+  screen_column_from_text();
+  keep_caret_in_view();
   if ((flags & FIELD_FILE_NAME) != 0 && !start.empty() && start[0] > ' ')
     show_status_line(FILE_NAME_HELP);
 

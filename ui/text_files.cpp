@@ -1,5 +1,6 @@
 #include "ui/text_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -186,13 +187,18 @@ int32_t insert_file_at_cursor(const std::string& path) {
                              g_lists.current.first->text.empty());
   TextLine* first = read.first;
   TextLine* last = read.last;
+  // The first line put in takes the cursor's row, or the row below it when it follows the
+  // cursor line: the lines above stay where the user saw them.
+  int cursor_row = w->cursor_row;
   if (buffer_empty) {
+    cursor_row = 0;
     free_current_list();
     g_lists.block_start = g_lists.block_end = nullptr;
     g_lists.current = read;
   } else {
     // After the cursor line, or after the line before it when the cursor is at its start.
     TextLine* anchor = w->text_column == 0 ? at->prev : at;
+    if (anchor == at) ++cursor_row;
     const bool begins_buffer = anchor == nullptr;
     const bool ends_buffer = anchor == g_lists.current.last;
     while (read.first != nullptr) {
@@ -222,6 +228,7 @@ int32_t insert_file_at_cursor(const std::string& path) {
   }
   const int32_t lines = renumber_lines();
   g_lists.cursor_line = first;
+  w->cursor_row = static_cast<int16_t>(std::clamp(cursor_row, 0, std::max(0, static_cast<int>(w->rows) - 1)));
   w->text_column = 0;
   // The caret is drawn where the next key types: at the start of the first line put in.
   screen_column_from_text();

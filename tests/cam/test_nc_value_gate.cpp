@@ -6,6 +6,7 @@
 // made is read back by the outside reader.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -58,7 +59,8 @@ const std::vector<Field>& fields() {
        [](double v) { return finite_in(v, 0.0, NC_MOST_FEED); }, NC_MOST_FEED, NC_MOST_FEED + 1},
       {"spindle speed",
        [](CamParams* p, std::vector<CamNode>*, double v) { p->finishing.rpm = p_rpm(v); },
-       [](double v) { return finite_in(v, -1.0, NC_MOST_SPEED); }, NC_MOST_SPEED, NC_MOST_SPEED + 1},
+       // Every factory format writes the speed: 0 would have the spindle stand still in the cut.
+       [](double v) { return finite_in(v, 0.0, NC_MOST_SPEED); }, NC_MOST_SPEED, NC_MOST_SPEED + 1},
       {"depth", [](CamParams* p, std::vector<CamNode>*, double v) { p->finishing.cut_depth = static_cast<float>(v); },
        [](double v) { return finite_in(v, 0.0, MOST); }, MOST, PAST},
       {"rapid height", [](CamParams* p, std::vector<CamNode>*, double v) { p->rapid_height = static_cast<float>(v); },
@@ -208,6 +210,57 @@ TEST_F(NcValueGate, EveryFactoryFormatRefusesOrWritesExactlyEveryExtreme) {
     EXPECT_NEAR(high_x, MOST_WRITTEN, 1e-6);
   }
   EXPECT_GE(formats, 5);
+}
+
+// A format of the user's own without the speed word (a machine whose spindle is set by hand):
+// a block's speed of 0 means nothing there, and the program is made, without an S word, as with
+// any speed. The same job in the format it was copied from is refused, the speed named.
+TEST_F(NcValueGate, AFormatWithoutASpeedWordTakesASpeedOf0) {
+  const TextLine* factory = find_post_processor(2);
+  ASSERT_NE(factory, nullptr);
+  PostProcessorDef def = *post_processor_def(factory);
+  for (int slot = 0; slot < PP_SECTION_COUNT; ++slot) {
+    std::vector<std::string> lines;
+    for (const TextLine* l = post_processor_section(factory, slot); l != nullptr; l = l->next) {
+      std::string line = l->text.substr(0, l->text.find('\n'));
+      for (size_t at = line.find("S#"); at != std::string::npos; at = line.find("S#"))
+        line.erase(at, line.compare(at, 3, "S# ") == 0 ? 3 : 2);
+      lines.push_back(line);
+    }
+    std::vector<const char*> texts;
+    for (const std::string& line : lines) texts.push_back(line.c_str());
+    def.sections[slot] = make_code_section(texts.data(), static_cast<int>(texts.size()));
+  }
+  push_list();
+  g_lists.current = g_post_processors.list;
+  const TextLine* own = append_post_processor("No speed word", 900, def);
+  g_post_processors.list = g_lists.current;
+  clear_current_list();
+  pop_list();
+  ASSERT_NE(own, nullptr);
+  const Field& speed = fields()[1];
+  ASSERT_EQ(speed.name, std::string("spindle speed"));
+  for (const double rpm : {0.0, 12000.0}) {
+    SCOPED_TRACE(rpm);
+    ASSERT_EQ(run(own, speed, rpm), 1) << told();
+    const std::string program = program_text();
+    bool s_word = false;
+    for (size_t at = program.find('S'); at != std::string::npos; at = program.find('S', at + 1))
+      s_word |= at + 1 < program.size() && std::isdigit(static_cast<unsigned char>(program[at + 1]));
+    EXPECT_FALSE(s_word) << program;
+    const fs::path path = folder_ / "program.nc";
+    std::ofstream(path, std::ios::binary) << program;
+    Reading reading;
+    std::string error;
+    EXPECT_TRUE(read_program(path, "0,0,50", &reading, &error)) << error << "\n" << program;
+    EXPECT_FALSE(reading.moves.empty());
+  }
+  EXPECT_NE(run(factory, speed, 0.0), 1);
+  EXPECT_EQ(g_make_nc.failure.rfind("item ", 0), 0u) << told();
+  EXPECT_NE(told().find(": its spindle speed of 0 is 0 or less: the spindle would not turn"),
+            std::string::npos)
+      << told();
+  EXPECT_TRUE(program_text().empty()) << program_text();
 }
 
 // Through the tool: a job file holding a number that is no number is refused where it is read,

@@ -190,6 +190,22 @@ TEST_F(CanvasCursorTest, ClicksOnThePageTabsFromOutside) {
   EXPECT_EQ(g_button_bindings.current, g_button_bindings.drawing);
 }
 
+// From the drawing the hand goes to another page's tab and presses before the program reads the
+// move: the move is read with the button still up, so the pointer leaves the area and the press
+// changes the page; it is no drag held at the area's edge that starts a box in the drawing.
+TEST_F(CanvasCursorTest, APressReadAfterTheMoveOutOfTheDrawingActsWhereItWasMade) {
+  ASSERT_EQ(enter_at(300, 200), EVENT_POINTER_MOVE);
+  const PageTab& other = g_tab_strip.tabs[PAGE_NC_PROGRAM];
+  const int tab_y = g_tab_strip.base_line - 2;
+  headless_inject_mouse_move(other.x + 4, tab_y);
+  headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, other.x + 4, tab_y);
+  EventCode code = track_canvas_cursor();
+  for (int reads = 0; code == EVENT_POINTER_MOVE && reads < 4; ++reads)
+    code = track_canvas_cursor();
+  EXPECT_EQ(code, CANVAS_PAGE_CHOSEN);
+  EXPECT_EQ(g_preferences.current_page, PAGE_NC_PROGRAM);
+}
+
 TEST_F(CanvasCursorTest, ThePointerCrosshairIsThePictureAndTheGraveAccentSwapsToLines) {
   g_preferences.pointer_crosshair = 1;
   ASSERT_EQ(enter_at(300, 200), EVENT_POINTER_MOVE);

@@ -229,8 +229,8 @@ TEST_F(DxfLayerEditorTest, TheDxfFormCutsOnlyTheMachinedLayerAtItsDepth) {
   const std::string write = "/usr/bin/python3 '" + script.string() + "' '" + dxf.string() +
                             "' > '" + (folder_ / "python.log").string() + "' 2>&1";
   ASSERT_EQ(std::system(write.c_str()), 0) << read_file_bytes((folder_ / "python.log").string());
-  // The checked-in table, the cut given a 0.03 wide tool (the form leaves it 0, and the NC run
-  // asks for a tool then).
+  // The checked-in table, the cut given a 0.03 wide tool with a feed and a speed (the form
+  // leaves it 0, and the NC run asks for a tool then).
   std::vector<DxfLayerEntry> entries;
   ASSERT_EQ(read_dxf_layer_table(GOLDEN_LAYER_TABLE, &entries), 0);
   ASSERT_EQ(entries.size(), 2u);
@@ -239,6 +239,7 @@ TEST_F(DxfLayerEditorTest, TheDxfFormCutsOnlyTheMachinedLayerAtItsDepth) {
   cut.finishing.tool_number = 1;
   cut.finishing.size = cut.finishing.cut_width = 0.03f;
   cut.finishing.feed = 20.0f;
+  cut.finishing.rpm = 12000;
   cut.rapid_height = 0.1f;
   write_cam_params(cut, entries[0].block.data() + 8);
   ASSERT_EQ(write_dxf_layer_table(table_path(), entries), 0);

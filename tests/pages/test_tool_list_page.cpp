@@ -221,6 +221,41 @@ TEST_F(ToolListTest, ASizeOfZeroIsRefusedAndTheToolKeepsItsSize) {
   }
 }
 
+// Esc on a tool's dialog gives the list back with the screen below it as it stood before: the
+// dialog's frame and rows go (they once stayed drawn under the list until it was left, showing
+// the old tool's values while the list's cursor moved on).
+TEST_F(ToolListTest, TheToolsDialogLeavesNothingBehindBelowTheList) {
+  std::vector<uint32_t> before;
+  std::vector<uint32_t> after;
+  int from_y = 0;
+  int to_y = 0;
+  const auto below_list = [&from_y, &to_y](std::vector<uint32_t>* rows) {
+    const TextWindow* list = window_of(g_tool_list_page.window);
+    const int ch = g_display.current.cell_height;
+    // From the row under the list's frame and shadow to the row above the help line.
+    from_y = (list->bottom_row + 2) * ch;
+    to_y = SCREEN_HEIGHT - 2 * ch;
+    hide_pointer();
+    const std::vector<uint32_t>& pixels = window_surface()->pixels;
+    rows->assign(pixels.begin() + static_cast<std::ptrdiff_t>(from_y) * SCREEN_WIDTH,
+                 pixels.begin() + static_cast<std::ptrdiff_t>(to_y) * SCREEN_WIDTH);
+  };
+  open_list({{"Quarter mill", mill(0.25f, 1)}});
+  when(list_open, [&] {
+    below_list(&before);
+    headless_inject_keystroke(VK_RIGHT, 0);
+  });
+  when(dialog_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
+  when(list_open, [&] {
+    below_list(&after);
+    headless_inject_keystroke(VK_ESCAPE, 0);
+  });
+  choose_tool_from_list(nullptr);
+  ASSERT_LT(from_y, to_y);
+  EXPECT_TRUE(before == after) << "the dialog's picture stays between pixel rows " << from_y
+                               << " and " << to_y;
+}
+
 TEST_F(ToolListTest, ANewShapeClearsTheSizeWhichMustBeGivenBeforeLeaving) {
   open_list({{"Quarter mill", mill(0.25f, 1)}});
   when(list_open, [] { headless_inject_keystroke(VK_RIGHT, 0); });

@@ -303,6 +303,33 @@ TEST_F(MainFormTest, APressReadLateActsWhereTheHandPressed) {
   EXPECT_EQ(dy, 460);
 }
 
+// The hand moves, presses and lets go before the program reads any of it: each code read finds
+// the buttons as they were when the hand made it, though the form has handled them all.
+TEST_F(MainFormTest, TheButtonsHeldAreThoseOfTheCodeRead) {
+  activate_and_capture(200, 200);
+  headless_inject_mouse_button(WINDOW_BUTTON_RIGHT, true, 200, 200);
+  pump();
+  ASSERT_EQ(poll_input_code(0), EVENT_RIGHT_DOWN);
+  headless_inject_mouse_move(600, 40);
+  headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, 600, 40);
+  headless_inject_mouse_button(WINDOW_BUTTON_RIGHT, false, 600, 40);
+  headless_inject_mouse_move(620, 60);
+  pump();
+  EXPECT_EQ(g_pointer.button_bits, WINDOW_BUTTON_LEFT);
+  const struct {
+    int code;
+    uint8_t held;
+  } reads[] = {{EVENT_POINTER_MOVE, WINDOW_BUTTON_RIGHT},
+               {EVENT_LEFT_DOWN, WINDOW_BUTTON_RIGHT | WINDOW_BUTTON_LEFT},
+               {EVENT_RIGHT_UP, WINDOW_BUTTON_LEFT},
+               {EVENT_POINTER_MOVE, WINDOW_BUTTON_LEFT}};
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.code);
+    ASSERT_EQ(poll_input_code(0), read.code);
+    EXPECT_EQ(buttons_down_at_read(), read.held);
+  }
+}
+
 TEST_F(MainFormTest, OwnMinimiseButtonMinimisesOnRelease) {
   activate_and_capture(200, 200);
   headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, 790, 5);

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "platform/window.h"
+#include "screen/caret.h"
 #include "screen/event_queue.h"
 #include "screen/main_form.h"
+#include "screen/pointer.h"
 #include "tests/support/idle_typist.h"
 #include "ui/entry_line.h"
 #include "ui/text_boxes.h"
@@ -174,6 +176,40 @@ TEST_F(EntryLineTest, EditingKeysWorkInsideTheLine) {
   typist_key(VK_RETURN);
   edit_text_line(buffer_, 5, 10, nullptr, 0, 20, 0);
   EXPECT_STREQ(buffer_, "bcX");
+}
+
+// The caret is drawn where the next key types from the moment the entry opens: at the text's
+// end, at its start, or under the pointer (clamped to the text's end), as a click puts it. It
+// was once drawn at the first column until a key moved it, so a click between two digits
+// showed the caret before them while the digits typed went after the first.
+TEST_F(EntryLineTest, TheCaretIsDrawnWhereTheNextKeyTypesFromTheStart) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    int pointer_column;  // the pointer's screen column; the entry starts at column 10
+    int caret;           // the text column the caret stands at, "12.5" being the text
+  };
+  const Case cases[] = {
+      {"at the end", 0, 0, 4},
+      {"at the start", FIELD_CARET_AT_START, 0, 0},
+      {"under the pointer", FIELD_CARET_AT_POINTER, 12, 2},
+      {"past the end", FIELD_CARET_AT_POINTER, 19, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int cw = g_display.current.cell_width;
+    // Where the program's own pointer stands (a click left it there).
+    g_pointer.wanted_x = c.pointer_column * cw + cw / 2;
+    g_pointer.wanted_y = 5 * g_display.current.cell_height;
+    int drawn_x = -1;
+    g_typist.steps.push_back([&drawn_x] {
+      drawn_x = g_caret.editor ? g_caret.editor_x : -1;
+      headless_inject_keystroke(VK_RETURN, 0);
+    });
+    std::strcpy(buffer_, "12.5");
+    edit_text_line(buffer_, 5, 10, nullptr, c.flags, 20, 0);
+    EXPECT_EQ(drawn_x, (10 + c.caret) * cw);
+  }
 }
 
 // Also with the select-all box, whose edges reach into the rows above and below the field.

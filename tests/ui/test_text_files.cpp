@@ -692,6 +692,7 @@ TEST_F(TextFileTest, AFileInsertedAtTheCursor) {
     TextLine* node = open(at("buffer.nc"));
     activate_window(node);
     g_lists.cursor_line = nth_line(c.line);
+    g_windows.active->cursor_row = static_cast<int16_t>(c.line);  // the buffer's top in sight
     g_windows.active->text_column = static_cast<int16_t>(c.column);
     g_windows.active->cursor_column = static_cast<int16_t>(c.column);
     g_windows.active->caret_x = static_cast<int16_t>(c.column * 8);
@@ -701,6 +702,9 @@ TEST_F(TextFileTest, AFileInsertedAtTheCursor) {
     EXPECT_EQ(g_windows.active->text_column, 0);
     EXPECT_EQ(g_windows.active->cursor_column, 0) << "the caret is drawn at its old column";
     EXPECT_EQ(g_windows.active->caret_x, 0);
+    // The view does not move: the buffer's first line stays the window's top, so the lines
+    // before the file stay in sight (the cursor line once went to the top row, hiding them).
+    EXPECT_EQ(g_windows.active->cursor_row, c.cursor);
     store_window_state();
     EXPECT_EQ(lines_of(node), c.expected);
     EXPECT_NE(window_of(node)->flags & WINDOW_CHANGED, 0u);
