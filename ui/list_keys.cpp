@@ -631,7 +631,10 @@ EventCode check_choice_key_filter() {
     switch (code) {
       case KEY_ESC:
       case EVENT_QUIT:
-      case EVENT_RIGHT_DOWN: return KEY_ESC;
+      case EVENT_RIGHT_DOWN:
+      // A click outside the list closes it as Esc does, as it closes every form: the click is
+      // taken, never passed to what lies under the list.
+      case WINDOW_CANCEL: return KEY_ESC;
       case EVENT_REDRAW:
         request_full_redraw();
         return WINDOW_REDRAW;

@@ -1,10 +1,13 @@
 // The type-ahead search of list windows (fonts, symbols, pick lists): characters typed are
 // looked for as a hot letter first, then as the start of a growing search text.
 #include <cstdio>
+
+#include "screen/display_mode.h"
 #include <string>
 
 #include "ui/find_replace.h"
 #include "ui/list_window.h"
+#include "ui/pointer_motion.h"
 #include "ui/run_window.h"
 #include "ui/text_window.h"
 
@@ -78,6 +81,29 @@ EventCode typed_character(const TextWindow* w, EventCode code) {
   return 0;
 }
 
+// The pointer over a list that runs on the search filter (the font, TrueType and symbol lists),
+// as over every other list: the cursor follows it from row to row, a click on a line chooses
+// that line, and a click outside closes the list as Esc does (taken, never passed under it).
+EventCode pointer_in_list(TextWindow* w, EventCode code) {
+  if (code == EVENT_POINTER_MOVE) {
+    follow_mouse();
+    return pointer_in_window() != 0 ? pointer_row_to_keys() : 0;
+  }
+  if (pointer_in_window() == 0) return KEY_ESC;
+  const int ch = g_display.current.cell_height;
+  const int row = ch > 0 ? g_pointer.wanted_y / ch - w->top_row : -1;
+  if (row < 0 || row >= w->rows) return 0;
+  TextLine* line = g_lists.cursor_line;
+  int at = w->cursor_row;
+  for (; line != nullptr && at < row; ++at) line = line->next;
+  for (; line != nullptr && at > row; --at) line = line->prev;
+  if (line == nullptr) return 0;
+  g_lists.cursor_line = line;
+  w->cursor_row = static_cast<int16_t>(row);
+  g_list_search.text.clear();
+  return WINDOW_ACCEPT;
+}
+
 }  // namespace
 
 EventCode list_search_key_filter() {
@@ -88,6 +114,10 @@ EventCode list_search_key_filter() {
     if ((w->flags & WINDOW_SEARCH_HINTS) != 0) show_status_line(SEARCHABLE_TEXT);
   }
   const EventCode code = wait_event_on_cursor_row();
+  // A caller that reads its own window's events through this filter keeps the pointer's codes.
+  if ((code == EVENT_POINTER_MOVE || code == EVENT_LEFT_DOWN) &&
+      w->key_filter == list_search_key_filter)
+    return pointer_in_list(w, code);
   const bool character = code > 0 && code < 256;
   if (character && (w->flags & WINDOW_LETTERS_TO_CALLER) != 0) return code;
   switch (code) {

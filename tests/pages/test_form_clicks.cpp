@@ -8,12 +8,16 @@
 #include <functional>
 #include <string>
 
+#include "commands/transform_all.h"
+#include "editor/font_picker.h"
 #include "pages/cam_tool_form.h"
 #include "pages/settings_dialogs.h"
 #include "records/cam_params.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
 #include "tests/pages/tool_list_fixture.h"
+#include "screen/event_queue.h"
+#include "store/line_list.h"
 #include "ui/dialog_form.h"
 #include "ui/text_window.h"
 
@@ -22,6 +26,18 @@ namespace {
 class FormClicks : public ToolListFixture {
  protected:
   static bool form_open() { return g_field.running_form != nullptr; }
+  // A window of its own runs (a list or a form over the screen's own).
+  static bool window_open() { return g_windows.active != nullptr; }
+
+  // Lines with ids for a list the test runs, made the way its callers make them.
+  static void push_lines(const std::vector<std::pair<const char*, int16_t>>& lines) {
+    push_list();
+    clear_current_list();
+    for (const auto& [text, id] : lines) {
+      TextLine* line = append_line(text);
+      if (line != nullptr) line->id = id;
+    }
+  }
 
   // The middle of a cell of the running form, in the face it is drawn in.
   static void cell_centre(int row, int column, int* x, int* y) {
@@ -125,6 +141,66 @@ TEST_F(FormClicks, AClickActsOnTheRowItIsAimedAtAndOneClickOnOkAccepts) {
     EXPECT_FALSE(form_open());
     steps().clear();
   }
+}
+
+// Outside a modal window a click closes it as Esc does, in every kind: a form, the Show
+// dialog's check list, a font list. The click is taken there: nothing under the window reads
+// it afterwards. (The Show dialog once let such clicks go by unanswered.)
+TEST_F(FormClicks, AClickOutsideAModalWindowClosesItAsEscAndNothingUnderItTakesIt) {
+  struct Case {
+    const char* what;
+    std::function<int()> run;
+    int cancelled;  // what the run gives when it was left
+  };
+  const Case cases[] = {
+      {"a form", edit_preferences, 0},
+      {"the Show dialog's check list", display_options_dialog, 0},
+      {"a font list",
+       [] {
+         push_lines({{"Alpha", 7}, {"Beta", 8}, {"Gamma", 9}});
+         return run_font_list("Fonts");
+       },
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    take_focus_and_pointer(300, 200);
+    // A click at the screen's bottom-left corner, outside the window.
+    when(window_open, [] { hand_click(4, SCREEN_HEIGHT - 4); });
+    for (int k = 0; k < 3; ++k) when(window_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
+    EXPECT_EQ(c.run(), c.cancelled);
+    EXPECT_EQ(steps().size(), 3u) << "the click outside did not close the window";
+    EXPECT_FALSE(input_code_pending(EVENT_LEFT_DOWN)) << "the click went on under the window";
+    steps().clear();
+    flush_input();
+  }
+}
+
+// The pointer over a font list (the TrueType faces, the stroke fonts, the symbols): the cursor
+// follows it from row to row, and a click on a line chooses that line. Once the list answered
+// only keys.
+TEST_F(FormClicks, APointerOverAFontListMovesItsCursorAndAClickChoosesTheLine) {
+  take_focus_and_pointer(300, 200);
+  int cursor_row_seen = -1;
+  const auto line_middle = [](int row, int* x, int* y) {
+    const TextWindow* w = g_windows.active;
+    cell_centre(w->top_row + row, w->left_column + 2, x, y);
+  };
+  when(window_open, [&] {
+    int x = 0, y = 0;
+    line_middle(1, &x, &y);
+    headless_inject_mouse_move(x, y);
+  });
+  when(window_open, [&] { cursor_row_seen = g_windows.active->cursor_row; });
+  when(window_open, [&] {
+    int x = 0, y = 0;
+    line_middle(2, &x, &y);
+    hand_click(x, y);
+  });
+  for (int k = 0; k < 3; ++k) when(window_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
+  push_lines({{"Alpha", 7}, {"Beta", 8}, {"Gamma", 9}});
+  EXPECT_EQ(run_font_list("Fonts"), 9) << "the click did not choose the line under it";
+  EXPECT_EQ(cursor_row_seen, 1) << "the cursor did not follow the pointer";
 }
 
 }  // namespace

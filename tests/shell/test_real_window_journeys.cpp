@@ -35,8 +35,11 @@ constexpr int PAGE_GROUND_X = 5, PAGE_GROUND_Y = 400;
 constexpr uint32_t WHITE = 0xFFFFFF;
 // How long the notice after a save stands, with room to spare.
 constexpr int SAVE_NOTICE_MS = 600;
-// The Drawing page's side panel: its zoom-out button, and a place over it.
+// The Drawing page's side panel: its zoom-out button.
 constexpr int ZOOM_OUT_X = 870, ZOOM_OUT_Y = 148;
+// The typed polyline's strip: its Done button at the top right.
+constexpr int DONE_X = 868, DONE_Y = 11;
+// A place over the Drawing page's side panel.
 constexpr int SIDE_PANEL_X = 900, SIDE_PANEL_Y = 400;
 
 // What a saved job holds that the journeys judge: each item's node points and the look of the
@@ -266,6 +269,24 @@ TEST_F(RealWindowJourneys, KeysTypedAtOnceAfterTheNcTabAreKept) {
   window_.type("G1 X10");
   window_.shot("typed");
   EXPECT_TRUE(window_.wait_for_text("G1 X10")) << "a letter typed after the tab was lost";
+}
+
+// The typed polyline ended by a click on its strip's Done, at the top right where the page's
+// title band is the form's handle: the window manager took the press for a drag of the window
+// and Done never heard it. The job saved afterwards holds the three points typed.
+TEST_F(RealWindowJourneys, DoneOfTheTypedPolylineTakesAClick) {
+  window_.move(EMPTY_X, EMPTY_Y);
+  for (const char* point : {"1,1", "3,1", "3,2"}) {
+    window_.type(point);
+    window_.key("Return");
+  }
+  window_.shot("strip");
+  window_.click(DONE_X, DONE_Y);
+  window_.shot("done");
+  const std::string path = save_new_job("done");
+  SavedJob saved;
+  ASSERT_TRUE(wait_for_job_items(path, 1, &saved)) << "no polyline was made";
+  EXPECT_EQ(saved.items[0].size(), 3u) << "the polyline does not hold the three points typed";
 }
 
 }  // namespace
