@@ -140,19 +140,8 @@ void cancel_item(DrawingItem* item, const Entry& e, bool erase) {
   end_entry();
 }
 
-// The node editor on the new item; true when it kept it. The item stays at the tail, where the
-// entry and its caller know the new item by: a kept session puts its copy in the item's place,
-// and a machined one is sorted into the machining order, ahead of items drawn before it (a
-// text's next click would otherwise go to whichever item the sort left last).
-bool drag(int op, DrawingItem** item) {
-  const bool kept = node_edit_session(op) == 0;
-  if (g_edit.kept_item != nullptr) *item = g_edit.kept_item;
-  if (*item != nullptr && *item != g_lists.current.last) {
-    unlink_node(g_lists.current, *item);
-    append_node(g_lists.current, *item);
-  }
-  return kept;
-}
+// The node editor on the new item; true when it kept it.
+bool drag(int op) { return node_edit_session(op) == 0; }
 
 // Lines, arcs and splines go on node by node while the node editor asks for another one. Each
 // session commits its working copy in the item's place at the tail, so the item is found there
@@ -162,13 +151,15 @@ bool continue_polyline(const Entry& e) {
   g_edit.continue_mark = 2;
   DrawingItem* item = g_lists.current.last;
   while (g_edit.continue_node >= 0) {
+    item = g_lists.current.last;
     if (item == nullptr || item->extra.empty()) break;
     const int32_t at = std::clamp<int32_t>(g_edit.continue_node, 1, item_link_count(item));
     point_hover_at(item, at - 1, PICK_END_NODE, NODE_POINT_NEXT);
     g_edit.continue_node = -1;
     g_edit.node.drawing_mode = NODE_DRAWING_CONTINUE;
-    drag(OP_ADD_NODE, &item);
+    node_edit_session(OP_ADD_NODE);
   }
+  item = g_lists.current.last;
   if (item == nullptr || item->extra.empty()) return true;
   remove_zero_length_links(item);
   const LinkRecord* r = item_nodes(item);
@@ -203,7 +194,7 @@ void make_slot(DrawingItem* line, const Entry& e) {
   point_hover_at(slot, 1, PICK_LINK, NODE_POINT_CURRENT);
   g_furniture.axis_lock |= INDICATOR_LOCKED;
   show_tool_prompt("a point on slot arc", true);
-  drag(OP_DRAG_LINK, &slot);
+  drag(OP_DRAG_LINK);
 }
 
 void run_tool(int code) {
@@ -332,7 +323,9 @@ void run_tool(int code) {
     default:
       return end_entry();
   }
-  if (!drag(op, &item)) return cancel_item(item, e, true);
+  if (!drag(op)) return cancel_item(item, e, true);
+  // The committed drag put its working copy in the item's place at the tail.
+  item = g_lists.current.last;
   if (code == TOOL_ARC || code == TOOL_LINE || code == TOOL_SPLINE) {
     if (!continue_polyline(e)) return;
   } else if (code == TOOL_SLOT && item != nullptr) {

@@ -219,7 +219,6 @@ int end_session(bool commit) {
     if (working_copy_unchanged()) commit = false;
   }
   g_edit.session_kept = commit ? 1 : 0;
-  g_edit.kept_item = nullptr;
   if (commit) {
     xor_draw_working_set();
     edit_finish();
@@ -235,7 +234,6 @@ int end_session(bool commit) {
     else if (item != nullptr && item_id(item) != 0) undo_push(UNDO_CHANGED);
     const bool machined = working_set_is_machined();
     edit_commit(EDIT_COMMIT_MOVE);
-    if (pieces == 1) g_edit.kept_item = item;
     for (DrawingItem* i = g_edit.working_set; i != nullptr; i = i->next)
       draw_item_in_colour(i, item_layer(i));
     ++g_drawing_page.redraw_request;

@@ -48,9 +48,6 @@ struct EditSession {
   uint8_t session_kept = 0;            // 1: the last node-editing session kept its edit, which
                                        // left the edited item last in the drawing; 0: the item
                                        // stayed where it was
-  // The one item the last kept session left (null: none kept, or several pieces). A machined
-  // item goes back to its place in the machining order, so it is not always the last one.
-  DrawingItem* kept_item = nullptr;
   NodeContext node;                    // the node editor's context while a node command runs
   // The places of the originals taken out of the drawing, in the order they were taken; the list
   // order is the machining order and the Engraving list's numbering, so a cancel puts every
