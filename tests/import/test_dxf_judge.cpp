@@ -15,6 +15,7 @@
 #include "tests/import/import_fixture.h"
 #include "tests/import/judge_geometry.h"
 #include "tests/support/gcode_reader.h"
+#include "tests/support/job_builder.h"
 
 namespace {
 
@@ -211,7 +212,9 @@ TEST_F(DxfJudge, AnImportedDrawingIsCutWithTheListedToolsData) {
     SCOPED_TRACE(metric ? "millimetres" : "inches");
     ASSERT_EQ(load_tool_list(BRENVIK_PROGRAM_DIR, metric), 0);
     ToolRecord listed;
-    ASSERT_TRUE(line_tool_record(g_lists.slots[LIST_SLOT_TOOLS].first, &listed));
+    const bool read = line_tool_record(g_lists.slots[LIST_SLOT_TOOLS].first, &listed);
+    free_tool_list();
+    ASSERT_TRUE(read);
     const std::string job = (folder_ / "square.job").string(), nc = (folder_ / "square.nc").string();
     const std::string import = "'" BRENVIK_PROGRAM_DIR "/brenvik-import' " + std::string(metric ? "" : "--inch ") +
                                "--cut-type 1 '" + drawing + "' '" + job + "' > '" + log + "' 2>&1";
