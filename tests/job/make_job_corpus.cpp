@@ -22,7 +22,7 @@ std::vector<uint8_t> older_items_job() {
   b.le16(0).u8(0);
   node_bytes(&b, 0, ITEM_POLYLINE, 0, 0, 1);
   b.le16(2).u8(1).le16(2).u8(1).u8(7);
-  b.append(cam_bytes({5, 0, 1, 1, 0.1f, 0, 1, 1000, 10, 0.1f, 0.1f}));
+  b.append(cam_bytes({5, 0, 1, 1, 0.1f, 0, 1, 1000, 10, 0.1f, 0.1f, 0.1f}));
   for (int i = 0; i < 2; ++i) job_link_part(&b, kPolyline[i]);
   job_closing_part(&b, kPolyline[2]);
   return b.data;
