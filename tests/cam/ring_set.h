@@ -29,14 +29,18 @@ struct RingSet {
   static void set_walls(const std::vector<Corner>& outline) {
     Shape walls;
     walls.add_closed(outline);
+    set_walls(walls);
+  }
+  // Takes a shape's first loop as the outline and its other loops as the islands.
+  static void set_walls(Shape& walls) {
     walls.set_bounds();
     ToolpathEngineState& g = g_toolpath_engine;
     g.work_links = walls.links;
     g.work_nodes = walls.nodes;
     g.wall_start = walls.firsts[0];
     g.wall_end = walls.lasts[0];
-    g.wall_island_start.clear();
-    g.wall_island_end.clear();
+    g.wall_island_start.assign(walls.firsts.begin() + 1, walls.firsts.end());
+    g.wall_island_end.assign(walls.lasts.begin() + 1, walls.lasts.end());
     forget_wall_grid();
   }
   // A run over the set with its tables loaded.

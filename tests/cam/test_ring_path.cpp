@@ -50,15 +50,8 @@ TEST_F(RingPath, DistanceToWallsIsTheDistanceToTheNearestOfAllWalls) {
   walls.add_closed(rectangle(0, 0, 300, 200));
   for (int k = 0; k < 12; ++k) walls.add_circle(30 + 20 * k, 60 + (k % 3) * 40, 5 + k % 4);
   walls.add_closed(rectangle(100, 150, 140, 170));
-  walls.set_bounds();
-  ToolpathEngineState& g = g_toolpath_engine;
-  g.work_links = walls.links;
-  g.work_nodes = walls.nodes;
-  g.wall_start = walls.firsts[0];
-  g.wall_end = walls.lasts[0];
-  g.wall_island_start.assign(walls.firsts.begin() + 1, walls.firsts.end());
-  g.wall_island_end.assign(walls.lasts.begin() + 1, walls.lasts.end());
-  forget_wall_grid();
+  RingSet::set_walls(walls);
+  const ToolpathEngineState& g = g_toolpath_engine;
   std::vector<std::pair<double, double>> points = {{0, 0},     {300, 200}, {150, 100}, {30, 65},
                                                    {-1e5, 3},  {1e5, 1e5}, {120, 160}, {50, 60}};
   std::mt19937 random(7);
