@@ -82,6 +82,11 @@ void convert_cam_defaults_units(uint8_t from_units, uint8_t to_units);
 // in the order of a first run, then the text layout (width factor 1, centred, spacing 0.15, a
 // height of 0.3 in or 5 mm) in the three text slots.
 void make_factory_cam_defaults(bool metric);
+// The defaults of a run that has no preferences of its own (the command-line tools): those a
+// first run of the program gives a new job of these units, made from the tool list as it stands
+// (the caller loads the list of these units first), and kept in these units, so that no item of
+// the job converts them.
+void make_cam_defaults_of_units(uint8_t units);
 // True when the six slots hold what make_factory_cam_defaults(metric) would make of the tool
 // list as it stands: defaults the user never changed.
 bool cam_defaults_are_factory(bool metric);

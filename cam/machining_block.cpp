@@ -132,6 +132,12 @@ void make_factory_cam_defaults(bool metric) {
     std::memcpy(cam_default_slot(slot) + TEXT_LAYOUT_OFFSET, layout, TEXT_LAYOUT_SIZE);
 }
 
+void make_cam_defaults_of_units(uint8_t units) {
+  g_preferences.default_job.units = units;
+  for (int slot = 0; slot < CAM_SLOT_COUNT; ++slot)
+    init_cam_defaults(slot, units == JOB_UNITS_MILLIMETRE);
+}
+
 bool cam_defaults_are_factory(bool metric) {
   const CamDefaults kept = g_cam_defaults;
   make_factory_cam_defaults(metric);
