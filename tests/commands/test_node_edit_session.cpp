@@ -20,6 +20,7 @@
 #include "editor/edit_session.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
+#include "editor/item_inspector.h"
 #include "editor/undo_store.h"
 #include "editor/view.h"
 #include "geometry/item_edit_state.h"
@@ -1233,6 +1234,44 @@ TEST_F(NodeSession, ANodeMoveFromThePageClosesTheEditedItemAndNoOther) {
       EXPECT_EQ(item_is_closed(edited), kept);
     }
   }
+  g_drawing_commands.node_edit_session = nullptr;
+}
+
+// The item panel closes its polyline through the node editor, which keeps a copy in the item's
+// place: the panel goes on with that copy, wherever the list holds it, and never with the last
+// item, which is another once the machining order puts the machined copy back in its place.
+TEST_F(NodeSession, TheItemPanelFollowsTheItemItsNodeKindChangeKept) {
+  g_drawing_commands.node_edit_session = node_edit_session;
+  for (const bool machined : {false, true}) {
+    SCOPED_TRACE(machined ? "machined" : "drawing aids");
+    free_current_list();
+    undo_clear();
+    reset_panel_state();
+    g_job_settings.item_id_counter = 0;
+    std::vector<DrawingItem*> items = {with_id(add_polyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}})),
+                                       with_id(add_polyline({{20, 0}, {30, 0}, {30, 5}}))};
+    if (machined) {
+      for (DrawingItem* item : items) {
+        ASSERT_NE(add_item_cam(item), nullptr);
+        set_item_machining_order(item, static_cast<int16_t>(item_id(item)));
+      }
+    }
+    const std::vector<uint8_t> other = bytes(items[1]);
+    g_panel.panel_item = items[0];
+    g_panel.panel_link = PANEL_HEADER;
+    EXPECT_EQ(edit_node_kind(nullptr, 0), NODE_KIND_CHANGED);
+    ASSERT_NE(g_panel.panel_item, nullptr);
+    EXPECT_EQ(item_id(g_panel.panel_item), 1) << "the panel went on with another item";
+    EXPECT_TRUE(item_is_closed(g_panel.panel_item));
+    EXPECT_EQ(g_hover.hover_item, g_panel.panel_item);
+    DrawingItem* second = nullptr;
+    for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next)
+      if (item_id(item) == 2) second = item;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(bytes(second), other);
+    clear_hover_hilite();
+  }
+  reset_panel_state();
   g_drawing_commands.node_edit_session = nullptr;
 }
 
