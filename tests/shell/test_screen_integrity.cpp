@@ -1000,6 +1000,10 @@ const NestedWay NESTED_WAYS[] = {
     {"Replace all's count", NC_LINES,
      std::string(REPLACE_FORM) + "click 432 372\nwait 100\n" + REPLACE_OK, {{20, 110, 200, 215}},
      "key Enter\n", true, DISCARD_AT_QUIT},
+    // A value the row's rule refuses: the box's word goes and the form stands as before, the
+    // field back on the value it kept.
+    {"Staircase designer's refusal", "click 764 31\nwait 600\nclick 262 265\nwait 600\n",
+     "type -5\nkey Enter\n", {}, "key Enter\n", false, "key Esc\nwait 300\n"},
 };
 
 void PrintTo(const NestedWay& c, std::ostream* out) { *out << c.name; }

@@ -94,6 +94,25 @@ TEST_F(MessageBoxTest, APressAKeyBoxShowsTheTextReturnsTheKeyAndPutsTheScreenBac
   EXPECT_EQ(pixels(), before);
 }
 
+// However long the text, wherever the box stands, its title stays on the box's frame: closing
+// the box puts back every pixel it drew (a title that stood out past a box no wider than it
+// was left behind as a strip of the box's colour).
+TEST_F(MessageBoxTest, EveryBoxPutsTheScreenBackWholeWhateverItsWidth) {
+  const uint32_t places[] = {TEXTBOX_PRESS_A_KEY, TEXTBOX_PRESS_A_KEY | TEXTBOX_SCREEN_CENTRE,
+                             TEXTBOX_PRESS_A_KEY | TEXTBOX_LOW};
+  for (const uint32_t flags : places) {
+    for (int length = 1; length <= 30; ++length) {
+      const std::string text(static_cast<size_t>(length), 'W');
+      SCOPED_TRACE("flags " + std::to_string(flags) + ", " + text);
+      const std::vector<uint32_t> before = pixels();
+      typist_key(VK_RETURN);
+      show_text_box(text.c_str(), flags);
+      hide_pointer();
+      EXPECT_EQ(pixels(), before);
+    }
+  }
+}
+
 // A short text in a box whose title is longer: the box is as wide as the title needs, so that
 // the frame shows the title whole.
 TEST_F(MessageBoxTest, AShortTextsBoxHoldsItsTitleWhole) {
