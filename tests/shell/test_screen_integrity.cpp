@@ -981,6 +981,15 @@ constexpr const char* REPLACE_OK = "click 430 300\nwait 600\n";
 const std::vector<PixelBox> BESIDE_QUESTION = {
     {20, 145, 160, 640}, {20, 320, 460, 640}, {790, 320, 1010, 640}};
 
+// The Print dialog opened from the page menu, its frame drawn in the look a repaint after a
+// sync draws it in.
+constexpr const char* PRINT_DIALOG_AFRESH = "key Esc\nwait 300\nsync\nclick 100 467\nwait 600\n";
+// The Print dialog's printer row, and the screen round its value, where the field's mark
+// blinks from the moment the field takes the keys (before and after at other phases).
+constexpr const char* PRINTER_ROW = "key Down\nkey Down\nkey Down\nwait 300\n";
+const std::vector<PixelBox> ROUND_PRINTER_VALUE = {
+    {0, 0, 1024, 264}, {0, 264, 310, 288}, {690, 264, 1024, 288}, {0, 288, 1024, 768}};
+
 const NestedWay NESTED_WAYS[] = {
     // The page menu is closed by the choice; the dialog stands below the tabs and the strip.
     {"Print dialog from the Drawing page menu", std::string(CIRCLE_AT_ORIGIN),
@@ -1000,6 +1009,16 @@ const NestedWay NESTED_WAYS[] = {
     {"Replace all's count", NC_LINES,
      std::string(REPLACE_FORM) + "click 432 372\nwait 100\n" + REPLACE_OK, {{20, 110, 200, 215}},
      "key Enter\n", true, DISCARD_AT_QUIT},
+    // A form opened from a form's field: the outer form stands again as it stood, its field
+    // with the keys, nothing of the inner form left.
+    {"Printer set-up from the Print dialog",
+     std::string(CIRCLE_AT_ORIGIN) + PRINT_DIALOG_AFRESH + PRINTER_ROW,
+     "key Enter\n", {}, "key Esc\n", false, "key Esc\nwait 300\n" + std::string(DISCARD_AT_QUIT),
+     ROUND_PRINTER_VALUE},
+    {"Printer set-up from the Print dialog, OK",
+     std::string(CIRCLE_AT_ORIGIN) + PRINT_DIALOG_AFRESH + PRINTER_ROW,
+     "key Enter\n", {}, "key Up\nkey Enter\n", false,
+     "key Esc\nwait 300\n" + std::string(DISCARD_AT_QUIT), ROUND_PRINTER_VALUE},
     // A value the row's rule refuses: the box's word goes and the form stands as before, the
     // field back on the value it kept.
     {"Staircase designer's refusal", "click 764 31\nwait 600\nclick 262 265\nwait 600\n",
