@@ -7,7 +7,6 @@
 
 #include "platform/canvas.h"
 #include "screen/caret.h"
-#include "screen/controls.h"
 #include "screen/display_mode.h"
 #include "screen/interface_settings.h"
 #include "screen/main_form.h"
@@ -454,8 +453,6 @@ void draw_page_tabs(int repaint) {
     fill_rect(g_tab_strip.left, g_tab_strip.top, g_tab_strip.right, g_tab_strip.base_line,
               palette_pixel(PALETTE_STRIP));
     if (g_tab_strip.left == 0) draw_caption(nullptr, g_form.active ? 1 : 0);
-    // The buttons that stand on the strip come back with it.
-    draw_controls_above(g_tab_strip.base_line);
   }
   const int last = static_cast<int>(g_tab_strip.tabs.size()) - 1;
   const int active = g_tab_strip.active;
