@@ -95,6 +95,8 @@ const PageWays WAYS[] = {
          {"Preferences form, Esc", "click 48 70\nwait 300\nclick 60 490\n", "key Esc\n"},
          {"Open dialog, Esc", "key Ctrl+O\n", "key Esc\n"},
          {"Help window, Esc and Esc", "key F1\nwait 300\nsync\n", "key Esc\nwait 300\nsync\nkey Esc\n"},
+         {"Typed polyline, Esc and Esc", "move 400 400\nwait 300\ntype 1,1\nkey Enter\n",
+          "key Esc\nwait 300\nkey Esc\n"},
          {"Tool pictures, Esc", "click 400 400 right\n", "key Esc\n"},
          {"Tool pictures, a tool chosen", "click 400 400 right\n", "click 579 505\n", true},
      }},
@@ -444,6 +446,24 @@ TEST(TypedPolyline, TheStripAndTheCountShowWhole) {
       << "no prompt there: see " << folder.string();
   EXPECT_EQ(pixels_unlike(folder / "count.png", LEFT, TOP, RIGHT, BOTTOM, PANEL), 0)
       << "see " << folder.string() << "/count.png";
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+// While a polyline's nodes are typed, the side panel's help tells how to type them, close the
+// polyline and take a node back; nothing there speaks of moving a link. Left, the panel is as
+// a fresh draw of the page shows it.
+TEST(TypedPolyline, TheSidePanelHelpsWithTheNodesTyped) {
+  const fs::path folder = make_test_folder("brenvik-typed-help");
+  const std::string script = "wait 300\nmove 400 400\nwait 300\ntype 1,1\nkey Enter\nwait 300\n"
+                             "type 3,1\nkey Enter\nwait 600\ndump typing menu\npng typing\n"
+                             "key Esc\nwait 300\nkey Esc\nwait 300\nkey Esc\nwait 300\n";
+  ASSERT_EQ(run_program_copy(folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  const std::string cells = read_file_bytes((folder / "typing.txt").string());
+  EXPECT_NE(cells.find("Type each node"), std::string::npos) << cells;
+  EXPECT_NE(cells.find("ESC: take back"), std::string::npos) << cells;
+  EXPECT_EQ(cells.find("link moves"), std::string::npos) << cells;
+  EXPECT_EQ(cells.find("leave the link"), std::string::npos) << cells;
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 
