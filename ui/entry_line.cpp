@@ -160,6 +160,8 @@ EventCode act_on_click() {
                       (row == w->top_row || row == w->top_row + 1);
   if (!inside) {
     g_entry.click_outside = true;
+    g_entry.click_x = g_pointer.wanted_x;
+    g_entry.click_y = g_pointer.wanted_y;
     return accept(EVENT_LEFT_DOWN);
   }
   if ((g_entry.flags & FIELD_SINGLE_CHAR) != 0) return 0;
