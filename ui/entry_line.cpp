@@ -432,8 +432,10 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
 
   // The strip under the field comes back when the entry closes. The select-all box's edges
   // lie a pixel above the field's row and on the first pixels of the row below: the strip holds
-  // those too, so the rows round the field are left as they were.
+  // those too, so the rows round the field are left as they were. The pointer is off the strip
+  // both times: kept in it, its picture would come back where the hand has left.
   CanvasSaveUnder under;
+  hide_pointer();
   if (g_text.screen.target != nullptr)
     canvas_save_under(g_text.screen, {w->pixel_left - cells.cell_width, w->pixel_top - 1,
                                       w->pixel_right + 2 * cells.cell_width,
@@ -468,6 +470,7 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   }
   hide_caret();
   destroy_window(node);
+  hide_pointer();
   if (g_text.screen.target != nullptr) canvas_restore_under(&g_text.screen, under);
   pop_active_window();
 
