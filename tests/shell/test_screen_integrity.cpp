@@ -156,6 +156,10 @@ const PageWays WAYS[] = {
          {"Text page, a value typed",
           "click 900 490\nwait 300\nkey Down\nkey Down\ntype 1\nkey Enter\n",
           "key Esc\nwait 300\nsync\nkey Esc\n", true},
+         // The cursor stays on the first line: the list's rows are drawn again, and the text's
+         // page beside them with them.
+         {"Up on the first line", "", "key Up\n"},
+         {"Home on the first line", "", "key Home\n"},
          {"Text entry, Enter", "key Enter\nwait 300\ntype X\n", "key Enter\n", true},
      }},
     // Rows away from the first are left with PgUp, back on the row a fresh visit starts on.
