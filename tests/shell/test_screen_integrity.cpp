@@ -185,6 +185,7 @@ const PageWays WAYS[] = {
          {"Hint of a button, moved away", "move 443 70\nwait 1500\n", "move 400 400\n"},
          {"Rapid moves off and on", "click 190 70\nwait 600\n", "click 190 70\n"},
          {"Side view, then top", "click 488 70\nwait 600\n", "click 443 70\n"},
+         {"Save dialog of Ctrl+S, Esc", "key Ctrl+S\n", "key Esc\n"},
          {"A page and back", "", fresh_draw_steps(VIEW_3D)},
      }},
     {"NcProgram", NC_PROGRAM, std::string(CIRCLE_AT_ORIGIN) + "click 649 31\nwait 1000\n",
@@ -212,6 +213,7 @@ const PageWays WAYS[] = {
          {"DXF layer names, Esc", "click 743 125\n", "key Esc\n"},
          {"Staircase designer, Esc", "click 262 265\nwait 300\n", "key Esc\n"},
          {"Email a file, Esc", "click 289 620\n", "key Esc\n"},
+         {"Save dialog of Ctrl+S, Esc", "key Ctrl+S\n", "key Esc\n"},
          {"Esc, ignored", "key Esc\n", "key Esc\n"},
      }},
 };
