@@ -4,17 +4,15 @@
 // working file taken away during a run stops that run with a message, with no program written.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <glob.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cam/toolpath_engine.h"
@@ -75,8 +73,9 @@ class NcRunFiles : public MakeNcFixture {
     return job;
   }
 
-  // Starts brenvik-nc on the job; its output and messages go to NAME.nc and NAME.log.
-  pid_t start_tool(const fs::path& job, const std::string& name) {
+  // Starts brenvik-nc on the job; its output and messages go to NAME.nc and NAME.log. A watched
+  // run is traced by the test: it waits at its start until hold_while_spilling lets it go.
+  pid_t start_tool(const fs::path& job, const std::string& name, bool watched = false) {
     const std::string program = (folder_ / (name + ".nc")).string();
     const std::string log = (folder_ / (name + ".log")).string();
     const std::string tool = BRENVIK_PROGRAM_DIR "/brenvik-nc";
@@ -85,6 +84,11 @@ class NcRunFiles : public MakeNcFixture {
       const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, 1);
       dup2(out, 2);
+      if (watched && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+        static constexpr char REFUSED[] = "the test may not trace its own runs here\n";
+        (void)!write(2, REFUSED, sizeof REFUSED - 1);
+        _exit(126);
+      }
       execl(tool.c_str(), tool.c_str(), job.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -101,26 +105,56 @@ class NcRunFiles : public MakeNcFixture {
 
   int run_tool(const fs::path& job, const std::string& name) { return wait_tool(start_tool(job, name)); }
 
-  // Waits until a brenvik-nc run has spilled records to a working file in the temp folder
-  // and stops the run there; the path of that file ("" when none came within the time).
-  std::string stop_when_spilling(pid_t pid) {
-    const std::string pattern = (temp_->path() / "brenvik-run-*" / PATH_SPILL_FILE_NAME).string();
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < give_up) {
-      glob_t found;
-      const bool any = glob(pattern.c_str(), 0, nullptr, &found) == 0 && found.gl_pathc > 0;
-      std::string path = any ? found.gl_pathv[0] : "";
-      globfree(&found);
-      // The test's own run folder holds no spill file while the tool runs alone.
-      if (any && file_size(path) > 0) {
-        kill(pid, SIGSTOP);
-        return path;
-      }
-      if (waitpid(pid, nullptr, WNOHANG) == pid) {
-        std::erase(started_, pid);
-        return "";
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+  // Lets a watched run go one system call at a time until it holds its working file open for
+  // writing with records in it, and keeps it stopped there. A run is only ever held in that
+  // state: it has spilled, and has not begun to read its records back, however slowly or
+  // quickly either process is scheduled. The file's path; "" when the run ended without
+  // spilling (it is then reaped).
+  std::string hold_while_spilling(pid_t pid) {
+    int status = 0;
+    // The first stop is the one at its start, before any of its own code ran; the trap that
+    // made it is not the run's to see.
+    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return forget_ended(pid);
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr, trace_word(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    int pass_on = 0;
+    for (;;) {
+      if (ptrace(PTRACE_SYSCALL, pid, nullptr, trace_word(pass_on)) != 0) return "";
+      if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return forget_ended(pid);
+      // A signal stop hands its signal on; a system-call stop is a point to look at.
+      const bool at_call = WSTOPSIG(status) == (SIGTRAP | 0x80);
+      pass_on = at_call ? 0 : WSTOPSIG(status);
+      if (!at_call) continue;
+      std::string spill = spill_file_open_for_writing(pid);
+      if (!spill.empty()) return spill;
+    }
+  }
+
+  // A held run goes on by itself, untraced.
+  static void let_go(pid_t pid) { ptrace(PTRACE_DETACH, pid, nullptr, trace_word(0)); }
+
+  // The tracing call takes its number as a whole machine word.
+  static void* trace_word(long value) { return reinterpret_cast<void*>(value); }
+
+  std::string forget_ended(pid_t pid) {
+    std::erase(started_, pid);
+    return "";
+  }
+
+  // The working file a stopped run holds open for writing, with records in it; "" when none.
+  static std::string spill_file_open_for_writing(pid_t pid) {
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    for (const fs::directory_entry& fd : fs::directory_iterator(fds, error)) {
+      const fs::path target = fs::read_symlink(fd.path(), error);
+      if (error || target.filename() != PATH_SPILL_FILE_NAME ||
+          target.parent_path().filename().string().rfind("brenvik-run-", 0) != 0)
+        continue;
+      std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + fd.path().filename().string());
+      std::string key;
+      unsigned long flags = 0;
+      while (info >> key && key != "flags:") info.ignore(1 << 12, '\n');
+      if (!(info >> std::oct >> flags) || (flags & O_ACCMODE) != O_WRONLY) continue;
+      if (file_size(target.string()) > 0) return target.string();
     }
     return "";
   }
@@ -169,18 +203,12 @@ TEST_F(NcRunFiles, RunsSideBySideEachMakeTheirProgramAlone) {
   ASSERT_FALSE(b_alone.empty());
   EXPECT_NE(text_of("a_alone.nc"), text_of("c_alone.nc"));
 
-  // On a loaded machine the run may write and read back its records before the test sees the
-  // spill file; such a run never stood beside the others, so it is started again.
-  pid_t a = 0;
-  std::string spill;
-  for (int attempt = 0; attempt < 5 && spill.empty(); ++attempt) {
-    a = start_tool(job_a, "a_beside");
-    spill = stop_when_spilling(a);
-  }
+  const pid_t a = start_tool(job_a, "a_beside", true);
+  const std::string spill = hold_while_spilling(a);
   ASSERT_NE(spill, "") << "the run never spilled: " << text_of("a_beside.log");
   const std::string b_beside = make_here(POCKET_B);
   EXPECT_EQ(run_tool(job_c, "c_beside"), 0) << text_of("c_beside.log");
-  kill(a, SIGCONT);
+  let_go(a);
   EXPECT_EQ(wait_tool(a), 0) << text_of("a_beside.log");
 
   EXPECT_TRUE(text_of("a_beside.nc") == text_of("a_alone.nc")) << text_of("a_beside.log");
@@ -201,20 +229,12 @@ TEST_F(NcRunFiles, RunsSideBySideEachMakeTheirProgramAlone) {
 TEST_F(NcRunFiles, WorkingFileDeletedMidRunStopsTheRun) {
   const fs::path job = save_job(POCKET_A, "a");
   std::ofstream(folder_ / "a.nc") << "old program\n";
-  // The run is stopped once its spill file is seen; on a slow machine it may have read the file
-  // back before the stop lands, and then the delete comes too late to matter: try again.
-  std::string spill;
-  int status = 0;
-  for (int attempt = 0; attempt < 5 && status == 0; ++attempt) {
-    std::ofstream(folder_ / "a.nc", std::ios::trunc) << "old program\n";
-    const pid_t a = start_tool(job, "a");
-    spill = stop_when_spilling(a);
-    ASSERT_NE(spill, "") << "the run never spilled: " << text_of("a.log");
-    const bool removed = fs::remove(spill);
-    kill(a, SIGCONT);
-    status = wait_tool(a);
-    if (!removed) status = 0;
-  }
+  const pid_t a = start_tool(job, "a", true);
+  const std::string spill = hold_while_spilling(a);
+  ASSERT_NE(spill, "") << "the run never spilled: " << text_of("a.log");
+  ASSERT_TRUE(fs::remove(spill));
+  let_go(a);
+  const int status = wait_tool(a);
   EXPECT_EQ(status, 1);
   const std::string log = text_of("a.log");
   EXPECT_NE(log.find(spill + " is missing"), std::string::npos) << log;
