@@ -158,6 +158,10 @@ const PageWays WAYS[] = {
          {"Text page, a value typed",
           "click 900 490\nwait 300\nkey Down\nkey Down\ntype 1\nkey Enter\n",
           "key Esc\nwait 300\nsync\nkey Esc\n", true},
+         // The cursor stays on the first line: the list's rows are drawn again, and the text's
+         // page beside them with them.
+         {"Up on the first line", "", "key Up\n"},
+         {"Home on the first line", "", "key Home\n"},
          {"Text entry, Enter", "key Enter\nwait 300\ntype X\n", "key Enter\n", true},
      }},
     // Rows away from the first are left with PgUp, back on the row a fresh visit starts on.
@@ -183,6 +187,7 @@ const PageWays WAYS[] = {
          {"Hint of a button, moved away", "move 443 70\nwait 1500\n", "move 400 400\n"},
          {"Rapid moves off and on", "click 190 70\nwait 600\n", "click 190 70\n"},
          {"Side view, then top", "click 488 70\nwait 600\n", "click 443 70\n"},
+         {"Save dialog of Ctrl+S, Esc", "key Ctrl+S\n", "key Esc\n"},
          {"A page and back", "", fresh_draw_steps(VIEW_3D)},
      }},
     {"NcProgram", NC_PROGRAM, std::string(CIRCLE_AT_ORIGIN) + "click 649 31\nwait 1000\n",
@@ -210,6 +215,7 @@ const PageWays WAYS[] = {
          {"DXF layer names, Esc", "click 743 125\n", "key Esc\n"},
          {"Staircase designer, Esc", "click 262 265\nwait 300\n", "key Esc\n"},
          {"Email a file, Esc", "click 289 620\n", "key Esc\n"},
+         {"Save dialog of Ctrl+S, Esc", "key Ctrl+S\n", "key Esc\n"},
          {"Esc, ignored", "key Esc\n", "key Esc\n"},
      }},
 };
