@@ -53,7 +53,6 @@ constexpr int NUMBER_WIDTH = 10;
 constexpr int FOLDER_WIDTH = 40;
 constexpr int TEXT_WIDTH = 8;
 constexpr int BYTE_WIDTH = 2;
-constexpr int SHORT_WIDTH = 3;
 
 constexpr uint8_t LEAST_DELAY = 1;
 constexpr uint8_t MOST_DELAY = 5;
@@ -188,12 +187,18 @@ EventCode preferences_row(int row) {
       return cycle_list_field(AXIS_LETTERS, &d.rotary_axis_letter, 0, YES_NO_WIDTH);
     case PR_SHORT_LIMIT: return float_row(&d.short_move_limit);
     case PR_SHORT_FEED:
-      return edit_value_field({&d.short_move_feed, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL, SHORT_WIDTH);
+      // As wide as the lengths' rows: a millimetre feed has four digits or five.
+      return edit_value_field({&d.short_move_feed, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL,
+                              NUMBER_WIDTH);
     case PR_UNITS: {
       const uint8_t before = d.units;
       const EventCode result = list_row(UNITS, 2, &d.units, UNITS_WIDTH);
-      // The rows of lengths name the new unit.
-      if (d.units != before) std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
+      if (d.units != before) {
+        // The lengths a new job gets keep their size in the new unit (a feed of 60 in/min
+        // becomes 1524 mm/min, not 60 mm/min), and their rows name the unit.
+        scale_settings_lengths(&d, job_units_factor(d.units));
+        std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
+      }
       return result;
     }
     default: return pass_over_field();
@@ -361,7 +366,7 @@ EventCode preferences_field() {
   const char letter[2] = {AXIS_LETTERS[std::min<int>(d.rotary_axis_letter, 25)], 0};
   show_text_value(letter, YES_NO_WIDTH);
   show_float_value(d.short_move_limit, NUMBER_WIDTH, FLOAT_UNITS);
-  show_int_value(d.short_move_feed, SHORT_WIDTH);
+  show_int_value(d.short_move_feed, NUMBER_WIDTH);
   // In the column of the other rows' units.
   show_units_behind(NUMBER_WIDTH, FLOAT_FEED_UNITS);
   show_text_value(listed(UNITS, 2, d.units), UNITS_WIDTH);
