@@ -472,6 +472,18 @@ void set_buffer_font_option(int option) {
 
 }  // namespace
 
+int job_file_option_of_key(int code) {
+  constexpr int KEY_F4 = 318, KEY_CTRL_F4 = 353;
+  switch (code) {
+    case KEY_F4: return FILE_OPTION_RECENT_JOBS;
+    case KEY_CTRL_BASE + 'O': return FILE_OPTION_OPEN_JOB;
+    case KEY_CTRL_BASE + 'S': return FILE_OPTION_SAVE;
+    case KEY_CTRL_BASE + 'N':
+    case KEY_CTRL_F4: return FILE_OPTION_NEW_JOB;
+    default: return 0;
+  }
+}
+
 int file_menu_command(int option) {
   if (option >= FILE_OPTION_FIRST_DISPLAY_MODE && option <= FILE_OPTION_LAST_DISPLAY_MODE) {
     set_display_mode(FILE_OPTION_LAST_DISPLAY_MODE - option);

@@ -68,6 +68,11 @@ constexpr int FILE_OPTION_LAST_DISPLAY_MODE = 430;
 // Runs the File-menu option of that number; 0. Options it does not have say so.
 int file_menu_command(int option);
 
+// The File-menu option of a key that reaches the job's file from every page: F4 the recent
+// jobs, Ctrl+O open, Ctrl+S save, Ctrl+N and Ctrl+F4 a new job; 0 for any other code. (The NC
+// program page's own keys work on its NC files instead.)
+int job_file_option_of_key(int code);
+
 // The open dialog for job files, in the jobs folder when one is set, else in the folder last
 // used for jobs. 0 with the chosen path (its folder becomes the last used), -1 when cancelled.
 int job_file_dialog(std::string* path);

@@ -58,11 +58,6 @@ using K = SurfaceRowKind;
 
 constexpr EventCode PAGE_TAB_EVENT = 699;
 constexpr EventCode KEY_SHIFT_TAB = 271;
-constexpr EventCode KEY_F4 = 318;
-constexpr EventCode KEY_CTRL_F4 = 353;
-constexpr EventCode KEY_CTRL_O = KEY_CTRL_BASE + 'O';
-constexpr EventCode KEY_CTRL_S = KEY_CTRL_BASE + 'S';
-constexpr EventCode KEY_CTRL_N = KEY_CTRL_BASE + 'N';
 
 constexpr int FORM_WIDTH = 80;
 constexpr int POST_WIDTH = 50;
@@ -645,6 +640,10 @@ void run_page_control(int id) {
 
 // The keys of the page that end a field's edit.
 EventCode page_key(EventCode code) {
+  if (const int option = job_file_option_of_key(code); option != 0) {
+    run_file_option(option);
+    return 0;
+  }
   switch (code) {
     case KEY_TAB: return KEY_DOWN;
     case KEY_SHIFT_TAB: return KEY_UP;
@@ -656,11 +655,6 @@ EventCode page_key(EventCode code) {
       g_form.redraw_level = 1;
       return 0;
     }
-    case KEY_F4: run_file_option(FILE_OPTION_RECENT_JOBS); return 0;
-    case KEY_CTRL_O: run_file_option(FILE_OPTION_OPEN_JOB); return 0;
-    case KEY_CTRL_S: run_file_option(FILE_OPTION_SAVE); return 0;
-    case KEY_CTRL_N:
-    case KEY_CTRL_F4: run_file_option(FILE_OPTION_NEW_JOB); return 0;
     case KEY_F1:
       show_help_topic(help_topic_of_page(PAGE_JOB_SETUP));
       g_form.redraw_level = 1;

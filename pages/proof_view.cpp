@@ -18,6 +18,7 @@
 #include "nc/post_processor.h"
 #include "nc/time_estimate.h"
 #include "nc/work_surface.h"
+#include "pages/job_commands.h"
 #include "platform/canvas.h"
 #include "platform/files.h"
 #include "platform/pump.h"
@@ -853,6 +854,12 @@ Act on_event(EventCode code) {
       code == EVENT_MIDDLE_DOWN) {
     v.last_pointer_x = mx;
     v.last_pointer_y = my;
+  }
+  // On its page the view is the job's: the job's file keys reach it. A job opened or started
+  // here leaves the view, so the page shows the new job's proof.
+  if (const int option = v.from_editor ? 0 : job_file_option_of_key(code); option != 0) {
+    file_menu_command(option);
+    return g_job_settings.nc_state != NC_STATE_PROOF_READY ? Act::LEAVE : Act::SCREEN;
   }
   switch (code) {
     case KEY_ESC: return v.from_editor ? Act::LEAVE : Act::NOTHING;

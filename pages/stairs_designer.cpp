@@ -18,6 +18,7 @@
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "geometry/drawing_item.h"
+#include "geometry/item_edit_state.h"
 #include "geometry/layers.h"
 #include "pages/job_commands.h"
 #include "pages/cam_tool_form.h"
@@ -630,6 +631,9 @@ struct SetAsideDrawing {
   TextLine* block_start = nullptr;
   TextLine* block_end = nullptr;
   uint8_t job_changed = 0;
+  // The last node number handed out: the designer's drawing numbers its nodes on from it, and
+  // the drawing put back numbers its next nodes as if the designer had never run.
+  int16_t node_counter = 0;
   float scale_x = 0, scale_y = 0;  // the view it was seen in
   float view_left = 0, view_bottom = 0, view_right = 0, view_top = 0;
 };
@@ -642,6 +646,7 @@ void set_drawing_aside(SetAsideDrawing* aside) {
   aside->block_start = g_lists.block_start;
   aside->block_end = g_lists.block_end;
   aside->job_changed = g_job_settings.job_changed;
+  aside->node_counter = g_item_edit.node_counter;
   aside->scale_x = g_view.scale_x;
   aside->scale_y = g_view.scale_y;
   aside->view_left = g_view.view_left;
@@ -664,6 +669,7 @@ void put_drawing_back(const SetAsideDrawing& aside) {
   g_lists.block_start = aside.block_start;
   g_lists.block_end = aside.block_end;
   g_job_settings.job_changed = aside.job_changed;
+  g_item_edit.node_counter = aside.node_counter;
   // What the Drawing page hovered, picked or showed in its panel before the designer lies in
   // the designer's freed items or is stale: the page searches afresh under the pointer, so a
   // point typed next goes where the user puts it, never onto an item hovered before.

@@ -194,6 +194,15 @@ void show_panel_beside() {
   show_pointer();
 }
 
+// The list's rows run the width of the page, over the property page beside them: every redraw
+// of the rows draws the page again, also when the cursor stayed on its line (Up on the first
+// line, a click on the current line, parameters copied onto it), where the page was left wiped
+// but for its title.
+void draw_list_and_panel() {
+  draw_list();
+  show_panel_beside();
+}
+
 void draw_page() {
   g_text_list.redraw = false;
   g_form.redraw_level = 0;
@@ -334,7 +343,7 @@ void copy_mode_enter() {
   rebuild_text_frame(stored, item_nodes(line));
   mark_job_changed();
   show_status_line(TEXT_LIST_DID_IT);
-  draw_list();
+  draw_list_and_panel();
 }
 
 void end_copy_mode() {
@@ -351,8 +360,7 @@ void step_cursor(int lines) {
   for (; lines > 0 && line->next != nullptr; --lines) line = line->next;
   for (; lines < 0 && line->prev != nullptr; ++lines) line = line->prev;
   cursor() = line;
-  draw_list();
-  if (cursor() != g_text_list.panel_line) show_panel_beside();
+  draw_list_and_panel();
   show_hint();
 }
 
@@ -449,8 +457,7 @@ EventCode left_click() {
   }
   cursor() = line;
   if (g_text_list.mode != TEXT_LIST_MODE_NORMAL) copy_mode_enter();
-  draw_list();
-  if (cursor() != g_text_list.panel_line) show_panel_beside();
+  draw_list_and_panel();
   return 0;
 }
 

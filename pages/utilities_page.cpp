@@ -152,6 +152,11 @@ EventCode utilities_page_loop() {
     if (placeholder_page_quit() != 0) return KEY_ESC;
     move_pointer();
     const EventCode code = wait_input_code();
+    if (const int option = job_file_option_of_key(code); option != 0) {
+      file_menu_command(option);
+      ++g_form.redraw_level;
+      continue;
+    }
     switch (code) {
       case KEY_ESC: return 0;
       case KEY_F1:

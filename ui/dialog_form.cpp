@@ -431,8 +431,13 @@ int run_dialog_with_units(int message, WindowKeyFilter field_handler, int units)
   f.window_width = outer_window_width;
   f.field_width = outer_field_width;
   f.units = outer_units;
+  // A form closed over another form: unless its save-under puts the pixels back, the outer
+  // form is drawn again where it stands, or the inner form's rows stay on the screen.
+  const TextWindow* inner = window_of(node);
+  const bool puts_back = inner != nullptr && inner->saved_background != nullptr;
   destroy_window(node);
   pop_active_window();
+  if (outer_form != nullptr && !puts_back && g_form.redraw_level == 0) g_form.redraw_level = 1;
   g_field.value_colour = COLOUR_SLOT_TEXT;
   g_field.edit_colour = COLOUR_SLOT_HIGHLIGHT;
   return accepted ? 1 : 0;

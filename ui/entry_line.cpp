@@ -396,7 +396,10 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   g_entry.ending_key = 0;
   const int limit = std::min(width > 0 ? width : -width, ENTRY_MOST_CHARS);
   const int room = std::max(1, g_display.current.last_column - column);
-  const int shown = width > 0 ? width : std::min(limit, room);
+  // A longer text scrolls within the field: the entry never reaches past it over what stands
+  // beside it (a box's frame, the next column of a form).
+  const int field = g_field.field_width > 0 ? g_field.field_width : room;
+  const int shown = width > 0 ? width : std::min({limit, field, room});
   std::string start(text, strnlen(text, static_cast<size_t>(ENTRY_MOST_CHARS) + 1));
   if ((flags & FIELD_UPPER_CASE) != 0) upper_case(start.data());
   if ((flags & FIELD_FILE_NAME) != 0) strip_bad_name_chars(&start, flags);

@@ -185,4 +185,36 @@ TEST_F(FileJourneys, TheNcPageNeverWritesAProgramIntoAnotherJobsFile) {
   EXPECT_NE(program.find("G01X"), std::string::npos) << program;
 }
 
+
+// Ctrl+S saves the job from every page that works on the job (the NC program page's keys work
+// on its NC files): on the 3-D view and the Utilities page it once did nothing and said nothing.
+// A job opened and changed on Job setup, its page left for the page of the case, Ctrl+S there:
+// the job is written and the old one kept as its .BAK.
+TEST_F(FileJourneys, CtrlSSavesTheJobOnEveryPageOfTheJob) {
+  struct Case {
+    const char* page;
+    std::string to_page;
+  };
+  const Case cases[] = {
+      {"Job setup", ""},
+      {"Engraving list", "click 319 31\nwait 600\n"},
+      {"Drawing", std::string(TO_DRAWING) + "move 400 400\nwait 300\n"},
+      {"3-D view", "click 539 31\nwait 1500\n"},
+      {"Utilities", "click 764 31\nwait 600\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+    write_job("a.job");
+    const std::string before = work_file("a.job");
+    const std::string script = open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB + c.to_page +
+                               "key Ctrl+S\nwait 600\ndump saved\nclose\nwait 600\nkey d\n";
+    run(script);
+    EXPECT_EQ(work_names(), (std::vector<std::string>{"a.BAK", "a.job"})) << dump("saved");
+    EXPECT_TRUE(work_file("a.BAK") == before) << "the old job was not kept as it was";
+    EXPECT_TRUE(work_file("a.job") != before) << "the changed job was not written";
+  }
+}
+
 }  // namespace

@@ -92,6 +92,13 @@ class FreeTypeFace {
     unit_ = 1.0 / box.yMax;  // font units per glyph unit: the top of the capital X
   }
   double unit() const { return unit_; }
+  // The blank beside a character's outline, left and right of it, in glyph units.
+  std::pair<double, double> bearings(int c) {
+    load(c);
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face_->glyph->outline, &box);
+    return {box.xMin * unit_, (face_->glyph->advance.x - box.xMax) * unit_};
+  }
   ~FreeTypeFace() {
     FT_Done_Face(face_);
     FT_Done_FreeType(library_);
@@ -424,6 +431,79 @@ TEST_F(TextNcTest, ATrueTypeWordIsCutAlongItsOutlines) {
   // FreeType's own midpoints between conic controls are whole font units: the reference may
   // be half a unit (in x and y) off the exact curve.
   check(moves, strokes, "Ogre in Liberation Sans", ON_STROKE + 0.75 * face.unit() * H);
+}
+
+// A straight text stands where its anchor and justification put it, whatever blanks it holds:
+// centred, its cuts reach as far either side of the anchor (H is as wide on either side of its
+// strokes, so only the pens and the blanks could push it); started or ended there, its first or
+// last stroke stands the character's own side blank from the anchor. A blank once added a pen's
+// width on the right, so a centred text with one blank stood half a pen right of its X.
+TEST_F(TextNcTest, AStraightTextStandsWhereItsAnchorPutsIt) {
+  std::string why;
+  if (!gcode_reader::reader_available(&why)) FAIL() << why;
+  struct Case {
+    const char* text;
+    bool truetype;
+    uint8_t justify;
+    float spacing;
+  };
+  const Case cases[] = {
+      {"HHHHHH", false, JUSTIFY_CENTRE, 0.15f}, {"HHH HHH", false, JUSTIFY_CENTRE, 0.15f},
+      {"HH HH HH", false, JUSTIFY_CENTRE, 0.0f}, {"H  H", false, JUSTIFY_CENTRE, 0.15f},
+      {"HH HH", false, JUSTIFY_START, 0.15f},    {"HH HH", false, JUSTIFY_END, 0.15f},
+      {"HHHHHH", true, JUSTIFY_CENTRE, 0.15f},   {"HHH HHH", true, JUSTIFY_CENTRE, 0.15f},
+      {"HH HH HH", true, JUSTIFY_CENTRE, 0.0f},  {"HH HH", true, JUSTIFY_START, 0.15f},
+      {"HH HH", true, JUSTIFY_END, 0.15f},
+  };
+  FreeTypeFace face("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+  const HersheyRecord h = hershey_record('H');
+  constexpr double ANCHOR_X = 5.0;
+  for (const Case& c : cases) {
+    const std::string label = std::string("\"") + c.text + "\" " +
+                              (c.truetype ? "TrueType" : "stroke") + ", justify " +
+                              std::to_string(c.justify) + ", spacing " + std::to_string(c.spacing);
+    SCOPED_TRACE(label);
+    TextLayout l = straight_layout();
+    l.anchor = PointF{static_cast<float>(ANCHOR_X), 2};
+    l.h_justify = c.justify;
+    l.spacing = c.spacing;
+    if (c.truetype) set_truetype_description(l.log_font, "Liberation Sans", 400, false);
+    add_text(c.text, l);
+    std::string log;
+    const std::vector<ReadMove> moves = run(&log);
+    free_current_list();
+    ASSERT_FALSE(moves.empty()) << log;
+    double low = 1e30, high = -1e30;
+    for (const ReadMove& m : moves) {
+      if (!gcode_reader::is_cut(m)) continue;
+      for (const auto& [x, y] : gcode_reader::samples(m, 8)) {
+        low = std::min(low, x);
+        high = std::max(high, x);
+      }
+    }
+    // The edges of the cut, half a pen beyond the pen's centre.
+    low -= PEN / 2;
+    high += PEN / 2;
+    // The blank beside H's strokes, on its left and on its right.
+    double left_blank, right_blank;
+    if (c.truetype) {
+      const auto [lsb, rsb] = face.bearings('H');
+      left_blank = lsb * H;
+      right_blank = rsb * H;
+    } else {
+      left_blank = (-7 - h.left) / 21.0 * H;
+      right_blank = (h.right - 7) / 21.0 * H;
+    }
+    const double slack = ON_STROKE + (c.truetype ? face.unit() * H : 0.0);
+    if (c.justify == JUSTIFY_START) {
+      EXPECT_NEAR(low - left_blank, ANCHOR_X, slack);
+    } else if (c.justify == JUSTIFY_END) {
+      EXPECT_NEAR(high + right_blank, ANCHOR_X, slack);
+    } else {
+      EXPECT_NEAR((low - left_blank + high + right_blank) / 2, ANCHOR_X, slack)
+          << "cut from " << low << " to " << high;
+    }
+  }
 }
 
 // The depth code scales the depth below the item's surface, never the Z: 50 % of 0.1 below a
