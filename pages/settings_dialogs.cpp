@@ -1,6 +1,7 @@
 #include "pages/settings_dialogs.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -159,7 +160,7 @@ EventCode preferences_row(int row) {
     case PR_DELAY: {
       const EventCode result =
           edit_value_field({&p.drawing.hover_delay, 0}, FIELD_BYTE, FIELD_OPTIONS_USUAL, BYTE_WIDTH);
-      p.drawing.hover_delay = std::clamp(p.drawing.hover_delay, LEAST_DELAY, MOST_DELAY);
+      keep_typed_value_in_range(&p.drawing.hover_delay, LEAST_DELAY, MOST_DELAY, result);
       return result;
     }
     case PR_CUT: {
@@ -257,6 +258,7 @@ EventCode grid_row(int row) {
     case GR_THREE_STATE: return list_row(THREE_STATES, 3, &g_grid.three_state, THREE_STATE_WIDTH);
     case GR_STEP_LENGTH: {
       const EventCode result = float_row(&g_grid.step_length);
+      keep_typed_value_in_range(&g_grid.step_length, LEAST_STEP_LENGTH, FLT_MAX, result);
       if (g_grid.step_length <= 0.0f) g_grid.step_length = LEAST_STEP_LENGTH;
       return result;
     }
