@@ -78,10 +78,17 @@ void put_defaults_in_job_units(uint8_t cam[CAM_PARAMS_SIZE]);
 // The six slots from one unit into the other: the machining blocks as above, the text slots'
 // layouts (heights and the other lengths) too.
 void convert_cam_defaults_units(uint8_t from_units, uint8_t to_units);
-// The factory defaults of the inch or millimetre file set in all six slots: init_cam_defaults
-// in the order of a first run, then the text layout (width factor 1, centred, spacing 0.15, a
-// height of 0.3 in or 5 mm) in the three text slots.
+// The factory defaults of the inch or millimetre file set in all six slots: each slot's
+// machining block from the first tool of the tool list (the default tool when the list is
+// empty), then the text layout (width factor 1, centred, spacing 0.15, a height of 0.3 in or
+// 5 mm) in the three text slots. The one way defaults are made from nothing: the program's first
+// run, a change of the new jobs' units and every command-line tool come here.
 void make_factory_cam_defaults(bool metric);
+// The defaults of a run that has no preferences of its own (the command-line tools): those a
+// first run of the program gives a new job of these units, made from the tool list as it stands
+// (the caller loads the list of these units first), and kept in these units, so that no item of
+// the job converts them.
+void make_cam_defaults_of_units(uint8_t units);
 // True when the six slots hold what make_factory_cam_defaults(metric) would make of the tool
 // list as it stands: defaults the user never changed.
 bool cam_defaults_are_factory(bool metric);

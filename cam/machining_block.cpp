@@ -35,6 +35,11 @@ bool put_block_cam(GeometryBlock* block, const CamParams& params) {
 
 // ---- Defaults -------------------------------------------------------------------------------
 
+namespace {
+
+// One slot's machining block from the first tool of the tool list (the default tool when the
+// list is empty), with the depths and heights of the inch or millimetre file set. Only the
+// factory defaults below fill slots this way, so that every caller gets the whole set.
 void init_cam_defaults(int slot, bool metric_set) {
   uint8_t* cam = cam_default_params(slot);
   if (cam == nullptr) return;
@@ -62,8 +67,6 @@ void init_cam_defaults(int slot, bool metric_set) {
   params.finish_allowance = metric_set ? 0.2f : 0.01f;
   write_cam_params(params, cam);
 }
-
-namespace {
 
 void scale_given(float* value, double factor) {
   if (*value != CAM_NOT_GIVEN) *value = static_cast<float>(*value * factor);
@@ -130,6 +133,11 @@ void make_factory_cam_defaults(bool metric) {
   put_f32_le(layout + LAYOUT_HEIGHT, height);
   for (int slot : {CAM_SLOT_TEXT_CONTOUR, CAM_SLOT_TEXT_POCKET})
     std::memcpy(cam_default_slot(slot) + TEXT_LAYOUT_OFFSET, layout, TEXT_LAYOUT_SIZE);
+}
+
+void make_cam_defaults_of_units(uint8_t units) {
+  g_preferences.default_job.units = units;
+  make_factory_cam_defaults(units == JOB_UNITS_MILLIMETRE);
 }
 
 bool cam_defaults_are_factory(bool metric) {

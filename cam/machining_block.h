@@ -26,9 +26,6 @@ extern CamSettingsBuffer g_cam_settings;
 void reset_cam_settings();
 
 // ---- Defaults -------------------------------------------------------------------------------
-// Fills a default slot from the first tool of the tool list (the default tool when the list
-// is empty), with the depths and heights of the inch or millimetre file set.
-void init_cam_defaults(int slot, bool metric_set);
 // Copies the item's machining block into the default slot of cut kind 0 centerline, 1 contour,
 // 2 pocket: the drawing slots when to_drawing_slots is set, else the text slots. False (nothing
 // stored) when the item has no machining block or the cut kind is not 0..2.

@@ -140,26 +140,35 @@ void cancel_item(DrawingItem* item, const Entry& e, bool erase) {
   end_entry();
 }
 
-// The node editor on the new item; true when it kept it.
-bool drag(int op) { return node_edit_session(op) == 0; }
+// The node editor on the new item; true when it kept it. *item follows the item to the copy the
+// session kept, and the item stays at the tail, where the entry's caller takes the new item
+// from: a machined copy is sorted into the machining order, ahead of items drawn before it (a
+// text's next node would otherwise go to whichever item the sort left last). The caller's
+// renumbering puts it in its place once the entry is done.
+bool drag(int op, DrawingItem** item) {
+  const bool kept = node_edit_session(op) == 0;
+  if (g_edit.kept_item != nullptr) *item = g_edit.kept_item;
+  if (*item != nullptr && *item != g_lists.current.last) {
+    unlink_node(g_lists.current, *item);
+    append_node(g_lists.current, *item);
+  }
+  return kept;
+}
 
-// Lines, arcs and splines go on node by node while the node editor asks for another one. Each
-// session commits its working copy in the item's place at the tail, so the item is found there
-// again after every node.
+// Lines, arcs and splines go on node by node while the node editor asks for another one, each
+// node on the copy the session before kept.
 bool continue_polyline(const Entry& e) {
   help_box_text(CONTINUE_HELP);
   g_edit.continue_mark = 2;
   DrawingItem* item = g_lists.current.last;
   while (g_edit.continue_node >= 0) {
-    item = g_lists.current.last;
     if (item == nullptr || item->extra.empty()) break;
     const int32_t at = std::clamp<int32_t>(g_edit.continue_node, 1, item_link_count(item));
     point_hover_at(item, at - 1, PICK_END_NODE, NODE_POINT_NEXT);
     g_edit.continue_node = -1;
     g_edit.node.drawing_mode = NODE_DRAWING_CONTINUE;
-    node_edit_session(OP_ADD_NODE);
+    drag(OP_ADD_NODE, &item);
   }
-  item = g_lists.current.last;
   if (item == nullptr || item->extra.empty()) return true;
   remove_zero_length_links(item);
   const LinkRecord* r = item_nodes(item);
@@ -194,7 +203,7 @@ void make_slot(DrawingItem* line, const Entry& e) {
   point_hover_at(slot, 1, PICK_LINK, NODE_POINT_CURRENT);
   g_furniture.axis_lock |= INDICATOR_LOCKED;
   show_tool_prompt("a point on slot arc", true);
-  drag(OP_DRAG_LINK);
+  drag(OP_DRAG_LINK, &slot);
 }
 
 void run_tool(int code) {
@@ -323,9 +332,7 @@ void run_tool(int code) {
     default:
       return end_entry();
   }
-  if (!drag(op)) return cancel_item(item, e, true);
-  // The committed drag put its working copy in the item's place at the tail.
-  item = g_lists.current.last;
+  if (!drag(op, &item)) return cancel_item(item, e, true);
   if (code == TOOL_ARC || code == TOOL_LINE || code == TOOL_SPLINE) {
     if (!continue_polyline(e)) return;
   } else if (code == TOOL_SLOT && item != nullptr) {

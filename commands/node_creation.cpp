@@ -121,7 +121,8 @@ void draw_polyline_by_nodes(int spline) {
   CoordEntry& e = g_coord.entry;
   zero_coord_entry(&e);
   e.text[0] = '\0';
-  help_push(MSG_HELP_MOVE_LINK_ENTRY);
+  // The side panel helps with the nodes being typed: there is no link here to move.
+  help_push(MSG_HELP_TYPED_POLYLINE);
   show_message_area(START_TEXT);
   button_commands_set(COMMAND_REFERENCE_POINT, COMMAND_NONE, COMMAND_SNAP_MENU);
   PointBuffer buffer;

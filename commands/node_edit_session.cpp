@@ -219,6 +219,7 @@ int end_session(bool commit) {
     if (working_copy_unchanged()) commit = false;
   }
   g_edit.session_kept = commit ? 1 : 0;
+  g_edit.kept_item = nullptr;
   if (commit) {
     xor_draw_working_set();
     edit_finish();
@@ -234,6 +235,7 @@ int end_session(bool commit) {
     else if (item != nullptr && item_id(item) != 0) undo_push(UNDO_CHANGED);
     const bool machined = working_set_is_machined();
     edit_commit(EDIT_COMMIT_MOVE);
+    if (pieces == 1) g_edit.kept_item = item;
     for (DrawingItem* i = g_edit.working_set; i != nullptr; i = i->next)
       draw_item_in_colour(i, item_layer(i));
     ++g_drawing_page.redraw_request;
@@ -1023,6 +1025,8 @@ int node_edit_session(int op_in) {
   int op = std::abs(op_in);
   NodeContext& c = context();
   HoverState& h = g_hover;
+  // Paths that end without a session (a deleted item, an offset by value) keep nothing either.
+  g_edit.kept_item = nullptr;
   DrawingItem* hovered = h.hover_item;
   if (hovered == nullptr || hovered->extra.empty()) {
     leave_hover();

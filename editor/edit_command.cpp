@@ -1,5 +1,6 @@
 #include "editor/edit_command.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -109,44 +110,32 @@ bool shift_held() { return (g_events.modifiers & MODIFIER_SHIFTS) != 0; }
 
 void tell(const char* text) { show_text_box(text, TEXTBOX_PRESS_A_KEY); }
 
-// What a round of a repeated session changed, to stop a loop that changes nothing.
-struct DrawingSignature {
-  int32_t items = 0;
-  const DrawingItem* last = nullptr;
-  std::vector<uint8_t> last_form;
-
-  bool operator==(const DrawingSignature&) const = default;
-};
-
-DrawingSignature drawing_signature() {
-  DrawingSignature s;
-  s.items = count_current_lines();
-  s.last = g_lists.current.last;
-  if (s.last != nullptr) {
-    s.last_form.assign(s.last->extra.begin(), s.last->extra.end());
-    s.last_form.insert(s.last_form.end(), s.last->attributes, s.last->attributes + 16);
-  }
-  return s;
-}
-
-// Points the hover at the drawing's last item: its first node, or the end of link n - 1.
-void hover_last_item_node(int32_t link_index) {
+// Points the hover at the item the last session kept: its first node, or the end of link
+// n - 1 (the last link at most). False, naming nothing, when the session kept no one item.
+bool hover_kept_item_node(int32_t link_index) {
   HoverState& h = hover();
-  DrawingItem* last = g_lists.current.last;
-  h.hover_item = last;
-  if (last == nullptr || last->extra.empty()) return;
-  LinkRecord* r = item_nodes(last);
+  DrawingItem* item = g_edit.kept_item;
+  h.hover_item = item;
+  if (item == nullptr || item->extra.empty()) {
+    h.hover_item = nullptr;
+    h.hover_link = nullptr;
+    h.pick_kind = 0;
+    return false;
+  }
+  LinkRecord* r = item_nodes(item);
   if (link_index == 0) {
     h.hover_link = r;
     h.link_index = 0;
     h.pick_kind = PICK_START_NODE;
     h.point_selector = PICK_POINT_NODE;
   } else {
-    h.hover_link = r + (link_index - 1);
-    h.link_index = link_index - 1;
+    const int32_t at = std::clamp<int32_t>(link_index, 1, item_link_count(item)) - 1;
+    h.hover_link = r + at;
+    h.link_index = at;
     h.pick_kind = PICK_END_NODE;
     h.point_selector = PICK_POINT_NEXT;
   }
+  return true;
 }
 
 void hover_first_node() {
@@ -166,12 +155,15 @@ int call_session(int op) {
   return g_drawing_commands.node_edit_session(op);
 }
 
-void close_last_if_touching() {
-  if (g_lists.current.last != nullptr && !g_lists.current.last->extra.empty())
-    close_if_touching(g_lists.current.last);
+// The item the session kept is closed when its ends met. Only that item: a machined one went
+// back to its place in the machining order, and the drawing's last item is then one nobody
+// touched.
+void close_kept_if_touching() {
+  DrawingItem* item = g_edit.kept_item;
+  if (item != nullptr && !item->extra.empty()) close_if_touching(item);
 }
 
-// Runs the node-editing session; while it asks for another node at an end of the last item,
+// Runs the node-editing session; while it asks for another node at an end of the item it kept,
 // runs "Add a node" there, until a round changes nothing.
 int run_session(int op) {
   EditSession& e = g_edit;
@@ -184,14 +176,11 @@ int run_session(int op) {
   while (e.continue_node >= 0) {
     const int32_t at = e.continue_node;
     e.continue_node = -1;
-    const DrawingSignature before = drawing_signature();
-    hover_last_item_node(at);
+    // A round that kept nothing ends the loop.
+    if (!hover_kept_item_node(at)) break;
     result = call_session(806);
-    if (drawing_signature() == before) break;
   }
-  // A kept edit leaves the edited item last; one that kept nothing leaves it in its place, and
-  // the last item is then another that nobody touched.
-  if (op == 802 && e.session_kept != 0) close_last_if_touching();
+  if (op == 802 && e.session_kept != 0) close_kept_if_touching();
   return result;
 }
 
@@ -347,12 +336,12 @@ void join_step() {
   }
   for (;;) {
     g_edit.join_done = 0;
-    const DrawingSignature before = drawing_signature();
     const int result = run_session(805);
-    if (result != 0 || g_edit.join_done != 0 || drawing_signature() == before) return;
-    DrawingItem* last = g_lists.current.last;
-    if (last == nullptr || last->extra.empty()) return;
-    hover_last_item_node(item_link_count(last));
+    if (result != 0 || g_edit.join_done != 0) return;
+    // The join goes on from the end of the item it made.
+    const DrawingItem* joined = g_edit.kept_item;
+    if (joined == nullptr || joined->extra.empty()) return;
+    hover_kept_item_node(item_link_count(joined));
   }
 }
 
@@ -580,7 +569,7 @@ void picked_common(int code) {
         run_session(802);
       } else {
         run_session(807);
-        if (g_edit.session_kept != 0) close_last_if_touching();
+        if (g_edit.session_kept != 0) close_kept_if_touching();
       }
       return;
     case 810: extrude_node_step(code); return;
@@ -613,7 +602,7 @@ void picked_common(int code) {
       if (shift_held()) {
         g_edit.change_choice = CHANGE_CHOICE_SPLINE_ALL;
         if (g_edit.session_kept != 0) {
-          hover_last_item_node(0);
+          hover_kept_item_node(0);
         } else {
           // Nothing kept: the item is where it was.
           hover().hover_item = item;

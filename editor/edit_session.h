@@ -45,9 +45,12 @@ struct EditSession {
   uint8_t order_changed = 0;           // a new machinable item was made: renumber at the end
   PointF nudge = {0.0f, 0.0f};         // the nudge vector, job units
   int32_t command_count = 0;           // commands handed to the dispatcher this run
-  uint8_t session_kept = 0;            // 1: the last node-editing session kept its edit, which
-                                       // left the edited item last in the drawing; 0: the item
-                                       // stayed where it was
+  uint8_t session_kept = 0;            // 1: the last node-editing session kept its edit; 0:
+                                       // the item stayed as and where it was
+  // The one item the last node-editing session kept (null: none kept, or several pieces), read
+  // right after the session. The item is not always the drawing's last: a machined item goes
+  // back to its place in the machining order, ahead of items drawn after it.
+  DrawingItem* kept_item = nullptr;
   NodeContext node;                    // the node editor's context while a node command runs
   // The places of the originals taken out of the drawing, in the order they were taken; the list
   // order is the machining order and the Engraving list's numbering, so a cancel puts every

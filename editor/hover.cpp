@@ -1,6 +1,7 @@
 #include "editor/hover.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -181,12 +182,9 @@ int test_link(DrawingItem* item, LinkRecord** link, int16_t* selector, const Poi
   int kind = 0;
   if (r->code == LINK_SPLINE) {
     int index = -1;
-    LinkRecord* first = hit_test_spline_run(&index, &kind, &p, r, tol, 0);
-    if (index < 0) {
-      *link = first;  // the run's last link: the walk goes on after it
-      return -1000;
-    }
-    *link = first + index;
+    // The run's hit link, or on a miss its last link, after which the walk goes on.
+    *link = hit_test_spline_run(&index, &kind, &p, r, tol, 0);
+    if (index < 0) return -1000;
   } else if (ellipse) {
     kind = hit_test_ellipse(&p, r, tol);
   } else {
@@ -218,6 +216,19 @@ int test_link(DrawingItem* item, LinkRecord** link, int16_t* selector, const Poi
     *selector = PICK_POINT_NODE;
   }
   return kind;
+}
+
+// The hover's link when it is one of the item's own links, else null. Many paths name the hover
+// (a search, a command, a panel); whatever named it, a link outside the item, or its closing
+// record, is never read as the item's: each link is read with the node after it.
+LinkRecord* own_hover_link(const DrawingItem* item) {
+  LinkRecord* link = g_hover.hover_link;
+  if (item == nullptr || item->extra.empty() || link == nullptr) return nullptr;
+  const auto at = reinterpret_cast<std::uintptr_t>(link);
+  const auto first = reinterpret_cast<std::uintptr_t>(item_nodes(item));
+  const auto end = first + sizeof(LinkRecord) * static_cast<std::uintptr_t>(item_link_count(item));
+  if (at < first || at >= end || (at - first) % sizeof(LinkRecord) != 0) return nullptr;
+  return link;
 }
 
 // A new hit: highlight state follows it.
@@ -364,7 +375,7 @@ int pick_under_crosshairs() {
   DrawingItem* item = last;
   LinkRecord* resume_after = nullptr;
   bool note = false;
-  if (h.hover_item != nullptr && h.hover_link != nullptr) {
+  if (own_hover_link(h.hover_item) != nullptr) {
     item = h.hover_item;
     resume_after = h.hover_link;
     note = true;
@@ -477,7 +488,7 @@ void hilite_item_nodes(DrawingItem* item) {
   h.marker_item = item;
   hide_pointer();
   h.highlight_colour = layer_pixel(item_layer(item)) ^ 0xFFFFFF;
-  if (h.pick_kind != 0 && h.hover_link != nullptr && h.hover_item == item &&
+  if (h.pick_kind != 0 && h.hover_item == item && own_hover_link(item) != nullptr &&
       h.hover_link != h.highlighted_link)
     hilite_link(h.hover_link);
   toggle_node_markers(item);

@@ -766,11 +766,10 @@ EventCode edit_node_kind(LinkRecord* node, int end) {
     g_drawing_commands.node_edit_session(choice == 1 ? 't' : 'l');
   else
     show_missing_command_notice();
-  // A kept edit leaves the edited item at the end of the list; one that kept nothing leaves the
-  // item where it was.
-  if (g_edit.session_kept != 0 && g_lists.current.last != nullptr &&
-      !g_lists.current.last->extra.empty())
-    p.panel_item = g_lists.current.last;
+  // A kept edit replaced the item by the copy it kept, which a machined item's place in the
+  // machining order may put anywhere in the list; one that kept nothing left the item as it was.
+  if (g_edit.session_kept != 0 && g_edit.kept_item != nullptr && !g_edit.kept_item->extra.empty())
+    p.panel_item = g_edit.kept_item;
   h.hover_item = p.panel_item;
   h.pick_kind = 17;
   h.point_selector = 2;

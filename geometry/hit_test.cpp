@@ -130,13 +130,19 @@ LinkRecord* hit_test_spline_run(int* out_index, int* out_kind, const PointF* p,
       kind = PICK_ON_LINK_NEAR_START;
     }
   }
-  *out_index = index;
   *out_kind = kind;
-  if (index < 0) return last;
+  if (index < 0) {
+    *out_index = index;
+    return last;
+  }
   // The run's last node or segment is reported from the link before it.
   if (count > 1 && index + 1 == count) {
-    *out_index = index - 1;
+    index -= 1;
     *out_kind = kind == PICK_START_NODE ? PICK_END_NODE : PICK_ON_LINK_NEAR_END;
   }
+  // The index counts the points kept, which skip a node equal to the one before: the hit goes
+  // to the record it stands for. A node is its own record; a segment (or the node ending one)
+  // belongs to the link that reaches the next kept point, never to a link of no length.
+  *out_index = *out_kind == PICK_START_NODE ? run.node[index] : run.node[index + 1] - 1;
   return start + *out_index;
 }

@@ -57,8 +57,8 @@ int hit_test_link_points(const PointF* p, const LinkRecord* record, float tolera
 int hit_test_link_points_quick(const PointF* p, const LinkRecord* record, float tolerance);
 int hit_test_link(const PointF* p, const LinkRecord* record, float tolerance);
 int hit_test_ellipse(const PointF* p, const LinkRecord* record, float tolerance);
-// Tests the spline run holding the record from node first_index on. Returns the run's
-// first link plus the hit index; on a miss *out_index is negative and the run's last link is
-// returned. *out_kind: 1 node, 2 last node, 17 curve, 34 last segment.
+// Tests the spline run holding the record from node first_index on. Returns the hit's link,
+// *out_index its place counted from the run's first link; on a miss *out_index is negative and
+// the run's last link is returned. *out_kind: 1 node, 2 last node, 17 curve, 34 last segment.
 LinkRecord* hit_test_spline_run(int* out_index, int* out_kind, const PointF* p,
                                 LinkRecord* record, float tolerance, int first_index);

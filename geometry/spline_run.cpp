@@ -100,6 +100,7 @@ LinkRecord* gather_spline_run(LinkRecord* first, int* out_count, int pixels, cha
     s.x[kept] = x;
     s.y[kept] = y;
     s.z[kept] = pixels ? 0.0 : node->z;
+    s.node[kept] = i;
     if (!pixels && node->z != 0.0f) has_z = 1;
     ++kept;
   }

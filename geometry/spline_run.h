@@ -15,6 +15,9 @@ struct SplineSamples {
   double x[SPLINE_MAX_POINTS];  // world units or pixels, by the gather mode
   double y[SPLINE_MAX_POINTS];
   double z[SPLINE_MAX_POINTS];  // node Z, world mode only
+  int node[SPLINE_MAX_POINTS];  // each kept point's record, counted from the run's first link:
+                                // a point equal to the one before is not kept, so the two
+                                // counts part after it
   int count;                    // points kept by the last gather
   double start_angle;           // spline-sense start tangent angle (see spline.h)
   double end_angle;             // spline-sense end tangent angle

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "cam/cam_defaults.h"
-#include "cam/machining_block.h"
 #include "cam/tools.h"
 #include "geometry/layers.h"
 #include "import/dxf_pairs.h"
@@ -25,7 +24,6 @@
 #include "platform/command_words.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
-#include "records/preferences.h"
 #include "store/text_helpers.h"
 
 namespace {
@@ -140,9 +138,7 @@ void new_job(bool metric) {
   // The defaults' tool is the first of the program's tool list of the job's units, with its
   // data, as new items of the window get it: a number alone would stand for another tool.
   load_tool_list(program_folder(), metric);
-  for (int slot = 0; slot < CAM_SLOT_COUNT; ++slot) init_cam_defaults(slot, metric);
-  // They are made in this job's units: say so, or every new item would convert them again.
-  g_preferences.default_job.units = g_job_settings.units;
+  make_cam_defaults_of_units(g_job_settings.units);
 }
 
 // The import itself, its temporary files in g_scratch; the exit status.

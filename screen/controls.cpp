@@ -355,6 +355,13 @@ void append_title_buttons(std::vector<ScreenControl>* table) {
   table->push_back(end_control());
 }
 
+void draw_controls_above(int bottom) {
+  ScreenControl* table = g_controls.active;
+  if (table == nullptr) return;
+  for (int i = 0; table[i].flags != CF_END; ++i)
+    if (table[i].y < bottom && (table[i].flags & CF_HIDDEN) == 0) draw_controls(&table[i], 1);
+}
+
 void layout_control(ScreenControl* control) { lay_out(control, menu_cells()); }
 
 void draw_controls(ScreenControl* table, int count) {

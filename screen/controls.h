@@ -64,6 +64,9 @@ ScreenControl make_control(const char* caption, uint8_t id, int row, int column,
 ScreenControl end_control();
 // The four title-bar buttons that end every page table, and the end record.
 void append_title_buttons(std::vector<ScreenControl>* table);
+// The active table's controls that stand above pixel row `bottom` (the title-bar buttons, a
+// page's Menu button) drawn again, after the caption and tab strip were painted over.
+void draw_controls_above(int bottom);
 
 struct HitState {
   bool hit_test_off = false;

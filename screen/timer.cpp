@@ -66,7 +66,9 @@ void blink_hovered_tab() {
   g_control_hover.tab_blink_countdown = g_control_hover.tab_highlight_shown ? TAB_TICKS_ON : TAB_TICKS_OFF;
 }
 
-// The hidden system cursor stays under the drawn pointer; a cursor that left the client area
+// The hidden system cursor stays under the drawn pointer (under where the pointer is wanted while
+// it is not drawn: a drag hides it and moves it on, and its last drawn place is then stale, the
+// cursor put there took the hand's next motion for a leap); a cursor that left the client area
 // gives the pointer back to the system.
 void keep_cursor_under_pointer() {
   cursor_get_position(&g_pointer.cursor_x, &g_pointer.cursor_y);
@@ -90,11 +92,13 @@ void keep_cursor_under_pointer() {
   if (hand_motion_unread()) return;
   g_pointer.set_cursor_count = 0;
   if (!g_form.active) return;
-  if (std::abs(x - g_pointer.drawn_x) <= CURSOR_SLACK &&
-      std::abs(y - g_pointer.drawn_y) <= CURSOR_SLACK)
-    return;
+  const bool drawn = g_pointer.drawn;
+  const int pointer_x = drawn ? g_pointer.drawn_x : g_pointer.wanted_x;
+  const int pointer_y = drawn ? g_pointer.drawn_y : g_pointer.wanted_y;
+  if (std::abs(x - pointer_x) <= CURSOR_SLACK && std::abs(y - pointer_y) <= CURSOR_SLACK) return;
   g_pointer.move_count = 0;
-  warp_cursor_to_pointer();
+  if (drawn) warp_cursor_to_pointer();
+  else warp_cursor_to_target();
 }
 
 }  // namespace

@@ -35,7 +35,6 @@
 #include "platform/folder_listing.h"
 #include "platform/process.h"
 #include "records/job_settings.h"
-#include "records/preferences.h"
 #include "store/catalogue.h"
 #include "store/line_list.h"
 #include "store/text_helpers.h"
@@ -318,8 +317,7 @@ int main(int argc, char** argv) {
   // A DXF export draws drawing aids and outlines as cuts of the machining defaults. A run
   // without the program's preferences makes them as a first run does, from the tool list's
   // first tool in the job's units, so that no drawn item names a tool without its data.
-  g_preferences.default_job.units = g_job_settings.units;
-  make_factory_cam_defaults(metric);
+  make_cam_defaults_of_units(g_job_settings.units);
   g_job_settings.post_processor = find_post_processor(g_job_settings.post_processor_number);
   g_job_file.full_path = job_path;
   g_code_section.title = nc_program_title(job_path);

@@ -55,9 +55,7 @@ void set_up_job(bool metric) {
   // New items (the markers) take the machining defaults of the unit, as after start-up: the
   // first tool of the program's tool list of that unit, with its data.
   load_tool_list(program_folder(), metric);
-  for (int slot = 0; slot < CAM_SLOT_COUNT; ++slot) init_cam_defaults(slot, metric);
-  // They are made in this job's units: say so, or every new item would convert them again.
-  g_preferences.default_job.units = g_job_settings.units;
+  make_cam_defaults_of_units(g_job_settings.units);
   g_geometry_host.copy_item_cam = copy_item_cam;
   g_geometry_host.apply_new_item_defaults = apply_new_item_defaults;
 }

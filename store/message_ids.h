@@ -362,6 +362,7 @@ constexpr int MSG_HELP_SNAP_Y_POINT = 8163;       // help box while the X & Y sn
 constexpr int MSG_HELP_MOVE_LINK_ENTRY = 8164;    // help box while a link's move is typed
 constexpr int MSG_HELP_MOVE_NODE_ENTRY = 8165;    // help box while a node's move is typed
 constexpr int MSG_HELP_PICK_PERFORATE = 8166;     // help box of the prompt for a link to perforate
+constexpr int MSG_HELP_TYPED_POLYLINE = 8167;     // help box while a polyline's nodes are typed
 constexpr int MSG_TOUR_ENTRIES = 8200;            // the value forms' "Help me!" tour: the fields
 constexpr int MSG_TOUR_TYPING = 8201;             // the tour: typing a value
 constexpr int MSG_TOUR_PICKING = 8202;            // the tour: picking from the drawing

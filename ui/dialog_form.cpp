@@ -15,6 +15,7 @@
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
 #include "store/catalogue.h"
+#include "ui/entry_line.h"
 #include "ui/list_window.h"
 #include "ui/run_window.h"
 #include "ui/text_window.h"
@@ -259,6 +260,19 @@ void take_handed_on_click(int row) {
   }
 }
 
+// The click that ended the field's entry acts where it was pressed. What the field showed after
+// it (a word on what it read, a refusal) brought the pointer onto its box; the pointer, and the
+// hand's cursor with it, go back to the click, never on to whatever row the box stood over.
+void bring_pointer_back_to_click() {
+  if (!g_entry.click_outside) return;
+  g_entry.click_outside = false;
+  if (g_pointer.wanted_x == g_entry.click_x && g_pointer.wanted_y == g_entry.click_y) return;
+  g_pointer.wanted_x = g_entry.click_x;
+  g_pointer.wanted_y = g_entry.click_y;
+  move_pointer();
+  warp_cursor_to_target();
+}
+
 // The form's row under the pointer, or -1 when the pointer is not on one of its rows.
 int form_row_under_pointer(const TextWindow* w) {
   const int cell_width = g_display.current.cell_width;
@@ -417,8 +431,13 @@ int run_dialog_with_units(int message, WindowKeyFilter field_handler, int units)
   f.window_width = outer_window_width;
   f.field_width = outer_field_width;
   f.units = outer_units;
+  // A form closed over another form: unless its save-under puts the pixels back, the outer
+  // form is drawn again where it stands, or the inner form's rows stay on the screen.
+  const TextWindow* inner = window_of(node);
+  const bool puts_back = inner != nullptr && inner->saved_background != nullptr;
   destroy_window(node);
   pop_active_window();
+  if (outer_form != nullptr && !puts_back && g_form.redraw_level == 0) g_form.redraw_level = 1;
   g_field.value_colour = COLOUR_SLOT_TEXT;
   g_field.edit_colour = COLOUR_SLOT_HIGHLIGHT;
   return accepted ? 1 : 0;
@@ -447,6 +466,8 @@ EventCode begin_field_handler() {
   f.value_column = find_value_column();
   f.window_width = w->columns;
   if (w->line_drawer == no_line_hook) {
+    // Only a click that ends this call's entry is brought back to where it was pressed.
+    g_entry.click_outside = false;
     take_handed_on_click(w->cursor_row);
     if (f.last_ending_event != 0) show_cursor_help();
     w->flags &= ~POINTER_WINDOW_DRAWING_BITS;
@@ -557,6 +578,7 @@ EventCode end_field_handler(EventCode result) {
     return KEY_ESC;
   }
   if (r == EVENT_LEFT_DOWN || r == FIELD_CLICK) {
+    if (way == EVENT_LEFT_DOWN) bring_pointer_back_to_click();
     const int target = w != nullptr ? form_row_under_pointer(w) : -1;
     r = w != nullptr && (w->list_options & FORM_LIST_ROW_KEYS) != 0 ? pointer_row_to_keys() : 0;
     // The click that took the keys from this field acts on the row it was aimed at, the first

@@ -160,6 +160,8 @@ EventCode act_on_click() {
                       (row == w->top_row || row == w->top_row + 1);
   if (!inside) {
     g_entry.click_outside = true;
+    g_entry.click_x = g_pointer.wanted_x;
+    g_entry.click_y = g_pointer.wanted_y;
     return accept(EVENT_LEFT_DOWN);
   }
   if ((g_entry.flags & FIELD_SINGLE_CHAR) != 0) return 0;
@@ -394,7 +396,10 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   g_entry.ending_key = 0;
   const int limit = std::min(width > 0 ? width : -width, ENTRY_MOST_CHARS);
   const int room = std::max(1, g_display.current.last_column - column);
-  const int shown = width > 0 ? width : std::min(limit, room);
+  // A longer text scrolls within the field: the entry never reaches past it over what stands
+  // beside it (a box's frame, the next column of a form).
+  const int field = g_field.field_width > 0 ? g_field.field_width : room;
+  const int shown = width > 0 ? width : std::min({limit, field, room});
   std::string start(text, strnlen(text, static_cast<size_t>(ENTRY_MOST_CHARS) + 1));
   if ((flags & FIELD_UPPER_CASE) != 0) upper_case(start.data());
   if ((flags & FIELD_FILE_NAME) != 0) strip_bad_name_chars(&start, flags);
@@ -430,8 +435,10 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
 
   // The strip under the field comes back when the entry closes. The select-all box's edges
   // lie a pixel above the field's row and on the first pixels of the row below: the strip holds
-  // those too, so the rows round the field are left as they were.
+  // those too, so the rows round the field are left as they were. The pointer is off the strip
+  // both times: kept in it, its picture would come back where the hand has left.
   CanvasSaveUnder under;
+  hide_pointer();
   if (g_text.screen.target != nullptr)
     canvas_save_under(g_text.screen, {w->pixel_left - cells.cell_width, w->pixel_top - 1,
                                       w->pixel_right + 2 * cells.cell_width,
@@ -466,6 +473,7 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   }
   hide_caret();
   destroy_window(node);
+  hide_pointer();
   if (g_text.screen.target != nullptr) canvas_restore_under(&g_text.screen, under);
   pop_active_window();
 

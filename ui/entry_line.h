@@ -25,6 +25,8 @@ struct EntryLineState {
   bool calculator = false;       // an operator typed in a number field hands over to the calculator
   bool pasted = false;           // a paste came: the next call tidies the line
   bool click_outside = false;    // a click outside ended the entry; the pointer stays there
+  int click_x = 0;               // where that click was pressed, client pixels
+  int click_y = 0;
   bool retyped = false;          // the first key replaced the select-all text: a value was typed
   int row = 0;                   // the entry's row, column and shown width in cells
   int column = 0;

@@ -7,6 +7,7 @@
 
 #include "screen/boxes.h"
 #include "screen/caret.h"
+#include "screen/controls.h"
 #include "screen/display_mode.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
@@ -194,6 +195,9 @@ int repaint_dialog() {
   g_form.redraw_level = 0;
   reset_caret();
   draw_page_tabs(1);
+  // The page under the form keeps its table of controls while the form runs: the buttons that
+  // stand on the strip come back with it.
+  draw_controls_above(g_tab_strip.base_line);
   // The labels are the window's lines: the frame drawer draws them as lines this once.
   w->line_drawer = draw_window_line;
   g_windows.line_drawer = draw_window_line;

@@ -23,6 +23,7 @@
 #include "store/text_helpers.h"
 #include "store/text_wrap.h"
 #include "ui/button_bar.h"
+#include "ui/dialog_form.h"
 #include "ui/dir_tree.h"
 #include "ui/edit_buffers.h"
 #include "ui/file_name_dialog.h"
@@ -174,8 +175,12 @@ int16_t run_text_entry(const BoxLayout& box, char* text, uint32_t mode, int fiel
   const int column = letters != nullptr && *letters != '\0'
                          ? box.left + std::atoi(letters)
                          : box.left + box.width / 2 - shown / 2;
+  // The entry is the box's current field while it runs: a longer text scrolls within the box.
+  const int form_field_width = g_field.field_width;
+  g_field.field_width = shown;
   const int16_t result =
       edit_text_line(text, box.top + box.count - 1, column, nullptr, mode, field_width, 0);
+  g_field.field_width = form_field_width;
   if (result == 0) return NO_ANSWER;
   return static_cast<int16_t>(std::abs(result));
 }

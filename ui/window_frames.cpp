@@ -294,7 +294,11 @@ void draw_window_title() {
     x = w->pixel_left + TITLE_FILE_INDENT * tiny.cell_width;
   } else {
     const int centre = (left + (right - left) / 2) * cw;
-    x = centre - static_cast<int>(text.size()) * tiny.cell_width / 2;
+    const int text_width = static_cast<int>(text.size()) * tiny.cell_width;
+    x = centre - text_width / 2;
+    // The title stays on the border it names: a box no wider than its title would otherwise
+    // have the title stand out past the frame, where closing the box leaves it behind.
+    x = std::max(std::min(x, (right + 1) * cw - text_width), left * cw);
   }
   push_text_metrics();
   use_smallest_font();

@@ -268,7 +268,7 @@ TEST_F(MachiningBlock, ApplyDefaultsTakesTheSlotOfTheCutType) {
 
 TEST_F(MachiningBlock, InitDefaultsFromATaperedFirstToolInInches) {
   g_job_settings.climb_milling = 0;
-  init_cam_defaults(CAM_SLOT_DRAWING_CONTOUR, false);  // no tool list: the default tool
+  make_factory_cam_defaults(false);  // no tool list: the default tool
   CamParams params;
   read_cam_params(cam_default_params(CAM_SLOT_DRAWING_CONTOUR), &params);
   EXPECT_EQ(params.operation, 0);
@@ -287,15 +287,17 @@ TEST_F(MachiningBlock, InitDefaultsFromATaperedFirstToolInInches) {
   EXPECT_EQ(params.roughing.cut_depth, params.finishing.cut_depth);
   EXPECT_EQ(params.roughing.stepover_percent, 45);
   EXPECT_EQ(params.roughing.ramp_angle, 90);
-  // The other slots are untouched.
-  CamParams other;
-  read_cam_params(cam_default_params(CAM_SLOT_TEXT_CONTOUR), &other);
-  EXPECT_EQ(other.finishing.tool_number, 0);
+  // Every slot, text or drawing, starts from the same machining block.
+  for (int slot = 0; slot < CAM_SLOT_COUNT; ++slot)
+    EXPECT_EQ(std::memcmp(cam_default_params(slot), cam_default_params(CAM_SLOT_DRAWING_CONTOUR),
+                          CAM_PARAMS_SIZE),
+              0)
+        << "slot " << slot;
 }
 
 TEST_F(MachiningBlock, InitDefaultsFromAFlatFirstToolInMillimetres) {
   list_tools({flat_tool(0, 3.0f, 500, TOOL_UNITS_MM)});  // tool number 0 becomes 1
-  init_cam_defaults(CAM_SLOT_TEXT_POCKET, true);
+  make_factory_cam_defaults(true);
   CamParams params;
   read_cam_params(cam_default_params(CAM_SLOT_TEXT_POCKET), &params);
   EXPECT_EQ(params.finishing.cut_width, 3.0f);

@@ -310,4 +310,35 @@ TEST_F(Rings, EscapeDuringAnOutlineGivesItUp) {
   EXPECT_TRUE(g_toolpath_engine.abort);
 }
 
+
+// An outline whose offsets do not close into loops is tried again with narrower tools; after the
+// last retry it is given up, the status says so and the place the tracing last failed at is kept
+// for the run's warning (none when the tracing named none).
+TEST_F(Rings, AnOutlineIsGivenUpAfterTheLastRetryWithThePlaceItFailedAt) {
+  struct Case {
+    bool place_known;
+  };
+  for (const Case c : {Case{true}, Case{false}}) {
+    SCOPED_TRACE(c.place_known ? "place known" : "no place");
+    reset_toolpath_engine();
+    reset_contour_kernel_state();
+    ToolpathEngineState& g = g_toolpath_engine;
+    g.unclosed_known = c.place_known;
+    g.unclosed_x = 12.5;
+    g.unclosed_y = -3.25;
+    for (int32_t k = 1; k <= ENGINE_MAX_RETRIES; ++k) {
+      ASSERT_TRUE(count_width_retry()) << "retry " << k;
+      EXPECT_EQ(g_contour_kernel.EngineStatus & ENGINE_STATUS_ROUNDING, 0);
+      EXPECT_FALSE(g.lost_known);
+    }
+    EXPECT_FALSE(count_width_retry());
+    EXPECT_NE(g_contour_kernel.EngineStatus & ENGINE_STATUS_ROUNDING, 0);
+    EXPECT_EQ(g.lost_known, c.place_known);
+    if (c.place_known) {
+      EXPECT_EQ(g.lost_x, 12.5);
+      EXPECT_EQ(g.lost_y, -3.25);
+    }
+  }
+}
+
 }  // namespace

@@ -2,10 +2,13 @@
 // flags, link codes) dragged to size by the node editor, the axis lock, Esc at the first drag,
 // measuring, and the shape forms typed in and accepted.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "../editor/editor_fixture.h"
 #include "cam/cam_defaults.h"
+#include "cam/machining_block.h"
+#include "cam/machining_order.h"
 #include "commands/connect_commands.h"
 #include "commands/create_by_mouse.h"
 #include "commands/node_edit_session.h"
@@ -156,15 +159,41 @@ TEST_F(CreateByMouse, EachToolMakesItsItem) {
 
 // Lines and splines go on node by node: each left click places a node and starts the next
 // link, the right button ends the drawing and drops the link that followed the pointer.
+// Each node is the line's own, wherever the list holds the line: a machined item drawn before
+// it (a text, say) comes after it once the machining order is sorted, and the line's next node
+// once went to that item, moving and turning it.
 TEST_F(CreateByMouse, LinesAndSplinesGoOnNodeByNode) {
   struct Case {
     int tool;
     float code;
+    bool machined_item_before;  // a machined item ahead of the line in the machining order
   };
-  for (const Case& c : {Case{TOOL_LINE, LINK_FLEXIBLE_LINE}, Case{TOOL_SPLINE, LINK_SPLINE}}) {
-    SCOPED_TRACE(c.tool);
+  for (const Case& c : {Case{TOOL_LINE, LINK_FLEXIBLE_LINE, false},
+                        Case{TOOL_SPLINE, LINK_SPLINE, false},
+                        Case{TOOL_LINE, LINK_FLEXIBLE_LINE, true}}) {
+    SCOPED_TRACE(std::to_string(c.tool) + (c.machined_item_before ? " after a machined item" : ""));
     free_current_list();
     reset_edit_session();
+    g_job_settings.new_items_machined = c.machined_item_before ? 1 : 0;
+    std::vector<PointF> other_nodes;
+    if (c.machined_item_before) {
+      ASSERT_EQ(new_geometry_block("", nullptr, 1, 0, GEOMETRY_KIND_MACHINABLE), 0);
+      DrawingItem* other = g_lists.current.last;
+      set_item_type(other, ITEM_POLYLINE);
+      set_item_flags(other, ITEM_FLAG_SELECTED);
+      LinkRecord* r = item_nodes(other);
+      r[0].point = {20, 20};
+      r[0].code = LINK_FLEXIBLE_LINE;
+      r[0].node_flags = NODE_FIRST | NODE_LOOSE;
+      r[1].point = {25, 20};
+      item_bounding_boxes(other);
+      CamParams params;
+      ASSERT_TRUE(get_block_cam(item_block(other), &params));
+      params.machining_group = MACHINING_GROUP_DEFAULT;
+      params.machining_order = 1;
+      ASSERT_TRUE(put_block_cam(item_block(other), params));
+      other_nodes = {r[0].point, r[1].point};
+    }
     rest_at({0, 10});
     // The user clicks as the editor waits: each move is seen before the next click.
     start_typist();
@@ -187,8 +216,19 @@ TEST_F(CreateByMouse, LinesAndSplinesGoOnNodeByNode) {
     });
     create_item_by_mouse(c.tool);
     pump_set_idle_handler(nullptr);
-    ASSERT_EQ(count_current_lines(), 1);
+    ASSERT_EQ(count_current_lines(), c.machined_item_before ? 2 : 1);
     DrawingItem* item = g_lists.current.last;
+    if (c.machined_item_before) {
+      // The item drawn before keeps its nodes; the other one is the line.
+      DrawingItem* other = nullptr;
+      for (DrawingItem* i = g_lists.current.first; i != nullptr; i = i->next)
+        (item_nodes(i)[0].point.x == other_nodes[0].x ? other : item) = i;
+      ASSERT_NE(other, nullptr) << "the item drawn before lost its first node";
+      ASSERT_NE(item, other);
+      ASSERT_EQ(item_link_count(other), 1) << "the line's nodes went to the item drawn before";
+      EXPECT_EQ(item_nodes(other)[1].point.x, other_nodes[1].x);
+      EXPECT_EQ(item_nodes(other)[1].point.y, other_nodes[1].y);
+    }
     EXPECT_EQ(item_type(item), ITEM_POLYLINE);
     ASSERT_EQ(item_link_count(item), 3);
     const LinkRecord* r = item_nodes(item);

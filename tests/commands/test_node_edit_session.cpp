@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drawing_edit_fixture.h"
+#include "cam/machining_block.h"
 #include "commands/node_creation.h"
 #include "commands/node_edit_session.h"
 #include "commands/symmetric_polyline.h"
@@ -19,6 +20,7 @@
 #include "editor/edit_session.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
+#include "editor/item_inspector.h"
 #include "editor/undo_store.h"
 #include "editor/view.h"
 #include "geometry/item_edit_state.h"
@@ -1186,37 +1188,90 @@ TEST_F(NodeSession, EveryWayOutOfANodeEditKeepsTheDrawingsOrder) {
 }
 
 // After a node move from the page, the dispatcher closes the edited item when its ends touch,
-// finding it last in the drawing. A move that kept nothing leaves the item in its place: the
-// last item is then another, which the cancelled move must leave as it is, ends touching or not.
-TEST_F(NodeSession, ACancelledNodeMoveFromThePageClosesNoOtherItem) {
+// and only that item. A move that kept nothing leaves the item in its place; a kept move of a
+// machined item puts it back in its place in the machining order. Either way the last item is
+// then another, which the move must leave as it is, ends touching or not.
+TEST_F(NodeSession, ANodeMoveFromThePageClosesTheEditedItemAndNoOther) {
   g_drawing_commands.node_edit_session = node_edit_session;
-  for (const bool kept : {false, true}) {
-    SCOPED_TRACE(kept ? "kept" : "Esc");
+  for (const bool machined : {false, true}) {
+    for (const bool kept : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (kept ? "kept" : "Esc") << (machined ? ", machined" : ""));
+      free_current_list();
+      undo_clear();
+      g_job_settings.item_id_counter = 0;
+      std::vector<DrawingItem*> items = {
+          with_id(add_polyline({{0, 10}, {10, 10}})),
+          with_id(add_polyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}})),
+          with_id(add_polyline({{20, 0}, {30, 0}, {30, 5}, {20, 0}}))};
+      if (machined) {
+        for (DrawingItem* item : items) {
+          ASSERT_NE(add_item_cam(item), nullptr);
+          set_item_machining_order(item, static_cast<int16_t>(item_id(item)));
+        }
+      }
+      const std::vector<uint8_t> untouched = bytes(items[2]);
+      hover(items[1], 1, PICK_START_NODE, {10, 0});
+      move_to({12, 0});
+      if (kept) click_at({12, 0});
+      else push_input_code(KEY_ESC);
+      edit_command(802);
+      flush_input();
+      std::vector<int32_t> ids;
+      DrawingItem* edited = nullptr;
+      DrawingItem* touching = nullptr;
+      for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+        ids.push_back(item_id(item));
+        if (item_id(item) == 2) edited = item;
+        if (item_id(item) == 3) touching = item;
+      }
+      EXPECT_EQ(ids, kept && !machined ? std::vector<int32_t>({1, 3, 2})
+                                       : std::vector<int32_t>({1, 2, 3}));
+      ASSERT_NE(edited, nullptr);
+      ASSERT_NE(touching, nullptr);
+      EXPECT_EQ(bytes(touching), untouched);
+      EXPECT_FALSE(item_is_closed(touching));
+      // The kept move closed the edited item, whose ends touch.
+      EXPECT_EQ(item_is_closed(edited), kept);
+    }
+  }
+  g_drawing_commands.node_edit_session = nullptr;
+}
+
+// The item panel closes its polyline through the node editor, which keeps a copy in the item's
+// place: the panel goes on with that copy, wherever the list holds it, and never with the last
+// item, which is another once the machining order puts the machined copy back in its place.
+TEST_F(NodeSession, TheItemPanelFollowsTheItemItsNodeKindChangeKept) {
+  g_drawing_commands.node_edit_session = node_edit_session;
+  for (const bool machined : {false, true}) {
+    SCOPED_TRACE(machined ? "machined" : "drawing aids");
     free_current_list();
     undo_clear();
+    reset_panel_state();
     g_job_settings.item_id_counter = 0;
-    with_id(add_polyline({{0, 10}, {10, 10}}));
-    DrawingItem* edited = with_id(add_polyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}}));
-    DrawingItem* touching = with_id(add_polyline({{20, 0}, {30, 0}, {30, 5}, {20, 0}}));
-    const std::vector<uint8_t> untouched = bytes(touching);
-    hover(edited, 1, PICK_START_NODE, {10, 0});
-    move_to({12, 0});
-    if (kept) click_at({12, 0});
-    else push_input_code(KEY_ESC);
-    edit_command(802);
-    flush_input();
-    std::vector<int32_t> ids;
+    std::vector<DrawingItem*> items = {with_id(add_polyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}})),
+                                       with_id(add_polyline({{20, 0}, {30, 0}, {30, 5}}))};
+    if (machined) {
+      for (DrawingItem* item : items) {
+        ASSERT_NE(add_item_cam(item), nullptr);
+        set_item_machining_order(item, static_cast<int16_t>(item_id(item)));
+      }
+    }
+    const std::vector<uint8_t> other = bytes(items[1]);
+    g_panel.panel_item = items[0];
+    g_panel.panel_link = PANEL_HEADER;
+    EXPECT_EQ(edit_node_kind(nullptr, 0), NODE_KIND_CHANGED);
+    ASSERT_NE(g_panel.panel_item, nullptr);
+    EXPECT_EQ(item_id(g_panel.panel_item), 1) << "the panel went on with another item";
+    EXPECT_TRUE(item_is_closed(g_panel.panel_item));
+    EXPECT_EQ(g_hover.hover_item, g_panel.panel_item);
+    DrawingItem* second = nullptr;
     for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next)
-      ids.push_back(item_id(item));
-    EXPECT_EQ(ids, kept ? std::vector<int32_t>({1, 3, 2}) : std::vector<int32_t>({1, 2, 3}));
-    ASSERT_EQ(ids.size(), 3u);
-    DrawingItem* last = g_lists.current.last;
-    DrawingItem* third = kept ? last->prev : last;
-    EXPECT_EQ(bytes(third), untouched);
-    EXPECT_FALSE(item_is_closed(third));
-    // The kept move closed the edited item, whose ends touch.
-    EXPECT_EQ(item_is_closed(kept ? last : last->prev), kept);
+      if (item_id(item) == 2) second = item;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(bytes(second), other);
+    clear_hover_hilite();
   }
+  reset_panel_state();
   g_drawing_commands.node_edit_session = nullptr;
 }
 

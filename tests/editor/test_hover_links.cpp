@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cam/machining_block.h"
 #include "cam/mass_change.h"
@@ -162,6 +163,59 @@ TEST_F(HoverLinksTest, TheHoverLetsGoOfALinkThatIsGone) {
     free_current_list();
     clear_area();
     reset_hover_state();
+  }
+}
+
+// Whatever the item, a search under the pointer names one of the item's own links, standing on
+// the node under the pointer: a spline run's hit once went as far again past the run's start,
+// onto the closing record or past it, and the highlight read beyond the item's block.
+TEST_F(HoverLinksTest, ASearchNamesTheItemsOwnLinkAtTheNodeUnderThePointer) {
+  struct Case {
+    const char* name;
+    std::vector<PointF> nodes;
+    int first_spline;  // the first link of the spline run (-1: none)
+  };
+  const Case cases[] = {
+      {"lines", {{1, 1}, {5, 1}, {5, 7}, {9, 7}}, -1},
+      {"a spline of one link", {{1, 1}, {5, 2}}, 0},
+      {"a spline of two links", {{1, 1}, {5, 2}, {6, 7}}, 0},
+      {"a spline of three links", {{1, 1}, {5, 2}, {6, 7}, {9, 4}}, 0},
+      {"a line, then a spline", {{1, 1}, {3, 1}, {5, 3}, {6, 7}, {9, 4}}, 1},
+      {"a spline with a doubled node", {{1, 1}, {5, 2}, {5, 2}, {6, 7}, {9, 4}}, 0},
+  };
+  for (const Case& c : cases) {
+    const int links = static_cast<int>(c.nodes.size()) - 1;
+    for (int k = 0; k <= links; ++k) {
+      SCOPED_TRACE(std::string(c.name) + ", node " + std::to_string(k));
+      DrawingItem* item = add_polyline(c.nodes);
+      LinkRecord* r = item_nodes(item);
+      if (c.first_spline >= 0) {
+        for (int i = c.first_spline; i < links; ++i) r[i].code = LINK_SPLINE;
+        for (int i = c.first_spline + 1; i < links; ++i) r[i].node_flags = NODE_TANGENT;
+        if (c.first_spline > 0) r[c.first_spline].node_flags = NODE_LOOSE;
+        item_bounding_boxes(item);
+      }
+      int x = 0, y = 0;
+      world_to_screen(c.nodes[k], &x, &y);
+      capture_at(x, y + g_view.area_top);
+      g_hover.cursor_point = g_hover.raw_cursor_point = screen_to_world(x, y + g_view.area_top);
+      drain();
+      EXPECT_EQ(pick_under_crosshairs(), -1);
+      ASSERT_EQ(g_hover.hover_item, item);
+      const int link = static_cast<int>(g_hover.hover_link - r);
+      ASSERT_GE(link, 0);
+      ASSERT_LT(link, links) << "the hover names a link of the item";
+      EXPECT_EQ(g_hover.link_index, link);
+      const PointF named = g_hover.pick_kind == PICK_END_NODE ? r[link + 1].point : r[link].point;
+      EXPECT_NEAR(named.x, c.nodes[k].x, 0.2f);
+      EXPECT_NEAR(named.y, c.nodes[k].y, 0.2f);
+      EXPECT_TRUE(g_hover.pick_kind == PICK_START_NODE || g_hover.pick_kind == PICK_END_NODE);
+      clear_hover_hilite();
+      EXPECT_TRUE(drawn_pixels().empty()) << "the highlight is taken away where it was drawn";
+      free_current_list();
+      clear_area();
+      reset_hover_state();
+    }
   }
 }
 

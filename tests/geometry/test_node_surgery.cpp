@@ -570,12 +570,14 @@ TEST_F(NodeSurgeryTest, HitTestEllipse) {
   EXPECT_EQ(hit_test_ellipse(&far, flat.get(), 0.5f), PICK_NOTHING);
 }
 
-// A line, a run of three spline links through (1,0) (2,1) (3,0) (4,1), and a line.
-DrawingItem* spline_fixture() {
+// A line, a run of three spline links through (1,0) (2,1) (3,0) (4,1), and a line. Doubled,
+// the node (2,1) comes twice, with a link of no length between.
+DrawingItem* spline_fixture(bool doubled = false) {
   const float S = LINK_SPLINE;
-  DrawingItem* item = add_item({at(0, 0), at(1, 0, S), at(2, 1, S), at(3, 0, S), at(4, 1), at(5, 1)}, false);
-  item_nodes(item)[2].node_flags = NODE_TANGENT;
-  item_nodes(item)[3].node_flags = NODE_TANGENT;
+  std::vector<Node> nodes = {at(0, 0), at(1, 0, S), at(2, 1, S), at(3, 0, S), at(4, 1), at(5, 1)};
+  if (doubled) nodes.insert(nodes.begin() + 2, at(2, 1, S));
+  DrawingItem* item = add_item(nodes, false);
+  for (size_t i = 2; i + 2 < nodes.size(); ++i) item_nodes(item)[i].node_flags = NODE_TANGENT;
   return item;
 }
 
@@ -587,6 +589,7 @@ TEST_F(NodeSurgeryTest, HitTestSplineRun) {
     int record;  // record returned
     int index;
     int kind;
+    bool doubled = false;  // the run's second node comes twice
   };
   const Case cases[] = {
       {"node", {2.1f, 1}, 0, 2, 1, PICK_START_NODE},
@@ -596,11 +599,17 @@ TEST_F(NodeSurgeryTest, HitTestSplineRun) {
       {"last segment", {3.5f, 0.5f}, 0, 3, 2, PICK_ON_LINK_NEAR_START},
       {"nodes before the first index are passed over", {1, 0.05f}, 1, 1, 0, PICK_ON_LINK_NEAR_START},
       {"miss", {10, 10}, 0, 3, -1, PICK_NOTHING},
+      // The doubled node is one point of the curve; the hit names the record it stands on.
+      {"doubled: the doubled node", {2.1f, 1}, 0, 2, 1, PICK_START_NODE, true},
+      {"doubled: a node after it", {3, 0.1f}, 0, 4, 3, PICK_START_NODE, true},
+      {"doubled: the last node", {4, 1.1f}, 0, 4, 3, PICK_END_NODE, true},
+      {"doubled: the segment after it", {2.5f, 0.5f}, 0, 3, 2, PICK_ON_LINK_NEAR_START, true},
+      {"doubled: the last segment", {3.5f, 0.5f}, 0, 4, 3, PICK_ON_LINK_NEAR_START, true},
   };
   g_geometry_settings.spline_curve_view = 0;  // straight segments through the nodes
   for (const Case& c : cases) {
     free_current_list();
-    DrawingItem* item = spline_fixture();
+    DrawingItem* item = spline_fixture(c.doubled);
     LinkRecord* r = item_nodes(item);
     int index = 99;
     int kind = 99;

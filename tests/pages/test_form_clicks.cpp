@@ -19,6 +19,7 @@
 #include "screen/event_queue.h"
 #include "store/line_list.h"
 #include "ui/dialog_form.h"
+#include "ui/message_box.h"
 #include "ui/text_window.h"
 
 namespace {
@@ -96,6 +97,10 @@ TEST_F(FormClicks, AClickActsOnTheRowItIsAimedAtAndOneClickOnOkAccepts) {
     const char* label;
     const char* typed;  // "": the click alone (a choice)
     std::function<bool()> kept;
+    // The word the field says about what it read, which the hand answers before the click on
+    // OK goes on (null: none). The box brings the pointer onto itself; the click still acts
+    // where it was pressed.
+    const char* told = nullptr;
   };
   const Case cases[] = {
       {"preferences, a number", edit_preferences, "Drawing page delay (ticks):", "4",
@@ -118,6 +123,12 @@ TEST_F(FormClicks, AClickActsOnTheRowItIsAimedAtAndOneClickOnOkAccepts) {
        "Feed:", "25", [&block] { return block.finishing.feed == 25.0f; }},
       {"tool form, a speed", [&block] { return run_cam_tool_form(&block, 0, nullptr) ? 1 : 0; },
        "Spindle speed:", "18000", [&block] { return block.finishing.rpm == 18000; }},
+      {"preferences, a length read in part", edit_preferences, "Clearance over curved surfaces:",
+       "1.2.3", [] { return g_preferences.surface_clearance == 1.2f; },
+       "\"1.2.3\" was read as 1.2."},
+      {"tool form, a feed read in part",
+       [&block] { return run_cam_tool_form(&block, 0, nullptr) ? 1 : 0; }, "Feed:", "3.5.1",
+       [&block] { return block.finishing.feed == 3.5f; }, "\"3.5.1\" was read as 3.5."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -132,13 +143,20 @@ TEST_F(FormClicks, AClickActsOnTheRowItIsAimedAtAndOneClickOnOkAccepts) {
       press(VK_BACK, WINDOW_MOD_CTRL);
       type(c.typed);
     }
+    const int boxes = g_message_box.shown_count;
     click_ok();
+    if (c.told != nullptr)
+      when([boxes] { return g_message_box.shown_count > boxes; },
+           [] { headless_inject_keystroke(VK_RETURN, 0); });
     // A form still open after the click is left by Esc (the entry, then the form), so that the
     // case fails instead of waiting for ever.
     for (int k = 0; k < 3; ++k) when(form_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
     EXPECT_EQ(c.run(), 1) << "one click on OK did not accept the form";
     EXPECT_TRUE(c.kept()) << "the form does not hold what the clicks and keys gave it";
     EXPECT_FALSE(form_open());
+    if (c.told != nullptr) {
+      EXPECT_EQ(g_message_box.last_text, c.told);
+    }
     steps().clear();
   }
 }

@@ -53,7 +53,7 @@ class StairsAccept : public StairsTest {
  protected:
   void SetUp() override {
     StairsTest::SetUp();
-    for (int slot = 0; slot < CAM_SLOT_COUNT; ++slot) init_cam_defaults(slot, true);
+    make_factory_cam_defaults(true);
   }
   void accept(StairsParams p, uint32_t left = STAIRS_BOX_CHECKED, uint32_t right = STAIRS_BOX_CHECKED) {
     g_stairs.params = p;

@@ -203,6 +203,40 @@ TEST_F(TickClockTest, AHandsUnreadMotionIsNeverPutBack) {
   EXPECT_EQ(y, 40);
 }
 
+// A drag hides the pointer and moves it on with the hand: the cursor is kept under where the
+// pointer is now wanted, never put back where it was last drawn, which made the hand's next
+// motion a leap from there (the drawing panned, and the next click landed far from the hand).
+// A cursor astray from a hidden pointer still goes back under it.
+TEST_F(TickClockTest, TheCursorStaysUnderAHiddenPointerWhereverTheDragTookIt) {
+  struct Case {
+    const char* name;
+    int hand_x;  // where the hand leaves the cursor
+    int expected_x;
+  };
+  for (const Case& c : {Case{"the hand with the pointer", 400, 400},
+                        Case{"the cursor astray", 430, 400}}) {
+    SCOPED_TRACE(c.name);
+    capture_at(200, 150);
+    g_form.active = true;
+    hide_pointer();
+    headless_inject_mouse_move(c.hand_x, 150);
+    pump_messages();
+    drain();
+    int dx = 0;
+    int dy = 0;
+    mouse_delta(&dx, &dy);
+    g_pointer.wanted_x = 400;  // the drag took the pointer this far
+    ASSERT_FALSE(g_pointer.drawn);
+    g_pointer.set_cursor_count = 4;
+    timer_tick();
+    int x = 0;
+    int y = 0;
+    cursor_get_position(&x, &y);
+    EXPECT_EQ(x, c.expected_x);
+    EXPECT_EQ(y, 150);
+  }
+}
+
 TEST_F(TickClockTest, ACursorOutsideTheClientReleasesThePointer) {
   capture_at(200, 150);
   cursor_set_visible(false);

@@ -4,15 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cam/machining_block.h"
+#include "cam/machining_order.h"
 #include "geometry/drawing_item.h"
 #include "geometry/layers.h"
 #include "job/job_file.h"
+#include "records/cam_params.h"
 #include "store/line_list.h"
 #include "tests/support/real_window.h"
+#include "text/text_items.h"
+#include "text/text_layout.h"
+#include "text/truetype_faces.h"
 
 namespace {
 
@@ -46,6 +53,7 @@ constexpr int SIDE_PANEL_X = 900, SIDE_PANEL_Y = 400;
 // first three layers (the ones a staircase's drawing paints its own way).
 struct SavedJob {
   std::vector<std::vector<PointF>> items;
+  std::vector<uint8_t> types;  // each item's type (ITEM_*)
   std::array<uint32_t, 3> colours{};
   std::array<uint8_t, 3> styles{};
 };
@@ -57,10 +65,71 @@ bool same_points(const std::vector<PointF>& a, const std::vector<PointF>& b) {
   return true;
 }
 
+bool near_points(const std::vector<PointF>& a, const std::vector<PointF>& b, float tolerance) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::fabs(a[i].x - b[i].x) > tolerance || std::fabs(a[i].y - b[i].y) > tolerance)
+      return false;
+  return true;
+}
+
+// Where a job's drawing stands in the window: window pixel = left + (x - 1) * scale_x, and
+// bottom - (y - 1) * scale_y.
+struct DrawingView {
+  int left = 0, bottom = 0;
+  float scale_x = 0.0f, scale_y = 0.0f;
+  std::pair<int, int> pixel(PointF p) const {
+    return {left + static_cast<int>(std::lround((p.x - 1.0f) * scale_x)),
+            bottom - static_cast<int>(std::lround((p.y - 1.0f) * scale_y))};
+  }
+};
+
+// The plate (1,1)-(3,2) that the journeys type, drawn dark on the white drawing: its bottom side
+// is the lowest row of the drawing with a long dark run, its top side the next one up; the
+// run's ends are its corners. False when no plate stands there.
+bool find_plate(const Surface& screen, DrawingView* view) {
+  constexpr int DRAWING_TOP = 90, DRAWING_BOTTOM = 715, DRAWING_RIGHT = 750, LONG_RUN = 100;
+  const auto dark = [&](int x, int y) {
+    return (screen.pixels[static_cast<size_t>(y) * screen.width + x] & 0xFFFFFF) < 0x404040;
+  };
+  // The row's longest unbroken dark run, when it is long.
+  const auto run_in_row = [&](int y, int* first, int* last) {
+    int start = -1;
+    *first = *last = -1;
+    for (int x = 0; x <= DRAWING_RIGHT && x <= screen.width; ++x) {
+      const bool on = x < DRAWING_RIGHT && x < screen.width && dark(x, y);
+      if (on && start < 0) start = x;
+      if (on || start < 0) continue;
+      if (x - 1 - start > *last - *first) {
+        *first = start;
+        *last = x - 1;
+      }
+      start = -1;
+    }
+    return *first >= 0 && *last - *first >= LONG_RUN;
+  };
+  if (screen.height < DRAWING_BOTTOM) return false;
+  int first = 0, last = 0, bottom = -1;
+  for (int y = DRAWING_BOTTOM - 1; y > DRAWING_TOP; --y) {
+    if (bottom < 0) {
+      if (run_in_row(y, &first, &last)) bottom = y;
+    } else if (y < bottom - 2 && run_in_row(y, &first, &last)) {
+      view->left = first;
+      view->bottom = bottom;
+      view->scale_x = static_cast<float>(last - first) / 2.0f;
+      view->scale_y = static_cast<float>(bottom - y);
+      return view->scale_x > 10.0f && view->scale_y > 10.0f;
+    }
+  }
+  return false;
+}
+
 bool read_saved_job(const std::string& path, SavedJob* job) {
   if (read_job_file(path, nullptr) != 0) return false;
   job->items.clear();
+  job->types.clear();
   for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+    job->types.push_back(item_type(item));
     std::vector<PointF> points;
     const LinkRecord* nodes = item_nodes(item);
     for (int32_t i = 0; nodes != nullptr && i <= item_link_count(item); ++i)
@@ -73,6 +142,42 @@ bool read_saved_job(const std::string& path, SavedJob* job) {
   }
   free_current_list();
   return true;
+}
+
+// The job the program saved at `from`, with a machined TrueType text "Unit 7" added, written to
+// `to`: the job's settings stay the program's own. The text is cut in the machining order after
+// the job's items, so a line drawn later comes before it.
+bool add_machined_truetype_text(const std::string& from, const std::string& to, PointF centre) {
+  if (read_job_file(from, nullptr) != 0) return false;
+  set_line_text("Unit 7", new_text_item());
+  DrawingItem* text = g_lists.current.last;
+  TextLayout layout;
+  layout.height = layout.entered_height = 0.5f;
+  layout.width_factor = 1.0f;
+  layout.anchor = centre;
+  layout.h_justify = JUSTIFY_CENTRE;
+  layout.v_justify = JUSTIFY_MIDDLE;
+  layout.font_number = -1;
+  set_truetype_description(layout.log_font, "Liberation Sans", 400, false);
+  write_text_layout(layout, block_text_layout(item_block(text)));
+  CamParams cam;
+  cam.operation = CAM_OP_CENTERLINE;
+  cam.machining_group = MACHINING_GROUP_DEFAULT;
+  cam.machining_order = 2;
+  cam.rapid_height = 0.1f;
+  cam.finishing.tool_number = 1;
+  cam.finishing.size = cam.finishing.cut_width = 0.01f;
+  cam.finishing.cut_depth = 0.005f;
+  cam.finishing.feed = 15.0f;
+  cam.finishing.rpm = 20000;
+  const bool machined = put_block_cam(item_block(text), cam);
+  layout_text_item(text);
+  item_bounding_boxes(text);
+  set_item_flags(text, ITEM_FLAG_SELECTED);
+  set_item_id(text, ++g_job_settings.item_id_counter);
+  const bool written = machined && write_job_to_path(to) == 0;
+  free_current_list();
+  return written;
 }
 
 class RealWindowJourneys : public ::testing::Test {
@@ -161,6 +266,18 @@ class RealWindowJourneys : public ::testing::Test {
           return ((pixel & 0xFFFFFF) != WHITE) == shown;
         },
         timeout_ms);
+  }
+
+  // A job of the working folder opened through the File menu, by its name.
+  void open_job(const std::string& name) {
+    window_.move(EMPTY_X, EMPTY_Y);
+    window_.key("alt+f");
+    window_.pause_ms(300);
+    window_.key("o");
+    window_.pause_ms(500);
+    window_.type(name);
+    window_.key("Return");
+    window_.pause_ms(500);
   }
 
   RealWindow window_{"real_window_journeys"};
@@ -287,6 +404,70 @@ TEST_F(RealWindowJourneys, DoneOfTheTypedPolylineTakesAClick) {
   SavedJob saved;
   ASSERT_TRUE(wait_for_job_items(path, 1, &saved)) << "no polyline was made";
   EXPECT_EQ(saved.items[0].size(), 3u) << "the polyline does not hold the three points typed";
+}
+
+// A line drawn with the mouse beside a machined TrueType text: a middle click starts it, each
+// left click puts its next node, the right button ends it. A new line comes first in the
+// machining order, and its first node's click once went to the text, the item the order left
+// last: the text was highlighted, its node dragged, and it ended mirrored, turned and resized.
+// The saved job holds the text as it was and the line through the points clicked.
+TEST_F(RealWindowJourneys, ALineDrawnBesideAMachinedTextLeavesTheText) {
+  type_closed_polyline(RECTANGLE);
+  const std::string plate = save_new_job("plate");
+  SavedJob plate_job;
+  ASSERT_TRUE(wait_for_job_items(plate, 1, &plate_job));
+  const std::string path = (window_.folder() / "unit.job").string();
+  ASSERT_TRUE(add_machined_truetype_text(plate, path, {2.0f, 3.0f}));
+  SavedJob before;
+  ASSERT_TRUE(read_saved_job(path, &before));
+  ASSERT_EQ(before.items.size(), 2u);
+  ASSERT_EQ(before.types[1], ITEM_TEXT);
+  open_job("unit.job");
+  ASSERT_TRUE(window_.wait_for_text("unit.job")) << "the job did not open";
+  window_.shot("opened");
+  // Where the drawing stands once the job opened (it is zoomed to all): found from the plate's
+  // bottom and top sides, the two lowest long dark rows of the drawing.
+  DrawingView view;
+  ASSERT_TRUE(find_plate(window_.capture(), &view)) << "the plate was not found on the screen";
+  // Below the text, above the plate: a middle click starts the line, two left clicks put its
+  // nodes, the right button ends it.
+  const std::vector<PointF> clicked = {{1.25f, 2.4f}, {2.75f, 2.4f}, {2.75f, 2.6f}};
+  const auto [x0, y0] = view.pixel(clicked[0]);
+  window_.move(x0, y0);
+  window_.click(x0, y0, 2);
+  for (size_t i = 1; i < clicked.size(); ++i) {
+    const auto [x, y] = view.pixel(clicked[i]);
+    const auto [px, py] = view.pixel(clicked[i - 1]);
+    // The hand goes there in a few moves, as a hand does, and clicks.
+    for (int step = 1; step <= 4; ++step)
+      window_.move(px + (x - px) * step / 4, py + (y - py) * step / 4);
+    window_.click(x, y);
+    window_.shot("node-" + std::to_string(i));
+  }
+  const auto [ex, ey] = view.pixel({2.5f, 2.5f});
+  window_.move(ex, ey);
+  window_.click(ex, ey, 3);
+  window_.shot("drawn");
+  window_.key("ctrl+s");
+  SavedJob after;
+  ASSERT_TRUE(wait_for_job_items(path, 3, &after)) << "the job was not saved with the line";
+  window_.pause_ms(SAVE_NOTICE_MS);
+  window_.shot("saved");
+  // The text and the plate as they were, whatever their places in the machining order; the
+  // third item is the line.
+  bool text_kept = false;
+  bool plate_kept = false;
+  const std::vector<PointF>* line = nullptr;
+  for (size_t i = 0; i < after.items.size(); ++i) {
+    if (after.types[i] == ITEM_TEXT) text_kept = near_points(after.items[i], before.items[1], 1e-3f);
+    else if (near_points(after.items[i], before.items[0], 1e-3f)) plate_kept = true;
+    else line = &after.items[i];
+  }
+  EXPECT_TRUE(text_kept) << "the text was changed";
+  EXPECT_TRUE(plate_kept) << "the plate was changed";
+  ASSERT_NE(line, nullptr) << "no line was made";
+  EXPECT_TRUE(near_points(*line, clicked, 2.0f / view.scale_x))
+      << "the line does not hold the points clicked";
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ const PageWays WAYS[] = {
          {"Preferences form, Esc", "click 48 70\nwait 300\nclick 60 490\n", "key Esc\n"},
          {"Open dialog, Esc", "key Ctrl+O\n", "key Esc\n"},
          {"Help window, Esc and Esc", "key F1\nwait 300\nsync\n", "key Esc\nwait 300\nsync\nkey Esc\n"},
+         {"Typed polyline, Esc and Esc", "move 400 400\nwait 300\ntype 1,1\nkey Enter\n",
+          "key Esc\nwait 300\nkey Esc\n"},
          {"Tool pictures, Esc", "click 400 400 right\n", "key Esc\n"},
          {"Tool pictures, a tool chosen", "click 400 400 right\n", "click 579 505\n", true},
      }},
@@ -450,6 +452,24 @@ TEST(TypedPolyline, TheStripAndTheCountShowWhole) {
       << "no prompt there: see " << folder.string();
   EXPECT_EQ(pixels_unlike(folder / "count.png", LEFT, TOP, RIGHT, BOTTOM, PANEL), 0)
       << "see " << folder.string() << "/count.png";
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+// While a polyline's nodes are typed, the side panel's help tells how to type them, close the
+// polyline and take a node back; nothing there speaks of moving a link. Left, the panel is as
+// a fresh draw of the page shows it.
+TEST(TypedPolyline, TheSidePanelHelpsWithTheNodesTyped) {
+  const fs::path folder = make_test_folder("brenvik-typed-help");
+  const std::string script = "wait 300\nmove 400 400\nwait 300\ntype 1,1\nkey Enter\nwait 300\n"
+                             "type 3,1\nkey Enter\nwait 600\ndump typing menu\npng typing\n"
+                             "key Esc\nwait 300\nkey Esc\nwait 300\nkey Esc\nwait 300\n";
+  ASSERT_EQ(run_program_copy(folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string());
+  const std::string cells = read_file_bytes((folder / "typing.txt").string());
+  EXPECT_NE(cells.find("Type each node"), std::string::npos) << cells;
+  EXPECT_NE(cells.find("ESC: take back"), std::string::npos) << cells;
+  EXPECT_EQ(cells.find("link moves"), std::string::npos) << cells;
+  EXPECT_EQ(cells.find("leave the link"), std::string::npos) << cells;
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 
@@ -987,6 +1007,15 @@ constexpr const char* REPLACE_OK = "click 430 300\nwait 600\n";
 const std::vector<PixelBox> BESIDE_QUESTION = {
     {20, 145, 160, 640}, {20, 320, 460, 640}, {790, 320, 1010, 640}};
 
+// The Print dialog opened from the page menu, its frame drawn in the look a repaint after a
+// sync draws it in.
+constexpr const char* PRINT_DIALOG_AFRESH = "key Esc\nwait 300\nsync\nclick 100 467\nwait 600\n";
+// The Print dialog's printer row, and the screen round its value, where the field's mark
+// blinks from the moment the field takes the keys (before and after at other phases).
+constexpr const char* PRINTER_ROW = "key Down\nkey Down\nkey Down\nwait 300\n";
+const std::vector<PixelBox> ROUND_PRINTER_VALUE = {
+    {0, 0, 1024, 264}, {0, 264, 310, 288}, {690, 264, 1024, 288}, {0, 288, 1024, 768}};
+
 const NestedWay NESTED_WAYS[] = {
     // The page menu is closed by the choice; the dialog stands below the tabs and the strip.
     {"Print dialog from the Drawing page menu", std::string(CIRCLE_AT_ORIGIN),
@@ -1006,6 +1035,20 @@ const NestedWay NESTED_WAYS[] = {
     {"Replace all's count", NC_LINES,
      std::string(REPLACE_FORM) + "click 432 372\nwait 100\n" + REPLACE_OK, {{20, 110, 200, 215}},
      "key Enter\n", true, DISCARD_AT_QUIT},
+    // A form opened from a form's field: the outer form stands again as it stood, its field
+    // with the keys, nothing of the inner form left.
+    {"Printer set-up from the Print dialog",
+     std::string(CIRCLE_AT_ORIGIN) + PRINT_DIALOG_AFRESH + PRINTER_ROW,
+     "key Enter\n", {}, "key Esc\n", false, "key Esc\nwait 300\n" + std::string(DISCARD_AT_QUIT),
+     ROUND_PRINTER_VALUE},
+    {"Printer set-up from the Print dialog, OK",
+     std::string(CIRCLE_AT_ORIGIN) + PRINT_DIALOG_AFRESH + PRINTER_ROW,
+     "key Enter\n", {}, "key Up\nkey Enter\n", false,
+     "key Esc\nwait 300\n" + std::string(DISCARD_AT_QUIT), ROUND_PRINTER_VALUE},
+    // A value the row's rule refuses: the box's word goes and the form stands as before, the
+    // field back on the value it kept.
+    {"Staircase designer's refusal", "click 764 31\nwait 600\nclick 262 265\nwait 600\n",
+     "type -5\nkey Enter\n", {}, "key Enter\n", false, "key Esc\nwait 300\n"},
 };
 
 void PrintTo(const NestedWay& c, std::ostream* out) { *out << c.name; }

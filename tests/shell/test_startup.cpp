@@ -19,12 +19,18 @@
 #include "geometry/drawing_item.h"
 #include "geometry/geometry_host.h"
 #include "geometry/geometry_settings.h"
+#include "import/import_drawing.h"
+#include "job/job_file.h"
+#include "job/job_host.h"
 #include "nc/post_processor.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/headless/cell_reader.h"
 #include "platform/pump.h"
 #include "platform/window.h"
+#include "print/stairs_accept.h"
+#include "print/stairs_build.h"
+#include "print/stairs_params.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
 #include "screen/boxes.h"
@@ -39,6 +45,8 @@
 #include "store/line_list.h"
 #include "store/scratch_buffer.h"
 #include "store/store_host.h"
+#include "tests/cam/gcode_reading.h"
+#include "tests/support/job_builder.h"
 #include "tests/support/test_folder.h"
 #include "editor/hover_state.h"
 #include "editor/view_state.h"
@@ -603,6 +611,239 @@ TEST_F(StartupTest, ANewDisplayModePlacesTheLongLivedWindowsForItsCells) {
   EXPECT_EQ(after.side_right, expected.side_right);
   EXPECT_EQ(after.fonts_left, expected.fonts_left);
   EXPECT_EQ(after.fonts_right, expected.fonts_right);
+}
+
+
+// ---- The command-line tools give a job what the program gives it ------------------------------
+
+// The tools have no preferences: they make the machining defaults a first run of the program
+// makes for the job's units, from the same tool list, so that their jobs and programs are the
+// program's. A road: a drawing with texts the import leaves out (TEXT and MTEXT; a plotter's
+// labels), as the program's import form takes it and as brenvik-import does, or a staircase
+// design, as the designer's OK places it and as brenvik-stairs does.
+struct ToolRoad {
+  const char* name;
+  bool metric;
+  const char* input;      // file name in the test folder
+  uint8_t file_type;      // IMPORT_TYPE_*; unused for a staircase
+  uint8_t cut_type;       // of the imported items
+  bool stairs;
+};
+
+// What a run of the program (its first, with the file set of the road's units) made: the
+// machining defaults it starts with and the job of the drawing.
+struct ProgramRoadRun {
+  CamDefaults defaults;
+  std::vector<std::string> messages;
+  int made = -1;  // 0 when the job was written
+};
+std::vector<std::string>* g_road_messages = nullptr;
+
+std::string dxf_with_texts() {
+  return "0\nSECTION\n2\nENTITIES\n"
+         "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n40\n21\n0\n"
+         "0\nCIRCLE\n8\n0\n10\n10\n20\n15\n40\n5\n"
+         "0\nARC\n8\n0\n10\n30\n20\n15\n40\n5\n50\n0\n51\n180\n"
+         "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n30\n10\n40\n20\n30\n10\n40\n20\n45\n10\n0\n20\n45\n"
+         "0\nTEXT\n8\n0\n10\n5\n20\n5\n40\n3\n1\nNAME\n"
+         "0\nMTEXT\n8\n0\n10\n5\n20\n25\n40\n3\n1\nTWO\\PLINES\n"
+         "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string plot_with_labels() {
+  return "IN;SP1;PU0,0;PD4000,0,4000,4000,0,4000,0,0;PU1000,1000;LBHELLO\x03;"
+         "PU2000,2000;PD3000,2000,3000,3000,2000,3000,2000,2000;DT#;LBTWO#;PU;SP0;";
+}
+
+StairsParams stairs_design(bool metric) {
+  StairsParams p;
+  set_builtin_stairs_defaults(STAIRS_KIND_HOUSED | (metric ? STAIRS_METRIC : 0), &p);
+  const double total = metric ? 1400.0 : 1400.0 / 25.4;
+  p.total_rise = static_cast<float>(total);
+  p.tread_count = 8;
+  p.rise = static_cast<float>(total / 9);
+  p.run = static_cast<float>(p.rise / std::tan(static_cast<double>(p.pitch_angle)));
+  p.housing_cam.operation = CAM_OP_SPIRAL_POCKET;
+  p.housing_cam.machining_group = 10;
+  p.outline_cam.operation = CAM_OP_CONTOUR_OUTSIDE;
+  p.outline_cam.machining_group = 20;
+  return p;
+}
+
+// The program's own import or placing of the road's input into its new job, written to `job`.
+int make_job_in_program(const ToolRoad& road, const fs::path& input, const fs::path& job) {
+  return run_in_window(g_startup.drawing_window, [&] {
+    if (road.stairs) {
+      if (stairs_load_file(input.string()) < 0) return -1;
+      stairs_build_drawing();
+      if (!g_stairs.complete || accept_stairs_design() != 0) return -2;
+    } else {
+      ImportOptions options;
+      options.file_type = road.file_type;
+      options.cut_type = road.cut_type;
+      options.join_tolerance = g_preferences.gap_tolerance;
+      if (import_drawing(IMPORT_MODE_FORM, &options, input.string()) != 1) return -3;
+    }
+    g_job_file.full_path = job.string();
+    const int written = write_job_to_path(job.string());
+    // The run ends on an empty drawing with nothing to save, as it began.
+    free_current_list();
+    g_job_settings.job_changed = 0;
+    return written;
+  });
+}
+
+// Each item of a job as the defaults shape it: its kind, its links and its machining block.
+std::vector<std::string> machining_of_items(const fs::path& job) {
+  free_current_list();
+  if (read_job_file(job.string(), nullptr) != 0) return {"not read: " + job.string()};
+  std::vector<std::string> out;
+  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+    GeometryBlock* block = item_block(item);
+    const uint8_t* cam = block != nullptr ? block_cam_params(block) : nullptr;
+    std::string text = std::to_string(item->kind) + " " + std::to_string(item_link_count(item)) + ":";
+    if (cam != nullptr) text.append(reinterpret_cast<const char*>(cam), CAM_PARAMS_SIZE);
+    out.push_back(text);
+  }
+  free_current_list();
+  return out;
+}
+
+int run_shell(const std::string& line, const fs::path& log) {
+  return std::system((line + " > '" + log.string() + "' 2>&1").c_str()) >> 8;
+}
+
+std::string quoted_path(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string program_tool(const char* name) { return quoted_path(fs::path(BRENVIK_PROGRAM_DIR) / name); }
+
+TEST_F(StartupTest, TheToolsGiveADrawingTheDefaultsAndProgramOfTheProgram) {
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  const fs::path inputs = folder_ / "inputs";
+  fs::create_directories(inputs);
+  write_file_bytes((inputs / "texts.dxf").string(), dxf_with_texts());
+  write_file_bytes((inputs / "labels.plt").string(), plot_with_labels());
+  for (const bool metric : {false, true}) {
+    reset_stairs_state();
+    g_stairs.params = stairs_design(metric);
+    g_stairs.left_flags = g_stairs.right_flags = STAIRS_BOX_CHECKED;
+    ASSERT_TRUE(stairs_write_file((inputs / (metric ? "mm.str" : "in.str")).string()));
+  }
+  reset_stairs_state();
+  const ToolRoad roads[] = {
+      {"DXF texts, inch", false, "texts.dxf", IMPORT_TYPE_DXF, 1, false},
+      {"DXF texts, mm", true, "texts.dxf", IMPORT_TYPE_DXF, 2, false},
+      {"plotter labels, inch", false, "labels.plt", IMPORT_TYPE_PLOTTER, 1, false},
+      {"plotter labels, mm", true, "labels.plt", IMPORT_TYPE_PLOTTER, 4, false},
+      {"staircase, inch", false, "in.str", 0, 0, true},
+      {"staircase, mm", true, "mm.str", 0, 0, true},
+  };
+  int n = 0;
+  for (const ToolRoad& road : roads) {
+    SCOPED_TRACE(road.name);
+    const std::string tag = std::to_string(n++);
+    const fs::path input = inputs / road.input;
+    const fs::path program_job = folder_ / ("program" + tag + ".job");
+    const fs::path tool_job = folder_ / ("tool" + tag + ".job");
+    const fs::path log = folder_ / "tool.log";
+
+    // The program, on its first run with the file set of the road's units.
+    reset_program_state();
+    reset_cam_defaults();
+    reset_job_file();
+    reset_job_host();
+    set_program_folder_for_tests(folder_.string());
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(folder_))
+      if (entry.is_regular_file()) left.push_back(entry.path());
+    for (const fs::path& file : left) fs::remove(file);
+    if (road.metric) {
+      lay_out({FONT_FILE, METRIC_CATALOGUE, "KR_TOOLS.KR4", "KR_TOOLm.KR4", "KR_MILLt.KR4",
+               "KR_MILLm.KR4"});
+    } else {
+      lay_out_all();
+    }
+    ProgramRoadRun run;
+    g_driver.at_page_loop = [&] {
+      run.defaults = g_cam_defaults;
+      g_road_messages = &run.messages;
+      g_job_host.show_message = [](const char* text) { g_road_messages->emplace_back(text); };
+      g_stairs.show_message = g_job_host.show_message;
+      // The boxes of the saved job would take the close that ends the run.
+      const auto saved_boxes = g_job_host.show_text_box;
+      g_job_host.show_text_box = nullptr;
+      run.made = make_job_in_program(road, input, program_job);
+      g_job_host.show_message = nullptr;
+      g_job_host.show_text_box = saved_boxes;
+    };
+    ASSERT_EQ(run_program(), 0);
+    ASSERT_EQ(run.made, 0) << ::testing::PrintToString(run.messages);
+    ASSERT_EQ(g_preferences.default_job.units, road.metric ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH);
+
+    // The texts are left out and named, never imported: the text layouts of the defaults reach
+    // no imported job.
+    if (!road.stairs) {
+      EXPECT_NE(::testing::PrintToString(run.messages).find(road.file_type == IMPORT_TYPE_DXF ? "TEXT" : "LB"),
+                std::string::npos)
+          << ::testing::PrintToString(run.messages);
+    }
+
+    // The defaults every tool makes (from the first tool of the same tool list, in the road's
+    // units) are the program's, text layouts included.
+    reset_cam_defaults();
+    set_factory_job_settings(&g_job_settings, road.metric);
+    load_tool_list(folder_.string(), road.metric);
+    make_cam_defaults_of_units(g_job_settings.units);
+    free_tool_list();
+    for (int slot = 0; slot < CAM_SLOT_COUNT; ++slot) {
+      const size_t size = slot < 3 ? CAM_TEXT_SLOT_SIZE : CAM_DRAWING_SLOT_SIZE;
+      EXPECT_EQ(std::memcmp(g_cam_defaults.bytes + cam_default_slot_offset(slot),
+                            run.defaults.bytes + cam_default_slot_offset(slot), size),
+                0)
+          << "slot " << slot;
+    }
+
+    // The tool's job of the same input, and both jobs' NC programs read back.
+    const std::string make_job =
+        road.stairs ? program_tool("brenvik-stairs") + " " + quoted_path(input) + " " + quoted_path(tool_job)
+                    : program_tool("brenvik-import") + (road.metric ? "" : " --inch") +
+                          " --cut-type " + std::to_string(road.cut_type) + " " + quoted_path(input) +
+                          " " + quoted_path(tool_job);
+    ASSERT_EQ(run_shell(make_job, log), 0) << read_file_bytes(log.string());
+    const std::vector<std::string> items = machining_of_items(program_job);
+    EXPECT_FALSE(items.empty());
+    for (const std::string& item : items) {
+      EXPECT_NE(item.rfind(std::to_string(ITEM_TEXT) + " ", 0), 0u) << "a text was imported";
+    }
+    EXPECT_EQ(machining_of_items(tool_job), items);
+    Reading readings[2];
+    for (int k = 0; k < 2; ++k) {
+      const fs::path job = k == 0 ? program_job : tool_job;
+      const fs::path nc = folder_ / (job.stem().string() + ".nc");
+      const int status =
+          run_shell(program_tool("brenvik-nc") + " " + quoted_path(job) + " " + quoted_path(nc), log);
+      ASSERT_EQ(status, 0) << read_file_bytes(log.string());
+      std::string error;
+      ASSERT_TRUE(read_program(nc, "0,0,1", &readings[k], &error)) << error;
+      ASSERT_FALSE(readings[k].moves.empty());
+      for (const ReadMove& m : readings[k].moves) {
+        if (m.motion == "G0" && moves_sideways(m)) {
+          EXPECT_GT(m.z1, 0.0) << "line " << m.line;
+        }
+      }
+    }
+    EXPECT_EQ(readings[0].tools, readings[1].tools);
+    ASSERT_EQ(readings[0].moves.size(), readings[1].moves.size());
+    for (size_t i = 0; i < readings[0].moves.size(); ++i) {
+      const ReadMove& a = readings[0].moves[i];
+      const ReadMove& b = readings[1].moves[i];
+      EXPECT_TRUE(a.motion == b.motion && a.x2 == b.x2 && a.y2 == b.y2 && a.z2 == b.z2 &&
+                  a.feed == b.feed)
+          << "move " << i << " (line " << a.line << ")";
+    }
+  }
+  reset_cam_defaults();
+  reset_stairs_state();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "screen/caret.h"
 #include "screen/event_queue.h"
 #include "screen/main_form.h"
+#include "screen/picture_file.h"
 #include "screen/pointer.h"
 #include "tests/support/idle_typist.h"
 #include "ui/entry_line.h"
@@ -221,6 +222,31 @@ TEST_F(EntryLineTest, TheScreenUnderTheFieldComesBack) {
     hide_pointer();
     EXPECT_TRUE(window_surface()->pixels == before);
   }
+  reset_picture_file();
+}
+
+// The pointer stands over the field when a click opened it, and the hand moves it away while
+// typing: neither its picture nor a piece of it is left in the field's cells once the entry
+// closes (a stray bracket of the text pointer once stood over an emptied value).
+TEST_F(EntryLineTest, ThePointerOverTheFieldLeavesNothingOfItselfBehind) {
+  // The pointer's pictures, so that it shows.
+  ASSERT_TRUE(open_picture_file(BRENVIK_PROGRAM_DIR "/KR_IMAGE.KR5"));
+  const CellMetrics& cells = g_display.current;
+  for (const uint32_t flags : {0u, static_cast<uint32_t>(FIELD_SELECT_ALL)}) {
+    SCOPED_TRACE(flags);
+    hide_pointer();
+    const std::vector<uint32_t> before = window_surface()->pixels;
+    set_pointer_shape(POINTER_ARROW);
+    g_pointer.wanted_x = 11 * cells.cell_width;
+    g_pointer.wanted_y = 5 * cells.cell_height + cells.cell_height / 2;
+    move_pointer();
+    ASSERT_TRUE(g_pointer.drawn);
+    typist_move(300, 300);
+    typed("text", "more", flags);
+    hide_pointer();
+    EXPECT_TRUE(window_surface()->pixels == before);
+  }
+  reset_picture_file();
 }
 
 }  // namespace

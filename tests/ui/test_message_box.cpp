@@ -94,6 +94,25 @@ TEST_F(MessageBoxTest, APressAKeyBoxShowsTheTextReturnsTheKeyAndPutsTheScreenBac
   EXPECT_EQ(pixels(), before);
 }
 
+// However long the text, wherever the box stands, its title stays on the box's frame: closing
+// the box puts back every pixel it drew (a title that stood out past a box no wider than it
+// was left behind as a strip of the box's colour).
+TEST_F(MessageBoxTest, EveryBoxPutsTheScreenBackWholeWhateverItsWidth) {
+  const uint32_t places[] = {TEXTBOX_PRESS_A_KEY, TEXTBOX_PRESS_A_KEY | TEXTBOX_SCREEN_CENTRE,
+                             TEXTBOX_PRESS_A_KEY | TEXTBOX_LOW};
+  for (const uint32_t flags : places) {
+    for (int length = 1; length <= 30; ++length) {
+      const std::string text(static_cast<size_t>(length), 'W');
+      SCOPED_TRACE("flags " + std::to_string(flags) + ", " + text);
+      const std::vector<uint32_t> before = pixels();
+      typist_key(VK_RETURN);
+      show_text_box(text.c_str(), flags);
+      hide_pointer();
+      EXPECT_EQ(pixels(), before);
+    }
+  }
+}
+
 // A short text in a box whose title is longer: the box is as wide as the title needs, so that
 // the frame shows the title whole.
 TEST_F(MessageBoxTest, AShortTextsBoxHoldsItsTitleWhole) {
@@ -463,6 +482,57 @@ TEST_F(MessageBoxTest, ATextEntryEditsTheCallersTextInPlace) {
   EXPECT_STREQ(name, "plate2");
   hide_pointer();
   EXPECT_EQ(pixels(), before);
+}
+
+// An entry that takes more characters than its box is wide stays inside the box: a longer text
+// scrolls within it, its end and the caret in sight, and nothing beside the box is drawn over.
+TEST_F(MessageBoxTest, ALongTextEntryScrollsWithinItsBox) {
+  struct Case {
+    int box_width;
+    size_t length;  // of the text the entry starts with
+  };
+  const Case cases[] = {{30, 10}, {30, 29}, {30, 31}, {30, 120}, {64, 40}, {64, 240}};
+  for (const Case& c : cases) {
+    std::string start;
+    for (size_t i = 0; i < c.length; ++i) start += static_cast<char>('a' + i % 26);
+    SCOPED_TRACE("box " + std::to_string(c.box_width) + ", text of " +
+                 std::to_string(c.length));
+    char name[251] = "";
+    std::strncpy(name, start.c_str(), 250);
+    const std::vector<uint32_t> before = pixels();
+    int outside = -1;
+    std::string entry_row;
+    when_shown([&] {
+      const BoxLayout& b = g_message_box.last_box;
+      const CellMetrics& cells = g_display.current;
+      // The box's frame and shadow, as the frame saves them.
+      const int left = (b.left - 1) * cells.cell_width;
+      const int right = (b.left + b.width + 3) * cells.cell_width;
+      const int top = cells.cell_height / 3 + (b.top - 1) * cells.cell_height;
+      const int bottom = (b.top + b.count + 1) * cells.cell_height;
+      hide_pointer();
+      hide_caret();
+      const std::vector<uint32_t> now = pixels();
+      outside = 0;
+      for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+          const size_t at = static_cast<size_t>(y) * SCREEN_WIDTH + x;
+          if ((x < left || x > right || y < top || y > bottom) && now[at] != before[at])
+            ++outside;
+        }
+      entry_row = row_text(b.top + b.count - 1, b.left, b.width + 1);
+    });
+    typist_text("Z");
+    typist_key(VK_RETURN);
+    EXPECT_EQ(message_box(MSGBOX_CENTRE, MSGBOX_CENTRE, c.box_width, "Name:\n\n", 0, name, -250,
+                          nullptr, 0, nullptr),
+              KEY_ENTER);
+    EXPECT_EQ(name, start + "Z");
+    EXPECT_EQ(outside, 0) << "pixels drawn beside the box";
+    EXPECT_NE(entry_row.find(start.substr(start.size() - std::min<size_t>(start.size(), 8))),
+              std::string::npos)
+        << "the text's end is out of sight: \"" << entry_row << "\"";
+  }
 }
 
 }  // namespace
