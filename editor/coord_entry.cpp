@@ -40,6 +40,7 @@
 #include "screen/text_output.h"
 #include "store/float_text.h"
 #include "store/message_ids.h"
+#include "ui/message_box.h"
 #include "ui/wait_events.h"
 
 namespace {
@@ -573,9 +574,13 @@ int run_entry_line(CoordEntry* e, int flags, int kind) {
         if (n == 1) parse = false;
         continue;
       }
-      case KEY_ENTER:
+      case KEY_ENTER: {
         if (e->text[0] == 'c') return finish(e, ENTRY_CLOSE);
+        // What the grammar did not read is said, as every typed field says it.
+        const std::string note = coordinate_reading_note(e->text);
+        if (!note.empty()) show_text_box(note.c_str(), TEXTBOX_PRESS_A_KEY);
         return finish(e, accepted_result());
+      }
       case KEY_ESC:
       case EVENT_QUIT:
         clear_prompt_band();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geometry/float2d.h"
@@ -117,6 +118,10 @@ int apply_typed_values(int flags, int kind_flags, int field, int xmode, int ymod
 void recompute_entry(int code, int flags);
 // Parse, store and recompute a text typed elsewhere: (Y mode x 16) + X mode, 0 for nothing.
 int apply_typed_field(char* text, int flags, int kind);
+// What the grammar did not read of a typed text: a number with a second decimal point is read
+// up to it ("1.2.3" gives 1.2), and the sentence says so for the first such number; "" when
+// every number was read whole.
+std::string coordinate_reading_note(const char* text);
 // Up to three numbers separated by ","; a leading "=" is skipped. The count read.
 int parse_value_line(const char* text, float out[3]);
 int kind_flags_of(int kind);

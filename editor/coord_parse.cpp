@@ -330,6 +330,23 @@ int typed_point_from_cursor(const char* text) {
   return 1;
 }
 
+std::string coordinate_reading_note(const char* text) {
+  for (const char* p = text; *p != '\0';) {
+    if (!((*p >= '0' && *p <= '9') || *p == '.')) {
+      ++p;
+      continue;
+    }
+    const char* start = p;
+    int points = 0;
+    while ((*p >= '0' && *p <= '9') || *p == '.') points += *p++ == '.' ? 1 : 0;
+    if (points < 2) continue;
+    const std::string number(start, p);
+    return "\"" + number + "\" was read as " +
+           format_float_text(read_c_number(number.c_str(), nullptr), FLOAT_SIX_DECIMALS) + ".";
+  }
+  return "";
+}
+
 int parse_value_line(const char* text, float out[3]) {
   const char* p = text;
   if (*p == '=') ++p;

@@ -117,7 +117,7 @@ bool hover_kept_item_node(int32_t link_index) {
   DrawingItem* item = g_edit.kept_item;
   h.hover_item = item;
   if (item == nullptr || item->extra.empty()) {
-    h.hover_item = nullptr;
+    h.hover_item = nullptr;  // an item with no links is no hover
     h.hover_link = nullptr;
     h.pick_kind = 0;
     return false;

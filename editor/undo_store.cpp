@@ -122,7 +122,7 @@ void restore_view(const UndoRecord& r) {
   v.view_bottom = r.view_bottom;
   v.view_right = r.view_right;
   v.view_top = r.view_top;
-  v.scale_x = v.scale_y = r.scale;
+  set_view_scale(r.scale);
   g_job_settings.grid_step = r.grid_step;
   g_job_settings.view_fitted = r.view_kept;
   g_furniture.grid_switch = r.grid_on;

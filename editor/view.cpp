@@ -38,12 +38,6 @@ void grow_extents(float x0, float y0, float x1, float y1) {
   v.extent_max_y = std::max(v.extent_max_y, std::max(y0, y1));
 }
 
-void set_scale(float scale) {
-  g_view.scale_x = scale;
-  g_view.scale_y = scale;
-  g_view.pick_tolerance = static_cast<float>(pick_pixels()) / scale;
-}
-
 bool pointer_drawn_in_area() {
   const ViewState& v = g_view;
   return g_pointer.drawn_x < v.area_width && g_pointer.drawn_y > v.area_top &&
@@ -53,6 +47,12 @@ bool pointer_drawn_in_area() {
 bool shell_redraw_requested() { return g_form.redraw_level != 0; }
 
 }  // namespace
+
+void set_view_scale(float scale) {
+  g_view.scale_x = scale;
+  g_view.scale_y = scale;
+  g_view.pick_tolerance = static_cast<float>(pick_pixels()) / scale;
+}
 
 void move_view(float dx, float dy) {
   g_view.view_left += dx;
@@ -133,7 +133,7 @@ void fit_scale() {
     sy = sx;
   }
   const float scale = static_cast<float>(std::min(sx, sy));
-  set_scale(scale);
+  set_view_scale(scale);
   v.view_right = v.view_left + v.area_width / scale;
   v.view_bottom = static_cast<float>(v.view_top - height / scale);
 }
@@ -183,7 +183,7 @@ void compute_extents() {
                  static_cast<float>(image.origin_y + height));
   }
   if (v.extent_min_x != EXTENT_EMPTY) return;
-  set_scale(VIEW_START_SCALE);
+  set_view_scale(VIEW_START_SCALE);
   const float half_w = v.area_width / VIEW_START_SCALE * 0.5f;
   const float half_h = (v.area_bottom - v.area_top) / VIEW_START_SCALE * 0.5f;
   v.extent_min_x = -half_w;

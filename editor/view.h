@@ -46,6 +46,9 @@ bool item_is_shown(const DrawingItem* item);
 bool item_kind_shown(const DrawingItem* item);
 
 // ---- fitting and extents ----
+// The scale, pixels per unit along both axes, and the pick tolerance that follows it: every
+// scale the view takes (a view put back included) goes through here.
+void set_view_scale(float scale);
 void fit_scale();
 // Moves the view window by (dx, dy) drawing units; the scale is left as it is.
 void move_view(float dx, float dy);

@@ -18,15 +18,10 @@ void scale(float* value, double factor) { *value = static_cast<float>(*value * f
 
 // The lengths every conversion changes.
 void scale_settings(double factor) {
-  JobSettings& job = g_job_settings;
   scale(&g_preferences.nudge, factor);
   // The clearance over curved surfaces is used as a length of the job being cut.
   scale(&g_preferences.surface_clearance, factor);
-  scale(&job.tolerance, factor);
-  scale(&job.short_move_limit, factor);
-  const double feed = std::floor(job.short_move_feed * factor + 0.5);
-  // A feed never becomes 0 (a short move would stand still) nor leaves the stored short.
-  job.short_move_feed = static_cast<int16_t>(std::clamp(feed, 1.0, 32767.0));
+  scale_settings_lengths(&g_job_settings, factor);
 }
 
 void scale_surface(double factor) {
@@ -81,6 +76,14 @@ void scale_template_offset(double factor, LineList* template_items) {
 }
 
 }  // namespace
+
+void scale_settings_lengths(JobSettings* settings, double factor) {
+  scale(&settings->tolerance, factor);
+  scale(&settings->short_move_limit, factor);
+  const double feed = std::floor(settings->short_move_feed * factor + 0.5);
+  // A feed never becomes 0 (a short move would stand still) nor leaves the stored short.
+  settings->short_move_feed = static_cast<int16_t>(std::clamp(feed, 1.0, 32767.0));
+}
 
 void scale_job_lengths(double factor, LineList* items, LineList* template_items) {
   scale_surface(factor);

@@ -28,6 +28,12 @@ enum class UnitsConversion {
 // their offset.
 UnitsConversion convert_job_units(LineList* items, LineList* template_items);
 
+struct JobSettings;
+// The lengths of a job's settings that every conversion changes (tolerance, short-move limit
+// and feed), by `factor`: the job's own, and those of the settings new jobs get when their
+// unit changes.
+void scale_settings_lengths(JobSettings* settings, double factor);
+
 // The part of a conversion that needs no question: every length of the settings, the items of
 // the list and the template offset, by `factor`. The bench and the conversion share it.
 void scale_job_lengths(double factor, LineList* items, LineList* template_items);

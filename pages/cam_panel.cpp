@@ -169,7 +169,7 @@ EventCode edit_row(DrawingItem* item, CamParams* p, int row) {
                                            FIELD_OPTIONS_USUAL, 6);
       if (r < 0 && p->operation != CAM_OP_ISLAND) {
         if (p->machining_group <= 0) p->machining_group = MACHINING_GROUP_DEFAULT;
-        p->machining_group = std::min(p->machining_group, CAM_PANEL_GROUP_MOST);
+        keep_typed_value_in_range<int16_t>(&p->machining_group, 1, CAM_PANEL_GROUP_MOST, r);
       }
       if (r < 0) store_shown(item, *p);
       return r;

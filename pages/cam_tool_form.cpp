@@ -312,8 +312,8 @@ EventCode edit_row(int row) {
     case Field::STEPOVER: {
       const EventCode result =
           edit_value_field({&t.stepover_percent, 0}, FIELD_BYTE, NUMBER_OPTIONS, WIDTH_NUMBER);
-      if (result < 0 && result != -KEY_DEL)
-        t.stepover_percent = std::clamp<uint8_t>(t.stepover_percent, 1, STEPOVER_MOST);
+      if (result != -KEY_DEL)
+        keep_typed_value_in_range<uint8_t>(&t.stepover_percent, 1, STEPOVER_MOST, result);
       return result;
     }
     case Field::FEED: return edit_feed();
@@ -369,8 +369,9 @@ EventCode edit_row(int row) {
     case Field::RAMP: {
       const EventCode result =
           edit_value_field({&t.ramp_angle, 0}, FIELD_BYTE, NUMBER_OPTIONS, WIDTH_NUMBER);
-      if (result < 0 && result != -KEY_DEL)
-        t.ramp_angle = t.ramp_angle == 0 ? RAMP_MOST : std::min(t.ramp_angle, RAMP_MOST);
+      // 0 is the straight plunge, the most angle; above it the angle is kept at the most.
+      if (result < 0 && result != -KEY_DEL && t.ramp_angle == 0) t.ramp_angle = RAMP_MOST;
+      if (result != -KEY_DEL) keep_typed_value_in_range<uint8_t>(&t.ramp_angle, 1, RAMP_MOST, result);
       return result;
     }
     case Field::SECOND_FEED: return edit_float(&t.second_pass_feed);

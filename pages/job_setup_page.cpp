@@ -1,6 +1,7 @@
 #include "pages/job_setup_page.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -430,7 +431,9 @@ EventCode edit_row(int row) {
       const EventCode result = edit_float(r.length);
       // Del empties the field for the value typed next, which would otherwise be appended to
       // the least value: the least holds once the field ends any other way.
-      if (result != -KEY_DEL) *r.length = std::max(*r.length, least_tolerance(job.units));
+      if (result != -KEY_DEL &&
+          !keep_typed_value_in_range(r.length, least_tolerance(job.units), FLT_MAX, result))
+        *r.length = std::max(*r.length, least_tolerance(job.units));
       return result;
     }
     case K::SHORT_MOVE_FEED: {

@@ -1,6 +1,7 @@
 #include "pages/settings_dialogs.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -53,7 +54,6 @@ constexpr int NUMBER_WIDTH = 10;
 constexpr int FOLDER_WIDTH = 40;
 constexpr int TEXT_WIDTH = 8;
 constexpr int BYTE_WIDTH = 2;
-constexpr int SHORT_WIDTH = 3;
 
 constexpr uint8_t LEAST_DELAY = 1;
 constexpr uint8_t MOST_DELAY = 5;
@@ -160,7 +160,7 @@ EventCode preferences_row(int row) {
     case PR_DELAY: {
       const EventCode result =
           edit_value_field({&p.drawing.hover_delay, 0}, FIELD_BYTE, FIELD_OPTIONS_USUAL, BYTE_WIDTH);
-      p.drawing.hover_delay = std::clamp(p.drawing.hover_delay, LEAST_DELAY, MOST_DELAY);
+      keep_typed_value_in_range(&p.drawing.hover_delay, LEAST_DELAY, MOST_DELAY, result);
       return result;
     }
     case PR_CUT: {
@@ -188,12 +188,18 @@ EventCode preferences_row(int row) {
       return cycle_list_field(AXIS_LETTERS, &d.rotary_axis_letter, 0, YES_NO_WIDTH);
     case PR_SHORT_LIMIT: return float_row(&d.short_move_limit);
     case PR_SHORT_FEED:
-      return edit_value_field({&d.short_move_feed, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL, SHORT_WIDTH);
+      // As wide as the lengths' rows: a millimetre feed has four digits or five.
+      return edit_value_field({&d.short_move_feed, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL,
+                              NUMBER_WIDTH);
     case PR_UNITS: {
       const uint8_t before = d.units;
       const EventCode result = list_row(UNITS, 2, &d.units, UNITS_WIDTH);
-      // The rows of lengths name the new unit.
-      if (d.units != before) std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
+      if (d.units != before) {
+        // The lengths a new job gets keep their size in the new unit (a feed of 60 in/min
+        // becomes 1524 mm/min, not 60 mm/min), and their rows name the unit.
+        scale_settings_lengths(&d, job_units_factor(d.units));
+        std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
+      }
       return result;
     }
     default: return pass_over_field();
@@ -252,6 +258,7 @@ EventCode grid_row(int row) {
     case GR_THREE_STATE: return list_row(THREE_STATES, 3, &g_grid.three_state, THREE_STATE_WIDTH);
     case GR_STEP_LENGTH: {
       const EventCode result = float_row(&g_grid.step_length);
+      keep_typed_value_in_range(&g_grid.step_length, LEAST_STEP_LENGTH, FLT_MAX, result);
       if (g_grid.step_length <= 0.0f) g_grid.step_length = LEAST_STEP_LENGTH;
       return result;
     }
@@ -361,7 +368,7 @@ EventCode preferences_field() {
   const char letter[2] = {AXIS_LETTERS[std::min<int>(d.rotary_axis_letter, 25)], 0};
   show_text_value(letter, YES_NO_WIDTH);
   show_float_value(d.short_move_limit, NUMBER_WIDTH, FLOAT_UNITS);
-  show_int_value(d.short_move_feed, SHORT_WIDTH);
+  show_int_value(d.short_move_feed, NUMBER_WIDTH);
   // In the column of the other rows' units.
   show_units_behind(NUMBER_WIDTH, FLOAT_FEED_UNITS);
   show_text_value(listed(UNITS, 2, d.units), UNITS_WIDTH);

@@ -634,7 +634,7 @@ struct SetAsideDrawing {
   // The last node number handed out: the designer's drawing numbers its nodes on from it, and
   // the drawing put back numbers its next nodes as if the designer had never run.
   int16_t node_counter = 0;
-  float scale_x = 0, scale_y = 0;  // the view it was seen in
+  float scale_x = 0;  // the view it was seen in (one scale for both axes)
   float view_left = 0, view_bottom = 0, view_right = 0, view_top = 0;
 };
 
@@ -648,7 +648,6 @@ void set_drawing_aside(SetAsideDrawing* aside) {
   aside->job_changed = g_job_settings.job_changed;
   aside->node_counter = g_item_edit.node_counter;
   aside->scale_x = g_view.scale_x;
-  aside->scale_y = g_view.scale_y;
   aside->view_left = g_view.view_left;
   aside->view_bottom = g_view.view_bottom;
   aside->view_right = g_view.view_right;
@@ -674,8 +673,10 @@ void put_drawing_back(const SetAsideDrawing& aside) {
   // the designer's freed items or is stale: the page searches afresh under the pointer, so a
   // point typed next goes where the user puts it, never onto an item hovered before.
   forget_drawing_page_hover();
-  g_view.scale_x = aside.scale_x;
-  g_view.scale_y = aside.scale_y;
+  // The scale comes back with the pick tolerance that follows it: the designer's drawing of a
+  // whole staircase left the tolerance many times wider, and the page found an item far from the
+  // pointer and took a point typed in empty space for a move of its node.
+  set_view_scale(aside.scale_x);
   g_view.view_left = aside.view_left;
   g_view.view_bottom = aside.view_bottom;
   g_view.view_right = aside.view_right;

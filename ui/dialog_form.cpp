@@ -107,9 +107,11 @@ void place_columns(Layout* l, int screen_columns) {
   }
   if (l->left > c) l->left = (c - l->width) / 2;
   if (l->left + l->width + 2 > c) l->left = c - l->width - 4;
+  // A form as wide as the screen in its face or wider (a small window) reaches from the second
+  // column to the right edge and no further: its frame, a column either side, stays on the
+  // screen, and what it shows there lays itself out inside it.
+  if (l->width > c - 3) l->left = 1;
   l->left = std::max(l->left, 0);
-  // A form wider than the screen in its face (a small window) reaches to the right edge and no
-  // further: its frame stays on the screen, and what it shows there lays itself out inside it.
   l->width = std::min(l->width, c - l->left - 1);
 }
 

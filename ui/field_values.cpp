@@ -200,6 +200,17 @@ void refuse_field_value(const char* why) {
     g_field.redraw[w->cursor_row] = 1;
 }
 
+void tell_value_kept_in_range(double typed, double least, double most, double kept) {
+  const auto text = [](double x) { return format_float_text(x, FLOAT_SIX_DECIMALS); };
+  std::string why = text(typed) + " is ";
+  if (most >= static_cast<double>(std::numeric_limits<float>::max()))
+    why += "below " + text(least);
+  else
+    why += "outside " + text(least) + " to " + text(most);
+  why += ": " + text(kept) + " is kept.";
+  refuse_field_value(why.c_str());
+}
+
 const char* skip_to_number(const char* text) {
   if (text == nullptr) return nullptr;
   for (const char* p = text; *p != 0; ++p)

@@ -365,6 +365,14 @@ int16_t message_box(int row, int column, int width, const char* text, uint32_t m
       if (title == nullptr) request.title = CANCEL_TITLE;
     }
   }
+  // An entry stands on the box's last line: a text that does not end in an empty line gets
+  // one, or the entry would be drawn over the text's last words.
+  const bool entry = !save && !choice && (mode & (MSGBOX_POPUP | MSGBOX_WAIT)) == 0;
+  if (entry && value != nullptr) {
+    const std::string& t = request.text;
+    if (t.size() < 2 || t.compare(t.size() - 2, 2, "\n\n") != 0)
+      request.text += t.back() == '\n' ? "\n" : "\n\n";
+  }
   int preselected = arg;
   if (choice && preselected < 0) {
     request.window_flags = BOX_WINDOW_FLAGS | PRESELECT_DEPTH_FLAG;

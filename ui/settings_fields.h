@@ -103,6 +103,21 @@ void store_typed_field_text(FieldValue destination, uint32_t flags, const char* 
 // A value the form's rule refused: the word stays on the screen until a key or a click, and
 // the current field is drawn again with the value it keeps.
 void refuse_field_value(const char* why);
+// The word of keep_typed_value_in_range: "5.5 is outside 1 to 5: 5 is kept." (a range without an
+// upper end says "below 1").
+void tell_value_kept_in_range(double typed, double least, double most, double kept);
+// A value the user gave (the editor's result below 0) outside the field's range is kept at the
+// nearer end of the range, and that is said as a refusal is, so that the field never drops what
+// was typed without a word; the field shows the value kept. True when the value was moved.
+template <typename T>
+bool keep_typed_value_in_range(T* value, T least, T most, EventCode result) {
+  if (result >= 0 || (*value >= least && *value <= most)) return false;
+  const T typed = *value;
+  *value = typed < least ? least : most;
+  tell_value_kept_in_range(static_cast<double>(typed), static_cast<double>(least),
+                           static_cast<double>(most), static_cast<double>(*value));
+  return true;
+}
 std::string format_field_value(FieldValue value, uint32_t flags);
 // Sets the value to zero (an empty text).
 void clear_field_value(FieldValue value, uint32_t flags);

@@ -10,12 +10,14 @@
 
 #include "drawing_edit_fixture.h"
 #include "cam/machining_block.h"
+#include "commands/create_by_mouse.h"
 #include "commands/node_creation.h"
 #include "commands/node_edit_session.h"
 #include "commands/symmetric_polyline.h"
 #include "editor/button_bindings.h"
 #include "editor/coord_entry.h"
 #include "editor/drawing_commands.h"
+#include "editor/drawing_page_state.h"
 #include "editor/edit_command.h"
 #include "editor/edit_session.h"
 #include "editor/hover.h"
@@ -1234,6 +1236,60 @@ TEST_F(NodeSession, ANodeMoveFromThePageClosesTheEditedItemAndNoOther) {
       EXPECT_EQ(item_is_closed(edited), kept);
     }
   }
+  g_drawing_commands.node_edit_session = nullptr;
+}
+
+// Append mode: a line begun on the end of an open polyline goes on node by node on that
+// polyline, each node on the copy the round before kept. A machined copy goes back to its place
+// in the machining order, ahead of a machined item drawn after it, and the next node once went
+// to that item, the list's last.
+TEST_F(NodeSession, AppendModeGoesOnWithThePolylineItContinues) {
+  g_drawing_commands.node_edit_session = node_edit_session;
+  g_drawing_page.append_mode = 1;
+  for (const bool machined : {false, true}) {
+    SCOPED_TRACE(machined ? "machined" : "drawing aids");
+    free_current_list();
+    undo_clear();
+    g_job_settings.item_id_counter = 0;
+    std::vector<DrawingItem*> items = {with_id(add_polyline({{0, 0}, {10, 0}})),
+                                       with_id(add_polyline({{0, 20}, {10, 20}}))};
+    if (machined) {
+      for (DrawingItem* item : items) {
+        ASSERT_NE(add_item_cam(item), nullptr);
+        set_item_machining_order(item, static_cast<int16_t>(item_id(item)));
+      }
+    }
+    const std::vector<uint8_t> other = bytes(items[1]);
+    hover(items[0], 0, PICK_END_NODE, {10, 0});
+    for (const PointF p : {PointF{15, 0}, PointF{15, 5}}) {
+      move_to(p);
+      click_at(p);
+    }
+    // The right button ends the drawing and drops the link that followed the pointer.
+    int x = 0;
+    int y = 0;
+    pixel_of({12, 8}, &x, &y);
+    headless_inject_mouse_move(x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_RIGHT, true, x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_RIGHT, false, x, y);
+    edit_command(TOOL_LINE);
+    flush_input();
+    DrawingItem* continued = nullptr;
+    DrawingItem* second = nullptr;
+    for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next)
+      (item_id(item) == 1 ? continued : second) = item;
+    ASSERT_EQ(count_current_lines(), 2);
+    ASSERT_NE(continued, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(bytes(second), other) << "a node went to the other item";
+    const std::vector<PointF> expected = {{0, 0}, {10, 0}, {15, 0}, {15, 5}};
+    ASSERT_EQ(item_link_count(continued) + 1, static_cast<int>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_NEAR(item_nodes(continued)[i].point.x, expected[i].x, 1e-3) << i;
+      EXPECT_NEAR(item_nodes(continued)[i].point.y, expected[i].y, 1e-3) << i;
+    }
+  }
+  g_drawing_page.append_mode = 0;
   g_drawing_commands.node_edit_session = nullptr;
 }
 

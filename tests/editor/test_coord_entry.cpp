@@ -277,6 +277,35 @@ TEST_F(EntryLineTest, TypedPointIsAcceptedWithItsYMode) {
   }
 }
 
+// A number with a second decimal point is read up to it, and Enter says so in a box the user
+// answers; the point is the one read. Texts read whole say nothing.
+TEST_F(EntryLineTest, ANumberReadInPartIsToldOnEnter) {
+  struct Case {
+    const char* typed;
+    float x, y;
+    const char* told;  // "" for none
+  };
+  const Case cases[] = {
+      {"1.2.3,5", 1.2f, 5.0f, "\"1.2.3\" was read as 1.2."},
+      {"4,0.5.5", 4.0f, 0.5f, "\"0.5.5\" was read as 0.5."},
+      {"1.25,-4.5", 1.25f, -4.5f, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CoordEntry* e = fresh_entry();
+    g_message_box.last_text.clear();
+    typist_text(c.typed);
+    typist_key(VK_RETURN);
+    if (*c.told != '\0') typist_key(VK_RETURN);  // the answer to the box
+    EXPECT_EQ(run(e), 2);
+    EXPECT_NEAR(e->current.x, c.x, 1e-5);
+    EXPECT_NEAR(e->current.y, c.y, 1e-5);
+    EXPECT_EQ(g_message_box.last_text, c.told);
+    EXPECT_TRUE(g_typist.steps.empty()) << "keys were left unread";
+    g_typist.steps.clear();
+  }
+}
+
 TEST_F(EntryLineTest, ClickMovesTheReferenceAndEnterThenTakesTheLastOffset) {
   CoordEntry* e = fresh_entry();
   e->offset = {1.0f, 2.0f};

@@ -32,6 +32,7 @@
 #include "screen/controls.h"
 #include "screen/pointer.h"
 #include "ui/dialog_form.h"
+#include "ui/message_box.h"
 #include "ui/page_entries.h"
 
 namespace {
@@ -138,13 +139,15 @@ class CamPanelTest : public EditorFixture {
 
   // Runs the panel of the item from a row (of the whole form), types into it when asked, reads
   // the screen while the panel is still open and leaves it with Esc.
+  // `told`: the field says a word on the value, which the user answers.
   std::string run_panel(DrawingItem* item, int row, const std::string& typed,
-                        bool erase_first = true) {
+                        bool erase_first = true, bool told = false) {
     if (!typed.empty()) {
       if (erase_first)
         for (int k = 0; k < 10; ++k) typist_key(VK_BACK);
       typist_text(typed);
       typist_key(VK_RETURN);
+      if (told) typist_key(VK_RETURN);
     }
     std::string screen;
     g_typist.steps.push_back([&screen] {
@@ -248,25 +251,30 @@ TEST_F(CamPanelTest, ATypedDepthStoresWhatTheRowsShowed) {
 }
 
 // Groups are clamped as they are shown; an island may have none.
+// A group above the most is kept at the most, and that is said.
 TEST_F(CamPanelTest, TypedGroupsAreClamped) {
   struct Case {
     uint8_t operation;
     const char* typed;
     int16_t group;
+    const char* told;
   };
-  const Case cases[] = {{CAM_OP_SPIRAL_POCKET, "0", 10},
-                        {CAM_OP_SPIRAL_POCKET, "-5", 10},
-                        {CAM_OP_SPIRAL_POCKET, "32767", 32000},
-                        {CAM_OP_SPIRAL_POCKET, "25", 25},
-                        {CAM_OP_ISLAND, "0", 0}};
+  const Case cases[] = {{CAM_OP_SPIRAL_POCKET, "0", 10, nullptr},
+                        {CAM_OP_SPIRAL_POCKET, "-5", 10, nullptr},
+                        {CAM_OP_SPIRAL_POCKET, "32767", 32000,
+                         "32767 is outside 1 to 32000: 32000 is kept."},
+                        {CAM_OP_SPIRAL_POCKET, "25", 25, nullptr},
+                        {CAM_OP_ISLAND, "0", 0, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.operation) << " " << c.typed);
     CamParams p = v_bit_pocket();
     p.operation = c.operation;
     p.machining_group = 7;
     DrawingItem* item = machined_circle(p);
-    run_panel(item, CIRCLE_CAM_ROW + CAM_ROW_GROUP, c.typed);
+    g_message_box.last_text.clear();
+    run_panel(item, CIRCLE_CAM_ROW + CAM_ROW_GROUP, c.typed, true, c.told != nullptr);
     EXPECT_EQ(block_of(item).machining_group, c.group);
+    EXPECT_EQ(g_message_box.last_text, c.told != nullptr ? c.told : "");
   }
 }
 

@@ -91,6 +91,8 @@ TEST_F(FormClicks, AClickActsOnTheRowItIsAimedAtAndOneClickOnOkAccepts) {
   block.finishing.cut_width = 0.125f;
   block.finishing.feed = 10.0f;
   block.finishing.rpm = 12000;
+  CamParams pocket = block;
+  pocket.operation = CAM_OP_SPIRAL_POCKET;
   struct Case {
     const char* what;
     std::function<int()> run;
@@ -126,6 +128,16 @@ TEST_F(FormClicks, AClickActsOnTheRowItIsAimedAtAndOneClickOnOkAccepts) {
       {"preferences, a length read in part", edit_preferences, "Clearance over curved surfaces:",
        "1.2.3", [] { return g_preferences.surface_clearance == 1.2f; },
        "\"1.2.3\" was read as 1.2."},
+      // A value outside the field's range is kept at its nearer end, and that is said.
+      {"preferences, a delay beyond its range", edit_preferences, "Drawing page delay (ticks):",
+       "9", [] { return g_preferences.drawing.hover_delay == 5; },
+       "9 is outside 1 to 5: 5 is kept."},
+      {"grid and snap, a step of 0", grid_options_dialog, "Step of the arrow keys:", "0",
+       [] { return g_preferences.nudge == 0.001f; }, "0 is below 0.001: 0.001 is kept."},
+      {"tool form of a pocket, a stepover beyond 100",
+       [&pocket] { return run_cam_tool_form(&pocket, 0, nullptr) ? 1 : 0; }, "Stepover:", "150",
+       [&pocket] { return pocket.finishing.stepover_percent == 100; },
+       "150 is outside 1 to 100: 100 is kept."},
       {"tool form, a feed read in part",
        [&block] { return run_cam_tool_form(&block, 0, nullptr) ? 1 : 0; }, "Feed:", "3.5.1",
        [&block] { return block.finishing.feed == 3.5f; }, "\"3.5.1\" was read as 3.5."},

@@ -27,6 +27,7 @@
 #include "screen/text_output.h"
 #include "store/file_reader.h"
 #include "tests/job/job_fixture.h"
+#include "tests/support/headless_script.h"
 #include "tests/support/idle_typist.h"
 #include "tests/support/test_folder.h"
 #include "tests/ui/form_fixture.h"
@@ -646,6 +647,42 @@ TEST_F(JobCommandsTest, PreferencesInOtherUnitsConvertTheJobNotJustItsLabel) {
   EXPECT_EQ(file_menu_command(FILE_OPTION_PREFERENCES), 0);
   EXPECT_EQ(g_job_settings.units, JOB_UNITS_MILLIMETRE);
   EXPECT_NEAR(item_nodes(window_of(drawing_)->first_line)[1].point.x, x * 25.4f, 1e-4);
+}
+
+// The settings new jobs get keep their sizes when their unit changes in the Preferences: the
+// form shows them in the new unit, OK keeps them so, Cancel keeps the old ones.
+TEST_F(JobCommandsTest, TheSettingsOfNewJobsKeepTheirSizesWhenTheirUnitChanges) {
+  struct Case {
+    const char* name;
+    const char* ending;  // the key that ends the form
+    int accepted;
+    float limit, tolerance;
+    int16_t feed;
+  };
+  const Case cases[] = {{"OK", "O", 1, 12.7f, 0.0508f, 1524}, {"Cancel", "C", 0, 0.5f, 0.002f, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JobSettings& d = g_preferences.default_job;
+    d.units = JOB_UNITS_INCH;
+    d.short_move_limit = 0.5f;
+    d.short_move_feed = 60;
+    d.tolerance = 0.002f;
+    std::string seen;
+    // Down to the units row (the headings are passed over), "m" for millimetres, and back up
+    // to the form's buttons.
+    for (int k = 0; k < 14; ++k) typist_key(VK_DOWN);
+    typist_text("m");
+    typist_look(&seen);
+    typist_key(VK_PRIOR);
+    typist_text(c.ending);
+    EXPECT_EQ(edit_preferences(), c.accepted);
+    EXPECT_EQ(dump_value_after(seen, "Feed of short moves:"), "1524") << seen;
+    EXPECT_EQ(dump_value_after(seen, "Short moves up to:"), "12.7") << seen;
+    EXPECT_NEAR(d.short_move_limit, c.limit, 1e-5);
+    EXPECT_NEAR(d.tolerance, c.tolerance, 1e-6);
+    EXPECT_EQ(d.short_move_feed, c.feed);
+    EXPECT_EQ(d.units, c.accepted == 1 ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH);
+  }
 }
 
 TEST_F(JobCommandsTest, JobOptionsCancelledAfterAUnitsChangeSaveTheOriginalBytes) {

@@ -584,12 +584,12 @@ TEST_F(TextItemPageTest, ThePageIsOneDialogLabelledByTheTextsShape) {
 // nothing: no pick-list arrow where there is nothing to pick.
 TEST_F(TextItemPageTest, TheSpacerRowsShowNoValue) {
   const std::string screen = run_page(text_item(), 0, "");
-  for (const char* label : {"\nY:", "Operation:"}) {
+  for (const char* label : {"Y:", "Operation:"}) {
     SCOPED_TRACE(label);
     const size_t at = screen.find(label);
     ASSERT_NE(at, std::string::npos) << screen;
-    const size_t line_start = screen.rfind('\n', at + 1) + 1;
-    const size_t column = at + (label[0] == '\n' ? 1 : 0) - line_start;
+    const size_t line_start = screen.rfind('\n', at) + 1;
+    const size_t column = at - line_start;
     const size_t next_line = screen.find('\n', at + 1) + 1;
     // From the label's column over the label and value columns of the spacer row.
     EXPECT_EQ(screen.substr(next_line + column, 30), std::string(30, ' ')) << screen;

@@ -48,21 +48,35 @@ const Detour DETOURS[] = {
      "click 957 30\nwait 600\n"},
     {"Job setup", "click 185 31\nwait 600\n"},
     {"Engraving list", "click 319 31\nwait 600\n"},
-    {"3-D view", "click 539 31\nwait 1500\n"},
     {"NC program", "click 649 31\nwait 1000\n"},
     {"Utilities", "click 764 31\nwait 600\n"},
     {"Staircase designer, Esc", "click 764 31\nwait 600\nclick 262 265\nwait 600\nkey Esc\nwait 600\n"},
     {"More job settings, Esc", "click 185 31\nwait 600\nclick 343 70\nwait 600\nkey Esc\nwait 300\n"},
     {"Engraving list's text entry, Esc", "click 319 31\nwait 600\nkey Enter\nwait 300\nkey Esc\nwait 300\n"},
     {"Find form of the NC program, Esc", "click 649 31\nwait 1000\nkey Ctrl+F\nwait 300\nkey Esc\nwait 300\n"},
-    {"3-D view turned", "click 539 31\nwait 1500\npress 400 400\nmove 430 420\nmove 460 440\nrelease 460 440\nwait 300\n"},
     {"Tool list, Esc", "click 764 31\nwait 600\nclick 423 125\nwait 600\nkey Esc\nwait 300\n"},
     {"Job statistics, Esc", "key Esc\nwait 300\nclick 100 419\nwait 600\nkey Esc\nwait 300\nkey Esc\nwait 300\n"},
     {"Transform all, Esc", "key Esc\nwait 300\nclick 100 371\nwait 300\nkey Esc\nwait 300\nkey Esc\nwait 300\n"},
-    {"Print dialog, Esc", "key Esc\nwait 300\nclick 100 467\nwait 600\nkey Esc\nwait 300\n"},
     {"Import a drawing, Esc", "key Alt+f\nwait 300\nclick 100 276\nwait 600\nkey Esc\nwait 300\n"},
     {"Open dialog, Esc", "key Ctrl+O\nwait 300\nkey Esc\nwait 300\n"},
     {"Help, Esc and Esc", "key F1\nwait 600\nkey Esc\nwait 300\nkey Esc\nwait 300\n"},
+    // Commands of the Drawing page started on the hovered rectangle and left half done.
+    {"OFFSET, Esc", "key o\nwait 300\nkey Esc\nwait 300\n"},
+    {"FILLET, Esc", "key f\nwait 300\nkey Esc\nwait 300\n"},
+    {"MOVE, Esc", "key m\nwait 300\nkey Esc\nwait 300\n"},
+    {"Trim and extend, Esc", "key x\nwait 300\nkey Esc\nwait 300\n"},
+    {"JOIN, Esc", "key j\nwait 300\nkey Esc\nwait 300\n"},
+    {"Link dragged, Esc", "click 547 236\nwait 300\nmove 560 300\nwait 300\nkey Esc\nwait 300\n"},
+    {"Selection of the rectangle, Esc", "key Ctrl+V\nwait 300\nclick 547 236\nwait 300\nkey Esc\nwait 300\nkey Esc\nwait 300\n"},
+    {"CIRCLE form, centre typed, Cancel",
+     "key d\nwait 300\nkey c\nwait 300\nclick 943 150\ntype 5\nkey Enter\nwait 300\n"
+     "click 948 110\nwait 300\n"},
+    {"Typed polyline begun, Esc", "move 200 500\nwait 300\ntype 5,5\nkey Enter\nwait 300\nkey Esc\nwait 300\n"},
+    // Last: printing fits the view to the drawing, and so does the Drawing page after the 3-D
+    // view; the pointer's places above are the rectangle's in the view the page started with.
+    {"3-D view", "click 539 31\nwait 1500\n"},
+    {"3-D view turned", "click 539 31\nwait 1500\npress 400 400\nmove 430 420\nmove 460 440\nrelease 460 440\nwait 300\n"},
+    {"Print dialog, Esc", "key Esc\nwait 300\nclick 100 467\nwait 600\nkey Esc\nwait 300\n"},
 };
 
 // What is left on the Drawing page before a detour: nothing but the pointer's rest, or the
@@ -132,6 +146,50 @@ TEST_F(PageDetours, LeaveTheJobAsTheTypingAloneMakesIt) {
     ADD_FAILURE() << "the job differs from byte " << at << " on (" << seen.size() << " bytes, "
                   << expected.size() << " without the detours); the runs are in "
                   << folder_.string();
+  }
+}
+
+
+// The view put back after a detour that drew at another scale (the staircase designer's drawing
+// of a whole staircase; the view an undo brings back after the user zoomed far out) reaches as
+// far around the pointer as it did before: with the pointer resting in empty space 36 pixels
+// above the rectangle, a typed point starts a new item. After the designer the pick reach
+// stayed its drawing's, many times wider: the rectangle was found under the pointer and its
+// side moved to the typed point.
+TEST_F(PageDetours, AViewPutBackReachesAsFarAsBefore) {
+  struct Case {
+    const char* name;
+    std::string before;  // after the rectangle was saved, on the Drawing page
+    std::string detour;  // left out of the run the job is compared with
+  };
+  const Case cases[] = {
+      {"staircase designed, Cancel", "",
+       std::string(DETOURS[0].steps) + TO_DRAWING},
+      {"zoomed far out, an undo", typed_polyline(0), "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\n"
+       "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nwait 300\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string jobs[2];
+    for (int with_detour = 0; with_detour < 2; ++with_detour) {
+      const fs::path run = folder_ / (std::string(c.name).substr(0, 9) + std::to_string(with_detour));
+      fs::create_directories(run / "out");
+      copy_program_data_files(BRENVIK_PROGRAM_DIR, run / "program");
+      const std::string undo = c.before.empty() ? "" : "key Ctrl+Z\nwait 300\n";
+      const std::string script = std::string(RECTANGLE_SAVED) + c.before +
+                                 (with_detour != 0 ? c.detour : "") + undo +
+                                 "move 546 200\nmove 547 200\nwait 600\ntype 0.5,2.5\n"
+                                 "key Enter\ntype 0.5,3\nkey Enter\ntype c\nkey Enter\n"
+                                 "wait 300\nkey Ctrl+S\nwait 600\nclose\n";
+      EXPECT_EQ(run_headless_script(run, run / "program", run / "out", script), 0)
+          << read_file_bytes((run / "out" / "stderr.txt").string());
+      jobs[with_detour] = read_file_bytes((run / "plate.job").string());
+      ASSERT_GT(jobs[with_detour].size(), STATE_BYTES_AT + STATE_BYTES);
+      jobs[with_detour].replace(STATE_BYTES_AT, STATE_BYTES, STATE_BYTES, '\0');
+    }
+    EXPECT_TRUE(jobs[1] == jobs[0]) << "the job differs (" << jobs[1].size() << " bytes, "
+                                    << jobs[0].size() << " without the detour); the runs are in "
+                                    << folder_.string();
   }
 }
 

@@ -22,6 +22,7 @@ constexpr int SIDE_PANEL_X = 900, SIDE_PANEL_Y = 400;
 constexpr int FILE_MENU_X = 48, FILE_MENU_Y = 70;
 constexpr int PREFERENCES_LINE_X = 60, PREFERENCES_LINE_Y = 490;
 constexpr int GRID_STEP_X = 480, GRID_STEP_Y = 444;
+constexpr int CLEARANCE_X = 480, CLEARANCE_Y = 468;
 constexpr int PREFERENCES_OK_X = 478, PREFERENCES_OK_Y = 156;
 constexpr int FORM_GROUND_X = 300, FORM_GROUND_Y = 560;
 // Job setup's "Feed of short moves" value, locked while short moves are off.
@@ -146,6 +147,37 @@ TEST_F(RealWindowFields, TheFirstClickOnOkAfterTypingClosesTheForm) {
   EXPECT_TRUE(window_.wait_for_screen(
       [&](const Surface& screen) { return form_ground(screen) != ground; }, 3000))
       << "one click on OK left the form open";
+}
+
+// A value read in part ("1.2.3") and then one click on OK: the word on what was read comes up
+// first and brings the pointer onto its box; once it is answered the click still closes the
+// form. It once went on to the row under the box, and opened a pick list there instead.
+TEST_F(RealWindowFields, TheClickOnOkActsAfterTheWordOnAValueReadInPart) {
+  window_.move(SIDE_PANEL_X, SIDE_PANEL_Y);
+  window_.click(FILE_MENU_X, FILE_MENU_Y);
+  window_.click(PREFERENCES_LINE_X, PREFERENCES_LINE_Y);
+  const auto form_ground = [&](const Surface& screen) {
+    return screen.pixels[static_cast<size_t>(FORM_GROUND_Y) * screen.width + FORM_GROUND_X];
+  };
+  const uint32_t ground = form_ground(window_.capture());
+  window_.click(CLEARANCE_X, CLEARANCE_Y);
+  window_.key("ctrl+BackSpace");
+  window_.type("1.2.3");
+  window_.click(PREFERENCES_OK_X, PREFERENCES_OK_Y);
+  // The word stands in a box placed by pixels, off the form's cells: it is looked at, not read.
+  window_.pause_ms(1500);
+  window_.shot("told");
+  ASSERT_EQ(form_ground(window_.capture()), ground) << "the form closed before the word";
+  window_.key("Return");
+  window_.shot("answered");
+  EXPECT_TRUE(window_.wait_for_screen(
+      [&](const Surface& screen) { return form_ground(screen) != ground; }, 3000))
+      << "the click on OK did not close the form after the word was answered";
+  window_.move(SIDE_PANEL_X, SIDE_PANEL_Y);
+  window_.click(FILE_MENU_X, FILE_MENU_Y);
+  window_.click(PREFERENCES_LINE_X, PREFERENCES_LINE_Y);
+  ASSERT_TRUE(window_.wait_for_text("Clearance over curved")) << "Preferences did not open again";
+  EXPECT_EQ(shown("Clearance over curved surfaces:"), "1.2");
 }
 
 }  // namespace

@@ -106,6 +106,31 @@ TEST_F(FormLayoutTest, TheLayoutCodePlacesSizesAndStylesTheForm) {
   }
 }
 
+// A form wider than the screen's columns, however it is placed, keeps its frame on the screen:
+// a column for the frame left of it, and the frame's right column the screen's last.
+TEST_F(FormLayoutTest, AFormWiderThanTheScreenKeepsItsFrameOnIt) {
+  const std::vector<LayoutCase> cases = {
+      {"centred", std::string("CC\xFEi"), nullptr, nullptr, 0, 0, 0, 0},
+      {"at the right edge", std::string("CZ\xFEi"), nullptr, nullptr, 0, 0, 0, 0},
+      {"at column 0", std::string("dd\xFEi"), nullptr, nullptr, 0, 0, 0, 0},
+      {"at column 20", std::string("d\x78\xFEi"), nullptr, nullptr, 0, 0, 0, 0},
+  };
+  write_catalogue(cases);
+  int number = 900;
+  const int last_column = g_display.presets[FACE_ROLE_NORMAL].last_column;
+  ASSERT_LT(last_column, 0xFE - 100);
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextLine* node = build_dialog(number, idle_handler);
+    number += 2;
+    ASSERT_NE(node, nullptr);
+    const TextWindow* w = window_of(node);
+    EXPECT_EQ(w->left_column, 1);
+    EXPECT_EQ(w->right_column + 1, last_column);
+    destroy_window(node);
+  }
+}
+
 TEST_F(FormTest, AMissingFormBuildsAndShowsNothing) {
   EXPECT_EQ(build_dialog(31999, idle_handler), nullptr);
   EXPECT_EQ(run_dialog(31999, idle_handler), 0);

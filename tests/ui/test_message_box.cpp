@@ -1,6 +1,7 @@
 // Message boxes, questions and number entries on the headless screen: where a box stands, what
 // its cells show, what the user's keys answer, what a number entry writes, and the screen put
 // back when the box closes.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -482,6 +483,42 @@ TEST_F(MessageBoxTest, ATextEntryEditsTheCallersTextInPlace) {
   EXPECT_STREQ(name, "plate2");
   hide_pointer();
   EXPECT_EQ(pixels(), before);
+}
+
+// An entry stands on its box's last line, under the whole prompt, however the prompt ends: its
+// last words were drawn over when the prompt did not end in an empty line.
+TEST_F(MessageBoxTest, AnEntryLeavesThePromptWhole) {
+  const char* const prompts[] = {
+      "Scale every item by this factor (1 keeps the size, 2 doubles it):",
+      "A factor:", "A factor:\n", "A factor:\n\n",
+  };
+  for (const char* prompt : prompts) {
+    for (const bool number : {true, false}) {
+      SCOPED_TRACE(std::string(number ? "number, " : "text, ") + prompt);
+      std::vector<std::string> rows;
+      when_shown([&] { rows = box_rows(); });
+      typist_key(VK_ESCAPE);
+      float value = 0.0f;
+      char text[20] = "";
+      if (number)
+        message_box(MSGBOX_CENTRE, MSGBOX_CENTRE, 40, prompt, FIELD_FLOAT, &value, 10, nullptr, 0,
+                    nullptr);
+      else
+        message_box(MSGBOX_CENTRE, MSGBOX_CENTRE, 40, prompt, 0, text, 10, nullptr, 0, nullptr);
+      ASSERT_GE(rows.size(), 2u);
+      std::string above;
+      for (size_t r = 0; r + 1 < rows.size(); ++r) above += rows[r] + " ";
+      // The prompt's words, read in the rows above the entry's.
+      std::string words = prompt;
+      while (!words.empty() && words.back() == '\n') words.pop_back();
+      size_t at = 0;
+      for (size_t end = 0; at < words.size(); at = end + 1) {
+        end = std::min(words.find(' ', at), words.size());
+        const std::string word = words.substr(at, end - at);
+        EXPECT_NE(above.find(word), std::string::npos) << word << " not shown: " << above;
+      }
+    }
+  }
 }
 
 // An entry that takes more characters than its box is wide stays inside the box: a longer text
