@@ -36,6 +36,8 @@ constexpr int STAIRS_CANCEL_X = 957, STAIRS_CANCEL_Y = 30;
 // rectangle (1,1)-(3,2) the journeys type.
 constexpr int EMPTY_X = 200, EMPTY_Y = 500;
 constexpr int ON_RECTANGLE_X = 546, ON_RECTANGLE_Y = 236;
+// Empty space 36 pixels above the rectangle's top side: nearer than that an item is found.
+constexpr int ABOVE_RECTANGLE_X = 547, ABOVE_RECTANGLE_Y = 200;
 // A pixel that is the ground of the Utilities and NC program pages, and white on the Drawing
 // page and in the staircase designer's drawing.
 constexpr int PAGE_GROUND_X = 5, PAGE_GROUND_Y = 400;
@@ -189,8 +191,9 @@ class RealWindowJourneys : public ::testing::Test {
   }
 
   // Points typed on the Drawing page make a polyline; "c" closes and ends it.
-  void type_closed_polyline(const std::vector<std::string>& points) {
-    window_.move(EMPTY_X, EMPTY_Y);
+  void type_closed_polyline(const std::vector<std::string>& points, int x = EMPTY_X,
+                            int y = EMPTY_Y) {
+    window_.move(x, y);
     for (const std::string& point : points) {
       window_.type(point);
       window_.key("Return");
@@ -286,9 +289,11 @@ class RealWindowJourneys : public ::testing::Test {
 const std::vector<std::string> RECTANGLE = {"1,1", "3,1", "3,2", "1,2"};
 
 // The pointer rests on a rectangle, the staircase designer works out a design and is cancelled,
-// and back on the Drawing page a point is typed in empty space. The design had painted layers
-// 0-2 its own way (layer 1 grey and dotted) and the job was saved so, unmarked; the typed point
-// must start a new item, never move a node of the rectangle hovered before the designer.
+// and back on the Drawing page a point is typed in empty space just above the rectangle. The
+// design had painted layers 0-2 its own way (layer 1 grey and dotted) and the job was saved so,
+// unmarked; the typed point must start a new item, never move a node of the rectangle hovered
+// before the designer, nor of the rectangle found from afar with the reach the designer's
+// drawing of a whole staircase had left.
 TEST_F(RealWindowJourneys, AStaircaseCancelledLeavesTheJobAsItWas) {
   type_closed_polyline(RECTANGLE);
   const std::string path = save_new_job("plate");
@@ -306,7 +311,7 @@ TEST_F(RealWindowJourneys, AStaircaseCancelledLeavesTheJobAsItWas) {
   ASSERT_TRUE(page_ground_shown(false)) << "the Drawing page did not open";
   window_.shot("back");
 
-  type_closed_polyline({"0.5,2.5", "0.5,3"});
+  type_closed_polyline({"0.5,2.5", "0.5,3"}, ABOVE_RECTANGLE_X, ABOVE_RECTANGLE_Y);
   window_.key("ctrl+s");
   SavedJob after;
   ASSERT_TRUE(wait_for_job_items(path, 2, &after)) << "the job was not saved with a new item";
