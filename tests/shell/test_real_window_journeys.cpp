@@ -35,6 +35,8 @@ constexpr int STAIRS_CANCEL_X = 957, STAIRS_CANCEL_Y = 30;
 // Places in the drawing of a new inch job: empty space, and a point on the top side of the
 // rectangle (1,1)-(3,2) the journeys type.
 constexpr int EMPTY_X = 200, EMPTY_Y = 500;
+// Blank ground of the panel beside the drawing, under its zoom buttons.
+constexpr int OFF_DRAWING_X = 880, OFF_DRAWING_Y = 650;
 constexpr int ON_RECTANGLE_X = 546, ON_RECTANGLE_Y = 236;
 // Empty space 36 pixels above the rectangle's top side: nearer than that an item is found.
 constexpr int ABOVE_RECTANGLE_X = 547, ABOVE_RECTANGLE_Y = 200;
@@ -421,6 +423,9 @@ TEST_F(RealWindowJourneys, ALineDrawnBesideAMachinedTextLeavesTheText) {
   const std::string plate = save_new_job("plate");
   SavedJob plate_job;
   ASSERT_TRUE(wait_for_job_items(plate, 1, &plate_job));
+  // The view is measured from the plate's sides: it must be the plate typed.
+  ASSERT_TRUE(near_points(plate_job.items[0], {{1, 1}, {3, 1}, {3, 2}, {1, 2}, {1, 1}}, 1e-4f))
+      << "the plate typed was not the plate made";
   const std::string path = (window_.folder() / "unit.job").string();
   ASSERT_TRUE(add_machined_truetype_text(plate, path, {2.0f, 3.0f}));
   SavedJob before;
@@ -431,9 +436,14 @@ TEST_F(RealWindowJourneys, ALineDrawnBesideAMachinedTextLeavesTheText) {
   ASSERT_TRUE(window_.wait_for_text("unit.job")) << "the job did not open";
   window_.shot("opened");
   // Where the drawing stands once the job opened (it is zoomed to all): found from the plate's
-  // bottom and top sides, the two lowest long dark rows of the drawing.
+  // bottom and top sides, the two lowest long dark rows of the drawing. The pointer rests off
+  // the drawing meanwhile: an item it hovers shows its nodes as rings, which cut the sides' dark
+  // runs short of the corners.
+  window_.move(OFF_DRAWING_X, OFF_DRAWING_Y);
   DrawingView view;
-  ASSERT_TRUE(find_plate(window_.capture(), &view)) << "the plate was not found on the screen";
+  ASSERT_TRUE(window_.wait_for_screen(
+      [&](const Surface& screen) { return find_plate(screen, &view); }))
+      << "the plate was not found on the screen";
   // Below the text, above the plate: a middle click starts the line, two left clicks put its
   // nodes, the right button ends it.
   const std::vector<PointF> clicked = {{1.25f, 2.4f}, {2.75f, 2.4f}, {2.75f, 2.6f}};

@@ -143,6 +143,13 @@ bool RealWindow::start(std::string* error) {
     _exit(127);
   }
   if (!find_window(error)) return false;
+  // The window stands before the program is ready for a hand: it drops what was typed until its
+  // pages run, and a loaded machine shows a still, half-made screen long enough to pass for
+  // settled. The caption naming the (new) job is written once the pages run.
+  if (!wait_for_text("no name yet", WINDOW_START_MS)) {
+    *error = "the program did not show its first page";
+    return false;
+  }
   settle(5000);
   return true;
 }

@@ -43,7 +43,7 @@ class RealWindow {
 
   // Copies the built program folder, starts the X server (a 1024 x 768 screen, which the window
   // fills as the headless runner's does) and the program and waits until its
-  // window stands and its first screen has settled. False with the reason in *error.
+  // window shows its first page and has settled. False with the reason in *error.
   bool start(std::string* error);
 
   // Folders: the working folder (the file dialogs start here), the program's copy, HOME.
