@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "commands/node_fitting.h"
@@ -35,6 +36,7 @@
 #include "store/line_list.h"
 #include "store/message_ids.h"
 #include "ui/entry_line.h"
+#include "ui/message_box.h"
 #include "ui/settings_fields.h"
 
 SymmetryDialogState g_symmetry_dialog;
@@ -270,8 +272,16 @@ bool edit_angle_field(int* clicked) {
     if (id > 0 && id != ID_ANGLE_FIELD) *clicked = id;
   }
   if (r >= 0) return false;
-  // No digit: no number, and the field shows the angle it had.
-  if (std::strpbrk(text, "0123456789") == nullptr) return false;
+  // No digit: no number, and the field shows the angle it had; the hand is told, as every
+  // field tells what it did not read.
+  if (std::strpbrk(text, "0123456789") == nullptr) {
+    const std::string why = "\"" + std::string(text) + "\" is no number: the angle stays " +
+                            std::string(s.text) + ".";
+    show_text_box(why.c_str(), TEXTBOX_PRESS_A_KEY);
+    return false;
+  }
+  const std::string note = number_reading_note(text, FIELD_FLOAT);
+  if (!note.empty()) show_text_box(note.c_str(), TEXTBOX_PRESS_A_KEY);
   take_radio(ID_ANGLE, static_cast<float>(parse_number(text)));
   return true;
 }

@@ -3,8 +3,10 @@
 // (judged by the test's own reflection), the perpendicular kind stays four-fold, deleted and
 // inserted nodes take their partners, and the Symmetry Angle dialog turns, closes and cancels.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "commands/node_edit_session.h"
@@ -17,6 +19,7 @@
 #include "geometry/symmetric_nodes.h"
 #include "screen/controls.h"
 #include "screen/pointer.h"
+#include "ui/message_box.h"
 #include "ui/picture_menu.h"
 #include "tests/geometry/symmetry_oracle.h"
 #include "tests/support/idle_typist.h"
@@ -310,6 +313,45 @@ TEST_F(SymmetricPolyline, ClickThatEndsTheAngleFieldActsOnTheClickedControl) {
     pump_set_idle_handler(nullptr);
     EXPECT_NEAR(marker_degrees(item), c.degrees, 1e-3);
     EXPECT_NEAR(g_symmetry_dialog.angle, c.degrees, 1e-3);
+    expect_symmetric(item, "typed angle");
+    EXPECT_FALSE(dialog_up());
+  }
+}
+
+// What the angle field did not read is told, and the angle kept is the one told: "1.2.3" is
+// read up to its second point, and a text with no digit leaves the angle as the field showed it.
+TEST_F(SymmetricPolyline, TheAngleFieldTellsWhatItDidNotRead) {
+  struct Case {
+    std::string typed;
+    bool number;  // false: no digit in it
+  };
+  for (const Case& c : {Case{"1.2.3", true}, Case{".", false}}) {
+    SCOPED_TRACE(c.typed);
+    free_current_list();
+    reset_symmetry_dialog();
+    reset_message_box();
+    DrawingItem* item = with_id(add_polyline({{5, 0}, {8, 3}, {12, 4}, {16, 3}, {19, 0}}));
+    for (int i = 1; i < 4; ++i) item_nodes(item)[i].node_flags = NODE_LOOSE;
+    std::string shown;
+    start_typist();
+    g_typist.steps.push_back(typist_step_when(dialog_up, [&] {
+      shown = g_symmetry_dialog.text;
+      headless_inject_text(c.typed.substr(0, 1));
+    }));
+    typist_text(c.typed.substr(1));
+    click_control(13);
+    typist_key(VK_RETURN);  // the answer to the box
+    g_typist.steps.push_back(typist_step_when(
+        dialog_up, [] { headless_inject_keystroke(VK_ESCAPE, 0); }));
+    EXPECT_EQ(make_symmetric_polyline(item, 1), 4) << "OK, not a cancel";
+    pump_set_idle_handler(nullptr);
+    if (c.number) {
+      EXPECT_EQ(g_message_box.last_text, "\"1.2.3\" was read as 1.2.");
+      EXPECT_NEAR(marker_degrees(item), 1.2, 1e-3);
+    } else {
+      EXPECT_EQ(g_message_box.last_text, "\".\" is no number: the angle stays " + shown + ".");
+      EXPECT_NEAR(g_symmetry_dialog.angle, std::strtod(shown.c_str(), nullptr), 1e-3);
+    }
     expect_symmetric(item, "typed angle");
     EXPECT_FALSE(dialog_up());
   }
