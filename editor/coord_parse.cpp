@@ -9,6 +9,7 @@
 #include "editor/point_picking.h"
 #include "geometry/construct.h"
 #include "store/float_text.h"
+#include "ui/settings_fields.h"
 
 CoordEntryState g_coord;
 
@@ -340,9 +341,8 @@ std::string coordinate_reading_note(const char* text) {
     int points = 0;
     while ((*p >= '0' && *p <= '9') || *p == '.') points += *p++ == '.' ? 1 : 0;
     if (points < 2) continue;
-    const std::string number(start, p);
-    return "\"" + number + "\" was read as " +
-           format_float_text(read_c_number(number.c_str(), nullptr), FLOAT_SIX_DECIMALS) + ".";
+    // Said as every typed number field says it.
+    return number_reading_note(std::string(start, p).c_str(), FIELD_FLOAT);
   }
   return "";
 }

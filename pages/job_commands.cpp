@@ -13,6 +13,7 @@
 #include "editor/drawing_commands.h"
 #include "editor/edit_session.h"
 #include "editor/editor_page.h"
+#include "editor/page_keys.h"
 #include "editor/template_items.h"
 #include "editor/undo_store.h"
 #include "import/import_drawing.h"
@@ -473,13 +474,12 @@ void set_buffer_font_option(int option) {
 }  // namespace
 
 int job_file_option_of_key(int code) {
-  constexpr int KEY_F4 = 318, KEY_CTRL_F4 = 353;
   switch (code) {
-    case KEY_F4: return FILE_OPTION_RECENT_JOBS;
-    case KEY_CTRL_BASE + 'O': return FILE_OPTION_OPEN_JOB;
-    case KEY_CTRL_BASE + 'S': return FILE_OPTION_SAVE;
-    case KEY_CTRL_BASE + 'N':
-    case KEY_CTRL_F4: return FILE_OPTION_NEW_JOB;
+    case PAGE_KEY_F4: return FILE_OPTION_RECENT_JOBS;
+    case PAGE_KEY_CTRL_O: return FILE_OPTION_OPEN_JOB;
+    case PAGE_KEY_CTRL_S: return FILE_OPTION_SAVE;
+    case PAGE_KEY_CTRL_N:
+    case PAGE_KEY_CTRL_F4: return FILE_OPTION_NEW_JOB;
     default: return 0;
   }
 }
