@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "editor/job_file_keys.h"
 #include "editor/template_items.h"
 #include "geometry/layers.h"
 #include "import/import_drawing.h"
