@@ -754,7 +754,8 @@ PagePass run_job_file_option(int option) {
 
 PagePass dispatch_page_code(EventCode code) {
   if (code > 0 && code <= CODE_LOWER_CASE_LAST) code = static_cast<EventCode>(std::tolower(code));
-  if (const int option = job_file_option_of_key(code); option != 0) return run_job_file_option(option);
+  if (const int option = job_file_option_of_key(code); option != 0)
+    return run_job_file_option(option);
   DrawingPageState& page = g_drawing_page;
   HoverState& h = g_hover;
   const DrawingCommandEntries& c = g_drawing_commands;

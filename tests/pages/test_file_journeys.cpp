@@ -46,7 +46,8 @@ class FileJourneys : public ::testing::Test {
   // The next run starts as a first run does, from no preferences of an earlier one (the page
   // it shows first, the recent jobs).
   void forget_preferences() const {
-    for (const char* name : {"KR_INIT_t.KR5", "KR_INIT_t.BAK"}) fs::remove(folder_ / "program" / name);
+    for (const char* name : {"KR_INIT_t.KR5", "KR_INIT_t.BAK"})
+      fs::remove(folder_ / "program" / name);
   }
   int run(const std::string& script) {
     return run_headless_script(work_, folder_ / "program", folder_, script);
