@@ -78,6 +78,8 @@ void scale_template_offset(double factor, LineList* template_items) {
 }  // namespace
 
 void scale_settings_lengths(JobSettings* settings, double factor) {
+  // The grid keeps its spacing on the table: a 0.1 in grid becomes 2.54 mm, not 0.1 mm.
+  scale(&settings->grid_step, factor);
   scale(&settings->tolerance, factor);
   scale(&settings->short_move_limit, factor);
   const double feed = std::floor(settings->short_move_feed * factor + 0.5);

@@ -20,7 +20,8 @@ enum class UnitsConversion {
 };
 
 // Called after g_job_settings.units has changed: the lengths of the settings (the drawing page's
-// step, tolerance, short-move limit and feed, the clearance over curved surfaces) take the factor
+// step, the grid's step, tolerance, short-move limit and feed, the clearance over curved
+// surfaces) take the factor
 // of the new units. When a selected
 // item is set for machining and the user takes the prompt's second choice, the work surface, Z
 // shift, material box and every item of `items` (points, centres, radii, text layouts and
@@ -29,9 +30,9 @@ enum class UnitsConversion {
 UnitsConversion convert_job_units(LineList* items, LineList* template_items);
 
 struct JobSettings;
-// The lengths of a job's settings that every conversion changes (tolerance, short-move limit
-// and feed), by `factor`: the job's own, and those of the settings new jobs get when their
-// unit changes.
+// The lengths of a job's settings that every conversion changes (the grid's step, tolerance,
+// short-move limit and feed), by `factor`: the job's own, and those of the settings new jobs get
+// when their unit changes.
 void scale_settings_lengths(JobSettings* settings, double factor);
 
 // The part of a conversion that needs no question: every length of the settings, the items of

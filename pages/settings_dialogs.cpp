@@ -404,7 +404,6 @@ int edit_preferences() {
   job.new_items_machined = d.new_items_machined;
   job.new_item_cut_type = d.new_item_cut_type;
   job.show_node_markers = d.show_node_markers;
-  job.grid_step = d.grid_step;
   job.text_cut_type = d.text_cut_type;
   g_furniture.grid_switch = d.grid_shown;
   // Other units than the job's: the job is converted, not merely relabelled (a relabelled
@@ -415,6 +414,9 @@ int edit_preferences() {
     // A job now in other units than its file: closing it asks to save it, as after any change.
     mark_job_changed();
   }
+  // The form's grid step is in the new jobs' unit, which the job now has: taken after the
+  // conversion, so that it is not converted twice.
+  job.grid_step = d.grid_step;
   if (d.units != saved.default_job.units) convert_defaults_to_units(saved.default_job.units);
   return 1;
 }

@@ -650,7 +650,8 @@ TEST_F(JobCommandsTest, PreferencesInOtherUnitsConvertTheJobNotJustItsLabel) {
 }
 
 // The settings new jobs get keep their sizes when their unit changes in the Preferences: the
-// form shows them in the new unit, OK keeps them so, Cancel keeps the old ones.
+// form shows them in the new unit, OK keeps them so, Cancel keeps the old ones. The open job,
+// which OK takes over to the new unit, keeps its grid as long as it was (0.1 in is 2.54 mm).
 TEST_F(JobCommandsTest, TheSettingsOfNewJobsKeepTheirSizesWhenTheirUnitChanges) {
   struct Case {
     const char* name;
@@ -658,8 +659,10 @@ TEST_F(JobCommandsTest, TheSettingsOfNewJobsKeepTheirSizesWhenTheirUnitChanges) 
     int accepted;
     float limit, tolerance;
     int16_t feed;
+    float grid;  // of the new jobs and of the open job
   };
-  const Case cases[] = {{"OK", "O", 1, 12.7f, 0.0508f, 1524}, {"Cancel", "C", 0, 0.5f, 0.002f, 60}};
+  const Case cases[] = {{"OK", "O", 1, 12.7f, 0.0508f, 1524, 2.54f},
+                        {"Cancel", "C", 0, 0.5f, 0.002f, 60, 0.1f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     JobSettings& d = g_preferences.default_job;
@@ -667,6 +670,9 @@ TEST_F(JobCommandsTest, TheSettingsOfNewJobsKeepTheirSizesWhenTheirUnitChanges) 
     d.short_move_limit = 0.5f;
     d.short_move_feed = 60;
     d.tolerance = 0.002f;
+    d.grid_step = 0.1f;
+    g_job_settings.units = JOB_UNITS_INCH;
+    g_job_settings.grid_step = 0.1f;
     std::string seen;
     // Down to the units row (the headings are passed over), "m" for millimetres, and back up
     // to the form's buttons.
@@ -682,6 +688,9 @@ TEST_F(JobCommandsTest, TheSettingsOfNewJobsKeepTheirSizesWhenTheirUnitChanges) 
     EXPECT_NEAR(d.tolerance, c.tolerance, 1e-6);
     EXPECT_EQ(d.short_move_feed, c.feed);
     EXPECT_EQ(d.units, c.accepted == 1 ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH);
+    EXPECT_NEAR(d.grid_step, c.grid, 1e-5);
+    EXPECT_EQ(g_job_settings.units, d.units);
+    EXPECT_NEAR(g_job_settings.grid_step, c.grid, 1e-5);
   }
 }
 
