@@ -27,7 +27,13 @@ enum class UnitsConversion {
 // shift, material box and every item of `items` (points, centres, radii, text layouts and
 // machining blocks) follow, and the template items in `template_items` (may be null) move with
 // their offset.
-UnitsConversion convert_job_units(LineList* items, LineList* template_items);
+// Where the job's own settings stand when it is called: still in the old unit (the unit was
+// switched), or read whole in the new one (settings taken from a job file or from the defaults),
+// when their lengths, surface, material box and template offset are left as they came and only
+// the preferences' lengths and the items follow.
+enum class SettingsUnits { OLD_UNIT, NEW_UNIT };
+UnitsConversion convert_job_units(LineList* items, LineList* template_items,
+                                  SettingsUnits settings = SettingsUnits::OLD_UNIT);
 
 struct JobSettings;
 // The lengths of a job's settings that every conversion changes (the grid's step, tolerance,

@@ -296,13 +296,14 @@ void put_item_blocks(const std::vector<LineExtra>& blocks) {
 const char* const* cut_type_names() { return CUT_TYPES; }
 const char* const* units_names() { return UNITS; }
 
-UnitsConversion convert_job_in_drawing_window() {
+UnitsConversion convert_job_in_drawing_window(SettingsUnits settings) {
   TextLine* drawing = g_shared_windows.drawing;
   if (window_of(drawing) == nullptr)
-    return convert_job_units(&g_lists.current, &g_import.template_items);
+    return convert_job_units(&g_lists.current, &g_import.template_items, settings);
   push_active_window();
   activate_window(drawing);
-  const UnitsConversion done = convert_job_units(&g_lists.current, &g_import.template_items);
+  const UnitsConversion done =
+      convert_job_units(&g_lists.current, &g_import.template_items, settings);
   store_window_state();
   pop_active_window();
   return done;

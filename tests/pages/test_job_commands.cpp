@@ -13,6 +13,7 @@
 #include "geometry/layers.h"
 #include "job/job_file.h"
 #include "pages/job_commands.h"
+#include "pages/job_setup_page.h"
 #include "pages/settings_dialogs.h"
 #include "pages/text_import.h"
 #include "text/text_layout.h"
@@ -646,6 +647,28 @@ TEST_F(JobCommandsTest, PreferencesInOtherUnitsConvertTheJobNotJustItsLabel) {
   typist_text("w");  // the whole job follows
   EXPECT_EQ(file_menu_command(FILE_OPTION_PREFERENCES), 0);
   EXPECT_EQ(g_job_settings.units, JOB_UNITS_MILLIMETRE);
+  EXPECT_NEAR(item_nodes(window_of(drawing_)->first_line)[1].point.x, x * 25.4f, 1e-4);
+}
+
+// Settings taken whole in another unit (Job setup's "the defaults") come in their own unit: the
+// job's items follow them, but the tolerance, the grid and the short moves stay as they came,
+// never converted a second time (0.05 mm read as 0.05 inch and made 1.27 mm).
+TEST_F(JobCommandsTest, SettingsTakenInAnotherUnitAreNotConvertedAgain) {
+  const std::string path = write_job("plate.job", sample_job_bytes());
+  ASSERT_EQ(open_job(path.c_str()), 0);
+  ASSERT_EQ(g_job_settings.units, JOB_UNITS_INCH);
+  const float x = item_nodes(window_of(drawing_)->first_line)[1].point.x;
+  JobSettings& d = g_preferences.default_job;
+  d.units = JOB_UNITS_MILLIMETRE;
+  d.tolerance = 0.05f;
+  d.grid_step = 2.5f;
+  d.short_move_limit = 2.0f;
+  typist_text("w");  // the whole job follows
+  job_setup_file_entry(JOB_SETUP_FILE_DEFAULTS);
+  EXPECT_EQ(g_job_settings.units, JOB_UNITS_MILLIMETRE);
+  EXPECT_FLOAT_EQ(g_job_settings.tolerance, 0.05f);
+  EXPECT_FLOAT_EQ(g_job_settings.grid_step, 2.5f);
+  EXPECT_FLOAT_EQ(g_job_settings.short_move_limit, 2.0f);
   EXPECT_NEAR(item_nodes(window_of(drawing_)->first_line)[1].point.x, x * 25.4f, 1e-4);
 }
 
