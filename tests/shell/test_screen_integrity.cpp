@@ -1062,6 +1062,22 @@ const NestedWay NESTED_WAYS[] = {
 
 void PrintTo(const NestedWay& c, std::ostream* out) { *out << c.name; }
 
+// A print's word that its pages were written (its red ground at the right) stands over the
+// page, not over the remains of the options dialog closed with OK before it: the drawing's
+// ground and the side panel's show where the dialog stood, left and right of the word.
+TEST(PrintDialog, ThePagesWrittenWordStandsOverThePageNotTheDialog) {
+  const fs::path folder = make_test_folder("brenvik-print-done");
+  const std::string script = std::string("wait 300\n") + CIRCLE_AT_ORIGIN + PRINT_DIALOG_AFRESH +
+                             "key Enter\nwait 600\nkey Enter\nwait 1500\npng written\n" +
+                             "expect-pixel 660 335 FF3838\nexpect-pixel 100 300 FFFFFF\nexpect-pixel 20 530 FFFFFF\n" +
+                             "expect-pixel 900 400 F4EEE8\nkey Enter\nwait 600\n" +
+                             DISCARD_AT_QUIT;
+  EXPECT_EQ(run_program_copy(folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string()) << "see " << folder.string()
+      << "/written.png";
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
 class NestedWays : public ::testing::TestWithParam<NestedWay> {};
 
 TEST_P(NestedWays, ThePageBesideAndAfterShowsAsItWillBe) {
