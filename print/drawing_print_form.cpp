@@ -21,6 +21,7 @@
 #include "print/text_print.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
+#include "screen/pointer.h"
 #include "screen/text_output.h"
 #include "store/line_list.h"
 #include "store/message_ids.h"
@@ -267,6 +268,29 @@ bool drawing_is_empty() {
 
 void tell(const std::string& text) { show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY); }
 
+// The screen under the options dialog, kept before it opens. The dialog is too big to keep what
+// it covers, and the page that opened it (the Drawing page, or another page's File menu) is
+// drawn again only when the print is over: put back as soon as the dialog is closed with OK,
+// the page stands whole under what the print shows next (the PDF's name, the printing, the word
+// that the pages were written), not the dialog's remains.
+void keep_screen(CanvasSaveUnder* kept) {
+  *kept = CanvasSaveUnder{};
+  const Surface* screen = g_text.screen.target;
+  if (screen == nullptr) return;
+  hide_pointer();
+  canvas_save_under(g_text.screen, {0, 0, screen->width, screen->height}, kept);
+}
+
+// Nothing when the screen changed its size meanwhile: the page is drawn anew then anyway.
+void put_screen_back(const CanvasSaveUnder& kept) {
+  const Surface* screen = g_text.screen.target;
+  if (screen == nullptr || kept.pixels.width != screen->width ||
+      kept.pixels.height != screen->height)
+    return;
+  hide_pointer();
+  canvas_restore_under(&g_text.screen, kept);
+}
+
 void print_with_cancel_box() {
   show_text_box(PRINTING_TEXT, TEXTBOX_CLOSE_AT_ONCE | TEXTBOX_SCREEN_CENTRE);
   TAbortDialog* dialog = open_abort_dialog();
@@ -304,10 +328,10 @@ int print_drawing() {
   g_tool_paths_exist = g_lists.slots[LIST_SLOT_TOOL_PATHS].first != nullptr;
   recompute_layout();
   g_field.next_label_width = widest_form_label(MSG_FORM_DRAWING_PRINT);
-  ScreenUnderDialog page;
-  keep_screen_under_dialog(&page);
+  CanvasSaveUnder page;
+  keep_screen(&page);
   if (run_dialog(MSG_FORM_DRAWING_PRINT, print_options_field) == 1) {
-    put_back_screen_under_dialog(page);
+    put_screen_back(page);
     store_print_options();
     recompute_layout();
     if (!g_layout.ok) tell(g_layout.error);

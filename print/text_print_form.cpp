@@ -11,6 +11,7 @@
 #include "screen/boxes.h"
 #include "screen/display_mode.h"
 #include "screen/interface_settings.h"
+#include "screen/main_form.h"
 #include "screen/text_output.h"
 #include "store/file_reader.h"
 #include "store/line_fold.h"
@@ -19,6 +20,7 @@
 #include "store/text_wrap.h"
 #include "ui/dialog_form.h"
 #include "ui/field_flags.h"
+#include "ui/find_replace.h"
 #include "ui/message_box.h"
 #include "ui/run_window.h"
 #include "ui/settings_fields.h"
@@ -384,12 +386,12 @@ int print_text_document() {
   int printed = 0;
   if (g_text_print_document.lines.empty()) {
     show_text_box(NOTHING_TO_PRINT_TEXT, TEXTBOX_PRESS_A_KEY);
-  } else {
-    ScreenUnderDialog page;
-    keep_screen_under_dialog(&page);
-    const bool accepted = run_text_print_form();
-    if (accepted) put_back_screen_under_dialog(page);
-    if (accepted && ask_pdf_file_name(default_pdf_path(g_text_print_document.path, "Printing"))) {
+  } else if (run_text_print_form()) {
+    // The page under the closed form is drawn now, so the PDF's name, the printing and the word
+    // that the pages were written stand over the text, not over the form's remains.
+    g_form.redraw_level = 1;
+    redraw_under_closed_boxes();
+    if (ask_pdf_file_name(default_pdf_path(g_text_print_document.path, "Printing"))) {
       recompute_layout();
       printed = print_with_cancel_box();
     }

@@ -208,6 +208,20 @@ void draw_found_bar(const TextWindow* w, int row, int from, int to, int colour) 
 
 // The window drawn as it now stands, then the match's bars over it; the run loop finds nothing
 // left to draw, so the bars stay until those lines are drawn again.
+void show_found_text() {
+  mark_match();
+  redraw_under_closed_boxes();
+  highlight_found_text();
+}
+
+int16_t ask_replace() {
+  const int row = std::max(1, g_windows.active->top_row + g_windows.active->cursor_row + 5);
+  return message_box(row, 39, 46, REPLACE_QUESTION, MSGBOX_CHOICE,
+                     const_cast<char*>(REPLACE_CHOICES), ANSWER_YES, REPLACE_LETTERS, 0, nullptr);
+}
+
+}  // namespace
+
 // What the find form, a question or a count box left over the window goes now, not when the
 // search is over: the window drawn again (whole, frame too, where a form reached over it) and
 // the page's buttons beside it, so that what the search shows next stands over the text as it
@@ -229,20 +243,6 @@ void redraw_under_closed_boxes() {
   }
   if (g_controls.active != nullptr) draw_controls(g_controls.active, 0);
 }
-
-void show_found_text() {
-  mark_match();
-  redraw_under_closed_boxes();
-  highlight_found_text();
-}
-
-int16_t ask_replace() {
-  const int row = std::max(1, g_windows.active->top_row + g_windows.active->cursor_row + 5);
-  return message_box(row, 39, 46, REPLACE_QUESTION, MSGBOX_CHOICE,
-                     const_cast<char*>(REPLACE_CHOICES), ANSWER_YES, REPLACE_LETTERS, 0, nullptr);
-}
-
-}  // namespace
 
 void highlight_found_text() {
   TextWindow* w = g_windows.active;

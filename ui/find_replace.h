@@ -62,6 +62,10 @@ TextLine* next_search_line(TextLine* line, TextLine* stop);
 // their next drawing takes the bars away. A match that runs on below the window's last row or
 // past the list's end is not marked.
 void highlight_found_text();
+// What a form, a question or a box closed over the active editing window left there goes now,
+// not when the command is over: the NC page drawn anew where a form reached over it, else the
+// window (its frame too, where a form reached over it) and the page's buttons beside it.
+void redraw_under_closed_boxes();
 // Replaces the match with the replacement text; the line that held it, or null when the result
 // would be longer than a line may be (nothing changes then).
 TextLine* replace_match(const std::string& replacement);

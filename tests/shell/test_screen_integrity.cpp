@@ -1062,20 +1062,34 @@ const NestedWay NESTED_WAYS[] = {
 
 void PrintTo(const NestedWay& c, std::ostream* out) { *out << c.name; }
 
-// A print's word that its pages were written (its red ground at the right) stands over the
-// page, not over the remains of the options dialog closed with OK before it: the drawing's
-// ground and the side panel's show where the dialog stood, left and right of the word.
+// A print's word that its pages were written (its red ground seen) stands over the page, not
+// over the remains of the options dialog closed with OK before it: where the dialog stood, left
+// and right of the word, the page's own grounds show. The drawing's print, from the Drawing
+// page's menu, and a text's, from the NC program page's Print button.
 TEST(PrintDialog, ThePagesWrittenWordStandsOverThePageNotTheDialog) {
-  const fs::path folder = make_test_folder("brenvik-print-done");
-  const std::string script = std::string("wait 300\n") + CIRCLE_AT_ORIGIN + PRINT_DIALOG_AFRESH +
-                             "key Enter\nwait 600\nkey Enter\nwait 1500\npng written\n" +
-                             "expect-pixel 660 335 FF3838\nexpect-pixel 100 300 FFFFFF\nexpect-pixel 20 530 FFFFFF\n" +
-                             "expect-pixel 900 400 F4EEE8\nkey Enter\nwait 600\n" +
-                             DISCARD_AT_QUIT;
-  EXPECT_EQ(run_program_copy(folder, script), 0)
-      << read_file_bytes((folder / "stderr.txt").string()) << "see " << folder.string()
-      << "/written.png";
-  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  struct Case {
+    const char* name;
+    std::string open;    // steps to the print's options dialog
+    std::string checks;  // expect-pixel steps while the word stands
+  };
+  const Case cases[] = {
+      {"drawing", std::string(CIRCLE_AT_ORIGIN) + PRINT_DIALOG_AFRESH,
+       "expect-pixel 660 335 FF3838\nexpect-pixel 100 300 FFFFFF\nexpect-pixel 20 530 FFFFFF\n"
+       "expect-pixel 900 400 F4EEE8\n"},
+      {"text", std::string(NC_LINES) + "click 950 330\nwait 600\n",
+       "expect-pixel 600 335 FF3838\nexpect-pixel 100 300 FFFEF6\nexpect-pixel 860 260 F4EEE8\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = make_test_folder("brenvik-print-done");
+    const std::string script = "wait 300\n" + c.open +
+                               "key Enter\nwait 600\nkey Enter\nwait 1500\npng written\n" +
+                               c.checks + "key Enter\nwait 600\n" + DISCARD_AT_QUIT;
+    EXPECT_EQ(run_program_copy(folder, script), 0)
+        << read_file_bytes((folder / "stderr.txt").string()) << "see " << folder.string()
+        << "/written.png";
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  }
 }
 
 class NestedWays : public ::testing::TestWithParam<NestedWay> {};
