@@ -459,7 +459,6 @@ void run_text_item_page(DrawingItem* item) {
     return;
   g_panel.panel_item = item;
   reset_text_page();
-  g_panel.reopen_field = 0;
   do {
     // The machining rows may have put another item in the panel's place.
     item = g_panel.panel_item;
