@@ -87,6 +87,7 @@ void start_panel_at_clicked_row() {
   if (row < 0) return;
   g_panel.reopen_field = static_cast<int16_t>(row);
   g_field.pointer_on_field = true;
+  g_field.initial_field_clicked = true;
 }
 
 EventCode panel_event_filter(EventCode code) {

@@ -64,6 +64,8 @@ void show_cam_panel(DrawingItem* item, int mode) {
   p.display_only = 0;
   p.relayout = 0;
   p.reopen_field = 0;
+  g_field.pointer_on_field = false;
+  g_field.initial_field_clicked = false;
 }
 
 void connect_item_panel() {

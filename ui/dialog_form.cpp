@@ -314,6 +314,11 @@ void apply_initial_field(TextWindow* w) {
   }
   if (f.initial_field > 0) w->cursor_column = static_cast<int16_t>(f.value_column);
   f.initial_field = 0;
+  if (f.initial_field_clicked) {
+    f.keys_row = 0;
+    f.reached_by_click = true;
+  }
+  f.initial_field_clicked = false;
   if (f.pointer_on_field) {
     const int ch = g_display.current.cell_height;
     const int row = w->top_row + w->cursor_row;
@@ -568,7 +573,9 @@ EventCode end_field_handler(EventCode result) {
   if (f.handler_row >= 0 && !f.row_passed_over && !only_crossed) f.keys_row = f.handler_row;
   f.handler_row = -1;
   const int way = std::abs(static_cast<int>(result));
-  f.reached_by_click = way == EVENT_LEFT_DOWN || way == FIELD_CLICK;
+  // The first pass of a form opened on a clicked row hands the click on to that row.
+  f.reached_by_click = way == EVENT_LEFT_DOWN || way == FIELD_CLICK ||
+                       (result == FORM_FIRST_PASS && f.reached_by_click);
   if (result == FIELD_CANCELLED) {
     f.last_ending_event = 0;
     return 0;

@@ -95,6 +95,10 @@ struct FieldDisplay {
   // One-shot settings for the next run_dialog.
   int initial_field = 0;
   bool pointer_on_field = false;
+  // The initial field is the row a click chose on a picture of the form shown before it ran:
+  // a row there that takes no keys gives them to the form's first field, as a click on such a
+  // row of a running form leaves them where they were.
+  bool initial_field_clicked = false;
   // Where the form run_dialog closed last stood: a form that was only drawn (the page shown for
   // an item the pointer rests on) leaves its picture on the screen, and a click on that picture
   // is read against it.

@@ -151,13 +151,16 @@ constexpr char SAVE_AND_CLOSE[] =
 
 bool near(PointF a, PointF b) { return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f; }
 
-// The edits of the table: on the page of a path, the row of a label clicked, a value typed; what
-// the saved job must then hold, against the job saved without the click.
+// The edits of the table: on the page of a path, the row of a label (or a row below it)
+// clicked, a value typed; what the saved job must then hold, against the job saved without the
+// click.
 struct Case {
   const char* name;
   PagePath path;
   const char* label;  // as the shown page writes it
-  const char* typed;
+  int rows_below;     // the row clicked, counted from the label's
+  const char* typed;  // "": nothing typed
+  const char* marked; // the label of the field that takes the keys (null: the one clicked)
   std::function<void(const SavedItems& before, const SavedItems& after)> check;
 };
 
@@ -167,27 +170,27 @@ void expect_text_kept(const SavedItems& before, const SavedItems& after) {
 }
 
 const Case CASES[] = {
-    {"text: Height", PagePath::TEXT_PLACED, "Height:", "0.5",
+    {"text: Height", PagePath::TEXT_PLACED, "Height:", 0, "0.5", nullptr,
      [](const SavedItems& b, const SavedItems& a) {
        expect_text_kept(b, a);
        EXPECT_NEAR(a.layout.height, 0.5f, 1e-4f);
        EXPECT_TRUE(near(a.layout.anchor, b.layout.anchor));
        EXPECT_NEAR(a.layout.angle, b.layout.angle, 1e-4f);
      }},
-    {"text: X", PagePath::TEXT_PLACED, "X:", "16",
+    {"text: X", PagePath::TEXT_PLACED, "X:", 0, "16", nullptr,
      [](const SavedItems& b, const SavedItems& a) {
        expect_text_kept(b, a);
        EXPECT_NEAR(a.layout.anchor.x, 16.0f, 1e-4f);
        EXPECT_NEAR(a.layout.anchor.y, b.layout.anchor.y, 1e-4f);
        EXPECT_NEAR(a.layout.height, b.layout.height, 1e-4f);
      }},
-    {"text: Angle", PagePath::TEXT_PLACED, "Angle:", "30",
+    {"text: Angle", PagePath::TEXT_PLACED, "Angle:", 0, "30", nullptr,
      [](const SavedItems& b, const SavedItems& a) {
        expect_text_kept(b, a);
        EXPECT_NEAR(a.layout.angle, 30.0f, 1e-3f);
        EXPECT_NEAR(a.layout.height, b.layout.height, 1e-4f);
      }},
-    {"circle: Radius", PagePath::CIRCLE_HOVERED, "Radius:", "4",
+    {"circle: Radius", PagePath::CIRCLE_HOVERED, "Radius:", 0, "4", nullptr,
      [](const SavedItems& b, const SavedItems& a) {
        ASSERT_TRUE(a.circle_found);
        EXPECT_NEAR(a.circle_radius, 4.0f, 1e-4f);
@@ -195,31 +198,39 @@ const Case CASES[] = {
        ASSERT_EQ(a.polyline.size(), b.polyline.size());
        for (size_t k = 0; k < a.polyline.size(); ++k) EXPECT_TRUE(near(a.polyline[k], b.polyline[k]));
      }},
-    {"circle: Center Y", PagePath::CIRCLE_HOVERED, "Center Y:", "6",
+    {"circle: Center Y", PagePath::CIRCLE_HOVERED, "Center Y:", 0, "6", nullptr,
      [](const SavedItems& b, const SavedItems& a) {
        ASSERT_TRUE(a.circle_found);
        EXPECT_NEAR(a.circle_centre.y, 6.0f, 1e-4f);
        EXPECT_NEAR(a.circle_centre.x, b.circle_centre.x, 1e-4f);
        EXPECT_NEAR(a.circle_radius, b.circle_radius, 1e-4f);
      }},
-    {"link: End Y", PagePath::LINK_HOVERED, "End Y:", "3",
+    {"link: End Y", PagePath::LINK_HOVERED, "End Y:", 0, "3", nullptr,
      [](const SavedItems& b, const SavedItems& a) {
        ASSERT_EQ(a.polyline.size(), 3u);
        EXPECT_TRUE(near(a.polyline[0], b.polyline[0]));
        EXPECT_TRUE(near(a.polyline[1], {23.0f, 3.0f}));
        EXPECT_NEAR(a.circle_radius, b.circle_radius, 1e-4f);
      }},
-    {"link: Start X", PagePath::LINK_HOVERED, "Start X:", "18",
+    {"link: Start X", PagePath::LINK_HOVERED, "Start X:", 0, "18", nullptr,
      [](const SavedItems& b, const SavedItems& a) {
        ASSERT_EQ(a.polyline.size(), 3u);
        EXPECT_TRUE(near(a.polyline[0], {18.0f, 2.0f}));
        EXPECT_TRUE(near(a.polyline[1], b.polyline[1]));
      }},
-    {"link: Length", PagePath::LINK_HOVERED, "Length:", "3",
+    {"link: Length", PagePath::LINK_HOVERED, "Length:", 0, "3", nullptr,
      [](const SavedItems& b, const SavedItems& a) {
        ASSERT_EQ(a.polyline.size(), 3u);
        EXPECT_TRUE(near(a.polyline[0], b.polyline[0]));
        EXPECT_TRUE(near(a.polyline[1], {20.0f, 2.0f}));
+     }},
+    // A row that holds no field (between the position and its justification) takes no keys,
+    // and neither does the neighbour above it: they stay with the first field, where the page
+    // starts.
+    {"text: a blank row", PagePath::TEXT_PLACED, "Y:", 1, "", "Text:",
+     [](const SavedItems& b, const SavedItems& a) {
+       expect_text_kept(b, a);
+       EXPECT_TRUE(near(a.layout.anchor, b.layout.anchor));
      }},
 };
 
@@ -240,6 +251,7 @@ TEST_F(SidePanelClicks, TheValueTypedAfterAClickIsTheClickedRows) {
     int row = -1, column = -1;
     // The page's frame stands left of its labels.
     ASSERT_TRUE(find_value_cell(shown, std::string("\u2592") + c.label, &row, &column)) << shown;
+    row += c.rows_below;
     const int x = column * menu.cell_width + menu.cell_width / 2;
     const int y = row * menu.cell_height + menu.cell_height / 2;
     const std::string click = "move " + std::to_string(x) + " " + std::to_string(y) +
@@ -247,14 +259,16 @@ TEST_F(SidePanelClicks, TheValueTypedAfterAClickIsTheClickedRows) {
                               "\nwait 300\nsnap running\nwait 250\npng blink-1\nwait 250\n"
                               "png blink-2\n";
     write_sample_job();
-    ASSERT_EQ(run(open_sample_job() + show_page(c.path) + click + "type " + c.typed +
-                  "\nkey Enter\nwait 300\ndump typed\n" + SAVE_AND_CLOSE),
-              0)
+    const std::string typing =
+        c.typed[0] != 0 ? std::string("type ") + c.typed + "\nkey Enter\nwait 300\n" : "";
+    ASSERT_EQ(run(open_sample_job() + show_page(c.path) + click + typing + SAVE_AND_CLOSE), 0)
         << read(folder_ / "stderr.txt");
     const std::string running = read(folder_ / "running.txt");
     // The field that has the keys is marked: its caret blinks there and nowhere else.
     int running_row = -1, running_column = -1;
-    ASSERT_TRUE(find_value_cell(running, std::string("\u2592") + c.label, &running_row,
+    ASSERT_TRUE(find_value_cell(running,
+                                std::string("\u2592") + (c.marked != nullptr ? c.marked : c.label),
+                                &running_row,
                                 &running_column))
         << running;
     EXPECT_EQ(blinking_rows({folder_ / "running.png", folder_ / "blink-1.png",
