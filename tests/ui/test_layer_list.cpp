@@ -132,6 +132,40 @@ TEST_F(LayerListTest, PickWithFlagsLeavesTheLayersOwnStates) {
   for (int layer : {2, 3}) EXPECT_NE(layer_line(layer)->state & LAYER_STATE_ON, 0) << layer;
 }
 
+// The window outlives jobs; New, Open and the staircase tool make the layer lines anew between
+// two of its runs. The cursor goes back to its layer in the new lines, and nothing reads a line
+// of the job before (the sanitizer build sees such a read).
+TEST_F(LayerListTest, TheListAfterAJobReadShowsTheNewJobsLinesWithTheCursorOnItsLayer) {
+  struct Case {
+    const char* route;
+    void (*make_lines_anew)();
+    const char* name_of_5;
+  };
+  const Case cases[] = {
+      {"New", [] { reset_layers(); }, LAYER_UNNAMED},
+      {"Open", [] { apply_layer_records({{"Outline", LAYER_STATE_ON, 0, 0}, {}, {}, {}, {},
+                                         {"Cut", LAYER_STATE_ON, 0, 0}}); },
+       "Cut"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route);
+    g_typist.steps.clear();
+    down(5);
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(pick_layer(), nullptr);
+    c.make_lines_anew();
+    typist_key(VK_RETURN);
+    const TextLine* chosen = pick_layer();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen, layer_line(5));
+    EXPECT_EQ(chosen->text, c.name_of_5);
+    // The next run starts on layer 5 again: back to layer 0 for the next case.
+    for (int i = 0; i < 5; ++i) typist_key(VK_UP);
+    typist_key(VK_ESCAPE);
+    pick_layer();
+  }
+}
+
 TEST_F(LayerListTest, TheRowShowsTheLayersColourInItsBox) {
   g_layers.colours[0] = 0x0000FF;  // red, as a colour value
   typist_key(VK_ESCAPE);
