@@ -77,18 +77,33 @@ void point_window_at_layers(TextWindow* w) {
                                                   std::max(0, w->bottom_row - w->top_row)));
 }
 
+// The list state (the current list, its cursor and block) of whoever runs the list.
+struct CallerLists {
+  LineList current;
+  TextLine* cursor_line = nullptr;
+  TextLine* block_start = nullptr;
+  TextLine* block_end = nullptr;
+};
+
+CallerLists hold_caller_lists() {
+  return {g_lists.current, g_lists.cursor_line, g_lists.block_start, g_lists.block_end};
+}
+
+void put_back_caller_lists(const CallerLists& caller) {
+  g_lists.current = caller.current;
+  g_lists.cursor_line = caller.cursor_line;
+  g_lists.block_start = caller.block_start;
+  g_lists.block_end = caller.block_end;
+}
+
 // Closing keeps the cursor's layer as a number and lets go of the table's lines, which the next
-// job read frees: neither the window nor the list state, while the window is the active one,
-// keeps one of them.
-void let_go_of_layers(TextWindow* w) {
+// job read frees. When no window below took over from the list, it is still the active one and
+// the list state still shows the layer lines: the caller's lists come back in their place.
+void let_go_of_layers(TextWindow* w, const CallerLists& caller) {
   g_layer_list.cursor_layer = w->current_line != nullptr ? w->current_line->id : 0;
   w->first_line = w->current_line = w->last_line = nullptr;
   w->block_start = w->block_end = nullptr;
-  if (g_windows.active == w) {
-    g_lists.current = LineList{};
-    g_lists.cursor_line = nullptr;
-    g_lists.block_start = g_lists.block_end = nullptr;
-  }
+  if (g_windows.active == w) put_back_caller_lists(caller);
 }
 
 // A layer name keeps one leading blank at most and is never empty.
@@ -159,6 +174,7 @@ TextLine* run_layer_list() {
   TextLine* node = layer_window();
   TextWindow* w = window_of(node);
   if (w == nullptr || g_layers.list.first == nullptr) return nullptr;
+  const CallerLists caller = hold_caller_lists();
   // Pushed first: when the layer window is still the active one, the push stores the list state
   // into it, which must not overwrite the lines it is pointed at.
   push_active_window();
@@ -173,7 +189,7 @@ TextLine* run_layer_list() {
   g_layers.list.first = w->first_line;
   g_layers.list.last = w->last_line;
   pop_active_window();
-  let_go_of_layers(w);
+  let_go_of_layers(w, caller);
   return chosen;
 }
 
@@ -193,8 +209,14 @@ TextLine* pick_layer_with_flags(uint8_t flags[256]) {
 
 void free_layer_list_window() {
   if (TextWindow* w = window_of(g_layer_list.window)) {
-    let_go_of_layers(w);
+    // Destroying the active window frees the lines of the list state, which are the caller's
+    // (or the layer table's during a run): it is given none, and the caller's come back when no
+    // other window takes over.
+    const CallerLists caller = hold_caller_lists();
+    const bool active = g_windows.active == w;
+    let_go_of_layers(w, CallerLists{});
     destroy_window(g_layer_list.window);
+    if (active && g_windows.active == nullptr) put_back_caller_lists(caller);
   }
   g_layer_list.window = nullptr;
   g_layer_list.cursor_layer = 0;

@@ -166,6 +166,33 @@ TEST_F(LayerListTest, TheListAfterAJobReadShowsTheNewJobsLinesWithTheCursorOnIts
   }
 }
 
+// A caller with no window under the list gets its own lines back as the current list, the first
+// time and when the closed list is still the active window.
+TEST_F(LayerListTest, TheCallersListIsItsOwnAgainAfterThePick) {
+  push_list();
+  clear_current_list();
+  TextLine* first = append_line("item 1");
+  TextLine* second = append_line("item 2");
+  g_lists.cursor_line = second;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    down(2);
+    typist_key(VK_RETURN);
+    const TextLine* chosen = pick_layer();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->id, 2 * (run + 1));
+    EXPECT_EQ(g_lists.current.first, first);
+    EXPECT_EQ(g_lists.current.last, second);
+    EXPECT_EQ(g_lists.cursor_line, second);
+  }
+  // Nor does the list's window, freed while it is still the active one, take the caller's lines.
+  free_layer_list_window();
+  EXPECT_EQ(g_lists.current.first, first);
+  EXPECT_EQ(g_lists.current.last, second);
+  free_current_list();
+  pop_list();
+}
+
 TEST_F(LayerListTest, TheRowShowsTheLayersColourInItsBox) {
   g_layers.colours[0] = 0x0000FF;  // red, as a colour value
   typist_key(VK_ESCAPE);
