@@ -1087,6 +1087,7 @@ bool output_setup() {
   MoveEncoderInputs& in = g_encoder_inputs;
   in.output_kind = g_make_nc.output_kind;
   in.post_processor = job.post_processor;
+  decide_speed_writing();
   in.tool_change_pending = 0;
   in.finished_line_option = 0;
   in.tolerance = tolerance_in_use(job);

@@ -22,6 +22,7 @@
 #include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/image_commands.h"
+#include "editor/item_inspector.h"
 #include "editor/marks.h"
 #include "editor/page_furniture.h"
 #include "editor/page_redraw.h"
@@ -70,11 +71,9 @@ constexpr int16_t NODE_RIGHT = 851;
 constexpr int16_t NODE_FIRST = 802;
 constexpr int16_t NODE_LAST = 840;
 constexpr int OPTION_HELP = 7;
-constexpr int OPTION_NEW_JOB = 32;
 constexpr int OPTION_ZOOM_WINDOW = 107;
 constexpr int OPTION_SET_CENTRE = 121;
 constexpr int OPTION_FUSE = 177;
-constexpr int FILE_OPTION_F4 = 11;
 constexpr uint32_t SAVE_FROM_DRAWING_PAGE = 0x80000;
 constexpr uint32_t ERROR_STYLE = TEXTBOX_PRESS_A_KEY;
 constexpr float ZOOM_POINT_SHARE = 0.05f;
@@ -730,10 +729,34 @@ PagePass edit_machining_panel(bool from_key) {
   return after_command();
 }
 
+namespace {
+
+// A job's file key, by the File option the keys' table names for it: the page's own way to each.
+PagePass run_job_file_option(int option) {
+  switch (option) {
+    case FILE_OPTION_RECENT_JOBS: file_menu(option); return PagePass::FULL;
+    case FILE_OPTION_OPEN_JOB: open_a_job(); return PagePass::FULL;
+    case FILE_OPTION_NEW_JOB:
+      file_menu(option);
+      g_drawing_page.extents_request = 1;
+      return PagePass::FULL;
+    case FILE_OPTION_SAVE:
+      if (g_page_entries.save_job != nullptr) g_page_entries.save_job(SAVE_FROM_DRAWING_PAGE);
+      else show_missing_command_notice();
+      raise_redraw_level();
+      return PagePass::SHORT;
+    default: file_menu(option); return PagePass::FULL;
+  }
+}
+
+}  // namespace
+
 // ---- the dispatch ----
 
 PagePass dispatch_page_code(EventCode code) {
   if (code > 0 && code <= CODE_LOWER_CASE_LAST) code = static_cast<EventCode>(std::tolower(code));
+  if (const int option = job_file_option_of_key(code); option != 0)
+    return run_job_file_option(option);
   DrawingPageState& page = g_drawing_page;
   HoverState& h = g_hover;
   const DrawingCommandEntries& c = g_drawing_commands;
@@ -778,7 +801,6 @@ PagePass dispatch_page_code(EventCode code) {
     case PAGE_KEY_ALT_S: run(c.check_tool_diameters); return PagePass::SHORT;
     case PAGE_KEY_ALT_F: return open_page_menu(PageMenu::FILE, false);
     case KEY_F1: return run_main_option(OPTION_HELP);
-    case PAGE_KEY_F4: file_menu(FILE_OPTION_F4); return PagePass::FULL;
     case PAGE_KEY_F8: cycle_axis_lock(1); return PagePass::SHORT;
     case PAGE_KEY_F9: show_grid_state(1); return PagePass::SHORT;
     case KEY_UP:
@@ -787,16 +809,13 @@ PagePass dispatch_page_code(EventCode code) {
     case KEY_RIGHT: return move_view_by_key(code);
     case KEY_PGUP: zoom_by(1.25f); return PagePass::FULL;
     case KEY_PGDN: zoom_by(0.75f); return PagePass::FULL;
-    case PAGE_KEY_CTRL_F4:
-    case PAGE_KEY_CTRL_N:
-      file_menu(OPTION_NEW_JOB);
-      g_drawing_page.extents_request = 1;
-      return PagePass::FULL;
     case KEY_CTRL_INS: copy_hovered_to_clipboard(true); return PagePass::SHORT;
     case PAGE_KEY_CTRL_C: copy_hovered_to_clipboard(false); return PagePass::SHORT;
     case EVENT_LEFT_DOWN:
-      if (page.panel_item != nullptr && h.hover_item != nullptr) return edit_machining_panel(false);
-      return PagePass::SHORT;
+      // A click on the page shown in the side panel: the page opens on the row clicked.
+      if (page.panel_item == nullptr || h.hover_item == nullptr) return PagePass::SHORT;
+      start_panel_at_clicked_row();
+      return edit_machining_panel(false);
     case PAGE_KEY_REDRAW:
     case EVENT_REDRAW:
     case VIEW_REDRAW_ONLY: raise_redraw_level(); return PagePass::SHORT;
@@ -805,12 +824,6 @@ PagePass dispatch_page_code(EventCode code) {
     case PAGE_PENDING_AFTER_COMMAND:
       poll_input_code(0);
       return PagePass::HOVER;
-    case PAGE_KEY_CTRL_O: open_a_job(); return PagePass::FULL;
-    case PAGE_KEY_CTRL_S:
-      if (g_page_entries.save_job != nullptr) g_page_entries.save_job(SAVE_FROM_DRAWING_PAGE);
-      else show_missing_command_notice();
-      raise_redraw_level();
-      return PagePass::SHORT;
     case PAGE_KEY_CTRL_V: return paste_key();
     case PAGE_KEY_CTRL_Z: return undo_or_redo();
     case EVENT_CONTROL_CLICKED: return control_clicked();

@@ -4,27 +4,24 @@
 // edit-command dispatcher.
 #pragma once
 
+#include "editor/job_file_keys.h"
 #include "editor/page_menus.h"
 #include "screen/event_queue.h"
 
-// Key codes of the page that have no name in the event queue.
+// Key codes of the page that have no name in the event queue (the job's file keys beside
+// their table).
 constexpr EventCode PAGE_KEY_ALT_E = 274;
 constexpr EventCode PAGE_KEY_ALT_R = 275;
 constexpr EventCode PAGE_KEY_ALT_I = 279;
 constexpr EventCode PAGE_KEY_ALT_S = 287;
 constexpr EventCode PAGE_KEY_ALT_D = 288;
 constexpr EventCode PAGE_KEY_ALT_F = 289;
-constexpr EventCode PAGE_KEY_F4 = 318;
 constexpr EventCode PAGE_KEY_F8 = 322;
 constexpr EventCode PAGE_KEY_F9 = 323;
-constexpr EventCode PAGE_KEY_CTRL_F4 = 353;
 constexpr EventCode PAGE_KEY_REDRAW = 462;
 constexpr EventCode PAGE_KEY_USER_3 = 472;
 constexpr EventCode PAGE_KEY_CTRL_C = 579;
 constexpr EventCode PAGE_KEY_CTRL_I = 585;
-constexpr EventCode PAGE_KEY_CTRL_N = 590;
-constexpr EventCode PAGE_KEY_CTRL_O = 591;
-constexpr EventCode PAGE_KEY_CTRL_S = 595;
 constexpr EventCode PAGE_KEY_CTRL_V = 598;
 constexpr EventCode PAGE_KEY_CTRL_Z = 602;
 

@@ -584,21 +584,11 @@ void encode_resume() {
   put_start_position();
 }
 
-// The program being made writes the spindle speed: a format whose expanded sections hold S#
-// (a machine whose spindle is set by hand has a format without one). The 3-D view's run writes
-// no program.
-bool program_writes_speed() {
-  if (!output_is_nc() || g_proof.run_level != 0) return false;
-  for (int slot : {PP_SECTION_START, PP_SECTION_TOOL_CHANGE, PP_SECTION_FINISHED_LINE,
-                   PP_SECTION_END, PP_SECTION_PAUSE, PP_SECTION_RESET})
-    if (code_section_writes_speed(section_lines(slot))) return true;
-  return false;
-}
-
 void encode_speeds() {
   const PenMove& m = g_pen_move;
   // The speed is a whole number: asked about before a float stands in for it.
-  const NcValueKind kind = program_writes_speed() ? NC_VALUE_WRITTEN_SPEED : NC_VALUE_SPEED;
+  const NcValueKind kind =
+      g_encoder_inputs.writes_speed != 0 ? NC_VALUE_WRITTEN_SPEED : NC_VALUE_SPEED;
   if (!path_value_writable("spindle speed", m.rpm, kind)) return;
   const float v[3] = {m.feed, m.plunge_feed, static_cast<float>(m.rpm)};
   path_put_op_with_byte(PATH_OP_SPEEDS, m.per_revolution != 0 ? 1 : 0, v, 3);
@@ -816,6 +806,18 @@ int surface_step_length(float dx, float dy, PointF* step) {
     length = gap > 0.0 ? 2.0 * std::sqrt(gap) : 1.0;
   }
   return subdivide_move(dx, dy, step, static_cast<float>(length));
+}
+
+void decide_speed_writing() {
+  MoveEncoderInputs& in = g_encoder_inputs;
+  in.writes_speed = 0;
+  if (!output_is_nc() || g_proof.run_level != 0) return;
+  for (int slot : {PP_SECTION_START, PP_SECTION_TOOL_CHANGE, PP_SECTION_FINISHED_LINE,
+                   PP_SECTION_END, PP_SECTION_PAUSE, PP_SECTION_RESET})
+    if (code_section_writes_speed(section_lines(slot))) {
+      in.writes_speed = 1;
+      return;
+    }
 }
 
 void path_encode_move() {

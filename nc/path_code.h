@@ -179,11 +179,19 @@ struct MoveEncoderInputs {
   int8_t material_side = 0;                  // where the material that must stay lies beside the
                                              // travel: +1 left, -1 right, 0 nowhere (centerline
                                              // cuts, drills); arcs turned into chords keep off it
+  uint8_t writes_speed = 0;                  // the program writes the spindle speed (S#): set
+                                             // once a run by decide_speed_writing, read by the
+                                             // speed gate at every change of speed
 };
 extern MoveEncoderInputs g_encoder_inputs;
 
 // The PenMoveSink of NC runs: consumes g_pen_move.
 void path_encode_move();
+// Decides once for the run, from the output kind and format of the inputs, whether the program
+// writes the spindle speed: a G & M or engraver program whose format's sections hold S# (a
+// machine whose spindle is set by hand has a format without one). A 3-D view's run writes no
+// program. Called when the run's inputs are set, before its first move.
+void decide_speed_writing();
 // n = |(dx, dy)| / step_length + 0.5, truncated. n > 1: *step = (dx, dy) / n, returns n;
 // otherwise *step = (dx, dy), returns 1.
 int subdivide_move(float dx, float dy, PointF* step, float step_length);

@@ -13,7 +13,6 @@
 #include "editor/drawing_commands.h"
 #include "editor/edit_session.h"
 #include "editor/editor_page.h"
-#include "editor/page_keys.h"
 #include "editor/template_items.h"
 #include "editor/undo_store.h"
 #include "import/import_drawing.h"
@@ -471,17 +470,6 @@ void set_buffer_font_option(int option) {
 }
 
 }  // namespace
-
-int job_file_option_of_key(int code) {
-  switch (code) {
-    case PAGE_KEY_F4: return FILE_OPTION_RECENT_JOBS;
-    case PAGE_KEY_CTRL_O: return FILE_OPTION_OPEN_JOB;
-    case PAGE_KEY_CTRL_S: return FILE_OPTION_SAVE;
-    case PAGE_KEY_CTRL_N:
-    case PAGE_KEY_CTRL_F4: return FILE_OPTION_NEW_JOB;
-    default: return 0;
-  }
-}
 
 int file_menu_command(int option) {
   if (option >= FILE_OPTION_FIRST_DISPLAY_MODE && option <= FILE_OPTION_LAST_DISPLAY_MODE) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/job_file_keys.h"
+
 // ---- Texts ------------------------------------------------------------------------------------
 
 constexpr char NO_SUCH_OPTION_FORMAT[] = "Dont have option # %d ";
@@ -19,13 +21,12 @@ constexpr char MEMORY_STATUS_VERSION[] = " Brenvik         version 5.09 ";
 constexpr int MEMORY_STATUS_LINES = 1;
 
 // ---- File-menu options the dispatcher knows ----------------------------------------------------
+// (Open a job, the recent jobs, a new job and save stand beside the job's file keys that open
+// them, in editor/job_file_keys.h.)
 
 constexpr int FILE_OPTION_PRINT = 5;
 constexpr int FILE_OPTION_HELP = 7;
 constexpr int FILE_OPTION_QUIT = 8;
-constexpr int FILE_OPTION_OPEN_JOB = 10;
-constexpr int FILE_OPTION_RECENT_JOBS = 11;
-constexpr int FILE_OPTION_NEW_JOB = 32;  // also Ctrl+N and Ctrl+F4
 constexpr int FILE_OPTION_SAVE_AS_ANOTHER_FILE = 14;  // the save dialog, then the job takes the name
 constexpr int FILE_OPTION_SAVE_AS = 17;               // the file-name dialog: a copy of the job
 constexpr int FILE_OPTION_RENAME_BUFFER_FILE = 16;
@@ -52,7 +53,6 @@ constexpr int FILE_OPTION_FORM_TO_CORNER = 449;  // the form to its monitor's to
 constexpr int FILE_OPTION_CENTRE_FORM = 450;
 constexpr int FILE_OPTION_UNDO = 105;
 constexpr int FILE_OPTION_REDO = 117;
-constexpr int FILE_OPTION_SAVE = 448;
 constexpr int FILE_OPTION_SAVE_FILE = 9999;
 // Answers of the save question.
 constexpr int SAVE_CHOICE_SAVE = 0;
@@ -67,11 +67,6 @@ constexpr int FILE_OPTION_LAST_DISPLAY_MODE = 430;
 
 // Runs the File-menu option of that number; 0. Options it does not have say so.
 int file_menu_command(int option);
-
-// The File-menu option of a key that reaches the job's file from every page: F4 the recent
-// jobs, Ctrl+O open, Ctrl+S save, Ctrl+N and Ctrl+F4 a new job; 0 for any other code. (The NC
-// program page's own keys work on its NC files instead.)
-int job_file_option_of_key(int code);
 
 // The open dialog for job files, in the jobs folder when one is set, else in the folder last
 // used for jobs. 0 with the chosen path (its folder becomes the last used), -1 when cancelled.

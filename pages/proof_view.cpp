@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cam/make_nc.h"
+#include "editor/job_file_keys.h"
 #include "editor/page_furniture.h"
 #include "editor/page_redraw.h"
 #include "editor/render.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/font_picker.h"
+#include "editor/job_file_keys.h"
 #include "editor/text_prompt.h"
 #include "geometry/drawing_item.h"
 #include "job/job_file.h"
@@ -56,11 +57,6 @@ constexpr int NUMBER_WIDTH = 5;
 constexpr int MENU_ROW = 6;
 constexpr int MENU_COLUMN = 8;
 
-constexpr EventCode KEY_F4_CODE = 318;
-constexpr EventCode KEY_CTRL_F4_CODE = 353;
-constexpr EventCode KEY_CTRL_N_CODE = 590;
-constexpr EventCode KEY_CTRL_O_CODE = 591;
-constexpr EventCode KEY_CTRL_S_CODE = 595;
 constexpr EventCode KEY_CTRL_Z_CODE = 602;
 constexpr EventCode KEY_ALT_UP = KEY_UP + KEY_ALT_OFFSET;
 constexpr EventCode KEY_ALT_DOWN = KEY_DOWN + KEY_ALT_OFFSET;
@@ -377,10 +373,9 @@ EventCode run_panel_beside(bool clicked = false) {
     if (line == nullptr || text_line_is_empty(line) || !line_is_text_item(line)) return 0;
     hide_pointer();
     g_text_page.list_column = property_page_column();
-    g_field.start_at_pointer_row = clicked;
+    if (clicked) start_panel_at_clicked_row();
     clicked = false;
     show_cam_panel(line, 0);
-    g_field.start_at_pointer_row = false;
     show_pointer();
     const int exit = g_cam_panel_exit;
     // The page may have changed the text (and then marked the job changed): all is drawn again.
@@ -396,10 +391,10 @@ EventCode run_panel_beside(bool clicked = false) {
       }
       case EVENT_LEFT_DOWN: return left_click();
       case PANEL_EXIT_PAGE_TAB: return KEY_ESC;
-      case KEY_CTRL_S_CODE:
+      case PAGE_KEY_CTRL_S:
         // The page's values taken, the job is saved as Ctrl+S on the list saves it.
         draw_page();
-        file_command(FILE_OPTION_SAVE_FILE);
+        file_command(job_file_option_of_key(PAGE_KEY_CTRL_S));
         return 0;
       case EVENT_REDRAW: continue;
       case KEY_ESC:
@@ -479,6 +474,12 @@ bool copy_mode_event(EventCode code) {
 // One event of the list: 27 when the page is left.
 EventCode list_event(EventCode code) {
   if (copy_mode_event(code)) return 0;
+  if (const int option = job_file_option_of_key(code); option != 0) {
+    // The recent jobs' list opens over the page shaded.
+    if (option == FILE_OPTION_RECENT_JOBS) shade_screen();
+    file_command(option);
+    return 0;
+  }
   switch (code) {
     case KEY_UP: step_cursor(-1); return 0;
     case KEY_DOWN: step_cursor(1); return 0;
@@ -495,14 +496,6 @@ EventCode list_event(EventCode code) {
     case KEY_ESC: run_menu(g_placeholder_page.main_menus[PAGE_ENGRAVING_LIST], false); return 0;
     case KEY_ALT_F: run_menu(g_placeholder_page.file_menus[PAGE_ENGRAVING_LIST], true); return 0;
     case KEY_F1: file_command(FILE_OPTION_HELP); return 0;
-    case KEY_F4_CODE:
-      shade_screen();
-      file_command(FILE_OPTION_RECENT_JOBS);
-      return 0;
-    case KEY_CTRL_F4_CODE:
-    case KEY_CTRL_N_CODE: file_command(FILE_OPTION_NEW_JOB); return 0;
-    case KEY_CTRL_O_CODE: file_command(FILE_OPTION_OPEN_JOB); return 0;
-    case KEY_CTRL_S_CODE: file_command(FILE_OPTION_SAVE_FILE); return 0;
     case KEY_CTRL_Z_CODE:
       // With Shift held it redoes, as on the Drawing page.
       file_command((g_events.last_modifiers & MODIFIER_SHIFT) != 0 ? FILE_OPTION_REDO

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "editor/job_file_keys.h"
 #include "pages/dxf_layer_editor.h"
 #include "pages/job_commands.h"
 #include "pages/protocol_list.h"
@@ -34,7 +35,6 @@ constexpr int BUTTONS_A_ROW = 4;
 // The row of the e-mail buttons, two rows high, where the screen leaves room for it.
 constexpr int MAIL_ROW = 30;
 constexpr int MAIL_ROWS = 2;
-constexpr int FILE_OPTION_PREFERENCES = 120;
 constexpr EventCode PAGE_TAB_EVENT = 699;
 
 ScreenControl picture_button(uint8_t id, int row, int column, int picture, uint32_t flags) {

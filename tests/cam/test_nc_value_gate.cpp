@@ -19,7 +19,9 @@
 #include "cam/dxf_export.h"
 #include "nc/dxf_path.h"
 #include "nc/nc_value_gate.h"
+#include "nc/post_gm.h"
 #include "nc/post_processor.h"
+#include "nc/proof_file.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/cam/nc_tool_fixture.h"
@@ -309,6 +311,15 @@ TEST_F(NcValueGate, AFormatWithoutASpeedWordTakesASpeedOf0) {
             std::string::npos)
       << told();
   EXPECT_TRUE(program_text().empty()) << program_text();
+  // Each run decides for its own format whether the program writes the speed: the format
+  // without the word takes 0 again after the one with it, and the 3-D view's run of the factory
+  // format, which writes no program, takes it too.
+  EXPECT_EQ(run(own, speed, 0.0), 1) << told();
+  g_proof.run_level = 1;
+  EXPECT_EQ(run(factory, speed, 0.0), POST_PROOF_DONE) << told();
+  g_proof.run_level = 0;
+  proof_delete_file();
+  EXPECT_NE(run(factory, speed, 0.0), 1);
 }
 
 // Through the tool: a job file holding a number that is no number is refused where it is read,

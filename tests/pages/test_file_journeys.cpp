@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "editor/job_file_keys.h"
 #include "tests/job/job_fixture.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
@@ -41,6 +43,12 @@ class FileJourneys : public ::testing::Test {
     if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_);
   }
 
+  // The next run starts as a first run does, from no preferences of an earlier one (the page
+  // it shows first, the recent jobs).
+  void forget_preferences() const {
+    for (const char* name : {"KR_INIT_t.KR5", "KR_INIT_t.BAK"})
+      fs::remove(folder_ / "program" / name);
+  }
   int run(const std::string& script) {
     return run_headless_script(work_, folder_ / "program", folder_, script);
   }
@@ -214,6 +222,78 @@ TEST_F(FileJourneys, CtrlSSavesTheJobOnEveryPageOfTheJob) {
     EXPECT_EQ(work_names(), (std::vector<std::string>{"a.BAK", "a.job"})) << dump("saved");
     EXPECT_TRUE(work_file("a.BAK") == before) << "the old job was not kept as it was";
     EXPECT_TRUE(work_file("a.job") != before) << "the changed job was not written";
+  }
+}
+
+// The job's file keys are looked up in one table by every page that works on the job, and each
+// page acts on the File option the table names for the key: F4 lists the recent jobs, Ctrl+O
+// opens the open dialog, Ctrl+S saves the job, Ctrl+N and Ctrl+F4 ask about the changes before a
+// new job. A job opened and changed on Job setup, the page of the case, the key: what the screen
+// shows is that option's and no other's, and only Ctrl+S writes the job. On the Drawing page
+// Ctrl+N is its event reader's own key (it shows or hides the splines): no File option there.
+TEST_F(FileJourneys, EachFileKeyActsOnItsFileOptionOnEveryPageOfTheJob) {
+  struct Page {
+    const char* name;
+    std::string to_page;
+  };
+  const Page pages[] = {
+      {"Job setup", ""},
+      {"Engraving list", "click 319 31\nwait 600\n"},
+      {"Drawing", std::string(TO_DRAWING) + "move 400 400\nwait 300\n"},
+      {"3-D view", "click 539 31\nwait 1500\n"},
+      {"Utilities", "click 764 31\nwait 600\n"},
+  };
+  struct KeyName {
+    EventCode key;
+    const char* typed;  // as the script types it
+  };
+  const KeyName key_names[] = {{PAGE_KEY_F4, "F4"},         {PAGE_KEY_CTRL_O, "Ctrl+O"},
+                               {PAGE_KEY_CTRL_S, "Ctrl+S"},  {PAGE_KEY_CTRL_N, "Ctrl+N"},
+                               {PAGE_KEY_CTRL_F4, "Ctrl+F4"}};
+  // What each option shows: the recent jobs' list (in the menu face), the open dialog, the
+  // question before a new job, the box after a save.
+  struct Sign {
+    int option;
+    const char* text;
+  };
+  const Sign signs[] = {{FILE_OPTION_RECENT_JOBS, "ENTER: open this job"},
+                        {FILE_OPTION_OPEN_JOB, "Enter: open or choose"},
+                        {FILE_OPTION_NEW_JOB, "starting a new job"},
+                        {FILE_OPTION_SAVE, "Finished!"}};
+  for (const JobFileKey& k : JOB_FILE_KEYS) {
+    const KeyName* name = std::find_if(std::begin(key_names), std::end(key_names),
+                                       [&](const KeyName& n) { return n.key == k.key; });
+    ASSERT_NE(name, std::end(key_names)) << "no script name for key " << k.key;
+    ASSERT_TRUE(std::any_of(std::begin(signs), std::end(signs),
+                            [&](const Sign& s) { return s.option == k.option; }))
+        << "no sign of option " << k.option;
+    for (const Page& p : pages) {
+      SCOPED_TRACE(std::string(p.name) + ", " + name->typed);
+      const bool reader_key = std::string(p.name) == "Drawing" && k.key == PAGE_KEY_CTRL_N;
+      fs::remove_all(work_);
+      fs::create_directories(work_);
+      forget_preferences();
+      write_job("a.job");
+      const std::string before = work_file("a.job");
+      const std::string script = open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB + p.to_page +
+                                 "key " + name->typed + "\nwait 600\ndump after\n"
+                                 "dump after-menu-face qx10x20\nkey Esc\nwait 300\nclose\n"
+                                 "wait 600\nkey d\n";
+      run(script);
+      const std::string shown = dump("after") + dump("after-menu-face");
+      for (const Sign& s : signs) {
+        const bool expected = !reader_key && s.option == k.option;
+        EXPECT_EQ(shown.find(s.text) != std::string::npos, expected)
+            << "\"" << s.text << "\"\n" << shown;
+      }
+      if (!reader_key && k.option == FILE_OPTION_SAVE) {
+        EXPECT_EQ(work_names(), (std::vector<std::string>{"a.BAK", "a.job"}));
+        EXPECT_TRUE(work_file("a.job") != before) << "the changed job was not written";
+      } else {
+        EXPECT_EQ(work_names(), (std::vector<std::string>{"a.job"}));
+        EXPECT_TRUE(work_file("a.job") == before) << "the job was written";
+      }
+    }
   }
 }
 

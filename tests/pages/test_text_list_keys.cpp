@@ -160,7 +160,7 @@ TEST_F(TextListKeysTest, EachKeyDoesWhatThePageNamesForIt) {
       {"Ctrl+F4: a new job", [] { typist_code(353); }, {"file 32"}, {"HI", ""}, false},
       {"Ctrl+N: a new job", [] { typist_code(590); }, {"file 32"}, {"HI", ""}, false},
       {"Ctrl+O: open a job", [] { typist_code(591); }, {"file 10"}, {"HI", ""}, false},
-      {"Ctrl+S: save", [] { typist_code(595); }, {"file 9999"}, {"HI", ""}, false},
+      {"Ctrl+S: save", [] { typist_code(595); }, {"file 448"}, {"HI", ""}, false},
       {"Ctrl+Z: undo", [] { typist_code(602); }, {"file 105"}, {"HI", ""}, false},
       {"Shift+Ctrl+Z: redo", [] { typist_code(602, SHIFT); }, {"file 117"}, {"HI", ""}, false},
       {"452: the list changed", [] { typist_code(452); }, {}, {"HI", ""}, true},
