@@ -255,15 +255,10 @@ int open_job(const char* path) {
     // A job read from what a save left behind keeps its own name, and is not saved yet.
     take_job_path(chosen);
     if (source != chosen) g_job_settings.job_changed = 1;
-    // The items parked by the Engraving list were the old job's; the new job's are parked and
-    // its texts numbered when that page shows it.
-    if (g_parked_items.first != nullptr) free_list(g_parked_items.first);
-    reset_parked_items();
-    // The template list held the old job's template; the new job loads its own when shown.
-    free_template_items();
+    // The new job's items are parked and its texts numbered when the Engraving list shows it;
+    // it loads its own template when shown.
+    forget_replaced_job();
     if ((g_preferences.current_page & ~PAGE_QUIT) == PAGE_ENGRAVING_LIST) enter_text_list_view();
-    clear_tool_path();
-    undo_clear();
     g_job_settings.view_fitted = 0;
     forget_nc_program_job();
     add_recent_job(chosen);
@@ -274,6 +269,14 @@ int open_job(const char* path) {
   set_window_title();
   g_form.redraw_level = 1;
   return result;
+}
+
+void forget_replaced_job() {
+  if (g_parked_items.first != nullptr) free_list(g_parked_items.first);
+  reset_parked_items();
+  free_template_items();
+  clear_tool_path();
+  undo_clear();
 }
 
 void forget_job_name() {
@@ -308,18 +311,14 @@ int new_job() {
   TextLine* drawing = g_shared_windows.drawing;
   if (window_of(drawing) != nullptr) run_in_window(drawing, start);
   else start();
-  if (g_parked_items.first != nullptr) free_list(g_parked_items.first);
-  reset_parked_items();
-  // Nothing of the old job stays: not its template, not its background image (which the job
-  // writer would otherwise store in the new job).
-  free_template_items();
+  // Nothing of the old job stays, its background image included (which the job writer would
+  // otherwise store in the new job).
+  forget_replaced_job();
   free_background_image();
   g_job_settings.grid_shown = grid_shown;
   g_job_settings.job_changed = 0;
   g_job_settings.view_fitted = 0;
   forget_job_name();
-  clear_tool_path();
-  undo_clear();
   g_form.redraw_level = 1;
   return 0;
 }

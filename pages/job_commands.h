@@ -75,6 +75,11 @@ int job_file_dialog(std::string* path);
 // The job has no file any more (its drawing became another): the caption says so and the next
 // save asks for a name in the jobs folder, so no key writes it over the file it came from.
 void forget_job_name();
+// Another job has taken the place of the one open (New, Open, a staircase made the job): what
+// belonged to the old one goes, so that nothing of it reaches the new one: the items the
+// Engraving list parked, the template, the tool paths and the undo steps, which would otherwise
+// act on the new job's items by their numbers.
+void forget_replaced_job();
 
 // Opens a job: asks for one when path is null, reads it into the drawing window and makes it the
 // job. 0 read, 1 not readable (said so; the job open before stays as it was), -1 cancelled.

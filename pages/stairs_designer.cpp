@@ -20,6 +20,7 @@
 #include "geometry/drawing_item.h"
 #include "geometry/item_edit_state.h"
 #include "geometry/layers.h"
+#include "job/background_image.h"
 #include "pages/job_commands.h"
 #include "pages/cam_tool_form.h"
 #include "print/stairs_accept.h"
@@ -685,6 +686,14 @@ void put_drawing_back(const SetAsideDrawing& aside) {
     store_window_state();
 }
 
+// The staircase becomes a new job: nothing of the one it replaces stays, its undo steps (which
+// would act on the staircase's items, numbered from 1 as the old job's were) and background
+// image included.
+void forget_old_job() {
+  forget_replaced_job();
+  free_background_image();
+}
+
 // The staircase has become the job's drawing or its program: the old drawing goes.
 void drop_set_aside_drawing(const SetAsideDrawing& aside) {
   push_list();
@@ -964,6 +973,7 @@ EventCode stairs_designer(int32_t kind) {
       // The staircase becomes the job: it is a new one, and the file of the job it replaces
       // stays that job's, whatever is saved next.
       forget_job_name();
+      forget_old_job();
       finish_with_program();
       outcome = KEY_ESC;
     }
@@ -972,6 +982,7 @@ EventCode stairs_designer(int32_t kind) {
   if (d.make_drawing && g_stairs.complete) {
     g_preferences.current_page = PAGE_DRAWING;
     forget_job_name();
+    forget_old_job();
     drop_set_aside_drawing(aside);
     hand_over_as_drawing();
     outcome = KEY_ESC;

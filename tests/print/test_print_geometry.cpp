@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless.h"
 #include "platform/printing.h"
 #include "print/page_geometry.h"
 #include "print/window_image.h"
@@ -344,7 +345,14 @@ int count_progress(int index, int count, void* object) {
 
 class WindowImage : public ::testing::Test {
  protected:
-  void SetUp() override { folder_ = make_test_folder("window_image"); }
+  void SetUp() override {
+    folder_ = make_test_folder("window_image");
+    // Bands are the screen's size. A window an earlier test of the program left open would make
+    // them its size, and the renderer that reads the pages back rounds a band's edge by a pixel
+    // one way or the other with its height: the pictures here are laid out for the bands of a
+    // run without a window.
+    reset_headless();
+  }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
   PrintJob* begin(const std::string& name) {
