@@ -81,6 +81,9 @@ struct FieldDisplay {
   uint8_t second_frame_byte = 0;
   // One-shot settings for the next run_dialog.
   int initial_field = 0;
+  // The form is a page that reads the job's save key itself (an item's page, Job setup): the
+  // key is not refused while it runs.
+  bool next_reads_save_key = false;
   bool pointer_on_field = false;
   // The form opens from a click on its rows (a page shown beside a list, then clicked): with no
   // initial field the first pass starts on the row under the pointer, as a click on a row of a

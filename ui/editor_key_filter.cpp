@@ -129,7 +129,12 @@ int sort_event(EventCode code) {
       return result == 0 ? -1 : result;
     }
     case KEY_CTRL_F4: return WINDOW_ACCEPT;
-    case KEY_CTRL_S: return list_like(w) ? -1 : WINDOW_ACCEPT;
+    case KEY_CTRL_S:
+      if (list_like(w)) return -1;
+      // A box of text with no file of its own takes what was typed, as Enter would, and the
+      // key goes on to the page or form it stands over (which saves the job, or says why not).
+      if (w->file == nullptr) push_input_code_front(KEY_CTRL_S);
+      return WINDOW_ACCEPT;
     case KEY_DOWN:
       if (g_lists.cursor_line != nullptr && g_lists.cursor_line->next == nullptr &&
           g_lists.block_start == nullptr && !list_like(w))
