@@ -4,6 +4,7 @@
 #include "commands/move_command.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "commands/move_nodes.h"
@@ -30,6 +31,7 @@
 #include "store/line_list.h"
 #include "ui/entry_line.h"
 #include "ui/message_box.h"
+#include "ui/settings_fields.h"
 
 MovePanelState g_move_panel;
 
@@ -145,10 +147,19 @@ void edit_entry_field(bool typed) {
   char text[COORD_TEXT_MOST + 1];
   std::strncpy(text, g_move_panel.text, sizeof text);
   text[COORD_TEXT_MOST] = '\0';
-  edit_text_line(text, ENTRY_ROW, ENTRY_COLUMN, nullptr, typed ? FIELD_SELECT_ALL : 0,
-                 ENTRY_WIDTH - 1, 0);
-  std::strncpy(g_move_panel.text, text, sizeof g_move_panel.text);
-  g_move_panel.text[COORD_TEXT_MOST] = '\0';
+  const int16_t r = edit_text_line(text, ENTRY_ROW, ENTRY_COLUMN, nullptr,
+                                   typed ? FIELD_SELECT_ALL : 0, ENTRY_WIDTH - 1, 0);
+  // What the field then shows is what a move reads: a text with no number leaves the last
+  // value, and a number read in part is shown as read; either is told.
+  const std::string kept = g_move_panel.text[0] != '\0'
+                               ? "the value stays " + std::string(g_move_panel.text)
+                               : std::string("the field stays empty");
+  if (r < 0 && typed_text_holds_number(text, kept)) {
+    std::string as_read;
+    tell_reading_note(coordinate_reading_note(text, &as_read));
+    std::strncpy(g_move_panel.text, as_read.c_str(), COORD_TEXT_MOST);
+    g_move_panel.text[COORD_TEXT_MOST] = '\0';
+  }
   std::strncpy(control(ID_ENTRY)->caption, g_move_panel.text, CONTROL_CAPTION_SIZE - 1);
   // A typed value is moved by value, not by dragging.
   if (checked(ID_BY_DRAGGING) && (control(ID_BY_DRAGGING)->flags & CF_HIDDEN) == 0)

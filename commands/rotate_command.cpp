@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "commands/move_nodes.h"
 #include "commands/node_edit_session.h"
@@ -20,6 +21,7 @@
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "geometry/item_motion.h"
+#include "store/float_text.h"
 #include "store/line_list.h"
 #include "screen/display_mode.h"
 #include "screen/pointer.h"
@@ -190,6 +192,12 @@ int rotate_command(PointF pivot) {
         g_rotate.increment = step;
         g_rotate.state |= ROTATE_SNAP_ON;
         g_coord.f9_option = 1;
+      } else if (answer != KEY_ESC) {
+        // A step of 0 or below snaps to nothing: refused with a word, never dropped unseen.
+        const std::string why = format_float_text(step, FLOAT_SIX_DECIMALS) +
+                                " is no snap step: the step stays " +
+                                format_float_text(snap_step_degrees(), FLOAT_SIX_DECIMALS) + ".";
+        show_text_box(why.c_str(), TEXTBOX_PRESS_A_KEY);
       }
       show_rotate_snap_state();
       continue;

@@ -111,7 +111,9 @@ int scale_command(PointF pivot, int /*mode*/) {
       // the last value line began with ("3" after a factor of 2.5 would read 23).
       g_coord.entry.text[0] = '\0';
       g_coord.value_line_first = 0;
-      if (read_value_line(FACTOR_QUESTION) == ENTRY_CANCELLED) continue;
+      // A line with no number gives no factor (read_value_line said so): nothing is scaled,
+      // never by a factor left from an earlier line.
+      if (read_value_line(FACTOR_QUESTION) <= 0) continue;
       const float factor = g_coord.entry.current.x;
       // A factor of 0 or below would collapse the items onto the pivot or turn arcs into other
       // kinds of link (the sign of an arc's code is its kind): refused, nothing changed.

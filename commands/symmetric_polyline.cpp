@@ -274,14 +274,8 @@ bool edit_angle_field(int* clicked) {
   if (r >= 0) return false;
   // No digit: no number, and the field shows the angle it had; the hand is told, as every
   // field tells what it did not read.
-  if (std::strpbrk(text, "0123456789") == nullptr) {
-    const std::string why = "\"" + std::string(text) + "\" is no number: the angle stays " +
-                            std::string(s.text) + ".";
-    show_text_box(why.c_str(), TEXTBOX_PRESS_A_KEY);
-    return false;
-  }
-  const std::string note = number_reading_note(text, FIELD_FLOAT);
-  if (!note.empty()) show_text_box(note.c_str(), TEXTBOX_PRESS_A_KEY);
+  if (!typed_text_holds_number(text, "the angle stays " + std::string(s.text))) return false;
+  tell_reading_note(number_reading_note(text, FIELD_FLOAT));
   take_radio(ID_ANGLE, static_cast<float>(parse_number(text)));
   return true;
 }

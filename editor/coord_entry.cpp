@@ -41,6 +41,7 @@
 #include "store/float_text.h"
 #include "store/message_ids.h"
 #include "ui/message_box.h"
+#include "ui/settings_fields.h"
 #include "ui/wait_events.h"
 
 namespace {
@@ -577,8 +578,7 @@ int run_entry_line(CoordEntry* e, int flags, int kind) {
       case KEY_ENTER: {
         if (e->text[0] == 'c') return finish(e, ENTRY_CLOSE);
         // What the grammar did not read is said, as every typed field says it.
-        const std::string note = coordinate_reading_note(e->text);
-        if (!note.empty()) show_text_box(note.c_str(), TEXTBOX_PRESS_A_KEY);
+        tell_reading_note(coordinate_reading_note(e->text));
         return finish(e, accepted_result());
       }
       case KEY_ESC:
@@ -692,6 +692,10 @@ int read_value_line(const char* prompt) {
     }
     if (code == KEY_ENTER) {
       s.value_line_first = text[0];
+      // What the line did not read is told, as every typed field tells it; a line with no
+      // number gives no value, and its caller keeps what it had.
+      if (typed_text_holds_number(text, "nothing is changed"))
+        tell_reading_note(coordinate_reading_note(text));
       return count;
     }
     if (code == KEY_ESC) return ENTRY_CANCELLED;

@@ -120,8 +120,9 @@ void recompute_entry(int code, int flags);
 int apply_typed_field(char* text, int flags, int kind);
 // What the grammar did not read of a typed text: a number with a second decimal point is read
 // up to it ("1.2.3" gives 1.2), and the sentence says so for the first such number; "" when
-// every number was read whole.
-std::string coordinate_reading_note(const char* text);
+// every number was read whole. With as_read, the text as the grammar reads it ("1.2,5" for
+// "1.2.3,5"), for a field that shows what it keeps.
+std::string coordinate_reading_note(const char* text, std::string* as_read = nullptr);
 // Up to three numbers separated by ","; a leading "=" is skipped. The count read.
 int parse_value_line(const char* text, float out[3]);
 int kind_flags_of(int kind);

@@ -331,20 +331,29 @@ int typed_point_from_cursor(const char* text) {
   return 1;
 }
 
-std::string coordinate_reading_note(const char* text) {
+std::string coordinate_reading_note(const char* text, std::string* as_read) {
+  std::string note;
+  std::string read;
   for (const char* p = text; *p != '\0';) {
     if (!((*p >= '0' && *p <= '9') || *p == '.')) {
-      ++p;
+      read.push_back(*p++);
       continue;
     }
     const char* start = p;
     int points = 0;
     while ((*p >= '0' && *p <= '9') || *p == '.') points += *p++ == '.' ? 1 : 0;
-    if (points < 2) continue;
+    if (points < 2) {
+      read.append(start, p);
+      continue;
+    }
+    // The number reads up to its second point: the grammar steps over the rest of its digits.
+    const std::string number(start, p);
+    read += number.substr(0, number.find('.', number.find('.') + 1));
     // Said as every typed number field says it.
-    return number_reading_note(std::string(start, p).c_str(), FIELD_FLOAT);
+    if (note.empty()) note = number_reading_note(number.c_str(), FIELD_FLOAT);
   }
-  return "";
+  if (as_read != nullptr) *as_read = read;
+  return note;
 }
 
 int parse_value_line(const char* text, float out[3]) {

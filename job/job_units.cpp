@@ -16,12 +16,11 @@ namespace {
 
 void scale(float* value, double factor) { *value = static_cast<float>(*value * factor); }
 
-// The lengths every conversion changes.
-void scale_settings(double factor) {
+// The preferences' lengths that follow the job's unit.
+void scale_preference_lengths(double factor) {
   scale(&g_preferences.nudge, factor);
   // The clearance over curved surfaces is used as a length of the job being cut.
   scale(&g_preferences.surface_clearance, factor);
-  scale_settings_lengths(&g_job_settings, factor);
 }
 
 void scale_surface(double factor) {
@@ -78,6 +77,8 @@ void scale_template_offset(double factor, LineList* template_items) {
 }  // namespace
 
 void scale_settings_lengths(JobSettings* settings, double factor) {
+  // The grid keeps its spacing on the table: a 0.1 in grid becomes 2.54 mm, not 0.1 mm.
+  scale(&settings->grid_step, factor);
   scale(&settings->tolerance, factor);
   scale(&settings->short_move_limit, factor);
   const double feed = std::floor(settings->short_move_feed * factor + 0.5);
@@ -93,13 +94,24 @@ void scale_job_lengths(double factor, LineList* items, LineList* template_items)
   scale_template_offset(factor, template_items);
 }
 
-UnitsConversion convert_job_units(LineList* items, LineList* template_items) {
+UnitsConversion convert_job_units(LineList* items, LineList* template_items,
+                                  SettingsUnits settings) {
   const double factor = job_units_factor(g_job_settings.units);
-  scale_settings(factor);
+  const bool settings_old = settings == SettingsUnits::OLD_UNIT;
+  scale_preference_lengths(factor);
+  // Settings read whole in the new unit are converted already: a second factor would make a
+  // 0.05 mm tolerance 1.27 mm.
+  if (settings_old) scale_settings_lengths(&g_job_settings, factor);
   if (!any_item_machined()) return UnitsConversion::SETTINGS_ONLY;
   const int prompt =
       g_job_settings.units == JOB_UNITS_INCH ? MSG_CONVERT_TO_INCH : MSG_CONVERT_TO_MILLIMETRE;
   if (job_ask_choice(prompt) != CONVERT_CHOICE_ITEMS) return UnitsConversion::SETTINGS_ONLY;
-  scale_job_lengths(factor, items, template_items);
+  if (settings_old) {
+    scale_job_lengths(factor, items, template_items);
+  } else {
+    if (items != nullptr) scale_items(factor, items);
+    g_job_settings.text_items_ready = 0;
+    g_job_settings.view_fitted = 0;
+  }
   return UnitsConversion::WHOLE_JOB;
 }

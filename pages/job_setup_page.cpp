@@ -473,10 +473,11 @@ bool click_opens_row(int row) {
 }
 
 // After settings came from elsewhere: the labels again, the items converted when the units
-// changed, and the job changed.
+// changed (the settings came in their own unit), and the job changed.
 void settings_taken(uint8_t units_before) {
   set_surface_row_labels(FIRST_SURFACE_ROW);
-  if (g_job_settings.units != units_before) convert_job_in_drawing_window();
+  if (g_job_settings.units != units_before)
+    convert_job_in_drawing_window(SettingsUnits::NEW_UNIT);
   mark_job_changed();
   g_form.redraw_level = 1;
 }

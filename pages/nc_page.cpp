@@ -460,6 +460,10 @@ EventCode nc_editor_key_map(EventCode code) {
       g_nc_page.keep_pointer = !g_nc_page.keep_pointer;
       return 0;
     case KEY_F3: return WINDOW_REPEAT_FIND;
+    // The program's first and last line, as Ctrl+PgUp and Ctrl+PgDn go there (and as the forms
+    // take these keys for their first and last field).
+    case KEY_CTRL_HOME: return KEY_CTRL_PGUP;
+    case KEY_CTRL_END: return KEY_CTRL_PGDN;
     case KEY_DOWN: {
       const TextLine* line = g_lists.cursor_line;
       if (line != nullptr && next_visible_line(const_cast<TextLine*>(line)) == nullptr &&

@@ -296,13 +296,14 @@ void put_item_blocks(const std::vector<LineExtra>& blocks) {
 const char* const* cut_type_names() { return CUT_TYPES; }
 const char* const* units_names() { return UNITS; }
 
-UnitsConversion convert_job_in_drawing_window() {
+UnitsConversion convert_job_in_drawing_window(SettingsUnits settings) {
   TextLine* drawing = g_shared_windows.drawing;
   if (window_of(drawing) == nullptr)
-    return convert_job_units(&g_lists.current, &g_import.template_items);
+    return convert_job_units(&g_lists.current, &g_import.template_items, settings);
   push_active_window();
   activate_window(drawing);
-  const UnitsConversion done = convert_job_units(&g_lists.current, &g_import.template_items);
+  const UnitsConversion done =
+      convert_job_units(&g_lists.current, &g_import.template_items, settings);
   store_window_state();
   pop_active_window();
   return done;
@@ -404,7 +405,6 @@ int edit_preferences() {
   job.new_items_machined = d.new_items_machined;
   job.new_item_cut_type = d.new_item_cut_type;
   job.show_node_markers = d.show_node_markers;
-  job.grid_step = d.grid_step;
   job.text_cut_type = d.text_cut_type;
   g_furniture.grid_switch = d.grid_shown;
   // Other units than the job's: the job is converted, not merely relabelled (a relabelled
@@ -415,6 +415,9 @@ int edit_preferences() {
     // A job now in other units than its file: closing it asks to save it, as after any change.
     mark_job_changed();
   }
+  // The form's grid step is in the new jobs' unit, which the job now has: taken after the
+  // conversion, so that it is not converted twice.
+  job.grid_step = d.grid_step;
   if (d.units != saved.default_job.units) convert_defaults_to_units(saved.default_job.units);
   return 1;
 }

@@ -22,7 +22,7 @@ int edit_preferences();
 int grid_options_dialog();
 
 // convert_job_units on the drawing window's items and the template items.
-UnitsConversion convert_job_in_drawing_window();
+UnitsConversion convert_job_in_drawing_window(SettingsUnits settings = SettingsUnits::OLD_UNIT);
 
 EventCode job_options_field();
 EventCode preferences_field();

@@ -189,8 +189,20 @@ std::string number_reading_note(const char* text, uint32_t flags) {
 
 void store_typed_field_text(FieldValue destination, uint32_t flags, const char* text) {
   store_field_text(destination, flags, text);
-  const std::string note = number_reading_note(text, flags);
+  tell_reading_note(number_reading_note(text, flags));
+}
+
+void tell_reading_note(const std::string& note) {
   if (!note.empty()) show_text_box(note.c_str(), TEXTBOX_PRESS_A_KEY);
+}
+
+bool typed_text_holds_number(const char* text, const std::string& what_stays) {
+  const std::string typed = text != nullptr ? text : "";
+  if (typed.find_first_of("0123456789") != std::string::npos) return true;
+  const bool blank = typed.find_first_not_of(' ') == std::string::npos;
+  tell_reading_note((blank ? std::string("Nothing was typed: ") : "\"" + typed + "\" is no number: ") +
+                    what_stays + ".");
+  return false;
 }
 
 void refuse_field_value(const char* why) {

@@ -100,6 +100,14 @@ std::string number_reading_note(const char* text, uint32_t flags);
 // did not read is told in a box that stays until a key or a click, so that the field never
 // shows one value and keeps another unseen.
 void store_typed_field_text(FieldValue destination, uint32_t flags, const char* text);
+// The one way a reading note reaches the hand, for number fields and for the typed values of the
+// commands alike: a box that stays until a key or a click; an empty note shows nothing.
+void tell_reading_note(const std::string& note);
+// A typed text with no digit in it (nothing typed included) holds no number: the field keeps
+// the value it showed, and that is told ("\"abc\" is no number: the angle stays 30.", "Nothing
+// was typed: ..."), `what_stays` naming what is kept. False after the word; true, saying
+// nothing, for a text that holds a number.
+bool typed_text_holds_number(const char* text, const std::string& what_stays);
 // A value the form's rule refused: the word stays on the screen until a key or a click, and
 // the current field is drawn again with the value it keeps.
 void refuse_field_value(const char* why);

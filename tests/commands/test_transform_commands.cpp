@@ -2,7 +2,12 @@
 // headless screen: what each leaves in the drawing, what the screen shows, and that one Ctrl+Z
 // gives the drawing back.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,7 @@
 #include "commands/move_command.h"
 #include "commands/move_nodes.h"
 #include "commands/node_edit_session.h"
+#include "commands/offset_command.h"
 #include "commands/paste_items.h"
 #include "commands/rotate_command.h"
 #include "commands/scale_command.h"
@@ -28,6 +34,7 @@
 #include "editor/view.h"
 #include "geometry/item_edit_state.h"
 #include "platform/headless.h"
+#include "platform/headless/cell_reader.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
 #include "screen/event_queue.h"
@@ -606,5 +613,159 @@ TEST_F(TransformCommands, RotateAndMoveShowTheirHelpAndGiveItBack) {
   EXPECT_EQ(shown, MSG_HELP_MOVE_NODE);
   EXPECT_EQ(g_help.depth, depth);
 }
+
+// ---- What a transform panel reads of a typed value, and what it says it did not read ----
+
+// A panel's typed value: the state it starts from, the key that opens its field, the command
+// that runs it, and the value it keeps afterwards as text.
+struct TypedPanel {
+  const char* name;
+  std::function<void()> set_up;
+  const char* opening_key;  // typed before the value, to reach the field
+  std::function<void()> run;
+  std::function<std::string()> kept;
+  int own_boxes = 0;  // the boxes of the panel's own that come before any word
+};
+
+struct TypedCase {
+  int panel;            // index into typed_panels()
+  const char* typed;
+  const char* kept;     // the value the panel holds afterwards
+  const char* words;    // the last word in a box, as the screen shows it ("": no box)
+};
+
+std::string float_text(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+float end_x_of_first_item() {
+  DrawingItem* i = g_lists.current.first;
+  while (i != nullptr && (i->extra.empty() || item_type(i) == 0)) i = i->next;
+  return i != nullptr ? item_nodes(i)[1].point.x : -1.0f;
+}
+
+constexpr int MOVE = 0, SCALE = 1, ROTATE_STEP = 2, OFFSET = 3;
+constexpr const char* PANEL_NAMES[] = {"MOVE", "SCALE", "ROTATE_step", "OFFSET"};
+
+void PrintTo(const TypedCase& c, std::ostream* os) {
+  *os << PANEL_NAMES[c.panel] << " \"" << c.typed << "\"";
+}
+
+class TypedPanelValue : public TransformCommands, public ::testing::WithParamInterface<TypedCase> {
+ protected:
+  static const std::vector<TypedPanel>& typed_panels() {
+    static const std::vector<TypedPanel> panels = {
+        {"MOVE", [] { std::strcpy(g_move_panel.text, "10,5"); }, "",
+         [] { move_command(); }, [] { return std::string(g_move_panel.text); }},
+        {"SCALE",
+         [] {
+           DrawingItem* item = TransformCommands::add_polyline({{0, 0}, {10, 0}});
+           set_item_id(item, ++g_job_settings.item_id_counter);
+           edit_begin(item, 1);
+         },
+         "", [] { scale_command({0, 0}, 0); }, [] { return float_text(end_x_of_first_item()); }},
+        {"ROTATE snap step",
+         [] {
+           DrawingItem* item = TransformCommands::add_polyline({{0, 0}, {10, 0}});
+           set_item_id(item, ++g_job_settings.item_id_counter);
+           edit_begin(item, 1);
+           g_rotate.increment = 15.0f;
+         },
+         "i", [] { rotate_command({0, 0}); }, [] { return float_text(g_rotate.increment); }, 1},
+        {"OFFSET", [] { reset_offset_state(); g_offset.value = 2.0f; }, "",
+         [] { offset_command(); }, [] { return float_text(g_offset.value); }},
+    };
+    return panels;
+  }
+
+  // The box's rows as the screen shows them, blanks run together.
+  static std::string box_words() {
+    hide_pointer();
+    const BoxLayout& b = g_message_box.last_box;
+    const FontFace& face = *interface_face(g_display.current.face_index);
+    std::string joined;
+    for (int r = b.top; r < b.top + b.count; ++r)
+      joined += cell_row_text(*window_surface(), face, r, b.left, b.width + 1) + " ";
+    std::string words;
+    for (char c : joined)
+      if (c != ' ' || (!words.empty() && words.back() != ' ')) words.push_back(c);
+    return words;
+  }
+};
+
+// Each transform panel keeps what its reader read of the typed text and says what it did not
+// read: a number with a second point is read up to it, a text with no number leaves the value
+// as it was (a number field reads it as an empty field), and a whole number is taken silently.
+TEST_P(TypedPanelValue, KeepsWhatItReadAndSaysWhatItDidNot) {
+  const TypedCase& c = GetParam();
+  const TypedPanel& panel = typed_panels()[static_cast<size_t>(c.panel)];
+  SCOPED_TRACE(std::string(panel.name) + " \"" + c.typed + "\"");
+  rest_at({40, 40});
+  panel.set_up();
+  reset_message_box();
+  start_typist();
+  if (*panel.opening_key != '\0') typist_text(panel.opening_key);
+  // A digit opens the field; what is typed then stands alone in it.
+  typist_text("1");
+  typist_key(VK_BACK);
+  if (*c.typed != '\0') typist_text(c.typed);
+  typist_key(VK_RETURN);
+  std::vector<std::string> shown;
+  // Every box of a word is read off the screen and answered; the Esc keys then leave the panel.
+  for (int k = panel.own_boxes; k < panel.own_boxes + 2; ++k) {
+    const auto up = [k] { return g_message_box.shown_count > k; };
+    g_typist.steps.push_back(typist_step_when(up, [up, &shown] {
+      if (!up()) return;
+      shown.push_back(box_words());
+      headless_inject_keystroke(VK_RETURN, 0);
+    }, 30));
+  }
+  typist_key(VK_ESCAPE);
+  typist_key(VK_ESCAPE);
+  panel.run();
+  pump_set_idle_handler(nullptr);
+  EXPECT_EQ(panel.kept(), c.kept);
+  if (*c.words == '\0') {
+    EXPECT_EQ(g_message_box.shown_count, panel.own_boxes) << g_message_box.last_text;
+  } else {
+    ASSERT_GT(g_message_box.shown_count, panel.own_boxes) << "nothing was said";
+    EXPECT_EQ(g_message_box.last_text, c.words);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back().find(c.words), std::string::npos) << shown.back();
+  }
+}
+
+const TypedCase TYPED_CASES[] = {
+    {MOVE, "1.2.3", "1.2", "\"1.2.3\" was read as 1.2."},
+    {MOVE, "abc", "10,5", "\"abc\" is no number: the value stays 10,5."},
+    {MOVE, "", "10,5", "Nothing was typed: the value stays 10,5."},
+    {MOVE, "12", "12", ""},
+    {SCALE, "1.2.3", "12", "\"1.2.3\" was read as 1.2."},
+    // The value line takes no letters: the line is as empty as an emptied one.
+    {SCALE, "abc", "10", "Nothing was typed: nothing is changed."},
+    {SCALE, "", "10", "Nothing was typed: nothing is changed."},
+    {SCALE, "12", "120", ""},
+    {ROTATE_STEP, "1.2.3", "1.2", "\"1.2.3\" was read as 1.2."},
+    // A number box takes no letters; its empty field reads as 0, which no step can be.
+    {ROTATE_STEP, "abc", "15", "0 is no snap step: the step stays 15."},
+    {ROTATE_STEP, "", "15", "0 is no snap step: the step stays 15."},
+    {ROTATE_STEP, "12", "12", ""},
+    {OFFSET, "1.2.3", "1.2", "\"1.2.3\" was read as 1.2."},
+    {OFFSET, "abc", "0", "An empty field reads as 0."},
+    {OFFSET, "", "0", "An empty field reads as 0."},
+    {OFFSET, "12", "12", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Panels, TypedPanelValue, ::testing::ValuesIn(TYPED_CASES),
+                         [](const ::testing::TestParamInfo<TypedCase>& info) {
+                           std::string name = PANEL_NAMES[info.param.panel];
+                           name += std::string("_") + info.param.typed;
+                           std::string clean;
+                           for (char ch : name)
+                             clean.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
+                           return clean + "_" + std::to_string(info.index);
+                         });
 
 }  // namespace

@@ -120,6 +120,20 @@ TEST_F(JobUnitsTest, WithoutTheItemsOnlyTheSettingsTakeTheFactor) {
   }
 }
 
+// The grid keeps its spacing on the table through a switch of units, with the items or
+// without them, and back again: 0.1 in is 2.54 mm, never 0.1 mm.
+TEST_F(JobUnitsTest, TheGridStepKeepsItsLengthThroughAUnitSwitch) {
+  for (const int answer : {0, CONVERT_CHOICE_ITEMS}) {
+    SCOPED_TRACE(answer);
+    g_job_settings.units = JOB_UNITS_INCH;
+    g_job_settings.grid_step = 0.1f;
+    switch_units(JOB_UNITS_MILLIMETRE, answer);
+    EXPECT_NEAR(g_job_settings.grid_step, 2.54f, 1e-5);
+    switch_units(JOB_UNITS_INCH, answer);
+    EXPECT_NEAR(g_job_settings.grid_step, 0.1f, 1e-7);
+  }
+}
+
 TEST_F(JobUnitsTest, UnsetMachiningValuesStayUnset) {
   CamParams p;
   read_cam_params(block_cam_params(item_block(nth_item(0))), &p);

@@ -13,6 +13,7 @@
 #include "geometry/layers.h"
 #include "job/job_file.h"
 #include "pages/job_commands.h"
+#include "pages/job_setup_page.h"
 #include "pages/settings_dialogs.h"
 #include "pages/text_import.h"
 #include "text/text_layout.h"
@@ -649,8 +650,31 @@ TEST_F(JobCommandsTest, PreferencesInOtherUnitsConvertTheJobNotJustItsLabel) {
   EXPECT_NEAR(item_nodes(window_of(drawing_)->first_line)[1].point.x, x * 25.4f, 1e-4);
 }
 
+// Settings taken whole in another unit (Job setup's "the defaults") come in their own unit: the
+// job's items follow them, but the tolerance, the grid and the short moves stay as they came,
+// never converted a second time (0.05 mm read as 0.05 inch and made 1.27 mm).
+TEST_F(JobCommandsTest, SettingsTakenInAnotherUnitAreNotConvertedAgain) {
+  const std::string path = write_job("plate.job", sample_job_bytes());
+  ASSERT_EQ(open_job(path.c_str()), 0);
+  ASSERT_EQ(g_job_settings.units, JOB_UNITS_INCH);
+  const float x = item_nodes(window_of(drawing_)->first_line)[1].point.x;
+  JobSettings& d = g_preferences.default_job;
+  d.units = JOB_UNITS_MILLIMETRE;
+  d.tolerance = 0.05f;
+  d.grid_step = 2.5f;
+  d.short_move_limit = 2.0f;
+  typist_text("w");  // the whole job follows
+  job_setup_file_entry(JOB_SETUP_FILE_DEFAULTS);
+  EXPECT_EQ(g_job_settings.units, JOB_UNITS_MILLIMETRE);
+  EXPECT_FLOAT_EQ(g_job_settings.tolerance, 0.05f);
+  EXPECT_FLOAT_EQ(g_job_settings.grid_step, 2.5f);
+  EXPECT_FLOAT_EQ(g_job_settings.short_move_limit, 2.0f);
+  EXPECT_NEAR(item_nodes(window_of(drawing_)->first_line)[1].point.x, x * 25.4f, 1e-4);
+}
+
 // The settings new jobs get keep their sizes when their unit changes in the Preferences: the
-// form shows them in the new unit, OK keeps them so, Cancel keeps the old ones.
+// form shows them in the new unit, OK keeps them so, Cancel keeps the old ones. The open job,
+// which OK takes over to the new unit, keeps its grid as long as it was (0.1 in is 2.54 mm).
 TEST_F(JobCommandsTest, TheSettingsOfNewJobsKeepTheirSizesWhenTheirUnitChanges) {
   struct Case {
     const char* name;
@@ -658,8 +682,10 @@ TEST_F(JobCommandsTest, TheSettingsOfNewJobsKeepTheirSizesWhenTheirUnitChanges) 
     int accepted;
     float limit, tolerance;
     int16_t feed;
+    float grid;  // of the new jobs and of the open job
   };
-  const Case cases[] = {{"OK", "O", 1, 12.7f, 0.0508f, 1524}, {"Cancel", "C", 0, 0.5f, 0.002f, 60}};
+  const Case cases[] = {{"OK", "O", 1, 12.7f, 0.0508f, 1524, 2.54f},
+                        {"Cancel", "C", 0, 0.5f, 0.002f, 60, 0.1f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     JobSettings& d = g_preferences.default_job;
@@ -667,6 +693,9 @@ TEST_F(JobCommandsTest, TheSettingsOfNewJobsKeepTheirSizesWhenTheirUnitChanges) 
     d.short_move_limit = 0.5f;
     d.short_move_feed = 60;
     d.tolerance = 0.002f;
+    d.grid_step = 0.1f;
+    g_job_settings.units = JOB_UNITS_INCH;
+    g_job_settings.grid_step = 0.1f;
     std::string seen;
     // Down to the units row (the headings are passed over), "m" for millimetres, and back up
     // to the form's buttons.
@@ -682,6 +711,9 @@ TEST_F(JobCommandsTest, TheSettingsOfNewJobsKeepTheirSizesWhenTheirUnitChanges) 
     EXPECT_NEAR(d.tolerance, c.tolerance, 1e-6);
     EXPECT_EQ(d.short_move_feed, c.feed);
     EXPECT_EQ(d.units, c.accepted == 1 ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH);
+    EXPECT_NEAR(d.grid_step, c.grid, 1e-5);
+    EXPECT_EQ(g_job_settings.units, d.units);
+    EXPECT_NEAR(g_job_settings.grid_step, c.grid, 1e-5);
   }
 }
 

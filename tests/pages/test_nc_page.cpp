@@ -694,6 +694,45 @@ TEST_F(NcPageJourneyTest, AfterReplaceAllTheWindowShowsTheBuffersLines) {
   EXPECT_EQ(at_the_top.find("N557"), std::string::npos) << at_the_top;
 }
 
+// Ctrl+End goes to the program's last line and Ctrl+Home back to its first, as Ctrl+PgDn and
+// Ctrl+PgUp do: the window shows that end of the program, and what is typed then lands there.
+TEST_F(NcPageJourneyTest, CtrlEndAndCtrlHomeGoToTheLastAndTheFirstLine) {
+  std::vector<std::string> program;
+  for (int n = 1; n <= 300; ++n) program.push_back("N" + std::to_string(n) + " G1 X" + std::to_string(n) + "\n");
+  set_lines(first_, program);
+  // The caret stands on a middle line, away from both ends.
+  for (int k = 0; k < 40; ++k) g_lists.cursor_line = g_lists.cursor_line->next;
+  window_of(first_)->current_line = g_lists.cursor_line;
+  const auto page_waits = [] { return !something_asks(); };
+  std::string at_the_end, at_the_top, end_line, top_line;
+  when_page_shown([] { headless_inject_keystroke(VK_END, WINDOW_MOD_CTRL); });
+  g_typist.steps.push_back(typist_step_when(page_waits, [] {}));
+  g_typist.steps.push_back(typist_step_when(page_waits, [&] {
+    at_the_end = screen_rows();
+    end_line = g_lists.cursor_line->text;
+    headless_inject_keystroke(VK_HOME, WINDOW_MOD_CTRL);
+  }));
+  g_typist.steps.push_back(typist_step_when(page_waits, [] {}));
+  g_typist.steps.push_back(typist_step_when(page_waits, [&] {
+    at_the_top = screen_rows();
+    top_line = g_lists.cursor_line->text;
+    headless_inject_text("%");
+  }));
+  run_page(first_, 'D');
+  EXPECT_EQ(end_line, "N300 G1 X300\n");
+  // The caret stands over the cursor line's first cell.
+  EXPECT_NE(at_the_end.find("300 G1 X300"), std::string::npos) << at_the_end;
+  EXPECT_NE(at_the_end.find("N299 G1 X299"), std::string::npos) << at_the_end;
+  EXPECT_EQ(at_the_end.find("N41 G1"), std::string::npos) << at_the_end;
+  EXPECT_EQ(top_line, "N1 G1 X1\n");
+  EXPECT_NE(at_the_top.find("1 G1 X1 "), std::string::npos) << at_the_top;
+  EXPECT_NE(at_the_top.find("N2 G1 X2 "), std::string::npos) << at_the_top;
+  EXPECT_EQ(at_the_top.find("N300 G1"), std::string::npos) << at_the_top;
+  const std::vector<std::string> after = lines_of(first_);
+  ASSERT_EQ(after.size(), program.size());
+  EXPECT_EQ(after.front().find('%'), 0u) << after.front();
+}
+
 }  // namespace
 
 namespace {
