@@ -1,12 +1,14 @@
 #include "ui/editor_key_filter.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "screen/controls.h"
 #include "screen/display_mode.h"
 #include "screen/interface_settings.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
+#include "screen/save_key.h"
 #include "screen/tick_clock.h"
 #include "store/line_list.h"
 #include "ui/dialog_form.h"
@@ -169,6 +171,11 @@ bool is_navigation_code(EventCode code) {
 
 EventCode editor_key_filter() {
   set_pointer_shape(POINTER_TEXT);
+  // A window that Enter does not close takes its text on Ctrl+S, wherever it was opened; one that
+  // Enter closes leaves the key to whatever runs around it.
+  const bool reads_save_key = g_windows.active != nullptr && !list_like(g_windows.active);
+  std::optional<SaveKeyScope> save_key;
+  if (reads_save_key) save_key.emplace(nullptr);
   for (;;) {
     if (g_windows.active == nullptr) return wait_input_code();
     const int result = sort_event(wait_event_at_cursor());
