@@ -743,6 +743,8 @@ int run_page_dialog(int message, WindowKeyFilter handler, int own_rows) {
   place_next_panel(message);
   if (own_rows > 0) place_cam_rows(own_rows);
   const PanelClickGuard buttons;
+  // The page reads the job's save key: its values taken, it closes and the page saves.
+  g_field.next_reads_save_key = true;
   return run_dialog(message, handler);
 }
 

@@ -484,10 +484,12 @@ int open_link_panel() {
   if (p.panel_link >= 0 && g_hover.highlighted_link == nullptr)
     hilite_link(item_nodes(it) + p.panel_link);
   const PanelClickGuard buttons;
+  // Each panel reads the job's save key: its values taken, it closes and the page saves.
   if (p.panel_link == PANEL_HEADER) {
     place_next_panel(MSG_FORM_ITEM_HEADER);
     place_cam_rows(FIRST_HEADER_CAM_ROW);
     p.relayout = 0;
+    g_field.next_reads_save_key = true;
     run_dialog(MSG_FORM_ITEM_HEADER, node_panel_field);
     if (p.relayout != 0) {
       // Other machining rows: the header opens again on the row it was left.
@@ -499,9 +501,11 @@ int open_link_panel() {
     if (!code_is_arc(r->code)) {
       const int form = (r->node_flags & NODE_DUAL) != 0 ? MSG_FORM_SYMMETRY_LINE : MSG_FORM_LINK;
       place_next_panel(form);
+      g_field.next_reads_save_key = true;
       run_dialog(form, link_panel_field);
     } else if (r->sweep > 0.0f) {
       place_next_panel(MSG_FORM_ARC_PAGE);
+      g_field.next_reads_save_key = true;
       run_dialog(MSG_FORM_ARC_PAGE, arc_page_field);
     } else {
       return KEY_ESC;

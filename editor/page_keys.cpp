@@ -42,6 +42,7 @@
 #include "screen/display_mode.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
+#include "screen/save_key.h"
 #include "store/catalogue.h"
 #include "store/message_ids.h"
 #include "editor/font_picker.h"
@@ -757,6 +758,10 @@ PagePass dispatch_page_code(EventCode code) {
   if (code > 0 && code <= CODE_LOWER_CASE_LAST) code = static_cast<EventCode>(std::tolower(code));
   if (const int option = job_file_option_of_key(code); option != 0)
     return run_job_file_option(option);
+  // Whatever the page starts from here runs over it until it returns (a drawing command with its
+  // half-made item, a prompt): the job's save key is refused there with a word. A menu, or an
+  // item's page, reads the key itself.
+  const SaveKeyScope save_key(SAVE_KEY_REFUSED_IN_COMMAND);
   DrawingPageState& page = g_drawing_page;
   HoverState& h = g_hover;
   const DrawingCommandEntries& c = g_drawing_commands;

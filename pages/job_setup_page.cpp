@@ -891,6 +891,8 @@ void job_setup_page() {
     s.exit_event = 0;
     const int16_t routing = g_windows.help_box_row;
     if (s.help_above_form) route_help_above_form();
+    // The page is a form that saves the job on its own key.
+    g_field.next_reads_save_key = true;
     run_dialog(MSG_FORM_JOB_SETUP, job_setup_field);
     g_windows.help_box_row = routing;
     s.help_above_form = false;

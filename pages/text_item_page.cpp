@@ -480,6 +480,8 @@ void run_text_item_page(DrawingItem* item) {
     // A press on a panel button shown beside the page goes to the button before the form.
     const PanelClickGuard buttons;
     g_field.next_label_form = form;
+    // The page reads the job's save key: its values taken, it closes and the list saves.
+    g_field.next_reads_save_key = true;
     run_dialog(MSG_FORM_TEXT_ITEM_PAGE, text_item_page_field);
     if (g_form_changed && g_panel.display_only == 0) clear_closed_panel();
   } while (g_form_changed && g_panel.display_only == 0);

@@ -2,6 +2,7 @@
 #include "screen/event_queue.h"
 
 #include "platform/pump.h"
+#include "screen/save_key.h"
 #include "screen/tick_clock.h"
 
 EventQueue g_events;
@@ -202,7 +203,10 @@ void post_wheel(int wheel_delta) {
 EventCode poll_input_code(int limit) {
   update_ticks();
   if (limit <= 0) {
-    if (!ring_empty()) return take_oldest();
+    if (!ring_empty()) {
+      const EventCode code = take_oldest();
+      return refuse_save_key(code) ? 0 : code;
+    }
     if (g_events.redraw_pending) return take_redraw_flag();
     pump_messages();
     return 0;
@@ -220,8 +224,10 @@ EventCode poll_input_code(int limit) {
 EventCode wait_input_code() {
   for (;;) {
     if (!ring_empty()) {
-      g_events.last_code = take_oldest();
-      return g_events.last_code;
+      const EventCode code = take_oldest();
+      if (refuse_save_key(code)) continue;
+      g_events.last_code = code;
+      return code;
     }
     if (g_events.quit_requested) {
       pump_messages();

@@ -56,6 +56,7 @@
 #include "screen/picture_file.h"
 #include "ui/picture_menu.h"
 #include "screen/pointer.h"
+#include "screen/save_key.h"
 #include "screen/text_output.h"
 #include "screen/screen_entries.h"
 #include "screen/tick_clock.h"
@@ -717,6 +718,7 @@ void connect_page_entry_points() {
   g_screen_entries.toggle_form_position = toggle_form_position;
   window_set_hit_test(form_hit_test);
   g_screen_entries.redraw_popups = redraw_popups;
+  g_save_key.show_refusal = [](const char* text) { show_text_box(text, TEXTBOX_PRESS_A_KEY); };
   g_message_box.save_hook = save_text_file;
   // The help key of forms, fields, lists and entries.
   g_form_hooks.help = show_form_help;

@@ -14,6 +14,7 @@
 #include "screen/interface_settings.h"
 #include "screen/picture_file.h"
 #include "screen/pointer.h"
+#include "screen/save_key.h"
 #include "screen/text_output.h"
 #include "store/catalogue.h"
 #include "store/line_fold.h"
@@ -468,6 +469,12 @@ EventCode menu_key_filter() {
       case WINDOW_CANCEL:
         if (!in_submenu()) g_menus.exit_depth = 1;
         return KEY_ESC;
+      case SAVE_KEY:
+        // The job's save key closes the menu, nothing chosen, and goes on to whatever the menu
+        // stood over: a page saves the job, a form or a drawing command says why it cannot.
+        push_input_code_front(SAVE_KEY);
+        if (!in_submenu()) g_menus.exit_depth = 1;
+        return KEY_ESC;
       case EVENT_REDRAW:
         request_full_redraw();
         return WINDOW_REDRAW;
@@ -515,7 +522,11 @@ int run_catalogue_menu(TextLine* menu, int row, int column) {
   g_menus.depth = 0;
   g_menus.last_key = 0;
   push_active_window();
-  TextLine* chosen = run_window(menu);
+  TextLine* chosen = nullptr;
+  {
+    const SaveKeyScope save_key(nullptr);  // the menu hands the key on
+    chosen = run_window(menu);
+  }
   show_item_picture(-2);
   close_window_background();
   pop_active_window();

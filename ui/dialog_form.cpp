@@ -12,6 +12,7 @@
 #include "screen/main_form.h"
 #include "screen/palette.h"
 #include "screen/pointer.h"
+#include "screen/save_key.h"
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
 #include "store/catalogue.h"
@@ -441,6 +442,11 @@ int run_dialog_with_units(int message, WindowKeyFilter field_handler, int units)
   const int outer_units = f.units;
   f.running_form = node;
   f.units = units;
+  // A form refuses the job's save key while it is open (its values are neither kept nor put back
+  // yet), unless it is a page that reads the key itself.
+  const bool reads_save_key = f.next_reads_save_key;
+  f.next_reads_save_key = false;
+  const SaveKeyScope save_key(reads_save_key ? nullptr : SAVE_KEY_REFUSED_IN_FORM);
   // The form's lines go with its window, so only whether it was accepted is handed back.
   const bool accepted = run_window(node) != nullptr;
   f.running_form = outer_form;

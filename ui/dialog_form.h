@@ -94,6 +94,9 @@ struct FieldDisplay {
   uint8_t second_frame_byte = 0;
   // One-shot settings for the next run_dialog.
   int initial_field = 0;
+  // The form is a page that reads the job's save key itself (an item's page, Job setup): the
+  // key is not refused while it runs.
+  bool next_reads_save_key = false;
   bool pointer_on_field = false;
   // The initial field is the row a click chose on a picture of the form shown before it ran:
   // a row there that takes no keys gives them to the form's first field, as a click on such a

@@ -1,12 +1,14 @@
 #include "ui/editor_key_filter.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "screen/controls.h"
 #include "screen/display_mode.h"
 #include "screen/interface_settings.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
+#include "screen/save_key.h"
 #include "screen/tick_clock.h"
 #include "store/line_list.h"
 #include "ui/dialog_form.h"
@@ -129,7 +131,12 @@ int sort_event(EventCode code) {
       return result == 0 ? -1 : result;
     }
     case KEY_CTRL_F4: return WINDOW_ACCEPT;
-    case KEY_CTRL_S: return list_like(w) ? -1 : WINDOW_ACCEPT;
+    case KEY_CTRL_S:
+      if (list_like(w)) return -1;
+      // A box of text with no file of its own takes what was typed, as Enter would, and the
+      // key goes on to the page or form it stands over (which saves the job, or says why not).
+      if (w->file == nullptr) push_input_code_front(KEY_CTRL_S);
+      return WINDOW_ACCEPT;
     case KEY_DOWN:
       if (g_lists.cursor_line != nullptr && g_lists.cursor_line->next == nullptr &&
           g_lists.block_start == nullptr && !list_like(w))
@@ -164,6 +171,11 @@ bool is_navigation_code(EventCode code) {
 
 EventCode editor_key_filter() {
   set_pointer_shape(POINTER_TEXT);
+  // A window that Enter does not close takes its text on Ctrl+S, wherever it was opened; one that
+  // Enter closes leaves the key to whatever runs around it.
+  const bool reads_save_key = g_windows.active != nullptr && !list_like(g_windows.active);
+  std::optional<SaveKeyScope> save_key;
+  if (reads_save_key) save_key.emplace(nullptr);
   for (;;) {
     if (g_windows.active == nullptr) return wait_input_code();
     const int result = sort_event(wait_event_at_cursor());

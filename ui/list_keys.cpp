@@ -13,6 +13,7 @@
 #include "screen/display_mode.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
+#include "screen/save_key.h"
 #include "store/catalogue.h"
 #include "store/line_fold.h"
 #include "ui/dialog_form.h"
@@ -340,6 +341,8 @@ EventCode list_key_filter() {
     if (g_scroll_repeat.active) return 0;
   }
   TickHookScope tick;
+  // A list reads Ctrl+S itself (a text area sorts its lines), wherever it was opened.
+  const SaveKeyScope save_key(nullptr);
   for (;;) {
     const int area = w->cursor_column;
     const int kind = list_area_kind(area);

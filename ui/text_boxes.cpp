@@ -9,6 +9,7 @@
 #include "screen/display_mode.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
+#include "screen/save_key.h"
 #include "screen/tick_clock.h"
 #include "screen/text_output.h"
 #include "store/file_reader.h"
@@ -413,6 +414,10 @@ int edit_text_in_box(const char* text, char* out, size_t out_size, const char* t
   if (node == nullptr) free_current_list();
   pop_list();
   std::string result;
+  // A box that Enter closes keeps Ctrl+S from closing it: the job's save key is refused with a
+  // word while it is open. Another box takes its text on the key and hands the key on.
+  const SaveKeyScope save_key((flags & WINDOW_ENTER_ACCEPTS) != 0 ? SAVE_KEY_REFUSED_IN_BOX
+                                                                   : nullptr);
   while (node != nullptr) {
     if (run_window(node) == nullptr) break;
     std::string joined = joined_box_text(window_of(node)->first_line);

@@ -298,3 +298,79 @@ TEST_F(FileJourneys, EachFileKeyActsOnItsFileOptionOnEveryPageOfTheJob) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+S inside a state that runs over a page. Where the job can be saved there (an item's page,
+// a menu) what the state holds is kept as leaving it normally keeps it, and the job is written:
+// byte for byte the job saved by Ctrl+S after leaving the state that way. Where it cannot (a
+// drawing command with its half-made item, a form, the Engraving list's text box, which only
+// Enter closes) the key is refused with a word on the screen and the job's file stays as it was.
+class SaveKeyJourneys : public FileJourneys {};
+
+// The job's bytes but the mark that its text items were prepared: it tells which of the page's
+// redraws ran last before the save (a full one after a page closes), not what the user made.
+std::string without_texts_prepared_mark(std::string job) {
+  constexpr size_t TEXTS_PREPARED_AT = 11 + 666;  // the header line, then the settings' offset
+  if (job.size() > TEXTS_PREPARED_AT) job[TEXTS_PREPARED_AT] = 0;
+  return job;
+}
+
+TEST_F(SaveKeyJourneys, CtrlSInsideAStateSavesTheJobOrSaysWhyNot) {
+  struct Case {
+    const char* state;
+    std::string enter;  // from the Drawing page into the state
+    std::string leave;  // the normal way out, back to the page (for the saved cases)
+    bool saves;
+  };
+  const std::string drawing = std::string(TO_DRAWING) + "move 400 400\nwait 300\n";
+  const Case cases[] = {
+      // The circle's page, opened over its rightmost point; a new radius typed.
+      {"an item's page", drawing + "move 694 467\nwait 300\nkey e\nwait 300\nkey Down\n"
+       "key Down\ntype 7\nwait 100\n", "key Enter\nwait 100\nkey Esc\nwait 300\nkey Esc\nwait 300\n",
+       true},
+      {"the Draw menu", drawing + "click 139 70\nwait 300\n", "key Esc\nwait 300\n", true},
+      {"the Engraving list's text entry", "click 319 31\nwait 600\ntype XY\nwait 100\n", "",
+       false},
+      {"mid-line", drawing + "click 300 500 middle\nwait 200\nmove 350 550\nwait 200\n", "", false},
+      // The RECTANGLE form of the Draw menu, a height typed.
+      {"mid-rectangle", drawing + "click 139 70\nwait 300\nkey r\nwait 300\nclick 943 310\n"
+       "type 2\nkey Enter\nwait 200\n", "", false},
+      {"a form", drawing + "click 640 70\nwait 300\n", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    // The job as Ctrl+S writes it after the state was left normally.
+    std::string reference;
+    if (c.saves) {
+      fs::remove_all(work_);
+      fs::create_directories(work_);
+      write_job("a.job");
+      run(open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB + c.enter + c.leave +
+          "key Ctrl+S\nwait 600\nclose\nwait 600\nkey d\n");
+      reference = work_file("a.job");
+    }
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+    forget_preferences();
+    write_job("a.job");
+    const std::string before = work_file("a.job");
+    run(open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB + c.enter + "snap inside" + std::to_string(&c - cases) +
+        "\nkey Ctrl+S\nwait 600\nsnap after" + std::to_string(&c - cases) + "\nkey Esc\nwait 300\nkey Esc\nwait 300\nclose\n"
+        "wait 600\nkey d\n");
+    const std::string shown = dump("after" + std::to_string(&c - cases));
+    if (c.saves) {
+      EXPECT_EQ(work_names(), (std::vector<std::string>{"a.BAK", "a.job"})) << shown;
+      EXPECT_TRUE(without_texts_prepared_mark(work_file("a.job")) ==
+                  without_texts_prepared_mark(reference))
+          << "not the job saved after leaving";
+      EXPECT_TRUE(work_file("a.job") != before) << "the changed job was not written";
+    } else {
+      EXPECT_NE(shown.find("is not saved"), std::string::npos) << shown;
+      EXPECT_EQ(work_names(), (std::vector<std::string>{"a.job"})) << shown;
+      EXPECT_TRUE(work_file("a.job") == before) << "the job was written";
+    }
+  }
+}
+
+}  // namespace
