@@ -105,6 +105,57 @@ TEST_F(CoordGrammarTest, TextsWithoutCoordinatesLeaveThePoint) {
   }
 }
 
+// The grammar tells which characters it read: the text as read gives the point the typed text
+// gave, so a field may show it in place of what was typed; a text with a digit the grammar does
+// not read says so, and one from which no number was read says it gave none.
+TEST_F(CoordGrammarTest, WhatTheGrammarReadReadsAsTheTextDid) {
+  struct Case {
+    const char* typed;
+    const char* as_read;
+    bool number_read, whole;
+  };
+  const Case cases[] = {
+      {"1.2 -4.5", "1.2 -4.5", true, true},
+      {"  x1y*2", "x1y*2", true, true},
+      {"y7x1", "y7x1", true, true},
+      {"3.4>45", "3.4>45", true, true},
+      {"1.2.3,5", "1.2,5", true, false},
+      {"r2u3", "r2", true, false},
+      {"10,5abc", "10,5", true, false},
+      {"10,20,30", "10,20", true, false},
+      {"X5 junk Y7", "X5 Y7", true, false},
+      {"5,inf", "5,", true, false},
+      {"a5", "", false, false},
+      {"5x", "x", false, false},
+      {"x=5", "x", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const TypedReading r = read_typed_coordinates(c.typed);
+    EXPECT_EQ(r.as_read, c.as_read);
+    EXPECT_EQ(r.number_read, c.number_read);
+    EXPECT_EQ(r.whole, c.whole);
+    if (!r.number_read) continue;
+    const PointF typed = typed_point(c.typed);
+    const PointF read = typed_point(r.as_read.c_str());
+    EXPECT_EQ(typed.x, read.x);
+    EXPECT_EQ(typed.y, read.y);
+  }
+  for (const GrammarCase& c : grammar_cases()) {
+    const TypedReading r = read_typed_coordinates(c.typed);
+    EXPECT_TRUE(r.number_read) << c.typed;
+    const PointF read = typed_point(r.as_read.c_str());
+    EXPECT_NEAR(read.x, c.x, 1e-4) << c.typed;
+    EXPECT_NEAR(read.y, c.y, 1e-4) << c.typed;
+  }
+  float v[3] = {};
+  EXPECT_EQ(parse_value_line("5-3", v), 1);
+  EXPECT_EQ(read_value_line_text("5-3").as_read, "5");
+  EXPECT_FALSE(read_value_line_text("5-3").whole);
+  EXPECT_TRUE(read_value_line_text("=1, 2,3").whole);
+  EXPECT_FALSE(read_value_line_text("--5").number_read);
+}
+
 TEST_F(CoordGrammarTest, OffsetKindTakesBothNumbersAsOffsetsAndRefusesLetters) {
   struct Case {
     const char* typed;
@@ -277,18 +328,22 @@ TEST_F(EntryLineTest, TypedPointIsAcceptedWithItsYMode) {
   }
 }
 
-// A number with a second decimal point is read up to it, and Enter says so in a box the user
-// answers; the point is the one read. Texts read whole say nothing.
+// What the grammar did not read of a typed text (a number past its second point, a third
+// number) is told on Enter in a box the user answers; the point is the one read. A text from
+// which no number was read gives no point, with a word. Texts read whole say nothing.
 TEST_F(EntryLineTest, ANumberReadInPartIsToldOnEnter) {
   struct Case {
     const char* typed;
+    int result;
     float x, y;
     const char* told;  // "" for none
   };
   const Case cases[] = {
-      {"1.2.3,5", 1.2f, 5.0f, "\"1.2.3\" was read as 1.2."},
-      {"4,0.5.5", 4.0f, 0.5f, "\"0.5.5\" was read as 0.5."},
-      {"1.25,-4.5", 1.25f, -4.5f, ""},
+      {"1.2.3,5", 2, 1.2f, 5.0f, "\"1.2.3,5\" was read as 1.2,5."},
+      {"4,0.5.5", 2, 4.0f, 0.5f, "\"4,0.5.5\" was read as 4,0.5."},
+      {"1,2,3", 2, 1.0f, 2.0f, "\"1,2,3\" was read as 1,2."},
+      {"-", ENTRY_NOTHING, R.x, R.y, "\"-\" is no number: the point stays where it was."},
+      {"1.25,-4.5", 2, 1.25f, -4.5f, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -297,7 +352,7 @@ TEST_F(EntryLineTest, ANumberReadInPartIsToldOnEnter) {
     typist_text(c.typed);
     typist_key(VK_RETURN);
     if (*c.told != '\0') typist_key(VK_RETURN);  // the answer to the box
-    EXPECT_EQ(run(e), 2);
+    EXPECT_EQ(run(e), c.result);
     EXPECT_NEAR(e->current.x, c.x, 1e-5);
     EXPECT_NEAR(e->current.y, c.y, 1e-5);
     EXPECT_EQ(g_message_box.last_text, c.told);
@@ -405,13 +460,19 @@ TEST_F(EntryLineTest, ValueLineCountsWhatWasTyped) {
     const char* typed;
     int count;
     char first;
+    const char* told;  // "" for none
   };
-  for (const Case& c : {Case{"1,2,3", 3, '1'}, Case{"=7", 1, '='}, Case{"1,2,3,4", 3, '1'}}) {
+  // A number past the third is not read, and that is told.
+  for (const Case& c : {Case{"1,2,3", 3, '1', ""}, Case{"=7", 1, '=', ""},
+                        Case{"1,2,3,4", 3, '1', "\"1,2,3,4\" was read as 1,2,3."}}) {
     g_coord.value_line_first = 0;
+    g_message_box.last_text.clear();
     typist_text(c.typed);
     typist_key(VK_RETURN);
+    if (*c.told != '\0') typist_key(VK_RETURN);  // the answer to the box
     EXPECT_EQ(read_value_line("Scale by"), c.count) << c.typed;
     EXPECT_EQ(g_coord.value_line_first, c.first) << c.typed;
+    EXPECT_EQ(g_message_box.last_text, c.told);
   }
   EXPECT_FLOAT_EQ(g_coord.entry.current.x, 1.0f);
   EXPECT_FLOAT_EQ(g_coord.entry.current.y, 2.0f);
