@@ -674,7 +674,7 @@ int coordinate_entry_line(CoordEntry* entry, int flags, int kind, int prompt) {
 
 // ---- the value line ----
 
-int read_value_line(const char* prompt) {
+int read_value_line(const char* prompt, int most, std::string* typed) {
   CoordEntryState& s = g_coord;
   char text[VALUE_LINE_MOST + 1] = {};
   const char first = s.value_line_first;
@@ -683,7 +683,7 @@ int read_value_line(const char* prompt) {
   show_prompt(prompt != nullptr ? prompt : "");
   for (;;) {
     float values[3] = {};
-    const int count = parse_value_line(text, values);
+    const int count = std::min(parse_value_line(text, values), std::clamp(most, 1, 3));
     CoordEntry& e = s.entry;
     if (count > 0) e.current.x = values[0];
     if (count > 1) e.current.y = values[1];
@@ -699,7 +699,8 @@ int read_value_line(const char* prompt) {
       s.value_line_first = text[0];
       // What the line did not read is told, as every typed field tells it; a line with no
       // number gives no value, and its caller keeps what it had.
-      tell_typed_reading(text, read_value_line_text(text), "nothing is changed");
+      if (typed != nullptr) *typed = text;
+      tell_typed_reading(text, read_value_line_text(text, most), "nothing is changed");
       return count;
     }
     if (code == KEY_ESC) return ENTRY_CANCELLED;

@@ -128,8 +128,9 @@ struct TypedReading {
 };
 // The coordinate grammar's reading of a text (parse_typed_coordinates), for a kind of entry.
 TypedReading read_typed_coordinates(const char* text, int kind = ENTRY_KIND_POINT);
-// The value line's reading of a text (parse_value_line).
-TypedReading read_value_line_text(const char* text);
+// The value line's reading of a text (parse_value_line), for a caller that reads at most `most`
+// numbers: those past it are not read.
+TypedReading read_value_line_text(const char* text, int most = 3);
 // The one way a typed text's reading reaches the hand: a text from which no number was read
 // gives no value, and that is told with what stays ("\"a5\" was not read: the value stays 10,5.",
 // or, with no digit at all, as typed_text_holds_number tells it), false then; a text read in
@@ -154,9 +155,10 @@ bool enter_point(int prompt, PointF* out);
 int coordinate_entry_line(CoordEntry* entry, int flags, int kind, int prompt);
 // The event reader of the entry line and the pick loops; caret < 0 waits without a caret.
 EventCode next_entry_event(int caret);
-// Up to three comma-separated numbers on the entry box: the count (current x, current y,
-// reference x of the entry), or -27 on Esc.
-int read_value_line(const char* prompt);
+// Up to three comma-separated numbers on the entry box (as many as the caller reads, `most`; what
+// it does not read is told): the count (current x, current y, reference x of the entry), or -27
+// on Esc. With `typed`, the text as typed.
+int read_value_line(const char* prompt, int most = 3, std::string* typed = nullptr);
 // Where the node editor's node (flag 0) or link (flag 1) moves: 0, or -1 when cancelled.
 int enter_reference_point(int flag);
 void entry_back_is_cancel();

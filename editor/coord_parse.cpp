@@ -1,5 +1,6 @@
 // The grammar of typed coordinates and the arithmetic of the entry record: what a typed text
 // says, how its values land in the record, and how the other fields follow.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -373,21 +374,21 @@ int typed_point_from_cursor(const char* text) {
 namespace {
 
 // The value line's grammar; with marks, it notes every character it reads.
-int parse_value_numbers(const char* text, float out[3], std::string* read) {
+int parse_value_numbers(const char* text, float out[3], int most, std::string* read) {
   if (read != nullptr) read->assign(std::strlen(text), ' ');
   const ReadMarks marks{read, text};
   const char* p = text;
   if (*p == '=') marks.read(p++);
   int count = 0;
-  while (count < 3) {
+  while (count < most) {
     const char* end = p;
     const double v = read_c_number(p, &end);
     if (end == p) break;
     marks.read(p, end);
     out[count++] = static_cast<float>(v);
     p = skip_blanks(end);
-    // The comma after the third number leads to nothing read.
-    if (*p != ',' || count == 3) break;
+    // The comma after the last number read leads to nothing read.
+    if (*p != ',' || count == most) break;
     marks.read(p++);
   }
   return count;
@@ -438,11 +439,11 @@ TypedReading read_typed_coordinates(const char* text, int kind) {
   return reading_of(typed.substr(0, read.size()), read);
 }
 
-TypedReading read_value_line_text(const char* text) {
+TypedReading read_value_line_text(const char* text, int most) {
   const std::string typed = trimmed(text);
   float values[3];
   std::string read;
-  parse_value_numbers(typed.c_str(), values, &read);
+  parse_value_numbers(typed.c_str(), values, std::clamp(most, 1, 3), &read);
   return reading_of(typed, read);
 }
 
@@ -457,7 +458,7 @@ bool tell_typed_reading(const char* text, const TypedReading& reading, const std
   return true;
 }
 
-int parse_value_line(const char* text, float out[3]) { return parse_value_numbers(text, out, nullptr); }
+int parse_value_line(const char* text, float out[3]) { return parse_value_numbers(text, out, 3, nullptr); }
 
 void reset_coord_entry() {
   g_coord = CoordEntryState{};

@@ -754,6 +754,8 @@ const TypedCase TYPED_CASES[] = {
     {SCALE, "abc", "10", "Nothing was typed: nothing is changed."},
     {SCALE, "", "10", "Nothing was typed: nothing is changed."},
     {SCALE, "12", "120", ""},
+    // One factor is read: a second number is not, and that is told.
+    {SCALE, "5,6", "50", "\"5,6\" was read as 5."},
     {ROTATE_STEP, "1.2.3", "1.2", "\"1.2.3\" was read as 1.2."},
     // A number box takes no letters; its empty field reads as 0, which no step can be.
     {ROTATE_STEP, "abc", "15", "0 is no snap step: the step stays 15."},
