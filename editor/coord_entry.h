@@ -136,6 +136,10 @@ TypedReading read_value_line_text(const char* text, int most = 3);
 // or, with no digit at all, as typed_text_holds_number tells it), false then; a text read in
 // part is told as read ("\"5,3x\" was read as 5,3."); true for a text that gave a value.
 bool tell_typed_reading(const char* text, const TypedReading& reading, const std::string& what_stays);
+// One number typed in a box, read as the value line reads its first: true with *value when a
+// number was read, what was not read being told ("\"5abc\" was read as 5."); false when none
+// was, told with what stays ("\"abc\" is no number: the height stays 2.").
+bool read_typed_number(const char* text, double* value, const std::string& what_stays);
 // Up to three numbers separated by ","; a leading "=" is skipped. The count read.
 int parse_value_line(const char* text, float out[3]);
 int kind_flags_of(int kind);

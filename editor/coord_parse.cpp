@@ -460,6 +460,14 @@ bool tell_typed_reading(const char* text, const TypedReading& reading, const std
 
 int parse_value_line(const char* text, float out[3]) { return parse_value_numbers(text, out, 3, nullptr); }
 
+bool read_typed_number(const char* text, double* value, const std::string& what_stays) {
+  if (!tell_typed_reading(text, read_value_line_text(text, 1), what_stays)) return false;
+  const char* p = skip_blanks(text != nullptr ? text : "");
+  if (*p == '=') ++p;
+  *value = read_c_number(p, nullptr);
+  return true;
+}
+
 void reset_coord_entry() {
   g_coord = CoordEntryState{};
   entry_back_is_go_back();

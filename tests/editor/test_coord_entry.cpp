@@ -2,6 +2,7 @@
 // decimal point is a comma), the value line, and the entry line driven through the event queue
 // while it shows its cross on the drawing.
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cmath>
@@ -11,7 +12,11 @@
 
 #include "editor/coord_entry.h"
 #include "editor/edit_session.h"
+#include "editor/editor_page.h"
 #include "editor/hover.h"
+#include "editor/image_commands.h"
+#include "editor/page_furniture.h"
+#include "editor/page_keys.h"
 #include "editor/object_snaps.h"
 #include "editor/point_picking.h"
 #include "screen/controls.h"
@@ -480,6 +485,75 @@ TEST_F(EntryLineTest, ValueLineCountsWhatWasTyped) {
   typist_key(VK_ESCAPE);
   EXPECT_EQ(read_value_line("Scale by"), ENTRY_CANCELLED);
 }
+
+// The numbers typed in the drawing's boxes go the one way of the value line: what was not read
+// is told, a text from which no number was read changes nothing and says so, and a size of 0
+// or below is refused with a word and asked again.
+struct TypedBoxCase {
+  int box;  // GO_TO or IMAGE_NUMBER
+  const char* typed;
+  bool taken;        // the box gave a value
+  double value;      // the value taken (the point's X for GO_TO)
+  const char* words; // the last word in a box ("": none)
+};
+constexpr int GO_TO = 0, IMAGE_NUMBER = 1;
+
+class TypedBoxNumber : public EntryLineTest, public ::testing::WithParamInterface<TypedBoxCase> {};
+
+TEST_P(TypedBoxNumber, KeepsWhatItReadAndSaysWhatItDidNot) {
+  const TypedBoxCase& c = GetParam();
+  reset_message_box();
+  g_furniture.zoom_on_goto = 0;
+  g_hover.cursor_point = {1.0f, 1.0f};
+  typist_text(c.typed);
+  typist_key(VK_RETURN);
+  bool told = false;
+  if (*c.words != '\0') {
+    const std::string words = c.words;
+    g_typist.steps.push_back(typist_step_when(
+        [words] { return g_message_box.last_text == words; },
+        [&told] {
+          told = true;
+          headless_inject_keystroke(VK_RETURN, 0);
+        },
+        30));
+  }
+  // The image box asks again after a refusal: Esc leaves it.
+  if (c.box == IMAGE_NUMBER && !c.taken) typist_key(VK_ESCAPE);
+  if (c.box == GO_TO) {
+    go_to_typed_point();
+    EXPECT_FLOAT_EQ(g_hover.cursor_point.x, static_cast<float>(c.taken ? c.value : 1.0));
+  } else {
+    double answer = -1.0;
+    EXPECT_EQ(ask_image_number("Size?", 0.0, &answer), c.taken);
+    if (c.taken) {
+      EXPECT_DOUBLE_EQ(answer, c.value);
+    }
+  }
+  // The question's own box, and a word only where one is due.
+  if (*c.words == '\0') EXPECT_EQ(g_message_box.shown_count, 1) << g_message_box.last_text;
+  else EXPECT_TRUE(told) << "nothing was said";
+  EXPECT_TRUE(g_typist.steps.empty()) << "keys were left unread";
+  g_typist.steps.clear();
+}
+
+const TypedBoxCase TYPED_BOX_CASES[] = {
+    {GO_TO, "12,7", true, 12.0, ""},
+    {GO_TO, "12,7ab", true, 12.0, "\"12,7ab\" was read as 12,7."},
+    {GO_TO, "a5", false, 0.0, "\"a5\" was not read: the view stays."},
+    {IMAGE_NUMBER, "2.5", true, 2.5, ""},
+    {IMAGE_NUMBER, "2.5x", true, 2.5, "\"2.5x\" was read as 2.5."},
+    {IMAGE_NUMBER, "abc", false, 0.0, "\"abc\" is no number: the question is asked again."},
+    {IMAGE_NUMBER, "0", false, 0.0, "0 is not above 0: the question is asked again."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, TypedBoxNumber, ::testing::ValuesIn(TYPED_BOX_CASES),
+                         [](const ::testing::TestParamInfo<TypedBoxCase>& info) {
+                           std::string name = info.param.box == GO_TO ? "go_to_" : "image_number_";
+                           for (const char* p = info.param.typed; *p != '\0'; ++p)
+                             name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+                           return name + "_" + std::to_string(info.index);
+                         });
 
 }  // namespace
 
