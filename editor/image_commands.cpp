@@ -239,9 +239,10 @@ ImageResult run_loaded_image_option(int option) {
 }  // namespace
 
 bool ask_image_number(const char* prompt, double proposal, double* answer) {
-  char text[ANSWER_SIZE + 1] = "";
-  if (proposal > 0.0) std::snprintf(text, sizeof text, "%g", proposal);
   for (;;) {
+    // Asked again, the box starts from the proposal, as it did the first time.
+    char text[ANSWER_SIZE + 1] = "";
+    if (proposal > 0.0) std::snprintf(text, sizeof text, "%g", proposal);
     const int ended = message_box(12, 40, 62, prompt, 0, text, -ANSWER_SIZE, nullptr, 0, nullptr);
     if (ended == KEY_ESC || ended == EVENT_QUIT || ended == EVENT_REDRAW) return false;
     // A text with no number, or a number of 0 or below (no size, factor or spacing is), is
