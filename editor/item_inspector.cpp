@@ -82,6 +82,14 @@ int panel_link_count(const DrawingItem* item) {
 
 // ---- events ----
 
+void start_panel_at_clicked_row() {
+  const int row = form_place_row(g_panel.shown_page, g_pointer.wanted_x, g_pointer.wanted_y);
+  if (row < 0) return;
+  g_panel.reopen_field = static_cast<int16_t>(row);
+  g_field.pointer_on_field = true;
+  g_field.initial_field_clicked = true;
+}
+
 EventCode panel_event_filter(EventCode code) {
   PanelState& p = g_panel;
   const EventCode before = p.previous_event;

@@ -10,6 +10,7 @@
 
 #include "geometry/drawing_item.h"
 #include "screen/event_queue.h"
+#include "ui/dialog_form.h"
 
 // Navigation codes (the panel buttons' ids).
 constexpr int NAV_ADD_FRONT = 70;
@@ -52,7 +53,10 @@ struct PanelState {
   int16_t panel_link_before = PANEL_NO_NAVIGATION;  // a navigation copies panel_link here
   int16_t panel_link_saved = -1;      // the link "Go back to #" returns to; -1 none
   uint8_t nav_direction = 0;          // rows 19, 20: 0 First and Last, 1 Prev and Next
-  int16_t reopen_field = 0;           // the field the next panel run starts on
+  int16_t reopen_field = 0;           // the field the next panel run starts on: the row a
+                                      // panel was left on, or the row of the shown page a
+                                      // click opened it from; every page starts there, and
+                                      // show_cam_panel clears it once the visit is over
   int16_t exit_reason = 0;            // 27, 434, 698 or 699; 0 while running
   uint8_t display_only = 0;           // the panel draws itself once and closes
   uint8_t lock_on_header = 0;         // "Lock on Header": a polyline's panel keeps to its
@@ -61,6 +65,8 @@ struct PanelState {
   uint8_t relayout = 0;               // the machining rows changed their layout: the panel
                                       // closes and opens again
   uint8_t reset_offered = 0;          // the page being edited offers "Reset with my CAM defaults"
+  FormPlace shown_page;               // where the page shown for the item under the pointer
+                                      // stands (rows 0: none stands)
 };
 extern PanelState g_panel;
 
@@ -74,6 +80,10 @@ bool item_is_dual(const DrawingItem* item);
 int panel_link_count(const DrawingItem* item);
 
 // ---- events ----
+// A click on the page shown for the item under the pointer, which then opens for editing: it
+// opens on the row clicked, the pointer brought onto that row's value (the page being edited
+// may stand in other cells than the one shown). A click on no row of it changes nothing.
+void start_panel_at_clicked_row();
 EventCode panel_event_filter(EventCode code);
 // After a field edited with the pointer: pushes Enter so a choice takes effect at once.
 void auto_enter_quick_fields(const char* fields, int offset);

@@ -782,7 +782,6 @@ bool run_item_page(DrawingItem* item) {
   if (page_of(item, &form, &handler) == nullptr) return false;
   // A page whose layout changed (a point pattern made circular, a rectangle bent, another
   // operation with other machining rows) opens again in its new layout, on the row it was left.
-  g_panel.reopen_field = 0;
   do {
     g_layout_changed = false;
     g_panel.relayout = 0;

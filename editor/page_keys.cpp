@@ -23,6 +23,7 @@
 #include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/image_commands.h"
+#include "editor/item_inspector.h"
 #include "editor/marks.h"
 #include "editor/page_furniture.h"
 #include "editor/page_redraw.h"
@@ -814,8 +815,10 @@ PagePass dispatch_page_code(EventCode code) {
     case KEY_CTRL_INS: copy_hovered_to_clipboard(true); return PagePass::SHORT;
     case PAGE_KEY_CTRL_C: copy_hovered_to_clipboard(false); return PagePass::SHORT;
     case EVENT_LEFT_DOWN:
-      if (page.panel_item != nullptr && h.hover_item != nullptr) return edit_machining_panel(false);
-      return PagePass::SHORT;
+      // A click on the page shown in the side panel: the page opens on the row clicked.
+      if (page.panel_item == nullptr || h.hover_item == nullptr) return PagePass::SHORT;
+      start_panel_at_clicked_row();
+      return edit_machining_panel(false);
     case PAGE_KEY_REDRAW:
     case EVENT_REDRAW:
     case VIEW_REDRAW_ONLY: raise_redraw_level(); return PagePass::SHORT;

@@ -26,6 +26,7 @@ constexpr int AUTOSAVE_TICKS_PER_MINUTE = 1080;       // 18 ticks a second
 constexpr char JOB_NO_MEMORY_TEXT[] = "Error! Not enough memory to load file.";
 constexpr char JOB_NOT_VALID_FORMAT[] = "\v%s\x13 is not a valid job file.";
 constexpr char JOB_SAVE_FINISHED_TEXT[] = " Finished! ";
+constexpr int JOB_SAVE_REPORT_TICKS = 18;             // the report of a save stays a second
 
 // ---- read results ----
 enum JobReadError {

@@ -8,6 +8,11 @@ int16_t job_show_text_box(const char* text, uint32_t flags) {
   return log_text_box(text, flags);
 }
 
+void job_report_saved(const char* text, int ticks) {
+  if (g_job_host.report_saved != nullptr) g_job_host.report_saved(text, ticks);
+  else job_show_text_box(text, TEXTBOX_TIMED | (static_cast<uint32_t>(ticks) & TEXTBOX_TICKS_MASK));
+}
+
 void job_show_message(const char* text) {
   if (g_job_host.show_message != nullptr) g_job_host.show_message(text);
   else if (g_job_host.show_text_box != nullptr) g_job_host.show_text_box(text, TEXTBOX_PRESS_A_KEY);

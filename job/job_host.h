@@ -39,6 +39,9 @@ struct JobHost {
   void (*view_centre)(double* x, double* y) = nullptr;
   // The choice prompt of catalogue message `message`: the index of the choice taken, -1 on Esc.
   int (*ask_choice)(int message) = nullptr;
+  // The report of a job written whole (its path, byte count and "Finished!"), shown for `ticks`
+  // ticks where the save that wrote it is shown; null: a timed text box.
+  void (*report_saved)(const char* text, int ticks) = nullptr;
 };
 extern JobHost g_job_host;
 
@@ -63,6 +66,7 @@ extern JobHostLog g_job_host_log;
 
 // The job files' text box: the host's, or the log when none is connected.
 int16_t job_show_text_box(const char* text, uint32_t flags);
+void job_report_saved(const char* text, int ticks);
 void job_show_message(const char* text);
 bool job_escape_pressed();
 void job_pump_messages();

@@ -159,7 +159,7 @@ int save_job_via_temp() {
   g_job_file.last_save_bytes = bytes;
   const std::string done =
       path + "\n" + with_thousands(bytes) + " bytes\n" + JOB_SAVE_FINISHED_TEXT;
-  job_show_text_box(done.c_str(), TEXTBOX_TIMED | 18);
+  job_report_saved(done.c_str(), JOB_SAVE_REPORT_TICKS);
   return 0;
 }
 

@@ -10,11 +10,20 @@
 #include "pages/cam_panel.h"
 #include "pages/text_item_page.h"
 #include "screen/boxes.h"
+#include "ui/dialog_form.h"
 
 void show_cam_panel(DrawingItem* item, int mode) {
   PanelState& p = g_panel;
   g_cam_panel_exit = 0;
-  if (item == nullptr || item->extra.empty()) return;
+  // Whatever page stood in the side panel goes: only the page this call shows can be clicked.
+  p.shown_page = FormPlace{};
+  // A page only shown starts at its top; one opened for editing starts on the row its caller
+  // carried in (the row clicked on the page shown, the row a test chose).
+  if (mode == 1) p.reopen_field = 0;
+  if (item == nullptr || item->extra.empty()) {
+    p.reopen_field = 0;
+    return;
+  }
   p.display_only = mode == 1 ? 1 : 0;
   p.panel_item = item;
   p.exit_reason = 0;
@@ -50,8 +59,13 @@ void show_cam_panel(DrawingItem* item, int mode) {
   set_strip_control_shown(STRIP_PANEL_RESET, false);
   if (mode == 0 && p.panel_item != nullptr) undo_drop_if_unchanged(p.panel_item);
   g_cam_panel_exit = p.exit_reason;
+  // The page shown stays on the screen as it ran, and a click on it is read by its rows.
+  if (mode == 1) p.shown_page = g_field.closed_form;
   p.display_only = 0;
   p.relayout = 0;
+  p.reopen_field = 0;
+  g_field.pointer_on_field = false;
+  g_field.initial_field_clicked = false;
 }
 
 void connect_item_panel() {

@@ -177,12 +177,13 @@ int help_of(Row kind) {
   }
 }
 
-// A row that is not there is passed in the direction the cursor came; the first row always
-// down, there being nothing above it.
+// A row that is not there is passed as every form passes such a row (a click on it leaves the
+// keys with the field that had them); the first row always down, there being nothing above it.
 EventCode pass_over() {
+  const EventCode step = pass_over_field();
   const TextWindow* w = g_windows.active;
-  const bool first = w == nullptr || w->cursor_row == 0;
-  return g_field.last_ending_event == KEY_UP && !first ? KEY_UP : KEY_DOWN;
+  if (step == KEY_UP && (w == nullptr || w->cursor_row == 0)) return KEY_DOWN;
+  return step;
 }
 
 EventCode edit_float(float* value, uint32_t flags) {
@@ -459,7 +460,6 @@ void run_text_item_page(DrawingItem* item) {
     return;
   g_panel.panel_item = item;
   reset_text_page();
-  g_panel.reopen_field = 0;
   do {
     // The machining rows may have put another item in the panel's place.
     item = g_panel.panel_item;

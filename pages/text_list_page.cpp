@@ -373,10 +373,9 @@ EventCode run_panel_beside(bool clicked = false) {
     if (line == nullptr || text_line_is_empty(line) || !line_is_text_item(line)) return 0;
     hide_pointer();
     g_text_page.list_column = property_page_column();
-    g_field.start_at_pointer_row = clicked;
+    if (clicked) start_panel_at_clicked_row();
     clicked = false;
     show_cam_panel(line, 0);
-    g_field.start_at_pointer_row = false;
     show_pointer();
     const int exit = g_cam_panel_exit;
     // The page may have changed the text (and then marked the job changed): all is drawn again.

@@ -112,14 +112,18 @@ void show_info_lines(int first_row, int column, int last_row, int last_column) {
   const double scale = std::fabs(g_layout.ok ? g_layout.scale : g_print_options.scale);
   std::vector<std::string> lines;
   char text[128];
-  if (is_metric()) std::snprintf(text, sizeof text, "Drawing is %.0f mm wide by %.0f", width, height);
-  else std::snprintf(text, sizeof text, "Drawing is %.2f wide by %.2f", width, height);
+  // Both sizes in the job's unit, each number with it.
+  if (is_metric()) {
+    std::snprintf(text, sizeof text, "Drawing is %.0f mm wide by %.0f mm", width, height);
+  } else {
+    std::snprintf(text, sizeof text, "Drawing is %.2f in wide by %.2f in", width, height);
+  }
   lines.emplace_back(text);
   if (is_metric()) {
-    std::snprintf(text, sizeof text, "On paper it will be %.0f mm wide by %.0f", scale * width,
+    std::snprintf(text, sizeof text, "On paper it will be %.0f mm wide by %.0f mm", scale * width,
                   scale * height);
   } else {
-    std::snprintf(text, sizeof text, "On paper it will be %.2f wide by %.2f", scale * width,
+    std::snprintf(text, sizeof text, "On paper it will be %.2f in wide by %.2f in", scale * width,
                   scale * height);
   }
   lines.emplace_back(text);
@@ -300,7 +304,10 @@ int print_drawing() {
   g_tool_paths_exist = g_lists.slots[LIST_SLOT_TOOL_PATHS].first != nullptr;
   recompute_layout();
   g_field.next_label_width = widest_form_label(MSG_FORM_DRAWING_PRINT);
+  ScreenUnderDialog page;
+  keep_screen_under_dialog(&page);
   if (run_dialog(MSG_FORM_DRAWING_PRINT, print_options_field) == 1) {
+    put_back_screen_under_dialog(page);
     store_print_options();
     recompute_layout();
     if (!g_layout.ok) tell(g_layout.error);

@@ -8,6 +8,8 @@
 #include "platform/cp1252.h"
 #include "print/page_geometry.h"
 #include "print/text_print.h"
+#include "screen/pointer.h"
+#include "screen/text_output.h"
 #include "store/message_ids.h"
 #include "ui/dialog_form.h"
 #include "ui/field_flags.h"
@@ -141,4 +143,21 @@ void tell_print_done() {
     text = "The pages were handed to the printer " + s.destination + ".";
   }
   show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
+}
+
+void keep_screen_under_dialog(ScreenUnderDialog* kept) {
+  kept->pixels = CanvasSaveUnder{};
+  const Surface* screen = g_text.screen.target;
+  if (screen == nullptr) return;
+  hide_pointer();
+  canvas_save_under(g_text.screen, {0, 0, screen->width, screen->height}, &kept->pixels);
+}
+
+void put_back_screen_under_dialog(const ScreenUnderDialog& kept) {
+  const Surface* screen = g_text.screen.target;
+  if (screen == nullptr || kept.pixels.pixels.width != screen->width ||
+      kept.pixels.pixels.height != screen->height)
+    return;
+  hide_pointer();
+  canvas_restore_under(&g_text.screen, kept.pixels);
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/canvas.h"
 #include "screen/event_queue.h"
 
 // Runs the set-up form over g_printer: 1 when the user accepted a printer that could be measured
@@ -19,3 +20,14 @@ EventCode printer_setup_field();
 bool ask_pdf_file_name(const std::string& proposal);
 // Tells where a finished print went: the PDF file's full name, or the queue it was handed to.
 void tell_print_done();
+
+// The screen under a print's options dialog, kept before the dialog opens. The dialog is too big
+// to keep what it covers, and the page is drawn again only when the print is over: put back as
+// soon as the dialog is closed with OK, the page stands whole under what the print shows next
+// (the PDF's name, the printing, the word that the pages were written), not the dialog's remains.
+struct ScreenUnderDialog {
+  CanvasSaveUnder pixels;  // the whole screen, the pointer taken off
+};
+void keep_screen_under_dialog(ScreenUnderDialog* kept);
+// Puts it back; nothing when the screen changed its size meanwhile (the page is drawn anew then).
+void put_back_screen_under_dialog(const ScreenUnderDialog& kept);

@@ -384,10 +384,15 @@ int print_text_document() {
   int printed = 0;
   if (g_text_print_document.lines.empty()) {
     show_text_box(NOTHING_TO_PRINT_TEXT, TEXTBOX_PRESS_A_KEY);
-  } else if (run_text_print_form() &&
-             ask_pdf_file_name(default_pdf_path(g_text_print_document.path, "Printing"))) {
-    recompute_layout();
-    printed = print_with_cancel_box();
+  } else {
+    ScreenUnderDialog page;
+    keep_screen_under_dialog(&page);
+    const bool accepted = run_text_print_form();
+    if (accepted) put_back_screen_under_dialog(page);
+    if (accepted && ask_pdf_file_name(default_pdf_path(g_text_print_document.path, "Printing"))) {
+      recompute_layout();
+      printed = print_with_cancel_box();
+    }
   }
   g_print_source.clear();
   g_text_print_document = TextPrintDocument();

@@ -553,6 +553,7 @@ void connect_engine_hosts() {
   geometry.make_perpendicular_symmetric = make_perpendicular_symmetric;
   geometry_settings_from_job(g_job_settings);
   g_job_host.show_text_box = show_text_box;
+  g_job_host.report_saved = report_save_done;
   g_job_host.view_centre = view_centre;
   g_job_host.ask_number = ask_image_number;
   g_job_host.choose_file = choose_file_to_open;

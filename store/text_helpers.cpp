@@ -6,8 +6,10 @@
 
 namespace {
 
-constexpr char ELLIPSIS[] = "\x97\x08'\x97";  // three glyphs in four bytes
-constexpr int ELLIPSIS_BYTES = 4;
+// A rule, the ellipsis character, a rule: one byte a cell, so a shortened path is as many bytes
+// as columns and a caller that cuts it to its width by bytes cuts nothing. (A glyph escape here
+// drew the interface font's mark for a control byte, not dots.)
+constexpr char ELLIPSIS[] = "\x97\x85\x97";
 constexpr int ELLIPSIS_COLUMNS = 3;
 constexpr int ABBREVIATED_HEAD = 2;
 constexpr int ABBREVIATED_MIN_WIDTH = ABBREVIATED_HEAD + ELLIPSIS_COLUMNS;
@@ -70,7 +72,7 @@ std::string abbreviate_path(const char* path, int width) {
   // Too narrow for the head and the ellipsis: the path's end, as much as fits.
   if (width < ABBREVIATED_MIN_WIDTH) return std::string(p.substr(p.size() - w));
   std::string out(p.substr(0, ABBREVIATED_HEAD));
-  out.append(ELLIPSIS, ELLIPSIS_BYTES);
+  out.append(ELLIPSIS, ELLIPSIS_COLUMNS);
   out.append(p.substr(p.size() - (w - ABBREVIATED_MIN_WIDTH)));
   return out;
 }

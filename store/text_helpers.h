@@ -34,10 +34,11 @@ void split_extension(std::string_view name, std::string* base, std::string* exte
 void change_extension(std::string* path, const char* extension);
 // An empty text stays empty; trailing '/' become exactly one; any other text gets one.
 void add_trailing_backslash(std::string* text);
-// A path shortened to `width` columns for showing: its first two characters, an ellipsis drawn
-// as three glyphs (four bytes: 0x97, 0x08 '\'', 0x97), and its last width - 5 characters. A path
-// that fits (or a width too small to shorten into) is kept as long as fits: never more than
-// `width` columns, never a byte read outside the path. Null gives "".
+// A path shortened to `width` columns for showing: its first two characters, an ellipsis of three
+// one-byte glyphs (0x97, the ellipsis character 0x85, 0x97), and its last width - 5 characters,
+// so the text is `width` bytes. A path that fits (or a width too small to shorten into) is kept
+// as long as fits: never more than `width` columns, never a byte read outside the path. Null
+// gives "".
 std::string abbreviate_path(const char* path, int width);
 
 // ---- Dates -------------------------------------------------------------------------------------

@@ -288,14 +288,25 @@ int form_row_under_pointer(const TextWindow* w) {
   return row;
 }
 
-// The form's row under the pointer, or 0 when the pointer is not on one of its rows.
-int pointer_form_row(const TextWindow* w) { return std::max(form_row_under_pointer(w), 0); }
+// The rows of a form's window as they stand, in the pixels of its own face (a form in the menu
+// face has other cells than the face current once it closed).
+FormPlace place_of_form(const TextWindow* w) {
+  FormPlace place;
+  if (w == nullptr || w->rows <= 0 || w->columns <= 0) return place;
+  const int cell_width = w->pixel_width / w->columns;
+  // As form_row_under_pointer counts them: the rows from the window's top row, the columns from
+  // its left column to one past its width.
+  place.top = w->pixel_top;
+  place.row_height = w->pixel_height / w->rows;
+  place.rows = w->line_count;
+  place.left = w->pixel_left;
+  place.right = w->pixel_left + (w->columns + 1) * cell_width;
+  return place;
+}
 
 // The first pass puts the cursor on the initial field and the pointer on its value.
 void apply_initial_field(TextWindow* w) {
   FieldDisplay& f = g_field;
-  if (f.start_at_pointer_row && f.initial_field == 0) f.initial_field = pointer_form_row(w);
-  f.start_at_pointer_row = false;
   for (int n = 0; n < f.initial_field; ++n) {
     if (g_lists.cursor_line == nullptr || g_lists.cursor_line->next == nullptr) break;
     g_lists.cursor_line = g_lists.cursor_line->next;
@@ -303,6 +314,11 @@ void apply_initial_field(TextWindow* w) {
   }
   if (f.initial_field > 0) w->cursor_column = static_cast<int16_t>(f.value_column);
   f.initial_field = 0;
+  if (f.initial_field_clicked) {
+    f.keys_row = 0;
+    f.reached_by_click = true;
+  }
+  f.initial_field_clicked = false;
   if (f.pointer_on_field) {
     const int ch = g_display.current.cell_height;
     const int row = w->top_row + w->cursor_row;
@@ -437,6 +453,7 @@ int run_dialog_with_units(int message, WindowKeyFilter field_handler, int units)
   // form is drawn again where it stands, or the inner form's rows stay on the screen.
   const TextWindow* inner = window_of(node);
   const bool puts_back = inner != nullptr && inner->saved_background != nullptr;
+  f.closed_form = place_of_form(inner);
   destroy_window(node);
   pop_active_window();
   if (outer_form != nullptr && !puts_back && g_form.redraw_level == 0) g_form.redraw_level = 1;
@@ -556,7 +573,9 @@ EventCode end_field_handler(EventCode result) {
   if (f.handler_row >= 0 && !f.row_passed_over && !only_crossed) f.keys_row = f.handler_row;
   f.handler_row = -1;
   const int way = std::abs(static_cast<int>(result));
-  f.reached_by_click = way == EVENT_LEFT_DOWN || way == FIELD_CLICK;
+  // The first pass of a form opened on a clicked row hands the click on to that row.
+  f.reached_by_click = way == EVENT_LEFT_DOWN || way == FIELD_CLICK ||
+                       (result == FORM_FIRST_PASS && f.reached_by_click);
   if (result == FIELD_CANCELLED) {
     f.last_ending_event = 0;
     return 0;
@@ -643,6 +662,14 @@ int widest_form_label(int message) {
   int widest = 0;
   for (const std::string& label : labels) widest = std::max(widest, label_width(label.c_str()));
   return widest;
+}
+
+int form_place_row(const FormPlace& place, int x, int y) {
+  if (place.rows <= 0 || place.row_height <= 0 || y < place.top || x < place.left ||
+      x >= place.right)
+    return -1;
+  const int row = (y - place.top) / place.row_height;
+  return row < place.rows ? row : -1;
 }
 
 // ---- Test hooks ---------------------------------------------------------------------------------

@@ -48,6 +48,19 @@ constexpr int FLOAT_FEED_UNITS = FLOAT_UNITS | FLOAT_PER_MINUTE;
 // The unit of the lengths of the running form when it is not the open job's (g_field.units).
 constexpr int FORM_UNITS_OF_JOB = -1;
 
+// ---- Where a form stands ------------------------------------------------------------------------
+
+// A form's rows on the screen, in pixels of the face it ran in (rows 0: no form).
+struct FormPlace {
+  int top = 0;         // the top pixel of row 0
+  int row_height = 0;
+  int rows = 0;
+  int left = 0;        // the row's first pixel and the pixel past its last
+  int right = 0;
+};
+// The form's row at window pixel (x, y), or -1 when none is there.
+int form_place_row(const FormPlace& place, int x, int y);
+
 // ---- The field display state of the running form ---------------------------------------------
 
 constexpr int FORM_ROWS_BELOW = 3;
@@ -82,10 +95,14 @@ struct FieldDisplay {
   // One-shot settings for the next run_dialog.
   int initial_field = 0;
   bool pointer_on_field = false;
-  // The form opens from a click on its rows (a page shown beside a list, then clicked): with no
-  // initial field the first pass starts on the row under the pointer, as a click on a row of a
-  // running form moves there.
-  bool start_at_pointer_row = false;
+  // The initial field is the row a click chose on a picture of the form shown before it ran:
+  // a row there that takes no keys gives them to the form's first field, as a click on such a
+  // row of a running form leaves them where they were.
+  bool initial_field_clicked = false;
+  // Where the form run_dialog closed last stood: a form that was only drawn (the page shown for
+  // an item the pointer rests on) leaves its picture on the screen, and a click on that picture
+  // is read against it.
+  FormPlace closed_form;
 
   int display_row = 0;          // the row the next value is drawn in
   int value_column = 0;         // screen column of the values

@@ -64,17 +64,46 @@ TextLine* layer_window() {
   return g_layer_list.window;
 }
 
-// The window shows the layer table's lines as they are now (a job read or the defaults made them
-// anew); the cursor stays on its layer when that layer is still there.
+// The window shows the layer table's lines as they are now (a job read or the defaults may have
+// made them anew since it last ran); the cursor goes back to its layer by number.
 void point_window_at_layers(TextWindow* w) {
-  const int layer = w->current_line != nullptr ? w->current_line->id : 0;
   w->first_line = g_layers.list.first;
   w->last_line = g_layers.list.last;
-  TextLine* current = layer_line(layer);
+  TextLine* current = layer_line(g_layer_list.cursor_layer);
   w->current_line = current != nullptr ? current : g_layers.list.first;
+  w->block_start = w->block_end = nullptr;
   const int row = w->current_line != nullptr ? w->current_line->id : 0;
   w->cursor_row = static_cast<int16_t>(std::clamp(std::min<int>(w->cursor_row, row), 0,
                                                   std::max(0, w->bottom_row - w->top_row)));
+}
+
+// The list state (the current list, its cursor and block) of whoever runs the list.
+struct CallerLists {
+  LineList current;
+  TextLine* cursor_line = nullptr;
+  TextLine* block_start = nullptr;
+  TextLine* block_end = nullptr;
+};
+
+CallerLists hold_caller_lists() {
+  return {g_lists.current, g_lists.cursor_line, g_lists.block_start, g_lists.block_end};
+}
+
+void put_back_caller_lists(const CallerLists& caller) {
+  g_lists.current = caller.current;
+  g_lists.cursor_line = caller.cursor_line;
+  g_lists.block_start = caller.block_start;
+  g_lists.block_end = caller.block_end;
+}
+
+// Closing keeps the cursor's layer as a number and lets go of the table's lines, which the next
+// job read frees. When no window below took over from the list, it is still the active one and
+// the list state still shows the layer lines: the caller's lists come back in their place.
+void let_go_of_layers(TextWindow* w, const CallerLists& caller) {
+  g_layer_list.cursor_layer = w->current_line != nullptr ? w->current_line->id : 0;
+  w->first_line = w->current_line = w->last_line = nullptr;
+  w->block_start = w->block_end = nullptr;
+  if (g_windows.active == w) put_back_caller_lists(caller);
 }
 
 // A layer name keeps one leading blank at most and is never empty.
@@ -145,8 +174,11 @@ TextLine* run_layer_list() {
   TextLine* node = layer_window();
   TextWindow* w = window_of(node);
   if (w == nullptr || g_layers.list.first == nullptr) return nullptr;
-  point_window_at_layers(w);
+  const CallerLists caller = hold_caller_lists();
+  // Pushed first: when the layer window is still the active one, the push stores the list state
+  // into it, which must not overwrite the lines it is pointed at.
   push_active_window();
+  point_window_at_layers(w);
   push_hit_state();
   g_controls.hit_test_off = true;
   g_run.last_framed_window = nullptr;
@@ -157,6 +189,7 @@ TextLine* run_layer_list() {
   g_layers.list.first = w->first_line;
   g_layers.list.last = w->last_line;
   pop_active_window();
+  let_go_of_layers(w, caller);
   return chosen;
 }
 
@@ -175,18 +208,18 @@ TextLine* pick_layer_with_flags(uint8_t flags[256]) {
 }
 
 void free_layer_list_window() {
-  TextWindow* w = window_of(g_layer_list.window);
-  if (w != nullptr) {
-    // The lines belong to the layer table.
-    w->first_line = w->current_line = w->last_line = nullptr;
-    w->block_start = w->block_end = nullptr;
-    if (g_windows.active_node == g_layer_list.window) {
-      g_lists.current = LineList{};
-      g_lists.cursor_line = nullptr;
-    }
+  if (TextWindow* w = window_of(g_layer_list.window)) {
+    // Destroying the active window frees the lines of the list state, which are the caller's
+    // (or the layer table's during a run): it is given none, and the caller's come back when no
+    // other window takes over.
+    const CallerLists caller = hold_caller_lists();
+    const bool active = g_windows.active == w;
+    let_go_of_layers(w, CallerLists{});
     destroy_window(g_layer_list.window);
+    if (active && g_windows.active == nullptr) put_back_caller_lists(caller);
   }
   g_layer_list.window = nullptr;
+  g_layer_list.cursor_layer = 0;
 }
 
 // ---- The window's drawer and filter ---------------------------------------------------------

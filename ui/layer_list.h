@@ -33,6 +33,9 @@ extern LayerListHooks g_layer_hooks;
 
 struct LayerListState {
   TextLine* window = nullptr;  // the layer window, made at its first use and kept
+  int cursor_layer = 0;        // 0-255: the layer under the cursor when the list last closed.
+                               // Between runs the window holds no line of the layer table,
+                               // since New, Open and the staircase tool make those lines anew
 };
 extern LayerListState g_layer_list;
 

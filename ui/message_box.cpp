@@ -195,7 +195,9 @@ bool is_save_mode(uint32_t mode) {
 // what comes after it (a notice's rule).
 constexpr int SAVE_NOTICE_TICKS = 4;
 
-void show_save_notice() { wait_on_notice(g_windows.active, SAVE_NOTICE_TICKS); }
+void show_save_notice(int ticks) {
+  wait_on_notice(g_windows.active, std::max(ticks, SAVE_NOTICE_TICKS));
+}
 
 // The names of a record (folder, name, extension, full path) from another; its open file and
 // buffer stay, so that a text saved under a new name still reads its unread ranges.
@@ -206,10 +208,27 @@ void take_record_names(FileRecord* to, const FileRecord& from) {
   to->full_path = from.full_path;
 }
 
-// Saving through the save hook, then the notice that stays a moment.
-int16_t save_through_hook(TextLine* window, int arg) {
+TextLine* open_box(const BoxRequest& request, BoxLayout* layout);
+void close_box(TextLine* node);
+
+// Saving through the save hook, then the notice that stays a moment. What the hook said it
+// wrote takes the save box's place (the box made afresh round the report): shown in a box of
+// its own over the save box, it stood over the wider frame's remains.
+int16_t save_through_hook(const BoxRequest& request, TextLine** box, TextLine* window, int arg) {
+  ++g_message_box.save_hooks_running;
+  g_message_box.save_report.clear();
   const int16_t result = g_message_box.save_hook(arg, window, 0);
-  show_save_notice();
+  --g_message_box.save_hooks_running;
+  const std::string report = std::move(g_message_box.save_report);
+  g_message_box.save_report.clear();
+  if (!report.empty()) {
+    close_box(*box);
+    BoxRequest reported = request;
+    reported.text = report;
+    BoxLayout layout;
+    *box = open_box(reported, &layout);
+  }
+  if (*box != nullptr) show_save_notice(report.empty() ? 0 : g_message_box.save_report_ticks);
   return result;
 }
 
@@ -262,8 +281,9 @@ int16_t copy_elsewhere(TextWindow* w, TextLine* window, int arg) {
 
 // The save steps of a text window's file: a save goes straight to the hook where the file has
 // its full path, else asks for a name first as a save-as does; a copy elsewhere asks with the
-// file-name dialog.
-int16_t run_save(uint32_t mode, TextLine* window, int arg) {
+// file-name dialog. The save box is `*box`, made afresh when the hook's report takes its place.
+int16_t run_save(const BoxRequest& request, TextLine** box, uint32_t mode, TextLine* window,
+                 int arg) {
   TextWindow* w = window_of(window);
   if (w == nullptr || w->file == nullptr || g_message_box.save_hook == nullptr) return NO_ANSWER;
   if (mode == MSGBOX_COPY_TO_FLOPPY) return copy_elsewhere(w, window, arg);
@@ -271,7 +291,7 @@ int16_t run_save(uint32_t mode, TextLine* window, int arg) {
     if (!ask_save_name(w)) return NO_ANSWER;
     draw_window_frame(0);
   }
-  return save_through_hook(window, arg);
+  return save_through_hook(request, box, window, arg);
 }
 
 // The columns of text `cell_width` pixels wide a box needs so that its frame holds the title
@@ -387,7 +407,8 @@ int16_t message_box(int row, int column, int width, const char* text, uint32_t m
 
   int16_t result = 0;
   if (save) {
-    result = run_save(mode, static_cast<TextLine*>(value), arg);
+    result = run_save(request, &node, mode, static_cast<TextLine*>(value), arg);
+    if (node == nullptr) return result;
   } else if ((mode & MSGBOX_POPUP) != 0) {
     store_window_state();
     push_popup();
@@ -408,6 +429,15 @@ int16_t message_box(int row, int column, int width, const char* text, uint32_t m
   }
   close_box(node);
   return result;
+}
+
+void report_save_done(const char* text, int ticks) {
+  if (g_message_box.save_hooks_running == 0) {
+    show_text_box(text, TEXTBOX_TIMED | (static_cast<uint32_t>(ticks) & TEXTBOX_TICKS_MASK));
+    return;
+  }
+  g_message_box.save_report = text != nullptr ? text : "";
+  g_message_box.save_report_ticks = ticks;
 }
 
 int text_block_size(const char* text, int* lines) {

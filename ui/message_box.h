@@ -74,6 +74,10 @@ int text_block_size(const char* text, int* lines);
 // Saves the file of a text window: arg is the caller's, copy 0 a save, 1 a copy elsewhere.
 // Returns the box's result.
 using SaveHook = int16_t (*)(int arg, TextLine* window, int copy);
+// What a save hook wrote (colour codes allowed), said once the hook has returned: in the save
+// box's place, in its look, for `ticks` ticks or until a key or press. Outside a save box, in a
+// timed text box.
+void report_save_done(const char* text, int ticks);
 // Where the last box stood, in the cells of its font (what tests read back).
 struct BoxLayout {
   int top = 0;          // the box's rows top .. top + count - 1
@@ -94,6 +98,9 @@ struct MessageBoxState {
   // While set, a press-a-key box leaves the typing to the page that opens after it: what was
   // typed before the box stays queued, and a character that closes it is queued again.
   bool typing_passes = false;
+  int save_hooks_running = 0;     // save hooks running under a save box
+  std::string save_report;        // what the running hook said it wrote; empty: nothing
+  int save_report_ticks = 0;      // how long the report stays
   // What tests read back
   std::string last_text;     // the text of the last box shown
   uint32_t last_flags = 0;   // its flags (show_text_box) or mode (message_box)

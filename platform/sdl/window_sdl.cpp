@@ -181,9 +181,13 @@ bool window_open(int width, int height, const std::string& title, std::string* e
     *error = std::string("cannot start the display: ") + SDL_GetError();
     return false;
   }
+  // Made hidden and shown once its renderer stands: a renderer that needs another kind of
+  // window has the library destroy the first and make a second, and a first one shown would
+  // flash up and vanish, and a tool that found it would hold a window that is gone.
   g_sdl.window = SDL_CreateWindow(cp1252_to_utf8(title).c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS);
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS |
+                                      SDL_WINDOW_HIDDEN);
   if (g_sdl.window) {
     g_sdl.renderer = SDL_CreateRenderer(g_sdl.window, -1, 0);
     if (!g_sdl.renderer) g_sdl.renderer = SDL_CreateRenderer(g_sdl.window, -1, SDL_RENDERER_SOFTWARE);
@@ -193,6 +197,7 @@ bool window_open(int width, int height, const std::string& title, std::string* e
     window_close();
     return false;
   }
+  SDL_ShowWindow(g_sdl.window);
   int client_width = width;
   int client_height = height;
   SDL_GetWindowSize(g_sdl.window, &client_width, &client_height);

@@ -18,6 +18,7 @@
 #include "editor/page_strip.h"
 #include "editor/render.h"
 #include "editor/rubber_box.h"
+#include "editor/undo_store.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "geometry/drawing_item.h"
@@ -60,6 +61,8 @@ class EditorFixture : public ScreenFixture {
 
   void TearDown() override {
     free_current_list();
+    // The undo steps are a list of the store's slots, which reset_list_store forgets unfreed.
+    undo_clear();
     reset_list_store();
     reset_view_state();
     ScreenFixture::TearDown();

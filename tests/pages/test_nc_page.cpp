@@ -82,6 +82,8 @@ class NcPageTest : public FormTest {
     }
     if (g_nc_page.menu != nullptr) destroy_window_chain(g_nc_page.menu);
     reset_nc_page();
+    // The page's menu read the protocols of the program folder.
+    free_protocols();
     g_job_file.full_path.clear();
     g_buffer_entries = BufferEntryPoints{};
     g_store_host.show_text_box = nullptr;

@@ -115,7 +115,9 @@ TEST_F(DrawingPrintFormTest, TheDialogShowsTheGridAndAFittedScalePrintsOnePage) 
   const float scale_before = g_view.scale_x;
   const auto colours_before = g_layers.colours;
   print_drawing();
-  EXPECT_NE(full.find("Drawing is 10.00 wide by 6.00"), std::string::npos) << full;
+  // Every size in the job's unit, inches here.
+  EXPECT_NE(full.find("Drawing is 10.00 in wide by 6.00 in"), std::string::npos) << full;
+  EXPECT_NE(full.find("On paper it will be 10.00 in wide by"), std::string::npos) << full;
   EXPECT_NE(full.find("Drawing spans 2 pages"), std::string::npos) << full;
   EXPECT_NE(full.find("300 by 300"), std::string::npos) << full;
   EXPECT_NE(fitted.find("Drawing fits on one page"), std::string::npos) << fitted;

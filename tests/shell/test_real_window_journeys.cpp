@@ -184,6 +184,46 @@ bool add_machined_truetype_text(const std::string& from, const std::string& to, 
   return written;
 }
 
+// The text item of a saved job: its text and height; false when the job holds none.
+bool read_saved_text(const std::string& path, std::string* text, float* height) {
+  if (read_job_file(path, nullptr) != 0) return false;
+  bool found = false;
+  for (DrawingItem* item = g_lists.current.first; item != nullptr && !found; item = item->next) {
+    if (item_type(item) != ITEM_TEXT || item->extra.empty()) continue;
+    TextLayout layout;
+    read_text_layout(block_text_layout(item_block(item)), &layout);
+    *text = item->text;
+    *height = layout.height;
+    found = true;
+  }
+  free_current_list();
+  return found;
+}
+
+// The cell of the value after a label in cells read off the screen (one line a row): its row
+// and column, or false when no row holds the label.
+bool find_value_cell(const std::string& cells, const std::string& label, int* row, int* column) {
+  size_t start = 0;
+  for (int r = 0; start < cells.size(); ++r) {
+    size_t end = cells.find('\n', start);
+    if (end == std::string::npos) end = cells.size();
+    const std::string line = cells.substr(start, end - start);
+    start = end + 1;
+    const size_t at = line.find(label);
+    if (at == std::string::npos) continue;
+    const size_t value = line.find_first_not_of(' ', at + label.size());
+    if (value == std::string::npos) return false;
+    // Cells, not bytes: a cell the face does not read takes three bytes.
+    int cells_before = 0;
+    for (size_t k = 0; k < value; ++k)
+      cells_before += (static_cast<unsigned char>(line[k]) & 0xC0) != 0x80;
+    *row = r;
+    *column = cells_before;
+    return true;
+  }
+  return false;
+}
+
 class RealWindowJourneys : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -483,6 +523,42 @@ TEST_F(RealWindowJourneys, ALineDrawnBesideAMachinedTextLeavesTheText) {
   ASSERT_NE(line, nullptr) << "no line was made";
   EXPECT_TRUE(near_points(*line, clicked, 2.0f / view.scale_x))
       << "the line does not hold the points clicked";
+}
+
+// A text placed on the Drawing page shows its page in the side panel; one click on the page's
+// Height row, and the height typed is the text's height in the saved job, the text as it was
+// typed. The page that opened for the click once gave the keys to its first row, the text
+// itself, and the height typed replaced the text.
+TEST_F(RealWindowJourneys, AClickOnARowOfAPlacedTextsPageTypesIntoThatRow) {
+  window_.move(EMPTY_X, EMPTY_Y);
+  window_.key("d");
+  window_.key("t");
+  window_.type("AB");
+  window_.key("Return");
+  window_.type("1,2");
+  window_.key("Return");
+  window_.click(EMPTY_X, EMPTY_Y);
+  ASSERT_TRUE(window_.wait_for_text("Height:")) << "the placed text's page is not shown";
+  window_.shot("placed");
+  // The page shown stands in the side panel in the menu face (cells of 10 x 20 pixels here).
+  constexpr int MENU_CELL_W = 10, MENU_CELL_H = 20;
+  const std::string cells = window_.screen_text(window_.capture(), "qx10x20");
+  int row = -1, column = -1;
+  ASSERT_TRUE(find_value_cell(cells, "Height:", &row, &column)) << cells;
+  window_.click(column * MENU_CELL_W + MENU_CELL_W / 2, row * MENU_CELL_H + MENU_CELL_H / 2);
+  window_.shot("clicked");
+  window_.type("0.5");
+  window_.key("Return");
+  window_.shot("typed");
+  window_.key("Escape");
+  window_.key("Escape");
+  const std::string path = save_new_job("text");
+  window_.shot("saved");
+  std::string text;
+  float height = 0.0f;
+  ASSERT_TRUE(read_saved_text(path, &text, &height)) << "the job holds no text";
+  EXPECT_EQ(text, "AB") << "the value typed went into the text";
+  EXPECT_NEAR(height, 0.5f, 1e-4f) << "the height typed was not kept";
 }
 
 }  // namespace

@@ -1049,9 +1049,34 @@ const NestedWay NESTED_WAYS[] = {
     // field back on the value it kept.
     {"Staircase designer's refusal", "click 764 31\nwait 600\nclick 262 265\nwait 600\n",
      "type -5\nkey Enter\n", {}, "key Enter\n", false, "key Esc\nwait 300\n"},
+    // A job saved under a name typed in the Save as dialog: the report of what was written
+    // stands in the middle, in the save box's place, over the page as it is (once, a box of its
+    // own over the wider save box). Beside it: the drawing and the side panel, away from the
+    // pointer's marks, which the page draws only once the box is gone. After it only the
+    // caption (the job's name) and the pointer's read-out have changed.
+    {"Save notice after the Save as dialog", "",
+     "key Ctrl+S\nwait 300\nkey Tab\ntype plate\nkey Enter\nwait 100\n",
+     {{0, 90, 1020, 270}, {30, 480, 1020, 680}, {0, 270, 125, 480}, {905, 270, 1020, 480}},
+     "wait 2000\n", true, "", {{0, 60, 1024, 768}}},
 };
 
 void PrintTo(const NestedWay& c, std::ostream* out) { *out << c.name; }
+
+// A print's word that its pages were written (its red ground at the right) stands over the
+// page, not over the remains of the options dialog closed with OK before it: the drawing's
+// ground and the side panel's show where the dialog stood, left and right of the word.
+TEST(PrintDialog, ThePagesWrittenWordStandsOverThePageNotTheDialog) {
+  const fs::path folder = make_test_folder("brenvik-print-done");
+  const std::string script = std::string("wait 300\n") + CIRCLE_AT_ORIGIN + PRINT_DIALOG_AFRESH +
+                             "key Enter\nwait 600\nkey Enter\nwait 1500\npng written\n" +
+                             "expect-pixel 660 335 FF3838\nexpect-pixel 100 300 FFFFFF\nexpect-pixel 20 530 FFFFFF\n" +
+                             "expect-pixel 900 400 F4EEE8\nkey Enter\nwait 600\n" +
+                             DISCARD_AT_QUIT;
+  EXPECT_EQ(run_program_copy(folder, script), 0)
+      << read_file_bytes((folder / "stderr.txt").string()) << "see " << folder.string()
+      << "/written.png";
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
 
 class NestedWays : public ::testing::TestWithParam<NestedWay> {};
 

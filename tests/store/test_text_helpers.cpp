@@ -82,8 +82,9 @@ TEST(PathHelpers, AddTrailingBackslashLeavesExactlyOneSlash) {
 TEST(PathHelpers, AbbreviatePathKeepsTheHeadAndTheTailInTheWidth) {
   const std::string path = "/home/user/jobs/2026/december/plate.job";  // 39 bytes
   const std::string shown = abbreviate_path(path.c_str(), 20);
-  EXPECT_EQ(shown, "/h\x97\x08'\x97" + path.substr(path.size() - 15));
-  EXPECT_EQ(shown.size(), 21u);  // 20 columns: the ellipsis is three glyphs in four bytes
+  EXPECT_EQ(shown, "/h\x97\x85\x97" + path.substr(path.size() - 15));
+  // 20 columns in 20 bytes: a caller cutting the text to its width by bytes keeps all of it.
+  EXPECT_EQ(shown.size(), 20u);
   EXPECT_EQ(abbreviate_path("/short", 20), "/short");
   EXPECT_EQ(abbreviate_path(nullptr, 20), "");
 }

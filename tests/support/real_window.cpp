@@ -76,6 +76,26 @@ bool same_screen(const Surface& a, const Surface& b) {
   return a.width == b.width && a.height == b.height && !a.pixels.empty() && a.pixels == b.pixels;
 }
 
+// The X library's own answer to an error is to end the process: a window that went between a
+// search and a capture (a program may replace its first window) would end the whole test with
+// no word of the journey. An error makes the request that caused it fail instead.
+int note_x_error(Display*, XErrorEvent*) { return 0; }
+
+// A lost connection cannot be gone on from; the X library ends the process after this, which
+// says first what happened.
+int say_x_connection_lost(Display*) {
+  std::fprintf(stderr, "The real window's X server went away (or closed the harness's "
+                       "connection) in the middle of the journey.\n");
+  return 0;
+}
+
+// The last lines of a log, for a failure message.
+std::string log_tail(const fs::path& path) {
+  const std::string text = read_file_bytes(path.string());
+  const size_t most = 2000;
+  return text.size() <= most ? text : "..." + text.substr(text.size() - most);
+}
+
 }  // namespace
 
 std::string real_window_unavailable_reason() {
@@ -147,7 +167,9 @@ bool RealWindow::start(std::string* error) {
   // pages run, and a loaded machine shows a still, half-made screen long enough to pass for
   // settled. The caption naming the (new) job is written once the pages run.
   if (!wait_for_text("no name yet", WINDOW_START_MS)) {
-    *error = "the program did not show its first page";
+    *error = std::string(running() ? "the program did not show its first page"
+                                   : "the program ended before it showed its first page") +
+             ":\n" + log_tail(folder_ / "program.log");
     return false;
   }
   settle(5000);
@@ -192,7 +214,7 @@ bool RealWindow::start_server(std::string* error) {
   }
   ::close(pipe_ends[0]);
   if (number.empty()) {
-    *error = "the X server did not start (see " + (folder_ / "xvfb.log").string() + ")";
+    *error = "the X server did not name its display in time:\n" + log_tail(folder_ / "xvfb.log");
     return false;
   }
   display_ = ":" + number;
@@ -203,24 +225,38 @@ bool RealWindow::find_window(std::string* error) {
   const Clock::time_point deadline = after_ms(WINDOW_START_MS);
   while (!past(deadline)) {
     if (!running()) {
-      *error = "the program ended before its window showed:\n" + program_log();
+      *error =
+          "the program ended before its window showed:\n" + log_tail(folder_ / "program.log");
       return false;
     }
-    const std::string found = command_output("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
-                                             std::to_string(program_pid_) + " 2>/dev/null");
-    const size_t last = found.find_last_of("0123456789");
-    if (last != std::string::npos) {
-      size_t first = last;
-      while (first > 0 && std::isdigit(static_cast<unsigned char>(found[first - 1]))) --first;
-      window_id_ = found.substr(first, last - first + 1);
-      // Without a window manager the keys go where the focus is: on the program's window.
-      xdotool("windowfocus --sync " + window_id_);
-      if (!capture().pixels.empty()) return true;
-    }
+    if (search_window() && !capture().pixels.empty()) return true;
     sleep_ms(100);
   }
-  *error = "the program showed no window in time:\n" + program_log();
+  *error = "the program showed no window in time:\n" + log_tail(folder_ / "program.log");
   return false;
+}
+
+const std::string& RealWindow::window() {
+  if (window_id_.empty()) search_window();
+  return window_id_;
+}
+
+bool RealWindow::search_window() {
+  window_id_.clear();
+  if (program_pid_ <= 0) return false;
+  const std::string found = command_output("DISPLAY=" + display_ +
+                                           " xdotool search --onlyvisible --pid " +
+                                           std::to_string(program_pid_) + " 2>/dev/null");
+  const size_t last = found.find_last_of("0123456789");
+  if (last == std::string::npos) return false;
+  size_t first = last;
+  while (first > 0 && std::isdigit(static_cast<unsigned char>(found[first - 1]))) --first;
+  window_id_ = found.substr(first, last - first + 1);
+  // Without a window manager the keys go where the focus is: on the program's window. Bounded:
+  // the wait for the focus would last for ever on a window that went meanwhile.
+  std::system(("DISPLAY=" + display_ + " timeout 5 xdotool windowfocus --sync " + window_id_ +
+               " >/dev/null 2>&1").c_str());
+  return true;
 }
 
 int RealWindow::xdotool(const std::string& arguments) {
@@ -238,40 +274,40 @@ void RealWindow::type(const std::string& text) {
 }
 
 void RealWindow::move(int x, int y) {
-  xdotool("mousemove --window " + window_id_ + " " + std::to_string(x) + " " + std::to_string(y));
+  xdotool("mousemove --window " + window() + " " + std::to_string(x) + " " + std::to_string(y));
   settle();
 }
 
 // The pointer arrives a moment before the button goes down, as a hand's does.
 void RealWindow::click(int x, int y, int button) {
-  xdotool("mousemove --window " + window_id_ + " " + std::to_string(x) + " " + std::to_string(y) +
+  xdotool("mousemove --window " + window() + " " + std::to_string(x) + " " + std::to_string(y) +
           " sleep 0.05 click " + std::to_string(button));
   settle();
 }
 
 void RealWindow::press_on_arrival(int x, int y, int button) {
-  xdotool("mousemove --window " + window_id_ + " " + std::to_string(x) + " " + std::to_string(y) +
+  xdotool("mousemove --window " + window() + " " + std::to_string(x) + " " + std::to_string(y) +
           " mousedown " + std::to_string(button));
   settle();
 }
 
 void RealWindow::press(int x, int y, int button) {
-  xdotool("mousemove --window " + window_id_ + " " + std::to_string(x) + " " + std::to_string(y) +
+  xdotool("mousemove --window " + window() + " " + std::to_string(x) + " " + std::to_string(y) +
           " sleep 0.05 mousedown " + std::to_string(button));
   settle();
 }
 
 void RealWindow::release(int x, int y, int button) {
-  xdotool("mousemove --window " + window_id_ + " " + std::to_string(x) + " " + std::to_string(y) +
+  xdotool("mousemove --window " + window() + " " + std::to_string(x) + " " + std::to_string(y) +
           " sleep 0.05 mouseup " + std::to_string(button));
   settle();
 }
 
 void RealWindow::drag(int x0, int y0, int x1, int y1, int steps) {
-  std::string chain = "mousemove --window " + window_id_ + " " + std::to_string(x0) + " " +
+  std::string chain = "mousemove --window " + window() + " " + std::to_string(x0) + " " +
                       std::to_string(y0) + " sleep 0.05 mousedown 1";
   for (int i = 1; i <= steps; ++i)
-    chain += " sleep 0.02 mousemove --window " + window_id_ + " " +
+    chain += " sleep 0.02 mousemove --window " + window() + " " +
              std::to_string(x0 + (x1 - x0) * i / steps) + " " +
              std::to_string(y0 + (y1 - y0) * i / steps);
   xdotool(chain + " sleep 0.05 mouseup 1");
@@ -284,15 +320,23 @@ void RealWindow::pause_ms(int ms) { sleep_ms(ms); }
 // no process of its own.
 Surface RealWindow::capture() {
   Surface screen;
-  if (window_id_.empty()) return screen;
-  if (x_display_ == nullptr) x_display_ = XOpenDisplay(display_.c_str());
+  if (window_id_.empty() && !search_window()) return screen;
+  if (x_display_ == nullptr) {
+    x_display_ = XOpenDisplay(display_.c_str());
+    XSetErrorHandler(note_x_error);
+    XSetIOErrorHandler(say_x_connection_lost);
+  }
   Display* x = static_cast<Display*>(x_display_);
   if (x == nullptr) return screen;
-  const Window window = std::stoul(window_id_);
+  const Window shown = std::stoul(window_id_);
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(x, window, &attributes) == 0 || attributes.map_state != IsViewable)
+  if (XGetWindowAttributes(x, shown, &attributes) == 0) {
+    // The window is gone: the program's window is looked for again at the next capture.
+    window_id_.clear();
     return screen;
-  XImage* image = XGetImage(x, window, 0, 0, attributes.width, attributes.height, AllPlanes,
+  }
+  if (attributes.map_state != IsViewable) return screen;
+  XImage* image = XGetImage(x, shown, 0, 0, attributes.width, attributes.height, AllPlanes,
                             ZPixmap);
   if (image == nullptr) return screen;
   surface_resize(&screen, attributes.width, attributes.height);

@@ -107,6 +107,10 @@ class RealWindow {
  private:
   bool start_server(std::string* error);
   bool find_window(std::string* error);
+  // The program's window that shows now, focused; false when none does.
+  bool search_window();
+  // The program's window, looked for again when the last one went ("" when none shows).
+  const std::string& window();
   int xdotool(const std::string& arguments);
   std::filesystem::path absolute(const std::filesystem::path& path) const;
   void stop_process(pid_t* pid);

@@ -292,6 +292,37 @@ TEST_F(FileDialogs, TheBoxShowsFolderPlacesEntriesNameAndFilter) {
   EXPECT_EQ(row, "/Jobs");
 }
 
+// The folder row of every length: one that fits shows whole; a longer one its first two
+// characters, an ellipsis and its end, the closing '/' in the box's last cell. Once a glyph
+// escape in the ellipsis drew the font's mark for a control byte there and, four bytes for
+// three cells, pushed the '/' out of the box.
+TEST_F(FileDialogs, TheFolderRowShowsEveryFolderInTheBoxsWidth) {
+  for (const int extra : {-40, -1, 0, 1, 40}) {
+    FileBrowser b;
+    start_file_browser(&b, BROWSE_OPEN, tree_, "", "");
+    lay_out_file_browser(&b);
+    const int width = b.right_column - b.left_column + 1;
+    const int room = width - 8;  // after "Folder: "
+    // Only the row is judged: the folder need not exist.
+    const int length = room + extra;
+    b.folder = "/" + std::string(static_cast<size_t>(length - 2), 'f') + "/";
+    draw_file_browser(&b);
+    const std::string expected =
+        length <= room ? b.folder
+                       : b.folder.substr(0, 2) + "\x97\x85\x97" +
+                             b.folder.substr(static_cast<size_t>(length - (room - 5)));
+    const std::string row = row_text(b.top_row, b.left_column, width);
+    EXPECT_EQ(row.substr(0, 8 + expected.size()), "Folder: " + expected) << length;
+    for (const char cell : row) {
+      EXPECT_TRUE(static_cast<uint8_t>(cell) >= 32 && cell != CELL_UNREADABLE)
+          << "a cell shows no character of the folder: " << row;
+    }
+    if (length >= room) {
+      EXPECT_EQ(row.back(), '/') << row;
+    }
+  }
+}
+
 TEST_F(FileDialogs, OpenWalksIntoAFolderAndChoosesAFile) {
   keys({VK_DOWN, VK_RETURN, VK_RETURN});  // /Jobs, /sub: open it; inner.nc
   std::string path = "kept";

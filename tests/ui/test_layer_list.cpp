@@ -132,6 +132,67 @@ TEST_F(LayerListTest, PickWithFlagsLeavesTheLayersOwnStates) {
   for (int layer : {2, 3}) EXPECT_NE(layer_line(layer)->state & LAYER_STATE_ON, 0) << layer;
 }
 
+// The window outlives jobs; New, Open and the staircase tool make the layer lines anew between
+// two of its runs. The cursor goes back to its layer in the new lines, and nothing reads a line
+// of the job before (the sanitizer build sees such a read).
+TEST_F(LayerListTest, TheListAfterAJobReadShowsTheNewJobsLinesWithTheCursorOnItsLayer) {
+  struct Case {
+    const char* route;
+    void (*make_lines_anew)();
+    const char* name_of_5;
+  };
+  const Case cases[] = {
+      {"New", [] { reset_layers(); }, LAYER_UNNAMED},
+      {"Open", [] { apply_layer_records({{"Outline", LAYER_STATE_ON, 0, 0}, {}, {}, {}, {},
+                                         {"Cut", LAYER_STATE_ON, 0, 0}}); },
+       "Cut"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route);
+    g_typist.steps.clear();
+    down(5);
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(pick_layer(), nullptr);
+    c.make_lines_anew();
+    typist_key(VK_RETURN);
+    const TextLine* chosen = pick_layer();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen, layer_line(5));
+    EXPECT_EQ(chosen->text, c.name_of_5);
+    // The next run starts on layer 5 again: back to layer 0 for the next case.
+    for (int i = 0; i < 5; ++i) typist_key(VK_UP);
+    typist_key(VK_ESCAPE);
+    pick_layer();
+  }
+}
+
+// A caller with no window under the list gets its own lines back as the current list, the first
+// time and when the closed list is still the active window.
+TEST_F(LayerListTest, TheCallersListIsItsOwnAgainAfterThePick) {
+  push_list();
+  clear_current_list();
+  TextLine* first = append_line("item 1");
+  TextLine* second = append_line("item 2");
+  g_lists.cursor_line = second;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    down(2);
+    typist_key(VK_RETURN);
+    const TextLine* chosen = pick_layer();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->id, 2 * (run + 1));
+    EXPECT_EQ(g_lists.current.first, first);
+    EXPECT_EQ(g_lists.current.last, second);
+    EXPECT_EQ(g_lists.cursor_line, second);
+  }
+  // Nor does the list's window, freed while it is still the active one, take the caller's lines.
+  free_layer_list_window();
+  EXPECT_EQ(g_lists.current.first, first);
+  EXPECT_EQ(g_lists.current.last, second);
+  free_current_list();
+  pop_list();
+}
+
 TEST_F(LayerListTest, TheRowShowsTheLayersColourInItsBox) {
   g_layers.colours[0] = 0x0000FF;  // red, as a colour value
   typist_key(VK_ESCAPE);
