@@ -1,6 +1,5 @@
 #include "commands/tool_diameter_mode.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,7 +34,6 @@
 #include "ui/entry_line.h"
 #include "ui/field_flags.h"
 #include "ui/message_box.h"
-#include "ui/settings_fields.h"
 
 ToolDiameterMode g_tool_diameter_mode;
 
@@ -136,9 +134,7 @@ void edit_field(uint8_t id) {
   const int16_t result =
       edit_control_number(c, FIELD_WIDTH, &typed, FIELD_FLOAT, EXIT_ENTER);
   if (result < 0 && std::isfinite(typed)) {
-    // Below 0 no size is: 0 (the field empty) is kept, with a word.
-    keep_typed_value_in_range(&typed, 0.0f, FLT_MAX, result);
-    *value = typed;
+    *value = typed > 0.0f ? typed : 0.0f;
     if (id == ID_DIAMETER) choose_radio(ID_BY_DIAMETER, ID_BY_DRAGGING);
     else choose_radio(ID_IN_STEPS, ID_CONTINUOUS);
   }

@@ -14,6 +14,8 @@
 #include "editor/edit_session.h"
 #include "editor/editor_page.h"
 #include "editor/hover.h"
+#include "editor/hover_state.h"
+#include "geometry/node_surgery.h"
 #include "editor/image_commands.h"
 #include "editor/page_furniture.h"
 #include "editor/page_keys.h"
@@ -490,13 +492,13 @@ TEST_F(EntryLineTest, ValueLineCountsWhatWasTyped) {
 // is told, a text from which no number was read changes nothing and says so, and a size of 0
 // or below is refused with a word and asked again.
 struct TypedBoxCase {
-  int box;  // GO_TO or IMAGE_NUMBER
+  int box;  // GO_TO, IMAGE_NUMBER or NODE_Z
   const char* typed;
   bool taken;        // the box gave a value
   double value;      // the value taken (the point's X for GO_TO)
   const char* words; // the last word in a box ("": none)
 };
-constexpr int GO_TO = 0, IMAGE_NUMBER = 1;
+constexpr int GO_TO = 0, IMAGE_NUMBER = 1, NODE_Z = 2;
 
 class TypedBoxNumber : public EntryLineTest, public ::testing::WithParamInterface<TypedBoxCase> {};
 
@@ -523,6 +525,14 @@ TEST_P(TypedBoxNumber, KeepsWhatItReadAndSaysWhatItDidNot) {
   if (c.box == GO_TO) {
     go_to_typed_point();
     EXPECT_FLOAT_EQ(g_hover.cursor_point.x, static_cast<float>(c.taken ? c.value : 1.0));
+  } else if (c.box == NODE_Z) {
+    // The first node of a line, hovered; its Z starts at 0.
+    DrawingItem* item = add_polyline({{0, 0}, {10, 0}});
+    g_hover.hover_item = item;
+    g_hover.hover_link = item_nodes(item);
+    g_hover.pick_kind = PICK_START_NODE;
+    EXPECT_TRUE(edit_node_height());
+    EXPECT_FLOAT_EQ(item_nodes(item)[0].z, static_cast<float>(c.taken ? c.value : 0.0));
   } else {
     double answer = -1.0;
     EXPECT_EQ(ask_image_number("Size?", 0.0, &answer), c.taken);
@@ -545,11 +555,17 @@ const TypedBoxCase TYPED_BOX_CASES[] = {
     {IMAGE_NUMBER, "2.5x", true, 2.5, "\"2.5x\" was read as 2.5."},
     {IMAGE_NUMBER, "abc", false, 0.0, "\"abc\" is no number: the question is asked again."},
     {IMAGE_NUMBER, "0", false, 0.0, "0 is not above 0: the question is asked again."},
+    {NODE_Z, "2.5", true, 2.5, ""},
+    {NODE_Z, "*2.5", true, 2.5, ""},
+    {NODE_Z, "2.5mm", true, 2.5, "\"2.5mm\" was read as 2.5."},
+    {NODE_Z, "abc", false, 0.0, "\"abc\" is no number: Z stays 0."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Boxes, TypedBoxNumber, ::testing::ValuesIn(TYPED_BOX_CASES),
                          [](const ::testing::TestParamInfo<TypedBoxCase>& info) {
-                           std::string name = info.param.box == GO_TO ? "go_to_" : "image_number_";
+                           std::string name = info.param.box == GO_TO          ? "go_to_"
+                                              : info.param.box == IMAGE_NUMBER ? "image_number_"
+                                                                               : "node_z_";
                            for (const char* p = info.param.typed; *p != '\0'; ++p)
                              name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
                            return name + "_" + std::to_string(info.index);
