@@ -504,15 +504,16 @@ int set_machining_group(int mask) {
                            (mask == ITEM_FLAG_MARKED ? "marked" : "selected") + "\x13 items to.\n\n";
   show_text_box(text.c_str(), TEXTBOX_TOP);
   g_dialog_number = s.last_group;
+  g_dialog_number_range = {-GROUP_MOST, GROUP_MOST};
   g_field.initial_field = 1;  // the number, as the box above it asks
   const int accepted = run_dialog(MSG_FORM_MACHINING_GROUP, one_number_dialog_field);
+  g_dialog_number_range = {};
   close_top_popup();
   // The dialog's window leaves its box behind: the page is drawn again under it.
   g_drawing_page.full_redraw = 1;
   if (accepted == 0) return 0;
-  const int32_t group = g_dialog_number < -GROUP_MOST   ? -GROUP_MOST
-                        : g_dialog_number > GROUP_MOST ? GROUP_MOST
-                                                       : g_dialog_number;
+  // The field kept the number inside the groups, and said so; a start value from elsewhere too.
+  const int32_t group = std::clamp<int32_t>(g_dialog_number, -GROUP_MOST, GROUP_MOST);
   s.last_group = group;
   const int count = set_group_on_items(static_cast<uint8_t>(mask), static_cast<int16_t>(group));
   if (count == 0) {
@@ -545,10 +546,16 @@ int pick_group_number(const char* prompt) {
     // The line starts empty: the key pushed back is its first character, not the one that
     // opened the last value line.
     g_coord.value_line_first = 0;
-    if (read_value_line(GROUP_TYPED_PROMPT) <= 0) return PickStep::GO_ON;
-    const double value = std::trunc(g_coord.entry.current.x);
-    if (!(value > 0)) return PickStep::GO_ON;
-    group = value > GROUP_MOST ? GROUP_MOST : static_cast<int>(value);
+    std::string typed;
+    if (read_value_line(GROUP_TYPED_PROMPT, 1, &typed) <= 0) return PickStep::GO_ON;
+    // A group is a whole number: a fraction is told as read, and a number outside the groups
+    // is kept at the nearer end with a word, as every typed group number is.
+    const double value = std::clamp<double>(g_coord.entry.current.x, -2.0 * GROUP_MOST, 2.0 * GROUP_MOST);
+    int whole = static_cast<int>(std::trunc(value));
+    if (whole != value)
+      tell_reading_note("\"" + typed + "\" was read as " + std::to_string(whole) + ".");
+    keep_typed_value_in_range(&whole, 1, GROUP_MOST, -KEY_ENTER);
+    group = whole;
     return PickStep::END;
   };
   return run_item_picker(p) == 0 ? group : -1;

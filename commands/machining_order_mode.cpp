@@ -26,6 +26,7 @@
 #include "store/message_ids.h"
 #include "ui/entry_line.h"
 #include "ui/field_flags.h"
+#include "ui/settings_fields.h"
 
 namespace {
 
@@ -109,14 +110,16 @@ void bind_left(EventCode left) {
 
 int16_t clamp_positive(int value) { return static_cast<int16_t>(std::clamp(value, 1, static_cast<int>(GROUP_MOST))); }
 
-// A number typed in place in the field; a value of 0 or less becomes 1.
+// A number typed in place in the field, kept inside 1 to the last group with a word.
 void edit_field(OrderMode& m, int id, int16_t* value) {
   ScreenControl* c = find_control_in(m.controls.data(), id);
   if (c == nullptr) return;
   const int cell_w = g_display.current.cell_width, cell_h = g_display.current.cell_height;
   int32_t typed = *value;
-  edit_number_box(c->y / std::max(cell_h, 1), c->x / std::max(cell_w, 1), FIELD_WIDTH, &typed,
-                  FIELD_LONG | FIELD_MINUS, 0);
+  const EventCode r = edit_number_box(c->y / std::max(cell_h, 1), c->x / std::max(cell_w, 1),
+                                      FIELD_WIDTH, &typed, FIELD_LONG | FIELD_MINUS, 0);
+  // Outside 1 to the last group it is kept at the nearer end, with a word.
+  keep_typed_value_in_range<int32_t>(&typed, 1, GROUP_MOST, r);
   *value = clamp_positive(typed);
   show_number(m, id, *value);
 }

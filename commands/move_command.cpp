@@ -154,11 +154,12 @@ void edit_entry_field(bool typed) {
   const std::string kept = g_move_panel.text[0] != '\0'
                                ? "the value stays " + std::string(g_move_panel.text)
                                : std::string("the field stays empty");
-  if (r < 0 && typed_text_holds_number(text, kept)) {
-    std::string as_read;
-    tell_reading_note(coordinate_reading_note(text, &as_read));
-    std::strncpy(g_move_panel.text, as_read.c_str(), COORD_TEXT_MOST);
-    g_move_panel.text[COORD_TEXT_MOST] = '\0';
+  if (r < 0) {
+    const TypedReading reading = read_typed_coordinates(text);
+    if (tell_typed_reading(text, reading, kept)) {
+      std::strncpy(g_move_panel.text, reading.as_read.c_str(), COORD_TEXT_MOST);
+      g_move_panel.text[COORD_TEXT_MOST] = '\0';
+    }
   }
   std::strncpy(control(ID_ENTRY)->caption, g_move_panel.text, CONTROL_CAPTION_SIZE - 1);
   // A typed value is moved by value, not by dragging.

@@ -1,5 +1,6 @@
 #include "commands/node_one_shots.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "ui/field_flags.h"
 #include "screen/event_queue.h"
 #include "ui/message_box.h"
+#include "ui/settings_fields.h"
 #include "store/line_list.h"
 
 namespace {
@@ -560,10 +562,12 @@ bool type_separation(EventCode first, float* out) {
   // The value line starts afresh: the key pushed back is its first character.
   g_coord.entry.text[0] = '\0';
   g_coord.value_line_first = 0;
-  if (read_value_line(PARALLEL_DISTANCE_PROMPT) <= 0) return false;
-  const float typed = g_coord.entry.current.x;
-  // A negative distance would put the link on the wrong side of its own offset: refused.
-  if (!(typed >= 0.0f) || !std::isfinite(typed)) return false;
+  if (read_value_line(PARALLEL_DISTANCE_PROMPT, 1) <= 0) return false;
+  float typed = g_coord.entry.current.x;
+  if (!std::isfinite(typed)) return false;
+  // A negative distance would put the link on the wrong side of its own offset: 0 is kept, with
+  // a word, and the prompt shows it.
+  keep_typed_value_in_range(&typed, 0.0f, FLT_MAX, -KEY_ENTER);
   *out = typed;
   return true;
 }

@@ -113,7 +113,7 @@ int scale_command(PointF pivot, int /*mode*/) {
       g_coord.value_line_first = 0;
       // A line with no number gives no factor (read_value_line said so): nothing is scaled,
       // never by a factor left from an earlier line.
-      if (read_value_line(FACTOR_QUESTION) <= 0) continue;
+      if (read_value_line(FACTOR_QUESTION, 1) <= 0) continue;
       const float factor = g_coord.entry.current.x;
       // A factor of 0 or below would collapse the items onto the pivot or turn arcs into other
       // kinds of link (the sign of an arc's code is its kind): refused, nothing changed.

@@ -247,6 +247,9 @@ void xor_entry_graphics(const CoordEntry* e, int flags) {
 
 // Parses the text and, when it gave coordinates, stores and recomputes; true then.
 bool take_text(CoordEntry* e, int flags, int kind) {
+  // A text the grammar reads no number from ("-", "." while a number is begun) gives no point:
+  // it would read as 0 and throw the point to the axis.
+  if (!read_typed_coordinates(e->text, kind).number_read) return false;
   const int modes = apply_typed_field(e->text, flags, kind);
   if (modes == 0) return false;
   g_coord.last_ymode = static_cast<int8_t>(modes / 16);
@@ -577,8 +580,10 @@ int run_entry_line(CoordEntry* e, int flags, int kind) {
       }
       case KEY_ENTER: {
         if (e->text[0] == 'c') return finish(e, ENTRY_CLOSE);
-        // What the grammar did not read is said, as every typed field says it.
-        tell_reading_note(coordinate_reading_note(e->text));
+        // What the grammar did not read is said, as every typed field says it; a text it read
+        // no number from gave no point (take_text), so the point is the one before it.
+        if (e->text[0] != '\0')
+          tell_typed_reading(e->text, read_typed_coordinates(e->text, kind), "the point stays where it was");
         return finish(e, accepted_result());
       }
       case KEY_ESC:
@@ -669,7 +674,7 @@ int coordinate_entry_line(CoordEntry* entry, int flags, int kind, int prompt) {
 
 // ---- the value line ----
 
-int read_value_line(const char* prompt) {
+int read_value_line(const char* prompt, int most, std::string* typed) {
   CoordEntryState& s = g_coord;
   char text[VALUE_LINE_MOST + 1] = {};
   const char first = s.value_line_first;
@@ -678,7 +683,7 @@ int read_value_line(const char* prompt) {
   show_prompt(prompt != nullptr ? prompt : "");
   for (;;) {
     float values[3] = {};
-    const int count = parse_value_line(text, values);
+    const int count = std::min(parse_value_line(text, values), std::clamp(most, 1, 3));
     CoordEntry& e = s.entry;
     if (count > 0) e.current.x = values[0];
     if (count > 1) e.current.y = values[1];
@@ -694,8 +699,8 @@ int read_value_line(const char* prompt) {
       s.value_line_first = text[0];
       // What the line did not read is told, as every typed field tells it; a line with no
       // number gives no value, and its caller keeps what it had.
-      if (typed_text_holds_number(text, "nothing is changed"))
-        tell_reading_note(coordinate_reading_note(text));
+      if (typed != nullptr) *typed = text;
+      tell_typed_reading(text, read_value_line_text(text, most), "nothing is changed");
       return count;
     }
     if (code == KEY_ESC) return ENTRY_CANCELLED;

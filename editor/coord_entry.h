@@ -118,11 +118,28 @@ int apply_typed_values(int flags, int kind_flags, int field, int xmode, int ymod
 void recompute_entry(int code, int flags);
 // Parse, store and recompute a text typed elsewhere: (Y mode x 16) + X mode, 0 for nothing.
 int apply_typed_field(char* text, int flags, int kind);
-// What the grammar did not read of a typed text: a number with a second decimal point is read
-// up to it ("1.2.3" gives 1.2), and the sentence says so for the first such number; "" when
-// every number was read whole. With as_read, the text as the grammar reads it ("1.2,5" for
-// "1.2.3,5"), for a field that shows what it keeps.
-std::string coordinate_reading_note(const char* text, std::string* as_read = nullptr);
+// What a grammar read of a typed text: the characters it read, in order, blanks run together
+// ("1.2,5" for "1.2.3,5", "r5" for "r5,3"), which reads as the text did; whether a digit was
+// among them; whether every character but blanks was read.
+struct TypedReading {
+  std::string as_read;
+  bool number_read = false;
+  bool whole = false;
+};
+// The coordinate grammar's reading of a text (parse_typed_coordinates), for a kind of entry.
+TypedReading read_typed_coordinates(const char* text, int kind = ENTRY_KIND_POINT);
+// The value line's reading of a text (parse_value_line), for a caller that reads at most `most`
+// numbers: those past it are not read.
+TypedReading read_value_line_text(const char* text, int most = 3);
+// The one way a typed text's reading reaches the hand: a text from which no number was read
+// gives no value, and that is told with what stays ("\"a5\" was not read: the value stays 10,5.",
+// or, with no digit at all, as typed_text_holds_number tells it), false then; a text read in
+// part is told as read ("\"5,3x\" was read as 5,3."); true for a text that gave a value.
+bool tell_typed_reading(const char* text, const TypedReading& reading, const std::string& what_stays);
+// One number typed in a box, read as the value line reads its first: true with *value when a
+// number was read, what was not read being told ("\"5abc\" was read as 5."); false when none
+// was, told with what stays ("\"abc\" is no number: the height stays 2.").
+bool read_typed_number(const char* text, double* value, const std::string& what_stays);
 // Up to three numbers separated by ","; a leading "=" is skipped. The count read.
 int parse_value_line(const char* text, float out[3]);
 int kind_flags_of(int kind);
@@ -142,9 +159,10 @@ bool enter_point(int prompt, PointF* out);
 int coordinate_entry_line(CoordEntry* entry, int flags, int kind, int prompt);
 // The event reader of the entry line and the pick loops; caret < 0 waits without a caret.
 EventCode next_entry_event(int caret);
-// Up to three comma-separated numbers on the entry box: the count (current x, current y,
-// reference x of the entry), or -27 on Esc.
-int read_value_line(const char* prompt);
+// Up to three comma-separated numbers on the entry box (as many as the caller reads, `most`; what
+// it does not read is told): the count (current x, current y, reference x of the entry), or -27
+// on Esc. With `typed`, the text as typed.
+int read_value_line(const char* prompt, int most = 3, std::string* typed = nullptr);
 // Where the node editor's node (flag 0) or link (flag 1) moves: 0, or -1 when cancelled.
 int enter_reference_point(int flag);
 void entry_back_is_cancel();

@@ -1,5 +1,6 @@
 // The grammar of typed coordinates and the arithmetic of the entry record: what a typed text
 // says, how its values land in the record, and how the other fields follow.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -50,7 +51,24 @@ const char* after_x_number(const char* p) {
   return p;
 }
 
-float number_at(const char* p) { return static_cast<float>(read_c_number(p, nullptr)); }
+// Which characters of a typed text the grammar read, when a caller asks: one character per
+// character of the text, 'r' where read.
+struct ReadMarks {
+  std::string* marks = nullptr;
+  const char* base = nullptr;
+  void read(const char* from, const char* to) const {
+    if (marks == nullptr) return;
+    for (const char* p = from; p < to; ++p) (*marks)[static_cast<size_t>(p - base)] = 'r';
+  }
+  void read(const char* at) const { read(at, at + 1); }
+};
+
+float number_at(const char* p, const ReadMarks& marks) {
+  const char* end = p;
+  const double v = read_c_number(p, &end);
+  marks.read(p, end);
+  return static_cast<float>(v);
+}
 
 float direction(PointF from, PointF to) {
   double a = std::atan2(static_cast<double>(to.y) - from.y, static_cast<double>(to.x) - from.x);
@@ -105,7 +123,12 @@ char filter_typed_char(EventCode code, int kind) {
   return c;
 }
 
-bool parse_typed_coordinates(float values[2], char* text, int* xmode, int* ymode, int kind) {
+namespace {
+
+// The grammar itself; with marks, it notes every character it reads (of the text as it is once
+// the leading blanks are gone). The X & Y snap state is read and written as the entry line needs.
+bool parse_coordinates(float values[2], char* text, int* xmode, int* ymode, int kind,
+                       std::string* read) {
   uint8_t& xy = g_point_picking.xy_snap_state;
   xy &= 1;
   values[0] = values[1] = 0.0f;
@@ -113,17 +136,21 @@ bool parse_typed_coordinates(float values[2], char* text, int* xmode, int* ymode
   // Leading blanks go.
   const char* start = skip_blanks(text);
   if (start != text) std::memmove(text, start, std::strlen(start) + 1);
+  if (read != nullptr) read->assign(std::strlen(text), ' ');
+  const ReadMarks marks{read, text};
   if (text[0] == '\0' || text[0] == 'c') return false;
 
   switch (text[0]) {
     case 'l':
     case 'r':
-      values[0] = number_at(text + 1) * (text[0] == 'l' ? -1.0f : 1.0f);
+      marks.read(text);
+      values[0] = number_at(text + 1, marks) * (text[0] == 'l' ? -1.0f : 1.0f);
       *xmode = AXIS_RELATIVE;
       return true;
     case 'u':
     case 'd':
-      values[1] = number_at(text + 1) * (text[0] == 'd' ? -1.0f : 1.0f);
+      marks.read(text);
+      values[1] = number_at(text + 1, marks) * (text[0] == 'd' ? -1.0f : 1.0f);
       *ymode = AXIS_RELATIVE;
       return true;
     default: break;
@@ -138,27 +165,29 @@ bool parse_typed_coordinates(float values[2], char* text, int* xmode, int* ymode
       text[0] = '\0';
       return false;
     }
+    marks.read(letter);
     char* p = letter + 1;
     if (*p == '*') {
       *xmode = AXIS_RELATIVE;
-      ++p;
+      marks.read(p++);
     } else {
       *xmode = AXIS_ABSOLUTE;
     }
-    values[0] = number_at(p);
+    values[0] = number_at(p, marks);
     y_part = std::strchr(text, 'Y');
     if (y_part == nullptr) y_part = std::strchr(text, 'y');
     if (y_part == nullptr) y_part = const_cast<char*>(after_x_number(p));
   } else if (text[0] == '*') {
     *xmode = AXIS_RELATIVE;
-    values[0] = number_at(text + 1);
+    marks.read(text);
+    values[0] = number_at(text + 1, marks);
     y_part = const_cast<char*>(after_x_number(text + 1));
   } else if (text[0] < '-' || text[0] > '9') {
     *xmode = AXIS_RELATIVE;  // X unchanged
     y_part = text;
   } else {
     *xmode = offsets ? AXIS_RELATIVE : AXIS_ABSOLUTE;
-    values[0] = number_at(text);
+    values[0] = number_at(text, marks);
     y_part = const_cast<char*>(after_x_number(text));
   }
 
@@ -168,27 +197,32 @@ bool parse_typed_coordinates(float values[2], char* text, int* xmode, int* ymode
       text[0] = '\0';
       return false;
     }
-    ++p;
+    marks.read(p++);
     if (*p == '*') {
       *ymode = AXIS_RELATIVE;
-      ++p;
+      marks.read(p++);
     } else {
       *ymode = AXIS_ABSOLUTE;
     }
-    values[1] = number_at(p);
+    values[1] = number_at(p, marks);
     return true;
   }
-  if (*p == ',') p = const_cast<char*>(skip_blanks(p + 1));
+  if (*p == ',') {
+    marks.read(p);
+    p = const_cast<char*>(skip_blanks(p + 1));
+  }
   if (*p == '*') {
     *ymode = AXIS_RELATIVE;
-    values[1] = number_at(p + 1);
+    marks.read(p);
+    values[1] = number_at(p + 1, marks);
   } else if (*p == '<' || *p == '>') {
     *p = '<';
     *ymode = AXIS_POLAR;
-    values[1] = number_at(p + 1);
+    marks.read(p);
+    values[1] = number_at(p + 1, marks);
   } else if (*p >= '-' && *p <= '9') {
     *ymode = offsets ? AXIS_RELATIVE : AXIS_ABSOLUTE;
-    values[1] = number_at(p);
+    values[1] = number_at(p, marks);
   } else {
     *p = '\0';
     if ((xy & 1) != 0 && *xmode == AXIS_ABSOLUTE) {
@@ -204,6 +238,12 @@ bool parse_typed_coordinates(float values[2], char* text, int* xmode, int* ymode
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool parse_typed_coordinates(float values[2], char* text, int* xmode, int* ymode, int kind) {
+  return parse_coordinates(values, text, xmode, ymode, kind, nullptr);
 }
 
 int apply_typed_values(int flags, int kind_flags, int field, int xmode, int ymode,
@@ -331,45 +371,101 @@ int typed_point_from_cursor(const char* text) {
   return 1;
 }
 
-std::string coordinate_reading_note(const char* text, std::string* as_read) {
-  std::string note;
-  std::string read;
-  for (const char* p = text; *p != '\0';) {
-    if (!((*p >= '0' && *p <= '9') || *p == '.')) {
-      read.push_back(*p++);
-      continue;
-    }
-    const char* start = p;
-    int points = 0;
-    while ((*p >= '0' && *p <= '9') || *p == '.') points += *p++ == '.' ? 1 : 0;
-    if (points < 2) {
-      read.append(start, p);
-      continue;
-    }
-    // The number reads up to its second point: the grammar steps over the rest of its digits.
-    const std::string number(start, p);
-    read += number.substr(0, number.find('.', number.find('.') + 1));
-    // Said as every typed number field says it.
-    if (note.empty()) note = number_reading_note(number.c_str(), FIELD_FLOAT);
-  }
-  if (as_read != nullptr) *as_read = read;
-  return note;
-}
+namespace {
 
-int parse_value_line(const char* text, float out[3]) {
+// The value line's grammar; with marks, it notes every character it reads.
+int parse_value_numbers(const char* text, float out[3], int most, std::string* read) {
+  if (read != nullptr) read->assign(std::strlen(text), ' ');
+  const ReadMarks marks{read, text};
   const char* p = text;
-  if (*p == '=') ++p;
+  if (*p == '=') marks.read(p++);
   int count = 0;
-  while (count < 3) {
+  while (count < most) {
     const char* end = p;
     const double v = read_c_number(p, &end);
     if (end == p) break;
+    marks.read(p, end);
     out[count++] = static_cast<float>(v);
     p = skip_blanks(end);
-    if (*p != ',') break;
-    ++p;
+    // The comma after the last number read leads to nothing read.
+    if (*p != ',' || count == most) break;
+    marks.read(p++);
   }
   return count;
+}
+
+// The reading of a text from its marks: what was read, in order, blanks run together.
+TypedReading reading_of(const std::string& text, const std::string& read) {
+  TypedReading r;
+  bool unread = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (is_blank(c)) {
+      if (!r.as_read.empty() && r.as_read.back() != ' ') r.as_read.push_back(' ');
+      continue;
+    }
+    if (i >= read.size() || read[i] != 'r') {
+      unread = true;
+      continue;
+    }
+    r.as_read.push_back(c);
+    if (c >= '0' && c <= '9') r.number_read = true;
+  }
+  while (!r.as_read.empty() && r.as_read.back() == ' ') r.as_read.pop_back();
+  r.whole = !unread;
+  return r;
+}
+
+std::string trimmed(const char* text) {
+  std::string t = text != nullptr ? text : "";
+  t.erase(0, t.find_first_not_of(" \t"));
+  t.erase(t.find_last_not_of(" \t") + 1);
+  return t;
+}
+
+}  // namespace
+
+TypedReading read_typed_coordinates(const char* text, int kind) {
+  const std::string typed = trimmed(text);
+  char copy[COORD_TEXT_MOST * 4 + 1] = {};
+  std::strncpy(copy, typed.c_str(), sizeof copy - 1);
+  // The grammar's X & Y snap state belongs to the entry line, not to this look at a text.
+  const uint8_t xy = g_point_picking.xy_snap_state;
+  float values[2];
+  int xmode = 0, ymode = 0;
+  std::string read;
+  parse_coordinates(values, copy, &xmode, &ymode, kind, &read);
+  g_point_picking.xy_snap_state = xy;
+  return reading_of(typed.substr(0, read.size()), read);
+}
+
+TypedReading read_value_line_text(const char* text, int most) {
+  const std::string typed = trimmed(text);
+  float values[3];
+  std::string read;
+  parse_value_numbers(typed.c_str(), values, std::clamp(most, 1, 3), &read);
+  return reading_of(typed, read);
+}
+
+bool tell_typed_reading(const char* text, const TypedReading& reading, const std::string& what_stays) {
+  if (!typed_text_holds_number(text, what_stays)) return false;
+  const std::string typed = trimmed(text);
+  if (!reading.number_read) {
+    tell_reading_note("\"" + typed + "\" was not read: " + what_stays + ".");
+    return false;
+  }
+  if (!reading.whole) tell_reading_note("\"" + typed + "\" was read as " + reading.as_read + ".");
+  return true;
+}
+
+int parse_value_line(const char* text, float out[3]) { return parse_value_numbers(text, out, 3, nullptr); }
+
+bool read_typed_number(const char* text, double* value, const std::string& what_stays) {
+  if (!tell_typed_reading(text, read_value_line_text(text, 1), what_stays)) return false;
+  const char* p = skip_blanks(text != nullptr ? text : "");
+  if (*p == '=') ++p;
+  *value = read_c_number(p, nullptr);
+  return true;
 }
 
 void reset_coord_entry() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/background_image_view.h"
+#include "editor/coord_entry.h"
 #include "editor/drawing_page_state.h"
 #include "editor/help_box.h"
 #include "editor/image_modes.h"
@@ -24,8 +25,10 @@
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
 #include "store/catalogue.h"
+#include "store/float_text.h"
 #include "store/message_ids.h"
 #include "ui/message_box.h"
+#include "ui/settings_fields.h"
 #include "ui/standard_dialogs.h"
 #include "ui/text_window.h"
 #include "ui/value_bar.h"
@@ -74,8 +77,14 @@ ImageResult scale_drawing_to_pixels() {
     if (ended == KEY_ESC || ended == EVENT_QUIT || ended == EVENT_REDRAW) return raise_redraw();
     const char first = answer[0];
     const bool lettered = first == '*' || first == 'W' || first == 'w';
-    const double pixels = std::strtod(lettered ? answer + 1 : answer, nullptr);
-    if (!(pixels >= 1.0)) continue;
+    double pixels = 0.0;
+    if (!read_typed_number(lettered ? answer + 1 : answer, &pixels, "the question is asked again"))
+      continue;
+    if (!(pixels >= 1.0)) {
+      tell_reading_note(format_float_text(pixels, FLOAT_SIX_DECIMALS) +
+                        " is below 1 pixel: the question is asked again.");
+      continue;
+    }
     float length = 0.0f;
     if (!measured_length(first, &length)) return raise_redraw();
     // Nothing to measure (an empty drawing, a line of no length): the question is asked again.
@@ -230,13 +239,24 @@ ImageResult run_loaded_image_option(int option) {
 }  // namespace
 
 bool ask_image_number(const char* prompt, double proposal, double* answer) {
-  char text[ANSWER_SIZE + 1] = "";
-  if (proposal > 0.0) std::snprintf(text, sizeof text, "%g", proposal);
-  const int ended = message_box(12, 40, 62, prompt, 0, text, -ANSWER_SIZE, nullptr, 0, nullptr);
-  if (ended == KEY_ESC || ended == EVENT_QUIT || ended == EVENT_REDRAW) return false;
-  char* end = nullptr;
-  *answer = std::strtod(text, &end);
-  return end != text;
+  for (;;) {
+    // Asked again, the box starts from the proposal, as it did the first time.
+    char text[ANSWER_SIZE + 1] = "";
+    if (proposal > 0.0) std::snprintf(text, sizeof text, "%g", proposal);
+    const int ended = message_box(12, 40, 62, prompt, 0, text, -ANSWER_SIZE, nullptr, 0, nullptr);
+    if (ended == KEY_ESC || ended == EVENT_QUIT || ended == EVENT_REDRAW) return false;
+    // A text with no number, or a number of 0 or below (no size, factor or spacing is), is
+    // refused with a word and asked again; only Esc leaves.
+    double value = 0.0;
+    if (!read_typed_number(text, &value, "the question is asked again")) continue;
+    if (!(value > 0.0)) {
+      tell_reading_note(format_float_text(value, FLOAT_SIX_DECIMALS) +
+                        " is not above 0: the question is asked again.");
+      continue;
+    }
+    *answer = value;
+    return true;
+  }
 }
 
 std::string choose_file_to_open(const std::string& folder, const char* filter) {

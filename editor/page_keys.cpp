@@ -13,6 +13,7 @@
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
 #include "editor/context_pictures.h"
+#include "editor/coord_entry.h"
 #include "editor/drawing_commands.h"
 #include "editor/drawing_page_state.h"
 #include "editor/edit_command.h"
@@ -558,6 +559,8 @@ void go_to_typed_point() {
                                      GO_TO_FIELD, nullptr, 0, nullptr);
   raise_redraw_level();
   if (answer == KEY_ESC || answer == EVENT_QUIT || text[0] == '\0') return;
+  // What the grammar did not read is told; a text it read no number from goes nowhere.
+  if (!tell_typed_reading(text, read_typed_coordinates(text), "the view stays")) return;
   if (typed_point_from_cursor(text) == 0) return;
   const PointF p = g_point_picking.typed_point;
   if (g_furniture.zoom_on_goto != 0) zoom_to_point(p);
@@ -585,9 +588,9 @@ bool edit_node_height() {
   if (answer == KEY_ESC || answer == EVENT_QUIT) return true;
   const bool add = text[0] == '*';
   const char* number = add ? text + 1 : text;
-  char* end = nullptr;
-  const double value = std::strtod(number, &end);
-  if (end == number || !std::isfinite(value)) return true;  // nothing a number: Z kept
+  // Nothing a number: Z kept, with a word; a number read in part is told.
+  double value = 0.0;
+  if (!read_typed_number(number, &value, "Z stays " + std::string(shown))) return true;
   node->z = static_cast<float>(add ? node->z + value : value);
   DrawingItem* item = h.hover_item;
   LinkRecord* first = item_nodes(item);

@@ -167,10 +167,10 @@ EventCode edit_row(DrawingItem* item, CamParams* p, int row) {
       const EventCode r = edit_value_field({&p->machining_group, 0},
                                            FIELD_SHORT | FIELD_MINUS | FIELD_SELECT_ALL,
                                            FIELD_OPTIONS_USUAL, 6);
-      if (r < 0 && p->operation != CAM_OP_ISLAND) {
-        if (p->machining_group <= 0) p->machining_group = MACHINING_GROUP_DEFAULT;
+      // 0 or below is no group for a cut: kept at 1 with a word, as a number above the groups is
+      // kept at the last one.
+      if (r < 0 && p->operation != CAM_OP_ISLAND)
         keep_typed_value_in_range<int16_t>(&p->machining_group, 1, CAM_PANEL_GROUP_MOST, r);
-      }
       if (r < 0) store_shown(item, *p);
       return r;
     }

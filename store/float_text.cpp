@@ -1,5 +1,6 @@
 #include "store/float_text.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,11 @@ double read_c_number(const char* text, const char** end) {
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   if (*p == '+' || *p == '-') return 0.0;  // from_chars would take a second sign
+  // A number starts with a digit or a point and a digit: from_chars would also take "inf" and
+  // "nan", which no coordinate, size or count can be.
+  if (!(std::isdigit(static_cast<unsigned char>(*p)) ||
+        (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))))
+    return 0.0;
   const char* last = p;
   while (*last != '\0') ++last;
   double value = 0.0;

@@ -39,8 +39,8 @@ std::string format_number(double value);
 
 // A decimal number read from the start of the text as the C library reads one (leading blanks,
 // a sign, digits, a point, an exponent), with "." as the decimal point whatever the user's
-// locale. *end (when not null) is where the number stopped: the text itself when there was none,
-// and the result is then 0.
+// locale; "inf" and "nan" are no numbers. *end (when not null) is where the number stopped: the
+// text itself when there was none, and the result is then 0.
 double read_c_number(const char* text, const char** end);
 // The number with that many fixed decimals and "." as the point whatever the user's locale.
 std::string fixed_c_text(double value, int decimals);

@@ -17,8 +17,11 @@ static_assert(FORM_MACHINING_GROUP_FIELDS == ROW_NUMBER + 1);
 EventCode one_number_dialog_field() {
   const EventCode result = edit_current_field([](int row) -> EventCode {
     if (row != ROW_NUMBER) return ok_cancel_field();
-    return edit_value_field({&g_dialog_number, 0}, FIELD_LONG, FIELD_OPTIONS_USUAL,
-                            NUMBER_FIELD_WIDTH);
+    const EventCode r = edit_value_field({&g_dialog_number, 0}, FIELD_LONG, FIELD_OPTIONS_USUAL,
+                                         NUMBER_FIELD_WIDTH);
+    keep_typed_value_in_range(&g_dialog_number, g_dialog_number_range.least,
+                              g_dialog_number_range.most, r);
+    return r;
   });
   begin_display_pass();
   skip_field_display();

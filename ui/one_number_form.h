@@ -2,11 +2,20 @@
 // integer field. The caller sets g_dialog_number before run_dialog and reads it after.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "screen/event_queue.h"
 
 inline int32_t g_dialog_number = 0;
+// The range the number may take; a number typed outside it is kept at the nearer end with a
+// word (keep_typed_value_in_range), and the field shows the value kept. The caller sets it with
+// g_dialog_number; every range by default.
+struct DialogNumberRange {
+  int32_t least = INT32_MIN;
+  int32_t most = INT32_MAX;
+};
+inline DialogNumberRange g_dialog_number_range;
 
 // The field handler of both forms.
 EventCode one_number_dialog_field();

@@ -4,6 +4,7 @@
 // way out gives the button bindings and the help box back.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -407,6 +408,74 @@ TEST_F(MachiningPickTest, MovingAGroupByTypedNumbersAndItsWaysOut) {
   EXPECT_EQ(g_job_settings.job_changed & JOB_CHANGED, 0);
   EXPECT_TRUE(g_typist.steps.empty());
   expect_restored();
+}
+
+// A typed group number keeps what was read and says what was not: a group is a whole number
+// from 1 to the last group, and a number outside is kept at the nearer end, with a word, as the
+// item panel's group field keeps it; only the first number of the line is read.
+struct TypedGroupCase {
+  const char* typed;
+  int group;
+  const char* words;  // the last word in a box ("": none)
+};
+
+class TypedGroupNumber : public MachiningPickTest, public ::testing::WithParamInterface<TypedGroupCase> {};
+
+TEST_P(TypedGroupNumber, IsKeptInsideTheGroupsWithAWord) {
+  const TypedGroupCase& c = GetParam();
+  reset_message_box();
+  type_number(c.typed);
+  if (*c.words != '\0') press_when_box(VK_RETURN);
+  EXPECT_EQ(pick_group_number("Pick"), c.group);
+  if (*c.words == '\0') EXPECT_EQ(g_message_box.shown_count, 0) << g_message_box.last_text;
+  else EXPECT_EQ(g_message_box.last_text, c.words);
+  EXPECT_TRUE(g_typist.steps.empty()) << "keys were left unread";
+  expect_restored();
+}
+
+const TypedGroupCase TYPED_GROUP_CASES[] = {
+    {"12", 12, ""},
+    {"0", 1, "0 is outside 1 to 32000: 1 is kept."},
+    {"-3", 1, "-3 is outside 1 to 32000: 1 is kept."},
+    {"40000", 32000, "40000 is outside 1 to 32000: 32000 is kept."},
+    {"2.5", 2, "\"2.5\" was read as 2."},
+    {"7,8", 7, "\"7,8\" was read as 7."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Picker, TypedGroupNumber, ::testing::ValuesIn(TYPED_GROUP_CASES),
+                         [](const ::testing::TestParamInfo<TypedGroupCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.typed; *p != '\0'; ++p)
+                             name.push_back(std::isdigit(static_cast<unsigned char>(*p)) ? *p : '_');
+                           return "typed_" + name + "_" + std::to_string(info.index);
+                         });
+
+// The order typed in place in the order mode's field is kept inside 1 to the last group with
+// the same word, and the next item clicked takes the order kept.
+TEST_F(MachiningPickTest, TheOrderTypedInTheModeIsKeptInsideItsRangeWithAWord) {
+  struct Case {
+    const char* typed;
+    int order;
+    const char* words;
+  };
+  for (const Case& c : {Case{"0", 1, "0 is outside 1 to 32000: 1 is kept."},
+                        Case{"40000", 32000, "40000 is outside 1 to 32000: 32000 is kept."},
+                        Case{"7", 7, ""}}) {
+    SCOPED_TRACE(c.typed);
+    DrawingItem* it = item(20, 3);
+    reset_message_box();
+    type_number(c.typed);
+    if (*c.words != '\0') press_when_box(VK_RETURN);
+    click_on(it);
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(machining_order_command(0), 1);
+    EXPECT_EQ(block_of(it).machining_order, c.order);
+    if (*c.words == '\0') EXPECT_EQ(g_message_box.shown_count, 0) << g_message_box.last_text;
+    else EXPECT_EQ(g_message_box.last_text, c.words);
+    EXPECT_TRUE(g_typist.steps.empty()) << "keys were left unread";
+    g_typist.steps.clear();
+    expect_restored();
+  }
 }
 
 }  // namespace

@@ -742,11 +742,20 @@ const TypedCase TYPED_CASES[] = {
     {MOVE, "abc", "10,5", "\"abc\" is no number: the value stays 10,5."},
     {MOVE, "", "10,5", "Nothing was typed: the value stays 10,5."},
     {MOVE, "12", "12", ""},
+    // A digit the grammar does not read is no number read: the value stays, with a word.
+    {MOVE, "a5", "10,5", "\"a5\" was not read: the value stays 10,5."},
+    {MOVE, "5x", "10,5", "\"5x\" was not read: the value stays 10,5."},
+    {MOVE, "x=5", "10,5", "\"x=5\" was not read: the value stays 10,5."},
+    // What follows the read part is not read, and the value keeps the read part.
+    {MOVE, "7,3ab", "7,3", "\"7,3ab\" was read as 7,3."},
+    {MOVE, "r2u3", "r2", "\"r2u3\" was read as r2."},
     {SCALE, "1.2.3", "12", "\"1.2.3\" was read as 1.2."},
     // The value line takes no letters: the line is as empty as an emptied one.
     {SCALE, "abc", "10", "Nothing was typed: nothing is changed."},
     {SCALE, "", "10", "Nothing was typed: nothing is changed."},
     {SCALE, "12", "120", ""},
+    // One factor is read: a second number is not, and that is told.
+    {SCALE, "5,6", "50", "\"5,6\" was read as 5."},
     {ROTATE_STEP, "1.2.3", "1.2", "\"1.2.3\" was read as 1.2."},
     // A number box takes no letters; its empty field reads as 0, which no step can be.
     {ROTATE_STEP, "abc", "15", "0 is no snap step: the step stays 15."},

@@ -2,6 +2,7 @@
 // decimal point is a comma), the value line, and the entry line driven through the event queue
 // while it shows its cross on the drawing.
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cmath>
@@ -11,7 +12,13 @@
 
 #include "editor/coord_entry.h"
 #include "editor/edit_session.h"
+#include "editor/editor_page.h"
 #include "editor/hover.h"
+#include "editor/hover_state.h"
+#include "geometry/node_surgery.h"
+#include "editor/image_commands.h"
+#include "editor/page_furniture.h"
+#include "editor/page_keys.h"
 #include "editor/object_snaps.h"
 #include "editor/point_picking.h"
 #include "screen/controls.h"
@@ -103,6 +110,57 @@ TEST_F(CoordGrammarTest, TextsWithoutCoordinatesLeaveThePoint) {
     EXPECT_EQ(p.x, R.x);
     EXPECT_EQ(p.y, R.y);
   }
+}
+
+// The grammar tells which characters it read: the text as read gives the point the typed text
+// gave, so a field may show it in place of what was typed; a text with a digit the grammar does
+// not read says so, and one from which no number was read says it gave none.
+TEST_F(CoordGrammarTest, WhatTheGrammarReadReadsAsTheTextDid) {
+  struct Case {
+    const char* typed;
+    const char* as_read;
+    bool number_read, whole;
+  };
+  const Case cases[] = {
+      {"1.2 -4.5", "1.2 -4.5", true, true},
+      {"  x1y*2", "x1y*2", true, true},
+      {"y7x1", "y7x1", true, true},
+      {"3.4>45", "3.4>45", true, true},
+      {"1.2.3,5", "1.2,5", true, false},
+      {"r2u3", "r2", true, false},
+      {"10,5abc", "10,5", true, false},
+      {"10,20,30", "10,20", true, false},
+      {"X5 junk Y7", "X5 Y7", true, false},
+      {"5,inf", "5,", true, false},
+      {"a5", "", false, false},
+      {"5x", "x", false, false},
+      {"x=5", "x", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const TypedReading r = read_typed_coordinates(c.typed);
+    EXPECT_EQ(r.as_read, c.as_read);
+    EXPECT_EQ(r.number_read, c.number_read);
+    EXPECT_EQ(r.whole, c.whole);
+    if (!r.number_read) continue;
+    const PointF typed = typed_point(c.typed);
+    const PointF read = typed_point(r.as_read.c_str());
+    EXPECT_EQ(typed.x, read.x);
+    EXPECT_EQ(typed.y, read.y);
+  }
+  for (const GrammarCase& c : grammar_cases()) {
+    const TypedReading r = read_typed_coordinates(c.typed);
+    EXPECT_TRUE(r.number_read) << c.typed;
+    const PointF read = typed_point(r.as_read.c_str());
+    EXPECT_NEAR(read.x, c.x, 1e-4) << c.typed;
+    EXPECT_NEAR(read.y, c.y, 1e-4) << c.typed;
+  }
+  float v[3] = {};
+  EXPECT_EQ(parse_value_line("5-3", v), 1);
+  EXPECT_EQ(read_value_line_text("5-3").as_read, "5");
+  EXPECT_FALSE(read_value_line_text("5-3").whole);
+  EXPECT_TRUE(read_value_line_text("=1, 2,3").whole);
+  EXPECT_FALSE(read_value_line_text("--5").number_read);
 }
 
 TEST_F(CoordGrammarTest, OffsetKindTakesBothNumbersAsOffsetsAndRefusesLetters) {
@@ -277,18 +335,22 @@ TEST_F(EntryLineTest, TypedPointIsAcceptedWithItsYMode) {
   }
 }
 
-// A number with a second decimal point is read up to it, and Enter says so in a box the user
-// answers; the point is the one read. Texts read whole say nothing.
+// What the grammar did not read of a typed text (a number past its second point, a third
+// number) is told on Enter in a box the user answers; the point is the one read. A text from
+// which no number was read gives no point, with a word. Texts read whole say nothing.
 TEST_F(EntryLineTest, ANumberReadInPartIsToldOnEnter) {
   struct Case {
     const char* typed;
+    int result;
     float x, y;
     const char* told;  // "" for none
   };
   const Case cases[] = {
-      {"1.2.3,5", 1.2f, 5.0f, "\"1.2.3\" was read as 1.2."},
-      {"4,0.5.5", 4.0f, 0.5f, "\"0.5.5\" was read as 0.5."},
-      {"1.25,-4.5", 1.25f, -4.5f, ""},
+      {"1.2.3,5", 2, 1.2f, 5.0f, "\"1.2.3,5\" was read as 1.2,5."},
+      {"4,0.5.5", 2, 4.0f, 0.5f, "\"4,0.5.5\" was read as 4,0.5."},
+      {"1,2,3", 2, 1.0f, 2.0f, "\"1,2,3\" was read as 1,2."},
+      {"-", ENTRY_NOTHING, R.x, R.y, "\"-\" is no number: the point stays where it was."},
+      {"1.25,-4.5", 2, 1.25f, -4.5f, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -297,7 +359,7 @@ TEST_F(EntryLineTest, ANumberReadInPartIsToldOnEnter) {
     typist_text(c.typed);
     typist_key(VK_RETURN);
     if (*c.told != '\0') typist_key(VK_RETURN);  // the answer to the box
-    EXPECT_EQ(run(e), 2);
+    EXPECT_EQ(run(e), c.result);
     EXPECT_NEAR(e->current.x, c.x, 1e-5);
     EXPECT_NEAR(e->current.y, c.y, 1e-5);
     EXPECT_EQ(g_message_box.last_text, c.told);
@@ -405,13 +467,19 @@ TEST_F(EntryLineTest, ValueLineCountsWhatWasTyped) {
     const char* typed;
     int count;
     char first;
+    const char* told;  // "" for none
   };
-  for (const Case& c : {Case{"1,2,3", 3, '1'}, Case{"=7", 1, '='}, Case{"1,2,3,4", 3, '1'}}) {
+  // A number past the third is not read, and that is told.
+  for (const Case& c : {Case{"1,2,3", 3, '1', ""}, Case{"=7", 1, '=', ""},
+                        Case{"1,2,3,4", 3, '1', "\"1,2,3,4\" was read as 1,2,3."}}) {
     g_coord.value_line_first = 0;
+    g_message_box.last_text.clear();
     typist_text(c.typed);
     typist_key(VK_RETURN);
+    if (*c.told != '\0') typist_key(VK_RETURN);  // the answer to the box
     EXPECT_EQ(read_value_line("Scale by"), c.count) << c.typed;
     EXPECT_EQ(g_coord.value_line_first, c.first) << c.typed;
+    EXPECT_EQ(g_message_box.last_text, c.told);
   }
   EXPECT_FLOAT_EQ(g_coord.entry.current.x, 1.0f);
   EXPECT_FLOAT_EQ(g_coord.entry.current.y, 2.0f);
@@ -419,6 +487,89 @@ TEST_F(EntryLineTest, ValueLineCountsWhatWasTyped) {
   typist_key(VK_ESCAPE);
   EXPECT_EQ(read_value_line("Scale by"), ENTRY_CANCELLED);
 }
+
+// The numbers typed in the drawing's boxes go the one way of the value line: what was not read
+// is told, a text from which no number was read changes nothing and says so, and a size of 0
+// or below is refused with a word and asked again.
+struct TypedBoxCase {
+  int box;  // GO_TO, IMAGE_NUMBER or NODE_Z
+  const char* typed;
+  bool taken;        // the box gave a value
+  double value;      // the value taken (the point's X for GO_TO)
+  const char* words; // the last word in a box ("": none)
+};
+constexpr int GO_TO = 0, IMAGE_NUMBER = 1, NODE_Z = 2;
+
+class TypedBoxNumber : public EntryLineTest, public ::testing::WithParamInterface<TypedBoxCase> {};
+
+TEST_P(TypedBoxNumber, KeepsWhatItReadAndSaysWhatItDidNot) {
+  const TypedBoxCase& c = GetParam();
+  reset_message_box();
+  g_furniture.zoom_on_goto = 0;
+  g_hover.cursor_point = {1.0f, 1.0f};
+  typist_text(c.typed);
+  typist_key(VK_RETURN);
+  bool told = false;
+  if (*c.words != '\0') {
+    const std::string words = c.words;
+    g_typist.steps.push_back(typist_step_when(
+        [words] { return g_message_box.last_text == words; },
+        [&told] {
+          told = true;
+          headless_inject_keystroke(VK_RETURN, 0);
+        },
+        30));
+  }
+  // The image box asks again after a refusal: Esc leaves it.
+  if (c.box == IMAGE_NUMBER && !c.taken) typist_key(VK_ESCAPE);
+  if (c.box == GO_TO) {
+    go_to_typed_point();
+    EXPECT_FLOAT_EQ(g_hover.cursor_point.x, static_cast<float>(c.taken ? c.value : 1.0));
+  } else if (c.box == NODE_Z) {
+    // The first node of a line, hovered; its Z starts at 0.
+    DrawingItem* item = add_polyline({{0, 0}, {10, 0}});
+    g_hover.hover_item = item;
+    g_hover.hover_link = item_nodes(item);
+    g_hover.pick_kind = PICK_START_NODE;
+    EXPECT_TRUE(edit_node_height());
+    EXPECT_FLOAT_EQ(item_nodes(item)[0].z, static_cast<float>(c.taken ? c.value : 0.0));
+  } else {
+    double answer = -1.0;
+    EXPECT_EQ(ask_image_number("Size?", 0.0, &answer), c.taken);
+    if (c.taken) {
+      EXPECT_DOUBLE_EQ(answer, c.value);
+    }
+  }
+  // The question's own box, and a word only where one is due.
+  if (*c.words == '\0') EXPECT_EQ(g_message_box.shown_count, 1) << g_message_box.last_text;
+  else EXPECT_TRUE(told) << "nothing was said";
+  EXPECT_TRUE(g_typist.steps.empty()) << "keys were left unread";
+  g_typist.steps.clear();
+}
+
+const TypedBoxCase TYPED_BOX_CASES[] = {
+    {GO_TO, "12,7", true, 12.0, ""},
+    {GO_TO, "12,7ab", true, 12.0, "\"12,7ab\" was read as 12,7."},
+    {GO_TO, "a5", false, 0.0, "\"a5\" was not read: the view stays."},
+    {IMAGE_NUMBER, "2.5", true, 2.5, ""},
+    {IMAGE_NUMBER, "2.5x", true, 2.5, "\"2.5x\" was read as 2.5."},
+    {IMAGE_NUMBER, "abc", false, 0.0, "\"abc\" is no number: the question is asked again."},
+    {IMAGE_NUMBER, "0", false, 0.0, "0 is not above 0: the question is asked again."},
+    {NODE_Z, "2.5", true, 2.5, ""},
+    {NODE_Z, "*2.5", true, 2.5, ""},
+    {NODE_Z, "2.5mm", true, 2.5, "\"2.5mm\" was read as 2.5."},
+    {NODE_Z, "abc", false, 0.0, "\"abc\" is no number: Z stays 0."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, TypedBoxNumber, ::testing::ValuesIn(TYPED_BOX_CASES),
+                         [](const ::testing::TestParamInfo<TypedBoxCase>& info) {
+                           std::string name = info.param.box == GO_TO          ? "go_to_"
+                                              : info.param.box == IMAGE_NUMBER ? "image_number_"
+                                                                               : "node_z_";
+                           for (const char* p = info.param.typed; *p != '\0'; ++p)
+                             name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+                           return name + "_" + std::to_string(info.index);
+                         });
 
 }  // namespace
 

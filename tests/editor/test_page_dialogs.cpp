@@ -117,12 +117,19 @@ TEST_F(PageDialogsTest, ScalingTheDrawingToPixelsAsksAgainForZeroAndTakesAWidth)
   g_view.extent_max_x = 10.0f;
   g_view.extent_min_y = 0.0f;
   g_view.extent_max_y = 4.0f;
+  // 0 pixels is refused with a word (answered) and the question asked again.
+  std::string word;
   typist_text("0");
   typist_key(VK_RETURN);
+  g_typist.steps.push_back([&word] {
+    word = g_message_box.last_text;
+    headless_inject_keystroke(VK_RETURN, 0);
+  });
   typist_text("W120");
   typist_key(VK_RETURN);
   run_image_option(IMAGE_OPTION_SCALE_DRAWING);
   EXPECT_NEAR(g_view.scale_x, 12.0f, 0.01f);
+  EXPECT_EQ(word, "0 is below 1 pixel: the question is asked again.");
   // A measured length of nothing asks again; Esc then leaves the scale alone.
   g_view.extent_max_y = 0.0f;
   typist_text("40");
@@ -216,14 +223,17 @@ TEST_F(ImageOptionsTest, OutlinesOfAOneBitImageLeaveItOneBit) {
   EXPECT_EQ(pixel(3, 1), 0xFFFFFFu);  // far from the dark corner: white
 }
 
+// A factor of 0 is refused with a word (answered) and the factor asked again.
 TEST_F(ImageOptionsTest, ZoomToAnImageFactorAsksAgainForNothing) {
   load_picture(24);
   typist_text("0");
+  typist_key(VK_RETURN);
   typist_key(VK_RETURN);
   typist_text("2");
   typist_key(VK_RETURN);
   run_image_option(IMAGE_OPTION_ZOOM_FACTOR);
   EXPECT_NEAR(g_view.scale_x, 200.0f, 0.01f);  // 100 pixels an inch, each two screen pixels
+  EXPECT_TRUE(g_typist.steps.empty()) << "keys were left unread";
 }
 
 TEST_F(ImageOptionsTest, InformationRemovalAndReload) {

@@ -250,8 +250,8 @@ TEST_F(CamPanelTest, ATypedDepthStoresWhatTheRowsShowed) {
   }
 }
 
-// Groups are clamped as they are shown; an island may have none.
-// A group above the most is kept at the most, and that is said.
+// A typed group outside 1 to the most is kept at the nearer end, and that is said: 0 or below is
+// no group for a cut, never turned into the default group unseen. An island may have none.
 TEST_F(CamPanelTest, TypedGroupsAreClamped) {
   struct Case {
     uint8_t operation;
@@ -259,8 +259,8 @@ TEST_F(CamPanelTest, TypedGroupsAreClamped) {
     int16_t group;
     const char* told;
   };
-  const Case cases[] = {{CAM_OP_SPIRAL_POCKET, "0", 10, nullptr},
-                        {CAM_OP_SPIRAL_POCKET, "-5", 10, nullptr},
+  const Case cases[] = {{CAM_OP_SPIRAL_POCKET, "0", 1, "0 is outside 1 to 32000: 1 is kept."},
+                        {CAM_OP_SPIRAL_POCKET, "-5", 1, "-5 is outside 1 to 32000: 1 is kept."},
                         {CAM_OP_SPIRAL_POCKET, "32767", 32000,
                          "32767 is outside 1 to 32000: 32000 is kept."},
                         {CAM_OP_SPIRAL_POCKET, "25", 25, nullptr},

@@ -208,6 +208,21 @@ TEST(NumberHelpers, ParseFloatAdvancePassesTheNumberAndOneComma) {
   }
 }
 
+// A number starts with a digit or a point and a digit; the words from_chars also takes give no
+// infinite or not-a-number value, and the reader stops before them.
+TEST(NumberHelpers, ReadCNumberTakesDigitsAndNoWords) {
+  struct Case { const char* text; double value; int used; };
+  const Case cases[] = {
+      {" -1.5e2x", -150.0, 7}, {".5", 0.5, 2}, {"5.", 5.0, 2}, {"inf", 0.0, 0}, {"-INFINITY", 0.0, 0},
+      {"nan", 0.0, 0}, {"+nan(1)", 0.0, 0}, {".", 0.0, 0}, {"--5", 0.0, 0}, {"1e999", 0.0, 5},
+  };
+  for (const Case& c : cases) {
+    const char* end = nullptr;
+    EXPECT_EQ(read_c_number(c.text, &end), c.value) << c.text;
+    EXPECT_EQ(end - c.text, c.used) << c.text;
+  }
+}
+
 // ---- Text --------------------------------------------------------------------------------------------
 
 TEST(TextHelpers, ExpandCaretEscapes) {
