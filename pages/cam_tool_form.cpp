@@ -110,8 +110,11 @@ bool field_open(Field f) {
 }
 
 // A closed field is passed over the way the cursor went; at the end of the open fields it
-// turns back, so the cursor never runs against the form's edge.
+// turns back, so the cursor never runs against the form's edge. A closed field the pointer
+// aimed at hands the keys back to the field that had them, as every form does, not on to a
+// neighbour.
 EventCode pass_over(int row) {
+  if (pass_over_field() == 0) return 0;
   const bool up = g_field.last_ending_event == KEY_UP;
   const int count = static_cast<int>(g_form_state.rows->size());
   for (int r = up ? row - 1 : row + 1; r >= 0 && r < count; r += up ? -1 : 1)

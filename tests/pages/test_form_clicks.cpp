@@ -173,6 +173,32 @@ TEST_F(FormClicks, AClickActsOnTheRowItIsAimedAtAndOneClickOnOkAccepts) {
   }
 }
 
+// A click on a locked row of the tool form (a flat tool's tip diameter) gives the keys to no
+// neighbour: the field that had them, the tool's, keeps them. (The form once passed the keys
+// down from the locked row while the pointer, still on it, brought them back up, for ever.)
+TEST_F(FormClicks, AClickOnALockedRowOfTheToolFormHandsTheKeysToNoNeighbour) {
+  CamParams block;
+  block.operation = CAM_OP_CONTOUR_OUTSIDE;
+  block.finishing.tool_number = 1;
+  block.finishing.shape = TOOL_SHAPE_FLAT;
+  block.finishing.size = 0.125f;
+  block.finishing.cut_width = 0.125f;
+  block.finishing.feed = 10.0f;
+  block.finishing.rpm = 12000;
+  std::string keys_after;
+  take_focus_and_pointer(20, 20);
+  click_value_of("Tip diameter:");
+  when(form_open, [&] {
+    const TextWindow* w = window_of(g_field.running_form);
+    keys_after = row_text(w->top_row + w->cursor_row, 0, g_field.value_column);
+  });
+  for (int k = 0; k < 3; ++k) when(form_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
+  run_cam_tool_form(&block, 0, nullptr);
+  EXPECT_NE(keys_after.find("Tool:"), std::string::npos)
+      << "the keys went to \"" << keys_after << "\"";
+  EXPECT_FALSE(form_open());
+}
+
 // Outside a modal window a click closes it as Esc does, in every kind: a form, the Show
 // dialog's check list, a font list. The click is taken there: nothing under the window reads
 // it afterwards. (The Show dialog once let such clicks go by unanswered.)
