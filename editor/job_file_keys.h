@@ -5,13 +5,14 @@
 #pragma once
 
 #include "screen/event_queue.h"
+#include "screen/save_key.h"
 
 // ---- The keys ---------------------------------------------------------------------------------
 constexpr EventCode PAGE_KEY_F4 = 318;
 constexpr EventCode PAGE_KEY_CTRL_F4 = 353;
-constexpr EventCode PAGE_KEY_CTRL_N = 590;
-constexpr EventCode PAGE_KEY_CTRL_O = 591;
-constexpr EventCode PAGE_KEY_CTRL_S = 595;
+constexpr EventCode PAGE_KEY_CTRL_N = KEY_CTRL_BASE + 'N';
+constexpr EventCode PAGE_KEY_CTRL_O = KEY_CTRL_BASE + 'O';
+constexpr EventCode PAGE_KEY_CTRL_S = SAVE_KEY;  // the key the modal states' gate answers
 
 // ---- The File-menu options they open ----------------------------------------------------------
 constexpr int FILE_OPTION_OPEN_JOB = 10;

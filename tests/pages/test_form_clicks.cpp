@@ -55,6 +55,19 @@ class FormClicks : public ToolListFixture {
     headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
   }
 
+  // An outside contour cut by a flat tool: its tip diameter and width are locked rows.
+  static CamParams flat_tool_contour() {
+    CamParams block;
+    block.operation = CAM_OP_CONTOUR_OUTSIDE;
+    block.finishing.tool_number = 1;
+    block.finishing.shape = TOOL_SHAPE_FLAT;
+    block.finishing.size = 0.125f;
+    block.finishing.cut_width = 0.125f;
+    block.finishing.feed = 10.0f;
+    block.finishing.rpm = 12000;
+    return block;
+  }
+
   // Clicks the first cell of the value of the row labelled `label`.
   void click_value_of(const std::string& label) {
     when(form_open, [this, label] {
@@ -83,14 +96,7 @@ class FormClicks : public ToolListFixture {
 };
 
 TEST_F(FormClicks, AClickActsOnTheRowItIsAimedAtAndOneClickOnOkAccepts) {
-  CamParams block;
-  block.operation = CAM_OP_CONTOUR_OUTSIDE;
-  block.finishing.tool_number = 1;
-  block.finishing.shape = TOOL_SHAPE_FLAT;
-  block.finishing.size = 0.125f;
-  block.finishing.cut_width = 0.125f;
-  block.finishing.feed = 10.0f;
-  block.finishing.rpm = 12000;
+  CamParams block = flat_tool_contour();
   CamParams pocket = block;
   pocket.operation = CAM_OP_SPIRAL_POCKET;
   struct Case {
@@ -177,14 +183,7 @@ TEST_F(FormClicks, AClickActsOnTheRowItIsAimedAtAndOneClickOnOkAccepts) {
 // neighbour: the field that had them, the tool's, keeps them. (The form once passed the keys
 // down from the locked row while the pointer, still on it, brought them back up, for ever.)
 TEST_F(FormClicks, AClickOnALockedRowOfTheToolFormHandsTheKeysToNoNeighbour) {
-  CamParams block;
-  block.operation = CAM_OP_CONTOUR_OUTSIDE;
-  block.finishing.tool_number = 1;
-  block.finishing.shape = TOOL_SHAPE_FLAT;
-  block.finishing.size = 0.125f;
-  block.finishing.cut_width = 0.125f;
-  block.finishing.feed = 10.0f;
-  block.finishing.rpm = 12000;
+  CamParams block = flat_tool_contour();
   std::string keys_after;
   take_focus_and_pointer(20, 20);
   click_value_of("Tip diameter:");

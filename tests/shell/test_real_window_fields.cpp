@@ -56,6 +56,18 @@ class RealWindowFields : public ::testing::Test {
     return window_.value_after(window_.capture(), label);
   }
 
+  // Preferences from the File menu, the pointer first off the drawing.
+  void open_preferences() {
+    window_.move(SIDE_PANEL_X, SIDE_PANEL_Y);
+    window_.click(FILE_MENU_X, FILE_MENU_Y);
+    window_.click(PREFERENCES_LINE_X, PREFERENCES_LINE_Y);
+  }
+
+  // A pixel of the form's ground, left of its rows: its colour tells whether the form stands.
+  static uint32_t form_ground(const Surface& screen) {
+    return screen.pixels[static_cast<size_t>(FORM_GROUND_Y) * screen.width + FORM_GROUND_X];
+  }
+
   // Saves the new job as NAME.job in the working folder through the Save as box, and reads its
   // settings back; false when no file came.
   bool save_and_read_job(const std::string& name, JobSettings* settings) {
@@ -128,13 +140,7 @@ TEST_F(RealWindowFields, AClickOnALockedRowLeavesTheKeysWithTheFieldThatHadThem)
 // it the keys a moment before the button went down, and the bar, opening, dropped the click
 // with the type-ahead; the form stayed open with OK only marked. One click closes it now.
 TEST_F(RealWindowFields, TheFirstClickOnOkAfterTypingClosesTheForm) {
-  window_.move(SIDE_PANEL_X, SIDE_PANEL_Y);
-  window_.click(FILE_MENU_X, FILE_MENU_Y);
-  window_.click(PREFERENCES_LINE_X, PREFERENCES_LINE_Y);
-  // A pixel of the form's ground, left of its rows, and its colour while the form stands.
-  const auto form_ground = [&](const Surface& screen) {
-    return screen.pixels[static_cast<size_t>(FORM_GROUND_Y) * screen.width + FORM_GROUND_X];
-  };
+  open_preferences();
   const uint32_t ground = form_ground(window_.capture());
   window_.click(GRID_STEP_X, GRID_STEP_Y);
   window_.key("ctrl+BackSpace");
@@ -153,12 +159,7 @@ TEST_F(RealWindowFields, TheFirstClickOnOkAfterTypingClosesTheForm) {
 // first and brings the pointer onto its box; once it is answered the click still closes the
 // form. It once went on to the row under the box, and opened a pick list there instead.
 TEST_F(RealWindowFields, TheClickOnOkActsAfterTheWordOnAValueReadInPart) {
-  window_.move(SIDE_PANEL_X, SIDE_PANEL_Y);
-  window_.click(FILE_MENU_X, FILE_MENU_Y);
-  window_.click(PREFERENCES_LINE_X, PREFERENCES_LINE_Y);
-  const auto form_ground = [&](const Surface& screen) {
-    return screen.pixels[static_cast<size_t>(FORM_GROUND_Y) * screen.width + FORM_GROUND_X];
-  };
+  open_preferences();
   const uint32_t ground = form_ground(window_.capture());
   window_.click(CLEARANCE_X, CLEARANCE_Y);
   window_.key("ctrl+BackSpace");
@@ -173,9 +174,7 @@ TEST_F(RealWindowFields, TheClickOnOkActsAfterTheWordOnAValueReadInPart) {
   EXPECT_TRUE(window_.wait_for_screen(
       [&](const Surface& screen) { return form_ground(screen) != ground; }, 3000))
       << "the click on OK did not close the form after the word was answered";
-  window_.move(SIDE_PANEL_X, SIDE_PANEL_Y);
-  window_.click(FILE_MENU_X, FILE_MENU_Y);
-  window_.click(PREFERENCES_LINE_X, PREFERENCES_LINE_Y);
+  open_preferences();
   ASSERT_TRUE(window_.wait_for_text("Clearance over curved")) << "Preferences did not open again";
   EXPECT_EQ(shown("Clearance over curved surfaces:"), "1.2");
 }
