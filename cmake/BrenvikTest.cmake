@@ -7,14 +7,16 @@ include(GoogleTest)
 # One program a folder instead of one a part keeps the links few and the build folder small;
 # CTest still lists and runs every test on its own, in a process of its own.
 # Test programs run on the headless window backend. Tests find the built program folder (data
-# files) through BRENVIK_PROGRAM_DIR and their fixtures through BRENVIK_TEST_DATA_DIR.
+# files) through BRENVIK_PROGRAM_DIR, their fixtures through BRENVIK_TEST_DATA_DIR, and the
+# program's sources (the architecture tests scan them) through BRENVIK_SOURCE_DIR.
 function(brenvik_add_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_library(${ARG_NAME} OBJECT ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS} GTest::gtest)
   target_compile_definitions(${ARG_NAME} PRIVATE
     BRENVIK_PROGRAM_DIR="${BRENVIK_PROGRAM_DIR}"
-    BRENVIK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+    BRENVIK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    BRENVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   get_directory_property(parts BRENVIK_TEST_PARTS)
   if(NOT parts)
     cmake_language(DEFER CALL brenvik_link_folder_tests)
