@@ -13,6 +13,7 @@
 #include "editor/hover_state.h"
 #include "editor/page_furniture.h"
 #include "editor/render.h"
+#include "editor/text_hit.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "geometry/geometry2d.h"
@@ -435,6 +436,15 @@ int pick_under_crosshairs() {
         // the next candidate under the cursor.
         if (item == current_item && at == current_link && kind == current_kind) continue;
         take_hit(item, at, kind, selector);
+        return -1;
+      }
+      // A text is seen by its letters, not by the frame that holds them: a point on a stroke or
+      // an outline edge names it, as a point on a line names the line.
+      LinkRecord* frame = item_nodes(item);
+      if (!node_mode() && !(item == current_item && current_link == frame &&
+                            current_kind == PICK_ON_LINK_NEAR_START) &&
+          point_on_text_letters(item, p, g_view.pick_tolerance)) {
+        take_hit(item, frame, PICK_ON_LINK_NEAR_START, PICK_POINT_NODE);
         return -1;
       }
     }

@@ -505,8 +505,7 @@ PagePass run_main_option(int option, bool skip_first_step) {
     case 103: return origin_to_picked_point(true);
     case 105:
     case 117:
-      file_menu(option);
-      mark_job_changed();
+      file_menu(option);  // an undo or a redo applied marks the job changed itself
       g_drawing_page.extents_request = 1;
       return PagePass::FULL;
     case 106: g_job_settings.view_fitted = VIEW_FITTED; return PagePass::FULL;
