@@ -38,7 +38,9 @@
 #include "screen/pointer.h"
 #include "store/line_list.h"
 #include "ui/entry_line.h"
+#include "ui/dialog_form.h"
 #include "ui/field_flags.h"
+#include "ui/standard_dialogs.h"
 
 namespace {
 
@@ -367,6 +369,8 @@ EventCode edit_number_field(FormRun& run, const FieldSpec& f) {
   const uint32_t flags = FIELD_FLOAT | (blank ? 0u : FIELD_SELECT_ALL) |
                          (signed_value ? FIELD_MINUS : 0u);
   if (const char* message = value_field_message(f.kind)) show_message_area(message);
+  // The help key on the field opens the help on drawing new items.
+  g_field.help_topic = HELP_TOPIC_NEW_ITEMS;
   const int16_t result = edit_control_number(c, FIELD_WIDTH, &shown, flags, VALUE_FIELD_EXITS);
   const EventCode key = result < 0 ? static_cast<EventCode>(-result) : result;
   if (result < 0) {

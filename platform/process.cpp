@@ -149,16 +149,17 @@ int wait_process_for(ProcessHandle* handle, int timeout_ms, void (*between)(), i
   return 0;
 }
 
-bool open_with_desktop(const std::string& target, int wait_ms, void (*between)()) {
+DesktopOpening open_with_desktop(const std::string& target, int wait_ms, void (*between)()) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const bool desktop = (x11 != nullptr && x11[0] != 0) || (wayland != nullptr && wayland[0] != 0);
-  if (!desktop) return false;
+  if (!desktop) return DesktopOpening::NO_DESKTOP;
   ProcessHandle child;
-  if (!start_process(DESKTOP_OPENER, {target}, &child)) return false;
+  if (!start_process(DESKTOP_OPENER, {target}, &child)) return DesktopOpening::NO_OPENER;
   int status = 0;
-  const int ended = wait_process_for(&child, wait_ms, between, &status);
-  return ended == 0 || status == 0;
+  if (wait_process_for(&child, wait_ms, between, &status) == 0)
+    return DesktopOpening::STILL_RUNNING;
+  return status == 0 ? DesktopOpening::SHOWN : DesktopOpening::FAILED;
 }
 
 void keep_freed_memory_for_reuse() {
