@@ -36,12 +36,7 @@ constexpr char TURNED[] =
 constexpr char UNDO[] = "key Ctrl+Z\nwait 300\ndump undone\nwait 4000\n";
 constexpr char SAVED[] = "key Ctrl+S\nwait 500\ntype plate\nkey Enter\nwait 1500\nclose\n";
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+std::string read_text(const fs::path& path) { return read_file_bytes(path.string()); }
 
 class UndoScript : public ::testing::Test {
  protected:

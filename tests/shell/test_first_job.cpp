@@ -65,12 +65,7 @@ const char* const STEPS[] = {
     "wait 1000\n",
 };
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+std::string read_text(const fs::path& path) { return read_file_bytes(path.string()); }
 
 // The README's first job, one text per numbered step.
 std::vector<std::string> readme_steps() {
