@@ -132,6 +132,32 @@ class NcValueGate : public MakeNcFixture {
     make_item(ITEM_POLYLINE, nodes, p);
   }
 
+  // A format of the user's own, made from a factory one: its definition as `change` leaves it,
+  // its code lines as `edit` leaves each; appended to the list. Null when the list refused it.
+  static const TextLine* add_own_format(const TextLine* from, const char* name, int16_t number,
+                                        const std::function<void(PostProcessorDef*)>& change,
+                                        const std::function<void(std::string*)>& edit) {
+    PostProcessorDef def = *post_processor_def(from);
+    change(&def);
+    for (int slot = 0; slot < PP_SECTION_COUNT; ++slot) {
+      std::vector<std::string> lines;
+      for (const TextLine* l = post_processor_section(from, slot); l != nullptr; l = l->next) {
+        lines.push_back(l->text.substr(0, l->text.find('\n')));
+        edit(&lines.back());
+      }
+      std::vector<const char*> texts;
+      for (const std::string& line : lines) texts.push_back(line.c_str());
+      def.sections[slot] = make_code_section(texts.data(), static_cast<int>(texts.size()));
+    }
+    push_list();
+    g_lists.current = g_post_processors.list;
+    const TextLine* made = append_post_processor(name, number, def);
+    g_post_processors.list = g_lists.current;
+    clear_current_list();
+    pop_list();
+    return made;
+  }
+
   // The job with every field at its largest.
   int run_at_most(const TextLine* format) {
     const Field* first = &fields().front();
@@ -269,25 +295,12 @@ TEST_F(NcValueGate, TheDxfExportRefusesOrWritesEveryExtreme) {
 TEST_F(NcValueGate, AFormatWithoutASpeedWordTakesASpeedOf0) {
   const TextLine* factory = find_post_processor(2);
   ASSERT_NE(factory, nullptr);
-  PostProcessorDef def = *post_processor_def(factory);
-  for (int slot = 0; slot < PP_SECTION_COUNT; ++slot) {
-    std::vector<std::string> lines;
-    for (const TextLine* l = post_processor_section(factory, slot); l != nullptr; l = l->next) {
-      std::string line = l->text.substr(0, l->text.find('\n'));
-      for (size_t at = line.find("S#"); at != std::string::npos; at = line.find("S#"))
-        line.erase(at, line.compare(at, 3, "S# ") == 0 ? 3 : 2);
-      lines.push_back(line);
-    }
-    std::vector<const char*> texts;
-    for (const std::string& line : lines) texts.push_back(line.c_str());
-    def.sections[slot] = make_code_section(texts.data(), static_cast<int>(texts.size()));
-  }
-  push_list();
-  g_lists.current = g_post_processors.list;
-  const TextLine* own = append_post_processor("No speed word", 900, def);
-  g_post_processors.list = g_lists.current;
-  clear_current_list();
-  pop_list();
+  const TextLine* own = add_own_format(
+      factory, "No speed word", 900, [](PostProcessorDef*) {},
+      [](std::string* line) {
+        for (size_t at = line->find("S#"); at != std::string::npos; at = line->find("S#"))
+          line->erase(at, line->compare(at, 3, "S# ") == 0 ? 3 : 2);
+      });
   ASSERT_NE(own, nullptr);
   const Field& speed = fields()[1];
   ASSERT_EQ(speed.name, std::string("spindle speed"));
@@ -338,23 +351,9 @@ TEST_F(NcValueGate, AValueTheFormatWritesAs0IsRefusedAndOneStepUpIsMade) {
   ASSERT_EQ(post_processor_def(engraver)->output_kind, PP_OUTPUT_VELKOR);
   // The factory format with other feed decimals, as a user may set them.
   const auto own_format = [&](const char* name, int16_t number, uint8_t decimals) {
-    PostProcessorDef def = *post_processor_def(factory);
-    def.feed_decimals = decimals;
-    for (int slot = 0; slot < PP_SECTION_COUNT; ++slot) {
-      std::vector<std::string> lines;
-      for (const TextLine* l = post_processor_section(factory, slot); l != nullptr; l = l->next)
-        lines.push_back(l->text.substr(0, l->text.find('\n')));
-      std::vector<const char*> texts;
-      for (const std::string& line : lines) texts.push_back(line.c_str());
-      def.sections[slot] = make_code_section(texts.data(), static_cast<int>(texts.size()));
-    }
-    push_list();
-    g_lists.current = g_post_processors.list;
-    const TextLine* made = append_post_processor(name, number, def);
-    g_post_processors.list = g_lists.current;
-    clear_current_list();
-    pop_list();
-    return made;
+    return add_own_format(
+        factory, name, number, [decimals](PostProcessorDef* def) { def->feed_decimals = decimals; },
+        [](std::string*) {});
   };
   const TextLine* tenths = own_format("Feed in tenths", 901, 0);
   const TextLine* hundredths = own_format("Feed in hundredths", 902, 2);
