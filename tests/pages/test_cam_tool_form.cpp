@@ -300,8 +300,6 @@ TEST_F(CamToolFormTest, TheDrillFormsToolNumberBringsItsListedTool) {
   const auto folder = factory_tool_folder(true);
   open_tool_file(folder.string(), TOOL_FILE_NAME);
   g_job_settings.units = JOB_UNITS_MILLIMETRE;
-  ToolRecord three;
-  ASSERT_TRUE(find_listed_tool(6, &three));  // the 3 mm end mill
   CamParams drill;
   drill.operation = CAM_OP_CENTERLINE;
   drill.finishing = {};
@@ -336,6 +334,10 @@ TEST_F(CamToolFormTest, TheDrillFormsToolNumberBringsItsListedTool) {
     const CamToolBlock& t = block.finishing;
     EXPECT_EQ(t.tool_number, c.number_after);
     if (c.listed_after) {
+      // The millimetre list's tool 6, the 3 mm end mill: the job's units picked that list.
+      ToolRecord three;
+      ASSERT_TRUE(find_listed_tool(6, &three));
+      ASSERT_EQ(three.units, TOOL_UNITS_MM);
       EXPECT_EQ(t.feed, three.feed);
       EXPECT_EQ(t.rpm, three.rpm);
       EXPECT_NEAR(t.size, 3.0, 1e-6);
