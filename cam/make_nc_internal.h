@@ -30,6 +30,9 @@ const PostProcessorDef* job_post_processor();
 std::string item_label(const TextLine* item);
 // Adds the item to the run's left-out lines with the reason.
 void leave_out(const TextLine* item, const char* why);
+// Items left out for one cause: one line naming them, one by one while they are few, else as
+// ranges of item numbers and their count.
+void leave_out_items(const std::vector<TextLine*>& items, const char* why);
 // The run's failure: kept for the caller and shown to the user.
 void fail(const std::string& text);
 

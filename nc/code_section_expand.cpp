@@ -67,7 +67,9 @@ void put_feed(std::string* text) {
     return;
   }
   g_path_encoder.last_feed = m.feed;
-  if (!path_value_writable("feed", m.feed, NC_VALUE_FEED)) return;
+  if (!path_value_writable("feed", m.feed,
+                           m.per_revolution != 0 ? NC_VALUE_REVOLUTION_FEED : NC_VALUE_FEED))
+    return;
   const PostProcessorDef* def = post_processor_def(g_encoder_inputs.post_processor);
   const int definition_decimals = def == nullptr ? 1 : (def->feed_decimals > 2 ? 2 : def->feed_decimals);
   const int decimals = m.per_revolution != 0 ? 5 : definition_decimals;

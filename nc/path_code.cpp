@@ -164,11 +164,14 @@ const char* operand_field(char opcode, int index, NcValueKind* kind) {
   }
 }
 
-// The value gate over one opcode's operands: true when every one can be written.
-bool operands_writable(char opcode, const float* operands, int count) {
+// The value gate over one opcode's operands: true when every one can be written. The speeds'
+// byte says whether their feeds are per revolution of the tool.
+bool operands_writable(char opcode, const uint8_t* byte, const float* operands, int count) {
   for (int k = 0; k < count; ++k) {
     NcValueKind kind = NC_VALUE_LENGTH;
     const char* field = operand_field(opcode, k, &kind);
+    if (kind == NC_VALUE_FEED && opcode == PATH_OP_SPEEDS && byte != nullptr && *byte != 0)
+      kind = NC_VALUE_REVOLUTION_FEED;
     if (field != nullptr && !path_value_writable(field, operands[k], kind)) return false;
   }
   return true;
@@ -177,7 +180,7 @@ bool operands_writable(char opcode, const float* operands, int count) {
 void append_op(char opcode, const uint8_t* byte, const char* text, const float* operands,
                int count) {
   PathCode& p = g_path_code;
-  if (!operands_writable(opcode, operands, count)) return;
+  if (!operands_writable(opcode, byte, operands, count)) return;
   const int64_t text_bytes = text == nullptr ? 0 : static_cast<int64_t>(std::strlen(text)) + 1;
   const int64_t bytes = 1 + (byte != nullptr ? 1 : 0) + text_bytes;
   if (!ensure_room(bytes, count)) return;
@@ -666,8 +669,9 @@ const std::string& path_refusal() { return g_path_code.refusal; }
 
 bool path_value_writable(const char* field, double value, int kind) {
   PathCode& p = g_path_code;
-  const std::string problem = nc_value_problem(value, static_cast<NcValueKind>(kind),
-                                               g_job_settings.units == JOB_UNITS_INCH);
+  std::string problem = nc_value_problem(value, static_cast<NcValueKind>(kind),
+                                         g_job_settings.units == JOB_UNITS_INCH);
+  if (problem.empty()) problem = nc_written_problem(value, static_cast<NcValueKind>(kind));
   if (problem.empty()) return true;
   if (p.refusal.empty())
     p.refusal = std::string("its ") + field + " of " + nc_value_text(value) + " " + problem;

@@ -235,6 +235,9 @@ void write_retract(Walk* w, const PathReader& reader, float z) {
   put_z_move_word(w, &line, z_units_at(*w, z, w->px, w->py));
   w->absolute_next = false;
   if (hop) {
+    if (!walk_value_writable(w, "hop feed of the job's short moves", g_job_settings.short_move_feed,
+                             NC_VALUE_FEED))
+      return;
     append_feed_word(&line, g_job_settings.short_move_feed);
     w->marker = MARK_AFTER_HOP;
   }
@@ -291,7 +294,12 @@ void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
     const double length = std::hypot(x - from_x, y - from_y);
     const double minutes = w->feed > 0.0 ? length / w->feed : 0.0;
     const double degrees = minutes > 0.0 ? travel / minutes : 0.0;
-    append_feed_word(&line, degrees > 0.0 ? degrees : w->feed);
+    const double feed = degrees > 0.0 ? degrees : w->feed;
+    if (!walk_value_writable(w, "feed of a turning move (degrees per minute)", feed,
+                             w->feed_mode == FEED_PER_MINUTE ? NC_VALUE_FEED
+                                                             : NC_VALUE_REVOLUTION_FEED))
+      return;
+    append_feed_word(&line, feed);
     w->marker = MARK_FEED_DUE;
   } else {
     put_due_feed(w, &line);
@@ -561,6 +569,8 @@ void build_coord_formats(const PostProcessorDef& def) {
   f.def = &def;
   f.coord_decimals = inch ? 4 : 3;
   f.definition_feed_decimals = def.feed_decimals > 2 ? 2 : def.feed_decimals;
+  // The value gate judges the run's values as this format writes them.
+  set_nc_written_form(inch, f.definition_feed_decimals, def.output_kind == PP_OUTPUT_VELKOR);
   f.feed_decimals = f.definition_feed_decimals;
   f.z_letter = 'Z';
   const bool one_digit = def.one_digit_g != 0;

@@ -59,8 +59,8 @@ constexpr ToolUsage USAGE = {
     "there is kept as its .BAK, an input is never written over. -- ends the options, so that\n"
     "the names after it may begin with '-'.\n"
     "An item set for machining that cannot be cut is left out and listed with its reason; the\n"
-    "program of the other items is written and begins with a comment saying how many items it\n"
-    "lacks (engraver commands have no comments), and the exit status is 5.\n"};
+    "program of the other items is written and begins with a comment in parentheses saying how\n"
+    "many items it lacks (engraver commands have no comments), and the exit status is 5.\n"};
 
 // A job file larger than this is no job: the reader refuses it too.
 constexpr int64_t JOB_MOST_BYTES = int64_t{1} << 30;
@@ -349,7 +349,8 @@ int main(int argc, char** argv) {
   if (!write_program(out_path)) return EXIT_NOT_WRITTEN;
   if (!g_make_nc.left_out.empty()) {
     std::fprintf(report, "%d items machined into %s; %zu items set for machining were left out\n",
-                 g_make_nc.items_encoded, out_path.c_str(), g_make_nc.left_out.size());
+                 g_make_nc.items_encoded, out_path.c_str(),
+                 static_cast<size_t>(g_make_nc.left_out_items));
     return EXIT_PARTIAL;
   }
   std::fprintf(report, "%d items machined into %s\n", g_make_nc.items_encoded, out_path.c_str());
