@@ -1,6 +1,6 @@
 // Opening and converting the Drawing page's bench job: 10,000 shapes (about 50,000 lines and
 // arcs), every other one machined, written by the job writer. open_job reads it into the
-// drawing window and settles its items (goal: under 150 ms); convert_job_units turns the opened
+// drawing window and settles its items (goal: under 150 ms); convert_job_to_units turns the opened
 // job from inches into millimetres, items and machining blocks included (goal: under 50 ms).
 // Each is timed as the best of several runs, and the conversion is checked by converting back.
 #include <algorithm>
@@ -70,7 +70,6 @@ int main() {
     return 1;
   }
   free_current_list();
-  g_job_host.ask_choice = [](int) { return CONVERT_CHOICE_ITEMS; };
 
   double open_best = 1e9, convert_best = 1e9;
   bool right = true;
@@ -84,20 +83,19 @@ int main() {
     right = right && opened == 0 && count == ITEMS;
 
     const PointF before = last_point();
-    g_job_settings.units = JOB_UNITS_MILLIMETRE;
     const Clock::time_point convert_start = Clock::now();
-    const UnitsConversion done = convert_job_units(&g_lists.current, nullptr);
+    convert_job_to_units(JOB_UNITS_MILLIMETRE, &g_lists.current, nullptr);
     convert_best = std::min(convert_best, ms_since(convert_start));
     const PointF after = last_point();
-    right = right && done == UnitsConversion::WHOLE_JOB &&
-            std::fabs(after.x - before.x * 25.4f) < 1e-3f * (1 + std::fabs(after.x));
-    g_job_settings.units = JOB_UNITS_INCH;
-    convert_job_units(&g_lists.current, nullptr);
+    const double factor = job_units_factor(JOB_UNITS_MILLIMETRE);
+    right = right && g_job_settings.units == JOB_UNITS_MILLIMETRE &&
+            std::fabs(after.x - before.x * factor) < 1e-3 * (1 + std::fabs(after.x));
+    convert_job_to_units(JOB_UNITS_INCH, &g_lists.current, nullptr);
     const PointF back = last_point();
     right = right && std::fabs(back.x - before.x) < 1e-5f * (1 + std::fabs(before.x));
   }
   std::printf("open_job, 10,000 items:         %7.2f ms (goal 150)\n", open_best);
-  std::printf("convert_job_units, inch to mm:  %7.2f ms (goal 50)\n", convert_best);
+  std::printf("convert_job_to_units, inch to mm: %5.2f ms (goal 50)\n", convert_best);
   std::printf("every run opened all items and converted there and back: %s\n", right ? "yes" : "NO");
   free_current_list();
   std::filesystem::remove_all(folder);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "records/job_settings.h"
+
 namespace {
 
 constexpr char BINARY_DXF_SENTINEL[] = "AutoCAD Binary DXF";
@@ -397,16 +399,16 @@ int64_t dxf_header_units(std::string_view text) {
 
 double dxf_units_millimetres(int64_t units) {
   switch (units) {
-    case DXF_UNITS_INCHES: return 25.4;
-    case 2: return 304.8;
+    case DXF_UNITS_INCHES: return MILLIMETRES_PER_INCH;
+    case 2: return 12 * MILLIMETRES_PER_INCH;
     case 3: return 1609344.0;
     case DXF_UNITS_MILLIMETRES: return 1.0;
     case 5: return 10.0;
     case 6: return 1000.0;
     case 7: return 1e6;
-    case 8: return 25.4e-6;
-    case 9: return 0.0254;
-    case 10: return 914.4;
+    case 8: return MILLIMETRES_PER_INCH * 1e-6;
+    case 9: return MILLIMETRES_PER_INCH * 1e-3;
+    case 10: return 36 * MILLIMETRES_PER_INCH;
     case 14: return 100.0;
     default: return 0.0;
   }

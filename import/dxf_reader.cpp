@@ -15,6 +15,7 @@
 #include "import/dxf_geometry.h"
 #include "import/dxf_pairs.h"
 #include "import/import_run.h"
+#include "records/job_settings.h"
 
 namespace {
 
@@ -347,7 +348,7 @@ int read_dxf_file(ImportRun* run, const std::string& path) {
   // The coordinates are taken as they stand, but curves are flattened within the job's
   // tolerance at the drawing's true size: in the file's units, the tolerance shrinks or grows.
   const double file_unit_mm = dxf_units_millimetres(units);
-  if (file_unit_mm > 0) run->tolerance *= (run->job_in_millimetres ? 1.0 : 25.4) / file_unit_mm;
+  if (file_unit_mm > 0) run->tolerance *= (run->job_in_millimetres ? 1.0 : MILLIMETRES_PER_INCH) / file_unit_mm;
   DxfWalker walker;
   walker.pairs.text = bytes;
   DxfReader reader{run, {}, {}, {}};

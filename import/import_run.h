@@ -11,6 +11,7 @@
 
 #include "import/dxf_pairs.h"
 #include "import/temp_item_file.h"
+#include "records/job_settings.h"
 
 // Flags of import_geometry.
 constexpr int IMPORT_NC = 0x1;
@@ -21,9 +22,9 @@ constexpr int IMPORT_ABSOLUTE_CENTRES = 0x40;
 constexpr int IMPORT_LAYER_NAMES_OFF = 0x100;
 constexpr int IMPORT_DC2 = 0x200;
 
-// Plotter units in the job's units.
+// Plotter units in the job's units: 40 to the millimetre.
 constexpr double PLOTTER_UNIT_MM = 0.025;
-constexpr double PLOTTER_UNIT_INCH = 0.000984252;
+constexpr double PLOTTER_UNIT_INCH = PLOTTER_UNIT_MM / MILLIMETRES_PER_INCH;
 // Text files larger than this are refused by the NC and plotter readers.
 constexpr int64_t IMPORT_MAX_TEXT_BYTES = 256LL * 1024 * 1024;
 

@@ -18,6 +18,7 @@
 #include "import/import_nc.h"
 #include "job/job_host.h"
 #include "import/import_run.h"
+#include "records/job_settings.h"
 #include "import/nc_words.h"
 
 namespace {
@@ -60,8 +61,8 @@ void apply_g_code(ImportRun* run, NcReaderState* s, const std::string& number, l
   else if (tenths == G_INCREMENTAL) s->incremental = true;
   else if (tenths == G_ABSOLUTE_CENTRES) s->centres_absolute = 1;
   else if (tenths == G_INCREMENTAL_CENTRES) s->centres_absolute = 0;
-  else if (tenths == G_INCHES) s->unit_scale = run->job_in_millimetres ? 25.4 : 1.0;
-  else if (tenths == G_MILLIMETRES) s->unit_scale = run->job_in_millimetres ? 1.0 : 1.0 / 25.4;
+  else if (tenths == G_INCHES) s->unit_scale = run->job_in_millimetres ? MILLIMETRES_PER_INCH : 1.0;
+  else if (tenths == G_MILLIMETRES) s->unit_scale = run->job_in_millimetres ? 1.0 : 1.0 / MILLIMETRES_PER_INCH;
   else if (tenths == G_DWELL) s->moves_line = false;
   else if (is_one_of(tenths, G_NO_MOVE, std::size(G_NO_MOVE))) {
     s->moves_line = false;

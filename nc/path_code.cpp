@@ -40,7 +40,7 @@ constexpr double MAX_CHORD_STEP = 0.8;
 // the arc in the finest steps rather than turning it into a rapid.
 constexpr double MIN_CHORD_STEP = 0.00001;
 constexpr float SMALL_ARC_INCH = 0.0004f;
-constexpr float SMALL_ARC_MM = 0.01016f;
+constexpr float SMALL_ARC_MM = static_cast<float>(SMALL_ARC_INCH * MILLIMETRES_PER_INCH);
 constexpr float TINY_ARC_RADIUS = 0.0001f;
 
 // Sets of pen-move codes, each ended by a NUL.

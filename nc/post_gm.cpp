@@ -579,8 +579,10 @@ void build_coord_formats(const PostProcessorDef& def) {
   f.feed_word = one_digit ? "G1" : "G01";
   static const char* const COMMENT_FORMATS[] = {"* %s\n", "(%s)\n", "' %s\n", "; %s\n", ""};
   f.comment_format = def.comment_style < 5 ? COMMENT_FORMATS[def.comment_style] : "";
-  f.min_arc_chord = inch ? 0.001 : 0.0254;
-  f.small_arc_radius = inch ? 0.0004 : 0.01016;
+  // The same lengths on the table in either unit: a thousandth and 0.0004 of an inch.
+  const double per_inch = inch ? 1.0 : MILLIMETRES_PER_INCH;
+  f.min_arc_chord = 0.001 * per_inch;
+  f.small_arc_radius = 0.0004 * per_inch;
   g_pen_move.arcs_as_lines = def.output_kind == PP_OUTPUT_VELKOR ? 1 : 0;
 }
 

@@ -171,7 +171,11 @@ bool next_move_point(const PathReader& reader, double* x, double* y, double* z) 
   }
 }
 
-double surface_clearance() { return g_preferences.surface_clearance; }
+double surface_clearance() {
+  // The preference is kept in the unit of new jobs; the job may be in the other.
+  return g_preferences.surface_clearance *
+         units_factor(g_preferences.default_job.units, g_job_settings.units);
+}
 
 double rotary_degrees(double x, double y, double wrapped, bool* ok) {
   const JobSettings& job = g_job_settings;

@@ -476,8 +476,7 @@ bool click_opens_row(int row) {
 // changed (the settings came in their own unit), and the job changed.
 void settings_taken(uint8_t units_before) {
   set_surface_row_labels(FIRST_SURFACE_ROW);
-  if (g_job_settings.units != units_before)
-    convert_job_in_drawing_window(SettingsUnits::NEW_UNIT);
+  follow_settings_units_in_drawing_window(units_before);
   mark_job_changed();
   g_form.redraw_level = 1;
 }

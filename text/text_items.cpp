@@ -143,11 +143,10 @@ void scale_text_layout_lengths(uint8_t* stored, double f) {
   write_text_layout(l, stored);
 }
 
-void convert_text_item_units(GeometryBlock* block) {
+void scale_text_item_units(GeometryBlock* block, double f) {
   uint8_t* stored = block_text_layout(block);
   uint8_t* cam = block_cam_params(block);
   if (stored == nullptr || cam == nullptr) return;
-  const double f = job_units_factor(g_job_settings.units);
   scale_text_layout_lengths(stored, f);
   CamParams p;
   read_cam_params(cam, &p);

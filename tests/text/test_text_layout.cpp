@@ -287,7 +287,7 @@ TEST_F(TextLayoutTest, NewTextItemsTakeTheDefaultsOfTheJobsTextCutType) {
   EXPECT_FLOAT_EQ(p.finishing.cut_depth, 0.02f);
   // Converted back into inches it is what it was, within the factors' rounding.
   g_job_settings.units = JOB_UNITS_INCH;
-  convert_text_item_units(item_block(item));
+  scale_text_item_units(item_block(item), job_units_factor(JOB_UNITS_INCH));
   EXPECT_NEAR(layout_of(item).height, 1.0f, 1e-4);
   g_fake_defaults.inches = false;
   g_job_settings.units = JOB_UNITS_MILLIMETRE;
