@@ -62,8 +62,9 @@ constexpr ToolUsage USAGE = {
     "that the names after it may begin with '-'. The temporary files go into TMP, TEMP or\n"
     "TMPDIR (the first that is set), else /tmp.\n"};
 
-// The largest drawing the readers take.
-constexpr int64_t DRAWING_MOST_BYTES = DXF_MAX_FILE_BYTES;
+// The largest drawing the readers take; every kind they read (DXF, plotter files, NC programs,
+// texts) is text, so a stream holding a NUL byte in its head is refused at once.
+constexpr InputKind DRAWING_INPUT = {DXF_MAX_FILE_BYTES, head_is_text, "a drawing"};
 
 // The run's private folder, as a signal handler may use it: it is removed however the run ends
 // short of a kill.
@@ -145,7 +146,7 @@ void new_job(bool metric) {
 int import_into_job(Arguments& a, const std::string& job_path, std::FILE* report) {
   RunInput drawing;
   std::string problem;
-  if (take_run_input(a.drawing, DRAWING_MOST_BYTES, g_scratch, &drawing, &problem) != INPUT_OK) {
+  if (take_run_input(a.drawing, DRAWING_INPUT, g_scratch, &drawing, &problem) != INPUT_OK) {
     std::fprintf(stderr, "brenvik-import: %s\n", problem.c_str());
     return EXIT_STATUS_UNREADABLE;
   }

@@ -24,10 +24,6 @@
 
 namespace {
 
-// A job file is read whole; a bigger one is refused before anything is allocated. The item
-// records of a real job take a few hundred bytes each, so this leaves room for millions.
-constexpr int64_t JOB_FILE_MAX_BYTES = int64_t{1} << 30;
-
 // Everything a job file holds, read aside from the current job.
 struct ParsedJob {
   JobSettings settings;
@@ -36,6 +32,12 @@ struct ParsedJob {
   ImageRecord image;
   LineList items;
 };
+
+bool is_job_tag(const uint8_t* tag) {
+  for (const char* t : {JOB_TAG, JOB_TAG_OLDER_ITEMS, JOB_TAG_TEXT_LIST, JOB_TAG_OLDEST})
+    if (std::memcmp(tag, t, JOB_TAG_COMPARED) == 0) return true;
+  return false;
+}
 
 bool read_tag(JobReader* r) {
   const uint8_t* tag = take_job_bytes(r, JOB_TAG_SIZE);
@@ -228,6 +230,11 @@ bool take_settings_from_file(const char* path, int flags) {
 }
 
 }  // namespace
+
+bool job_head_fits(const std::string& head) {
+  return head.size() < JOB_TAG_COMPARED ||
+         is_job_tag(reinterpret_cast<const uint8_t*>(head.data()));
+}
 
 // ---- the reader's cursor ----
 

@@ -218,7 +218,7 @@ bool dxf_write_path() {
   dxf_write_trailer(&text);
   std::string error;
   const SaveResult saved = save_file_safely(
-      state.path, "", [&text](SaveFile* file) { return save_write_text(file, text); }, &error);
+      state.path, [&text](SaveFile* file) { return save_write_text(file, text); }, &error);
   if (saved != SAVE_OK) {
     state.failure = std::string(DXF_CREATE_FAILED_MESSAGE) + "\n" + error;
     state.not_saved = true;

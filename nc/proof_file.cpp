@@ -267,7 +267,7 @@ std::string proof_file_path() { return run_file_path(PROOF_FILE_NAME); }
 
 bool proof_open() {
   proof_close();
-  g_proof.file = std::fopen(proof_file_path().c_str(), "wb");
+  g_proof.file = open_work_file(proof_file_path());
   g_proof.axes_offset = -1;
   g_proof.write_failed = false;
   proof_reset_extents();

@@ -693,7 +693,7 @@ void proof_export_dxf() {
   dxf_write_trailer(&out);
   std::string error;
   const SaveResult saved = save_file_safely(
-      path, "", [&out](SaveFile* file) { return save_write_text(file, out); }, &error);
+      path, [&out](SaveFile* file) { return save_write_text(file, out); }, &error);
   if (saved != SAVE_OK) show_text_box(DXF_FAILED, TEXTBOX_PRESS_A_KEY);
 }
 

@@ -343,7 +343,7 @@ int stairs_save_defaults() {
   write_stairs_image(block, image);
   std::string error;
   const SaveResult saved = save_file_safely(
-      stairs_defaults_path(block.kind_word), "",
+      stairs_defaults_path(block.kind_word),
       [&](SaveFile* file) { return save_write(file, image, sizeof image); }, &error);
   return saved == SAVE_OK ? 0 : static_cast<int>(saved);
 }
@@ -358,9 +358,9 @@ bool stairs_write_file(const std::string& path) {
   uint8_t image[STAIRS_IMAGE_SIZE];
   write_stairs_image(block, image);
   std::string error;
-  return save_file_safely(path, "",
-                          [&](SaveFile* file) { return save_write(file, image, sizeof image); },
-                          &error) == SAVE_OK;
+  return save_file_safely(
+             path, [&](SaveFile* file) { return save_write(file, image, sizeof image); },
+             &error) == SAVE_OK;
 }
 
 int stairs_save() {

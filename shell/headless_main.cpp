@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <utility>
 #include <string>
@@ -102,10 +101,11 @@ void write_dump(const ScriptCommand& command) {
     g_runner.output_failed = true;
     return;
   }
-  std::ofstream file(path, std::ios::binary);
-  file << dump_screen_cells(*window_surface(), *face);
-  if (!file.flush()) {
-    report(command, "cannot write " + path);
+  const std::string cells = dump_screen_cells(*window_surface(), *face);
+  std::string why;
+  if (save_file_safely(path, [&cells](SaveFile* file) { return save_write_text(file, cells); },
+                       &why, SAVE_NO_BACKUP) != SAVE_OK) {
+    report(command, "cannot write " + path + ": " + why);
     g_runner.output_failed = true;
   }
 }
@@ -205,12 +205,23 @@ std::string control_name(const ScreenControl& control) {
          ", width " + std::to_string(control.width) + ")";
 }
 
+// The misfits file with its lines so far, saved whole as every file is.
+void write_misfits(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  std::string why;
+  if (save_file_safely(g_runner.misfits_path,
+                       [&text](SaveFile* file) { return save_write_text(file, text); }, &why,
+                       SAVE_NO_BACKUP) != SAVE_OK)
+    std::fprintf(stderr, "brenvik-headless: %s\n", why.c_str());
+}
+
 // One line of the misfits file, written once however often the screen shows it.
 void note_misfit_line(const std::string& line) {
   static std::vector<std::string> noted;
   if (std::find(noted.begin(), noted.end(), line) != noted.end()) return;
   noted.push_back(line);
-  std::ofstream(g_runner.misfits_path, std::ios::binary | std::ios::app) << line << "\n";
+  write_misfits(noted);
 }
 
 // A caption that runs past its control, or two controls that overlap, as one line of the
@@ -424,7 +435,7 @@ int parse_options(int argc, char** argv, Options* options) {
       g_runner.out_folder = value;
     } else if (arg == "--misfits" && words.take_value(&value)) {
       g_runner.misfits_path = value;
-      std::ofstream(g_runner.misfits_path, std::ios::binary | std::ios::trunc);
+      write_misfits({});
       set_control_misfit_hook(note_misfit);
       set_text_cut_hook(note_cut_text);
     } else if (arg == "--no-settle") {
@@ -458,7 +469,8 @@ int parse_options(int argc, char** argv, Options* options) {
 bool read_script(const std::string& path) {
   std::string text, error;
   // "-" is standard input, as for any script reader.
-  if (read_run_input(path == "-" ? "/dev/stdin" : path, SCRIPT_MOST_BYTES, &text, &error) != INPUT_OK) {
+  if (read_run_input(path == "-" ? "/dev/stdin" : path, {SCRIPT_MOST_BYTES}, &text, &error) !=
+      INPUT_OK) {
     std::fprintf(stderr, "brenvik-headless: %s\n", error.c_str());
     return false;
   }

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/image_library.h"
 #include "store/catalogue.h"
+#include "store/float_text.h"
 
 namespace {
 
@@ -35,8 +36,9 @@ constexpr ToolUsage USAGE = {
     "extension, a file that is there kept as its .BAK, IN never written over. -- ends the\n"
     "steps, so that the names after it may begin with '-'.\n"};
 
-// The largest image file the tool reads; the library bounds the pixels as well.
-constexpr int64_t IMAGE_FILE_MOST_BYTES = int64_t{1} << 30;
+// The largest image file the tool reads (the library bounds the pixels as well); its readers need
+// a file.
+constexpr InputKind IMAGE_INPUT = {int64_t{1} << 30, nullptr, "an image", true};
 
 // Messages carry the screen's colour codes; a terminal shows the plain text.
 void print_message(const char* text) {
@@ -69,9 +71,9 @@ bool known_step(const std::string& name) {
 
 // A step's value: the whole word a finite number. Any other word is refused, never read as 0.
 bool read_step_value(const std::string& text, double* value) {
-  char* end = nullptr;
-  *value = std::strtod(text.c_str(), &end);
-  return end != text.c_str() && *end == '\0' && std::isfinite(*value);
+  const char* end = nullptr;
+  *value = read_c_number(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0';
 }
 
 // Runs one step on the shown image; false when it failed.
@@ -127,15 +129,10 @@ int main(int argc, char** argv) {
   }
   RunInput input;
   std::string problem;
-  if (take_run_input(in, IMAGE_FILE_MOST_BYTES, "", &input, &problem) != INPUT_OK) {
+  // The readers seek in the file and take its kind from its extension: a stream is refused
+  // before a byte of it is read.
+  if (take_run_input(in, IMAGE_INPUT, "", &input, &problem) != INPUT_OK) {
     std::fprintf(stderr, "brenvik-image: %s\n", problem.c_str());
-    return EXIT_STATUS_UNREADABLE;
-  }
-  // The readers seek in the file and take its kind from its extension: a stream is no image file.
-  if (input.read_path != in) {
-    std::fprintf(stderr,
-                 "brenvik-image: %s is not a file (a pipe or a device): images are read from files\n",
-                 in.c_str());
     return EXIT_STATUS_UNREADABLE;
   }
   if (!g_run.out.empty() && check_save_target(g_run.out, &problem) != SAVE_OK) {

@@ -62,9 +62,6 @@ constexpr ToolUsage USAGE = {
     "program of the other items is written and begins with a comment in parentheses saying how\n"
     "many items it lacks (engraver commands have no comments), and the exit status is 5.\n"};
 
-// A job file larger than this is no job: the reader refuses it too.
-constexpr int64_t JOB_MOST_BYTES = int64_t{1} << 30;
-
 // An NC program larger than this is no program a machine is sent: refused before it fills the
 // memory. Each line costs a list node besides its bytes, so the lines are counted too.
 constexpr int64_t NC_PROGRAM_MOST_BYTES = 32 * 1024 * 1024;
@@ -141,7 +138,7 @@ void install_terminal_host() {
 // Writes an output through the writer as every file is saved; "-" is standard output.
 bool write_output(const std::string& path, const std::function<bool(SaveFile*)>& writer) {
   std::string error;
-  if (save_file_safely(path == "-" ? "/dev/stdout" : path, "", writer, &error) == SAVE_OK) {
+  if (save_file_safely(path == "-" ? "/dev/stdout" : path, writer, &error) == SAVE_OK) {
     const std::string backup = last_save_backup();
     if (!backup.empty()) std::printf("the old %s was kept as %s\n", path.c_str(), backup.c_str());
     return true;
@@ -208,7 +205,7 @@ std::string read_bounded_lines(std::FILE* in, const std::string& path) {
 bool read_program_lines(const std::string& path, LineList* out) {
   RunInput input;
   std::string why;
-  if (take_run_input(path, NC_PROGRAM_MOST_BYTES, "", &input, &why) != INPUT_OK) {
+  if (take_run_input(path, {NC_PROGRAM_MOST_BYTES}, "", &input, &why) != INPUT_OK) {
     // The bound in words a user of NC programs reads.
     if (why.find(" is larger than ") != std::string::npos) why = too_large(path);
   } else if (std::FILE* in = std::fopen(input.read_path.c_str(), "rbe")) {
@@ -297,7 +294,7 @@ int main(int argc, char** argv) {
   report_font_problems();
   RunInput job;
   std::string job_problem;
-  if (take_run_input(job_path, JOB_MOST_BYTES, "", &job, &job_problem) != INPUT_OK) {
+  if (take_run_input(job_path, JOB_INPUT, "", &job, &job_problem) != INPUT_OK) {
     std::fprintf(stderr, "brenvik-nc: %s\n", job_problem.c_str());
     return EXIT_UNREADABLE;
   }

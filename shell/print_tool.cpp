@@ -31,6 +31,7 @@
 #include "print/text_print.h"
 #include "records/preferences.h"
 #include "screen/interface_settings.h"
+#include "store/float_text.h"
 #include "store/text_wrap.h"
 #include "text/stroke_fonts.h"
 
@@ -48,9 +49,6 @@ constexpr ToolUsage USAGE = {
     "OUT.pdf may be - for standard output; a pipe or a device is written in place, a file that\n"
     "is there is kept as its .BAK, the text or the job is never written over. -- ends the\n"
     "options, so that a name after it may begin with '-'.\n"};
-
-// A job file larger than this is no job: the reader refuses it too.
-constexpr int64_t JOB_MOST_BYTES = int64_t{1} << 30;
 
 // The PDF is written: an old file of its name is said to be kept.
 int print_done(const std::string& out) {
@@ -189,8 +187,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--header" && words.take_value(&value)) {
       header = value;
     } else if (arg == "--scale" && words.take_value(&value)) {
-      char* end = nullptr;
-      const double scale = std::strtod(value.c_str(), &end);
+      const char* end = nullptr;
+      const double scale = read_c_number(value.c_str(), &end);
       if (end == value.c_str() || *end != '\0' || !(scale >= 0) || !(scale < 1e6))
         return refuse_command_line(USAGE, "--scale takes a number from 0 (fit one page)");
       g_print_options.scale = static_cast<float>(scale);
@@ -233,8 +231,8 @@ int main(int argc, char** argv) {
   RunInput input;
   std::string problem;
   const std::string& input_name = job_file.empty() ? text_file : job_file;
-  if (take_run_input(input_name, job_file.empty() ? TEXT_PRINT_MOST_BYTES : JOB_MOST_BYTES, "",
-                     &input, &problem) != INPUT_OK) {
+  const InputKind kind = job_file.empty() ? InputKind{TEXT_PRINT_MOST_BYTES} : JOB_INPUT;
+  if (take_run_input(input_name, kind, "", &input, &problem) != INPUT_OK) {
     std::fprintf(stderr, "brenvik-print: %s\n", problem.c_str());
     return EXIT_STATUS_UNREADABLE;
   }

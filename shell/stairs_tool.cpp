@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   g_cam_host.show_message = print_message;
   RunInput input;
   std::string problem;
-  if (take_run_input(design, STAIRS_FILE_MOST_BYTES, "", &input, &problem) != INPUT_OK) {
+  if (take_run_input(design, {STAIRS_FILE_MOST_BYTES}, "", &input, &problem) != INPUT_OK) {
     std::fprintf(stderr, "brenvik-stairs: %s\n", problem.c_str());
     return EXIT_STATUS_UNREADABLE;
   }

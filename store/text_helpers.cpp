@@ -104,15 +104,6 @@ std::string format_dos_date_time(uint16_t date, uint16_t time, bool digits,
 
 // ---- Numbers ------------------------------------------------------------------------------------
 
-const char* parse_float_advance(const char* text, float* value) {
-  while (is_blank(*text)) ++text;
-  *value = std::strtof(text, nullptr);
-  if (*text == '-') ++text;
-  while (*text >= '.' && *text <= '9' && *text != '/') ++text;
-  if (*text == ',') ++text;
-  return text;
-}
-
 std::string format_thousands(int64_t value) {
   const bool negative = value < 0;
   // The magnitude as unsigned, so that the most negative value has one too.

@@ -52,9 +52,6 @@ std::string format_dos_date_time(uint16_t date, uint16_t time, bool digits,
 
 // ---- Numbers -----------------------------------------------------------------------------------
 
-// Skips blanks, reads a decimal number into *value, then passes a '-' and every character from
-// '.' to '9' but '/'; and a comma after it. Returns the position after all that.
-const char* parse_float_advance(const char* text, float* value);
 // The decimal digits of a non-negative value with a comma before every group of three
 // (1234567 gives "1,234,567"); a negative value is shown with its minus sign before the digits.
 std::string format_thousands(int64_t value);

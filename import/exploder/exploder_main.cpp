@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   const std::string& output_name = names[1];
   RunInput input;
   std::string input_text, output, error;
-  if (take_run_input(input_name, DXF_MAX_FILE_BYTES, "", &input, &error) != INPUT_OK) {
+  if (take_run_input(input_name, {DXF_MAX_FILE_BYTES, head_is_text, "a DXF file"}, "", &input,
+                     &error) != INPUT_OK) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return EXIT_STATUS_UNREADABLE;
   }
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     return EXIT_STATUS_NOTHING_MADE;
   }
   const SaveResult saved = save_file_safely(
-      output_name == "-" ? "/dev/stdout" : output_name, "",
+      output_name == "-" ? "/dev/stdout" : output_name,
       [&output](SaveFile* file) { return save_write_text(file, output); }, &error);
   if (saved != SAVE_OK) {
     std::fprintf(stderr, "%s was not written: %s\n", output_name.c_str(), error.c_str());

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
@@ -298,9 +299,26 @@ bool headless_write_png(const Surface& surface, const std::string& path, std::st
   image.width = static_cast<png_uint_32>(surface.width);
   image.height = static_cast<png_uint_32>(surface.height);
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), surface.width * 3, nullptr)) {
-    *error = "cannot write " + path + ": " + image.message;
+  // Made in memory and saved as every file is; a picture of the screen is made again by running
+  // the script, so it keeps no backup.
+  png_alloc_size_t size = 0;
+  std::vector<uint8_t> bytes;
+  bool made = png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), surface.width * 3,
+                                        nullptr) != 0;
+  if (made) {
+    bytes.resize(size);
+    made = png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(),
+                                     surface.width * 3, nullptr) != 0;
+  }
+  if (!made) {
+    *error = "cannot make the picture for " + path + ": " + image.message;
     png_image_free(&image);
+    return false;
+  }
+  std::string why;
+  if (save_file_safely(path, [&](SaveFile* file) { return save_write(file, bytes.data(), size); },
+                       &why, SAVE_NO_BACKUP) != SAVE_OK) {
+    *error = "cannot write " + path + ": " + why;
     return false;
   }
   return true;

@@ -476,11 +476,37 @@ TEST_F(StartupTest, TheBoxesOfTheShutdownAreReadOnTheScreen) {
   std::string seen;
   for (const std::string& screen : screens) seen += screen + "----\n";
   for (const char* words : {"The tool list was changed.", "KR_TOOLS.KR4:", "The file was not saved.",
+                            "its changes are lost when the program ends now",
                             "The settings could not be saved in", "KR_INIT_t.KR5: cannot"}) {
     EXPECT_NE(seen.find(words), std::string::npos) << words << " not on the screen:\n" << seen;
   }
   EXPECT_FALSE(fs::exists(folder_ / "KR_TOOLS.KR4"));
   EXPECT_FALSE(fs::exists(folder_ / "KR_INIT_t.KR5"));
+}
+
+// A tool list whose save failed at the end is not lost without a word: the user is told its
+// changes go with the program and may try again, and a second try that can write saves it.
+TEST_F(StartupTest, AToolListNotSavedAtTheEndMayBeSavedAgain) {
+  lay_out({FONT_FILE, INCH_CATALOGUE, "KR_MILLt.KR4"});  // no tool list: the default is offered
+  fail_save_at_step(SAVE_STEP_NEW_NAMED);
+  bool asked = false;
+  int screens = 0;
+  g_driver.after_page_loop = [&] {
+    if (++screens > 20) return false;
+    const std::string now = whole_screen_text();
+    if (now.find("Try to save it again?") != std::string::npos && !asked) {
+      asked = true;
+      fail_save_at_step(0);  // room was made
+      headless_inject_keystroke('Y', 0);
+      return true;
+    }
+    headless_inject_keystroke(VK_RETURN, 0);
+    return true;
+  };
+  EXPECT_EQ(run_program(), 0);
+  fail_save_at_step(0);
+  EXPECT_TRUE(asked) << "the failed save at the end was not told";
+  EXPECT_TRUE(fs::exists(folder_ / "KR_TOOLS.KR4")) << "the second try did not save the list";
 }
 
 // ---- The page loop ----------------------------------------------------------------------------
