@@ -362,7 +362,11 @@ int read_dxf_file(ImportRun* run, const std::string& path) {
     }
   }
   if (!found) {
-    reject_import_file(run, nullptr, "it holds no ENTITIES section");
+    const DxfDamage& cut = walker.damage;
+    reject_import_file(run, nullptr,
+                       cut.cut_short ? "it is cut short at line " + std::to_string(cut.cut_line) + ", in its " +
+                                           cut.cut_section + " section, before the drawing's entities"
+                                     : std::string("it holds no ENTITIES section"));
     return -1;
   }
   // The damage is counted in the user's file, so that the note's line numbers are its own
