@@ -301,7 +301,8 @@ int read_spline(DxfReader* r, const DxfEntity& e) {
     else if (p.code == 20 && !curve.control.empty()) curve.control.back().y = dxf_value_double(p.value);
   }
   if (curve.control.empty()) {
-    skip(r->run, "SPLINE without control points");
+    // A curve through fit points alone is not drawn: named for what it is.
+    skip(r->run, dxf_text(e, 11).empty() ? "SPLINE without control points" : "SPLINE given by fit points only");
     return 0;
   }
   if (!spline_is_valid(curve)) {

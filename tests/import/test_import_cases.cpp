@@ -107,6 +107,12 @@ std::vector<JudgeShape> hp2xx_shapes(const std::string& plot, const std::string&
     double x, y;
     if (command_text.size() < 3 || std::sscanf(command_text.c_str() + 2, "%lf,%lf", &x, &y) != 2) continue;
     const JudgePoint p{(x - HP2XX_WINDOW) * PLOTTER_UNIT_MM, (y - HP2XX_WINDOW) * PLOTTER_UNIT_MM};
+    // A point past the numbers a plot may hold (1e10) is no place the drawing can keep: the
+    // lines to and from it are left out, and named.
+    if (std::fabs(x - HP2XX_WINDOW) > 1e10 || std::fabs(y - HP2XX_WINDOW) > 1e10) {
+      shapes.push_back({});
+      continue;
+    }
     const bool pen_down = command_text.compare(0, 2, "PD") == 0;
     if (!pen_down || shapes.empty()) shapes.push_back({p});
     else shapes.back().push_back(p);
@@ -335,11 +341,27 @@ std::vector<Case> plotter_cases() {
       {"PA and PR under scaling", "relative.plt",
        "IN;IP1000,1000,5000,5000;SC0,100,0,100;SP1;PA;PU10,10;PD;PR10,0,0,10;PA50,50;PU;", IMPORT_PLOTTER,
        Judge::HP2XX, {}, {}},
+      // IN and DF in the middle of a plot: coordinates absolute again, the pen up, scaling
+      // ended (P1 back at the origin, P2 kept).
+      {"IN after PR makes coordinates absolute again", "in_relative.plt",
+       "IN;SP1;PU1000,1000;PR;PD100,0;IN;PD2000,1000;PA3000,1000;PU;", IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
+      {"IN ends scaling", "in_scale.plt", "IN;IP0,0,4000,4000;SC0,40,0,40;SP1;PU0,0;PD10,0;IN;SP1;PU0,100;PD1000,100;PU;",
+       IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
+      {"DF ends scaling, and a later SC scales from the origin to P2", "df_scale.plt",
+       "IN;IP2000,1000,5000,6000;SC0,40,0,40;SP1;PU0,0;PD10,0;DF;PU0,100;PD1000,100;SC0,40,0,40;PU0,1;PD1,1;PU;",
+       IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
+      {"DF after PR", "df_relative.plt", "IN;SP1;PU100,100;PD200,100;PR;PD0,100;DF;PD0,0;PU;", IMPORT_PLOTTER,
+       Judge::HP2XX, {}, {}},
+      {"a number beyond range: the lines to and from its point are named, not drawn", "far.plt",
+       "IN;SP1;PU0,0;PD100,0,100000000000,0,100,100,200,100;PU;PR;PD100,0;PU;", IMPORT_PLOTTER, Judge::HP2XX, {},
+       {"1 HPGL numbers beyond 1e10 (with what they place)"}},
+      {"a plot whose first byte is ';'", "semicolon.hpgl", ";IN;SP1;PU0,0;PD400,0,400,400;PU;", 0, Judge::HP2XX,
+       {}, {}},
   };
 }
 
 std::vector<Case> dxf_cases() {
-  return {
+  std::vector<Case> cases = {
       {"paper space is left out", "paper.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {}, {"3 in paper space"}},
       {"a drawing in inches is taken as it stands, and said", "inches.dxf", "", IMPORT_MATCH_LAYER_NAMES,
        Judge::EZDXF, {}, {"in inches, the job in millimetres"}},
@@ -372,7 +394,20 @@ std::vector<Case> dxf_cases() {
        IMPORT_MATCH_LAYER_NAMES, Judge::STATED, {{{0, 0}, {9, 0}}},
        {"Damage outside the drawing's entities was read past (1 place, the first at line 9 in the HEADER "
         "section): nothing was left out for it."}},
+      // A file cut short loses the entity it ends in, and says so.
+      {"a file cut short in its last entity", "cut.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {},
+       {"The file is cut short: it ends at line ", " in its ENTITIES section, inside the ARC begun at line ",
+        ", which was left out with whatever followed it."}},
+      {"a spline in a block whose points have no Z", "block_spline.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF,
+       {}, {}, 1, {}, false, true},
   };
+  // Sound drawings of every version ezdxf writes come in without a word.
+  for (const char* version : {"AC1009", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"}) {
+    static std::vector<std::string> names;
+    names.push_back(std::string("sound_") + version + ".dxf");
+    cases.push_back({"a sound drawing", names.back().c_str(), "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {}, {}});
+  }
+  return cases;
 }
 
 TEST_F(ImportCases, NcAndPlotterFilesComeInAsTheReaderDrawsThem) {
@@ -410,9 +445,9 @@ TEST_F(ImportCases, DxfFilesComeInAsEzdxfDrawsThemWithAndWithoutTheExploder) {
   ASSERT_TRUE(made()) << read_file_bytes((folder_ / "python.log").string());
   for (const Case& c : dxf_cases()) {
     g_import.exploder_folder = folder_.string();
-    check(c, std::string(c.label) + " (as it stands)");
+    if (!c.exploder_only) check(c, std::string(c.label) + " " + c.file + " (as it stands)");
     g_import.exploder_folder = BRENVIK_PROGRAM_DIR;
-    check(c, std::string(c.label) + " (exploded)");
+    check(c, std::string(c.label) + " " + c.file + " (exploded)");
   }
   // The layout's insert was expanded and still left out with the layout.
   g_import.exploder_folder = BRENVIK_PROGRAM_DIR;
