@@ -250,8 +250,8 @@ std::string import_note_text(const ImportRun* run, bool job_in_millimetres) {
              std::to_string(damage.first_elsewhere_line) + " " + where + "): nothing was left out for it.";
   }
   if (run->stop_line > 0)
-    lines += "\nThe program stops at line " + std::to_string(run->stop_line) + " (" + run->stop_reason +
-             "), as the machine's interpreter stops there: " + plural(run->lines_after_stop, "line", "lines") +
+    lines += "\nReading stopped at line " + std::to_string(run->stop_line) + " (" + run->stop_reason +
+             "): " + plural(run->lines_after_stop, "line", "lines") +
              (run->lines_after_stop == 1 ? " after it was" : " after it were") + " not drawn.";
   if (damage.cut_short) {
     const bool drawing = damage.cut_section == "ENTITIES" || damage.cut_section == "BLOCKS";

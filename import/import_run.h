@@ -38,8 +38,8 @@ struct ImportRun {
   DxfDamage dxf_damage;                    // damaged DXF entities left out, damage read past
   int64_t lines_after_end = 0;             // program lines after M2, M30 or the closing %,
                                            // never run
-  int64_t stop_line = 0;                   // the line a program stopped at, as the machine's
-                                           // interpreter stops there; 0 when it ran to its end
+  int64_t stop_line = 0;                   // the line the reading of a program stopped at
+                                           // (where it cannot go on); 0 when it ran to its end
   std::string stop_reason;                 // why
   int64_t lines_after_stop = 0;            // lines of the program after it, not run
   std::map<std::string, int> merged_layers;  // layers that found no job layer and went to

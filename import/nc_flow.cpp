@@ -199,9 +199,12 @@ void stop_at(Runner* r, int64_t i, const std::string& why) {
   ImportRun* run = r->run;
   run->stop_line = i + 1;
   run->stop_reason = why;
-  for (int64_t k = i + 1; k < r->program->count(); ++k) {
+  // Inside a call, the program goes on after the outermost call.
+  const int64_t next = r->frames.empty() ? i + 1 : r->frames.front().return_line;
+  for (int64_t k = next; k < r->program->count(); ++k) {
     const std::string text = cleaned(r->program->line(k));
-    if (!is_blank(text) && !is_percent_mark(text)) ++run->lines_after_stop;
+    if (!is_blank(text) && !is_percent_mark(text) && !r->program->in_definition[static_cast<size_t>(k)])
+      ++run->lines_after_stop;
   }
   r->line = r->program->count();
   r->state.ended = true;

@@ -233,8 +233,14 @@ std::vector<Case> nc_and_plot_cases() {
        IMPORT_NC, Judge::STATED, {{{0, 0}, {5, 0}}, {{0, 5}, {5, 5}}},
        {"3 (the subroutine o<outside> is not in the file, so what it cuts is not drawn), 4 (a cut from where the "
         "subroutine o<outside> left the tool, which the drawing does not know)",
-        "The program stops at line 7 (o7 if is never closed), as the machine's interpreter stops there: 2 lines "
-        "after it were not drawn."}},
+        "Reading stopped at line 7 (o7 if is never closed): 2 lines after it were not drawn."}},
+      // Loops and calls without end stop the reading, never the program.
+      {"a loop without end", "endless.ngc", "G21 G90\nG1 X5 F100\no1 while [1]\n#1 = [#1 + 1]\no1 endwhile\nG1 X9 Y9\nM2\n",
+       IMPORT_NC, Judge::STATED, {{{0, 0}, {5, 0}}},
+       {"Reading stopped at line 4 (its loops run on past a million lines): 3 lines after it were not drawn."}},
+      {"a subroutine that calls itself", "recursive.ngc", "o1 sub\no1 call\no1 endsub\nG1 X5 F100\no1 call\nG1 X9\n",
+       IMPORT_NC, Judge::STATED, {{{0, 0}, {5, 0}}},
+       {"Reading stopped at line 2 (calls nested deeper than 100): 1 line after it was not drawn."}},
       {"plotter circles, arcs, rectangles and turns are named", "shapes.plt",
        "IN;SP1;PU0,0;PD400,0;CI200;AA0,0,90;EA100,100;RO90;PU;", IMPORT_PLOTTER, Judge::STATED,
        {{{0, 0}, {10, 0}}}, {"1 HPGL AA", "1 HPGL CI", "1 HPGL EA", "1 HPGL RO"}},
