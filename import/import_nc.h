@@ -40,7 +40,7 @@ struct NcReaderState {
   double new_x = 0, new_y = 0, new_z = 0; // the point of the line
   bool new_known[NC_AXIS_COUNT] = {true, true, true};
   double centre_x = 0, centre_y = 0;      // of an XY arc
-  int turns = 1;                          // of an arc: P, whole turns more than the first
+  int turns = 1;                          // of an arc: its P, the turns it makes (1 without P)
   char motion = '0';              // '0' rapid, '1' line, '2' clockwise, '3' counter-clockwise,
                                   // NC_MOTION_DRILL or NC_MOTION_UNKNOWN
   char line_motion = '0';         // the motion of the line being read
