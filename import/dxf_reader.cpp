@@ -302,7 +302,8 @@ int read_spline(DxfReader* r, const DxfEntity& e) {
     else if (p.code == 20 && !curve.control.empty()) curve.control.back().y = dxf_value_double(p.value);
   }
   if (curve.control.empty()) {
-    skip(r->run, "SPLINE without control points");
+    // A curve through fit points alone is not drawn: named for what it is.
+    skip(r->run, dxf_text(e, 11).empty() ? "SPLINE without control points" : "SPLINE given by fit points only");
     return 0;
   }
   if (!spline_is_valid(curve)) {
@@ -363,7 +364,11 @@ int read_dxf_file(ImportRun* run, const std::string& path) {
     }
   }
   if (!found) {
-    reject_import_file(run, nullptr, "it holds no ENTITIES section");
+    const DxfDamage& cut = walker.damage;
+    reject_import_file(run, nullptr,
+                       cut.cut_short ? "it is cut short at line " + std::to_string(cut.cut_line) + ", in its " +
+                                           cut.cut_section + " section, before the drawing's entities"
+                                     : std::string("it holds no ENTITIES section"));
     return -1;
   }
   // The damage is counted in the user's file, so that the note's line numbers are its own
