@@ -359,6 +359,14 @@ int16_t link_index_of(const LinkRecord* link) {
 
 int pick_under_crosshairs() {
   HoverState& h = g_hover;
+  // A pointer the program put somewhere (onto a box that has closed since) hovers nothing: a
+  // typed value acts only on what the user pointed at. A click points, wherever the pointer is.
+  if (g_pointer.placed_by_program && h.search_to_end == 0) {
+    h.pick_kind = 0;
+    h.hover_item = nullptr;
+    h.hover_link = nullptr;
+    return 0;
+  }
   const uint8_t buttons = g_pointer.button_bits;
   if (buttons == 3 || buttons > 4) return 0;
   if ((h.pick_mode & PICK_MODE_OFF) != 0) return 0;

@@ -237,6 +237,7 @@ void headless_inject_mouse_button(int button, bool down, int x, int y) {
   g_headless.cursor_y = y;
   WindowEvent event = mouse_event(down ? WINDOW_EVENT_MOUSE_DOWN : WINDOW_EVENT_MOUSE_UP, x, y);
   event.button = button;
+  event.time_ms = static_cast<uint32_t>(g_headless.clock_ms);
   inject(event);
 }
 

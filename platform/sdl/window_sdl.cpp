@@ -135,6 +135,8 @@ void translate(const SDL_Event& sdl_event) {
       event.button = button;
       event.x = sdl_event.button.x;
       event.y = sdl_event.button.y;
+      // The hand's own time: a second press read late, after a slow job, is still a double-click.
+      event.time_ms = sdl_event.button.timestamp;
       window_fifo_push(&g_sdl.fifo, event);
       break;
     }
