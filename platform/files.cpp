@@ -108,7 +108,7 @@ SaveResult write_temp_file(const std::string& temp_path,
   std::setvbuf(file.stream, buffer.data(), _IOFBF, buffer.size());
   const bool gave_up = !writer(&file);
   const bool written = !gave_up && !file.failed;
-  const bool flushed = written && std::fflush(file.stream) == 0 && fsync(fileno(file.stream)) == 0;
+  const bool flushed = written && flush_to_disc(file.stream);
   const int flush_errno = errno;
   const bool closed = std::fclose(file.stream) == 0;
   if (file.failed) {
@@ -260,6 +260,8 @@ int64_t file_size(const std::string& path) {
 }
 
 bool file_delete(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool flush_to_disc(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 
 namespace {
 

@@ -72,6 +72,8 @@ FILE* open_data_file(const std::string& name, bool write);
 int delete_data_file(const std::string& name);
 // Renames, replacing a file of the new name.
 bool file_rename(const std::string& from, const std::string& to);
+// Flushes the stream and puts what it wrote on the disc; false (errno set) when either fails.
+bool flush_to_disc(std::FILE* file);
 // Moves a file to a new name, never replacing anything that bears that name (a file, a folder or
 // a link). Across file systems the bytes are copied to a new file, synced, and the old one removed.
 enum MoveResult {
