@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,8 @@
 #include "text/text_items.h"
 #include "text/text_layout.h"
 
+using std::numbers::pi;
+
 MakeNcState g_make_nc;
 
 namespace {
@@ -48,7 +51,7 @@ constexpr int32_t SURFACE_WITHOUT_RADIUS = 0x4001;
 constexpr int32_t SURFACE_NEEDS_LENGTH_4 = 0x23C0;
 constexpr int32_t SURFACE_ROTARY = 0x3C00;
 // A tapered tool's size is its included angle in radians; the user knows it in degrees.
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
 
 constexpr char TEXT_NO_POST_PROCESSOR[] = "No post processor is set for this job.";
 constexpr char TEXT_ENGRAVER_ON_ROTARY[] =

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "geometry/contour_kernel.h"
@@ -24,16 +25,17 @@
 #include "store/float_text.h"
 #include "store/line_list.h"
 
+using std::numbers::pi;
+
 PostWordFormats g_post_formats;
 PostRunState g_post_run;
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 // A Z at or above this is no height at all: no Z is known yet.
 constexpr double NO_Z_LIMIT = 20000.0;
 // Arcs whose chord is too short are still cut as arcs when their sweep lies in this range.
-constexpr double WIDE_SWEEP_MIN = 0.7853982;
+constexpr double WIDE_SWEEP_MIN = pi / 4;
 constexpr double WIDE_SWEEP_MAX = 6.276902;
 // Lines that carry no line number.
 constexpr char UNNUMBERED_STARTS[] = "%{}:.O&";
@@ -650,7 +652,7 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
                          static_cast<float>(arc.next_point.y - arc.point.y), static_cast<float>(i),
                          static_cast<float>(j), &start, &end);
   double sweep = digit == '3' ? end - start : start - end;
-  if (sweep <= 0.0) sweep += 2.0 * PI;
+  if (sweep <= 0.0) sweep += 2.0 * pi;
   const bool wide = sweep > WIDE_SWEEP_MIN && sweep < WIDE_SWEEP_MAX;
   if (radius < g_post_formats.small_arc_radius ||
       (chord < g_post_formats.min_arc_chord && !wide)) {

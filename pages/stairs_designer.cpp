@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
 
+using std::numbers::pi;
+
 namespace {
 
 constexpr EventCode TAB_CHANGE_EVENT = 699;
@@ -60,7 +63,7 @@ constexpr int FORM_WIDTH = 46;   // the forms' width in their layout code
 constexpr int FORM_GAP = 3;      // columns between the drawing and a form's frame
 constexpr int COUNT_WIDTH = 3;
 constexpr int CHOICE_WIDTH = 3;
-constexpr float RADIANS_PER_DEGREE = static_cast<float>(M_PI / 180.0);
+constexpr float RADIANS_PER_DEGREE = static_cast<float>(pi / 180.0);
 constexpr EventCode ZOOM_IN_KEY = 329;
 constexpr EventCode ZOOM_OUT_KEY = 337;
 constexpr uint32_t PICTURE_BUTTON = 0x80100;
