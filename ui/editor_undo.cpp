@@ -82,8 +82,22 @@ bool same_line(const TextLine* line, const PackedLines& p, size_t i) {
          std::memcmp(line->attributes, p.lines[i].attributes, LAYOUT_ATTRIBUTE_BYTES) == 0;
 }
 
-UndoCaret capture_caret(const TextWindow* w) {
+UndoCaret caret_columns(const TextWindow* w) {
   UndoCaret s;
+  s.text_column = w->text_column;
+  s.cursor_column = w->cursor_column;
+  s.cursor_row = w->cursor_row;
+  s.horizontal_scroll = w->horizontal_scroll;
+  s.has_block = g_lists.block_start != nullptr && g_lists.block_end != nullptr;
+  if (s.has_block) {
+    s.block_start_column = w->block_start_column;
+    s.block_end_column = w->block_end_column;
+  }
+  return s;
+}
+
+UndoCaret capture_caret(const TextWindow* w) {
+  UndoCaret s = caret_columns(w);
   EditorUndoHistory& h = *w->undo_history;
   const std::vector<TextLine*>& lines = text_lines(h);
   const int32_t cursor_at = position_of(lines, g_lists.cursor_line);
@@ -94,16 +108,9 @@ UndoCaret capture_caret(const TextWindow* w) {
     h.anchor_at = cursor_at;
     h.anchor_links = g_lists.edits.links;
   }
-  s.text_column = w->text_column;
-  s.cursor_column = w->cursor_column;
-  s.cursor_row = w->cursor_row;
-  s.horizontal_scroll = w->horizontal_scroll;
-  s.has_block = g_lists.block_start != nullptr && g_lists.block_end != nullptr;
   if (s.has_block) {
     s.block_start_line = kept_position(lines, g_lists.block_start);
     s.block_end_line = kept_position(lines, g_lists.block_end);
-    s.block_start_column = w->block_start_column;
-    s.block_end_column = w->block_end_column;
   }
   return s;
 }

@@ -149,6 +149,8 @@ int32_t unread_position(const std::vector<TextLine*>& lines);
 // A position as it is kept, given the unread middle's position and the line count.
 int32_t kept_from_position(int32_t at, int32_t unread, size_t count);
 bool same_line(const TextLine* line, const PackedLines& p, size_t i);
+// The caret's columns and the block's as the window has them; its lines are not named yet.
+UndoCaret caret_columns(const TextWindow* w);
 // The caret as it stands, its lines named by position (a walk of the text).
 UndoCaret capture_caret(const TextWindow* w);
 // The lines lines[from .. to - 1] packed, their memory taken at once.

@@ -25,19 +25,12 @@ UndoCaret hold_caret(TextWindow* w) {
   if (needs_naming_now(g_lists.cursor_line) || needs_naming_now(g_lists.block_start) ||
       needs_naming_now(g_lists.block_end))
     return capture_caret(w);
-  UndoCaret s;
+  UndoCaret s = caret_columns(w);
   s.named = false;
   s.cursor = g_lists.cursor_line;
-  s.text_column = w->text_column;
-  s.cursor_column = w->cursor_column;
-  s.cursor_row = w->cursor_row;
-  s.horizontal_scroll = w->horizontal_scroll;
-  s.has_block = g_lists.block_start != nullptr && g_lists.block_end != nullptr;
   if (s.has_block) {
     s.block_start = g_lists.block_start;
     s.block_end = g_lists.block_end;
-    s.block_start_column = w->block_start_column;
-    s.block_end_column = w->block_end_column;
   }
   w->undo_history->carets_held = true;
   return s;
@@ -246,14 +239,10 @@ bool name_held_carets_nearby(EditorUndoHistory& h) {
   return true;
 }
 
-// The caret of a quick step, named by the position of its line (which is the caret's).
+// The caret of a quick step (which has no block), named by the position of its line.
 UndoCaret quick_caret(const TextWindow* w, int32_t kept) {
-  UndoCaret s;
+  UndoCaret s = caret_columns(w);
   s.cursor_line = kept;
-  s.text_column = w->text_column;
-  s.cursor_column = w->cursor_column;
-  s.cursor_row = w->cursor_row;
-  s.horizontal_scroll = w->horizontal_scroll;
   return s;
 }
 
