@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <polyclipping/clipper.hpp>
 #include <vector>
 
@@ -36,7 +37,7 @@ struct Circle {
 // overlaps the one before it, the turns never touch, so the union stays one contour.
 std::vector<Circle> spiral_circles() {
   std::vector<Circle> circles;
-  const double start = 3.0, growth = 2.5 / (2.0 * CONTOUR_PI);
+  const double start = 3.0, growth = 2.5 / (2.0 * std::numbers::pi);
   double angle = 0.0;
   for (int k = 0; k < BENCH_CIRCLES; ++k) {
     const double r = start + growth * angle;
@@ -70,9 +71,9 @@ double loop_area(const ContourNetwork& net, int32_t first, int32_t last) {
     const ContourNode& c = net.nodes[l.centre_node];
     double sweep = std::atan2(e.y - c.y, e.x - c.x) - std::atan2(s.y - c.y, s.x - c.x);
     if (l.direction == CONTOUR_CLOCKWISE) {
-      while (sweep > 0.0) sweep -= 2.0 * CONTOUR_PI;
+      while (sweep > 0.0) sweep -= 2.0 * std::numbers::pi;
     } else {
-      while (sweep < 0.0) sweep += 2.0 * CONTOUR_PI;
+      while (sweep < 0.0) sweep += 2.0 * std::numbers::pi;
     }
     area += 0.5 * l.radius * l.radius * (sweep - std::sin(sweep));
   }
@@ -128,10 +129,10 @@ struct ClipperResult {
 
 ClipperLib::Path flattened_circle(const Circle& c, double sagitta) {
   const double step = 2.0 * std::acos(1.0 - sagitta / BENCH_RADIUS);
-  const int n = static_cast<int>(std::ceil(2.0 * CONTOUR_PI / step));
+  const int n = static_cast<int>(std::ceil(2.0 * std::numbers::pi / step));
   ClipperLib::Path path;
   for (int i = 0; i < n; ++i) {
-    const double a = 2.0 * CONTOUR_PI * i / n;
+    const double a = 2.0 * std::numbers::pi * i / n;
     path.emplace_back(std::llround((c.x + BENCH_RADIUS * std::cos(a)) * BENCH_SCALE),
                       std::llround((c.y + BENCH_RADIUS * std::sin(a)) * BENCH_SCALE));
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,8 @@
 
 #include "cam/make_nc_internal.h"
 
+using std::numbers::pi;
+
 using namespace make_nc_internal;
 
 namespace {
@@ -48,7 +51,7 @@ constexpr int32_t SURFACE_NEEDS_LENGTH_4 = 0x23C0;
 constexpr int32_t SURFACE_ROTARY = 0x3C00;
 
 // A tapered tool's size is its included angle in radians; the user knows it in degrees.
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
 
 constexpr char TEXT_ENGRAVER_ON_ROTARY[] =
     "Engraver commands have no rotary axis, so they can not be written for a job on a 4th-axis "

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "cam/offset_loops.h"
 #include "cam/toolpath_engine.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -19,7 +22,6 @@ constexpr int32_t MAX_CELLS_PER_SIDE = 600;
 constexpr double REACH_SLACK_CELLS = 1.5;
 // Arcs are flattened in steps of at most this angle.
 constexpr double ARC_STEP = 0.05;
-constexpr double PI = 3.14159265358979323846;
 
 struct Edge {
   double x0, y0, x1, y1;
@@ -40,9 +42,9 @@ void add_edges(const ContourLink* links, const ContourNode* nodes, int32_t first
     const double a0 = std::atan2(s.y - c.y, s.x - c.x);
     double sweep = std::atan2(e.y - c.y, e.x - c.x) - a0;
     if (l.direction == CONTOUR_COUNTER_CLOCKWISE) {
-      while (sweep <= 0.0) sweep += 2.0 * PI;
+      while (sweep <= 0.0) sweep += 2.0 * pi;
     } else {
-      while (sweep >= 0.0) sweep -= 2.0 * PI;
+      while (sweep >= 0.0) sweep -= 2.0 * pi;
     }
     const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / ARC_STEP)));
     double px = s.x, py = s.y;
@@ -174,7 +176,7 @@ void find_unreached_areas(const RegionView& region, double radius, std::vector<U
   // The cells left, gathered into areas of cells that share a side.
   std::vector<char> seen(inside.size(), 0);
   std::vector<int32_t> stack;
-  const double least = PI * radius * radius;
+  const double least = pi * radius * radius;
   for (int32_t j0 = 0; j0 < g.rows; ++j0) {
     for (int32_t i0 = 0; i0 < g.columns; ++i0) {
       const size_t start = g.at(i0, j0);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "cam/cam_defaults.h"
@@ -42,10 +43,12 @@
 #include "ui/field_flags.h"
 #include "ui/standard_dialogs.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double DEGREES = 57.29577951308232;
-constexpr double RADIANS = 0.017453292519943295;
+constexpr double DEGREES = 180 / pi;
+constexpr double RADIANS = pi / 180;
 constexpr int FIELD_COLUMN = -11;
 constexpr int FIELD_WIDTH = 9;
 constexpr int LABEL_LAST_COLUMN = -13;
@@ -379,7 +382,7 @@ EventCode edit_number_field(FormRun& run, const FieldSpec& f) {
       g_value_form.recompute(-f.index);
     } else {
       double value = is_angle(f.kind) ? shown * RADIANS : shown;
-      if (f.kind == FIELD_SWEEP && value >= 6.283185307179586) value = FULL_TURN_SWEEP;
+      if (f.kind == FIELD_SWEEP && value >= 2 * pi) value = FULL_TURN_SWEEP;
       *v = static_cast<float>(value);
       if (f.kind == FIELD_DIAMETER) g_value_form.diameter = *v;
       g_value_form.recompute(f.index);

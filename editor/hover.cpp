@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "editor/canvas_cursor.h"
@@ -25,6 +26,8 @@
 #include "screen/pointer.h"
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -327,9 +330,9 @@ PointF constrain_point(PointF p, PointF lock, PointF anchor) {
     const double dy = static_cast<double>(p.y) - anchor.y;
     if ((mods & MODIFIER_SHIFT) != 0) {
       double a = std::atan2(dy, dx);
-      if (a < 0.0) a += 2.0 * M_PI;
-      const double k = std::trunc(a * 2.0 / M_PI);
-      const double diagonal = k * M_PI / 2.0 + M_PI / 4.0;
+      if (a < 0.0) a += 2.0 * pi;
+      const double k = std::trunc(a * 2.0 / pi);
+      const double diagonal = k * pi / 2.0 + pi / 4.0;
       const double d = std::hypot(dx, dy);
       result = {static_cast<float>(anchor.x + d * std::cos(diagonal)),
                 static_cast<float>(anchor.y + d * std::sin(diagonal))};

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,11 @@
 #include "import/import_run.h"
 #include "records/job_settings.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr double TWO_PI = 2.0 * PI;
+constexpr double TWO_PI = 2.0 * pi;
 constexpr double MIN_RADIUS = 1e-7;
 constexpr int FIRST_NAMED_LAYER = 1;
 constexpr int LAST_NAMED_LAYER = 242;
@@ -197,8 +199,8 @@ int read_circle_or_arc(DxfReader* r, const DxfEntity& e, bool whole) {
     return 0;
   }
   if (!whole) {
-    arc.a0 = dxf_double(e, 50) * PI / 180.0;
-    arc.a1 = dxf_double(e, 51) * PI / 180.0;
+    arc.a0 = dxf_double(e, 50) * pi / 180.0;
+    arc.a1 = dxf_double(e, 51) * pi / 180.0;
   }
   const Affine2 plane = entity_plane(e, dxf_double(e, 30));
   double scale = 1;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "import/import_run.h"
 #include "records/job_settings.h"
 #include "import/nc_words.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -409,10 +412,10 @@ int write_projected_arc(ImportRun* run, const NcReaderState& s, double cu, doubl
   const double a0 = std::atan2(p0.v - cv, p0.u - cu), a1 = std::atan2(p1.v - cv, p1.u - cu);
   const double r1 = std::hypot(p1.u - cu, p1.v - cv);
   double sweep = s.line_motion == '3' ? a1 - a0 : a0 - a1;
-  while (sweep <= 1e-12) sweep += 2 * M_PI;  // the end on the start: a whole circle
-  if (sweep > 2 * M_PI) sweep -= 2 * M_PI;
-  if (s.turns > 1) sweep += 2 * M_PI;  // further turns pass over the same points
-  const double step = run->tolerance < r ? 2 * std::acos(1 - run->tolerance / r) : M_PI / 2;
+  while (sweep <= 1e-12) sweep += 2 * pi;  // the end on the start: a whole circle
+  if (sweep > 2 * pi) sweep -= 2 * pi;
+  if (s.turns > 1) sweep += 2 * pi;  // further turns pass over the same points
+  const double step = run->tolerance < r ? 2 * std::acos(1 - run->tolerance / r) : pi / 2;
   const int n = static_cast<int>(std::clamp(std::ceil(sweep / step), 1.0, double(NC_MAX_ARC_POINTS)));
   std::vector<float> xs, ys;
   for (int k = 0; k <= n; ++k) {

@@ -3,11 +3,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <numbers>
+
+using std::numbers::pi;
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr double DEGREES = 180.0 / PI;
+constexpr double DEGREES = 180.0 / pi;
 // EQ and NE take numbers this close as equal, as the interpreter does.
 constexpr double EQUAL_TOLERANCE = 0.0001;
 // Values nest (brackets, signs, parameters of parameters) at most this deep; deeper is no

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 #include "nc/nc_value_gate.h"
 #include "nc/path_code.h"
@@ -13,11 +14,13 @@
 #include "records/job_settings.h"
 #include "records/pen_move.h"
 
+using std::numbers::pi;
+
 CodeSectionState g_code_section;
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 

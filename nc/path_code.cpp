@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <stdexcept>
 #include <new>
 
@@ -16,6 +17,8 @@
 #include "nc/velkor_commands.h"
 #include "nc/work_surface.h"
 #include "records/job_settings.h"
+
+using std::numbers::pi;
 
 PathCode g_path_code;
 PathEncoderState g_path_encoder;
@@ -31,7 +34,7 @@ constexpr int32_t VALUES_SLACK = 90;
 constexpr int32_t VALUES_GROWTH = 5000;
 // A move along the wrapped axis of a rotary surface longer than this many radians is cut in
 // steps, so that the mapped path follows the cylinder instead of its chord.
-constexpr double WRAP_LIMIT_RAD = 3.14159265358979323846 - 0.5;
+constexpr double WRAP_LIMIT_RAD = pi - 0.5;
 // Arcs whose chords can not keep the tolerance are cut in steps of this angle while their
 // radius is above the small-arc limit.
 constexpr double COARSE_CHORD_STEP = 1.5;
@@ -390,7 +393,7 @@ void put_circle_point() {
 // tolerance away from it. The arc's own end is the last point.
 void put_outside_chords(PointF start, float r, float start_angle, float end_angle, bool clockwise) {
   const PenMove& m = g_pen_move;
-  const double turn = 2.0 * 3.14159265358979323846;
+  const double turn = 2.0 * pi;
   double sweep = clockwise ? start_angle - end_angle : end_angle - start_angle;
   while (sweep <= 0.0) sweep += turn;
   while (sweep > turn) sweep -= turn;
@@ -803,7 +806,7 @@ int surface_step_length(float dx, float dy, PointF* step) {
   if (job_surface_is(SURFACE_VERTICAL_CONE)) {
     length = job.units == JOB_UNITS_INCH ? 0.02 : 0.5;
   } else if (job_surface_is(SURFACE_CYLINDER_4TH_AXIS) || job_surface_is(SURFACE_DIE_CUT_BLADES)) {
-    length = radius * 3.14159265358979323846 / 2.0;
+    length = radius * pi / 2.0;
   } else {
     const double t = g_encoder_inputs.tolerance;
     const double gap = radius * radius - (radius - t) * (radius - t);

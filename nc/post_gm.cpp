@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "geometry/contour_kernel.h"
@@ -25,6 +26,8 @@
 #include "store/line_list.h"
 #include "nc/post_gm_internal.h"
 
+using std::numbers::pi;
+
 PostWordFormats g_post_formats;
 PostRunState g_post_run;
 
@@ -32,10 +35,9 @@ using namespace post_gm_internal;
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 
 // Arcs whose chord is too short are still cut as arcs when their sweep lies in this range.
-constexpr double WIDE_SWEEP_MIN = 0.7853982;
+constexpr double WIDE_SWEEP_MIN = pi / 4;
 constexpr double WIDE_SWEEP_MAX = 6.276902;
 
 void write_text_line(Walk* w, const char* text) {
@@ -343,7 +345,7 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
                          static_cast<float>(arc.next_point.y - arc.point.y), static_cast<float>(i),
                          static_cast<float>(j), &start, &end);
   double sweep = digit == '3' ? end - start : start - end;
-  if (sweep <= 0.0) sweep += 2.0 * PI;
+  if (sweep <= 0.0) sweep += 2.0 * pi;
   const bool wide = sweep > WIDE_SWEEP_MIN && sweep < WIDE_SWEEP_MAX;
   if (radius < g_post_formats.small_arc_radius ||
       (chord < g_post_formats.min_arc_chord && !wide)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,12 @@
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
-constexpr double RADIANS_PER_DEGREE = 0.017453292519943295;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
+constexpr double RADIANS_PER_DEGREE = pi / 180;
 constexpr int WIDTH_NUMBER = 10;
 constexpr int WIDTH_CHOICE = 24;
 constexpr int WIDTH_TOOL = 5;

@@ -97,23 +97,19 @@ bool run_step(const Step& step) {
 int main(int argc, char** argv) {
   std::vector<Step> steps;
   std::vector<std::string> files;
-  CommandWords words(argc, argv);
-  while (words.next_word()) {
+  const int answered = read_command_line(argc, argv, USAGE, &files, [&](CommandWords& words) {
     const std::string& word = words.word();
-    if (words.is_name()) {
-      files.push_back(word);
-      continue;
-    }
-    if (words.asks_for_help()) return print_tool_help(USAGE);
     std::string value;
     if (!known_step(word) || (takes_value(word) && !words.take_value(&value)))
-      return refuse_option(USAGE, words);
+      return OPTION_REFUSED;
     Step step{word, 0.0};
     if (takes_value(word) && !read_step_value(value, &step.value))
       return refuse_command_line(USAGE, word + " takes a number");
     if (word == "--ppi") g_run.pixels_per_inch = step.value;
     else steps.push_back(step);
-  }
+    return OPTION_TAKEN;
+  });
+  if (answered != COMMAND_LINE_TO_RUN) return answered;
   if (files.empty() || files.size() > 2) return refuse_command_line(USAGE, "");
   if (files.size() == 2) g_run.out = files[1];
   open_catalogue();

@@ -267,19 +267,15 @@ int main(int argc, char** argv) {
   keep_freed_memory_for_reuse();
   std::string mode;
   std::vector<std::string> names;
-  CommandWords words(argc, argv);
-  while (words.next_word()) {
+  // The mode, once, before the names.
+  const int answered = read_command_line(argc, argv, USAGE, &names, [&](CommandWords& words) {
     const std::string& word = words.word();
-    if (words.is_name()) {
-      names.push_back(word);
-    } else if (words.asks_for_help()) {
-      return print_tool_help(USAGE);
-    } else if ((word == "--dxf" || word == "--proof") && mode.empty() && names.empty()) {
-      mode = word;
-    } else {
-      return refuse_option(USAGE, words);
-    }
-  }
+    if ((word != "--dxf" && word != "--proof") || !mode.empty() || !names.empty())
+      return OPTION_REFUSED;
+    mode = word;
+    return OPTION_TAKEN;
+  });
+  if (answered != COMMAND_LINE_TO_RUN) return answered;
   const bool dxf = mode == "--dxf";
   const bool proof = mode == "--proof";
   if (names.size() != (proof ? 3u : 2u)) return refuse_command_line(USAGE, "");

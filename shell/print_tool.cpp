@@ -145,22 +145,17 @@ int main(int argc, char** argv) {
   drawing.print_pen_width = 0;
   g_print_options.layer_colours = 0;
   std::string header;
-  CommandWords words(argc, argv);
-  std::string value;
-  while (words.next_word()) {
+  std::vector<std::string> names;
+  const int answered = read_command_line(argc, argv, USAGE, &names, [&](CommandWords& words) {
     const std::string& arg = words.word();
+    std::string value;
     int n = 0;
     auto number = [&](int low, int high, auto store) {
       if (!words.take_value(&value) || !read_option_number(value, low, high, &n)) return false;
       store(n);
       return true;
     };
-    if (words.is_name()) {
-      if (!out.empty()) return refuse_command_line(USAGE, "one OUT.pdf only: " + arg);
-      out = arg;
-    } else if (words.asks_for_help()) {
-      return print_tool_help(USAGE);
-    } else if (arg == "--text" && words.take_value(&value)) {
+    if (arg == "--text" && words.take_value(&value)) {
       text_file = value;
     } else if (arg == "--drawing" && words.take_value(&value)) {
       job_file = value;
@@ -219,9 +214,13 @@ int main(int argc, char** argv) {
     } else if (arg == "--to" && words.take_value(&value)) {
       g_printer.setup.destination = value;
     } else {
-      return refuse_option(USAGE, words);
+      return OPTION_REFUSED;
     }
-  }
+    return OPTION_TAKEN;
+  });
+  if (answered != COMMAND_LINE_TO_RUN) return answered;
+  if (names.size() > 1) return refuse_command_line(USAGE, "one OUT.pdf only: " + names[1]);
+  if (names.size() == 1) out = names[0];
   if (text_file.empty() == job_file.empty())
     return refuse_command_line(USAGE, "--text FILE or --drawing JOB is needed");
   if (out.empty() && g_printer.setup.destination == PRINT_DESTINATION_FILE) {

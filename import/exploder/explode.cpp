@@ -4,15 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numbers>
 #include <vector>
 
 #include "import/dxf_geometry.h"
 #include "import/dxf_pairs.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr double DEG = PI / 180.0;
+constexpr double DEG = pi / 180.0;
 constexpr long MAX_GRID = 100000;  // columns x rows of one MINSERT
 
 struct Block {
@@ -102,7 +104,7 @@ bool put_points(Exploder* x, const std::string& layer, const std::vector<double>
 
 bool emit_arc(Exploder* x, const DxfEntity& e, const Affine3& map, const std::string& layer,
               bool whole) {
-  PlaneArc arc{dxf_double(e, 10), dxf_double(e, 20), dxf_double(e, 40), 0, 2 * PI};
+  PlaneArc arc{dxf_double(e, 10), dxf_double(e, 20), dxf_double(e, 40), 0, 2 * pi};
   if (!whole) {
     arc.a0 = dxf_double(e, 50) * DEG;
     arc.a1 = dxf_double(e, 51) * DEG;

@@ -25,17 +25,8 @@ constexpr ToolUsage USAGE = {
 
 int main(int argc, char** argv) {
   std::vector<std::string> names;
-  CommandWords words(argc, argv);
-  while (words.next_word()) {
-    const std::string& word = words.word();
-    if (words.is_name()) {
-      names.push_back(word);
-    } else if (words.asks_for_help()) {
-      return print_tool_help(USAGE);
-    } else {
-      return refuse_option(USAGE, words);
-    }
-  }
+  const int answered = read_command_line(argc, argv, USAGE, &names);
+  if (answered != COMMAND_LINE_TO_RUN) return answered;
   if (names.size() != 2) return refuse_command_line(USAGE, "");
   const std::string& input_name = names[0];
   const std::string& output_name = names[1];

@@ -39,7 +39,6 @@ struct HeadlessState {
   int window_x = 0;                  // screen pixels of the client area's top-left corner
   int window_y = 0;
   bool fullscreen = false;
-  MemoryStatus memory = HEADLESS_MEMORY;  // what memory_status reports
 };
 
 HeadlessState g_headless;
@@ -169,7 +168,7 @@ void cursor_get_position(int* x, int* y) {
 void window_message_box(const std::string& text) { g_headless.message_boxes.push_back(text); }
 
 bool memory_status(MemoryStatus* status) {
-  *status = g_headless.memory;
+  *status = HEADLESS_MEMORY;
   return true;
 }
 
@@ -330,8 +329,6 @@ void reset_headless() { g_headless = HeadlessState(); }
 void headless_set_displays(const std::vector<std::pair<WindowRect, WindowRect>>& displays) {
   if (!displays.empty()) g_headless.displays = displays;
 }
-
-void headless_set_memory_status(const MemoryStatus& status) { g_headless.memory = status; }
 
 void headless_refuse_positions(bool refuse) { g_headless.positions_refused = refuse; }
 

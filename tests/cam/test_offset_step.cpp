@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -140,7 +141,7 @@ TEST_F(OffsetStep, SquareOffsetOutwardGetsQuarterArcsAboutItsCorners) {
     const ContourNode& c = raw.nodes[l.centre_node];
     EXPECT_NEAR(std::fmod(c.x + 1e-9, 4.0), 0.0, 1e-8);
     EXPECT_NEAR(std::fmod(c.y + 1e-9, 4.0), 0.0, 1e-8);
-    EXPECT_NEAR(std::fabs(arc_sweep_signed(l, raw.nodes.data())), CONTOUR_PI / 2, 1e-12);
+    EXPECT_NEAR(std::fabs(arc_sweep_signed(l, raw.nodes.data())), std::numbers::pi / 2, 1e-12);
   }
   EXPECT_EQ(arcs, 4);
 }
@@ -194,7 +195,7 @@ TEST_F(OffsetStep, SquareOfSideFourOffsetOutwardByOneHasRoundCorners) {
   s.set_bounds();
   ASSERT_EQ(step(Region(s, 0, {}), -0.5, 2.0), ENGINE_DONE);
   ASSERT_EQ(region_count, 1);
-  EXPECT_NEAR(region_area(regions[0]), 16.0 + 16.0 + CONTOUR_PI, 1e-9);
+  EXPECT_NEAR(region_area(regions[0]), 16.0 + 16.0 + std::numbers::pi, 1e-9);
 }
 
 TEST_F(OffsetStep, IslandGrowsAsItsOwnLoopUntilItMeetsTheWall) {
@@ -207,7 +208,7 @@ TEST_F(OffsetStep, IslandGrowsAsItsOwnLoopUntilItMeetsTheWall) {
   ASSERT_EQ(step(r, 0.5, 1.0), ENGINE_DONE);
   ASSERT_EQ(region_count, 1);
   ASSERT_EQ(regions[0].island_start.size(), 1u);
-  const double expected = (9.0 * 5.0) - CONTOUR_PI * 1.5 * 1.5;
+  const double expected = (9.0 * 5.0) - std::numbers::pi * 1.5 * 1.5;
   EXPECT_NEAR(region_area(regions[0]), expected, 1e-9);
   // Wider than half the gap: the loops merge and run around the island on either side.
   regions.clear();
