@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -84,10 +85,18 @@ void leave_out(const TextLine* item, const char* why) {
   g_make_nc.left_out.push_back(item_label(item) + ": " + why);
 }
 
-void fail(const std::string& text) {
-  g_make_nc.failure = text;
-  host_show_message(text.c_str());
+// The run's failure, kept and told. Told first, and kept only where memory allows: the text
+// may be the one that says memory ran out, and it asks for none to be said.
+void fail(const char* text) {
+  host_show_message(text);
+  try {
+    g_make_nc.failure = text;
+  } catch (const std::bad_alloc&) {
+    g_make_nc.failure.clear();
+  }
 }
+
+void fail(const std::string& text) { fail(text.c_str()); }
 
 // ---- checks ----
 

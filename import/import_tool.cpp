@@ -20,6 +20,7 @@
 #include "job/job_file.h"
 #include "job/job_host.h"
 #include "nc/cam_host.h"
+#include "platform/out_of_memory.h"
 #include "records/job_settings.h"
 #include "platform/command_words.h"
 #include "platform/exit_status.h"
@@ -29,9 +30,7 @@
 namespace {
 
 // Messages carry the screen's colour codes; a terminal shows the plain text.
-void print_message(const char* text) {
-  std::fprintf(stderr, "%s\n", with_input_names(terminal_text(text)).c_str());
-}
+void print_message(const char* text) { print_terminal_message("", text); }
 
 std::string lower_extension(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -183,9 +182,7 @@ int import_into_job(Arguments& a, const std::string& job_path, std::FILE* report
   return EXIT_STATUS_DONE;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_import_tool(int argc, char** argv) {
   Arguments a;
   const int answered = read_arguments(argc, argv, &a);
   if (answered != ARGUMENTS_TO_RUN) return answered;
@@ -205,4 +202,10 @@ int main(int argc, char** argv) {
   remove_run_folder();
   g_scratch[0] = '\0';
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_program_main("brenvik-import", run_import_tool, argc, argv);
 }
