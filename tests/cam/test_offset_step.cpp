@@ -72,7 +72,7 @@ TEST_F(OffsetStep, RegionWithinALimitAgreesWithTheNearestDistance) {
         EXPECT_EQ(index_within(&index, x, y, band, limit, skip_a, skip_b), !(m > limit))
             << x << ", " << y << " band " << band << " limit " << limit;
         // The same walk also tells a wider limit, up to the band.
-        const double wider = std::min(limit * 1.5, band);
+        const double wider = std::max(limit, std::min(limit * 1.5, band));
         bool near = false;
         EXPECT_EQ(index_within_or_near(&index, x, y, band, limit, wider, skip_a, skip_b, &near),
                   !(m > limit))
