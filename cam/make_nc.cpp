@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -91,11 +92,19 @@ void leave_out_items(const std::vector<TextLine*>& items, const char* why) {
   g_make_nc.left_out_items += static_cast<int32_t>(items.size());
 }
 
-void fail(const std::string& text) {
-  g_make_nc.failure = text;
+// The run's failure, kept and told. Told first, and kept only where memory allows: the text
+// may be the one that says memory ran out, and it asks for none to be said.
+void fail(const char* text) {
   g_make_nc.result_flags |= MAKE_NC_REFUSED;
-  host_show_message(text.c_str());
+  host_show_message(text);
+  try {
+    g_make_nc.failure = text;
+  } catch (const std::bad_alloc&) {
+    g_make_nc.failure.clear();
+  }
 }
+
+void fail(const std::string& text) { fail(text.c_str()); }
 
 }  // namespace make_nc_internal
 

@@ -17,6 +17,7 @@
 #include "job/job_file.h"
 #include "job/job_host.h"
 #include "nc/cam_host.h"
+#include "platform/out_of_memory.h"
 #include "records/job_settings.h"
 #include "platform/command_words.h"
 #include "platform/exit_status.h"
@@ -27,9 +28,7 @@
 namespace {
 
 // Messages carry the screen's colour codes; a terminal shows the plain text.
-void print_message(const char* text) {
-  std::fprintf(stderr, "%s\n", with_input_names(terminal_text(text)).c_str());
-}
+void print_message(const char* text) { print_terminal_message("", text); }
 
 std::string lower_extension(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -152,9 +151,7 @@ int import_into_job(Arguments& a, const std::string& scratch, const std::string&
   return EXIT_STATUS_DONE;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_import_tool(int argc, char** argv) {
   Arguments a;
   const int answered = read_arguments(argc, argv, &a);
   if (answered != COMMAND_LINE_TO_RUN) return answered;
@@ -173,4 +170,10 @@ int main(int argc, char** argv) {
   const int status = import_into_job(a, run_folder(), job_path, report);
   remove_run_folder();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_program_main("brenvik-import", run_import_tool, argc, argv);
 }

@@ -45,8 +45,3 @@ enum class DesktopOpening {
 };
 DesktopOpening open_with_desktop(const std::string& target, int wait_ms, void (*between)());
 
-// ---- This process's memory ----------------------------------------------------------------------
-// A batch run (a command-line tool) keeps the memory it frees for its own later requests instead
-// of giving it back to the system at once: a run that takes and frees tens of megabytes in turns
-// would otherwise have the same pages cleared and handed out again and again.
-void keep_freed_memory_for_reuse();

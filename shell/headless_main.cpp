@@ -12,6 +12,7 @@
 #include "platform/command_words.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/out_of_memory.h"
 #include "platform/window.h"
 #include "screen/controls.h"
 #include "screen/display_mode.h"
@@ -469,9 +470,7 @@ bool read_script(const std::string& path) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_headless(int argc, char** argv) {
   Options options;
   const int parsed = parse_options(argc, argv, &options);
   if (parsed != COMMAND_LINE_TO_RUN) return parsed;
@@ -494,4 +493,10 @@ int main(int argc, char** argv) {
   if (g_runner.output_failed) return EXIT_OUTPUT_FAILED;
   if (g_runner.expect_failed) return EXIT_EXPECT_FAILED;
   return EXIT_OK;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_program_main("brenvik-headless", run_headless, argc, argv);
 }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@
 #include "nc/post_processor.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
-#include "platform/process.h"
+#include "platform/out_of_memory.h"
 #include "records/job_settings.h"
 #include "store/catalogue.h"
 #include "store/line_list.h"
@@ -76,8 +77,12 @@ std::vector<std::string> g_told;
 // left out is printed by the tool itself, one line each, once.
 void print_message(const char* text) {
   if (std::strncmp(text, MAKE_NC_LEFT_OUT_HEAD, std::strlen(MAKE_NC_LEFT_OUT_HEAD)) == 0) return;
-  g_told.emplace_back(text);
-  std::fprintf(stderr, "%s\n", with_input_names(terminal_text(text)).c_str());
+  try {
+    g_told.emplace_back(text);
+  } catch (const std::bad_alloc&) {
+    // Unrecorded, it may be said once more at the end; it is never lost.
+  }
+  print_terminal_message("", text);
 }
 
 bool told(const std::string& text) {
@@ -261,10 +266,7 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  keep_freed_memory_for_reuse();
+int run_nc_tool(int argc, char** argv) {
   std::string mode;
   std::vector<std::string> names;
   // The mode, once, before the names.
@@ -295,6 +297,10 @@ int main(int argc, char** argv) {
     return EXIT_UNREADABLE;
   }
   if (read_job_file(job.read_path, nullptr) != 0) {
+    if (g_job_file.last_read_error == JOB_READ_NO_MEMORY) {
+      write_out_of_memory_report("brenvik-nc");
+      return EXIT_STATUS_OUT_OF_MEMORY;
+    }
     std::fprintf(stderr, "brenvik-nc: %s is not a job file that can be read (error %d at byte %zu)%s%s\n",
                  job_path.c_str(), g_job_file.last_read_error, g_job_file.last_read_offset,
                  g_job_file.last_read_detail.empty() ? "" : ": ",
@@ -333,6 +339,8 @@ int main(int argc, char** argv) {
     return g_make_nc.left_out.empty() ? 0 : EXIT_PARTIAL;
   }
   const int result = make_nc_program();
+  // A program made while memory ran out lacks what failed: it is not written.
+  if (memory_ran_out()) return EXIT_STATUS_OUT_OF_MEMORY;
   for (const std::string& line : g_make_nc.left_out)
     std::fprintf(report, "not machined: %s\n", line.c_str());
   if (result != 1) {
@@ -349,3 +357,7 @@ int main(int argc, char** argv) {
   std::fprintf(report, "%d items machined into %s\n", g_make_nc.items_encoded, out_path.c_str());
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return run_program_main("brenvik-nc", run_nc_tool, argc, argv); }

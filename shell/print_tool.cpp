@@ -24,8 +24,8 @@
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
+#include "platform/out_of_memory.h"
 #include "platform/printing.h"
-#include "platform/process.h"
 #include "print/drawing_print.h"
 #include "print/page_geometry.h"
 #include "print/text_print.h"
@@ -95,6 +95,10 @@ int print_job_drawing(const std::string& job_path, const std::string& read_path,
                       const std::string& out) {
   register_folder_fonts(program_folder());
   if (load_job_file(read_path, nullptr) != 0) {
+    if (g_job_file.last_read_error == JOB_READ_NO_MEMORY) {
+      write_out_of_memory_report("brenvik-print");
+      return EXIT_STATUS_OUT_OF_MEMORY;
+    }
     std::fprintf(stderr, "brenvik-print: %s is not a job file that can be read\n",
                  job_path.c_str());
     return EXIT_STATUS_UNREADABLE;
@@ -117,13 +121,7 @@ int print_job_drawing(const std::string& job_path, const std::string& read_path,
   return print_done(out);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A large job is read into hundreds of thousands of blocks, and every band of every page
-  // takes and gives back the same few hundred kilobytes: memory given back to the system would
-  // be faulted in again band after band.
-  keep_freed_memory_for_reuse();
+int run_print_tool(int argc, char** argv) {
   std::string text_file;
   std::string job_file;
   std::string out;
@@ -272,4 +270,10 @@ int main(int argc, char** argv) {
   }
   if (print_text_job(document, nullptr, &error) != TEXT_PRINT_DONE) return print_failed(out, error);
   return print_done(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_program_main("brenvik-print", run_print_tool, argc, argv);
 }

@@ -12,6 +12,7 @@
 #include "platform/command_words.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
+#include "platform/out_of_memory.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ constexpr ToolUsage USAGE = {
     "OUTPUT.DXF may be - for standard output. -- ends the options, so that the names after it\n"
     "may begin with '-'.\n"};
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_exploder(int argc, char** argv) {
   std::vector<std::string> names;
   const int answered = read_command_line(argc, argv, USAGE, &names);
   if (answered != COMMAND_LINE_TO_RUN) return answered;
@@ -53,4 +52,10 @@ int main(int argc, char** argv) {
     return EXIT_STATUS_NOT_WRITTEN;
   }
   return EXIT_STATUS_DONE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_program_main("KR_X_DXF.EXE", run_exploder, argc, argv);
 }

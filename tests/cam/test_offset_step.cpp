@@ -1,6 +1,7 @@
 // One offset step: raw offsets, their crossings, the traced loops and the regions they make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -71,6 +72,14 @@ TEST_F(OffsetStep, RegionWithinALimitAgreesWithTheNearestDistance) {
                                  m * (1.0 - 1e-10), 1.0}) {
         EXPECT_EQ(index_within(&index, x, y, band, limit, skip_a, skip_b), !(m > limit))
             << x << ", " << y << " band " << band << " limit " << limit;
+        // The same walk also tells a wider limit, up to the band.
+        const double wider = std::max(limit, std::min(limit * 1.5, band));
+        bool near = false;
+        EXPECT_EQ(index_within_or_near(&index, x, y, band, limit, wider, skip_a, skip_b, &near),
+                  !(m > limit))
+            << x << ", " << y << " band " << band << " limit " << limit;
+        if (!(m > limit)) continue;  // the walk stops at the first link within the limit
+        EXPECT_EQ(near, !(m > wider)) << x << ", " << y << " band " << band << " near " << wider;
       }
     }
   }
