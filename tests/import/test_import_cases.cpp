@@ -298,6 +298,22 @@ std::vector<Case> interpreter_cases() {
        "o600 sub\n  #<inner> = [#1 * 2]\n  o600 return [#<inner>]\n  G1 X99 Y99\no600 endsub\n"
        "o600 call [7]\nG1 X#<_value> Y80\nG1 X[#1 + 1] Y#<width>\nM2\n",
        IMPORT_NC, Judge::RS274, {}, {}},
+      {"named subroutines, nested calls with their own parameters, and continue", "calls.ngc",
+       "G21 G90 F100\n#1 = 3\n#<name> = 4\no<outer> sub\n  #1 = [#1 * 2]\n  #<name> = 9\n  o<inner> call [#1 + 1]\n"
+       "  G1 X#1 Y#<name>\no<outer> endsub\no<inner> sub\n  G1 X#1 Y[#2 + 1]\n  #1 = 50\no<inner> endsub\n"
+       "o<outer> call [10]\nG1 X#1 Y#<name>\n#1 = 0\no1 while [#1 LT 4]\n  #1 = [#1 + 1]\n  o2 if [#1 EQ 2]\n"
+       "    o1 continue\n  o2 endif\n  G0 X[#1 * 10] Y20\n  G1 Y30\no1 endwhile\n#2 = 0\no3 do\n  #2 = [#2 + 1]\n"
+       "  o4 if [#2 EQ 2]\n    o3 continue\n  o4 endif\n  G1 X[#2 * 10] Y40\no3 while [#2 LT 3]\nM2\n",
+       IMPORT_NC, Judge::RS274, {}, {}},
+      // The interpreter leaves while and do loops by break and continue, and stops at either in a
+      // repeat.
+      {"a break out of a repeat stops the reading where the interpreter stops", "repeat_break.ngc",
+       "G21 G90 F100\no3 repeat [3]\n  #3 = [#3 + 1]\n  o4 if [#3 EQ 2]\n    o3 break\n  o4 endif\n"
+       "  G1 X[#3] Y40\no3 endrepeat\nG1 X0 Y0\nM2\n",
+       IMPORT_NC, Judge::RS274, {},
+       {"Reading stopped at line 5 (o3 break stands in no while or do loop of its label): 5 lines after it were not "
+        "drawn."},
+       1, {}, true},
       {"cuts from where only the machine knows the tool are named", "homes.ngc",
        "G21 G90 F100\nG0 X20 Y20\nG1 X30 Y10\nG28 X20 Y20\nG1 X40 Y0\nG1 X50 Y0\nG53 G0 X5 Y30\nG1 X0 Y0\n"
        "G1 X10 Y0\nG28 Z5\nG1 X10 Y10\nG0 X5 Y5 Z0\nG28.1\nG0 X50 Y50\nG28\nG1 X60 Y50\nM2\n",
