@@ -39,6 +39,7 @@ struct Case {
   std::vector<size_t> not_drawn = {};
   bool interpreter_stops = false;
   bool exploder_only = false;         // a DXF file whose geometry only the exploder places
+  float job_tolerance = 0;            // the job's tolerance for the row; 0: the new job's
 };
 
 JudgeShape upper_half_circle(double cx, double cy, double r) {
@@ -164,7 +165,11 @@ class ImportCases : public ImportFixture {
     reset_layers();
     g_job_host_log.messages.clear();
     const std::string path = c.text.empty() ? (folder_ / c.file).string() : write_file(c.file, c.text);
-    ASSERT_EQ(import_file(path, c.flags), TEMP_READ_OK) << label << "\n" << messages();
+    const float job_tolerance = g_job_settings.tolerance;
+    if (c.job_tolerance > 0) g_job_settings.tolerance = c.job_tolerance;
+    const int read = import_file(path, c.flags);
+    g_job_settings.tolerance = job_tolerance;
+    ASSERT_EQ(read, TEMP_READ_OK) << label << "\n" << messages();
     if (c.judge == Judge::RS274) {
       expect_interpreter_moves(items(), path, (folder_ / "rs274.log").string(), 0.003, label, c);
       expect_note(c, path, label);
@@ -279,6 +284,14 @@ std::vector<Case> interpreter_cases() {
       {"an arc the interpreter refuses is named, not drawn", "far.ngc",
        "G21 G90 F100\nG0 X0 Y0\nG1 X10 Y0\nG2 X20.2 Y0 I5 J0\nM2\n", IMPORT_NC, Judge::RS274, {},
        {"4 (the arc's end lies 0.2 off its circle of radius 5, too far for the machine)"}, 1, {}, true},
+      // Beyond 0.028 mm an end error is taken up to 0.1 % of the radius, and never beyond
+      // 2.8 mm. An arc through both ends would leave the machine's spiral by more than the
+      // job's tolerance here, so the spiral comes in.
+      {"arcs whose ends lie off their circles by the interpreter's relative tolerance", "relative.ngc",
+       "G21 G90 F100\nG0 X0 Y0\nG2 X200.08 Y0 I100 J0\nG0 X0 Y-50\nG3 X0 Y50.03 I0 J50\nG0 X0 Y0\n"
+       "G2 X10003 Y0 I5000 J0\nM2\n",
+       IMPORT_NC, Judge::RS274, {}, {"7 (the arc's end lies 3 off its circle of radius 5000, too far for the machine)"},
+       1, {}, true, false, 0.002f},
       {"arcs of several turns", "turns.ngc",
        "G21 G90 F100\nG0 X0 Y0\nG2 X10 Y0 I5 J0 P2\nG3 X20 Y0 R5 P3\nG2 X20 Y0 I-5 J0 P2\nG18 G2 X30 Z0 I5 K0 P2\n"
        "G17\nM2\n",
@@ -321,6 +334,24 @@ std::vector<Case> interpreter_cases() {
        {"5 (a cut from where G28 left the tool, which the drawing does not know)",
         "8 (a cut from where G53 left the tool, which the drawing does not know)"},
        1, {2, 4}},
+      {"the second home, once the program sets it, and cuts in the machine's coordinates", "second_home.ngc",
+       "G21 G90 F100\nG0 X10 Y10\nG30 X20 Y20\nG1 X40 Y0\nG30.1\nG0 X5 Y5\nG30\nG1 X0 Y0\nG53 G1 X5 Y5\n"
+       "G1 X0 Y10\nG1 X10 Y10\nM2\n",
+       IMPORT_NC, Judge::RS274, {},
+       {"4 (a cut from where G30 left the tool, which the drawing does not know)",
+        "9 (a cut in the machine's coordinates (G53), which the drawing does not know)",
+        "10 (a cut from where G53 left the tool, which the drawing does not know)"},
+       1, {1, 3, 4}},
+      // The machine runs a value the drawing cannot hold; cuts from where it put the tool are
+      // named until the program gives a position again. A feed rate places nothing.
+      {"a value beyond 1e10", "beyond.ngc",
+       "G21 G90 F100\nG1 X10\nG1 X100000000000 Y5\nG1 X10 Y10\nG1 X20 Y10 F100000000000\nG92 X100000000000\n"
+       "G1 Y20\nG1 X0 Y0\nM2\n",
+       IMPORT_NC, Judge::RS274, {},
+       {"3 (a value of X beyond 1e10)", "4 (a cut from where line 3's value beyond 1e10 put the tool, which the "
+        "drawing does not know)", "6 (a value of X beyond 1e10)", "8 (a cut to where line 6's value beyond 1e10 "
+        "moved the coordinates, which the drawing does not know)"},
+       1, {2, 3, 6}},
       {"offsets the program sets move what follows", "offsets.ngc",
        "G21 G90 F100\nG0 X10 Y10\nG92 X0 Y0\nG1 X10 Y0\nG52 X5 Y5\nG1 X0 Y0\nG92.1\nG10 L2 P1 X100 Y0\n"
        "G1 X10 Y0\nG10 L20 P2 X0 Y0\nG55 G1 X0 Y10\nG91 G1 X5 Y0\nG90 G54 G1 X0 Y0\nG92 X10 Y10\nG92.2\n"
