@@ -300,6 +300,12 @@ std::vector<Case> interpreter_cases() {
        "G21 G90 F100\nG0 X30 Y10\nG1 X[#5420 + 10] Y[#5421 + 5]\nG92 X0 Y0\nG1 X[#5420 + 5] Y[#5210 * 20]\n"
        "G10 L2 P2 X7 Y0\nG55 G1 X[#5220 * 2] Y#5421\nG92.1\nG1 X0 Y0\nG1 X[#5211 + 5] Y0\nM2\n",
        IMPORT_NC, Judge::RS274, {}, {"10 (#5211 is the machine's, and the drawing does not know it)"}, 1, {5}},
+      // The position reads in the unit in force when the line's words are read, before a unit
+      // word of the same line takes effect.
+      {"the position the program reads, in inches and millimetres", "position_units.ngc",
+       "G20 G90 F10\nG0 X1 Y2\nG1 X[#5420 + 1] Y[#5421]\nG21\nG1 X[#5420 + 10] Y#5421\nG91 G1 X[#5420 * 0] Y5\n"
+       "G90 G20 G1 X[#5420] Y[#5421 + 1]\nM2\n",
+       IMPORT_NC, Judge::RS274, {}, {}},
       {"subroutines, branches and loops run as the interpreter runs them", "flow.ngc",
        "G21 G90 F100\no100 sub\n  G0 X[#1] Y[#2]\n  G1 X[#1 + #3] Y[#2]\n  G1 X[#1 + #3] Y[#2 + #3]\no100 endsub\n"
        "#<width> = 40\no200 if [#<width> GT 30]\n  G0 X0 Y0\n  G1 X40 Y0\no200 elseif [#<width> GT 20]\n"
