@@ -482,9 +482,16 @@ int write_nc_point(ImportRun* run, double x, double y) {
 // A line of a canned cycle: a hole at each position it names (L repeats an incremental step),
 // drawn as a point; holes are not cuts between them.
 int read_drill_line(ImportRun* run, NcReaderState* s, const AxisWords& words, bool has_l, double repeats) {
-  const long count = has_l ? std::clamp(std::lround(repeats), 0L, long(NC_MAX_REPEATS)) : 1;
   AxisWords plane = words;
   plane.has[NC_Z] = false;  // the hole's depth, not a position
+  // More incremental steps than the drawing takes: their holes, and where the last leaves the
+  // tool, are named, never cut short without a word.
+  if (has_l && s->incremental && repeats > NC_MAX_REPEATS) {
+    note_unread_line(run, s->line_number, "L repeats the cycle more than 10000 times, which the drawing does not draw");
+    lose_axes(s, plane, "where the repeated cycle left the tool");
+    return 0;
+  }
+  const long count = has_l ? std::lround(std::clamp(repeats, 0.0, double(NC_MAX_REPEATS))) : 1;
   for (long k = 0; k < count; ++k) {
     set_target(s, plane);
     // Repeats in absolute positions drill the one hole again.
