@@ -7,9 +7,10 @@
 // drawn as their XY projection, the holes of canned cycles as points. Offsets the program sets
 // (G10, G52, G92) move what follows as they move it on the machine; where only the machine
 // knows the tool's position (G28, G30, G53, a value beyond what the drawing can hold), cuts
-// from there are named, not drawn. A G-code the reader does not know is never taken for
-// another: it is counted for the import's note, and the moves after it are followed but not
-// drawn until a known motion code.
+// from there are named, not drawn. Cuts under cutter compensation are drawn as programmed,
+// and counted for the note: the machine runs them offset by a radius only it knows. A G-code
+// the reader does not know is never taken for another: it is counted for the import's note,
+// and the moves after it are followed but not drawn until a known motion code.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -57,9 +58,12 @@ constexpr long G_ABSOLUTE = 900, G_INCREMENTAL = 910;
 constexpr long G_ABSOLUTE_CENTRES = 901, G_INCREMENTAL_CENTRES = 911;
 constexpr long G_SHIFT = 920, G_CLEAR_SHIFT = 921, G_SUSPEND_SHIFT = 922, G_RESTORE_SHIFT = 923;
 constexpr long G_INCHES = 200, G_MILLIMETRES = 210;
-// Codes that change nothing the drawing shows: cutter and length compensation, path and feed
-// modes, spindle modes, the return plane of cycles.
-constexpr long G_NOTHING_TO_DRAW[] = {400, 410, 420, 430, 490, 541, 610, 611, 640, 930, 940, 950, 960, 970, 980, 990};
+// Codes that change nothing the drawing shows: length compensation, path and feed modes,
+// spindle modes, the return plane of cycles.
+constexpr long G_NOTHING_TO_DRAW[] = {430, 490, 541, 610, 611, 640, 930, 940, 950, 960, 970, 980, 990};
+// Cutter compensation: the machine runs the cuts beside the programmed path by the tool's
+// radius, which the drawing does not know; they are drawn as programmed, and said so.
+constexpr long G_COMPENSATION_OFF = 400, G_COMPENSATION_LEFT = 410, G_COMPENSATION_RIGHT = 420;
 // Codes whose axis words are no move: they are read by the code (offsets, homes, shifts).
 constexpr long G_AXIS_CODES[] = {G_SET_OFFSETS, G_HOME, G_SECOND_HOME, G_LOCAL_SHIFT, G_SHIFT};
 
@@ -90,6 +94,8 @@ void apply_g_code(ImportRun* run, NcReaderState* s, const std::string& number, l
   else if (tenths == G_CANCEL_CYCLE) s->motion = '0';
   else if (tenths == NC_PLANE_XY * 10 || tenths == NC_PLANE_XZ * 10 || tenths == NC_PLANE_YZ * 10)
     s->plane = static_cast<int>(tenths / 10);
+  else if (tenths == G_COMPENSATION_OFF || tenths == G_COMPENSATION_LEFT || tenths == G_COMPENSATION_RIGHT)
+    s->compensation = tenths != G_COMPENSATION_OFF;
   else if (tenths == G_ABSOLUTE) s->incremental = false;
   else if (tenths == G_INCREMENTAL) s->incremental = true;
   else if (tenths == G_ABSOLUTE_CENTRES) s->centres_absolute = 1;
@@ -534,7 +540,10 @@ int write_cut(ImportRun* run, NcReaderState* s, const NcLineWords& line, double 
                      std::string(from ? "a cut from " : "a cut to ") + s->unknown_why + ", which the drawing does not know");
     return 0;
   }
-  if (!arc) return write_nc_segment(run, *s);
+  if (!arc) {
+    if (s->compensation) ++run->compensated_cuts;
+    return write_nc_segment(run, *s);
+  }
   std::string why;
   if (!read_turns(line, s, &why)) {
     note_unread_line(run, s->line_number, why);
@@ -564,6 +573,7 @@ int write_cut(ImportRun* run, NcReaderState* s, const NcLineWords& line, double 
     note_unread_line(run, s->line_number, why);
     return 0;
   }
+  if (s->compensation) ++run->compensated_cuts;
   if (s->plane != NC_PLANE_XY) return write_arc_points(run, *s, cu, cv);
   double u = cu, v = cv;
   centre_through_ends(start.u, start.v, end.u, end.v, &u, &v);

@@ -226,6 +226,12 @@ std::vector<Case> nc_and_plot_cases() {
        Judge::STATED, {{{5, 5}, {10, 5}}, {{11, 6}}, {{12, 7}}},
        {"2 (L repeats the cycle more than 10000 times, which the drawing does not draw)",
         "4 (a cut from where the repeated cycle left the tool, which the drawing does not know)"}},
+      {"cuts under cutter compensation are drawn as programmed, and said so", "compensation.ngc",
+       "G21 G90 F100\nG0 X0 Y-10\nG41 D1 G1 X0 Y0\nG1 X20 Y0\nG42 G3 X30 Y10 I0 J10\nG40 G1 X30 Y30\nG1 X40\n", IMPORT_NC,
+       Judge::STATED, {{{0, -10}, {0, 0}}, {{0, 0}, {20, 0}}, arc_samples(20, 0, 30, 10, 20, 10, false),
+                       {{30, 10}, {30, 30}}, {{30, 30}, {40, 30}}},
+       {"Drawn as programmed: 3 cuts under cutter compensation (G41, G42), which the machine runs beside the path "
+        "by the tool's radius."}},
       {"unknown codes are left out, never taken for others", "unknown.ngc",
        "G17.1\nG1 X5 F100\nG5.1 X10 Y5 I2 J2\nX12 Y6\nG1 X20 Y0\nG91.15 X1\nG1 X25\nG92 X0 Y0\n", IMPORT_NC,
        Judge::STATED, {{{0, 0}, {5, 0}}, {{12, 6}, {20, 0}}, {{1, 0}, {25, 0}}},
