@@ -300,6 +300,11 @@ int read_hpgl_command(HpglReader* r, double* x, double* y) {
       skip_command(r);
       r->pen = pen >= 0 && pen < 1000 ? static_cast<int>(pen) : 0;
       return HPGL_PEN_SELECT;
+    } else if (a == 'L' && c2 == 'T') {
+      // A line type dashes the lines the plotter draws; LT alone makes them whole again.
+      double pattern = 0;
+      if (read_number(r, &pattern)) ++r->not_drawn["LT (dashed lines drawn whole)"];
+      skip_command(r);
     } else if (a == 'L' && c2 == 'B') {
       ++r->not_drawn["LB"];
       while (peek(r) >= 0 && take(r) != 3) {}
