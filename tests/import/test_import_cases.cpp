@@ -257,9 +257,11 @@ std::vector<Case> nc_and_plot_cases() {
       {"a subroutine that calls itself", "recursive.ngc", "o1 sub\no1 call\no1 endsub\nG1 X5 F100\no1 call\nG1 X9\n",
        IMPORT_NC, Judge::STATED, {{{0, 0}, {5, 0}}},
        {"Reading stopped at line 2 (calls nested deeper than 100): 1 line after it was not drawn."}},
-      // The plotter dashes the lines of a line type; the drawing keeps them whole, and says so.
-      {"dashed lines are drawn whole, and named", "dashes.plt", "IN;SP1;LT2,4;PU0,0;PD400,0;LT;PD400,400;LT2;PD0,400;PU;",
-       IMPORT_PLOTTER, Judge::STATED, {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, {"2 HPGL LT (dashed lines drawn whole)"}},
+      // The plotter dashes the lines of a line type and clips them to a window; the drawing
+      // keeps them whole, and says so.
+      {"dashed and clipped lines are drawn whole, and named", "dashes.plt",
+       "IN;SP1;IW;LT2,4;PU0,0;PD400,0;LT;PD400,400;LT2;IW0,0,200,200;PD0,400;IW;PU;", IMPORT_PLOTTER, Judge::STATED,
+       {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, {"2 HPGL LT (dashed lines drawn whole)", "1 HPGL IW (lines its window clips drawn whole)"}},
       {"plotter circles, arcs, rectangles and turns are named", "shapes.plt",
        "IN;SP1;PU0,0;PD400,0;CI200;AA0,0,90;EA100,100;RO90;PU;", IMPORT_PLOTTER, Judge::STATED,
        {{{0, 0}, {10, 0}}}, {"1 HPGL AA", "1 HPGL CI", "1 HPGL EA", "1 HPGL RO"}},
