@@ -67,14 +67,14 @@ struct Arguments {
   ImportOptions options;
   bool inch = false;
   int type = -1;
-  std::vector<std::string> names;  // as the command line gives them: the drawing, the job
   std::string drawing, job;
 };
 
 // Reads the command line into *a: COMMAND_LINE_TO_RUN, or the exit status of the help or the
 // refusal it printed.
 int read_arguments(int argc, char** argv, Arguments* a) {
-  const int answered = read_command_line(argc, argv, USAGE, &a->names, [a](CommandWords& words) {
+  std::vector<std::string> names;
+  const int answered = read_command_line(argc, argv, USAGE, &names, [&](CommandWords& words) {
     const std::string& flag = words.word();
     std::string value;
     int number = 0;
@@ -96,9 +96,9 @@ int read_arguments(int argc, char** argv, Arguments* a) {
     return OPTION_TAKEN;
   });
   if (answered != COMMAND_LINE_TO_RUN) return answered;
-  if (a->names.size() != 2) return refuse_command_line(USAGE, "");
-  a->drawing = a->names[0];
-  a->job = a->names[1];
+  if (names.size() != 2) return refuse_command_line(USAGE, "");
+  a->drawing = names[0];
+  a->job = names[1];
   return COMMAND_LINE_TO_RUN;
 }
 
