@@ -41,7 +41,8 @@ TEST(HomeCommandWords, EveryMainThatTakesWordsHandsThemToTheLoop) {
   }
   const std::vector<AllowedPlace> allowed = {
       GENERATORS,
-      {"shell/main.cpp", "the window takes no words: its start hands them on to a body that ignores them"},
+      {"shell/main.cpp", "the window reads no words: it takes argv only to start itself again "
+                         "on large pages with the same ones"},
   };
   EXPECT_EQ(list_bypasses(without_loop, allowed), "");
 }
