@@ -50,7 +50,7 @@ MUTATIONS = [
      "  if (next == g_events.read_index) {\n    if (keep_as_flag(code)) return true;",
      "  if (next == g_events.read_index) {", ["screen"]),
     ("tools", "a picture given twice in the source is taken", "tools/picture_source.cpp",
-     'fail(source, line.number, "picture " + std::to_string(number) + " given twice");', "",
+     "if (source.pictures->count(number) != 0) {", "if (false) {",
      ["tools"]),
     ("ui", "a shaded close leaves the area unshaded", "ui/window_frames.cpp",
      "if (g_frames.shading_skip == 0) shade_closed_area();", "", ["ui"]),
@@ -85,7 +85,7 @@ def run_programs(build, folders, jobs):
     built = subprocess.run(["cmake", "--build", build, "--parallel", str(jobs), "--target"] + targets,
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if built.returncode != 0:
-        return None, built.stdout[-2000:]
+        return None, built.stdout
     failed = []
     for folder in folders:
         ran = subprocess.run(["ctest", "--test-dir", os.path.join(build, "tests", folder),
@@ -128,7 +128,8 @@ def main():
                 f.write(source)
         where = "%s:%d" % (path, line_of(source, at))
         if failed is None:
-            caught = "the mutated source does not build: " + problem.strip().splitlines()[-1]
+            errors = [l for l in problem.splitlines() if "error:" in l] or problem.strip().splitlines()
+            caught = "the mutated source does not build: " + errors[0].strip()
         else:
             caught = ", ".join(failed) if failed else "none"
         rows.append((folder, what, where, caught))
