@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "cam/item_walkers.h"
-#include "geometry/float2d.h"
 #include "records/pen_move.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -28,8 +30,8 @@ double distance_to_segment(double ax, double ay, double bx, double by) {
 
 // The counter-clockwise turn from `from` to `to`, in 0..2pi.
 double turn_ccw(double from, double to) {
-  double turn = std::fmod(to - from, ANGLE_TWO_PI);
-  if (turn < 0.0) turn += ANGLE_TWO_PI;
+  double turn = std::fmod(to - from, 2 * pi);
+  if (turn < 0.0) turn += 2 * pi;
   return turn;
 }
 

@@ -39,7 +39,11 @@ TEST(HomeCommandWords, EveryMainThatTakesWordsHandsThemToTheLoop) {
                                    [&](const SourceMatch& loop) { return loop.file == main.file; });
     if (!reads) without_loop.push_back(main);
   }
-  EXPECT_EQ(list_bypasses(without_loop, {GENERATORS}), "");
+  const std::vector<AllowedPlace> allowed = {
+      GENERATORS,
+      {"shell/main.cpp", "the window takes no words: its start hands them on to a body that ignores them"},
+  };
+  EXPECT_EQ(list_bypasses(without_loop, allowed), "");
 }
 
 }  // namespace
