@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "cam/item_walkers.h"
 #include "records/pen_move.h"
 
 namespace {
 
-constexpr double TWO_PI = 6.283185307179586;
+constexpr double TWO_PI = 2.0 * std::numbers::pi;
 
 // What the sink measures, while a text's moves pass through it (a sink takes no arguments).
 struct LetterProbe {
