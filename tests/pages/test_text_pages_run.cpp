@@ -15,6 +15,8 @@
 #include "records/cam_params.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/editor/page_script_fixture.h"
+#include "tests/support/headless_script.h"
+#include "tests/support/png_surface.h"
 #include "tests/text/text_item_builder.h"
 #include "text/text_layout.h"
 
@@ -135,7 +137,7 @@ TEST_F(TextPagesRun, KeyEOverATextOpensItsPageAndATypedHeightIsSaved) {
   for (int k = 0; k < 7; ++k) script += "key Down\n";
   for (int k = 0; k < 8; ++k) script += "key Backspace\n";
   script += "type 2\nkey Enter\nwait 200\ndump typed\n";
-  script += "key Escape\nwait 200\nkey Escape\nwait 200\n";
+  script += "key Escape\nwait 200\ndump menu\nkey Escape\nwait 200\n";
   // Another item's page, the circle's, keeps its values inside its frame as well.
   script += at("move", {25.0f, 5.0f}) + "wait 300\nkey e\nwait 300\ndump circle\n";
   // The page gone, the pointer away from the items: the drawing is whole again where the page
@@ -155,6 +157,10 @@ TEST_F(TextPagesRun, KeyEOverATextOpensItsPageAndATypedHeightIsSaved) {
     for (size_t k = 0; k < at; ++k) column += (static_cast<unsigned char>(line[k]) & 0xC0) != 0x80;
     EXPECT_GE(column, 62u) << read(folder_ / "closed.txt");
   }
+  // Esc closed the page for the page's menu: no part of the page stands beside the menu.
+  const std::string menu = read(folder_ / "menu.txt");
+  for (const char* label : {"Text:", "Height:", "Depth:"})
+    EXPECT_EQ(menu.find(label), std::string::npos) << label << "\n" << menu;
   const std::string page = read(folder_ / "page.txt");
   expect_values_inside(page, {{"Text:", "HI"}, {"Height:", "1"}, {"Font:", "Roman Simplex"},
                               {"Operation:", "Cut centerline"}, {"Depth:", "0.01"}});
@@ -165,6 +171,63 @@ TEST_F(TextPagesRun, KeyEOverATextOpensItsPageAndATypedHeightIsSaved) {
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_FLOAT_EQ(saved_text("HI").height, 2.0f) << read(folder_ / "typed.txt");
   EXPECT_FLOAT_EQ(saved_text("OK").height, 1.0f);
+}
+
+// A value typed into an item's page stands in its own row's box, in the page's face: the entry of
+// a coordinate once opened in another face, a row up and columns left (Y's box over X's row),
+// while the value still went to Y. The text's page and the circle's.
+TEST_F(TextPagesRun, TheValueBeingTypedStandsOnItsOwnRow) {
+  struct Case {
+    const char* name;
+    PointF item;    // where the item is picked
+    int rows_down;  // from the page's first row
+    const char* label;
+    const char* other;  // the row above it, which keeps its label and value
+    const char* other_value;
+  };
+  const Case cases[] = {{"text: X", frames_[0], 1, "X:", "Text:", "HI"},
+                        {"text: Y", frames_[0], 2, "Y:", "X:", "16"},
+                        {"circle: Center Y", {25.0f, 5.0f}, 1, "Center Y:", "Center X:", "20"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script = open_sample_job();
+    script += at("move", c.item) + "wait 300\nkey e\nwait 300\n";
+    for (int k = 0; k < c.rows_down; ++k) script += "key Down\n";
+    script += "wait 100\ntype 9\nwait 100\ndump typing\nkey Escape\nwait 200\nkey Escape\nwait 200\n"
+              "key Escape\nwait 200\nclose\n";
+    ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
+    const std::string typing = read(folder_ / "typing.txt");
+    // The digit typed, the caret's cell after it.
+    EXPECT_EQ(dump_value_after(typing, c.label).substr(0, 2), "9\xE2") << typing;
+    EXPECT_EQ(dump_value_after(typing, c.other), c.other_value) << typing;
+  }
+}
+
+// A text moved under its own page (the page reaches over the drawing's right part) is drawn left
+// of the page only: its strokes and their start dots never stand on the page, which once showed
+// the letters' dots and a stroke's end over its rows.
+TEST_F(TextPagesRun, ATextMovedUnderItsPageLeavesThePageWhole) {
+  std::string script = open_sample_job();
+  script += at("move", frames_[0]) + "wait 300\nkey e\nwait 300\nkey Down\nwait 100\n";
+  script += "type 23.5\nkey Enter\nwait 300\nsnap moved\n";
+  script += "key Escape\nwait 200\nkey Escape\nwait 200\nkey Ctrl+S\nwait 1500\nclose\n";
+  ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
+  EXPECT_FLOAT_EQ(saved_text("HI").anchor.x, 23.5f);
+  const std::string moved = read(folder_ / "moved.txt");
+  const int top = dump_row_of(moved, "Text:"), bottom = dump_row_of(moved, "Tool:");
+  const int left = dump_column_of(moved, "Text:");
+  ASSERT_GT(top, 0) << moved;
+  ASSERT_GT(bottom, top) << moved;
+  ASSERT_GT(left, 0) << moved;
+  Surface shot;
+  ASSERT_TRUE(load_png_surface(folder_ / "moved.png", &shot));
+  // The page's rows from its first label to its last, thirty cells from the labels (inside its
+  // frame): no pixel of the drawing's black pen.
+  int black = 0;
+  for (int y = top * 24; y < (bottom + 1) * 24 && y < shot.height; ++y)
+    for (int x = left * 12; x < (left + 30) * 12 && x < shot.width; ++x)
+      if (shot.pixels[static_cast<size_t>(y) * shot.width + x] == 0x000000) ++black;
+  EXPECT_EQ(black, 0) << moved;
 }
 
 // Options 65 (change text parameters, form 142) and 68 (space text items apart, form 149) from
