@@ -18,11 +18,16 @@ build: configure
 run: build
 	@$(BUILD_DIR)/brenvik/brenvik
 
-# A test that fails is run once more before the run is judged: the real-window journeys drive a
-# real X server whose clicks a loaded machine can drop, and one such drop says nothing of the
-# program. A fault fails twice.
+# Every test but the real-window journeys runs once, and one failure fails the run. Then the
+# journeys (label `real-window`): they drive a real X server whose clicks a loaded machine can
+# drop, so one that fails is named with its cause and run once more, alone; a fault fails twice.
+# Both parts run before the run is judged, so one run reports every failure.
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS) --repeat until-pass:2
+	@cd $(BUILD_DIR) || exit 1; status=0; \
+	ctest --output-on-failure --parallel $(JOBS) --label-exclude '^real-window$$' \
+	  || status=1; \
+	$(CURDIR)/tools/run-real-window-tests.sh . $(JOBS) || status=1; \
+	exit $$status
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (CI runs it too).
 # One clang build serves this and the fuzz targets: everything carries libFuzzer's coverage hooks

@@ -62,6 +62,7 @@ void free_engine_arrays() {
   g.ring_nodes = {};
   g.boundary_rings = {};
   g.island_rings = {};
+  g.tool_centre_loops = {};
   g.ring_path.clear();
   g.ring_path_count = 0;
   g.coverage = CoverageOutlines{};

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "editor/canvas_cursor.h"
@@ -41,6 +42,8 @@
 #include "ui/message_box.h"
 #include "ui/text_window.h"
 #include "ui/wait_events.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -303,9 +306,9 @@ CanvasPoint constrain_pixel_point(int x, int y, int ax, int ay) {
     const double dy = static_cast<double>(y) - ay;
     const double d = std::hypot(dx, dy);
     double a = std::atan2(dy, dx);
-    if (a < 0.0) a += 2.0 * M_PI;
-    const double k = std::trunc(a * 2.0 / M_PI);
-    const double diagonal = k * M_PI / 2.0 + M_PI / 4.0;
+    if (a < 0.0) a += 2.0 * pi;
+    const double k = std::trunc(a * 2.0 / pi);
+    const double diagonal = k * pi / 2.0 + pi / 4.0;
     return CanvasPoint{static_cast<int>(ax + d * std::cos(diagonal)),
                        static_cast<int>(ay + d * std::sin(diagonal))};
   }

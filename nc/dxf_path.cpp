@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "geometry/double_arc_record.h"
 #include "geometry/float2d.h"
@@ -13,9 +14,11 @@
 #include "platform/files.h"
 #include "records/job_settings.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29578;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
 
 void append_format(std::string* out, const char* format, double a, double b, double c, double d,
                    double e, double f) {

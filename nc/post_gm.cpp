@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "geometry/contour_kernel.h"
@@ -23,299 +24,21 @@
 #include "records/pen_move.h"
 #include "store/float_text.h"
 #include "store/line_list.h"
+#include "nc/post_gm_internal.h"
+
+using std::numbers::pi;
 
 PostWordFormats g_post_formats;
 PostRunState g_post_run;
 
+using namespace post_gm_internal;
+
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-// A Z at or above this is no height at all: no Z is known yet.
-constexpr double NO_Z_LIMIT = 20000.0;
+
 // Arcs whose chord is too short are still cut as arcs when their sweep lies in this range.
-constexpr double WIDE_SWEEP_MIN = 0.7853982;
+constexpr double WIDE_SWEEP_MIN = pi / 4;
 constexpr double WIDE_SWEEP_MAX = 6.276902;
-// Lines that carry no line number.
-constexpr char UNNUMBERED_STARTS[] = "%{}:.O&";
-
-enum Marker { MARK_NONE, MARK_POSITIONED, MARK_FEED_DUE, MARK_AFTER_HOP };
-enum FeedMode { FEED_PER_MINUTE, FEED_PER_REV_PENDING, FEED_PER_REV_WRITTEN };
-
-// The state of one flat walk. Positions the control has are kept in whole output units (the
-// last decimal of the coordinate format), so that increments add up exactly to what was
-// written and a word is left out exactly when its printed value would not change.
-struct Walk {
-  const PostProcessorDef* def = nullptr;
-  uint8_t mode = PP_COORDS_ABSOLUTE;
-  bool absolute = true;
-  double scale = 10000.0;      // output units per job unit
-  int64_t x = 0, y = 0;        // X, Y the control stands on
-  int64_t z = 0;               // Z the control stands on
-  bool z_known = false;
-  bool start_height_written = false;  // a start rose to its descent's height before moving
-  float highest_rapid_z = 0.0f;        // curved surfaces: the highest descent or retract
-  double px = 0.0, py = 0.0;   // the current point in job units (short-hop distances)
-  bool canned = false;         // a canned cycle is in force: the next non-drill opcode cancels it
-  FeedMode feed_mode = FEED_PER_MINUTE;
-  bool plunge_differs = false;
-  bool absolute_next = false;  // the next Z move or positioning is written absolute
-  Marker marker = MARK_NONE;
-  double feed = 0.0, plunge_feed = 0.0;
-  bool failed = false;
-  // The language and the work surface of the run.
-  bool velkor = false;         // engraver commands: absolute pen moves, no G words
-  bool curved = false;         // surfaces 2 to 10: mapped by the pre-pass, retracts raised
-  bool rotary = false;         // surfaces 11-14 and 18: the wrapped axis becomes an angle word
-  bool rotary_feeds = false;   // surfaces 11-19 with a 4th-axis controller: feeds in degrees
-  bool z_corrected = false;    // surfaces 12, 13 and 17: Z words follow the surface
-  bool lathe_side = false;     // surface 16: engraver moves go as "PZ" 0, X, -Y
-  bool swap_xz = false;        // surface 19: X words carry Z and Z words X
-  char rotary_letter = 'A';
-  bool x_wrapped = true;       // the wrapped axis is X (surface_side 0), else Y
-  VelkorPen pen;               // engraver: where the last pen move left the cutter
-};
-
-bool starts_unnumbered(const char* text) {
-  return text[0] != '\0' && std::strchr(UNNUMBERED_STARTS, text[0]) != nullptr;
-}
-
-void put_word(Walk* w, std::string* line, char letter, int64_t units) {
-  if (w->swap_xz) letter = letter == 'X' ? 'Z' : letter == 'Z' ? 'X' : letter;
-  format_units_word(line, letter, units, g_post_formats.coord_decimals);
-}
-
-// Output units of a value. The value gate keeps every value the walk is given within what a
-// program can carry; a value past that (made by the walk itself) is refused here rather than
-// wrapped: the walk fails, and 0 stands in until it stops.
-constexpr double MOST_OUTPUT_UNITS = 1.0e12;
-int64_t to_units(const Walk& w, double v) {
-  const double units = v * w.scale;
-  if (!(std::fabs(units) <= MOST_OUTPUT_UNITS)) {
-    if (!g_post_run.value_overflow)
-      g_post_run.failure = "A value of the program (" + nc_value_text(v) +
-                           ") is beyond what an NC program can carry: no NC program was made.";
-    g_post_run.value_overflow = true;
-    return 0;
-  }
-  return std::llround(units);
-}
-double from_units(const Walk& w, int64_t u) { return static_cast<double>(u) / w.scale; }
-
-void append_line_or_fail(Walk* w, const std::string& line) {
-  if (!append_nc_line(line.c_str())) {
-    w->failed = true;
-    g_post_run.failure = "The NC program could not take another line (out of memory).";
-  }
-}
-
-// Every line that is not a pen move finds the pen up, lifted where it stands when a cut left
-// it down.
-void emit_engraver_line(Walk* w, const std::string& line) {
-  if (velkor_lift_before(&w->pen, line)) append_line_or_fail(w, VELKOR_LIFT_LINE);
-  append_line_or_fail(w, line);
-}
-
-void emit(Walk* w, const std::string& line) {
-  if (w->velkor) emit_engraver_line(w, line);
-  else append_line_or_fail(w, line);
-}
-
-// Ends the line built in place and emits it (the line is spent).
-void emit_ended(Walk* w, std::string* line) {
-  *line += '\n';
-  emit(w, *line);
-}
-
-// The engraver has no word that stops the program for a tool change: a program of more than one
-// tool would cut every item with whatever cutter is mounted, so such a job is refused with its
-// tools named. Empty when the path uses one tool at most.
-std::string engraver_tools_refusal() {
-  std::vector<std::string> tools;
-  PathReader reader;
-  PathOp op;
-  while (path_read_op(&reader, &op) == PATH_READ_OP) {
-    if (op.code != PATH_OP_TOOL && op.code != PATH_OP_TOOL_FINISHING &&
-        op.code != PATH_OP_TOOL_ROUGHING)
-      continue;
-    if (std::find(tools.begin(), tools.end(), op.text) == tools.end()) tools.push_back(op.text);
-  }
-  if (tools.size() < 2) return "";
-  std::string names;
-  for (size_t k = 0; k < tools.size(); ++k)
-    names += (k == 0 ? "" : k + 1 == tools.size() ? " and " : ", ") + tools[k];
-  return "The engraver format has no stop for a tool change, and this job uses tools " + names +
-         ": make one program for each tool (leave the other tools' items out of the run).";
-}
-
-std::string motion_word(char digit) {
-  char word[16];
-  std::snprintf(word, sizeof word, g_post_formats.motion_format.c_str(), digit);
-  return word;
-}
-
-// The Z word of a plunge, retract or Z move.
-void put_z_move_word(Walk* w, std::string* line, int64_t target) {
-  const bool absolute = w->mode != PP_COORDS_INCREMENTAL_XYZ || w->absolute_next || !w->z_known;
-  put_word(w, line, g_post_formats.z_letter, absolute ? target : target - w->z);
-  w->z = target;
-  w->z_known = true;
-}
-
-void put_due_feed(Walk* w, std::string* line) {
-  if (w->marker != MARK_FEED_DUE) return;
-  append_feed_word(line, w->feed);
-  w->marker = MARK_NONE;
-}
-
-void set_current_point(Walk* w, double x, double y) {
-  w->px = x;
-  w->py = y;
-}
-
-// A Z in output units at (x, y), with the correction of surfaces whose Z words follow the work.
-int64_t z_units_at(const Walk& w, double z, double x, double y) {
-  if (w.z_corrected && z < NO_Z_LIMIT) z += rotary_z_correction(x, y);
-  return to_units(w, z);
-}
-
-void fail_walk(Walk* w, const std::string& why) {
-  if (!w->failed) g_post_run.failure = why;
-  w->failed = true;
-}
-
-// ---- the rotary axis ----
-
-// The angle word of the point (tx, ty), reached by the increment d of the wrapped coordinate.
-std::string rotary_word(Walk* w, int64_t tx, int64_t ty, int64_t d_units) {
-  const JobSettings& job = g_job_settings;
-  const double x = from_units(*w, tx), y = from_units(*w, ty), d = from_units(*w, d_units);
-  bool ok = true;
-  double angle = rotary_degrees(x, y, w->x_wrapped ? x : y, &ok);
-  if (!w->absolute) {
-    const double fx = from_units(*w, w->x), fy = from_units(*w, w->y);
-    angle -= rotary_degrees(fx, fy, w->x_wrapped ? fx : fy, &ok);
-  }
-  if (!ok) fail_walk(w, g_surface_run.failure + " The NC program is incomplete.");
-  const bool code_11_or_18 =
-      job_surface_is(SURFACE_CYLINDER_4TH_AXIS) || job_surface_is(SURFACE_DIE_CUT_BLADES);
-  if (job.controller == 2 && w->absolute && (w->x_wrapped || code_11_or_18)) {
-    angle = std::fmod(angle, 360.0);
-    if (angle < 0.0) angle += 360.0;
-    if (d < 0.0) angle = -angle;
-  }
-  if (w->x_wrapped && std::fabs(angle) < 0.001) angle = 0.0;
-  if (job.surface_choice != 0) angle = -angle;
-  char format[16];
-  std::snprintf(format, sizeof format, "%c%%.3f", w->rotary_letter);
-  std::string word;
-  format_word(&word, format, angle);
-  if (job.controller == 3) {
-    if (w->x_wrapped)
-      word += job.surface_choice != 0 ? (d > 0.0 ? "M15" : "M16") : (d >= 0.0 ? "M16" : "M15");
-    else if (job_surface_is(SURFACE_CYLINDER_4TH_AXIS))
-      word += job.surface_choice != 0 ? (d >= 0.0 ? "M16" : "M15") : (d > 0.0 ? "M15" : "M16");
-  }
-  return word;
-}
-
-// X and Y words where the wrapped axis turns: the angle word stands for it. Returns the rotary
-// travel in degrees (0 when the angle word was not written).
-double put_rotary_xy_words(Walk* w, std::string* line, int64_t tx, int64_t ty, bool both) {
-  const int64_t wrapped_to = w->x_wrapped ? tx : ty, wrapped_from = w->x_wrapped ? w->x : w->y;
-  const int64_t along_to = w->x_wrapped ? ty : tx, along_from = w->x_wrapped ? w->y : w->x;
-  const bool along_changes = along_to != along_from;
-  const bool turns = both || wrapped_to != wrapped_from ||
-                     (job_surface_is(SURFACE_CONE_4TH_AXIS) && along_changes);
-  double travel = 0.0;
-  std::string angle;
-  if (turns) {
-    bool ok = true;
-    const double fx = from_units(*w, w->x), fy = from_units(*w, w->y);
-    const double tx_d = from_units(*w, tx), ty_d = from_units(*w, ty);
-    travel = std::fabs(rotary_degrees(tx_d, ty_d, w->x_wrapped ? tx_d : ty_d, &ok) -
-                       rotary_degrees(fx, fy, w->x_wrapped ? fx : fy, &ok));
-    angle = rotary_word(w, tx, ty, wrapped_to - wrapped_from);
-  }
-  std::string along;
-  if (both || along_changes)
-    put_word(w, &along, w->x_wrapped ? 'Y' : 'X', w->absolute ? along_to : along_to - along_from);
-  *line += w->x_wrapped ? angle + along : along + angle;
-  w->x = tx;
-  w->y = ty;
-  return turns ? travel : 0.0;
-}
-
-// ---- words ----
-
-// X and Y of a straight move: the words whose value changes (or both when asked). Returns the
-// rotary travel in degrees on a rotary surface, else 0.
-double put_xy_words(Walk* w, std::string* line, int64_t tx, int64_t ty, bool both) {
-  if (w->rotary) return put_rotary_xy_words(w, line, tx, ty, both);
-  if (w->absolute) {
-    if (both || tx != w->x) put_word(w, line, 'X', tx);
-    if (both || ty != w->y) put_word(w, line, 'Y', ty);
-  } else {
-    if (both || tx != w->x) put_word(w, line, 'X', tx - w->x);
-    if (both || ty != w->y) put_word(w, line, 'Y', ty - w->y);
-  }
-  w->x = tx;
-  w->y = ty;
-  return 0.0;
-}
-
-// ---- engraver commands ----
-
-std::string velkor_position_line(const Walk& w, double x, double y) {
-  if (w.lathe_side) return velkor_3d_move(0.0, x, y);
-  return velkor_pen_move('U', x, y) + "\n";
-}
-
-// A Z move of the engraver: on a curved surface a 3-D move where the tool stands; elsewhere the
-// pen heights the encoder wrote say it all.
-void velkor_z_move(Walk* w, double z) {
-  const int64_t tz = to_units(*w, z);
-  const bool changes = !w->z_known || tz != w->z;
-  w->z = tz;
-  w->z_known = true;
-  if (w->curved && changes) emit(w, velkor_3d_move(w->px, w->py, z));
-}
-
-// The engraver's drilling: the pen goes down to each depth and up again. Its depth setting is
-// left at the hole's depth; the encoder made the next cut write its own.
-void velkor_drill(Walk* w, const PathOp& op) {
-  const float* v = op.values;  // X, Y, cut Z, retract Z, peck, feed, surface Z
-  const double depth = v[2], retract = v[3], peck = v[4];
-  if (w->x != to_units(*w, v[0]) || w->y != to_units(*w, v[1]))
-    emit(w, velkor_position_line(*w, v[0], v[1]));
-  w->x = to_units(*w, v[0]);
-  w->y = to_units(*w, v[1]);
-  set_current_point(w, v[0], v[1]);
-  char line[64];
-  // A peck step that is not positive drills plainly.
-  if (op.param != '3' || !(peck > 0.0)) {
-    std::snprintf(line, sizeof line, "ZD%d;\n", velkor_units(-depth));
-    emit(w, line);
-    emit(w, "PD;\n");
-    emit(w, "PU;\n");
-  } else {
-    const double previous = w->z_known ? from_units(*w, w->z) : retract;
-    double d = v[6] + (previous - retract);
-    for (int pecks = 0; pecks < 100000 && !w->failed; ++pecks) {
-      d -= peck;
-      const bool last = d < depth || std::fabs(d - depth) <= 0.2 * peck;
-      if (last) d = depth;
-      std::snprintf(line, sizeof line, "ZD%d;\n", velkor_units(-d));
-      emit(w, line);
-      emit(w, "PD;\n");
-      emit(w, "PU;\n");
-      if (last) break;
-    }
-  }
-  w->z = to_units(*w, retract);
-  w->z_known = true;
-}
-
-// ---- opcodes ----
 
 void write_text_line(Walk* w, const char* text) {
   std::string line = text;
@@ -354,25 +77,6 @@ void take_speeds(Walk* w, const PathOp& op) {
   if (w->feed_mode == FEED_PER_REV_WRITTEN) emit(w, "G94\n");
   w->feed_mode = FEED_PER_MINUTE;
   g_post_formats.feed_decimals = g_post_formats.definition_feed_decimals;
-}
-
-// On a rotary surface the tool goes over the unwrapped axis with the linear wrapped axis at 0,
-// then the work turns to the point.
-void write_rotary_positioning(Walk* w, int64_t tx, int64_t ty) {
-  std::string line = g_post_formats.rapid_word;
-  if (w->x_wrapped) {
-    put_word(w, &line, 'X', 0);
-    put_word(w, &line, 'Y', ty);
-  } else {
-    put_word(w, &line, 'X', tx);
-    put_word(w, &line, 'Y', 0);
-  }
-  emit_ended(w, &line);
-  line = g_post_formats.rapid_word + rotary_word(w, tx, ty, (w->x_wrapped ? tx - w->x : ty - w->y));
-  emit_ended(w, &line);
-  w->x = tx;
-  w->y = ty;
-  w->absolute_next = false;
 }
 
 void write_positioning(Walk* w, double x, double y) {
@@ -533,6 +237,9 @@ void write_retract(Walk* w, const PathReader& reader, float z) {
   put_z_move_word(w, &line, z_units_at(*w, z, w->px, w->py));
   w->absolute_next = false;
   if (hop) {
+    if (!walk_value_writable(w, "hop feed of the job's short moves", g_job_settings.short_move_feed,
+                             NC_VALUE_FEED))
+      return;
     append_feed_word(&line, g_job_settings.short_move_feed);
     w->marker = MARK_AFTER_HOP;
   }
@@ -565,23 +272,6 @@ void write_rapid(Walk* w, const PathOp& op) {
   emit_ended(w, &line);
 }
 
-void write_velkor_feed(Walk* w, char opcode, double x, double y, double z) {
-  const int64_t tx = to_units(*w, x), ty = to_units(*w, y), tz = to_units(*w, z);
-  set_current_point(w, x, y);
-  const bool three_d = w->curved || w->lathe_side || opcode == PATH_OP_FEED_3D;
-  const bool z_changes = three_d && (!w->z_known || tz != w->z);
-  if (tx == w->x && ty == w->y && !z_changes) return;
-  w->x = tx;
-  w->y = ty;
-  if (three_d) {
-    w->z = tz;
-    w->z_known = true;
-  }
-  if (w->lathe_side) emit(w, velkor_3d_move(0.0, x, y));
-  else if (three_d) emit(w, velkor_3d_move(x, y, z));
-  else emit(w, velkor_pen_move('D', x, y) + "\n");
-}
-
 void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
   if (w->velkor) {
     write_velkor_feed(w, opcode, x, y, z);
@@ -606,7 +296,12 @@ void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
     const double length = std::hypot(x - from_x, y - from_y);
     const double minutes = w->feed > 0.0 ? length / w->feed : 0.0;
     const double degrees = minutes > 0.0 ? travel / minutes : 0.0;
-    append_feed_word(&line, degrees > 0.0 ? degrees : w->feed);
+    const double feed = degrees > 0.0 ? degrees : w->feed;
+    if (!walk_value_writable(w, "feed of a turning move (degrees per minute)", feed,
+                             w->feed_mode == FEED_PER_MINUTE ? NC_VALUE_FEED
+                                                             : NC_VALUE_REVOLUTION_FEED))
+      return;
+    append_feed_word(&line, feed);
     w->marker = MARK_FEED_DUE;
   } else {
     put_due_feed(w, &line);
@@ -650,7 +345,7 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
                          static_cast<float>(arc.next_point.y - arc.point.y), static_cast<float>(i),
                          static_cast<float>(j), &start, &end);
   double sweep = digit == '3' ? end - start : start - end;
-  if (sweep <= 0.0) sweep += 2.0 * PI;
+  if (sweep <= 0.0) sweep += 2.0 * pi;
   const bool wide = sweep > WIDE_SWEEP_MIN && sweep < WIDE_SWEEP_MAX;
   if (radius < g_post_formats.small_arc_radius ||
       (chord < g_post_formats.min_arc_chord && !wide)) {
@@ -870,134 +565,14 @@ int walk_path() {
 
 }  // namespace
 
-namespace {
-
-// The format's one conversion when it is "%.Nf" between texts free of '%': *prefix_end is where
-// it starts, *decimals its N and *suffix where it ends. False for any other format.
-bool plain_fixed_format(const char* format, size_t* prefix_end, int* decimals,
-                        const char** suffix) {
-  const char* percent = std::strchr(format, '%');
-  if (percent == nullptr || percent[1] != '.' || !std::isdigit(static_cast<unsigned char>(percent[2])))
-    return false;
-  const char* at = percent + 2;
-  int n = 0;
-  while (std::isdigit(static_cast<unsigned char>(*at)) && n < 100) n = n * 10 + (*at++ - '0');
-  if (*at != 'f' || std::strchr(at + 1, '%') != nullptr) return false;
-  *prefix_end = static_cast<size_t>(percent - format);
-  *decimals = n;
-  *suffix = at + 1;
-  return true;
-}
-
-// snprintf of the format and value into text; a plain fixed conversion of a finite value is
-// printed by to_chars, which gives printf's digits (the exact value, ties to even) without its
-// cost, the dearest part of writing a long program.
-void print_word(char* text, size_t size, const char* format, double value) {
-  size_t prefix_end = 0;
-  int decimals = 0;
-  const char* suffix = nullptr;
-  if (std::isfinite(value) && plain_fixed_format(format, &prefix_end, &decimals, &suffix)) {
-    const size_t suffix_size = std::strlen(suffix);
-    if (prefix_end < size) {
-      char* end = text + size - 1;
-      std::memcpy(text, format, prefix_end);
-      const auto [stop, error] =
-          std::to_chars(text + prefix_end, end, value, std::chars_format::fixed, decimals);
-      if (error == std::errc() && static_cast<size_t>(end - stop) >= suffix_size) {
-        std::memcpy(stop, suffix, suffix_size);
-        stop[suffix_size] = '\0';
-        return;
-      }
-    }
-  }
-  std::snprintf(text, size, format, value);
-}
-
-}  // namespace
-
-void format_word(std::string* line, const char* format, double value) {
-  char text[64];
-  print_word(text, sizeof text, format, value);
-  const size_t size = std::strlen(text);
-  size_t number_start = size;
-  while (number_start > 0 &&
-         (std::isdigit(static_cast<unsigned char>(text[number_start - 1])) ||
-          text[number_start - 1] == '.' || text[number_start - 1] == '-'))
-    --number_start;
-  std::string number(text + number_start, size - number_start);
-  line->append(text, number_start);
-  *line += trim_float_zeros(number);
-}
-
-void format_units_word(std::string* line, char letter, int64_t units, int decimals) {
-  // Written from the right: the decimals (those after the last non-zero one left out), the
-  // point, the whole part, the sign, the letter.
-  constexpr int MOST_DECIMALS = 20;  // every digit a 64-bit count has
-  char text[2 * MOST_DECIMALS + 4];
-  char* const end = text + sizeof text;
-  char* at = end;
-  uint64_t rest = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
-  bool fraction = false;
-  for (int k = 0; k < std::min(decimals, MOST_DECIMALS); ++k) {
-    const char digit = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-    if (fraction || digit != '0') {
-      *--at = digit;
-      fraction = true;
-    }
-  }
-  if (fraction || g_number_text.cut_bare_point == 0) *--at = '.';
-  do {
-    *--at = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  if (units < 0) *--at = '-';
-  *--at = letter;
-  line->append(at, end);
-}
-
-void append_feed_word(std::string* line, double feed) {
-  if (g_post_formats.feed_decimals == 0) {
-    char text[32];
-    // Feeds reach here through the value gate; no cast is given what it cannot hold.
-    const double tenths = std::fabs(feed) < 1.0e15 ? feed * 10.0 : 0.0;
-    std::snprintf(text, sizeof text, "F%lld", static_cast<long long>(tenths));
-    *line += text;
-    return;
-  }
-  char format[16];
-  std::snprintf(format, sizeof format, " F%%.%df", g_post_formats.feed_decimals);
-  format_word(line, format, feed);
-}
-
-bool append_nc_line(const char* text) {
-  std::string numbered;
-  const char* line_text = text;
-  if (g_post_run.next_line_number >= 0 && !starts_unnumbered(text)) {
-    numbered = "N";
-    numbered += std::to_string(g_post_run.next_line_number);
-    numbered += ' ';
-    numbered += text;
-    line_text = numbered.c_str();
-  }
-  const LineList saved = g_lists.current;
-  g_lists.current = g_lists.slots[LIST_SLOT_NC_PROGRAM];
-  TextLine* line = append_line(line_text);
-  g_lists.slots[LIST_SLOT_NC_PROGRAM] = g_lists.current;
-  g_lists.current = saved;
-  if (line == nullptr) return false;
-  line->kind = NC_LINE_KIND;
-  if (line_text != text) ++g_post_run.next_line_number;
-  ++g_post_run.lines_written;
-  return true;
-}
-
 void build_coord_formats(const PostProcessorDef& def) {
   PostWordFormats& f = g_post_formats;
   const bool inch = g_job_settings.units == JOB_UNITS_INCH;
   f.def = &def;
   f.coord_decimals = inch ? 4 : 3;
   f.definition_feed_decimals = def.feed_decimals > 2 ? 2 : def.feed_decimals;
+  // The value gate judges the run's values as this format writes them.
+  set_nc_written_form(inch, f.definition_feed_decimals, def.output_kind == PP_OUTPUT_VELKOR);
   f.feed_decimals = f.definition_feed_decimals;
   f.z_letter = 'Z';
   const bool one_digit = def.one_digit_g != 0;
@@ -1006,8 +581,10 @@ void build_coord_formats(const PostProcessorDef& def) {
   f.feed_word = one_digit ? "G1" : "G01";
   static const char* const COMMENT_FORMATS[] = {"* %s\n", "(%s)\n", "' %s\n", "; %s\n", ""};
   f.comment_format = def.comment_style < 5 ? COMMENT_FORMATS[def.comment_style] : "";
-  f.min_arc_chord = inch ? 0.001 : 0.0254;
-  f.small_arc_radius = inch ? 0.0004 : 0.01016;
+  // The same lengths on the table in either unit: a thousandth and 0.0004 of an inch.
+  const double per_inch = inch ? 1.0 : MILLIMETRES_PER_INCH;
+  f.min_arc_chord = 0.001 * per_inch;
+  f.small_arc_radius = 0.0004 * per_inch;
   g_pen_move.arcs_as_lines = def.output_kind == PP_OUTPUT_VELKOR ? 1 : 0;
 }
 

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include <unistd.h>
-
 #include "nc/serial_host.h"
 #include "nc/serial_link.h"
 #include "platform/files.h"
@@ -81,7 +79,7 @@ bool write_what_came() {
   if (!link.port_lost) read_port_bytes(clock_now_ms());
   if (flush_receive_buffer() != 0) return false;
   // The bytes are on the disc before they take the chosen name.
-  return link.receive_file == nullptr || fsync(fileno(link.receive_file)) == 0;
+  return link.receive_file == nullptr || flush_to_disc(link.receive_file);
 }
 
 std::string idle_text(int silence) {

@@ -280,6 +280,8 @@ int64_t file_size(const std::string& path) {
 
 bool file_delete(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+bool flush_to_disc(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
 namespace {
 
 bool is_data_file_name(const std::string& name) {

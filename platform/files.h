@@ -82,6 +82,8 @@ FILE* open_data_file(const std::string& name, bool write);
 // Deletes the program folder's file of that name: 0 when it is gone (or was never there), -1
 // when it stays (the name is refused, or the deletion failed).
 int delete_data_file(const std::string& name);
+// Flushes the stream and puts what it wrote on the disc; false (errno set) when either fails.
+bool flush_to_disc(std::FILE* file);
 // Moves a file to a new name, never replacing anything that bears that name (a file, a folder or
 // a link). Across file systems the bytes are copied to a new file, synced, and the old one removed.
 enum MoveResult {

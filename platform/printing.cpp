@@ -198,7 +198,7 @@ bool finish_pdf(PrintJob* job, std::string* error) {
   }
   bool ok = status == CAIRO_STATUS_SUCCESS && !job->file.failed;
   if (job->file.stream) {
-    if (ok && (fflush(job->file.stream) != 0 || fsync(fileno(job->file.stream)) != 0)) {
+    if (ok && !flush_to_disc(job->file.stream)) {
       job->file.error_number = errno;
       ok = false;
     }

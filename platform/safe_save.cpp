@@ -126,7 +126,7 @@ SaveResult write_temp_file(const std::string& target, const std::function<bool(S
   std::setvbuf(file.stream, buffer.data(), _IOFBF, buffer.size());
   const bool gave_up = !writer(&file);
   const bool written = !gave_up && !file.failed;
-  const bool flushed = written && std::fflush(file.stream) == 0 && fsync(fileno(file.stream)) == 0;
+  const bool flushed = written && flush_to_disc(file.stream);
   const int flush_errno = errno;
   const bool closed = std::fclose(file.stream) == 0;
   if (file.failed) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <numbers>
 #include <vector>
 
 #include "platform/files.h"
@@ -14,13 +15,14 @@
 #include "ui/message_box.h"
 #include "ui/standard_dialogs.h"
 
+using std::numbers::pi;
+
 StairsState g_stairs;
 
 namespace {
 
-constexpr double STAIRS_PI = 3.14159265358979323846;
-constexpr float DEFAULT_PITCH = static_cast<float>(STAIRS_PI / 4);
-constexpr float DEFAULT_SLANT = static_cast<float>(8.0 * STAIRS_PI / 180.0);
+constexpr float DEFAULT_PITCH = static_cast<float>(pi / 4);
+constexpr float DEFAULT_SLANT = static_cast<float>(8.0 * pi / 180.0);
 
 // Offsets of the three machining blocks and their headers.
 constexpr size_t HOUSING_HEADER = 116;

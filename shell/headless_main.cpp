@@ -12,6 +12,7 @@
 #include "platform/command_words.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/out_of_memory.h"
 #include "platform/window.h"
 #include "screen/controls.h"
 #include "screen/display_mode.h"
@@ -416,22 +417,16 @@ bool parse_size(const std::string& text, int* width, int* height) {
          read_option_number(text.substr(x + 1), 1, most, height);
 }
 
-// 0 to run, else the exit code.
+// Its help is the whole script language: a refusal points at it instead of repeating it.
+const ToolUsage USAGE = {"brenvik-headless", "", HEADLESS_SCRIPT_HELP, EXIT_USAGE};
+
+// COMMAND_LINE_TO_RUN, else the exit code.
 int parse_options(int argc, char** argv, Options* options) {
-  CommandWords words(argc, argv);
-  std::string value;
-  while (words.next_word()) {
+  std::vector<std::string> names;
+  const int answered = read_command_line(argc, argv, USAGE, &names, [options](CommandWords& words) {
     const std::string& arg = words.word();
-    if (words.is_name()) {
-      if (!options->script_path.empty()) {
-        std::fprintf(stderr, "brenvik-headless: one script only: %s (see --help)\n", arg.c_str());
-        return EXIT_USAGE;
-      }
-      options->script_path = arg;
-    } else if (words.asks_for_help()) {
-      std::fputs(HEADLESS_SCRIPT_HELP, stdout);
-      return -1;
-    } else if (arg == "--out" && words.take_value(&value)) {
+    std::string value;
+    if (arg == "--out" && words.take_value(&value)) {
       g_runner.out_folder = value;
     } else if (arg == "--misfits" && words.take_value(&value)) {
       g_runner.misfits_path = value;
@@ -443,27 +438,21 @@ int parse_options(int argc, char** argv, Options* options) {
     } else if (arg == "--folder" && words.take_value(&value)) {
       options->folder = value;
     } else if (arg == "--size" && words.take_value(&value)) {
-      if (!parse_size(value, &options->width, &options->height)) {
-        std::fprintf(stderr, "brenvik-headless: --size needs WxH, such as 1024x768\n");
-        return EXIT_USAGE;
-      }
+      if (!parse_size(value, &options->width, &options->height))
+        return refuse_command_line(USAGE, "--size needs WxH, such as 1024x768");
     } else if (arg == "--screen" && words.take_value(&value)) {
-      if (!parse_size(value, &options->screen_width, &options->screen_height)) {
-        std::fprintf(stderr, "brenvik-headless: --screen needs WxH, such as 1280x1024\n");
-        return EXIT_USAGE;
-      }
+      if (!parse_size(value, &options->screen_width, &options->screen_height))
+        return refuse_command_line(USAGE, "--screen needs WxH, such as 1280x1024");
     } else {
-      // Its help is the whole script language: a refusal points at it.
-      std::fprintf(stderr, "brenvik-headless: %s (see --help)\n",
-                   explain_refused_option(words).c_str());
-      return EXIT_USAGE;
+      return OPTION_REFUSED;
     }
-  }
-  if (options->script_path.empty()) {
-    std::fprintf(stderr, "brenvik-headless: no script (see --help)\n");
-    return EXIT_USAGE;
-  }
-  return 0;
+    return OPTION_TAKEN;
+  });
+  if (answered != COMMAND_LINE_TO_RUN) return answered;
+  if (names.size() > 1) return refuse_command_line(USAGE, "one script only: " + names[1]);
+  if (names.empty()) return refuse_command_line(USAGE, "no script");
+  options->script_path = names[0];
+  return COMMAND_LINE_TO_RUN;
 }
 
 bool read_script(const std::string& path) {
@@ -481,13 +470,10 @@ bool read_script(const std::string& path) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_headless(int argc, char** argv) {
   Options options;
   const int parsed = parse_options(argc, argv, &options);
-  if (parsed < 0) return EXIT_OK;
-  if (parsed > 0) return parsed;
+  if (parsed != COMMAND_LINE_TO_RUN) return parsed;
   if (!read_script(options.script_path)) return EXIT_USAGE;
   if (!options.folder.empty()) set_program_folder_for_tests(options.folder);
   // The runner bounds the run itself; a long wait of the script is no forgotten input.
@@ -507,4 +493,10 @@ int main(int argc, char** argv) {
   if (g_runner.output_failed) return EXIT_OUTPUT_FAILED;
   if (g_runner.expect_failed) return EXIT_EXPECT_FAILED;
   return EXIT_OK;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_program_main("brenvik-headless", run_headless, argc, argv);
 }

@@ -17,8 +17,10 @@
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/image_library.h"
+#include "platform/out_of_memory.h"
 #include "store/catalogue.h"
 #include "store/float_text.h"
+#include "store/text_helpers.h"
 
 namespace {
 
@@ -41,12 +43,7 @@ constexpr ToolUsage USAGE = {
 constexpr InputKind IMAGE_INPUT = {int64_t{1} << 30, nullptr, "an image", true};
 
 // Messages carry the screen's colour codes; a terminal shows the plain text.
-void print_message(const char* text) {
-  std::string plain;
-  for (const char* c = text; *c != '\0'; ++c)
-    if (static_cast<unsigned char>(*c) >= 32 || *c == '\n') plain += *c;
-  std::fprintf(stderr, "%s\n", plain.c_str());
-}
+void print_message(const char* text) { print_terminal_message("", text); }
 
 bool answer_resolution(const char*, double, double* answer) {
   if (!(g_run.pixels_per_inch > 0.0)) return false;
@@ -92,28 +89,22 @@ bool run_step(const Step& step) {
   return fade_image_rows(copy, image, n, 0, image->image->height) == image->image->height;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_image_tool(int argc, char** argv) {
   std::vector<Step> steps;
   std::vector<std::string> files;
-  CommandWords words(argc, argv);
-  while (words.next_word()) {
+  const int answered = read_command_line(argc, argv, USAGE, &files, [&](CommandWords& words) {
     const std::string& word = words.word();
-    if (words.is_name()) {
-      files.push_back(word);
-      continue;
-    }
-    if (words.asks_for_help()) return print_tool_help(USAGE);
     std::string value;
     if (!known_step(word) || (takes_value(word) && !words.take_value(&value)))
-      return refuse_option(USAGE, words);
+      return OPTION_REFUSED;
     Step step{word, 0.0};
     if (takes_value(word) && !read_step_value(value, &step.value))
       return refuse_command_line(USAGE, word + " takes a number");
     if (word == "--ppi") g_run.pixels_per_inch = step.value;
     else steps.push_back(step);
-  }
+    return OPTION_TAKEN;
+  });
+  if (answered != COMMAND_LINE_TO_RUN) return answered;
   if (files.empty() || files.size() > 2) return refuse_command_line(USAGE, "");
   if (files.size() == 2) g_run.out = files[1];
   open_catalogue();
@@ -152,4 +143,10 @@ int main(int argc, char** argv) {
   const ImagePixels& pixels = *g_image_record.image.image;
   std::printf("%d %d %d %g\n", pixels.width, pixels.height, pixels.bits, g_image_record.pixels_per_inch);
   return EXIT_STATUS_DONE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_program_main("brenvik-image", run_image_tool, argc, argv);
 }

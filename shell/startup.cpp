@@ -580,9 +580,11 @@ void set_editor_start_values() {
   const bool inch = job.units == JOB_UNITS_INCH;
   if (job.grid_step <= 0.0f) job.grid_step = inch ? 0.001f : 0.1f;
   for (int i = 0; i < 3; ++i) g_preferences.option_bytes[i] = 1;
-  // A step this small was never meant: it would make the output's moves vanish.
-  if (inch && g_preferences.surface_clearance < 0.001f) g_preferences.surface_clearance = 0.05f;
-  if (!inch && g_preferences.surface_clearance < 0.02f) g_preferences.surface_clearance = 1.0f;
+  // A step this small was never meant: it would make the output's moves vanish. The clearance
+  // is kept in the unit of new jobs.
+  const bool inch_defaults = g_preferences.default_job.units == JOB_UNITS_INCH;
+  if (inch_defaults && g_preferences.surface_clearance < 0.001f) g_preferences.surface_clearance = 0.05f;
+  if (!inch_defaults && g_preferences.surface_clearance < 0.02f) g_preferences.surface_clearance = 1.0f;
 }
 
 void set_button_bindings() {
@@ -718,7 +720,14 @@ void connect_page_entry_points() {
   g_screen_entries.toggle_form_position = toggle_form_position;
   window_set_hit_test(form_hit_test);
   g_screen_entries.redraw_popups = redraw_popups;
-  g_save_key.show_refusal = [](const char* text) { show_text_box(text, TEXTBOX_PRESS_A_KEY); };
+  g_save_key.show_refusal = [](const char* text) {
+    // The refusal eats no key: what was typed after Ctrl+S stays queued for the state that
+    // refused it, and a character that closes the word reaches it too.
+    const bool passes = g_message_box.typing_passes;
+    g_message_box.typing_passes = true;
+    show_text_box(text, TEXTBOX_PRESS_A_KEY);
+    g_message_box.typing_passes = passes;
+  };
   g_message_box.save_hook = save_text_file;
   // The help key of forms, fields, lists and entries.
   g_form_hooks.help = show_form_help;

@@ -72,6 +72,11 @@ inline void lower_case(char* text) { lower_case_n(text, -1); }
 void capitalise_words_n(char* text, int n, const char* delimiters);
 // A message for a terminal: the colour codes and other control bytes dropped, newlines kept.
 std::string terminal_text(const char* text);
+// A command-line tool's message on standard error after `prefix` ("" for none): the terminal
+// text with the run's inputs by the names the user gave. Where memory is too short for that,
+// the text is written byte by byte as it stands, so that the message is never lost, least of
+// all the one that says memory ran out.
+void print_terminal_message(const char* prefix, const char* text);
 
 // ---- Bitmaps (bit n is bit n % 8 of byte n / 8) ----------------------------------------------------
 

@@ -39,7 +39,6 @@ struct HeadlessState {
   int window_x = 0;                  // screen pixels of the client area's top-left corner
   int window_y = 0;
   bool fullscreen = false;
-  MemoryStatus memory = HEADLESS_MEMORY;  // what memory_status reports
 };
 
 HeadlessState g_headless;
@@ -169,7 +168,7 @@ void cursor_get_position(int* x, int* y) {
 void window_message_box(const std::string& text) { g_headless.message_boxes.push_back(text); }
 
 bool memory_status(MemoryStatus* status) {
-  *status = g_headless.memory;
+  *status = HEADLESS_MEMORY;
   return true;
 }
 
@@ -237,6 +236,7 @@ void headless_inject_mouse_button(int button, bool down, int x, int y) {
   g_headless.cursor_y = y;
   WindowEvent event = mouse_event(down ? WINDOW_EVENT_MOUSE_DOWN : WINDOW_EVENT_MOUSE_UP, x, y);
   event.button = button;
+  event.time_ms = static_cast<uint32_t>(g_headless.clock_ms);
   inject(event);
 }
 
@@ -329,8 +329,6 @@ void reset_headless() { g_headless = HeadlessState(); }
 void headless_set_displays(const std::vector<std::pair<WindowRect, WindowRect>>& displays) {
   if (!displays.empty()) g_headless.displays = displays;
 }
-
-void headless_set_memory_status(const MemoryStatus& status) { g_headless.memory = status; }
 
 void headless_refuse_positions(bool refuse) { g_headless.positions_refused = refuse; }
 

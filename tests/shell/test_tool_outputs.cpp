@@ -801,9 +801,10 @@ TEST_F(ToolInputs, EveryToolSharesOneSchemeAndTakesNamesAfterTheDoubleDash) {
       {"brenvik-import", "a b --type", "brenvik-import: --type takes 0 to 3\n"},
       {"brenvik-import", "--cut-type 7 a b", "brenvik-import: --cut-type takes 0 to 6\n"},
       {"brenvik-headless", "--out", "brenvik-headless: --out takes a value (see --help)\n"},
-      {"brenvik-headless", "--size big a", "brenvik-headless: --size needs WxH, such as 1024x768\n"},
+      {"brenvik-headless", "--size big a",
+       "brenvik-headless: --size needs WxH, such as 1024x768 (see --help)\n"},
       {"brenvik-headless", "--size 800x600px a",
-       "brenvik-headless: --size needs WxH, such as 1024x768\n"},
+       "brenvik-headless: --size needs WxH, such as 1024x768 (see --help)\n"},
   };
   for (const BadValue& b : bad_values) {
     SCOPED_TRACE(std::string(b.tool) + " " + b.line);
@@ -879,6 +880,47 @@ TEST_F(ToolInputs, MessagesNameWhatHappened) {
     EXPECT_NE(said.text.find("Permission denied"), std::string::npos) << said.text;
     EXPECT_EQ(said.text.find("not found"), std::string::npos) << said.text;
   }
+}
+
+// An import ended by a signal while it still reads its drawing (a pipe whose writer has not
+// finished) ends as the signal says and leaves no working file, nor its folder, in TMPDIR.
+TEST_F(ToolInputs, AnInterruptedImportLeavesNoWorkingFiles) {
+  const fs::path work = folder_ / "work";
+  fs::create_directories(work);
+  const fs::path drawing = folder_ / "drawing.dxf";
+  ASSERT_EQ(::mkfifo(drawing.c_str(), 0600), 0);
+  // exec: the shell becomes the tool, whose process id the signal is sent to.
+  const std::string line = "cd " + quoted(folder_) + " && exec env -u TMP -u TEMP TMPDIR=" +
+                           quoted(work) + " " + tool("brenvik-import") +
+                           " drawing.dxf imported.job >/dev/null 2>&1";
+  char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("-c"),
+                  const_cast<char*>(line.c_str()), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, "/bin/bash", nullptr, nullptr, argv, environ), 0);
+  // The tool opens the pipe once its working folder stands; the first part of a drawing follows.
+  int writer = -1;
+  const Clock::time_point start = Clock::now();
+  while (writer < 0 && Clock::now() - start < std::chrono::seconds(20)) {
+    writer = ::open(drawing.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(writer, 0) << "the import never opened its drawing";
+  const std::string part = "0\nSECTION\n2\nENTITIES\n";
+  EXPECT_EQ(::write(writer, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+  while (fs::is_empty(work) && Clock::now() - start < std::chrono::seconds(20))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(fs::is_empty(work)) << "the import made no working folder";
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(writer);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  std::string left;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(work))
+    left += entry.path().string() + "\n";
+  EXPECT_EQ(left, "");
+  EXPECT_FALSE(fs::exists(folder_ / "imported.job"));
 }
 
 }  // namespace

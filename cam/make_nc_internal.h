@@ -1,0 +1,72 @@
+// What the parts of the make-NC driver share: the run itself (cam/make_nc.cpp), the checks
+// before it (cam/make_nc_checks.cpp), its tool-path and direct phases (cam/make_nc_phases.cpp)
+// and the wording of what it refuses (cam/make_nc_refusals.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "records/cam_params.h"
+#include "store/line_list.h"
+
+struct GeometryBlock;
+struct PostProcessorDef;
+
+namespace make_nc_internal {
+
+constexpr char TEXT_CANCELLED[] =
+    "NC program cancelled: it was not finished and has not been kept as a program.";
+constexpr char TEXT_OUT_OF_MEMORY[] =
+    "Out of memory: the NC program could not be finished and has not been kept as a program.";
+
+// ---- Items and what the run says of them ------------------------------------------------------
+int16_t attribute_i16(const TextLine* line, size_t at);
+bool layer_visible(const GeometryBlock* block);
+bool selected(const TextLine* item);
+const PostProcessorDef* job_post_processor();
+// "item N" and the item's text in quotes where it has one.
+std::string item_label(const TextLine* item);
+// Adds the item to the run's left-out lines with the reason.
+void leave_out(const TextLine* item, const char* why);
+// Items left out for one cause: one line naming them, one by one while they are few, else as
+// ranges of item numbers and their count.
+void leave_out_items(const std::vector<TextLine*>& items, const char* why);
+// The run's failure: shown to the user and kept for the caller (where memory allows: the text
+// may say that memory ran out, and telling it asks for none).
+void fail(const char* text);
+void fail(const std::string& text);
+
+// ---- Checks before the run ----------------------------------------------------------------------
+bool surface_ready();
+bool tools_ready(LineList drawing);
+bool item_is_cut(const TextLine* item, CamParams* params);
+bool rapid_heights_ready(LineList drawing);
+bool cuts_with_roughing(const TextLine* item, const CamParams& params);
+bool cuts_with_finishing(const TextLine* item, const CamParams& params);
+int unlisted_tool(const TextLine* item, const CamParams& params);
+void leave_out_items_not_cut(LineList drawing);
+bool left_out_before_run(const TextLine* item);
+bool one_tool_per_number(LineList drawing);
+
+// ---- The phases ----------------------------------------------------------------------------------
+void recompute_extents(LineList drawing);
+void free_nc_program_list();
+bool pocket_operation(const TextLine* item, uint8_t op);
+bool contour_operation(const TextLine* item, uint8_t op);
+bool island_item(const TextLine* item);
+bool run_tool_path_phases(LineList drawing);
+bool run_direct_phase(LineList drawing);
+
+// ---- Refusals ------------------------------------------------------------------------------------
+bool open_stroke_text(TextLine* item);
+bool open_stroke_island(TextLine* item);
+bool boxes_meet(TextLine* a, TextLine* b);
+void refuse_open_stroke_island(TextLine* item);
+bool engine_run_may_go_on(const std::vector<TextLine*>& collected);
+void name_unmachined(const std::vector<TextLine*>& items);
+std::vector<TextLine*> members_without_path(const std::vector<TextLine*>& collected);
+bool refuse_unwritable_value(const TextLine* item);
+
+}  // namespace make_nc_internal

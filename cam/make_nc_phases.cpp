@@ -1,0 +1,430 @@
+#include "cam/make_nc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "cam/item_walkers.h"
+#include "cam/machining_block.h"
+#include "cam/machining_order.h"
+#include "cam/outline_collect.h"
+#include "cam/tools.h"
+#include "cam/toolpath_engine.h"
+#include "geometry/contour_kernel.h"
+#include "geometry/drawing_item.h"
+#include "geometry/layers.h"
+#include "nc/cam_host.h"
+#include "nc/code_section_expand.h"
+#include "nc/dxf_path.h"
+#include "nc/nc_extents.h"
+#include "nc/nc_tidy.h"
+#include "nc/nc_value_gate.h"
+#include "nc/path_code.h"
+#include "nc/post_gm.h"
+#include "nc/post_processor.h"
+#include "nc/proof_file.h"
+#include "nc/work_surface.h"
+#include "platform/files.h"
+#include "records/job_settings.h"
+#include "records/pen_move.h"
+#include "store/line_list.h"
+#include "store/message_ids.h"
+#include "text/text_items.h"
+#include "text/text_layout.h"
+
+#include "cam/make_nc_internal.h"
+
+using namespace make_nc_internal;
+
+namespace {
+
+
+// Where a tool-path item keeps its machining group and order: bytes of the line's attributes.
+constexpr size_t TOOL_PATH_GROUP_ATTR = 12;
+constexpr size_t TOOL_PATH_ORDER_ATTR = 14;
+
+// The key of a group and order in ToolPathSources.
+uint32_t source_key(int16_t group, int16_t order) {
+  return static_cast<uint32_t>(static_cast<uint16_t>(group)) << 16 | static_cast<uint16_t>(order);
+}
+
+// An island takes part in its pocket whether or not it is selected: a text left unticked in the
+// Engraving list is not engraved, but the letters it stands for must still stand, or be refused.
+bool tool_path_candidate(const TextLine* item) {
+  const GeometryBlock* block = item_block(item);
+  const uint8_t type = item_type(item);
+  return block != nullptr && (selected(item) || island_item(item)) && type != ITEM_POINT &&
+         type != ITEM_RESERVED_22 &&
+         block->cam_kind != GEOMETRY_KIND_DRAWING_AID && layer_visible(block) &&
+         !left_out_before_run(item);
+}
+
+// The last tool-path item: an engine run only appends to the list, so a run that leaves it as
+// it was made no path. (Counting the list instead costs a walk of every path made so far.)
+const TextLine* last_tool_path_item() { return g_lists.slots[LIST_SLOT_TOOL_PATHS].last; }
+
+// Walks one item into the outline collector with its own machining block; a text item
+// character by character.
+void collect_item(TextLine* item) {
+  CamParams params;
+  get_block_cam(item_block(item), &params);
+  OutlineCollectState& c = g_outline_collect;
+  c.params = params;
+  g_encoder_inputs.current_cam_params = params;
+  if (item_is_text(item)) {
+    c.text_char_counter = 1;
+    c.text_char_index = 0;
+    text_to_strokes(item, collect_pocket_outline);
+    c.text_char_counter = 0;
+  } else {
+    curve_to_moves(item, collect_pocket_outline);
+  }
+}
+
+// Pockets: one engine run per machining group; islands without a group take part in every one.
+bool run_pocket_phase(LineList drawing) {
+  std::vector<TextLine*> shared, rest;
+  for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
+    if (!tool_path_candidate(item) || !pocket_operation(item, block_cam_op(item_block(item))))
+      continue;
+    if (!open_stroke_island(item) && open_stroke_text(item)) continue;
+    if (island_item(item) && block_machining_group(item_block(item)) == 0) shared.push_back(item);
+    else rest.push_back(item);
+  }
+  std::stable_sort(rest.begin(), rest.end(), [](const TextLine* a, const TextLine* b) {
+    return block_machining_group(item_block(a)) < block_machining_group(item_block(b));
+  });
+  size_t i = 0;
+  while (i < rest.size()) {
+    const int16_t group = block_machining_group(item_block(rest[i]));
+    // The group's own items follow the shared islands; an outline's owner is its item's place.
+    std::vector<TextLine*> collected = shared;
+    const size_t first_member = collected.size();
+    for (; i < rest.size() && block_machining_group(item_block(rest[i])) == group; ++i)
+      collected.push_back(rest[i]);
+    // An island that cannot stand inside one of the group's pockets stops the run.
+    for (TextLine* item : collected) {
+      if (!open_stroke_island(item)) continue;
+      for (size_t k = first_member; k < collected.size(); ++k) {
+        if (island_item(collected[k]) || !boxes_meet(item, collected[k])) continue;
+        refuse_open_stroke_island(item);
+        return false;
+      }
+    }
+    const int32_t status = g_contour_kernel.EngineStatus;
+    pocket_alloc();
+    g_contour_kernel.EngineStatus |= status;
+    g_outline_collect.phase = COLLECT_POCKET_PHASE;
+    g_outline_collect.mode = COLLECT_MAKE_ITEMS;
+    for (size_t k = 0; k < collected.size(); ++k) {
+      if (open_stroke_island(collected[k])) continue;  // apart from every pocket of the group
+      g_outline_collect.owner = static_cast<int32_t>(k);
+      collect_item(collected[k]);
+    }
+    g_outline_collect.owner = -1;
+    const TextLine* before = last_tool_path_item();
+    const int32_t r = machine_collected_group();
+    if (!engine_run_may_go_on(collected) || r == ENGINE_CANCELLED) return false;
+    const std::vector<UnreachedArea>& unreached = g_toolpath_engine.unreached_areas;
+    g_make_nc.unreached_areas.insert(g_make_nc.unreached_areas.end(), unreached.begin(),
+                                     unreached.end());
+    const std::vector<TextLine*> members(collected.begin() + static_cast<long>(first_member),
+                                         collected.end());
+    name_unmachined(last_tool_path_item() == before ? members : members_without_path(collected));
+  }
+  return true;
+}
+
+// Contours: one engine run per item.
+bool run_contour_phase(LineList drawing) {
+  for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
+    if (!tool_path_candidate(item) || !contour_operation(item, block_cam_op(item_block(item))))
+      continue;
+    if (open_stroke_text(item)) continue;
+    const int32_t status = g_contour_kernel.EngineStatus;
+    pocket_alloc();
+    g_contour_kernel.EngineStatus |= status;
+    g_outline_collect.phase = COLLECT_CONTOUR_PHASE;
+    g_outline_collect.mode = COLLECT_MAKE_ITEMS;
+    g_outline_collect.owner = 0;
+    const TextLine* before = last_tool_path_item();
+    collect_item(item);  // the collector runs the engine when the item ends
+    g_outline_collect.owner = -1;
+    if (!engine_run_may_go_on({item})) return false;
+    if (last_tool_path_item() == before) name_unmachined({item});
+  }
+  return true;
+}
+
+// A DXF export with its drawing-aids option draws items that carry no cut as zero-depth
+// centerline cuts of their own group.
+bool give_zero_depth_cut(TextLine* copy) {
+  GeometryBlock* block = item_block(copy);
+  if (block->cam_kind == GEOMETRY_KIND_DRAWING_AID) block = add_item_cam(copy);
+  if (block == nullptr) return false;
+  apply_cam_defaults(block, CAM_OP_CENTERLINE);
+  CamParams params;
+  get_block_cam(block, &params);
+  params.operation = CAM_OP_CENTERLINE;
+  params.finishing.cut_width = 0.0f;
+  params.finishing.cut_depth = 0.0f;
+  params.surface_z = 0.0f;
+  params.machining_group = MACHINING_GROUP_DXF_DRAWING;
+  put_block_cam(block, params);
+  return true;
+}
+
+// Copies the items the direct phase encodes into the current (working) list.
+bool collect_direct_items(LineList drawing) {
+  const bool dxf = g_make_nc.output_kind == PP_OUTPUT_DXF;
+  const uint8_t options = g_job_settings.output_options;
+  const bool dxf_aids = dxf && (options & 8) != 0;
+  const bool outlines = g_make_nc.proof_run || (dxf && (options & 4) != 0);
+  for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
+    const GeometryBlock* block = item_block(item);
+    if (!selected(item) || item_type(item) == ITEM_RESERVED_22 || block == nullptr ||
+        !layer_visible(block))
+      continue;
+    const uint8_t op = block_cam_op(block);
+    const bool point = item_type(item) == ITEM_POINT;
+    const bool no_cut = block->cam_kind == GEOMETRY_KIND_DRAWING_AID ||
+                        (item_is_text(item) && op == CAM_OP_DRAWING_AID);
+    if (no_cut) {
+      if (!dxf_aids) continue;
+      if (copy_item_with_extra_links(item, 0) != 0) return false;
+      if (!give_zero_depth_cut(g_lists.current.last)) return false;
+      continue;
+    }
+    const bool wanted = outlines ? op >= 1 : (point ? op > 0 : op == CAM_OP_CENTERLINE);
+    if (!wanted || left_out_before_run(item)) continue;
+    if (copy_item_with_extra_links(item, 0) != 0) return false;
+    // In a DXF export an outline is the drawing, not a cut: it lies at Z 0, as the drawing aids
+    // do, so that the file's only depths are the tool path's.
+    if (dxf && outlines && !point && op > CAM_OP_CENTERLINE) {
+      if (!give_zero_depth_cut(g_lists.current.last)) return false;
+    } else if (outlines && !point && op > CAM_OP_CENTERLINE) {
+      GeometryBlock* copy = item_block(g_lists.current.last);
+      CamParams params;
+      get_block_cam(copy, &params);
+      params.machining_group = MACHINING_GROUP_OUTLINE_COPY;
+      put_block_cam(copy, params);
+    }
+  }
+  return true;
+}
+
+int16_t direct_group(const TextLine* item) { return block_machining_group(item_block(item)); }
+
+int16_t direct_order(const TextLine* item) { return block_machining_order(item_block(item)); }
+
+// The tool-path item goes first when its group is smaller, or the groups are equal and its
+// order is not larger.
+bool tool_path_first(const TextLine* path, const TextLine* direct) {
+  if (path == nullptr) return false;
+  const int direct_g = direct == nullptr ? MACHINING_GROUP_EXHAUSTED : direct_group(direct);
+  const int path_g = attribute_i16(path, TOOL_PATH_GROUP_ATTR);
+  if (path_g != direct_g) return path_g < direct_g;
+  return direct == nullptr || attribute_i16(path, TOOL_PATH_ORDER_ATTR) <= direct_order(direct);
+}
+
+// Encodes one item; false when the run must stop.
+bool encode_item(TextLine* item, bool tool_path) {
+  WalkResult result;
+  if (tool_path) {
+    const char letter = item->attributes[TOOL_PATH_LETTER_ATTR] == 'f' ? PATH_OP_TOOL_FINISHING
+                                                                        : PATH_OP_TOOL_ROUGHING;
+    result = encode_tool_path_item(item, letter);
+  } else {
+    result = encode_direct_item(item);
+  }
+  if (result == WALK_OUT_OF_MEMORY || path_failed()) return false;
+  if (result == WALK_SKIPPED_TEXT)
+    leave_out(item, "sends no cut: its tool is as wide as the text is high, or its font cannot be read");
+  if (result == WALK_ENCODED) {
+    ++g_make_nc.items_encoded;
+    g_encoder_inputs.finished_line_option = g_job_settings.output_yes_no;
+  }
+  return true;
+}
+
+bool escape_wanted(int items_done) {
+  if (items_done % MAKE_NC_ESCAPE_POLL_ITEMS != 0) return false;
+  host_pump_messages();
+  return host_escape_pressed();
+}
+
+// Merges the sorted direct items (the current list) with the tool-path items and encodes them.
+// False when the run was cancelled or ran out of memory.
+bool encode_in_order() {
+  TextLine* direct = g_lists.current.first;
+  TextLine* path = g_lists.slots[LIST_SLOT_TOOL_PATHS].first;
+  const bool paths_wanted = g_make_nc.output_kind < 2 || (g_job_settings.output_options & 1) != 0;
+  if (!paths_wanted) path = nullptr;
+  if (direct == nullptr && path == nullptr) return true;
+  g_walker.contour_started = 0;
+  g_walker.current_tool = 0;
+  host_show_progress(MAKE_NC_CENTERLINE_TEXT);
+  int done = 0;
+  while (direct != nullptr || path != nullptr) {
+    if (escape_wanted(done)) {
+      g_make_nc.cancelled = true;
+      fail(TEXT_CANCELLED);
+      return false;
+    }
+    const bool take_path = tool_path_first(path, direct);
+    TextLine* item = take_path ? path : direct;
+    if (take_path) path = path->next;
+    else direct = direct->next;
+    if (!encode_item(item, take_path)) {
+      g_make_nc.cancelled = true;
+      if (!refuse_unwritable_value(item)) fail(TEXT_OUT_OF_MEMORY);
+      return false;
+    }
+    ++done;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace make_nc_internal {
+
+// The link boxes are worked out afresh: an item read from a file carries none.
+void recompute_extents(LineList drawing) {
+  PointF low{1.0e30f, 1.0e30f}, high{-1.0e30f, -1.0e30f};
+  for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
+    if (!selected(item) || item_block(item) == nullptr) continue;
+    item_bounding_boxes(item);
+    grow_box_by_item(item, &low, &high);
+  }
+  if (high.x < low.x) return;
+  g_nc_extents.min = low;
+  g_nc_extents.max = high;
+}
+
+void free_nc_program_list() {
+  free_list(g_lists.slots[LIST_SLOT_NC_PROGRAM].first);
+  g_lists.slots[LIST_SLOT_NC_PROGRAM] = LineList{};
+}
+
+bool pocket_operation(const TextLine* item, uint8_t op) {
+  if (item_is_text(item)) return op == CAM_OP_ISLAND;
+  return op == CAM_OP_SPIRAL_POCKET || op == CAM_OP_CONTOUR_ISLANDS || op == CAM_OP_ISLAND;
+}
+
+bool contour_operation(const TextLine* item, uint8_t op) {
+  if (item_is_text(item))
+    return op == CAM_OP_CONTOUR_INSIDE || op == CAM_OP_CONTOUR_OUTSIDE || op == CAM_OP_SPIRAL_POCKET;
+  return op == CAM_OP_CONTOUR_INSIDE || op == CAM_OP_CONTOUR_OUTSIDE || op == CAM_OP_BLADE;
+}
+
+bool island_item(const TextLine* item) { return block_cam_op(item_block(item)) == CAM_OP_ISLAND; }
+
+// The pocket and contour phases: tool-path items in list slot 11, sorted, with their sources'
+// tools, speeds and feeds. A list left by an earlier run is used as it is.
+bool run_tool_path_phases(LineList drawing) {
+  if (g_lists.slots[LIST_SLOT_TOOL_PATHS].first != nullptr) return true;
+  const bool paths_wanted = g_make_nc.output_kind < 2 || (g_job_settings.output_options & 1) != 0;
+  if (!paths_wanted) return true;
+  reset_toolpath_engine();
+  g_contour_kernel.EngineStatus = 0;
+  g_make_nc.unreached_areas.clear();
+  bool ok = run_pocket_phase(drawing) && run_contour_phase(drawing);
+  pocket_free();
+  if (!ok) {
+    g_make_nc.unreached_areas.clear();
+    // The paths of the groups before the stop are not the job's: a later run that found them
+    // would take them as a whole and write the rest of the job off without a word.
+    free_list(g_lists.slots[LIST_SLOT_TOOL_PATHS].first);
+    g_lists.slots[LIST_SLOT_TOOL_PATHS] = LineList{};
+    return false;
+  }
+  if (push_list() < 0) return false;
+  load_list_slot(LIST_SLOT_TOOL_PATHS);
+  sort_list(compare_tool_path_items);
+  const ToolPathSources sources = index_tool_path_sources(drawing);
+  for (TextLine* t = g_lists.current.first; t != nullptr; t = t->next)
+    copy_source_settings(t, sources);
+  save_list_slot(LIST_SLOT_TOOL_PATHS);
+  pop_list();
+  return true;
+}
+
+bool run_direct_phase(LineList drawing) {
+  if (push_list() < 0) return false;
+  clear_current_list();
+  bool ok = collect_direct_items(drawing);
+  if (ok) {
+    const uint8_t keep_ids = g_lists.keep_ids;
+    g_lists.keep_ids = 1;
+    sort_list(compare_direct_items);
+    g_lists.keep_ids = keep_ids;
+    ok = encode_in_order();
+  } else {
+    g_make_nc.cancelled = true;
+    fail(TEXT_OUT_OF_MEMORY);
+  }
+  if (ok && !g_make_nc.proof_run) {
+    g_pen_move.code = PEN_END;
+    path_encode_move();
+    if (path_failed()) {
+      g_make_nc.cancelled = true;
+      if (!refuse_unwritable_value(nullptr)) fail(TEXT_OUT_OF_MEMORY);
+      ok = false;
+    }
+  }
+  free_current_list();
+  pop_list();
+  return ok;
+}
+
+}  // namespace make_nc_internal
+
+int compare_tool_path_items(const TextLine* a, const TextLine* b) {
+  const int ga = attribute_i16(a, TOOL_PATH_GROUP_ATTR), gb = attribute_i16(b, TOOL_PATH_GROUP_ATTR);
+  if (ga != gb) return ga < gb ? -1 : 1;
+  const uint8_t la = a->attributes[TOOL_PATH_LETTER_ATTR], lb = b->attributes[TOOL_PATH_LETTER_ATTR];
+  if (la != lb) return la == 'r' ? -1 : (lb == 'r' ? 1 : 0);
+  const int oa = attribute_i16(a, TOOL_PATH_ORDER_ATTR), ob = attribute_i16(b, TOOL_PATH_ORDER_ATTR);
+  if (oa != ob) return oa < ob ? -1 : 1;
+  const LinkRecord* na = item_nodes(a);
+  const LinkRecord* nb = item_nodes(b);
+  if (na == nullptr || nb == nullptr || na->point.x == nb->point.x) return 0;
+  return na->point.x < nb->point.x ? -1 : 1;
+}
+
+ToolPathSources index_tool_path_sources(LineList sources) {
+  ToolPathSources index;
+  for (TextLine* s = sources.first; s != nullptr; s = s->next) {
+    GeometryBlock* block = item_block(s);
+    if (block == nullptr || block->cam_kind == GEOMETRY_KIND_DRAWING_AID) continue;
+    if (index.first == nullptr) index.first = block;
+    if (block_cam_op(block) == CAM_OP_ISLAND) continue;
+    // The first item of a group and order is the source; later ones leave it.
+    index.by_group_order.emplace(
+        source_key(block_machining_group(block), block_machining_order(block)), block);
+  }
+  return index;
+}
+
+void copy_source_settings(TextLine* path_item, const ToolPathSources& sources) {
+  const int16_t group = attribute_i16(path_item, TOOL_PATH_GROUP_ATTR);
+  const int16_t order = attribute_i16(path_item, TOOL_PATH_ORDER_ATTR);
+  const auto found = sources.by_group_order.find(source_key(group, order));
+  GeometryBlock* source = found != sources.by_group_order.end() ? found->second : sources.first;
+  GeometryBlock* target = item_block(path_item);
+  CamParams params;
+  if (source == nullptr || target == nullptr || !get_block_cam(source, &params)) return;
+  params.operation = CAM_OP_CENTERLINE;
+  params.machining_group = group;
+  params.machining_order = order;
+  // A roughing item whose source has no roughing tool is cut with the finishing tool: no
+  // program runs tool 0 at speed 0 and feed 0.
+  if (path_item->attributes[TOOL_PATH_LETTER_ATTR] == 'r' && params.roughing.tool_number == 0) {
+    path_item->attributes[TOOL_PATH_LETTER_ATTR] = 'f';
+  }
+  put_block_cam(target, params);
+}

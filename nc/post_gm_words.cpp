@@ -1,0 +1,266 @@
+#include "nc/post_gm.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "geometry/contour_kernel.h"
+#include "geometry/double_arc_record.h"
+#include "geometry/geometry2d.h"
+#include "nc/nc_extents.h"
+#include "nc/nc_value_gate.h"
+#include "nc/path_code.h"
+#include "nc/post_proof.h"
+#include "nc/post_surface.h"
+#include "nc/velkor_commands.h"
+#include "nc/proof_file.h"
+#include "nc/work_surface.h"
+#include "records/job_settings.h"
+#include "records/pen_move.h"
+#include "store/float_text.h"
+#include "store/line_list.h"
+#include "nc/post_gm_internal.h"
+
+using namespace post_gm_internal;
+
+namespace {
+
+// Lines that carry no line number.
+constexpr char UNNUMBERED_STARTS[] = "%{}:.O&";
+
+bool starts_unnumbered(const char* text) {
+  return text[0] != '\0' && std::strchr(UNNUMBERED_STARTS, text[0]) != nullptr;
+}
+
+// The format's one conversion when it is "%.Nf" between texts free of '%': *prefix_end is where
+// it starts, *decimals its N and *suffix where it ends. False for any other format.
+bool plain_fixed_format(const char* format, size_t* prefix_end, int* decimals,
+                        const char** suffix) {
+  const char* percent = std::strchr(format, '%');
+  if (percent == nullptr || percent[1] != '.' || !std::isdigit(static_cast<unsigned char>(percent[2])))
+    return false;
+  const char* at = percent + 2;
+  int n = 0;
+  while (std::isdigit(static_cast<unsigned char>(*at)) && n < 100) n = n * 10 + (*at++ - '0');
+  if (*at != 'f' || std::strchr(at + 1, '%') != nullptr) return false;
+  *prefix_end = static_cast<size_t>(percent - format);
+  *decimals = n;
+  *suffix = at + 1;
+  return true;
+}
+
+// snprintf of the format and value into text; a plain fixed conversion of a finite value is
+// printed by to_chars, which gives printf's digits (the exact value, ties to even) without its
+// cost, the dearest part of writing a long program.
+void print_word(char* text, size_t size, const char* format, double value) {
+  size_t prefix_end = 0;
+  int decimals = 0;
+  const char* suffix = nullptr;
+  if (std::isfinite(value) && plain_fixed_format(format, &prefix_end, &decimals, &suffix)) {
+    const size_t suffix_size = std::strlen(suffix);
+    if (prefix_end < size) {
+      char* end = text + size - 1;
+      std::memcpy(text, format, prefix_end);
+      const auto [stop, error] =
+          std::to_chars(text + prefix_end, end, value, std::chars_format::fixed, decimals);
+      if (error == std::errc() && static_cast<size_t>(end - stop) >= suffix_size) {
+        std::memcpy(stop, suffix, suffix_size);
+        stop[suffix_size] = '\0';
+        return;
+      }
+    }
+  }
+  std::snprintf(text, size, format, value);
+}
+
+}  // namespace
+
+namespace post_gm_internal {
+
+void put_word(Walk* w, std::string* line, char letter, int64_t units) {
+  if (w->swap_xz) letter = letter == 'X' ? 'Z' : letter == 'Z' ? 'X' : letter;
+  format_units_word(line, letter, units, g_post_formats.coord_decimals);
+}
+
+// Output units of a value. The value gate keeps every value the walk is given within what a
+// program can carry; a value past that (made by the walk itself) is refused here rather than
+// wrapped: the walk fails, and 0 stands in until it stops.
+constexpr double MOST_OUTPUT_UNITS = 1.0e12;
+int64_t to_units(const Walk& w, double v) {
+  const double units = v * w.scale;
+  if (!(std::fabs(units) <= MOST_OUTPUT_UNITS)) {
+    if (!g_post_run.value_overflow)
+      g_post_run.failure = "A value of the program (" + nc_value_text(v) +
+                           ") is beyond what an NC program can carry: no NC program was made.";
+    g_post_run.value_overflow = true;
+    return 0;
+  }
+  return std::llround(units);
+}
+
+double from_units(const Walk& w, int64_t u) { return static_cast<double>(u) / w.scale; }
+
+void append_line_or_fail(Walk* w, const std::string& line) {
+  if (!append_nc_line(line.c_str())) {
+    w->failed = true;
+    g_post_run.failure = "The NC program could not take another line (out of memory).";
+  }
+}
+
+void emit(Walk* w, const std::string& line) {
+  if (w->velkor) emit_engraver_line(w, line);
+  else append_line_or_fail(w, line);
+}
+
+// Ends the line built in place and emits it (the line is spent).
+void emit_ended(Walk* w, std::string* line) {
+  *line += '\n';
+  emit(w, *line);
+}
+
+std::string motion_word(char digit) {
+  char word[16];
+  std::snprintf(word, sizeof word, g_post_formats.motion_format.c_str(), digit);
+  return word;
+}
+
+// The Z word of a plunge, retract or Z move.
+void put_z_move_word(Walk* w, std::string* line, int64_t target) {
+  const bool absolute = w->mode != PP_COORDS_INCREMENTAL_XYZ || w->absolute_next || !w->z_known;
+  put_word(w, line, g_post_formats.z_letter, absolute ? target : target - w->z);
+  w->z = target;
+  w->z_known = true;
+}
+
+void put_due_feed(Walk* w, std::string* line) {
+  if (w->marker != MARK_FEED_DUE) return;
+  append_feed_word(line, w->feed);
+  w->marker = MARK_NONE;
+}
+
+void set_current_point(Walk* w, double x, double y) {
+  w->px = x;
+  w->py = y;
+}
+
+// A Z in output units at (x, y), with the correction of surfaces whose Z words follow the work.
+int64_t z_units_at(const Walk& w, double z, double x, double y) {
+  if (w.z_corrected && z < NO_Z_LIMIT) z += rotary_z_correction(x, y);
+  return to_units(w, z);
+}
+
+void fail_walk(Walk* w, const std::string& why) {
+  if (!w->failed) g_post_run.failure = why;
+  w->failed = true;
+}
+
+bool walk_value_writable(Walk* w, const char* word, double value, int kind) {
+  const NcValueKind k = static_cast<NcValueKind>(kind);
+  std::string problem = nc_value_problem(value, k, g_job_settings.units == JOB_UNITS_INCH);
+  if (problem.empty()) problem = nc_written_problem(value, k);
+  if (problem.empty()) return true;
+  char place[96];
+  std::snprintf(place, sizeof place, " (the tool at X %.4f Y %.4f)", w->px, w->py);
+  fail_walk(w, std::string("The program's ") + word + " of " + nc_value_text(value) + place + " " +
+                   problem + ", so no NC program was made.");
+  return false;
+}
+
+// X and Y of a straight move: the words whose value changes (or both when asked). Returns the
+// rotary travel in degrees on a rotary surface, else 0.
+double put_xy_words(Walk* w, std::string* line, int64_t tx, int64_t ty, bool both) {
+  if (w->rotary) return put_rotary_xy_words(w, line, tx, ty, both);
+  if (w->absolute) {
+    if (both || tx != w->x) put_word(w, line, 'X', tx);
+    if (both || ty != w->y) put_word(w, line, 'Y', ty);
+  } else {
+    if (both || tx != w->x) put_word(w, line, 'X', tx - w->x);
+    if (both || ty != w->y) put_word(w, line, 'Y', ty - w->y);
+  }
+  w->x = tx;
+  w->y = ty;
+  return 0.0;
+}
+
+}  // namespace post_gm_internal
+
+void format_word(std::string* line, const char* format, double value) {
+  char text[64];
+  print_word(text, sizeof text, format, value);
+  const size_t size = std::strlen(text);
+  size_t number_start = size;
+  while (number_start > 0 &&
+         (std::isdigit(static_cast<unsigned char>(text[number_start - 1])) ||
+          text[number_start - 1] == '.' || text[number_start - 1] == '-'))
+    --number_start;
+  std::string number(text + number_start, size - number_start);
+  line->append(text, number_start);
+  *line += trim_float_zeros(number);
+}
+
+void format_units_word(std::string* line, char letter, int64_t units, int decimals) {
+  // Written from the right: the decimals (those after the last non-zero one left out), the
+  // point, the whole part, the sign, the letter.
+  constexpr int MOST_DECIMALS = 20;  // every digit a 64-bit count has
+  char text[2 * MOST_DECIMALS + 4];
+  char* const end = text + sizeof text;
+  char* at = end;
+  uint64_t rest = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+  bool fraction = false;
+  for (int k = 0; k < std::min(decimals, MOST_DECIMALS); ++k) {
+    const char digit = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+    if (fraction || digit != '0') {
+      *--at = digit;
+      fraction = true;
+    }
+  }
+  if (fraction || g_number_text.cut_bare_point == 0) *--at = '.';
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (units < 0) *--at = '-';
+  *--at = letter;
+  line->append(at, end);
+}
+
+void append_feed_word(std::string* line, double feed) {
+  if (g_post_formats.feed_decimals == 0) {
+    char text[32];
+    // Feeds reach here through the value gate; no cast is given what it cannot hold.
+    const double tenths = std::fabs(feed) < 1.0e15 ? feed * 10.0 : 0.0;
+    std::snprintf(text, sizeof text, "F%lld", static_cast<long long>(tenths));
+    *line += text;
+    return;
+  }
+  char format[16];
+  std::snprintf(format, sizeof format, " F%%.%df", g_post_formats.feed_decimals);
+  format_word(line, format, feed);
+}
+
+bool append_nc_line(const char* text) {
+  std::string numbered;
+  const char* line_text = text;
+  if (g_post_run.next_line_number >= 0 && !starts_unnumbered(text)) {
+    numbered = "N";
+    numbered += std::to_string(g_post_run.next_line_number);
+    numbered += ' ';
+    numbered += text;
+    line_text = numbered.c_str();
+  }
+  const LineList saved = g_lists.current;
+  g_lists.current = g_lists.slots[LIST_SLOT_NC_PROGRAM];
+  TextLine* line = append_line(line_text);
+  g_lists.slots[LIST_SLOT_NC_PROGRAM] = g_lists.current;
+  g_lists.current = saved;
+  if (line == nullptr) return false;
+  line->kind = NC_LINE_KIND;
+  if (line_text != text) ++g_post_run.next_line_number;
+  ++g_post_run.lines_written;
+  return true;
+}
