@@ -262,6 +262,12 @@ class ToolOutputs : public ::testing::Test {
            return tool("brenvik-image") + " " + quoted(in / "picture.bmp") + " " + out;
          },
          in / "picture.bmp"},
+        // A TIFF is made in memory and written whole: a stream takes it as a file does.
+        {"brenvik-image tif", "tif",
+         [=](const std::string& out) {
+           return tool("brenvik-image") + " " + quoted(in / "picture.bmp") + " " + out;
+         },
+         in / "picture.bmp"},
         {"brenvik-print --text", "pdf",
          [=](const std::string& out) {
            return tool("brenvik-print") + " --text " + quoted(in / "notes.txt") + " " + out;
@@ -452,7 +458,7 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
         EXPECT_EQ(comparable(read_file_bytes(row.out.string())), comparable(output));
         EXPECT_EQ(read_file_bytes((row.folder / backup_of("out", ext)).string()), "the old one\n");
         // The tools that report what they wrote say where the old file went.
-        if (row.mode->name != std::string("brenvik-image") &&
+        if (std::string(row.mode->name).rfind("brenvik-image", 0) != 0 &&
             row.mode->name != std::string("block exploder")) {
           EXPECT_NE(log.find("was kept as " + (row.folder / backup_of("out", ext)).string()),
                     std::string::npos)
@@ -628,6 +634,39 @@ TEST_F(ToolInputs, AStreamOfNonsenseIsRefusedAtOnce) {
     }
   }
   EXPECT_FALSE(fs::exists(folder_ / "out.nc"));
+}
+
+// A stream whose kind has no head to check is read no further than its kind's bound and refused
+// there, naming the bound: the stream here gives more than the bound and then stalls, so that a
+// read past the bound waits on it.
+TEST_F(ToolInputs, AStreamIsReadNoFurtherThanItsKindsBound) {
+  ASSERT_NO_FATAL_FAILURE(make_inputs());
+  struct Case {
+    std::string line;  // IN stands for the stream
+    const char* bytes_given;
+    const char* said;
+  };
+  const Case cases[] = {
+      {tool("brenvik-nc") + " --proof " + quoted(in_ / "job.job") + " IN out.v3d", "40000000",
+       "stream is larger than 33554432 bytes"},
+      {tool("brenvik-stairs") + " IN out.job", "2000000", "stream is larger than 1,048,576 bytes"},
+  };
+  ASSERT_EQ(::mkfifo((folder_ / "stream").c_str(), 0600), 0);
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    line.replace(line.find("IN"), 2, "stream");
+    line = std::string("({ head -c ") + c.bytes_given + " /dev/zero; sleep 10; } > stream &) ; " +
+           line;
+    SCOPED_TRACE(line);
+    const auto start = Clock::now();
+    const Said said = run(line);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(said.status, EXIT_STATUS_UNREADABLE) << said.text;
+    EXPECT_NE(said.text.find(c.said), std::string::npos) << said.text;
+    EXPECT_LT(seconds, 5.0) << "read past its bound";
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "out.v3d"));
+  EXPECT_FALSE(fs::exists(folder_ / "out.job"));
 }
 
 // Under a file-size limit every mode says the write failed and why, and leaves no working file;
