@@ -577,6 +577,17 @@ class ToolInputs : public ToolOutputs {
     EXPECT_LT(r.seconds, 20.0) << line;
     return {r.status, read_file_bytes(log.string())};
   }
+  // Runs a line whose input is refused as unreadable: told in the words `said`, within a few
+  // seconds (`late` says what a slower refusal means).
+  void expect_unreadable_at_once(const std::string& line, const char* said, const char* late) {
+    SCOPED_TRACE(line);
+    const auto start = Clock::now();
+    const Said refused = run(line);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(refused.status, EXIT_STATUS_UNREADABLE) << refused.text;
+    EXPECT_NE(refused.text.find(said), std::string::npos) << refused.text;
+    EXPECT_LT(seconds, 5.0) << late;
+  }
 };
 
 // A pipe as the input is opened once and read whole: a writer that has finished before the tool
@@ -624,13 +635,7 @@ TEST_F(ToolInputs, AStreamOfNonsenseIsRefusedAtOnce) {
     for (const char* stream : {"/dev/zero", "/dev/urandom", "<(cat /dev/zero)"}) {
       std::string line = c.line;
       line.replace(line.find("IN"), 2, stream);
-      SCOPED_TRACE(line);
-      const auto start = Clock::now();
-      const Said said = run(line);
-      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      EXPECT_EQ(said.status, EXIT_STATUS_UNREADABLE) << said.text;
-      EXPECT_NE(said.text.find(c.said), std::string::npos) << said.text;
-      EXPECT_LT(seconds, 5.0) << "read far past what a file of its kind begins with";
+      expect_unreadable_at_once(line, c.said, "read far past what a file of its kind begins with");
     }
   }
   EXPECT_FALSE(fs::exists(folder_ / "out.nc"));
@@ -657,13 +662,7 @@ TEST_F(ToolInputs, AStreamIsReadNoFurtherThanItsKindsBound) {
     line.replace(line.find("IN"), 2, "stream");
     line = std::string("({ head -c ") + c.bytes_given + " /dev/zero; sleep 10; } > stream &) ; " +
            line;
-    SCOPED_TRACE(line);
-    const auto start = Clock::now();
-    const Said said = run(line);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    EXPECT_EQ(said.status, EXIT_STATUS_UNREADABLE) << said.text;
-    EXPECT_NE(said.text.find(c.said), std::string::npos) << said.text;
-    EXPECT_LT(seconds, 5.0) << "read past its bound";
+    expect_unreadable_at_once(line, c.said, "read past its bound");
   }
   EXPECT_FALSE(fs::exists(folder_ / "out.v3d"));
   EXPECT_FALSE(fs::exists(folder_ / "out.job"));
