@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <string>
 
@@ -642,7 +643,9 @@ int nc_to_proof_file(TextLine* first_line, uint32_t options) {
   }
   if (result < 0) {
     proof_delete_file();
-    host_show_message("The proof file could not be written: is the disk full?");
+    const std::string why = g_proof.write_error != 0 ? std::strerror(g_proof.write_error)
+                                                      : "is the disk full?";
+    host_show_message(("The proof file could not be written: " + why).c_str());
   }
   return result;
 }

@@ -1,6 +1,7 @@
 #include "nc/proof_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -28,12 +29,18 @@ void put_field_i32(ProofRecord* r, int index, int32_t value) {
   put_i32_le(r->field + 4 * index, value);
 }
 
+// The first failure's reason is kept: the words name it, not a guess.
+void note_write_failure() {
+  if (!g_proof.write_failed) g_proof.write_error = errno;
+  g_proof.write_failed = true;
+}
+
 void write_record(const ProofRecord& record) {
   if (g_proof.file == nullptr) return;
   uint8_t bytes[PROOF_RECORD_SIZE];
   write_proof_record_bytes(record, bytes);
   if (std::fwrite(bytes, 1, PROOF_RECORD_SIZE, g_proof.file) != PROOF_RECORD_SIZE)
-    g_proof.write_failed = true;
+    note_write_failure();
 }
 
 // ---- wireframes ----
@@ -272,6 +279,7 @@ bool proof_open() {
   g_proof.file = open_work_file(proof_file_path());
   g_proof.axes_offset = -1;
   g_proof.write_failed = false;
+  g_proof.write_error = 0;
   proof_reset_extents();
   return g_proof.file != nullptr;
 }
@@ -368,14 +376,14 @@ int proof_finish() {
   }
   proof_write_workpiece();
   proof_write_axes();
-  if (g_proof.file != nullptr && std::fflush(g_proof.file) != 0) g_proof.write_failed = true;
+  if (g_proof.file != nullptr && std::fflush(g_proof.file) != 0) note_write_failure();
   proof_close();
   return g_proof.write_failed ? -1 : 1;
 }
 
 void proof_close() {
   if (g_proof.file == nullptr) return;
-  if (std::fclose(g_proof.file) != 0) g_proof.write_failed = true;
+  if (std::fclose(g_proof.file) != 0) note_write_failure();
   g_proof.file = nullptr;
 }
 

@@ -73,6 +73,7 @@ struct ProofFileState {
   float z_max = PROOF_NO_MAX;
   uint8_t run_level = 0;        // non-zero while the 3-D view of the job is made and shown
   bool write_failed = false;    // a record could not be written: the file is incomplete
+  int write_error = 0;          // the system's reason (errno) for the first failed write
 };
 extern ProofFileState g_proof;
 

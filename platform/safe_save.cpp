@@ -41,7 +41,9 @@ struct StandardStreams {
     for (int fd = 0; fd < 3; ++fd) {
       if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
       closed[fd] = true;
-      const int stand_in = ::open("/dev/null", O_RDONLY);
+      // The stand-in keeps the number from a file opened later; it goes at an exec, so that the
+      // program started again (or another) finds the stream closed as it was given.
+      const int stand_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
       if (stand_in >= 0 && stand_in != fd) ::close(stand_in);
     }
     // Past the file-size limit a write fails with its own reason, which the save reports, and the

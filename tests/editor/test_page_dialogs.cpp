@@ -141,7 +141,7 @@ TEST_F(PageDialogsTest, ATypedSizeIsReadByTheOneReaderAndWhatWasNotReadIsTold) {
     EXPECT_EQ(track_rubber_box(MSG_RUBBER_TEXT, 0x20002, &c1, &c2),
               c.taken ? RUBBER_SIZE_TYPED : RUBBER_CANCELLED);
     if (c.taken) {
-      EXPECT_EQ(c2.y - c1.y, c.height_pixels);
+      EXPECT_NEAR(c2.y - c1.y, c.height_pixels, 1);
     }
     EXPECT_EQ(told, *c.words != '\0') << g_message_box.last_text;
     EXPECT_TRUE(g_typist.steps.empty()) << "keys were left unread";

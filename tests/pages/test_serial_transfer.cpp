@@ -374,7 +374,7 @@ TEST_F(SerialTransferTest, AReceiveEndedShortLeavesTheUsersFileAndSetsWhatCameAs
       message = g_serial_ui.notices.front();
       // Told at once: the next read of the keys, by whatever loop runs, shows the words first.
       answer_box("The port COM1");
-      push_input_code('a');
+      type("a");
       EXPECT_EQ(wait_input_code(), 'a');
       EXPECT_TRUE(g_serial_ui.notices.empty()) << "the failure waits for the next transfer";
     } else {

@@ -464,9 +464,14 @@ TEST_F(StartupTest, TheBoxesOfTheShutdownAreReadOnTheScreen) {
   lay_out({FONT_FILE, INCH_CATALOGUE, "KR_MILLt.KR4"});  // no tool list: the default is offered
   fail_save_at_step(SAVE_STEP_NEW_NAMED);
   std::vector<std::string> screens;
-  g_driver.after_page_loop = [&screens] {
+  int unchanged = 0;
+  g_driver.after_page_loop = [&screens, &unchanged] {
     if (screens.size() > 20) return false;
     const std::string now = whole_screen_text();
+    // A key for each box as it shows, so that no key queued ahead answers a box unseen; a
+    // screen that stays is pressed on after a few looks.
+    if (!screens.empty() && screens.back() == now && ++unchanged < 3) return true;
+    unchanged = 0;
     if (screens.empty() || screens.back() != now) screens.push_back(now);
     headless_inject_keystroke(VK_RETURN, 0);
     return true;
@@ -477,7 +482,7 @@ TEST_F(StartupTest, TheBoxesOfTheShutdownAreReadOnTheScreen) {
   std::string seen;
   for (const std::string& screen : screens) seen += screen + "----\n";
   for (const char* words : {"The tool list was changed.", "KR_TOOLS.KR4:", "The file was not saved.",
-                            "its changes are lost when the program ends now",
+                            "Try to save it again?",
                             "The settings could not be saved in", "KR_INIT_t.KR5: cannot"}) {
     EXPECT_NE(seen.find(words), std::string::npos) << words << " not on the screen:\n" << seen;
   }
@@ -490,18 +495,20 @@ TEST_F(StartupTest, TheBoxesOfTheShutdownAreReadOnTheScreen) {
 TEST_F(StartupTest, AToolListNotSavedAtTheEndMayBeSavedAgain) {
   lay_out({FONT_FILE, INCH_CATALOGUE, "KR_MILLt.KR4"});  // no tool list: the default is offered
   fail_save_at_step(SAVE_STEP_NEW_NAMED);
+  // Every box is answered with Enter, a few looks after it shows, but the question, which is
+  // answered Yes once room was made.
   bool asked = false;
-  int screens = 0;
+  int looks = 0;
   g_driver.after_page_loop = [&] {
-    if (++screens > 20) return false;
-    const std::string now = whole_screen_text();
-    if (now.find("Try to save it again?") != std::string::npos && !asked) {
+    if (++looks > 400) return false;
+    if (looks % 5 != 0) return true;
+    if (!asked && whole_screen_text().find("Try to save it again?") != std::string::npos) {
       asked = true;
       fail_save_at_step(0);  // room was made
-      headless_inject_keystroke('Y', 0);
-      return true;
+      headless_inject_text("y");
+    } else {
+      headless_inject_keystroke(VK_RETURN, 0);
     }
-    headless_inject_keystroke(VK_RETURN, 0);
     return true;
   };
   EXPECT_EQ(run_program(), 0);

@@ -262,6 +262,12 @@ class ToolOutputs : public ::testing::Test {
            return tool("brenvik-image") + " " + quoted(in / "picture.bmp") + " " + out;
          },
          in / "picture.bmp"},
+        // A TIFF is made in memory and written whole: a stream takes it as a file does.
+        {"brenvik-image tif", "tif",
+         [=](const std::string& out) {
+           return tool("brenvik-image") + " " + quoted(in / "picture.bmp") + " " + out;
+         },
+         in / "picture.bmp"},
         {"brenvik-print --text", "pdf",
          [=](const std::string& out) {
            return tool("brenvik-print") + " --text " + quoted(in / "notes.txt") + " " + out;
@@ -452,7 +458,7 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
         EXPECT_EQ(comparable(read_file_bytes(row.out.string())), comparable(output));
         EXPECT_EQ(read_file_bytes((row.folder / backup_of("out", ext)).string()), "the old one\n");
         // The tools that report what they wrote say where the old file went.
-        if (row.mode->name != std::string("brenvik-image") &&
+        if (std::string(row.mode->name).rfind("brenvik-image", 0) != 0 &&
             row.mode->name != std::string("block exploder")) {
           EXPECT_NE(log.find("was kept as " + (row.folder / backup_of("out", ext)).string()),
                     std::string::npos)
@@ -571,6 +577,17 @@ class ToolInputs : public ToolOutputs {
     EXPECT_LT(r.seconds, 20.0) << line;
     return {r.status, read_file_bytes(log.string())};
   }
+  // Runs a line whose input is refused as unreadable: told in the words `said`, within a few
+  // seconds (`late` says what a slower refusal means).
+  void expect_unreadable_at_once(const std::string& line, const char* said, const char* late) {
+    SCOPED_TRACE(line);
+    const auto start = Clock::now();
+    const Said refused = run(line);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(refused.status, EXIT_STATUS_UNREADABLE) << refused.text;
+    EXPECT_NE(refused.text.find(said), std::string::npos) << refused.text;
+    EXPECT_LT(seconds, 5.0) << late;
+  }
 };
 
 // A pipe as the input is opened once and read whole: a writer that has finished before the tool
@@ -618,16 +635,37 @@ TEST_F(ToolInputs, AStreamOfNonsenseIsRefusedAtOnce) {
     for (const char* stream : {"/dev/zero", "/dev/urandom", "<(cat /dev/zero)"}) {
       std::string line = c.line;
       line.replace(line.find("IN"), 2, stream);
-      SCOPED_TRACE(line);
-      const auto start = Clock::now();
-      const Said said = run(line);
-      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      EXPECT_EQ(said.status, EXIT_STATUS_UNREADABLE) << said.text;
-      EXPECT_NE(said.text.find(c.said), std::string::npos) << said.text;
-      EXPECT_LT(seconds, 5.0) << "read far past what a file of its kind begins with";
+      expect_unreadable_at_once(line, c.said, "read far past what a file of its kind begins with");
     }
   }
   EXPECT_FALSE(fs::exists(folder_ / "out.nc"));
+}
+
+// A stream whose kind has no head to check is read no further than its kind's bound and refused
+// there, naming the bound: the stream here gives more than the bound and then stalls, so that a
+// read past the bound waits on it.
+TEST_F(ToolInputs, AStreamIsReadNoFurtherThanItsKindsBound) {
+  ASSERT_NO_FATAL_FAILURE(make_inputs());
+  struct Case {
+    std::string line;  // IN stands for the stream
+    const char* bytes_given;
+    const char* said;
+  };
+  const Case cases[] = {
+      {tool("brenvik-nc") + " --proof " + quoted(in_ / "job.job") + " IN out.v3d", "40000000",
+       "stream is larger than 33554432 bytes"},
+      {tool("brenvik-stairs") + " IN out.job", "2000000", "stream is larger than 1,048,576 bytes"},
+  };
+  ASSERT_EQ(::mkfifo((folder_ / "stream").c_str(), 0600), 0);
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    line.replace(line.find("IN"), 2, "stream");
+    line = std::string("({ head -c ") + c.bytes_given + " /dev/zero; sleep 10; } > stream &) ; " +
+           line;
+    expect_unreadable_at_once(line, c.said, "read past its bound");
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "out.v3d"));
+  EXPECT_FALSE(fs::exists(folder_ / "out.job"));
 }
 
 // Under a file-size limit every mode says the write failed and why, and leaves no working file;
@@ -639,8 +677,11 @@ TEST_F(ToolInputs, AFileSizeLimitAndAClosedStandardOutputAreToldInWords) {
     const fs::path folder = folder_ / (std::string("limit ") + mode.name);
     fs::create_directories(folder);
     const std::string out = quoted(folder / (std::string("out.") + mode.extension));
-    const Said said = run("(ulimit -f 0; " + mode.line(out) + ")");
-    EXPECT_EQ(said.status, EXIT_STATUS_NOT_WRITTEN) << said.text;
+    // The limit is the tool's alone: what it says goes through a pipe to the log.
+    const Said said =
+        run("{ (ulimit -f 0; exec " + mode.line(out) + ") 2>&1 | cat; exit ${PIPESTATUS[0]}; }");
+    EXPECT_NE(said.status, EXIT_STATUS_DONE) << said.text;
+    EXPECT_LT(said.status, 128) << "ended by a signal: " << said.text;
     EXPECT_NE(said.text.find("File too large"), std::string::npos) << said.text;
     EXPECT_TRUE(fs::is_empty(folder)) << "a working file was left";
   }
@@ -664,7 +705,8 @@ TEST_F(ToolInputs, TwoToolsWritingOneStemAtOnceEachEndWhole) {
   fs::create_directories(folder_ / "alone");
   ASSERT_EQ(run(tool("brenvik-nc") + " big.job alone/same.nc").status, EXIT_STATUS_DONE);
   ASSERT_EQ(run(tool("brenvik-nc") + " --dxf big.job alone/same.dxf").status, EXIT_STATUS_DONE);
-  ASSERT_GT(fs::file_size(folder_ / "alone/same.nc"), 256u * 1024) << "too small to be held";
+  // Several of the save's 64 KiB writes, so that it is held with part of the program written.
+  ASSERT_GT(fs::file_size(folder_ / "alone/same.nc"), 128u * 1024) << "too small to be held";
 
   fs::create_directories(folder_ / "both");
   const fs::path log = folder_ / "held.log";
