@@ -17,6 +17,7 @@
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/nc_tool_fixture.h"
 #include "tests/support/headless_script.h"
+#include "tests/support/rs274_run.h"
 
 namespace {
 
@@ -276,6 +277,159 @@ TEST_F(NcPageRun, TheEngraverFormatRefusesSeveralToolsAndLiftsTheCutterForOne) {
       << e.changes_with_pen_down.front();
   EXPECT_FALSE(e.pen_down) << "the program ends with the cutter in the work";
   EXPECT_GT(e.cuts.size(), 8u);
+}
+
+// After a refusal the window goes back to the drawing it refused: no empty program page opens
+// behind the box, to take what the user types next into its editor.
+constexpr char TYPED_AFTER_REFUSAL_SCRIPT[] = R"(move 5 400
+key Ctrl+O
+wait 100
+type plate.job
+key Enter
+wait 300
+click 650 30
+wait 300
+dump refused
+key Enter
+wait 300
+type (TYPED)
+wait 300
+dump after
+close
+)";
+
+TEST_F(NcPageRun, AfterARefusalTheNextKeysGoToTheDrawingNotAnEmptyProgramPage) {
+  g_job_settings.post_processor_number = 5;  // the engraver format: one tool only
+  for (int16_t tool : {1, 2})
+    make_item(ITEM_POLYLINE, {{0, static_cast<float>(tool)}, {2, static_cast<float>(tool)}},
+              centerline_cut(0.01f, 0, tool, tool));
+  save_job("plate.job");
+  ASSERT_EQ(run(TYPED_AFTER_REFUSAL_SCRIPT), 0) << file_text(folder_ / "stderr.txt");
+  const std::string refused = file_text(folder_ / "refused.txt");
+  EXPECT_NE(refused.find("tools 1 and 2"), std::string::npos) << refused;
+  const std::string after = file_text(folder_ / "after.txt");
+  EXPECT_EQ(after.find("TYPED"), std::string::npos) << after;
+  EXPECT_TRUE(saved_programs(folder_).empty());
+}
+
+// A new millimetre job (Preferences, then Ctrl+F4), a plate and a point drawn at (100, 50); the
+// point's page (e), its Drill row opens the Drill form, whose tool number is set to 11, the
+// factory list's 6 mm drill; the NC tab's program is saved, then the job.
+constexpr char DRILL_FORM_SCRIPT[] = R"(wait 500
+key Alt+f
+wait 300
+key e
+wait 500
+click 505 564
+wait 300
+key m
+wait 300
+click 479 156
+wait 500
+key Ctrl+F4
+wait 500
+key d
+wait 500
+key d
+wait 300
+key r
+wait 500
+click 943 190
+type 0
+key Enter
+type 100
+key Enter
+click 943 310
+type 100
+key Enter
+click 943 350
+type 200
+key Enter
+click 868 110
+wait 600
+click 948 110
+wait 600
+key a
+wait 600
+key d
+wait 300
+key p
+wait 500
+click 943 150
+type 100
+key Enter
+type 50
+key Enter
+click 868 110
+wait 600
+click 948 110
+wait 600
+move 376 404
+wait 500
+key e
+wait 800
+click 730 636
+key Enter
+wait 800
+click 414 300
+wait 300
+type 11
+key Enter
+wait 500
+dump drill-form
+click 462 276
+wait 500
+key Esc
+wait 500
+key Esc
+wait 600
+click 650 31
+wait 3000
+key Ctrl+S
+wait 500
+type drill
+key Enter
+wait 800
+click 444 31
+wait 1000
+key Ctrl+S
+wait 500
+type drill
+key Enter
+wait 1000
+close
+)";
+
+// The listed tool's number brings its data to the program: the machine's interpreter, running
+// the program to its end, changes to tool 11 and drills the point at that tool's speed and feed
+// (2,000 rpm, 120 mm/min), not the point's first tool's (tool 1's 18,000 rpm and 400 mm/min).
+TEST_F(NcPageRun, ADrillPointsToolSetInTheDrillFormDrillsWithThatListedTool) {
+  std::string why;
+  if (!rs274_run::available(&why)) FAIL() << why;
+  ASSERT_EQ(run(DRILL_FORM_SCRIPT), 0) << file_text(folder_ / "stderr.txt");
+  const std::string form = file_text(folder_ / "drill-form.txt");
+  EXPECT_NE(dump_line_with(form, "Spindle speed:").find("2000 rpm"), std::string::npos) << form;
+  const fs::path program = folder_ / "program" / "drill.NC";
+  ASSERT_TRUE(fs::exists(program));
+  std::string said;
+  ASSERT_TRUE(rs274_run::runs_to_the_end(program, &said)) << said;
+  const size_t change = said.find("CHANGE_TOOL(11)");
+  ASSERT_NE(change, std::string::npos) << said;
+  const std::string drilling = said.substr(change);
+  EXPECT_NE(drilling.find("SET_SPINDLE_SPEED(0, 2000.0000)"), std::string::npos) << drilling;
+  // Every feed set while tool 11 is in, the drilling's too, is the tool's.
+  std::istringstream lines(drilling.substr(0, drilling.find("PROGRAM_END")));
+  int feeds = 0;
+  bool drilled = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("SET_FEED_RATE(") != std::string::npos && line.find("(0.0000)") == std::string::npos) {
+      EXPECT_NE(line.find("SET_FEED_RATE(120.0000)"), std::string::npos) << line;
+      ++feeds;
+    }
+    drilled |= line.find("STRAIGHT_FEED(100.0000, 50.0000, -") != std::string::npos;
+  }
+  EXPECT_GT(feeds, 0);
+  EXPECT_TRUE(drilled) << drilling;
 }
 
 // A feed no machine can run, made on the NC tab: the run stops naming the item, the field and
