@@ -215,7 +215,7 @@ TEST_F(NcPageRun, KeysTypedWhileTheProgramIsMadeReachThePage) {
 }
 
 // A run the NC tab refuses: the screen after the job is opened, the refusal while it stands,
-// then the page behind it.
+// then the page behind it once the user has typed on.
 constexpr char REFUSED_RUN_SCRIPT[] = R"(move 5 400
 key Ctrl+O
 wait 100
@@ -228,9 +228,17 @@ wait 300
 dump refused
 key Enter
 wait 300
+type (TYPED)
+wait 300
 dump after
 close
 )";
+
+// After a refusal the window is back on the drawing it refused: no empty program page opened
+// behind the box to take what the user types next into its editor.
+void expect_typing_went_to_the_drawing(const std::string& after) {
+  EXPECT_EQ(after.find("TYPED"), std::string::npos) << after;
+}
 
 // The files the window saved beside the job: every plate.* but the job itself.
 std::vector<fs::path> saved_programs(const fs::path& folder) {
@@ -241,7 +249,8 @@ std::vector<fs::path> saved_programs(const fs::path& folder) {
 }
 
 // The job in the engraver format, made on the NC tab: a job of three tools is refused naming
-// them (the format has no stop for a tool change) and no program is shown or saved; a job of
+// them (the format has no stop for a tool change), no program is shown or saved and the keys
+// typed next go to the drawing; a job of
 // one tool gives the program brenvik-nc makes, and its pen changes nothing with the cutter in
 // the work and ends out of it.
 TEST_F(NcPageRun, TheEngraverFormatRefusesSeveralToolsAndLiftsTheCutterForOne) {
@@ -256,6 +265,7 @@ TEST_F(NcPageRun, TheEngraverFormatRefusesSeveralToolsAndLiftsTheCutterForOne) {
   EXPECT_EQ(refused.find("machined"), std::string::npos) << refused;
   const std::string after = file_text(folder_ / "after.txt");
   EXPECT_EQ(after.find("PD"), std::string::npos) << after;
+  expect_typing_went_to_the_drawing(after);
   EXPECT_TRUE(saved_programs(folder_).empty());
 
   TearDown();
@@ -277,39 +287,6 @@ TEST_F(NcPageRun, TheEngraverFormatRefusesSeveralToolsAndLiftsTheCutterForOne) {
       << e.changes_with_pen_down.front();
   EXPECT_FALSE(e.pen_down) << "the program ends with the cutter in the work";
   EXPECT_GT(e.cuts.size(), 8u);
-}
-
-// After a refusal the window goes back to the drawing it refused: no empty program page opens
-// behind the box, to take what the user types next into its editor.
-constexpr char TYPED_AFTER_REFUSAL_SCRIPT[] = R"(move 5 400
-key Ctrl+O
-wait 100
-type plate.job
-key Enter
-wait 300
-click 650 30
-wait 300
-dump refused
-key Enter
-wait 300
-type (TYPED)
-wait 300
-dump after
-close
-)";
-
-TEST_F(NcPageRun, AfterARefusalTheNextKeysGoToTheDrawingNotAnEmptyProgramPage) {
-  g_job_settings.post_processor_number = 5;  // the engraver format: one tool only
-  for (int16_t tool : {1, 2})
-    make_item(ITEM_POLYLINE, {{0, static_cast<float>(tool)}, {2, static_cast<float>(tool)}},
-              centerline_cut(0.01f, 0, tool, tool));
-  save_job("plate.job");
-  ASSERT_EQ(run(TYPED_AFTER_REFUSAL_SCRIPT), 0) << file_text(folder_ / "stderr.txt");
-  const std::string refused = file_text(folder_ / "refused.txt");
-  EXPECT_NE(refused.find("tools 1 and 2"), std::string::npos) << refused;
-  const std::string after = file_text(folder_ / "after.txt");
-  EXPECT_EQ(after.find("TYPED"), std::string::npos) << after;
-  EXPECT_TRUE(saved_programs(folder_).empty());
 }
 
 // A new millimetre job (Preferences, then Ctrl+F4), a plate and a point drawn at (100, 50); the
@@ -434,7 +411,7 @@ TEST_F(NcPageRun, ADrillPointsToolSetInTheDrillFormDrillsWithThatListedTool) {
 
 // A feed no machine can run, made on the NC tab: the run stops naming the item, the field and
 // the value (a feed that is no number at all already when the job is opened), and no program
-// is shown or saved.
+// is shown or saved, nor opened empty to take the keys typed next.
 TEST_F(NcPageRun, AFeedNoProgramCanCarryIsNamedAndNothingIsMade) {
   struct Case {
     float feed;
@@ -456,6 +433,7 @@ TEST_F(NcPageRun, AFeedNoProgramCanCarryIsNamedAndNothingIsMade) {
     EXPECT_EQ(refused.find("machined into"), std::string::npos) << refused;
     const std::string after = file_text(folder_ / "after.txt");
     EXPECT_EQ(after.find("G01"), std::string::npos) << after;
+    expect_typing_went_to_the_drawing(after);
     EXPECT_TRUE(saved_programs(folder_).empty());
     TearDown();
   }
