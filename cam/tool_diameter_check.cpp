@@ -9,6 +9,7 @@
 #include "cam/machining_block.h"
 #include "cam/make_nc.h"
 #include "cam/outline_collect.h"
+#include "cam/tools.h"
 #include "geometry/node_surgery.h"
 #include "geometry/polyline_ends.h"
 #include "nc/path_code.h"
@@ -153,6 +154,30 @@ void close_preview_items(float diameter) {
   g_preferences.gap_tolerance = gap;
 }
 
+// A flat end mill's diameter matches a width within this part of it (a diameter converted from
+// the other unit is off by the float's rounding).
+constexpr float WIDTH_MATCH = 1e-5f;
+
+bool cuts_width(const CamToolBlock& listed, uint8_t shape, float width) {
+  if (listed.shape != shape) return false;
+  if (shape == TOOL_SHAPE_FLAT) return std::fabs(listed.size - width) <= WIDTH_MATCH * width;
+  return 2.0f * listed.size >= width;
+}
+
+// The listed tool the item's tool becomes to cut `width`: a flat end mill of that diameter, or
+// a ball end mill at least that wide (the smallest, the nearest to the width); the tool's own
+// number first when it is such a tool. 0 when the list has none.
+int listed_tool_for_width(const CamToolBlock& tool, float width, uint8_t units) {
+  const CamToolBlock* chosen = nullptr;
+  const std::vector<CamToolBlock> listed = listed_tools_in_units(units);
+  for (const CamToolBlock& candidate : listed) {
+    if (!cuts_width(candidate, tool.shape, width)) continue;
+    if (candidate.tool_number == tool.tool_number) return candidate.tool_number;
+    if (chosen == nullptr || candidate.size < chosen->size) chosen = &candidate;
+  }
+  return chosen != nullptr ? chosen->tool_number : 0;
+}
+
 }  // namespace
 
 void reset_tool_diameter_check() { g_tool_diameter = ToolDiameterState{}; }
@@ -210,15 +235,18 @@ int set_tool_width(DrawingItem* item, float width, bool finishing) {
     return 0;
   if (params.operation == CAM_OP_ISLAND) return -1;
   CamToolBlock& tool = finishing ? params.finishing : params.roughing;
-  tool.cut_width = width;
-  if (tool.shape == TOOL_SHAPE_FLAT) {
-    tool.size = width;
-  } else {
-    // A ball (its size is its radius) grows only when it is too small for the width.
-    if (tool.shape == TOOL_SHAPE_BALL && 2.0f * tool.size < width) tool.size = width / 2.0f;
-    tool.cut_depth = depth_from_cut_width(width, tool.shape, tool.size, tool.tip_diameter);
+  // A flat end mill cuts its own diameter and a ball end mill no more than its own: another
+  // width is another tool, the listed one of that size with its number and data, never this
+  // tool's number with a size of its own.
+  if (tool.shape == TOOL_SHAPE_FLAT || (tool.shape == TOOL_SHAPE_BALL && 2.0f * tool.size < width)) {
+    const uint8_t units = g_job_settings.units;
+    const int number = listed_tool_for_width(tool, width, units);
+    if (number == 0 || take_listed_tool(number, units, true, &tool) != TOOL_TAKEN)
+      return TRIAL_WIDTH_NOT_LISTED;
   }
-  if (tool.tool_number <= 0) tool.tool_number = 1;
+  tool.cut_width = width;
+  if (tool.shape != TOOL_SHAPE_FLAT)
+    tool.cut_depth = depth_from_cut_width(width, tool.shape, tool.size, tool.tip_diameter);
   put_block_cam(block, params);
   return 1;
 }

@@ -35,7 +35,14 @@ int32_t path_records_to_preview();
 // leaves the path as closed polyline items in list slot 11. The first of them, or null.
 DrawingItem* trial_tool_path(DrawingItem* item, float diameter, int kind);
 // Writes the width into the item's finishing (or roughing) tool: the cutting width, and the
-// size or depth that goes with it for the tool's shape. 1 set, 0 a drawing aid, -1 an island.
+// depth that goes with it for a shaped tool. A flat end mill becomes the listed one of that
+// diameter, a ball end mill too small for it the smallest listed ball wide enough, each with its
+// listed number and data. 1 set, 0 a drawing aid, -1 an island, TRIAL_WIDTH_NOT_LISTED when the
+// tool list has no such tool (the item is unchanged).
+constexpr int TRIAL_WIDTH_NOT_LISTED = -2;
+constexpr char TRIAL_WIDTH_NOT_LISTED_FORMAT[] =
+    "No listed tool cuts a width of %s: a flat end mill of that diameter, or a ball end mill "
+    "at least that wide, must be in the tool list first.";
 int set_tool_width(DrawingItem* item, float width, bool finishing);
 // Offsets the item through the engine by d (positive outside, negative inside): the results
 // are appended to the current list. Their number, or -1 when nothing was made.

@@ -110,6 +110,20 @@ int take_listed_tool(int tool_number, uint8_t job_units, bool width_gives_depth,
   return TOOL_TAKEN;
 }
 
+std::vector<CamToolBlock> listed_tools_in_units(uint8_t job_units) {
+  host_match_tool_list_units();
+  std::vector<CamToolBlock> tools;
+  for (const TextLine* line = g_lists.slots[LIST_SLOT_TOOLS].first; line != nullptr;
+       line = line->next) {
+    ToolRecord listed;
+    if (!line_tool_record(line, &listed) || listed.tool_number <= 0) continue;
+    CamToolBlock block;
+    tool_to_cam_block_in_units(listed, job_units, &block);
+    tools.push_back(block);
+  }
+  return tools;
+}
+
 std::string tool_not_listed_text(int tool_number) {
   char text[sizeof TOOL_NOT_LISTED_FORMAT + 12];
   std::snprintf(text, sizeof text, TOOL_NOT_LISTED_FORMAT, tool_number);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cam/machining_block.h"
 #include "store/line_list.h"
@@ -100,4 +101,7 @@ int save_tool_list(const std::string& path);
 ToolRecord first_tool_record();
 // The tool of list slot 8 that has the tool number; false when no listed tool has it.
 bool find_listed_tool(int tool_number, ToolRecord* tool);
+// Every listed tool as the block take_listed_tool would give it in `job_units` (its lengths
+// converted), in the list's order: for a caller that chooses a tool by its data.
+std::vector<CamToolBlock> listed_tools_in_units(uint8_t job_units);
 

@@ -183,11 +183,25 @@ bool item_can_be_tried(DrawingItem* item) {
   return true;
 }
 
-// What a set answers: "Did it." or why the item has no tool to set.
-void answer_set(int result) {
-  if (result == 1) show_corner_status("Did it.");
-  else if (result == 0) show_text_box(TRIAL_DRAWING_AID_TEXT, MESSAGE_FLAGS);
-  else show_text_box(TRIAL_ISLAND_TEXT, MESSAGE_FLAGS);
+std::string width_not_listed_text(float width) {
+  const std::string shown = format_float_text(width, FLOAT_SIX_DECIMALS);
+  char text[sizeof TRIAL_WIDTH_NOT_LISTED_FORMAT + 64];
+  std::snprintf(text, sizeof text, TRIAL_WIDTH_NOT_LISTED_FORMAT, shown.c_str());
+  return text;
+}
+
+// What a set answers: "Did it.", why the item has no tool to set, or that no listed tool
+// cuts the width.
+void answer_set(int result, float width) {
+  if (result == 1) {
+    show_corner_status("Did it.");
+  } else if (result == 0) {
+    show_text_box(TRIAL_DRAWING_AID_TEXT, MESSAGE_FLAGS);
+  } else if (result == TRIAL_WIDTH_NOT_LISTED) {
+    show_text_box(width_not_listed_text(width).c_str(), MESSAGE_FLAGS);
+  } else {
+    show_text_box(TRIAL_ISLAND_TEXT, MESSAGE_FLAGS);
+  }
 }
 
 // The sets of one run share one undo step, begun by the first item set.
@@ -195,14 +209,16 @@ struct WidthRun {
   float width = 0.0f;
   bool finishing = true;
   int count = 0;
+  bool undo_begun = false;
 
   int set(DrawingItem* item) {
     CamParams p;
     const bool settable = get_block_cam(item_block(item), &p) &&
                           p.operation != CAM_OP_DRAWING_AID && p.operation != CAM_OP_ISLAND;
     if (settable) {
-      if (count == 0) undo_save_item(item);
+      if (!undo_begun) undo_save_item(item);
       else undo_save_another_item(item);
+      undo_begun = true;
     }
     const int result = set_tool_width(item, width, finishing);
     if (result == 1) {
@@ -236,11 +252,12 @@ int set_widths(WidthRun& run) {
     if (item != nullptr) help_box_text(hovered_summary(item).c_str());
   };
   p.pick = [&run](DrawingItem* item) {
-    answer_set(run.set(item));
+    answer_set(run.set(item), run.width);
     return PickStep::GO_ON;
   };
   p.box = [&run](PointF low, PointF high) {
     const int before = run.count;
+    int refused = 0;
     for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
       if ((item_flags(item) & ITEM_FLAG_SELECTED) == 0 || !item_inside_box(item, low, high)) continue;
       const GeometryBlock* block = item_block(item);
@@ -249,13 +266,20 @@ int set_widths(WidthRun& run) {
       if (!get_block_cam(item_block(item), &c) || c.operation == CAM_OP_DRAWING_AID ||
           c.operation == CAM_OP_ISLAND)
         continue;
-      run.set(item);
+      if (run.set(item) == TRIAL_WIDTH_NOT_LISTED) ++refused;
     }
+    // One box for the whole selection: how many were set, and the refusal once with its count.
+    std::string text;
+    char count[64];
     if (run.count > before) {
-      char text[64];
-      std::snprintf(text, sizeof text, "Set %d items.", run.count - before);
-      show_text_box(text, MESSAGE_FLAGS);
+      std::snprintf(count, sizeof count, "Set %d items.", run.count - before);
+      text = count;
     }
+    if (refused > 0) {
+      std::snprintf(count, sizeof count, " %d items are left as they were.", refused);
+      text += (text.empty() ? "" : "\n") + width_not_listed_text(run.width) + count;
+    }
+    if (!text.empty()) show_text_box(text.c_str(), MESSAGE_FLAGS);
   };
   run_item_picker(p);
   return run.count;
@@ -276,7 +300,7 @@ void set_tools(bool finishing) {
   WidthRun run;
   run.width = m.diameter;
   run.finishing = finishing;
-  if (m.picked != nullptr) answer_set(run.set(m.picked));
+  if (m.picked != nullptr) answer_set(run.set(m.picked), run.width);
   set_widths(run);
 }
 

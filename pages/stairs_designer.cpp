@@ -490,7 +490,8 @@ EventCode stairs_designer(int32_t kind) {
     // job's settings (tolerance, material box, short moves) are converted into it, so that the
     // staircase and the job it becomes agree from the first build to the program.
     if (!restarting && g_job_settings.units == JOB_UNITS_MILLIMETRE) kind_word |= STAIRS_METRIC;
-    if (params().kind_word != kind_word) stairs_defaults(kind_word);
+    std::string tools_refused;
+    if (params().kind_word != kind_word) tools_refused = stairs_defaults(kind_word);
     d.metric = (params().kind_word & STAIRS_METRIC) != 0;
     take_block_units(d.metric);
     choose_forms();
@@ -512,6 +513,7 @@ EventCode stairs_designer(int32_t kind) {
     lay_out_designer_tabs();
     g_tab_strip.active = 0;
     draw_designer_page();
+    if (!tools_refused.empty()) stairs_message(tools_refused.c_str());
     bool leave = false;
     bool accepted = false;
     while (!leave) {

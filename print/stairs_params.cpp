@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <numbers>
+#include <utility>
 #include <vector>
 
+#include "cam/tools.h"
 #include "platform/files.h"
 #include "store/file_reader.h"
 #include "store/record_bytes.h"
@@ -140,17 +143,44 @@ constexpr UnitDefaults INCH_DEFAULTS = {
     6.3f, 1.5f, 1, -1.0625f, 0.25f, 1.5f, 3, 1.5f, 0.35f, 1.5f, 108, 36, 1, 1, 38, 2, 3, 8, 3,
     0.25f, 0.5f, 1.062f, 0.375f, 1.5f, 1.2f};
 
-void set_tool(CamToolBlock* tool, float size, float feed, int16_t number, uint8_t stepover,
-              float depth) {
+// The staircase's own figures for a block; the tool number it names is given apart
+// (give_listed_tools), so that it comes with the listed tool's data or not at all.
+void set_tool(CamToolBlock* tool, float size, float feed, uint8_t stepover, float depth) {
   tool->size = size;
   tool->feed = feed;
   tool->rpm = 6000;
   tool->plunge_percent = 50;
-  tool->tool_number = number;
   tool->stepover_percent = stepover;
   tool->ramp_angle = 100;
   tool->cut_width = size;
   tool->cut_depth = depth;
+}
+
+// The tools a new design names: tool 1 for the housings and the outline, tool 2 for the step
+// line.
+constexpr int16_t HOUSING_TOOL = 1;
+constexpr int16_t OUTLINE_TOOL = 1;
+constexpr int16_t THIRD_TOOL = 2;
+
+// Each block takes the listed tool of the number the design names for it: its size, feeds and
+// speed, the staircase's depth kept (the board, the housing). A number the tool list lacks is
+// refused: the block is left without a tool. The refusal's words, one line per number, or "".
+std::string give_listed_tools(int32_t kind_word, StairsParams* p) {
+  const uint8_t units = (kind_word & STAIRS_METRIC) != 0 ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH;
+  std::vector<int> refused;
+  const std::pair<CamToolBlock*, int16_t> named[] = {{&p->housing_cam.finishing, HOUSING_TOOL},
+                                                      {&p->outline_cam.finishing, OUTLINE_TOOL},
+                                                      {&p->third_cam.finishing, THIRD_TOOL}};
+  for (const auto& [tool, number] : named) {
+    tool->tool_number = 0;
+    if (take_listed_tool(number, units, false, tool) == TOOL_TAKEN) continue;
+    if (std::find(refused.begin(), refused.end(), number) == refused.end())
+      refused.push_back(number);
+  }
+  std::string words;
+  for (const int number : refused) words += tool_not_listed_text(number) + "\n";
+  if (!words.empty()) words += STAIRS_TOOLS_NOT_LISTED_TEXT;
+  return words;
 }
 
 // The fields every reset gives back, whether the defaults came from a file or not.
@@ -252,7 +282,7 @@ bool read_stairs_image(const uint8_t* bytes, size_t size, StairsParams* params) 
 
 // ---- defaults ----
 
-void set_builtin_stairs_defaults(int32_t kind_word, StairsParams* params) {
+std::string set_builtin_stairs_defaults(int32_t kind_word, StairsParams* params) {
   StairsParams p;
   const UnitDefaults& u = (kind_word & STAIRS_METRIC) != 0 ? MILLIMETRE_DEFAULTS : INCH_DEFAULTS;
   p.kind_word = kind_word;
@@ -282,24 +312,27 @@ void set_builtin_stairs_defaults(int32_t kind_word, StairsParams* params) {
   housing.cut_direction = 1;
   housing.rapid_height = u.rapid_height;
   housing.finish_option = 1;
-  set_tool(&housing.finishing, u.tool_size, 80, 1, 50, u.housing_depth);
+  set_tool(&housing.finishing, u.tool_size, 80, 50, u.housing_depth);
 
   CamParams& outline = p.outline_cam;
   outline.cut_direction = 1;
   outline.rapid_height = u.rapid_height;
   outline.finish_option = 1;
-  set_tool(&outline.finishing, u.tool_size, 60, 1, 0, u.outline_depth);
+  set_tool(&outline.finishing, u.tool_size, 60, 0, u.outline_depth);
   outline.finishing.second_pass_rpm = 6000;
   outline.finishing.second_pass_feed = 60;
   p.board_thickness = outline.finishing.cut_depth;
 
   CamParams& third = p.third_cam;
   third.rapid_height = u.rapid_height;
-  set_tool(&third.finishing, u.third_tool_size, 60, 2, 0, u.third_depth);
+  set_tool(&third.finishing, u.third_tool_size, 60, 0, u.third_depth);
+
+  const std::string refused = give_listed_tools(kind_word, &p);
 
   p.step_line_choice = 1;
   p.marker_choice = 1;
   *params = p;
+  return refused;
 }
 
 std::string stairs_defaults_path(int32_t kind_word) {
@@ -309,16 +342,17 @@ std::string stairs_defaults_path(int32_t kind_word) {
   return path_join(program_folder(), name);
 }
 
-void stairs_defaults(int32_t kind_word) {
+std::string stairs_defaults(int32_t kind_word) {
   StairsParams& block = g_stairs.params;
   StairsParams from_file;
   bool opened = false;
+  std::string refused;
   // A defaults file that does not belong to this kind and unit is no better than a short one.
   if (read_whole_block(stairs_defaults_path(kind_word), &from_file, &opened) &&
       from_file.kind_word == kind_word) {
     block = from_file;
   } else {
-    set_builtin_stairs_defaults(kind_word, &block);
+    refused = set_builtin_stairs_defaults(kind_word, &block);
     // The table is the same machine whatever the staircase: another kind's last settings.
     const int32_t own_kind = kind_word & STAIRS_KIND_MASK;
     for (const int32_t other : {STAIRS_KIND_HOUSED, STAIRS_KIND_TREADS, STAIRS_KIND_SPECIAL}) {
@@ -336,6 +370,7 @@ void stairs_defaults(int32_t kind_word) {
     }
   }
   reset_design_fields(&block);
+  return refused;
 }
 
 int stairs_save_defaults() {

@@ -48,6 +48,10 @@ constexpr char STAIRS_FILTER[] = "Brenvik Stairs (*.str)|*.str";
 constexpr char STAIRS_EXTENSION[] = ".str";
 constexpr char STAIRS_READ_ERROR_TEXT[] = "Error reading file!";
 constexpr char STAIRS_WRITE_ERROR_TEXT[] = "Error writing stairs file!";
+// Said after the numbers of a new design's tools that the tool list lacks.
+constexpr char STAIRS_TOOLS_NOT_LISTED_TEXT[] =
+    "The staircase leaves its machining without that tool: choose a listed tool in the tool "
+    "rows.";
 constexpr char STAIRS_DEFAULTS_NAME[] = "KR_STAIRS_DEFAULTS1.KR5";  // indices 17, 18 replaced
 
 // The parameter block, field by field; the comment gives each field's offset in the image.
@@ -150,13 +154,17 @@ void write_stairs_image(const StairsParams& params, uint8_t out[STAIRS_IMAGE_SIZ
 bool read_stairs_image(const uint8_t* bytes, size_t size, StairsParams* params);
 
 // ---- defaults ----
-// The built-in defaults of the kind word.
-void set_builtin_stairs_defaults(int32_t kind_word, StairsParams* params);
+// The built-in defaults of the kind word. The tools they name (1 for the housings and the
+// outline, 2 for the step line) come from the tool list with their data; a number the list
+// lacks leaves its block without a tool, and the answer names it (STAIRS_TOOLS_NOT_LISTED_TEXT
+// after a line per number); "" when every named tool is listed.
+std::string set_builtin_stairs_defaults(int32_t kind_word, StairsParams* params);
 // The defaults file's path in the program folder.
 std::string stairs_defaults_path(int32_t kind_word);
 // Loads the kind's defaults file into the block, or the built-in defaults with the table
-// settings of another kind's file; then resets the per-design fields.
-void stairs_defaults(int32_t kind_word);
+// settings of another kind's file; then resets the per-design fields. What the built-in
+// defaults answer about unlisted tools, or "".
+std::string stairs_defaults(int32_t kind_word);
 // Writes the block to its defaults file; 0, or a negative result when it could not be written
 // (no message: the defaults are only a convenience).
 int stairs_save_defaults();

@@ -37,12 +37,8 @@ TEST(HomeListedTool, EveryToolNumberPutOnABlockGoesThroughTheListedTool) {
       {"cam/outline_collect_items.cpp",
        "a tool-path item takes the number of the block it was made from, whose data it copies"},
       {"cam/tool_diameter_check.cpp",
-       "trial_settings shapes a throwaway copy for the preview of a trial tool path, never a "
-       "block of the job; set_tool_width still gives a block without a tool number 1 and a flat "
-       "tool the typed diameter under its number: not yet routed (reported)"},
-      {"print/stairs_params.cpp",
-       "the staircase's built-in defaults name tools 1 and 2 with figures of their own: not yet "
-       "routed (reported)"},
+       "trial_settings numbers a throwaway copy for the preview of a trial tool path (the engine "
+       "cuts with a numbered tool only), never a block of the job"},
   };
   const std::string bypasses =
       list_bypasses(find_in_program_sources(set_number), allowed);

@@ -17,6 +17,7 @@
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/nc_tool_fixture.h"
 #include "tests/support/headless_script.h"
+#include "tests/support/rs274_run.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ TEST_F(NcPageRun, KeysTypedWhileTheProgramIsMadeReachThePage) {
 }
 
 // A run the NC tab refuses: the screen after the job is opened, the refusal while it stands,
-// then the page behind it.
+// then the page behind it once the user has typed on.
 constexpr char REFUSED_RUN_SCRIPT[] = R"(move 5 400
 key Ctrl+O
 wait 100
@@ -227,9 +228,17 @@ wait 300
 dump refused
 key Enter
 wait 300
+type (TYPED)
+wait 300
 dump after
 close
 )";
+
+// After a refusal the window is back on the drawing it refused: no empty program page opened
+// behind the box to take what the user types next into its editor.
+void expect_typing_went_to_the_drawing(const std::string& after) {
+  EXPECT_EQ(after.find("TYPED"), std::string::npos) << after;
+}
 
 // The files the window saved beside the job: every plate.* but the job itself.
 std::vector<fs::path> saved_programs(const fs::path& folder) {
@@ -240,7 +249,8 @@ std::vector<fs::path> saved_programs(const fs::path& folder) {
 }
 
 // The job in the engraver format, made on the NC tab: a job of three tools is refused naming
-// them (the format has no stop for a tool change) and no program is shown or saved; a job of
+// them (the format has no stop for a tool change), no program is shown or saved and the keys
+// typed next go to the drawing; a job of
 // one tool gives the program brenvik-nc makes, and its pen changes nothing with the cutter in
 // the work and ends out of it.
 TEST_F(NcPageRun, TheEngraverFormatRefusesSeveralToolsAndLiftsTheCutterForOne) {
@@ -255,6 +265,7 @@ TEST_F(NcPageRun, TheEngraverFormatRefusesSeveralToolsAndLiftsTheCutterForOne) {
   EXPECT_EQ(refused.find("machined"), std::string::npos) << refused;
   const std::string after = file_text(folder_ / "after.txt");
   EXPECT_EQ(after.find("PD"), std::string::npos) << after;
+  expect_typing_went_to_the_drawing(after);
   EXPECT_TRUE(saved_programs(folder_).empty());
 
   TearDown();
@@ -278,9 +289,129 @@ TEST_F(NcPageRun, TheEngraverFormatRefusesSeveralToolsAndLiftsTheCutterForOne) {
   EXPECT_GT(e.cuts.size(), 8u);
 }
 
+// A new millimetre job (Preferences, then Ctrl+F4), a plate and a point drawn at (100, 50); the
+// point's page (e), its Drill row opens the Drill form, whose tool number is set to 11, the
+// factory list's 6 mm drill; the NC tab's program is saved, then the job.
+constexpr char DRILL_FORM_SCRIPT[] = R"(wait 500
+key Alt+f
+wait 300
+key e
+wait 500
+click 505 564
+wait 300
+key m
+wait 300
+click 479 156
+wait 500
+key Ctrl+F4
+wait 500
+key d
+wait 500
+key d
+wait 300
+key r
+wait 500
+click 943 190
+type 0
+key Enter
+type 100
+key Enter
+click 943 310
+type 100
+key Enter
+click 943 350
+type 200
+key Enter
+click 868 110
+wait 600
+click 948 110
+wait 600
+key a
+wait 600
+key d
+wait 300
+key p
+wait 500
+click 943 150
+type 100
+key Enter
+type 50
+key Enter
+click 868 110
+wait 600
+click 948 110
+wait 600
+move 376 404
+wait 500
+key e
+wait 800
+click 730 636
+key Enter
+wait 800
+click 414 300
+wait 300
+type 11
+key Enter
+wait 500
+dump drill-form
+click 462 276
+wait 500
+key Esc
+wait 500
+key Esc
+wait 600
+click 650 31
+wait 3000
+key Ctrl+S
+wait 500
+type drill
+key Enter
+wait 800
+click 444 31
+wait 1000
+key Ctrl+S
+wait 500
+type drill
+key Enter
+wait 1000
+close
+)";
+
+// The listed tool's number brings its data to the program: the machine's interpreter, running
+// the program to its end, changes to tool 11 and drills the point at that tool's speed and feed
+// (2,000 rpm, 120 mm/min), not the point's first tool's (tool 1's 18,000 rpm and 400 mm/min).
+TEST_F(NcPageRun, ADrillPointsToolSetInTheDrillFormDrillsWithThatListedTool) {
+  std::string why;
+  if (!rs274_run::available(&why)) FAIL() << why;
+  ASSERT_EQ(run(DRILL_FORM_SCRIPT), 0) << file_text(folder_ / "stderr.txt");
+  const std::string form = file_text(folder_ / "drill-form.txt");
+  EXPECT_NE(dump_line_with(form, "Spindle speed:").find("2000 rpm"), std::string::npos) << form;
+  const fs::path program = folder_ / "program" / "drill.NC";
+  ASSERT_TRUE(fs::exists(program));
+  std::string said;
+  ASSERT_TRUE(rs274_run::runs_to_the_end(program, &said)) << said;
+  const size_t change = said.find("CHANGE_TOOL(11)");
+  ASSERT_NE(change, std::string::npos) << said;
+  const std::string drilling = said.substr(change);
+  EXPECT_NE(drilling.find("SET_SPINDLE_SPEED(0, 2000.0000)"), std::string::npos) << drilling;
+  // Every feed set while tool 11 is in, the drilling's too, is the tool's.
+  std::istringstream lines(drilling.substr(0, drilling.find("PROGRAM_END")));
+  int feeds = 0;
+  bool drilled = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("SET_FEED_RATE(") != std::string::npos && line.find("(0.0000)") == std::string::npos) {
+      EXPECT_NE(line.find("SET_FEED_RATE(120.0000)"), std::string::npos) << line;
+      ++feeds;
+    }
+    drilled |= line.find("STRAIGHT_FEED(100.0000, 50.0000, -") != std::string::npos;
+  }
+  EXPECT_GT(feeds, 0);
+  EXPECT_TRUE(drilled) << drilling;
+}
+
 // A feed no machine can run, made on the NC tab: the run stops naming the item, the field and
 // the value (a feed that is no number at all already when the job is opened), and no program
-// is shown or saved.
+// is shown or saved, nor opened empty to take the keys typed next.
 TEST_F(NcPageRun, AFeedNoProgramCanCarryIsNamedAndNothingIsMade) {
   struct Case {
     float feed;
@@ -302,6 +433,7 @@ TEST_F(NcPageRun, AFeedNoProgramCanCarryIsNamedAndNothingIsMade) {
     EXPECT_EQ(refused.find("machined into"), std::string::npos) << refused;
     const std::string after = file_text(folder_ / "after.txt");
     EXPECT_EQ(after.find("G01"), std::string::npos) << after;
+    expect_typing_went_to_the_drawing(after);
     EXPECT_TRUE(saved_programs(folder_).empty());
     TearDown();
   }

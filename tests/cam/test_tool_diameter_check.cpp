@@ -7,6 +7,7 @@
 
 #include "cam/tool_diameter_check.h"
 #include "tests/cam/make_nc_fixture.h"
+#include "tests/support/job_builder.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -106,23 +107,52 @@ TEST_F(ToolDiameterCheck, TextHookGivesKindAndLayer) {
   EXPECT_EQ(g_tool_diameter.preview_layer, 0) << "the mode's own layer is back";
 }
 
+// A width set on an item's tool: a shaped tool keeps its number and the depth follows the
+// width; a flat end mill, and a ball too small for the width, become the listed tool that cuts
+// it, number and data (the tool's own number first when it is one); with no such listed tool
+// the item is left as it was and the answer says why.
 TEST_F(ToolDiameterCheck, SettingAToolWidth) {
+  g_job_settings.units = JOB_UNITS_MILLIMETRE;
+  ToolRecord flat = flat_tool(4, 0.1f, 300, TOOL_UNITS_MM);
+  flat.rpm = 20000;
+  ToolRecord twin = flat_tool(12, 0.1f, 250, TOOL_UNITS_MM);
+  ToolRecord wide = flat_tool(5, 0.2f, 500, TOOL_UNITS_MM);
+  ToolRecord ball = flat_tool(8, 0.06f, 400, TOOL_UNITS_MM);
+  ball.shape = TOOL_SHAPE_BALL;
+  ball.rpm = 16000;
+  ToolRecord bigger_ball = ball;
+  bigger_ball.tool_number = 9;
+  bigger_ball.size = 0.08f;
+  list_tools({wide, bigger_ball, flat, ball, twin});
   struct Case {
     const char* what;
     uint8_t operation;
     uint8_t shape;
     float size;
+    int16_t number;
+    float width;
     bool finishing;
     int result;
+    int16_t number_after;
     float size_after;
     float depth_after;
+    int32_t rpm_after;
   };
   const Case cases[] = {
-      {"flat", CAM_OP_SPIRAL_POCKET, TOOL_SHAPE_FLAT, 0.3f, true, 1, 0.1f, 0.2f},
-      {"ball that reaches", CAM_OP_SPIRAL_POCKET, TOOL_SHAPE_BALL, 0.05f, true, 1, 0.05f, 0.05f},
-      {"ball too small", CAM_OP_CONTOUR_INSIDE, TOOL_SHAPE_BALL, 0.03f, false, 1, 0.05f, 0.05f},
-      {"island", CAM_OP_ISLAND, TOOL_SHAPE_FLAT, 0.3f, true, -1, 0.3f, 0.2f},
-      {"drawing aid", CAM_OP_DRAWING_AID, TOOL_SHAPE_FLAT, 0.3f, true, 0, 0.3f, 0.2f},
+      {"flat", CAM_OP_SPIRAL_POCKET, TOOL_SHAPE_FLAT, 0.3f, 5, 0.1f, true, 1, 4, 0.1f, 0.2f, 20000},
+      {"flat, its own number fits", CAM_OP_SPIRAL_POCKET, TOOL_SHAPE_FLAT, 0.3f, 12, 0.1f, false, 1,
+       12, 0.1f, 0.2f, 0},
+      {"flat, none listed", CAM_OP_SPIRAL_POCKET, TOOL_SHAPE_FLAT, 0.3f, 5, 0.15f, true,
+       TRIAL_WIDTH_NOT_LISTED, 5, 0.3f, 0.2f, 7000},
+      {"ball that reaches", CAM_OP_SPIRAL_POCKET, TOOL_SHAPE_BALL, 0.05f, 3, 0.1f, true, 1, 3, 0.05f,
+       0.05f, 7000},
+      {"ball too small", CAM_OP_CONTOUR_INSIDE, TOOL_SHAPE_BALL, 0.03f, 3, 0.1f, false, 1, 8, 0.06f,
+       0.0268338f, 16000},
+      {"ball, none wide enough", CAM_OP_CONTOUR_INSIDE, TOOL_SHAPE_BALL, 0.03f, 3, 0.2f, true,
+       TRIAL_WIDTH_NOT_LISTED, 3, 0.03f, 0.2f, 7000},
+      {"island", CAM_OP_ISLAND, TOOL_SHAPE_FLAT, 0.3f, 5, 0.1f, true, -1, 5, 0.3f, 0.2f, 7000},
+      {"drawing aid", CAM_OP_DRAWING_AID, TOOL_SHAPE_FLAT, 0.3f, 5, 0.1f, true, 0, 5, 0.3f, 0.2f,
+       7000},
   };
   for (const Case& c : cases) {
     CamParams p;
@@ -130,19 +160,24 @@ TEST_F(ToolDiameterCheck, SettingAToolWidth) {
     for (CamToolBlock* t : {&p.finishing, &p.roughing}) {
       t->shape = c.shape;
       t->size = c.size;
+      t->tool_number = c.number;
+      t->rpm = 7000;
       t->cut_depth = 0.2f;
     }
     TextLine* item = make_circle(CX, CY, RADIUS, p);
-    EXPECT_EQ(set_tool_width(item, 0.1f, c.finishing), c.result) << c.what;
+    EXPECT_EQ(set_tool_width(item, c.width, c.finishing), c.result) << c.what;
     ASSERT_TRUE(get_block_cam(item_block(item), &p));
     const CamToolBlock& t = c.finishing ? p.finishing : p.roughing;
     const CamToolBlock& other = c.finishing ? p.roughing : p.finishing;
+    EXPECT_EQ(t.tool_number, c.number_after) << c.what;
     EXPECT_FLOAT_EQ(t.size, c.size_after) << c.what;
-    EXPECT_FLOAT_EQ(t.cut_depth, c.depth_after) << c.what;
-    EXPECT_FLOAT_EQ(t.cut_width, c.result == 1 ? 0.1f : 0.0f) << c.what;
-    EXPECT_EQ(t.tool_number, c.result == 1 ? 1 : 0) << c.what;
+    EXPECT_NEAR(t.cut_depth, c.depth_after, 1e-6) << c.what;
+    EXPECT_EQ(t.rpm, c.rpm_after) << c.what;
+    EXPECT_FLOAT_EQ(t.cut_width, c.result == 1 ? c.width : 0.0f) << c.what;
     EXPECT_FLOAT_EQ(other.cut_width, 0.0f) << c.what;
+    EXPECT_EQ(other.tool_number, c.number) << c.what;
   }
+  free_tool_list();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "store/catalogue.h"
 #include "store/line_list.h"
+#include "tests/support/job_builder.h"
 #include "ui/message_box.h"
 #include "ui/popups.h"
 
@@ -48,6 +49,7 @@ class ToolDiameterMode : public CommandPanelFixture {
   void TearDown() override {
     while (g_popups.current != nullptr) close_top_popup();
     clear_tool_path();
+    free_tool_list();
     reset_catalogue();
     set_program_folder_for_tests("");
     CommandPanelFixture::TearDown();
@@ -69,6 +71,10 @@ class ToolDiameterMode : public CommandPanelFixture {
     it = with_id(g_lists.current.last);
     set_item_flags(it, ITEM_FLAG_SELECTED);
     return it;
+  }
+  // The unit of the job's tools, for listed tools of the job's own sizes.
+  static uint8_t job_tool_units() {
+    return g_job_settings.units == JOB_UNITS_INCH ? TOOL_UNITS_INCH : TOOL_UNITS_MM;
   }
   static CamParams block_of(const DrawingItem* it) {
     CamParams p;
@@ -197,8 +203,12 @@ TEST_F(ToolDiameterMode, ADrawingAidAndAStepOfNothingAreRefused) {
 }
 
 // A diameter that makes a path is set on the picked square and on a second square clicked in
-// the picker: the flat end mills take it as their size. Ctrl+Z undoes both at once.
+// the picker: the flat end mills become the listed flat end mill of that diameter, its number
+// and data. Ctrl+Z undoes both at once.
 TEST_F(ToolDiameterMode, SettingWritesTheWidthOnTheItemsAsOneUndoStep) {
+  ToolRecord listed = flat_tool(7, 0.5f, 40, job_tool_units());
+  listed.rpm = 14000;
+  list_tools({flat_tool(6, 0.3f, 30, job_tool_units()), listed});
   g_job_settings.nc_state = 1;
   typist_text("0.5");
   typist_key(VK_RETURN);
@@ -211,6 +221,9 @@ TEST_F(ToolDiameterMode, SettingWritesTheWidthOnTheItemsAsOneUndoStep) {
   for (DrawingItem* it : {square_, other_}) {
     EXPECT_FLOAT_EQ(block_of(it).finishing.cut_width, 0.5f);
     EXPECT_FLOAT_EQ(block_of(it).finishing.size, 0.5f);
+    EXPECT_EQ(block_of(it).finishing.tool_number, 7);
+    EXPECT_EQ(block_of(it).finishing.rpm, 14000);
+    EXPECT_FLOAT_EQ(block_of(it).finishing.feed, 40.0f);
   }
   EXPECT_EQ(g_job_settings.nc_state, 0) << "the tool path made with the old width is dropped";
   expect_restored();
@@ -222,6 +235,7 @@ TEST_F(ToolDiameterMode, SettingWritesTheWidthOnTheItemsAsOneUndoStep) {
 // The picker alone: Esc before anything sets nothing and adds no undo step; a clicked square
 // takes the width in its roughing tool, an island is refused with its reason.
 TEST_F(ToolDiameterMode, ThePickerSetsClickedItemsAndRefusesAnIsland) {
+  list_tools({flat_tool(6, 0.3f, 30, job_tool_units())});
   typist_key(VK_ESCAPE);
   EXPECT_EQ(set_tool_width_on_items(0.3f, true), 0);
   EXPECT_EQ(g_undo.current, nullptr);
@@ -236,6 +250,24 @@ TEST_F(ToolDiameterMode, ThePickerSetsClickedItemsAndRefusesAnIsland) {
   EXPECT_FLOAT_EQ(block_of(other_).roughing.cut_width, 0.3f);
   EXPECT_EQ(block_of(square_).roughing.cut_width, 0.0f);
   EXPECT_NE(g_message_box.last_text.find("island"), std::string::npos) << g_message_box.last_text;
+  expect_restored();
+}
+
+// A width no listed tool cuts is refused in words, naming the width, and the square keeps its
+// tool.
+TEST_F(ToolDiameterMode, AWidthNoListedToolCutsIsRefusedInWords) {
+  list_tools({flat_tool(6, 0.3f, 30, job_tool_units())});
+  const CamParams before = block_of(other_);
+  click_on({22, 0});
+  press_when_box(VK_RETURN);
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(set_tool_width_on_items(0.4f, true), 0);
+  EXPECT_NE(g_message_box.last_text.find("No listed tool cuts a width of 0.4"),
+            std::string::npos)
+      << g_message_box.last_text;
+  EXPECT_EQ(block_of(other_).finishing.cut_width, before.finishing.cut_width);
+  EXPECT_EQ(block_of(other_).finishing.size, before.finishing.size);
+  EXPECT_EQ(block_of(other_).finishing.tool_number, before.finishing.tool_number);
   expect_restored();
 }
 

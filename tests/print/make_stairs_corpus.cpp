@@ -7,6 +7,7 @@
 
 #include "print/stairs_params.h"
 #include "tests/support/corpus_file.h"
+#include "tests/support/staircase_tools.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ std::vector<uint8_t> image(const StairsParams& p) {
 StairsParams designed(int32_t kind_word, int32_t type, float total, int32_t n) {
   StairsParams p;
   set_builtin_stairs_defaults(kind_word, &p);
+  number_staircase_tools_as_the_table(&p);
   p.kind4_type = type;
   p.total_rise = total;
   p.tread_count = n;

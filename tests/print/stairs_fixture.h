@@ -19,6 +19,7 @@
 #include "records/job_settings.h"
 #include "records/preferences.h"
 #include "store/line_list.h"
+#include "tests/support/staircase_tools.h"
 
 constexpr double STAIRS_TEST_PI = 3.14159265358979323846;
 
@@ -54,10 +55,11 @@ class StairsTest : public ::testing::Test {
   }
 
   // A design of the kind word from the built-in defaults: the total rise in n + 1 risers, the
-  // going from the pitch.
+  // going from the pitch; its tools numbered as the table names them.
   static StairsParams design(int32_t kind_word, double total, int32_t n) {
     StairsParams p;
     set_builtin_stairs_defaults(kind_word, &p);
+    number_staircase_tools_as_the_table(&p);
     p.total_rise = static_cast<float>(total);
     p.tread_count = n;
     p.rise = static_cast<float>(total / (n + 1));

@@ -2,6 +2,7 @@
 // laid out here from the tables, the defaults files' names and their fallback, staircase files
 // saved and opened (through the file browser too), every wrong length and bad content refused
 // with the block unchanged, and a save that fails part way keeping the old file.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "tests/print/stairs_fuzz_entry.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/idle_typist.h"
+#include "tests/support/job_builder.h"
 #include "tests/support/test_folder.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/message_box.h"
@@ -120,14 +122,96 @@ class StairsFiles : public StairsTest {
   std::string folder_;
 };
 
+// With no tool list the tools the table names are refused: the blocks keep the table's figures
+// without a tool number.
 TEST_F(StairsFiles, BuiltInDefaultsAreWrittenAsTheTablesLayThemOut) {
   for (const int32_t kind_word : {STAIRS_KIND_HOUSED | STAIRS_METRIC, STAIRS_KIND_HOUSED,
                                   STAIRS_KIND_TREADS | STAIRS_METRIC, STAIRS_KIND_SPECIAL}) {
     SCOPED_TRACE(kind_word);
     stairs_defaults(kind_word);
     ASSERT_EQ(stairs_save_defaults(), 0);
-    EXPECT_EQ(bytes_of(stairs_defaults_path(kind_word)), defaults_image(kind_word));
+    std::vector<uint8_t> expected = defaults_image(kind_word);
+    for (const size_t block : {124, 324, 524}) set_le16(&expected, block + 84 + 22, 0);
+    EXPECT_EQ(bytes_of(stairs_defaults_path(kind_word)), expected);
   }
+}
+
+// A new design's tools come from the tool list: the housings and the outline both cut with tool
+// 1's size, feed and speed (one number, one tool), the step line with tool 2's; the staircase's
+// depths stay (the housing, the board). A tool listed in the other unit is converted.
+TEST_F(StairsTest, ANewDesignTakesTheToolsItNamesFromTheList) {
+  struct Case {
+    const char* what;
+    int32_t kind_word;
+    uint8_t list_units;
+    float first_size, second_size;  // as listed
+    float first_in_design, second_in_design, housing_depth, board;
+  };
+  const Case cases[] = {
+      {"millimetres", STAIRS_KIND_HOUSED | STAIRS_METRIC, TOOL_UNITS_MM, 10, 20, 10, 20, 10, 37.5f},
+      {"an inch list in a millimetre design", STAIRS_KIND_SPECIAL | STAIRS_METRIC,
+       TOOL_UNITS_INCH, 0.5f, 1, 12.7f, 25.4f, 10, 37.5f},
+      {"inches", STAIRS_KIND_TREADS, TOOL_UNITS_INCH, 0.375f, 1, 0.375f, 1, 0.375f, 1.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolRecord first = flat_tool(1, c.first_size, 900, c.list_units);
+    first.rpm = 18000;
+    first.plunge_percent = 30;
+    ToolRecord second = flat_tool(2, c.second_size, 700, c.list_units);
+    second.rpm = 12000;
+    list_tools({first, second});
+    StairsParams p;
+    EXPECT_EQ(set_builtin_stairs_defaults(c.kind_word, &p), "");
+    for (const CamToolBlock* t : {&p.housing_cam.finishing, &p.outline_cam.finishing}) {
+      EXPECT_EQ(t->tool_number, 1);
+      EXPECT_NEAR(t->size, c.first_in_design, 1e-4);
+      EXPECT_NEAR(t->cut_width, c.first_in_design, 1e-4);
+      EXPECT_EQ(t->rpm, 18000);
+      EXPECT_EQ(t->plunge_percent, 30);
+      EXPECT_EQ(t->feed, p.housing_cam.finishing.feed);
+    }
+    EXPECT_EQ(p.third_cam.finishing.tool_number, 2);
+    EXPECT_NEAR(p.third_cam.finishing.cut_width, c.second_in_design, 1e-4);
+    EXPECT_EQ(p.third_cam.finishing.rpm, 12000);
+    EXPECT_FLOAT_EQ(p.housing_cam.finishing.cut_depth, c.housing_depth);
+    EXPECT_FLOAT_EQ(p.outline_cam.finishing.cut_depth, c.board);
+    EXPECT_FLOAT_EQ(p.board_thickness, c.board);
+  }
+  free_tool_list();
+}
+
+// A number the list lacks is refused: its blocks are left without a tool, and the answer names
+// each number once.
+TEST_F(StairsTest, ANamedToolTheListLacksIsRefusedOnceByNumber) {
+  struct Case {
+    std::vector<int16_t> listed;
+    std::vector<int> refused;
+  };
+  const Case cases[] = {{{2}, {1}}, {{1}, {2}}, {{}, {1, 2}}, {{1, 2}, {}}};
+  for (const Case& c : cases) {
+    std::vector<ToolRecord> tools;
+    for (const int16_t n : c.listed) tools.push_back(flat_tool(n, 8, 500, TOOL_UNITS_MM));
+    list_tools(tools);
+    StairsParams p;
+    const std::string words = set_builtin_stairs_defaults(STAIRS_KIND_SPECIAL | STAIRS_METRIC, &p);
+    for (const int n : {1, 2}) {
+      const std::string said = tool_not_listed_text(n);
+      const bool refused = std::count(c.refused.begin(), c.refused.end(), n) > 0;
+      const size_t at = words.find(said);
+      EXPECT_EQ(at != std::string::npos, refused) << words;
+      if (refused) {
+        EXPECT_EQ(words.find(said, at + 1), std::string::npos) << "once: " << words;
+      }
+    }
+    EXPECT_EQ(words.empty(), c.refused.empty()) << words;
+    const bool first_listed = std::count(c.listed.begin(), c.listed.end(), 1) > 0;
+    const bool second_listed = std::count(c.listed.begin(), c.listed.end(), 2) > 0;
+    EXPECT_EQ(p.housing_cam.finishing.tool_number, first_listed ? 1 : 0);
+    EXPECT_EQ(p.outline_cam.finishing.tool_number, first_listed ? 1 : 0);
+    EXPECT_EQ(p.third_cam.finishing.tool_number, second_listed ? 2 : 0);
+  }
+  free_tool_list();
 }
 
 TEST_F(StairsFiles, DefaultsFilesAreNamedByUnitAndKind) {

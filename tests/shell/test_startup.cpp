@@ -57,6 +57,7 @@
 #include "ui/catalogue_menu.h"
 #include "ui/edit_buffers.h"
 #include "ui/message_box.h"
+#include "tests/support/staircase_tools.h"
 #include "ui/placeholder_page.h"
 #include "ui/run_window.h"
 #include "ui/text_window.h"
@@ -730,6 +731,7 @@ std::string plot_with_labels() {
 StairsParams stairs_design(bool metric) {
   StairsParams p;
   set_builtin_stairs_defaults(STAIRS_KIND_HOUSED | (metric ? STAIRS_METRIC : 0), &p);
+  number_staircase_tools_as_the_table(&p);
   const double total = metric ? 1400.0 : 1400.0 / 25.4;
   p.total_rise = static_cast<float>(total);
   p.tread_count = 8;

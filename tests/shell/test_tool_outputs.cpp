@@ -28,6 +28,7 @@
 #include "platform/exit_status.h"
 #include "print/stairs_params.h"
 #include "records/cam_params.h"
+#include "tests/support/staircase_tools.h"
 #include "tests/support/test_folder.h"
 
 extern char** environ;
@@ -204,6 +205,7 @@ class ToolOutputs : public ::testing::Test {
     write_file_bytes((in_ / "picture.bmp").string(), small_bmp());
     StairsParams p;
     set_builtin_stairs_defaults(STAIRS_KIND_HOUSED | STAIRS_METRIC, &p);
+    number_staircase_tools_as_the_table(&p);
     p.total_rise = 1400;
     p.tread_count = 8;
     p.rise = static_cast<float>(1400.0 / 9);
