@@ -2,7 +2,7 @@
 // arcs), every other one machined, written by the job writer. open_job reads it into the
 // drawing window and settles its items (goal: under 150 ms); convert_job_to_units turns the opened
 // job from inches into millimetres, items and machining blocks included (goal: under 50 ms).
-// Each is timed as the best of several runs, and the conversion is checked by converting back.
+// Each is judged by its median over several runs, and the conversion is checked by converting back.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "bench/bench_goal.h"
 #include "bench/bench_screen.h"
 #include "bench/bench_shapes.h"
 #include "cam/machining_block.h"
@@ -71,13 +72,13 @@ int main() {
   }
   free_current_list();
 
-  double open_best = 1e9, convert_best = 1e9;
+  std::vector<double> open_ms, convert_ms;
   bool right = true;
   for (int run = 0; run < RUNS; ++run) {
     g_job_settings.job_changed = 0;  // no save question between runs
     const Clock::time_point start = Clock::now();
     const int opened = open_job(path.c_str());
-    open_best = std::min(open_best, ms_since(start));
+    open_ms.push_back(ms_since(start));
     int count = 0;
     for (const TextLine* item = g_lists.current.first; item != nullptr; item = item->next) ++count;
     right = right && opened == 0 && count == ITEMS;
@@ -85,7 +86,7 @@ int main() {
     const PointF before = last_point();
     const Clock::time_point convert_start = Clock::now();
     convert_job_to_units(JOB_UNITS_MILLIMETRE, &g_lists.current, nullptr);
-    convert_best = std::min(convert_best, ms_since(convert_start));
+    convert_ms.push_back(ms_since(convert_start));
     const PointF after = last_point();
     const double factor = job_units_factor(JOB_UNITS_MILLIMETRE);
     right = right && g_job_settings.units == JOB_UNITS_MILLIMETRE &&
@@ -94,10 +95,13 @@ int main() {
     const PointF back = last_point();
     right = right && std::fabs(back.x - before.x) < 1e-5f * (1 + std::fabs(before.x));
   }
-  std::printf("open_job, 10,000 items:         %7.2f ms (goal 150)\n", open_best);
-  std::printf("convert_job_to_units, inch to mm: %5.2f ms (goal 50)\n", convert_best);
+  const double open_median = median_of(open_ms), convert_median = median_of(convert_ms);
+  const bool met = open_median < 150 && convert_median < 50;
+  std::printf("open_job, 10,000 items:         %7.2f ms (median; goal 150)\n", open_median);
+  std::printf("convert_job_to_units, inch to mm:%7.2f ms (median; goal 50)\n", convert_median);
   std::printf("every run opened all items and converted there and back: %s\n", right ? "yes" : "NO");
   free_current_list();
   std::filesystem::remove_all(folder);
-  return right ? 0 : 1;
+  std::printf("goal: %s\n", met ? "met" : "MISSED");
+  return bench_status(right, met);
 }

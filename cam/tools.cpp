@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 #include "nc/cam_host.h"
 #include "records/job_settings.h"
 #include "store/record_bytes.h"
+
+using std::numbers::pi;
 
 // ---- Stored layout --------------------------------------------------------------------------
 
@@ -116,7 +119,7 @@ std::string tool_not_listed_text(int tool_number) {
 ToolRecord new_tool_record() {
   ToolRecord tool;
   tool.shape = TOOL_SHAPE_TAPERED;
-  tool.size = 1.0471976f;  // 60 degrees
+  tool.size = static_cast<float>(pi / 3);  // 60 degrees
   tool.rpm = 5000;
   tool.plunge_percent = 40;
   tool.stepover_percent = 45;

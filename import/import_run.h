@@ -37,7 +37,12 @@ struct ImportRun {
   double tolerance = 0.002;                // job tolerance: splines are flattened within it
   std::map<std::string, int> skipped;      // what was left out ("ELLIPSE", "HPGL CI"), with counts
   DxfDamage dxf_damage;                    // damaged DXF entities left out, damage read past
-  int64_t lines_after_end = 0;             // program lines after M2 or M30, never run
+  int64_t lines_after_end = 0;             // program lines after M2, M30 or the closing %,
+                                           // never run
+  int64_t stop_line = 0;                   // the line the reading of a program stopped at
+                                           // (where it cannot go on); 0 when it ran to its end
+  std::string stop_reason;                 // why
+  int64_t lines_after_stop = 0;            // lines of the program after it, not run
   std::map<std::string, int> merged_layers;  // layers that found no job layer and went to
                                              // layer 0, with the count of their entities
   std::string file_units;                  // "inches", "millimetres"... when the file names them

@@ -1,6 +1,7 @@
 #include "nc/post_surface.h"
 
 #include <cstdio>
+#include <numbers>
 #include <string>
 
 #include "nc/post_gm.h"
@@ -8,9 +9,11 @@
 #include "records/job_settings.h"
 #include "records/preferences.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29578;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
 
 bool stop(const char* why) {
   g_post_run.failure = why;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "platform/files.h"
@@ -21,14 +22,16 @@
 #include "ui/text_window.h"
 #include "ui/window_frames.h"
 
+using std::numbers::pi;
+
 ToolListPage g_tool_list_page;
 
 void reset_tool_list_page() { g_tool_list_page = ToolListPage{}; }
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
-constexpr double RADIANS_PER_DEGREE = 0.017453292519943295;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
+constexpr double RADIANS_PER_DEGREE = pi / 180;
 constexpr int WIDTH_NAME = TOOL_NAME_MAX;
 constexpr int WIDTH_CHOICE = 18;
 constexpr int WIDTH_NUMBER = 10;

@@ -139,8 +139,16 @@ void import_job_settings_bytes(const uint8_t in[JOB_SETTINGS_SIZE], JobSettings*
 // ---- defaults and changes ----
 // The factory settings of a new inch (metric false) or millimetre job.
 void set_factory_job_settings(JobSettings* settings, bool metric);
+// The job's changes counted over the run, never stored: a watcher that remembers the count can
+// tell at once whether anything changed since it last looked (the undo store's, which must
+// notice a change it holds no step of).
+struct JobChangeCount {
+  uint32_t changes = 0;  // mark_job_changed calls so far; wraps harmlessly
+};
+inline JobChangeCount g_job_change_count;
 // Every change of the job: marks it changed and asks for text preparation and NC output again.
 inline void mark_job_changed() {
+  ++g_job_change_count.changes;
   g_job_settings.job_changed |= JOB_CHANGED;
   g_job_settings.text_items_ready = 0;
   g_job_settings.nc_state = 0;

@@ -314,7 +314,7 @@ void draw_cursor_bar(int left, int top, int right, int bottom) {
   hide_pointer();
   save_under({left, top, left + w, top + h});
   put_back_under();
-  const bool solid_hidden = g_caret.shape == CARET_SOLID && g_caret.hidden_phase;
+  const bool solid_hidden = g_caret.shape == CARET_SOLID && g_caret.hidden_phase && !g_caret.steady;
   if (!solid_hidden) {
     CanvasKeep keep(canvas);
     draw_shape(canvas, left, top, w - 2, h - 4);

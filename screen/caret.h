@@ -65,6 +65,8 @@ struct CaretState {
   int phase = 0;              // dot phase or pen alternation of the shapes
   int shrink = 0;             // pixels a side the shrinking frames are drawn inside their box
   bool hidden_phase = false;  // solid caret: drawn and not drawn in turn
+  bool steady = false;        // a list's bar: the solid caret skips its hidden phase, so the row
+                              // that keys and clicks act on stays in sight under a resting pointer
   // The save-under of either caret
   CanvasSaveUnder under;
   // The editor caret
@@ -111,6 +113,18 @@ void restore_field_strip();
 EventCode wait_event_no_blink(bool toggle);
 // True when a caret is shown within CARET_NEAR pixels of a rectangle's top-left corner.
 bool pointer_near_caret(int left, int top, int right, int bottom);
+
+// While it lives, the field caret is a list's bar, shown steadily (CaretState::steady).
+class SteadyBarScope {
+ public:
+  SteadyBarScope() : saved_(g_caret.steady) { g_caret.steady = true; }
+  ~SteadyBarScope() { g_caret.steady = saved_; }
+  SteadyBarScope(const SteadyBarScope&) = delete;
+  SteadyBarScope& operator=(const SteadyBarScope&) = delete;
+
+ private:
+  bool saved_;
+};
 
 // A shade of a colour value: lighter for amount > 0, darker below. Greys move evenly; a colour
 // moves its weaker channels less, so that it keeps its hue.

@@ -1,6 +1,8 @@
 // The ring of pending event codes and its readers.
 #include "screen/event_queue.h"
 
+#include <cstdlib>
+
 #include "platform/pump.h"
 #include "screen/save_key.h"
 #include "screen/tick_clock.h"
@@ -13,13 +15,37 @@ int next_index(int index) { return (index + 1) % EVENT_RING_SIZE; }
 
 bool ring_empty() { return g_events.read_index == g_events.write_index; }
 
+// Codes that leave the hand's last click open: its own release, motion, ticks, modifiers and
+// repaints say nothing new of what the user asked for.
+bool keeps_click_open(EventCode code) {
+  return code == EVENT_LEFT_UP || code == EVENT_POINTER_MOVE || code == EVENT_TICK ||
+         (code >= EVENT_CTRL_DOWN && code <= EVENT_ALT_UP) || code == EVENT_REDRAW;
+}
+
+// The click a window may end by: the hand's last left press taken, and whether its release was.
+// Codes the program posts itself (an Enter a form pushes for the click, a move it makes) say
+// nothing of what the hand did after the click.
+void note_taken(int at) {
+  if (!g_events.ring_hand[at]) return;
+  const EventCode code = g_events.ring[at];
+  HandClick& click = g_events.last_click;
+  if (code == EVENT_LEFT_DOWN) {
+    click = {true, false, g_events.ring_ms[at], g_events.ring_x[at], g_events.ring_y[at]};
+    return;
+  }
+  if (code == EVENT_LEFT_UP) click.released = true;
+  if (!keeps_click_open(code)) click.open = false;
+}
+
 EventCode take_oldest() {
-  EventCode code = g_events.ring[g_events.read_index];
-  g_events.last_modifiers = g_events.ring_modifiers[g_events.read_index];
-  g_events.taken_placed = g_events.ring_placed[g_events.read_index];
-  g_events.taken_x = g_events.ring_x[g_events.read_index];
-  g_events.taken_y = g_events.ring_y[g_events.read_index];
-  g_events.read_index = next_index(g_events.read_index);
+  const int at = g_events.read_index;
+  EventCode code = g_events.ring[at];
+  g_events.last_modifiers = g_events.ring_modifiers[at];
+  g_events.taken_placed = g_events.ring_placed[at];
+  g_events.taken_x = g_events.ring_x[at];
+  g_events.taken_y = g_events.ring_y[at];
+  note_taken(at);
+  g_events.read_index = next_index(at);
   return code;
 }
 
@@ -74,6 +100,7 @@ bool push_input_code(EventCode code) {
   g_events.ring[g_events.write_index] = code;
   g_events.ring_modifiers[g_events.write_index] = g_events.modifiers;
   g_events.ring_placed[g_events.write_index] = false;
+  g_events.ring_hand[g_events.write_index] = false;
   g_events.write_index = next;
   return true;
 }
@@ -97,6 +124,7 @@ bool push_pointer_move(int x, int y) {
   g_events.ring[at] = EVENT_POINTER_MOVE;
   g_events.ring_modifiers[at] = g_events.modifiers;
   g_events.ring_placed[at] = true;
+  g_events.ring_hand[at] = false;
   g_events.ring_x[at] = static_cast<int16_t>(x);
   g_events.ring_y[at] = static_cast<int16_t>(y);
   g_events.write_index = next_index(at);
@@ -129,6 +157,16 @@ bool push_input_code_front(EventCode code) {
   g_events.ring[before] = code;
   // A move put back goes where the hand went; it is read again from the cursor.
   g_events.ring_placed[before] = false;
+  // The hand's press put back, read ahead by a reader that leaves it to another, is still the
+  // hand's: whatever it closes owns the rest of its click.
+  const HandClick& click = g_events.last_click;
+  const bool hand_press = code == EVENT_LEFT_DOWN && click.open && !click.released;
+  g_events.ring_hand[before] = hand_press;
+  g_events.ring_ms[before] = click.ms;
+  if (hand_press) {
+    g_events.ring_x[before] = click.x;
+    g_events.ring_y[before] = click.y;
+  }
   // A code put back is read again as it was read: with the modifiers held when it was typed.
   g_events.ring_modifiers[before] = g_events.last_modifiers;
   return true;
@@ -136,23 +174,24 @@ bool push_input_code_front(EventCode code) {
 
 namespace {
 
-// Keeps the pending codes `drop` refuses, in their order and with the modifiers each was posted
-// with; `most` codes at most are dropped.
+// Keeps the pending codes `drop` refuses (it is given the slot), in their order and with what
+// each was posted with; `most` codes at most are dropped.
 template <typename Drop>
 int remove_pending_codes(Drop drop, int most) {
   int kept = g_events.read_index;
   int dropped = 0;
   for (int at = g_events.read_index; at != g_events.write_index; at = next_index(at)) {
-    const EventCode code = g_events.ring[at];
-    if (dropped < most && drop(code)) {
+    if (dropped < most && drop(at)) {
       ++dropped;
       continue;
     }
-    g_events.ring[kept] = code;
+    g_events.ring[kept] = g_events.ring[at];
     g_events.ring_modifiers[kept] = g_events.ring_modifiers[at];
     g_events.ring_placed[kept] = g_events.ring_placed[at];
     g_events.ring_x[kept] = g_events.ring_x[at];
     g_events.ring_y[kept] = g_events.ring_y[at];
+    g_events.ring_hand[kept] = g_events.ring_hand[at];
+    g_events.ring_ms[kept] = g_events.ring_ms[at];
     kept = next_index(kept);
   }
   g_events.write_index = kept;
@@ -163,12 +202,15 @@ int remove_pending_codes(Drop drop, int most) {
 
 void discard_motion_and_ticks() {
   remove_pending_codes(
-      [](EventCode code) { return code == EVENT_POINTER_MOVE || code == EVENT_TICK; },
+      [](int at) {
+        const EventCode code = g_events.ring[at];
+        return code == EVENT_POINTER_MOVE || code == EVENT_TICK;
+      },
       EVENT_RING_SIZE);
 }
 
 bool take_pending_code(EventCode code) {
-  return remove_pending_codes([code](EventCode c) { return c == code; }, 1) > 0;
+  return remove_pending_codes([code](int at) { return g_events.ring[at] == code; }, 1) > 0;
 }
 
 bool input_code_pending(EventCode code) {
@@ -176,6 +218,15 @@ bool input_code_pending(EventCode code) {
     if (g_events.ring[at] == code) return true;
   }
   return false;
+}
+
+bool push_hand_code(EventCode code) {
+  // A key of the hand after a click makes the next press no second click of it.
+  if (!keeps_click_open(code)) g_events.click_guard.press_due = false;
+  const int at = g_events.write_index;
+  if (!push_input_code(code)) return false;
+  if (g_events.write_index != at) g_events.ring_hand[at] = true;
+  return true;
 }
 
 void post_quit_request() {
@@ -186,22 +237,97 @@ void post_quit_request() {
 void post_typed_char(uint8_t c) {
   if (g_events.modifiers & (MODIFIER_CTRL | MODIFIER_ALT)) return;
   if (c < 32) return;
-  push_input_code(c);
+  push_hand_code(c);
 }
 
 void post_mouse_button(int button, bool down) {
   push_input_code(mouse_button_code(button, down));
 }
 
+namespace {
+
+// The guard's verdict on one left button code of the hand: true when it is dropped. A press it
+// does not drop is a new gesture, which owes the closed window nothing.
+bool guard_drops(EventCode code, int x, int y, uint32_t time_ms) {
+  ClickGuard& guard = g_events.click_guard;
+  if (code == EVENT_LEFT_UP) {
+    const bool drop = guard.release_due;
+    guard.release_due = false;
+    return drop;
+  }
+  if (code != EVENT_LEFT_DOWN) return false;
+  const bool second = guard.press_due && time_ms - guard.first_ms <= DOUBLE_CLICK_MS &&
+                      std::abs(x - guard.x) <= DOUBLE_CLICK_PIXELS &&
+                      std::abs(y - guard.y) <= DOUBLE_CLICK_PIXELS;
+  guard.press_due = false;
+  guard.release_due = second;
+  return second;
+}
+
+}  // namespace
+
+void post_hand_button(int button, bool down, int x, int y, uint32_t time_ms) {
+  const EventCode code = mouse_button_code(button, down);
+  if (code == 0) return;
+  if (guard_drops(code, x, y, time_ms)) return;
+  // Another button is another gesture: a double-click is two presses of the left one.
+  if (code != EVENT_LEFT_DOWN && code != EVENT_LEFT_UP) g_events.click_guard.press_due = false;
+  const int at = g_events.write_index;
+  if (!push_input_code(code) || g_events.write_index == at) return;
+  g_events.ring_hand[at] = true;
+  g_events.ring_ms[at] = time_ms;
+  g_events.ring_x[at] = static_cast<int16_t>(x);
+  g_events.ring_y[at] = static_cast<int16_t>(y);
+}
+
+void consume_rest_of_click() {
+  HandClick& click = g_events.last_click;
+  if (!click.open) return;
+  click.open = false;
+  ClickGuard& guard = g_events.click_guard;
+  guard.release_due = !click.released;
+  guard.press_due = true;
+  guard.first_ms = click.ms;
+  guard.x = click.x;
+  guard.y = click.y;
+  // What the hand did meanwhile is already queued: the guard judges it there, in its order.
+  remove_pending_codes(
+      [](int at) {
+        const EventCode code = g_events.ring[at];
+        if (!g_events.ring_hand[at]) return false;  // the program's own codes
+        if (code == EVENT_LEFT_DOWN || code == EVENT_LEFT_UP)
+          return guard_drops(code, g_events.ring_x[at], g_events.ring_y[at], g_events.ring_ms[at]);
+        // A key of the hand between two presses makes them no double-click.
+        if (!keeps_click_open(code)) g_events.click_guard.press_due = false;
+        return false;
+      },
+      EVENT_RING_SIZE);
+}
+
 void post_wheel(int wheel_delta) {
   int notches = wheel_delta / 120;
   EventCode code = notches > 0 ? EVENT_WHEEL_UP : EVENT_WHEEL_DOWN;
   int count = notches > 0 ? notches : -notches;
-  for (int i = 0; i < count * 3; i++) push_input_code(code);
+  for (int i = 0; i < count * 3; i++) push_hand_code(code);
 }
+
+namespace {
+
+// The pending notices are shown once, before a code is taken; a read inside the notice's own box
+// finds none pending.
+void show_pending_notice() {
+  if (!g_events.notice_pending || g_events.notice_reader == nullptr) return;
+  g_events.notice_pending = false;
+  g_events.notice_reader();
+}
+
+}  // namespace
+
+void post_notice() { g_events.notice_pending = true; }
 
 EventCode poll_input_code(int limit) {
   update_ticks();
+  if (limit <= 0) show_pending_notice();
   if (limit <= 0) {
     if (!ring_empty()) {
       const EventCode code = take_oldest();
@@ -223,6 +349,7 @@ EventCode poll_input_code(int limit) {
 
 EventCode wait_input_code() {
   for (;;) {
+    show_pending_notice();
     if (!ring_empty()) {
       const EventCode code = take_oldest();
       if (refuse_save_key(code)) continue;

@@ -76,6 +76,31 @@ constexpr uint8_t MODIFIER_ALT = 8;
 
 constexpr int EVENT_RING_SIZE = 63;  // at most EVENT_RING_SIZE - 1 codes are pending
 
+// Two presses of the left button this close in time and place are one double-click.
+constexpr uint32_t DOUBLE_CLICK_MS = 500;
+constexpr int DOUBLE_CLICK_PIXELS = 4;  // each way
+
+// The hand's last press of the left button that a reader took: while it is open, no key or other
+// button was taken after it, so whatever ends now ends by that click.
+struct HandClick {
+  bool open = false;      // taken, and nothing but its release, motion and ticks since
+  bool released = false;  // its release was taken too
+  uint32_t ms = 0;        // when the hand pressed it (the window's clock)
+  int16_t x = 0;          // where (client pixels)
+  int16_t y = 0;
+};
+
+// A window that a click closed owns the rest of that gesture: the release of its press, and the
+// second press of a double-click (with its release) that would otherwise fall on whatever the
+// window stood over.
+struct ClickGuard {
+  bool release_due = false;  // the next left release of the hand is dropped
+  bool press_due = false;    // a left press near (x, y) made at most DOUBLE_CLICK_MS after
+  uint32_t first_ms = 0;     // first_ms, the closing press, is dropped
+  int16_t x = 0;
+  int16_t y = 0;
+};
+
 struct EventQueue {
   EventCode ring[EVENT_RING_SIZE];  // pending codes are ring[read_index .. write_index - 1], never 0
   int write_index;                  // 0..62; the slot the next code goes to
@@ -101,15 +126,29 @@ struct EventQueue {
   bool taken_placed;                // the code taken last was a move that carried a position:
   int16_t taken_x;                  // the cursor where the hand was when it was posted, which
   int16_t taken_y;                  // the pointer goes to instead of where the cursor is now
+  // Something that ended out of sight (a hidden transfer) has words for the user: the next read
+  // of the queue, by whatever loop runs then, shows them through notice_reader before it takes a
+  // code, so they are told at once rather than at the next command of their kind.
+  bool notice_pending;
+  void (*notice_reader)();          // shows the pending words; null: they wait
+  bool ring_hand[EVENT_RING_SIZE];  // a button the hand pressed or let go, posted with where
+  uint32_t ring_ms[EVENT_RING_SIZE];  // (ring_x, ring_y) and when (the window's clock, ms)
+  HandClick last_click;             // the hand's last left press taken, while no key came after
+  ClickGuard click_guard;           // what is left of a click that closed a window
 };
 extern EventQueue g_events;
 
 // Posting
+// Asks the next read of the queue to show the pending notices (safe from a timer tick).
+void post_notice();
 // Appends a code. Returns false only when the code is lost: 0, or a full ring (counted in
 // refused_codes). A move is coalesced into the newest pending code when that is a move (ticks
 // after it aside); a quit or redraw
 // that does not fit is kept as a flag and still reaches the reader.
 bool push_input_code(EventCode code);
+// Appends a code the hand made on the keyboard or the wheel (the form's handlers post them so):
+// it ends the hand's last click, where a code the program pushes itself does not.
+bool push_hand_code(EventCode code);
 // Posts a move of the hand to (x, y), which the pointer takes when the move is read, wherever
 // the cursor has gone since: posted ahead of a press, the press then acts where it was made.
 // It is one move with the newest pending move (only ticks after it).
@@ -139,6 +178,10 @@ void post_typed_char(uint8_t c);
 void post_char_event(uint8_t c);
 // Posts the code of a button (a WINDOW_BUTTON_* bit) going down or up (432-437).
 void post_mouse_button(int button, bool down);
+// The same for a button the hand pressed or let go at client pixel (x, y), at time_ms on the
+// window's clock: a release or a second press that belongs to a click which closed a window is
+// dropped here (see consume_rest_of_click).
+void post_hand_button(int button, bool down, int x, int y, uint32_t time_ms);
 // Posts three 397 per wheel notch up, three 401 per notch down; delta is in 1/120 notches and a
 // part notch is dropped (the truncation of the division).
 void post_wheel(int wheel_delta);
@@ -156,6 +199,13 @@ EventCode wait_input_code();
 void flush_input();
 // Number of codes pending in the ring.
 int pending_input_count();
+
+// Gestures
+// A window ends or a box closes: when it was the hand's left click that ended it (its press, or
+// press and release, were the last input taken), the rest of that click is the window's too. Its
+// release, when still to come, and a second press of a double-click on the same place (with its
+// release) are dropped, queued or not, so nothing under the closed window takes them.
+void consume_rest_of_click();
 
 // Key translation
 // The code of a key going down: a pure function of the Windows-style virtual key and the

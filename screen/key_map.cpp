@@ -152,7 +152,7 @@ EventCode translate_key_down(int virtual_key) {
     return 0;
   }
   EventCode code = map_key_down(virtual_key, modifiers);
-  push_input_code(code);
+  push_hand_code(code);
   return code;
 }
 
@@ -198,7 +198,7 @@ void collect_alt_keypad_digit(int virtual_key) {
 
 void post_alt_keypad_char() {
   if (g_events.alt_keypad_value <= 0) return;
-  push_input_code(static_cast<EventCode>(EVENT_ALT_KEYPAD_BASE + g_events.alt_keypad_value));
+  push_hand_code(static_cast<EventCode>(EVENT_ALT_KEYPAD_BASE + g_events.alt_keypad_value));
   g_events.alt_keypad_value = 0;
   g_events.skip_next_char = true;
 }

@@ -237,6 +237,7 @@ void main_window_proc(const WindowEvent& event) {
   g_form.event_placed = pointer_event;
   g_form.event_x = event.x;
   g_form.event_y = event.y;
+  g_form.event_ms = event.time_ms;
   switch (event.kind) {
     case WINDOW_EVENT_MOUSE_MOVE:
       // Every move over the window asks for the cursor shape; the timer counts these requests.
@@ -366,11 +367,11 @@ bool on_sys_key_up(int key) {
 bool on_sys_command(int command, int character) {
   if (command != SYS_COMMAND_KEYMENU) return false;
   if (character == ',') {
-    push_input_code(EVENT_ALT_COMMA);
+    push_hand_code(EVENT_ALT_COMMA);
     return true;
   }
   if (character == '.') {
-    push_input_code(EVENT_ALT_PERIOD);
+    push_hand_code(EVENT_ALT_PERIOD);
     return true;
   }
   return false;
@@ -392,7 +393,7 @@ void on_mouse_down(int button) {
   read_cursor_at_event();
   if (g_pointer.relative_mode == POINTER_RELATIVE_OFF && hand_motion_unread())
     push_pointer_move(g_pointer.cursor_x, g_pointer.cursor_y);
-  post_mouse_button(button, true);
+  post_hand_button(button, true, g_pointer.cursor_x, g_pointer.cursor_y, g_form.event_ms);
 }
 
 void on_mouse_up(int button) {
@@ -408,7 +409,7 @@ void on_mouse_up(int button) {
   }
   if (g_form.input_suspended || g_pointer.released) return;
   g_pointer.button_bits = static_cast<uint8_t>(g_pointer.button_bits & ~button);
-  post_mouse_button(button, false);
+  post_hand_button(button, false, g_form.event_x, g_form.event_y, g_form.event_ms);
   if (button == WINDOW_BUTTON_LEFT && g_pointer.relative_mode == POINTER_RELATIVE_DRAG)
     end_relative_mode();
 }
@@ -587,6 +588,8 @@ int mouse_delta(int* dx, int* dy) {
   take_cursor_as_reference();
   g_pointer.delta_busy = false;
   if (*dx == 0 && *dy == 0) return 0;
+  // The hand moved the pointer: it points where the user put it.
+  g_pointer.placed_by_program = false;
   // Vertical motion is measured in rows, so it is compared with the cell height: one scroll code
   // per row of motion keeps a list moving with the pointer.
   const int row = g_display.current.cell_height > 0 ? g_display.current.cell_height : 1;

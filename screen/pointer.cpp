@@ -173,6 +173,8 @@ void glide_pointer(int x, int y) {
   move_pointer();
   g_pointer.glide_delay = g_interface.glide_delay;
   warp_cursor_to_target();
+  // Where the glide brought it is the program's place, until the hand moves it.
+  if (g_pointer.wanted_x != start_x || g_pointer.wanted_y != start_y) g_pointer.placed_by_program = true;
 }
 
 void wait_buttons_released() {

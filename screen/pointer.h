@@ -58,6 +58,9 @@ struct PointerState {
   bool delta_busy = false;      // mouse_delta is reading the cursor
   bool warps_refused = false;   // the system refused to move its cursor: the pointer follows the
                                 // cursor's motion from wherever it is and is never put under it
+  bool placed_by_program = false;  // the program put the pointer where it stands (a glide onto a
+                                   // box, a list's row) and the hand has not moved it since: it
+                                   // points at nothing the user chose
   uint8_t button_bits = 0;      // WINDOW_BUTTON_* held, as the program saw them go down
   int cursor_x = 0;             // system cursor when last read, client pixels
   int cursor_y = 0;

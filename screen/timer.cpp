@@ -151,6 +151,8 @@ EventCode wait_click_or_key(int mode) {
       continue;
     }
     if (base == WAIT_CLICK_OR_KEY || base == WAIT_CLICK_OR_KEY_WAIT_SHAPE) {
+      // A click that ends the wait closes what waited: the rest of the click is its own.
+      if (code == EVENT_LEFT_DOWN) consume_rest_of_click();
       if (code < EVENT_LEFT_UP || code >= 544) return code;
     } else if (base == WAIT_ANY_INPUT) {
       const bool release = code >= EVENT_LEFT_UP && code <= EVENT_RIGHT_UP;

@@ -720,7 +720,14 @@ void connect_page_entry_points() {
   g_screen_entries.toggle_form_position = toggle_form_position;
   window_set_hit_test(form_hit_test);
   g_screen_entries.redraw_popups = redraw_popups;
-  g_save_key.show_refusal = [](const char* text) { show_text_box(text, TEXTBOX_PRESS_A_KEY); };
+  g_save_key.show_refusal = [](const char* text) {
+    // The refusal eats no key: what was typed after Ctrl+S stays queued for the state that
+    // refused it, and a character that closes the word reaches it too.
+    const bool passes = g_message_box.typing_passes;
+    g_message_box.typing_passes = true;
+    show_text_box(text, TEXTBOX_PRESS_A_KEY);
+    g_message_box.typing_passes = passes;
+  };
   g_message_box.save_hook = save_text_file;
   // The help key of forms, fields, lists and entries.
   g_form_hooks.help = show_form_help;

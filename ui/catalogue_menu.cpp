@@ -428,6 +428,7 @@ EventCode read_menu_event(TextWindow* w) {
   g_field.value_column = w->left_column;
   const int width = is_separator(g_lists.cursor_line) ? 0 : w->columns;
   show_item_picture(0);
+  const SteadyBarScope bar;
   const EventCode code = read_window_event(width);
   if (code >= 32 && code <= 255) poll_input_code(0);
   return code;

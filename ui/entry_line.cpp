@@ -48,6 +48,8 @@ constexpr EventCode KEY_PASTE_SYSTEM = 425;
 constexpr EventCode FIRST_EXTENDED = 256;
 constexpr EventCode LAST_EXTENDED = 431;
 constexpr EventCode FIRST_PROGRAM_CODE = 5000;
+// The field click a page posts for the field under a click.
+constexpr EventCode OPEN_UNDER_CLICK = 480;
 constexpr uint32_t EXITS_WITH_MIDDLE = EXIT_PAGE_KEYS | EXIT_MIDDLE_AND_ROW;
 constexpr const char* FILE_NAME_HELP =
     "Press \vESC\x13 to cancel any editing you do.\nPress \vCTRL Backspace\x13 to clear the "
@@ -274,6 +276,8 @@ EventCode first_key_after_select_all(EventCode code) {
   if (!press) return code;
   g_entry.flags &= ~FIELD_SELECT_ALL;
   request_full_redraw();
+  // Backspace after a click deletes where the click put the caret, as it would in any field.
+  if (code == KEY_BACKSPACE && g_entry.opened_by_click) return code;
   if (code == KEY_BACKSPACE || code == KEY_SPACE) return WINDOW_REDRAW;
   if (code == KEY_DEL) return KEY_CTRL_BACKSPACE;
   if (code == KEY_INS || code == KEY_PASTE_SYSTEM || (code >= 33 && code <= 127)) {
@@ -386,6 +390,12 @@ EventCode entry_key_filter() {
   }
 }
 
+uint32_t number_opening_flags(EventCode code) {
+  const auto clicked = [](EventCode c) { return c == EVENT_LEFT_DOWN || c == OPEN_UNDER_CLICK; };
+  const bool by_click = clicked(code) || clicked(g_events.last_code);
+  return FIELD_CARET_AT_POINTER | (by_click ? FIELD_SELECT_ALL : 0u);
+}
+
 int16_t edit_text_line(char* text, int row, int column, const char* title, uint32_t flags,
                        int width, uint16_t exit_keys) {
   if (text == nullptr) return 0;
@@ -393,6 +403,7 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   g_entry.pasted = false;
   g_entry.click_outside = false;
   g_entry.retyped = false;
+  g_entry.opened_by_click = (flags & FIELD_CARET_AT_POINTER) != 0;
   g_entry.ending_key = 0;
   const int limit = std::min(width > 0 ? width : -width, ENTRY_MOST_CHARS);
   const int room = std::max(1, g_display.current.last_column - column);
@@ -512,7 +523,6 @@ namespace {
 constexpr EventCode KEY_CTRL_X_CODE = 600;
 constexpr EventCode KEY_COPY_SYSTEM = 426;
 constexpr EventCode KEY_COPY = 429;
-constexpr EventCode OPEN_UNDER_CLICK = 480;
 constexpr EventCode DEL_CLEARED = -KEY_DEL;
 
 struct NumberBox {
@@ -644,7 +654,7 @@ int16_t edit_number_box(int row, int column, int width, void* value, uint32_t fl
     const int action = act_on_box_key(box, code);
     if (action == GO_ON_READING) continue;
     if (action == OPEN_ENTRY) return open_number_entry(box, 0);
-    if (action == OPEN_AT_POINTER) return open_number_entry(box, FIELD_CARET_AT_POINTER);
+    if (action == OPEN_AT_POINTER) return open_number_entry(box, number_opening_flags(code));
     if (action == OPEN_REPLACING) return open_number_entry(box, FIELD_SELECT_ALL);
     return static_cast<int16_t>(action);
   }

@@ -28,6 +28,8 @@ struct EntryLineState {
   int click_x = 0;               // where that click was pressed, client pixels
   int click_y = 0;
   bool retyped = false;          // the first key replaced the select-all text: a value was typed
+  bool opened_by_click = false;  // a click opened it: the caret stands under the pointer, and
+                                 // Backspace deletes before it at once, select-all or not
   int row = 0;                   // the entry's row, column and shown width in cells
   int column = 0;
   int width = 0;
@@ -54,6 +56,13 @@ std::string number_entry_text(const void* value, uint32_t flags, bool zero_empty
 // Reads the text back into the value as a typed field's text is read (the number reader, a
 // byte kept to -127..255, hex as a 16-bit hexadecimal value).
 void store_number_entry(void* value, uint32_t flags, const char* text);
+
+// The flags a number's entry opens with on Enter or a click (`code` the key or click that opens
+// it): the caret under the pointer; and, when a click opened it (the code, or the last code taken
+// from the queue, is a press or the field click a page posts), the value boxed, so that the first
+// character typed replaces it, as a digit typed without the click does. A cursor key or Backspace
+// edits it where the click put the caret. One rule for every number a hand clicks.
+uint32_t number_opening_flags(EventCode code);
 
 // A field showing a number (float, byte, short or long by the flags) that opens the entry on
 // the first digit, Backspace or a click, clears on Del (-339), and leaves on the exit keys.

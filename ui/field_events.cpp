@@ -58,6 +58,7 @@ EventCode left_click(int width) {
 EventCode pointer_motion(int width) {
   g_field.last_pointer_event = EVENT_POINTER_MOVE;
   // The pointer moves by the mouse's motion.
+  const int x_before = g_pointer.wanted_x;
   const int y_before = g_pointer.wanted_y;
   const bool was_inside = pointer_in_window() != 0;
   follow_mouse();
@@ -84,11 +85,18 @@ EventCode pointer_motion(int width) {
     if (key != 0) return key;
   }
   if ((w->list_options & LIST_OPTION_NO_SIDEWAYS) != 0) return 0;
+  // The pointer leaves the field sideways only by crossing its edge from the value: a pointer
+  // that comes in from outside, or passes beside the value, has asked nothing of the field.
+  if (!was_inside) return 0;
   const int cw = g_display.current.cell_width;
   const int column = cw > 0 ? g_pointer.wanted_x / cw : 0;
-  if (column < g_field.value_column && (w->list_options & FORM_LIST_LEAVE_LEFT) != 0)
+  const int column_before = cw > 0 ? x_before / cw : 0;
+  const int last_value_column = g_field.value_column + width;
+  if (column < g_field.value_column && column_before >= g_field.value_column &&
+      (w->list_options & FORM_LIST_LEAVE_LEFT) != 0)
     return KEY_LEFT;
-  if (column > g_field.value_column + width && (w->list_options & FORM_LIST_LEAVE_RIGHT) != 0)
+  if (column > last_value_column && column_before <= last_value_column &&
+      (w->list_options & FORM_LIST_LEAVE_RIGHT) != 0)
     return KEY_RIGHT;
   return 0;
 }

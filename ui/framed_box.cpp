@@ -60,4 +60,6 @@ void close_framed_box(FramedBox* box) {
   if (box->saved) canvas_restore_under(&g_text.screen, box->under);
   box->saved = false;
   g_form.redraw_level = 0;
+  // A box a click closed keeps the rest of that click, as every window does.
+  consume_rest_of_click();
 }

@@ -269,6 +269,7 @@ void list_help() {
 // passes. 0 and `*painted` when a line was painted.
 EventCode read_area_event(TextWindow* w, int kind, bool* painted) {
   *painted = false;
+  const SteadyBarScope bar;
   int column = 0;
   int width = 0;
   area_span(w, w->cursor_column, &column, &width);
@@ -321,6 +322,7 @@ EventCode list_repaint_tick() {
 }
 
 EventCode read_list_event(int mode) {
+  const SteadyBarScope bar;
   const EventCode code = read_window_event(mode);
   // The lists act on characters themselves: the copy the reader put back goes.
   if (code >= 32 && code <= 255) poll_input_code(0);
@@ -402,8 +404,10 @@ EventCode list_key_filter() {
           return LIST_TOGGLED;
         case LIST_KIND_TEXT:
           if ((w->flags & WINDOW_ENTER_ACCEPTS) != 0) {
+            // A click on the row the bar stands on (the second click of a double-click on
+            // another row) takes the line as Enter does, wherever the list was opened.
             check_maximum();
-            return click ? LIST_CLICK_ACCEPT : WINDOW_ACCEPT;
+            return WINDOW_ACCEPT;
           }
           return edit_line_in_place(w, g_lists.cursor_line->text, 0);
         case LIST_KIND_BUTTON: return EVENT_LEFT_DOWN;
@@ -517,8 +521,10 @@ EventCode read_list_command() {
           return LIST_TOGGLED;
         case LIST_KIND_TEXT:
           if ((w->flags & WINDOW_ENTER_ACCEPTS) != 0) {
+            // A click on the row the bar stands on (the second click of a double-click on
+            // another row) takes the line as Enter does, wherever the list was opened.
             check_maximum();
-            return click ? LIST_CLICK_ACCEPT : WINDOW_ACCEPT;
+            return WINDOW_ACCEPT;
           }
           return code;
         case LIST_KIND_MOVE:

@@ -56,6 +56,7 @@ void show_list_mark() {
 EventCode wait_event_on_cursor_row() {
   const TextWindow* w = g_windows.active;
   const bool bar = w != nullptr && g_lists.cursor_line != nullptr && w->columns > 0;
+  const SteadyBarScope steady;
   if (bar) show_field_caret(w->top_row + w->cursor_row, w->left_column, w->columns);
   const EventCode code = wait_input_code();
   if (bar) hide_caret();

@@ -42,7 +42,6 @@ constexpr int LIST_KIND_SELECT = 8;     // plain selection
 constexpr int LIST_KIND_BUTTON = 16;    // a click is returned as 432
 
 // Codes the list filters give the run loop beyond the window command codes.
-constexpr EventCode LIST_CLICK_ACCEPT = 431;     // Enter by a click where Enter accepts
 constexpr EventCode LIST_TOGGLED = 452;          // a check was toggled
 constexpr EventCode LIST_LEAVE = 476;            // Left out of the list's first area
 constexpr EventCode LIST_HELP = 5315;            // F1 in a text area

@@ -72,6 +72,9 @@ TextLine* end_run(EventCode code) {
   hide_pointer();
   g_run.marking = 0;
   store_window_state();
+  // A window a click ended keeps the rest of that click: nothing it stood over takes the release
+  // or the second press of a double-click.
+  consume_rest_of_click();
   if (g_run.release_wait != 0) {
     g_run.release_wait = 0;
     wait_buttons_released();

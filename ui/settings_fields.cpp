@@ -69,7 +69,8 @@ ValueStep typed_character(ValueEdit* e, EventCode code) {
   if (code > '9') return end_with(e, code, true);
   // A number typed over a number is a new one: the entry opens with the old text boxed and this
   // first key replaces it, where running on from the old digits would store 2600 and 3000 as
-  // 26003000. Backspace, Enter or a click open the old text for editing instead.
+  // 26003000. A click boxes it the same way (number_opening_flags); Backspace or Enter open the
+  // old text for editing instead.
   e->flags |= FIELD_SELECT_ALL;
   return ValueStep::OPEN_ENTRY;
 }
@@ -82,7 +83,8 @@ ValueStep value_event(ValueEdit* e, EventCode code) {
                             g_events.last_code == KEY_ENTER);
     if (hand_back) return end_with(e, code, true);
     if (code == EVENT_LEFT_DOWN && pointer_on_field_value() == 0) return end_with(e, code, false);
-    e->flags |= FIELD_CARET_AT_POINTER;
+    e->flags |= (e->flags & FIELD_NUMBER_TYPES) != 0 ? number_opening_flags(code)
+                                                     : FIELD_CARET_AT_POINTER;
     return ValueStep::OPEN_ENTRY;
   }
   if (code == ' ' && (options & FIELD_EXIT_BLANK) != 0) return end_with(e, ' ', true);

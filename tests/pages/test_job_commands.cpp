@@ -353,6 +353,36 @@ TEST_F(RecentJobsTest, TheListOpensTheChosenJob) {
   EXPECT_EQ(recent(), (std::vector<std::string>{job_, "/jobs/a.job"}));
 }
 
+// A row of the list clicked twice, or double-clicked, opens that job, as Enter on it does: the
+// list once only moved its bar to the row, and took nothing but Enter.
+TEST_F(RecentJobsTest, TwoClicksOrADoubleClickOnARowOpenThatJob) {
+  for (const bool pause_between : {true, false}) {
+    SCOPED_TRACE(pause_between ? "two clicks" : "a double-click");
+    make_recent({"/jobs/a.job", job_});
+    const auto list_open = [] {
+      return g_windows.active != nullptr &&
+             g_windows.active == window_of(g_load_lists.load_list_window);
+    };
+    // The second row's text, wherever the list stands once it opened.
+    const auto click_second_row = [] {
+      const TextWindow* w = g_windows.active;
+      const int cw = g_display.current.cell_width;
+      const int ch = g_display.current.cell_height;
+      const int x = (w->left_column + 6) * cw + cw / 2;
+      const int y = (w->top_row + 1) * ch + ch / 2;
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+    };
+    g_typist.steps.push_back(typist_step_when(list_open, click_second_row));
+    if (pause_between) g_typist.steps.push_back([] { headless_advance_clock(2000); });
+    g_typist.steps.push_back(typist_step_when(list_open, click_second_row));
+    typist_key(VK_ESCAPE);  // the list, when the clicks opened nothing
+    EXPECT_EQ(open_recent_job(), 0);
+    EXPECT_EQ(job_path(), job_) << "the job clicked was not opened";
+    EXPECT_EQ(drawing_items(), 4);
+  }
+}
+
 TEST_F(RecentJobsTest, AJobThatCannotBeReadIsToldAndLeavesTheList) {
   const std::string gone = (folder_ / "gone.job").string();
   make_recent({gone, job_});

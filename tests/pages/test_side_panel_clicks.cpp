@@ -162,6 +162,7 @@ struct Case {
   const char* typed;  // "": nothing typed
   const char* marked; // the label of the field that takes the keys (null: the one clicked)
   std::function<void(const SavedItems& before, const SavedItems& after)> check;
+  int clicks = 1;     // 2: the value clicked again once the page is open, which opens its entry
 };
 
 void expect_text_kept(const SavedItems& before, const SavedItems& after) {
@@ -224,6 +225,23 @@ const Case CASES[] = {
        EXPECT_TRUE(near(a.polyline[0], b.polyline[0]));
        EXPECT_TRUE(near(a.polyline[1], {20.0f, 2.0f}));
      }},
+    // The value clicked again in the open page is replaced by what is typed, as a first click
+    // and typing replace it: the entry the second click opened once took the digits in where
+    // the click put the caret (a Length of 6 and 3 typed gave 36 or 63).
+    {"link: Length clicked twice", PagePath::LINK_HOVERED, "Length:", 0, "3", nullptr,
+     [](const SavedItems& b, const SavedItems& a) {
+       ASSERT_EQ(a.polyline.size(), 3u);
+       EXPECT_TRUE(near(a.polyline[0], b.polyline[0]));
+       EXPECT_TRUE(near(a.polyline[1], {20.0f, 2.0f}));
+     },
+     2},
+    {"circle: Radius clicked twice", PagePath::CIRCLE_HOVERED, "Radius:", 0, "4", nullptr,
+     [](const SavedItems& b, const SavedItems& a) {
+       ASSERT_TRUE(a.circle_found);
+       EXPECT_NEAR(a.circle_radius, 4.0f, 1e-4f);
+       EXPECT_TRUE(near(a.circle_centre, b.circle_centre));
+     },
+     2},
     // A row that holds no field (between the position and its justification) takes no keys,
     // and neither does the neighbour above it: they stay with the first field, where the page
     // starts.
@@ -254,10 +272,10 @@ TEST_F(SidePanelClicks, TheValueTypedAfterAClickIsTheClickedRows) {
     row += c.rows_below;
     const int x = column * menu.cell_width + menu.cell_width / 2;
     const int y = row * menu.cell_height + menu.cell_height / 2;
-    const std::string click = "move " + std::to_string(x) + " " + std::to_string(y) +
-                              "\nwait 300\nclick " + std::to_string(x) + " " + std::to_string(y) +
-                              "\nwait 300\nsnap running\nwait 250\npng blink-1\nwait 250\n"
-                              "png blink-2\n";
+    std::string click = "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 300\n";
+    for (int k = 0; k < c.clicks; ++k)
+      click += "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait 700\n";
+    click += "snap running\nwait 250\npng blink-1\nwait 250\npng blink-2\n";
     write_sample_job();
     const std::string typing =
         c.typed[0] != 0 ? std::string("type ") + c.typed + "\nkey Enter\nwait 300\n" : "";

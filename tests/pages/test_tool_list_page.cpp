@@ -4,6 +4,7 @@
 // tool, an empty list's default tool, and the saved file read back field by field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -100,6 +101,68 @@ TEST_F(ToolListTest, TheLastNamedToolGetsABlankOneBelowWhichIsGoneWhenAToolIsTak
   const auto after = tools();
   ASSERT_EQ(after.size(), 2u);
   EXPECT_EQ(after[1].first, "V 60");
+}
+
+// The hand's ways to a tool: a click on the tool the bar stands on, a second click on a tool
+// clicked once, or a double-click, take it as Enter does; a click on another row only moves the
+// bar; the pointer coming into the list from its right, or moving along a row, opens no tool's
+// form. The list once took a tool by Enter only, and the pointer arriving from the right opened
+// the settings form of the tool under it.
+TEST_F(ToolListTest, TheHandTakesAToolByClicksAndOpensNothingByMoving) {
+  struct Case {
+    const char* name;
+    std::vector<int> rows;  // rows clicked in turn (-1: the pointer comes in from the right)
+    bool double_click;      // the last two clicks come as one double-click
+    int taken;              // the tool number taken; 0: none (Esc ends the list)
+  };
+  const Case cases[] = {
+      {"a click on the tool the bar stands on", {0}, false, 1},
+      {"a second click on a tool clicked once", {1, 1}, false, 2},
+      {"a double-click", {1, 1}, true, 2},
+      {"a click on another row only moves the bar", {1}, false, 0},
+      {"the pointer comes in from the right", {-1}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open_list({{"Quarter mill", mill(0.25f, 1)}, {"Eighth mill", mill(0.125f, 2)}});
+    bool form_opened = false;
+    const auto at_row = [](int row, int* x, int* y) {
+      const TextWindow* w = g_windows.active;
+      const int cw = g_display.current.cell_width;
+      const int ch = g_display.current.cell_height;
+      *x = (w->left_column + 3) * cw + cw / 2;
+      *y = (w->top_row + row) * ch + ch / 2;
+    };
+    for (size_t k = 0; k < c.rows.size(); ++k) {
+      const int row = c.rows[k];
+      const bool quick = c.double_click && k + 1 == c.rows.size();
+      if (k > 0 && !quick) g_typist.steps.push_back([] { headless_advance_clock(1000); });
+      g_typist.steps.push_back(typist_step_when(list_open, [row, at_row] {
+        int x = 0, y = 0;
+        at_row(std::max(row, 0), &x, &y);
+        if (row >= 0) {
+          headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+          headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+          return;
+        }
+        // From beside the list's right edge, across it, onto the first tool's name.
+        const TextWindow* w = g_windows.active;
+        const int right = (w->right_column + 4) * g_display.current.cell_width;
+        for (int step = 0; step <= 6; ++step)
+          headless_inject_mouse_move(right - (right - x) * step / 6, y);
+      }));
+    }
+    g_typist.steps.push_back([&form_opened] {
+      form_opened = form_opened || dialog_open();
+      headless_inject_keystroke(VK_ESCAPE, 0);
+    });
+    typist_key(VK_ESCAPE);  // the list again, after a form that opened
+    ToolRecord chosen = mill(9, 0);
+    const bool taken = choose_tool_from_list(&chosen);
+    EXPECT_EQ(taken ? chosen.tool_number : 0, c.taken);
+    EXPECT_FALSE(form_opened) << "a tool's form opened";
+    g_typist.steps.clear();
+  }
 }
 
 TEST_F(ToolListTest, EnterOnTheBlankToolTakesNothingAndEscTakesNothing) {

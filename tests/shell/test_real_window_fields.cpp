@@ -86,10 +86,11 @@ class RealWindowFields : public ::testing::Test {
   RealWindow window_{"real_window_fields"};
 };
 
-// The staircase's Total rise, 60, clicked between its digits: the caret stands there, as the
-// design wants a click to put it, and 80 typed makes 6800, beyond any staircase. The refusal is
-// said in a box that stays until the user answers it (a flash of half a second read as a field
-// going back to 60 without a word), and the field shows the 60 the design goes on with.
+// The staircase's Total rise, 60, clicked between its digits and 6800 typed, beyond any
+// staircase: the click boxes the value, so the digits typed replace it, as every number clicked
+// takes them. The refusal is said in a box that stays until the user answers it (a flash of half
+// a second read as a field going back to 60 without a word), and the field shows the 60 the
+// design goes on with.
 TEST_F(RealWindowFields, AValueTypedIntoAClickedFieldIsKeptOrRefusedWithAWord) {
   window_.move(SIDE_PANEL_X, SIDE_PANEL_Y);
   window_.click(UTILITIES_TAB_X, TAB_Y);
@@ -100,7 +101,7 @@ TEST_F(RealWindowFields, AValueTypedIntoAClickedFieldIsKeptOrRefusedWithAWord) {
   EXPECT_EQ(shown("Total rise:"), "60");
 
   window_.click(TOTAL_RISE_SECOND_CELL_X, TOTAL_RISE_Y);
-  window_.type("80");
+  window_.type("6800");
   window_.shot("typed");
   const Surface typed = window_.capture();
   window_.key("Return");

@@ -285,6 +285,13 @@ void RealWindow::click(int x, int y, int button) {
   settle();
 }
 
+// Two clicks a tenth of a second apart, the pointer still: a double-click of the hand.
+void RealWindow::double_click(int x, int y, int button) {
+  xdotool("mousemove --window " + window() + " " + std::to_string(x) + " " + std::to_string(y) +
+          " sleep 0.05 click --repeat 2 --delay 100 " + std::to_string(button));
+  settle();
+}
+
 void RealWindow::press_on_arrival(int x, int y, int button) {
   xdotool("mousemove --window " + window() + " " + std::to_string(x) + " " + std::to_string(y) +
           " mousedown " + std::to_string(button));

@@ -59,6 +59,8 @@ class RealWindow {
   // Window pixels (the client area; 0, 0 is its top-left corner).
   void move(int x, int y);
   void click(int x, int y, int button = 1);
+  // Two clicks a tenth of a second apart on the same place.
+  void double_click(int x, int y, int button = 1);
   // A press made as the hand arrives, with no pause between the move and the press: the program
   // may handle the press before it reads the move.
   void press_on_arrival(int x, int y, int button = 1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "tests/text/font_fixture.h"
 #include "text/text_items.h"
@@ -185,7 +186,7 @@ TEST_F(TextLayoutTest, ArcTextIsPlacedAroundItsAngle) {
   TextLayout after = layout_of(item);
   // The text's span is centred on 90 degrees and holds the two characters' chords.
   const double middle = (after.arc_start + after.arc_end) / 2;
-  EXPECT_NEAR(middle, ANGLE_PI / 2, 1e-5);
+  EXPECT_NEAR(middle, std::numbers::pi / 2, 1e-5);
   const double span = after.arc_end - after.arc_start;
   const double want = 2 * std::asin(0.6 / 20) + 2 * std::asin(0.5 / 20);
   EXPECT_NEAR(span, want, 1e-5);

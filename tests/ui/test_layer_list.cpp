@@ -64,6 +64,57 @@ TEST_F(LayerListTest, EnterPicksAUserLayerAndEscPicksNone) {
   EXPECT_EQ(g_message_box.shown_count, 0);
 }
 
+// The list takes the mouse as every list does: a click moves the bar to a row, a click on the row
+// the bar stands on (the second of two, or of a double-click) picks its layer. The list once took
+// a layer by Enter only.
+TEST_F(LayerListTest, AClickOnTheBarsRowOrADoubleClickPicksALayer) {
+  struct Case {
+    const char* name;
+    std::vector<int> rows;  // the layers' rows clicked in turn
+    bool double_click;      // the last two clicks come as one double-click
+    int picked;             // -1: nothing (Esc ends the list)
+  };
+  const Case cases[] = {
+      {"one click only moves the bar", {5}, false, -1},
+      {"a second click on that row picks it", {5, 5}, false, 5},
+      {"a click on another row moves the bar again", {5, 2}, false, -1},
+      {"a double-click picks the row", {7, 7}, true, 7},
+      {"a click on the row the bar starts on picks it", {0}, false, 0},
+  };
+  const int cw = g_display.current.cell_width;
+  const int ch = g_display.current.cell_height;
+  take_focus_and_pointer(cw, ch);
+  start_typist();
+  // A layer's row, wherever the list stands once it runs, in the cells of its own face.
+  const auto click_row = [](int layer) {
+    return typist_step_when(
+        [] { return g_windows.active != nullptr && g_windows.active == window_of(g_layer_list.window); },
+        [layer] {
+          const TextWindow* w = g_windows.active;
+          const int cw = g_display.current.cell_width;
+          const int ch = g_display.current.cell_height;
+          const int x = (w->left_column + 6) * cw + cw / 2;
+          const int y = (w->top_row + layer) * ch + ch / 2;
+          headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+          headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+        });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_layer_list.cursor_layer = 0;
+    for (size_t k = 0; k < c.rows.size(); ++k) {
+      // Clicks of their own are a second apart; a double-click's come at once.
+      const bool quick = c.double_click && k + 1 == c.rows.size();
+      if (k > 0 && !quick) g_typist.steps.push_back([] { headless_advance_clock(1000); });
+      g_typist.steps.push_back(click_row(c.rows[k]));
+    }
+    typist_key(VK_ESCAPE);
+    const TextLine* chosen = pick_layer();
+    EXPECT_EQ(chosen != nullptr ? chosen->id : -1, c.picked);
+    g_typist.steps.clear();
+  }
+}
+
 TEST_F(LayerListTest, SwitchingAUserLayerOffMarksTheJobAndTheVisibility) {
   typist_key(VK_LEFT);   // from the name to the check box
   typist_text(" ");      // off, and down to layer 1

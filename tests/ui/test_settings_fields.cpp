@@ -130,6 +130,9 @@ TEST(FieldCalculator, TwoNumbersAndAnOperator) {
       {"123.45 / .345", true, 123.45 / .345},              {"8 / 0", false, 0.0},
       {"5", false, 0.0},         {"x", false, 0.0},        {"5 % 3", false, 0.0},
       {"5 *", false, 0.0},
+      // What the reader did not read makes no sum: the value stays, with a word.
+      {"0.5.5 * 2", false, 0.0}, {"2 * 0.5.5", false, 0.0}, {"5 * 2x", false, 0.0},
+      {"1e40 * 1", false, 0.0}, {"1e9 / 1e-30", false, 0.0}, {" 1e3 * 2 ", true, 2000.0},
   };
   for (const Case& c : cases) {
     double result = -1.0;
@@ -363,6 +366,48 @@ TEST_F(FieldEditorTest, EveryWayIntoAFieldStoresWhatItShowsAndTellsWhatWasNotRea
         EXPECT_TRUE(g_typist.steps.empty()) << "the editor left keys unread";
         g_typist.steps.clear();
       }
+    }
+  }
+}
+
+// A number clicked is boxed as a number typed over is: the first character typed replaces it,
+// where it once went in where the click put the caret (200 clicked before its first digit, then
+// 7, stored 7200; clicked after it, 2007). A cursor key or Backspace edits it where the click
+// put the caret. One rule for the value field and the number box.
+TEST_F(FieldEditorTest, AClickedNumberIsReplacedByWhatIsTyped) {
+  struct Case {
+    const char* name;
+    int16_t value;
+    int cell;           // the cell of the value clicked, from its first
+    int key;            // a key pressed first, or 0
+    const char* typed;  // then typed
+    int16_t stored;
+  };
+  const Case cases[] = {
+      {"clicked on its first digit", 200, 0, 0, "7", 7},
+      {"clicked past its end", 200, 4, 0, "7", 7},
+      {"clicked between its digits", 250, 1, 0, "10", 10},
+      {"Backspace where the click put the caret", 250, 2, VK_BACK, "", 20},
+      {"Left from where the click put the caret", 250, 1, VK_LEFT, "9", 9250},
+  };
+  const int cw = g_display.current.cell_width;
+  const int ch = g_display.current.cell_height;
+  take_focus_and_pointer(cw, ch);
+  start_typist();
+  for (int e = 0; e < 2; ++e) {  // the form's value field and the number box
+    const auto& [name, edit] = NUMBER_EDITORS[e];
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << name << ", " << c.name);
+      int16_t value = c.value;
+      typist_click((g_field.value_column + c.cell) * cw + cw / 4,
+                   g_field.display_row * ch + ch / 2);
+      if (c.key != 0) typist_key(c.key);
+      if (*c.typed != 0) typist_text(c.typed);
+      typist_key(VK_RETURN);
+      EXPECT_LT(edit(&value, FIELD_SHORT), 0);
+      EXPECT_EQ(value, c.stored);
+      EXPECT_TRUE(g_typist.steps.empty()) << "the editor left keys unread";
+      g_typist.steps.clear();
     }
   }
 }
