@@ -1,4 +1,4 @@
-// The machine's interpreter as the judge of the G-code import: tools/rs274/rs274.sh (LinuxCNC's
+// The machine's interpreter as the judge of the G-code import: tools/rs274/rs274.sh (the
 // standalone interpreter, unpacked by tools/install-deps.sh) runs a program and prints the
 // canonical calls it makes; here they become the program's cutting moves in millimetres, seen
 // from above, in their order (rs274::available and call_numbers: tests/support/rs274_cuts.h).

@@ -1,4 +1,4 @@
-// The machine's interpreter for the tests: tools/rs274/rs274.sh (LinuxCNC's standalone
+// The machine's interpreter for the tests: tools/rs274/rs274.sh (the standalone
 // interpreter, unpacked by tools/install-deps.sh) prints the canonical calls it makes of a
 // program, in the unit the program chose. Here: whether it is there, the numbers of a call, and
 // what a program cuts, in millimetres. Tests that use it define RS274_RUNNER.
@@ -21,7 +21,7 @@ namespace rs274 {
 inline bool available(std::string* why) {
   const std::filesystem::path runner = RS274_RUNNER;
   if (!std::filesystem::exists(runner.parent_path() / "pkg" / "usr" / "bin" / "rs274")) {
-    *why = "LinuxCNC's interpreter rs274 is not unpacked: run tools/install-deps.sh";
+    *why = "The machine's interpreter rs274 is not unpacked: run tools/install-deps.sh";
     return false;
   }
   return true;
