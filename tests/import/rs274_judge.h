@@ -1,7 +1,8 @@
 // The machine's interpreter as the judge of the G-code import: tools/rs274/rs274.sh (the
 // standalone interpreter, unpacked by tools/install-deps.sh) runs a program and prints the
 // canonical calls it makes; here they become the program's cutting moves in millimetres, seen
-// from above, in their order. Tests that use it define RS274_RUNNER.
+// from above, in their order (rs274::available and call_numbers: tests/support/rs274_cuts.h).
+// Tests that use it define RS274_RUNNER.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,33 +16,15 @@
 #include <vector>
 
 #include "tests/import/judge_geometry.h"
+#include "tests/support/rs274_cuts.h"
 
 namespace rs274 {
-
-inline bool available(std::string* why) {
-  const std::filesystem::path runner = RS274_RUNNER;
-  if (!std::filesystem::exists(runner.parent_path() / "pkg" / "usr" / "bin" / "rs274")) {
-    *why = "The machine's interpreter rs274 is not unpacked: run tools/install-deps.sh";
-    return false;
-  }
-  return true;
-}
 
 // One cutting move that moves in XY: its points from above, from its start to its end.
 struct Move {
   std::string call;  // "STRAIGHT_FEED" or "ARC_FEED"
   JudgeShape points;
 };
-
-// The numbers between the call's brackets.
-inline std::vector<double> call_numbers(const std::string& line, size_t open) {
-  std::vector<double> v;
-  std::string inside = line.substr(open + 1, line.rfind(')') - open - 1);
-  std::istringstream words(inside);
-  std::string word;
-  while (std::getline(words, word, ',')) v.push_back(std::strtod(word.c_str(), nullptr));
-  return v;
-}
 
 // Points along an arc of the plane (u, v: its first and second axis) from (u0, v0) to (u1, v1)
 // about (cu, cv): counter-clockwise for a positive turn, with |turns| - 1 whole turns more. An

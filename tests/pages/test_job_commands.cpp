@@ -28,6 +28,7 @@
 #include "screen/text_output.h"
 #include "store/file_reader.h"
 #include "tests/job/job_fixture.h"
+#include "tests/pages/job_window_fixture.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/idle_typist.h"
 #include "tests/support/test_folder.h"
@@ -38,39 +39,9 @@
 
 namespace {
 
-class JobCommandsTest : public FormTest {
+class JobCommandsTest : public JobWindowTest {
  protected:
-  void SetUp() override {
-    FormTest::SetUp();
-    reset_job_settings();
-    reset_job_file();
-    clear_layer_table();
-    reset_layers();
-    reset_message_box();
-    g_preferences = Preferences{};
-    g_page_entries = PageEntryPoints{};
-    folder_ = make_test_folder("brenvik_job_commands");
-    push_list();
-    clear_current_list();
-    append_line("the job open before");
-    drawing_ = create_window(nullptr, {.top_row = 5, .left_column = 5, .bottom_row = 20,
-                                       .right_column = 60, .line_drawer = draw_window_line,
-                                       .with_file = true, .wrap_width = 125, .title = ""});
-    pop_list();
-    g_shared_windows.drawing = drawing_;
-    connect_job_commands();
-    start_typist();
-  }
-
-  void TearDown() override {
-    pump_set_idle_handler(nullptr);
-    destroy_window(drawing_);
-    g_shared_windows = SharedWindows{};
-    g_page_entries = PageEntryPoints{};
-    clear_layer_table();
-    std::filesystem::remove_all(folder_);
-    FormTest::TearDown();
-  }
+  void SetUp() override { set_up_job_window("brenvik_job_commands", "the job open before"); }
 
   std::string write_job(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = (folder_ / name).string();
@@ -88,9 +59,6 @@ class JobCommandsTest : public FormTest {
   }
   std::string first_item_text() const { return window_of(drawing_)->first_line->text; }
   const std::string& job_path() const { return window_of(drawing_)->file->full_path; }
-
-  std::filesystem::path folder_;
-  TextLine* drawing_ = nullptr;
 };
 
 TEST_F(JobCommandsTest, AJobOpensIntoTheDrawingWindowAndNamesTheCaption) {
@@ -491,16 +459,6 @@ TEST_F(JobCommandsTest, ANewJobAsksAboutChangesFirst) {
 
 namespace {
 
-// The job as the drawing window holds it, written to a file.
-int write_in_drawing_window(const std::string& path) {
-  push_active_window();
-  activate_window(g_shared_windows.drawing);
-  const int result = write_job_to_path(path);
-  store_window_state();
-  pop_active_window();
-  return result;
-}
-
 std::vector<char> read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<char>(std::istreambuf_iterator<char>(in), {});
@@ -737,13 +695,14 @@ TEST_F(JobCommandsTest, TheSettingsOfNewJobsKeepTheirSizesWhenTheirUnitChanges) 
   struct Case {
     const char* name;
     const char* ending;  // the key that ends the form
+    const char* answer;  // to the question whether the open job follows ("" none asked)
     int accepted;
     float limit, tolerance;
     int16_t feed;
     float grid;  // of the new jobs and of the open job
   };
-  const Case cases[] = {{"OK", "O", 1, 12.7f, 0.0508f, 1524, 2.54f},
-                        {"Cancel", "C", 0, 0.5f, 0.002f, 60, 0.1f}};
+  const Case cases[] = {{"OK", "O", "C", 1, 12.7f, 0.0508f, 1524, 2.54f},
+                        {"Cancel", "C", "", 0, 0.5f, 0.002f, 60, 0.1f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     JobSettings& d = g_preferences.default_job;
@@ -762,6 +721,7 @@ TEST_F(JobCommandsTest, TheSettingsOfNewJobsKeepTheirSizesWhenTheirUnitChanges) 
     typist_look(&seen);
     typist_key(VK_PRIOR);
     typist_text(c.ending);
+    if (c.answer[0] != '\0') typist_text(c.answer);
     EXPECT_EQ(edit_preferences(), c.accepted);
     EXPECT_EQ(dump_value_after(seen, "Feed of short moves:"), "1524") << seen;
     EXPECT_EQ(dump_value_after(seen, "Short moves up to:"), "12.7") << seen;

@@ -22,6 +22,7 @@
 #include "tests/cam/cam_item_builder.h"
 #include "tests/support/gcode_reader.h"
 #include "tests/support/headless_script.h"
+#include "tests/support/rs274_cuts.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -581,7 +582,7 @@ TEST_F(StairsDesignerRun, TheTitleNamesTheJobTheDesignerLeaves) {
 // The program the NC page shows is the one brenvik-nc makes of the same job saved, byte for byte,
 // whichever unit the job is in and whichever the preferences are: for a staircase accepted in a
 // job of the one unit under preferences of the other (it takes the job's unit), and for a drawn
-// job opened under preferences of the other unit.
+// job opened under preferences of the other unit. The machine's interpreter reads it back.
 TEST_F(StairsDesignerRun, TheNcPagesProgramIsTheToolsOfTheSavedJobInEitherUnit) {
   constexpr char SAVE_PROGRAM[] = "key Ctrl+S\nwait 300\nkey Tab\ntype shown.nc\nkey Enter\nwait 300\n";
   constexpr char SAVE_JOB[] = "click 440 30\nwait 300\nkey Ctrl+S\nwait 300\ntype saved\nkey Enter\nwait 300\n";
@@ -632,6 +633,21 @@ TEST_F(StairsDesignerRun, TheNcPagesProgramIsTheToolsOfTheSavedJobInEitherUnit) 
     EXPECT_NE(program.find(c.units_word), std::string::npos) << program.substr(0, 200);
     EXPECT_TRUE(program == read_file_bytes(tool.string()))
         << "the NC page's program (" << shown << ") differs from brenvik-nc's (" << tool << ")";
+    // The machine's interpreter runs the program to its end, in its unit, with no rapid through
+    // the work; the drawn plate is cut 120 x 60 mm where it lies.
+    rs274_cuts::Cuts cuts;
+    std::string error;
+    ASSERT_TRUE(rs274_cuts::read_cuts(tool.string(), (folder_ / "tool.rs274").string(), &cuts,
+                                      &error))
+        << error;
+    EXPECT_EQ(cuts.fault, "");
+    EXPECT_EQ(cuts.inch, !c.metric_job);
+    EXPECT_GT(cuts.cuts, 0);
+    if (c.staircase) continue;
+    EXPECT_NEAR(cuts.low_x, 0, 0.003);
+    EXPECT_NEAR(cuts.low_y, 0, 0.003);
+    EXPECT_NEAR(cuts.high_x, 120, 0.003);
+    EXPECT_NEAR(cuts.high_y, 60, 0.003);
   }
 }
 

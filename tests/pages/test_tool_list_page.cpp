@@ -357,10 +357,11 @@ TEST_F(ToolListTest, PgDnGoesOnWithTheNextToolsDialog) {
   EXPECT_EQ(after[1].first, "Eighth mill");
 }
 
-// A tool's sizes are in its own unit, which its Units row names, and its feed in the job's (a
-// picked tool's feed is taken as it stands): an inch tool in a millimetre job shows "in" behind
-// its diameter and step-down until its row says Metric, and "mm/min" behind its feed throughout.
-TEST_F(ToolListTest, TheRecordShowsItsLengthsInTheToolsUnitAndItsFeedInTheJobs) {
+// A tool's sizes and its feed are in its own unit, which its Units row names, whatever the job's
+// (picking it into a job of the other unit converts them all): an inch tool in a millimetre job
+// shows "in" behind its diameter and step-down and "in/min" behind its feed until its row says
+// Metric.
+TEST_F(ToolListTest, TheRecordShowsItsLengthsAndItsFeedInTheToolsUnit) {
   g_job_settings.units = JOB_UNITS_MILLIMETRE;
   ToolRecord tool = mill(0.25f, 1);
   tool.units = TOOL_UNITS_INCH;
@@ -382,12 +383,12 @@ TEST_F(ToolListTest, TheRecordShowsItsLengthsInTheToolsUnitAndItsFeedInTheJobs) 
     const char* shown;
   };
   const Case cases[] = {
-      {&inch, "Diameter: 0.2500 in"},   {&inch, "0.0100 in"},   {&inch, "40.0000 mm/min"},
+      {&inch, "Diameter: 0.2500 in"},   {&inch, "0.0100 in"},   {&inch, "40.0000 in/min"},
       {&metric, "Diameter: 0.2500 mm"}, {&metric, "0.0100 mm"}, {&metric, "40.0000 mm/min"},
   };
   for (const Case& c : cases)
     EXPECT_NE(c.seen->find(c.shown), std::string::npos) << c.shown << "\n" << *c.seen;
-  EXPECT_EQ(inch.find("in/min"), std::string::npos) << inch;
+  EXPECT_EQ(inch.find("mm/min"), std::string::npos) << inch;
 }
 
 TEST_F(ToolListTest, TheBlankToolNamedBecomesANewToolInTheJobsUnits) {

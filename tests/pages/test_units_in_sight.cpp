@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whose unit a length is in: the open job's, or the preferences' (new jobs, the staircases).
+// Whose unit a length is in: the open job's, or the preferences' (new jobs).
 enum class UnitOf { JOB, PREFERENCES };
 
 struct Row {
@@ -80,15 +80,14 @@ const Visit PREFERENCES{"preferences", std::string(GO_TO_UTILITIES) + "click 263
                          {"Feed of short moves:", UnitOf::PREFERENCES, true},
                          {"Clearance over curved surfaces:", UnitOf::PREFERENCES}},
                         {}, std::string("key Escape\nwait 300\n") + GO_TO_DRAWING};
-// The tool list follows the job's unit (its file of that unit); a tool's feed is the job's.
+// The tool list follows the job's unit (its file of that unit), and a tool's feed is in its own.
 const Visit TOOL_RECORD{"tool-record",
                         std::string(GO_TO_UTILITIES) + "click 423 125\nwait 300\nkey Right\nwait 300\n",
                         {{"Tip diameter:"}, {"Step-down:"}, {"XY feed:", UnitOf::JOB, true}},
                         {}, std::string("key Escape\nwait 200\nkey Escape\nwait 300\n") + GO_TO_DRAWING};
-// A staircase is designed in the unit of new jobs.
+// A staircase is designed in the open job's unit, which its job takes.
 const Visit STAIRS{"stairs", std::string(GO_TO_UTILITIES) + "click 263 265\nwait 500\n",
-                   {{"Tread thickness:", UnitOf::PREFERENCES}, {"Rise:", UnitOf::PREFERENCES},
-                    {"Riser thickness:", UnitOf::PREFERENCES}},
+                   {{"Tread thickness:"}, {"Rise:"}, {"Riser thickness:"}},
                    {}, std::string("key Escape\nwait 500\n") + GO_TO_DRAWING};
 
 // The designer starts after the question whether to save a changed job: its changes are not
@@ -132,18 +131,18 @@ const std::vector<Journey>& journeys() {
       {"new-job-after-a-millimetre-job", false, std::string(OPEN_METRIC_JOB) + "key Ctrl+F4\nwait 300\n",
        "in", "in", JOB_FORMS},
       {"new-job-of-a-millimetre-program", true, "move 5 400\nwait 100\n", "mm", "mm", JOB_FORMS},
-      // "More job settings", its Units row: Metric, the whole job converted, OK.
+      // "More job settings", its Units row: Metric, OK: the whole job is converted.
       {"unit-changed-on-the-job-setup-page", false,
        std::string(OPEN_INCH_JOB) + "click 180 30\nwait 300\nclick 345 70\nwait 300\n" +
            "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter\nwait 200\n" +
-           "type m\nwait 200\ntype w\nwait 300\nkey PgUp\nwait 100\nkey Enter\nwait 300\n" +
+           "type m\nwait 200\nkey PgUp\nwait 100\nkey Enter\nwait 300\n" +
            GO_TO_DRAWING,
        "mm", "in", EVERY_FORM_OF_CHANGED_JOB, true},
-      // The preferences' Units row: Metric; OK switches the job, the whole job converted.
+      // The preferences' Units row: Metric; OK asks about the open job: Convert.
       {"unit-changed-in-the-preferences", false,
        std::string(OPEN_INCH_JOB) + GO_TO_UTILITIES + "click 263 125\nwait 300\n" +
            "click 500 564\nwait 200\ntype m\nwait 200\nkey PgUp\nwait 100\nkey Enter\nwait 300\n" +
-           "type w\nwait 300\n" + GO_TO_DRAWING,
+           "type c\nwait 300\n" + GO_TO_DRAWING,
        "mm", "mm", EVERY_FORM_OF_CHANGED_JOB, true},
   };
   return all;

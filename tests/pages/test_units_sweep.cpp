@@ -14,20 +14,12 @@
 #include <vector>
 
 #include "geometry/drawing_item.h"
-#include "geometry/layers.h"
-#include "job/job_file.h"
-#include "pages/job_commands.h"
 #include "pages/job_setup_page.h"
 #include "pages/settings_dialogs.h"
 #include "records/job_settings.h"
-#include "records/preferences.h"
 #include "tests/cam/cam_item_builder.h"
-#include "tests/support/idle_typist.h"
+#include "tests/pages/job_window_fixture.h"
 #include "tests/support/rs274_cuts.h"
-#include "tests/support/test_folder.h"
-#include "tests/ui/form_fixture.h"
-#include "ui/message_box.h"
-#include "ui/page_entries.h"
 
 namespace {
 
@@ -95,38 +87,12 @@ void set_preferences_in(uint8_t units) {
   g_preferences.surface_clearance = units == JOB_UNITS_MILLIMETRE ? 1.0f : 0.05f;
 }
 
-class UnitsSweep : public FormTest {
+class UnitsSweep : public JobWindowTest {
  protected:
   void SetUp() override {
-    FormTest::SetUp();
-    reset_job_settings();
-    reset_job_file();
-    clear_layer_table();
-    reset_layers();
-    reset_message_box();
-    g_page_entries = PageEntryPoints{};
-    folder_ = make_test_folder("brenvik_units_sweep");
+    set_up_job_window("brenvik_units_sweep", "");
     write_plate_job(folder_ / "plate_mm.job", MM);
     write_plate_job(folder_ / "plate_inch.job", INCH);
-    push_list();
-    clear_current_list();
-    drawing_ = create_window(nullptr, {.top_row = 5, .left_column = 5, .bottom_row = 20,
-                                       .right_column = 60, .line_drawer = draw_window_line,
-                                       .with_file = true, .wrap_width = 125, .title = ""});
-    pop_list();
-    g_shared_windows.drawing = drawing_;
-    connect_job_commands();
-    start_typist();
-  }
-
-  void TearDown() override {
-    pump_set_idle_handler(nullptr);
-    destroy_window(drawing_);
-    g_shared_windows = SharedWindows{};
-    g_page_entries = PageEntryPoints{};
-    clear_layer_table();
-    if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_);
-    FormTest::TearDown();
   }
 
  public:
@@ -135,15 +101,6 @@ class UnitsSweep : public FormTest {
   }
 
  protected:
-  int save_as(const fs::path& path) {
-    push_active_window();
-    activate_window(g_shared_windows.drawing);
-    const int result = write_job_to_path(path.string());
-    store_window_state();
-    pop_active_window();
-    return result;
-  }
-
   // The saved job's program through brenvik-nc, run by the interpreter.
   rs274_cuts::Cuts cuts_of(const fs::path& job, std::string* error) {
     rs274_cuts::Cuts cuts;
@@ -158,9 +115,6 @@ class UnitsSweep : public FormTest {
     rs274_cuts::read_cuts(program.string(), job.string() + ".rs274", &cuts, error);
     return cuts;
   }
-
-  fs::path folder_;
-  TextLine* drawing_ = nullptr;
 };
 
 // One way of setting a unit: the keys the user gives and the command they go to. The unit the
@@ -248,7 +202,7 @@ const Way WAYS[] = {
 
 TEST_F(UnitsSweep, EveryWayOfSettingTheUnitCutsThePlateAsItWasSet) {
   std::string why;
-  if (!rs274_cuts::available(&why)) FAIL() << why;
+  if (!rs274::available(&why)) FAIL() << why;
   int run = 0;
   for (const Way& way : WAYS) {
     for (const uint8_t job_units : {JOB_UNITS_INCH, JOB_UNITS_MILLIMETRE}) {
@@ -260,11 +214,13 @@ TEST_F(UnitsSweep, EveryWayOfSettingTheUnitCutsThePlateAsItWasSet) {
         start_typist();
         ASSERT_EQ(open_job(plate(job_units).string().c_str()), 0);
         const JobSettings before = g_job_settings;
+        const double clearance_mm =
+            g_preferences.surface_clearance / setting_of(g_preferences.default_job.units).per_mm;
         way.take(this, job_units, prefs_units);
         const uint8_t expected_units = way.unit_after(job_units, prefs_units);
         EXPECT_EQ(g_job_settings.units, expected_units);
         const fs::path saved = folder_ / ("saved_" + std::to_string(++run) + ".job");
-        ASSERT_EQ(save_as(saved), 0);
+        ASSERT_EQ(write_in_drawing_window(saved.string()), 0);
         g_job_settings.job_changed = 0;
 
         std::string error;
@@ -283,6 +239,10 @@ TEST_F(UnitsSweep, EveryWayOfSettingTheUnitCutsThePlateAsItWasSet) {
         ASSERT_EQ(cuts.feeds.size(), 1u);
         // A feed written in the other unit is rounded to its written decimals.
         EXPECT_NEAR(*cuts.feeds.begin(), set.feed / set.per_mm, 0.02 * set.feed / set.per_mm);
+        // The clearance over curved surfaces keeps its length through every way.
+        EXPECT_NEAR(g_preferences.surface_clearance /
+                        setting_of(g_preferences.default_job.units).per_mm,
+                    clearance_mm, 1e-5);
         if (way.settings_taken) continue;
         // What the user did not touch keeps its size on the table.
         const double to_mm = 1 / setting_of(g_job_settings.units).per_mm;

@@ -1,7 +1,7 @@
-// What a G-code program cuts, as the machine's interpreter runs it: tools/rs274/rs274.sh
-// (LinuxCNC's standalone interpreter, unpacked by tools/install-deps.sh) prints the canonical
-// calls it makes of the program, in the unit the program chose; here they become millimetres.
-// Tests that use it define RS274_RUNNER.
+// The machine's interpreter for the tests: tools/rs274/rs274.sh (the standalone
+// interpreter, unpacked by tools/install-deps.sh) prints the canonical calls it makes of a
+// program, in the unit the program chose. Here: whether it is there, the numbers of a call, and
+// what a program cuts, in millimetres. Tests that use it define RS274_RUNNER.
 #pragma once
 
 #include <algorithm>
@@ -16,16 +16,30 @@
 #include <string>
 #include <vector>
 
-namespace rs274_cuts {
+namespace rs274 {
 
 inline bool available(std::string* why) {
   const std::filesystem::path runner = RS274_RUNNER;
   if (!std::filesystem::exists(runner.parent_path() / "pkg" / "usr" / "bin" / "rs274")) {
-    *why = "LinuxCNC's interpreter rs274 is not unpacked: run tools/install-deps.sh";
+    *why = "The machine's interpreter rs274 is not unpacked: run tools/install-deps.sh";
     return false;
   }
   return true;
 }
+
+// The numbers between a call's brackets (`open`: the place of its '(').
+inline std::vector<double> call_numbers(const std::string& line, size_t open) {
+  std::vector<double> v;
+  std::string inside = line.substr(open + 1, line.rfind(')') - open - 1);
+  std::istringstream words(inside);
+  std::string word;
+  while (std::getline(words, word, ',')) v.push_back(std::strtod(word.c_str(), nullptr));
+  return v;
+}
+
+}  // namespace rs274
+
+namespace rs274_cuts {
 
 // The cuts of a program, in millimetres and millimetres per minute.
 struct Cuts {
@@ -36,14 +50,6 @@ struct Cuts {
   int cuts = 0;              // moves at a depth below 0 that move in XY
   std::string fault;         // a rapid in XY below the surface; empty when none
 };
-
-inline std::vector<double> call_numbers(const std::string& line) {
-  std::vector<double> v;
-  const size_t open = line.find('(');
-  std::istringstream words(line.substr(open + 1, line.rfind(')') - open - 1));
-  for (std::string word; std::getline(words, word, ',');) v.push_back(std::strtod(word.c_str(), nullptr));
-  return v;
-}
 
 // Runs the program through the interpreter (its calls written to `log`); false with *error when
 // it could not run or stopped at an error.
@@ -65,12 +71,15 @@ inline bool read_cuts(const std::string& program, const std::string& log, Cuts* 
       cuts->inch = line.find("INCHES") != std::string::npos;
       scale = cuts->inch ? 25.4 : 1.0;
     }
-    if (line.find("SET_FEED_RATE(") != std::string::npos) feed = call_numbers(line)[0] * scale;
+    const size_t open = line.find('(');
+    if (line.find("SET_FEED_RATE(") != std::string::npos) {
+      feed = rs274::call_numbers(line, open)[0] * scale;
+    }
     const bool traverse = line.find("STRAIGHT_TRAVERSE(") != std::string::npos;
     const bool straight = line.find("STRAIGHT_FEED(") != std::string::npos;
     const bool arc = line.find("ARC_FEED(") != std::string::npos;
     if (!traverse && !straight && !arc) continue;
-    const std::vector<double> raw = call_numbers(line);
+    const std::vector<double> raw = rs274::call_numbers(line, open);
     std::vector<double> v = raw;
     for (double& n : v) n *= scale;
     // ARC_FEED(end x, end y, centre x, centre y, turns, end z, ...) in the XY plane.
