@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_goal.h"
 #include "geometry/drawing_item.h"
 #include "geometry/geometry_host.h"
 #include "geometry/geometry_settings.h"
@@ -82,7 +83,7 @@ int main() {
     if (joins != LOOPS * (SIDES - 1) || items != LOOPS || closed != LOOPS) {
       std::printf("batch join: round %d made %d joins, %d items, %d closed (wanted %d, %d, %d)\n",
                   round, joins, items, closed, LOOPS * (SIDES - 1), LOOPS, LOOPS);
-      return 1;
+      return BENCH_FAILED;
     }
     worst = std::max(worst, seconds);
     total += seconds;
@@ -91,5 +92,5 @@ int main() {
               "(goal 1 s)\n",
               LOOPS * SIDES, LOOPS, total / ROUNDS, worst);
   free_current_list();
-  return worst < 1.0 ? 0 : 1;
+  return bench_status(true, worst < 1.0);
 }

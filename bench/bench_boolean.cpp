@@ -5,17 +5,22 @@
 // users use it: at a sagitta of 0.01 mm (as the pocket and ring benches give it) and at 0.001,
 // where its area comes as near ours as the engine's own tolerance; and both ways, one call per
 // circle and one call for all 200. Prints the times, the ratios (ours / the clipper's) and the
-// areas and sizes of the results as a check that both did the same work. Exits 1 when a call of
-// ours failed.
-// Usage: bench_boolean [rounds]; the best of the rounds (default 5) is reported.
+// areas and sizes of the results as a check that both did the same work. The goal: ours at or
+// under the clipper's time on the same work done the same way (one call per circle, flattened
+// as the CAM benches give it, 0.01 mm); the other ways are printed beside it. Exits 1 when a call
+// of ours failed, 2 when the goal is missed.
+// Usage: bench_boolean [rounds]; the median of the rounds (default 5) is reported, the two sides
+// taking turns.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <polyclipping/clipper.hpp>
 #include <vector>
 
+#include "bench/bench_goal.h"
 #include "geometry/contour_boolean.h"
 #include "geometry/contour_kernel.h"
 #include "geometry/contour_network.h"
@@ -36,7 +41,7 @@ struct Circle {
 // overlaps the one before it, the turns never touch, so the union stays one contour.
 std::vector<Circle> spiral_circles() {
   std::vector<Circle> circles;
-  const double start = 3.0, growth = 2.5 / (2.0 * CONTOUR_PI);
+  const double start = 3.0, growth = 2.5 / (2.0 * std::numbers::pi);
   double angle = 0.0;
   for (int k = 0; k < BENCH_CIRCLES; ++k) {
     const double r = start + growth * angle;
@@ -70,9 +75,9 @@ double loop_area(const ContourNetwork& net, int32_t first, int32_t last) {
     const ContourNode& c = net.nodes[l.centre_node];
     double sweep = std::atan2(e.y - c.y, e.x - c.x) - std::atan2(s.y - c.y, s.x - c.x);
     if (l.direction == CONTOUR_CLOCKWISE) {
-      while (sweep > 0.0) sweep -= 2.0 * CONTOUR_PI;
+      while (sweep > 0.0) sweep -= 2.0 * std::numbers::pi;
     } else {
-      while (sweep < 0.0) sweep += 2.0 * CONTOUR_PI;
+      while (sweep < 0.0) sweep += 2.0 * std::numbers::pi;
     }
     area += 0.5 * l.radius * l.radius * (sweep - std::sin(sweep));
   }
@@ -128,10 +133,10 @@ struct ClipperResult {
 
 ClipperLib::Path flattened_circle(const Circle& c, double sagitta) {
   const double step = 2.0 * std::acos(1.0 - sagitta / BENCH_RADIUS);
-  const int n = static_cast<int>(std::ceil(2.0 * CONTOUR_PI / step));
+  const int n = static_cast<int>(std::ceil(2.0 * std::numbers::pi / step));
   ClipperLib::Path path;
   for (int i = 0; i < n; ++i) {
-    const double a = 2.0 * CONTOUR_PI * i / n;
+    const double a = 2.0 * std::numbers::pi * i / n;
     path.emplace_back(std::llround((c.x + BENCH_RADIUS * std::cos(a)) * BENCH_SCALE),
                       std::llround((c.y + BENCH_RADIUS * std::sin(a)) * BENCH_SCALE));
   }
@@ -181,16 +186,19 @@ int main(int argc, char** argv) {
   Peer peers[4] = {{SAGITTA_AS_USED, false, {}}, {SAGITTA_AS_EXACT, false, {}},
                    {SAGITTA_AS_USED, true, {}}, {SAGITTA_AS_EXACT, true, {}}};
   OurResult ours = run_ours(circles);
-  for (Peer& p : peers) p.best = run_clipper(circles, p.sagitta, p.one_call);
-  for (int round = 1; round < rounds; ++round) {
-    const OurResult o = run_ours(circles);
-    if (o.seconds < ours.seconds) ours = o;
-    for (Peer& p : peers) {
-      const ClipperResult t = run_clipper(circles, p.sagitta, p.one_call);
-      if (t.seconds < p.best.seconds) p.best = t;
+  std::vector<double> our_seconds;
+  std::vector<std::vector<double>> peer_seconds(4);
+  for (int round = 0; round < rounds; ++round) {
+    ours = run_ours(circles);
+    our_seconds.push_back(ours.seconds);
+    for (size_t k = 0; k < 4; ++k) {
+      peers[k].best = run_clipper(circles, peers[k].sagitta, peers[k].one_call);
+      peer_seconds[k].push_back(peers[k].best.seconds);
     }
   }
-  std::printf("union of %d circles, best of %d rounds\n", BENCH_CIRCLES, rounds);
+  ours.seconds = median_of(our_seconds);
+  for (size_t k = 0; k < 4; ++k) peers[k].best.seconds = median_of(peer_seconds[k]);
+  std::printf("union of %d circles, median of %d rounds\n", BENCH_CIRCLES, rounds);
   std::printf("  boolean engine, one call per circle: %9.3f ms  area %.6f  %zu links (arcs)  "
               "%d failed calls\n",
               ours.seconds * 1e3, ours.area, ours.links, ours.failures);
@@ -201,5 +209,9 @@ int main(int argc, char** argv) {
                 p.best.seconds * 1e3, p.best.area, (p.best.area / ours.area - 1.0) * 100.0,
                 p.best.points, p.best.paths, ours.seconds / p.best.seconds);
   }
-  return ours.failures == 0 ? 0 : 1;
+  const double ratio = ours.seconds / peers[0].best.seconds;
+  std::printf("goal: ours at or under the clipper's time, one call per circle at sagitta %.3f; "
+              "ratio %.2f: %s\n",
+              SAGITTA_AS_USED, ratio, ratio <= 1.0 ? "met" : "MISSED");
+  return bench_status(ours.failures == 0, ratio <= 1.0);
 }

@@ -1,6 +1,10 @@
 // Times the canvas where the program leans on it hardest: a full 1920 x 1080 screen of text in
-// the 10 x 20 face (192 x 54 cells), drawn as whole rows and as short colour runs, and 10,000
-// XOR line segments such as rubber bands and grids produce.
+// the 10 x 20 face (192 x 54 cells), drawn as whole rows and as short colour runs (goal: within
+// a frame, 16 ms, each way, for the whole screen is drawn again at a page's redraw), and 10,000
+// XOR line segments such as rubber bands and grids produce, against cairo (the library the
+// program prints with) drawing the same segments on a surface of the same size, one pixel wide
+// without smoothing, each mixed into the picture by difference (goal: ours at or under cairo's
+// time). Each figure is the median of its runs; exits 2 when a goal is missed.
 // Usage: bench_canvas [font file]; without one, the built interface font is used when present,
 // else a face of pseudo-random glyphs of the same size.
 #include <algorithm>
@@ -11,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <cairo.h>
+
+#include "bench/bench_goal.h"
 #include "platform/canvas.h"
 #include "platform/font.h"
 
@@ -55,13 +62,12 @@ FontFace choose_face(const std::string& path) {
   return synthetic_face();
 }
 
+constexpr double FRAME_MS = 16.0;
+
 template <class Draw>
 double milliseconds_per_call(int repeats, Draw&& draw) {
   draw();  // warm caches and the glyph expansion
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < repeats; ++i) draw();
-  const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-  return spent.count() / repeats;
+  return median_ms(repeats, draw);
 }
 
 }  // namespace
@@ -102,11 +108,16 @@ int main(int argc, char** argv) {
   };
   std::printf("screen %dx%d, %d x %d cells of %dx%d\n", SCREEN_WIDTH, SCREEN_HEIGHT, columns, rows,
               face.cell_width, face.cell_height);
+  bool met = true;
+  const auto text_goal = [&met](const char* what, double ms) {
+    met = met && ms < FRAME_MS;
+    std::printf("%s %.3f ms per screen (goal %.0f ms)\n", what, ms, FRAME_MS);
+  };
   canvas.text_opaque = true;
-  std::printf("text opaque, whole rows:      %.3f ms per screen\n", milliseconds_per_call(200, whole_rows));
-  std::printf("text opaque, 8-cell runs:     %.3f ms per screen\n", milliseconds_per_call(200, colour_runs));
+  text_goal("text opaque, whole rows:     ", milliseconds_per_call(200, whole_rows));
+  text_goal("text opaque, 8-cell runs:    ", milliseconds_per_call(200, colour_runs));
   canvas.text_opaque = false;
-  std::printf("text transparent, whole rows: %.3f ms per screen\n", milliseconds_per_call(200, whole_rows));
+  text_goal("text transparent, whole rows:", milliseconds_per_call(200, whole_rows));
 
   struct Segment {
     int x1, y1, x2, y2;
@@ -123,8 +134,31 @@ int main(int argc, char** argv) {
   auto xor_lines = [&] {
     for (const Segment& s : segments) canvas_draw_line(&canvas, s.x1, s.y1, s.x2, s.y2);
   };
-  std::printf("10000 XOR lines (%.0f pixels): %.3f ms\n", pixels, milliseconds_per_call(20, xor_lines));
+  // Cairo on a surface of the same size: each segment mixed in by difference as it is drawn.
+  cairo_surface_t* peer_surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, SCREEN_WIDTH, SCREEN_HEIGHT);
+  cairo_t* peer = cairo_create(peer_surface);
+  cairo_set_antialias(peer, CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_width(peer, 1.0);
+  cairo_set_operator(peer, CAIRO_OPERATOR_DIFFERENCE);
+  cairo_set_source_rgb(peer, 1.0, 0.0, 0.0);
+  auto peer_lines = [&] {
+    for (const Segment& s : segments) {
+      cairo_move_to(peer, s.x1 + 0.5, s.y1 + 0.5);
+      cairo_line_to(peer, s.x2 + 0.5, s.y2 + 0.5);
+      cairo_stroke(peer);
+    }
+    cairo_surface_flush(peer_surface);
+  };
+  xor_lines();
+  peer_lines();
+  const PairTimes drawn = time_pair(9, xor_lines, peer_lines);
+  cairo_destroy(peer);
+  cairo_surface_destroy(peer_surface);
+  met = met && drawn.ratio <= 1.0;
+  std::printf("10000 XOR lines (%.0f pixels): %.3f ms; cairo %.3f ms; ratio %.2f (goal <= 1)\n",
+              pixels, drawn.ours_ms, drawn.peer_ms, drawn.ratio);
   canvas.pen.style = CANVAS_PEN_DOT;
   std::printf("10000 dotted XOR lines:        %.3f ms\n", milliseconds_per_call(20, xor_lines));
-  return 0;
+  std::printf("goals: %s\n", met ? "met" : "MISSED");
+  return bench_status(true, met);
 }

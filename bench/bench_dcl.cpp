@@ -4,7 +4,9 @@
 // this process (loaded at run time, so that the bench builds without it). Then every picture of
 // the shipped picture file, drawn as the program draws it (read from the file, decoded, drawn),
 // against the library on the same pixel streams, and the largest picture's time alone (goal:
-// under 2 ms; exits 2 when missed).
+// under 2 ms). Goal beside it: ours, decoding and drawing, at or under the library's time for
+// its decoding alone, on each stream and on all the pictures. Exits 2 when a goal is missed, 1
+// when the library is missing or refused a stream.
 // Usage: bench_dcl
 #include <dlfcn.h>
 
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_goal.h"
 #include "platform/canvas.h"
 #include "screen/display_mode.h"
 #include "screen/picture_file.h"
@@ -135,8 +138,8 @@ std::vector<uint8_t> pixel_stream(int n) {
   return std::vector<uint8_t>(bytes.begin() + static_cast<long>(entry.data_offset), bytes.end());
 }
 
-// False when the largest picture missed its goal or the pictures could not be timed.
-bool shipped_pictures() {
+// False when the pictures could not be timed; *met false when a goal was missed.
+bool shipped_pictures(bool* met) {
   if (!open_picture_file(BRENVIK_PROGRAM_DIR "/KR_IMAGE.KR5")) {
     std::printf("no picture file in %s\n", BRENVIK_PROGRAM_DIR);
     return false;
@@ -181,7 +184,9 @@ bool shipped_pictures() {
               largest_area, largest_ms);
   set_screen_canvas(nullptr);
   open_picture_file(nullptr);
-  return largest >= 0 && largest_ms < 2.0;
+  if (largest < 0) return false;
+  *met = *met && largest_ms < 2.0 && ours <= theirs;
+  return true;
 }
 
 }  // namespace
@@ -192,6 +197,7 @@ int main() {
     int width;
     int height;
   };
+  bool ran = true, met = true;
   for (const Case c : {Case{"640 x 480", 640, 480}, Case{"128 x 96", 128, 96}}) {
     const std::vector<uint8_t> rows = picture_rows(c.width, c.height);
     const std::vector<uint8_t> packed = dcl_implode(rows, 0, 6);
@@ -201,6 +207,11 @@ int main() {
                 "ms (decoding only, from memory); ratio %.3f\n",
                 c.name, rows.size(), packed.size(), ours, theirs,
                 theirs > 0 ? ours / theirs : 0.0);
+    ran = ran && theirs > 0;
+    met = met && ours <= theirs;
   }
-  return shipped_pictures() ? 0 : 2;
+  ran = shipped_pictures(&met) && ran;
+  std::printf("goal: ours at or under the library's time on every stream, the largest picture "
+              "under 2 ms: %s\n", met ? "met" : "MISSED");
+  return bench_status(ran, met);
 }

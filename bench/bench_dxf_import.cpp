@@ -1,7 +1,8 @@
 // Importing a DXF file of about 20 MB: 30,000 entities (item ids are 16-bit), a third each LINE,
 // ARC and LWPOLYLINE of 50 vertices, through the reader, the temporary item file and the items
-// read back, join and optimise off. Prints the time (goal under 1 s) and the peak memory above
-// the start (goal under three times the file).
+// read back, join and optimise off. Prints the wait, the median of three imports (goal under
+// 1 s), and the peak memory of the first above the start (goal under three times the file);
+// exits 2 when a goal is missed.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -11,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "bench/bench_goal.h"
 #include "geometry/layers.h"
 #include "import/import_drawing.h"
 #include "job/job_host.h"
@@ -22,6 +25,7 @@ namespace {
 
 constexpr int ENTITY_COUNT = 30000;
 constexpr int POLYLINE_VERTICES = 50;
+constexpr int RUNS = 3;
 
 // CPU time of this process so far, seconds (the machine may be busy with other work).
 double cpu_seconds() {
@@ -77,22 +81,33 @@ int main() {
   g_import.work_folder = folder.string();
   g_import.exploder_folder = folder.string();
   const long start_kb = memory_kb("VmRSS:");
-  const double cpu0 = cpu_seconds();
-  const auto t0 = std::chrono::steady_clock::now();
-  const int written = import_geometry(path, IMPORT_DXF | IMPORT_MATCH_LAYER_NAMES);
-  const auto t1 = std::chrono::steady_clock::now();
-  const int read = written == IMPORT_OK ? read_temp_item_file(temp_item_file_path(), 1) : -9;
-  const auto t2 = std::chrono::steady_clock::now();
-  const double seconds = std::chrono::duration<double>(t2 - t0).count();
-  std::printf("CPU time %.3f s\n", cpu_seconds() - cpu0);
-  std::printf("reading the DXF file %.3f s, making the items %.3f s\n",
-              std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count());
-  const double peak_mb = static_cast<double>(memory_kb("VmHWM:") - start_kb) / 1024.0;
-  const int32_t items = count_current_lines();
-  std::printf("DXF import of %.1f MB, %d entities: %d items in %.3f s (goal < 1 s), peak memory %.1f MB "
-              "above the start = %.2f x the file (goal < 3)\n",
-              file_mb, ENTITY_COUNT, items, seconds, peak_mb, peak_mb / file_mb);
+  // The first import gives the peak memory; the wait is the median of all.
+  bool whole = true;
+  double peak_mb = 0.0;
+  int32_t items = 0;
+  std::vector<double> seconds;
+  for (int run = 0; run < RUNS; ++run) {
+    free_current_list();
+    const double cpu0 = cpu_seconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    const int written = import_geometry(path, IMPORT_DXF | IMPORT_MATCH_LAYER_NAMES);
+    const auto t1 = std::chrono::steady_clock::now();
+    const int read = written == IMPORT_OK ? read_temp_item_file(temp_item_file_path(), 1) : -9;
+    const auto t2 = std::chrono::steady_clock::now();
+    seconds.push_back(std::chrono::duration<double>(t2 - t0).count());
+    std::printf("run %d: CPU time %.3f s; reading the DXF file %.3f s, making the items %.3f s\n",
+                run + 1, cpu_seconds() - cpu0, std::chrono::duration<double>(t1 - t0).count(),
+                std::chrono::duration<double>(t2 - t1).count());
+    if (run == 0) peak_mb = static_cast<double>(memory_kb("VmHWM:") - start_kb) / 1024.0;
+    items = count_current_lines();
+    whole = whole && written == IMPORT_OK && read == 0;
+  }
+  const double wait = median_of(seconds);
+  const bool met = wait < 1.0 && peak_mb / file_mb < 3.0;
+  std::printf("DXF import of %.1f MB, %d entities: %d items in %.3f s (median; goal < 1 s), peak "
+              "memory %.1f MB above the start = %.2f x the file (goal < 3): %s\n",
+              file_mb, ENTITY_COUNT, items, wait, peak_mb, peak_mb / file_mb, met ? "met" : "MISSED");
   free_current_list();
   std::filesystem::remove_all(folder);
-  return written == IMPORT_OK && read == 0 ? 0 : 1;
+  return bench_status(whole, met);
 }

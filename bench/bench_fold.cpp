@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_goal.h"
 #include "store/line_fold.h"
 #include "store/line_list.h"
 
@@ -47,5 +48,5 @@ int main() {
   const bool whole = down_moves == LINES - 1 && up_moves == LINES - 1;
   if (!whole) std::printf("FAILED: the walks did not meet every line\n");
   free_current_list();
-  return whole && down < 20.0 && up < 20.0 ? 0 : 1;
+  return bench_status(whole, down < 20.0 && up < 20.0);
 }

@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_goal.h"
 #include "bench/bench_screen.h"
 #include "platform/headless.h"
 #include "platform/pump.h"
@@ -145,5 +146,5 @@ int main() {
                      listed == FILES;
   if (!whole) std::printf("FAILED: the tree or the list is not whole\n");
   const bool met = scan_ms <= 2 * find_ms && cached_ms < scan_ms / 10 && list_ms <= ls_ms;
-  return whole && met ? 0 : 1;
+  return bench_status(whole, met);
 }

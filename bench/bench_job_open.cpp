@@ -1,8 +1,8 @@
 // Opening and converting the Drawing page's bench job: 10,000 shapes (about 50,000 lines and
 // arcs), every other one machined, written by the job writer. open_job reads it into the
-// drawing window and settles its items (goal: under 150 ms); convert_job_units turns the opened
+// drawing window and settles its items (goal: under 150 ms); convert_job_to_units turns the opened
 // job from inches into millimetres, items and machining blocks included (goal: under 50 ms).
-// Each is timed as the best of several runs, and the conversion is checked by converting back.
+// Each is judged by its median over several runs, and the conversion is checked by converting back.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "bench/bench_goal.h"
 #include "bench/bench_screen.h"
 #include "bench/bench_shapes.h"
 #include "cam/machining_block.h"
@@ -70,36 +71,37 @@ int main() {
     return 1;
   }
   free_current_list();
-  g_job_host.ask_choice = [](int) { return CONVERT_CHOICE_ITEMS; };
 
-  double open_best = 1e9, convert_best = 1e9;
+  std::vector<double> open_ms, convert_ms;
   bool right = true;
   for (int run = 0; run < RUNS; ++run) {
     g_job_settings.job_changed = 0;  // no save question between runs
     const Clock::time_point start = Clock::now();
     const int opened = open_job(path.c_str());
-    open_best = std::min(open_best, ms_since(start));
+    open_ms.push_back(ms_since(start));
     int count = 0;
     for (const TextLine* item = g_lists.current.first; item != nullptr; item = item->next) ++count;
     right = right && opened == 0 && count == ITEMS;
 
     const PointF before = last_point();
-    g_job_settings.units = JOB_UNITS_MILLIMETRE;
     const Clock::time_point convert_start = Clock::now();
-    const UnitsConversion done = convert_job_units(&g_lists.current, nullptr);
-    convert_best = std::min(convert_best, ms_since(convert_start));
+    convert_job_to_units(JOB_UNITS_MILLIMETRE, &g_lists.current, nullptr);
+    convert_ms.push_back(ms_since(convert_start));
     const PointF after = last_point();
-    right = right && done == UnitsConversion::WHOLE_JOB &&
-            std::fabs(after.x - before.x * 25.4f) < 1e-3f * (1 + std::fabs(after.x));
-    g_job_settings.units = JOB_UNITS_INCH;
-    convert_job_units(&g_lists.current, nullptr);
+    const double factor = job_units_factor(JOB_UNITS_MILLIMETRE);
+    right = right && g_job_settings.units == JOB_UNITS_MILLIMETRE &&
+            std::fabs(after.x - before.x * factor) < 1e-3 * (1 + std::fabs(after.x));
+    convert_job_to_units(JOB_UNITS_INCH, &g_lists.current, nullptr);
     const PointF back = last_point();
     right = right && std::fabs(back.x - before.x) < 1e-5f * (1 + std::fabs(before.x));
   }
-  std::printf("open_job, 10,000 items:         %7.2f ms (goal 150)\n", open_best);
-  std::printf("convert_job_units, inch to mm:  %7.2f ms (goal 50)\n", convert_best);
+  const double open_median = median_of(open_ms), convert_median = median_of(convert_ms);
+  const bool met = open_median < 150 && convert_median < 50;
+  std::printf("open_job, 10,000 items:         %7.2f ms (median; goal 150)\n", open_median);
+  std::printf("convert_job_to_units, inch to mm:%7.2f ms (median; goal 50)\n", convert_median);
   std::printf("every run opened all items and converted there and back: %s\n", right ? "yes" : "NO");
   free_current_list();
   std::filesystem::remove_all(folder);
-  return right ? 0 : 1;
+  std::printf("goal: %s\n", met ? "met" : "MISSED");
+  return bench_status(right, met);
 }

@@ -1,9 +1,10 @@
 // The contour offset engine against an outside polygon offsetter: one closed contour of 1,500
 // mixed lines and arcs offset outward and inward. The outside offsetter gets the same contour
 // with its arcs flattened to chords and round joins of the same tolerance, as its users give it:
-// 0.01 mm (as the pocket and ring benches do), and 0.001, near the accuracy of our result. Then
-// the OFFSET command's drag preview, drawn on the headless screen (goal 16 ms a step; exits 2
-// when missed).
+// 0.01 mm (as the pocket and ring benches do), and 0.001, near the accuracy of our result; each
+// time the median of its rounds, the two sides taking turns (goal: ours at or under the
+// offsetter's time at 0.01 mm, both ways and both distances). Then the OFFSET command's drag
+// preview, drawn on the headless screen (goal 16 ms a step). Exits 2 when a goal is missed.
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_goal.h"
 #include "bench/bench_screen.h"
 #include "editor/draw_style.h"
 #include "editor/edit_session.h"
@@ -64,29 +66,17 @@ DrawingItem* make_contour() {
   return item;
 }
 
-template <class F>
-double best_ms(F run) {
-  double best = 1e30;
-  for (int round = 0; round < ROUNDS; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    const auto end = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
-  }
-  return best;
-}
-
-void compare(DrawingItem* item, const ClipperLib::Path& path, double tolerance, double distance,
+// Ours against the offsetter on one offset: the ratio of their medians.
+double compare(DrawingItem* item, const ClipperLib::Path& path, double tolerance, double distance,
              bool outside) {
   int made = 0;
-  const double ours = best_ms([&] {
+  size_t loops = 0;
+  const PairTimes t = time_pair(ROUNDS, [&] {
     DrawingItem* last = g_lists.current.last;
     made = offset_contour(item, static_cast<float>(distance),
                           OFFSET_SIDE_FROM_FLAG | (outside ? OFFSET_OUTSIDE : 0));
     while (g_lists.current.last != last) delete_line(g_lists.current.last);
-  });
-  size_t loops = 0;
-  const double theirs = best_ms([&] {
+  }, [&] {
     ClipperLib::ClipperOffset offsetter(2.0, tolerance * CLIPPER_SCALE);
     offsetter.AddPath(path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     ClipperLib::Paths solution;
@@ -95,8 +85,9 @@ void compare(DrawingItem* item, const ClipperLib::Path& path, double tolerance, 
   });
   std::printf("%-8s d=%.1f  ours %8.2f ms (%d items)  clipper at %.3f %8.2f ms (%zu loops)  "
               "ratio %.2f\n",
-              outside ? "outward" : "inward", distance, ours, made, tolerance, theirs, loops,
-              ours / theirs);
+              outside ? "outward" : "inward", distance, t.ours_ms, made, tolerance, t.peer_ms, loops,
+              t.ratio);
+  return t.ratio;
 }
 
 // The OFFSET command's drag: at each pointer step the last preview is erased from the screen
@@ -155,16 +146,23 @@ int main() {
   v.view_right = v.view_left + 1024 / v.scale_x;
   v.view_bottom = v.view_top - 700 / v.scale_y;
   DrawingItem* item = make_contour();
+  double worst_ratio = 0.0;  // at the tolerance as used
   for (const double tolerance : {TOLERANCE_AS_USED, TOLERANCE_AS_EXACT}) {
     const ClipperLib::Path path = flatten_for_clipper(item, tolerance);
     std::printf("contour: %d links, %zu points flattened for clipper at %.3f\n",
                 item_link_count(item), path.size(), tolerance);
     for (double distance : {0.5, 2.0}) {
-      compare(item, path, tolerance, distance, true);
-      compare(item, path, tolerance, distance, false);
+      for (const bool outside : {true, false}) {
+        const double ratio = compare(item, path, tolerance, distance, outside);
+        if (tolerance == TOLERANCE_AS_USED) worst_ratio = std::max(worst_ratio, ratio);
+      }
     }
   }
   const double worst = drag_steps(item);
   free_current_list();
-  return worst <= DRAG_GOAL_MS ? 0 : 2;
+  const bool met = worst <= DRAG_GOAL_MS && worst_ratio <= 1.0;
+  std::printf("goal: ours at or under the offsetter's time at %.2f mm (worst ratio %.2f), a drag "
+              "step under %.0f ms (worst %.2f): %s\n",
+              TOLERANCE_AS_USED, worst_ratio, DRAG_GOAL_MS, worst, met ? "met" : "MISSED");
+  return bench_status(true, met);
 }

@@ -5,19 +5,20 @@
 // with CleanPolygons at the job tolerance (0.01 mm) before the next offset, so that near-
 // duplicate vertices do not pile up from ring to ring. Cases: (a) a 100 x 60 mm pocket with 20
 // round islands, 3 mm tool; (b) the plate's pocket round its letters, 3 mm tool; (c) the sign's
-// letters, 1 mm tool. One line per case: times, ratio, rings, pieces, peak memory; then what
-// each side does that the other does not, and last the goal (ours at or under the clipper's
-// time on the plate and the sign) with the ratios.
+// letters, 1 mm tool. One line per case: the median times of the two sides taking turns, the
+// ratio, rings, pieces, peak memory; then what each side does that the other does not, and last
+// the goal (ours at or under the clipper's time on every case) with the ratios. Exits 2 when a
+// case misses it.
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_goal.h"
 #include "bench/bench_outlines.h"
 #include "cam/toolpath_engine.h"
 
@@ -27,7 +28,7 @@ constexpr double STEPOVER = 0.4;
 constexpr double CLIP_SCALE = 1000.0;       // 1 um grid
 constexpr double ARC_TOLERANCE = 0.01;      // mm
 constexpr double JOB_TOLERANCE = 0.01;      // mm: the clipper's rings are cleaned to it
-constexpr int REPEATS = 3;
+constexpr int TURNS = 7;             // runs of each side, taking turns
 
 struct Group {
   std::vector<ContourLink> links;
@@ -197,35 +198,24 @@ void reset_peak_memory() {
   clear << "5";
 }
 
-template <typename F>
-double best_ms(F f) {
-  double best = 1e300;
-  for (int k = 0; k < REPEATS; ++k) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    const auto t1 = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-  }
-  return best;
-}
-
 struct CaseResult {
   bool ok = false;
   double ratio = 0;
 };
 
+// The first run of ours, untimed, gives its peak memory; then the two sides take turns.
 CaseResult run_case(const char* name, const Group& g, double tool) {
   reset_peak_memory();
   const long before = proc_status_kb("VmRSS:");
-  OurRun ours;
-  const double our_ms = best_ms([&] { ours = run_ours(g, tool); });
+  OurRun ours = run_ours(g, tool);
   const long peak = proc_status_kb("VmHWM:") - before;
   int32_t clip_rings = 0;
-  const double clip_ms = best_ms([&] { clip_rings = run_clipper(g.clip, tool); });
+  const PairTimes t = time_pair(TURNS, [&] { ours = run_ours(g, tool); },
+                                [&] { clip_rings = run_clipper(g.clip, tool); });
   std::printf("%-44s ours %9.2f ms  clipper %9.2f ms  ratio %.3f  rings %d (clipper %d)  "
               "pieces %d  peak memory %ld kB\n",
-              name, our_ms, clip_ms, our_ms / clip_ms, ours.rings, clip_rings, ours.pieces, peak);
-  return {ours.result == 1, our_ms / clip_ms};
+              name, t.ours_ms, t.peer_ms, t.ratio, ours.rings, clip_rings, ours.pieces, peak);
+  return {ours.result == 1, t.ratio};
 }
 
 }  // namespace
@@ -245,8 +235,9 @@ int main() {
   std::printf("ours does, the clipper not: arcs kept as arcs, outlines cleaned and checked for "
               "crossings, rings linked into pieces with their moves and records; the clipper "
               "gives rings of flattened polygons only, unlinked\n");
-  std::printf("goal: ours at or under the clipper's time (ratio <= 1.0) on the plate and the "
-              "sign; ratio plate %.2f, sign %.2f (round islands %.2f)\n",
-              on_plate.ratio, on_sign.ratio, round.ratio);
-  return round.ok && on_plate.ok && on_sign.ok ? 0 : 1;
+  const bool met = round.ratio <= 1.0 && on_plate.ratio <= 1.0 && on_sign.ratio <= 1.0;
+  std::printf("goal: ours at or under the clipper's time (ratio <= 1.0) on every case; ratio "
+              "round islands %.2f, plate %.2f, sign %.2f: %s\n",
+              round.ratio, on_plate.ratio, on_sign.ratio, met ? "met" : "MISSED");
+  return bench_status(round.ok && on_plate.ok && on_sign.ok, met);
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_goal.h"
 #include "cam/rings.h"
 #include "cam/toolpath_engine.h"
 #include "geometry/contour_network.h"
@@ -25,7 +26,7 @@ constexpr double TOOL = 3.0;
 constexpr double STEPOVER = 0.4;
 constexpr double CLIP_SCALE = 1000.0;     // clipper units per mm
 constexpr double FLATTEN_TOLERANCE = 0.01;  // mm: the job tolerance
-constexpr int REPEATS = 5;
+constexpr int TURNS = 7;  // runs of each side, taking turns
 
 struct Outline {
   std::vector<ContourLink> links;
@@ -159,29 +160,18 @@ long proc_status_kb(const char* field) {
   return 0;
 }
 
-template <typename F>
-double best_ms(F f) {
-  double best = 1e300;
-  for (int k = 0; k < REPEATS; ++k) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    const auto t1 = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-  }
-  return best;
-}
-
 }  // namespace
 
 int main() {
   const Outline o = pocket();
   const ClipperLib::Paths clip = clipper_pocket();
   const long rss_before = proc_status_kb("VmRSS:");
-  int32_t our_rings = 0, result = 0;
-  const double ours = best_ms([&] { result = run_ours(o, &our_rings); });
+  int32_t our_rings = 0, result = run_ours(o, &our_rings);
   const long peak_after_ours = proc_status_kb("VmHWM:");
   int32_t clip_rings = 0;
-  const double theirs = best_ms([&] { clip_rings = run_clipper(clip); });
+  const PairTimes t = time_pair(TURNS, [&] { result = run_ours(o, &our_rings); },
+                                [&] { clip_rings = run_clipper(clip); });
+  const double ours = t.ours_ms, theirs = t.peer_ms;
   std::printf("rings of a 100 x 60 pocket, 20 round islands, 3 mm tool at 40 %% stepover\n");
   std::printf("ours:    %8.2f ms  (%d loops, result %d)\n", ours, our_rings, result);
   std::printf("clipper: %8.2f ms  (%d loops, arcs flattened to %.3f mm and cleaned to it)\n",
@@ -190,7 +180,8 @@ int main() {
               "cleaned network of its links; the clipper's rings are flattened polygons\n");
   std::printf("our peak memory: %ld kB above the %ld kB before the run\n",
               peak_after_ours - rss_before, rss_before);
-  std::printf("goal: ours at or under the clipper's time (ratio <= 1.0); ratio %.3f\n",
-              ours / theirs);
-  return result == ENGINE_DONE ? 0 : 1;
+  std::printf("goal: ours at or under the clipper's time (ratio <= 1.0); ratio %.3f (medians of "
+              "%d turns each): %s\n",
+              t.ratio, TURNS, t.ratio <= 1.0 ? "met" : "MISSED");
+  return bench_status(result == ENGINE_DONE, t.ratio <= 1.0);
 }

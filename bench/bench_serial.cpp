@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/bench_goal.h"
 #include "nc/serial_link.h"
 #include "nc/serial_ports.h"
 #include "platform/files.h"
@@ -78,7 +79,8 @@ bool run_send(double* held_cpu) {
   }
 }
 
-bool send_bench(const std::string& folder, const std::string& program, bool hold) {
+// True when the goal was met; *right false when the send failed or the bytes differ.
+bool send_bench(const std::string& folder, const std::string& program, bool hold, bool* right) {
   PtyMachine machine;
   std::ofstream(folder + "/" + COM_PORT_TABLE_NAME) << "COM1 " << machine.slave_path() << "\n";
   const std::string path = folder + "/program.nc";
@@ -105,6 +107,7 @@ bool send_bench(const std::string& folder, const std::string& program, bool hold
   if (begin_send(request) != 0) {
     std::printf("the send could not start: %s%s\n", g_serial_link.open_failure.c_str(),
                 g_serial_link.failure.c_str());
+    *right = false;
     return false;
   }
   double held_cpu = 0;
@@ -113,17 +116,18 @@ bool send_bench(const std::string& folder, const std::string& program, bool hold
   machine.join();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const bool same = received == program;
+  *right = *right && done && same;
   if (hold) {
     const double share = hold_seconds > 0 ? 100.0 * held_cpu / hold_seconds : 0;
     std::printf("XOFF hold of %.2f s: the sender used %.3f s of CPU while held (%.2f %% of a "
                 "core; goal under 5 %%)%s\n",
                 hold_seconds, held_cpu, share, same ? "" : "  BYTES DIFFER");
-    return done && same && share < 5.0;
+    return share < 5.0;
   }
   const double rate = static_cast<double>(program.size()) / 1024.0 / seconds;
   std::printf("1 MB sent in %.3f s: %.0f KB/s (goal 200 KB/s or more)%s\n", seconds, rate,
               same ? "" : "  BYTES DIFFER");
-  return done && same && rate >= 200.0;
+  return rate >= 200.0;
 }
 
 bool receive_bench(const std::string& folder, const std::string& program) {
@@ -164,10 +168,11 @@ int main() {
   std::filesystem::create_directories(folder);
   set_program_folder_for_tests(folder.string());
   const std::string program = program_text(1024 * 1024);
-  bool good = send_bench(folder.string(), program, false);
-  good = send_bench(folder.string(), program, true) && good;
-  good = receive_bench(folder.string(), program) && good;
+  bool right = true;
+  bool met = send_bench(folder.string(), program, false, &right);
+  met = send_bench(folder.string(), program, true, &right) && met;
+  right = receive_bench(folder.string(), program) && right;
   reset_serial_link();
   std::filesystem::remove_all(folder);
-  return good ? 0 : 1;
+  return bench_status(right, met);
 }

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "bench/bench_goal.h"
 #include "store/line_list.h"
 #include "text/text_items.h"
 #include "text/text_numbering.h"
@@ -38,19 +40,20 @@ void make_texts() {
 int main() {
   reset_list_store();
   make_texts();
-  double renumber_best = 1e9, move_best = 1e9;
+  std::vector<double> renumber_ms, move_ms;
   TextLine* middle = nth_line(TEXTS / 2);
   for (int round = 0; round < ROUNDS; ++round) {
     auto t = std::chrono::steady_clock::now();
     renumber_text_items(1, 1);
-    renumber_best = std::min(renumber_best, ms_since(t));
+    renumber_ms.push_back(ms_since(t));
     t = std::chrono::steady_clock::now();
     move_text_item_line(middle, round % 2 == 0 ? 473 : 474);
-    move_best = std::min(move_best, ms_since(t));
+    move_ms.push_back(ms_since(t));
   }
-  std::printf("renumber_text_items, %d texts (%d following): %.2f ms (goal %.0f ms)\n", TEXTS,
-              TEXTS / 2, renumber_best, GOAL_MS);
-  std::printf("a line move in %d texts: %.2f ms (goal %.0f ms)\n", TEXTS, move_best, GOAL_MS);
+  const double renumber = median_of(renumber_ms), move = median_of(move_ms);
+  std::printf("renumber_text_items, %d texts (%d following): %.2f ms median (goal %.0f ms)\n",
+              TEXTS, TEXTS / 2, renumber, GOAL_MS);
+  std::printf("a line move in %d texts: %.2f ms median (goal %.0f ms)\n", TEXTS, move, GOAL_MS);
   free_current_list();
-  return renumber_best < GOAL_MS && move_best < GOAL_MS ? 0 : 1;
+  return bench_status(true, renumber < GOAL_MS && move < GOAL_MS);
 }

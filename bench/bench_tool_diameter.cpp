@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_goal.h"
 #include "bench/bench_screen.h"
 #include "cam/machining_block.h"
 #include "cam/make_nc.h"
@@ -68,6 +69,7 @@ int main() {
   const int steps = 60;
   int paths = 0;
   double worst = 0.0;
+  std::vector<double> step_ms;
   const Clock::time_point start = Clock::now();
   for (int i = 0; i < steps; ++i) {
     const Clock::time_point one = Clock::now();
@@ -76,10 +78,13 @@ int main() {
     const float diameter = 0.5f + 0.05f * static_cast<float>(i % 20);
     if (trial_tool_path(item, diameter, TRIAL_CONTOUR_OUTSIDE) != nullptr) ++paths;
     draw_trial_path();
-    worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - one).count());
+    step_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - one).count());
+    worst = std::max(worst, step_ms.back());
   }
   const double average = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / steps;
-  std::printf("tool-diameter drag step, %d-link outline: %7.2f ms average, %7.2f ms worst (goal 30); "
-              "%d of %d trials made a path\n", LINKS, average, worst, paths, steps);
-  return paths == steps ? 0 : 1;
+  const double median = median_of(step_ms);
+  std::printf("tool-diameter drag step, %d-link outline: %7.2f ms median (goal 30), %7.2f ms "
+              "average, %7.2f ms worst; %d of %d trials made a path\n",
+              LINKS, median, average, worst, paths, steps);
+  return bench_status(paths == steps, median < 30.0);
 }

@@ -33,10 +33,10 @@ void arc_angles(const ContourLink& l, const ContourNode* nodes, double* a0, doub
   const ContourNode& c = nodes[l.centre_node];
   *a0 = std::atan2(s.y - c.y, s.x - c.x);
   double ccw = std::atan2(e.y - c.y, e.x - c.x) - *a0;
-  while (ccw <= 0.0) ccw += CONTOUR_TWO_PI;
-  while (ccw > CONTOUR_TWO_PI) ccw -= CONTOUR_TWO_PI;
-  *sweep = l.direction == CONTOUR_COUNTER_CLOCKWISE ? ccw : -(CONTOUR_TWO_PI - ccw);
-  if (l.direction != CONTOUR_COUNTER_CLOCKWISE && *sweep == 0.0) *sweep = -CONTOUR_TWO_PI;
+  while (ccw <= 0.0) ccw += ANGLE_TWO_PI;
+  while (ccw > ANGLE_TWO_PI) ccw -= ANGLE_TWO_PI;
+  *sweep = l.direction == CONTOUR_COUNTER_CLOCKWISE ? ccw : -(ANGLE_TWO_PI - ccw);
+  if (l.direction != CONTOUR_COUNTER_CLOCKWISE && *sweep == 0.0) *sweep = -ANGLE_TWO_PI;
 }
 
 // Appends the feeds of one link: to its start, then to its end (an arc in chords).

@@ -4,14 +4,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "cam/ring_linking_internal.h"
 #include "geometry/contour_kernel.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr double DEG = PI / 180.0;
+constexpr double DEG = pi / 180.0;
 // A helix turns 18 degrees a step; the tool runs along the chord of the step.
 constexpr double HELIX_STEP = 18.0 * DEG;
 const double HELIX_CHORD_FACTOR = 2.0 * std::sin(HELIX_STEP / 2.0);
@@ -58,8 +60,8 @@ RampPoint on_circle(double cx, double cy, double r, double bearing, double z) {
 }
 
 double wrap_angle(double a) {
-  while (a < 0.0) a += CONTOUR_TWO_PI;
-  while (a >= CONTOUR_TWO_PI) a -= CONTOUR_TWO_PI;
+  while (a < 0.0) a += ANGLE_TWO_PI;
+  while (a >= ANGLE_TWO_PI) a -= ANGLE_TWO_PI;
   return a;
 }
 
@@ -221,11 +223,11 @@ int32_t helix_ramp_entry(PathRecordBuffer* records, bool finishing, int32_t inde
     steps = static_cast<int32_t>(
         std::clamp(std::floor((ramp - q) / chord + 1.0), 1.0, double{HELIX_MAX_STEPS}));
     const double length = q + (steps - 1) * chord;
-    double bearing = PI / 2.0;
+    double bearing = pi / 2.0;
     const size_t next = static_cast<size_t>(index) + 1;
     if (next < g.ring_path.size()) {
       const double nx = g.ring_path[next].x - e.x, ny = g.ring_path[next].y - e.y;
-      if (std::hypot(nx, ny) > 1e-8) bearing = wrap_angle(bearing_angle(nx, ny) + PI);
+      if (std::hypot(nx, ny) > 1e-8) bearing = wrap_angle(bearing_angle(nx, ny) + pi);
     }
     p[0] = RampPoint{e.x, e.y, bottom};
     p[1] = on_circle(e.x, e.y, q, bearing, bottom + delta * q / length);
@@ -249,7 +251,7 @@ int32_t helix_ramp_entry(PathRecordBuffer* records, bool finishing, int32_t inde
     p[0] = RampPoint{e.x, e.y, bottom};
     p[1] = RampPoint{best_x, best_y, bottom + delta * lead / length};
     if (steps >= 2) {
-      double bearing = PI / 2.0;
+      double bearing = pi / 2.0;
       p[2] = on_circle(best_x, best_y, q, bearing, p[1].z + delta * q / length);
       const double dz =
           steps > 2 ? (delta - delta * lead / length - delta * q / length) / (steps - 2) : 0.0;

@@ -2,6 +2,7 @@
 #include "cam/fuse_outlines.h"
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "cam/item_walkers.h"
@@ -14,13 +15,15 @@
 #include "records/job_settings.h"
 #include "store/line_list.h"
 
+using std::numbers::pi;
+
 FuseState g_fuse;
 
 void reset_fuse_state() { g_fuse = FuseState{}; }
 
 namespace {
 
-constexpr double TWO_PI = 6.28318530717958647692;
+constexpr double TWO_PI = 2 * pi;
 
 // Counter-clockwise angle of the point about the centre, 0..2pi.
 double angle_about(const ContourNode& centre, const ContourNode& p) {
@@ -133,7 +136,7 @@ int build_item_from_segments(const ContourLink* links, const ContourNode* nodes,
     half.start_node = 2;
     half.end_node = 0;
     records.push_back(link_record(half, half_nodes, to_point(s)));
-    records[0].sweep = records[1].sweep = static_cast<float>(CONTOUR_PI);
+    records[0].sweep = records[1].sweep = static_cast<float>(pi);
   } else {
     for (int32_t k = first; k <= last; ++k) {
       const int32_t next_link = k == last ? first : k + 1;

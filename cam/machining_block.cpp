@@ -46,7 +46,9 @@ void init_cam_defaults(int slot, bool metric_set) {
   const ToolRecord tool = first_tool_record();
   CamParams params;
   CamToolBlock& finishing = params.finishing;
-  tool_to_cam_block(tool, &finishing);
+  // The list may be of the other unit (a list the user changed stays as it is): the tool comes
+  // in the defaults' unit, never as its numbers relabelled.
+  tool_to_cam_block_in_units(tool, metric_set ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH, &finishing);
   if (finishing.shape == TOOL_SHAPE_FLAT) {
     finishing.cut_width = finishing.size;
     finishing.stepover_percent = 40;
@@ -68,27 +70,12 @@ void init_cam_defaults(int slot, bool metric_set) {
   write_cam_params(params, cam);
 }
 
-void scale_given(float* value, double factor) {
-  if (*value != CAM_NOT_GIVEN) *value = static_cast<float>(*value * factor);
-}
-
-// What a machining block of the defaults holds in a unit: its lengths, its feeds (per minute or
-// per revolution, both lengths) and its tools' own sizes.
+// What a machining block of the defaults holds in a unit: every number that carries a length.
 void scale_default_block(uint8_t cam[CAM_PARAMS_SIZE], double factor) {
   CamParams p;
   read_cam_params(cam, &p);
   scale_cam_lengths(&p, factor);
-  for (CamToolBlock* t : {&p.finishing, &p.roughing}) {
-    scale_given(t->shape == TOOL_SHAPE_TAPERED ? &t->tip_diameter : &t->size, factor);
-    scale_given(&t->feed, factor);
-    scale_given(&t->second_pass_feed, factor);
-  }
   write_cam_params(p, cam);
-}
-
-// The factor from one unit into the other; 1 when they agree.
-double units_factor(uint8_t from_units, uint8_t to_units) {
-  return from_units == to_units ? 1.0 : job_units_factor(to_units);
 }
 
 // Fields of the text layout the factory defaults set.

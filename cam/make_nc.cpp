@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -64,12 +65,46 @@ std::string item_label(const TextLine* item) {
 
 void leave_out(const TextLine* item, const char* why) {
   g_make_nc.left_out.push_back(item_label(item) + ": " + why);
+  ++g_make_nc.left_out_items;
 }
 
-void fail(const std::string& text) {
-  g_make_nc.failure = text;
-  host_show_message(text.c_str());
+void leave_out_items(const std::vector<TextLine*>& items, const char* why) {
+  // Named one by one up to this many; more are told as ranges and a count.
+  constexpr size_t MOST_NAMED = 3;
+  if (items.empty()) return;
+  if (items.size() <= MOST_NAMED) {
+    for (const TextLine* item : items) leave_out(item, why);
+    return;
+  }
+  std::vector<int32_t> ids;
+  for (const TextLine* item : items) ids.push_back(item_id(item));
+  std::sort(ids.begin(), ids.end());
+  std::string ranges;
+  for (size_t k = 0; k < ids.size();) {
+    size_t end = k;
+    while (end + 1 < ids.size() && ids[end + 1] <= ids[end] + 1) ++end;
+    if (k != 0) ranges.append(", ");
+    ranges.append(std::to_string(ids[k]));
+    if (ids[end] != ids[k]) ranges.append("-").append(std::to_string(ids[end]));
+    k = end + 1;
+  }
+  g_make_nc.left_out.push_back(std::to_string(items.size()) + " items (" + ranges + "): " + why);
+  g_make_nc.left_out_items += static_cast<int32_t>(items.size());
 }
+
+// The run's failure, kept and told. Told first, and kept only where memory allows: the text
+// may be the one that says memory ran out, and it asks for none to be said.
+void fail(const char* text) {
+  g_make_nc.result_flags |= MAKE_NC_REFUSED;
+  host_show_message(text);
+  try {
+    g_make_nc.failure = text;
+  } catch (const std::bad_alloc&) {
+    g_make_nc.failure.clear();
+  }
+}
+
+void fail(const std::string& text) { fail(text.c_str()); }
 
 }  // namespace make_nc_internal
 
@@ -86,12 +121,16 @@ void tidy_nc_program(const PostProcessorDef& def) {
   else remove_nc_spaces(first, 0);
 }
 
-// A program without some of the items set for machining says so in its own first lines, in
-// the post processor's comment form, so that the file carries it wherever it goes. Output
-// without a comment form (engraver commands) carries nothing: the run's status tells.
+// A program without some of the items set for machining says so in its own first lines, so
+// that the file carries it wherever it goes: in parentheses, the comment every G & M control
+// reads, whatever comment form the post processor writes otherwise (a line a control rejects
+// would stop the program before it starts). Engraver commands have no comment: the run's
+// status tells.
+constexpr char PARTIAL_NOTE_FORM[] = "(%s)\n";
 bool mark_program_partial() {
-  const size_t left_out = g_make_nc.left_out.size();
-  const std::string& form = g_post_formats.comment_format;
+  const size_t left_out = static_cast<size_t>(g_make_nc.left_out_items);
+  const std::string form =
+      g_make_nc.output_kind == PP_OUTPUT_GM_CODES ? PARTIAL_NOTE_FORM : "";
   if (left_out == 0 || form.empty() || g_make_nc.proof_run) return true;
   char note[160];
   std::snprintf(note, sizeof note, "INCOMPLETE PROGRAM: %zu ITEM%s SET FOR MACHINING %s LEFT OUT",
@@ -125,6 +164,8 @@ int write_output(const PostProcessorDef& def) {
   if (g_surface_run.tube_point_pulled) host_show_catalogue_message(MSG_SURFACE_POINT_PULLED);
   if (result == POST_FAILED) {
     fail(g_post_run.failure);
+    // The lines written before the stop are no program: nothing of them is shown as one.
+    if (!g_make_nc.proof_run) free_nc_program_list();
     return 0;
   }
   if (g_make_nc.proof_run) {
@@ -171,6 +212,8 @@ int run_checked(const PostProcessorDef& def) {
   report_left_out();
   if (g_make_nc.items_encoded == 0) {
     g_make_nc.failure = "Nothing was machined.";
+    // The items left out were named: no empty program is shown after them.
+    if (!g_make_nc.left_out.empty()) g_make_nc.result_flags |= MAKE_NC_REFUSED;
     if (g_make_nc.left_out.empty()) host_show_catalogue_message(MSG_NOTHING_TO_MACHINE);
     return 0;
   }
@@ -186,7 +229,10 @@ int prepare_text_items() {
       set_item_flags(item, 0);
       continue;
     }
-    if (item_type(item) != ITEM_TEXT || !selected(item)) continue;
+    // An island text shapes its pocket even when it is not selected: it is laid out too.
+    if (item_type(item) != ITEM_TEXT || item_block(item) == nullptr ||
+        !(selected(item) || island_item(item)))
+      continue;
     uint8_t* stored = block_text_layout(item_block(item));
     if (stored == nullptr) continue;
     TextLayout layout;
@@ -281,6 +327,8 @@ int make_nc_program() {
     return 0;
   }
   g_make_nc.output_kind = g_make_nc.proof_run ? PP_OUTPUT_GM_CODES : def->output_kind;
+  // The checks judge heights, depths and sizes as this run's format writes them.
+  build_coord_formats(*def);
   g_surface_run = SurfaceRunState{};
   if (g_make_nc.output_kind == PP_OUTPUT_DXF) g_dxf_export.written = false;
   const bool dxf_aids =

@@ -21,9 +21,11 @@
 
 struct GeometryBlock;
 
-// Result flags of the last make_nc_program: with 0x20 or 0x80 set the page loop goes back to
-// the Drawing page.
+// Result flags of the last make_nc_program: with 0x20, 0x40 or 0x80 set the page loop goes back
+// to the Drawing page.
 constexpr uint8_t MAKE_NC_BACK_TO_DRAWING = 0x20;  // two outlines of a machining group cross
+constexpr uint8_t MAKE_NC_REFUSED = 0x40;  // the run said why it made no program: no page of
+                                           // an empty program opens after it
 constexpr uint8_t MAKE_NC_FAILED = 0x80;           // the Drawing page shows the problem point
 // Set in the kernel's status word by a run that made its program but left areas its tools
 // cannot reach (the kernel's problem point is the largest): the Drawing page shows them when it
@@ -37,7 +39,7 @@ constexpr int16_t MACHINING_GROUP_EXHAUSTED = 32534;     // an exhausted list wh
 constexpr char MAKE_NC_PROGRESS_TEXT[] =
     "Press \vESC\x13 to cancel (it may take a while to cancel)\n\n\n";
 constexpr char MAKE_NC_CENTERLINE_TEXT[] = "Centerline cutting...";
-// The head of the message listing the items a run left out (one per line after it). A run
+// The head of the message listing the items a run left out (one cause per line after it). A run
 // that makes a program without them still makes it; the program's first lines say how many
 // are missing, in the post processor's comment form where it has one.
 constexpr char MAKE_NC_LEFT_OUT_HEAD[] = "These items were not machined:\n";
@@ -51,7 +53,9 @@ struct MakeNcState {
   bool proof_run = false;           // the 3-D view's run: proof records instead of NC lines
   bool cancelled = false;           // Esc, or a failure that ended the run without output
   int32_t items_encoded = 0;        // direct and tool-path items put into the path code
-  std::vector<std::string> left_out;  // one line per item not machined, and why
+  std::vector<std::string> left_out;  // one line per cause of items not machined: the item,
+                                      // or many items as a range or count, and why
+  int32_t left_out_items = 0;         // the items the lines of left_out name
   std::string failure;              // why the last run produced nothing, or stopped short
   int32_t problem_item_id = 0;      // the item a check stopped at (0 none)
   std::unordered_set<const TextLine*> not_cut;  // left out: depth 0 or less, tool not listed

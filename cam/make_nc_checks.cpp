@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,8 @@
 
 #include "cam/make_nc_internal.h"
 
+using std::numbers::pi;
+
 using namespace make_nc_internal;
 
 namespace {
@@ -48,7 +51,7 @@ constexpr int32_t SURFACE_NEEDS_LENGTH_4 = 0x23C0;
 constexpr int32_t SURFACE_ROTARY = 0x3C00;
 
 // A tapered tool's size is its included angle in radians; the user knows it in degrees.
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
 
 constexpr char TEXT_ENGRAVER_ON_ROTARY[] =
     "Engraver commands have no rotary axis, so they can not be written for a job on a 4th-axis "
@@ -61,10 +64,28 @@ std::string number_text(double value) {
 }
 
 // The job's Z shift moves every cut up by itself.
-bool cuts_without_depth(const TextLine* item, const CamParams& params) {
+// A depth counts as the program writes it: one that rounds to 0 cuts nothing either. True when
+// a block the item cuts with cuts nothing; *depth is its depth.
+bool cuts_without_depth(const TextLine* item, const CamParams& params, double* depth) {
   const float shift = g_job_settings.z_shift;
-  if (params.finishing.cut_depth - shift <= 0.0f) return true;
-  return cuts_with_roughing(item, params) && params.roughing.cut_depth - shift <= 0.0f;
+  const auto nothing = [shift](float d) {
+    return nc_written_value(static_cast<double>(d) - shift, NC_VALUE_LENGTH) <= 0.0;
+  };
+  *depth = params.finishing.cut_depth;
+  if (nothing(params.finishing.cut_depth)) return true;
+  *depth = params.roughing.cut_depth;
+  return cuts_with_roughing(item, params) && nothing(params.roughing.cut_depth);
+}
+
+// Why the depth cuts nothing, as a left-out line says it.
+std::string no_depth_words(double depth) {
+  const float shift = g_job_settings.z_shift;
+  const double below = depth - shift;
+  std::string what = shift == 0.0f ? "its cutting depth" : "its cutting depth with the job's Z shift";
+  if (below > 0.0)
+    return what + " of " + nc_value_text(below) + " is written as 0 by this program's format (its "
+           "least step is " + nc_least_step_text(NC_VALUE_LENGTH) + "), so it would cut nothing";
+  return what + " is 0 or less, so it would cut nothing";
 }
 
 // The item's Z comes from its own nodes (a 3-D line), not from the cutting depth alone.
@@ -94,8 +115,12 @@ std::string tool_words(const CamToolBlock& tool) {
 // program writes: a block of no size under a number would cut with whatever that number's
 // tool change brought. Names the item, the block and the size.
 bool tool_size_writable(const TextLine* item, const CamToolBlock& tool, bool roughing) {
-  const std::string problem =
+  std::string problem =
       nc_value_problem(tool.size, NC_VALUE_SIZE, g_job_settings.units == JOB_UNITS_INCH);
+  // A diameter or radius that the program writes as 0 offsets and cuts nothing; a taper's size
+  // is its angle, no length.
+  if (problem.empty() && tool.shape != TOOL_SHAPE_TAPERED)
+    problem = nc_written_problem(tool.size, NC_VALUE_SIZE);
   if (problem.empty()) return true;
   g_make_nc.problem_item_id = item_id(item);
   fail(item_label(item) + ": its " + (roughing ? "roughing " : "") + "tool size of " +
@@ -194,13 +219,20 @@ bool rapid_heights_ready(LineList drawing) {
            problem + ", so no NC program was made.");
       return false;
     }
-    if (params.rapid_height + shift > 0.0f) continue;
+    // The height counts as the program writes it: one that rounds to 0 rapids at the surface.
+    const double above = static_cast<double>(params.rapid_height) + shift;
+    if (nc_written_value(above, NC_VALUE_LENGTH) > 0.0) continue;
     g_make_nc.problem_item_id = item_id(item);
     std::string height = "its rapid height " + number_text(params.rapid_height);
     if (shift != 0.0f) height += " with the job's Z shift " + number_text(shift);
+    if (above > 0.0)
+      height += " is written as 0 by this program's format (its least step is " +
+                nc_least_step_text(NC_VALUE_LENGTH) + "), at the top of the material";
+    else
+      height += " is not above the top of the material";
     fail(item_label(item) + ": " + height +
-         " is not above the top of the material, so the tool would rapid through the work. "
-         "Give it a rapid height above 0: no NC program was made.");
+         ", so the tool would rapid through the work. Give it a rapid height above 0: no NC "
+         "program was made.");
     return false;
   }
   return true;
@@ -247,17 +279,15 @@ void leave_out_items_not_cut(LineList drawing) {
     if (unlisted != 0) {
       g_make_nc.not_cut.insert(item);
       const std::string why = "its tool T" + std::to_string(unlisted) +
-                              " is not in the tool list, so its size and feeds are unknown; "
-                              "not machined";
+                              " is not in the tool list, so its size and feeds are unknown";
       leave_out(item, why.c_str());
       continue;
     }
-    if (item_has_own_z(item) || !cuts_without_depth(item, params)) continue;
+    if (item_has_own_z(item)) continue;
+    double depth = 0.0;
+    if (!cuts_without_depth(item, params, &depth)) continue;
     g_make_nc.not_cut.insert(item);
-    leave_out(item, g_job_settings.z_shift == 0.0f
-                        ? "its cutting depth is 0 or less, so it would cut nothing; not machined"
-                        : "its cutting depth with the job's Z shift is 0 or less, so it would "
-                          "cut nothing; not machined");
+    leave_out(item, no_depth_words(depth).c_str());
   }
 }
 

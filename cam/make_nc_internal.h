@@ -30,7 +30,12 @@ const PostProcessorDef* job_post_processor();
 std::string item_label(const TextLine* item);
 // Adds the item to the run's left-out lines with the reason.
 void leave_out(const TextLine* item, const char* why);
-// The run's failure: kept for the caller and shown to the user.
+// Items left out for one cause: one line naming them, one by one while they are few, else as
+// ranges of item numbers and their count.
+void leave_out_items(const std::vector<TextLine*>& items, const char* why);
+// The run's failure: shown to the user and kept for the caller (where memory allows: the text
+// may say that memory ran out, and telling it asks for none).
+void fail(const char* text);
 void fail(const std::string& text);
 
 // ---- Checks before the run ----------------------------------------------------------------------

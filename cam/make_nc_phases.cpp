@@ -51,10 +51,13 @@ uint32_t source_key(int16_t group, int16_t order) {
   return static_cast<uint32_t>(static_cast<uint16_t>(group)) << 16 | static_cast<uint16_t>(order);
 }
 
+// An island takes part in its pocket whether or not it is selected: a text left unticked in the
+// Engraving list is not engraved, but the letters it stands for must still stand, or be refused.
 bool tool_path_candidate(const TextLine* item) {
   const GeometryBlock* block = item_block(item);
   const uint8_t type = item_type(item);
-  return selected(item) && type != ITEM_POINT && type != ITEM_RESERVED_22 && block != nullptr &&
+  return block != nullptr && (selected(item) || island_item(item)) && type != ITEM_POINT &&
+         type != ITEM_RESERVED_22 &&
          block->cam_kind != GEOMETRY_KIND_DRAWING_AID && layer_visible(block) &&
          !left_out_before_run(item);
 }

@@ -192,6 +192,7 @@ bool engine_run_may_go_on(const std::vector<TextLine*>& collected) {
     // The engine has told the user why already.
     g_make_nc.cancelled = true;
     g_make_nc.failure = g_toolpath_engine.spill_error;
+    g_make_nc.result_flags |= MAKE_NC_REFUSED;
     return false;
   }
   if (g_toolpath_engine.abort || path_failed()) {
@@ -215,14 +216,14 @@ bool engine_run_may_go_on(const std::vector<TextLine*>& collected) {
 void name_unmachined(const std::vector<TextLine*>& items) {
   const ToolpathEngineState& g = g_toolpath_engine;
   const char* why = g.group_refused
-                        ? "its machining group was refused as a whole (see the message above); "
-                          "not machined"
+                        ? "its machining group was refused as a whole (see the message above)"
                     : g.missing_cuts_reported
-                        ? "the warning on its machining group gives the cause; not machined"
-                        : "no tool path fits (is the tool wider than the outline?); not machined";
-  for (TextLine* item : items) {
-    if (!island_item(item)) leave_out(item, why);
-  }
+                        ? "the warning on its machining group gives the cause"
+                        : "no tool path fits (is the tool wider than the outline?)";
+  std::vector<TextLine*> cut;
+  for (TextLine* item : items)
+    if (!island_item(item)) cut.push_back(item);
+  leave_out_items(cut, why);
 }
 
 // The collected items whose outer outlines made no path in the group's run: a pocket too

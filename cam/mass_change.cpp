@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <numbers>
 
 #include "cam/cam_defaults.h"
 #include "cam/machining_block.h"
@@ -12,13 +13,15 @@
 #include "records/job_settings.h"
 #include "store/line_list.h"
 
+using std::numbers::pi;
+
 MassChange g_mass_change;
 
 void reset_mass_change() { g_mass_change = MassChange{}; }
 
 namespace {
 
-constexpr float TAPER_DEFAULT_RAD = 1.0471976f;  // 60 degrees
+constexpr float TAPER_DEFAULT_RAD = static_cast<float>(pi / 3);  // 60 degrees
 constexpr float BALL_DEFAULT_RADIUS = 0.025f;
 
 bool given(float value) { return value != CAM_NOT_GIVEN; }

@@ -18,6 +18,9 @@ constexpr double TOUCH_PARAM = 1e-10;
 // Traced links shorter than this are left out: their neighbours meet at the same place, and
 // a link without length has no direction for the next offset.
 constexpr double LOOP_MIN_LINK = 1e-7;
+// A crossing whose other links all lie farther than this many offset distances is told in the
+// material by its own link, without a ray.
+constexpr double CLEAR_OF_OTHER_LINKS = 1.000001;
 
 // ---- collecting ----
 
@@ -135,6 +138,25 @@ void cross_overlapping_pairs(const RawOffset& raw, int32_t first_raw, int32_t la
                     [](const Pair& a, const Pair& b) { return a.second < b.second; });
     for (const Pair* p = run_first; p != run_last; ++p) cross_pair(raw, p->first, p->second, out);
   }
+}
+
+// A crossing on the offset of a region link stands in the material once every other link lies
+// farther from it than the offset distance: the way from it straight back to the link meets no
+// wall, and the material lies on the side the offset went (the left of every link's travel).
+// So it is where the crossing lies clear of the link's ends, and where two raw links meet at the
+// node they share: they share one only where the walls run straight on, or turn away from the
+// material and a joining arc closes the gap, and there the way back to the corner runs inside
+// the material's wedge. Only the other crossings need a ray to tell.
+bool stands_in_material_by_its_link(const RawOffset& raw, const OffsetCrossing& c) {
+  const auto clear = [&raw](int32_t link, double param) {
+    return raw.source[link] >= 0 && param > NEAR_END && param < 1.0 - NEAR_END;
+  };
+  if (clear(c.first_link, c.first_param) || clear(c.second_link, c.second_param)) return true;
+  if (raw.source[c.first_link] < 0 && raw.source[c.second_link] < 0) return false;
+  const ContourLink& a = raw.links[c.first_link];
+  const ContourLink& b = raw.links[c.second_link];
+  return (c.first_param == 1.0 && c.second_param == 0.0 && a.end_node == b.start_node) ||
+         (c.first_param == 0.0 && c.second_param == 1.0 && b.end_node == a.start_node);
 }
 
 void compact_crossings(std::vector<OffsetCrossing>* crossings) {
@@ -301,9 +323,14 @@ void drop_crossings_near_contour(const RegionView& region, const RawOffset& raw,
     const int32_t skip_a = raw.source[c.first_link];
     const int32_t skip_b = raw.source[c.second_link];
     // Links beyond the band cannot bring a point nearer than the offset distance.
-    bool keep =
-        !index_within(&index, c.x, c.y, reach * 1.001, reach * 0.99999995, skip_a, skip_b);
-    if (keep && d >= 0.0 && !index_in_material(&index, c.x, c.y, room)) keep = false;
+    // A crossing another link comes as near as the offset distance stands where offsets of
+    // two walls meet: only a ray tells which side of them it lies on.
+    bool near = true;
+    bool keep = !index_within_or_near(&index, c.x, c.y, reach * 1.001, reach * 0.99999995,
+                                      reach * CLEAR_OF_OTHER_LINKS, skip_a, skip_b, &near);
+    if (keep && d >= 0.0 && !(d > 0.0 && !near && stands_in_material_by_its_link(raw, c)) &&
+        !index_in_material(&index, c.x, c.y, room))
+      keep = false;
     if (!keep) c.first_link = CROSSING_REMOVED;
   }
   compact_crossings(crossings);

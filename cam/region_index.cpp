@@ -218,6 +218,20 @@ bool index_within(RegionIndex* index, double x, double y, double band, double li
   });
 }
 
+bool index_within_or_near(RegionIndex* index, double x, double y, double band, double limit,
+                          double near_limit, int32_t skip_a, int32_t skip_b, bool* near) {
+  *near = !(FAR_DISTANCE > near_limit);
+  if (!(FAR_DISTANCE > limit)) return true;
+  return visit_links_near(index, x, y, band, skip_a, skip_b, [&](const ContourLink& l) {
+    const double bx = x - l.bound_x, by = y - l.bound_y;
+    const double reach = band + l.bound_radius;
+    if (band > 0.0 && bx * bx + by * by > reach * reach) return false;
+    if (!segment_within(x, y, l, index->nodes, band, near_limit)) return false;
+    *near = true;
+    return segment_within(x, y, l, index->nodes, band, limit);
+  });
+}
+
 namespace {
 
 // The cells a horizontal ray from (x, y) passes: its row and its first and last column. The ray

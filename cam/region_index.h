@@ -59,6 +59,10 @@ double index_distance(RegionIndex* index, double x, double y, double band, int32
 // squares tell.
 bool index_within(RegionIndex* index, double x, double y, double band, double limit,
                   int32_t skip_a, int32_t skip_b);
+// index_within, and from the same walk *near: whether such a link lies within `near_limit` (at
+// least `limit`, at most `band`) too.
+bool index_within_or_near(RegionIndex* index, double x, double y, double band, double limit,
+                          double near_limit, int32_t skip_a, int32_t skip_b, bool* near);
 // True when the point lies in the material of the region (inside the boundary, outside every
 // island). The point must lie at least `room` off the region's links: its ray is moved in y by
 // less than that, to a height that passes every node clear of rounding.

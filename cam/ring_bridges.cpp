@@ -126,8 +126,8 @@ bool beyond_reach(const ContourLink& link, double x, double y, double reach) {
 
 double arc_sweep(double from, double to, int32_t direction) {
   double d = direction == CONTOUR_CLOCKWISE ? to - from : from - to;
-  while (d < 0.0) d += CONTOUR_TWO_PI;
-  while (d >= CONTOUR_TWO_PI) d -= CONTOUR_TWO_PI;
+  while (d < 0.0) d += ANGLE_TWO_PI;
+  while (d >= ANGLE_TWO_PI) d -= ANGLE_TWO_PI;
   return d;
 }
 

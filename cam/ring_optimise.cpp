@@ -4,8 +4,11 @@
 // half circle and left with a short lead-out into the cleared area.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "cam/ring_linking_internal.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -237,11 +240,11 @@ void round_corner(RingLinkRun* run, int32_t n, const Tool& tool) {
   double c = increasing ? joint_angle(run->links, run->nodes, u, v)
                         : joint_angle(run->links, run->nodes, v, u);
   int32_t turn = increasing ? 0 : 1;
-  if (c > CONTOUR_PI) {
-    c = CONTOUR_TWO_PI - c;
+  if (c > pi) {
+    c = ANGLE_TWO_PI - c;
     turn = 1 - turn;
   }
-  if (!(c > 0.2 * CONTOUR_PI && c < 0.9 * CONTOUR_PI)) return;
+  if (!(c > 0.2 * pi && c < 0.9 * pi)) return;
   const double half_sin = std::sin(c / 2.0);
   const double rho = e * half_sin / (1.0 - half_sin);
   const double len_u = segment_length(lu, run->nodes);

@@ -42,8 +42,8 @@ double segment_run(const RingPathRecord& before, const RingPathRecord& record, d
   *radius = std::hypot(before.x - record.cx, before.y - record.cy);
   *a0 = bearing_angle(before.x - record.cx, before.y - record.cy);
   *a1 = bearing_angle(record.x - record.cx, record.y - record.cy);
-  if (record.code == RING_ARC_CW && *a0 > *a1) *a1 += CONTOUR_TWO_PI;
-  if (record.code == RING_ARC_CCW && *a1 > *a0) *a0 += CONTOUR_TWO_PI;
+  if (record.code == RING_ARC_CW && *a0 > *a1) *a1 += ANGLE_TWO_PI;
+  if (record.code == RING_ARC_CCW && *a1 > *a0) *a0 += ANGLE_TWO_PI;
   return std::fabs(*a1 - *a0) * *radius;
 }
 

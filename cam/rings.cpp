@@ -146,6 +146,24 @@ PassTool pass_tool(const ContourSettings& s, bool finishing) {
   return t;
 }
 
+// Keeps the loops of the pass's first ring (all the ring arrays hold yet): the last pass's are
+// where the tool's centre stands nearest the walls.
+void keep_tool_centre_loops(const PassState& p) {
+  ToolpathEngineState& g = g_toolpath_engine;
+  TracedLoops& kept = g.tool_centre_loops;
+  kept.links = g.ring_links;
+  kept.nodes = g.ring_nodes;
+  kept.first.clear();
+  kept.last.clear();
+  for (int32_t k = 0; k < p.region_count; ++k) {
+    const OffsetRegion& r = p.regions[k];
+    kept.first.push_back(r.start);
+    kept.last.push_back(r.end);
+    kept.first.insert(kept.first.end(), r.island_start.begin(), r.island_start.end());
+    kept.last.insert(kept.last.end(), r.island_end.begin(), r.island_end.end());
+  }
+}
+
 // The rings of one pass: first offset of the working outline, then the ring loop.
 int32_t make_pass_rings(int32_t start, int32_t end, const int32_t* island_start,
                         const int32_t* island_end, int32_t island_count, const PassTool& tool,
@@ -176,6 +194,7 @@ int32_t make_pass_rings(int32_t start, int32_t end, const int32_t* island_start,
   if (r != ENGINE_DONE) return r;
   p.region_count = out.region_count;
   p.last_factor = out.used_factor;
+  keep_tool_centre_loops(p);
   queue_split_regions(&p, 1, tool.width * out.used_factor);
   p.check = 1;
   return step_rings(tool, shape, s, &p);
@@ -385,7 +404,7 @@ static void note_unreached_areas(int32_t n, const int32_t* island_start, const i
   region.island_count = island_count;
   const double width = s.finish_rings > 0 ? s.finish_width : s.rough_width;
   find_unreached_areas(region, width / 2.0 + (s.finish_rings > 0 ? 0.0 : s.finish_allowance),
-                       &g.unreached_areas);
+                       g.tool_centre_loops, &g.unreached_areas);
 }
 
 bool count_width_retry() {

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
 
 #include "cam/toolpath_engine_internal.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -205,7 +208,7 @@ void free_roughing_outlines() { g_toolpath_engine.coverage = CoverageOutlines{};
 double corner_uncut_depth(const ContourSettings& settings, double angle_deg) {
   // A tool of radius R whose edge keeps the allowance A from both walls of a corner of angle
   // a reaches, on the corner's bisector, to A + R (1 - sin(a / 2)) from either wall.
-  const double half_angle = angle_deg * CONTOUR_PI / 180.0 * 0.5;
+  const double half_angle = angle_deg * pi / 180.0 * 0.5;
   return settings.finish_allowance + (1.0 - std::sin(half_angle)) * 0.5 * settings.rough_width;
 }
 

@@ -3,6 +3,7 @@
 // between characters, arcs, vertical text and the NC comments of its glyphs.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "text/stroke_fonts.h"
 #include "text/text_layout.h"
 #include "text/truetype_faces.h"
+
+using std::numbers::pi;
 
 using walker_internal::reach_start;
 using walker_internal::send_move;
@@ -240,14 +243,14 @@ void start_text_walk(const TextSetup& setup, TextWalk* tw) {
   tw->gap_pen = (!setup.truetype && l.font_number >= FONT_NUMBER_NO_PEN_SPACING) ? 0.0 : tw->pen;
   tw->spacing = l.spacing * l.height / setup.h;
   tw->width_factor = l.width_factor > 0.0f ? l.width_factor : 1.0;
-  tw->angle = l.angle * ANGLE_PI / 180.0;
+  tw->angle = l.angle * pi / 180.0;
   tw->vertical = (l.flags & TEXT_FLAG_VERTICAL) != 0;
   tw->on_arc = l.arc_radius > 0.0f;
   tw->sign = l.arc_direction != 0 ? 1.0 : -1.0;
   tw->origin = l.start;
   tw->anchor = l.anchor;
   GlyphTransform& t = g_glyph_decoder.transform;
-  t.slant = static_cast<float>(std::tan(l.slant * ANGLE_PI / 180.0));
+  t.slant = static_cast<float>(std::tan(l.slant * pi / 180.0));
   t.mirrored = (l.flags & TEXT_FLAG_MIRRORED) != 0;
   t.vertical = tw->vertical;
   if (!tw->on_arc) return;
@@ -276,7 +279,7 @@ void place_on_arc(TextWalk* tw, const TextCharacter& ch, double gap) {
   GlyphTransform& t = g_glyph_decoder.transform;
   // Clockwise the glyph's X runs along the chord; the turned and mirrored glyphs negate X, so
   // the same frame runs them the other way.
-  const double direction = middle - ANGLE_PI / 2;
+  const double direction = middle - pi / 2;
   const PointF start = on_circle(tw->anchor, r, tw->arc_angle);
   t.mirror_shift = t.mirrored || t.arc_turn;
   if (ch.drawn) walk_character(tw, ch.glyph, start, direction, tw->h);
@@ -291,10 +294,10 @@ void place_vertical_on_arc(TextWalk* tw, const TextCharacter& ch, double gap) {
   const double turn = chord_angle(tw->h, r);
   const double middle = tw->arc_angle + tw->sign * turn / 2;
   // The glyph's tops point back along the arc; its X runs across it (outwards when clockwise).
-  const double up = middle - tw->sign * ANGLE_PI / 2;
+  const double up = middle - tw->sign * pi / 2;
   g_glyph_decoder.transform.half_advance = static_cast<float>(ch.advance / 2);
   const PointF base = on_circle(tw->anchor, r, tw->arc_angle + tw->sign * turn);
-  if (ch.drawn) walk_character(tw, ch.glyph, base, up - ANGLE_PI / 2, tw->h);
+  if (ch.drawn) walk_character(tw, ch.glyph, base, up - pi / 2, tw->h);
   else ++tw->characters;
   tw->arc_angle += tw->sign * turn;
 }

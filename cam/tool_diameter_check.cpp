@@ -2,6 +2,7 @@
 #include "cam/tool_diameter_check.h"
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "cam/item_walkers.h"
@@ -15,12 +16,14 @@
 #include "records/preferences.h"
 #include "store/line_list.h"
 
+using std::numbers::pi;
+
 ToolDiameterState g_tool_diameter;
 
 namespace {
 
 // Arcs that sweep nearly nothing or a whole turn are drawn as lines.
-constexpr float PREVIEW_WHOLE_TURN = 6.283f;
+constexpr float PREVIEW_WHOLE_TURN = static_cast<float>(2 * pi - 0.0002);
 constexpr float PREVIEW_SHORT_SWEEP = 0.0002f;
 
 bool segment(int32_t code) {

@@ -62,6 +62,7 @@ void free_engine_arrays() {
   g.ring_nodes = {};
   g.boundary_rings = {};
   g.island_rings = {};
+  g.tool_centre_loops = {};
   g.ring_path.clear();
   g.ring_path_count = 0;
   g.coverage = CoverageOutlines{};
@@ -442,7 +443,7 @@ bool spill_path_records(const PathRecord* records, int32_t count) {
                       temp_folder();
       return false;
     }
-    g.spill_file = std::fopen(path.c_str(), "wbe");
+    g.spill_file = open_work_file(path);
     if (g.spill_file == nullptr) {
       g.spill_error = "the temporary tool-path file could not be created";
       return false;

@@ -206,6 +206,9 @@ struct ToolpathEngineState {
   std::vector<ContourNode> ring_nodes;
   std::vector<RingEntry> boundary_rings;
   std::vector<RingEntry> island_rings;
+  // The first ring of the attempt's last pass, as traced: where the tool's centre stands
+  // nearest the walls, from which the areas it cannot reach are found without a second offset.
+  TracedLoops tool_centre_loops;
   // The ring path of the current outer outline and its record count (the end code lies
   // behind the counted records).
   std::vector<RingPathRecord> ring_path;

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 #include "nc/cam_host.h"
 #include "records/job_settings.h"
 #include "store/record_bytes.h"
+
+using std::numbers::pi;
 
 // ---- Stored layout --------------------------------------------------------------------------
 
@@ -64,21 +67,22 @@ void tool_to_cam_block(const ToolRecord& tool, CamToolBlock* block) {
   block->feed_unit = tool.feed_unit;
 }
 
+void tool_to_cam_block_in_units(const ToolRecord& tool, uint8_t job_units, CamToolBlock* block) {
+  tool_to_cam_block(tool, block);
+  const uint8_t tool_units = tool.units == TOOL_UNITS_INCH ? JOB_UNITS_INCH : JOB_UNITS_MILLIMETRE;
+  const double factor = units_factor(tool_units, job_units);
+  if (factor == 1.0) return;
+  float* size = block->shape == TOOL_SHAPE_TAPERED ? &block->tip_diameter : &block->size;
+  for (float* length : {size, &block->step_down, &block->feed})
+    *length = static_cast<float>(*length * factor);
+}
+
 void take_picked_tool(const ToolRecord& tool, uint8_t job_units, bool width_gives_depth,
                       CamToolBlock* block) {
   const int16_t old_number = block->tool_number;
-  tool_to_cam_block(tool, block);
+  tool_to_cam_block_in_units(tool, job_units, block);
   if (block->tool_number == 0 && old_number > 0) block->tool_number = old_number;
   if (block->tool_number < 1) block->tool_number = 1;
-  const uint8_t job_tool_units = job_units == JOB_UNITS_INCH ? TOOL_UNITS_INCH : TOOL_UNITS_MM;
-  if (tool.units != job_tool_units) {
-    const double factor = tool.units == TOOL_UNITS_INCH ? TOOL_INCH_TO_MM : TOOL_MM_TO_INCH;
-    if (block->shape == TOOL_SHAPE_TAPERED)
-      block->tip_diameter = static_cast<float>(block->tip_diameter * factor);
-    else
-      block->size = static_cast<float>(block->size * factor);
-    block->step_down = static_cast<float>(block->step_down * factor);
-  }
   if (block->shape == TOOL_SHAPE_FLAT) {
     block->cut_width = block->size;
     return;
@@ -115,7 +119,7 @@ std::string tool_not_listed_text(int tool_number) {
 ToolRecord new_tool_record() {
   ToolRecord tool;
   tool.shape = TOOL_SHAPE_TAPERED;
-  tool.size = 1.0471976f;  // 60 degrees
+  tool.size = static_cast<float>(pi / 3);  // 60 degrees
   tool.rpm = 5000;
   tool.plunge_percent = 40;
   tool.stepover_percent = 45;

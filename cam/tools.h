@@ -49,18 +49,17 @@ LineExtra tool_record_extra(const ToolRecord& tool);
 bool line_tool_record(const TextLine* line, ToolRecord* tool);
 // Copies the 26 shared bytes (size to feed unit) into a tool block.
 void tool_to_cam_block(const ToolRecord& tool, CamToolBlock* block);
+// The same in `job_units`: a tool of the other unit has its lengths converted with the one unit
+// factor (the tip, not the angle, of a tapered tool; the size of the others; the step-down; the
+// feed, per minute or per revolution, a length too).
+void tool_to_cam_block_in_units(const ToolRecord& tool, uint8_t job_units, CamToolBlock* block);
 
 // Cutting depths above this mean "not given": width and depth are not derived from each other.
 constexpr float CAM_DEPTH_NOT_DERIVED = 100.0f;
 inline bool depth_is_given(float depth) { return depth <= CAM_DEPTH_NOT_DERIVED; }
-// Unit factors of a tool picked into a job of the other units.
-constexpr double TOOL_INCH_TO_MM = 25.4;
-constexpr double TOOL_MM_TO_INCH = 0.03937;
-
 // A tool picked from the list into a working tool block: its first 26 bytes replace the block's
 // (a picked tool number of 0 keeps a positive old number; below 1 becomes 1); lengths of a tool
-// in the other units are converted (the tip, not the angle, of a tapered tool; the size of the
-// others; the step-down; never the feed); a flat end mill cuts its diameter; a shaped tool's
+// in the other units are converted (tool_to_cam_block_in_units); a flat end mill cuts its diameter; a shaped tool's
 // width is first kept cuttable (a ball's below 0.9 x its radius, a taper's above 1.001 x its tip),
 // then the depth follows the width (width_gives_depth) or the width the depth, while the depth
 // is given.

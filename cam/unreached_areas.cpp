@@ -1,14 +1,17 @@
 // Areas of a pocket its tool cannot reach, found on a grid: the cells inside the region that
-// lie neither where the tool's centre can stand (the region offset by the radius) nor within a
-// radius of it.
+// lie neither where the tool's centre can stand nor within a radius of it. Each set of cells is
+// kept row by row as runs of cells, so the work grows with the walls' length and not with the
+// pocket's area: most rows of a large pocket are a few long runs.
 #include "cam/unreached_areas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
-#include "cam/offset_loops.h"
 #include "cam/toolpath_engine.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -19,7 +22,6 @@ constexpr int32_t MAX_CELLS_PER_SIDE = 600;
 constexpr double REACH_SLACK_CELLS = 1.5;
 // Arcs are flattened in steps of at most this angle.
 constexpr double ARC_STEP = 0.05;
-constexpr double PI = 3.14159265358979323846;
 
 struct Edge {
   double x0, y0, x1, y1;
@@ -40,9 +42,9 @@ void add_edges(const ContourLink* links, const ContourNode* nodes, int32_t first
     const double a0 = std::atan2(s.y - c.y, s.x - c.x);
     double sweep = std::atan2(e.y - c.y, e.x - c.x) - a0;
     if (l.direction == CONTOUR_COUNTER_CLOCKWISE) {
-      while (sweep <= 0.0) sweep += 2.0 * PI;
+      while (sweep <= 0.0) sweep += 2.0 * pi;
     } else {
-      while (sweep >= 0.0) sweep -= 2.0 * PI;
+      while (sweep >= 0.0) sweep -= 2.0 * pi;
     }
     const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / ARC_STEP)));
     double px = s.x, py = s.y;
@@ -60,8 +62,33 @@ void add_edges(const ContourLink* links, const ContourNode* nodes, int32_t first
 struct Grid {
   double low_x = 0.0, low_y = 0.0, cell = 1.0;
   int32_t columns = 0, rows = 0;
-  size_t at(int32_t i, int32_t j) const { return static_cast<size_t>(j) * columns + i; }
 };
+
+// A run of cells of one row: the columns from..to.
+struct Run {
+  int32_t from, to;
+};
+
+// Runs of cells, row by row: row j's runs are runs[begin[j]] up to runs[begin[j + 1]], in column
+// order, each apart from the next by at least one cell.
+struct RowRuns {
+  std::vector<int32_t> begin{0};
+  std::vector<Run> runs;
+};
+
+// Adds a run to the row being built (the last row begun); runs come in order of their first
+// column, and one that meets or touches the row's last run joins it.
+void add_run(RowRuns* rows, Run r) {
+  if (r.from > r.to) return;
+  if (static_cast<int32_t>(rows->runs.size()) > rows->begin.back() &&
+      r.from <= rows->runs.back().to + 1) {
+    rows->runs.back().to = std::max(rows->runs.back().to, r.to);
+    return;
+  }
+  rows->runs.push_back(r);
+}
+
+void end_row(RowRuns* rows) { rows->begin.push_back(static_cast<int32_t>(rows->runs.size())); }
 
 // The rows whose centre line the edge may cross: a row more on each side than its ends reach,
 // every row for an edge without finite ends. The crossing itself is decided by the row.
@@ -76,10 +103,9 @@ void edge_rows(const Grid& g, const Edge& e, int32_t* first, int32_t* last) {
   *last = static_cast<int32_t>(std::clamp(std::ceil(high) + 1.0, 0.0, top_row));
 }
 
-// Marks the cells whose centres lie inside the edges' loops (an odd number of crossings). Each
-// row reads only the edges filed under it, in their order.
-std::vector<char> fill_inside(const Grid& g, const std::vector<Edge>& edges) {
-  std::vector<char> inside(static_cast<size_t>(g.columns) * g.rows, 0);
+// The cells whose centres lie inside the edges' loops (an odd number of crossings). Each row
+// reads only the edges filed under it, in their order.
+RowRuns runs_inside(const Grid& g, const std::vector<Edge>& edges) {
   std::vector<int32_t> row_begin(static_cast<size_t>(g.rows) + 1, 0);
   for (const Edge& e : edges) {
     int32_t first = 0, last = -1;
@@ -94,6 +120,7 @@ std::vector<char> fill_inside(const Grid& g, const std::vector<Edge>& edges) {
     edge_rows(g, edges[k], &first, &last);
     for (int32_t j = first; j <= last; ++j) row_edges[fill[j]++] = static_cast<int32_t>(k);
   }
+  RowRuns inside;
   std::vector<double> xs;
   for (int32_t j = 0; j < g.rows; ++j) {
     const double y = g.low_y + (j + 0.5) * g.cell;
@@ -108,43 +135,138 @@ std::vector<char> fill_inside(const Grid& g, const std::vector<Edge>& edges) {
       const int32_t from = std::max(0, static_cast<int32_t>(std::ceil((xs[k] - g.low_x) / g.cell - 0.5)));
       const int32_t to =
           std::min(g.columns - 1, static_cast<int32_t>(std::floor((xs[k + 1] - g.low_x) / g.cell - 0.5)));
-      for (int32_t i = from; i <= to; ++i) inside[g.at(i, j)] = 1;
+      add_run(&inside, {from, to});
     }
+    end_row(&inside);
   }
   return inside;
 }
 
-// Marks every cell within `reach` of a centre cell; only centre cells beside a cell that is
-// none need their discs (the others' lie within those and the centre cells).
-std::vector<char> cells_reached(const Grid& g, const std::vector<char>& centre, double reach) {
-  std::vector<char> reached = centre;
+// Every cell within `reach` of a centre cell (the centre cells among them): for each row, the
+// centre runs of the rows a disc spans, each widened by the disc's half width at that height.
+RowRuns runs_reached(const Grid& g, const RowRuns& centre, double reach) {
   const int32_t r = static_cast<int32_t>(std::ceil(reach / g.cell));
-  std::vector<std::pair<int32_t, int32_t>> disc;
+  // half[dj + r]: the widest column step of the disc dj rows away, -1 where it has none.
+  std::vector<int32_t> half(static_cast<size_t>(2 * r + 1), -1);
   for (int32_t dj = -r; dj <= r; ++dj)
-    for (int32_t di = -r; di <= r; ++di)
-      if (std::hypot(di, dj) * g.cell <= reach) disc.emplace_back(di, dj);
+    for (int32_t di = r; di >= 0 && half[dj + r] < 0; --di)
+      if (std::hypot(di, dj) * g.cell <= reach) half[dj + r] = di;
+  RowRuns reached;
+  std::vector<Run> widened;
   for (int32_t j = 0; j < g.rows; ++j) {
-    for (int32_t i = 0; i < g.columns; ++i) {
-      if (!centre[g.at(i, j)]) continue;
-      const bool border = i == 0 || j == 0 || i == g.columns - 1 || j == g.rows - 1 ||
-                          !centre[g.at(i - 1, j)] || !centre[g.at(i + 1, j)] ||
-                          !centre[g.at(i, j - 1)] || !centre[g.at(i, j + 1)];
-      if (!border) continue;
-      for (const auto& [di, dj] : disc) {
-        const int32_t a = i + di, b = j + dj;
-        if (a >= 0 && b >= 0 && a < g.columns && b < g.rows) reached[g.at(a, b)] = 1;
-      }
+    widened.clear();
+    for (int32_t dj = -r; dj <= r; ++dj) {
+      const int32_t w = half[dj + r], row = j + dj;
+      if (w < 0 || row < 0 || row >= g.rows) continue;
+      for (int32_t k = centre.begin[row]; k < centre.begin[row + 1]; ++k)
+        widened.push_back({std::max(0, centre.runs[k].from - w),
+                           std::min(g.columns - 1, centre.runs[k].to + w)});
     }
+    std::sort(widened.begin(), widened.end(), [](const Run& a, const Run& b) { return a.from < b.from; });
+    for (const Run& run : widened) add_run(&reached, run);
+    end_row(&reached);
   }
   return reached;
 }
 
+// The cells of `all` that are not in `taken`, row by row.
+RowRuns runs_left(const Grid& g, const RowRuns& all, const RowRuns& taken) {
+  RowRuns left;
+  for (int32_t j = 0; j < g.rows; ++j) {
+    int32_t t = taken.begin[j];
+    const int32_t t_end = taken.begin[j + 1];
+    for (int32_t k = all.begin[j]; k < all.begin[j + 1]; ++k) {
+      int32_t from = all.runs[k].from;
+      const int32_t to = all.runs[k].to;
+      while (t < t_end && taken.runs[t].to < from) ++t;
+      for (int32_t u = t; u < t_end && taken.runs[u].from <= to && from <= to; ++u) {
+        add_run(&left, {from, taken.runs[u].from - 1});
+        from = std::max(from, taken.runs[u].to + 1);
+      }
+      add_run(&left, {from, to});
+    }
+    end_row(&left);
+  }
+  return left;
+}
+
+int32_t find_root(std::vector<int32_t>* parent, int32_t k) {
+  std::vector<int32_t>& p = *parent;
+  while (p[k] != k) {
+    p[k] = p[p[k]];
+    k = p[k];
+  }
+  return k;
+}
+
+// Joins the two runs' areas; the root of an area is its first run in row order.
+void join_runs(std::vector<int32_t>* parent, int32_t a, int32_t b) {
+  a = find_root(parent, a);
+  b = find_root(parent, b);
+  if (a < b) (*parent)[b] = a;
+  if (b < a) (*parent)[a] = b;
+}
+
+// What an area of cells adds up to.
+struct CellSum {
+  int64_t count = 0, sum_i = 0, sum_j = 0;
+  int32_t low_i = 0, low_j = 0, high_i = 0, high_j = 0;
+};
+
+// The cells left, gathered into areas of cells that share a side, in the order of each area's
+// first cell row by row; those smaller than `least` are dropped.
+void gather_areas(const Grid& g, const RowRuns& left, double least, std::vector<UnreachedArea>* out) {
+  const int32_t n = static_cast<int32_t>(left.runs.size());
+  std::vector<int32_t> parent(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k) parent[k] = k;
+  for (int32_t j = 0; j + 1 < g.rows; ++j) {
+    int32_t a = left.begin[j], b = left.begin[j + 1];
+    const int32_t a_end = left.begin[j + 1], b_end = left.begin[j + 2];
+    while (a < a_end && b < b_end) {
+      const Run& p = left.runs[a];
+      const Run& q = left.runs[b];
+      if (p.from <= q.to && q.from <= p.to) join_runs(&parent, a, b);
+      if (p.to < q.to) ++a; else ++b;
+    }
+  }
+  std::vector<CellSum> sums(static_cast<size_t>(n));
+  for (int32_t j = 0; j < g.rows; ++j) {
+    for (int32_t k = left.begin[j]; k < left.begin[j + 1]; ++k) {
+      const Run& run = left.runs[k];
+      CellSum& s = sums[find_root(&parent, k)];
+      const int64_t cells = run.to - run.from + 1;
+      if (s.count == 0) {
+        s.low_i = run.from;
+        s.high_i = run.to;
+        s.low_j = s.high_j = j;
+      }
+      s.count += cells;
+      s.sum_i += (static_cast<int64_t>(run.from) + run.to) * cells / 2;
+      s.sum_j += static_cast<int64_t>(j) * cells;
+      s.low_i = std::min(s.low_i, run.from);
+      s.high_i = std::max(s.high_i, run.to);
+      s.low_j = std::min(s.low_j, j);
+      s.high_j = std::max(s.high_j, j);
+    }
+  }
+  for (int32_t k = 0; k < n; ++k) {
+    const CellSum& s = sums[k];
+    if (parent[k] != k || s.count == 0) continue;
+    const double count = static_cast<double>(s.count);
+    const double area = count * g.cell * g.cell;
+    if (area < least) continue;
+    out->push_back({area, g.low_x + (static_cast<double>(s.sum_i) / count + 0.5) * g.cell,
+                    g.low_y + (static_cast<double>(s.sum_j) / count + 0.5) * g.cell,
+                    g.low_x + s.low_i * g.cell, g.low_y + s.low_j * g.cell,
+                    g.low_x + (s.high_i + 1) * g.cell, g.low_y + (s.high_j + 1) * g.cell});
+  }
+}
+
 }  // namespace
 
-void find_unreached_areas(const RegionView& region, double radius, std::vector<UnreachedArea>* out) {
+void find_unreached_areas(const RegionView& region, double radius, const TracedLoops& centre,
+                          std::vector<UnreachedArea>* out) {
   if (!(radius > 0.0) || region.end < region.start) return;
-  TracedLoops centre_loops;
-  if (offset_region_loops(region, radius, &centre_loops) != ENGINE_DONE) return;
   std::vector<Edge> walls;
   add_edges(region.links, region.nodes, region.start, region.end, &walls);
   double low_x = 1e300, low_y = 1e300, high_x = -1e300, high_y = -1e300;
@@ -164,51 +286,11 @@ void find_unreached_areas(const RegionView& region, double radius, std::vector<U
   g.low_y = low_y;
   g.columns = static_cast<int32_t>(std::ceil((high_x - low_x) / g.cell)) + 1;
   g.rows = static_cast<int32_t>(std::ceil((high_y - low_y) / g.cell)) + 1;
-  const std::vector<char> inside = fill_inside(g, walls);
   std::vector<Edge> centre_edges;
-  for (size_t k = 0; k < centre_loops.first.size(); ++k)
-    add_edges(centre_loops.links.data(), centre_loops.nodes.data(), centre_loops.first[k],
-              centre_loops.last[k], &centre_edges);
-  const std::vector<char> reached =
-      cells_reached(g, fill_inside(g, centre_edges), radius + REACH_SLACK_CELLS * g.cell);
-  // The cells left, gathered into areas of cells that share a side.
-  std::vector<char> seen(inside.size(), 0);
-  std::vector<int32_t> stack;
-  const double least = PI * radius * radius;
-  for (int32_t j0 = 0; j0 < g.rows; ++j0) {
-    for (int32_t i0 = 0; i0 < g.columns; ++i0) {
-      const size_t start = g.at(i0, j0);
-      if (!inside[start] || reached[start] || seen[start]) continue;
-      seen[start] = 1;
-      stack.assign(1, static_cast<int32_t>(start));
-      double count = 0.0, sum_x = 0.0, sum_y = 0.0;
-      int32_t low_i = i0, low_j = j0, high_i = i0, high_j = j0;
-      while (!stack.empty()) {
-        const int32_t c = stack.back();
-        stack.pop_back();
-        const int32_t i = c % g.columns, j = c / g.columns;
-        count += 1.0;
-        sum_x += i;
-        sum_y += j;
-        low_i = std::min(low_i, i);
-        low_j = std::min(low_j, j);
-        high_i = std::max(high_i, i);
-        high_j = std::max(high_j, j);
-        const int32_t next[4][2] = {{i - 1, j}, {i + 1, j}, {i, j - 1}, {i, j + 1}};
-        for (const auto& n : next) {
-          if (n[0] < 0 || n[1] < 0 || n[0] >= g.columns || n[1] >= g.rows) continue;
-          const size_t m = g.at(n[0], n[1]);
-          if (!inside[m] || reached[m] || seen[m]) continue;
-          seen[m] = 1;
-          stack.push_back(static_cast<int32_t>(m));
-        }
-      }
-      const double area = count * g.cell * g.cell;
-      if (area < least) continue;
-      out->push_back({area, g.low_x + (sum_x / count + 0.5) * g.cell,
-                      g.low_y + (sum_y / count + 0.5) * g.cell, g.low_x + low_i * g.cell,
-                      g.low_y + low_j * g.cell, g.low_x + (high_i + 1) * g.cell,
-                      g.low_y + (high_j + 1) * g.cell});
-    }
-  }
+  for (size_t k = 0; k < centre.first.size(); ++k)
+    add_edges(centre.links.data(), centre.nodes.data(), centre.first[k], centre.last[k],
+              &centre_edges);
+  const RowRuns reached =
+      runs_reached(g, runs_inside(g, centre_edges), radius + REACH_SLACK_CELLS * g.cell);
+  gather_areas(g, runs_left(g, runs_inside(g, walls), reached), pi * radius * radius, out);
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "cam/offset_loops.h"
 #include "cam/region_index.h"
 
 // One area left standing: its size (job units squared), a point inside it, and the box it
@@ -17,7 +18,10 @@ struct UnreachedArea {
 };
 
 // The areas of the region (boundary counter-clockwise, islands clockwise) that a tool of
-// `radius` cannot reach, each at least as large as the tool's own disc, found on a grid of cells
-// no larger than a third of the radius (coarser on a pocket too large for that, which then
-// misses areas thinner than its cells). Appends to `out`.
-void find_unreached_areas(const RegionView& region, double radius, std::vector<UnreachedArea>* out);
+// `radius` cannot reach, each at least as large as the tool's own disc. `centre` holds the
+// closed loops where the tool's centre stands on its first ring (the region offset inward by
+// the radius, as the engine traced it for that ring), so that no second offset is made. Found
+// on a grid of cells no larger than a third of the radius (coarser on a pocket too large for
+// that, which then misses areas thinner than its cells). Appends to `out`.
+void find_unreached_areas(const RegionView& region, double radius, const TracedLoops& centre,
+                          std::vector<UnreachedArea>* out);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,15 @@
 #include "ui/picture_menu.h"
 #include "ui/pointer_motion.h"
 
+using std::numbers::pi;
+
 ArrayFormState g_array_form;
 
 namespace {
 
-constexpr double DEGREES = 57.29577951308232;
-constexpr double RADIANS = 0.017453292519943295;
-constexpr double QUARTER_TURN = 1.5707963267948966;
+constexpr double DEGREES = 180 / pi;
+constexpr double RADIANS = pi / 180;
+constexpr double QUARTER_TURN = pi / 2;
 
 // Control ids (the entry fields' ids are their indices).
 constexpr uint8_t ID_OK = 96;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "cam/cam_defaults.h"
@@ -30,9 +31,10 @@
 #include "store/message_ids.h"
 #include "ui/message_box.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr float START_PIXELS = 4.0f;       // the new item's first size, in pixels
 constexpr float SLOT_END_PIXELS = 8.0f;    // the slot's end arcs start this wide
 constexpr uint16_t CREATE_PICK_MODE = 0x0A;
@@ -237,7 +239,7 @@ void run_tool(int code) {
       r->code = s;
       r->sweep = SWEEP_CENTRE_CIRCLE;
       r->point = x_fixed ? PointF{p.x, p.y + s} : PointF{p.x + s, p.y};
-      r->start_angle = x_fixed ? static_cast<float>(PI / 2) : 0.0f;
+      r->start_angle = x_fixed ? static_cast<float>(pi / 2) : 0.0f;
       r[1].point = r->point;
       number_nodes(item, &e);
       link_bounding_box(r);
@@ -276,7 +278,7 @@ void run_tool(int code) {
       r->centre = p;
       for (int i = 0; i < n; ++i) r[i].code = LINK_RIGID_LINE;
       set_new_polygon_node_flags(r, n);
-      place_polygon_nodes(r, r, s, x_fixed ? PI / 2 : 0.0, n);
+      place_polygon_nodes(r, r, s, x_fixed ? pi / 2 : 0.0, n);
       number_nodes(item, &e);
       item_bounding_boxes(item);
       point_hover_at(item, 0, PICK_START_NODE, NODE_POINT_CURRENT);
@@ -382,19 +384,19 @@ void build_slot_from_line(DrawingItem* item, float end_radius) {
   n[1].code = end_radius;
   n[1].centre = b;
   n[1].link_flags = LINK_CLOCKWISE;
-  n[1].sweep = static_cast<float>(PI);
-  n[1].start_angle = static_cast<float>(3 * PI / 2);
+  n[1].sweep = static_cast<float>(pi);
+  n[1].start_angle = static_cast<float>(3 * pi / 2);
   n[2].code = LINK_RIGID_LINE;
   n[3].code = end_radius;
   n[3].centre = a;
   n[3].link_flags = LINK_CLOCKWISE;
-  n[3].sweep = static_cast<float>(PI);
-  n[3].start_angle = static_cast<float>(PI / 2);
+  n[3].sweep = static_cast<float>(pi);
+  n[3].start_angle = static_cast<float>(pi / 2);
   // The sides run along the centre line, end_radius to its left (first) and right (back).
-  polar_point(&a, end_radius, along + PI / 2, &n[0].point);
-  polar_point(&b, end_radius, along + PI / 2, &n[1].point);
-  polar_point(&b, end_radius, along - PI / 2, &n[2].point);
-  polar_point(&a, end_radius, along - PI / 2, &n[3].point);
+  polar_point(&a, end_radius, along + pi / 2, &n[0].point);
+  polar_point(&b, end_radius, along + pi / 2, &n[1].point);
+  polar_point(&b, end_radius, along - pi / 2, &n[2].point);
+  polar_point(&a, end_radius, along - pi / 2, &n[3].point);
   n[4].node_flags = NODE_CLOSING;
   n[4].point = n[0].point;
   for (int i = 1; i <= 4; ++i) n[i].node_number = ++g_item_edit.node_counter;

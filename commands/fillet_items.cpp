@@ -1,6 +1,7 @@
 #include "commands/fillet_items.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "editor/edit_session.h"
 #include "editor/hover_state.h"
@@ -14,6 +15,8 @@
 #include "geometry/node_surgery.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
+
+using std::numbers::pi;
 
 FilletItemsState g_fillet_items;
 
@@ -81,8 +84,8 @@ PointF middle_towards(const Piece& p, const PointF& e, const PointF& x, bool bot
   }
   const double a = std::atan2(e.y - p.r[0].centre.y, e.x - p.r[0].centre.x);
   double delta = std::atan2(x.y - p.r[0].centre.y, x.x - p.r[0].centre.x) - a;
-  while (delta > M_PI) delta -= 2.0 * M_PI;
-  while (delta <= -M_PI) delta += 2.0 * M_PI;
+  while (delta > pi) delta -= 2.0 * pi;
+  while (delta <= -pi) delta += 2.0 * pi;
   polar_point(&p.r[0].centre, p.r[0].code, a + delta / 2.0, &m);
   return m;
 }

@@ -1,6 +1,7 @@
 #include "commands/line_solver.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "commands/transform_form.h"
 #include "commands/value_form.h"
@@ -11,11 +12,12 @@
 #include "store/message_ids.h"
 #include "ui/message_box.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr double TWO_PI = 2.0 * PI;
-constexpr double HALF_PI = PI / 2.0;
+constexpr double TWO_PI = 2.0 * pi;
+constexpr double HALF_PI = pi / 2.0;
 constexpr float TINY_LENGTH = 1e-7f;
 constexpr float SPLINE_RUN = -5.0f;
 constexpr char NO_TANGENT_TEXT[] = "No tangent possible with the arc you selected.";
@@ -64,7 +66,7 @@ void place_end() {
 // The start from the end, backwards along the angle.
 void start_from_end() {
   if (length() == 0.0f) length() = 1.0f;
-  polar_point(&end(), length(), static_cast<double>(angle()) + PI, &start());
+  polar_point(&end(), length(), static_cast<double>(angle()) + pi, &start());
 }
 
 void picks_to_ends() {
@@ -120,7 +122,7 @@ bool start_tangent_rule() {
     double direction = arc_tangent_angle(&start(), &tf().start_tangent.link[0]);
     if (entered(TF_ANGLE)) {
       const double off = into_turn(direction - angle());
-      if (off > HALF_PI && off < 3.0 * HALF_PI) direction = into_turn(direction + PI);
+      if (off > HALF_PI && off < 3.0 * HALF_PI) direction = into_turn(direction + pi);
     }
     polar_point(&start(), length(), direction, &end());
     picks_to_ends();
@@ -158,7 +160,7 @@ bool two_tangent_rule() {
 bool rotate_snap() {
   if (!start_given()) return false;
   if (tf().snap) {
-    const double step = tf().snap_increment > 0.0f ? tf().snap_increment : PI / 180.0;
+    const double step = tf().snap_increment > 0.0f ? tf().snap_increment : pi / 180.0;
     const double a = normalize_angle(angle());
     angle() = static_cast<float>(std::floor(a / step + 1e-6) * step);
     if (std::fabs(angle() - tf().remembered_angle) <= 0.001) return false;
@@ -374,7 +376,7 @@ int line_solver(int field) {
   if (field < 0) return clear_field(-field);
   if (field == TF_FLIP) {
     if (form_complete() != 1) return 0;
-    angle() = static_cast<float>(normalize_angle(static_cast<double>(angle()) + PI));
+    angle() = static_cast<float>(normalize_angle(static_cast<double>(angle()) + pi));
     place_end();
     show_solved();
     return 1;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@
 #include "ui/one_number_form.h"
 #include "ui/popups.h"
 #include "ui/settings_fields.h"
+
+using std::numbers::pi;
 
 MachiningCommandState g_machining_commands;
 
@@ -220,8 +223,8 @@ enum class ToolRow {
 };
 
 constexpr int TOOL_WIDTH = 12;
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
-constexpr double RADIANS_PER_DEGREE = 0.017453292519943295;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
+constexpr double RADIANS_PER_DEGREE = pi / 180;
 constexpr char DIRECTION_LETTERS[] = "VC";
 const char* const DIRECTION_NAMES[] = {"Con\vv\x13" "entional", "\vC\x13" "limb cut"};
 constexpr ToolRow SHARED_TOOL_ROWS[] = {

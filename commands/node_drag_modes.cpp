@@ -1,6 +1,7 @@
 // What each drag mode does to the working copy on a pointer move.
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "store/line_list.h"
@@ -16,6 +17,8 @@
 #include "geometry/link_moves.h"
 #include "geometry/shape_drags.h"
 #include "text/text_layout.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -104,7 +107,7 @@ void centre_circle(DrawingItem* item, int32_t index, const PointF& cursor) {
 void diameter_circle(DrawingItem* item, int32_t index, const PointF& cursor) {
   LinkRecord* link = item_nodes(item) + index;
   link->code = static_cast<float>(distance(cursor, link->centre));
-  double opposite = link->start_angle + ANGLE_PI;
+  double opposite = link->start_angle + pi;
   if (opposite >= ANGLE_TWO_PI) opposite -= ANGLE_TWO_PI;
   const PointF c = link->centre;
   set_item_node(item, index, {static_cast<float>(c.x + link->code * std::cos(link->start_angle)),

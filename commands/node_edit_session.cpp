@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 
 #include "commands/fillet_items.h"
 #include "commands/fillet_node.h"
@@ -57,6 +58,8 @@
 #include "text/text_numbering.h"
 #include "ui/message_box.h"
 #include "store/message_ids.h"
+
+using std::numbers::pi;
 
 NodeDrag g_node_drag;
 
@@ -477,7 +480,7 @@ void show_measure_readouts(const PointF& p) {
   const PointF node = link->point;
   const double dx = static_cast<double>(p.x) - node.x;
   const double dy = static_cast<double>(p.y) - node.y;
-  double degrees = std::atan2(dy, dx) * 180.0 / ANGLE_PI;
+  double degrees = std::atan2(dy, dx) * 180.0 / pi;
   if (degrees < 0.0) degrees += 360.0;
   constexpr int LENGTHS = FLOAT_NINE_COLUMNS | FLOAT_SIX_DECIMALS;
   constexpr int ANGLES = FLOAT_NINE_COLUMNS | FLOAT_DEGREES | FLOAT_TWO_DECIMALS;

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <vector>
 
 #include "commands/join_items.h"
@@ -38,6 +39,8 @@
 #include "ui/message_box.h"
 #include "ui/settings_fields.h"
 #include "store/line_list.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -212,7 +215,7 @@ int delete_current_link() {
     const double a = point_angle(&p->point, &p[1].point);
     const double b = point_angle(&n[1].point, &n->point);
     const double d = std::fabs(a - b);
-    if (d > 0.03490658503988659 && std::fabs(d - ANGLE_PI) < 0.001 &&
+    if (d > 0.03490658503988659 && std::fabs(d - pi) < 0.001 &&
         point_line_distance(&p->point, n) < 0.001) {
       collapse_both();
       return 0;
@@ -245,10 +248,10 @@ int delete_current_link() {
 double straightening_turn(double a, bool vertical) {
   double t;
   if (vertical) {
-    t = a <= ANGLE_PI ? ANGLE_PI / 2 - a : 1.5 * ANGLE_PI - a;
+    t = a <= pi ? pi / 2 - a : 1.5 * pi - a;
     if (t < 0.0) t += ANGLE_TWO_PI;
   } else {
-    t = a < ANGLE_PI / 2 || a > 1.5 * ANGLE_PI ? ANGLE_TWO_PI - a : ANGLE_PI - a;
+    t = a < pi / 2 || a > 1.5 * pi ? ANGLE_TWO_PI - a : pi - a;
   }
   return t;
 }
@@ -345,7 +348,7 @@ int straighten_item(bool vertical) {
   if (type == ITEM_CIRCLE) {
     pivot = link->centre;
     a = point_angle(&pivot, &link->point);
-    const double t = vertical ? ANGLE_PI / 2 - a : ANGLE_TWO_PI - a;
+    const double t = vertical ? pi / 2 - a : ANGLE_TWO_PI - a;
     rotate_item(item, &pivot, t);
     return ONE_SHOT_COMMIT_AS_IS;
   }
@@ -361,11 +364,11 @@ int straighten_item(bool vertical) {
   } else if (symmetric(item) && c.link_index <= 1) {
     pivot = r[0].point;
     a = point_angle(&r[0].point, &r[1].point);
-    const bool already = vertical ? std::fabs(a - ANGLE_PI / 2) < 0.0001 ||
-                                        std::fabs(a - 1.5 * ANGLE_PI) < 0.0001
-                                  : std::fabs(a) < 0.0001 || std::fabs(a - ANGLE_PI) < 0.0001;
+    const bool already = vertical ? std::fabs(a - pi / 2) < 0.0001 ||
+                                        std::fabs(a - 1.5 * pi) < 0.0001
+                                  : std::fabs(a) < 0.0001 || std::fabs(a - pi) < 0.0001;
     if (already) {
-      rotate_item(item, &pivot, ANGLE_PI);
+      rotate_item(item, &pivot, pi);
       return ONE_SHOT_COMMIT_AS_IS;
     }
   } else {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "commands/move_nodes.h"
@@ -29,12 +30,13 @@
 #include "ui/field_flags.h"
 #include "ui/message_box.h"
 
+using std::numbers::pi;
+
 RotateState g_rotate;
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr double TWO_PI = 6.2831855;  // one turn as the angles are kept
+constexpr double TWO_PI = ANGLE_TWO_PI_F;  // one turn as the angles are kept
 constexpr int16_t COMMAND_FINISHED = 888;
 constexpr int16_t COMMAND_SNAP_MENU = 890;
 constexpr int16_t COMMAND_MOVE_ITEM = 804;
@@ -53,7 +55,7 @@ constexpr int ROTATE_SNAP_BOX_WIDTH = 22;       // the rule lines' length
 double snap_step_degrees() { return g_rotate.increment != 0.0f ? g_rotate.increment : 1.0; }
 
 void show_angle(double angle) {
-  double degrees = angle * 180.0 / PI;
+  double degrees = angle * 180.0 / pi;
   if (degrees >= 360.0) degrees -= 360.0;
   char text[40];
   std::snprintf(text, sizeof text, "%.2f\xb0   ", degrees);
@@ -87,7 +89,7 @@ double rotate_step_angle(PointF pivot, PointF target) {
   double a = point_angle(&pivot, &target);
   if ((g_rotate.state & ROTATE_SNAP_ON) != 0) {
     if (g_rotate.increment == 0.0f) g_rotate.increment = 1.0f;
-    const double s = snap_step_degrees() * PI / 180.0;
+    const double s = snap_step_degrees() * pi / 180.0;
     a = std::trunc(a / s) * s;
   }
   a = std::fmod(a, TWO_PI);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "cam/cam_defaults.h"
@@ -38,12 +39,16 @@
 #include "screen/pointer.h"
 #include "store/line_list.h"
 #include "ui/entry_line.h"
+#include "ui/dialog_form.h"
 #include "ui/field_flags.h"
+#include "ui/standard_dialogs.h"
+
+using std::numbers::pi;
 
 namespace {
 
-constexpr double DEGREES = 57.29577951308232;
-constexpr double RADIANS = 0.017453292519943295;
+constexpr double DEGREES = 180 / pi;
+constexpr double RADIANS = pi / 180;
 constexpr int FIELD_COLUMN = -11;
 constexpr int FIELD_WIDTH = 9;
 constexpr int LABEL_LAST_COLUMN = -13;
@@ -367,6 +372,8 @@ EventCode edit_number_field(FormRun& run, const FieldSpec& f) {
   const uint32_t flags = FIELD_FLOAT | (blank ? 0u : FIELD_SELECT_ALL) |
                          (signed_value ? FIELD_MINUS : 0u);
   if (const char* message = value_field_message(f.kind)) show_message_area(message);
+  // The help key on the field opens the help on drawing new items.
+  g_field.help_topic = HELP_TOPIC_NEW_ITEMS;
   const int16_t result = edit_control_number(c, FIELD_WIDTH, &shown, flags, VALUE_FIELD_EXITS);
   const EventCode key = result < 0 ? static_cast<EventCode>(-result) : result;
   if (result < 0) {
@@ -375,7 +382,7 @@ EventCode edit_number_field(FormRun& run, const FieldSpec& f) {
       g_value_form.recompute(-f.index);
     } else {
       double value = is_angle(f.kind) ? shown * RADIANS : shown;
-      if (f.kind == FIELD_SWEEP && value >= 6.283185307179586) value = FULL_TURN_SWEEP;
+      if (f.kind == FIELD_SWEEP && value >= 2 * pi) value = FULL_TURN_SWEEP;
       *v = static_cast<float>(value);
       if (f.kind == FIELD_DIAMETER) g_value_form.diameter = *v;
       g_value_form.recompute(f.index);

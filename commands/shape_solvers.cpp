@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "commands/value_form.h"
 #include "geometry/geometry2d.h"
 #include "geometry/item_shapes.h"
 #include "geometry/link_moves.h"
 #include "store/line_list.h"
+
+using std::numbers::pi;
 
 int16_t g_polygon_form_sides = 0;
 ArcFormMemory g_arc_form_memory;
@@ -16,7 +19,6 @@ uint8_t g_rounded_inverted = 0;
 namespace {
 
 constexpr double TINY = 0.000001;
-constexpr double PI = ANGLE_PI;
 constexpr double TWO_PI = ANGLE_TWO_PI;
 
 ValueForm& form() { return g_value_form; }
@@ -156,8 +158,8 @@ double arc_end_angle() {
 
 void end_from_centre() { arc_end() = polar(arc().centre, arc().code, arc_end_angle()); }
 void start_from_centre() { arc().point = polar(arc().centre, arc().code, arc().start_angle); }
-void far_centre() { arc().centre = polar(arc().point, arc().code, arc().start_angle - PI); }
-void centre_from_end() { arc().centre = polar(arc_end(), arc().code, arc_end_angle() + PI); }
+void far_centre() { arc().centre = polar(arc().point, arc().code, arc().start_angle - pi); }
+void centre_from_end() { arc().centre = polar(arc_end(), arc().code, arc_end_angle() + pi); }
 
 // The arc's ends are placed from its centre, radius, start angle and sweep; both must be more
 // than tiny.
@@ -377,7 +379,7 @@ int solve_arc(int field) {
       (x_field == ARC_CENTRE || x_field == ARC_SWEEP || x_field == ARC_ANGLE)) {
     if (x_field == ARC_ANGLE && !point_entered(ARC_CENTRE) && point_entered(ARC_START) &&
         field_entered(ARC_RADIUS))
-      a.centre = polar(a.point, a.code, a.start_angle + PI);
+      a.centre = polar(a.point, a.code, a.start_angle + pi);
     result = start_and_end_from_centre() ? arc_finish() : 0;
   } else {
     result = arc_by_field(x_field);
@@ -425,7 +427,7 @@ int solve_ellipse(int field) {
   LinkRecord& l = f.link.link;
   const double rot = f.values[2];
   l.code = LINK_ELLIPSE;
-  l.point = polar(l.centre, ry, rot + PI / 2);
+  l.point = polar(l.centre, ry, rot + pi / 2);
   f.link.closing.point = polar(l.centre, rx, rot);
   link_bounding_box(&l);
   form_complete() = 1;
@@ -485,7 +487,7 @@ int slot_by_length() {
     slot_c2() = polar(slot_c1(), v.length, v.angle);
     entered()[SLOT_C2] = entered()[SLOT_C2 + 1] = FIELD_EMPTY;
   } else if (point_entered(SLOT_C2)) {
-    slot_c1() = polar(slot_c2(), v.length, v.angle + PI);
+    slot_c1() = polar(slot_c2(), v.length, v.angle + pi);
   } else {
     return 0;
   }
@@ -537,12 +539,12 @@ bool build_slanted_rectangle(LinkRecord* first, float height, float length, doub
                              double slant) {
   const double s = std::remainder(slant, TWO_PI);
   // The side divides by the slant's cosine: at 90 degrees either way there is no rectangle.
-  if (!(std::fabs(s) < PI / 2 - 1e-6)) return false;
+  if (!(std::fabs(s) < pi / 2 - 1e-6)) return false;
   // The form's rectangles run clockwise from the upper-left corner: give the frame that turn
   // before it is rebuilt, whatever a zero side left of it.
   LinkRecord* n = first;
   n[1].point = polar(n[0].point, 1.0, rotation);
-  n[2].point = polar(n[1].point, 1.0, rotation - PI / 2);
+  n[2].point = polar(n[1].point, 1.0, rotation - pi / 2);
   build_straight_frame(first, length, height, rotation, s);
   return true;
 }
@@ -571,7 +573,7 @@ void rectangle_centre_to_ul() {
   const double d = std::sqrt((v.length / 2.0) * (v.length / 2.0) +
                              (v.height / 2.0) * (v.height / 2.0));
   if (d <= 0.0) return;
-  v.upper_left = polar(v.centre, d, PI / 2 + v.rotation + std::acos((v.height / 2.0) / d));
+  v.upper_left = polar(v.centre, d, pi / 2 + v.rotation + std::acos((v.height / 2.0) / d));
 }
 
 void rectangle_sizes_from_ul_and_centre() {
@@ -772,13 +774,13 @@ int polygon_done() {
 
 int polygon_by_side_length() {
   PolygonValues& v = *polygon_values();
-  const double h = PI / polygon_sides();
+  const double h = pi / polygon_sides();
   v.outside = static_cast<float>((v.side_length / 2.0) / std::sin(h));
   v.inside = static_cast<float>(v.outside * std::cos(h));
   if (point_entered(POLYGON_CENTRE)) {
     v.start = polar(v.centre, v.outside, v.rotation);
   } else if (point_entered(POLYGON_START)) {
-    v.centre = polar(v.start, v.outside, v.rotation + PI);
+    v.centre = polar(v.start, v.outside, v.rotation + pi);
   } else {
     return 0;
   }
@@ -787,13 +789,13 @@ int polygon_by_side_length() {
 
 int polygon_by_outside() {
   PolygonValues& v = *polygon_values();
-  v.side_length = static_cast<float>(2.0 * v.outside * std::sin(PI / polygon_sides()));
+  v.side_length = static_cast<float>(2.0 * v.outside * std::sin(pi / polygon_sides()));
   return polygon_by_side_length();
 }
 
 int polygon_by_rotation() {
   PolygonValues& v = *polygon_values();
-  const double h = PI / polygon_sides();
+  const double h = pi / polygon_sides();
   if (!field_entered(POLYGON_OUTSIDE)) {
     if (field_entered(POLYGON_INSIDE)) {
       v.outside = static_cast<float>(v.inside / std::cos(h));
@@ -810,7 +812,7 @@ int polygon_by_rotation() {
 
 int polygon_from_centre_and_start() {
   PolygonValues& v = *polygon_values();
-  const double h = PI / polygon_sides();
+  const double h = pi / polygon_sides();
   v.outside = point_distance(&v.start, &v.centre);
   v.inside = static_cast<float>(v.outside * std::cos(h));
   v.side_length = static_cast<float>(2.0 * v.outside * std::sin(h));
@@ -825,7 +827,7 @@ int solve_polygon(int field) {
   if (polygon_sides() < 3) return 0;
   mark(field);
   PolygonValues& v = *polygon_values();
-  const double h = PI / polygon_sides();
+  const double h = pi / polygon_sides();
   switch (field) {
     case POLYGON_SIDES:
       if (form_complete() == 1) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@
 #include "ui/message_box.h"
 #include "ui/settings_fields.h"
 
+using std::numbers::pi;
+
 SymmetryDialogState g_symmetry_dialog;
 
 void reset_symmetry_dialog() { g_symmetry_dialog = SymmetryDialogState{}; }
@@ -48,7 +51,7 @@ namespace {
 constexpr int HOW_DOUBLED = 0;
 constexpr int HOW_OFFSET = SYMMETRIC_HOW_OFFSET;
 constexpr int16_t COMMAND_NONE = 895;
-constexpr double DEGREES = 180.0 / ANGLE_PI;
+constexpr double DEGREES = 180.0 / pi;
 // A marker shorter than this at creation takes its direction from the shape's first links.
 constexpr float MARKER_LEAST_AT_CREATION = 0.0002f;
 // A marker this close to a multiple of 45 degrees at creation is turned onto it (radians).
@@ -187,7 +190,7 @@ void place_first_marker(DrawingItem* item, int32_t n, int how) {
       return;
     }
   }
-  const double eighths = std::trunc(a * 4.0 / ANGLE_PI + 0.5) * ANGLE_PI / 4.0;
+  const double eighths = std::trunc(a * 4.0 / pi + 0.5) * pi / 4.0;
   if (std::fabs(eighths - a) < SNAP_TO_EIGHTH) a = eighths;
   r[0].point = p0;
   polar_point(&p0, length, a, &r[1].point);
@@ -328,7 +331,7 @@ void place_symmetry_axis(DrawingItem* item, float angle_deg) {
   const PointF m = middle_point(item);
   const double a = angle_deg / DEGREES;
   const double h = screen_height_units();
-  polar_point(&m, h / 18.0, a + ANGLE_PI, &r[0].point);
+  polar_point(&m, h / 18.0, a + pi, &r[0].point);
   polar_point(&r[0].point, h / 10.0, a, &r[1].point);
 }
 

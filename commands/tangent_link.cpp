@@ -1,6 +1,7 @@
 #include "commands/tangent_link.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "commands/node_propagation.h"
 #include "editor/edit_command.h"
@@ -14,9 +15,10 @@
 #include "geometry/link_moves.h"
 #include "geometry/link_operations.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 
 double angle_of(const PointF& from, const PointF& to) {
   return std::atan2(static_cast<double>(to.y) - from.y, static_cast<double>(to.x) - from.x);
@@ -69,11 +71,11 @@ int arc_moves(LinkRecord l[2], int selector, const TangentTarget& t, bool rotate
     const double to_e = angle_of(tp, e);
     if (is_arc(t.records[0])) {
       wanted = angle_of(t.records[0].centre, tp);
-      if (std::fabs(wanted - to_e) > PI / 2) wanted += PI;
+      if (std::fabs(wanted - to_e) > pi / 2) wanted += pi;
     } else {
       const double along = angle_of(t.records[0].point, t.records[1].point);
-      wanted = along + PI / 2;
-      if (std::fabs(wanted - to_e) >= PI / 2) wanted = along - PI / 2;
+      wanted = along + pi / 2;
+      if (std::fabs(wanted - to_e) >= pi / 2) wanted = along - pi / 2;
     }
     rotate_link_about(l, e, wanted - angle_of(e, l[0].centre));
     const PointF* now = link_point(l, selector);
@@ -236,15 +238,15 @@ int direction_then_touch(LinkRecord l[2], int selector, const TangentTarget& t,
   if (is_arc(master.records[0])) {
     // An arc master stands for the line touching it where it was picked.
     if (length(master.records[0].centre, master.pick) <= 1e-9) return -1;
-    wanted = angle_of(master.records[0].centre, master.pick) + PI / 2;
+    wanted = angle_of(master.records[0].centre, master.pick) + pi / 2;
   } else {
     if (length(master.records[0].point, master.records[1].point) <= 1e-9) return -1;
     wanted = angle_of(master.records[0].point, master.records[1].point);
   }
-  if (perpendicular) wanted += PI / 2;
+  if (perpendicular) wanted += pi / 2;
   double turn = signed_angle_difference(angle_of(e, o), wanted);
-  if (turn > PI / 2) turn -= PI;
-  if (turn < -PI / 2) turn += PI;
+  if (turn > pi / 2) turn -= pi;
+  if (turn < -pi / 2) turn += pi;
   rotate_link_about(l, e, turn);
   const double along = is_arc(l[0]) ? arc_tangent_angle(&e, &l[0]) : angle_of(e, o) + turn;
   PointF to = target_point(t);
@@ -270,7 +272,7 @@ int direction_then_touch(LinkRecord l[2], int selector, const TangentTarget& t,
 void open_circle(LinkRecord l[2]) {
   if (l[0].sweep == SWEEP_RADIUS_CIRCLE) l[0].point = l[1].point;
   else l[1].point = l[0].point;
-  l[0].sweep = 6.2831855f;
+  l[0].sweep = ANGLE_TWO_PI_F;
 }
 
 void close_circle(LinkRecord l[2], float code) {
@@ -278,7 +280,7 @@ void close_circle(LinkRecord l[2], float code) {
     l[1].point = l[0].point;
     l[0].point = l[0].centre;
   } else {
-    rotate_point_about(&l[1].point, &l[0].point, &l[0].centre, PI);
+    rotate_point_about(&l[1].point, &l[0].point, &l[0].centre, pi);
   }
   l[0].sweep = code;
   l[0].start_angle = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "cam/machining_block.h"
 #include "cam/tools.h"
@@ -15,9 +16,11 @@
 #include "text/text_layout.h"
 #include "ui/message_box.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
 
 // An item the whole-drawing transforms take: a real item with geometry, active unless all.
 bool taken(const DrawingItem* item, int all) {

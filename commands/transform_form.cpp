@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "cam/cam_defaults.h"
@@ -36,10 +37,12 @@
 #include "ui/layer_list.h"
 #include "ui/message_box.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double DEGREES = 57.29577951308232;
-constexpr double RADIANS = 0.017453292519943295;
+constexpr double DEGREES = 180 / pi;
+constexpr double RADIANS = pi / 180;
 constexpr uint8_t ID_OK = 96;
 constexpr uint8_t ID_CANCEL = 1;
 constexpr uint8_t ID_FLIP = 27;

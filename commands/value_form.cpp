@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "commands/array_form.h"
@@ -36,6 +37,8 @@
 #include "ui/message_box.h"
 #include "ui/popups.h"
 #include "ui/standard_dialogs.h"
+
+using std::numbers::pi;
 
 ValueForm g_value_form;
 
@@ -186,7 +189,7 @@ void measure_picked(const PickedLink& rec, float* length, float* angle) {
   const PointF b = rec.records[1].point;
   *length = point_distance(&a, &b);
   double t = std::atan2(static_cast<double>(b.y) - a.y, static_cast<double>(b.x) - a.x);
-  if (t < 0.0) t += 2.0 * M_PI;
+  if (t < 0.0) t += 2.0 * pi;
   *angle = static_cast<float>(t);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@
 #include "ui/message_box.h"
 #include "ui/settings_fields.h"
 #include "ui/wait_events.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -287,7 +290,7 @@ PointF clicked_point() {
 
 double direction_of(PointF a, PointF b) {
   double angle = std::atan2(static_cast<double>(b.y) - a.y, static_cast<double>(b.x) - a.x);
-  if (angle < 0.0) angle += 6.283185307179586;
+  if (angle < 0.0) angle += 2 * pi;
   return angle;
 }
 
@@ -322,7 +325,7 @@ bool entry_click(CoordEntry* e, int flags, int kind) {
   if ((kind_flags & KIND_CLICK_REFERENCE) != 0) {
     if (on_body && (kind_flags & KIND_ARC_SWEEP) != 0) {
       const LinkRecord* link = h.hover_link;
-      e->angle_offset = link->code > 0.0f ? (link->sweep < 0.0f ? 6.2831855f : link->sweep) : 0.0f;
+      e->angle_offset = link->code > 0.0f ? (link->sweep < 0.0f ? ANGLE_TWO_PI_F : link->sweep) : 0.0f;
       recompute_entry(FIELD_ANGLE_OFFSET, flags);
       return false;
     }
@@ -344,7 +347,7 @@ bool entry_click(CoordEntry* e, int flags, int kind) {
       value = link->code;
     } else if ((kind_flags & KIND_ARC_SWEEP) != 0) {
       if (link->code <= 0.0f) return false;
-      e->angle_offset = link->sweep < 0.0f ? 6.2831855f : link->sweep;
+      e->angle_offset = link->sweep < 0.0f ? ANGLE_TWO_PI_F : link->sweep;
       recompute_entry(FIELD_ANGLE_OFFSET, flags);
       return true;
     } else {

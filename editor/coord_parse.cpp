@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "editor/coord_entry.h"
 #include "editor/edit_session.h"
@@ -12,12 +13,14 @@
 #include "store/float_text.h"
 #include "ui/settings_fields.h"
 
+using std::numbers::pi;
+
 CoordEntryState g_coord;
 
 namespace {
 
-constexpr double DEGREES_TO_RADIANS = 0.017453292519943295;
-constexpr double TWO_PI = 6.283185307179586;
+constexpr double DEGREES_TO_RADIANS = pi / 180;
+constexpr double TWO_PI = 2 * pi;
 
 struct KindRow {
   int flags;   // KIND_*

@@ -21,6 +21,7 @@
 #include "editor/page_furniture.h"
 #include "editor/page_redraw.h"
 #include "editor/page_strip.h"
+#include "editor/undo_store.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "geometry/layers.h"
@@ -446,6 +447,9 @@ int editor_command_loop() {
     }
     if (pass == PagePass::FULL) full_pass();
     if (pass != PagePass::NONE && !short_pass()) break;
+    // Between two commands every step has ended, and a change made without one (here or on
+    // another page) is seen before the next step is recorded over it.
+    settle_undo_steps();
     const EventCode code = next_code(pass != PagePass::NONE);
     if (code == CANVAS_PAGE_CHOSEN) break;
     if (code == EVENT_QUIT) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "editor/canvas_cursor.h"
@@ -13,6 +14,7 @@
 #include "editor/hover_state.h"
 #include "editor/page_furniture.h"
 #include "editor/render.h"
+#include "editor/text_hit.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "geometry/geometry2d.h"
@@ -24,6 +26,8 @@
 #include "screen/pointer.h"
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -326,9 +330,9 @@ PointF constrain_point(PointF p, PointF lock, PointF anchor) {
     const double dy = static_cast<double>(p.y) - anchor.y;
     if ((mods & MODIFIER_SHIFT) != 0) {
       double a = std::atan2(dy, dx);
-      if (a < 0.0) a += 2.0 * M_PI;
-      const double k = std::trunc(a * 2.0 / M_PI);
-      const double diagonal = k * M_PI / 2.0 + M_PI / 4.0;
+      if (a < 0.0) a += 2.0 * pi;
+      const double k = std::trunc(a * 2.0 / pi);
+      const double diagonal = k * pi / 2.0 + pi / 4.0;
       const double d = std::hypot(dx, dy);
       result = {static_cast<float>(anchor.x + d * std::cos(diagonal)),
                 static_cast<float>(anchor.y + d * std::sin(diagonal))};
@@ -443,6 +447,15 @@ int pick_under_crosshairs() {
         // the next candidate under the cursor.
         if (item == current_item && at == current_link && kind == current_kind) continue;
         take_hit(item, at, kind, selector);
+        return -1;
+      }
+      // A text is seen by its letters, not by the frame that holds them: a point on a stroke or
+      // an outline edge names it, as a point on a line names the line.
+      LinkRecord* frame = item_nodes(item);
+      if (!node_mode() && !(item == current_item && current_link == frame &&
+                            current_kind == PICK_ON_LINK_NEAR_START) &&
+          point_on_text_letters(item, p, g_view.pick_tolerance)) {
+        take_hit(item, frame, PICK_ON_LINK_NEAR_START, PICK_POINT_NODE);
         return -1;
       }
     }

@@ -2,6 +2,7 @@
 // when it would make the item something else.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "editor/item_pages.h"
 #include "geometry/geometry2d.h"
@@ -14,9 +15,11 @@
 #include "records/preferences.h"
 #include "ui/message_box.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double DEGREE = 3.14159265358979323846 / 180.0;
+constexpr double DEGREE = pi / 180.0;
 constexpr int POLYGON_LEAST_SIDES = 3;
 constexpr int POLYGON_MOST_SIDES = 500;
 constexpr float LEAST_CORNER_RADIUS = 0.01f;
@@ -154,7 +157,7 @@ int ellipse_page_apply(DrawingItem* item, PointF centre, float a, float b, float
   double rotation = rotation_deg * DEGREE;
   if (rotation < 0.0) rotation += ANGLE_TWO_PI;
   r[0].centre = centre;
-  r[0].point = at_polar(centre, a, rotation + ANGLE_PI / 2);
+  r[0].point = at_polar(centre, a, rotation + pi / 2);
   r[1].point = at_polar(centre, b, rotation);
   item_bounding_boxes(item);
   return PAGE_VALUE_TAKEN;
@@ -240,7 +243,7 @@ int polygon_page_set_size(DrawingItem* item, int which, float value) {
   if (!(value > 0.0f)) return PAGE_VALUE_UNCHANGED;  // kept in the field, not applied
   LinkRecord* r = nodes(item);
   const int n = item_link_count(item);
-  const double h = ANGLE_PI / n;
+  const double h = pi / n;
   double radius = value;
   if (which == 1) radius = value / std::cos(h);
   else if (which == 2) radius = value / 2.0 / std::sin(h);

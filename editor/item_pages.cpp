@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 #include "editor/drawing_commands.h"
 #include "editor/hover.h"
@@ -24,11 +25,13 @@
 #include "ui/run_window.h"
 #include "ui/text_window.h"
 
+using std::numbers::pi;
+
 PageValues g_page;
 
 namespace {
 
-constexpr double DEGREES = 180.0 / 3.14159265358979323846;
+constexpr double DEGREES = 180.0 / pi;
 constexpr int VALUE_WIDTH = 13;
 constexpr int PRECISION = 9;
 constexpr int LENGTH_FLAGS = PRECISION | FLOAT_UNITS;
@@ -382,7 +385,7 @@ const PageSpec POINT_PAGE = {MSG_FORM_POINT_PAGE, read_point, point_field, apply
 void read_polygon(DrawingItem* item) {
   const LinkRecord* r = item_nodes(item);
   const int n = item_link_count(item);
-  const double h = 3.14159265358979323846 / n;
+  const double h = pi / n;
   g_page.sides = n;
   g_page.centre = r->centre;
   g_page.vertex = r->point;

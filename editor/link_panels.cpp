@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "editor/drawing_commands.h"
@@ -25,9 +26,11 @@
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double DEGREES = 180.0 / 3.14159265358979323846;
+constexpr double DEGREES = 180.0 / pi;
 constexpr int VALUE_WIDTH = 13;
 constexpr int PRECISION = 9;
 constexpr int LENGTH_FLAGS = PRECISION | FLOAT_UNITS;

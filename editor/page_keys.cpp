@@ -167,7 +167,6 @@ PagePass move_view_by_key(EventCode code) {
 PagePass undo_or_redo() {
   if (shift_held()) redo_command();
   else undo_command();
-  mark_job_changed();
   g_drawing_page.extents_request = 1;
   raise_redraw_level();
   return PagePass::FULL;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 
 #include "cam/item_walkers.h"
@@ -45,6 +46,8 @@
 #include "ui/page_entries.h"
 #include "ui/text_window.h"
 
+using std::numbers::pi;
+
 PageMenus g_page_menus;
 
 namespace {
@@ -84,7 +87,7 @@ constexpr uint8_t POINTER_VIEW_CENTRE = 108;
 constexpr int32_t NEW_TEXT_BOX_MODE = 0x20002;
 constexpr int FACTOR_FIELD_WIDTH = 12;
 constexpr int TEXT_BUFFER_BYTES = 2000;
-constexpr double DEGREES = 3.14159265358979323846 / 180.0;
+constexpr double DEGREES = pi / 180.0;
 constexpr int CENTRELINE_CUT = 1;
 constexpr int EMAIL_THE_JOB = 68;
 constexpr uint32_t SAVE_FROM_DRAWING_PAGE = 0x80000;
@@ -505,8 +508,7 @@ PagePass run_main_option(int option, bool skip_first_step) {
     case 103: return origin_to_picked_point(true);
     case 105:
     case 117:
-      file_menu(option);
-      mark_job_changed();
+      file_menu(option);  // an undo or a redo applied marks the job changed itself
       g_drawing_page.extents_request = 1;
       return PagePass::FULL;
     case 106: g_job_settings.view_fitted = VIEW_FITTED; return PagePass::FULL;

@@ -2,6 +2,7 @@
 // one significant digit (1, 2, 4 or 5 times a power of ten) of an eighth of the view's width.
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 
 #include "editor/page_furniture.h"
@@ -12,6 +13,8 @@
 #include "records/job_settings.h"
 #include "records/preferences.h"
 #include "screen/display_mode.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -63,7 +66,7 @@ void label_text(char* out, size_t size, double value, int decimals) {
 }
 
 void angle_text(char* out, size_t size, double value, double radius) {
-  const double degrees = std::fmod(value / radius, 2.0 * M_PI) * 180.0 / M_PI;
+  const double degrees = std::fmod(value / radius, 2.0 * pi) * 180.0 / pi;
   std::snprintf(out, size, "%.2f\xb0", degrees);
 }
 

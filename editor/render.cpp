@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "cam/item_walkers.h"
 #include "editor/draw_style.h"
@@ -21,13 +22,15 @@
 #include "screen/text_output.h"
 #include "text/pen_plotter.h"
 
+using std::numbers::pi;
+
 namespace {
 
 // A circle smaller than this many pixels is one black pixel; above this radius a full circle is
 // flattened rather than drawn by the ellipse primitive.
 constexpr double CIRCLE_DOT_PIXELS = 0.3;
 constexpr double CIRCLE_PRIMITIVE_MAX = 4000.0;
-constexpr float FULL_CIRCLE_SWEEP = 6.28318f;
+constexpr float FULL_CIRCLE_SWEEP = static_cast<float>(2 * pi - 0.000005);
 // Point circles wider than this are clamped: no marker needs to be larger than the screen.
 constexpr double POINT_RADIUS_MAX = 1000000.0;
 

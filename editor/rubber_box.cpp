@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "editor/canvas_cursor.h"
@@ -42,6 +43,8 @@
 #include "ui/text_window.h"
 #include "ui/wait_events.h"
 
+using std::numbers::pi;
+
 namespace {
 
 constexpr int READ_OUT_ROW = 2;
@@ -63,6 +66,13 @@ struct OriginAnswers {
   int template_items = 0;
 };
 OriginAnswers g_origin_answers;
+
+// The size last typed in a box, as it was read: the text fitted into the box takes it.
+struct TypedSize {
+  float height = 0.0f;  // drawing units, 0 or above
+  float length = 0.0f;
+};
+TypedSize g_typed_size;
 
 struct Tracking {
   int32_t mode = 0;
@@ -230,11 +240,12 @@ void start_tracking(Tracking& t) {
 
 // Reads "height,length" from a typed size; false when it is not a size.
 bool read_typed_size(const char* text, float* height, float* length) {
-  float h = 0.0f, l = 0.0f;
-  const char* rest = parse_float_advance(text, &h);
-  parse_float_advance(rest, &l);
-  h = std::max(h, 0.0f);
-  l = std::max(l, 0.0f);
+  // Read as the value line reads two numbers; a part not read, or no number at all, is told.
+  if (!tell_typed_reading(text, read_value_line_text(text, 2), "no size was taken")) return false;
+  float values[3] = {0.0f, 0.0f, 0.0f};
+  const int count = parse_value_line(text, values);
+  const float h = std::max(values[0], 0.0f);
+  const float l = count > 1 ? std::max(values[1], 0.0f) : 0.0f;
   if (h == 0.0f && l == 0.0f) return false;
   *height = h;
   *length = l;
@@ -273,6 +284,7 @@ bool typed_size(Tracking& t, EventCode key) {
   t.current.x = clamp_corner(static_cast<int64_t>(t.anchor.x + static_cast<double>(length) * scale));
   t.typed_height = height;
   t.typed_length = length;
+  g_typed_size = TypedSize{height, length};
   help_show_message(MSG_RUBBER_SIZE_TAKEN);
   t.phase = Phase::SIZED;
   t.move_mode = true;
@@ -294,9 +306,9 @@ CanvasPoint constrain_pixel_point(int x, int y, int ax, int ay) {
     const double dy = static_cast<double>(y) - ay;
     const double d = std::hypot(dx, dy);
     double a = std::atan2(dy, dx);
-    if (a < 0.0) a += 2.0 * M_PI;
-    const double k = std::trunc(a * 2.0 / M_PI);
-    const double diagonal = k * M_PI / 2.0 + M_PI / 4.0;
+    if (a < 0.0) a += 2.0 * pi;
+    const double k = std::trunc(a * 2.0 / pi);
+    const double diagonal = k * pi / 2.0 + pi / 4.0;
     return CanvasPoint{static_cast<int>(ax + d * std::cos(diagonal)),
                        static_cast<int>(ay + d * std::sin(diagonal))};
   }
@@ -553,11 +565,8 @@ DrawingItem* new_text_from_box(int16_t font, const char* text, int32_t mode) {
   ViewState& v = g_view;
   const int result = rubber_box(&v.zoom_corner_1, &v.zoom_corner_2, mode);
   if (result == RUBBER_CANCELLED) return nullptr;
-  float typed_h = 0.0f, typed_l = 0.0f;
-  if (result == RUBBER_SIZE_TYPED) {
-    const char* rest = parse_float_advance(message_text(), &typed_h);
-    parse_float_advance(rest, &typed_l);
-  }
+  const float typed_h = g_typed_size.height;
+  const float typed_l = g_typed_size.length;
   std::string body;
   if (text != nullptr) {
     body = text;
@@ -614,4 +623,7 @@ DrawingItem* new_text_from_box(int16_t font, const char* text, int32_t mode) {
   return item;
 }
 
-void reset_rubber_box() { g_origin_answers = OriginAnswers{}; }
+void reset_rubber_box() {
+  g_origin_answers = OriginAnswers{};
+  g_typed_size = TypedSize{};
+}

@@ -26,6 +26,10 @@ namespace {
 // The stored messages: their word "undo" ("undos") is turned into Undo or Redo by writing over
 // its first two letters.
 constexpr char NOTHING_TO_UNDO[] = "Nothing to undo.";
+constexpr char STEPS_DROPPED[] =
+    "Nothing to undo: the drawing was changed by a command that cannot be undone (such as "
+    "Transform all items), and the steps before it were dropped.";
+constexpr uint32_t DROPPED_STYLE = TEXTBOX_TIMED | 54;
 constexpr char OTHER_PAGE_UNDO[] =
     "The next undos are for editing you did at the \vDrawing page\x13!\nThis version requires "
     "you to switch to Drawing page to undo or redo items you did there.";
@@ -60,6 +64,64 @@ std::string with_word(const char* text, const char* word, const char* two_letter
   const size_t at = s.find(word);
   if (at != std::string::npos) s.replace(at, 2, two_letters);
   return s;
+}
+
+// ---- the drawing's print ----
+
+std::vector<uint8_t> stored_form_without_marks(DrawingItem* item, bool selection);
+
+// 64-bit FNV-1a.
+uint64_t print_of_bytes(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (const uint8_t b : bytes) {
+    h ^= b;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// The drawing as a step can act on it: every item's stored form, without the marks that
+// selecting, marking and drawing leave (no step keeps or restores them). The items' order
+// does not count: a step finds its items by their IDs.
+uint64_t drawing_print() {
+  uint64_t sum = 0;
+  uint64_t count = 0;
+  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+    if (item->kind == 0) continue;  // not a drawing item: the page drops it
+    sum += print_of_bytes(stored_form_without_marks(item, true));
+    ++count;
+  }
+  return sum ^ (count * 0x9E3779B97F4A7C15ull);
+}
+
+void take_drawing_print() {
+  UndoStore& u = g_undo;
+  u.drawing_print = drawing_print();
+  u.changes_seen = g_job_change_count.changes;
+  u.print_taken = true;
+  u.step_open = false;
+}
+
+bool has_steps() { return g_undo.current != nullptr || g_undo.redo != nullptr; }
+
+// The steps cannot act on the drawing as it is: they go, and the next Ctrl+Z says why.
+void drop_steps_for_unrecorded_change() {
+  undo_clear();
+  g_undo.steps_dropped = true;
+}
+
+// Before an undo or a redo: true when the steps still fit the drawing. Every step has ended
+// when the key comes, so a step still open is the drawing's print now.
+bool steps_fit_drawing() {
+  UndoStore& u = g_undo;
+  if (!has_steps()) return true;
+  if (u.step_open || !u.print_taken) {
+    take_drawing_print();
+    return true;
+  }
+  if (drawing_print() == u.drawing_print) return true;
+  drop_steps_for_unrecorded_change();
+  return false;
 }
 
 // ---- raw list surgery (the store is not the current list while the drawing is) ----
@@ -303,6 +365,8 @@ void undo_push(uint8_t kind) {
   node->state = kind;
   append_node(store, node);
   u.current = node;
+  u.step_open = true;
+  u.steps_dropped = false;
   if (u.step_count >= UNDO_PUSH_LIMIT + 1) {
     // The oldest step goes with the copies it kept.
     TextLine* oldest = store.first;
@@ -387,26 +451,37 @@ std::vector<uint8_t> stored_form(const DrawingItem* item) {
   return out;
 }
 
-}  // namespace
-
-bool items_store_alike(DrawingItem* a, DrawingItem* b) {
-  if (a == nullptr || b == nullptr) return false;
-  // The drawn mark says what the screen shows, not what the item is: it is set aside for the
-  // comparison and put back.
-  const auto form_without_marks = [](DrawingItem* item) {
-    if (item_block(item) == nullptr) return stored_form(item);
+// The stored form with the drawn mark set aside (it says what the screen shows, not what the
+// item is) and put back; with `selection` the marks of selecting and marking too, the item's
+// flags and its nodes' marks.
+std::vector<uint8_t> stored_form_without_marks(DrawingItem* item, bool selection) {
+  const uint8_t state = item->state;
+  if (selection) item->state = 0;
+  std::vector<uint8_t> form;
+  if (item_block(item) == nullptr) {
+    form = stored_form(item);
+  } else {
+    uint8_t cleared = LINK_DRAWN;
+    if (selection) cleared |= LINK_NODE_MARKED | LINK_SAVED_MARK;
     LinkRecord* r = item_nodes(item);
     const int32_t n = item_link_count(item);
     std::vector<uint8_t> flags;
     for (int32_t i = 0; i <= n; ++i) {
       flags.push_back(r[i].link_flags);
-      r[i].link_flags &= static_cast<uint8_t>(~LINK_DRAWN);
+      r[i].link_flags &= static_cast<uint8_t>(~cleared);
     }
-    std::vector<uint8_t> form = stored_form(item);
+    form = stored_form(item);
     for (int32_t i = 0; i <= n; ++i) r[i].link_flags = flags[static_cast<size_t>(i)];
-    return form;
-  };
-  return form_without_marks(a) == form_without_marks(b);
+  }
+  item->state = state;
+  return form;
+}
+
+}  // namespace
+
+bool items_store_alike(DrawingItem* a, DrawingItem* b) {
+  if (a == nullptr || b == nullptr) return false;
+  return stored_form_without_marks(a, false) == stored_form_without_marks(b, false);
 }
 
 void undo_drop_if_unchanged(DrawingItem* item) {
@@ -432,15 +507,47 @@ void undo_clear() {
   g_undo = UndoStore{};
 }
 
-// ---- undo and redo ----
-
-void undo_command() {
+void settle_undo_steps() {
   UndoStore& u = g_undo;
-  if (u.current == nullptr) {
-    show_text_box(with_word(NOTHING_TO_UNDO, "undo", "Un").c_str(), NOTHING_STYLE);
+  if (edit_session_open()) return;
+  if (u.step_open) {
+    take_drawing_print();
     return;
   }
-  if (refused_by_page(u.current, "Un")) return;
+  if (!u.print_taken || u.changes_seen == g_job_change_count.changes) return;
+  const uint64_t now = drawing_print();
+  u.changes_seen = g_job_change_count.changes;
+  if (now == u.drawing_print) return;
+  if (has_steps()) drop_steps_for_unrecorded_change();
+  else u.drawing_print = now;
+}
+
+// ---- undo and redo ----
+
+namespace {
+
+void say_nothing_to(const char* two_letters) {
+  if (g_undo.steps_dropped)
+    show_text_box(with_word(STEPS_DROPPED, "undo", two_letters).c_str(), DROPPED_STYLE);
+  else
+    show_text_box(with_word(NOTHING_TO_UNDO, "undo", two_letters).c_str(), NOTHING_STYLE);
+}
+
+// After a step was applied: the drawing it leaves is the one the steps before it fit.
+void step_applied() {
+  mark_job_changed();
+  take_drawing_print();
+}
+
+}  // namespace
+
+bool undo_command() {
+  UndoStore& u = g_undo;
+  if (!steps_fit_drawing() || u.current == nullptr) {
+    say_nothing_to("Un");
+    return false;
+  }
+  if (refused_by_page(u.current, "Un")) return false;
   TextLine* done = u.current;
   TextLine* before = record_before(done);
   if (is_replacement_pair(before, done)) {
@@ -453,16 +560,18 @@ void undo_command() {
   }
   u.redo = done;
   u.current = record_before(done);
+  step_applied();
+  return true;
 }
 
-void redo_command() {
+bool redo_command() {
   UndoStore& u = g_undo;
-  if (u.redo == nullptr) {
-    show_text_box(with_word(NOTHING_TO_UNDO, "undo", "Re").c_str(), NOTHING_STYLE);
-    return;
+  if (!steps_fit_drawing() || u.redo == nullptr) {
+    say_nothing_to("Re");
+    return false;
   }
-  if (u.redo == undo_list().last && !stands_alone(undo_record_kind(u.redo))) return;
-  if (refused_by_page(u.redo, "Re")) return;
+  if (u.redo == undo_list().last && !stands_alone(undo_record_kind(u.redo))) return false;
+  if (refused_by_page(u.redo, "Re")) return false;
   TextLine* record = u.redo;
   TextLine* after = record_after(record);
   if (is_replacement_pair(record, after)) {
@@ -475,6 +584,8 @@ void redo_command() {
   }
   u.current = record;
   u.redo = record_after(record);
+  step_applied();
+  return true;
 }
 
 void reset_undo_store() {

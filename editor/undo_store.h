@@ -34,10 +34,21 @@ struct UndoRecord {
   int16_t id_count = 0;
 };
 
+// A step holds the items as they were before it and acts on them by their IDs, so it is only
+// sound on the drawing it left behind. The store therefore keeps a print of the drawing as the
+// newest step left it (or as the last undo or redo did); a change that records no step of its
+// own (a transform of the whole drawing, a change of many items, the Engraving list's editing)
+// leaves a different drawing, and the steps before it are dropped rather than applied to it.
 struct UndoStore {
   TextLine* current = nullptr;  // the last step done (a record node), or null
   TextLine* redo = nullptr;     // the first step undone, or null
   int16_t step_count = 0;       // record nodes in the store, 0..61
+  uint64_t drawing_print = 0;   // the drawing's print when the newest step had ended
+  uint32_t changes_seen = 0;    // the job's change count when the print was taken
+  bool print_taken = false;     // drawing_print is the drawing after the newest step
+  bool step_open = false;       // a step was recorded since the print was last taken
+  bool steps_dropped = false;   // a change without a step dropped the steps; the next
+                                // Ctrl+Z says so
 };
 extern UndoStore g_undo;
 
@@ -71,10 +82,17 @@ void undo_drop_if_unchanged(DrawingItem* item);
 bool items_store_alike(DrawingItem* a, DrawingItem* b);
 // Frees the store.
 void undo_clear();
+// Where every step has surely ended (the Drawing page between two commands, the Engraving list
+// between two keys): the drawing's print is taken after a new step; otherwise, when the job
+// changed since the last look and the drawing is no longer what the newest step left, the steps
+// are dropped, to be told at the next Ctrl+Z.
+void settle_undo_steps();
 
 // ---- undo and redo ----
-void undo_command();
-void redo_command();
+// Each applies one step and marks the job changed, true; with no step to apply (none left, or
+// dropped by a change without a step of its own) it says so, changes nothing, false.
+bool undo_command();
+bool redo_command();
 
 // Test hooks
 void reset_undo_store();

@@ -3,9 +3,12 @@
 #include "geometry/construct.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "geometry/geometry2d.h"
 #include "geometry/geometry2d_internal.h"
+
+using std::numbers::pi;
 
 // Arcs whose sweep is at least 2 pi less this are whole circles for the foot test.
 static constexpr double FOOT_FULL_SWEEP = 6.2830853;
@@ -70,7 +73,7 @@ int link_foot(const LinkRecord* link, const PointF* p, PointF* out) {
 
 void choose_arc_side(LinkRecord* arc, int major) {
   arc_angles_from_points(arc);
-  const bool flip = major == 0 ? arc->sweep > ANGLE_PI : arc->sweep < ANGLE_PI;
+  const bool flip = major == 0 ? arc->sweep > pi : arc->sweep < pi;
   if (!flip) return;
   arc->link_flags ^= LINK_CLOCKWISE;
   arc_angles_from_points(arc);

@@ -36,7 +36,7 @@ double arc_fraction(double bearing, const ContourLink& arc, const ContourNode* n
   normalise_arc_bearings(arc.direction, &s, &e);
   const double span = std::fabs(e - s);
   if (!(span > 0.0)) return t;
-  const double turn = CONTOUR_TWO_PI / span;  // one whole turn, in fractions of this arc
+  const double turn = ANGLE_TWO_PI / span;  // one whole turn, in fractions of this arc
   for (const double other : {t - turn, t + turn}) {
     if (beyond(other) < beyond(t)) t = other;
   }
@@ -53,7 +53,7 @@ bool bearing_on_arc(double bearing, const ContourLink& arc, const ContourNode* n
   if (s == e) return false;
   const double low = std::min(s, e) - ON_ARC_BAND;
   const double high = std::max(s, e) + ON_ARC_BAND;
-  for (const double candidate : {bearing, bearing + CONTOUR_TWO_PI, bearing - CONTOUR_TWO_PI}) {
+  for (const double candidate : {bearing, bearing + ANGLE_TWO_PI, bearing - ANGLE_TWO_PI}) {
     if (candidate > low && candidate < high) {
       *fraction = (candidate - s) / (e - s);
       return true;

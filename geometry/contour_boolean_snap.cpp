@@ -81,7 +81,7 @@ bool project_on_segment(const Ring& ring, size_t k, double px, double py, double
   double e = bearing_angle(b.x - a.cx, b.y - a.cy);
   normalise_arc_bearings(a.direction, &s, &e);
   double p = bearing_angle(rx, ry);
-  if (p < std::min(s, e)) p += CONTOUR_TWO_PI;
+  if (p < std::min(s, e)) p += ANGLE_TWO_PI;
   if (!strictly_between(s, p, e)) return false;
   point_at_bearing(a.cx, a.cy, a.radius, p, qx, qy);
   return true;

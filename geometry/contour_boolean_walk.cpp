@@ -119,8 +119,8 @@ double clockwise_from_back(double cx, double cy, double back_x, double back_y, d
   const double back = std::atan2(back_y - cy, back_x - cx);
   const double way = std::atan2(y - cy, x - cx);
   double a = back - way;
-  while (a <= 0.0) a += CONTOUR_TWO_PI;
-  while (a > CONTOUR_TWO_PI) a -= CONTOUR_TWO_PI;
+  while (a <= 0.0) a += ANGLE_TWO_PI;
+  while (a > ANGLE_TWO_PI) a -= ANGLE_TWO_PI;
   return a;
 }
 

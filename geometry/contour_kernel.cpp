@@ -5,9 +5,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <utility>
 
 #include "geometry/contour_kernel_internal.h"
+
+using std::numbers::pi;
 
 ContourKernelState g_contour_kernel;
 
@@ -34,15 +37,15 @@ void arc_end_bearings(const ContourLink& arc, const ContourNode* nodes, double* 
 
 void normalise_arc_bearings(int32_t direction, double* start, double* end) {
   if (direction == CONTOUR_CLOCKWISE) {
-    if (*end < *start) *end += CONTOUR_TWO_PI;
+    if (*end < *start) *end += ANGLE_TWO_PI;
   } else {
-    if (*start < *end) *start += CONTOUR_TWO_PI;
+    if (*start < *end) *start += ANGLE_TWO_PI;
   }
 }
 
 double wrap_bearing(double bearing) {
-  while (bearing < 0.0) bearing += CONTOUR_TWO_PI;
-  while (bearing >= CONTOUR_TWO_PI) bearing -= CONTOUR_TWO_PI;
+  while (bearing < 0.0) bearing += ANGLE_TWO_PI;
+  while (bearing >= ANGLE_TWO_PI) bearing -= ANGLE_TWO_PI;
   return bearing;
 }
 
@@ -57,8 +60,8 @@ static double arc_sweep(const ContourLink& arc, const ContourNode* nodes) {
   double s, e;
   arc_end_bearings(arc, nodes, &s, &e);
   double w = e - s;
-  if (e < s) w += CONTOUR_TWO_PI;
-  return arc.direction == CONTOUR_CLOCKWISE ? w : CONTOUR_TWO_PI - w;
+  if (e < s) w += ANGLE_TWO_PI;
+  return arc.direction == CONTOUR_CLOCKWISE ? w : ANGLE_TWO_PI - w;
 }
 
 // Tangent of travel along an arc at the point whose radius vector is (rx, ry).
@@ -119,7 +122,7 @@ double compute_bearing_angle(double dx, double dy) {
   const double c = std::clamp(dx / d, -1.0, 1.0);
   const double s = std::clamp(dy / d, -1.0, 1.0);
   const double a = std::acos(s);
-  return c >= 0.0 ? a : CONTOUR_TWO_PI - a;
+  return c >= 0.0 ? a : ANGLE_TWO_PI - a;
 }
 
 }  // namespace
@@ -185,12 +188,12 @@ void arc_parameters_of_angles(double bearing1, double bearing2, double start_bea
   double e = end_bearing;
   const double lower = direction == CONTOUR_CLOCKWISE ? s : e;
   if (direction == CONTOUR_CLOCKWISE) {
-    if (e < s) e += CONTOUR_TWO_PI;
+    if (e < s) e += ANGLE_TWO_PI;
   } else {
-    if (s < e) s += CONTOUR_TWO_PI;
+    if (s < e) s += ANGLE_TWO_PI;
   }
-  if (bearing1 < lower) bearing1 += CONTOUR_TWO_PI;
-  if (bearing2 < lower) bearing2 += CONTOUR_TWO_PI;
+  if (bearing1 < lower) bearing1 += ANGLE_TWO_PI;
+  if (bearing2 < lower) bearing2 += ANGLE_TWO_PI;
   if (std::fabs(s - e) < 1e-9) e = s + 1e-6;
   *out_t1 = (bearing1 - s) / (e - s);
   *out_t2 = (bearing2 - s) / (e - s);
@@ -202,9 +205,9 @@ double joint_angle(const ContourLink* links, const ContourNode* nodes, int32_t i
   backward_direction_at_end(links[i], nodes, &ax, &ay);
   forward_direction_from(links[j], nodes, joint.x, joint.y, &bx, &by);
   const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
-  if (lengths < 1e-20) return CONTOUR_PI;
+  if (lengths < 1e-20) return pi;
   const double t = std::acos(std::clamp((ax * bx + ay * by) / lengths, -1.0, 1.0));
-  return ax * by - ay * bx > 0.0 ? CONTOUR_TWO_PI - t : t;
+  return ax * by - ay * bx > 0.0 ? ANGLE_TWO_PI - t : t;
 }
 
 // ---- whole contours ----
@@ -249,7 +252,7 @@ int32_t contour_orientation(const ContourLink* links, const ContourNode* nodes, 
     arc_end_bearings(l, nodes, &s, &e);
     normalise_arc_bearings(l.direction, &s, &e);
     const bool passes_right =
-        strictly_between(s, CONTOUR_PI * 0.5, e) || strictly_between(s, CONTOUR_PI * 2.5, e);
+        strictly_between(s, pi * 0.5, e) || strictly_between(s, pi * 2.5, e);
     if (passes_right) {
       best_x = rightmost;
       best = k;
@@ -266,8 +269,8 @@ int32_t contour_orientation(const ContourLink* links, const ContourNode* nodes, 
   forward_direction_from(links[best], nodes, node.x, node.y, &ox, &oy);
   double r = bearing_angle(ix, iy);
   double o = bearing_angle(ox, oy);
-  if (r < 0.1) r += CONTOUR_TWO_PI;
-  if (o < 0.1) o += CONTOUR_TWO_PI;
+  if (r < 0.1) r += ANGLE_TWO_PI;
+  if (o < 0.1) o += ANGLE_TWO_PI;
   if (r < o) return CONTOUR_COUNTER_CLOCKWISE;
   if (o < r) return CONTOUR_CLOCKWISE;
   // The path doubles back at its rightmost node, so the turn there says nothing: the
@@ -287,7 +290,7 @@ void point_at_arc_fraction(const ContourLink& arc, const ContourNode* nodes, dou
                            double end_bearing, double f, double* out_x, double* out_y) {
   normalise_arc_bearings(arc.direction, &start_bearing, &end_bearing);
   double b = (1.0 - f) * start_bearing + f * end_bearing;
-  if (b > CONTOUR_TWO_PI) b -= CONTOUR_TWO_PI;
+  if (b > ANGLE_TWO_PI) b -= ANGLE_TWO_PI;
   const ContourNode& c = nodes[arc.centre_node];
   point_at_bearing(c.x, c.y, arc.radius, b, out_x, out_y);
 }
@@ -413,11 +416,11 @@ SegmentReach reach_of_segment(double x, double y, const ContourLink& segment,
     const ContourNode& c = nodes[segment.centre_node];
     double p = bearing_angle(x - c.x, y - c.y);
     if (segment.direction == CONTOUR_CLOCKWISE) {
-      if (eb < sb) eb += CONTOUR_TWO_PI;
-      if (p < sb) p += CONTOUR_TWO_PI;
+      if (eb < sb) eb += ANGLE_TWO_PI;
+      if (p < sb) p += ANGLE_TWO_PI;
     } else {
-      if (sb < eb) sb += CONTOUR_TWO_PI;
-      if (p < eb) p += CONTOUR_TWO_PI;
+      if (sb < eb) sb += ANGLE_TWO_PI;
+      if (p < eb) p += ANGLE_TWO_PI;
     }
     if (!strictly_between(sb, p, eb)) return to_ends(x, y, s, e);
     double fx, fy;
@@ -502,7 +505,7 @@ static bool arc_sweeps_over_half_turn(const ContourLink& arc, const ContourNode*
     // way round, a counter-clockwise one the short way.
     return (cross > 0.0) == (arc.direction == CONTOUR_CLOCKWISE);
   }
-  return arc_sweep(arc, nodes) > CONTOUR_PI;
+  return arc_sweep(arc, nodes) > pi;
 }
 
 double segment_bounding_circle(ContourLink* segment, const ContourNode* nodes) {
@@ -549,7 +552,7 @@ void segment_midpoint(const ContourLink& segment, const ContourNode* nodes, doub
   arc_end_bearings(segment, nodes, &sb, &eb);
   normalise_arc_bearings(segment.direction, &sb, &eb);
   double m = (sb + eb) * 0.5;
-  if (m > CONTOUR_TWO_PI) m -= CONTOUR_TWO_PI;
+  if (m > ANGLE_TWO_PI) m -= ANGLE_TWO_PI;
   const ContourNode& c = nodes[segment.centre_node];
   point_at_bearing(c.x, c.y, segment.radius, m, out_x, out_y);
 }

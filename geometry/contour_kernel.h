@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "geometry/float2d.h"
+
 // ---- segment kinds ----
 constexpr int32_t SEGMENT_CIRCLE = 0;  // full circle about the centre node; only in collected input
 constexpr int32_t SEGMENT_ARC = 1;
@@ -27,8 +29,6 @@ constexpr int32_t SEGMENT_LINE = 3;
 constexpr int32_t CONTOUR_COUNTER_CLOCKWISE = 0;
 constexpr int32_t CONTOUR_CLOCKWISE = 1;
 
-constexpr double CONTOUR_PI = 3.14159265358979323846;
-constexpr double CONTOUR_TWO_PI = 2.0 * CONTOUR_PI;
 
 // Distance that distance_to_segment returns for a segment outside the pruning band.
 constexpr double CONTOUR_FAR_DISTANCE = 9999999.0;

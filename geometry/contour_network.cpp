@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "geometry/contour_kernel_internal.h"
 #include "geometry/path_intersect.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -198,7 +201,7 @@ void repair_cusps(Network* n, int32_t c) {
     ContourLink& following = out->links[next];
     if (l.kind != SEGMENT_ARC && following.kind != SEGMENT_ARC) continue;
     const double angle = joint_angle(out->links.data(), out->nodes.data(), k, next);
-    if (angle > NETWORK_CUSP_BAND && angle < CONTOUR_TWO_PI - NETWORK_CUSP_BAND) continue;
+    if (angle > NETWORK_CUSP_BAND && angle < ANGLE_TWO_PI - NETWORK_CUSP_BAND) continue;
     ContourLink& arc = l.kind == SEGMENT_ARC ? l : following;
     double radius = arc.radius * 1.002;
     if (size * 0.0005 > arc.radius * 0.002) radius += size * 0.0002;
@@ -260,7 +263,7 @@ void repair_near_tangent_arc_joints(Network* n, int32_t c) {
     const int32_t next = next_in_contour(*n, c, k);
     if (out->links[k].kind != SEGMENT_ARC || out->links[next].kind != SEGMENT_ARC) continue;
     const double angle = joint_angle(out->links.data(), out->nodes.data(), k, next);
-    const double off = std::fabs(angle / CONTOUR_PI - 1.0);
+    const double off = std::fabs(angle / pi - 1.0);
     if (off > NETWORK_TANGENT_LOW && off < NETWORK_TANGENT_HIGH)
       make_arc_joint_tangent(out, k, next);
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
 
 #include "geometry/bezier.h"
 #include "geometry/contour_offset_internal.h"
@@ -13,6 +14,8 @@
 #include "geometry/node_surgery.h"
 #include "geometry/symmetric_nodes.h"
 #include "store/line_list.h"
+
+using std::numbers::pi;
 
 OffsetRun g_offset_run;
 
@@ -225,7 +228,7 @@ static bool offset_arc_is_flat(const LinkRecord* r, float tol) {
   const double radius = r->code;
   const double sweep = r->sweep;
   if (radius >= 6.0 * tol) return sweep < 0.02 && radius < 1.0 && manhattan(r) < 0.005;
-  return radius < 1.8 * tol || sweep < ANGLE_PI / 6.0;
+  return radius < 1.8 * tol || sweep < pi / 6.0;
 }
 
 // The corner piece bridging the offsets of `link` and `next` round their common point.
@@ -234,8 +237,8 @@ static void make_corner(const LinkRecord* link, const LinkRecord* next, double a
   const PointF corner = link[1].point;
   LinkRecord c[2] = {};
   c[0].z = c[1].z = link[1].z;
-  polar_point(&corner, run.distance, normalize_angle(a1 - ANGLE_PI / 2), &c[0].point);
-  polar_point(&corner, run.distance, normalize_angle(a2 - ANGLE_PI / 2), &c[1].point);
+  polar_point(&corner, run.distance, normalize_angle(a1 - pi / 2), &c[0].point);
+  polar_point(&corner, run.distance, normalize_angle(a2 - pi / 2), &c[1].point);
   if (link->code == LINK_GAP && next->code == LINK_GAP) {
     c[0].code = LINK_GAP;
   } else if (run.abs_distance >= 6.0 * run.tol) {
@@ -252,7 +255,7 @@ static void make_corner(const LinkRecord* link, const LinkRecord* next, double a
 // A corner piece is needed where the contour turns back, or turns away from the offset side.
 static bool corner_needed(double a1, double a2) {
   const double u = signed_angle_difference(a2, a1);
-  if (ANGLE_PI - std::fabs(u) < 0.00001) return true;
+  if (pi - std::fabs(u) < 0.00001) return true;
   if (std::fabs(u) <= 0.0002) return false;
   return g_offset_run.distance > 0.0 ? u < 0.0 : u > 0.0;
 }

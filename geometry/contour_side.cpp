@@ -176,7 +176,7 @@ bool point_on_arc(const Ray& ray, const ContourLink& arc, const ContourNode* nod
   arc_end_bearings(arc, nodes, &s, &e);
   normalise_arc_bearings(arc.direction, &s, &e);
   double p = bearing_angle(ray.px - c.x, ray.py - c.y);
-  if (p < std::min(s, e)) p += CONTOUR_TWO_PI;
+  if (p < std::min(s, e)) p += ANGLE_TWO_PI;
   return strictly_between(s, p, e);
 }
 

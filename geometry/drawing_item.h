@@ -291,6 +291,7 @@ constexpr int GEOMETRY_READ_SHORT = -1;       // fewer bytes than the header or 
 constexpr int GEOMETRY_READ_BAD_COUNT = -2;   // link count below 1
 constexpr int GEOMETRY_READ_BAD_KIND = -3;    // CAM kind not 0, 1 or 2
 constexpr int GEOMETRY_READ_NO_MEMORY = -4;
+constexpr int GEOMETRY_READ_NO_CLOSING = -5;  // the closing record lacks its mark
 // Reads a whole stored block from at most size bytes into out_block, an item's extra block
 // (laid out for memory, closing record included); *out_used gets the bytes consumed. The
 // count is checked against size before anything is allocated.

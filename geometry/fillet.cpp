@@ -1,10 +1,13 @@
 // Fillet arcs of a given radius between two lines, a line and an arc, and two arcs.
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "geometry/construct.h"
 #include "geometry/geometry2d.h"
 #include "geometry/geometry2d_internal.h"
+
+using std::numbers::pi;
 
 // Two directions agree when they differ by at most this (radians), modulo 2 pi.
 static constexpr double FILLET_TANGENT_SLACK = 0.01;
@@ -31,8 +34,8 @@ static int fillet_at_corner(LinkRecord* fillet, const PointF& corner, double alp
   const double h = std::fabs(alpha - beta);
   double half = h / 2.0;
   double bisector = std::fmin(alpha, beta) + half;
-  if (h >= ANGLE_PI) {
-    bisector -= ANGLE_PI;
+  if (h >= pi) {
+    bisector -= pi;
     half = (ANGLE_TWO_PI - h) / 2.0;
   }
   if (half == 0.0) return FILLET_IMPOSSIBLE;
@@ -52,10 +55,10 @@ static int fillet_across_parallel(LinkRecord* line1, LinkRecord* line2, LinkReco
   const double d = point_line_distance(&q, line2);
   if (d <= 0.0001) return FILLET_IMPOSSIBLE;
   fillet->code = static_cast<float>(d / 2.0);
-  double across = alpha + ANGLE_PI / 2;
+  double across = alpha + pi / 2;
   if (across >= ANGLE_TWO_PI) across -= ANGLE_TWO_PI;
-  if (abs_angle_difference(across, point_angle(&q, &line2->point)) > ANGLE_PI / 2) {
-    across += ANGLE_PI;
+  if (abs_angle_difference(across, point_angle(&q, &line2->point)) > pi / 2) {
+    across += pi;
     if (across >= ANGLE_TWO_PI) across -= ANGLE_TWO_PI;
   }
   polar_point(&q, d, across, &line2->point);

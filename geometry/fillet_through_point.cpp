@@ -1,9 +1,12 @@
 #include "geometry/fillet_through_point.h"
 
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "geometry/geometry2d.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -29,8 +32,8 @@ PointF to_point(Vec a) { return {static_cast<float>(a.x), static_cast<float>(a.y
 
 bool agree(double a, double b) {
   double d = std::fmod(b - a, ANGLE_TWO_PI);
-  if (d > ANGLE_PI) d -= ANGLE_TWO_PI;
-  if (d < -ANGLE_PI) d += ANGLE_TWO_PI;
+  if (d > pi) d -= ANGLE_TWO_PI;
+  if (d < -pi) d += ANGLE_TWO_PI;
   return std::fabs(d) <= TANGENT_SLACK;
 }
 
@@ -172,8 +175,8 @@ int fillet_lines_through_point(LinkRecord* previous, LinkRecord* next, const Poi
     double t_start = arc_tangent_angle(&c.rec[0].point, c.rec);
     double t_end = arc_tangent_angle(&c.rec[1].point, c.rec);
     if (reversed) {
-      t_start += ANGLE_PI;
-      t_end += ANGLE_PI;
+      t_start += pi;
+      t_end += pi;
     }
     if (!agree(t_start, dir1) || !agree(t_end, dir2)) {
       result = FILLET_POINT_NONE;

@@ -1,7 +1,11 @@
 #include "geometry/float2d.h"
 
 #include <cmath>
+#include <numbers>
 #include <utility>
+
+using std::numbers::pi;
+using std::numbers::pi_v;
 
 Float2dState g_float2d = {1.0, 0.0, 1e-8, 0.0f, 0.0, 0.0, 0};
 
@@ -159,22 +163,22 @@ float squared_length(const PointF* v) {
 // Direction of (dx, dy) once both axes are known not to be zero.
 static double general_direction(double dx, double dy) {
   const double t = std::atan(dy / dx);
-  if (dx < 0.0) return t + ANGLE_PI;
+  if (dx < 0.0) return t + pi;
   return dy >= 0.0 ? t : t + ANGLE_TWO_PI;
 }
 
 float point_angle(const PointF* a, const PointF* b) {
   const double dx = static_cast<double>(b->x) - a->x;
   const double dy = static_cast<double>(b->y) - a->y;
-  if (dy == 0.0) return dx >= 0.0 ? 0.0f : static_cast<float>(ANGLE_PI);
-  if (dx == 0.0) return dy > 0.0 ? static_cast<float>(ANGLE_PI / 2) : static_cast<float>(1.5 * ANGLE_PI);
+  if (dy == 0.0) return dx >= 0.0 ? 0.0f : static_cast<float>(pi);
+  if (dx == 0.0) return dy > 0.0 ? static_cast<float>(pi / 2) : static_cast<float>(1.5 * pi);
   return static_cast<float>(general_direction(dx, dy));
 }
 
 float xy_direction_angle(float x1, float y1, float x2, float y2) {
   const float dx = x2 - x1;
   const float dy = y2 - y1;
-  if (std::fabs(dy) < 1e-6f) return dx >= 0.0f ? 0.0f : ANGLE_PI_F;
+  if (std::fabs(dy) < 1e-6f) return dx >= 0.0f ? 0.0f : pi_v<float>;
   if (std::fabs(dx) < 1e-6f) return dy >= 0.0f ? ANGLE_HALF_PI_F : ANGLE_THREE_HALF_PI_F;
   return static_cast<float>(general_direction(dx, dy));
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 // A point or vector of the drawing, in the job's unit.
 struct PointF {
@@ -19,12 +20,10 @@ struct PointD {
 };
 
 // The angle constants the drawing stores, as the floats it compares against.
-constexpr float ANGLE_PI_F = 3.1415927f;
-constexpr float ANGLE_HALF_PI_F = 1.5707964f;
-constexpr float ANGLE_THREE_HALF_PI_F = 4.712389f;
-constexpr float ANGLE_TWO_PI_F = 6.2831855f;
-constexpr double ANGLE_PI = 3.14159265358979323846;
-constexpr double ANGLE_TWO_PI = 2.0 * ANGLE_PI;
+constexpr float ANGLE_HALF_PI_F = static_cast<float>(std::numbers::pi / 2);
+constexpr float ANGLE_THREE_HALF_PI_F = static_cast<float>(3 * std::numbers::pi / 2);
+constexpr float ANGLE_TWO_PI_F = static_cast<float>(2 * std::numbers::pi);
+constexpr double ANGLE_TWO_PI = 2 * std::numbers::pi;
 
 // ---- float vector helpers ----
 void vector_from_angle(double angle, double length, PointF* out);

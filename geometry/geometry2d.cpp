@@ -3,12 +3,15 @@
 #include "geometry/geometry2d.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "geometry/construct.h"
 #include "geometry/contour_kernel.h"
 #include "geometry/double_arc_record.h"
 #include "geometry/geometry2d_internal.h"
 #include "geometry/geometry_host.h"
+
+using std::numbers::pi;
 
 Geometry2dState g_geometry2d = {{}, CIRCLE_INTERSECTION_LIMIT_DEFAULT};
 
@@ -66,8 +69,8 @@ static bool arc_passes_rightmost(const LinkRecord* r) {
   }
   const double lo = std::fmin(s, e);
   const double hi = std::fmax(s, e);
-  const double right = ANGLE_PI / 2;
-  const double right_again = 2.5 * ANGLE_PI;
+  const double right = pi / 2;
+  const double right_again = 2.5 * pi;
   return (lo < right && right < hi) || (lo < right_again && right_again < hi);
 }
 
@@ -213,9 +216,9 @@ void copy_node_position(LinkRecord* to, const LinkRecord* from) {
 
 double signed_angle_difference(double a, double b) {
   double d = b - a;
-  if (d < -ANGLE_PI) {
+  if (d < -pi) {
     d += ANGLE_TWO_PI;
-  } else if (d > ANGLE_PI) {
+  } else if (d > pi) {
     d -= ANGLE_TWO_PI;
   }
   return d;
@@ -223,9 +226,9 @@ double signed_angle_difference(double a, double b) {
 
 double abs_angle_difference(double a, double b) {
   double d = b - a;
-  if (d <= -ANGLE_PI) {
+  if (d <= -pi) {
     d += ANGLE_TWO_PI;
-  } else if (d > ANGLE_PI) {
+  } else if (d > pi) {
     d -= ANGLE_TWO_PI;
   }
   return std::fabs(d);
@@ -234,10 +237,10 @@ double abs_angle_difference(double a, double b) {
 float arc_tangent_angle(const PointF* p, const LinkRecord* arc) {
   double t = point_angle(&arc->centre, p);
   if (is_clockwise(arc)) {
-    t -= ANGLE_PI / 2;
+    t -= pi / 2;
     if (t < 0.0) t += ANGLE_TWO_PI;
   } else {
-    t += ANGLE_PI / 2;
+    t += pi / 2;
     if (t >= ANGLE_TWO_PI) t -= ANGLE_TWO_PI;
   }
   return static_cast<float>(t);
@@ -360,7 +363,7 @@ double bisector_angle(const LinkRecord* line1, const LinkRecord* line2) {
   const double g = std::fabs(e - f);
   if (g < 1e-6) return -1.0;
   const double result = std::fmin(e, f) + g / 2.0;
-  return g >= ANGLE_PI ? result - ANGLE_PI : result;
+  return g >= pi ? result - pi : result;
 }
 
 void link_midpoint(const LinkRecord* link, PointF* out) {

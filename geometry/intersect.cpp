@@ -1,11 +1,14 @@
 // Intersections of straight links and arcs. Lines are infinite and arcs full circles here;
 // intersect_links_within restricts the points to the links themselves.
 #include <cmath>
+#include <numbers>
 
 #include "geometry/construct.h"
 #include "geometry/geometry2d.h"
 #include "geometry/geometry2d_internal.h"
 #include "geometry/node_surgery.h"
+
+using std::numbers::pi;
 
 // Tolerance with which intersect_links_within tests a point against each link.
 static constexpr float WITHIN_LINK_TOLERANCE = 0.00005f;
@@ -83,8 +86,8 @@ int intersect_line_arc(const LinkRecord* line, const LinkRecord* arc) {
   }
   const double s = std::sqrt(r * r - h * h);
   const double towards_foot = point_angle(&arc->centre, &foot);
-  polar_point(&foot, s, towards_foot + ANGLE_PI / 2, &g_geometry2d.intersection.first);
-  polar_point(&foot, s, towards_foot - ANGLE_PI / 2, &g_geometry2d.intersection.second);
+  polar_point(&foot, s, towards_foot + pi / 2, &g_geometry2d.intersection.first);
+  polar_point(&foot, s, towards_foot - pi / 2, &g_geometry2d.intersection.second);
   return 2;
 }
 
@@ -107,9 +110,9 @@ int intersect_circle_pair(const PointF* c1, double r1, const PointF* c2, double 
       PointF chord_middle = {};
       polar_point(big_centre, x, towards_other, &chord_middle);
       const double half_chord = std::sqrt(g);
-      polar_point(&chord_middle, half_chord, towards_other + ANGLE_PI / 2,
+      polar_point(&chord_middle, half_chord, towards_other + pi / 2,
                   &g_geometry2d.intersection.first);
-      polar_point(&chord_middle, half_chord, towards_other - ANGLE_PI / 2,
+      polar_point(&chord_middle, half_chord, towards_other - pi / 2,
                   &g_geometry2d.intersection.second);
       return 2;
     }

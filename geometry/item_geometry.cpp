@@ -1,6 +1,7 @@
 // Link boxes, arc angles and re-derivation, zero-length links, extents and centring.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "geometry/drawing_item.h"
 #include "geometry/geometry2d.h"
@@ -11,12 +12,16 @@
 #include "geometry/spline_run.h"
 #include "store/line_list.h"
 
+using std::numbers::pi;
+
 namespace {
 
 // The quadrant boundaries an arc can pass, with the circle's extreme point at each:
 // 0 top, 1 left, 2 bottom, 3 right.
-constexpr float ARC_BOUNDARIES[7] = {1.5707964f, 3.1415927f, 4.712389f, 6.2831855f,
-                                     7.8539815f, 9.424778f, 10.995574f};
+constexpr float ARC_BOUNDARIES[7] = {
+    static_cast<float>(pi / 2),     static_cast<float>(pi),     static_cast<float>(3 * pi / 2),
+    static_cast<float>(2 * pi),     static_cast<float>(5 * pi / 2), static_cast<float>(3 * pi),
+    static_cast<float>(7 * pi / 2)};
 
 void box_from_points(LinkRecord* r, const PointF& a, const PointF& b) {
   r->box_min = PointF{std::min(a.x, b.x), std::min(a.y, b.y)};
@@ -30,8 +35,8 @@ void ellipse_box(LinkRecord* r, double a, double b) {
   const double d = std::sqrt(a * a + b * b);
   const double phi = std::atan(a / b);
   // The corners of the rectangle that circumscribes the ellipse along its axes.
-  const double directions[4] = {theta + phi, theta + phi + ANGLE_PI,
-                                theta + ANGLE_TWO_PI - phi, theta + ANGLE_TWO_PI - phi + ANGLE_PI};
+  const double directions[4] = {theta + phi, theta + phi + pi,
+                                theta + ANGLE_TWO_PI - phi, theta + ANGLE_TWO_PI - phi + pi};
   for (double direction : directions) {
     if (direction > ANGLE_TWO_PI) direction -= ANGLE_TWO_PI;
     PointF corner;
@@ -110,7 +115,7 @@ void rederive_full_circle(LinkRecord* r, double chord) {
   PointF middle;
   midpoint(&r->point, &next, &middle);
   double direction = point_angle(&r->point, &next);
-  direction += (r->link_flags & LINK_CLOCKWISE) != 0 ? ANGLE_PI / 2 : 1.5 * ANGLE_PI;
+  direction += (r->link_flags & LINK_CLOCKWISE) != 0 ? pi / 2 : 1.5 * pi;
   if (direction > ANGLE_TWO_PI) direction -= ANGLE_TWO_PI;
   polar_point(&middle, r->code, direction, &r->centre);
   r->code = point_distance(&r->centre, &r->point);
@@ -193,7 +198,7 @@ void rederive_arc(LinkRecord* r) {
   }
   PointF& next = r[1].point;
   const double chord = point_distance(&r->point, &next);
-  if (std::fabs(sweep - ANGLE_PI) <= 0.00001) {  // a half circle: centre on the chord
+  if (std::fabs(sweep - pi) <= 0.00001) {  // a half circle: centre on the chord
     midpoint(&r->point, &next, &r->centre);
     r->code = static_cast<float>(chord / 2.0);
     arc_angles_from_points(r);

@@ -133,6 +133,11 @@ int read_geometry_block(const uint8_t* in, size_t size, std::vector<uint8_t>* ou
   for (int32_t i = 0; i < header.link_count; ++i, at += LINK_RECORD_SIZE)
     read_link_record(at, nodes + i);
   read_link_node_part(at, nodes + header.link_count);
+  // Every walk over the links stops at the closing mark; without it a walk leaves the block.
+  if ((nodes[header.link_count].node_flags & NODE_CLOSING) == 0) {
+    out_block->clear();
+    return GEOMETRY_READ_NO_CLOSING;
+  }
   *out_used = geometry_block_stored_size(header.cam_kind, header.link_count);
   return GEOMETRY_READ_OK;
 }

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "geometry/construct.h"
 #include "geometry/geometry2d.h"
 #include "geometry/item_motion.h"
 #include "geometry/point_arrays.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -36,7 +39,7 @@ void close_frame(LinkRecord* first, int links) {
 
 double snap_right_angle(double angle) {
   for (int quarter = 0; quarter <= 4; ++quarter) {
-    const double right = quarter * ANGLE_PI / 2.0;
+    const double right = quarter * pi / 2.0;
     if (std::fabs(angle - right) < RIGHT_ANGLE_SNAP) return quarter == 4 ? 0.0 : right;
   }
   return angle;
@@ -85,9 +88,9 @@ void build_straight_frame(LinkRecord* first, float length, float height, double 
   const double t = into_turn(direction(n[1].point, n[2].point) - direction(n[0].point, n[1].point));
   polar_point(&n[0].point, length, angle, &n[1].point);
   const double side = height / std::cos(slant);
-  const double d = t > ANGLE_PI ? angle + 3 * ANGLE_PI / 2 - slant : angle + ANGLE_PI / 2 + slant;
+  const double d = t > pi ? angle + 3 * pi / 2 - slant : angle + pi / 2 + slant;
   polar_point(&n[1].point, side, into_turn(d), &n[2].point);
-  polar_point(&n[2].point, length, into_turn(angle + ANGLE_PI), &n[3].point);
+  polar_point(&n[2].point, length, into_turn(angle + pi), &n[3].point);
   close_frame(n, 4);
 }
 
@@ -108,10 +111,10 @@ void rectangle_dimensions(const LinkRecord* first, RectangleSizes* sizes) {
   }
   const double angle = snap_right_angle(direction(n[0].point, n[1].point));
   const double b = snap_right_angle(direction(n[1].point, n[2].point));
-  double d = angle - b - ANGLE_PI;
+  double d = angle - b - pi;
   while (d < 0.0) d += ANGLE_TWO_PI;
-  double slant = d > ANGLE_PI ? into_turn(angle + ANGLE_PI / 2 + ANGLE_PI) - b
-                              : b - into_turn(angle + ANGLE_PI / 2);
+  double slant = d > pi ? into_turn(angle + pi / 2 + pi) - b
+                              : b - into_turn(angle + pi / 2);
   if (slant <= -ANGLE_TWO_PI) slant += ANGLE_TWO_PI;
   if (std::fabs(slant) < RIGHT_ANGLE_SNAP) slant = 0.0;
   sizes->angle = static_cast<float>(angle);

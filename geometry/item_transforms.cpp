@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <numbers>
 
 #include "geometry/drawing_item.h"
 #include "geometry/geometry_settings.h"
 #include "geometry/item_edit_state.h"
 #include "geometry/spline_run.h"
 #include "store/line_list.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -38,7 +41,7 @@ void offset_arc_ends(LinkRecord* out, float radius) {
     polar_point(&out->centre, radius, s, &next);
   } else if (out->sweep == SWEEP_DIAMETER_CIRCLE) {
     polar_point(&out->centre, radius, s, &out->point);
-    polar_point(&out->centre, radius, std::fmod(s + ANGLE_PI, ANGLE_TWO_PI), &next);
+    polar_point(&out->centre, radius, std::fmod(s + pi, ANGLE_TWO_PI), &next);
   } else if (out->sweep == SWEEP_CENTRE_CIRCLE) {
     polar_point(&out->centre, radius, s, &out->point);
     next = out->point;

@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <numbers>
 
 #include "geometry/construct.h"
 #include "geometry/item_edit_state.h"
 #include "store/line_list.h"
+
+using std::numbers::pi;
 
 void nodes_from_points(int32_t link_count, const PointF* points, LinkRecord* first, float code) {
   if (link_count < 1) return;
@@ -67,12 +70,12 @@ void rotate_link_to_line(const LinkRecord* master, LinkRecord* link, int moving_
   const double c = point_angle(pivot, moving);
   const double e = c - b;
   double turn;
-  if (e < -1.5 * ANGLE_PI) {
+  if (e < -1.5 * pi) {
     turn = -(c + ANGLE_TWO_PI - b);
   } else {
-    if (e > 1.5 * ANGLE_PI) b += ANGLE_TWO_PI;
-    if (std::fabs(c - b) > 0.5 * ANGLE_PI) {
-      b += ANGLE_PI;
+    if (e > 1.5 * pi) b += ANGLE_TWO_PI;
+    if (std::fabs(c - b) > 0.5 * pi) {
+      b += pi;
       if (b > ANGLE_TWO_PI) b -= ANGLE_TWO_PI;
     }
     turn = b - c;

@@ -1,6 +1,10 @@
 #include "geometry/rounded_rect_frame.h"
 
+#include <numbers>
+
 #include "geometry/geometry2d.h"
+
+using std::numbers::pi;
 
 RoundedRectFrame rounded_rect_frame(const LinkRecord* first) {
   RoundedRectFrame f;
@@ -11,7 +15,7 @@ RoundedRectFrame rounded_rect_frame(const LinkRecord* first) {
   // Corners that run against the link direction put the first centre behind the corner.
   const bool ccw = (first[0].link_flags & LINK_CLOCKWISE) == 0;
   const bool ahead = (f.kind == NODE_KIND_OTHER && ccw) || (f.kind == NODE_TANGENT && !ccw);
-  f.build_angle = f.sizes.angle - (ahead ? 0.0 : ANGLE_PI);
+  f.build_angle = f.sizes.angle - (ahead ? 0.0 : pi);
   return f;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "geometry/construct.h"
 #include "geometry/geometry2d.h"
@@ -9,6 +10,8 @@
 #include "geometry/link_moves.h"
 #include "geometry/rounded_rect_frame.h"
 #include "store/line_list.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -55,7 +58,7 @@ void drag_polygon_side(LinkRecord* current, LinkRecord* first, int n, const Poin
   PointF middle{};
   link_midpoint(current, &middle);
   const PointF f = foot_on_line(c, middle, cursor);
-  place_polygon_nodes(current, first, static_cast<float>(distance(f, c) / std::cos(ANGLE_PI / n)),
+  place_polygon_nodes(current, first, static_cast<float>(distance(f, c) / std::cos(pi / n)),
                       point_angle(&c, &current->point), n);
 }
 
@@ -68,8 +71,8 @@ void drag_polygon_node(LinkRecord* current, LinkRecord* first, int n, const Poin
 void drag_polygon_link(LinkRecord* current, LinkRecord* first, int n, const PointF& cursor) {
   const PointF c = first->centre;
   place_polygon_nodes(current, first,
-                      static_cast<float>(distance(cursor, c) / std::cos(ANGLE_PI / n)),
-                      point_angle(&c, &cursor) - ANGLE_PI / n, n);
+                      static_cast<float>(distance(cursor, c) / std::cos(pi / n)),
+                      point_angle(&c, &cursor) - pi / n, n);
 }
 
 // ---- ellipses and circles ----
@@ -79,11 +82,11 @@ void drag_ellipse_node(LinkRecord* current, int selector, const PointF& cursor) 
   if (selector == LINK_POINT_NODE) {
     current->point = cursor;
     const double length = distance(current[1].point, c);
-    current[1].point = polar(c, length, wrap_angle(point_angle(&c, &cursor) - ANGLE_PI / 2));
+    current[1].point = polar(c, length, wrap_angle(point_angle(&c, &cursor) - pi / 2));
   } else {
     current[1].point = cursor;
     const double length = distance(current->point, c);
-    current->point = polar(c, length, wrap_angle(point_angle(&c, &cursor) + ANGLE_PI / 2));
+    current->point = polar(c, length, wrap_angle(point_angle(&c, &cursor) + pi / 2));
   }
   link_bounding_box(current);
 }

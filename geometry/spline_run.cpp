@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "geometry/geometry2d.h"
+
+using std::numbers::pi;
 
 SplineSamples g_spline_samples = {};
 
@@ -37,7 +40,7 @@ double arrival_direction(const LinkRecord* node) {
 // backwards (its departure direction turned round).
 double reversed_departure(const LinkRecord* node) {
   if (code_is_arc(node->code))
-    return wrap_below_two_pi(arc_tangent_angle(&node->point, node) + ANGLE_PI);
+    return wrap_below_two_pi(arc_tangent_angle(&node->point, node) + pi);
   return point_angle(&next_point(node), &node->point);
 }
 

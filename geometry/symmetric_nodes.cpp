@@ -4,12 +4,15 @@
 #include "geometry/symmetric_nodes.h"
 
 #include <cstring>
+#include <numbers>
 
 #include "geometry/construct.h"
 #include "geometry/float2d.h"
 #include "geometry/geometry2d.h"
 #include "geometry/item_motion.h"
 #include "geometry/node_surgery.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -145,7 +148,7 @@ int enforce_perpendicular_symmetry(DrawingItem* item) {
   // The perpendicular line runs through the marker's start at right angles to the marker.
   PointF across;
   polar_point(&r[0].point, SYMMETRY_MARKER_LEAST,
-              point_angle(&r[0].point, &r[1].point) + ANGLE_PI / 2.0, &across);
+              point_angle(&r[0].point, &r[1].point) + pi / 2.0, &across);
   LinkRecord line[2];
   make_line(r[0].point, across, line);
   mirror_half(r + 2, (item_link_count(item) - 2) / 2, line, false);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+
+using std::numbers::pi;
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr double TWO_PI = 2.0 * PI;
+constexpr double TWO_PI = 2.0 * pi;
 // The arbitrary-axis rule's limit: an extrusion this close to the world's Z takes world Y.
 constexpr double ARBITRARY_AXIS_LIMIT = 1.0 / 64.0;
 constexpr int MAX_ARC_STEPS = 4096;
@@ -25,7 +27,7 @@ Vec3 unit(const Vec3& v) {
 }
 
 int arc_steps(double radius, double sweep, double tol) {
-  if (radius <= tol) return std::max(1, static_cast<int>(std::ceil(sweep / (PI / 2))));
+  if (radius <= tol) return std::max(1, static_cast<int>(std::ceil(sweep / (pi / 2))));
   const double step = 2.0 * std::acos(std::max(-1.0, 1.0 - tol / radius));
   const int n = static_cast<int>(std::ceil(sweep / std::max(step, 1e-6)));
   return std::clamp(n, 1, MAX_ARC_STEPS);

@@ -99,8 +99,7 @@ int read_dxf_layer_table(const std::string& path, std::vector<DxfLayerEntry>* en
 int write_dxf_layer_table(const std::string& path, const std::vector<DxfLayerEntry>& entries) {
   std::string error;
   const SaveResult saved = save_file_safely(
-      path, "",
-      [&entries](SaveFile* file) {
+      path, [&entries](SaveFile* file) {
         uint8_t record[DXF_LAYER_ENTRY_SIZE];
         for (const DxfLayerEntry& e : entries) {
           if (is_blank_entry(e)) continue;

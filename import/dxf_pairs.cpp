@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "records/job_settings.h"
+
 namespace {
 
 constexpr char BINARY_DXF_SENTINEL[] = "AutoCAD Binary DXF";
@@ -149,13 +151,21 @@ bool load_dxf_text(const std::string& path, std::string* bytes, std::string* err
   return true;
 }
 
-bool is_dxf_number(std::string_view value) {
+namespace {
+
+// The value as one number, blanks around it allowed; false when it is none.
+bool read_whole_number(std::string_view value, double* v) {
   value = trim_leading(value);
   if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), *v);
+  return !value.empty() && end == value.data() + value.size() && ec == std::errc();
+}
+
+}  // namespace
+
+bool is_dxf_number(std::string_view value) {
   double v = 0.0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-  return !value.empty() && end == value.data() + value.size() && ec == std::errc() && std::isfinite(v) &&
-         std::fabs(v) <= DXF_VALUE_LIMIT;
+  return read_whole_number(value, &v) && std::isfinite(v) && std::fabs(v) <= DXF_VALUE_LIMIT;
 }
 
 bool next_dxf_pair(DxfPairReader* reader, DxfPair* pair) {
@@ -244,6 +254,19 @@ void take_section_damage(DxfWalker* walker) {
   else count_elsewhere(walker, p.damage_line);
 }
 
+// The text ends inside the walker's section, in the entity given (null: between entities).
+void note_cut_short(DxfWalker* walker, const DxfEntity* entity) {
+  DxfDamage& d = walker->damage;
+  if (d.cut_short) return;
+  d.cut_short = true;
+  d.cut_line = walker->pairs.line;
+  d.cut_section = walker->section;
+  if (entity != nullptr) {
+    d.cut_entity = entity->type;
+    d.cut_entity_line = entity->line;
+  }
+}
+
 struct OwnDamage {
   bool damaged = false;
   int64_t line = 0;
@@ -288,8 +311,13 @@ bool next_dxf_section(DxfWalker* walker, std::string_view* name) {
     *name = walker->section;
     take_section_damage(walker);
     // The section's first entity begins at its first code-0 pair.
-    while (pair.code != 0 && next_dxf_pair(&walker->pairs, &pair)) take_section_damage(walker);
-    if (pair.code != 0) break;
+    bool more = true;
+    while (pair.code != 0 && (more = next_dxf_pair(&walker->pairs, &pair))) take_section_damage(walker);
+    if (!more) {
+      walker->pairs.damage_pending = false;
+      note_cut_short(walker, nullptr);
+      break;
+    }
     walker->pending = pair;
     walker->has_pending = true;
     return true;
@@ -300,9 +328,18 @@ bool next_dxf_section(DxfWalker* walker, std::string_view* name) {
 
 namespace {
 
+// A value that is no number where the code asks for one. In the drawing's sections a number
+// beyond range is damage too (it would put the entity somewhere else without a word); the
+// tables and objects hold extents of 1e20 that mean "none yet", and lose nothing by them.
+bool value_is_damaged(const DxfWalker* walker, const DxfPair& pair) {
+  if (!is_numeric_code(pair.code)) return false;
+  if (in_drawing_section(walker)) return !is_dxf_number(pair.value);
+  double v = 0.0;
+  return !read_whole_number(pair.value, &v);
+}
+
 // Reads the pairs of the entity begun by walker->pending up to the next code 0, noting in *own
-// the damage that falls to it: a damaged pair, or a value that is not a number in range where
-// the code asks for one (it would put the entity somewhere else without a word).
+// the damage that falls to it: a damaged pair, or a damaged value.
 void read_entity_pairs(DxfWalker* walker, DxfEntity* entity, bool gathering, OwnDamage* own) {
   entity->type = trim_leading(walker->pending.value);
   for (char& c : entity->type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -320,7 +357,7 @@ void read_entity_pairs(DxfWalker* walker, DxfEntity* entity, bool gathering, Own
       break;
     }
     entity->pairs.push_back(pair);
-    if (is_numeric_code(pair.code) && !is_dxf_number(pair.value)) own->note(pair.line + 1);
+    if (value_is_damaged(walker, pair)) own->note(pair.line + 1);
   }
   take_entity_damage(walker, gathering, own);
 }
@@ -350,6 +387,13 @@ bool read_entity(DxfWalker* walker, DxfEntity* entity) {
     read_entity_pairs(walker, &c, true, &own);
     entity->children.push_back(std::move(c));
     if (is_seqend) break;
+  }
+  // No code 0 followed it: the text ends inside the entity, which cannot be told whole.
+  if (!walker->has_pending) {
+    walker->pairs.damage_pending = false;
+    note_cut_short(walker, entity);
+    entity->damaged = true;
+    return true;
   }
   entity->damaged = own.damaged;
   if (own.damaged) count_entity(walker, own.line);
@@ -397,16 +441,16 @@ int64_t dxf_header_units(std::string_view text) {
 
 double dxf_units_millimetres(int64_t units) {
   switch (units) {
-    case DXF_UNITS_INCHES: return 25.4;
-    case 2: return 304.8;
+    case DXF_UNITS_INCHES: return MILLIMETRES_PER_INCH;
+    case 2: return 12 * MILLIMETRES_PER_INCH;
     case 3: return 1609344.0;
     case DXF_UNITS_MILLIMETRES: return 1.0;
     case 5: return 10.0;
     case 6: return 1000.0;
     case 7: return 1e6;
-    case 8: return 25.4e-6;
-    case 9: return 0.0254;
-    case 10: return 914.4;
+    case 8: return MILLIMETRES_PER_INCH * 1e-6;
+    case 9: return MILLIMETRES_PER_INCH * 1e-3;
+    case 10: return 36 * MILLIMETRES_PER_INCH;
     case 14: return 100.0;
     default: return 0.0;
   }

@@ -40,6 +40,13 @@ struct DxfDamage {
   int64_t elsewhere = 0;
   int64_t first_elsewhere_line = 0;
   std::string first_elsewhere_section;  // where that was ("HEADER"; empty outside sections)
+  // The text ends inside a section: the file was cut short. The entity it ends in is left out
+  // with what the file lost (it cannot be told whole), and is not counted as damaged.
+  bool cut_short = false;
+  int64_t cut_line = 0;        // the last line of the text
+  std::string cut_section;     // the section it ends in (upper case)
+  std::string cut_entity;      // the entity it ends in; empty when it ends between them
+  int64_t cut_entity_line = 0;
 };
 
 // Reads the whole file; false with *error set when it cannot be read, is larger than
@@ -81,7 +88,7 @@ struct DxfWalker {
 // text.
 bool next_dxf_section(DxfWalker* walker, std::string_view* name);
 // Inside a section: the next sound entity (with its children); false at ENDSEC, EOF or the
-// end. Damaged entities (a POLYLINE with a damaged vertex among them) are passed over and
+// end (an entity the end of the text cuts is left out, and the cut noted). Damaged entities (a POLYLINE with a damaged vertex among them) are passed over and
 // counted once each: those with a damaged pair, and those with a value that is not a number in
 // range (finite, within +-1e10) where the code asks for one.
 bool next_dxf_entity(DxfWalker* walker, DxfEntity* entity);

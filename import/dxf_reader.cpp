@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,13 @@
 #include "import/dxf_geometry.h"
 #include "import/dxf_pairs.h"
 #include "import/import_run.h"
+#include "records/job_settings.h"
+
+using std::numbers::pi;
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr double TWO_PI = 2.0 * PI;
+constexpr double TWO_PI = 2.0 * pi;
 constexpr double MIN_RADIUS = 1e-7;
 constexpr int FIRST_NAMED_LAYER = 1;
 constexpr int LAST_NAMED_LAYER = 242;
@@ -196,8 +199,8 @@ int read_circle_or_arc(DxfReader* r, const DxfEntity& e, bool whole) {
     return 0;
   }
   if (!whole) {
-    arc.a0 = dxf_double(e, 50) * PI / 180.0;
-    arc.a1 = dxf_double(e, 51) * PI / 180.0;
+    arc.a0 = dxf_double(e, 50) * pi / 180.0;
+    arc.a1 = dxf_double(e, 51) * pi / 180.0;
   }
   const Affine2 plane = entity_plane(e, dxf_double(e, 30));
   double scale = 1;
@@ -301,7 +304,8 @@ int read_spline(DxfReader* r, const DxfEntity& e) {
     else if (p.code == 20 && !curve.control.empty()) curve.control.back().y = dxf_value_double(p.value);
   }
   if (curve.control.empty()) {
-    skip(r->run, "SPLINE without control points");
+    // A curve through fit points alone is not drawn: named for what it is.
+    skip(r->run, dxf_text(e, 11).empty() ? "SPLINE without control points" : "SPLINE given by fit points only");
     return 0;
   }
   if (!spline_is_valid(curve)) {
@@ -347,7 +351,7 @@ int read_dxf_file(ImportRun* run, const std::string& path) {
   // The coordinates are taken as they stand, but curves are flattened within the job's
   // tolerance at the drawing's true size: in the file's units, the tolerance shrinks or grows.
   const double file_unit_mm = dxf_units_millimetres(units);
-  if (file_unit_mm > 0) run->tolerance *= (run->job_in_millimetres ? 1.0 : 25.4) / file_unit_mm;
+  if (file_unit_mm > 0) run->tolerance *= (run->job_in_millimetres ? 1.0 : MILLIMETRES_PER_INCH) / file_unit_mm;
   DxfWalker walker;
   walker.pairs.text = bytes;
   DxfReader reader{run, {}, {}, {}};
@@ -362,7 +366,11 @@ int read_dxf_file(ImportRun* run, const std::string& path) {
     }
   }
   if (!found) {
-    reject_import_file(run, nullptr, "it holds no ENTITIES section");
+    const DxfDamage& cut = walker.damage;
+    reject_import_file(run, nullptr,
+                       cut.cut_short ? "it is cut short at line " + std::to_string(cut.cut_line) + ", in its " +
+                                           cut.cut_section + " section, before the drawing's entities"
+                                     : std::string("it holds no ENTITIES section"));
     return -1;
   }
   // The damage is counted in the user's file, so that the note's line numbers are its own

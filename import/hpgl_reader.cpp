@@ -20,7 +20,8 @@ namespace {
 constexpr int MAX_LIST_POINTS = 197;
 constexpr int ESC = 27;
 constexpr int MAX_PE_DIGITS = 10;
-// Numbers beyond this read as 0 (they would not fit the items' floats).
+// Numbers beyond this are no coordinates (they would not fit the items' floats): they are
+// counted, and what they give is not followed.
 constexpr double HPGL_VALUE_LIMIT = 1e10;
 // Positions in job units beyond this are not drawn.
 constexpr double HPGL_LARGEST_POSITION = 1e30;
@@ -48,7 +49,8 @@ void skip_escape(HpglReader* r) {
   while (c >= 0x20 && c <= 0x3F) c = take(r);
 }
 
-// The next number of the command; false at ';', a letter or the end (the letter is left).
+// The next number of the command; false at ';', a letter or the end (the letter is left). A
+// number beyond range is counted and given as NaN, so that what it takes part in is not used.
 bool read_number(HpglReader* r, double* out) {
   for (;;) {
     const int c = peek(r);
@@ -63,7 +65,11 @@ bool read_number(HpglReader* r, double* out) {
   text[n] = '\0';
   char* end = nullptr;
   const double v = std::strtod(text, &end);
-  *out = end == text || !std::isfinite(v) || std::fabs(v) > HPGL_VALUE_LIMIT ? 0.0 : v;
+  *out = end == text ? 0.0 : v;
+  if (!(std::fabs(*out) <= HPGL_VALUE_LIMIT)) {
+    ++r->numbers_beyond_range;
+    *out = std::nan("");
+  }
   return true;
 }
 
@@ -72,10 +78,19 @@ void skip_command(HpglReader* r) {
   if (peek(r) == ';') ++r->pos;
 }
 
+// A move to a point that is not known (a number beyond range, or relative to such a point)
+// is lost: the pen's position is not known until an absolute move.
 void queue_move(HpglReader* r, double x, double y, bool down) {
-  r->queued.push_back({x, y, down});
+  r->lost = !std::isfinite(x) || !std::isfinite(y);
+  r->queued.push_back({x, y, down, r->lost});
   r->last_x = x;
   r->last_y = y;
+}
+
+bool all_finite(const double* v, int n) {
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(v[k])) return false;
+  return true;
 }
 
 // A point of the file (user units while SC is in force) in plotter units: absolute, or relative
@@ -151,7 +166,7 @@ void read_scale(HpglReader* r) {
     r->scaled = false;
     return;
   }
-  if (n < 4) return;
+  if (n < 4 || !all_finite(v, n)) return;
   const int type = n >= 5 && (v[4] == 1 || v[4] == 2) ? static_cast<int>(v[4]) : 0;
   r->min_x = v[0];
   r->min_y = v[2];
@@ -195,12 +210,21 @@ void read_scaling_points(HpglReader* r) {
     r->p2y = HPGL_DEFAULT_P2Y;
     return;
   }
-  if (n < 2) return;
+  if (n < 2 || !all_finite(v, n)) return;
   const double width = r->p2x - r->p1x, height = r->p2y - r->p1y;
   r->p1x = v[0];
   r->p1y = v[1];
   r->p2x = n >= 4 ? v[2] : v[0] + width;
   r->p2y = n >= 4 ? v[3] : v[1] + height;
+}
+
+// IN and DF in the middle of a plot, as the plotter holds them: the pen lifted where it
+// stands, absolute coordinates, scaling ended, and P1 back at the origin (P2 stays).
+void set_defaults(HpglReader* r) {
+  r->pen_down = false;
+  r->relative = false;
+  r->scaled = false;
+  r->p1x = r->p1y = 0;
 }
 
 }  // namespace
@@ -228,6 +252,7 @@ int read_hpgl_command(HpglReader* r, double* x, double* y) {
       const HpglReader::Move& m = r->queued[r->next_queued++];
       *x = m.x;
       *y = m.y;
+      if (m.lost) return HPGL_PEN_LOST;
       return m.down ? HPGL_PEN_DOWN : HPGL_PEN_UP;
     }
     r->queued.clear();
@@ -261,6 +286,9 @@ int read_hpgl_command(HpglReader* r, double* x, double* y) {
         to_plotter(r, dx, dy, true, &x, &y);
         queue_move(r, x, y, true);
       }
+      skip_command(r);
+    } else if ((a == 'I' && c2 == 'N') || (a == 'D' && c2 == 'F')) {
+      set_defaults(r);
       skip_command(r);
     } else if (a == 'I' && c2 == 'P') {
       read_scaling_points(r);
@@ -323,23 +351,35 @@ int read_hpgl_file(ImportRun* run, const std::string& path) {
   bool drawing = false;
   double x = 0, y = 0;
   float at_x = 0, at_y = 0;  // where the pen stands, job units
+  bool at_known = true;      // false after a move to a point beyond range
   for (int64_t step = 0;; ++step) {
     if (step % 1024 == 0 && job_escape_pressed()) return 1;
-    const int action = read_hpgl_command(&reader, &x, &y);
+    int action = read_hpgl_command(&reader, &x, &y);
     // A scale of extreme numbers can send a point past anything the items' floats hold.
     const bool moves = action == HPGL_PEN_DOWN || action == HPGL_PEN_UP;
     if (moves && (!(std::fabs(x * run->plotter_unit) <= HPGL_LARGEST_POSITION) ||
                   !(std::fabs(y * run->plotter_unit) <= HPGL_LARGEST_POSITION))) {
       ++run->skipped["HPGL positions beyond range"];
+      action = HPGL_PEN_LOST;
+    }
+    if (action == HPGL_PEN_LOST) {
+      // The lines to and from a point that is not known are not drawn from a guess.
+      if (drawing && flush_list(run, &list) != 0) return reject_import_file(run, nullptr, write_failure_reason(run));
+      drawing = false;
+      list.xs.clear();
+      list.ys.clear();
+      at_known = false;
       continue;
     }
     const float fx = moves ? static_cast<float>(x * run->plotter_unit) : 0.0f;
     const float fy = moves ? static_cast<float>(y * run->plotter_unit) : 0.0f;
     if (action == HPGL_PEN_DOWN) {
       if (!drawing) {
-        if (list.xs.empty()) list.restart(at_x, at_y);  // drawn from where the pen stands
+        // Drawn from where the pen stands; from its own point when that is not known.
+        if (list.xs.empty()) at_known ? list.restart(at_x, at_y) : list.restart(fx, fy);
         drawing = true;
       }
+      at_known = true;
       if (list.xs.back() != fx || list.ys.back() != fy) {
         list.xs.push_back(fx);
         list.ys.push_back(fy);
@@ -355,12 +395,15 @@ int read_hpgl_file(ImportRun* run, const std::string& path) {
     drawing = false;
     if (action == HPGL_END) {
       for (const auto& [command, count] : reader.not_drawn) run->skipped["HPGL " + command] += count;
+      if (reader.numbers_beyond_range > 0)
+        run->skipped["HPGL numbers beyond 1e10 (with what they place)"] += static_cast<int>(reader.numbers_beyond_range);
       return 0;
     }
     if (action == HPGL_PEN_UP) {
       list.restart(fx, fy);
       at_x = fx;
       at_y = fy;
+      at_known = true;
     }
     if (action == HPGL_PEN_SELECT)
       run->writer.layer = reader.pen > LAYER_LAST_USER ? 0 : static_cast<uint8_t>(reader.pen);

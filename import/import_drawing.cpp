@@ -131,6 +131,18 @@ bool is_plotter_command(const std::string& word) {
   return false;
 }
 
+// A plot that begins with empty commands (";IN;SP1;..."): its first command and the start of
+// its values. A G-code comment (";IN MM") has words after its letters.
+bool begins_with_plotter_command(const std::string& line) {
+  const size_t at = line.find_first_not_of(';');
+  if (at == std::string::npos || line.size() < at + 2) return false;
+  std::string word;
+  for (const char c : line.substr(at, 2)) word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (!is_plotter_command(word)) return false;
+  const char after = at + 2 < line.size() ? line[at + 2] : ';';
+  return after != '\0' && std::strchr(";,.+-0123456789", after) != nullptr;
+}
+
 // The first line of a G-code program's kind: a word of a letter that programs begin with and a
 // number (or a parameter or expression), a comment, a parameter setting or the % mark.
 bool looks_like_gcode_line(const std::string& line) {
@@ -171,6 +183,7 @@ int drawing_type_of_content(const std::string& path) {
   std::string word;
   for (const char c : lines[0].substr(0, 2)) word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (lines[0][0] == '\x1b' || is_plotter_command(word)) return IMPORT_PLOTTER;
+  if (lines[0][0] == ';' && begins_with_plotter_command(lines[0])) return IMPORT_PLOTTER;
   if (looks_like_gcode_line(lines[0])) return IMPORT_NC;
   return IMPORT_DXF;
 }
@@ -235,6 +248,19 @@ std::string import_note_text(const ImportRun* run, bool job_in_millimetres) {
     lines += "\nDamage outside the drawing's entities was read past (" +
              plural(damage.elsewhere, "place", "places") + ", the first at line " +
              std::to_string(damage.first_elsewhere_line) + " " + where + "): nothing was left out for it.";
+  }
+  if (run->stop_line > 0)
+    lines += "\nReading stopped at line " + std::to_string(run->stop_line) + " (" + run->stop_reason +
+             "): " + plural(run->lines_after_stop, "line", "lines") +
+             (run->lines_after_stop == 1 ? " after it was" : " after it were") + " not drawn.";
+  if (damage.cut_short) {
+    const bool drawing = damage.cut_section == "ENTITIES" || damage.cut_section == "BLOCKS";
+    lines += "\nThe file is cut short: it ends at line " + std::to_string(damage.cut_line) +
+             (damage.cut_section.empty() ? std::string(" between its sections") : " in its " + damage.cut_section + " section");
+    if (!damage.cut_entity.empty() && drawing)
+      lines += ", inside the " + damage.cut_entity + " begun at line " + std::to_string(damage.cut_entity_line) +
+               ", which was left out with whatever followed it.";
+    else lines += drawing ? ": whatever followed was lost." : ", after the drawing's entities: nothing of the drawing was lost.";
   }
   if (run->unread_count > 0) {
     std::string named;

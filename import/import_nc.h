@@ -21,10 +21,26 @@ constexpr int NC_PLANE_XY = 17;
 constexpr int NC_PLANE_XZ = 18;
 constexpr int NC_PLANE_YZ = 19;
 
+// The axes the reader follows, as indices of the arrays below.
+constexpr int NC_X = 0, NC_Y = 1, NC_Z = 2;
+constexpr int NC_AXIS_COUNT = 3;
+// Coordinate systems G54 .. G59.3.
+constexpr int NC_COORDINATE_SYSTEMS = 9;
+
+// Points are kept in the frame of the machine's interpreter run alone (the drawing's frame): a
+// program point p lies at p + the offsets in force (those of G54 .. G59.3 and of G92/G52), all
+// 0 until the program sets them.
 struct NcReaderState {
   double x = 0, y = 0, z = 0;             // the current point
+  // An axis is not known where the machine alone knows where it went: a home of G28/G30, a
+  // position of G53, a subroutine that is not in the file. Cuts from or to it are named, not
+  // drawn, until a position in the program's own frame is given again.
+  bool known[NC_AXIS_COUNT] = {true, true, true};
+  std::string unknown_why;                // where the tool was left: "where G28 left the tool"
   double new_x = 0, new_y = 0, new_z = 0; // the point of the line
+  bool new_known[NC_AXIS_COUNT] = {true, true, true};
   double centre_x = 0, centre_y = 0;      // of an XY arc
+  int turns = 1;                          // of an arc: its P, the turns it makes (1 without P)
   char motion = '0';              // '0' rapid, '1' line, '2' clockwise, '3' counter-clockwise,
                                   // NC_MOTION_DRILL or NC_MOTION_UNKNOWN
   char line_motion = '0';         // the motion of the line being read
@@ -32,12 +48,24 @@ struct NcReaderState {
   int plane = NC_PLANE_XY;        // the plane of arcs
   int centres_absolute = -1;      // G90.1 (1) or G91.1 (0) given; -1: as the import's option
   bool moves_line = true;         // false for a line whose axis words are no move (G4, G10,
-                                  // G28, G30, G53, G92)
-  std::string unfollowed;         // of such a line, the code whose position is not followed
+                                  // G28, G30, G52, G92)
+  long axis_code = -1;            // of such a line, the code that reads its axis words, in
+                                  // tenths (280 for G28); -1 for none
+  bool machine_frame = false;     // G53 on the line: its position is the machine's own
   double unit_scale = 1;          // job units per program unit: G20 and G21 in force
-  bool ended = false;             // M2 or M30 was read: the lines after it are never run
+  bool program_in_inches = false; // the unit in force
+  bool ended = false;             // M2, M30 or the closing % was read: the lines after it are
+                                  // never run
   int64_t line_number = 0;        // of the line being read, 1-based
   NcParameters parameters;        // numbered and named, as the program set them
+  // Frames, in job units.
+  int coordinate_system = 1;                              // 1 (G54) .. 9 (G59.3)
+  double work_offsets[NC_COORDINATE_SYSTEMS + 1][NC_AXIS_COUNT] = {};
+  double shift[NC_AXIS_COUNT] = {};                       // of G92 or G52
+  bool shift_known[NC_AXIS_COUNT] = {true, true, true};   // false after a G92 at a point not known
+  bool shift_applied = true;                              // false after G92.2
+  bool home_known[2] = {};                                // G28, G30: set by G28.1, G30.1
+  double home[2][NC_AXIS_COUNT] = {};
 };
 // Cuts the line at the first ';', '*' or apostrophe outside comments ('*' inside brackets
 // multiplies), blanks every "(...)" comment and turns commas into points.
@@ -47,7 +75,11 @@ void clean_nc_line(std::string* line);
 // end) is counted in the run for the import's note, and a line whose values cannot be read is
 // named there; lengths are taken from the unit in force (G20, G21) into the job's.
 int read_nc_line(ImportRun* run, NcReaderState* state, std::string line);
-// Writes the move from the current point to the new point as a one-link item. 0 or -1.
+// The machine's parameters as the next line finds them, into the state's parameters: what the
+// reader follows of them (the position in the program's unit, the frame in force).
+void publish_system_parameters(NcReaderState* state);
+// Writes the move from the current point to the new point as one item (an arc of more turns
+// than one: a whole turn, then the arc to its end). 0 or -1.
 int write_nc_segment(ImportRun* run, const NcReaderState& state);
 
 // ---- HPGL ----
@@ -55,6 +87,8 @@ int write_nc_segment(ImportRun* run, const NcReaderState& state);
 constexpr int HPGL_PEN_UP = '0';
 constexpr int HPGL_PEN_DOWN = '1';
 constexpr int HPGL_PEN_SELECT = 'P';
+// A move to a point beyond range: where the pen is is not known until an absolute move.
+constexpr int HPGL_PEN_LOST = 'L';
 constexpr int HPGL_END = -2;
 // A number that could not be decoded at the end of the file.
 constexpr long HPGL_PE_END = -30000;
@@ -82,11 +116,15 @@ struct HpglReader {
   struct Move {
     double x, y;
     bool down;
+    bool lost;  // to a point beyond range
   };
+  bool lost = false;  // the last position is beyond range, so not known
   std::vector<Move> queued;
   size_t next_queued = 0;
   std::map<std::string, int> not_drawn;  // shapes, labels and turns the reader does not draw
                                           // ("CI"), with their counts
+  int64_t numbers_beyond_range = 0;       // numbers beyond 1e10: their command is not followed,
+                                          // their moves not drawn
 };
 // The next pen action; x and y in plotter units (user units of SC already mapped).
 int read_hpgl_command(HpglReader* reader, double* x, double* y);

@@ -11,6 +11,7 @@
 
 #include "import/dxf_pairs.h"
 #include "import/temp_item_file.h"
+#include "records/job_settings.h"
 
 // Flags of import_geometry.
 constexpr int IMPORT_NC = 0x1;
@@ -21,9 +22,9 @@ constexpr int IMPORT_ABSOLUTE_CENTRES = 0x40;
 constexpr int IMPORT_LAYER_NAMES_OFF = 0x100;
 constexpr int IMPORT_DC2 = 0x200;
 
-// Plotter units in the job's units.
+// Plotter units in the job's units: 40 to the millimetre.
 constexpr double PLOTTER_UNIT_MM = 0.025;
-constexpr double PLOTTER_UNIT_INCH = 0.000984252;
+constexpr double PLOTTER_UNIT_INCH = PLOTTER_UNIT_MM / MILLIMETRES_PER_INCH;
 // Text files larger than this are refused by the NC and plotter readers.
 constexpr int64_t IMPORT_MAX_TEXT_BYTES = 256LL * 1024 * 1024;
 
@@ -36,7 +37,12 @@ struct ImportRun {
   double tolerance = 0.002;                // job tolerance: splines are flattened within it
   std::map<std::string, int> skipped;      // what was left out ("ELLIPSE", "HPGL CI"), with counts
   DxfDamage dxf_damage;                    // damaged DXF entities left out, damage read past
-  int64_t lines_after_end = 0;             // program lines after M2 or M30, never run
+  int64_t lines_after_end = 0;             // program lines after M2, M30 or the closing %,
+                                           // never run
+  int64_t stop_line = 0;                   // the line the reading of a program stopped at
+                                           // (where it cannot go on); 0 when it ran to its end
+  std::string stop_reason;                 // why
+  int64_t lines_after_stop = 0;            // lines of the program after it, not run
   std::map<std::string, int> merged_layers;  // layers that found no job layer and went to
                                              // layer 0, with the count of their entities
   std::string file_units;                  // "inches", "millimetres"... when the file names them

@@ -2,10 +2,7 @@
 // drawing into a new job (millimetres unless --inch) with the factory machining defaults, as
 // the File menu's import does, and saves the job. The exit status says what kind of failure
 // ended the run (platform/exit_status.h, and --help), with the reason on standard error.
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,18 +17,18 @@
 #include "job/job_file.h"
 #include "job/job_host.h"
 #include "nc/cam_host.h"
+#include "platform/out_of_memory.h"
 #include "records/job_settings.h"
 #include "platform/command_words.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
+#include "platform/run_signals.h"
 #include "store/text_helpers.h"
 
 namespace {
 
 // Messages carry the screen's colour codes; a terminal shows the plain text.
-void print_message(const char* text) {
-  std::fprintf(stderr, "%s\n", with_input_names(terminal_text(text)).c_str());
-}
+void print_message(const char* text) { print_terminal_message("", text); }
 
 std::string lower_extension(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -62,30 +59,9 @@ constexpr ToolUsage USAGE = {
     "that the names after it may begin with '-'. The temporary files go into TMP, TEMP or\n"
     "TMPDIR (the first that is set), else /tmp.\n"};
 
-// The largest drawing the readers take.
-constexpr int64_t DRAWING_MOST_BYTES = DXF_MAX_FILE_BYTES;
-
-// The run's private folder, as a signal handler may use it: it is removed however the run ends
-// short of a kill.
-char g_scratch[4096];
-// The name of a stream's copy in it; "" none.
-char g_input_copy_name[256];
-
-// Only calls that are safe in a signal handler: the folder holds plain files of known names.
-void remove_scratch_on_signal(int signal_number) {
-  if (g_scratch[0] != '\0') {
-    char path[sizeof g_scratch + 64];
-    const char* names[] = {TEMP_ITEM_FILE_NAME, EXPLODED_DXF_NAME, g_input_copy_name};
-    for (const char* name : names) {
-      if (name[0] == '\0') continue;
-      std::snprintf(path, sizeof path, "%s/%s", g_scratch, name);
-      unlink(path);
-    }
-    rmdir(g_scratch);
-  }
-  signal(signal_number, SIG_DFL);
-  raise(signal_number);
-}
+// The largest drawing the readers take; every kind they read (DXF, plotter files, NC programs,
+// texts) is text, so a stream holding a NUL byte in its head is refused at once.
+constexpr InputKind DRAWING_INPUT = {DXF_MAX_FILE_BYTES, head_is_text, "a drawing"};
 
 struct Arguments {
   ImportOptions options;
@@ -94,23 +70,15 @@ struct Arguments {
   std::string drawing, job;
 };
 
-// What reading the command line leaves when it did not answer the line itself.
-constexpr int ARGUMENTS_TO_RUN = -1;
-
-// Reads the command line into *a: ARGUMENTS_TO_RUN, or the exit status of the help or the
+// Reads the command line into *a: COMMAND_LINE_TO_RUN, or the exit status of the help or the
 // refusal it printed.
 int read_arguments(int argc, char** argv, Arguments* a) {
   std::vector<std::string> names;
-  CommandWords words(argc, argv);
-  std::string value;
-  int number = 0;
-  while (words.next_word()) {
+  const int answered = read_command_line(argc, argv, USAGE, &names, [a](CommandWords& words) {
     const std::string& flag = words.word();
-    if (words.is_name()) {
-      names.push_back(flag);
-    } else if (words.asks_for_help()) {
-      return print_tool_help(USAGE);
-    } else if (flag == "--join") {
+    std::string value;
+    int number = 0;
+    if (flag == "--join") {
       a->options.join = 1;
     } else if (flag == "--inch") {
       a->inch = true;
@@ -123,13 +91,15 @@ int read_arguments(int argc, char** argv, Arguments* a) {
         return refuse_command_line(USAGE, "--type takes 0 to 3");
       a->type = number;
     } else {
-      return refuse_option(USAGE, words);
+      return OPTION_REFUSED;
     }
-  }
+    return OPTION_TAKEN;
+  });
+  if (answered != COMMAND_LINE_TO_RUN) return answered;
   if (names.size() != 2) return refuse_command_line(USAGE, "");
   a->drawing = names[0];
   a->job = names[1];
-  return ARGUMENTS_TO_RUN;
+  return COMMAND_LINE_TO_RUN;
 }
 
 void new_job(bool metric) {
@@ -141,17 +111,15 @@ void new_job(bool metric) {
   make_cam_defaults_of_units(g_job_settings.units);
 }
 
-// The import itself, its temporary files in g_scratch; the exit status.
-int import_into_job(Arguments& a, const std::string& job_path, std::FILE* report) {
+// The import itself, its temporary files in the run's folder `scratch`; the exit status.
+int import_into_job(Arguments& a, const std::string& scratch, const std::string& job_path,
+                    std::FILE* report) {
   RunInput drawing;
   std::string problem;
-  if (take_run_input(a.drawing, DRAWING_MOST_BYTES, g_scratch, &drawing, &problem) != INPUT_OK) {
+  if (take_run_input(a.drawing, DRAWING_INPUT, scratch, &drawing, &problem) != INPUT_OK) {
     std::fprintf(stderr, "brenvik-import: %s\n", problem.c_str());
     return EXIT_STATUS_UNREADABLE;
   }
-  if (drawing.read_path != a.drawing)
-    std::snprintf(g_input_copy_name, sizeof g_input_copy_name, "%s",
-                  drawing.read_path.substr(drawing.read_path.rfind('/') + 1).c_str());
   // Refused before the work: the save at the end would refuse it too.
   if (check_save_target(job_path, &problem) != SAVE_OK) {
     std::fprintf(stderr, "brenvik-import: %s was not written: %s\n", a.job.c_str(), problem.c_str());
@@ -183,26 +151,29 @@ int import_into_job(Arguments& a, const std::string& job_path, std::FILE* report
   return EXIT_STATUS_DONE;
 }
 
+int run_import_tool(int argc, char** argv) {
+  Arguments a;
+  const int answered = read_arguments(argc, argv, &a);
+  if (answered != COMMAND_LINE_TO_RUN) return answered;
+  const std::string job_path = a.job == "-" ? "/dev/stdout" : a.job;
+  std::FILE* report = a.job == "-" ? stderr : stdout;
+  // The working files go to the run's private folder, removed when the run ends however it
+  // ends short of a kill.
+  errno = 0;
+  if (!remove_run_folder_on_signals()) {
+    const int why = errno;
+    const bool made = !run_folder().empty();
+    std::fprintf(stderr, "brenvik-import: no folder for the temporary files in %s: %s\n",
+                 temp_folder().c_str(), made ? "its path is too long" : std::strerror(why));
+    return EXIT_STATUS_NOT_WRITTEN;
+  }
+  const int status = import_into_job(a, run_folder(), job_path, report);
+  remove_run_folder();
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  Arguments a;
-  const int answered = read_arguments(argc, argv, &a);
-  if (answered != ARGUMENTS_TO_RUN) return answered;
-  const std::string job_path = a.job == "-" ? "/dev/stdout" : a.job;
-  std::FILE* report = a.job == "-" ? stderr : stdout;
-  // The working files go to the run's private folder, removed when the run ends.
-  const std::string scratch = run_folder();
-  if (scratch.empty() || scratch.size() >= sizeof g_scratch) {
-    std::fprintf(stderr, "brenvik-import: no folder for the temporary files in %s: %s\n",
-                 temp_folder().c_str(), scratch.empty() ? std::strerror(errno) : "its path is too long");
-    return EXIT_STATUS_NOT_WRITTEN;
-  }
-  std::snprintf(g_scratch, sizeof g_scratch, "%s", scratch.c_str());
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-    signal(signal_number, remove_scratch_on_signal);
-  const int status = import_into_job(a, job_path, report);
-  remove_run_folder();
-  g_scratch[0] = '\0';
-  return status;
+  return run_program_main("brenvik-import", run_import_tool, argc, argv);
 }

@@ -1,9 +1,13 @@
-// The NC reader of the import: a G-code program (Fanuc style, arc centres relative to the start
-// point, or absolute with the absolute-centre option or G90.1) becomes one item record per
-// cutting move. Every import starts at (0, 0); blank lines are read past; R-word arcs (a
-// negative R: more than half a circle) and whole circles (the end on the start) are arcs. Arcs
-// in the XZ and YZ planes are drawn as their XY projection, the holes of canned cycles as
-// points. A G-code the reader does not know is never taken for another: it is counted for the
+// The NC reader of the import, line by line: a G-code program (Fanuc style, arc centres
+// relative to the start point, or absolute with the absolute-centre option or G90.1) becomes
+// one item record per cutting move, placed as the machine's interpreter places it when run
+// alone. R-word arcs (a negative R: more than half a circle), whole circles (the end on the
+// start) and arcs of several turns (P) are arcs; an arc whose end lies a little off its circle
+// is taken as the interpreter takes it, one that lies too far off is named. Arcs in the XZ and
+// YZ planes are drawn as their XY projection, the holes of canned cycles as points. Offsets
+// the program sets (G10, G52, G92) move what follows as they move it on the machine; where
+// only the machine knows the tool's position (G28, G30, G53), cuts from there are named, not
+// drawn. A G-code the reader does not know is never taken for another: it is counted for the
 // import's note, and the moves after it are followed but not drawn until a known motion code.
 #include <algorithm>
 #include <cctype>
@@ -12,40 +16,68 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "import/import_nc.h"
-#include "job/job_host.h"
 #include "import/import_run.h"
+#include "records/job_settings.h"
 #include "import/nc_words.h"
+
+using std::numbers::pi;
 
 namespace {
 
-constexpr double ARC_END_TOLERANCE = 0.01;
-constexpr size_t NC_MAX_LINE = 65536;
 // Coordinates beyond this are no coordinates (they would not fit the items' floats).
 constexpr double NC_VALUE_LIMIT = 1e10;
+
+// The interpreter's arc tolerances, in the program's unit. A radius below the first is no arc;
+// an end whose distance from the centre differs from the start's by more than the second and
+// by more than ARC_RELATIVE_TOLERANCE of the radius, or by more than ARC_LARGEST_END_ERROR
+// times the second, is refused; an R word may fall short of half the chord by the first.
+constexpr double ARC_RADIUS_TOLERANCE_INCH = 0.00005;
+constexpr double ARC_RADIUS_TOLERANCE_MM = 0.00127;
+constexpr double ARC_END_TOLERANCE_INCH = 0.002 * M_SQRT2;
+constexpr double ARC_END_TOLERANCE_MM = 0.02 * M_SQRT2;
+constexpr double ARC_RELATIVE_TOLERANCE = 0.001;
+constexpr double ARC_LARGEST_END_ERROR = 100;
 
 // G-codes by their number in tenths (G91.1 is 911).
 constexpr long G_RAPID = 0, G_LINE = 10, G_CLOCKWISE = 20, G_COUNTER_CLOCKWISE = 30;
 constexpr long G_DWELL = 40;
+constexpr long G_SET_OFFSETS = 100;
+constexpr long G_HOME = 280, G_SET_HOME = 281, G_SECOND_HOME = 300, G_SET_SECOND_HOME = 301;
+constexpr long G_LOCAL_SHIFT = 520, G_MACHINE_FRAME = 530;
+constexpr long G_FIRST_SYSTEM = 540, G_LAST_PLAIN_SYSTEM = 590;  // G54 .. G59, then G59.1-59.3
 constexpr long G_CANCEL_CYCLE = 800, G_FIRST_CYCLE = 810, G_LAST_CYCLE = 890;
 constexpr long G_ABSOLUTE = 900, G_INCREMENTAL = 910;
 constexpr long G_ABSOLUTE_CENTRES = 901, G_INCREMENTAL_CENTRES = 911;
+constexpr long G_SHIFT = 920, G_CLEAR_SHIFT = 921, G_SUSPEND_SHIFT = 922, G_RESTORE_SHIFT = 923;
 constexpr long G_INCHES = 200, G_MILLIMETRES = 210;
-// Codes whose axis words are no move of the drawing: set offsets, go home, machine
-// coordinates, set the position.
-constexpr long G_NO_MOVE[] = {100, 280, 300, 530, 920};
-// Codes that change nothing the drawing shows: cutter and length compensation, work offsets,
-// path and feed modes, spindle modes, the return plane of cycles.
-constexpr long G_NOTHING_TO_DRAW[] = {400, 410, 420, 430, 490, 540, 541, 550, 560, 570, 580, 590,
-                                610, 611, 640, 930, 940, 950, 960, 970, 980, 990};
+// Codes that change nothing the drawing shows: cutter and length compensation, path and feed
+// modes, spindle modes, the return plane of cycles.
+constexpr long G_NOTHING_TO_DRAW[] = {400, 410, 420, 430, 490, 541, 610, 611, 640, 930, 940, 950, 960, 970, 980, 990};
+// Codes whose axis words are no move: they are read by the code (offsets, homes, shifts).
+constexpr long G_AXIS_CODES[] = {G_SET_OFFSETS, G_HOME, G_SECOND_HOME, G_LOCAL_SHIFT, G_SHIFT};
+
+// Parameters the interpreter keeps: whether the shift of G92 is applied, the coordinate system
+// in force, the position in the program's frame.
+constexpr int P_SHIFT_ON = 5210, P_SYSTEM = 5220, P_POSITION = 5420;
 
 bool is_one_of(long code, const long* codes, size_t count) {
   for (size_t k = 0; k < count; ++k)
     if (codes[k] == code) return true;
   return false;
+}
+
+// The coordinate system of G54 .. G59 (1..6) and G59.1 .. G59.3 (7..9); 0 for none.
+int coordinate_system_of(long tenths) {
+  if (tenths >= G_FIRST_SYSTEM && tenths <= G_LAST_PLAIN_SYSTEM && tenths % 10 == 0)
+    return static_cast<int>((tenths - G_FIRST_SYSTEM) / 10) + 1;
+  if (tenths >= G_LAST_PLAIN_SYSTEM + 1 && tenths <= G_LAST_PLAIN_SYSTEM + 3)
+    return static_cast<int>(tenths - G_LAST_PLAIN_SYSTEM) + 6;
+  return 0;
 }
 
 // Takes one G-code (its number as written, "91.1") into the state.
@@ -60,13 +92,29 @@ void apply_g_code(ImportRun* run, NcReaderState* s, const std::string& number, l
   else if (tenths == G_INCREMENTAL) s->incremental = true;
   else if (tenths == G_ABSOLUTE_CENTRES) s->centres_absolute = 1;
   else if (tenths == G_INCREMENTAL_CENTRES) s->centres_absolute = 0;
-  else if (tenths == G_INCHES) s->unit_scale = run->job_in_millimetres ? 25.4 : 1.0;
-  else if (tenths == G_MILLIMETRES) s->unit_scale = run->job_in_millimetres ? 1.0 : 1.0 / 25.4;
-  else if (tenths == G_DWELL) s->moves_line = false;
-  else if (is_one_of(tenths, G_NO_MOVE, std::size(G_NO_MOVE))) {
+  else if (tenths == G_INCHES || tenths == G_MILLIMETRES) {
+    s->program_in_inches = tenths == G_INCHES;
+    s->unit_scale = s->program_in_inches == run->job_in_millimetres ? (s->program_in_inches ? MILLIMETRES_PER_INCH : 1 / MILLIMETRES_PER_INCH) : 1.0;
+  } else if (tenths == G_DWELL) s->moves_line = false;
+  else if (is_one_of(tenths, G_AXIS_CODES, std::size(G_AXIS_CODES))) {
     s->moves_line = false;
-    s->unfollowed = "G" + number;
-  } else if (!is_one_of(tenths, G_NOTHING_TO_DRAW, std::size(G_NOTHING_TO_DRAW))) {
+    s->axis_code = tenths;
+  } else if (tenths == G_MACHINE_FRAME) s->machine_frame = true;
+  else if (tenths == G_SET_HOME || tenths == G_SET_SECOND_HOME) {
+    const int which = tenths == G_SET_HOME ? 0 : 1;
+    s->home_known[which] = s->known[NC_X] && s->known[NC_Y] && s->known[NC_Z];
+    s->home[which][NC_X] = s->x;
+    s->home[which][NC_Y] = s->y;
+    s->home[which][NC_Z] = s->z;
+  } else if (tenths == G_CLEAR_SHIFT) {
+    for (int a = 0; a < NC_AXIS_COUNT; ++a) {
+      s->shift[a] = 0;
+      s->shift_known[a] = true;
+    }
+  } else if (tenths == G_SUSPEND_SHIFT) s->shift_applied = false;
+  else if (tenths == G_RESTORE_SHIFT) s->shift_applied = true;
+  else if (coordinate_system_of(tenths) != 0) s->coordinate_system = coordinate_system_of(tenths);
+  else if (!is_one_of(tenths, G_NOTHING_TO_DRAW, std::size(G_NOTHING_TO_DRAW))) {
     ++run->skipped["G" + number];
     s->motion = NC_MOTION_UNKNOWN;
   }
@@ -88,6 +136,144 @@ void take_g_words(ImportRun* run, const NcLineWords& words, NcReaderState* s) {
     }
     apply_g_code(run, s, number, tenths);
   }
+}
+
+// Where a program point of the axis lies in the drawing: the offsets in force.
+double axis_offset(const NcReaderState& s, int axis) {
+  return s.work_offsets[s.coordinate_system][axis] + (s.shift_applied ? s.shift[axis] : 0);
+}
+
+double& position(NcReaderState* s, int axis) { return axis == NC_X ? s->x : axis == NC_Y ? s->y : s->z; }
+double& new_position(NcReaderState* s, int axis) {
+  return axis == NC_X ? s->new_x : axis == NC_Y ? s->new_y : s->new_z;
+}
+
+}  // namespace
+
+// The offsets and homes the machine keeps as parameters are in the machine's own unit, which
+// the drawing does not know: only the position (in the program's unit) and the state of the
+// frames are given.
+void publish_system_parameters(NcReaderState* s) {
+  std::unordered_map<int, double>& p = s->parameters.system;
+  p.clear();
+  p[P_SHIFT_ON] = s->shift_applied ? 1 : 0;
+  p[P_SYSTEM] = s->coordinate_system;
+  for (int a = 0; a < NC_AXIS_COUNT; ++a)
+    if (s->known[a] && s->shift_known[a]) p[P_POSITION + a] = (position(s, a) - axis_offset(*s, a)) / s->unit_scale;
+}
+
+namespace {
+
+// The axis words of a line, in job units.
+struct AxisWords {
+  bool has[NC_AXIS_COUNT] = {};
+  double value[NC_AXIS_COUNT] = {};
+  bool any() const { return has[NC_X] || has[NC_Y] || has[NC_Z]; }
+};
+
+// The line's target: absolute words in the program's frame, incremental ones from the current
+// point; an axis not named stays. A target is known where its start and offsets are.
+void set_target(NcReaderState* s, const AxisWords& words) {
+  for (int a = 0; a < NC_AXIS_COUNT; ++a) {
+    double& target = new_position(s, a);
+    s->new_known[a] = s->known[a];
+    target = position(s, a);
+    if (!words.has[a]) continue;
+    if (s->incremental) {
+      target += words.value[a];
+    } else {
+      target = words.value[a] + axis_offset(*s, a);
+      s->new_known[a] = s->shift_known[a];
+    }
+  }
+}
+
+void move_to_target(NcReaderState* s) {
+  for (int a = 0; a < NC_AXIS_COUNT; ++a) {
+    position(s, a) = new_position(s, a);
+    s->known[a] = s->new_known[a];
+  }
+}
+
+// The axes named go where only the machine knows (all of them when none is named).
+void lose_axes(NcReaderState* s, const AxisWords& words, const std::string& why) {
+  for (int a = 0; a < NC_AXIS_COUNT; ++a)
+    if (words.has[a] || !words.any()) s->known[a] = false;
+  s->unknown_why = why;
+}
+
+// G28, G30: a rapid to the point the words name, then home on the axes named (all when none
+// is): where G28.1 or G30.1 set it, else where only the machine knows.
+void go_home(NcReaderState* s, const AxisWords& words, int which, const char* code) {
+  set_target(s, words);
+  move_to_target(s);
+  if (!s->home_known[which]) return lose_axes(s, words, std::string("where ") + code + " left the tool");
+  for (int a = 0; a < NC_AXIS_COUNT; ++a) {
+    if (words.any() && !words.has[a]) continue;
+    position(s, a) = s->home[which][a];
+    s->known[a] = true;
+  }
+}
+
+// G10 L2 (offsets given) and L20 (offsets that make the current point read as given) of the
+// system P (0: the one in force). False with *why when the line cannot be followed.
+bool set_work_offsets(NcReaderState* s, const NcLineWords& line, const AxisWords& words, std::string* why) {
+  double l = 0, p = 0, r = 0;
+  if (!nc_word_value(line, 'L', &l) || (l != 2 && l != 20)) return true;  // a tool table's entry
+  if (nc_word_value(line, 'R', &r) && r != 0) {
+    *why = "G10 turns the coordinate system, which the drawing does not follow";
+    return false;
+  }
+  nc_word_value(line, 'P', &p);
+  const int system = p == 0 ? s->coordinate_system : static_cast<int>(p);
+  if (p != std::floor(p) || system < 1 || system > NC_COORDINATE_SYSTEMS) {
+    *why = "G10 names no coordinate system of 1 to 9";
+    return false;
+  }
+  for (int a = 0; a < NC_AXIS_COUNT; ++a) {
+    if (!words.has[a]) continue;
+    if (l == 2) {
+      s->work_offsets[system][a] = words.value[a];
+      continue;
+    }
+    if (!s->known[a] || !s->shift_known[a]) {
+      *why = "G10 L20 sets offsets from " + s->unknown_why + ", which the drawing does not know";
+      return false;
+    }
+    s->work_offsets[system][a] = position(s, a) - (s->shift_applied ? s->shift[a] : 0) - words.value[a];
+  }
+  return true;
+}
+
+// G92: the current point reads as the words give; G52: the shift is the words.
+void set_shift(NcReaderState* s, const AxisWords& words, bool local) {
+  s->shift_applied = true;
+  for (int a = 0; a < NC_AXIS_COUNT; ++a) {
+    if (!words.has[a]) continue;
+    if (local) {
+      s->shift[a] = words.value[a];
+      s->shift_known[a] = true;
+    } else {
+      s->shift[a] = position(s, a) - s->work_offsets[s->coordinate_system][a] - words.value[a];
+      s->shift_known[a] = s->known[a];
+    }
+  }
+}
+
+// A line whose axis words are read by its code: none of them moves the tool but G28 and G30.
+int read_axis_code_line(ImportRun* run, NcReaderState* s, const NcLineWords& line, const AxisWords& words) {
+  std::string why;
+  switch (s->axis_code) {
+    case G_HOME: go_home(s, words, 0, "G28"); break;
+    case G_SECOND_HOME: go_home(s, words, 1, "G30"); break;
+    case G_LOCAL_SHIFT: set_shift(s, words, true); break;
+    case G_SHIFT: set_shift(s, words, false); break;
+    case G_SET_OFFSETS:
+      if (!set_work_offsets(s, line, words, &why)) note_unread_line(run, s->line_number, why);
+      break;
+    default: break;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -117,25 +303,30 @@ void clean_nc_line(std::string* line) {
 }
 
 int write_nc_segment(ImportRun* run, const NcReaderState& s) {
-  LinkRecord links[2] = {};
+  LinkRecord links[3] = {};
   links[0].point = {static_cast<float>(s.x), static_cast<float>(s.y)};
-  links[1].point = {static_cast<float>(s.new_x), static_cast<float>(s.new_y)};
-  bool arc = s.line_motion >= '2';
-  const double r = std::hypot(s.x - s.centre_x, s.y - s.centre_y);
-  if (arc && (r < 1e-7 || std::fabs(std::hypot(s.new_x - s.centre_x, s.new_y - s.centre_y) - r) >
-                              ARC_END_TOLERANCE))
-    arc = false;
-  if (!arc) {
+  if (s.line_motion < '2') {
     if (s.new_x == s.x && s.new_y == s.y) return 0;
+    links[1].point = {static_cast<float>(s.new_x), static_cast<float>(s.new_y)};
     links[0].code = LINK_RIGID_LINE;
-  } else {
-    links[0].code = static_cast<float>(r);
-    links[0].centre = {static_cast<float>(s.centre_x), static_cast<float>(s.centre_y)};
-    if (s.line_motion == '2') links[0].link_flags |= LINK_CLOCKWISE;
-    arc_angles_from_points(&links[0]);
+    run->writer.layer = 0;
+    return write_temp_item(&run->writer, links, ITEM_POLYLINE);
+  }
+  // An arc of more turns than one: its first whole turn, then the arc to its end. Further
+  // turns pass over the same circle.
+  const bool whole_turn_first = s.turns > 1 && (s.new_x != s.x || s.new_y != s.y);
+  int n = 0;
+  if (whole_turn_first) links[++n].point = links[0].point;
+  links[n + 1].point = {static_cast<float>(s.new_x), static_cast<float>(s.new_y)};
+  const float r = static_cast<float>(std::hypot(s.x - s.centre_x, s.y - s.centre_y));
+  for (int k = 0; k <= n; ++k) {
+    links[k].code = r;
+    links[k].centre = {static_cast<float>(s.centre_x), static_cast<float>(s.centre_y)};
+    if (s.line_motion == '2') links[k].link_flags |= LINK_CLOCKWISE;
+    arc_angles_from_points(&links[k]);
   }
   run->writer.layer = 0;
-  return write_temp_item(&run->writer, links, ITEM_POLYLINE);
+  return write_temp_links(&run->writer, links, n + 1, ITEM_POLYLINE);
 }
 
 namespace {
@@ -145,20 +336,57 @@ constexpr char UNKNOWN_MODE_MOVES[] = "moves after an unknown G-code";
 constexpr int NC_MAX_ARC_POINTS = 10000;
 constexpr int NC_MAX_REPEATS = 10000;
 
-// The centre of an R-word arc from (u0, v0) to (u1, v1) in its plane: on the right of the chord
-// for a clockwise arc of positive R (up to half a circle), on the left for a negative R.
-bool centre_from_radius(double u0, double v0, double u1, double v1, double radius, bool clockwise,
-                        double* cu, double* cv) {
+double radius_tolerance(const NcReaderState& s) {
+  return s.program_in_inches ? ARC_RADIUS_TOLERANCE_INCH : ARC_RADIUS_TOLERANCE_MM;
+}
+
+// Why the interpreter refuses an arc from (u0, v0) to (u1, v1) about (cu, cv), in job units;
+// empty when it runs it. It runs an end a little off the circle as a spiral to it.
+std::string arc_refusal(const NcReaderState& s, double u0, double v0, double u1, double v1, double cu, double cv) {
+  const double r1 = std::hypot(u0 - cu, v0 - cv) / s.unit_scale, r2 = std::hypot(u1 - cu, v1 - cv) / s.unit_scale;
+  if (r1 < radius_tolerance(s) || r2 < radius_tolerance(s)) return "an arc of no radius";
+  const double error = std::fabs(r2 - r1);
+  const double tolerance = s.program_in_inches ? ARC_END_TOLERANCE_INCH : ARC_END_TOLERANCE_MM;
+  if (error > ARC_LARGEST_END_ERROR * tolerance || (error > tolerance && error > ARC_RELATIVE_TOLERANCE * std::max(r1, r2))) {
+    char text[160];
+    std::snprintf(text, sizeof text, "the arc's end lies %.4g off its circle of radius %.4g, too far for the machine",
+                  error, r1);
+    return text;
+  }
+  return "";
+}
+
+// The centre of an arc the interpreter runs from (u0, v0) to (u1, v1) about (cu, cv): where
+// the ends lie a little off one circle, the nearest centre from which both lie on one, so that
+// the arc keeps its ends and departs from the machine's spiral by a fraction of the error.
+void centre_through_ends(double u0, double v0, double u1, double v1, double* cu, double* cv) {
+  const double du = u1 - u0, dv = v1 - v0, chord = std::hypot(du, dv);
+  if (chord < 1e-12) return;
+  const double mu = (u0 + u1) / 2, mv = (v0 + v1) / 2;
+  const double nu = -dv / chord, nv = du / chord;  // along the chord's bisector
+  const double t = (*cu - mu) * nu + (*cv - mv) * nv;
+  *cu = mu + t * nu;
+  *cv = mv + t * nv;
+}
+
+// The centre of an R-word arc from (u0, v0) to (u1, v1) in its plane: on the right of the
+// chord for a clockwise arc of positive R (up to half a circle), on the left for a negative R.
+// An R short of half the chord by the interpreter's tolerance makes a half circle. Empty, or
+// why the interpreter refuses it.
+std::string centre_from_radius(const NcReaderState& s, double u0, double v0, double u1, double v1, double radius,
+                               bool clockwise, double* cu, double* cv) {
   const double du = u1 - u0, dv = v1 - v0;
   const double chord = std::hypot(du, dv);
   const double r = std::fabs(radius);
-  if (chord < 1e-12 || chord > 2 * r * (1 + 1e-9)) return false;
+  if (chord < 1e-12) return "an R-word arc that ends where it starts";
+  if (r / s.unit_scale < radius_tolerance(s)) return "an arc of no radius";
+  if ((chord / 2 - r) / s.unit_scale > radius_tolerance(s)) return "the arc's radius is too small to reach its end";
   const double h = std::sqrt(std::max(0.0, r * r - chord * chord / 4));
   double side = clockwise ? -1.0 : 1.0;  // left of the travel for a counter-clockwise arc
   if (radius < 0) side = -side;
   *cu = (u0 + u1) / 2 - side * h * dv / chord;
   *cv = (v0 + v1) / 2 + side * h * du / chord;
-  return true;
+  return "";
 }
 
 // A point of the XZ or YZ plane: (u, v) the plane's axes in the order whose turn G2 and G3
@@ -177,26 +405,24 @@ void from_plane(int plane, const PlanePoint& p, double* x, double* y) {
 }
 
 // An arc of the XZ or YZ plane drawn as what the tool passes over in XY: its projection, a
-// line where the arc stands upright over it, in points within the tolerance of the arc. An end
-// off the circle makes it the straight move, as in the XY plane.
+// line where the arc stands upright over it, in points within the tolerance of the arc.
 int write_projected_arc(ImportRun* run, const NcReaderState& s, double cu, double cv) {
   const PlanePoint p0 = to_plane(s.plane, s.x, s.y, s.z), p1 = to_plane(s.plane, s.new_x, s.new_y, s.new_z);
   const double r = std::hypot(p0.u - cu, p0.v - cv);
-  if (r < 1e-7 || std::fabs(std::hypot(p1.u - cu, p1.v - cv) - r) > ARC_END_TOLERANCE) {
-    NcReaderState line = s;
-    line.line_motion = '1';
-    return write_nc_segment(run, line);
-  }
   const double a0 = std::atan2(p0.v - cv, p0.u - cu), a1 = std::atan2(p1.v - cv, p1.u - cu);
+  const double r1 = std::hypot(p1.u - cu, p1.v - cv);
   double sweep = s.line_motion == '3' ? a1 - a0 : a0 - a1;
-  while (sweep <= 1e-12) sweep += 2 * M_PI;  // the end on the start: a whole circle
-  if (sweep > 2 * M_PI) sweep -= 2 * M_PI;
-  const double step = run->tolerance < r ? 2 * std::acos(1 - run->tolerance / r) : M_PI / 2;
+  while (sweep <= 1e-12) sweep += 2 * pi;  // the end on the start: a whole circle
+  if (sweep > 2 * pi) sweep -= 2 * pi;
+  if (s.turns > 1) sweep += 2 * pi;  // further turns pass over the same points
+  const double step = run->tolerance < r ? 2 * std::acos(1 - run->tolerance / r) : pi / 2;
   const int n = static_cast<int>(std::clamp(std::ceil(sweep / step), 1.0, double(NC_MAX_ARC_POINTS)));
   std::vector<float> xs, ys;
   for (int k = 0; k <= n; ++k) {
     const double a = a0 + (s.line_motion == '3' ? sweep : -sweep) * k / n;
-    const PlanePoint p{cu + r * std::cos(a), cv + r * std::sin(a), p0.w + (p1.w - p0.w) * k / n};
+    // An end a little off the circle: the machine's spiral to it.
+    const double rk = r + (r1 - r) * k / n;
+    const PlanePoint p{cu + rk * std::cos(a), cv + rk * std::sin(a), p0.w + (p1.w - p0.w) * k / n};
     double x, y;
     from_plane(s.plane, p, &x, &y);
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);
@@ -218,34 +444,114 @@ int write_nc_point(ImportRun* run, double x, double y) {
 
 // A line of a canned cycle: a hole at each position it names (L repeats an incremental step),
 // drawn as a point; holes are not cuts between them.
-int read_drill_line(ImportRun* run, NcReaderState* s, bool has_x, bool has_y, double x, double y,
-                    bool has_l, double repeats) {
+int read_drill_line(ImportRun* run, NcReaderState* s, const AxisWords& words, bool has_l, double repeats) {
   const long count = has_l ? std::clamp(std::lround(repeats), 0L, long(NC_MAX_REPEATS)) : 1;
+  AxisWords plane = words;
+  plane.has[NC_Z] = false;  // the hole's depth, not a position
   for (long k = 0; k < count; ++k) {
-    if (s->incremental) {
-      s->new_x = s->x + (has_x ? x : 0);
-      s->new_y = s->y + (has_y ? y : 0);
-    } else {
-      s->new_x = has_x ? x : s->x;
-      s->new_y = has_y ? y : s->y;
-    }
+    set_target(s, plane);
     // Repeats in absolute positions drill the one hole again.
-    if (k == 0 || s->incremental)
+    if (k == 0 || s->incremental) {
+      if (!s->new_known[NC_X] || !s->new_known[NC_Y]) {
+        note_unread_line(run, s->line_number, "a hole at " + s->unknown_why + ", which the drawing does not know");
+        move_to_target(s);
+        return 0;
+      }
       if (write_nc_point(run, s->new_x, s->new_y) != 0) return -1;
-    s->x = s->new_x;
-    s->y = s->new_y;
+    }
+    move_to_target(s);
   }
   return 0;
+}
+
+// The turns of an arc: its P word, a whole number of 1 or more. False with *why otherwise.
+bool read_turns(const NcLineWords& line, NcReaderState* s, std::string* why) {
+  double p = 1;
+  s->turns = 1;
+  if (!nc_word_value(line, 'P', &p)) return true;
+  if (p != std::floor(p) || p < 1 || p > 1e6) {
+    *why = "the P of an arc must be a whole number of turns, 1 or more";
+    return false;
+  }
+  s->turns = static_cast<int>(p);
+  return true;
+}
+
+// A cutting move of the line (s->new_* set): drawn, or named where the drawing cannot place it
+// or the interpreter refuses it. The arc's words in job units.
+int write_cut(ImportRun* run, NcReaderState* s, const NcLineWords& line, double i, double j, double k,
+              bool by_radius, double radius) {
+  const bool arc = s->line_motion == '2' || s->line_motion == '3';
+  const bool needs_z = arc && s->plane != NC_PLANE_XY;
+  for (int a = 0; a <= (needs_z ? NC_Z : NC_Y); ++a) {
+    if (s->known[a] && s->new_known[a]) continue;
+    const bool from = !s->known[a];
+    note_unread_line(run, s->line_number,
+                     std::string(from ? "a cut from " : "a cut to ") + s->unknown_why + ", which the drawing does not know");
+    return 0;
+  }
+  if (!arc) return write_nc_segment(run, *s);
+  std::string why;
+  if (!read_turns(line, s, &why)) {
+    note_unread_line(run, s->line_number, why);
+    return 0;
+  }
+  const bool absolute_centres = s->centres_absolute >= 0 ? s->centres_absolute == 1
+                                                         : (run->flags & IMPORT_ABSOLUTE_CENTRES) != 0 && !s->incremental;
+  const PlanePoint start = s->plane == NC_PLANE_XY ? PlanePoint{s->x, s->y, s->z} : to_plane(s->plane, s->x, s->y, s->z);
+  const PlanePoint end = s->plane == NC_PLANE_XY ? PlanePoint{s->new_x, s->new_y, s->new_z}
+                                                 : to_plane(s->plane, s->new_x, s->new_y, s->new_z);
+  // The centre in the plane's axes: I, J for XY; K, I for XZ; J, K for YZ.
+  double cu = s->plane == NC_PLANE_XY ? i : s->plane == NC_PLANE_XZ ? k : j;
+  double cv = s->plane == NC_PLANE_XY ? j : s->plane == NC_PLANE_XZ ? i : k;
+  if (absolute_centres) {
+    // Absolute centres are program points: where the offsets put them.
+    const int axis_u = s->plane == NC_PLANE_XY ? NC_X : s->plane == NC_PLANE_XZ ? NC_Z : NC_Y;
+    const int axis_v = s->plane == NC_PLANE_XY ? NC_Y : s->plane == NC_PLANE_XZ ? NC_X : NC_Z;
+    cu += axis_offset(*s, axis_u);
+    cv += axis_offset(*s, axis_v);
+  } else {
+    cu += start.u;
+    cv += start.v;
+  }
+  if (by_radius)
+    why = centre_from_radius(*s, start.u, start.v, end.u, end.v, radius, s->line_motion == '2', &cu, &cv);
+  else why = arc_refusal(*s, start.u, start.v, end.u, end.v, cu, cv);
+  if (!why.empty()) {
+    note_unread_line(run, s->line_number, why);
+    return 0;
+  }
+  if (s->plane != NC_PLANE_XY) return write_projected_arc(run, *s, cu, cv);
+  centre_through_ends(start.u, start.v, end.u, end.v, &cu, &cv);
+  s->centre_x = cu;
+  s->centre_y = cv;
+  return write_nc_segment(run, *s);
+}
+
+// M codes that change the program's course: an end, or a subprogram the reader does not run.
+void take_m_words(ImportRun* run, const NcLineWords& line, NcReaderState* s) {
+  for (const NcWord& w : line.words) {
+    if (w.letter != 'M') continue;
+    if (w.value == 2 || w.value == 30) s->ended = true;
+    if (w.value == 98 || w.value == 99) {
+      note_unread_line(run, s->line_number,
+                       w.value == 98 ? "M98 calls a subprogram, which the drawing does not run"
+                                     : "M99 returns from a subprogram, which the drawing does not run");
+      for (bool& known : s->known) known = false;
+      s->unknown_why = w.value == 98 ? "where M98's subprogram left the tool" : "where M99 sent the program";
+    }
+  }
 }
 
 }  // namespace
 
 int read_nc_line(ImportRun* run, NcReaderState* s, std::string line) {
   clean_nc_line(&line);
+  if (line.find('#') != std::string::npos) publish_system_parameters(s);
   NcLineWords words;
   const bool read = read_nc_words(line, s->parameters, &words);
   if (s->ended) {
-    // The program ended (M2, M30): what follows is never run.
+    // The program ended (M2, M30, the closing %): what follows is never run.
     if (!words.words.empty() || !words.numbered_settings.empty() || !words.named_settings.empty() || !read)
       ++run->lines_after_end;
     return 0;
@@ -262,101 +568,49 @@ int read_nc_line(ImportRun* run, NcReaderState* s, std::string line) {
   }
   apply_nc_settings(words, &s->parameters);
   s->moves_line = true;
-  s->unfollowed.clear();
+  s->axis_code = -1;
+  s->machine_frame = false;
   take_g_words(run, words, s);
   s->line_motion = s->motion;
-  for (const NcWord& w : words.words)
-    if (w.letter == 'M' && (w.value == 2 || w.value == 30)) s->ended = true;
+  take_m_words(run, words, s);
   // Lengths in the program's unit in force, taken into the job's.
-  double x = 0, y = 0, z = 0, i = 0, j = 0, k = 0, radius = 0, repeats = 1;
-  const bool has_x = nc_word_value(words, 'X', &x);
-  const bool has_y = nc_word_value(words, 'Y', &y);
-  const bool has_z = nc_word_value(words, 'Z', &z);
+  AxisWords axes;
+  double i = 0, j = 0, k = 0, radius = 0, repeats = 1;
+  const char LETTERS[] = {'X', 'Y', 'Z'};
+  for (int a = 0; a < NC_AXIS_COUNT; ++a) {
+    axes.has[a] = nc_word_value(words, LETTERS[a], &axes.value[a]);
+    axes.value[a] *= s->unit_scale;
+  }
   const bool has_i = nc_word_value(words, 'I', &i);
   const bool has_j = nc_word_value(words, 'J', &j);
   const bool has_k = nc_word_value(words, 'K', &k);
   const bool has_r = nc_word_value(words, 'R', &radius);
   const bool has_l = nc_word_value(words, 'L', &repeats);
-  for (double* length : {&x, &y, &z, &i, &j, &k, &radius}) *length *= s->unit_scale;
-  if (!s->moves_line) {
-    if ((has_x || has_y) && !s->unfollowed.empty()) ++run->skipped[s->unfollowed];
+  for (double* length : {&i, &j, &k, &radius}) *length *= s->unit_scale;
+  if (s->axis_code >= 0) return read_axis_code_line(run, s, words, axes);
+  if (!s->moves_line) return 0;
+  if (s->machine_frame) {
+    // A position of the machine's own: where it lies in the drawing only the machine knows.
+    if (!axes.any()) return 0;
+    if (s->line_motion != '0')
+      note_unread_line(run, s->line_number, "a cut in the machine's coordinates (G53), which the drawing does not know");
+    lose_axes(s, axes, "where G53 left the tool");
     return 0;
   }
   if (s->line_motion == NC_MOTION_DRILL) {
-    if (!has_x && !has_y && !has_z) return 0;
-    return read_drill_line(run, s, has_x, has_y, x, y, has_l, repeats);
+    if (!axes.any()) return 0;
+    return read_drill_line(run, s, axes, has_l, repeats);
   }
   const bool arc = s->line_motion == '2' || s->line_motion == '3';
   // An arc given only by its centre is a whole circle.
-  if (!has_x && !has_y && !has_z && !(arc && (has_i || has_j || has_k))) return 0;
-  s->new_x = has_x ? x : (s->incremental ? 0 : s->x);
-  s->new_y = has_y ? y : (s->incremental ? 0 : s->y);
-  s->new_z = has_z ? z : (s->incremental ? 0 : s->z);
-  if (s->incremental) {
-    s->new_x += s->x;
-    s->new_y += s->y;
-    s->new_z += s->z;
-  }
-  const bool absolute_centres = s->centres_absolute >= 0
-                                    ? s->centres_absolute == 1
-                                    : (run->flags & IMPORT_ABSOLUTE_CENTRES) != 0 && !s->incremental;
+  if (!axes.any() && !(arc && (has_i || has_j || has_k))) return 0;
+  set_target(s, axes);
   int result = 0;
   if (s->line_motion == NC_MOTION_UNKNOWN) {
-    if (has_x || has_y) ++run->skipped[UNKNOWN_MODE_MOVES];
-  } else if (arc && s->plane != NC_PLANE_XY) {
-    // The centre in the plane's axes: I, K for XZ; J, K for YZ.
-    const PlanePoint start = to_plane(s->plane, s->x, s->y, s->z);
-    double cu = s->plane == NC_PLANE_XZ ? k : j, cv = s->plane == NC_PLANE_XZ ? i : k;
-    if (!absolute_centres) {
-      cu += start.u;
-      cv += start.v;
-    }
-    const PlanePoint end = to_plane(s->plane, s->new_x, s->new_y, s->new_z);
-    if (has_r && !has_i && !has_j && !has_k &&
-        !centre_from_radius(start.u, start.v, end.u, end.v, radius, s->line_motion == '2', &cu, &cv))
-      s->line_motion = '1';  // a radius too short for the chord: the straight move
-    result = s->line_motion == '1' ? write_nc_segment(run, *s) : write_projected_arc(run, *s, cu, cv);
-  } else {
-    s->centre_x = absolute_centres ? i : s->x + i;
-    s->centre_y = absolute_centres ? j : s->y + j;
-    if (arc && has_r && !has_i && !has_j &&
-        !centre_from_radius(s->x, s->y, s->new_x, s->new_y, radius, s->line_motion == '2', &s->centre_x,
-                            &s->centre_y))
-      s->line_motion = '1';  // a radius too short for the chord: the straight move
-    if (s->line_motion != '0') result = write_nc_segment(run, *s);
+    if (axes.has[NC_X] || axes.has[NC_Y]) ++run->skipped[UNKNOWN_MODE_MOVES];
+  } else if (s->line_motion != '0') {
+    result = write_cut(run, s, words, i, j, k, has_r && !has_i && !has_j && !has_k, radius);
   }
-  s->x = s->new_x;
-  s->y = s->new_y;
-  s->z = s->new_z;
-  return result;
-}
-
-int read_nc_file(ImportRun* run, const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return reject_import_file(run, nullptr, "the file cannot be opened");
-  NcReaderState state;
-  std::string line;
-  int64_t line_number = 0, total = 0;
-  int c = 0;
-  int result = 0;
-  while (result == 0) {
-    line.clear();
-    while ((c = std::fgetc(file)) != EOF && c != '\n') {
-      if (c == '\0') break;
-      if (c != '\r') line.push_back(static_cast<char>(c));
-      if (line.size() > NC_MAX_LINE) break;
-    }
-    ++line_number;
-    total += static_cast<int64_t>(line.size()) + 1;
-    const std::string where = "line " + std::to_string(line_number);
-    state.line_number = line_number;
-    if (c == '\0') result = reject_import_file(run, where.c_str(), "the file is binary, not an NC program");
-    else if (line.size() > NC_MAX_LINE) result = reject_import_file(run, where.c_str(), "the line is too long");
-    else if (total > IMPORT_MAX_TEXT_BYTES) result = reject_import_file(run, nullptr, "the file is too large to import");
-    else if (read_nc_line(run, &state, line) != 0) result = reject_import_file(run, nullptr, write_failure_reason(run));
-    if (c == EOF) break;
-    if (line_number % 256 == 1 && job_escape_pressed()) result = 1;
-  }
-  std::fclose(file);
+  move_to_target(s);
   return result;
 }

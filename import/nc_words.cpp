@@ -3,11 +3,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <numbers>
+
+using std::numbers::pi;
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr double DEGREES = 180.0 / PI;
+constexpr double DEGREES = 180.0 / pi;
 // EQ and NE take numbers this close as equal, as the interpreter does.
 constexpr double EQUAL_TOLERANCE = 0.0001;
 // Values nest (brackets, signs, parameters of parameters) at most this deep; deeper is no
@@ -189,18 +191,38 @@ bool read_parameter_number(Reader* r, int* number) {
   return true;
 }
 
+// Names that begin with '_' are the program's; others belong to the running call.
+const std::map<std::string, double>& scope_of(const NcParameters& parameters, const std::string& name) {
+  return name[0] == '_' ? parameters.global_named : parameters.named;
+}
+
 bool read_parameter(Reader* r, double* value) {
   ++r->pos;  // '#'
   if (r->peek() == '<') {
     std::string name;
     if (!read_name(r, &name)) return false;
-    const auto found = r->parameters.named.find(name);
-    if (found == r->parameters.named.end()) return r->fail("the parameter #<" + name + "> was never set");
+    const std::map<std::string, double>& scope = scope_of(r->parameters, name);
+    const auto found = scope.find(name);
+    if (found == scope.end()) return r->fail("the parameter #<" + name + "> was never set");
     *value = found->second;
     return true;
   }
   int number = 0;
   if (!read_parameter_number(r, &number)) return false;
+  if (number > NC_LAST_USER_PARAMETER) {
+    // The machine's own values: what the reader follows (the position, offsets the program
+    // set), else what the program set itself; the rest only the machine knows.
+    const auto known = r->parameters.system.find(number);
+    if (known != r->parameters.system.end()) {
+      *value = known->second;
+      return true;
+    }
+    const auto set = r->parameters.numbered.find(number);
+    if (set == r->parameters.numbered.end())
+      return r->fail("#" + std::to_string(number) + " is the machine's, and the drawing does not know it");
+    *value = set->second;
+    return true;
+  }
   const auto found = r->parameters.numbered.find(number);
   *value = found == r->parameters.numbered.end() ? 0.0 : found->second;
   return true;
@@ -215,7 +237,7 @@ bool read_function(Reader* r, double* value) {
     if (!read_name(r, &name)) return false;
     if (r->peek() != ']') return r->fail("EXISTS without its closing bracket");
     ++r->pos;
-    *value = r->parameters.named.count(name) != 0;
+    *value = scope_of(r->parameters, name).count(name) != 0;
     return true;
   }
   static const char* const NAMES[] = {"abs", "acos", "asin", "atan", "cos", "exp", "fix", "fup",
@@ -326,9 +348,8 @@ bool read_nc_words(const std::string& line, const NcParameters& parameters, NcLi
     }
     ++r.pos;
     if (c == 'o') {
-      // Subroutines, loops and branches are program flow the import does not follow.
-      words->o_word = true;
-      r.fail("program flow, an O-word");
+      // Program flow stands at the start of its own line.
+      r.fail("an O-word inside a line");
       break;
     }
     double v = 0;
@@ -340,7 +361,88 @@ bool read_nc_words(const std::string& line, const NcParameters& parameters, NcLi
 
 void apply_nc_settings(const NcLineWords& words, NcParameters* parameters) {
   for (const auto& [number, value] : words.numbered_settings) parameters->numbered[number] = value;
-  for (const auto& [name, value] : words.named_settings) parameters->named[name] = value;
+  for (const auto& [name, value] : words.named_settings)
+    (name[0] == '_' ? parameters->global_named : parameters->named)[name] = value;
+}
+
+namespace {
+
+// The line lower case without blanks, as read_nc_words reads it.
+std::string flow_text(const std::string& line) {
+  std::string text;
+  for (const char c : line)
+    if (c != ' ' && c != '\t') text.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  return text;
+}
+
+// Past a block-delete mark and a line number: where the O-word would stand.
+size_t flow_start(const std::string& text) {
+  size_t at = 0;
+  if (at < text.size() && text[at] == '/') ++at;
+  if (at < text.size() && text[at] == 'n') {
+    ++at;
+    while (at < text.size() && (std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == '.')) ++at;
+  }
+  return at;
+}
+
+constexpr const char* FLOW_KEYWORDS[] = {"endrepeat", "endwhile", "continue", "elseif", "endsub", "repeat",
+                                         "return",    "endif",    "break",    "while",  "call",   "else",
+                                         "sub",       "do",       "if"};
+
+}  // namespace
+
+bool is_nc_flow_line(const std::string& line) {
+  const std::string text = flow_text(line);
+  const size_t at = flow_start(text);
+  return at < text.size() && text[at] == 'o';
+}
+
+bool read_nc_flow_line(const std::string& line, const NcParameters* parameters, NcFlowLine* flow) {
+  *flow = NcFlowLine{};
+  const std::string text = flow_text(line);
+  const NcParameters none;
+  Reader r{text, flow_start(text) + 1, parameters != nullptr ? *parameters : none, {}};
+  if (r.peek() == '<') {
+    std::string name;
+    if (!read_name(&r, &name)) {
+      flow->error = r.error;
+      return false;
+    }
+    flow->label = "<" + name + ">";
+  } else {
+    const size_t digits = r.pos;
+    while (std::isdigit(r.peek())) ++r.pos;
+    if (r.pos == digits) {
+      flow->error = "an O-word without its number";
+      return false;
+    }
+    const size_t first = text.find_first_not_of('0', digits);
+    flow->label = first < r.pos ? text.substr(first, r.pos - first) : "0";
+  }
+  // An O-word alone is the program's number.
+  if (r.pos >= text.size()) return true;
+  for (const char* k : FLOW_KEYWORDS) {
+    if (!r.starts(k)) continue;
+    flow->keyword = k;
+    r.pos += std::strlen(k);
+    break;
+  }
+  if (flow->keyword.empty()) {
+    flow->error = "an O-word of no kind the program knows";
+    return false;
+  }
+  if (parameters == nullptr) return true;
+  while (r.pos < text.size() && r.error.empty()) {
+    if (r.peek() != '[') {
+      r.fail("'" + text.substr(r.pos, 1) + "' where a bracketed value was expected");
+      break;
+    }
+    double v = 0;
+    if (read_real(&r, &v)) flow->values.push_back(v);
+  }
+  flow->error = r.error;
+  return r.error.empty();
 }
 
 bool nc_word_value(const NcLineWords& words, char letter, double* value) {

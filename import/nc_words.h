@@ -11,12 +11,21 @@
 #include <unordered_map>
 #include <vector>
 
-// Numbered parameters run 1..NC_LAST_PARAMETER; unset ones read 0.
+// Numbered parameters run 1..NC_LAST_PARAMETER. Those up to NC_LAST_USER_PARAMETER are the
+// program's own and read 0 until set; above it they are the machine's (its offsets, homes,
+// tools, position): read only when the reader knows them, else the line is named.
 constexpr int NC_LAST_PARAMETER = 5601;
+constexpr int NC_LAST_USER_PARAMETER = 5000;
+// Parameters 1..NC_LAST_CALL_PARAMETER are a subroutine's arguments, its own in each call.
+constexpr int NC_LAST_CALL_PARAMETER = 30;
 
 struct NcParameters {
-  std::unordered_map<int, double> numbered;
-  std::map<std::string, double> named;  // names lower case, blanks dropped
+  std::unordered_map<int, double> numbered;  // as the program set them
+  std::map<std::string, double> named;         // of the running call; names lower case, blanks
+                                               // dropped
+  std::map<std::string, double> global_named;  // names that begin with '_': one for the program
+  std::unordered_map<int, double> system;      // the machine's parameters the reader knows as
+                                               // the line is read (position, offsets)
 };
 
 struct NcWord {
@@ -28,7 +37,6 @@ struct NcLineWords {
   std::vector<NcWord> words;                         // in the order of the line
   std::vector<std::pair<int, double>> numbered_settings;
   std::vector<std::pair<std::string, double>> named_settings;
-  bool o_word = false;  // a subroutine or flow-control word: the line is program flow
   std::string error;    // why the line cannot be read; empty when it was read
 };
 
@@ -36,6 +44,20 @@ struct NcLineWords {
 // cannot be read or evaluated (an unknown function, a named parameter never set, a division by
 // zero, a parameter number out of range, a bracket left open).
 bool read_nc_words(const std::string& line, const NcParameters& parameters, NcLineWords* words);
+// The O-word of a line of program flow ("o100 while [#1 LT 3]", "o<part> call [2] [5]").
+struct NcFlowLine {
+  std::string label;           // the O-word's number without leading zeros, or <name>
+  std::string keyword;         // "sub", "call", "if", ...; empty for a program number alone
+  std::vector<double> values;  // the bracketed values after the keyword, when evaluated
+  std::string error;           // why the line cannot be read; empty when it was read
+};
+// True when the line (comments already blanked) is program flow: its first word, after a
+// block-delete mark and a line number, is an O-word.
+bool is_nc_flow_line(const std::string& line);
+// Reads such a line; with parameters given its values are evaluated with them. False with
+// flow->error set when the line cannot be read.
+bool read_nc_flow_line(const std::string& line, const NcParameters* parameters, NcFlowLine* flow);
+
 // The line's parameter settings, taken into the parameters.
 void apply_nc_settings(const NcLineWords& words, NcParameters* parameters);
 // The value of the first word of the letter; false without one.

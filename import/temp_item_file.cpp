@@ -208,7 +208,7 @@ void free_items_read(TempReader* reader) {
 
 bool open_temp_item_writer(TempItemWriter* writer, const std::string& path) {
   *writer = TempItemWriter{};
-  writer->file = std::fopen(path.c_str(), "wb");
+  writer->file = open_work_file(path);
   return writer->file != nullptr;
 }
 

@@ -18,7 +18,6 @@ BackgroundImageState g_background_image;
 
 namespace {
 
-constexpr double MILLIMETRES_PER_INCH = 25.4;
 // A resolution or size past this is not taken from anywhere: it would only overflow later.
 constexpr double IMAGE_MOST_PIXELS_PER_INCH = 1e7;
 

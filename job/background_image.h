@@ -55,7 +55,7 @@ int free_background_image();
 int mark_image_for_redraw(bool full_redraw_pending);
 
 // ---- Size and place ----------------------------------------------------------------------------
-// Image pixels per drawing unit: the pixels per inch, per 25.4 of them in a millimetre job.
+// Image pixels per drawing unit: the pixels per inch, per millimetre of them in a millimetre job.
 double image_pixels_per_unit(const ImageRecord& record, uint8_t units);
 // The image's width and height in drawing units (0 when nothing is loaded).
 void image_size_in_units(const ImageRecord& record, uint8_t units, double* width, double* height);

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-struct SaveFile;
+#include "platform/files.h"
 
 // ---- tags and names ----
 constexpr size_t JOB_TAG_SIZE = 11;       // the tag and "\r\n"; readers compare the first nine
@@ -20,7 +20,17 @@ constexpr char JOB_TAG_OLDER_ITEMS[] = "SI012699\r";  // items with 16-bit link 
 constexpr char JOB_TAG_TEXT_LIST[] = "SI032996\r";    // text records only
 constexpr char JOB_TAG_OLDEST[] = "KR-110893";        // text records only
 constexpr char JOB_EXTENSION[] = "job";
-constexpr char AUTOSAVE_FILE_NAME[] = "Auto_Save.job";
+constexpr char AUTOSAVE_FILE_NAME[] = "Auto_Save.job";  // the first running program's; later
+                                                       // ones add their number: Auto_Save2.job
+constexpr int AUTOSAVE_INSTANCES_MOST = 99;
+// A job file larger than this is no job: the reader refuses it before anything is allocated. The
+// item records of a real job take a few hundred bytes each, so this leaves room for millions.
+constexpr int64_t JOB_FILE_MAX_BYTES = int64_t{1} << 30;
+// Whether bytes can begin a job file: one of the tags (a head shorter than a tag is left to the
+// reader to refuse in its own words).
+bool job_head_fits(const std::string& head);
+// A job file as a command-line tool's input.
+constexpr InputKind JOB_INPUT = {JOB_FILE_MAX_BYTES, job_head_fits, "a job file"};
 constexpr int AUTOSAVE_TICKS_PER_MINUTE = 1080;       // 18 ticks a second
 // Texts shown by the readers.
 constexpr char JOB_NO_MEMORY_TEXT[] = "Error! Not enough memory to load file.";
@@ -49,6 +59,8 @@ enum JobReadError {
   JOB_READ_BAD_ITEM_TYPE = -16,     // an item type the list store takes for a folded run
   JOB_READ_BAD_NUMBER = -17,        // an item's point or machining value is not a finite number
                                     // (last_read_detail names the item and the field)
+  JOB_READ_NO_CLOSING_MARK = -18,   // an item's closing record lacks its mark (last_read_detail
+                                    // names the item)
 };
 
 // ---- the job document ----
@@ -85,6 +97,9 @@ int save_job_via_temp();
 // autosave of an earlier session at once. Returns 1 when it saved, 0 when not due or off, -1
 // when the autosave failed.
 int auto_save_job(uint32_t now_ticks);
+// Where this program's autosave goes: Auto_Save.job for the first program running from the
+// program folder, Auto_Save2.job for the second, and so on.
+std::string autosave_path();
 // Starts a new autosave period from the last tick count seen.
 void restart_autosave_period();
 

@@ -54,9 +54,10 @@ JobItemResult read_job_item(JobReader* reader, JobSettings* settings);
 // Reads the text records of the two oldest layouts into text items appended to the current
 // list; 0 at the end of the records, -1 when one is cut short (rejected).
 int read_old_text_items(JobReader* reader);
-// The old records name their tool by number beside feed and speed figures of their own; once
-// the job's settings (and so its units) are in place, each item's number brings its listed
-// tool's data (take_listed_tool), as a tool row does. A number the list lacks keeps the record's.
+// The old records (the oldest text layouts and the older item layout) name their tools by
+// number beside feed and speed figures of their own; once the job's settings (and so its units)
+// are in place, each block's number brings its listed tool's data (take_listed_tool), as a tool
+// row does. A number the list lacks keeps the record's.
 void take_old_items_listed_tools(LineList items);
 
 // ---- text layout codec ----

@@ -170,7 +170,17 @@ bool read_block(JobReader* r, DrawingItem* item, bool* closing_cut) {
     read_link_job_part(take_job_bytes(r, LINK_JOB_PART_SIZE), nodes + i);
   const uint8_t* closing = take_job_bytes(r, LINK_NODE_PART_SIZE);
   *closing_cut = closing == nullptr;
-  if (closing != nullptr) read_link_node_part(closing, nodes + count);
+  if (closing != nullptr) {
+    read_link_node_part(closing, nodes + count);
+    // Every walk over the links stops at the closing mark; a record without it would send the
+    // walk past the block.
+    if ((nodes[count].node_flags & NODE_CLOSING) == 0) {
+      if (r->error == JOB_READ_OK)
+        r->error_detail = "item " + std::to_string(item_id(item)) + ": its last node (" +
+                        std::to_string(count + 1) + ") lacks the closing mark";
+      return reject_job_input(r, JOB_READ_NO_CLOSING_MARK);
+    }
+  }
   // Files saved before the drawn mark was left out carry it on every link they had on screen:
   // an item read is drawn nowhere yet.
   const int32_t read = closing != nullptr ? count + 1 : count;

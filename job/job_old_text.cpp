@@ -209,11 +209,15 @@ void take_old_items_listed_tools(LineList items) {
   for (TextLine* item = items.first; item != nullptr; item = item->next) {
     GeometryBlock* block = item_block(item);
     CamParams cam;
-    if (block == nullptr || !get_block_cam(block, &cam) || cam.finishing.tool_number <= 0) continue;
+    if (block == nullptr || !get_block_cam(block, &cam)) continue;
     // An engraved stroke keeps the width its record was drawn with; the depth follows it.
     const bool width_gives_depth = cam.operation == CAM_OP_CENTERLINE;
-    if (take_listed_tool(cam.finishing.tool_number, g_job_settings.units, width_gives_depth,
-                         &cam.finishing) == TOOL_TAKEN)
-      put_block_cam(block, cam);
+    bool taken = false;
+    for (CamToolBlock* tool : {&cam.finishing, &cam.roughing}) {
+      if (tool->tool_number <= 0) continue;
+      taken |= take_listed_tool(tool->tool_number, g_job_settings.units, width_gives_depth, tool) ==
+               TOOL_TAKEN;
+    }
+    if (taken) put_block_cam(block, cam);
   }
 }

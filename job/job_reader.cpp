@@ -1,9 +1,11 @@
 // Reading job files: the whole file is taken into memory and read into a new job (settings,
 // layers, note, image record and items on a list of their own); the current job is replaced
 // only when every part was read. Reading the settings alone serves new jobs and imports.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/geometry_settings.h"
@@ -22,10 +24,6 @@
 
 namespace {
 
-// A job file is read whole; a bigger one is refused before anything is allocated. The item
-// records of a real job take a few hundred bytes each, so this leaves room for millions.
-constexpr int64_t JOB_FILE_MAX_BYTES = int64_t{1} << 30;
-
 // Everything a job file holds, read aside from the current job.
 struct ParsedJob {
   JobSettings settings;
@@ -34,6 +32,12 @@ struct ParsedJob {
   ImageRecord image;
   LineList items;
 };
+
+bool is_job_tag(const uint8_t* tag) {
+  for (const char* t : {JOB_TAG, JOB_TAG_OLDER_ITEMS, JOB_TAG_TEXT_LIST, JOB_TAG_OLDEST})
+    if (std::memcmp(tag, t, JOB_TAG_COMPARED) == 0) return true;
+  return false;
+}
 
 bool read_tag(JobReader* r) {
   const uint8_t* tag = take_job_bytes(r, JOB_TAG_SIZE);
@@ -46,11 +50,34 @@ bool read_tag(JobReader* r) {
   return true;
 }
 
+// The first number of the settings an NC program is made with that no program can be made
+// with, as "its tolerance is nan"; "" when none. Such a file is damaged: a tolerance of nan
+// would quietly become the least one, a hop feed of 0 would stop the tool.
+std::string settings_number_problem(const JobSettings& s) {
+  const std::pair<const char*, float> values[] = {
+      {"tolerance", s.tolerance},           {"Z shift", s.z_shift},
+      {"short move distance", s.short_move_limit}, {"surface radius", s.surface_radius},
+      {"surface centre X", s.surface_length_1}, {"surface centre Y", s.surface_length_2},
+      {"surface height", s.surface_length_3},   {"second surface radius", s.surface_length_4},
+      {"surface angle", s.surface_angle},       {"slope direction", s.slope_angle}};
+  for (const auto& [field, value] : values)
+    if (!std::isfinite(value))
+      return std::string("its ") + field + " is " +
+             (std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf");
+  if (s.short_move_limit > 0.0f && s.short_move_feed <= 0)
+    return "its short move feed is " + std::to_string(s.short_move_feed) +
+           ": the tool would not move on a short move";
+  return "";
+}
+
 bool read_settings_block(JobReader* r, JobSettings* settings) {
   const uint8_t* bytes = take_job_bytes(r, JOB_SETTINGS_SIZE);
   if (bytes == nullptr) return reject_job_input(r, JOB_READ_SHORT_SETTINGS);
   read_job_settings_bytes(bytes, settings);
-  return true;
+  const std::string bad = settings_number_problem(*settings);
+  if (bad.empty()) return true;
+  if (r->error == JOB_READ_OK) r->error_detail = "the job's settings: " + bad;
+  return reject_job_input(r, JOB_READ_BAD_NUMBER);
 }
 
 bool read_layers(JobReader* r, std::vector<LayerRecord>* layers) {
@@ -139,6 +166,9 @@ void install_job(ParsedJob* job, JobFormat format) {
     job->settings.post_processor = resolve_post_processor(job->settings.post_processor_number);
     g_job_settings = job->settings;
     apply_layer_records(job->layers);
+    // The older item layout's blocks carry their tools' figures as they stood then: the tools
+    // of the list they name bring their own, as in the oldest layouts.
+    if (format == JOB_FORMAT_OLDER_ITEMS) take_old_items_listed_tools(g_lists.current);
   }
   geometry_settings_from_job(g_job_settings);
   // The old job's note and background image go with it whatever the layout of the new one (the
@@ -200,6 +230,11 @@ bool take_settings_from_file(const char* path, int flags) {
 }
 
 }  // namespace
+
+bool job_head_fits(const std::string& head) {
+  return head.size() < JOB_TAG_COMPARED ||
+         is_job_tag(reinterpret_cast<const uint8_t*>(head.data()));
+}
 
 // ---- the reader's cursor ----
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "geometry/drawing_item.h"
 #include "geometry/layers.h"
@@ -13,10 +14,12 @@
 #include "job/surface_names.h"
 #include "store/float_text.h"
 
+using std::numbers::pi;
+
 namespace {
 
 constexpr float FAR_AWAY = 1e38f;
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
 constexpr int REPORT_COLUMNS = 60;
 
 struct JobCounts {

@@ -3,34 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cam/make_nc.h"
 #include "geometry/drawing_item.h"
+#include "geometry/geometry_settings.h"
 #include "geometry/item_motion.h"
+#include "job/image_record.h"
 #include "job/job_host.h"
 #include "records/cam_params.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
+#include "store/message_ids.h"
 #include "text/text_items.h"
 
 namespace {
 
 void scale(float* value, double factor) { *value = static_cast<float>(*value * factor); }
-
-// The preferences' lengths that follow the job's unit.
-void scale_preference_lengths(double factor) {
-  scale(&g_preferences.nudge, factor);
-  // The clearance over curved surfaces is used as a length of the job being cut.
-  scale(&g_preferences.surface_clearance, factor);
-}
-
-void scale_surface(double factor) {
-  JobSettings& job = g_job_settings;
-  for (float* v : {&job.surface_radius, &job.surface_length_1, &job.surface_length_2,
-                   &job.surface_length_3, &job.surface_length_4, &job.z_shift,
-                   &job.setup_length_18})
-    scale(v, factor);
-  for (float& v : job.material_box) scale(&v, factor);
-}
 
 void scale_items(double factor, LineList* items) {
   const PointF origin{0.0f, 0.0f};
@@ -40,7 +26,7 @@ void scale_items(double factor, LineList* items) {
     GeometryBlock* block = item_block(item);
     if (type == ITEM_TEXT) {
       // The layout and its machining block; the frame's links follow below.
-      if (block != nullptr) convert_text_item_units(block);
+      if (block != nullptr) scale_text_item_units(block, factor);
     } else if (uint8_t* cam = block != nullptr ? block_cam_params(block) : nullptr) {
       CamParams p;
       read_cam_params(cam, &p);
@@ -61,57 +47,87 @@ void move_items(LineList* items, float dx, float dy) {
   }
 }
 
-// The template items sit at their offset: they go back by the old one, the offset takes the
-// factor, and they move by the new one.
-void scale_template_offset(double factor, LineList* template_items) {
-  float* offset = g_job_settings.template_offset;
-  if (offset[0] == 0.0f && offset[1] == 0.0f) return;
-  const bool items = template_items != nullptr && template_items->first != nullptr;
-  if (items) move_items(template_items, -offset[0], -offset[1]);
-  scale(&offset[0], factor);
-  scale(&offset[1], factor);
-  if (items && (offset[0] != 0.0f || offset[1] != 0.0f))
-    move_items(template_items, offset[0], offset[1]);
+// What follows the job's unit outside its settings block and its items: the background image's
+// place and the drawing page's step.
+void scale_job_surroundings(double factor) {
+  scale(&g_image_record.origin_x, factor);
+  scale(&g_image_record.origin_y, factor);
+  scale(&g_preferences.nudge, factor);
+}
+
+// Whether the list holds an item the user made: the blank text item a new job starts with
+// holds no number to keep, and a new job is converted without a question.
+bool holds_made_items(const LineList* items) {
+  if (items == nullptr) return false;
+  for (const DrawingItem* item = items->first; item != nullptr; item = item->next)
+    if (item_type(item) != ITEM_TEXT || !item->text.empty()) return true;
+  return false;
 }
 
 }  // namespace
 
 void scale_settings_lengths(JobSettings* settings, double factor) {
   // The grid keeps its spacing on the table: a 0.1 in grid becomes 2.54 mm, not 0.1 mm.
-  scale(&settings->grid_step, factor);
-  scale(&settings->tolerance, factor);
-  scale(&settings->short_move_limit, factor);
+  for (float* v : {&settings->grid_step, &settings->tolerance, &settings->short_move_limit,
+                   &settings->surface_radius, &settings->surface_length_1,
+                   &settings->surface_length_2, &settings->surface_length_3,
+                   &settings->surface_length_4, &settings->z_shift, &settings->setup_length_18,
+                   &settings->template_offset[0], &settings->template_offset[1]})
+    scale(v, factor);
+  for (float& v : settings->material_box) scale(&v, factor);
   const double feed = std::floor(settings->short_move_feed * factor + 0.5);
   // A feed never becomes 0 (a short move would stand still) nor leaves the stored short.
   settings->short_move_feed = static_cast<int16_t>(std::clamp(feed, 1.0, 32767.0));
 }
 
 void scale_job_lengths(double factor, LineList* items, LineList* template_items) {
-  scale_surface(factor);
+  // The template items sit at their offset: they move by what the offset's conversion adds.
+  const float old_x = g_job_settings.template_offset[0];
+  const float old_y = g_job_settings.template_offset[1];
+  scale_settings_lengths(&g_job_settings, factor);
+  if (template_items != nullptr && (old_x != 0.0f || old_y != 0.0f))
+    move_items(template_items, g_job_settings.template_offset[0] - old_x,
+               g_job_settings.template_offset[1] - old_y);
   if (items != nullptr) scale_items(factor, items);
-  g_job_settings.text_items_ready = 0;
+  scale_job_surroundings(factor);
   g_job_settings.view_fitted = 0;
-  scale_template_offset(factor, template_items);
 }
 
-UnitsConversion convert_job_units(LineList* items, LineList* template_items,
-                                  SettingsUnits settings) {
-  const double factor = job_units_factor(g_job_settings.units);
-  const bool settings_old = settings == SettingsUnits::OLD_UNIT;
-  scale_preference_lengths(factor);
-  // Settings read whole in the new unit are converted already: a second factor would make a
-  // 0.05 mm tolerance 1.27 mm.
-  if (settings_old) scale_settings_lengths(&g_job_settings, factor);
-  if (!any_item_machined()) return UnitsConversion::SETTINGS_ONLY;
-  const int prompt =
-      g_job_settings.units == JOB_UNITS_INCH ? MSG_CONVERT_TO_INCH : MSG_CONVERT_TO_MILLIMETRE;
-  if (job_ask_choice(prompt) != CONVERT_CHOICE_ITEMS) return UnitsConversion::SETTINGS_ONLY;
-  if (settings_old) {
-    scale_job_lengths(factor, items, template_items);
-  } else {
-    if (items != nullptr) scale_items(factor, items);
-    g_job_settings.text_items_ready = 0;
-    g_job_settings.view_fitted = 0;
+void convert_job_to_units(uint8_t units, LineList* items, LineList* template_items) {
+  if (g_job_settings.units == units) return;
+  scale_job_lengths(job_units_factor(units), items, template_items);
+  g_job_settings.units = units;
+  geometry_settings_from_job(g_job_settings);
+  // A job now in other units than its file: closing it asks to save it, as after any change.
+  mark_job_changed();
+}
+
+UnitsConversion offer_job_units(uint8_t units, LineList* items, LineList* template_items) {
+  if (g_job_settings.units == units) return UnitsConversion::KEPT;
+  if (holds_made_items(items)) {
+    const int prompt = units == JOB_UNITS_INCH ? MSG_CONVERT_TO_INCH : MSG_CONVERT_TO_MILLIMETRE;
+    if (job_ask_choice(prompt) != CONVERT_CHOICE_JOB) return UnitsConversion::KEPT;
   }
+  convert_job_to_units(units, items, template_items);
   return UnitsConversion::WHOLE_JOB;
+}
+
+void follow_taken_settings_units(uint8_t items_units, LineList* items) {
+  if (g_job_settings.units == items_units) return;
+  // The settings came whole in their own unit: a second factor would make a 0.05 mm tolerance
+  // 1.27 mm.
+  const double factor = job_units_factor(g_job_settings.units);
+  if (items != nullptr) scale_items(factor, items);
+  scale_job_surroundings(factor);
+  g_job_settings.view_fitted = 0;
+  geometry_settings_from_job(g_job_settings);
+  mark_job_changed();
+}
+
+void convert_job_settings_to_units(uint8_t units) {
+  if (g_job_settings.units == units) return;
+  const double factor = job_units_factor(units);
+  scale_settings_lengths(&g_job_settings, factor);
+  scale(&g_preferences.nudge, factor);
+  g_job_settings.units = units;
 }

@@ -1,46 +1,54 @@
-// Turning a whole job from millimetres into inches or back, without moving a hole: the settings
-// that are lengths always, and on the user's word the work surface, the material box and every
-// item with its machining block.
+// Turning a whole job from millimetres into inches or back without moving a hole. A job's unit
+// changes only together with every number that carries a length, speed or feed (its settings,
+// work surface, material box, items with their machining, template offset, background image
+// and the drawing page's step), each converted once with the one factor (job_units_factor): no
+// way leaves a job labelled in one unit with numbers of the other.
 #pragma once
 
 #include <cstdint>
 
-#include "store/message_ids.h"
-
 #include "store/line_list.h"
 
-// The choice prompts of a conversion: now in inches / now in millimetres. Their second choice
-// converts the items too.
-constexpr int CONVERT_CHOICE_ITEMS = 1;
+struct JobSettings;
 
-// What a conversion did.
+// The choice prompts that offer the open job another unit (now inches / now millimetres): their
+// second choice converts the job; the first, Esc and any other answer keep it as it is.
+constexpr int CONVERT_CHOICE_JOB = 1;
+
+// What an offer of another unit did.
 enum class UnitsConversion {
-  SETTINGS_ONLY,  // the grid's step, tolerance, short moves and surface clearance only
-  WHOLE_JOB,      // the surface, material box and items too
+  KEPT,       // the job stays in its unit with every number as it was
+  WHOLE_JOB,  // the job is in the new unit with every number converted
 };
 
-// Called after g_job_settings.units has changed: the lengths of the settings (the drawing page's
-// step, the grid's step, tolerance, short-move limit and feed, the clearance over curved
-// surfaces) take the factor
-// of the new units. When a selected
-// item is set for machining and the user takes the prompt's second choice, the work surface, Z
-// shift, material box and every item of `items` (points, centres, radii, text layouts and
-// machining blocks) follow, and the template items in `template_items` (may be null) move with
-// their offset.
-// Where the job's own settings stand when it is called: still in the old unit (the unit was
-// switched), or read whole in the new one (settings taken from a job file or from the defaults),
-// when their lengths, surface, material box and template offset are left as they came and only
-// the preferences' lengths and the items follow.
-enum class SettingsUnits { OLD_UNIT, NEW_UNIT };
-UnitsConversion convert_job_units(LineList* items, LineList* template_items,
-                                  SettingsUnits settings = SettingsUnits::OLD_UNIT);
+// Puts the open job into `units`: the settings' lengths (scale_settings_lengths), the items of
+// `items` (points, centres, radii, text layouts and machining blocks with their tools and feeds),
+// the template items in `template_items` (may be null) with their offset, the background
+// image's place and the drawing page's step; the job is marked changed. Nothing when the job is
+// in `units` already.
+void convert_job_to_units(uint8_t units, LineList* items, LineList* template_items);
 
-struct JobSettings;
-// The lengths of a job's settings that every conversion changes (the grid's step, tolerance,
-// short-move limit and feed), by `factor`: the job's own, and those of the settings new jobs get
-// when their unit changes.
+// Offers the open job `units`: a job without items (or with only a new job's blank text) is
+// converted at once; one with items is asked first, and converted on the prompt's second choice,
+// else kept whole in its unit.
+UnitsConversion offer_job_units(uint8_t units, LineList* items, LineList* template_items);
+
+// After settings were taken whole from elsewhere (another job's file, the defaults) in another
+// unit than `items_units`, the unit the job's items are still in: the items, the background
+// image's place and the drawing page's step follow the settings' unit (which the job now has),
+// and the job is marked changed. Nothing when the units agree.
+void follow_taken_settings_units(uint8_t items_units, LineList* items);
+
+// The job's settings alone into `units`, for a job whose items are made anew in that unit (a
+// staircase): their lengths, and the drawing page's step. Nothing when they are in it already.
+void convert_job_settings_to_units(uint8_t units);
+
+// Every length a settings block holds, by `factor`: the grid's step, tolerance, short-move
+// limit and feed, the work surface's lengths, Z shift, material box and template offset. The
+// job's own, and those of the settings new jobs get when their unit changes.
 void scale_settings_lengths(JobSettings* settings, double factor);
 
-// The part of a conversion that needs no question: every length of the settings, the items of
-// the list and the template offset, by `factor`. The bench and the conversion share it.
+// The part of a conversion that needs no unit byte: every length of the job's settings, the items
+// of the list, the template items and the background image's place, by `factor`. The bench and
+// the conversion share it.
 void scale_job_lengths(double factor, LineList* items, LineList* template_items);

@@ -11,6 +11,7 @@
 #include "job/job_file_internal.h"
 #include "job/job_host.h"
 #include "platform/files.h"
+#include "platform/instance.h"
 #include "records/job_settings.h"
 #include "records/parked_items.h"
 #include "records/preferences.h"
@@ -84,10 +85,14 @@ std::string with_thousands(int64_t n) {
   return digits;
 }
 
-void report_save_failure(SaveResult result, const std::string& path, const std::string& temp,
-                         const std::string& why) {
-  if (result == SAVE_CANNOT_CREATE) {
-    set_message_text((path + " and " + temp + " [" + why + "] ").c_str());
+void report_save_failure(SaveResult result, const std::string& path, const std::string& why) {
+  if (!last_save_kept_old_file()) {
+    // Another program replaced the file while this save wrote: it is not "unchanged".
+    const std::string text = "\v" + path + "\x13 [" + why + "]\nThe job was \vnot saved\x13, and " +
+                             "another program changed its file while this save was writing.";
+    job_show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
+  } else if (result == SAVE_CANNOT_CREATE) {
+    set_message_text((path + " [" + why + "] ").c_str());
     get_message(MSG_JOB_TEMP_NOT_CREATED);
   } else if (result == SAVE_WRITE_FAILED) {
     set_message_text((path + " [" + why + "] ").c_str());
@@ -119,8 +124,7 @@ int write_job_to_path(const std::string& path) {
   int64_t bytes = -1;
   std::string why;
   const SaveResult result = save_file_safely(
-      path, "",
-      [&bytes](SaveFile* file) {
+      path, [&bytes](SaveFile* file) {
         bytes = write_job_file(file);
         return bytes >= 0;
       },
@@ -134,24 +138,21 @@ int write_job_to_path(const std::string& path) {
 int save_job_via_temp() {
   restart_autosave_period();
   if (g_job_file.full_path.empty()) {
-    report_save_failure(SAVE_CANNOT_CREATE, "", "", "the job has no name");
+    report_save_failure(SAVE_CANNOT_CREATE, "", "the job has no name");
     return 27;
   }
   const std::string path = with_job_extension(g_job_file.full_path);
   g_job_file.full_path = path;
-  const size_t dot = path.rfind('.');
-  const std::string temp = path.substr(0, dot) + ".TMP";
   int64_t bytes = -1;
   std::string why;
   const SaveResult result = save_file_safely(
-      path, temp,
-      [&bytes](SaveFile* file) {
+      path, [&bytes](SaveFile* file) {
         bytes = write_job_file(file);
         return bytes >= 1;
       },
       &why);
   if (result != SAVE_OK) {
-    report_save_failure(result, path, temp, why);
+    report_save_failure(result, path, why);
     return 27;
   }
   // Only a whole, flushed file in its place counts as saved.
@@ -180,10 +181,20 @@ int auto_save_job(uint32_t now_ticks) {
   // Compared as a difference so that the tick counter may wrap.
   if (static_cast<int32_t>(now_ticks - g_job_file.next_autosave_tick) <= 0) return 0;
   const uint8_t changed = g_job_settings.job_changed;
-  const int result = write_job_to_path(path_join(program_folder(), AUTOSAVE_FILE_NAME));
+  const int result = write_job_to_path(autosave_path());
   g_job_settings.job_changed = changed;
   restart_autosave_period();
   return result == 0 ? 1 : -1;
+}
+
+std::string autosave_path() {
+  // The first program running from the folder keeps the one name every earlier autosave had;
+  // each further one its own numbered name, so two never write over each other's job. (Where no
+  // number can be claimed at all, the one name is all there is.)
+  const int instance = claim_instance_number(program_folder(), AUTOSAVE_INSTANCES_MOST);
+  std::string name = AUTOSAVE_FILE_NAME;
+  if (instance > 1) name.insert(name.rfind('.'), std::to_string(instance));
+  return path_join(program_folder(), name);
 }
 
 void reset_job_file() { g_job_file = JobFile{}; }

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 
 #include "geometry/float2d.h"
@@ -17,6 +18,8 @@
 #include "records/job_settings.h"
 #include "store/line_fold.h"
 #include "store/line_list.h"
+
+using std::numbers::pi;
 
 BackPlotState g_back_plot;
 
@@ -100,7 +103,7 @@ void read_rotary_word(const char** p, LineWords* w) {
   }
   double a = read_value(p) + ROTARY_ANGLE_OFFSET_DEG;
   if (a > 360.0) a -= 360.0;
-  const double rad = a * ANGLE_PI / 180.0;
+  const double rad = a * pi / 180.0;
   const double u = rho * std::cos(rad), wz = rho * std::sin(rad);
   if (job_axis_along_x()) {
     w->y = s.incremental ? u - s.y : u;
@@ -442,7 +445,7 @@ void nc_arc_extents(double cx, double cy, double radius, bool clockwise, double 
   while (s < 0) s += ANGLE_TWO_PI;
   while (s >= ANGLE_TWO_PI) s -= ANGLE_TWO_PI;
   while (e <= s) e += ANGLE_TWO_PI;
-  const double quarter = ANGLE_PI / 2;
+  const double quarter = pi / 2;
   for (double a = (std::floor(s / quarter) + 1) * quarter; a <= e + 1e-12; a += quarter)
     grow(cx + radius * std::cos(a), cy + radius * std::sin(a));
 }

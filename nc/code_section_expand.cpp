@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 #include "nc/nc_value_gate.h"
 #include "nc/path_code.h"
@@ -13,11 +14,13 @@
 #include "records/job_settings.h"
 #include "records/pen_move.h"
 
+using std::numbers::pi;
+
 CodeSectionState g_code_section;
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -67,7 +70,9 @@ void put_feed(std::string* text) {
     return;
   }
   g_path_encoder.last_feed = m.feed;
-  if (!path_value_writable("feed", m.feed, NC_VALUE_FEED)) return;
+  if (!path_value_writable("feed", m.feed,
+                           m.per_revolution != 0 ? NC_VALUE_REVOLUTION_FEED : NC_VALUE_FEED))
+    return;
   const PostProcessorDef* def = post_processor_def(g_encoder_inputs.post_processor);
   const int definition_decimals = def == nullptr ? 1 : (def->feed_decimals > 2 ? 2 : def->feed_decimals);
   const int decimals = m.per_revolution != 0 ? 5 : definition_decimals;

@@ -245,7 +245,7 @@ void read_protocols(const std::string& folder) {
 int write_protocols() {
   std::string why;
   const SaveResult result = save_file_safely(
-      g_protocols.file_path, "",
+      g_protocols.file_path,
       [](SaveFile* file) { return write_protocol_file(file, g_protocols.lines.first); }, &why);
   if (result == SAVE_OK) {
     g_protocols.modified = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "geometry/double_arc_record.h"
 #include "geometry/float2d.h"
@@ -13,9 +14,11 @@
 #include "platform/files.h"
 #include "records/job_settings.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29578;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
 
 void append_format(std::string* out, const char* format, double a, double b, double c, double d,
                    double e, double f) {
@@ -218,7 +221,7 @@ bool dxf_write_path() {
   dxf_write_trailer(&text);
   std::string error;
   const SaveResult saved = save_file_safely(
-      state.path, "", [&text](SaveFile* file) { return save_write_text(file, text); }, &error);
+      state.path, [&text](SaveFile* file) { return save_write_text(file, text); }, &error);
   if (saved != SAVE_OK) {
     state.failure = std::string(DXF_CREATE_FAILED_MESSAGE) + "\n" + error;
     state.not_saved = true;

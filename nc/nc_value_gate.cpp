@@ -8,12 +8,17 @@ namespace {
 // The decimals a length is written with, so that the largest length compares as written.
 int length_decimals(bool inch) { return inch ? 4 : 3; }
 
-bool is_length(NcValueKind kind) { return kind == NC_VALUE_LENGTH || kind == NC_VALUE_SIZE; }
+bool is_length(NcValueKind kind) {
+  return kind == NC_VALUE_LENGTH || kind == NC_VALUE_SIZE || kind == NC_VALUE_ANGLE;
+}
+
+// Rotary angles are written with 3 decimals whatever the job's unit.
+int decimals_of(NcValueKind kind, bool inch) { return kind == NC_VALUE_ANGLE ? 3 : length_decimals(inch); }
 
 std::string most_text(NcValueKind kind, bool inch) {
   char text[32];
   if (is_length(kind))
-    std::snprintf(text, sizeof text, "%.*f", length_decimals(inch), nc_value_most(kind, inch));
+    std::snprintf(text, sizeof text, "%.*f", decimals_of(kind, inch), nc_value_most(kind, inch));
   else
     std::snprintf(text, sizeof text, "%.0f", nc_value_most(kind, inch));
   return text;
@@ -25,7 +30,9 @@ double nc_value_most(NcValueKind kind, bool inch) {
   switch (kind) {
     case NC_VALUE_LENGTH:
     case NC_VALUE_SIZE: return inch ? NC_MOST_LENGTH_INCH : NC_MOST_LENGTH_MM;
-    case NC_VALUE_FEED: return NC_MOST_FEED;
+    case NC_VALUE_ANGLE: return NC_MOST_LENGTH_MM;
+    case NC_VALUE_FEED:
+    case NC_VALUE_REVOLUTION_FEED: return NC_MOST_FEED;
     case NC_VALUE_SPEED:
     case NC_VALUE_WRITTEN_SPEED: return NC_MOST_SPEED;
   }
@@ -35,7 +42,8 @@ double nc_value_most(NcValueKind kind, bool inch) {
 std::string nc_value_problem(double value, NcValueKind kind, bool inch) {
   if (std::isnan(value)) return "is not a number";
   if (std::isinf(value)) return "is infinite";
-  if (kind == NC_VALUE_FEED && value <= 0.0) return "is 0 or less: the tool would not move";
+  if ((kind == NC_VALUE_FEED || kind == NC_VALUE_REVOLUTION_FEED) && value <= 0.0)
+    return "is 0 or less: the tool would not move";
   // Where the program writes a speed, the spindle would stand still in the cut at 0; a format
   // with no speed word writes none, and 0 there is a block without one.
   if (kind == NC_VALUE_WRITTEN_SPEED && value <= 0.0) return "is 0 or less: the spindle would not turn";
@@ -47,7 +55,7 @@ std::string nc_value_problem(double value, NcValueKind kind, bool inch) {
   // A length counts as it is written, rounded to its decimals: a float a hair above the
   // largest value prints as the largest value.
   if (is_length(kind)) {
-    const double scale = std::pow(10.0, length_decimals(inch));
+    const double scale = std::pow(10.0, decimals_of(kind, inch));
     size = std::round(size * scale) / scale;
   }
   if (size > most)
@@ -60,4 +68,87 @@ std::string nc_value_text(double value) {
   char text[48];
   std::snprintf(text, sizeof text, "%.10g", value);
   return text;
+}
+
+// ---- Values as the run's program writes them ------------------------------------------------------
+
+NcWrittenForm g_nc_written;
+
+namespace {
+
+// A G & M feed word of 0 decimals is written in whole tenths, cut down ("F125" is 12.5).
+constexpr double FEED_TENTHS = 10.0;
+// Engraver commands carry a feed as a speed in cm/s with 4 decimals.
+constexpr int ENGRAVER_SPEED_DECIMALS = 4;
+constexpr double ENGRAVER_SPEED_PER_INCH_FEED = 2.54 / 60.0;
+constexpr double ENGRAVER_SPEED_PER_MM_FEED = 0.1 / 60.0;
+
+double rounded(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(value * scale) / scale;
+}
+
+bool is_feed(NcValueKind kind) { return kind == NC_VALUE_FEED || kind == NC_VALUE_REVOLUTION_FEED; }
+
+// The engraver's speed of a feed in the job's unit per minute.
+double engraver_speed(double feed) {
+  return feed * (g_nc_written.inch ? ENGRAVER_SPEED_PER_INCH_FEED : ENGRAVER_SPEED_PER_MM_FEED);
+}
+
+}  // namespace
+
+void set_nc_written_form(bool inch, int feed_decimals, bool engraver) {
+  NcWrittenForm& f = g_nc_written;
+  f.inch = inch;
+  f.length_decimals = length_decimals(inch);
+  f.feed_decimals = feed_decimals < 0 ? 0 : feed_decimals > 2 ? 2 : feed_decimals;
+  f.revolution_feed_decimals = inch ? 5 : 4;
+  f.engraver = engraver;
+}
+
+double nc_written_value(double value, NcValueKind kind) {
+  const NcWrittenForm& f = g_nc_written;
+  if (!std::isfinite(value)) return value;
+  switch (kind) {
+    case NC_VALUE_LENGTH:
+    case NC_VALUE_SIZE:
+      // Engraver commands write thousandths of the unit, G & M codes the unit's decimals.
+      return rounded(value, f.engraver ? 3 : f.length_decimals);
+    case NC_VALUE_ANGLE: return rounded(value, 3);
+    case NC_VALUE_FEED:
+      if (f.engraver) return rounded(engraver_speed(value), ENGRAVER_SPEED_DECIMALS);
+      if (f.feed_decimals == 0) return std::trunc(value * FEED_TENTHS) / FEED_TENTHS;
+      return rounded(value, f.feed_decimals);
+    case NC_VALUE_REVOLUTION_FEED:
+      if (f.engraver) return rounded(engraver_speed(value), ENGRAVER_SPEED_DECIMALS);
+      return rounded(value, f.revolution_feed_decimals);
+    case NC_VALUE_SPEED:
+    case NC_VALUE_WRITTEN_SPEED: return std::trunc(value);
+  }
+  return value;
+}
+
+std::string nc_least_step_text(NcValueKind kind) {
+  const NcWrittenForm& f = g_nc_written;
+  int decimals = f.engraver ? 3 : f.length_decimals;
+  if (kind == NC_VALUE_ANGLE) decimals = 3;
+  if (is_feed(kind)) {
+    if (f.engraver) return "a speed of 0.0001 cm/s";
+    decimals = kind == NC_VALUE_REVOLUTION_FEED ? f.revolution_feed_decimals
+               : f.feed_decimals == 0           ? 1
+                                                : f.feed_decimals;
+  }
+  if (kind == NC_VALUE_SPEED || kind == NC_VALUE_WRITTEN_SPEED) decimals = 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, std::pow(10.0, -decimals));
+  return text;
+}
+
+std::string nc_written_problem(double value, NcValueKind kind) {
+  const bool must_be_above_0 = is_feed(kind) || kind == NC_VALUE_SIZE;
+  if (!must_be_above_0 || !std::isfinite(value) || value <= 0.0) return "";
+  if (nc_written_value(value, kind) > 0.0) return "";
+  return "is written as 0 by this program's format (its least step is " +
+         nc_least_step_text(kind) + ")" +
+         (is_feed(kind) ? ": the tool would not move" : ": no tool has it");
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <stdexcept>
 #include <new>
 
@@ -16,6 +17,8 @@
 #include "nc/velkor_commands.h"
 #include "nc/work_surface.h"
 #include "records/job_settings.h"
+
+using std::numbers::pi;
 
 PathCode g_path_code;
 PathEncoderState g_path_encoder;
@@ -31,7 +34,7 @@ constexpr int32_t VALUES_SLACK = 90;
 constexpr int32_t VALUES_GROWTH = 5000;
 // A move along the wrapped axis of a rotary surface longer than this many radians is cut in
 // steps, so that the mapped path follows the cylinder instead of its chord.
-constexpr double WRAP_LIMIT_RAD = 3.14159265358979323846 - 0.5;
+constexpr double WRAP_LIMIT_RAD = pi - 0.5;
 // Arcs whose chords can not keep the tolerance are cut in steps of this angle while their
 // radius is above the small-arc limit.
 constexpr double COARSE_CHORD_STEP = 1.5;
@@ -40,7 +43,7 @@ constexpr double MAX_CHORD_STEP = 0.8;
 // the arc in the finest steps rather than turning it into a rapid.
 constexpr double MIN_CHORD_STEP = 0.00001;
 constexpr float SMALL_ARC_INCH = 0.0004f;
-constexpr float SMALL_ARC_MM = 0.01016f;
+constexpr float SMALL_ARC_MM = static_cast<float>(SMALL_ARC_INCH * MILLIMETRES_PER_INCH);
 constexpr float TINY_ARC_RADIUS = 0.0001f;
 
 // Sets of pen-move codes, each ended by a NUL.
@@ -164,11 +167,14 @@ const char* operand_field(char opcode, int index, NcValueKind* kind) {
   }
 }
 
-// The value gate over one opcode's operands: true when every one can be written.
-bool operands_writable(char opcode, const float* operands, int count) {
+// The value gate over one opcode's operands: true when every one can be written. The speeds'
+// byte says whether their feeds are per revolution of the tool.
+bool operands_writable(char opcode, const uint8_t* byte, const float* operands, int count) {
   for (int k = 0; k < count; ++k) {
     NcValueKind kind = NC_VALUE_LENGTH;
     const char* field = operand_field(opcode, k, &kind);
+    if (kind == NC_VALUE_FEED && opcode == PATH_OP_SPEEDS && byte != nullptr && *byte != 0)
+      kind = NC_VALUE_REVOLUTION_FEED;
     if (field != nullptr && !path_value_writable(field, operands[k], kind)) return false;
   }
   return true;
@@ -177,7 +183,7 @@ bool operands_writable(char opcode, const float* operands, int count) {
 void append_op(char opcode, const uint8_t* byte, const char* text, const float* operands,
                int count) {
   PathCode& p = g_path_code;
-  if (!operands_writable(opcode, operands, count)) return;
+  if (!operands_writable(opcode, byte, operands, count)) return;
   const int64_t text_bytes = text == nullptr ? 0 : static_cast<int64_t>(std::strlen(text)) + 1;
   const int64_t bytes = 1 + (byte != nullptr ? 1 : 0) + text_bytes;
   if (!ensure_room(bytes, count)) return;
@@ -387,7 +393,7 @@ void put_circle_point() {
 // tolerance away from it. The arc's own end is the last point.
 void put_outside_chords(PointF start, float r, float start_angle, float end_angle, bool clockwise) {
   const PenMove& m = g_pen_move;
-  const double turn = 2.0 * 3.14159265358979323846;
+  const double turn = 2.0 * pi;
   double sweep = clockwise ? start_angle - end_angle : end_angle - start_angle;
   while (sweep <= 0.0) sweep += turn;
   while (sweep > turn) sweep -= turn;
@@ -666,8 +672,9 @@ const std::string& path_refusal() { return g_path_code.refusal; }
 
 bool path_value_writable(const char* field, double value, int kind) {
   PathCode& p = g_path_code;
-  const std::string problem = nc_value_problem(value, static_cast<NcValueKind>(kind),
-                                               g_job_settings.units == JOB_UNITS_INCH);
+  std::string problem = nc_value_problem(value, static_cast<NcValueKind>(kind),
+                                         g_job_settings.units == JOB_UNITS_INCH);
+  if (problem.empty()) problem = nc_written_problem(value, static_cast<NcValueKind>(kind));
   if (problem.empty()) return true;
   if (p.refusal.empty())
     p.refusal = std::string("its ") + field + " of " + nc_value_text(value) + " " + problem;
@@ -799,7 +806,7 @@ int surface_step_length(float dx, float dy, PointF* step) {
   if (job_surface_is(SURFACE_VERTICAL_CONE)) {
     length = job.units == JOB_UNITS_INCH ? 0.02 : 0.5;
   } else if (job_surface_is(SURFACE_CYLINDER_4TH_AXIS) || job_surface_is(SURFACE_DIE_CUT_BLADES)) {
-    length = radius * 3.14159265358979323846 / 2.0;
+    length = radius * pi / 2.0;
   } else {
     const double t = g_encoder_inputs.tolerance;
     const double gap = radius * radius - (radius - t) * (radius - t);

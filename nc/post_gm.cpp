@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "geometry/contour_kernel.h"
@@ -25,6 +26,8 @@
 #include "store/line_list.h"
 #include "nc/post_gm_internal.h"
 
+using std::numbers::pi;
+
 PostWordFormats g_post_formats;
 PostRunState g_post_run;
 
@@ -32,10 +35,9 @@ using namespace post_gm_internal;
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 
 // Arcs whose chord is too short are still cut as arcs when their sweep lies in this range.
-constexpr double WIDE_SWEEP_MIN = 0.7853982;
+constexpr double WIDE_SWEEP_MIN = pi / 4;
 constexpr double WIDE_SWEEP_MAX = 6.276902;
 
 void write_text_line(Walk* w, const char* text) {
@@ -235,6 +237,9 @@ void write_retract(Walk* w, const PathReader& reader, float z) {
   put_z_move_word(w, &line, z_units_at(*w, z, w->px, w->py));
   w->absolute_next = false;
   if (hop) {
+    if (!walk_value_writable(w, "hop feed of the job's short moves", g_job_settings.short_move_feed,
+                             NC_VALUE_FEED))
+      return;
     append_feed_word(&line, g_job_settings.short_move_feed);
     w->marker = MARK_AFTER_HOP;
   }
@@ -291,7 +296,12 @@ void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
     const double length = std::hypot(x - from_x, y - from_y);
     const double minutes = w->feed > 0.0 ? length / w->feed : 0.0;
     const double degrees = minutes > 0.0 ? travel / minutes : 0.0;
-    append_feed_word(&line, degrees > 0.0 ? degrees : w->feed);
+    const double feed = degrees > 0.0 ? degrees : w->feed;
+    if (!walk_value_writable(w, "feed of a turning move (degrees per minute)", feed,
+                             w->feed_mode == FEED_PER_MINUTE ? NC_VALUE_FEED
+                                                             : NC_VALUE_REVOLUTION_FEED))
+      return;
+    append_feed_word(&line, feed);
     w->marker = MARK_FEED_DUE;
   } else {
     put_due_feed(w, &line);
@@ -335,7 +345,7 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
                          static_cast<float>(arc.next_point.y - arc.point.y), static_cast<float>(i),
                          static_cast<float>(j), &start, &end);
   double sweep = digit == '3' ? end - start : start - end;
-  if (sweep <= 0.0) sweep += 2.0 * PI;
+  if (sweep <= 0.0) sweep += 2.0 * pi;
   const bool wide = sweep > WIDE_SWEEP_MIN && sweep < WIDE_SWEEP_MAX;
   if (radius < g_post_formats.small_arc_radius ||
       (chord < g_post_formats.min_arc_chord && !wide)) {
@@ -561,6 +571,8 @@ void build_coord_formats(const PostProcessorDef& def) {
   f.def = &def;
   f.coord_decimals = inch ? 4 : 3;
   f.definition_feed_decimals = def.feed_decimals > 2 ? 2 : def.feed_decimals;
+  // The value gate judges the run's values as this format writes them.
+  set_nc_written_form(inch, f.definition_feed_decimals, def.output_kind == PP_OUTPUT_VELKOR);
   f.feed_decimals = f.definition_feed_decimals;
   f.z_letter = 'Z';
   const bool one_digit = def.one_digit_g != 0;
@@ -569,8 +581,10 @@ void build_coord_formats(const PostProcessorDef& def) {
   f.feed_word = one_digit ? "G1" : "G01";
   static const char* const COMMENT_FORMATS[] = {"* %s\n", "(%s)\n", "' %s\n", "; %s\n", ""};
   f.comment_format = def.comment_style < 5 ? COMMENT_FORMATS[def.comment_style] : "";
-  f.min_arc_chord = inch ? 0.001 : 0.0254;
-  f.small_arc_radius = inch ? 0.0004 : 0.01016;
+  // The same lengths on the table in either unit: a thousandth and 0.0004 of an inch.
+  const double per_inch = inch ? 1.0 : MILLIMETRES_PER_INCH;
+  f.min_arc_chord = 0.001 * per_inch;
+  f.small_arc_radius = 0.0004 * per_inch;
   g_pen_move.arcs_as_lines = def.output_kind == PP_OUTPUT_VELKOR ? 1 : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "nc/nc_value_gate.h"
 #include "nc/path_code.h"
 #include "nc/post_processor.h"
 #include "nc/velkor_commands.h"
@@ -66,6 +67,10 @@ void put_due_feed(Walk* w, std::string* line);
 void set_current_point(Walk* w, double x, double y);
 int64_t z_units_at(const Walk& w, double z, double x, double y);
 void fail_walk(Walk* w, const std::string& why);
+// The value gate over a word the walk works out itself (a rotary angle, the feed of a turning
+// move, the hop feed): true when the value can be written as the format writes it; else the
+// walk fails naming the word, the value and the place the tool stands.
+bool walk_value_writable(Walk* w, const char* word, double value, int kind);
 double put_xy_words(Walk* w, std::string* line, int64_t tx, int64_t ty, bool both);
 
 // ---- The rotary axis ------------------------------------------------------------------------------

@@ -47,6 +47,7 @@ std::string rotary_word(Walk* w, int64_t tx, int64_t ty, int64_t d_units) {
   }
   if (w->x_wrapped && std::fabs(angle) < 0.001) angle = 0.0;
   if (job.surface_choice != 0) angle = -angle;
+  if (!walk_value_writable(w, "rotary axis angle", angle, NC_VALUE_ANGLE)) angle = 0.0;
   char format[16];
   std::snprintf(format, sizeof format, "%c%%.3f", w->rotary_letter);
   std::string word;

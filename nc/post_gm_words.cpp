@@ -158,6 +158,18 @@ void fail_walk(Walk* w, const std::string& why) {
   w->failed = true;
 }
 
+bool walk_value_writable(Walk* w, const char* word, double value, int kind) {
+  const NcValueKind k = static_cast<NcValueKind>(kind);
+  std::string problem = nc_value_problem(value, k, g_job_settings.units == JOB_UNITS_INCH);
+  if (problem.empty()) problem = nc_written_problem(value, k);
+  if (problem.empty()) return true;
+  char place[96];
+  std::snprintf(place, sizeof place, " (the tool at X %.4f Y %.4f)", w->px, w->py);
+  fail_walk(w, std::string("The program's ") + word + " of " + nc_value_text(value) + place + " " +
+                   problem + ", so no NC program was made.");
+  return false;
+}
+
 // X and Y of a straight move: the words whose value changes (or both when asked). Returns the
 // rotary travel in degrees on a rotary surface, else 0.
 double put_xy_words(Walk* w, std::string* line, int64_t tx, int64_t ty, bool both) {

@@ -15,7 +15,7 @@ int save_post_processor_file(const std::string& path, const TextLine* first) {
     return 27;
   }
   const SaveResult result = save_file_safely(
-      path, "", [&](SaveFile* file) { return write_post_processor_file(file, first); }, &why);
+      path, [&](SaveFile* file) { return write_post_processor_file(file, first); }, &why);
   if (result == SAVE_OK) return 0;
   const std::string text = "The NC formats were not saved to " + path + ":\n" + why;
   host_show_message(text.c_str());

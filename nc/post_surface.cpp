@@ -1,6 +1,7 @@
 #include "nc/post_surface.h"
 
 #include <cstdio>
+#include <numbers>
 #include <string>
 
 #include "nc/post_gm.h"
@@ -8,9 +9,11 @@
 #include "records/job_settings.h"
 #include "records/preferences.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29578;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
 
 bool stop(const char* why) {
   g_post_run.failure = why;
@@ -171,7 +174,11 @@ bool next_move_point(const PathReader& reader, double* x, double* y, double* z) 
   }
 }
 
-double surface_clearance() { return g_preferences.surface_clearance; }
+double surface_clearance() {
+  // The preference is kept in the unit of new jobs; the job may be in the other.
+  return g_preferences.surface_clearance *
+         units_factor(g_preferences.default_job.units, g_job_settings.units);
+}
 
 double rotary_degrees(double x, double y, double wrapped, bool* ok) {
   const JobSettings& job = g_job_settings;

@@ -14,7 +14,7 @@ bool surface_pre_pass();
 // the height the tool is sent to there. False when no move follows.
 bool next_move_point(const PathReader& reader, double* x, double* y, double* z);
 
-// The clearance above a curved surface that raised retracts keep.
+// The clearance above a curved surface that raised retracts keep, in the job's unit.
 double surface_clearance();
 
 // The rotary angle in degrees of the wrapped coordinate `wrapped` at the point (x, y) on the job's

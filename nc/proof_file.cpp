@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "nc/nc_extents.h"
 #include "nc/work_surface.h"
@@ -10,15 +11,16 @@
 #include "records/job_settings.h"
 #include "store/record_bytes.h"
 
+using std::numbers::pi;
+
 ProofFileState g_proof;
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 // Wireframe rings have 40 points 9 degrees apart; arcs and half circles 20 steps.
 constexpr int RING_POINTS = 40;
 constexpr int ARC_STEPS = 20;
-constexpr double RING_STEP = PI / 20.0;
+constexpr double RING_STEP = pi / 20.0;
 constexpr int TORUS_RINGS = 26;
 
 void put_field_f32(ProofRecord* r, int index, float value) { put_f32_le(r->field + 4 * index, value); }
@@ -118,7 +120,7 @@ void write_cylinder(double rs) {
   for (int j = -5; j <= 5; ++j) {
     Polyline line{PROOF_WIREFRAME};
     for (int s = 0; s <= ARC_STEPS + 1; ++s) {  // the half circle, closed by its diameter
-      const double a = (s % (ARC_STEPS + 1)) * PI / ARC_STEPS;
+      const double a = (s % (ARC_STEPS + 1)) * pi / ARC_STEPS;
       const double across = rs * std::cos(a);
       const double z = f.z_of(rs * std::sin(a), rs);
       if (along_y) line.point(f.xc + across, f.yc + j * spacing, z);
@@ -180,7 +182,7 @@ void write_vertical_cone() {
 void write_torus(double rs, double r2, bool vertical) {
   const SurfaceFrame f = surface_frame();
   for (int o = 0; o < TORUS_RINGS; ++o) {
-    const double a = 2.0 * PI * o / TORUS_RINGS;
+    const double a = 2.0 * pi * o / TORUS_RINGS;
     const double radius = rs + r2 * std::cos(a);
     const double height = r2 * std::sin(a);
     Polyline line{PROOF_WIREFRAME};
@@ -267,7 +269,7 @@ std::string proof_file_path() { return run_file_path(PROOF_FILE_NAME); }
 
 bool proof_open() {
   proof_close();
-  g_proof.file = std::fopen(proof_file_path().c_str(), "wb");
+  g_proof.file = open_work_file(proof_file_path());
   g_proof.axes_offset = -1;
   g_proof.write_failed = false;
   proof_reset_extents();

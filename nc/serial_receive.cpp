@@ -5,8 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include <unistd.h>
-
 #include "nc/serial_host.h"
 #include "nc/serial_link.h"
 #include "platform/files.h"
@@ -65,8 +63,8 @@ void end_out_of_sight(ReceiveEnd how, const std::string& why) {
 std::FILE* open_part_file(const std::string& path, std::string* part_path) {
   for (int n = 1; n <= PART_NAMES_TRIED; ++n) {
     *part_path = receive_part_path(path, n);
-    // 'x': made new, never a file that is there already (nor through a link).
-    std::FILE* file = std::fopen(part_path->c_str(), "wbxe");
+    // Made new, never a file that is there already (nor through a link).
+    std::FILE* file = create_new_file(*part_path);
     if (file != nullptr) return file;
     if (errno != EEXIST) break;
   }
@@ -81,7 +79,7 @@ bool write_what_came() {
   if (!link.port_lost) read_port_bytes(clock_now_ms());
   if (flush_receive_buffer() != 0) return false;
   // The bytes are on the disc before they take the chosen name.
-  return link.receive_file == nullptr || fsync(fileno(link.receive_file)) == 0;
+  return link.receive_file == nullptr || flush_to_disc(link.receive_file);
 }
 
 std::string idle_text(int silence) {
@@ -120,14 +118,14 @@ int begin_receive(const CommProtocol& protocol, const std::string& protocol_name
                      0);
   } catch (const std::bad_alloc&) {
     std::fclose(file);
-    std::remove(part_path.c_str());
+    file_delete(part_path);
     link.failure = "There is not enough memory to receive.";
     return -2;
   }
   if (open_serial_port(protocol.port_index + 1, protocol.baud_index, protocol.parity,
                        protocol.data_bits_code, protocol.stop_bits, protocol.handshake) != 0) {
     std::fclose(file);
-    std::remove(part_path.c_str());
+    file_delete(part_path);
     link.ring.clear();
     return -1;
   }
@@ -281,7 +279,7 @@ int64_t end_receive(ReceiveEnd how) {
   const int64_t on_disk = std::max<int64_t>(file_size(part), 0);
   if (how == ReceiveEnd::KEEP && !written) how = ReceiveEnd::SET_ASIDE;
   if (how == ReceiveEnd::DISCARD || on_disk == 0) {
-    std::remove(part.c_str());
+    file_delete(part);
     how = ReceiveEnd::DISCARD;
   } else if (how == ReceiveEnd::KEEP) {
     std::string error;

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr float MM_PER_INCH = 25.4f;
 constexpr size_t RECORDS_PER_READ = 8192;
 
 bool job_metric() { return g_job_settings.units != JOB_UNITS_INCH; }
@@ -57,7 +56,7 @@ RapidSettings default_rapid_settings(bool metric) {
 RapidSettings convert_rapid_settings(const RapidSettings& settings, bool from_metric,
                                      bool to_metric) {
   if (from_metric == to_metric) return settings;
-  const float f = to_metric ? MM_PER_INCH : 1.0f / MM_PER_INCH;
+  const float f = static_cast<float>(job_units_factor(to_metric ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH));
   RapidSettings r = settings;
   r.short_distance *= f;
   r.medium_distance *= f;

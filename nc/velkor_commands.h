@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <string>
 
-// A feed in inches per minute becomes a speed in cm/s by this factor (2.54 / 60); a feed in
-// millimetres per minute by VELKOR_SPEED_FACTOR_MM (0.1 / 60).
-constexpr double VELKOR_SPEED_FACTOR = 0.042333335;
+#include "records/job_settings.h"
+
+// A feed in millimetres per minute becomes a speed in cm/s by VELKOR_SPEED_FACTOR_MM (0.1 / 60);
+// a feed in inches per minute by VELKOR_SPEED_FACTOR, the same of an inch's millimetres.
 constexpr double VELKOR_SPEED_FACTOR_MM = 0.1 / 60.0;
+constexpr double VELKOR_SPEED_FACTOR = MILLIMETRES_PER_INCH * VELKOR_SPEED_FACTOR_MM;
 // Path-code line formats of the pen heights and speeds.
 constexpr char VELKOR_PEN_UP_LINE[] = "#ZU%d;\n";
 constexpr char VELKOR_PEN_DOWN_LINE[] = "#ZD%d;\n";

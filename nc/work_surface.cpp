@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "nc/path_code.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr double DEGREES_PER_RADIAN = 57.29578;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
 // Below this the tube-of-torus point's distance from the ring's far side is raised to it.
 constexpr double TUBE_MIN_DISTANCE = 0.00001;
 // Settings and points closer than this to a division by zero are refused.
@@ -69,7 +71,7 @@ double map_sphere(double* x, double* y) {
   const double vx = *x - cx, vy = *y - cy, d = std::hypot(vx, vy);
   double depth = 0.0;
   if (d > 0.000001) {
-    const double phi = std::min(d / radius, PI / 2.0);
+    const double phi = std::min(d / radius, pi / 2.0);
     *x = cx + vx * radius * std::sin(phi) / d;
     *y = cy + vy * radius * std::sin(phi) / d;
     depth = radius - radius * std::cos(phi);
@@ -88,7 +90,7 @@ double map_cylinder(double* x, double* y) {
   // Choice 0: the axis runs along X and Y goes round it; choice 1 the other way.
   double* across = job.surface_choice == 0 ? y : x;
   double* along = job.surface_choice == 0 ? x : y;
-  const double phi = std::clamp((*across - axis) / radius, -PI / 2.0, PI / 2.0);
+  const double phi = std::clamp((*across - axis) / radius, -pi / 2.0, pi / 2.0);
   *across = radius * std::sin(phi) + axis;
   const double depth = side_sign() * (radius - radius * std::cos(phi));
   const double offset = depth * k.cos_alpha + *along * k.sin_alpha;
@@ -101,7 +103,7 @@ bool map_horizontal_cone(double* x, double* y, double* offset) {
   const SurfaceConstants& k = g_surface_constants;
   const double radius = job.surface_radius, alpha = job.surface_angle;
   const double ox = *x, oy = *y;
-  if (job.surface_choice == 1) rotate_point(x, y, -PI / 2.0);
+  if (job.surface_choice == 1) rotate_point(x, y, -pi / 2.0);
   const double x1 = *x - radius / k.sin_alpha;
   const double spread = std::fabs(1.0 - k.tan_alpha * k.tan_alpha);
   const double a = std::fabs(x1) * k.tan_alpha / spread;
@@ -109,7 +111,7 @@ bool map_horizontal_cone(double* x, double* y, double* offset) {
   // At the apex the cross-section shrinks to nothing: a point there, or one farther round
   // than the section reaches, has no place on the cone.
   if (std::fabs(x1 * k.tan_alpha) < DEGENERATE ||
-      std::fabs(*y) > ellipse_arc_length(a, b, PI))
+      std::fabs(*y) > ellipse_arc_length(a, b, pi))
     return refuse_point(ox, oy, "lies on the apex of the horizontal cone, where the drawing can "
                                 "not be laid onto it. Move the drawing or change the cone's radius.");
   const double t = ellipse_angle_for_length(a, b, *y, ellipse_angle_guess(a, b, *y));
@@ -119,7 +121,7 @@ bool map_horizontal_cone(double* x, double* y, double* offset) {
   const double ct = std::cos(turn), st = std::sin(turn);
   const double z = x1 * st + c * ct;
   *x = x1 * ct - c * st + radius / k.tan_alpha;
-  if (job.surface_choice == 1) rotate_point(x, y, PI / 2.0);
+  if (job.surface_choice == 1) rotate_point(x, y, pi / 2.0);
   const double zt = job.surface_length_3;
   if (alpha >= 0.0) *offset = side_one() ? zt + (z - radius) : zt + (radius - z);
   else *offset = side_one() ? zt - (z + radius) : zt + (radius + z);
@@ -289,7 +291,7 @@ double surface_depth_at(double x, double y) {
     const double t = (job.surface_choice == 0 ? y : x) - job.surface_length_2;
     double depth;
     if (job.surface_yes_no != 1) depth = sphere_depth(std::fabs(t), radius);
-    else depth = std::fabs(t) < radius * PI / 2.0 ? radius - radius * std::cos(t / radius) : radius;
+    else depth = std::fabs(t) < radius * pi / 2.0 ? radius - radius * std::cos(t / radius) : radius;
     return side_one() ? -depth : depth;
   }
   if (job_surface_is(SURFACE_OVAL)) {
@@ -359,7 +361,7 @@ double ellipse_arc_length(double a, double b, double t) {
 
 double ellipse_angle_guess(double a, double b, double s) {
   const double target = std::fabs(s);
-  double low = 0.0, high = PI / 2.0, best = PI / 4.0;
+  double low = 0.0, high = pi / 2.0, best = pi / 4.0;
   for (int pass = 0; pass < 2; ++pass) {
     const double width = high - low;
     const double trials[3] = {low + width / 6.0, low + width / 2.0, low + width * 5.0 / 6.0};

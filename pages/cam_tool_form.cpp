@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,12 @@
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
-constexpr double RADIANS_PER_DEGREE = 0.017453292519943295;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
+constexpr double RADIANS_PER_DEGREE = pi / 180;
 constexpr int WIDTH_NUMBER = 10;
 constexpr int WIDTH_CHOICE = 24;
 constexpr int WIDTH_TOOL = 5;
@@ -310,8 +313,13 @@ EventCode edit_row(int row) {
       return result;
     }
     case Field::TOOL: return edit_tool_field();
-    case Field::TOOL_NUMBER:
-      return edit_value_field({&t.tool_number, 0}, FIELD_SHORT, NUMBER_OPTIONS, WIDTH_NUMBER);
+    case Field::TOOL_NUMBER: {
+      // The drill's number is a tool of the list like any other: typed, it brings that tool's
+      // feed, speed and diameter; Enter opens the list.
+      const EventCode result = pick_cam_tool(WIDTH_NUMBER);
+      if (result < 0) redraw_all();
+      return result;
+    }
     case Field::STEPOVER: {
       const EventCode result =
           edit_value_field({&t.stepover_percent, 0}, FIELD_BYTE, NUMBER_OPTIONS, WIDTH_NUMBER);
@@ -542,9 +550,10 @@ namespace {
 // A tool number typed into a tool row: a listed tool comes with its own data, as if picked from
 // the list, so the program never feeds or offsets one tool with another's size; a number no tool
 // has is refused and the row keeps its tool. Del (tool number 0) is kept: it clears the row.
+// The number typed again brings the listed tool back over figures edited by hand.
 EventCode take_typed_tool(EventCode result, int16_t old_number, bool width_gives_depth,
                           CamToolBlock* t) {
-  if (result >= 0 || t->tool_number == old_number || t->tool_number == 0) return result;
+  if (result >= 0 || t->tool_number == 0) return result;
   const int16_t typed = t->tool_number;
   t->tool_number = old_number;
   const float depth_before = t->cut_depth;

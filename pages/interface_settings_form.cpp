@@ -11,6 +11,7 @@
 #include "ui/message_box.h"
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
+#include "ui/standard_dialogs.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ void show_row(const SettingsRow& row) {
 }  // namespace
 
 EventCode interface_settings_field() {
-  g_field.help_topic = INTERFACE_SETTINGS_HELP_TOPIC;
+  g_field.help_topic = HELP_TOPIC_INTERFACE;
   const EventCode result = edit_current_field([](int row) -> EventCode {
     return static_cast<size_t>(row) < std::size(ROWS) ? edit_row(static_cast<size_t>(row)) : 0;
   });

@@ -4,9 +4,6 @@
 
 #include "screen/event_queue.h"
 
-// The help topic of the form's fields.
-constexpr int INTERFACE_SETTINGS_HELP_TOPIC = 660;
-
 // The form's field handler.
 EventCode interface_settings_field();
 // Runs the form; 1 when it was accepted.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "editor/job_file_keys.h"
@@ -49,6 +50,8 @@
 #include "ui/text_window.h"
 #include "ui/window_frames.h"
 
+using std::numbers::pi;
+
 JobSetupState g_job_setup;
 
 void reset_job_setup_page() { g_job_setup = JobSetupState{}; }
@@ -78,7 +81,7 @@ constexpr int PICTURE_WIDTH = 240;
 constexpr int PICTURE_HEIGHT = 168;
 constexpr int PICTURE_SURFACE_MENU = 165;
 constexpr int LOWEST_PICTURE = 32;
-constexpr double DEGREES_PER_RADIAN = 180.0 / 3.14159265358979323846;
+constexpr double DEGREES_PER_RADIAN = 180.0 / pi;
 constexpr int ROW_MATERIAL_BOX = 20;
 // The page's own rows (in the cells of its controls) end with the folder row.
 constexpr int LAST_PAGE_ROW = 6;
@@ -476,8 +479,7 @@ bool click_opens_row(int row) {
 // changed (the settings came in their own unit), and the job changed.
 void settings_taken(uint8_t units_before) {
   set_surface_row_labels(FIRST_SURFACE_ROW);
-  if (g_job_settings.units != units_before)
-    convert_job_in_drawing_window(SettingsUnits::NEW_UNIT);
+  follow_settings_units_in_drawing_window(units_before);
   mark_job_changed();
   g_form.redraw_level = 1;
 }
@@ -898,7 +900,7 @@ void job_setup_page() {
     s.help_above_form = false;
     s.row = g_field.last_field_row;
     if (job.surface_code == SURFACE_DIE_CUT_BLADES)
-      job.material_box[3] = static_cast<float>(2.0 * 3.14159265358979323846 * job.surface_radius);
+      job.material_box[3] = static_cast<float>(2.0 * pi * job.surface_radius);
     if (g_events.quit_requested) {
       g_events.quit_requested = false;
       if (g_page_entries.request_quit != nullptr) g_page_entries.request_quit();

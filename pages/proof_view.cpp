@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 
 #include "cam/make_nc.h"
@@ -42,13 +43,14 @@
 #include "ui/standard_dialogs.h"
 #include "ui/text_window.h"
 
+using std::numbers::pi;
+
 ProofView g_proof_view;
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr float TURN_STEP = 0.0785398f;    // about pi/40 a key
-constexpr float DRAG_TURN = static_cast<float>(PI / 400);  // radians a pixel of left drag
+constexpr float DRAG_TURN = static_cast<float>(pi / 400);  // radians a pixel of left drag
 constexpr int PAN_STEP = 50;
 constexpr int PAN_FINE_STEP = 5;
 constexpr float ZOOM_IN = 1.1111f;
@@ -147,8 +149,8 @@ Camera g_camera;
 void set_camera(float tilt, float rotation) {
   const ProofView& v = pv();
   Camera& c = g_camera;
-  c.ct = std::cos(static_cast<double>(tilt) + PI);
-  c.st = std::sin(static_cast<double>(tilt) + PI);
+  c.ct = std::cos(static_cast<double>(tilt) + pi);
+  c.st = std::sin(static_cast<double>(tilt) + pi);
   c.cr = std::cos(static_cast<double>(rotation));
   c.sr = std::sin(static_cast<double>(rotation));
   c.zmid = (static_cast<double>(v.z_min) + v.z_max) / 2;
@@ -693,7 +695,7 @@ void proof_export_dxf() {
   dxf_write_trailer(&out);
   std::string error;
   const SaveResult saved = save_file_safely(
-      path, "", [&out](SaveFile* file) { return save_write_text(file, out); }, &error);
+      path, [&out](SaveFile* file) { return save_write_text(file, out); }, &error);
   if (saved != SAVE_OK) show_text_box(DXF_FAILED, TEXTBOX_PRESS_A_KEY);
 }
 
@@ -704,10 +706,10 @@ namespace {
 // Keeps the tilt and the rotation in their ranges after a view change.
 void settle_angles() {
   ProofView& v = pv();
-  if (!v.rotary) v.tilt = std::clamp(v.tilt, 0.0f, static_cast<float>(PI / 2));
+  if (!v.rotary) v.tilt = std::clamp(v.tilt, 0.0f, static_cast<float>(pi / 2));
   wrap_angle_once(&v.rotation);
-  if (v.rotation < 0 || v.rotation > static_cast<float>(2 * PI))
-    v.rotation = static_cast<float>(std::fmod(std::fmod(v.rotation, 2 * PI) + 2 * PI, 2 * PI));
+  if (v.rotation < 0 || v.rotation > static_cast<float>(2 * pi))
+    v.rotation = static_cast<float>(std::fmod(std::fmod(v.rotation, 2 * pi) + 2 * pi, 2 * pi));
 }
 
 void zoom_both(float factor) {
@@ -793,12 +795,12 @@ Act on_button(int id) {
       return Act::SCREEN;
     case PROOF_BUTTON_QUIT: return Act::LEAVE;
     case PROOF_BUTTON_SIDE:
-      if (v.tilt == 0 && v.rotation == 0) v.rotation = static_cast<float>(PI / 2);
+      if (v.tilt == 0 && v.rotation == 0) v.rotation = static_cast<float>(pi / 2);
       else v.tilt = v.rotation = 0;
       proof_reset_zoom();
       return Act::VIEW;
     case PROOF_BUTTON_TOP:
-      v.tilt = static_cast<float>(PI / 2);
+      v.tilt = static_cast<float>(pi / 2);
       v.rotation = 0;
       proof_reset_zoom();
       return Act::VIEW;
@@ -882,7 +884,7 @@ Act on_event(EventCode code) {
     case KEY_PGUP:
     case CODE_ROTARY_OUT: v.camera *= ZOOM_OUT; return Act::VIEW;
     case 'S': v.tilt = 0; v.rotation = 0; return Act::VIEW;
-    case 'T': v.tilt = static_cast<float>(PI / 2); v.rotation = 0; return Act::VIEW;
+    case 'T': v.tilt = static_cast<float>(pi / 2); v.rotation = 0; return Act::VIEW;
     case KEY_UP: v.pan_y += PAN_STEP; return Act::VIEW;
     case KEY_DOWN: v.pan_y -= PAN_STEP; return Act::VIEW;
     case KEY_LEFT: v.pan_x += PAN_STEP; return Act::VIEW;
@@ -1015,7 +1017,7 @@ namespace {
 bool open_proof() {
   ProofView& v = pv();
   if (!proof_load() || v.records.empty()) return false;
-  v.tilt = static_cast<float>(PI / 2);
+  v.tilt = static_cast<float>(pi / 2);
   v.rotation = 0;
   return true;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ constexpr float PROOF_FOCAL_MIN = 0.0001f;
 constexpr float PROOF_FOCAL_MAX = 1e9f;
 
 struct ProofView {
-  float tilt = 1.5707963f;     // radians; pi/2 looks from above; 0..pi/2 unless a rotary run
+  float tilt = static_cast<float>(std::numbers::pi / 2);     // radians; pi/2 looks from above; 0..pi/2 unless a rotary run
   float rotation = 0.0f;       // radians, 0..2pi
   float focal = 10000.0f;      // focal scale
   float camera = 15000.0f;     // camera distance, job units

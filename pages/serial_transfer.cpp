@@ -1,5 +1,6 @@
 // The machine link's status windows, questions and commands.
 #include "pages/serial_transfer.h"
+#include "screen/event_queue.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -452,7 +453,11 @@ void show_last_results() {
 void connect_serial_link() {
   g_serial_host.show_message = [](const char* text) { show_text_box(text, TEXTBOX_PRESS_A_KEY); };
   g_serial_host.post_event = [](int code) { push_input_code(static_cast<EventCode>(code)); };
-  g_serial_host.transfer_ended = [](const char* notice) { g_serial_ui.notices.push_back(notice); };
+  g_serial_host.transfer_ended = [](const char* notice) {
+    g_serial_ui.notices.push_back(notice);
+    post_notice();
+  };
+  g_events.notice_reader = show_pending_notices;
   g_timer.serial_send_tick = [] { serial_send_tick(); };
   g_timer.serial_receive_tick = serial_receive_tick;
 }

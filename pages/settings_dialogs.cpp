@@ -83,8 +83,6 @@ EventCode float_row(float* value) {
 
 struct JobOptionsRun {
   JobSettings settings;                 // the block as the dialog found it
-  std::vector<LineExtra> items;         // the items' blocks, for a cancel after a conversion
-  bool converted = false;               // a change of units converted the items
 };
 JobOptionsRun g_job_options_run;
 
@@ -112,13 +110,11 @@ EventCode job_options_row(int row) {
       return result;
     }
     case JO_UNITS: {
+      // The unit chosen here is the job's once OK converts the job into it; until then nothing
+      // is converted, so a cancel has nothing to put back.
       const uint8_t before = job.units;
       const EventCode result = list_row(UNITS, 2, &job.units, UNITS_WIDTH);
-      if (job.units != before) {
-        if (convert_job_in_drawing_window() == UnitsConversion::WHOLE_JOB)
-          g_job_options_run.converted = !g_job_options_run.converted;
-        std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
-      }
+      if (job.units != before) std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
       return result;
     }
     default: return pass_over_field();
@@ -133,14 +129,6 @@ enum PreferencesRow {
   PR_AXIS_LETTER, PR_SHORT_LIMIT, PR_SHORT_FEED, PR_UNITS
 };
 static_assert(FORM_PREFERENCES_FIELDS == PR_UNITS + 1);
-
-// The clearance is a length of the open job, converted with the job when OK takes another unit
-// for it: the form shows it, and takes it typed, in the unit its other lengths name, the one it
-// will have.
-float clearance_shown_factor() {
-  const uint8_t units = g_preferences.default_job.units;
-  return units == g_job_settings.units ? 1.0f : static_cast<float>(job_units_factor(units));
-}
 
 EventCode preferences_row(int row) {
   Preferences& p = g_preferences;
@@ -176,14 +164,9 @@ EventCode preferences_row(int row) {
       if (d.grid_step == 0.0f) d.grid_shown = 0;
       return result;
     }
-    case PR_CLEARANCE: {
-      const float factor = clearance_shown_factor();
-      const float was = p.surface_clearance * factor;
-      float shown = was;
-      const EventCode result = float_row(&shown);
-      if (shown != was) p.surface_clearance = shown / factor;
-      return result;
-    }
+    // In the unit of new jobs, as the other lengths of the form: the NC output takes it into
+    // the job's unit (surface_clearance), so no visit of the form converts it.
+    case PR_CLEARANCE: return float_row(&p.surface_clearance);
     case PR_AXIS_LETTER:
       return cycle_list_field(AXIS_LETTERS, &d.rotary_axis_letter, 0, YES_NO_WIDTH);
     case PR_SHORT_LIMIT: return float_row(&d.short_move_limit);
@@ -197,7 +180,9 @@ EventCode preferences_row(int row) {
       if (d.units != before) {
         // The lengths a new job gets keep their size in the new unit (a feed of 60 in/min
         // becomes 1524 mm/min, not 60 mm/min), and their rows name the unit.
-        scale_settings_lengths(&d, job_units_factor(d.units));
+        const double factor = job_units_factor(d.units);
+        scale_settings_lengths(&d, factor);
+        p.surface_clearance = static_cast<float>(p.surface_clearance * factor);
         std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
       }
       return result;
@@ -273,22 +258,20 @@ EventCode grid_row(int row) {
   }
 }
 
-std::vector<LineExtra> item_blocks() {
-  std::vector<LineExtra> blocks;
-  TextWindow* w = window_of(g_shared_windows.drawing);
-  for (TextLine* line = w != nullptr ? w->first_line : g_lists.current.first; line != nullptr;
-       line = line->next)
-    blocks.push_back(line->extra);
-  return blocks;
-}
-
-void put_item_blocks(const std::vector<LineExtra>& blocks) {
-  TextWindow* w = window_of(g_shared_windows.drawing);
-  size_t k = 0;
-  for (TextLine* line = w != nullptr ? w->first_line : g_lists.current.first;
-       line != nullptr && k < blocks.size(); line = line->next, ++k)
-    if (line->extra.size() == blocks[k].size())
-      std::copy(blocks[k].begin(), blocks[k].end(), line->extra.begin());
+// Runs a unit conversion on the drawing window's items (the current list when there is no
+// window) and the template items.
+template <typename Work>
+void in_drawing_window(Work work) {
+  TextLine* drawing = g_shared_windows.drawing;
+  if (window_of(drawing) == nullptr) {
+    work(&g_lists.current, &g_import.template_items);
+    return;
+  }
+  push_active_window();
+  activate_window(drawing);
+  work(&g_lists.current, &g_import.template_items);
+  store_window_state();
+  pop_active_window();
 }
 
 }  // namespace
@@ -296,17 +279,24 @@ void put_item_blocks(const std::vector<LineExtra>& blocks) {
 const char* const* cut_type_names() { return CUT_TYPES; }
 const char* const* units_names() { return UNITS; }
 
-UnitsConversion convert_job_in_drawing_window(SettingsUnits settings) {
-  TextLine* drawing = g_shared_windows.drawing;
-  if (window_of(drawing) == nullptr)
-    return convert_job_units(&g_lists.current, &g_import.template_items, settings);
-  push_active_window();
-  activate_window(drawing);
-  const UnitsConversion done =
-      convert_job_units(&g_lists.current, &g_import.template_items, settings);
-  store_window_state();
-  pop_active_window();
+void convert_job_in_drawing_window(uint8_t units) {
+  in_drawing_window([units](LineList* items, LineList* template_items) {
+    convert_job_to_units(units, items, template_items);
+  });
+}
+
+UnitsConversion offer_units_in_drawing_window(uint8_t units) {
+  UnitsConversion done = UnitsConversion::KEPT;
+  in_drawing_window([units, &done](LineList* items, LineList* template_items) {
+    done = offer_job_units(units, items, template_items);
+  });
   return done;
+}
+
+void follow_settings_units_in_drawing_window(uint8_t items_units) {
+  in_drawing_window([items_units](LineList* items, LineList*) {
+    follow_taken_settings_units(items_units, items);
+  });
 }
 
 EventCode job_options_field() {
@@ -327,21 +317,21 @@ EventCode job_options_field() {
 int edit_job_options() {
   JobOptionsRun& run = g_job_options_run;
   run.settings = g_job_settings;
-  run.items = item_blocks();
-  run.converted = false;
   const std::string text = g_preferences.new_item_text;
   std::snprintf(g_new_item_text, sizeof g_new_item_text, "%s", text.c_str());
   g_field.next_label_width = widest_form_label(MSG_FORM_JOB_OPTIONS) + 1;
   const int accepted = run_dialog(MSG_FORM_JOB_OPTIONS, job_options_field);
   if (accepted == 1) {
+    // The job goes into the unit chosen with every number it holds, never relabelled.
+    const uint8_t chosen = g_job_settings.units;
+    g_job_settings.units = run.settings.units;
+    convert_job_in_drawing_window(chosen);
     mark_job_changed();
   } else {
-    // Everything as it was: the settings, the text, and the items a change of units converted.
+    // Everything as it was: the settings and the text.
     g_job_settings = run.settings;
     g_preferences.new_item_text = text;
-    if (run.converted) put_item_blocks(run.items);
   }
-  run.items.clear();
   return accepted;
 }
 
@@ -365,7 +355,7 @@ EventCode preferences_field() {
   show_text_value(listed(CUT_TYPES, CUT_TYPE_COUNT, d.text_cut_type), CUT_WIDTH);
   show_choice_value(NO_YES, d.show_node_markers != 0 ? 1 : 0, YES_NO_WIDTH);
   show_float_value(d.grid_step, NUMBER_WIDTH, FLOAT_UNITS);
-  show_float_value(p.surface_clearance * clearance_shown_factor(), NUMBER_WIDTH, FLOAT_UNITS);
+  show_float_value(p.surface_clearance, NUMBER_WIDTH, FLOAT_UNITS);
   const char letter[2] = {AXIS_LETTERS[std::min<int>(d.rotary_axis_letter, 25)], 0};
   show_text_value(letter, YES_NO_WIDTH);
   show_float_value(d.short_move_limit, NUMBER_WIDTH, FLOAT_UNITS);
@@ -379,13 +369,14 @@ EventCode preferences_field() {
 
 // The machining defaults follow the unit of new jobs: defaults the user never changed become
 // the factory defaults of the new unit (a millimetre user gets millimetre heights, depths and
-// feeds, not converted inch numbers), changed ones are converted. The tool list goes over to the
-// new unit's first, so the factory defaults take their tool from it.
+// feeds, not converted inch numbers), changed ones are converted.
 namespace {
 
-void convert_defaults_to_units(uint8_t old_units) {
+// The defaults' factory state is judged before the job may change unit (and the tool list with
+// it); the list is matched to the job afterwards, so that factory defaults take their tool from
+// the list of the job's unit, converted into theirs where the job kept the other unit.
+void convert_defaults_to_units(uint8_t old_units, bool factory) {
   const uint8_t new_units = g_preferences.default_job.units;
-  const bool factory = cam_defaults_are_factory(old_units == JOB_UNITS_MILLIMETRE);
   match_tool_list_to_job_units();
   if (factory) make_factory_cam_defaults(new_units == JOB_UNITS_MILLIMETRE);
   else convert_cam_defaults_units(old_units, new_units);
@@ -407,18 +398,17 @@ int edit_preferences() {
   job.show_node_markers = d.show_node_markers;
   job.text_cut_type = d.text_cut_type;
   g_furniture.grid_switch = d.grid_shown;
-  // Other units than the job's: the job is converted, not merely relabelled (a relabelled
-  // 100 mm plate would be cut 100 inches wide).
-  if (d.units != job.units) {
-    job.units = d.units;
-    convert_job_in_drawing_window();
-    // A job now in other units than its file: closing it asks to save it, as after any change.
-    mark_job_changed();
+  // The form's grid step is in the new jobs' unit; the job keeps it in its own.
+  job.grid_step = static_cast<float>(d.grid_step * units_factor(d.units, job.units));
+  // Only a change of the Units row reaches the job's unit, and then with every number converted
+  // or none: an OK that changed no unit leaves a job of the other unit as it is (relabelled, a
+  // 120 mm plate would be cut 120 inches wide).
+  if (d.units != saved.default_job.units) {
+    const uint8_t old_units = saved.default_job.units;
+    const bool factory = cam_defaults_are_factory(old_units == JOB_UNITS_MILLIMETRE);
+    offer_units_in_drawing_window(d.units);
+    convert_defaults_to_units(old_units, factory);
   }
-  // The form's grid step is in the new jobs' unit, which the job now has: taken after the
-  // conversion, so that it is not converted twice.
-  job.grid_step = d.grid_step;
-  if (d.units != saved.default_job.units) convert_defaults_to_units(saved.default_job.units);
   return 1;
 }
 

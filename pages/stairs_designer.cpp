@@ -19,9 +19,11 @@
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "geometry/drawing_item.h"
+#include "geometry/geometry_settings.h"
 #include "geometry/item_edit_state.h"
 #include "geometry/layers.h"
 #include "job/background_image.h"
+#include "job/job_units.h"
 #include "pages/job_commands.h"
 #include "pages/cam_tool_form.h"
 #include "print/stairs_accept.h"
@@ -312,7 +314,9 @@ void finish_with_program() {
   g_job_settings.surface_flag = 1;
   g_preferences.current_page = PAGE_NC_PROGRAM;
   const int made = make_nc_program();
-  delete_marker_items();
+  // The marker items stay in the job: its program made again from the job saved (on the NC page
+  // or by brenvik-nc) stops between the stringers and the set-ups as this one does, where a job
+  // without them would cut the second set-up with no pause to move the board.
   clear_tool_path();
   // A run that failed or was cancelled is not recorded as a program made.
   if (made != 0) g_job_settings.nc_state = NC_STATE_PROGRAM_READY;
@@ -336,6 +340,13 @@ bool choose_kind4_type() {
   p.side = 0;
   if (type == 3 || type == STAIRS_TYPE_LAST) p.tread_count = 5;
   return true;
+}
+
+// The job's settings in the block's unit (converted with the one factor, never relabelled), and
+// the drawing model's copy of them.
+void take_block_units(bool metric) {
+  convert_job_settings_to_units(metric ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH);
+  geometry_settings_from_job(g_job_settings);
 }
 
 void hide_boxes_for_kind4() {
@@ -454,6 +465,9 @@ EventCode stairs_designer(int32_t kind) {
   }
   DesignerPage& d = g_page;
   const TabStrip saved_tabs = g_tab_strip;
+  // The job's settings as they were, for a Cancel: the designer puts them into the block's unit.
+  const JobSettings saved_settings = g_job_settings;
+  const float saved_nudge = g_preferences.nudge;
   const uint8_t saved_material_box = g_job_settings.material_box_shown;
   g_job_settings.material_box_shown = 0;
   if (d.buttons.empty()) d.buttons = make_buttons();
@@ -472,11 +486,13 @@ EventCode stairs_designer(int32_t kind) {
   for (;;) {
     g_stairs.view_kept = false;
     d.restart = false;
-    // A block of the other unit keeps its unit: the block's own unit rules while it is open.
-    if (!restarting && g_preferences.default_job.units == JOB_UNITS_MILLIMETRE)
-      kind_word |= STAIRS_METRIC;
+    // A new design is in the open job's unit; a block opened from a file keeps its own, and the
+    // job's settings (tolerance, material box, short moves) are converted into it, so that the
+    // staircase and the job it becomes agree from the first build to the program.
+    if (!restarting && g_job_settings.units == JOB_UNITS_MILLIMETRE) kind_word |= STAIRS_METRIC;
     if (params().kind_word != kind_word) stairs_defaults(kind_word);
     d.metric = (params().kind_word & STAIRS_METRIC) != 0;
+    take_block_units(d.metric);
     choose_forms();
     if (!restarting) {
       g_stairs.left_flags = STAIRS_BOX_START;
@@ -550,11 +566,12 @@ EventCode stairs_designer(int32_t kind) {
     drop_set_aside_drawing(aside);
     g_job_settings.job_changed = 0;
   } else {
+    // The job comes back as it was, its settings in its own unit.
+    g_job_settings = saved_settings;
+    g_preferences.nudge = saved_nudge;
+    geometry_settings_from_job(g_job_settings);
     put_drawing_back(aside);
   }
-  // The job's unit is the block's once the designer's drawing is the job's.
-  if (outcome == KEY_ESC)
-    g_job_settings.units = d.metric ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH;
   ++g_form.redraw_level;
   g_stairs.show_message = nullptr;
   g_stairs.drawing_window = nullptr;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 #include "cam/machining_block.h"
@@ -50,6 +51,8 @@
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
 
+using std::numbers::pi;
+
 using namespace stairs_page;
 
 namespace {
@@ -59,7 +62,7 @@ constexpr int SHIFT_NOTE_COLUMNS = 24;
 constexpr int VALUE_WIDTH = 10;
 constexpr int COUNT_WIDTH = 3;
 constexpr int CHOICE_WIDTH = 3;
-constexpr float RADIANS_PER_DEGREE = static_cast<float>(M_PI / 180.0);
+constexpr float RADIANS_PER_DEGREE = static_cast<float>(pi / 180.0);
 
 // Values the user did not enter are drawn in the second text colour.
 bool g_derived = false;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 #include "editor/item_inspector.h"
 #include "editor/item_pages.h"
@@ -24,6 +25,8 @@
 #include "ui/message_box.h"
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
+
+using std::numbers::pi;
 
 namespace {
 
@@ -122,7 +125,7 @@ void read_values(DrawingItem* item) {
   v.display = text_display_mode(l);
   v.edge_radius = code_is_arc(n[0].code) ? n[0].code : l.arc_radius;
   v.inner_radius = item_block(item)->link_count >= 4 && code_is_arc(n[2].code) ? n[2].code : 0.0f;
-  v.sweep = static_cast<float>(std::fabs(l.arc_end - l.arc_start) * 180.0 / 3.14159265358979323846);
+  v.sweep = static_cast<float>(std::fabs(l.arc_end - l.arc_start) * 180.0 / pi);
 }
 
 Row row_kind(int row) {

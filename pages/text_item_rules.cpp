@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "editor/item_pages.h"
 #include "geometry/drawing_item.h"
@@ -16,11 +17,13 @@
 #include "text/truetype_faces.h"
 #include "ui/message_box.h"
 
+using std::numbers::pi;
+
 TextPageState g_text_page;
 
 namespace {
 
-constexpr double DEGREE = 3.14159265358979323846 / 180.0;
+constexpr double DEGREE = pi / 180.0;
 constexpr float LEAST_RATIO = 0.001f;
 constexpr float MOST_SLANT = 70.0f;
 constexpr uint32_t REFUSAL_STYLE = TEXTBOX_SCREEN_CENTRE | TEXTBOX_WAIT_KEY;

@@ -8,6 +8,7 @@
 #include "editor/font_picker.h"
 #include "editor/job_file_keys.h"
 #include "editor/text_prompt.h"
+#include "editor/undo_store.h"
 #include "geometry/drawing_item.h"
 #include "job/job_file.h"
 #include "text/stroke_fonts.h"
@@ -588,6 +589,9 @@ EventCode text_list_key() {
     }
     if (placeholder_page_quit() != 0) return KEY_ESC;
     move_pointer();
+    // Between two keys every step has ended; the list's own editing records none, and the
+    // steps before it are dropped rather than applied over it.
+    settle_undo_steps();
     const EventCode code = wait_input_code();
     if (code == EVENT_TICK || code == 0) continue;
     if (code == EVENT_QUIT) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "platform/files.h"
@@ -21,14 +22,16 @@
 #include "ui/text_window.h"
 #include "ui/window_frames.h"
 
+using std::numbers::pi;
+
 ToolListPage g_tool_list_page;
 
 void reset_tool_list_page() { g_tool_list_page = ToolListPage{}; }
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
-constexpr double RADIANS_PER_DEGREE = 0.017453292519943295;
+constexpr double DEGREES_PER_RADIAN = 180 / pi;
+constexpr double RADIANS_PER_DEGREE = pi / 180;
 constexpr int WIDTH_NAME = TOOL_NAME_MAX;
 constexpr int WIDTH_CHOICE = 18;
 constexpr int WIDTH_NUMBER = 10;
@@ -189,10 +192,10 @@ EventCode edit_row(int row) {
 
 void show_rows() {
   const ToolRecord& tool = g_edited.tool;
-  // The record's lengths are in its own unit (the row below); its feed, which picking the tool
-  // takes as it stands, in the job's.
-  const char* length_unit =
-      units_text(tool.units == TOOL_UNITS_INCH ? JOB_UNITS_INCH : JOB_UNITS_MILLIMETRE);
+  // The record's lengths and its feed are in its own unit (the row below): picking the tool into
+  // a job of the other unit converts them all.
+  const uint8_t units = tool.units == TOOL_UNITS_INCH ? JOB_UNITS_INCH : JOB_UNITS_MILLIMETRE;
+  const char* length_unit = units_text(units);
   show_text_value(g_edited.name, WIDTH_NAME);
   show_field_text(SHAPE_NAMES[shape_index()], WIDTH_CHOICE);
   if (tapered())
@@ -207,8 +210,7 @@ void show_rows() {
     show_text_value("", WIDTH_CHOICE);
   show_field_text(UNIT_NAMES[tool.units == TOOL_UNITS_INCH ? 1 : 0], WIDTH_CHOICE);
   show_formatted_text(WIDTH_CHOICE, "%d \x0erpm", static_cast<int>(tool.rpm));
-  show_formatted_text(WIDTH_CHOICE, "%.4f \x0e%s", tool.feed,
-                      units_text(g_job_settings.units, FLOAT_FEED_UNITS));
+  show_formatted_text(WIDTH_CHOICE, "%.4f \x0e%s", tool.feed, units_text(units, FLOAT_FEED_UNITS));
   show_formatted_text(WIDTH_NUMBER, "%d %%", tool.plunge_percent);
   show_formatted_text(WIDTH_NUMBER, "%-5d", tool.tool_number);
   show_formatted_text(WIDTH_CHOICE, "%.4f \x0e%s", tool.step_down, length_unit);

@@ -40,12 +40,33 @@ bool read_option_number(const std::string& text, int low, int high, int* value) 
   return true;
 }
 
+int read_command_line(int argc, char** argv, const ToolUsage& usage,
+                      std::vector<std::string>* names, const OptionReader& read_option) {
+  CommandWords words(argc, argv);
+  while (words.next_word()) {
+    if (words.is_name()) {
+      names->push_back(words.word());
+      continue;
+    }
+    if (words.asks_for_help()) return print_tool_help(usage);
+    const int taken = read_option ? read_option(words) : OPTION_REFUSED;
+    if (taken == OPTION_REFUSED) return refuse_option(usage, words);
+    if (taken != OPTION_TAKEN) return taken;
+  }
+  return COMMAND_LINE_TO_RUN;
+}
+
 int print_tool_help(const ToolUsage& usage) {
-  std::printf("%s%s", usage.lines, EXIT_STATUS_HELP);
+  if (usage.own_help != nullptr) std::fputs(usage.own_help, stdout);
+  else std::printf("%s%s", usage.lines, EXIT_STATUS_HELP);
   return EXIT_STATUS_DONE;
 }
 
 int refuse_command_line(const ToolUsage& usage, const std::string& why) {
+  if (usage.own_help != nullptr) {
+    std::fprintf(stderr, "%s: %s (see --help)\n", usage.name, why.c_str());
+    return usage.own_usage_status;
+  }
   if (!why.empty()) std::fprintf(stderr, "%s: %s\n", usage.name, why.c_str());
   std::fprintf(stderr, "%s%s", usage.lines, EXIT_STATUS_HELP);
   return EXIT_STATUS_USAGE;

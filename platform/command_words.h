@@ -5,7 +5,11 @@
 // tool gives about its own command line: its help, and the refusal of a line it cannot run.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/exit_status.h"
 
 class CommandWords {
  public:
@@ -44,13 +48,33 @@ bool read_option_number(const std::string& text, int low, int high, int* value);
 struct ToolUsage {
   const char* name;   // the tool's name, which begins each refusal
   const char* lines;  // its usage lines, each ending in '\n'
+  // A tool with exit statuses of its own (the script runner): its whole help, printed alone,
+  // and the status it ends a refused line with; its refusals name the fault and point at --help
+  // instead of repeating a help that long.
+  const char* own_help = nullptr;
+  int own_usage_status = EXIT_STATUS_USAGE;
 };
 
+// The one loop round a tool's words. Every name goes into *names, in order; --help or -h alone
+// answers with the tool's help; every other option goes to `read_option` (none: the tool takes
+// no options), which reads it, its values through `words`, and answers OPTION_TAKEN,
+// OPTION_REFUSED (an option it does not know, or whose value the line lacks: refused in the
+// words every tool uses), or the exit status of a refusal it gave itself (refuse_command_line).
+// COMMAND_LINE_TO_RUN, or the exit status the tool ends with at once.
+constexpr int OPTION_TAKEN = -1;
+constexpr int OPTION_REFUSED = -2;
+constexpr int COMMAND_LINE_TO_RUN = -1;
+using OptionReader = std::function<int(CommandWords& words)>;
+int read_command_line(int argc, char** argv, const ToolUsage& usage,
+                      std::vector<std::string>* names, const OptionReader& read_option = {});
+
 // The answers of a tool that shares the exit statuses of platform/exit_status.h.
-// The help: the usage lines and the exit statuses on standard output; EXIT_STATUS_DONE.
+// The help: the usage lines and the exit statuses (or the tool's own help) on standard output;
+// EXIT_STATUS_DONE.
 int print_tool_help(const ToolUsage& usage);
 // A command line the tool cannot run: "name: why" (no such line when `why` is empty), the usage
-// lines and the exit statuses on standard error; EXIT_STATUS_USAGE.
+// lines and the exit statuses on standard error; EXIT_STATUS_USAGE. A tool with its own help:
+// "name: why (see --help)" alone, and its own status.
 int refuse_command_line(const ToolUsage& usage, const std::string& why);
 // The current option of `words`, which the tool cannot take, named in the refusal;
 // EXIT_STATUS_USAGE.

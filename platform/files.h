@@ -28,6 +28,18 @@ std::string path_join(const std::string& folder, const std::string& name);
 std::string run_folder();
 // The path of a working file of that name in the run's folder; "" when there is no folder.
 std::string run_file_path(const std::string& name);
+// Creates a new file of the run in its folder: `name` when nothing bears that name there, else
+// NAME-n.EXT; made exclusively (never a name that exists, never through a link), readable by the
+// user alone. The descriptor, open to read and write, and *path; -1 when it cannot be made (*path
+// "" when there is no run folder).
+int create_run_file(const std::string& name, std::string* path);
+// Opens a working file of the run to write, emptied when it is there: a file in the run's folder
+// (run_file_path) or in a folder the run made for itself. Never through a link, readable by the
+// user alone. Null (errno set) when it cannot be opened.
+FILE* open_work_file(const std::string& path);
+// Creates a file that must not exist yet and opens it to write: nothing that bears the name (a
+// file, a folder, a link) is opened, followed or replaced. Null (errno set) when it cannot be made.
+FILE* create_new_file(const std::string& path);
 // Removes the run's folder and everything in it; the next run_folder() makes a new one.
 void remove_run_folder();
 
@@ -70,8 +82,8 @@ FILE* open_data_file(const std::string& name, bool write);
 // Deletes the program folder's file of that name: 0 when it is gone (or was never there), -1
 // when it stays (the name is refused, or the deletion failed).
 int delete_data_file(const std::string& name);
-// Renames, replacing a file of the new name.
-bool file_rename(const std::string& from, const std::string& to);
+// Flushes the stream and puts what it wrote on the disc; false (errno set) when either fails.
+bool flush_to_disc(std::FILE* file);
 // Moves a file to a new name, never replacing anything that bears that name (a file, a folder or
 // a link). Across file systems the bytes are copied to a new file, synced, and the old one removed.
 enum MoveResult {
@@ -83,27 +95,43 @@ MoveResult file_move_no_replace(const std::string& from, const std::string& to);
 
 // The inputs of a command-line run
 // A tool takes each file it reads through take_run_input: opened once, refused when it is a
-// folder or larger than the bound, and remembered, so that no save of the same run writes over
-// it (whatever name or link leads to it). A regular file is read by the readers under its own
-// name; what a stream (a pipe, a terminal, a device) gives is read once, within the bound, into
-// a copy that the readers open instead: a file of the same name in `copy_folder`, or, with no
-// folder, a file in memory. The program itself never takes inputs: saving the job it opened is
-// its ordinary save.
+// folder or larger than its kind's bound, and remembered, so that no save of the same run writes
+// over it (whatever name or link leads to it). A regular file is read by the readers under its
+// own name; what a stream (a pipe, a terminal, a device) gives is read once, within the bound,
+// into a copy that the readers open instead: a file of the same name in `copy_folder`, or, with
+// no folder, a file in memory. A stream whose first bytes no file of the kind begins with is
+// refused as soon as they are read, so that a device or an endless pipe of nonsense costs no
+// time. The program itself never takes inputs: saving the job it opened is its ordinary save.
 enum InputResult {
   INPUT_OK = 1,
-  INPUT_MISSING = -1,     // nothing bears the name
-  INPUT_NOT_A_FILE = -2,  // a folder
-  INPUT_UNREADABLE = -3,  // it cannot be opened or read (the system's reason is given)
-  INPUT_TOO_LARGE = -4,   // more bytes than the bound
+  INPUT_MISSING = -1,      // nothing bears the name
+  INPUT_NOT_A_FILE = -2,   // a folder
+  INPUT_UNREADABLE = -3,   // it cannot be opened or read (the system's reason is given)
+  INPUT_TOO_LARGE = -4,    // more bytes than the bound
+  INPUT_NOT_OF_KIND = -5,  // a stream that does not begin as a file of its kind does
 };
+// The bytes a stream's head check is shown (all of a shorter stream).
+constexpr size_t INPUT_HEAD_BYTES = 4096;
+// What a tool reads.
+struct InputKind {
+  int64_t most_bytes = 0;  // a larger input is refused
+  // Whether a stream's first bytes can begin a file of the kind; null takes anything.
+  bool (*head_fits)(const std::string& head) = nullptr;
+  const char* what = "";  // the kind in words, for the refusal: "a job file"
+  // Its readers need a file (they seek, or take the kind from the name): a stream is refused
+  // before a byte is read from it.
+  bool files_only = false;
+};
+// A head check for text: no NUL byte.
+bool head_is_text(const std::string& head);
 struct RunInput {
   std::string name;       // as the command line gave it
   std::string read_path;  // what the readers open: the file itself, or the copy of a stream
 };
-InputResult take_run_input(const std::string& name, int64_t most_bytes,
+InputResult take_run_input(const std::string& name, const InputKind& kind,
                            const std::string& copy_folder, RunInput* input, std::string* error);
 // Takes an input and reads it whole into *bytes, within the bound.
-InputResult read_run_input(const std::string& name, int64_t most_bytes, std::string* bytes,
+InputResult read_run_input(const std::string& name, const InputKind& kind, std::string* bytes,
                            std::string* error);
 // The text with every stream copy's path replaced by the name the input was given by, so that a
 // reader's message names what the user named.
@@ -134,31 +162,55 @@ struct SaveFile {
 bool save_write(SaveFile* file, const void* bytes, size_t count);
 bool save_write_text(SaveFile* file, const std::string& text);
 
-// Saves `path`: writer() writes the new contents to temp_path (empty: `path` with its extension
-// replaced by TMP), which is flushed to disk; then the old file gets a second name, the backup
-// (`path` with extension BAK), as a hard link or else a copy; then the temporary file is renamed
-// over `path` in one step. So `path` always names the old file or the new one, whenever the
-// program is stopped, and a former backup is replaced only after the new file has the name. A
-// symbolic link stays a link: the file it names is replaced (temporary file and backup beside
-// it), and the new file keeps the old one's permissions. A name of one of the process's open
-// descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link to one) is written through that
-// descriptor, as the shell would. A stream (a pipe, a terminal or another
-// character device, or a link to one) is written in place as the shell's redirection would,
-// without temporary file or backup; a pipe nobody reads from is refused (SAVE_CANNOT_CREATE), and
-// so is anything else that is not a file (SAVE_NOT_A_FILE), and an input of the run (SAVE_IS_INPUT).
-// On any failure the old file and its
-// backup keep their names and contents, the temporary file is removed, the result says which
-// step failed and *error says why in words.
-SaveResult save_file_safely(const std::string& path, const std::string& temp_path,
-                            const std::function<bool(SaveFile*)>& writer, std::string* error);
+// Saves `path`: writer() writes the new contents to a working file of this save's own in the
+// target's folder (NAME.TMP when nothing bears that name, else NAME-xxxxxx.TMP, made exclusively:
+// never a name that exists, never through a link), which is flushed to disk; then the old file
+// gets a second name of the save's own beside the backup, as a hard link or else a copy; then the
+// working file is renamed over `path` in one step, and the second name becomes the backup
+// (backup_path_of). So `path` always names the old file or the new one, whenever the program is
+// stopped, and a former backup is replaced only after the new file has the name. Saves of one
+// folder take turns at these last steps, so two saves at once, of one name or two, each end
+// whole: of one name, the later keeps the earlier's file as its backup. A symbolic link stays a
+// link: the file it names is replaced (working file and backup beside it), and the new file keeps
+// the old one's permissions. A name of one of the process's open descriptors (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N, or a link to one) is written through that descriptor, as the shell
+// would; a standard stream the program was started without is refused. A stream (a pipe, a
+// terminal or another character device, or a link to one) is written in place as the shell's
+// redirection would, without working file or backup; a pipe nobody reads from is refused
+// (SAVE_CANNOT_CREATE), and so is anything else that is not a file (SAVE_NOT_A_FILE), and an
+// input of the run, at the name or at the backup's name (SAVE_IS_INPUT). On any failure the old
+// file and its backup keep their names and contents, the working file is removed, the result
+// says which step failed and *error says why in words.
+// A file the program makes again from its own sources whenever it is missing (a compiled font,
+// a cache, a data file of the build) keeps no backup: SAVE_NO_BACKUP leaves the step out, and
+// the name still holds the old file or the new one at every moment.
+enum SaveBackup { SAVE_KEEP_BACKUP, SAVE_NO_BACKUP };
+SaveResult save_file_safely(const std::string& path, const std::function<bool(SaveFile*)>& writer,
+                            std::string* error, SaveBackup backup = SAVE_KEEP_BACKUP);
 
-// Whether a save of `path` may begin: SAVE_IS_INPUT or SAVE_NOT_A_FILE (with *error) for what it
-// would refuse at once, else SAVE_OK. For work that is long to make before it is saved.
+// Whether a save of `path` may begin: SAVE_IS_INPUT, SAVE_NOT_A_FILE or SAVE_CANNOT_REPLACE (with
+// *error) for what it would refuse at once, else SAVE_OK. For work that is long to make before it
+// is saved.
 SaveResult check_save_target(const std::string& path, std::string* error);
+
+// The files whose backup is their stem's .BAK: the job's, which the program offers back when a
+// job is missing. Every other file's backup is its whole name with .BAK added (prog.nc.BAK), so
+// that files of one stem (a job, its program, its print) never replace each other's backups.
+constexpr char STEM_BACKUP_EXTENSION[] = "job";
+// The backup a save of `path` keeps of the file it replaces.
+std::string backup_path_of(const std::string& path);
 
 // The backup the last save made of the file it replaced; "" when it replaced none (a new file, a
 // stream) or failed.
 std::string last_save_backup();
+// After a failed save: true when the name still holds what it held when the save began (checked,
+// not assumed); false when something else changed it meanwhile, which the save's words say too.
+bool last_save_kept_old_file();
+
+// Whether standard input (0), output (1) or error (2) was closed when the program started. Its
+// number is held by an empty stand-in, so no file the program opens takes it; a save to it is
+// refused. A write past the file-size limit fails with its reason rather than ending the program.
+bool standard_stream_closed(int fd);
 
 // Puts a complete file that lies beside `path` (same folder, same file system) in the place of
 // `path` by the steps of a save: the old file becomes the backup, and the name always holds the
@@ -190,6 +242,7 @@ struct FilesState {
   };
   std::vector<TakenInput> run_inputs;  // the inputs of this run, never written over
   std::string last_backup;             // the backup the last save made; "" none
+  bool last_save_kept_old = true;       // a failed save found the name as it was
 };
 extern FilesState g_files;
 void set_program_folder_for_tests(const std::string& folder);  // "" goes back to the real one

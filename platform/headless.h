@@ -50,9 +50,8 @@ void headless_set_displays(const std::vector<std::pair<WindowRect, WindowRect>>&
 void headless_refuse_positions(bool refuse);
 bool headless_window_fullscreen();
 
-// Memory: what memory_status reports; by default HEADLESS_MEMORY.
+// Memory: what memory_status reports, the same in every run.
 constexpr MemoryStatus HEADLESS_MEMORY = {8000000000ULL, 6000000000ULL, 2000000000ULL};
-void headless_set_memory_status(const MemoryStatus& status);
 
 // Clock
 void headless_advance_clock(uint32_t ms);

@@ -307,8 +307,7 @@ int save_through_temp(const char* path, const ImageDescriptor& image,
   std::string why;
   bool written = false;
   const SaveResult result = save_file_safely(
-      path, "",
-      [&](SaveFile* file) {
+      path, [&](SaveFile* file) {
         try {
           written = writer(file, *image.image);
         } catch (const std::bad_alloc&) {

@@ -426,37 +426,52 @@ int read_tif(ImageInput* input, ImageInfo* info, ImagePixels* image) {
 
 // ---- Writing -----------------------------------------------------------------------------------
 
+// A TIFF is made whole in memory, since libtiff seeks back to finish its directory: then it is
+// written in one pass, so a stream (a pipe, standard output) gets a whole file or is told why
+// not, and a full disk is named as such.
 struct TifWrite {
-  SaveFile* file = nullptr;
+  std::vector<uint8_t> bytes;
+  size_t at = 0;  // where libtiff reads or writes next
   std::string reason;
 };
 
 tmsize_t on_tif_write(thandle_t handle, void* from, tmsize_t count) {
   auto* w = static_cast<TifWrite*>(handle);
-  if (count < 0 || !save_write(w->file, from, static_cast<size_t>(count))) return -1;
+  if (count < 0) return -1;
+  const size_t n = static_cast<size_t>(count);
+  try {
+    if (w->at + n > w->bytes.size()) w->bytes.resize(w->at + n);
+  } catch (const std::bad_alloc&) {
+    w->reason = "out of memory";
+    return -1;
+  }
+  std::memcpy(w->bytes.data() + w->at, from, n);
+  w->at += n;
   return count;
 }
 
 tmsize_t on_tif_write_read(thandle_t handle, void* to, tmsize_t count) {
   auto* w = static_cast<TifWrite*>(handle);
   if (count < 0) return -1;
-  return static_cast<tmsize_t>(std::fread(to, 1, static_cast<size_t>(count), w->file->stream));
+  const size_t left = w->bytes.size() - std::min(w->at, w->bytes.size());
+  const size_t n = std::min(static_cast<size_t>(count), left);
+  if (n > 0) std::memcpy(to, w->bytes.data() + w->at, n);
+  w->at += n;
+  return static_cast<tmsize_t>(n);
 }
 
 toff_t on_tif_write_seek(thandle_t handle, toff_t offset, int whence) {
   auto* w = static_cast<TifWrite*>(handle);
-  if (fseeko(w->file->stream, static_cast<off_t>(offset), whence) != 0) return static_cast<toff_t>(-1);
-  return static_cast<toff_t>(ftello(w->file->stream));
+  const uint64_t base = whence == SEEK_CUR ? w->at : whence == SEEK_END ? w->bytes.size() : 0;
+  const uint64_t to = base + static_cast<uint64_t>(offset);
+  if (to > static_cast<uint64_t>(SIZE_MAX / 2)) return static_cast<toff_t>(-1);
+  w->at = static_cast<size_t>(to);
+  return static_cast<toff_t>(w->at);
 }
 
 toff_t on_tif_write_size(thandle_t handle) {
-  auto* w = static_cast<TifWrite*>(handle);
-  struct stat status = {};
-  std::fflush(w->file->stream);
-  if (fstat(fileno(w->file->stream), &status) != 0) return 0;
-  return static_cast<toff_t>(status.st_size);
+  return static_cast<toff_t>(static_cast<TifWrite*>(handle)->bytes.size());
 }
-
 
 bool is_black_white(const std::vector<uint32_t>& palette, uint32_t first, uint32_t second) {
   return palette.size() >= 2 && (palette[0] & 0xFFFFFFu) == first && (palette[1] & 0xFFFFFFu) == second;
@@ -528,7 +543,6 @@ int read_tif_resolution(ImageInput* input, double* x, double* y, int* unit) {
 bool write_tif_file(SaveFile* file, const ImagePixels& image, const std::string& name, double x_resolution,
                     double y_resolution, int unit) {
   TifWrite w;
-  w.file = file;
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (options == nullptr) {
     image_failure(name, "out of memory", IMAGE_ERROR_NO_MEMORY);
@@ -560,7 +574,10 @@ bool write_tif_file(SaveFile* file, const ImagePixels& image, const std::string&
   }
   ok = ok && TIFFWriteDirectory(tif) == 1;
   TIFFClose(tif);
-  ok = ok && !file->failed;
-  if (!ok && !file->failed) image_failure(name, w.reason.empty() ? "cannot be written" : w.reason, IMAGE_ERROR_WRITE);
-  return ok;
+  if (!ok) {
+    image_failure(name, w.reason.empty() ? "cannot be made" : w.reason, IMAGE_ERROR_WRITE);
+    return false;
+  }
+  // A failed write is the save's to name, with the system's reason.
+  return save_write(file, w.bytes.data(), w.bytes.size());
 }

@@ -152,7 +152,7 @@ struct PrintJob {
   PrintSetup setup;
   PrintDeviceCaps caps;
   std::string title;
-  std::string pdf_path;  // what cairo writes: NAME.tmp, or a file in the temp folder
+  std::string pdf_path;  // what cairo writes: a file in the run's own folder
   SaveFile file;
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
@@ -198,7 +198,7 @@ bool finish_pdf(PrintJob* job, std::string* error) {
   }
   bool ok = status == CAIRO_STATUS_SUCCESS && !job->file.failed;
   if (job->file.stream) {
-    if (ok && (fflush(job->file.stream) != 0 || fsync(fileno(job->file.stream)) != 0)) {
+    if (ok && !flush_to_disc(job->file.stream)) {
       job->file.error_number = errno;
       ok = false;
     }
@@ -267,6 +267,12 @@ bool submit_to_queue(PrintJob* job, std::string* error) {
     return false;
   }
   return true;
+}
+
+// The last part of a path, for the name of its working copy.
+std::string name_of_path(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -355,13 +361,6 @@ bool print_measure(const PrintSetup& setup, PrintDeviceCaps* caps, std::string* 
   return true;
 }
 
-std::string print_temp_path(const std::string& file_path) {
-  const size_t slash = file_path.rfind('/');
-  const std::string name = slash == std::string::npos ? file_path : file_path.substr(slash + 1);
-  return path_join(temp_folder(),
-                   "brenvik-print-" + std::to_string(getpid()) + "-" + name + ".tmp");
-}
-
 PrintJob* print_begin(const PrintSetup& setup, const PrintDeviceCaps& caps,
                       const std::string& title, std::string* error) {
   auto job = std::make_unique<PrintJob>();
@@ -376,16 +375,18 @@ PrintJob* print_begin(const PrintSetup& setup, const PrintDeviceCaps& caps,
     }
     // Refused before a page is drawn: the save at the end would refuse it too.
     if (check_save_target(setup.file_path, error) != SAVE_OK) return nullptr;
-    // The document is made in the temp folder and saved as any file is at the end, so that the
-    // PDF's name holds the old file or the whole new one, and a pipe or a device is written in
-    // place.
-    job->pdf_path = print_temp_path(setup.file_path);
-    ::unlink(job->pdf_path.c_str());  // left by a run of the same number that was stopped
-    fd = ::open(job->pdf_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // The document is made in the run's own folder and saved as any file is at the end, so
+    // that the PDF's name holds the old file or the whole new one, and a pipe or a device is
+    // written in place.
+    fd = create_run_file("print-" + name_of_path(setup.file_path) + ".tmp", &job->pdf_path);
   } else {
-    std::string pattern = path_join(temp_folder(), "brenvik-print-XXXXXX");
-    fd = mkstemp(pattern.data());
-    job->pdf_path = pattern;
+    // What the queue is handed is made in the run's own folder too.
+    fd = create_run_file("print-spool.pdf", &job->pdf_path);
+  }
+  if (fd < 0 && job->pdf_path.empty()) {
+    *error = "cannot make the run's working folder in " + temp_folder() + ": " +
+             std::strerror(errno);
+    return nullptr;
   }
   if (fd >= 0) {
     job->file.stream = fdopen(fd, "wb");
@@ -600,7 +601,7 @@ bool print_end(PrintJob* job, std::string* error) {
   std::string reason;
   bool ok = finish_pdf(job, &reason);
   if (ok && job->setup.destination == PRINT_DESTINATION_FILE) {
-    ok = save_file_safely(job->setup.file_path, "", [job](SaveFile* file) {
+    ok = save_file_safely(job->setup.file_path, [job](SaveFile* file) {
            return copy_file_into(job->pdf_path, file);
          }, &reason) == SAVE_OK;
   } else if (ok) {

@@ -67,9 +67,10 @@ bool print_measure(const PrintSetup& setup, PrintDeviceCaps* caps, std::string* 
 
 struct PrintJob;
 
-// Begins a document of `title`: pages of the measured size. The document is made in the temp
-// folder; at its end a PDF file is saved as every file is (the old one kept as its .BAK, a pipe or
-// a device written in place, an input of the run refused), and a queue's document is submitted.
+// Begins a document of `title`: pages of the measured size. The document is made in the run's
+// own folder; at its end a PDF file is saved as every file is (the old one kept as its backup, a
+// pipe or a device written in place, an input of the run refused), and a queue's document is
+// submitted.
 // Null with the reason when the document cannot be begun (a folder or an input at the PDF's name).
 PrintJob* print_begin(const PrintSetup& setup, const PrintDeviceCaps& caps,
                       const std::string& title, std::string* error);
@@ -115,6 +116,4 @@ void print_abort(PrintJob* job);
 // written); "" while nothing failed.
 std::string print_problem(const PrintJob* job);
 
-// Test hooks
-// The file a PDF destination writes while the document is open.
-std::string print_temp_path(const std::string& file_path);
+

@@ -1,9 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,49 +147,15 @@ int wait_process_for(ProcessHandle* handle, int timeout_ms, void (*between)(), i
   return 0;
 }
 
-bool open_with_desktop(const std::string& target, int wait_ms, void (*between)()) {
+DesktopOpening open_with_desktop(const std::string& target, int wait_ms, void (*between)()) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const bool desktop = (x11 != nullptr && x11[0] != 0) || (wayland != nullptr && wayland[0] != 0);
-  if (!desktop) return false;
+  if (!desktop) return DesktopOpening::NO_DESKTOP;
   ProcessHandle child;
-  if (!start_process(DESKTOP_OPENER, {target}, &child)) return false;
+  if (!start_process(DESKTOP_OPENER, {target}, &child)) return DesktopOpening::NO_OPENER;
   int status = 0;
-  const int ended = wait_process_for(&child, wait_ms, between, &status);
-  return ended == 0 || status == 0;
-}
-
-void keep_freed_memory_for_reuse() {
-  // Blocks up to the largest size the allocator allows come from its heap, which is given back
-  // only when half a gigabyte lies free at its top, and grows by BATCH_HEAP_STEP at a time.
-  constexpr size_t BATCH_HEAP_STEP = 64 * 1024 * 1024;
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-  // The first LARGE_PAGE_STRETCH of the heap (the most a job of 100,000 items takes, with room)
-  // is grown now and asked for in large pages, so that a run's megabytes cost a few hundred
-  // page faults where they would cost tens of thousands (a fault is the dearest part of a first
-  // touch, above all in a virtual machine); a system without them ignores the advice. Address
-  // space only: a page counts once it is touched.
-  // A large page is only given to a stretch that nothing has touched yet, so the block that
-  // grows the heap takes what its top still holds and the unaligned stretch up to the first
-  // large page, and is kept: the allocator's mark at its end falls below that page, and no
-  // later block is handed out of small pages there.
-  constexpr size_t LARGE_PAGE_STRETCH = 256 * 1024 * 1024;
-  constexpr uintptr_t LARGE_PAGE = 2 * 1024 * 1024;
-  constexpr uintptr_t SMALL_PAGE = 4096;
-  constexpr uintptr_t BLOCK_HEADROOM = 64;  // more than the allocator's marks round a block
-  const auto top_end = reinterpret_cast<uintptr_t>(sbrk(0));
-  if (top_end != static_cast<uintptr_t>(-1)) {
-    uintptr_t first = (top_end + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
-    if (first - top_end < SMALL_PAGE) first += LARGE_PAGE;
-    mallopt(M_TOP_PAD, static_cast<int>(LARGE_PAGE_STRETCH));
-    // Reachable for as long as the run lasts; it never holds more than a page of memory.
-    static void* unaligned_stretch = nullptr;
-    unaligned_stretch = std::malloc(mallinfo2().keepcost + (first - top_end) - BLOCK_HEADROOM);
-    const uintptr_t last = reinterpret_cast<uintptr_t>(sbrk(0)) & ~(LARGE_PAGE - 1);
-    if (unaligned_stretch != nullptr && last > first)
-      madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-  }
-  // Later growth (or all of it, where the stretch could not be had) in the batch steps.
-  mallopt(M_TOP_PAD, static_cast<int>(BATCH_HEAP_STEP));
+  if (wait_process_for(&child, wait_ms, between, &status) == 0)
+    return DesktopOpening::STILL_RUNNING;
+  return status == 0 ? DesktopOpening::SHOWN : DesktopOpening::FAILED;
 }

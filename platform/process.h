@@ -33,13 +33,15 @@ std::string find_program_on_path(const std::string& name);
 // Handing a file or a URL to the desktop's opener, as the mail goes to its mail program. Only
 // where a desktop session is there (DISPLAY or WAYLAND_DISPLAY set): without one the opener
 // falls back on text browsers that have no terminal here. Waits up to wait_ms of real time,
-// calling `between` (may be null); true when the opener took it (still running then, or ended
-// with status 0), false when there is no desktop, no opener, or it failed.
+// calling `between` (may be null), and says how it went. An opener still running then is left
+// to run: it may yet show the target, or fail later, so it is not taken for either.
 constexpr char DESKTOP_OPENER[] = "xdg-open";
-bool open_with_desktop(const std::string& target, int wait_ms, void (*between)());
+enum class DesktopOpening {
+  SHOWN,          // the opener ended with status 0
+  NO_DESKTOP,     // no desktop session to open it in
+  NO_OPENER,      // the opener could not be run
+  FAILED,         // the opener ended with another status, or by a signal
+  STILL_RUNNING,  // the opener had not ended when the wait was over
+};
+DesktopOpening open_with_desktop(const std::string& target, int wait_ms, void (*between)());
 
-// ---- This process's memory ----------------------------------------------------------------------
-// A batch run (a command-line tool) keeps the memory it frees for its own later requests instead
-// of giving it back to the system at once: a run that takes and frees tens of megabytes in turns
-// would otherwise have the same pages cleared and handed out again and again.
-void keep_freed_memory_for_reuse();

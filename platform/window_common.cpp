@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "platform/window_internal.h"
@@ -81,4 +82,12 @@ bool parse_meminfo(const std::string& text, MemoryStatus* status) {
   status->available_bytes = static_cast<uint64_t>(available_kb) * 1024;
   status->swap_free_bytes = static_cast<uint64_t>(swap_free_kb) * 1024;
   return true;
+}
+
+bool read_meminfo_file(const std::string& path, MemoryStatus* status) {
+  std::ifstream file(path);
+  if (!file) return false;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return parse_meminfo(text.str(), status);
 }

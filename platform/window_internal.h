@@ -25,6 +25,9 @@ bool take_changed_frame(const Surface& current, Surface* shown);
 // The memory figures of a /proc/meminfo text (MemTotal, MemAvailable and SwapFree, in kB);
 // false when the first two are missing.
 bool parse_meminfo(const std::string& text, MemoryStatus* status);
+// The memory figures of the machine, read from its meminfo file (/proc/meminfo); false when the
+// file cannot be read or lacks them.
+bool read_meminfo_file(const std::string& path, MemoryStatus* status);
 
 // Resizes the framebuffer keeping the pixels that still fit (new area black), so that the
 // old picture stays on screen until the program redraws.

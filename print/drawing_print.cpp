@@ -206,9 +206,9 @@ int paint_drawing_into_band(void* object, PrintBand* band) {
                 CanvasRect{from_x, 0, from_x + target->width, target->height});
     return 1;
   }
-  band->pixels = BandPixels{p->piece.pixels.data() + static_cast<size_t>(from_x), target->width,
-                            target->height, static_cast<size_t>(p->piece.width)};
-  band->clear_after_reading = true;
+  uint32_t* own = p->piece.pixels.data() + static_cast<size_t>(from_x);
+  band->pixels = BandPixels{own, target->width, target->height, static_cast<size_t>(p->piece.width)};
+  band->clear_after_reading = own;
   if (from_x <= p->cleared_right)
     p->cleared_right = std::max(p->cleared_right, from_x + target->width - 1);
   return 1;

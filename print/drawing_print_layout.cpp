@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "records/job_settings.h"
+
 namespace {
 
-constexpr double INCHES_PER_MM = 0.03937;
-constexpr double MM_PER_INCH = 25.4;
 constexpr double HEADER_INCHES = 0.13888889;  // ten points: one header line
 constexpr double MARGIN_INCH_JOB = 0.25;      // header and ruler space, job units
 constexpr double MARGIN_MM_JOB = 6;
@@ -29,7 +29,7 @@ DrawingPrintLayout layout_drawing_print(const DrawingPrintInput& in) {
   if (in.dpi_x <= 0 || in.dpi_y <= 0 || in.usable_width <= 0 || in.usable_height <= 0)
     return refused("The printer reports no page to print on.");
   DrawingPrintLayout out;
-  const double units_to_inches = in.metric ? INCHES_PER_MM : 1.0;
+  const double units_to_inches = in.metric ? 1.0 / MILLIMETRES_PER_INCH : 1.0;
   // The header lines and the rulers take room above and beside the drawing.
   const double d = in.metric ? MARGIN_MM_JOB : MARGIN_INCH_JOB;
   out.printed_width = in.width + (in.rulers ? 2 * d : 0);
@@ -39,11 +39,11 @@ DrawingPrintLayout layout_drawing_print(const DrawingPrintInput& in) {
   if (!(in.scale > 0) || !std::isfinite(in.scale)) {
     // Fitted with the header and ruler room counted: a small drawing whose rulers grew past the
     // spare share would otherwise spill onto a second page.
-    const double usable_w = in.usable_width * MM_PER_INCH / in.dpi_x;
-    const double usable_h = in.usable_height * MM_PER_INCH / in.dpi_y;
+    const double usable_w = in.usable_width * MILLIMETRES_PER_INCH / in.dpi_x;
+    const double usable_h = in.usable_height * MILLIMETRES_PER_INCH / in.dpi_y;
     out.scale = std::min(usable_w / out.printed_width, usable_h / out.printed_height) *
                 DRAWING_PRINT_FIT_SHARE;
-    if (!in.metric) out.scale *= INCHES_PER_MM;
+    if (!in.metric) out.scale /= MILLIMETRES_PER_INCH;
     out.fitted = true;
   }
   const double w = std::trunc(out.scale * in.dpi_x * out.printed_width * units_to_inches + 0.5);

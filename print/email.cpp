@@ -120,7 +120,7 @@ std::string save_eml(const std::string& recipient, const std::string& subject,
   }
   const std::string path = dated_eml_path();
   const SaveResult saved = save_file_safely(
-      path, path + ".tmp", [&](SaveFile* file) { return save_write_text(file, message); },
+      path, [&](SaveFile* file) { return save_write_text(file, message); },
       &g_mail.last_error);
   return saved == SAVE_OK ? path : "";
 }

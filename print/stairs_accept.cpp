@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "cam/machining_block.h"
@@ -23,9 +24,10 @@
 #include "print/stairs_params.h"
 #include "store/line_list.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 
 bool is_selected(const DrawingItem* item) { return (item_flags(item) & ITEM_FLAG_SELECTED) != 0; }
 void set_selected(DrawingItem* item, bool on) {
@@ -172,7 +174,7 @@ void split_outline_in_setups(DrawingItem* outline, const StairsParams& p) {
   DrawingItem* before_mark = outline;
   DrawingItem* after_mark = g_lists.current.last;
   LinkRecord* after_nodes = item_nodes(after_mark);
-  const bool after_goes_up = point_angle(&after_nodes[0].point, &after_nodes[1].point) < PI;
+  const bool after_goes_up = point_angle(&after_nodes[0].point, &after_nodes[1].point) < pi;
   DrawingItem* second = after_goes_up ? after_mark : before_mark;
   DrawingItem* first = after_goes_up ? before_mark : after_mark;
   item_block(second)->layer = STAIRS_LAYER_SECOND_SETUP;
@@ -318,7 +320,7 @@ void orient_items(const StairsParams& p) {
 void lay_along_table_axis(const StairsParams& p, const StairsValues& v, bool cut_stringer) {
   if (p.table_axis == 0) {
     g_transform_all.transform_centre = PointF{0.0f, 0.0f};
-    rotate_all_items(static_cast<float>(PI / 2), 1);
+    rotate_all_items(static_cast<float>(pi / 2), 1);
   }
   PointF lo, hi;
   drawing_extents(&lo, &hi);
@@ -329,11 +331,11 @@ void lay_along_table_axis(const StairsParams& p, const StairsValues& v, bool cut
 
 // The turn that stands the stringer's pitch upright.
 double upright_turn(const StairsParams& p, const StairsValues& v) {
-  if (v.kind != STAIRS_KIND_SPECIAL) return 1.5 * PI + v.ang;
-  if (v.type == STAIRS_TYPE_CUT_STRINGER) return p.side == 0 ? v.ang - PI / 2 : PI / 2 - v.ang;
-  if (v.type == 3 || v.type == 5) return 2.5 * PI - p.upper_edge_direction;
-  const double turn = p.side != 0 ? PI / 2 - v.ang : 1.5 * PI + v.ang;
-  return v.state == 1 ? turn + PI : turn;
+  if (v.kind != STAIRS_KIND_SPECIAL) return 1.5 * pi + v.ang;
+  if (v.type == STAIRS_TYPE_CUT_STRINGER) return p.side == 0 ? v.ang - pi / 2 : pi / 2 - v.ang;
+  if (v.type == 3 || v.type == 5) return 2.5 * pi - p.upper_edge_direction;
+  const double turn = p.side != 0 ? pi / 2 - v.ang : 1.5 * pi + v.ang;
+  return v.state == 1 ? turn + pi : turn;
 }
 
 // The node of the last item whose x and (the next one's) y become the origin.

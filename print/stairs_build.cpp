@@ -1,6 +1,7 @@
 #include "print/stairs_build.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "editor/rubber_box.h"
 #include "editor/view.h"
@@ -13,9 +14,10 @@
 #include "store/line_list.h"
 #include "ui/text_window.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 
 // ---- kinds 1 and 2: the steps ----
 
@@ -112,8 +114,8 @@ void build_outline_kinds_1_2(StairsModel* model, StairsParams* params) {
   const PointD c = housed && parts.size() > 2 ? first.nodes[9].centre
                    : housed                   ? top.nodes[4].centre
                                               : first.nodes[5].centre;
-  PointD o0 = polar(c, v.r + v.margin, PI / 2 - v.ang);
-  PointD o1 = polar(o0, v.total, PI - v.ang);
+  PointD o0 = polar(c, v.r + v.margin, pi / 2 - v.ang);
+  PointD o1 = polar(o0, v.total, pi - v.ang);
   const LineD upper = line_through(o0, o1);
   const PointD t3 = top.nodes[3].p;
   const PointD o2 = housed ? PointD{t3.x + v.wedge, t3.y + v.rise + v.top}
@@ -124,10 +126,10 @@ void build_outline_kinds_1_2(StairsModel* model, StairsParams* params) {
   o0 = meet(model, upper, vertical_at(o5.x));
   LineD lower;
   if (!housed && !v.width_entered) {
-    const PointD o4 = polar(first.nodes[1].centre, v.r + v.margin, 1.5 * PI - v.ang);
-    lower = line_at(o4, PI - v.ang);
+    const PointD o4 = polar(first.nodes[1].centre, v.r + v.margin, 1.5 * pi - v.ang);
+    lower = line_at(o4, pi - v.ang);
   } else {
-    const PointD o4 = polar(o3, v.total, 2 * PI - v.ang);
+    const PointD o4 = polar(o3, v.total, 2 * pi - v.ang);
     lower = v.width_entered ? lower_edge_at_width(o0, o1, o3, o4, v.width) : line_through(o3, o4);
   }
   const PointD o4 = meet(model, lower, horizontal(o5));

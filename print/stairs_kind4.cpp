@@ -3,6 +3,7 @@
 // line and its own table fit.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "commands/transform_all.h"
 #include "editor/view.h"
@@ -14,9 +15,10 @@
 #include "print/stairs_build_internal.h"
 #include "store/line_list.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 // The first-step group and the short stringer are numbered apart from the steps.
 constexpr int32_t FIRST_STEP_GROUP_NUMBER = 15000;
 constexpr int32_t SHORT_STRINGER_NUMBER = 10000;
@@ -98,7 +100,7 @@ struct GroupEdges {
 void group_lower_edge(StairsModel* m, GroupEdges* e, const StairsPart& top, double width,
                       bool entered, double upper_direction) {
   const double beta = direction(e->o1, e->o0);
-  const PointD o3 = entered ? polar(e->o1, width, upper_direction + PI / 2)
+  const PointD o3 = entered ? polar(e->o1, width, upper_direction + pi / 2)
                             : PointD{e->o2.x, node(top, 2).y};
   const LineD lower = line_at(o3, beta);
   e->o3 = meet(m, lower, vertical_at(e->o2.x));
@@ -121,8 +123,8 @@ std::vector<StairsPart> build_first_step_group(StairsModel* m, StairsParams* par
   const double pitch = std::atan(v.rise / w1);
   const PointD c4 = top.nodes[4].centre;
   GroupEdges e;
-  e.o0 = polar(c4, v.r + v.margin, PI / 2 - pitch);
-  e.o1 = polar(e.o0, DIRECTION_STEP, PI - pitch);
+  e.o0 = polar(c4, v.r + v.margin, pi / 2 - pitch);
+  e.o1 = polar(e.o0, DIRECTION_STEP, pi - pitch);
   e.o2 = PointD{node(top, 3).x + v.wedge, node(top, 3).y + v.top + v.rise};
   LineD upper = line_through(e.o0, e.o1);
   e.o1 = meet(m, upper, horizontal(e.o2));
@@ -189,9 +191,10 @@ void add_type0_outline(StairsModel* m, StairsParams* params, double w2) {
   StairsPart& top = parts[parts.size() - 1];
   const double h = v.half_tool;
   const double phi = direction(node(wide, 0), node(top, 0));
-  const PointD o0_first = polar(upper_back_centre(first), v.r + v.margin, PI / 2 - v.ang);
-  const LineD up = line_through(o0_first, polar(upper_back_centre(wide), v.r + v.margin, PI / 2 - v.ang));
-  const LineD uw = line_at(polar(upper_back_centre(wide), v.r + v.margin, phi - PI / 2), phi);
+  const PointD o0_first = polar(upper_back_centre(first), v.r + v.margin, pi / 2 - v.ang);
+  const LineD up =
+      line_through(o0_first, polar(upper_back_centre(wide), v.r + v.margin, pi / 2 - v.ang));
+  const LineD uw = line_at(polar(upper_back_centre(wide), v.r + v.margin, phi - pi / 2), phi);
   const PointD o1 = meet(m, up, uw);
   const double corner = params->entered_corner_height > 0 ? params->entered_corner_height
                                                           : params->group_corner_height;
@@ -202,15 +205,15 @@ void add_type0_outline(StairsModel* m, StairsParams* params, double w2) {
     width = line_distance(PointD{node(last_ordinary, 6).x, node(last_ordinary, 0).y}, up);
   const PointD o4{o3.x, o3.y - width + h};
   const PointD o5{o4.x + h, o4.y - h};
-  const LineD lw = parallel_at(uw, width, phi + PI / 2);
-  const LineD lp = parallel_at(up, width, 1.5 * PI - v.ang);
+  const LineD lw = parallel_at(uw, width, phi + pi / 2);
+  const LineD lp = parallel_at(up, width, 1.5 * pi - v.ang);
   const PointD o6 = meet(m, lw, horizontal(o5));
   const PointD o7 = meet(m, lw, lp);
   const PointD o8 = meet(m, lp, horizontal(PointD{0, node(bottom, 2).y + v.wedge}));
   const PointD o9{node(bottom, 0).x + v.riser_margin, o8.y};
   const PointD o0 = meet(m, up, vertical_at(o9.x));
   const double psi = direction(o0, o3);
-  params->board_length = static_cast<float>(std::cos(PI - psi - v.ang) * distance(o9, o3));
+  params->board_length = static_cast<float>(std::cos(pi - psi - v.ang) * distance(o9, o3));
   params->board_width = static_cast<float>(line_distance(o0, lp));
   set_point(&top, 2, PointD{node(top, 3).x, node(top, 2).y});
   // The wide housing opens onto the lower wide edge.
@@ -238,9 +241,9 @@ void add_state1_outline(StairsModel* m, StairsParams* params, double w1) {
   const StairsPart& top = parts.back();
   double pitch = std::atan(v.rise / w1);
   const PointD cs = upper_back_centre(wide);
-  LineD uw = line_at(polar(cs, v.r + v.margin, PI / 2 - pitch), PI - pitch);
-  const PointD up_point = polar(upper_back_centre(first), v.r + v.margin, PI / 2 - v.ang);
-  const LineD up = line_through(up_point, polar(up_point, DIRECTION_STEP, PI - v.ang));
+  LineD uw = line_at(polar(cs, v.r + v.margin, pi / 2 - pitch), pi - pitch);
+  const PointD up_point = polar(upper_back_centre(first), v.r + v.margin, pi / 2 - v.ang);
+  const LineD up = line_through(up_point, polar(up_point, DIRECTION_STEP, pi - v.ang));
   const PointD f2 = node(piece, 2);
   if (params->entered_corner_height > 0) {
     params->wide_corner_height = params->entered_corner_height;
@@ -256,19 +259,19 @@ void add_state1_outline(StairsModel* m, StairsParams* params, double w1) {
   const PointD o3 = t;
   PointD o4{t.x, node(top, 0).y};
   if (v.width_entered)
-    o4 = meet(m, vertical_at(o3.x), parallel_at(up, v.width, 1.5 * PI - v.ang));
-  const LineD lp = line_at(o4, 2 * PI - v.ang);
+    o4 = meet(m, vertical_at(o3.x), parallel_at(up, v.width, 1.5 * pi - v.ang));
+  const LineD lp = line_at(o4, 2 * pi - v.ang);
   const double width = line_distance(o2, lp);
-  const LineD lw = line_at(polar(o1, width, 1.5 * PI - pitch), PI - pitch);
+  const LineD lw = line_at(polar(o1, width, 1.5 * pi - pitch), pi - pitch);
   const PointD o5 = meet(m, lp, lw);
   PointD o7 = meet(m, lw, vertical_at(f2.x - v.wedge));
   const PointD o0 = meet(m, uw, vertical_at(o7.x));
   params->wide_corner_height = static_cast<float>(o0.y - f2.y);
   const double psi = direction(o0, o3);
-  params->board_length = static_cast<float>(std::cos(PI - psi - v.ang) * distance(o7, o3));
+  params->board_length = static_cast<float>(std::cos(pi - psi - v.ang) * distance(o7, o3));
   params->board_width = static_cast<float>(line_distance(o1, lw));
   // The corner at the end is cut half a tool width beyond the end line.
-  const PointD o6 = polar(o7, v.half_tool, PI - pitch);
+  const PointD o6 = polar(o7, v.half_tool, pi - pitch);
   o7.y += v.half_tool;
   parts.push_back(outline_part({o0, o1, o2, o3, o4, o5, o6, o7}, m->next_number++));
 }
@@ -288,8 +291,8 @@ void build_short_stringer(StairsModel* m, StairsParams* params, double w1, doubl
   StairsPart& wide = m->parts[1];
   const StairsPart& top = m->parts[2];
   const double pitch = std::atan(v.rise / w1);
-  PointD o0 = polar(upper_back_centre(wide), v.r + v.margin, PI / 2 - pitch);
-  PointD o1 = polar(o0, DIRECTION_STEP, PI - pitch);
+  PointD o0 = polar(upper_back_centre(wide), v.r + v.margin, pi / 2 - pitch);
+  PointD o1 = polar(o0, DIRECTION_STEP, pi - pitch);
   const LineD upper = line_through(o0, o1);
   const PointD o2{node(top, 3).x + v.wedge, node(top, 3).y + params->wide_corner_height};
   o1 = meet(m, upper, horizontal(o2));
@@ -298,12 +301,12 @@ void build_short_stringer(StairsModel* m, StairsParams* params, double w1, doubl
   PointD o5;
   if (v.width_entered) {
     o3.y = o2.y - v.width;
-    o4 = meet(m, horizontal(o3), parallel_at(upper, v.width, 1.5 * PI - pitch));
-    o5 = meet(m, line_at(o4, 2 * PI - pitch), horizontal(PointD{0, node(bottom, 1).y + v.wedge}));
+    o4 = meet(m, horizontal(o3), parallel_at(upper, v.width, 1.5 * pi - pitch));
+    o5 = meet(m, line_at(o4, 2 * pi - pitch), horizontal(PointD{0, node(bottom, 1).y + v.wedge}));
   } else {
     o3.y = node(wide, 5).y;
     o5 = PointD{node(bottom, 2).x, node(bottom, 2).y + v.wedge};
-    o4 = meet(m, line_at(o5, PI - pitch), horizontal(o3));
+    o4 = meet(m, line_at(o5, pi - pitch), horizontal(o3));
   }
   const PointD o6{node(wide, 0).x + v.riser_margin, o5.y};
   o0 = meet(m, upper, vertical_at(o6.x));
@@ -406,7 +409,7 @@ bool build_cut_stringer(StairsModel* model, StairsParams* params) {
   const size_t top = static_cast<size_t>(2 * n);
   q[top] = PointD{n * v.run - 2 * s, n * v.rise};
   q[top + 1] = PointD{q[top].x, n * v.rise - params->cut_top_drop};
-  const LineD edge = line_at(polar(PointD{0, 0}, params->cut_board_below, v.ang - PI / 2), v.ang);
+  const LineD edge = line_at(polar(PointD{0, 0}, params->cut_board_below, v.ang - pi / 2), v.ang);
   const double bottom_x = params->cut_bottom_x > 0 ? params->cut_bottom_x : 0.0005;
   q[top + 4] = PointD{bottom_x, foot_y};
   q[top + 2] = meet(model, edge, horizontal(q[top + 1]));

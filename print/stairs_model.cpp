@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+
+using std::numbers::pi;
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 
 PartNode node_at(double x, double y) {
   PartNode n;
@@ -30,7 +32,7 @@ PointD polar(PointD p, double d, double angle) {
 }
 double direction(PointD from, PointD to) {
   double a = std::atan2(to.y - from.y, to.x - from.x);
-  if (a < 0) a += 2 * PI;
+  if (a < 0) a += 2 * pi;
   return a;
 }
 double distance(PointD a, PointD b) { return std::hypot(b.x - a.x, b.y - a.y); }
@@ -167,7 +169,7 @@ StairsPart bottom_end(StairsModel* model) {
   const PointD p3{-v.nos, -v.rt};
   const double y1 = -(v.rise - v.tt + v.wedge + v.drop);
   // The riser's front face runs down from the nosing at the slant, to the height of node 1.
-  const PointD along = polar(p3, v.rise - v.tt, 1.5 * PI - v.slant);
+  const PointD along = polar(p3, v.rise - v.tt, 1.5 * pi - v.slant);
   const PointD p2 = meet(model, line_through(along, p3), horizontal(PointD{0, y1}));
   part.nodes = {node_at(0, 0), node_at(0, y1), node_at(p2.x, p2.y), node_at(p3.x, p3.y)};
   part.nodes[3].jump = true;
@@ -177,7 +179,7 @@ StairsPart bottom_end(StairsModel* model) {
 StairsPart top_end(const StairsValues& v, double a) {
   StairsPart part;
   const PointD p1{-v.nos, -v.rt};
-  const PointD p2 = polar(p1, a, PI + v.slant);
+  const PointD p2 = polar(p1, a, pi + v.slant);
   part.nodes = {node_at(0, 0),
                 node_at(p1.x, p1.y),
                 node_at(p2.x, p2.y),

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <numbers>
 #include <vector>
 
 #include "platform/files.h"
@@ -14,13 +15,14 @@
 #include "ui/message_box.h"
 #include "ui/standard_dialogs.h"
 
+using std::numbers::pi;
+
 StairsState g_stairs;
 
 namespace {
 
-constexpr double STAIRS_PI = 3.14159265358979323846;
-constexpr float DEFAULT_PITCH = static_cast<float>(STAIRS_PI / 4);
-constexpr float DEFAULT_SLANT = static_cast<float>(8.0 * STAIRS_PI / 180.0);
+constexpr float DEFAULT_PITCH = static_cast<float>(pi / 4);
+constexpr float DEFAULT_SLANT = static_cast<float>(8.0 * pi / 180.0);
 
 // Offsets of the three machining blocks and their headers.
 constexpr size_t HOUSING_HEADER = 116;
@@ -343,7 +345,7 @@ int stairs_save_defaults() {
   write_stairs_image(block, image);
   std::string error;
   const SaveResult saved = save_file_safely(
-      stairs_defaults_path(block.kind_word), "",
+      stairs_defaults_path(block.kind_word),
       [&](SaveFile* file) { return save_write(file, image, sizeof image); }, &error);
   return saved == SAVE_OK ? 0 : static_cast<int>(saved);
 }
@@ -358,9 +360,9 @@ bool stairs_write_file(const std::string& path) {
   uint8_t image[STAIRS_IMAGE_SIZE];
   write_stairs_image(block, image);
   std::string error;
-  return save_file_safely(path, "",
-                          [&](SaveFile* file) { return save_write(file, image, sizeof image); },
-                          &error) == SAVE_OK;
+  return save_file_safely(
+             path, [&](SaveFile* file) { return save_write(file, image, sizeof image); },
+             &error) == SAVE_OK;
 }
 
 int stairs_save() {

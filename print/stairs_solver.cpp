@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
+
+using std::numbers::pi;
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr double DEGREE = PI / 180;
+constexpr double DEGREE = pi / 180;
 
 // Floor-to-floor limits of the stair form, by unit.
 constexpr double TOTAL_LEAST_MM = 10, TOTAL_MOST_MM = 9000;
@@ -89,7 +91,7 @@ bool count_from_total(StairsParams* p, const Marks& m) {
 void total_from_count(StairsParams* p) {
   const double rise = p->rise;
   set_float(&p->total_rise, (p->tread_count + 1) * rise);
-  set_float(&p->run, std::tan(PI / 2 - static_cast<double>(p->pitch_angle)) * rise);
+  set_float(&p->run, std::tan(pi / 2 - static_cast<double>(p->pitch_angle)) * rise);
 }
 
 // The pitch from the rise and going, and the total rise from the count.
@@ -142,7 +144,7 @@ bool solve_stair_row(StairsParams* p, int row, double value, const Marks& m) {
     case STAIR_ROW_ANGLE: {
       // A pitch of a right angle or more has no going.
       const double ang = value * DEGREE;
-      if (ang < LEAST_LENGTH || ang >= PI / 2) return false;
+      if (ang < LEAST_LENGTH || ang >= pi / 2) return false;
       set_float(&p->pitch_angle, ang);
       if (p->rise != 0) set_float(&p->run, p->rise / std::tan(static_cast<double>(p->pitch_angle)));
       return true;

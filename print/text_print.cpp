@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "print/abort_dialog.h"
 #include "print/page_geometry.h"
+#include "records/job_settings.h"
 #include "screen/interface_settings.h"
 #include "store/text_helpers.h"
 #include "ui/editor_text.h"
@@ -99,8 +100,8 @@ void measure_text_printer(const PrintDeviceCaps& caps, int font_size) {
   m.dpi_x = std::max(caps.dpi_x, 1);
   m.dpi_y = std::max(caps.dpi_y, 1);
   m.ratio = static_cast<double>(m.dpi_x) / m.dpi_y;
-  m.paper_width_mm = static_cast<int>(caps.paper_width * 25.4 / m.dpi_x);
-  m.paper_length_mm = static_cast<int>(caps.paper_height * 25.4 / m.dpi_y);
+  m.paper_width_mm = static_cast<int>(caps.paper_width * MILLIMETRES_PER_INCH / m.dpi_x);
+  m.paper_length_mm = static_cast<int>(caps.paper_height * MILLIMETRES_PER_INCH / m.dpi_y);
   m.page_width = caps.printable_width;
   m.page_height = caps.printable_height;
   m.cell_height = std::max(1, static_cast<int>(font_size * POINTS_TO_INCHES * m.dpi_y));

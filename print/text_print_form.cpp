@@ -8,6 +8,7 @@
 #include "print/abort_dialog.h"
 #include "print/page_geometry.h"
 #include "print/printer_setup_form.h"
+#include "records/job_settings.h"
 #include "screen/boxes.h"
 #include "screen/display_mode.h"
 #include "screen/interface_settings.h"
@@ -140,8 +141,8 @@ void draw_page_sketch(int first_row, int column) {
   fill_rect(sheet_left, sheet_top, sheet_left + sheet_width, sheet_top + sheet_height, RGB_SHEET);
   dashed_frame(sheet_left, sheet_top, sheet_left + sheet_width, sheet_top + sheet_height,
                RGB_SHEET_EDGE, 1, 0);
-  const double per_x = scale * 25.4 / m.dpi_x;  // sketch pixels a printer pixel
-  const double per_y = scale * 25.4 / m.dpi_y;
+  const double per_x = scale * MILLIMETRES_PER_INCH / m.dpi_x;  // sketch pixels a printer pixel
+  const double per_y = scale * MILLIMETRES_PER_INCH / m.dpi_y;
   const int page_width = std::min(sheet_width, static_cast<int>(m.page_width * per_x));
   const int page_height = std::min(sheet_height, static_cast<int>(m.page_height * per_y));
   const int page_left = sheet_left + (sheet_width - page_width) / 2;

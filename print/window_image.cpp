@@ -73,61 +73,84 @@ inline bool sixteen_are(const uint32_t* p, uint32_t colour) {
 #endif
 }
 
-// A band read pixel for pixel that holds at most two colours, packed a bit a pixel in one pass:
-// 1 where a pixel is not the first colour. False, and the band left to the general packing, at
-// a third colour.
-bool pack_two_colours(const BandPixels& band, PackedBand* out) {
-  const uint32_t first = band.pixels[0] & COLOUR_BITS;
-  uint32_t second = first;
+// The colours of a band packed a bit a pixel: `first` is 0, any other 1. While `two` is false
+// the band has shown no other colour yet; the first other one met becomes `second`.
+struct OneBitColours {
+  uint32_t first = 0;
+  uint32_t second = 0;
   bool two = false;
-  const size_t stride = row_bytes(out->width, 1);
-  out->bits.resize(stride * static_cast<size_t>(out->height));
-  const int32_t whole = out->width & ~7;
-  for (int32_t r = 0; r < out->height; ++r) {
-    const uint32_t* source = band.pixels + band.stride * static_cast<size_t>(r);
-    uint8_t* row = out->bits.data() + stride * static_cast<size_t>(r);
-    for (int32_t x = 0; x < whole; x += 8) {
+};
+
+// The one packer of one-bit rows: eight pixels to a byte from the left, 1 where a pixel is not
+// the first colour. The row's pixel x is source[x], or source[columns[x]] in a band resampled.
+// False, the row left half packed, at a third colour.
+bool pack_row_one_bit(const uint32_t* source, const int32_t* columns, int32_t width,
+                      OneBitColours* colours, uint8_t* row) {
+  const uint32_t first = colours->first;
+  const int32_t whole = width & ~7;
+  uint32_t gathered[8];
+  for (int32_t x = 0; x < whole; x += 8) {
+    const uint32_t* eight = gathered;
+    if (columns == nullptr) {
       // Runs of one colour (the paper between the lines) sixteen pixels at a time.
       while (x + 16 <= whole && sixteen_are(source + x, first)) {
         row[x >> 3] = row[(x >> 3) + 1] = 0;
         x += 16;
       }
       if (x >= whole) break;
-      unsigned is_first = 0, is_second = 0;
-      compare_eight(source + x, first, second, &is_first, &is_second);
-      if (((is_first | is_second) & 0xFFu) != 0xFFu) {
-        // A colour not met before: the second, or one too many.
-        if (two) return false;
-        const unsigned other = ~(is_first | is_second) & 0xFFu;
-        second = source[x + std::countr_zero(other)] & COLOUR_BITS;
-        two = true;
-        compare_eight(source + x, first, second, &is_first, &is_second);
-        if (((is_first | is_second) & 0xFFu) != 0xFFu) return false;
-      }
-      row[x >> 3] = REVERSED_BITS[~is_first & 0xFFu];
+      eight = source + x;
+    } else {
+      for (int32_t k = 0; k < 8; ++k) gathered[k] = source[columns[x + k]];
     }
-    if (whole < out->width) {
-      uint8_t byte = 0;
-      for (int32_t x = whole; x < out->width; ++x) {
-        const uint32_t colour = source[x] & COLOUR_BITS;
-        if (colour == first) continue;
-        if (!two) {
-          second = colour;
-          two = true;
-        } else if (colour != second) {
-          return false;
-        }
-        byte |= static_cast<uint8_t>(0x80u >> (x - whole));
-      }
-      row[whole >> 3] = byte;
+    unsigned is_first = 0, is_second = 0;
+    compare_eight(eight, first, colours->second, &is_first, &is_second);
+    if (((is_first | is_second) & 0xFFu) != 0xFFu) {
+      // A colour not met before: the second, or one too many.
+      if (colours->two) return false;
+      const unsigned other = ~(is_first | is_second) & 0xFFu;
+      colours->second = eight[std::countr_zero(other)] & COLOUR_BITS;
+      colours->two = true;
+      compare_eight(eight, first, colours->second, &is_first, &is_second);
+      if (((is_first | is_second) & 0xFFu) != 0xFFu) return false;
     }
+    row[x >> 3] = REVERSED_BITS[~is_first & 0xFFu];
+  }
+  if (whole < width) {
+    uint8_t byte = 0;
+    for (int32_t x = whole; x < width; ++x) {
+      const uint32_t colour = (columns == nullptr ? source[x] : source[columns[x]]) & COLOUR_BITS;
+      if (colour == first) continue;
+      if (!colours->two) {
+        colours->second = colour;
+        colours->two = true;
+      } else if (colour != colours->second) {
+        return false;
+      }
+      byte |= static_cast<uint8_t>(0x80u >> (x - whole));
+    }
+    row[whole >> 3] = byte;
+  }
+  return true;
+}
+
+// A band read pixel for pixel that holds at most two colours, packed a bit a pixel in one pass.
+// False, and the band left to the general packing, at a third colour.
+bool pack_two_colours(const BandPixels& band, PackedBand* out) {
+  OneBitColours colours;
+  colours.first = colours.second = band.pixels[0] & COLOUR_BITS;
+  const size_t stride = row_bytes(out->width, 1);
+  out->bits.resize(stride * static_cast<size_t>(out->height));
+  for (int32_t r = 0; r < out->height; ++r) {
+    const uint32_t* source = band.pixels + band.stride * static_cast<size_t>(r);
+    uint8_t* row = out->bits.data() + stride * static_cast<size_t>(r);
+    if (!pack_row_one_bit(source, nullptr, out->width, &colours, row)) return false;
     // The row's padding stays clear.
     const size_t used = (static_cast<size_t>(out->width) + 7) / 8;
     std::fill(row + used, row + stride, uint8_t{0});
   }
   out->bits_per_pixel = 1;
-  out->palette.assign(1, first);
-  if (two) out->palette.push_back(second);
+  out->palette.assign(1, colours.first);
+  if (colours.two) out->palette.push_back(colours.second);
   return true;
 }
 
@@ -194,10 +217,10 @@ int print_window_band(PrintTileWalk* walk) {
   PackedBand& out = job->packed;
   pack_band(pixels, std::max(tile_width, 1), std::max(tile_height, 1), job->inverse_x,
             job->inverse_y, job->options.true_colour != 0, &out);
-  if (painted.clear_after_reading && pixels.pixels == painted.pixels.pixels &&
+  if (painted.clear_after_reading != nullptr && pixels.pixels == painted.clear_after_reading &&
       job->inverse_x == 1 && job->inverse_y == 1) {
     // The window handed out pixels of its own and asked for them back blank.
-    clear_packed_band(const_cast<uint32_t*>(pixels.pixels), pixels, out, job->window->background);
+    clear_packed_band(painted.clear_after_reading, pixels, out, job->window->background);
   }
   const PrintImage image{out.width, out.height, out.bits_per_pixel, out.bits, out.palette,
                          job->window->on_blank_paper};
@@ -343,28 +366,20 @@ void pack_band(const BandPixels& band, int32_t width, int32_t height, long doubl
     source_x[x] = std::min(static_cast<int32_t>(x * inverse_x), band.width - 1);
   }
   if (out->bits_per_pixel == 1) {
-    // Two colours at most: a pixel is 1 where it is not the first colour, eight to a byte.
-    const uint32_t first = out->palette.empty() ? 0 : out->palette[0];
+    // Two colours at most, both counted: the packer meets no third.
+    OneBitColours colours;
+    colours.first = colours.second = out->palette.empty() ? 0 : out->palette[0];
+    if (out->palette.size() > 1) {
+      colours.second = out->palette[1];
+      colours.two = true;
+    }
     bool identity = true;
     for (int32_t x = 0; x < out->width && identity; ++x) identity = source_x[x] == x;
     for (int32_t r = 0; r < out->height; ++r) {
       const int32_t sy = std::min(static_cast<int32_t>(r * inverse_y), band.height - 1);
       const uint32_t* source = band.pixels + static_cast<size_t>(sy) * band.stride;
-      uint8_t* row = out->bits.data() + stride * r;
-      const int32_t whole = identity ? out->width & ~7 : 0;
-      for (int32_t x = 0; x < whole; x += 8) {  // pixel for pixel: no column to look up
-        uint8_t byte = 0;
-        for (int32_t k = 0; k < 8; ++k)
-          byte |= static_cast<uint8_t>(((source[x + k] & 0xFFFFFFu) != first ? 0x80u : 0u) >> k);
-        row[x >> 3] = byte;
-      }
-      for (int32_t x = whole; x < out->width; x += 8) {
-        uint8_t byte = 0;
-        const int32_t end = std::min(x + 8, out->width);
-        for (int32_t k = x; k < end; ++k)
-          if ((source[source_x[k]] & 0xFFFFFFu) != first) byte |= static_cast<uint8_t>(0x80u >> (k - x));
-        row[x >> 3] = byte;
-      }
+      pack_row_one_bit(source, identity ? nullptr : source_x.data(), out->width, &colours,
+                       out->bits.data() + stride * r);
     }
     return;
   }
@@ -385,9 +400,6 @@ void pack_band(const BandPixels& band, int32_t width, int32_t height, long doubl
     for (int32_t x = 0; x < out->width; ++x) {
       const uint32_t colour = source[source_x[x]] & 0xFFFFFFu;
       switch (out->bits_per_pixel) {
-        case 1:
-          if (index(colour) != 0) row[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
-          break;
         case 4:
           row[x >> 1] |= static_cast<uint8_t>((x & 1) ? index(colour) : index(colour) << 4);
           break;

@@ -67,7 +67,9 @@ struct PrintBand {
   int32_t origin_x = 0;
   int32_t origin_y = 0;
   BandPixels pixels;
-  bool clear_after_reading = false;
+  // The same pixels as `pixels`, handed over writable by a window that asks for them back
+  // blank; null for a window that does not.
+  uint32_t* clear_after_reading = nullptr;
 };
 
 // Callbacks: the window paints itself (non-zero when it did); progress gets the band index (from

@@ -82,6 +82,11 @@ void scale_length(float* value, double factor) {
 }
 
 void scale_tool_lengths(CamToolBlock* tool, double factor, bool finishing) {
+  // A 3 mm cutter fed at 600 mm/min is a 0.1181 in cutter fed at 23.6 in/min, never a 3 in one
+  // fed at 600 in/min.
+  scale_length(tool->shape == TOOL_SHAPE_TAPERED ? &tool->tip_diameter : &tool->size, factor);
+  scale_length(&tool->feed, factor);
+  scale_length(&tool->second_pass_feed, factor);
   scale_length(&tool->step_down, factor);
   if (finishing) scale_length(&tool->second_pass_depth, factor);
   scale_length(&tool->cut_width, factor);

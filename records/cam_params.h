@@ -72,11 +72,12 @@ struct CamParams {
 };
 
 // ---- Units ------------------------------------------------------------------------------------
-// Multiplies the lengths of a machining block by the factor of a units change: rapid height, Z
-// at surface, finish allowance, peck distance, and of both tools the step-down, cutting width,
-// cutting depth and first stepover, of the finishing tool its second-pass depth too. A value
-// that is not given (CAM_NOT_GIVEN) stays not given. Feeds, speeds and the tool record's own
-// size stay as they are.
+// Multiplies every number of a machining block that carries a length by the factor of a units
+// change: rapid height, Z at surface, finish allowance, peck distance; of both tools the size (a
+// tapered tool's tip, never its angle), the feeds (per minute or per revolution, both lengths),
+// step-down, cutting width, cutting depth and first stepover, of the finishing tool its
+// second-pass depth too. A value that is not given (CAM_NOT_GIVEN) stays not given; speeds,
+// percentages and angles stay as they are.
 void scale_cam_lengths(CamParams* params, double factor);
 
 // ---- Stored layout ---------------------------------------------------------------------------

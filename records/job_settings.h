@@ -139,16 +139,32 @@ void import_job_settings_bytes(const uint8_t in[JOB_SETTINGS_SIZE], JobSettings*
 // ---- defaults and changes ----
 // The factory settings of a new inch (metric false) or millimetre job.
 void set_factory_job_settings(JobSettings* settings, bool metric);
+// The job's changes counted over the run, never stored: a watcher that remembers the count can
+// tell at once whether anything changed since it last looked (the undo store's, which must
+// notice a change it holds no step of).
+struct JobChangeCount {
+  uint32_t changes = 0;  // mark_job_changed calls so far; wraps harmlessly
+};
+inline JobChangeCount g_job_change_count;
 // Every change of the job: marks it changed and asks for text preparation and NC output again.
 inline void mark_job_changed() {
+  ++g_job_change_count.changes;
   g_job_settings.job_changed |= JOB_CHANGED;
   g_job_settings.text_items_ready = 0;
   g_job_settings.nc_state = 0;
 }
-// The factor that turns a length of the other unit into `units`: exactly 1/25.4 into inches,
-// 25.4 into millimetres (a rounded 0.03937 drifts two parts in a million each way).
+// Millimetres in an inch, exactly: the one unit factor of the program. Every length, speed or
+// feed that changes unit goes through it (job_units_factor, units_factor); a rounded 0.03937
+// drifts two parts in a million each way.
+constexpr double MILLIMETRES_PER_INCH = 25.4;
+// The factor that turns a length of the other unit into `units`: 1/25.4 into inches, 25.4 into
+// millimetres.
 inline double job_units_factor(uint8_t units) {
-  return units == JOB_UNITS_INCH ? 1.0 / 25.4 : 25.4;
+  return units == JOB_UNITS_INCH ? 1.0 / MILLIMETRES_PER_INCH : MILLIMETRES_PER_INCH;
+}
+// The factor that turns a length in `from_units` into `to_units`; 1 when they agree.
+inline double units_factor(uint8_t from_units, uint8_t to_units) {
+  return from_units == to_units ? 1.0 : job_units_factor(to_units);
 }
 // The least tolerance of a job in `units`: 0.0001 in, 0.005 mm.
 float least_tolerance(uint8_t units);

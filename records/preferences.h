@@ -55,7 +55,9 @@ struct Preferences {
   int16_t polygon_sides = 6;      // +12 sides of new regular polygons
   uint8_t autosave_minutes = 0;   // +15 minutes between autosaves of a changed job; 0 = off
   float surface_clearance = 0.05f;  // +16 clearance above a curved work surface for raised retracts,
-                                  // job units; raised at start when implausibly small
+                                  // in the units of new jobs (default_job.units), taken into the
+                                  // job's by surface_clearance(); raised at start when implausibly
+                                  // small
   std::string new_item_text = "F3999";  // +20 (8 bytes) text field of the job options form
   float nudge = 0.05f;            // +32 nudge distance of the drawing editor, job units
   uint8_t start_page_choice = 0;  // +53 0 the page open at the last exit, 2-6 a fixed page

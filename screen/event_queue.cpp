@@ -311,8 +311,23 @@ void post_wheel(int wheel_delta) {
   for (int i = 0; i < count * 3; i++) push_hand_code(code);
 }
 
+namespace {
+
+// The pending notices are shown once, before a code is taken; a read inside the notice's own box
+// finds none pending.
+void show_pending_notice() {
+  if (!g_events.notice_pending || g_events.notice_reader == nullptr) return;
+  g_events.notice_pending = false;
+  g_events.notice_reader();
+}
+
+}  // namespace
+
+void post_notice() { g_events.notice_pending = true; }
+
 EventCode poll_input_code(int limit) {
   update_ticks();
+  if (limit <= 0) show_pending_notice();
   if (limit <= 0) {
     if (!ring_empty()) {
       const EventCode code = take_oldest();
@@ -334,6 +349,7 @@ EventCode poll_input_code(int limit) {
 
 EventCode wait_input_code() {
   for (;;) {
+    show_pending_notice();
     if (!ring_empty()) {
       const EventCode code = take_oldest();
       if (refuse_save_key(code)) continue;

@@ -126,6 +126,11 @@ struct EventQueue {
   bool taken_placed;                // the code taken last was a move that carried a position:
   int16_t taken_x;                  // the cursor where the hand was when it was posted, which
   int16_t taken_y;                  // the pointer goes to instead of where the cursor is now
+  // Something that ended out of sight (a hidden transfer) has words for the user: the next read
+  // of the queue, by whatever loop runs then, shows them through notice_reader before it takes a
+  // code, so they are told at once rather than at the next command of their kind.
+  bool notice_pending;
+  void (*notice_reader)();          // shows the pending words; null: they wait
   bool ring_hand[EVENT_RING_SIZE];  // a button the hand pressed or let go, posted with where
   uint32_t ring_ms[EVENT_RING_SIZE];  // (ring_x, ring_y) and when (the window's clock, ms)
   HandClick last_click;             // the hand's last left press taken, while no key came after
@@ -134,6 +139,8 @@ struct EventQueue {
 extern EventQueue g_events;
 
 // Posting
+// Asks the next read of the queue to show the pending notices (safe from a timer tick).
+void post_notice();
 // Appends a code. Returns false only when the code is lost: 0, or a full ring (counted in
 // refused_codes). A move is coalesced into the newest pending code when that is a move (ticks
 // after it aside); a quit or redraw

@@ -113,9 +113,10 @@ bool write_slot(std::vector<uint8_t> bytes) {
   const std::vector<uint8_t> slot = palette_slot_bytes(g_palette.attributes, g_palette.colour_table);
   std::copy(slot.begin(), slot.end(), bytes.begin() + static_cast<long>(start));
   std::string error;
-  return save_file_safely(g_palette.file_path, g_palette.file_path + ".tmp",
-                          [&](SaveFile* file) { return save_write(file, bytes.data(), bytes.size()); },
-                          &error) == SAVE_OK;
+  return save_file_safely(
+             g_palette.file_path,
+             [&](SaveFile* file) { return save_write(file, bytes.data(), bytes.size()); },
+             &error) == SAVE_OK;
 }
 
 }  // namespace

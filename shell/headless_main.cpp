@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <utility>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/command_words.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/out_of_memory.h"
 #include "platform/window.h"
 #include "screen/controls.h"
 #include "screen/display_mode.h"
@@ -102,10 +102,11 @@ void write_dump(const ScriptCommand& command) {
     g_runner.output_failed = true;
     return;
   }
-  std::ofstream file(path, std::ios::binary);
-  file << dump_screen_cells(*window_surface(), *face);
-  if (!file.flush()) {
-    report(command, "cannot write " + path);
+  const std::string cells = dump_screen_cells(*window_surface(), *face);
+  std::string why;
+  if (save_file_safely(path, [&cells](SaveFile* file) { return save_write_text(file, cells); },
+                       &why, SAVE_NO_BACKUP) != SAVE_OK) {
+    report(command, "cannot write " + path + ": " + why);
     g_runner.output_failed = true;
   }
 }
@@ -205,12 +206,23 @@ std::string control_name(const ScreenControl& control) {
          ", width " + std::to_string(control.width) + ")";
 }
 
+// The misfits file with its lines so far, saved whole as every file is.
+void write_misfits(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  std::string why;
+  if (save_file_safely(g_runner.misfits_path,
+                       [&text](SaveFile* file) { return save_write_text(file, text); }, &why,
+                       SAVE_NO_BACKUP) != SAVE_OK)
+    std::fprintf(stderr, "brenvik-headless: %s\n", why.c_str());
+}
+
 // One line of the misfits file, written once however often the screen shows it.
 void note_misfit_line(const std::string& line) {
   static std::vector<std::string> noted;
   if (std::find(noted.begin(), noted.end(), line) != noted.end()) return;
   noted.push_back(line);
-  std::ofstream(g_runner.misfits_path, std::ios::binary | std::ios::app) << line << "\n";
+  write_misfits(noted);
 }
 
 // A caption that runs past its control, or two controls that overlap, as one line of the
@@ -405,26 +417,20 @@ bool parse_size(const std::string& text, int* width, int* height) {
          read_option_number(text.substr(x + 1), 1, most, height);
 }
 
-// 0 to run, else the exit code.
+// Its help is the whole script language: a refusal points at it instead of repeating it.
+const ToolUsage USAGE = {"brenvik-headless", "", HEADLESS_SCRIPT_HELP, EXIT_USAGE};
+
+// COMMAND_LINE_TO_RUN, else the exit code.
 int parse_options(int argc, char** argv, Options* options) {
-  CommandWords words(argc, argv);
-  std::string value;
-  while (words.next_word()) {
+  std::vector<std::string> names;
+  const int answered = read_command_line(argc, argv, USAGE, &names, [options](CommandWords& words) {
     const std::string& arg = words.word();
-    if (words.is_name()) {
-      if (!options->script_path.empty()) {
-        std::fprintf(stderr, "brenvik-headless: one script only: %s (see --help)\n", arg.c_str());
-        return EXIT_USAGE;
-      }
-      options->script_path = arg;
-    } else if (words.asks_for_help()) {
-      std::fputs(HEADLESS_SCRIPT_HELP, stdout);
-      return -1;
-    } else if (arg == "--out" && words.take_value(&value)) {
+    std::string value;
+    if (arg == "--out" && words.take_value(&value)) {
       g_runner.out_folder = value;
     } else if (arg == "--misfits" && words.take_value(&value)) {
       g_runner.misfits_path = value;
-      std::ofstream(g_runner.misfits_path, std::ios::binary | std::ios::trunc);
+      write_misfits({});
       set_control_misfit_hook(note_misfit);
       set_text_cut_hook(note_cut_text);
     } else if (arg == "--no-settle") {
@@ -432,33 +438,28 @@ int parse_options(int argc, char** argv, Options* options) {
     } else if (arg == "--folder" && words.take_value(&value)) {
       options->folder = value;
     } else if (arg == "--size" && words.take_value(&value)) {
-      if (!parse_size(value, &options->width, &options->height)) {
-        std::fprintf(stderr, "brenvik-headless: --size needs WxH, such as 1024x768\n");
-        return EXIT_USAGE;
-      }
+      if (!parse_size(value, &options->width, &options->height))
+        return refuse_command_line(USAGE, "--size needs WxH, such as 1024x768");
     } else if (arg == "--screen" && words.take_value(&value)) {
-      if (!parse_size(value, &options->screen_width, &options->screen_height)) {
-        std::fprintf(stderr, "brenvik-headless: --screen needs WxH, such as 1280x1024\n");
-        return EXIT_USAGE;
-      }
+      if (!parse_size(value, &options->screen_width, &options->screen_height))
+        return refuse_command_line(USAGE, "--screen needs WxH, such as 1280x1024");
     } else {
-      // Its help is the whole script language: a refusal points at it.
-      std::fprintf(stderr, "brenvik-headless: %s (see --help)\n",
-                   explain_refused_option(words).c_str());
-      return EXIT_USAGE;
+      return OPTION_REFUSED;
     }
-  }
-  if (options->script_path.empty()) {
-    std::fprintf(stderr, "brenvik-headless: no script (see --help)\n");
-    return EXIT_USAGE;
-  }
-  return 0;
+    return OPTION_TAKEN;
+  });
+  if (answered != COMMAND_LINE_TO_RUN) return answered;
+  if (names.size() > 1) return refuse_command_line(USAGE, "one script only: " + names[1]);
+  if (names.empty()) return refuse_command_line(USAGE, "no script");
+  options->script_path = names[0];
+  return COMMAND_LINE_TO_RUN;
 }
 
 bool read_script(const std::string& path) {
   std::string text, error;
   // "-" is standard input, as for any script reader.
-  if (read_run_input(path == "-" ? "/dev/stdin" : path, SCRIPT_MOST_BYTES, &text, &error) != INPUT_OK) {
+  if (read_run_input(path == "-" ? "/dev/stdin" : path, {SCRIPT_MOST_BYTES}, &text, &error) !=
+      INPUT_OK) {
     std::fprintf(stderr, "brenvik-headless: %s\n", error.c_str());
     return false;
   }
@@ -469,13 +470,10 @@ bool read_script(const std::string& path) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_headless(int argc, char** argv) {
   Options options;
   const int parsed = parse_options(argc, argv, &options);
-  if (parsed < 0) return EXIT_OK;
-  if (parsed > 0) return parsed;
+  if (parsed != COMMAND_LINE_TO_RUN) return parsed;
   if (!read_script(options.script_path)) return EXIT_USAGE;
   if (!options.folder.empty()) set_program_folder_for_tests(options.folder);
   // The runner bounds the run itself; a long wait of the script is no forgotten input.
@@ -495,4 +493,10 @@ int main(int argc, char** argv) {
   if (g_runner.output_failed) return EXIT_OUTPUT_FAILED;
   if (g_runner.expect_failed) return EXIT_EXPECT_FAILED;
   return EXIT_OK;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_program_main("brenvik-headless", run_headless, argc, argv);
 }

@@ -17,7 +17,10 @@
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/image_library.h"
+#include "platform/out_of_memory.h"
 #include "store/catalogue.h"
+#include "store/float_text.h"
+#include "store/text_helpers.h"
 
 namespace {
 
@@ -35,16 +38,12 @@ constexpr ToolUsage USAGE = {
     "extension, a file that is there kept as its .BAK, IN never written over. -- ends the\n"
     "steps, so that the names after it may begin with '-'.\n"};
 
-// The largest image file the tool reads; the library bounds the pixels as well.
-constexpr int64_t IMAGE_FILE_MOST_BYTES = int64_t{1} << 30;
+// The largest image file the tool reads (the library bounds the pixels as well); its readers need
+// a file.
+constexpr InputKind IMAGE_INPUT = {int64_t{1} << 30, nullptr, "an image", true};
 
 // Messages carry the screen's colour codes; a terminal shows the plain text.
-void print_message(const char* text) {
-  std::string plain;
-  for (const char* c = text; *c != '\0'; ++c)
-    if (static_cast<unsigned char>(*c) >= 32 || *c == '\n') plain += *c;
-  std::fprintf(stderr, "%s\n", plain.c_str());
-}
+void print_message(const char* text) { print_terminal_message("", text); }
 
 bool answer_resolution(const char*, double, double* answer) {
   if (!(g_run.pixels_per_inch > 0.0)) return false;
@@ -69,9 +68,9 @@ bool known_step(const std::string& name) {
 
 // A step's value: the whole word a finite number. Any other word is refused, never read as 0.
 bool read_step_value(const std::string& text, double* value) {
-  char* end = nullptr;
-  *value = std::strtod(text.c_str(), &end);
-  return end != text.c_str() && *end == '\0' && std::isfinite(*value);
+  const char* end = nullptr;
+  *value = read_c_number(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0';
 }
 
 // Runs one step on the shown image; false when it failed.
@@ -90,28 +89,22 @@ bool run_step(const Step& step) {
   return fade_image_rows(copy, image, n, 0, image->image->height) == image->image->height;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_image_tool(int argc, char** argv) {
   std::vector<Step> steps;
   std::vector<std::string> files;
-  CommandWords words(argc, argv);
-  while (words.next_word()) {
+  const int answered = read_command_line(argc, argv, USAGE, &files, [&](CommandWords& words) {
     const std::string& word = words.word();
-    if (words.is_name()) {
-      files.push_back(word);
-      continue;
-    }
-    if (words.asks_for_help()) return print_tool_help(USAGE);
     std::string value;
     if (!known_step(word) || (takes_value(word) && !words.take_value(&value)))
-      return refuse_option(USAGE, words);
+      return OPTION_REFUSED;
     Step step{word, 0.0};
     if (takes_value(word) && !read_step_value(value, &step.value))
       return refuse_command_line(USAGE, word + " takes a number");
     if (word == "--ppi") g_run.pixels_per_inch = step.value;
     else steps.push_back(step);
-  }
+    return OPTION_TAKEN;
+  });
+  if (answered != COMMAND_LINE_TO_RUN) return answered;
   if (files.empty() || files.size() > 2) return refuse_command_line(USAGE, "");
   if (files.size() == 2) g_run.out = files[1];
   open_catalogue();
@@ -127,15 +120,10 @@ int main(int argc, char** argv) {
   }
   RunInput input;
   std::string problem;
-  if (take_run_input(in, IMAGE_FILE_MOST_BYTES, "", &input, &problem) != INPUT_OK) {
+  // The readers seek in the file and take its kind from its extension: a stream is refused
+  // before a byte of it is read.
+  if (take_run_input(in, IMAGE_INPUT, "", &input, &problem) != INPUT_OK) {
     std::fprintf(stderr, "brenvik-image: %s\n", problem.c_str());
-    return EXIT_STATUS_UNREADABLE;
-  }
-  // The readers seek in the file and take its kind from its extension: a stream is no image file.
-  if (input.read_path != in) {
-    std::fprintf(stderr,
-                 "brenvik-image: %s is not a file (a pipe or a device): images are read from files\n",
-                 in.c_str());
     return EXIT_STATUS_UNREADABLE;
   }
   if (!g_run.out.empty() && check_save_target(g_run.out, &problem) != SAVE_OK) {
@@ -155,4 +143,10 @@ int main(int argc, char** argv) {
   const ImagePixels& pixels = *g_image_record.image.image;
   std::printf("%d %d %d %g\n", pixels.width, pixels.height, pixels.bits, g_image_record.pixels_per_inch);
   return EXIT_STATUS_DONE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_program_main("brenvik-image", run_image_tool, argc, argv);
 }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@
 #include "nc/post_processor.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
-#include "platform/process.h"
+#include "platform/out_of_memory.h"
 #include "records/job_settings.h"
 #include "store/catalogue.h"
 #include "store/line_list.h"
@@ -59,11 +60,8 @@ constexpr ToolUsage USAGE = {
     "there is kept as its .BAK, an input is never written over. -- ends the options, so that\n"
     "the names after it may begin with '-'.\n"
     "An item set for machining that cannot be cut is left out and listed with its reason; the\n"
-    "program of the other items is written and begins with a comment saying how many items it\n"
-    "lacks (engraver commands have no comments), and the exit status is 5.\n"};
-
-// A job file larger than this is no job: the reader refuses it too.
-constexpr int64_t JOB_MOST_BYTES = int64_t{1} << 30;
+    "program of the other items is written and begins with a comment in parentheses saying how\n"
+    "many items it lacks (engraver commands have no comments), and the exit status is 5.\n"};
 
 // An NC program larger than this is no program a machine is sent: refused before it fills the
 // memory. Each line costs a list node besides its bytes, so the lines are counted too.
@@ -79,8 +77,12 @@ std::vector<std::string> g_told;
 // left out is printed by the tool itself, one line each, once.
 void print_message(const char* text) {
   if (std::strncmp(text, MAKE_NC_LEFT_OUT_HEAD, std::strlen(MAKE_NC_LEFT_OUT_HEAD)) == 0) return;
-  g_told.emplace_back(text);
-  std::fprintf(stderr, "%s\n", with_input_names(terminal_text(text)).c_str());
+  try {
+    g_told.emplace_back(text);
+  } catch (const std::bad_alloc&) {
+    // Unrecorded, it may be said once more at the end; it is never lost.
+  }
+  print_terminal_message("", text);
 }
 
 bool told(const std::string& text) {
@@ -141,7 +143,7 @@ void install_terminal_host() {
 // Writes an output through the writer as every file is saved; "-" is standard output.
 bool write_output(const std::string& path, const std::function<bool(SaveFile*)>& writer) {
   std::string error;
-  if (save_file_safely(path == "-" ? "/dev/stdout" : path, "", writer, &error) == SAVE_OK) {
+  if (save_file_safely(path == "-" ? "/dev/stdout" : path, writer, &error) == SAVE_OK) {
     const std::string backup = last_save_backup();
     if (!backup.empty()) std::printf("the old %s was kept as %s\n", path.c_str(), backup.c_str());
     return true;
@@ -208,7 +210,7 @@ std::string read_bounded_lines(std::FILE* in, const std::string& path) {
 bool read_program_lines(const std::string& path, LineList* out) {
   RunInput input;
   std::string why;
-  if (take_run_input(path, NC_PROGRAM_MOST_BYTES, "", &input, &why) != INPUT_OK) {
+  if (take_run_input(path, {NC_PROGRAM_MOST_BYTES}, "", &input, &why) != INPUT_OK) {
     // The bound in words a user of NC programs reads.
     if (why.find(" is larger than ") != std::string::npos) why = too_large(path);
   } else if (std::FILE* in = std::fopen(input.read_path.c_str(), "rbe")) {
@@ -264,25 +266,18 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  keep_freed_memory_for_reuse();
+int run_nc_tool(int argc, char** argv) {
   std::string mode;
   std::vector<std::string> names;
-  CommandWords words(argc, argv);
-  while (words.next_word()) {
+  // The mode, once, before the names.
+  const int answered = read_command_line(argc, argv, USAGE, &names, [&](CommandWords& words) {
     const std::string& word = words.word();
-    if (words.is_name()) {
-      names.push_back(word);
-    } else if (words.asks_for_help()) {
-      return print_tool_help(USAGE);
-    } else if ((word == "--dxf" || word == "--proof") && mode.empty() && names.empty()) {
-      mode = word;
-    } else {
-      return refuse_option(USAGE, words);
-    }
-  }
+    if ((word != "--dxf" && word != "--proof") || !mode.empty() || !names.empty())
+      return OPTION_REFUSED;
+    mode = word;
+    return OPTION_TAKEN;
+  });
+  if (answered != COMMAND_LINE_TO_RUN) return answered;
   const bool dxf = mode == "--dxf";
   const bool proof = mode == "--proof";
   if (names.size() != (proof ? 3u : 2u)) return refuse_command_line(USAGE, "");
@@ -297,11 +292,15 @@ int main(int argc, char** argv) {
   report_font_problems();
   RunInput job;
   std::string job_problem;
-  if (take_run_input(job_path, JOB_MOST_BYTES, "", &job, &job_problem) != INPUT_OK) {
+  if (take_run_input(job_path, JOB_INPUT, "", &job, &job_problem) != INPUT_OK) {
     std::fprintf(stderr, "brenvik-nc: %s\n", job_problem.c_str());
     return EXIT_UNREADABLE;
   }
   if (read_job_file(job.read_path, nullptr) != 0) {
+    if (g_job_file.last_read_error == JOB_READ_NO_MEMORY) {
+      write_out_of_memory_report("brenvik-nc");
+      return EXIT_STATUS_OUT_OF_MEMORY;
+    }
     std::fprintf(stderr, "brenvik-nc: %s is not a job file that can be read (error %d at byte %zu)%s%s\n",
                  job_path.c_str(), g_job_file.last_read_error, g_job_file.last_read_offset,
                  g_job_file.last_read_detail.empty() ? "" : ": ",
@@ -340,6 +339,8 @@ int main(int argc, char** argv) {
     return g_make_nc.left_out.empty() ? 0 : EXIT_PARTIAL;
   }
   const int result = make_nc_program();
+  // A program made while memory ran out lacks what failed: it is not written.
+  if (memory_ran_out()) return EXIT_STATUS_OUT_OF_MEMORY;
   for (const std::string& line : g_make_nc.left_out)
     std::fprintf(report, "not machined: %s\n", line.c_str());
   if (result != 1) {
@@ -349,9 +350,14 @@ int main(int argc, char** argv) {
   if (!write_program(out_path)) return EXIT_NOT_WRITTEN;
   if (!g_make_nc.left_out.empty()) {
     std::fprintf(report, "%d items machined into %s; %zu items set for machining were left out\n",
-                 g_make_nc.items_encoded, out_path.c_str(), g_make_nc.left_out.size());
+                 g_make_nc.items_encoded, out_path.c_str(),
+                 static_cast<size_t>(g_make_nc.left_out_items));
     return EXIT_PARTIAL;
   }
   std::fprintf(report, "%d items machined into %s\n", g_make_nc.items_encoded, out_path.c_str());
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return run_program_main("brenvik-nc", run_nc_tool, argc, argv); }

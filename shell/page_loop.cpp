@@ -37,7 +37,7 @@ constexpr int FEW_COLOURS_DEPTH = 8;
 
 // The NC-run state byte and the make-NC result bits the loop acts on.
 constexpr uint8_t NC_STATE_NO_GENERATION = NC_STATE_PROGRAM_READY | NC_STATE_PAGE_LOOP;
-constexpr uint8_t MAKE_NC_LEAVE = MAKE_NC_BACK_TO_DRAWING | MAKE_NC_FAILED;
+constexpr uint8_t MAKE_NC_LEAVE = MAKE_NC_BACK_TO_DRAWING | MAKE_NC_REFUSED | MAKE_NC_FAILED;
 constexpr uint8_t NC_OUTPUT_ENGRAVER = 1;
 
 uint8_t& page_byte() { return g_preferences.current_page; }
@@ -95,20 +95,22 @@ bool make_nc_program_if_due() {
   if ((g_job_settings.nc_state & NC_STATE_PROOF_READY) == 0) clear_tool_path();
   make_nc_program();
   g_nc_page.run_ended = true;
-  if ((g_make_nc.result_flags & MAKE_NC_LEAVE) != 0) {
-    page_byte() = PAGE_DRAWING;
-    return false;
-  }
   if (g_job_settings.nc_state == NC_STATE_BACK_TO_SETUP) {
     page_byte() = PAGE_JOB_SETUP;
+    return false;
+  }
+  // A run that said why it made no program goes back to the drawing it refused: an empty
+  // program page would take the next key into its editor.
+  if ((g_make_nc.result_flags & MAKE_NC_LEAVE) != 0) {
+    page_byte() = PAGE_DRAWING;
     return false;
   }
   return true;
 }
 
 void run_nc_program_page() {
-  // The page opens whatever the run reports (an empty program when nothing is set for
-  // machining): what the user types meanwhile is for the page, not for the run's notices.
+  // The page opens on the program made, or empty when nothing is set for machining: what the
+  // user types meanwhile is for the page, not for the run's notices.
   g_message_box.typing_passes = true;
   const bool due = make_nc_program_if_due();
   g_message_box.typing_passes = false;

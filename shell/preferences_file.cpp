@@ -410,8 +410,7 @@ std::vector<uint8_t> preferences_file_bytes() {
 bool write_preferences_file(const std::string& path, std::string* error) {
   const std::vector<Block> blocks = file_blocks();
   const SaveResult result = save_file_safely(
-      path, path + ".tmp",
-      [&](SaveFile* file) {
+      path, [&](SaveFile* file) {
         for (const Block& block : blocks) {
           if (!save_write(file, block.data(), block.size())) return false;
         }

@@ -24,13 +24,14 @@
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
+#include "platform/out_of_memory.h"
 #include "platform/printing.h"
-#include "platform/process.h"
 #include "print/drawing_print.h"
 #include "print/page_geometry.h"
 #include "print/text_print.h"
 #include "records/preferences.h"
 #include "screen/interface_settings.h"
+#include "store/float_text.h"
 #include "store/text_wrap.h"
 #include "text/stroke_fonts.h"
 
@@ -48,9 +49,6 @@ constexpr ToolUsage USAGE = {
     "OUT.pdf may be - for standard output; a pipe or a device is written in place, a file that\n"
     "is there is kept as its .BAK, the text or the job is never written over. -- ends the\n"
     "options, so that a name after it may begin with '-'.\n"};
-
-// A job file larger than this is no job: the reader refuses it too.
-constexpr int64_t JOB_MOST_BYTES = int64_t{1} << 30;
 
 // The PDF is written: an old file of its name is said to be kept.
 int print_done(const std::string& out) {
@@ -97,6 +95,10 @@ int print_job_drawing(const std::string& job_path, const std::string& read_path,
                       const std::string& out) {
   register_folder_fonts(program_folder());
   if (load_job_file(read_path, nullptr) != 0) {
+    if (g_job_file.last_read_error == JOB_READ_NO_MEMORY) {
+      write_out_of_memory_report("brenvik-print");
+      return EXIT_STATUS_OUT_OF_MEMORY;
+    }
     std::fprintf(stderr, "brenvik-print: %s is not a job file that can be read\n",
                  job_path.c_str());
     return EXIT_STATUS_UNREADABLE;
@@ -119,13 +121,7 @@ int print_job_drawing(const std::string& job_path, const std::string& read_path,
   return print_done(out);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A large job is read into hundreds of thousands of blocks, and every band of every page
-  // takes and gives back the same few hundred kilobytes: memory given back to the system would
-  // be faulted in again band after band.
-  keep_freed_memory_for_reuse();
+int run_print_tool(int argc, char** argv) {
   std::string text_file;
   std::string job_file;
   std::string out;
@@ -147,22 +143,17 @@ int main(int argc, char** argv) {
   drawing.print_pen_width = 0;
   g_print_options.layer_colours = 0;
   std::string header;
-  CommandWords words(argc, argv);
-  std::string value;
-  while (words.next_word()) {
+  std::vector<std::string> names;
+  const int answered = read_command_line(argc, argv, USAGE, &names, [&](CommandWords& words) {
     const std::string& arg = words.word();
+    std::string value;
     int n = 0;
     auto number = [&](int low, int high, auto store) {
       if (!words.take_value(&value) || !read_option_number(value, low, high, &n)) return false;
       store(n);
       return true;
     };
-    if (words.is_name()) {
-      if (!out.empty()) return refuse_command_line(USAGE, "one OUT.pdf only: " + arg);
-      out = arg;
-    } else if (words.asks_for_help()) {
-      return print_tool_help(USAGE);
-    } else if (arg == "--text" && words.take_value(&value)) {
+    if (arg == "--text" && words.take_value(&value)) {
       text_file = value;
     } else if (arg == "--drawing" && words.take_value(&value)) {
       job_file = value;
@@ -189,8 +180,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--header" && words.take_value(&value)) {
       header = value;
     } else if (arg == "--scale" && words.take_value(&value)) {
-      char* end = nullptr;
-      const double scale = std::strtod(value.c_str(), &end);
+      const char* end = nullptr;
+      const double scale = read_c_number(value.c_str(), &end);
       if (end == value.c_str() || *end != '\0' || !(scale >= 0) || !(scale < 1e6))
         return refuse_command_line(USAGE, "--scale takes a number from 0 (fit one page)");
       g_print_options.scale = static_cast<float>(scale);
@@ -221,9 +212,13 @@ int main(int argc, char** argv) {
     } else if (arg == "--to" && words.take_value(&value)) {
       g_printer.setup.destination = value;
     } else {
-      return refuse_option(USAGE, words);
+      return OPTION_REFUSED;
     }
-  }
+    return OPTION_TAKEN;
+  });
+  if (answered != COMMAND_LINE_TO_RUN) return answered;
+  if (names.size() > 1) return refuse_command_line(USAGE, "one OUT.pdf only: " + names[1]);
+  if (names.size() == 1) out = names[0];
   if (text_file.empty() == job_file.empty())
     return refuse_command_line(USAGE, "--text FILE or --drawing JOB is needed");
   if (out.empty() && g_printer.setup.destination == PRINT_DESTINATION_FILE) {
@@ -233,8 +228,8 @@ int main(int argc, char** argv) {
   RunInput input;
   std::string problem;
   const std::string& input_name = job_file.empty() ? text_file : job_file;
-  if (take_run_input(input_name, job_file.empty() ? TEXT_PRINT_MOST_BYTES : JOB_MOST_BYTES, "",
-                     &input, &problem) != INPUT_OK) {
+  const InputKind kind = job_file.empty() ? InputKind{TEXT_PRINT_MOST_BYTES} : JOB_INPUT;
+  if (take_run_input(input_name, kind, "", &input, &problem) != INPUT_OK) {
     std::fprintf(stderr, "brenvik-print: %s\n", problem.c_str());
     return EXIT_STATUS_UNREADABLE;
   }
@@ -275,4 +270,10 @@ int main(int argc, char** argv) {
   }
   if (print_text_job(document, nullptr, &error) != TEXT_PRINT_DONE) return print_failed(out, error);
   return print_done(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_program_main("brenvik-print", run_print_tool, argc, argv);
 }

@@ -33,6 +33,7 @@
 #include "ui/page_entries.h"
 #include "ui/placeholder_page.h"
 #include "ui/standard_dialogs.h"
+#include "ui/text_files.h"
 #include "ui/text_window.h"
 
 namespace {
@@ -43,6 +44,9 @@ constexpr int TOOL_QUESTION_COLUMN = 39;
 constexpr int TOOL_QUESTION_WIDTH = 40;
 constexpr uint32_t TOOL_QUESTION_SAVE_MODE = 0x80000;  // the save steps of the given window
 constexpr int TOOL_QUESTION_RECORD_SIZE = 32;
+constexpr char TOOL_LIST_LOST_QUESTION[] =
+    "The tool list was \vnot saved\x13: its changes are lost when the program ends now.\n\n"
+    "Try to save it again?\n\n";
 
 // A list is freed by the window that owns its lines; a slot only names the ends.
 void forget_slot(int slot) { g_lists.slots[slot] = LineList{}; }
@@ -109,11 +113,18 @@ void free_remaining_lists() {
 void ask_to_save_tool_list() {
   TextWindow* window = window_of(g_startup.tool_list_window);
   if (window == nullptr || (window->flags & WINDOW_CHANGED) == 0) return;
-  g_interface.message_box_option = 0;
-  get_message(MSG_TOOL_LIST_CHANGED);
-  message_box(TOOL_QUESTION_ROW, TOOL_QUESTION_COLUMN, TOOL_QUESTION_WIDTH, message_text(),
-              TOOL_QUESTION_SAVE_MODE, g_startup.tool_list_window, TOOL_QUESTION_RECORD_SIZE, "",
-              0, "");
+  for (;;) {
+    g_interface.message_box_option = 0;
+    get_message(MSG_TOOL_LIST_CHANGED);
+    clear_last_save_error();
+    message_box(TOOL_QUESTION_ROW, TOOL_QUESTION_COLUMN, TOOL_QUESTION_WIDTH, message_text(),
+                TOOL_QUESTION_SAVE_MODE, g_startup.tool_list_window, TOOL_QUESTION_RECORD_SIZE, "",
+                0, "");
+    // The failed save's box says the buffer keeps the changes; at the end nothing keeps them, so
+    // the user is told so and may try again (a disk made room, a folder made writable).
+    if (last_save_error().empty()) return;
+    if (ask_yes_no(TOOL_LIST_LOST_QUESTION, 0) != 1) return;
+  }
 }
 
 void free_after_failed_startup() {

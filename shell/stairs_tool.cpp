@@ -18,6 +18,7 @@
 #include "platform/command_words.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
+#include "platform/out_of_memory.h"
 #include "print/stairs_accept.h"
 #include "print/stairs_build.h"
 #include "print/stairs_params.h"
@@ -40,9 +41,7 @@ constexpr ToolUsage USAGE = {
 constexpr int64_t STAIRS_FILE_MOST_BYTES = 1024 * 1024;
 
 // Messages carry the screen's colour codes; a terminal shows the plain text.
-void print_message(const char* text) {
-  std::fprintf(stderr, "brenvik-stairs: %s\n", terminal_text(text).c_str());
-}
+void print_message(const char* text) { print_terminal_message("brenvik-stairs: ", text); }
 
 void set_up_job(bool metric) {
   set_factory_job_settings(&g_job_settings, metric);
@@ -60,21 +59,10 @@ void set_up_job(bool metric) {
   g_geometry_host.apply_new_item_defaults = apply_new_item_defaults;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_stairs_tool(int argc, char** argv) {
   std::vector<std::string> names;
-  CommandWords words(argc, argv);
-  while (words.next_word()) {
-    const std::string& word = words.word();
-    if (words.is_name()) {
-      names.push_back(word);
-    } else if (words.asks_for_help()) {
-      return print_tool_help(USAGE);
-    } else {
-      return refuse_option(USAGE, words);
-    }
-  }
+  const int answered = read_command_line(argc, argv, USAGE, &names);
+  if (answered != COMMAND_LINE_TO_RUN) return answered;
   if (names.size() != 2) return refuse_command_line(USAGE, "");
   const std::string& design = names[0];
   const std::string& job = names[1];
@@ -85,7 +73,7 @@ int main(int argc, char** argv) {
   g_cam_host.show_message = print_message;
   RunInput input;
   std::string problem;
-  if (take_run_input(design, STAIRS_FILE_MOST_BYTES, "", &input, &problem) != INPUT_OK) {
+  if (take_run_input(design, {STAIRS_FILE_MOST_BYTES}, "", &input, &problem) != INPUT_OK) {
     std::fprintf(stderr, "brenvik-stairs: %s\n", problem.c_str());
     return EXIT_STATUS_UNREADABLE;
   }
@@ -121,4 +109,10 @@ int main(int argc, char** argv) {
   const std::string backup = last_save_backup();
   if (!backup.empty()) std::fprintf(report, "the old %s was kept as %s\n", job.c_str(), backup.c_str());
   return EXIT_STATUS_DONE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_program_main("brenvik-stairs", run_stairs_tool, argc, argv);
 }

@@ -580,9 +580,11 @@ void set_editor_start_values() {
   const bool inch = job.units == JOB_UNITS_INCH;
   if (job.grid_step <= 0.0f) job.grid_step = inch ? 0.001f : 0.1f;
   for (int i = 0; i < 3; ++i) g_preferences.option_bytes[i] = 1;
-  // A step this small was never meant: it would make the output's moves vanish.
-  if (inch && g_preferences.surface_clearance < 0.001f) g_preferences.surface_clearance = 0.05f;
-  if (!inch && g_preferences.surface_clearance < 0.02f) g_preferences.surface_clearance = 1.0f;
+  // A step this small was never meant: it would make the output's moves vanish. The clearance
+  // is kept in the unit of new jobs.
+  const bool inch_defaults = g_preferences.default_job.units == JOB_UNITS_INCH;
+  if (inch_defaults && g_preferences.surface_clearance < 0.001f) g_preferences.surface_clearance = 0.05f;
+  if (!inch_defaults && g_preferences.surface_clearance < 0.02f) g_preferences.surface_clearance = 1.0f;
 }
 
 void set_button_bindings() {

@@ -117,9 +117,9 @@ double read_c_number(const char* text, const char** end) {
   while (*last != '\0') ++last;
   double value = 0.0;
   const auto [stop, error] = std::from_chars(p, last, value, std::chars_format::general);
-  if (stop == p) return 0.0;
+  // Beyond a double, or beyond what the program takes: no number was read.
+  if (stop == p || error != std::errc() || !(value <= TYPED_NUMBER_LARGEST)) return 0.0;
   if (end != nullptr) *end = stop;
-  if (error != std::errc()) value = 0.0;  // beyond a double: read as nothing, never infinite
   return negative ? -value : value;
 }
 

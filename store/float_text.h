@@ -37,10 +37,15 @@ std::string format_float_text(double value, int flags = FLOAT_FOUR_DECIMALS);
 // many decimals (a zero fraction cut) with a comma every three digits before the point.
 std::string format_number(double value);
 
-// A decimal number read from the start of the text as the C library reads one (leading blanks,
-// a sign, digits, a point, an exponent), with "." as the decimal point whatever the user's
-// locale; "inf" and "nan" are no numbers. *end (when not null) is where the number stopped: the
-// text itself when there was none, and the result is then 0.
+// The largest magnitude a typed number may have. Every value the program keeps (a coordinate, a
+// size, a feed, a count) is far below it, and so are their products, so a number read never
+// becomes infinite on its way to an item, a float or a file.
+constexpr double TYPED_NUMBER_LARGEST = 1e10;
+// The one reader of a number a user types: a decimal number read from the start of the text as
+// the C library reads one (leading blanks, a sign, digits, a point, an exponent), with "." as
+// the decimal point whatever the user's locale; "inf" and "nan" are no numbers, and neither is a
+// number beyond TYPED_NUMBER_LARGEST. *end (when not null) is where the number stopped: the text
+// itself when there was none, and the result is then 0.
 double read_c_number(const char* text, const char** end);
 // The number with that many fixed decimals and "." as the point whatever the user's locale.
 std::string fixed_c_text(double value, int decimals);

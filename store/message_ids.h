@@ -87,7 +87,7 @@ constexpr int MSG_MENU_MARKS = 930;             // the Drawing page's Marks menu
 constexpr int MSG_JOB_NOT_REPLACED = 16010;      // the old job file could not become the backup
 constexpr int MSG_JOB_NOT_RENAMED = 16011;       // the new job file could not take the name
 constexpr int MSG_JOB_NOT_WRITTEN = 20070;       // after "path [reason] ": the write failed
-constexpr int MSG_JOB_TEMP_NOT_CREATED = 20071;  // after "path and temp [reason] "
+constexpr int MSG_JOB_TEMP_NOT_CREATED = 20071;  // after "path [reason] "
 
 // ---- The background image ----------------------------------------------------------------------
 
@@ -143,8 +143,8 @@ constexpr int MSG_TEXT_LINE_SPACING = 910;
 constexpr int MSG_DXF_LAYER_NAMES_NOTE = 1020;        // shown above the DXF layer-name list
 constexpr int MSG_FORM_DXF_LAYER_ENTRY = 1018;        // one DXF layer name's machining and colour
 constexpr int FORM_DXF_LAYER_ENTRY_FIELDS = 9;            // the text import's line spacing prompt
-constexpr int MSG_CONVERT_TO_INCH = -23020;           // the job is now in inches: convert items?
-constexpr int MSG_CONVERT_TO_MILLIMETRE = -23021;     // ... now in millimetres
+constexpr int MSG_CONVERT_TO_INCH = -23020;           // new jobs in inches: convert the open one?
+constexpr int MSG_CONVERT_TO_MILLIMETRE = -23021;     // ... in millimetres
 constexpr int MSG_SURFACE_NOTE = 11001;               // the oval and the top of a vertical torus
 constexpr int MSG_SHORT_FEED_ZERO = 11016;            // a short-move feed of 0 becomes 60
 constexpr int MSG_TEXT_NOT_SAVED = 16020;      // after "path: step (reason)": the save failed

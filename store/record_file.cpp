@@ -152,11 +152,6 @@ RecordFileFault read_records(RecordLoad* load, uint16_t record_size, uint16_t bl
   return RECORD_FAULT_NONE;
 }
 
-std::string folder_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 int load_record_file(const std::string& path, uint16_t record_size, uint16_t block_size,
@@ -184,8 +179,7 @@ int load_record_file(const std::string& path, uint16_t record_size, uint16_t blo
 int save_record_file(const std::string& path, const TextLine* first, uint16_t record_size) {
   std::string error;
   const SaveResult result = save_file_safely(
-      path, folder_of(path) + RECORD_FILE_TEMP_NAME,
-      [&](SaveFile* file) { return write_record_file(file, first, record_size); }, &error);
+      path, [&](SaveFile* file) { return write_record_file(file, first, record_size); }, &error);
   if (result == SAVE_OK) return 0;
   const std::string text = path + " was not saved:\n" + error;
   store_show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);

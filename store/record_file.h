@@ -20,8 +20,6 @@ constexpr size_t RECORD_FILE_HEADER_SIZE = 11; // the tag and CR LF
 constexpr size_t RECORD_ID_SIZE = 4;           // i16 id, u8 kind, u8 state of a record
 // A line (text and line end) longer than this is refused: the size of the reader's buffer.
 constexpr size_t RECORD_FILE_LINE_MAX = 3072;
-// Name of the temporary file a save writes first, in the saved file's folder.
-constexpr char RECORD_FILE_TEMP_NAME[] = "SAVEFILE.TMP";
 // Shown when a line cannot be allocated while loading.
 constexpr char RECORD_FILE_NO_MEMORY[] = "Error! Not enough memory to load file.";
 
@@ -53,8 +51,8 @@ int load_record_file(const std::string& path, uint16_t record_size, uint16_t blo
 // extra block are left out; an extra block shorter than the record size is padded with
 // zeros. False when a write failed.
 bool write_record_file(SaveFile* file, const TextLine* first, uint16_t record_size);
-// Saves the lines to path through RECORD_FILE_TEMP_NAME in its folder, keeping the old file
-// as the .BAK. 0 saved; 27 failed, reported in a press-a-key box, the old file untouched.
+// Saves the lines to path through the one safe save, keeping the old file as its backup. 0
+// saved; 27 failed, reported in a press-a-key box, the old file untouched.
 int save_record_file(const std::string& path, const TextLine* first, uint16_t record_size);
 
 // Test hooks

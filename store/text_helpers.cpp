@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -103,15 +106,6 @@ std::string format_dos_date_time(uint16_t date, uint16_t time, bool digits,
 }
 
 // ---- Numbers ------------------------------------------------------------------------------------
-
-const char* parse_float_advance(const char* text, float* value) {
-  while (is_blank(*text)) ++text;
-  *value = std::strtof(text, nullptr);
-  if (*text == '-') ++text;
-  while (*text >= '.' && *text <= '9' && *text != '/') ++text;
-  if (*text == ',') ++text;
-  return text;
-}
 
 std::string format_thousands(int64_t value) {
   const bool negative = value < 0;
@@ -288,4 +282,16 @@ std::string terminal_text(const char* text) {
   for (const char* c = text; *c != '\0'; ++c)
     if (static_cast<unsigned char>(*c) >= 32 || *c == '\n') plain += *c;
   return plain;
+}
+
+void print_terminal_message(const char* prefix, const char* text) {
+  try {
+    const std::string line = with_input_names(terminal_text(text));
+    std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
+  } catch (const std::bad_alloc&) {
+    std::fputs(prefix, stderr);
+    for (const char* c = text; *c != '\0'; ++c)
+      if (static_cast<unsigned char>(*c) >= 32 || *c == '\n') std::fputc(*c, stderr);
+    std::fputc('\n', stderr);
+  }
 }

@@ -52,9 +52,6 @@ std::string format_dos_date_time(uint16_t date, uint16_t time, bool digits,
 
 // ---- Numbers -----------------------------------------------------------------------------------
 
-// Skips blanks, reads a decimal number into *value, then passes a '-' and every character from
-// '.' to '9' but '/'; and a comma after it. Returns the position after all that.
-const char* parse_float_advance(const char* text, float* value);
 // The decimal digits of a non-negative value with a comma before every group of three
 // (1234567 gives "1,234,567"); a negative value is shown with its minus sign before the digits.
 std::string format_thousands(int64_t value);
@@ -75,6 +72,11 @@ inline void lower_case(char* text) { lower_case_n(text, -1); }
 void capitalise_words_n(char* text, int n, const char* delimiters);
 // A message for a terminal: the colour codes and other control bytes dropped, newlines kept.
 std::string terminal_text(const char* text);
+// A command-line tool's message on standard error after `prefix` ("" for none): the terminal
+// text with the run's inputs by the names the user gave. Where memory is too short for that,
+// the text is written byte by byte as it stands, so that the message is never lost, least of
+// all the one that says memory ran out.
+void print_terminal_message(const char* prefix, const char* text);
 
 // ---- Bitmaps (bit n is bit n % 8 of byte n / 8) ----------------------------------------------------
 

@@ -416,17 +416,13 @@ int compile_stroke_font(const std::string& folder, const std::string& name) {
   const int result = compile_stroke_font_source(source, font_number_of(name), name, &bytes);
   if (result != FONT_FILE_OK) return result;
   const std::string path = path_join(folder, name + ".Q2_");
-  // Programs starting at the same time may compile the same font: each writes its own
-  // temporary file, and the last rename wins with a whole file.
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  const std::string temp = path + "." + std::to_string(stamp ^ reinterpret_cast<uintptr_t>(&stamp)) + ".new";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (f == nullptr) return FONT_FILE_NOT_WRITTEN;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !written || !file_rename(temp, path)) {
-    file_delete(temp);
-    return FONT_FILE_NOT_WRITTEN;
-  }
+  // Programs starting at the same time may compile the same font: each save has its own working
+  // file, and the last to finish leaves a whole file. The source makes it again: no backup.
+  std::string why;
+  const SaveResult saved = save_file_safely(
+      path, [&bytes](SaveFile* file) { return save_write(file, bytes.data(), bytes.size()); }, &why,
+      SAVE_NO_BACKUP);
+  if (saved != SAVE_OK) return FONT_FILE_NOT_WRITTEN;
   return FONT_FILE_OK;
 }
 

@@ -3,6 +3,7 @@
 // ends with the reset values and a message instead of spinning.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "text/stroke_fonts.h"
 #include "text/text_host.h"
@@ -10,11 +11,13 @@
 #include "text/text_layout.h"
 #include "text/truetype_faces.h"
 
+using std::numbers::pi;
+
 namespace {
 
 constexpr int FIT_MOST_ROUNDS = 12;
 constexpr int ARC_MOST_WALKS = 40;
-constexpr double DEGREE = ANGLE_PI / 180.0;
+constexpr double DEGREE = pi / 180.0;
 
 // The angles of one walk along the arc.
 struct ArcWalk {
@@ -181,8 +184,8 @@ double layout_arc_text(TextLayout* l, const std::string& text, bool vertical, ui
     const double theta = l->angle * DEGREE;
     l->arc_start = static_cast<float>(theta - half);
     l->arc_end = static_cast<float>(theta + half);
-    double base = vertical ? theta : theta + 3 * ANGLE_PI / 2;
-    if (vertical && l->arc_direction != 0) base += ANGLE_PI;
+    double base = vertical ? theta : theta + 3 * pi / 2;
+    if (vertical && l->arc_direction != 0) base += pi;
     if (l->arc_direction == 0) {
       l->arc_first_dir = static_cast<float>(base + half);
       l->arc_last_dir = static_cast<float>(base - half);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "geometry/item_shapes.h"
 #include "records/cam_params.h"
@@ -13,9 +14,11 @@
 #include "text/text_layout.h"
 #include "store/record_bytes.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double DEGREE = ANGLE_PI / 180.0;
+constexpr double DEGREE = pi / 180.0;
 
 void finish_frame(LinkRecord* nodes, int links) {
   nodes[links].point = nodes[0].point;
@@ -143,11 +146,10 @@ void scale_text_layout_lengths(uint8_t* stored, double f) {
   write_text_layout(l, stored);
 }
 
-void convert_text_item_units(GeometryBlock* block) {
+void scale_text_item_units(GeometryBlock* block, double f) {
   uint8_t* stored = block_text_layout(block);
   uint8_t* cam = block_cam_params(block);
   if (stored == nullptr || cam == nullptr) return;
-  const double f = job_units_factor(g_job_settings.units);
   scale_text_layout_lengths(stored, f);
   CamParams p;
   read_cam_params(cam, &p);
@@ -232,7 +234,7 @@ void rebuild_text_frame(uint8_t* stored, LinkRecord* nodes) {
   const double angle = l.angle * DEGREE;
   if ((l.flags & TEXT_FLAG_VERTICAL) != 0 || links < 4) {
     if (!code_is_arc(nodes[0].code))
-      polar_point(&nodes[0].point, l.length, into_turn(angle - ANGLE_PI / 2), &nodes[1].point);
+      polar_point(&nodes[0].point, l.length, into_turn(angle - pi / 2), &nodes[1].point);
     link_bounding_box(nodes);
     return;
   }
@@ -254,7 +256,7 @@ void text_layout_from_frame(DrawingItem* item) {
     // Vertical text along its one straight link.
     l.arc_radius = 0.0f;
     const float length = point_distance(&n[0].point, &n[1].point);
-    double a = direction(n[0].point, n[1].point) - 3 * ANGLE_PI / 2;
+    double a = direction(n[0].point, n[1].point) - 3 * pi / 2;
     if (std::fabs(a) < 0.01) a = 0.0;
     a = a / DEGREE;
     if (a < 0.0) a += 360.0;
@@ -296,10 +298,10 @@ void text_layout_from_frame(DrawingItem* item) {
       if (std::fabs(angle) < 0.001) angle = 0.0;
       double o = into_turn(direction(n[1].point, n[2].point));
       if (std::fabs(o - ANGLE_TWO_PI) < 0.00017) o = ANGLE_TWO_PI;
-      const bool mirrored = into_turn(o - angle) <= ANGLE_PI;
-      double slant = mirrored ? o - (angle + ANGLE_PI / 2) : (angle + 3 * ANGLE_PI / 2) - o;
-      while (slant > ANGLE_PI) slant -= ANGLE_TWO_PI;
-      while (slant < -ANGLE_PI) slant += ANGLE_TWO_PI;
+      const bool mirrored = into_turn(o - angle) <= pi;
+      double slant = mirrored ? o - (angle + pi / 2) : (angle + 3 * pi / 2) - o;
+      while (slant > pi) slant -= ANGLE_TWO_PI;
+      while (slant < -pi) slant += ANGLE_TWO_PI;
       if (std::fabs(slant) < 0.001 || std::fabs(slant) > 70 * DEGREE) slant = 0.0;
       l.flags = static_cast<uint8_t>((l.flags & ~TEXT_FLAG_MIRRORED) |
                                      (mirrored ? TEXT_FLAG_MIRRORED : 0));

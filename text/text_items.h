@@ -19,9 +19,9 @@ DrawingItem* new_text_item();
 // units. With an item, a font number other than 0
 // makes it a stroke-font text in that font; otherwise a face named by the defaults is found.
 void init_text_item(DrawingItem* item, GeometryBlock* block, int16_t font);
-// Converts a text item's block into the job's (new) units: its lengths in the layout and in
-// the machining block are multiplied by 25.4 (now millimetres) or 0.03937 (now inches).
-void convert_text_item_units(GeometryBlock* block);
+// Converts a text item's block by the factor of a units change: the lengths of its layout and
+// every number of its machining block that carries a length (scale_cam_lengths).
+void scale_text_item_units(GeometryBlock* block, double factor);
 // Multiplies the lengths of a stored text layout (heights, lengths, places, radii, the pen
 // width) by the factor.
 void scale_text_layout_lengths(uint8_t* stored, double factor);

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "text/stroke_fonts.h"
 #include "text/truetype_faces.h"
 #include "store/record_bytes.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double DEGREE = ANGLE_PI / 180.0;
+constexpr double DEGREE = pi / 180.0;
 
 }  // namespace
 
@@ -232,7 +235,7 @@ void compute_arc_text_frame(TextLayout* l) {
                   static_cast<float>(l->anchor.y + radius * std::sin(dir))};
   };
   if ((l->flags & TEXT_FLAG_VERTICAL) == 0) {
-    const double first = l->arc_first_dir + ANGLE_PI / 2, last = l->arc_last_dir + ANGLE_PI / 2;
+    const double first = l->arc_first_dir + pi / 2, last = l->arc_last_dir + pi / 2;
     l->corners[0] = at(r + h, first);
     l->corners[2] = at(r, first);
     l->corners[1] = at(r + h, last);

@@ -1,6 +1,7 @@
 #include "text/text_numbering.h"
 
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "geometry/float2d.h"
@@ -10,9 +11,11 @@
 #include "text/text_layout.h"
 #include "text/truetype_faces.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double DEGREE = ANGLE_PI / 180.0;
+constexpr double DEGREE = pi / 180.0;
 
 constexpr int NUMBER_SLOTS = 65536;
 constexpr int NUMBER_BIAS = 32768;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "tools/data_file_save.h"
 
 struct Source {
   std::string path;
@@ -45,16 +46,8 @@ inline std::vector<std::string> read_lines(const std::string& path) {
   return lines;
 }
 
-// Writes one file through the program's safe save with one of its writers. An old output is
-// removed first, so that remaking it leaves no backup in the program folder.
+// Writes one file through the program's safe save with one of its writers; a failure stops the
+// build.
 inline void write_file(const std::string& target, const std::function<bool(SaveFile*)>& writer) {
-  if (file_exists(target) && !file_delete(target)) {
-    std::fprintf(stderr, "%s: cannot be replaced\n", target.c_str());
-    std::exit(1);
-  }
-  std::string error;
-  if (save_file_safely(target, "", writer, &error) != SAVE_OK) {
-    std::fprintf(stderr, "%s: not written: %s\n", target.c_str(), error.c_str());
-    std::exit(1);
-  }
+  if (!save_data_file(target, writer)) std::exit(1);
 }

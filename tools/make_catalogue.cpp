@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/cp1252.h"
+#include "tools/data_file_save.h"
 
 namespace {
 
@@ -209,24 +210,7 @@ std::string catalogue_bytes(const std::vector<Message>& messages) {
 }
 
 bool write_file(const std::string& path, const std::string& bytes) {
-  std::string part = path + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::fprintf(stderr, "make_catalogue: cannot write %s\n", part.c_str());
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(part, path, error);
-  if (error) {
-    std::fprintf(stderr, "make_catalogue: cannot rename %s: %s\n", part.c_str(),
-                 error.message().c_str());
-    return false;
-  }
-  return true;
+  return save_data_file(path, bytes.data(), bytes.size());
 }
 
 }  // namespace

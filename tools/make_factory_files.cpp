@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,7 +62,7 @@ ToolRecord parse_tool(const Source& source, const std::vector<std::string>& fiel
   tool.tool_number = static_cast<int16_t>(parse_whole(source, fields[1], 1, 29999));
   tool.shape = parse_shape(source, fields[2]);
   const double size = parse_number(source, fields[3]);
-  tool.size = static_cast<float>(tool.shape == TOOL_SHAPE_TAPERED ? size * 0.017453292519943295
+  tool.size = static_cast<float>(tool.shape == TOOL_SHAPE_TAPERED ? size * std::numbers::pi / 180
                                                                   : size);
   tool.tip_diameter = static_cast<float>(parse_number(source, fields[4]));
   tool.feed = static_cast<float>(parse_number(source, fields[5]));

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/cp1252.h"
+#include "tools/data_file_save.h"
 
 namespace {
 
@@ -505,21 +506,7 @@ std::vector<uint8_t> make_font_file(std::vector<Resource>* resources) {
 }
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return fail("cannot write " + temporary);
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) return fail("cannot rename " + temporary + " to " + path + ": " + error.message());
-  return true;
+  return save_data_file(path, bytes.data(), bytes.size()) || fail("cannot write " + path);
 }
 
 bool build_faces(const std::string& glyph_source, const std::string& font_folder,

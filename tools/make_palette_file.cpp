@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "tools/data_file_save.h"
 #include "screen/palette.h"
 
 int main(int argc, char** argv) {
@@ -15,11 +16,5 @@ int main(int argc, char** argv) {
   }
   const std::string path = path_join(argv[1], PALETTE_FILE_NAME);
   const std::vector<uint8_t> bytes = factory_palette_file();
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-    std::fprintf(stderr, "make_palette_file: cannot write %s\n", path.c_str());
-    if (file != nullptr) std::fclose(file);
-    return 1;
-  }
-  return std::fclose(file) == 0 ? 0 : 1;
+  return save_data_file(path, bytes.data(), bytes.size()) ? 0 : 1;
 }

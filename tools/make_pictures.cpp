@@ -10,20 +10,14 @@
 #include <sstream>
 
 #include "platform/font.h"
+#include "tools/data_file_save.h"
 #include "tools/picture_source.h"
 #include "tools/picture_writer.h"
 
 namespace {
 
 bool write_whole(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string temp = path + ".new";
-  FILE* file = std::fopen(temp.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0 || !written) return false;
-  std::error_code error;
-  std::filesystem::rename(temp, path, error);
-  return !error;
+  return save_data_file(path, bytes.data(), bytes.size());
 }
 
 }  // namespace

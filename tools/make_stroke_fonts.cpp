@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/data_file_save.h"
 #include "tools/stroke_font_source.h"
 
 namespace {
@@ -19,9 +20,7 @@ bool read_text(const std::string& path, std::string* text) {
 }
 
 bool write_text(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  return static_cast<bool>(out.flush());
+  return save_data_file(path, text.data(), text.size());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "ui/text_files.h"
 #include "ui/text_window.h"
 #include "ui/window_frames.h"
+#include "ui/standard_dialogs.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ TextLine* first_shown_buffer() {
 }  // namespace
 
 EventCode edit_buffers_key_filter() {
-  g_list.help_topic = 48;
+  g_list.help_topic = HELP_TOPIC_BUFFERS;
   const EventCode code = read_list_command();
   TextLine* buffer = buffer_of_line(g_lists.cursor_line);
   switch (code) {

@@ -324,9 +324,12 @@ void write_dir_cache() {
     text += without_slash(reinterpret_cast<const char*>(l->extra.data()));
     text += "\r\n";
   }
-  std::ofstream file(cache_path(g_dir_tree.drive), std::ios::binary | std::ios::trunc);
-  // A cache that cannot be written is only a slower next start.
-  if (file) file << text;
+  // A cache that cannot be written is only a slower next start; it is made again, so it keeps no
+  // backup.
+  std::string why;
+  save_file_safely(cache_path(g_dir_tree.drive),
+                   [&text](SaveFile* file) { return save_write_text(file, text); }, &why,
+                   SAVE_NO_BACKUP);
   w->flags &= ~WINDOW_CHANGED;
 }
 

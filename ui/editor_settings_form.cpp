@@ -16,6 +16,7 @@
 #include "ui/form_pass.h"
 #include "ui/settings_fields.h"
 #include "ui/text_window.h"
+#include "ui/standard_dialogs.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ constexpr int GLIDE_WIDTH = 4;
 constexpr int YES_NO_WIDTH = 4;
 constexpr int TAB_WIDTH = 2;
 constexpr int STYLE_WIDTH = 11;
-constexpr int SETTINGS_HELP_TOPIC = 66;
 constexpr char YES_NO_LETTERS[] = "NY";
 const char* const NO_YES[] = {"No", "Yes"};
 const char* const SHADING_STYLES[] = {"\vL\x13" "eave 'em", "\vF\x13" "ade 'em",
@@ -119,7 +119,7 @@ void show_values() {
 }  // namespace
 
 EventCode editor_settings_field() {
-  g_field.help_topic = SETTINGS_HELP_TOPIC;
+  g_field.help_topic = HELP_TOPIC_EDITOR_SETTINGS;
   // Controls outside the form are not hit-tested while a field editor runs.
   g_controls.hit_test_off = true;
   const EventCode code = field_pass_showing_values(edit_row, show_values);

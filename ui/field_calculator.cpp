@@ -11,6 +11,7 @@
 
 #include "screen/event_queue.h"
 #include "store/float_text.h"
+#include "store/text_helpers.h"
 #include "ui/field_flags.h"
 #include "ui/message_box.h"
 #include "ui/settings_fields.h"
@@ -30,21 +31,11 @@ constexpr uint16_t CALCULATOR_OPTIONS = 50;
 constexpr size_t CALCULATOR_TEXT_SIZE = 256;
 constexpr int NUMBER_TEXT_MOST = 31;
 
-// Reads a number at p (an optional leading '-', digits and one '.'): false when it holds no
-// digit; *end is the first character after it.
+// Reads a number at p through the one number reader: false when there is none; *end is the
+// first character after it.
 bool read_number(const char* p, double* value, const char** end) {
-  std::string collected;
-  if (*p == '-') collected.push_back(*p++);
-  bool digit = false;
-  while ((std::isdigit(static_cast<unsigned char>(*p)) || *p == '.') &&
-         static_cast<int>(collected.size()) < NUMBER_TEXT_MOST) {
-    digit = digit || *p != '.';
-    collected.push_back(*p++);
-  }
-  *end = p;
-  if (!digit) return false;
-  *value = std::strtod(collected.c_str(), nullptr);
-  return true;
+  *value = read_c_number(p, end);
+  return *end != p;
 }
 
 const char* skip_blanks(const char* p) {
@@ -60,33 +51,45 @@ bool ask_calculation(const std::string& start, double* result) {
                                      CALCULATOR_PROMPT, 0, text, CALCULATOR_ENTRY_WIDTH, nullptr,
                                      CALCULATOR_OPTIONS, nullptr);
   if (answer == KEY_ESC) return false;
-  return calculate_expression(text, result);
+  std::string why;
+  if (calculate_expression(text, result, &why)) return true;
+  tell_reading_note("\"" + std::string(text) + "\" " + why + ": the value stays " + start + ".");
+  return false;
 }
 
 }  // namespace
 
-bool calculate_expression(const char* text, double* result) {
-  const char* p = skip_to_number(text);
-  if (p == nullptr) return false;
+bool calculate_expression(const char* text, double* result, std::string* why) {
+  std::string ignored;
+  if (why == nullptr) why = &ignored;
+  *why = "is not two numbers and an operation";
+  if (text == nullptr) return false;
+  const char* p = skip_blanks(text);
   double a = 0.0;
   if (!read_number(p, &a, &p)) return false;
   p = skip_blanks(p);
   const char op = *p;
   if (op != '*' && op != '/' && op != '+' && op != '-') return false;
+  // The minus is the operator, whatever blanks stand around it: "5 - 3" is 2, "5 - -3" is 8.
   double b = 0.0;
-  if (op == '-') {
-    // The minus is the operator, whatever blanks stand around it: "5 - 3" is 2.
-    const char* q = skip_blanks(p + 1);
-    if (!read_number(q, &b, &q)) return false;
-    *result = a - b;
-    return true;
+  if (!read_number(skip_blanks(p + 1), &b, &p)) return false;
+  // Whatever follows the second number was not read: the sum is not what was typed.
+  if (*skip_blanks(p) != '\0') return false;
+  double value = 0.0;
+  if (op == '*') value = a * b;
+  else if (op == '+') value = a + b;
+  else if (op == '-') value = a - b;
+  else if (b == 0.0) {
+    *why = "divides by 0";
+    return false;
+  } else {
+    value = a / b;
   }
-  const char* q = skip_to_number(p + 1);
-  if (q == nullptr || !read_number(q, &b, &q)) return false;
-  if (op == '*') *result = a * b;
-  else if (op == '+') *result = a + b;
-  else if (b == 0.0) return false;
-  else *result = a / b;
+  if (!(std::fabs(value) <= TYPED_NUMBER_LARGEST)) {
+    *why = "gives a number beyond " + format_thousands(static_cast<int64_t>(TYPED_NUMBER_LARGEST));
+    return false;
+  }
+  *result = value;
   return true;
 }
 

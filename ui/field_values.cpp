@@ -153,8 +153,8 @@ double read_number_prefix(const char* text, size_t* used) {
     ++p;
     after.push_back(static_cast<size_t>(p - text));
   }
-  char* end = nullptr;
-  const double number = std::strtod(collected.c_str(), &end);
+  const char* end = nullptr;
+  const double number = read_c_number(collected.c_str(), &end);
   const size_t taken = static_cast<size_t>(end - collected.c_str());
   if (used != nullptr && taken > 0) *used = after[taken - 1];
   return number;
@@ -181,7 +181,7 @@ std::string number_reading_note(const char* text, uint32_t flags) {
     const double number = read_number_prefix(typed.c_str(), &used);
     whole = used == typed.size();
     // An integer field keeps what the reader read only when it is a whole number in its range.
-    if (whole && type != FieldType::FLOAT) whole = std::strtod(shown.c_str(), nullptr) == number;
+    if (whole && type != FieldType::FLOAT) whole = read_c_number(shown.c_str(), nullptr) == number;
   }
   if (whole) return "";
   return "\"" + typed + "\" was read as " + shown + ".";

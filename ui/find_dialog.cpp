@@ -20,6 +20,7 @@
 #include "ui/settings_fields.h"
 #include "ui/text_moves.h"
 #include "ui/text_window.h"
+#include "ui/standard_dialogs.h"
 
 FindForm g_find_form;
 
@@ -43,7 +44,6 @@ constexpr char BOX_UNCHECKED[] = "\v\b?\b@\x13";
 constexpr char BOX_GREYED[] = "\x0e\b?\b@\x13";
 constexpr char REPEAT_HINT[] = "\x0e(Press the \vF3\x0e key to repeat this search later on.)";
 constexpr char HISTORY_TITLE[] = "Previous Finds and Replaces";
-constexpr int FIND_HELP_TOPIC = 46;
 constexpr int HISTORY_ROW = 9;
 constexpr int HISTORY_COLUMN = 32;
 constexpr int HISTORY_BOTTOM_ROW = 20;
@@ -346,7 +346,7 @@ void show_values() {
 }
 
 EventCode find_form_field() {
-  g_field.help_topic = FIND_HELP_TOPIC;
+  g_field.help_topic = HELP_TOPIC_FIND;
   const EventCode code =
       field_pass_showing_values(g_run_form.replace ? edit_replace_row : edit_find_row, show_values);
   // A repaint drew the page over the history: it stands again.

@@ -1,5 +1,6 @@
 // The help key in forms: a form shows its own help text for the field the cursor is on; where
-// the field has none, the help opens on the page's topic.
+// the field has none, the help opens on the topic the form names, and only where the form names
+// none on the page's topic.
 #include <string>
 
 #include "store/store_host.h"
@@ -31,20 +32,42 @@ const TextLine* form_cursor_line(TextLine* form, const TextWindow* w) {
   return w->current_line;
 }
 
+struct FormTopic {
+  int number;
+  const char* topic;  // the help file's
+};
+constexpr FormTopic FORM_TOPICS[] = {
+    {HELP_TOPIC_COLOURS, "forms-and-lists"},  {HELP_TOPIC_FIND, "nc-keys"},
+    {HELP_TOPIC_BUFFERS, "nc-page"},          {HELP_TOPIC_EDITOR_SETTINGS, "nc-page"},
+    {HELP_TOPIC_INTERFACE, "file-menu"},      {HELP_TOPIC_NEW_ITEMS, "new-items"},
+};
+
+// The help file at the topic the form names (an entry opened in a field names none of its own:
+// the field's form does), else at the page's.
+void show_topic_of_form(int topic) {
+  const char* named = help_topic_of_form(topic != HELP_TOPIC_NONE ? topic : g_field.help_topic);
+  show_help_topic(named != nullptr ? named : help_topic_of_current_page());
+}
+
 }  // namespace
 
-void show_form_help(int /*topic*/) {
+const char* help_topic_of_form(int topic) {
+  for (const FormTopic& t : FORM_TOPICS)
+    if (t.number == topic) return t.topic;
+  return nullptr;
+}
+
+void show_form_help(int topic) {
   TextLine* form = g_field.running_form;
   const TextWindow* w = window_of(form);
   const TextLine* line = w != nullptr ? form_cursor_line(form, w) : nullptr;
-  // Without a field help of its own, the help opens on the page the form belongs to.
   if (line == nullptr || line->extra.size() < 2 || line->extra.back() != 0) {
-    show_help_topic(help_topic_of_current_page());
+    show_topic_of_form(topic);
     return;
   }
   const std::string help = reinterpret_cast<const char*>(line->extra.data());
   if (trimmed_line(help.c_str()).empty()) {
-    show_help_topic(help_topic_of_current_page());
+    show_topic_of_form(topic);
     return;
   }
   std::string text;

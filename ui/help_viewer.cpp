@@ -163,6 +163,29 @@ void run_help_windows(const std::vector<HelpTopicText>& topics, const std::strin
 // The window stays alive while the opener starts.
 void pump_while_waiting() { pump_messages(); }
 
+// Why the HTML help was not shown, when the text help is missing too: what happened to the
+// page, in the words of what was there (no desktop is not a browser that failed).
+std::string help_not_shown_reason(const std::string& html, DesktopOpening opening) {
+  const std::string missing = std::string("the text help ") + HELP_FILE_NAME +
+                              " is missing. Make the program again to mend it.";
+  switch (opening) {
+    case DesktopOpening::NO_DESKTOP:
+      return "There is no desktop here to show the help page " + html + " in a browser, and " +
+             missing;
+    case DesktopOpening::NO_OPENER:
+      return std::string("The desktop's opener (") + DESKTOP_OPENER +
+             ") could not be run to show the help page " + html + ", and " + missing;
+    case DesktopOpening::STILL_RUNNING:
+      return "The help page " + html +
+             " was handed to the desktop's browser, which has not shown it yet; if it does not "
+             "come, " + missing;
+    case DesktopOpening::FAILED:
+    case DesktopOpening::SHOWN:
+      break;
+  }
+  return "The desktop's browser could not show the help page " + html + ", and " + missing;
+}
+
 }  // namespace
 
 const char* help_topic_of_page(int page) {
@@ -183,13 +206,15 @@ void show_help_topic(const std::string& topic) {
     show_text_box(HELP_MISSING, TEXTBOX_PRESS_A_KEY);
     return;
   }
-  if (!html.empty() && open_with_desktop(file_url(html, topic), HELP_HAND_OFF_WAIT_MS,
-                                         pump_while_waiting))
-    return;
+  DesktopOpening opening = DesktopOpening::NO_DESKTOP;
+  if (!html.empty()) {
+    opening = open_with_desktop(file_url(html, topic), HELP_HAND_OFF_WAIT_MS, pump_while_waiting);
+    if (opening == DesktopOpening::SHOWN) return;
+  }
+  // An opener that has not ended may yet fail (some fail after seconds): the program's own
+  // window shows the help all the same, so that asking for it always shows it.
   if (text.empty()) {
-    const std::string why = "No browser of the desktop took the help file " + html +
-                            ", and the text help " + HELP_FILE_NAME + " is missing.";
-    show_text_box(why.c_str(), TEXTBOX_PRESS_A_KEY);
+    show_text_box(help_not_shown_reason(html, opening).c_str(), TEXTBOX_PRESS_A_KEY);
     return;
   }
   const std::vector<HelpTopicText> topics = read_help_topics(text);

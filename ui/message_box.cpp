@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screen/event_queue.h"
+#include "screen/boxes.h"
 #include "screen/pointer.h"
 #include "screen/screen_attributes.h"
 #include "screen/tick_clock.h"
@@ -627,9 +628,13 @@ int16_t show_text_box(const char* text, uint32_t flags) {
     const EventCode code = wait_click_or_key(WAIT_FOR_BOX);
     hide_pointer();
     close_top_popup();
-    // A character typed for the page closes the box and still reaches the page; Enter, Esc,
-    // Space and the buttons only close it.
+    // A character typed for the page closes the box and still reaches the page, and so does a
+    // click on another page's tab: the user has gone on to that page. Enter, Esc, Space, the
+    // buttons and other clicks only close it.
     if (typing_passes && code > ' ' && code <= 0xFF) push_input_code_front(code);
+    if (typing_passes && code == EVENT_LEFT_DOWN &&
+        hit_page_tab(g_pointer.wanted_x, g_pointer.wanted_y) >= 0)
+      push_input_code_front(code);
     return code;
   }
   if ((flags & TEXTBOX_TIMED) != 0) {

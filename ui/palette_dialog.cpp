@@ -23,6 +23,7 @@
 #include "ui/run_window.h"
 #include "ui/text_window.h"
 #include "ui/window_frames.h"
+#include "ui/standard_dialogs.h"
 
 PaletteDialog g_palette_dialog;
 
@@ -35,7 +36,6 @@ constexpr int PALETTE_TOP_ROW = 3;
 constexpr int PALETTE_LEFT_COLUMN = 36;
 constexpr int PALETTE_RIGHT_COLUMN = 56;
 constexpr int16_t PALETTE_POINTER = 110;
-constexpr int PALETTE_HELP_TOPIC = 40;
 constexpr int SAMPLE_COLUMN = 15;
 constexpr int SAMPLE_WIDTH = 26;
 constexpr int SAMPLE_CLEAR_COLUMNS = 30;
@@ -250,7 +250,7 @@ EventCode palette_key_filter() {
         flag_scheme_lines(entry_of(g_lists.cursor_line));
         return 0;
       case KEY_CTRL_F1:
-        if (g_form_hooks.help != nullptr) g_form_hooks.help(PALETTE_HELP_TOPIC);
+        if (g_form_hooks.help != nullptr) g_form_hooks.help(HELP_TOPIC_COLOURS);
         g_palette_dialog.changed |= REDRAW_DIALOG;
         return KEY_ESC;
       case EVENT_REDRAW:

@@ -76,9 +76,10 @@ void draw_code_text_field(int width, const TextLine* first);
 // ---- The calculator and numbers ------------------------------------------------------------
 
 // field_calculator (ui/field_flags.h) asks for "a op b" and stores the result.
-// "a op b" with op one of * / + -; false without two numbers and an operator, or on a division
-// by zero (*result untouched).
-bool calculate_expression(const char* text, double* result);
+// "a op b" with op one of * / + -, each number read by the one number reader and nothing else
+// in the text but blanks; false (*result untouched, *why in words when given) when the text is
+// not that, on a division by zero, or when the result is beyond the largest typed number.
+bool calculate_expression(const char* text, double* result, std::string* why = nullptr);
 // The calculator on an integer field: the result is rounded and kept inside the field's type.
 EventCode integer_field_calculator(void* value, uint32_t flags);
 // Digits, '.' and '-' (only first), thousands commas skipped; 0 when nothing is a number.

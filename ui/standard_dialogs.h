@@ -59,17 +59,31 @@ constexpr char HELP_FILE_NAME[] = "KR5HELP.HLP";
 constexpr char HELP_HTML_NAME[] = "KR5HELP.HTM";
 constexpr char HELP_MISSING[] = "The help file is missing!";
 constexpr char HELP_CONTENTS_TOPIC[] = "contents";
-constexpr int HELP_HAND_OFF_WAIT_MS = 2000;  // a browser still starting by then has the page
+// The desktop's opener is given this long to show the page; still running then, it is not
+// known to have shown it, and the program's own window shows the help too.
+constexpr int HELP_HAND_OFF_WAIT_MS = 2000;
 
 // Opens the help at its contents; show_help_topic opens it at a topic ("" or an unknown topic:
 // the contents). The desktop's browser gets the HTML page at the topic's anchor where a desktop
-// takes it; otherwise the program's own window shows the text help: the topic first when one
-// is asked for, Esc from a topic to the list of topics, Esc from the list back to the caller.
-// Only when neither file is there: "The help file is missing!", until a key.
+// takes it; unless its opener ended well within the wait, the program's own window shows the
+// text help: the topic first when one is asked for, Esc from a topic to the list of topics, Esc
+// from the list back to the caller. When neither file is there: "The help file is missing!";
+// when only the text help is missing and the page was not shown, what became of the page;
+// each until a key.
 void show_help_file();
 void show_help_topic(const std::string& topic);
 // The help topic of a page (PAGE_*), "contents" for no page.
 const char* help_topic_of_page(int page);
+// The topics that forms, lists and fields name by number (their help_topic; 0 names none).
+constexpr int HELP_TOPIC_NONE = 0;
+constexpr int HELP_TOPIC_COLOURS = 40;            // the colour and palette windows
+constexpr int HELP_TOPIC_FIND = 46;               // find and replace in the editing buffers
+constexpr int HELP_TOPIC_BUFFERS = 48;            // the list of editing buffers
+constexpr int HELP_TOPIC_EDITOR_SETTINGS = 66;    // the editor's settings form
+constexpr int HELP_TOPIC_INTERFACE = 660;         // the interface settings form
+constexpr int HELP_TOPIC_NEW_ITEMS = 700;         // the drawing tools' value forms
+// The help file's topic a form's number names, or null for a number that names none.
+const char* help_topic_of_form(int topic);
 // The help topic of the page the user is on.
 const char* help_topic_of_current_page();
 

@@ -79,13 +79,9 @@ bool write_text(TextWindow* w, bool copy, SaveFile* out, std::vector<RangeBefore
   return true;
 }
 
-// Where the temporary file of a save goes: beside the file.
-std::string temp_path_for(const std::string& path) {
-  std::string folder;
-  std::string name;
-  split_path(path, &folder, &name);
-  return folder + RECORD_FILE_TEMP_NAME;
-}
+constexpr char TEXT_CHANGED_MEANWHILE[] =
+    "The file was \vnot saved\x13. Another program changed it while this save was writing;\n"
+    "the buffer keeps your changes.";
 
 const char* step_words(SaveResult result) {
   switch (result) {
@@ -101,8 +97,13 @@ const char* step_words(SaveResult result) {
 
 void report_failure(const std::string& path, SaveResult result, const std::string& why) {
   std::string text = path + ":\n" + step_words(result) + " (" + why + ").\n";
-  get_message(MSG_TEXT_NOT_SAVED);
-  text += message_text();
+  if (last_save_kept_old_file()) {
+    get_message(MSG_TEXT_NOT_SAVED);
+    text += message_text();
+  } else {
+    // Another program replaced the file while this save wrote: "unchanged" would not be true.
+    text += TEXT_CHANGED_MEANWHILE;
+  }
   g_last_save_error = why;
   show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
 }
@@ -253,8 +254,7 @@ int16_t save_text_file(int record_size, TextLine* window, int copy) {
   std::vector<RangeBefore> moved;
   std::string why;
   const SaveResult result = save_file_safely(
-      path, temp_path_for(path),
-      [&](SaveFile* out) {
+      path, [&](SaveFile* out) {
         if (record_size > 0)
           return write_record_file(out, w->first_line, static_cast<uint16_t>(record_size));
         return write_text(w, copy != 0, out, &moved);
@@ -285,3 +285,5 @@ int16_t save_window_file(TextLine* window) {
 }
 
 const std::string& last_save_error() { return g_last_save_error; }
+
+void clear_last_save_error() { g_last_save_error.clear(); }

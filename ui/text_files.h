@@ -36,3 +36,4 @@ int16_t save_window_file(TextLine* window);
 
 // Why the last save failed, in words ("" after a good save); tests read it back.
 const std::string& last_save_error();
+void clear_last_save_error();

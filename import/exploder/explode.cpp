@@ -4,15 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numbers>
 #include <vector>
 
 #include "import/dxf_geometry.h"
 #include "import/dxf_pairs.h"
 
+using std::numbers::pi;
+
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr double DEG = PI / 180.0;
+constexpr double DEG = pi / 180.0;
 constexpr long MAX_GRID = 100000;  // columns x rows of one MINSERT
 
 struct Block {
@@ -102,7 +104,7 @@ bool put_points(Exploder* x, const std::string& layer, const std::vector<double>
 
 bool emit_arc(Exploder* x, const DxfEntity& e, const Affine3& map, const std::string& layer,
               bool whole) {
-  PlaneArc arc{dxf_double(e, 10), dxf_double(e, 20), dxf_double(e, 40), 0, 2 * PI};
+  PlaneArc arc{dxf_double(e, 10), dxf_double(e, 20), dxf_double(e, 40), 0, 2 * pi};
   if (!whole) {
     arc.a0 = dxf_double(e, 50) * DEG;
     arc.a1 = dxf_double(e, 51) * DEG;
@@ -163,30 +165,44 @@ bool emit_lwpolyline(Exploder* x, const DxfEntity& e, const Affine3& map, const 
   return put_lwpolyline(x, layer, map_bulge_path(path, plane_map(map, e, dxf_double(e, 38)), x->tolerance));
 }
 
-// Control and fit points of a spline are moved; its knots and weights stay.
+// Control and fit points of a spline are moved; its knots and weights stay. A point is
+// complete at its next X or at the next group that is none of its own: its Z group may be
+// missing (a flat spline), and it then lies at Z 0.
+struct SplinePoint {
+  bool open = false;
+  int code = 10;  // 10 a control point, 11 a fit point
+  Vec3 p;
+};
+
+void put_spline_point(Exploder* x, const Affine3& map, SplinePoint* point) {
+  if (!point->open) return;
+  const Vec3 q = apply_affine(map, point->p);
+  put_number(x, point->code, q.x);
+  put_number(x, point->code + 10, q.y);
+  put_number(x, point->code + 20, q.z);
+  point->open = false;
+}
+
 bool emit_spline(Exploder* x, const DxfEntity& e, const Affine3& map, const std::string& layer) {
   if (!begin_entity(x, "SPLINE", layer)) return false;
-  const DxfPair* pending_x = nullptr;
-  Vec3 p;
+  SplinePoint point;
   for (const DxfPair& pair : e.pairs) {
     const int c = pair.code;
+    const bool own = point.open && (c == point.code + 10 || c == point.code + 20);
+    if (!own) put_spline_point(x, map, &point);
     if (c == 10 || c == 11) {
-      pending_x = &pair;
-      p = {dxf_value_double(pair.value), 0, 0};
-    } else if ((c == 20 || c == 21) && pending_x != nullptr) {
-      p.y = dxf_value_double(pair.value);
-    } else if ((c == 30 || c == 31) && pending_x != nullptr) {
-      p.z = dxf_value_double(pair.value);
-      const Vec3 q = apply_affine(map, p);
-      put_number(x, c - 20, q.x);
-      put_number(x, c - 10, q.y);
-      put_number(x, c, q.z);
-      pending_x = nullptr;
+      point = {true, c, {dxf_value_double(pair.value), 0, 0}};
+    } else if (own && c == point.code + 10) {
+      point.p.y = dxf_value_double(pair.value);
+    } else if (own) {
+      point.p.z = dxf_value_double(pair.value);
+      put_spline_point(x, map, &point);
     } else if (c == 70 || c == 71 || c == 72 || c == 73 || c == 74 || c == 40 || c == 41 || c == 42 ||
                c == 43 || c == 44) {
       put(x, c, pair.value);
     }
   }
+  put_spline_point(x, map, &point);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/command_words.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
+#include "platform/out_of_memory.h"
 
 namespace {
 
@@ -21,27 +22,17 @@ constexpr ToolUsage USAGE = {
     "OUTPUT.DXF may be - for standard output. -- ends the options, so that the names after it\n"
     "may begin with '-'.\n"};
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_exploder(int argc, char** argv) {
   std::vector<std::string> names;
-  CommandWords words(argc, argv);
-  while (words.next_word()) {
-    const std::string& word = words.word();
-    if (words.is_name()) {
-      names.push_back(word);
-    } else if (words.asks_for_help()) {
-      return print_tool_help(USAGE);
-    } else {
-      return refuse_option(USAGE, words);
-    }
-  }
+  const int answered = read_command_line(argc, argv, USAGE, &names);
+  if (answered != COMMAND_LINE_TO_RUN) return answered;
   if (names.size() != 2) return refuse_command_line(USAGE, "");
   const std::string& input_name = names[0];
   const std::string& output_name = names[1];
   RunInput input;
   std::string input_text, output, error;
-  if (take_run_input(input_name, DXF_MAX_FILE_BYTES, "", &input, &error) != INPUT_OK) {
+  if (take_run_input(input_name, {DXF_MAX_FILE_BYTES, head_is_text, "a DXF file"}, "", &input,
+                     &error) != INPUT_OK) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return EXIT_STATUS_UNREADABLE;
   }
@@ -54,11 +45,17 @@ int main(int argc, char** argv) {
     return EXIT_STATUS_NOTHING_MADE;
   }
   const SaveResult saved = save_file_safely(
-      output_name == "-" ? "/dev/stdout" : output_name, "",
+      output_name == "-" ? "/dev/stdout" : output_name,
       [&output](SaveFile* file) { return save_write_text(file, output); }, &error);
   if (saved != SAVE_OK) {
     std::fprintf(stderr, "%s was not written: %s\n", output_name.c_str(), error.c_str());
     return EXIT_STATUS_NOT_WRITTEN;
   }
   return EXIT_STATUS_DONE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_program_main("KR_X_DXF.EXE", run_exploder, argc, argv);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
@@ -38,7 +39,6 @@ struct HeadlessState {
   int window_x = 0;                  // screen pixels of the client area's top-left corner
   int window_y = 0;
   bool fullscreen = false;
-  MemoryStatus memory = HEADLESS_MEMORY;  // what memory_status reports
 };
 
 HeadlessState g_headless;
@@ -168,7 +168,7 @@ void cursor_get_position(int* x, int* y) {
 void window_message_box(const std::string& text) { g_headless.message_boxes.push_back(text); }
 
 bool memory_status(MemoryStatus* status) {
-  *status = g_headless.memory;
+  *status = HEADLESS_MEMORY;
   return true;
 }
 
@@ -299,9 +299,26 @@ bool headless_write_png(const Surface& surface, const std::string& path, std::st
   image.width = static_cast<png_uint_32>(surface.width);
   image.height = static_cast<png_uint_32>(surface.height);
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), surface.width * 3, nullptr)) {
-    *error = "cannot write " + path + ": " + image.message;
+  // Made in memory and saved as every file is; a picture of the screen is made again by running
+  // the script, so it keeps no backup.
+  png_alloc_size_t size = 0;
+  std::vector<uint8_t> bytes;
+  bool made = png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), surface.width * 3,
+                                        nullptr) != 0;
+  if (made) {
+    bytes.resize(size);
+    made = png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(),
+                                     surface.width * 3, nullptr) != 0;
+  }
+  if (!made) {
+    *error = "cannot make the picture for " + path + ": " + image.message;
     png_image_free(&image);
+    return false;
+  }
+  std::string why;
+  if (save_file_safely(path, [&](SaveFile* file) { return save_write(file, bytes.data(), size); },
+                       &why, SAVE_NO_BACKUP) != SAVE_OK) {
+    *error = "cannot write " + path + ": " + why;
     return false;
   }
   return true;
@@ -312,8 +329,6 @@ void reset_headless() { g_headless = HeadlessState(); }
 void headless_set_displays(const std::vector<std::pair<WindowRect, WindowRect>>& displays) {
   if (!displays.empty()) g_headless.displays = displays;
 }
-
-void headless_set_memory_status(const MemoryStatus& status) { g_headless.memory = status; }
 
 void headless_refuse_positions(bool refuse) { g_headless.positions_refused = refuse; }
 

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/cp1252.h"
 #include "platform/sdl/sdl_keymap.h"
@@ -385,13 +383,7 @@ void window_message_box(const std::string& text) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "", cp1252_to_utf8(text).c_str(), g_sdl.window);
 }
 
-bool memory_status(MemoryStatus* status) {
-  std::ifstream file("/proc/meminfo");
-  if (!file) return false;
-  std::ostringstream text;
-  text << file.rdbuf();
-  return parse_meminfo(text.str(), status);
-}
+bool memory_status(MemoryStatus* status) { return read_meminfo_file("/proc/meminfo", status); }
 
 bool clipboard_get_text(std::string* text) {
   if (!SDL_HasClipboardText()) return false;

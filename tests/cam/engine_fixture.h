@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "cam/raw_offset.h"
@@ -65,9 +66,9 @@ inline double arc_sweep_signed(const ContourLink& l, const ContourNode* nodes) {
   const ContourNode& c = nodes[l.centre_node];
   const double a0 = std::atan2(s.y - c.y, s.x - c.x);
   const double a1 = std::atan2(e.y - c.y, e.x - c.x);
-  double ccw = std::fmod(a1 - a0 + 4.0 * CONTOUR_PI, 2.0 * CONTOUR_PI);
+  double ccw = std::fmod(a1 - a0 + 4.0 * std::numbers::pi, 2.0 * std::numbers::pi);
   if (l.direction == CONTOUR_COUNTER_CLOCKWISE) return ccw;
-  return -(ccw == 0.0 ? 0.0 : 2.0 * CONTOUR_PI - ccw);
+  return -(ccw == 0.0 ? 0.0 : 2.0 * std::numbers::pi - ccw);
 }
 
 // Signed area of a loop (positive counter-clockwise), arcs exact.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -69,7 +70,7 @@ DrawingItem* add_circle_item(double cx, double cy, double r) {
 DrawingItem* add_star(double cx, double cy, double outer, double inner, int points) {
   std::vector<Vertex> v;
   for (int k = 0; k < 2 * points; ++k) {
-    const double a = k * CONTOUR_PI / points;
+    const double a = k * std::numbers::pi / points;
     const double r = k % 2 == 0 ? outer : inner;
     v.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
   }
@@ -105,10 +106,11 @@ ClipperLib::Path oracle_path(const DrawingItem* item, double sagitta) {
   if (item_type(item) != ITEM_CIRCLE) return flatten_for_clipper(item, sagitta);
   const LinkRecord& r = item_nodes(item)[0];
   const double radius = r.code;
-  const int parts = static_cast<int>(std::ceil(CONTOUR_PI / std::acos(1.0 - sagitta / radius)));
+  const int parts =
+      static_cast<int>(std::ceil(std::numbers::pi / std::acos(1.0 - sagitta / radius)));
   ClipperLib::Path path;
   for (int k = 0; k < parts; ++k) {
-    const double a = 2.0 * CONTOUR_PI * k / parts;
+    const double a = 2.0 * std::numbers::pi * k / parts;
     path.emplace_back(std::llround((r.centre.x + radius * std::cos(a)) * CLIPPER_SCALE),
                       std::llround((r.centre.y + radius * std::sin(a)) * CLIPPER_SCALE));
   }
@@ -186,7 +188,7 @@ TEST_F(FuseTest, SeededPolygonsAndArcShapesAgreeWithTheClipper) {
     std::vector<Vertex> v;
     const int corners = 5 + trial % 7;
     for (int k = 0; k < corners; ++k) {
-      const double angle = (k + 0.3 * unit(rng)) * 2.0 * CONTOUR_PI / corners;
+      const double angle = (k + 0.3 * unit(rng)) * 2.0 * std::numbers::pi / corners;
       const double r = 6.0 + 4.0 * unit(rng);
       v.push_back({r * std::cos(angle), r * std::sin(angle)});
     }
@@ -299,13 +301,13 @@ TEST_F(FuseTest, AWholeCircleLoopBecomesTwoHalfArcs) {
   ASSERT_EQ(build_item_from_segments(&circle, nodes.data(), 0, 0), 1);
   DrawingItem* item = g_lists.current.last;
   ASSERT_EQ(item_link_count(item), 2);
-  EXPECT_NEAR(std::fabs(item_area(item)), CONTOUR_PI * 100.0, 1e-3);
+  EXPECT_NEAR(std::fabs(item_area(item)), std::numbers::pi * 100.0, 1e-3);
   EXPECT_EQ(build_item_from_segments(&circle, nodes.data(), 0, -1), 0);
 }
 
 // An arc of nearly a whole turn stays an arc; a hair of an arc becomes a rigid line.
 TEST_F(FuseTest, ArcSweepsDecideTheirCodeInDoublePrecision) {
-  const double near_whole = 2.0 * CONTOUR_PI - 1e-4;
+  const double near_whole = 2.0 * std::numbers::pi - 1e-4;
   std::vector<ContourNode> nodes = {
       {10.0 * std::cos(near_whole), 10.0 * std::sin(near_whole)}, {0, 0}, {10, 0}};
   ContourLink arc;
@@ -324,7 +326,7 @@ TEST_F(FuseTest, ArcSweepsDecideTheirCodeInDoublePrecision) {
   const LinkRecord* r = item_nodes(g_lists.current.last);
   EXPECT_TRUE(code_is_arc(r[0].code));
   EXPECT_NEAR(r[0].sweep, near_whole, 1e-5);
-  EXPECT_NEAR(std::fabs(item_area(g_lists.current.last)), CONTOUR_PI * 100.0, 1e-2);
+  EXPECT_NEAR(std::fabs(item_area(g_lists.current.last)), std::numbers::pi * 100.0, 1e-2);
   // The short way round: a sweep of 1e-4 is a line.
   links[0].direction = CONTOUR_CLOCKWISE;
   ASSERT_EQ(build_item_from_segments(links.data(), nodes.data(), 0, 1), 1);

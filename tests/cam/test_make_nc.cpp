@@ -148,7 +148,7 @@ TEST_F(MakeNcTest, ItemsThatCanNotBeMachinedYetAreReported) {
   make_item(ITEM_POLYLINE, {{0, 2}, {1, 2}, {1, 3}, {0, 2}}, pocket);
   ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
   ASSERT_EQ(g_make_nc.left_out.size(), 1u);
-  EXPECT_NE(g_make_nc.left_out[0].find("not machined"), std::string::npos);
+  EXPECT_NE(g_make_nc.left_out[0].find("no tool path fits"), std::string::npos);
   EXPECT_TRUE(logged("not machined"));
 }
 
@@ -162,7 +162,7 @@ TEST_F(MakeNcTest, APocketWithoutAPathInAMachinedGroupIsNamed) {
   DrawingItem* narrow = make_item(ITEM_POLYLINE, {{6, 0}, {6.3f, 0}, {6.3f, 3}, {6, 3}, {6, 0}}, pocket);
   ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
   ASSERT_EQ(g_make_nc.left_out.size(), 1u);
-  EXPECT_NE(g_make_nc.left_out[0].find("not machined"), std::string::npos);
+  EXPECT_NE(g_make_nc.left_out[0].find("no tool path fits"), std::string::npos);
   EXPECT_NE(g_make_nc.left_out[0].find(std::to_string(item_id(narrow))), std::string::npos)
       << g_make_nc.left_out[0];
   EXPECT_NE(g_lists.slots[LIST_SLOT_TOOL_PATHS].first, nullptr) << "the wide pocket is cut";

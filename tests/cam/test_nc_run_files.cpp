@@ -115,14 +115,17 @@ class NcRunFiles : public MakeNcFixture {
     // The first stop is the one at its start, before any of its own code ran; the trap that
     // made it is not the run's to see.
     if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return forget_ended(pid);
-    ptrace(PTRACE_SETOPTIONS, pid, nullptr, trace_word(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+           trace_word(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC));
     int pass_on = 0;
     for (;;) {
       if (ptrace(PTRACE_SYSCALL, pid, nullptr, trace_word(pass_on)) != 0) return "";
       if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return forget_ended(pid);
-      // A signal stop hands its signal on; a system-call stop is a point to look at.
+      // A signal stop hands its signal on; a system-call stop is a point to look at. The stop
+      // of the run starting itself again (on the heap of large pages) is the tracer's alone.
       const bool at_call = WSTOPSIG(status) == (SIGTRAP | 0x80);
-      pass_on = at_call ? 0 : WSTOPSIG(status);
+      const bool at_exec = (status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXEC << 8));
+      pass_on = at_call || at_exec ? 0 : WSTOPSIG(status);
       if (!at_call) continue;
       std::string spill = spill_file_open_for_writing(pid);
       if (!spill.empty()) return spill;

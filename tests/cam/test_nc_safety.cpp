@@ -365,7 +365,8 @@ TEST_F(NcSafety, ItemsWhoseToolIsNotInTheToolListAreLeftOutAndNamed) {
 }
 
 // A group the engine refuses as a whole is reported once, with its cause, and its items are
-// not listed again as too narrow for their tool.
+// not listed again as too narrow for their tool: they are named in one line, as a range and a
+// count, that says "not machined" once.
 TEST_F(NcSafety, AGroupRefusedAsAWholeIsReportedOnce) {
   use_units(false);
   for (int k = 0; k < 201; ++k)
@@ -374,6 +375,11 @@ TEST_F(NcSafety, AGroupRefusedAsAWholeIsReportedOnce) {
   EXPECT_NE(run("many"), 0);
   EXPECT_EQ(count_of(log_, "Too many pockets/islands for one machining group"), 1u) << log_;
   EXPECT_EQ(count_of(log_, "no tool path fits"), 0u) << log_;
+  EXPECT_EQ(count_of(log_, "not machined"), 1u) << log_;
+  EXPECT_NE(log_.find("not machined: 201 items (1-201): its machining group was refused as a "
+                      "whole (see the message above)\n"),
+            std::string::npos)
+      << log_;
 }
 
 // A pocket the engine warns about (a tool too thin to offset) is named once with that cause;

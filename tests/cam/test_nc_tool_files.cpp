@@ -163,7 +163,7 @@ TEST_F(NcToolFiles, OutputsAreWrittenInPlaceOrRefusedAndNeverReplacedByAFile) {
   EXPECT_TRUE(fs::is_symlink(folder_ / "null.nc"));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   EXPECT_TRUE(fs::is_directory(folder_ / "folder.nc"));
-  EXPECT_EQ(file_text(folder_ / "old.BAK"), "old program\n");
+  EXPECT_EQ(file_text(folder_ / "old.nc.BAK"), "old program\n");
   EXPECT_FALSE(fs::exists(folder_ / "fifo.TMP"));
   EXPECT_FALSE(fs::exists(folder_ / "null.TMP"));
   // The proof goes to standard output just as well.

@@ -25,6 +25,7 @@
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/cam/nc_tool_fixture.h"
+#include "tests/support/rs274_run.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -129,6 +130,32 @@ class NcValueGate : public MakeNcFixture {
     field.set(&p, &nodes, value);
     if (more != nullptr) more(&p, &nodes);
     make_item(ITEM_POLYLINE, nodes, p);
+  }
+
+  // A format of the user's own, made from a factory one: its definition as `change` leaves it,
+  // its code lines as `edit` leaves each; appended to the list. Null when the list refused it.
+  static const TextLine* add_own_format(const TextLine* from, const char* name, int16_t number,
+                                        const std::function<void(PostProcessorDef*)>& change,
+                                        const std::function<void(std::string*)>& edit) {
+    PostProcessorDef def = *post_processor_def(from);
+    change(&def);
+    for (int slot = 0; slot < PP_SECTION_COUNT; ++slot) {
+      std::vector<std::string> lines;
+      for (const TextLine* l = post_processor_section(from, slot); l != nullptr; l = l->next) {
+        lines.push_back(l->text.substr(0, l->text.find('\n')));
+        edit(&lines.back());
+      }
+      std::vector<const char*> texts;
+      for (const std::string& line : lines) texts.push_back(line.c_str());
+      def.sections[slot] = make_code_section(texts.data(), static_cast<int>(texts.size()));
+    }
+    push_list();
+    g_lists.current = g_post_processors.list;
+    const TextLine* made = append_post_processor(name, number, def);
+    g_post_processors.list = g_lists.current;
+    clear_current_list();
+    pop_list();
+    return made;
   }
 
   // The job with every field at its largest.
@@ -268,25 +295,12 @@ TEST_F(NcValueGate, TheDxfExportRefusesOrWritesEveryExtreme) {
 TEST_F(NcValueGate, AFormatWithoutASpeedWordTakesASpeedOf0) {
   const TextLine* factory = find_post_processor(2);
   ASSERT_NE(factory, nullptr);
-  PostProcessorDef def = *post_processor_def(factory);
-  for (int slot = 0; slot < PP_SECTION_COUNT; ++slot) {
-    std::vector<std::string> lines;
-    for (const TextLine* l = post_processor_section(factory, slot); l != nullptr; l = l->next) {
-      std::string line = l->text.substr(0, l->text.find('\n'));
-      for (size_t at = line.find("S#"); at != std::string::npos; at = line.find("S#"))
-        line.erase(at, line.compare(at, 3, "S# ") == 0 ? 3 : 2);
-      lines.push_back(line);
-    }
-    std::vector<const char*> texts;
-    for (const std::string& line : lines) texts.push_back(line.c_str());
-    def.sections[slot] = make_code_section(texts.data(), static_cast<int>(texts.size()));
-  }
-  push_list();
-  g_lists.current = g_post_processors.list;
-  const TextLine* own = append_post_processor("No speed word", 900, def);
-  g_post_processors.list = g_lists.current;
-  clear_current_list();
-  pop_list();
+  const TextLine* own = add_own_format(
+      factory, "No speed word", 900, [](PostProcessorDef*) {},
+      [](std::string* line) {
+        for (size_t at = line->find("S#"); at != std::string::npos; at = line->find("S#"))
+          line->erase(at, line->compare(at, 3, "S# ") == 0 ? 3 : 2);
+      });
   ASSERT_NE(own, nullptr);
   const Field& speed = fields()[1];
   ASSERT_EQ(speed.name, std::string("spindle speed"));
@@ -320,6 +334,100 @@ TEST_F(NcValueGate, AFormatWithoutASpeedWordTakesASpeedOf0) {
   g_proof.run_level = 0;
   proof_delete_file();
   EXPECT_NE(run(factory, speed, 0.0), 1);
+}
+
+// A value above 0 that the format writes as 0 is 0 to the machine: a rapid height of 0.0004 mm
+// rapids at the surface (Z0), a feed of 0.09 at 0 feed decimals stops the tool (F0), a depth or a
+// tool of 0.0004 mm cuts nothing. Each is refused by the run, naming the field; one step up it is
+// written and the machine's interpreter runs the program to its end. Both units, the factory
+// format and the user's own with 0 and 2 feed decimals, and engraver commands.
+TEST_F(NcValueGate, AValueTheFormatWritesAs0IsRefusedAndOneStepUpIsMade) {
+  std::string why;
+  if (!rs274_run::available(&why)) FAIL() << why;
+  const TextLine* factory = find_post_processor(2);
+  const TextLine* engraver = find_post_processor(5);
+  ASSERT_NE(factory, nullptr);
+  ASSERT_NE(engraver, nullptr);
+  ASSERT_EQ(post_processor_def(engraver)->output_kind, PP_OUTPUT_VELKOR);
+  // The factory format with other feed decimals, as a user may set them.
+  const auto own_format = [&](const char* name, int16_t number, uint8_t decimals) {
+    return add_own_format(
+        factory, name, number, [decimals](PostProcessorDef* def) { def->feed_decimals = decimals; },
+        [](std::string*) {});
+  };
+  const TextLine* tenths = own_format("Feed in tenths", 901, 0);
+  const TextLine* hundredths = own_format("Feed in hundredths", 902, 2);
+  ASSERT_NE(tenths, nullptr);
+  ASSERT_NE(hundredths, nullptr);
+
+  const Field* feed = &fields()[0];
+  const Field* depth = &fields()[2];
+  const Field* rapid = &fields()[3];
+  const Field* size = &fields()[4];
+  struct Case {
+    const TextLine* format;
+    bool inch;
+    const Field* field;
+    double value;
+    bool made;
+    const char* named;  // the field as the refusal names it
+  };
+  const Case cases[] = {
+      {factory, false, rapid, 0.0004, false, "rapid height"},
+      {factory, false, rapid, 0.0005, true, nullptr},
+      {factory, true, rapid, 0.00004, false, "rapid height"},
+      // 0.00005 is held as a float a hair below it, which rounds to 0 as it is written.
+      {factory, true, rapid, 0.00005, false, "rapid height"},
+      {factory, true, rapid, 0.00006, true, nullptr},
+      {factory, false, depth, 0.0004, false, "cutting depth"},
+      {factory, false, depth, 0.0005, true, nullptr},
+      {factory, true, depth, 0.00004, false, "cutting depth"},
+      {factory, false, size, 0.0004, false, "tool size"},
+      {factory, false, size, 0.0005, true, nullptr},
+      {factory, true, size, 0.00004, false, "tool size"},
+      {factory, false, feed, 0.04, false, "feed"},
+      {factory, false, feed, 0.06, true, nullptr},
+      {factory, true, feed, 0.04, false, "feed"},
+      {tenths, false, feed, 0.09, false, "feed"},
+      {tenths, false, feed, 0.2, true, nullptr},
+      {hundredths, false, feed, 0.004, false, "feed"},
+      {hundredths, false, feed, 0.006, true, nullptr},
+      {engraver, false, feed, 0.01, false, "feed"},
+      {engraver, false, depth, 0.0004, false, "cutting depth"},
+  };
+  for (const Case& c : cases) {
+    const std::string label = c.format->text + (c.inch ? " / inch / " : " / mm / ") +
+                              c.field->name + " = " + nc_value_text(c.value);
+    SCOPED_TRACE(label);
+    make_job(c.format, *c.field, c.value, [](CamParams* p, std::vector<CamNode>*) {
+      // A flat end mill, so that its size is a length; the plunge at the whole feed, so that
+      // the feed alone is judged.
+      p->finishing.shape = TOOL_SHAPE_FLAT;
+      p->finishing.plunge_percent = 100;
+    });
+    if (c.inch) g_job_settings.units = JOB_UNITS_INCH;
+    const int result = make_nc_program();
+    if (!c.made) {
+      EXPECT_NE(result, 1) << program_text();
+      EXPECT_NE(told().find(c.named), std::string::npos) << told();
+      EXPECT_NE(told().find("written as 0"), std::string::npos) << told();
+      EXPECT_TRUE(program_text().empty()) << program_text();
+      continue;
+    }
+    ASSERT_EQ(result, 1) << told();
+    if (post_processor_def(c.format)->output_kind != PP_OUTPUT_GM_CODES) continue;
+    const fs::path path = folder_ / "program.nc";
+    std::ofstream(path, std::ios::binary) << program_text();
+    std::string said;
+    EXPECT_TRUE(rs274_run::runs_to_the_end(path, &said)) << said << "\n" << program_text();
+  }
+  // The plunge feed is a part of the feed: 40 % of 0.1 writes as 0 at one decimal.
+  make_job(factory, *feed, 0.1, [](CamParams* p, std::vector<CamNode>*) {
+    p->finishing.plunge_percent = 40;
+  });
+  EXPECT_NE(make_nc_program(), 1);
+  EXPECT_NE(told().find("plunge feed of 0.0399"), std::string::npos) << told();
+  EXPECT_NE(told().find("written as 0"), std::string::npos) << told();
 }
 
 // Through the tool: a job file holding a number that is no number is refused where it is read,

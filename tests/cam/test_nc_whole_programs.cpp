@@ -15,6 +15,7 @@
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/nc_tool_fixture.h"
 #include "tests/support/job_builder.h"
+#include "tests/support/rs274_run.h"
 
 namespace {
 
@@ -72,15 +73,17 @@ class NcWholePrograms : public NcToolFixture {
 };
 
 TEST_F(NcWholePrograms, APartialProgramIsWrittenButNeverPresentedAsMade) {
+  std::string why;
+  if (!rs274_run::available(&why)) FAIL() << why;
+  // The note is in parentheses, the comment every control reads, whatever comment form the
+  // format writes otherwise (format 1's "* " line stopped the interpreter at once).
+  constexpr char NOTE[] = "(INCOMPLETE PROGRAM: 3 ITEMS SET FOR MACHINING ARE LEFT OUT)";
   struct Case {
     int16_t format;
-    const char* comment;  // the first lines' note in the format's comment form; null: none
+    const char* comment;  // the first lines' note; null: none
   };
   const Case cases[] = {
-      {1, "* INCOMPLETE PROGRAM: 3 ITEMS SET FOR MACHINING ARE LEFT OUT"},
-      {2, "(INCOMPLETE PROGRAM: 3 ITEMS SET FOR MACHINING ARE LEFT OUT)"},
-      {3, "(INCOMPLETE PROGRAM: 3 ITEMS SET FOR MACHINING ARE LEFT OUT)"},
-      {4, "; INCOMPLETE PROGRAM: 3 ITEMS SET FOR MACHINING ARE LEFT OUT"},
+      {1, NOTE}, {2, NOTE}, {3, NOTE}, {4, NOTE},
       {5, nullptr},  // engraver commands have no comment form: the status and the list tell
   };
   for (const Case& c : cases) {
@@ -107,6 +110,8 @@ TEST_F(NcWholePrograms, APartialProgramIsWrittenButNeverPresentedAsMade) {
       std::string error;
       EXPECT_TRUE(read_program(program, "0,0,50", &reading, &error)) << error;
       EXPECT_FALSE(reading.moves.empty());
+      std::string said;
+      EXPECT_TRUE(rs274_run::runs_to_the_end(program, &said)) << said << "\n" << text.substr(0, 300);
     }
     // Down a pipe the program carries its note and the status tells the same.
     if (c.comment != nullptr) {

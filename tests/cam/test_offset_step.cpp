@@ -1,7 +1,9 @@
 // One offset step: raw offsets, their crossings, the traced loops and the regions they make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -70,6 +72,14 @@ TEST_F(OffsetStep, RegionWithinALimitAgreesWithTheNearestDistance) {
                                  m * (1.0 - 1e-10), 1.0}) {
         EXPECT_EQ(index_within(&index, x, y, band, limit, skip_a, skip_b), !(m > limit))
             << x << ", " << y << " band " << band << " limit " << limit;
+        // The same walk also tells a wider limit, up to the band.
+        const double wider = std::max(limit, std::min(limit * 1.5, band));
+        bool near = false;
+        EXPECT_EQ(index_within_or_near(&index, x, y, band, limit, wider, skip_a, skip_b, &near),
+                  !(m > limit))
+            << x << ", " << y << " band " << band << " limit " << limit;
+        if (!(m > limit)) continue;  // the walk stops at the first link within the limit
+        EXPECT_EQ(near, !(m > wider)) << x << ", " << y << " band " << band << " near " << wider;
       }
     }
   }
@@ -140,7 +150,7 @@ TEST_F(OffsetStep, SquareOffsetOutwardGetsQuarterArcsAboutItsCorners) {
     const ContourNode& c = raw.nodes[l.centre_node];
     EXPECT_NEAR(std::fmod(c.x + 1e-9, 4.0), 0.0, 1e-8);
     EXPECT_NEAR(std::fmod(c.y + 1e-9, 4.0), 0.0, 1e-8);
-    EXPECT_NEAR(std::fabs(arc_sweep_signed(l, raw.nodes.data())), CONTOUR_PI / 2, 1e-12);
+    EXPECT_NEAR(std::fabs(arc_sweep_signed(l, raw.nodes.data())), std::numbers::pi / 2, 1e-12);
   }
   EXPECT_EQ(arcs, 4);
 }
@@ -194,7 +204,7 @@ TEST_F(OffsetStep, SquareOfSideFourOffsetOutwardByOneHasRoundCorners) {
   s.set_bounds();
   ASSERT_EQ(step(Region(s, 0, {}), -0.5, 2.0), ENGINE_DONE);
   ASSERT_EQ(region_count, 1);
-  EXPECT_NEAR(region_area(regions[0]), 16.0 + 16.0 + CONTOUR_PI, 1e-9);
+  EXPECT_NEAR(region_area(regions[0]), 16.0 + 16.0 + std::numbers::pi, 1e-9);
 }
 
 TEST_F(OffsetStep, IslandGrowsAsItsOwnLoopUntilItMeetsTheWall) {
@@ -207,7 +217,7 @@ TEST_F(OffsetStep, IslandGrowsAsItsOwnLoopUntilItMeetsTheWall) {
   ASSERT_EQ(step(r, 0.5, 1.0), ENGINE_DONE);
   ASSERT_EQ(region_count, 1);
   ASSERT_EQ(regions[0].island_start.size(), 1u);
-  const double expected = (9.0 * 5.0) - CONTOUR_PI * 1.5 * 1.5;
+  const double expected = (9.0 * 5.0) - std::numbers::pi * 1.5 * 1.5;
   EXPECT_NEAR(region_area(regions[0]), expected, 1e-9);
   // Wider than half the gap: the loops merge and run around the island on either side.
   regions.clear();

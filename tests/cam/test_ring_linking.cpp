@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 
 #include "cam/ring_linking.h"
@@ -116,7 +117,7 @@ TEST_F(RingLinking, FeetOnLinkEndsBridgeClampedAndFarCirclesNever) {
       {"foot in band's reach but too far", 0, 5, 3, 1.0, false, 0},
       {"far bounding circle", 0, 5, 8, 1.0, false, 0},
       {"arc, inside the sweep", 3, 4.5 * std::cos(0.5), 4.5 * std::sin(0.5), 1.0, true,
-       0.5 / (CONTOUR_PI / 2)},
+       0.5 / (std::numbers::pi / 2)},
       {"arc, beyond its end", 3, -0.5, 5.2, 1.0, true, BRIDGE_SHARE_HIGH},
   };
   for (const Case& c : cases) {
@@ -398,7 +399,7 @@ TEST_F(RingLinking, WallPointStoreWrapsIntoItsLastSlots) {
   for (const Case& c : cases) {
     std::vector<ContourNode> ring;
     for (int32_t k = 0; k < c.points; ++k) {
-      const double a = CONTOUR_TWO_PI * k / c.points;
+      const double a = ANGLE_TWO_PI * k / c.points;
       ring.push_back({100.0 * std::cos(a), 100.0 * std::sin(a)});
     }
     RingSet set;

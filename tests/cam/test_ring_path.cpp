@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <utility>
 #include <vector>
@@ -155,7 +156,8 @@ TEST_F(RingPath, SlantsStopAtTheNextWalkedPointSkipRetracedEndsAndWideSteps) {
 }
 
 TEST_F(RingPath, CornerArcsOnlyOnInnerRingsBetweenLinesAtModerateAngles) {
-  const double third = std::tan(15.0 * CONTOUR_PI / 180.0) * 10.0;  // half base of a 30-degree apex
+  // Half the base of a 30-degree apex.
+  const double third = std::tan(15.0 * std::numbers::pi / 180.0) * 10.0;
   struct Case {
     const char* name;
     std::vector<ContourNode> corners;
@@ -165,10 +167,12 @@ TEST_F(RingPath, CornerArcsOnlyOnInnerRingsBetweenLinesAtModerateAngles) {
   };
   std::vector<ContourNode> hexagon, many;
   for (int32_t k = 0; k < 6; ++k) {
-    hexagon.push_back({10 * std::cos(k * CONTOUR_PI / 3), 10 * std::sin(k * CONTOUR_PI / 3)});
+    const double a = k * std::numbers::pi / 3;
+    hexagon.push_back({10 * std::cos(a), 10 * std::sin(a)});
   }
   for (int32_t k = 0; k < 24; ++k) {
-    many.push_back({20 * std::cos(k * CONTOUR_PI / 12), 20 * std::sin(k * CONTOUR_PI / 12)});
+    const double a = k * std::numbers::pi / 12;
+    many.push_back({20 * std::cos(a), 20 * std::sin(a)});
   }
   const Case cases[] = {
       // The last corner of a lap is the second last node: the passes stop before it.

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <random>
 
 #include "cam/ring_linking_internal.h"
@@ -166,7 +167,8 @@ void expect_rings_match_clipper(Shape s, double width, double stepover, const st
     const double d = first + (ring - 1) * step;
     const double reference = clipper_offset_area(paths, d);
     // Chords of the clipper lie inside the true arcs by at most its tolerance.
-    const double tolerance = 3.0 * CLIP_ARC_TOLERANCE * (perimeter + 2.0 * CONTOUR_PI * d) + 1e-6;
+    const double tolerance =
+        3.0 * CLIP_ARC_TOLERANCE * (perimeter + 2.0 * std::numbers::pi * d) + 1e-6;
     EXPECT_NEAR(m.area, reference, tolerance) << name << " ring " << ring;
     EXPECT_LT(m.worst_gap, 1e-6) << name << " ring " << ring;
     EXPECT_TRUE(m.closed) << name << " ring " << ring;
@@ -194,7 +196,7 @@ std::vector<ContourNode> random_star(std::mt19937* rng, double cx, double cy, do
   std::uniform_real_distribution<double> radius(r0, r1);
   std::vector<ContourNode> points;
   for (int k = 0; k < corners; ++k) {
-    const double a = 2.0 * CONTOUR_PI * k / corners;
+    const double a = 2.0 * std::numbers::pi * k / corners;
     const double r = radius(*rng);
     points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
   }
@@ -209,7 +211,7 @@ TEST_F(EngineTest, RandomPolygonsWithIslandsMatchTheClipper) {
     // Islands on a ring about the centre, apart from each other and from the wall.
     const int islands = 1 + static_cast<int>(seed % 4);
     for (int i = 0; i < islands; ++i) {
-      const double a = 2.0 * CONTOUR_PI * i / islands + 0.3;
+      const double a = 2.0 * std::numbers::pi * i / islands + 0.3;
       const double cx = (islands == 1 ? 0.0 : 8.0) * std::cos(a);
       const double cy = (islands == 1 ? 0.0 : 8.0) * std::sin(a);
       s.add_closed(polygon(random_star(&rng, cx, cy, 1.5, 3.0, 5 + i)));
@@ -238,7 +240,7 @@ Shape random_arc_shape(uint32_t seed) {
   const int islands = static_cast<int>(seed % 4);
   std::uniform_real_distribution<double> radius(0.5, 2.5);
   for (int i = 0; i < islands; ++i) {
-    const double a = 2.0 * CONTOUR_PI * i / islands + 0.7;
+    const double a = 2.0 * std::numbers::pi * i / islands + 0.7;
     s.add_closed(circle(6.0 * std::cos(a), 6.0 * std::sin(a), radius(rng), true));
   }
   s.set_bounds();
@@ -412,8 +414,8 @@ ClipperLib::Paths ring_path_polylines(int32_t* pieces) {
       EXPECT_NEAR(radius, std::hypot(r.x - r.cx, r.y - r.cy), 1e-6) << "record " << i;
       const double a0 = std::atan2(at.y - r.cy, at.x - r.cx);
       double sweep = std::atan2(r.y - r.cy, r.x - r.cx) - a0;
-      if (r.code == RING_ARC_CCW && sweep < 0.0) sweep += 2.0 * CONTOUR_PI;
-      if (r.code == RING_ARC_CW && sweep > 0.0) sweep -= 2.0 * CONTOUR_PI;
+      if (r.code == RING_ARC_CCW && sweep < 0.0) sweep += 2.0 * std::numbers::pi;
+      if (r.code == RING_ARC_CW && sweep > 0.0) sweep -= 2.0 * std::numbers::pi;
       const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / chord_step(radius))));
       for (int k = 1; k <= n; ++k) {
         const double a = a0 + sweep * k / n;
@@ -493,7 +495,7 @@ TEST_F(EngineTest, RingPathsOfRandomPocketsClearWhatTheToolReaches) {
     s.add_closed(polygon(random_star(&rng, 0, 0, 18.0, 30.0, 9 + static_cast<int>(seed % 7))));
     const int islands = static_cast<int>(seed % 4);
     for (int i = 0; i < islands; ++i) {
-      const double a = 2.0 * CONTOUR_PI * i / islands + 0.3;
+      const double a = 2.0 * std::numbers::pi * i / islands + 0.3;
       const double cx = (islands == 1 ? 0.0 : 8.0) * std::cos(a);
       const double cy = (islands == 1 ? 0.0 : 8.0) * std::sin(a);
       s.add_closed(polygon(random_star(&rng, cx, cy, 1.5, 3.0, 5 + i)));
@@ -547,7 +549,7 @@ TEST_F(EngineTest, IndexedLinkingEqualsTheExhaustiveSearch) {
     Shape s;
     s.add_closed(polygon(random_star(&rng, 0, 0, 18.0, 30.0, 12)));
     for (int i = 0; i < 3; ++i) {
-      const double a = 2.0 * CONTOUR_PI * i / 3 + 0.3;
+      const double a = 2.0 * std::numbers::pi * i / 3 + 0.3;
       s.add_closed(polygon(random_star(&rng, 8.0 * std::cos(a), 8.0 * std::sin(a), 1.5, 3.0, 6)));
     }
     s.set_bounds();

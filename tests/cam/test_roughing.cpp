@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "cam/next_contour.h"
 #include "cam/rings.h"
@@ -76,7 +77,7 @@ ContourSettings wide_rougher() {
 TEST_F(Roughing, UncutCornerDepthIsWhereTheRoughingToolStopsInASixtyDegreeCorner) {
   const ContourSettings settings = wide_rougher();
   // A 60-degree corner at the origin, its bisector along +x.
-  const double half = CONTOUR_PI / 6.0;
+  const double half = std::numbers::pi / 6.0;
   Shape s;
   s.add_closed(polygon({{0, 0}, {40 * std::cos(half), -40 * std::sin(half)},
                         {40 * std::cos(half), 40 * std::sin(half)}}));

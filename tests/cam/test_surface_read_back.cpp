@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "nc/nc_value_gate.h"
 #include "nc/work_surface.h"
+#include "platform/exit_status.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/nc_tool_fixture.h"
 
@@ -226,6 +229,70 @@ TEST_F(SurfaceReadBack, RotaryAnglesUnwrapOntoTheDrawing) {
     EXPECT_LT(nearest, 0.002) << line;
   }
   EXPECT_GE(angles, 3);
+}
+
+// Every word a program of a 4th-axis surface (11 to 19) writes passes the value gate: a turning
+// move's feed in degrees per minute and a rotary angle are judged as the program writes them.
+// On a surface with an angle word, a tiny radius (feeds of 286,000 degrees a minute) or a line
+// 90 m long (an angle of five million degrees) is refused with the word named, and no program
+// is written; every other program writes no number past the limits.
+TEST_F(SurfaceReadBack, TheRotaryWordsOfEverySurfacePassTheValueGate) {
+  struct Job {
+    const char* what;
+    float radius;
+    float x;
+    bool within;
+  };
+  const Job jobs[] = {{"radius 0.1, X 10", 0.1f, 10, false},
+                      {"radius 1, X 90000", 1, 90000, false},
+                      {"radius 20, X 10", 20, 10, true}};
+  for (int code = SURFACE_CYLINDER_4TH_AXIS; code <= SURFACE_LATHE_BALL_SIDE; ++code) {
+    for (const Job& j : jobs) {
+      const std::string label = "surface " + std::to_string(code) + ", " + j.what;
+      SCOPED_TRACE(label);
+      SetUp();
+      set_up_surface({"4th axis", code, j.radius, j.radius / 2, 0, 0, 0, 0.3f, 0, nullptr});
+      g_job_settings.units = JOB_UNITS_MILLIMETRE;
+      g_job_settings.controller = 1;  // a 4th-axis control: turning feeds in degrees a minute
+      // The surfaces whose wrapped axis becomes an angle word; the others write X and Y.
+      const bool turns = job_surface_is_rotary();
+      CamParams p = centerline_cut(0.05f, 0, 1, 10);
+      p.rapid_height = 1.0f;
+      p.finishing.feed = 500.0f;
+      p.finishing.plunge_percent = 100;
+      make_item(ITEM_POLYLINE, {{0, 0.01f}, {j.x, 0.01f}}, p);
+      const fs::path job = save_job();
+      const fs::path out = folder_ / "job.nc";
+      const int status = run_tool(quoted(job) + " " + quoted(out)) >> 8;
+      const std::string program = file_text(out);
+      // Whatever was written holds no number past what a program carries.
+      std::istringstream words(program);
+      for (std::string line; std::getline(words, line);) {
+        if (line.empty() || line[0] == '(' || line[0] == '%') continue;
+        for (size_t k = 0; k + 1 < line.size(); ++k) {
+          if (!std::isalpha(static_cast<unsigned char>(line[k])) || line[k] == 'N') continue;
+          const char* start = line.c_str() + k + 1;
+          char* end = nullptr;
+          const double v = std::strtod(start, &end);
+          if (end == start) continue;
+          EXPECT_LE(std::fabs(v), line[k] == 'F' ? NC_MOST_FEED : NC_MOST_LENGTH_MM) << line;
+        }
+      }
+      if (j.within || !turns) {
+        EXPECT_EQ(status, 0) << tool_log();
+        TearDown();
+        continue;
+      }
+      EXPECT_EQ(status, EXIT_STATUS_NOTHING_MADE) << tool_log() << program;
+      EXPECT_TRUE(program.empty()) << program.substr(0, 300);
+      const std::string log = tool_log();
+      EXPECT_TRUE(log.find("rotary axis angle") != std::string::npos ||
+                  log.find("feed of a turning move") != std::string::npos ||
+                  log.find("beyond what an NC program can carry") != std::string::npos)
+          << log;
+      TearDown();
+    }
+  }
 }
 
 }  // namespace

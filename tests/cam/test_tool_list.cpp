@@ -216,7 +216,8 @@ TEST_F(ToolList, FactoryListsReadBackByteForByte) {
   }
 }
 
-// A tool picked into a working block, by case: units converted (the angle never), the tool
+// A tool picked into a working block, by case: units converted (the angle never; the feed, a
+// length a minute, too: a 40 mm/min tool is not fed at 40 in/min in an inch job), the tool
 // number kept or made 1, a shaped tool's width kept cuttable, and which of width and depth
 // follows the other.
 TEST(TakePickedTool, UnitsNumbersAndTheWidthDepthRules) {
@@ -242,25 +243,26 @@ TEST(TakePickedTool, UnitsNumbersAndTheWidthDepthRules) {
     float old_width, old_depth;
     float size, tip, step_down, width, depth;
     int16_t number;
+    float feed;  // a length a minute: converted with the tool's other lengths
   };
   const Case cases[] = {
       {"inch end mill in a mm job", tool(TOOL_SHAPE_FLAT, 0.25f, 0, TOOL_UNITS_INCH, 3),
-       JOB_UNITS_MILLIMETRE, false, 0, 1, 2, 6.35f, 0, 1.27f, 6.35f, 2, 3},
+       JOB_UNITS_MILLIMETRE, false, 0, 1, 2, 6.35f, 0, 1.27f, 6.35f, 2, 3, 1016},
       {"inch V-bit in a mm job keeps its angle", tool(TOOL_SHAPE_TAPERED, SIXTY, 0.01f, TOOL_UNITS_INCH, 4),
-       JOB_UNITS_MILLIMETRE, false, 0, 0.1f, 150, SIXTY, 0.254f, 1.27f, 0.254254f, 150, 4},
+       JOB_UNITS_MILLIMETRE, false, 0, 0.1f, 150, SIXTY, 0.254f, 1.27f, 0.254254f, 150, 4, 1016},
       {"mm end mill in an inch job", tool(TOOL_SHAPE_FLAT, 10, 0, TOOL_UNITS_MM, 2),
-       JOB_UNITS_INCH, false, 0, 1, 2, 0.3937f, 0, 0.0019685f, 0.3937f, 2, 2},
+       JOB_UNITS_INCH, false, 0, 1, 2, 0.3937f, 0, 0.0019685f, 0.3937f, 2, 2, 1.5748f},
       {"number 0 keeps the old one", tool(TOOL_SHAPE_FLAT, 3, 0, TOOL_UNITS_MM, 0),
-       JOB_UNITS_MILLIMETRE, false, 5, 1, 2, 3, 0, 0.05f, 3, 2, 5},
+       JOB_UNITS_MILLIMETRE, false, 5, 1, 2, 3, 0, 0.05f, 3, 2, 5, 40},
       {"number 0 without an old one is 1", tool(TOOL_SHAPE_FLAT, 3, 0, TOOL_UNITS_MM, 0),
-       JOB_UNITS_MILLIMETRE, false, 0, 1, 2, 3, 0, 0.05f, 3, 2, 1},
+       JOB_UNITS_MILLIMETRE, false, 0, 1, 2, 3, 0, 0.05f, 3, 2, 1, 40},
       {"a ball narrows a width not below its radius", tool(TOOL_SHAPE_BALL, 3, 0, TOOL_UNITS_MM, 6),
-       JOB_UNITS_MILLIMETRE, false, 0, 5, 150, 3, 0, 0.05f, 2.7f, 150, 6},
+       JOB_UNITS_MILLIMETRE, false, 0, 5, 150, 3, 0, 0.05f, 2.7f, 150, 6, 40},
       {"a 90-degree V-bit: width from depth", tool(TOOL_SHAPE_TAPERED, NINETY, 0, TOOL_UNITS_MM, 7),
-       JOB_UNITS_MILLIMETRE, false, 0, 5, 1, NINETY, 0, 0.05f, 2, 1, 7},
+       JOB_UNITS_MILLIMETRE, false, 0, 5, 1, NINETY, 0, 0.05f, 2, 1, 7, 40},
       {"a 90-degree V-bit on a centerline: depth from width",
        tool(TOOL_SHAPE_TAPERED, NINETY, 0, TOOL_UNITS_MM, 7), JOB_UNITS_MILLIMETRE, true, 0, 2, 5,
-       NINETY, 0, 0.05f, 2, 1, 7},
+       NINETY, 0, 0.05f, 2, 1, 7, 40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -276,7 +278,7 @@ TEST(TakePickedTool, UnitsNumbersAndTheWidthDepthRules) {
     EXPECT_NEAR(block.cut_depth, c.depth, 1e-4);
     EXPECT_EQ(block.tool_number, c.number);
     EXPECT_EQ(block.shape, c.picked.shape);
-    EXPECT_EQ(block.feed, 40.0f);  // feeds are never converted
+    EXPECT_NEAR(block.feed, c.feed, 1e-3);
   }
 }
 

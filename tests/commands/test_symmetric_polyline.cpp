@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -116,7 +117,7 @@ class SymmetricPolyline : public DrawingEditFixture {
 
   static double marker_degrees(const DrawingItem* item) {
     const LinkRecord* r = item_nodes(item);
-    return point_angle(&r[0].point, &r[1].point) * 180.0 / ANGLE_PI;
+    return point_angle(&r[0].point, &r[1].point) * 180.0 / std::numbers::pi;
   }
 };
 
@@ -168,7 +169,7 @@ TEST_F(SymmetricPolyline, DragOfASymmetricPolylineIsOneUndoStep) {
 TEST_F(SymmetricPolyline, PerpendicularKindStaysFourFoldWhenAQuarterNodeIsDragged) {
   std::vector<PointF> ring;
   for (int i = 0; i <= 8; ++i) {
-    const double a = ANGLE_PI / 2 + i * ANGLE_TWO_PI / 8;
+    const double a = std::numbers::pi / 2 + i * ANGLE_TWO_PI / 8;
     ring.push_back({static_cast<float>(AXIS_X + 6 * std::cos(a)), static_cast<float>(5 + 4 * std::sin(a))});
   }
   ring.back() = ring.front();
@@ -183,7 +184,7 @@ TEST_F(SymmetricPolyline, PerpendicularKindStaysFourFoldWhenAQuarterNodeIsDragge
   expect_symmetric(item, "perpendicular");
   const LinkRecord* r = item_nodes(item);
   EXPECT_NEAR(r[3].point.x, to.x, PIXEL);
-  const double a = point_angle(&r[0].point, &r[1].point) + ANGLE_PI / 2;
+  const double a = point_angle(&r[0].point, &r[1].point) + std::numbers::pi / 2;
   const PointF across = {static_cast<float>(r[0].point.x + std::cos(a)),
                          static_cast<float>(r[0].point.y + std::sin(a))};
   const Reflector perpendicular(r[0].point, across);

@@ -20,6 +20,7 @@
 #include "screen/boxes.h"
 #include "tests/support/idle_typist.h"
 #include "ui/message_box.h"
+#include "ui/popups.h"
 
 namespace {
 
@@ -292,6 +293,106 @@ TEST_F(EditSessionTest, TheEngravingListUndoesOnlyItsOwnSteps) {
   EXPECT_EQ(count_current_lines(), 1);
   pump_set_idle_handler(nullptr);
   undo_clear();
+  close_drawing_window(window);
+}
+
+// A change that records no step of its own (a transform of the whole drawing, a change of many
+// items, the Engraving list's typing) leaves a drawing the earlier steps do not fit: applied to
+// it they would bring back some items as they were before both and leave the others changed.
+// The steps are dropped instead, whether the change is seen between two commands or only at the
+// Ctrl+Z, and the Ctrl+Z says so and changes nothing. A step recorded after it undoes as ever.
+// An undo or a redo on the drawing as the page holds it: the active window's list. Its notice,
+// timed, closes here at once (its window would stand as the current list until its time ran
+// out), and the window's list is the current one again.
+bool undo_on_page(bool (*command)()) {
+  store_window_state();
+  const bool applied = command();
+  while (g_popups.current != nullptr) close_top_popup();
+  return applied;
+}
+
+TEST_F(EditSessionTest, AChangeWithoutAStepDropsTheStepsBeforeIt) {
+  struct Case {
+    const char* name;
+    void (*change)(DrawingItem* edited, DrawingItem* other);
+    bool seen_between_commands;
+  };
+  const auto move_both = [](DrawingItem* edited, DrawingItem* other) {
+    const PointF by = {0.0f, 5.0f};
+    translate_item(edited, &by);
+    translate_item(other, &by);
+  };
+  const Case cases[] = {
+      {"the whole drawing moved", move_both, true},
+      {"the whole drawing moved, seen at the Ctrl+Z", move_both, false},
+      {"only the other item changed",
+       [](DrawingItem*, DrawingItem* other) { item_nodes(other)[1].point.x = 20.0f; }, true},
+      {"an item added", [](DrawingItem*, DrawingItem*) { new_line(9.0f); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_current_list();
+    TextLine* window = open_drawing_window();
+    undo_clear();
+    g_job_settings.job_changed = 0;
+    DrawingItem* edited = new_line(0.0f);
+    DrawingItem* other = new_line(2.0f);
+    undo_save_item(edited);
+    item_nodes(edited)[1].point.x = 15.0f;  // the step: the line made longer
+    mark_job_changed();
+    settle_undo_steps();
+    c.change(edited, other);
+    mark_job_changed();
+    if (c.seen_between_commands) settle_undo_steps();
+    const Drawing before = drawing();
+    g_job_settings.job_changed = 0;
+    EXPECT_FALSE(undo_on_page(undo_command));
+    EXPECT_EQ(drawing(), before);
+    EXPECT_EQ(g_job_settings.job_changed, 0);
+    EXPECT_NE(g_message_box.last_text.find("the steps before it were dropped"), std::string::npos)
+        << g_message_box.last_text;
+    EXPECT_FALSE(undo_on_page(redo_command));
+    EXPECT_EQ(drawing(), before);
+    // The next step is undone as ever.
+    undo_save_item(edited);
+    item_nodes(edited)[1].point.x = 30.0f;
+    mark_job_changed();
+    settle_undo_steps();
+    EXPECT_TRUE(undo_on_page(undo_command));
+    EXPECT_EQ(drawing(), before);
+    EXPECT_EQ(g_job_settings.job_changed & JOB_CHANGED, JOB_CHANGED);
+    undo_clear();
+    close_drawing_window(window);
+  }
+}
+
+// Selecting and marking are no change a step keeps: they leave the steps in place.
+TEST_F(EditSessionTest, MarksMadeAfterAStepKeepIt) {
+  DrawingItem* item = new_line(0.0f);
+  const Drawing before = drawing();
+  undo_save_item(item);
+  item_nodes(item)[1].point.x = 15.0f;
+  mark_job_changed();
+  settle_undo_steps();
+  set_item_flags(item, ITEM_FLAG_MARKED | ITEM_FLAG_HAS_MARKED_NODES);
+  item_nodes(item)[0].link_flags |= LINK_NODE_MARKED | LINK_DRAWN;
+  mark_job_changed();
+  settle_undo_steps();
+  EXPECT_TRUE(undo_command());
+  EXPECT_EQ(item_nodes(g_lists.current.first)[1].point.x, 10.0f);
+  EXPECT_EQ(drawing().size(), before.size());
+}
+
+// With nothing to undo or redo the job stays as it was: unchanged, so that leaving asks nothing.
+TEST_F(EditSessionTest, NothingToUndoLeavesTheJobUnchanged) {
+  clear_current_list();
+  TextLine* window = open_drawing_window();
+  new_line(0.0f);
+  g_job_settings.job_changed = 0;
+  EXPECT_FALSE(undo_on_page(undo_command));
+  EXPECT_FALSE(undo_on_page(redo_command));
+  EXPECT_EQ(g_job_settings.job_changed, 0);
+  EXPECT_EQ(g_message_box.last_text.rfind("Nothing to Redo.", 0), 0u) << g_message_box.last_text;
   close_drawing_window(window);
 }
 

@@ -4,6 +4,8 @@
 // a failure of these tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +17,10 @@
 #include "editor_fixture.h"
 #include "geometry/layers.h"
 #include "import/dxf_layer_table.h"
+#include "tests/support/test_folder.h"
+#include "tests/text/text_item_builder.h"
+#include "text/stroke_fonts.h"
+#include "text/truetype_faces.h"
 
 namespace {
 
@@ -217,6 +223,78 @@ TEST_F(HoverLinksTest, ASearchNamesTheItemsOwnLinkAtTheNodeUnderThePointer) {
       reset_hover_state();
     }
   }
+}
+
+// A text is named by its letters as the screen shows them: the pointer on any stroke of a stroke
+// font's letters, or on any outline edge of a TrueType font's, picks the text, as the pointer on a
+// line picks the line; inside its frame but off every letter it picks nothing. (Once only the
+// corners of the invisible frame picked it, and "point at it and press e" failed.)
+TEST_F(HoverLinksTest, ATextIsPickedByItsLetters) {
+  namespace fs = std::filesystem;
+  const fs::path fonts = make_test_folder("brenvik_text_pick");
+  fs::copy_file(fs::path(BRENVIK_PROGRAM_DIR) / "0.Q2F", fonts / "0.Q2F");
+  ASSERT_GE(register_folder_fonts(fonts.string()), 1);
+  struct Case {
+    const char* name;
+    const char* truetype;  // null: the stroke font 0
+  };
+  const Case cases[] = {{"stroke font", nullptr}, {"TrueType outlines", "Liberation Sans"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    free_current_list();
+    g_hover = HoverState{};
+    DrawingItem* text = add_text_item("LOT", {1.0f, 3.0f}, 4.0f, CamParams{}, 1);
+    if (c.truetype != nullptr) {
+      TextLayout l;
+      read_text_layout(block_text_layout(item_block(text)), &l);
+      l.font_number = -1;
+      set_truetype_description(l.log_font, c.truetype, 400, false);
+      write_text_layout(l, block_text_layout(item_block(text)));
+      layout_text_item(text);
+    }
+    item_bounding_boxes(text);
+    clear_area();
+    draw_item(text, 0);
+    const std::vector<std::pair<int, int>> ink = drawn_pixels();
+    ASSERT_GT(ink.size(), 50u) << "the text drew nothing";
+    clear_area();
+    // Seven points spread over the letters as drawn.
+    for (int k = 0; k < 7; ++k) {
+      const auto [x, y] = ink[ink.size() * static_cast<size_t>(2 * k + 1) / 14];
+      SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+      g_hover = HoverState{};
+      g_hover.cursor_point = g_hover.raw_cursor_point = screen_to_world(x, y);
+      EXPECT_EQ(pick_under_crosshairs(), -1);
+      EXPECT_EQ(g_hover.hover_item, text);
+      drain();
+    }
+    // The frame's middle row, at the pixel farthest from any ink: no letter there.
+    const LinkRecord* frame = item_nodes(text);
+    int fx = 0, fy = 0, fx2 = 0, fy2 = 0;
+    world_to_screen(frame[0].box_min, &fx, &fy);
+    world_to_screen(frame[2].box_max, &fx2, &fy2);
+    const int row = (fy + fy2) / 2 + g_view.area_top;
+    int best_x = -1;
+    long best = -1;
+    // Well inside the frame, clear of its edges.
+    const int left = std::min(fx, fx2), right = std::max(fx, fx2), margin = (right - left) / 10;
+    for (int x = left + margin; x <= right - margin; ++x) {
+      long nearest = 1L << 40;
+      for (const auto& [ix, iy] : ink)
+        nearest = std::min(nearest, static_cast<long>(ix - x) * (ix - x) +
+                                        static_cast<long>(iy - row) * (iy - row));
+      if (nearest > best) best = nearest, best_x = x;
+    }
+    ASSERT_GT(best, 12L * 12L) << "the letters leave no room off them";
+    g_hover = HoverState{};
+    g_hover.cursor_point = g_hover.raw_cursor_point = screen_to_world(best_x, row);
+    pick_under_crosshairs();
+    EXPECT_NE(g_hover.hover_item, text) << "off the letters at " << best_x << "," << row;
+    drain();
+  }
+  unload_fonts();
+  reset_font_registry();
+  fs::remove_all(fonts);
 }
 
 }  // namespace

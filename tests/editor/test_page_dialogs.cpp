@@ -102,6 +102,53 @@ TEST_F(PageDialogsTest, ATypedSizeOfFiveAndNothingIsTakenAndWrittenForTheCaller)
   EXPECT_EQ(c2.x - c1.x, 0);
 }
 
+// A size typed in the box is read by the one number reader, as the value line reads two
+// numbers: what it did not read is told, and a number beyond the largest it takes gives no size
+// (a text 1e38 high, or infinite, would be saved and could not be read back).
+TEST_F(PageDialogsTest, ATypedSizeIsReadByTheOneReaderAndWhatWasNotReadIsTold) {
+  struct Case {
+    const char* typed;
+    bool taken;
+    int height_pixels;  // at ten pixels a unit
+    const char* words;  // "": none
+  };
+  const Case cases[] = {
+      {"20,4", true, 200, ""},
+      {"1.2.3,5", true, 12, "\"1.2.3,5\" was read as 1.2."},
+      {"5e40", false, 0, "\"5e40\" was not read: no size was taken."},
+      {"1e38,1e38", false, 0, "\"1e38,1e38\" was not read: no size was taken."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    reset_message_box();
+    typist_text(c.typed);
+    typist_key(VK_RETURN);
+    bool told = false;
+    if (*c.words != '\0') {
+      const std::string words = c.words;
+      g_typist.steps.push_back(typist_step_when(
+          [words] { return g_message_box.last_text == words; },
+          [&told] {
+            told = true;
+            headless_inject_keystroke(VK_RETURN, 0);
+          },
+          30));
+    }
+    // A size taken is placed with a click; without one the box is left with Esc.
+    if (c.taken) typist_click(300, 200);
+    else typist_key(VK_ESCAPE);
+    CanvasPoint c1, c2;
+    EXPECT_EQ(track_rubber_box(MSG_RUBBER_TEXT, 0x20002, &c1, &c2),
+              c.taken ? RUBBER_SIZE_TYPED : RUBBER_CANCELLED);
+    if (c.taken) {
+      EXPECT_EQ(c2.y - c1.y, c.height_pixels);
+    }
+    EXPECT_EQ(told, *c.words != '\0') << g_message_box.last_text;
+    EXPECT_TRUE(g_typist.steps.empty()) << "keys were left unread";
+    g_typist.steps.clear();
+  }
+}
+
 TEST_F(PageDialogsTest, ADraggedLineAfterTheViewScrolledIsCancelled) {
   const float left = g_view.view_left;
   typist_move(0, 200);  // the left edge: the view scrolls left

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,10 +159,10 @@ inline double signed_sweep(const ContourLink& l, const std::vector<ContourNode>&
   const ContourNode& c = nodes[l.centre_node];
   const double a0 = std::atan2(s.y - c.y, s.x - c.x);
   const double a1 = std::atan2(e.y - c.y, e.x - c.x);
-  double ccw = std::fmod(a1 - a0 + 4.0 * CONTOUR_PI, 2.0 * CONTOUR_PI);
-  if (l.direction == CONTOUR_COUNTER_CLOCKWISE) return ccw == 0.0 ? 2.0 * CONTOUR_PI : ccw;
-  const double cw = 2.0 * CONTOUR_PI - ccw;
-  return -(cw == 2.0 * CONTOUR_PI ? 0.0 : cw);
+  double ccw = std::fmod(a1 - a0 + 4.0 * std::numbers::pi, 2.0 * std::numbers::pi);
+  if (l.direction == CONTOUR_COUNTER_CLOCKWISE) return ccw == 0.0 ? 2.0 * std::numbers::pi : ccw;
+  const double cw = 2.0 * std::numbers::pi - ccw;
+  return -(cw == 2.0 * std::numbers::pi ? 0.0 : cw);
 }
 
 // The contour as a polygon; arcs in steps of at most `step` radians. The polygon is closed
@@ -286,7 +287,7 @@ inline void travel_direction(const Shape& shape, int32_t k, const ContourNode& p
 // Smallest angle (radians) at a corner between the way back along the incoming segment and
 // the way on along the outgoing one: near 0 where the path doubles back.
 inline double sharpest_corner(const Shape& shape, int32_t contour) {
-  double sharpest = CONTOUR_PI;
+  double sharpest = std::numbers::pi;
   for (int32_t k = shape.firsts[contour]; k <= shape.lasts[contour]; ++k) {
     const int32_t previous = k == shape.firsts[contour] ? shape.lasts[contour] : k - 1;
     const ContourNode& p = shape.nodes[shape.links[k].start_node];
@@ -310,10 +311,10 @@ inline Shape random_star(std::mt19937* rng) {
     const double scale = std::pow(10.0, unit(*rng) * 3.0 - 1.0);  // 0.1 .. 100
     const double ox = (unit(*rng) - 0.5) * 10.0 * scale;
     const double oy = (unit(*rng) - 0.5) * 10.0 * scale;
-    const double turn = unit(*rng) * 2.0 * CONTOUR_PI;
+    const double turn = unit(*rng) * 2.0 * std::numbers::pi;
     std::vector<ContourNode> points;
     for (int k = 0; k < n; ++k) {
-      const double a = turn + 2.0 * CONTOUR_PI * (k + (unit(*rng) - 0.5) * 0.6) / n;
+      const double a = turn + 2.0 * std::numbers::pi * (k + (unit(*rng) - 0.5) * 0.6) / n;
       const double r = scale * (0.6 + 0.8 * unit(*rng));
       points.push_back({ox + r * std::cos(a), oy + r * std::sin(a)});
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "geometry/drawing_item.h"
@@ -35,7 +36,7 @@ inline Link make_line(float x1, float y1, float x2, float y2, float code = LINK_
 // clockwise; a1 == a2 makes a full circle.
 inline Link make_arc(float cx, float cy, float radius, double a1_deg, double a2_deg,
                      bool clockwise = false) {
-  const double k = ANGLE_PI / 180.0;
+  const double k = std::numbers::pi / 180.0;
   Link l = make_line(static_cast<float>(cx + radius * std::cos(a1_deg * k)),
                      static_cast<float>(cy + radius * std::sin(a1_deg * k)),
                      static_cast<float>(cx + radius * std::cos(a2_deg * k)),

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <random>
 
 #include "geometry/drawing_item.h"
@@ -103,7 +104,7 @@ inline void fill_seeded_walk(LinkRecord* r, int m, uint32_t seed, bool arcs, con
       const double cx = x + radius * std::cos(towards);
       const double cy = y + radius * std::sin(towards);
       link.centre = placed(cx, cy);
-      const double back = towards + ANGLE_PI + (clockwise ? -sweep : sweep);
+      const double back = towards + std::numbers::pi + (clockwise ? -sweep : sweep);
       x = cx + radius * std::cos(back);
       y = cy + radius * std::sin(back);
       link.code = static_cast<float>(k * radius);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "geometry/construct.h"
 #include "geometry/geometry2d.h"
@@ -14,7 +15,7 @@ using link_test::make_line;
 
 namespace {
 
-constexpr double PI = ANGLE_PI;
+constexpr double PI = std::numbers::pi;
 
 class ConstructTest : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ using contour_test::Shape;
 
 namespace {
 
-constexpr double PI = CONTOUR_PI;
+constexpr double PI = std::numbers::pi;
 
 class ContourBooleanTest : public contour_test::KernelMessagesTest {
  protected:

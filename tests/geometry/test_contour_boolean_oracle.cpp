@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <polyclipping/clipper.hpp>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ using contour_test::Shape;
 
 namespace {
 
-constexpr double PI = CONTOUR_PI;
+constexpr double PI = std::numbers::pi;
 
 // Clipper works on integers: coordinates are scaled by this much, so rounding moves every
 // vertex by at most 0.71 / CLIPPER_SCALE.

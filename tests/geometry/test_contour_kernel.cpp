@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <string>
 #include <utility>
@@ -19,7 +20,7 @@ using contour_test::Shape;
 
 namespace {
 
-constexpr double PI = CONTOUR_PI;
+constexpr double PI = std::numbers::pi;
 
 class ContourKernel : public ::testing::Test {
  protected:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ using contour_test::Shape;
 
 namespace {
 
-constexpr double PI = CONTOUR_PI;
+constexpr double PI = std::numbers::pi;
 
 class ContourNetworkTest : public contour_test::KernelMessagesTest {
  protected:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ namespace {
 
 using namespace offset_test;
 
-constexpr double PI = ANGLE_PI;
+constexpr double PI = std::numbers::pi;
 
 // ---- the oracle: an outside polygon offsetter on the contour flattened finely ----
 

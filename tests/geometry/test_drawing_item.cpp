@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <set>
 
 #include "geometry/layers.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr double PI = ANGLE_PI;
+constexpr double PI = std::numbers::pi;
 
 using DrawingItemTest = ItemTest;
 

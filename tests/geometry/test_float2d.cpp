@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "geometry/float2d.h"
 
 namespace {
 
-constexpr double PI = ANGLE_PI;
+constexpr double PI = std::numbers::pi;
 
 class Float2dTest : public ::testing::Test {
  protected:
@@ -37,7 +38,7 @@ TEST_F(Float2dTest, DirectionAngleTreatsTinyOffsetsAsAxes) {
   };
   const Case cases[] = {
       {1.0f, 0.0000005f, 0.0f},         // below the 1e-6 guard: along +X
-      {-1.0f, 0.0000005f, ANGLE_PI_F},  // along -X
+      {-1.0f, 0.0000005f, std::numbers::pi_v<float>},  // along -X
       {0.0000005f, 2.0f, ANGLE_HALF_PI_F},
       {0.0000005f, -2.0f, ANGLE_THREE_HALF_PI_F},
       {1.0f, -1.0f, static_cast<float>(1.75 * PI)},
@@ -195,7 +196,7 @@ TEST_F(Float2dTest, ArcFromCentreOffsetGivesRadiusAndAngles) {
   float start = -1, end = -1;
   // Start at the origin, centre one unit right, end two units right: a half circle.
   EXPECT_FLOAT_EQ(arc_from_centre_offset(2.0f, 0.0f, 1.0f, 0.0f, &start, &end), 1.0f);
-  EXPECT_FLOAT_EQ(start, ANGLE_PI_F);
+  EXPECT_FLOAT_EQ(start, std::numbers::pi_v<float>);
   EXPECT_FLOAT_EQ(end, 0.0f);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "geometry/double_arc_record.h"
@@ -19,7 +20,7 @@ using link_test::make_line;
 
 namespace {
 
-constexpr double PI = ANGLE_PI;
+constexpr double PI = std::numbers::pi;
 
 class Geometry2dTest : public ::testing::Test {
  protected:

@@ -163,6 +163,7 @@ TEST_F(RecordTest, ReaderChecksCountsAgainstTheBytesAtHand) {
     uint8_t kind;
     size_t size;  // bytes offered; 0 = exactly what the count needs
     int expected;
+    uint8_t closing_flags = NODE_CLOSING;  // of the last record
   };
   const Case cases[] = {
       {"complete", 2, 0, 0, GEOMETRY_READ_OK},
@@ -174,6 +175,7 @@ TEST_F(RecordTest, ReaderChecksCountsAgainstTheBytesAtHand) {
       {"negative count", -3, 0, 100, GEOMETRY_READ_BAD_COUNT},
       {"unknown kind", 1, 3, 100, GEOMETRY_READ_BAD_KIND},
       {"machining block cut", 1, 1, 150, GEOMETRY_READ_SHORT},
+      {"closing record without its mark", 2, 0, 0, GEOMETRY_READ_NO_CLOSING, 0},
   };
   for (const Case& c : cases) {
     Bytes b;
@@ -182,6 +184,8 @@ TEST_F(RecordTest, ReaderChecksCountsAgainstTheBytesAtHand) {
     b.zeros(3);
     const size_t size = c.size != 0 ? c.size : 8 + 52 * static_cast<size_t>(c.count) + 16;
     b.data.resize(std::max(size, b.data.size()));
+    if (size >= 8 + 52 * static_cast<size_t>(c.count) + 16 && c.count > 0)
+      b.data[8 + 52 * static_cast<size_t>(c.count)] = c.closing_flags;
     std::vector<uint8_t> block;
     size_t used = 0;
     EXPECT_EQ(read_geometry_block(b.data.data(), size, &block, &used), c.expected) << c.name;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "geometry/geometry2d.h"
@@ -23,7 +24,7 @@ using link_test::Node;
 
 namespace {
 
-constexpr double PI = ANGLE_PI;
+constexpr double PI = std::numbers::pi;
 
 class NodeSurgeryTest : public ::testing::Test {
  protected:

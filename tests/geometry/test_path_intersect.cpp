@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "geometry/contour_kernel.h"
@@ -14,7 +15,7 @@ using contour_test::line_link;
 
 namespace {
 
-constexpr double PI = CONTOUR_PI;
+constexpr double PI = std::numbers::pi;
 
 struct Expected {
   double x, y, on_a, on_b;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "geometry/drawing_item.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr double PI = ANGLE_PI;
+constexpr double PI = std::numbers::pi;
 
 struct Polyline {
   std::vector<double> x, y;

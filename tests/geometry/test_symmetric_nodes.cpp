@@ -3,6 +3,7 @@
 // the perpendicular kind four-fold; the middle node and the middle link; the mirror partner of
 // a deleted node; unmaking.
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -100,7 +101,7 @@ TEST_F(SymmetricNodes, MiddleArcKeepsItsRadiusOrBecomesAHalfCircle) {
   EXPECT_NEAR(r[3].code, 8.0f, 1e-5);
   EXPECT_NEAR(r[3].centre.x, 0.0f, 1e-5);
   EXPECT_NEAR(r[3].centre.y, 0.0f, 1e-5);
-  EXPECT_NEAR(r[3].sweep, ANGLE_PI, 1e-5);
+  EXPECT_NEAR(r[3].sweep, std::numbers::pi, 1e-5);
   expect_symmetric(item, "half circle");
 }
 

@@ -12,7 +12,13 @@ geometry as ezdxf sees it (flattened into world XY polylines, as JSON):
   then replaced): the geometry is that of the sound ones;
 - attributes: an insert of a block whose attribute values are text, beside a line;
 - degenerate: a line of no length and an arc and a circle of no radius beside a sound line
-  (the geometry leaves them out).
+  (the geometry leaves them out);
+- sound_AC1009 .. sound_AC1032: a sound drawing of the kinds the reader draws, with a second
+  layout, in every version ezdxf writes (their objects hold extents of 1e20 meaning "none");
+- cut: a drawing whose file ends in the middle of its last entity, an arc (the geometry leaves
+  it out);
+- block_spline: a spline in a block, its control points written without their Z groups, and
+  an insert of the block (the geometry is that of the insert).
 
     make_import_cases.py FOLDER
 """
@@ -170,6 +176,65 @@ def degenerate(folder):
     save(folder, "degenerate", doc, keep=lambda e: e.dxftype() == "LINE" and e.dxf.start != e.dxf.end)
 
 
+def sound(folder):
+    for version in ezdxf.const.versions_supported_by_new:
+        doc = ezdxf.new(version)
+        doc.units = ezdxf.units.MM
+        msp = doc.modelspace()
+        msp.add_line((0, 0), (10, 0))
+        msp.add_circle((5, 5), 3)
+        msp.add_arc((5, 5), 4, 0, 90)
+        msp.add_point((1, 1))
+        msp.add_polyline2d([(0, 0), (5, 5), (10, 0)])
+        if version != "AC1009":
+            msp.add_lwpolyline([(0, 0), (5, 5, 0, 0, 0.5), (10, 0)])
+            msp.add_open_spline([(0, 0), (3, 4), (6, 0), (9, 4)], degree=3)
+        doc.layouts.new("Sheet")
+        save(folder, f"sound_{version}", doc)
+
+
+def cut(folder):
+    doc = ezdxf.new("R2000")
+    doc.units = ezdxf.units.MM
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (10, 0))
+    msp.add_circle((5, 5), 3)
+    msp.add_arc((5, 5), 4, 0, 90)
+
+    def written(data):
+        lines = data.split(b"\n")
+        arc = lines.index(b"ARC\r" if lines[0].endswith(b"\r") else b"ARC")
+        centre = next(k for k in range(arc, len(lines)) if lines[k].strip() == b"20")
+        return b"\n".join(lines[: centre + 2]) + b"\n"
+
+    save(folder, "cut", doc, written, keep=lambda e: e.dxftype() != "ARC")
+
+
+def block_spline(folder):
+    doc = ezdxf.new("R2000")
+    doc.units = ezdxf.units.MM
+    block = doc.blocks.new("CURVE")
+    block.add_open_spline([(0, 0), (10, 20), (30, -20), (40, 0)], degree=3)
+    doc.modelspace().add_blockref("CURVE", (100, 50), dxfattribs={"rotation": 30})
+
+    def written(data):
+        lines = data.split(b"\n")
+        start = lines.index(b"BLOCKS\r" if lines[0].endswith(b"\r") else b"BLOCKS")
+        end = next(k for k in range(start, len(lines)) if lines[k].strip() == b"ENDSEC")
+        kept = lines[:start]
+        k = start
+        while k < len(lines):
+            # A code 30 and its value, inside the blocks only.
+            if start <= k < end and lines[k].strip() == b"30":
+                k += 2
+                continue
+            kept.append(lines[k])
+            k += 1
+        return b"\n".join(kept)
+
+    save(folder, "block_spline", doc, written)
+
+
 if __name__ == "__main__":
-    for make in (paper, inches, layers, lower, glyphs, numbers, attributes, degenerate):
+    for make in (paper, inches, layers, lower, glyphs, numbers, attributes, degenerate, sound, cut, block_spline):
         make(sys.argv[1])

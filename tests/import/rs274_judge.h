@@ -44,10 +44,12 @@ inline std::vector<double> call_numbers(const std::string& line, size_t open) {
 }
 
 // Points along an arc of the plane (u, v: its first and second axis) from (u0, v0) to (u1, v1)
-// about (cu, cv): counter-clockwise for a positive turn, with |turns| - 1 whole turns more.
+// about (cu, cv): counter-clockwise for a positive turn, with |turns| - 1 whole turns more. An
+// end a little off the circle is reached as the interpreter reaches it, by a spiral whose
+// radius changes evenly with the angle.
 inline std::vector<std::pair<double, double>> arc_points(double u0, double v0, double u1, double v1,
                                                          double cu, double cv, int turns) {
-  const double r = std::hypot(u0 - cu, v0 - cv);
+  const double r = std::hypot(u0 - cu, v0 - cv), r1 = std::hypot(u1 - cu, v1 - cv);
   const double a0 = std::atan2(v0 - cv, u0 - cu), a1 = std::atan2(v1 - cv, u1 - cu);
   double sweep = turns > 0 ? a1 - a0 : a0 - a1;
   while (sweep <= 1e-9) sweep += 2 * M_PI;
@@ -56,15 +58,18 @@ inline std::vector<std::pair<double, double>> arc_points(double u0, double v0, d
   const int n = 256;
   for (int k = 0; k <= n; ++k) {
     const double a = a0 + (turns > 0 ? 1 : -1) * sweep * k / n;
-    out.push_back({cu + r * std::cos(a), cv + r * std::sin(a)});
+    const double rk = r + (r1 - r) * k / n;
+    out.push_back({cu + rk * std::cos(a), cv + rk * std::sin(a)});
   }
   return out;
 }
 
-// The cutting moves of the program; false with *error when the interpreter could not run or
-// stopped at an error of the program.
+// The cutting moves of the program, in the frame of the interpreter's machine: its calls give
+// points of the coordinate system in force, which the offsets it reports (of G54 .. G59.3 and
+// of G92) place. False with *error when the interpreter could not run or stopped at an error
+// of the program (the moves up to the error are given, and *stopped with it).
 inline bool read_moves(const std::string& program, const std::string& log, std::vector<Move>* moves,
-                       std::string* error) {
+                       std::string* error, std::string* stopped = nullptr) {
   const std::string command = "'" RS274_RUNNER "' '" + program + "' > '" + log + "' 2>&1";
   std::system(command.c_str());
   std::FILE* f = std::fopen(log.c_str(), "r");
@@ -79,6 +84,7 @@ inline bool read_moves(const std::string& program, const std::string& log, std::
   double scale = 1;  // millimetres per unit in force
   std::string plane = "XY";
   double x = 0, y = 0, z = 0;
+  double work[3] = {}, shift[3] = {};  // millimetres
   bool ended = false;
   std::istringstream lines(text);
   std::string line;
@@ -89,13 +95,22 @@ inline bool read_moves(const std::string& program, const std::string& log, std::
     if (line.find("SELECT_PLANE") != std::string::npos) plane = line.substr(line.find("PLANE_") + 6, 2);
     const size_t open = line.find('(');
     if (open == std::string::npos) continue;
+    // SET_G5X_OFFSET(system, x, y, z, ...), SET_G92_OFFSET(x, y, z, ...).
+    const bool g5x = line.find("SET_G5X_OFFSET(") != std::string::npos;
+    if (g5x || line.find("SET_G92_OFFSET(") != std::string::npos) {
+      std::vector<double> v = call_numbers(line, open);
+      for (int a = 0; a < 3; ++a) (g5x ? work : shift)[a] = v[a + (g5x ? 1 : 0)] * scale;
+      continue;
+    }
     const bool traverse = line.find("STRAIGHT_TRAVERSE(") != std::string::npos;
     const bool feed = line.find("STRAIGHT_FEED(") != std::string::npos;
     const bool arc = line.find("ARC_FEED(") != std::string::npos;
     if (!traverse && !feed && !arc) continue;
     std::vector<double> v = call_numbers(line, open);
     for (double& n : v) n *= scale;
+    const double ox = work[0] + shift[0], oy = work[1] + shift[1], oz = work[2] + shift[2];
     if (!arc) {
+      v[0] += ox, v[1] += oy, v[2] += oz;
       if (feed && (v[0] != x || v[1] != y)) moves->push_back({"STRAIGHT_FEED", {{x, y}, {v[0], v[1]}}});
       x = v[0], y = v[1], z = v[2];
       continue;
@@ -103,6 +118,10 @@ inline bool read_moves(const std::string& program, const std::string& log, std::
     const int turns = static_cast<int>(std::lround(v[4] / scale));
     // ARC_FEED(first end, second end, first centre, second centre, turns, axis end, ...).
     Move m{"ARC_FEED", {}};
+    // The ends and centre of the plane's axes, and the axis along it, placed by the offsets.
+    const double ou = plane == "XY" ? ox : plane == "XZ" ? oz : oy, ov = plane == "XY" ? oy : plane == "XZ" ? ox : oz;
+    const double ow = plane == "XY" ? oz : plane == "XZ" ? oy : ox;
+    v[0] += ou, v[1] += ov, v[2] += ou, v[3] += ov, v[5] += ow;
     if (plane == "XY") {
       for (const auto& [px, py] : arc_points(x, y, v[0], v[1], v[2], v[3], turns)) m.points.push_back({px, py});
       x = v[0], y = v[1], z = v[5];
@@ -123,6 +142,11 @@ inline bool read_moves(const std::string& program, const std::string& log, std::
   }
   if (!ended) {
     *error = "rs274 did not run the program to its end:\n" + text;
+    // The interpreter's own word on where it stopped: the last lines of its output.
+    if (stopped != nullptr) {
+      const size_t executing = text.rfind("executing");
+      *stopped = executing == std::string::npos ? text : text.substr(executing);
+    }
     return false;
   }
   return true;

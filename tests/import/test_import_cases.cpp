@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -33,6 +34,11 @@ struct Case {
   std::vector<std::string> note;      // what the note must say
   double unit_mm = 1;                 // millimetres in a unit of the file's numbers: the
                                       // agreement is judged at the drawing's true size
+  // RS274: the interpreter's moves (counted from 1) the import names instead of drawing, and
+  // whether the interpreter stops at an error of the program (its moves up to it are judged).
+  std::vector<size_t> not_drawn = {};
+  bool interpreter_stops = false;
+  bool exploder_only = false;         // a DXF file whose geometry only the exploder places
 };
 
 JudgeShape upper_half_circle(double cx, double cy, double r) {
@@ -101,6 +107,12 @@ std::vector<JudgeShape> hp2xx_shapes(const std::string& plot, const std::string&
     double x, y;
     if (command_text.size() < 3 || std::sscanf(command_text.c_str() + 2, "%lf,%lf", &x, &y) != 2) continue;
     const JudgePoint p{(x - HP2XX_WINDOW) * PLOTTER_UNIT_MM, (y - HP2XX_WINDOW) * PLOTTER_UNIT_MM};
+    // A point past the numbers a plot may hold (1e10) is no place the drawing can keep: the
+    // lines to and from it are left out, and named.
+    if (std::fabs(x - HP2XX_WINDOW) > 1e10 || std::fabs(y - HP2XX_WINDOW) > 1e10) {
+      shapes.push_back({});
+      continue;
+    }
     const bool pen_down = command_text.compare(0, 2, "PD") == 0;
     if (!pen_down || shapes.empty()) shapes.push_back({p});
     else shapes.back().push_back(p);
@@ -114,15 +126,21 @@ std::vector<JudgeShape> hp2xx_shapes(const std::string& plot, const std::string&
 
 // The imported items are the interpreter's cutting moves, one item a move, in its order: each
 // starts and ends where the move does and lies on it, and the move on the item.
+// Moves the row names as not drawn are left out of the comparison.
 void expect_interpreter_moves(const std::vector<DrawingItem*>& items, const std::string& program,
-                              const std::string& log, double tolerance, const std::string& label) {
+                              const std::string& log, double tolerance, const std::string& label, const Case& c) {
+  std::vector<rs274::Move> all;
+  std::string error, stopped;
+  const bool ran = rs274::read_moves(program, log, &all, &error, &stopped);
+  if (c.interpreter_stops) ASSERT_FALSE(ran) << label << ": the interpreter ran it to its end";
+  else ASSERT_TRUE(ran) << label << ": " << error;
   std::vector<rs274::Move> moves;
-  std::string error;
-  ASSERT_TRUE(rs274::read_moves(program, log, &moves, &error)) << label << ": " << error;
-  ASSERT_EQ(items.size(), moves.size()) << label;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (std::find(c.not_drawn.begin(), c.not_drawn.end(), i + 1) == c.not_drawn.end()) moves.push_back(all[i]);
+  ASSERT_EQ(items.size(), moves.size()) << label << "\n" << stopped;
   for (size_t i = 0; i < moves.size(); ++i) {
     const std::string at = label + ", move " + std::to_string(i + 1) + " (" + moves[i].call + ")";
-    const std::vector<PointF> samples = item_samples(items[i], 16);
+    const std::vector<PointF> samples = item_samples(items[i], 64);
     const JudgePoint &from = moves[i].points.front(), &to = moves[i].points.back();
     EXPECT_LE(std::hypot(samples.front().x - from.x, samples.front().y - from.y), tolerance) << at;
     EXPECT_LE(std::hypot(samples.back().x - to.x, samples.back().y - to.y), tolerance) << at;
@@ -148,7 +166,7 @@ class ImportCases : public ImportFixture {
     const std::string path = c.text.empty() ? (folder_ / c.file).string() : write_file(c.file, c.text);
     ASSERT_EQ(import_file(path, c.flags), TEMP_READ_OK) << label << "\n" << messages();
     if (c.judge == Judge::RS274) {
-      expect_interpreter_moves(items(), path, (folder_ / "rs274.log").string(), 0.003, label);
+      expect_interpreter_moves(items(), path, (folder_ / "rs274.log").string(), 0.003, label, c);
       expect_note(c, path, label);
       return;
     }
@@ -201,13 +219,28 @@ std::vector<Case> nc_and_plot_cases() {
       {"unknown codes are left out, never taken for others", "unknown.ngc",
        "G17.1\nG1 X5 F100\nG5.1 X10 Y5 I2 J2\nX12 Y6\nG1 X20 Y0\nG91.15 X1\nG1 X25\nG92 X0 Y0\n", IMPORT_NC,
        Judge::STATED, {{{0, 0}, {5, 0}}, {{12, 6}, {20, 0}}, {{1, 0}, {25, 0}}},
-       {"1 G17.1", "1 G5.1", "1 G91.15", "1 G92", "3 moves after an unknown G-code"}},
+       {"1 G17.1", "1 G5.1", "1 G91.15", "3 moves after an unknown G-code"}},
       {"parameters that cannot be read name their lines, and what runs is drawn", "unread.ngc",
-       "G21 G90\nG1 X5 F100\nG1 X[#<never>] Y9\nG1 X[1/0]\nG1 Y[SQRT[-1]]\nO100 sub\nG1 X10 Y5\nM30\nG1 X99\n",
+       "G21 G90\nG1 X5 F100\nG1 X[#<never>] Y9\nG1 X[1/0]\nG1 Y[SQRT[-1]]\nG1 X#5400\nG1 X10 Y5\nM30\nG1 X99\n",
        IMPORT_NC, Judge::STATED, {{{0, 0}, {5, 0}}, {{5, 0}, {10, 5}}},
        {"Not read, so not drawn: 4 lines: 3 (the parameter #<never> was never set), 4 (a division by zero), "
-        "5 (SQRT of a negative number), 6 (program flow, an O-word).",
+        "5 (SQRT of a negative number), 6 (#5400 is the machine's, and the drawing does not know it).",
         "1 line after the program's end"}},
+      // The interpreter stops where a block does not close; a subroutine it cannot find leaves
+      // the tool where the drawing cannot follow it.
+      {"flow the interpreter cannot run is named", "unrun.ngc",
+       "G21 G90\nG1 X5 F100\no<outside> call [1]\nG1 X9 Y9\nG0 X0 Y5\nG1 X5 Y5\no7 if [1]\nG1 X9 Y0\nM2\n",
+       IMPORT_NC, Judge::STATED, {{{0, 0}, {5, 0}}, {{0, 5}, {5, 5}}},
+       {"3 (the subroutine o<outside> is not in the file, so what it cuts is not drawn), 4 (a cut from where the "
+        "subroutine o<outside> left the tool, which the drawing does not know)",
+        "Reading stopped at line 7 (o7 if is never closed): 2 lines after it were not drawn."}},
+      // Loops and calls without end stop the reading, never the program.
+      {"a loop without end", "endless.ngc", "G21 G90\nG1 X5 F100\no1 while [1]\n#1 = [#1 + 1]\no1 endwhile\nG1 X9 Y9\nM2\n",
+       IMPORT_NC, Judge::STATED, {{{0, 0}, {5, 0}}},
+       {"Reading stopped at line 4 (its loops run on past a million lines): 3 lines after it were not drawn."}},
+      {"a subroutine that calls itself", "recursive.ngc", "o1 sub\no1 call\no1 endsub\nG1 X5 F100\no1 call\nG1 X9\n",
+       IMPORT_NC, Judge::STATED, {{{0, 0}, {5, 0}}},
+       {"Reading stopped at line 2 (calls nested deeper than 100): 1 line after it was not drawn."}},
       {"plotter circles, arcs, rectangles and turns are named", "shapes.plt",
        "IN;SP1;PU0,0;PD400,0;CI200;AA0,0,90;EA100,100;RO90;PU;", IMPORT_PLOTTER, Judge::STATED,
        {{{0, 0}, {10, 0}}}, {"1 HPGL AA", "1 HPGL CI", "1 HPGL EA", "1 HPGL RO"}},
@@ -237,6 +270,49 @@ std::vector<Case> interpreter_cases() {
        "G21 G90\nG0 X0 Y0 Z0\nG1 X1 F100\nG2 X11 Y0 R5\nG3 X21 Y0 R-6\nG18 G2 X31 Z0 I5 K0\nG19 G3 Y10 Z0 J5 K0\n"
        "G17 G2 X31 Y10 I-5 J0\nM2\n",
        IMPORT_NC, Judge::RS274, {}, {}},
+      // Posts that round to three decimals write ends a little off the circle; the interpreter
+      // runs them, so they come in as arcs.
+      {"arcs whose ends lie a little off their circles", "near.ngc",
+       "G21 G90 F100\nG0 X200 Y0\nG2 X300.015 Y-100 I0 J-100\nG20\nG0 X2 Y2\nG3 X6.0004 Y2 I2 J0\nG21\n"
+       "G0 X0 Y50\nG18 G2 X10.01 Z0 I5 K0\nG17\nM2\n",
+       IMPORT_NC, Judge::RS274, {}, {}},
+      {"an arc the interpreter refuses is named, not drawn", "far.ngc",
+       "G21 G90 F100\nG0 X0 Y0\nG1 X10 Y0\nG2 X20.2 Y0 I5 J0\nM2\n", IMPORT_NC, Judge::RS274, {},
+       {"4 (the arc's end lies 0.2 off its circle of radius 5, too far for the machine)"}, 1, {}, true},
+      {"arcs of several turns", "turns.ngc",
+       "G21 G90 F100\nG0 X0 Y0\nG2 X10 Y0 I5 J0 P2\nG3 X20 Y0 R5 P3\nG2 X20 Y0 I-5 J0 P2\nG18 G2 X30 Z0 I5 K0 P2\n"
+       "G17\nM2\n",
+       IMPORT_NC, Judge::RS274, {}, {}},
+      {"the machine's parameters the reader follows, and those it names", "system.ngc",
+       "G21 G90 F100\nG0 X30 Y10\nG1 X[#5420 + 10] Y[#5421 + 5]\nG92 X0 Y0\nG1 X[#5420 + 5] Y[#5210 * 20]\n"
+       "G10 L2 P2 X7 Y0\nG55 G1 X[#5220 * 2] Y#5421\nG92.1\nG1 X0 Y0\nG1 X[#5211 + 5] Y0\nM2\n",
+       IMPORT_NC, Judge::RS274, {}, {"10 (#5211 is the machine's, and the drawing does not know it)"}, 1, {5}},
+      {"subroutines, branches and loops run as the interpreter runs them", "flow.ngc",
+       "G21 G90 F100\no100 sub\n  G0 X[#1] Y[#2]\n  G1 X[#1 + #3] Y[#2]\n  G1 X[#1 + #3] Y[#2 + #3]\no100 endsub\n"
+       "#<width> = 40\no200 if [#<width> GT 30]\n  G0 X0 Y0\n  G1 X40 Y0\no200 elseif [#<width> GT 20]\n"
+       "  G1 X0 Y5\no200 else\n  G0 X0 Y10\n  G1 X28.3 Y10\no200 endif\n"
+       "o100 call [0] [20] [10]\no100 call [30] [20] [5]\n#1 = 0\no300 while [#1 LT 3]\n"
+       "  G0 X[#1 * 20] Y50\n  G1 X[#1 * 20 + 10] Y50\n  #1 = [#1 + 1]\no300 endwhile\n"
+       "o400 repeat [2]\n  G91 G1 X5 Y0\no400 endrepeat\nG90\n#2 = 0\no500 do\n  #2 = [#2 + 1]\n"
+       "  o510 if [#2 EQ 3]\n    o500 break\n  o510 endif\n  G1 X[#2] Y70\no500 while [1]\n"
+       "o600 sub\n  #<inner> = [#1 * 2]\n  o600 return [#<inner>]\n  G1 X99 Y99\no600 endsub\n"
+       "o600 call [7]\nG1 X#<_value> Y80\nG1 X[#1 + 1] Y#<width>\nM2\n",
+       IMPORT_NC, Judge::RS274, {}, {}},
+      {"cuts from where only the machine knows the tool are named", "homes.ngc",
+       "G21 G90 F100\nG0 X20 Y20\nG1 X30 Y10\nG28 X20 Y20\nG1 X40 Y0\nG1 X50 Y0\nG53 G0 X5 Y30\nG1 X0 Y0\n"
+       "G1 X10 Y0\nG28 Z5\nG1 X10 Y10\nG0 X5 Y5 Z0\nG28.1\nG0 X50 Y50\nG28\nG1 X60 Y50\nM2\n",
+       IMPORT_NC, Judge::RS274, {},
+       {"5 (a cut from where G28 left the tool, which the drawing does not know)",
+        "8 (a cut from where G53 left the tool, which the drawing does not know)"},
+       1, {2, 4}},
+      {"offsets the program sets move what follows", "offsets.ngc",
+       "G21 G90 F100\nG0 X10 Y10\nG92 X0 Y0\nG1 X10 Y0\nG52 X5 Y5\nG1 X0 Y0\nG92.1\nG10 L2 P1 X100 Y0\n"
+       "G1 X10 Y0\nG10 L20 P2 X0 Y0\nG55 G1 X0 Y10\nG91 G1 X5 Y0\nG90 G54 G1 X0 Y0\nG92 X10 Y10\nG92.2\n"
+       "G1 X10 Y10\nG92.3\nG1 X0 Y0\nM2\n",
+       IMPORT_NC, Judge::RS274, {}, {}},
+      {"the closing % ends the program, and its number loses nothing", "percent.ngc",
+       "%\nO1001 (POCKET2D)\nG21 G90 F100\nG1 X10 Y0\nG1 X10 Y10\n%\nG1 X50 Y50\nG1 X0 Y0\n", IMPORT_NC,
+       Judge::RS274, {}, {"Left out: 2 lines after the program's end."}, 1, {}, true},
   };
 }
 
@@ -271,11 +347,27 @@ std::vector<Case> plotter_cases() {
       {"PA and PR under scaling", "relative.plt",
        "IN;IP1000,1000,5000,5000;SC0,100,0,100;SP1;PA;PU10,10;PD;PR10,0,0,10;PA50,50;PU;", IMPORT_PLOTTER,
        Judge::HP2XX, {}, {}},
+      // IN and DF in the middle of a plot: coordinates absolute again, the pen up, scaling
+      // ended (P1 back at the origin, P2 kept).
+      {"IN after PR makes coordinates absolute again", "in_relative.plt",
+       "IN;SP1;PU1000,1000;PR;PD100,0;IN;PD2000,1000;PA3000,1000;PU;", IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
+      {"IN ends scaling", "in_scale.plt", "IN;IP0,0,4000,4000;SC0,40,0,40;SP1;PU0,0;PD10,0;IN;SP1;PU0,100;PD1000,100;PU;",
+       IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
+      {"DF ends scaling, and a later SC scales from the origin to P2", "df_scale.plt",
+       "IN;IP2000,1000,5000,6000;SC0,40,0,40;SP1;PU0,0;PD10,0;DF;PU0,100;PD1000,100;SC0,40,0,40;PU0,1;PD1,1;PU;",
+       IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
+      {"DF after PR", "df_relative.plt", "IN;SP1;PU100,100;PD200,100;PR;PD0,100;DF;PD0,0;PU;", IMPORT_PLOTTER,
+       Judge::HP2XX, {}, {}},
+      {"a number beyond range: the lines to and from its point are named, not drawn", "far.plt",
+       "IN;SP1;PU0,0;PD100,0,100000000000,0,100,100,200,100;PU;PR;PD100,0;PU;", IMPORT_PLOTTER, Judge::HP2XX, {},
+       {"1 HPGL numbers beyond 1e10 (with what they place)"}},
+      {"a plot whose first byte is ';'", "semicolon.hpgl", ";IN;SP1;PU0,0;PD400,0,400,400;PU;", 0, Judge::HP2XX,
+       {}, {}},
   };
 }
 
 std::vector<Case> dxf_cases() {
-  return {
+  std::vector<Case> cases = {
       {"paper space is left out", "paper.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {}, {"3 in paper space"}},
       {"a drawing in inches is taken as it stands, and said", "inches.dxf", "", IMPORT_MATCH_LAYER_NAMES,
        Judge::EZDXF, {}, {"in inches, the job in millimetres"}},
@@ -308,7 +400,20 @@ std::vector<Case> dxf_cases() {
        IMPORT_MATCH_LAYER_NAMES, Judge::STATED, {{{0, 0}, {9, 0}}},
        {"Damage outside the drawing's entities was read past (1 place, the first at line 9 in the HEADER "
         "section): nothing was left out for it."}},
+      // A file cut short loses the entity it ends in, and says so.
+      {"a file cut short in its last entity", "cut.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {},
+       {"The file is cut short: it ends at line ", " in its ENTITIES section, inside the ARC begun at line ",
+        ", which was left out with whatever followed it."}},
+      {"a spline in a block whose points have no Z", "block_spline.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF,
+       {}, {}, 1, {}, false, true},
   };
+  // Sound drawings of every version ezdxf writes come in without a word.
+  for (const char* version : {"AC1009", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"}) {
+    static std::vector<std::string> names;
+    names.push_back(std::string("sound_") + version + ".dxf");
+    cases.push_back({"a sound drawing", names.back().c_str(), "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {}, {}});
+  }
+  return cases;
 }
 
 TEST_F(ImportCases, NcAndPlotterFilesComeInAsTheReaderDrawsThem) {
@@ -346,9 +451,9 @@ TEST_F(ImportCases, DxfFilesComeInAsEzdxfDrawsThemWithAndWithoutTheExploder) {
   ASSERT_TRUE(made()) << read_file_bytes((folder_ / "python.log").string());
   for (const Case& c : dxf_cases()) {
     g_import.exploder_folder = folder_.string();
-    check(c, std::string(c.label) + " (as it stands)");
+    if (!c.exploder_only) check(c, std::string(c.label) + " " + c.file + " (as it stands)");
     g_import.exploder_folder = BRENVIK_PROGRAM_DIR;
-    check(c, std::string(c.label) + " (exploded)");
+    check(c, std::string(c.label) + " " + c.file + " (exploded)");
   }
   // The layout's insert was expanded and still left out with the layout.
   g_import.exploder_folder = BRENVIK_PROGRAM_DIR;
@@ -420,7 +525,8 @@ TEST_F(ImportCases, TheCommandLineToolGivesEachKindOfFailureItsExitStatus) {
   EXPECT_FALSE(std::filesystem::exists(folder_ / "out.job"));
 }
 
-// The pair reader resumes after damage at the next entity; what it passes over.
+// The pair reader resumes after damage at the next entity; what it passes over. A text that
+// ends inside its section is cut short: the entity it ends in is left out, not counted damaged.
 TEST(DxfResynchronisation, DamageCostsOnlyTheEntityItStandsIn) {
   const std::string line = "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n";
   struct Case {
@@ -428,6 +534,8 @@ TEST(DxfResynchronisation, DamageCostsOnlyTheEntityItStandsIn) {
     std::string text;
     std::vector<std::string> kinds;  // the entities read
     int64_t damaged, first_line;  // first_line in the case's text
+    const char* cut_entity = nullptr;  // the text ends inside this entity (no ENDSEC after it)
+    int64_t cut_entity_line = 0;       // in the case's text
   } cases[] = {
       {"a code that is not a number", line + "0\nARC\nten\n5\n40\n1\n" + line, {"LINE", "LINE"}, 1, 13},
       // The entity it started is lost; the one before it is whole.
@@ -444,12 +552,14 @@ TEST(DxfResynchronisation, DamageCostsOnlyTheEntityItStandsIn) {
        {"LINE"}, 1, 11},
       {"a value \"0\" after the damage starts no entity", "0\nPOINT\n1x\n5\n70\n0\n10\n1\n" + line, {"LINE"},
        1, 3},
-      {"a code without its value at the end", line + "10\n", {}, 1, 11},
+      {"a code without its value at the end", line + "10\n", {}, 0, 0, "LINE", 1},
+      {"the text ends inside an entity's values", line + "0\nARC\n10\n5\n20\n5\n40\n", {"LINE"}, 0, 0, "ARC", 11},
+      {"the text ends inside an entity's name", line + "0\nSP", {"LINE"}, 0, 0, "SP", 11},
       {"a coordinate that is no number", "0\nLINE\n10\n1O.5\n20\n0\n11\n1\n21\n0\n" + line, {"LINE"}, 1, 4},
       {"numbers as other writers give them", "0\nLINE\n10\n+1.\n20\n-.5\n11\n1E+01  \n21\n 0\n", {"LINE"}, 0, 0},
   };
   for (const Case& c : cases) {
-    const std::string text = "0\nSECTION\n2\nENTITIES\n" + c.text;
+    const std::string text = "0\nSECTION\n2\nENTITIES\n" + c.text + (c.cut_entity ? "" : "0\nENDSEC\n0\nEOF\n");
     DxfWalker walker;
     walker.pairs.text = text;
     std::string_view section;
@@ -462,6 +572,9 @@ TEST(DxfResynchronisation, DamageCostsOnlyTheEntityItStandsIn) {
     // The lines count from the file's start, four lines before the case's text.
     EXPECT_EQ(walker.damage.first_entity_line, c.damaged == 0 ? 0 : c.first_line + 4) << c.label;
     EXPECT_EQ(walker.damage.elsewhere, 0) << c.label;
+    EXPECT_EQ(walker.damage.cut_short, c.cut_entity != nullptr) << c.label;
+    EXPECT_EQ(walker.damage.cut_entity, c.cut_entity ? c.cut_entity : "") << c.label;
+    EXPECT_EQ(walker.damage.cut_entity_line, c.cut_entity ? c.cut_entity_line + 4 : 0) << c.label;
   }
 }
 

@@ -44,8 +44,10 @@ TEST(CleanNcLine, CommentsStarsApostrophesAndCommas) {
 // a line is not read.
 TEST(NcWords, ValuesAsTheInterpreterEvaluatesThem) {
   NcParameters parameters;
-  parameters.numbered = {{1, 5}, {2, 1}};
+  parameters.numbered = {{1, 5}, {2, 1}, {5399, 4}};
   parameters.named = {{"abc", 2}};
+  parameters.global_named = {{"_all", 8}};
+  parameters.system = {{5420, 3}};
   struct Case {
     std::string line;
     double x;           // the X word's value
@@ -67,7 +69,13 @@ TEST(NcWords, ValuesAsTheInterpreterEvaluatesThem) {
       {"X[FOO[1]]", 0, "an unknown function in an expression"},
       {"X" + std::string(300, '-') + "1", 0, "values nested too deep"},
       {"X[" + std::string(300, '[') + "1", 0, "values nested too deep"},
-      {"O100 SUB", 0, "program flow, an O-word"},
+      {"G1 X5 O100", 0, "an O-word inside a line"},
+      // The program's own parameters read 0 until set; the machine's are read where the reader
+      // follows them (the position) or the program set them, and named otherwise.
+      {"X#4999", 0, ""},                {"X#5420", 3, ""},               {"X#5399", 4, ""},
+      {"X#5221", 0, "#5221 is the machine's, and the drawing does not know it"},
+      // Names that begin with '_' are the program's, the others the running call's.
+      {"X#<_all>", 8, ""},              {"X#<_abc>", 0, "the parameter #<_abc> was never set"},
       {"G1 X", 0, "a value is missing at the end"},
   };
   for (const Case& c : cases) {
@@ -81,10 +89,12 @@ TEST(NcWords, ValuesAsTheInterpreterEvaluatesThem) {
   }
   // A setting takes effect after its line.
   NcLineWords words;
-  ASSERT_TRUE(read_nc_words("#1=7 #<new>=[#1+1]", parameters, &words));
+  ASSERT_TRUE(read_nc_words("#1=7 #<new>=[#1+1] #<_new>=2", parameters, &words));
   apply_nc_settings(words, &parameters);
   EXPECT_EQ(parameters.numbered[1], 7);
   EXPECT_EQ(parameters.named["new"], 6);
+  EXPECT_EQ(parameters.global_named["_new"], 2);
+  EXPECT_EQ(parameters.named.count("_new"), 0u);
 }
 
 TEST_F(NcReader, HalfCircleArcClockwiseFromOrigin) {
@@ -99,11 +109,38 @@ TEST_F(NcReader, HalfCircleArcClockwiseFromOrigin) {
   EXPECT_NEAR(r[1].point.x, 1.0f, EPS);
 }
 
-TEST_F(NcReader, ArcWhoseEndIsOffTheCircleBecomesALine) {
-  ASSERT_EQ(read_program("G2 X1.05 Y0 I0.5 J0\n"), TEMP_READ_OK);
-  const auto all = items();
-  ASSERT_EQ(all.size(), 1u);
-  EXPECT_EQ(item_nodes(all[0])->code, LINK_RIGID_LINE);
+// An end off the circle within the interpreter's tolerance (0.02 mm by 0.1 % of the radius, at
+// most 2.8 mm) is an arc through both ends; beyond it the line is named and nothing is drawn,
+// never the chord.
+TEST_F(NcReader, ArcsWhoseEndsLieOffTheirCircle) {
+  struct Case {
+    const char* program;
+    bool arc;  // drawn as an arc; else named, not drawn
+  } cases[] = {
+      {"G21 G2 X1.02 Y0 I0.5 J0\n", true},        {"G21 G2 X1.05 Y0 I0.5 J0\n", false},
+      {"G21 G2 X200.1 Y0 I100 J0\n", true},       {"G21 G2 X200.3 Y0 I100 J0\n", false},
+      {"G21 G2 X20002.9 Y0 I10000 J0\n", false},  {"G20 G2 X1.002 Y0 I0.5 J0\n", true},
+      {"G20 G2 X1.004 Y0 I0.5 J0\n", false},      {"G21 G2 X0.002 Y0 I0.001 J0\n", false},
+      {"G21 G2 X10 Y0 R4.999\n", true},           {"G21 G2 X10 Y0 R4.99\n", false},
+      {"G21 G2 X10 Y0 I5 J0 P0\n", false},        {"G21 G2 X10 Y0 I5 J0 P1.5\n", false},
+  };
+  for (const Case& c : cases) {
+    free_list(g_lists.current.first);
+    reset_list_store();
+    g_job_host_log.messages.clear();
+    ASSERT_EQ(read_program(c.program), TEMP_READ_OK) << c.program;
+    const auto all = items();
+    ASSERT_EQ(all.size(), c.arc ? 1u : 0u) << c.program;
+    if (c.arc) {
+      const LinkRecord* r = item_nodes(all[0]);
+      EXPECT_TRUE(code_is_arc(r->code)) << c.program;
+      // Both ends lie on the arc drawn.
+      EXPECT_NEAR(std::hypot(r[1].point.x - r->centre.x, r[1].point.y - r->centre.y), r->code, 1e-3) << c.program;
+      EXPECT_NEAR(std::hypot(r->point.x - r->centre.x, r->point.y - r->centre.y), r->code, 1e-3) << c.program;
+    } else {
+      EXPECT_NE(messages().find("Not read, so not drawn: 1 line: 1 ("), std::string::npos) << c.program << messages();
+    }
+  }
 }
 
 // Each case: a program and the end points of its cuts.
@@ -251,15 +288,17 @@ TEST_F(HpglReaderTest, UnitsPositionsAndScaling) {
   }
 }
 
-// A scale past anything the items' floats hold: the far point is left out and named, the rest
-// drawn.
+// A scale past anything the items' floats hold: the far point is left out and named, with the
+// lines to and from it (drawn from a guess they would be lines the plot lacks); the drawing
+// goes on from the next point given.
 TEST_F(HpglReaderTest, APointScaledBeyondRangeIsLeftOutAndNamed) {
-  ASSERT_EQ(read_plot("IP0,0,1000000,1000000;SC0,0." + std::string(39, '0') + "1,0,1;PU0,0;PD1,0;SC;PD40,0;"),
+  ASSERT_EQ(read_plot("IP0,0,1000000,1000000;SC0,0." + std::string(39, '0') + "1,0,1;PU0,0;PD1,0;SC;PD40,0,80,0;"),
             TEMP_READ_OK);
   const auto all = items();
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(item_link_count(all[0]), 1);
-  EXPECT_NEAR(item_closing_record(all[0])->point.x, 1.0f, 1e-4f);
+  EXPECT_NEAR(item_nodes(all[0])->point.x, 1.0f, 1e-4f);
+  EXPECT_NEAR(item_closing_record(all[0])->point.x, 2.0f, 1e-4f);
   EXPECT_NE(messages().find("1 HPGL positions beyond range"), std::string::npos) << messages();
 }
 

@@ -1,6 +1,7 @@
 // Writes the checked-in corpus of the job reader: a handful of small valid and broken job files
 // in every layout. Run it with the corpus folder as its argument when the layouts change:
 //   make_job_corpus tests/job/corpus
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> bad_tag = sample;
   bad_tag[3] = 'X';
   std::vector<uint8_t> closing_cut(sample.begin(), sample.end() - 5);
+  // The last item's closing record with 15 of its bytes lost, its mark among them.
+  std::vector<uint8_t> closing_without_mark = sample;
+  std::fill(closing_without_mark.end() - 16, closing_without_mark.end() - 1, uint8_t{0});
   std::vector<uint8_t> with_image = sample;
   set_le16(&with_image, 11 + 388, 328);
   const size_t items_at = 11 + 680 + sample_layer_block().size() + 2 + sizeof kSampleNote;
@@ -71,6 +75,7 @@ int main(int argc, char** argv) {
       {"text_list.eng", old_text_job("SI032996\r")},
       {"oldest_text_list.eng", old_text_job("KR-110893")},
       {"closing_cut.job", closing_cut},
+      {"closing_without_mark.job", closing_without_mark},
       {"truncated.job", truncated},
       {"huge_link_count.job", huge_count},
       {"bad_tag.job", bad_tag},

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -8,6 +10,8 @@
 #include <vector>
 
 #include "job_fixture.h"
+#include "platform/instance.h"
+#include "tests/job/job_walk.h"
 #include "job/background_image.h"
 #include "platform/files.h"
 #include "store/record_bytes.h"
@@ -732,6 +736,35 @@ TEST_F(JobTest, SaveWithoutANameFails) {
 
 // ---- autosave ----
 
+// Two programs running from one folder never autosave into one file: the first keeps the name
+// every earlier autosave had, the second gets its own; a program that ended gives its name up.
+TEST_F(JobTest, EachRunningProgramAutosavesIntoItsOwnFile) {
+  release_instance_number();
+  EXPECT_EQ(autosave_path(), path(AUTOSAVE_FILE_NAME));
+  const auto path_in_another_program = [] {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return std::string("no pipe");
+    const pid_t child = fork();
+    if (child == 0) {
+      release_instance_number();  // the claim is the parent's; the child is a program of its own
+      const std::string own = autosave_path();
+      const ssize_t put = write(pipe_ends[1], own.data(), own.size());
+      _exit(put == static_cast<ssize_t>(own.size()) ? 0 : 1);
+    }
+    close(pipe_ends[1]);
+    std::string got;
+    char block[512];
+    for (ssize_t n; (n = read(pipe_ends[0], block, sizeof block)) > 0;)
+      got.append(block, static_cast<size_t>(n));
+    close(pipe_ends[0]);
+    waitpid(child, nullptr, 0);
+    return got;
+  };
+  EXPECT_EQ(path_in_another_program(), path("Auto_Save2.job"));
+  release_instance_number();
+  EXPECT_EQ(path_in_another_program(), path(AUTOSAVE_FILE_NAME)) << "the name was given up";
+}
+
 TEST_F(JobTest, AutosaveEveryFewMinutes) {
   build_sample_job();
   const std::string autosave = path(AUTOSAVE_FILE_NAME);
@@ -761,6 +794,21 @@ TEST_F(JobTest, AutosaveEveryFewMinutes) {
   EXPECT_EQ(g_job_file.next_autosave_tick, 51000u + 2 * 1080);
 }
 
+// A job whose last item lost the mark of its closing record (as a damaged disk leaves it) is
+// refused by the reader with the item named: every walk of the links stops at that mark, and
+// without it the walk would read past the item's block.
+TEST_F(JobTest, AClosingRecordWithoutItsMarkIsRefused) {
+  std::vector<uint8_t> bytes = sample_job_bytes();
+  ASSERT_EQ(read_job_bytes(bytes.data(), bytes.size(), "whole", kFailure), 0);
+  // The file ends with the last item's closing record: its first byte is the node's flags.
+  ASSERT_NE(bytes[bytes.size() - LINK_NODE_PART_SIZE] & NODE_CLOSING, 0);
+  std::fill(bytes.end() - LINK_NODE_PART_SIZE, bytes.end() - 1, uint8_t{0});
+  EXPECT_EQ(read_job_bytes(bytes.data(), bytes.size(), "damaged", kFailure), -1);
+  EXPECT_EQ(g_job_file.last_read_error, JOB_READ_NO_CLOSING_MARK);
+  EXPECT_NE(g_job_file.last_read_detail.find("lacks the closing mark"), std::string::npos)
+      << g_job_file.last_read_detail;
+}
+
 // ---- the checked-in corpus ----
 
 TEST_F(JobTest, CorpusFilesReadOrAreRefusedCleanly) {
@@ -772,6 +820,9 @@ TEST_F(JobTest, CorpusFilesReadOrAreRefusedCleanly) {
     const int result = read_job_file(entry.path().string(), kFailure);
     if (result == 0) {
       EXPECT_EQ(g_job_file.last_read_error, JOB_READ_OK);
+      // What the reader took can be walked as the program walks a job it opened.
+      prepare_job_walk(BRENVIK_PROGRAM_DIR);
+      walk_read_job();
       // What was read can be written and read again.
       const std::vector<uint8_t> again = written_job();
       EXPECT_EQ(read_job_bytes(again.data(), again.size(), "again", kFailure), 0);

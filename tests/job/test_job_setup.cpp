@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/drawing_item.h"
+#include "job/image_record.h"
 #include "job/job_surfaces.h"
 #include "job/job_units.h"
 #include "records/preferences.h"
@@ -21,7 +22,8 @@ DrawingItem* nth_item(int n) {
   return item;
 }
 
-// Every stored float of the items' links and machining blocks, in list order.
+// Every stored float of the items' links and machining blocks (the tool's size and feed too),
+// in list order.
 std::vector<float> item_numbers() {
   std::vector<float> v;
   for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
@@ -37,7 +39,8 @@ std::vector<float> item_numbers() {
     if (uint8_t* cam = block_cam_params(item_block(item))) {
       CamParams p;
       read_cam_params(cam, &p);
-      for (float f : {p.rapid_height, p.surface_z, p.finishing.cut_width, p.finishing.cut_depth})
+      for (float f : {p.rapid_height, p.surface_z, p.finishing.cut_width, p.finishing.cut_depth,
+                      p.finishing.size, p.finishing.feed})
         v.push_back(f);
     }
   }
@@ -56,18 +59,20 @@ class JobUnitsTest : public JobTest {
     build_sample_job();
     g_job_settings.material_box[2] = 254.0f;
   }
-  // Switches the units and converts, the user answering `answer`.
-  UnitsConversion switch_units(uint8_t units, int answer) {
-    g_job_settings.units = units;
+  // Offers the job `units`, the user answering `answer`.
+  UnitsConversion offer_units(uint8_t units, int answer) {
     g_job_host_log.choice_answers = {answer};
-    return convert_job_units(&g_lists.current, nullptr);
+    return offer_job_units(units, &g_lists.current, nullptr);
   }
 };
 
-TEST_F(JobUnitsTest, TheSecondChoiceConvertsTheItemsExactlyAndBackAgain) {
+TEST_F(JobUnitsTest, TheWholeJobConvertsExactlyAndBackAgain) {
   const std::vector<float> original = item_numbers();
-  EXPECT_EQ(switch_units(JOB_UNITS_INCH, CONVERT_CHOICE_ITEMS), UnitsConversion::WHOLE_JOB);
-  EXPECT_EQ(g_job_host_log.choice_prompts, std::vector<int>{MSG_CONVERT_TO_INCH});
+  g_image_record.origin_x = 127.0f;
+  g_preferences.nudge = 2.54f;
+  convert_job_to_units(JOB_UNITS_INCH, &g_lists.current, nullptr);
+  EXPECT_EQ(g_job_settings.units, JOB_UNITS_INCH);
+  EXPECT_NE(g_job_settings.job_changed & JOB_CHANGED, 0);
   const std::vector<float> inch = item_numbers();
   ASSERT_EQ(inch.size(), original.size());
   for (size_t k = 0; k < inch.size(); ++k)
@@ -77,61 +82,87 @@ TEST_F(JobUnitsTest, TheSecondChoiceConvertsTheItemsExactlyAndBackAgain) {
   EXPECT_EQ(g_job_settings.short_move_feed, 10);
   EXPECT_NEAR(g_job_settings.surface_radius, 2.0f, 1e-6);
   EXPECT_NEAR(g_job_settings.material_box[2], 10.0f, 1e-5);
-  // The text's layout (height 5 mm) and its arc radius follow.
+  // The background image stays under the drawing, the arrow keys' step keeps its length.
+  EXPECT_NEAR(g_image_record.origin_x, 5.0f, 1e-6);
+  EXPECT_NEAR(g_preferences.nudge, 0.1f, 1e-7);
+  // The text's layout (height 5 mm) follows.
   TextLayout l;
   read_text_layout(block_text_layout(item_block(nth_item(3))), &l);
   EXPECT_NEAR(l.height, 5.0 / 25.4, 1e-6);
 
-  EXPECT_EQ(switch_units(JOB_UNITS_MILLIMETRE, CONVERT_CHOICE_ITEMS), UnitsConversion::WHOLE_JOB);
+  convert_job_to_units(JOB_UNITS_MILLIMETRE, &g_lists.current, nullptr);
   const std::vector<float> back = item_numbers();
   for (size_t k = 0; k < back.size(); ++k)
     EXPECT_NEAR(back[k], original[k], 2e-6 * (1 + std::fabs(original[k]))) << k;
   EXPECT_NEAR(g_job_settings.surface_radius, 50.8f, 1e-4);
 }
 
-TEST_F(JobUnitsTest, WithoutTheItemsOnlyTheSettingsTakeTheFactor) {
+// The offer of another unit converts the whole job on its second choice; its first choice and
+// Esc keep the whole job, its unit and every number, as it was. A job without items is asked
+// nothing.
+TEST_F(JobUnitsTest, AnOfferConvertsTheWholeJobOrNothing) {
   const std::vector<float> original = item_numbers();
   struct Case {
     const char* why;
     int answer;
-    bool machined_selected;
+    UnitsConversion done;
   };
   const Case cases[] = {
-      {"first choice", 0, true},
-      {"Esc", -1, true},
-      {"nothing selected is machined: no question", CONVERT_CHOICE_ITEMS, false},
+      {"first choice: keep", 0, UnitsConversion::KEPT},
+      {"Esc", -1, UnitsConversion::KEPT},
+      {"second choice: convert", CONVERT_CHOICE_JOB, UnitsConversion::WHOLE_JOB},
   };
   for (const Case& c : cases) {
     reset_job_host();
-    for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next)
-      item->state = c.machined_selected ? ITEM_FLAG_SELECTED : 0;
     g_job_settings.units = JOB_UNITS_MILLIMETRE;
     g_job_settings.tolerance = 0.0254f;
-    g_job_settings.surface_radius = 50.8f;
-    g_preferences.surface_clearance = 1.27f;
-    EXPECT_EQ(switch_units(JOB_UNITS_INCH, c.answer), UnitsConversion::SETTINGS_ONLY) << c.why;
-    EXPECT_NEAR(g_job_settings.tolerance, 0.001f, 1e-8) << c.why;
-    // The clearance over curved surfaces is a length of the job: 1.27 mm stays 1.27 mm, never
-    // 1.27 inches.
-    EXPECT_NEAR(g_preferences.surface_clearance, 0.05f, 1e-7) << c.why;
-    EXPECT_EQ(g_job_settings.surface_radius, 50.8f) << c.why;
-    EXPECT_EQ(item_numbers(), original) << c.why;
-    EXPECT_EQ(g_job_host_log.choice_prompts.size(), c.machined_selected ? 1u : 0u) << c.why;
+    EXPECT_EQ(offer_units(JOB_UNITS_INCH, c.answer), c.done) << c.why;
+    EXPECT_EQ(g_job_host_log.choice_prompts, std::vector<int>{MSG_CONVERT_TO_INCH}) << c.why;
+    if (c.done == UnitsConversion::KEPT) {
+      EXPECT_EQ(g_job_settings.units, JOB_UNITS_MILLIMETRE) << c.why;
+      EXPECT_EQ(g_job_settings.tolerance, 0.0254f) << c.why;
+      EXPECT_EQ(g_job_settings.surface_radius, 50.8f) << c.why;
+      EXPECT_EQ(item_numbers(), original) << c.why;
+    } else {
+      EXPECT_EQ(g_job_settings.units, JOB_UNITS_INCH) << c.why;
+      EXPECT_NEAR(g_job_settings.tolerance, 0.001f, 1e-8) << c.why;
+      EXPECT_NEAR(g_job_settings.surface_radius, 2.0f, 1e-6) << c.why;
+    }
   }
+  free_current_list();
+  reset_job_host();
+  g_job_settings.units = JOB_UNITS_MILLIMETRE;
+  EXPECT_EQ(offer_units(JOB_UNITS_INCH, 0), UnitsConversion::WHOLE_JOB);
+  EXPECT_TRUE(g_job_host_log.choice_prompts.empty());
+  EXPECT_EQ(g_job_settings.units, JOB_UNITS_INCH);
 }
 
-// The grid keeps its spacing on the table through a switch of units, with the items or
-// without them, and back again: 0.1 in is 2.54 mm, never 0.1 mm.
+// Settings taken whole in the other unit (another job's, the defaults) bring their unit: the
+// items follow it, and the settings, already in it, are not converted a second time.
+TEST_F(JobUnitsTest, TakenSettingsBringTheirUnitAndTheItemsFollow) {
+  const std::vector<float> original = item_numbers();
+  JobSettings taken;
+  set_factory_job_settings(&taken, false);
+  taken.tolerance = 0.002f;
+  g_job_settings = taken;
+  follow_taken_settings_units(JOB_UNITS_MILLIMETRE, &g_lists.current);
+  EXPECT_EQ(g_job_settings.tolerance, 0.002f);
+  EXPECT_NE(g_job_settings.job_changed & JOB_CHANGED, 0);
+  const std::vector<float> inch = item_numbers();
+  ASSERT_EQ(inch.size(), original.size());
+  for (size_t k = 0; k < inch.size(); ++k)
+    EXPECT_NEAR(inch[k] * 25.4, original[k], 1e-5 * (1 + std::fabs(original[k]))) << k;
+}
+
+// The grid keeps its spacing on the table through a switch of units and back again: 0.1 in is
+// 2.54 mm, never 0.1 mm.
 TEST_F(JobUnitsTest, TheGridStepKeepsItsLengthThroughAUnitSwitch) {
-  for (const int answer : {0, CONVERT_CHOICE_ITEMS}) {
-    SCOPED_TRACE(answer);
-    g_job_settings.units = JOB_UNITS_INCH;
-    g_job_settings.grid_step = 0.1f;
-    switch_units(JOB_UNITS_MILLIMETRE, answer);
-    EXPECT_NEAR(g_job_settings.grid_step, 2.54f, 1e-5);
-    switch_units(JOB_UNITS_INCH, answer);
-    EXPECT_NEAR(g_job_settings.grid_step, 0.1f, 1e-7);
-  }
+  g_job_settings.units = JOB_UNITS_INCH;
+  g_job_settings.grid_step = 0.1f;
+  convert_job_to_units(JOB_UNITS_MILLIMETRE, &g_lists.current, nullptr);
+  EXPECT_NEAR(g_job_settings.grid_step, 2.54f, 1e-5);
+  convert_job_to_units(JOB_UNITS_INCH, &g_lists.current, nullptr);
+  EXPECT_NEAR(g_job_settings.grid_step, 0.1f, 1e-7);
 }
 
 TEST_F(JobUnitsTest, UnsetMachiningValuesStayUnset) {
@@ -139,7 +170,7 @@ TEST_F(JobUnitsTest, UnsetMachiningValuesStayUnset) {
   read_cam_params(block_cam_params(item_block(nth_item(0))), &p);
   p.surface_z = CAM_NOT_GIVEN;
   write_cam_params(p, block_cam_params(item_block(nth_item(0))));
-  switch_units(JOB_UNITS_INCH, CONVERT_CHOICE_ITEMS);
+  convert_job_to_units(JOB_UNITS_INCH, &g_lists.current, nullptr);
   read_cam_params(block_cam_params(item_block(nth_item(0))), &p);
   EXPECT_EQ(p.surface_z, CAM_NOT_GIVEN);
 }
@@ -157,9 +188,7 @@ TEST_F(JobUnitsTest, TheTemplateMovesWithItsScaledOffset) {
   g_lists.current = job_items;
   g_job_settings.template_offset[0] = 25.4f;
   g_job_settings.template_offset[1] = 35.4f;
-  g_job_settings.units = JOB_UNITS_INCH;
-  g_job_host_log.choice_answers = {CONVERT_CHOICE_ITEMS};
-  EXPECT_EQ(convert_job_units(&g_lists.current, &template_items), UnitsConversion::WHOLE_JOB);
+  convert_job_to_units(JOB_UNITS_INCH, &g_lists.current, &template_items);
   EXPECT_NEAR(g_job_settings.template_offset[0], 1.0f, 1e-6);
   EXPECT_NEAR(g_job_settings.template_offset[1], 35.4f / 25.4f, 1e-6);
   // The template's own drawing keeps its size; only the offset took the factor.

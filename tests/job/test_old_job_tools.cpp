@@ -128,3 +128,61 @@ TEST_F(OldJobTools, TheNcToolCutsAnOldJobWithItsListedTool) {
 }
 
 }  // namespace
+
+namespace {
+
+// An "SI012699" millimetre job with one centerline polyline whose block names `tool` with the
+// record's own figures: 40000 rpm and a feed of 12.5.
+std::vector<uint8_t> older_layout_job_naming(int16_t tool, float tolerance) {
+  std::vector<uint8_t> settings = factory_settings_bytes();
+  set_u8(&settings, 48, JOB_UNITS_MILLIMETRE);
+  set_f32(&settings, 72, tolerance);
+  Bytes b;
+  b.text("SI012699\r\r\n").append(settings).append(sample_layer_block()).le16(0);
+  b.le16(0).u8(0);
+  node_bytes(&b, 0, ITEM_POLYLINE, ITEM_FLAG_SELECTED, 0, 1);
+  b.le16(2).u8(1);          // i16 link count, kind
+  b.le16(2).u8(1).u8(1);    // the count's low half, kind, layer
+  b.append(cam_bytes({CAM_OP_CENTERLINE, 0, 1, 1, 1.0f, 0, tool, 40000, 12.5f, 1.0f, 0.5f, 1.0f}));
+  for (int i = 0; i < 2; ++i) job_link_part(&b, kPolyline[i]);
+  job_closing_part(&b, kPolyline[2]);
+  return b.data;
+}
+
+// The older item layout names its tools as the oldest layouts do: the listed tool's data come
+// with the number, in the job's own units, never the record's 40000 rpm and 12.5 mm/min.
+TEST_F(OldJobTools, AnOlderLayoutJobsToolNumbersBringTheirListedTools) {
+  ToolRecord three = flat_tool(6, 3.0f, 800.0f, TOOL_UNITS_MM);
+  three.rpm = 16000;
+  ToolRecord six = flat_tool(7, 6.0f, 1000.0f, TOOL_UNITS_MM);
+  six.rpm = 12000;
+  list_tools({three, six});
+  for (const ToolRecord& listed : {three, six}) {
+    SCOPED_TRACE("tool " + std::to_string(listed.tool_number));
+    free_current_list();
+    const std::vector<uint8_t> job = older_layout_job_naming(listed.tool_number, 0.01f);
+    ASSERT_EQ(read_job_bytes(job.data(), job.size(), "older.job", nullptr), 0);
+    ASSERT_NE(g_lists.current.first, nullptr);
+    CamParams cam;
+    ASSERT_TRUE(get_block_cam(item_block(g_lists.current.first), &cam));
+    EXPECT_EQ(cam.finishing.tool_number, listed.tool_number);
+    EXPECT_EQ(cam.finishing.feed, listed.feed);
+    EXPECT_EQ(cam.finishing.rpm, listed.rpm);
+    EXPECT_EQ(cam.finishing.size, listed.size);
+  }
+}
+
+// A number an NC program is made with that is no number is refused where the job is read, the
+// setting named: a tolerance of nan made a program at the least tolerance without a word.
+TEST_F(OldJobTools, AJobsSettingThatIsNoNumberIsRefusedOnReading) {
+  for (const float bad : {std::nanf(""), HUGE_VALF}) {
+    SCOPED_TRACE(bad);
+    const std::vector<uint8_t> job = older_layout_job_naming(6, bad);
+    EXPECT_NE(read_job_bytes(job.data(), job.size(), "bad.job", nullptr), 0);
+    EXPECT_EQ(g_job_file.last_read_error, JOB_READ_BAD_NUMBER);
+    EXPECT_NE(g_job_file.last_read_detail.find("tolerance is"), std::string::npos)
+        << g_job_file.last_read_detail;
+  }
+}
+
+}  // namespace

@@ -50,10 +50,8 @@ class UnitsReadBack : public MakeNcFixture {
     folder_ = make_test_folder("brenvik_units_read_back");
     g_job_settings.units = JOB_UNITS_MILLIMETRE;
     g_job_settings.tolerance = TOLERANCE_MM;
-    g_job_host.ask_choice = [](int) { return CONVERT_CHOICE_ITEMS; };
   }
   void TearDown() override {
-    g_job_host.ask_choice = nullptr;
     MakeNcFixture::TearDown();
     std::error_code ignored;
     if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder_, ignored);
@@ -157,8 +155,7 @@ TEST_F(UnitsReadBack, TheInchProgramCutsWhereTheMillimetreOneDoesAndBackAgainNot
   ASSERT_GE(mm.size(), 3u);
   EXPECT_EQ(mm.begin()->first, -2000);
 
-  g_job_settings.units = JOB_UNITS_INCH;
-  ASSERT_EQ(convert_job_units(&g_lists.current, nullptr), UnitsConversion::WHOLE_JOB);
+  convert_job_to_units(JOB_UNITS_INCH, &g_lists.current, nullptr);
   const fs::path inch_job = save("plate_inch.job");
   const Levels inch = cuts_of(inch_job, MM_PER_INCH);
   ASSERT_EQ(inch.size(), mm.size());
@@ -174,8 +171,7 @@ TEST_F(UnitsReadBack, TheInchProgramCutsWhereTheMillimetreOneDoesAndBackAgainNot
     EXPECT_NEAR(i.length, m.length, LENGTH_SHARE * m.length) << at;
   }
 
-  g_job_settings.units = JOB_UNITS_MILLIMETRE;
-  ASSERT_EQ(convert_job_units(&g_lists.current, nullptr), UnitsConversion::WHOLE_JOB);
+  convert_job_to_units(JOB_UNITS_MILLIMETRE, &g_lists.current, nullptr);
   const fs::path back_job = save("plate_back.job");
   const std::vector<float> back = read_back(back_job);
   ASSERT_EQ(back.size(), original.size());
@@ -218,8 +214,7 @@ TEST_F(UnitsReadBack, ACircleIsCutAsCloselyInMillimetresAsInInches) {
     return std::pair<double, double>{inside, outside};
   };
   const auto mm = strays(save("circle_mm.job"), 1.0);
-  g_job_settings.units = JOB_UNITS_INCH;
-  ASSERT_EQ(convert_job_units(&g_lists.current, nullptr), UnitsConversion::WHOLE_JOB);
+  convert_job_to_units(JOB_UNITS_INCH, &g_lists.current, nullptr);
   const auto inch = strays(save("circle_inch.job"), MM_PER_INCH);
   // Inside the path (where a wrongly fitted half circle's centre put it: 0.06 mm in millimetres)
   // both stay as close; outside only the written digits (an inch program's centre is rounded to

@@ -61,7 +61,7 @@ TEST_F(ProtocolFileTest, TheDefaultProtocolIsWrittenByteForByte) {
   pop_list();
   const std::string file = path();
   std::string why;
-  ASSERT_EQ(save_file_safely(file, "", [&](SaveFile* f) { return write_protocol_file(f, written.first); },
+  ASSERT_EQ(save_file_safely(file, [&](SaveFile* f) { return write_protocol_file(f, written.first); },
                              &why),
             SAVE_OK)
       << why;
@@ -257,8 +257,7 @@ TEST(ProtocolCorpus, EveryInputReadsOrIsRefusedAndReadsAgainAfterWriting) {
       const std::filesystem::path folder = make_test_folder("protocol_corpus");
       const std::string again = (folder / "again.KR4").string();
       std::string why;
-      ASSERT_EQ(save_file_safely(again, "",
-                                 [&](SaveFile* f) { return write_protocol_file(f, list.first); },
+      ASSERT_EQ(save_file_safely(again, [&](SaveFile* f) { return write_protocol_file(f, list.first); },
                                  &why),
                 SAVE_OK);
       LineList reread;

@@ -292,4 +292,62 @@ TEST_F(CamToolFormTest, ANumberTypedInAMillimetreJobTakesTheMillimetreListsTool)
   std::filesystem::remove_all(folder);
 }
 
+// The Drill form's tool number is a tool of the list like any other row's: typed, it brings
+// that tool's diameter (the hole), feed and speed; typed again over figures edited by hand, it
+// brings them back; a number the list lacks is refused and the drill keeps its tool. (The form
+// took 11 beside tool 10's feed and speed, and 11010 without a word.)
+TEST_F(CamToolFormTest, TheDrillFormsToolNumberBringsItsListedTool) {
+  const auto folder = factory_tool_folder(true);
+  open_tool_file(folder.string(), TOOL_FILE_NAME);
+  g_job_settings.units = JOB_UNITS_MILLIMETRE;
+  CamParams drill;
+  drill.operation = CAM_OP_CENTERLINE;
+  drill.finishing = {};
+  drill.finishing.tool_number = 7;
+  drill.finishing.shape = TOOL_SHAPE_FLAT;
+  drill.finishing.size = 6.0f;
+  drill.finishing.cut_width = 6.0f;
+  drill.finishing.cut_depth = 2.0f;
+  drill.finishing.feed = 150.0f;
+  drill.finishing.rpm = 3000;
+  const DrawingItem* point = add_cam_item(ITEM_POINT, {{5, 5}, {5, 5}}, drill, GEOMETRY_KIND_MACHINABLE);
+  constexpr int ROW_DRILL_TOOL = 1;
+  struct Case {
+    const char* what;
+    int16_t number_before;
+    float feed_before;
+    const char* typed;
+    int16_t number_after;
+    bool listed_after;  // the block holds the listed 3 mm end mill's figures
+  };
+  const Case cases[] = {
+      {"another listed number", 7, 150.0f, "6", 6, true},
+      {"the same number again, over a feed edited by hand", 6, 123.0f, "6", 6, true},
+      {"a number the list lacks", 7, 150.0f, "11010", 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CamParams block = drill;
+    block.finishing.tool_number = c.number_before;
+    block.finishing.feed = c.feed_before;
+    ASSERT_TRUE(run_on_row(&block, 0, ROW_DRILL_TOOL, {c.typed, "\r"}, point));
+    const CamToolBlock& t = block.finishing;
+    EXPECT_EQ(t.tool_number, c.number_after);
+    if (c.listed_after) {
+      // The millimetre list's tool 6, the 3 mm end mill: the job's units picked that list.
+      ToolRecord three;
+      ASSERT_TRUE(find_listed_tool(6, &three));
+      ASSERT_EQ(three.units, TOOL_UNITS_MM);
+      EXPECT_EQ(t.feed, three.feed);
+      EXPECT_EQ(t.rpm, three.rpm);
+      EXPECT_NEAR(t.size, 3.0, 1e-6);
+      EXPECT_NEAR(t.cut_width, 3.0, 1e-6) << "the hole is the drill's";
+    } else {
+      EXPECT_EQ(t.feed, c.feed_before);
+      EXPECT_EQ(t.rpm, 3000);
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace

@@ -46,7 +46,7 @@ class FileJourneys : public ::testing::Test {
   // The next run starts as a first run does, from no preferences of an earlier one (the page
   // it shows first, the recent jobs).
   void forget_preferences() const {
-    for (const char* name : {"KR_INIT_t.KR5", "KR_INIT_t.BAK"})
+    for (const char* name : {"KR_INIT_t.KR5", "KR_INIT_t.KR5.BAK"})
       fs::remove(folder_ / "program" / name);
   }
   int run(const std::string& script) {
@@ -147,7 +147,7 @@ TEST_F(FileJourneys, TheNcPagesSaveAsWritesTheTypedNameNotTheProgramTheListShows
   EXPECT_NE(dump("dialog").find("02-mm-pocket-islands.NC"), std::string::npos) << dump("dialog");
   EXPECT_EQ(read_file_bytes((editor_folder / "02-mm-pocket-islands.NC").string()),
             "G0 X1\r\nM30\r\n");
-  EXPECT_FALSE(fs::exists(editor_folder / "02-mm-pocket-islands.BAK"));
+  EXPECT_FALSE(fs::exists(editor_folder / "02-mm-pocket-islands.NC.BAK"));
   bool saved = false;
   for (const fs::directory_entry& e : fs::directory_iterator(editor_folder)) {
     if (e.path().stem() != "shopsign") continue;

@@ -164,6 +164,103 @@ TEST_F(HelpRun, TheHelpWindowTakesNoTyping) {
   EXPECT_EQ(dump("after").find(words), std::string::npos) << dump("after");
 }
 
+// The desktop's opener as a stand-in on the test's PATH, with the body of its script.
+class OpenerStandIn {
+ public:
+  OpenerStandIn(const fs::path& folder, const std::string& body)
+      : bin_(folder / "bin"),
+        path_(bin_.string() + ":" + std::getenv("PATH")),
+        display_("DISPLAY", ":help-test"),
+        stand_in_("PATH", path_.c_str()) {
+    fs::create_directories(bin_);
+    std::ofstream(bin_ / "xdg-open") << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(bin_ / "xdg-open", fs::perms::owner_all);
+  }
+
+ private:
+  fs::path bin_;
+  std::string path_;
+  ScopedEnv display_;
+  ScopedEnv stand_in_;
+};
+
+// Whatever the desktop's opener does, F1 shows the help: an opener that fails, at once or only
+// after the program stopped waiting for it, leaves the program's own window on the page's topic;
+// only one that ended well leaves none.
+TEST_F(HelpRun, F1ShowsTheHelpWhateverTheOpenerDoes) {
+  struct Case {
+    const char* name;
+    const char* opener;  // the stand-in's script
+    bool own_window;
+  };
+  const Case cases[] = {
+      {"fails at once", "exit 3", true},
+      {"fails after the wait", "sleep 4\nexit 3", true},
+      {"shows the page", "exit 0", false},
+  };
+  const std::string words = first_lines().at("drawing-page").substr(1, 40);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenerStandIn opener(folder_, c.opener);
+    ASSERT_EQ(run("wait 300\nkey F1\nwait 300\ndump asked\n" + std::string(LEAVE_HELP) +
+                  "close\n"),
+              0)
+        << file_text(folder_ / "stderr.txt");
+    EXPECT_EQ(dump("asked").find(words) != std::string::npos, c.own_window) << dump("asked");
+  }
+}
+
+// With only the text help missing and the page not shown, the notice says what became of the
+// page: no desktop is not a browser that failed.
+TEST_F(HelpRun, WithOnlyTheTextHelpMissingTheNoticeSaysWhatBecameOfThePage) {
+  struct Case {
+    const char* name;
+    const char* display;  // null: no desktop
+    const char* opener;   // the stand-in's script; null: none on the PATH
+    const char* told;
+  };
+  const Case cases[] = {
+      {"no desktop", nullptr, nullptr, "There is no desktop here"},
+      {"the opener fails", ":help-test", "exit 3", "The desktop's browser could not show"},
+      {"no opener", ":help-test", nullptr, "could not be run"},
+  };
+  fs::remove(folder_ / "program" / "KR5HELP.HLP");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv no_wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnv display("DISPLAY", c.display);
+    const fs::path bin = folder_ / "bin";
+    fs::remove_all(bin);
+    fs::create_directories(bin);
+    if (c.opener != nullptr) {
+      std::ofstream(bin / "xdg-open") << "#!/bin/sh\n" << c.opener << "\n";
+      fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    }
+    // Only the stand-in's folder: an opener the machine has is not found.
+    ScopedEnv path("PATH", bin.c_str());
+    ASSERT_EQ(run("wait 300\nkey F1\nwait 300\ndump told\nkey x\nwait 300\nclose\n"), 0)
+        << file_text(folder_ / "stderr.txt");
+    const std::string told = dump("told");
+    EXPECT_NE(told.find(c.told), std::string::npos) << told;
+    EXPECT_NE(told.find("KR5HELP.HLP"), std::string::npos) << told;
+  }
+}
+
+// Ctrl+F1 in a drawing tool's form, whose fields have no help text of their own, opens the help
+// on drawing new items, not on the page the form stands on.
+TEST_F(HelpRun, CtrlF1InTheCircleFormOpensTheTopicOfTheForm) {
+  ScopedEnv no_x("DISPLAY", nullptr);
+  ScopedEnv no_wayland("WAYLAND_DISPLAY", nullptr);
+  // The form's Radius field clicked, then the help key in it.
+  ASSERT_EQ(run("wait 300\nmove 300 400\nkey d\nwait 300\nkey c\nwait 500\nclick 943 210\n"
+                "wait 300\nkey Ctrl+F1\nwait 300\ndump help\n" +
+                std::string(LEAVE_HELP) + "key Esc\nwait 300\nclose\n"),
+            0)
+      << file_text(folder_ / "stderr.txt");
+  const std::string words = first_lines().at("new-items").substr(1, 40);
+  EXPECT_NE(dump("help").find(words), std::string::npos) << dump("help");
+}
+
 TEST_F(HelpRun, WithoutTheHelpFilesTheNoticeStaysUntilAKey) {
   ScopedEnv no_x("DISPLAY", nullptr);
   ScopedEnv no_wayland("WAYLAND_DISPLAY", nullptr);

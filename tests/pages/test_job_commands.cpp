@@ -667,17 +667,46 @@ TEST_F(JobCommandsTest, AGridStepOfZeroIsOfferedAsAHundredthNextTime) {
   EXPECT_EQ(g_job_settings.job_changed, 0);
 }
 
-TEST_F(JobCommandsTest, PreferencesInOtherUnitsConvertTheJobNotJustItsLabel) {
+// Preferences' OK reaches the open job's unit only when the Units row was changed, and then with
+// every number or none: OK with the other unit left as it was, and every way out of the question
+// but Convert, leave the inch job as it was; Convert turns its numbers into millimetres.
+TEST_F(JobCommandsTest, PreferencesOkChangesTheJobsUnitOnlyWithItsNumbers) {
   const std::string path = write_job("plate.job", sample_job_bytes());
-  ASSERT_EQ(open_job(path.c_str()), 0);
-  ASSERT_EQ(g_job_settings.units, JOB_UNITS_INCH);
-  const float x = item_nodes(window_of(drawing_)->first_line)[1].point.x;
-  g_preferences.default_job.units = JOB_UNITS_MILLIMETRE;
-  typist_text("O");  // accept the preferences
-  typist_text("w");  // the whole job follows
-  EXPECT_EQ(file_menu_command(FILE_OPTION_PREFERENCES), 0);
-  EXPECT_EQ(g_job_settings.units, JOB_UNITS_MILLIMETRE);
-  EXPECT_NEAR(item_nodes(window_of(drawing_)->first_line)[1].point.x, x * 25.4f, 1e-4);
+  struct Case {
+    const char* name;
+    uint8_t preferences_units;  // as the form opens
+    bool change_units_row;      // to Metric
+    const char* answer;         // to the question, "" when none is asked
+    uint8_t job_units;          // after
+  };
+  const Case cases[] = {
+      {"OK, the other unit untouched", JOB_UNITS_MILLIMETRE, false, "", JOB_UNITS_INCH},
+      {"Units changed, Keep", JOB_UNITS_INCH, true, "k", JOB_UNITS_INCH},
+      {"Units changed, Esc", JOB_UNITS_INCH, true, "\x1b", JOB_UNITS_INCH},
+      {"Units changed, Convert", JOB_UNITS_INCH, true, "c", JOB_UNITS_MILLIMETRE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(open_job(path.c_str()), 0);
+    ASSERT_EQ(g_job_settings.units, JOB_UNITS_INCH);
+    const float x = item_nodes(window_of(drawing_)->first_line)[1].point.x;
+    const float tolerance = g_job_settings.tolerance;
+    g_preferences.default_job.units = c.preferences_units;
+    if (c.change_units_row) {
+      for (int k = 0; k < 14; ++k) typist_key(VK_DOWN);
+      typist_text("m");
+      typist_key(VK_PRIOR);
+    }
+    typist_text("O");  // accept the preferences
+    if (std::string(c.answer) == "\x1b") typist_key(VK_ESCAPE);
+    else typist_text(c.answer);
+    EXPECT_EQ(file_menu_command(FILE_OPTION_PREFERENCES), 0);
+    EXPECT_EQ(g_job_settings.units, c.job_units);
+    const double factor = c.job_units == JOB_UNITS_INCH ? 1.0 : 25.4;
+    EXPECT_NEAR(item_nodes(window_of(drawing_)->first_line)[1].point.x, x * factor, 1e-4);
+    EXPECT_NEAR(g_job_settings.tolerance, tolerance * factor, 1e-7 * factor);
+    g_job_settings.job_changed = 0;
+  }
 }
 
 // Settings taken whole in another unit (Job setup's "the defaults") come in their own unit: the
@@ -693,7 +722,6 @@ TEST_F(JobCommandsTest, SettingsTakenInAnotherUnitAreNotConvertedAgain) {
   d.tolerance = 0.05f;
   d.grid_step = 2.5f;
   d.short_move_limit = 2.0f;
-  typist_text("w");  // the whole job follows
   job_setup_file_entry(JOB_SETUP_FILE_DEFAULTS);
   EXPECT_EQ(g_job_settings.units, JOB_UNITS_MILLIMETRE);
   EXPECT_FLOAT_EQ(g_job_settings.tolerance, 0.05f);
@@ -752,10 +780,9 @@ TEST_F(JobCommandsTest, JobOptionsCancelledAfterAUnitsChangeSaveTheOriginalBytes
   ASSERT_EQ(open_job(path.c_str()), 0);
   const std::string before = (folder_ / "before.job").string();
   ASSERT_EQ(write_in_drawing_window(before), 0);
-  // Down to the units row, "m" for millimetres, the whole job follows, then Esc.
+  // Down to the units row, "m" for millimetres, then Esc.
   for (int k = 0; k < 6; ++k) typist_key(VK_DOWN);
   typist_text("m");
-  typist_text("w");
   typist_key(VK_ESCAPE);
   EXPECT_EQ(edit_job_options(), 0);
   EXPECT_EQ(g_job_settings.units, JOB_UNITS_INCH);
@@ -791,8 +818,8 @@ TEST_F(JobCommandsTest, SettingsDialogValuesStartPastTheLongestLabel) {
        {{"Finished-with-line output?", "Yes"}, {"Text of new items:", "ABC"}, {"Units:", "Metric"}}},
       {"preferences", edit_preferences,
        {{"Save the job every (minutes):", "7"},
-        // 0.25 mm of the millimetre job, in the inches the form's lengths are in.
-        {"Clearance over curved surfaces:", "0.0098"},
+        // Kept in the unit of new jobs, which the form's lengths are in.
+        {"Clearance over curved surfaces:", "0.25"},
         {"Units:", "Inches"}}},
       {"grid and snap", grid_options_dialog,
        {{"Step of the arrow keys:", "0.5"}, {"Grid step:", "2.5"}}},

@@ -290,7 +290,7 @@ TEST_F(PostPageTest, AFileReadInPartIsKeptAsBackupAndTheUserToldOnce) {
     EXPECT_EQ(g_message_box.last_text.find("only in part") != std::string::npos, round == 0);
     if (round == 0) {
       std::string backup = g_post_processors.file_path;
-      backup.replace(backup.size() - 3, 3, "BAK");
+      backup += ".BAK";
       EXPECT_EQ(read_file_bytes(backup), before);
     }
   }

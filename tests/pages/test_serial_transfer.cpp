@@ -247,7 +247,7 @@ TEST_F(SerialTransferTest, AReceiveReplacesTheChosenFileOnlyWhenTheUserKeepsWhat
     p.handshake = HANDSHAKE_SOFTWARE;
     p.port_index = static_cast<uint8_t>(c.port_index);
     use_protocols({p});
-    for (const char* name : {"received.BAK", "received.nc.part"})
+    for (const char* name : {"received.nc.BAK", "received.nc.part"})
       std::filesystem::remove(folder_ / name);
     const std::string part = write_source("part.nc", "G0 X5\r\n");
     const std::string received = write_source("received.nc", old_program);
@@ -273,9 +273,9 @@ TEST_F(SerialTransferTest, AReceiveReplacesTheChosenFileOnlyWhenTheUserKeepsWhat
     EXPECT_TRUE(user_steps().empty()) << "every step was taken";
     EXPECT_EQ(read_file_bytes(part), "G0 X5\r\n");
     EXPECT_EQ(read_file_bytes(received), c.replaced ? c.machine : old_program);
-    EXPECT_EQ(std::filesystem::exists(folder_ / "received.BAK"), c.replaced);
+    EXPECT_EQ(std::filesystem::exists(folder_ / "received.nc.BAK"), c.replaced);
     if (c.replaced) {
-      EXPECT_EQ(read_file_bytes((folder_ / "received.BAK").string()), old_program);
+      EXPECT_EQ(read_file_bytes((folder_ / "received.nc.BAK").string()), old_program);
     }
     EXPECT_FALSE(std::filesystem::exists(received + ".part"));
   }
@@ -342,7 +342,7 @@ TEST_F(SerialTransferTest, AReceiveEndedShortLeavesTheUsersFileAndSetsWhatCameAs
     const std::string path = write_source("received.nc", users);
     const std::string part = path + ".part";
     std::filesystem::remove(part);
-    std::filesystem::remove(folder_ / "received.BAK");
+    std::filesystem::remove(folder_ / "received.nc.BAK");
     reset_message_box();
     g_serial_ui.notices.clear();
     const std::string data = seeded_program(c.machine_bytes, 7);
@@ -372,6 +372,11 @@ TEST_F(SerialTransferTest, AReceiveEndedShortLeavesTheUsersFileAndSetsWhatCameAs
       }
       ASSERT_EQ(g_serial_ui.notices.size(), 1u);
       message = g_serial_ui.notices.front();
+      // Told at once: the next read of the keys, by whatever loop runs, shows the words first.
+      answer_box("The port COM1");
+      push_input_code('a');
+      EXPECT_EQ(wait_input_code(), 'a');
+      EXPECT_TRUE(g_serial_ui.notices.empty()) << "the failure waits for the next transfer";
     } else {
       const End end = c.end;
       if (end != DISC_FULL) {
@@ -399,7 +404,7 @@ TEST_F(SerialTransferTest, AReceiveEndedShortLeavesTheUsersFileAndSetsWhatCameAs
       EXPECT_NE(status.find("CTRL X  : Abort, DISCARD what came."), std::string::npos) << status;
     }
     EXPECT_TRUE(read_file_bytes(path) == (c.replaced ? data : users));
-    EXPECT_EQ(std::filesystem::exists(folder_ / "received.BAK"), c.replaced);
+    EXPECT_EQ(std::filesystem::exists(folder_ / "received.nc.BAK"), c.replaced);
     ASSERT_EQ(std::filesystem::exists(part), c.part_stays);
     if (c.part_stays) {
       // The part holds what came, and the message counts what it holds.

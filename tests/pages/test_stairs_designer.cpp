@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "cam/machining_block.h"
 #include "geometry/drawing_item.h"
 #include "job/job_file.h"
 #include "platform/image_library.h"
 #include "print/stairs_params.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
+#include "tests/cam/cam_item_builder.h"
 #include "tests/support/gcode_reader.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
@@ -148,9 +150,9 @@ class StairsDesignerRun : public ::testing::Test {
 
   // jobs/sample.job with `count` polylines, the script run from the jobs folder after
   // opening it (Ctrl+O, its name).
-  void write_sample_job(int count) {
+  void write_sample_job(int count, bool metric = false) {
     fs::create_directories(folder_ / "jobs");
-    reset_job_settings();
+    set_factory_job_settings(&g_job_settings, metric);
     push_list();
     clear_current_list();
     for (int i = 0; i < count; ++i) {
@@ -175,6 +177,33 @@ class StairsDesignerRun : public ::testing::Test {
     return run_headless_script(folder_ / "jobs", folder_ / "program", folder_,
                                "move 5 400\nkey Ctrl+O\nwait 100\ntype sample.job\nkey Enter\nwait 300\n" +
                                    script + "close\n" + (discard ? "wait 200\nkey d\n" : ""));
+  }
+  // jobs/sample.job with a machined 120 x 60 mm plate (its lines cut along) in the unit.
+  void write_plate_job(bool metric) {
+    fs::create_directories(folder_ / "jobs");
+    set_factory_job_settings(&g_job_settings, metric);
+    push_list();
+    clear_current_list();
+    const float u = metric ? 1.0f : 1.0f / 25.4f;  // job units in a millimetre
+    CamParams p;
+    p.operation = CAM_OP_CENTERLINE;
+    p.rapid_height = 2 * u;
+    p.finishing.cut_depth = 1 * u;
+    p.finishing.feed = 600 * u;
+    p.finishing.rpm = 12000;
+    p.finishing.plunge_percent = 50;
+    p.finishing.tool_number = 1;
+    p.finishing.shape = TOOL_SHAPE_FLAT;
+    p.finishing.size = p.finishing.cut_width = 3 * u;
+    DrawingItem* plate = add_cam_item(
+        ITEM_POLYLINE, {{0, 0}, {120 * u, 0}, {120 * u, 60 * u}, {0, 60 * u}, {0, 0}}, p,
+        GEOMETRY_KIND_MACHINABLE);
+    set_item_id(plate, 1);
+    plate->state = ITEM_FLAG_SELECTED;
+    g_job_settings.item_id_counter = 1;
+    ASSERT_EQ(write_job_to_path((folder_ / "jobs" / "sample.job").string()), 0);
+    free_current_list();
+    pop_list();
   }
   // The drawing items of a job file.
   static int items_in(const fs::path& job) {
@@ -546,6 +575,63 @@ TEST_F(StairsDesignerRun, TheTitleNamesTheJobTheDesignerLeaves) {
     // Each run ends on the Drawing page, where the next one opens its job.
     EXPECT_EQ(run_on_sample_job(c.way_out + TO_DRAWING_PAGE + NAMELESS, c.discard), c.nameless)
         << log();
+  }
+}
+
+// The program the NC page shows is the one brenvik-nc makes of the same job saved, byte for byte,
+// whichever unit the job is in and whichever the preferences are: for a staircase accepted in a
+// job of the one unit under preferences of the other (it takes the job's unit), and for a drawn
+// job opened under preferences of the other unit.
+TEST_F(StairsDesignerRun, TheNcPagesProgramIsTheToolsOfTheSavedJobInEitherUnit) {
+  constexpr char SAVE_PROGRAM[] = "key Ctrl+S\nwait 300\nkey Tab\ntype shown.nc\nkey Enter\nwait 300\n";
+  constexpr char SAVE_JOB[] = "click 440 30\nwait 300\nkey Ctrl+S\nwait 300\ntype saved\nkey Enter\nwait 300\n";
+  constexpr char TO_NC_PAGE[] = "click 650 30\nwait 500\n";
+  struct Case {
+    const char* name;
+    bool metric_job, metric_preferences, staircase;
+    const char* units_word;
+  };
+  const Case cases[] = {
+      {"a staircase in a millimetre job, inch preferences", true, false, true, "G21"},
+      {"a staircase in an inch job, millimetre preferences", false, true, true, "G20"},
+      {"a drawn millimetre job, inch preferences", true, false, false, "G21"},
+      {"a drawn inch job, millimetre preferences", false, true, false, "G20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder_ / "program");
+    // Without the inch catalogue the program runs on the metric file set, as a metric install.
+    if (c.metric_preferences) fs::remove(folder_ / "program" / "KR_MENUs.KR5");
+    std::string script;
+    if (c.staircase) {
+      write_sample_job(1, c.metric_job);
+      const std::string design = c.metric_job ? total_rise_angle("2800", "175", "40")
+                                              : total_rise_angle("112", "7", "40");
+      script = std::string(TO_DESIGNER) + design + CLICK_OK + SAVE_PROGRAM + SAVE_JOB;
+    } else {
+      write_plate_job(c.metric_job);
+      script = std::string(TO_NC_PAGE) + SAVE_PROGRAM;
+    }
+    ASSERT_EQ(run_on_sample_job(script), 0) << log();
+    // The program's save dialog starts in the folder NC programs were last saved in.
+    fs::path shown;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder_))
+      if (e.path().filename() == "shown.nc") shown = e.path();
+    // A staircase is a new job, saved under a name; the drawn job is the one opened, unchanged.
+    const fs::path job = folder_ / "jobs" / (c.staircase ? "saved.job" : "sample.job");
+    ASSERT_FALSE(shown.empty()) << log();
+    ASSERT_TRUE(fs::exists(job)) << log();
+    const fs::path tool = folder_ / "tool.nc";
+    const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
+                                tool.string() + "' > '" + (folder_ / "tool.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << read_file_bytes((folder_ / "tool.log").string());
+    // The editor saves its lines with CR LF, the tool with LF: the lines are compared.
+    std::string program = read_file_bytes(shown.string());
+    program.erase(std::remove(program.begin(), program.end(), '\r'), program.end());
+    EXPECT_NE(program.find(c.units_word), std::string::npos) << program.substr(0, 200);
+    EXPECT_TRUE(program == read_file_bytes(tool.string()))
+        << "the NC page's program (" << shown << ") differs from brenvik-nc's (" << tool << ")";
   }
 }
 

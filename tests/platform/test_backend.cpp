@@ -424,20 +424,16 @@ TEST(MemoryStatusText, ReadsTheTotalTheAvailableAndTheFreeSwap) {
   }
 }
 
-// Headless, the memory is what the test says, else the same fixed figures in every run.
-TEST_F(Backend, MemoryIsFixedUnlessATestSetsIt) {
+// The window backend's memory figures come from the machine's own meminfo file, which holds
+// the figures; a file that cannot be read tells nothing.
+TEST_F(Backend, TheMachinesMemoryIsReadFromItsMeminfoFile) {
   MemoryStatus status;
-  ASSERT_TRUE(memory_status(&status));
-  EXPECT_EQ(status.total_bytes, HEADLESS_MEMORY.total_bytes);
-  EXPECT_EQ(status.available_bytes, HEADLESS_MEMORY.available_bytes);
-  headless_set_memory_status({1000, 10, 5});
-  ASSERT_TRUE(memory_status(&status));
-  EXPECT_EQ(status.total_bytes, 1000u);
-  EXPECT_EQ(status.available_bytes, 10u);
-  EXPECT_EQ(status.swap_free_bytes, 5u);
-  reset_headless();
-  ASSERT_TRUE(memory_status(&status));
-  EXPECT_EQ(status.swap_free_bytes, HEADLESS_MEMORY.swap_free_bytes);
+  ASSERT_TRUE(read_meminfo_file("/proc/meminfo", &status));
+  EXPECT_GT(status.total_bytes, 0u);
+  EXPECT_LE(status.available_bytes, status.total_bytes);
+  MemoryStatus untouched;
+  EXPECT_FALSE(read_meminfo_file("/proc/no-such-meminfo", &untouched));
+  EXPECT_EQ(untouched.total_bytes, 0u);
 }
 
 }  // namespace

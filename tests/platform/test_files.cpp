@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/files_internal.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -276,7 +277,7 @@ TEST_F(Files, SaveReplacesTheFileAndKeepsTheOldOneAsBackup) {
   write_file_bytes(at("job.job"), "old contents");
   write_file_bytes(at("job.BAK"), "older backup");
   std::string error;
-  EXPECT_EQ(save_file_safely(at("job.job"), "", write_new_contents, &error), SAVE_OK) << error;
+  EXPECT_EQ(save_file_safely(at("job.job"), write_new_contents, &error), SAVE_OK) << error;
   EXPECT_EQ(read_file_bytes(at("job.job")), "new contents here");
   EXPECT_EQ(read_file_bytes(at("job.BAK")), "old contents");
   EXPECT_EQ(names(), (std::vector<std::string>{"job.BAK", "job.job"})) << "no TMP left";
@@ -289,11 +290,11 @@ TEST_F(Files, SaveThroughASymbolicLinkKeepsTheLinkAndThePermissions) {
                                           fs::perms::group_read);
   fs::create_symlink(at("real/prog.nc"), at("link.nc"));
   std::string error;
-  EXPECT_EQ(save_file_safely(at("link.nc"), at("SAVEFILE.TMP"), write_new_contents, &error),
+  EXPECT_EQ(save_file_safely(at("link.nc"), write_new_contents, &error),
             SAVE_OK) << error;
   EXPECT_TRUE(fs::is_symlink(at("link.nc")));
   EXPECT_EQ(read_file_bytes(at("link.nc")), "new contents here");
-  EXPECT_EQ(read_file_bytes(at("real/prog.BAK")), "old contents");
+  EXPECT_EQ(read_file_bytes(at("real/prog.nc.BAK")), "old contents");
   EXPECT_EQ(fs::status(at("real/prog.nc")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -303,7 +304,7 @@ TEST_F(Files, AFailedSaveKeepsTheFormerBackup) {
   write_file_bytes(at("job.BAK"), "older backup");
   std::string error;
   fail_nth_save_write(2);
-  EXPECT_EQ(save_file_safely(at("job.job"), "", write_new_contents, &error), SAVE_WRITE_FAILED);
+  EXPECT_EQ(save_file_safely(at("job.job"), write_new_contents, &error), SAVE_WRITE_FAILED);
   fail_nth_save_write(0);
   EXPECT_EQ(read_file_bytes(at("job.job")), "old contents");
   EXPECT_EQ(read_file_bytes(at("job.BAK")), "older backup");
@@ -312,7 +313,7 @@ TEST_F(Files, AFailedSaveKeepsTheFormerBackup) {
 
 TEST_F(Files, SaveOfANewFileMakesNoBackup) {
   std::string error;
-  EXPECT_EQ(save_file_safely(at("notes"), "", write_new_contents, &error), SAVE_OK) << error;
+  EXPECT_EQ(save_file_safely(at("notes"), write_new_contents, &error), SAVE_OK) << error;
   EXPECT_EQ(read_file_bytes(at("notes")), "new contents here");
   EXPECT_EQ(names(), (std::vector<std::string>{"notes"}));
 }
@@ -322,7 +323,7 @@ TEST_F(Files, FailedWriteLeavesTheOldFileAndSaysSo) {
     write_file_bytes(at("job.job"), "old contents");
     fail_nth_save_write(n);
     std::string error;
-    EXPECT_EQ(save_file_safely(at("job.job"), "", write_new_contents, &error), SAVE_WRITE_FAILED)
+    EXPECT_EQ(save_file_safely(at("job.job"), write_new_contents, &error), SAVE_WRITE_FAILED)
         << "write " << n;
     EXPECT_EQ(read_file_bytes(at("job.job")), "old contents") << "write " << n;
     EXPECT_EQ(names(), (std::vector<std::string>{"job.job"})) << "write " << n;
@@ -331,37 +332,29 @@ TEST_F(Files, FailedWriteLeavesTheOldFileAndSaysSo) {
   }
   fail_nth_save_write(4);  // past the last write: the save goes through
   std::string error;
-  EXPECT_EQ(save_file_safely(at("job.job"), "", write_new_contents, &error), SAVE_OK);
+  EXPECT_EQ(save_file_safely(at("job.job"), write_new_contents, &error), SAVE_OK);
 }
 
 TEST_F(Files, WriterThatGivesUpLeavesTheOldFile) {
   write_file_bytes(at("a.txt"), "old");
   std::string error;
   const auto give_up = [](SaveFile* file) { return save_write_text(file, "half") && false; };
-  EXPECT_EQ(save_file_safely(at("a.txt"), at("SAVEFILE.TMP"), give_up, &error), SAVE_WRITE_FAILED);
+  EXPECT_EQ(save_file_safely(at("a.txt"), give_up, &error), SAVE_WRITE_FAILED);
   EXPECT_EQ(read_file_bytes(at("a.txt")), "old");
   EXPECT_EQ(names(), (std::vector<std::string>{"a.txt"}));
   EXPECT_FALSE(error.empty());
-}
-
-TEST_F(Files, SaveThroughAGivenTempFile) {
-  write_file_bytes(at("a.txt"), "old");
-  std::string error;
-  EXPECT_EQ(save_file_safely(at("a.txt"), at("SAVEFILE.TMP"), write_new_contents, &error),
-            SAVE_OK);
-  EXPECT_EQ(names(), (std::vector<std::string>{"a.BAK", "a.txt"}));
 }
 
 TEST_F(Files, SavingAFileNamedLikeItsTempFileDoesNotWriteOverIt) {
   write_file_bytes(at("X.TMP"), "old");
   fail_nth_save_write(2);
   std::string error;
-  EXPECT_EQ(save_file_safely(at("X.TMP"), "", write_new_contents, &error), SAVE_WRITE_FAILED);
+  EXPECT_EQ(save_file_safely(at("X.TMP"), write_new_contents, &error), SAVE_WRITE_FAILED);
   EXPECT_EQ(read_file_bytes(at("X.TMP")), "old");
   fail_nth_save_write(0);
-  EXPECT_EQ(save_file_safely(at("X.TMP"), "", write_new_contents, &error), SAVE_OK);
+  EXPECT_EQ(save_file_safely(at("X.TMP"), write_new_contents, &error), SAVE_OK);
   EXPECT_EQ(read_file_bytes(at("X.TMP")), "new contents here");
-  EXPECT_EQ(read_file_bytes(at("X.BAK")), "old");
+  EXPECT_EQ(read_file_bytes(at("X.TMP.BAK")), "old");
 }
 
 TEST_F(Files, SaveThatCannotMakeTheBackupLeavesTheOldFile) {
@@ -369,7 +362,7 @@ TEST_F(Files, SaveThatCannotMakeTheBackupLeavesTheOldFile) {
   fs::create_directory(at("job.BAK"));
   write_file_bytes(at("job.BAK/inside"), "x");  // a folder in the backup's place cannot be replaced
   std::string error;
-  EXPECT_EQ(save_file_safely(at("job.job"), "", write_new_contents, &error), SAVE_CANNOT_REPLACE);
+  EXPECT_EQ(save_file_safely(at("job.job"), write_new_contents, &error), SAVE_CANNOT_REPLACE);
   EXPECT_EQ(read_file_bytes(at("job.job")), "old contents");
   EXPECT_FALSE(file_exists(at("job.TMP")));
   EXPECT_FALSE(error.empty());
@@ -379,15 +372,16 @@ TEST_F(Files, AFolderAtTheNameIsRefusedBeforeAnythingIsWritten) {
   fs::create_directory(at("job.job"));
   write_file_bytes(at("job.job/inside"), "x");
   std::string error;
-  EXPECT_EQ(save_file_safely(at("job.job"), "", write_new_contents, &error), SAVE_NOT_A_FILE);
+  EXPECT_EQ(save_file_safely(at("job.job"), write_new_contents, &error), SAVE_NOT_A_FILE);
   EXPECT_EQ(read_file_bytes(at("job.job/inside")), "x");
   EXPECT_EQ(names(), (std::vector<std::string>{"job.job"}));
   EXPECT_NE(error.find("job.job"), std::string::npos) << error;
 }
 
 // Every step of a save failed, or the program stopped dead after it: the name always holds the
-// old file or the new one, a failure leaves everything as it was, and the next save after a
-// stop tidies up.
+// old file or the new one, a failure leaves everything as it was, and the next save works
+// beside what a stopped save left, which it never opens or replaces (it may be all that is left
+// of the user's work, and the program offers it back).
 TEST_F(Files, TheNameHoldsTheOldOrTheNewFileAtEveryStepOfASave) {
   const std::string old_text = "old contents";
   const std::string new_text = "new contents here";
@@ -402,7 +396,7 @@ TEST_F(Files, TheNameHoldsTheOldOrTheNewFileAtEveryStepOfASave) {
       if (stop) stop_save_after_step(step);
       else fail_save_at_step(step);
       std::string error;
-      const SaveResult result = save_file_safely(at("job.job"), "", write_new_contents, &error);
+      const SaveResult result = save_file_safely(at("job.job"), write_new_contents, &error);
       const std::string now = read_file_bytes(at("job.job"));
       EXPECT_TRUE(now == old_text || now == new_text) << now;
       const std::string backup = read_file_bytes(at("job.BAK"));
@@ -423,11 +417,21 @@ TEST_F(Files, TheNameHoldsTheOldOrTheNewFileAtEveryStepOfASave) {
       }
       reset_files();
       write_file_bytes(at("before"), now);
+      std::vector<std::pair<std::string, std::string>> left;
+      for (const std::string& name : names())
+        if (name != "before" && name != "job.job" && name != "job.BAK")
+          left.emplace_back(name, read_file_bytes(at(name)));
       const auto write_again = [](SaveFile* file) { return save_write_text(file, "third"); };
-      ASSERT_EQ(save_file_safely(at("job.job"), "", write_again, &error), SAVE_OK) << error;
+      ASSERT_EQ(save_file_safely(at("job.job"), write_again, &error), SAVE_OK) << error;
       EXPECT_EQ(read_file_bytes(at("job.job")), "third");
       EXPECT_EQ(read_file_bytes(at("job.BAK")), now);
-      EXPECT_EQ(names(), (std::vector<std::string>{"before", "job.BAK", "job.job"}));
+      std::vector<std::string> expected = {"before", "job.BAK", "job.job"};
+      for (const auto& [name, bytes] : left) {
+        EXPECT_EQ(read_file_bytes(at(name)), bytes) << name << " was opened by the next save";
+        expected.push_back(name);
+      }
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(names(), expected);
     }
   }
 }
@@ -448,7 +452,7 @@ TEST_F(Files, AStreamIsWrittenInPlaceAndAPipeWithoutReaderIsRefused) {
   // The reader may not have opened the pipe yet: try until it has.
   SaveResult result = SAVE_CANNOT_CREATE;
   for (int tries = 0; tries < 500 && result == SAVE_CANNOT_CREATE; ++tries) {
-    result = save_file_safely(at("pipe"), "", write_new_contents, &error);
+    result = save_file_safely(at("pipe"), write_new_contents, &error);
     if (result == SAVE_CANNOT_CREATE) usleep(2000);
   }
   reader.join();
@@ -456,19 +460,19 @@ TEST_F(Files, AStreamIsWrittenInPlaceAndAPipeWithoutReaderIsRefused) {
   EXPECT_EQ(got, "new contents here");
   EXPECT_TRUE(fs::is_fifo(at("pipe")));
 
-  EXPECT_EQ(save_file_safely(at("pipe"), "", write_new_contents, &error), SAVE_CANNOT_CREATE);
+  EXPECT_EQ(save_file_safely(at("pipe"), write_new_contents, &error), SAVE_CANNOT_CREATE);
   EXPECT_NE(error.find("nothing reads from"), std::string::npos) << error;
   EXPECT_TRUE(fs::is_fifo(at("pipe")));
 
   // A link to a device stays a link, and the device a device.
   fs::create_symlink("/dev/null", at("null.nc"));
-  EXPECT_EQ(save_file_safely(at("null.nc"), "", write_new_contents, &error), SAVE_OK) << error;
+  EXPECT_EQ(save_file_safely(at("null.nc"), write_new_contents, &error), SAVE_OK) << error;
   EXPECT_TRUE(fs::is_symlink(at("null.nc")));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   std::vector<std::string> expected = {"null.nc", "pipe"};
   if (fs::is_character_file("/dev/full")) {
     fs::create_symlink("/dev/full", at("full.nc"));
-    EXPECT_EQ(save_file_safely(at("full.nc"), "", write_new_contents, &error), SAVE_WRITE_FAILED);
+    EXPECT_EQ(save_file_safely(at("full.nc"), write_new_contents, &error), SAVE_WRITE_FAILED);
     EXPECT_NE(error.find("full.nc"), std::string::npos) << error;
     expected.insert(expected.begin(), "full.nc");
   }
@@ -484,24 +488,24 @@ TEST_F(Files, AnInputOfTheRunIsNeverItsOutput) {
   fs::create_hard_link(at("shop.job"), at("hard.job"));
   RunInput input;
   std::string error;
-  ASSERT_EQ(take_run_input(at("shop.job"), 100, "", &input, &error), INPUT_OK) << error;
+  ASSERT_EQ(take_run_input(at("shop.job"), {100}, "", &input, &error), INPUT_OK) << error;
   EXPECT_EQ(input.read_path, at("shop.job")) << "a file is read under its own name";
   for (const char* name : {"shop.job", "link.job", "hard.job"}) {
     SCOPED_TRACE(name);
     error.clear();
-    EXPECT_EQ(save_file_safely(at(name), "", write_new_contents, &error), SAVE_IS_INPUT);
+    EXPECT_EQ(save_file_safely(at(name), write_new_contents, &error), SAVE_IS_INPUT);
     EXPECT_NE(error.find("an input of this run"), std::string::npos) << error;
     EXPECT_EQ(check_save_target(at(name), &error), SAVE_IS_INPUT);
   }
   EXPECT_EQ(read_file_bytes(at("shop.job")), "the job");
-  EXPECT_EQ(save_file_safely(at("other.job"), "", write_new_contents, &error), SAVE_OK) << error;
+  EXPECT_EQ(save_file_safely(at("other.job"), write_new_contents, &error), SAVE_OK) << error;
   EXPECT_EQ(last_save_backup(), at("other.BAK"));
-  EXPECT_EQ(save_file_safely(at("new.job"), "", write_new_contents, &error), SAVE_OK) << error;
+  EXPECT_EQ(save_file_safely(at("new.job"), write_new_contents, &error), SAVE_OK) << error;
   EXPECT_EQ(last_save_backup(), "") << "a new file replaced none";
   EXPECT_FALSE(fs::exists(at("shop.BAK")));
   EXPECT_FALSE(fs::exists(at("shop.TMP")));
   forget_run_inputs();
-  EXPECT_EQ(save_file_safely(at("shop.job"), "", write_new_contents, &error), SAVE_OK) << error;
+  EXPECT_EQ(save_file_safely(at("shop.job"), write_new_contents, &error), SAVE_OK) << error;
 }
 
 // Each kind of input: opened once, refused with its kind and the name, bounded; what a stream gave
@@ -526,14 +530,14 @@ TEST_F(Files, InputsAreTakenOnceBoundedAndNamedForWhatTheyAre) {
     SCOPED_TRACE(c.name);
     RunInput input;
     std::string error;
-    EXPECT_EQ(take_run_input(at(c.name), c.most_bytes, "", &input, &error), c.result);
+    EXPECT_EQ(take_run_input(at(c.name), {c.most_bytes}, "", &input, &error), c.result);
     EXPECT_NE(error.find(c.said), std::string::npos) << error;
     std::string bytes;
-    EXPECT_EQ(read_run_input(at(c.name), c.most_bytes, &bytes, &error), c.result);
+    EXPECT_EQ(read_run_input(at(c.name), {c.most_bytes}, &bytes, &error), c.result);
   }
   // Endless input ends at the bound.
   std::string bytes, error;
-  EXPECT_EQ(read_run_input("/dev/zero", 1000000, &bytes, &error), INPUT_TOO_LARGE);
+  EXPECT_EQ(read_run_input("/dev/zero", {1000000}, &bytes, &error), INPUT_TOO_LARGE);
   EXPECT_NE(error.find("/dev/zero is larger than 1,000,000 bytes"), std::string::npos) << error;
   // A pipe whose writer has finished is read once, whole: a second open would wait for ever.
   fs::create_directories(at("copies"));
@@ -545,7 +549,7 @@ TEST_F(Files, InputsAreTakenOnceBoundedAndNamedForWhatTheyAre) {
       if (out != nullptr) std::fclose(out);
     });
     RunInput input;
-    const InputResult taken = take_run_input(at("pipe.txt"), 100, copy_folder, &input, &error);
+    const InputResult taken = take_run_input(at("pipe.txt"), {100}, copy_folder, &input, &error);
     writer.join();
     ASSERT_EQ(taken, INPUT_OK) << error;
     EXPECT_NE(input.read_path, at("pipe.txt"));
@@ -553,7 +557,7 @@ TEST_F(Files, InputsAreTakenOnceBoundedAndNamedForWhatTheyAre) {
     EXPECT_EQ(read_file_bytes(input.read_path), "G1 X1\n") << "the copy reads again";
     EXPECT_EQ(with_input_names("line 3 of " + input.read_path + " is bad"),
               "line 3 of " + at("pipe.txt") + " is bad");
-    EXPECT_EQ(save_file_safely(at("pipe.txt"), "", write_new_contents, &error), SAVE_IS_INPUT);
+    EXPECT_EQ(save_file_safely(at("pipe.txt"), write_new_contents, &error), SAVE_IS_INPUT);
     if (!copy_folder.empty()) fs::remove(input.read_path);
   }
 }
@@ -569,7 +573,7 @@ TEST_F(Files, ANameOfAnOpenDescriptorIsWrittenThroughIt) {
   std::string error;
   for (const std::string& name : {"/dev/fd/" + std::to_string(fd), at("to-log")}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(save_file_safely(name, "", write_new_contents, &error), SAVE_OK) << error;
+    EXPECT_EQ(save_file_safely(name, write_new_contents, &error), SAVE_OK) << error;
   }
   ::close(fd);
   EXPECT_EQ(read_file_bytes(at("log.txt")), "before\nnew contents herenew contents here");
@@ -578,13 +582,13 @@ TEST_F(Files, ANameOfAnOpenDescriptorIsWrittenThroughIt) {
   EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
   EXPECT_FALSE(fs::exists(at("log.BAK")));
   // A descriptor that is not open is refused with the system's reason.
-  EXPECT_EQ(save_file_safely("/dev/fd/999", "", write_new_contents, &error), SAVE_CANNOT_CREATE);
+  EXPECT_EQ(save_file_safely("/dev/fd/999", write_new_contents, &error), SAVE_CANNOT_CREATE);
   EXPECT_NE(error.find("Bad file descriptor"), std::string::npos) << error;
 }
 
 TEST_F(Files, SaveIntoAMissingFolderCannotCreate) {
   std::string error;
-  EXPECT_EQ(save_file_safely(at("missing/job.job"), "", write_new_contents, &error),
+  EXPECT_EQ(save_file_safely(at("missing/job.job"), write_new_contents, &error),
             SAVE_CANNOT_CREATE);
   EXPECT_NE(error.find("missing/job.TMP"), std::string::npos) << error;
 }

@@ -180,8 +180,8 @@ TEST_F(DrawingPrint, ScaleZeroFitsOnePageAt95Percent) {
   ASSERT_EQ(print(job, "--scale 0", pdf, &said), 0) << said;
   EXPECT_EQ(read_pdf_info(pdf).pages, 1);
   const GreyPage g = page(pdf, 1);
-  // Width decides: 95 % of the page's width (with the inch taken as 1 / 0.03937 mm).
-  const double expected = PAGE_WIDTH * 0.95 * 25.4 * 0.03937;
+  // Width decides: 95 % of the page's width.
+  const double expected = PAGE_WIDTH * 0.95;
   const int right = first_ink(g, true, 100, PAGE_WIDTH - 1, -1);
   const int left = first_ink(g, true, 100, 0, 1);
   EXPECT_NEAR(right - left, expected, expected * 0.005 + 1);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/print/print_work.h"
 #include "editor/draw_style.h"
 #include "editor/view_state.h"
 #include "geometry/drawing_item.h"
@@ -189,7 +190,7 @@ TEST_F(DrawingPrintFormTest, ACancelWhilePrintingLeavesNoFile) {
   EXPECT_EQ(print_drawing_job(layout, "", dialog, &error), DRAWING_PRINT_CANCELLED);
   close_abort_dialog(dialog);
   EXPECT_FALSE(fs::exists(pdf()));
-  EXPECT_FALSE(fs::exists(print_temp_path(pdf())));
+  EXPECT_FALSE(print_work_left());
   EXPECT_EQ(g_draw_style.printing, 0);
 }
 
@@ -213,13 +214,13 @@ TEST_F(DrawingPrintFormTest, AFullDiskIsNamedAndTheOldPdfStays) {
     fail_nth_save_write(0);
     EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
     EXPECT_EQ(read_file_bytes(pdf()), "the old PDF");
-    EXPECT_FALSE(fs::exists(print_temp_path(pdf())));
+    EXPECT_FALSE(print_work_left());
   }
   EXPECT_EQ(std::string(print_failed_heading()), PRINT_PDF_NOT_WRITTEN_TEXT);
   // Printed whole, the old PDF is kept as the backup.
   std::string error;
   ASSERT_EQ(print_drawing_job(layout, "", nullptr, &error), DRAWING_PRINT_DONE) << error;
-  EXPECT_EQ(read_file_bytes(fs::path(pdf()).replace_extension("BAK").string()), "the old PDF");
+  EXPECT_EQ(read_file_bytes(pdf() + ".BAK"), "the old PDF");
   EXPECT_EQ(read_file_bytes(pdf()).rfind("%PDF-", 0), 0u);
 }
 

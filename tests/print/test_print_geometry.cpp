@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/print/print_work.h"
 #include "platform/headless.h"
 #include "platform/printing.h"
 #include "print/page_geometry.h"
@@ -486,7 +487,7 @@ TEST_F(WindowImage, NothingToPrintAndACancelledJob) {
   EXPECT_EQ(painter.bands, 2);
   print_abort(job);
   EXPECT_FALSE(std::filesystem::exists(setup_.file_path));
-  EXPECT_FALSE(std::filesystem::exists(print_temp_path(setup_.file_path)));
+  EXPECT_FALSE(print_work_left());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/print/print_work.h"
 #include "print/page_geometry.h"
 #include "print/text_print_form.h"
 #include "store/message_ids.h"
@@ -102,7 +103,7 @@ TEST_F(TextPrintFormTest, OkAndTheProposedNamePrintTheWindowsTextWithTheHeaderTy
   EXPECT_NE(seen.find("3     on the last"), std::string::npos) << "blank lines at the end drop";
   EXPECT_NE(seen.find("PDF file"), std::string::npos) << seen;
   ASSERT_TRUE(fs::exists(pdf()));
-  EXPECT_FALSE(fs::exists(print_temp_path(pdf())));
+  EXPECT_FALSE(print_work_left());
   const std::vector<std::string> pages = read_pdf_pages(pdf());
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_NE(pages[0].find("Brass plate"), std::string::npos) << pages[0];

@@ -761,14 +761,14 @@ TEST_F(NcEditorScriptTest, ASaveKeepsThePreviousVersionAsBakByteForByte) {
   std::string second = first;
   second.insert(first.find("\r\n", 15), " ;2");
   EXPECT_EQ(file("part.nc"), second);
-  EXPECT_EQ(file("part.BAK"), first);
-  EXPECT_FALSE(fs::exists(work_ / "SAVEFILE.TMP"));
+  EXPECT_EQ(file("part.nc.BAK"), first);
+  EXPECT_FALSE(fs::exists(work_ / "part.TMP"));
 }
 
 TEST_F(NcEditorScriptTest, AFailedSaveLosesNothingAndTheQuitAsksAboutTheChanges) {
   // A backup that is a folder: the old file cannot become the backup.
-  fs::create_directories(work_ / "part.BAK");
-  std::ofstream(work_ / "part.BAK" / "kept.txt", std::ios::binary) << "kept";
+  fs::create_directories(work_ / "part.nc.BAK");
+  std::ofstream(work_ / "part.nc.BAK" / "kept.txt", std::ios::binary) << "kept";
   const std::string script = std::string(OPEN_AND_EDIT_SCRIPT) +
                              "key Ctrl+S\nwait 300\ndump failed\nkey Enter\nwait 300\n"
                              // The quit asks; Esc stays with the edit still in the buffer.
@@ -780,9 +780,9 @@ TEST_F(NcEditorScriptTest, AFailedSaveLosesNothingAndTheQuitAsksAboutTheChanges)
   EXPECT_NE(read("failed.txt").find("not saved"), std::string::npos) << read("failed.txt");
   EXPECT_NE(read("asked.txt").find("Save them?"), std::string::npos) << read("asked.txt");
   EXPECT_EQ(file("part.nc"), NC_FILE_BYTES);
-  EXPECT_TRUE(fs::is_directory(work_ / "part.BAK"));
-  EXPECT_EQ(file("part.BAK/kept.txt"), "kept");
-  EXPECT_FALSE(fs::exists(work_ / "SAVEFILE.TMP"));
+  EXPECT_TRUE(fs::is_directory(work_ / "part.nc.BAK"));
+  EXPECT_EQ(file("part.nc.BAK/kept.txt"), "kept");
+  EXPECT_FALSE(fs::exists(work_ / "part.TMP"));
 }
 
 // Ctrl+F10 saves the edited buffer under a name typed in the save dialog (Tab reaches the name
@@ -801,8 +801,8 @@ TEST_F(NcEditorScriptTest, CtrlF10SavesUnderANewNameAndCtrlF4ClosesTheSavedBuffe
   edited.insert(8, " F100");
   EXPECT_EQ(file("copy.nc"), edited);
   EXPECT_EQ(file("part.nc"), NC_FILE_BYTES);
-  EXPECT_FALSE(fs::exists(work_ / "copy.BAK"));
-  EXPECT_FALSE(fs::exists(work_ / "SAVEFILE.TMP"));
+  EXPECT_FALSE(fs::exists(work_ / "copy.nc.BAK"));
+  EXPECT_FALSE(fs::exists(work_ / "part.TMP"));
   const std::string closed = read("closed.txt");
   EXPECT_EQ(closed.find("F100"), std::string::npos) << closed;
   EXPECT_EQ(closed.find("Save them?"), std::string::npos) << closed;

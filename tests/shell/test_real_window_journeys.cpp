@@ -55,6 +55,10 @@ constexpr int SIDE_PANEL_X = 900, SIDE_PANEL_Y = 400;
 
 // What a saved job holds that the journeys judge: each item's node points and the look of the
 // first three layers (the ones a staircase's drawing paints its own way).
+// The Rotate all items dialog: its angle's value and its OK button.
+constexpr int ROTATE_ANGLE_X = 440, ROTATE_ANGLE_Y = 348;
+constexpr int ROTATE_OK_X = 443, ROTATE_OK_Y = 324;
+
 struct SavedJob {
   std::vector<std::vector<PointF>> items;
   std::vector<uint8_t> types;  // each item's type (ITEM_*)
@@ -559,6 +563,43 @@ TEST_F(RealWindowJourneys, AClickOnARowOfAPlacedTextsPageTypesIntoThatRow) {
   ASSERT_TRUE(read_saved_text(path, &text, &height)) << "the job holds no text";
   EXPECT_EQ(text, "AB") << "the value typed went into the text";
   EXPECT_NEAR(height, 0.5f, 1e-4f) << "the height typed was not kept";
+}
+
+// A rectangle typed (one undo step), then Drawing menu > Transform all items > Rotate by an angle,
+// 90 degrees about the drawing's centre (no step: "This cannot be undone."), then Ctrl+Z. The step
+// recorded before the turn is not applied to the turned drawing (it once took the rectangle
+// away, or brought an edited item back unturned beside turned ones): the saved job holds the
+// rectangle turned.
+TEST_F(RealWindowJourneys, AnUndoAfterATransformOfAllItemsLeavesTheTurnedDrawing) {
+  type_closed_polyline(RECTANGLE);
+  window_.move(EMPTY_X, EMPTY_Y);
+  window_.key("Escape");
+  window_.pause_ms(300);
+  window_.key("r");
+  window_.pause_ms(300);
+  window_.key("r");
+  const bool dialog = window_.wait_for_text("Include inactive texts?");
+  window_.shot("dialog");
+  ASSERT_TRUE(dialog) << "no rotate dialog";
+  window_.click(ROTATE_ANGLE_X, ROTATE_ANGLE_Y);
+  window_.type("90");
+  window_.key("Return");
+  window_.pause_ms(300);
+  window_.click(ROTATE_OK_X, ROTATE_OK_Y);
+  window_.pause_ms(1000);
+  window_.shot("turned");
+  window_.move(EMPTY_X, EMPTY_Y);
+  window_.key("ctrl+z");
+  window_.pause_ms(500);
+  window_.shot("undone");
+  window_.pause_ms(4000);
+  const std::string path = save_new_job("turned");
+  SavedJob saved;
+  ASSERT_TRUE(wait_for_job_items(path, 1, &saved)) << "the rectangle is gone";
+  // (1,1) turned a quarter about the centre (2, 1.5) of the rectangle (1,1)-(3,2).
+  ASSERT_FALSE(saved.items[0].empty());
+  EXPECT_NEAR(saved.items[0][0].x, 2.5f, 0.001f);
+  EXPECT_NEAR(saved.items[0][0].y, 0.5f, 0.001f);
 }
 
 }  // namespace

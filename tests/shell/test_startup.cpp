@@ -40,6 +40,7 @@
 #include "screen/main_form.h"
 #include "screen/pointer.h"
 #include "screen/text_output.h"
+#include "shell/preferences_file.h"
 #include "shell/startup.h"
 #include "store/catalogue.h"
 #include "store/line_list.h"
@@ -476,11 +477,37 @@ TEST_F(StartupTest, TheBoxesOfTheShutdownAreReadOnTheScreen) {
   std::string seen;
   for (const std::string& screen : screens) seen += screen + "----\n";
   for (const char* words : {"The tool list was changed.", "KR_TOOLS.KR4:", "The file was not saved.",
+                            "its changes are lost when the program ends now",
                             "The settings could not be saved in", "KR_INIT_t.KR5: cannot"}) {
     EXPECT_NE(seen.find(words), std::string::npos) << words << " not on the screen:\n" << seen;
   }
   EXPECT_FALSE(fs::exists(folder_ / "KR_TOOLS.KR4"));
   EXPECT_FALSE(fs::exists(folder_ / "KR_INIT_t.KR5"));
+}
+
+// A tool list whose save failed at the end is not lost without a word: the user is told its
+// changes go with the program and may try again, and a second try that can write saves it.
+TEST_F(StartupTest, AToolListNotSavedAtTheEndMayBeSavedAgain) {
+  lay_out({FONT_FILE, INCH_CATALOGUE, "KR_MILLt.KR4"});  // no tool list: the default is offered
+  fail_save_at_step(SAVE_STEP_NEW_NAMED);
+  bool asked = false;
+  int screens = 0;
+  g_driver.after_page_loop = [&] {
+    if (++screens > 20) return false;
+    const std::string now = whole_screen_text();
+    if (now.find("Try to save it again?") != std::string::npos && !asked) {
+      asked = true;
+      fail_save_at_step(0);  // room was made
+      headless_inject_keystroke('Y', 0);
+      return true;
+    }
+    headless_inject_keystroke(VK_RETURN, 0);
+    return true;
+  };
+  EXPECT_EQ(run_program(), 0);
+  fail_save_at_step(0);
+  EXPECT_TRUE(asked) << "the failed save at the end was not told";
+  EXPECT_TRUE(fs::exists(folder_ / "KR_TOOLS.KR4")) << "the second try did not save the list";
 }
 
 // ---- The page loop ----------------------------------------------------------------------------
@@ -574,6 +601,44 @@ TEST_F(StartupTest, ClickingAPageTabSwitchesToThatPage) {
   EXPECT_EQ(pages.front(), "Drawing       ");
   EXPECT_EQ(pages.back(), "Utilities     ");
   EXPECT_NE(std::find(pages.begin(), pages.end(), "Job setup     "), pages.end());
+}
+
+// Started on the page a user left last, the first click on another page's tab takes the user
+// there, as it does after any start: the start's own readings of the pointer do not swallow it.
+TEST_F(StartupTest, TheFirstClickOnAPageTabAfterTheStartIsTaken) {
+  struct Case {
+    int start_page, clicked_tab;
+  };
+  const Case cases[] = {{PAGE_NC_PROGRAM, PAGE_DRAWING}, {PAGE_DRAWING, PAGE_NC_PROGRAM},
+                        {PAGE_NC_PROGRAM, PAGE_UTILITIES}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("start on page " + std::to_string(c.start_page) + ", click tab " +
+                 std::to_string(c.clicked_tab));
+    TearDown();
+    SetUp();
+    lay_out_all();
+    first_run_defaults();
+    g_preferences.start_page_choice = 0;  // the page left last
+    g_preferences.current_page = static_cast<uint8_t>(c.start_page);
+    std::string error;
+    ASSERT_TRUE(write_preferences_file((folder_ / PREFERENCES_FILE_NAME).string(), &error)) << error;
+    std::vector<int> pages;  // the page shown at each wait
+    g_driver.step = [&] {
+      pages.push_back(g_tab_strip.active);
+      if (pages.size() > 1) return pages.size() >= 4;
+      const PageTab& tab = g_tab_strip.tabs[c.clicked_tab];
+      const int x = tab.x + tab.width / 2;
+      const int y = tab.y - 4;
+      headless_inject_mouse_move(x, y);
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+      return false;
+    };
+    EXPECT_EQ(run_program(), 0);
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(pages.front(), c.start_page);
+    EXPECT_EQ(pages.back(), c.clicked_tab) << "the page the one click should have opened";
+  }
 }
 
 // A new display mode places the long-lived windows again for its cells: the drawing window

@@ -1,7 +1,9 @@
 // Every command-line tool and output mode against every kind of target its output may name: a
 // new name, a file that is there, the run's own input, a pipe with and without a reader, a
-// device, a link to standard output, a link to a file, a read-only folder and a folder. Each run
-// leaves what it should (the output whole, the old file as its .BAK, a stream written in place,
+// device, a link to standard output, a link to a file, a read-only folder and a folder; and
+// against what may stand at the names a save uses beside it: a link planted at its working
+// file's name, the run's input there or at the backup's name, another kind's backup. Each run
+// leaves what it should (the output whole, the old file as its backup, a stream written in place,
 // everything else as it was), exits with the status of its kind and says why.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -150,12 +152,23 @@ enum Target {
   TARGET_LINK_TO_FILE,
   TARGET_READ_ONLY_FOLDER,
   TARGET_FOLDER,
+  TARGET_LINK_AT_WORKING_NAME,
+  TARGET_INPUT_AT_WORKING_NAME,
+  TARGET_INPUT_AT_BACKUP_NAME,
+  TARGET_ANOTHER_KINDS_BACKUP,
   TARGET_COUNT,
 };
 constexpr const char* TARGET_NAMES[] = {"missing",          "existing file",   "own input",
                                         "FIFO, a reader",   "FIFO, no reader", "device",
                                         "full device",      "link to stdout",  "link to a file",
-                                        "read-only folder", "folder"};
+                                        "read-only folder", "folder",
+                                        "a link at the working name", "the input at the working name",
+                                        "the input at the backup's name", "another kind's backup"};
+
+// The backup a save keeps of out.EXT: a job's by its stem, every other file's by its whole name.
+std::string backup_of(const std::string& stem, const std::string& ext) {
+  return ext == ".job" ? stem + ".BAK" : stem + ext + ".BAK";
+}
 
 // A tool in one output mode: its command line for an output, and the input it reads.
 struct Mode {
@@ -359,6 +372,24 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
         case TARGET_FOLDER:
           fs::create_directories(row.out);
           break;
+        case TARGET_LINK_AT_WORKING_NAME:
+          write_file_bytes((row.folder / "victim").string(), "not the tool's\n");
+          fs::create_symlink("victim", row.folder / "out.TMP");
+          break;
+        // The input under a second name: a save that opened or consumed the name would write
+        // over the input itself.
+        case TARGET_INPUT_AT_WORKING_NAME:
+          fs::create_hard_link(mode.input, row.folder / "out.TMP");
+          break;
+        case TARGET_INPUT_AT_BACKUP_NAME:
+          write_file_bytes(row.out.string(), "the old one\n");
+          fs::create_hard_link(mode.input, row.folder / backup_of("out", ext));
+          break;
+        case TARGET_ANOTHER_KINDS_BACKUP:
+          write_file_bytes(row.out.string(), "the old one\n");
+          write_file_bytes((row.folder / backup_of("out", ext == ".job" ? ".nc" : ".job")).string(),
+                           "another kind's backup\n");
+          break;
         case TARGET_COUNT:
           break;
       }
@@ -419,14 +450,15 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
       case TARGET_EXISTING:
         expect_written();
         EXPECT_EQ(comparable(read_file_bytes(row.out.string())), comparable(output));
-        EXPECT_EQ(read_file_bytes((row.folder / "out.BAK").string()), "the old one\n");
+        EXPECT_EQ(read_file_bytes((row.folder / backup_of("out", ext)).string()), "the old one\n");
         // The tools that report what they wrote say where the old file went.
         if (row.mode->name != std::string("brenvik-image") &&
             row.mode->name != std::string("block exploder")) {
-          EXPECT_NE(log.find("was kept as " + (row.folder / "out.BAK").string()), std::string::npos)
+          EXPECT_NE(log.find("was kept as " + (row.folder / backup_of("out", ext)).string()),
+                    std::string::npos)
               << log;
         }
-        expected_left = {"log", "out" + ext, "out.BAK"};
+        expected_left = {"log", "out" + ext, backup_of("out", ext)};
         break;
       case TARGET_OWN_INPUT:
         expect_refused("an input of this run");
@@ -468,8 +500,9 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
         EXPECT_TRUE(fs::is_symlink(row.out));
         EXPECT_EQ(comparable(read_file_bytes((row.folder / ("target" + ext)).string())),
                   comparable(output));
-        EXPECT_EQ(read_file_bytes((row.folder / "target.BAK").string()), "the old one\n");
-        expected_left = {"log", "out" + ext, "target" + ext, "target.BAK"};
+        EXPECT_EQ(read_file_bytes((row.folder / backup_of("target", ext)).string()),
+                  "the old one\n");
+        expected_left = {"log", "out" + ext, "target" + ext, backup_of("target", ext)};
         break;
       case TARGET_READ_ONLY_FOLDER:
         expect_refused("Permission denied");
@@ -482,6 +515,34 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
         EXPECT_TRUE(fs::is_empty(row.out));
         expected_left = {"log", "out" + ext};
         break;
+      case TARGET_LINK_AT_WORKING_NAME:
+        expect_written();
+        EXPECT_EQ(comparable(read_file_bytes(row.out.string())), comparable(output));
+        EXPECT_FALSE(fs::is_symlink(row.out)) << "the output is a file of its own, not the link";
+        EXPECT_TRUE(fs::is_symlink(row.folder / "out.TMP"));
+        EXPECT_EQ(read_file_bytes((row.folder / "victim").string()), "not the tool's\n");
+        expected_left = {"log", "out" + ext, "out.TMP", "victim"};
+        break;
+      case TARGET_INPUT_AT_WORKING_NAME:
+        expect_written();
+        EXPECT_EQ(comparable(read_file_bytes(row.out.string())), comparable(output));
+        EXPECT_EQ(read_file_bytes((row.folder / "out.TMP").string()),
+                  read_file_bytes(row.mode->input.string()));
+        expected_left = {"log", "out" + ext, "out.TMP"};
+        break;
+      case TARGET_INPUT_AT_BACKUP_NAME:
+        expect_refused("an input of this run");
+        EXPECT_EQ(read_file_bytes(row.out.string()), "the old one\n");
+        expected_left = {"log", "out" + ext, backup_of("out", ext)};
+        break;
+      case TARGET_ANOTHER_KINDS_BACKUP: {
+        expect_written();
+        const std::string other = backup_of("out", ext == ".job" ? ".nc" : ".job");
+        EXPECT_EQ(read_file_bytes((row.folder / other).string()), "another kind's backup\n");
+        EXPECT_EQ(read_file_bytes((row.folder / backup_of("out", ext)).string()), "the old one\n");
+        expected_left = {"log", "out" + ext, backup_of("out", ext), other};
+        break;
+      }
       case TARGET_COUNT:
         break;
     }
@@ -532,7 +593,116 @@ TEST_F(ToolInputs, APipeAsTheInputIsReadOnceWhole) {
     fs::remove(folder_ / "from-pipe.job");
     fs::remove(folder_ / "from-pipe.v3d");
     fs::remove(folder_ / "from-pipe.BAK");
+    fs::remove(folder_ / "from-pipe.v3d.BAK");
   }
+}
+
+// A device or an endless pipe of nonsense as the input is refused by what it begins with, or at
+// once when the tool reads files only, in well under a second; none is read to its bound.
+TEST_F(ToolInputs, AStreamOfNonsenseIsRefusedAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(make_inputs());
+  const std::string job = quoted(in_ / "job.job");
+  struct Case {
+    std::string line;  // IN stands for the stream
+    const char* said;
+  };
+  const Case cases[] = {
+      {tool("brenvik-nc") + " IN out.nc", "does not begin as a job file does"},
+      {tool("brenvik-nc") + " --dxf IN out.dxf", "does not begin as a job file does"},
+      {tool("brenvik-print") + " --drawing IN out.pdf", "does not begin as a job file does"},
+      {tool("brenvik-image") + " IN out.bmp", "is not a file (a pipe or a device)"},
+      {tool("brenvik-import") + " IN out.job", "does not begin as a drawing does"},
+      {tool("KR_X_DXF.EXE") + " IN out.dxf", "does not begin as a DXF file does"},
+  };
+  for (const Case& c : cases) {
+    for (const char* stream : {"/dev/zero", "/dev/urandom", "<(cat /dev/zero)"}) {
+      std::string line = c.line;
+      line.replace(line.find("IN"), 2, stream);
+      SCOPED_TRACE(line);
+      const auto start = Clock::now();
+      const Said said = run(line);
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      EXPECT_EQ(said.status, EXIT_STATUS_UNREADABLE) << said.text;
+      EXPECT_NE(said.text.find(c.said), std::string::npos) << said.text;
+      EXPECT_LT(seconds, 5.0) << "read far past what a file of its kind begins with";
+    }
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "out.nc"));
+}
+
+// Under a file-size limit every mode says the write failed and why, and leaves no working file;
+// with standard output closed, "-" is refused in words and nothing else takes its place.
+TEST_F(ToolInputs, AFileSizeLimitAndAClosedStandardOutputAreToldInWords) {
+  ASSERT_NO_FATAL_FAILURE(make_inputs());
+  for (const Mode& mode : modes()) {
+    SCOPED_TRACE(mode.name);
+    const fs::path folder = folder_ / (std::string("limit ") + mode.name);
+    fs::create_directories(folder);
+    const std::string out = quoted(folder / (std::string("out.") + mode.extension));
+    const Said said = run("(ulimit -f 0; " + mode.line(out) + ")");
+    EXPECT_EQ(said.status, EXIT_STATUS_NOT_WRITTEN) << said.text;
+    EXPECT_NE(said.text.find("File too large"), std::string::npos) << said.text;
+    EXPECT_TRUE(fs::is_empty(folder)) << "a working file was left";
+  }
+  const Said closed = run("(" + tool("brenvik-nc") + " " + quoted(in_ / "job.job") + " - >&-)");
+  EXPECT_EQ(closed.status, EXIT_STATUS_NOT_WRITTEN) << closed.text;
+  EXPECT_NE(closed.text.find("standard output is closed"), std::string::npos) << closed.text;
+}
+
+// Two tools writing programs of one stem at once, the first held halfway through its write as
+// on a slow disk: each writes its own working file, and each output is whole and its own.
+TEST_F(ToolInputs, TwoToolsWritingOneStemAtOnceEachEndWhole) {
+  // A drawing large enough that its program is still being written when the first is held.
+  std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 3000; ++i) {
+    const std::string x = std::to_string(i % 60 * 3), y = std::to_string(i / 60 * 3);
+    dxf += "0\nCIRCLE\n8\n0\n10\n" + x + "\n20\n" + y + "\n40\n1\n";
+  }
+  dxf += "0\nENDSEC\n0\nEOF\n";
+  write_file_bytes((folder_ / "big.dxf").string(), dxf);
+  ASSERT_EQ(run(tool("brenvik-import") + " big.dxf big.job").status, EXIT_STATUS_DONE);
+  fs::create_directories(folder_ / "alone");
+  ASSERT_EQ(run(tool("brenvik-nc") + " big.job alone/same.nc").status, EXIT_STATUS_DONE);
+  ASSERT_EQ(run(tool("brenvik-nc") + " --dxf big.job alone/same.dxf").status, EXIT_STATUS_DONE);
+  ASSERT_GT(fs::file_size(folder_ / "alone/same.nc"), 256u * 1024) << "too small to be held";
+
+  fs::create_directories(folder_ / "both");
+  const fs::path log = folder_ / "held.log";
+  char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("-c"), nullptr, nullptr};
+  const std::string held = "cd " + quoted(folder_) + " && exec " + tool("brenvik-nc") +
+                           " big.job both/same.nc > " + quoted(log) + " 2>&1";
+  argv[2] = const_cast<char*>(held.c_str());
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, "/bin/bash", nullptr, nullptr, argv, environ), 0);
+  // Held as soon as its working file holds part of the program.
+  bool caught = false;
+  for (int i = 0; i < 20000 && !caught; ++i) {
+    for (const auto& entry : fs::directory_iterator(folder_ / "both")) {
+      std::error_code ignored;
+      if (entry.path().extension() == ".TMP" && fs::file_size(entry.path(), ignored) > 0) {
+        ::kill(pid, SIGSTOP);
+        caught = true;
+      }
+    }
+    if (!caught) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  const Said dxf_run = run(tool("brenvik-nc") + " --dxf big.job both/same.dxf");
+  ::kill(pid, SIGCONT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(caught) << "the first run finished before it could be held";
+  EXPECT_EQ(dxf_run.status, EXIT_STATUS_DONE) << dxf_run.text;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_STATUS_DONE)
+      << read_file_bytes(log.string());
+  EXPECT_EQ(read_file_bytes((folder_ / "both/same.nc").string()),
+            read_file_bytes((folder_ / "alone/same.nc").string()));
+  EXPECT_EQ(read_file_bytes((folder_ / "both/same.dxf").string()),
+            read_file_bytes((folder_ / "alone/same.dxf").string()));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder_ / "both"))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"same.dxf", "same.nc"}));
 }
 
 // The script of the headless runner: endless input is refused at its bound, a folder is refused,
@@ -627,9 +797,10 @@ TEST_F(ToolInputs, EveryToolSharesOneSchemeAndTakesNamesAfterTheDoubleDash) {
       {"brenvik-import", "a b --type", "brenvik-import: --type takes 0 to 3\n"},
       {"brenvik-import", "--cut-type 7 a b", "brenvik-import: --cut-type takes 0 to 6\n"},
       {"brenvik-headless", "--out", "brenvik-headless: --out takes a value (see --help)\n"},
-      {"brenvik-headless", "--size big a", "brenvik-headless: --size needs WxH, such as 1024x768\n"},
+      {"brenvik-headless", "--size big a",
+       "brenvik-headless: --size needs WxH, such as 1024x768 (see --help)\n"},
       {"brenvik-headless", "--size 800x600px a",
-       "brenvik-headless: --size needs WxH, such as 1024x768\n"},
+       "brenvik-headless: --size needs WxH, such as 1024x768 (see --help)\n"},
   };
   for (const BadValue& b : bad_values) {
     SCOPED_TRACE(std::string(b.tool) + " " + b.line);
@@ -705,6 +876,47 @@ TEST_F(ToolInputs, MessagesNameWhatHappened) {
     EXPECT_NE(said.text.find("Permission denied"), std::string::npos) << said.text;
     EXPECT_EQ(said.text.find("not found"), std::string::npos) << said.text;
   }
+}
+
+// An import ended by a signal while it still reads its drawing (a pipe whose writer has not
+// finished) ends as the signal says and leaves no working file, nor its folder, in TMPDIR.
+TEST_F(ToolInputs, AnInterruptedImportLeavesNoWorkingFiles) {
+  const fs::path work = folder_ / "work";
+  fs::create_directories(work);
+  const fs::path drawing = folder_ / "drawing.dxf";
+  ASSERT_EQ(::mkfifo(drawing.c_str(), 0600), 0);
+  // exec: the shell becomes the tool, whose process id the signal is sent to.
+  const std::string line = "cd " + quoted(folder_) + " && exec env -u TMP -u TEMP TMPDIR=" +
+                           quoted(work) + " " + tool("brenvik-import") +
+                           " drawing.dxf imported.job >/dev/null 2>&1";
+  char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("-c"),
+                  const_cast<char*>(line.c_str()), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, "/bin/bash", nullptr, nullptr, argv, environ), 0);
+  // The tool opens the pipe once its working folder stands; the first part of a drawing follows.
+  int writer = -1;
+  const Clock::time_point start = Clock::now();
+  while (writer < 0 && Clock::now() - start < std::chrono::seconds(20)) {
+    writer = ::open(drawing.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(writer, 0) << "the import never opened its drawing";
+  const std::string part = "0\nSECTION\n2\nENTITIES\n";
+  EXPECT_EQ(::write(writer, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+  while (fs::is_empty(work) && Clock::now() - start < std::chrono::seconds(20))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(fs::is_empty(work)) << "the import made no working folder";
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(writer);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  std::string left;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(work))
+    left += entry.path().string() + "\n";
+  EXPECT_EQ(left, "");
+  EXPECT_FALSE(fs::exists(folder_ / "imported.job"));
 }
 
 }  // namespace

@@ -195,26 +195,15 @@ TEST(NumberHelpers, FormatThousands) {
   for (const auto& [value, out] : cases) EXPECT_EQ(format_thousands(value), out) << value;
 }
 
-TEST(NumberHelpers, ParseFloatAdvancePassesTheNumberAndOneComma) {
-  struct Case { const char* text; float value; int after; };
-  const Case cases[] = {
-      {"  12.5, 3", 12.5f, 7}, {"-3*4", -3.0f, 2}, {"7/2", 7.0f, 1}, {"x", 0.0f, 0},
-  };
-  for (const Case& c : cases) {
-    float value = -99;
-    const char* after = parse_float_advance(c.text, &value);
-    EXPECT_FLOAT_EQ(value, c.value) << c.text;
-    EXPECT_EQ(after - c.text, c.after) << c.text;
-  }
-}
-
 // A number starts with a digit or a point and a digit; the words from_chars also takes give no
 // infinite or not-a-number value, and the reader stops before them.
 TEST(NumberHelpers, ReadCNumberTakesDigitsAndNoWords) {
   struct Case { const char* text; double value; int used; };
   const Case cases[] = {
       {" -1.5e2x", -150.0, 7}, {".5", 0.5, 2}, {"5.", 5.0, 2}, {"inf", 0.0, 0}, {"-INFINITY", 0.0, 0},
-      {"nan", 0.0, 0}, {"+nan(1)", 0.0, 0}, {".", 0.0, 0}, {"--5", 0.0, 0}, {"1e999", 0.0, 5},
+      {"nan", 0.0, 0}, {"+nan(1)", 0.0, 0}, {".", 0.0, 0}, {"--5", 0.0, 0},
+      // Beyond what the program takes no number is read, so none can become infinite as a float.
+      {"1e999", 0.0, 0}, {"5e40", 0.0, 0}, {"-2e10", 0.0, 0}, {"1e10", 1e10, 4}, {"-1e10", -1e10, 5},
   };
   for (const Case& c : cases) {
     const char* end = nullptr;

@@ -219,30 +219,38 @@ constexpr char STROKE_REASON[] =
 
 // A stroke-font text as an island: the run stops before any cut, no program is written, and the
 // message names the text item, its place and why. In the window's run the Drawing page is asked
-// to show the point.
+// to show the point. A text left unticked in the Engraving list (not selected) is not engraved,
+// but as an island it still stands in its pocket: it is refused the same, from the job's file
+// too, never milled away without a word.
 TEST_F(TextIslands, StrokeFontIslandStopsThePocketWithNoProgram) {
-  add_pocket(POCKET_X0, POCKET_Y0, POCKET_X1, POCKET_Y1, 1);
-  const DrawingItem* text = add_island_text("NAME", {0, 0}, nullptr, 1);
-  std::string log;
-  std::vector<ReadMove> moves;
-  EXPECT_NE(run(&log, &moves), 0) << log;
-  EXPECT_FALSE(fs::exists(program_) && fs::file_size(program_) > 0) << log;
-  EXPECT_NE(log.find(STROKE_REASON), std::string::npos) << log;
-  const std::string label = "item " + std::to_string(item_id(text)) + " \"NAME\" at X ";
-  const size_t at = log.find(label);
-  ASSERT_NE(at, std::string::npos) << log;
-  double x = -1, y = -1;
-  ASSERT_EQ(std::sscanf(log.c_str() + at + label.size(), "%lf Y %lf", &x, &y), 2) << log;
-  EXPECT_TRUE(x > 0 && x < POCKET_X1 && y > 0 && y < HEIGHT) << log;
+  for (const bool ticked : {true, false}) {
+    SCOPED_TRACE(ticked ? "selected" : "unticked");
+    SetUp();
+    add_pocket(POCKET_X0, POCKET_Y0, POCKET_X1, POCKET_Y1, 1);
+    DrawingItem* text = add_island_text("NAME", {0, 0}, nullptr, 1);
+    if (!ticked) set_item_flags(text, 0);
+    std::string log;
+    std::vector<ReadMove> moves;
+    EXPECT_NE(run(&log, &moves), 0) << log;
+    EXPECT_FALSE(fs::exists(program_) && fs::file_size(program_) > 0) << log;
+    EXPECT_NE(log.find(STROKE_REASON), std::string::npos) << log;
+    const std::string label = "item " + std::to_string(item_id(text)) + " \"NAME\" at X ";
+    const size_t at = log.find(label);
+    ASSERT_NE(at, std::string::npos) << log;
+    double x = -1, y = -1;
+    ASSERT_EQ(std::sscanf(log.c_str() + at + label.size(), "%lf Y %lf", &x, &y), 2) << log;
+    EXPECT_TRUE(x > 0 && x < POCKET_X1 && y > 0 && y < HEIGHT) << log;
 
-  EXPECT_EQ(make_nc_program(), 0);
-  EXPECT_NE(g_make_nc.failure.find(STROKE_REASON), std::string::npos) << g_make_nc.failure;
-  EXPECT_NE(g_make_nc.result_flags & MAKE_NC_BACK_TO_DRAWING, 0);
-  EXPECT_EQ(g_make_nc.problem_item_id, item_id(text));
-  EXPECT_EQ(g_lists.slots[LIST_SLOT_NC_PROGRAM].first, nullptr);
-  EXPECT_NE(g_contour_kernel.EngineStatus & MAKE_NC_FAILED, 0);
-  EXPECT_NEAR(g_contour_kernel.ProblemPoint.x, x, 1e-3);
-  EXPECT_NEAR(g_contour_kernel.ProblemPoint.y, y, 1e-3);
+    EXPECT_EQ(make_nc_program(), 0);
+    EXPECT_NE(g_make_nc.failure.find(STROKE_REASON), std::string::npos) << g_make_nc.failure;
+    EXPECT_NE(g_make_nc.result_flags & MAKE_NC_BACK_TO_DRAWING, 0);
+    EXPECT_EQ(g_make_nc.problem_item_id, item_id(text));
+    EXPECT_EQ(g_lists.slots[LIST_SLOT_NC_PROGRAM].first, nullptr);
+    EXPECT_NE(g_contour_kernel.EngineStatus & MAKE_NC_FAILED, 0);
+    EXPECT_NEAR(g_contour_kernel.ProblemPoint.x, x, 1e-3);
+    EXPECT_NEAR(g_contour_kernel.ProblemPoint.y, y, 1e-3);
+    TearDown();
+  }
 }
 
 // A stroke-font island of another group, or far from every pocket of its own, takes nothing

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "tests/text/font_fixture.h"
 #include "text/text_items.h"
@@ -185,7 +186,7 @@ TEST_F(TextLayoutTest, ArcTextIsPlacedAroundItsAngle) {
   TextLayout after = layout_of(item);
   // The text's span is centred on 90 degrees and holds the two characters' chords.
   const double middle = (after.arc_start + after.arc_end) / 2;
-  EXPECT_NEAR(middle, ANGLE_PI / 2, 1e-5);
+  EXPECT_NEAR(middle, std::numbers::pi / 2, 1e-5);
   const double span = after.arc_end - after.arc_start;
   const double want = 2 * std::asin(0.6 / 20) + 2 * std::asin(0.5 / 20);
   EXPECT_NEAR(span, want, 1e-5);
@@ -287,7 +288,7 @@ TEST_F(TextLayoutTest, NewTextItemsTakeTheDefaultsOfTheJobsTextCutType) {
   EXPECT_FLOAT_EQ(p.finishing.cut_depth, 0.02f);
   // Converted back into inches it is what it was, within the factors' rounding.
   g_job_settings.units = JOB_UNITS_INCH;
-  convert_text_item_units(item_block(item));
+  scale_text_item_units(item_block(item), job_units_factor(JOB_UNITS_INCH));
   EXPECT_NEAR(layout_of(item).height, 1.0f, 1e-4);
   g_fake_defaults.inches = false;
   g_job_settings.units = JOB_UNITS_MILLIMETRE;

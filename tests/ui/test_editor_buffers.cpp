@@ -204,7 +204,7 @@ TEST_F(BufferTest, TheSaveQuestionSavesOrLetsTheChangesGo) {
   typist_text("s");
   EXPECT_EQ(ask_save_buffer(PROMPT_SAVE_NAMED), 0);
   EXPECT_EQ(read_file_bytes(path), "N5 G0 X1\r\n");
-  EXPECT_EQ(read_file_bytes((folder / "prog.BAK").string()), "G0 X1\r\n");
+  EXPECT_EQ(read_file_bytes((folder / "prog.nc.BAK").string()), "G0 X1\r\n");
   EXPECT_EQ(window_of(node)->flags & WINDOW_CHANGED, 0u);
   run(node, typed("x"), 0, 0);
   typist_text("d");

@@ -7,7 +7,9 @@
 
 #include "tests/support/idle_typist.h"
 #include "tests/ui/editor_fixture.h"
+#include "ui/editor_undo_internal.h"
 #include "ui/line_fold.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -134,6 +136,28 @@ TEST_F(UndoScriptTest, AKeyThatDoesMoreThanItsLineIsOneStepAfterTypedOnes) {
 
 // The undo list names the next step to redo above the next to undo; Down undoes, Up redoes, and
 // the list comes back after each step until Esc. The cells under it are the editor's again.
+// A history that lost its place in the text (a typed line held for its copy of the text at a
+// position past that copy's end, which no edit makes) starts again from the text as it stands,
+// and says so: no undo lands on a wrong line, the text stays, and undo works again from there.
+TEST_F(EditorTest, AHistoryThatLostItsPlaceStartsAgainAndSaysSo) {
+  TextLine* node = make_editor({"one\n", "two\n"});
+  run(node, typed("ab"), 1, 3);
+  EditorUndoHistory& history = *window_of(node)->undo_history;
+  ASSERT_FALSE(history.held_lines.empty()) << "the second key was kept as a quick step";
+  ASSERT_EQ(history.done, 2u);
+  history.held_lines.back().first = history.shadow.lines.size();
+  const Lines typed_text = lines_of(node);
+  run(node, {UNDO_STEP});
+  EXPECT_EQ(lines_of(node), typed_text);
+  EXPECT_EQ(window_of(node)->undo_history->done, 0u);
+  EXPECT_NE(g_message_box.last_text.find("lost its place"), std::string::npos)
+      << g_message_box.last_text;
+  run(node, typed("c"), 1, 5);
+  EXPECT_EQ(lines_of(node), (Lines{"one\n", "twoabc\n"}));
+  run(node, {UNDO_STEP});
+  EXPECT_EQ(lines_of(node), typed_text);
+}
+
 TEST_F(EditorTest, UndoListWalksTheHistoryStepByStep) {
   TextLine* node = make_editor({"\n"});
   run(node, {'a', 'b', ' ', KEY_ENTER}, 0, 0);

@@ -90,16 +90,33 @@ TEST(HelpCoverage, EveryMenuWithAHelpEntryHasItsSection) {
   EXPECT_GE(with_help, 5);
 }
 
+// The keys a text names: its words in backticks that are keys ("`Esc`", "`Shift+Ctrl+Z`"), never
+// the same letters in its prose ("Esc" in "Escape", or in a sentence about something else). A
+// digit in backticks is a typed value, not a key.
+std::set<std::string> named_keys(const std::string& text) {
+  static const std::regex key(
+      "`((?:(?:Shift|Ctrl|Alt)\\+)*(?:F\\d{1,2}|Esc|Enter|Tab|Space|Backspace|Insert|Delete|Del|"
+      "PgUp|PgDn|Home|End|Up|Down|Left|Right|[A-Za-z]))`");
+  std::set<std::string> keys;
+  for (std::sregex_iterator i(text.begin(), text.end(), key), end; i != end; ++i)
+    keys.insert((*i)[1]);
+  return keys;
+}
+
 TEST(HelpCoverage, EveryKeyTheReadmeNamesIsInTheHelp) {
   const std::string readme = read_file(std::string(BRENVIK_SOURCE_DIR) + "/README.md");
-  const std::string help = shipped_help();
-  const std::regex key("`((?:(?:Shift|Ctrl|Alt)\\+)*(?:F\\d{1,2}|Esc|Enter|Tab|PgUp|PgDn|[A-Z]))`");
-  int keys = 0;
-  for (std::sregex_iterator i(readme.begin(), readme.end(), key), end; i != end; ++i) {
-    ++keys;
-    EXPECT_NE(help.find((*i)[1]), std::string::npos) << (*i)[1];
-  }
-  EXPECT_GT(keys, 0);
+  const std::set<std::string> help =
+      named_keys(read_file(std::string(BRENVIK_SOURCE_DIR) + "/data/help.txt"));
+  const std::set<std::string> keys = named_keys(readme);
+  EXPECT_GT(keys.size(), 5u);
+  for (const std::string& k : keys) EXPECT_EQ(help.count(k), 1u) << k;
+}
+
+// The rule itself: a key in prose is no key named.
+TEST(HelpCoverage, AKeyIsNamedOnlyInBackticks) {
+  EXPECT_EQ(named_keys("Escape the Esc, Enter here; press `Ctrl+N` or `Esc` then `e`"),
+            (std::set<std::string>{"Ctrl+N", "Esc", "e"}));
+  EXPECT_TRUE(named_keys("`Escape` `Ctrl+` `1.2,-4.5` `0`").empty());
 }
 
 }  // namespace

@@ -130,6 +130,9 @@ TEST(FieldCalculator, TwoNumbersAndAnOperator) {
       {"123.45 / .345", true, 123.45 / .345},              {"8 / 0", false, 0.0},
       {"5", false, 0.0},         {"x", false, 0.0},        {"5 % 3", false, 0.0},
       {"5 *", false, 0.0},
+      // What the reader did not read makes no sum: the value stays, with a word.
+      {"0.5.5 * 2", false, 0.0}, {"2 * 0.5.5", false, 0.0}, {"5 * 2x", false, 0.0},
+      {"1e40 * 1", false, 0.0}, {"1e9 / 1e-30", false, 0.0}, {" 1e3 * 2 ", true, 2000.0},
   };
   for (const Case& c : cases) {
     double result = -1.0;

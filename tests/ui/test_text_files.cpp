@@ -140,7 +140,7 @@ TEST_F(TextFileTest, SavedUnchangedTheBytesAreTheFilesOwn) {
     TextLine* node = open(at("prog.nc"));
     ASSERT_EQ(save(node), 0) << last_save_error();
     EXPECT_EQ(read_file_bytes(at("prog.nc")), c.bytes);
-    EXPECT_EQ(read_file_bytes(at("prog.BAK")), c.bytes);
+    EXPECT_EQ(read_file_bytes(at("prog.nc.BAK")), c.bytes);
     ASSERT_EQ(save(node), 0) << last_save_error();  // the unread part now lies in the new file
     EXPECT_EQ(read_file_bytes(at("prog.nc")), c.bytes);
     close_all();
@@ -233,7 +233,7 @@ TEST_F(TextFileTest, MovesThroughTheUnreadRestUndoToTheirLines) {
 TEST_F(TextFileTest, AFailedSaveChangesNothing) {
   const std::string old_bytes = nc_program(2000, "\r\n");  // loaded in part
   write_file_bytes(at("prog.nc"), old_bytes);
-  write_file_bytes(at("prog.BAK"), "the former backup");
+  write_file_bytes(at("prog.nc.BAK"), "the former backup");
   TextLine* node = open_and_edit_first_line(at("prog.nc"), "N0 G00 X0 Y0\n");
   TextWindow* w = window_of(node);
   const std::string new_bytes = "N0 G00 X0 Y0\r\n" + old_bytes.substr(old_bytes.find('\n') + 1);
@@ -251,15 +251,15 @@ TEST_F(TextFileTest, AFailedSaveChangesNothing) {
     if (result == 0) break;  // past the last write: saved
     ++failures;
     EXPECT_EQ(read_file_bytes(at("prog.nc")), old_bytes);
-    EXPECT_EQ(read_file_bytes(at("prog.BAK")), "the former backup");
+    EXPECT_EQ(read_file_bytes(at("prog.nc.BAK")), "the former backup");
     EXPECT_NE(w->flags & WINDOW_CHANGED, 0u);
     EXPECT_EQ(fold_record_of(placeholder)->file_offset, before.file_offset);
     EXPECT_EQ(fold_record_of(placeholder)->byte_count, before.byte_count);
-    EXPECT_FALSE(fs::exists(at("SAVEFILE.TMP")));
+    EXPECT_FALSE(fs::exists(at("prog.TMP")));
   }
   EXPECT_GT(failures, 10);
   EXPECT_EQ(read_file_bytes(at("prog.nc")), new_bytes);
-  EXPECT_EQ(read_file_bytes(at("prog.BAK")), old_bytes);
+  EXPECT_EQ(read_file_bytes(at("prog.nc.BAK")), old_bytes);
   EXPECT_EQ(w->flags & WINDOW_CHANGED, 0u);
 }
 
@@ -267,17 +267,17 @@ TEST_F(TextFileTest, ABackupThatIsAFolderStopsTheSaveUntilItGoes) {
   write_file_bytes(at("prog.nc"), "old\r\n");
   TextLine* node = open_and_edit_first_line(at("prog.nc"), "new\n");
   TextWindow* w = window_of(node);
-  fs::create_directory(at("prog.BAK"));
+  fs::create_directory(at("prog.nc.BAK"));
   EXPECT_EQ(save(node), 27);
   EXPECT_EQ(read_file_bytes(at("prog.nc")), "old\r\n");
-  EXPECT_TRUE(fs::is_directory(at("prog.BAK")));
+  EXPECT_TRUE(fs::is_directory(at("prog.nc.BAK")));
   EXPECT_NE(w->flags & WINDOW_CHANGED, 0u);
   EXPECT_NE(g_message_box.last_text.find("the old file could not become the backup"),
             std::string::npos) << g_message_box.last_text;
-  fs::remove(at("prog.BAK"));
+  fs::remove(at("prog.nc.BAK"));
   EXPECT_EQ(save(node), 0);
   EXPECT_EQ(read_file_bytes(at("prog.nc")), "new\r\n");
-  EXPECT_EQ(read_file_bytes(at("prog.BAK")), "old\r\n");
+  EXPECT_EQ(read_file_bytes(at("prog.nc.BAK")), "old\r\n");
 }
 
 TEST_F(TextFileTest, AReadOnlyFolderKeepsTheOldFile) {
@@ -390,7 +390,7 @@ TEST_F(TextFileTest, SavingThroughALinkKeepsTheLink) {
   ASSERT_EQ(save(node), 0) << last_save_error();
   EXPECT_TRUE(fs::is_symlink(at("prog.nc")));
   EXPECT_EQ(read_file_bytes(at("real/prog.nc")), "new\r\n");
-  EXPECT_EQ(read_file_bytes(at("real/prog.BAK")), "old\r\n");
+  EXPECT_EQ(read_file_bytes(at("real/prog.nc.BAK")), "old\r\n");
 }
 
 // Renaming a buffer's file: a file loaded in part moves whole and the buffer names the new file;

@@ -83,13 +83,65 @@ TEST_F(WindowFrameTest, ALongTitleKeepsItsPartAfterTheFirstBackslash) {
   EXPECT_EQ(fit_window_title("NOSLASHATALLHERE", 8), "NOSLASH ");
 }
 
+// A window closed with shading leaves its area, shadow included, darkened by the style the
+// settings choose (a checker of black pixels over what the window showed, or the palette's
+// background colour), or as it was with no shading; the screen beyond it is untouched, and the
+// windows beneath are asked to redraw what the area covers.
 TEST_F(WindowFrameTest, AShadedCloseDarkensTheAreaAndAsksForARedraw) {
-  fill_varied();
-  g_interface.shading_style = 1;
-  framed(5, 10, 12, 40, 3 | WINDOW_SHADE_ON_CLOSE);
-  EXPECT_EQ(close_window_background(), 0);
-  EXPECT_EQ(g_form.redraw_level, 1);
-  EXPECT_EQ(g_closed_area.area.left, 9 * g_display.current.cell_width);
+  enum Look { UNCHANGED, CHECKER, BACKGROUND };
+  struct Case {
+    const char* name;
+    uint8_t style;   // shading_style
+    uint8_t option;  // shading_option: not 0 turns every shading off
+    Look look;
+  };
+  const Case cases[] = {
+      {"pattern", 1, 0, CHECKER},
+      {"plain fill", 2, 0, BACKGROUND},
+      {"no shading", 0, 0, UNCHANGED},
+      {"shading turned off", 1, 1, UNCHANGED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_dirty_rect();
+    fill_varied();
+    g_interface.shading_style = c.style;
+    g_interface.shading_option = c.option;
+    TextLine* node = framed(5, 10, 12, 40, 3 | WINDOW_SHADE_ON_CLOSE);
+    const TextWindow* w = window_of(node);
+    const int left = w->saved_left, top = w->saved_top;
+    const int right = w->shade_right, bottom = w->shade_bottom;
+    hide_pointer();
+    const std::vector<uint32_t> shown = pixels();
+    EXPECT_EQ(close_window_background(), 0);
+    EXPECT_EQ(g_form.redraw_level, 1);
+    EXPECT_EQ(g_closed_area.area.left, 9 * g_display.current.cell_width);
+    hide_pointer();
+    const std::vector<uint32_t> after = pixels();
+    int outside_changed = 0, inside_wrong = 0, darkened = 0;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+      for (int x = 0; x < SCREEN_WIDTH; ++x) {
+        const size_t i = static_cast<size_t>(y) * SCREEN_WIDTH + x;
+        if (x < left || x >= right || y < top || y >= bottom) {
+          if (after[i] != shown[i]) ++outside_changed;
+          continue;
+        }
+        if (after[i] != shown[i]) ++darkened;
+        const bool right_look = c.look == UNCHANGED    ? after[i] == shown[i]
+                                : c.look == BACKGROUND ? after[i] == palette_pixel(1)
+                                                       : after[i] == shown[i] || after[i] == 0;
+        if (!right_look) ++inside_wrong;
+      }
+    }
+    EXPECT_EQ(outside_changed, 0);
+    EXPECT_EQ(inside_wrong, 0);
+    // The checker darkens about half the area; the plain fill changes what the window showed
+    // in other colours than the background's (its frame, its text).
+    const int area = (right - left) * (bottom - top);
+    if (c.look == UNCHANGED) EXPECT_EQ(darkened, 0);
+    else if (c.look == CHECKER) EXPECT_GT(darkened, area / 3) << "of " << area;
+    else EXPECT_GT(darkened, 0);
+  }
 }
 
 // A window of twenty lines under which a smaller window was shaded closed.

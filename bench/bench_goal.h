@@ -1,0 +1,65 @@
+// How every bench judges its goal. A figure is the median of its runs (what a user meets most
+// often, and steadier than the best run on a shared machine); a ratio compares ours with its
+// peer timed in the same run, the two taking turns so that a change in the machine's load falls
+// on both. A bench exits BENCH_MISSED when a goal is missed and BENCH_FAILED when it could not
+// run or its result was wrong, so that a script tells the two apart from success.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+constexpr int BENCH_MET = 0;
+constexpr int BENCH_FAILED = 1;
+constexpr int BENCH_MISSED = 2;
+
+// The exit status of a bench whose work `ran` whole and whose goals were all `met` or not.
+inline int bench_status(bool ran, bool met) {
+  if (!ran) return BENCH_FAILED;
+  return met ? BENCH_MET : BENCH_MISSED;
+}
+
+// The middle value (the mean of the two middle ones for an even count); 0 for none.
+inline double median_of(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// Wall time of one call of `work`, in ms.
+template <typename Work>
+double time_ms(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median wall time of `runs` calls of `work`, in ms.
+template <typename Work>
+double median_ms(int runs, Work work) {
+  std::vector<double> times;
+  for (int k = 0; k < runs; ++k) times.push_back(time_ms(work));
+  return median_of(times);
+}
+
+// Ours against a peer: the median of each side over `runs` turns, and their ratio (ours / the
+// peer's: under 1 where ours is quicker).
+struct PairTimes {
+  double ours_ms = 0.0;
+  double peer_ms = 0.0;
+  double ratio = 0.0;
+};
+template <typename Ours, typename Peer>
+PairTimes time_pair(int runs, Ours ours, Peer peer) {
+  std::vector<double> a, b;
+  for (int k = 0; k < runs; ++k) {
+    a.push_back(time_ms(ours));
+    b.push_back(time_ms(peer));
+  }
+  PairTimes t;
+  t.ours_ms = median_of(a);
+  t.peer_ms = median_of(b);
+  t.ratio = t.peer_ms > 0.0 ? t.ours_ms / t.peer_ms : 0.0;
+  return t;
+}

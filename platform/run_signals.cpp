@@ -1,0 +1,50 @@
+#include "platform/run_signals.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "platform/files.h"
+
+namespace {
+
+// The folder as the handler reads it: no allocation, nothing that a signal could find half made.
+char g_signal_folder[4096];
+
+// Only calls that are safe in a signal handler: the folder holds the run's plain files, read
+// entry by entry from the system's own listing.
+void remove_folder_on_signal(int signal_number) {
+  const int folder = open(g_signal_folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    alignas(dirent64) char listing[4096];
+    for (;;) {
+      const ssize_t got = getdents64(folder, listing, sizeof listing);
+      if (got <= 0) break;
+      for (ssize_t at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
+        at += entry->d_reclen;
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) unlinkat(folder, name, 0);
+      }
+    }
+    close(folder);
+    rmdir(g_signal_folder);
+  }
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+}  // namespace
+
+bool remove_run_folder_on_signals() {
+  const std::string folder = run_folder();
+  if (folder.empty() || folder.size() >= sizeof g_signal_folder) return false;
+  std::memcpy(g_signal_folder, folder.c_str(), folder.size() + 1);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+    signal(signal_number, remove_folder_on_signal);
+  return true;
+}

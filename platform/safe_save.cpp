@@ -1,0 +1,513 @@
+// Saving a file so that nothing is lost: the new contents go to a working file of the save's own
+// beside the target, the old file keeps a second name until the new one has the name, and then
+// becomes the backup. Streams and open descriptors are written where they stand.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/files_internal.h"
+
+namespace {
+
+constexpr size_t SAVE_STREAM_BUFFER = 64 * 1024;  // bytes a saved file's stream gathers
+// Names a save tries for a working file before it gives up: each is refused only when something
+// bears it already, so running out means a folder crowded with such names.
+constexpr int SAVE_NAME_TRIES = 100;
+// How long a save waits for another save in the same folder to put its file in place; that
+// takes milliseconds, so a longer wait means a program stopped in the middle.
+constexpr int SAVE_LOCK_WAIT_MS = 10000;
+constexpr int SAVE_LOCK_POLL_MS = 5;
+
+// ---- the process's standard streams ----
+
+// A standard stream the program was started without. Its number is taken by an empty, read-only
+// stand-in at once, so that no file the program opens later gets the number and receives what
+// was meant for the stream.
+struct StandardStreams {
+  bool closed[3] = {false, false, false};
+  StandardStreams() {
+    for (int fd = 0; fd < 3; ++fd) {
+      if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+      closed[fd] = true;
+      const int stand_in = ::open("/dev/null", O_RDONLY);
+      if (stand_in >= 0 && stand_in != fd) ::close(stand_in);
+    }
+    // Past the file-size limit a write fails with its own reason, which the save reports, and the
+    // working file is removed; the signal would end the program with no word.
+    ::signal(SIGXFSZ, SIG_IGN);
+  }
+};
+const StandardStreams g_standard_streams;
+
+const char* standard_stream_name(int fd) {
+  return fd == 0 ? "standard input" : fd == 1 ? "standard output" : "standard error";
+}
+
+// ---- steps and names ----
+
+// The fault injector's verdict on a step: true when the step is to fail.
+bool step_fails(SaveStep step) { return g_files.fail_save_step == step; }
+bool stops_after(SaveStep step) { return g_files.stop_save_step == step; }
+
+SaveResult stopped(SaveStep step, std::string* error) {
+  *error = "the save was stopped after step " + std::to_string(step);
+  return SAVE_WRITE_FAILED;
+}
+
+SaveResult give_up(SaveResult result, const std::string& temp_path, const std::string& why,
+                   std::string* error) {
+  *error = why;
+  if (!temp_path.empty()) ::unlink(temp_path.c_str());
+  return result;
+}
+
+// Six letters and digits nobody can foresee, for a working name.
+std::string random_tag() {
+  static std::mt19937_64 source{std::random_device{}() ^
+                                static_cast<uint64_t>(::getpid()) << 20 ^
+                                static_cast<uint64_t>(
+                                    std::chrono::steady_clock::now().time_since_epoch().count())};
+  static constexpr char ALPHABET[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string tag;
+  for (int i = 0; i < 6; ++i) tag += ALPHABET[source() % (sizeof ALPHABET - 1)];
+  return tag;
+}
+
+// The working names a save may try for `name` (a path): `plain` first when it is not the name
+// itself, then `STEM-xxxxxx.EXTENSION` under new tags.
+std::string working_name(const std::string& name, const std::string& plain,
+                         const std::string& extension, int attempt) {
+  if (attempt == 0 && plain != name) return plain;
+  return stem_of(name) + "-" + random_tag() + "." + extension;
+}
+
+// Creates the working file of a save beside `target`: NAME.TMP when nothing bears that name,
+// else NAME-xxxxxx.TMP. Made exclusively, so a file, a folder or a link standing at a name
+// (another save's working file, an input, a planted link) is never opened, followed or replaced.
+// The open descriptor, or -1 with errno.
+int create_working_file(const std::string& target, std::string* path) {
+  const std::string plain = replace_extension(target, "TMP");
+  for (int attempt = 0; attempt < SAVE_NAME_TRIES; ++attempt) {
+    *path = working_name(target, plain, "TMP", attempt);
+    const int fd =
+        ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Writes the contents to a new working file beside `target`, flushes them to the disk and closes
+// the file; *temp_path names it.
+SaveResult write_temp_file(const std::string& target, const std::function<bool(SaveFile*)>& writer,
+                           std::string* temp_path, std::string* error) {
+  const int fd = create_working_file(target, temp_path);
+  if (fd < 0) return give_up(SAVE_CANNOT_CREATE, "", reason("create", *temp_path), error);
+  // A program of megabytes goes out in large writes, not one system call per few kilobytes;
+  // the buffer outlives the stream.
+  std::vector<char> buffer(SAVE_STREAM_BUFFER);
+  SaveFile file;
+  file.stream = ::fdopen(fd, "wb");
+  if (!file.stream) {
+    ::close(fd);
+    return give_up(SAVE_CANNOT_CREATE, *temp_path, reason("create", *temp_path), error);
+  }
+  std::setvbuf(file.stream, buffer.data(), _IOFBF, buffer.size());
+  const bool gave_up = !writer(&file);
+  const bool written = !gave_up && !file.failed;
+  const bool flushed = written && flush_to_disc(file.stream);
+  const int flush_errno = errno;
+  const bool closed = std::fclose(file.stream) == 0;
+  if (file.failed) {
+    errno = file.error_number;
+    return give_up(SAVE_WRITE_FAILED, *temp_path, reason("write", *temp_path), error);
+  }
+  if (gave_up) {
+    return give_up(SAVE_WRITE_FAILED, *temp_path,
+                   "the contents of " + *temp_path + " could not be made", error);
+  }
+  if (!flushed || !closed) {
+    if (!flushed) errno = flush_errno;
+    return give_up(SAVE_WRITE_FAILED, *temp_path, reason("write", *temp_path), error);
+  }
+  return SAVE_OK;
+}
+
+// The writer's bytes into the open descriptor `fd` (taken over and closed here), every failure
+// of the write, the flush or the close named with the system's reason.
+SaveResult write_and_close(int fd, const std::string& path, const char* opening,
+                           const std::function<bool(SaveFile*)>& writer, std::string* error) {
+  SaveFile file;
+  file.stream = fdopen(fd, "wb");
+  if (file.stream == nullptr) {
+    *error = reason(opening, path);
+    ::close(fd);
+    return SAVE_CANNOT_CREATE;
+  }
+  const bool gave_up = !writer(&file);
+  const bool flushed = !file.failed && std::fflush(file.stream) == 0;
+  const int flush_errno = errno;
+  const bool closed = std::fclose(file.stream) == 0;
+  if (file.failed || !flushed || !closed) {
+    errno = file.failed ? file.error_number : flush_errno;
+    *error = reason("write", path);
+    return SAVE_WRITE_FAILED;
+  }
+  if (gave_up) {
+    *error = "the contents of " + path + " could not be made";
+    return SAVE_WRITE_FAILED;
+  }
+  return SAVE_OK;
+}
+
+// A stream is written where it stands, as the shell's redirection would: a pipe or a device is
+// never swapped for a file.
+SaveResult write_in_place(const std::string& path, const std::function<bool(SaveFile*)>& writer,
+                          std::string* error) {
+  // Without a reader a pipe would hold the program forever; with the flag it says so at once.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno == ENXIO ? "nothing reads from " + path : reason("open", path);
+    return SAVE_CANNOT_CREATE;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return write_and_close(fd, path, "open", writer, error);
+}
+
+// The descriptor of this process that `path` names through its links (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N); -1 when it names none. Such a name is written through the open descriptor,
+// as the shell does: where it goes (a terminal, a pipe, a file opened for appending) is the
+// caller's, and is never replaced by another file.
+int descriptor_named(const std::string& path) {
+  const std::string own = "/proc/" + std::to_string(getpid()) + "/fd/";
+  std::string at = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    if (at == "/dev/stdin") return 0;
+    if (at == "/dev/stdout") return 1;
+    if (at == "/dev/stderr") return 2;
+    for (const std::string& prefix : {std::string("/proc/self/fd/"), std::string("/dev/fd/"), own}) {
+      if (at.rfind(prefix, 0) != 0 || at.size() == prefix.size()) continue;
+      const std::string digits = at.substr(prefix.size());
+      if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 6) return -1;
+      return std::stoi(digits);
+    }
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(at.c_str(), target.data(), target.size() - 1);
+    if (length <= 0) return -1;
+    target.resize(static_cast<size_t>(length));
+    at = target[0] == '/' ? target : path_join(folder_of(at), target);
+  }
+  return -1;
+}
+
+SaveResult write_to_descriptor(int descriptor, const std::string& path,
+                               const std::function<bool(SaveFile*)>& writer, std::string* error) {
+  if (descriptor < 3 && g_standard_streams.closed[descriptor]) {
+    *error = std::string(standard_stream_name(descriptor)) + " is closed: " + path +
+             " cannot be written";
+    return SAVE_CANNOT_CREATE;
+  }
+  const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) {
+    *error = reason("write", path);
+    return SAVE_CANNOT_CREATE;
+  }
+  return write_and_close(fd, path, "write", writer, error);
+}
+
+// Gives the old file a second name of this save's own beside the backup: a hard link where the
+// file system has them, else a copy. The name, or "" with errno.
+std::string make_second_name(const std::string& from, const std::string& backup) {
+  if (step_fails(SAVE_STEP_BACKUP_MADE)) {
+    errno = EIO;
+    return "";
+  }
+  for (int attempt = 0; attempt < SAVE_NAME_TRIES; ++attempt) {
+    const std::string name = working_name(backup, backup + ".TMP", "TMP", attempt);
+    // Neither a link nor a copy ever takes a name that something bears already.
+    if (::link(from.c_str(), name.c_str()) == 0) return name;
+    if (errno == EEXIST) continue;
+    const MoveResult copied = copy_file_bytes(from, name);
+    if (copied == MOVE_OK) return name;
+    if (copied != MOVE_TARGET_EXISTS) return "";
+  }
+  errno = EEXIST;
+  return "";
+}
+
+bool rename_step(const std::string& from, const std::string& to, SaveStep step) {
+  if (step_fails(step)) {
+    errno = EIO;
+    return false;
+  }
+  return file_rename(from, to);
+}
+
+// ---- the target ----
+
+// The file a save replaces: the target of a symbolic link (so that the link stays a link), else
+// the path itself.
+std::string file_to_replace(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;  // a dangling link: the save makes a file in its place
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
+// What stands at a name, to tell afterwards whether anything else changed it.
+struct Standing {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  struct timespec modified {};
+  bool operator==(const Standing& o) const {
+    return exists == o.exists && (!exists || (device == o.device && inode == o.inode &&
+                                              size == o.size &&
+                                              modified.tv_sec == o.modified.tv_sec &&
+                                              modified.tv_nsec == o.modified.tv_nsec));
+  }
+};
+
+Standing standing_at(const std::string& path) {
+  Standing s;
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return s;
+  s.exists = true;
+  s.device = info.st_dev;
+  s.inode = info.st_ino;
+  s.size = info.st_size;
+  s.modified = info.st_mtim;
+  return s;
+}
+
+SaveResult refuse_input(const std::string& path, const FilesState::TakenInput& input,
+                        std::string* error) {
+  *error = path + " is " + (input.name == path ? "" : input.name + ", ") +
+           "an input of this run: it was left as it is";
+  return SAVE_IS_INPUT;
+}
+
+// Refuses what must not be replaced: something not a file at the name, a folder in the backup's
+// place, an input of the run at the backup's name. SAVE_OK when the name may take a new file.
+SaveResult check_target(const std::string& path, const std::string& target, std::string* error) {
+  struct stat standing;
+  if (stat(path.c_str(), &standing) == 0 && !S_ISREG(standing.st_mode)) {
+    *error = path + " is not a file: it was left as it is";
+    return SAVE_NOT_A_FILE;
+  }
+  const std::string backup = backup_path_of(target);
+  const FilesState::TakenInput* input = file_exists(target) ? input_at(backup) : nullptr;
+  if (input != nullptr) {
+    *error = "the old " + path + " would be kept as " + backup + ", which is " +
+             (input->name == backup ? "" : input->name + ", ") +
+             "an input of this run: nothing was written";
+    return SAVE_IS_INPUT;
+  }
+  // Only a file is ever replaced as the backup; a folder of that name stays as it is.
+  if (file_exists(target) && exists_at_all(backup) && !file_exists(backup)) {
+    *error = backup + " is not a file";
+    return SAVE_CANNOT_REPLACE;
+  }
+  return SAVE_OK;
+}
+
+// Holds the folder of a save while the save changes what its names hold, so that two saves of
+// one folder, by this program or another run of it, take their turns there: each old file is
+// kept by the save that replaced it, and each new file is the target or its backup.
+class FolderTurn {
+ public:
+  ~FolderTurn() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // False, with *error, when another save held the folder for longer than a save takes. A file
+  // system without such locks lets the save go on alone.
+  bool take(const std::string& folder, std::string* error) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return true;
+    for (int waited = 0;; waited += SAVE_LOCK_POLL_MS) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+      if (errno != EWOULDBLOCK && errno != EINTR) return true;
+      if (waited >= SAVE_LOCK_WAIT_MS) {
+        *error = "another save in " + folder + " did not finish within " +
+                 std::to_string(SAVE_LOCK_WAIT_MS / 1000) + " seconds";
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(SAVE_LOCK_POLL_MS));
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The complete new file takes the target's name: the old file gets a second name first, the
+// rename puts the new one in its place in one step, and only then does the old file become the
+// backup. On failure the old file and its backup are as they were; the new file is removed
+// when `remove_new` says so.
+SaveResult put_new_file_in_place(const std::string& new_file, const std::string& target,
+                                 bool remove_new, SaveBackup backup_kind, std::string* error) {
+  const std::string keep_or_remove = remove_new ? new_file : std::string();
+  FolderTurn turn;
+  if (!turn.take(folder_of(target), error))
+    return give_up(SAVE_CANNOT_RENAME, keep_or_remove, *error, error);
+  const std::string backup = backup_path_of(target);
+  const bool had_old = file_exists(target);
+  // Without a backup the old file needs no second name: the rename replaces it in one step.
+  const bool keeps_old = had_old && backup_kind == SAVE_KEEP_BACKUP;
+  // The old file's second name until the new file has the name; then it becomes the backup.
+  std::string pending_backup;
+  if (had_old) {
+    struct stat info;
+    if (stat(target.c_str(), &info) == 0) chmod(new_file.c_str(), info.st_mode & 07777);
+  }
+  if (keeps_old) {
+    pending_backup = make_second_name(target, backup);
+    if (pending_backup.empty())
+      return give_up(SAVE_CANNOT_REPLACE, keep_or_remove, reason("make the backup", backup),
+                     error);
+    if (stops_after(SAVE_STEP_BACKUP_MADE)) return stopped(SAVE_STEP_BACKUP_MADE, error);
+  }
+  // The one step that changes what the name holds: the old file or the new, never neither.
+  if (!rename_step(new_file, target, SAVE_STEP_NEW_NAMED)) {
+    const std::string why = reason("rename", new_file);
+    if (keeps_old) file_delete(pending_backup);
+    return give_up(SAVE_CANNOT_RENAME, keep_or_remove, why, error);
+  }
+  if (stops_after(SAVE_STEP_NEW_NAMED)) return stopped(SAVE_STEP_NEW_NAMED, error);
+  if (keeps_old && !rename_step(pending_backup, backup, SAVE_STEP_BACKUP_NAMED)) {
+    // The new file is saved; the old one is still there under its second name, which is said.
+    *error = "the new file is saved, but the old one stays as " + pending_backup + ": " +
+             reason("rename", pending_backup);
+    return SAVE_OK;
+  }
+  // A backup that was already a link of the old file leaves the rename nothing to do.
+  if (keeps_old) {
+    ::unlink(pending_backup.c_str());
+    g_files.last_backup = backup;
+  }
+  if (stops_after(SAVE_STEP_BACKUP_NAMED)) return stopped(SAVE_STEP_BACKUP_NAMED, error);
+  return SAVE_OK;
+}
+
+// A failed save's words end with what the name holds now, when that is not what it held when the
+// save began: the old file is then not "unchanged", and the caller is told.
+SaveResult checked_failure(SaveResult result, const std::string& path, const Standing& before,
+                           std::string* error) {
+  g_files.last_save_kept_old = standing_at(path) == before;
+  if (!g_files.last_save_kept_old)
+    *error += "; meanwhile " + path + " was changed by another program";
+  return result;
+}
+
+}  // namespace
+
+bool save_write(SaveFile* file, const void* bytes, size_t count) {
+  if (file->failed) return false;
+  ++g_files.write_count;
+  if (g_files.fail_write_number > 0 && g_files.write_count == g_files.fail_write_number) {
+    file->failed = true;
+    file->error_number = ENOSPC;
+    return false;
+  }
+  if (count > 0 && std::fwrite(bytes, 1, count, file->stream) != count) {
+    file->failed = true;
+    file->error_number = errno;
+  }
+  return !file->failed;
+}
+
+bool save_write_text(SaveFile* file, const std::string& text) {
+  return save_write(file, text.data(), text.size());
+}
+
+std::string backup_path_of(const std::string& path) {
+  const std::string name = name_of(path);
+  const size_t dot = name.rfind('.');
+  const bool stem_backup =
+      dot != std::string::npos && strcasecmp(name.c_str() + dot + 1, STEM_BACKUP_EXTENSION) == 0;
+  return stem_backup ? replace_extension(path, "BAK") : path + ".BAK";
+}
+
+SaveResult check_save_target(const std::string& path, std::string* error) {
+  if (const FilesState::TakenInput* input = input_at(path)) return refuse_input(path, *input, error);
+  if (descriptor_named(path) >= 0) return SAVE_OK;
+  struct stat standing;
+  if (stat(path.c_str(), &standing) == 0 &&
+      (S_ISFIFO(standing.st_mode) || S_ISCHR(standing.st_mode)))
+    return SAVE_OK;
+  return check_target(path, file_to_replace(path), error);
+}
+
+SaveResult save_file_safely(const std::string& path, const std::function<bool(SaveFile*)>& writer,
+                            std::string* error, SaveBackup backup) {
+  g_files.last_backup.clear();
+  g_files.last_save_kept_old = true;
+  if (const FilesState::TakenInput* input = input_at(path)) return refuse_input(path, *input, error);
+  const int descriptor = descriptor_named(path);
+  if (descriptor >= 0) return write_to_descriptor(descriptor, path, writer, error);
+  struct stat standing;
+  if (stat(path.c_str(), &standing) == 0 &&
+      (S_ISFIFO(standing.st_mode) || S_ISCHR(standing.st_mode)))
+    return write_in_place(path, writer, error);
+  const std::string target = file_to_replace(path);
+  const SaveResult allowed = check_target(path, target, error);
+  if (allowed != SAVE_OK) return allowed;
+  const Standing before = standing_at(target);
+  // The new contents are written beside the file they replace, so that the rename stays on one
+  // file system.
+  std::string temp;
+  SaveResult written = write_temp_file(target, writer, &temp, error);
+  if (written == SAVE_OK && step_fails(SAVE_STEP_TEMP_WRITTEN)) {
+    errno = EIO;
+    written = give_up(SAVE_WRITE_FAILED, temp, reason("write", temp), error);
+  }
+  if (written != SAVE_OK) return checked_failure(written, target, before, error);
+  if (stops_after(SAVE_STEP_TEMP_WRITTEN)) return stopped(SAVE_STEP_TEMP_WRITTEN, error);
+  const SaveResult placed = put_new_file_in_place(temp, target, true, backup, error);
+  if (placed != SAVE_OK && !g_files.stop_save_step)
+    return checked_failure(placed, target, before, error);
+  return placed;
+}
+
+std::string last_save_backup() { return g_files.last_backup; }
+
+bool last_save_kept_old_file() { return g_files.last_save_kept_old; }
+
+SaveResult keep_file_as(const std::string& new_file, const std::string& path, std::string* error) {
+  g_files.last_backup.clear();
+  g_files.last_save_kept_old = true;
+  if (const FilesState::TakenInput* input = input_at(path)) return refuse_input(path, *input, error);
+  const std::string target = file_to_replace(path);
+  const SaveResult allowed = check_target(path, target, error);
+  if (allowed != SAVE_OK) return allowed;
+  return put_new_file_in_place(new_file, target, false, SAVE_KEEP_BACKUP, error);
+}
+
+bool standard_stream_closed(int fd) {
+  return fd >= 0 && fd < 3 && g_standard_streams.closed[fd];
+}
+
+void fail_nth_save_write(int n) {
+  g_files.fail_write_number = n;
+  g_files.write_count = 0;
+}
+
+void fail_save_at_step(int step) { g_files.fail_save_step = step; }
+
+void stop_save_after_step(int step) { g_files.stop_save_step = step; }
