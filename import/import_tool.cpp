@@ -74,7 +74,7 @@ struct Arguments {
 // refusal it printed.
 int read_arguments(int argc, char** argv, Arguments* a) {
   std::vector<std::string> names;
-  const int answered = read_command_line(argc, argv, USAGE, &names, [a](CommandWords& words) {
+  const int answered = read_command_line(argc, argv, USAGE, &names, [&](CommandWords& words) {
     const std::string& flag = words.word();
     std::string value;
     int number = 0;
