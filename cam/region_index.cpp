@@ -153,7 +153,10 @@ void build_region_index(const RegionView& region, RegionIndex* index) {
     const ContourNode& e = region.nodes[l.end_node];
     const bool arc = l.kind == SEGMENT_ARC;
     const int32_t first_column = grid_cell_index(boxes[m].low_x, index->low_x, cell, index->columns);
-    const RegionIndex::RayEntry ray{s.x, s.y, e.x, e.y, static_cast<int32_t>(m), first_column, arc};
+    const RegionIndex::RayEntry ray{s.x,          s.y,          e.x,
+                                    e.y,          l.bound_x,    l.bound_y,
+                                    l.bound_radius, static_cast<int32_t>(m), first_column,
+                                    arc};
     each_cell(boxes[m], [&](size_t c) {
       index->ray_entries[fill[c]] = ray;
       index->cell_links[fill[c]++] = static_cast<int32_t>(m);
@@ -167,8 +170,9 @@ void build_region_index(const RegionView& region, RegionIndex* index) {
 namespace {
 
 // Hands each link of the region within `band` of the point (by its cells), but skip_a and
-// skip_b, once to `visit`, until it answers true; true then.
-template <typename Visit>
+// skip_b, once to `visit`, until it answers true; true then. With `by_circle` set, only the
+// links whose bounding circles come within `band` of the point.
+template <bool by_circle = false, typename Visit>
 bool visit_links_near(RegionIndex* index, double x, double y, double band, int32_t skip_a,
                       int32_t skip_b, Visit&& visit) {
   if (index->member.empty()) return false;
@@ -181,6 +185,12 @@ bool visit_links_near(RegionIndex* index, double x, double y, double band, int32
     for (int32_t c = c0; c <= c1; ++c) {
       const size_t cell = static_cast<size_t>(r) * index->columns + c;
       for (int32_t e = index->cell_begin[cell]; e < index->cell_begin[cell + 1]; ++e) {
+        if constexpr (by_circle) {
+          const RegionIndex::RayEntry& r = index->ray_entries[static_cast<size_t>(e)];
+          const double bx = x - r.bound_x, by = y - r.bound_y;
+          const double reach = band + r.bound_radius;
+          if (bx * bx + by * by > reach * reach) continue;
+        }
         const int32_t at = index->cell_links[e];
         const int32_t k = index->member[at];
         if (index->stamp[at] == q || k == skip_a || k == skip_b) continue;
@@ -208,28 +218,26 @@ bool index_within(RegionIndex* index, double x, double y, double band, double li
                   int32_t skip_a, int32_t skip_b) {
   // As !(index_distance(...) > limit): the scan's start value counts as a distance.
   if (!(FAR_DISTANCE > limit)) return true;
-  return visit_links_near(index, x, y, band, skip_a, skip_b, [&](const ContourLink& l) {
-    // A link whose bounding circle lies beyond the band is not within the limit: most links of
-    // the cells are such, and are told here without the call.
-    const double bx = x - l.bound_x, by = y - l.bound_y;
-    const double reach = band + l.bound_radius;
-    if (band > 0.0 && bx * bx + by * by > reach * reach) return false;
+  // A link whose bounding circle lies beyond the band is not within the limit: most links of
+  // the cells are such, and are told by the walk without the call.
+  const auto within = [&](const ContourLink& l) {
     return segment_within(x, y, l, index->nodes, band, limit);
-  });
+  };
+  if (band > 0.0) return visit_links_near<true>(index, x, y, band, skip_a, skip_b, within);
+  return visit_links_near(index, x, y, band, skip_a, skip_b, within);
 }
 
 bool index_within_or_near(RegionIndex* index, double x, double y, double band, double limit,
                           double near_limit, int32_t skip_a, int32_t skip_b, bool* near) {
   *near = !(FAR_DISTANCE > near_limit);
   if (!(FAR_DISTANCE > limit)) return true;
-  return visit_links_near(index, x, y, band, skip_a, skip_b, [&](const ContourLink& l) {
-    const double bx = x - l.bound_x, by = y - l.bound_y;
-    const double reach = band + l.bound_radius;
-    if (band > 0.0 && bx * bx + by * by > reach * reach) return false;
+  const auto within = [&](const ContourLink& l) {
     if (!segment_within(x, y, l, index->nodes, band, near_limit)) return false;
     *near = true;
     return segment_within(x, y, l, index->nodes, band, limit);
-  });
+  };
+  if (band > 0.0) return visit_links_near<true>(index, x, y, band, skip_a, skip_b, within);
+  return visit_links_near(index, x, y, band, skip_a, skip_b, within);
 }
 
 namespace {

@@ -37,8 +37,11 @@ struct RegionIndex {
   // link up: its ends in its own order (a line is crossed only between them; an arc is asked
   // in full), and the first column of the link's cells, so that a ray along a row of cells
   // counts each link once.
+  // The link's bounding circle is kept beside them, so that the nearness questions pass over
+  // the links out of reach without looking them up either.
   struct RayEntry {
     double start_x, start_y, end_x, end_y;
+    double bound_x, bound_y, bound_radius;
     int32_t at;  // position in `member`
     int32_t first_column;
     bool arc;

@@ -20,16 +20,19 @@ constexpr int32_t MAX_CELLS_PER_SIDE = 600;
 // The centre cells stand up to a cell's diagonal inside the place they sample: the reach is
 // taken this many cells further, so that no sliver along a wall is taken for an area.
 constexpr double REACH_SLACK_CELLS = 1.5;
-// Arcs are flattened in steps of at most this angle.
-constexpr double ARC_STEP = 0.05;
+// Arcs are flattened into chords that stray from them by at most this part of a cell, which
+// moves no cell's centre across a wall that a finer flattening would leave on the other side
+// but for centres within that much of it; never in steps wider than the widest step below.
+constexpr double ARC_SAG_CELLS = 0.1;
+constexpr double WIDEST_ARC_STEP = pi / 4.0;
 
 struct Edge {
   double x0, y0, x1, y1;
 };
 
-// The edges of the links first..last, arcs as chords.
+// The edges of the links first..last, arcs as chords straying at most `sag` from them.
 void add_edges(const ContourLink* links, const ContourNode* nodes, int32_t first, int32_t last,
-               std::vector<Edge>* out) {
+               double sag, std::vector<Edge>* out) {
   for (int32_t k = first; k <= last; ++k) {
     const ContourLink& l = links[k];
     const ContourNode& s = nodes[l.start_node];
@@ -46,7 +49,10 @@ void add_edges(const ContourLink* links, const ContourNode* nodes, int32_t first
     } else {
       while (sweep >= 0.0) sweep -= 2.0 * pi;
     }
-    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / ARC_STEP)));
+    const double step =
+        l.radius > sag ? std::min(2.0 * std::acos(1.0 - sag / l.radius), WIDEST_ARC_STEP)
+                       : WIDEST_ARC_STEP;
+    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / step)));
     double px = s.x, py = s.y;
     for (int i = 1; i <= n; ++i) {
       const double a = a0 + sweep * i / n;
@@ -267,8 +273,11 @@ void gather_areas(const Grid& g, const RowRuns& left, double least, std::vector<
 void find_unreached_areas(const RegionView& region, double radius, const TracedLoops& centre,
                           std::vector<UnreachedArea>* out) {
   if (!(radius > 0.0) || region.end < region.start) return;
+  // The boundary gives the grid its size: flattened for the finest cell the grid may take.
+  const double finest_cell = radius / CELLS_PER_RADIUS;
   std::vector<Edge> walls;
-  add_edges(region.links, region.nodes, region.start, region.end, &walls);
+  add_edges(region.links, region.nodes, region.start, region.end, ARC_SAG_CELLS * finest_cell,
+            &walls);
   double low_x = 1e300, low_y = 1e300, high_x = -1e300, high_y = -1e300;
   for (const Edge& e : walls) {
     low_x = std::min({low_x, e.x0, e.x1});
@@ -276,19 +285,21 @@ void find_unreached_areas(const RegionView& region, double radius, const TracedL
     high_x = std::max({high_x, e.x0, e.x1});
     high_y = std::max({high_y, e.y0, e.y1});
   }
-  for (int32_t k = 0; k < region.island_count; ++k)
-    add_edges(region.links, region.nodes, region.island_start[k], region.island_end[k], &walls);
   Grid g;
-  g.cell = std::max({radius / CELLS_PER_RADIUS, (high_x - low_x) / MAX_CELLS_PER_SIDE,
+  g.cell = std::max({finest_cell, (high_x - low_x) / MAX_CELLS_PER_SIDE,
                      (high_y - low_y) / MAX_CELLS_PER_SIDE});
   if (!(g.cell > 0.0) || !std::isfinite(g.cell)) return;
+  const double sag = ARC_SAG_CELLS * g.cell;
+  for (int32_t k = 0; k < region.island_count; ++k)
+    add_edges(region.links, region.nodes, region.island_start[k], region.island_end[k], sag,
+              &walls);
   g.low_x = low_x;
   g.low_y = low_y;
   g.columns = static_cast<int32_t>(std::ceil((high_x - low_x) / g.cell)) + 1;
   g.rows = static_cast<int32_t>(std::ceil((high_y - low_y) / g.cell)) + 1;
   std::vector<Edge> centre_edges;
   for (size_t k = 0; k < centre.first.size(); ++k)
-    add_edges(centre.links.data(), centre.nodes.data(), centre.first[k], centre.last[k],
+    add_edges(centre.links.data(), centre.nodes.data(), centre.first[k], centre.last[k], sag,
               &centre_edges);
   const RowRuns reached =
       runs_reached(g, runs_inside(g, centre_edges), radius + REACH_SLACK_CELLS * g.cell);

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "cam/item_walkers.h"
 #include "records/pen_move.h"
 
-namespace {
+using std::numbers::pi;
 
-constexpr double TWO_PI = 6.283185307179586;
+namespace {
 
 // What the sink measures, while a text's moves pass through it (a sink takes no arguments).
 struct LetterProbe {
@@ -29,8 +30,8 @@ double distance_to_segment(double ax, double ay, double bx, double by) {
 
 // The counter-clockwise turn from `from` to `to`, in 0..2pi.
 double turn_ccw(double from, double to) {
-  double turn = std::fmod(to - from, TWO_PI);
-  if (turn < 0.0) turn += TWO_PI;
+  double turn = std::fmod(to - from, 2 * pi);
+  if (turn < 0.0) turn += 2 * pi;
   return turn;
 }
 

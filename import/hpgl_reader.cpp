@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/import_nc.h"
@@ -36,6 +37,18 @@ bool is_number_start(int c) { return (c >= '0' && c <= '9') || c == '-' || c == 
 // the reader does not follow: counted, so that the import's note tells what the drawing lacks.
 constexpr const char* NOT_DRAWN[] = {"AA", "AR", "AT", "BR", "BZ", "CI", "EA", "ER",
                                      "EW", "LB", "RA", "RO", "WG"};
+
+// Commands that, given values, change how the plotter draws the lines (dashes, a window that
+// clips them), which the reader does not follow; given none, they set the plain way back.
+// With what the note says of them.
+constexpr std::pair<const char*, const char*> CHANGED_BY_VALUES[] = {
+    {"LT", "LT (dashed lines drawn whole)"}, {"IW", "IW (lines its window clips drawn whole)"}};
+
+const char* changed_by_values(int a, int b) {
+  for (const auto& [name, note] : CHANGED_BY_VALUES)
+    if (name[0] == a && name[1] == b) return note;
+  return nullptr;
+}
 
 bool is_not_drawn(int a, int b) {
   for (const char* name : NOT_DRAWN)
@@ -300,6 +313,10 @@ int read_hpgl_command(HpglReader* r, double* x, double* y) {
       skip_command(r);
       r->pen = pen >= 0 && pen < 1000 ? static_cast<int>(pen) : 0;
       return HPGL_PEN_SELECT;
+    } else if (const char* note = changed_by_values(a, c2); note != nullptr) {
+      double value = 0;
+      if (read_number(r, &value)) ++r->not_drawn[note];
+      skip_command(r);
     } else if (a == 'L' && c2 == 'B') {
       ++r->not_drawn["LB"];
       while (peek(r) >= 0 && take(r) != 3) {}

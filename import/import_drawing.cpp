@@ -269,6 +269,9 @@ std::string import_note_text(const ImportRun* run, bool job_in_millimetres) {
     if (more > 0) named += " and " + std::to_string(more) + " more";
     lines += "\nNot read, so not drawn: " + plural(run->unread_count, "line", "lines") + ": " + named + ".";
   }
+  if (run->compensated_cuts > 0)
+    lines += "\nDrawn as programmed: " + plural(run->compensated_cuts, "cut", "cuts") +
+             " under cutter compensation (G41, G42), which the machine runs beside the path by the tool's radius.";
   if (!run->merged_layers.empty()) {
     int entities = 0, listed = 0;
     std::string names;

@@ -45,6 +45,7 @@ struct NcReaderState {
                                   // NC_MOTION_DRILL or NC_MOTION_UNKNOWN
   char line_motion = '0';         // the motion of the line being read
   bool incremental = false;       // G91
+  bool compensation = false;      // G41 or G42 in force
   int plane = NC_PLANE_XY;        // the plane of arcs
   int centres_absolute = -1;      // G90.1 (1) or G91.1 (0) given; -1: as the import's option
   bool moves_line = true;         // false for a line whose axis words are no move (G4, G10,

@@ -47,6 +47,8 @@ struct ImportRun {
                                              // layer 0, with the count of their entities
   std::string file_units;                  // "inches", "millimetres"... when the file names them
   bool job_in_millimetres = true;          // the job's units
+  int64_t compensated_cuts = 0;            // cuts of a program drawn as programmed under
+                                           // cutter compensation, which the machine offsets
   int64_t unread_count = 0;                // lines of a program that could not be read
   std::vector<std::string> unread_lines;   // the first of them: "12 (why)"
   std::unordered_map<std::string, uint8_t> layers;  // DXF layer names already resolved

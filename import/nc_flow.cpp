@@ -1,11 +1,12 @@
 // The NC reader's program flow: the whole program is read into memory and run as the machine's
 // interpreter runs it, line by line through read_nc_line, with its O-word flow: subroutines
 // called with their arguments (each call with its own parameters 1-30 and names), if / elseif
-// / else, while and do-while loops, repeats, break, continue and return. A program that opens
-// with % ends at the next %, as it does at M2 and M30. Where the interpreter would stop (a
-// block that does not close, loops that run on without end) the reading stops and the note
-// names the line and what was not run; a subroutine that is not in the file is named, and
-// cuts from where it would have left the tool are named, not drawn.
+// / else, while and do-while loops, repeats, break and continue of while and do loops, and
+// return. A program that opens with % ends at the next %, as it does at M2 and M30. Where the
+// interpreter would stop (a block that does not close, a break out of a repeat, loops that run
+// on without end) the reading stops and the note names the line and what was not run; a
+// subroutine that is not in the file is named, and cuts from where it would have left the tool
+// are named, not drawn.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -154,9 +155,11 @@ void match_blocks(Program* p) {
       open.pop_back();
       continue;
     }
-    // break, continue, return: the block they leave.
-    const Open* block = k == "return" ? innermost({"sub"}) : innermost({"while", "do", "repeat"});
-    if (block == nullptr) f.error = name + " " + k + " stands in no block of its label";
+    // break, continue, return: the block they leave. The interpreter breaks out of and
+    // continues while and do loops only, never a repeat.
+    const Open* block = k == "return" ? innermost({"sub"}) : innermost({"while", "do"});
+    if (block == nullptr)
+      f.error = name + " " + k + " stands in no " + (k == "return" ? "sub" : "while or do loop") + " of its label";
     else f.opener = block->line;
   }
   for (const Open& o : open) p->flow[o.line].error = "o" + p->flow[o.line].label + " " + o.keyword + " is never closed";
@@ -327,7 +330,7 @@ void run_flow_line(Runner* r, int64_t i, const FlowLine& f) {
   } else if (k == "continue") {
     leave_loops_to(r, f.opener, false);
     const FlowLine& loop = r->program->flow.at(f.opener);
-    // A while loop tests again at its while; a do loop and a repeat at their end.
+    // A while loop tests again at its while; a do loop at its end.
     r->line = loop.keyword == "while" ? f.opener : loop_end(*r, f.opener);
   }
 }

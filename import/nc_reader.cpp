@@ -1,14 +1,16 @@
-// The NC reader of the import, line by line: a G-code program (Fanuc style, arc centres
-// relative to the start point, or absolute with the absolute-centre option or G90.1) becomes
-// one item record per cutting move, placed as the machine's interpreter places it when run
-// alone. R-word arcs (a negative R: more than half a circle), whole circles (the end on the
-// start) and arcs of several turns (P) are arcs; an arc whose end lies a little off its circle
-// is taken as the interpreter takes it, one that lies too far off is named. Arcs in the XZ and
-// YZ planes are drawn as their XY projection, the holes of canned cycles as points. Offsets
-// the program sets (G10, G52, G92) move what follows as they move it on the machine; where
-// only the machine knows the tool's position (G28, G30, G53), cuts from there are named, not
-// drawn. A G-code the reader does not know is never taken for another: it is counted for the
-// import's note, and the moves after it are followed but not drawn until a known motion code.
+// The NC reader of the import, line by line: a G-code program (arc centres relative to the
+// start point, or absolute with the absolute-centre option or G90.1) becomes one item record
+// per cutting move, placed as the machine's interpreter places it when run alone. R-word arcs
+// (a negative R: more than half a circle), whole circles (the end on the start) and arcs of
+// several turns (P) are arcs; an arc whose end lies a little off its circle is taken as the
+// interpreter takes it, one that lies too far off is named. Arcs in the XZ and YZ planes are
+// drawn as their XY projection, the holes of canned cycles as points. Offsets the program sets
+// (G10, G52, G92) move what follows as they move it on the machine; where only the machine
+// knows the tool's position (G28, G30, G53, a value beyond what the drawing can hold), cuts
+// from there are named, not drawn. Cuts under cutter compensation are drawn as programmed,
+// and counted for the note: the machine runs them offset by a radius only it knows. A G-code
+// the reader does not know is never taken for another: it is counted for the import's note,
+// and the moves after it are followed but not drawn until a known motion code.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -31,6 +33,7 @@ namespace {
 
 // Coordinates beyond this are no coordinates (they would not fit the items' floats).
 constexpr double NC_VALUE_LIMIT = 1e10;
+constexpr char AXIS_LETTERS[NC_AXIS_COUNT] = {'X', 'Y', 'Z'};
 
 // The interpreter's arc tolerances, in the program's unit. A radius below the first is no arc;
 // an end whose distance from the centre differs from the start's by more than the second and
@@ -55,9 +58,12 @@ constexpr long G_ABSOLUTE = 900, G_INCREMENTAL = 910;
 constexpr long G_ABSOLUTE_CENTRES = 901, G_INCREMENTAL_CENTRES = 911;
 constexpr long G_SHIFT = 920, G_CLEAR_SHIFT = 921, G_SUSPEND_SHIFT = 922, G_RESTORE_SHIFT = 923;
 constexpr long G_INCHES = 200, G_MILLIMETRES = 210;
-// Codes that change nothing the drawing shows: cutter and length compensation, path and feed
-// modes, spindle modes, the return plane of cycles.
-constexpr long G_NOTHING_TO_DRAW[] = {400, 410, 420, 430, 490, 541, 610, 611, 640, 930, 940, 950, 960, 970, 980, 990};
+// Codes that change nothing the drawing shows: length compensation, path and feed modes,
+// spindle modes, the return plane of cycles.
+constexpr long G_NOTHING_TO_DRAW[] = {430, 490, 541, 610, 611, 640, 930, 940, 950, 960, 970, 980, 990};
+// Cutter compensation: the machine runs the cuts beside the programmed path by the tool's
+// radius, which the drawing does not know; they are drawn as programmed, and said so.
+constexpr long G_COMPENSATION_OFF = 400, G_COMPENSATION_LEFT = 410, G_COMPENSATION_RIGHT = 420;
 // Codes whose axis words are no move: they are read by the code (offsets, homes, shifts).
 constexpr long G_AXIS_CODES[] = {G_SET_OFFSETS, G_HOME, G_SECOND_HOME, G_LOCAL_SHIFT, G_SHIFT};
 
@@ -88,6 +94,8 @@ void apply_g_code(ImportRun* run, NcReaderState* s, const std::string& number, l
   else if (tenths == G_CANCEL_CYCLE) s->motion = '0';
   else if (tenths == NC_PLANE_XY * 10 || tenths == NC_PLANE_XZ * 10 || tenths == NC_PLANE_YZ * 10)
     s->plane = static_cast<int>(tenths / 10);
+  else if (tenths == G_COMPENSATION_OFF || tenths == G_COMPENSATION_LEFT || tenths == G_COMPENSATION_RIGHT)
+    s->compensation = tenths != G_COMPENSATION_OFF;
   else if (tenths == G_ABSOLUTE) s->incremental = false;
   else if (tenths == G_INCREMENTAL) s->incremental = true;
   else if (tenths == G_ABSOLUTE_CENTRES) s->centres_absolute = 1;
@@ -358,7 +366,8 @@ std::string arc_refusal(const NcReaderState& s, double u0, double v0, double u1,
 
 // The centre of an arc the interpreter runs from (u0, v0) to (u1, v1) about (cu, cv): where
 // the ends lie a little off one circle, the nearest centre from which both lie on one, so that
-// the arc keeps its ends and departs from the machine's spiral by a fraction of the error.
+// the arc keeps its ends and departs from the machine's spiral by a fraction of the error
+// (where that fraction passes the tolerance, the spiral is drawn in points instead).
 void centre_through_ends(double u0, double v0, double u1, double v1, double* cu, double* cv) {
   const double du = u1 - u0, dv = v1 - v0, chord = std::hypot(du, dv);
   if (chord < 1e-12) return;
@@ -389,42 +398,62 @@ std::string centre_from_radius(const NcReaderState& s, double u0, double v0, dou
   return "";
 }
 
-// A point of the XZ or YZ plane: (u, v) the plane's axes in the order whose turn G2 and G3
-// name (Z, X for G18; Y, Z for G19), w the axis across it.
+// A point of the arc's plane: (u, v) the plane's axes in the order whose turn G2 and G3 name
+// (X, Y for G17; Z, X for G18; Y, Z for G19), w the axis across it.
 struct PlanePoint {
   double u, v, w;
 };
 
 PlanePoint to_plane(int plane, double x, double y, double z) {
+  if (plane == NC_PLANE_XY) return {x, y, z};
   return plane == NC_PLANE_XZ ? PlanePoint{z, x, y} : PlanePoint{y, z, x};
 }
 
 void from_plane(int plane, const PlanePoint& p, double* x, double* y) {
-  *x = plane == NC_PLANE_XZ ? p.v : p.w;
-  *y = plane == NC_PLANE_XZ ? p.w : p.u;
+  *x = plane == NC_PLANE_XY ? p.u : plane == NC_PLANE_XZ ? p.v : p.w;
+  *y = plane == NC_PLANE_XY ? p.v : plane == NC_PLANE_XZ ? p.w : p.u;
 }
 
-// An arc of the XZ or YZ plane drawn as what the tool passes over in XY: its projection, a
-// line where the arc stands upright over it, in points within the tolerance of the arc.
-int write_projected_arc(ImportRun* run, const NcReaderState& s, double cu, double cv) {
-  const PlanePoint p0 = to_plane(s.plane, s.x, s.y, s.z), p1 = to_plane(s.plane, s.new_x, s.new_y, s.new_z);
-  const double r = std::hypot(p0.u - cu, p0.v - cv);
-  const double a0 = std::atan2(p0.v - cv, p0.u - cu), a1 = std::atan2(p1.v - cv, p1.u - cu);
-  const double r1 = std::hypot(p1.u - cu, p1.v - cv);
-  double sweep = s.line_motion == '3' ? a1 - a0 : a0 - a1;
-  while (sweep <= 1e-12) sweep += 2 * pi;  // the end on the start: a whole circle
-  if (sweep > 2 * pi) sweep -= 2 * pi;
-  if (s.turns > 1) sweep += 2 * pi;  // further turns pass over the same points
+// The path of an arc about (cu, cv) in its plane as the machine runs it: from the start, the
+// angle it turns through, and the radius, which changes evenly with the angle where the end
+// lies a little off the circle.
+struct ArcPath {
+  PlanePoint p0, p1;
+  double cu, cv, r0, r1, a0, sweep;  // sweep signed: positive counter-clockwise
+
+  ArcPath(const NcReaderState& s, double centre_u, double centre_v)
+      : p0(to_plane(s.plane, s.x, s.y, s.z)), p1(to_plane(s.plane, s.new_x, s.new_y, s.new_z)), cu(centre_u),
+        cv(centre_v) {
+    r0 = std::hypot(p0.u - cu, p0.v - cv);
+    r1 = std::hypot(p1.u - cu, p1.v - cv);
+    a0 = std::atan2(p0.v - cv, p0.u - cu);
+    const double a1 = std::atan2(p1.v - cv, p1.u - cu);
+    double turn = s.line_motion == '3' ? a1 - a0 : a0 - a1;
+    while (turn <= 1e-12) turn += 2 * pi;  // the end on the start: a whole circle
+    if (turn > 2 * pi) turn -= 2 * pi;
+    if (s.turns > 1) turn += 2 * pi;  // further turns pass over the same points
+    sweep = s.line_motion == '3' ? turn : -turn;
+  }
+  // The point at the fraction t of the path.
+  PlanePoint at(double t) const {
+    const double a = a0 + sweep * t, r = r0 + (r1 - r0) * t;
+    return {cu + r * std::cos(a), cv + r * std::sin(a), p0.w + (p1.w - p0.w) * t};
+  }
+};
+
+// An arc drawn as what the tool passes over in XY, in points within the tolerance of the
+// machine's path: the projection of an arc of the XZ or YZ plane (a line where the arc stands
+// upright over it), or an arc of the XY plane whose end lies off its circle by enough that no
+// arc keeps to the machine's spiral.
+int write_arc_points(ImportRun* run, const NcReaderState& s, double cu, double cv) {
+  const ArcPath path(s, cu, cv);
+  const double r = std::max(path.r0, path.r1);
   const double step = run->tolerance < r ? 2 * std::acos(1 - run->tolerance / r) : pi / 2;
-  const int n = static_cast<int>(std::clamp(std::ceil(sweep / step), 1.0, double(NC_MAX_ARC_POINTS)));
+  const int n = static_cast<int>(std::clamp(std::ceil(std::fabs(path.sweep) / step), 1.0, double(NC_MAX_ARC_POINTS)));
   std::vector<float> xs, ys;
   for (int k = 0; k <= n; ++k) {
-    const double a = a0 + (s.line_motion == '3' ? sweep : -sweep) * k / n;
-    // An end a little off the circle: the machine's spiral to it.
-    const double rk = r + (r1 - r) * k / n;
-    const PlanePoint p{cu + rk * std::cos(a), cv + rk * std::sin(a), p0.w + (p1.w - p0.w) * k / n};
     double x, y;
-    from_plane(s.plane, p, &x, &y);
+    from_plane(s.plane, path.at(static_cast<double>(k) / n), &x, &y);
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);
     if (!xs.empty() && xs.back() == fx && ys.back() == fy) continue;
     xs.push_back(fx);
@@ -432,6 +461,20 @@ int write_projected_arc(ImportRun* run, const NcReaderState& s, double cu, doubl
   }
   run->writer.layer = 0;
   return write_temp_polyline(&run->writer, xs.data(), ys.data(), static_cast<int>(xs.size()));
+}
+
+// How far the machine's path about (cu, cv) strays from the circle about (u, v) through its
+// start: what an arc item through both ends departs from it.
+double departure_from_circle(const NcReaderState& s, double cu, double cv, double u, double v) {
+  const ArcPath path(s, cu, cv);
+  const double radius = std::hypot(path.p0.u - u, path.p0.v - v);
+  double largest = 0;
+  constexpr int SAMPLES = 32;
+  for (int k = 1; k < SAMPLES; ++k) {
+    const PlanePoint p = path.at(static_cast<double>(k) / SAMPLES);
+    largest = std::max(largest, std::fabs(std::hypot(p.u - u, p.v - v) - radius));
+  }
+  return largest;
 }
 
 int write_nc_point(ImportRun* run, double x, double y) {
@@ -445,9 +488,16 @@ int write_nc_point(ImportRun* run, double x, double y) {
 // A line of a canned cycle: a hole at each position it names (L repeats an incremental step),
 // drawn as a point; holes are not cuts between them.
 int read_drill_line(ImportRun* run, NcReaderState* s, const AxisWords& words, bool has_l, double repeats) {
-  const long count = has_l ? std::clamp(std::lround(repeats), 0L, long(NC_MAX_REPEATS)) : 1;
   AxisWords plane = words;
   plane.has[NC_Z] = false;  // the hole's depth, not a position
+  // More incremental steps than the drawing takes: their holes, and where the last leaves the
+  // tool, are named, never cut short without a word.
+  if (has_l && s->incremental && repeats > NC_MAX_REPEATS) {
+    note_unread_line(run, s->line_number, "L repeats the cycle more than 10000 times, which the drawing does not draw");
+    lose_axes(s, plane, "where the repeated cycle left the tool");
+    return 0;
+  }
+  const long count = has_l ? std::lround(std::clamp(repeats, 0.0, double(NC_MAX_REPEATS))) : 1;
   for (long k = 0; k < count; ++k) {
     set_target(s, plane);
     // Repeats in absolute positions drill the one hole again.
@@ -490,7 +540,10 @@ int write_cut(ImportRun* run, NcReaderState* s, const NcLineWords& line, double 
                      std::string(from ? "a cut from " : "a cut to ") + s->unknown_why + ", which the drawing does not know");
     return 0;
   }
-  if (!arc) return write_nc_segment(run, *s);
+  if (!arc) {
+    if (s->compensation) ++run->compensated_cuts;
+    return write_nc_segment(run, *s);
+  }
   std::string why;
   if (!read_turns(line, s, &why)) {
     note_unread_line(run, s->line_number, why);
@@ -498,9 +551,8 @@ int write_cut(ImportRun* run, NcReaderState* s, const NcLineWords& line, double 
   }
   const bool absolute_centres = s->centres_absolute >= 0 ? s->centres_absolute == 1
                                                          : (run->flags & IMPORT_ABSOLUTE_CENTRES) != 0 && !s->incremental;
-  const PlanePoint start = s->plane == NC_PLANE_XY ? PlanePoint{s->x, s->y, s->z} : to_plane(s->plane, s->x, s->y, s->z);
-  const PlanePoint end = s->plane == NC_PLANE_XY ? PlanePoint{s->new_x, s->new_y, s->new_z}
-                                                 : to_plane(s->plane, s->new_x, s->new_y, s->new_z);
+  const PlanePoint start = to_plane(s->plane, s->x, s->y, s->z);
+  const PlanePoint end = to_plane(s->plane, s->new_x, s->new_y, s->new_z);
   // The centre in the plane's axes: I, J for XY; K, I for XZ; J, K for YZ.
   double cu = s->plane == NC_PLANE_XY ? i : s->plane == NC_PLANE_XZ ? k : j;
   double cv = s->plane == NC_PLANE_XY ? j : s->plane == NC_PLANE_XZ ? i : k;
@@ -521,10 +573,13 @@ int write_cut(ImportRun* run, NcReaderState* s, const NcLineWords& line, double 
     note_unread_line(run, s->line_number, why);
     return 0;
   }
-  if (s->plane != NC_PLANE_XY) return write_projected_arc(run, *s, cu, cv);
-  centre_through_ends(start.u, start.v, end.u, end.v, &cu, &cv);
-  s->centre_x = cu;
-  s->centre_y = cv;
+  if (s->compensation) ++run->compensated_cuts;
+  if (s->plane != NC_PLANE_XY) return write_arc_points(run, *s, cu, cv);
+  double u = cu, v = cv;
+  centre_through_ends(start.u, start.v, end.u, end.v, &u, &v);
+  if (departure_from_circle(*s, cu, cv, u, v) > run->tolerance) return write_arc_points(run, *s, cu, cv);
+  s->centre_x = u;
+  s->centre_y = v;
   return write_nc_segment(run, *s);
 }
 
@@ -540,6 +595,27 @@ void take_m_words(ImportRun* run, const NcLineWords& line, NcReaderState* s) {
       for (bool& known : s->known) known = false;
       s->unknown_why = w.value == 98 ? "where M98's subprogram left the tool" : "where M99 sent the program";
     }
+  }
+}
+
+// The first word that places geometry (an axis, an arc's centre or radius) with a value the
+// items' floats cannot hold; 0 for none.
+char letter_beyond_range(const NcLineWords& words) {
+  for (const NcWord& w : words.words)
+    if (std::fabs(w.value) > NC_VALUE_LIMIT && std::strchr("XYZIJKR", w.letter) != nullptr) return w.letter;
+  return 0;
+}
+
+// A line not read for a value beyond range still ran on the machine: the axes it names went
+// where the drawing cannot follow, or, for a line that sets offsets, their frame did.
+void lose_axes_beyond_range(NcReaderState* s, const NcLineWords& line) {
+  const bool sets_frame = s->axis_code == G_SET_OFFSETS || s->axis_code == G_LOCAL_SHIFT || s->axis_code == G_SHIFT;
+  for (int a = 0; a < NC_AXIS_COUNT; ++a) {
+    double value = 0;
+    if (!nc_word_value(line, AXIS_LETTERS[a], &value)) continue;
+    (sets_frame ? s->shift_known[a] : s->known[a]) = false;
+    s->unknown_why = std::string("where line ") + std::to_string(s->line_number) + "'s value beyond 1e10 " +
+                     (sets_frame ? "moved the coordinates" : "put the tool");
   }
 }
 
@@ -560,12 +636,6 @@ int read_nc_line(ImportRun* run, NcReaderState* s, std::string line) {
     note_unread_line(run, s->line_number, words.error);
     return 0;
   }
-  // A coordinate the items' floats cannot hold is no coordinate.
-  for (const NcWord& w : words.words) {
-    if (std::fabs(w.value) <= NC_VALUE_LIMIT) continue;
-    note_unread_line(run, s->line_number, std::string("a value of ") + w.letter + " beyond 1e10");
-    return 0;
-  }
   apply_nc_settings(words, &s->parameters);
   s->moves_line = true;
   s->axis_code = -1;
@@ -573,12 +643,16 @@ int read_nc_line(ImportRun* run, NcReaderState* s, std::string line) {
   take_g_words(run, words, s);
   s->line_motion = s->motion;
   take_m_words(run, words, s);
+  if (const char far = letter_beyond_range(words); far != 0) {
+    note_unread_line(run, s->line_number, std::string("a value of ") + far + " beyond 1e10");
+    lose_axes_beyond_range(s, words);
+    return 0;
+  }
   // Lengths in the program's unit in force, taken into the job's.
   AxisWords axes;
   double i = 0, j = 0, k = 0, radius = 0, repeats = 1;
-  const char LETTERS[] = {'X', 'Y', 'Z'};
   for (int a = 0; a < NC_AXIS_COUNT; ++a) {
-    axes.has[a] = nc_word_value(words, LETTERS[a], &axes.value[a]);
+    axes.has[a] = nc_word_value(words, AXIS_LETTERS[a], &axes.value[a]);
     axes.value[a] *= s->unit_scale;
   }
   const bool has_i = nc_word_value(words, 'I', &i);

@@ -1,4 +1,4 @@
-// The machine's interpreter as the judge of the G-code import: tools/rs274/rs274.sh (LinuxCNC's
+// The machine's interpreter as the judge of the G-code import: tools/rs274/rs274.sh (the
 // standalone interpreter, unpacked by tools/install-deps.sh) runs a program and prints the
 // canonical calls it makes; here they become the program's cutting moves in millimetres, seen
 // from above, in their order. Tests that use it define RS274_RUNNER.
@@ -21,7 +21,7 @@ namespace rs274 {
 inline bool available(std::string* why) {
   const std::filesystem::path runner = RS274_RUNNER;
   if (!std::filesystem::exists(runner.parent_path() / "pkg" / "usr" / "bin" / "rs274")) {
-    *why = "LinuxCNC's interpreter rs274 is not unpacked: run tools/install-deps.sh";
+    *why = "The machine's interpreter rs274 is not unpacked: run tools/install-deps.sh";
     return false;
   }
   return true;

@@ -39,6 +39,7 @@ struct Case {
   std::vector<size_t> not_drawn = {};
   bool interpreter_stops = false;
   bool exploder_only = false;         // a DXF file whose geometry only the exploder places
+  float job_tolerance = 0;            // the job's tolerance for the row; 0: the new job's
 };
 
 JudgeShape upper_half_circle(double cx, double cy, double r) {
@@ -164,7 +165,11 @@ class ImportCases : public ImportFixture {
     reset_layers();
     g_job_host_log.messages.clear();
     const std::string path = c.text.empty() ? (folder_ / c.file).string() : write_file(c.file, c.text);
-    ASSERT_EQ(import_file(path, c.flags), TEMP_READ_OK) << label << "\n" << messages();
+    const float job_tolerance = g_job_settings.tolerance;
+    if (c.job_tolerance > 0) g_job_settings.tolerance = c.job_tolerance;
+    const int read = import_file(path, c.flags);
+    g_job_settings.tolerance = job_tolerance;
+    ASSERT_EQ(read, TEMP_READ_OK) << label << "\n" << messages();
     if (c.judge == Judge::RS274) {
       expect_interpreter_moves(items(), path, (folder_ / "rs274.log").string(), 0.003, label, c);
       expect_note(c, path, label);
@@ -216,6 +221,17 @@ std::vector<Case> nc_and_plot_cases() {
       {"XZ and YZ arcs come in as their XY projection", "planes.ngc",
        "G0 X0 Y0 Z0\nG18 G2 X10 Z0 I5 K0\nG19 G3 Y10 Z0 J5 K0\nG17 G1 X0 Y10\n", IMPORT_NC, Judge::STATED,
        {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}, {{10, 10}, {0, 10}}}, {}},
+      {"a cycle repeated more often than the drawing takes is named", "repeats.ngc",
+       "G91 G0 X0 Y0 Z5\nG81 X1 Y0 Z-1 R1 L20000\nG90 G80\nG1 X5 Y5 F100\nG1 X10 Y5\nG91 G81 X1 Y1 Z-1 R1 L2\n", IMPORT_NC,
+       Judge::STATED, {{{5, 5}, {10, 5}}, {{11, 6}}, {{12, 7}}},
+       {"2 (L repeats the cycle more than 10000 times, which the drawing does not draw)",
+        "4 (a cut from where the repeated cycle left the tool, which the drawing does not know)"}},
+      {"cuts under cutter compensation are drawn as programmed, and said so", "compensation.ngc",
+       "G21 G90 F100\nG0 X0 Y-10\nG41 D1 G1 X0 Y0\nG1 X20 Y0\nG42 G3 X30 Y10 I0 J10\nG40 G1 X30 Y30\nG1 X40\n", IMPORT_NC,
+       Judge::STATED, {{{0, -10}, {0, 0}}, {{0, 0}, {20, 0}}, arc_samples(20, 0, 30, 10, 20, 10, false),
+                       {{30, 10}, {30, 30}}, {{30, 30}, {40, 30}}},
+       {"Drawn as programmed: 3 cuts under cutter compensation (G41, G42), which the machine runs beside the path "
+        "by the tool's radius."}},
       {"unknown codes are left out, never taken for others", "unknown.ngc",
        "G17.1\nG1 X5 F100\nG5.1 X10 Y5 I2 J2\nX12 Y6\nG1 X20 Y0\nG91.15 X1\nG1 X25\nG92 X0 Y0\n", IMPORT_NC,
        Judge::STATED, {{{0, 0}, {5, 0}}, {{12, 6}, {20, 0}}, {{1, 0}, {25, 0}}},
@@ -241,6 +257,11 @@ std::vector<Case> nc_and_plot_cases() {
       {"a subroutine that calls itself", "recursive.ngc", "o1 sub\no1 call\no1 endsub\nG1 X5 F100\no1 call\nG1 X9\n",
        IMPORT_NC, Judge::STATED, {{{0, 0}, {5, 0}}},
        {"Reading stopped at line 2 (calls nested deeper than 100): 1 line after it was not drawn."}},
+      // The plotter dashes the lines of a line type and clips them to a window; the drawing
+      // keeps them whole, and says so.
+      {"dashed and clipped lines are drawn whole, and named", "dashes.plt",
+       "IN;SP1;IW;LT2,4;PU0,0;PD400,0;LT;PD400,400;LT2;IW0,0,200,200;PD0,400;IW;PU;", IMPORT_PLOTTER, Judge::STATED,
+       {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, {"2 HPGL LT (dashed lines drawn whole)", "1 HPGL IW (lines its window clips drawn whole)"}},
       {"plotter circles, arcs, rectangles and turns are named", "shapes.plt",
        "IN;SP1;PU0,0;PD400,0;CI200;AA0,0,90;EA100,100;RO90;PU;", IMPORT_PLOTTER, Judge::STATED,
        {{{0, 0}, {10, 0}}}, {"1 HPGL AA", "1 HPGL CI", "1 HPGL EA", "1 HPGL RO"}},
@@ -279,6 +300,14 @@ std::vector<Case> interpreter_cases() {
       {"an arc the interpreter refuses is named, not drawn", "far.ngc",
        "G21 G90 F100\nG0 X0 Y0\nG1 X10 Y0\nG2 X20.2 Y0 I5 J0\nM2\n", IMPORT_NC, Judge::RS274, {},
        {"4 (the arc's end lies 0.2 off its circle of radius 5, too far for the machine)"}, 1, {}, true},
+      // Beyond 0.028 mm an end error is taken up to 0.1 % of the radius, and never beyond
+      // 2.8 mm. An arc through both ends would leave the machine's spiral by more than the
+      // job's tolerance here, so the spiral comes in.
+      {"arcs whose ends lie off their circles by the interpreter's relative tolerance", "relative.ngc",
+       "G21 G90 F100\nG0 X0 Y0\nG2 X200.08 Y0 I100 J0\nG0 X0 Y-50\nG3 X0 Y50.03 I0 J50\nG0 X0 Y0\n"
+       "G2 X10003 Y0 I5000 J0\nM2\n",
+       IMPORT_NC, Judge::RS274, {}, {"7 (the arc's end lies 3 off its circle of radius 5000, too far for the machine)"},
+       1, {}, true, false, 0.002f},
       {"arcs of several turns", "turns.ngc",
        "G21 G90 F100\nG0 X0 Y0\nG2 X10 Y0 I5 J0 P2\nG3 X20 Y0 R5 P3\nG2 X20 Y0 I-5 J0 P2\nG18 G2 X30 Z0 I5 K0 P2\n"
        "G17\nM2\n",
@@ -287,6 +316,12 @@ std::vector<Case> interpreter_cases() {
        "G21 G90 F100\nG0 X30 Y10\nG1 X[#5420 + 10] Y[#5421 + 5]\nG92 X0 Y0\nG1 X[#5420 + 5] Y[#5210 * 20]\n"
        "G10 L2 P2 X7 Y0\nG55 G1 X[#5220 * 2] Y#5421\nG92.1\nG1 X0 Y0\nG1 X[#5211 + 5] Y0\nM2\n",
        IMPORT_NC, Judge::RS274, {}, {"10 (#5211 is the machine's, and the drawing does not know it)"}, 1, {5}},
+      // The position reads in the unit in force when the line's words are read, before a unit
+      // word of the same line takes effect.
+      {"the position the program reads, in inches and millimetres", "position_units.ngc",
+       "G20 G90 F10\nG0 X1 Y2\nG1 X[#5420 + 1] Y[#5421]\nG21\nG1 X[#5420 + 10] Y#5421\nG91 G1 X[#5420 * 0] Y5\n"
+       "G90 G20 G1 X[#5420] Y[#5421 + 1]\nM2\n",
+       IMPORT_NC, Judge::RS274, {}, {}},
       {"subroutines, branches and loops run as the interpreter runs them", "flow.ngc",
        "G21 G90 F100\no100 sub\n  G0 X[#1] Y[#2]\n  G1 X[#1 + #3] Y[#2]\n  G1 X[#1 + #3] Y[#2 + #3]\no100 endsub\n"
        "#<width> = 40\no200 if [#<width> GT 30]\n  G0 X0 Y0\n  G1 X40 Y0\no200 elseif [#<width> GT 20]\n"
@@ -298,6 +333,22 @@ std::vector<Case> interpreter_cases() {
        "o600 sub\n  #<inner> = [#1 * 2]\n  o600 return [#<inner>]\n  G1 X99 Y99\no600 endsub\n"
        "o600 call [7]\nG1 X#<_value> Y80\nG1 X[#1 + 1] Y#<width>\nM2\n",
        IMPORT_NC, Judge::RS274, {}, {}},
+      {"named subroutines, nested calls with their own parameters, and continue", "calls.ngc",
+       "G21 G90 F100\n#1 = 3\n#<name> = 4\no<outer> sub\n  #1 = [#1 * 2]\n  #<name> = 9\n  o<inner> call [#1 + 1]\n"
+       "  G1 X#1 Y#<name>\no<outer> endsub\no<inner> sub\n  G1 X#1 Y[#2 + 1]\n  #1 = 50\no<inner> endsub\n"
+       "o<outer> call [10]\nG1 X#1 Y#<name>\n#1 = 0\no1 while [#1 LT 4]\n  #1 = [#1 + 1]\n  o2 if [#1 EQ 2]\n"
+       "    o1 continue\n  o2 endif\n  G0 X[#1 * 10] Y20\n  G1 Y30\no1 endwhile\n#2 = 0\no3 do\n  #2 = [#2 + 1]\n"
+       "  o4 if [#2 EQ 2]\n    o3 continue\n  o4 endif\n  G1 X[#2 * 10] Y40\no3 while [#2 LT 3]\nM2\n",
+       IMPORT_NC, Judge::RS274, {}, {}},
+      // The interpreter leaves while and do loops by break and continue, and stops at either in a
+      // repeat.
+      {"a break out of a repeat stops the reading where the interpreter stops", "repeat_break.ngc",
+       "G21 G90 F100\no3 repeat [3]\n  #3 = [#3 + 1]\n  o4 if [#3 EQ 2]\n    o3 break\n  o4 endif\n"
+       "  G1 X[#3] Y40\no3 endrepeat\nG1 X0 Y0\nM2\n",
+       IMPORT_NC, Judge::RS274, {},
+       {"Reading stopped at line 5 (o3 break stands in no while or do loop of its label): 5 lines after it were not "
+        "drawn."},
+       1, {}, true},
       {"cuts from where only the machine knows the tool are named", "homes.ngc",
        "G21 G90 F100\nG0 X20 Y20\nG1 X30 Y10\nG28 X20 Y20\nG1 X40 Y0\nG1 X50 Y0\nG53 G0 X5 Y30\nG1 X0 Y0\n"
        "G1 X10 Y0\nG28 Z5\nG1 X10 Y10\nG0 X5 Y5 Z0\nG28.1\nG0 X50 Y50\nG28\nG1 X60 Y50\nM2\n",
@@ -305,6 +356,24 @@ std::vector<Case> interpreter_cases() {
        {"5 (a cut from where G28 left the tool, which the drawing does not know)",
         "8 (a cut from where G53 left the tool, which the drawing does not know)"},
        1, {2, 4}},
+      {"the second home, once the program sets it, and cuts in the machine's coordinates", "second_home.ngc",
+       "G21 G90 F100\nG0 X10 Y10\nG30 X20 Y20\nG1 X40 Y0\nG30.1\nG0 X5 Y5\nG30\nG1 X0 Y0\nG53 G1 X5 Y5\n"
+       "G1 X0 Y10\nG1 X10 Y10\nM2\n",
+       IMPORT_NC, Judge::RS274, {},
+       {"4 (a cut from where G30 left the tool, which the drawing does not know)",
+        "9 (a cut in the machine's coordinates (G53), which the drawing does not know)",
+        "10 (a cut from where G53 left the tool, which the drawing does not know)"},
+       1, {1, 3, 4}},
+      // The machine runs a value the drawing cannot hold; cuts from where it put the tool are
+      // named until the program gives a position again. A feed rate places nothing.
+      {"a value beyond 1e10", "beyond.ngc",
+       "G21 G90 F100\nG1 X10\nG1 X100000000000 Y5\nG1 X10 Y10\nG1 X20 Y10 F100000000000\nG92 X100000000000\n"
+       "G1 Y20\nG1 X0 Y0\nM2\n",
+       IMPORT_NC, Judge::RS274, {},
+       {"3 (a value of X beyond 1e10)", "4 (a cut from where line 3's value beyond 1e10 put the tool, which the "
+        "drawing does not know)", "6 (a value of X beyond 1e10)", "8 (a cut to where line 6's value beyond 1e10 "
+        "moved the coordinates, which the drawing does not know)"},
+       1, {2, 3, 6}},
       {"offsets the program sets move what follows", "offsets.ngc",
        "G21 G90 F100\nG0 X10 Y10\nG92 X0 Y0\nG1 X10 Y0\nG52 X5 Y5\nG1 X0 Y0\nG92.1\nG10 L2 P1 X100 Y0\n"
        "G1 X10 Y0\nG10 L20 P2 X0 Y0\nG55 G1 X0 Y10\nG91 G1 X5 Y0\nG90 G54 G1 X0 Y0\nG92 X10 Y10\nG92.2\n"

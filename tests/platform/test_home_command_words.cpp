@@ -39,7 +39,12 @@ TEST(HomeCommandWords, EveryMainThatTakesWordsHandsThemToTheLoop) {
                                    [&](const SourceMatch& loop) { return loop.file == main.file; });
     if (!reads) without_loop.push_back(main);
   }
-  EXPECT_EQ(list_bypasses(without_loop, {GENERATORS}), "");
+  const std::vector<AllowedPlace> allowed = {
+      GENERATORS,
+      {"shell/main.cpp", "the window reads no words: it takes argv only to start itself again "
+                         "on large pages with the same ones"},
+  };
+  EXPECT_EQ(list_bypasses(without_loop, allowed), "");
 }
 
 }  // namespace

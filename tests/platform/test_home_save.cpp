@@ -31,8 +31,8 @@ const std::vector<AllowedPlace> ALLOWED = {
     {"platform/safe_save.cpp", "the one save: working file, second name, rename, backup"},
     {"platform/run_inputs.cpp", "the copy of a stream input, made new in the run's folder"},
     {"platform/serial.cpp", "a serial port is a device opened to read and write, not a file"},
-    {"import/import_tool.cpp",
-     "a signal handler may call only what is safe there: it unlinks the run's own scratch files"},
+    {"platform/run_signals.cpp",
+     "a signal handler may call only what is safe there: it unlinks the run folder's own files"},
 };
 
 TEST(HomeSave, NoCodeOutsideTheSaveWritesRenamesOrRemovesAFile) {

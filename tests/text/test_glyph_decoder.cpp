@@ -137,6 +137,28 @@ TEST_F(GlyphDecoderTest, ArcsStayArcsUnlessStretchedOrSlanted) {
   EXPECT_NEAR(y, 0.0, 1e-5);
 }
 
+// However coarse the job's tolerance, a stretched letter's arc turns at most 0.8 radian a chord:
+// a half circle is four chords or more, never the two a tolerance of 0.2 on a radius of 0.5
+// would allow (a round letter drawn as a roof).
+TEST_F(GlyphDecoderTest, ACoarseToleranceStillDrawsAnArcInNarrowChords) {
+  load({"G2 X1 Y0 I.5 J0"});
+  g_glyph_decoder.transform.width_factor = 1.2f;
+  for (const double tolerance : {0.2, 0.6}) {  // below and past the radius
+    g_glyph_decoder.inputs.tolerance = tolerance;
+    double x = 0, y = 0;
+    int chords = 0;
+    for (const Move& move : moves())
+      if (move.code == '1') {
+        x += move.dx;
+        y += move.dy;
+        ++chords;
+      }
+    EXPECT_GE(chords, 4) << "tolerance " << tolerance;
+    EXPECT_NEAR(x, 1.2, 1e-5) << "tolerance " << tolerance;
+    EXPECT_NEAR(y, 0.0, 1e-5) << "tolerance " << tolerance;
+  }
+}
+
 TEST_F(GlyphDecoderTest, MirroringTurnsArcsAndAWholeCircleKeepsItsCode) {
   load({"G2 X0 Y0 I.5 J0"});
   std::vector<Move> m = moves();

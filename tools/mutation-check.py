@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""The mutation check of the suite, run by hand (not in CI).
+
+For each source folder one real behaviour (a check, a branch, a clamp) is removed or inverted in
+place; the folder's test program (and the programs of the tests that exercise it) is built and
+run; the failing tests are recorded; the source is put back. A mutation that no test catches is
+a hole in the suite: mend or add a test, and see it fail under the mutation.
+
+Usage: tools/mutation-check.py [--build DIR] [--jobs N] [FOLDER...]
+Prints a table: folder, mutation, file:line, the tests that failed (or "none").
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# folder, what the mutation does, file, the code as it stands, the code mutated, test programs
+# (by folder; each is build/tests/FOLDER/tests_FOLDER).
+MUTATIONS = [
+    ("platform", "\"--\" no longer ends the options", "platform/command_words.cpp",
+     'if (!options_ended_ && word_ == "--") {', 'if (!options_ended_ && word_ == "---") {',
+     ["platform", "shell"]),
+    ("store", "an imploded copy from before the output's start is not refused",
+     "store/dcl_explode.cpp",
+     "if (distance > out.total) return DCL_BROKEN_DATA;", "", ["store"]),
+    ("records", "a job's tolerance below the least is used as it stands", "records/job_settings.cpp",
+     "return job.tolerance >= least ? job.tolerance : least;",
+     "return least > 0.0f ? job.tolerance : least;",
+     ["records", "cam"]),
+    ("geometry", "a direction along -X is taken as along +X", "geometry/float2d.cpp",
+     "return dx >= 0.0f ? 0.0f : pi_v<float>;", "return dx < 0.0f ? 0.0f : pi_v<float>;",
+     ["geometry"]),
+    ("text", "the stroke fonts' arc step is not held to its most", "text/glyph_decoder.cpp",
+     "if (step >= ARC_STEP_MOST) step = ARC_STEP_MOST;", "", ["text"]),
+    ("nc", "the value gate lets a feed of 0 through", "nc/nc_value_gate.cpp",
+     "if ((kind == NC_VALUE_FEED || kind == NC_VALUE_REVOLUTION_FEED) && value <= 0.0)",
+     "if ((kind == NC_VALUE_FEED || kind == NC_VALUE_REVOLUTION_FEED) && value < 0.0)",
+     ["nc", "cam"]),
+    ("cam", "a tool number the list lacks is taken", "cam/tools.cpp",
+     "if (!find_listed_tool(tool_number, &listed)) return TOOL_NOT_LISTED;",
+     "find_listed_tool(tool_number, &listed);", ["cam", "pages"]),
+    ("job", "a link count is not checked against the bytes left", "job/job_items.cpp",
+     "if (count < 1 || static_cast<size_t>(count) > job_bytes_left(r) / LINK_JOB_PART_SIZE)",
+     "if (count < 1)", ["job"]),
+    ("import", "a zero-length DXF LINE is imported", "import/dxf_reader.cpp",
+     "if (dxf_double(e, 10) == dxf_double(e, 11) && dxf_double(e, 20) == dxf_double(e, 21)) {",
+     "if (dxf_double(e, 10) == dxf_double(e, 11) && dxf_double(e, 20) != dxf_double(e, 20)) {",
+     ["import"]),
+    ("screen", "a quit that meets a full ring is dropped", "screen/event_queue.cpp",
+     "  if (next == g_events.read_index) {\n    if (keep_as_flag(code)) return true;",
+     "  if (next == g_events.read_index) {", ["screen"]),
+    ("tools", "a picture given twice in the source is taken", "tools/picture_source.cpp",
+     "if (source.pictures->count(number) != 0) {", "if (false) {",
+     ["tools"]),
+    ("ui", "a shaded close leaves the area unshaded", "ui/window_frames.cpp",
+     "if (g_frames.shading_skip == 0) shade_closed_area();", "", ["ui"]),
+    ("editor", "a direction below the X axis is not turned into 0 to 2 pi", "editor/coord_parse.cpp",
+     "  double a = std::atan2(static_cast<double>(to.y) - from.y, static_cast<double>(to.x) - from.x);\n  if (a < 0.0) a += TWO_PI;",
+     "  double a = std::atan2(static_cast<double>(to.y) - from.y, static_cast<double>(to.x) - from.x);",
+     ["editor"]),
+    ("commands", "a join extends a closed polyline", "commands/join_items.cpp",
+     "if (item_is_closed(item) || (first[0].node_flags & NODE_SYMMETRY_MASK) != 0) return -1;",
+     "if ((first[0].node_flags & NODE_SYMMETRY_MASK) != 0) return -1;", ["commands"]),
+    ("print", "a band with a third colour is packed a bit a pixel", "print/window_image.cpp",
+     "      if (colours->two) return false;\n      const unsigned other",
+     "      const unsigned other", ["print"]),
+    ("pages", "a named tool without a size can be left by PgUp or PgDn", "pages/tool_list_page.cpp",
+     "  if (ending == KEY_PGUP || ending == KEY_PGDN) {\n    if (refuse_leaving()) return end_field_handler(0);",
+     "  if (ending == KEY_PGUP || ending == KEY_PGDN) {", ["pages"]),
+    ("shell", "a preferences file with bytes after its end is taken", "shell/preferences_file.cpp",
+     "if (in.left() > 0) return PREFERENCES_TRAILING;", "", ["shell"]),
+]
+
+
+def line_of(text, at):
+    return text.count("\n", 0, at) + 1
+
+
+def run_programs(build, folders, jobs):
+    """The failing tests of the folders' programs (built first); None when a build failed.
+
+    The tests run through CTest in the folder's build folder, as `make test` runs them: each in
+    a process of its own, with its time limit, the real-window journeys left out."""
+    targets = ["tests_" + f for f in folders]
+    built = subprocess.run(["cmake", "--build", build, "--parallel", str(jobs), "--target"] + targets,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if built.returncode != 0:
+        return None, built.stdout
+    failed = []
+    for folder in folders:
+        ran = subprocess.run(["ctest", "--test-dir", os.path.join(build, "tests", folder),
+                              "--parallel", str(jobs), "--label-exclude", "^real-window$"],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                             errors="replace")
+        tail = ran.stdout.split("The following tests FAILED:")[-1] if ran.returncode else ""
+        names = sorted(set(re.findall(r"^\s*\d+ - (\S+) \(", tail, re.M)))
+        if ran.returncode != 0 and not names:
+            names = ["ctest in tests/%s ended with status %d" % (folder, ran.returncode)]
+        failed += names
+    return failed, ""
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("folders", nargs="*")
+    args = parser.parse_args()
+    rows = []
+    touched = set()
+    for folder, what, path, original, mutated, programs in MUTATIONS:
+        if args.folders and folder not in args.folders:
+            continue
+        full = os.path.join(ROOT, path)
+        with open(full) as f:
+            source = f.read()
+        if source.count(original) != 1:
+            rows.append((folder, what, path, "the code to mutate is not there once: update the row"))
+            continue
+        at = source.index(original)
+        touched.update("tests_" + p for p in programs)
+        try:
+            with open(full, "w") as f:
+                f.write(source.replace(original, mutated))
+            failed, problem = run_programs(args.build, programs, args.jobs)
+        finally:
+            with open(full, "w") as f:
+                f.write(source)
+        where = "%s:%d" % (path, line_of(source, at))
+        if failed is None:
+            errors = [l for l in problem.splitlines() if "error:" in l] or problem.strip().splitlines()
+            caught = "the mutated source does not build: " + errors[0].strip()
+        else:
+            caught = ", ".join(failed) if failed else "none"
+        rows.append((folder, what, where, caught))
+        print("%s: %s" % (folder, caught), file=sys.stderr, flush=True)
+    # The programs back to the sources as they stand.
+    if touched:
+        subprocess.run(["cmake", "--build", args.build, "--parallel", str(args.jobs), "--target"]
+                       + sorted(touched), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    print("| folder | mutation | file:line | failing tests |")
+    print("| --- | --- | --- | --- |")
+    for row in rows:
+        print("| %s |" % " | ".join(row))
+    return 0 if all(row[3] not in ("none",) for row in rows) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
