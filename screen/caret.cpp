@@ -282,7 +282,8 @@ void blink_field_caret() {
       }
       break;
     case CARET_BLOCK_SHOWN:
-      if (period_passed()) {
+      // A list's bar is the inverted row itself: it stays, where a form's field blinks.
+      if (!g_caret.steady && period_passed()) {
         invert_box(box);
         g_caret.state = CARET_BLOCK_HIDDEN;
         g_caret.last_toggle_ms = now;

@@ -65,8 +65,9 @@ struct CaretState {
   int phase = 0;              // dot phase or pen alternation of the shapes
   int shrink = 0;             // pixels a side the shrinking frames are drawn inside their box
   bool hidden_phase = false;  // solid caret: drawn and not drawn in turn
-  bool steady = false;        // a list's bar: the solid caret skips its hidden phase, so the row
-                              // that keys and clicks act on stays in sight under a resting pointer
+  bool steady = false;        // a list's bar: the inverted block stays shown and the solid caret
+                              // skips its hidden phase, so the row that keys and clicks act on
+                              // stays in sight under a resting pointer
   // The save-under of either caret
   CanvasSaveUnder under;
   // The editor caret

@@ -1,9 +1,11 @@
 // The layer list and the layer field, driven by keys on the headless screen: picking, switching
 // layers on and off (special layers refused), naming, and the numbers the field takes.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/layers.h"
+#include "platform/pump.h"
 #include "records/job_settings.h"
 #include "tests/support/idle_typist.h"
 #include "tests/ui/window_fixture.h"
@@ -113,6 +115,49 @@ TEST_F(LayerListTest, AClickOnTheBarsRowOrADoubleClickPicksALayer) {
     EXPECT_EQ(chosen != nullptr ? chosen->id : -1, c.picked);
     g_typist.steps.clear();
   }
+}
+
+// The bar over the list's current row stays in sight while the hand rests, tick after tick: the
+// bar is the inverted row, which once blinked like a form's field and was away two ticks in
+// three, so a hand resting on the list saw no bar most of the time.
+TEST_F(LayerListTest, TheBarStaysInSightUnderARestingPointer) {
+  take_focus_and_pointer(g_display.current.cell_width, g_display.current.cell_height);
+  start_typist();
+  pump_start_timer();
+  const auto list_open = [] {
+    return g_windows.active != nullptr && g_windows.active == window_of(g_layer_list.window);
+  };
+  // A pixel of the bar's row past its text, and of the list's ground three rows below it.
+  std::vector<std::pair<uint32_t, uint32_t>> samples;
+  const auto sample = [&samples] {
+    const TextWindow* w = g_windows.active;
+    const int ch = g_display.current.cell_height;
+    const int x = (w->right_column - 6) * g_display.current.cell_width;
+    const int y = (w->top_row + w->cursor_row) * ch + ch / 2;
+    const Surface* screen = window_surface();
+    const auto pixel = [screen, x](int at_y) {
+      return screen->pixels[static_cast<size_t>(at_y) * screen->width + x] & 0xFFFFFF;
+    };
+    samples.emplace_back(pixel(y), pixel(y + 3 * ch));
+  };
+  g_typist.steps.push_back(typist_step_when(list_open, [] {
+    const TextWindow* w = g_windows.active;
+    const int cw = g_display.current.cell_width;
+    const int ch = g_display.current.cell_height;
+    headless_inject_mouse_move((w->left_column + 8) * cw, (w->top_row + w->cursor_row) * ch + ch / 2);
+  }));
+  // Two seconds of the timer's ticks, the pointer still on the bar.
+  for (int k = 0; k < 40; ++k) {
+    g_typist.steps.push_back([] { headless_advance_clock(PUMP_TIMER_INTERVAL_MS); });
+    g_typist.steps.push_back(sample);
+  }
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(pick_layer(), nullptr);
+  ASSERT_EQ(samples.size(), 40u);
+  for (size_t k = 0; k < samples.size(); ++k)
+    EXPECT_NE(samples[k].first, samples[k].second)
+        << "tick " << k << ": the bar's row shows the list's ground";
+  g_typist.steps.clear();
 }
 
 TEST_F(LayerListTest, SwitchingAUserLayerOffMarksTheJobAndTheVisibility) {
