@@ -130,27 +130,6 @@ class TextListPageRun : public ::testing::Test, protected MakeNcJob {
     return out;
   }
 
-  // The cell of the height's value in the page beside the list as the list first shows it
-  // (cells of 12 x 24 pixels on this screen); false with the dump in *why.
-  bool find_height_value(int* row, int* column, std::string* why) {
-    if (run(std::string(OPEN_AND_GO_TO_LIST) + "dump beside\nclose\n") != 0) {
-      *why = read(folder_ / "stderr.txt");
-      return false;
-    }
-    const std::string beside = read(folder_ / "beside.txt");
-    std::istringstream rows(beside);
-    int at = 0;
-    for (std::string line; std::getline(rows, line); ++at) {
-      const size_t label = line.find("Height:");
-      if (label == std::string::npos) continue;
-      *row = at;
-      *column = int(line.find_first_not_of(' ', label + 7));
-      return *column > 0;
-    }
-    *why = beside;
-    return false;
-  }
-
   fs::path folder_;
 };
 
@@ -158,20 +137,6 @@ TextLayout layout_of(DrawingItem* item) {
   TextLayout l;
   read_text_layout(block_text_layout(item_block(item)), &l);
   return l;
-}
-
-// The layout of the text `body` in the job saved at `job` (a default one, and a failure, when the
-// job cannot be read).
-TextLayout saved_layout(const fs::path& job, const std::string& body) {
-  TextLayout found;
-  push_list();
-  clear_current_list();
-  EXPECT_EQ(load_job_file(job.string(), nullptr), 0);
-  for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
-    if (line->text == body) found = layout_of(line);
-  free_current_list();
-  pop_list();
-  return found;
 }
 
 }  // namespace
@@ -388,9 +353,18 @@ TEST_F(TextListPageRun, AClickBesideTheListEntersThePropertyPage) {
 // A click on a value of the page beside the list enters the page at the row clicked, as a
 // click on a row of the running page moves there: the height typed next is the height's.
 TEST_F(TextListPageRun, AClickOnAValueOfThePageEntersItAtThatRow) {
-  int row = -1, value_column = -1;
-  std::string why;
-  ASSERT_TRUE(find_height_value(&row, &value_column, &why)) << why;
+  ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + "dump beside\nclose\n"), 0)
+      << read(folder_ / "stderr.txt");
+  // The height's value in the dump (cells of 12 x 24 pixels on this screen).
+  const std::string beside = read(folder_ / "beside.txt");
+  std::istringstream rows(beside);
+  int row = 0, value_column = -1;
+  for (std::string line; std::getline(rows, line) && value_column < 0; ++row) {
+    const size_t label = line.find("Height:");
+    if (label != std::string::npos) value_column = int(line.find_first_not_of(' ', label + 7));
+  }
+  ASSERT_GT(value_column, 0) << beside;
+  --row;
   const std::string click = "click " + std::to_string(value_column * 12 + 6) + " " +
                             std::to_string(row * 24 + 12) + "\nwait 100\n";
   std::string keys;
@@ -399,7 +373,14 @@ TEST_F(TextListPageRun, AClickOnAValueOfThePageEntersItAtThatRow) {
   ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + click + keys + "key Ctrl+S\nwait 300\nclose\n"),
             0)
       << read(folder_ / "stderr.txt");
-  const TextLayout hi = saved_layout(job_path(), "HI");
+  push_list();
+  clear_current_list();
+  ASSERT_EQ(load_job_file(job_path().string(), nullptr), 0);
+  TextLayout hi;
+  for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
+    if (line->text == "HI") hi = layout_of(line);
+  free_current_list();
+  pop_list();
   EXPECT_FLOAT_EQ(hi.height, 4.0f);
   EXPECT_FLOAT_EQ(hi.anchor.x, 1.0f) << "the click took the first field";
 }
@@ -409,9 +390,17 @@ TEST_F(TextListPageRun, AClickOnAValueOfThePageEntersItAtThatRow) {
 // page used to take the click only to mark the value, swallow Backspace and run the digits on
 // from the old ones: 58 then 7 gave 587.)
 TEST_F(TextListPageRun, AClickedValueOfThePageIsReplacedByWhatIsTypedOrEditedAtTheCaret) {
-  int row = -1, value_column = -1;
-  std::string why;
-  ASSERT_TRUE(find_height_value(&row, &value_column, &why)) << why;
+  ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + "dump beside\nclose\n"), 0)
+      << read(folder_ / "stderr.txt");
+  const std::string beside = read(folder_ / "beside.txt");
+  std::istringstream rows(beside);
+  int row = 0, value_column = -1;
+  for (std::string line; std::getline(rows, line) && value_column < 0; ++row) {
+    const size_t label = line.find("Height:");
+    if (label != std::string::npos) value_column = int(line.find_first_not_of(' ', label + 7));
+  }
+  ASSERT_GT(value_column, 0) << beside;
+  --row;
   // A click on the value's first digit, and one just after its second (cells of 12 x 24).
   const auto click_at = [&](int column, int dx) {
     return "click " + std::to_string(column * 12 + dx) + " " + std::to_string(row * 24 + 12) +
@@ -437,7 +426,14 @@ TEST_F(TextListPageRun, AClickedValueOfThePageIsReplacedByWhatIsTypedOrEditedAtT
     std::ofstream(job_path(), std::ios::binary | std::ios::trunc) << before_job;
     ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + c.keys + "key Ctrl+S\nwait 300\nclose\n"), 0)
         << read(folder_ / "stderr.txt");
-    const TextLayout hi = saved_layout(job_path(), "HI");
+    push_list();
+    clear_current_list();
+    ASSERT_EQ(load_job_file(job_path().string(), nullptr), 0);
+    TextLayout hi;
+    for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
+      if (line->text == "HI") hi = layout_of(line);
+    free_current_list();
+    pop_list();
     EXPECT_FLOAT_EQ(hi.height, c.height) << read(folder_ / "edited.txt");
     EXPECT_FLOAT_EQ(hi.anchor.x, 1.0f) << "the click took the first field";
   }
