@@ -363,17 +363,6 @@ void step_cursor(int lines) {
 
 EventCode left_click();
 
-// A click on a value of the page shown beside the list: the page opens where it was shown, on
-// the row clicked, and the click goes on to it as a click on a running page's value does (the
-// value opens boxed under the pointer: a character typed replaces it, Backspace edits it at the
-// caret). The pointer stays on the click, where the caret is to stand.
-void open_page_at_click() {
-  start_panel_at_clicked_row();
-  if (!g_field.initial_field_clicked) return;
-  g_field.pointer_on_field = false;
-  push_input_code_front(EVENT_LEFT_DOWN);
-}
-
 // Runs the current line's property page beside the list until it is left: PgDn and PgUp walk
 // to the next or previous line with text and open its page; Esc opens the page menu; a click
 // outside the page goes back to the list, which takes it. 27 when the page is to be left.
@@ -385,7 +374,7 @@ EventCode run_panel_beside(bool clicked = false) {
     if (line == nullptr || text_line_is_empty(line) || !line_is_text_item(line)) return 0;
     hide_pointer();
     g_text_page.list_column = property_page_column();
-    if (clicked) open_page_at_click();
+    if (clicked) start_panel_at_clicked_row();
     clicked = false;
     show_cam_panel(line, 0);
     show_pointer();

@@ -385,60 +385,6 @@ TEST_F(TextListPageRun, AClickOnAValueOfThePageEntersItAtThatRow) {
   EXPECT_FLOAT_EQ(hi.anchor.x, 1.0f) << "the click took the first field";
 }
 
-// A value of the page beside the list, clicked, opens as a clicked value of every form does: the
-// first character typed replaces it, and Backspace deletes where the click put the caret. (The
-// page used to take the click only to mark the value, swallow Backspace and run the digits on
-// from the old ones: 58 then 7 gave 587.)
-TEST_F(TextListPageRun, AClickedValueOfThePageIsReplacedByWhatIsTypedOrEditedAtTheCaret) {
-  ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + "dump beside\nclose\n"), 0)
-      << read(folder_ / "stderr.txt");
-  const std::string beside = read(folder_ / "beside.txt");
-  std::istringstream rows(beside);
-  int row = 0, value_column = -1;
-  for (std::string line; std::getline(rows, line) && value_column < 0; ++row) {
-    const size_t label = line.find("Height:");
-    if (label != std::string::npos) value_column = int(line.find_first_not_of(' ', label + 7));
-  }
-  ASSERT_GT(value_column, 0) << beside;
-  --row;
-  // A click on the value's first digit, and one just after its second (cells of 12 x 24).
-  const auto click_at = [&](int column, int dx) {
-    return "click " + std::to_string(column * 12 + dx) + " " + std::to_string(row * 24 + 12) +
-           "\nwait 100\n";
-  };
-  const std::string on_value = click_at(value_column, 6);
-  const std::string after_two_digits = click_at(value_column + 2, 2);
-  const std::string leave = "key Enter\nwait 100\nkey Esc\nwait 100\nkey Esc\nwait 100\n";
-  struct Case {
-    const char* name;
-    std::string keys;
-    float height;
-  };
-  const Case cases[] = {
-      {"typed over", on_value + "type 58\n" + leave, 58.0f},
-      {"Backspace at the caret",
-       on_value + "type 58\n" + leave + after_two_digits + "key Backspace\ntype 7\n" + leave + "dump edited\n",
-       57.0f},
-  };
-  const std::string before_job = read(job_path());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::ofstream(job_path(), std::ios::binary | std::ios::trunc) << before_job;
-    ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + c.keys + "key Ctrl+S\nwait 300\nclose\n"), 0)
-        << read(folder_ / "stderr.txt");
-    push_list();
-    clear_current_list();
-    ASSERT_EQ(load_job_file(job_path().string(), nullptr), 0);
-    TextLayout hi;
-    for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
-      if (line->text == "HI") hi = layout_of(line);
-    free_current_list();
-    pop_list();
-    EXPECT_FLOAT_EQ(hi.height, c.height) << read(folder_ / "edited.txt");
-    EXPECT_FLOAT_EQ(hi.anchor.x, 1.0f) << "the click took the first field";
-  }
-}
-
 // Copy-parameters (page menu option 163): the picked line's look goes onto the lines chosen
 // next. From a text on an arc the copy keeps the arc text's length; from a straight text the
 // length is fitted anew to the target's own text.
