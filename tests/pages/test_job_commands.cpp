@@ -282,7 +282,8 @@ class RecentJobsTest : public JobCommandsTest {
  protected:
   void SetUp() override {
     JobCommandsTest::SetUp();
-    install_main_window_proc();
+    // The program has the focus and its own pointer, as a hand's clicks find it.
+    take_focus_and_pointer(40, 40);
     job_ = write_job("sign.job", sample_job_bytes());
   }
   void TearDown() override {
