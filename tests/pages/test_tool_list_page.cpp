@@ -108,10 +108,7 @@ TEST_F(ToolListTest, TheLastNamedToolGetsABlankOneBelowWhichIsGoneWhenAToolIsTak
 // bar; the pointer coming into the list from its right, or moving along a row, opens no tool's
 // form. The list once took a tool by Enter only, and the pointer arriving from the right opened
 // the settings form of the tool under it.
-// Held back: on the tree that joins the lists' and the pages' click work, the first case (a click on
-// the tool the bar stands on) leaves the list waiting, and the Esc keys after it do not end it.
-// The fault is open; this test shows it and is run by name until it is mended.
-TEST_F(ToolListTest, DISABLED_TheHandTakesAToolByClicksAndOpensNothingByMoving) {
+TEST_F(ToolListTest, TheHandTakesAToolByClicksAndOpensNothingByMoving) {
   struct Case {
     const char* name;
     std::vector<int> rows;  // rows clicked in turn (-1: the pointer comes in from the right)
@@ -125,6 +122,8 @@ TEST_F(ToolListTest, DISABLED_TheHandTakesAToolByClicksAndOpensNothingByMoving) 
       {"a click on another row only moves the bar", {1}, false, 0},
       {"the pointer comes in from the right", {-1}, false, 0},
   };
+  // The hand's steps wait for the list through the idle typist, not the fixture's queued keys.
+  start_typist();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The program has the focus and its own pointer, as a hand's clicks find it.
