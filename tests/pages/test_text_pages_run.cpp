@@ -15,6 +15,7 @@
 #include "records/cam_params.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/editor/page_script_fixture.h"
+#include "tests/support/headless_script.h"
 #include "tests/text/text_item_builder.h"
 #include "text/text_layout.h"
 
@@ -165,6 +166,36 @@ TEST_F(TextPagesRun, KeyEOverATextOpensItsPageAndATypedHeightIsSaved) {
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_FLOAT_EQ(saved_text("HI").height, 2.0f) << read(folder_ / "typed.txt");
   EXPECT_FLOAT_EQ(saved_text("OK").height, 1.0f);
+}
+
+// A value typed into an item's page stands in its own row's box, in the page's face: the entry of
+// a coordinate once opened in another face, a row up and columns left (Y's box over X's row),
+// while the value still went to Y. The text's page and the circle's.
+TEST_F(TextPagesRun, TheValueBeingTypedStandsOnItsOwnRow) {
+  struct Case {
+    const char* name;
+    PointF item;    // where the item is picked
+    int rows_down;  // from the page's first row
+    const char* label;
+    const char* other;  // the row above it, which keeps its label and value
+    const char* other_value;
+  };
+  const Case cases[] = {{"text: X", frames_[0], 1, "X:", "Text:", "HI"},
+                        {"text: Y", frames_[0], 2, "Y:", "X:", "16"},
+                        {"circle: Center Y", {25.0f, 5.0f}, 1, "Center Y:", "Center X:", "20"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script = open_sample_job();
+    script += at("move", c.item) + "wait 300\nkey e\nwait 300\n";
+    for (int k = 0; k < c.rows_down; ++k) script += "key Down\n";
+    script += "wait 100\ntype 9\nwait 100\ndump typing\nkey Escape\nwait 200\nkey Escape\nwait 200\n"
+              "key Escape\nwait 200\nclose\n";
+    ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
+    const std::string typing = read(folder_ / "typing.txt");
+    // The digit typed, the caret's cell after it.
+    EXPECT_EQ(dump_value_after(typing, c.label).substr(0, 2), "9\xE2") << typing;
+    EXPECT_EQ(dump_value_after(typing, c.other), c.other_value) << typing;
+  }
 }
 
 // Options 65 (change text parameters, form 142) and 68 (space text items apart, form 149) from
