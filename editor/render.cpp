@@ -238,6 +238,9 @@ void draw_item_text(DrawingItem* item, int c, int flags) {
   plotter.pen_down = 0;
   canvas->pen.style = CANVAS_PEN_SOLID;
   canvas->pen.colour = colour;
+  // The strokes and their start dots stay inside the drawing's box as every link does: a page
+  // that reaches over the drawing's right part is never painted over.
+  const AreaClip clip;
   text_to_strokes(item, plot_pen_move);
   g_draw_style.pen_width = 0;
   canvas->pen.width = 1;

@@ -16,6 +16,7 @@
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/editor/page_script_fixture.h"
 #include "tests/support/headless_script.h"
+#include "tests/support/png_surface.h"
 #include "tests/text/text_item_builder.h"
 #include "text/text_layout.h"
 
@@ -196,6 +197,33 @@ TEST_F(TextPagesRun, TheValueBeingTypedStandsOnItsOwnRow) {
     EXPECT_EQ(dump_value_after(typing, c.label).substr(0, 2), "9\xE2") << typing;
     EXPECT_EQ(dump_value_after(typing, c.other), c.other_value) << typing;
   }
+}
+
+// A text moved under its own page (the page reaches over the drawing's right part) is drawn left
+// of the page only: its strokes and their start dots never stand on the page, which once showed
+// the letters' dots and a stroke's end over its rows.
+TEST_F(TextPagesRun, ATextMovedUnderItsPageLeavesThePageWhole) {
+  std::string script = open_sample_job();
+  script += at("move", frames_[0]) + "wait 300\nkey e\nwait 300\nkey Down\nwait 100\n";
+  script += "type 23.5\nkey Enter\nwait 300\nsnap moved\n";
+  script += "key Escape\nwait 200\nkey Escape\nwait 200\nkey Ctrl+S\nwait 1500\nclose\n";
+  ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
+  EXPECT_FLOAT_EQ(saved_text("HI").anchor.x, 23.5f);
+  const std::string moved = read(folder_ / "moved.txt");
+  const int top = dump_row_of(moved, "Text:"), bottom = dump_row_of(moved, "Tool:");
+  const int left = dump_column_of(moved, "Text:");
+  ASSERT_GT(top, 0) << moved;
+  ASSERT_GT(bottom, top) << moved;
+  ASSERT_GT(left, 0) << moved;
+  Surface shot;
+  ASSERT_TRUE(load_png_surface(folder_ / "moved.png", &shot));
+  // The page's rows from its first label to its last, thirty cells from the labels (inside its
+  // frame): no pixel of the drawing's black pen.
+  int black = 0;
+  for (int y = top * 24; y < (bottom + 1) * 24 && y < shot.height; ++y)
+    for (int x = left * 12; x < (left + 30) * 12 && x < shot.width; ++x)
+      if (shot.pixels[static_cast<size_t>(y) * shot.width + x] == 0x000000) ++black;
+  EXPECT_EQ(black, 0) << moved;
 }
 
 // Options 65 (change text parameters, form 142) and 68 (space text items apart, form 149) from
