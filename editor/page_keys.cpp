@@ -715,7 +715,13 @@ PagePass edit_machining_panel(bool from_key) {
     page.pending_code = CANVAS_PAGE_CHOSEN;
     return PagePass::NONE;
   }
-  if (exit == KEY_ESC) return open_page_menu(PageMenu::MAIN, false);
+  if (exit == KEY_ESC) {
+    // Esc closed the page for the page's menu: the menu opens over the page's frame and drawing
+    // drawn whole again, not over the page's left part beside a side panel painted over its
+    // right part.
+    reset_drawing_screen(1);
+    return open_page_menu(PageMenu::MAIN, false);
+  }
   if (exit == EVENT_CONTROL_CLICKED) return control_clicked();
   if (exit == PAGE_KEY_CTRL_S) {
     // The page drawn again and the job saved, as Ctrl+S on the page saves it.

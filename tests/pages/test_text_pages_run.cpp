@@ -137,7 +137,7 @@ TEST_F(TextPagesRun, KeyEOverATextOpensItsPageAndATypedHeightIsSaved) {
   for (int k = 0; k < 7; ++k) script += "key Down\n";
   for (int k = 0; k < 8; ++k) script += "key Backspace\n";
   script += "type 2\nkey Enter\nwait 200\ndump typed\n";
-  script += "key Escape\nwait 200\nkey Escape\nwait 200\n";
+  script += "key Escape\nwait 200\ndump menu\nkey Escape\nwait 200\n";
   // Another item's page, the circle's, keeps its values inside its frame as well.
   script += at("move", {25.0f, 5.0f}) + "wait 300\nkey e\nwait 300\ndump circle\n";
   // The page gone, the pointer away from the items: the drawing is whole again where the page
@@ -157,6 +157,10 @@ TEST_F(TextPagesRun, KeyEOverATextOpensItsPageAndATypedHeightIsSaved) {
     for (size_t k = 0; k < at; ++k) column += (static_cast<unsigned char>(line[k]) & 0xC0) != 0x80;
     EXPECT_GE(column, 62u) << read(folder_ / "closed.txt");
   }
+  // Esc closed the page for the page's menu: no part of the page stands beside the menu.
+  const std::string menu = read(folder_ / "menu.txt");
+  for (const char* label : {"Text:", "Height:", "Depth:"})
+    EXPECT_EQ(menu.find(label), std::string::npos) << label << "\n" << menu;
   const std::string page = read(folder_ / "page.txt");
   expect_values_inside(page, {{"Text:", "HI"}, {"Height:", "1"}, {"Font:", "Roman Simplex"},
                               {"Operation:", "Cut centerline"}, {"Depth:", "0.01"}});
