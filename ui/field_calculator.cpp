@@ -29,7 +29,6 @@ constexpr int CALCULATOR_WIDTH = 64;
 constexpr int CALCULATOR_ENTRY_WIDTH = 60;
 constexpr uint16_t CALCULATOR_OPTIONS = 50;
 constexpr size_t CALCULATOR_TEXT_SIZE = 256;
-constexpr int NUMBER_TEXT_MOST = 31;
 
 // Reads a number at p through the one number reader: false when there is none; *end is the
 // first character after it.
