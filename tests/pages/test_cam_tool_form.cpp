@@ -347,6 +347,7 @@ TEST_F(CamToolFormTest, TheDrillFormsToolNumberBringsItsListedTool) {
       EXPECT_EQ(t.rpm, 3000);
     }
   }
+  delete_line(const_cast<DrawingItem*>(point));
   std::filesystem::remove_all(folder);
 }
 

@@ -166,6 +166,10 @@ TEST_F(ToolListTest, TheHandTakesAToolByClicksAndOpensNothingByMoving) {
     EXPECT_EQ(taken ? chosen.tool_number : 0, c.taken);
     EXPECT_FALSE(form_opened) << "a tool's form opened";
     g_typist.steps.clear();
+    // The next case opens a list of its own.
+    destroy_window(g_tool_list_page.window);
+    g_tool_list_page.window = nullptr;
+    g_lists.slots[LIST_SLOT_TOOLS] = LineList{};
   }
 }
 

@@ -20,6 +20,15 @@
 #include "platform/out_of_memory.h"
 #include "tests/support/source_scan.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NEW_ENDS_THE_RUN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define NEW_ENDS_THE_RUN 1
+#endif
+
 namespace {
 
 // The mains whose first lines of code do not hand the program to run_program_main.
@@ -112,6 +121,10 @@ TEST(HomeProgramMain, OutOfMemoryIsTheMessageAndStatus1WhereverItIsThrown) {
       {"a run that ends well", ends_well, 0, false},
   };
   for (const Case& c : cases) {
+#ifdef NEW_ENDS_THE_RUN
+    // The address sanitizer ends the run at an allocation it refuses instead of throwing.
+    if (c.body == gives_up_a_part) continue;
+#endif
     const Ended ended = run_as_main(c.body);
     EXPECT_EQ(ended.status, c.status) << c.name << ": " << ended.error;
     EXPECT_EQ(ended.error.find("brenvik-test: out of memory: ") == 0, c.told)

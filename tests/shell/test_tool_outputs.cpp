@@ -416,10 +416,14 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
     return bytes;
   };
   const std::vector<std::string> inputs_before = input_bytes();
-  // The rows run side by side: each is a process of its own in a folder of its own.
-  {
+  // The rows run side by side, each a process of its own in a folder of its own, a few more at a
+  // time than the machine has cores: all at once, a sanitized build on a small machine took each
+  // row past the bound below by sharing the cores among them all.
+  const size_t at_once = 2 * std::max(1u, std::thread::hardware_concurrency());
+  for (size_t first = 0; first < rows.size(); first += at_once) {
     std::vector<std::thread> threads;
-    for (Row& row : rows) threads.emplace_back([&row] { row.run = run_line(row.line, row.fifo); });
+    for (size_t k = first; k < std::min(rows.size(), first + at_once); ++k)
+      threads.emplace_back([&row = rows[k]] { row.run = run_line(row.line, row.fifo); });
     for (std::thread& thread : threads) thread.join();
   }
   // What each mode writes into a new file is what every other row must leave.
