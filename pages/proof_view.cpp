@@ -58,7 +58,6 @@ constexpr float ZOOM_OUT = 0.9f;
 constexpr float START_FOCAL = 10000.0f, START_CAMERA = 15000.0f;
 constexpr float FAR_FOCAL = 120000.0f, FAR_CAMERA = 180000.0f;
 constexpr float EDITOR_FAR_FOCAL = 1000000.0f, EDITOR_FAR_CAMERA = 1500000.0f;
-constexpr float LARGE_SPAN = 5000.0f;
 // The near plane, as a part of the camera distance: points closer than this to the camera (or
 // behind it) are cut off, so no division ever meets 0 or a sign change.
 constexpr double NEAR_PART = 1e-4;
@@ -88,7 +87,6 @@ constexpr char SLOW_HELP_LINE[] =
 constexpr char STEP_HELP_LINE[] =
     "Press \fBACKSPACE\023 to step backwards,  \vSPACEBAR\023 to step forwards\n               "
     "\vENTER\023: resume slow draw, \vESC\023: finish quickly";
-constexpr char DXF_FAILED[] = "Couldn't create DXF file!";
 
 std::vector<ScreenControl> make_table() {
   std::vector<ScreenControl> t = {
@@ -442,76 +440,6 @@ bool metric_file_set() { return g_catalogue.file_name == CATALOGUE_METRIC_FILE_N
 
 }  // namespace
 
-// ---- loading and bounds ----
-
-bool proof_load() {
-  ProofView& v = pv();
-  v.records.clear();
-  if (!read_proof_file(proof_file_path(), &v.records)) return false;
-  v.axes_index = v.records.size();
-  if (g_proof.axes_offset >= 0) {
-    const size_t at = static_cast<size_t>(g_proof.axes_offset) / PROOF_RECORD_SIZE;
-    if (at <= v.records.size()) v.axes_index = at;
-  } else {
-    for (size_t k = 0; k < v.records.size(); ++k)
-      if (v.records[k].kind == PROOF_AXIS) {
-        v.axes_index = k > 0 && v.records[k - 1].kind == PROOF_POSITION ? k - 1 : k;
-        break;
-      }
-  }
-  v.last_row = 0;
-  for (const ProofRecord& r : v.records)
-    if (r.kind == PROOF_LINE) v.last_row = std::max(v.last_row, proof_field_i32(r, 0));
-  proof_bounds();
-  return true;
-}
-
-void proof_bounds() {
-  ProofView& v = pv();
-  v.min_x = v.min_y = PROOF_NO_MIN;
-  v.max_x = v.max_y = PROOF_NO_MAX;
-  if (g_job_settings.material_box_shown != 0 && !v.from_editor) {
-    const float* box = g_job_settings.material_box;
-    v.min_x = std::min(box[0], box[0] + box[2]);
-    v.max_x = std::max(box[0], box[0] + box[2]);
-    v.min_y = std::min(box[1], box[1] + box[3]);
-    v.max_y = std::max(box[1], box[1] + box[3]);
-  }
-  bool any_z = false;
-  float z_min = 0, z_max = 0;
-  for (const ProofRecord& r : v.records) {
-    const char kind = static_cast<char>(r.kind);
-    const float x = proof_field_f32(r, 0), y = proof_field_f32(r, 1), z = proof_field_f32(r, 2);
-    if (kind == PROOF_FEED || kind == PROOF_FEED_SECOND || kind == PROOF_CHORD ||
-        kind == PROOF_ARC_STRAIGHT || kind == PROOF_FEED_3D) {
-      v.min_x = std::min(v.min_x, x);
-      v.max_x = std::max(v.max_x, x);
-      v.min_y = std::min(v.min_y, y);
-      v.max_y = std::max(v.max_y, y);
-    }
-    if (kind == PROOF_PLUNGE || kind == PROOF_FEED || kind == PROOF_CHORD) {
-      z_min = any_z ? std::min(z_min, z) : z;
-      z_max = any_z ? std::max(z_max, z) : z;
-      any_z = true;
-    }
-  }
-  // A proof with no cut (only rapids) still shows: its moves give the extents.
-  if (v.max_x < v.min_x) {
-    for (const ProofRecord& r : v.records) {
-      const char kind = static_cast<char>(r.kind);
-      if (kind != PROOF_RAPID && kind != PROOF_POSITION && kind != PROOF_PLUNGE) continue;
-      v.min_x = std::min(v.min_x, proof_field_f32(r, 0));
-      v.max_x = std::max(v.max_x, proof_field_f32(r, 0));
-      v.min_y = std::min(v.min_y, proof_field_f32(r, 1));
-      v.max_y = std::max(v.max_y, proof_field_f32(r, 1));
-    }
-  }
-  if (v.max_x < v.min_x) v.min_x = v.max_x = v.min_y = v.max_y = 0;
-  v.z_min = z_min;
-  v.z_max = z_max;
-  v.large_coordinates = v.max_x - v.min_x > LARGE_SPAN || v.max_y - v.min_y > LARGE_SPAN;
-}
-
 void proof_reset_zoom() {
   ProofView& v = pv();
   v.focal = v.large_coordinates ? FAR_FOCAL : START_FOCAL;
@@ -642,61 +570,6 @@ void proof_draw_screen() {
   draw_controls_in_face(v.controls.data(), 0, fits ? FACE_ROLE_MENU : FACE_ROLE_SMALL);
   show_help_text_line(HELP_LINE);
   proof_draw(v.tilt, v.rotation);
-}
-
-// ---- DXF ----
-
-void proof_export_dxf() {
-  ProofView& v = pv();
-  FileRecord record;
-  record.extension = ".dxf";
-  static std::string last_name;
-  record.name = last_name;
-  if (save_as_dialog(&record) != DIALOG_CHOSEN) return;
-  std::string path = record.full_path;
-  const size_t dot = path.find_last_of('.');
-  const size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += ".dxf";
-  else path = path.substr(0, dot) + ".dxf";
-  last_name = record.name;
-  std::string out;
-  dxf_write_header(&out, v.min_x, v.min_y, v.max_x, v.max_y);
-  bool down = false;
-  bool have_previous = false;
-  float px = 0, py = 0, pz = 0;
-  for (const ProofRecord& r : v.records) {
-    const char kind = static_cast<char>(r.kind);
-    if (kind == PROOF_LINE || kind == PROOF_TOOL || kind == PROOF_TOOL_ROUGHING ||
-        kind == PROOF_TOOL_FINISHING || kind == PROOF_AXIS || kind == PROOF_WIREFRAME ||
-        kind == PROOF_WIREFRAME_DOME || kind == PROOF_OUTLINE || kind == PROOF_PAUSE)
-      continue;
-    const float x = proof_field_f32(r, 0), y = proof_field_f32(r, 1), z = proof_field_f32(r, 2);
-    switch (kind) {
-      case PROOF_OUTLINE_MOVE:
-      case PROOF_POSITION:
-      case PROOF_Z_STEP:
-      case PROOF_RAPID_Z: down = false; break;
-      case PROOF_RAPID: down = true; break;
-      case PROOF_PLUNGE: down = !(x == px && y == py && z > pz); break;
-      case PROOF_FEED:
-      case PROOF_FEED_SECOND:
-      case PROOF_CHORD:
-      case PROOF_ARC_STRAIGHT:
-      case PROOF_FEED_3D:
-        if (down && have_previous) dxf_write_line(&out, px, py, x, y, pz, z);
-        break;
-      default: break;
-    }
-    px = x;
-    py = y;
-    pz = z;
-    have_previous = true;
-  }
-  dxf_write_trailer(&out);
-  std::string error;
-  const SaveResult saved = save_file_safely(
-      path, [&out](SaveFile* file) { return save_write_text(file, out); }, &error);
-  if (saved != SAVE_OK) show_text_box(DXF_FAILED, TEXTBOX_PRESS_A_KEY);
 }
 
 // ---- the loop ----
