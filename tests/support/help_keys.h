@@ -1,5 +1,5 @@
-// The keys the help's readable source names, read as the help writes a key: a key stands in
-// backticks ("`Esc`", "`Shift+Ctrl+Z`"), never as the same letters in prose ("Esc" in
+// The keys the help's readable source (or the README) names, read as they write a key: a key
+// stands in backticks ("`Esc`", "`Shift+Ctrl+Z`"), never as the same letters in prose ("Esc" in
 // "Escape"). A digit in backticks is a typed value, not a key.
 #pragma once
 
