@@ -18,6 +18,7 @@
 
 #include "tests/import/rs274_judge.h"
 #include "tests/support/headless_script.h"
+#include "tests/support/help_keys.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -83,15 +84,6 @@ std::vector<std::string> readme_steps() {
     steps.push_back(job.substr(at[k], to - at[k]));
   }
   return steps;
-}
-
-// The keys a README step names in backticks ("`Ctrl+F4`", "`e`"); typed values are not keys.
-std::set<std::string> named_keys(const std::string& text) {
-  static const std::regex key(
-      "`((?:(?:Shift|Ctrl|Alt)\\+)*(?:F\\d{1,2}|Esc|Enter|Tab|[A-Za-z]))`");
-  std::set<std::string> keys;
-  for (std::sregex_iterator i(text.begin(), text.end(), key), e; i != e; ++i) keys.insert((*i)[1]);
-  return keys;
 }
 
 // The keys a script presses, spelt as the README spells them: "key Alt+f" is `Alt+F`, a typed

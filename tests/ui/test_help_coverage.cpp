@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screen/boxes.h"
+#include "tests/support/help_keys.h"
 #include "ui/standard_dialogs.h"
 
 namespace {
@@ -88,19 +89,6 @@ TEST(HelpCoverage, EveryMenuWithAHelpEntryHasItsSection) {
     EXPECT_NE(help.find(heading), std::string::npos) << "menu " << menu << ": " << heading;
   }
   EXPECT_GE(with_help, 5);
-}
-
-// The keys a text names: its words in backticks that are keys ("`Esc`", "`Shift+Ctrl+Z`"), never
-// the same letters in its prose ("Esc" in "Escape", or in a sentence about something else). A
-// digit in backticks is a typed value, not a key.
-std::set<std::string> named_keys(const std::string& text) {
-  static const std::regex key(
-      "`((?:(?:Shift|Ctrl|Alt)\\+)*(?:F\\d{1,2}|Esc|Enter|Tab|Space|Backspace|Insert|Delete|Del|"
-      "PgUp|PgDn|Home|End|Up|Down|Left|Right|[A-Za-z]))`");
-  std::set<std::string> keys;
-  for (std::sregex_iterator i(text.begin(), text.end(), key), end; i != end; ++i)
-    keys.insert((*i)[1]);
-  return keys;
 }
 
 TEST(HelpCoverage, EveryKeyTheReadmeNamesIsInTheHelp) {
