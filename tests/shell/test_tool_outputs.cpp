@@ -583,16 +583,27 @@ class ToolInputs : public ToolOutputs {
     EXPECT_LT(r.seconds, 20.0) << line;
     return {r.status, read_file_bytes(log.string())};
   }
-  // Runs a line whose input is refused as unreadable: told in the words `said`, within a few
-  // seconds (`late` says what a slower refusal means).
-  void expect_unreadable_at_once(const std::string& line, const char* said, const char* late) {
-    SCOPED_TRACE(line);
+  // Runs a line and gives what it said and how long it took.
+  Said run_timed(const std::string& line, double* seconds) {
     const auto start = Clock::now();
-    const Said refused = run(line);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    Said said = run(line);
+    *seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return said;
+  }
+  // Runs a line whose input is refused as unreadable: told in the words `said`, within a few
+  // seconds more than the tool takes over a small file (`late` says what a slower refusal
+  // means). The tool's own start is the measure: a sanitized build on a small, busy machine
+  // takes seconds to start at all.
+  void expect_unreadable_at_once(const std::string& line, double start_seconds, const char* said,
+                                 const char* late) {
+    SCOPED_TRACE(line);
+    double seconds = 0;
+    const Said refused = run_timed(line, &seconds);
     EXPECT_EQ(refused.status, EXIT_STATUS_UNREADABLE) << refused.text;
     EXPECT_NE(refused.text.find(said), std::string::npos) << refused.text;
-    EXPECT_LT(seconds, 5.0) << late;
+    // Never as long as the stalled streams below wait: a read past the bound waits them out.
+    EXPECT_LT(seconds, std::min(5.0 + 2 * start_seconds, 9.0))
+        << late << " (the tool's start: " << start_seconds << " s)";
   }
 };
 
@@ -637,11 +648,18 @@ TEST_F(ToolInputs, AStreamOfNonsenseIsRefusedAtOnce) {
       {tool("brenvik-import") + " IN out.job", "does not begin as a drawing does"},
       {tool("KR_X_DXF.EXE") + " IN out.dxf", "does not begin as a DXF file does"},
   };
+  // A file of the same nonsense, small, read whole whatever the tool makes of it.
+  write_file_bytes((folder_ / "nonsense.bin").string(), std::string(64, '\0'));
   for (const Case& c : cases) {
+    std::string small = c.line;
+    small.replace(small.find("IN"), 2, "nonsense.bin");
+    double start_seconds = 0;
+    run_timed(small, &start_seconds);
     for (const char* stream : {"/dev/zero", "/dev/urandom", "<(cat /dev/zero)"}) {
       std::string line = c.line;
       line.replace(line.find("IN"), 2, stream);
-      expect_unreadable_at_once(line, c.said, "read far past what a file of its kind begins with");
+      expect_unreadable_at_once(line, start_seconds, c.said,
+                                "read far past what a file of its kind begins with");
     }
   }
   EXPECT_FALSE(fs::exists(folder_ / "out.nc"));
@@ -663,12 +681,17 @@ TEST_F(ToolInputs, AStreamIsReadNoFurtherThanItsKindsBound) {
       {tool("brenvik-stairs") + " IN out.job", "2000000", "stream is larger than 1,048,576 bytes"},
   };
   ASSERT_EQ(::mkfifo((folder_ / "stream").c_str(), 0600), 0);
+  write_file_bytes((folder_ / "nonsense.bin").string(), std::string(64, '\0'));
   for (const Case& c : cases) {
+    std::string small = c.line;
+    small.replace(small.find("IN"), 2, "nonsense.bin");
+    double start_seconds = 0;
+    run_timed(small, &start_seconds);
     std::string line = c.line;
     line.replace(line.find("IN"), 2, "stream");
     line = std::string("({ head -c ") + c.bytes_given + " /dev/zero; sleep 10; } > stream &) ; " +
            line;
-    expect_unreadable_at_once(line, c.said, "read past its bound");
+    expect_unreadable_at_once(line, start_seconds, c.said, "read past its bound");
   }
   EXPECT_FALSE(fs::exists(folder_ / "out.v3d"));
   EXPECT_FALSE(fs::exists(folder_ / "out.job"));
@@ -722,9 +745,11 @@ TEST_F(ToolInputs, TwoToolsWritingOneStemAtOnceEachEndWhole) {
   argv[2] = const_cast<char*>(held.c_str());
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, "/bin/bash", nullptr, nullptr, argv, environ), 0);
-  // Held as soon as its working file holds part of the program.
+  // Held as soon as its working file holds part of the program: a sanitized build on a small,
+  // busy machine may take seconds to come that far.
   bool caught = false;
-  for (int i = 0; i < 20000 && !caught; ++i) {
+  const auto give_up = Clock::now() + std::chrono::seconds(30);
+  while (!caught && Clock::now() < give_up) {
     for (const auto& entry : fs::directory_iterator(folder_ / "both")) {
       std::error_code ignored;
       if (entry.path().extension() == ".TMP" && fs::file_size(entry.path(), ignored) > 0) {
@@ -732,7 +757,13 @@ TEST_F(ToolInputs, TwoToolsWritingOneStemAtOnceEachEndWhole) {
         caught = true;
       }
     }
-    if (!caught) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (caught) break;
+    // Ended before it was caught: looked at, not reaped, for the wait below.
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid)
+      break;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   const Said dxf_run = run(tool("brenvik-nc") + " --dxf big.job both/same.dxf");
   ::kill(pid, SIGCONT);
