@@ -2,10 +2,11 @@
 // form, then save the NC page's program and the job: for the journeys that read that program.
 #pragma once
 
+#include <string>
+
 // A new millimetre job (Preferences, then Ctrl+F4), a plate and a point drawn at (100, 50); the
-// point's page (e), its Drill row opens the Drill form, whose tool number is set to 11, the
-// factory list's 6 mm drill; the NC tab's program is saved, then the job.
-inline constexpr char DRILL_FORM_SCRIPT[] = R"(wait 500
+// point's page (e), its Drill row opens the Drill form, whose tool number row is made current.
+inline const std::string TO_THE_DRILL_FORMS_TOOL_NUMBER = R"(wait 500
 key Alt+f
 wait 300
 key e
@@ -63,7 +64,11 @@ key Enter
 wait 800
 click 414 300
 wait 300
-type 11
+)";
+
+// From there the tool number is set to 11, the factory list's 6 mm drill; the NC tab's program
+// is saved, then the job.
+inline const std::string DRILL_FORM_SCRIPT = TO_THE_DRILL_FORMS_TOOL_NUMBER + R"(type 11
 key Enter
 wait 500
 dump drill-form
