@@ -16,6 +16,7 @@
 #include "job/job_open.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/make_nc_fixture.h"
+#include "tests/commands/tool_number_steps.h"
 #include "tests/editor/page_script_fixture.h"
 #include "tests/support/job_builder.h"
 #include "tests/support/test_folder.h"
@@ -37,18 +38,6 @@ constexpr ListedTool DRILL_3{10, 3.0, 150, 3000};
 
 // The pocket: 60 x 40 mm with 5 mm fillets, cut 1 mm deep.
 constexpr double POCKET_W = 60, POCKET_H = 40, DEPTH = 1;
-
-// The Drawing page's Edit button on the 1024 x 768 screen; in its menu h opens "Change many
-// items", where t is "Tools, speeds and feeds"; the form opens on its OK row, the tool number
-// below it.
-constexpr char TO_TOOL_CHANGE[] =
-    "click 200 70\nwait 200\nkey h\nwait 200\nkey t\nwait 300\nkey Down\n";
-// From any row of a form to its OK.
-std::string to_ok() {
-  std::string s;
-  for (int k = 0; k < 30; ++k) s += "key Up\n";
-  return s + "type o\nwait 300\n";
-}
 
 struct Case {
   const char* what;
@@ -122,13 +111,8 @@ const Case CASES[] = {
      std::string(TO_TOOL_CHANGE) + "type 99\nkey Enter\nwait 300\ndump refused\nkey Enter\nwait 200\n" +
          to_ok(),
      MILL_3, MILL_3.feed, "Tool 99 is not"},
-    // The Draw menu (d), "Circles to drill points" (d): the form opens on its OK row, the tool
-    // is seven rows below (the label rows are passed over); its OK button is clicked.
-    {"circles to drill points of a listed drill", false,
-     "move 5 400\nwait 100\ntype d\nwait 300\ntype d\nwait 300\n" + std::string(
-         "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n") +
-         "type 10\nkey Enter\nwait 200\nclick 490 228\nwait 300\n",
-     DRILL_3, DRILL_3.feed, ""},
+    {"circles to drill points of a listed drill", false, circles_to_drill_points_of(10), DRILL_3,
+     DRILL_3.feed, ""},
 };
 
 TEST_F(ToolNumbersRun, AToolNumberBringsTheListedToolIntoTheProgram) {

@@ -291,6 +291,22 @@ inline std::vector<uint8_t> old_params(float radius, uint8_t layout_flags) {
   return p;
 }
 
+// An old text list holding one text "IT" in font 1 whose record names `tool` with a feed of
+// 12.5 and 40000 rpm, 0.02 wide and 0.01 deep, 0.1 over the surface.
+inline std::vector<uint8_t> old_job_naming(int16_t tool) {
+  std::vector<uint8_t> params = old_params(0, 0);
+  set_f32(&params, 4, 0.5f);   // height
+  set_f32(&params, 23, 0.0f);  // angle
+  set_le16(&params, 66, 1);    // font 1, which the program folder has
+  set_le16(&params, 68, static_cast<uint16_t>(tool));
+  set_f32(&params, 94, 0.0f);  // Z at surface
+  Bytes b;
+  b.text("SI032996\r").text("\r\n");
+  old_text_record(&b, "IT", 1, ITEM_TEXT, 1, params);
+  b.text("\r\n");
+  return b.data;
+}
+
 // A clean job state with default layers, and a scratch folder as the program folder.
 class JobTest : public ::testing::Test {
  protected:

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "cam/machining_block.h"
 #include "job/job_file.h"
 #include "job/job_open.h"
+#include "tests/cam/drill_form_script.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/editor/page_script_fixture.h"
@@ -234,6 +236,32 @@ TEST_F(CamPanelToNc, AToolPickedFromTheListRedrawsTheToolFormWhole) {
   const size_t column = value_column("Tool:", " 3 ") + 1;
   EXPECT_EQ(value_column("Feed:", "10.0000"), column) << picked;
   EXPECT_EQ(value_column("Step-down:", "0.0080"), column) << picked;
+}
+
+// The Drill form's tool number is a tool of the list as the other forms' tool rows are: its
+// status line says Enter picks it from the list; a number the list lacks is refused in words and
+// the drill keeps its tool; Enter opens the tool list, and the drill picked there (the factory
+// list's 6 mm drill, eleven rows down) comes into the form with its feed and speed.
+TEST_F(CamPanelToNc, TheDrillFormsToolNumberOpensTheToolListAndRefusesANumberItLacks) {
+  // The status line is written in the menu face.
+  std::string script = TO_THE_DRILL_FORMS_TOOL_NUMBER + "dump prompt menu\n";
+  // Messages are read with the pointer off them: the cell under the pointer reads as no letter.
+  script += "type 11010\nkey Enter\nwait 500\nmove 5 700\nwait 100\ndump refused\nkey Enter\nwait 300\n";
+  script += "dump kept\nkey Enter\nwait 500\n";
+  for (int k = 0; k < 10; ++k) script += "key Down\n";
+  script += "key Enter\nwait 500\ndump picked\nkey Esc\nwait 300\nkey Esc\nwait 300\n";
+  script += "key Ctrl+S\nwait 500\ntype drill\nkey Enter\nwait 1000\nclose\n";
+  ASSERT_EQ(run(script), 0) << read(folder_ / "stderr.txt");
+  const std::string prompt = read(folder_ / "prompt.txt");
+  EXPECT_NE(prompt.find("Enter picks a drill from the tool list"), std::string::npos) << prompt;
+  const std::string refused = read(folder_ / "refused.txt");
+  EXPECT_NE(refused.find("Tool 11010 is not"), std::string::npos) << refused;
+  const std::string kept = read(folder_ / "kept.txt");
+  EXPECT_EQ(dump_value_after(kept, "Tool number:"), "1") << kept;
+  const std::string picked = read(folder_ / "picked.txt");
+  for (const auto& [label, value] : {std::pair{"Tool number:", "11"}, std::pair{"Feed:", "120.0000"},
+                                     std::pair{"Spindle speed:", "2000"}})
+    EXPECT_EQ(dump_value_after(picked, label), value) << label << "\n" << picked;
 }
 
 }  // namespace
