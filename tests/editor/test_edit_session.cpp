@@ -71,7 +71,8 @@ class EditSessionTest : public EditorFixture {
 };
 
 // Random adds, deletes, replace pairs (6/7 and 8/9) and in-place changes, then undone and redone
-// in random order: the drawing always equals the one after the same prefix of steps.
+// in random order, with new steps made among the undos: the drawing always equals the one after
+// the same prefix of steps, and a new step made after an undo ends the steps that were undone.
 TEST_F(EditSessionTest, UndoAndRedoInRandomOrderGiveTheDrawingOfTheSamePrefix) {
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
     SCOPED_TRACE(seed);
@@ -80,8 +81,7 @@ TEST_F(EditSessionTest, UndoAndRedoInRandomOrderGiveTheDrawingOfTheSamePrefix) {
     g_job_settings.item_id_counter = 0;
     std::mt19937 random(seed);
     for (int i = 0; i < 4; ++i) new_line(static_cast<float>(i));
-    std::vector<Drawing> states{drawing()};
-    for (int step = 0; step < 40; ++step) {
+    const auto make_step = [&random](int step) {
       const int count = count_current_lines();
       const int op = count < 2 ? 0 : static_cast<int>(random() % 5);
       DrawingItem* item = nth_item(static_cast<int>(random() % std::max(count, 1)));
@@ -109,17 +109,30 @@ TEST_F(EditSessionTest, UndoAndRedoInRandomOrderGiveTheDrawingOfTheSamePrefix) {
           item_nodes(item)[0].z = static_cast<float>(step);
           break;
       }
+    };
+    std::vector<Drawing> states{drawing()};
+    for (int step = 0; step < 40; ++step) {
+      make_step(step);
       states.push_back(drawing());
     }
     ASSERT_LE(g_undo.step_count, UNDO_MOST_RECORDS);
     size_t at = states.size() - 1;
     for (int move = 0; move < 300; ++move) {
+      // A new step now and then, while the history stays well inside the records kept (a
+      // replacement pair takes two).
+      if (at < 25 && random() % 6 == 0) {
+        make_step(100 + move);
+        states.resize(at + 1);
+        states.push_back(drawing());
+        ++at;
+        continue;
+      }
       const bool undo = at > 0 && (at == states.size() - 1 || random() % 2 == 0);
       if (undo) {
-        undo_command();
+        ASSERT_TRUE(undo_command()) << "move " << move;
         --at;
       } else {
-        redo_command();
+        ASSERT_TRUE(redo_command()) << "move " << move;
         ++at;
       }
       ASSERT_EQ(drawing(), states[at]) << "after move " << move << " at step " << at;

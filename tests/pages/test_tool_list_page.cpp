@@ -348,6 +348,38 @@ TEST_F(ToolListTest, ANewShapeClearsTheSizeWhichMustBeGivenBeforeLeaving) {
   EXPECT_NE(said.find("no taper angle"), std::string::npos) << said;
 }
 
+// PgUp and PgDn leave a tool for its neighbour's dialog: a named tool whose new shape has no
+// size yet is kept open by them as by Esc, so the list never holds a tool that cuts nothing.
+TEST_F(ToolListTest, PgUpAndPgDnDoNotLeaveANamedToolWithoutASize) {
+  for (const int key : {VK_PRIOR, VK_NEXT}) {
+    SCOPED_TRACE(key == VK_PRIOR ? "PgUp" : "PgDn");
+    open_list({{"Quarter mill", mill(0.25f, 1)}, {"Eighth mill", mill(0.125f, 2)}});
+    when(list_open, [] { headless_inject_keystroke(VK_RIGHT, 0); });
+    press(VK_NEXT);  // the second tool's dialog, on its shape row
+    when(dialog_open, [] {});
+    type("t");  // Tapered: the taper angle is 0
+    press(key);  // refused, the box said
+    press(VK_DOWN);  // puts the box away
+    press(VK_DOWN);
+    retype("90");
+    press(VK_ESCAPE);
+    when(list_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
+    reset_message_box();
+    choose_tool_from_list(nullptr);
+    const std::string said = g_message_box.last_text;
+    const auto after = tools();
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_FLOAT_EQ(after[0].second.size, 0.25f);
+    EXPECT_EQ(after[1].second.shape, TOOL_SHAPE_TAPERED);
+    EXPECT_NEAR(after[1].second.size, M_PI / 2, 1e-6);
+    EXPECT_NE(said.find("no taper angle"), std::string::npos) << said;
+    // The next case opens a list of its own.
+    destroy_window(g_tool_list_page.window);
+    g_tool_list_page.window = nullptr;
+    g_lists.slots[LIST_SLOT_TOOLS] = LineList{};
+  }
+}
+
 TEST_F(ToolListTest, PgDnGoesOnWithTheNextToolsDialog) {
   open_list({{"Quarter mill", mill(0.25f, 1)}, {"Eighth mill", mill(0.125f, 2)}});
   when(list_open, [] { headless_inject_keystroke(VK_RIGHT, 0); });

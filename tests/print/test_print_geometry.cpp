@@ -229,6 +229,41 @@ TEST(PrintBands, PackedPixelsReadBackNearestNeighbour) {
   EXPECT_EQ(out.bits[1], 0x00);
 }
 
+TEST(PrintBands, AThirdColourMetAwayFromTheSecondStillTakesTheBandPastOneBit) {
+  // White paper with a black line, and further on a red one that shares no eight pixels with
+  // the black: the band holds three colours however far apart they lie, and each pixel reads
+  // back as its own colour (a one-bit band would print the black line red).
+  struct Case {
+    const char* name;
+    int width, height;
+    int black_x, black_y, red_x, red_y;
+  } cases[] = {{"later in the row", 40, 2, 2, 0, 20, 0},
+               {"in a later row", 40, 3, 9, 0, 33, 2},
+               {"in the row's last part byte", 21, 2, 1, 0, 19, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface band;
+    surface_resize(&band, c.width, c.height);
+    std::fill(band.pixels.begin(), band.pixels.end(), 0xFFFFFFu);
+    band.pixels[static_cast<size_t>(c.black_y) * c.width + c.black_x] = 0;
+    band.pixels[static_cast<size_t>(c.red_y) * c.width + c.red_x] = 0xFF0000;
+    PackedBand out;
+    pack_band(band, c.width, c.height, 1, 1, false, &out);
+    ASSERT_EQ(out.bits_per_pixel, 4);
+    ASSERT_EQ(out.palette, (std::vector<uint32_t>{0xFFFFFF, 0, 0xFF0000}));
+    const size_t stride = (static_cast<size_t>(c.width) * 4 + 31) / 32 * 4;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const uint8_t byte = out.bits[stride * y + x / 2];
+        const int index = (x & 1) ? byte & 0xF : byte >> 4;
+        ASSERT_LT(static_cast<size_t>(index), out.palette.size());
+        EXPECT_EQ(out.palette[index], band.pixels[static_cast<size_t>(y) * c.width + x])
+            << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(PrintBands, PixelsReadInPlaceInALargerPicturePackAsTheirCopy) {
   // A band cut from the middle of a wider and taller picture (rows 40 pixels apart) packs as the
   // same pixels copied out: two colours a bit a pixel, more through the palette; also at a

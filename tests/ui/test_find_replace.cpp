@@ -77,6 +77,7 @@ TEST_F(FindTest, PatternCases) {
       {"not there", {"G0 X1\n"}, "Y", 0, ""},
       {"from a column", {"ab ab\n"}, "ab", 0, "0:3-5"},
       {"whole words", {"rotate rot\n"}, "rot", FIND_WHOLE_WORDS, "0:7-10"},
+      {"whole words not the end of a word", {"carrot rot\n"}, "rot", FIND_WHOLE_WORDS, "0:7-10"},
       {"whole words dropped for a '.'", {"x1.5\n"}, "1.5", FIND_WHOLE_WORDS, "0:1-4"},
       {"? then x stops at the first x", {"Xab1 cX\n"}, "X?X", 0, ""},
       {"? then x within a word", {"N10 G1X5X\n"}, "G?X", 0, "0:4-7"},
