@@ -325,9 +325,10 @@ void apply_initial_field(TextWindow* w) {
   f.initial_field_clicked = false;
   const bool value_clicked = f.initial_value_clicked;
   f.initial_value_clicked = false;
-  // A click on the value of a picture that stands where the form now runs leaves the pointer
-  // there, so that the caret stands under the click as in any field; elsewhere it goes onto the
-  // value.
+  // A click on the value of a picture that stands where the form now runs is a click on the
+  // form's value: the pointer stays there, so that the caret stands under the click as in any
+  // field. A picture that stood elsewhere (in other cells) only chose the row: the pointer goes
+  // onto its value, which a second click there opens.
   const int cell_width = std::max<int>(1, g_display.current.cell_width);
   const bool on_value = value_clicked && form_row_under_pointer(w) == w->cursor_row &&
                         g_pointer.wanted_x / cell_width >= f.value_column;
@@ -340,9 +341,9 @@ void apply_initial_field(TextWindow* w) {
                   middle ? row * ch + ch / 2 : (row + 1) * ch - 2);
   }
   f.pointer_on_field = false;
-  // A click on a value of the picture acts as a click on the running form's value does: a number
-  // opens boxed, the first key typed replacing it; a list opens.
-  if (value_clicked) hand_click_on(w->cursor_row);
+  // The click on the value acts as a click on the running form's value does: a number opens
+  // boxed, the first key typed replacing it; a list opens.
+  if (on_value) hand_click_on(w->cursor_row);
 }
 
 // The overlay's labels over the rows from `row` on: lines past the end are added (blank ones
