@@ -384,9 +384,9 @@ TEST_F(TextListPageRun, AClickOnAValueOfThePageEntersItAtThatRow) {
 }
 
 // A click on a value of the page beside the list opens that value as a click on a value of any
-// running form does: boxed, so that what is typed replaces it, and Backspace clears the box.
-// (The click once only marked the value: Backspace was taken to open it and the digits typed
-// ran on from the old ones, a height of 1 then 7 giving 17.)
+// running form does: boxed, so that what is typed replaces it, with the caret under the click,
+// where Backspace deletes. (The click once only marked the value: Backspace was taken to open it
+// and the digits typed after it ran on from the old ones, 58 then Backspace and 7 giving 587.)
 TEST_F(TextListPageRun, AClickedValueOfThePageIsReplacedByWhatIsTyped) {
   ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + "dump beside\nclose\n"), 0)
       << read(folder_ / "stderr.txt");
