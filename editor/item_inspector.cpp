@@ -88,6 +88,7 @@ void start_panel_at_clicked_row() {
   g_panel.reopen_field = static_cast<int16_t>(row);
   g_field.pointer_on_field = true;
   g_field.initial_field_clicked = true;
+  g_field.initial_value_clicked = g_pointer.wanted_x >= g_panel.shown_page.value_left;
 }
 
 EventCode panel_event_filter(EventCode code) {

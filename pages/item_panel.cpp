@@ -66,6 +66,7 @@ void show_cam_panel(DrawingItem* item, int mode) {
   p.reopen_field = 0;
   g_field.pointer_on_field = false;
   g_field.initial_field_clicked = false;
+  g_field.initial_value_clicked = false;
 }
 
 void connect_item_panel() {

@@ -302,6 +302,9 @@ FormPlace place_of_form(const TextWindow* w) {
   place.rows = w->line_count;
   place.left = w->pixel_left;
   place.right = w->pixel_left + (w->columns + 1) * cell_width;
+  // As find_value_column counts it: one column past the labels' width.
+  place.value_left = w->value_column > 0 ? w->pixel_left + (w->value_column + 1) * cell_width
+                                         : place.right;
   return place;
 }
 
@@ -320,7 +323,16 @@ void apply_initial_field(TextWindow* w) {
     f.reached_by_click = true;
   }
   f.initial_field_clicked = false;
-  if (f.pointer_on_field) {
+  const bool value_clicked = f.initial_value_clicked;
+  f.initial_value_clicked = false;
+  // A click on the value of a picture that stands where the form now runs is a click on the
+  // form's value: the pointer stays there, so that the caret stands under the click as in any
+  // field. A picture that stood elsewhere (in other cells) only chose the row: the pointer goes
+  // onto its value, which a second click there opens.
+  const int cell_width = std::max<int>(1, g_display.current.cell_width);
+  const bool on_value = value_clicked && form_row_under_pointer(w) == w->cursor_row &&
+                        g_pointer.wanted_x / cell_width >= f.value_column;
+  if (f.pointer_on_field && !on_value) {
     const int ch = g_display.current.cell_height;
     const int row = w->top_row + w->cursor_row;
     const int shape = g_pointer.shape;
@@ -329,6 +341,9 @@ void apply_initial_field(TextWindow* w) {
                   middle ? row * ch + ch / 2 : (row + 1) * ch - 2);
   }
   f.pointer_on_field = false;
+  // The click on the value acts as a click on the running form's value does: a number opens
+  // boxed, the first key typed replacing it; a list opens.
+  if (on_value) hand_click_on(w->cursor_row);
 }
 
 // The overlay's labels over the rows from `row` on: lines past the end are added (blank ones

@@ -57,6 +57,7 @@ struct FormPlace {
   int rows = 0;
   int left = 0;        // the row's first pixel and the pixel past its last
   int right = 0;
+  int value_left = 0;  // the first pixel of the values (right: the form shows none)
 };
 // The form's row at window pixel (x, y), or -1 when none is there.
 int form_place_row(const FormPlace& place, int x, int y);
@@ -102,6 +103,9 @@ struct FieldDisplay {
   // a row there that takes no keys gives them to the form's first field, as a click on such a
   // row of a running form leaves them where they were.
   bool initial_field_clicked = false;
+  // The click there was on the row's value: it is handed on to the field, which opens the value
+  // as under a click on the running form.
+  bool initial_value_clicked = false;
   // Where the form run_dialog closed last stood: a form that was only drawn (the page shown for
   // an item the pointer rests on) leaves its picture on the screen, and a click on that picture
   // is read against it.

@@ -367,9 +367,7 @@ TEST_F(TextListPageRun, AClickOnAValueOfThePageEntersItAtThatRow) {
   --row;
   const std::string click = "click " + std::to_string(value_column * 12 + 6) + " " +
                             std::to_string(row * 24 + 12) + "\nwait 100\n";
-  std::string keys;
-  for (int k = 0; k < 8; ++k) keys += "key Backspace\n";
-  keys += "type 4\nkey Enter\nwait 100\nkey Esc\nwait 100\nkey Esc\nwait 100\n";
+  const std::string keys = "type 4\nkey Enter\nwait 100\nkey Esc\nwait 100\nkey Esc\nwait 100\n";
   ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + click + keys + "key Ctrl+S\nwait 300\nclose\n"),
             0)
       << read(folder_ / "stderr.txt");
@@ -383,6 +381,62 @@ TEST_F(TextListPageRun, AClickOnAValueOfThePageEntersItAtThatRow) {
   pop_list();
   EXPECT_FLOAT_EQ(hi.height, 4.0f);
   EXPECT_FLOAT_EQ(hi.anchor.x, 1.0f) << "the click took the first field";
+}
+
+// A click on a value of the page beside the list opens that value as a click on a value of any
+// running form does: boxed, so that what is typed replaces it, with the caret under the click,
+// where Backspace deletes. (The click once only marked the value: Backspace was taken to open it
+// and the digits typed after it ran on from the old ones, 58 then Backspace and 7 giving 587.)
+TEST_F(TextListPageRun, AClickedValueOfThePageIsReplacedByWhatIsTyped) {
+  ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + "dump beside\nclose\n"), 0)
+      << read(folder_ / "stderr.txt");
+  const std::string beside = read(folder_ / "beside.txt");
+  std::istringstream rows(beside);
+  int row = 0, value_column = -1;
+  for (std::string line; std::getline(rows, line) && value_column < 0; ++row) {
+    const size_t label = line.find("Height:");
+    if (label != std::string::npos) value_column = int(line.find_first_not_of(' ', label + 7));
+  }
+  ASSERT_GT(value_column, 0) << beside;
+  --row;
+  // A click on the value's first digit, and one just after its second (cells of 12 x 24).
+  const auto click_at = [&](int column, int dx) {
+    return "click " + std::to_string(column * 12 + dx) + " " + std::to_string(row * 24 + 12) +
+           "\nwait 100\n";
+  };
+  const std::string click = click_at(value_column, 6);
+  const std::string leave = "key Enter\nwait 100\nkey Esc\nwait 100\nkey Esc\nwait 100\n";
+  struct Case {
+    const char* name;
+    std::string keys;
+    float height;
+  };
+  const Case cases[] = {
+      {"a digit typed", "type 7\n", 7.0f},
+      {"two digits typed", "type 58\n", 58.0f},
+      // Backspace deletes where the click put the caret: 58 clicked after its 8 gives 5.
+      {"Backspace at the caret",
+       "type 58\n" + leave + click_at(value_column + 2, 2) + "key Backspace\ntype 7\n", 57.0f},
+  };
+  const std::string before_job = read(job_path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(job_path(), std::ios::binary | std::ios::trunc) << before_job;
+    ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + click + c.keys + leave +
+                  "key Ctrl+S\nwait 300\nclose\n"),
+              0)
+        << read(folder_ / "stderr.txt");
+    push_list();
+    clear_current_list();
+    ASSERT_EQ(load_job_file(job_path().string(), nullptr), 0);
+    TextLayout hi;
+    for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
+      if (line->text == "HI") hi = layout_of(line);
+    free_current_list();
+    pop_list();
+    EXPECT_FLOAT_EQ(hi.height, c.height);
+    EXPECT_FLOAT_EQ(hi.anchor.x, 1.0f) << "the click took the first field";
+  }
 }
 
 // Copy-parameters (page menu option 163): the picked line's look goes onto the lines chosen

@@ -129,9 +129,12 @@ const PageWays WAYS[] = {
          {"Engraving list fonts, Esc", "click 748 70\n", "key Esc\n"},
          {"Text entry, Esc", "key Enter\n", "key Esc\n"},
          {"Text entry, page change", "key Enter\n", fresh_draw_steps(ENGRAVING_LIST)},
-         {"Text page, Esc and Esc", "click 900 490\n", "key Esc\nwait 300\nsync\nkey Esc\n"},
-         {"Text page, a value typed",
-          "click 900 490\nwait 300\nkey Down\nkey Down\ntype 1\nkey Enter\n",
+         // A click on the page's Operation value opens its list, as on any form: Esc closes the
+         // list, the next the page (its menu opens), the last the menu.
+         {"Text page, its list, Esc, Esc and Esc", "click 900 490\n",
+          "key Esc\nwait 300\nsync\nkey Esc\nwait 300\nsync\nkey Esc\n"},
+         // A click on the Group value opens it boxed; the 1 typed replaces it.
+         {"Text page, a value typed", "click 900 540\nwait 300\ntype 1\nkey Enter\n",
           "key Esc\nwait 300\nsync\nkey Esc\n", true},
          // The cursor stays on the first line: the list's rows are drawn again, and the text's
          // page beside them with them.
