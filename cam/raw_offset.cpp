@@ -59,24 +59,37 @@ void joint_directions(const ContourLink* links, const ContourNode* nodes, int32_
   }
 }
 
-// The joint's two directions measured once: the product of their lengths, their cross and
-// their dot product, which both the joint's kind and its cusp test read.
+// The joint's two directions measured once: their squared lengths, their cross and their dot
+// product, which both the joint's kind and its cusp test read. A joint that turns clearly (the
+// sine of its turn far above the straight-on limit, told from the squares) is neither straight
+// on nor a cusp, and needs no roots; only the others get the product of their lengths.
 struct JointShape {
-  double length_product, cross, dot;
+  double cross = 0.0, dot = 0.0;
+  bool turns_clearly = false;
+  double length_product = 0.0;
 };
 
 JointShape joint_shape(const ContourLink* links, const ContourNode* nodes, int32_t first,
                        int32_t second) {
   double ax, ay, bx, by;
   joint_directions(links, nodes, first, second, &ax, &ay, &bx, &by);
-  return {std::hypot(ax, ay) * std::hypot(bx, by), ax * by - ay * bx, ax * bx + ay * by};
+  JointShape j;
+  j.cross = ax * by - ay * bx;
+  j.dot = ax * bx + ay * by;
+  const double q = (ax * ax + ay * ay) * (bx * bx + by * by);
+  j.turns_clearly = q > 1e-30 && q < 1e300 &&
+                    j.cross * j.cross > q * (JOINT_STRAIGHT_SINE * JOINT_STRAIGHT_SINE * 1.001);
+  if (!j.turns_clearly) j.length_product = std::hypot(ax, ay) * std::hypot(bx, by);
+  return j;
 }
 
 int32_t kind_of_joint(const JointShape& j) {
-  const double l = j.length_product;
-  if (l < 1e-20) return JOINT_CROSSING;
-  if (std::fabs(j.cross) / l < JOINT_STRAIGHT_SINE && j.dot / l < JOINT_STRAIGHT_COSINE) {
-    return JOINT_STRAIGHT;
+  if (!j.turns_clearly) {
+    const double l = j.length_product;
+    if (l < 1e-20) return JOINT_CROSSING;
+    if (std::fabs(j.cross) / l < JOINT_STRAIGHT_SINE && j.dot / l < JOINT_STRAIGHT_COSINE) {
+      return JOINT_STRAIGHT;
+    }
   }
   // A turn back on itself (cross exactly 0, running back) is treated as a gap by the caller.
   return j.cross > 0.0 ? JOINT_GAP : JOINT_CROSSING;
@@ -84,6 +97,7 @@ int32_t kind_of_joint(const JointShape& j) {
 
 // True when the path turns straight back at the joint: both sides then need a joining arc.
 bool joint_is_cusp(const JointShape& j) {
+  if (j.turns_clearly) return false;
   const double l = j.length_product;
   if (l < 1e-20) return false;
   return std::fabs(j.cross) / l < JOINT_CUSP_SINE && j.dot / l > JOINT_CUSP_COSINE;
