@@ -352,6 +352,7 @@ bool close_after_script() {
   if (clock_now_ms() - g_runner.closing_started_ms > END_GRACE_MS) {
     std::fprintf(stderr,
                  "brenvik-headless: the program did not end after the script closed its window\n");
+    if (!g_runner.frames_name.empty()) write_frames();
     std::exit(EXIT_DID_NOT_END);
   }
   return false;
@@ -523,12 +524,12 @@ int run_headless(int argc, char** argv) {
                            options.screen_height > 0 ? options.screen_height : options.height};
   headless_set_displays({{monitor, monitor}});
   run_application(options.width, options.height, runner_idle);
+  if (!g_runner.frames_name.empty()) write_frames();
   if (g_runner.next < g_runner.commands.size()) {
     std::fprintf(stderr, "brenvik-headless: the program ended before line %d of the script\n",
                  g_runner.commands[g_runner.next].line);
     return EXIT_ENDED_EARLY;
   }
-  if (!g_runner.frames_name.empty()) write_frames();
   if (g_runner.output_failed) return EXIT_OUTPUT_FAILED;
   if (g_runner.expect_failed) return EXIT_EXPECT_FAILED;
   return EXIT_OK;
