@@ -32,7 +32,9 @@ test: build
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (CI runs it too).
 # One clang build serves this and the fuzz targets: everything carries libFuzzer's coverage hooks
 # (harmless outside a fuzz target), optimised a little and with line tables only, which is all
-# a sanitizer's report needs.
+# a sanitizer's report needs. The architecture tests (suites named Home...) read the sources as
+# text, which the plain run judges as well; under the sanitizers their pattern matching took
+# near a tenth of the suite's time.
 SANITIZE_DIR = $(BUILD_DIR)-sanitize
 configure-sanitize: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug \
@@ -42,7 +44,7 @@ configure-sanitize: deps
 test-sanitize: configure-sanitize
 	@cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
 	@cd $(SANITIZE_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt \
-	  ctest --output-on-failure --parallel $(JOBS)
+	  ctest --output-on-failure --parallel $(JOBS) --exclude-regex '^Home[A-Za-z]*\.'
 
 # A short run of each fuzz target (clang's libFuzzer) from its checked-in corpus, FUZZ_SECONDS
 # shared among them; new inputs each finds stay in the build folder, and a crash fails the run

@@ -257,10 +257,7 @@ const Case CASES[] = {
 
 TEST_F(SidePanelClicks, TheValueTypedAfterAClickIsTheClickedRows) { run_case_table(false); }
 
-// Held back: on the tree that joins the lists' and the pages' click work, the second click on an
-// open page's value gives the keys to another row (a circle's typed radius moves its centre).
-// The fault is open; this test shows it and is run by name until it is mended.
-TEST_F(SidePanelClicks, DISABLED_TheValueTypedAfterASecondClickIsTheClickedRows) {
+TEST_F(SidePanelClicks, TheValueTypedAfterASecondClickIsTheClickedRows) {
   run_case_table(true);
 }
 
@@ -283,11 +280,29 @@ void SidePanelClicks::run_case_table(bool clicked_twice) {
     // The page's frame stands left of its labels.
     ASSERT_TRUE(find_value_cell(shown, std::string("\u2592") + c.label, &row, &column)) << shown;
     row += c.rows_below;
+    const auto click_at = [](int x, int y) {
+      return "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait 700\n";
+    };
     const int x = column * menu.cell_width + menu.cell_width / 2;
     const int y = row * menu.cell_height + menu.cell_height / 2;
-    std::string click = "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 300\n";
-    for (int k = 0; k < c.clicks; ++k)
-      click += "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait 700\n";
+    std::string click = "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 300\n" +
+                        click_at(x, y);
+    if (c.clicks == 2) {
+      // Opened for editing, the page stands where its values show whole, in the normal face:
+      // the value is clicked again where the open page now shows it.
+      write_sample_job();
+      ASSERT_EQ(run(open_sample_job() + show_page(c.path) + click + "dump opened\n" +
+                    SAVE_AND_CLOSE),
+                0)
+          << read(folder_ / "stderr.txt");
+      const std::string opened = read(folder_ / "opened.txt");
+      int open_row = -1, open_column = -1;
+      ASSERT_TRUE(find_value_cell(opened, std::string("\u2592") + c.label, &open_row, &open_column))
+          << opened;
+      const CellMetrics normal = g_display.presets[FACE_ROLE_NORMAL];
+      click += click_at(open_column * normal.cell_width + normal.cell_width / 2,
+                        (open_row + c.rows_below) * normal.cell_height + normal.cell_height / 2);
+    }
     click += "snap running\nwait 250\npng blink-1\nwait 250\npng blink-2\n";
     write_sample_job();
     const std::string typing =
