@@ -8,6 +8,9 @@
 
 namespace {
 
+// Far beyond the rounding of a bounding circle's box, far below any distance that matters.
+constexpr double LINK_BOX_SLACK = 1e-6;
+
 struct Gap {
   double distance = CONTOUR_NO_DISTANCE;
   double x = 0.0;  // where it is smallest: the crossing, or the nearest point of one segment
@@ -109,13 +112,29 @@ bool boxes_apart(const Box& a, const Box& b, double margin) {
          a.low_y > b.high_y + margin || b.low_y > a.high_y + margin;
 }
 
+// Whether the link's bounding circle lies farther than `margin` from the box, by more than
+// the coordinates' rounding: then it lies that far from every link the box holds.
+bool link_clear_of_box(const ContourLink& l, const Box& box, double margin) {
+  const double m = margin + LINK_BOX_SLACK;
+  return l.bound_x - l.bound_radius > box.high_x + m || l.bound_x + l.bound_radius < box.low_x - m ||
+         l.bound_y - l.bound_radius > box.high_y + m || l.bound_y + l.bound_radius < box.low_y - m;
+}
+
 // The first place where outlines i and j cross, or, with `touching`, come within
-// OUTLINE_TOUCH_DISTANCE of each other.
-bool outlines_meet(const ContourNetwork& n, int32_t i, int32_t j, bool touching, Gap* out) {
+// OUTLINE_TOUCH_DISTANCE of each other. Links out of reach of the other outline's box are
+// passed over: a letter beside a long outline meets only the few links that come near it.
+bool outlines_meet(const ContourNetwork& n, int32_t i, int32_t j, const Box& box_i,
+                   const Box& box_j, bool touching, Gap* out) {
   const double reach = touching ? OUTLINE_TOUCH_DISTANCE : 0.0;
+  std::vector<int32_t> near_i;
+  for (int32_t b = n.firsts[j]; b <= n.lasts[j]; ++b) {
+    if (!link_clear_of_box(n.links[b], box_i, reach)) near_i.push_back(b);
+  }
+  if (near_i.empty()) return false;
   for (int32_t a = n.firsts[i]; a <= n.lasts[i]; ++a) {
-    for (int32_t b = n.firsts[j]; b <= n.lasts[j]; ++b) {
-      const ContourLink& la = n.links[a];
+    const ContourLink& la = n.links[a];
+    if (link_clear_of_box(la, box_j, reach)) continue;
+    for (const int32_t b : near_i) {
       const ContourLink& lb = n.links[b];
       if (circles_apart(la, lb, reach)) continue;
       Gap gap;
@@ -146,7 +165,7 @@ bool find_outline_contact(const ContourNetwork& network, int32_t count,
       // Touching counts only beside an island; between pockets only a real crossing does.
       const bool island = outline_is_island(settings[i]) || outline_is_island(settings[j]);
       Gap gap;
-      if (!outlines_meet(network, i, j, island, &gap)) continue;
+      if (!outlines_meet(network, i, j, boxes[i], boxes[j], island, &gap)) continue;
       *out = OutlineContact{i, j, gap.x, gap.y};
       return true;
     }

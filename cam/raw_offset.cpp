@@ -59,15 +59,48 @@ void joint_directions(const ContourLink* links, const ContourNode* nodes, int32_
   }
 }
 
-// True when the path turns straight back at the joint: both sides then need a joining arc.
-bool joint_is_cusp(const ContourLink* links, const ContourNode* nodes, int32_t first,
-                   int32_t second) {
+// The joint's two directions measured once: their squared lengths, their cross and their dot
+// product, which both the joint's kind and its cusp test read. A joint that turns clearly (the
+// sine of its turn far above the straight-on limit, told from the squares) is neither straight
+// on nor a cusp, and needs no roots; only the others get the product of their lengths.
+struct JointShape {
+  double cross = 0.0, dot = 0.0;
+  bool turns_clearly = false;
+  double length_product = 0.0;
+};
+
+JointShape joint_shape(const ContourLink* links, const ContourNode* nodes, int32_t first,
+                       int32_t second) {
   double ax, ay, bx, by;
   joint_directions(links, nodes, first, second, &ax, &ay, &bx, &by);
-  const double l = std::hypot(ax, ay) * std::hypot(bx, by);
+  JointShape j;
+  j.cross = ax * by - ay * bx;
+  j.dot = ax * bx + ay * by;
+  const double q = (ax * ax + ay * ay) * (bx * bx + by * by);
+  j.turns_clearly = q > 1e-30 && q < 1e300 &&
+                    j.cross * j.cross > q * (JOINT_STRAIGHT_SINE * JOINT_STRAIGHT_SINE * 1.001);
+  if (!j.turns_clearly) j.length_product = std::hypot(ax, ay) * std::hypot(bx, by);
+  return j;
+}
+
+int32_t kind_of_joint(const JointShape& j) {
+  if (!j.turns_clearly) {
+    const double l = j.length_product;
+    if (l < 1e-20) return JOINT_CROSSING;
+    if (std::fabs(j.cross) / l < JOINT_STRAIGHT_SINE && j.dot / l < JOINT_STRAIGHT_COSINE) {
+      return JOINT_STRAIGHT;
+    }
+  }
+  // A turn back on itself (cross exactly 0, running back) is treated as a gap by the caller.
+  return j.cross > 0.0 ? JOINT_GAP : JOINT_CROSSING;
+}
+
+// True when the path turns straight back at the joint: both sides then need a joining arc.
+bool joint_is_cusp(const JointShape& j) {
+  if (j.turns_clearly) return false;
+  const double l = j.length_product;
   if (l < 1e-20) return false;
-  const double cross = ax * by - ay * bx;
-  return std::fabs(cross) / l < JOINT_CUSP_SINE && (ax * bx + ay * by) / l > JOINT_CUSP_COSINE;
+  return std::fabs(j.cross) / l < JOINT_CUSP_SINE && j.dot / l > JOINT_CUSP_COSINE;
 }
 
 // Offsets one region link; returns its raw link or -1 when it vanished.
@@ -186,8 +219,9 @@ void offset_loop(const ContourLink* links, const ContourNode* nodes, int32_t fir
   }
   for (int32_t k = first; k <= last; ++k) {
     const int32_t next = k == last ? first : k + 1;
-    int32_t kind = joint_kind(links, nodes, k, next);
-    if (joint_is_cusp(links, nodes, k, next)) {
+    const JointShape shape = joint_shape(links, nodes, k, next);
+    int32_t kind = kind_of_joint(shape);
+    if (joint_is_cusp(shape)) {
       kind = JOINT_GAP;  // turning back leaves a gap on either side
     } else if (w < 0.0) {
       kind = JOINT_GAP - kind;
@@ -204,17 +238,7 @@ void offset_loop(const ContourLink* links, const ContourNode* nodes, int32_t fir
 
 int32_t joint_kind(const ContourLink* links, const ContourNode* nodes, int32_t first,
                    int32_t second) {
-  double ax, ay, bx, by;
-  joint_directions(links, nodes, first, second, &ax, &ay, &bx, &by);
-  const double l = std::hypot(ax, ay) * std::hypot(bx, by);
-  if (l < 1e-20) return JOINT_CROSSING;
-  const double cosine = (ax * bx + ay * by) / l;
-  const double cross = ax * by - ay * bx;
-  if (std::fabs(cross) / l < JOINT_STRAIGHT_SINE && cosine < JOINT_STRAIGHT_COSINE) {
-    return JOINT_STRAIGHT;
-  }
-  // A turn back on itself (cross exactly 0, running back) is treated as a gap by the caller.
-  return cross > 0.0 ? JOINT_GAP : JOINT_CROSSING;
+  return kind_of_joint(joint_shape(links, nodes, first, second));
 }
 
 int32_t offset_raw_segments(const RegionView& region, double d, RawOffset* raw) {

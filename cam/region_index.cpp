@@ -133,16 +133,24 @@ void build_region_index(const RegionView& region, RegionIndex* index) {
   index->rows = std::max(index->rows, 1);
   const size_t cells = static_cast<size_t>(index->columns) * index->rows;
   index->cell_begin.assign(cells + 1, 0);
-  auto each_cell = [&](const Box& b, auto&& f) {
-    const int32_t c0 = grid_cell_index(b.low_x, index->low_x, cell, index->columns);
-    const int32_t c1 = grid_cell_index(b.high_x, index->low_x, cell, index->columns);
-    const int32_t r0 = grid_cell_index(b.low_y, index->low_y, cell, index->rows);
-    const int32_t r1 = grid_cell_index(b.high_y, index->low_y, cell, index->rows);
-    for (int32_t r = r0; r <= r1; ++r) {
-      for (int32_t c = c0; c <= c1; ++c) f(static_cast<size_t>(r) * index->columns + c);
+  // Each link's cells, worked out once for the count and the fill.
+  struct CellSpan {
+    int32_t c0, c1, r0, r1;
+  };
+  std::vector<CellSpan> spans(n);
+  for (size_t m = 0; m < n; ++m) {
+    const Box& b = boxes[m];
+    spans[m] = {grid_cell_index(b.low_x, index->low_x, cell, index->columns),
+                grid_cell_index(b.high_x, index->low_x, cell, index->columns),
+                grid_cell_index(b.low_y, index->low_y, cell, index->rows),
+                grid_cell_index(b.high_y, index->low_y, cell, index->rows)};
+  }
+  auto each_cell = [&](const CellSpan& span, auto&& f) {
+    for (int32_t r = span.r0; r <= span.r1; ++r) {
+      for (int32_t c = span.c0; c <= span.c1; ++c) f(static_cast<size_t>(r) * index->columns + c);
     }
   };
-  for (size_t m = 0; m < n; ++m) each_cell(boxes[m], [&](size_t c) { ++index->cell_begin[c + 1]; });
+  for (size_t m = 0; m < n; ++m) each_cell(spans[m], [&](size_t c) { ++index->cell_begin[c + 1]; });
   for (size_t c = 1; c <= cells; ++c) index->cell_begin[c] += index->cell_begin[c - 1];
   index->cell_links.assign(static_cast<size_t>(index->cell_begin[cells]), 0);
   std::vector<int32_t> fill(index->cell_begin.begin(), index->cell_begin.end() - 1);
@@ -152,12 +160,12 @@ void build_region_index(const RegionView& region, RegionIndex* index) {
     const ContourNode& s = region.nodes[l.start_node];
     const ContourNode& e = region.nodes[l.end_node];
     const bool arc = l.kind == SEGMENT_ARC;
-    const int32_t first_column = grid_cell_index(boxes[m].low_x, index->low_x, cell, index->columns);
+    const int32_t first_column = spans[m].c0;
     const RegionIndex::RayEntry ray{s.x,          s.y,          e.x,
                                     e.y,          l.bound_x,    l.bound_y,
                                     l.bound_radius, static_cast<int32_t>(m), first_column,
                                     arc};
-    each_cell(boxes[m], [&](size_t c) {
+    each_cell(spans[m], [&](size_t c) {
       index->ray_entries[fill[c]] = ray;
       index->cell_links[fill[c]++] = static_cast<int32_t>(m);
     });

@@ -47,25 +47,36 @@ void build_grid(const RingLinkRun& run, const RingState& r, const LoopBox& reach
   grid->rows = std::min(GRID_MAX_SIDE, static_cast<int32_t>(h / grid->cell) + 1);
   const size_t cells = static_cast<size_t>(grid->columns) * grid->rows;
   std::vector<int32_t> count(cells + 1, 0);
-  auto for_cells = [&](const ContourLink& l, auto&& f) {
-    const Box b = circle_box(l);
-    const int32_t c0 = grid_cell_index(b.low_x, grid->low_x, grid->cell, grid->columns);
-    const int32_t c1 = grid_cell_index(b.high_x, grid->low_x, grid->cell, grid->columns);
-    const int32_t r0 = grid_cell_index(b.low_y, grid->low_y, grid->cell, grid->rows);
-    const int32_t r1 = grid_cell_index(b.high_y, grid->low_y, grid->cell, grid->rows);
-    for (int32_t row = r0; row <= r1; ++row) {
-      for (int32_t col = c0; col <= c1; ++col) f(static_cast<size_t>(row) * grid->columns + col);
+  // Each link's cells, worked out once for the count and the fill.
+  struct CellSpan {
+    int32_t c0, c1, r0, r1;
+  };
+  std::vector<CellSpan> spans(static_cast<size_t>(n));
+  for (int32_t k = r.start_link; k <= r.end_link; ++k) {
+    const Box b = circle_box(run.links[k]);
+    spans[static_cast<size_t>(k - r.start_link)] = {
+        grid_cell_index(b.low_x, grid->low_x, grid->cell, grid->columns),
+        grid_cell_index(b.high_x, grid->low_x, grid->cell, grid->columns),
+        grid_cell_index(b.low_y, grid->low_y, grid->cell, grid->rows),
+        grid_cell_index(b.high_y, grid->low_y, grid->cell, grid->rows)};
+  }
+  auto for_cells = [&](int32_t k, auto&& f) {
+    const CellSpan& span = spans[static_cast<size_t>(k - r.start_link)];
+    for (int32_t row = span.r0; row <= span.r1; ++row) {
+      for (int32_t col = span.c0; col <= span.c1; ++col) {
+        f(static_cast<size_t>(row) * grid->columns + col);
+      }
     }
   };
   for (int32_t k = r.start_link; k <= r.end_link; ++k) {
-    for_cells(run.links[k], [&](size_t c) { ++count[c + 1]; });
+    for_cells(k, [&](size_t c) { ++count[c + 1]; });
   }
   for (size_t c = 0; c < cells; ++c) count[c + 1] += count[c];
   grid->cell_begin = count;
   grid->cell_links.assign(static_cast<size_t>(count[cells]), 0);
   std::vector<int32_t> fill(count.begin(), count.end() - 1);
   for (int32_t k = r.start_link; k <= r.end_link; ++k) {
-    for_cells(run.links[k], [&](size_t c) { grid->cell_links[fill[c]++] = k; });
+    for_cells(k, [&](size_t c) { grid->cell_links[fill[c]++] = k; });
   }
 }
 
@@ -179,11 +190,13 @@ bool arc_may_hold_bearing(const ContourLink& arc, const ContourNode& s, const Co
            (turn_wv < 0.0 && turn_wv * turn_wv > limit * ww * vv));
 }
 
-// The foot of the point on the link. A run given with the link's index keeps the arc's end
-// bearings from one foot to the next.
+// The foot of the point on the link; none where the link's bounding circle lies beyond the
+// reach of `band`, unless `bounded` is false. A run given with the link's index keeps the arc's
+// end bearings from one foot to the next.
 LinkFoot foot_on_link(const ContourLink& link, const ContourNode* nodes, double x, double y,
-                      double band, const RingLinkRun* run = nullptr, int32_t k = -1) {
-  if (beyond_reach(link, x, y, REACH_FACTOR * band)) return {};
+                      double band, const RingLinkRun* run = nullptr, int32_t k = -1,
+                      bool bounded = true) {
+  if (bounded && beyond_reach(link, x, y, REACH_FACTOR * band)) return {};
   const ContourNode& s = nodes[link.start_node];
   const ContourNode& e = nodes[link.end_node];
   if (link.kind != SEGMENT_ARC) {
@@ -248,9 +261,10 @@ bool start_is_nearer(const LinkFoot& f) {
 
 }  // namespace
 
-double nearest_point_on_link(const ContourLink& link, const ContourNode* nodes, double x, double y,
-                             double band, double* distance) {
-  const LinkFoot f = foot_on_link(link, nodes, x, y, band);
+namespace {
+
+// The nearest point's parameter on the link and its distance, from the foot.
+double nearest_point_of_foot(const LinkFoot& f, double* distance) {
   switch (f.measure) {
     case FootMeasure::NONE:
       *distance = NO_DISTANCE_YET;
@@ -274,16 +288,23 @@ double nearest_point_on_link(const ContourLink& link, const ContourNode* nodes, 
   return 1.0;
 }
 
+}  // namespace
+
+double nearest_point_on_link(const ContourLink& link, const ContourNode* nodes, double x, double y,
+                             double band, double* distance) {
+  return nearest_point_of_foot(foot_on_link(link, nodes, x, y, band), distance);
+}
+
 void nearest_point_on_contour(const ContourLink* links, const ContourNode* nodes, double x,
                               double y, int32_t first, int32_t last, double* param,
                               double* distance) {
   *distance = NO_DISTANCE_YET;
   *param = first;
   for (int32_t k = first; k <= last; ++k) {
-    ContourLink unbounded = links[k];
-    unbounded.bound_radius = 1e300;  // no bounding-circle test
+    // Every link is asked, however far its bounding circle.
     double d = 0.0;
-    const double t = nearest_point_on_link(unbounded, nodes, x, y, 1.0, &d);
+    const double t = nearest_point_of_foot(
+        foot_on_link(links[k], nodes, x, y, 1.0, nullptr, -1, false), &d);
     if (d < *distance) {
       *distance = d;
       *param = k + t;
@@ -337,8 +358,13 @@ bool accept_foot(const RingLinkRun& run, int32_t link, double x, double y, doubl
   return true;
 }
 
-const std::vector<int32_t>& near_links(RingLinkRun* run, RingTable table, int32_t ring, double x,
-                                       double y, double reach) {
+namespace {
+
+// The links of the ring whose bounding circles may lie within `reach` of (x, y) and that `keep`
+// takes, ascending.
+template <typename Keep>
+const std::vector<int32_t>& collect_near_links(RingLinkRun* run, RingTable table, int32_t ring,
+                                               double x, double y, double reach, Keep&& keep) {
   std::vector<int32_t>& out = run->scratch;
   out.clear();
   const RingState& r = ring_state(*run, table, ring);
@@ -349,7 +375,9 @@ const std::vector<int32_t>& near_links(RingLinkRun* run, RingTable table, int32_
   if (run->indexed && !box_near(box, x, y, reach)) return out;
   if (run->indexed && !grid.built) build_grid(*run, r, box, &grid);
   if (!run->indexed || grid.columns == 0) {
-    for (int32_t k = r.start_link; k <= r.end_link; ++k) out.push_back(k);
+    for (int32_t k = r.start_link; k <= r.end_link; ++k) {
+      if (keep(k)) out.push_back(k);
+    }
     return out;
   }
   const int32_t c0 = grid_cell_index(x - reach, grid.low_x, grid.cell, grid.columns);
@@ -368,7 +396,7 @@ const std::vector<int32_t>& near_links(RingLinkRun* run, RingTable table, int32_
         const int32_t k = grid.cell_links[e];
         if (run->link_seen[static_cast<size_t>(k)] == stamp) continue;
         run->link_seen[static_cast<size_t>(k)] = stamp;
-        out.push_back(k);
+        if (keep(k)) out.push_back(k);
       }
     }
   }
@@ -380,6 +408,21 @@ const std::vector<int32_t>& near_links(RingLinkRun* run, RingTable table, int32_
     out[j] = k;
   }
   return out;
+}
+
+}  // namespace
+
+const std::vector<int32_t>& near_links(RingLinkRun* run, RingTable table, int32_t ring, double x,
+                                       double y, double reach) {
+  return collect_near_links(run, table, ring, x, y, reach, [](int32_t) { return true; });
+}
+
+const std::vector<int32_t>& links_in_foot_reach(RingLinkRun* run, RingTable table, int32_t ring,
+                                                double x, double y, double band) {
+  const double reach = REACH_FACTOR * band;
+  return collect_near_links(run, table, ring, x, y, reach, [&](int32_t k) {
+    return !beyond_reach(run->links[k], x, y, reach);
+  });
 }
 
 void find_boundary_bridges(RingLinkRun* run) {
@@ -406,7 +449,7 @@ void find_boundary_bridges(RingLinkRun* run) {
       for (int32_t l = ra.start_link; l <= ra.end_link; ++l) {
         const ContourNode& p = link_start(*run, l);
         const std::vector<int32_t>& near =
-            near_links(run, RingTable::BOUNDARY, b, p.x, p.y, REACH_FACTOR * band);
+            links_in_foot_reach(run, RingTable::BOUNDARY, b, p.x, p.y, band);
         for (const int32_t m : near) {
           double t = 0.0;
           if (accept_foot(*run, m, p.x, p.y, band, 1.001, &t)) {
@@ -442,7 +485,7 @@ void find_island_bridges(RingLinkRun* run) {
       for (int32_t m = rb.start_link; m <= rb.end_link; ++m) {
         const ContourNode& p = link_start(*run, m);
         const std::vector<int32_t>& near =
-            near_links(run, RingTable::ISLAND, a, p.x, p.y, REACH_FACTOR * band);
+            links_in_foot_reach(run, RingTable::ISLAND, a, p.x, p.y, band);
         for (const int32_t l : near) {
           double t = 0.0;
           if (accept_foot(*run, l, p.x, p.y, band, 1.001, &t)) {
@@ -472,7 +515,7 @@ void find_boundary_island_bridges(RingLinkRun* run) {
       for (int32_t l = ra.start_link; l <= ra.end_link; ++l) {
         const ContourNode& p = link_start(*run, l);
         const std::vector<int32_t>& near =
-            near_links(run, RingTable::ISLAND, b, p.x, p.y, REACH_FACTOR * band);
+            links_in_foot_reach(run, RingTable::ISLAND, b, p.x, p.y, band);
         for (const int32_t m : near) {
           double t = 0.0;
           if (accept_foot(*run, m, p.x, p.y, band, 1.001, &t)) {
@@ -505,7 +548,7 @@ void find_orphan_island_bridges(RingLinkRun* run, int32_t island_ring) {
     for (int32_t k = ra.start_link; k <= ra.end_link; ++k) {
       const ContourNode& p = link_start(*run, k);
       const std::vector<int32_t>& near =
-          near_links(run, RingTable::ISLAND, island_ring, p.x, p.y, REACH_FACTOR * w);
+          links_in_foot_reach(run, RingTable::ISLAND, island_ring, p.x, p.y, w);
       for (const int32_t l : near) {
         double t = 0.0;
         if (accept_foot(*run, l, p.x, p.y, w, 1.01, &t)) {
@@ -517,7 +560,7 @@ void find_orphan_island_bridges(RingLinkRun* run, int32_t island_ring) {
     for (int32_t l = ri.start_link; l <= ri.end_link; ++l) {
       const ContourNode& p = link_start(*run, l);
       const std::vector<int32_t>& near =
-          near_links(run, RingTable::BOUNDARY, a, p.x, p.y, REACH_FACTOR * 1.001 * w);
+          links_in_foot_reach(run, RingTable::BOUNDARY, a, p.x, p.y, 1.001 * w);
       for (const int32_t k : near) {
         double t = 0.0;
         if (accept_foot(*run, k, p.x, p.y, 1.001 * w, 1.01, &t)) {

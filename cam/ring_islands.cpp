@@ -136,10 +136,6 @@ bool params_before(double a, int32_t i, double b, int32_t j) {
   return i < j;
 }
 
-bool filed_before(const RingLinkRun& run, ShareRule rule, int32_t i, int32_t j) {
-  return params_before(own_param(run, rule, i), i, own_param(run, rule, j), j);
-}
-
 // Counts bridge i as live under the rule unless its far ring is in the path already.
 void count_bridge(RingLinkRun* run, ShareRule rule, int32_t i) {
   if (bridge_spent(*run, rule, i)) return;
@@ -159,8 +155,10 @@ void file_bridge(RingLinkRun* run, ShareRule rule, int32_t i) {
     list.push_back(i);
     return;
   }
+  // The new bridge's parameter is worked out once for the whole search.
+  const double param = own_param(*run, rule, i);
   const auto at = std::upper_bound(list.begin(), list.end(), i, [&](int32_t a, int32_t b) {
-    return filed_before(*run, rule, a, b);
+    return params_before(param, a, own_param(*run, rule, b), b);
   });
   list.insert(at, i);
 }

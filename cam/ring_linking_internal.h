@@ -210,6 +210,10 @@ bool accept_foot(const RingLinkRun& run, int32_t link, double x, double y, doubl
 // The links of a ring whose bounding circles may lie within `reach` of (x, y), ascending.
 const std::vector<int32_t>& near_links(RingLinkRun* run, RingTable table, int32_t ring, double x,
                                        double y, double reach);
+// near_links at the reach of a foot at `band`, without the links whose bounding circles lie
+// beyond it: those accept_foot at that band refuses at once.
+const std::vector<int32_t>& links_in_foot_reach(RingLinkRun* run, RingTable table, int32_t ring,
+                                                double x, double y, double band);
 void find_boundary_bridges(RingLinkRun* run);
 void find_island_bridges(RingLinkRun* run);
 void find_boundary_island_bridges(RingLinkRun* run);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "geometry/contour_kernel_internal.h"
 #include "geometry/path_intersect.h"
@@ -17,6 +19,10 @@ constexpr double NETWORK_MIN_ARC_SWEEP = 0.0002;  // flatter arcs (radians) beco
 constexpr double NETWORK_CUSP_BAND = 1e-6;        // joint angles this near 0 or 2pi are cusps
 constexpr double NETWORK_TANGENT_LOW = 5e-8;      // arc joints with |angle/pi - 1| in
 constexpr double NETWORK_TANGENT_HIGH = 9e-5;     //   (low, high) are made exactly tangent
+// Contours of fewer links have every pair of links tried for a crossing.
+constexpr int32_t SIMPLE_SWEEP_MIN_LINKS = 24;
+// Far beyond the rounding of a bounding circle's box, far below any gap that matters.
+constexpr double SIMPLE_SWEEP_SLACK = 1e-9;
 // Where a full circle is cut into two arcs: at this angle (counter-clockwise from +X) and
 // opposite it, away from the points where circles usually touch their neighbours.
 constexpr double NETWORK_CIRCLE_CUT = 0.87;
@@ -283,18 +289,55 @@ void cut_joint_loops(Network* n, int32_t c) {
   }
 }
 
-// False, with the crossing reported, when two segments of one contour cross.
+// The pairs i < j of links first..last whose bounding circles may meet, in the order of i then
+// j. Their boxes are widened beyond the root of the factor 1.001 by which intersect_path_links
+// compares the circles, so every pair left out is one it rejects at once. A short contour, or
+// one with a box that is no number, gives every pair.
+std::vector<std::pair<int32_t, int32_t>> pairs_that_may_meet(const ContourNetwork& out,
+                                                            int32_t first, int32_t last) {
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  struct Span {
+    double low_x, high_x, low_y, high_y;
+    int32_t link;
+  };
+  std::vector<Span> spans;
+  bool finite = last - first + 1 >= SIMPLE_SWEEP_MIN_LINKS;
+  for (int32_t k = first; finite && k <= last; ++k) {
+    const ContourLink& l = out.links[k];
+    const double r = 1.001 * l.bound_radius + SIMPLE_SWEEP_SLACK;
+    spans.push_back({l.bound_x - r, l.bound_x + r, l.bound_y - r, l.bound_y + r, k});
+    finite = std::isfinite(spans.back().low_x) && std::isfinite(spans.back().high_x) &&
+             std::isfinite(spans.back().low_y) && std::isfinite(spans.back().high_y);
+  }
+  if (!finite) {
+    for (int32_t i = first; i <= last; ++i)
+      for (int32_t j = i + 1; j <= last; ++j) pairs.emplace_back(i, j);
+    return pairs;
+  }
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.low_x < b.low_x; });
+  for (size_t p = 0; p < spans.size(); ++p) {
+    for (size_t q = p + 1; q < spans.size() && spans[q].low_x <= spans[p].high_x; ++q) {
+      if (spans[q].low_y > spans[p].high_y || spans[q].high_y < spans[p].low_y) continue;
+      pairs.emplace_back(std::min(spans[p].link, spans[q].link),
+                         std::max(spans[p].link, spans[q].link));
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}
+
+// False, with the crossing reported, when two segments of one contour cross (the first such
+// pair in the order of the links).
 bool contour_simple(const Network& n, int32_t c) {
   const ContourNetwork* out = n.out;
   PathCrossings crossings;
-  for (int32_t i = out->firsts[c]; i <= out->lasts[c]; ++i) {
-    for (int32_t j = i + 1; j <= out->lasts[c]; ++j) {
-      if (intersect_path_links(out->links[i], out->links[j], out->nodes.data(), &crossings) > 0) {
-        g_contour_kernel.EngineStatus |= ENGINE_STATUS_SELF_CROSSING;
-        g_contour_kernel.ProblemPoint = {static_cast<float>(crossings.x[0]),
-                                         static_cast<float>(crossings.y[0])};
-        return false;
-      }
+  for (const auto& [i, j] : pairs_that_may_meet(*out, out->firsts[c], out->lasts[c])) {
+    if (intersect_path_links(out->links[i], out->links[j], out->nodes.data(), &crossings) > 0) {
+      g_contour_kernel.EngineStatus |= ENGINE_STATUS_SELF_CROSSING;
+      g_contour_kernel.ProblemPoint = {static_cast<float>(crossings.x[0]),
+                                       static_cast<float>(crossings.y[0])};
+      return false;
     }
   }
   return true;

@@ -316,7 +316,11 @@ int import_geometry(const std::string& path, int flags) {
                       "\x13 cannot be created; nothing was imported.").c_str());
     return IMPORT_NO_TEMP_FILE;
   }
+  // A large drawing takes a while to read: the box, naming the file, stands meanwhile.
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  job_open_progress(("Reading \v" + name + "\x13...\n\n").c_str());
   int result = read_drawing_file(&run, path, run.flags);
+  job_close_progress();
   if (!close_temp_item_writer(&run.writer) && result == 0)
     result = reject_import_file(&run, nullptr, write_failure_reason(&run));
   if (result != 0) {

@@ -30,6 +30,20 @@ void job_pump_messages() {
   if (g_job_host.pump_messages != nullptr) g_job_host.pump_messages();
 }
 
+void job_open_progress(const char* text) {
+  if (g_job_host.open_progress != nullptr) {
+    g_job_host.open_progress(text);
+    return;
+  }
+  g_job_host_log.progress.emplace_back(text);
+  ++g_job_host_log.progress_open;
+}
+
+void job_close_progress() {
+  if (g_job_host.close_progress != nullptr) g_job_host.close_progress();
+  else --g_job_host_log.progress_open;
+}
+
 void job_show_lines(const std::vector<std::string>& lines, const char* title, int top, int rows,
                     int columns) {
   if (g_job_host.show_lines != nullptr) {

@@ -42,6 +42,9 @@ struct JobHost {
   // The report of a job written whole (its path, byte count and "Finished!"), shown for `ticks`
   // ticks where the save that wrote it is shown; null: a timed text box.
   void (*report_saved)(const char* text, int ticks) = nullptr;
+  // A box that stands while a long reading runs (its text); closed when the reading ends.
+  void (*open_progress)(const char* text) = nullptr;
+  void (*close_progress)() = nullptr;
 };
 extern JobHost g_job_host;
 
@@ -61,6 +64,8 @@ struct JobHostLog {
   std::vector<int> choice_prompts;          // every choice prompt asked
   int escape_after_polls = -1;              // Esc arrives at this poll (0 the first); -1 never
   int polls = 0;                            // escape polls so far
+  std::vector<std::string> progress;        // the text of every progress box opened
+  int progress_open = 0;                    // progress boxes open now
 };
 extern JobHostLog g_job_host_log;
 
@@ -70,6 +75,8 @@ void job_report_saved(const char* text, int ticks);
 void job_show_message(const char* text);
 bool job_escape_pressed();
 void job_pump_messages();
+void job_open_progress(const char* text);
+void job_close_progress();
 void job_show_lines(const std::vector<std::string>& lines, const char* title, int top, int rows,
                     int columns);
 std::string job_choose_file(const std::string& folder, const char* filter);

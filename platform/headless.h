@@ -68,6 +68,9 @@ void headless_refuse_warps(bool refuse);
 int headless_pending_events();
 // Number of times window_present found a changed framebuffer and "showed" it.
 int headless_present_count();
+// Called after each such showing (null: none), so that a runner can keep every screen the
+// program showed while it worked, not only the screens it waits on.
+void headless_set_present_hook(void (*hook)());
 bool headless_cursor_visible();
 bool headless_window_minimised();
 std::string headless_window_title();

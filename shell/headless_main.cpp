@@ -34,6 +34,10 @@ constexpr uint32_t END_GRACE_MS = 60000;
 // that go nowhere, at most this many times for one capture.
 constexpr int SETTLE_MOVES_MOST = 3;
 constexpr int IDLE_POSTS_SKIPPED_MOST = 3;
+// Screens kept by --frames at most, so that a long run cannot fill memory with them.
+constexpr int FRAMES_MOST = 5000;
+// The largest --clock-step.
+constexpr int CLOCK_STEP_MOST_MS = 1000;
 // The ticks of one cycle of the frames' looks (the low three bits of the tick count).
 constexpr int SYNC_CYCLE_TICKS = 8;
 
@@ -62,6 +66,9 @@ struct Runner {
   bool output_failed = false;
   int idle_posts_skipped = 0;  // idle calls in a row that left the program a code to read
   size_t typed = 0;            // characters of the present type command typed so far
+  std::string frames_name;     // --frames: every screen shown goes to OUT/NAME.txt ("": not)
+  std::string frames;          // the screens shown so far, as dumps
+  int frame_count = 0;
 };
 // A type command types this many characters each time the program waits for input: at once a
 // long text would overflow the program's type-ahead ring, which keeps EVENT_RING_SIZE - 1 codes,
@@ -107,6 +114,29 @@ void write_dump(const ScriptCommand& command) {
   if (save_file_safely(path, [&cells](SaveFile* file) { return save_write_text(file, cells); },
                        &why, SAVE_NO_BACKUP) != SAVE_OK) {
     report(command, "cannot write " + path + ": " + why);
+    g_runner.output_failed = true;
+  }
+}
+
+// Keeps the screen the program just showed, as a dump under a line naming it and the clock: the
+// screens shown while the program works between two waits for input, which no script command
+// can reach, are how a long wait is seen to show its progress.
+void keep_shown_frame() {
+  if (g_runner.frame_count >= FRAMES_MOST) return;
+  const FontFace* face = dump_face("");
+  if (face == nullptr) return;
+  g_runner.frames += "--- frame " + std::to_string(++g_runner.frame_count) + " at " +
+                     std::to_string(clock_now_ms()) + " ms\n";
+  g_runner.frames += dump_screen_cells(*window_surface(), *face);
+}
+
+void write_frames() {
+  const std::string path = path_join(g_runner.out_folder, g_runner.frames_name + ".txt");
+  std::string why;
+  if (save_file_safely(path,
+                       [](SaveFile* file) { return save_write_text(file, g_runner.frames); },
+                       &why, SAVE_NO_BACKUP) != SAVE_OK) {
+    std::fprintf(stderr, "brenvik-headless: cannot write %s: %s\n", path.c_str(), why.c_str());
     g_runner.output_failed = true;
   }
 }
@@ -322,6 +352,7 @@ bool close_after_script() {
   if (clock_now_ms() - g_runner.closing_started_ms > END_GRACE_MS) {
     std::fprintf(stderr,
                  "brenvik-headless: the program did not end after the script closed its window\n");
+    if (!g_runner.frames_name.empty()) write_frames();
     std::exit(EXIT_DID_NOT_END);
   }
   return false;
@@ -433,6 +464,14 @@ int parse_options(int argc, char** argv, Options* options) {
       write_misfits({});
       set_control_misfit_hook(note_misfit);
       set_text_cut_hook(note_cut_text);
+    } else if (arg == "--frames" && words.take_value(&value)) {
+      g_runner.frames_name = value;
+      headless_set_present_hook(keep_shown_frame);
+    } else if (arg == "--clock-step" && words.take_value(&value)) {
+      int step = 0;
+      if (!read_option_number(value, 1, CLOCK_STEP_MOST_MS, &step))
+        return refuse_command_line(USAGE, "--clock-step needs a number of ms from 1 to 1000");
+      headless_set_clock_auto_step(static_cast<uint32_t>(step));
     } else if (arg == "--no-settle") {
       g_runner.settle = false;
     } else if (arg == "--folder" && words.take_value(&value)) {
@@ -485,6 +524,7 @@ int run_headless(int argc, char** argv) {
                            options.screen_height > 0 ? options.screen_height : options.height};
   headless_set_displays({{monitor, monitor}});
   run_application(options.width, options.height, runner_idle);
+  if (!g_runner.frames_name.empty()) write_frames();
   if (g_runner.next < g_runner.commands.size()) {
     std::fprintf(stderr, "brenvik-headless: the program ended before line %d of the script\n",
                  g_runner.commands[g_runner.next].line);

@@ -26,6 +26,12 @@ Options
                    edge or a window's frame cuts
   --no-settle      no moves that go nowhere after the pointer was captured: the script's
                    moves and clicks reach the program at once, as a hand's do
+  --clock-step MS  every reading of the clock moves it on by MS ms (1 to 1000), so that the
+                   program's own work takes virtual time and the screen is shown during it,
+                   as a real clock would have it shown
+  --frames NAME    writes every screen the window showed, also those shown while the
+                   program worked between two waits for input, to OUT/NAME.txt: each a dump
+                   under a line "--- frame K at T ms"
   --help, -h       this text, asked alone on the command line
 
 The script: one command a line; blank lines and lines starting with '#' are skipped. The

@@ -559,6 +559,8 @@ void connect_engine_hosts() {
   g_job_host.ask_number = ask_image_number;
   g_job_host.choose_file = choose_file_to_open;
   g_job_host.choose_save_file = choose_file_to_save;
+  g_job_host.open_progress = open_progress_box;
+  g_job_host.close_progress = close_progress_box;
   connect_cam_host_to_screen();
   connect_text_host();
   g_cam_host.request_redraw = [] { ++g_drawing_page.redraw_request; };

@@ -6,6 +6,7 @@
 
 #include "nc/cam_host.h"
 #include "platform/pump.h"
+#include "platform/window.h"
 #include "screen/event_queue.h"
 #include "store/catalogue.h"
 #include "ui/message_box.h"
@@ -26,6 +27,8 @@ void open_progress_box(const char* text) {
   message_box(MSGBOX_CENTRE, MSGBOX_CENTRE, PROGRESS_BOX_WIDTH, text, MSGBOX_POPUP, nullptr, 0,
               nullptr, 0, nullptr);
   g_progress_open = g_popups.window != nullptr;
+  // Shown at once: a reading that pumps no messages would show it only once it ended.
+  window_present();
 }
 
 void show_progress_line(const char* line) {

@@ -32,6 +32,7 @@ struct HeadlessState {
   bool clipboard_has_text = false;
   std::string clipboard;             // cp1252 bytes exactly as set
   int present_count = 0;             // presents that found a changed framebuffer
+  void (*present_hook)() = nullptr;  // called after each of them
   std::vector<std::string> message_boxes;  // texts of the system message boxes, oldest first
   std::vector<std::pair<WindowRect, WindowRect>> displays = {
       {WindowRect{0, 0, 2560, 1600}, WindowRect{0, 0, 2560, 1600}}};
@@ -121,7 +122,9 @@ void window_restore() {
 Surface* window_surface() { return &g_headless.framebuffer; }
 
 void window_present() {
-  if (take_changed_frame(g_headless.framebuffer, &g_headless.shown)) ++g_headless.present_count;
+  if (!take_changed_frame(g_headless.framebuffer, &g_headless.shown)) return;
+  ++g_headless.present_count;
+  if (g_headless.present_hook != nullptr) g_headless.present_hook();
 }
 
 bool window_poll_event(WindowEvent* event) {
@@ -273,6 +276,8 @@ int headless_pending_events() { return static_cast<int>(g_headless.fifo.events.s
 const std::vector<std::string>& headless_message_boxes() { return g_headless.message_boxes; }
 
 int headless_present_count() { return g_headless.present_count; }
+
+void headless_set_present_hook(void (*hook)()) { g_headless.present_hook = hook; }
 
 bool headless_cursor_visible() { return g_headless.cursor_visible; }
 

@@ -18,6 +18,7 @@
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/nc_tool_fixture.h"
 #include "tests/support/headless_script.h"
+#include "tests/support/item_grid_job.h"
 #include "tests/support/rs274_run.h"
 
 namespace {
@@ -27,9 +28,9 @@ namespace fs = std::filesystem;
 class NcPageRun : public NcToolFixture {
  protected:
   // Runs the headless program in the job's folder on a script; its exit code.
-  int run(const std::string& script) {
+  int run(const std::string& script, const std::string& options = "") {
     copy_program_data_files(BRENVIK_PROGRAM_DIR, folder_ / "program");
-    return run_headless_script(folder_, folder_ / "program", folder_, script);
+    return run_headless_script(folder_, folder_ / "program", folder_, script, options);
   }
   static std::vector<std::string> lines_of(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -116,6 +117,52 @@ TEST_F(NcPageRun, TheNcTabMakesTheJobsProgramAndCtrlSSavesItBesideTheJob) {
   const std::string proof = file_text(folder_ / "proof.txt");
   EXPECT_FALSE(proof.empty());
   EXPECT_EQ(proof.find("plate.NC"), std::string::npos) << proof;
+}
+
+// One screen the window showed while it worked: its virtual time and whether the NC run's
+// progress box stood on it.
+struct ShownFrame {
+  long long at_ms = 0;
+  bool progress = false;
+};
+
+std::vector<ShownFrame> shown_frames(const std::string& text) {
+  std::vector<ShownFrame> frames;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("--- frame ", 0) == 0) {
+      frames.push_back({std::atoll(line.substr(line.find(" at ") + 4).c_str()), false});
+    } else if (!frames.empty() && line.find("Press ESC to cancel") != std::string::npos) {
+      frames.back().progress = true;
+    }
+  }
+  return frames;
+}
+
+// A large job's program takes the NC tab a while: its progress box comes up as the work starts
+// and stands until the page shows the program, not only once the moves are being written. The
+// clock moves with the program's own work, so the screens it showed meanwhile tell how long the
+// box stood against the whole wait.
+TEST_F(NcPageRun, TheNcTabShowsItsProgressBoxThroughALargeJobsWholeRun) {
+  ASSERT_TRUE(write_item_grid_job((folder_ / "big.job").string(), 10000, true));
+  const std::string script =
+      "move 5 400\nkey Ctrl+O\nwait 100\ntype big.job\nkey Enter\nwait 300\nclick 650 30\n"
+      "wait 300\ndump nc-page\n";
+  ASSERT_EQ(run(script, "--clock-step 1 --frames frames"), 0) << file_text(folder_ / "stderr.txt");
+  EXPECT_NE(file_text(folder_ / "nc-page.txt").find("NC program"), std::string::npos);
+  const std::vector<ShownFrame> frames = shown_frames(file_text(folder_ / "frames.txt"));
+  size_t first = 0;
+  while (first < frames.size() && !frames[first].progress) ++first;
+  ASSERT_GT(first, 0u) << "no screen before the run, or none with its progress box";
+  ASSERT_LT(first, frames.size()) << "the progress box was never shown";
+  size_t last = first;
+  while (last + 1 < frames.size() && frames[last + 1].progress) ++last;
+  ASSERT_LT(last + 1, frames.size()) << "the page never came back after the run";
+  // From the screen before the box to the first one after it, the box stood nearly throughout.
+  const long long wait = frames[last + 1].at_ms - frames[first - 1].at_ms;
+  const long long shown = frames[last + 1].at_ms - frames[first].at_ms;
+  EXPECT_GT(shown * 10, wait * 9) << "box shown " << shown << " ms of a " << wait << " ms wait";
 }
 
 // The job's Z shift, as the Job setup page stores it, moves every cut of the program the NC tab

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/contour_kernel.h"
@@ -232,6 +233,26 @@ TEST_F(ContourNetworkTest, FigureEightIsRefused) {
   EXPECT_EQ(build(s, CONTOUR_CLOCKWISE), 0);
   EXPECT_EQ(g_contour_kernel.EngineStatus, 0x40 | ENGINE_STATUS_SELF_CROSSING);
   EXPECT_FLOAT_EQ(g_contour_kernel.ProblemPoint.x, 1.0f);
+  EXPECT_FLOAT_EQ(g_contour_kernel.ProblemPoint.y, 1.0f);
+}
+
+// A long contour that crosses itself twice: a bow-tie at its start far right, one at its end far
+// left. The crossing named is the first in the order of the links, not the first from the left.
+TEST_F(ContourNetworkTest, ALongContourNamesItsFirstCrossingInLinkOrder) {
+  std::vector<Corner> corners = {line_corner(100, 0), line_corner(102, 2), line_corner(102, 0),
+                                 line_corner(100, 2)};
+  // Zigzags, so that cleaning joins no run of them into one line.
+  for (int k = 1; k <= 20; ++k) corners.push_back(line_corner(100 - 4.5 * k, 2.5 + 0.3 * (k % 2)));
+  for (const auto& [x, y] : {std::pair{2.0, 2.0}, {0.0, 0.0}, {0.0, 2.0}, {2.0, 0.0}}) {
+    corners.push_back(line_corner(x, y));
+  }
+  for (int k = 1; k <= 20; ++k) corners.push_back(line_corner(4.5 * k, -0.5 - 0.3 * (k % 2)));
+  Shape s;
+  s.add_closed(corners);
+  g_contour_kernel.EngineStatus = 0;
+  EXPECT_EQ(build(s, CONTOUR_CLOCKWISE), 0);
+  EXPECT_EQ(g_contour_kernel.EngineStatus, ENGINE_STATUS_SELF_CROSSING);
+  EXPECT_FLOAT_EQ(g_contour_kernel.ProblemPoint.x, 101.0f);
   EXPECT_FLOAT_EQ(g_contour_kernel.ProblemPoint.y, 1.0f);
 }
 

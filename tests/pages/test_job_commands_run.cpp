@@ -8,7 +8,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/drawing_item.h"
@@ -405,6 +407,49 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
     EXPECT_EQ(code, c.exit_code) << read_file_bytes((folder_ / "stderr.txt").string());
     c.judge(*this);
   }
+}
+
+// A drawing of many lines takes a while to read: a box naming the file stands on the screen while
+// it is read, and is gone once its items stand in the drawing. Every screen the window showed is
+// kept, also those shown while the program worked between two waits for input.
+TEST_F(JobCommandsRun, ADrawingBeingReadShowsItsBoxUntilItsItemsStand) {
+  std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+  for (int k = 0; k < 20000; ++k) {
+    const std::string x = std::to_string(k % 200), y = std::to_string(k / 200);
+    dxf += "0\nLINE\n8\n0\n10\n" + x + "\n20\n" + y + "\n11\n" + x + ".5\n21\n" + y + ".5\n";
+  }
+  write_file(folder_ / "many.dxf", dxf + "0\nENDSEC\n0\nEOF\n");
+  // The import form with the file typed and OK clicked, its notes read; the job's question at
+  // the close answered with Discard.
+  const std::string script = std::string(TO_DRAWING) +
+                             "key Alt+f\nwait 100\nkey i\nwait 300\nkey Down\nkey Down\ntype " +
+                             (folder_ / "many.dxf").string() + "\nkey Enter\nwait 100\n" +
+                             IMPORT_FORM_OK + "key Enter\nwait 300\nkey Enter\nwait 300\n" +
+                             "close\nwait 300\nmove 605 371\nwait 300\nclick 605 371\n";
+  ASSERT_EQ(run_headless_script(folder_, folder_ / "program", folder_, script, "--frames frames"),
+            0)
+      << read_file_bytes((folder_ / "stderr.txt").string());
+  // The frames in order: whether each shows the box, and whether it shows the question that
+  // the imported items' changes bring at the close.
+  std::vector<std::pair<bool, bool>> frames;
+  std::istringstream in(dump("frames"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("--- frame ", 0) == 0) frames.emplace_back(false, false);
+    else if (!frames.empty() && line.find("Reading") != std::string::npos &&
+             line.find("many.dxf") != std::string::npos)
+      frames.back().first = true;
+    else if (!frames.empty() && line.find("not saved in its file") != std::string::npos)
+      frames.back().second = true;
+  }
+  size_t box = 0;
+  while (box < frames.size() && !frames[box].first) ++box;
+  ASSERT_LT(box, frames.size()) << "no screen showed the box while the drawing was read";
+  size_t after = box;
+  while (after < frames.size() && frames[after].first) ++after;
+  ASSERT_LT(after, frames.size()) << "the box stayed";
+  EXPECT_TRUE(frames.back().second) << "the items read made no change to the job";
+  EXPECT_FALSE(frames.back().first);
 }
 
 }  // namespace
