@@ -130,6 +130,35 @@ class TextListPageRun : public ::testing::Test, protected MakeNcJob {
     return out;
   }
 
+  // The layout of the saved job's text `text` (a default layout when the job holds none).
+  TextLayout saved_layout(const char* text) {
+    TextLayout out;
+    push_list();
+    clear_current_list();
+    EXPECT_EQ(load_job_file(job_path().string(), nullptr), 0);
+    for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
+      if (line->text == text) read_text_layout(block_text_layout(item_block(line)), &out);
+    free_current_list();
+    pop_list();
+    return out;
+  }
+
+  // The cell (row, column) of the Height value of the page beside the list, as the program
+  // shows it on opening the list; false when no row shows it.
+  bool find_height_value(int* row, int* column) {
+    if (run(std::string(OPEN_AND_GO_TO_LIST) + "dump beside\nclose\n") != 0) return false;
+    std::istringstream rows(read(folder_ / "beside.txt"));
+    int r = 0;
+    for (std::string line; std::getline(rows, line); ++r) {
+      const size_t label = line.find("Height:");
+      if (label == std::string::npos) continue;
+      *row = r;
+      *column = static_cast<int>(line.find_first_not_of(' ', label + 7));
+      return *column > 0;
+    }
+    return false;
+  }
+
   fs::path folder_;
 };
 
@@ -353,32 +382,17 @@ TEST_F(TextListPageRun, AClickBesideTheListEntersThePropertyPage) {
 // A click on a value of the page beside the list enters the page at the row clicked, as a
 // click on a row of the running page moves there: the height typed next is the height's.
 TEST_F(TextListPageRun, AClickOnAValueOfThePageEntersItAtThatRow) {
-  ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + "dump beside\nclose\n"), 0)
-      << read(folder_ / "stderr.txt");
-  // The height's value in the dump (cells of 12 x 24 pixels on this screen).
-  const std::string beside = read(folder_ / "beside.txt");
-  std::istringstream rows(beside);
-  int row = 0, value_column = -1;
-  for (std::string line; std::getline(rows, line) && value_column < 0; ++row) {
-    const size_t label = line.find("Height:");
-    if (label != std::string::npos) value_column = int(line.find_first_not_of(' ', label + 7));
-  }
-  ASSERT_GT(value_column, 0) << beside;
-  --row;
+  // The height's value (cells of 12 x 24 pixels on this screen).
+  int row = -1, value_column = -1;
+  ASSERT_TRUE(find_height_value(&row, &value_column))
+      << read(folder_ / "beside.txt") << read(folder_ / "stderr.txt");
   const std::string click = "click " + std::to_string(value_column * 12 + 6) + " " +
                             std::to_string(row * 24 + 12) + "\nwait 100\n";
   const std::string keys = "type 4\nkey Enter\nwait 100\nkey Esc\nwait 100\nkey Esc\nwait 100\n";
   ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + click + keys + "key Ctrl+S\nwait 300\nclose\n"),
             0)
       << read(folder_ / "stderr.txt");
-  push_list();
-  clear_current_list();
-  ASSERT_EQ(load_job_file(job_path().string(), nullptr), 0);
-  TextLayout hi;
-  for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
-    if (line->text == "HI") hi = layout_of(line);
-  free_current_list();
-  pop_list();
+  const TextLayout hi = saved_layout("HI");
   EXPECT_FLOAT_EQ(hi.height, 4.0f);
   EXPECT_FLOAT_EQ(hi.anchor.x, 1.0f) << "the click took the first field";
 }
@@ -388,17 +402,9 @@ TEST_F(TextListPageRun, AClickOnAValueOfThePageEntersItAtThatRow) {
 // where Backspace deletes. (The click once only marked the value: Backspace was taken to open it
 // and the digits typed after it ran on from the old ones, 58 then Backspace and 7 giving 587.)
 TEST_F(TextListPageRun, AClickedValueOfThePageIsReplacedByWhatIsTyped) {
-  ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + "dump beside\nclose\n"), 0)
-      << read(folder_ / "stderr.txt");
-  const std::string beside = read(folder_ / "beside.txt");
-  std::istringstream rows(beside);
-  int row = 0, value_column = -1;
-  for (std::string line; std::getline(rows, line) && value_column < 0; ++row) {
-    const size_t label = line.find("Height:");
-    if (label != std::string::npos) value_column = int(line.find_first_not_of(' ', label + 7));
-  }
-  ASSERT_GT(value_column, 0) << beside;
-  --row;
+  int row = -1, value_column = -1;
+  ASSERT_TRUE(find_height_value(&row, &value_column))
+      << read(folder_ / "beside.txt") << read(folder_ / "stderr.txt");
   // A click on the value's first digit, and one just after its second (cells of 12 x 24).
   const auto click_at = [&](int column, int dx) {
     return "click " + std::to_string(column * 12 + dx) + " " + std::to_string(row * 24 + 12) +
@@ -426,14 +432,7 @@ TEST_F(TextListPageRun, AClickedValueOfThePageIsReplacedByWhatIsTyped) {
                   "key Ctrl+S\nwait 300\nclose\n"),
               0)
         << read(folder_ / "stderr.txt");
-    push_list();
-    clear_current_list();
-    ASSERT_EQ(load_job_file(job_path().string(), nullptr), 0);
-    TextLayout hi;
-    for (TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
-      if (line->text == "HI") hi = layout_of(line);
-    free_current_list();
-    pop_list();
+    const TextLayout hi = saved_layout("HI");
     EXPECT_FLOAT_EQ(hi.height, c.height);
     EXPECT_FLOAT_EQ(hi.anchor.x, 1.0f) << "the click took the first field";
   }
