@@ -62,7 +62,10 @@ function(brenvik_lighten_test_code target)
         add_library(brenvik_test_header OBJECT ${source})
         target_link_libraries(brenvik_test_header PUBLIC GTest::gtest)
         target_compile_options(brenvik_test_header PRIVATE -Og -g1)
-        target_precompile_headers(brenvik_test_header PRIVATE <gtest/gtest.h>)
+        # With it the standard headers that most test files include.
+        target_precompile_headers(brenvik_test_header PRIVATE <gtest/gtest.h> <algorithm>
+          <cmath> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <numbers>
+          <random>)
       endif()
       target_precompile_headers(${target} REUSE_FROM brenvik_test_header)
     endif()
