@@ -385,6 +385,11 @@ PagePass page_hover_refresh() {
   return after_search(pick_under_crosshairs());
 }
 
+PagePass page_hover_next() {
+  update_cursor_point();
+  return after_search(pick_under_crosshairs());
+}
+
 PagePass page_tick() {
   const int still = hover_still_valid();
   if (still == 1)

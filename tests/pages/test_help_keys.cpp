@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -89,14 +91,12 @@ constexpr char NC_MENU[] = "New NC program";
 constexpr char NC_HELP[] = "NC program made from the job";
 constexpr char NC_PROGRAM_LINE[] = "G20G80G40G17";
 constexpr char RECTANGLE_HOVERED[] = "Corner X:";
+constexpr char ALPHA_HOVERED[] = "Text: +ALPHA";
 constexpr char PASTE_PROMPT[] = "Pick location to paste the items";
 constexpr char FIND_FORM_AFTER_A_FIND[] =
     "key Ctrl+F\nwait 300\ntype G01\nkey Enter\nwait 500\nkey Ctrl+F\nwait 300\n";
 
 // Keys whose work the headless screen does not show, each with its reason.
-constexpr char NEXT_UNDER_POINTER[] =
-    "where the rectangle's side runs along a letter's stroke, the hover stays on the rectangle: "
-    "the key does not pick the text under it (an open fault of the page)";
 constexpr char FLAT_JOB[] =
     "the perspective changes the picture by the depth of what is drawn, and a plate cut "
     "0.017 in deep moves no pixel";
@@ -177,8 +177,8 @@ const Row ROWS[] = {
 
     // The pointer rests on the rectangle's lower side, where the first text's last letter
     // crosses it.
-    {"drawing-page", "Tab", PAGE_DRAWING, "", UNSEEN, NEXT_UNDER_POINTER},
-    {"drawing-page", "Space", PAGE_DRAWING, "", UNSEEN, NEXT_UNDER_POINTER},
+    {"drawing-page", "Tab", PAGE_DRAWING, "", SHOWS, ALPHA_HOVERED},
+    {"drawing-page", "Space", PAGE_DRAWING, "", SHOWS, ALPHA_HOVERED},
     {"drawing-page", "PgUp", PAGE_DRAWING, "", REDRAWS, ""},
     {"drawing-page", "PgDn", PAGE_DRAWING, "", REDRAWS, ""},
     {"drawing-page", "a", PAGE_DRAWING, "key PgUp\nkey PgUp\nwait 300\n", REDRAWS, ""},
@@ -346,6 +346,40 @@ TEST_F(HelpKeys, EveryKeyTheHelpNamesForAPageHasItsRowAndNoRowIsForAKeyItDoesNot
     for (const std::string& key : keys)
       EXPECT_EQ(rows.count({topic, key}), 1u)
           << "the help's topic " << topic << " names `" << key << "`: press it on its page";
+  }
+}
+
+// Where the rectangle's lower side runs through the first text's last letter, Tab and Space move
+// the pick from one item under the pointer to the next and back to the first: the side panel shows
+// each one's page in turn, and each pick stands while the pointer rests.
+TEST_F(HelpKeys, TabAndSpaceMoveThePickThroughEveryItemUnderThePointerAndBack) {
+  const fs::path plate = make_plate();
+  ASSERT_TRUE(fs::exists(plate)) << "the plate job was not made";
+  const PagePlace& drawing = PAGE_PLACES[PAGE_DRAWING];
+  const std::string_view picked[] = {RECTANGLE_HOVERED, ALPHA_HOVERED, RECTANGLE_HOVERED,
+                                     ALPHA_HOVERED, RECTANGLE_HOVERED};
+  constexpr int PRESSES = std::size(picked) - 1;
+  for (const char* key : {"Tab", "Space"}) {
+    std::string script = std::string(OPEN_PLATE) + "click " + std::to_string(drawing.tab_x) +
+                         " " + std::to_string(drawing.tab_y) + "\nwait 800\nmove " +
+                         std::to_string(drawing.rest_x) + " " + std::to_string(drawing.rest_y) +
+                         "\nmove " + std::to_string(drawing.rest_x + 1) + " " +
+                         std::to_string(drawing.rest_y) + "\nwait 300\n";
+    for (int press = 0; press <= PRESSES; ++press) {
+      if (press > 0) script += std::string("key ") + key + "\nwait 1000\n";
+      script += dumps("press-" + std::to_string(press));
+    }
+    const fs::path run = run_script(std::string("cycle-") + key, script + "close\n", plate);
+    for (int press = 0; press <= PRESSES; ++press) {
+      SCOPED_TRACE("after " + std::to_string(press) + " presses of " + key + ", in " +
+                   run.string());
+      const std::string cells = cells_dumped(run, "press-" + std::to_string(press));
+      ASSERT_FALSE(cells.empty()) << read_text(run / "stderr.txt");
+      for (const std::string_view page : {RECTANGLE_HOVERED, ALPHA_HOVERED}) {
+        EXPECT_EQ(std::regex_search(cells, std::regex(std::string(page))), page == picked[press])
+            << page << (page == picked[press] ? " not shown" : " shown");
+      }
+    }
   }
 }
 
