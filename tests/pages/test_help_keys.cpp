@@ -69,6 +69,7 @@ enum Seen {
   KEEPS,    // the screen shows `text` before and after: the key did not take it away
   REDRAWS,  // the picture changes: a view or a mark the cells do not hold
   STILL,    // nothing changes: the help says the key does nothing there
+  STEPS,    // a slow drawing's "Row in NC program" moves by `rows`
   UNSEEN,   // not pressed: `text` says why the screen cannot show it here
 };
 
@@ -80,6 +81,7 @@ struct Row {
   Seen seen;
   const char* text;    // SHOWS, HIDES, KEEPS: a regular expression over the dumped cells
   const char* then = "";  // steps after the key, before the screen is read
+  int rows = 0;           // STEPS: by how many rows
 };
 
 constexpr char NEW_JOB[] = "New job\\.\\.\\.no name yet";
@@ -96,11 +98,22 @@ constexpr char PASTE_PROMPT[] = "Pick location to paste the items";
 constexpr char FIND_FORM_AFTER_A_FIND[] =
     "key Ctrl+F\nwait 300\ntype G01\nkey Enter\nwait 500\nkey Ctrl+F\nwait 300\n";
 
-// Keys whose work the headless screen does not show, each with its reason.
-constexpr char FLAT_JOB[] =
-    "the perspective changes the picture by the depth of what is drawn, and a plate cut "
-    "0.017 in deep moves no pixel";
-constexpr char SLOW_DRAW[] = "the key steps the slow drawing, which the runner's clock finishes";
+// The view tilted and the camera brought near (the view starts so far off that the perspective
+// of a plate a few inches wide moves no pixel), so that a change of perspective shows.
+const std::string PERSPECTIVE_BROUGHT_IN = [] {
+  std::string steps;
+  for (int k = 0; k < 10; ++k) steps += "key 2\n";
+  for (int k = 0; k < 60; ++k) steps += "key I\n";
+  return steps + "wait 500\n";
+}();
+// The NC program's proof drawing slowly, row by row (75 ms a row for a program of its length),
+// past the box that tells the tool change and waits for a key; then stopped on a row by Space.
+constexpr char SLOW_DRAWING[] =
+    "click 858 210\nwait 1500\nclick 675 55\nwait 500\nkey Enter\nwait 1000\n";
+constexpr char SLOW_DRAWING_STOPPED[] =
+    "click 858 210\nwait 1500\nclick 675 55\nwait 500\nkey Enter\nwait 1000\nkey Space\n"
+    "wait 300\n";
+constexpr char ROW_IN_PROGRAM[] = "Row in NC program: ";
 
 const Row ROWS[] = {
     // The keys of every page.
@@ -240,12 +253,18 @@ const Row ROWS[] = {
     {"proof-view", "T", PAGE_3D_VIEW, "key S\nwait 300\n", REDRAWS, ""},
     {"proof-view", "S", PAGE_3D_VIEW, "", REDRAWS, ""},
     {"proof-view", "A", PAGE_3D_VIEW, "key PgUp\nkey PgUp\nwait 300\n", REDRAWS, ""},
-    {"proof-view", "D", PAGE_3D_VIEW, "", UNSEEN, FLAT_JOB},
-    {"proof-view", "I", PAGE_3D_VIEW, "", UNSEEN, FLAT_JOB},
+    {"proof-view", "D", PAGE_3D_VIEW, PERSPECTIVE_BROUGHT_IN.c_str(), REDRAWS, ""},
+    {"proof-view", "I", PAGE_3D_VIEW, PERSPECTIVE_BROUGHT_IN.c_str(), REDRAWS, ""},
     {"proof-view", "C", PAGE_3D_VIEW, "", REDRAWS, ""},
-    {"proof-view", "Space", PAGE_3D_VIEW, "", UNSEEN, SLOW_DRAW},
-    {"proof-view", "Backspace", PAGE_3D_VIEW, "", UNSEEN, SLOW_DRAW},
-    {"proof-view", "Enter", PAGE_3D_VIEW, "", UNSEEN, SLOW_DRAW},
+    // The slow drawing is the NC program's proof's: Space stops it on the next row, where it
+    // stays; stopped, Space steps one row on and Backspace one back; Enter goes on slowly after
+    // steps and, while it runs, finishes it at once (the view's own help line comes back).
+    {"proof-view", "Space", PAGE_NC_PROGRAM, SLOW_DRAWING, STEPS, "", "wait 1000\n", 1},
+    {"proof-view", "Space", PAGE_NC_PROGRAM, SLOW_DRAWING_STOPPED, STEPS, "", "wait 1000\n", 1},
+    {"proof-view", "Backspace", PAGE_NC_PROGRAM, SLOW_DRAWING_STOPPED, STEPS, "", "wait 1000\n",
+     -1},
+    {"proof-view", "Enter", PAGE_NC_PROGRAM, SLOW_DRAWING_STOPPED, HIDES, "to step backwards"},
+    {"proof-view", "Enter", PAGE_NC_PROGRAM, SLOW_DRAWING, SHOWS, "Decrease/Increase"},
     {"proof-view", "Esc", PAGE_3D_VIEW, "", STILL, ""},
 };
 
@@ -283,6 +302,14 @@ std::string dumps(const std::string& name) {
   std::string steps;
   for (const char* face : SCREEN_FACES) steps += "dump " + name + "-" + face + " " + face + "\n";
   return steps + "png " + name + "\n";
+}
+
+// The row of the NC program a slow drawing stands on, as the screen tells it; -1 when it is not
+// told.
+int row_in_program(const std::string& cells) {
+  const std::string value = dump_value_after(cells, ROW_IN_PROGRAM);
+  return !value.empty() && std::isdigit(static_cast<unsigned char>(value[0])) ? std::stoi(value)
+                                                                              : -1;
 }
 
 class HelpKeys : public ::testing::Test {
@@ -383,6 +410,37 @@ TEST_F(HelpKeys, TabAndSpaceMoveThePickThroughEveryItemUnderThePointerAndBack) {
   }
 }
 
+// D and I change the perspective of the 3-D view's picture, each the other way: D after I, or I
+// after D, gives the picture back as it was.
+TEST_F(HelpKeys, DAndIChangeThePerspectiveEachTheOtherWay) {
+  const fs::path plate = make_plate();
+  ASSERT_TRUE(fs::exists(plate)) << "the plate job was not made";
+  const PagePlace& view = PAGE_PLACES[PAGE_3D_VIEW];
+  std::string script = std::string(OPEN_PLATE) + "click " + std::to_string(view.tab_x) + " " +
+                       std::to_string(view.tab_y) + "\nwait 1500\nmove " +
+                       std::to_string(view.rest_x) + " " + std::to_string(view.rest_y) +
+                       "\nwait 300\n" + PERSPECTIVE_BROUGHT_IN + "sync\npng start\n";
+  // Each key and whether it gives the picture back: D, then I; I, then D.
+  const struct {
+    const char* key;
+    bool back;
+  } presses[] = {{"D", false}, {"I", true}, {"I", false}, {"D", true}};
+  for (size_t k = 0; k < std::size(presses); ++k)
+    script += std::string("key ") + presses[k].key + "\nwait 300\nsync\npng press-" +
+              std::to_string(k) + "\n";
+  const fs::path run = run_script("perspective", script + "close\n", plate);
+  const std::string start = read_text(run / "start.png");
+  ASSERT_FALSE(start.empty()) << read_text(run / "stderr.txt");
+  for (size_t k = 0; k < std::size(presses); ++k) {
+    SCOPED_TRACE("press " + std::to_string(k + 1) + ", " + presses[k].key + ", in " + run.string());
+    const std::string picture = read_text(run / ("press-" + std::to_string(k) + ".png"));
+    ASSERT_FALSE(picture.empty());
+    // Compared as truths: a picture's bytes are no message.
+    if (presses[k].back) EXPECT_TRUE(picture == start) << "the picture did not come back";
+    else EXPECT_FALSE(picture == start) << "no pixel moved";
+  }
+}
+
 // One page's keys; the pages run as tests of their own, side by side.
 class HelpKeysOnAPage : public HelpKeys, public ::testing::WithParamInterface<int> {};
 
@@ -439,6 +497,10 @@ TEST_P(HelpKeysOnAPage, EachKeyDoesWhatTheHelpSays) {
         break;
       case REDRAWS: EXPECT_TRUE(pictures_differ) << "the picture did not change"; break;
       case STILL: EXPECT_FALSE(pictures_differ) << "the picture changed"; break;
+      case STEPS:
+        ASSERT_NE(row_in_program(before), -1) << "no row shown before";
+        EXPECT_EQ(row_in_program(after), row_in_program(before) + row.rows);
+        break;
       case UNSEEN: break;
     }
   }
