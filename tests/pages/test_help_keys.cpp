@@ -336,14 +336,18 @@ class HelpKeys : public ::testing::Test {
   // The script of a row: its page opened on the plate, the pointer at rest, the row's steps,
   // then the key; the screen is dumped before and after the key.
   static std::string script_of(const Row& row) {
-    const PagePlace& place = PAGE_PLACES[row.page];
-    const std::string settle = row.page == PAGE_3D_VIEW ? "wait 1500\n" : "wait 800\n";
+    return page_opened(row.page) + row.before + "wait 300\nsync\n" + dumps("before") + "key " +
+           row.key + "\nwait 300\n" + row.then + "sync\n" + dumps("after") + "close\n";
+  }
+
+  // The steps that open the plate on a page and rest the pointer there.
+  static std::string page_opened(int page) {
+    const PagePlace& place = PAGE_PLACES[page];
+    const std::string settle = page == PAGE_3D_VIEW ? "wait 1500\n" : "wait 800\n";
     return std::string(OPEN_PLATE) + "click " + std::to_string(place.tab_x) + " " +
            std::to_string(place.tab_y) + "\n" + settle + "move " + std::to_string(place.rest_x) +
            " " + std::to_string(place.rest_y) + "\nmove " + std::to_string(place.rest_x + 1) +
-           " " + std::to_string(place.rest_y) + "\nwait 300\n" + row.before +
-           "wait 300\nsync\n" + dumps("before") + "key " + row.key + "\nwait 300\n" + row.then +
-           "sync\n" + dumps("after") + "close\n";
+           " " + std::to_string(place.rest_y) + "\nwait 300\n";
   }
 
   // Runs a script in a folder of its own, on a copy of the plate; the folder.
@@ -382,16 +386,11 @@ TEST_F(HelpKeys, EveryKeyTheHelpNamesForAPageHasItsRowAndNoRowIsForAKeyItDoesNot
 TEST_F(HelpKeys, TabAndSpaceMoveThePickThroughEveryItemUnderThePointerAndBack) {
   const fs::path plate = make_plate();
   ASSERT_TRUE(fs::exists(plate)) << "the plate job was not made";
-  const PagePlace& drawing = PAGE_PLACES[PAGE_DRAWING];
   const std::string_view picked[] = {RECTANGLE_HOVERED, ALPHA_HOVERED, RECTANGLE_HOVERED,
                                      ALPHA_HOVERED, RECTANGLE_HOVERED};
   constexpr int PRESSES = std::size(picked) - 1;
   for (const char* key : {"Tab", "Space"}) {
-    std::string script = std::string(OPEN_PLATE) + "click " + std::to_string(drawing.tab_x) +
-                         " " + std::to_string(drawing.tab_y) + "\nwait 800\nmove " +
-                         std::to_string(drawing.rest_x) + " " + std::to_string(drawing.rest_y) +
-                         "\nmove " + std::to_string(drawing.rest_x + 1) + " " +
-                         std::to_string(drawing.rest_y) + "\nwait 300\n";
+    std::string script = page_opened(PAGE_DRAWING);
     for (int press = 0; press <= PRESSES; ++press) {
       if (press > 0) script += std::string("key ") + key + "\nwait 1000\n";
       script += dumps("press-" + std::to_string(press));
@@ -415,11 +414,7 @@ TEST_F(HelpKeys, TabAndSpaceMoveThePickThroughEveryItemUnderThePointerAndBack) {
 TEST_F(HelpKeys, DAndIChangeThePerspectiveEachTheOtherWay) {
   const fs::path plate = make_plate();
   ASSERT_TRUE(fs::exists(plate)) << "the plate job was not made";
-  const PagePlace& view = PAGE_PLACES[PAGE_3D_VIEW];
-  std::string script = std::string(OPEN_PLATE) + "click " + std::to_string(view.tab_x) + " " +
-                       std::to_string(view.tab_y) + "\nwait 1500\nmove " +
-                       std::to_string(view.rest_x) + " " + std::to_string(view.rest_y) +
-                       "\nwait 300\n" + PERSPECTIVE_BROUGHT_IN + "sync\npng start\n";
+  std::string script = page_opened(PAGE_3D_VIEW) + PERSPECTIVE_BROUGHT_IN + "sync\npng start\n";
   // Each key and whether it gives the picture back: D, then I; I, then D.
   const struct {
     const char* key;
