@@ -387,7 +387,10 @@ PagePass page_hover_refresh() {
 
 PagePass page_hover_next() {
   update_cursor_point();
-  return after_search(pick_under_crosshairs());
+  const int found = pick_under_crosshairs();
+  // Nothing after the hover, not even itself again: it is alone under the cursor and stays.
+  if (found == 0) return page_hover_refresh();
+  return after_search(found);
 }
 
 PagePass page_tick() {

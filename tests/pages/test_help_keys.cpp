@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -380,30 +381,45 @@ TEST_F(HelpKeys, EveryKeyTheHelpNamesForAPageHasItsRowAndNoRowIsForAKeyItDoesNot
   }
 }
 
-// Where the rectangle's lower side runs through the first text's last letter, Tab and Space move
-// the pick from one item under the pointer to the next and back to the first: the side panel shows
-// each one's page in turn, and each pick stands while the pointer rests.
+// Tab and Space move the pick from one item under the pointer to the next and back to the first:
+// the side panel shows each one's page in turn, at once and while the pointer rests. Where the
+// rectangle's lower side runs through the first text's last letter, the two take turns; on the
+// rectangle's right side, alone there, the rectangle stays.
 TEST_F(HelpKeys, TabAndSpaceMoveThePickThroughEveryItemUnderThePointerAndBack) {
   const fs::path plate = make_plate();
   ASSERT_TRUE(fs::exists(plate)) << "the plate job was not made";
-  const std::string_view picked[] = {RECTANGLE_HOVERED, ALPHA_HOVERED, RECTANGLE_HOVERED,
-                                     ALPHA_HOVERED, RECTANGLE_HOVERED};
-  constexpr int PRESSES = std::size(picked) - 1;
-  for (const char* key : {"Tab", "Space"}) {
-    std::string script = page_opened(PAGE_DRAWING);
-    for (int press = 0; press <= PRESSES; ++press) {
-      if (press > 0) script += std::string("key ") + key + "\nwait 1000\n";
-      script += dumps("press-" + std::to_string(press));
-    }
-    const fs::path run = run_script(std::string("cycle-") + key, script + "close\n", plate);
-    for (int press = 0; press <= PRESSES; ++press) {
-      SCOPED_TRACE("after " + std::to_string(press) + " presses of " + key + ", in " +
-                   run.string());
-      const std::string cells = cells_dumped(run, "press-" + std::to_string(press));
-      ASSERT_FALSE(cells.empty()) << read_text(run / "stderr.txt");
-      for (const std::string_view page : {RECTANGLE_HOVERED, ALPHA_HOVERED}) {
-        EXPECT_EQ(std::regex_search(cells, std::regex(std::string(page))), page == picked[press])
-            << page << (page == picked[press] ? " not shown" : " shown");
+  const struct {
+    const char* name;
+    const char* pointed;  // steps that rest the pointer elsewhere than the page's rest
+    std::vector<std::string_view> picked;  // the page shown at rest, then after each press
+  } cases[] = {
+      {"overlap", "",
+       {RECTANGLE_HOVERED, ALPHA_HOVERED, RECTANGLE_HOVERED, ALPHA_HOVERED, RECTANGLE_HOVERED}},
+      {"alone", "move 690 280\nmove 694 280\nwait 300\n",
+       {RECTANGLE_HOVERED, RECTANGLE_HOVERED, RECTANGLE_HOVERED}},
+  };
+  for (const auto& c : cases) {
+    for (const char* key : {"Tab", "Space"}) {
+      std::string script = page_opened(PAGE_DRAWING) + c.pointed + dumps("rest-0");
+      // Each screen dumped and the page it shows: at once after a press, and at rest after it.
+      std::vector<std::pair<std::string, std::string_view>> screens = {{"rest-0", c.picked[0]}};
+      for (size_t press = 1; press < c.picked.size(); ++press) {
+        const std::string now = "now-" + std::to_string(press);
+        const std::string rest = "rest-" + std::to_string(press);
+        script += std::string("key ") + key + "\n" + dumps(now) + "wait 1000\n" + dumps(rest);
+        screens.push_back({now, c.picked[press]});
+        screens.push_back({rest, c.picked[press]});
+      }
+      const fs::path run =
+          run_script(std::string(c.name) + "-" + key, script + "close\n", plate);
+      for (const auto& [name, picked] : screens) {
+        SCOPED_TRACE(std::string(c.name) + ", " + name + " of " + key + ", in " + run.string());
+        const std::string cells = cells_dumped(run, name);
+        ASSERT_FALSE(cells.empty()) << read_text(run / "stderr.txt");
+        for (const std::string_view page : {RECTANGLE_HOVERED, ALPHA_HOVERED}) {
+          const bool shown = std::regex_search(cells, std::regex(std::string(page)));
+          EXPECT_EQ(shown, page == picked) << page << (page == picked ? " not shown" : " shown");
+        }
       }
     }
   }
