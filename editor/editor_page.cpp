@@ -385,6 +385,14 @@ PagePass page_hover_refresh() {
   return after_search(pick_under_crosshairs());
 }
 
+PagePass page_hover_next() {
+  update_cursor_point();
+  const int found = pick_under_crosshairs();
+  // Nothing after the hover, not even itself again: it is alone under the cursor and stays.
+  if (found == 0) return page_hover_refresh();
+  return after_search(found);
+}
+
 PagePass page_tick() {
   const int still = hover_still_valid();
   if (still == 1)

@@ -43,6 +43,9 @@ PagePass hand_to_edit_command(int code);
 // The hover feedback: what lies under the cursor is looked for again and the pointer, bindings
 // and legend follow it.
 PagePass page_hover_refresh();
+// The next thing under the cursor after the hover where it stands (back to the first after the
+// last), with the same feedback.
+PagePass page_hover_next();
 // The hovered item's machining panel; `from_key`: key e starts at its first page.
 PagePass edit_machining_panel(bool from_key);
 // A new text item in a dragged box (mode 0x60002, 0x20002, 0x20003); text null: asked after.

@@ -491,6 +491,12 @@ int hover_still_valid() {
         g_view.pick_tolerance)
       return 1;
   }
+  // A text found by its letters stands while the pointer stays on them: its frame, which the
+  // hover names, lies elsewhere.
+  if (!node_mode() && h.pick_kind == PICK_ON_LINK_NEAR_START &&
+      h.hover_link == item_nodes(h.hover_item) &&
+      point_on_text_letters(h.hover_item, h.raw_cursor_point, g_view.pick_tolerance))
+    return 1;
   const uint16_t mode = h.pick_mode;
   if (node_mode()) h.pick_mode = PICK_MODE_LINKS;  // the link test, as the hover was found
   LinkRecord* at = h.hover_link;

@@ -177,16 +177,11 @@ PagePass paste_key() {
   return paste_from_clipboard();
 }
 
-// Tab and space: the hover reader is asked again for the next thing under the cursor.
+// Tab and space: the pick moves to the next thing under the cursor. The search goes on from the
+// hover where it stands; a search anew from the top would find the same first item again.
 PagePass next_under_cursor() {
   if (g_hover.hover_item == nullptr) return PagePass::NONE;
-  const int found = pick_under_crosshairs();
-  if (found > 0) return dispatch_page_code(static_cast<EventCode>(found));
-  if (found < 0) {
-    g_hover.hover_item = g_hover.hover_item;  // the new hit stays for the feedback
-    return PagePass::HOVER;
-  }
-  return PagePass::HOVER;
+  return page_hover_next();
 }
 
 // Marking by click (the hovered item or node) or, over nothing, by a dragged window.

@@ -296,6 +296,12 @@ void show_running_time() {
             text.c_str());
 }
 
+// The row of the NC program a slow drawing stands on, with the running time.
+void show_row_in_program(int32_t row) {
+  show_bottom_left("Row in NC program: " + std::to_string(row) + " ");
+  show_running_time();
+}
+
 // Input during a full-speed draw: a drag jumps to the axes so only the indicator follows, any
 // other input stops the draw. Nothing is taken from the queue.
 enum class Poll { GO_ON, TO_AXES, STOP };
@@ -354,6 +360,8 @@ SlowStep slow_row_wait(DrawState* d) {
       if (next == ' ') {
         d->stepping = true;
         show_help_text_line(STEP_HELP_LINE);
+        // The help's lines reach the bottom line: the row the drawing stopped on is told again.
+        show_row_in_program(d->row);
         continue;
       }
     }
@@ -486,8 +494,7 @@ void proof_draw(float tilt, float rotation) {
       }
       if (!d.slow) continue;
       if (rows.empty() || rows.back().index != index) rows.push_back({index, pen});
-      show_bottom_left("Row in NC program: " + std::to_string(d.row) + " ");
-      show_running_time();
+      show_row_in_program(d.row);
       v.slow_row = d.row;
       const SlowStep step = slow_row_wait(&d);
       v.slow_row = 0;

@@ -10,10 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -67,6 +70,7 @@ enum Seen {
   KEEPS,    // the screen shows `text` before and after: the key did not take it away
   REDRAWS,  // the picture changes: a view or a mark the cells do not hold
   STILL,    // nothing changes: the help says the key does nothing there
+  STEPS,    // a slow drawing's "Row in NC program" moves by `rows`
   UNSEEN,   // not pressed: `text` says why the screen cannot show it here
 };
 
@@ -78,6 +82,7 @@ struct Row {
   Seen seen;
   const char* text;    // SHOWS, HIDES, KEEPS: a regular expression over the dumped cells
   const char* then = "";  // steps after the key, before the screen is read
+  int rows = 0;           // STEPS: by how many rows
 };
 
 constexpr char NEW_JOB[] = "New job\\.\\.\\.no name yet";
@@ -89,18 +94,27 @@ constexpr char NC_MENU[] = "New NC program";
 constexpr char NC_HELP[] = "NC program made from the job";
 constexpr char NC_PROGRAM_LINE[] = "G20G80G40G17";
 constexpr char RECTANGLE_HOVERED[] = "Corner X:";
+constexpr char ALPHA_HOVERED[] = "Text: +ALPHA";
 constexpr char PASTE_PROMPT[] = "Pick location to paste the items";
 constexpr char FIND_FORM_AFTER_A_FIND[] =
     "key Ctrl+F\nwait 300\ntype G01\nkey Enter\nwait 500\nkey Ctrl+F\nwait 300\n";
 
-// Keys whose work the headless screen does not show, each with its reason.
-constexpr char NEXT_UNDER_POINTER[] =
-    "where the rectangle's side runs along a letter's stroke, the hover stays on the rectangle: "
-    "the key does not pick the text under it (an open fault of the page)";
-constexpr char FLAT_JOB[] =
-    "the perspective changes the picture by the depth of what is drawn, and a plate cut "
-    "0.017 in deep moves no pixel";
-constexpr char SLOW_DRAW[] = "the key steps the slow drawing, which the runner's clock finishes";
+// The view tilted and the camera brought near (the view starts so far off that the perspective
+// of a plate a few inches wide moves no pixel), so that a change of perspective shows.
+const std::string PERSPECTIVE_BROUGHT_IN = [] {
+  std::string steps;
+  for (int k = 0; k < 10; ++k) steps += "key 2\n";
+  for (int k = 0; k < 60; ++k) steps += "key I\n";
+  return steps + "wait 500\n";
+}();
+// The NC program's proof drawing slowly, row by row (75 ms a row for a program of its length),
+// past the box that tells the tool change and waits for a key; then stopped on a row by Space.
+constexpr char SLOW_DRAWING[] =
+    "click 858 210\nwait 1500\nclick 675 55\nwait 500\nkey Enter\nwait 1000\n";
+constexpr char SLOW_DRAWING_STOPPED[] =
+    "click 858 210\nwait 1500\nclick 675 55\nwait 500\nkey Enter\nwait 1000\nkey Space\n"
+    "wait 300\n";
+constexpr char ROW_IN_PROGRAM[] = "Row in NC program: ";
 
 const Row ROWS[] = {
     // The keys of every page.
@@ -177,8 +191,8 @@ const Row ROWS[] = {
 
     // The pointer rests on the rectangle's lower side, where the first text's last letter
     // crosses it.
-    {"drawing-page", "Tab", PAGE_DRAWING, "", UNSEEN, NEXT_UNDER_POINTER},
-    {"drawing-page", "Space", PAGE_DRAWING, "", UNSEEN, NEXT_UNDER_POINTER},
+    {"drawing-page", "Tab", PAGE_DRAWING, "", SHOWS, ALPHA_HOVERED},
+    {"drawing-page", "Space", PAGE_DRAWING, "", SHOWS, ALPHA_HOVERED},
     {"drawing-page", "PgUp", PAGE_DRAWING, "", REDRAWS, ""},
     {"drawing-page", "PgDn", PAGE_DRAWING, "", REDRAWS, ""},
     {"drawing-page", "a", PAGE_DRAWING, "key PgUp\nkey PgUp\nwait 300\n", REDRAWS, ""},
@@ -240,12 +254,18 @@ const Row ROWS[] = {
     {"proof-view", "T", PAGE_3D_VIEW, "key S\nwait 300\n", REDRAWS, ""},
     {"proof-view", "S", PAGE_3D_VIEW, "", REDRAWS, ""},
     {"proof-view", "A", PAGE_3D_VIEW, "key PgUp\nkey PgUp\nwait 300\n", REDRAWS, ""},
-    {"proof-view", "D", PAGE_3D_VIEW, "", UNSEEN, FLAT_JOB},
-    {"proof-view", "I", PAGE_3D_VIEW, "", UNSEEN, FLAT_JOB},
+    {"proof-view", "D", PAGE_3D_VIEW, PERSPECTIVE_BROUGHT_IN.c_str(), REDRAWS, ""},
+    {"proof-view", "I", PAGE_3D_VIEW, PERSPECTIVE_BROUGHT_IN.c_str(), REDRAWS, ""},
     {"proof-view", "C", PAGE_3D_VIEW, "", REDRAWS, ""},
-    {"proof-view", "Space", PAGE_3D_VIEW, "", UNSEEN, SLOW_DRAW},
-    {"proof-view", "Backspace", PAGE_3D_VIEW, "", UNSEEN, SLOW_DRAW},
-    {"proof-view", "Enter", PAGE_3D_VIEW, "", UNSEEN, SLOW_DRAW},
+    // The slow drawing is the NC program's proof's: Space stops it on the next row, where it
+    // stays; stopped, Space steps one row on and Backspace one back; Enter goes on slowly after
+    // steps and, while it runs, finishes it at once (the view's own help line comes back).
+    {"proof-view", "Space", PAGE_NC_PROGRAM, SLOW_DRAWING, STEPS, "", "wait 1000\n", 1},
+    {"proof-view", "Space", PAGE_NC_PROGRAM, SLOW_DRAWING_STOPPED, STEPS, "", "wait 1000\n", 1},
+    {"proof-view", "Backspace", PAGE_NC_PROGRAM, SLOW_DRAWING_STOPPED, STEPS, "", "wait 1000\n",
+     -1},
+    {"proof-view", "Enter", PAGE_NC_PROGRAM, SLOW_DRAWING_STOPPED, HIDES, "to step backwards"},
+    {"proof-view", "Enter", PAGE_NC_PROGRAM, SLOW_DRAWING, SHOWS, "Decrease/Increase"},
     {"proof-view", "Esc", PAGE_3D_VIEW, "", STILL, ""},
 };
 
@@ -285,6 +305,14 @@ std::string dumps(const std::string& name) {
   return steps + "png " + name + "\n";
 }
 
+// The row of the NC program a slow drawing stands on, as the screen tells it; -1 when it is not
+// told.
+int row_in_program(const std::string& cells) {
+  const std::string value = dump_value_after(cells, ROW_IN_PROGRAM);
+  return !value.empty() && std::isdigit(static_cast<unsigned char>(value[0])) ? std::stoi(value)
+                                                                              : -1;
+}
+
 class HelpKeys : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -309,14 +337,18 @@ class HelpKeys : public ::testing::Test {
   // The script of a row: its page opened on the plate, the pointer at rest, the row's steps,
   // then the key; the screen is dumped before and after the key.
   static std::string script_of(const Row& row) {
-    const PagePlace& place = PAGE_PLACES[row.page];
-    const std::string settle = row.page == PAGE_3D_VIEW ? "wait 1500\n" : "wait 800\n";
+    return page_opened(row.page) + row.before + "wait 300\nsync\n" + dumps("before") + "key " +
+           row.key + "\nwait 300\n" + row.then + "sync\n" + dumps("after") + "close\n";
+  }
+
+  // The steps that open the plate on a page and rest the pointer there.
+  static std::string page_opened(int page) {
+    const PagePlace& place = PAGE_PLACES[page];
+    const std::string settle = page == PAGE_3D_VIEW ? "wait 1500\n" : "wait 800\n";
     return std::string(OPEN_PLATE) + "click " + std::to_string(place.tab_x) + " " +
            std::to_string(place.tab_y) + "\n" + settle + "move " + std::to_string(place.rest_x) +
            " " + std::to_string(place.rest_y) + "\nmove " + std::to_string(place.rest_x + 1) +
-           " " + std::to_string(place.rest_y) + "\nwait 300\n" + row.before +
-           "wait 300\nsync\n" + dumps("before") + "key " + row.key + "\nwait 300\n" + row.then +
-           "sync\n" + dumps("after") + "close\n";
+           " " + std::to_string(place.rest_y) + "\nwait 300\n";
   }
 
   // Runs a script in a folder of its own, on a copy of the plate; the folder.
@@ -346,6 +378,77 @@ TEST_F(HelpKeys, EveryKeyTheHelpNamesForAPageHasItsRowAndNoRowIsForAKeyItDoesNot
     for (const std::string& key : keys)
       EXPECT_EQ(rows.count({topic, key}), 1u)
           << "the help's topic " << topic << " names `" << key << "`: press it on its page";
+  }
+}
+
+// Tab and Space move the pick from one item under the pointer to the next and back to the first:
+// the side panel shows each one's page in turn, at once and while the pointer rests. Where the
+// rectangle's lower side runs through the first text's last letter, the two take turns; on the
+// rectangle's right side, alone there, the rectangle stays.
+TEST_F(HelpKeys, TabAndSpaceMoveThePickThroughEveryItemUnderThePointerAndBack) {
+  const fs::path plate = make_plate();
+  ASSERT_TRUE(fs::exists(plate)) << "the plate job was not made";
+  const struct {
+    const char* name;
+    const char* pointed;  // steps that rest the pointer elsewhere than the page's rest
+    std::vector<std::string_view> picked;  // the page shown at rest, then after each press
+  } cases[] = {
+      {"overlap", "",
+       {RECTANGLE_HOVERED, ALPHA_HOVERED, RECTANGLE_HOVERED, ALPHA_HOVERED, RECTANGLE_HOVERED}},
+      {"alone", "move 690 280\nmove 694 280\nwait 300\n",
+       {RECTANGLE_HOVERED, RECTANGLE_HOVERED, RECTANGLE_HOVERED}},
+  };
+  for (const auto& c : cases) {
+    for (const char* key : {"Tab", "Space"}) {
+      std::string script = page_opened(PAGE_DRAWING) + c.pointed + dumps("rest-0");
+      // Each screen dumped and the page it shows: at once after a press, and at rest after it.
+      std::vector<std::pair<std::string, std::string_view>> screens = {{"rest-0", c.picked[0]}};
+      for (size_t press = 1; press < c.picked.size(); ++press) {
+        const std::string now = "now-" + std::to_string(press);
+        const std::string rest = "rest-" + std::to_string(press);
+        script += std::string("key ") + key + "\n" + dumps(now) + "wait 1000\n" + dumps(rest);
+        screens.push_back({now, c.picked[press]});
+        screens.push_back({rest, c.picked[press]});
+      }
+      const fs::path run =
+          run_script(std::string(c.name) + "-" + key, script + "close\n", plate);
+      for (const auto& [name, picked] : screens) {
+        SCOPED_TRACE(std::string(c.name) + ", " + name + " of " + key + ", in " + run.string());
+        const std::string cells = cells_dumped(run, name);
+        ASSERT_FALSE(cells.empty()) << read_text(run / "stderr.txt");
+        for (const std::string_view page : {RECTANGLE_HOVERED, ALPHA_HOVERED}) {
+          const bool shown = std::regex_search(cells, std::regex(std::string(page)));
+          EXPECT_EQ(shown, page == picked) << page << (page == picked ? " not shown" : " shown");
+        }
+      }
+    }
+  }
+}
+
+// D and I change the perspective of the 3-D view's picture, each the other way: D after I, or I
+// after D, gives the picture back as it was.
+TEST_F(HelpKeys, DAndIChangeThePerspectiveEachTheOtherWay) {
+  const fs::path plate = make_plate();
+  ASSERT_TRUE(fs::exists(plate)) << "the plate job was not made";
+  std::string script = page_opened(PAGE_3D_VIEW) + PERSPECTIVE_BROUGHT_IN + "sync\npng start\n";
+  // Each key and whether it gives the picture back: D, then I; I, then D.
+  const struct {
+    const char* key;
+    bool back;
+  } presses[] = {{"D", false}, {"I", true}, {"I", false}, {"D", true}};
+  for (size_t k = 0; k < std::size(presses); ++k)
+    script += std::string("key ") + presses[k].key + "\nwait 300\nsync\npng press-" +
+              std::to_string(k) + "\n";
+  const fs::path run = run_script("perspective", script + "close\n", plate);
+  const std::string start = read_text(run / "start.png");
+  ASSERT_FALSE(start.empty()) << read_text(run / "stderr.txt");
+  for (size_t k = 0; k < std::size(presses); ++k) {
+    SCOPED_TRACE("press " + std::to_string(k + 1) + ", " + presses[k].key + ", in " + run.string());
+    const std::string picture = read_text(run / ("press-" + std::to_string(k) + ".png"));
+    ASSERT_FALSE(picture.empty());
+    // Compared as truths: a picture's bytes are no message.
+    if (presses[k].back) EXPECT_TRUE(picture == start) << "the picture did not come back";
+    else EXPECT_FALSE(picture == start) << "no pixel moved";
   }
 }
 
@@ -405,6 +508,10 @@ TEST_P(HelpKeysOnAPage, EachKeyDoesWhatTheHelpSays) {
         break;
       case REDRAWS: EXPECT_TRUE(pictures_differ) << "the picture did not change"; break;
       case STILL: EXPECT_FALSE(pictures_differ) << "the picture changed"; break;
+      case STEPS:
+        ASSERT_NE(row_in_program(before), -1) << "no row shown before";
+        EXPECT_EQ(row_in_program(after), row_in_program(before) + row.rows);
+        break;
       case UNSEEN: break;
     }
   }
