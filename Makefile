@@ -29,22 +29,25 @@ test: build
 	$(CURDIR)/tools/run-real-window-tests.sh . $(JOBS) || status=1; \
 	exit $$status
 
-# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (CI runs it too).
-# One clang build serves this and the fuzz targets: everything carries libFuzzer's coverage hooks
-# (harmless outside a fuzz target), optimised a little and with line tables only, which is all
-# a sanitizer's report needs. The architecture tests (suites named Home...) read the sources as
-# text, which the plain run judges as well; under the sanitizers their pattern matching took
-# near a tenth of the suite's time.
+# The suite again under AddressSanitizer and UndefinedBehaviorSanitizer. One clang build serves
+# this and the fuzz targets: everything carries libFuzzer's coverage hooks (harmless outside a
+# fuzz target), optimised a little and with line tables only, which is all a sanitizer's report
+# needs. The architecture tests read the sources as text and are left to the plain build.
+# SANITIZE_FOLDERS names the test folders to build and run (their CTest labels); empty, the
+# whole suite. CI runs the readers of files and the engines below them (.ci/run).
 SANITIZE_DIR = $(BUILD_DIR)-sanitize
+SANITIZE_FOLDERS ?=
 configure-sanitize: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
 	  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DBRENVIK_SANITIZE=ON -DBRENVIK_BENCH=OFF >/dev/null
 
 test-sanitize: configure-sanitize
-	@cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
+	@cmake --build $(SANITIZE_DIR) --parallel $(JOBS) \
+	  $(if $(SANITIZE_FOLDERS),--target $(SANITIZE_FOLDERS:%=tests_%))
 	@cd $(SANITIZE_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt \
-	  ctest --output-on-failure --parallel $(JOBS) --exclude-regex '^Home[A-Za-z]*\.'
+	  ctest --output-on-failure --parallel $(JOBS) \
+	  $(if $(SANITIZE_FOLDERS),--label-regex '^($(subst $(eval) ,|,$(strip $(SANITIZE_FOLDERS))))$$')
 
 # A short run of each fuzz target (clang's libFuzzer) from its checked-in corpus, FUZZ_SECONDS
 # shared among them; new inputs each finds stay in the build folder, and a crash fails the run

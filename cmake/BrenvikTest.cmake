@@ -17,8 +17,15 @@ include(GoogleTest)
 # only the labelled ones with one more chance (tools/run-real-window-tests.sh).
 function(brenvik_add_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+  # The architecture tests (parts named test_home_*) read the sources as text: the plain build
+  # judges them, and the sanitized one would only spend time compiling and running their
+  # pattern matching.
+  if(BRENVIK_SANITIZE AND ARG_NAME MATCHES "^test_home_")
+    return()
+  endif()
   add_library(${ARG_NAME} OBJECT ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS} GTest::gtest)
+  brenvik_lighten_test_code(${ARG_NAME})
   target_compile_definitions(${ARG_NAME} PRIVATE
     BRENVIK_PROGRAM_DIR="${BRENVIK_PROGRAM_DIR}"
     BRENVIK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
@@ -34,6 +41,32 @@ function(brenvik_add_test)
   set_property(DIRECTORY APPEND PROPERTY BRENVIK_TEST_PARTS ${ARG_NAME})
 endfunction()
 
+# A test file is mostly GoogleTest's macros, expanded hundreds of times; optimising them and
+# writing their full debugging information took three quarters of a cold build. The code under
+# test keeps its own flags (it lives in the folders' libraries, and in the test support
+# libraries, which hold the oracles), so only the test bodies are compiled lightly: with
+# optimisation that keeps them debuggable and line tables (enough for a backtrace) in the plain
+# build, and unoptimised, without the fuzzer's coverage hooks, in the sanitized one. In the plain
+# build GoogleTest's own header, a second of every test file, is compiled once for them all.
+function(brenvik_lighten_test_code target)
+  if(BRENVIK_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0 $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=fuzzer-no-link>)
+  elseif(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${target} PRIVATE -Og -g1)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      if(NOT TARGET brenvik_test_header)
+        set(source ${CMAKE_BINARY_DIR}/brenvik_test_header.cpp)
+        file(WRITE ${source} "// GoogleTest's header, compiled once for every test file.\n")
+        add_library(brenvik_test_header OBJECT ${source})
+        target_link_libraries(brenvik_test_header PUBLIC GTest::gtest)
+        target_compile_options(brenvik_test_header PRIVATE -Og -g1)
+        target_precompile_headers(brenvik_test_header PRIVATE <gtest/gtest.h>)
+      endif()
+      target_precompile_headers(${target} REUSE_FROM brenvik_test_header)
+    endif()
+  endif()
+endfunction()
+
 # Links the parts a folder added into its test program; called once, when the folder's
 # CMakeLists.txt is done.
 function(brenvik_link_folder_tests)
@@ -43,7 +76,7 @@ function(brenvik_link_folder_tests)
   add_executable(${program})
   target_link_libraries(${program} PRIVATE ${parts} GTest::gtest_main)
   set_target_properties(${program} PROPERTIES BRENVIK_WINDOW_BACKEND brenvik_platform_headless)
-  brenvik_discover_tests(${program})
+  brenvik_discover_tests(${program} LABELS ${folder})
 endfunction()
 
 # Links every real-window journey into tests_real_window, labelled `real-window`; called once,
@@ -60,7 +93,8 @@ function(brenvik_link_real_window_tests)
   brenvik_discover_tests(tests_real_window LABELS real-window)
 endfunction()
 
-# Registers a test program's tests with CTest, one CTest test each.
+# Registers a test program's tests with CTest, one CTest test each, labelled with the folder
+# they test (so one folder's tests can be run alone: `ctest -L '^nc$'`) or `real-window`.
 function(brenvik_discover_tests program)
   cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
   # Sanitized code runs several times slower: its tests get the longer limit.
@@ -69,10 +103,6 @@ function(brenvik_discover_tests program)
   else()
     set(limit 120)
   endif()
-  if(ARG_LABELS)
-    gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT ${limit} LABELS "${ARG_LABELS}")
-  else()
-    gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${limit})
-  endif()
+  gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT ${limit} LABELS "${ARG_LABELS}")
 endfunction()

@@ -33,13 +33,14 @@ done <.ci/run
 report=()
 total_start=$(date +%s)
 for step in deps "${steps[@]}"; do
-  [[ $step == deps ]] && command=(make deps) || read -r -a command <<<"$step"
+  [[ $step == deps ]] && step="make deps"
+  log="$work/$(tr -c 'A-Za-z0-9\n-' _ <<<"$step").log"
   start=$(date +%s)
-  if ! taskset -c "0-$last_core" "${command[@]}" >"$work/${command[*]// /_}.log" 2>&1; then
-    echo "step failed: ${command[*]} (log: $work/${command[*]// /_}.log)" >&2
+  if ! taskset -c "0-$last_core" bash -c "$step" >"$log" 2>&1; then
+    echo "step failed: $step (log: $log)" >&2
     exit 1
   fi
-  report+=("$(printf '%-20s %6d s' "${command[*]}" $(($(date +%s) - start)))")
+  report+=("$(printf '%-20s %6d s' "$step" $(($(date +%s) - start)))")
 done
 
 echo "on $cores core(s), commit $(git rev-parse --short HEAD):"

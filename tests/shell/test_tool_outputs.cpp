@@ -737,33 +737,40 @@ TEST_F(ToolInputs, TwoToolsWritingOneStemAtOnceEachEndWhole) {
   // Several of the save's 64 KiB writes, so that it is held with part of the program written.
   ASSERT_GT(fs::file_size(folder_ / "alone/same.nc"), 128u * 1024) << "too small to be held";
 
-  fs::create_directories(folder_ / "both");
+  // The first run is held as soon as its working file holds part of the program. It runs at the
+  // lowest priority so that the watch below sees its first writes on a busy machine; should it
+  // still end before it is seen (a sanitized build on two busy cores), it is run again.
   const fs::path log = folder_ / "held.log";
   char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("-c"), nullptr, nullptr};
-  const std::string held = "cd " + quoted(folder_) + " && exec " + tool("brenvik-nc") +
+  const std::string held = "cd " + quoted(folder_) + " && exec nice -n 19 " + tool("brenvik-nc") +
                            " big.job both/same.nc > " + quoted(log) + " 2>&1";
   argv[2] = const_cast<char*>(held.c_str());
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, "/bin/bash", nullptr, nullptr, argv, environ), 0);
-  // Held as soon as its working file holds part of the program: a sanitized build on a small,
-  // busy machine may take seconds to come that far.
   bool caught = false;
-  const auto give_up = Clock::now() + std::chrono::seconds(30);
-  while (!caught && Clock::now() < give_up) {
-    for (const auto& entry : fs::directory_iterator(folder_ / "both")) {
-      std::error_code ignored;
-      if (entry.path().extension() == ".TMP" && fs::file_size(entry.path(), ignored) > 0) {
-        ::kill(pid, SIGSTOP);
-        caught = true;
-      }
+  for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+    if (pid != 0) {
+      ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
     }
-    if (caught) break;
-    // Ended before it was caught: looked at, not reaped, for the wait below.
-    siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == pid)
-      break;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    fs::remove_all(folder_ / "both");
+    fs::create_directories(folder_ / "both");
+    ASSERT_EQ(posix_spawn(&pid, "/bin/bash", nullptr, nullptr, argv, environ), 0);
+    const auto give_up = Clock::now() + std::chrono::seconds(30);
+    while (!caught && Clock::now() < give_up) {
+      for (const auto& entry : fs::directory_iterator(folder_ / "both")) {
+        std::error_code ignored;
+        if (entry.path().extension() == ".TMP" && fs::file_size(entry.path(), ignored) > 0) {
+          ::kill(pid, SIGSTOP);
+          caught = true;
+        }
+      }
+      if (caught) break;
+      // Ended before it was caught: looked at, not reaped, for the wait below.
+      siginfo_t info{};
+      if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == pid)
+        break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
   }
   const Said dxf_run = run(tool("brenvik-nc") + " --dxf big.job both/same.dxf");
   ::kill(pid, SIGCONT);
