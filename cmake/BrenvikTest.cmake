@@ -43,14 +43,16 @@ endfunction()
 
 # A test file is mostly GoogleTest's macros, expanded hundreds of times; optimising them and
 # writing their full debugging information took three quarters of a cold build. The code under
-# test keeps its own flags (it lives in the folders' libraries, and in the test support
-# libraries, which hold the oracles), so only the test bodies are compiled lightly: with
-# optimisation that keeps them debuggable and line tables (enough for a backtrace) in the plain
-# build, and unoptimised, without the fuzzer's coverage hooks, in the sanitized one. In the plain
-# build GoogleTest's own header, a second of every test file, is compiled once for them all.
+# test keeps its own flags (it lives in the folders' libraries), and so do the test support
+# libraries; only the test files are compiled lightly in the plain build: with
+# optimisation that keeps them debuggable and line tables (enough for a backtrace), and
+# GoogleTest's own header, a second of every test file, compiled once for them all. The
+# sanitized build keeps its light optimisation for them (several tests judge by oracles of
+# their own, which unoptimised under the sanitizers ran three times slower) and leaves out only
+# the fuzzer's coverage hooks, which no test reads.
 function(brenvik_lighten_test_code target)
   if(BRENVIK_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0 $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=fuzzer-no-link>)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=fuzzer-no-link>)
   elseif(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
     target_compile_options(${target} PRIVATE -Og -g1)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -288,12 +288,6 @@ PointF clicked_point() {
   return p;
 }
 
-double direction_of(PointF a, PointF b) {
-  double angle = std::atan2(static_cast<double>(b.y) - a.y, static_cast<double>(b.x) - a.x);
-  if (angle < 0.0) angle += 2 * pi;
-  return angle;
-}
-
 // A value measured from a first point and a second one asked with select_point: true when
 // measured.
 bool measure_from(CoordEntry* e, int kind, PointF first) {
@@ -304,7 +298,7 @@ bool measure_from(CoordEntry* e, int kind, PointF first) {
   PointF second{};
   if (select_point(&second) != 0) return false;
   if ((kind_flags & KIND_ANGLE) != 0) {
-    e->angle = static_cast<float>(direction_of(first, second));
+    e->angle = direction_of(first, second);
     recompute_entry(FIELD_ANGLE, 0);
     return true;
   }
@@ -338,7 +332,7 @@ bool entry_click(CoordEntry* e, int flags, int kind) {
   if (on_body) {
     const LinkRecord* link = h.hover_link;
     if ((kind_flags & KIND_ANGLE) != 0) {
-      e->angle = static_cast<float>(direction_of(link->point, link[1].point));
+      e->angle = direction_of(link->point, link[1].point);
       recompute_entry(FIELD_ANGLE, flags);
       return true;
     }

@@ -193,6 +193,8 @@ EventCode wait_at_typed_entry_box(int caret);
 // strips differ only in the columns of OUT and "to drawing".
 void append_zoom_controls(std::vector<ScreenControl>* table, int out_column);
 void draw_entry_preview();
+// The direction from `from` to `to` in radians, from 0 up to a whole turn.
+float direction_of(PointF from, PointF to);
 void show_reference_point(const CoordEntry* entry);
 
 // Test hooks

@@ -73,12 +73,6 @@ float number_at(const char* p, const ReadMarks& marks) {
   return static_cast<float>(v);
 }
 
-float direction(PointF from, PointF to) {
-  double a = std::atan2(static_cast<double>(to.y) - from.y, static_cast<double>(to.x) - from.x);
-  if (a < 0.0) a += TWO_PI;
-  return static_cast<float>(a);
-}
-
 PointF polar(PointF p, double d, double a) {
   return {static_cast<float>(p.x + d * std::cos(a)), static_cast<float>(p.y + d * std::sin(a))};
 }
@@ -105,6 +99,12 @@ float* entry_field(CoordEntry* e, int n) {
 const LinkRecord* current_link() { return g_edit.current_link; }
 
 }  // namespace
+
+float direction_of(PointF from, PointF to) {
+  double a = std::atan2(static_cast<double>(to.y) - from.y, static_cast<double>(to.x) - from.x);
+  if (a < 0.0) a += TWO_PI;
+  return static_cast<float>(a);
+}
 
 bool starts_typed_value(EventCode code) {
   return code > 0 && code < 127 && std::strchr(TYPED_VALUE_CHARS, static_cast<int>(code)) != nullptr;
@@ -308,7 +308,7 @@ void recompute_entry(int code, int flags) {
     case 0:
       e.offset = {e.current.x - e.reference.x, e.current.y - e.reference.y};
       e.distance = static_cast<float>(std::hypot(static_cast<double>(e.offset.x), e.offset.y));
-      e.angle = direction(e.reference, e.current);
+      e.angle = direction_of(e.reference, e.current);
       return;
     case RECOMPUTE_REFERENCE_MOVED:
       if ((flags & (ENTRY_DISTANCE_FIRST | ENTRY_SWEEP_FIRST)) != 0 && link != nullptr) {
@@ -316,7 +316,7 @@ void recompute_entry(int code, int flags) {
         link_foot(link, &e.reference, &foot);
         e.reference = foot;
         if ((flags & ENTRY_SWEEP_FIRST) != 0) {
-          e.base_angle = direction(link->centre, e.reference);
+          e.base_angle = direction_of(link->centre, e.reference);
           recompute_entry(FIELD_ANGLE_OFFSET, flags);
           return;
         }
@@ -329,7 +329,7 @@ void recompute_entry(int code, int flags) {
     case RECOMPUTE_OFFSET_Y:
       e.distance = static_cast<float>(std::hypot(static_cast<double>(e.offset.x), e.offset.y));
       e.current = {e.reference.x + e.offset.x, e.reference.y + e.offset.y};
-      e.angle = direction(e.reference, e.current);
+      e.angle = direction_of(e.reference, e.current);
       return;
     case FIELD_DISTANCE:
       e.offset = polar({0.0f, 0.0f}, e.distance, e.angle);

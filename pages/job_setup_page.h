@@ -7,6 +7,7 @@
 #include <string>
 
 #include "screen/event_queue.h"
+#include "ui/text_window.h"
 
 // Page controls by id.
 constexpr int JOB_SETUP_IMPORT_SETTINGS = 10;
@@ -39,8 +40,6 @@ constexpr char JOB_SETUP_TEMPLATE_TOO_LONG[] =
 void job_setup_page();
 // The field handler of form 760.
 EventCode job_setup_field();
-// Loads the labels and help of the surface rows 2-8 for the job's surface into the running form.
-void set_surface_row_labels(int first_row);
 // The job folder made whole (a trailing '/', the program folder when empty), shown, and the
 // job's full path made of it and the name (with a note when that file is there already).
 void apply_job_folder();
@@ -58,4 +57,18 @@ struct JobSetupState {
   bool help_above_form = false;  // the form reaches the screen's foot, its help line in row 4
 };
 extern JobSetupState g_job_setup;
+
+// Runs what opens windows of its own (menus, lists, other pages and forms) with their help lines
+// at the screen's foot, as everywhere else.
+template <class Work>
+void with_help_at_foot(Work work) {
+  if (!g_job_setup.help_above_form) {
+    work();
+    return;
+  }
+  const int16_t routing = g_windows.help_box_row;
+  g_windows.help_box_row = 0;
+  work();
+  g_windows.help_box_row = routing;
+}
 void reset_job_setup_page();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands/node_context_fill.h"
+#include "commands/node_insertion.h"
 #include "commands/node_edit_session.h"
 #include "commands/node_one_shots.h"
 #include "editor/edit_session.h"
