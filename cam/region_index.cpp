@@ -240,9 +240,10 @@ bool index_within_or_near(RegionIndex* index, double x, double y, double band, d
   *near = !(FAR_DISTANCE > near_limit);
   if (!(FAR_DISTANCE > limit)) return true;
   const auto within = [&](const ContourLink& l) {
-    if (!segment_within(x, y, l, index->nodes, band, near_limit)) return false;
+    const int32_t tier = segment_within_limits(x, y, l, index->nodes, band, limit, near_limit);
+    if (tier == 0) return false;
     *near = true;
-    return segment_within(x, y, l, index->nodes, band, limit);
+    return tier == 2;
   };
   if (band > 0.0) return visit_links_near<true>(index, x, y, band, skip_a, skip_b, within);
   return visit_links_near(index, x, y, band, skip_a, skip_b, within);

@@ -327,11 +327,13 @@ bool bridge_cuts_into_arc_circle(const RingLinkRun& run, int32_t link, const Lin
   return vx * (q.x - c.x) + vy * (q.y - c.y) < 0.0;
 }
 
-bool accept_foot(const RingLinkRun& run, int32_t link, double x, double y, double band,
-                 double factor, double* share) {
+namespace {
+
+// What accept_foot answers from the foot of the point on the link.
+bool accept_link_foot(const RingLinkRun& run, int32_t link, LinkFoot f, double band,
+                      double factor, double* share) {
   // As nearest_point_on_link's distance below factor x band, with the roots left out where
   // squares tell.
-  LinkFoot f = foot_on_link(run.links[link], run.nodes, x, y, band, &run, link);
   const double limit = factor * band;
   bool near = false;
   switch (f.measure) {
@@ -356,6 +358,22 @@ bool accept_foot(const RingLinkRun& run, int32_t link, double x, double y, doubl
   if (!strictly_between(-1e-7, f.t, 1.0000001) || !near) return false;
   *share = std::min(std::max(f.t, BRIDGE_SHARE_LOW), BRIDGE_SHARE_HIGH);
   return true;
+}
+
+// accept_foot for a link that links_in_foot_reach listed for the same point and band: its
+// bounding circle is known to lie within reach, so it is not measured a second time.
+bool accept_listed_foot(const RingLinkRun& run, int32_t link, double x, double y, double band,
+                        double factor, double* share) {
+  const LinkFoot f = foot_on_link(run.links[link], run.nodes, x, y, band, &run, link, false);
+  return accept_link_foot(run, link, f, band, factor, share);
+}
+
+}  // namespace
+
+bool accept_foot(const RingLinkRun& run, int32_t link, double x, double y, double band,
+                 double factor, double* share) {
+  const LinkFoot f = foot_on_link(run.links[link], run.nodes, x, y, band, &run, link);
+  return accept_link_foot(run, link, f, band, factor, share);
 }
 
 namespace {
@@ -452,7 +470,7 @@ void find_boundary_bridges(RingLinkRun* run) {
             links_in_foot_reach(run, RingTable::BOUNDARY, b, p.x, p.y, band);
         for (const int32_t m : near) {
           double t = 0.0;
-          if (accept_foot(*run, m, p.x, p.y, band, 1.001, &t)) {
+          if (accept_listed_foot(*run, m, p.x, p.y, band, 1.001, &t)) {
             run->boundary_bridges.push_back({a, b, l + BRIDGE_SHARE_LOW, m + t});
           }
         }
@@ -488,7 +506,7 @@ void find_island_bridges(RingLinkRun* run) {
             links_in_foot_reach(run, RingTable::ISLAND, a, p.x, p.y, band);
         for (const int32_t l : near) {
           double t = 0.0;
-          if (accept_foot(*run, l, p.x, p.y, band, 1.001, &t)) {
+          if (accept_listed_foot(*run, l, p.x, p.y, band, 1.001, &t)) {
             found.push_back({l, m, 0, {a, b, l + t, m + BRIDGE_SHARE_LOW}});
           }
         }
@@ -518,7 +536,7 @@ void find_boundary_island_bridges(RingLinkRun* run) {
             links_in_foot_reach(run, RingTable::ISLAND, b, p.x, p.y, band);
         for (const int32_t m : near) {
           double t = 0.0;
-          if (accept_foot(*run, m, p.x, p.y, band, 1.001, &t)) {
+          if (accept_listed_foot(*run, m, p.x, p.y, band, 1.001, &t)) {
             run->mixed_bridges.push_back({a, b, l + BRIDGE_SHARE_LOW, m + t});
           }
         }
@@ -551,7 +569,7 @@ void find_orphan_island_bridges(RingLinkRun* run, int32_t island_ring) {
           links_in_foot_reach(run, RingTable::ISLAND, island_ring, p.x, p.y, w);
       for (const int32_t l : near) {
         double t = 0.0;
-        if (accept_foot(*run, l, p.x, p.y, w, 1.01, &t)) {
+        if (accept_listed_foot(*run, l, p.x, p.y, w, 1.01, &t)) {
           found.push_back({k, l, 0, {a, island_ring, k + BRIDGE_SHARE_LOW, l + t}});
         }
       }
@@ -563,7 +581,7 @@ void find_orphan_island_bridges(RingLinkRun* run, int32_t island_ring) {
           links_in_foot_reach(run, RingTable::BOUNDARY, a, p.x, p.y, 1.001 * w);
       for (const int32_t k : near) {
         double t = 0.0;
-        if (accept_foot(*run, k, p.x, p.y, 1.001 * w, 1.01, &t)) {
+        if (accept_listed_foot(*run, k, p.x, p.y, 1.001 * w, 1.01, &t)) {
           found.push_back({k, l, 1, {a, island_ring, k + t, l + BRIDGE_SHARE_LOW}});
         }
       }

@@ -122,10 +122,28 @@ int32_t own_ring(const RingLinkRun& run, ShareRule rule, int32_t i) {
   return rule_side(rule).ring_is_a ? b.ring_a : b.ring_b;
 }
 
+// own_param with the rule's table and side looked up once: the searches of a sorted list ask
+// for the parameters of its bridges many times over.
+class OwnParams {
+ public:
+  OwnParams(const RingLinkRun& run, ShareRule rule)
+      : table_(rule_side(rule).island_table ? run.island_bridges : run.mixed_bridges),
+        rings_(rule == ShareRule::ISLAND_ON_BOUNDARY ? run.boundary : run.island),
+        at_a_(rule_side(rule).ring_is_a) {}
+  double operator()(int32_t i) const {
+    const RingBridge& b = table_[static_cast<size_t>(i)];
+    return normalised(rings_[static_cast<size_t>(at_a_ ? b.ring_a : b.ring_b)],
+                      at_a_ ? b.param_a : b.param_b);
+  }
+
+ private:
+  const std::vector<RingBridge>& table_;
+  const std::vector<RingState>& rings_;
+  bool at_a_;
+};
+
 double own_param(const RingLinkRun& run, ShareRule rule, int32_t i) {
-  const RingBridge& b = rule_bridge(run, rule, i);
-  const bool at_a = rule_side(rule).ring_is_a;
-  return normalised(segment_ring(run, rule, at_a ? b.ring_a : b.ring_b), at_a ? b.param_a : b.param_b);
+  return OwnParams(run, rule)(i);
 }
 
 // The order of an indexed run's lists: by parameter, those that are no number last, then by
@@ -156,9 +174,10 @@ void file_bridge(RingLinkRun* run, ShareRule rule, int32_t i) {
     return;
   }
   // The new bridge's parameter is worked out once for the whole search.
-  const double param = own_param(*run, rule, i);
+  const OwnParams params(*run, rule);
+  const double param = params(i);
   const auto at = std::upper_bound(list.begin(), list.end(), i, [&](int32_t a, int32_t b) {
-    return params_before(param, a, own_param(*run, rule, b), b);
+    return params_before(param, a, params(b), b);
   });
   list.insert(at, i);
 }
@@ -364,7 +383,7 @@ int32_t best_sorted_bridge(RingLinkRun* run, ShareRule rule, int32_t ring, doubl
   if (rule_index(run, rule).live[ring] == 0) return -1;
   sort_filed_bridges(run, rule, ring);
   std::vector<int32_t>& v = rule_list(run, rule, ring);
-  const auto param = [&](int32_t i) { return own_param(*run, rule, i); };
+  const OwnParams param(*run, rule);
   const size_t numbers = static_cast<size_t>(
       std::partition_point(v.begin(), v.end(), [&](int32_t i) { return !std::isnan(param(i)); }) -
       v.begin());

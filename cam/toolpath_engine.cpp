@@ -379,8 +379,9 @@ void engine_message_box(const char* text) { host_show_message(text); }
 void engine_text_box(const char* text) { host_show_message(text); }
 
 void start_engine_clock() {
+  // The lines stay at most one per interval across the runs of one job: a job of many items
+  // starts a run per item, and a line for each would draw the box thousands of times.
   g_toolpath_engine.run_start_ms = clock_now_ms();
-  g_toolpath_engine.progress_shown = false;
 }
 
 // ---- records ----

@@ -196,7 +196,7 @@ struct ToolpathEngineState {
   int32_t group_link_count = 0;   // A: links of the group + 2, sizes the ring path
   uint32_t run_start_ms = 0;      // clock_now_ms when the NC run began (progress lines)
   uint32_t last_progress_ms = 0;  // when the last progress line was shown
-  bool progress_shown = false;    // a progress line was shown since the run began
+  bool progress_shown = false;    // a progress line was shown since the engine was reset
   // Cleaned copy of the group and the outline being worked.
   ContourNetwork cleaned;
   std::vector<ContourLink> work_links;  // boundary links first, then each island's
@@ -283,7 +283,8 @@ int32_t count_group_links(const ContourLink* links, const int32_t* contour_start
                           const int32_t* contour_end, int32_t contour_count,
                           int32_t* point_count, int32_t* max_node);
 
-// Notes the start of an NC run: progress lines count the 55-ms ticks from here.
+// Notes the start of an engine run: progress lines count the 55-ms ticks from here, and come
+// no oftener than before (reset_toolpath_engine lets the next one show at once).
 void start_engine_clock();
 
 // ---- the record stream ----

@@ -452,9 +452,9 @@ double distance_to_segment(double x, double y, const ContourLink& segment, const
   return measured_distance(reach_of_segment(x, y, segment, nodes, band));
 }
 
-bool segment_within(double x, double y, const ContourLink& segment, const ContourNode* nodes,
-                    double band, double limit) {
-  const SegmentReach r = reach_of_segment(x, y, segment, nodes, band);
+namespace {
+
+bool reach_within(const SegmentReach& r, double limit) {
   if (r.far) return CONTOUR_FAR_DISTANCE <= limit;
   if (!r.two) return length_within(r.dx, r.dy, limit);
   if (!(std::isfinite(r.dx) && std::isfinite(r.dy) && std::isfinite(r.dx2) &&
@@ -462,6 +462,20 @@ bool segment_within(double x, double y, const ContourLink& segment, const Contou
     return measured_distance(r) <= limit;
   }
   return length_within(r.dx, r.dy, limit) || length_within(r.dx2, r.dy2, limit);
+}
+
+}  // namespace
+
+bool segment_within(double x, double y, const ContourLink& segment, const ContourNode* nodes,
+                    double band, double limit) {
+  return reach_within(reach_of_segment(x, y, segment, nodes, band), limit);
+}
+
+int32_t segment_within_limits(double x, double y, const ContourLink& segment,
+                              const ContourNode* nodes, double band, double inner, double outer) {
+  const SegmentReach r = reach_of_segment(x, y, segment, nodes, band);
+  if (!reach_within(r, outer)) return 0;
+  return reach_within(r, inner) ? 2 : 1;
 }
 
 // ---- single segments ----

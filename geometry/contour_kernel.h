@@ -189,6 +189,10 @@ double distance_to_segment(double x, double y, const ContourLink& segment, const
 // distance_to_segment(x, y, segment, nodes, band) <= limit, with no root where squares tell.
 bool segment_within(double x, double y, const ContourLink& segment, const ContourNode* nodes,
                     double band, double limit);
+// segment_within for two limits from one measure: 0 when the point lies beyond `outer`, 1 when
+// within `outer` only, 2 when within `inner` too.
+int32_t segment_within_limits(double x, double y, const ContourLink& segment,
+                              const ContourNode* nodes, double band, double inner, double outer);
 
 // ---- single segments ----
 // 1 when a and b lie on one line (either sense) or on one circle (same direction), else 0.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "cam/cam_defaults.h"
 #include "job/job_host.h"
 #include "platform/files.h"
+#include "platform/window.h"
 #include "store/line_list.h"
 #include "store/record_bytes.h"
 
@@ -204,6 +206,20 @@ void free_items_read(TempReader* reader) {
   reader->first_new = nullptr;
 }
 
+// The box of a long reading counts the items written so far: at once, then no oftener than
+// every 275 ms (five ticks), so that a drawing of many small items is not slowed by its box.
+constexpr uint32_t COUNT_EVERY_MS = 5 * 55;
+
+void show_items_written(TempItemWriter* writer) {
+  const uint32_t now = clock_now_ms();
+  if (writer->count_shown && now - writer->count_shown_ms < COUNT_EVERY_MS) return;
+  writer->count_shown = true;
+  writer->count_shown_ms = now;
+  char line[48];
+  std::snprintf(line, sizeof line, "Items read: %d", static_cast<int>(writer->item_number - 1));
+  job_show_progress(line);
+}
+
 }  // namespace
 
 bool open_temp_item_writer(TempItemWriter* writer, const std::string& path) {
@@ -226,7 +242,9 @@ int write_temp_links(TempItemWriter* writer, LinkRecord* links, int32_t n, uint8
     links[i].node_number = static_cast<int16_t>(i + 1);
   }
   for (int32_t i = 0; i < n; ++i) link_bounding_box(&links[i]);
-  return write_record(writer, links, n, item_type);
+  const int result = write_record(writer, links, n, item_type);
+  show_items_written(writer);
+  return result;
 }
 
 int write_temp_item(TempItemWriter* writer, const LinkRecord link_and_closing[2],

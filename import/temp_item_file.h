@@ -39,6 +39,8 @@ struct TempItemWriter {
   int64_t records = 0;
   int64_t links = 0;           // links written so far
   float largest_coordinate = 0;  // the largest size of a point or centre coordinate written
+  bool count_shown = false;    // the reading's box has shown a count of the items written
+  uint32_t count_shown_ms = 0; // when it showed the last one
   std::vector<uint8_t> buffer; // the record being written
 };
 

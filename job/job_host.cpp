@@ -39,6 +39,11 @@ void job_open_progress(const char* text) {
   ++g_job_host_log.progress_open;
 }
 
+void job_show_progress(const char* line) {
+  if (g_job_host.show_progress != nullptr) g_job_host.show_progress(line);
+  else g_job_host_log.progress_lines.emplace_back(line);
+}
+
 void job_close_progress() {
   if (g_job_host.close_progress != nullptr) g_job_host.close_progress();
   else --g_job_host_log.progress_open;

@@ -44,6 +44,8 @@ struct JobHost {
   void (*report_saved)(const char* text, int ticks) = nullptr;
   // A box that stands while a long reading runs (its text); closed when the reading ends.
   void (*open_progress)(const char* text) = nullptr;
+  // Rewrites the open box's last line (how far the reading has come).
+  void (*show_progress)(const char* line) = nullptr;
   void (*close_progress)() = nullptr;
 };
 extern JobHost g_job_host;
@@ -66,6 +68,7 @@ struct JobHostLog {
   int polls = 0;                            // escape polls so far
   std::vector<std::string> progress;        // the text of every progress box opened
   int progress_open = 0;                    // progress boxes open now
+  std::vector<std::string> progress_lines;  // every line shown in an open box
 };
 extern JobHostLog g_job_host_log;
 
@@ -76,6 +79,7 @@ void job_show_message(const char* text);
 bool job_escape_pressed();
 void job_pump_messages();
 void job_open_progress(const char* text);
+void job_show_progress(const char* line);
 void job_close_progress();
 void job_show_lines(const std::vector<std::string>& lines, const char* title, int top, int rows,
                     int columns);

@@ -560,6 +560,10 @@ void connect_engine_hosts() {
   g_job_host.choose_file = choose_file_to_open;
   g_job_host.choose_save_file = choose_file_to_save;
   g_job_host.open_progress = open_progress_box;
+  g_job_host.show_progress = [](const char* line) {
+    show_progress_line(line);
+    window_present();  // a reading pumps no messages: the line shows at once
+  };
   g_job_host.close_progress = close_progress_box;
   connect_cam_host_to_screen();
   connect_text_host();

@@ -16,8 +16,10 @@
 #include "cam/open_profile.h"
 #include "cam/outline_collect.h"
 #include "cam/rings.h"
+#include "cam/toolpath_engine_internal.h"
 #include "geometry/drawing_item.h"
 #include "platform/files.h"
+#include "platform/headless.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
 #include "tests/cam/engine_fixture.h"
@@ -517,6 +519,31 @@ TEST_F(GroupRun, BladeChordsStayWithinTheTolerance) {
       EXPECT_LE(c.radius * (1 - std::cos(a / 2)), c.tolerance) << c.radius;
     }
   }
+}
+
+// A job of many items makes an engine run per item: the progress box takes a line no oftener
+// than every 275 ms across them all (a line per item drew the box thousands of times over a
+// large job), the next once that time has passed, and a new job's first at once.
+TEST_F(EngineTest, TheRunsOfOneJobShowAProgressLineNoOftenerThanTheInterval) {
+  for (int item = 0; item < 50; ++item) {
+    pocket_alloc();
+    engine_progress("Creating path %d");
+  }
+  EXPECT_EQ(g_cam_host_log.progress.size(), 1u);
+  headless_advance_clock(200);
+  pocket_alloc();
+  engine_progress("Creating path %d");
+  EXPECT_EQ(g_cam_host_log.progress.size(), 1u);
+  headless_advance_clock(100);
+  pocket_alloc();
+  engine_progress("Creating path %d");
+  EXPECT_EQ(g_cam_host_log.progress.size(), 2u);
+  pocket_free();
+  reset_toolpath_engine();
+  pocket_alloc();
+  engine_progress("Creating path %d");
+  EXPECT_EQ(g_cam_host_log.progress.size(), 3u);
+  pocket_free();
 }
 
 }  // namespace

@@ -381,8 +381,9 @@ TEST_F(ContourKernel, DistanceToSegment) {
   }
 }
 
-// Whether a point lies within a limit is answered as the measured distance answers it, also
-// when the limit is that distance or one rounding step either side of it.
+// Whether a point lies within a limit (or within each of two limits asked at once) is answered
+// as the measured distance answers it, also when the limit is that distance or one rounding step
+// either side of it.
 TEST_F(ContourKernel, SegmentWithinALimitAgreesWithTheMeasuredDistance) {
   Shape s;
   for (const ContourNode& n : std::vector<ContourNode>{
@@ -403,6 +404,17 @@ TEST_F(ContourKernel, SegmentWithinALimitAgreesWithTheMeasuredDistance) {
                                    d * (1.0 - 1e-10), d * (1.0 + 1e-10), 0.5 * d, 0.7}) {
           EXPECT_EQ(segment_within(x, y, segments[k], s.nodes.data(), band, limit), d <= limit)
               << "segment " << k << " at " << x << ", " << y << " band " << band << " limit "
+              << limit;
+          // Two limits asked at once, the limit as the inner one and as the outer one.
+          const double wider = limit * 1.5 + 0.1;
+          EXPECT_EQ(segment_within_limits(x, y, segments[k], s.nodes.data(), band, limit, wider),
+                    (d <= wider ? 1 : 0) + (d <= limit ? 1 : 0))
+              << "segment " << k << " at " << x << ", " << y << " limits " << limit << ", "
+              << wider;
+          const double narrower = limit * 0.5;
+          EXPECT_EQ(segment_within_limits(x, y, segments[k], s.nodes.data(), band, narrower, limit),
+                    (d <= limit ? 1 : 0) + (d <= narrower ? 1 : 0))
+              << "segment " << k << " at " << x << ", " << y << " limits " << narrower << ", "
               << limit;
         }
       }

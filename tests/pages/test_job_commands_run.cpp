@@ -3,6 +3,7 @@
 // showed and whether the program was still running.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -62,6 +63,10 @@ std::string save_as(const char* name) {
          "\nkey Enter\nwait 1500\n";
 }
 
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
 class JobCommandsRun : public ::testing::Test {
  public:
   void SetUp() override {
@@ -77,6 +82,20 @@ class JobCommandsRun : public ::testing::Test {
   std::string dump(const std::string& name) const {
     return read_file_bytes((folder_ / (name + ".txt")).string());
   }
+  // Saves a drawing of 20,000 short lines as many.dxf and gives the keys that import it: the
+  // import form with the file typed and OK clicked, its notes read.
+  std::string import_many_lines() const {
+    std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+    for (int k = 0; k < 20000; ++k) {
+      const std::string x = std::to_string(k % 200), y = std::to_string(k / 200);
+      dxf += "0\nLINE\n8\n0\n10\n" + x + "\n20\n" + y + "\n11\n" + x + ".5\n21\n" + y + ".5\n";
+    }
+    write_file(folder_ / "many.dxf", dxf + "0\nENDSEC\n0\nEOF\n");
+    return std::string(TO_DRAWING) +
+           "key Alt+f\nwait 100\nkey i\nwait 300\nkey Down\nkey Down\ntype " +
+           (folder_ / "many.dxf").string() + "\nkey Enter\nwait 100\n" + IMPORT_FORM_OK +
+           "key Enter\nwait 300\nkey Enter\nwait 300\n";
+  }
   // The one job file the run saved under the test's folder, or "".
   std::string saved_job() const {
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder_))
@@ -85,10 +104,6 @@ class JobCommandsRun : public ::testing::Test {
   }
   fs::path folder_;
 };
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The texts of the text items of a saved job.
 std::vector<std::string> saved_texts(const std::string& path) {
@@ -413,19 +428,9 @@ TEST_F(JobCommandsRun, EachCommandDoesWhatItSays) {
 // it is read, and is gone once its items stand in the drawing. Every screen the window showed is
 // kept, also those shown while the program worked between two waits for input.
 TEST_F(JobCommandsRun, ADrawingBeingReadShowsItsBoxUntilItsItemsStand) {
-  std::string dxf = "0\nSECTION\n2\nENTITIES\n";
-  for (int k = 0; k < 20000; ++k) {
-    const std::string x = std::to_string(k % 200), y = std::to_string(k / 200);
-    dxf += "0\nLINE\n8\n0\n10\n" + x + "\n20\n" + y + "\n11\n" + x + ".5\n21\n" + y + ".5\n";
-  }
-  write_file(folder_ / "many.dxf", dxf + "0\nENDSEC\n0\nEOF\n");
-  // The import form with the file typed and OK clicked, its notes read; the job's question at
-  // the close answered with Discard.
-  const std::string script = std::string(TO_DRAWING) +
-                             "key Alt+f\nwait 100\nkey i\nwait 300\nkey Down\nkey Down\ntype " +
-                             (folder_ / "many.dxf").string() + "\nkey Enter\nwait 100\n" +
-                             IMPORT_FORM_OK + "key Enter\nwait 300\nkey Enter\nwait 300\n" +
-                             "close\nwait 300\nmove 605 371\nwait 300\nclick 605 371\n";
+  // The job's question at the close answered with Discard.
+  const std::string script =
+      import_many_lines() + "close\nwait 300\nmove 605 371\nwait 300\nclick 605 371\n";
   ASSERT_EQ(run_headless_script(folder_, folder_ / "program", folder_, script, "--frames frames"),
             0)
       << read_file_bytes((folder_ / "stderr.txt").string());
@@ -450,6 +455,30 @@ TEST_F(JobCommandsRun, ADrawingBeingReadShowsItsBoxUntilItsItemsStand) {
   ASSERT_LT(after, frames.size()) << "the box stayed";
   EXPECT_TRUE(frames.back().second) << "the items read made no change to the job";
   EXPECT_FALSE(frames.back().first);
+}
+
+// The box of a long reading counts the items read so far, and the count moves while the file is
+// read (the clock moves with the program's own work, as a real one would).
+TEST_F(JobCommandsRun, ADrawingBeingReadCountsItsItemsInItsBox) {
+  const std::string script =
+      import_many_lines() + "close\nwait 300\nmove 605 371\nwait 300\nclick 605 371\n";
+  ASSERT_EQ(run_headless_script(folder_, folder_ / "program", folder_, script,
+                                "--clock-step 1 --frames frames"),
+            0)
+      << read_file_bytes((folder_ / "stderr.txt").string());
+  // The counts the frames showed in the box, in order.
+  std::vector<int> counts;
+  std::istringstream in(dump("frames"));
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t at = line.find("Items read: ");
+    if (at == std::string::npos) continue;
+    const int count = std::atoi(line.c_str() + at + std::strlen("Items read: "));
+    if (counts.empty() || counts.back() != count) counts.push_back(count);
+  }
+  ASSERT_GE(counts.size(), 2u) << "the box showed no moving count";
+  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+  EXPECT_LE(counts.back(), 20000);
 }
 
 }  // namespace
