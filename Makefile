@@ -34,7 +34,7 @@ test: build
 # fuzz target), optimised a little and with line tables only, which is all a sanitizer's report
 # needs. The architecture tests read the sources as text and are left to the plain build.
 # SANITIZE_FOLDERS names the test folders to build and run (their CTest labels); empty, the
-# whole suite. CI runs the readers of job files and of the base store (.ci/run).
+# whole suite.
 SANITIZE_DIR = $(BUILD_DIR)-sanitize
 SANITIZE_FOLDERS ?=
 configure-sanitize: deps
