@@ -12,6 +12,7 @@
 #include "geometry/float2d.h"
 #include "geometry/polyline_ends.h"
 #include "nc/cam_host.h"
+#include "platform/progress_pace.h"
 #include "platform/window.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr float NO_DISTANCE = 900000000.0f;
 // An exact chain link: nothing nearer can be found.
 constexpr float EXACT_GAP = 1e-6f;
-constexpr uint32_t PROGRESS_EVERY_MS = 5 * 55;
 
 bool takes_part(const TextLine* item) {
   if ((item_flags(item) & ITEM_FLAG_SELECTED) == 0 || item_type(item) == 0) return false;
@@ -140,11 +140,9 @@ TextLine* chain_beginning(Run* run, TextLine* item) {
 
 struct Progress {
   int ordered = 0;
-  uint32_t last_ms = 0;
+  ProgressPace pace;
   void tick() {
-    const uint32_t now = clock_now_ms();
-    if (now - last_ms < PROGRESS_EVERY_MS) return;
-    last_ms = now;
+    if (!pace.due(clock_now_ms())) return;
     host_pump_messages();
     char line[24];
     std::snprintf(line, sizeof line, "%d", ordered);
@@ -267,8 +265,9 @@ int reorder_items(int by_layer, int either_end) {
   const LineCompare compare = by_layer != 0 ? compare_group_layer : compare_group;
   std::stable_sort(work.begin(), work.end(),
                    [compare](const TextLine* a, const TextLine* b) { return compare(a, b) < 0; });
+  // The first count waits one interval, so that a short ordering shows none.
   Progress progress;
-  progress.last_ms = clock_now_ms();
+  progress.pace = {true, clock_now_ms()};
   int counter = 0;
   for (size_t i = 0; i < work.size();) {
     size_t j = i + 1;

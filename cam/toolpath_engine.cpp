@@ -24,7 +24,6 @@ ToolpathEngineState g_toolpath_engine;
 namespace {
 
 // Progress lines are shown at most this often (5 ticks of 55 ms).
-constexpr uint32_t PROGRESS_EVERY_MS = 5 * 55;
 constexpr uint32_t MS_PER_TICK = 55;
 constexpr size_t SPILL_STREAM_BUFFER = 64 * 1024;  // bytes the working file's stream gathers
 
@@ -346,9 +345,7 @@ bool write_spill_records(const PathRecord* records, int32_t count) {
 void engine_progress(const char* format) {
   ToolpathEngineState& g = g_toolpath_engine;
   const uint32_t now = clock_now_ms();
-  if (g.progress_shown && now - g.last_progress_ms < PROGRESS_EVERY_MS) return;
-  g.progress_shown = true;
-  g.last_progress_ms = now;
+  if (!g.progress.due(now)) return;
   host_pump_messages();
   char line[64];
   std::snprintf(line, sizeof line, format, static_cast<int>((now - g.run_start_ms) / MS_PER_TICK));
@@ -358,9 +355,7 @@ void engine_progress(const char* format) {
 void engine_progress_count(const char* format, int32_t count) {
   ToolpathEngineState& g = g_toolpath_engine;
   const uint32_t now = clock_now_ms();
-  if (g.progress_shown && now - g.last_progress_ms < PROGRESS_EVERY_MS) return;
-  g.progress_shown = true;
-  g.last_progress_ms = now;
+  if (!g.progress.due(now)) return;
   host_pump_messages();
   char line[64];
   std::snprintf(line, sizeof line, format, static_cast<int>(count));

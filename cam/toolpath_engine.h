@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "geometry/contour_kernel.h"
+#include "platform/progress_pace.h"
 #include "geometry/contour_network.h"
 #include "cam/unreached_areas.h"
 
@@ -195,8 +196,7 @@ struct ToolpathEngineState {
   bool roughing_made_rings = false;  // the roughing pass of the current attempt made rings
   int32_t group_link_count = 0;   // A: links of the group + 2, sizes the ring path
   uint32_t run_start_ms = 0;      // clock_now_ms when the NC run began (progress lines)
-  uint32_t last_progress_ms = 0;  // when the last progress line was shown
-  bool progress_shown = false;    // a progress line was shown since the engine was reset
+  ProgressPace progress;          // the progress lines since the engine was reset
   // Cleaned copy of the group and the outline being worked.
   ContourNetwork cleaned;
   std::vector<ContourLink> work_links;  // boundary links first, then each island's

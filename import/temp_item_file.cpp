@@ -206,15 +206,9 @@ void free_items_read(TempReader* reader) {
   reader->first_new = nullptr;
 }
 
-// The box of a long reading counts the items written so far: at once, then no oftener than
-// every 275 ms (five ticks), so that a drawing of many small items is not slowed by its box.
-constexpr uint32_t COUNT_EVERY_MS = 5 * 55;
-
+// The box of a long reading counts the items written so far.
 void show_items_written(TempItemWriter* writer) {
-  const uint32_t now = clock_now_ms();
-  if (writer->count_shown && now - writer->count_shown_ms < COUNT_EVERY_MS) return;
-  writer->count_shown = true;
-  writer->count_shown_ms = now;
+  if (!writer->count_pace.due(clock_now_ms())) return;
   char line[48];
   std::snprintf(line, sizeof line, "Items read: %d", static_cast<int>(writer->item_number - 1));
   job_show_progress(line);

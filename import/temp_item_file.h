@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/drawing_item.h"
+#include "platform/progress_pace.h"
 
 constexpr char TEMP_ITEM_FILE_NAME[] = "ERASE.ME";
 // More links than this in one file are refused.
@@ -39,8 +40,7 @@ struct TempItemWriter {
   int64_t records = 0;
   int64_t links = 0;           // links written so far
   float largest_coordinate = 0;  // the largest size of a point or centre coordinate written
-  bool count_shown = false;    // the reading's box has shown a count of the items written
-  uint32_t count_shown_ms = 0; // when it showed the last one
+  ProgressPace count_pace;     // the counts of the items written shown in the reading's box
   std::vector<uint8_t> buffer; // the record being written
 };
 
