@@ -64,6 +64,9 @@ extern LayerTable g_layers;
 // ---- defaults ----
 // Every layer back to its default: names, colours, styles, all on; a new layer list.
 void reset_layers();
+// Frees the layer list and clears the table (no layer list until the next reset_layers): the
+// program's end, and a test between its cases.
+void clear_layer_table();
 // The default colours of the user layers 0-243.
 void default_user_colours();
 // The fixed name text (between colour codes) of a special layer 244-255.
@@ -107,7 +110,3 @@ int read_layer_block(const uint8_t* in, size_t size, std::vector<LayerRecord>* r
 // Makes the records the user layers (layers past the last record get the defaults), appends
 // the special layers with their colours and styles as they are, and rebuilds the visibility.
 void apply_layer_records(const std::vector<LayerRecord>& records);
-
-// ---- test hooks ----
-// Frees the layer list and clears the table (no layer list until the next reset_layers).
-void clear_layer_table();

@@ -5,6 +5,7 @@
 #include "cam/outline_collect.h"
 #include "editor/editor_page.h"
 #include "editor/undo_store.h"
+#include "geometry/layers.h"
 #include "nc/post_processor.h"
 #include "pages/nc_page.h"
 #include "pages/serial_transfer.h"
@@ -100,6 +101,7 @@ void destroy_windows() {
 }
 
 void free_remaining_lists() {
+  clear_layer_table();
   for (LineList& slot : g_lists.slots) {
     free_list(slot.first != nullptr ? slot.first : slot.last);
     slot = LineList{};

@@ -20,7 +20,7 @@
 // tool record, a folder path, glyph data). Empty means "no extra block".
 using LineExtra = std::vector<uint8_t>;
 
-struct TextLine {
+struct TextLine final {
   TextLine* prev = nullptr;    // previous line, null at the head of its chain
   TextLine* next = nullptr;    // next line, null at the tail of its chain
   LineExtra extra;             // owned, freed with the line; empty = none
@@ -31,6 +31,11 @@ struct TextLine {
   int16_t text_length = 0;     // == text.size(), always below LINE_TEXT_MAX + 1
   std::string text;            // raw cp1252 bytes with in-band codes; text.c_str() is zero-ended.
                                // Change its length only through set_line_text.
+
+  // Nodes come from blocks of their own (line_nodes.cpp): an NC program holds hundreds of
+  // thousands of lines, made one by one and freed together.
+  static void* operator new(size_t size);
+  static void operator delete(void* node) noexcept;
 };
 
 // A list named by its ends; both null for an empty list.
@@ -186,6 +191,8 @@ int any_line_checked();
 void clear_line_states();
 // Sets the ids to 1, 2, ... in list order (ids stop at 32767 on longer lists); returns the count.
 int32_t renumber_lines();
+// Lines made and not yet freed, in every list together.
+int64_t count_live_lines();
 
 // The i32 key of attribute bytes 8..11 (little-endian).
 int32_t line_key(const TextLine* line);

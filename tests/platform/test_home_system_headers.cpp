@@ -48,6 +48,9 @@ TEST(HomeSystemHeaders, OnlyThePlatformIncludesTheSystemsHeaders) {
       {"print/window_image.cpp",
        "<emmintrin.h>: the processor's vector instructions that pack a band, no service of the "
        "system"},
+      {"store/line_nodes.cpp",
+       "<sanitizer/asan_interface.h>: the compiler's address sanitizer, told which freed line "
+       "nodes to watch; no service of the system, and nothing in a plain build"},
       {"tools/make_interface_font.cpp",
        "a generator the build runs: it reads the system's bitmap fonts through FreeType into the "
        "program's font file, and is no part of the program"},

@@ -326,7 +326,10 @@ TEST_F(StartupTest, AFullProgramFolderReachesThePageLoopOnTheDrawingPage) {
 
 TEST_F(StartupTest, ShutdownFreesTheWindowsAndGivesTheCursorBack) {
   lay_out_all();
+  const int64_t lines_before = count_live_lines();
   EXPECT_EQ(run_program(), 0);
+  // Line nodes are kept in blocks the heap's leak check sees as reachable: the count is the check.
+  EXPECT_EQ(count_live_lines(), lines_before);
   EXPECT_TRUE(g_startup.terminated);
   EXPECT_EQ(g_form.idle_state, 0);
   EXPECT_EQ(g_startup.root_window, nullptr);

@@ -1,6 +1,7 @@
 #include "store/line_list.h"
 
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <climits>
@@ -259,6 +260,63 @@ TEST_F(LineListTest, FreeListFromAnyLineFreesTheWholeChain) {
   build({"kept"});
   free_list(other.last);
   EXPECT_EQ(current_texts(), Texts{"kept"});
+}
+
+// Lines live in blocks of nodes and a freed node is taken again: a long list spans many
+// blocks, frees among its lines and new lines in their nodes leave every line whole, and the
+// live count follows (it is what finds a list left unfreed, as the nodes stay reachable).
+TEST_F(LineListTest, LinesAcrossManyBlocksStayWholeAsNodesAreFreedAndTakenAgain) {
+  const int64_t live_before = count_live_lines();
+  Texts expected;
+  clear_current_list();
+  for (int i = 0; i < 5000; ++i) {
+    const std::string text = "line " + std::to_string(i) + std::string(i % 40, '#');
+    TextLine* line = append_line(text.c_str(), LineExtra(i % 7, static_cast<uint8_t>(i)));
+    ASSERT_NE(line, nullptr);
+    line->id = static_cast<int16_t>(i);
+    expected.push_back(text);
+  }
+  EXPECT_EQ(count_live_lines() - live_before, 5000);
+  // Every third line freed, then as many again made at the end, in the freed nodes.
+  int position = 0;
+  for (TextLine* line = g_lists.current.first; line != nullptr; ++position)
+    line = position % 3 == 0 ? delete_line(line) : line->next;
+  Texts kept;
+  for (size_t i = 0; i < expected.size(); ++i)
+    if (i % 3 != 0) kept.push_back(expected[i]);
+  for (int i = 0; i < 1667; ++i) {
+    kept.push_back("again " + std::to_string(i));
+    ASSERT_NE(append_line(kept.back().c_str()), nullptr);
+  }
+  EXPECT_EQ(count_live_lines() - live_before, static_cast<int64_t>(kept.size()));
+  ASSERT_EQ(current_texts(), kept);
+  position = 0;
+  for (const TextLine* line = g_lists.current.first; position < 3333; line = line->next) {
+    const int i = position / 2 * 3 + 1 + position % 2;  // the kept lines' first positions
+    EXPECT_EQ(line->extra, LineExtra(i % 7, static_cast<uint8_t>(i))) << line->text;
+    EXPECT_EQ(line->id, i) << line->text;
+    ++position;
+  }
+  free_current_list();
+  EXPECT_EQ(count_live_lines(), live_before);
+}
+
+// Under the address sanitizer a freed line's node is poisoned, as a freed heap block is, so that
+// a line read after delete_line is reported; the node taken again is whole to its new line.
+TEST_F(LineListTest, AFreedLinesNodeIsPoisonedUntilTakenAgain) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature) && __has_feature(address_sanitizer)
+  build({"a", "b"});
+  TextLine* freed = g_lists.current.first;
+  delete_line(freed);
+  EXPECT_TRUE(__asan_address_is_poisoned(&freed->text));
+  EXPECT_TRUE(__asan_address_is_poisoned(&freed->id));
+  TextLine* again = append_line("c");
+  ASSERT_EQ(again, freed);  // the last freed node is the first taken
+  EXPECT_EQ(__asan_region_is_poisoned(again, sizeof(TextLine)), nullptr);
+  EXPECT_EQ(current_texts(), (Texts{"b", "c"}));
+#else
+  GTEST_SKIP() << "the poisoning is seen only under the address sanitizer";
+#endif
 }
 
 TEST_F(LineListTest, DeletingPlaceholderFreesItsDetachedRun) {
