@@ -335,7 +335,7 @@ int32_t machine_collected_group() {
     }
   } else {
     // A run that spilled and then failed leaves nothing a later run may read back.
-    file_delete(path_spill_file_path());
+    delete_spill_file();
   }
   if (g_toolpath_engine.abort) return ENGINE_CANCELLED;
   return r;

@@ -239,12 +239,12 @@ bool read_back_spilled_records(PathRecordBuffer* records) {
   ToolpathEngineState& g = g_toolpath_engine;
   const int64_t expected = g.spilled_record_count;
   g.spilled_record_count = 0;
-  const std::string spill = path_spill_file_path();
   // A file this run did not write is no part of its stream.
   if (expected == 0) {
-    if (!spill.empty()) file_delete(spill);
+    delete_spill_file();
     return true;
   }
+  const std::string spill = path_spill_file_path();
   const int64_t size = spill.empty() ? -1 : file_size(spill);
   const int64_t expected_size = expected * static_cast<int64_t>(PATH_RECORD_SIZE);
   bool read = false;
@@ -258,7 +258,7 @@ bool read_back_spilled_records(PathRecordBuffer* records) {
     read = read_spill_file(spill, records);
     if (!read) why = "could not be read";
   }
-  if (!spill.empty()) file_delete(spill);
+  delete_spill_file();
   if (read) return true;
   records->clear();
   // The stream has a hole: the run stops, so that no program is written from part of it.

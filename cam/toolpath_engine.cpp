@@ -423,6 +423,13 @@ void make_room_for_path_records(PathRecordBuffer* records) {
 
 std::string path_spill_file_path() { return run_file_path(PATH_SPILL_FILE_NAME); }
 
+void delete_spill_file() {
+  ToolpathEngineState& g = g_toolpath_engine;
+  if (!g.spill_file_made) return;
+  file_delete(path_spill_file_path());
+  g.spill_file_made = false;
+}
+
 bool spill_path_records(const PathRecord* records, int32_t count) {
   ToolpathEngineState& g = g_toolpath_engine;
   if (count <= 0) {
@@ -444,6 +451,7 @@ bool spill_path_records(const PathRecord* records, int32_t count) {
       g.spill_error = "the temporary tool-path file could not be created";
       return false;
     }
+    g.spill_file_made = true;
     // Megabytes go through it: in large writes, not one system call per few kilobytes.
     g.spill_buffer.resize(SPILL_STREAM_BUFFER);
     std::setvbuf(g.spill_file, g.spill_buffer.data(), _IOFBF, g.spill_buffer.size());
@@ -502,10 +510,10 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
   g.unclosed_known = false;
   g.lost_known = false;
   g.unreached_areas.clear();
-  // A spill file left by a run that never had its records read back (a crash, an earlier
-  // failure) is not this run's: the collector would take its records for ours.
+  // A spill file left by a run that never had its records read back (it failed before) is not
+  // this run's: the collector would take its records for ours.
   if (g.spill_file == nullptr) {
-    file_delete(path_spill_file_path());
+    delete_spill_file();
     g.spilled_record_count = 0;
   }
   if (contour_count > ENGINE_MAX_OUTLINES) {
@@ -576,5 +584,7 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
 void reset_toolpath_engine() {
   ToolpathEngineState& g = g_toolpath_engine;
   if (g.spill_file != nullptr) std::fclose(g.spill_file);
+  g.spill_file = nullptr;
+  delete_spill_file();
   g = ToolpathEngineState{};
 }

@@ -189,6 +189,9 @@ struct ToolpathEngineState {
   std::string spill_error;        // what went wrong with the spill file; empty when nothing
   int64_t spilled_record_count = 0;  // records this run wrote to the spill file: the read-back
                                      // must find exactly these, or the stream has a hole
+  bool spill_file_made = false;   // the spill file stands, made since it was last deleted; the
+                                  // run's working folder is this process's own, so no other
+                                  // file of that name can stand there
   // Run control.
   bool abort = false;             // Esc was pressed during an offset, linking or corner check,
                                   // or the spill file failed (spill_error says how)
@@ -300,11 +303,14 @@ void make_room_for_path_records(PathRecordBuffer* records);
 bool spill_path_records(const PathRecord* records, int32_t count);
 // The spill file's full path in the temp folder.
 std::string path_spill_file_path();
+// Deletes the spill file when one was made and still stands; otherwise touches no file, so that
+// the runs of a job's many small outlines cost no look at the disk.
+void delete_spill_file();
 
 // ---- the ring path ----
 // Appends one ring-path record.
 void append_ring_path_record(const RingPathRecord& record);
 
 // ---- test hooks ----
-// Frees the engine's arrays, closes a spill file left open and puts every field back.
+// Frees the engine's arrays, closes and deletes a spill file left and puts every field back.
 void reset_toolpath_engine();

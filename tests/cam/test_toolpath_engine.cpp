@@ -294,10 +294,14 @@ TEST_F(GroupRun, SpillFileMissingOrShortStopsTheRun) {
 }
 
 TEST_F(GroupRun, SpillFileLeftByAnEarlierRunIsNotTakenForThisRunsRecords) {
-  std::FILE* f = std::fopen((path_spill_file_path()).c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fputs("not a whole record", f);
-  std::fclose(f);
+  // An earlier run spilled and stopped before its records were read back.
+  for (int32_t i = 0; i < 60000; ++i) {
+    make_room_for_path_records(&records);
+    append_path_record(&records, rec(PATH_LINE, static_cast<float>(i), 1.0f));
+  }
+  ASSERT_TRUE(spill_path_records(nullptr, 0));
+  g_toolpath_engine.spill_flag = false;  // as the earlier run's end left it
+  ASSERT_TRUE(file_exists(path_spill_file_path()));
   Shape s;
   s.add_closed(rectangle(0, 0, 10, 10));
   ASSERT_EQ(run(&s, {pocket_settings(1.0, 0.4)}), 1);
