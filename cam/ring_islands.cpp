@@ -80,13 +80,22 @@ RuleSide rule_side(ShareRule rule) {
   return {false, false};
 }
 
-const RingBridge& rule_bridge(const RingLinkRun& run, ShareRule rule, int32_t i) {
-  return rule_side(rule).island_table ? run.island_bridges[i] : run.mixed_bridges[i];
+// The bridges a rule asks.
+const std::vector<RingBridge>& rule_table(const RingLinkRun& run, ShareRule rule) {
+  return rule_side(rule).island_table ? run.island_bridges : run.mixed_bridges;
 }
 
-// The ring of the segment a rule looks at: a boundary ring for ISLAND_ON_BOUNDARY only.
+const RingBridge& rule_bridge(const RingLinkRun& run, ShareRule rule, int32_t i) {
+  return rule_table(run, rule)[static_cast<size_t>(i)];
+}
+
+// The rings of the segments a rule looks at: boundary rings for ISLAND_ON_BOUNDARY only.
+const std::vector<RingState>& segment_rings(const RingLinkRun& run, ShareRule rule) {
+  return rule == ShareRule::ISLAND_ON_BOUNDARY ? run.boundary : run.island;
+}
+
 const RingState& segment_ring(const RingLinkRun& run, ShareRule rule, int32_t ring) {
-  return rule == ShareRule::ISLAND_ON_BOUNDARY ? run.boundary[ring] : run.island[ring];
+  return segment_rings(run, rule)[static_cast<size_t>(ring)];
 }
 
 // True once the ring at the bridge's far end has gone into the path: the rule never takes the
@@ -127,8 +136,8 @@ int32_t own_ring(const RingLinkRun& run, ShareRule rule, int32_t i) {
 class OwnParams {
  public:
   OwnParams(const RingLinkRun& run, ShareRule rule)
-      : table_(rule_side(rule).island_table ? run.island_bridges : run.mixed_bridges),
-        rings_(rule == ShareRule::ISLAND_ON_BOUNDARY ? run.boundary : run.island),
+      : table_(rule_table(run, rule)),
+        rings_(segment_rings(run, rule)),
         at_a_(rule_side(rule).ring_is_a) {}
   double operator()(int32_t i) const {
     const RingBridge& b = table_[static_cast<size_t>(i)];

@@ -16,6 +16,7 @@
 #include "records/job_settings.h"
 #include "nc/cam_host.h"
 #include "platform/files.h"
+#include "platform/pump.h"
 #include "platform/window.h"
 #include "store/record_bytes.h"
 
@@ -23,8 +24,8 @@ ToolpathEngineState g_toolpath_engine;
 
 namespace {
 
-// Progress lines are shown at most this often (5 ticks of 55 ms).
-constexpr uint32_t MS_PER_TICK = 55;
+// The engine's progress lines count the run's time in the program's clock ticks.
+constexpr uint32_t MS_PER_TICK = PUMP_TIMER_INTERVAL_MS;
 constexpr size_t SPILL_STREAM_BUFFER = 64 * 1024;  // bytes the working file's stream gathers
 
 constexpr char TOO_MANY_OUTLINES[] =
@@ -342,24 +343,27 @@ bool write_spill_records(const PathRecord* records, int32_t count) {
 
 // ---- talking to the user ----
 
-void engine_progress(const char* format) {
-  ToolpathEngineState& g = g_toolpath_engine;
-  const uint32_t now = clock_now_ms();
-  if (!g.progress.due(now)) return;
+namespace {
+
+// The line of `format` with its one number, when the pace lets a line show at `now_ms`.
+void show_engine_progress(const char* format, uint32_t now_ms, int number) {
+  if (!g_toolpath_engine.progress.due(now_ms)) return;
   host_pump_messages();
   char line[64];
-  std::snprintf(line, sizeof line, format, static_cast<int>((now - g.run_start_ms) / MS_PER_TICK));
+  std::snprintf(line, sizeof line, format, number);
   host_show_progress(line);
 }
 
-void engine_progress_count(const char* format, int32_t count) {
-  ToolpathEngineState& g = g_toolpath_engine;
+}  // namespace
+
+void engine_progress(const char* format) {
   const uint32_t now = clock_now_ms();
-  if (!g.progress.due(now)) return;
-  host_pump_messages();
-  char line[64];
-  std::snprintf(line, sizeof line, format, static_cast<int>(count));
-  host_show_progress(line);
+  show_engine_progress(format, now,
+                       static_cast<int>((now - g_toolpath_engine.run_start_ms) / MS_PER_TICK));
+}
+
+void engine_progress_count(const char* format, int32_t count) {
+  show_engine_progress(format, clock_now_ms(), static_cast<int>(count));
 }
 
 bool engine_escape_pressed() {

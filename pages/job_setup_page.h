@@ -71,4 +71,5 @@ void with_help_at_foot(Work work) {
   work();
   g_windows.help_box_row = routing;
 }
+
 void reset_job_setup_page();

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-constexpr uint32_t PROGRESS_EVERY_MS = 5 * 55;
+#include "platform/pump.h"
+
+constexpr uint32_t PROGRESS_EVERY_MS = 5 * PUMP_TIMER_INTERVAL_MS;
 
 struct ProgressPace {
   bool shown = false;     // a line was shown since the pace was made

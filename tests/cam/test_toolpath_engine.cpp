@@ -23,6 +23,7 @@
 #include "records/job_settings.h"
 #include "store/line_list.h"
 #include "tests/cam/engine_fixture.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/temp_folder_env.h"
 
 namespace {
@@ -308,6 +309,21 @@ TEST_F(GroupRun, SpillFileLeftByAnEarlierRunIsNotTakenForThisRunsRecords) {
   ASSERT_FALSE(g_toolpath_engine.spill_flag);
   // The run kept its records in the buffer, so the collector must find no file to read.
   EXPECT_FALSE(file_exists(path_spill_file_path()));
+}
+
+// A run that spills nothing touches no file: a job of many small outlines makes a run for each,
+// and looking for a spill file every time cost a quarter of a large job's NC run. A file the
+// engine did not make (here one put in its place by hand) is therefore left as it stands.
+TEST_F(GroupRun, ARunThatSpillsNothingLooksForNoSpillFile) {
+  const std::string spill = path_spill_file_path();
+  ASSERT_FALSE(spill.empty());
+  write_file_bytes(spill, "not the engine's");
+  Shape s;
+  s.add_closed(rectangle(0, 0, 10, 10));
+  ASSERT_EQ(run(&s, {pocket_settings(1.0, 0.4)}), 1);
+  ASSERT_FALSE(g_toolpath_engine.spill_flag);
+  EXPECT_GT(g_toolpath_engine.record_count, 0);  // the run kept its records in the buffer
+  EXPECT_TRUE(file_exists(spill));
 }
 
 TEST_F(GroupRun, OutlinesLeftOutForLackOfAToolAreReportedAsMissingCuts) {
