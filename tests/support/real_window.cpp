@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -322,6 +323,34 @@ void RealWindow::drag(int x0, int y0, int x1, int y1, int steps) {
 }
 
 void RealWindow::pause_ms(int ms) { sleep_ms(ms); }
+
+std::string RealWindow::glide_steps(int x0, int y0, int x1, int y1, int ms) {
+  constexpr int MOVE_GAP_MS = 17;
+  const int steps = std::max(2, ms / MOVE_GAP_MS);
+  char gap[32];
+  std::snprintf(gap, sizeof gap, "%.3f", static_cast<double>(ms) / steps / 1000.0);
+  std::string chain = "mousemove --window " + window() + " " + std::to_string(x0) + " " +
+                      std::to_string(y0);
+  for (int i = 1; i <= steps; ++i)
+    chain += std::string(" sleep ") + gap + " mousemove --window " + window() + " " +
+             std::to_string(x0 + (x1 - x0) * i / steps) + " " +
+             std::to_string(y0 + (y1 - y0) * i / steps);
+  return chain;
+}
+
+void RealWindow::glide(int x0, int y0, int x1, int y1, int ms) {
+  xdotool(glide_steps(x0, y0, x1, y1, ms));
+}
+
+void RealWindow::glide_then_key(int x0, int y0, int x1, int y1, int ms, const std::string& keys) {
+  xdotool(glide_steps(x0, y0, x1, y1, ms) + " key --delay 40 " + keys);
+  settle();
+}
+
+void RealWindow::glide_then_click(int x0, int y0, int x1, int y1, int ms, int button) {
+  xdotool(glide_steps(x0, y0, x1, y1, ms) + " click " + std::to_string(button));
+  settle();
+}
 
 // The window's pixels straight from the X server: a picture a tick, as a test polls it, costs
 // no process of its own.

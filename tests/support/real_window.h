@@ -71,6 +71,17 @@ class RealWindow {
   // Real time passes (for the program's timer, a blink, a tool tip).
   void pause_ms(int ms);
 
+  // ---- A hand's pace: the pointer glides, and what follows comes at once -------------------
+  // The pointer glides from (x0, y0) to (x1, y1) in small moves spread over `ms`, as a hand
+  // moves a mouse (a move about every 17 ms). The step that follows a glide comes the moment the
+  // pointer arrives: a hand does not wait for the program to catch up, so nothing here waits
+  // for the screen between the glide and the keys or the click.
+  void glide(int x0, int y0, int x1, int y1, int ms);
+  // A glide, then `keys` (xdotool key names) pressed on arrival.
+  void glide_then_key(int x0, int y0, int x1, int y1, int ms, const std::string& keys);
+  // A glide, then a click of `button` on arrival.
+  void glide_then_click(int x0, int y0, int x1, int y1, int ms, int button = 1);
+
   // ---- The screen ---------------------------------------------------------------------------
   // The window's pixels now (empty when they cannot be read).
   Surface capture();
@@ -114,6 +125,8 @@ class RealWindow {
   // The program's window, looked for again when the last one went ("" when none shows).
   const std::string& window();
   int xdotool(const std::string& arguments);
+  // The xdotool steps of a glide (see `glide`).
+  std::string glide_steps(int x0, int y0, int x1, int y1, int ms);
   std::filesystem::path absolute(const std::filesystem::path& path) const;
   void stop_process(pid_t* pid);
   const BitmapFont& interface_font();
