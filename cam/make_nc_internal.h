@@ -62,7 +62,7 @@ bool run_direct_phase(LineList drawing);
 // ---- Refusals ------------------------------------------------------------------------------------
 bool open_stroke_text(TextLine* item);
 bool open_stroke_island(TextLine* item);
-bool boxes_meet(TextLine* a, TextLine* b);
+bool island_meets_pocket(TextLine* island, TextLine* pocket);
 void refuse_open_stroke_island(TextLine* item);
 bool engine_run_may_go_on(const std::vector<TextLine*>& collected);
 void name_unmachined(const std::vector<TextLine*>& items);

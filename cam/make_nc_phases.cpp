@@ -109,7 +109,7 @@ bool run_pocket_phase(LineList drawing) {
     for (TextLine* item : collected) {
       if (!open_stroke_island(item)) continue;
       for (size_t k = first_member; k < collected.size(); ++k) {
-        if (island_item(collected[k]) || !boxes_meet(item, collected[k])) continue;
+        if (island_item(collected[k]) || !island_meets_pocket(item, collected[k])) continue;
         refuse_open_stroke_island(item);
         return false;
       }
