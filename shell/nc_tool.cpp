@@ -35,6 +35,7 @@
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "platform/out_of_memory.h"
+#include "platform/run_output.h"
 #include "records/job_settings.h"
 #include "store/catalogue.h"
 #include "store/line_list.h"
@@ -283,6 +284,7 @@ int run_nc_tool(int argc, char** argv) {
   if (names.size() != (proof ? 3u : 2u)) return refuse_command_line(USAGE, "");
   const std::string job_path = names[0];
   const std::string out_path = names.back();
+  name_run_output(out_path);
   // A program written to standard output shares it with nothing else.
   std::FILE* report = out_path == "-" ? stderr : stdout;
   install_terminal_host();
