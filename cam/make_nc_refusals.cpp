@@ -219,6 +219,18 @@ std::vector<TextLine*> members_without_path(const std::vector<TextLine*>& collec
   return missing;
 }
 
+// The islands of the collected items that the last group run cut a path around, each once.
+std::vector<TextLine*> islands_cut_around(const std::vector<TextLine*>& collected) {
+  std::vector<TextLine*> islands;
+  for (const int32_t k : g_toolpath_engine.islands_cut_around) {
+    TextLine* item = outline_item(k, collected);
+    if (item == nullptr || std::find(islands.begin(), islands.end(), item) != islands.end())
+      continue;
+    islands.push_back(item);
+  }
+  return islands;
+}
+
 // A value no NC program can carry stops the run, naming the item, the field and the value.
 // False when the encoder stopped for another reason.
 bool refuse_unwritable_value(const TextLine* item) {
