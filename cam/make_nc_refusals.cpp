@@ -51,6 +51,18 @@ TextLine* outline_item(int32_t k, const std::vector<TextLine*>& collected) {
   return collected[static_cast<size_t>(owner)];
 }
 
+// The items whose walks gave the outlines of the last group run, each once, in their order.
+std::vector<TextLine*> outline_items(const std::vector<int32_t>& outlines,
+                                     const std::vector<TextLine*>& collected) {
+  std::vector<TextLine*> items;
+  for (const int32_t k : outlines) {
+    TextLine* item = outline_item(k, collected);
+    if (item == nullptr || std::find(items.begin(), items.end(), item) != items.end()) continue;
+    items.push_back(item);
+  }
+  return items;
+}
+
 std::string problem_point_text() {
   char point[96];
   std::snprintf(point, sizeof point, "X %.4f Y %.4f", g_contour_kernel.ProblemPoint.x,
@@ -209,26 +221,12 @@ void name_unmachined(const std::vector<TextLine*>& items) {
 // narrow for its tool beside others that were cut. An outline that stands inside another as
 // its island is not one of them.
 std::vector<TextLine*> members_without_path(const std::vector<TextLine*>& collected) {
-  std::vector<TextLine*> missing;
-  for (const int32_t k : g_toolpath_engine.uncut_outlines) {
-    TextLine* item = outline_item(k, collected);
-    if (item == nullptr || std::find(missing.begin(), missing.end(), item) != missing.end())
-      continue;
-    missing.push_back(item);
-  }
-  return missing;
+  return outline_items(g_toolpath_engine.uncut_outlines, collected);
 }
 
 // The islands of the collected items that the last group run cut a path around, each once.
 std::vector<TextLine*> islands_cut_around(const std::vector<TextLine*>& collected) {
-  std::vector<TextLine*> islands;
-  for (const int32_t k : g_toolpath_engine.islands_cut_around) {
-    TextLine* item = outline_item(k, collected);
-    if (item == nullptr || std::find(islands.begin(), islands.end(), item) != islands.end())
-      continue;
-    islands.push_back(item);
-  }
-  return islands;
+  return outline_items(g_toolpath_engine.islands_cut_around, collected);
 }
 
 // A value no NC program can carry stops the run, naming the item, the field and the value.
