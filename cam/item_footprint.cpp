@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "cam/item_walkers.h"
 #include "nc/path_code.h"
@@ -144,7 +145,11 @@ ItemFootprint item_footprint(DrawingItem* item, double tolerance) {
   if (item_is_text(item)) text_to_strokes(item, draw_footprint_move);
   else curve_to_moves(item, draw_footprint_move);
   g_footprint_walk = {};
+  // A character the font lacks was told once: it is not told again when the text is walked
+  // next.
+  std::vector<int32_t> told = std::move(g_walker.missing_told);
   g_walker = walker;
+  g_walker.missing_told = std::move(told);
   g_pen_move = pen;
   g_encoder_inputs = inputs;
   std::erase_if(footprint.runs, [](const std::vector<PointD>& run) { return run.size() < 2; });
