@@ -199,6 +199,17 @@ void point_at_unreached_areas() {
   g_contour_kernel.EngineStatus |= ENGINE_STATUS_UNREACHED_AREAS;
 }
 
+// The items the program machines: those the direct phase encoded and, where the tool path
+// was encoded, the items it cuts or was cut around; each once.
+void count_machined_items() {
+  std::vector<int32_t> ids = g_make_nc.machined_ids;
+  if (g_make_nc.tool_path_encoded)
+    ids.insert(ids.end(), g_make_nc.tool_path_ids.begin(), g_make_nc.tool_path_ids.end());
+  std::sort(ids.begin(), ids.end());
+  g_make_nc.items_machined =
+      static_cast<int32_t>(std::unique(ids.begin(), ids.end()) - ids.begin());
+}
+
 // The run after the checks, between opening the progress box and freeing the path code.
 int run_checked(const PostProcessorDef& def) {
   if (!output_setup()) {
@@ -210,6 +221,7 @@ int run_checked(const PostProcessorDef& def) {
   if (!run_tool_path_phases(drawing)) return 0;
   if (!run_direct_phase(drawing)) return 0;
   report_left_out();
+  count_machined_items();
   if (g_make_nc.items_encoded == 0) {
     g_make_nc.failure = "Nothing was machined.";
     // The items left out were named: no empty program is shown after them.
@@ -257,8 +269,9 @@ void clear_tool_path() {
   }
   g_lists.slots[LIST_SLOT_TOOL_PATHS] = LineList{};
   proof_delete_file();
-  // The areas the tool path left standing go with it.
+  // The areas the tool path left standing, and the items it machined, go with it.
   g_make_nc.unreached_areas.clear();
+  g_make_nc.tool_path_ids.clear();
   g_contour_kernel.EngineStatus &= ~ENGINE_STATUS_UNREACHED_AREAS;
 }
 
@@ -313,10 +326,13 @@ bool output_setup() {
 }
 
 int make_nc_program() {
-  // The areas a tool path left standing belong to it, and a run may take it again.
+  // The areas a tool path left standing and the items it machines belong to it, and a run may
+  // take it again.
   std::vector<UnreachedArea> unreached = std::move(g_make_nc.unreached_areas);
+  std::vector<int32_t> tool_path_ids = std::move(g_make_nc.tool_path_ids);
   reset_make_nc();
   g_make_nc.unreached_areas = std::move(unreached);
+  g_make_nc.tool_path_ids = std::move(tool_path_ids);
   JobSettings& job = g_job_settings;
   host_prepare_view();
   job.nc_run_byte = 0;

@@ -53,6 +53,14 @@ struct MakeNcState {
   bool proof_run = false;           // the 3-D view's run: proof records instead of NC lines
   bool cancelled = false;           // Esc, or a failure that ended the run without output
   int32_t items_encoded = 0;        // direct and tool-path items put into the path code
+  // The drawing items the program machines, each counted once however many outlines, letters,
+  // passes or tool-path pieces it takes: every item it cuts (a pocket, contour, line, drill
+  // point or text) and every island its pockets were cut around. What "N items machined" says.
+  int32_t items_machined = 0;
+  std::vector<int32_t> machined_ids;   // the numbers of the items the direct phase encoded
+  std::vector<int32_t> tool_path_ids;  // the numbers of the items the tool path cuts or was cut
+                                       // around; kept with the tool path
+  bool tool_path_encoded = false;      // the run put tool-path items into the path code
   std::vector<std::string> left_out;  // one line per cause of items not machined: the item,
                                       // or many items as a range or count, and why
   int32_t left_out_items = 0;         // the items the lines of left_out name

@@ -62,11 +62,12 @@ bool run_direct_phase(LineList drawing);
 // ---- Refusals ------------------------------------------------------------------------------------
 bool open_stroke_text(TextLine* item);
 bool open_stroke_island(TextLine* item);
-bool boxes_meet(TextLine* a, TextLine* b);
+bool island_meets_pocket(TextLine* island, TextLine* pocket);
 void refuse_open_stroke_island(TextLine* item);
 bool engine_run_may_go_on(const std::vector<TextLine*>& collected);
 void name_unmachined(const std::vector<TextLine*>& items);
 std::vector<TextLine*> members_without_path(const std::vector<TextLine*>& collected);
+std::vector<TextLine*> islands_cut_around(const std::vector<TextLine*>& collected);
 bool refuse_unwritable_value(const TextLine* item);
 
 }  // namespace make_nc_internal

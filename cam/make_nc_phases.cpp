@@ -109,7 +109,7 @@ bool run_pocket_phase(LineList drawing) {
     for (TextLine* item : collected) {
       if (!open_stroke_island(item)) continue;
       for (size_t k = first_member; k < collected.size(); ++k) {
-        if (island_item(collected[k]) || !boxes_meet(item, collected[k])) continue;
+        if (island_item(collected[k]) || !island_meets_pocket(item, collected[k])) continue;
         refuse_open_stroke_island(item);
         return false;
       }
@@ -133,7 +133,17 @@ bool run_pocket_phase(LineList drawing) {
                                      unreached.end());
     const std::vector<TextLine*> members(collected.begin() + static_cast<long>(first_member),
                                          collected.end());
-    name_unmachined(last_tool_path_item() == before ? members : members_without_path(collected));
+    if (last_tool_path_item() == before) {
+      name_unmachined(members);
+      continue;
+    }
+    const std::vector<TextLine*> missing = members_without_path(collected);
+    name_unmachined(missing);
+    for (TextLine* member : members)
+      if (!island_item(member) && std::find(missing.begin(), missing.end(), member) == missing.end())
+        g_make_nc.tool_path_ids.push_back(item_id(member));
+    for (const TextLine* island : islands_cut_around(collected))
+      g_make_nc.tool_path_ids.push_back(item_id(island));
   }
   return true;
 }
@@ -155,6 +165,7 @@ bool run_contour_phase(LineList drawing) {
     g_outline_collect.owner = -1;
     if (!engine_run_may_go_on({item})) return false;
     if (last_tool_path_item() == before) name_unmachined({item});
+    else g_make_nc.tool_path_ids.push_back(item_id(item));
   }
   return true;
 }
@@ -245,6 +256,9 @@ bool encode_item(TextLine* item, bool tool_path) {
     leave_out(item, "sends no cut: its tool is as wide as the text is high, or its font cannot be read");
   if (result == WALK_ENCODED) {
     ++g_make_nc.items_encoded;
+    // A copy keeps its item's number.
+    if (tool_path) g_make_nc.tool_path_encoded = true;
+    else g_make_nc.machined_ids.push_back(item_id(item));
     g_encoder_inputs.finished_line_option = g_job_settings.output_yes_no;
   }
   return true;
@@ -332,10 +346,12 @@ bool run_tool_path_phases(LineList drawing) {
   reset_toolpath_engine();
   g_contour_kernel.EngineStatus = 0;
   g_make_nc.unreached_areas.clear();
+  g_make_nc.tool_path_ids.clear();
   bool ok = run_pocket_phase(drawing) && run_contour_phase(drawing);
   pocket_free();
   if (!ok) {
     g_make_nc.unreached_areas.clear();
+    g_make_nc.tool_path_ids.clear();
     // The paths of the groups before the stop are not the job's: a later run that found them
     // would take them as a whole and write the rest of the job off without a word.
     free_list(g_lists.slots[LIST_SLOT_TOOL_PATHS].first);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "cam/item_footprint.h"
 #include "cam/item_walkers.h"
 #include "cam/machining_block.h"
 #include "cam/machining_order.h"
@@ -41,33 +42,6 @@ using namespace make_nc_internal;
 
 namespace {
 
-struct ItemBox {
-  PointF low{1e30f, 1e30f};
-  PointF high{-1e30f, -1e30f};
-  bool known() const { return low.x <= high.x && low.y <= high.y; }
-};
-
-// The box of an item; a text's is the frame its layout gave its letters (none before its font
-// laid it out).
-ItemBox item_box(TextLine* item) {
-  ItemBox b;
-  const uint8_t* stored = item_is_text(item) ? block_text_layout(item_block(item)) : nullptr;
-  if (stored == nullptr) {
-    grow_box_by_item(item, &b.low, &b.high);
-    return b;
-  }
-  TextLayout l;
-  read_text_layout(stored, &l);
-  if (std::all_of(std::begin(l.corners), std::end(l.corners),
-                  [](const PointF& p) { return p.x == 0.0f && p.y == 0.0f; }))
-    return b;
-  for (const PointF& p : l.corners) {
-    b.low = {std::min(b.low.x, p.x), std::min(b.low.y, p.y)};
-    b.high = {std::max(b.high.x, p.x), std::max(b.high.y, p.y)};
-  }
-  return b;
-}
-
 // The item whose walk gave outline k of the last group run; null when none is known.
 TextLine* outline_item(int32_t k, const std::vector<TextLine*>& collected) {
   const OutlineCollectState& c = g_outline_collect;
@@ -75,6 +49,18 @@ TextLine* outline_item(int32_t k, const std::vector<TextLine*>& collected) {
   const int32_t owner = c.contour_owner[static_cast<size_t>(k)];
   if (owner < 0 || static_cast<size_t>(owner) >= collected.size()) return nullptr;
   return collected[static_cast<size_t>(owner)];
+}
+
+// The items whose walks gave the outlines of the last group run, each once, in their order.
+std::vector<TextLine*> outline_items(const std::vector<int32_t>& outlines,
+                                     const std::vector<TextLine*>& collected) {
+  std::vector<TextLine*> items;
+  for (const int32_t k : outlines) {
+    TextLine* item = outline_item(k, collected);
+    if (item == nullptr || std::find(items.begin(), items.end(), item) != items.end()) continue;
+    items.push_back(item);
+  }
+  return items;
 }
 
 std::string problem_point_text() {
@@ -156,27 +142,32 @@ bool open_stroke_island(TextLine* item) {
   return island_item(item) && item_is_text(item) && text_is_single_stroke(item);
 }
 
-// Whether the two items' boxes overlap: an island apart from a pocket is none of its islands.
-// An item whose box is not known is taken to meet every other.
-bool boxes_meet(TextLine* a, TextLine* b) {
-  const ItemBox p = item_box(a), q = item_box(b);
-  if (!p.known() || !q.known()) return true;
-  return p.low.x <= q.high.x && q.low.x <= p.high.x && p.low.y <= q.high.y && q.low.y <= p.high.y;
+// Whether the island's letters stand inside the pocket or cross its wall, judged by what the
+// two walks draw now, never by boxes stored with the items' links (an item read from a file
+// may carry none). What cannot be judged is taken to meet: the run is then refused, never cut
+// through letters.
+bool island_meets_pocket(TextLine* island, TextLine* pocket) {
+  const double tolerance = tolerance_in_use(g_job_settings);
+  return footprint_meets_area(item_footprint(island, tolerance), item_footprint(pocket, tolerance));
 }
 
 void refuse_open_stroke_island(TextLine* item) {
-  const ItemBox box = item_box(item);
-  std::string place;
-  if (box.known()) {
-    g_contour_kernel.ProblemPoint.x = (box.low.x + box.high.x) * 0.5f;
-    g_contour_kernel.ProblemPoint.y = (box.low.y + box.high.y) * 0.5f;
-    char at[96];
-    std::snprintf(at, sizeof at, " at X %.4f Y %.4f", g_contour_kernel.ProblemPoint.x,
-                  g_contour_kernel.ProblemPoint.y);
-    place = at;
-    // As for an item without a tool: the Drawing page shows the point.
-    g_contour_kernel.EngineStatus |= MAKE_NC_FAILED;
+  // The middle of the letters as the font draws them; without them, the text's anchor.
+  const ItemFootprint letters = item_footprint(item, tolerance_in_use(g_job_settings));
+  PointF at{0.0f, 0.0f};
+  if (letters.known()) {
+    at = {static_cast<float>((letters.low.x + letters.high.x) * 0.5),
+          static_cast<float>((letters.low.y + letters.high.y) * 0.5)};
+  } else if (const uint8_t* stored = block_text_layout(item_block(item))) {
+    TextLayout l;
+    read_text_layout(stored, &l);
+    at = l.anchor;
   }
+  g_contour_kernel.ProblemPoint = {at.x, at.y};
+  // As for an item without a tool: the Drawing page shows the point.
+  g_contour_kernel.EngineStatus |= MAKE_NC_FAILED;
+  char place[96];
+  std::snprintf(place, sizeof place, " at X %.4f Y %.4f", at.x, at.y);
   g_make_nc.result_flags |= MAKE_NC_BACK_TO_DRAWING;
   g_make_nc.cancelled = true;
   g_make_nc.problem_item_id = item_id(item);
@@ -230,14 +221,12 @@ void name_unmachined(const std::vector<TextLine*>& items) {
 // narrow for its tool beside others that were cut. An outline that stands inside another as
 // its island is not one of them.
 std::vector<TextLine*> members_without_path(const std::vector<TextLine*>& collected) {
-  std::vector<TextLine*> missing;
-  for (const int32_t k : g_toolpath_engine.uncut_outlines) {
-    TextLine* item = outline_item(k, collected);
-    if (item == nullptr || std::find(missing.begin(), missing.end(), item) != missing.end())
-      continue;
-    missing.push_back(item);
-  }
-  return missing;
+  return outline_items(g_toolpath_engine.uncut_outlines, collected);
+}
+
+// The islands of the collected items that the last group run cut a path around, each once.
+std::vector<TextLine*> islands_cut_around(const std::vector<TextLine*>& collected) {
+  return outline_items(g_toolpath_engine.islands_cut_around, collected);
 }
 
 // A value no NC program can carry stops the run, naming the item, the field and the value.

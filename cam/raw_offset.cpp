@@ -250,14 +250,17 @@ int32_t offset_raw_segments(const RegionView& region, double d, RawOffset* raw) 
     offset_loop(region.links, region.nodes, region.island_start[i], region.island_end[i], d, raw);
   }
   // Arcs were built from scaled points; fit every centre to its ends so that the two ends
-  // lie exactly on the arc's circle, which the crossings rely on.
+  // lie exactly on the arc's circle, which the crossings rely on. Near a half circle the centre
+  // only slides onto the chord's bisector: worked out from the radius there it would move by
+  // the root of the ends' rounding times the diameter (0.09 mm on a 400 mm circle far from the
+  // origin, cut into the wall).
   for (ContourLink& l : raw->links) {
     if (l.kind != SEGMENT_ARC) continue;
     const ContourNode s = raw->nodes[l.start_node];
     const ContourNode e = raw->nodes[l.end_node];
     ContourNode& c = raw->nodes[l.centre_node];
     double cx, cy;
-    arc_centre_from_chord(s.x, s.y, e.x, e.y, c.x, c.y, l.radius, &cx, &cy);
+    fit_arc_centre_to_chord(s.x, s.y, e.x, e.y, c.x, c.y, l.radius, &cx, &cy);
     c = {cx, cy};
     l.radius = std::hypot(s.x - cx, s.y - cy);
   }

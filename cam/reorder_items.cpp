@@ -258,6 +258,8 @@ int reorder_items(int by_layer, int either_end) {
   PointF p{NO_DISTANCE, -NO_DISTANCE};
   for (TextLine* item : work) {
     PointF lo, hi;
+    // The boxes are worked out afresh: an item read from a file or imported may carry none.
+    item_bounding_boxes(item);
     item_extents(item, &lo, &hi);
     p.x = std::min(p.x, lo.x);
     p.y = std::max(p.y, hi.y);

@@ -147,19 +147,22 @@ bool cut_boundary(int32_t i, int32_t count, const std::vector<int32_t>& depth,
   ToolpathEngineState& g = g_toolpath_engine;
   ContourNetwork& c = g.cleaned;
   reverse_contour(c.links.data(), c.firsts[i], c.lasts[i]);
-  std::vector<int32_t> island_start, island_end;
+  std::vector<int32_t> island_start, island_end, islands;
   for (int32_t j = 0; j < count; ++j) {
     if (depth[j] != depth[i] + 1) continue;
     if (outline_inside(boxes, j, i, CONTOUR_COUNTER_CLOCKWISE) == 1) {
       island_start.push_back(c.firsts[j]);
       island_end.push_back(c.lasts[j]);
+      islands.push_back(j);
     }
   }
   g.retry_count = 0;
   ContourSettings copy = settings;
   if (normalise_ring_settings(&copy) != 1) return false;
   if (copy.text_char == 0 || !rings_mean_contour(copy.rough_rings)) {
-    return cut_outline(c.firsts[i], c.lasts[i], island_start, island_end, copy, records);
+    const bool made = cut_outline(c.firsts[i], c.lasts[i], island_start, island_end, copy, records);
+    if (made) g.islands_cut_around.insert(g.islands_cut_around.end(), islands.begin(), islands.end());
+    return made;
   }
   // A contour of a text character: the letter's outline alone, then each counter on its own,
   // contoured from the other side.
@@ -300,11 +303,14 @@ bool machine_group(const ContourLink* links, const ContourNode* nodes, int32_t* 
     return machine_closed_group(links, nodes, contour_start, contour_end, count, settings, records);
   }
   const size_t before = g.uncut_outlines.size();
+  const size_t islands_before = g.islands_cut_around.size();
   const bool closed = machine_closed_group(links, nodes, closed_start.data(), closed_end.data(),
                                            static_cast<int32_t>(closed_start.size()),
                                            closed_settings.data(), records);
   for (size_t u = before; u < g.uncut_outlines.size(); ++u)
     g.uncut_outlines[u] = closed_index[static_cast<size_t>(g.uncut_outlines[u])];
+  for (size_t u = islands_before; u < g.islands_cut_around.size(); ++u)
+    g.islands_cut_around[u] = closed_index[static_cast<size_t>(g.islands_cut_around[u])];
   if (g.met_outline >= 0) {
     g.met_outline = closed_index[static_cast<size_t>(g.met_outline)];
     g.met_other_outline = closed_index[static_cast<size_t>(g.met_other_outline)];
@@ -508,6 +514,7 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
   g.abort = false;
   g.record_count = 0;
   g.uncut_outlines.clear();
+  g.islands_cut_around.clear();
   g.met_outline = g.met_other_outline = -1;
   g.group_refused = false;
   g.missing_cuts_reported = false;

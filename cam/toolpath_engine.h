@@ -245,6 +245,8 @@ struct ToolpathEngineState {
   // Outer outlines (and one-sided open ones) of the last group run that made no path, by
   // their index in the group; islands are never listed.
   std::vector<int32_t> uncut_outlines;
+  // The islands of the last group run that a path was cut around, by their index in the group.
+  std::vector<int32_t> islands_cut_around;
   // The two outlines of the last group run that crossed or touched (their index in the group),
   // -1 when none did; the crossing point is the kernel's ProblemPoint.
   int32_t met_outline = -1;

@@ -18,6 +18,7 @@
 #include "job/job_host.h"
 #include "nc/cam_host.h"
 #include "platform/out_of_memory.h"
+#include "platform/run_output.h"
 #include "records/job_settings.h"
 #include "platform/command_words.h"
 #include "platform/exit_status.h"
@@ -155,6 +156,7 @@ int run_import_tool(int argc, char** argv) {
   Arguments a;
   const int answered = read_arguments(argc, argv, &a);
   if (answered != COMMAND_LINE_TO_RUN) return answered;
+  name_run_output(a.job);
   const std::string job_path = a.job == "-" ? "/dev/stdout" : a.job;
   std::FILE* report = a.job == "-" ? stderr : stdout;
   // The working files go to the run's private folder, removed when the run ends however it

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cam/machining_block.h"
+#include "geometry/drawing_item.h"
 #include "job/job_bytes.h"
 #include "job/job_file.h"
 #include "job/job_file_internal.h"
@@ -303,6 +304,9 @@ JobItemResult read_job_item(JobReader* r, JobSettings* settings) {
       r->error_detail = "item " + std::to_string(item_id(item)) + ": " + bad;
     return reject_job_input(r, JOB_READ_BAD_NUMBER) ? JOB_ITEM_READ : JOB_ITEM_REJECTED;
   }
-  // The link boxes are not stored; the caller rebuilds them with the text items' fonts.
+  // The link boxes are not stored: they are worked out here, so that no item read from a file
+  // reaches a reader of the boxes without them (a text's layout, which its font gives, is
+  // worked out again when it is laid out).
+  item_bounding_boxes(item);
   return JOB_ITEM_READ;
 }

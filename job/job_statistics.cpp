@@ -40,6 +40,8 @@ bool is_text_with_text(const TextLine* item) {
 
 void grow_extents(const TextLine* item, JobCounts* c) {
   PointF lo, hi;
+  // The boxes are worked out afresh: an item read from a file or imported may carry none.
+  item_bounding_boxes(const_cast<TextLine*>(item));
   item_extents(const_cast<TextLine*>(item), &lo, &hi);
   c->min.x = std::min(c->min.x, lo.x);
   c->min.y = std::min(c->min.y, lo.y);

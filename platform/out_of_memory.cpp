@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/large_page_heap.h"
+#include "platform/run_output.h"
 
 namespace {
 
@@ -73,7 +74,10 @@ int run_program_main(const char* program, int (*body)(int argc, char** argv), in
   } catch (const std::bad_alloc&) {
     g_memory_ran_out = true;
   }
-  if (!g_memory_ran_out) return status;
-  write_out_of_memory_report(program);
-  return EXIT_STATUS_OUT_OF_MEMORY;
+  if (g_memory_ran_out) {
+    write_out_of_memory_report(program);
+    status = EXIT_STATUS_OUT_OF_MEMORY;
+  }
+  tell_output_left(program, status);
+  return status;
 }

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/image_library.h"
 #include "platform/out_of_memory.h"
+#include "platform/run_output.h"
 #include "store/catalogue.h"
 #include "store/float_text.h"
 #include "store/text_helpers.h"
@@ -107,6 +108,7 @@ int run_image_tool(int argc, char** argv) {
   if (answered != COMMAND_LINE_TO_RUN) return answered;
   if (files.empty() || files.size() > 2) return refuse_command_line(USAGE, "");
   if (files.size() == 2) g_run.out = files[1];
+  if (files.size() == 2) name_run_output(g_run.out);
   open_catalogue();
   reset_job_host();
   g_job_host.show_message = print_message;

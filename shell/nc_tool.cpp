@@ -35,6 +35,7 @@
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "platform/out_of_memory.h"
+#include "platform/run_output.h"
 #include "records/job_settings.h"
 #include "store/catalogue.h"
 #include "store/line_list.h"
@@ -69,6 +70,12 @@ constexpr int64_t NC_PROGRAM_MOST_BYTES = 32 * 1024 * 1024;
 constexpr int32_t NC_PROGRAM_MOST_LINES = 1000000;
 // The editor's longest line; a longer one is not NC code.
 constexpr size_t NC_LINE_MOST_BYTES = 64 * 1024;
+
+// "1 item", "2 items": the drawing's items, each pocket, contour, line, drill point or text once
+// and each island its pockets were cut around, as the user counts them on the Drawing page.
+std::string count_of_items(int32_t count) {
+  return std::to_string(count) + (count == 1 ? " item" : " items");
+}
 
 // What the run has told the terminal, so that a closing line never says it twice.
 std::vector<std::string> g_told;
@@ -283,6 +290,7 @@ int run_nc_tool(int argc, char** argv) {
   if (names.size() != (proof ? 3u : 2u)) return refuse_command_line(USAGE, "");
   const std::string job_path = names[0];
   const std::string out_path = names.back();
+  name_run_output(out_path);
   // A program written to standard output shares it with nothing else.
   std::FILE* report = out_path == "-" ? stderr : stdout;
   install_terminal_host();
@@ -331,8 +339,8 @@ int run_nc_tool(int argc, char** argv) {
       print_nothing_made("no DXF file made", g_dxf_export.failure);
       return EXIT_NOTHING_MADE;
     }
-    std::fprintf(report, "%d entities of %d items written into %s\n", g_dxf_export.entities,
-                 g_make_nc.items_encoded, out_path.c_str());
+    std::fprintf(report, "%d entities of %s written into %s\n", g_dxf_export.entities,
+                 count_of_items(g_make_nc.items_machined).c_str(), out_path.c_str());
     const std::string backup = last_save_backup();
     if (!backup.empty())
       std::fprintf(report, "the old %s was kept as %s\n", out_path.c_str(), backup.c_str());
@@ -349,12 +357,14 @@ int run_nc_tool(int argc, char** argv) {
   }
   if (!write_program(out_path)) return EXIT_NOT_WRITTEN;
   if (!g_make_nc.left_out.empty()) {
-    std::fprintf(report, "%d items machined into %s; %zu items set for machining were left out\n",
-                 g_make_nc.items_encoded, out_path.c_str(),
-                 static_cast<size_t>(g_make_nc.left_out_items));
+    std::fprintf(report, "%s machined into %s; %s set for machining %s left out\n",
+                 count_of_items(g_make_nc.items_machined).c_str(), out_path.c_str(),
+                 count_of_items(g_make_nc.left_out_items).c_str(),
+                 g_make_nc.left_out_items == 1 ? "was" : "were");
     return EXIT_PARTIAL;
   }
-  std::fprintf(report, "%d items machined into %s\n", g_make_nc.items_encoded, out_path.c_str());
+  std::fprintf(report, "%s machined into %s\n", count_of_items(g_make_nc.items_machined).c_str(),
+               out_path.c_str());
   return 0;
 }
 

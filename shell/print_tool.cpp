@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "platform/out_of_memory.h"
+#include "platform/run_output.h"
 #include "platform/printing.h"
 #include "print/drawing_print.h"
 #include "print/page_geometry.h"
@@ -219,6 +220,7 @@ int run_print_tool(int argc, char** argv) {
   if (answered != COMMAND_LINE_TO_RUN) return answered;
   if (names.size() > 1) return refuse_command_line(USAGE, "one OUT.pdf only: " + names[1]);
   if (names.size() == 1) out = names[0];
+  if (g_printer.setup.destination == PRINT_DESTINATION_FILE) name_run_output(out);
   if (text_file.empty() == job_file.empty())
     return refuse_command_line(USAGE, "--text FILE or --drawing JOB is needed");
   if (out.empty() && g_printer.setup.destination == PRINT_DESTINATION_FILE) {

@@ -19,6 +19,7 @@
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/out_of_memory.h"
+#include "platform/run_output.h"
 #include "print/stairs_accept.h"
 #include "print/stairs_build.h"
 #include "print/stairs_params.h"
@@ -66,6 +67,7 @@ int run_stairs_tool(int argc, char** argv) {
   if (names.size() != 2) return refuse_command_line(USAGE, "");
   const std::string& design = names[0];
   const std::string& job = names[1];
+  name_run_output(job);
   const std::string job_path = job == "-" ? "/dev/stdout" : job;
   std::FILE* report = job == "-" ? stderr : stdout;
   g_stairs.show_message = print_message;

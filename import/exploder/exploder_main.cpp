@@ -13,6 +13,7 @@
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/out_of_memory.h"
+#include "platform/run_output.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ int run_exploder(int argc, char** argv) {
   if (names.size() != 2) return refuse_command_line(USAGE, "");
   const std::string& input_name = names[0];
   const std::string& output_name = names[1];
+  name_run_output(output_name);
   RunInput input;
   std::string input_text, output, error;
   if (take_run_input(input_name, {DXF_MAX_FILE_BYTES, head_is_text, "a DXF file"}, "", &input,

@@ -242,8 +242,11 @@ TEST_F(NcRunFiles, WorkingFileDeletedMidRunStopsTheRun) {
   const std::string log = text_of("a.log");
   EXPECT_NE(log.find(spill + " is missing"), std::string::npos) << log;
   EXPECT_NE(log.find("no NC program"), std::string::npos) << log;
-  EXPECT_EQ(log.find("items machined"), std::string::npos) << log;
+  EXPECT_EQ(log.find("machined into"), std::string::npos) << log;
   EXPECT_EQ(text_of("a.nc"), "old program\n");
+  // The older program is named as no program of this run.
+  EXPECT_NE(log.find("a.nc was left as it was: it is not the output of this run"), std::string::npos)
+      << log;
   // The run took its folder away at its end, stopped as it was.
   EXPECT_FALSE(fs::exists(fs::path(spill).parent_path()));
 }

@@ -232,6 +232,65 @@ TEST_F(NcSafety, PocketsOfOneGroupMayShareAWallButNotCross) {
   }
 }
 
+// Pockets whose walls hold half circles, far from the origin, where a single-precision point is
+// good to a few hundred-thousandths of a millimetre: a round pocket and a slot with round ends.
+// A half circle's centre worked out from its radius and the chord of its rounded ends moves by
+// the root of that rounding times the diameter; kept on the chord's bisector instead, the cuts
+// keep the tool's disc inside the walls, in both units.
+TEST_F(NcSafety, HalfCircleWallsFarFromTheOriginAreNotGouged) {
+  struct Shape {
+    const char* name;
+    bool round;  // a round pocket of radius 200 about the place, else a slot 60 + 2 x 12 by 24
+  };
+  struct Place {
+    double x, y;  // millimetres
+  };
+  constexpr double R = 200, SLOT_L = 60, SLOT_R = 12;
+  const Place places[] = {{95.163729, 448.319192}, {-3317.4, 2781.9}};
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  for (const Shape shape : {Shape{"round", true}, Shape{"slot", false}}) {
+    for (const Place at : places) {
+      for (const bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(shape.name) + (inch ? ", inch" : ", mm") + " at " +
+                     std::to_string(at.x) + "," + std::to_string(at.y));
+        SetUp();
+        use_units(inch);
+        const float x = len(at.x), y = len(at.y);
+        if (shape.round) {
+          make_circle(x, y, len(R), cut(CAM_OP_SPIRAL_POCKET));
+        } else {
+          const float l = len(SLOT_L), r = len(SLOT_R);
+          make_item(ITEM_POLYLINE,
+                    {{x, y}, {x + l, y, r, 0, 0, {x + l, y + r}}, {x + l, y + 2 * r},
+                     {x, y + 2 * r, r, 0, 0, {x, y + r}}, {x, y}},
+                    cut(CAM_OP_SPIRAL_POCKET));
+        }
+        ASSERT_EQ(run("half_circles"), 0) << log_;
+        const Reading reading = read_back();
+        double least = 1e300;
+        int cuts = 0;
+        for (const ReadMove& m : reading.moves) {
+          if (m.motion == "G0" || !moves_sideways(m) || std::min(m.z1, m.z2) >= 0) continue;
+          ++cuts;
+          for (const auto& [px, py] : points_along(m, len(0.5))) {
+            const double u = px / unit_ - at.x, v = py / unit_ - at.y;
+            // Room to the wall: the circle's, or the slot's (the distance to its middle line
+            // less its half width).
+            const double along = std::clamp(u, 0.0, SLOT_L);
+            const double room = shape.round ? R - std::hypot(u, v)
+                                            : SLOT_R - std::hypot(u - along, v - SLOT_R);
+            least = std::min(least, room);
+          }
+        }
+        EXPECT_GT(cuts, 20);
+        EXPECT_GE(least, TOOL_WIDTH / 2 - 0.005);
+        TearDown();
+      }
+    }
+  }
+}
+
 // A run refused at its second group leaves no paths of its first behind: the next run is
 // refused the same way, not made from the paths that were left.
 TEST_F(NcSafety, ARefusedRunIsRefusedAgainOnTheNextRun) {

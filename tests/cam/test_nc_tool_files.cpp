@@ -129,11 +129,11 @@ TEST_F(NcToolFiles, OutputsAreWrittenInPlaceOrRefusedAndNeverReplacedByAFile) {
     bool reader = false;  // the test reads the FIFO
   };
   const Case cases[] = {
-      {"standard output", run + "- > got.nc", 0, "items machined into -", "got.nc"},
+      {"standard output", run + "- > got.nc", 0, "1 item machined into -", "got.nc"},
       {"a pipe", "set -o pipefail; " + run + "- | cat > got.nc", 0, "", "got.nc"},
-      {"a FIFO with a reader", run + "fifo", 0, "items machined into fifo", "got.nc", true},
+      {"a FIFO with a reader", run + "fifo", 0, "1 item machined into fifo", "got.nc", true},
       {"a FIFO without a reader", run + "fifo", EXIT_NOT_WRITTEN, "nothing reads from", ""},
-      {"a link to a device", run + "null.nc", 0, "items machined into null.nc", ""},
+      {"a link to a device", run + "null.nc", 0, "1 item machined into null.nc", ""},
       {"a folder", run + "folder.nc", EXIT_NOT_WRITTEN, "folder.nc is not a file", ""},
       {"a missing folder", run + "no/out.nc", EXIT_NOT_WRITTEN, "no/out.nc was not written", ""},
       {"a file that is there", run + "old.nc", 0, "", "old.nc"},

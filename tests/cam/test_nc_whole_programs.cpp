@@ -129,7 +129,7 @@ TEST_F(NcWholePrograms, APartialProgramIsWrittenButNeverPresentedAsMade) {
   make_item(ITEM_POLYLINE, {{0, 0}, {20, 0}, {20, 10}}, cut(CAM_OP_CENTERLINE, listed_tool(4, 1, 1)));
   ASSERT_EQ(run_format(2, quoted(folder_ / "whole.nc")), EXIT_STATUS_DONE) << tool_log();
   EXPECT_EQ(file_text(folder_ / "whole.nc").find("INCOMPLETE"), std::string::npos);
-  EXPECT_NE(tool_log().find("1 items machined into"), std::string::npos) << tool_log();
+  EXPECT_NE(tool_log().find("1 item machined into"), std::string::npos) << tool_log();
 }
 
 // Two items naming T7 with different tools, or a block of T7 with no size at all (which no

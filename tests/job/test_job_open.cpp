@@ -1,6 +1,8 @@
 // Opening a job without the interface: after the read, the items are settled (boxes, arcs,
-// numbers) whatever the file said about them.
+// numbers) whatever the file said about them; the reader alone already gives them their boxes.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "geometry/drawing_item.h"
 #include "job/job_file.h"
@@ -37,6 +39,38 @@ TEST_F(JobTest, OpeningSettlesBoxesArcsAndNumbers) {
   EXPECT_NEAR(line[1].box_max.y, 10.0f, 1e-4);
   const LinkRecord* frame = item_nodes(nth_item(3));
   EXPECT_EQ(frame[0].box_max.x, 30.0f) << "text frames get their boxes too";
+}
+
+// The file keeps no link boxes, and a reader that works with the items (the NC tool, the
+// statistics, the re-ordering) may read them before anything settles the job: the reader
+// itself gives every item it reads its boxes, far from the origin as near it.
+TEST_F(JobTest, EveryItemReadFromAFileCarriesItsBoxes) {
+  build_sample_job();
+  const PointF far{-4817.25f, 2903.5f};
+  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+    translate_item(item, &far);
+    item_bounding_boxes(item);
+  }
+  const std::string file = path("boxes.job");
+  ASSERT_EQ(write_job_to_path(file), 0);
+  free_current_list();
+
+  ASSERT_EQ(read_job_file(file, nullptr), 0);
+  int links = 0;
+  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+    const int32_t n = item_link_count(item);
+    const std::vector<LinkRecord> read(item_nodes(item), item_nodes(item) + n);
+    item_bounding_boxes(item);
+    for (int32_t k = 0; k < n; ++k, ++links) {
+      const LinkRecord& fresh = item_nodes(item)[k];
+      EXPECT_EQ(read[k].box_min.x, fresh.box_min.x) << "item " << item_id(item) << " link " << k;
+      EXPECT_EQ(read[k].box_min.y, fresh.box_min.y) << "item " << item_id(item) << " link " << k;
+      EXPECT_EQ(read[k].box_max.x, fresh.box_max.x) << "item " << item_id(item) << " link " << k;
+      EXPECT_EQ(read[k].box_max.y, fresh.box_max.y) << "item " << item_id(item) << " link " << k;
+    }
+  }
+  EXPECT_GE(links, 8);
+  EXPECT_NEAR(item_nodes(nth_item(0))[0].box_min.x, far.x, 1e-2);
 }
 
 TEST_F(JobTest, AFailedOpenLeavesTheItemsAlone) {

@@ -447,6 +447,12 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
       EXPECT_EQ(log.find(said, at + 1), std::string::npos) << log;
     };
     auto expect_written = [&] { EXPECT_EQ(row.run.status, EXIT_STATUS_DONE) << log; };
+    // A refused run says of a file at the output's name that it is not this run's; a pipe, a
+    // device or a folder holds no older output.
+    auto expect_left_told = [&](bool told) {
+      const std::string left_as_it_was = row.out.string() + " was left as it was";
+      EXPECT_EQ(log.find(left_as_it_was) != std::string::npos, told) << log;
+    };
     // Nothing is left beside the target but what the row expects.
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(row.folder))
@@ -474,6 +480,7 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
         break;
       case TARGET_OWN_INPUT:
         expect_refused("an input of this run");
+        expect_left_told(true);
         expected_left = {"log"};
         break;
       case TARGET_FIFO_WITH_READER:
@@ -484,6 +491,7 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
         break;
       case TARGET_FIFO_WITHOUT_READER:
         expect_refused("nothing reads from");
+        expect_left_told(false);
         EXPECT_TRUE(fs::is_fifo(row.out));
         expected_left = {"log", "out" + ext};
         break;
@@ -518,11 +526,13 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
         break;
       case TARGET_READ_ONLY_FOLDER:
         expect_refused("Permission denied");
+        expect_left_told(false);
         EXPECT_TRUE(fs::is_empty(row.folder / "ro"));
         expected_left = {"log", "ro"};
         break;
       case TARGET_FOLDER:
         expect_refused("is not a file");
+        expect_left_told(false);
         EXPECT_TRUE(fs::is_directory(row.out));
         EXPECT_TRUE(fs::is_empty(row.out));
         expected_left = {"log", "out" + ext};
@@ -544,6 +554,7 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
         break;
       case TARGET_INPUT_AT_BACKUP_NAME:
         expect_refused("an input of this run");
+        expect_left_told(true);
         EXPECT_EQ(read_file_bytes(row.out.string()), "the old one\n");
         expected_left = {"log", "out" + ext, backup_of("out", ext)};
         break;
@@ -562,6 +573,82 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
     EXPECT_EQ(left, expected_left);
   }
   EXPECT_EQ(input_bytes(), inputs_before) << "no input was written over";
+}
+
+// A run that makes nothing (its input read but refused, or missing) meets an older file at its
+// output's name: the file is left as it was, byte for byte, and the run says so, naming it, so
+// that nobody takes it for this run's output; with no file there, or standard output, it says
+// nothing of the kind and makes no file. Every tool and output mode alike.
+TEST_F(ToolOutputs, ARefusedRunLeavesTheFileThereAndSaysItIsNotItsOutput) {
+  ASSERT_NO_FATAL_FAILURE(make_inputs());
+  // A job whose items are not set for machining, a drawing of nothing, a program that moves
+  // nothing.
+  const std::string log = quoted(folder_ / "inputs.log");
+  ASSERT_EQ(run_line(tool("brenvik-import") + " --cut-type 0 " + quoted(in_ / "drawing.dxf") +
+                         " " + quoted(in_ / "uncut.job") + " > " + log + " 2>&1",
+                     {})
+                .status,
+            0)
+      << read_file_bytes((folder_ / "inputs.log").string());
+  write_file_bytes((in_ / "nothing.dxf").string(), "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+  write_file_bytes((in_ / "still.nc").string(), "%\n");
+  const fs::path missing = in_ / "missing";
+  struct Refusal {
+    const char* name;
+    std::string line;  // the tool's line before its output
+    int status;
+  };
+  const Refusal refusals[] = {
+      {"brenvik-nc, nothing set for machining", tool("brenvik-nc") + " " + quoted(in_ / "uncut.job"),
+       EXIT_STATUS_NOTHING_MADE},
+      {"brenvik-nc, a job that is not there", tool("brenvik-nc") + " " + quoted(missing),
+       EXIT_STATUS_UNREADABLE},
+      {"brenvik-nc --dxf, nothing set for machining",
+       tool("brenvik-nc") + " --dxf " + quoted(in_ / "uncut.job"), EXIT_STATUS_NOTHING_MADE},
+      {"brenvik-nc --proof, a program that moves nothing",
+       tool("brenvik-nc") + " --proof " + quoted(in_ / "job.job") + " " + quoted(in_ / "still.nc"),
+       EXIT_STATUS_NOTHING_MADE},
+      {"brenvik-import, a drawing of nothing",
+       tool("brenvik-import") + " " + quoted(in_ / "nothing.dxf"), EXIT_STATUS_NOTHING_MADE},
+      {"brenvik-print --drawing, a job that is not there",
+       tool("brenvik-print") + " --drawing " + quoted(missing), EXIT_STATUS_UNREADABLE},
+      {"brenvik-print --text, a text that is not there",
+       tool("brenvik-print") + " --text " + quoted(missing), EXIT_STATUS_UNREADABLE},
+      {"brenvik-stairs, a design that is not there", tool("brenvik-stairs") + " " + quoted(missing),
+       EXIT_STATUS_UNREADABLE},
+      {"brenvik-image, a picture that is not there", tool("brenvik-image") + " " + quoted(missing),
+       EXIT_STATUS_UNREADABLE},
+      {"block exploder, a drawing that is not there", tool("KR_X_DXF.EXE") + " " + quoted(missing),
+       EXIT_STATUS_UNREADABLE},
+  };
+  const std::string old = "an older output\n";
+  int row = 0;
+  for (const Refusal& r : refusals) {
+    for (const char* target : {"a file", "nothing", "standard output"}) {
+      SCOPED_TRACE(std::string(r.name) + ", into " + target);
+      const fs::path folder = folder_ / ("refused " + std::to_string(row++));
+      fs::create_directories(folder);
+      const fs::path out = folder / "out.x";
+      const bool file = std::string(target) == "a file";
+      const bool stream = std::string(target) == "standard output";
+      if (file) write_file_bytes(out.string(), old);
+      const RunResult run = run_line(r.line + " " + (stream ? std::string("-") : quoted(out)) +
+                                         " > " + quoted(folder / "log") + " 2>&1",
+                                     {});
+      const std::string said = read_file_bytes((folder / "log").string());
+      EXPECT_EQ(run.status, r.status) << said;
+      const std::string told = out.string() + " was left as it was: it is not the output of this run";
+      if (file) {
+        EXPECT_EQ(read_file_bytes(out.string()), old);
+        const size_t at = said.find(told);
+        EXPECT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find(told, at + 1), std::string::npos) << said;
+      } else {
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_EQ(said.find("was left as it was"), std::string::npos) << said;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rs274 {
@@ -49,7 +50,11 @@ struct Cuts {
   std::set<long> feeds;      // the feed of every cut in XY, in whole mm/min
   int cuts = 0;              // moves at a depth below 0 that move in XY
   std::string fault;         // a rapid in XY below the surface; empty when none
+  // Points along every such cut, no more than CUT_POINT_STEP_MM apart, for judging where the
+  // tool went against the drawing.
+  std::vector<std::pair<double, double>> points;
 };
+constexpr double CUT_POINT_STEP_MM = 0.5;
 
 // Runs the program through the interpreter (its calls written to `log`); false with *error when
 // it could not run or stopped at an error.
@@ -105,6 +110,12 @@ inline bool read_cuts(const std::string& program, const std::string& log, Cuts* 
           points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
         }
       }
+      if (!arc) {
+        const int steps = static_cast<int>(std::ceil(std::hypot(nx - x, ny - y) / CUT_POINT_STEP_MM));
+        for (int k = 1; k < steps; ++k)
+          points.push_back({x + (nx - x) * k / steps, y + (ny - y) * k / steps});
+      }
+      cuts->points.insert(cuts->points.end(), points.begin(), points.end());
       for (const auto& [px, py] : points) {
         cuts->low_x = std::min(cuts->low_x, px);
         cuts->low_y = std::min(cuts->low_y, py);

@@ -1,7 +1,8 @@
 // Texts set as islands inside a pocket: letters that are to stand raised. A stroke font has no
 // outline to leave standing, so its text stops the pocket's run with no program; a TrueType
 // text stands, its counters cleared, and the program read back by the outside G-code reader
-// never touches a letter (its outline worked out here from FreeType's own decomposition).
+// never touches a letter (its outline worked out here from FreeType's own decomposition). Every
+// job stands at a seeded random place far from the origin.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -39,8 +41,21 @@ constexpr float TOOL = 0.0625f;   // the pocket's end mill
 constexpr float DEPTH = 0.05f;
 // The job's tolerance, the written decimals and the reader's rounding.
 constexpr double SLACK = 0.003;
-// The pocket round the text.
+// The pocket round the text, from the text's anchor.
 constexpr double POCKET_X0 = -0.3, POCKET_Y0 = -0.3, POCKET_X1 = 2.3, POCKET_Y1 = 1.3;
+
+// Where the jobs stand: seeded random places far from the origin, in inches, so that nothing
+// is judged right by standing on it.
+std::vector<PointF> job_places() {
+  std::mt19937 random(93);
+  std::uniform_real_distribution<float> coordinate(-40.0f, 40.0f);
+  std::vector<PointF> places;
+  for (int k = 0; k < 2; ++k) {
+    const float x = coordinate(random), y = coordinate(random);
+    places.push_back({x, y});
+  }
+  return places;
+}
 
 // ---- the letters' outline, through FreeType's own decomposition ----
 
@@ -162,10 +177,10 @@ class TextIslands : public MakeNcFixture {
     return p;
   }
 
-  // The pocket of group `group` round (x0, y0) - (x1, y1).
-  DrawingItem* add_pocket(double x0, double y0, double x1, double y1, int16_t group) {
-    const float a = static_cast<float>(x0), b = static_cast<float>(y0);
-    const float c = static_cast<float>(x1), d = static_cast<float>(y1);
+  // The pocket of group `group` round (x0, y0) - (x1, y1) from `at`.
+  DrawingItem* add_pocket(PointF at, double x0, double y0, double x1, double y1, int16_t group) {
+    const float a = static_cast<float>(at.x + x0), b = static_cast<float>(at.y + y0);
+    const float c = static_cast<float>(at.x + x1), d = static_cast<float>(at.y + y1);
     return make_item(ITEM_POLYLINE, {{a, b}, {c, b}, {c, d}, {a, d}, {a, b}},
                      cut(CAM_OP_SPIRAL_POCKET, group));
   }
@@ -223,11 +238,14 @@ constexpr char STROKE_REASON[] =
 // but as an island it still stands in its pocket: it is refused the same, from the job's file
 // too, never milled away without a word.
 TEST_F(TextIslands, StrokeFontIslandStopsThePocketWithNoProgram) {
+  for (const PointF place : job_places()) {
   for (const bool ticked : {true, false}) {
-    SCOPED_TRACE(ticked ? "selected" : "unticked");
+    SCOPED_TRACE(std::string(ticked ? "selected" : "unticked") + " at " + std::to_string(place.x) +
+                 "," + std::to_string(place.y));
     SetUp();
-    add_pocket(POCKET_X0, POCKET_Y0, POCKET_X1, POCKET_Y1, 1);
-    DrawingItem* text = add_island_text("NAME", {0, 0}, nullptr, 1);
+    last_id_ = 0;
+    add_pocket(place, POCKET_X0, POCKET_Y0, POCKET_X1, POCKET_Y1, 1);
+    DrawingItem* text = add_island_text("NAME", place, nullptr, 1);
     if (!ticked) set_item_flags(text, 0);
     std::string log;
     std::vector<ReadMove> moves;
@@ -239,7 +257,8 @@ TEST_F(TextIslands, StrokeFontIslandStopsThePocketWithNoProgram) {
     ASSERT_NE(at, std::string::npos) << log;
     double x = -1, y = -1;
     ASSERT_EQ(std::sscanf(log.c_str() + at + label.size(), "%lf Y %lf", &x, &y), 2) << log;
-    EXPECT_TRUE(x > 0 && x < POCKET_X1 && y > 0 && y < HEIGHT) << log;
+    EXPECT_TRUE(x > place.x && x < place.x + POCKET_X1 && y > place.y && y < place.y + HEIGHT)
+        << log;
 
     EXPECT_EQ(make_nc_program(), 0);
     EXPECT_NE(g_make_nc.failure.find(STROKE_REASON), std::string::npos) << g_make_nc.failure;
@@ -251,6 +270,7 @@ TEST_F(TextIslands, StrokeFontIslandStopsThePocketWithNoProgram) {
     EXPECT_NEAR(g_contour_kernel.ProblemPoint.y, y, 1e-3);
     TearDown();
   }
+  }
 }
 
 // A stroke-font island of another group, or far from every pocket of its own, takes nothing
@@ -261,10 +281,11 @@ TEST_F(TextIslands, StrokeFontIslandAwayFromThePocketsLeavesThemCut) {
     int16_t group;
     PointF anchor;
   };
+  const PointF place = job_places()[0];
   for (const Case c : {Case{"other group", 2, {0, 0}}, Case{"far away", 1, {10, 10}}}) {
     SetUp();
-    add_pocket(POCKET_X0, POCKET_Y0, POCKET_X1, POCKET_Y1, 1);
-    add_island_text("NAME", c.anchor, nullptr, c.group);
+    add_pocket(place, POCKET_X0, POCKET_Y0, POCKET_X1, POCKET_Y1, 1);
+    add_island_text("NAME", {place.x + c.anchor.x, place.y + c.anchor.y}, nullptr, c.group);
     use_definition();
     EXPECT_EQ(make_nc_program(), 1) << c.name << ": " << g_make_nc.failure;
     TearDown();
@@ -276,8 +297,9 @@ TEST_F(TextIslands, StrokeFontIslandAwayFromThePocketsLeavesThemCut) {
 TEST_F(TextIslands, TrueTypeLettersStandWithTheirCountersCleared) {
   std::string why;
   if (!gcode_reader::reader_available(&why)) FAIL() << why;
-  add_pocket(POCKET_X0, POCKET_Y0, POCKET_X1, POCKET_Y1, 1);
-  add_island_text("OB", {0, 0}, "Liberation Sans", 1);
+  const PointF place = job_places()[1];
+  add_pocket(place, POCKET_X0, POCKET_Y0, POCKET_X1, POCKET_Y1, 1);
+  add_island_text("OB", place, "Liberation Sans", 1);
   std::string log;
   std::vector<ReadMove> moves;
   ASSERT_EQ(run(&log, &moves), 0) << log;
@@ -303,7 +325,9 @@ TEST_F(TextIslands, TrueTypeLettersStandWithTheirCountersCleared) {
   for (const ReadMove& m : moves) {
     if (!gcode_reader::is_cut(m)) continue;
     ++cuts;
-    for (const auto& [x, y] : gcode_reader::samples(m, 8)) {
+    for (const auto& [px, py] : gcode_reader::samples(m, 8)) {
+      // From the text's anchor, where its outline stands.
+      const double x = px - place.x, y = py - place.y;
       const double wall = std::min({x - POCKET_X0, POCKET_X1 - x, y - POCKET_Y0, POCKET_Y1 - y});
       const double letter = hershey_test::nearest(x, y, letters);
       const bool inside = in_letter(x, y, letters);
