@@ -259,10 +259,8 @@ bool run_check_list(uint32_t* mask) {
   pop_list();
   if (node == nullptr) return false;
   g_check_choice.mask = *mask | CHOICE_PRESET;
-  push_active_window();
-  const TextLine* chosen = run_window(node);
+  const TextLine* chosen = run_list_over_screen(node);
   destroy_window(node);
-  pop_active_window();
   if (chosen == nullptr) return false;
   *mask = g_check_choice.mask;
   return true;

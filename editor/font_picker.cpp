@@ -390,14 +390,12 @@ int run_font_list(const char* title) {
   });
   pop_list();
   if (node == nullptr) return -1;
-  push_active_window();
-  const TextLine* chosen = run_window(node);
+  const TextLine* chosen = run_list_over_screen(node);
   size_t place = 0;
   for (const TextLine* line = chosen; line != nullptr && line->prev != nullptr; line = line->prev)
     ++place;
   const int id = chosen != nullptr && place < ids.size() ? ids[place] : -1;
   destroy_window(node);
-  pop_active_window();
   return id;
 }
 

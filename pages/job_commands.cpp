@@ -51,6 +51,7 @@
 #include "text/text_items.h"
 #include "ui/buffer_windows.h"
 #include "ui/edit_buffers.h"
+#include "ui/list_window.h"
 #include "ui/load_lists.h"
 #include "ui/message_box.h"
 #include "ui/page_entries.h"
@@ -425,10 +426,8 @@ int open_recent_job() {
   place_window(w, -(w->top_row + 1), RECENT_JOBS_COLUMN);
   int result = 0;
   for (;;) {
-    push_active_window();
-    TextLine* chosen = run_window(node);
+    TextLine* chosen = run_list_over_screen(node);
     const int checked = checked_lines(w);
-    pop_active_window();
     if (chosen == nullptr) break;
     if (checked > 1) {
       show_catalogue_box(MSG_RECENT_JOBS_ONE_ONLY, "");

@@ -24,6 +24,7 @@
 #include "ui/file_name_dialog.h"
 #include "ui/key_pushback.h"
 #include "ui/line_numbers.h"
+#include "ui/list_window.h"
 #include "ui/load_lists.h"
 #include "ui/message_box.h"
 #include "ui/nc_buffer_tools.h"
@@ -174,9 +175,8 @@ EventCode open_load_list() {
   TextLine* list = g_load_lists.multi_load_window;
   TextWindow* lw = window_of(list);
   if (lw == nullptr) return 0;
-  store_window_state();
   TextLine* was = g_windows.active_node;
-  run_window(list);
+  run_list_over_screen(list);
   std::vector<std::string> to_open;
   push_list();
   g_lists.current = LineList{lw->first_line, lw->last_line};

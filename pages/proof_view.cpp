@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <string>
 
@@ -283,22 +284,51 @@ void follow_feed(DrawState* d) {
   d->second = pv().arc_override != PROOF_NO_OVERRIDE ? pv().arc_override : d->feed;
 }
 
-void show_bottom_left(const std::string& text) {
-  const CellMetrics& normal = g_display.presets[FACE_ROLE_NORMAL];
-  draw_text(normal.last_row, 0, text.c_str());
+// The bottom line of a slow drawing holds the row it stands on at the left, the running time at
+// the right and, between them, the second line of the help that says which keys do what. All
+// three are written in the face of the help line, on its lower row, so none covers another.
+const CellMetrics& bottom_line_face() { return g_display.presets[FACE_ROLE_MENU]; }
+
+void draw_on_bottom_line(int column, const std::string& text) {
+  push_text_metrics();
+  g_display.current = bottom_line_face();
+  draw_text(g_display.current.last_row, column, text.c_str());
+  pop_text_metrics();
+}
+
+constexpr char ROW_READ_OUT[] = "Row in NC program: ";
+
+// The columns the row read-out takes: as many as the program's last row needs, so the help
+// beside it stands still while the rows count up.
+int row_read_out_columns() {
+  const std::string widest = std::to_string(std::max<int32_t>(pv().last_row, 1));
+  return static_cast<int>(std::strlen(ROW_READ_OUT) + widest.size()) + 1;
+}
+
+// A help of the slow drawing, its second line starting past the row read-out.
+void show_slow_help(const char* help) {
+  std::string text = help;
+  const size_t newline = text.find('\n');
+  if (newline != std::string::npos) {
+    const size_t first = text.find_first_not_of(' ', newline + 1);
+    const size_t blanks = (first == std::string::npos ? text.size() : first) - newline - 1;
+    text.replace(newline + 1, blanks, static_cast<size_t>(row_read_out_columns()), ' ');
+  }
+  show_help_text_line(text.c_str());
 }
 
 void show_running_time() {
   if (pv().time_display == 0) return;
   const std::string text = format_machining_time() + " ";
-  const CellMetrics& normal = g_display.presets[FACE_ROLE_NORMAL];
-  draw_text(normal.last_row, std::max(0, normal.last_column - static_cast<int>(text.size())),
-            text.c_str());
+  draw_on_bottom_line(std::max(0, bottom_line_face().last_column - static_cast<int>(text.size())),
+                      text);
 }
 
 // The row of the NC program a slow drawing stands on, with the running time.
 void show_row_in_program(int32_t row) {
-  show_bottom_left("Row in NC program: " + std::to_string(row) + " ");
+  std::string text = ROW_READ_OUT + std::to_string(row);
+  text.resize(std::max<size_t>(text.size() + 1, static_cast<size_t>(row_read_out_columns())), ' ');
+  draw_on_bottom_line(0, text);
   show_running_time();
 }
 
@@ -333,13 +363,13 @@ SlowStep slow_row_wait(DrawState* d) {
         case KEY_BACKSPACE: return SlowStep::BACK;
         case KEY_ENTER:
           d->stepping = false;
-          show_help_text_line(SLOW_HELP_LINE);
+          show_slow_help(SLOW_HELP_LINE);
           return SlowStep::NEXT;
         case KEY_ESC:
           d->stepping = false;
           d->slow = false;
           v.slow_delay = 0;
-          show_help_text_line(SLOW_HELP_LINE);
+          show_slow_help(SLOW_HELP_LINE);
           return SlowStep::NEXT;
         case ' ': return SlowStep::NEXT;
         case EVENT_QUIT:
@@ -359,7 +389,7 @@ SlowStep slow_row_wait(DrawState* d) {
       }
       if (next == ' ') {
         d->stepping = true;
-        show_help_text_line(STEP_HELP_LINE);
+        show_slow_help(STEP_HELP_LINE);
         // The help's lines reach the bottom line: the row the drawing stopped on is told again.
         show_row_in_program(d->row);
         continue;
@@ -375,6 +405,24 @@ SlowStep slow_row_wait(DrawState* d) {
   }
 }
 
+// The keys the slow drawing answers itself, and the codes that end it.
+bool is_slow_draw_key(EventCode code) {
+  return code == ' ' || code == KEY_ENTER || code == KEY_ESC || code == KEY_BACKSPACE ||
+         code == EVENT_QUIT || code == PAGE_TAB_EVENT;
+}
+
+// A box of the slow drawing (a pause of the program, a tool change) waits for a key, as the
+// machine waits there for its operator. The drawing's own keys stay the drawing's: the one that
+// answers the box goes on to the drawing, so a Space meant to stop it stops it, and a key pressed
+// before the box stood on the screen is not thrown away but answers it.
+void show_slow_draw_box(const std::string& text) {
+  const bool passes = g_message_box.typing_passes;
+  g_message_box.typing_passes = true;
+  const EventCode code = show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
+  g_message_box.typing_passes = passes;
+  if (is_slow_draw_key(code)) push_input_code_front(code);
+}
+
 void draw_record(const ProofRecord& r, Pen* pen, DrawState* d, size_t* index) {
   ProofView& v = pv();
   const char kind = static_cast<char>(r.kind);
@@ -385,14 +433,11 @@ void draw_record(const ProofRecord& r, Pen* pen, DrawState* d, size_t* index) {
     case PROOF_LINE: return;
     case PROOF_PAUSE:
       d->feed = d->feed == DARK_GREEN ? BLUE : DARK_GREEN;
-      if (d->slow) show_text_box(proof_record_text(r).c_str(), TEXTBOX_PRESS_A_KEY);
+      if (d->slow) show_slow_draw_box(proof_record_text(r));
       follow_feed(d);
       return;
     case PROOF_TOOL:
-      if (d->slow) {
-        const std::string text = "Tool change, T" + std::to_string(proof_field_i32(r, 0));
-        show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
-      }
+      if (d->slow) show_slow_draw_box("Tool change, T" + std::to_string(proof_field_i32(r, 0)));
       d->feed = DARK_GREEN;
       follow_feed(d);
       return;
@@ -458,10 +503,12 @@ void proof_reset_zoom() {
 
 namespace {
 
-// A row of a slow draw: where its 'L' record stands and where the pen stood before it.
+// A row of a slow draw: where its 'L' record stands, and where the pen stood and what the
+// running time was before it.
 struct SlowRow {
   size_t index;
   Pen pen;
+  TimeEstimate time;
 };
 
 }  // namespace
@@ -493,14 +540,15 @@ void proof_draw(float tilt, float rotation) {
         g_time_estimate.feed = feed > 0.001f ? feed : 1.0f;
       }
       if (!d.slow) continue;
-      if (rows.empty() || rows.back().index != index) rows.push_back({index, pen});
+      if (rows.empty() || rows.back().index != index) rows.push_back({index, pen, g_time_estimate});
       show_row_in_program(d.row);
       v.slow_row = d.row;
       const SlowStep step = slow_row_wait(&d);
       v.slow_row = 0;
       if (step == SlowStep::STOP) break;
       if (step == SlowStep::BACK && rows.size() >= 2) {
-        // The row before this one is drawn again in white, and stepping resumes on it.
+        // The row before this one is drawn again in white, and stepping resumes on it with the
+        // time it had there.
         const SlowRow previous = rows[rows.size() - 2];
         Pen eraser = previous.pen;
         d.erasing = true;
@@ -511,6 +559,7 @@ void proof_draw(float tilt, float rotation) {
         d.erasing = false;
         rows.pop_back();
         pen = previous.pen;
+        g_time_estimate = previous.time;
         index = previous.index - 1;  // the loop steps onto the previous row's record
         continue;
       }
@@ -707,7 +756,7 @@ Act on_button(int id) {
     }
     case PROOF_BUTTON_SLOW:
       load_delay_for_slow_draw();
-      show_help_text_line(SLOW_HELP_LINE);
+      show_slow_help(SLOW_HELP_LINE);
       return Act::VIEW;
     case PROOF_BUTTON_OUTLINE:
       v.show_outlines = !v.show_outlines;

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "records/job_settings.h"
 #include "screen/display_mode.h"
+#include "screen/pointer.h"
 #include "store/catalogue.h"
 #include "store/message_ids.h"
 #include "store/record_file.h"
@@ -59,7 +60,8 @@ struct Edited {
   TextLine* line = nullptr;
   ToolRecord tool;
   char name[TOOL_NAME_MAX + 1] = {};
-  EventCode exit = 0;  // KEY_UP/KEY_DOWN after PgUp/PgDn, WINDOW_CANCEL to close the list
+  EventCode exit = 0;  // KEY_UP/KEY_DOWN after PgUp/PgDn, WINDOW_CANCEL to close the list,
+                       // EVENT_LEFT_DOWN for a click on the list
   float feed_kept = 0;  // the last feed above 0: what a refused feed goes back to
   float size_kept = 0;  // the last size above 0 of this shape: what a refused size goes back to
 };
@@ -265,7 +267,19 @@ EventCode open_dialog() {
     return result;
   }
   if (result == WINDOW_CANCEL) return leave_list(KEY_ESC);
+  // The click that ended the form on the list, handed on once the form has let go of it.
+  if (result == EVENT_LEFT_DOWN) push_input_code_front(EVENT_LEFT_DOWN);
   return WINDOW_REDRAW;
+}
+
+// A click outside the tool's form that lands on the rows of the list it was opened from (the
+// list's pixels as it was last shown).
+bool pointer_on_list() {
+  const TextWindow* list = window_of(g_tool_list_page.window);
+  if (list == nullptr) return false;
+  const int x = g_pointer.wanted_x, y = g_pointer.wanted_y;
+  return x >= list->pixel_left && x < list->pixel_left + list->pixel_width &&
+         y >= list->pixel_top && y < list->pixel_bottom;
 }
 
 }  // namespace
@@ -280,6 +294,10 @@ EventCode tool_record_field() {
   } else if (ending == KEY_ESC || ending == KEY_LEFT || ending == EVENT_RIGHT_DOWN) {
     if (refuse_leaving()) return end_field_handler(0);
     result = WINDOW_ACCEPT;
+  } else if (ending == WINDOW_CANCEL && pointer_on_list()) {
+    // A click on the list chooses its row there, as a click on a list does: the form ends, its
+    // tool kept as on every way out, and the click goes on to the list.
+    g_edited.exit = EVENT_LEFT_DOWN;
   } else if (ending == WINDOW_CANCEL) {
     g_edited.exit = WINDOW_CANCEL;
   }
@@ -417,11 +435,9 @@ bool choose_tool_from_list(ToolRecord* tool) {
   TextLine* node = g_tool_list_page.window;
   if (node == nullptr) return false;
   open_tool_list(node);
-  push_active_window();
-  const TextLine* chosen = run_window(node);
+  const TextLine* chosen = run_list_over_screen(node);
   ToolRecord picked;
   const bool taken = chosen != nullptr && !line_blank(chosen) && line_tool_record(chosen, &picked);
-  pop_active_window();
   request_full_redraw();
   if (taken && tool != nullptr) *tool = picked;
   return taken;
@@ -431,12 +447,8 @@ void run_tool_list() {
   TextLine* node = g_tool_list_page.window;
   if (node == nullptr) return;
   open_tool_list(node);
-  push_active_window();
-  // Its frame is drawn afresh and its cursor starts where the list was left.
-  g_run.last_framed_window = nullptr;
+  // Its cursor starts where the list was left.
   forget_list_position();
-  run_window(node);
-  store_window_state();
-  pop_active_window();
+  run_list_over_screen(node);
   request_full_redraw();
 }

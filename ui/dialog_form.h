@@ -275,6 +275,9 @@ EventCode read_field_event(int width);
 // One event while the field's caret blinks; a character read is put back in front of the
 // queue for the field's editor.
 EventCode read_window_event(int width);
+// True when the step key (Up, Down, Left, Right) the last read gave was made by the pointer's
+// motion (to another row, out past a side of the field), not pressed by the user.
+inline bool step_made_by_pointer() { return g_field.last_pointer_event == EVENT_POINTER_MOVE; }
 // With the pointer on the value of its row (digit k of rows names row k, the same digit of
 // widths its width), posts Enter and returns 1.
 int click_on_current_field(const char* rows, const char* widths);

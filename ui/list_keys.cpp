@@ -477,6 +477,14 @@ EventCode read_list_command() {
     bool painted = false;
     EventCode code = read_area_event(w, kind == LIST_KIND_TEXT ? LIST_KIND_SELECT : kind, &painted);
     if (painted) return code;
+    // The pointer passing out past a side of the list is a hand on its way elsewhere, not the
+    // Left or Right key: it opens and leaves nothing. Over another area of the list, that area
+    // is chosen.
+    if ((code == KEY_LEFT || code == KEY_RIGHT) && step_made_by_pointer()) {
+      const int under = list_area_at_pointer();
+      if (under >= 0 && under < list_area_count()) w->cursor_column = static_cast<int16_t>(under);
+      continue;
+    }
     if (code == KEY_CTRL_ENTER) code = KEY_ENTER;
     switch (code) {
       case KEY_ESC:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/canvas.h"
 #include "screen/caret.h"
 #include "screen/display_mode.h"
 #include "screen/pointer.h"
@@ -418,6 +419,31 @@ EventCode wait_pointer_in_box(int top, int left, int bottom, int right) {
   }
   set_pointer_shape(previous);
   return result;
+}
+
+// ---- A list over a form or a page -------------------------------------------------------------
+
+TextLine* run_list_over_screen(TextLine* node) {
+  if (window_of(node) == nullptr) return nullptr;
+  // The whole screen is kept, not only the frame's rectangle: what a list draws reaches past its
+  // frame (the end marks of its lines, the mark of its cursor row, the notes under its last row).
+  Canvas* canvas = g_text.screen.target != nullptr ? &g_text.screen : nullptr;
+  hide_pointer();
+  CanvasSaveUnder under;
+  if (canvas != nullptr)
+    canvas_save_under(*canvas, {0, 0, canvas->target->width, canvas->target->height}, &under);
+  push_active_window();
+  // Its frame is drawn afresh over what the screen shows now.
+  g_run.last_framed_window = nullptr;
+  TextLine* chosen = run_window(node);
+  hide_pointer();
+  // A screen of another size (the display mode changed meanwhile) is drawn anew by its page.
+  if (canvas != nullptr && canvas->target->width == under.pixels.width &&
+      canvas->target->height == under.pixels.height)
+    canvas_restore_under(canvas, under);
+  g_run.last_framed_window = nullptr;
+  pop_active_window();
+  return chosen;
 }
 
 // ---- List position memory -------------------------------------------------------------------

@@ -151,6 +151,15 @@ void keep_pointer_in_field(int width);
 // (its code) or a click (27).
 EventCode wait_pointer_in_box(int top, int left, int bottom, int right);
 
+// ---- A list over a form or a page -------------------------------------------------------------
+
+// Runs the list window `node` over what the screen shows (a form, a page, the drawing) and puts
+// the screen back as it was when the list closes, whichever way it is left: no frame, title,
+// shadow or mark of the list stays behind on a form that repaints only itself. The window
+// active before is active again afterwards. Returns what run_window returns: the chosen line,
+// or null.
+TextLine* run_list_over_screen(TextLine* node);
+
 // ---- List position memory -------------------------------------------------------------------
 
 void forget_list_position();

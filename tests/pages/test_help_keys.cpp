@@ -108,11 +108,12 @@ const std::string PERSPECTIVE_BROUGHT_IN = [] {
   return steps + "wait 500\n";
 }();
 // The NC program's proof drawing slowly, row by row (75 ms a row for a program of its length),
-// past the box that tells the tool change and waits for a key; then stopped on a row by Space.
+// past the box that tells the tool change and waits, answered by a click on it (the drawing's
+// own keys would go on to the drawing); then stopped on a row by Space.
 constexpr char SLOW_DRAWING[] =
-    "click 858 210\nwait 1500\nclick 675 55\nwait 500\nkey Enter\nwait 1000\n";
+    "click 858 210\nwait 1500\nclick 675 55\nwait 500\nclick 450 372\nwait 1000\n";
 constexpr char SLOW_DRAWING_STOPPED[] =
-    "click 858 210\nwait 1500\nclick 675 55\nwait 500\nkey Enter\nwait 1000\nkey Space\n"
+    "click 858 210\nwait 1500\nclick 675 55\nwait 500\nclick 450 372\nwait 1000\nkey Space\n"
     "wait 300\n";
 constexpr char ROW_IN_PROGRAM[] = "Row in NC program: ";
 

@@ -25,7 +25,9 @@
 #include "tests/support/temp_folder_env.h"
 #include "tests/support/test_folder.h"
 #include "screen/main_form.h"
+#include "nc/time_estimate.h"
 #include "ui/message_box.h"
+#include "ui/popups.h"
 #include "ui/text_window.h"
 #include "platform/headless.h"
 #include "platform/headless/cell_reader.h"
@@ -714,6 +716,180 @@ TEST_F(ProofViewLoopTest, SlowDrawStepsForwardAndBackWithTheKeys) {
   EXPECT_TRUE(steps().empty());
   EXPECT_TRUE(drawn(1) && drawn(2) && drawn(3));
   EXPECT_EQ(g_proof_view.slow_delay, 0);
+}
+
+// Rows 1 to 4, each a cut further up; row 2 begins with `marker` (a tool change or a pause of the
+// program), which the slow drawing shows in a box that waits for a key.
+std::vector<ProofRecord> rows_with_marker(const ProofRecord& marker) {
+  std::vector<ProofRecord> records = {proof_move_record(PROOF_POSITION, 0, 0, 0)};
+  for (int k = 1; k <= 4; ++k) {
+    records.push_back(proof_line_record(k, 10, 0));
+    if (k == 2) records.push_back(marker);
+    records.push_back(proof_move_record(PROOF_POSITION, 0, 10.0f * k, 0));
+    records.push_back(proof_move_record(PROOF_FEED, 40, 10.0f * k, 0));
+  }
+  return records;
+}
+
+// A box of the slow drawing (a tool change, a pause of the program) waits for a key as the machine
+// waits for its operator, but the drawing's own keys are the drawing's: the Space that answers the
+// box stops the drawing on its next row, Enter and Esc finish it at once, and only another key
+// answers the box alone. The box once took every key, so each Space meant to stop the drawing
+// was lost on a tool change and stepping never started.
+TEST_F(ProofViewLoopTest, TheSlowDrawingsBoxesLeaveTheDrawingItsKeys) {
+  struct Case {
+    const char* name;
+    ProofRecord marker;
+    EventCode key;           // pressed while the box waits
+    bool queued_before_box;  // pressed at once, before the box stood on the screen
+    bool stepping_on_row_3;  // the drawing then stops on row 3
+    bool finishes_at_once;   // or finishes at full speed
+  };
+  const Case cases[] = {
+      {"Space on a tool change", proof_tool_record(PROOF_TOOL, 2), ' ', false, true, false},
+      {"Space on a pause", proof_text_record(PROOF_PAUSE_TEXT), ' ', false, true, false},
+      {"Space just before the tool change", proof_tool_record(PROOF_TOOL, 2), ' ', true, true,
+       false},
+      {"Enter on a tool change", proof_tool_record(PROOF_TOOL, 2), KEY_ENTER, false, false, true},
+      {"Esc on a tool change", proof_tool_record(PROOF_TOOL, 2), KEY_ESC, false, false, true},
+      {"another key on a tool change", proof_tool_record(PROOF_TOOL, 2), 'x', false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(rows_with_marker(c.marker));
+    g_proof_view.slow_delay = 1000;
+    reset_message_box();
+    const auto box_waits = [] { return g_popups.current != nullptr; };
+    int stepping_row = 0;
+    if (c.queued_before_box) {
+      // The key comes while row 2 is due: the box is shown with the key already queued.
+      steps().when([] { return g_proof_view.slow_row == 2; }, [code = c.key] {
+        push_input_code(code);
+      });
+    } else {
+      steps().when(box_waits, [code = c.key] { push_input_code(code); });
+    }
+    // A stop on a row is answered with Esc (finish at once); a box still waiting has taken the
+    // key, and another key lets the drawing go on.
+    steps().when([box_waits] { return g_proof_view.stepping || box_waits(); }, [&stepping_row] {
+      if (g_proof_view.stepping) stepping_row = g_proof_view.slow_row;
+      push_input_code(g_proof_view.stepping ? KEY_ESC : 'x');
+    });
+    const int shown_before = g_message_box.shown_count;
+    const uint32_t before = clock_now_ms();
+    proof_draw(g_proof_view.tilt, g_proof_view.rotation);
+    const uint32_t spent = clock_now_ms() - before;
+    steps().clear();
+    EXPECT_EQ(g_message_box.shown_count - shown_before, 1) << "the box was shown once";
+    EXPECT_EQ(g_popups.current, nullptr) << "the box is closed";
+    EXPECT_EQ(stepping_row, c.stepping_on_row_3 ? 3 : 0);
+    // Rows 3 and 4 wait 100 ms each while the drawing goes on slowly.
+    if (c.finishes_at_once) {
+      EXPECT_LT(spent, 250u) << "the drawing went on slowly";
+    } else if (!c.stepping_on_row_3) {
+      EXPECT_GE(spent, 300u) << "the drawing did not go on slowly";
+    }
+  }
+}
+
+// Stepped back, the running time is the time at that step again, and stepping forward over the
+// row once more counts it once: the time once stood still on a step back, and the row stepped
+// over again was counted twice.
+TEST_F(ProofViewLoopTest, AStepBackSetsTheTimeBackToThatStep) {
+  std::vector<ProofRecord> records = {proof_move_record(PROOF_POSITION, 0, 0, 0)};
+  for (int k = 1; k <= 4; ++k) {
+    records.push_back(proof_line_record(k, 10, 0));
+    records.push_back(proof_move_record(PROOF_FEED, 40, 10.0f * k, 0));
+  }
+  load(records);
+  g_proof_view.slow_delay = 1000;
+  const auto waits_on = [](int row) {
+    return [row] { return g_proof_view.slow_row == row && g_proof_view.stepping; };
+  };
+  float at_2 = -1, at_3 = -1, back_at_2 = -1, again_at_3 = -1;
+  std::string shown_at_2, shown_back_at_2;
+  // The time as the bottom line shows it, in whichever face it stands.
+  const auto shown_time = [] {
+    for (FaceRole role : {FACE_ROLE_MENU, FACE_ROLE_NORMAL}) {
+      const CellMetrics& c = g_display.presets[role];
+      const std::string bottom = text_at(0, c.last_row * c.cell_height, role, c.last_column + 1);
+      const size_t at = bottom.find(" mins, ");
+      if (at != std::string::npos) return bottom.substr(at > 3 ? at - 3 : 0, 20);
+    }
+    return std::string();
+  };
+  steps().when([] { return g_proof_view.slow_row == 1; }, [] { push_input_code(' '); });
+  steps().when(waits_on(2), [&] {
+    at_2 = g_time_estimate.total_minutes;
+    shown_at_2 = shown_time();
+    push_input_code(' ');
+  });
+  steps().when(waits_on(3), [&] {
+    at_3 = g_time_estimate.total_minutes;
+    push_input_code(KEY_BACKSPACE);
+  });
+  steps().when(waits_on(2), [&] {
+    back_at_2 = g_time_estimate.total_minutes;
+    shown_back_at_2 = shown_time();
+    push_input_code(' ');
+  });
+  steps().when(waits_on(3), [&] {
+    again_at_3 = g_time_estimate.total_minutes;
+    push_input_code(KEY_ESC);
+  });
+  proof_draw(g_proof_view.tilt, g_proof_view.rotation);
+  EXPECT_TRUE(steps().empty());
+  EXPECT_GT(at_3, at_2);
+  EXPECT_FLOAT_EQ(back_at_2, at_2) << "the time after the step back";
+  EXPECT_FLOAT_EQ(again_at_3, at_3) << "the row stepped over again";
+  EXPECT_FALSE(shown_at_2.empty()) << "no time shown";
+  EXPECT_EQ(shown_back_at_2, shown_at_2);
+}
+
+// While the drawing goes slowly and while it stops on a row, the row it stands on, the time and
+// the whole help line are on the screen: the row once covered the help's second line, the one
+// that says what Enter and Esc do.
+TEST_F(ProofViewLoopTest, TheRowReadOutLeavesTheHelpLineWhole) {
+  std::vector<ProofRecord> records = {proof_move_record(PROOF_POSITION, 0, 0, 0)};
+  for (int k = 1; k <= 4; ++k) {
+    records.push_back(proof_line_record(k * 1000, 10, 0));
+    records.push_back(proof_move_record(PROOF_FEED, 40, 10.0f * k, 0));
+  }
+  load(records);
+  g_proof_view.last_row = 4000;
+  std::string slow, stepping;
+  const auto bottom_rows = [] {
+    std::string text;
+    for (FaceRole role : {FACE_ROLE_MENU, FACE_ROLE_NORMAL}) {
+      const CellMetrics& c = g_display.presets[role];
+      for (int row = c.last_row - 1; row <= c.last_row; ++row)
+        text += text_at(0, row * c.cell_height, role, c.last_column + 1) + "\n";
+    }
+    return text;
+  };
+  steps().push_back([] {
+    point_at(PROOF_BUTTON_SLOW);
+    push_input_code(EVENT_LEFT_DOWN);
+  });
+  steps().when([] { return g_proof_view.slow_row == 2000 && !g_proof_view.stepping; }, [&] {
+    slow = bottom_rows();
+    push_input_code(' ');
+  });
+  steps().when([] { return g_proof_view.slow_row == 3000 && g_proof_view.stepping; }, [&] {
+    stepping = bottom_rows();
+    push_input_code(KEY_ESC);  // finish at once
+  });
+  steps().when([] { return g_proof_view.slow_row == 0; }, [] { push_input_code(KEY_ESC); });
+  proof_viewer_loop();
+  for (const auto& [screen, texts] :
+       {std::pair{slow, std::vector<std::string>{"Row in NC program: 2000", "ENTER: finish.",
+                                                 "mins, "}},
+        std::pair{stepping, std::vector<std::string>{"Row in NC program: 3000",
+                                                     "ENTER: resume slow draw, ESC: finish quickly",
+                                                     "to step forwards", "mins, "}}}) {
+    for (const std::string& text : texts)
+      EXPECT_NE(screen.find(text), std::string::npos) << "\"" << text << "\" is not shown:\n" << screen;
+  }
 }
 
 // ---- Make DXF ------------------------------------------------------------------------------------

@@ -105,13 +105,15 @@ TEST_F(ToolListTest, TheLastNamedToolGetsABlankOneBelowWhichIsGoneWhenAToolIsTak
 
 // The hand's ways to a tool: a click on the tool the bar stands on, a second click on a tool
 // clicked once, or a double-click, take it as Enter does; a click on another row only moves the
-// bar; the pointer coming into the list from its right, or moving along a row, opens no tool's
-// form. The list once took a tool by Enter only, and the pointer arriving from the right opened
-// the settings form of the tool under it.
+// bar; the pointer coming into the list from its right, passing out of it past its right side,
+// or moving along a row, opens no tool's form. The list once took a tool by Enter only, and the
+// pointer arriving from the right, or leaving past the right side, opened the settings form of
+// the tool under the bar.
 TEST_F(ToolListTest, TheHandTakesAToolByClicksAndOpensNothingByMoving) {
   struct Case {
     const char* name;
-    std::vector<int> rows;  // rows clicked in turn (-1: the pointer comes in from the right)
+    std::vector<int> rows;  // rows clicked in turn (-1: the pointer comes in from the right,
+                            // -2: it goes out past the right side)
     bool double_click;      // the last two clicks come as one double-click
     int taken;              // the tool number taken; 0: none (Esc ends the list)
   };
@@ -121,6 +123,7 @@ TEST_F(ToolListTest, TheHandTakesAToolByClicksAndOpensNothingByMoving) {
       {"a double-click", {1, 1}, true, 2},
       {"a click on another row only moves the bar", {1}, false, 0},
       {"the pointer comes in from the right", {-1}, false, 0},
+      {"the pointer goes out past the right side", {-2}, false, 0},
   };
   // The hand's steps wait for the list through the idle typist, not the fixture's queued keys.
   start_typist();
@@ -149,11 +152,20 @@ TEST_F(ToolListTest, TheHandTakesAToolByClicksAndOpensNothingByMoving) {
           headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
           return;
         }
-        // From beside the list's right edge, across it, onto the first tool's name.
+        // From beside the list's right edge, across it, onto the first tool's name; or from the
+        // name out across the edge: half a cell a move, a move read before the next comes, as a
+        // hand's glide is.
         const TextWindow* w = g_windows.active;
         const int right = (w->right_column + 4) * g_display.current.cell_width;
-        for (int step = 0; step <= 6; ++step)
-          headless_inject_mouse_move(right - (right - x) * step / 6, y);
+        const int moves = 2 * (right - x) / g_display.current.cell_width;
+        for (int step = moves; step >= 0; --step) {
+          const int along = row == -1 ? step : moves - step;
+          const int to_x = right - (right - x) * along / moves;
+          g_typist.steps.push_front([to_x, y] {
+            headless_advance_clock(17);
+            headless_inject_mouse_move(to_x, y);
+          });
+        }
       }));
     }
     g_typist.steps.push_back([&form_opened] {
@@ -171,6 +183,38 @@ TEST_F(ToolListTest, TheHandTakesAToolByClicksAndOpensNothingByMoving) {
     g_tool_list_page.window = nullptr;
     g_lists.slots[LIST_SLOT_TOOLS] = LineList{};
   }
+}
+
+// With a tool's form open below the list, a click on another tool of the list chooses that
+// tool as a click on a list does: the form closes (what was typed in it kept), the list stays
+// with its bar on the clicked tool, and Enter takes it. The click once closed the form and the
+// list together, and nothing was taken.
+TEST_F(ToolListTest, AClickOnTheListWhileAToolsFormIsOpenChoosesTheClickedTool) {
+  start_typist();
+  take_focus_and_pointer(40, 40);
+  open_list({{"Quarter mill", mill(0.25f, 1)}, {"Eighth mill", mill(0.125f, 2)},
+             {"Sixteenth mill", mill(0.0625f, 3)}});
+  bool form_closed_by_click = false;
+  g_typist.steps.push_back(typist_step_when(list_open, [] { headless_inject_keystroke(VK_RIGHT, 0); }));
+  g_typist.steps.push_back(typist_step_when(dialog_open, [] {
+    // Onto the third tool's name, above the form.
+    const TextWindow* list = window_of(g_tool_list_page.window);
+    const int x = list->pixel_left + 3 * g_display.presets[FACE_ROLE_NORMAL].cell_width;
+    const int y = list->pixel_top + 2 * (list->pixel_bottom - list->pixel_top) / list->rows +
+                  (list->pixel_bottom - list->pixel_top) / list->rows / 2;
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+  }));
+  g_typist.steps.push_back(typist_step_when(list_open, [&form_closed_by_click] {
+    form_closed_by_click = true;
+    headless_inject_keystroke(VK_RETURN, 0);
+  }));
+  ToolRecord chosen = mill(9, 0);
+  const bool taken = choose_tool_from_list(&chosen);
+  g_typist.steps.clear();
+  EXPECT_TRUE(form_closed_by_click) << "the click left the form open";
+  EXPECT_TRUE(taken) << "the click closed the list";
+  EXPECT_EQ(taken ? chosen.tool_number : 0, 3);
 }
 
 TEST_F(ToolListTest, EnterOnTheBlankToolTakesNothingAndEscTakesNothing) {
