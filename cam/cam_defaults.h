@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "geometry/drawing_item.h"
+#include "records/cam_params.h"
 #include "records/job_settings.h"
 
 // The six slots, in their order inside the preferences record.
@@ -110,6 +111,21 @@ inline bool copy_cam_defaults(GeometryBlock* block, int cut_type) {
 // copy_cam_defaults in the job's units: the way every new item gets its defaults.
 inline void apply_cam_defaults(GeometryBlock* block, int cut_type) {
   if (copy_cam_defaults(block, cut_type)) put_defaults_in_job_units(block_cam_params(block));
+}
+
+// The defaults of a cut type on an item that keeps its place in the machining order: its group
+// and order stay as they were (the defaults' are no one's number).
+inline void apply_cam_defaults_in_place(GeometryBlock* block, int cut_type) {
+  const uint8_t* cam = block_cam_params(block);
+  if (cam == nullptr) return;
+  CamParams before;
+  read_cam_params(cam, &before);
+  apply_cam_defaults(block, cut_type);
+  CamParams after;
+  read_cam_params(block_cam_params(block), &after);
+  after.machining_group = before.machining_group;
+  after.machining_order = before.machining_order;
+  write_cam_params(after, block_cam_params(block));
 }
 
 // The defaults of a new item, as the geometry host applies them: a text item takes the job's

@@ -88,6 +88,18 @@ int renumber_machining_order() {
   return numbered;
 }
 
+bool raise_order_past_group(TextLine* item) {
+  GeometryBlock* block = item != nullptr ? item_block(item) : nullptr;
+  CamParams params;
+  if (block == nullptr || block->cam_kind == GEOMETRY_KIND_DRAWING_AID ||
+      !get_block_cam(block, &params))
+    return false;
+  params.machining_order =
+      static_cast<int16_t>(std::max<int>(params.machining_order, 0) + NEW_ITEM_ORDER_RAISE);
+  put_block_cam(block, params);
+  return true;
+}
+
 namespace {
 
 // The highest group a re-sequence hands out, and where its temporary numbers start.

@@ -25,6 +25,12 @@ int compare_direct_items(const TextLine* a, const TextLine* b);
 // every group are numbered 1, 2, 3 ... in list order. Returns the number of items numbered.
 int renumber_machining_order();
 
+// A new machined item is numbered its group's last: its order is raised past every number a
+// group holds (nothing for a drawing aid or an item without a block), and the renumbering that
+// follows closes the numbers up. False when nothing was raised.
+constexpr int16_t NEW_ITEM_ORDER_RAISE = 10000;
+bool raise_order_past_group(TextLine* item);
+
 // ---- Groups ----------------------------------------------------------------------------------------
 // The job_changed bit re-sequencing sets.
 constexpr uint8_t JOB_CHANGED_GROUPS = 0x02;

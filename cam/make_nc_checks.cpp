@@ -176,7 +176,7 @@ bool tools_ready(LineList drawing) {
     if (params.operation == CAM_OP_DRAWING_AID || params.operation == CAM_OP_ISLAND) continue;
     if (params.finishing.cut_width > 0.0f || params.roughing.cut_width > 0.0f) continue;
     if (host_ask_catalogue_choice(MSG_CHOICE_MISSING_TOOL) == 0) {
-      apply_cam_defaults(block, params.operation);
+      apply_cam_defaults_in_place(block, params.operation);
       continue;
     }
     // The Drawing page shows the item's first point.

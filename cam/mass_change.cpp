@@ -6,6 +6,7 @@
 
 #include "cam/cam_defaults.h"
 #include "cam/machining_block.h"
+#include "cam/machining_order.h"
 #include "cam/make_nc.h"
 #include "cam/tools.h"
 #include "nc/cam_host.h"
@@ -250,6 +251,7 @@ int apply_op_and_layer(const CamParams& wanted) {
   const uint8_t op = wanted.operation;
   const uint8_t new_layer = g_mass_change.new_layer;
   int changed = 0;
+  bool raised = false;
   for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
     if (!change_item_qualifies(item, true)) continue;
     bool any = false;
@@ -259,6 +261,8 @@ int apply_op_and_layer(const CamParams& wanted) {
         block = add_item_cam(item);
         if (block == nullptr) continue;
         apply_cam_defaults(block, op);
+        // Machined from now on: numbered after the group's items below.
+        raised = raise_order_past_group(item) || raised;
       }
       set_block_cam_op(block, op);
       any = true;
@@ -269,6 +273,7 @@ int apply_op_and_layer(const CamParams& wanted) {
     }
     if (any) ++changed;
   }
+  if (raised) renumber_machining_order();
   return changed;
 }
 

@@ -7,6 +7,7 @@
 
 #include "cam/cam_defaults.h"
 #include "cam/machining_block.h"
+#include "cam/machining_order.h"
 #include "commands/node_edit_session.h"
 #include "commands/shape_forms.h"
 #include "editor/draw_style.h"
@@ -423,8 +424,16 @@ void new_point_with_cam_op(int cut_type) {
   if (item == nullptr || item == before || item_type(item) != ITEM_POINT) return;
   if (cut_type != 0) {
     GeometryBlock* block = item_block(item);
-    if (block->cam_kind == GEOMETRY_KIND_DRAWING_AID) block = add_item_cam(item);
-    if (block != nullptr) apply_cam_defaults(block, cut_type);
+    if (block->cam_kind == GEOMETRY_KIND_DRAWING_AID) {
+      // Machined from now on: numbered its group's last, as a point made machined is.
+      block = add_item_cam(item);
+      if (block == nullptr) return;
+      apply_cam_defaults(block, cut_type);
+      if (raise_order_past_group(item)) renumber_machining_order();
+    } else {
+      // The point keeps the number its making gave it.
+      apply_cam_defaults_in_place(block, cut_type);
+    }
   } else {
     remove_item_cam(item);
   }

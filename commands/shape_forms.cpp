@@ -341,6 +341,9 @@ void create_item(FormRun& run) {
   }
   if (s.item_type == ITEM_POLYGON) g_polygon_form_sides = static_cast<int16_t>(item_link_count(item));
   set_item_id(item, ++g_job_settings.item_id_counter);
+  // Numbered last in its group as an item drawn with the pointer is, when the form's command
+  // ends: the page shows it the number the job keeps.
+  put_new_item_last(item);
   undo_record_added(1);
   draw_item_in_colour(item, item_layer(item));
   g_drawing_page.extents_request = 1;

@@ -525,6 +525,7 @@ void create_line() {
   close_if_touching(item);
   g_transform_form.previous_line_end = item_nodes(item)[1].point;
   set_item_id(item, ++g_job_settings.item_id_counter);
+  put_new_item_last(item);
   undo_record_added(1);
   draw_item_in_colour(item, item_layer(item));
   g_drawing_page.extents_request = 1;

@@ -32,6 +32,7 @@
 #include "screen/boxes.h"
 #include "screen/canvas_utilities.h"
 #include "screen/controls.h"
+#include "store/text_wrap.h"
 #include "screen/display_mode.h"
 #include "screen/event_queue.h"
 #include "screen/hover.h"
@@ -56,8 +57,10 @@ constexpr int BOX_ROW = ENTRY_BOX_ROW;
 constexpr int BOX_WIDTH = ENTRY_BOX_WIDTH;
 // The strips' "Zoom:" label, in the box's row: the box ends two cells left of it.
 constexpr int ZOOM_LABEL_COLUMN = ENTRY_BOX_COLUMN + ENTRY_BOX_WIDTH + 2;
-// The reference point's read-out at the right, in the menu face.
-constexpr int READ_OUT_ROW = 2;
+// The reference point's read-out at the right of the prompt band's second row, in the menu face,
+// and the cells it keeps written.
+constexpr int REFERENCE_ROW = 1;
+constexpr int REFERENCE_CELLS = 36;
 constexpr int VALUE_LINE_MOST = 15;
 constexpr uint8_t LOOP_POINTER_SHAPE = 1;
 constexpr uint16_t PICK_MODE_ENTRY = 8;
@@ -808,9 +811,20 @@ void draw_entry_preview() {
 void show_reference_point(const CoordEntry* entry) {
   push_text_metrics();
   use_medium_font();
-  const std::string text = "\vReference point\n  " + fixed_c_text(entry->reference.x, 3) + ", " +
-                           fixed_c_text(entry->reference.y, 3) + "\x13";
-  const int column = g_display.current.last_column - 14;
-  draw_text(READ_OUT_ROW, -(column + 1), text.c_str());
+  // One line at the right end of the band's second row, where nothing else stands: lower down
+  // the coordinate read-out, which the pointer's moves write, stood over its label
+  // ("R57.353, -27.000"), and the zoom buttons beside its value. Blanks in front keep the whole
+  // field written, so a shorter value leaves nothing of a longer one.
+  std::string text = "\vReference point:\x13 " + fixed_c_text(entry->reference.x, 3) + ", " +
+                     fixed_c_text(entry->reference.y, 3);
+  const int length = display_length(text.c_str());
+  if (length < REFERENCE_CELLS) text.insert(0, static_cast<size_t>(REFERENCE_CELLS - length), ' ');
+  // Right above the coordinate read-out, below the band's buttons.
+  const CellMetrics& cells = g_display.current;
+  const int x = std::max(0, (cells.last_column + 1 - std::max(length, REFERENCE_CELLS)) *
+                                cells.cell_width);
+  const int y = std::max(REFERENCE_ROW * cells.cell_height,
+                         cursor_read_out_top() - cells.cell_height);
+  draw_text(-y, x, text.c_str());
   pop_text_metrics();
 }

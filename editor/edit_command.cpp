@@ -81,7 +81,6 @@ constexpr int CHANGE_MENU_ROW = 14;
 constexpr int CHANGE_MENU_COLUMN = 30;
 constexpr uint16_t PICK_MODE_NORMAL = 14;
 constexpr uint16_t PICK_MODE_SESSION = 0x0A;
-constexpr int16_t NEW_ITEM_ORDER_RAISE = 10000;
 constexpr uint8_t POINT_CUT_TYPE = 1;
 constexpr int KEY_BOX_COLUMNS = 10;
 constexpr int KEY_BOX_ROWS_UP = 2;
@@ -226,9 +225,7 @@ void create_step(int code) {
   apply_cam_defaults(block, item_type(item) == ITEM_POINT ? POINT_CUT_TYPE
                                                           : g_job_settings.new_item_cut_type);
   set_item_id(item, ++g_job_settings.item_id_counter);
-  if (block->cam_kind != GEOMETRY_KIND_DRAWING_AID)
-    set_item_machining_order(item, static_cast<int16_t>(block_machining_order(block) +
-                                                        NEW_ITEM_ORDER_RAISE));
+  put_new_item_last(item);
   g_edit.order_changed = 1;
   undo_record_added(1);
 }

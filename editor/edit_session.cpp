@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "cam/machining_order.h"
 #include "editor/draw_style.h"
 #include "editor/marks.h"
 #include "editor/render.h"
@@ -88,6 +89,10 @@ bool is_working_copy(const DrawingItem* item, const DrawingItem* first_copy) {
 void set_item_machining_order(DrawingItem* item, int16_t order) {
   uint8_t* cam = block_cam_params(item_block(item));
   if (cam != nullptr) put_i16_le(cam + CAM_ORDER_OFFSET, order);
+}
+
+void put_new_item_last(DrawingItem* item) {
+  if (raise_order_past_group(item)) g_edit.order_changed = 1;
 }
 
 void draw_item_in_colour(DrawingItem* item, int16_t colour) {

@@ -100,6 +100,12 @@ int count_working_set();
 
 // Writes an item's machining order (nothing for a drawing aid).
 void set_item_machining_order(DrawingItem* item, int16_t order);
+// A new machinable item, or one just given a machining block, goes last in its group: its order
+// is raised past every number in use and the renumbering mark set, so that the machining order
+// is numbered again at the end of the command (the caller renumbers at once where no command
+// runs). The number its page then shows is the number the job keeps and the NC run uses, never
+// the defaults' unnumbered 0 that the next renumbering would put first. Nothing for a drawing aid.
+void put_new_item_last(DrawingItem* item);
 // Draws one item in a colour index (a layer, or COLOUR_*).
 void draw_item_in_colour(DrawingItem* item, int16_t colour);
 

@@ -226,6 +226,8 @@ EventCode next_code(bool after_pass) {
 PagePass nothing_hovered() {
   ButtonBindings& b = g_button_bindings;
   DrawingPageState& page = g_drawing_page;
+  // The node read-out of the item hovered last goes with the hover.
+  show_node_info(1);
   const bool switched = b.current != b.drawing || b.drawing[BUTTON_RIGHT_BIT] != COMMAND_DRAWING_RIGHT;
   if (switched) {
     use_button_record(b.drawing);

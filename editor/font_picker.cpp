@@ -342,28 +342,6 @@ int viewer_event(EventCode code, int mode) {
   return VIEWER_GO_ON;
 }
 
-// The view's window and scale, given back when the viewer ends.
-struct SavedView {
-  float scale_x, scale_y, left, bottom, right, top, pick_tolerance;
-};
-
-SavedView save_view() {
-  const ViewState& v = g_view;
-  return {v.scale_x, v.scale_y, v.view_left, v.view_bottom, v.view_right, v.view_top,
-          v.pick_tolerance};
-}
-
-void restore_view(const SavedView& s) {
-  ViewState& v = g_view;
-  v.scale_x = s.scale_x;
-  v.scale_y = s.scale_y;
-  v.view_left = s.left;
-  v.view_bottom = s.bottom;
-  v.view_right = s.right;
-  v.view_top = s.top;
-  v.pick_tolerance = s.pick_tolerance;
-}
-
 // The text of a font's list line before its line break (its title) and after it (its file).
 const std::string& font_file_name(const StrokeFont* font) {
   return font->file_name.empty() ? font->table.name : font->file_name;
@@ -455,7 +433,7 @@ int font_viewer_page(int mode) {
   DrawingOptions& o = g_preferences.drawing;
   const uint8_t kept_boxes = o.show_text_boxes;
   const uint8_t kept_tool_width = o.show_tool_width;
-  const SavedView kept_view = save_view();
+  const KeptView kept_view = keep_view();
   f.boxes = kept_boxes != 0;
   f.page = 1;
   f.pages = std::max(1, f.pages);
@@ -469,7 +447,7 @@ int font_viewer_page(int mode) {
                        "")) {
     pop_text_metrics();
     pop_control_table();
-    restore_view(kept_view);
+    put_back_view(kept_view);
     return FONT_VIEWER_CANCELLED;
   }
   draw_viewer();
@@ -497,7 +475,7 @@ int font_viewer_page(int mode) {
   set_pointer_shape(POINTER_ARROW);
   o.show_text_boxes = kept_boxes;
   o.show_tool_width = kept_tool_width;
-  restore_view(kept_view);
+  put_back_view(kept_view);
   g_form.redraw_level = std::max<uint8_t>(g_form.redraw_level, 1);
   return result;
 }

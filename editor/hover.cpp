@@ -1,5 +1,6 @@
 #include "editor/hover.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -601,10 +602,10 @@ void show_node_info(uint8_t clear) {
   push_text_metrics();
   use_small_font();
   const CellMetrics& s = g_display.current;
-  const int client_w = g_display.screen_width + 1;
-  const int client_h = g_display.screen_height + 1;
-  const int x = g_display.band <= 4 ? client_w / 2 + 4 * s.cell_width : client_w - 48 * s.cell_width;
-  const int y = client_h - 2 * s.cell_height;
+  // Beside the coordinate read-out, which it goes with: at the foot of the screen it stood in
+  // the help line of the keys ("node #2: 8., 8." inside "Keyboard commands ...").
+  const int x = std::max(0, cursor_read_out_left() - (INFO_LINE_CELLS + 1) * s.cell_width);
+  const int y = cursor_read_out_top();
   const int background = g_attributes.scheme[COLOUR_SLOT_BACKGROUND];
   if (h.pick_kind == 0 || h.hover_link == nullptr || h.hover_item == nullptr) {
     if (shown) fill_cells(y, x, y + s.cell_height - 1, x + INFO_LINE_CELLS * s.cell_width,

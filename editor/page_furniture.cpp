@@ -259,6 +259,12 @@ void cycle_axis_lock(int mode) {
   if (mode >= 0 && mode != INDICATOR_CHANGE_ONLY) redraw_strip_control(STRIP_AXIS_LOCK);
 }
 
+int cursor_read_out_left() {
+  return client_width() - READ_OUT_CELLS * g_display.presets[FACE_ROLE_SMALL].cell_width;
+}
+
+int cursor_read_out_top() { return g_tab_strip.base_line + READ_OUT_GAP; }
+
 void show_cursor_xy() {
   if (g_furniture.read_out == 0) return;
   const PointF p = g_hover.cursor_point;
@@ -272,12 +278,11 @@ void show_cursor_xy() {
   set_colour_base(0);
   push_text_metrics();
   use_small_font();
-  const CellMetrics& s = g_display.current;
   // Right under the page tabs, at the right end, where neither the page strip's controls nor a
   // command's two prompt lines reach: at the foot of the screen it was written over the help
   // line of the status rows.
-  const int x = client_width() - READ_OUT_CELLS * s.cell_width;
-  const int y = g_tab_strip.base_line + READ_OUT_GAP;
+  const int x = cursor_read_out_left();
+  const int y = cursor_read_out_top();
   const uint8_t opaque = g_text.opaque_text;
   g_text.opaque_text = 1;
   draw_text(-y, x, shown.c_str());

@@ -50,6 +50,11 @@ void draw_button_legend(int names_only);
 void show_grid_state(int mode);
 void cycle_axis_lock(int mode);
 void show_cursor_xy();
+// The coordinate read-out's place, client pixels: right under the page tabs at the right end,
+// in the small face. The other read-outs of the page and its commands stand left of it
+// (`read_out_left`), never over it or over a label or a help line.
+int cursor_read_out_left();
+int cursor_read_out_top();
 // The rulers or grid lines by the ruler style; top: pixels left free above them.
 void draw_rulers(int top);
 // The steps of the rulers for a view span: the step and the decimals of its labels; false when

@@ -57,7 +57,6 @@
 namespace {
 
 constexpr EventCode CODE_LOWER_CASE_LAST = 90;
-constexpr int16_t NEW_ITEM_ORDER_RAISE = 10000;
 // The tool-path engine's own fault bit beside the kernel's self-crossing.
 constexpr int32_t ENGINE_STATUS_ENGINE_FAULT = 0x80;
 // The display toggles the event reader handles itself come back as these.
@@ -670,12 +669,7 @@ PagePass new_text_by_box(int32_t mode, const char* text, int16_t font) {
   DrawingItem* item = new_text_from_box(font, text, mode);
   if (item == nullptr || item == before) return PagePass::SHORT;
   set_item_id(item, ++g_job_settings.item_id_counter);
-  if (!item->extra.empty()) {
-    const GeometryBlock* block = item_block(item);
-    if (block->cam_kind != GEOMETRY_KIND_DRAWING_AID)
-      set_item_machining_order(item, static_cast<int16_t>(block_machining_order(block) +
-                                                          NEW_ITEM_ORDER_RAISE));
-  }
+  if (!item->extra.empty()) put_new_item_last(item);
   renumber_machining_order();
   undo_record_added(1);
   mark_job_changed();

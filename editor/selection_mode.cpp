@@ -7,6 +7,7 @@
 
 #include "cam/cam_defaults.h"
 #include "cam/machining_block.h"
+#include "cam/machining_order.h"
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
 #include "editor/draw_style.h"
@@ -545,6 +546,8 @@ int set_item_cam_op(DrawingItem* item, int op) {
     block = add_item_cam(item);
     if (block == nullptr) return 0;
     apply_cam_defaults(block, op);
+    // Machined from now on: numbered after the group's items once the selection is done.
+    raise_order_past_group(item);
   } else if (block_cam_op(block) == op) {
     return 0;
   }
@@ -557,6 +560,7 @@ int apply_to_selection(int op) {
   if (items.empty()) return -1;
   int changed = 0;
   for (DrawingItem* item : items) changed += set_item_cam_op(item, op);
+  if (changed > 0) renumber_machining_order();
   return changed;
 }
 

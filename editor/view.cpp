@@ -399,3 +399,25 @@ int drag_zoom_steps(int vertical) {
   g_pointer.relative_mode = POINTER_RELATIVE_OFF;
   return steps;
 }
+
+KeptView keep_view() {
+  const ViewState& v = g_view;
+  return {v.scale_x,      v.scale_y,      v.view_left,    v.view_bottom,
+          v.view_right,   v.view_top,     v.pick_tolerance, v.extent_min_x,
+          v.extent_min_y, v.extent_max_x, v.extent_max_y};
+}
+
+void put_back_view(const KeptView& kept) {
+  ViewState& v = g_view;
+  v.scale_x = kept.scale_x;
+  v.scale_y = kept.scale_y;
+  v.view_left = kept.left;
+  v.view_bottom = kept.bottom;
+  v.view_right = kept.right;
+  v.view_top = kept.top;
+  v.pick_tolerance = kept.pick_tolerance;
+  v.extent_min_x = kept.extent_min_x;
+  v.extent_min_y = kept.extent_min_y;
+  v.extent_max_x = kept.extent_max_x;
+  v.extent_max_y = kept.extent_max_y;
+}

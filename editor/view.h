@@ -60,6 +60,16 @@ void set_view_to_extents();
 // Centres the view window on the extents (0) or on the zoom window (1).
 void pan_to_window(int on_zoom_window);
 
+// ---- keeping the view ----
+// The view's mapping (scale, window, extents) as a viewer that borrows the drawing area finds
+// it; put back, the page shows what it showed before the viewer, as far and as near.
+struct KeptView {
+  float scale_x, scale_y, left, bottom, right, top, pick_tolerance;
+  float extent_min_x, extent_min_y, extent_max_x, extent_max_y;
+};
+KeptView keep_view();
+void put_back_view(const KeptView& kept);
+
 // ---- zooming and panning ----
 void zoom_by(float factor);
 int zoom_window();

@@ -66,9 +66,12 @@ bool holds_made_items(const LineList* items) {
 
 }  // namespace
 
-void scale_settings_lengths(JobSettings* settings, double factor) {
-  // The grid keeps its spacing on the table: a 0.1 in grid becomes 2.54 mm, not 0.1 mm.
-  for (float* v : {&settings->grid_step, &settings->tolerance, &settings->short_move_limit,
+void scale_settings_lengths(JobSettings* settings, uint8_t to_units) {
+  const double factor = job_units_factor(to_units);
+  // The grid keeps its spacing on the table (a 0.1 in grid becomes 2.54 mm, not 0.1 mm), but the
+  // factory's fine grid becomes the new unit's: 0.001 in is a grid of 0.01 mm, not 0.0254 mm.
+  settings->grid_step = grid_step_in_units(settings->grid_step, to_units);
+  for (float* v : {&settings->tolerance, &settings->short_move_limit,
                    &settings->surface_radius, &settings->surface_length_1,
                    &settings->surface_length_2, &settings->surface_length_3,
                    &settings->surface_length_4, &settings->z_shift, &settings->setup_length_18,
@@ -80,11 +83,12 @@ void scale_settings_lengths(JobSettings* settings, double factor) {
   settings->short_move_feed = static_cast<int16_t>(std::clamp(feed, 1.0, 32767.0));
 }
 
-void scale_job_lengths(double factor, LineList* items, LineList* template_items) {
+void scale_job_lengths(uint8_t to_units, LineList* items, LineList* template_items) {
+  const double factor = job_units_factor(to_units);
   // The template items sit at their offset: they move by what the offset's conversion adds.
   const float old_x = g_job_settings.template_offset[0];
   const float old_y = g_job_settings.template_offset[1];
-  scale_settings_lengths(&g_job_settings, factor);
+  scale_settings_lengths(&g_job_settings, to_units);
   if (template_items != nullptr && (old_x != 0.0f || old_y != 0.0f))
     move_items(template_items, g_job_settings.template_offset[0] - old_x,
                g_job_settings.template_offset[1] - old_y);
@@ -95,7 +99,7 @@ void scale_job_lengths(double factor, LineList* items, LineList* template_items)
 
 void convert_job_to_units(uint8_t units, LineList* items, LineList* template_items) {
   if (g_job_settings.units == units) return;
-  scale_job_lengths(job_units_factor(units), items, template_items);
+  scale_job_lengths(units, items, template_items);
   g_job_settings.units = units;
   geometry_settings_from_job(g_job_settings);
   // A job now in other units than its file: closing it asks to save it, as after any change.
@@ -126,8 +130,7 @@ void follow_taken_settings_units(uint8_t items_units, LineList* items) {
 
 void convert_job_settings_to_units(uint8_t units) {
   if (g_job_settings.units == units) return;
-  const double factor = job_units_factor(units);
-  scale_settings_lengths(&g_job_settings, factor);
-  scale(&g_preferences.nudge, factor);
+  scale_settings_lengths(&g_job_settings, units);
+  scale(&g_preferences.nudge, job_units_factor(units));
   g_job_settings.units = units;
 }

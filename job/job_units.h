@@ -43,12 +43,13 @@ void follow_taken_settings_units(uint8_t items_units, LineList* items);
 // staircase): their lengths, and the drawing page's step. Nothing when they are in it already.
 void convert_job_settings_to_units(uint8_t units);
 
-// Every length a settings block holds, by `factor`: the grid's step, tolerance, short-move
-// limit and feed, the work surface's lengths, Z shift, material box and template offset. The
-// job's own, and those of the settings new jobs get when their unit changes.
-void scale_settings_lengths(JobSettings* settings, double factor);
+// Every length a settings block holds, from the other unit into `to_units`: the tolerance,
+// short-move limit and feed, the work surface's lengths, Z shift, material box and template
+// offset by the unit factor; the grid's step by grid_step_in_units. The job's own, and those of
+// the settings new jobs get when their unit changes.
+void scale_settings_lengths(JobSettings* settings, uint8_t to_units);
 
-// The part of a conversion that needs no unit byte: every length of the job's settings, the items
-// of the list, the template items and the background image's place, by `factor`. The bench and
-// the conversion share it.
-void scale_job_lengths(double factor, LineList* items, LineList* template_items);
+// The part of a conversion that leaves the unit byte alone: every length of the job's settings,
+// the items of the list, the template items and the background image's place, from the other
+// unit into `to_units`.
+void scale_job_lengths(uint8_t to_units, LineList* items, LineList* template_items);

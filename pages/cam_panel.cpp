@@ -117,16 +117,21 @@ void set_text_centerline_width(DrawingItem* item, CamParams* p) {
 }
 
 // While the panel's form runs its lines are the current list: the others of the group are
-// found in the drawing's list.
+// found in the drawing's list. The order is numbered again at once (1, 2, 3 ... in each group,
+// the item where the typed number puts it among them), so the number the page shows next is the
+// one the job keeps and the NC run uses: a 7 typed in a group of three is shown as the 3 it is.
 void insert_in_drawing_order(DrawingItem* item, int n) {
-  DrawingItem* first = drawing_list_first();
-  DrawingItem* last = first;
-  while (last != nullptr && last->next != nullptr) last = last->next;
-  push_list();
-  g_lists.current = LineList{first, last};
-  insert_in_order(item, n);
-  g_lists.current = LineList{};
-  pop_list();
+  on_drawing_list([item, n] {
+    insert_in_order(item, n);
+    renumber_machining_order();
+  });
+}
+
+// An item just given a machining block, or a text just given an operation, goes last in its
+// group and the order is numbered again: its page shows the number it keeps, never the
+// defaults' unnumbered 0 that the next NC run would put first.
+void number_newly_machined(DrawingItem* item) {
+  if (raise_order_past_group(item)) on_drawing_list([] { renumber_machining_order(); });
 }
 
 // A typed number replaces the value shown (the first key starts it afresh), as in every form.
@@ -353,13 +358,16 @@ DrawingItem* set_cam_operation(DrawingItem* item, uint8_t operation) {
     get_message(MSG_SINGLE_STROKE_AREA);
   GeometryBlock* block = item_block(item);
   CamParams p;
+  bool newly_machined = false;
   if (!get_block_cam(block, &p)) {
     if (operation == CAM_OP_DRAWING_AID) return item;
     block = add_item_cam(item);
     if (block == nullptr) return nullptr;
     apply_cam_defaults(block, operation);
     get_block_cam(block, &p);
+    newly_machined = true;
   }
+  newly_machined = newly_machined || (p.operation == CAM_OP_DRAWING_AID && operation != CAM_OP_DRAWING_AID);
   if (operation == CAM_OP_DRAWING_AID && !text) {
     remove_item_cam(item);
     mark_machining_changed();
@@ -372,6 +380,7 @@ DrawingItem* set_cam_operation(DrawingItem* item, uint8_t operation) {
   p.contour_passes = 0;
   store_shown(item, p);
   if (item_type(item) == ITEM_POINT) set_drill_kind(item_block(item));
+  if (newly_machined) number_newly_machined(item);
   return item;
 }
 
@@ -381,13 +390,8 @@ bool reset_cam_panel_item(DrawingItem* item) {
   if (block == nullptr || !get_block_cam(block, &before) || before.operation == CAM_OP_DRAWING_AID)
     return false;
   if (cam_slot_for_cut_type(before.operation, block->cam_kind == GEOMETRY_KIND_TEXT) < 0) return false;
-  apply_cam_defaults(block, before.operation);
-  CamParams p;
-  get_block_cam(block, &p);
-  p.operation = before.operation;
-  p.machining_group = before.machining_group;
-  p.machining_order = before.machining_order;
-  put_block_cam(block, p);
+  apply_cam_defaults_in_place(block, before.operation);
+  set_block_cam_op(block, before.operation);
   mark_machining_changed();
   return true;
 }

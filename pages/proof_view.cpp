@@ -898,6 +898,9 @@ void proof_viewer_loop() {
   set_pressed(PROOF_BUTTON_OUTLINE, v.show_outlines);
   v.leave_page = -1;
   push_control_table();
+  // The proof borrows the Drawing page's view mapping for its camera: the page gets its own
+  // back, as near and as far as it was, never the proof's fit of the whole screen's width.
+  const KeptView drawing_view = keep_view();
   bool refit = true;
   while (refit) {
     refit = false;
@@ -935,6 +938,7 @@ void proof_viewer_loop() {
       }
     }
   }
+  put_back_view(drawing_view);
   pop_control_table();
 }
 

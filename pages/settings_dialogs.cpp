@@ -180,9 +180,8 @@ EventCode preferences_row(int row) {
       if (d.units != before) {
         // The lengths a new job gets keep their size in the new unit (a feed of 60 in/min
         // becomes 1524 mm/min, not 60 mm/min), and their rows name the unit.
-        const double factor = job_units_factor(d.units);
-        scale_settings_lengths(&d, factor);
-        p.surface_clearance = static_cast<float>(p.surface_clearance * factor);
+        scale_settings_lengths(&d, d.units);
+        p.surface_clearance = static_cast<float>(p.surface_clearance * job_units_factor(d.units));
         std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
       }
       return result;
@@ -382,6 +381,31 @@ void convert_defaults_to_units(uint8_t old_units, bool factory) {
   else convert_cam_defaults_units(old_units, new_units);
 }
 
+// The rows of a new job's settings that the open job takes from the form: those the user
+// changed, each only then. An OK that changed nothing leaves the job as it was (a 0.01 mm grid
+// is not made the 0.001 in of new inch jobs, 0.0254 mm).
+void take_changed_defaults_into_job(const JobSettings& opened) {
+  const JobSettings& d = g_preferences.default_job;
+  JobSettings& job = g_job_settings;
+  // The rows as the form opened, in the unit it closed in: a change of the Units row alone
+  // changes no other row.
+  JobSettings before = opened;
+  if (before.units != d.units) {
+    scale_settings_lengths(&before, d.units);
+    before.units = d.units;
+  }
+  if (d.new_item_cut_type != before.new_item_cut_type) {
+    job.new_items_machined = d.new_items_machined;
+    job.new_item_cut_type = d.new_item_cut_type;
+  }
+  if (d.show_node_markers != before.show_node_markers) job.show_node_markers = d.show_node_markers;
+  if (d.text_cut_type != before.text_cut_type) job.text_cut_type = d.text_cut_type;
+  if (d.grid_shown != before.grid_shown) g_furniture.grid_switch = d.grid_shown;
+  // The form's grid step is in the new jobs' unit; the job keeps it in its own.
+  if (d.grid_step != before.grid_step)
+    job.grid_step = d.units == job.units ? d.grid_step : grid_step_in_units(d.grid_step, job.units);
+}
+
 }  // namespace
 
 int edit_preferences() {
@@ -391,15 +415,8 @@ int edit_preferences() {
     g_preferences = saved;
     return 0;
   }
+  take_changed_defaults_into_job(saved.default_job);
   const JobSettings& d = g_preferences.default_job;
-  JobSettings& job = g_job_settings;
-  job.new_items_machined = d.new_items_machined;
-  job.new_item_cut_type = d.new_item_cut_type;
-  job.show_node_markers = d.show_node_markers;
-  job.text_cut_type = d.text_cut_type;
-  g_furniture.grid_switch = d.grid_shown;
-  // The form's grid step is in the new jobs' unit; the job keeps it in its own.
-  job.grid_step = static_cast<float>(d.grid_step * units_factor(d.units, job.units));
   // Only a change of the Units row reaches the job's unit, and then with every number converted
   // or none: an OK that changed no unit leaves a job of the other unit as it is (relabelled, a
   // 120 mm plate would be cut 120 inches wide).

@@ -52,6 +52,34 @@ bool matches_any_pattern(const std::vector<std::string>& patterns, const std::st
   return false;
 }
 
+bool name_has_extension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind('.');
+  return dot != std::string::npos && dot > start && dot + 1 < path.size();
+}
+
+std::string find_file_by_patterns(const std::string& path,
+                                  const std::vector<std::string>& patterns) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+  const std::string stem = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (stem.empty() || name_has_extension(stem)) return "";
+  std::vector<FolderEntry> entries;
+  if (!list_folder(folder, "*", &entries)) return "";
+  sort_folder_entries(&entries);
+  const std::string head = stem + ".";
+  for (const std::string& pattern : patterns) {
+    for (const FolderEntry& entry : entries) {
+      if (entry.is_folder || entry.name.size() <= head.size() ||
+          entry.name.compare(0, head.size(), head) != 0)
+        continue;
+      if (wildcard_match(pattern, entry.name)) return folder + entry.name;
+    }
+  }
+  return "";
+}
+
 void sort_folder_entries(std::vector<FolderEntry>* entries) {
   std::stable_sort(entries->begin(), entries->end(),
                    [](const FolderEntry& a, const FolderEntry& b) {

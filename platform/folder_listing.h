@@ -15,6 +15,15 @@
 std::vector<std::string> split_filter_patterns(const std::string& patterns);
 // True when the name matches one of the patterns (ignoring ASCII case, as wildcard_match).
 bool matches_any_pattern(const std::vector<std::string>& patterns, const std::string& name);
+// True when the last element of the path has an extension of its own: a dot that neither starts
+// nor ends it ("plate7.job", not "plate7", ".hidden" or "plate7.").
+bool name_has_extension(const std::string& path);
+// The file a name typed without its extension stands for: the file in the path's folder named
+// the typed name, a dot and an extension, that matches the patterns, taken in their order (a
+// pattern's files in name order); "" when none matches, or the name has an extension of its
+// own. A save adds its kind's extension to such a name, so an open finds what the save wrote.
+std::string find_file_by_patterns(const std::string& path,
+                                  const std::vector<std::string>& patterns);
 
 // Listing
 // The sub-folders of `folder` (every one, whatever the patterns), then its files that match a

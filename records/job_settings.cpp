@@ -1,6 +1,7 @@
 // The stored form of JobSettings, field by field, and the factory settings of a new job.
 #include "records/job_settings.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "store/record_bytes.h"
@@ -223,8 +224,18 @@ void set_factory_job_settings(JobSettings* settings, bool metric) {
     settings->units = JOB_UNITS_MILLIMETRE;
     settings->tolerance = 0.05f;
     settings->short_move_feed = 600;
-    settings->grid_step = 0.01f;
+    settings->grid_step = factory_grid_step(JOB_UNITS_MILLIMETRE);
   }
+}
+
+float factory_grid_step(uint8_t units) { return units == JOB_UNITS_INCH ? 0.001f : 0.01f; }
+
+float grid_step_in_units(float step, uint8_t to_units) {
+  const uint8_t from_units = to_units == JOB_UNITS_INCH ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH;
+  // A step read back from a file may differ from the factory's in its last bits.
+  const float factory = factory_grid_step(from_units);
+  if (std::fabs(step - factory) <= factory * 1e-4f) return factory_grid_step(to_units);
+  return static_cast<float>(step * job_units_factor(to_units));
 }
 
 void reset_job_settings() { set_factory_job_settings(&g_job_settings, false); }

@@ -166,6 +166,12 @@ inline double job_units_factor(uint8_t units) {
 inline double units_factor(uint8_t from_units, uint8_t to_units) {
   return from_units == to_units ? 1.0 : job_units_factor(to_units);
 }
+// The grid step a new job of `units` gets: 0.001 in, 0.01 mm.
+float factory_grid_step(uint8_t units);
+// A grid step taken into `to_units` from the other unit: the other unit's factory step becomes
+// this unit's (0.001 in is a grid of 0.01 mm, not of 0.0254 mm); any other keeps its spacing on
+// the table (0.1 in becomes 2.54 mm).
+float grid_step_in_units(float step, uint8_t to_units);
 // The least tolerance of a job in `units`: 0.0001 in, 0.005 mm.
 float least_tolerance(uint8_t units);
 // The chord tolerance the NC run works with and the Job setup page shows: the job's, raised to

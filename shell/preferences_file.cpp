@@ -344,7 +344,7 @@ void first_run_defaults() {
   job.units = metric ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH;
   job.tolerance = metric ? 0.05f : 0.002f;
   job.short_move_feed = metric ? 600 : 60;
-  job.grid_step = metric ? 0.01f : 0.001f;
+  job.grid_step = factory_grid_step(job.units);
   g_preferences.surface_clearance = metric ? 1.0f : 0.05f;
   g_preferences.nudge = metric ? 1.0f : 0.05f;
   g_preferences.gap_tolerance = metric ? 0.005f : 0.0002f;

@@ -24,6 +24,13 @@ std::vector<std::string> pieces_of(const std::string& text, char separator) {
   return pieces;
 }
 
+// A filter that takes every file names no kind of file.
+bool names_a_kind(const FileFilter& filter) {
+  for (const std::string& pattern : filter.patterns)
+    if (pattern != ALL_FILES_PATTERN && pattern != "*") return true;
+  return false;
+}
+
 const std::vector<std::string>& current_patterns(const FileBrowser* b) {
   return b->filters[static_cast<size_t>(b->filter_index)].patterns;
 }
@@ -82,9 +89,7 @@ BrowserStep choose_file(FileBrowser* b, const std::string& path) {
   }
   std::string chosen = path;
   // The question is about the file the save will write, extension and all.
-  const size_t dot = name.rfind('.');
-  const bool has_extension = dot != std::string::npos && dot > 0 && dot + 1 < name.size();
-  if (b->mode == BROWSE_SAVE && !has_extension) chosen += b->default_extension;
+  if (b->mode == BROWSE_SAVE && !name_has_extension(name)) chosen += b->default_extension;
   if (b->mode == BROWSE_SAVE && !may_replace(chosen)) return BROWSER_GO_ON;
   b->result = chosen;
   return BROWSER_CHOSEN;
@@ -210,7 +215,28 @@ BrowserStep browser_accept_name(FileBrowser* browser) {
     browser->notice = "No such folder: " + cp1252_from_utf8(path, '?');
     return BROWSER_GO_ON;
   }
+  // "plate7" opens the plate7.job that a save given that name wrote.
+  if (browser->mode == BROWSE_OPEN && !file_exists(path)) {
+    const std::string meant =
+        file_meant_by_typed_name(path, browser->filters, browser->filter_index);
+    if (!meant.empty()) return choose_file(browser, meant);
+  }
   return choose_file(browser, path);
+}
+
+std::string file_meant_by_typed_name(const std::string& path,
+                                     const std::vector<FileFilter>& filters, int first_filter) {
+  std::vector<const FileFilter*> order;
+  if (first_filter >= 0 && first_filter < static_cast<int>(filters.size()))
+    order.push_back(&filters[static_cast<size_t>(first_filter)]);
+  for (const FileFilter& filter : filters)
+    if (order.empty() || &filter != order.front()) order.push_back(&filter);
+  for (const FileFilter* filter : order) {
+    if (!names_a_kind(*filter)) continue;
+    const std::string found = find_file_by_patterns(path, filter->patterns);
+    if (!found.empty()) return found;
+  }
+  return "";
 }
 
 void browser_next_filter(FileBrowser* browser) {

@@ -99,6 +99,11 @@ void browser_note_list_choice(FileBrowser* browser);
 // absolute) opens a folder or chooses a file; a refused choice leaves a notice. A save onto
 // something that exists asks first; No keeps the browser open.
 BrowserStep browser_accept_name(FileBrowser* browser);
+// The file a path typed without its extension means in a dialog for a kind of file: the
+// file of that name with an extension of the filters (the one at `first_filter` first, then the
+// others in order; a filter of all files names no kind); "" when there is none.
+std::string file_meant_by_typed_name(const std::string& path,
+                                     const std::vector<FileFilter>& filters, int first_filter);
 // The next filter (wrapping); the files are listed again.
 void browser_next_filter(FileBrowser* browser);
 // The entry's name as the list shows it: through cp1252, a folder's with a leading '/'.

@@ -162,12 +162,16 @@ BrowserStep edit_name(FileBrowser* b, EventCode first, bool replace) {
     b->name_bytes.clear();
     b->list_chosen = false;
   }
+  // Esc cancels the dialog from its name entry as from anywhere in it: one press closes it,
+  // and what the hand types next goes to the page, not into a name left behind.
+  if (result == 0 && (g_events.last_code == KEY_ESC || g_events.last_code == EVENT_QUIT))
+    return BROWSER_CANCELLED;
   switch (result < 0 ? -result : result) {
     case KEY_ENTER: return browser_accept_name(b);
     case KEY_TAB: b->focus = b->mode == BROWSE_FOLDER ? FOCUS_PLACES : FOCUS_FILTER; break;
     case KEY_UP:
     case KEY_DOWN: b->focus = FOCUS_LIST; break;
-    default: break;  // cancelled: the name row keeps the focus
+    default: break;  // the right button cancelled the entry: the name row keeps the focus
   }
   return BROWSER_GO_ON;
 }

@@ -106,8 +106,9 @@ int choose_topic(const std::vector<HelpTopicText>& topics) {
   return chosen - 1;
 }
 
-// One topic in the read-only report viewer, until the user leaves it.
-void show_topic(const HelpTopicText& topic) {
+// One topic in the read-only report viewer, until the user leaves it; true when the user is
+// finished with the help (its Cancel), false when going back to the list (Esc).
+bool show_topic(const HelpTopicText& topic) {
   push_list();
   clear_current_list();
   for (const std::string& line : topic.lines) append_line((line + "\n").c_str());
@@ -122,6 +123,7 @@ void show_topic(const HelpTopicText& topic) {
                        report_viewer_key_filter, nullptr, TOPIC_WINDOW_FLAGS, nullptr, nullptr,
                        TOPIC_OPTIONS);
   free_list(lines.first);
+  return g_text_boxes.viewer_finished;
 }
 
 // The program's own help windows: the topic first when one is asked for, then the list. The
@@ -149,10 +151,10 @@ void run_help_windows(const std::vector<HelpTopicText>& topics, const std::strin
     // A topic's viewer and its buttons stand on a clean screen too: nothing of the page or form
     // that asked for help shows between them (the screen is put back afterwards).
     clear_screen();
-    show_topic(topics[static_cast<size_t>(index)]);
+    const bool finished = show_topic(topics[static_cast<size_t>(index)]);
     shown_one = true;
     index = -1;
-    if (g_events.quit_requested) break;
+    if (finished || g_events.quit_requested) break;
   }
   hide_pointer();
   if (saved) canvas_restore_under(&g_text.screen, under);

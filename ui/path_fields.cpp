@@ -16,6 +16,7 @@
 #include "ui/editor_cursor.h"
 #include "ui/editor_key_map.h"
 #include "ui/entry_line.h"
+#include "ui/file_browser.h"
 #include "ui/message_box.h"
 #include "ui/run_window.h"
 #include "ui/settings_fields.h"
@@ -94,7 +95,12 @@ EventCode file_name_field(int width, const char* filter, std::string* path) {
   }
   const EventCode result = edit_path_text(&text, flags, width);
   if (result >= 0) return 0;
-  // A name that does not exist is kept only where new names are allowed.
+  // A name typed without its extension means the file of the field's kind that the save wrote;
+  // a name that does not exist is kept only where new names are allowed.
+  if (!file_exists(text) && filter != nullptr) {
+    const std::string meant = file_meant_by_typed_name(text, parse_file_filters(filter), 0);
+    if (!meant.empty()) text = meant;
+  }
   if (file_exists(text) || g_file_dialogs.allow_new_names) *path = text;
   else path->clear();
   return result;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/folder_listing.h"
 #include "store/file_reader.h"
 #include "store/store_host.h"
 #include "store/text_helpers.h"
@@ -22,12 +23,6 @@ namespace {
 constexpr char ALL_FILES_FILTER[] = "All files|*.*";
 constexpr char SHOW_ALL_FILES[] = "|Show all files|*.*";
 
-// True when the name (no folder) has an extension of its own.
-bool has_extension(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
-}
-
 }  // namespace
 
 void reset_file_dialogs() { g_file_dialogs = FileDialogSettings(); }
@@ -41,10 +36,7 @@ int16_t save_as_dialog(FileRecord* record) {
   browser.title = "Save as";
   if (run_file_browser(&browser) != BROWSER_CHOSEN) return DIALOG_CANCELLED;
   std::string path = browser.result;
-  std::string folder;
-  std::string name;
-  split_path(path, &folder, &name);
-  if (!has_extension(name)) path += record->extension;
+  if (!name_has_extension(path)) path += record->extension;
   record->full_path = path;
   split_path(path, &record->folder, &record->name);
   return DIALOG_CHOSEN;

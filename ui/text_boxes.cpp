@@ -94,6 +94,7 @@ enum ViewerButton : uint8_t {
   VIEWER_SCROLL = 15,
   VIEWER_NEXT_PAGE = 14,
   VIEWER_LAST_PAGE = 12,
+  VIEWER_TOPICS = 84,
 };
 constexpr int VIEWER_TOP_ROWS = 4;
 constexpr uint32_t VIEWER_BUTTON_FLAGS = CF_SMALL;
@@ -110,6 +111,30 @@ struct ViewerBar {
 };
 ViewerBar g_viewer_bar;
 
+// The paging buttons, from t[first] on, and the table's end after them.
+void add_paging_buttons(ScreenControl* t, int first) {
+  t[first] = make_control(" 1st\npage", VIEWER_FIRST_PAGE, 1, 66, 2, 4, 5, VIEWER_BUTTON_FLAGS);
+  t[first + 1] =
+      make_control("Prev\npage", VIEWER_PREVIOUS_PAGE, 1, 72, 2, 4, 4, VIEWER_BUTTON_FLAGS);
+  t[first + 2] = make_control("\x08+Up\x08+\n\x08.Dn\x08.", VIEWER_SCROLL, 1, 78, 2, 4, 3,
+                              VIEWER_BUTTON_FLAGS);
+  t[first + 3] = make_control("Next\npage", VIEWER_NEXT_PAGE, 1, 84, 2, 4, 4, VIEWER_BUTTON_FLAGS);
+  t[first + 4] = make_control("Last\npage", VIEWER_LAST_PAGE, 1, 90, 2, 4, 6, VIEWER_BUTTON_FLAGS);
+  t[first + 5] = end_control();
+}
+
+// The help's own bar: it reads, finds and pages, and holds nothing of the NC editor's (a copy
+// to a floppy or a save would write the help's text as a file of the program folder).
+void build_help_bar() {
+  ScreenControl* t = g_viewer_bar.table;
+  t[0] = make_control(" Cancel;\nfinished", VIEWER_CANCEL, 1, -9, 2, 8, 72, 0);
+  t[1] = make_control("List of\ntopics", VIEWER_TOPICS, 1, 2, 2, 7, 0, VIEWER_BUTTON_FLAGS);
+  t[2] = make_control("Find", VIEWER_FIND, 1, 12, 1, 4, 0, VIEWER_BUTTON_FLAGS);
+  t[3] = make_control("Repeat previous\nfind", VIEWER_REPEAT, 1, 20, 2, 15, 0,
+                      VIEWER_BUTTON_FLAGS | CF_HIDDEN);
+  add_paging_buttons(t, 4);
+}
+
 void build_viewer_bar() {
   ScreenControl* t = g_viewer_bar.table;
   t[0] = make_control(" Cancel;\nfinished", VIEWER_CANCEL, 1, -9, 2, 8, 72, 0);
@@ -120,13 +145,7 @@ void build_viewer_bar() {
   t[5] = make_control("Find & Replace", VIEWER_REPLACE, 2, 26, 1, 14, 0, VIEWER_BUTTON_FLAGS);
   t[6] = make_control("Repeat previous\nfind/replace", VIEWER_REPEAT, 1, 44, 2, 15, 0,
                       VIEWER_BUTTON_FLAGS | CF_HIDDEN);
-  t[7] = make_control(" 1st\npage", VIEWER_FIRST_PAGE, 1, 66, 2, 4, 5, VIEWER_BUTTON_FLAGS);
-  t[8] = make_control("Prev\npage", VIEWER_PREVIOUS_PAGE, 1, 72, 2, 4, 4, VIEWER_BUTTON_FLAGS);
-  t[9] = make_control("\x08+Up\x08+\n\x08.Dn\x08.", VIEWER_SCROLL, 1, 78, 2, 4, 3,
-                      VIEWER_BUTTON_FLAGS);
-  t[10] = make_control("Next\npage", VIEWER_NEXT_PAGE, 1, 84, 2, 4, 4, VIEWER_BUTTON_FLAGS);
-  t[11] = make_control("Last\npage", VIEWER_LAST_PAGE, 1, 90, 2, 4, 6, VIEWER_BUTTON_FLAGS);
-  t[12] = end_control();
+  add_paging_buttons(t, 7);
 }
 
 bool paging_button(int id) {
@@ -180,7 +199,9 @@ void set_up_viewer(TextWindow* w) {
   g_text_boxes.viewer_buttons_shown = -1;
   if (w->file != nullptr) w->file->extension = ".TXT";
   show_status_line("");
-  build_viewer_bar();
+  if ((w->flags & WINDOW_READ_ONLY) != 0) build_help_bar();
+  else build_viewer_bar();
+  g_text_boxes.viewer_finished = false;
   push_control_table();
 }
 
@@ -204,7 +225,12 @@ EventCode nc_key(EventCode code) {
 EventCode button_action(int id) {
   EventCode result = 0;
   switch (id) {
-    case VIEWER_CANCEL: leave_viewer(); return KEY_ESC;
+    case VIEWER_CANCEL:
+      // Finished: the help closes whole, not back to its list of topics as Esc goes.
+      g_text_boxes.viewer_finished = true;
+      leave_viewer();
+      return KEY_ESC;
+    case VIEWER_TOPICS: leave_viewer(); return KEY_ESC;
     case VIEWER_COPY: result = nc_command(NC_COMMAND_COPY); break;
     case VIEWER_PRINT: result = nc_command(NC_COMMAND_PRINT); break;
     case VIEWER_SAVE: result = nc_command(NC_COMMAND_SAVE_AS_FILE); break;

@@ -20,6 +20,7 @@ struct TextBoxState {
   int viewer_buttons_shown = -1;        // 1 the paging buttons show, | 2 the repeat button; -1
                                         // not drawn yet
   EventCode last_paging_code = 0;       // the paging code a held button repeats
+  bool viewer_finished = false;         // the viewer was left by its Cancel button, not by Esc
   TextLine* cancel_save_window = nullptr;  // the code-text window whose pop-up is up
   bool cancel_save_shown = false;       // the Save button of that pop-up is shown
 };
@@ -47,7 +48,8 @@ int edit_text_in_box(const char* text, char* out, size_t out_size, const char* t
 // (Cancel, copy, print, save, find, replace, repeat, paging) above the text; a report never
 // counts as changed. In a window flagged WINDOW_READ_ONLY (the help) only the keys that move,
 // find, copy, print, save a copy and leave get through, and the right button leaves: nothing
-// types into the text, and Enter does not save it.
+// types into the text, and Enter does not save it; its bar is the help's own (Cancel, the list
+// of topics, find, repeat, paging), and its Cancel sets viewer_finished.
 EventCode report_viewer_key_filter();
 
 // The Cancel/Save pop-up under a code-text window (flag: 1 shows the Save button at once).

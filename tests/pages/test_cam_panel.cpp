@@ -62,6 +62,7 @@ class CamPanelTest : public EditorFixture {
     drawing_window_ = open_drawing_window();
     // As start-up connects it: the drawing's items while a form's lines are the current list.
     g_drawing_window = drawing_window_;
+    g_shared_windows.drawing = drawing_window_;
     g_text_host.drawing_items = [] {
       return g_windows.active_node == g_drawing_window ? g_lists.current.first
                                                        : window_of(g_drawing_window)->first_line;
@@ -74,6 +75,7 @@ class CamPanelTest : public EditorFixture {
     }
     undo_clear();
     g_text_host.drawing_items = nullptr;
+    g_shared_windows.drawing = nullptr;
     close_drawing_window(drawing_window_);
     reset_drawing_commands();
     reset_catalogue();
@@ -352,6 +354,12 @@ TEST_F(CamPanelTest, TypingOverAShownNumberReplacesIt) {
     undo_clear();
     CamParams p = v_bit_pocket();
     p.machining_group = 20;
+    // Two more of the group, so that an order typed 3 stands as the group's third.
+    std::vector<DrawingItem*> others;
+    for (int16_t order : {1, 2}) {
+      p.machining_order = order;
+      others.push_back(machined_circle(p));
+    }
     p.machining_order = 7;
     p.surface_z = 0.25f;
     DrawingItem* item = machined_circle(p);
@@ -366,6 +374,7 @@ TEST_F(CamPanelTest, TypingOverAShownNumberReplacesIt) {
       default: EXPECT_FLOAT_EQ(after.surface_z, typed); break;
     }
     delete_line(item);
+    for (DrawingItem* other : others) delete_line(other);
   }
 }
 

@@ -164,6 +164,27 @@ TEST_F(HelpRun, TheHelpWindowTakesNoTyping) {
   EXPECT_EQ(dump("after").find(words), std::string::npos) << dump("after");
 }
 
+// The help window's bar is its own: nothing of the NC editor's (a "Copy to floppy" there put the
+// help's text into the program folder), and its "Cancel; finished" closes the help, back on the
+// page, not on the list of topics. The clicks are where the 1024 x 768 screen showed the NC
+// editor's "Copy to floppy" and the help's Cancel.
+TEST_F(HelpRun, TheHelpWindowShowsItsOwnButtonsAndItsCancelClosesIt) {
+  ScopedEnv no_x("DISPLAY", nullptr);
+  ScopedEnv no_wayland("WAYLAND_DISPLAY", nullptr);
+  const std::string words = first_lines().at("drawing-page").substr(1, 40);
+  const std::string list_entry = "Your first job, step by step";
+  ASSERT_EQ(run("wait 300\nkey F1\nwait 300\ndump topic\nclick 42 38\nwait 500\ndump copy\n"
+                "close\n"),
+            0)
+      << file_text(folder_ / "stderr.txt");
+  EXPECT_NE(dump("topic").find(words), std::string::npos) << dump("topic");
+  EXPECT_EQ(dump("copy").find("File name:"), std::string::npos) << dump("copy");
+  ASSERT_EQ(run("wait 300\nkey F1\nwait 300\nclick 958 40\nwait 500\ndump cancelled\nclose\n"), 0)
+      << file_text(folder_ / "stderr.txt");
+  EXPECT_EQ(dump("cancelled").find(words), std::string::npos) << dump("cancelled");
+  EXPECT_EQ(dump("cancelled").find(list_entry), std::string::npos) << dump("cancelled");
+}
+
 // The desktop's opener as a stand-in on the test's PATH, with the body of its script.
 class OpenerStandIn {
  public:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/drawing_item.h"
+#include "editor/page_furniture.h"
 #include "geometry/layers.h"
 #include "job/job_file.h"
 #include "pages/job_commands.h"
@@ -664,6 +665,101 @@ TEST_F(JobCommandsTest, PreferencesOkChangesTheJobsUnitOnlyWithItsNumbers) {
     const double factor = c.job_units == JOB_UNITS_INCH ? 1.0 : 25.4;
     EXPECT_NEAR(item_nodes(window_of(drawing_)->first_line)[1].point.x, x * factor, 1e-4);
     EXPECT_NEAR(g_job_settings.tolerance, tolerance * factor, 1e-7 * factor);
+    g_job_settings.job_changed = 0;
+  }
+}
+
+// Preferences' OK gives the open job only the rows of a new job's settings the user changed:
+// with nothing changed a millimetre job keeps its 0.01 mm grid (not the 0.001 in of new inch
+// jobs, 0.0254 mm), its cut types, node markers and grid display, in memory and in its saved
+// file; a grid step typed in the form reaches the job in the job's unit.
+TEST_F(JobCommandsTest, PreferencesOkGivesTheOpenJobOnlyTheRowsTheUserChanged) {
+  const std::string path = write_job("plate.job", sample_job_bytes());
+  struct Case {
+    const char* name;
+    const char* typed_grid;  // typed into the grid step row, "" when left as it was
+    float job_grid;          // after, mm
+  };
+  const Case cases[] = {{"nothing changed", "", 0.01f}, {"grid step typed", "0.005", 0.127f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(open_job(path.c_str()), 0);
+    convert_job_in_drawing_window(JOB_UNITS_MILLIMETRE);
+    JobSettings& job = g_job_settings;
+    job.grid_step = 0.01f;
+    job.new_item_cut_type = 3;
+    job.new_items_machined = 1;
+    job.text_cut_type = 2;
+    job.show_node_markers = 0;
+    g_furniture.grid_switch = 0;
+    JobSettings& d = g_preferences.default_job;
+    set_factory_job_settings(&d, false);
+    d.new_item_cut_type = 1;
+    d.text_cut_type = 1;
+    d.show_node_markers = 1;
+    d.grid_shown = 1;
+    if (c.typed_grid[0] != '\0') {
+      for (int k = 0; k < 9; ++k) typist_key(VK_DOWN);  // the grid step row
+      typist_text(c.typed_grid);
+      typist_key(VK_RETURN);
+      typist_key(VK_PRIOR);
+    }
+    typist_text("O");
+    EXPECT_EQ(edit_preferences(), 1);
+    EXPECT_EQ(job.units, JOB_UNITS_MILLIMETRE);
+    EXPECT_NEAR(job.grid_step, c.job_grid, 1e-6);
+    EXPECT_EQ(job.new_item_cut_type, 3);
+    EXPECT_EQ(job.new_items_machined, 1);
+    EXPECT_EQ(job.text_cut_type, 2);
+    EXPECT_EQ(job.show_node_markers, 0);
+    EXPECT_EQ(g_furniture.grid_switch, 0);
+    const std::string saved = (folder_ / "saved.job").string();
+    ASSERT_EQ(write_in_drawing_window(saved), 0);
+    g_job_settings.job_changed = 0;
+    ASSERT_EQ(open_job(saved.c_str()), 0);
+    EXPECT_NEAR(g_job_settings.grid_step, c.job_grid, 1e-6);
+    EXPECT_EQ(g_job_settings.new_item_cut_type, 3);
+    g_job_settings.job_changed = 0;
+  }
+}
+
+// A job turned into the other unit keeps a grid that means the same on the table, and the
+// factory's fine grid becomes the other unit's factory grid: 0.001 in is a 0.01 mm grid, not
+// 0.0254 mm (nor back 0.000394 in); 0.1 in is 2.54 mm. The file saved holds what is shown.
+TEST_F(JobCommandsTest, AJobTurnedIntoTheOtherUnitGetsASensibleGridStep) {
+  const std::string path = write_job("plate.job", sample_job_bytes());
+  struct Case {
+    uint8_t from_units;
+    float grid;
+    float converted;
+  };
+  const Case cases[] = {
+      {JOB_UNITS_INCH, 0.001f, 0.01f},
+      {JOB_UNITS_INCH, 0.1f, 2.54f},
+      {JOB_UNITS_MILLIMETRE, 0.01f, 0.001f},
+      {JOB_UNITS_MILLIMETRE, 2.5f, 2.5f / 25.4f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from_units) + " " + std::to_string(c.grid));
+    ASSERT_EQ(open_job(path.c_str()), 0);
+    convert_job_in_drawing_window(c.from_units);
+    g_job_settings.grid_step = c.grid;
+    const uint8_t to_units =
+        c.from_units == JOB_UNITS_INCH ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH;
+    // More job settings: the Units row turned to the other unit, OK.
+    for (int k = 0; k < 6; ++k) typist_key(VK_DOWN);
+    typist_text(to_units == JOB_UNITS_MILLIMETRE ? "m" : "i");
+    typist_key(VK_PRIOR);
+    typist_text("O");
+    EXPECT_EQ(edit_job_options(), 1);
+    EXPECT_EQ(g_job_settings.units, to_units);
+    EXPECT_NEAR(g_job_settings.grid_step, c.converted, c.converted * 1e-5);
+    const std::string saved = (folder_ / "turned.job").string();
+    ASSERT_EQ(write_in_drawing_window(saved), 0);
+    g_job_settings.job_changed = 0;
+    ASSERT_EQ(open_job(saved.c_str()), 0);
+    EXPECT_EQ(g_job_settings.units, to_units);
+    EXPECT_NEAR(g_job_settings.grid_step, c.converted, c.converted * 1e-5);
     g_job_settings.job_changed = 0;
   }
 }

@@ -70,6 +70,10 @@ const PageWays WAYS[] = {
          {"Preferences form, Esc", "click 48 70\nwait 300\nclick 60 490\n", "key Esc\n"},
          {"Open dialog, Esc", "key Ctrl+O\n", "key Esc\n"},
          {"Help window, Esc and Esc", "key F1\nwait 300\nsync\n", "key Esc\nwait 300\nsync\nkey Esc\n"},
+         // The help's own Cancel closes it whole, not back to its list of topics.
+         {"Help window, Cancel; finished", "key F1\nwait 300\nsync\n", "click 958 40\n"},
+         // One Esc, a name half typed: nothing of the dialog stays.
+         {"Open dialog, a name typed, Esc", "key Ctrl+O\nwait 300\ntype plate\n", "key Esc\n"},
          {"Typed polyline, Esc and Esc", "move 400 400\nwait 300\ntype 1,1\nkey Enter\n",
           "key Esc\nwait 300\nkey Esc\n"},
          {"Tool pictures, Esc", "click 400 400 right\n", "key Esc\n"},
@@ -118,6 +122,15 @@ const PageWays WAYS[] = {
      }},
     // A text to engrave, typed on the first line; the cursor back on it, so that its page
     // stands beside the list.
+    // The NC program page's 3-D proof borrows the Drawing page's view: the page comes back as
+    // near and as far as it was (here zoomed in on the circle), not fitted to the proof.
+    {"DrawingAfterProof", DRAWING, std::string(CIRCLE_AT_ORIGIN) + "move 400 400\nkey PgUp\nwait 300\n",
+     DISCARD_AT_QUIT,
+     {
+         {"NC page's 3-D proof, Esc, the Drawing tab",
+          "click 649 31\nwait 1000\nclick 860 220\nwait 1500\nkey Esc\nwait 600\n",
+          "click 444 31\nwait 600\n"},
+     }},
     {"EngravingList", ENGRAVING_LIST,
      "click 319 31\nwait 600\ntype Hello\nwait 300\nkey Enter\nwait 600\nkey Up\nwait 300\n",
      DISCARD_AT_QUIT,

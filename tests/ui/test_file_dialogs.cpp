@@ -224,6 +224,84 @@ TEST_F(FileDialogs, TypedPathsOpenFoldersOrChooseFiles) {
   }
 }
 
+// Save as adds its kind's extension to a name typed without one ("plate7" writes plate7.job):
+// Open finds that file under the same name, by the filter shown first, then the dialog's other
+// kinds; a dialog for all files has no kind, and a name no file of the kind has is refused.
+TEST_F(FileDialogs, ANameTypedWithoutItsExtensionOpensTheFileTheSaveWrote) {
+  for (const char* name : {"plate7.job", "plate7.eng", "both.eng", "prog.nc", "prog.nc1"})
+    file(name);
+  const std::string jobs = "Jobs (*.job)|*.job|Older (*.eng)|*.eng|Show all files|*.*";
+  const std::string programs = "NC files|*.cnc;*.nc*;*.tap|TXT files|*.txt";
+  struct Case {
+    std::string filters;  // "": all files
+    int filter_shown;
+    const char* typed;
+    const char* opened;  // "" when refused
+  };
+  const Case cases[] = {
+      {jobs, 0, "plate7", "plate7.job"},
+      {jobs, 1, "plate7", "plate7.eng"},
+      {jobs, 2, "plate7", "plate7.job"},  // all files shown: the dialog's kinds in order
+      {jobs, 0, "both", "both.eng"},
+      {jobs, 0, "sub/../plate7", "plate7.job"},
+      {jobs, 0, "plate7.job", "plate7.job"},
+      {jobs, 0, "plate", ""},
+      {programs, 0, "prog", "prog.nc"},
+      {"", 0, "plate7", ""},
+      {jobs, 0, "report", "report"},  // a file of that very name is that file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " with filter " + std::to_string(c.filter_shown));
+    FileBrowser b;
+    start_file_browser(&b, BROWSE_OPEN, tree_, c.filters, "");
+    for (int k = 0; k < c.filter_shown; ++k) browser_next_filter(&b);
+    b.name = c.typed;
+    const bool refused = c.opened[0] == '\0';
+    EXPECT_EQ(browser_accept_name(&b), refused ? BROWSER_GO_ON : BROWSER_CHOSEN);
+    EXPECT_EQ(b.result, refused ? "" : tree_ + c.opened);
+    EXPECT_EQ(b.notice.empty(), !refused) << b.notice;
+  }
+  // The user's own steps: the dialog of the File menu's Open, the name typed, Enter.
+  keys({VK_TAB});
+  headless_inject_text("plate7");
+  keys({VK_RETURN});
+  std::string path;
+  EXPECT_EQ(open_file_dialog(tree_, jobs.substr(0, jobs.rfind("|Show")).c_str(), &path),
+            DIALOG_CHOSEN);
+  EXPECT_EQ(path, tree_ + "plate7.job");
+}
+
+// One Esc closes a dialog whatever part has the keys, the name entry with a name half typed
+// too; what the hand types next is left for the page, not put into the name.
+TEST_F(FileDialogs, OneEscClosesTheDialogFromItsNameEntry) {
+  enum Kind { OPEN, SAVE, FOLDER };
+  for (const Kind kind : {OPEN, SAVE, FOLDER}) {
+    SCOPED_TRACE(kind);
+    start_typist();
+    // Were the first Esc only to end the entry, these would end the dialog after all.
+    typist_key(VK_ESCAPE);
+    typist_key(VK_ESCAPE);
+    headless_inject_text("plate");
+    keys({VK_ESCAPE});
+    headless_inject_text("q");
+    std::string path = "kept";
+    if (kind == OPEN) {
+      EXPECT_EQ(open_file_dialog(tree_, "Jobs|*.job", &path), DIALOG_CANCELLED);
+    } else if (kind == FOLDER) {
+      EXPECT_EQ(browse_folder(&path), FOLDER_CANCELLED);
+    } else {
+      FileRecord record;
+      record.folder = tree_;
+      record.extension = ".job";
+      EXPECT_EQ(save_as_dialog(&record), DIALOG_CANCELLED);
+      EXPECT_TRUE(record.full_path.empty());
+    }
+    EXPECT_EQ(path, "kept");
+    EXPECT_EQ(poll_input_code(0), 'q') << "the key typed after Esc is the page's";
+    pump_set_idle_handler(nullptr);
+  }
+}
+
 TEST_F(FileDialogs, AMissingFileIsRefusedUnlessNewNamesAreAllowedOrSaving) {
   struct Case {
     BrowserMode mode;

@@ -103,6 +103,31 @@ TEST_F(PathFieldTest, ATypedFileNameIsKeptWhenItExistsOrNewNamesAreAllowed) {
   EXPECT_EQ(file, "");
 }
 
+// A name typed without its extension in a field for a kind of file means the file a save of
+// that kind wrote under the name: "plate" is plate.job; a name with an extension of its own, or
+// one no file of the kind has, is kept or refused as typed.
+TEST_F(PathFieldTest, ANameTypedWithoutItsExtensionFindsTheFileOfTheFieldsKind) {
+  write_file_bytes(path("plate.txt"), "x");
+  const char* filter = "Jobs (*.job)|*.job|Older (*.eng)|*.eng";
+  struct Case {
+    std::string typed;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {path("plate"), path("plate.job")},
+      {path("plate.job"), path("plate.job")},
+      {path("plate.txt"), path("plate.txt")},
+      {path("plat"), ""},
+      {path("plate.eng"), ""},
+  };
+  for (const Case& c : cases) {
+    std::string file = "/old.job";
+    type(c.typed);
+    EXPECT_LT(file_name_field(40, filter, &file), 0) << c.typed;
+    EXPECT_EQ(file, c.kept) << c.typed;
+  }
+}
+
 TEST_F(PathFieldTest, EnterOpensTheBrowserAndEscThereChangesNothing) {
   std::string file = path("plate.job");
   key(VK_RETURN);
