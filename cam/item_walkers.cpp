@@ -463,15 +463,19 @@ int centerline_pass_count(float depth, float step_down) {
   return extra >= 100000.0 ? 100001 : static_cast<int>(extra) + 1;
 }
 
+float plunge_feed_of(float feed, int16_t plunge_percent) {
+  // A plunge percentage below 1 stands for 100, as the tool form shows and stores it: a block
+  // without one plunges at its feed, never at a feed of 0.
+  const int16_t percent = plunge_percent < 1 ? int16_t{100} : plunge_percent;
+  return static_cast<float>(percent) * feed * 0.01f;
+}
+
 void encode_speed_move(int32_t rpm, float feed, uint8_t feed_unit, int16_t plunge_percent) {
   PenMove& m = g_pen_move;
   m.rpm = rpm;
   m.feed = feed;
   m.per_revolution = feed_unit;
-  // A plunge percentage below 1 stands for 100, as the tool form shows and stores it: a block
-  // without one plunges at its feed, never at a feed of 0.
-  const int16_t percent = plunge_percent < 1 ? int16_t{100} : plunge_percent;
-  m.plunge_feed = static_cast<float>(percent) * feed * 0.01f;
+  m.plunge_feed = plunge_feed_of(feed, plunge_percent);
   m.code = PEN_SPEEDS;
   path_encode_move();
 }

@@ -166,21 +166,17 @@ bool boxes_meet(TextLine* a, TextLine* b) {
 
 void refuse_open_stroke_island(TextLine* item) {
   const ItemBox box = item_box(item);
-  std::string place;
   if (box.known()) {
     g_contour_kernel.ProblemPoint.x = (box.low.x + box.high.x) * 0.5f;
     g_contour_kernel.ProblemPoint.y = (box.low.y + box.high.y) * 0.5f;
-    char at[96];
-    std::snprintf(at, sizeof at, " at X %.4f Y %.4f", g_contour_kernel.ProblemPoint.x,
-                  g_contour_kernel.ProblemPoint.y);
-    place = at;
     // As for an item without a tool: the Drawing page shows the point.
     g_contour_kernel.EngineStatus |= MAKE_NC_FAILED;
   }
   g_make_nc.result_flags |= MAKE_NC_BACK_TO_DRAWING;
   g_make_nc.cancelled = true;
   g_make_nc.problem_item_id = item_id(item);
-  fail("The island " + item_label(item) + place +
+  // The item's name carries its place.
+  fail("The island " + item_label(item) +
        " can not stand: a stroke font has no outline to leave standing: use a TrueType font for "
        "raised letters, or engrave the text. No NC program was made.");
 }
@@ -246,7 +242,7 @@ bool refuse_unwritable_value(const TextLine* item) {
   const std::string& refusal = path_refusal();
   if (refusal.empty()) return false;
   std::string where = item != nullptr ? item_label(item) : std::string("The program's end");
-  if (item != nullptr) g_make_nc.problem_item_id = item_id(item);
+  if (item != nullptr) g_make_nc.problem_item_id = named_item_id(item);
   fail(where + ": " + refusal + ", so no NC program was made.");
   return true;
 }

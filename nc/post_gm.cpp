@@ -208,7 +208,7 @@ void write_plunge(Walk* w, float z) {
   put_z_move_word(w, &line, z_units_at(*w, z, w->px, w->py));
   w->absolute_next = false;
   if (w->marker == MARK_POSITIONED || w->plunge_differs) {
-    append_feed_word(&line, w->plunge_feed);
+    put_feed_word(w, &line, "plunge feed", w->plunge_feed);
     w->marker = MARK_FEED_DUE;
   }
   emit_ended(w, &line);
@@ -237,10 +237,7 @@ void write_retract(Walk* w, const PathReader& reader, float z) {
   put_z_move_word(w, &line, z_units_at(*w, z, w->px, w->py));
   w->absolute_next = false;
   if (hop) {
-    if (!walk_value_writable(w, "hop feed of the job's short moves", g_job_settings.short_move_feed,
-                             NC_VALUE_FEED))
-      return;
-    append_feed_word(&line, g_job_settings.short_move_feed);
+    put_feed_word(w, &line, "hop feed of the job's short moves", g_job_settings.short_move_feed);
     w->marker = MARK_AFTER_HOP;
   }
   emit_ended(w, &line);
@@ -297,11 +294,7 @@ void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
     const double minutes = w->feed > 0.0 ? length / w->feed : 0.0;
     const double degrees = minutes > 0.0 ? travel / minutes : 0.0;
     const double feed = degrees > 0.0 ? degrees : w->feed;
-    if (!walk_value_writable(w, "feed of a turning move (degrees per minute)", feed,
-                             w->feed_mode == FEED_PER_MINUTE ? NC_VALUE_FEED
-                                                             : NC_VALUE_REVOLUTION_FEED))
-      return;
-    append_feed_word(&line, feed);
+    put_feed_word(w, &line, "feed of a turning move (degrees per minute)", feed);
     w->marker = MARK_FEED_DUE;
   } else {
     put_due_feed(w, &line);
@@ -405,10 +398,12 @@ void write_drill_cycle(Walk* w, const PathOp& op) {
   const int64_t base_z = w->z_known ? w->z : to_units(*w, v[3]);
   put_xy_words(w, &line, tx, ty, true);
   put_word(w, &line, g_post_formats.z_letter, w->absolute ? tz : tz - base_z);
-  if (op.param == '3') put_word(w, &line, 'Q', to_units(*w, v[4]));
+  // The peck as the Q word writes it: a step the format writes as 0 never goes deeper.
+  if (op.param == '3' && walk_value_writable(w, "peck distance", v[4], NC_VALUE_PECK))
+    put_word(w, &line, 'Q', to_units(*w, v[4]));
   const int64_t retract = z_units_at(*w, v[3], v[0], v[1]);
   put_word(w, &line, 'R', w->absolute ? retract : 0);
-  append_feed_word(&line, v[5]);
+  put_feed_word(w, &line, "feed", v[5]);
   emit_ended(w, &line);
   w->canned = true;
   w->z = retract;
@@ -542,6 +537,7 @@ int walk_path() {
   PathOp op;
   PathReadResult result;
   while ((result = path_read_op(&reader, &op)) == PATH_READ_OP) {
+    w.op_at = op.at;
     if (op.code != PATH_OP_DRILL && w.canned) {
       emit(&w, "G80\n");
       w.canned = false;
@@ -592,6 +588,7 @@ int post_process() {
   g_post_run.failure.clear();
   g_post_run.lines_written = 0;
   g_post_run.value_overflow = false;
+  g_post_run.failed_op_at = -1;
   if (g_post_formats.def == nullptr) {
     g_post_run.failure = "No post processor was set up for this run.";
     return POST_FAILED;

@@ -51,6 +51,7 @@ struct Walk {
   char rotary_letter = 'A';
   bool x_wrapped = true;       // the wrapped axis is X (surface_side 0), else Y
   VelkorPen pen;               // engraver: where the last pen move left the cutter
+  int32_t op_at = 0;           // path-code offset of the opcode being written
 };
 
 
@@ -67,10 +68,13 @@ void put_due_feed(Walk* w, std::string* line);
 void set_current_point(Walk* w, double x, double y);
 int64_t z_units_at(const Walk& w, double z, double x, double y);
 void fail_walk(Walk* w, const std::string& why);
-// The value gate over a word the walk works out itself (a rotary angle, the feed of a turning
-// move, the hop feed): true when the value can be written as the format writes it; else the
-// walk fails naming the word, the value and the place the tool stands.
+// The value gate over a word as the walk writes it (a coordinate, an increment or arc centre it
+// worked out, a peck, a rotary angle, a feed): true when the value can be written as the
+// format writes it; else the walk fails naming the word, the value and the place the tool
+// stands, and the opcode, whose item the driver names.
 bool walk_value_writable(Walk* w, const char* word, double value, int kind);
+// An F word of the feed, judged by the gate first (per minute or per revolution, as in force).
+void put_feed_word(Walk* w, std::string* line, const char* word, double feed);
 double put_xy_words(Walk* w, std::string* line, int64_t tx, int64_t ty, bool both);
 
 // ---- The rotary axis ------------------------------------------------------------------------------

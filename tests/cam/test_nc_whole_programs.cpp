@@ -93,9 +93,9 @@ TEST_F(NcWholePrograms, APartialProgramIsWrittenButNeverPresentedAsMade) {
     const fs::path program = folder_ / "out.nc";
     ASSERT_EQ(run_format(c.format, quoted(program)), EXIT_STATUS_PARTIAL) << tool_log();
     const std::string log = tool_log();
-    for (const char* item : {"item 2: ", "item 3: ", "item 4: "})
+    for (const char* item : {"item 2 at X 0 Y 20: ", "item 3 at X 0 Y 30: ", "item 4 at X 40 Y 0: "})
       EXPECT_EQ(count_of(log, item), 1u) << item << "\n" << log;
-    EXPECT_EQ(count_of(log, "item 1: "), 0u) << log;
+    EXPECT_EQ(count_of(log, "item 1 "), 0u) << log;
     EXPECT_NE(log.find("3 items set for machining were left out"), std::string::npos) << log;
     const std::string text = file_text(program);
     ASSERT_FALSE(text.empty());
@@ -154,14 +154,14 @@ TEST_F(NcWholePrograms, OneToolNumberIsOneTool) {
   };
   const Case cases[] = {
       {"a 3 mm and a 6 mm T7", three, six, nullptr,
-       "item 1 and item 2 both name tool T7, as a tool of diameter 3 mm and as a tool of "
+       "item 1 at X 0 Y 0 and item 2 at X 60 Y 0 both name tool T7, as a tool of diameter 3 mm and as a tool of "
        "diameter 6 mm"},
       {"a T7 of no size after the 6 mm one", six, no_size, nullptr,
-       "item 2: its tool size of 0 is 0 or less"},
+       "item 2 at X 60 Y 0: its tool size of 0 is 0 or less"},
       {"a T7 of no size before the 6 mm one", no_size, six, nullptr,
-       "item 1: its tool size of 0 is 0 or less"},
+       "item 1 at X 0 Y 0: its tool size of 0 is 0 or less"},
       {"a roughing T7 of no size", six, six, &no_size,
-       "item 1: its roughing tool size of 0 is 0 or less"},
+       "item 1 at X 0 Y 0: its roughing tool size of 0 is 0 or less"},
       {"one 6 mm T7", six, six, nullptr, nullptr},
       {"a pocket roughed with T7, its finishing block empty", empty, six, &six, nullptr},
   };
@@ -203,11 +203,11 @@ TEST_F(NcWholePrograms, EachRefusalNamesItsTrueCauseOnce) {
   const Case cases[] = {
       {"two islands touching each other",
        {pocket, {{20, 15}, {40, 15}, {40, 35}, {20, 35}, {20, 15}}, {{40, 20}, {60, 20}, {60, 30}, {40, 30}, {40, 20}}},
-       "item 2 and item 3, two islands, cross or touch at X 40",
+       "item 2 at X 20 Y 15 and item 3 at X 40 Y 20, two islands, cross or touch at X 40",
        "off the wall"},
       {"an outline crossing itself",
        {{{0, 0}, {40, 40}, {40, 0}, {0, 40}, {0, 0}}},
-       "item 1: its outline crosses itself",
+       "item 1 at X 0 Y 0: its outline crosses itself",
        "Two outlines"},
   };
   for (const Case& c : cases) {
