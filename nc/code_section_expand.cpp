@@ -193,6 +193,20 @@ int expand_line(const std::string& line) {
 
 }  // namespace
 
+void put_speed_change() {
+  const PenMove& m = g_pen_move;
+  if (g_encoder_inputs.writes_speed != 0 && m.rpm != g_path_encoder.last_rpm) {
+    if (!path_value_writable("spindle speed", m.rpm, NC_VALUE_WRITTEN_SPEED)) return;
+    finish_line("S" + printed(velkor_output() ? "%d;" : "%d", m.rpm));
+    g_path_encoder.last_rpm = m.rpm;
+  }
+  if (velkor_output() && m.feed != g_path_encoder.last_feed) {
+    put_velkor_speed_line(VELKOR_CUT_SPEED_LINE, m.feed);
+    put_velkor_speed_line(VELKOR_PLUNGE_SPEED_LINE, m.plunge_feed);
+    g_path_encoder.last_feed = m.feed;
+  }
+}
+
 bool code_section_writes_speed(const TextLine* first_line) {
   for (const TextLine* line = first_line; line != nullptr; line = line->next) {
     const std::string& text = line->text;

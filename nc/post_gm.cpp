@@ -65,6 +65,7 @@ void write_comment(Walk* w, const char* text) {
 }
 
 void take_speeds(Walk* w, const PathOp& op) {
+  w->speeds_changed = w->speeds_changed || op.values[0] != w->feed || op.values[1] != w->plunge_feed;
   w->feed = op.values[0];
   w->plunge_feed = op.values[1];
   w->plunge_differs = w->plunge_feed != w->feed;
@@ -207,9 +208,10 @@ void write_plunge(Walk* w, float z) {
   std::string line = g_post_formats.feed_word;
   put_z_move_word(w, &line, z_units_at(*w, z, w->px, w->py));
   w->absolute_next = false;
-  if (w->marker == MARK_POSITIONED || w->plunge_differs) {
+  if (w->marker == MARK_POSITIONED || w->plunge_differs || w->speeds_changed) {
     put_feed_word(w, &line, "plunge feed", w->plunge_feed);
     w->marker = MARK_FEED_DUE;
+    w->speeds_changed = false;
   }
   emit_ended(w, &line);
 }

@@ -36,6 +36,8 @@ struct Walk {
   bool canned = false;         // a canned cycle is in force: the next non-drill opcode cancels it
   FeedMode feed_mode = FEED_PER_MINUTE;
   bool plunge_differs = false;
+  bool speeds_changed = false;  // the path code's speeds changed: the next plunge or feed says
+                                // its F, whatever the tool did since
   bool absolute_next = false;  // the next Z move or positioning is written absolute
   Marker marker = MARK_NONE;
   double feed = 0.0, plunge_feed = 0.0;

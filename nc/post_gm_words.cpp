@@ -155,9 +155,10 @@ void put_z_move_word(Walk* w, std::string* line, int64_t target) {
 }
 
 void put_due_feed(Walk* w, std::string* line) {
-  if (w->marker != MARK_FEED_DUE) return;
+  if (w->marker != MARK_FEED_DUE && !w->speeds_changed) return;
   put_feed_word(w, line, "feed", w->feed);
   w->marker = MARK_NONE;
+  w->speeds_changed = false;
 }
 
 void set_current_point(Walk* w, double x, double y) {

@@ -6,8 +6,11 @@
 // refusal names its true cause, once.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -226,6 +229,79 @@ TEST_F(NcWholePrograms, EachRefusalNamesItsTrueCauseOnce) {
     EXPECT_EQ(log.find(c.never), std::string::npos) << log;
     EXPECT_EQ(log.find("Nothing is set for machining"), std::string::npos) << log;
     TearDown();
+  }
+}
+
+// What the machine does at each cut in X and Y as the interpreter runs the program: the depth,
+// the spindle speed and the feed in force, in the program's unit.
+struct SpeedAtCut {
+  double z, speed, feed;
+};
+
+std::vector<SpeedAtCut> speeds_at_cuts(const std::string& said) {
+  std::vector<SpeedAtCut> out;
+  double speed = 0, feed = 0, x = 0, y = 0;
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t open = line.find('(');
+    if (open == std::string::npos) continue;
+    std::vector<double> v;
+    std::istringstream numbers(line.substr(open + 1));
+    for (std::string n; std::getline(numbers, n, ',');) v.push_back(std::strtod(n.c_str(), nullptr));
+    if (line.find("SET_SPINDLE_SPEED(") != std::string::npos && v.size() >= 2) speed = v[1];
+    if (line.find("SET_FEED_RATE(") != std::string::npos && !v.empty()) feed = v[0];
+    const bool straight = line.find("STRAIGHT_FEED(") != std::string::npos;
+    const bool traverse = line.find("STRAIGHT_TRAVERSE(") != std::string::npos;
+    if ((!straight && !traverse) || v.size() < 3) continue;
+    if (straight && (std::fabs(v[0] - x) > 1e-9 || std::fabs(v[1] - y) > 1e-9))
+      out.push_back({v[2], speed, feed});
+    x = v[0];
+    y = v[1];
+  }
+  return out;
+}
+
+// A centerline cut's second pass, 0.1 deeper, runs at its own spindle speed and feed, and the
+// next cut at its own again: every factory G & M format, both units, read by the interpreter.
+TEST_F(NcWholePrograms, ASecondPassRunsAtItsOwnSpeedAndFeed) {
+  std::string why;
+  if (!rs274_run::available(&why)) FAIL() << why;
+  std::mt19937 draw(7);
+  for (int16_t format = 0; format <= 4; ++format) {
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE("format " + std::to_string(format) + (inch ? ", inch" : ", mm"));
+      SetUp();
+      const float u = inch ? 1.0f / 25.4f : 1.0f;
+      g_job_settings.units = inch ? JOB_UNITS_INCH : JOB_UNITS_MILLIMETRE;
+      const float x = static_cast<float>(50 + draw() % 200) * u, y = static_cast<float>(30 + draw() % 150) * u;
+      CamToolBlock first = listed_tool(4, 1 * u, 0.5f * u);
+      first.feed = 300 * u;
+      first.rpm = 20000;
+      first.plunge_percent = 100;
+      CamToolBlock passes = first;
+      passes.second_pass_depth = 0.1f * u;
+      passes.second_pass_feed = 100 * u;
+      passes.second_pass_rpm = 9000;
+      make_item(ITEM_POLYLINE, {{x, y}, {x + 30 * u, y}, {x + 30 * u, y + 20 * u}},
+                cut(CAM_OP_CENTERLINE, passes));
+      make_item(ITEM_POLYLINE, {{x, y + 40 * u}, {x + 30 * u, y + 40 * u}}, cut(CAM_OP_CENTERLINE, first));
+      const fs::path program = folder_ / "out.nc";
+      ASSERT_EQ(run_format(format, quoted(program)), EXIT_STATUS_DONE) << tool_log();
+      std::string said;
+      ASSERT_TRUE(rs274_run::runs_to_the_end(program, &said)) << said << file_text(program);
+      int deep = 0, shallow = 0;
+      for (const SpeedAtCut& c : speeds_at_cuts(said)) {
+        const bool second = std::fabs(c.z + 0.6 * u) < 1e-3;
+        ASSERT_TRUE(second || std::fabs(c.z + 0.5 * u) < 1e-3) << c.z;
+        (second ? deep : shallow) += 1;
+        EXPECT_EQ(c.speed, second ? 9000 : 20000) << "at Z " << c.z << "\n" << file_text(program);
+        // Feeds are written with one decimal.
+        EXPECT_NEAR(c.feed, second ? 100 * u : 300 * u, 0.051) << "at Z " << c.z;
+      }
+      EXPECT_EQ(deep, 2);
+      EXPECT_EQ(shallow, 3);
+      TearDown();
+    }
   }
 }
 
