@@ -316,7 +316,10 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
   DoubleArcRecord arc;
   arc.point = PointD{from_units(*w, w->x), from_units(*w, w->y)};
   arc.next_point = PointD{from_units(*w, ex), from_units(*w, ey)};
-  arc.centre = PointD{arc.point.x + op.values[2], arc.point.y + op.values[3]};
+  // The centre lies where the path put it, from the start point as it was made: from the start
+  // as it is written it would carry that point's rounding with it, and a ring round an island
+  // would run closer to the island by as much.
+  arc.centre = PointD{w->px + op.values[2], w->py + op.values[3]};
   arc.radius = std::hypot(op.values[2], op.values[3]);
   const PointD old_centre = arc.centre;
   // The written ends are rounded to the output's digits: the centre is fitted to them. Near a
@@ -357,7 +360,7 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
     put_word(w, &line, 'I', to_units(*w, i));
     put_word(w, &line, 'J', to_units(*w, j));
   }
-  set_current_point(w, arc.next_point.x, arc.next_point.y);
+  set_current_point(w, op.values[0], op.values[1]);
   put_due_feed(w, &line);
   emit_ended(w, &line);
 }
