@@ -545,9 +545,14 @@ void put_velkor_speeds() {
 void put_velkor_program_start() {
   PathEncoderState& e = g_path_encoder;
   const MoveEncoderInputs& in = g_encoder_inputs;
-  const std::string box = velkor_extents(g_nc_extents.min.x, g_nc_extents.min.y, 0.0,
-                                         g_nc_extents.max.x, g_nc_extents.max.y, 0.0);
-  path_put_text_op(PATH_OP_LINE, box.c_str());
+  // The box of the drawing heads the commands: a corner no command carries is refused.
+  const NcExtents& box = g_nc_extents;
+  for (const float x : {box.min.x, box.max.x})
+    if (!path_value_writable("X coordinate of the drawing's extent", x, NC_VALUE_LENGTH)) return;
+  for (const float y : {box.min.y, box.max.y})
+    if (!path_value_writable("Y coordinate of the drawing's extent", y, NC_VALUE_LENGTH)) return;
+  const std::string line = velkor_extents(box.min.x, box.min.y, 0.0, box.max.x, box.max.y, 0.0);
+  path_put_text_op(PATH_OP_LINE, line.c_str());
   put_velkor_speeds();
   const float up = in.current_cam_params.rapid_height;
   if (up != e.velkor_last_up_z) {

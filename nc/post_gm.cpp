@@ -87,7 +87,7 @@ void write_positioning(Walk* w, double x, double y) {
   if (w->velkor) {
     w->x = tx;
     w->y = ty;
-    emit(w, velkor_position_line(*w, x, y));
+    emit_velkor_position(w, x, y);
     return;
   }
   if (w->rotary) {
@@ -255,9 +255,10 @@ void write_rapid(Walk* w, const PathOp& op) {
   if (w->velkor) {
     w->x = tx;
     w->y = ty;
-    emit(w, w->lathe_side || w->curved
-                ? velkor_3d_move(op.values[0], op.values[1], from_units(*w, w->z))
-                : velkor_pen_move('U', op.values[0], op.values[1]) + "\n");
+    if (w->lathe_side || w->curved)
+      emit_velkor_3d_move(w, op.values[0], op.values[1], from_units(*w, w->z));
+    else
+      emit_velkor_move(w, 'U', op.values[0], op.values[1]);
     return;
   }
   std::string line;

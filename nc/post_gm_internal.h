@@ -87,7 +87,12 @@ void write_rotary_positioning(Walk* w, int64_t tx, int64_t ty);
 // ---- Engraver commands ----------------------------------------------------------------------------
 void emit_engraver_line(Walk* w, const std::string& line);
 std::string engraver_tools_refusal();
-std::string velkor_position_line(const Walk& w, double x, double y);
+// The engraver's moves, each coordinate asked of the gate as the command writes it: a pen move
+// ('U' up, 'D' down) to (x, y), and a move in space to (x, y, z).
+void emit_velkor_move(Walk* w, char letter, double x, double y);
+void emit_velkor_3d_move(Walk* w, double x, double y, double z);
+// The move to (x, y) with the pen up (on the side of a lathe cylinder, a move in space).
+void emit_velkor_position(Walk* w, double x, double y);
 void velkor_z_move(Walk* w, double z);
 void velkor_drill(Walk* w, const PathOp& op);
 void write_velkor_feed(Walk* w, char opcode, double x, double y, double z);
