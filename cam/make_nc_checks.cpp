@@ -164,6 +164,10 @@ std::string item_values_refusal(const TextLine* item, const CamParams& params) {
   const uint8_t op = params.operation;
   if (r.empty() && point && (op == 2 || op == 5) && params.peck_distance != 0.0f)
     r = nc_value_refusal("peck distance", params.peck_distance, NC_VALUE_PECK);
+  // The T word of a tool change: a tool number of 0 or less names no tool a machine holds.
+  if (r.empty() && cuts_with_finishing(item, params) && params.finishing.tool_number <= 0)
+    r = "its tool number of " + std::to_string(params.finishing.tool_number) +
+        " is 0 or less: no tool has it";
   if (r.empty() && cuts_with_finishing(item, params)) r = block_refusal(params.finishing, "");
   if (r.empty() && cuts_with_roughing(item, params)) r = block_refusal(params.roughing, "roughing ");
   if (r.empty() && !point && op == CAM_OP_CENTERLINE && params.finishing.second_pass_depth > 0.0f)
