@@ -6,6 +6,7 @@
 // refusal names its true cause, once.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -303,6 +304,42 @@ TEST_F(NcWholePrograms, ASecondPassRunsAtItsOwnSpeedAndFeed) {
       TearDown();
     }
   }
+}
+
+// The same in engraver commands: the second pass's cuts run with its spindle speed and its
+// speed line, the next item's with their own again.
+TEST_F(NcWholePrograms, AnEngraversSecondPassRunsAtItsOwnSpeeds) {
+  SetUp();
+  CamToolBlock first = listed_tool(4, 1, 0.5f);
+  first.feed = 300;
+  first.rpm = 20000;
+  CamToolBlock passes = first;
+  passes.second_pass_depth = 0.1f;
+  passes.second_pass_feed = 100;
+  passes.second_pass_rpm = 9000;
+  make_item(ITEM_POLYLINE, {{140, 60}, {170, 60}, {170, 80}}, cut(CAM_OP_CENTERLINE, passes));
+  make_item(ITEM_POLYLINE, {{140, 100}, {170, 100}}, cut(CAM_OP_CENTERLINE, first));
+  const fs::path program = folder_ / "out.nc";
+  ASSERT_EQ(run_format(5, quoted(program)), EXIT_STATUS_DONE) << tool_log();
+  std::istringstream lines(file_text(program));
+  double rpm = 0, speed = 0, depth = 0;
+  int deep = 0, shallow = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const double value = line.size() > 2 ? std::strtod(line.c_str() + 2, nullptr) : 0;
+    if (line[0] == 'S' && std::isdigit(static_cast<unsigned char>(line[1])))
+      rpm = std::strtod(line.c_str() + 1, nullptr);
+    if (line.rfind("VS", 0) == 0) speed = value;
+    if (line.rfind("ZD", 0) == 0) depth = value / 1000;
+    if (line.rfind("PD", 0) != 0 || line == "PD;") continue;
+    const bool second = std::fabs(depth - 0.6) < 1e-6;
+    EXPECT_TRUE(second || std::fabs(depth - 0.5) < 1e-6) << line;
+    (second ? deep : shallow) += 1;
+    EXPECT_EQ(rpm, second ? 9000 : 20000) << line << "\n" << file_text(program);
+    // A feed in mm per minute is a speed in cm per second.
+    EXPECT_NEAR(speed, (second ? 100 : 300) * 0.1 / 60, 1e-4) << line;
+  }
+  EXPECT_EQ(deep, 2);
+  EXPECT_EQ(shallow, 3);
 }
 
 }  // namespace
