@@ -175,7 +175,11 @@ int expand_line(const std::string& line) {
       text.pop_back();
       text += title_text();
     } else if (before == 'S') {
-      if (!path_value_writable("spindle speed", m.rpm, NC_VALUE_SPEED)) return 0;
+      // Where the program writes the S word, a speed of 0 would have the spindle stand still in
+      // the cut; a 3-D view's run writes none.
+      const NcValueKind kind =
+          g_encoder_inputs.writes_speed != 0 ? NC_VALUE_WRITTEN_SPEED : NC_VALUE_SPEED;
+      if (!path_value_writable("spindle speed", m.rpm, kind)) return 0;
       if (m.rpm != g_path_encoder.last_rpm) text += printed(velkor_output() ? "%d;" : "%d", m.rpm);
       else text.pop_back();
     } else if (before == 'G' && !velkor_output()) {
