@@ -11,6 +11,7 @@
 #include "geometry/point_arrays.h"
 #include "geometry/spline.h"
 #include "geometry/spline_run.h"
+#include "nc/code_section_expand.h"
 #include "nc/path_code.h"
 #include "nc/post_processor.h"
 #include "nc/work_surface.h"
@@ -230,12 +231,15 @@ void encode_marker_move() {
   path_encode_move();
 }
 
-// The extra pass of a centerline cut, one second-pass depth deeper, at its own speeds.
+// The extra pass of a centerline cut, one second-pass depth deeper, at its own speeds: no code
+// section runs between the passes, so the change is written where it happens, and the first
+// pass's speeds are in force again after it.
 void encode_second_pass(DrawingItem* item, const CamParams& params) {
   const CamToolBlock& tool = g_encoder_inputs.current_tool_block;
   const int32_t rpm = tool.second_pass_rpm > 0 ? tool.second_pass_rpm : 3000;
   const float feed = tool.second_pass_feed > 0.0f ? tool.second_pass_feed : 5.0f;
   encode_speed_move(rpm, feed, tool.feed_unit, tool.plunge_percent);
+  put_speed_change();
   MoveEncoderInputs& in = g_encoder_inputs;
   const uint8_t finished_line = in.finished_line_option;
   g_walker.second_pass = 1;
@@ -246,6 +250,8 @@ void encode_second_pass(DrawingItem* item, const CamParams& params) {
   else curve_to_moves(item, path_encode_move);
   g_walker.second_pass = 0;
   in.finished_line_option = finished_line;
+  encode_tool_speeds(in.current_tool_block);
+  put_speed_change();
 }
 
 WalkResult walk_result() { return path_failed() ? WALK_OUT_OF_MEMORY : WALK_ENCODED; }
@@ -463,15 +469,19 @@ int centerline_pass_count(float depth, float step_down) {
   return extra >= 100000.0 ? 100001 : static_cast<int>(extra) + 1;
 }
 
+float plunge_feed_of(float feed, int16_t plunge_percent) {
+  // A plunge percentage below 1 stands for 100, as the tool form shows and stores it: a block
+  // without one plunges at its feed, never at a feed of 0.
+  const int16_t percent = plunge_percent < 1 ? int16_t{100} : plunge_percent;
+  return static_cast<float>(percent) * feed * 0.01f;
+}
+
 void encode_speed_move(int32_t rpm, float feed, uint8_t feed_unit, int16_t plunge_percent) {
   PenMove& m = g_pen_move;
   m.rpm = rpm;
   m.feed = feed;
   m.per_revolution = feed_unit;
-  // A plunge percentage below 1 stands for 100, as the tool form shows and stores it: a block
-  // without one plunges at its feed, never at a feed of 0.
-  const int16_t percent = plunge_percent < 1 ? int16_t{100} : plunge_percent;
-  m.plunge_feed = static_cast<float>(percent) * feed * 0.01f;
+  m.plunge_feed = plunge_feed_of(feed, plunge_percent);
   m.code = PEN_SPEEDS;
   path_encode_move();
 }

@@ -87,6 +87,9 @@ enum WalkResult {
 int centerline_pass_count(float depth, float step_down);
 // An 'S' move with the speeds of a tool: plunge feed = plunge percent x feed x 0.01.
 void encode_speed_move(int32_t rpm, float feed, uint8_t feed_unit, int16_t plunge_percent);
+// The plunge feed of a block: its plunge percentage of the feed, a percentage below 1 standing
+// for 100.
+float plunge_feed_of(float feed, int16_t plunge_percent);
 // A centerline item, drill point or outline copy: speeds, tool change ('t'), each depth pass
 // (outline copies between 'o' and '$'), and the second pass of a centerline cut.
 WalkResult encode_direct_item(DrawingItem* item);

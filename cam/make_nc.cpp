@@ -56,13 +56,6 @@ const PostProcessorDef* job_post_processor() {
   return post_processor_def(job.post_processor);
 }
 
-std::string item_label(const TextLine* item) {
-  std::string label = "item " + std::to_string(item_id(item));
-  if (!item->text.empty() && static_cast<unsigned char>(item->text[0]) >= 32)
-    label += " \"" + item->text + "\"";
-  return label;
-}
-
 void leave_out(const TextLine* item, const char* why) {
   g_make_nc.left_out.push_back(item_label(item) + ": " + why);
   ++g_make_nc.left_out_items;
@@ -163,7 +156,7 @@ int write_output(const PostProcessorDef& def) {
   const int result = post_process();
   if (g_surface_run.tube_point_pulled) host_show_catalogue_message(MSG_SURFACE_POINT_PULLED);
   if (result == POST_FAILED) {
-    fail(g_post_run.failure);
+    fail(name_post_failure());
     // The lines written before the stop are no program: nothing of them is shown as one.
     if (!g_make_nc.proof_run) free_nc_program_list();
     return 0;
@@ -217,6 +210,7 @@ int run_checked(const PostProcessorDef& def) {
     return 0;
   }
   const LineList drawing = g_lists.current;  // renumbering sorted it
+  g_make_nc.drawing = drawing;
   if (!g_make_nc.proof_run) free_nc_program_list();
   if (!run_tool_path_phases(drawing)) return 0;
   if (!run_direct_phase(drawing)) return 0;
@@ -343,8 +337,11 @@ int make_nc_program() {
     return 0;
   }
   g_make_nc.output_kind = g_make_nc.proof_run ? PP_OUTPUT_GM_CODES : def->output_kind;
-  // The checks judge heights, depths and sizes as this run's format writes them.
+  // The checks judge heights, depths, sizes, feeds and speeds as this run's format writes them.
   build_coord_formats(*def);
+  g_encoder_inputs.output_kind = g_make_nc.output_kind;
+  g_encoder_inputs.post_processor = job.post_processor;
+  decide_speed_writing();
   g_surface_run = SurfaceRunState{};
   if (g_make_nc.output_kind == PP_OUTPUT_DXF) g_dxf_export.written = false;
   const bool dxf_aids =
@@ -355,11 +352,12 @@ int make_nc_program() {
     return 0;
   }
   const LineList drawing = g_lists.current;
+  g_make_nc.drawing = drawing;
   if (!surface_ready() || !tools_ready(drawing)) return 0;
   if (g_make_nc.output_kind != PP_OUTPUT_DXF) {
     if (!rapid_heights_ready(drawing)) return 0;
     leave_out_items_not_cut(drawing);
-    if (!one_tool_per_number(drawing)) return 0;
+    if (!one_tool_per_number(drawing) || !item_values_ready(drawing)) return 0;
   }
   if (job.text_items_ready == 0) prepare_text_items();
   host_open_progress(MAKE_NC_PROGRESS_TEXT);

@@ -46,6 +46,13 @@ constexpr char MAKE_NC_LEFT_OUT_HEAD[] = "These items were not machined:\n";
 // Items encoded between two looks at the Esc key.
 constexpr int MAKE_NC_ESCAPE_POLL_ITEMS = 16;
 
+// Where the moves of an item begin in the run's path code, and the id of the drawing item it
+// was made for (0 none known).
+struct ItemStart {
+  int32_t op_at = 0;
+  int32_t id = 0;
+};
+
 // What the last run did and left out.
 struct MakeNcState {
   uint8_t result_flags = 0;         // MAKE_NC_* of the last run; 0 = no problem to show
@@ -67,6 +74,8 @@ struct MakeNcState {
   std::string failure;              // why the last run produced nothing, or stopped short
   int32_t problem_item_id = 0;      // the item a check stopped at (0 none)
   std::unordered_set<const TextLine*> not_cut;  // left out: depth 0 or less, tool not listed
+  LineList drawing;                 // the run's drawing: where the items its messages name are
+  std::vector<ItemStart> item_starts;  // in path-code order, one for each item encoded
   std::vector<UnreachedArea> unreached_areas;   // areas the tool path's pockets leave standing,
                                                 // named in the warnings of the run that made it;
                                                 // largest first; kept with the tool path

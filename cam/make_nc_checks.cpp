@@ -128,9 +128,71 @@ bool tool_size_writable(const TextLine* item, const CamToolBlock& tool, bool rou
   return false;
 }
 
+// The first value of a block the item cuts with that no program can carry, as the gate words
+// it; "" when every one can be carried. `which` leads the field's name ("roughing " or "").
+std::string block_refusal(const CamToolBlock& tool, const std::string& which) {
+  const NcValueKind feed_kind = tool.feed_unit != 0 ? NC_VALUE_REVOLUTION_FEED : NC_VALUE_FEED;
+  std::string r = nc_value_refusal((which + "feed").c_str(), tool.feed, feed_kind);
+  if (r.empty())
+    r = nc_value_refusal((which + "plunge feed").c_str(),
+                         plunge_feed_of(tool.feed, tool.plunge_percent), feed_kind);
+  const NcValueKind speed_kind =
+      g_encoder_inputs.writes_speed != 0 ? NC_VALUE_WRITTEN_SPEED : NC_VALUE_SPEED;
+  if (r.empty()) r = nc_value_refusal((which + "spindle speed").c_str(), tool.rpm, speed_kind);
+  if (r.empty()) r = nc_value_refusal((which + "cutting depth").c_str(), tool.cut_depth, NC_VALUE_LENGTH);
+  return r;
+}
+
+// The second pass of a centerline cut: its extra depth, and its own feed and speed where it has
+// them (0 takes the pass's defaults).
+std::string second_pass_refusal(const CamToolBlock& tool) {
+  std::string r = nc_value_refusal("second pass depth", tool.second_pass_depth, NC_VALUE_LENGTH);
+  const NcValueKind feed_kind = tool.feed_unit != 0 ? NC_VALUE_REVOLUTION_FEED : NC_VALUE_FEED;
+  if (r.empty() && tool.second_pass_feed != 0.0f)
+    r = nc_value_refusal("second pass feed", tool.second_pass_feed, feed_kind);
+  const NcValueKind speed_kind =
+      g_encoder_inputs.writes_speed != 0 ? NC_VALUE_WRITTEN_SPEED : NC_VALUE_SPEED;
+  if (r.empty() && tool.second_pass_rpm > 0)
+    r = nc_value_refusal("second pass spindle speed", tool.second_pass_rpm, speed_kind);
+  return r;
+}
+
+// The first value the item's own fields give that no program can carry; "" when none.
+std::string item_values_refusal(const TextLine* item, const CamParams& params) {
+  std::string r = nc_value_refusal("Z at surface", params.surface_z, NC_VALUE_LENGTH);
+  const bool point = item_type(item) == ITEM_POINT;
+  const uint8_t op = params.operation;
+  if (r.empty() && point && (op == 2 || op == 5) && params.peck_distance != 0.0f)
+    r = nc_value_refusal("peck distance", params.peck_distance, NC_VALUE_PECK);
+  // The T word of a tool change: a tool number of 0 or less names no tool a machine holds.
+  if (r.empty() && cuts_with_finishing(item, params) && params.finishing.tool_number <= 0)
+    r = "its tool number of " + std::to_string(params.finishing.tool_number) +
+        " is 0 or less: no tool has it";
+  if (r.empty() && cuts_with_finishing(item, params)) r = block_refusal(params.finishing, "");
+  if (r.empty() && cuts_with_roughing(item, params)) r = block_refusal(params.roughing, "roughing ");
+  if (r.empty() && !point && op == CAM_OP_CENTERLINE && params.finishing.second_pass_depth > 0.0f)
+    r = second_pass_refusal(params.finishing);
+  return r;
+}
+
 }  // namespace
 
 namespace make_nc_internal {
+
+// Every value a user set on an item that the program writes passes the gate before the run,
+// so that a refusal names the field the user set (a Z at surface, not the cut's Z it makes).
+bool item_values_ready(LineList drawing) {
+  for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
+    CamParams params;
+    if (!item_is_cut(item, &params) || left_out_before_run(item)) continue;
+    const std::string refusal = item_values_refusal(item, params);
+    if (refusal.empty()) continue;
+    g_make_nc.problem_item_id = named_item_id(item);
+    fail(item_label(item) + ": " + refusal + ", so no NC program was made.");
+    return false;
+  }
+  return true;
+}
 
 // The work-surface checks; each failure names what the surface lacks.
 bool surface_ready() {

@@ -26,8 +26,21 @@ int16_t attribute_i16(const TextLine* line, size_t at);
 bool layer_visible(const GeometryBlock* block);
 bool selected(const TextLine* item);
 const PostProcessorDef* job_post_processor();
-// "item N" and the item's text in quotes where it has one.
+// ---- Naming items (cam/make_nc_names.cpp) -------------------------------------------------------
+// How every message of the run names an item: "item N", its text in quotes where it has one,
+// and "at X x Y y", its place (a text's anchor, another item's first point). A tool-path item
+// or a working copy is named as the drawing item it was made for.
 std::string item_label(const TextLine* item);
+// The id of the drawing item item_label names (0 none).
+int32_t named_item_id(const TextLine* item);
+// Gives each tool-path item after `before` (null: every one) the drawing item it clears: one of
+// `members`, the pockets or contour of the engine run that made it.
+void name_tool_paths(const TextLine* before, const std::vector<TextLine*>& members);
+// The item's moves begin here in the path code.
+void note_item_start(const TextLine* item);
+// The post processor's failure, led by the name of the item whose moves it stopped in when it
+// stopped at a value.
+std::string name_post_failure();
 // Adds the item to the run's left-out lines with the reason.
 void leave_out(const TextLine* item, const char* why);
 // Items left out for one cause: one line naming them, one by one while they are few, else as
@@ -49,6 +62,7 @@ int unlisted_tool(const TextLine* item, const CamParams& params);
 void leave_out_items_not_cut(LineList drawing);
 bool left_out_before_run(const TextLine* item);
 bool one_tool_per_number(LineList drawing);
+bool item_values_ready(LineList drawing);
 
 // ---- The phases ----------------------------------------------------------------------------------
 void recompute_extents(LineList drawing);

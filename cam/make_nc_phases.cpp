@@ -128,6 +128,10 @@ bool run_pocket_phase(LineList drawing) {
     const TextLine* before = last_tool_path_item();
     const int32_t r = machine_collected_group();
     if (!engine_run_may_go_on(collected) || r == ENGINE_CANCELLED) return false;
+    std::vector<TextLine*> pockets;
+    for (size_t k = first_member; k < collected.size(); ++k)
+      if (!island_item(collected[k])) pockets.push_back(collected[k]);
+    name_tool_paths(before, pockets);
     const std::vector<UnreachedArea>& unreached = g_toolpath_engine.unreached_areas;
     g_make_nc.unreached_areas.insert(g_make_nc.unreached_areas.end(), unreached.begin(),
                                      unreached.end());
@@ -164,6 +168,7 @@ bool run_contour_phase(LineList drawing) {
     collect_item(item);  // the collector runs the engine when the item ends
     g_outline_collect.owner = -1;
     if (!engine_run_may_go_on({item})) return false;
+    name_tool_paths(before, {item});
     if (last_tool_path_item() == before) name_unmachined({item});
     else g_make_nc.tool_path_ids.push_back(item_id(item));
   }
@@ -292,6 +297,7 @@ bool encode_in_order() {
     TextLine* item = take_path ? path : direct;
     if (take_path) path = path->next;
     else direct = direct->next;
+    note_item_start(item);
     if (!encode_item(item, take_path)) {
       g_make_nc.cancelled = true;
       if (!refuse_unwritable_value(item)) fail(TEXT_OUT_OF_MEMORY);

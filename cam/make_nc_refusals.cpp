@@ -166,12 +166,11 @@ void refuse_open_stroke_island(TextLine* item) {
   g_contour_kernel.ProblemPoint = {at.x, at.y};
   // As for an item without a tool: the Drawing page shows the point.
   g_contour_kernel.EngineStatus |= MAKE_NC_FAILED;
-  char place[96];
-  std::snprintf(place, sizeof place, " at X %.4f Y %.4f", at.x, at.y);
   g_make_nc.result_flags |= MAKE_NC_BACK_TO_DRAWING;
   g_make_nc.cancelled = true;
   g_make_nc.problem_item_id = item_id(item);
-  fail("The island " + item_label(item) + place +
+  // The item's name carries its place.
+  fail("The island " + item_label(item) +
        " can not stand: a stroke font has no outline to leave standing: use a TrueType font for "
        "raised letters, or engrave the text. No NC program was made.");
 }
@@ -235,7 +234,7 @@ bool refuse_unwritable_value(const TextLine* item) {
   const std::string& refusal = path_refusal();
   if (refusal.empty()) return false;
   std::string where = item != nullptr ? item_label(item) : std::string("The program's end");
-  if (item != nullptr) g_make_nc.problem_item_id = item_id(item);
+  if (item != nullptr) g_make_nc.problem_item_id = named_item_id(item);
   fail(where + ": " + refusal + ", so no NC program was made.");
   return true;
 }

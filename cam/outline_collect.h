@@ -14,6 +14,7 @@
 // Attribute bytes of a tool-path item.
 constexpr size_t TOOL_PATH_ATTR_TOOL = 0;   // i16 tool number
 constexpr size_t TOOL_PATH_ATTR_KIND = 2;   // TOOL_PATH_ROUGHING or TOOL_PATH_FINISHING
+constexpr size_t TOOL_PATH_ATTR_SOURCE = 4; // i32 id of the drawing item it was made for, 0 unknown
 constexpr size_t TOOL_PATH_ATTR_GROUP = 12; // i16 machining group
 constexpr size_t TOOL_PATH_ATTR_ORDER = 14; // i16 order within the group
 constexpr uint8_t TOOL_PATH_ROUGHING = 'r';
@@ -32,6 +33,10 @@ uint8_t tool_path_item_kind(const DrawingItem* item);
 int16_t tool_path_item_tool(const DrawingItem* item);
 int16_t tool_path_item_group(const DrawingItem* item);
 int16_t tool_path_item_order(const DrawingItem* item);
+int32_t tool_path_item_source(const DrawingItem* item);
+void set_tool_path_item_source(DrawingItem* item, int32_t source_id);
+// Whether the item is a tool-path item (it lies on one of their layers).
+bool is_tool_path_item(const DrawingItem* item);
 
 // ---- collector state ----
 constexpr uint8_t COLLECT_POCKET_PHASE = 0;    // one engine run per machining group

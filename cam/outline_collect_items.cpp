@@ -234,6 +234,16 @@ int16_t tool_path_item_group(const DrawingItem* item) {
 int16_t tool_path_item_order(const DrawingItem* item) {
   return get_i16_le(item->attributes + TOOL_PATH_ATTR_ORDER);
 }
+int32_t tool_path_item_source(const DrawingItem* item) {
+  return get_i32_le(item->attributes + TOOL_PATH_ATTR_SOURCE);
+}
+void set_tool_path_item_source(DrawingItem* item, int32_t source_id) {
+  put_i32_le(item->attributes + TOOL_PATH_ATTR_SOURCE, source_id);
+}
+bool is_tool_path_item(const DrawingItem* item) {
+  const uint8_t layer = item_layer(item);
+  return layer == TOOL_PATH_LAYER_ROUGHING || layer == TOOL_PATH_LAYER_FINISHING;
+}
 
 bool read_back_spilled_records(PathRecordBuffer* records) {
   ToolpathEngineState& g = g_toolpath_engine;

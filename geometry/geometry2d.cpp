@@ -174,11 +174,14 @@ int polygon_orientation(const DrawingItem* item) {
 
 // ---- refitting ----
 
+// Near a half circle the centre's distance from the chord hangs on the radius's last digits (a
+// float's rounding of a 7.5 radius moves it by 0.003): there the known centre only slides onto
+// the chord's bisector, so that an arc whose end hardly moved keeps its centre.
 static void refit_centre_to_chord(LinkRecord* arc) {
   double cx = 0.0;
   double cy = 0.0;
-  arc_centre_from_chord(arc->point.x, arc->point.y, next_point(arc).x, next_point(arc).y,
-                        arc->centre.x, arc->centre.y, arc->code, &cx, &cy);
+  fit_arc_centre_to_chord(arc->point.x, arc->point.y, next_point(arc).x, next_point(arc).y,
+                          arc->centre.x, arc->centre.y, arc->code, &cx, &cy);
   arc->centre = to_point_f(cx, cy);
 }
 

@@ -175,7 +175,11 @@ int expand_line(const std::string& line) {
       text.pop_back();
       text += title_text();
     } else if (before == 'S') {
-      if (!path_value_writable("spindle speed", m.rpm, NC_VALUE_SPEED)) return 0;
+      // Where the program writes the S word, a speed of 0 would have the spindle stand still in
+      // the cut; a 3-D view's run writes none.
+      const NcValueKind kind =
+          g_encoder_inputs.writes_speed != 0 ? NC_VALUE_WRITTEN_SPEED : NC_VALUE_SPEED;
+      if (!path_value_writable("spindle speed", m.rpm, kind)) return 0;
       if (m.rpm != g_path_encoder.last_rpm) text += printed(velkor_output() ? "%d;" : "%d", m.rpm);
       else text.pop_back();
     } else if (before == 'G' && !velkor_output()) {
@@ -192,6 +196,20 @@ int expand_line(const std::string& line) {
 }
 
 }  // namespace
+
+void put_speed_change() {
+  const PenMove& m = g_pen_move;
+  if (g_encoder_inputs.writes_speed != 0 && m.rpm != g_path_encoder.last_rpm) {
+    if (!path_value_writable("spindle speed", m.rpm, NC_VALUE_WRITTEN_SPEED)) return;
+    finish_line("S" + printed(velkor_output() ? "%d;" : "%d", m.rpm));
+    g_path_encoder.last_rpm = m.rpm;
+  }
+  if (velkor_output() && m.feed != g_path_encoder.last_feed) {
+    put_velkor_speed_line(VELKOR_CUT_SPEED_LINE, m.feed);
+    put_velkor_speed_line(VELKOR_PLUNGE_SPEED_LINE, m.plunge_feed);
+    g_path_encoder.last_feed = m.feed;
+  }
+}
 
 bool code_section_writes_speed(const TextLine* first_line) {
   for (const TextLine* line = first_line; line != nullptr; line = line->next) {

@@ -29,3 +29,8 @@ int expand_code_section(const TextLine* first_line);
 // True when a line from first_line on holds the S# placeholder: the section writes the spindle
 // speed.
 bool code_section_writes_speed(const TextLine* first_line);
+// The speeds of the pen move in force where they change inside one tool's cut with no section
+// to write them (a centerline cut's second pass): a line of the spindle speed when it differs
+// from the one last written and the program writes speeds, and for engraver commands the
+// speed lines of a changed feed (G & M feeds follow the path code's speeds).
+void put_speed_change();

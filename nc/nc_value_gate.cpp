@@ -3,13 +3,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "records/job_settings.h"
+
 namespace {
 
 // The decimals a length is written with, so that the largest length compares as written.
 int length_decimals(bool inch) { return inch ? 4 : 3; }
 
 bool is_length(NcValueKind kind) {
-  return kind == NC_VALUE_LENGTH || kind == NC_VALUE_SIZE || kind == NC_VALUE_ANGLE;
+  return kind == NC_VALUE_LENGTH || kind == NC_VALUE_SIZE || kind == NC_VALUE_ANGLE ||
+         kind == NC_VALUE_PECK;
 }
 
 // Rotary angles are written with 3 decimals whatever the job's unit.
@@ -29,7 +32,8 @@ std::string most_text(NcValueKind kind, bool inch) {
 double nc_value_most(NcValueKind kind, bool inch) {
   switch (kind) {
     case NC_VALUE_LENGTH:
-    case NC_VALUE_SIZE: return inch ? NC_MOST_LENGTH_INCH : NC_MOST_LENGTH_MM;
+    case NC_VALUE_SIZE:
+    case NC_VALUE_PECK: return inch ? NC_MOST_LENGTH_INCH : NC_MOST_LENGTH_MM;
     case NC_VALUE_ANGLE: return NC_MOST_LENGTH_MM;
     case NC_VALUE_FEED:
     case NC_VALUE_REVOLUTION_FEED: return NC_MOST_FEED;
@@ -50,6 +54,9 @@ std::string nc_value_problem(double value, NcValueKind kind, bool inch) {
   if (kind == NC_VALUE_SPEED && value < 0.0) return "is below 0";
   // A tool of no size cuts nothing: its number would stand for a tool no machine holds.
   if (kind == NC_VALUE_SIZE && value <= 0.0) return "is 0 or less: no tool has it";
+  // A peck of no length never reaches the hole's depth ("Q0" is refused by the machine); a
+  // plain drill has no peck step written.
+  if (kind == NC_VALUE_PECK && value <= 0.0) return "is 0 or less: the drill would not go deeper";
   double size = std::fabs(value);
   const double most = nc_value_most(kind, inch);
   // A length counts as it is written, rounded to its decimals: a float a hair above the
@@ -68,6 +75,13 @@ std::string nc_value_text(double value) {
   char text[48];
   std::snprintf(text, sizeof text, "%.10g", value);
   return text;
+}
+
+std::string nc_value_refusal(const char* field, double value, NcValueKind kind) {
+  std::string problem = nc_value_problem(value, kind, g_job_settings.units == JOB_UNITS_INCH);
+  if (problem.empty()) problem = nc_written_problem(value, kind);
+  if (problem.empty()) return "";
+  return std::string("its ") + field + " of " + nc_value_text(value) + " " + problem;
 }
 
 // ---- Values as the run's program writes them ------------------------------------------------------
@@ -112,6 +126,7 @@ double nc_written_value(double value, NcValueKind kind) {
   switch (kind) {
     case NC_VALUE_LENGTH:
     case NC_VALUE_SIZE:
+    case NC_VALUE_PECK:
       // Engraver commands write thousandths of the unit, G & M codes the unit's decimals.
       return rounded(value, f.engraver ? 3 : f.length_decimals);
     case NC_VALUE_ANGLE: return rounded(value, 3);
@@ -145,10 +160,12 @@ std::string nc_least_step_text(NcValueKind kind) {
 }
 
 std::string nc_written_problem(double value, NcValueKind kind) {
-  const bool must_be_above_0 = is_feed(kind) || kind == NC_VALUE_SIZE;
+  const bool must_be_above_0 = is_feed(kind) || kind == NC_VALUE_SIZE || kind == NC_VALUE_PECK;
   if (!must_be_above_0 || !std::isfinite(value) || value <= 0.0) return "";
   if (nc_written_value(value, kind) > 0.0) return "";
+  const char* why = is_feed(kind)               ? ": the tool would not move"
+                    : kind == NC_VALUE_PECK     ? ": the drill would not go deeper"
+                                                : ": no tool has it";
   return "is written as 0 by this program's format (its least step is " +
-         nc_least_step_text(kind) + ")" +
-         (is_feed(kind) ? ": the tool would not move" : ": no tool has it");
+         nc_least_step_text(kind) + ")" + why;
 }

@@ -15,6 +15,7 @@ enum NcValueKind {
   NC_VALUE_WRITTEN_SPEED,  // a spindle speed a program writes: above 0
   NC_VALUE_REVOLUTION_FEED,  // a feed per revolution of the tool: above 0
   NC_VALUE_ANGLE,   // an angle of the rotary axis in degrees, written with 3 decimals
+  NC_VALUE_PECK,    // the peck step of a peck drill, in the job's unit: above 0
 };
 // Lengths are written with 3 decimals in a millimetre job and 4 in an inch job, in at most 8
 // digits: these are the largest values written exactly.
@@ -30,6 +31,10 @@ double nc_value_most(NcValueKind kind, bool inch);
 std::string nc_value_problem(double value, NcValueKind kind, bool inch);
 // The value as the user typed it in a message: "nan", "inf", "1e+30", "12.5".
 std::string nc_value_text(double value);
+// The gate's answer in the words every refusal uses: "" when the value can be written as the
+// run's program writes it (nc_value_problem, then nc_written_problem); else "its <field> of
+// <value> <why>", for the caller to put after the name of the item.
+std::string nc_value_refusal(const char* field, double value, NcValueKind kind);
 
 // ---- Values as the run's program writes them ------------------------------------------------------
 // A value above 0 that the program's format writes as 0 is a value of 0 to the machine: a feed
@@ -52,7 +57,7 @@ void set_nc_written_form(bool inch, int feed_decimals, bool engraver);
 // tenths) as its format does: lengths, sizes and angles to their decimals, feeds by the form.
 double nc_written_value(double value, NcValueKind kind);
 // "" when the value writes as it must; else why not, in words that follow the value: a feed,
-// a feed per revolution or a size above 0 that writes as 0 ("is written as 0 by this program's
+// a feed per revolution, a size or a peck step above 0 that writes as 0 ("is written as 0 by this program's
 // format (its least step is 0.1): the tool would not move"). Other kinds and values the gate
 // refuses anyway answer "".
 std::string nc_written_problem(double value, NcValueKind kind);

@@ -145,7 +145,8 @@ const char* operand_field(char opcode, int index, NcValueKind* kind) {
     }
     case PATH_OP_DRILL: {
       static const char* const DRILL[] = {"X coordinate", "Y coordinate", "drilling depth",
-                                          "rapid height", "peck step", "feed", "surface Z"};
+                                          "rapid height", "peck distance", "feed", "surface Z"};
+      if (index == 4) *kind = NC_VALUE_PECK;
       if (index == 5) *kind = NC_VALUE_FEED;
       return index < 7 ? DRILL[index] : nullptr;
     }
@@ -175,6 +176,8 @@ bool operands_writable(char opcode, const uint8_t* byte, const float* operands, 
     const char* field = operand_field(opcode, k, &kind);
     if (kind == NC_VALUE_FEED && opcode == PATH_OP_SPEEDS && byte != nullptr && *byte != 0)
       kind = NC_VALUE_REVOLUTION_FEED;
+    // Only a peck drill's cycle writes its peck step.
+    if (kind == NC_VALUE_PECK && (byte == nullptr || *byte != '3')) continue;
     if (field != nullptr && !path_value_writable(field, operands[k], kind)) return false;
   }
   return true;
@@ -478,7 +481,10 @@ void encode_drill() {
   const PenMove& m = g_pen_move;
   const MoveEncoderInputs& in = g_encoder_inputs;
   const uint8_t op = in.current_cam_params.operation;
-  const uint8_t cycle = (op == 2 || op == 5) ? '3' : op == 3 ? '4' : '1';
+  // A peck distance of 0 is plain drilling, as the point's form shows it, whatever the
+  // operation byte says: a peck cycle of no peck is refused by the machine.
+  const bool pecks = in.current_cam_params.peck_distance != 0.0f;
+  const uint8_t cycle = (op == 2 || op == 5) && pecks ? '3' : op == 3 ? '4' : '1';
   const float v[7] = {m.x, m.y, m.z, m.rapid_z, in.current_cam_params.peck_distance,
                       in.current_tool_block.feed, in.item_surface_z};
   path_put_op_with_byte(PATH_OP_DRILL, cycle, v, 7);
@@ -539,9 +545,14 @@ void put_velkor_speeds() {
 void put_velkor_program_start() {
   PathEncoderState& e = g_path_encoder;
   const MoveEncoderInputs& in = g_encoder_inputs;
-  const std::string box = velkor_extents(g_nc_extents.min.x, g_nc_extents.min.y, 0.0,
-                                         g_nc_extents.max.x, g_nc_extents.max.y, 0.0);
-  path_put_text_op(PATH_OP_LINE, box.c_str());
+  // The box of the drawing heads the commands: a corner no command carries is refused.
+  const NcExtents& box = g_nc_extents;
+  for (const float x : {box.min.x, box.max.x})
+    if (!path_value_writable("X coordinate of the drawing's extent", x, NC_VALUE_LENGTH)) return;
+  for (const float y : {box.min.y, box.max.y})
+    if (!path_value_writable("Y coordinate of the drawing's extent", y, NC_VALUE_LENGTH)) return;
+  const std::string line = velkor_extents(box.min.x, box.min.y, 0.0, box.max.x, box.max.y, 0.0);
+  path_put_text_op(PATH_OP_LINE, line.c_str());
   put_velkor_speeds();
   const float up = in.current_cam_params.rapid_height;
   if (up != e.velkor_last_up_z) {
@@ -672,12 +683,9 @@ const std::string& path_refusal() { return g_path_code.refusal; }
 
 bool path_value_writable(const char* field, double value, int kind) {
   PathCode& p = g_path_code;
-  std::string problem = nc_value_problem(value, static_cast<NcValueKind>(kind),
-                                         g_job_settings.units == JOB_UNITS_INCH);
-  if (problem.empty()) problem = nc_written_problem(value, static_cast<NcValueKind>(kind));
-  if (problem.empty()) return true;
-  if (p.refusal.empty())
-    p.refusal = std::string("its ") + field + " of " + nc_value_text(value) + " " + problem;
+  const std::string refusal = nc_value_refusal(field, value, static_cast<NcValueKind>(kind));
+  if (refusal.empty()) return true;
+  if (p.refusal.empty()) p.refusal = refusal;
   p.failed = true;
   return false;
 }

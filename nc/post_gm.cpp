@@ -65,6 +65,7 @@ void write_comment(Walk* w, const char* text) {
 }
 
 void take_speeds(Walk* w, const PathOp& op) {
+  w->speeds_changed = w->speeds_changed || op.values[0] != w->feed || op.values[1] != w->plunge_feed;
   w->feed = op.values[0];
   w->plunge_feed = op.values[1];
   w->plunge_differs = w->plunge_feed != w->feed;
@@ -86,7 +87,7 @@ void write_positioning(Walk* w, double x, double y) {
   if (w->velkor) {
     w->x = tx;
     w->y = ty;
-    emit(w, velkor_position_line(*w, x, y));
+    emit_velkor_position(w, x, y);
     return;
   }
   if (w->rotary) {
@@ -207,9 +208,10 @@ void write_plunge(Walk* w, float z) {
   std::string line = g_post_formats.feed_word;
   put_z_move_word(w, &line, z_units_at(*w, z, w->px, w->py));
   w->absolute_next = false;
-  if (w->marker == MARK_POSITIONED || w->plunge_differs) {
-    append_feed_word(&line, w->plunge_feed);
+  if (w->marker == MARK_POSITIONED || w->plunge_differs || w->speeds_changed) {
+    put_feed_word(w, &line, "plunge feed", w->plunge_feed);
     w->marker = MARK_FEED_DUE;
+    w->speeds_changed = false;
   }
   emit_ended(w, &line);
 }
@@ -237,10 +239,7 @@ void write_retract(Walk* w, const PathReader& reader, float z) {
   put_z_move_word(w, &line, z_units_at(*w, z, w->px, w->py));
   w->absolute_next = false;
   if (hop) {
-    if (!walk_value_writable(w, "hop feed of the job's short moves", g_job_settings.short_move_feed,
-                             NC_VALUE_FEED))
-      return;
-    append_feed_word(&line, g_job_settings.short_move_feed);
+    put_feed_word(w, &line, "hop feed of the job's short moves", g_job_settings.short_move_feed);
     w->marker = MARK_AFTER_HOP;
   }
   emit_ended(w, &line);
@@ -256,9 +255,10 @@ void write_rapid(Walk* w, const PathOp& op) {
   if (w->velkor) {
     w->x = tx;
     w->y = ty;
-    emit(w, w->lathe_side || w->curved
-                ? velkor_3d_move(op.values[0], op.values[1], from_units(*w, w->z))
-                : velkor_pen_move('U', op.values[0], op.values[1]) + "\n");
+    if (w->lathe_side || w->curved)
+      emit_velkor_3d_move(w, op.values[0], op.values[1], from_units(*w, w->z));
+    else
+      emit_velkor_move(w, 'U', op.values[0], op.values[1]);
     return;
   }
   std::string line;
@@ -297,11 +297,7 @@ void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
     const double minutes = w->feed > 0.0 ? length / w->feed : 0.0;
     const double degrees = minutes > 0.0 ? travel / minutes : 0.0;
     const double feed = degrees > 0.0 ? degrees : w->feed;
-    if (!walk_value_writable(w, "feed of a turning move (degrees per minute)", feed,
-                             w->feed_mode == FEED_PER_MINUTE ? NC_VALUE_FEED
-                                                             : NC_VALUE_REVOLUTION_FEED))
-      return;
-    append_feed_word(&line, feed);
+    put_feed_word(w, &line, "feed of a turning move (degrees per minute)", feed);
     w->marker = MARK_FEED_DUE;
   } else {
     put_due_feed(w, &line);
@@ -321,7 +317,10 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
   DoubleArcRecord arc;
   arc.point = PointD{from_units(*w, w->x), from_units(*w, w->y)};
   arc.next_point = PointD{from_units(*w, ex), from_units(*w, ey)};
-  arc.centre = PointD{arc.point.x + op.values[2], arc.point.y + op.values[3]};
+  // The centre lies where the path put it, from the start point as it was made: from the start
+  // as it is written it would carry that point's rounding with it, and a ring round an island
+  // would run closer to the island by as much.
+  arc.centre = PointD{w->px + op.values[2], w->py + op.values[3]};
   arc.radius = std::hypot(op.values[2], op.values[3]);
   const PointD old_centre = arc.centre;
   // The written ends are rounded to the output's digits: the centre is fitted to them. Near a
@@ -362,7 +361,7 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
     put_word(w, &line, 'I', to_units(*w, i));
     put_word(w, &line, 'J', to_units(*w, j));
   }
-  set_current_point(w, arc.next_point.x, arc.next_point.y);
+  set_current_point(w, op.values[0], op.values[1]);
   put_due_feed(w, &line);
   emit_ended(w, &line);
 }
@@ -405,10 +404,12 @@ void write_drill_cycle(Walk* w, const PathOp& op) {
   const int64_t base_z = w->z_known ? w->z : to_units(*w, v[3]);
   put_xy_words(w, &line, tx, ty, true);
   put_word(w, &line, g_post_formats.z_letter, w->absolute ? tz : tz - base_z);
-  if (op.param == '3') put_word(w, &line, 'Q', to_units(*w, v[4]));
+  // The peck as the Q word writes it: a step the format writes as 0 never goes deeper.
+  if (op.param == '3' && walk_value_writable(w, "peck distance", v[4], NC_VALUE_PECK))
+    put_word(w, &line, 'Q', to_units(*w, v[4]));
   const int64_t retract = z_units_at(*w, v[3], v[0], v[1]);
   put_word(w, &line, 'R', w->absolute ? retract : 0);
-  append_feed_word(&line, v[5]);
+  put_feed_word(w, &line, "feed", v[5]);
   emit_ended(w, &line);
   w->canned = true;
   w->z = retract;
@@ -542,6 +543,7 @@ int walk_path() {
   PathOp op;
   PathReadResult result;
   while ((result = path_read_op(&reader, &op)) == PATH_READ_OP) {
+    w.op_at = op.at;
     if (op.code != PATH_OP_DRILL && w.canned) {
       emit(&w, "G80\n");
       w.canned = false;
@@ -592,6 +594,7 @@ int post_process() {
   g_post_run.failure.clear();
   g_post_run.lines_written = 0;
   g_post_run.value_overflow = false;
+  g_post_run.failed_op_at = -1;
   if (g_post_formats.def == nullptr) {
     g_post_run.failure = "No post processor was set up for this run.";
     return POST_FAILED;

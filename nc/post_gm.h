@@ -43,6 +43,8 @@ struct PostRunState {
   std::string failure;            // why the last walk stopped short; empty when it did not
   int32_t lines_written = 0;      // NC lines appended by the last walk
   bool value_overflow = false;    // the walk met a value beyond what a program carries
+  int32_t failed_op_at = -1;      // the path-code offset of the opcode whose value the walk
+                                  // refused (the driver names its item); -1 none
 };
 extern PostRunState g_post_run;
 

@@ -55,9 +55,24 @@ std::string engraver_tools_refusal() {
          ": make one program for each tool (leave the other tools' items out of the run).";
 }
 
-std::string velkor_position_line(const Walk& w, double x, double y) {
-  if (w.lathe_side) return velkor_3d_move(0.0, x, y);
-  return velkor_pen_move('U', x, y) + "\n";
+void emit_velkor_move(Walk* w, char letter, double x, double y) {
+  if (!walk_value_writable(w, "X coordinate", x, NC_VALUE_LENGTH) ||
+      !walk_value_writable(w, "Y coordinate", y, NC_VALUE_LENGTH))
+    return;
+  emit(w, velkor_pen_move(letter, x, y) + "\n");
+}
+
+void emit_velkor_3d_move(Walk* w, double x, double y, double z) {
+  if (!walk_value_writable(w, "X coordinate", x, NC_VALUE_LENGTH) ||
+      !walk_value_writable(w, "Y coordinate", y, NC_VALUE_LENGTH) ||
+      !walk_value_writable(w, "Z coordinate", z, NC_VALUE_LENGTH))
+    return;
+  emit(w, velkor_3d_move(x, y, z));
+}
+
+void emit_velkor_position(Walk* w, double x, double y) {
+  if (w->lathe_side) emit_velkor_3d_move(w, 0.0, x, y);
+  else emit_velkor_move(w, 'U', x, y);
 }
 
 // A Z move of the engraver: on a curved surface a 3-D move where the tool stands; elsewhere the
@@ -67,7 +82,7 @@ void velkor_z_move(Walk* w, double z) {
   const bool changes = !w->z_known || tz != w->z;
   w->z = tz;
   w->z_known = true;
-  if (w->curved && changes) emit(w, velkor_3d_move(w->px, w->py, z));
+  if (w->curved && changes) emit_velkor_3d_move(w, w->px, w->py, z);
 }
 
 // The engraver's drilling: the pen goes down to each depth and up again. Its depth setting is
@@ -75,8 +90,9 @@ void velkor_z_move(Walk* w, double z) {
 void velkor_drill(Walk* w, const PathOp& op) {
   const float* v = op.values;  // X, Y, cut Z, retract Z, peck, feed, surface Z
   const double depth = v[2], retract = v[3], peck = v[4];
-  if (w->x != to_units(*w, v[0]) || w->y != to_units(*w, v[1]))
-    emit(w, velkor_position_line(*w, v[0], v[1]));
+  // The depths the pecks go to lie between the hole's top and its depth.
+  if (!walk_value_writable(w, "drilling depth", depth, NC_VALUE_LENGTH)) return;
+  if (w->x != to_units(*w, v[0]) || w->y != to_units(*w, v[1])) emit_velkor_position(w, v[0], v[1]);
   w->x = to_units(*w, v[0]);
   w->y = to_units(*w, v[1]);
   set_current_point(w, v[0], v[1]);
@@ -117,9 +133,9 @@ void write_velkor_feed(Walk* w, char opcode, double x, double y, double z) {
     w->z = tz;
     w->z_known = true;
   }
-  if (w->lathe_side) emit(w, velkor_3d_move(0.0, x, y));
-  else if (three_d) emit(w, velkor_3d_move(x, y, z));
-  else emit(w, velkor_pen_move('D', x, y) + "\n");
+  if (w->lathe_side) emit_velkor_3d_move(w, 0.0, x, y);
+  else if (three_d) emit_velkor_3d_move(w, x, y, z);
+  else emit_velkor_move(w, 'D', x, y);
 }
 
 }  // namespace post_gm_internal

@@ -36,6 +36,8 @@ struct Walk {
   bool canned = false;         // a canned cycle is in force: the next non-drill opcode cancels it
   FeedMode feed_mode = FEED_PER_MINUTE;
   bool plunge_differs = false;
+  bool speeds_changed = false;  // the path code's speeds changed: the next plunge or feed says
+                                // its F, whatever the tool did since
   bool absolute_next = false;  // the next Z move or positioning is written absolute
   Marker marker = MARK_NONE;
   double feed = 0.0, plunge_feed = 0.0;
@@ -51,6 +53,7 @@ struct Walk {
   char rotary_letter = 'A';
   bool x_wrapped = true;       // the wrapped axis is X (surface_side 0), else Y
   VelkorPen pen;               // engraver: where the last pen move left the cutter
+  int32_t op_at = 0;           // path-code offset of the opcode being written
 };
 
 
@@ -67,10 +70,13 @@ void put_due_feed(Walk* w, std::string* line);
 void set_current_point(Walk* w, double x, double y);
 int64_t z_units_at(const Walk& w, double z, double x, double y);
 void fail_walk(Walk* w, const std::string& why);
-// The value gate over a word the walk works out itself (a rotary angle, the feed of a turning
-// move, the hop feed): true when the value can be written as the format writes it; else the
-// walk fails naming the word, the value and the place the tool stands.
+// The value gate over a word as the walk writes it (a coordinate, an increment or arc centre it
+// worked out, a peck, a rotary angle, a feed): true when the value can be written as the
+// format writes it; else the walk fails naming the word, the value and the place the tool
+// stands, and the opcode, whose item the driver names.
 bool walk_value_writable(Walk* w, const char* word, double value, int kind);
+// An F word of the feed, judged by the gate first (per minute or per revolution, as in force).
+void put_feed_word(Walk* w, std::string* line, const char* word, double feed);
 double put_xy_words(Walk* w, std::string* line, int64_t tx, int64_t ty, bool both);
 
 // ---- The rotary axis ------------------------------------------------------------------------------
@@ -81,7 +87,12 @@ void write_rotary_positioning(Walk* w, int64_t tx, int64_t ty);
 // ---- Engraver commands ----------------------------------------------------------------------------
 void emit_engraver_line(Walk* w, const std::string& line);
 std::string engraver_tools_refusal();
-std::string velkor_position_line(const Walk& w, double x, double y);
+// The engraver's moves, each coordinate asked of the gate as the command writes it: a pen move
+// ('U' up, 'D' down) to (x, y), and a move in space to (x, y, z).
+void emit_velkor_move(Walk* w, char letter, double x, double y);
+void emit_velkor_3d_move(Walk* w, double x, double y, double z);
+// The move to (x, y) with the pen up (on the side of a lathe cylinder, a move in space).
+void emit_velkor_position(Walk* w, double x, double y);
 void velkor_z_move(Walk* w, double z);
 void velkor_drill(Walk* w, const PathOp& op);
 void write_velkor_feed(Walk* w, char opcode, double x, double y, double z);

@@ -81,9 +81,25 @@ void print_word(char* text, size_t size, const char* format, double value) {
 
 namespace post_gm_internal {
 
+// The most output units a word carries: the largest length the gate lets through, 99999.999 mm
+// or 9999.9999 in, in 8 digits.
+constexpr int64_t MOST_WORD_UNITS = 99999999;
+
 void put_word(Walk* w, std::string* line, char letter, int64_t units) {
   if (w->swap_xz) letter = letter == 'X' ? 'Z' : letter == 'Z' ? 'X' : letter;
+  // Every word is judged as it is written: an increment, an absolute arc centre or a sum the
+  // walk made may reach past what the format carries though every value it came from did not.
+  const char word[] = {letter, ' ', 'w', 'o', 'r', 'd', '\0'};
+  if ((units > MOST_WORD_UNITS || units < -MOST_WORD_UNITS) &&
+      !walk_value_writable(w, word, from_units(*w, units), NC_VALUE_LENGTH))
+    units = 0;
   format_units_word(line, letter, units, g_post_formats.coord_decimals);
+}
+
+void put_feed_word(Walk* w, std::string* line, const char* word, double feed) {
+  const NcValueKind kind = w->feed_mode == FEED_PER_MINUTE ? NC_VALUE_FEED : NC_VALUE_REVOLUTION_FEED;
+  if (!walk_value_writable(w, word, feed, kind)) return;
+  append_feed_word(line, feed);
 }
 
 // Output units of a value. The value gate keeps every value the walk is given within what a
@@ -93,9 +109,11 @@ constexpr double MOST_OUTPUT_UNITS = 1.0e12;
 int64_t to_units(const Walk& w, double v) {
   const double units = v * w.scale;
   if (!(std::fabs(units) <= MOST_OUTPUT_UNITS)) {
-    if (!g_post_run.value_overflow)
-      g_post_run.failure = "A value of the program (" + nc_value_text(v) +
-                           ") is beyond what an NC program can carry: no NC program was made.";
+    if (!g_post_run.value_overflow) {
+      g_post_run.failure = "a value the program works out (" + nc_value_text(v) +
+                           ") is beyond what an NC program can carry, so no NC program was made.";
+      g_post_run.failed_op_at = w.op_at;
+    }
     g_post_run.value_overflow = true;
     return 0;
   }
@@ -137,9 +155,10 @@ void put_z_move_word(Walk* w, std::string* line, int64_t target) {
 }
 
 void put_due_feed(Walk* w, std::string* line) {
-  if (w->marker != MARK_FEED_DUE) return;
-  append_feed_word(line, w->feed);
+  if (w->marker != MARK_FEED_DUE && !w->speeds_changed) return;
+  put_feed_word(w, line, "feed", w->feed);
   w->marker = MARK_NONE;
+  w->speeds_changed = false;
 }
 
 void set_current_point(Walk* w, double x, double y) {
@@ -159,14 +178,12 @@ void fail_walk(Walk* w, const std::string& why) {
 }
 
 bool walk_value_writable(Walk* w, const char* word, double value, int kind) {
-  const NcValueKind k = static_cast<NcValueKind>(kind);
-  std::string problem = nc_value_problem(value, k, g_job_settings.units == JOB_UNITS_INCH);
-  if (problem.empty()) problem = nc_written_problem(value, k);
-  if (problem.empty()) return true;
+  const std::string refusal = nc_value_refusal(word, value, static_cast<NcValueKind>(kind));
+  if (refusal.empty()) return true;
   char place[96];
   std::snprintf(place, sizeof place, " (the tool at X %.4f Y %.4f)", w->px, w->py);
-  fail_walk(w, std::string("The program's ") + word + " of " + nc_value_text(value) + place + " " +
-                   problem + ", so no NC program was made.");
+  if (!w->failed) g_post_run.failed_op_at = w->op_at;
+  fail_walk(w, refusal + place + ", so no NC program was made.");
   return false;
 }
 

@@ -551,9 +551,11 @@ TEST_F(WalkerTest, TheSecondPassCutsDeeperAtItsOwnSpeeds) {
   p.finishing.second_pass_depth = 0.02f;
   encode_direct_item(make_item(ITEM_POLYLINE, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, p));
   const std::vector<DecodedOp> ops = decode_path();
-  ASSERT_EQ(op_codes(ops), "StAdZ1111SZ1111");
+  // The first pass's speeds are in force again after the second.
+  ASSERT_EQ(op_codes(ops), "StAdZ1111SZ1111S");
   EXPECT_EQ(ops[9].values, (std::vector<float>{5.0f, 2.5f, 3000.0f}));
   EXPECT_NEAR(ops[10].values[0], -0.12f, 1e-6);
+  EXPECT_EQ(ops[15].values, ops[0].values);
   EXPECT_EQ(g_walker.second_pass, 0);
   EXPECT_EQ(g_walker.walk_state, WALK_ITEM_DONE);
 }

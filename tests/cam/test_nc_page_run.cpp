@@ -221,8 +221,10 @@ TEST_F(NcPageRun, AnIslandOnThePocketWallMakesNoProgramAndTheDrawingShowsWhere) 
   save_job("plate.job");
   ASSERT_EQ(run(ISLAND_ON_WALL_SCRIPT), 0) << file_text(folder_ / "stderr.txt");
   const std::string refused = file_text(folder_ / "refused.txt");
-  EXPECT_NE(refused.find("item 1 and item 2 cross or touch at X 2.0000 Y 0.0000"),
+  // The box wraps the message after "at".
+  EXPECT_NE(refused.find("item 1 at X 0.2 Y 0 and item 2 at X 2 Y 0.5 cross or touch at"),
             std::string::npos) << refused;
+  EXPECT_NE(refused.find("X 2.0000 Y 0.0000: the tool would cut"), std::string::npos) << refused;
   const std::string drawing = file_text(folder_ / "drawing.txt");
   EXPECT_NE(drawing.find("Geometry is crossing itself at X2.000, Y0.000"), std::string::npos)
       << drawing;
@@ -376,8 +378,10 @@ TEST_F(NcPageRun, AFeedNoProgramCanCarryIsNamedAndNothingIsMade) {
   struct Case {
     float feed;
     const char* value;  // as the refusal writes it
+    const char* item;   // as it names the item: the run with its place, the job's reader by number
   };
-  const Case cases[] = {{1e30f, "1.000000015e+30"}, {std::nanf(""), "nan"}};
+  const Case cases[] = {{1e30f, "1.000000015e+30", "item 1 at X 0.5 Y 0"},
+                        {std::nanf(""), "nan", "item 1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     SetUp();
@@ -388,7 +392,7 @@ TEST_F(NcPageRun, AFeedNoProgramCanCarryIsNamedAndNothingIsMade) {
     save_job("plate.job");
     ASSERT_EQ(run(REFUSED_RUN_SCRIPT), 0) << file_text(folder_ / "stderr.txt");
     const std::string refused = file_text(folder_ / "opened.txt") + file_text(folder_ / "refused.txt");
-    for (const char* word : {"item 1", "feed", c.value})
+    for (const char* word : {c.item, "feed", c.value})
       EXPECT_NE(refused.find(word), std::string::npos) << word << "\n" << refused;
     EXPECT_EQ(refused.find("machined into"), std::string::npos) << refused;
     const std::string after = file_text(folder_ / "after.txt");

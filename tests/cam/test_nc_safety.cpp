@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <set>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@
 #include "tests/support/job_builder.h"
 
 namespace {
+
+// Items 1 and 2 named with their places as crossing outlines.
+const std::regex CROSSING_1_2("item 1 at X \\S+ Y \\S+ and item 2 at X \\S+ Y \\S+ cross or touch at X ");
 
 namespace fs = std::filesystem;
 
@@ -137,7 +141,7 @@ TEST_F(NcSafety, IslandsNearOnAndAcrossThePocketWall) {
       if (c.refused) {
         EXPECT_NE(status, 0) << log_;
         EXPECT_FALSE(fs::exists(program_));
-        EXPECT_NE(log_.find("item 1 and item 2 cross or touch at X "), std::string::npos) << log_;
+        EXPECT_TRUE(std::regex_search(log_, CROSSING_1_2)) << log_;
         EXPECT_EQ(log_.find("cutting width is 0"), std::string::npos) << log_;
         // The same job in the window: nothing in the program list, the Drawing page called
         // back to the point.
@@ -209,7 +213,7 @@ TEST_F(NcSafety, PocketsOfOneGroupMayShareAWallButNotCross) {
     if (c.refused) {
       EXPECT_NE(status, 0) << log_;
       EXPECT_FALSE(fs::exists(program_));
-      EXPECT_NE(log_.find("item 1 and item 2 cross or touch at X "), std::string::npos) << log_;
+      EXPECT_TRUE(std::regex_search(log_, CROSSING_1_2)) << log_;
       TearDown();
       continue;
     }
@@ -306,7 +310,7 @@ TEST_F(NcSafety, ARefusedRunIsRefusedAgainOnTheNextRun) {
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
     EXPECT_EQ(make_nc_program(), 0);
-    EXPECT_NE(g_make_nc.failure.find("item 2 and item 3 cross or touch"), std::string::npos)
+    EXPECT_NE(g_make_nc.failure.find("item 2 at X 53 Y 0 and item 3 at X 70 Y 5 cross or touch"), std::string::npos)
         << g_make_nc.failure;
     EXPECT_EQ(g_lists.slots[LIST_SLOT_NC_PROGRAM].first, nullptr);
   }
@@ -348,7 +352,7 @@ TEST_F(NcSafety, RapidHeightAtOrBelowTheWorkIsRefused) {
     make_item(ITEM_POLYLINE, {{10, 20}, {60, 20}}, low);
     EXPECT_NE(run("low"), 0);
     EXPECT_FALSE(fs::exists(program_));
-    EXPECT_NE(log_.find("item 2: its rapid height"), std::string::npos) << log_;
+    EXPECT_NE(log_.find("item 2 at X 10 Y 20: its rapid height"), std::string::npos) << log_;
     EXPECT_NE(log_.find("no NC program was made"), std::string::npos) << log_;
     TearDown();
   }
@@ -365,8 +369,8 @@ TEST_F(NcSafety, ItemsWithoutDepthAreLeftOutAndTheRestIsCut) {
   make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1));
   // The program of the rest is written, and the status says it lacks items.
   ASSERT_EQ(run("depths"), EXIT_STATUS_PARTIAL) << log_;
-  EXPECT_NE(log_.find("not machined: item 1: its cutting depth is 0 or less"), std::string::npos) << log_;
-  EXPECT_NE(log_.find("not machined: item 2: its cutting depth is 0 or less"), std::string::npos) << log_;
+  EXPECT_NE(log_.find("not machined: item 1 at X 3 Y 0: its cutting depth is 0 or less"), std::string::npos) << log_;
+  EXPECT_NE(log_.find("not machined: item 2 at X 53 Y 0: its cutting depth is 0 or less"), std::string::npos) << log_;
   EXPECT_EQ(log_.find("item 3"), std::string::npos) << log_;
   const Reading reading = read_back();
   int cuts = 0;
@@ -396,8 +400,9 @@ TEST_F(NcSafety, ItemsWhoseToolIsNotInTheToolListAreLeftOutAndNamed) {
   make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1, 2));
   // The program of the rest is written, and the status says it lacks items.
   ASSERT_EQ(run("unlisted"), EXIT_STATUS_PARTIAL) << log_;
+  const char* const places[] = {"", "X 0 Y 50", "X 3 Y 0", "X 60 Y 10"};
   for (int item = 1; item <= 3; ++item)
-    EXPECT_NE(log_.find("not machined: item " + std::to_string(item) +
+    EXPECT_NE(log_.find("not machined: item " + std::to_string(item) + " at " + places[item] +
                         ": its tool T166 is not in the tool list"),
               std::string::npos)
         << item << "\n" << log_;
@@ -419,7 +424,7 @@ TEST_F(NcSafety, ItemsWhoseToolIsNotInTheToolListAreLeftOutAndNamed) {
   use_units(false);
   make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1, UNLISTED));
   EXPECT_NE(run("only_unlisted"), 0) << log_;
-  EXPECT_NE(log_.find("item 1: its tool T166 is not in the tool list"), std::string::npos) << log_;
+  EXPECT_NE(log_.find("item 1 at X 0 Y 40: its tool T166 is not in the tool list"), std::string::npos) << log_;
   EXPECT_FALSE(fs::exists(program_));
 }
 
@@ -452,7 +457,7 @@ TEST_F(NcSafety, AWarnedGroupsItemsDoNotGuessAnotherCause) {
   // The program of the rest is written, and the status says it lacks items.
   ASSERT_EQ(run("thin"), EXIT_STATUS_PARTIAL) << log_;
   EXPECT_EQ(count_of(log_, "cutting width is 0"), 1u) << log_;
-  EXPECT_NE(log_.find("not machined: item 1: the warning on its machining group gives the cause"), std::string::npos)
+  EXPECT_NE(log_.find("not machined: item 1 at X 3 Y 0: the warning on its machining group gives the cause"), std::string::npos)
       << log_;
   EXPECT_EQ(count_of(log_, "no tool path fits"), 0u) << log_;
 }

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "nc/post_gm.h"
 #include "nc/post_processor.h"
 #include "nc/proof_file.h"
+#include "tests/cam/engraver_walk.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/cam/nc_tool_fixture.h"
@@ -191,6 +194,9 @@ TEST_F(NcValueGate, EveryFactoryFormatRefusesOrWritesExactlyEveryExtreme) {
     ++formats;
     const PostProcessorDef* def = post_processor_def(format);
     const bool gm = def->output_kind == PP_OUTPUT_GM_CODES;
+    // A format of Z increments writes the way from the rapid height down to the depth: at the
+    // largest depth or height that way is longer than a word carries, and its Z word is refused.
+    const bool z_increments = def->coordinate_mode == PP_COORDS_INCREMENTAL_XYZ;
     for (const Field& field : fields()) {
       std::vector<double> values(std::begin(EXTREMES), std::end(EXTREMES));
       values.push_back(field.most);
@@ -202,6 +208,12 @@ TEST_F(NcValueGate, EveryFactoryFormatRefusesOrWritesExactlyEveryExtreme) {
         const std::string program = program_text();
         for (const char* never : {"nan", "NAN", "inf", "INF", "922337", "214748"})
           EXPECT_EQ(program.find(never), std::string::npos) << never << "\n" << program;
+        const std::string name = field.name;
+        if (z_increments && value == field.most && (name == "depth" || name == "rapid height")) {
+          EXPECT_NE(result, 1) << program;
+          EXPECT_NE(told().find("its Z word of -1000"), std::string::npos) << told();
+          continue;
+        }
         if (!field.writable(value)) {
           EXPECT_NE(result, 1) << program;
           EXPECT_NE(told().find(field.name), std::string::npos) << told();
@@ -220,7 +232,7 @@ TEST_F(NcValueGate, EveryFactoryFormatRefusesOrWritesExactlyEveryExtreme) {
         ASSERT_EQ(result, 1) << told();
       }
     }
-    if (!gm) continue;
+    if (!gm || z_increments) continue;
     // Every field at its largest at once: what the machine gets, read back by the outside
     // reader, is what the job holds.
     SCOPED_TRACE(format->text + " / every field at its largest");
@@ -448,9 +460,9 @@ TEST_F(NcValueFiles, JobFilesWithNumbersNoProgramCanCarryMakeNoProgram) {
       {"an infinite rapid height", [](CamParams* p) { p->rapid_height = INFINITY; }, 3,
        "item 1: its rapid height is inf"},
       {"a depth of 1e30", [](CamParams* p) { p->finishing.cut_depth = 1e30f; }, 1,
-       "item 1: its cutting depth of -1.000000015e+30 is below -99999.999"},
+       "item 1 at X 0 Y 0: its cutting depth of 1.000000015e+30 is above 99999.999"},
       {"a feed of 1e30", [](CamParams* p) { p->finishing.feed = 1e30f; }, 1,
-       "item 1: its feed of 1.000000015e+30 is above 99999"},
+       "item 1 at X 0 Y 0: its feed of 1.000000015e+30 is above 99999"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -470,6 +482,104 @@ TEST_F(NcValueFiles, JobFilesWithNumbersNoProgramCanCarryMakeNoProgram) {
     EXPECT_NE(tool_log().find(c.said), std::string::npos) << tool_log();
     EXPECT_FALSE(fs::exists(program));
     TearDown();
+  }
+}
+
+// Where a refusal names an item: "item N at X x Y y". The place read back from the message, in
+// the job's unit; false when the message names no such item.
+bool named_place(const std::string& said, int32_t id, double* x, double* y) {
+  const std::string head = "item " + std::to_string(id) + " at X ";
+  const size_t at = said.find(head);
+  if (at == std::string::npos) return false;
+  return std::sscanf(said.c_str() + at + head.size(), "%lf Y %lf", x, y) == 2;
+}
+
+// A peck drill whose peck distance the program's format writes as 0 ("Q0", which the machine
+// refuses, or endless engraver pecks that go nowhere) is refused naming the drill point, its
+// place and its peck distance; one least step up the program is made and the machine's
+// interpreter runs it to its end. Exactly 0 is plain drilling, as the point's form shows it; a
+// negative peck is refused. Every factory format (0 is the first one's), both units; the
+// drill point stands at a random place away from the origin, after a cut of another item.
+TEST_F(NcValueFiles, APeckDistanceIsJudgedAsTheFormatWritesIt) {
+  std::string why;
+  if (!rs274_run::available(&why)) FAIL() << why;
+  std::mt19937 draw(93);
+  struct Peck {
+    double steps;  // the peck in least steps of the format
+    bool made;
+  };
+  const Peck pecks[] = {{0.4, false}, {1.0, true}, {0.0, true}, {-1.0, false}};
+  for (int16_t post = 0; post <= 5; ++post) {
+    for (const bool inch : {false, true}) {
+      const bool engraver = post == 5;
+      const float u = inch ? 1.0f / 25.4f : 1.0f;
+      // Engraver commands count thousandths of the unit; G & M codes 3 decimals of a
+      // millimetre, 4 of an inch.
+      const double step = engraver || !inch ? 0.001 : 0.0001;
+      for (const Peck& peck : pecks) {
+        const float x = static_cast<float>(40 + draw() % 260) * u;
+        const float y = static_cast<float>(25 + draw() % 180) * u;
+        const float value = static_cast<float>(peck.steps * step);
+        const std::string label = "post " + std::to_string(post) + (inch ? " inch" : " mm") +
+                                  " peck " + nc_value_text(value);
+        SCOPED_TRACE(label);
+        SetUp();
+        last_id_ = 0;
+        g_job_settings.units = inch ? JOB_UNITS_INCH : JOB_UNITS_MILLIMETRE;
+        g_job_settings.post_processor_number = post;
+        // One tool for both: engraver commands have no tool change.
+        CamParams line = centerline_cut(0.5f * u, 0.0f, 10, 1);
+        line.rapid_height = 5.0f * u;
+        line.finishing.shape = TOOL_SHAPE_FLAT;
+        line.finishing.size = line.finishing.cut_width = 3.0f * u;
+        line.finishing.feed = 150.0f * u;
+        make_item(ITEM_POLYLINE, {{x + 30 * u, y}, {x + 50 * u, y + 10 * u}}, line);
+        CamParams drill = centerline_cut(2.0f * u, 0.0f, 10, 2);
+        drill.operation = CAM_OP_CONTOUR_INSIDE;  // a point's peck drill
+        drill.peck_distance = value;
+        drill.rapid_height = 5.0f * u;
+        drill.finishing.shape = TOOL_SHAPE_FLAT;
+        drill.finishing.size = drill.finishing.cut_width = 3.0f * u;
+        drill.finishing.feed = 150.0f * u;
+        drill.finishing.rpm = 3000;
+        make_drill_pattern(x, y, 0, 0, 0, 0, drill);
+        const fs::path job = save_job();
+        const fs::path out = folder_ / "out.nc";
+        const int status = run_tool(quoted(job) + " " + quoted(out)) >> 8;
+        const std::string said = tool_log();
+        if (!peck.made) {
+          EXPECT_EQ(status, 1) << said;
+          EXPECT_FALSE(fs::exists(out)) << file_text(out);
+          double nx = 0, ny = 0;
+          EXPECT_TRUE(named_place(said, 2, &nx, &ny)) << said;
+          EXPECT_NEAR(nx, x, 0.001) << said;
+          EXPECT_NEAR(ny, y, 0.001) << said;
+          EXPECT_NE(said.find("its peck distance of " + nc_value_text(value)), std::string::npos)
+              << said;
+          EXPECT_NE(said.find(peck.steps > 0 ? "written as 0" : "0 or less"), std::string::npos)
+              << said;
+          TearDown();
+          continue;
+        }
+        ASSERT_EQ(status, 0) << said;
+        const std::string program = file_text(out);
+        if (engraver) {
+          const Engraver e = run_engraver(program);
+          EXPECT_TRUE(e.unknown.empty()) << program;
+          // Each peck goes one peck deeper: as many as the depth holds, or one plain hole.
+          const double pecks = peck.steps > 0 ? 2.0 * u / value : 1.0;
+          EXPECT_GE(e.holes, std::floor(pecks)) << program.substr(0, 2000);
+          EXPECT_LE(e.holes, std::ceil(pecks) + 1) << program.substr(0, 2000);
+        } else {
+          std::string read;
+          EXPECT_TRUE(rs274_run::runs_to_the_end(out, &read)) << read << "\n" << program;
+          EXPECT_EQ(program.find("Q0 "), std::string::npos) << program;
+          EXPECT_EQ(program.find("G83") != std::string::npos, peck.steps > 0) << program;
+          EXPECT_EQ(program.find("G81") != std::string::npos, peck.steps == 0) << program;
+        }
+        TearDown();
+      }
+    }
   }
 }
 

@@ -6,8 +6,12 @@
 // refusal names its true cause, once.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,9 +97,9 @@ TEST_F(NcWholePrograms, APartialProgramIsWrittenButNeverPresentedAsMade) {
     const fs::path program = folder_ / "out.nc";
     ASSERT_EQ(run_format(c.format, quoted(program)), EXIT_STATUS_PARTIAL) << tool_log();
     const std::string log = tool_log();
-    for (const char* item : {"item 2: ", "item 3: ", "item 4: "})
+    for (const char* item : {"item 2 at X 0 Y 20: ", "item 3 at X 0 Y 30: ", "item 4 at X 40 Y 0: "})
       EXPECT_EQ(count_of(log, item), 1u) << item << "\n" << log;
-    EXPECT_EQ(count_of(log, "item 1: "), 0u) << log;
+    EXPECT_EQ(count_of(log, "item 1 "), 0u) << log;
     EXPECT_NE(log.find("3 items set for machining were left out"), std::string::npos) << log;
     const std::string text = file_text(program);
     ASSERT_FALSE(text.empty());
@@ -154,14 +158,14 @@ TEST_F(NcWholePrograms, OneToolNumberIsOneTool) {
   };
   const Case cases[] = {
       {"a 3 mm and a 6 mm T7", three, six, nullptr,
-       "item 1 and item 2 both name tool T7, as a tool of diameter 3 mm and as a tool of "
+       "item 1 at X 0 Y 0 and item 2 at X 60 Y 0 both name tool T7, as a tool of diameter 3 mm and as a tool of "
        "diameter 6 mm"},
       {"a T7 of no size after the 6 mm one", six, no_size, nullptr,
-       "item 2: its tool size of 0 is 0 or less"},
+       "item 2 at X 60 Y 0: its tool size of 0 is 0 or less"},
       {"a T7 of no size before the 6 mm one", no_size, six, nullptr,
-       "item 1: its tool size of 0 is 0 or less"},
+       "item 1 at X 0 Y 0: its tool size of 0 is 0 or less"},
       {"a roughing T7 of no size", six, six, &no_size,
-       "item 1: its roughing tool size of 0 is 0 or less"},
+       "item 1 at X 0 Y 0: its roughing tool size of 0 is 0 or less"},
       {"one 6 mm T7", six, six, nullptr, nullptr},
       {"a pocket roughed with T7, its finishing block empty", empty, six, &six, nullptr},
   };
@@ -203,11 +207,11 @@ TEST_F(NcWholePrograms, EachRefusalNamesItsTrueCauseOnce) {
   const Case cases[] = {
       {"two islands touching each other",
        {pocket, {{20, 15}, {40, 15}, {40, 35}, {20, 35}, {20, 15}}, {{40, 20}, {60, 20}, {60, 30}, {40, 30}, {40, 20}}},
-       "item 2 and item 3, two islands, cross or touch at X 40",
+       "item 2 at X 20 Y 15 and item 3 at X 40 Y 20, two islands, cross or touch at X 40",
        "off the wall"},
       {"an outline crossing itself",
        {{{0, 0}, {40, 40}, {40, 0}, {0, 40}, {0, 0}}},
-       "item 1: its outline crosses itself",
+       "item 1 at X 0 Y 0: its outline crosses itself",
        "Two outlines"},
   };
   for (const Case& c : cases) {
@@ -227,6 +231,115 @@ TEST_F(NcWholePrograms, EachRefusalNamesItsTrueCauseOnce) {
     EXPECT_EQ(log.find("Nothing is set for machining"), std::string::npos) << log;
     TearDown();
   }
+}
+
+// What the machine does at each cut in X and Y as the interpreter runs the program: the depth,
+// the spindle speed and the feed in force, in the program's unit.
+struct SpeedAtCut {
+  double z, speed, feed;
+};
+
+std::vector<SpeedAtCut> speeds_at_cuts(const std::string& said) {
+  std::vector<SpeedAtCut> out;
+  double speed = 0, feed = 0, x = 0, y = 0;
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t open = line.find('(');
+    if (open == std::string::npos) continue;
+    std::vector<double> v;
+    std::istringstream numbers(line.substr(open + 1));
+    for (std::string n; std::getline(numbers, n, ',');) v.push_back(std::strtod(n.c_str(), nullptr));
+    if (line.find("SET_SPINDLE_SPEED(") != std::string::npos && v.size() >= 2) speed = v[1];
+    if (line.find("SET_FEED_RATE(") != std::string::npos && !v.empty()) feed = v[0];
+    const bool straight = line.find("STRAIGHT_FEED(") != std::string::npos;
+    const bool traverse = line.find("STRAIGHT_TRAVERSE(") != std::string::npos;
+    if ((!straight && !traverse) || v.size() < 3) continue;
+    if (straight && (std::fabs(v[0] - x) > 1e-9 || std::fabs(v[1] - y) > 1e-9))
+      out.push_back({v[2], speed, feed});
+    x = v[0];
+    y = v[1];
+  }
+  return out;
+}
+
+// A centerline cut's second pass, 0.1 deeper, runs at its own spindle speed and feed, and the
+// next cut at its own again: every factory G & M format, both units, read by the interpreter.
+TEST_F(NcWholePrograms, ASecondPassRunsAtItsOwnSpeedAndFeed) {
+  std::string why;
+  if (!rs274_run::available(&why)) FAIL() << why;
+  std::mt19937 draw(7);
+  for (int16_t format = 0; format <= 4; ++format) {
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE("format " + std::to_string(format) + (inch ? ", inch" : ", mm"));
+      SetUp();
+      const float u = inch ? 1.0f / 25.4f : 1.0f;
+      g_job_settings.units = inch ? JOB_UNITS_INCH : JOB_UNITS_MILLIMETRE;
+      const float x = static_cast<float>(50 + draw() % 200) * u, y = static_cast<float>(30 + draw() % 150) * u;
+      CamToolBlock first = listed_tool(4, 1 * u, 0.5f * u);
+      first.feed = 300 * u;
+      first.rpm = 20000;
+      first.plunge_percent = 100;
+      CamToolBlock passes = first;
+      passes.second_pass_depth = 0.1f * u;
+      passes.second_pass_feed = 100 * u;
+      passes.second_pass_rpm = 9000;
+      make_item(ITEM_POLYLINE, {{x, y}, {x + 30 * u, y}, {x + 30 * u, y + 20 * u}},
+                cut(CAM_OP_CENTERLINE, passes));
+      make_item(ITEM_POLYLINE, {{x, y + 40 * u}, {x + 30 * u, y + 40 * u}}, cut(CAM_OP_CENTERLINE, first));
+      const fs::path program = folder_ / "out.nc";
+      ASSERT_EQ(run_format(format, quoted(program)), EXIT_STATUS_DONE) << tool_log();
+      std::string said;
+      ASSERT_TRUE(rs274_run::runs_to_the_end(program, &said)) << said << file_text(program);
+      int deep = 0, shallow = 0;
+      for (const SpeedAtCut& c : speeds_at_cuts(said)) {
+        const bool second = std::fabs(c.z + 0.6 * u) < 1e-3;
+        ASSERT_TRUE(second || std::fabs(c.z + 0.5 * u) < 1e-3) << c.z;
+        (second ? deep : shallow) += 1;
+        EXPECT_EQ(c.speed, second ? 9000 : 20000) << "at Z " << c.z << "\n" << file_text(program);
+        // Feeds are written with one decimal.
+        EXPECT_NEAR(c.feed, second ? 100 * u : 300 * u, 0.051) << "at Z " << c.z;
+      }
+      EXPECT_EQ(deep, 2);
+      EXPECT_EQ(shallow, 3);
+      TearDown();
+    }
+  }
+}
+
+// The same in engraver commands: the second pass's cuts run with its spindle speed and its
+// speed line, the next item's with their own again.
+TEST_F(NcWholePrograms, AnEngraversSecondPassRunsAtItsOwnSpeeds) {
+  SetUp();
+  CamToolBlock first = listed_tool(4, 1, 0.5f);
+  first.feed = 300;
+  first.rpm = 20000;
+  CamToolBlock passes = first;
+  passes.second_pass_depth = 0.1f;
+  passes.second_pass_feed = 100;
+  passes.second_pass_rpm = 9000;
+  make_item(ITEM_POLYLINE, {{140, 60}, {170, 60}, {170, 80}}, cut(CAM_OP_CENTERLINE, passes));
+  make_item(ITEM_POLYLINE, {{140, 100}, {170, 100}}, cut(CAM_OP_CENTERLINE, first));
+  const fs::path program = folder_ / "out.nc";
+  ASSERT_EQ(run_format(5, quoted(program)), EXIT_STATUS_DONE) << tool_log();
+  std::istringstream lines(file_text(program));
+  double rpm = 0, speed = 0, depth = 0;
+  int deep = 0, shallow = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const double value = line.size() > 2 ? std::strtod(line.c_str() + 2, nullptr) : 0;
+    if (line[0] == 'S' && std::isdigit(static_cast<unsigned char>(line[1])))
+      rpm = std::strtod(line.c_str() + 1, nullptr);
+    if (line.rfind("VS", 0) == 0) speed = value;
+    if (line.rfind("ZD", 0) == 0) depth = value / 1000;
+    if (line.rfind("PD", 0) != 0 || line == "PD;") continue;
+    const bool second = std::fabs(depth - 0.6) < 1e-6;
+    EXPECT_TRUE(second || std::fabs(depth - 0.5) < 1e-6) << line;
+    (second ? deep : shallow) += 1;
+    EXPECT_EQ(rpm, second ? 9000 : 20000) << line << "\n" << file_text(program);
+    // A feed in mm per minute is a speed in cm per second.
+    EXPECT_NEAR(speed, (second ? 100 : 300) * 0.1 / 60, 1e-4) << line;
+  }
+  EXPECT_EQ(deep, 2);
+  EXPECT_EQ(shallow, 3);
 }
 
 }  // namespace

@@ -73,8 +73,8 @@ class PocketIslands : public NcToolFixture {
 
   // Saves the job, runs the tool and reads its program back; false (with the test failed)
   // when there is no program to read.
-  bool run(const std::string& name, Reading* reading) {
-    g_job_settings.post_processor_number = 1;
+  bool run(const std::string& name, Reading* reading, int16_t post_processor = 1) {
+    g_job_settings.post_processor_number = post_processor;
     const fs::path job = save_job((name + ".job").c_str());
     const fs::path out = folder_ / (name + ".nc");
     const int status = run_tool(quoted(job) + " " + quoted(out));
@@ -245,6 +245,82 @@ TEST_F(PocketIslands, RandomPocketsWithIslandsAreAllCutWithoutGouges) {
     EXPECT_GT(length, 0.0) << name << " was not cut";
   }
   EXPECT_EQ(faults, 0);
+}
+
+// How far each tool's disc reaches into the drawing (the walls and islands of `p`) at its
+// cuts below the surface, in the order of the program's tool changes: 0 when it stays off it.
+// `keep` is what each tool must keep from the drawing besides its radius (a finish allowance).
+std::vector<double> gouges_by_tool(const Reading& reading, const Pocket& p,
+                                   const std::vector<double>& radius, const std::vector<double>& keep) {
+  std::vector<double> deepest(radius.size(), 0.0);
+  int tool = -1;
+  for (const ReadEvent& e : reading.events) {
+    if (e.kind == 't') ++tool;
+    if (e.kind != 'm' || tool < 0 || tool >= static_cast<int>(radius.size())) continue;
+    const ReadMove& m = reading.moves[static_cast<size_t>(e.index)];
+    if (!cuts_below_surface(m)) continue;
+    for (const auto& [x, y] : points_along(m, 0.02))
+      deepest[tool] = std::max(deepest[tool], radius[tool] + keep[tool] - pocket_room(p, x, y));
+  }
+  return deepest;
+}
+
+// A 60 x 40 pocket roughed by a 6 mm end mill ramping in at 3 degrees with 0.3 mm left on the
+// walls, and finished by a 3 mm end mill round an island of radius 6 (in the pocket's middle,
+// or anywhere in it), both cut directions, with and without the half-circle entries, read back
+// from the program of the saved job: the finishing tool's disc reaches into the island or the
+// walls by no more than the job's tolerance, nor more than the written decimals and the
+// reader's sampling (half a thousandth each way); the roughing tool keeps its allowance.
+TEST_F(PocketIslands, ARoughedPocketIsFinishedRoundItsIslandWithinTheTolerance) {
+  std::string why;
+  if (!reader_available(&why)) FAIL() << why;
+  constexpr double WRITTEN = 0.002;
+  Draw draw(933);
+  for (int k = 0; k < 40; ++k) {
+    SetUp();
+    // The first four are the job as it was met: the pocket from the origin, the island in its
+    // middle; the others stand at random places.
+    const bool at_origin = k < 4, middle = k < 8, climb = k % 2 == 1, half_circles = k / 2 % 2 == 1;
+    const bool listed_finishing = k / 4 % 2 == 1;  // the listed 3 mm end mill's ramp and stepover
+    g_job_settings.tolerance = k % 3 == 0 ? 0.005f : 0.05f;
+    const double x0 = at_origin ? 0 : draw.grid(100, 400, 0.5);
+    const double y0 = at_origin ? 0 : draw.grid(60, 300, 0.5);
+    const Circle island{x0 + (middle ? 30 : draw.grid(9.5, 50.5, 0.25)),
+                        y0 + (middle ? 20 : draw.grid(9.5, 30.5, 0.25)), 6};
+    const Pocket pocket{x0, y0, 60, 40, {island}};
+    SCOPED_TRACE("pocket at " + std::to_string(x0) + "," + std::to_string(y0) + ", island at " +
+                 std::to_string(island.x) + "," + std::to_string(island.y) +
+                 (climb ? ", climbing" : "") + (half_circles ? ", half circles" : "") +
+                 (listed_finishing ? ", listed finishing tool" : ""));
+    const float depth = static_cast<float>(DEPTH);
+    CamParams p = one_tool_cut(CAM_OP_SPIRAL_POCKET, 1, static_cast<float>(RAPID_HEIGHT),
+                               flat_cut(6, 3.0f, depth, depth, 500.0f));
+    p.roughing = flat_cut(7, 6.0f, depth, 1.0f, 800.0f);
+    p.roughing.ramp_angle = 3;
+    p.finish_allowance = 0.3f;
+    p.cut_direction = climb ? 1 : 0;
+    p.finish_option = half_circles ? 1 : 0;
+    if (listed_finishing) {
+      p.finishing.ramp_angle = 10;
+      p.finishing.stepover_percent = 40;
+      p.finishing.step_down = 1.0f;
+    }
+    const float px0 = static_cast<float>(x0), py0 = static_cast<float>(y0);
+    make_item(ITEM_POLYLINE,
+              {{px0, py0}, {px0 + 60, py0}, {px0 + 60, py0 + 40}, {px0, py0 + 40}, {px0, py0}}, p);
+    CamParams island_block = p;
+    island_block.operation = CAM_OP_ISLAND;
+    make_circle(static_cast<float>(island.x), static_cast<float>(island.y), 6.0f, island_block);
+    Reading reading;
+    if (run("roughed", &reading, 2)) {
+      ASSERT_EQ(reading.tools, (std::vector<int>{7, 6}));
+      const std::vector<double> into = gouges_by_tool(reading, pocket, {3.0, 1.5}, {0.3, 0.0});
+      EXPECT_LE(into[0], tolerance_in_use(g_job_settings)) << "the roughing tool, into its allowance";
+      EXPECT_LE(into[1], tolerance_in_use(g_job_settings)) << "the finishing tool";
+      EXPECT_LE(into[1], WRITTEN) << "the finishing tool";
+    }
+    TearDown();
+  }
 }
 
 // Pockets with a part narrower than the tool: a neck between two rooms, and a slot off one. The

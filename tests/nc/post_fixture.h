@@ -32,6 +32,7 @@ class PostFixture : public ::testing::Test {
     reset_nc_extents();
     g_pen_move = PenMove{};
     def_ = PostProcessorDef{};
+    speeds_given_ = false;
     ASSERT_EQ(path_alloc(), 0);
   }
   void TearDown() override {
@@ -51,10 +52,13 @@ class PostFixture : public ::testing::Test {
     path_put_op(code, v.data(), static_cast<int>(v.size()));
   }
   void op_byte(char code, uint8_t byte, std::vector<float> v) {
+    speeds_given_ = speeds_given_ || code == 'S';
     path_put_op_with_byte(code, byte, v.data(), static_cast<int>(v.size()));
   }
-  // The usual start of an item: above (x, y), down to the rapid height, plunge to cut_z.
+  // The usual start of an item: speeds unless the case gave its own (a feed of 10: no program
+  // writes a feed of 0), above (x, y), down to the rapid height, plunge to cut_z.
   void start_at(float x, float y, float cut_z = -0.1f, float rapid_z = 0.1f) {
+    if (!speeds_given_) op_byte('S', 0, {10, 10, 5000});
     op('A', {cut_z, x, y, PATH_NO_Z});
     op('d', {rapid_z});
     op('Z', {cut_z});
@@ -71,5 +75,6 @@ class PostFixture : public ::testing::Test {
   }
 
   PostProcessorDef def_;
+  bool speeds_given_ = false;  // an 'S' op was put
   std::optional<TempFolderEnv> temp_;
 };

@@ -234,7 +234,7 @@ TEST_F(PostGmTest, ByteThatIsNoOpcodeStopsTheWalkAndKeepsTheLinesBefore) {
   op('1', {2, 0, -0.1f});
   EXPECT_EQ(run(), POST_FAILED);
   EXPECT_FALSE(g_post_run.failure.empty());
-  EXPECT_EQ(last_line(), "G01X1 F0");
+  EXPECT_EQ(last_line(), "G01X1 F10");
 }
 
 TEST_F(PostGmTest, OneDigitWordsAndCommentStyle) {
@@ -248,7 +248,7 @@ TEST_F(PostGmTest, OneDigitWordsAndCommentStyle) {
   EXPECT_EQ(l.front(), "(PLATE [A])");
   EXPECT_EQ(l[1], "G0Z0.1");
   EXPECT_EQ(l[2], "G0X0Y0");
-  EXPECT_EQ(l.back(), "G2X2Y0I1J0 F0");
+  EXPECT_EQ(l.back(), "G2X2Y0I1J0 F10");
 }
 
 TEST_F(PostGmTest, IncrementalModeStartsFromTheUpperLeftOfTheExtents) {
@@ -266,8 +266,8 @@ TEST_F(PostGmTest, IncrementalModeStartsFromTheUpperLeftOfTheExtents) {
   EXPECT_EQ(l[1], "G00Z0.1");
   EXPECT_EQ(l[2], "G91");
   EXPECT_EQ(l[3], "G00X1Y-2");
-  EXPECT_EQ(l[4], "G01Z-0.2 F0");
-  EXPECT_EQ(l[5], "G01X1Y1 F0");
+  EXPECT_EQ(l[4], "G01Z-0.2 F10");
+  EXPECT_EQ(l[5], "G01X1Y1 F10");
 }
 
 TEST_F(PostGmTest, ProofRunWritesRecordsInsteadOfLines) {

@@ -257,7 +257,9 @@ TEST_F(PostSurfaceTest, EngraverDrillingPecksToItsDepth) {
   const Case cases[] = {
       {"peck 0.1 to 0.25", '3', 0.1f,
        {"PU0,0;", "ZD100;", "PD;", "PU;", "ZD200;", "PD;", "PU;", "ZD250;", "PD;", "PU;"}},
-      {"a peck step of 0 drills plainly", '3', 0.0f, {"PU0,0;", "ZD250;", "PD;", "PU;"}},
+      // The encoder makes a peck of 0 a plain drill; a peck cycle of no peck never reaches the
+      // path code.
+      {"a peck cycle with a peck step of 0 is refused", '3', 0.0f, {"PU0,0;"}},
       {"drill", '1', 0.1f, {"PU0,0;", "ZD250;", "PD;", "PU;"}},
   };
   for (const Case& c : cases) {
@@ -266,6 +268,8 @@ TEST_F(PostSurfaceTest, EngraverDrillingPecksToItsDepth) {
     op('A', {-0.25f, 0, 0, NO_Z});
     op('d', {0.1f});
     op_byte('u', c.cycle, {0, 0, -0.25f, 0.1f, c.peck, 5, 0});
+    EXPECT_EQ(path_refusal().find("its peck distance of 0 is 0 or less") == 0, c.peck == 0.0f)
+        << c.what << ": " << path_refusal();
     ASSERT_EQ(run(), POST_DONE) << c.what;
     EXPECT_EQ(nc_program_lines(), c.want) << c.what;
   }

@@ -200,7 +200,7 @@ TEST_F(CamPanelToNc, AJobNamingAToolTheListLacksSaysSoWhenOpened) {
 
   const fs::path out = folder_ / "sample.nc";
   EXPECT_NE(run_nc_tool(folder_ / "jobs" / "sample.job", out), 0);
-  EXPECT_NE(read(folder_ / "tool.log").find("item 1: its tool T166 is not in the tool list"),
+  EXPECT_NE(read(folder_ / "tool.log").find("item 1 at X 0 Y 0: its tool T166 is not in the tool list"),
             std::string::npos)
       << read(folder_ / "tool.log");
   EXPECT_FALSE(fs::exists(out));
