@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/float2d.h"
 #include "records/cam_params.h"
 #include "store/line_list.h"
 
@@ -31,6 +32,9 @@ const PostProcessorDef* job_post_processor();
 // and "at X x Y y", its place (a text's anchor, another item's first point). A tool-path item
 // or a working copy is named as the drawing item it was made for.
 std::string item_label(const TextLine* item);
+// Where the user finds the item: the middle of a text's letters (its anchor before it was laid
+// out), any other item's first point.
+PointF item_place(const TextLine* item);
 // The id of the drawing item item_label names (0 none).
 int32_t named_item_id(const TextLine* item);
 // Gives each tool-path item after `before` (null: every one) the drawing item it clears: one of

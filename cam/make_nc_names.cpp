@@ -34,28 +34,6 @@ int32_t id_named(const TextLine* item) {
   return is_tool_path_item(item) ? tool_path_item_source(item) : item_id(item);
 }
 
-// Where the user finds the item: the middle of a text's letters (its anchor before it was laid
-// out), any other item's first point.
-PointF item_place(const TextLine* item) {
-  GeometryBlock* block = item_block(item);
-  const uint8_t* stored = item_is_text(item) && block != nullptr ? block_text_layout(block) : nullptr;
-  if (stored != nullptr) {
-    TextLayout layout;
-    read_text_layout(stored, &layout);
-    PointF low{1.0e30f, 1.0e30f}, high{-1.0e30f, -1.0e30f};
-    bool laid_out = false;
-    for (const PointF& p : layout.corners) {
-      laid_out = laid_out || p.x != 0.0f || p.y != 0.0f;
-      low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-      high = {std::max(high.x, p.x), std::max(high.y, p.y)};
-    }
-    if (!laid_out) return layout.anchor;
-    return {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f};
-  }
-  LinkRecord* first = item_nodes(item);
-  return first == nullptr ? PointF{0.0f, 0.0f} : own_links_start(first)->point;
-}
-
 std::string place_text(PointF at) {
   return "X " + format_float_text(at.x) + " Y " + format_float_text(at.y);
 }
@@ -78,6 +56,28 @@ Bounds item_bounds(TextLine* item) {
 }  // namespace
 
 namespace make_nc_internal {
+
+// Where the user finds the item: the middle of a text's letters (its anchor before it was laid
+// out), any other item's first point.
+PointF item_place(const TextLine* item) {
+  GeometryBlock* block = item_block(item);
+  const uint8_t* stored = item_is_text(item) && block != nullptr ? block_text_layout(block) : nullptr;
+  if (stored != nullptr) {
+    TextLayout layout;
+    read_text_layout(stored, &layout);
+    PointF low{1.0e30f, 1.0e30f}, high{-1.0e30f, -1.0e30f};
+    bool laid_out = false;
+    for (const PointF& p : layout.corners) {
+      laid_out = laid_out || p.x != 0.0f || p.y != 0.0f;
+      low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+      high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    if (!laid_out) return layout.anchor;
+    return {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f};
+  }
+  LinkRecord* first = item_nodes(item);
+  return first == nullptr ? PointF{0.0f, 0.0f} : own_links_start(first)->point;
+}
 
 std::string item_label(const TextLine* item) {
   const int32_t id = id_named(item);

@@ -152,17 +152,8 @@ bool island_meets_pocket(TextLine* island, TextLine* pocket) {
 }
 
 void refuse_open_stroke_island(TextLine* item) {
-  // The middle of the letters as the font draws them; without them, the text's anchor.
-  const ItemFootprint letters = item_footprint(item, tolerance_in_use(g_job_settings));
-  PointF at{0.0f, 0.0f};
-  if (letters.known()) {
-    at = {static_cast<float>((letters.low.x + letters.high.x) * 0.5),
-          static_cast<float>((letters.low.y + letters.high.y) * 0.5)};
-  } else if (const uint8_t* stored = block_text_layout(item_block(item))) {
-    TextLayout l;
-    read_text_layout(stored, &l);
-    at = l.anchor;
-  }
+  // Where the message says it is.
+  const PointF at = item_place(item);
   g_contour_kernel.ProblemPoint = {at.x, at.y};
   // As for an item without a tool: the Drawing page shows the point.
   g_contour_kernel.EngineStatus |= MAKE_NC_FAILED;
