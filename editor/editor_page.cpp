@@ -218,6 +218,7 @@ EventCode next_code(bool after_pass) {
   if (after_pass)
     page.hover_deadline_ms = clock_now_ms() + HOVER_PERIOD_MS *
                                                   static_cast<uint32_t>(g_preferences.drawing.hover_delay);
+  page.hover_found_at_press = 0;
   return drawing_page_event();
 }
 
@@ -407,6 +408,22 @@ PagePass page_tick() {
   return after_search(pick_under_crosshairs());
 }
 
+namespace {
+
+// A key or a click of the hand over the drawing acts on what lies under the pointer as it is
+// pressed. The hover the page worked out before (on a tick, or kept a moment for the page the
+// side panel shows) may name an item the pointer has left: it is worked out again here, and the
+// pointer, the bindings (which a click is bound by) and the side panel follow it.
+void settle_hover_at_press(bool click) {
+  const int found = pick_at_press(click);
+  g_drawing_page.hover_found_at_press = found != 1 ? 1 : 0;
+  if (found == 1) return;
+  if (found == -1) item_hovered();
+  else nothing_hovered();
+}
+
+}  // namespace
+
 PagePass hand_to_edit_command(int code) {
   DrawingPageState& page = g_drawing_page;
   ButtonBindings& b = g_button_bindings;
@@ -548,7 +565,9 @@ EventCode editor_page_entry() {
   purge_empty_texts();
   page.panel_item = nullptr;
   g_hover.hover_item = nullptr;
+  g_canvas_cursor.press_hook = settle_hover_at_press;
   editor_command_loop();
+  g_canvas_cursor.press_hook = nullptr;
   close_item_panel();
   --g_view.drawing_page_active;
   select_paint_box();
