@@ -1,7 +1,8 @@
-// The Drawing page acts on what is under the pointer when a key or a button goes down. The whole
-// page runs on the headless backend, fed by a hand that answers its waits; the virtual clock's
-// ticks are what the page works its hover out on between the hand's steps. The item pages are
-// replaced by a recorder that stands a page of its own in the side panel.
+// The Drawing page acts on what is under the pointer when a key or a button goes down, and keeps
+// the page it shows for a hovered item while the hand goes to it. The whole page runs on the
+// headless backend, fed by a hand that answers its waits; the virtual clock's ticks are what the
+// page works its hover out on between the hand's steps. The item pages are replaced by a
+// recorder that stands a page of its own in the side panel.
 #include <functional>
 #include <string>
 #include <utility>
@@ -190,6 +191,86 @@ TEST_F(PageHoverTest, AKeyActsOnWhatIsUnderThePointerWhenItIsPressed) {
     typist_pause();
     run_page();
     EXPECT_EQ(c.acted_on(), second);
+  }
+}
+
+// Where the hand rests on the line whose page it goes to.
+constexpr PointF REST = {1.5f, 0.0f};
+
+// The way from a line's middle to the third row of the page shown for it: a point `share` of the
+// way along, in window pixels.
+std::pair<int, int> on_the_way(PointF from, double share) {
+  const auto [x0, y0] = pixel_of(from);
+  const int x1 = g_view.area_width + 120;
+  const int y1 = PAGE_TOP + 2 * PAGE_ROW_HEIGHT + PAGE_ROW_HEIGHT / 2;
+  return {x0 + static_cast<int>((x1 - x0) * share), y0 + static_cast<int>((y1 - y0) * share)};
+}
+
+// The hand rests on a line, whose page the side panel shows, and goes in steps to a row of that
+// page and clicks it: the page opens for editing on that line, whatever the way crosses (here a
+// second line, upright across the drawing), as long as the hand keeps going; a hand that rests
+// on its way, or turns off it, leaves the page to the zoom buttons. The page once stayed only
+// while the steps came faster than the hover delay (two ticks).
+TEST_F(PageHoverTest, TheShownPageStaysWhileTheHandGoesToIt) {
+  DrawingItem* line = add_polyline({{0, 0}, {3, 0}});
+  DrawingItem* across = add_polyline({{6, -2}, {6, 8}});
+  add_polyline({{10, 0}, {10, 0.5f}});
+  open_drawing();
+  using Point = std::function<std::pair<int, int>()>;
+  // Where the way from the line to the page crosses the upright line.
+  const Point crossing = [] {
+    const auto [x0, y0] = on_the_way(REST, 0.0);
+    const auto [x1, y1] = on_the_way(REST, 1.0);
+    const int x = pixel_of({6.0f, 0.0f}).first;
+    return std::make_pair(x, y0 + (y1 - y0) * (x - x0) / (x1 - x0));
+  };
+  const Point quarter = [] { return on_the_way(REST, 0.25); };
+  const Point half = [] { return on_the_way(REST, 0.5); };
+  const Point near_page = [] { return on_the_way(REST, 0.9); };
+  const Point back_left = [] { return pixel_of({0.5f, 3.0f}); };
+  struct Case {
+    const char* name;
+    std::vector<Point> way;  // the hand's steps on its way to the page
+    int ticks_a_step;        // the page's ticks between two steps of the hand
+    int rest_ticks;          // a rest on the last step of the way, in ticks more
+    bool opened;             // the click opens the line's page
+  };
+  const Case cases[] = {
+      {"a step a tick", {quarter, crossing, near_page}, 1, 0, true},
+      {"a step every three ticks, one on the upright line", {quarter, crossing, near_page}, 3, 0,
+       true},
+      {"a rest of five ticks half-way", {quarter, half}, 1, 5, true},
+      {"a rest of ten ticks half-way", {quarter, half}, 1, 10, false},
+      // As long as a rest half-way that keeps the page: the turn, not the time, ends it.
+      {"a turn away from the page", {quarter, back_left}, 1, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_acted = Acted{};
+    start_typist();
+    move_to(REST);
+    wait_ticks(4);
+    for (const Point& step : c.way) {
+      g_typist.steps.push_back([step] {
+        const auto [x, y] = step();
+        headless_inject_mouse_move(x, y);
+      });
+      wait_ticks(c.ticks_a_step);
+    }
+    wait_ticks(c.rest_ticks);
+    // The third row's value: the hand arrives and clicks at once.
+    g_typist.steps.push_back([] {
+      const auto [x, y] = on_the_way(REST, 1.0);
+      headless_inject_mouse_move(x, y);
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+    });
+    typist_pause();
+    run_page();
+    const std::vector<DrawingItem*> expected =
+        c.opened ? std::vector<DrawingItem*>{line} : std::vector<DrawingItem*>{};
+    EXPECT_EQ(g_acted.pages_opened, expected);
+    EXPECT_NE(g_hover.hover_item, across) << "the upright line was hovered on the way";
   }
 }
 

@@ -1,6 +1,7 @@
 // The hand acts on what is under it now: a key pressed the moment the pointer arrives on an item
-// acts on that item, not on the one it left. The pointer glides at a hand's pace and the key
-// comes on arrival.
+// acts on that item, not on the one it left, and the page an item shows in the side panel stays
+// while the pointer travels across the drawing to it, so that a click lands on the row the
+// screen showed. The pointer glides at a hand's pace and the key or click comes on arrival.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -242,6 +243,92 @@ TEST_F(RealWindowHover, TheKeyPressedOnArrivalOpensThePageOfTheItemArrivedOn) {
       << "the point arrived on did not take the X typed: " << after.points.back().x << ", "
       << after.points.back().y;
   EXPECT_TRUE(near_items(after.other, before.other)) << "the plate changed";
+}
+
+// A job of a plate with a text on it. The pointer rests on the plate's bottom edge, whose page
+// shows in the side panel, then glides up across the drawing to the value of the page's
+// "Length:" row and clicks on arrival; the length typed then is the plate's. The page once stayed
+// only while moves came faster than the hover delay: a hand that slowed on its way for a fifth
+// of a second found the zoom buttons there, and its click fell on "Set center of screen".
+TEST_F(RealWindowHover, TheItemsPageStaysWhileThePointerTravelsToIt) {
+  const std::string base = type_plate_and_save("base");
+  const std::string path = (window_.folder() / "plate.job").string();
+  bool text_written = false;
+  ASSERT_TRUE(write_job_of(base, path, [&] {
+    append_plate_rectangle();
+    text_written = append_machined_truetype_text("Plate 7", {2.0f, 1.5f}, 0.15f, 2);
+  }) && text_written) << "the job could not be written";
+  DrawingView view;
+  ASSERT_TRUE(open_job("plate.job", &view)) << "the job did not open, or its plate was not found";
+  // On the bottom edge, left of the middle: there whatever length the glides type.
+  const auto [edge_x, edge_y] = view.pixel({1.4f, 1.0f});
+  window_.move(edge_x, edge_y);
+  ASSERT_TRUE(window_.wait_for_text("Length:", 5000)) << "the plate's page is not shown";
+  window_.shot("on-the-edge");
+  int value_x = 0, value_y = 0;
+  ASSERT_TRUE(panel_value_pixel("Length:", &value_x, &value_y)) << "no Length row on the page";
+
+  // A look at the panel on the way, the glide unbroken: a picture a third and two thirds of the
+  // way, and on arrival (of the "Operation:" row, which the pointer does not pass over).
+  std::vector<bool> page_seen;
+  {
+    std::thread looker([&] {
+      for (int third = 1; third <= 2; ++third) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(GLIDE_MS / 3));
+        page_seen.push_back(window_.screen_shows(window_.capture(), "Operation:"));
+        window_.shot("glide-" + std::to_string(third) + "-of-3");
+      }
+    });
+    window_.glide(edge_x, edge_y, value_x, value_y, GLIDE_MS);
+    looker.join();
+  }
+  page_seen.push_back(window_.screen_shows(window_.capture(), "Operation:"));
+  window_.shot("arrived");
+  EXPECT_EQ(page_seen, std::vector<bool>(3, true))
+      << "the page was not shown all the way (a third, two thirds, arrived)";
+
+  // Glides of 0.35 s and 0.6 s, and one of 0.6 s whose hand slows half-way for a fifth of a
+  // second; each types a length on the one before.
+  struct Glide {
+    int ms;
+    int slowed_ms;
+    const char* length;
+  };
+  for (const Glide& glide : {Glide{GLIDE_MS, 0, "1.8"}, Glide{600, 0, "1.6"},
+                             Glide{600, 200, "1.7"}}) {
+    const std::string name = std::to_string(glide.ms) + "-" + std::to_string(glide.slowed_ms);
+    SCOPED_TRACE(name + " ms");
+    window_.move(edge_x, edge_y);
+    ASSERT_TRUE(window_.wait_for_text("Length:", 5000)) << "the plate's page is not shown";
+    if (glide.slowed_ms == 0) {
+      window_.glide_then_click(edge_x, edge_y, value_x, value_y, glide.ms);
+    } else {
+      const int half_x = (edge_x + value_x) / 2, half_y = (edge_y + value_y) / 2;
+      window_.glide(edge_x, edge_y, half_x, half_y, glide.ms / 2);
+      window_.pause_ms(glide.slowed_ms);
+      window_.glide_then_click(half_x, half_y, value_x, value_y, glide.ms / 2);
+    }
+    window_.shot("clicked-" + name);
+    window_.type(glide.length);
+    window_.key("Return");
+    window_.shot("typed-" + name);
+    window_.key("Escape");
+    window_.key("Escape");
+    window_.key("ctrl+s");
+    window_.pause_ms(1500);
+    SavedItems saved;
+    ASSERT_TRUE(read_saved_items(path, &saved));
+    ASSERT_EQ(saved.other.size(), 1u);
+    ASSERT_EQ(saved.other[0].size(), 5u);
+    const std::vector<PointF>& corners = saved.other[0];
+    EXPECT_NEAR(std::hypot(corners[1].x - corners[0].x, corners[1].y - corners[0].y),
+                std::stof(glide.length), 1e-3f)
+        << "the length typed is not the plate's";
+    EXPECT_NEAR(std::hypot(corners[2].x - corners[1].x, corners[2].y - corners[1].y), 1.0f, 1e-3f)
+        << "the plate's width changed";
+    EXPECT_TRUE(near(corners[0], {1.0f, 2.0f})) << "the plate moved";
+    EXPECT_EQ(saved.text, "Plate 7") << "the text changed";
+  }
 }
 
 }  // namespace
