@@ -34,6 +34,9 @@ constexpr EventCode KEY_F7_CODE = 321;
 // Option byte 3 of the preferences: the area's right edge clamps, and clicks beside the drawing
 // window reach the editor.
 constexpr int OPTION_RIGHT_EDGE = 3;
+// The codes the program posts itself between the keys: the pointer, modifier and timer events.
+constexpr EventCode PROGRAM_CODES_FIRST = 427;
+constexpr EventCode PROGRAM_CODES_LAST = 576;
 // Node flags that make a polyline's first node a node with its own commands.
 constexpr uint8_t FIRST_NODE_SPECIAL_FLAGS = 0x04 | 0x08 | 0x10;
 
@@ -113,13 +116,9 @@ void flip_pointer_crosshair() {
   show_crosshair();
 }
 
-// Result of one pointer move inside the area: a code to return, or 0 to go on inside, or -1
-// when the pointer left the area.
-int move_inside() {
-  int dx = 0;
-  int dy = 0;
-  if (mouse_delta(&dx, &dy) == 0) return 0;
-  hide_pointer();
+// The cursor point follows the pointer moved by (dx, dy), snapped to the grid when snapping is
+// on. False when the snapped point stays on the crosshair's pixel (nothing more to do).
+bool follow_motion(int dx, int dy) {
   add_motion(dx, dy);
   PointF p = world_point_of_pointer();
   set_cursor_point(p);
@@ -129,12 +128,22 @@ int move_inside() {
     int x = 0;
     int y = 0;
     world_to_screen(p, &x, &y);
-    if (x == g_hover.crosshair_x && y + g_view.area_top == g_hover.crosshair_y)
-      return EVENT_POINTER_MOVE;
+    if (x == g_hover.crosshair_x && y + g_view.area_top == g_hover.crosshair_y) return false;
   }
   HoverState& h = g_hover;
   h.cursor_delta = {p.x - h.previous_cursor_point.x, p.y - h.previous_cursor_point.y};
   h.previous_cursor_point = p;
+  return true;
+}
+
+// Result of one pointer move inside the area: a code to return, or 0 to go on inside, or -1
+// when the pointer left the area.
+int move_inside() {
+  int dx = 0;
+  int dy = 0;
+  if (mouse_delta(&dx, &dy) == 0) return 0;
+  hide_pointer();
+  if (!follow_motion(dx, dy)) return EVENT_POINTER_MOVE;
   hide_crosshair();
   if (outside_area_now()) {
     // A drag stays in the area: the pointer is held at its edge. A button pressed after this
@@ -177,12 +186,22 @@ EventCode act_on_key(EventCode code) {
   }
 }
 
+// A key of the hand: a character, an editing or function key, or one held with Ctrl or Alt;
+// not one of the codes the program posts itself (its events, and the redraw and quit codes).
+bool is_key_code(EventCode code) {
+  return (code > 0 && code < PROGRAM_CODES_FIRST) ||
+         (code > PROGRAM_CODES_LAST && code < EVENT_REDRAW);
+}
+
 // Inside the area: a code to return, or 0 when the pointer left it.
 EventCode track_inside() {
   while (pointer_in_drawing_area()) {
     if (crosshair_marks_set()) move_pointer();
     const EventCode code = wait_input_code();
-    if (code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN) return bound_command_of_press(code);
+    if (code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN) {
+      hover_at_press(code);
+      return bound_command_of_press(code);
+    }
     if (code == EVENT_POINTER_MOVE) {
       const int result = move_inside();
       if (result < 0) return 0;
@@ -190,7 +209,9 @@ EventCode track_inside() {
       continue;
     }
     const EventCode acted = act_on_key(code);
-    if (acted != 0) return acted;
+    if (acted == 0) continue;
+    hover_at_press(acted);
+    return acted;
   }
   return 0;
 }
@@ -368,6 +389,22 @@ void bring_pointer_into_drawing() {
   // Motion of the mouse does not stop this glide: the pointer must arrive.
   glide_pointer(-std::max(x, 1), y);
   update_cursor_point();
+}
+
+void hover_at_press(EventCode code) {
+  const bool click = code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN;
+  if (g_canvas_cursor.press_hook == nullptr || (!click && !is_key_code(code)) ||
+      !pointer_in_drawing_area())
+    return;
+  g_canvas_cursor.press_hook(click);
+}
+
+void follow_hand_quietly() {
+  int dx = 0;
+  int dy = 0;
+  if (mouse_delta(&dx, &dy) == 0) return;
+  follow_motion(dx, dy);
+  place_crosshair_on_point();
 }
 
 EventCode track_canvas_cursor() {

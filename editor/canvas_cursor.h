@@ -22,6 +22,10 @@ struct CanvasCursor {
   int click_x = 0;                 // the last left click outside the drawing area
   int click_y = 0;
   uint8_t crosshair_marks[2] = {};  // 101 each while the pointer picture is the crosshair
+  // What the page does with a key or a click of the hand over the drawing before the reader
+  // hands it on (a click before it is bound to a command): works out the hover under the
+  // pointer then (`click`: the press of a button). Null: the hover stays as it is.
+  void (*press_hook)(bool click) = nullptr;
 };
 extern CanvasCursor g_canvas_cursor;
 
@@ -40,6 +44,13 @@ void bring_pointer_into_drawing();
 // The Drawing page's event reader: the next code the page acts on (see the CANVAS_* codes;
 // clicks in the area give the command bound to the buttons held).
 EventCode track_canvas_cursor();
+// A code the reader hands on: when it is a key of the hand or a button going down, with the
+// pointer over the drawing, the page works out what lies under the pointer now (press_hook),
+// so that the key or the click acts on that. Every other code changes nothing.
+void hover_at_press(EventCode code);
+// A move read while a key menu stands over the drawing: the pointer and the cursor point follow
+// the hand without drawing anything, so that the key that ends the menu acts where the hand is.
+void follow_hand_quietly();
 // The keyboard commands for what the cursor hovers, in the message area.
 void show_key_hints();
 

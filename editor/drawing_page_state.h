@@ -31,6 +31,14 @@ struct DrawingPageState {
   uint8_t legend_changed = 0;          // the legend or prompt was overwritten
   uint8_t go_to_point = 0;             // a command started from a snapped point: re-centre after
   uint32_t hover_deadline_ms = 0;      // clock at which hover feedback takes over again
+  // The way to the page the side panel shows for the hovered item: where the pointer last stood
+  // on the item (window pixels), how far right it has come since, and when it last came nearer.
+  int aim_from_x = 0;
+  int aim_from_y = 0;
+  int aim_reached_x = 0;
+  uint32_t aim_moved_ms = 0;
+  uint8_t hover_found_at_press = 0;    // the key being handled found the hover anew: Tab and
+                                       // Space take that find, not the next thing after it
   uint8_t append_mode = 0;             // line, arc and spline tools continue open polylines
   uint8_t active = 0;                  // the Drawing page is running
   uint8_t current_layer = 0;           // the layer of new items, 0..243

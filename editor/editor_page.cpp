@@ -47,6 +47,12 @@ namespace {
 
 constexpr uint8_t HOVER_DELAY_MOST = 5;
 constexpr uint32_t HOVER_PERIOD_MS = 55;
+// A hand on its way to the side panel slows or hesitates, as it aims at a row, for no longer
+// than this; resting longer, it is no longer on its way.
+constexpr uint32_t AIM_REST_MOST_MS = 400;
+// The way to the page is a triangle widened by this much on either side (pixels): a hand's line
+// is not straight.
+constexpr int AIM_SLACK_PIXELS = 24;
 constexpr uint8_t JOB_CHANGED_PATHS_CLEARED = 2;
 constexpr uint8_t POINTER_PAGE = 1;
 constexpr char GLYPH_CHANGED = '&';
@@ -218,6 +224,7 @@ EventCode next_code(bool after_pass) {
   if (after_pass)
     page.hover_deadline_ms = clock_now_ms() + HOVER_PERIOD_MS *
                                                   static_cast<uint32_t>(g_preferences.drawing.hover_delay);
+  page.hover_found_at_press = 0;
   return drawing_page_event();
 }
 
@@ -263,11 +270,51 @@ void follow_with_cam_panel() {
   g_drawing_commands.show_cam_panel(h.hover_item, 1);
 }
 
+// The pointer stands on the hovered item: the way to the item's page in the side panel starts
+// here.
+void note_hover_place() {
+  DrawingPageState& page = g_drawing_page;
+  page.aim_from_x = g_pointer.wanted_x;
+  page.aim_from_y = g_pointer.wanted_y;
+  page.aim_reached_x = g_pointer.wanted_x;
+  page.aim_moved_ms = clock_now_ms();
+}
+
+// The pointer has left the hovered item on its way to the item's page in the side panel: it
+// stands between where it left the item and the page's left side (the triangle from the one to
+// the other), and it came nearer to the page a moment ago, or the hand's motion waits to be
+// read. The page then stays, whatever the pointer crosses on its way: the hand goes to it.
+bool heading_for_shown_page() {
+  DrawingPageState& page = g_drawing_page;
+  const FormPlace& shown = g_panel.shown_page;
+  if (g_preferences.drawing.side_panel == 0 || page.panel_item == nullptr || shown.rows <= 0)
+    return false;
+  const int x = g_pointer.wanted_x;
+  const int y = g_pointer.wanted_y;
+  const int from_x = page.aim_from_x;
+  const int from_y = page.aim_from_y;
+  if (from_x >= shown.left || x < from_x - AIM_SLACK_PIXELS || x > shown.left) return false;
+  const double along = std::max(0, x - from_x) / static_cast<double>(shown.left - from_x);
+  const double top = from_y + along * (shown.top - from_y) - AIM_SLACK_PIXELS;
+  const double bottom =
+      from_y + along * (shown.top + shown.rows * shown.row_height - from_y) + AIM_SLACK_PIXELS;
+  if (y < top || y > bottom) return false;
+  // Motion not read yet: the pointer stands behind the hand, which goes on.
+  if (input_code_pending(EVENT_POINTER_MOVE) || hand_motion_unread()) return true;
+  const uint32_t now = clock_now_ms();
+  if (x > page.aim_reached_x) {
+    page.aim_reached_x = x;
+    page.aim_moved_ms = now;
+  }
+  return now - page.aim_moved_ms <= AIM_REST_MOST_MS;
+}
+
 // Something under the cursor: the pointer says what a click would do.
 PagePass item_hovered() {
   ButtonBindings& b = g_button_bindings;
   HoverState& h = g_hover;
   DrawingPageState& page = g_drawing_page;
+  note_hover_place();
   show_node_info(1);
   hide_zoom_panel();
   show_key_hints();
@@ -397,8 +444,16 @@ PagePass page_hover_next() {
 
 PagePass page_tick() {
   const int still = hover_still_valid();
-  if (still == 1)
+  if (still == 1) {
+    note_hover_place();
     return redraw_incremental(REDRAW_CONTINUE) != 0 ? PagePass::NONE : PagePass::SHORT;
+  }
+  // The item's page stays while the hand goes to it; a key or a click on the way works out the
+  // hover under the pointer for itself.
+  if (heading_for_shown_page()) {
+    redraw_incremental(REDRAW_CONTINUE);
+    return PagePass::NONE;
+  }
   if (still == 0) {
     if (g_drawing_page.panel_item != nullptr && clock_now_ms() < g_drawing_page.hover_deadline_ms) {
       redraw_incremental(REDRAW_CONTINUE);
@@ -408,6 +463,22 @@ PagePass page_tick() {
   }
   return after_search(pick_under_crosshairs());
 }
+
+namespace {
+
+// A key or a click of the hand over the drawing acts on what lies under the pointer as it is
+// pressed. The hover the page worked out before (on a tick, or kept while the hand went to the
+// side panel) may name an item the pointer has left: it is worked out again here, and the
+// pointer, the bindings (which a click is bound by) and the side panel follow it.
+void settle_hover_at_press(bool click) {
+  const int found = pick_at_press(click);
+  g_drawing_page.hover_found_at_press = found != 1 ? 1 : 0;
+  if (found == 1) return;
+  if (found == -1) item_hovered();
+  else nothing_hovered();
+}
+
+}  // namespace
 
 PagePass hand_to_edit_command(int code) {
   DrawingPageState& page = g_drawing_page;
@@ -550,7 +621,9 @@ EventCode editor_page_entry() {
   purge_empty_texts();
   page.panel_item = nullptr;
   g_hover.hover_item = nullptr;
+  g_canvas_cursor.press_hook = settle_hover_at_press;
   editor_command_loop();
+  g_canvas_cursor.press_hook = nullptr;
   close_item_panel();
   --g_view.drawing_page_active;
   select_paint_box();

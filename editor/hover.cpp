@@ -464,18 +464,40 @@ int pick_under_crosshairs() {
   }
 }
 
-int pick_for_click() {
+namespace {
+
+// The search under the pointer as it stands now, to its end whatever input waits.
+int search_under_pointer_to_end() {
   HoverState& h = g_hover;
-  if (h.hover_item != nullptr || (h.pick_mode & PICK_MODE_PLAIN_KEYS) != 0) return 0;
-  h.pick_kind = 0;  // a kind left over without its item names nothing
   // Under the pointer as it is now: not every path that moves the cursor point moves this one.
   h.raw_cursor_point = screen_to_world(g_pointer.wanted_x, g_pointer.wanted_y);
   h.search_to_end = 1;
   const int found = pick_under_crosshairs();
   h.search_to_end = 0;
+  return found;
+}
+
+}  // namespace
+
+int pick_for_click() {
+  HoverState& h = g_hover;
+  if (h.hover_item != nullptr || (h.pick_mode & PICK_MODE_PLAIN_KEYS) != 0) return 0;
+  h.pick_kind = 0;  // a kind left over without its item names nothing
+  const int found = search_under_pointer_to_end();
   // The click acts at once: the hit's highlights would stay behind on the screen.
   clear_hover_hilite();
   return found;
+}
+
+int pick_at_press(bool click) {
+  HoverState& h = g_hover;
+  h.raw_cursor_point = screen_to_world(g_pointer.wanted_x, g_pointer.wanted_y);
+  if (h.hover_item != nullptr && hover_still_valid() == 1) return 1;
+  clear_hover_hilite();
+  h.hover_item = nullptr;
+  h.pick_kind = 0;
+  if (!click && g_pointer.placed_by_program) return 0;
+  return search_under_pointer_to_end() == -1 ? -1 : 0;
 }
 
 int hover_still_valid() {

@@ -33,6 +33,14 @@ int pick_under_crosshairs();
 // the click takes what it was made on. Only when nothing is hovered; the hit's highlights are
 // not drawn. -1 when a hit was found.
 int pick_for_click();
+// The hover at a key or a click of the hand on the Drawing page: what stands under the pointer
+// as the key or button goes down (its place taken from every move read before it), never what
+// a search found at an earlier moment. A hover that still stands there is kept, and with it the
+// choice Tab or Space made among several things there; any other is looked for anew, to the
+// search's end whatever input waits, its highlights drawn as a hover's. A pointer the program
+// put somewhere hovers nothing for a key; a click points wherever the pointer is.
+// 1 the hover stood, -1 a new hit, 0 nothing is hovered.
+int pick_at_press(bool click);
 // 1 the hover still stands, -1 another kind is there now, 0 nothing is.
 int hover_still_valid();
 int16_t link_index_of(const LinkRecord* link);

@@ -88,6 +88,8 @@ EventCode show_key_menu(const char* text, const char* keys) {
   for (;;) {
     code = wait_input_code();
     if (code == EVENT_QUIT) break;
+    // The hand may go on while it holds the modifier: the key that ends the menu acts where it is.
+    if (code == EVENT_POINTER_MOVE) follow_hand_quietly();
     if ((g_events.modifiers & (MODIFIER_CTRL | MODIFIER_ALT)) == 0) break;
     if (ends_menu(code, keys)) break;
   }
@@ -100,9 +102,11 @@ EventCode drawing_page_event() {
   for (;;) {
     EventCode code = track_canvas_cursor();
     for (;;) {
+      // The key or the click that ends a key menu acts on what lies under the pointer then.
       if (code == EVENT_CTRL_DOWN) {
         const std::string text = control_menu_text();
         const EventCode ended = show_key_menu(text.c_str(), CONTROL_KEYS);
+        hover_at_press(ended);
         if (ended == EVENT_LEFT_DOWN) return bound_command_of_press(EVENT_LEFT_DOWN);
         if (ended == 0 || ended == EVENT_CTRL_UP) break;
         code = ended;
@@ -111,6 +115,7 @@ EventCode drawing_page_event() {
       if (code == EVENT_ALT_DOWN) {
         const EventCode ended = show_key_menu(ALT_MENU_TEXT, ALT_KEYS);
         if (ended == 0) break;
+        hover_at_press(ended);
         return ended;
       }
       DrawingOptions& o = g_preferences.drawing;

@@ -177,9 +177,11 @@ PagePass paste_key() {
 }
 
 // Tab and space: the pick moves to the next thing under the cursor. The search goes on from the
-// hover where it stands; a search anew from the top would find the same first item again.
+// hover where it stands; a search anew from the top would find the same first item again. A
+// hover the key itself found anew (the pointer had left the one shown) is the key's answer.
 PagePass next_under_cursor() {
-  if (g_hover.hover_item == nullptr) return PagePass::NONE;
+  if (g_hover.hover_item == nullptr || g_drawing_page.hover_found_at_press != 0)
+    return PagePass::NONE;
   return page_hover_next();
 }
 

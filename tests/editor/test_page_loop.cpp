@@ -23,6 +23,7 @@
 #include "editor/selection_mode.h"
 #include "editor/undo_store.h"
 #include "editor/view_state.h"
+#include "drawing_page_fixture.h"
 #include "drawing_window.h"
 #include "editor_fixture.h"
 #include "geometry/layers.h"
@@ -76,14 +77,10 @@ void close_when_idle() {
 }
 int leave_on_quit() { return KEY_ESC; }
 
-class PageLoopTest : public EditorFixture {
+class PageLoopTest : public DrawingPageFixture {
  protected:
   void SetUp() override {
-    EditorFixture::SetUp();
-    open_screen(1024, 768);
-    layout_page_tab_strip();
-    reset_drawing_page();
-    reset_drawing_commands();
+    DrawingPageFixture::SetUp();
     g_calls.clear();
     DrawingCommandEntries& c = g_drawing_commands;
     c.fillet_command = record_fillet;
@@ -94,19 +91,10 @@ class PageLoopTest : public EditorFixture {
     c.check_tool_diameters = record_check;
     c.node_edit_session = record_session;
     c.create_item_by_mouse = record_create;
-    kept_entries_ = g_page_entries;
     g_page_entries.save_job = record_save;
     g_page_entries.file_menu_command = record_file;
-    g_preferences.current_page = PAGE_DRAWING;
     add_polyline({{0, 0}, {10, 0}});
     drawing_ = open_drawing_window();
-  }
-  void TearDown() override {
-    close_drawing_window(drawing_);
-    g_page_entries = kept_entries_;
-    reset_drawing_commands();
-    reset_drawing_page();
-    EditorFixture::TearDown();
   }
 
   // Runs the page on the codes, then a tab click, or a close of the window when the page waits
@@ -137,8 +125,6 @@ class PageLoopTest : public EditorFixture {
     g_typist.steps.push_back([] { post_quit_request(); });
   }
 
-  PageEntryPoints kept_entries_;
-  TextLine* drawing_ = nullptr;
 };
 
 // Keys and what they start: capitals act as small letters; codes the page names nothing for are

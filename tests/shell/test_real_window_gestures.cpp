@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "cam/machining_block.h"
-#include "cam/machining_order.h"
 #include "geometry/drawing_item.h"
 #include "job/job_file.h"
-#include "records/cam_params.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
+#include "tests/shell/real_window_jobs.h"
 #include "tests/support/real_window.h"
 
 namespace {
@@ -80,17 +79,7 @@ class RealWindowGestures : public ::testing::Test {
   }
 
   // The new job saved as NAME.job in the working folder through the Save as box.
-  std::string save_new_job(const std::string& name) {
-    window_.key("ctrl+s");
-    window_.pause_ms(500);
-    window_.key("Tab");
-    window_.type(name);
-    window_.key("Return");
-    const std::string path = (window_.folder() / (name + ".job")).string();
-    EXPECT_TRUE(window_.wait_for_file(path)) << "no " << path;
-    window_.pause_ms(600);
-    return path;
-  }
+  std::string save_new_job(const std::string& name) { return ::save_new_job(window_, name); }
 
   // The saved job's items once it holds `count` of them (a save over an older file is waited
   // for).
@@ -106,16 +95,7 @@ class RealWindowGestures : public ::testing::Test {
   }
 
   // A job of the working folder opened through the File menu, by its name.
-  void open_job(const std::string& name) {
-    window_.move(EMPTY_X, EMPTY_Y);
-    window_.key("alt+f");
-    window_.pause_ms(300);
-    window_.key("o");
-    window_.pause_ms(500);
-    window_.type(name);
-    window_.key("Return");
-    window_.pause_ms(500);
-  }
+  void open_job(const std::string& name) { ::open_job(window_, name, EMPTY_X, EMPTY_Y); }
 
   // Neither a selection box nor its word stands on the Drawing page, with the hand moving over
   // the drawing as it would after a double-click: a box left running follows it.
@@ -157,17 +137,8 @@ bool write_zigzag_job(const std::string& from, const std::string& to) {
   nodes[0].node_flags = NODE_FIRST;
   nodes[points.size() - 1].node_flags = NODE_CLOSING;
   item_bounding_boxes(item);
-  CamParams cam;
-  cam.operation = CAM_OP_CENTERLINE;
-  cam.machining_group = MACHINING_GROUP_DEFAULT;
-  cam.machining_order = 1;
-  cam.rapid_height = 0.1f;
-  cam.finishing.tool_number = 1;
-  cam.finishing.size = cam.finishing.cut_width = 0.01f;
-  cam.finishing.cut_depth = 0.0f;
-  cam.finishing.feed = 15.0f;
-  cam.finishing.rpm = 20000;
-  const bool machined = put_block_cam(item_block(item), cam);
+  const bool machined = put_block_cam(item_block(item),
+                                      tool_one_cut(CAM_OP_CENTERLINE, 1, 0.01f, 0.0f, 15.0f, 20000));
   set_item_id(item, ++g_job_settings.item_id_counter);
   const bool written = machined && write_job_to_path(to) == 0;
   free_current_list();

@@ -9,17 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "cam/machining_block.h"
-#include "cam/machining_order.h"
 #include "geometry/drawing_item.h"
 #include "geometry/layers.h"
 #include "job/job_file.h"
-#include "records/cam_params.h"
 #include "store/line_list.h"
+#include "tests/shell/real_window_jobs.h"
 #include "tests/support/real_window.h"
-#include "text/text_items.h"
 #include "text/text_layout.h"
-#include "text/truetype_faces.h"
 
 namespace {
 
@@ -44,8 +40,6 @@ constexpr int ABOVE_RECTANGLE_X = 547, ABOVE_RECTANGLE_Y = 200;
 // page and in the staircase designer's drawing.
 constexpr int PAGE_GROUND_X = 5, PAGE_GROUND_Y = 400;
 constexpr uint32_t WHITE = 0xFFFFFF;
-// How long the notice after a save stands, with room to spare.
-constexpr int SAVE_NOTICE_MS = 600;
 // The Drawing page's side panel: its zoom-out button.
 constexpr int ZOOM_OUT_X = 870, ZOOM_OUT_Y = 148;
 // The typed polyline's strip: its Done button at the top right.
@@ -81,57 +75,6 @@ bool near_points(const std::vector<PointF>& a, const std::vector<PointF>& b, flo
   return true;
 }
 
-// Where a job's drawing stands in the window: window pixel = left + (x - 1) * scale_x, and
-// bottom - (y - 1) * scale_y.
-struct DrawingView {
-  int left = 0, bottom = 0;
-  float scale_x = 0.0f, scale_y = 0.0f;
-  std::pair<int, int> pixel(PointF p) const {
-    return {left + static_cast<int>(std::lround((p.x - 1.0f) * scale_x)),
-            bottom - static_cast<int>(std::lround((p.y - 1.0f) * scale_y))};
-  }
-};
-
-// The plate (1,1)-(3,2) that the journeys type, drawn dark on the white drawing: its bottom side
-// is the lowest row of the drawing with a long dark run, its top side the next one up; the
-// run's ends are its corners. False when no plate stands there.
-bool find_plate(const Surface& screen, DrawingView* view) {
-  constexpr int DRAWING_TOP = 90, DRAWING_BOTTOM = 715, DRAWING_RIGHT = 750, LONG_RUN = 100;
-  const auto dark = [&](int x, int y) {
-    return (screen.pixels[static_cast<size_t>(y) * screen.width + x] & 0xFFFFFF) < 0x404040;
-  };
-  // The row's longest unbroken dark run, when it is long.
-  const auto run_in_row = [&](int y, int* first, int* last) {
-    int start = -1;
-    *first = *last = -1;
-    for (int x = 0; x <= DRAWING_RIGHT && x <= screen.width; ++x) {
-      const bool on = x < DRAWING_RIGHT && x < screen.width && dark(x, y);
-      if (on && start < 0) start = x;
-      if (on || start < 0) continue;
-      if (x - 1 - start > *last - *first) {
-        *first = start;
-        *last = x - 1;
-      }
-      start = -1;
-    }
-    return *first >= 0 && *last - *first >= LONG_RUN;
-  };
-  if (screen.height < DRAWING_BOTTOM) return false;
-  int first = 0, last = 0, bottom = -1;
-  for (int y = DRAWING_BOTTOM - 1; y > DRAWING_TOP; --y) {
-    if (bottom < 0) {
-      if (run_in_row(y, &first, &last)) bottom = y;
-    } else if (y < bottom - 2 && run_in_row(y, &first, &last)) {
-      view->left = first;
-      view->bottom = bottom;
-      view->scale_x = static_cast<float>(last - first) / 2.0f;
-      view->scale_y = static_cast<float>(bottom - y);
-      return view->scale_x > 10.0f && view->scale_y > 10.0f;
-    }
-  }
-  return false;
-}
-
 bool read_saved_job(const std::string& path, SavedJob* job) {
   if (read_job_file(path, nullptr) != 0) return false;
   job->items.clear();
@@ -157,33 +100,8 @@ bool read_saved_job(const std::string& path, SavedJob* job) {
 // the job's items, so a line drawn later comes before it.
 bool add_machined_truetype_text(const std::string& from, const std::string& to, PointF centre) {
   if (read_job_file(from, nullptr) != 0) return false;
-  set_line_text("Unit 7", new_text_item());
-  DrawingItem* text = g_lists.current.last;
-  TextLayout layout;
-  layout.height = layout.entered_height = 0.5f;
-  layout.width_factor = 1.0f;
-  layout.anchor = centre;
-  layout.h_justify = JUSTIFY_CENTRE;
-  layout.v_justify = JUSTIFY_MIDDLE;
-  layout.font_number = -1;
-  set_truetype_description(layout.log_font, "Liberation Sans", 400, false);
-  write_text_layout(layout, block_text_layout(item_block(text)));
-  CamParams cam;
-  cam.operation = CAM_OP_CENTERLINE;
-  cam.machining_group = MACHINING_GROUP_DEFAULT;
-  cam.machining_order = 2;
-  cam.rapid_height = 0.1f;
-  cam.finishing.tool_number = 1;
-  cam.finishing.size = cam.finishing.cut_width = 0.01f;
-  cam.finishing.cut_depth = 0.005f;
-  cam.finishing.feed = 15.0f;
-  cam.finishing.rpm = 20000;
-  const bool machined = put_block_cam(item_block(text), cam);
-  layout_text_item(text);
-  item_bounding_boxes(text);
-  set_item_flags(text, ITEM_FLAG_SELECTED);
-  set_item_id(text, ++g_job_settings.item_id_counter);
-  const bool written = machined && write_job_to_path(to) == 0;
+  const bool written =
+      append_machined_truetype_text("Unit 7", centre, 0.5f, 2) && write_job_to_path(to) == 0;
   free_current_list();
   return written;
 }
@@ -202,30 +120,6 @@ bool read_saved_text(const std::string& path, std::string* text, float* height) 
   }
   free_current_list();
   return found;
-}
-
-// The cell of the value after a label in cells read off the screen (one line a row): its row
-// and column, or false when no row holds the label.
-bool find_value_cell(const std::string& cells, const std::string& label, int* row, int* column) {
-  size_t start = 0;
-  for (int r = 0; start < cells.size(); ++r) {
-    size_t end = cells.find('\n', start);
-    if (end == std::string::npos) end = cells.size();
-    const std::string line = cells.substr(start, end - start);
-    start = end + 1;
-    const size_t at = line.find(label);
-    if (at == std::string::npos) continue;
-    const size_t value = line.find_first_not_of(' ', at + label.size());
-    if (value == std::string::npos) return false;
-    // Cells, not bytes: a cell the face does not read takes three bytes.
-    int cells_before = 0;
-    for (size_t k = 0; k < value; ++k)
-      cells_before += (static_cast<unsigned char>(line[k]) & 0xC0) != 0x80;
-    *row = r;
-    *column = cells_before;
-    return true;
-  }
-  return false;
 }
 
 class RealWindowJourneys : public ::testing::Test {
@@ -249,19 +143,7 @@ class RealWindowJourneys : public ::testing::Test {
   }
 
   // The new job saved as NAME.job in the working folder through the Save as box.
-  std::string save_new_job(const std::string& name) {
-    window_.key("ctrl+s");
-    window_.pause_ms(500);
-    window_.key("Tab");
-    window_.type(name);
-    window_.key("Return");
-    const std::string path = (window_.folder() / (name + ".job")).string();
-    EXPECT_TRUE(window_.wait_for_file(path)) << "no " << path;
-    // The notice that the job was saved stands a moment after the file is written, and a key or
-    // a click meanwhile only ends it.
-    window_.pause_ms(SAVE_NOTICE_MS);
-    return path;
-  }
+  std::string save_new_job(const std::string& name) { return ::save_new_job(window_, name); }
 
   // The job read back once it holds `items` items (a save over an older file is waited for).
   bool wait_for_job_items(const std::string& path, size_t items, SavedJob* job) {
@@ -318,16 +200,7 @@ class RealWindowJourneys : public ::testing::Test {
   }
 
   // A job of the working folder opened through the File menu, by its name.
-  void open_job(const std::string& name) {
-    window_.move(EMPTY_X, EMPTY_Y);
-    window_.key("alt+f");
-    window_.pause_ms(300);
-    window_.key("o");
-    window_.pause_ms(500);
-    window_.type(name);
-    window_.key("Return");
-    window_.pause_ms(500);
-  }
+  void open_job(const std::string& name) { ::open_job(window_, name, EMPTY_X, EMPTY_Y); }
 
   RealWindow window_{"real_window_journeys"};
 };
@@ -510,7 +383,7 @@ TEST_F(RealWindowJourneys, ALineDrawnBesideAMachinedTextLeavesTheText) {
   window_.key("ctrl+s");
   SavedJob after;
   ASSERT_TRUE(wait_for_job_items(path, 3, &after)) << "the job was not saved with the line";
-  window_.pause_ms(SAVE_NOTICE_MS);
+  window_.pause_ms(REAL_WINDOW_SAVE_NOTICE_MS);
   window_.shot("saved");
   // The text and the plate as they were, whatever their places in the machining order; the
   // third item is the line.
