@@ -136,6 +136,8 @@ class AreasLeftStanding : public NcToolFixture {
     if (!run(name, &moves)) return {};
     const std::vector<uncut_raster::Sweep> sweeps = uncut_raster::sweeps_at_depth(moves, DEPTH, radius_of);
     EXPECT_FALSE(sweeps.empty()) << name << ": nothing cut at the depth";
+    for (const uncut_raster::Sweep& s : sweeps)
+      if (s.radius <= 0.0) ADD_FAILURE() << name << ": a cut by a tool the test does not know: " << s.move.line;
     const double tolerance = tolerance_in_use(g_job_settings);
     // In a corner's rounding: the area's box within the tool's radius of the corner (and a cell).
     const auto in_corner = [&](const uncut_raster::Area& a) {
