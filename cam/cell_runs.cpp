@@ -77,6 +77,8 @@ CellRuns runs_joined(const CellGrid& g, const CellRuns& a, const CellRuns& b) {
 
 CellRuns runs_left(const CellGrid& g, const CellRuns& all, const CellRuns& taken) {
   CellRuns left;
+  left.begin.reserve(static_cast<size_t>(g.rows) + 1);
+  left.runs.reserve(all.runs.size());
   for (int32_t j = 0; j < g.rows; ++j) {
     int32_t t = taken.begin[j];
     const int32_t t_end = taken.begin[j + 1];
@@ -133,12 +135,14 @@ bool capsule_span(const Capsule& c, double y, double* low, double* high) {
   return *low <= *high;
 }
 
-CellRuns runs_within(const CellGrid& g, const std::vector<Capsule>& capsules) {
+CellRuns runs_within(const CellGrid& g, const std::vector<Capsule>& capsules,
+                     const std::vector<char>* rows) {
   std::vector<CellSpan> spans;
   for (const Capsule& c : capsules) {
     int32_t first = 0, last = -1;
     rows_between(g, std::min(c.y0, c.y1) - c.radius, std::max(c.y0, c.y1) + c.radius, &first, &last);
     for (int32_t j = first; j <= last; ++j) {
+      if (rows != nullptr && !(*rows)[static_cast<size_t>(j)]) continue;
       double low = 0.0, high = 0.0;
       if (capsule_span(c, row_y(g, j), &low, &high)) spans.push_back({j, columns_between(g, low, high)});
     }

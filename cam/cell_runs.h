@@ -82,8 +82,9 @@ struct Capsule {
 };
 // The part of the line at height y within the capsule's reach of its segment: false when none.
 bool capsule_span(const Capsule& c, double y, double* low, double* high);
-// The cells within some capsule's reach.
-CellRuns runs_within(const CellGrid& g, const std::vector<Capsule>& capsules);
+// The cells within some capsule's reach (in the rows marked, when `rows` is given).
+CellRuns runs_within(const CellGrid& g, const std::vector<Capsule>& capsules,
+                     const std::vector<char>* rows = nullptr);
 
 // A piece of a closed loop that runs one way in y and in x: a line, or an arc's part within a
 // quarter turn (its ends shared exactly with the pieces beside it, so that a row that passes

@@ -92,8 +92,9 @@ bool link_direction(const ContourLink& l, const ContourNode* nodes, bool at_star
 // chords would each cost the disc's height in rows.
 class ReachSpans {
  public:
-  ReachSpans(const CellGrid& g, double reach, std::vector<CellSpan>* spans)
-      : g_(g), reach_(reach), spans_(spans) {}
+  // `rows`, when given, marks the only rows wanted.
+  ReachSpans(const CellGrid& g, double reach, const std::vector<char>* rows, std::vector<CellSpan>* spans)
+      : g_(g), reach_(reach), rows_(rows), spans_(spans) {}
 
   void add_loop(const ContourLink* links, const ContourNode* nodes, int32_t first, int32_t last) {
     for (int32_t k = first; k <= last; ++k) {
@@ -119,6 +120,8 @@ class ReachSpans {
   }
 
  private:
+  bool wanted(int32_t j) const { return rows_ == nullptr || (*rows_)[static_cast<size_t>(j)]; }
+
   void add_row(int32_t j, double low, double high) {
     const CellRun run = columns_between(g_, low, high);
     if (run.from <= run.to) spans_->push_back({j, run});
@@ -139,6 +142,7 @@ class ReachSpans {
     along.set(dx, dy, s.x, length * length);
     across.set(dy, -dx, s.x, reach_ * length);
     for (int32_t j = first; j <= last; ++j) {
+      if (!wanted(j)) continue;
       const double t = row_y(g_, j) - s.y;
       double low = -1e300, high = 1e300;
       if (!along.narrow(t, &low, &high) || !across.narrow(t, &low, &high)) continue;
@@ -225,6 +229,7 @@ class ReachSpans {
       rows_between(g_, cy - y_high, cy - y_low, &first, &last);
     }
     for (int32_t j = first; j <= last; ++j) {
+      if (!wanted(j)) continue;
       const double y = sy * (row_y(g_, j) - cy);
       if (y < 0.0 || y > outer) continue;
       double low = std::sqrt(std::max(inner * inner - y * y, 0.0));
@@ -243,14 +248,17 @@ class ReachSpans {
 
   const CellGrid& g_;
   double reach_;
+  const std::vector<char>* rows_;
   std::vector<CellSpan>* spans_;
 };
 
-// Every cell within `reach` of the centre loops on the walls' side.
-CellRuns runs_reached(const CellGrid& g, const TracedLoops& centre, double reach) {
+// Every cell within `reach` of the centre loops on the walls' side (in the rows marked, when
+// `rows` is given).
+CellRuns runs_reached(const CellGrid& g, const TracedLoops& centre, double reach,
+                      const std::vector<char>* rows = nullptr) {
   std::vector<CellSpan> spans;
   spans.reserve(static_cast<size_t>(g.rows) * 4 + centre.links.size() * 4);
-  ReachSpans reached(g, reach, &spans);
+  ReachSpans reached(g, reach, rows, &spans);
   for (size_t k = 0; k < centre.first.size(); ++k)
     reached.add_loop(centre.links.data(), centre.nodes.data(), centre.first[k], centre.last[k]);
   return runs_of_spans(g, &spans);
@@ -498,11 +506,14 @@ std::vector<std::vector<Edge>> wall_loops(const RegionView& region, double sag) 
 CellRuns material_core(const CellGrid& g, const CellRuns& left, const TracedLoops& centre,
                        double radius, double half, const std::vector<std::vector<Edge>>& loops) {
   if (!(half > 0.0)) return left;
+  // Asked only in the rows where something is left: most of a pocket's are clear.
+  std::vector<char> rows(static_cast<size_t>(g.rows), 0);
+  for (int32_t j = 0; j < g.rows; ++j) rows[static_cast<size_t>(j)] = left.begin[j] < left.begin[j + 1];
   std::vector<Capsule> wall_reach;
   for (const std::vector<Edge>& loop : loops)
     for (const Edge& e : loop) wall_reach.push_back({e.x0, e.y0, e.x1, e.y1, half});
-  return runs_left(g, runs_left(g, left, runs_reached(g, centre, radius + half)),
-                   runs_within(g, wall_reach));
+  return runs_left(g, runs_left(g, left, runs_reached(g, centre, radius + half, &rows)),
+                   runs_within(g, wall_reach, &rows));
 }
 
 // The triangles of the walls' inside corners that come within a cell of a marked area.
