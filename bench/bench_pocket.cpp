@@ -220,18 +220,26 @@ CaseResult run_case(const char* name, const Group& g, double tool) {
 
 }  // namespace
 
-int main() {
-  const CaseResult round = run_case("(a) 100 x 60 pocket, 20 round islands, 3 mm",
-                                    round_islands_pocket(), 3.0);
+// With an argument (a, b or c), that case alone, so that each case can be timed in a fresh
+// process; the goal then judges that case.
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
+  const auto wanted = [&](const char* name) { return only.empty() || only == name; };
   const BenchShapes plate = plate_shapes(BENCH_FONT_PATH);
   const BenchShapes sign = sign_shapes(BENCH_FONT_PATH);
   if (!plate.error.empty() || !sign.error.empty()) {
     std::fprintf(stderr, "bench_pocket: %s\n", (plate.error + sign.error).c_str());
     return 1;
   }
+  const CaseResult skipped{true, 0.0};
+  const CaseResult round =
+      wanted("a") ? run_case("(a) 100 x 60 pocket, 20 round islands, 3 mm", round_islands_pocket(), 3.0)
+                  : skipped;
   const CaseResult on_plate =
-      run_case("(b) plate pocket round 41 letters, 3 mm", shapes_group(plate, true), 3.0);
-  const CaseResult on_sign = run_case("(c) sign, 1 mm", shapes_group(sign, false), 1.0);
+      wanted("b") ? run_case("(b) plate pocket round 41 letters, 3 mm", shapes_group(plate, true), 3.0)
+                  : skipped;
+  const CaseResult on_sign =
+      wanted("c") ? run_case("(c) sign, 1 mm", shapes_group(sign, false), 1.0) : skipped;
   std::printf("ours does, the clipper not: arcs kept as arcs, outlines cleaned and checked for "
               "crossings, rings linked into pieces with their moves and records; the clipper "
               "gives rings of flattened polygons only, unlinked\n");

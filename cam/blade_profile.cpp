@@ -116,9 +116,9 @@ int32_t profile_offset(PathRecordBuffer* records, int32_t count, double width,
   append_path_record(records, marker(PATH_BLADE, 0));
   const bool reverse_first = open ? s.cut_direction == 1 : s.cut_direction == 0;
   for (size_t k = 0; k < first.first.size(); ++k)
-    write_blade_loop(first, k, reverse_first, s.blade_tolerance, records);
+    write_blade_loop(first, k, reverse_first, s.tolerance, records);
   for (size_t k = 0; k < second.first.size(); ++k)
-    write_blade_loop(second, k, s.cut_direction == 1, s.blade_tolerance, records);
+    write_blade_loop(second, k, s.cut_direction == 1, s.tolerance, records);
   end_path_records(records);
   return ENGINE_DONE;
 }

@@ -389,7 +389,8 @@ int32_t pocket_rings(int32_t start, int32_t end, const int32_t* island_start,
 }
 
 // A spiral pocket clears its whole area: what its wall-following tool cannot reach is noted for
-// the run's warning.
+// the run's warning. `s` holds the tools as they are, not as the rings were made a hair narrower:
+// the tool that cuts is the whole tool.
 static void note_unreached_areas(int32_t n, const int32_t* island_start, const int32_t* island_end,
                                  int32_t island_count, const ContourSettings& s) {
   if (rings_mean_contour(s.rough_rings)) return;
@@ -402,9 +403,10 @@ static void note_unreached_areas(int32_t n, const int32_t* island_start, const i
   region.island_start = island_start;
   region.island_end = island_end;
   region.island_count = island_count;
-  const double width = s.finish_rings > 0 ? s.finish_width : s.rough_width;
-  find_unreached_areas(region, width / 2.0 + (s.finish_rings > 0 ? 0.0 : s.finish_allowance),
-                       g.tool_centre_loops, &g.unreached_areas);
+  // A roughing tool alone keeps the allowance from the walls on purpose.
+  const double radius =
+      s.finish_rings > 0 ? s.finish_width / 2.0 : s.rough_width / 2.0 + s.finish_allowance;
+  find_unreached_areas(region, radius, g.tool_centre_loops, s.tolerance, &g.unreached_areas);
 }
 
 bool count_width_retry() {
@@ -421,6 +423,7 @@ int32_t run_pocket_rings(const ContourLink* links, const ContourNode* nodes, int
                          int32_t end, int32_t* island_start, int32_t* island_end,
                          int32_t island_count, ContourSettings s) {
   ToolpathEngineState& g = g_toolpath_engine;
+  const ContourSettings asked = s;
   s.rough_width *= RINGS_ROUGH_WIDTH_SHRINK;
   s.finish_width *= RINGS_FINISH_WIDTH_SHRINK;
   const int32_t n =
@@ -437,7 +440,7 @@ int32_t run_pocket_rings(const ContourLink* links, const ContourNode* nodes, int
     g.ring_links.clear();
     g.ring_nodes.clear();
     if (r == ENGINE_DONE) {
-      note_unreached_areas(n, island_start, island_end, island_count, s);
+      note_unreached_areas(n, island_start, island_end, island_count, asked);
       return 1;
     }
     if (r == ENGINE_NOTHING) return 0;

@@ -77,7 +77,9 @@ struct ContourSettings {
   double finish_last_pass = 0.0;
   double rough_step_down = 0.0;
   double rough_last_pass = 0.0;
-  double blade_tolerance = 0.0;        // blade profiles only
+  double tolerance = 0.0;              // the run's chord tolerance: a blade's arcs are cut in
+                                       // chords within it; material left standing no wider is
+                                       // not worth a word
   int32_t profile_mode = 0;            // 0 pocket or contour, 1 open blade, 2 closed blade
   double blade_radius = 0.0;
   double blade_offset = 0.0;

@@ -112,20 +112,22 @@ double wall_room(double x, double y) {
 // A tool disc run along every cut at depth must stay inside the pocket and off every island;
 // rapids sideways stay at the rapid height. Islands that touch or cross the wall refuse the run:
 // no program, a non-zero exit, both items and the place named, and the place kept for the
-// Drawing page.
+// Drawing page. An island nearer the wall than the tool is wide leaves the material on either
+// side of the gap standing, and the run says so; no other warning comes.
 TEST_F(NcSafety, IslandsNearOnAndAcrossThePocketWall) {
   struct Case {
     const char* label;
     std::vector<Circle> islands;
     bool refused;
     double point_x_low, point_x_high;  // where the refusal puts the problem point, on y = 0
+    const char* left_standing;         // the warning of areas left standing; null for none
   };
   const Case cases[] = {
-      {"touching the wall", {{40, 10, 10}}, true, 39, 41},
-      {"crossing the wall", {{40, 8, 10}}, true, 33.9, 46.1},
-      {"0.05 mm off the wall", {{40, 10.05, 10}}, false, 0, 0},
-      {"10 mm off the wall", {{40, 20, 10}}, false, 0, 0},
-      {"an island inside an island", {{40, 25, 10}, {40, 25, 4}}, false, 0, 0},
+      {"touching the wall", {{40, 10, 10}}, true, 39, 41, nullptr},
+      {"crossing the wall", {{40, 8, 10}}, true, 33.9, 46.1, nullptr},
+      {"0.05 mm off the wall", {{40, 10.05, 10}}, false, 0, 0, "cannot reach 2 areas"},
+      {"10 mm off the wall", {{40, 20, 10}}, false, 0, 0, nullptr},
+      {"an island inside an island", {{40, 25, 10}, {40, 25, 4}}, false, 0, 0, nullptr},
   };
   std::string why;
   if (!reader_available(&why)) FAIL() << why;
@@ -160,7 +162,13 @@ TEST_F(NcSafety, IslandsNearOnAndAcrossThePocketWall) {
       }
       ASSERT_EQ(status, 0) << log_;
       EXPECT_EQ(log_.find("not machined"), std::string::npos) << log_;
-      EXPECT_EQ(log_.find("Warning"), std::string::npos) << log_;
+      const size_t warning = log_.find("Warning");
+      if (c.left_standing == nullptr) {
+        EXPECT_EQ(warning, std::string::npos) << log_;
+      } else {
+        EXPECT_NE(log_.find(c.left_standing), std::string::npos) << log_;
+        EXPECT_EQ(log_.find("Warning", warning + 1), std::string::npos) << log_;
+      }
       const Reading reading = read_back();
       int cuts = 0;
       for (const ReadMove& m : reading.moves) {

@@ -420,7 +420,7 @@ TEST_F(GroupRun, BladeProfilesFollowTheFirstOutlineAtTheirOffset) {
     ContourSettings blade = pocket_settings(1.0, 0.4);
     blade.profile_mode = c.open ? 1 : 2;
     blade.blade_offset = 0.5;
-    blade.blade_tolerance = 0.002;
+    blade.tolerance = 0.002;
     blade.finish_tool = 4;
     EXPECT_EQ(run(&s, std::vector<ContourSettings>(c.outlines, blade)), 1) << c.what;
     const std::vector<PathRecord> r = stream();
