@@ -58,9 +58,12 @@ struct FormPlace {
   int left = 0;        // the row's first pixel and the pixel past its last
   int right = 0;
   int value_left = 0;  // the first pixel of the values (right: the form shows none)
+  int cell_width = 0;  // the pixels of a column in the face it ran in
 };
 // The form's row at window pixel (x, y), or -1 when none is there.
 int form_place_row(const FormPlace& place, int x, int y);
+// The running form's row under the pointer, or -1 when the pointer is on none of its rows.
+int form_row_under_pointer(const TextWindow* w);
 
 // ---- The field display state of the running form ---------------------------------------------
 
@@ -103,9 +106,11 @@ struct FieldDisplay {
   // a row there that takes no keys gives them to the form's first field, as a click on such a
   // row of a running form leaves them where they were.
   bool initial_field_clicked = false;
-  // The click there was on the row's value: it is handed on to the field, which opens the value
-  // as under a click on the running form.
+  // The click there is handed on to the running form as a click the same number of cells into
+  // the row's value (or, on its label, into the row) as it was on the picture, which may stand
+  // in other cells: the row does with it what it does with a click on the running form.
   bool initial_value_clicked = false;
+  int initial_click_cells = 0;
   // Where the form run_dialog closed last stood: a form that was only drawn (the page shown for
   // an item the pointer rests on) leaves its picture on the screen, and a click on that picture
   // is read against it.
