@@ -33,6 +33,7 @@
 #include "ui/message_box.h"
 #include "ui/placeholder_page.h"
 #include "ui/settings_fields.h"
+#include "ui/standard_dialogs.h"
 #include "ui/text_window.h"
 
 PanelState g_panel;
@@ -247,6 +248,8 @@ bool place_cam_rows(int first_row) {
 
 EventCode edit_cam_rows(int row) {
   if (g_drawing_commands.cam_panel_rows == nullptr) return KEY_UP;
+  // The help keys on a machining row open the help on machining.
+  g_field.help_topic = HELP_TOPIC_MACHINING;
   const DrawingItem* item = g_panel.panel_item;
   const EventCode code = g_drawing_commands.cam_panel_rows(row);
   if (g_panel.panel_item != item) refind_panel_references();

@@ -521,7 +521,10 @@ EventCode list_event(EventCode code) {
     case KEY_BACKSPACE: return edit_line(0) ? click_beside_box() : 0;
     case KEY_ESC: run_menu(g_placeholder_page.main_menus[PAGE_ENGRAVING_LIST], false); return 0;
     case KEY_ALT_F: run_menu(g_placeholder_page.file_menus[PAGE_ENGRAVING_LIST], true); return 0;
-    case KEY_F1: file_command(FILE_OPTION_HELP); return 0;
+    case KEY_F1:
+    case KEY_CTRL_F1:  // the help key of forms opens the page's help here too
+      file_command(FILE_OPTION_HELP);
+      return 0;
     case KEY_CTRL_Z_CODE:
       // With Shift held it redoes, as on the Drawing page.
       file_command((g_events.last_modifiers & MODIFIER_SHIFT) != 0 ? FILE_OPTION_REDO

@@ -204,7 +204,11 @@ int act_on_key(EventCode code) {
       return (exits & EXIT_RIGHT_BUTTON) != 0 ? accept(code) : cancel();
     case KEY_ESC:
     case EVENT_QUIT: return cancel();
-    case KEY_F1: return (exits & EXIT_F1) != 0 ? accept(code) : 0;
+    case KEY_F1:
+      if ((exits & EXIT_F1) != 0) return accept(code);
+      // The help on the topic of the form the entry stands in, as F1 in its field opens it.
+      if (g_form_hooks.topic != nullptr) g_form_hooks.topic(g_entry.help_topic);
+      return g_form.redraw_level != 0 ? accept(code) : 0;
     case KEY_UP: return (exits & EXIT_UP) != 0 ? accept(code) : code;
     case KEY_DOWN: return (exits & EXIT_DOWN) != 0 ? accept(code) : code;
     case KEY_PGUP:
