@@ -466,6 +466,11 @@ EventCode read_value_form_event(const char* message, const ScreenControl* select
     if (selected_label != nullptr) set_tick_hook(kept_hook);
     g_hover.pick_mode = HOVER_PICK_DEFAULT;
     stop_marker();
+    // The help keys open the help on these forms, whether a field is chosen or not.
+    if (code == KEY_F1 || code == KEY_CTRL_F1) {
+      show_help_topic(VALUE_FORM_HELP_TOPIC);
+      if (g_form.redraw_level == 0) g_form.redraw_level = 1;
+    }
     if (code == EVENT_REDRAW || g_form.redraw_level != 0) {
       draw_button_legend(1);
       return VALUE_FORM_REDRAWN;

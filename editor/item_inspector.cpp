@@ -33,6 +33,7 @@
 #include "ui/message_box.h"
 #include "ui/placeholder_page.h"
 #include "ui/settings_fields.h"
+#include "ui/standard_dialogs.h"
 #include "ui/text_window.h"
 
 PanelState g_panel;
@@ -88,7 +89,11 @@ void start_panel_at_clicked_row() {
   g_panel.reopen_field = static_cast<int16_t>(row);
   g_field.pointer_on_field = true;
   g_field.initial_field_clicked = true;
-  g_field.initial_value_clicked = g_pointer.wanted_x >= g_panel.shown_page.value_left;
+  const FormPlace& shown = g_panel.shown_page;
+  const bool on_value = g_pointer.wanted_x >= shown.value_left;
+  g_field.initial_value_clicked = on_value;
+  g_field.initial_click_cells =
+      (g_pointer.wanted_x - (on_value ? shown.value_left : shown.left)) / std::max(1, shown.cell_width);
 }
 
 EventCode panel_event_filter(EventCode code) {
@@ -243,6 +248,8 @@ bool place_cam_rows(int first_row) {
 
 EventCode edit_cam_rows(int row) {
   if (g_drawing_commands.cam_panel_rows == nullptr) return KEY_UP;
+  // The help keys on a machining row open the help on machining.
+  g_field.help_topic = HELP_TOPIC_MACHINING;
   const DrawingItem* item = g_panel.panel_item;
   const EventCode code = g_drawing_commands.cam_panel_rows(row);
   if (g_panel.panel_item != item) refind_panel_references();
@@ -401,6 +408,17 @@ EventCode panel_left_press(const char* fields, int offset) {
   const EventCode acted = act_on_panel_button(panel_button_under_pointer());
   if (acted >= 0) return acted;
   if (leave_panel_for_press()) return KEY_ESC;
+  // A press on another row of the page takes the keys there first, and that row reads the
+  // press as any click on it (the form hands it on): a row's choice opens only on its own row.
+  // Left to the pointer's way there, a press that came without a move across rows (along the
+  // row, from the page's frame) was dropped and the keys stayed where they were.
+  const TextWindow* w = g_windows.active;
+  const int row = w != nullptr ? form_row_under_pointer(w) : -1;
+  const uint32_t press = g_events.last_click.ms;
+  if (row >= 0 && row != w->cursor_row && press != g_panel.press_sent_ms) {
+    g_panel.press_sent_ms = press;
+    return EVENT_LEFT_DOWN;
+  }
   auto_enter_quick_fields(fields, offset);
   return 0;
 }

@@ -67,6 +67,9 @@ struct PanelState {
   uint8_t reset_offered = 0;          // the page being edited offers "Reset with my CAM defaults"
   FormPlace shown_page;               // where the page shown for the item under the pointer
                                       // stands (rows 0: none stands)
+  uint32_t press_sent_ms = 0;         // the hand's press (its time) that was sent on to the
+                                      // row under it: a row that takes no keys and hands them
+                                      // back does not get it again
 };
 extern PanelState g_panel;
 

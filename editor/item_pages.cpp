@@ -23,6 +23,7 @@
 #include "ui/message_box.h"
 #include "ui/settings_fields.h"
 #include "ui/run_window.h"
+#include "ui/standard_dialogs.h"
 #include "ui/text_window.h"
 
 using std::numbers::pi;
@@ -183,6 +184,7 @@ EventCode page_handler(const PageSpec& spec) {
   g_item = g_panel.panel_item;
   if (g_item == nullptr || g_item->extra.empty()) return KEY_ESC;
   spec.read(g_item);
+  g_field.help_topic = HELP_TOPIC_ITEM_PAGE;  // the help keys' topic, but on a machining row
   EventCode result = edit_current_field(edit_page_row);
   const bool first = result == FORM_FIRST_PASS;
   if (!first) {

@@ -24,6 +24,7 @@
 #include "ui/dialog_form.h"
 #include "ui/message_box.h"
 #include "ui/settings_fields.h"
+#include "ui/standard_dialogs.h"
 #include "ui/text_window.h"
 
 using std::numbers::pi;
@@ -383,6 +384,7 @@ void show_total_length() {
 EventCode panel_handler(EventCode (*edit)(int), void (*show)(), bool header) {
   if (item() == nullptr || item()->extra.empty()) return KEY_ESC;
   read_values();
+  g_field.help_topic = HELP_TOPIC_ITEM_PAGE;  // the help keys' topic, but on a machining row
   EventCode result = edit_current_field(edit);
   const bool first = result == FORM_FIRST_PASS;
   if (!first) {

@@ -804,7 +804,8 @@ PagePass dispatch_page_code(EventCode code) {
     case PAGE_KEY_ALT_I: return open_page_menu(PageMenu::IMAGE, false);
     case PAGE_KEY_ALT_S: run(c.check_tool_diameters); return PagePass::SHORT;
     case PAGE_KEY_ALT_F: return open_page_menu(PageMenu::FILE, false);
-    case KEY_F1: return run_main_option(OPTION_HELP);
+    case KEY_F1:
+    case KEY_CTRL_F1: return run_main_option(OPTION_HELP);  // the forms' help key as well
     case PAGE_KEY_F8: cycle_axis_lock(1); return PagePass::SHORT;
     case PAGE_KEY_F9: show_grid_state(1); return PagePass::SHORT;
     case KEY_UP:

@@ -37,8 +37,9 @@ struct UndoRecord {
 // A step holds the items as they were before it and acts on them by their IDs, so it is only
 // sound on the drawing it left behind. The store therefore keeps a print of the drawing as the
 // newest step left it (or as the last undo or redo did); a change that records no step of its
-// own (a transform of the whole drawing, a change of many items, the Engraving list's editing)
-// leaves a different drawing, and the steps before it are dropped rather than applied to it.
+// own (a transform of the whole drawing, a change of many items, the Engraving list's lines
+// inserted, deleted or moved) leaves a different drawing, and the steps before it are dropped
+// rather than applied to it.
 struct UndoStore {
   TextLine* current = nullptr;  // the last step done (a record node), or null
   TextLine* redo = nullptr;     // the first step undone, or null

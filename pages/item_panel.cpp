@@ -67,6 +67,7 @@ void show_cam_panel(DrawingItem* item, int mode) {
   g_field.pointer_on_field = false;
   g_field.initial_field_clicked = false;
   g_field.initial_value_clicked = false;
+  g_field.initial_click_cells = 0;
 }
 
 void connect_item_panel() {

@@ -796,6 +796,7 @@ Act on_event(EventCode code) {
   switch (code) {
     case KEY_ESC: return v.from_editor ? Act::LEAVE : Act::NOTHING;
     case KEY_F1:
+    case KEY_CTRL_F1:  // the help key of forms opens the page's help here too
       show_help_topic(help_topic_of_page(PAGE_3D_VIEW));
       return Act::SCREEN;
     case '2': v.tilt -= TURN_STEP; return Act::VIEW;

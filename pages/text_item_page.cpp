@@ -24,6 +24,7 @@
 #include "ui/key_pushback.h"
 #include "ui/message_box.h"
 #include "ui/settings_fields.h"
+#include "ui/standard_dialogs.h"
 #include "ui/text_window.h"
 
 using std::numbers::pi;
@@ -432,6 +433,7 @@ EventCode text_item_page_field() {
   if (g_item == nullptr || g_item->extra.empty() || block_text_layout(item_block(g_item)) == nullptr)
     return KEY_ESC;
   read_values(g_item);
+  g_field.help_topic = HELP_TOPIC_TEXT_PAGE;  // the help keys' topic, but on a machining row
   EventCode result = edit_current_field(edit_page_row);
   const bool first = result == FORM_FIRST_PASS;
   if (!first) {

@@ -184,7 +184,10 @@ void show_panel_beside() {
   g_text_list.panel_line = line;
   const int top = first_row();
   fill_cells(top, panel_column(), top + row_count() - 1, g_display.current.last_column, 0);
-  if (line == nullptr || text_line_is_empty(line) || !line_is_text_item(line)) return;
+  if (line == nullptr || text_line_is_empty(line) || !line_is_text_item(line)) {
+    g_panel.shown_page = FormPlace{};  // no page stands beside an empty line
+    return;
+  }
   hide_pointer();
   g_text_page.list_column = property_page_column();
   show_cam_panel(line, 1);
@@ -217,21 +220,25 @@ void draw_page() {
 // ---- Editing a line ----
 
 // Edits the cursor line's text; `typed` (when not 0) starts a new text with that character.
-void edit_line(EventCode typed) {
+// True when a click beside the editing box closed it: the click is the list's to act on.
+bool edit_line(EventCode typed) {
   TextLine* item = cursor();
-  if (item == nullptr || !line_is_text_item(item)) return;
+  if (item == nullptr || !line_is_text_item(item)) return false;
   const bool empty = text_line_is_empty(item);
   show_status_line(empty ? TEXT_LIST_TYPE_STATUS : TEXT_LIST_EDIT_STATUS);
   std::string text = typed != 0 ? std::string() : item->text;
   if (typed != 0) push_back_key(typed);
   const bool accepted = prompt_engraving_text(&text);
   g_text_list.redraw = true;
-  if (!accepted) return;
+  if (!accepted) return g_events.last_code == EVENT_LEFT_DOWN;
+  // The text typed is a change of the drawing as a page's is: one step that Ctrl+Z undoes. The
+  // item is known to the step by its ID, which a blank line gets now.
+  if (item_id(item) == 0) set_item_id(item, ++g_job_settings.item_id_counter);
+  undo_save_item(item);
   if (empty && copy_previous_parameters(item) != 0) move_below_previous_text(item);
   set_line_text(text.c_str(), item);
   mark_job_changed();
   set_item_flags(item, item_flags(item) | ITEM_FLAG_SELECTED);
-  if (item_id(item) == 0) set_item_id(item, ++g_job_settings.item_id_counter);
   g_job_settings.text_items_ready = 0;
   uint8_t* stored = block_text_layout(item_block(item));
   if (stored != nullptr && !text.empty()) {
@@ -240,10 +247,12 @@ void edit_line(EventCode typed) {
     rebuild_text_frame(stored, item_nodes(item));
   }
   g_job_settings.view_fitted = 0;
+  undo_drop_if_unchanged(item);
   keep_blank_line_at_end();
   // A new text done, the cursor goes on to the next line, where the next text typed starts
   // (typing on a line with text replaces it).
   if (empty && item->next != nullptr) cursor() = item->next;
+  return false;
 }
 
 void insert_line_above() {
@@ -417,6 +426,21 @@ int pointer_list_row() {
   return row >= 0 && row < row_count() ? row : -1;
 }
 
+// A click beside the box a line's text was edited in closed the box, and acts where it landed:
+// on the page beside the list (which then has the keys: what is typed next is no new text for
+// the line), another line, a tab or a button. On the edited line's own row it has done its work.
+EventCode click_beside_box() {
+  const int row = pointer_list_row();
+  const bool on_page = form_place_row(g_panel.shown_page, g_pointer.wanted_x, g_pointer.wanted_y) >= 0;
+  const int cell_width = std::max<int>(1, g_display.current.cell_width);
+  if (!on_page && row >= 0 && g_pointer.wanted_x / cell_width < panel_column()) {
+    const TextLine* line = g_text_list.top;
+    for (int k = 0; k < row && line != nullptr; ++k) line = line->next;
+    if (line == cursor()) return 0;
+  }
+  return left_click();
+}
+
 // A left press: the tabs, the buttons, a list row, the property page beside the list. 27 when
 // the page is left.
 EventCode left_click() {
@@ -438,19 +462,20 @@ EventCode left_click() {
       return 0;
     default: break;
   }
+  // The page beside the list is the page's wherever it stands (it may reach over the list's
+  // right part): a click on it, label or value, goes to it.
+  const bool on_page = form_place_row(g_panel.shown_page, g_pointer.wanted_x, g_pointer.wanted_y) >= 0;
   const int row = pointer_list_row();
-  if (row < 0) return 0;
+  if (row < 0 && !on_page) return 0;
   const int column = g_display.current.cell_width > 0
                          ? g_pointer.wanted_x / g_display.current.cell_width : 0;
-  if (column >= panel_column() && g_text_list.mode == TEXT_LIST_MODE_NORMAL)
+  if ((on_page || column >= panel_column()) && g_text_list.mode == TEXT_LIST_MODE_NORMAL)
     return run_panel_beside(true);
   TextLine* line = g_text_list.top;
   for (int k = 0; k < row && line != nullptr; ++k) line = line->next;
   if (line == nullptr) return 0;
-  if (line == cursor() && g_text_list.mode == TEXT_LIST_MODE_NORMAL) {
-    edit_line(0);
-    return 0;
-  }
+  if (line == cursor() && g_text_list.mode == TEXT_LIST_MODE_NORMAL)
+    return edit_line(0) ? click_beside_box() : 0;
   cursor() = line;
   if (g_text_list.mode != TEXT_LIST_MODE_NORMAL) copy_mode_enter();
   draw_list_and_panel();
@@ -493,10 +518,13 @@ EventCode list_event(EventCode code) {
     case EVENT_WHEEL_UP: step_cursor(-1); return 0;
     case EVENT_WHEEL_DOWN: step_cursor(1); return 0;
     case KEY_ENTER:
-    case KEY_BACKSPACE: edit_line(0); return 0;
+    case KEY_BACKSPACE: return edit_line(0) ? click_beside_box() : 0;
     case KEY_ESC: run_menu(g_placeholder_page.main_menus[PAGE_ENGRAVING_LIST], false); return 0;
     case KEY_ALT_F: run_menu(g_placeholder_page.file_menus[PAGE_ENGRAVING_LIST], true); return 0;
-    case KEY_F1: file_command(FILE_OPTION_HELP); return 0;
+    case KEY_F1:
+    case KEY_CTRL_F1:  // the help key of forms opens the page's help here too
+      file_command(FILE_OPTION_HELP);
+      return 0;
     case KEY_CTRL_Z_CODE:
       // With Shift held it redoes, as on the Drawing page.
       file_command((g_events.last_modifiers & MODIFIER_SHIFT) != 0 ? FILE_OPTION_REDO
@@ -518,7 +546,8 @@ EventCode list_event(EventCode code) {
     case EVENT_REDRAW: g_text_list.redraw = true; return 0;
     default: break;
   }
-  if (typed_character(code) && g_text_list.mode == TEXT_LIST_MODE_NORMAL) edit_line(code);
+  if (typed_character(code) && g_text_list.mode == TEXT_LIST_MODE_NORMAL && edit_line(code))
+    return click_beside_box();
   return 0;
 }
 
@@ -589,8 +618,8 @@ EventCode text_list_key() {
     }
     if (placeholder_page_quit() != 0) return KEY_ESC;
     move_pointer();
-    // Between two keys every step has ended; the list's own editing records none, and the
-    // steps before it are dropped rather than applied over it.
+    // Between two keys every step has ended; the list's own lines inserted, deleted or moved
+    // record none, and the steps before them are dropped rather than applied over them.
     settle_undo_steps();
     const EventCode code = wait_input_code();
     if (code == EVENT_TICK || code == 0) continue;

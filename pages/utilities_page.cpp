@@ -160,6 +160,7 @@ EventCode utilities_page_loop() {
     switch (code) {
       case KEY_ESC: return 0;
       case KEY_F1:
+      case KEY_CTRL_F1:  // the help key of forms opens the page's help here too
         show_help_topic(help_topic_of_page(PAGE_UTILITIES));
         ++g_form.redraw_level;
         break;

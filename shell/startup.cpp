@@ -737,6 +737,7 @@ void connect_page_entry_points() {
   g_message_box.save_hook = save_text_file;
   // The help key of forms, fields, lists and entries.
   g_form_hooks.help = show_form_help;
+  g_form_hooks.topic = show_form_topic;
   g_entry.help_hook = show_form_help;
   connect_job_commands();
   g_page_entries.write_preferences = [] { return read_write_preferences(0); };

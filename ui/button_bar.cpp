@@ -19,6 +19,7 @@
 #include "screen/text_output.h"
 #include "screen/tick_clock.h"
 #include "store/text_wrap.h"
+#include "ui/dialog_form.h"
 #include "ui/list_window.h"
 #include "ui/pointer_motion.h"
 #include "ui/wait_events.h"
@@ -316,6 +317,8 @@ int16_t run_button_bar(int row, int column, const char* text, const char* letter
       // lost); a key acts as it would inside.
       const EventCode code =
           pointer_in_window() != 0 ? wait_input_code() : wait_pointer_back_in_window();
+      // The help keys of the form the bar stands in open its help, as in its fields.
+      if (take_form_help_key(code)) continue;
       result = act_on_code(&bar, &current, code);
     }
     hide_caret();

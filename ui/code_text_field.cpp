@@ -75,6 +75,7 @@ EventCode code_text_field(int width, int help_topic, TextLine** lines, const cha
   EventCode code = 0;
   // A modifier going down is not a key of the field: Ctrl+F1 comes after it.
   do {
+    g_field.field_reads_help = true;  // Ctrl+F1 explains the section, below
     code = read_window_event(width);
   } while (code >= EVENT_CTRL_DOWN && code <= EVENT_ALT_UP);
   const bool typed = code >= 32 && code <= 254;

@@ -276,18 +276,6 @@ void bring_pointer_back_to_click() {
   warp_cursor_to_target();
 }
 
-// The form's row under the pointer, or -1 when the pointer is not on one of its rows.
-int form_row_under_pointer(const TextWindow* w) {
-  const int cell_width = g_display.current.cell_width;
-  const int cell_height = g_display.current.cell_height;
-  if (cell_width <= 0 || cell_height <= 0) return -1;
-  const int column = g_pointer.wanted_x / cell_width;
-  const int row = g_pointer.wanted_y / cell_height - w->top_row;
-  if (row < 0 || row >= w->line_count || column < w->left_column ||
-      column > w->left_column + w->columns)
-    return -1;
-  return row;
-}
 
 // The rows of a form's window as they stand, in the pixels of its own face (a form in the menu
 // face has other cells than the face current once it closed).
@@ -305,10 +293,44 @@ FormPlace place_of_form(const TextWindow* w) {
   // As find_value_column counts it: one column past the labels' width.
   place.value_left = w->value_column > 0 ? w->pixel_left + (w->value_column + 1) * cell_width
                                          : place.right;
+  place.cell_width = cell_width;
   return place;
 }
 
-// The first pass puts the cursor on the initial field and the pointer on its value.
+// The pixel a pointer points at in a cell of the row: the middle of the cell for the pointer
+// shapes whose point is their middle, else near the foot of the row.
+int pointer_y_on_row(int row) {
+  const int ch = g_display.current.cell_height;
+  const int shape = g_pointer.shape;
+  const bool middle = shape == 3 || shape == 5 || shape == 110;
+  return middle ? row * ch + ch / 2 : (row + 1) * ch - 2;
+}
+
+// The click that chose the initial row on a picture of the form is a click on the running form:
+// the pointer goes where the same click on the form lands (the picture may have stood in other
+// cells), and the click is handed on to the row, which does with it what it does with any click
+// there: a number opens boxed, a list or a question opens, a letter cycle steps.
+void hand_on_picture_click(TextWindow* w) {
+  FieldDisplay& f = g_field;
+  const int cw = std::max<int>(1, g_display.current.cell_width);
+  const int ch = std::max<int>(1, g_display.current.cell_height);
+  const int row = w->top_row + w->cursor_row;
+  const int column = f.initial_value_clicked
+                         ? f.value_column + f.initial_click_cells
+                         : std::min(w->left_column + f.initial_click_cells, f.value_column - 1);
+  if (g_pointer.wanted_x / cw != column || g_pointer.wanted_y / ch != row) {
+    const int x = std::max(1, column * cw + cw / 2);
+    const int y = row * ch + ch / 2;
+    // Not cut short by the hand's motion: the click is read where the pointer then stands.
+    glide_pointer(-x, y);
+    g_pointer.wanted_x = x;
+    g_pointer.wanted_y = y;
+  }
+  hand_click_on(w->cursor_row);
+}
+
+// The first pass puts the cursor on the initial field and the pointer on its value, or hands on
+// the click that chose the field.
 void apply_initial_field(TextWindow* w) {
   FieldDisplay& f = g_field;
   for (int n = 0; n < f.initial_field; ++n) {
@@ -318,32 +340,21 @@ void apply_initial_field(TextWindow* w) {
   }
   if (f.initial_field > 0) w->cursor_column = static_cast<int16_t>(f.value_column);
   f.initial_field = 0;
-  if (f.initial_field_clicked) {
+  const bool clicked = f.initial_field_clicked;
+  if (clicked) {
     f.keys_row = 0;
     f.reached_by_click = true;
   }
   f.initial_field_clicked = false;
-  const bool value_clicked = f.initial_value_clicked;
-  f.initial_value_clicked = false;
-  // A click on the value of a picture that stands where the form now runs is a click on the
-  // form's value: the pointer stays there, so that the caret stands under the click as in any
-  // field. A picture that stood elsewhere (in other cells) only chose the row: the pointer goes
-  // onto its value, which a second click there opens.
-  const int cell_width = std::max<int>(1, g_display.current.cell_width);
-  const bool on_value = value_clicked && form_row_under_pointer(w) == w->cursor_row &&
-                        g_pointer.wanted_x / cell_width >= f.value_column;
-  if (f.pointer_on_field && !on_value) {
-    const int ch = g_display.current.cell_height;
-    const int row = w->top_row + w->cursor_row;
-    const int shape = g_pointer.shape;
-    const bool middle = shape == 3 || shape == 5 || shape == 110;
+  if (f.pointer_on_field && clicked) {
+    hand_on_picture_click(w);
+  } else if (f.pointer_on_field) {
     glide_pointer(f.value_column * g_display.current.cell_width,
-                  middle ? row * ch + ch / 2 : (row + 1) * ch - 2);
+                  pointer_y_on_row(w->top_row + w->cursor_row));
   }
+  f.initial_value_clicked = false;
+  f.initial_click_cells = 0;
   f.pointer_on_field = false;
-  // The click on the value acts as a click on the running form's value does: a number opens
-  // boxed, the first key typed replacing it; a list opens.
-  if (on_value) hand_click_on(w->cursor_row);
 }
 
 // The overlay's labels over the rows from `row` on: lines past the end are added (blank ones
@@ -371,6 +382,18 @@ void overlay_form_labels(const std::vector<std::string>& labels, int row) {
 }
 
 }  // namespace
+
+int form_row_under_pointer(const TextWindow* w) {
+  const int cell_width = g_display.current.cell_width;
+  const int cell_height = g_display.current.cell_height;
+  if (cell_width <= 0 || cell_height <= 0) return -1;
+  const int column = g_pointer.wanted_x / cell_width;
+  const int row = g_pointer.wanted_y / cell_height - w->top_row;
+  if (row < 0 || row >= w->line_count || column < w->left_column ||
+      column > w->left_column + w->columns)
+    return -1;
+  return row;
+}
 
 // ---- Building and running ----------------------------------------------------------------------
 

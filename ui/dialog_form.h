@@ -58,9 +58,12 @@ struct FormPlace {
   int left = 0;        // the row's first pixel and the pixel past its last
   int right = 0;
   int value_left = 0;  // the first pixel of the values (right: the form shows none)
+  int cell_width = 0;  // the pixels of a column in the face it ran in
 };
 // The form's row at window pixel (x, y), or -1 when none is there.
 int form_place_row(const FormPlace& place, int x, int y);
+// The running form's row under the pointer, or -1 when the pointer is on none of its rows.
+int form_row_under_pointer(const TextWindow* w);
 
 // ---- The field display state of the running form ---------------------------------------------
 
@@ -103,9 +106,11 @@ struct FieldDisplay {
   // a row there that takes no keys gives them to the form's first field, as a click on such a
   // row of a running form leaves them where they were.
   bool initial_field_clicked = false;
-  // The click there was on the row's value: it is handed on to the field, which opens the value
-  // as under a click on the running form.
+  // The click there is handed on to the running form as a click the same number of cells into
+  // the row's value (or, on its label, into the row) as it was on the picture, which may stand
+  // in other cells: the row does with it what it does with a click on the running form.
   bool initial_value_clicked = false;
+  int initial_click_cells = 0;
   // Where the form run_dialog closed last stood: a form that was only drawn (the page shown for
   // an item the pointer rests on) leaves its picture on the screen, and a click on that picture
   // is read against it.
@@ -136,6 +141,9 @@ struct FieldDisplay {
   bool click_offered = false;  // the field of that row has started since
   EventCode step_direction = KEY_DOWN;  // where following the pointer along a row went last
   int help_topic = 0;
+  // The field about to read its event answers Ctrl+F1 itself (a code text explains its section):
+  // the form's reading leaves the key to it, once.
+  bool field_reads_help = false;
   int last_field_row = 0;
   uint8_t value_colour = 0;     // colour slots of the values and of the value being edited
   uint8_t edit_colour = 2;
@@ -148,7 +156,8 @@ extern FieldDisplay g_field;
 
 // The field handler's hook into the running program beyond the form.
 struct FormHooks {
-  void (*help)(int topic) = nullptr;   // the help key
+  void (*help)(int topic) = nullptr;   // the field's help key (Ctrl+F1)
+  void (*topic)(int topic) = nullptr;  // the form's help key (F1)
   EventCode (*tick)() = nullptr;       // called on ticks while a field waits; 0 = nothing
   bool click_enters = false;           // a click on the current row's value acts as Enter
   // A left press that the form's caller takes before the form does (buttons of its own beside
@@ -161,6 +170,15 @@ extern FormHooks g_form_hooks;
 // the current field's label and its help text (the form's help message); elsewhere, or for a
 // field without help, the help file (show_help_file). The topic is the help file's.
 void show_form_help(int topic);
+// The help keys pressed where a running form has the keys (its field, its OK and Cancel bar),
+// whatever reads them: F1 opens the help on the form's topic (the page's where the form names
+// none), Ctrl+F1 shows the field's own help; what the help covered asks for its own repaint.
+// True when the key was one of them and the help was shown. A list, a menu or an entry opened
+// over the form has keys of its own.
+bool take_form_help_key(EventCode code);
+// The F1 key's hook as start-up installs it: the help file at the topic the form names (the
+// current field's `help_topic` where `topic` is none), else at the page's topic.
+void show_form_topic(int topic);
 
 // ---- Building and running ----------------------------------------------------------------------
 

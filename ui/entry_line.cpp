@@ -152,24 +152,34 @@ EventCode cancel() {
 int pointer_column() { return g_pointer.wanted_x / std::max<int>(1, g_display.current.cell_width); }
 int pointer_row() { return g_pointer.wanted_y / std::max<int>(1, g_display.current.cell_height); }
 
-// A click in the entry (its columns widened by one each side; its row or the one below) moves
-// the caret under the pointer; one outside accepts and leaves the pointer there.
-EventCode act_on_click() {
+// A click in the entry: its columns widened by one each side, its row or the one below.
+bool click_inside_entry() {
   const TextWindow* w = g_windows.active;
   const int column = pointer_column();
   const int row = pointer_row();
-  const bool inside = column >= w->left_column - 1 && column <= w->right_column + 1 &&
-                      (row == w->top_row || row == w->top_row + 1);
-  if (!inside) {
+  return column >= w->left_column - 1 && column <= w->right_column + 1 &&
+         (row == w->top_row || row == w->top_row + 1);
+}
+
+// The caret under the pointer.
+void caret_to_pointer() {
+  TextWindow* w = g_windows.active;
+  const int wanted = pointer_column() - w->left_column + w->horizontal_scroll;
+  const int length = static_cast<int>(line_text(g_lists.cursor_line).size());
+  w->text_column = static_cast<int16_t>(std::clamp(wanted, 0, length));
+}
+
+// A click in the entry moves the caret under the pointer; one outside accepts and leaves the
+// pointer there.
+EventCode act_on_click() {
+  if (!click_inside_entry()) {
     g_entry.click_outside = true;
     g_entry.click_x = g_pointer.wanted_x;
     g_entry.click_y = g_pointer.wanted_y;
     return accept(EVENT_LEFT_DOWN);
   }
   if ((g_entry.flags & FIELD_SINGLE_CHAR) != 0) return 0;
-  const int wanted = column - w->left_column + w->horizontal_scroll;
-  const int length = static_cast<int>(line_text(g_lists.cursor_line).size());
-  g_windows.active->text_column = static_cast<int16_t>(std::clamp(wanted, 0, length));
+  caret_to_pointer();
   return WINDOW_REDRAW;
 }
 
@@ -194,7 +204,11 @@ int act_on_key(EventCode code) {
       return (exits & EXIT_RIGHT_BUTTON) != 0 ? accept(code) : cancel();
     case KEY_ESC:
     case EVENT_QUIT: return cancel();
-    case KEY_F1: return (exits & EXIT_F1) != 0 ? accept(code) : 0;
+    case KEY_F1:
+      if ((exits & EXIT_F1) != 0) return accept(code);
+      // The help on the topic of the form the entry stands in, as F1 in its field opens it.
+      if (g_form_hooks.topic != nullptr) g_form_hooks.topic(g_entry.help_topic);
+      return g_form.redraw_level != 0 ? accept(code) : 0;
     case KEY_UP: return (exits & EXIT_UP) != 0 ? accept(code) : code;
     case KEY_DOWN: return (exits & EXIT_DOWN) != 0 ? accept(code) : code;
     case KEY_PGUP:
@@ -274,6 +288,18 @@ void show_entry_caret() {
 EventCode first_key_after_select_all(EventCode code) {
   const bool press = code < EVENT_LEFT_UP || code >= FIRST_PROGRAM_CODE;
   if (!press) return code;
+  // A click opened the value boxed, and one more click on it before a key is the hand making
+  // sure, not a wish to edit in place: the box stays, so that what is typed still replaces the
+  // value, and only the caret goes under the click (where Backspace deletes), as under the
+  // first one. (The page shown for an item under the pointer, clicked, opens its value as the
+  // running page does; a second click there once left the typed digits beside the old ones.)
+  if (code == EVENT_LEFT_DOWN && g_entry.opened_by_click && click_inside_entry() &&
+      (g_entry.flags & FIELD_SINGLE_CHAR) == 0) {
+    caret_to_pointer();
+    screen_column_from_text();
+    wait_buttons_released();
+    return 0;
+  }
   g_entry.flags &= ~FIELD_SELECT_ALL;
   request_full_redraw();
   // Backspace after a click deletes where the click put the caret, as it would in any field.

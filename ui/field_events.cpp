@@ -134,6 +134,18 @@ EventCode sort_event(EventCode code, int width) {
 
 }  // namespace
 
+bool take_form_help_key(EventCode code) {
+  FieldDisplay& f = g_field;
+  if (code != KEY_F1 && code != KEY_CTRL_F1) return false;
+  // Only the form's own fields: a list, a menu or an entry opened over it has keys of its own.
+  if (f.running_form == nullptr || g_windows.active_node != f.running_form) return false;
+  if (code == KEY_CTRL_F1 && f.field_reads_help) return false;
+  hide_caret();
+  if (code == KEY_F1 && g_form_hooks.topic != nullptr) g_form_hooks.topic(f.help_topic);
+  if (code == KEY_CTRL_F1 && g_form_hooks.help != nullptr) g_form_hooks.help(f.help_topic);
+  return true;
+}
+
 EventCode read_window_event(int width) {
   g_field.field_width = width;
   const TextWindow* w = g_windows.active;
@@ -142,7 +154,11 @@ EventCode read_window_event(int width) {
   if (w != nullptr && width != 0 && !dragging)
     show_field_caret(g_field.display_row, g_field.value_column, std::abs(width));
   EventCode code = 0;
-  while (code == 0) code = sort_event(wait_input_code(), width);
+  while (code == 0) {
+    code = sort_event(wait_input_code(), width);
+    if (take_form_help_key(code)) code = 0;
+  }
+  g_field.field_reads_help = false;
   hide_caret();
   // The editor reads the character itself: it goes back in front of what was typed after it.
   if (is_typed_character(code)) push_input_code_front(code);

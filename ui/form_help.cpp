@@ -1,6 +1,6 @@
-// The help key in forms: a form shows its own help text for the field the cursor is on; where
-// the field has none, the help opens on the topic the form names, and only where the form names
-// none on the page's topic.
+// The help keys in forms: Ctrl+F1 shows the form's own help text for the field the cursor is on
+// (where the field has none, the help opens on the topic the form names, and only where the form
+// names none on the page's topic); F1 opens the help on that topic at once.
 #include <string>
 
 #include "store/store_host.h"
@@ -40,16 +40,18 @@ constexpr FormTopic FORM_TOPICS[] = {
     {HELP_TOPIC_COLOURS, "forms-and-lists"},  {HELP_TOPIC_FIND, "nc-keys"},
     {HELP_TOPIC_BUFFERS, "nc-page"},          {HELP_TOPIC_EDITOR_SETTINGS, "nc-page"},
     {HELP_TOPIC_INTERFACE, "file-menu"},      {HELP_TOPIC_NEW_ITEMS, "new-items"},
+    {HELP_TOPIC_ITEM_PAGE, "editing-items"},  {HELP_TOPIC_TEXT_PAGE, "text-and-fonts"},
+    {HELP_TOPIC_MACHINING, "machining"},
 };
+
+}  // namespace
 
 // The help file at the topic the form names (an entry opened in a field names none of its own:
 // the field's form does), else at the page's.
-void show_topic_of_form(int topic) {
+void show_form_topic(int topic) {
   const char* named = help_topic_of_form(topic != HELP_TOPIC_NONE ? topic : g_field.help_topic);
   show_help_topic(named != nullptr ? named : help_topic_of_current_page());
 }
-
-}  // namespace
 
 const char* help_topic_of_form(int topic) {
   for (const FormTopic& t : FORM_TOPICS)
@@ -62,12 +64,12 @@ void show_form_help(int topic) {
   const TextWindow* w = window_of(form);
   const TextLine* line = w != nullptr ? form_cursor_line(form, w) : nullptr;
   if (line == nullptr || line->extra.size() < 2 || line->extra.back() != 0) {
-    show_topic_of_form(topic);
+    show_form_topic(topic);
     return;
   }
   const std::string help = reinterpret_cast<const char*>(line->extra.data());
   if (trimmed_line(help.c_str()).empty()) {
-    show_topic_of_form(topic);
+    show_form_topic(topic);
     return;
   }
   std::string text;

@@ -82,6 +82,9 @@ constexpr int HELP_TOPIC_BUFFERS = 48;            // the list of editing buffers
 constexpr int HELP_TOPIC_EDITOR_SETTINGS = 66;    // the editor's settings form
 constexpr int HELP_TOPIC_INTERFACE = 660;         // the interface settings form
 constexpr int HELP_TOPIC_NEW_ITEMS = 700;         // the drawing tools' value forms
+constexpr int HELP_TOPIC_ITEM_PAGE = 710;         // an item's page and the link panels
+constexpr int HELP_TOPIC_TEXT_PAGE = 720;         // a text's page
+constexpr int HELP_TOPIC_MACHINING = 730;         // an item's machining rows
 // The help file's topic a form's number names, or null for a number that names none.
 const char* help_topic_of_form(int topic);
 // The help topic of the page the user is on.

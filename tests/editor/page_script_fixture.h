@@ -38,8 +38,9 @@ class PageScriptFixture : public EditorFixture {
     copy_program_data_files(BRENVIK_PROGRAM_DIR, folder_ / "program");
     std::filesystem::create_directories(folder_ / "jobs");
   }
+  // A failed test keeps its folder (its scripts, screens and jobs) for a person to look at.
   void TearDown() override {
-    std::filesystem::remove_all(folder_);
+    if (!HasFailure()) std::filesystem::remove_all(folder_);
     EditorFixture::TearDown();
   }
 

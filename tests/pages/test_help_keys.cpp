@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,10 @@ struct Row {
 };
 
 constexpr char NEW_JOB[] = "New job\\.\\.\\.no name yet";
+// The first words of two pages' topics in the help.
+constexpr char DRAWING_TOPIC[] = "drawing, its items and the side";
+constexpr char ENGRAVING_LIST_TOPIC[] = "line is a text to engrave";
+
 constexpr char JOB_OPENED[] = "Brenvik Job files \\(\\*\\.job\\)";
 constexpr char JOB_SAVED[] = "Finished!";
 constexpr char RECENT_JOBS[] = "ENTER: open this job";
@@ -120,8 +125,8 @@ constexpr char ROW_IN_PROGRAM[] = "Row in NC program: ";
 const Row ROWS[] = {
     // The keys of every page.
     {KEYS_OF_THE_PAGES_TOPIC, "F1", PAGE_JOB_SETUP, "", SHOWS, "name and folder and its settings"},
-    {KEYS_OF_THE_PAGES_TOPIC, "F1", PAGE_ENGRAVING_LIST, "", SHOWS, "line is a text to engrave"},
-    {KEYS_OF_THE_PAGES_TOPIC, "F1", PAGE_DRAWING, "", SHOWS, "drawing, its items and the side"},
+    {KEYS_OF_THE_PAGES_TOPIC, "F1", PAGE_ENGRAVING_LIST, "", SHOWS, ENGRAVING_LIST_TOPIC},
+    {KEYS_OF_THE_PAGES_TOPIC, "F1", PAGE_DRAWING, "", SHOWS, DRAWING_TOPIC},
     {KEYS_OF_THE_PAGES_TOPIC, "F1", PAGE_3D_VIEW, "", SHOWS, "drawn in three dimensions"},
     {KEYS_OF_THE_PAGES_TOPIC, "F1", PAGE_UTILITIES, "", SHOWS, "settings that hold across jobs"},
     {KEYS_OF_THE_PAGES_TOPIC, "F1", PAGE_NC_PROGRAM, SECOND_BUFFER, SHOWS, NC_PROGRAM_LINE},
@@ -270,6 +275,92 @@ const Row ROWS[] = {
     {"proof-view", "Esc", PAGE_3D_VIEW, "", STILL, ""},
 };
 
+// The help keys on every page, in forms and on every row of an item's page: each opens the help
+// on the topic of where the keys are, a field's own help in a box where the field has it.
+// Steps and texts the table's rows point at live here.
+// A field's own help stands in a box that begins with its form's title alone on a line (the
+// form's frame writes the title where no cell of a face reads it).
+std::string field_help_box(const char* title) {
+  return std::string("\u2592") + title + " {8,}\u2592";
+}
+constexpr char EDITING_ITEMS_TOPIC[] = "Over a node, click, move the mouse";
+constexpr char TEXT_TOPIC[] = "Write texts on the";
+constexpr char MACHINING_TOPIC[] = "Every item gets a machining operation";
+constexpr char NEW_ITEMS_TOPIC[] = "The drawing tools place the item at the click";
+
+// One item's page and how it opens: its own rows first, then its machining rows, each reached
+// by Down from the first.
+struct ItemPageRows {
+  int page;
+  const char* opened;  // the steps that open it
+  int own_rows, machining_rows;
+  const char* topic;   // of its own rows
+  const char* title;   // the form's
+};
+constexpr ItemPageRows ITEM_PAGES[] = {
+    // The rectangle under the pointer at rest, by e: corner, width, length, angle, slant, bend.
+    {PAGE_DRAWING, "key e\nwait 500\n", 7, 9, EDITING_ITEMS_TOPIC, "Rectangle"},
+    // The text picked by Tab where it crosses the rectangle, by e: its text to its angle.
+    {PAGE_DRAWING, "key Tab\nwait 300\nkey e\nwait 500\n", 14, 9, TEXT_TOPIC, "Text"},
+    // The first line's text beside the Engraving list, by Right: from X (its text is the line's).
+    {PAGE_ENGRAVING_LIST, "key Right\nwait 500\n", 13, 9, TEXT_TOPIC, "Text"},
+};
+
+// The strings of the rows made below, kept for the rows' pointers.
+std::deque<std::string>& made_steps() {
+  static std::deque<std::string> steps;
+  return steps;
+}
+const char* kept(std::string s) { return made_steps().emplace_back(std::move(s)).c_str(); }
+
+// The table's rows, and a row of each help key on every row of every item page, in the forms
+// the Drawing menu and the File menu open, and on every page.
+const std::vector<Row>& all_rows() {
+  static const std::vector<Row> rows = [] {
+    std::vector<Row> out(std::begin(ROWS), std::end(ROWS));
+    for (const ItemPageRows& p : ITEM_PAGES) {
+      for (int k = 0; k < p.own_rows + p.machining_rows; ++k) {
+        std::string steps = p.opened;
+        for (int down = 0; down < k; ++down) steps += "key Down\nwait 100\n";
+        const char* topic = k < p.own_rows ? p.topic : MACHINING_TOPIC;
+        const char* before = kept(steps);
+        out.push_back({KEYS_OF_THE_PAGES_TOPIC, "F1", p.page, before, SHOWS, topic});
+        out.push_back({KEYS_OF_THE_PAGES_TOPIC, "Ctrl+F1", p.page, before, SHOWS,
+                       kept(field_help_box(p.title) + "|" + topic)});
+      }
+    }
+    // Forms: a drawing tool's (the Rectangle form of the Draw menu), and Preferences, which
+    // names no topic of its own: its page's.
+    const struct {
+      int page;
+      const char* opened;
+      const char* topic;
+      const char* title;
+    } forms[] = {
+        {PAGE_DRAWING, "key d\nwait 300\nkey r\nwait 500\n", NEW_ITEMS_TOPIC, "Rectangle"},
+        {PAGE_DRAWING, "key Alt+F\nwait 300\nkey e\nwait 500\n", DRAWING_TOPIC, "Preferences"},
+        {PAGE_ENGRAVING_LIST, "key Alt+F\nwait 300\nkey e\nwait 500\n", ENGRAVING_LIST_TOPIC,
+         "Preferences"},
+    };
+    for (const auto& f : forms) {
+      out.push_back({KEYS_OF_THE_PAGES_TOPIC, "F1", f.page, f.opened, SHOWS, f.topic});
+      out.push_back({KEYS_OF_THE_PAGES_TOPIC, "Ctrl+F1", f.page, f.opened, SHOWS,
+                     kept(field_help_box(f.title) + "|" + f.topic)});
+    }
+    // Ctrl+F1 on the pages whose F1 opens their topic opens it too; on Job setup, whose rows
+    // are a form's, it shows the field's help.
+    for (const Row& row : ROWS) {
+      if (std::string(row.key) != "F1" || row.page == PAGE_NC_PROGRAM || row.before[0] != 0)
+        continue;
+      const bool form = row.page == PAGE_JOB_SETUP;
+      out.push_back({KEYS_OF_THE_PAGES_TOPIC, "Ctrl+F1", row.page, "", SHOWS,
+                     form ? kept(field_help_box("Job settings")) : row.text});
+    }
+    return out;
+  }();
+  return rows;
+}
+
 const char* const PAGE_NAMES[] = {"Job setup", "Engraving list", "Drawing", "3-D view",
                                   "NC program", "Utilities"};
 
@@ -370,7 +461,7 @@ TEST_F(HelpKeys, EveryKeyTheHelpNamesForAPageHasItsRowAndNoRowIsForAKeyItDoesNot
   const std::map<std::string, std::set<std::string>> named = keys_the_help_names();
   ASSERT_GT(named.at(KEYS_OF_THE_PAGES_TOPIC).size(), 5u) << "the keys of the pages were not read";
   std::set<std::pair<std::string, std::string>> rows;
-  for (const Row& row : ROWS) {
+  for (const Row& row : all_rows()) {
     rows.insert({row.topic, row.key});
     EXPECT_EQ(named.at(row.topic).count(row.key), 1u)
         << "the help's topic " << row.topic << " does not name `" << row.key << "`";
@@ -468,7 +559,7 @@ TEST_P(HelpKeysOnAPage, EachKeyDoesWhatTheHelpSays) {
   // same way), a few side by side.
   std::map<std::string, fs::path> runs;
   std::vector<std::string> scripts;
-  for (const Row& row : ROWS) {
+  for (const Row& row : all_rows()) {
     if (row.page == page && row.seen != UNSEEN && runs.emplace(script_of(row), fs::path()).second)
       scripts.push_back(script_of(row));
   }
@@ -483,7 +574,7 @@ TEST_P(HelpKeysOnAPage, EachKeyDoesWhatTheHelpSays) {
     }
     for (size_t k = first; k < end; ++k) runs[scripts[k]] = started[k - first].get();
   }
-  for (const Row& row : ROWS) {
+  for (const Row& row : all_rows()) {
     if (row.page != page || row.seen == UNSEEN) continue;
     const fs::path& run = runs.at(script_of(row));
     SCOPED_TRACE(std::string(row.key) + " on the " + PAGE_NAMES[row.page] + " page (" +

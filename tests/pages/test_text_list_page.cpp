@@ -146,15 +146,29 @@ class TextListPageRun : public ::testing::Test, protected MakeNcJob {
   // The cell (row, column) of the Height value of the page beside the list, as the program
   // shows it on opening the list; false when no row shows it.
   bool find_height_value(int* row, int* column) {
+    int label = -1;
+    return find_page_row("Height:", row, &label, column);
+  }
+
+  // The cells of a row of the page beside the list, as the program shows it on opening the
+  // list: its row, the first cell of its label and of its value; false when no row shows it.
+  bool find_page_row(const std::string& name, int* row, int* label, int* value) {
     if (run(std::string(OPEN_AND_GO_TO_LIST) + "dump beside\nclose\n") != 0) return false;
     std::istringstream rows(read(folder_ / "beside.txt"));
     int r = 0;
     for (std::string line; std::getline(rows, line); ++r) {
-      const size_t label = line.find("Height:");
-      if (label == std::string::npos) continue;
+      const size_t at = line.find(name);
+      if (at == std::string::npos) continue;
+      // Cells, not bytes: the dump's unreadable cells take three bytes each.
+      const auto cells = [&line](size_t bytes) {
+        int n = 0;
+        for (size_t k = 0; k < bytes; ++k) n += (static_cast<unsigned char>(line[k]) & 0xC0) != 0x80;
+        return n;
+      };
       *row = r;
-      *column = static_cast<int>(line.find_first_not_of(' ', label + 7));
-      return *column > 0;
+      *label = cells(at);
+      *value = cells(line.find_first_not_of(' ', at + name.size()));
+      return *value > *label;
     }
     return false;
   }
@@ -575,5 +589,97 @@ TEST_F(TextListPageRun, ThePropertyPageShowsItsValuesInsideItsFrame) {
       EXPECT_NE(inside.find(std::string(" ") + r.value), std::string::npos)
           << r.label << " shows \"" << r.value << "\" inside the frame\n" << page;
     }
+  }
+}
+
+// A click on a label of the page beside the list chooses that row, as a click on a label does
+// in every form: the digit typed next is the row's. The line's own row clicked first (the
+// current line: its text opens for editing) left the keys with the list once the label's click
+// closed the editing box, and 5 typed then became the engraving's text, past undo.
+TEST_F(TextListPageRun, AClickOnALabelOfThePageBesideTheListTakesTheKeysThere) {
+  int slant_row = -1, slant_label = -1, slant_value = -1;
+  int angle_row = -1, angle_label = -1, angle_value = -1;
+  ASSERT_TRUE(find_page_row("Slant:", &slant_row, &slant_label, &slant_value))
+      << read(folder_ / "beside.txt") << read(folder_ / "stderr.txt");
+  ASSERT_TRUE(find_page_row("Angle:", &angle_row, &angle_label, &angle_value))
+      << read(folder_ / "beside.txt");
+  // Cells of 12 x 24 pixels; the line "HI" is the list's first (and current) line.
+  const auto click_cell = [](int row, int column) {
+    return "click " + std::to_string(column * 12 + 6) + " " + std::to_string(row * 24 + 12) +
+           "\nwait 300\n";
+  };
+  const std::string text_row = click_cell(5, 8);
+  struct Case {
+    const char* name;
+    std::string clicks;
+    float slant, angle;
+  };
+  const Case cases[] = {
+      {"the line's row, then the Slant label", text_row + click_cell(slant_row, slant_label + 1),
+       5.0f, 0.0f},
+      {"the Slant label", click_cell(slant_row, slant_label + 1), 5.0f, 0.0f},
+      {"the line's row, then the Slant value", text_row + click_cell(slant_row, slant_value),
+       5.0f, 0.0f},
+      {"the line's row, then the Angle label", text_row + click_cell(angle_row, angle_label + 1),
+       0.0f, 5.0f},
+  };
+  const std::string before_job = read(job_path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(job_path(), std::ios::binary | std::ios::trunc) << before_job;
+    ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + c.clicks + "type 5\nkey Enter\nwait 200\n"
+                  "dump typed\nkey Esc\nwait 100\nkey Esc\nwait 100\nkey Ctrl+S\nwait 300\n"
+                  "close\n"),
+              0)
+        << read(folder_ / "stderr.txt");
+    const std::string text = std::to_string(ITEM_TEXT) + ":";
+    EXPECT_EQ(saved_items(), (std::vector<std::string>{text + "HI", std::to_string(ITEM_CIRCLE) + ":"}))
+        << read(folder_ / "typed.txt");
+    const TextLayout hi = saved_layout("HI");
+    EXPECT_FLOAT_EQ(hi.slant, c.slant);
+    EXPECT_FLOAT_EQ(hi.angle, c.angle);
+  }
+}
+
+// A text typed on a line of the list is one step of the edit session, as a change in its page
+// is: Ctrl+Z gives the old text back and Shift+Ctrl+Z the new one again; the page's slant set
+// after it is undone first.
+TEST_F(TextListPageRun, ATextTypedOnTheListIsUndoneAndRedoneAsAPagesChangeIs) {
+  int slant_row = -1, slant_label = -1, slant_value = -1;
+  ASSERT_TRUE(find_page_row("Slant:", &slant_row, &slant_label, &slant_value))
+      << read(folder_ / "beside.txt") << read(folder_ / "stderr.txt");
+  // The slant set to 5 in the page (its value clicked, cells of 12 x 24), the page left.
+  const std::string slant = "click " + std::to_string(slant_value * 12 + 6) + " " +
+                            std::to_string(slant_row * 24 + 12) +
+                            "\nwait 300\ntype 5\nkey Enter\nwait 100\nkey Esc\nwait 100\n"
+                            "key Esc\nwait 100\n";
+  const std::string undo = "key Ctrl+Z\nwait 200\n";
+  struct Case {
+    const char* name;
+    std::string keys;
+    const char* text;
+    float slant;
+  };
+  const Case cases[] = {
+      {"typed", "", "OK", 0.0f},
+      {"typed, undone", undo, "HI", 0.0f},
+      {"typed, undone, redone", undo + "key Shift+Ctrl+Z\nwait 200\n", "OK", 0.0f},
+      {"typed, the slant set", slant, "OK", 5.0f},
+      {"typed, the slant set, undone once", slant + undo, "OK", 0.0f},
+      {"typed, the slant set, undone twice", slant + undo + undo, "HI", 0.0f},
+  };
+  const std::string typed = "type OK\nkey Enter\nwait 200\n";
+  const std::string before_job = read(job_path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(job_path(), std::ios::binary | std::ios::trunc) << before_job;
+    ASSERT_EQ(run(std::string(OPEN_AND_GO_TO_LIST) + typed + c.keys + "dump end\n"
+                  "key Ctrl+S\nwait 300\nclose\n"),
+              0)
+        << read(folder_ / "stderr.txt");
+    const std::string text = std::to_string(ITEM_TEXT) + ":";
+    EXPECT_EQ(saved_items(), (std::vector<std::string>{text + c.text, std::to_string(ITEM_CIRCLE) + ":"}))
+        << read(folder_ / "end.txt");
+    EXPECT_FLOAT_EQ(saved_layout(c.text).slant, c.slant);
   }
 }

@@ -10,16 +10,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "job/job_file.h"
+#include "store/line_list.h"
 #include "tests/import/rs274_judge.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/help_keys.h"
 #include "tests/support/test_folder.h"
+#include "text/text_items.h"
+#include "text/text_layout.h"
 
 namespace {
 
@@ -46,7 +51,7 @@ const char* const STEPS[] = {
     // 5. A TrueType text, picked by a letter.
     "key d\nwait 300\nkey t\nwait 500\ntype Plate 7\nkey Enter\nwait 500\nclick 152 452\n"
     "wait 300\nclick 598 499\nwait 800\nmove 300 470\nwait 500\nclick 920 350\nwait 500\n"
-    "key Enter\nwait 500\nkey t\nwait 800\ntype DejaVu Sans\nkey Enter\nwait 800\nkey Esc\n"
+    "key t\nwait 800\ntype DejaVu Sans\nkey Enter\nwait 800\nkey Esc\n"
     "wait 500\nkey Esc\nwait 600\n",
     // 6. A round pocket.
     "key d\nwait 300\nkey c\nwait 500\nclick 943 150\ntype 190\nkey Enter\ntype 50\nkey Enter\n"
@@ -201,6 +206,18 @@ TEST(FirstJob, TheReadmesFirstJobGivesTheProgramItDescribes) {
     }
   EXPECT_GT(in_pocket, 100);
   EXPECT_GT(in_texts, 200);
+  // The second text is in the TrueType face its Font row was given, the first in a stroke font.
+  ASSERT_EQ(read_job_file((folder / "work" / "plate7.job").string(), nullptr), 0);
+  std::map<std::string, std::string> faces;
+  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+    if (item_type(item) != ITEM_TEXT || item->extra.empty() || item->text.empty()) continue;
+    TextLayout layout;
+    read_text_layout(block_text_layout(item_block(item)), &layout);
+    faces[item->text] = layout_face_name(layout);
+  }
+  free_current_list();
+  EXPECT_EQ(faces["Plate 7"], "DejaVu Sans");
+  EXPECT_EQ(faces["BRENVIK"], "");
   if (!HasFailure() && std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder);
 }
 

@@ -1,0 +1,274 @@
+// A click on a value of an item's page does one thing however the page came to stand: opened for
+// editing with `e` and clicked there, or shown in the side panel for the item under the pointer
+// and clicked there (which opens it for editing). A text's Font value once asked "Which kind of
+// font" at once on the first and only chose the row on the second, so the keys a user typed next
+// did two different things. Every row of every item page, both ways, through the whole program:
+// the screen after the click and after a value typed, and the job saved, are the same.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editor/undo_store.h"
+#include "job/job_file.h"
+#include "job/job_open.h"
+#include "screen/display_mode.h"
+#include "tests/pages/item_kinds_job.h"
+#include "tests/support/headless_script.h"
+#include "tests/support/test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char FRAME[] = "\u2592";  // a dump's cell that holds no glyph of its face
+
+// A row of a page: its label, and the cells of its label's and its value's first characters in
+// a dump.
+struct PageRow {
+  std::string label;
+  int row = -1;
+  int label_column = -1;
+  int column = -1;
+};
+
+// The cells of a dump's line up to byte `at` (the dump's unreadable cells take three bytes).
+int cells_before(const std::string& line, size_t at) {
+  int cells = 0;
+  for (size_t k = 0; k < at; ++k) cells += (static_cast<unsigned char>(line[k]) & 0xC0) != 0x80;
+  return cells;
+}
+
+// The rows of the page whose labels stand right of its frame, in screen order: each label, and
+// where its value starts (the first cell after the label's blanks, a button's too; a row without
+// a value gives the cell after the label).
+std::vector<PageRow> page_rows(const std::string& dump) {
+  static const std::regex label("\u2592([A-Z][A-Za-z0-9 .%#/()-]{0,14}[:?])");
+  std::vector<PageRow> rows;
+  std::istringstream lines(dump);
+  int r = 0;
+  for (std::string line; std::getline(lines, line); ++r) {
+    std::smatch m;
+    if (!std::regex_search(line, m, label)) continue;
+    PageRow row;
+    row.label = m[1];
+    row.row = r;
+    const size_t after = static_cast<size_t>(m.position(1) + m.length(1));
+    size_t value = line.find_first_not_of(' ', after);
+    // A button drawn on the row is its value; the page's own frame at the row's end is none.
+    const auto only_frame = [&line](size_t from) {
+      for (size_t k = from; k < line.size(); k += 3)
+        if (line.compare(k, 3, FRAME) != 0) return false;
+      return true;
+    };
+    if (value == std::string::npos || only_frame(value)) value = after + 1;
+    row.label_column = cells_before(line, static_cast<size_t>(m.position(1)));
+    row.column = cells_before(line, value);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The row of `rows` with the label, or null.
+const PageRow* row_labelled(const std::vector<PageRow>& rows, const std::string& label) {
+  for (const PageRow& r : rows)
+    if (r.label == label) return &r;
+  return nullptr;
+}
+
+class ItemPageClicks : public ItemKindsJob {
+ protected:
+  ItemPageClicks() : ItemKindsJob("brenvik-item-page-clicks") {}
+
+  void SetUp() override {
+    ItemKindsJob::SetUp();
+    lay_out(SCREEN_W, SCREEN_H);
+    sample_ = read(folder_ / "jobs" / "sample.job");
+  }
+
+  // The program on a fresh copy of the sample job in a folder of its own, with a program folder
+  // of its own (the program keeps its preferences there, the folder of the last job opened
+  // among them); the folder. The data files are links to the test's copy: the program writes
+  // none in place (a file it saves is written anew and renamed), and the hundreds of runs need
+  // not copy them each.
+  fs::path run_in(const std::string& name, const std::string& script) const {
+    const fs::path run = folder_ / name;
+    fs::create_directories(run / "jobs");
+    fs::create_directories(run / "program");
+    for (const fs::directory_entry& file : fs::directory_iterator(folder_ / "program")) {
+      std::error_code linked;
+      fs::create_hard_link(file.path(), run / "program" / file.path().filename(), linked);
+      if (linked) fs::copy_file(file.path(), run / "program" / file.path().filename());
+    }
+    std::ofstream(run / "jobs" / "sample.job", std::ios::binary) << sample_;
+    run_headless_script(run / "jobs", run / "program", run, script);
+    return run;
+  }
+
+  // The window closed: whatever the typing left open (a list, a box, the page) ends, and the
+  // program asks whether to save the changed job: Save.
+  static std::string leave_and_save() { return "close\nwait 500\nkey s\nwait 1500\n"; }
+
+  std::string sample_;
+};
+
+// The items of a saved job alike, item by item, as the undo store compares them.
+bool jobs_alike(const fs::path& a, const fs::path& b, std::string* why) {
+  std::vector<TextLine*> items[2];
+  LineList lists[2];
+  const fs::path paths[2] = {a, b};
+  for (int k = 0; k < 2; ++k) {
+    push_list();
+    clear_current_list();
+    if (load_job_file(paths[k].string(), nullptr) != 0) *why = "not read: " + paths[k].string();
+    lists[k] = g_lists.current;
+    g_lists.current = LineList{};
+    pop_list();
+  }
+  bool alike = why->empty();
+  TextLine* x = lists[0].first;
+  TextLine* y = lists[1].first;
+  for (int n = 0; alike && (x != nullptr || y != nullptr); ++n, x = x->next, y = y->next) {
+    if (x == nullptr || y == nullptr || !items_store_alike(x, y)) {
+      *why = "item " + std::to_string(n) + " differs";
+      alike = false;
+    }
+    if (x == nullptr || y == nullptr) break;
+  }
+  for (LineList& l : lists) {
+    push_list();
+    g_lists.current = l;
+    free_current_list();
+    pop_list();
+  }
+  return alike;
+}
+
+// The cells of a dump's line, one character (UTF-8) each.
+std::vector<std::string> line_cells(const std::string& line) {
+  std::vector<std::string> cells;
+  for (size_t i = 0; i < line.size();) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    const size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    cells.push_back(line.substr(i, n));
+    i += n;
+  }
+  return cells;
+}
+
+// The rows in which two dumps of the screen differ (the first few), "" when none does. The
+// pointer's picture may stand over the cells right of and below the cell clicked in one and be
+// hidden in the other: those cells are not compared.
+std::string rows_differing(const std::string& a, const std::string& b, int click_row,
+                           int click_column) {
+  std::istringstream x(a), y(b);
+  std::string out;
+  int shown = 0;
+  for (int row = 0; shown < 4 && (x || y); ++row) {
+    std::string p, q;
+    std::getline(x, p);
+    std::getline(y, q);
+    const std::vector<std::string> pc = line_cells(p), qc = line_cells(q);
+    bool differ = pc.size() != qc.size();
+    for (size_t c = 0; !differ && c < pc.size(); ++c) {
+      const bool under_pointer = row >= click_row && row <= click_row + 1 &&
+                                 static_cast<int>(c) >= click_column &&
+                                 static_cast<int>(c) <= click_column + 2;
+      differ = pc[c] != qc[c] && !under_pointer;
+    }
+    if (!differ) continue;
+    out += "row " + std::to_string(row) + ":\n  " + p + "\n  " + q + "\n";
+    ++shown;
+  }
+  return out;
+}
+
+// The two ways' screens and saved jobs, alike.
+void expect_same_way(const std::string& what, const fs::path& h, const fs::path& e,
+                     const PageRow& clicked_row) {
+  SCOPED_TRACE(what + ": shown and clicked in " + h.string() + ", opened with e in " + e.string());
+  const auto read = [](const fs::path& p) { return read_file_bytes(p.string()); };
+  ASSERT_FALSE(read(e / "clicked.txt").empty()) << read(e / "stderr.txt");
+  const int row = clicked_row.row, column = clicked_row.column;
+  const std::string clicked =
+      rows_differing(read(h / "clicked.txt"), read(e / "clicked.txt"), row, column);
+  EXPECT_TRUE(clicked.empty()) << "the screens after the click differ:\n" << clicked;
+  const std::string typed =
+      rows_differing(read(h / "typed.txt"), read(e / "typed.txt"), row, column);
+  EXPECT_TRUE(typed.empty()) << "the screens after 7 and Enter differ:\n" << typed;
+  std::string why;
+  EXPECT_TRUE(jobs_alike(h / "jobs" / "sample.job", e / "jobs" / "sample.job", &why)) << why;
+  // A pair that agrees leaves nothing behind; one that does not is kept for a person to read.
+  if (!::testing::Test::HasFailure()) {
+    fs::remove_all(h);
+    fs::remove_all(e);
+  }
+}
+
+TEST_F(ItemPageClicks, AClickOnAValueDoesTheSameOnThePageOpenedWithEAndOnThePageShown) {
+  const CellMetrics menu = g_display.presets[FACE_ROLE_MENU];
+  const CellMetrics normal = g_display.presets[FACE_ROLE_NORMAL];
+  const auto click_at = [](int x, int y) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    return "move " + at + "\nwait 300\nclick " + at + "\nwait 600\n";
+  };
+  // After the click the screen is read, a value typed, the screen read again.
+  const std::string then = "sync\ndump clicked\ntype 7\nkey Enter\nwait 300\nsync\ndump typed\n" +
+                           leave_and_save();
+  const size_t at_once = std::max(2u, std::thread::hardware_concurrency() / 4);
+  size_t rows_compared = 0, jobs_changed = 0;
+  for (size_t n = 0; n < items_.size(); ++n) {
+    // The whole drawing in sight (a), as the test lays it out; the pointer on the item.
+    const std::string hover = "key a\nwait 600\n" + at("move", items_[n].point) + "wait 600\n";
+    const fs::path seen = run_in("pages-" + std::to_string(n),
+                                 open_sample_job() + hover + "dump shown menu\nkey e\nwait 300\n"
+                                 "dump opened\n" + leave_and_save());
+    const std::vector<PageRow> shown = page_rows(read(seen / "shown.txt"));
+    const std::vector<PageRow> opened = page_rows(read(seen / "opened.txt"));
+    ASSERT_FALSE(opened.empty()) << items_[n].label << "\n" << read(seen / "opened.txt");
+    // Each row both ways, a few rows side by side.
+    for (size_t first = 0; first < opened.size(); first += at_once) {
+      std::vector<std::pair<std::future<fs::path>, std::future<fs::path>>> runs;
+      const size_t end = std::min(opened.size(), first + at_once);
+      for (size_t k = first; k < end; ++k) {
+        const PageRow& row = opened[k];
+        const PageRow* picture = row_labelled(shown, row.label);
+        ASSERT_NE(picture, nullptr) << row.label << " is not on the page shown\n"
+                                    << read(seen / "shown.txt");
+        const std::string name = std::to_string(n) + "-" + std::to_string(k);
+        // The same cell of the row on the page shown, counted from its label: the page shown
+        // may show a row's value where the page opened shows none, or another way.
+        const int picture_column = picture->label_column + (row.column - row.label_column);
+        const std::string shown_way =
+            open_sample_job() + hover +
+            click_at(picture_column * menu.cell_width + menu.cell_width / 2,
+                     picture->row * menu.cell_height + menu.cell_height / 2) + then;
+        const std::string e_way =
+            open_sample_job() + hover + "key e\nwait 300\n" +
+            click_at(row.column * normal.cell_width + normal.cell_width / 2,
+                     row.row * normal.cell_height + normal.cell_height / 2) + then;
+        runs.emplace_back(
+            std::async(std::launch::async, [this, name, shown_way] { return run_in("h" + name, shown_way); }),
+            std::async(std::launch::async, [this, name, e_way] { return run_in("e" + name, e_way); }));
+      }
+      for (size_t k = first; k < end; ++k) {
+        auto& [h, e] = runs[k - first];
+        const fs::path e_run = e.get();
+        jobs_changed += read(e_run / "jobs" / "sample.job") != sample_ ? 1 : 0;
+        expect_same_way(std::string(items_[n].label) + " page, row " + opened[k].label, h.get(),
+                        e_run, opened[k]);
+        ++rows_compared;
+      }
+    }
+  }
+  // Every row of every page, and most of them took the 7 into the job.
+  EXPECT_GT(rows_compared, 200u);
+  EXPECT_GT(jobs_changed, rows_compared / 2);
+}
+
+}  // namespace
