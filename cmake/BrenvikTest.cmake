@@ -95,16 +95,20 @@ function(brenvik_link_real_window_tests)
   target_link_libraries(tests_real_window PRIVATE ${parts} GTest::gtest_main)
   set_target_properties(tests_real_window PROPERTIES
     BRENVIK_WINDOW_BACKEND brenvik_platform_headless)
-  brenvik_discover_tests(tests_real_window LABELS real-window)
+  # A journey moves at a hand's pace, and the README's whole first job takes a hand a minute and a
+  # half: the journeys get five minutes each.
+  brenvik_discover_tests(tests_real_window LABELS real-window TIMEOUT 300)
 endfunction()
 
 # Registers a test program's tests with CTest, one CTest test each, labelled with the folder
 # they test (so one folder's tests can be run alone: `ctest -L '^nc$'`) or `real-window`.
 function(brenvik_discover_tests program)
-  cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS" ${ARGN})
   # Sanitized code runs several times slower: its tests get the longer limit.
   if(BRENVIK_SANITIZE)
     set(limit 360)
+  elseif(ARG_TIMEOUT)
+    set(limit ${ARG_TIMEOUT})
   else()
     set(limit 120)
   endif()

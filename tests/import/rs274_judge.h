@@ -51,9 +51,12 @@ inline std::vector<std::pair<double, double>> arc_points(double u0, double v0, d
 // points of the coordinate system in force, which the offsets it reports (of G54 .. G59.3 and
 // of G92) place. False with *error when the interpreter could not run or stopped at an error
 // of the program (the moves up to the error are given, and *stopped with it).
+// `tool_table` names the machine's tool table; empty, the interpreter's sample table (tools 1 to 3).
 inline bool read_moves(const std::string& program, const std::string& log, std::vector<Move>* moves,
-                       std::string* error, std::string* stopped = nullptr) {
-  const std::string command = "'" RS274_RUNNER "' '" + program + "' > '" + log + "' 2>&1";
+                       std::string* error, std::string* stopped = nullptr,
+                       const std::string& tool_table = "") {
+  const std::string table = tool_table.empty() ? "" : " '" + tool_table + "'";
+  const std::string command = "'" RS274_RUNNER "' '" + program + "'" + table + " > '" + log + "' 2>&1";
   std::system(command.c_str());
   std::FILE* f = std::fopen(log.c_str(), "r");
   if (f == nullptr) {

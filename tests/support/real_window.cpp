@@ -352,17 +352,32 @@ void RealWindow::glide_then_click(int x0, int y0, int x1, int y1, int ms, int bu
   settle();
 }
 
-// The window's pixels straight from the X server: a picture a tick, as a test polls it, costs
-// no process of its own.
-Surface RealWindow::capture() {
-  Surface screen;
-  if (window_id_.empty() && !search_window()) return screen;
+void* RealWindow::x_connection() {
   if (x_display_ == nullptr) {
     x_display_ = XOpenDisplay(display_.c_str());
     XSetErrorHandler(note_x_error);
     XSetIOErrorHandler(say_x_connection_lost);
   }
-  Display* x = static_cast<Display*>(x_display_);
+  return x_display_;
+}
+
+bool RealWindow::pointer(int* x, int* y) {
+  if (window_id_.empty() && !search_window()) return false;
+  Display* display = static_cast<Display*>(x_connection());
+  if (display == nullptr) return false;
+  Window root = 0, child = 0;
+  int root_x = 0, root_y = 0;
+  unsigned int buttons = 0;
+  return XQueryPointer(display, std::stoul(window_id_), &root, &child, &root_x, &root_y, x, y,
+                       &buttons) != 0;
+}
+
+// The window's pixels straight from the X server: a picture a tick, as a test polls it, costs
+// no process of its own.
+Surface RealWindow::capture() {
+  Surface screen;
+  if (window_id_.empty() && !search_window()) return screen;
+  Display* x = static_cast<Display*>(x_connection());
   if (x == nullptr) return screen;
   const Window shown = std::stoul(window_id_);
   XWindowAttributes attributes;

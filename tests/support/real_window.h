@@ -100,6 +100,9 @@ class RealWindow {
   std::string value_after(const Surface& screen, const std::string& label);
   // Waits until the text shows; false after `timeout_ms`.
   bool wait_for_text(const std::string& text, int timeout_ms = 15000);
+  // Where the pointer is now, in window pixels: where the hand left it, or where the program
+  // put it. False when it cannot be asked.
+  bool pointer(int* x, int* y);
   // The screen as NAME.png in the folder (for a person to look at); its path.
   std::filesystem::path shot(const std::string& name);
 
@@ -125,6 +128,8 @@ class RealWindow {
   // The program's window, looked for again when the last one went ("" when none shows).
   const std::string& window();
   int xdotool(const std::string& arguments);
+  // The harness's own connection to the X server (a Display*), opened on first use.
+  void* x_connection();
   // The xdotool steps of a glide (see `glide`).
   std::string glide_steps(int x0, int y0, int x1, int y1, int ms);
   std::filesystem::path absolute(const std::filesystem::path& path) const;

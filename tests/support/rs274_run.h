@@ -20,17 +20,23 @@ inline bool available(std::string* why) {
   return false;
 }
 
+// Writes the table of a machine that holds tools 1 to 99, none with a length offset (the
+// interpreter stops at a tool its table lacks).
+inline void write_tool_table(const std::filesystem::path& table) {
+  if (std::FILE* t = std::fopen(table.string().c_str(), "w")) {
+    for (int tool = 1; tool <= 99; ++tool) std::fprintf(t, "T%d P%d D0.1 Z0 ;\n", tool, tool);
+    std::fclose(t);
+  }
+}
+
 // Runs the program; true when the interpreter reached its end. *said holds its output. The
-// machine holds tools 1 to 99 (the interpreter stops at a tool its table lacks).
+// machine holds tools 1 to 99.
 inline bool runs_to_the_end(const std::filesystem::path& program, std::string* said) {
   said->clear();
   if (!available(said)) return false;
   const std::filesystem::path log = program.string() + ".rs274";
   const std::filesystem::path table = program.string() + ".tbl";
-  if (std::FILE* t = std::fopen(table.string().c_str(), "w")) {
-    for (int tool = 1; tool <= 99; ++tool) std::fprintf(t, "T%d P%d D0.1 Z0 ;\n", tool, tool);
-    std::fclose(t);
-  }
+  write_tool_table(table);
   const std::string command = "'" + std::string(RUNNER) + "' '" + program.string() + "' '" +
                               table.string() + "' > '" + log.string() + "' 2>&1";
   std::system(command.c_str());
