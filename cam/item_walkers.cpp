@@ -11,7 +11,6 @@
 #include "geometry/point_arrays.h"
 #include "geometry/spline.h"
 #include "geometry/spline_run.h"
-#include "nc/code_section_expand.h"
 #include "nc/path_code.h"
 #include "nc/post_processor.h"
 #include "nc/work_surface.h"
@@ -232,14 +231,13 @@ void encode_marker_move() {
 }
 
 // The extra pass of a centerline cut, one second-pass depth deeper, at its own speeds: no code
-// section runs between the passes, so the change is written where it happens, and the first
-// pass's speeds are in force again after it.
+// section runs between the passes, so the encoder writes the change before the pass's first
+// cut, and the first pass's speeds are in force again after it.
 void encode_second_pass(DrawingItem* item, const CamParams& params) {
   const CamToolBlock& tool = g_encoder_inputs.current_tool_block;
   const int32_t rpm = tool.second_pass_rpm > 0 ? tool.second_pass_rpm : 3000;
   const float feed = tool.second_pass_feed > 0.0f ? tool.second_pass_feed : 5.0f;
   encode_speed_move(rpm, feed, tool.feed_unit, tool.plunge_percent);
-  put_speed_change();
   MoveEncoderInputs& in = g_encoder_inputs;
   const uint8_t finished_line = in.finished_line_option;
   g_walker.second_pass = 1;
@@ -251,7 +249,6 @@ void encode_second_pass(DrawingItem* item, const CamParams& params) {
   g_walker.second_pass = 0;
   in.finished_line_option = finished_line;
   encode_tool_speeds(in.current_tool_block);
-  put_speed_change();
 }
 
 WalkResult walk_result() { return path_failed() ? WALK_OUT_OF_MEMORY : WALK_ENCODED; }

@@ -26,6 +26,12 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool velkor_output() { return g_encoder_inputs.output_kind == PP_OUTPUT_VELKOR; }
 
+// The engraver is told both speeds at once: either one changed asks for both lines.
+bool velkor_speeds_differ() {
+  const PenMove& m = g_pen_move;
+  return m.feed != g_path_encoder.last_feed || m.plunge_feed != g_path_encoder.last_plunge_feed;
+}
+
 int tool_number() { return g_encoder_inputs.current_tool_block.tool_number; }
 
 std::string title_text() { return g_code_section.title.substr(0, 15); }
@@ -69,10 +75,10 @@ void put_feed(std::string* text) {
     text->pop_back();
     return;
   }
-  g_path_encoder.last_feed = m.feed;
   if (!path_value_writable("feed", m.feed,
                            m.per_revolution != 0 ? NC_VALUE_REVOLUTION_FEED : NC_VALUE_FEED))
     return;
+  g_path_encoder.last_feed = m.feed;
   const PostProcessorDef* def = post_processor_def(g_encoder_inputs.post_processor);
   const int definition_decimals = def == nullptr ? 1 : (def->feed_decimals > 2 ? 2 : def->feed_decimals);
   const int decimals = m.per_revolution != 0 ? 5 : definition_decimals;
@@ -163,11 +169,9 @@ int expand_line(const std::string& line) {
         put_feed(&text);
       } else {
         text.pop_back();
-        if (m.feed != g_path_encoder.last_feed) {
+        if (velkor_speeds_differ()) {
           finish_line(text);
-          put_velkor_speed_line(VELKOR_CUT_SPEED_LINE, m.feed);
-          put_velkor_speed_line(VELKOR_PLUNGE_SPEED_LINE, m.plunge_feed);
-          g_path_encoder.last_feed = m.feed;
+          put_velkor_speeds();
           return 0;
         }
       }
@@ -180,8 +184,13 @@ int expand_line(const std::string& line) {
       const NcValueKind kind =
           g_encoder_inputs.writes_speed != 0 ? NC_VALUE_WRITTEN_SPEED : NC_VALUE_SPEED;
       if (!path_value_writable("spindle speed", m.rpm, kind)) return 0;
-      if (m.rpm != g_path_encoder.last_rpm) text += printed(velkor_output() ? "%d;" : "%d", m.rpm);
-      else text.pop_back();
+      if (m.rpm != g_path_encoder.last_rpm) {
+        // The line is written whatever follows on it (a Velkor F# ends it after this).
+        text += printed(velkor_output() ? "%d;" : "%d", m.rpm);
+        g_path_encoder.last_rpm = m.rpm;
+      } else {
+        text.pop_back();
+      }
     } else if (before == 'G' && !velkor_output()) {
       // The job's units: a control left in the other unit would scale every move.
       text += g_job_settings.units == JOB_UNITS_INCH ? "20" : "21";
@@ -201,14 +210,20 @@ void put_speed_change() {
   const PenMove& m = g_pen_move;
   if (g_encoder_inputs.writes_speed != 0 && m.rpm != g_path_encoder.last_rpm) {
     if (!path_value_writable("spindle speed", m.rpm, NC_VALUE_WRITTEN_SPEED)) return;
-    finish_line("S" + printed(velkor_output() ? "%d;" : "%d", m.rpm));
+    finish_line("S" + printed(velkor_output() ? "%d;\n" : "%d\n", m.rpm));
     g_path_encoder.last_rpm = m.rpm;
   }
-  if (velkor_output() && m.feed != g_path_encoder.last_feed) {
-    put_velkor_speed_line(VELKOR_CUT_SPEED_LINE, m.feed);
-    put_velkor_speed_line(VELKOR_PLUNGE_SPEED_LINE, m.plunge_feed);
-    g_path_encoder.last_feed = m.feed;
-  }
+  if (velkor_output()) put_velkor_speeds();
+}
+
+bool put_velkor_speeds() {
+  const PenMove& m = g_pen_move;
+  if (!velkor_speeds_differ()) return false;
+  put_velkor_speed_line(VELKOR_CUT_SPEED_LINE, m.feed);
+  put_velkor_speed_line(VELKOR_PLUNGE_SPEED_LINE, m.plunge_feed);
+  g_path_encoder.last_feed = m.feed;
+  g_path_encoder.last_plunge_feed = m.plunge_feed;
+  return true;
 }
 
 bool code_section_writes_speed(const TextLine* first_line) {
@@ -231,6 +246,5 @@ int expand_code_section(const TextLine* first_line) {
   int completed = 0;
   for (const TextLine* line = first_line; line != nullptr; line = line->next)
     completed += expand_line(line->text);
-  g_path_encoder.last_rpm = g_pen_move.rpm;
   return completed;
 }

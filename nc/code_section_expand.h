@@ -23,14 +23,19 @@ struct CodeSectionState {
 extern CodeSectionState g_code_section;
 
 // Expands the lines from first_line on into the path code. Returns the number of lines it
-// completed (lines left empty, and lines ended early by A# or a Velkor speed, do not count);
-// afterwards the spindle speed in force counts as written.
+// completed (lines left empty, and lines ended early by A# or a Velkor speed, do not count).
+// A speed counts as written when a line of the section carried it, never otherwise.
 int expand_code_section(const TextLine* first_line);
 // True when a line from first_line on holds the S# placeholder: the section writes the spindle
 // speed.
 bool code_section_writes_speed(const TextLine* first_line);
-// The speeds of the pen move in force where they change inside one tool's cut with no section
-// to write them (a centerline cut's second pass): a line of the spindle speed when it differs
-// from the one last written and the program writes speeds, and for engraver commands the
-// speed lines of a changed feed (G & M feeds follow the path code's speeds).
+// The speeds of the pen move in force that the program has not written yet, put before a cut:
+// a line of the spindle speed when it differs from the one last written and the program writes
+// speeds, and for engraver commands the speed lines when the feed or the plunge feed differs
+// (G & M feeds follow the path code's speeds). No section need run between two items of one
+// tool, nor between a centerline cut and its second pass, and the finished-line option leaves
+// out the section's speed line: this writes what they did not.
 void put_speed_change();
+// The engraver's cutting and plunge speed lines of the pen move when either differs from what
+// was last written; true when it wrote them.
+bool put_velkor_speeds();

@@ -57,6 +57,9 @@ constexpr char MOVING_CODES[] = {PEN_UP, PEN_LINE, PEN_ARC_CW, PEN_ARC_CCW, PEN_
                                  PEN_DRILL, PEN_FEED_3D, PEN_LINE_3D, 0};
 // Feed moves that take up the small increments held back from the move before.
 constexpr char CARRYING_CODES[] = {PEN_LINE, PEN_FEED_3D, PEN_LINE_3D, 0};
+// Moves that cut: the speeds in force are written before them when the program has not yet.
+constexpr char CUTTING_CODES[] = {PEN_LINE, PEN_ARC_CW, PEN_ARC_CCW, PEN_DRILL, PEN_FEED_3D,
+                                  PEN_LINE_3D, 0};
 // Moves after which the pen is at the cut depth.
 constexpr char AT_DEPTH_CODES[] = {PEN_LINE, PEN_ARC_CW, PEN_ARC_CCW, PEN_DRILL, PEN_FEED_3D,
                                    PEN_PLUNGE, 0};
@@ -501,6 +504,7 @@ void encode_plunge() {
     e.last_op = final_opcode();
     return;
   }
+  if (output_is_nc()) put_speed_change();
   if (output_is_velkor() && m.z != e.velkor_last_down_z) {
     put_velkor_units_line(VELKOR_PEN_DOWN_LINE, -m.z);
     e.velkor_last_down_z = m.z;
@@ -533,15 +537,6 @@ void put_start_position() {
   g_path_encoder.last_op = PATH_OP_START;
 }
 
-void put_velkor_speeds() {
-  PathEncoderState& e = g_path_encoder;
-  const PenMove& m = g_pen_move;
-  if (m.feed == e.last_feed) return;
-  put_velkor_speed_line(VELKOR_CUT_SPEED_LINE, m.feed);
-  put_velkor_speed_line(VELKOR_PLUNGE_SPEED_LINE, m.plunge_feed);
-  e.last_feed = m.feed;
-}
-
 void put_velkor_program_start() {
   PathEncoderState& e = g_path_encoder;
   const MoveEncoderInputs& in = g_encoder_inputs;
@@ -566,9 +561,16 @@ void put_velkor_program_start() {
   }
 }
 
+// After a start, a tool change or a pause the speeds are written again.
+void forget_written_speeds() {
+  PathEncoderState& e = g_path_encoder;
+  e.last_rpm = 0;
+  e.last_feed = 0.0f;
+  e.last_plunge_feed = 0.0f;
+}
+
 void encode_program_start() {
-  g_path_encoder.last_rpm = 0;
-  g_path_encoder.last_feed = 0.0f;
+  forget_written_speeds();
   expand_section(PP_SECTION_START);
   if (output_is_velkor()) put_velkor_program_start();
   put_start_position();
@@ -578,18 +580,25 @@ void encode_resume() {
   PathEncoderState& e = g_path_encoder;
   MoveEncoderInputs& in = g_encoder_inputs;
   if (!in.tool_change_pending) {
-    if (in.finished_line_option) {
-      e.last_rpm = 0;
-      e.last_feed = 0.0f;
-    }
+    // The option leaves out the section's first line (the speeds' line of the factory formats)
+    // and has its other lines write the speeds again. What they do not write the control still
+    // runs at, and it counts as written as before: a speed that changed is written before the
+    // cut (put_speed_change), never taken as written by a line that was left out.
+    const bool from_second_line = in.finished_line_option != 0;
+    const PathEncoderState written = e;
+    if (from_second_line) forget_written_speeds();
     const TextLine* first = section_lines(PP_SECTION_FINISHED_LINE);
-    if (in.finished_line_option && first != nullptr) first = first->next;
+    if (from_second_line && first != nullptr) first = first->next;
     if (expand_code_section(first) > 0) e.last_op = PEN_RESUME;
+    if (from_second_line && e.last_rpm == 0) e.last_rpm = written.last_rpm;
+    if (from_second_line && e.last_feed == 0.0f && e.last_plunge_feed == 0.0f) {
+      e.last_feed = written.last_feed;
+      e.last_plunge_feed = written.last_plunge_feed;
+    }
     return;
   }
   in.tool_change_pending = 0;
-  e.last_rpm = 0;
-  e.last_feed = 0.0f;
+  forget_written_speeds();
   expand_section(PP_SECTION_TOOL_CHANGE);
   if (output_is_velkor()) {
     const float up = in.current_cam_params.rapid_height;
@@ -613,8 +622,7 @@ void encode_speeds() {
 
 void encode_pause() {
   if (!output_is_nc()) return;
-  g_path_encoder.last_rpm = 0;
-  g_path_encoder.last_feed = 0.0f;
+  forget_written_speeds();
   expand_section(PP_SECTION_PAUSE);
   clear_increments(false);
 }
@@ -859,6 +867,7 @@ void path_encode_move() {
   const float start_z = m.z;
   m.z = pen_z_after(code);
   if (output_is_dxf() && !dxf_keeps(code)) return;
+  if (output_is_nc() && is_one_of(code, CUTTING_CODES)) put_speed_change();
   switch (code) {
     case PEN_COMMENT:
       encode_comment();

@@ -150,11 +150,15 @@ PathReadResult path_read_op(PathReader* reader, PathOp* op);
 char path_peek_op(const PathReader& reader);
 
 // ---- The move encoder ----------------------------------------------------------------------------
+// The speeds count as written only when a line of the program carries them: the control runs
+// at what was last written, and a speed in force that differs from it is written before the
+// next cut.
 struct PathEncoderState {
   char last_op = 0;          // last opcode written (or last PenMove code consumed)
   float last_feed = 0.0f;    // feed last written by an F substitution or a Velkor speed;
                              // 0 forces the next one
-  int32_t last_rpm = 0;      // spindle speed last written by an S substitution; 0 forces it
+  float last_plunge_feed = 0.0f;  // the engraver's plunge speed last written (with last_feed)
+  int32_t last_rpm = 0;      // spindle speed last written by an S word; 0 forces the next one
   float carry_dx = 0.0f;     // increments of at most PATH_CARRY_LIMIT held back from the
   float carry_dy = 0.0f;     // previous move, added to the next feed move
   float velkor_last_up_z = PATH_VELKOR_NO_HEIGHT;    // last pen-up height written

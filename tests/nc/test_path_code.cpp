@@ -476,6 +476,97 @@ TEST_F(PathCodeTest, ResumeWritesTheToolChangeOrTheFinishedWithLineSection) {
   }
 }
 
+// A speed counts as written only when a line carried it. The finished-line option leaves out the
+// section's speed line: the control still runs at the speeds written before, and a speed that
+// changed is written before the cut.
+TEST_F(PathCodeTest, AResumeCountsAsWrittenOnlyTheSpeedsItWrote) {
+  struct Case {
+    const char* name;
+    uint8_t finished_line_option;
+    int32_t rpm;
+    const char* resume;  // the lines of the resume, then of the plunge after it
+    const char* plunge;
+    int32_t written_after_resume;
+  };
+  const Case cases[] = {
+      {"option off, a new speed", 0, 9000, "S9000 F30.0\n", "", 9000},
+      {"option on, a new speed", 1, 9000, "", "S9000\n", 5000},
+      {"option on, the same speed", 1, 5000, "", "", 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    use_definition();
+    g_encoder_inputs.writes_speed = 1;
+    g_path_encoder.last_rpm = 5000;
+    g_path_encoder.last_feed = 20.0f;
+    g_encoder_inputs.finished_line_option = c.finished_line_option;
+    g_pen_move.rpm = c.rpm;
+    move(PEN_RESUME);
+    const size_t resumed = decode_path().size();
+    EXPECT_EQ(g_path_encoder.last_rpm, c.written_after_resume);
+    // Nothing of the option's section wrote the feed: the one written before holds.
+    EXPECT_EQ(g_path_encoder.last_feed, c.finished_line_option ? 20.0f : 30.0f);
+    move(PEN_PLUNGE);
+    const std::vector<DecodedOp> ops = decode_path();
+    std::string resume_lines, plunge_lines;
+    for (size_t k = 0; k < ops.size(); ++k) (k < resumed ? resume_lines : plunge_lines) += ops[k].text;
+    EXPECT_EQ(resume_lines, c.resume);
+    EXPECT_EQ(plunge_lines, c.plunge);
+    EXPECT_EQ(g_path_encoder.last_rpm, c.rpm);
+    TearDown();
+  }
+}
+
+// Every cut runs at the speeds in force: those not yet written go before it, once; engraver
+// commands tell both speeds when either changed. A plunge that takes back the retract before
+// it leaves the tool in the cut and writes nothing.
+TEST_F(PathCodeTest, ACutWritesTheSpeedsInForceThatWereNotWrittenYet) {
+  struct Case {
+    const char* name;
+    uint8_t kind;
+    char first, second;  // two cutting moves
+    const char* codes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"G & M plunge", PP_OUTPUT_GM_CODES, PEN_PLUNGE, PEN_LINE, "#Z1", {"S9000\n"}},
+      {"G & M cut", PP_OUTPUT_GM_CODES, PEN_LINE, PEN_ARC_CW, "#12", {"S9000\n"}},
+      {"G & M drill", PP_OUTPUT_GM_CODES, PEN_DRILL, PEN_DRILL, "#uu", {"S9000\n"}},
+      {"engraver plunge", PP_OUTPUT_VELKOR, PEN_PLUNGE, PEN_LINE, "####Z1",
+       {"S9000;\n", "VS1.2700;\n", "VZ0.6350;\n", "ZD100;\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    use_definition(c.kind);
+    g_encoder_inputs.writes_speed = 1;
+    g_path_encoder.last_rpm = 5000;
+    g_path_encoder.last_feed = 30.0f;  // the same feed, another plunge feed
+    g_path_encoder.last_plunge_feed = 20.0f;
+    g_pen_move.rpm = 9000;
+    g_pen_move.plunge_feed = 15.0f;
+    g_pen_move.i = 1.0f;
+    move(c.first, 1.0f, 0.0f);
+    move(c.second, 1.0f, 0.0f);
+    const std::vector<DecodedOp> ops = decode_path();
+    EXPECT_EQ(op_codes(ops), c.codes);
+    std::vector<std::string> lines;
+    for (const DecodedOp& op : ops)
+      if (op.code == PATH_OP_LINE) lines.push_back(op.text);
+    EXPECT_EQ(lines, c.lines);
+    TearDown();
+  }
+  SetUp();
+  use_definition();
+  g_encoder_inputs.writes_speed = 1;
+  g_pen_move.rpm = 9000;
+  move(PEN_RETRACT);
+  move(PEN_PLUNGE);
+  EXPECT_EQ(path_codes(), "");
+  EXPECT_EQ(g_path_encoder.last_rpm, 0);
+}
+
 TEST_F(PathCodeTest, ProgramEndRetractsThenExpandsTheEndingSection) {
   use_definition();
   g_path_encoder.velkor_last_up_z = 0.05f;
@@ -662,6 +753,8 @@ TEST(VelkorCommands, UnitsAreThousandthsRoundedAwayFromZero) {
 
 TEST_F(PathCodeTest, VelkorPenHeightsAreWrittenOnlyWhenTheyChange) {
   use_definition(PP_OUTPUT_VELKOR);
+  g_path_encoder.last_feed = g_pen_move.feed;  // the speeds were written before
+  g_path_encoder.last_plunge_feed = g_pen_move.plunge_feed;
   move(PEN_RETRACT);
   move(PEN_DESCEND);  // the same height: no second pen-up command
   move(PEN_PLUNGE);
@@ -713,6 +806,8 @@ TEST_F(PathCodeTest, VelkorSpeedsOfAMillimetreJobAreInCentimetresPerSecond) {
 // depth again even when it equals the one written before the hole.
 TEST_F(PathCodeTest, VelkorCutAfterADrillWritesItsOwnDepthAgain) {
   use_definition(PP_OUTPUT_VELKOR);
+  g_path_encoder.last_feed = g_pen_move.feed;  // the speeds were written before
+  g_path_encoder.last_plunge_feed = g_pen_move.plunge_feed;
   move(PEN_PLUNGE);
   move(PEN_DRILL);
   move(PEN_PLUNGE);

@@ -44,7 +44,8 @@ namespace rs274_cuts {
 
 // One motion the interpreter made, in millimetres: from (x0, y0, z0) to (x1, y1, z1), an arc in
 // the XY plane about (cx, cy), counter-clockwise for a positive turn count, with |turns| - 1
-// whole turns more; with the feed in force (mm/min) and the tool in the spindle.
+// whole turns more; with the feed in force (mm/min), the tool in the spindle and the spindle's
+// speed (revolutions per minute, 0 while it stands still).
 struct Move {
   bool traverse = false;
   bool arc = false;
@@ -53,6 +54,7 @@ struct Move {
   int turns = 0;
   double feed = 0;
   int tool = 0;
+  double speed = 0;
   std::string line;  // the interpreter's call
 };
 
@@ -60,8 +62,9 @@ struct Move {
 // inches, *ended whether it ran to its end.
 inline std::vector<Move> moves_of(const std::string& said, bool* inch, bool* ended) {
   std::vector<Move> moves;
-  double scale = 1, feed = 0, x = 0, y = 0, z = 0;
+  double scale = 1, feed = 0, x = 0, y = 0, z = 0, speed = 0;
   int tool = 0;
+  bool turning = false;
   *inch = *ended = false;
   std::istringstream lines(said);
   for (std::string line; std::getline(lines, line);) {
@@ -77,6 +80,13 @@ inline std::vector<Move> moves_of(const std::string& said, bool* inch, bool* end
     if (line.find("SET_FEED_RATE(") != std::string::npos) {
       feed = rs274::call_numbers(line, open)[0] * scale;
     }
+    // SET_SPINDLE_SPEED(spindle, speed); the speed holds while the spindle stands still.
+    if (line.find("SET_SPINDLE_SPEED(") != std::string::npos) {
+      const std::vector<double> v = rs274::call_numbers(line, open);
+      if (v.size() >= 2) speed = v[1];
+    }
+    if (line.find("START_SPINDLE_") != std::string::npos) turning = true;
+    if (line.find("STOP_SPINDLE_TURNING(") != std::string::npos) turning = false;
     const bool traverse = line.find("STRAIGHT_TRAVERSE(") != std::string::npos;
     const bool straight = line.find("STRAIGHT_FEED(") != std::string::npos;
     const bool arc = line.find("ARC_FEED(") != std::string::npos;
@@ -96,6 +106,7 @@ inline std::vector<Move> moves_of(const std::string& said, bool* inch, bool* end
     }
     m.feed = feed;
     m.tool = tool;
+    m.speed = turning ? speed : 0;
     m.line = line;
     moves.push_back(m);
     x = m.x1, y = m.y1, z = m.z1;
