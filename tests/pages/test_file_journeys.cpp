@@ -343,6 +343,8 @@ TEST_F(SaveKeyJourneys, CtrlSInsideAStateSavesTheJobOrSaysWhyNot) {
       {"the node menu's Change menu", drawing + "move 694 467\nwait 300\nclick 694 467 right\n"
        "wait 200\nkey Right\nkey Right\nkey Right\nkey Enter\nwait 300\n",
        "key Esc\nwait 300\n", true},
+      // The layer list of the "L:" button: its rows are the layers' numbers, never sorted.
+      {"the layer list", drawing + "click 505 70\nwait 300\n", "key Esc\nwait 300\n", true},
       {"the Engraving list's text entry", "click 319 31\nwait 600\ntype XY\nwait 100\n", "",
        false},
       {"mid-line", drawing + "click 300 500 middle\nwait 200\nmove 350 550\nwait 200\n", "", false},
