@@ -190,8 +190,8 @@ void hover_search() {
     return;
   }
   h.hover_shape = 0;
-  if (found > 0 && found != EVENT_POINTER_MOVE && found != EVENT_TICK)
-    push_input_code_front(static_cast<EventCode>(found));
+  // A code that stopped the search is still first in the queue; a move there is spent.
+  if (found == EVENT_POINTER_MOVE) poll_input_code(0);
   set_pointer_shape(g_drawing_page.editor_pointer_shape);
 }
 

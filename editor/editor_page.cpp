@@ -350,13 +350,15 @@ PagePass item_hovered() {
   return redraw_incremental(REDRAW_CONTINUE) != 0 ? PagePass::NONE : PagePass::SHORT;
 }
 
-// What the hover search found: an input code that arrived meanwhile, nothing, or an item.
+// What the hover search found: an input code that arrived meanwhile (still first in the
+// queue), nothing, or an item. A button's release that stopped the search is taken: it says
+// nothing lies under the cursor.
 PagePass after_search(int found) {
   if (found > 0 && (found < EVENT_LEFT_UP || found > EVENT_RIGHT_UP)) {
-    push_input_code_front(static_cast<EventCode>(found));
     if (g_drawing_page.panel_item != nullptr) close_item_panel();
     return PagePass::NONE;
   }
+  if (found > 0) poll_input_code(0);
   if (found >= 0) return nothing_hovered();
   return item_hovered();
 }
@@ -502,8 +504,9 @@ PagePass hand_to_edit_command(int code) {
 
 PagePass after_command() {
   DrawingPageState& page = g_drawing_page;
-  while (poll_input_code(0) != 0) {
-  }
+  // What the command left in the queue goes; a key that a menu or a list of the command handed
+  // back to what it stood over (Ctrl+S) stays for the page.
+  drop_stray_codes(EVENT_RING_SIZE);
   // With the side panel off there is no side area to clear.
   if (g_preferences.drawing.side_panel != 0) {
     help_box_text(nullptr);
@@ -527,7 +530,10 @@ int editor_command_loop() {
       continue;
     }
     if (pass == PagePass::FULL) full_pass();
-    if (pass != PagePass::NONE && !short_pass()) break;
+    // A redraw asked for since the last pass (by a menu that closed over the page, found by a
+    // hover search that went on at once) is made before the next code is read: a code read
+    // with a redraw pending is dropped, and the key a menu hands back to the page waits next.
+    if ((pass != PagePass::NONE || g_form.redraw_level != 0) && !short_pass()) break;
     // Between two commands every step has ended, and a change made without one (here or on
     // another page) is seen before the next step is recorded over it.
     settle_undo_steps();

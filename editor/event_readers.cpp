@@ -169,11 +169,11 @@ EventCode take_event_skipping_ticks() {
   }
 }
 
-// A code the hover search took from the queue goes back in front, to be read next; only moves
-// and ticks, which the search makes stale, are let go.
+// The code that stopped the hover search is still first in the queue, to be read next as it was
+// queued; only a move, which the search makes stale (the motion is read from the pointer), is
+// let go.
 void keep_searched_code(int code) {
-  if (code <= 0 || code == EVENT_POINTER_MOVE || code == EVENT_TICK) return;
-  push_input_code_front(static_cast<EventCode>(code));
+  if (code == EVENT_POINTER_MOVE) poll_input_code(0);
 }
 
 EventCode after_view_change() {
@@ -345,7 +345,6 @@ EventCode next_editor_event_hover() {
     g_drawing_page.editor_pointer_shape =
         g_preferences.pointer_crosshair != 0 ? CURSOR_SHAPE_CROSSHAIR : 0;
     move_pointer();
-    EventCode code = 0;
     if ((h.pick_mode & PICK_MODE_PLAIN_KEYS) == 0 && h.pick_kind == 0 &&
         poll_input_code(EVENT_PEEK_LIMIT) == 0) {
       const int found = pick_under_crosshairs();
@@ -361,9 +360,9 @@ EventCode next_editor_event_hover() {
         show_cursor_xy();
         continue;
       }
-      if (found > 0) code = static_cast<EventCode>(found);
+      // A code that stopped the search is still first in the queue: it is read next.
     }
-    if (code == 0) code = wait_input_code();
+    const EventCode code = wait_input_code();
     if (switch_key(code)) continue;
     switch (code) {
       case KEY_TAB:

@@ -275,15 +275,15 @@ bool clearly_missed(const LinkRecord* r, const PointF& p, float tol) {
   return true;
 }
 
-// Polls the queue between link tests: a pending input code (ticks aside) ends the search. The
-// ring is only looked at, never pumped.
+// Looks at the queue between link tests: a pending input code (ticks aside) ends the search.
+// The code stays in the queue, first, for whoever reads after the search; only the ticks before
+// it are taken. The ring is never pumped.
 EventCode pending_input() {
   if (g_hover.search_to_end != 0 || pending_input_count() == 0) return 0;
   for (;;) {
     const EventCode code = poll_input_code(EVENT_PEEK_LIMIT);
-    if (code == 0) return 0;
-    poll_input_code(0);
     if (code != EVENT_TICK) return code;
+    poll_input_code(0);
   }
 }
 

@@ -26,7 +26,9 @@ float snap_to_grid(float v);
 PointF constrain_point(PointF p, PointF lock, PointF anchor);
 
 // ---- hover picking ----
-// -1 a new hit (hover_* set), 0 nothing, or an input code that arrived during the search.
+// -1 a new hit (hover_* set), 0 nothing, or an input code that arrived during the search. That
+// code is only looked at: it stays first in the queue (the ticks before it are taken), for the
+// caller's next read, with all it was posted with (a key that a menu handed back stays one).
 int pick_under_crosshairs();
 // A button was pressed before the hover caught up with the pointer (the search waits for the
 // pointer to rest, and a press ends it): searches under the press itself, to its end, so that

@@ -827,7 +827,7 @@ PagePass dispatch_page_code(EventCode code) {
     case EVENT_TICK: return page_tick();
     case PAGE_KEY_USER_3: raise_redraw_level(); return PagePass::SHORT;
     case PAGE_PENDING_AFTER_COMMAND:
-      poll_input_code(0);
+      drop_stray_codes(1);
       return PagePass::HOVER;
     case PAGE_KEY_CTRL_V: return paste_key();
     case PAGE_KEY_CTRL_Z: return undo_or_redo();

@@ -101,6 +101,7 @@ bool push_input_code(EventCode code) {
   g_events.ring_modifiers[g_events.write_index] = g_events.modifiers;
   g_events.ring_placed[g_events.write_index] = false;
   g_events.ring_hand[g_events.write_index] = false;
+  g_events.ring_handed_back[g_events.write_index] = false;
   g_events.write_index = next;
   return true;
 }
@@ -125,6 +126,7 @@ bool push_pointer_move(int x, int y) {
   g_events.ring_modifiers[at] = g_events.modifiers;
   g_events.ring_placed[at] = true;
   g_events.ring_hand[at] = false;
+  g_events.ring_handed_back[at] = false;
   g_events.ring_x[at] = static_cast<int16_t>(x);
   g_events.ring_y[at] = static_cast<int16_t>(y);
   g_events.write_index = next_index(at);
@@ -155,6 +157,7 @@ bool push_input_code_front(EventCode code) {
   }
   g_events.read_index = before;
   g_events.ring[before] = code;
+  g_events.ring_handed_back[before] = false;
   // A move put back goes where the hand went; it is read again from the cursor.
   g_events.ring_placed[before] = false;
   // The hand's press put back, read ahead by a reader that leaves it to another, is still the
@@ -192,6 +195,7 @@ int remove_pending_codes(Drop drop, int most) {
     g_events.ring_y[kept] = g_events.ring_y[at];
     g_events.ring_hand[kept] = g_events.ring_hand[at];
     g_events.ring_ms[kept] = g_events.ring_ms[at];
+    g_events.ring_handed_back[kept] = g_events.ring_handed_back[at];
     kept = next_index(kept);
   }
   g_events.write_index = kept;
@@ -207,6 +211,34 @@ void discard_motion_and_ticks() {
         return code == EVENT_POINTER_MOVE || code == EVENT_TICK;
       },
       EVENT_RING_SIZE);
+}
+
+bool hand_code_back(EventCode code) {
+  if (!push_input_code_front(code)) return false;
+  g_events.ring_handed_back[g_events.read_index] = true;
+  return true;
+}
+
+void drop_stray_codes(int most) {
+  // The keys handed back step aside while the strays are read away, then stand in front again.
+  EventCode handed[EVENT_RING_SIZE];
+  uint8_t modifiers[EVENT_RING_SIZE];
+  int count = 0;
+  remove_pending_codes(
+      [&](int at) {
+        if (!g_events.ring_handed_back[at]) return false;
+        handed[count] = g_events.ring[at];
+        modifiers[count++] = g_events.ring_modifiers[at];
+        return true;
+      },
+      EVENT_RING_SIZE);
+  for (int dropped = 0; dropped < most; ++dropped)
+    if (poll_input_code(0) == 0) break;
+  while (count > 0) {
+    --count;
+    if (!hand_code_back(handed[count])) continue;
+    g_events.ring_modifiers[g_events.read_index] = modifiers[count];
+  }
 }
 
 bool take_pending_code(EventCode code) {

@@ -135,6 +135,9 @@ struct EventQueue {
   uint32_t ring_ms[EVENT_RING_SIZE];  // (ring_x, ring_y) and when (the window's clock, ms)
   HandClick last_click;             // the hand's last left press taken, while no key came after
   ClickGuard click_guard;           // what is left of a click that closed a window
+  bool ring_handed_back[EVENT_RING_SIZE];  // a key that a closing state handed on to what it
+                                           // stood over: the stray codes a page drops after a
+                                           // command or a menu leave it
 };
 extern EventQueue g_events;
 
@@ -161,6 +164,15 @@ bool take_move_position(int* x, int* y);
 // Puts a code back in front of the oldest, so that it is read next. A full ring keeps a quit or
 // redraw as its flag and refuses anything else (false).
 bool push_input_code_front(EventCode code);
+// Puts a key that a closing state (a menu, a list) hands on to what it stood over in front of
+// the oldest code, so that it is read next, marked so that drop_stray_codes keeps it. A full
+// ring refuses it (false).
+bool hand_code_back(EventCode code);
+// What a page does with the codes a command or a menu left behind (the release of the click
+// that ended it, motion, keys typed ahead): drops at most `most` of them, oldest first, as that
+// many reads with poll_input_code(0) do (an empty ring pumps once), and keeps every key handed
+// back in front, in its order.
+void drop_stray_codes(int most);
 // Removes every pending move and tick, keeping the other codes in their order: the waits that
 // let time pass take nothing else from the queue.
 void discard_motion_and_ticks();

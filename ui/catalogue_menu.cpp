@@ -473,7 +473,7 @@ EventCode menu_key_filter() {
       case SAVE_KEY:
         // The job's save key closes the menu, nothing chosen, and goes on to whatever the menu
         // stood over: a page saves the job, a form or a drawing command says why it cannot.
-        push_input_code_front(SAVE_KEY);
+        hand_code_back(SAVE_KEY);
         if (!in_submenu()) g_menus.exit_depth = 1;
         return KEY_ESC;
       case EVENT_REDRAW:

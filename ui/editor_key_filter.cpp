@@ -135,7 +135,7 @@ int sort_event(EventCode code) {
       if (list_like(w)) return -1;
       // A box of text with no file of its own takes what was typed, as Enter would, and the
       // key goes on to the page or form it stands over (which saves the job, or says why not).
-      if (w->file == nullptr) push_input_code_front(KEY_CTRL_S);
+      if (w->file == nullptr) hand_code_back(KEY_CTRL_S);
       return WINDOW_ACCEPT;
     case KEY_DOWN:
       if (g_lists.cursor_line != nullptr && g_lists.cursor_line->next == nullptr &&

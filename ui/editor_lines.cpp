@@ -25,6 +25,10 @@ void mark_changed(TextWindow* w) {
 
 bool editor_window(const TextWindow* w) { return (w->flags & WINDOW_TEXT_LIST) != 0; }
 
+// A fixed list's lines are the program's, in the order that is their meaning (a form's fields,
+// a menu's rows, the layers by number): no sort reaches them, whatever key asked for it.
+bool keeps_its_order(const TextWindow* w) { return (w->flags & WINDOW_FIXED_LIST) != 0; }
+
 // ---- Column paste -------------------------------------------------------------------------------
 
 std::string without_newlines(std::string text) {
@@ -239,6 +243,7 @@ RunStep move_line_key(RunWindowCall* call, EventCode code) {
 RunStep sort_all_lines(RunWindowCall* /*call*/) {
   TextWindow* w = g_windows.active;
   if (w == nullptr || g_lists.current.first == nullptr) return RUN_TAIL;
+  if (keeps_its_order(w)) return RUN_NEXT_CODE;
   clear_marked_block();
   sort_groups(g_lists.current.first, fix_list_last(), editor_window(w), compare_texts_from_column);
   fix_list_first();
@@ -262,6 +267,7 @@ RunStep sort_all_lines(RunWindowCall* /*call*/) {
 RunStep sort_block_lines(RunWindowCall* /*call*/) {
   TextWindow* w = g_windows.active;
   if (w == nullptr) return RUN_TAIL;
+  if (keeps_its_order(w)) return RUN_NEXT_CODE;
   normalize_marked_block();
   if (g_lists.block_start == nullptr || g_lists.block_end == nullptr ||
       g_lists.block_start == g_lists.block_end) {

@@ -118,6 +118,18 @@ void tidy_layer_name(TextLine* node) {
   if (name != node->text) set_line_text(name.c_str(), node);
 }
 
+// A special layer's name is the program's: a name typed or pasted over it goes back. True
+// when it did.
+bool keep_special_name(TextLine* node) {
+  if (!is_special(node)) return false;
+  const char* fixed = special_layer_name(static_cast<uint8_t>(node->id));
+  if (node->text == fixed) return false;
+  set_line_text(fixed, node);
+  node->state |= LINE_STATE_REDRAW;
+  g_windows.redraw_pending = 1;
+  return true;
+}
+
 void layer_switched() {
   ++g_layers.change_counter;
   clear_tool_path();
@@ -270,6 +282,10 @@ EventCode layer_list_filter() {
     }
     draw_window_frame(0);
     *g_layer_hooks.redraw_request = 0;
+  }
+  if (keep_special_name(g_lists.cursor_line)) {
+    w->flags &= ~WINDOW_CHANGED;
+    show_text_box(LAYER_RENAME_REFUSED_TEXT, REFUSAL_BOX);
   }
   TextLine* node = g_lists.cursor_line;
   if ((w->flags & WINDOW_CHANGED) != 0) {

@@ -15,6 +15,9 @@ constexpr char LAYER_LIST_TITLE[] = "Layers - ESC or RIGHT button: cancel";
 constexpr char LAYER_OFF_REFUSED_TEXT[] =
     "You cannot turn off layers from the \x93Marked Layer\x94 onwards; you can only change their "
     "colors.";
+constexpr char LAYER_RENAME_REFUSED_TEXT[] =
+    "The layers from the \x93Marked Items\x94 Layer onwards keep their names; you can only "
+    "change their colors.";
 constexpr char LAYER_PICK_REFUSED_TEXT[] =
     "Don't pick layers from the \x93Marked Items\x94 Layer onwards; you can only change their "
     "colors.";

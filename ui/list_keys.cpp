@@ -217,7 +217,7 @@ int text_area_key(TextWindow* w, EventCode code) {
     case KEY_ALT_S_CODE:
       ++g_lists.lines_changed;
       return code;
-    case KEY_CTRL_S_CODE: return WINDOW_SORT_ALL;
+    case KEY_CTRL_S_CODE: return WINDOW_SORT_ALL;  // a fixed list hands it on before this
     default: break;
   }
   if (line == nullptr) return -1;
@@ -343,7 +343,8 @@ EventCode list_key_filter() {
     if (g_scroll_repeat.active) return 0;
   }
   TickHookScope tick;
-  // A list reads Ctrl+S itself (a text area sorts its lines), wherever it was opened.
+  // A list reads Ctrl+S itself, wherever it was opened: a text area sorts its lines, and a fixed
+  // list hands the key on.
   const SaveKeyScope save_key(nullptr);
   for (;;) {
     const int area = w->cursor_column;
@@ -388,6 +389,13 @@ EventCode list_key_filter() {
       case KEY_CTRL_F1:
         list_help();
         return 0;
+      case KEY_CTRL_S_CODE:
+        // The lines of a fixed list stand in the order that is their meaning (a layer's row is
+        // its number): the key is no sort there. The list is left as Esc leaves it, and the key
+        // goes on to what the list stands over, which saves the job or says why it cannot.
+        if ((w->flags & WINDOW_FIXED_LIST) == 0) break;
+        hand_code_back(SAVE_KEY);
+        return KEY_ESC;
       default: break;
     }
     if (code == EVENT_LEFT_DOWN) {

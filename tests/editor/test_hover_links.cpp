@@ -16,6 +16,8 @@
 #include "editor/undo_store.h"
 #include "editor_fixture.h"
 #include "geometry/layers.h"
+#include "screen/event_queue.h"
+#include "screen/save_key.h"
 #include "import/dxf_layer_table.h"
 #include "tests/support/test_folder.h"
 #include "tests/text/text_item_builder.h"
@@ -82,6 +84,27 @@ class HoverLinksTest : public EditorFixture {
     EXPECT_EQ(apply_op_and_layer(wanted), 1);
   }
 };
+
+// A code that arrives while the hover search runs ends it and is read next as it was queued:
+// the search only looks at it, and takes only the ticks before it. A key that a menu handed
+// back to the page stays one, so the page's drop of what a command left behind keeps it; it
+// once went with that drop, taken by the search and put back as a plain code.
+TEST_F(HoverLinksTest, ACodeThatStopsTheSearchStaysFirstInTheQueue) {
+  add_polyline({{1, 1}, {5, 1}, {5, 9}, {9, 9}});
+  g_hover.cursor_point = g_hover.raw_cursor_point = {20.0f, -20.0f};
+  drain();
+  g_events.last_modifiers = MODIFIER_CTRL;
+  ASSERT_TRUE(hand_code_back(SAVE_KEY));
+  g_events.last_modifiers = 0;
+  ASSERT_TRUE(push_input_code_front(EVENT_TICK));
+  ASSERT_TRUE(push_input_code('b'));
+  EXPECT_EQ(pick_under_crosshairs(), SAVE_KEY);
+  EXPECT_EQ(pending_input_count(), 2) << "the search took more than the tick before the key";
+  drop_stray_codes(1);
+  EXPECT_EQ(poll_input_code(0), SAVE_KEY) << "the key handed back went as a stray code";
+  EXPECT_EQ(g_events.last_modifiers, MODIFIER_CTRL);
+  EXPECT_EQ(pending_input_count(), 0);
+}
 
 struct Rebuild {
   const char* path;

@@ -202,14 +202,17 @@ TEST_F(PageTest, TabOffersTwoOverlappingItemsInTurn) {
   clear_hover_hilite();
 }
 
-TEST_F(PageTest, AKeyTakenByTheHoverSearchIsReturnedAndTheReaderKeepsIt) {
+// A key that comes while the hover search runs ends it: the search names it and leaves it first
+// in the queue, for the reader after it.
+TEST_F(PageTest, AKeyThatEndsTheHoverSearchIsReturnedAndStaysForTheReader) {
   for (int i = 0; i < 2000; ++i) add_polyline({{0.1f * i, 0}, {0.1f * i, 0.05f}});
   set_view(50.0f, 0.0f, 10.0f);
   rest_at(300, 300);
   drain();
   push_input_code('k');
   EXPECT_EQ(pick_under_crosshairs(), 'k');
-  EXPECT_EQ(pending_input_count(), 0);
+  EXPECT_EQ(pending_input_count(), 1);
+  EXPECT_EQ(poll_input_code(0), 'k');
   // The point-picking reader: a Ctrl+letter that arrives during its search comes out next.
   headless_inject_mouse_move(303, 300);
   pump_messages();

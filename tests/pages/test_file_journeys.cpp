@@ -330,6 +330,21 @@ TEST_F(SaveKeyJourneys, CtrlSInsideAStateSavesTheJobOrSaysWhyNot) {
        "key Down\ntype 7\nwait 100\n", "key Enter\nwait 100\nkey Esc\nwait 300\nkey Esc\nwait 300\n",
        true},
       {"the Draw menu", drawing + "click 139 70\nwait 300\n", "key Esc\nwait 300\n", true},
+      // The page's own menu hands the key back to a page that then looks for what lies under
+      // the pointer and draws the menu's place again: the key once went with that redraw.
+      {"the page's menu, opened with Esc", drawing + "key Esc\nwait 300\n",
+       "key Esc\nwait 300\n", true},
+      {"the page's menu, opened by its button", drawing + "click 58 30\nwait 300\n",
+       "key Esc\nwait 300\n", true},
+      {"the File menu, opened with Alt+F", drawing + "key Alt+F\nwait 300\n",
+       "key Esc\nwait 300\n", true},
+      // The Change menu, the fourth cell of the node menu that the right button opens over the
+      // circle: a command of the page that ends with the menu.
+      {"the node menu's Change menu", drawing + "move 694 467\nwait 300\nclick 694 467 right\n"
+       "wait 200\nkey Right\nkey Right\nkey Right\nkey Enter\nwait 300\n",
+       "key Esc\nwait 300\n", true},
+      // The layer list of the "L:" button: its rows are the layers' numbers, never sorted.
+      {"the layer list", drawing + "click 505 70\nwait 300\n", "key Esc\nwait 300\n", true},
       {"the Engraving list's text entry", "click 319 31\nwait 600\ntype XY\nwait 100\n", "",
        false},
       {"mid-line", drawing + "click 300 500 middle\nwait 200\nmove 350 550\nwait 200\n", "", false},

@@ -175,6 +175,44 @@ TEST_F(EventQueueTest, RemovedCodesLeaveTheOthersWithTheirOwnModifiers) {
   EXPECT_EQ(read, expected);
 }
 
+// What a page drops after a command or a menu (a release, motion, keys typed ahead) goes, as
+// many codes as asked, oldest first; keys handed back stay in front, in their order and with
+// their modifiers, behind them whatever was not dropped.
+TEST_F(EventQueueTest, DroppingStrayCodesKeepsTheKeysHandedBack) {
+  struct Case {
+    const char* name;
+    int most;
+    std::vector<std::pair<EventCode, uint8_t>> read;
+  };
+  const Case cases[] = {
+      {"one stray", 1, {{'S', CTRL}, {'k', 0}, {'a', 0}, {'b', ALT}}},
+      {"every stray", EVENT_RING_SIZE, {{'S', CTRL}, {'k', 0}}},
+      {"none", 0, {{'S', CTRL}, {'k', 0}, {EVENT_LEFT_UP, 0}, {'a', 0}, {'b', ALT}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_event_queue();
+    for (const auto& [code, mods] : {std::pair<EventCode, uint8_t>{EVENT_LEFT_UP, 0}, {'a', 0},
+                                     {'b', ALT}}) {
+      g_events.modifiers = mods;
+      push_input_code(code);
+    }
+    g_events.modifiers = 0;
+    // Handed back by two closing states in turn, the inner one last: 'S' is read first.
+    g_events.last_modifiers = 0;
+    ASSERT_TRUE(hand_code_back('k'));
+    g_events.last_modifiers = CTRL;
+    ASSERT_TRUE(hand_code_back('S'));
+    drop_stray_codes(c.most);
+    std::vector<std::pair<EventCode, uint8_t>> read;
+    while (pending_input_count() > 0) {
+      const EventCode code = poll_input_code(0);
+      read.push_back({code, g_events.last_modifiers});
+    }
+    EXPECT_EQ(read, c.read);
+  }
+}
+
 TEST_F(EventQueueTest, TranslateKeyDownPostsWithTheCurrentModifiers) {
   modifier_key_menus(100, VK_MENU, 0, 1, 0);  // Alt goes down: 448
   EXPECT_EQ(translate_key_down(VK_UP), 408);

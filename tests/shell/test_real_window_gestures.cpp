@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ constexpr int EMPTY_X = 200, EMPTY_Y = 500;
 constexpr int SIDE_PANEL_X = 900, SIDE_PANEL_Y = 400;
 // The File menu and its Preferences line; the form's CANCEL, over the drawing.
 constexpr int FILE_MENU_X = 48, FILE_MENU_Y = 70;
+// The "Menu" button of the caption strip, which opens the page's menu as Esc does.
+constexpr int MENU_BUTTON_X = 58, MENU_BUTTON_Y = 30;
 constexpr int PREFERENCES_LINE_X = 60, PREFERENCES_LINE_Y = 490;
 constexpr int PREFERENCES_CANCEL_X = 575, PREFERENCES_CANCEL_Y = 156;
 // The Drawing page's menu (Esc): its "Transform all items" and "Print the drawing" rows, and
@@ -273,6 +276,60 @@ TEST_F(RealWindowGestures, AClickOnTheRowASubmenusBarStandsOnChoosesIt) {
   window_.shot("clicked");
   EXPECT_TRUE(window_.wait_for_text("Center X:", 5000))
       << "a click on the remembered row opened no form";
+}
+
+// Ctrl+S in a menu of the Drawing page closes the menu and saves the job, as on the page: the
+// hand glides into the drawing (onto empty space, or onto an item, whose hover the page works
+// out as the menu closes), opens the menu and presses the keys at a hand's pace. The key the menu
+// handed back once went with the redraw of the menu's place (the page's menu) and was never
+// read. Each round adds a line inside the plate, so each save holds one item more.
+TEST_F(RealWindowGestures, CtrlSInAMenuOfTheDrawingPageSavesTheJob) {
+  window_.move(EMPTY_X, EMPTY_Y);
+  type_points({"1,1", "3,1", "3,2", "1,2", "1,1"});
+  window_.key("Return");
+  window_.key("a");
+  const std::string path = save_new_job("menus");
+  DrawingView view;
+  window_.move(SIDE_PANEL_X, SIDE_PANEL_Y);
+  ASSERT_TRUE(window_.wait_for_screen([&](const Surface& screen) { return find_plate(screen, &view); }))
+      << "the plate is not in sight";
+  const auto [edge_x, edge_y] = view.pixel({2.0f, 1.0f});
+  // Inside the plate, clear of its sides and of the lines the rounds add below.
+  const auto [space_x, space_y] = view.pixel({1.25f, 1.8f});
+  struct Case {
+    const char* menu;
+    std::function<void()> open;  // the hand comes from the panel beside the drawing
+  };
+  const auto glide_then = [&](int x, int y, const char* keys) {
+    return [this, x, y, keys] { window_.glide_then_key(SIDE_PANEL_X, SIDE_PANEL_Y, x, y, 350, keys); };
+  };
+  const Case cases[] = {
+      {"the page's menu (Esc) over empty space", glide_then(space_x, space_y, "Escape")},
+      {"the page's menu (Esc) over the plate", glide_then(edge_x, edge_y, "Escape")},
+      {"the File menu (Alt+F) over empty space", glide_then(space_x, space_y, "alt+f")},
+      {"the File menu (Alt+F) over the plate", glide_then(edge_x, edge_y, "alt+f")},
+      {"the page's menu (its button)",
+       [&] { window_.glide_then_click(SIDE_PANEL_X, SIDE_PANEL_Y, MENU_BUTTON_X, MENU_BUTTON_Y, 350); }},
+      {"the File menu (its button)",
+       [&] { window_.glide_then_click(SIDE_PANEL_X, SIDE_PANEL_Y, FILE_MENU_X, FILE_MENU_Y, 350); }},
+  };
+  size_t items = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu);
+    // Typed over empty space: over the plate the digits would move its node.
+    window_.move(space_x, space_y);
+    const std::string y = "1." + std::to_string(items);
+    type_points({"1.5," + y, "2.5," + y});
+    window_.key("Return");
+    ++items;
+    c.open();
+    window_.key("ctrl+s");
+    window_.shot("saved-from-" + std::to_string(&c - cases));
+    std::vector<std::vector<PointF>> saved;
+    EXPECT_TRUE(wait_for_items(path, items, &saved))
+        << "the job was not saved: the file holds " << saved.size() << " items";
+    window_.pause_ms(REAL_WINDOW_SAVE_NOTICE_MS);
+  }
 }
 
 }  // namespace

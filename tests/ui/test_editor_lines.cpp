@@ -153,6 +153,18 @@ TEST_F(EditorTest, SortingTheBlock) {
   EXPECT_EQ(lines_of(editor), (Lines{"top\n", "aa\n", "bb\n", "zz\n"}));
 }
 
+// The lines of a fixed list (a form's fields, a menu, the layers by number) stay in their order
+// whichever sort is asked of the run loop.
+TEST_F(EditorTest, AFixedListIsNeverSorted) {
+  const Lines lines = {"c\n", "a\n", "b\n"};
+  TextLine* list = make_editor(lines, WINDOW_WORD_WRAP | WINDOW_FIXED_LIST);
+  run(list, {WINDOW_SORT_ALL}, 0, 0);
+  EXPECT_EQ(lines_of(list), lines);
+  set_block(list, 0, 0, 2, 1);
+  run(list, {WINDOW_SORT_BLOCK}, 0, 0);
+  EXPECT_EQ(lines_of(list), lines);
+}
+
 }  // namespace
 
 // Lines typed with Enter came in without an id of their own, and the block is drawn by the

@@ -1,5 +1,6 @@
 // The layer list and the layer field, driven by keys on the headless screen: picking, switching
 // layers on and off (special layers refused), naming, and the numbers the field takes.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,12 +8,14 @@
 #include "geometry/layers.h"
 #include "platform/pump.h"
 #include "records/job_settings.h"
+#include "screen/save_key.h"
 #include "tests/support/idle_typist.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/dialog_form.h"
 #include "ui/layer_list.h"
 #include "ui/list_window.h"
 #include "ui/message_box.h"
+#include "ui/settings_fields.h"
 
 namespace {
 
@@ -306,6 +309,95 @@ TEST_F(LayerListTest, TheRowShowsTheLayersColourInItsBox) {
   });
   pick_layer();
   EXPECT_EQ(pixel, 0xFF0000u);
+}
+
+// A layer's number is its row: the list's keys name user layers and switch them, and nothing
+// else. Ctrl+S once sorted the rows by name (the special layers' colour codes first), so that
+// layer 0 became "*editing*" and every name, and every on/off state, went to another number.
+// Ctrl+S now leaves the list as Esc does and goes on to what the list stands over (the page saves
+// the job); the special layers' names are not typed over either.
+TEST_F(LayerListTest, NoKeyInTheListRenumbersOrRenamesALayer) {
+  struct Case {
+    const char* name;
+    std::function<void()> keys;  // from the list's first row, then Esc
+    bool hands_on_save_key;      // the list ended by the key, which waits for the caller
+    bool says_names_stay = false;  // a word says that the special layers keep their names
+  };
+  const auto to_layer_253 = [] {
+    typist_key(VK_NEXT, WINDOW_MOD_CTRL);
+    typist_key(VK_UP);
+    typist_key(VK_UP);
+  };
+  const Case cases[] = {
+      {"Ctrl+S on a named layer",
+       [] {
+         down(3);
+         typist_key('S', WINDOW_MOD_CTRL);
+       },
+       true},
+      {"Ctrl+S on a special layer",
+       [&] {
+         to_layer_253();
+         typist_key('S', WINDOW_MOD_CTRL);
+       },
+       true},
+      {"a name typed on a special layer",
+       [&] {
+         to_layer_253();
+         typist_text("x");
+         typist_key(VK_RETURN);
+         typist_key(VK_RETURN);  // the word that the name stays
+       },
+       false, true},
+      {"a name pasted on a special layer",
+       [&] {
+         copy_to_text_clipboard("pasted");
+         to_layer_253();
+         typist_key('V', WINDOW_MOD_CTRL);
+         typist_key(VK_RETURN);
+         typist_key(VK_RETURN);
+       },
+       false, true},
+      {"Del and Ins",
+       [] {
+         down(4);
+         typist_key(VK_DELETE);
+         typist_key(VK_INSERT);
+       },
+       false},
+  };
+  const std::pair<int, const char*> named[] = {{0, "Outline"}, {3, "Holes"}, {7, "Aids"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_layer_table();
+    reset_layers();
+    free_layer_list_window();
+    for (const auto& [layer, name] : named) set_line_text(name, layer_line(layer));
+    reset_event_queue();
+    reset_message_box();
+    g_typist.steps.clear();
+    c.keys();
+    // Left unread when the key before it ended the list.
+    typist_key(VK_ESCAPE);
+    EXPECT_EQ(pick_layer(), nullptr);
+    EXPECT_EQ(input_code_pending(SAVE_KEY), c.hands_on_save_key);
+    EXPECT_EQ(g_message_box.last_text.find("keep their names") != std::string::npos,
+              c.says_names_stay)
+        << g_message_box.last_text;
+    int number = 0;
+    for (const TextLine* line = g_layers.list.first; line != nullptr; line = line->next, ++number) {
+      if (line->id != number) {
+        ADD_FAILURE() << "row " << number << " holds layer " << line->id;
+        break;
+      }
+      std::string wanted = LAYER_UNNAMED;
+      if (number >= LAYER_USER_COUNT) wanted = special_layer_name(static_cast<uint8_t>(number));
+      for (const auto& [layer, name] : named)
+        if (layer == number) wanted = name;
+      EXPECT_EQ(line->text, wanted) << "layer " << number;
+    }
+    g_typist.steps.clear();
+  }
 }
 
 // The layer field inside a window that stands for the form.

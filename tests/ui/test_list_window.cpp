@@ -84,6 +84,9 @@ TEST_F(ListWindowTest, CommandsByAreaAndKey) {
       {"Del in a fixed list does nothing", MOVE_LIST, WINDOW_FIXED_LIST, 0, {KEY_DEL}, 0},
       {"Up in a text area is a plain move", MOVE_LIST, 0, 0, {KEY_UP}, KEY_UP},
       {"Ctrl+S sorts", MOVE_LIST, 0, 0, {KEY_CTRL_BASE + 'S'}, WINDOW_SORT_ALL},
+      // A fixed list's order is its meaning: the key leaves it, for what it stands over.
+      {"Ctrl+S leaves a fixed list", MOVE_LIST, WINDOW_FIXED_LIST, 0, {KEY_CTRL_BASE + 'S'},
+       KEY_ESC},
       {"keys of no meaning are dropped", CHECK_LIST, 0, 0, {KEY_F2, KEY_ESC}, KEY_ESC},
   };
   for (const Case& c : cases) {
