@@ -393,10 +393,16 @@ void bring_pointer_into_drawing() {
 
 void hover_at_press(EventCode code) {
   const bool click = code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN;
-  if (g_canvas_cursor.press_hook == nullptr || (!click && !is_key_code(code)) ||
-      !pointer_in_drawing_area())
+  if (g_canvas_cursor.press_hook == nullptr || (!click && !is_key_code(code))) return;
+  if (pointer_in_drawing_area()) {
+    g_canvas_cursor.press_hook(click, true);
     return;
-  g_canvas_cursor.press_hook(click);
+  }
+  // Right of the drawing stands the page of the item hovered, which its keys still act on; a
+  // click off the drawing is a control's. A pointer the program placed says nothing of the hand.
+  const int y = g_pointer.wanted_y;
+  if (!click && !g_pointer.placed_by_program && (y < g_view.area_top || y > area_bottom()))
+    g_canvas_cursor.press_hook(false, false);
 }
 
 void follow_hand_quietly() {

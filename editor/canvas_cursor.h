@@ -22,10 +22,11 @@ struct CanvasCursor {
   int click_x = 0;                 // the last left click outside the drawing area
   int click_y = 0;
   uint8_t crosshair_marks[2] = {};  // 101 each while the pointer picture is the crosshair
-  // What the page does with a key or a click of the hand over the drawing before the reader
-  // hands it on (a click before it is bound to a command): works out the hover under the
-  // pointer then (`click`: the press of a button). Null: the hover stays as it is.
-  void (*press_hook)(bool click) = nullptr;
+  // What the page does with a key or a click of the hand before the reader hands it on (a click
+  // before it is bound to a command): works out the hover under the pointer then (`click`: the
+  // press of a button; `on_drawing`: the pointer is over the drawing, else a key was typed with
+  // the pointer above or below it, where no item lies). Null: the hover stays as it is.
+  void (*press_hook)(bool click, bool on_drawing) = nullptr;
 };
 extern CanvasCursor g_canvas_cursor;
 
@@ -46,7 +47,8 @@ void bring_pointer_into_drawing();
 EventCode track_canvas_cursor();
 // A code the reader hands on: when it is a key of the hand or a button going down, with the
 // pointer over the drawing, the page works out what lies under the pointer now (press_hook),
-// so that the key or the click acts on that. Every other code changes nothing.
+// so that the key or the click acts on that; a key the hand types with its pointer on the bands
+// above or below the drawing acts on no item. Every other code changes nothing.
 void hover_at_press(EventCode code);
 // A move read while a key menu stands over the drawing: the pointer and the cursor point follow
 // the hand without drawing anything, so that the key that ends the menu acts where the hand is.

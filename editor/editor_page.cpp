@@ -471,8 +471,19 @@ namespace {
 // A key or a click of the hand over the drawing acts on what lies under the pointer as it is
 // pressed. The hover the page worked out before (on a tick, or kept while the hand went to the
 // side panel) may name an item the pointer has left: it is worked out again here, and the
-// pointer, the bindings (which a click is bound by) and the side panel follow it.
-void settle_hover_at_press(bool click) {
+// pointer, the bindings (which a click is bound by) and the side panel follow it. A key typed
+// off the drawing finds no item there: a digit then begins a new polyline, as the hints say,
+// and never moves the node of an item the hand has left.
+void settle_hover_at_press(bool click, bool on_drawing) {
+  if (!on_drawing) {
+    if (g_hover.hover_item == nullptr && g_hover.pick_kind == 0) return;
+    clear_hover_hilite();
+    g_hover.hover_item = nullptr;
+    g_hover.pick_kind = 0;
+    g_drawing_page.hover_found_at_press = 1;
+    nothing_hovered();
+    return;
+  }
   const int found = pick_at_press(click);
   g_drawing_page.hover_found_at_press = found != 1 ? 1 : 0;
   if (found == 1) return;

@@ -32,6 +32,7 @@ namespace {
 struct Acted {
   std::vector<DrawingItem*> pages_opened;  // items whose page opened for editing
   std::vector<DrawingItem*> sessions;      // the hovered item of each node session started
+  int items_created = 0;                   // new items begun by the hand (typed or drawn)
 };
 Acted g_acted;
 
@@ -57,6 +58,8 @@ int record_session(int) {
   return -1;
 }
 
+void record_creation(int) { ++g_acted.items_created; }
+
 int leave_on_quit() { return KEY_ESC; }
 
 // The window pixel of a drawing point.
@@ -74,6 +77,7 @@ class PageHoverTest : public DrawingPageFixture {
     g_acted = Acted{};
     g_drawing_commands.show_cam_panel = record_page;
     g_drawing_commands.node_edit_session = record_session;
+    g_drawing_commands.create_item_by_mouse = record_creation;
     g_page_entries.request_quit = leave_on_quit;
   }
   void TearDown() override {
@@ -271,6 +275,53 @@ TEST_F(PageHoverTest, TheShownPageStaysWhileTheHandGoesToIt) {
         c.opened ? std::vector<DrawingItem*>{line} : std::vector<DrawingItem*>{};
     EXPECT_EQ(g_acted.pages_opened, expected);
     EXPECT_NE(g_hover.hover_item, across) << "the upright line was hovered on the way";
+  }
+}
+
+// The hand rests on a line (the page hovers it), then leaves the drawing for the page strip
+// below it or the menu bar above and types a digit: nothing of the drawing lies under the
+// pointer, so the digit begins a new polyline by typed coordinates, as the key hints say, and
+// the line is left as it was. The digit once moved the line's node by values. A keyboard-only
+// hand, whose pointer the program places, keeps what the crosshair hovers.
+TEST_F(PageHoverTest, ADigitTypedOffTheDrawingBeginsANewPolylineWhateverWasHovered) {
+  DrawingItem* line = add_polyline({{0, 0}, {4, 0}});
+  open_drawing();
+  struct Case {
+    const char* name;
+    std::function<std::pair<int, int>()> place;  // where the hand types, window pixels
+    bool save_first;                             // Ctrl+S on the line before the hand leaves
+  };
+  const Case cases[] = {
+      {"on the page strip", [] { return std::make_pair(60, g_view.area_bottom + 6); }, false},
+      {"on the page strip after Ctrl+S",
+       [] { return std::make_pair(60, g_view.area_bottom + 6); }, true},
+      {"on the menu bar", [] { return std::make_pair(60, g_view.area_top - 4); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_acted = Acted{};
+    start_typist();
+    move_to({2.0f, 0.0f});
+    wait_ticks(4);
+    if (c.save_first) {
+      g_typist.steps.push_back([] { headless_inject_keystroke('S', WINDOW_MOD_CTRL); });
+      wait_ticks(2);
+    }
+    g_typist.steps.push_back([&c] {
+      const auto [x, y] = c.place();
+      headless_inject_mouse_move(x, y);
+    });
+    wait_ticks(1);
+    g_typist.steps.push_back([] {
+      headless_inject_key_down('3', 0);
+      headless_inject_text("3");
+      headless_inject_key_up('3', 0);
+    });
+    typist_pause();
+    run_page();
+    EXPECT_EQ(g_acted.sessions, std::vector<DrawingItem*>{}) << "the digit went to the line";
+    EXPECT_EQ(g_acted.items_created, 1);
+    EXPECT_EQ(item_nodes(line)[1].point.x, 4.0f);
   }
 }
 
