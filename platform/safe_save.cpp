@@ -35,6 +35,9 @@ constexpr int SAVE_LOCK_POLL_MS = 5;
 // The file in a folder whose lock is the turn of a save there. Only those who may write in the
 // folder can create it or open it to write, and only a descriptor open to write takes the lock,
 // so a user who may merely read the folder can never hold a save up.
+// In a folder where everyone may write and no one may remove another's file (the sticky bit of
+// the system's temp folder), saves of two users never replace each other's files, so each user
+// has a turn of their own, and a turn's file another user made there is never waited for.
 constexpr char SAVE_TURN_NAME[] = ".brenvik-save-turn";
 // The longest extension a short side name keeps (".TMP", ".BAK").
 constexpr size_t SIDE_EXTENSION_MOST = 8;
@@ -478,16 +481,18 @@ class FolderTurn {
   // system without such locks, lets the save go on alone.
   bool take(const SaveFolder& folder, std::string* error) {
     if (folder.fd() < 0) return true;
+    name_ = SAVE_TURN_NAME;
+    if (folder.info().st_mode & S_ISVTX) name_ += "-" + std::to_string(::geteuid());
     const auto began = std::chrono::steady_clock::now();
     bool told = false;
     for (;;) {
-      const int fd = open_turn_file(folder);
+      const int fd = open_turn_file(folder, name_);
       if (fd < 0) return true;
       struct flock lock {};
       lock.l_type = F_WRLCK;
       lock.l_whence = SEEK_SET;
       if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) {
-        if (still_named(folder.fd(), fd)) {
+        if (still_named(folder.fd(), fd, name_)) {
           folder_fd_ = folder.fd();
           fd_ = fd;
           return true;
@@ -497,8 +502,13 @@ class FolderTurn {
         continue;
       }
       const int why = errno;
+      if (why != EAGAIN && why != EACCES && why != EINTR) {
+        // No such locks here: the file would only be left behind.
+        if (still_named(folder.fd(), fd, name_)) ::unlinkat(folder.fd(), name_.c_str(), 0);
+        ::close(fd);
+        return true;
+      }
       ::close(fd);
-      if (why != EAGAIN && why != EACCES && why != EINTR) return true;
       const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
           std::chrono::steady_clock::now() - began);
       if (waited.count() >= SAVE_LOCK_WAIT_MS) {
@@ -514,7 +524,7 @@ class FolderTurn {
   // The file goes before the lock does, so that a save waiting on it sees it was removed.
   void release() {
     if (fd_ < 0) return;
-    if (still_named(folder_fd_, fd_)) ::unlinkat(folder_fd_, SAVE_TURN_NAME, 0);
+    if (still_named(folder_fd_, fd_, name_)) ::unlinkat(folder_fd_, name_.c_str(), 0);
     ::close(fd_);
     fd_ = -1;
   }
@@ -522,34 +532,38 @@ class FolderTurn {
  private:
   // The turn's file open to write: made when there is none (its permissions those of the folder
   // to write, its group the folder's), else the one that is there. -1 when neither can be.
-  static int open_turn_file(const SaveFolder& folder) {
+  static int open_turn_file(const SaveFolder& folder, const std::string& name) {
+    const bool shared = folder.info().st_mode & S_ISVTX;
     for (int attempt = 0; attempt < SAVE_NAME_TRIES; ++attempt) {
       const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-      int fd = ::openat(folder.fd(), SAVE_TURN_NAME, flags | O_CREAT | O_EXCL, 0200);
+      int fd = ::openat(folder.fd(), name.c_str(), flags | O_CREAT | O_EXCL, 0200);
       if (fd >= 0) {
-        mode_t mode = (folder.info().st_mode & 0222) | 0200;
+        mode_t mode = shared ? 0200 : (folder.info().st_mode & 0222) | 0200;
         if (::fchown(fd, static_cast<uid_t>(-1), folder.info().st_gid) != 0) mode &= ~020;
         (void)!::fchmod(fd, mode);
       } else if (errno == EEXIST) {
-        fd = ::openat(folder.fd(), SAVE_TURN_NAME, flags);
+        fd = ::openat(folder.fd(), name.c_str(), flags);
         if (fd < 0 && errno == ENOENT) continue;  // removed in between: made again
       }
       if (fd < 0) return -1;
       struct stat info;
-      if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return fd;
+      if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+          (!shared || info.st_uid == ::geteuid()))
+        return fd;
       ::close(fd);
       return -1;
     }
     return -1;
   }
   // The open file still bears the turn's name.
-  static bool still_named(int folder_fd, int fd) {
+  static bool still_named(int folder_fd, int fd, const std::string& name) {
     struct stat held, named;
     return ::fstat(fd, &held) == 0 && held.st_nlink > 0 &&
-           ::fstatat(folder_fd, SAVE_TURN_NAME, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstatat(folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
   }
 
+  std::string name_;
   int folder_fd_ = -1;
   int fd_ = -1;
 };

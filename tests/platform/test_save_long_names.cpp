@@ -37,17 +37,6 @@ class SaveLongNames : public ::testing::Test {
   std::string folder_;
 };
 
-// A name of exactly `bytes` bytes ending in the extension: CJK characters (three bytes each) or
-// ASCII letters, made up with ASCII to the length.
-std::string name_of_length(size_t bytes, const std::string& extension, bool multibyte,
-                           char letter = 'a') {
-  std::string name;
-  const std::string character = multibyte ? "\xe5\xad\x97" : std::string(1, letter);
-  while (name.size() + character.size() + extension.size() <= bytes) name += character;
-  while (name.size() + extension.size() < bytes) name += letter;
-  return name + extension;
-}
-
 bool valid_utf8(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     const unsigned char lead = text[i];
@@ -69,7 +58,7 @@ TEST_F(SaveLongNames, EveryLengthTheFolderTakesIsSavedNewAndAgain) {
   for (const char* extension : {".nc", ".job"}) {
     for (const bool multibyte : {false, true}) {
       for (size_t length = 200; length <= LONGEST_NAME; ++length) {
-        const std::string name = name_of_length(length, extension, multibyte);
+        const std::string name = name_of_bytes(length, extension, multibyte);
         SCOPED_TRACE(std::to_string(length) + " bytes, " + extension +
                      (multibyte ? ", multibyte" : ""));
         ASSERT_EQ(name.size(), length);
@@ -81,12 +70,12 @@ TEST_F(SaveLongNames, EveryLengthTheFolderTakesIsSavedNewAndAgain) {
         ASSERT_EQ(save_text(path, "second", &error), SAVE_OK) << error;
         EXPECT_EQ(read_file_bytes(path), "second");
         const std::string backup = backup_path_of(path);
+        const std::string backup_name = fs::path(backup).filename().string();
         EXPECT_EQ(last_save_backup(), backup);
         EXPECT_EQ(read_file_bytes(backup), "first");
-        EXPECT_EQ(names(), (std::vector<std::string>{std::min(name, fs::path(backup).filename().string()),
-                                                     std::max(name, fs::path(backup).filename().string())}))
-            << "nothing but the file and its backup";
-        const std::string backup_name = fs::path(backup).filename().string();
+        std::vector<std::string> expected = {name, backup_name};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names(), expected) << "nothing but the file and its backup";
         EXPECT_LE(backup_name.size(), LONGEST_NAME);
         EXPECT_TRUE(valid_utf8(backup_name)) << backup_name;
         // What stored files and the offer of a job's backup rely on: a name whose usual backup
@@ -103,8 +92,8 @@ TEST_F(SaveLongNames, EveryLengthTheFolderTakesIsSavedNewAndAgain) {
 
 // Two long names alike in all their first bytes keep backups of their own.
 TEST_F(SaveLongNames, TwoLongNamesKeepBackupsOfTheirOwn) {
-  const std::string first = folder_ + "/" + name_of_length(LONGEST_NAME, "1.nc", false);
-  const std::string second = folder_ + "/" + name_of_length(LONGEST_NAME, "2.nc", false);
+  const std::string first = folder_ + "/" + name_of_bytes(LONGEST_NAME, "1.nc", false);
+  const std::string second = folder_ + "/" + name_of_bytes(LONGEST_NAME, "2.nc", false);
   std::string error;
   for (const std::string& path : {first, second}) {
     ASSERT_EQ(save_text(path, "old " + path.substr(path.size() - 4), &error), SAVE_OK) << error;

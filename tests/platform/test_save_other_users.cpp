@@ -169,6 +169,45 @@ TEST_F(SaveOtherUsers, AReaderOfTheFolderCannotHoldASaveUp) {
       << "the turn's file a killed save left is gone with the next turn";
 }
 
+// In a folder where everyone may write and the sticky bit keeps each user's files their own (the
+// system's temp folder), another user's save in its turn, and files that user makes under the
+// names of this user's turn and locks, hold no save of this user up.
+TEST_F(SaveOtherUsers, AnotherUserInASharedTempFolderCannotHoldASaveUp) {
+  if (geteuid() != 0) GTEST_SKIP() << "a second user can be made only by root";
+  ASSERT_EQ(chmod(folder_.c_str(), 01777), 0);
+  write_file_bytes(at("mine.nc"), "old");
+  int locked = -1;
+  start_child(
+      [&](int ready) {
+        if (!become_other_user({})) return 2;
+        std::string error;
+        if (!take_save_turn(folder_, &error)) return 3;
+        // Locked unless its own turn holds it already.
+        for (const std::string name : {".brenvik-save-turn", ".brenvik-save-turn-0"}) {
+          const int fd = open(at(name).c_str(), O_WRONLY | O_CREAT, 0666);
+          struct flock range {};
+          range.l_type = F_WRLCK;
+          if (fd < 0 || fchmod(fd, 0666) != 0) return 4;
+          fcntl(fd, F_OFD_SETLK, &range);
+        }
+        signal_ready(ready);
+        pause();
+        return 0;
+      },
+      &locked);
+  ASSERT_TRUE(wait_ready(locked)) << "the second user could not take its turn";
+  const Clock::time_point start = Clock::now();
+  std::string error;
+  EXPECT_EQ(save_file_safely(at("mine.nc"),
+                             [](SaveFile* file) { return save_write_text(file, "new"); }, &error),
+            SAVE_OK)
+      << error;
+  EXPECT_LT(seconds_since(start), 2.0);
+  EXPECT_EQ(read_file_bytes(at("mine.nc")), "new");
+  EXPECT_EQ(read_file_bytes(at("mine.nc.BAK")), "old");
+  EXPECT_EQ(g_notices, std::vector<std::string>{});
+}
+
 // Another run of the program in its turn holds a save up until it is done, and the save says
 // what it waits for; a run killed in its turn holds nothing up.
 TEST_F(SaveOtherUsers, ASaveWaitsOnlyForAnotherSaveInItsTurnAndSaysSo) {
@@ -305,7 +344,10 @@ TEST_F(SaveOtherUsers, AGroupMemberKeepsTheGroupAndIsToldOfTheOwner) {
         std::string error;
         const SaveResult result = save_file_safely(
             at("a.nc"), [](SaveFile* file) { return save_write_text(file, "new"); }, &error);
-        for (const std::string& text : g_notices) (void)!write(out, (text + "\n").data(), text.size() + 1);
+        for (const std::string& text : g_notices) {
+          const std::string line = text + "\n";
+          (void)!write(out, line.data(), line.size());
+        }
         close(out);
         return result == SAVE_OK ? 0 : 1;
       },
