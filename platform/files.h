@@ -264,4 +264,9 @@ void fail_nth_save_write(int n);
 // Makes every save fail at that step, or stop dead after it (0 turns each off).
 void fail_save_at_step(int step);
 void stop_save_after_step(int step);
+// Takes the turn a save takes in `folder` before it changes what the folder's names hold, and
+// holds it until release_save_turn: a test plays another run's save in its turn with it. False,
+// with *error, where a save's wait for the turn would end so.
+bool take_save_turn(const std::string& folder, std::string* error);
+void release_save_turn();
 void reset_files();

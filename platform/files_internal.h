@@ -29,9 +29,3 @@ MoveResult copy_file_bytes(const std::string& from, const std::string& to);
 // The input of this run that `path` leads to (through links, hard links and streams alike);
 // null when it leads to none.
 const FilesState::TakenInput* input_at(const std::string& path);
-
-// Takes the turn a save takes in `folder` before it changes what the folder's names hold, and
-// holds it until release_save_turn: a test plays another run's save in its turn with it. False,
-// with *error, where a save's wait for the turn would end so.
-bool take_save_turn(const std::string& folder, std::string* error);
-void release_save_turn();

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/files_internal.h"
 #include "tests/support/test_folder.h"
 
 namespace {
