@@ -98,7 +98,10 @@ void report_save_failure(SaveResult result, const std::string& path, const std::
     set_message_text((path + " [" + why + "] ").c_str());
     get_message(MSG_JOB_NOT_WRITTEN);
   } else if (result == SAVE_CANNOT_RENAME) {
-    // The new file is written but could not take the job's name; the old one has it back.
+    // The new file is written but could not take the job's name; the old one has it back. Why
+    // is said: another save that never ended its turn, a folder moved meanwhile, the system's
+    // reason.
+    set_message_text((path + " [" + why + "] ").c_str());
     get_message(MSG_JOB_NOT_RENAMED);
   } else if (result == SAVE_NOT_A_FILE) {
     // A folder or a device has the job's name: it is named, and left as it is.
@@ -106,6 +109,7 @@ void report_save_failure(SaveResult result, const std::string& path, const std::
                              "What has that name was left as it is.";
     job_show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
   } else {
+    set_message_text((path + " [" + why + "] ").c_str());
     get_message(MSG_JOB_NOT_REPLACED);
   }
 }

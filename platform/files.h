@@ -164,15 +164,21 @@ bool save_write_text(SaveFile* file, const std::string& text);
 
 // Saves `path`: writer() writes the new contents to a working file of this save's own in the
 // target's folder (NAME.TMP when nothing bears that name, else NAME-xxxxxx.TMP, made exclusively:
-// never a name that exists, never through a link), which is flushed to disk; then the old file
-// gets a second name of the save's own beside the backup, as a hard link or else a copy; then the
-// working file is renamed over `path` in one step, and the second name becomes the backup
-// (backup_path_of). So `path` always names the old file or the new one, whenever the program is
-// stopped, and a former backup is replaced only after the new file has the name. Saves of one
-// folder take turns at these last steps, so two saves at once, of one name or two, each end
-// whole: of one name, the later keeps the earlier's file as its backup. A symbolic link stays a
-// link: the file it names is replaced (working file and backup beside it), and the new file keeps
-// the old one's permissions. A name of one of the process's open descriptors (/dev/stdout,
+// never a name that exists, never through a link), made with the old file's permissions, owner
+// and group before its first byte (a new file's as the umask says), and flushed to disk; then the
+// old file gets a second name of the save's own beside the backup, as a hard link or else a copy;
+// then the working file is renamed over `path` in one step, and the second name becomes the
+// backup (backup_path_of). So `path` always names the old file or the new one, whenever the
+// program is stopped, and a former backup is replaced only after the new file has the name. A
+// side name (working file, second name, backup) whose usual form would be longer than the folder
+// allows is cut to a short name of its own. Saves of one folder by this program take turns at
+// these last steps, so two saves at once, of one name or two, each end whole: of one name, the
+// later keeps the earlier's file as its backup. The turn is held on a file in the folder that only
+// those who may write there can lock, and it is gone when the turn ends; a save that waits for
+// it says so (set_save_notice). An owner or group the saved file could not keep is told there
+// too. A folder moved or renamed during the save ends it with nothing left there and says so. A
+// symbolic link stays a link: the file it names is replaced (working file and backup beside it).
+// A name of one of the process's open descriptors (/dev/stdout,
 // /dev/fd/N, /proc/self/fd/N, or a link to one) is written through that descriptor, as the shell
 // would; a standard stream the program was started without is refused. A stream (a pipe, a
 // terminal or another character device, or a link to one) is written in place as the shell's
@@ -187,6 +193,13 @@ bool save_write_text(SaveFile* file, const std::string& text);
 enum SaveBackup { SAVE_KEEP_BACKUP, SAVE_NO_BACKUP };
 SaveResult save_file_safely(const std::string& path, const std::function<bool(SaveFile*)>& writer,
                             std::string* error, SaveBackup backup = SAVE_KEEP_BACKUP);
+
+// What a save has to tell the user while it goes on: that it waits for another save of this
+// program in the same folder, or that the file it saved could not keep its owner or group.
+// Start-up shows the words in the window (`waiting` while the save waits: it goes on by itself);
+// unconnected, each is a line on standard error, where a command-line tool's messages go.
+using SaveNoticeFn = void (*)(const std::string& text, bool waiting);
+void set_save_notice(SaveNoticeFn show);  // null: standard error again
 
 // Whether a save of `path` may begin: SAVE_IS_INPUT, SAVE_NOT_A_FILE or SAVE_CANNOT_REPLACE (with
 // *error) for what it would refuse at once, else SAVE_OK. For work that is long to make before it
@@ -251,4 +264,9 @@ void fail_nth_save_write(int n);
 // Makes every save fail at that step, or stop dead after it (0 turns each off).
 void fail_save_at_step(int step);
 void stop_save_after_step(int step);
+// Takes the turn a save takes in `folder` before it changes what the folder's names hold, and
+// holds it until release_save_turn: a test plays another run's save in its turn with it. False,
+// with *error, where a save's wait for the turn would end so.
+bool take_save_turn(const std::string& folder, std::string* error);
+void release_save_turn();
 void reset_files();

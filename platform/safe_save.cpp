@@ -2,16 +2,19 @@
 // beside the target, the old file keeps a second name until the new one has the name, and then
 // becomes the backup. Streams and open descriptors are written where they stand.
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -29,6 +32,22 @@ constexpr int SAVE_NAME_TRIES = 100;
 // takes milliseconds, so a longer wait means a program stopped in the middle.
 constexpr int SAVE_LOCK_WAIT_MS = 10000;
 constexpr int SAVE_LOCK_POLL_MS = 5;
+// The file in a folder whose lock is the turn of a save there. Only those who may write in the
+// folder can create it or open it to write, and only a descriptor open to write takes the lock,
+// so a user who may merely read the folder can never hold a save up.
+// In a folder where everyone may write and no one may remove another's file (the sticky bit of
+// the system's temp folder), saves of two users never replace each other's files, so each user
+// has a turn of their own, and a turn's file another user made there is never waited for.
+constexpr char SAVE_TURN_NAME[] = ".brenvik-save-turn";
+// The longest extension a short side name keeps (".TMP", ".BAK").
+constexpr size_t SIDE_EXTENSION_MOST = 8;
+
+SaveNoticeFn g_save_notice = nullptr;
+
+void tell(const std::string& text, bool waiting) {
+  if (g_save_notice != nullptr) g_save_notice(text, waiting);
+  else std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
+}
 
 // ---- the process's standard streams ----
 
@@ -68,11 +87,86 @@ SaveResult stopped(SaveStep step, std::string* error) {
   return SAVE_WRITE_FAILED;
 }
 
-SaveResult give_up(SaveResult result, const std::string& temp_path, const std::string& why,
-                   std::string* error) {
+// The folder a save works in, held from the save's start: a folder moved or renamed meanwhile is
+// seen, and the save's own files are still found in it and removed.
+class SaveFolder {
+ public:
+  explicit SaveFolder(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0 && ::fstat(fd_, &info_) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~SaveFolder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SaveFolder(const SaveFolder&) = delete;
+  SaveFolder& operator=(const SaveFolder&) = delete;
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  const struct stat& info() const { return info_; }
+  // The folder's name no longer leads to it.
+  bool moved() const {
+    struct stat now;
+    if (fd_ < 0) return false;
+    return ::stat(path_.c_str(), &now) != 0 || now.st_dev != info_.st_dev ||
+           now.st_ino != info_.st_ino;
+  }
+  // Removes a file of the save's own from the folder, wherever the folder is now.
+  void remove(const std::string& path) const {
+    if (fd_ >= 0) ::unlinkat(fd_, name_of(path).c_str(), 0);
+    else ::unlink(path.c_str());
+  }
+  // The true cause of a failure when the folder moved.
+  std::string moved_words(const std::string& target) const {
+    return path_ + " was moved or renamed while " + name_of(target) +
+           " was saved in it: nothing was saved, and what the folder holds is as it was";
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  struct stat info_ {};
+};
+
+SaveResult give_up(SaveResult result, const SaveFolder& folder, const std::string& temp_path,
+                   const std::string& why, std::string* error) {
   *error = why;
-  if (!temp_path.empty()) ::unlink(temp_path.c_str());
+  if (!temp_path.empty()) folder.remove(temp_path);
   return result;
+}
+
+// ---- side names that fit ----
+
+size_t longest_name_in(const std::string& folder) {
+  const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return most > 0 ? static_cast<size_t>(most) : NAME_MAX;
+}
+
+// A mark of a whole name (FNV-1a), so that two long names never share a short side name.
+uint32_t name_mark(const std::string& name) {
+  uint32_t mark = 2166136261u;
+  for (const unsigned char byte : name) mark = (mark ^ byte) * 16777619u;
+  return mark;
+}
+
+// `path` when its last part fits its folder; else a short name of its own in the same folder:
+// the name cut where a character begins, "~" and the mark of the whole name, and the extension.
+std::string fitting_side_name(const std::string& path) {
+  const std::string name = name_of(path);
+  const size_t most = longest_name_in(folder_of(path));
+  if (name.size() <= most) return path;
+  const size_t dot = name.rfind('.');
+  const std::string extension =
+      dot != std::string::npos && name.size() - dot <= SIDE_EXTENSION_MOST ? name.substr(dot) : "";
+  char mark[16];
+  std::snprintf(mark, sizeof mark, "~%08x", static_cast<unsigned>(name_mark(name)));
+  const size_t fixed = extension.size() + std::strlen(mark);
+  size_t keep = most > fixed ? most - fixed : 0;
+  // A UTF-8 character is never cut: its continuation bytes are 10xxxxxx.
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return path.substr(0, path.size() - name.size()) + name.substr(0, keep) + mark + extension;
 }
 
 // Six letters and digits nobody can foresee, for a working name.
@@ -91,20 +185,62 @@ std::string random_tag() {
 // itself, then `STEM-xxxxxx.EXTENSION` under new tags.
 std::string working_name(const std::string& name, const std::string& plain,
                          const std::string& extension, int attempt) {
-  if (attempt == 0 && plain != name) return plain;
-  return stem_of(name) + "-" + random_tag() + "." + extension;
+  if (attempt == 0 && plain != name) return fitting_side_name(plain);
+  return fitting_side_name(stem_of(name) + "-" + random_tag() + "." + extension);
+}
+
+// ---- owner, group and permissions ----
+
+std::string user_words(uid_t uid) {
+  const struct passwd* user = ::getpwuid(uid);
+  return "user " + (user != nullptr ? std::string(user->pw_name) : std::to_string(uid));
+}
+
+std::string group_words(gid_t gid) {
+  const struct group* group = ::getgrgid(gid);
+  return "group " + (group != nullptr ? std::string(group->gr_name) : std::to_string(gid));
+}
+
+// Gives the new file (open as `fd`) the owner, group and permissions of the file it replaces:
+// the owner and group where this user may set them (root both, a member of the group the group),
+// then the permissions, which a change of owner would clear of their set-id bits. Words for
+// what the saved file could not keep; "" when it keeps everything.
+std::string take_old_standing(int fd, const struct stat& old, const std::string& path) {
+  struct stat now;
+  if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+      ::fchown(fd, old.st_uid, old.st_gid) != 0)
+    (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  (void)!::fchmod(fd, old.st_mode & 07777);
+  if (::fstat(fd, &now) != 0) return "";
+  std::string lost;
+  if (now.st_uid != old.st_uid)
+    lost = "belongs to " + user_words(now.st_uid) + ", not to " + user_words(old.st_uid);
+  if (now.st_gid != old.st_gid)
+    lost += (lost.empty() ? "is in " : " and is in ") + group_words(now.st_gid) + ", not in " +
+            group_words(old.st_gid);
+  if (lost.empty()) return "";
+  return path + " is saved, but now " + lost + " as before: this user may not give it back";
 }
 
 // Creates the working file of a save beside `target`: NAME.TMP when nothing bears that name,
-// else NAME-xxxxxx.TMP. Made exclusively, so a file, a folder or a link standing at a name
-// (another save's working file, an input, a planted link) is never opened, followed or replaced.
-// The open descriptor, or -1 with errno.
-int create_working_file(const std::string& target, std::string* path) {
+// else NAME-xxxxxx.TMP (each cut short when the folder takes no name that long). Made
+// exclusively, so a file, a folder or a link standing at a name (another save's working file,
+// an input, a planted link) is never opened, followed or replaced. Made no more open than the old
+// file, whose owner, group and permissions it takes before a byte is written (*lost says what it
+// could not keep); a new file's permissions are the umask's. The open descriptor, or -1 with
+// errno.
+int create_working_file(const SaveFolder& folder, const std::string& target, std::string* path,
+                        std::string* lost) {
+  struct stat old;
+  const bool had_old = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const mode_t mode = had_old ? old.st_mode & 0700 : 0666;
   const std::string plain = replace_extension(target, "TMP");
   for (int attempt = 0; attempt < SAVE_NAME_TRIES; ++attempt) {
     *path = working_name(target, plain, "TMP", attempt);
-    const int fd =
-        ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    const int fd = folder.fd() >= 0 ? ::openat(folder.fd(), name_of(*path).c_str(), flags, mode)
+                                    : ::open(path->c_str(), flags, mode);
+    if (fd >= 0 && had_old) *lost = take_old_standing(fd, old, target);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -112,10 +248,11 @@ int create_working_file(const std::string& target, std::string* path) {
 
 // Writes the contents to a new working file beside `target`, flushes them to the disk and closes
 // the file; *temp_path names it.
-SaveResult write_temp_file(const std::string& target, const std::function<bool(SaveFile*)>& writer,
-                           std::string* temp_path, std::string* error) {
-  const int fd = create_working_file(target, temp_path);
-  if (fd < 0) return give_up(SAVE_CANNOT_CREATE, "", reason("create", *temp_path), error);
+SaveResult write_temp_file(const SaveFolder& folder, const std::string& target,
+                           const std::function<bool(SaveFile*)>& writer, std::string* temp_path,
+                           std::string* lost, std::string* error) {
+  const int fd = create_working_file(folder, target, temp_path, lost);
+  if (fd < 0) return give_up(SAVE_CANNOT_CREATE, folder, "", reason("create", *temp_path), error);
   // A program of megabytes goes out in large writes, not one system call per few kilobytes;
   // the buffer outlives the stream.
   std::vector<char> buffer(SAVE_STREAM_BUFFER);
@@ -123,7 +260,7 @@ SaveResult write_temp_file(const std::string& target, const std::function<bool(S
   file.stream = ::fdopen(fd, "wb");
   if (!file.stream) {
     ::close(fd);
-    return give_up(SAVE_CANNOT_CREATE, *temp_path, reason("create", *temp_path), error);
+    return give_up(SAVE_CANNOT_CREATE, folder, *temp_path, reason("create", *temp_path), error);
   }
   std::setvbuf(file.stream, buffer.data(), _IOFBF, buffer.size());
   const bool gave_up = !writer(&file);
@@ -133,15 +270,15 @@ SaveResult write_temp_file(const std::string& target, const std::function<bool(S
   const bool closed = std::fclose(file.stream) == 0;
   if (file.failed) {
     errno = file.error_number;
-    return give_up(SAVE_WRITE_FAILED, *temp_path, reason("write", *temp_path), error);
+    return give_up(SAVE_WRITE_FAILED, folder, *temp_path, reason("write", *temp_path), error);
   }
   if (gave_up) {
-    return give_up(SAVE_WRITE_FAILED, *temp_path,
+    return give_up(SAVE_WRITE_FAILED, folder, *temp_path,
                    "the contents of " + *temp_path + " could not be made", error);
   }
   if (!flushed || !closed) {
     if (!flushed) errno = flush_errno;
-    return give_up(SAVE_WRITE_FAILED, *temp_path, reason("write", *temp_path), error);
+    return give_up(SAVE_WRITE_FAILED, folder, *temp_path, reason("write", *temp_path), error);
   }
   return SAVE_OK;
 }
@@ -329,67 +466,150 @@ SaveResult check_target(const std::string& path, const std::string& target, std:
   return SAVE_OK;
 }
 
-// Holds the folder of a save while the save changes what its names hold, so that two saves of
-// one folder, by this program or another run of it, take their turns there: each old file is
-// kept by the save that replaced it, and each new file is the target or its backup.
+// The turn of a save in its folder, held while the save changes what the folder's names hold,
+// so that two saves of one folder, by this program or another run of it, take their turns there:
+// each old file is kept by the save that replaced it, and each new file is the target or its
+// backup. The turn is a write lock on SAVE_TURN_NAME in the folder, made by the save that finds
+// none and removed by the save that ends its turn; a save that was killed leaves the file, and the
+// next save takes it at once. Those who may write in the folder may write the file, no one may
+// read it, and only a descriptor open to write takes such a lock.
 class FolderTurn {
  public:
-  ~FolderTurn() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  // False, with *error, when another save held the folder for longer than a save takes. A file
-  // system without such locks lets the save go on alone.
-  bool take(const std::string& folder, std::string* error) {
-    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return true;
-    for (int waited = 0;; waited += SAVE_LOCK_POLL_MS) {
-      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
-      if (errno != EWOULDBLOCK && errno != EINTR) return true;
-      if (waited >= SAVE_LOCK_WAIT_MS) {
-        *error = "another save in " + folder + " did not finish within " +
+  ~FolderTurn() { release(); }
+  // False, with *error, when another save held the turn for longer than a save takes; the wait
+  // is told as it begins. A folder where the turn's file cannot be made or opened, or a file
+  // system without such locks, lets the save go on alone.
+  bool take(const SaveFolder& folder, std::string* error) {
+    if (folder.fd() < 0) return true;
+    name_ = SAVE_TURN_NAME;
+    if (folder.info().st_mode & S_ISVTX) name_ += "-" + std::to_string(::geteuid());
+    const auto began = std::chrono::steady_clock::now();
+    bool told = false;
+    for (;;) {
+      const int fd = open_turn_file(folder, name_);
+      if (fd < 0) return true;
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+        if (still_named(folder.fd(), fd, name_)) {
+          folder_fd_ = folder.fd();
+          fd_ = fd;
+          return true;
+        }
+        // The save before ended its turn and removed the file while this one waited on it.
+        ::close(fd);
+        continue;
+      }
+      const int why = errno;
+      if (why != EAGAIN && why != EACCES && why != EINTR) {
+        // No such locks here: the file would only be left behind.
+        if (still_named(folder.fd(), fd, name_)) ::unlinkat(folder.fd(), name_.c_str(), 0);
+        ::close(fd);
+        return true;
+      }
+      ::close(fd);
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - began);
+      if (waited.count() >= SAVE_LOCK_WAIT_MS) {
+        *error = "another save in " + folder.path() + " did not finish within " +
                  std::to_string(SAVE_LOCK_WAIT_MS / 1000) + " seconds";
         return false;
       }
+      if (!told) tell("waiting for another save in " + folder.path() + " to finish", true);
+      told = true;
       std::this_thread::sleep_for(std::chrono::milliseconds(SAVE_LOCK_POLL_MS));
     }
   }
+  // The file goes before the lock does, so that a save waiting on it sees it was removed.
+  void release() {
+    if (fd_ < 0) return;
+    if (still_named(folder_fd_, fd_, name_)) ::unlinkat(folder_fd_, name_.c_str(), 0);
+    ::close(fd_);
+    fd_ = -1;
+  }
 
  private:
+  // The turn's file open to write: made when there is none (its permissions those of the folder
+  // to write, its group the folder's), else the one that is there. -1 when neither can be.
+  static int open_turn_file(const SaveFolder& folder, const std::string& name) {
+    const bool shared = folder.info().st_mode & S_ISVTX;
+    for (int attempt = 0; attempt < SAVE_NAME_TRIES; ++attempt) {
+      const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+      int fd = ::openat(folder.fd(), name.c_str(), flags | O_CREAT | O_EXCL, 0200);
+      if (fd >= 0) {
+        mode_t mode = shared ? 0200 : (folder.info().st_mode & 0222) | 0200;
+        if (::fchown(fd, static_cast<uid_t>(-1), folder.info().st_gid) != 0) mode &= ~020;
+        (void)!::fchmod(fd, mode);
+      } else if (errno == EEXIST) {
+        fd = ::openat(folder.fd(), name.c_str(), flags);
+        if (fd < 0 && errno == ENOENT) continue;  // removed in between: made again
+      }
+      if (fd < 0) return -1;
+      struct stat info;
+      if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+          (!shared || info.st_uid == ::geteuid()))
+        return fd;
+      ::close(fd);
+      return -1;
+    }
+    return -1;
+  }
+  // The open file still bears the turn's name.
+  static bool still_named(int folder_fd, int fd, const std::string& name) {
+    struct stat held, named;
+    return ::fstat(fd, &held) == 0 && held.st_nlink > 0 &&
+           ::fstatat(folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  }
+
+  std::string name_;
+  int folder_fd_ = -1;
   int fd_ = -1;
 };
 
 // The complete new file takes the target's name: the old file gets a second name first, the
 // rename puts the new one in its place in one step, and only then does the old file become the
 // backup. On failure the old file and its backup are as they were; the new file is removed
-// when `remove_new` says so.
-SaveResult put_new_file_in_place(const std::string& new_file, const std::string& target,
-                                 bool remove_new, SaveBackup backup_kind, std::string* error) {
+// when `remove_new` says so. A file the caller made (`remove_new` false) takes the old file's
+// owner, group and permissions here; *lost says what it could not keep.
+SaveResult put_new_file_in_place(const SaveFolder& folder, const std::string& new_file,
+                                 const std::string& target, bool remove_new,
+                                 SaveBackup backup_kind, std::string* lost, std::string* error) {
   const std::string keep_or_remove = remove_new ? new_file : std::string();
   FolderTurn turn;
-  if (!turn.take(folder_of(target), error))
-    return give_up(SAVE_CANNOT_RENAME, keep_or_remove, *error, error);
+  if (!turn.take(folder, error))
+    return give_up(SAVE_CANNOT_RENAME, folder, keep_or_remove, *error, error);
+  // Past this point every step names files by their paths: a folder that moved since the save
+  // began would have them made, renamed or removed somewhere else.
+  if (folder.moved())
+    return give_up(SAVE_CANNOT_RENAME, folder, keep_or_remove, folder.moved_words(target), error);
   const std::string backup = backup_path_of(target);
   const bool had_old = file_exists(target);
   // Without a backup the old file needs no second name: the rename replaces it in one step.
   const bool keeps_old = had_old && backup_kind == SAVE_KEEP_BACKUP;
   // The old file's second name until the new file has the name; then it becomes the backup.
   std::string pending_backup;
-  if (had_old) {
-    struct stat info;
-    if (stat(target.c_str(), &info) == 0) chmod(new_file.c_str(), info.st_mode & 07777);
+  struct stat old;
+  if (!remove_new && had_old && ::stat(target.c_str(), &old) == 0) {
+    const int fd = ::open(new_file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+      *lost = take_old_standing(fd, old, target);
+      ::close(fd);
+    }
   }
   if (keeps_old) {
     pending_backup = make_second_name(target, backup);
     if (pending_backup.empty())
-      return give_up(SAVE_CANNOT_REPLACE, keep_or_remove, reason("make the backup", backup),
-                     error);
+      return give_up(SAVE_CANNOT_REPLACE, folder, keep_or_remove,
+                     reason("make the backup", backup), error);
     if (stops_after(SAVE_STEP_BACKUP_MADE)) return stopped(SAVE_STEP_BACKUP_MADE, error);
   }
   // The one step that changes what the name holds: the old file or the new, never neither.
   if (!rename_step(new_file, target, SAVE_STEP_NEW_NAMED)) {
     const std::string why = reason("rename", new_file);
-    if (keeps_old) file_delete(pending_backup);
-    return give_up(SAVE_CANNOT_RENAME, keep_or_remove, why, error);
+    if (keeps_old) folder.remove(pending_backup);
+    return give_up(SAVE_CANNOT_RENAME, folder, keep_or_remove, why, error);
   }
   if (stops_after(SAVE_STEP_NEW_NAMED)) return stopped(SAVE_STEP_NEW_NAMED, error);
   if (keeps_old && !rename_step(pending_backup, backup, SAVE_STEP_BACKUP_NAMED)) {
@@ -400,7 +620,7 @@ SaveResult put_new_file_in_place(const std::string& new_file, const std::string&
   }
   // A backup that was already a link of the old file leaves the rename nothing to do.
   if (keeps_old) {
-    ::unlink(pending_backup.c_str());
+    folder.remove(pending_backup);
     g_files.last_backup = backup;
   }
   if (stops_after(SAVE_STEP_BACKUP_NAMED)) return stopped(SAVE_STEP_BACKUP_NAMED, error);
@@ -408,12 +628,24 @@ SaveResult put_new_file_in_place(const std::string& new_file, const std::string&
 }
 
 // A failed save's words end with what the name holds now, when that is not what it held when the
-// save began: the old file is then not "unchanged", and the caller is told.
-SaveResult checked_failure(SaveResult result, const std::string& path, const Standing& before,
-                           std::string* error) {
+// save began: the old file is then not "unchanged", and the caller is told. A folder that moved
+// meanwhile holds its file as it was, under the folder's new name, and the words say so.
+SaveResult checked_failure(SaveResult result, const SaveFolder& folder, const std::string& path,
+                           const Standing& before, std::string* error) {
+  if (folder.moved()) {
+    const std::string moved = folder.moved_words(path);
+    if (error->find(moved) == std::string::npos) *error += "; " + moved;
+    return result;
+  }
   g_files.last_save_kept_old = standing_at(path) == before;
   if (!g_files.last_save_kept_old)
     *error += "; meanwhile " + path + " was changed by another program";
+  return result;
+}
+
+// A saved file's owner or group that could not be kept is told; the save itself went well.
+SaveResult told_loss(SaveResult result, const std::string& lost) {
+  if (result == SAVE_OK && !lost.empty()) tell(lost, false);
   return result;
 }
 
@@ -443,7 +675,7 @@ std::string backup_path_of(const std::string& path) {
   const size_t dot = name.rfind('.');
   const bool stem_backup =
       dot != std::string::npos && strcasecmp(name.c_str() + dot + 1, STEM_BACKUP_EXTENSION) == 0;
-  return stem_backup ? replace_extension(path, "BAK") : path + ".BAK";
+  return fitting_side_name(stem_backup ? replace_extension(path, "BAK") : path + ".BAK");
 }
 
 SaveResult check_save_target(const std::string& path, std::string* error) {
@@ -471,20 +703,21 @@ SaveResult save_file_safely(const std::string& path, const std::function<bool(Sa
   const SaveResult allowed = check_target(path, target, error);
   if (allowed != SAVE_OK) return allowed;
   const Standing before = standing_at(target);
+  const SaveFolder folder(folder_of(target));
   // The new contents are written beside the file they replace, so that the rename stays on one
   // file system.
-  std::string temp;
-  SaveResult written = write_temp_file(target, writer, &temp, error);
+  std::string temp, lost;
+  SaveResult written = write_temp_file(folder, target, writer, &temp, &lost, error);
   if (written == SAVE_OK && step_fails(SAVE_STEP_TEMP_WRITTEN)) {
     errno = EIO;
-    written = give_up(SAVE_WRITE_FAILED, temp, reason("write", temp), error);
+    written = give_up(SAVE_WRITE_FAILED, folder, temp, reason("write", temp), error);
   }
-  if (written != SAVE_OK) return checked_failure(written, target, before, error);
+  if (written != SAVE_OK) return checked_failure(written, folder, target, before, error);
   if (stops_after(SAVE_STEP_TEMP_WRITTEN)) return stopped(SAVE_STEP_TEMP_WRITTEN, error);
-  const SaveResult placed = put_new_file_in_place(temp, target, true, backup, error);
+  const SaveResult placed = put_new_file_in_place(folder, temp, target, true, backup, &lost, error);
   if (placed != SAVE_OK && !g_files.stop_save_step)
-    return checked_failure(placed, target, before, error);
-  return placed;
+    return checked_failure(placed, folder, target, before, error);
+  return told_loss(placed, lost);
 }
 
 std::string last_save_backup() { return g_files.last_backup; }
@@ -498,7 +731,29 @@ SaveResult keep_file_as(const std::string& new_file, const std::string& path, st
   const std::string target = file_to_replace(path);
   const SaveResult allowed = check_target(path, target, error);
   if (allowed != SAVE_OK) return allowed;
-  return put_new_file_in_place(new_file, target, false, SAVE_KEEP_BACKUP, error);
+  const SaveFolder folder(folder_of(target));
+  std::string lost;
+  return told_loss(
+      put_new_file_in_place(folder, new_file, target, false, SAVE_KEEP_BACKUP, &lost, error), lost);
+}
+
+void set_save_notice(SaveNoticeFn show) { g_save_notice = show; }
+
+namespace {
+std::unique_ptr<SaveFolder> g_held_folder;
+std::unique_ptr<FolderTurn> g_held_turn;
+}  // namespace
+
+bool take_save_turn(const std::string& folder, std::string* error) {
+  release_save_turn();
+  g_held_folder = std::make_unique<SaveFolder>(folder);
+  g_held_turn = std::make_unique<FolderTurn>();
+  return g_held_turn->take(*g_held_folder, error);
+}
+
+void release_save_turn() {
+  g_held_turn.reset();
+  g_held_folder.reset();
 }
 
 bool standard_stream_closed(int fd) {

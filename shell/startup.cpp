@@ -518,6 +518,13 @@ void connect_text_host() {
 
 void connect_engine_hosts() {
   g_store_host.show_text_box = show_text_box;
+  // A save's notice stays a moment and closes by itself, so that no save, an autosave among
+  // them, holds the user; a save that waits pumps no messages, so its wait is shown at once.
+  set_save_notice([](const std::string& text, bool waiting) {
+    const std::string shown = cp1252_from_utf8(text, '?');
+    show_text_box(shown.c_str(), TEXTBOX_SCREEN_CENTRE | TEXTBOX_TIMED | 36);
+    if (waiting) window_present();
+  });
   // Broken picture data: a box that closes by itself, so a drawing is never held up.
   g_picture_file.show_message = [](const char* text) {
     show_text_box(text, TEXTBOX_TIMED | TEXTBOX_SCREEN_CENTRE | 36);

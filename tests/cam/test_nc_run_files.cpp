@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/make_nc_fixture.h"
+#include "tests/support/rs274_run.h"
 #include "tests/support/job_builder.h"
 #include "tests/support/test_folder.h"
 
@@ -76,8 +77,12 @@ class NcRunFiles : public MakeNcFixture {
   // Starts brenvik-nc on the job; its output and messages go to NAME.nc and NAME.log. A watched
   // run is traced by the test: it waits at its start until hold_while_spilling lets it go.
   pid_t start_tool(const fs::path& job, const std::string& name, bool watched = false) {
-    const std::string program = (folder_ / (name + ".nc")).string();
-    const std::string log = (folder_ / (name + ".log")).string();
+    return start_tool_at(job, folder_ / (name + ".nc"), folder_ / (name + ".log"), watched);
+  }
+  pid_t start_tool_at(const fs::path& job, const fs::path& program_path, const fs::path& log_path,
+                      bool watched = false) {
+    const std::string program = program_path.string();
+    const std::string log = log_path.string();
     const std::string tool = BRENVIK_PROGRAM_DIR "/brenvik-nc";
     const pid_t pid = fork();
     if (pid == 0) {
@@ -193,6 +198,46 @@ class NcRunFiles : public MakeNcFixture {
   fs::path folder_;
   std::vector<pid_t> started_;
 };
+
+// Every name the folder takes is saved, new and again: the job under a long name, and the
+// program brenvik-nc makes of it under another, each with its backup beside it, and the program
+// is one a control runs to its end.
+TEST_F(NcRunFiles, LongNamesAreSavedNewAndAgain) {
+  constexpr SpillingPocket SMALL_POCKET{6, 5};
+  for (const bool multibyte : {false, true}) {
+    for (const size_t length : {200, 252, 255}) {
+      SCOPED_TRACE(std::to_string(length) + (multibyte ? " bytes, multibyte" : " bytes"));
+      for (const fs::directory_entry& entry : fs::directory_iterator(folder_))
+        fs::remove_all(entry.path());
+      const fs::path job = folder_ / name_of_bytes(length, ".job", multibyte);
+      const fs::path program = folder_ / name_of_bytes(length, ".nc", multibyte);
+      build_job(SMALL_POCKET);
+      g_job_settings.post_processor_number = 1;
+      reset_layers();
+      for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(write_job_to_path(job.string()), 0) << g_job_file.last_save_error;
+        ASSERT_EQ(wait_tool(start_tool_at(job, program, folder_ / "run.log")), 0)
+            << text_of("run.log");
+      }
+      const std::string job_bytes = file_text(job), program_text = file_text(program);
+      ASSERT_FALSE(program_text.empty());
+      int backups = 0;
+      for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path() == job || entry.path() == program || name == "run.log") continue;
+        EXPECT_EQ(name.substr(name.size() - 4), ".BAK") << name;
+        const std::string bytes = file_text(entry.path());
+        EXPECT_TRUE(bytes == job_bytes || bytes == program_text) << name;
+        ++backups;
+      }
+      EXPECT_EQ(backups, 2) << "the job's backup and the program's";
+      fs::copy_file(program, folder_ / "read.nc");
+      expect_read_back("read.nc");
+      std::string said;
+      EXPECT_TRUE(rs274_run::runs_to_the_end(folder_ / "read.nc", &said)) << said;
+    }
+  }
+}
 
 // Three runs on three jobs, all spilling into one temp folder at once: one brenvik-nc run held
 // mid-spill while the program's own run and a second brenvik-nc run go from start to end, then

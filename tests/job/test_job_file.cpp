@@ -695,12 +695,14 @@ TEST_F(JobTest, FailedRenamesSayWhichOneFailed) {
     const char* in_the_way;  // a folder, not empty, that a rename cannot replace ("" none)
     int failing_step;        // the save's step made to fail (0 none)
     const char* shown;       // part of the message shown
+    const char* cause;       // and the cause it names
   };
   const Case cases[] = {
-      {"the old file cannot become the backup", "part.BAK", 0, "could not be replaced"},
+      {"the old file cannot become the backup", "part.BAK", 0, "could not be replaced",
+       "part.BAK is not a file"},
       {"the new file cannot take the name", "", SAVE_STEP_NEW_NAMED,
-       "could not be given the job's name"},
-      {"a folder has the job's name", "part.job", 0, "is not a file, so the job was"},
+       "could not be given the job's name", "Input/output error"},
+      {"a folder has the job's name", "part.job", 0, "is not a file, so the job was", "part.job"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -720,6 +722,8 @@ TEST_F(JobTest, FailedRenamesSayWhichOneFailed) {
     EXPECT_EQ(g_job_settings.job_changed, 1) << "the job is not saved";
     EXPECT_FALSE(std::filesystem::exists(path("part.TMP")));
     EXPECT_NE(g_host_messages.last_text.find(c.shown), std::string::npos)
+        << g_host_messages.last_text;
+    EXPECT_NE(g_host_messages.last_text.find(c.cause), std::string::npos)
         << g_host_messages.last_text;
     if (std::string(c.in_the_way) != "part.job") {
       EXPECT_EQ(read_file(path("part.job")), (std::vector<uint8_t>{'O', 'L', 'D'}));

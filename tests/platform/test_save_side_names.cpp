@@ -215,6 +215,38 @@ TEST_F(SaveSideNames, AFailureSaysWhenTheNameWasChangedMeanwhile) {
   EXPECT_EQ(error.find("changed by another program"), std::string::npos) << error;
 }
 
+// A folder moved or renamed while a save writes in it: the save leaves nothing there and says
+// the true cause; the file there is as it was, under the folder's new name.
+TEST_F(SaveSideNames, AFolderMovedMeanwhileIsNamedAsTheCauseAndLeftAsItWas) {
+  const std::string moved = folder_ + "-moved";
+  for (const bool writer_ends : {true, false}) {
+    SCOPED_TRACE(writer_ends ? "the writer ends its work" : "the writer gives up");
+    fs::remove_all(moved);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    write_file_bytes(at("job.job"), "old");
+    std::string error;
+    const SaveResult result = save_file_safely(
+        at("job.job"),
+        [&](SaveFile* file) {
+          fs::rename(folder_, moved);
+          return save_write_text(file, "new") && writer_ends;
+        },
+        &error);
+    EXPECT_LT(result, 0);
+    EXPECT_NE(error.find(folder_ + " was moved or renamed"), std::string::npos) << error;
+    EXPECT_EQ(error.find("changed by another program"), std::string::npos) << error;
+    EXPECT_TRUE(last_save_kept_old_file());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(moved))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"job.job"}) << "the working file was left";
+    EXPECT_EQ(read_file_bytes(moved + "/job.job"), "old");
+    EXPECT_FALSE(fs::exists(folder_));
+  }
+  fs::remove_all(moved);
+}
+
 // A stream of nonsense is refused as soon as its head is read, whatever its bound.
 TEST_F(SaveSideNames, AStreamIsRefusedByItsHeadAtOnce) {
   std::string bytes, error;

@@ -31,6 +31,16 @@ inline std::string read_file_bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A file name of exactly `bytes` bytes that ends in `extension`: CJK characters of three bytes
+// each (or ASCII letters), made up to the length with ASCII letters.
+inline std::string name_of_bytes(size_t bytes, const std::string& extension, bool multibyte) {
+  const std::string character = multibyte ? "\xe5\xad\x97" : "a";
+  std::string name;
+  while (name.size() + character.size() + extension.size() <= bytes) name += character;
+  while (name.size() + extension.size() < bytes) name += 'a';
+  return name + extension;
+}
+
 // Replaces the file with the bytes.
 inline void write_file_bytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
