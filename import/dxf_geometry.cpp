@@ -133,6 +133,21 @@ double ccw_sweep(double a0, double a1) {
   return s;
 }
 
+double dxf_arc_span(double a0, double a1) {
+  const auto same = [](double u, double v) {
+    return std::fabs(u - v) <= std::max(1e-9 * std::max(std::fabs(u), std::fabs(v)), 1e-15);
+  };
+  // The same number twice is an arc of nothing; the same direction by other numbers, a circle.
+  if (same(a0, a1)) return 0;
+  const auto turn = [](double a) {
+    const double r = std::fmod(a, TWO_PI);
+    return r < 0 ? r + TWO_PI : r;
+  };
+  const double start = turn(a0), end = turn(a1);
+  if (same(start, end)) return TWO_PI;
+  return end < start ? end + TWO_PI - start : end - start;
+}
+
 void flatten_bulge(double x0, double y0, double x1, double y1, double bulge, double tol,
                    std::vector<double>* xs, std::vector<double>* ys) {
   const double chord = std::hypot(x1 - x0, y1 - y0);
@@ -214,8 +229,9 @@ PlaneArc map_arc(const PlaneArc& arc, const Affine2& map) {
                                map.a * std::cos(arc.a0) + map.b * std::sin(arc.a0));
   const double b1 = std::atan2(map.c * std::cos(arc.a1) + map.d * std::sin(arc.a1),
                                map.a * std::cos(arc.a1) + map.b * std::sin(arc.a1));
+  // A mirror turns the arc over: its image runs counter-clockwise from the image of its end.
   out.a0 = mirrored ? b1 : b0;
-  out.a1 = mirrored ? b0 : b1;
+  out.a1 = out.a0 + ccw_sweep(arc.a0, arc.a1);
   return out;
 }
 

@@ -57,10 +57,17 @@ BulgePath map_bulge_path(const BulgePath& path, const Affine2& map, double tol);
 struct PlaneArc {
   double cx = 0, cy = 0, r = 0, a0 = 0, a1 = 0;
 };
-// The arc under a similarity: its image, still counter-clockwise.
+// The arc under a similarity: its image, still counter-clockwise and of the same sweep (a
+// whole turn stays one).
 PlaneArc map_arc(const PlaneArc& arc, const Affine2& map);
 // Counter-clockwise sweep from a0 to a1 in (0, 2pi]; a full turn when they meet.
 double ccw_sweep(double a0, double a1);
+// The counter-clockwise span of an ARC entity from its start angle a0 to its end angle a1
+// (radians), as DXF readers take it: none when the two are the same number (to a part in 1e9),
+// a whole turn when they differ by whole turns, else in (0, 2pi). An arc whose span is below
+// DXF_MIN_ARC_SPAN draws nothing.
+double dxf_arc_span(double a0, double a1);
+constexpr double DXF_MIN_ARC_SPAN = 1e-9;
 // Points of the arc (start included) within tol, mapped by map.
 void flatten_arc(const PlaneArc& arc, const Affine2& map, double tol, std::vector<double>* xs,
                  std::vector<double>* ys);

@@ -15,6 +15,7 @@
 #include "geometry/layers.h"
 #include "import/dxf_geometry.h"
 #include "import/dxf_pairs.h"
+#include "import/exploder/explode.h"
 #include "import/import_run.h"
 #include "records/job_settings.h"
 
@@ -166,8 +167,6 @@ Affine2 entity_plane(const DxfEntity& e, double elevation) {
   return plane_to_xy(ocs_to_world(extrusion), elevation);
 }
 
-void skip(ImportRun* run, std::string_view kind) { ++run->skipped[std::string(kind)]; }
-
 int write_points(DxfReader* r, float code, uint8_t type) {
   if (r->xs.size() < 2) return 0;
   r->chain.start(r->xs[0], r->ys[0]);
@@ -177,7 +176,7 @@ int write_points(DxfReader* r, float code, uint8_t type) {
 
 int read_line(DxfReader* r, const DxfEntity& e) {
   if (dxf_double(e, 10) == dxf_double(e, 11) && dxf_double(e, 20) == dxf_double(e, 21)) {
-    skip(r->run, "zero-length LINE");
+    note_left_out(r->run, NOTE_DXF_ZERO_LENGTH_LINE);
     return 0;
   }
   r->chain.start(dxf_double(e, 10), dxf_double(e, 20));
@@ -195,12 +194,17 @@ int read_point(DxfReader* r, const DxfEntity& e) {
 int read_circle_or_arc(DxfReader* r, const DxfEntity& e, bool whole) {
   PlaneArc arc{dxf_double(e, 10), dxf_double(e, 20), dxf_double(e, 40), 0, TWO_PI};
   if (!(arc.r >= MIN_RADIUS)) {
-    skip(r->run, whole ? "zero-radius CIRCLE" : "zero-radius ARC");
+    note_left_out(r->run, whole ? NOTE_DXF_ZERO_RADIUS_CIRCLE : NOTE_DXF_ZERO_RADIUS_ARC);
     return 0;
   }
   if (!whole) {
     arc.a0 = dxf_double(e, 50) * pi / 180.0;
-    arc.a1 = dxf_double(e, 51) * pi / 180.0;
+    const double span = dxf_arc_span(arc.a0, dxf_double(e, 51) * pi / 180.0);
+    if (span < DXF_MIN_ARC_SPAN) {
+      note_left_out(r->run, NOTE_DXF_ZERO_SPAN_ARC);
+      return 0;
+    }
+    arc.a1 = arc.a0 + span;
   }
   const Affine2 plane = entity_plane(e, dxf_double(e, 30));
   double scale = 1;
@@ -262,7 +266,7 @@ int write_bulge_path(DxfReader* r, const BulgePath& path) {
 int read_polyline(DxfReader* r, const DxfEntity& e) {
   const int64_t flags = dxf_int(e, 70);
   if ((flags & (16 | 64)) != 0) {
-    skip(r->run, "POLYLINE mesh");
+    note_left_out(r->run, NOTE_DXF_POLYLINE_MESH);
     return 0;
   }
   const bool three_d = (flags & 8) != 0;
@@ -305,11 +309,11 @@ int read_spline(DxfReader* r, const DxfEntity& e) {
   }
   if (curve.control.empty()) {
     // A curve through fit points alone is not drawn: named for what it is.
-    skip(r->run, dxf_text(e, 11).empty() ? "SPLINE without control points" : "SPLINE given by fit points only");
+    note_left_out(r->run, dxf_text(e, 11).empty() ? NOTE_DXF_SPLINE_WITHOUT_CONTROL : NOTE_DXF_SPLINE_FIT_ONLY);
     return 0;
   }
   if (!spline_is_valid(curve)) {
-    skip(r->run, "damaged SPLINE");
+    note_left_out(r->run, NOTE_DXF_DAMAGED_SPLINE);
     return 0;
   }
   r->xs.clear();
@@ -321,7 +325,7 @@ int read_spline(DxfReader* r, const DxfEntity& e) {
 int read_entity(DxfReader* r, const DxfEntity& e) {
   // A layout's title block and frame are not part of the model.
   if (dxf_int(e, 67) == 1) {
-    skip(r->run, "in paper space");
+    note_left_out(r->run, NOTE_DXF_PAPER_SPACE);
     return 0;
   }
   r->run->writer.layer = resolve_layer(r->run, dxf_text(e, 8));
@@ -334,10 +338,13 @@ int read_entity(DxfReader* r, const DxfEntity& e) {
   if (t == "POLYLINE") return read_polyline(r, e);
   if (t == "LWPOLYLINE") return read_lwpolyline(r, e);
   if (t == "SPLINE") return read_spline(r, e);
-  skip(r->run, t);
+  // What the exploder could not place comes as an entity named for it.
+  if (t == EXPLODED_MESH) note_left_out(r->run, NOTE_DXF_POLYLINE_MESH);
+  else if (t == EXPLODED_MISSING_BLOCK) note_left_out(r->run, NOTE_DXF_MISSING_BLOCK);
+  else note_left_out(r->run, NOTE_DXF_ENTITY, t);
   // An insert's attribute values are text of its own, left out with it.
   for (const DxfEntity& child : e.children)
-    if (child.type == "ATTRIB") skip(r->run, "ATTRIB");
+    if (child.type == "ATTRIB") note_left_out(r->run, NOTE_DXF_ENTITY, "ATTRIB");
   return 0;
 }
 

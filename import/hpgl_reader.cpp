@@ -40,14 +40,21 @@ constexpr const char* NOT_DRAWN[] = {"AA", "AR", "AT", "BR", "BZ", "CI", "EA", "
 
 // Commands that, given values, change how the plotter draws the lines (dashes, a window that
 // clips them), which the reader does not follow; given none, they set the plain way back.
-// With what the note says of them.
-constexpr std::pair<const char*, const char*> CHANGED_BY_VALUES[] = {
-    {"LT", "LT (dashed lines drawn whole)"}, {"IW", "IW (lines its window clips drawn whole)"}};
+// With what the note calls them.
+constexpr std::pair<const char*, const NoteNoun*> CHANGED_BY_VALUES[] = {{"LT", &NOTE_HPGL_DASHES},
+                                                                         {"IW", &NOTE_HPGL_WINDOW}};
 
-const char* changed_by_values(int a, int b) {
-  for (const auto& [name, note] : CHANGED_BY_VALUES)
-    if (name[0] == a && name[1] == b) return note;
-  return nullptr;
+bool is_changed_by_values(int a, int b) {
+  for (const auto& [name, noun] : CHANGED_BY_VALUES)
+    if (name[0] == a && name[1] == b) return true;
+  return false;
+}
+
+// How the note names a command the reader did not follow.
+const NoteNoun& noun_of_command(const std::string& command) {
+  for (const auto& [name, noun] : CHANGED_BY_VALUES)
+    if (command == name) return *noun;
+  return NOTE_HPGL_COMMAND;
 }
 
 bool is_not_drawn(int a, int b) {
@@ -313,9 +320,9 @@ int read_hpgl_command(HpglReader* r, double* x, double* y) {
       skip_command(r);
       r->pen = pen >= 0 && pen < 1000 ? static_cast<int>(pen) : 0;
       return HPGL_PEN_SELECT;
-    } else if (const char* note = changed_by_values(a, c2); note != nullptr) {
+    } else if (is_changed_by_values(a, c2)) {
       double value = 0;
-      if (read_number(r, &value)) ++r->not_drawn[note];
+      if (read_number(r, &value)) ++r->not_drawn[std::string{static_cast<char>(a), static_cast<char>(c2)}];
       skip_command(r);
     } else if (a == 'L' && c2 == 'B') {
       ++r->not_drawn["LB"];
@@ -376,7 +383,7 @@ int read_hpgl_file(ImportRun* run, const std::string& path) {
     const bool moves = action == HPGL_PEN_DOWN || action == HPGL_PEN_UP;
     if (moves && (!(std::fabs(x * run->plotter_unit) <= HPGL_LARGEST_POSITION) ||
                   !(std::fabs(y * run->plotter_unit) <= HPGL_LARGEST_POSITION))) {
-      ++run->skipped["HPGL positions beyond range"];
+      note_left_out(run, NOTE_HPGL_POSITION_BEYOND_RANGE);
       action = HPGL_PEN_LOST;
     }
     if (action == HPGL_PEN_LOST) {
@@ -411,9 +418,9 @@ int read_hpgl_file(ImportRun* run, const std::string& path) {
       return reject_import_file(run, nullptr, write_failure_reason(run));
     drawing = false;
     if (action == HPGL_END) {
-      for (const auto& [command, count] : reader.not_drawn) run->skipped["HPGL " + command] += count;
+      for (const auto& [command, count] : reader.not_drawn) note_left_out(run, noun_of_command(command), command, count);
       if (reader.numbers_beyond_range > 0)
-        run->skipped["HPGL numbers beyond 1e10 (with what they place)"] += static_cast<int>(reader.numbers_beyond_range);
+        note_left_out(run, NOTE_HPGL_NUMBER_BEYOND_RANGE, {}, reader.numbers_beyond_range);
       return 0;
     }
     if (action == HPGL_PEN_UP) {

@@ -122,8 +122,8 @@ struct HpglReader {
   bool lost = false;  // the last position is beyond range, so not known
   std::vector<Move> queued;
   size_t next_queued = 0;
-  std::map<std::string, int> not_drawn;  // shapes, labels and turns the reader does not draw
-                                          // ("CI"), with their counts
+  std::map<std::string, int> not_drawn;  // commands the reader does not follow: shapes, labels,
+                                          // turns, dashes, windows ("CI"), with their counts
   int64_t numbers_beyond_range = 0;       // numbers beyond 1e10: their command is not followed,
                                           // their moves not drawn
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "import/dxf_pairs.h"
+#include "import/note_nouns.h"
 #include "import/temp_item_file.h"
 #include "records/job_settings.h"
 
@@ -28,6 +29,13 @@ constexpr double PLOTTER_UNIT_INCH = PLOTTER_UNIT_MM / MILLIMETRES_PER_INCH;
 // Text files larger than this are refused by the NC and plotter readers.
 constexpr int64_t IMPORT_MAX_TEXT_BYTES = 256LL * 1024 * 1024;
 
+// Things of one kind left out, with what the note calls them.
+struct LeftOutCount {
+  const NoteNoun* noun = nullptr;
+  std::string name;  // put in for the noun's '%'
+  int64_t count = 0;
+};
+
 struct ImportRun {
   int flags = 0;
   std::string path;                        // the user's file, named in every message (the DXF
@@ -35,7 +43,8 @@ struct ImportRun {
   TempItemWriter writer;
   double plotter_unit = PLOTTER_UNIT_INCH; // job units per plotter unit
   double tolerance = 0.002;                // job tolerance: splines are flattened within it
-  std::map<std::string, int> skipped;      // what was left out ("ELLIPSE", "HPGL CI"), with counts
+  std::map<std::string, LeftOutCount> left_out;  // what was left out, keyed by its noun for
+                                                 // one with the name put in
   DxfDamage dxf_damage;                    // damaged DXF entities left out, damage read past
   int64_t lines_after_end = 0;             // program lines after M2, M30 or the closing %,
                                            // never run
@@ -64,6 +73,8 @@ int read_dxf_file(ImportRun* run, const std::string& path);
 int read_nc_file(ImportRun* run, const std::string& path);
 int read_hpgl_file(ImportRun* run, const std::string& path);
 
+// Things of the noun's kind (named `name`, when it has a '%') the reader left out.
+void note_left_out(ImportRun* run, const NoteNoun& noun, std::string_view name = {}, int64_t count = 1);
 // A line of the file that could not be read (1-based), and why: named in the note.
 void note_unread_line(ImportRun* run, int64_t line, const std::string& why);
 // The reason the run's file is refused, shown through the job host. 1.

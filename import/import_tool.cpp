@@ -14,6 +14,7 @@
 #include "geometry/layers.h"
 #include "import/dxf_pairs.h"
 #include "import/import_drawing.h"
+#include "import/note_nouns.h"
 #include "job/job_file.h"
 #include "job/job_host.h"
 #include "nc/cam_host.h"
@@ -146,7 +147,7 @@ int import_into_job(Arguments& a, const std::string& scratch, const std::string&
   }
   int items = 0;
   for (const TextLine* item = g_lists.current.first; item != nullptr; item = item->next) ++items;
-  std::fprintf(report, "%d items imported into %s\n", items, a.job.c_str());
+  std::fprintf(report, "%s imported into %s\n", count_with_noun(items, NOTE_ITEM).c_str(), a.job.c_str());
   const std::string backup = last_save_backup();
   if (!backup.empty()) std::fprintf(report, "the old %s was kept as %s\n", a.job.c_str(), backup.c_str());
   return EXIT_STATUS_DONE;

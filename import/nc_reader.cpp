@@ -70,6 +70,8 @@ constexpr long G_AXIS_CODES[] = {G_SET_OFFSETS, G_HOME, G_SECOND_HOME, G_LOCAL_S
 // Parameters the interpreter keeps: whether the shift of G92 is applied, the coordinate system
 // in force, the position in the program's frame.
 constexpr int P_SHIFT_ON = 5210, P_SYSTEM = 5220, P_POSITION = 5420;
+// The position by name, as #5420 .. #5422 give it.
+constexpr const char* POSITION_NAMES[NC_AXIS_COUNT] = {"_x", "_y", "_z"};
 
 bool is_one_of(long code, const long* codes, size_t count) {
   for (size_t k = 0; k < count; ++k)
@@ -123,7 +125,7 @@ void apply_g_code(ImportRun* run, NcReaderState* s, const std::string& number, l
   else if (tenths == G_RESTORE_SHIFT) s->shift_applied = true;
   else if (coordinate_system_of(tenths) != 0) s->coordinate_system = coordinate_system_of(tenths);
   else if (!is_one_of(tenths, G_NOTHING_TO_DRAW, std::size(G_NOTHING_TO_DRAW))) {
-    ++run->skipped["G" + number];
+    note_left_out(run, NOTE_NC_UNKNOWN_CODE, "G" + number);
     s->motion = NC_MOTION_UNKNOWN;
   }
 }
@@ -138,7 +140,7 @@ void take_g_words(ImportRun* run, const NcLineWords& words, NcReaderState* s) {
     // A number with more than tenths (G91.15) is no code the reader knows.
     const long tenths = w.value >= 0 && w.value < 100000 ? std::lround(w.value * 10) : -1;
     if (tenths < 0 || std::fabs(w.value * 10 - static_cast<double>(tenths)) > 1e-6) {
-      ++run->skipped["G" + number];
+      note_left_out(run, NOTE_NC_UNKNOWN_CODE, "G" + number);
       s->motion = NC_MOTION_UNKNOWN;
       continue;
     }
@@ -159,15 +161,19 @@ double& new_position(NcReaderState* s, int axis) {
 }  // namespace
 
 // The offsets and homes the machine keeps as parameters are in the machine's own unit, which
-// the drawing does not know: only the position (in the program's unit) and the state of the
-// frames are given.
+// the drawing does not know: only the position (in the program's unit, by number and by name)
+// and the state of the frames are given.
 void publish_system_parameters(NcReaderState* s) {
   std::unordered_map<int, double>& p = s->parameters.system;
   p.clear();
   p[P_SHIFT_ON] = s->shift_applied ? 1 : 0;
   p[P_SYSTEM] = s->coordinate_system;
-  for (int a = 0; a < NC_AXIS_COUNT; ++a)
-    if (s->known[a] && s->shift_known[a]) p[P_POSITION + a] = (position(s, a) - axis_offset(*s, a)) / s->unit_scale;
+  s->parameters.system_named.clear();
+  for (int a = 0; a < NC_AXIS_COUNT; ++a) {
+    if (!s->known[a] || !s->shift_known[a]) continue;
+    p[P_POSITION + a] = (position(s, a) - axis_offset(*s, a)) / s->unit_scale;
+    s->parameters.system_named[POSITION_NAMES[a]] = p[P_POSITION + a];
+  }
 }
 
 namespace {
@@ -339,7 +345,6 @@ int write_nc_segment(ImportRun* run, const NcReaderState& s) {
 
 namespace {
 
-constexpr char UNKNOWN_MODE_MOVES[] = "moves after an unknown G-code";
 // An arc's projection is given up beyond this many points: the tolerance is then not kept.
 constexpr int NC_MAX_ARC_POINTS = 10000;
 constexpr int NC_MAX_REPEATS = 10000;
@@ -681,7 +686,7 @@ int read_nc_line(ImportRun* run, NcReaderState* s, std::string line) {
   set_target(s, axes);
   int result = 0;
   if (s->line_motion == NC_MOTION_UNKNOWN) {
-    if (axes.has[NC_X] || axes.has[NC_Y]) ++run->skipped[UNKNOWN_MODE_MOVES];
+    if (axes.has[NC_X] || axes.has[NC_Y]) note_left_out(run, NOTE_NC_UNKNOWN_MODE_MOVE);
   } else if (s->line_motion != '0') {
     result = write_cut(run, s, words, i, j, k, has_r && !has_i && !has_j && !has_k, radius);
   }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 
 using std::numbers::pi;
@@ -191,6 +192,10 @@ bool read_parameter_number(Reader* r, int* number) {
   return true;
 }
 
+std::string machine_parameter_unknown(const std::string& name) {
+  return "#<" + name + "> is the machine's, and the drawing does not know it";
+}
+
 // Names that begin with '_' are the program's; others belong to the running call.
 const std::map<std::string, double>& scope_of(const NcParameters& parameters, const std::string& name) {
   return name[0] == '_' ? parameters.global_named : parameters.named;
@@ -201,6 +206,12 @@ bool read_parameter(Reader* r, double* value) {
   if (r->peek() == '<') {
     std::string name;
     if (!read_name(r, &name)) return false;
+    if (is_machine_parameter_name(name)) {
+      const auto known = r->parameters.system_named.find(name);
+      if (known == r->parameters.system_named.end()) return r->fail(machine_parameter_unknown(name));
+      *value = known->second;
+      return true;
+    }
     const std::map<std::string, double>& scope = scope_of(r->parameters, name);
     const auto found = scope.find(name);
     if (found == scope.end()) return r->fail("the parameter #<" + name + "> was never set");
@@ -237,7 +248,7 @@ bool read_function(Reader* r, double* value) {
     if (!read_name(r, &name)) return false;
     if (r->peek() != ']') return r->fail("EXISTS without its closing bracket");
     ++r->pos;
-    *value = scope_of(r->parameters, name).count(name) != 0;
+    *value = is_machine_parameter_name(name) || scope_of(r->parameters, name).count(name) != 0;
     return true;
   }
   static const char* const NAMES[] = {"abs", "acos", "asin", "atan", "cos", "exp", "fix", "fup",
@@ -313,6 +324,7 @@ bool read_setting(Reader* r, NcLineWords* words) {
   int number = 0;
   if (r->peek() == '<') {
     if (!read_name(r, &name)) return false;
+    if (is_machine_parameter_name(name)) return r->fail("#<" + name + "> is the machine's, and a program cannot set it");
   } else if (!read_parameter_number(r, &number)) {
     return false;
   }
@@ -326,6 +338,22 @@ bool read_setting(Reader* r, NcLineWords* words) {
 }
 
 }  // namespace
+
+const char* const NC_MACHINE_NAMES[] = {
+    "_x", "_y", "_z", "_a", "_b", "_c", "_u", "_v", "_w",             // the position in the system in force
+    "_abs_x", "_abs_y", "_abs_z", "_abs_a", "_abs_b", "_abs_c",      // and in the machine's own
+    "_vmajor", "_vminor", "_line", "_motion_mode", "_plane", "_ccomp", "_metric", "_imperial",
+    "_absolute", "_incremental", "_inverse_time", "_units_per_minute", "_units_per_rev", "_coord_system",
+    "_tool_offset", "_retract_old_z", "_spindle_on", "_spindle_cw", "_mist", "_flood", "_speed_override",
+    "_feed_override", "_adaptive_feed", "_feed_hold", "_feed", "_rpm", "_current_tool", "_current_pocket",
+    "_selected_tool", "_selected_pocket", "_task", "_call_level", "_remap_level"};
+const size_t NC_MACHINE_NAME_COUNT = std::size(NC_MACHINE_NAMES);
+
+bool is_machine_parameter_name(const std::string& name) {
+  for (const char* machine : NC_MACHINE_NAMES)
+    if (name == machine) return true;
+  return false;
+}
 
 bool read_nc_words(const std::string& line, const NcParameters& parameters, NcLineWords* words) {
   *words = NcLineWords{};

@@ -26,7 +26,14 @@ struct NcParameters {
   std::map<std::string, double> global_named;  // names that begin with '_': one for the program
   std::unordered_map<int, double> system;      // the machine's parameters the reader knows as
                                                // the line is read (position, offsets)
+  std::map<std::string, double> system_named;  // and its named ones (the position: _x, _y, _z)
 };
+
+// The names the machine's interpreter keeps itself (its position, modes, tool, version), read
+// only: a program reads those the reader follows, and cannot set any.
+extern const char* const NC_MACHINE_NAMES[];
+extern const size_t NC_MACHINE_NAME_COUNT;
+bool is_machine_parameter_name(const std::string& name);
 
 struct NcWord {
   char letter;  // upper case

@@ -102,14 +102,31 @@ bool put_points(Exploder* x, const std::string& layer, const std::vector<double>
   return put_lwpolyline(x, layer, path);
 }
 
+// An arc of no span draws nothing wherever it is placed: it is passed on as one, with its
+// start and end angles equal, for the reader to name.
+bool put_empty_arc(Exploder* x, const PlaneArc& arc, const Affine2& plane, const std::string& layer) {
+  double cx = 0, cy = 0;
+  apply_affine2(plane, arc.cx, arc.cy, &cx, &cy);
+  if (!begin_entity(x, "ARC", layer)) return false;
+  put_number(x, 10, cx);
+  put_number(x, 20, cy);
+  put_number(x, 40, arc.r * std::sqrt(std::fabs(plane.a * plane.d - plane.b * plane.c)));
+  put_number(x, 50, 0);
+  put_number(x, 51, 0);
+  return true;
+}
+
 bool emit_arc(Exploder* x, const DxfEntity& e, const Affine3& map, const std::string& layer,
               bool whole) {
   PlaneArc arc{dxf_double(e, 10), dxf_double(e, 20), dxf_double(e, 40), 0, 2 * pi};
+  double span = 2 * pi;
   if (!whole) {
     arc.a0 = dxf_double(e, 50) * DEG;
-    arc.a1 = dxf_double(e, 51) * DEG;
+    span = dxf_arc_span(arc.a0, dxf_double(e, 51) * DEG);
+    arc.a1 = arc.a0 + span;
   }
   const Affine2 plane = plane_map(map, e, dxf_double(e, 30));
+  if (span < DXF_MIN_ARC_SPAN) return put_empty_arc(x, arc, plane, layer);
   double scale = 1;
   bool mirrored = false;
   if (!is_similarity(plane, &scale, &mirrored)) {
@@ -131,7 +148,7 @@ bool emit_arc(Exploder* x, const DxfEntity& e, const Affine3& map, const std::st
 
 bool emit_polyline(Exploder* x, const DxfEntity& e, const Affine3& map, const std::string& layer) {
   const int64_t flags = dxf_int(e, 70);
-  if ((flags & (16 | 64)) != 0) return begin_entity(x, "POLYLINE mesh", layer);
+  if ((flags & (16 | 64)) != 0) return begin_entity(x, EXPLODED_MESH, layer);
   const bool three_d = (flags & 8) != 0;
   BulgePath path;
   path.closed = (flags & 1) != 0;
@@ -225,7 +242,7 @@ bool emit_entity(Exploder* x, const DxfEntity& e, const Affine3& map, const std:
 bool emit_insert(Exploder* x, const DxfEntity& e, const Affine3& map, const std::string& layer) {
   const std::string name = upper(dxf_text(e, 2));
   const auto found = x->blocks.find(name);
-  if (found == x->blocks.end()) return begin_entity(x, "INSERT of a missing block", layer);
+  if (found == x->blocks.end()) return begin_entity(x, EXPLODED_MISSING_BLOCK, layer);
   for (const std::string& open : x->stack) {
     if (open == name) {
       x->error = "the block " + std::string(dxf_text(e, 2)) + " inserts itself";

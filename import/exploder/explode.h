@@ -15,6 +15,10 @@ constexpr int EXPLODE_MAX_DEPTH = 16;
 constexpr double EXPLODE_TOLERANCE = 0.001;  // millimetres, or drawing units without a unit
 // An expansion writing more entities than this is refused.
 constexpr long EXPLODE_MAX_ENTITIES = 1000000;
+// What the exploder cannot place is written as an entity of one of these names (or of its own
+// kind's), which the reader counts.
+constexpr char EXPLODED_MESH[] = "POLYLINE mesh";
+constexpr char EXPLODED_MISSING_BLOCK[] = "INSERT of a missing block";
 
 // False with *error set (a block that inserts itself, nesting deeper than 16 levels, an
 // expansion too large). Damaged entities are left out, as the reader leaves them out; the

@@ -19,6 +19,10 @@ geometry as ezdxf sees it (flattened into world XY polylines, as JSON):
   it out);
 - block_spline: a spline in a block, its control points written without their Z groups, and
   an insert of the block (the geometry is that of the insert).
+- meeting_arcs: arcs whose end angle meets their start angle, as the same number (no span:
+  nothing drawn) and as a number whole turns away (a whole circle), flat and seen at a slant,
+  beside an ordinary arc;
+- meeting_arcs_block: such arcs in a block, inserted turned and scaled, and mirrored.
 
     make_import_cases.py FOLDER
 """
@@ -235,6 +239,35 @@ def block_spline(folder):
     save(folder, "block_spline", doc, written)
 
 
+def meeting_arcs(folder):
+    doc = ezdxf.new("R2000")
+    doc.units = ezdxf.units.MM
+    msp = doc.modelspace()
+    msp.add_arc((120, 0), 10, 45, 45)
+    msp.add_arc((160, 0), 10, 45, 405)
+    msp.add_arc((200, 0), 10, 0, 360)
+    msp.add_arc((240, 0), 10, 405, 45)
+    msp.add_arc((280, 0), 10, 30, 120)
+    slant = {"extrusion": (0, 0.6, 0.8)}
+    msp.add_arc((10, 10), 5, 60, 60, dxfattribs=slant)
+    msp.add_arc((30, 10), 5, 60, 420, dxfattribs=slant)
+    save(folder, "meeting_arcs", doc)
+
+
+def meeting_arcs_block(folder):
+    doc = ezdxf.new("R2000")
+    doc.units = ezdxf.units.MM
+    ring = doc.blocks.new("RING")
+    ring.add_arc((0, 0), 5, 45, 45)
+    ring.add_arc((0, 0), 5, 30, 390)
+    ring.add_arc((20, 0), 5, 10, 100)
+    msp = doc.modelspace()
+    msp.add_blockref("RING", (300, 50), dxfattribs={"rotation": 30, "xscale": 2, "yscale": 2, "zscale": 2})
+    msp.add_blockref("RING", (400, 50), dxfattribs={"xscale": -1})
+    save(folder, "meeting_arcs_block", doc)
+
+
 if __name__ == "__main__":
-    for make in (paper, inches, layers, lower, glyphs, numbers, attributes, degenerate, sound, cut, block_spline):
+    for make in (paper, inches, layers, lower, glyphs, numbers, attributes, degenerate, sound, cut, block_spline,
+                 meeting_arcs, meeting_arcs_block):
         make(sys.argv[1])

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 #include "import/dxf_pairs.h"
 #include "import/import_run.h"
+#include "import/nc_words.h"
+#include "import/note_nouns.h"
 #include "tests/import/import_fixture.h"
 #include "tests/import/judge_geometry.h"
 #include "tests/import/rs274_judge.h"
@@ -235,7 +238,7 @@ std::vector<Case> nc_and_plot_cases() {
       {"unknown codes are left out, never taken for others", "unknown.ngc",
        "G17.1\nG1 X5 F100\nG5.1 X10 Y5 I2 J2\nX12 Y6\nG1 X20 Y0\nG91.15 X1\nG1 X25\nG92 X0 Y0\n", IMPORT_NC,
        Judge::STATED, {{{0, 0}, {5, 0}}, {{12, 6}, {20, 0}}, {{1, 0}, {25, 0}}},
-       {"1 G17.1", "1 G5.1", "1 G91.15", "3 moves after an unknown G-code"}},
+       {"Left out: 1 G17.1 code, 1 G5.1 code, 1 G91.15 code, 3 moves after an unknown G-code."}},
       {"parameters that cannot be read name their lines, and what runs is drawn", "unread.ngc",
        "G21 G90\nG1 X5 F100\nG1 X[#<never>] Y9\nG1 X[1/0]\nG1 Y[SQRT[-1]]\nG1 X#5400\nG1 X10 Y5\nM30\nG1 X99\n",
        IMPORT_NC, Judge::STATED, {{{0, 0}, {5, 0}}, {{5, 0}, {10, 5}}},
@@ -261,10 +264,12 @@ std::vector<Case> nc_and_plot_cases() {
       // keeps them whole, and says so.
       {"dashed and clipped lines are drawn whole, and named", "dashes.plt",
        "IN;SP1;IW;LT2,4;PU0,0;PD400,0;LT;PD400,400;LT2;IW0,0,200,200;PD0,400;IW;PU;", IMPORT_PLOTTER, Judge::STATED,
-       {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, {"2 HPGL LT (dashed lines drawn whole)", "1 HPGL IW (lines its window clips drawn whole)"}},
+       {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, 
+       {"Left out: 1 HPGL IW command (lines its window clips drawn whole), 2 HPGL LT commands (dashed lines drawn "
+        "whole)."}},
       {"plotter circles, arcs, rectangles and turns are named", "shapes.plt",
        "IN;SP1;PU0,0;PD400,0;CI200;AA0,0,90;EA100,100;RO90;PU;", IMPORT_PLOTTER, Judge::STATED,
-       {{{0, 0}, {10, 0}}}, {"1 HPGL AA", "1 HPGL CI", "1 HPGL EA", "1 HPGL RO"}},
+       {{{0, 0}, {10, 0}}}, {"Left out: 1 HPGL AA command, 1 HPGL CI command, 1 HPGL EA command, 1 HPGL RO command."}},
   };
 }
 
@@ -322,6 +327,16 @@ std::vector<Case> interpreter_cases() {
        "G20 G90 F10\nG0 X1 Y2\nG1 X[#5420 + 1] Y[#5421]\nG21\nG1 X[#5420 + 10] Y#5421\nG91 G1 X[#5420 * 0] Y5\n"
        "G90 G20 G1 X[#5420] Y[#5421 + 1]\nM2\n",
        IMPORT_NC, Judge::RS274, {}, {}},
+      // The position by name reads as by number; the machine's own coordinates and axes the
+      // reader does not follow are named.
+      {"the position by name, as the machine reads it", "named_position.ngc",
+       "G21 G90 F100\nG0 X30 Y10 Z2\nG1 X[#<_x> + 10] Y[#<_y> + 5]\nG1 X0 Y#<_z>\nG0 X7\nG92 X0 Y0\n"
+       "G1 X[#<_x> + 5] Y[#<_y> + 5]\nG20\nG1 X[#<_x> + 0.5] Y#<_y>\nG21 G91\nG1 X#<_z> Y0\nG90\n"
+       "G1 X#<_abs_x> Y0\nG0 X10 Y10\nG1 X[#<_a> + 20] Y10\nG0 X0 Y0\nG1 X5 Y5\nM2\n",
+       IMPORT_NC, Judge::RS274, {},
+       {"Not read, so not drawn: 2 lines: 13 (#<_abs_x> is the machine's, and the drawing does not know it), "
+        "15 (#<_a> is the machine's, and the drawing does not know it)."},
+       1, {6, 7}},
       {"subroutines, branches and loops run as the interpreter runs them", "flow.ngc",
        "G21 G90 F100\no100 sub\n  G0 X[#1] Y[#2]\n  G1 X[#1 + #3] Y[#2]\n  G1 X[#1 + #3] Y[#2 + #3]\no100 endsub\n"
        "#<width> = 40\no200 if [#<width> GT 30]\n  G0 X0 Y0\n  G1 X40 Y0\no200 elseif [#<width> GT 20]\n"
@@ -429,7 +444,7 @@ std::vector<Case> plotter_cases() {
        Judge::HP2XX, {}, {}},
       {"a number beyond range: the lines to and from its point are named, not drawn", "far.plt",
        "IN;SP1;PU0,0;PD100,0,100000000000,0,100,100,200,100;PU;PR;PD100,0;PU;", IMPORT_PLOTTER, Judge::HP2XX, {},
-       {"1 HPGL numbers beyond 1e10 (with what they place)"}},
+       {"Left out: 1 HPGL number beyond 1e10 (with what it places)"}},
       {"a plot whose first byte is ';'", "semicolon.hpgl", ";IN;SP1;PU0,0;PD400,0,400,400;PU;", 0, Judge::HP2XX,
        {}, {}},
   };
@@ -437,7 +452,7 @@ std::vector<Case> plotter_cases() {
 
 std::vector<Case> dxf_cases() {
   std::vector<Case> cases = {
-      {"paper space is left out", "paper.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {}, {"3 in paper space"}},
+      {"paper space is left out", "paper.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {}, {"Left out: 3 entities in paper space."}},
       {"a drawing in inches is taken as it stands, and said", "inches.dxf", "", IMPORT_MATCH_LAYER_NAMES,
        Judge::EZDXF, {}, {"in inches, the job in millimetres"}},
       {"layers past the job's go to layer 0, and said", "layers.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {},
@@ -451,10 +466,10 @@ std::vector<Case> dxf_cases() {
       {"numbers beyond range damage their entities, which are counted", "numbers.dxf", "", IMPORT_MATCH_LAYER_NAMES,
        Judge::EZDXF, {}, {"3 damaged entities"}},
       {"attribute values are counted", "attributes.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {},
-       {"2 ATTRIB"}},
+       {"Left out: 2 ATTRIB entities"}},
       {"lines of no length and arcs and circles of no radius are counted", "degenerate.dxf", "",
        IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {},
-       {"1 zero-length LINE", "1 zero-radius ARC", "1 zero-radius CIRCLE"}},
+       {"Left out: 1 zero-length LINE entity, 1 zero-radius ARC entity, 1 zero-radius CIRCLE entity."}},
       {"a damaged start line costs its own entity only", "start.dxf",
        dxf_of("0\nLINE\n8\n0\n10\n0\n20\n0\n11\n9\n21\n0\n0\nLINE\n8\n0\n10\n0\n20\n5\n11\n9\n21\n5\n"
               "O\nCIRCLE\n8\n0\n10\n50\n20\n50\n40\n3\n0\nLINE\n8\n0\n10\n0\n20\n9\n11\n9\n21\n9\n"),
@@ -475,6 +490,15 @@ std::vector<Case> dxf_cases() {
         ", which was left out with whatever followed it."}},
       {"a spline in a block whose points have no Z", "block_spline.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF,
        {}, {}, 1, {}, false, true},
+      // Readers differ on an arc that ends where it starts: the same number twice is no arc, as
+      // ezdxf takes it, and the note says so; numbers whole turns apart are a whole circle.
+      {"arcs whose end angle meets their start angle", "meeting_arcs.dxf", "", IMPORT_MATCH_LAYER_NAMES,
+       Judge::EZDXF, {},
+       {"Left out: 2 ARC entities with equal start and end angles (read as no arc, not as a whole circle)."}},
+      {"such arcs in a block, turned, scaled and mirrored", "meeting_arcs_block.dxf", "", IMPORT_MATCH_LAYER_NAMES,
+       Judge::EZDXF, {},
+       {"Left out: 2 ARC entities with equal start and end angles (read as no arc, not as a whole circle)."}, 1,
+       {}, false, true},
   };
   // Sound drawings of every version ezdxf writes come in without a word.
   for (const char* version : {"AC1009", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"}) {
@@ -498,6 +522,23 @@ TEST_F(ImportCases, GCodeComesInAsTheMachinesInterpreterRunsIt) {
 TEST_F(ImportCases, PlotterFilesComeInAsHp2xxDrawsThem) {
   if (!hp2xx_available()) GTEST_SKIP() << "hp2xx is not installed: run tools/install-deps.sh";
   for (const Case& c : plotter_cases()) check(c, c.label);
+}
+
+// The names the reader takes as the machine's own are the interpreter's: it reads each of
+// them, and stops where a program sets one.
+TEST_F(ImportCases, TheMachinesOwnNamesAreTheInterpretersReadOnlyNames) {
+  std::string why;
+  if (!rs274::available(&why)) GTEST_SKIP() << why;
+  const std::string log = (folder_ / "rs274.log").string();
+  for (size_t i = 0; i < NC_MACHINE_NAME_COUNT; ++i) {
+    const std::string name = NC_MACHINE_NAMES[i];
+    const std::string program =
+        write_file("machine.ngc", "G21 F100\n#1 = #<" + name + ">\nG1 X1\n#<" + name + "> = 1\nG1 X2\nM2\n");
+    std::vector<rs274::Move> moves;
+    std::string error, stopped;
+    EXPECT_FALSE(rs274::read_moves(program, log, &moves, &error, &stopped)) << name << ": set without a word";
+    EXPECT_EQ(moves.size(), 1u) << name << ": not read\n" << stopped;
+  }
 }
 
 // Numbers of a far-out drawing: the job's floats cannot keep them within its tolerance.
@@ -549,7 +590,7 @@ TEST_F(ImportCases, TheCommandLineToolPrintsTheNote) {
   const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-import' '" + (folder_ / "paper.dxf").string() +
                               "' '" + job + "' > '" + log + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << read_file_bytes(log);
-  EXPECT_NE(read_file_bytes(log).find("Left out: 3 in paper space."), std::string::npos) << read_file_bytes(log);
+  EXPECT_NE(read_file_bytes(log).find("Left out: 3 entities in paper space."), std::string::npos) << read_file_bytes(log);
 }
 
 // Files whose names say nothing the tool knows come in by what they hold.
@@ -560,7 +601,7 @@ TEST_F(ImportCases, TheCommandLineToolKnowsAFileByItsContent) {
     const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-import' '" + write_file(name, text) + "' '" + job +
                                 "' > '" + log + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << name << ": " << read_file_bytes(log);
-    EXPECT_NE(read_file_bytes(log).find("1 items imported"), std::string::npos) << name << ": " << read_file_bytes(log);
+    EXPECT_NE(read_file_bytes(log).find("1 item imported into"), std::string::npos) << name << ": " << read_file_bytes(log);
   }
 }
 
@@ -644,6 +685,112 @@ TEST(DxfResynchronisation, DamageCostsOnlyTheEntityItStandsIn) {
     EXPECT_EQ(walker.damage.cut_short, c.cut_entity != nullptr) << c.label;
     EXPECT_EQ(walker.damage.cut_entity, c.cut_entity ? c.cut_entity : "") << c.label;
     EXPECT_EQ(walker.damage.cut_entity_line, c.cut_entity ? c.cut_entity_line + 4 : 0) << c.label;
+  }
+}
+
+// Every count of the note agrees with its noun, for one thing and for two: each kind the
+// readers leave out, and the note's other counts.
+TEST(ImportNote, EveryCountAgreesWithItsNoun) {
+  struct LeftOut {
+    const NoteNoun* noun;
+    const char* name;
+    const char* one;  // the note's list for one of them
+    const char* two;  // and for two
+  } left_out[] = {
+      {&NOTE_DXF_ENTITY, "TEXT", "1 TEXT entity", "2 TEXT entities"},
+      {&NOTE_DXF_PAPER_SPACE, "", "1 entity in paper space", "2 entities in paper space"},
+      {&NOTE_DXF_ZERO_LENGTH_LINE, "", "1 zero-length LINE entity", "2 zero-length LINE entities"},
+      {&NOTE_DXF_ZERO_RADIUS_ARC, "", "1 zero-radius ARC entity", "2 zero-radius ARC entities"},
+      {&NOTE_DXF_ZERO_RADIUS_CIRCLE, "", "1 zero-radius CIRCLE entity", "2 zero-radius CIRCLE entities"},
+      {&NOTE_DXF_ZERO_SPAN_ARC, "",
+       "1 ARC entity with equal start and end angles (read as no arc, not as a whole circle)",
+       "2 ARC entities with equal start and end angles (read as no arc, not as a whole circle)"},
+      {&NOTE_DXF_POLYLINE_MESH, "", "1 POLYLINE mesh", "2 POLYLINE meshes"},
+      {&NOTE_DXF_SPLINE_WITHOUT_CONTROL, "", "1 SPLINE entity without control points",
+       "2 SPLINE entities without control points"},
+      {&NOTE_DXF_SPLINE_FIT_ONLY, "", "1 SPLINE entity given by fit points only",
+       "2 SPLINE entities given by fit points only"},
+      {&NOTE_DXF_DAMAGED_SPLINE, "", "1 damaged SPLINE entity", "2 damaged SPLINE entities"},
+      {&NOTE_DXF_MISSING_BLOCK, "", "1 INSERT entity of a missing block", "2 INSERT entities of missing blocks"},
+      {&NOTE_HPGL_COMMAND, "CI", "1 HPGL CI command", "2 HPGL CI commands"},
+      {&NOTE_HPGL_DASHES, "", "1 HPGL LT command (dashed lines drawn whole)",
+       "2 HPGL LT commands (dashed lines drawn whole)"},
+      {&NOTE_HPGL_WINDOW, "", "1 HPGL IW command (lines its window clips drawn whole)",
+       "2 HPGL IW commands (lines their windows clip drawn whole)"},
+      {&NOTE_HPGL_NUMBER_BEYOND_RANGE, "", "1 HPGL number beyond 1e10 (with what it places)",
+       "2 HPGL numbers beyond 1e10 (with what they place)"},
+      {&NOTE_HPGL_POSITION_BEYOND_RANGE, "", "1 HPGL position beyond range", "2 HPGL positions beyond range"},
+      {&NOTE_NC_UNKNOWN_CODE, "G73", "1 G73 code", "2 G73 codes"},
+      {&NOTE_NC_UNKNOWN_MODE_MOVE, "", "1 move after an unknown G-code", "2 moves after an unknown G-code"},
+  };
+  for (const NoteNoun* noun : NOTE_LEFT_OUT_NOUNS) {
+    const auto row = std::find_if(std::begin(left_out), std::end(left_out),
+                                  [noun](const LeftOut& r) { return r.noun == noun; });
+    EXPECT_NE(row, std::end(left_out)) << "no row for \"" << noun->one << "\"";
+  }
+  for (const LeftOut& c : left_out) {
+    for (int count : {1, 2}) {
+      ImportRun run;
+      run.path = "plate";
+      note_left_out(&run, *c.noun, c.name, count);
+      const std::string said = std::string("Left out: ") + (count == 1 ? c.one : c.two) + ".";
+      EXPECT_NE(import_note_text(&run, true).find(said), std::string::npos)
+          << said << "\n" << import_note_text(&run, true);
+    }
+  }
+  // The note's other counts.
+  struct Other {
+    const char* label;
+    void (*set)(ImportRun* run, int count);
+    const char* one;
+    const char* two;
+  } others[] = {
+      {"damaged entities",
+       [](ImportRun* run, int n) {
+         run->dxf_damage.entities = n;
+         run->dxf_damage.first_entity_line = 31;
+       },
+       "Left out: 1 damaged entity (the first at line 31).", "Left out: 2 damaged entities (the first at line 31)."},
+      {"lines after the end", [](ImportRun* run, int n) { run->lines_after_end = n; },
+       "Left out: 1 line after the program's end.", "Left out: 2 lines after the program's end."},
+      {"damage read past",
+       [](ImportRun* run, int n) {
+         run->dxf_damage.elsewhere = n;
+         run->dxf_damage.first_elsewhere_line = 9;
+         run->dxf_damage.first_elsewhere_section = "HEADER";
+       },
+       "(1 place, the first at line 9 in the HEADER section)", "(2 places, the first at line 9 in the HEADER section)"},
+      {"lines after a stop",
+       [](ImportRun* run, int n) {
+         run->stop_line = 7;
+         run->stop_reason = "o7 if is never closed";
+         run->lines_after_stop = n;
+       },
+       "Reading stopped at line 7 (o7 if is never closed): 1 line after it was not drawn.",
+       "Reading stopped at line 7 (o7 if is never closed): 2 lines after it were not drawn."},
+      {"lines not read",
+       [](ImportRun* run, int n) {
+         for (int k = 0; k < n; ++k) note_unread_line(run, 3 + k, "a division by zero");
+       },
+       "Not read, so not drawn: 1 line: 3 (a division by zero).",
+       "Not read, so not drawn: 2 lines: 3 (a division by zero), 4 (a division by zero)."},
+      {"compensated cuts", [](ImportRun* run, int n) { run->compensated_cuts = n; },
+       "Drawn as programmed: 1 cut under cutter compensation", "Drawn as programmed: 2 cuts under cutter compensation"},
+      {"layers merged",
+       [](ImportRun* run, int n) {
+         for (int k = 0; k < n; ++k) run->merged_layers["L25" + std::to_string(k)] = 1;
+       },
+       "Put on layer 0, having no job layer: 1 entity of the layer L250.",
+       "Put on layer 0, having no job layer: 2 entities of the layers L250, L251."},
+  };
+  for (const Other& c : others) {
+    for (int count : {1, 2}) {
+      ImportRun run;
+      run.path = "plate";
+      c.set(&run, count);
+      const std::string note = import_note_text(&run, true);
+      EXPECT_NE(note.find(count == 1 ? c.one : c.two), std::string::npos) << c.label << " " << count << "\n" << note;
+    }
   }
 }
 

@@ -247,7 +247,7 @@ TEST_F(DxfCases, SkippedKindsAreNamedWithCountsInOneNote) {
   ASSERT_EQ(import_file(write_file("k.dxf", dxf_of("0\nTEXT\n8\n0\n1\nhi\n0\nTEXT\n8\n0\n0\nMTEXT\n8\n0\n0\nPOINT\n8\n0\n10\n0\n20\n0\n"))),
             TEMP_READ_OK);
   ASSERT_EQ(g_job_host_log.messages.size(), 1u);
-  EXPECT_NE(messages().find("1 MTEXT, 2 TEXT"), std::string::npos) << messages();
+  EXPECT_NE(messages().find("Left out: 1 MTEXT entity, 2 TEXT entities."), std::string::npos) << messages();
 }
 
 // ---- the exploder ----

@@ -48,6 +48,7 @@ TEST(NcWords, ValuesAsTheInterpreterEvaluatesThem) {
   parameters.named = {{"abc", 2}};
   parameters.global_named = {{"_all", 8}};
   parameters.system = {{5420, 3}};
+  parameters.system_named = {{"_x", 3}};
   struct Case {
     std::string line;
     double x;           // the X word's value
@@ -76,6 +77,13 @@ TEST(NcWords, ValuesAsTheInterpreterEvaluatesThem) {
       {"X#5221", 0, "#5221 is the machine's, and the drawing does not know it"},
       // Names that begin with '_' are the program's, the others the running call's.
       {"X#<_all>", 8, ""},              {"X#<_abc>", 0, "the parameter #<_abc> was never set"},
+      // The machine keeps some names itself: the position in the system in force reads as by
+      // number where the reader follows it; the rest are named, and none can be set.
+      {"X#<_X>", 3, ""},                {"X[EXISTS[#<_a>]]", 1, ""},
+      {"X#<_y>", 0, "#<_y> is the machine's, and the drawing does not know it"},
+      {"X#<_abs_x>", 0, "#<_abs_x> is the machine's, and the drawing does not know it"},
+      {"X#<_metric>", 0, "#<_metric> is the machine's, and the drawing does not know it"},
+      {"#<_x>=1 X1", 0, "#<_x> is the machine's, and a program cannot set it"},
       {"G1 X", 0, "a value is missing at the end"},
   };
   for (const Case& c : cases) {
@@ -299,7 +307,7 @@ TEST_F(HpglReaderTest, APointScaledBeyondRangeIsLeftOutAndNamed) {
   EXPECT_EQ(item_link_count(all[0]), 1);
   EXPECT_NEAR(item_nodes(all[0])->point.x, 1.0f, 1e-4f);
   EXPECT_NEAR(item_closing_record(all[0])->point.x, 2.0f, 1e-4f);
-  EXPECT_NE(messages().find("1 HPGL positions beyond range"), std::string::npos) << messages();
+  EXPECT_NE(messages().find("1 HPGL position beyond range"), std::string::npos) << messages();
 }
 
 std::string pe_number(long v) {
