@@ -3,8 +3,9 @@
 // with its arcs flattened to chords and round joins of the same tolerance, as its users give it:
 // 0.01 mm (as the pocket and ring benches do), and 0.001, near the accuracy of our result; each
 // time the median of its rounds, the two sides taking turns (goal: ours at or under the
-// offsetter's time at 0.01 mm, both ways and both distances). Then the OFFSET command's drag
-// preview, drawn on the headless screen (goal 16 ms a step). Exits 2 when a goal is missed.
+// offsetter's time at 0.01 mm, both ways and both distances, and no further than its result from
+// the exact offset). Then the OFFSET command's drag preview, drawn on the headless screen (goal
+// 16 ms a step). Exits 2 when a goal is missed.
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
@@ -66,9 +67,93 @@ DrawingItem* make_contour() {
   return item;
 }
 
-// Ours against the offsetter on one offset: the ratio of their medians.
-double compare(DrawingItem* item, const ClipperLib::Path& path, double tolerance, double distance,
-             bool outside) {
+// ---- accuracy: how far a result strays from the exact offset ----
+// Every point of the exact offset of a closed contour lies at the distance from it; a result's
+// error is the largest gap between that distance and its points' own distance to the contour.
+
+double measure_link_distance(double x, double y, const LinkRecord* r) {
+  const double ax = r[0].point.x, ay = r[0].point.y;
+  const double bx = r[1].point.x, by = r[1].point.y;
+  const double to_ends = std::min(std::hypot(x - ax, y - ay), std::hypot(x - bx, y - by));
+  if (code_is_arc(r->code)) {
+    const double cx = r->centre.x, cy = r->centre.y;
+    double a = std::atan2(y - cy, x - cx) - r->start_angle;
+    a = std::fmod(a, ANGLE_TWO_PI);
+    if (a < 0.0) a += ANGLE_TWO_PI;
+    if (a > r->sweep) return to_ends;
+    return std::fabs(std::hypot(x - cx, y - cy) - r->code);
+  }
+  const double vx = bx - ax, vy = by - ay;
+  const double squared = vx * vx + vy * vy;
+  if (squared <= 0.0) return to_ends;
+  const double t = ((x - ax) * vx + (y - ay) * vy) / squared;
+  if (t <= 0.0 || t >= 1.0) return to_ends;
+  return std::fabs((x - ax) * vy - (y - ay) * vx) / std::sqrt(squared);
+}
+
+struct ErrorMeter {
+  const LinkRecord* links;
+  int count;
+  double distance;
+  double worst = 0.0;
+  void add(double x, double y) {
+    double nearest = 1e30;
+    for (int i = 0; i < count; ++i)
+      nearest = std::min(nearest, measure_link_distance(x, y, &links[i]));
+    worst = std::max(worst, std::fabs(nearest - distance));
+  }
+};
+
+// Our result items' points: their nodes and, along each link, points between them.
+double measure_our_error(const DrawingItem* source, DrawingItem* first, double distance) {
+  ErrorMeter meter{item_nodes(source), item_link_count(source), distance};
+  for (DrawingItem* item = first; item != nullptr; item = item->next) {
+    const LinkRecord* r = item_nodes(item);
+    for (int i = 0; i < item_link_count(item); ++i) {
+      for (int k = 0; k < 4; ++k) {
+        const double t = k / 4.0;
+        if (code_is_arc(r[i].code)) {
+          const bool clockwise = (r[i].link_flags & LINK_CLOCKWISE) != 0;
+          const double a = clockwise ? r[i].start_angle + r[i].sweep * (1.0 - t)
+                                     : r[i].start_angle + r[i].sweep * t;
+          meter.add(r[i].centre.x + r[i].code * std::cos(a),
+                    r[i].centre.y + r[i].code * std::sin(a));
+        } else {
+          meter.add(r[i].point.x + t * (r[i + 1].point.x - r[i].point.x),
+                    r[i].point.y + t * (r[i + 1].point.y - r[i].point.y));
+        }
+      }
+    }
+  }
+  return meter.worst;
+}
+
+// The offsetter's polygons: their vertices and the middles of their edges, where a chord
+// strays furthest from the curve it stands for.
+double measure_peer_error(const DrawingItem* source, const ClipperLib::Paths& paths,
+                          double distance) {
+  ErrorMeter meter{item_nodes(source), item_link_count(source), distance};
+  for (const ClipperLib::Path& path : paths) {
+    for (size_t i = 0; i < path.size(); ++i) {
+      const ClipperLib::IntPoint& a = path[i];
+      const ClipperLib::IntPoint& b = path[(i + 1) % path.size()];
+      meter.add(a.X / CLIPPER_SCALE, a.Y / CLIPPER_SCALE);
+      meter.add((a.X + b.X) / 2.0 / CLIPPER_SCALE, (a.Y + b.Y) / 2.0 / CLIPPER_SCALE);
+    }
+  }
+  return meter.worst;
+}
+
+struct Comparison {
+  double ratio;        // our median time over the offsetter's
+  double our_error;    // largest error against the exact offset, drawing units
+  double peer_error;
+};
+
+// Ours against the offsetter on one offset: the ratio of their medians, and each side's error
+// measured once, outside the timing.
+Comparison compare(DrawingItem* item, const ClipperLib::Path& path, double tolerance,
+                   double distance, bool outside) {
   int made = 0;
   size_t loops = 0;
   const PairTimes t = time_pair(ROUNDS, [&] {
@@ -83,11 +168,24 @@ double compare(DrawingItem* item, const ClipperLib::Path& path, double tolerance
     offsetter.Execute(solution, (outside ? distance : -distance) * CLIPPER_SCALE);
     loops = solution.size();
   });
-  std::printf("%-8s d=%.1f  ours %8.2f ms (%d items)  clipper at %.3f %8.2f ms (%zu loops)  "
-              "ratio %.2f\n",
-              outside ? "outward" : "inward", distance, t.ours_ms, made, tolerance, t.peer_ms, loops,
-              t.ratio);
-  return t.ratio;
+  Comparison result{t.ratio, 0.0, 0.0};
+  {
+    DrawingItem* last = g_lists.current.last;
+    offset_contour(item, static_cast<float>(distance),
+                   OFFSET_SIDE_FROM_FLAG | (outside ? OFFSET_OUTSIDE : 0));
+    result.our_error = measure_our_error(item, last->next, distance);
+    while (g_lists.current.last != last) delete_line(g_lists.current.last);
+    ClipperLib::ClipperOffset offsetter(2.0, tolerance * CLIPPER_SCALE);
+    offsetter.AddPath(path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths solution;
+    offsetter.Execute(solution, (outside ? distance : -distance) * CLIPPER_SCALE);
+    result.peer_error = measure_peer_error(item, solution, distance);
+  }
+  std::printf("%-8s d=%.1f  ours %8.2f ms (%d items, error %.5f)  clipper at %.3f %8.2f ms "
+              "(%zu loops, error %.5f)  ratio %.2f\n",
+              outside ? "outward" : "inward", distance, t.ours_ms, made, result.our_error,
+              tolerance, t.peer_ms, loops, result.peer_error, t.ratio);
+  return result;
 }
 
 // The OFFSET command's drag: at each pointer step the last preview is erased from the screen
@@ -147,22 +245,26 @@ int main() {
   v.view_bottom = v.view_top - 700 / v.scale_y;
   DrawingItem* item = make_contour();
   double worst_ratio = 0.0;  // at the tolerance as used
+  bool as_accurate = true;   // ours no further from the exact offset there than the offsetter
   for (const double tolerance : {TOLERANCE_AS_USED, TOLERANCE_AS_EXACT}) {
     const ClipperLib::Path path = flatten_for_clipper(item, tolerance);
     std::printf("contour: %d links, %zu points flattened for clipper at %.3f\n",
                 item_link_count(item), path.size(), tolerance);
     for (double distance : {0.5, 2.0}) {
       for (const bool outside : {true, false}) {
-        const double ratio = compare(item, path, tolerance, distance, outside);
-        if (tolerance == TOLERANCE_AS_USED) worst_ratio = std::max(worst_ratio, ratio);
+        const Comparison c = compare(item, path, tolerance, distance, outside);
+        if (tolerance != TOLERANCE_AS_USED) continue;
+        worst_ratio = std::max(worst_ratio, c.ratio);
+        if (c.our_error > c.peer_error) as_accurate = false;
       }
     }
   }
   const double worst = drag_steps(item);
   free_current_list();
-  const bool met = worst <= DRAG_GOAL_MS && worst_ratio <= 1.0;
-  std::printf("goal: ours at or under the offsetter's time at %.2f mm (worst ratio %.2f), a drag "
-              "step under %.0f ms (worst %.2f): %s\n",
-              TOLERANCE_AS_USED, worst_ratio, DRAG_GOAL_MS, worst, met ? "met" : "MISSED");
+  const bool met = worst <= DRAG_GOAL_MS && worst_ratio <= 1.0 && as_accurate;
+  std::printf("goal: ours at or under the offsetter's time at %.2f mm (worst ratio %.2f) and as "
+              "near the exact offset (%s), a drag step under %.0f ms (worst %.2f): %s\n",
+              TOLERANCE_AS_USED, worst_ratio, as_accurate ? "yes" : "no", DRAG_GOAL_MS, worst,
+              met ? "met" : "MISSED");
   return bench_status(true, met);
 }

@@ -193,8 +193,10 @@ int32_t trim_pair(int32_t p, int32_t q, const TrimPass& pass) {
   if (found <= 0) return -1;
   const PointF x1 = g_geometry2d.intersection.first;
   const PointF x2 = g_geometry2d.intersection.second;
+  // A point off p needs no look on q: only points on both pieces act. The pick test of an
+  // arc measures an angle, which is the dearest part of a pair.
   const int c1p = classify(x1, p, pass.tau);
-  const int c1q = classify(x1, q, pass.tau);
+  const int c1q = on_piece(c1p) ? classify(x1, q, pass.tau) : PICK_NOTHING;
   if (found == 1 && (code_is_arc(a->code) || code_is_arc(b->code))) {
     // A touching arc only ever moves the ends that meet there.
     if (!on_piece(c1p) || !on_piece(c1q)) return -1;
@@ -210,7 +212,7 @@ int32_t trim_pair(int32_t p, int32_t q, const TrimPass& pass) {
   bool x2_pending = false;
   if (found == 2) {
     const int c2p = classify(x2, p, pass.tau);
-    const int c2q = classify(x2, q, pass.tau);
+    const int c2q = on_piece(c2p) ? classify(x2, q, pass.tau) : PICK_NOTHING;
     if (on_piece(c2p) && on_piece(c2q)) {
       if (!inside(c2p) && !inside(c2q)) {
         snap_node_class(p, c2p, true, x2, pass);
