@@ -30,6 +30,12 @@ function(brenvik_add_test)
     BRENVIK_PROGRAM_DIR="${BRENVIK_PROGRAM_DIR}"
     BRENVIK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     BRENVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The architecture tests share one reading of the tree: they run in one program, one process.
+  if(ARG_NAME MATCHES "^test_home_")
+    target_link_libraries(${ARG_NAME} PUBLIC brenvik_test_source_scan)
+    set_property(GLOBAL APPEND PROPERTY BRENVIK_HOME_PARTS ${ARG_NAME})
+    return()
+  endif()
   if(ARG_NAME MATCHES "^test_real_window_" OR "brenvik_test_real_window" IN_LIST ARG_LIBS)
     set_property(GLOBAL APPEND PROPERTY BRENVIK_REAL_WINDOW_PARTS ${ARG_NAME})
     return()
@@ -98,6 +104,21 @@ function(brenvik_link_real_window_tests)
   # A journey moves at a hand's pace, and the README's whole first job takes a hand a minute and a
   # half: the journeys get five minutes each.
   brenvik_discover_tests(tests_real_window LABELS real-window TIMEOUT 300)
+endfunction()
+
+# Links every architecture test (parts named test_home_*) into tests_homes, run as one CTest
+# test labelled `home`: the tree is read and cut into statements once for all of them. Called
+# once, after every test folder has added its parts.
+function(brenvik_link_home_tests)
+  get_property(parts GLOBAL PROPERTY BRENVIK_HOME_PARTS)
+  if(NOT parts)
+    return()
+  endif()
+  add_executable(tests_homes)
+  target_link_libraries(tests_homes PRIVATE ${parts} GTest::gtest_main)
+  set_target_properties(tests_homes PROPERTIES BRENVIK_WINDOW_BACKEND brenvik_platform_headless)
+  add_test(NAME homes COMMAND tests_homes --gtest_brief=1)
+  set_tests_properties(homes PROPERTIES TIMEOUT 120 LABELS home)
 endfunction()
 
 # Registers a test program's tests with CTest, one CTest test each, labelled with the folder

@@ -94,8 +94,8 @@ namespace {
 constexpr double FEED_TENTHS = 10.0;
 // Engraver commands carry a feed as a speed in cm/s with 4 decimals.
 constexpr int ENGRAVER_SPEED_DECIMALS = 4;
-constexpr double ENGRAVER_SPEED_PER_INCH_FEED = 2.54 / 60.0;
 constexpr double ENGRAVER_SPEED_PER_MM_FEED = 0.1 / 60.0;
+constexpr double ENGRAVER_SPEED_PER_INCH_FEED = MILLIMETRES_PER_INCH * ENGRAVER_SPEED_PER_MM_FEED;
 
 double rounded(double value, int decimals) {
   const double scale = std::pow(10.0, decimals);

@@ -9,14 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "geometry/drawing_item.h"
 #include "nc/nc_value_gate.h"
 #include "tests/cam/nc_tool_fixture.h"
-#include "tests/support/source_scan.h"
 
 namespace {
 
@@ -189,22 +187,6 @@ TEST_F(NcItemNames, EveryRefusalNamesTheItemAndTheFieldTheUserSet) {
       TearDown();
     }
   }
-}
-
-// One naming function: no other place of the program spells an item's name for a message, so
-// that every message names the item as the user finds it.
-TEST(HomeItemNames, EveryMessageNamesItsItemThroughOneFunction) {
-  const std::regex spelled(R"("[Ii]tem )");
-  const std::vector<AllowedPlace> allowed = {
-      {"cam/make_nc_names.cpp", "the home: item_label, which every message of a run calls"},
-      {"job/job_items.cpp",
-       "the job reader's refusals while the file is read: there is no drawing yet to place the "
-       "item in, and the number is its place in the file"},
-      {"pages/text_list_page.cpp", "a column heading of the Engraving list, no message"},
-  };
-  const std::string bypasses =
-      list_bypasses(find_in_program_sources(spelled, ScanText::CODE_AND_STRINGS), allowed);
-  EXPECT_TRUE(bypasses.empty()) << "An item named outside item_label:\n" << bypasses;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/out_of_memory.h"
-#include "tests/support/source_scan.h"
+#include "tests/support/home_checks.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -31,27 +31,40 @@
 
 namespace {
 
-// The mains whose first lines of code do not hand the program to run_program_main.
-std::vector<SourceMatch> mains_started_otherwise() {
+const std::vector<AllowedPlace> GENERATOR_MAINS = {
+    {"tools/make_catalogue.cpp", "main", "a generator of the data files: the build runs it, never a user"},
+    {"tools/make_factory_files.cpp", "main", "a generator of the data files: the build runs it, never a user"},
+    {"tools/make_help.cpp", "main", "a generator of the data files: the build runs it, never a user"},
+    {"tools/make_interface_font.cpp", "main", "a generator of the data files: the build runs it, never a user"},
+    {"tools/make_palette_file.cpp", "main", "a generator of the data files: the build runs it, never a user"},
+    {"tools/make_pictures.cpp", "main", "a generator of the data files: the build runs it, never a user"},
+    {"tools/make_serial_files.cpp", "main", "a generator of the data files: the build runs it, never a user"},
+    {"tools/make_stroke_fonts.cpp", "main", "a generator of the data files: the build runs it, never a user"},
+};
+
+}  // namespace
+
+// The mains whose first statement does not hand the program to run_program_main, however their
+// head is laid out over lines.
+std::string check_home_program_main(const SourceTree& tree) {
   std::vector<SourceMatch> others;
-  for (const SourceMatch& main : find_in_program_sources(std::regex(R"(\bint\s+main\s*\()"))) {
-    std::ifstream in(std::string(BRENVIK_SOURCE_DIR "/") + main.file, std::ios::binary);
-    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream lines(blank_comments(source, ScanText::CODE));
-    std::string line, opening;
-    for (int n = 1; std::getline(lines, line); ++n)
-      if (n >= main.line && n < main.line + 3) opening += line;
-    if (opening.find("run_program_main(") == std::string::npos) others.push_back(main);
-  }
-  return others;
+  for (const auto& file : tree.files)
+    for (const FunctionBody& f : file->functions) {
+      if (f.qualified != "main") continue;
+      bool hands_on = false;
+      if (f.first < f.end)
+        for (const Token& t : file->statements[f.first].tokens) hands_on = hands_on || t.text == "run_program_main";
+      if (!hands_on) others.push_back(match_at(*file, file->statements[f.first - 1], f.line));
+    }
+  return list_bypasses(others, GENERATOR_MAINS);
 }
 
 TEST(HomeProgramMain, EveryProgramStartsThroughRunProgramMain) {
-  const std::vector<AllowedPlace> allowed = {
-      {"tools/", "the generators of the data files: the build runs them, never a user"},
-  };
-  EXPECT_EQ(list_bypasses(mains_started_otherwise(), allowed), "");
+  const std::string report = check_home_program_main(program_tree());
+  EXPECT_EQ(report, "") << report;
 }
+
+namespace {
 
 // How a body run in a child as a program's main ended: its status (-1 after a signal) and what
 // it wrote on standard error.

@@ -1,82 +1,120 @@
 // The one save is the only way a file is written, renamed or removed: no code outside its home
-// opens a file for writing (fopen with "w", "a" or "+", an output stream, open with a writing
-// flag, a library's own file writer) or renames or removes one itself.
+// opens a file for writing (fopen with "w", "a" or "+" or a mode it cannot see, an output
+// stream, open with a writing flag, a library's own file writer), copies, renames or removes
+// one, or hands the work to a shell or another program.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string>
 #include <vector>
 
-#include "tests/support/source_scan.h"
+#include "tests/support/home_checks.h"
 
 namespace {
 
-// Each pattern is one way of writing, renaming or removing a file.
-const char* const WRITE_PATTERNS[] = {
-    R"(\bfopen\s*\(.*,\s*"[^"]*[wa+][^"]*")",                    // fopen(name, "wb"), "a", "r+"
-    R"(\bofstream\b|(^|[^\w<])fstream\b|std::ios::(out|app|trunc)\b)",  // output streams
-    R"(\bopen\s*\(.*O_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b)",       // open(name, O_WRONLY ...)
-    R"(\bcreat\s*\()",
-    // The one-argument remove of a file (the algorithm std::remove takes three).
-    R"(std::remove\s*\([^,()]*(\([^()]*\))?[^,()]*\)|(^|[^\w:])::remove\s*\(|(^|[^\w.>:])remove\s*\(\s*[\w.]+(\.c_str\(\))?\s*\))",
-    R"((^|[^\w.>])(::)?unlink(at)?\s*\(\s*[\w.]+(\.c_str\(\))?\s*[,)])",
-    R"((^|[^\w.>])(std::|::|std::filesystem::|filesystem::|fs::)?rename(at2?)?\s*\(|\bfile_rename\s*\()",
-    R"(remove_all\s*\(|filesystem::remove\b|fs::remove\b)",
-    // Libraries that write a file by its name themselves.
-    R"(png_image_write_to_file|TIFFOpen\s*\(|cairo_pdf_surface_create\s*\(|jpeg_stdio_dest|SDL_SaveBMP|IMG_Save)",
-};
+// Names whose every use writes, moves or removes a file, or runs another program that may.
+const std::vector<std::string> ALWAYS_WRITE = {
+    "freopen", "creat", "rename", "renameat", "renameat2", "unlink", "unlinkat", "file_rename",
+    "symlink",
+    "std::filesystem::copy_file", "std::filesystem::copy", "std::filesystem::copy_symlink",
+    "std::filesystem::create_symlink", "std::filesystem::create_hard_link",
+    "std::filesystem::create_directory_symlink", "std::filesystem::rename",
+    "std::filesystem::remove", "std::filesystem::remove_all", "std::filesystem::resize_file",
+    "std::ofstream", "std::fstream", "std::wofstream", "std::wfstream", "std::basic_ofstream",
+    "std::basic_fstream", "std::filebuf", "std::basic_filebuf",
+    "std::ios::out", "std::ios::app", "std::ios::trunc", "std::ios_base::out",
+    "std::ios_base::app", "std::ios_base::trunc",
+    "system", "popen", "execv", "execvp", "execve", "execl", "execlp", "execle", "execvpe",
+    "posix_spawn", "posix_spawnp",
+    "png_image_write_to_file", "TIFFOpen", "cairo_pdf_surface_create",
+    "cairo_surface_write_to_png", "jpeg_stdio_dest", "SDL_SaveBMP", "SDL_SaveBMP_RW", "IMG_SavePNG",
+    "IMG_SaveJPG"};
+
+// Whether the tokens [from, to) are one string literal whose mode only reads.
+bool is_reading_mode(const std::vector<Token>& t, std::size_t from, std::size_t to) {
+  return to == from + 1 && t[from].kind == TokenKind::STRING &&
+         t[from].text.find_first_of("wa+") == std::string::npos;
+}
+
+// Whether the flags [from, to) are read-only flags alone (no variable, no writing flag).
+bool is_reading_flags(const std::vector<Token>& t, std::size_t from, std::size_t to) {
+  for (std::size_t k = from; k < to; ++k) {
+    if (t[k].kind == TokenKind::PUNCT && t[k].text == "|") continue;
+    if (t[k].kind != TokenKind::WORD) return false;
+    if (t[k].text != "O_RDONLY" && t[k].text != "O_CLOEXEC" && t[k].text != "O_NOFOLLOW" &&
+        t[k].text != "O_DIRECTORY" && t[k].text != "O_NOCTTY" && t[k].text != "O_NONBLOCK" &&
+        t[k].text != "O_PATH")
+      return false;
+  }
+  return true;
+}
 
 const std::vector<AllowedPlace> ALLOWED = {
-    {"platform/files.cpp", "the home's own file services: moves, data files, the raw rename"},
-    {"platform/files_internal.h", "declares the raw rename for the save alone"},
-    {"platform/safe_save.cpp", "the one save: working file, second name, rename, backup"},
-    {"platform/run_inputs.cpp", "the copy of a stream input, made new in the run's folder"},
-    {"platform/serial.cpp", "a serial port is a device opened to read and write, not a file"},
-    {"platform/run_signals.cpp",
+    {"platform/files.cpp", "remove_folder_tree", "the run folder's own tree, removed at the end"},
+    {"platform/files.cpp", "stream_of", "the stream of a descriptor the save opened"},
+    {"platform/files.cpp", "open_data_file", "the home's data files, opened new in the program's folder"},
+    {"platform/files.cpp", "file_delete", "the home's own removal of a file"},
+    {"platform/files.cpp", "delete_data_file", "the home's own removal of a data file"},
+    {"platform/files.cpp", "file_rename", "the raw rename, for the save alone"},
+    {"platform/files.cpp", "copy_file_bytes", "a move across discs: the copy, removed if it fails"},
+    {"platform/files.cpp", "copy_to_new_file", "a move across discs: the copy, then the old name"},
+    {"platform/files.cpp", "file_move_no_replace", "the home's move that never replaces a file"},
+    {"platform/files.cpp", "create_run_file", "the run folder's working files, made new"},
+    {"platform/files.cpp", "open_work_file", "the save's working file in the run folder"},
+    {"platform/files.cpp", "create_new_file", "a file made new, never over another"},
+    {"platform/run_inputs.cpp", "open_stream_copy", "the copy of a stream input, made new in the run's folder"},
+    {"platform/safe_save.cpp", "create_working_file", "the one save makes its working file"},
+    {"platform/safe_save.cpp", "write_in_place", "the one save writes a device or pipe in place"},
+    {"platform/serial.cpp", "serial_open", "a serial port is a device opened to read and write, not a file"},
+    {"platform/safe_save.cpp", "give_up", "the one save drops its working file"},
+    {"platform/safe_save.cpp", "write_temp_file", "the one save writes its working file"},
+    {"platform/safe_save.cpp", "write_and_close", "the one save writes a file in place"},
+    {"platform/safe_save.cpp", "put_new_file_in_place", "the one save puts the new file in place"},
+    {"platform/printing.cpp", "print_begin", "a print job's stream, on a descriptor the save opened"},
+    {"platform/run_inputs.cpp", "take_run_input", "the copy of a stream input, made new in the run's folder"},
+    {"platform/run_signals.cpp", "remove_folder_on_signal",
      "a signal handler may call only what is safe there: it unlinks the run folder's own files"},
+    {"platform/process.cpp", "run_process", "runs a named program with its words, no shell"},
+    {"platform/process.cpp", "start_process", "starts a named program with its words, no shell"},
+    {"platform/folder_scan.cpp", "start_detached", "opens a folder in the user's file viewer"},
+    {"platform/large_page_heap.cpp", "restart_with_large_page_heap",
+     "starts the program itself again on large pages"},
 };
 
-TEST(HomeSave, NoCodeOutsideTheSaveWritesRenamesOrRemovesAFile) {
-  std::vector<SourceMatch> matches;
-  for (const char* pattern : WRITE_PATTERNS) {
-    const std::vector<SourceMatch> found =
-        find_in_program_sources(std::regex(pattern), ScanText::CODE_AND_STRINGS);
-    matches.insert(matches.end(), found.begin(), found.end());
-  }
-  EXPECT_EQ(list_bypasses(matches, ALLOWED), "")
-      << "write, rename and remove files through save_file_safely (platform/files.h), or add "
-         "the place to the allow-list with its reason";
-}
-
-// The patterns find what they are for, and leave alone what only looks like it.
-TEST(HomeSave, ThePatternsTellAWriteFromItsLookAlikes) {
-  struct Case {
-    const char* code;
-    bool found;
-  };
-  const Case cases[] = {
-      {R"(FILE* f = std::fopen(path.c_str(), "wb");)", true},
-      {R"(FILE* f = std::fopen(path.c_str(), "r+b");)", true},
-      {R"(FILE* f = std::fopen(path.c_str(), "rbe");)", false},
-      {"std::ofstream out(path, std::ios::binary);", true},
-      {"std::ifstream in(path, std::ios::binary);", false},
-      {"#include <fstream>", false},
-      {"int fd = ::open(p.c_str(), O_WRONLY | O_CREAT, 0600);", true},
-      {"int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);", false},
-      {"std::remove(part.c_str());", true},
-      {"text.erase(std::remove(text.begin(), text.end(), 'x'), text.end());", false},
-      {"index->remove(item);", false},
-      {"::unlink(temp.c_str());", true},
-      {"run.unlink(head);", false},
-      {"std::filesystem::rename(a, b, error);", true},
-      {"file_rename(a, b);", true},
-      {"rename_step(a, b, SAVE_STEP_NEW_NAMED);", false},
-      {"png_image_write_to_file(&image, path, 0, rgb, 0, nullptr);", true},
-  };
-  for (const Case& c : cases) {
-    bool found = false;
-    for (const char* pattern : WRITE_PATTERNS) found = found || std::regex_search(c.code, std::regex(pattern));
-    EXPECT_EQ(found, c.found) << c.code;
-  }
-}
-
 }  // namespace
+
+std::string check_home_save(const SourceTree& tree) {
+  std::vector<SourceMatch> matches = find_names(tree, ALWAYS_WRITE);
+  // fopen and its kin with a mode that writes, or that the statement does not show.
+  for_each_name(tree, {"fopen", "fdopen", "fopen64", "SDL_RWFromFile"}, [&](const NameUse& use) {
+    const std::vector<Token>& t = use.statement.tokens;
+    const auto args = use.name + 1 < t.size() && t[use.name + 1].text == "("
+                          ? call_arguments(t, use.name + 1)
+                          : std::vector<std::pair<std::size_t, std::size_t>>{};
+    if (args.size() == 2 && is_reading_mode(t, args[1].first, args[1].second)) return;
+    matches.push_back(match_at(use.file, use.statement, t[use.name].line));
+  });
+  // open with a writing flag or flags it cannot see.
+  for_each_name(tree, {"open", "open64", "openat"}, [&](const NameUse& use) {
+    const std::vector<Token>& t = use.statement.tokens;
+    if (use.name + 1 >= t.size() || t[use.name + 1].text != "(") return;
+    const auto args = call_arguments(t, use.name + 1);
+    const std::size_t flags = use.banned == "openat" ? 2 : 1;
+    if (args.size() > flags && is_reading_flags(t, args[flags].first, args[flags].second)) return;
+    matches.push_back(match_at(use.file, use.statement, t[use.name].line));
+  });
+  // The C library's remove takes one path; the algorithm std::remove takes a range.
+  for_each_name(tree, {"remove"}, [&](const NameUse& use) {
+    const std::vector<Token>& t = use.statement.tokens;
+    const bool call = use.name + 1 < t.size() && t[use.name + 1].text == "(";
+    if (call && call_arguments(t, use.name + 1).size() >= 3) return;
+    matches.push_back(match_at(use.file, use.statement, t[use.name].line));
+  });
+  return list_bypasses(matches, ALLOWED);
+}
+
+TEST(HomeSave, NoCodeOutsideTheSaveWritesRenamesOrRemovesAFile) {
+  const std::string report = check_home_save(program_tree());
+  EXPECT_EQ(report, "") << "write, rename and remove files through save_file_safely "
+                           "(platform/files.h), or add the function to the allow-list with why:\n"
+                        << report;
+}

@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "tests/support/source_scan.h"
+#include "tests/support/home_checks.h"
 
 namespace {
 
@@ -30,32 +29,36 @@ const std::set<std::string> STANDARD_HEADERS = {
     "valarray", "variant", "vector", "version",
 };
 
-TEST(HomeSystemHeaders, OnlyThePlatformIncludesTheSystemsHeaders) {
-  // Angle brackets name a library; quotes must name a file of the program's own tree.
-  const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+}  // namespace
+
+// Outside functions, an include's "place" is the header it names.
+std::string check_home_system_headers(const SourceTree& tree) {
   std::vector<SourceMatch> outside;
-  for (const SourceMatch& match :
-       find_in_program_sources(include, ScanText::CODE_AND_STRINGS)) {
-    std::smatch parts;
-    if (!std::regex_search(match.text, parts, include)) continue;
-    const std::string name = parts[2];
-    const bool ours = parts[1] == "\"" &&
-                      std::filesystem::is_regular_file(std::string(BRENVIK_SOURCE_DIR "/") + name);
-    if (!ours && STANDARD_HEADERS.count(name) == 0) outside.push_back(match);
-  }
+  for (const auto& file : tree.files)
+    for (const Include& include : file->includes) {
+      // Angle brackets name a library; quotes must name a file of the program's own tree.
+      const bool ours = !include.angled && std::filesystem::is_regular_file(tree.root + "/" + include.name);
+      if (ours || STANDARD_HEADERS.count(include.name)) continue;
+      if (file->path.rfind("platform/", 0) == 0) continue;  // the one layer that calls the system
+      Statement at;
+      at.place = include.name;
+      outside.push_back(match_at(*file, at, include.line));
+    }
   const std::vector<AllowedPlace> allowed = {
-      {"platform/", "the one layer that calls the system"},
-      {"print/window_image.cpp",
-       "<emmintrin.h>: the processor's vector instructions that pack a band, no service of the "
-       "system"},
-      {"store/line_nodes.cpp",
-       "<sanitizer/asan_interface.h>: the compiler's address sanitizer, told which freed line "
-       "nodes to watch; no service of the system, and nothing in a plain build"},
-      {"tools/make_interface_font.cpp",
+      {"print/window_image.cpp", "emmintrin.h",
+       "the processor's vector instructions that pack a band, no service of the system"},
+      {"store/line_nodes.cpp", "sanitizer/asan_interface.h",
+       "the compiler's address sanitizer, told which freed line nodes to watch; no service of the "
+       "system, and nothing in a plain build"},
+      {"tools/make_interface_font.cpp", "ft2build.h",
        "a generator the build runs: it reads the system's bitmap fonts through FreeType into the "
        "program's font file, and is no part of the program"},
+      {"tools/make_interface_font.cpp", "FT_FREETYPE_H", "FreeType's own header, named by its macro"},
   };
-  EXPECT_EQ(list_bypasses(outside, allowed), "");
+  return list_bypasses(outside, allowed);
 }
 
-}  // namespace
+TEST(HomeSystemHeaders, OnlyThePlatformIncludesTheSystemsHeaders) {
+  const std::string report = check_home_system_headers(program_tree());
+  EXPECT_EQ(report, "") << report;
+}

@@ -1,51 +1,53 @@
 // The unit factor has one home: MILLIMETRES_PER_INCH with job_units_factor and units_factor in
 // records/job_settings.h. A length, speed or feed that changes unit anywhere else takes it from
-// there; a 25.4 written again (or a rounded 0.03937, which drifts two parts in a million each way)
-// is a second home that the next change of the factor's use would miss.
+// there; a 25.4 written again, in any spelling or worked out of others (2.54 * 10.0, 254.0 /
+// 10.0, or a rounded 0.03937, which drifts two parts in a million each way), is a second home
+// that the next change of the factor's use would miss.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cmath>
+#include <string>
+#include <vector>
 
-#include "tests/support/source_scan.h"
+#include "tests/support/home_checks.h"
 
 namespace {
 
-// 25.4 in any spelling a number can take (25.4f, 25.40, 2.54e1, 254e-1, 25.4e-6, 0.0254) and the
-// rounded inverse 0.03937... (0.0393701, 0.03937f); not inside a longer number (125.4, 0.254).
-const std::regex UNIT_FACTOR(
-    R"((^|[^0-9.])(25\.40*|2\.540*e\+?1|254e-0*1|25\.40*e[-+]?[0-9]+|0?\.02540*|0?\.03937[0-9]*)(f|F|l|L)?($|[^0-9.]))");
+// 25.4 and its powers of ten (2.54 centimetres, 0.0254 metres), and their inverses, to the
+// rounding a literal may have been written with.
+bool is_unit_factor(double value) {
+  if (!(value > 0)) return false;
+  for (int power = -4; power <= 4; ++power) {
+    const double factor = 25.4 * std::pow(10.0, power);
+    for (const double target : {factor, 1.0 / factor})
+      if (std::fabs(value - target) <= 5e-5 * target) return true;
+  }
+  return false;
+}
 
-// Places that may write the factor, and why.
 const std::vector<AllowedPlace> ALLOWED = {
-    {"records/job_settings.h", "the home: MILLIMETRES_PER_INCH and the factors made from it"},
-    {"platform/printing.cpp",
+    {"records/job_settings.h", "MILLIMETRES_PER_INCH", "the home itself"},
+    {"platform/printing.cpp", "MM_PER_INCH",
      "the printer's paper sizes come in millimetres and its pages in points; the platform sits "
      "below the records and cannot reach the home"},
+    {"platform/printing.cpp", "queue_resolution",
+     "a printer's dots per centimetre made dots per inch, below the records"},
 };
 
-TEST(HomeUnits, NoUnitFactorOutsideItsHome) {
-  const std::string bypasses = list_bypasses(find_in_program_sources(UNIT_FACTOR), ALLOWED);
-  EXPECT_EQ(bypasses, "") << "the unit factor is written outside records/job_settings.h; take "
-                             "MILLIMETRES_PER_INCH, job_units_factor or units_factor from there:\n"
-                          << bypasses;
-}
-
-// The pattern holds every spelling the test names and none of the numbers it must leave alone.
-TEST(HomeUnits, ThePatternFindsEverySpellingOfTheFactor) {
-  struct Case {
-    const char* code;
-    bool found;
-  };
-  const Case cases[] = {
-      {"x * 25.4", true},         {"x * 25.4f;", true},        {"x / 25.40", true},
-      {"return 25.4e-6;", true},  {"f = 0.03937;", true},      {"f = 0.0393700787;", true},
-      {"f = .03937f;", true},     {"f = 0.0254;", true},       {"f = 2.54e1;", true},
-      {"f = 254e-1;", true},      {"x = 125.4;", false},       {"x = 25.45;", false},
-      {"x = 0.254;", false},      {"x = 2.54;", false},        {"x = 254;", false},
-      {"x = 0.039;", false},      {"MILLIMETRES_PER_INCH", false},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(std::regex_search(c.code, UNIT_FACTOR), c.found) << c.code;
-}
-
 }  // namespace
+
+std::string check_home_units(const SourceTree& tree) {
+  std::vector<SourceMatch> matches;
+  for (const auto& file : tree.files)
+    for (const Statement& s : file->statements)
+      for (const LiteralProduct& p : literal_products(s.tokens))
+        if (p.floating && is_unit_factor(p.value)) matches.push_back(match_at(*file, s, p.line));
+  return list_bypasses(matches, ALLOWED);
+}
+
+TEST(HomeUnits, NoUnitFactorOutsideItsHome) {
+  const std::string report = check_home_units(program_tree());
+  EXPECT_EQ(report, "") << "the unit factor is written outside records/job_settings.h; take "
+                           "MILLIMETRES_PER_INCH, job_units_factor or units_factor from there:\n"
+                        << report;
+}
