@@ -119,6 +119,10 @@ bool wanted(bool in_a, bool in_b) {
 // at all round the others. Points too near a contour pass.
 bool points_hold(const ContourNetwork& out, std::vector<CheckPoint>& points, double margin) {
   const ContourBooleanState& st = g_contour_boolean;
+  // A point that is no number is wound round by nothing and wanted by no mode: it holds, and
+  // it is kept out of the sorting, which needs numbers to order.
+  std::erase_if(points,
+                [](const CheckPoint& p) { return !std::isfinite(p.x) || !std::isfinite(p.y); });
   std::sort(points.begin(), points.end(),
             [](const CheckPoint& p, const CheckPoint& q) { return p.y < q.y; });
   mark_near(0, points, margin);

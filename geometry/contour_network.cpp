@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -28,10 +29,13 @@ constexpr double SIMPLE_SWEEP_SLACK = 1e-9;
 // NETWORK_MIN_LENGTH too.
 constexpr double CLEARLY_LONG_SINE = 0.00021;
 constexpr double CLEARLY_LONG_RADIUS = 1e-3;
+constexpr double CLEARLY_LONG_SHORTEST_SQUARE = 1e-30;
 // Joints whose cosine lies between these are far from a cusp and from straight on: their
 // angle need not be taken to know that neither repair applies.
 constexpr double JOINT_COSINE_NOT_CUSP = 0.999;
 constexpr double JOINT_COSINE_NOT_STRAIGHT = -0.999;
+constexpr double JOINT_COSINE_SHORTEST = 1e-18;  // products of direction lengths trusted
+constexpr double JOINT_COSINE_LONGEST = 1e150;
 // Where a full circle is cut into two arcs: at this angle (counter-clockwise from +X) and
 // opposite it, away from the points where circles usually touch their neighbours.
 constexpr double NETWORK_CIRCLE_CUT = 0.87;
@@ -152,8 +156,12 @@ bool arc_clearly_long(const ContourLink& l, const ContourNode* nodes) {
   const ContourNode& e = nodes[l.end_node];
   const double ux = s.x - c.x, uy = s.y - c.y, vx = e.x - c.x, vy = e.y - c.y;
   const double cross = ux * vy - uy * vx;
-  return l.radius >= CLEARLY_LONG_RADIUS &&
-         std::fabs(cross) >= CLEARLY_LONG_SINE * std::sqrt((ux * ux + uy * uy) * (vx * vx + vy * vy));
+  const double uu = ux * ux + uy * uy, vv = vx * vx + vy * vy;
+  // End radii of next to no length have bearings that tell nothing: those arcs are measured.
+  if (!(uu > CLEARLY_LONG_SHORTEST_SQUARE && vv > CLEARLY_LONG_SHORTEST_SQUARE)) return false;
+  const double lengths = std::sqrt(uu * vv);
+  return l.radius >= CLEARLY_LONG_RADIUS && std::isfinite(lengths) &&
+         std::fabs(cross) >= CLEARLY_LONG_SINE * lengths;
 }
 
 // A line's real length: segment_length gives lines without length 1e-6, which would keep
@@ -221,16 +229,17 @@ void refit_arc(ContourLink* arc, ContourNetwork* out, double radius) {
   arc->radius = std::hypot(cx - s.x, cy - s.y);
 }
 
-// Cosine of the angle joint_angle measures at the joint of segments i and j; 0 (a right angle)
-// where a direction has no length, as joint_angle then gives a straight joint, which neither
-// repair touches either.
+// Cosine of the angle joint_angle measures at the joint of segments i and j, for a first look;
+// no number where the directions are too short or too long for it to be trusted, so that both
+// repairs then measure the angle itself.
 double joint_cosine(const ContourNetwork& out, int32_t i, int32_t j) {
   const ContourNode& joint = out.nodes[out.links[i].end_node];
   double ax, ay, bx, by;
   backward_direction_at_end(out.links[i], out.nodes.data(), &ax, &ay);
   forward_direction_from(out.links[j], out.nodes.data(), joint.x, joint.y, &bx, &by);
-  const double lengths = std::hypot(ax, ay) * std::hypot(bx, by);
-  if (lengths < 1e-20) return 0.0;
+  const double lengths = std::sqrt((ax * ax + ay * ay) * (bx * bx + by * by));
+  if (!(lengths > JOINT_COSINE_SHORTEST && lengths < JOINT_COSINE_LONGEST))
+    return std::numeric_limits<double>::quiet_NaN();
   return (ax * bx + ay * by) / lengths;
 }
 
