@@ -5,10 +5,12 @@
 // users use it: at a sagitta of 0.01 mm (as the pocket and ring benches give it) and at 0.001,
 // where its area comes as near ours as the engine's own tolerance; and both ways, one call per
 // circle and one call for all 200. Prints the times, the ratios (ours / the clipper's) and the
-// areas and sizes of the results as a check that both did the same work. The goal: ours at or
-// under the clipper's time on the same work done the same way (one call per circle, flattened
-// as the CAM benches give it, 0.01 mm); the other ways are printed beside it. Exits 1 when a call
-// of ours failed, 2 when the goal is missed.
+// areas and sizes of the results as a check that both did the same work, and each area's error
+// against the exact union, worked out here on its own from the circles (the arcs of each circle
+// that no other circle covers). The goal: ours at or under the clipper's time on the same work
+// done the same way (one call per circle, flattened as the CAM benches give it, 0.01 mm), with an
+// area no further from the exact one than the clipper's; the other ways are printed beside it.
+// Exits 1 when a call of ours failed, 2 when the goal is missed.
 // Usage: bench_boolean [rounds]; the median of the rounds (default 5) is reported, the two sides
 // taking turns.
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <polyclipping/clipper.hpp>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_goal.h"
@@ -49,6 +52,44 @@ std::vector<Circle> spiral_circles() {
     angle += 0.8 / r;
   }
   return circles;
+}
+
+// The exact area of the union of the circles, by the boundary integral of x dy - y dx over
+// the arcs of each circle that lie inside no other circle (each run counter-clockwise about its
+// own centre, which is the union's boundary run with the union on its left, holes included).
+double exact_union_area(const std::vector<Circle>& circles) {
+  const double r = BENCH_RADIUS, two_pi = 2.0 * std::numbers::pi;
+  double twice_area = 0.0;
+  for (size_t k = 0; k < circles.size(); ++k) {
+    // The covered bearings, as intervals in [0, 2pi) (one that wraps is split in two).
+    std::vector<std::pair<double, double>> covered;
+    for (size_t j = 0; j < circles.size(); ++j) {
+      const double dx = circles[j].x - circles[k].x, dy = circles[j].y - circles[k].y;
+      const double d = std::hypot(dx, dy);
+      if (j == k || !(d < 2.0 * r)) continue;
+      const double middle = std::atan2(dy, dx), half = std::acos(d / (2.0 * r));
+      double low = std::fmod(middle - half + 2.0 * two_pi, two_pi), high = low + 2.0 * half;
+      if (high <= two_pi) {
+        covered.emplace_back(low, high);
+      } else {
+        covered.emplace_back(low, two_pi);
+        covered.emplace_back(0.0, high - two_pi);
+      }
+    }
+    std::sort(covered.begin(), covered.end());
+    const auto add_arc = [&](double from, double to) {
+      if (!(to > from)) return;
+      twice_area += r * r * (to - from) + circles[k].x * r * (std::sin(to) - std::sin(from)) -
+                    circles[k].y * r * (std::cos(to) - std::cos(from));
+    };
+    double open = 0.0;  // bearings below this are covered or counted
+    for (const auto& [low, high] : covered) {
+      add_arc(open, low);
+      open = std::max(open, high);
+    }
+    add_arc(open, two_pi);
+  }
+  return 0.5 * twice_area;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -198,20 +239,27 @@ int main(int argc, char** argv) {
   }
   ours.seconds = median_of(our_seconds);
   for (size_t k = 0; k < 4; ++k) peers[k].best.seconds = median_of(peer_seconds[k]);
-  std::printf("union of %d circles, median of %d rounds\n", BENCH_CIRCLES, rounds);
-  std::printf("  boolean engine, one call per circle: %9.3f ms  area %.6f  %zu links (arcs)  "
-              "%d failed calls\n",
-              ours.seconds * 1e3, ours.area, ours.links, ours.failures);
+  const double exact = exact_union_area(circles);
+  const auto error = [exact](double area) { return (area / exact - 1.0) * 100.0; };
+  std::printf("union of %d circles, median of %d rounds; exact area %.6f\n", BENCH_CIRCLES, rounds,
+              exact);
+  std::printf("  boolean engine, one call per circle: %9.3f ms  area %.6f (%+.1e %% of exact)  "
+              "%zu links (arcs)  %d failed calls\n",
+              ours.seconds * 1e3, ours.area, error(ours.area), ours.links, ours.failures);
   for (const Peer& p : peers) {
-    std::printf("  polygon clipper, %s, sagitta %.3f: %9.3f ms  area %.6f (%+.3f %% of ours)  "
+    std::printf("  polygon clipper, %s, sagitta %.3f: %9.3f ms  area %.6f (%+.5f %% of exact)  "
                 "%zu points in %zu paths; ratio ours / clipper %.2f\n",
                 p.one_call ? "one call for all " : "one call per circle", p.sagitta,
-                p.best.seconds * 1e3, p.best.area, (p.best.area / ours.area - 1.0) * 100.0,
-                p.best.points, p.best.paths, ours.seconds / p.best.seconds);
+                p.best.seconds * 1e3, p.best.area, error(p.best.area), p.best.points, p.best.paths,
+                ours.seconds / p.best.seconds);
   }
   const double ratio = ours.seconds / peers[0].best.seconds;
-  std::printf("goal: ours at or under the clipper's time, one call per circle at sagitta %.3f; "
-              "ratio %.2f: %s\n",
-              SAGITTA_AS_USED, ratio, ratio <= 1.0 ? "met" : "MISSED");
-  return bench_status(ours.failures == 0, ratio <= 1.0);
+  const bool as_near = std::fabs(ours.area - exact) <= std::fabs(peers[0].best.area - exact);
+  const bool met = ratio <= 1.0 && as_near;
+  std::printf("goal: ours at or under the clipper's time, one call per circle at sagitta %.3f, "
+              "with an area as near the exact one; ratio %.2f, area error %.1e %% against "
+              "%.1e %%: %s\n",
+              SAGITTA_AS_USED, ratio, std::fabs(error(ours.area)),
+              std::fabs(error(peers[0].best.area)), met ? "met" : "MISSED");
+  return bench_status(ours.failures == 0, met);
 }

@@ -26,54 +26,83 @@ constexpr double FAR_SAMPLE = 0.1;  // x the stretch's chord: the second, deeper
 constexpr double AT_NODE = 1e-6;       // a place this near a whole position is at a node
 constexpr double AT_NODE_STEP = 0.05;  // x the stretch: how far on from a node to look instead
 
-// How many times the links first..last wind round (x, y), counter-clockwise counting up:
-// chords by the crossing rule, and each arc adds the piece of disc between its chord and
-// itself. Exact for points clear of the links, whichever way rays would graze them.
-int32_t winding_round(const ContourLink* links, const ContourNode* nodes, int32_t first,
-                      int32_t last, double x, double y) {
+// A point whose place against the loops is checked.
+struct CheckPoint {
+  double x, y;
+  bool near = false;  // nearer a contour than the margin: not judged
+  int32_t in_a = 0, in_b = 0, in_out = 0;  // windings round it
+};
+
+// What link l adds to the winding round (x, y), counter-clockwise counting up: its chord by
+// the crossing rule, and an arc the piece of disc between its chord and itself. Exact for
+// points clear of the link, whichever way rays would graze them.
+int32_t link_winding(const ContourLink& l, const ContourNode* nodes, double x, double y) {
+  const ContourNode& s = nodes[l.start_node];
+  const ContourNode& e = nodes[l.end_node];
+  const double side = (e.x - s.x) * (y - s.y) - (x - s.x) * (e.y - s.y);
   int32_t winding = 0;
-  for (int32_t k = first; k <= last; ++k) {
-    const ContourLink& l = links[k];
-    const ContourNode& s = nodes[l.start_node];
-    const ContourNode& e = nodes[l.end_node];
-    const double side = (e.x - s.x) * (y - s.y) - (x - s.x) * (e.y - s.y);
-    if (s.y <= y) {
-      if (e.y > y && side > 0.0) ++winding;
-    } else if (e.y <= y && side < 0.0) {
-      --winding;
-    }
-    // Result loops hold no whole circles: a loop's arcs are pieces of the contours' arcs.
-    if (l.kind != SEGMENT_ARC || (s.x == e.x && s.y == e.y)) continue;
-    const ContourNode& c = nodes[l.centre_node];
-    const double cx = x - c.x, cy = y - c.y;
-    if (!(cx * cx + cy * cy < l.radius * l.radius)) continue;
-    // A counter-clockwise arc bulges to the right of its chord, a clockwise one to the left.
-    if (l.direction == CONTOUR_COUNTER_CLOCKWISE) {
-      if (side < 0.0) ++winding;
-    } else if (side > 0.0) {
-      --winding;
-    }
+  if (s.y <= y) {
+    if (e.y > y && side > 0.0) ++winding;
+  } else if (e.y <= y && side < 0.0) {
+    --winding;
+  }
+  // Result loops hold no whole circles: a loop's arcs are pieces of the contours' arcs.
+  if (l.kind != SEGMENT_ARC || (s.x == e.x && s.y == e.y)) return winding;
+  const ContourNode& c = nodes[l.centre_node];
+  const double cx = x - c.x, cy = y - c.y;
+  if (!(cx * cx + cy * cy < l.radius * l.radius)) return winding;
+  // A counter-clockwise arc bulges to the right of its chord, a clockwise one to the left.
+  if (l.direction == CONTOUR_COUNTER_CLOCKWISE) {
+    if (side < 0.0) ++winding;
+  } else if (side > 0.0) {
+    --winding;
   }
   return winding;
 }
 
-// Inside the work contour in `slot` (clockwise): wound round once the clockwise way.
-bool inside_contour(int32_t slot, double x, double y) {
-  const ContourBooleanState& st = g_contour_boolean;
-  return winding_round(st.links, st.nodes, st.first[slot], st.last[slot], x, y) != 0;
+// The points, sorted by y, whose y lies in low..high: only those can a link with that reach
+// across y touch.
+template <typename Visit>
+void visit_points_between(std::vector<CheckPoint>& points, double low, double high,
+                          Visit visit) {
+  auto at = std::lower_bound(points.begin(), points.end(), low,
+                             [](const CheckPoint& p, double v) { return p.y < v; });
+  for (; at != points.end() && at->y <= high; ++at) visit(*at);
 }
 
-// True when a segment of the contour in `slot` comes nearer (x, y) than `margin`.
-bool near_contour(int32_t slot, double x, double y, double margin) {
+// Adds the winding of the links first..last round every point to the count `in` picks. A
+// link winds round no point beyond its ends' heights and, for an arc, beyond its circle's.
+void add_windings(const ContourLink* links, const ContourNode* nodes, int32_t first,
+                  int32_t last, std::vector<CheckPoint>& points, int32_t CheckPoint::*in) {
+  for (int32_t k = first; k <= last; ++k) {
+    const ContourLink& l = links[k];
+    const ContourNode& s = nodes[l.start_node];
+    const ContourNode& e = nodes[l.end_node];
+    double low = std::min(s.y, e.y), high = std::max(s.y, e.y);
+    if (l.kind == SEGMENT_ARC) {
+      const double cy = nodes[l.centre_node].y;
+      low = std::min(low, cy - l.radius);
+      high = std::max(high, cy + l.radius);
+    }
+    visit_points_between(points, low, high, [&](CheckPoint& p) {
+      if (!p.near) p.*in += link_winding(l, nodes, p.x, p.y);
+    });
+  }
+}
+
+// Marks the points that a segment of the work contour in `slot` comes nearer than `margin`.
+void mark_near(int32_t slot, std::vector<CheckPoint>& points, double margin) {
   const ContourBooleanState& st = g_contour_boolean;
   for (int32_t k = st.first[slot]; k <= st.last[slot]; ++k) {
     const ContourLink& l = st.links[k];
-    const double gx = x - l.bound_x, gy = y - l.bound_y;
     const double reach = l.bound_radius + margin;
-    if (gx * gx + gy * gy > reach * reach) continue;
-    if (distance_to_segment(x, y, l, st.nodes, 0.0) < margin) return true;
+    visit_points_between(points, l.bound_y - reach, l.bound_y + reach, [&](CheckPoint& p) {
+      if (p.near) return;
+      const double gx = p.x - l.bound_x, gy = p.y - l.bound_y;
+      if (gx * gx + gy * gy > reach * reach) return;
+      if (distance_to_segment(p.x, p.y, l, st.nodes, 0.0) < margin) p.near = true;
+    });
   }
-  return false;
 }
 
 bool wanted(bool in_a, bool in_b) {
@@ -85,14 +114,29 @@ bool wanted(bool in_a, bool in_b) {
   }
 }
 
-// False when the loops disagree with the mode at (x, y); points too near a contour pass.
-bool point_holds(const ContourNetwork& out, double x, double y, double margin) {
-  if (near_contour(0, x, y, margin) || near_contour(1, x, y, margin)) return true;
-  const int32_t winding =
-      winding_round(out.links.data(), out.nodes.data(), 0,
-                    static_cast<int32_t>(out.links.size()) - 1, x, y);
-  if (winding < -1 || winding > 1) return false;
-  return (winding != 0) == wanted(inside_contour(0, x, y), inside_contour(1, x, y));
+// False when the loops disagree with the mode at one of the points: they must wind once round
+// a point of the result (inside a clockwise work contour means wound round it at all) and not
+// at all round the others. Points too near a contour pass.
+bool points_hold(const ContourNetwork& out, std::vector<CheckPoint>& points, double margin) {
+  const ContourBooleanState& st = g_contour_boolean;
+  // A point that is no number is wound round by nothing and wanted by no mode: it holds, and
+  // it is kept out of the sorting, which needs numbers to order.
+  std::erase_if(points,
+                [](const CheckPoint& p) { return !std::isfinite(p.x) || !std::isfinite(p.y); });
+  std::sort(points.begin(), points.end(),
+            [](const CheckPoint& p, const CheckPoint& q) { return p.y < q.y; });
+  mark_near(0, points, margin);
+  mark_near(1, points, margin);
+  add_windings(out.links.data(), out.nodes.data(), 0,
+               static_cast<int32_t>(out.links.size()) - 1, points, &CheckPoint::in_out);
+  add_windings(st.links, st.nodes, st.first[0], st.last[0], points, &CheckPoint::in_a);
+  add_windings(st.links, st.nodes, st.first[1], st.last[1], points, &CheckPoint::in_b);
+  for (const CheckPoint& p : points) {
+    if (p.near) continue;
+    if (p.in_out < -1 || p.in_out > 1) return false;
+    if ((p.in_out != 0) != wanted(p.in_a != 0, p.in_b != 0)) return false;
+  }
+  return true;
 }
 
 // The crossings' places along one contour, in order, each place once.
@@ -105,10 +149,10 @@ std::vector<double> crossing_places(int32_t contour) {
   return places;
 }
 
-// Checks the points beside the place at `share` of the way along the stretch from `from` to
-// `to` (forward way), on both sides: near it, and further off on a long stretch.
-bool place_holds(const ContourNetwork& out, int32_t contour, double from, double to,
-                 double share, double margin) {
+// The points beside the place at `share` of the way along the stretch from `from` to `to`
+// (forward way), on both sides: near it, and further off on a long stretch.
+void add_place_points(int32_t contour, double from, double to, double share, double margin,
+                      std::vector<CheckPoint>* points) {
   double at = from + share * (to - from);
   // At a node the way across is unclear: a little further on it is not.
   if (std::fabs(at - std::round(at)) < AT_NODE) at += AT_NODE_STEP * (to - from);
@@ -120,26 +164,19 @@ bool place_holds(const ContourNetwork& out, int32_t contour, double from, double
   const int32_t segment = wrap_boolean_index(static_cast<int32_t>(std::floor(at)), contour);
   boolean_travel_direction(contour, segment, at, &dx, &dy);
   const double length = std::hypot(dx, dy);
-  if (!(length > 0.0)) return true;
+  if (!(length > 0.0)) return;
   const double nx = -dy / length, ny = dx / length;
   const double near = 2.0 * margin;
   const double deep = FAR_SAMPLE * std::hypot(tx - fx, ty - fy);
   for (const double h : {near, deep}) {
     if (h < near) continue;
     for (const double sign : {1.0, -1.0}) {
-      if (!point_holds(out, x + sign * h * nx, y + sign * h * ny, margin)) return false;
+      CheckPoint p;
+      p.x = x + sign * h * nx;
+      p.y = y + sign * h * ny;
+      points->push_back(p);
     }
   }
-  return true;
-}
-
-// Two places on each stretch: one alone may lie where the other contour runs close by.
-bool stretch_holds(const ContourNetwork& out, int32_t contour, double from, double to,
-                   double margin) {
-  for (const double share : {0.3, 0.7}) {
-    if (!place_holds(out, contour, from, to, share, margin)) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -148,13 +185,17 @@ bool boolean_result_holds(const ContourNetwork& out) {
   const ContourBooleanState& st = g_contour_boolean;
   const double margin =
       std::max(MARGIN_TOLERANCES * st.tolerance, MARGIN_RELATIVE * st.extent);
+  // Two places on each stretch: one alone may lie where the other contour runs close by.
+  std::vector<CheckPoint> points;
   for (const int32_t contour : {BOOLEAN_CONTOUR_A, BOOLEAN_CONTOUR_B}) {
     const std::vector<double> places = crossing_places(contour);
     const double n = boolean_segment_count(contour);
     for (size_t k = 0; k < places.size(); ++k) {
       const double to = k + 1 < places.size() ? places[k + 1] : places.front() + n;
-      if (!stretch_holds(out, contour, places[k], to, margin)) return false;
+      for (const double share : {0.3, 0.7})
+        add_place_points(contour, places[k], to, share, margin, &points);
     }
   }
-  return true;
+  // All points are judged in one pass over each contour's links.
+  return points_hold(out, points, margin);
 }

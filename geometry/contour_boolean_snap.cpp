@@ -16,6 +16,9 @@
 
 namespace {
 
+// Beyond the tolerance by this factor a corner is too far from a circle to be tried on it.
+constexpr double SNAP_REACH = 1.001;
+
 // A corner of a work contour and the segment that leaves it.
 struct RingCorner {
   double x, y;
@@ -61,8 +64,10 @@ double ring_extent(const ContourLink* links, int32_t first, int32_t last) {
 const RingCorner& next_corner(const Ring& ring, size_t k) { return ring[(k + 1) % ring.size()]; }
 
 // The point of the segment leaving corner k nearest to (px, py), when it lies strictly between
-// the segment's ends; false when the nearest point of its line or circle lies beyond them.
-bool project_on_segment(const Ring& ring, size_t k, double px, double py, double* qx, double* qy) {
+// the segment's ends; false when the nearest point of its line or circle lies beyond them, or
+// when the point lies further than `reach` from the arc's circle.
+bool project_on_segment(const Ring& ring, size_t k, double px, double py, double reach, double* qx,
+                        double* qy) {
   const RingCorner& a = ring[k];
   const RingCorner& b = next_corner(ring, k);
   if (a.kind == SEGMENT_LINE) {
@@ -77,6 +82,9 @@ bool project_on_segment(const Ring& ring, size_t k, double px, double py, double
   }
   const double rx = px - a.cx, ry = py - a.cy;
   if (!(std::hypot(rx, ry) > 0.0)) return false;
+  // The nearest point of the circle is |d - r| away, and no point of the arc is nearer: a
+  // point that far off the circle cannot snap, and its bearing need not be taken.
+  if (std::fabs(std::hypot(rx, ry) - a.radius) > reach) return false;
   double s = bearing_angle(a.x - a.cx, a.y - a.cy);
   double e = bearing_angle(b.x - a.cx, b.y - a.cy);
   normalise_arc_bearings(a.direction, &s, &e);
@@ -110,6 +118,7 @@ void snap_corners(const Ring& fixed, Ring* moved, double tolerance) {
     double best = tolerance;
     const RingCorner* to = nullptr;
     for (const RingCorner& f : fixed) {
+      if (std::fabs(f.x - m.x) > tolerance || std::fabs(f.y - m.y) > tolerance) continue;
       const double d = std::hypot(f.x - m.x, f.y - m.y);
       if (d <= best) {
         best = d;
@@ -138,7 +147,8 @@ void snap_corners_to_segments(Ring* fixed, Ring* moved, double tolerance) {
     if (is_corner_of(*fixed, m.x, m.y)) continue;
     for (size_t k = 0; k < fixed->size(); ++k) {
       double qx, qy;
-      if (!project_on_segment(*fixed, k, m.x, m.y, &qx, &qy)) continue;
+      // A hair beyond the tolerance: whether the corner snaps is the distance test's call.
+      if (!project_on_segment(*fixed, k, m.x, m.y, SNAP_REACH * tolerance, &qx, &qy)) continue;
       if (std::hypot(qx - m.x, qy - m.y) > tolerance) continue;
       const RingCorner& a = (*fixed)[k];
       const RingCorner& b = next_corner(*fixed, k);
@@ -239,6 +249,39 @@ void write_ring(const Ring& ring, ContourNetwork* out) {
   out->lasts.push_back(first_link + n - 1);
 }
 
+bool same_corner(const RingCorner& p, const RingCorner& q) {
+  return p.x == q.x && p.y == q.y && p.kind == q.kind &&
+         (p.kind != SEGMENT_ARC || (p.cx == q.cx && p.cy == q.cy && p.radius == q.radius &&
+                                    p.direction == q.direction));
+}
+
+// True when the work contour first..last is exactly what writing `ring` would make of it: the
+// same corners, segments and circles, chained end to start, of lines and arcs only. Then the
+// work arrays can stay as they are.
+bool ring_is_contour(const Ring& ring, int32_t first, int32_t last) {
+  const ContourBooleanState& st = g_contour_boolean;
+  if (ring.size() != static_cast<size_t>(last - first + 1)) return false;
+  for (int32_t k = first; k <= last; ++k) {
+    const ContourLink& l = st.links[k];
+    const int32_t next = k == last ? first : k + 1;
+    if ((l.kind != SEGMENT_ARC && l.kind != SEGMENT_LINE) ||
+        l.end_node != st.links[next].start_node)
+      return false;
+    RingCorner c{};
+    c.x = st.nodes[l.start_node].x;
+    c.y = st.nodes[l.start_node].y;
+    c.kind = l.kind;
+    if (l.kind == SEGMENT_ARC) {
+      c.cx = st.nodes[l.centre_node].x;
+      c.cy = st.nodes[l.centre_node].y;
+      c.radius = l.radius;
+      c.direction = l.direction;
+    }
+    if (!same_corner(c, ring[static_cast<size_t>(k - first)])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 double boolean_tolerance(double extent_a, double extent_b) {
@@ -263,6 +306,15 @@ bool snap_boolean_contours() {
   refit_moved_arcs(&b, a);
   refit_moved_arcs(&a, b);
   if (!encloses(a) || !encloses(b)) return false;
+  // Contours that are nowhere near coinciding come through unchanged, as most do: the work
+  // arrays stay. A network of the engine's own gets its bounding circles afresh, since the
+  // cleaning may have moved a node after it set them; a caller's network is only read.
+  if (ring_is_contour(a, st.first[0], st.last[0]) && ring_is_contour(b, st.first[1], st.last[1])) {
+    if (st.links == st.network.links.data()) {
+      for (ContourLink& l : st.network.links) segment_bounding_circle(&l, st.network.nodes.data());
+    }
+    return true;
+  }
   // The snapped copies become the work arrays; the caller's arrays are only read.
   ContourNetwork snapped;
   write_ring(a, &snapped);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -23,6 +24,18 @@ constexpr double NETWORK_TANGENT_HIGH = 9e-5;     //   (low, high) are made exac
 constexpr int32_t SIMPLE_SWEEP_MIN_LINKS = 24;
 // Far beyond the rounding of a bounding circle's box, far below any gap that matters.
 constexpr double SIMPLE_SWEEP_SLACK = 1e-9;
+// An arc whose end radii turn by more than this sine sweeps more than NETWORK_MIN_ARC_SWEEP
+// by far more than its bearings can err; from this radius on it is longer than
+// NETWORK_MIN_LENGTH too.
+constexpr double CLEARLY_LONG_SINE = 0.00021;
+constexpr double CLEARLY_LONG_RADIUS = 1e-3;
+constexpr double CLEARLY_LONG_SHORTEST_SQUARE = 1e-30;
+// Joints whose cosine lies between these are far from a cusp and from straight on: their
+// angle need not be taken to know that neither repair applies.
+constexpr double JOINT_COSINE_NOT_CUSP = 0.999;
+constexpr double JOINT_COSINE_NOT_STRAIGHT = -0.999;
+constexpr double JOINT_COSINE_SHORTEST = 1e-18;  // products of direction lengths trusted
+constexpr double JOINT_COSINE_LONGEST = 1e150;
 // Where a full circle is cut into two arcs: at this angle (counter-clockwise from +X) and
 // opposite it, away from the points where circles usually touch their neighbours.
 constexpr double NETWORK_CIRCLE_CUT = 0.87;
@@ -133,6 +146,24 @@ void copy_contour(const ContourLink* links, const ContourNode* nodes, int32_t fi
 
 // ---- cleaning ----
 
+// An arc that plainly sweeps more than NETWORK_MIN_ARC_SWEEP and runs longer than
+// NETWORK_MIN_LENGTH, told without taking its bearings: the sine of the turn between its end
+// radii is well above the least sweep, whichever way it runs. Arcs this test cannot vouch for
+// are measured.
+bool arc_clearly_long(const ContourLink& l, const ContourNode* nodes) {
+  const ContourNode& c = nodes[l.centre_node];
+  const ContourNode& s = nodes[l.start_node];
+  const ContourNode& e = nodes[l.end_node];
+  const double ux = s.x - c.x, uy = s.y - c.y, vx = e.x - c.x, vy = e.y - c.y;
+  const double cross = ux * vy - uy * vx;
+  const double uu = ux * ux + uy * uy, vv = vx * vx + vy * vy;
+  // End radii of next to no length have bearings that tell nothing: those arcs are measured.
+  if (!(uu > CLEARLY_LONG_SHORTEST_SQUARE && vv > CLEARLY_LONG_SHORTEST_SQUARE)) return false;
+  const double lengths = std::sqrt(uu * vv);
+  return l.radius >= CLEARLY_LONG_RADIUS && std::isfinite(lengths) &&
+         std::fabs(cross) >= CLEARLY_LONG_SINE * lengths;
+}
+
 // A line's real length: segment_length gives lines without length 1e-6, which would keep
 // exactly repeated corners in the network.
 double measured_length(const ContourLink& l, const ContourNode* nodes) {
@@ -148,8 +179,10 @@ void remove_short_segments(Network* n) {
     int32_t p = out->firsts[c];
     while (p <= out->lasts[c]) {
       // A contour keeps its last segment, however short: it still marks where it was.
+      const ContourLink& l = out->links[p];
       if (out->lasts[c] == out->firsts[c] ||
-          measured_length(out->links[p], out->nodes.data()) >= NETWORK_MIN_LENGTH) {
+          (l.kind == SEGMENT_ARC && arc_clearly_long(l, out->nodes.data())) ||
+          measured_length(l, out->nodes.data()) >= NETWORK_MIN_LENGTH) {
         ++p;
         continue;
       }
@@ -166,7 +199,7 @@ void remove_short_segments(Network* n) {
 
 void flatten_short_arcs(ContourNetwork* out) {
   for (ContourLink& l : out->links) {
-    if (l.kind != SEGMENT_ARC) continue;
+    if (l.kind != SEGMENT_ARC || arc_clearly_long(l, out->nodes.data())) continue;
     if (!(segment_length(l, out->nodes.data()) / l.radius >= NETWORK_MIN_ARC_SWEEP))
       l.kind = SEGMENT_LINE;
   }
@@ -196,6 +229,20 @@ void refit_arc(ContourLink* arc, ContourNetwork* out, double radius) {
   arc->radius = std::hypot(cx - s.x, cy - s.y);
 }
 
+// Cosine of the angle joint_angle measures at the joint of segments i and j, for a first look;
+// no number where the directions are too short or too long for it to be trusted, so that both
+// repairs then measure the angle itself.
+double joint_cosine(const ContourNetwork& out, int32_t i, int32_t j) {
+  const ContourNode& joint = out.nodes[out.links[i].end_node];
+  double ax, ay, bx, by;
+  backward_direction_at_end(out.links[i], out.nodes.data(), &ax, &ay);
+  forward_direction_from(out.links[j], out.nodes.data(), joint.x, joint.y, &bx, &by);
+  const double lengths = std::sqrt((ax * ax + ay * ay) * (bx * bx + by * by));
+  if (!(lengths > JOINT_COSINE_SHORTEST && lengths < JOINT_COSINE_LONGEST))
+    return std::numeric_limits<double>::quiet_NaN();
+  return (ax * bx + ay * by) / lengths;
+}
+
 // Where the path doubles back tangentially along an arc, the arc is opened up a little so
 // that the two sides no longer run on top of each other.
 void repair_cusps(Network* n, int32_t c) {
@@ -206,6 +253,7 @@ void repair_cusps(Network* n, int32_t c) {
     ContourLink& l = out->links[k];
     ContourLink& following = out->links[next];
     if (l.kind != SEGMENT_ARC && following.kind != SEGMENT_ARC) continue;
+    if (joint_cosine(*out, k, next) < JOINT_COSINE_NOT_CUSP) continue;
     const double angle = joint_angle(out->links.data(), out->nodes.data(), k, next);
     if (angle > NETWORK_CUSP_BAND && angle < ANGLE_TWO_PI - NETWORK_CUSP_BAND) continue;
     ContourLink& arc = l.kind == SEGMENT_ARC ? l : following;
@@ -268,6 +316,7 @@ void repair_near_tangent_arc_joints(Network* n, int32_t c) {
   for (int32_t k = out->firsts[c]; k <= out->lasts[c]; ++k) {
     const int32_t next = next_in_contour(*n, c, k);
     if (out->links[k].kind != SEGMENT_ARC || out->links[next].kind != SEGMENT_ARC) continue;
+    if (joint_cosine(*out, k, next) > JOINT_COSINE_NOT_STRAIGHT) continue;
     const double angle = joint_angle(out->links.data(), out->nodes.data(), k, next);
     const double off = std::fabs(angle / pi - 1.0);
     if (off > NETWORK_TANGENT_LOW && off < NETWORK_TANGENT_HIGH)
@@ -276,25 +325,32 @@ void repair_near_tangent_arc_joints(Network* n, int32_t c) {
 }
 
 // Two consecutive segments that cross before their shared node enclose a small loop; the
-// node moves to the crossing, which cuts the loop off.
-void cut_joint_loops(Network* n, int32_t c) {
+// node moves to the crossing, which cuts the loop off. True when no such loop was found: then
+// every pair of neighbours was tried as it stands and does not cross.
+bool cut_joint_loops(Network* n, int32_t c) {
   ContourNetwork* out = n->out;
   PathCrossings crossings;
+  bool none = true;
   for (int32_t k = out->firsts[c]; k <= out->lasts[c]; ++k) {
     const int32_t next = next_in_contour(*n, c, k);
     if (next == k) continue;
     if (intersect_path_links(out->links[k], out->links[next], out->nodes.data(), &crossings) > 0) {
       out->nodes[out->links[k].end_node] = {crossings.x[0], crossings.y[0]};
+      none = false;
     }
   }
+  return none;
 }
 
 // The pairs i < j of links first..last whose bounding circles may meet, in the order of i then
 // j. Their boxes are widened beyond the root of the factor 1.001 by which intersect_path_links
 // compares the circles, so every pair left out is one it rejects at once. A short contour, or
-// one with a box that is no number, gives every pair.
+// one with a box that is no number, gives every pair; but neighbours k, k + 1 are left out
+// when `skip_neighbours` says they were tried already.
 std::vector<std::pair<int32_t, int32_t>> pairs_that_may_meet(const ContourNetwork& out,
-                                                            int32_t first, int32_t last) {
+                                                            int32_t first, int32_t last,
+                                                            bool skip_neighbours) {
+  const int32_t step = skip_neighbours ? 2 : 1;
   std::vector<std::pair<int32_t, int32_t>> pairs;
   struct Span {
     double low_x, high_x, low_y, high_y;
@@ -311,7 +367,7 @@ std::vector<std::pair<int32_t, int32_t>> pairs_that_may_meet(const ContourNetwor
   }
   if (!finite) {
     for (int32_t i = first; i <= last; ++i)
-      for (int32_t j = i + 1; j <= last; ++j) pairs.emplace_back(i, j);
+      for (int32_t j = i + step; j <= last; ++j) pairs.emplace_back(i, j);
     return pairs;
   }
   std::sort(spans.begin(), spans.end(),
@@ -319,8 +375,10 @@ std::vector<std::pair<int32_t, int32_t>> pairs_that_may_meet(const ContourNetwor
   for (size_t p = 0; p < spans.size(); ++p) {
     for (size_t q = p + 1; q < spans.size() && spans[q].low_x <= spans[p].high_x; ++q) {
       if (spans[q].low_y > spans[p].high_y || spans[q].high_y < spans[p].low_y) continue;
-      pairs.emplace_back(std::min(spans[p].link, spans[q].link),
-                         std::max(spans[p].link, spans[q].link));
+      const int32_t i = std::min(spans[p].link, spans[q].link);
+      const int32_t j = std::max(spans[p].link, spans[q].link);
+      if (j - i < step) continue;
+      pairs.emplace_back(i, j);
     }
   }
   std::sort(pairs.begin(), pairs.end());
@@ -328,11 +386,13 @@ std::vector<std::pair<int32_t, int32_t>> pairs_that_may_meet(const ContourNetwor
 }
 
 // False, with the crossing reported, when two segments of one contour cross (the first such
-// pair in the order of the links).
-bool contour_simple(const Network& n, int32_t c) {
+// pair in the order of the links). Neighbours that cut_joint_loops tried as they stand need no
+// second try (`neighbours_tried`).
+bool contour_simple(const Network& n, int32_t c, bool neighbours_tried) {
   const ContourNetwork* out = n.out;
   PathCrossings crossings;
-  for (const auto& [i, j] : pairs_that_may_meet(*out, out->firsts[c], out->lasts[c])) {
+  for (const auto& [i, j] :
+       pairs_that_may_meet(*out, out->firsts[c], out->lasts[c], neighbours_tried)) {
     if (intersect_path_links(out->links[i], out->links[j], out->nodes.data(), &crossings) > 0) {
       g_contour_kernel.EngineStatus |= ENGINE_STATUS_SELF_CROSSING;
       g_contour_kernel.ProblemPoint = {static_cast<float>(crossings.x[0]),
@@ -370,11 +430,12 @@ bool clean_network(Network* n, int32_t wanted_direction) {
     }
   }
   for (ContourLink& l : out->links) segment_bounding_circle(&l, out->nodes.data());
+  std::vector<char> neighbours_tried(static_cast<size_t>(count), 0);
   if (!n->open_path) {
-    for (int32_t c = 0; c < count; ++c) cut_joint_loops(n, c);
+    for (int32_t c = 0; c < count; ++c) neighbours_tried[c] = cut_joint_loops(n, c) ? 1 : 0;
   }
   for (int32_t c = 0; c < count; ++c) {
-    if (!contour_simple(*n, c)) return false;
+    if (!contour_simple(*n, c, neighbours_tried[c] != 0)) return false;
   }
   if (n->open_path) {
     close_open_path(out);
