@@ -23,6 +23,9 @@ TEST(HomeCommandWords, NoToolReadsItsWordsBesideTheOneLoop) {
       R"(|\bCommandWords\s+\w+\s*[({])");
   const std::vector<AllowedPlace> allowed = {
       {"platform/command_words.cpp", "the one loop, and the word reader it makes"},
+      {"platform/large_page_heap.cpp",
+       "the start, before the loop: it reads no word, only the size of the first file named, to "
+       "judge whether a second start on large pages pays"},
       GENERATORS,
   };
   EXPECT_EQ(list_bypasses(find_in_program_sources(by_hand), allowed), "");
