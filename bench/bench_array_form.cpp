@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bench/bench_goal.h"
 #include "bench/bench_screen.h"
 #include "commands/array_form.h"
 #include "commands/value_form.h"
@@ -79,5 +80,5 @@ int main() {
               "mean %.1f ms, worst %.1f ms (goal < 200 ms)\n",
               ITEMS, SIDE, SIDE, copies, total / REMAKES, worst);
   clear_array_copies(114);
-  return worst < 200 ? 0 : 2;
+  return report_verdict(true, worst < 200, "a remake's worst under 200 ms");
 }

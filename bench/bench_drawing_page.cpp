@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bench/bench_goal.h"
 #include "bench/bench_screen.h"
 #include "bench/bench_shapes.h"
 #include "editor/edit_session.h"
@@ -110,5 +111,7 @@ int main() {
   destroy_main_form();
   const bool met = fitted < 16 && zoomed < 16 && nothing < 1 && first < 1 && undone < 50 &&
                    redone < 50;
-  return met ? 0 : 2;
+  return report_verdict(true, met,
+                        "a frame fitted and zoomed under 16 ms, a hover pass under 1 ms, undo "
+                        "and redo under 50 ms");
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_goal.h"
 #include "bench/bench_screen.h"
 #include "platform/headless.h"
 #include "platform/pump.h"
@@ -228,5 +229,9 @@ int main() {
   const bool nc = bench_nc_program();
   const bool by_length = bench_cost_by_length();
   destroy_main_form();
-  return nc && by_length && rewrap < 200 && cut < 200 && paste < 200 && undo < 200 ? 0 : 2;
+  const bool met = nc && by_length && rewrap < 200 && cut < 200 && paste < 200 && undo < 200;
+  return report_verdict(true, met,
+                        "re-wrap, cut, paste and undo under 200 ms each; the NC program's open, "
+                        "paging, find, save and memory, and each key's cost on a long text, "
+                        "within the goals above");
 }

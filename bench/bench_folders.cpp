@@ -146,5 +146,7 @@ int main() {
                      listed == FILES;
   if (!whole) std::printf("FAILED: the tree or the list is not whole\n");
   const bool met = scan_ms <= 2 * find_ms && cached_ms < scan_ms / 10 && list_ms <= ls_ms;
-  return bench_status(whole, met);
+  return report_verdict(whole, met,
+                        "the tree's scan at most twice find's time, read back from its cache "
+                        "under a tenth of the scan, the file list at most ls -l's time");
 }

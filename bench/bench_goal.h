@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <vector>
 
 constexpr int BENCH_MET = 0;
@@ -17,6 +19,21 @@ constexpr int BENCH_MISSED = 2;
 inline int bench_status(bool ran, bool met) {
   if (!ran) return BENCH_FAILED;
   return met ? BENCH_MET : BENCH_MISSED;
+}
+
+// The last line of every bench, and its exit status: "verdict: met", "verdict: MISSED" or
+// "verdict: FAILED", then the goal as `goal_format` words it, so that a reader of any bench (or a
+// script) finds the outcome and what it was judged against in one place.
+[[gnu::format(printf, 3, 4)]] inline int report_verdict(bool ran, bool met, const char* goal_format,
+                                                        ...) {
+  char goal[1024];
+  va_list arguments;
+  va_start(arguments, goal_format);
+  std::vsnprintf(goal, sizeof goal, goal_format, arguments);
+  va_end(arguments);
+  std::printf("verdict: %s (goal: %s)\n", !ran ? "FAILED" : met ? "met" : "MISSED", goal);
+  std::fflush(stdout);
+  return bench_status(ran, met);
 }
 
 // The middle value (the mean of the two middle ones for an even count); 0 for none.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bench/bench_goal.h"
 #include "bench/bench_screen.h"
 #include "commands/node_command_check.h"
 #include "commands/node_context_fill.h"
@@ -105,5 +106,7 @@ int main() {
               "(goal < 50 ms)\n",
               chain_ms, full_ms);
   edit_cancel();
-  return worst < 5 && chain_ms < 50 && full_ms < 50 ? 0 : 2;
+  return report_verdict(true, worst < 5 && chain_ms < 50 && full_ms < 50,
+                        "a pointer move's worst under 5 ms, the pending chain and the whole "
+                        "chain under 50 ms");
 }

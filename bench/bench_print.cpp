@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_goal.h"
 #include "bench/bench_shapes.h"
 #include "editor/view.h"
 #include "geometry/drawing_item.h"
@@ -231,5 +232,9 @@ int main() {
               full_page_ms, growth);
   const bool met = program_ms < 2000 && page_ms < 1000 && tool_ms < TOOL_GOAL_MS &&
                    full_ms < TOOL_GOAL_MS && growth < PAGE_GROWTH_GOAL;
-  return met ? 0 : 2;
+  return report_verdict(true, met,
+                        "the program under 2000 ms, a page under 1000 ms, brenvik-print under "
+                        "%.0f ms CPU at either scale, a page's cost within %.2fx from a tenth of "
+                        "the items to all",
+                        TOOL_GOAL_MS, PAGE_GROWTH_GOAL);
 }

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_goal.h"
 #include "bench/bench_screen.h"
 #include "editor/page_redraw.h"
 #include "editor/view.h"
@@ -152,5 +153,7 @@ int main() {
               g_proof_view.records.size(), zoomed);
   destroy_main_form();
   fs::remove_all(folder);
-  return best < 200 && fitted < 16 && rotated < 16 && zoomed < 16 ? 0 : 2;
+  return report_verdict(true, best < 200 && fitted < 16 && rotated < 16 && zoomed < 16,
+                        "the back-plot under 200 ms, a redraw fitted, rotated and zoomed under "
+                        "16 ms");
 }

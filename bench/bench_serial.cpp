@@ -174,5 +174,7 @@ int main() {
   right = receive_bench(folder.string(), program) && right;
   reset_serial_link();
   std::filesystem::remove_all(folder);
-  return bench_status(right, met);
+  return report_verdict(right, met,
+                        "1 MB sent at 200 KB/s or more, under 5 %% of a core while held by XOFF, "
+                        "1 MB received whole");
 }

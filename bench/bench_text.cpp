@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_goal.h"
 #include "cam/item_walkers.h"
 #include "nc/path_code.h"
 #include "records/cam_params.h"
@@ -84,7 +85,10 @@ int main() {
   std::string slowest_name;
   for (const auto& entry : fs::directory_iterator(BRENVIK_PROGRAM_DIR)) {
     if (entry.path().extension() != ".Q2F") continue;
+    // The copy keeps the source's time, as an installed font's source is older than the font
+    // compiled from it: registering then reads the compiled fonts, as at a user's start.
     fs::copy_file(entry.path(), folder / entry.path().filename());
+    fs::last_write_time(folder / entry.path().filename(), fs::last_write_time(entry.path()));
     const Clock::time_point start = Clock::now();
     if (compile_stroke_font(folder.string(), entry.path().stem().string()) != FONT_FILE_OK)
       std::printf("%s does not compile\n", entry.path().c_str());
@@ -102,5 +106,7 @@ int main() {
   const double stroke = time_text("font 0", false);
   const double outline = time_text("Liberation Sans", true);
   fs::remove_all(folder);
-  return slowest < 100 && register_ms < 10 && stroke < 10 && outline < 40 ? 0 : 2;
+  return report_verdict(true, slowest < 100 && register_ms < 10 && stroke < 10 && outline < 40,
+                        "each font compiled under 100 ms, all registered under 10 ms, strokes "
+                        "under 10 ms and outlines under 40 ms a 1,000 characters");
 }

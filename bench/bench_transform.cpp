@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bench/bench_goal.h"
 #include "bench/bench_screen.h"
 #include "commands/move_nodes.h"
 #include "commands/node_edit_session.h"
@@ -121,5 +122,7 @@ int main() {
   std::printf("undo of the committed move: %.2f ms (goal < 50 ms)\n", undo_ms);
   undo_clear();
   free_current_list();
-  return move_worst < 16 && turn_worst < 16 && undo_ms < 50 ? 0 : 2;
+  return report_verdict(true, move_worst < 16 && turn_worst < 16 && undo_ms < 50,
+                        "a move's and a rotation's worst pointer step under 16 ms, undo under "
+                        "50 ms");
 }

@@ -411,11 +411,18 @@ void read_path_record_bytes(const uint8_t in[PATH_RECORD_SIZE], PathRecord* reco
 
 void append_path_record(PathRecordBuffer* records, const PathRecord& record) {
   ToolpathEngineState& g = g_toolpath_engine;
-  // The buffer keeps a few records beyond its capacity for the end code.
-  if (records->size() <= static_cast<size_t>(g.record_count) + 1) {
-    records->resize(std::max<size_t>(PATH_BUFFER_ALLOCATED, g.record_count + 2));
+  // The buffer's full allocation (a few records beyond its capacity for the end code) is
+  // reserved, not initialised: a run writes, and so touches, only the room its records fill.
+  if (records->capacity() < static_cast<size_t>(PATH_BUFFER_ALLOCATED)) {
+    records->reserve(PATH_BUFFER_ALLOCATED);
   }
-  (*records)[g.record_count++] = record;
+  const size_t at = static_cast<size_t>(g.record_count++);
+  if (at < records->size()) {
+    (*records)[at] = record;
+  } else {
+    records->resize(at);
+    records->push_back(record);
+  }
 }
 
 void end_path_records(PathRecordBuffer* records) {
@@ -534,14 +541,13 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
   }
   if (contour_count <= 0) return 0;
   const int32_t status_before = g_contour_kernel.EngineStatus;
+  // The ring path and the records have their room reserved, not initialised, and kept from run
+  // to run, since the contour phase runs the engine once per letter: a run faults in only the
+  // memory it writes.
   try {
-    // The ring path grows as the linking needs; its room is kept from run to run, since the
-    // contour phase runs the engine once per letter.
     g.ring_path.clear();
     g.ring_path.reserve(PATH_BUFFER_ALLOCATED);
-    if (records->size() < static_cast<size_t>(PATH_BUFFER_ALLOCATED)) {
-      records->resize(PATH_BUFFER_ALLOCATED);
-    }
+    records->reserve(PATH_BUFFER_ALLOCATED);
   } catch (const std::bad_alloc&) {
     free_engine_arrays();
     return 0;
@@ -597,5 +603,10 @@ void reset_toolpath_engine() {
   if (g.spill_file != nullptr) std::fclose(g.spill_file);
   g.spill_file = nullptr;
   delete_spill_file();
+  // The ring path's room outlives the state: a fresh run writes into memory the last one
+  // faulted in, rather than into a fresh reservation.
+  std::vector<RingPathRecord> ring_path = std::move(g.ring_path);
+  ring_path.clear();
   g = ToolpathEngineState{};
+  g.ring_path = std::move(ring_path);
 }

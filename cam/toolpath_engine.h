@@ -278,7 +278,7 @@ extern ToolpathEngineState g_toolpath_engine;
 // Runs one machining group: `links`/`nodes` the collected outlines, contour_start/end the
 // first and last link of each (replaced by the ranges of the cleaned copy), settings one per
 // outline (entries may be overwritten by the settings of an enclosing pocket), records the
-// caller's buffer (grown to PATH_BUFFER_ALLOCATED when smaller). Returns 1 when at least one
+// caller's buffer (its room reserved, filled as the run writes). Returns 1 when at least one
 // outline produced a path, else 0 (too many outlines, no memory, a failed cleaning or
 // containment test, Esc, or nothing to cut).
 int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,

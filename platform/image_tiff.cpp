@@ -3,12 +3,15 @@
 // planes, other orientations) goes through libtiff's RGBA reader in bands, to 24-bit colour or,
 // for grey pixels, 8-bit grey. Alpha is laid over white. Writing: 1-bit, 8-bit grey or palette
 // and 24-bit RGB, uncompressed, with the resolution given.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -426,35 +429,64 @@ int read_tif(ImageInput* input, ImageInfo* info, ImagePixels* image) {
 
 // ---- Writing -----------------------------------------------------------------------------------
 
-// A TIFF is made whole in memory, since libtiff seeks back to finish its directory: then it is
-// written in one pass, so a stream (a pipe, standard output) gets a whole file or is told why
-// not, and a full disk is named as such.
+// libtiff seeks back to finish its directory. Into a save's working file (or any regular file
+// the save writes) it writes straight through, strip by strip, so that the image is never held
+// twice. A stream (a pipe, standard output) cannot seek: there the TIFF is made whole in memory,
+// in room sized once from the image, and then written in one pass, so that the stream gets a
+// whole file or is told why not, and a full disk is named as such.
 struct TifWrite {
-  std::vector<uint8_t> bytes;
-  size_t at = 0;  // where libtiff reads or writes next
+  SaveFile* file = nullptr;      // seekable: written through
+  int64_t base = 0;              // where the TIFF starts in the file
+  std::vector<uint8_t> bytes;    // not seekable: the TIFF in memory
+  uint64_t at = 0;               // where libtiff reads or writes next
+  uint64_t end = 0;              // the TIFF's size so far
+  uint64_t position = 0;         // where the file's own position stands (written through)
   std::string reason;
 };
+
+// The saved TIFF's size at most: its header, the pixels in rows of whole bytes, its directory
+// with the strips' offsets and sizes, a palette and some room.
+size_t tif_size_bound(const ImagePixels& image) {
+  const int bits = image.bits == 24 ? 24 : image.bits == 1 ? 1 : 8;
+  const size_t row = (static_cast<size_t>(image.width) * bits + 7) / 8;
+  const size_t height = static_cast<size_t>(std::max(image.height, 0));
+  return row * height + 16 * height + 3 * 512 + 4096;
+}
 
 tmsize_t on_tif_write(thandle_t handle, void* from, tmsize_t count) {
   auto* w = static_cast<TifWrite*>(handle);
   if (count < 0) return -1;
   const size_t n = static_cast<size_t>(count);
-  try {
-    if (w->at + n > w->bytes.size()) w->bytes.resize(w->at + n);
-  } catch (const std::bad_alloc&) {
-    w->reason = "out of memory";
-    return -1;
+  if (w->file != nullptr) {
+    if (w->at != w->position &&
+        fseeko(w->file->stream, static_cast<off_t>(w->base + static_cast<int64_t>(w->at)), SEEK_SET) != 0) {
+      w->reason = std::strerror(errno);
+      return -1;
+    }
+    // A failed write is the save's to name, with the system's reason.
+    if (!save_write(w->file, from, n)) return -1;
+    w->position = w->at + n;
+  } else {
+    try {
+      if (w->at + n > w->bytes.size()) w->bytes.resize(w->at + n);
+    } catch (const std::bad_alloc&) {
+      w->reason = "out of memory";
+      return -1;
+    }
+    std::memcpy(w->bytes.data() + w->at, from, n);
   }
-  std::memcpy(w->bytes.data() + w->at, from, n);
   w->at += n;
+  w->end = std::max(w->end, w->at);
   return count;
 }
 
+// libtiff reads back only what it wrote; a working file is opened for writing alone, so reading
+// there gives nothing.
 tmsize_t on_tif_write_read(thandle_t handle, void* to, tmsize_t count) {
   auto* w = static_cast<TifWrite*>(handle);
-  if (count < 0) return -1;
-  const size_t left = w->bytes.size() - std::min(w->at, w->bytes.size());
-  const size_t n = std::min(static_cast<size_t>(count), left);
+  if (count < 0 || w->file != nullptr) return -1;
+  const uint64_t left = w->bytes.size() - std::min<uint64_t>(w->at, w->bytes.size());
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(count), left));
   if (n > 0) std::memcpy(to, w->bytes.data() + w->at, n);
   w->at += n;
   return static_cast<tmsize_t>(n);
@@ -462,15 +494,39 @@ tmsize_t on_tif_write_read(thandle_t handle, void* to, tmsize_t count) {
 
 toff_t on_tif_write_seek(thandle_t handle, toff_t offset, int whence) {
   auto* w = static_cast<TifWrite*>(handle);
-  const uint64_t base = whence == SEEK_CUR ? w->at : whence == SEEK_END ? w->bytes.size() : 0;
+  const uint64_t base = whence == SEEK_CUR ? w->at : whence == SEEK_END ? w->end : 0;
   const uint64_t to = base + static_cast<uint64_t>(offset);
   if (to > static_cast<uint64_t>(SIZE_MAX / 2)) return static_cast<toff_t>(-1);
-  w->at = static_cast<size_t>(to);
+  w->at = to;
   return static_cast<toff_t>(w->at);
 }
 
-toff_t on_tif_write_size(thandle_t handle) {
-  return static_cast<toff_t>(static_cast<TifWrite*>(handle)->bytes.size());
+toff_t on_tif_write_size(thandle_t handle) { return static_cast<toff_t>(static_cast<TifWrite*>(handle)->end); }
+
+// Sets the writer up for the save's file: straight through when it can seek, else in memory
+// sized for the whole TIFF. False (with the reason) when the room could not be had.
+bool start_tif_write(SaveFile* file, const ImagePixels& image, TifWrite* w) {
+  struct stat st;
+  const int fd = file->stream != nullptr ? fileno(file->stream) : -1;
+  const off_t at = fd >= 0 ? ftello(file->stream) : -1;
+  // A file opened for appending writes every byte at its end, wherever libtiff seeks.
+  const int flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && at >= 0 && flags >= 0 &&
+      (flags & O_APPEND) == 0) {
+    w->file = file;
+    w->base = at;
+    return true;
+  }
+  try {
+    w->bytes.reserve(tif_size_bound(image));
+  } catch (const std::bad_alloc&) {
+    w->reason = "out of memory";
+    return false;
+  } catch (const std::length_error&) {
+    w->reason = "out of memory";
+    return false;
+  }
+  return true;
 }
 
 bool is_black_white(const std::vector<uint32_t>& palette, uint32_t first, uint32_t second) {
@@ -543,6 +599,10 @@ int read_tif_resolution(ImageInput* input, double* x, double* y, int* unit) {
 bool write_tif_file(SaveFile* file, const ImagePixels& image, const std::string& name, double x_resolution,
                     double y_resolution, int unit) {
   TifWrite w;
+  if (!start_tif_write(file, image, &w)) {
+    image_failure(name, w.reason, IMAGE_ERROR_NO_MEMORY);
+    return false;
+  }
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (options == nullptr) {
     image_failure(name, "out of memory", IMAGE_ERROR_NO_MEMORY);
@@ -574,10 +634,20 @@ bool write_tif_file(SaveFile* file, const ImagePixels& image, const std::string&
   }
   ok = ok && TIFFWriteDirectory(tif) == 1;
   TIFFClose(tif);
+  // A failed write is the save's to name, with the system's reason.
+  if (file->failed) return false;
   if (!ok) {
     image_failure(name, w.reason.empty() ? "cannot be made" : w.reason, IMAGE_ERROR_WRITE);
     return false;
   }
-  // A failed write is the save's to name, with the system's reason.
+  if (w.file != nullptr) {
+    // The file's position is left at the TIFF's end, as a writer of it in one pass leaves it.
+    if (fseeko(file->stream, static_cast<off_t>(w.base + static_cast<int64_t>(w.end)), SEEK_SET) != 0) {
+      file->failed = true;
+      file->error_number = errno;
+      return false;
+    }
+    return true;
+  }
   return save_write(file, w.bytes.data(), w.bytes.size());
 }

@@ -249,11 +249,30 @@ TEST_F(GroupRun, ItemsAreReadBackFromTheSpillFileAndItIsDeleted) {
   ASSERT_EQ(items.size(), static_cast<size_t>(sections));
   EXPECT_EQ(item_link_count(items.back()), 30);
   EXPECT_FLOAT_EQ(item_nodes(items.back())->point.y, static_cast<float>(sections - 1));
-  // The buffer went to the file's size; the next run still has its full room.
+  // The buffer went to the file's size; the next run writes its whole stream all the same.
   Shape s;
   s.add_closed(rectangle(0, 0, 2, 2));
   EXPECT_EQ(run(&s, {pocket_settings(0.5, 0.4)}), 1);
-  EXPECT_GE(records.size(), static_cast<size_t>(PATH_BUFFER_ALLOCATED));
+  ASSERT_LT(static_cast<size_t>(g_toolpath_engine.record_count), records.size());
+  EXPECT_EQ(records[g_toolpath_engine.record_count].code, PATH_END);
+  EXPECT_EQ(count_code(PATH_GROUP), 1);
+  EXPECT_GT(count_code(PATH_LINE), 0);
+}
+
+// A caller's fresh buffer: a small pocket's run initialises the room its records fill, not the
+// buffer's whole allocation, so that a run on a heap of its own faults in little memory. Run
+// again, it writes into the room of the first.
+TEST_F(GroupRun, ASmallRunFillsOnlyTheRoomItWrites) {
+  Shape s;
+  s.add_closed(rectangle(10, 20, 14, 23));
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    ASSERT_EQ(run(&s, {pocket_settings(0.5, 0.4)}), 1);
+    const size_t written = static_cast<size_t>(g_toolpath_engine.record_count) + 1;
+    ASSERT_GT(written, 10u);
+    EXPECT_EQ(records[written - 1].code, PATH_END);
+    EXPECT_LT(records.size(), static_cast<size_t>(PATH_BUFFER_ALLOCATED) / 20) << written << " written";
+  }
 }
 
 // The spill file must hold exactly what the run wrote to it: a file gone or cut short means

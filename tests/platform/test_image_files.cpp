@@ -3,7 +3,11 @@
 // built by hand, each read by the library and by `convert` (transparent parts over white).
 // Then the other way round: what the library writes, `convert` reads with the same pixels and
 // resolution.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <functional>
+#include <thread>
 
 #include "tests/platform/image_fixture.h"
 #include "tests/platform/image_writers.h"
@@ -380,6 +384,47 @@ TEST_F(ImageFileTest, ConvertReadsWhatTheLibraryWrites) {
       EXPECT_EQ(info.x_pixels_per_metre, 11811);
       EXPECT_EQ(picture_difference(rgb_of(back), rgb_of(image), 0), "");
     }
+  }
+}
+
+// A TIF is finished by seeking back to its start. Into a file it goes straight through; a stream
+// cannot seek, and a file opened for appending writes every byte at its end, so there the TIF is
+// made in memory and written in one pass. Every way the bytes are those saved by name, after
+// whatever the file held before.
+TEST_F(ImageFileTest, ATifThroughAStreamOrIntoAnOpenFileIsTheFileSavedByName) {
+  const ImageDescriptor image = picture_image(24, false);
+  ASSERT_EQ(image_save_tif(path("named.tif").c_str(), image), IMAGE_OK) << g_image_library.error;
+  const std::string named = read_file_bytes(path("named.tif"));
+  ASSERT_GT(named.size(), 1000u);
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::string piped;
+  std::thread reader([&] {
+    char block[4096];
+    for (ssize_t got; (got = read(ends[0], block, sizeof block)) > 0;) piped.append(block, got);
+  });
+  const int to_pipe = image_save_tif(("/dev/fd/" + std::to_string(ends[1])).c_str(), image);
+  close(ends[1]);
+  reader.join();
+  close(ends[0]);
+  EXPECT_EQ(to_pipe, IMAGE_OK) << g_image_library.error;
+  EXPECT_TRUE(piped == named) << piped.size() << " bytes through the pipe, " << named.size() << " by name";
+
+  const struct {
+    const char* name;
+    int flags;
+  } opened[] = {{"appending", O_WRONLY | O_APPEND}, {"at its end", O_WRONLY}};
+  for (const auto& o : opened) {
+    SCOPED_TRACE(o.name);
+    write_file_bytes(path("held.bin"), "held before");
+    const int fd = open(path("held.bin").c_str(), o.flags | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(lseek(fd, 0, SEEK_END), 11);
+    EXPECT_EQ(image_save_tif(("/dev/fd/" + std::to_string(fd)).c_str(), image), IMAGE_OK)
+        << g_image_library.error;
+    close(fd);
+    EXPECT_TRUE(read_file_bytes(path("held.bin")) == "held before" + named);
   }
 }
 

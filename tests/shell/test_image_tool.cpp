@@ -1,6 +1,9 @@
 // The brenvik-image tool end to end: a picture loaded, changed and saved as the Drawing page does
 // it, the result judged by ImageMagick; the failures end with their message and a non-zero exit.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/platform/image_fixture.h"
 #include "tests/platform/image_writers.h"
@@ -23,6 +26,35 @@ ToolResult run_tool(const std::string& arguments) {
   const int status = pclose(pipe);
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+// Its exit status and peak resident memory in MB: brenvik-image run with `arguments` in a child
+// of its own, its outputs thrown away.
+struct ToolPeak {
+  int exit_status = -1;
+  double peak_mb = 0.0;
+};
+ToolPeak run_tool_peak(std::vector<std::string> arguments) {
+  std::string tool = BRENVIK_PROGRAM_DIR "/brenvik-image";
+  std::vector<char*> argv = {tool.data()};
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ToolPeak peak;
+  const pid_t pid = fork();
+  if (pid < 0) return peak;
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return peak;
+  peak.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  peak.peak_mb = usage.ru_maxrss / 1024.0;
+  return peak;
 }
 
 class ImageToolTest : public ImageFileTest {
@@ -96,6 +128,27 @@ TEST_F(ImageToolTest, FailuresSayWhyAndExitNonZero) {
     EXPECT_NE(result.output.find(c.words), std::string::npos) << c.arguments << ": " << result.output;
   }
   EXPECT_FALSE(std::filesystem::exists(path("out.gif")));
+}
+
+// Turning a large picture needs it and its turned copy, and saving the copy as TIF needs no third
+// image's worth: the file is written as it is made, not built whole in memory beside the image.
+TEST_F(ImageToolTest, TurningALargeTifHoldsNoThirdImageWhileSaving) {
+  TiffSpec spec;
+  spec.width = 3000;
+  spec.height = 2000;
+  ASSERT_TRUE(write_tiff_file(path("large.tif"), spec));
+  const double image_mb = spec.width * spec.height * 3.0 / (1 << 20);
+  const ToolPeak small = run_tool_peak({path("in.png"), path("small.tif")});
+  const ToolPeak turned = run_tool_peak({"--rotate", "3", path("large.tif"), path("turned.tif")});
+  ASSERT_EQ(small.exit_status, 0);
+  ASSERT_EQ(turned.exit_status, 0);
+  EXPECT_LT(turned.peak_mb - small.peak_mb, 2.5 * image_mb)
+      << "peak " << turned.peak_mb << " MB, a small picture's run " << small.peak_mb << " MB";
+  ImageDescriptor saved;
+  ASSERT_EQ(load_image_file(IMAGE_KIND_TIF, path("turned.tif"), &saved), IMAGE_OK) << g_image_library.error;
+  // 3 degrees widen the picture by its height's sine and heighten it by its width's.
+  EXPECT_NEAR(saved.image->width, 3000 * std::cos(3 * M_PI / 180) + 2000 * std::sin(3 * M_PI / 180), 2.0);
+  EXPECT_NEAR(saved.image->height, 2000 * std::cos(3 * M_PI / 180) + 3000 * std::sin(3 * M_PI / 180), 2.0);
 }
 
 }  // namespace
