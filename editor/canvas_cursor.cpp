@@ -298,7 +298,10 @@ EventCode track_outside() {
       clear_hover();
       button_commands_pop();
       result = act_on_key(code);
-      if (result != 0) return result;
+      if (result != 0) {
+        hover_at_press(result);
+        return result;
+      }
       button_commands_set(COMMAND_MENU_NAVIGATION, COMMAND_MENU_NAVIGATION,
                           COMMAND_MENU_NAVIGATION);
     }

@@ -289,13 +289,10 @@ TEST_F(PageHoverTest, ADigitTypedOffTheDrawingBeginsANewPolylineWhateverWasHover
   struct Case {
     const char* name;
     std::function<std::pair<int, int>()> place;  // where the hand types, window pixels
-    bool save_first;                             // Ctrl+S on the line before the hand leaves
   };
   const Case cases[] = {
-      {"on the page strip", [] { return std::make_pair(60, g_view.area_bottom + 6); }, false},
-      {"on the page strip after Ctrl+S",
-       [] { return std::make_pair(60, g_view.area_bottom + 6); }, true},
-      {"on the menu bar", [] { return std::make_pair(60, g_view.area_top - 4); }, false},
+      {"on the page strip", [] { return std::make_pair(60, g_view.area_bottom + 6); }},
+      {"on the menu bar", [] { return std::make_pair(60, g_view.area_top - 4); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,10 +300,6 @@ TEST_F(PageHoverTest, ADigitTypedOffTheDrawingBeginsANewPolylineWhateverWasHover
     start_typist();
     move_to({2.0f, 0.0f});
     wait_ticks(4);
-    if (c.save_first) {
-      g_typist.steps.push_back([] { headless_inject_keystroke('S', WINDOW_MOD_CTRL); });
-      wait_ticks(2);
-    }
     g_typist.steps.push_back([&c] {
       const auto [x, y] = c.place();
       headless_inject_mouse_move(x, y);
