@@ -129,7 +129,8 @@ def run_programs(build, folders, jobs):
     failed = []
     for folder in folders:
         ran = subprocess.run(["ctest", "--test-dir", os.path.join(build, "tests", folder),
-                              "--parallel", str(jobs), "--label-exclude", "^real-window$"],
+                              "--parallel", str(jobs), "--label-exclude", "^real-window$",
+                              "--no-tests=error"],
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                              errors="replace")
         tail = ran.stdout.split("The following tests FAILED:")[-1] if ran.returncode else ""
