@@ -25,7 +25,7 @@ run: build
 test: build
 	@cd $(BUILD_DIR) || exit 1; status=0; \
 	ctest --output-on-failure --parallel $(JOBS) --label-exclude '^real-window$$' \
-	  || status=1; \
+	  --no-tests=error || status=1; \
 	$(CURDIR)/tools/run-real-window-tests.sh . $(JOBS) || status=1; \
 	exit $$status
 
@@ -46,7 +46,7 @@ test-sanitize: configure-sanitize
 	@cmake --build $(SANITIZE_DIR) --parallel $(JOBS) \
 	  $(if $(SANITIZE_FOLDERS),--target $(SANITIZE_FOLDERS:%=tests_%))
 	@cd $(SANITIZE_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan-suppressions.txt \
-	  ctest --output-on-failure --parallel $(JOBS) \
+	  ctest --output-on-failure --parallel $(JOBS) --no-tests=error \
 	  $(if $(SANITIZE_FOLDERS),--label-regex '^($(subst $(eval) ,|,$(strip $(SANITIZE_FOLDERS))))$$')
 
 # A short run of each fuzz target (clang's libFuzzer) from its checked-in corpus, FUZZ_SECONDS

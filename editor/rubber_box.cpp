@@ -316,6 +316,168 @@ CanvasPoint constrain_pixel_point(int x, int y, int ax, int ay) {
   return CanvasPoint{ax, y};
 }
 
+namespace {
+
+// What an event did to the tracking: nothing final, the rubber's end (its corners are the
+// result), or a way out that needs no corners (a cancel, a right press before the start).
+enum class Step { GOES_ON, ENDS, LEAVES };
+
+// The prompt and the five state messages, each cut to its most. The prompt opens the tracking
+// in the first message's place; the state messages follow what the user does.
+void load_messages(Tracking& t, int16_t prompt, std::string* states) {
+  get_message(prompt);
+  t.messages[0] = std::string(message_text()).substr(0, STATE_MESSAGE_MAX);
+  const int base = t.line ? MSG_RUBBER_LINE_STATES_FIRST : MSG_RUBBER_BOX_STATES_FIRST;
+  for (int k = 0; k < 5; ++k) {
+    get_message(base + k);
+    states[k] = std::string(message_text()).substr(0, STATE_MESSAGE_MAX);
+  }
+  for (int k = 1; k < 5; ++k) t.messages[k] = states[k];
+}
+
+Step on_left_down(Tracking& t) {
+  if (t.any_button_end && t.phase == Phase::SIZED) return Step::ENDS;
+  if (t.phase == Phase::NOT_STARTED) {
+    if ((t.mode & RUBBER_DIRECTED) != 0 && t.scrolled) return Step::ENDS;
+    t.phase = Phase::ANCHORED;
+    t.anchor = pointer_point();
+    t.current = t.anchor;
+    // Shown from the press on (the pointer hidden first, so that its picture does not put back
+    // what the rubber covers), so that the first step's erase finds it.
+    hide_pointer();
+    draw_rubber(t);
+    t.left_tick = g_clock.ticks;
+    show_state(t, 1);
+  } else if (t.move_mode) {
+    t.move_mode = false;
+    set_picture(t);
+    show_state(t, 2);
+  }
+  return Step::GOES_ON;
+}
+
+Step on_left_up(Tracking& t) {
+  if (t.any_button_end) return Step::ENDS;
+  if (t.phase == Phase::NOT_STARTED) return Step::GOES_ON;
+  if (t.clicked || (t.left_tick != 0 && g_clock.ticks - t.left_tick > CLICK_TICKS))
+    return Step::ENDS;
+  // A click: the box stays anchored and the next release ends it.
+  show_state(t, 0);
+  t.clicked = true;
+  return Step::GOES_ON;
+}
+
+Step on_right_down(Tracking& t) {
+  if (t.any_button_end) return Step::ENDS;
+  if (t.phase == Phase::NOT_STARTED) {
+    t.result = RUBBER_RIGHT_FIRST;
+    t.anchor = t.current = pointer_point();
+    return Step::LEAVES;
+  }
+  t.move_mode = !t.move_mode;
+  t.right_tick = g_clock.ticks;
+  if (t.move_mode) {
+    show_state(t, 3);
+    set_pointer_shape(POINTER_MOVING_BOX);
+  } else {
+    set_picture(t);
+    show_state(t, 2);
+  }
+  return Step::GOES_ON;
+}
+
+Step on_right_up(Tracking& t) {
+  if (t.any_button_end) return Step::ENDS;
+  if (t.phase == Phase::NOT_STARTED) return Step::GOES_ON;
+  if (t.right_tick != 0 && g_clock.ticks - t.right_tick > CLICK_TICKS) {
+    t.move_mode = false;
+    show_state(t, (g_pointer.button_bits & 1) != 0 ? 1 : 0);
+    set_picture(t);
+  } else if (!t.move_mode) {
+    show_state(t, 2);
+    set_picture(t);
+  } else {
+    show_state(t, 4);
+  }
+  return Step::GOES_ON;
+}
+
+// Esc cancels before the start and in a box started at once; otherwise it throws the rubber
+// away and the tracking starts again. A quit always cancels.
+Step on_escape(Tracking& t, EventCode code) {
+  if (t.phase == Phase::NOT_STARTED || code == EVENT_QUIT ||
+      (!t.move_mode && (t.mode & RUBBER_START_AT_ONCE) != 0)) {
+    t.result = RUBBER_CANCELLED;
+    return Step::LEAVES;
+  }
+  draw_rubber(t);
+  show_help_text_line("");
+  start_tracking(t);
+  return Step::GOES_ON;
+}
+
+// One event of the loop; an arrow key or a motion steps the rubber.
+Step on_event(Tracking& t, EventCode code) {
+  int dx = 0, dy = 0;
+  double factor = 0.5;
+  switch (code) {
+    case KEY_LEFT: dx = -(g_view.area_width / 2); break;
+    case KEY_RIGHT: dx = g_view.area_width / 2; break;
+    case KEY_UP: dy = -(g_view.area_bottom / 2); break;
+    case KEY_DOWN: dy = g_view.area_bottom / 2; break;
+    case EVENT_POINTER_MOVE:
+      if (mouse_delta(&dx, &dy) == 0) return Step::GOES_ON;
+      factor = 0.2;
+      break;
+    case EVENT_LEFT_DOWN: return on_left_down(t);
+    case EVENT_LEFT_UP: return on_left_up(t);
+    case EVENT_RIGHT_DOWN: return on_right_down(t);
+    case EVENT_RIGHT_UP: return on_right_up(t);
+    case KEY_ESC:
+    case EVENT_QUIT: return on_escape(t, code);
+    default:
+      if ((t.mode & RUBBER_ENTRY_BOX) != 0 && code < 256 &&
+          ((code >= '0' && code <= '9') || code == '.'))
+        typed_size(t, code);
+      return Step::GOES_ON;
+  }
+  step_by(t, dx, dy, factor);
+  return Step::GOES_ON;
+}
+
+// The corners of an ended rubber: start and end of a directed line (none after the view
+// scrolled), else the sorted corners.
+void give_corners(Tracking& t, CanvasPoint* c1, CanvasPoint* c2) {
+  if ((t.mode & RUBBER_DIRECTED) != 0) {
+    if (t.scrolled) {
+      t.result = RUBBER_CANCELLED;
+    } else {
+      *c1 = t.anchor;
+      *c2 = t.current;
+    }
+    return;
+  }
+  *c1 = CanvasPoint{std::min(t.anchor.x, t.current.x), std::min(t.anchor.y, t.current.y)};
+  *c2 = CanvasPoint{std::max(t.anchor.x, t.current.x), std::max(t.anchor.y, t.current.y)};
+}
+
+// Every way out: the window's pointer bits and the pointer's picture back, the rubber erased,
+// and a typed size written for the caller.
+void finish_tracking(const Tracking& t) {
+  if (g_pointer.window_flags != nullptr) *g_pointer.window_flags |= POINTER_WINDOW_DRAWING_BITS;
+  hide_pointer();
+  set_pointer_shape(t.entry_picture);
+  if (t.phase != Phase::NOT_STARTED && t.result != RUBBER_RIGHT_FIRST) draw_rubber(t);
+  if (t.result == RUBBER_SIZE_TYPED) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%f,%f", static_cast<double>(t.typed_height),
+                  static_cast<double>(t.typed_length));
+    set_message_text(text);
+  }
+}
+
+}  // namespace
+
 int track_rubber_box(int16_t prompt, int32_t mode, CanvasPoint* c1, CanvasPoint* c2) {
   Tracking t;
   t.line = (mode & (RUBBER_DIRECTED | RUBBER_LENGTH_READ_OUT | RUBBER_LINE)) != 0;
@@ -326,157 +488,23 @@ int track_rubber_box(int16_t prompt, int32_t mode, CanvasPoint* c1, CanvasPoint*
   }
   t.mode = mode;
   if ((mode & RUBBER_START_AT_ONCE) != 0) push_input_code(EVENT_LEFT_DOWN);
-  get_message(prompt);
-  t.messages[0] = std::string(message_text()).substr(0, STATE_MESSAGE_MAX);
-  const int base = t.line ? MSG_RUBBER_LINE_STATES_FIRST : MSG_RUBBER_BOX_STATES_FIRST;
   std::string states[5];
-  for (int k = 0; k < 5; ++k) {
-    get_message(base + k);
-    states[k] = std::string(message_text()).substr(0, STATE_MESSAGE_MAX);
-  }
-  const std::string prompt_text = t.messages[0];
-  for (int k = 0; k < 5; ++k) t.messages[k] = states[k];
-  const int16_t entry_picture = g_pointer.shape;
+  load_messages(t, prompt, states);
+  t.entry_picture = g_pointer.shape;
   t.command_picture = g_drawing_page.editor_pointer_shape;
-  // The prompt opens the tracking; the state messages follow what the user does.
-  t.messages[0] = prompt_text;
   start_tracking(t);
   t.messages[0] = states[0];
   for (;;) {
     move_pointer();
     const EventCode code = (mode & RUBBER_ENTRY_BOX) != 0 ? wait_at_typed_entry_box(0)
                                                          : wait_input_code();
-    int dx = 0, dy = 0;
-    double factor = 0.5;
-    bool stepped = false;
-    bool end = false;
-    switch (code) {
-      case KEY_LEFT: dx = -(g_view.area_width / 2); stepped = true; break;
-      case KEY_RIGHT: dx = g_view.area_width / 2; stepped = true; break;
-      case KEY_UP: dy = -(g_view.area_bottom / 2); stepped = true; break;
-      case KEY_DOWN: dy = g_view.area_bottom / 2; stepped = true; break;
-      case EVENT_POINTER_MOVE:
-        if (mouse_delta(&dx, &dy) == 0) continue;
-        factor = 0.2;
-        stepped = true;
-        break;
-      case EVENT_LEFT_DOWN:
-        if (t.any_button_end && t.phase == Phase::SIZED) {
-          end = true;
-        } else if (t.phase == Phase::NOT_STARTED) {
-          if ((mode & RUBBER_DIRECTED) != 0 && t.scrolled) {
-            end = true;
-          } else {
-            t.phase = Phase::ANCHORED;
-            t.anchor = pointer_point();
-            t.current = t.anchor;
-            // Shown from the press on (the pointer hidden first, so that its picture does not put
-            // back what the rubber covers), so that the first step's erase finds it.
-            hide_pointer();
-            draw_rubber(t);
-            t.left_tick = g_clock.ticks;
-            show_state(t, 1);
-          }
-        } else if (t.move_mode) {
-          t.move_mode = false;
-          set_picture(t);
-          show_state(t, 2);
-        }
-        break;
-      case EVENT_LEFT_UP:
-        if (t.any_button_end) {
-          end = true;
-        } else if (t.phase != Phase::NOT_STARTED) {
-          if (t.clicked || (t.left_tick != 0 && g_clock.ticks - t.left_tick > CLICK_TICKS)) {
-            end = true;
-          } else {
-            // A click: the box stays anchored and the next release ends it.
-            show_state(t, 0);
-            t.clicked = true;
-          }
-        }
-        break;
-      case EVENT_RIGHT_DOWN:
-        if (t.any_button_end) {
-          end = true;
-        } else if (t.phase == Phase::NOT_STARTED) {
-          t.result = RUBBER_RIGHT_FIRST;
-          t.anchor = t.current = pointer_point();
-          *c1 = t.anchor;
-          *c2 = t.current;
-          goto finish;
-        } else {
-          t.move_mode = !t.move_mode;
-          t.right_tick = g_clock.ticks;
-          if (t.move_mode) {
-            show_state(t, 3);
-            set_pointer_shape(POINTER_MOVING_BOX);
-          } else {
-            set_picture(t);
-            show_state(t, 2);
-          }
-        }
-        break;
-      case EVENT_RIGHT_UP:
-        if (t.any_button_end) {
-          end = true;
-        } else if (t.phase != Phase::NOT_STARTED) {
-          if (t.right_tick != 0 && g_clock.ticks - t.right_tick > CLICK_TICKS) {
-            t.move_mode = false;
-            show_state(t, (g_pointer.button_bits & 1) != 0 ? 1 : 0);
-            set_picture(t);
-          } else if (!t.move_mode) {
-            show_state(t, 2);
-            set_picture(t);
-          } else {
-            show_state(t, 4);
-          }
-        }
-        break;
-      case KEY_ESC:
-      case EVENT_QUIT:
-        if (t.phase == Phase::NOT_STARTED || code == EVENT_QUIT ||
-            (!t.move_mode && (mode & RUBBER_START_AT_ONCE) != 0)) {
-          t.result = RUBBER_CANCELLED;
-          goto finish;
-        }
-        draw_rubber(t);
-        show_help_text_line("");
-        start_tracking(t);
-        break;
-      default:
-        if ((mode & RUBBER_ENTRY_BOX) != 0 && code < 256 &&
-            ((code >= '0' && code <= '9') || code == '.')) {
-          typed_size(t, code);
-        }
-        break;
-    }
-    if (stepped) step_by(t, dx, dy, factor);
-    if (!end) continue;
-    if ((mode & RUBBER_DIRECTED) != 0) {
-      if (t.scrolled) {
-        t.result = RUBBER_CANCELLED;
-      } else {
-        *c1 = t.anchor;
-        *c2 = t.current;
-      }
-    } else {
-      *c1 = CanvasPoint{std::min(t.anchor.x, t.current.x), std::min(t.anchor.y, t.current.y)};
-      *c2 = CanvasPoint{std::max(t.anchor.x, t.current.x), std::max(t.anchor.y, t.current.y)};
-    }
+    const Step step = on_event(t, code);
+    if (step == Step::GOES_ON) continue;
+    if (step == Step::ENDS) give_corners(t, c1, c2);
+    else if (t.result == RUBBER_RIGHT_FIRST) *c1 = *c2 = t.anchor;
     break;
   }
-finish:
-  if (g_pointer.window_flags != nullptr) *g_pointer.window_flags |= POINTER_WINDOW_DRAWING_BITS;
-  hide_pointer();
-  set_pointer_shape(entry_picture);
-  if (t.phase != Phase::NOT_STARTED && t.result != RUBBER_RIGHT_FIRST) draw_rubber(t);
-  if (t.result == RUBBER_SIZE_TYPED) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%f,%f", static_cast<double>(t.typed_height),
-                  static_cast<double>(t.typed_length));
-    set_message_text(text);
-  }
+  finish_tracking(t);
   return t.result;
 }
 

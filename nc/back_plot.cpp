@@ -191,182 +191,171 @@ const char* nc_read_number(const char* text, double* value) {
   return p;
 }
 
-uint32_t nc_parse_line(const char* text, uint32_t options) {
+namespace {
+
+// Steps over what is no word of the line: a comment in parentheses or brackets, a variable
+// (#...), an assignment (=... or @...), a character that is no letter. False at a letter.
+bool skip_non_word(const char** p, char c) {
+  if (c == '(') {
+    *p = skip_past(*p + 1, ')');
+  } else if (c == '[') {
+    *p = skip_past(*p + 1, ']');
+  } else if (c == '#') {
+    ++*p;
+    while (**p != 0 && !is_letter(**p)) ++*p;
+  } else if (c == '=' || c == '@') {
+    ++*p;
+    while (**p != 0 && !is_letter(**p) && static_cast<unsigned char>(**p) >= 32) ++*p;
+  } else if (!is_letter(c)) {
+    ++*p;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The words that set the machine rather than move it: F, S, T, M.
+void read_machine_word(const char** p, char c, LineWords* w) {
   BackPlotState& s = g_back_plot;
-  LineWords w;
-  uint32_t result = 0;
-  s.i = s.j = 0;
-  s.radius = 0;
-  s.bad_number = false;
-  const char rotary_letter = static_cast<char>('A' + std::min<int>(g_job_settings.rotary_axis_letter, 25));
-  const bool rotary_job = job_surface_is_rotary();
-  const char* p = text;
-  while (*p != 0) {
-    const char c = upper(*p);
-    if (c == ';' || c == '*' || c == '\'' || c == '\b') break;
-    if (c == '(') { p = skip_past(p + 1, ')'); continue; }
-    if (c == '[') { p = skip_past(p + 1, ']'); continue; }
-    if (c == '#') {
-      ++p;
-      while (*p != 0 && !is_letter(*p)) ++p;
-      continue;
+  ++*p;
+  if (c == 'F') {
+    s.feed = read_value(p);
+    return;
+  }
+  while (**p == ' ') ++*p;
+  if (c == 'S') {
+    const bool negative = **p == '-';
+    if (negative || **p == '+') ++*p;
+    const long n = read_integer(*p, p);
+    s.spindle = static_cast<int32_t>(negative ? -n : n);
+  } else if (c == 'T') {
+    const long n = read_integer(*p, p);
+    s.tool = static_cast<int32_t>(std::min<long>(n, TOOL_NUMBER_MAX));
+    w->tool_change = true;
+  } else {
+    const char* digits = *p;
+    const long n = read_integer(*p, p);
+    if (n == 0 && *p > digits) w->pause = true;
+  }
+}
+
+// A G word: the motion in force, absolute or incremental positions, drilling cycles.
+void read_g_word(const char** p, LineWords* w, uint32_t* result) {
+  BackPlotState& s = g_back_plot;
+  ++*p;
+  if (!is_digit(**p)) return;
+  const long n = read_integer(*p, p);
+  if (**p == '.' && is_digit((*p)[1])) read_integer(*p + 1, p);  // G91.1 and the like
+  w->g_number = n;
+  if (n <= 3) {
+    ++w->motion_words;
+    s.modal = static_cast<char>('0' + n);
+    if (n >= 2 || s.motion != 'A') s.motion = s.modal;
+  } else if (n == 90) {
+    s.incremental = false;
+  } else if (n == 91) {
+    s.incremental = true;
+  } else if (n == 80) {
+    // The cycle ends: the next move is the motion in force, not another hole.
+    if (s.motion == 'u') s.motion = s.modal;
+  } else if (n >= 81 && n <= 89) {
+    s.motion = 'u';
+    *result |= LINE_MOVED_XY;
+  }
+}
+
+// A depth word: Z (an engraver's ZD and ZU too) or W, the second head's.
+void read_depth_word(const char** p, char c, char next, LineWords* w, uint32_t* result) {
+  BackPlotState& s = g_back_plot;
+  if (c == 'Z') {
+    if (s.engraver && (next == 'D' || next == 'U')) {
+      *p += 2;
+      const double v = read_value(p);
+      // ZD gives the depth below the surface, ZU the height above it.
+      if (next == 'D') s.down_z = -v;
+      else s.up_z = v;
+      w->z = next == 'D' ? s.down_z : s.up_z;
+      w->has_z = true;
+      *result |= LINE_MOVED_Z;
+      return;
     }
-    if (c == '=' || c == '@') {
-      ++p;
-      while (*p != 0 && !is_letter(*p) && static_cast<unsigned char>(*p) >= 32) ++p;
-      continue;
-    }
-    if (!is_letter(c)) { ++p; continue; }
-    const char next = upper(p[1]);
-    if (rotary_job && c == rotary_letter && next != '#' && next != '@' && !is_letter(next)) {
-      ++p;
-      read_rotary_word(&p, &w);
-      result |= LINE_MOVED_XY | LINE_MOVED_Z;
-      continue;
-    }
-    switch (c) {
-      case 'F':
-        ++p;
-        s.feed = read_value(&p);
-        continue;
-      case 'S': {
-        ++p;
-        while (*p == ' ') ++p;
-        const bool negative = *p == '-';
-        if (negative || *p == '+') ++p;
-        const long n = read_integer(p, &p);
-        s.spindle = static_cast<int32_t>(negative ? -n : n);
-        continue;
-      }
-      case 'T': {
-        ++p;
-        while (*p == ' ') ++p;
-        const long n = read_integer(p, &p);
-        s.tool = static_cast<int32_t>(std::min<long>(n, TOOL_NUMBER_MAX));
-        w.tool_change = true;
-        continue;
-      }
-      case 'G': {
-        ++p;
-        if (!is_digit(*p)) continue;
-        const long n = read_integer(p, &p);
-        if (*p == '.' && is_digit(p[1])) read_integer(p + 1, &p);  // G91.1 and the like
-        w.g_number = n;
-        if (n <= 3) {
-          ++w.motion_words;
-          s.modal = static_cast<char>('0' + n);
-          if (n >= 2 || s.motion != 'A') s.motion = s.modal;
-        } else if (n == 90) {
-          s.incremental = false;
-        } else if (n == 91) {
-          s.incremental = true;
-        } else if (n == 80) {
-          // The cycle ends: the next move is the motion in force, not another hole.
-          if (s.motion == 'u') s.motion = s.modal;
-        } else if (n >= 81 && n <= 89) {
-          s.motion = 'u';
-          result |= LINE_MOVED_XY;
-        }
-        continue;
-      }
-      case 'X':
-        if (next == '#') { p += 2; continue; }
-        if (next > 'A' && is_letter(next)) { p = ""; continue; }
-        ++p;
-        w.x = read_value(&p);
-        w.has_x = true;
-        result |= LINE_MOVED_XY;
-        continue;
-      case 'Y':
-        if (next == '@' || next == '#') { p += 2; continue; }
-        ++p;
-        w.y = read_value(&p);
-        w.has_y = true;
-        result |= LINE_MOVED_XY;
-        continue;
-      case 'Z':
-        if (s.engraver && (next == 'D' || next == 'U')) {
-          p += 2;
-          const double v = read_value(&p);
-          // ZD gives the depth below the surface, ZU the height above it.
-          if (next == 'D') s.down_z = -v;
-          else s.up_z = v;
-          w.z = next == 'D' ? s.down_z : s.up_z;
-          w.has_z = true;
-          result |= LINE_MOVED_Z;
-          continue;
-        }
-        if (next == '@' || next == '#') { p += 2; continue; }
-        [[fallthrough]];
-      case 'W':
-        ++p;
-        if (s.rotary_seen) {
-          double ignored = 0;
-          p = nc_read_number(p, &ignored);
-          continue;
-        }
-        w.z = read_value(&p);
-        w.has_z = true;
-        result |= LINE_MOVED_Z;
-        continue;
-      case 'I':
-        ++p;
-        s.i = read_value(&p);
-        result &= ~LINE_ARC_BY_RADIUS;
-        continue;
-      case 'J':
-        ++p;
-        s.j = read_value(&p);
-        result &= ~LINE_ARC_BY_RADIUS;
-        continue;
-      case 'R': {
-        ++p;
-        // Without a G word in the line, R follows the motion in force.
-        long g = w.g_number;
-        if (g < 0 || (g > 3 && (g < 81 || g > 89)))
-          g = s.motion == 'u' ? 81 : (s.modal == '2' || s.modal == '3') ? s.modal - '0' : -1;
-        if (g >= 81 && g <= 89) {
-          w.r = read_value(&p);
-          w.has_r = true;
-          result |= LINE_HAS_R;
-        } else if (g == 2 || g == 3) {
-          s.radius = read_value(&p);
-          if (s.radius > 0 && s.i == 0 && s.j == 0) result |= LINE_ARC_BY_RADIUS;
-        } else {
-          double ignored = 0;
-          p = nc_read_number(p, &ignored);
-        }
-        continue;
-      }
-      case 'M': {
-        ++p;
-        while (*p == ' ') ++p;
-        const char* digits = p;
-        const long n = read_integer(p, &p);
-        if (n == 0 && p > digits) w.pause = true;
-        continue;
-      }
-      case 'P':
-        if (next == 'U' || next == 'D' || next == 'Z') {
-          result |= read_pen_word(&p, &w);
-          if (w.has_x) result |= LINE_MOVED_XY;
-          else result &= ~LINE_MOVED_XY;
-          continue;
-        }
-        ++p;
-        continue;
-      default:
-        // A keyword (a run of letters) is passed whole; a lone letter with its number too.
-        if (is_letter(next)) {
-          while (is_letter(*p)) ++p;
-        } else {
-          ++p;
-        }
-        continue;
+    if (next == '@' || next == '#') {
+      *p += 2;
+      return;
     }
   }
+  ++*p;
+  if (s.rotary_seen) {
+    double ignored = 0;
+    *p = nc_read_number(*p, &ignored);
+    return;
+  }
+  w->z = read_value(p);
+  w->has_z = true;
+  *result |= LINE_MOVED_Z;
+}
 
-  // The words become positions: absent words keep the axis where it stands.
+// The plane words: X and Y, and an engraver's pen words PU, PD and PZ.
+void read_plane_word(const char** p, char c, char next, LineWords* w, uint32_t* result) {
+  if (c == 'P') {
+    if (next == 'U' || next == 'D' || next == 'Z') {
+      *result |= read_pen_word(p, w);
+      if (w->has_x) *result |= LINE_MOVED_XY;
+      else *result &= ~LINE_MOVED_XY;
+    } else {
+      ++*p;
+    }
+    return;
+  }
+  if (next == '#' || (c == 'Y' && next == '@')) {
+    *p += 2;
+    return;
+  }
+  if (c == 'X' && next > 'A' && is_letter(next)) {
+    *p = "";
+    return;
+  }
+  ++*p;
+  if (c == 'X') {
+    w->x = read_value(p);
+    w->has_x = true;
+  } else {
+    w->y = read_value(p);
+    w->has_y = true;
+  }
+  *result |= LINE_MOVED_XY;
+}
+
+// The arc words I and J (the centre) and R (an arc's radius, or a cycle's retract level).
+void read_arc_word(const char** p, char c, LineWords* w, uint32_t* result) {
+  BackPlotState& s = g_back_plot;
+  ++*p;
+  if (c == 'I' || c == 'J') {
+    (c == 'I' ? s.i : s.j) = read_value(p);
+    *result &= ~LINE_ARC_BY_RADIUS;
+    return;
+  }
+  // Without a G word in the line, R follows the motion in force.
+  long g = w->g_number;
+  if (g < 0 || (g > 3 && (g < 81 || g > 89)))
+    g = s.motion == 'u' ? 81 : (s.modal == '2' || s.modal == '3') ? s.modal - '0' : -1;
+  if (g >= 81 && g <= 89) {
+    w->r = read_value(p);
+    w->has_r = true;
+    *result |= LINE_HAS_R;
+  } else if (g == 2 || g == 3) {
+    s.radius = read_value(p);
+    if (s.radius > 0 && s.i == 0 && s.j == 0) *result |= LINE_ARC_BY_RADIUS;
+  } else {
+    double ignored = 0;
+    *p = nc_read_number(*p, &ignored);
+  }
+}
+
+// The words become positions: absent words keep the axis where it stands. Then the motion of
+// the line is settled from what it moved.
+uint32_t settle_line(const LineWords& w, uint32_t result, uint32_t options) {
+  BackPlotState& s = g_back_plot;
   s.start_x = s.x;
   s.start_y = s.y;
   s.start_z = s.z;
@@ -405,6 +394,48 @@ uint32_t nc_parse_line(const char* text, uint32_t options) {
   if (w.pause) return LINE_PAUSE;
   if (w.tool_change) result |= LINE_TOOL_CHANGE;
   return result;
+}
+
+}  // namespace
+
+uint32_t nc_parse_line(const char* text, uint32_t options) {
+  BackPlotState& s = g_back_plot;
+  LineWords w;
+  uint32_t result = 0;
+  s.i = s.j = 0;
+  s.radius = 0;
+  s.bad_number = false;
+  const char rotary_letter = static_cast<char>('A' + std::min<int>(g_job_settings.rotary_axis_letter, 25));
+  const bool rotary_job = job_surface_is_rotary();
+  const char* p = text;
+  while (*p != 0) {
+    const char c = upper(*p);
+    if (c == ';' || c == '*' || c == '\'' || c == '\b') break;
+    if (skip_non_word(&p, c)) continue;
+    const char next = upper(p[1]);
+    if (rotary_job && c == rotary_letter && next != '#' && next != '@' && !is_letter(next)) {
+      ++p;
+      read_rotary_word(&p, &w);
+      result |= LINE_MOVED_XY | LINE_MOVED_Z;
+      continue;
+    }
+    switch (c) {
+      case 'F': case 'S': case 'T': case 'M': read_machine_word(&p, c, &w); break;
+      case 'G': read_g_word(&p, &w, &result); break;
+      case 'X': case 'Y': case 'P': read_plane_word(&p, c, next, &w, &result); break;
+      case 'Z': case 'W': read_depth_word(&p, c, next, &w, &result); break;
+      case 'I': case 'J': case 'R': read_arc_word(&p, c, &w, &result); break;
+      default:
+        // A keyword (a run of letters) is passed whole; a lone letter with its number too.
+        if (is_letter(next)) {
+          while (is_letter(*p)) ++p;
+        } else {
+          ++p;
+        }
+        break;
+    }
+  }
+  return settle_line(w, result, options);
 }
 
 int nc_arc_center(double x1, double y1, double x2, double y2, double radius, bool clockwise,

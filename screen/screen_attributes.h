@@ -23,7 +23,10 @@ constexpr int COLOUR_SLOT_COUNT = 10;
 
 using ColourScheme = std::array<uint8_t, COLOUR_SLOT_COUNT>;
 
-// The stacks grow as deep as their users push: a push is never dropped.
+// The two stacks grow with every push, however deep: a push is never dropped, so that each pop
+// puts back what its own push saved. A stack that ignored its eleventh colour base (or its
+// sixth set of text metrics) would hand a nested caller's pop the base its outer caller saved,
+// and the outer caller's drawing would come out in the wrong colours or the wrong face.
 struct ScreenAttributes {
   ColourScheme scheme = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};  // palette index per slot
   int16_t colour_base = 0;                    // the base last given to set_colour_base

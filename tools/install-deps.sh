@@ -49,7 +49,8 @@ install_gcode_check() {
 # LinuxCNC's standalone interpreter rs274 judges the G-code import move by move. Installing its
 # Debian package brings a whole machine-control desktop (sixty packages, 220 MB, two minutes);
 # the interpreter needs only the package's own libraries and Boost.Python, so the package is
-# unpacked beside its runner instead. Without it the judged tests skip and say why.
+# unpacked beside its runner instead. One that cannot be fetched fails the install: the tests
+# it judges would only skip (or, under CI, fail by its name).
 install_rs274() {
   local folder work
   folder="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/rs274"
@@ -59,12 +60,33 @@ install_rs274() {
   chmod 777 "$work"  # apt fetches as its own user
   if (cd "$work" && apt-get download -qq linuxcnc-uspace); then
     dpkg-deb -x "$work"/linuxcnc-uspace_*.deb "$folder/pkg"
+    rm -rf "$work"
   else
-    echo "warning: the interpreter could not be fetched; the G-code import tests judged by it skip"
+    rm -rf "$work"
+    echo "error: the interpreter rs274 could not be fetched; the tests it judges cannot run" >&2
+    return 1
   fi
-  rm -rf "$work"
+}
+
+# Every judge of the tests, asked as the tests ask for it: a machine where one is missing after
+# the installs above is not ready to judge, and says which one.
+check_judges() {
+  local tools missing=()
+  tools="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+  [[ -x "$tools/rs274/pkg/usr/bin/rs274" ]] || missing+=("rs274")
+  { command -v node >/dev/null 2>&1 && [[ -d "$tools/gcode-check/node_modules/gcode-toolpath" ]]; } \
+    || missing+=("the G-code reader")
+  /usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1 || missing+=("ezdxf")
+  local program
+  for program in hp2xx Xvfb xdotool; do
+    command -v "$program" >/dev/null 2>&1 || missing+=("$program")
+  done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  echo "error: judges of the tests are missing: ${missing[*]}" >&2
+  return 1
 }
 
 install_missing_packages
 install_gcode_check
 install_rs274
+check_judges

@@ -86,6 +86,29 @@ MUTATIONS = [
     ("ui", "a whole-word find takes a match inside a word", "ui/find_replace.cpp",
      "if (whole && i > 0 && !is_delimiter(static_cast<unsigned char>(text[i - 1]))) continue;", "",
      ["ui"]),
+    # Rows of high-risk code that once lived through every test of its folder and the CAM
+    # programs.
+    ("nc", "an increment too small for the output is dropped instead of carried",
+     "nc/path_code.cpp",
+     "    g_path_encoder.carry_dx = m.dx;\n", "", ["nc", "cam"]),
+    ("job", "a job changing unit keeps its Z shift", "job/job_units.cpp",
+     "&settings->surface_length_4, &settings->z_shift, &settings->setup_length_18,",
+     "&settings->surface_length_4, &settings->setup_length_18,", ["job"]),
+    ("records", "a unit change keeps the second pass's feed", "records/cam_params.cpp",
+     "  scale_length(&tool->second_pass_feed, factor);\n", "", ["records", "job"]),
+    ("records", "a unit change scales a tapered tool's angle instead of its tip",
+     "records/cam_params.cpp",
+     "scale_length(tool->shape == TOOL_SHAPE_TAPERED ? &tool->tip_diameter : &tool->size, factor);",
+     "scale_length(&tool->size, factor);", ["records", "job"]),
+    ("job", "a job whose short moves would stand still is read", "job/job_reader.cpp",
+     "if (s.short_move_limit > 0.0f && s.short_move_feed <= 0)",
+     "if (s.short_move_limit > 0.0f && s.short_move_feed < 0)", ["job"]),
+    ("job", "a job file past the most read is read whole", "job/job_reader.cpp",
+     "  if (size > JOB_FILE_MAX_BYTES) return JOB_READ_TOO_LARGE;\n", "", ["job"]),
+    ("platform", "a save is flushed to the kernel but never synced to the disc",
+     "platform/safe_save.cpp",
+     "const bool flushed = written && flush_to_disc(file.stream);",
+     "const bool flushed = written && std::fflush(file.stream) == 0;", ["platform"]),
 ]
 
 
@@ -106,7 +129,8 @@ def run_programs(build, folders, jobs):
     failed = []
     for folder in folders:
         ran = subprocess.run(["ctest", "--test-dir", os.path.join(build, "tests", folder),
-                              "--parallel", str(jobs), "--label-exclude", "^real-window$"],
+                              "--parallel", str(jobs), "--label-exclude", "^real-window$",
+                              "--no-tests=error"],
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                              errors="replace")
         tail = ran.stdout.split("The following tests FAILED:")[-1] if ran.returncode else ""

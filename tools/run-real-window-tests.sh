@@ -42,4 +42,4 @@ while IFS= read -r entry; do
     }' "$log"
 done <"$failed"
 echo "real-window: running them once more, one at a time; a journey that fails again fails the run"
-ctest --output-on-failure --rerun-failed
+ctest --output-on-failure --rerun-failed --no-tests=error

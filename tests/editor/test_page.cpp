@@ -2,8 +2,10 @@
 // read-out, the resumable redraw, the point constraints, hover picking and the two event readers,
 // each driven through the event queue.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editor/hover.h"
 #include "editor_fixture.h"
@@ -44,19 +46,71 @@ TEST_F(PageTest, RulerStepsAreOneSignificantDigit) {
   }
 }
 
+// Grid lines stand at every step of the view and at nothing between, each labelled with its
+// value at the foot of the drawing; the line through 0 is dash-dot, the others solid. A view
+// far from the origin, where a step is small beside the values, still has one line a step to
+// the view's end.
 TEST_F(PageTest, RulersAtAnyViewEndAndLabelTheirLines) {
   g_furniture.ruler_style = RULERS_GRID;
-  // A view far from the origin where a step is lost against the values: the lines still end.
-  set_view(5000000.0f, 1000.0f, 1000.0f);
-  clear_area();
-  draw_rulers(0);
-  set_view(50.0f, -1.0f, 8.0f);
-  clear_area();
-  draw_rulers(0);
-  // The line at 0 is dash-dot, the others solid in the grid colour.
-  int x = 0, y = 0;
-  world_to_screen({1.0f, 0.0f}, &x, &y);
-  EXPECT_NE(pixel(x, g_view.area_top + 100), 0xFFFFFFu);
+  struct Case {
+    const char* name;
+    float scale, left, top;
+  };
+  const Case cases[] = {
+      {"a view across the origin", 50.0f, -1.0f, 8.0f},
+      {"a view far from the origin", 1000.0f, 5000000.0f, 1000.0f},
+  };
+  const int tiny_height = g_display.presets[FACE_ROLE_TINY].cell_height;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_view(c.scale, c.left, c.top);
+    clear_area();
+    draw_rulers(0);
+    const ViewState& v = g_view;
+    double step = 0.0;
+    int decimals = 0;
+    ASSERT_TRUE(ruler_step(static_cast<double>(v.view_right) - v.view_left, &step, &decimals));
+    // The lines the view should show, by their columns.
+    std::vector<int> expected;
+    std::vector<double> values;
+    for (double value = std::ceil(v.view_left / step) * step; value <= v.view_right;
+         value += step) {
+      const int x = static_cast<int>(std::trunc((value - v.view_left) * v.scale_x + 0.5));
+      if (x >= v.area_width) break;  // past the drawing area: drawn, but clipped away
+      expected.push_back(x);
+      values.push_back(std::fabs(value) < step / 2 ? 0.0 : value);
+    }
+    ASSERT_GE(expected.size(), 5u);
+    // A column is a line when most of its rows (above the labels) are drawn; the horizontal
+    // lines and their labels cross every column in a few rows only.
+    const int first_row = v.area_top;
+    const int last_row = v.area_top + v.box_height - 2 * tiny_height;
+    std::vector<int> found;
+    std::vector<int> gaps;
+    for (int x = 0; x < v.area_width; ++x) {
+      int drawn = 0;
+      for (int y = first_row; y < last_row; ++y) drawn += pixel(x, y) != 0xFFFFFFu;
+      if (2 * drawn > last_row - first_row) {
+        found.push_back(x);
+        gaps.push_back(last_row - first_row - drawn);
+      }
+    }
+    EXPECT_EQ(found, expected);
+    for (size_t k = 0; k < found.size() && k < values.size(); ++k) {
+      if (values[k] == 0.0) {
+        EXPECT_GT(gaps[k], 0) << "the line through 0 is dash-dot";
+      } else {
+        EXPECT_EQ(gaps[k], 0) << "a solid line at " << values[k];
+      }
+      char label[48];
+      std::snprintf(label, sizeof label, "%.*f", decimals, values[k]);
+      const int label_y = v.area_top + v.box_height - tiny_height;
+      const int length = static_cast<int>(std::strlen(label));
+      if (found[k] + 3 + length * 8 < v.area_width) {
+        EXPECT_EQ(text_at(found[k] + 3, label_y, FACE_ROLE_TINY, length), label);
+      }
+    }
+  }
 }
 
 TEST_F(PageTest, IndicatorsCycleAndTheGridToggleCanWaitToBeDrawn) {

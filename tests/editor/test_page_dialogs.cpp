@@ -4,6 +4,7 @@
 // two modes, straightening and fading, as the page runs them through their pending codes.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "editor/button_bindings.h"
 #include "editor/drawing_page_state.h"
@@ -16,12 +17,15 @@
 #include "editor/rubber_box.h"
 #include "editor/view.h"
 #include "editor/view_state.h"
+#include "geometry/drawing_item.h"
 #include "geometry/layers.h"
 #include "job/background_image.h"
 #include "job/image_record.h"
 #include "job/job_host.h"
 #include "tests/support/test_folder.h"
 #include "store/message_ids.h"
+#include "text/text_items.h"
+#include "text/text_layout.h"
 #include "ui/message_box.h"
 #include "ui/value_bar.h"
 #include "records/job_settings.h"
@@ -156,6 +160,80 @@ TEST_F(PageDialogsTest, ADraggedLineAfterTheViewScrolledIsCancelled) {
   CanvasPoint c1, c2;
   EXPECT_EQ(track_rubber_box(MSG_RUBBER_PAN, RUBBER_DIRECTED, &c1, &c2), RUBBER_CANCELLED);
   EXPECT_LT(g_view.view_left, left);
+}
+
+// ---- A text placed by a box -------------------------------------------------------------------
+
+// The pixel of a drawing point in the test's view (ten pixels a unit, 0 at the left, 30 at the
+// top of the drawing area).
+int pixel_x(float x) { return static_cast<int>(std::lround(x * 10.0f)); }
+int pixel_y(float y) { return static_cast<int>(std::lround((30.0f - y) * 10.0f)) + g_view.area_top; }
+
+TextLayout layout_of(DrawingItem* item) {
+  TextLayout layout;
+  read_text_layout(block_text_layout(item_block(item)), &layout);
+  return layout;
+}
+
+// A text placed by a box takes the box's shape: a box wider than a third of its height gives a
+// line across it, centred and fitted; a box over three times as tall as long gives a text
+// running down from its top when it has three letters or more; a box too small to see gives a
+// text a sixth of the view high, its anchor half that above the box's corner. A typed height
+// with no length leaves the length to be worked out from the height.
+TEST_F(PageDialogsTest, ATextFromABoxTakesTheBoxsShape) {
+  const float view_height = (g_view.area_bottom - g_view.area_top) / 10.0f;
+  struct Case {
+    const char* name;
+    const char* text;
+    PointF from, to;        // the two clicks; (0, 0) to: a typed size "5,0" placed at `from`
+    bool vertical;
+    float entered_height, entered_length;
+    PointF anchor;
+  };
+  const Case cases[] = {
+      {"a wide box", "ABCD", {5, 10}, {15, 14}, false, 4, 10, {10, 12}},
+      {"a tall narrow box, three letters", "ABC", {5, 5}, {7, 25}, true, 0, 20, {6, 25}},
+      {"a tall narrow box, two letters", "AB", {5, 5}, {7, 25}, false, 20, 2, {6, 15}},
+      {"a box under ten pixels", "ABCD", {5, 10}, {5.5f, 10.5f}, false, view_height / 6, 0,
+       {5, 10 + view_height / 12}},
+      {"a typed height and no length", "ABCD", {30, 15}, {0, 0}, false, 5, 0, {30, 17.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    free_current_list();
+    typist_move(pixel_x(c.from.x), pixel_y(c.from.y));
+    if (c.to.x == 0.0f) {
+      typist_text("5,0");
+      typist_key(VK_RETURN);
+      typist_click(pixel_x(c.from.x), pixel_y(c.from.y));
+    } else {
+      typist_click(pixel_x(c.from.x), pixel_y(c.from.y));
+      typist_move(pixel_x(c.to.x), pixel_y(c.to.y));
+      typist_click(pixel_x(c.to.x), pixel_y(c.to.y));
+    }
+    DrawingItem* item = new_text_from_box(0, c.text, 0x20002);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(g_typist.steps.empty()) << "the box ended before the hand did";
+    EXPECT_EQ(item->text, c.text);
+    EXPECT_EQ(item_flags(item), ITEM_FLAG_SELECTED);
+    const TextLayout l = layout_of(item);
+    EXPECT_EQ(l.flags == 2, c.vertical);
+    if (c.vertical) {
+      EXPECT_EQ(l.v_justify, 0);  // hung from the box's top
+    }
+    EXPECT_NEAR(l.entered_height, c.entered_height, 0.01f);
+    EXPECT_NEAR(l.entered_length, c.entered_length, 0.01f);
+    EXPECT_NEAR(l.anchor.x, c.anchor.x, 0.01f);
+    EXPECT_NEAR(l.anchor.y, c.anchor.y, 0.01f);
+    // The pen is never wider than a tenth of the letters' height.
+    EXPECT_LE(text_item_cut_width(item_block(item)) * 10.0f, l.entered_height + 1e-4f);
+    g_typist.steps.clear();
+  }
+  // Esc before the box starts: no text, nothing added.
+  free_current_list();
+  typist_key(VK_ESCAPE);
+  EXPECT_EQ(new_text_from_box(0, "ABCD", 0x20002), nullptr);
+  EXPECT_EQ(g_lists.current.first, nullptr);
 }
 
 TEST_F(PageDialogsTest, ScalingTheDrawingToPixelsAsksAgainForZeroAndTakesAWidth) {

@@ -18,6 +18,7 @@
 #include "tests/import/judge_geometry.h"
 #include "tests/import/rs274_judge.h"
 #include "tests/support/gcode_reader.h"
+#include "tests/support/judge.h"
 
 namespace {
 
@@ -515,12 +516,13 @@ TEST_F(ImportCases, NcAndPlotterFilesComeInAsTheReaderDrawsThem) {
 
 TEST_F(ImportCases, GCodeComesInAsTheMachinesInterpreterRunsIt) {
   std::string why;
-  if (!rs274::available(&why)) GTEST_SKIP() << why;
+  if (!rs274::available(&why)) SKIP_WITHOUT_JUDGE("rs274", why);
   for (const Case& c : interpreter_cases()) check(c, c.label);
 }
 
 TEST_F(ImportCases, PlotterFilesComeInAsHp2xxDrawsThem) {
-  if (!hp2xx_available()) GTEST_SKIP() << "hp2xx is not installed: run tools/install-deps.sh";
+  if (!hp2xx_available())
+    SKIP_WITHOUT_JUDGE("hp2xx", "hp2xx is not installed: run tools/install-deps.sh");
   for (const Case& c : plotter_cases()) check(c, c.label);
 }
 

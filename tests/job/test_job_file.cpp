@@ -365,6 +365,64 @@ TEST_F(JobTest, CorruptFilesAreRefusedAndTheJobStays) {
   }
 }
 
+// A job with short moves whose feed would not move the tool is damaged: it is refused, the
+// feed named, and the job in memory stays. Without short moves the feed is of no use and the
+// job reads.
+TEST_F(JobTest, AShortMoveFeedThatWouldStandStillIsRefused) {
+  struct Case {
+    const char* name;
+    float short_move_limit;
+    int16_t short_move_feed;
+    bool read;
+  };
+  const Case cases[] = {
+      {"short moves at a feed of 0", 2.0f, 0, false},
+      {"short moves at a negative feed", 2.0f, -5, false},
+      {"short moves at the least feed", 2.0f, 1, true},
+      {"no short moves, feed 0", 0.0f, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    free_current_list();
+    g_job_settings.tolerance = 0.0123f;
+    reset_store_host();
+    std::vector<uint8_t> bytes = sample_job_bytes();
+    set_f32(&bytes, kSettingsAt + 364, c.short_move_limit);
+    set_le16(&bytes, kSettingsAt + 80, static_cast<uint16_t>(c.short_move_feed));
+    const int got = read_job_bytes(bytes.data(), bytes.size(), "/jobs/hop.job", kFailure);
+    if (c.read) {
+      EXPECT_EQ(got, 0);
+      EXPECT_EQ(g_job_settings.short_move_feed, c.short_move_feed);
+      continue;
+    }
+    EXPECT_EQ(got, -1);
+    EXPECT_EQ(g_job_file.last_read_error, JOB_READ_BAD_NUMBER);
+    EXPECT_NE(g_job_file.last_read_detail.find("short move feed is " +
+                                               std::to_string(c.short_move_feed)),
+              std::string::npos)
+        << g_job_file.last_read_detail;
+    EXPECT_EQ(count_items(), 0);
+    EXPECT_EQ(g_job_settings.tolerance, 0.0123f);
+    EXPECT_EQ(g_host_messages.shown_count, 1);
+  }
+}
+
+// A file past the most the program reads into memory is refused by its size before a byte of
+// it is read: the file here is a hole of that size and one byte, which costs the disc nothing.
+TEST_F(JobTest, AJobFilePastTheMostReadIsRefusedUnread) {
+  const std::string big = path("big.job");
+  write_file(big, sample_job_bytes());
+  ASSERT_EQ(::truncate(big.c_str(), JOB_FILE_MAX_BYTES + 1), 0);
+  free_current_list();
+  g_job_settings.tolerance = 0.0123f;
+  reset_store_host();
+  EXPECT_EQ(read_job_file(big, kFailure), -1);
+  EXPECT_EQ(g_job_file.last_read_error, JOB_READ_TOO_LARGE);
+  EXPECT_EQ(count_items(), 0);
+  EXPECT_EQ(g_job_settings.tolerance, 0.0123f);
+  std::filesystem::remove(big);
+}
+
 TEST_F(JobTest, MissingFileIsSilentAndNullFormatShowsNothing) {
   EXPECT_EQ(read_job_file(path("missing.job"), kFailure), -1);
   EXPECT_EQ(g_job_file.last_read_error, JOB_READ_CANNOT_OPEN);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "geometry/drawing_item.h"
@@ -163,6 +165,41 @@ TEST_F(JobUnitsTest, TheGridStepKeepsItsLengthThroughAUnitSwitch) {
   EXPECT_NEAR(g_job_settings.grid_step, 2.54f, 1e-5);
   convert_job_to_units(JOB_UNITS_INCH, &g_lists.current, nullptr);
   EXPECT_NEAR(g_job_settings.grid_step, 0.1f, 1e-7);
+}
+
+// Every length among the job's settings follows the unit, each with a value of its own: a
+// length left behind (the Z shift that lifts every program, a surface's radius) would cut 25.4
+// times off.
+TEST_F(JobUnitsTest, EverySettingsLengthFollowsTheUnit) {
+  JobSettings& s = g_job_settings;
+  const std::pair<const char*, float*> lengths[] = {
+      {"tolerance", &s.tolerance},
+      {"short move distance", &s.short_move_limit},
+      {"surface radius", &s.surface_radius},
+      {"surface centre X", &s.surface_length_1},
+      {"surface centre Y", &s.surface_length_2},
+      {"surface height", &s.surface_length_3},
+      {"second surface radius", &s.surface_length_4},
+      {"Z shift", &s.z_shift},
+      {"setup row 18", &s.setup_length_18},
+      {"material origin X", &s.material_box[0]},
+      {"material origin Y", &s.material_box[1]},
+      {"material width", &s.material_box[2]},
+      {"material height", &s.material_box[3]},
+  };
+  std::vector<float> before;
+  float value = 1.7f;
+  for (const auto& [name, field] : lengths) {
+    *field = value;
+    before.push_back(value);
+    value += 3.3f;
+  }
+  convert_job_to_units(JOB_UNITS_INCH, &g_lists.current, nullptr);
+  for (size_t k = 0; k < std::size(lengths); ++k)
+    EXPECT_NEAR(*lengths[k].second, before[k] / 25.4, 1e-6 * (1 + before[k])) << lengths[k].first;
+  convert_job_to_units(JOB_UNITS_MILLIMETRE, &g_lists.current, nullptr);
+  for (size_t k = 0; k < std::size(lengths); ++k)
+    EXPECT_NEAR(*lengths[k].second, before[k], 1e-5 * (1 + before[k])) << lengths[k].first;
 }
 
 TEST_F(JobUnitsTest, UnsetMachiningValuesStayUnset) {

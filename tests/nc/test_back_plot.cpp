@@ -385,6 +385,7 @@ TEST_F(BackPlotTest, LineRowsAreTheBuffersNumbersWithTheFeedInForce) {
 
 // ---- Against the outside reader ------------------------------------------------------------------
 #include "tests/nc/back_plot_judge.h"
+#include "tests/support/judge.h"
 
 namespace {
 
@@ -464,7 +465,7 @@ std::vector<std::string> seeded_program(unsigned seed) {
 
 TEST_F(BackPlotTest, SeededProgramsAgreeWithTheOutsideReader) {
   std::string why;
-  if (!reader_available(&why)) GTEST_SKIP() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const std::vector<std::string> lines = seeded_program(seed);

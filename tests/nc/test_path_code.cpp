@@ -75,16 +75,39 @@ void set_surface(int code) {
 
 // ---- the buffer ---------------------------------------------------------------------------
 
+// A fresh buffer holds its initial room of opcodes and operands with no growth at all (every
+// growth here would fail); a second allocation leaves a path in the making as it is; a free
+// hands the memory back, and the next allocation starts an empty path.
 TEST_F(PathCodeTest, AllocGivesTheInitialRoomOnceAndFreeGivesItBack) {
-  EXPECT_EQ(g_path_code.op_capacity, PATH_INITIAL_OPS);
-  EXPECT_EQ(g_path_code.value_capacity, PATH_INITIAL_VALUES);
-  move(PEN_LINE, 1.0f);
-  EXPECT_EQ(path_alloc(), 0);  // already allocated: the codes stay
-  EXPECT_EQ(path_codes(), "1");
+  path_fail_next_growth(true);
+  const float point[3] = {1.0f, 2.0f, 3.0f};
+  path_put_op(PATH_OP_FEED, point, 3);
+  const int32_t op_bytes = g_path_code.op_count;
+  ASSERT_GT(op_bytes, 0);
+  int32_t written = 1;
+  while (g_path_code.op_count + op_bytes <= PATH_INITIAL_OPS &&
+         g_path_code.value_count + 3 <= PATH_INITIAL_VALUES) {
+    path_put_op(PATH_OP_FEED, point, 3);
+    ++written;
+  }
+  EXPECT_FALSE(path_failed());
+  // The room was all there: one of the two streams is full to its last byte or operand.
+  EXPECT_TRUE(g_path_code.op_count > PATH_INITIAL_OPS - op_bytes ||
+              g_path_code.value_count > PATH_INITIAL_VALUES - 3);
+  path_fail_next_growth(false);
+
+  EXPECT_EQ(path_alloc(), 0);  // already allocated: the path stays
+  PathReadResult result;
+  EXPECT_EQ(decode_path(&result).size(), static_cast<size_t>(written));
+  EXPECT_EQ(result, PATH_READ_END);
+
   path_free();
-  EXPECT_EQ(g_path_code.op_capacity, 0);
-  EXPECT_EQ(g_path_code.value_capacity, 0);
-  EXPECT_EQ(g_path_code.op_count, 0);
+  EXPECT_EQ(g_path_code.ops.capacity(), 0u);
+  EXPECT_EQ(g_path_code.values.capacity(), 0u);
+  ASSERT_EQ(path_alloc(), 0);
+  EXPECT_TRUE(decode_path(&result).empty());
+  EXPECT_EQ(result, PATH_READ_END);
+  EXPECT_FALSE(path_failed());
 }
 
 TEST_F(PathCodeTest, ReserveGrowsByTheBurstAndTheSlack) {
@@ -277,16 +300,19 @@ TEST_F(PathCodeTest, SubResolutionIncrementsAreCarriedIntoTheNextFeed) {
     std::vector<Step> steps;
     std::vector<float> written_x;
   };
+  // The feed after the held-back step is small too, so that the 5e-7 carried is five percent of
+  // the written number and not lost in a float's last bits as it would be beside 1.
   const float tiny = 0.0000005f;
+  const float step = 0.00001f;
   const Case cases[] = {
       {"a tiny X is held back and reappears",
-       {{PEN_LINE, tiny, 1}, {PEN_LINE, 1, 0}}, {0.0f, 1.0f + tiny}},
+       {{PEN_LINE, tiny, 1}, {PEN_LINE, step, 0}}, {0.0f, step + tiny}},
       {"a move of nothing but a tiny step writes nothing",
-       {{PEN_LINE, tiny, 0}, {PEN_LINE, 1, 0}}, {1.0f + tiny}},
-      {"a rapid drops what was held back", {{PEN_LINE, tiny, 1}, {PEN_UP, 1, 0}, {PEN_LINE, 1, 0}},
-       {0.0f, 1.0f, 2.0f}},
+       {{PEN_LINE, tiny, 0}, {PEN_LINE, step, 0}}, {step + tiny}},
+      {"a rapid drops what was held back",
+       {{PEN_LINE, tiny, 1}, {PEN_UP, step, 0}, {PEN_LINE, step, 0}}, {0.0f, step, 2 * step}},
       {"a 3-D stroke holds back too",
-       {{PEN_LINE_3D, tiny, 1}, {PEN_LINE, 1, 0}}, {0.0f, 1.0f + tiny}},
+       {{PEN_LINE_3D, tiny, 1}, {PEN_LINE, step, 0}}, {0.0f, step + tiny}},
   };
   for (const Case& c : cases) {
     reset_path_code();
@@ -297,8 +323,10 @@ TEST_F(PathCodeTest, SubResolutionIncrementsAreCarriedIntoTheNextFeed) {
     run_steps(c.steps);
     const std::vector<DecodedOp> ops = decode_path();
     ASSERT_EQ(ops.size(), c.written_x.size()) << c.name;
+    // A float's resolution at 1e-5 is below 1e-12: the band tells a carried step from a dropped
+    // one by a factor of thousands.
     for (size_t k = 0; k < ops.size(); ++k)
-      EXPECT_FLOAT_EQ(ops[k].values[0], c.written_x[k]) << c.name << " op " << k;
+      EXPECT_NEAR(ops[k].values[0], c.written_x[k], 1e-10) << c.name << " op " << k;
   }
 }
 

@@ -33,6 +33,7 @@
 #include "platform/headless/cell_reader.h"
 #include "platform/window.h"
 #include "screen/display_mode.h"
+#include "tests/support/judge.h"
 
 namespace {
 
@@ -955,7 +956,8 @@ std::vector<std::array<double, 6>> dxf_lines(const fs::path& file, std::string* 
 bool ezdxf_missing() { return std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") != 0; }
 
 TEST_F(ProofDxfTest, MakeDxfWritesTheCutsWhileThePenIsDownAndEzdxfReadsThemBack) {
-  if (ezdxf_missing()) GTEST_SKIP() << "python3-ezdxf is not installed (tools/install-deps.sh)";
+  if (ezdxf_missing())
+    SKIP_WITHOUT_JUDGE("ezdxf", "python3-ezdxf is not installed (tools/install-deps.sh)");
   load({
       proof_line_record(1, 10, 0),
       proof_move_record(PROOF_POSITION, 0, 0, 1),     // pen up

@@ -23,6 +23,7 @@
 #include "tests/support/gcode_reader.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/rs274_cuts.h"
+#include "tests/support/judge.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -371,7 +372,7 @@ TEST_F(StairsDesignerRun, OpeningAStaircaseOfAnotherKindRestartsThePageAsThatKin
 
 TEST_F(StairsDesignerRun, TheProgramOkMakesIsReadBackByTheOutsideReader) {
   std::string why;
-  if (!gcode_reader::reader_available(&why)) GTEST_SKIP() << why;
+  if (!gcode_reader::reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   // OK lands on the NC page; its program saved from there under a name of our own.
   ASSERT_EQ(run(std::string(TO_DESIGNER) + total_rise_angle("112", "7", "40") + CLICK_OK +
                 "key Ctrl+S\nwait 300\nkey Tab\ntype stairs.nc\nkey Enter\nwait 300\n"),

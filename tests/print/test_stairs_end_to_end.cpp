@@ -15,6 +15,7 @@
 #include "print/stairs_build.h"
 #include "tests/print/stairs_expect.h"
 #include "tests/support/gcode_reader.h"
+#include "tests/support/judge.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -366,7 +367,7 @@ class StairsEndToEnd : public StairsTest {
 
 TEST_F(StairsEndToEnd, DesignsBecomeTheProgramsThatCutThem) {
   std::string why;
-  if (!gcode_reader::reader_available(&why)) GTEST_SKIP() << why;
+  if (!gcode_reader::reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   const Case cases[] = {
       {"housed8", STAIRS_KIND_HOUSED | STAIRS_METRIC, 0, 1400, 8, 1, 2, false, true},
       {"housed17", STAIRS_KIND_HOUSED | STAIRS_METRIC, 0, 2800, 17, 2, 2, false, true},

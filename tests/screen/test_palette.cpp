@@ -213,6 +213,8 @@ TEST(ScreenAttributes, ColourBaseFillsTheSlots) {
   reset_screen_attributes();
 }
 
+// Pushes past ten colour bases and past five sets of text metrics are kept, not dropped: every
+// pop restores what its own push saved, the outermost caller's colours and face last.
 TEST(ScreenAttributes, StacksGrowAndRestoreInOrder) {
   reset_screen_attributes();
   for (int i = 0; i < 12; ++i) {

@@ -13,6 +13,7 @@
 #include "tests/shell/first_job_steps.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/help_keys.h"
+#include "tests/support/judge.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(FirstJob, EachReadmeStepIsTheJourneysStep) {
 
 TEST(FirstJob, TheReadmesFirstJobGivesTheProgramItDescribes) {
   std::string why;
-  if (!rs274::available(&why)) GTEST_SKIP() << why;
+  if (!rs274::available(&why)) SKIP_WITHOUT_JUDGE("rs274", why);
   const fs::path folder = make_test_folder("brenvik_first_job");
   fs::create_directories(folder / "work");
   copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");

@@ -97,14 +97,50 @@ TEST_F(ImageToolTest, LoadsChangesAndSavesAsThePageDoes) {
   }
 }
 
+// Fading moves every level of the picture towards white by the percentage given: none at 0,
+// half the way at 50, all of it at 100. Straightening turns the picture by an angle,
+// counter-clockwise as seen: by 90 degrees it is the quarter turn ImageMagick makes, the sides
+// swapped (the tool prints width, height, bits and resolution), and by a few degrees the
+// picture grows to hold its turned corners, the room they open white.
 TEST_F(ImageToolTest, FaintAndStraightenSteps) {
-  const ToolResult faint = run_tool("--faint 100 " + in() + " " + quoted(path("white.bmp")));
-  ASSERT_EQ(faint.exit_status, 0) << faint.output;
-  ImageDescriptor saved;
-  ASSERT_EQ(load_image_file(IMAGE_KIND_BMP, path("white.bmp"), &saved), IMAGE_OK);
-  for (uint8_t level : rgb_of(saved).rgb) ASSERT_EQ(level, 255);
-  const ToolResult turned = run_tool("--rotate 90 " + in());
+  const RgbPicture original = convert_read(path("in.png"));
+  ASSERT_EQ(original.width, 29);
+  ASSERT_EQ(original.height, 17);
+  for (const int percent : {0, 50, 100}) {
+    SCOPED_TRACE("faint " + std::to_string(percent));
+    const ToolResult faint = run_tool("--faint " + std::to_string(percent) + " " + in() + " " +
+                                      quoted(path("faint.bmp")));
+    ASSERT_EQ(faint.exit_status, 0) << faint.output;
+    ImageDescriptor saved;
+    ASSERT_EQ(load_image_file(IMAGE_KIND_BMP, path("faint.bmp"), &saved), IMAGE_OK);
+    const RgbPicture faded = rgb_of(saved);
+    ASSERT_EQ(faded.rgb.size(), original.rgb.size());
+    for (size_t i = 0; i < faded.rgb.size(); ++i) {
+      const double towards_white = original.rgb[i] + (255 - original.rgb[i]) * percent / 100.0;
+      ASSERT_NEAR(faded.rgb[i], towards_white, 1.0) << "level " << i;
+    }
+    std::filesystem::remove(path("faint.bmp"));
+  }
+
+  const ToolResult turned = run_tool("--rotate 90 " + in() + " " + quoted(path("turned.bmp")));
+  ASSERT_EQ(turned.exit_status, 0) << turned.output;
   EXPECT_EQ(turned.output, "17 29 24 100\n");
+  ImageDescriptor saved;
+  ASSERT_EQ(load_image_file(IMAGE_KIND_BMP, path("turned.bmp"), &saved), IMAGE_OK);
+  EXPECT_EQ(picture_difference(rgb_of(saved), convert_read(path("in.png"), "-rotate -90"), 1), "");
+
+  const ToolResult tilted = run_tool("--rotate 3 " + in() + " " + quoted(path("tilted.bmp")));
+  ASSERT_EQ(tilted.exit_status, 0) << tilted.output;
+  ImageDescriptor grown;
+  ASSERT_EQ(load_image_file(IMAGE_KIND_BMP, path("tilted.bmp"), &grown), IMAGE_OK);
+  const RgbPicture t = rgb_of(grown);
+  EXPECT_GT(t.width, original.width);
+  EXPECT_GT(t.height, original.height);
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{t.width - 1, 0}, std::pair{0, t.height - 1},
+                             std::pair{t.width - 1, t.height - 1}})
+    for (int channel = 0; channel < 3; ++channel)
+      EXPECT_EQ(t.at(x, y)[channel], 255) << "corner " << x << ", " << y;
+  EXPECT_EQ(tilted.output, std::to_string(t.width) + " " + std::to_string(t.height) + " 24 100\n");
 }
 
 TEST_F(ImageToolTest, FailuresSayWhyAndExitNonZero) {

@@ -77,7 +77,7 @@ class Hand {
 TEST(RealWindowFirstJob, TheReadmesFirstJobAtAHandsPaceGivesTheProgramItDescribes) {
   SKIP_WITHOUT_REAL_WINDOW();
   std::string why;
-  if (!rs274::available(&why)) GTEST_SKIP() << why;
+  if (!rs274::available(&why)) SKIP_WITHOUT_JUDGE("rs274", why);
   RealWindow window("first_job");
   ASSERT_TRUE(window.start(&why)) << why;
   const auto started = std::chrono::steady_clock::now();

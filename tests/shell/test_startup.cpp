@@ -324,6 +324,40 @@ TEST_F(StartupTest, AFullProgramFolderReachesThePageLoopOnTheDrawingPage) {
   EXPECT_TRUE(headless_message_boxes().empty());
 }
 
+// The font list grows with the fonts up to nineteen of them (its frame from row 6 down to row
+// 5 + the count); with more it stays at row 24 and holds every font, the rest reached by
+// scrolling.
+TEST_F(StartupTest, TheFontListStopsAtNineteenRowsAndScrollsThroughMore) {
+  struct Case {
+    int fonts;
+    int bottom_row;
+  };
+  for (const Case& c : {Case{3, 8}, Case{19, 24}, Case{25, 24}}) {
+    SCOPED_TRACE(std::to_string(c.fonts) + " fonts");
+    reset_program_state();
+    set_program_folder_for_tests(folder_.string());
+    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove(entry.path());
+    lay_out_all();
+    for (int k = 0; k < c.fonts; ++k)
+      std::ofstream(folder_ / (std::to_string(1000 + k) + ".Q2F"))
+          << "Font " << 100 + k << "\r\n1\r\n*A\r\nG1 X1\r\n";
+    int bottom_row = 0, rows = 0, lines = 0;
+    g_driver.at_page_loop = [&] {
+      const TextWindow* fonts = window_of(g_startup.font_list_window);
+      if (fonts == nullptr) return;
+      bottom_row = fonts->bottom_row;
+      rows = fonts->bottom_row - fonts->top_row + 1;
+      lines = count_lines_from(fonts->first_line);
+    };
+    EXPECT_EQ(run_program(), 0);
+    EXPECT_EQ(bottom_row, c.bottom_row);
+    EXPECT_EQ(lines, c.fonts);
+    if (c.fonts > 19) {
+      EXPECT_LT(rows, lines) << "the list is longer than its window";
+    }
+  }
+}
+
 TEST_F(StartupTest, ShutdownFreesTheWindowsAndGivesTheCursorBack) {
   lay_out_all();
   const int64_t lines_before = count_live_lines();

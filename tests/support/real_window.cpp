@@ -99,18 +99,20 @@ std::string log_tail(const fs::path& path) {
 
 }  // namespace
 
+bool real_window_sanitized() {
+#ifdef BRENVIK_REAL_WINDOW_SANITIZED
+  return true;
+#else
+  return false;
+#endif
+}
+
 std::string real_window_unavailable_reason() {
   for (const char* tool : {"Xvfb", "xdotool"})
     if (!program_on_path(tool))
       return std::string("no ") + tool + " on this machine (tools/install-deps.sh installs it): "
              "the real window cannot run here";
-#ifdef BRENVIK_REAL_WINDOW_SANITIZED
-  // The sanitized program starts and answers several times slower than a hand's pace, and the
-  // same journeys run against the plain build: here they would only add minutes and flakiness.
-  return "the real-window journeys run in the plain build, not under the sanitizers";
-#else
   return "";
-#endif
 }
 
 RealWindow::RealWindow(const std::string& prefix) : folder_(make_test_folder(prefix)) {}

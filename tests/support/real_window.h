@@ -19,16 +19,24 @@
 
 #include "platform/font.h"
 #include "platform/surface.h"
+#include "tests/support/judge.h"
 
-// Skips the running test, with a plain reason, where the real window cannot run here.
-#define SKIP_WITHOUT_REAL_WINDOW()                                      \
-  do {                                                                  \
-    const std::string real_window_why = real_window_unavailable_reason(); \
-    if (!real_window_why.empty()) GTEST_SKIP() << real_window_why;      \
+// Skips the running test, with a plain reason, where the real window cannot run here: in the
+// sanitized build always; for want of Xvfb or xdotool as a missing judge (a failure under CI).
+#define SKIP_WITHOUT_REAL_WINDOW()                                                    \
+  do {                                                                                \
+    if (real_window_sanitized())                                                      \
+      GTEST_SKIP() << "the real-window journeys run in the plain build only";         \
+    const std::string real_window_why = real_window_unavailable_reason();             \
+    if (!real_window_why.empty()) SKIP_WITHOUT_JUDGE("Xvfb/xdotool", real_window_why); \
   } while (0)
 
-// Why real-window tests cannot run here ("" when they can): a sanitized build, or a missing
-// Xvfb or xdotool.
+// True in the sanitized build, where the journeys do not run: the sanitized program starts
+// and answers several times slower than a hand's pace, and the same journeys run against the
+// plain build, so here they would only add minutes and flakiness.
+bool real_window_sanitized();
+
+// Why the real window cannot run on this machine ("" when it can): a missing Xvfb or xdotool.
 std::string real_window_unavailable_reason();
 
 class RealWindow {
