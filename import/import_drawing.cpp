@@ -163,7 +163,10 @@ int drawing_type_of_content(const std::string& path) {
   char buffer[4096];
   const size_t got = std::fread(buffer, 1, sizeof buffer, file);
   std::fclose(file);
-  std::string head(buffer, got);
+  return drawing_type_of_head(std::string(buffer, got));
+}
+
+int drawing_type_of_head(std::string head) {
   if (head.rfind("\xEF\xBB\xBF", 0) == 0) head.erase(0, 3);
   if (head.rfind("AutoCAD Binary DXF", 0) == 0) return IMPORT_DXF;
   // The first lines without their blanks.
@@ -283,6 +286,10 @@ std::string import_note_text(const ImportRun* run, bool job_in_millimetres) {
     lines += "\nPut on layer 0, having no job layer: " + plural(entities, "entity", "entities") +
              " of the layers " + names + ".";
   }
+  if (run->cut_layer_names > 0)
+    lines += "\nNamed by their first " + std::to_string(LAYER_NAME_MOST_BYTES) +
+             " characters, the most a job keeps: " +
+             plural(run->cut_layer_names, "layer name", "layer names") + " of the file.";
   // The job keeps its coordinates as 4-byte floats: beyond some size their spacing is coarser
   // than the tolerance, and a drawing that far out is not kept as it was drawn.
   const float largest = run->writer.largest_coordinate;

@@ -121,6 +121,13 @@ struct InputKind {
   // Its readers need a file (they seek, or take the kind from the name): a stream is refused
   // before a byte is read from it.
   bool files_only = false;
+  // A stream is judged by what it holds as it comes, so that an endless one is refused long
+  // before most_bytes. The most bytes a stream of this head can hold (what a real file of the
+  // kind the head shows needs, named in *what), or 0 for most_bytes; null: most_bytes.
+  int64_t (*stream_most_bytes)(const std::string& head, const char** what) = nullptr;
+  // A stream holding this many zero bytes in a row is no file of the kind (1: a text holds
+  // none); 0: no such rule.
+  int64_t zero_run_most = 0;
 };
 // A head check for text: no NUL byte.
 bool head_is_text(const std::string& head);
