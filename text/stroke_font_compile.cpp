@@ -428,7 +428,12 @@ int compile_stroke_font(const std::string& folder, const std::string& name,
   std::string standing;
   if (read_whole_file(path, &standing, bytes.size()) && standing.size() == bytes.size() &&
       std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const uint8_t*>(standing.data()))) {
-    if (::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0) return FONT_FILE_OK;
+    // The source's own time: one of the same time is current, even a source dated ahead.
+    struct stat source_status {};
+    struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    if (::stat(path_join(folder, name + ".Q2F").c_str(), &source_status) == 0)
+      times[1] = source_status.st_mtim;
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0) return FONT_FILE_OK;
     failure = "cannot mark " + path + " as new: " + std::strerror(errno);
   } else {
     // Programs starting at the same time may compile the same font: each save has its own
