@@ -277,12 +277,9 @@ std::string proof_file_path() { return run_file_path(PROOF_FILE_NAME); }
 bool proof_open() {
   proof_close();
   g_proof.open_failure.clear();
-  errno = 0;
   const std::string folder = run_folder();
   if (folder.empty()) {
-    const int why = errno;
-    g_proof.open_failure = "cannot make the run's working folder in " + temp_folder() + ": " +
-                           (why != 0 ? std::strerror(why) : "its path is too long");
+    g_proof.open_failure = run_folder_failure();
     return false;
   }
   const std::string path = path_join(folder, PROOF_FILE_NAME);

@@ -26,6 +26,11 @@ std::string path_join(const std::string& folder, const std::string& name);
 // program ends (by returning from main or by exit), or by remove_run_folder. A folder that
 // vanished, or a temp folder that changed since, gets a new folder. "" when none can be made.
 std::string run_folder();
+// Why the last run_folder() that gave "" could not make the folder, naming the temp folder.
+std::string run_folder_failure();
+// Gives `path` the modification time of `like` (the time of the run when `like` cannot be
+// read); "" when done, else why not.
+std::string match_file_time(const std::string& path, const std::string& like);
 // The path of a working file of that name in the run's folder; "" when there is no folder.
 std::string run_file_path(const std::string& name);
 // Creates a new file of the run in its folder: `name` when nothing bears that name there, else

@@ -8,9 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include "platform/files.h"
 #include "text/stroke_font_file.h"
 #include "store/record_bytes.h"
@@ -429,12 +426,8 @@ int compile_stroke_font(const std::string& folder, const std::string& name,
   if (read_whole_file(path, &standing, bytes.size()) && standing.size() == bytes.size() &&
       std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const uint8_t*>(standing.data()))) {
     // The source's own time: one of the same time is current, even a source dated ahead.
-    struct stat source_status {};
-    struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
-    if (::stat(path_join(folder, name + ".Q2F").c_str(), &source_status) == 0)
-      times[1] = source_status.st_mtim;
-    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0) return FONT_FILE_OK;
-    failure = "cannot mark " + path + " as new: " + std::strerror(errno);
+    failure = match_file_time(path, path_join(folder, name + ".Q2F"));
+    if (failure.empty()) return FONT_FILE_OK;
   } else {
     // Programs starting at the same time may compile the same font: each save has its own
     // working file, and the last to finish leaves a whole file. The source makes it again: no
