@@ -172,7 +172,7 @@ int write_layer_block(std::vector<uint8_t>* out) {
     const std::string name = line != nullptr ? line->text : std::string(LAYER_UNNAMED);
     const uint8_t state = line != nullptr ? line->state : LAYER_STATE_ON;
     // The length is one byte: a longer name cannot be stored and is not cut.
-    if (name.size() > 255) return LAYER_BLOCK_TOO_LONG;
+    if (name.size() > LAYER_NAME_MOST_BYTES) return LAYER_BLOCK_TOO_LONG;
     block.push_back(static_cast<uint8_t>(name.size()));
     block.insert(block.end(), name.begin(), name.end());
     block.push_back(0);

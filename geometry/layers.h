@@ -84,6 +84,8 @@ int first_visible_layer();
 TextLine* layer_line(int layer);
 
 // ---- the layer block of the job file ----
+// The longest name a user layer keeps (its length is stored in one byte).
+constexpr size_t LAYER_NAME_MOST_BYTES = 255;
 // One stored user layer.
 struct LayerRecord {
   std::string name;   // cp1252, at most 255 bytes

@@ -154,7 +154,12 @@ uint8_t resolve_layer(ImportRun* run, std::string_view name) {
   }
   if ((run->flags & IMPORT_LAYER_NAMES_OFF) != 0 || (run->flags & IMPORT_MATCH_LAYER_NAMES) == 0)
     return 0;
-  const std::string key(name);
+  // A job keeps a layer name of at most LAYER_NAME_MOST_BYTES: a longer one names its layer by
+  // its first bytes, so that the job can be saved, and the import says so.
+  const bool cut = name.size() > LAYER_NAME_MOST_BYTES;
+  const std::string key(name.substr(0, LAYER_NAME_MOST_BYTES));
+  if (cut && run->cut_names.insert(std::string(name)).second) ++run->cut_layer_names;
+  name = key;
   auto found = run->layers.find(key);
   if (found == run->layers.end()) found = run->layers.emplace(key, match_layer_name(run, name)).first;
   // Every job layer was taken by another name.

@@ -163,7 +163,10 @@ int drawing_type_of_content(const std::string& path) {
   char buffer[4096];
   const size_t got = std::fread(buffer, 1, sizeof buffer, file);
   std::fclose(file);
-  std::string head(buffer, got);
+  return drawing_type_of_head(std::string(buffer, got));
+}
+
+int drawing_type_of_head(std::string head) {
   if (head.rfind("\xEF\xBB\xBF", 0) == 0) head.erase(0, 3);
   if (head.rfind("AutoCAD Binary DXF", 0) == 0) return IMPORT_DXF;
   // The first lines without their blanks.

@@ -45,6 +45,8 @@ int import_type_flags(const std::string& path, int flags);
 // The kind of drawing the file's first lines show: IMPORT_NC, IMPORT_PLOTTER, else IMPORT_DXF
 // (whose reader names what it finds wrong).
 int drawing_type_of_content(const std::string& path);
+// The same of a file's first bytes (up to 4096).
+int drawing_type_of_head(std::string head);
 // The type flags of the import form's file type (3 NC with absolute centres, 2 NC, 1 plotter,
 // 0 by extension).
 int form_type_flags(int file_type);

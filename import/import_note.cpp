@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "geometry/layers.h"
 #include "import/import_run.h"
 #include "import/note_nouns.h"
 
@@ -104,6 +105,10 @@ std::string import_note_text(const ImportRun* run, bool job_in_millimetres) {
     lines += "\nDrawn as programmed: " + count_with_noun(run->compensated_cuts, NOTE_COMPENSATED_CUT) +
              " under cutter compensation (G41, G42), which the machine runs beside the path by the tool's radius.";
   if (!run->merged_layers.empty()) lines += merged_layers_text(run);
+  if (run->cut_layer_names > 0)
+    lines += "\nNamed by their first " + std::to_string(LAYER_NAME_MOST_BYTES) +
+             " characters, the most a job keeps: " +
+             count_with_noun(run->cut_layer_names, NOTE_LAYER_NAME) + " of the file.";
   // The job keeps its coordinates as 4-byte floats: beyond some size their spacing is coarser
   // than the tolerance, and a drawing that far out is not kept as it was drawn.
   const float largest = run->writer.largest_coordinate;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,8 @@ struct ImportRun {
   int64_t lines_after_stop = 0;            // lines of the program after it, not run
   std::map<std::string, int> merged_layers;  // layers that found no job layer and went to
                                              // layer 0, with the count of their entities
+  int cut_layer_names = 0;                 // layer names longer than a job keeps, cut to fit
+  std::set<std::string> cut_names;         // those names, each counted once
   std::string file_units;                  // "inches", "millimetres"... when the file names them
   bool job_in_millimetres = true;          // the job's units
   int64_t compensated_cuts = 0;            // cuts of a program drawn as programmed under

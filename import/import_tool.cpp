@@ -17,6 +17,7 @@
 #include "import/note_nouns.h"
 #include "job/job_file.h"
 #include "job/job_host.h"
+#include "nc/back_plot.h"
 #include "nc/cam_host.h"
 #include "platform/out_of_memory.h"
 #include "platform/run_output.h"
@@ -61,9 +62,17 @@ constexpr ToolUsage USAGE = {
     "that the names after it may begin with '-'. The temporary files go into TMP, TEMP or\n"
     "TMPDIR (the first that is set), else /tmp.\n"};
 
+// A stream that begins as an NC program is bound as NC programs are, far below a DXF file.
+int64_t drawing_stream_most_bytes(const std::string& head, const char** what) {
+  if ((drawing_type_of_head(head) & IMPORT_NC) == 0) return 0;
+  *what = "NC program";
+  return NC_PROGRAM_MOST_BYTES;
+}
+
 // The largest drawing the readers take; every kind they read (DXF, plotter files, NC programs,
-// texts) is text, so a stream holding a NUL byte in its head is refused at once.
-constexpr InputKind DRAWING_INPUT = {DXF_MAX_FILE_BYTES, head_is_text, "a drawing"};
+// texts) is text, so a stream holding a NUL byte is refused as soon as it comes.
+constexpr InputKind DRAWING_INPUT = {DXF_MAX_FILE_BYTES, head_is_text, "a drawing", false,
+                                     drawing_stream_most_bytes, 1};
 
 struct Arguments {
   ImportOptions options;
@@ -159,7 +168,7 @@ int run_import_tool(int argc, char** argv) {
   if (answered != COMMAND_LINE_TO_RUN) return answered;
   name_run_output(a.job);
   const std::string job_path = a.job == "-" ? "/dev/stdout" : a.job;
-  std::FILE* report = a.job == "-" ? stderr : stdout;
+  std::FILE* report = run_report_stream();
   // The working files go to the run's private folder, removed when the run ends however it
   // ends short of a kill.
   errno = 0;

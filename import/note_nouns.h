@@ -54,6 +54,7 @@ constexpr NoteNoun NOTE_COMPENSATED_CUT{"cut", "cuts"};
 constexpr NoteNoun NOTE_ENTITY{"entity", "entities"};
 constexpr NoteNoun NOTE_OF_LAYERS{"of the layer %", "of the layers %"};
 constexpr NoteNoun NOTE_ITEM{"item", "items"};  // imported
+constexpr NoteNoun NOTE_LAYER_NAME{"layer name", "layer names"};
 
 // The count and the noun that agrees with it, with the name put in: "2 HPGL CI commands".
 std::string count_with_noun(int64_t count, const NoteNoun& noun, std::string_view name = {});

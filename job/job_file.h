@@ -29,8 +29,13 @@ constexpr int64_t JOB_FILE_MAX_BYTES = int64_t{1} << 30;
 // Whether bytes can begin a job file: one of the tags (a head shorter than a tag is left to the
 // reader to refuse in its own words).
 bool job_head_fits(const std::string& head);
+// A job holds no long run of zero bytes (its numbers are mixed with names, codes and counts): a
+// stream that goes on with this many is refused as soon as they have come, not read on to
+// JOB_FILE_MAX_BYTES.
+constexpr int64_t JOB_STREAM_ZERO_RUN_MOST = int64_t{4} << 20;
 // A job file as a command-line tool's input.
-constexpr InputKind JOB_INPUT = {JOB_FILE_MAX_BYTES, job_head_fits, "a job file"};
+constexpr InputKind JOB_INPUT = {JOB_FILE_MAX_BYTES, job_head_fits, "a job file", false, nullptr,
+                                 JOB_STREAM_ZERO_RUN_MOST};
 constexpr int AUTOSAVE_TICKS_PER_MINUTE = 1080;       // 18 ticks a second
 // Texts shown by the readers.
 constexpr char JOB_NO_MEMORY_TEXT[] = "Error! Not enough memory to load file.";

@@ -622,7 +622,11 @@ int nc_to_proof_file(TextLine* first_line, uint32_t options) {
     g_run_info.fine_chords = true;
     g_run_info.tolerance_scaled = true;  // a G-code program's own units: no growth
   }
-  if (!proof_open()) return 0;
+  // A proof that cannot be made is told so, never taken for a program that does not move.
+  if (!proof_open()) {
+    host_show_message(("The proof file could not be made: " + g_proof.open_failure).c_str());
+    return -1;
+  }
   BackPlotState& s = g_back_plot;
   char pending = 0;
   bool moved = false;
@@ -676,7 +680,8 @@ int nc_to_proof_file(TextLine* first_line, uint32_t options) {
     proof_delete_file();
     const std::string why = g_proof.write_error != 0 ? std::strerror(g_proof.write_error)
                                                       : "is the disk full?";
-    host_show_message(("The proof file could not be written: " + why).c_str());
+    host_show_message(
+        ("The proof file " + proof_file_path() + " could not be written: " + why).c_str());
   }
   return result;
 }

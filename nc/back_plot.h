@@ -15,6 +15,10 @@
 
 struct TextLine;
 
+// An NC program larger than this is no program a machine is sent: a reader of programs refuses
+// it (a stream before it fills the memory).
+constexpr int64_t NC_PROGRAM_MOST_BYTES = 32 * 1024 * 1024;
+
 // ---- Line results (nc_parse_line) ---------------------------------------------------------------
 constexpr uint32_t LINE_MOVED_XY = 0x1;         // an X, Y, PU, PD, PZ, rotary or cycle word
 constexpr uint32_t LINE_MOVED_Z = 0x2;          // a Z, W, ZU or ZD word changed Z

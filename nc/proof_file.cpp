@@ -276,7 +276,16 @@ std::string proof_file_path() { return run_file_path(PROOF_FILE_NAME); }
 
 bool proof_open() {
   proof_close();
-  g_proof.file = open_work_file(proof_file_path());
+  g_proof.open_failure.clear();
+  const std::string folder = run_folder();
+  if (folder.empty()) {
+    g_proof.open_failure = run_folder_failure();
+    return false;
+  }
+  const std::string path = path_join(folder, PROOF_FILE_NAME);
+  g_proof.file = open_work_file(path);
+  if (g_proof.file == nullptr)
+    g_proof.open_failure = "cannot create " + path + ": " + std::strerror(errno);
   g_proof.axes_offset = -1;
   g_proof.write_failed = false;
   g_proof.write_error = 0;

@@ -74,12 +74,14 @@ struct ProofFileState {
   uint8_t run_level = 0;        // non-zero while the 3-D view of the job is made and shown
   bool write_failed = false;    // a record could not be written: the file is incomplete
   int write_error = 0;          // the system's reason (errno) for the first failed write
+  std::string open_failure;     // why the last proof_open could not make the file, in words
 };
 extern ProofFileState g_proof;
 
 // The file's place: the temp folder.
 std::string proof_file_path();
-// Creates (or empties) the file and resets the extents. False when it can not be created.
+// Creates (or empties) the file and resets the extents. False when it can not be created, with
+// the reason (the temp folder or the file named) in g_proof.open_failure.
 bool proof_open();
 // Writes one record with three float fields; nothing when the file is not open.
 void proof_write_record(char kind, float a, float b, float c);

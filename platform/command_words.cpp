@@ -45,6 +45,8 @@ int read_command_line(int argc, char** argv, const ToolUsage& usage,
   CommandWords words(argc, argv);
   while (words.next_word()) {
     if (words.is_name()) {
+      // No file bears the empty name: a line that gives one is refused before any work.
+      if (words.word().empty()) return refuse_command_line(usage, "an empty name names no file");
       names->push_back(words.word());
       continue;
     }

@@ -55,7 +55,8 @@ struct ToolUsage {
   int own_usage_status = EXIT_STATUS_USAGE;
 };
 
-// The one loop round a tool's words. Every name goes into *names, in order; --help or -h alone
+// The one loop round a tool's words. Every name goes into *names, in order (an empty one is
+// refused: every name a tool takes is a file's); --help or -h alone
 // answers with the tool's help; every other option goes to `read_option` (none: the tool takes
 // no options), which reads it, its values through `words`, and answers OPTION_TAKEN,
 // OPTION_REFUSED (an option it does not know, or whose value the line lacks: refused in the

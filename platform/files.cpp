@@ -135,6 +135,7 @@ struct RunFolders {
   std::vector<std::string> made;
   std::string base;       // temp_folder() when the folder in use was made
   bool cleanup_registered = false;
+  std::string failure;    // why the last folder could not be made
 };
 RunFolders g_run_folders;
 
@@ -163,11 +164,24 @@ std::string run_folder() {
   if (!r.made.empty() && r.base == base && run_folder_intact(r.made.back())) return r.made.back();
   // mkdtemp makes the folder with mode 0700, under a name no other run can take.
   std::string pattern = path_join(base, "brenvik-run-XXXXXX");
-  if (mkdtemp(pattern.data()) == nullptr) return "";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    r.failure = "cannot make the run's working folder in " + base + ": " + std::strerror(errno);
+    return "";
+  }
   if (!r.cleanup_registered) r.cleanup_registered = std::atexit(remove_run_folders_at_exit) == 0;
   r.made.push_back(pattern);
   r.base = base;
   return pattern;
+}
+
+std::string run_folder_failure() { return g_run_folders.failure; }
+
+std::string match_file_time(const std::string& path, const std::string& like) {
+  struct stat like_status {};
+  struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+  if (::stat(like.c_str(), &like_status) == 0) times[1] = like_status.st_mtim;
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0) return "";
+  return "cannot mark " + path + " as new: " + std::strerror(errno);
 }
 
 std::string run_file_path(const std::string& name) {

@@ -26,6 +26,11 @@ std::string path_join(const std::string& folder, const std::string& name);
 // program ends (by returning from main or by exit), or by remove_run_folder. A folder that
 // vanished, or a temp folder that changed since, gets a new folder. "" when none can be made.
 std::string run_folder();
+// Why the last run_folder() that gave "" could not make the folder, naming the temp folder.
+std::string run_folder_failure();
+// Gives `path` the modification time of `like` (the time of the run when `like` cannot be
+// read); "" when done, else why not.
+std::string match_file_time(const std::string& path, const std::string& like);
 // The path of a working file of that name in the run's folder; "" when there is no folder.
 std::string run_file_path(const std::string& name);
 // Creates a new file of the run in its folder: `name` when nothing bears that name there, else
@@ -121,6 +126,13 @@ struct InputKind {
   // Its readers need a file (they seek, or take the kind from the name): a stream is refused
   // before a byte is read from it.
   bool files_only = false;
+  // A stream is judged by what it holds as it comes, so that an endless one is refused long
+  // before most_bytes. The most bytes a stream of this head can hold (what a real file of the
+  // kind the head shows needs, named in *what), or 0 for most_bytes; null: most_bytes.
+  int64_t (*stream_most_bytes)(const std::string& head, const char** what) = nullptr;
+  // A stream holding this many zero bytes in a row is no file of the kind (1: a text holds
+  // none); 0: no such rule.
+  int64_t zero_run_most = 0;
 };
 // A head check for text: no NUL byte.
 bool head_is_text(const std::string& head);

@@ -54,6 +54,8 @@ void note_failed_allocation() {
 
 bool memory_ran_out() { return g_memory_ran_out; }
 
+const char* run_program_name() { return g_program_name; }
+
 void write_out_of_memory_report(const char* program) {
   g_memory_ran_out = true;
   if (g_reported) return;

@@ -25,6 +25,9 @@ int run_program_main(const char* program, int (*body)(int argc, char** argv), in
 // do (a reader that said so by its result). The run counts as one in which memory ran out.
 void write_out_of_memory_report(const char* program);
 
+// The program run_program_main runs ("brenvik" before it is called).
+const char* run_program_name();
+
 // True once an allocation of the run failed, whoever caught the throw: a part of the work that
 // gave up for want of memory (and said so in its own words) may have left the rest short, so a
 // tool asks before it writes what it made.

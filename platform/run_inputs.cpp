@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -32,6 +33,15 @@ std::string too_large_text(const std::string& name, int64_t most_bytes) {
   return name + " is larger than " + with_thousands(most_bytes) + " bytes";
 }
 
+// "a job file" as "job file", for "no job file".
+std::string kind_without_article(const InputKind& kind) {
+  const std::string what = kind.what;
+  if (what.empty()) return "file of its kind";
+  for (const char* article : {"a ", "an "})
+    if (what.rfind(article, 0) == 0) return what.substr(std::strlen(article));
+  return what;
+}
+
 std::string not_of_kind_text(const std::string& name, const InputKind& kind) {
   return name + " does not begin as " + (kind.what[0] != '\0' ? kind.what : "its kind of file") +
          " does";
@@ -47,18 +57,51 @@ bool write_all(int fd, const char* bytes, size_t count) {
   return true;
 }
 
+// The first room a copy in memory is given, and the most it grows by at once.
+constexpr size_t MEMORY_COPY_FIRST_BYTES = size_t{1} << 20;
+constexpr size_t MEMORY_COPY_STEP_MOST = size_t{64} << 20;
+
 // Where what a stream gives is kept for the readers: each block goes there as it comes (`fd`
-// -1 keeps it in `bytes` instead).
+// -1 keeps it in `bytes` instead). A copy in memory (`in_memory`) is written through a mapping
+// of its file that stays for the run: the file's pages are the run's memory, and so a memory
+// limit on the run (ulimit -v) counts them, where written into the file they would not be.
 struct StreamSink {
   int fd = -1;
   std::string* bytes = nullptr;
+  bool in_memory = false;
+  char* mapped = nullptr;
+  size_t room = 0;
+  size_t used = 0;
+  bool out_of_memory = false;
+  bool grow(size_t wanted) {
+    size_t next =
+        room == 0 ? MEMORY_COPY_FIRST_BYTES : room + std::min(room, MEMORY_COPY_STEP_MOST);
+    while (next < wanted) next += std::min(next, MEMORY_COPY_STEP_MOST);
+    if (::ftruncate(fd, static_cast<off_t>(next)) != 0) return false;
+    void* at = mapped == nullptr
+                   ? ::mmap(nullptr, next, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                   : ::mremap(mapped, room, next, MREMAP_MAYMOVE);
+    if (at == MAP_FAILED) {
+      out_of_memory = errno == ENOMEM;
+      return false;
+    }
+    mapped = static_cast<char*>(at);
+    room = next;
+    return true;
+  }
   bool put(const char* block, size_t count) {
     if (fd < 0) {
       bytes->append(block, count);
       return true;
     }
-    return write_all(fd, block, count);
+    if (!in_memory) return write_all(fd, block, count);
+    if (used + count > room && !grow(used + count)) return false;
+    std::memcpy(mapped + used, block, count);
+    used += count;
+    return true;
   }
+  // The copy in memory ends where the stream did.
+  bool finish() { return !in_memory || ::ftruncate(fd, static_cast<off_t>(used)) == 0; }
 };
 
 // Reads what a stream gives until it ends, within the kind's bound. The first INPUT_HEAD_BYTES
@@ -67,8 +110,11 @@ struct StreamSink {
 InputResult read_stream_bounded(int fd, const std::string& name, const InputKind& kind,
                                 StreamSink* sink, std::string* error) {
   std::string head;
-  bool head_checked = kind.head_fits == nullptr;
+  bool head_checked = kind.head_fits == nullptr && kind.stream_most_bytes == nullptr;
   int64_t total = 0;
+  int64_t most_bytes = kind.most_bytes;
+  const char* judged = nullptr;  // what the head shows the stream to be, when it narrows the bound
+  int64_t zeros = 0;             // the zero bytes the stream ends with so far
   char block[INPUT_BLOCK_BYTES];
   for (;;) {
     const ssize_t got = ::read(fd, block, sizeof block);
@@ -80,16 +126,49 @@ InputResult read_stream_bounded(int fd, const std::string& name, const InputKind
       head.append(block, static_cast<size_t>(got));
       if (got == 0 || head.size() >= INPUT_HEAD_BYTES) {
         head_checked = true;
-        if (!kind.head_fits(head.substr(0, INPUT_HEAD_BYTES)))
+        const std::string first = head.substr(0, INPUT_HEAD_BYTES);
+        if (kind.head_fits != nullptr && !kind.head_fits(first))
           return input_failure(INPUT_NOT_OF_KIND, not_of_kind_text(name, kind), -1, error);
+        const int64_t bound =
+            kind.stream_most_bytes != nullptr ? kind.stream_most_bytes(first, &judged) : 0;
+        if (bound > 0 && bound < most_bytes) most_bytes = bound;
+        else judged = nullptr;
+        head.clear();
+        head.shrink_to_fit();
       }
     }
-    if (got == 0) return INPUT_OK;
-    total += got;
-    if (total > kind.most_bytes)
-      return input_failure(INPUT_TOO_LARGE, too_large_text(name, kind.most_bytes), -1, error);
-    if (!sink->put(block, static_cast<size_t>(got)))
+    if (got == 0) {
+      if (sink->finish()) return INPUT_OK;
       return input_failure(INPUT_UNREADABLE, reason("keep what was read from", name), -1, error);
+    }
+    total += got;
+    if (total > most_bytes) {
+      std::string why = too_large_text(name, most_bytes);
+      if (judged != nullptr) why += std::string(", more than any ") + judged + " holds";
+      return input_failure(INPUT_TOO_LARGE, why, -1, error);
+    }
+    if (kind.zero_run_most > 0) {
+      for (ssize_t i = 0; i < got; ++i) {
+        zeros = block[i] == '\0' ? zeros + 1 : 0;
+        if (zeros < kind.zero_run_most) continue;
+        const std::string held = kind.zero_run_most == 1
+                                     ? std::string("a zero byte")
+                                     : with_thousands(zeros) + " zero bytes in a row";
+        return input_failure(INPUT_NOT_OF_KIND,
+                             name + " holds " + held + ", which no " + kind_without_article(kind) +
+                                 " holds",
+                             -1, error);
+      }
+    }
+    if (!sink->put(block, static_cast<size_t>(got))) {
+      const int why = errno;
+      if (sink->out_of_memory) {
+        *error = "there is not the memory to keep what is read from " + name + ": " +
+                 std::strerror(why);
+        return INPUT_TOO_LARGE;
+      }
+      return input_failure(INPUT_UNREADABLE, reason("keep what was read from", name), -1, error);
+    }
   }
 }
 
@@ -97,7 +176,8 @@ InputResult read_stream_bounded(int fd, const std::string& name, const InputKind
 // folder, or a file in memory that stays open for the run (inherited by the programs it starts).
 // The descriptor to write it through, or -1 with *error.
 int open_stream_copy(const std::string& name, const std::string& copy_folder,
-                     std::string* read_path, std::string* error) {
+                     std::string* read_path, bool* in_memory, std::string* error) {
+  *in_memory = false;
   if (!copy_folder.empty()) {
     *read_path = path_join(copy_folder, name_of(name));
     const int fd =
@@ -110,6 +190,7 @@ int open_stream_copy(const std::string& name, const std::string& copy_folder,
     *error = reason("keep in memory what is read from", name);
     return -1;
   }
+  *in_memory = true;
   *read_path = "/proc/self/fd/" + std::to_string(fd);
   return fd;
 }
@@ -177,7 +258,7 @@ InputResult take_run_input(const std::string& name, const InputKind& kind,
                          fd, error);
   std::string read_path;
   StreamSink sink;
-  sink.fd = open_stream_copy(name, copy_folder, &read_path, error);
+  sink.fd = open_stream_copy(name, copy_folder, &read_path, &sink.in_memory, error);
   if (sink.fd < 0) return input_failure(INPUT_UNREADABLE, *error, fd, error);
   const InputResult read = read_stream_bounded(fd, name, kind, &sink, error);
   ::close(fd);
@@ -188,6 +269,7 @@ InputResult take_run_input(const std::string& name, const InputKind& kind,
     if (read == INPUT_OK) *error = reason("keep a copy of " + name + " in", copy_folder);
     if (in_folder) ::unlink(read_path.c_str());
     else ::close(sink.fd);
+    if (sink.mapped != nullptr) ::munmap(sink.mapped, sink.room);
     return read != INPUT_OK ? read : INPUT_UNREADABLE;
   }
   input->read_path = read_path;

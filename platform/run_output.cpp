@@ -1,6 +1,7 @@
 #include "platform/run_output.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -10,6 +11,7 @@ namespace {
 
 struct RunOutput {
   std::string path;  // the output the run names, as given; "" when none was named
+  bool to_standard_output = false;  // the output is the run's standard output
 };
 RunOutput g_run_output;
 
@@ -21,7 +23,22 @@ bool wrote_nothing(int status) {
 
 }  // namespace
 
-void name_run_output(const std::string& path) { g_run_output.path = path == "-" ? "" : path; }
+bool output_is_standard_output(const std::string& path) {
+  if (path == "-") return true;
+  if (path.empty()) return false;
+  // Judged by what the name leads to, not by how it is spelt.
+  struct stat out {}, standard {};
+  if (::fstat(STDOUT_FILENO, &standard) != 0 || ::stat(path.c_str(), &out) != 0) return false;
+  return out.st_dev == standard.st_dev && out.st_ino == standard.st_ino &&
+         (out.st_mode & S_IFMT) == (standard.st_mode & S_IFMT);
+}
+
+std::FILE* run_report_stream() { return g_run_output.to_standard_output ? stderr : stdout; }
+
+void name_run_output(const std::string& path) {
+  g_run_output.to_standard_output = output_is_standard_output(path);
+  g_run_output.path = g_run_output.to_standard_output ? "" : path;
+}
 
 void tell_output_left(const char* program, int status) {
   const std::string& path = g_run_output.path;

@@ -4,10 +4,22 @@
 // run's output. The file is left as it was, never removed: it is the user's.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
-// Names the run's output as the user gave it, once the command line is read; "-" (standard
-// output) is no file and is never named.
+// Whether the output a run names is its standard output, whatever the name: "-", or any name
+// that leads to the very file, pipe or device standard output is (/dev/stdout, a link to it,
+// /proc/self/fd/1, the file standard output was sent to). A run whose data goes there tells its
+// report on standard error, so that nothing but the data reaches the reader. Asked before the
+// save, which may put a new file at the name.
+bool output_is_standard_output(const std::string& path);
+
+// Where a run's report lines go: standard error when its output is standard output, else
+// standard output. Fixed by name_run_output; standard output before it is called.
+std::FILE* run_report_stream();
+
+// Names the run's output as the user gave it, once the command line is read, and fixes where
+// the run's report goes. Standard output, however it is named, is no file and is never named.
 void name_run_output(const std::string& path);
 
 // As the run ends with `status` (platform/exit_status.h): when the status says that nothing was

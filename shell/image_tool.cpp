@@ -101,6 +101,10 @@ int run_image_tool(int argc, char** argv) {
     Step step{word, 0.0};
     if (takes_value(word) && !read_step_value(value, &step.value))
       return refuse_command_line(USAGE, word + " takes a number");
+    // A quarter turn has two directions; any other number is no turn at all.
+    if (word == "--quarter" && step.value != 0.0 && step.value != 1.0)
+      return refuse_command_line(USAGE, "--quarter takes 0 (a quarter turn clockwise) or 1 "
+                                        "(counter-clockwise)");
     if (word == "--ppi") g_run.pixels_per_inch = step.value;
     else steps.push_back(step);
     return OPTION_TAKEN;
@@ -143,7 +147,8 @@ int run_image_tool(int argc, char** argv) {
   }
   if (!g_run.out.empty() && save_image_file(1) != 0) return EXIT_STATUS_NOT_WRITTEN;
   const ImagePixels& pixels = *g_image_record.image.image;
-  std::printf("%d %d %d %g\n", pixels.width, pixels.height, pixels.bits, g_image_record.pixels_per_inch);
+  std::fprintf(run_report_stream(), "%d %d %d %g\n", pixels.width, pixels.height, pixels.bits,
+               g_image_record.pixels_per_inch);
   return EXIT_STATUS_DONE;
 }
 

@@ -64,9 +64,8 @@ constexpr ToolUsage USAGE = {
     "program of the other items is written and begins with a comment in parentheses saying how\n"
     "many items it lacks (engraver commands have no comments), and the exit status is 5.\n"};
 
-// An NC program larger than this is no program a machine is sent: refused before it fills the
-// memory. Each line costs a list node besides its bytes, so the lines are counted too.
-constexpr int64_t NC_PROGRAM_MOST_BYTES = 32 * 1024 * 1024;
+// An NC program larger than NC_PROGRAM_MOST_BYTES is refused before it fills the memory. Each
+// line costs a list node besides its bytes, so the lines are counted too.
 constexpr int32_t NC_PROGRAM_MOST_LINES = 1000000;
 // The editor's longest line; a longer one is not NC code.
 constexpr size_t NC_LINE_MOST_BYTES = 64 * 1024;
@@ -152,7 +151,9 @@ bool write_output(const std::string& path, const std::function<bool(SaveFile*)>&
   std::string error;
   if (save_file_safely(path == "-" ? "/dev/stdout" : path, writer, &error) == SAVE_OK) {
     const std::string backup = last_save_backup();
-    if (!backup.empty()) std::printf("the old %s was kept as %s\n", path.c_str(), backup.c_str());
+    if (!backup.empty())
+      std::fprintf(run_report_stream(), "the old %s was kept as %s\n", path.c_str(),
+                   backup.c_str());
     return true;
   }
   std::fprintf(stderr, "brenvik-nc: %s was not written: %s\n", path.c_str(), error.c_str());
@@ -251,7 +252,16 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
                  program_path.c_str());
     return EXIT_NOTHING_MADE;
   }
-  if (result < 0) return EXIT_NOTHING_MADE;
+  if (result < 0) {
+    // The proof's work file could not be made or written (the reason and the file were told):
+    // the output is what was not written.
+    if (!g_proof.open_failure.empty() || g_proof.write_failed) {
+      std::fprintf(stderr, "brenvik-nc: %s was not written: the proof could not be made\n",
+                   out_path.c_str());
+      return EXIT_NOT_WRITTEN;
+    }
+    return EXIT_NOTHING_MADE;
+  }
   // The proof is made in the program folder's work file; the user's file gets a copy of it.
   const std::string proof = proof_file_path();
   const bool written = write_output(out_path, [&proof](SaveFile* file) {
@@ -268,7 +278,7 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
   });
   proof_delete_file();
   if (!written) return EXIT_NOT_WRITTEN;
-  std::fprintf(out_path == "-" ? stderr : stdout, "proof of %s written into %s\n",
+  std::fprintf(run_report_stream(), "proof of %s written into %s\n",
                program_path.c_str(), out_path.c_str());
   return 0;
 }
@@ -291,8 +301,8 @@ int run_nc_tool(int argc, char** argv) {
   const std::string job_path = names[0];
   const std::string out_path = names.back();
   name_run_output(out_path);
-  // A program written to standard output shares it with nothing else.
-  std::FILE* report = out_path == "-" ? stderr : stdout;
+  // A program written to standard output, by any name, shares it with nothing else.
+  std::FILE* report = run_report_stream();
   install_terminal_host();
   // The stroke fonts of the program folder, compiled when their sources are newer; a font that
   // cannot be used is named here, before any text is drawn in font 0 instead.

@@ -54,7 +54,8 @@ constexpr ToolUsage USAGE = {
 // The PDF is written: an old file of its name is said to be kept.
 int print_done(const std::string& out) {
   const std::string backup = last_save_backup();
-  if (!backup.empty()) std::printf("the old %s was kept as %s\n", out.c_str(), backup.c_str());
+  if (!backup.empty())
+    std::fprintf(run_report_stream(), "the old %s was kept as %s\n", out.c_str(), backup.c_str());
   return EXIT_STATUS_DONE;
 }
 

@@ -69,7 +69,7 @@ int run_stairs_tool(int argc, char** argv) {
   const std::string& job = names[1];
   name_run_output(job);
   const std::string job_path = job == "-" ? "/dev/stdout" : job;
-  std::FILE* report = job == "-" ? stderr : stdout;
+  std::FILE* report = run_report_stream();
   g_stairs.show_message = print_message;
   reset_cam_host();
   g_cam_host.show_message = print_message;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/files.h"
+#include "platform/out_of_memory.h"
 
 namespace {
 
@@ -284,7 +285,26 @@ std::string terminal_text(const char* text) {
   return plain;
 }
 
+namespace {
+
+// The words the window's boxes use when memory ran out; a terminal is told in a tool's words.
+bool is_window_out_of_memory_text(const char* text) {
+  static const char* const HEADS[] = {"Out of memory", "Memory allocation failure",
+                                      "Error! Not enough memory"};
+  // Past the colour codes a message may begin with.
+  while (*text != '\0' && static_cast<unsigned char>(*text) < 32) ++text;
+  for (const char* head : HEADS)
+    if (std::strncmp(text, head, std::strlen(head)) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 void print_terminal_message(const char* prefix, const char* text) {
+  if (is_window_out_of_memory_text(text)) {
+    write_out_of_memory_report(run_program_name());
+    return;
+  }
   try {
     const std::string line = with_input_names(terminal_text(text));
     std::fprintf(stderr, "%s%s\n", prefix, line.c_str());

@@ -75,7 +75,9 @@ std::string terminal_text(const char* text);
 // A command-line tool's message on standard error after `prefix` ("" for none): the terminal
 // text with the run's inputs by the names the user gave. Where memory is too short for that,
 // the text is written byte by byte as it stands, so that the message is never lost, least of
-// all the one that says memory ran out.
+// all the one that says memory ran out. The window's own words for memory that ran out ("Out of
+// memory, press enter") are never printed: the run says it as every tool does, once, and ends
+// with the status of a run that ran out of memory (platform/out_of_memory.h).
 void print_terminal_message(const char* prefix, const char* text);
 
 // ---- Bitmaps (bit n is bit n % 8 of byte n / 8) ----------------------------------------------------

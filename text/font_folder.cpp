@@ -43,7 +43,9 @@ int register_folder_fonts(const std::string& folder) {
       bool source_ok = false, compiled_ok = false;
       const auto source_time = modified(folder, files.source, &source_ok);
       const auto compiled_time = modified(folder, files.compiled, &compiled_ok);
-      compile = !(source_ok && compiled_ok && compiled_time > source_time);
+      // Compiled again only when the source is newer: a compile that wrote its file in the
+      // clock tick its source was saved in leaves the two equal, and that file is current.
+      compile = !source_ok || !compiled_ok || source_time > compiled_time;
     }
     count += compile ? compile_and_load_stroke_font(folder, name) : load_stroke_font(folder, name);
   }

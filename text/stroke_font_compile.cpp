@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -408,7 +409,9 @@ int compile_stroke_font_source(const std::string& source, int font_number,
   return FONT_FILE_OK;
 }
 
-int compile_stroke_font(const std::string& folder, const std::string& name) {
+int compile_stroke_font(const std::string& folder, const std::string& name,
+                        std::vector<uint8_t>* held, std::string* why) {
+  if (held != nullptr) held->clear();
   std::string source;
   if (!read_whole_file(path_join(folder, name + ".Q2F"), &source, SOURCE_FILE_MAX))
     return source.size() > SOURCE_FILE_MAX ? FONT_FILE_TOO_LARGE : FONT_FILE_NO_SOURCE;
@@ -416,13 +419,27 @@ int compile_stroke_font(const std::string& folder, const std::string& name) {
   const int result = compile_stroke_font_source(source, font_number_of(name), name, &bytes);
   if (result != FONT_FILE_OK) return result;
   const std::string path = path_join(folder, name + ".Q2_");
-  // Programs starting at the same time may compile the same font: each save has its own working
-  // file, and the last to finish leaves a whole file. The source makes it again: no backup.
-  std::string why;
-  const SaveResult saved = save_file_safely(
-      path, [&bytes](SaveFile* file) { return save_write(file, bytes.data(), bytes.size()); }, &why,
-      SAVE_NO_BACKUP);
-  if (saved != SAVE_OK) return FONT_FILE_NOT_WRITTEN;
+  std::string failure;
+  // A source only touched (copied, unpacked) compiles to what is there already: the file is
+  // marked as new as its source and nothing is written or flushed.
+  std::string standing;
+  if (read_whole_file(path, &standing, bytes.size()) && standing.size() == bytes.size() &&
+      std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const uint8_t*>(standing.data()))) {
+    // The source's own time: one of the same time is current, even a source dated ahead.
+    failure = match_file_time(path, path_join(folder, name + ".Q2F"));
+    if (failure.empty()) return FONT_FILE_OK;
+  } else {
+    // Programs starting at the same time may compile the same font: each save has its own
+    // working file, and the last to finish leaves a whole file. The source makes it again: no
+    // backup.
+    const SaveResult saved = save_file_safely(
+        path, [&bytes](SaveFile* file) { return save_write(file, bytes.data(), bytes.size()); },
+        &failure, SAVE_NO_BACKUP);
+    if (saved == SAVE_OK) return FONT_FILE_OK;
+  }
+  if (held == nullptr) return FONT_FILE_NOT_WRITTEN;
+  *held = std::move(bytes);
+  if (why != nullptr) *why = failure;
   return FONT_FILE_OK;
 }
 

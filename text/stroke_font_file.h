@@ -90,8 +90,13 @@ int compile_stroke_font_source(const std::string& source, int font_number,
                                const std::string& file_name, std::vector<uint8_t>* out,
                                size_t work_limit = FONT_WORK_BUFFER);
 // Compiles folder/name.Q2F into folder/name.Q2_ (written whole under a temporary name first,
-// so a failed write leaves any older compiled file as it was).
-int compile_stroke_font(const std::string& folder, const std::string& name);
+// so a failed write leaves any older compiled file as it was). A compiled file that already
+// holds the very bytes is not written again, only marked as new as its source. With `held`, a
+// folder that cannot take the compiled file (read-only, full) costs no font: the compile is
+// FONT_FILE_OK, its bytes are left in *held and the reason the file could not be brought up to
+// date in *why; *held stays empty when the folder's compiled file is the font.
+int compile_stroke_font(const std::string& folder, const std::string& name,
+                        std::vector<uint8_t>* held = nullptr, std::string* why = nullptr);
 
 // The title of a compiled font's bytes (FONT_FILE_SHORT when they are shorter than it).
 int read_stroke_font_title(const uint8_t* bytes, size_t size, std::string* title);

@@ -19,9 +19,20 @@ StrokeFont* registered(int16_t number) {
 
 bool resident(int16_t number) { return number == 0 || number == 1; }
 
+// Reads a registered font from its compiled bytes: those held in memory, else its file.
+int read_registered_font(const StrokeFont* font, const std::string& folder, std::string* title,
+                         StrokeFontTable* table, std::vector<uint8_t>* stream) {
+  if (font->held.empty())
+    return read_stroke_font_file(folder, font->file_name, font->number, title, table, stream);
+  if (title != nullptr) {
+    const int result = read_stroke_font_title(font->held.data(), font->held.size(), title);
+    if (result != FONT_FILE_OK) return result;
+  }
+  return read_stroke_font(font->held.data(), font->held.size(), font->number, table, stream);
+}
+
 bool load_table(StrokeFont* font) {
-  const int result = read_stroke_font_file(g_fonts.folder, font->file_name, font->number, nullptr,
-                                           &font->table, nullptr);
+  const int result = read_registered_font(font, g_fonts.folder, nullptr, &font->table, nullptr);
   if (result != FONT_FILE_OK) return false;
   font->table.name = font->file_name;
   font->state &= static_cast<uint8_t>(~FONT_TABLE_NOT_LOADED);
@@ -35,6 +46,16 @@ void note_font_problem(const std::string& name, int result) {
 }
 
 void report_font_problems() {
+  if (g_fonts.held_count > 0) {
+    const std::string line =
+        "The compiled fonts in " + g_fonts.held_folder + " could not be refreshed (" +
+        std::to_string(g_fonts.held_count) +
+        (g_fonts.held_count == 1 ? " font is" : " fonts are") +
+        " compiled anew at every start): " + g_fonts.held_reason;
+    g_fonts.held_count = 0;
+    g_fonts.held_reason.clear();
+    text_show_message(line.c_str());
+  }
   if (g_fonts.problems.empty()) return;
   std::string text = "These fonts cannot be used; their texts are drawn in font 0:\n";
   for (const std::string& line : g_fonts.problems) text += line + "\n";
@@ -42,17 +63,22 @@ void report_font_problems() {
   text_show_message(text.c_str());
 }
 
-int load_stroke_font(const std::string& folder, const std::string& name) {
+namespace {
+
+// Registers a font from folder/name.Q2_, or from `held`, its compiled bytes, when not empty.
+int register_stroke_font(const std::string& folder, const std::string& name,
+                         std::vector<uint8_t> held) {
   const int16_t number = font_number_of(name);
   if (registered(number) != nullptr) return 0;
   if (g_fonts.folder.empty()) g_fonts.folder = folder;
   auto font = std::make_unique<StrokeFont>();
   font->number = number;
   font->file_name = name;
+  font->held = std::move(held);
   // The whole file is checked now, so a damaged font is named at start-up, not when drawn.
   StrokeFontTable table;
   std::vector<uint8_t> stream;
-  const int result = read_stroke_font_file(folder, name, number, &font->title, &table, &stream);
+  const int result = read_registered_font(font.get(), folder, &font->title, &table, &stream);
   if (result != FONT_FILE_OK) {
     note_font_problem(name, result);
     return 0;
@@ -66,13 +92,28 @@ int load_stroke_font(const std::string& folder, const std::string& name) {
   return 1;
 }
 
+}  // namespace
+
+int load_stroke_font(const std::string& folder, const std::string& name) {
+  return register_stroke_font(folder, name, {});
+}
+
 int compile_and_load_stroke_font(const std::string& folder, const std::string& name) {
-  const int result = compile_stroke_font(folder, name);
+  std::vector<uint8_t> held;
+  std::string why;
+  const int result = compile_stroke_font(folder, name, &held, &why);
   if (result != FONT_FILE_OK) {
     note_font_problem(name, result);
     return 0;
   }
-  return load_stroke_font(folder, name);
+  if (!held.empty()) {
+    // The font is the one just compiled; only the folder's copy of it stays behind.
+    if (g_fonts.held_count++ == 0) {
+      g_fonts.held_folder = folder;
+      g_fonts.held_reason = why;
+    }
+  }
+  return register_stroke_font(folder, name, std::move(held));
 }
 
 StrokeFont* find_font(int16_t font_number) {
@@ -91,8 +132,7 @@ StrokeFont* font_with_table(int16_t font_number) {
 bool load_font_stream(StrokeFont* font) {
   if ((font->state & FONT_STREAM_NOT_LOADED) == 0) return true;
   StrokeFontTable table;
-  if (read_stroke_font_file(g_fonts.folder, font->file_name, font->number, nullptr, &table,
-                            &font->stream) != FONT_FILE_OK)
+  if (read_registered_font(font, g_fonts.folder, nullptr, &table, &font->stream) != FONT_FILE_OK)
     return false;
   table.name = font->file_name;
   font->table = std::move(table);

@@ -22,12 +22,20 @@ struct StrokeFont {
   uint8_t state = FONT_STREAM_NOT_LOADED | FONT_TABLE_NOT_LOADED;
   StrokeFontTable table;
   std::vector<uint8_t> stream;  // stream length + 1 bytes while loaded
+  // The compiled bytes, for a font compiled in memory because its folder's compiled file could
+  // not be brought up to date; empty when the font is read from that file.
+  std::vector<uint8_t> held;
 };
 
 struct FontRegistry {
   std::string folder;                              // where the compiled fonts are read from
   std::vector<std::unique_ptr<StrokeFont>> fonts;  // in the order they were registered
   std::vector<std::string> problems;               // fonts that could not be used, not yet told
+  // Fonts compiled in memory because their compiled files could not be refreshed, not yet
+  // told, and the first reason why.
+  int held_count = 0;
+  std::string held_folder;
+  std::string held_reason;
 };
 extern FontRegistry g_fonts;
 void reset_font_registry();
@@ -40,7 +48,8 @@ int load_stroke_font(const std::string& folder, const std::string& name);
 int compile_and_load_stroke_font(const std::string& folder, const std::string& name);
 // Notes a font that could not be used.
 void note_font_problem(const std::string& name, int result);
-// Tells the noted problems in one message and forgets them.
+// Tells the noted problems in one message and forgets them; fonts compiled in memory for want of
+// a writable folder are told in one line of their own.
 void report_font_problems();
 
 // The font of number n, else font 0; null when neither is registered.
@@ -76,6 +85,7 @@ int compare_font_titles(const std::string& a, const std::string& b);
 int append_symbol_font_lines();
 
 // Registers the stroke fonts of a folder: of the two files of one font the source is compiled
-// first when its compiled file is missing or is not newer than it. Fonts that cannot be
-// compiled or read are noted. Returns the number of fonts registered.
+// first when its compiled file is missing or older than it (one of the same time is current).
+// Fonts that cannot be compiled or read are noted; a folder that cannot take the compiled files
+// keeps the fonts compiled in memory. Returns the number of fonts registered.
 int register_folder_fonts(const std::string& folder);

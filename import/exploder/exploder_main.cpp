@@ -33,8 +33,9 @@ int run_exploder(int argc, char** argv) {
   name_run_output(output_name);
   RunInput input;
   std::string input_text, output, error;
-  if (take_run_input(input_name, {DXF_MAX_FILE_BYTES, head_is_text, "a DXF file"}, "", &input,
-                     &error) != INPUT_OK) {
+  // A DXF file is text: a stream holding a zero byte is none.
+  const InputKind dxf_input = {DXF_MAX_FILE_BYTES, head_is_text, "a DXF file", false, nullptr, 1};
+  if (take_run_input(input_name, dxf_input, "", &input, &error) != INPUT_OK) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return EXIT_STATUS_UNREADABLE;
   }

@@ -5,9 +5,13 @@
 // line counts apart). Jobs saved as files at a seeded random place far from the origin, made by
 // brenvik-nc and read back by the machine's interpreter; no cut enters an island.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -227,6 +231,74 @@ TEST_F(ItemsMachined, TheDxfExportCountsTheSameItems) {
   g_job_settings.output_options = 1;  // the tool path, as cut
   ASSERT_EQ(run("--dxf"), EXIT_STATUS_DONE) << log_;
   EXPECT_NE(log_.find(" entities of 3 items written into "), std::string::npos) << log_;
+}
+
+// A program folder that cannot be written (installed for every user, or copied with its sources
+// made newer than their compiled files) keeps every font: the run compiles them for itself,
+// machines the text and says in one line that the folder's compiled fonts could not be
+// refreshed. Run as a user without write access to the folder (root writes anywhere).
+TEST_F(ItemsMachined, AReadOnlyProgramFolderWithNewerFontSourcesKeepsEveryFont) {
+  std::string why;
+  if (!rs274::available(&why)) FAIL() << why;
+  text("HELLO", 0, 0, cut(CAM_OP_CENTERLINE, 1));
+  g_job_settings.item_id_counter = last_id_;
+  const fs::path job = save_job();
+  fs::permissions(job, fs::perms::others_read, fs::perm_options::add);
+  // The program and its data files, as a copy leaves them: every source newer than its
+  // compiled file (where one was made), the folder and its files read-only.
+  const fs::path program = folder_ / "program";
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, program);
+  fs::copy_file(fs::path(BRENVIK_PROGRAM_DIR) / "brenvik-nc", program / "brenvik-nc");
+  const auto now = fs::file_time_type::clock::now();
+  int sources = 0;
+  for (const auto& entry : fs::directory_iterator(program)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".Q2F") {
+      fs::last_write_time(entry.path(), now);
+      ++sources;
+    } else if (ext == ".Q2_") {
+      fs::last_write_time(entry.path(), now - std::chrono::minutes(5));
+    }
+    fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write |
+                                      fs::perms::others_write, fs::perm_options::remove);
+  }
+  ASSERT_GT(sources, 1);
+  fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec);
+  const fs::path out = folder_ / "out";
+  fs::create_directories(out);
+  fs::permissions(out, fs::perms::all);
+  fs::permissions(folder_, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  const fs::path nc = out / "job.nc";
+  const fs::path log = out / "tool.log";
+  const std::string line = quoted(program / "brenvik-nc") + " " + quoted(job) + " " + quoted(nc) +
+                           " > " + quoted(log) + " 2>&1";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // A user of no group who owns nothing here; as anyone but root, the test's own user.
+    if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(126);
+    execl("/bin/bash", "bash", "-c", line.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const std::string said = file_text(log);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 126) << "cannot become the second user";
+  EXPECT_EQ(WEXITSTATUS(status), EXIT_STATUS_DONE) << said;
+  EXPECT_NE(said.find("1 item machined into "), std::string::npos) << said;
+  EXPECT_EQ(said.find("cannot be used"), std::string::npos) << said;
+  // Said once, in one line.
+  const size_t told = said.find("could not be refreshed");
+  ASSERT_NE(told, std::string::npos) << said;
+  EXPECT_EQ(said.find("could not be refreshed", told + 1), std::string::npos) << said;
+  EXPECT_NE(said.find(std::to_string(sources) + " fonts are compiled anew"), std::string::npos)
+      << said;
+  program_ = nc;
+  expect_islands_kept(true);
+  fs::permissions(program, fs::perms::owner_all, fs::perm_options::add);
 }
 
 }  // namespace

@@ -784,6 +784,8 @@ TEST(ImportNote, EveryCountAgreesWithItsNoun) {
        },
        "Put on layer 0, having no job layer: 1 entity of the layer L250.",
        "Put on layer 0, having no job layer: 2 entities of the layers L250, L251."},
+      {"layer names cut", [](ImportRun* run, int n) { run->cut_layer_names = n; },
+       "the most a job keeps: 1 layer name of the file.", "the most a job keeps: 2 layer names of the file."},
   };
   for (const Other& c : others) {
     for (int count : {1, 2}) {

@@ -118,6 +118,8 @@ TEST_F(OutOfMemory, EveryProgramShortOfMemorySaysSoAndEndsWithStatus1) {
       const std::string where = std::string(c.name) + " under " + std::to_string(limit / MB) +
                                 " MB: " + run.error;
       EXPECT_EQ(run.signal, 0) << where;
+      // A tool says it in its own words: the window's box asks for a key nobody presses.
+      EXPECT_EQ(run.error.find("press enter"), std::string::npos) << where;
       const bool short_of_memory = says_out_of_memory(run.error);
       if (run.status == 0) {
         done = true;

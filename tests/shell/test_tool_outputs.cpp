@@ -508,9 +508,8 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
       case TARGET_LINK_TO_STDOUT: {
         expect_written();
         const std::string got = read_file_bytes((row.folder / "stdout").string());
-        // The tool's own report may follow the output.
-        EXPECT_EQ(comparable(got.substr(0, std::min(got.size(), output.size()))),
-                  comparable(output));
+        // The output alone: the tool's report goes to standard error.
+        EXPECT_EQ(comparable(got), comparable(output));
         EXPECT_TRUE(fs::is_symlink(row.out));
         expected_left = {"log", "out" + ext, "stdout"};
         break;

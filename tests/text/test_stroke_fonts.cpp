@@ -1,7 +1,9 @@
 // Stroke fonts: the sources made from the Hershey fonts, the compiler, the reader of compiled
 // fonts and the registry.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -365,4 +367,51 @@ TEST_F(FontRegistryTest, ANewerSourceIsCompiledAgain) {
                       fs::last_write_time(folder_ / "1000.Q2_") + std::chrono::seconds(5));
   ASSERT_EQ(register_folder_fonts(folder_.string()), 1);
   EXPECT_EQ(find_font(1000)->title, "New");
+}
+
+// The compiled file is current unless its source is newer: one of the same time (a compile that
+// wrote it in the tick its source was saved in) is used as it stands.
+TEST_F(FontRegistryTest, OnlyASourceNewerThanItsCompiledFileIsCompiledAgain) {
+  struct Case {
+    const char* name;
+    int source_seconds;  // the source's time against the compiled file's
+    const char* title;   // the title of the font registered
+  };
+  const Case cases[] = {
+      {"older source", -5, "Old"},
+      {"the same time", 0, "Old"},
+      {"newer source", 5, "New"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_font_registry();
+    fs::remove(folder_ / "1000.Q2_");
+    write_file(folder_ / "1000.Q2F", source_of({"Old", "1", "*A", "G1 X1"}));
+    ASSERT_EQ(register_folder_fonts(folder_.string()), 1);
+    reset_font_registry();
+    write_file(folder_ / "1000.Q2F", source_of({"New", "1", "*A", "G1 X1"}));
+    fs::last_write_time(folder_ / "1000.Q2F", fs::last_write_time(folder_ / "1000.Q2_") +
+                                                  std::chrono::seconds(c.source_seconds));
+    ASSERT_EQ(register_folder_fonts(folder_.string()), 1);
+    EXPECT_EQ(find_font(1000)->title, c.title);
+  }
+}
+
+// A source only touched (copied, unpacked) compiles to the bytes its compiled file holds: the
+// file is kept as it is, only marked as new as its source, so the next start compiles nothing.
+TEST_F(FontRegistryTest, ATouchedSourceLeavesItsCompiledFileInPlace) {
+  write_file(folder_ / "1000.Q2F", source_of({"Same", "1", "*A", "G1 X1"}));
+  ASSERT_EQ(register_folder_fonts(folder_.string()), 1);
+  struct stat before {};
+  ASSERT_EQ(::stat((folder_ / "1000.Q2_").c_str(), &before), 0);
+  const auto source_time = fs::last_write_time(folder_ / "1000.Q2_") + std::chrono::seconds(5);
+  fs::last_write_time(folder_ / "1000.Q2F", source_time);
+  reset_font_registry();
+  ASSERT_EQ(register_folder_fonts(folder_.string()), 1);
+  EXPECT_EQ(find_font(1000)->title, "Same");
+  struct stat after {};
+  ASSERT_EQ(::stat((folder_ / "1000.Q2_").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the compiled file was written again";
+  EXPECT_GE(fs::last_write_time(folder_ / "1000.Q2_"), source_time);
+  EXPECT_TRUE(g_text_host_log.messages.empty());
 }
