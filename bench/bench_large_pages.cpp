@@ -1,7 +1,6 @@
 // The heap in large pages against the C library's plain heap, in one run: brenvik-nc makes the
-// NC program of a job of 100,000 items (a tenth of them contours) as a user starts it (on a job
-// this large it starts itself again with the C library's tunable glibc.malloc.hugetlb=1 where the
-// system gives large pages only to those who ask), and with the tunable set
+// NC program of a job of 100,000 items (a tenth of them contours) as a user starts it (it starts
+// itself again with the C library's tunable glibc.malloc.hugetlb=1), and with the tunable set
 // to 0 in its environment, which its start leaves as the user chose. The two take turns; each
 // side's median wait and page faults are printed with their ratios. Goal: the large pages at
 // most 0.9 of the plain heap's wait and at most a tenth of its page faults; exits 2 when either

@@ -48,10 +48,6 @@ std::string check_home_command_words(const SourceTree& tree) {
     }
   std::vector<AllowedPlace> allowed = generators(GENERATORS);
   allowed.push_back({"platform/command_words.cpp", "read_command_line", "the one loop, and the word reader it makes"});
-  for (const char* function : {"large_page_heap_pays", "restart_with_large_page_heap"})
-    allowed.push_back({"platform/large_page_heap.cpp", function,
-                       "the start, before the loop: it reads no word, only the size of the first "
-                       "file named, to judge whether a second start on large pages pays"});
   return list_bypasses(matches, allowed);
 }
 
