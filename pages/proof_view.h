@@ -86,6 +86,9 @@ extern ProofView g_proof_view;
 // cut at the camera's near plane and to a window around the area: false when nothing of it is
 // in front of the camera.
 bool proof_project_segment(const float a[3], const float b[3], double out[4]);
+// Places the camera for the view as it stands (its extents, focal length, pan and the drawing
+// area) at the tilt and turn given, radians.
+void set_proof_camera(float tilt, float rotation);
 
 // ---- The view ------------------------------------------------------------------------------------
 // Reads the proof file into the view and works out the extents and the Z range. False when the
