@@ -87,7 +87,13 @@ function(brenvik_link_folder_tests)
   add_executable(${program})
   target_link_libraries(${program} PRIVATE ${parts} GTest::gtest_main)
   set_target_properties(${program} PROPERTIES BRENVIK_WINDOW_BACKEND brenvik_platform_headless)
-  brenvik_discover_tests(${program} LABELS ${folder})
+  # A folder whose tests run the whole program hundreds of times names a longer limit.
+  get_directory_property(limit BRENVIK_TEST_TIMEOUT)
+  if(limit)
+    brenvik_discover_tests(${program} LABELS ${folder} TIMEOUT ${limit})
+  else()
+    brenvik_discover_tests(${program} LABELS ${folder})
+  endif()
 endfunction()
 
 # Links every real-window journey into tests_real_window, labelled `real-window`; called once,
