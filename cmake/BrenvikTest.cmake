@@ -78,15 +78,20 @@ function(brenvik_lighten_test_code target)
   endif()
 endfunction()
 
+# One test program of the parts given, on the headless window backend.
+function(brenvik_link_parts program)
+  add_executable(${program})
+  target_link_libraries(${program} PRIVATE ${ARGN} GTest::gtest_main)
+  set_target_properties(${program} PROPERTIES BRENVIK_WINDOW_BACKEND brenvik_platform_headless)
+endfunction()
+
 # Links the parts a folder added into its test program; called once, when the folder's
 # CMakeLists.txt is done.
 function(brenvik_link_folder_tests)
   get_directory_property(parts BRENVIK_TEST_PARTS)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(program tests_${folder})
-  add_executable(${program})
-  target_link_libraries(${program} PRIVATE ${parts} GTest::gtest_main)
-  set_target_properties(${program} PROPERTIES BRENVIK_WINDOW_BACKEND brenvik_platform_headless)
+  brenvik_link_parts(${program} ${parts})
   # A folder whose tests run the whole program hundreds of times names a longer limit.
   get_directory_property(limit BRENVIK_TEST_TIMEOUT)
   if(limit)
@@ -103,10 +108,7 @@ function(brenvik_link_real_window_tests)
   if(NOT parts)
     return()
   endif()
-  add_executable(tests_real_window)
-  target_link_libraries(tests_real_window PRIVATE ${parts} GTest::gtest_main)
-  set_target_properties(tests_real_window PROPERTIES
-    BRENVIK_WINDOW_BACKEND brenvik_platform_headless)
+  brenvik_link_parts(tests_real_window ${parts})
   # A journey moves at a hand's pace, and the README's whole first job takes a hand a minute and a
   # half: the journeys get five minutes each.
   brenvik_discover_tests(tests_real_window LABELS real-window TIMEOUT 300)
@@ -120,9 +122,7 @@ function(brenvik_link_home_tests)
   if(NOT parts)
     return()
   endif()
-  add_executable(tests_homes)
-  target_link_libraries(tests_homes PRIVATE ${parts} GTest::gtest_main)
-  set_target_properties(tests_homes PROPERTIES BRENVIK_WINDOW_BACKEND brenvik_platform_headless)
+  brenvik_link_parts(tests_homes ${parts})
   add_test(NAME homes COMMAND tests_homes --gtest_brief=1)
   set_tests_properties(homes PROPERTIES TIMEOUT 120 LABELS home)
 endfunction()
