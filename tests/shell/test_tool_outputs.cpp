@@ -654,6 +654,21 @@ TEST_F(ToolOutputs, ARefusedRunLeavesTheFileThereAndSaysItIsNotItsOutput) {
 
 namespace {
 
+// Waits, for a few seconds at most, until a process sent SIGSTOP has stopped or ended: a stop
+// takes effect when the process is next scheduled, and what it writes until then is written.
+void wait_until_stopped(pid_t pid) {
+  const auto give_up = Clock::now() + std::chrono::seconds(5);
+  const std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
+  while (Clock::now() < give_up) {
+    const std::string stat = read_file_bytes(stat_path);
+    const size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos || name_end + 2 >= stat.size()) return;
+    const char state = stat[name_end + 2];
+    if (state == 'T' || state == 't' || state == 'Z' || state == 'X') return;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+}
+
 // Runs a line; its exit status and what it said, within a bound that no wait for ever meets.
 struct Said {
   int status;
@@ -823,9 +838,12 @@ TEST_F(ToolInputs, TwoToolsWritingOneStemAtOnceEachEndWhole) {
   // Several of the save's 64 KiB writes, so that it is held with part of the program written.
   ASSERT_GT(fs::file_size(folder_ / "alone/same.nc"), 128u * 1024) << "too small to be held";
 
-  // The first run is held as soon as its working file holds part of the program. It runs at the
+  // The first run is held while its working file holds part of the program. It runs at the
   // lowest priority so that the watch below sees its first writes on a busy machine; should it
-  // still end before it is seen (a sanitized build on two busy cores), it is run again.
+  // still end before it is seen (a sanitized build on two busy cores), it is run again. A run
+  // stopped with its whole program written may be taking its turn in the folder, where the
+  // other would rightly wait for it: it goes on and is run again.
+  const uintmax_t whole_size = fs::file_size(folder_ / "alone/same.nc");
   const fs::path log = folder_ / "held.log";
   char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("-c"), nullptr, nullptr};
   const std::string held = "cd " + quoted(folder_) + " && exec nice -n 19 " + tool("brenvik-nc") +
@@ -833,7 +851,7 @@ TEST_F(ToolInputs, TwoToolsWritingOneStemAtOnceEachEndWhole) {
   argv[2] = const_cast<char*>(held.c_str());
   pid_t pid = 0;
   bool caught = false;
-  for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+  for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
     if (pid != 0) {
       ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
     }
@@ -844,10 +862,17 @@ TEST_F(ToolInputs, TwoToolsWritingOneStemAtOnceEachEndWhole) {
     while (!caught && Clock::now() < give_up) {
       for (const auto& entry : fs::directory_iterator(folder_ / "both")) {
         std::error_code ignored;
-        if (entry.path().extension() == ".TMP" && fs::file_size(entry.path(), ignored) > 0) {
-          ::kill(pid, SIGSTOP);
+        if (entry.path().extension() != ".TMP" || fs::file_size(entry.path(), ignored) == 0)
+          continue;
+        ::kill(pid, SIGSTOP);
+        wait_until_stopped(pid);
+        const uintmax_t written = fs::file_size(entry.path(), ignored);
+        if (!ignored && written > 0 && written < whole_size) {
           caught = true;
+        } else {
+          ::kill(pid, SIGCONT);
         }
+        break;
       }
       if (caught) break;
       // Ended before it was caught: looked at, not reaped, for the wait below.
