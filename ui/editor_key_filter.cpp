@@ -99,8 +99,8 @@ EventCode left_click() {
 }
 
 EventCode pointer_move() {
-  const bool middle = (g_pointer.button_bits & WINDOW_BUTTON_MIDDLE) != 0 &&
-                      (g_pointer.button_bits & ~WINDOW_BUTTON_MIDDLE) == 0;
+  const uint8_t held = buttons_down_at_read();
+  const bool middle = (held & WINDOW_BUTTON_MIDDLE) != 0 && (held & ~WINDOW_BUTTON_MIDDLE) == 0;
   const int result = pointer_to_editor_keys();
   return middle ? static_cast<EventCode>(result) : 0;
 }

@@ -66,7 +66,7 @@ EventCode pointer_motion(int width) {
   const TextWindow* w = g_windows.active;
   if (w == nullptr) return 0;
   // A drag in a list that scrolls at its edges may leave the window: the list follows it.
-  if (g_pointer.button_bits != 0 && edge_scroll_enabled()) {
+  if (buttons_down_at_read() != 0 && edge_scroll_enabled()) {
     const int dy = g_pointer.wanted_y - y_before;
     set_pointer_shape(pointer_in_window() != 0 ? POINTER_DIALOG : POINTER_OUTSIDE_WINDOW);
     return dy != 0 ? auto_scroll_at_edge(dy) : 0;

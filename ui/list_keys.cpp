@@ -52,7 +52,7 @@ int text_area(const TextWindow* w) { return has_marks(w) ? 1 : 0; }
 bool is_empty_text(const TextLine* line) {
   return line == nullptr || line->text.empty() || line->text == "\n";
 }
-bool button_held() { return g_pointer.button_bits != 0; }
+bool button_held() { return buttons_down_at_read() != 0; }
 
 // The first column and the width of an area of the active window.
 void area_span(const TextWindow* w, int area, int* column, int* width) {

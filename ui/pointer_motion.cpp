@@ -39,7 +39,7 @@ EventCode start_burst(int motion, uint32_t elapsed) {
 }  // namespace
 
 int middle_drag_scroll() {
-  if (g_pointer.button_bits != WINDOW_BUTTON_MIDDLE) return -1;
+  if (buttons_down_at_read() != WINDOW_BUTTON_MIDDLE) return -1;
   MiddleDragScroll& m = g_pointer.middle_drag;
   int dx = 0;
   int motion = 0;
@@ -90,7 +90,9 @@ int pointer_to_editor_keys() {
   if (mouse_delta(&dx, &dy) == 0) return 0;
   g_pointer.wanted_x += dx;
   g_pointer.wanted_y += dy;
-  if (g_pointer.button_bits == 0) {
+  // The move is judged by the buttons held when the hand made it: a press that came in since,
+  // still unread, makes no drag of the glide before it.
+  if (buttons_down_at_read() == 0) {
     const int hit = hit_test_pointer(false);
     if (hit >= 0 && (hit & HIT_PAGE_TAB) == 0) return 0;
     if (pointer_in_window()) {

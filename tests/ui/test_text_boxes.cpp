@@ -247,6 +247,32 @@ TEST_F(TextBoxTest, AResizeRedrawsTheBoxAndKeepsWhatWasTyped) {
   EXPECT_STREQ(out, "abxyz\n");
 }
 
+// The hand glides from the box's text to a point below it and clicks there while the program is
+// busy: its press comes in before the program reads the glide's last moves. The moves are read
+// as the hand made them, with no button held, so the click is below the box: it closes the box
+// and what is typed next is not the box's. (Read as a drag, the moves were held inside the box,
+// the click put the caret at the box's end, and the digit typed next joined the text.)
+TEST_F(TextBoxTest, AClickBelowTheBoxPressedBeforeTheGlideWasReadLandsBelowIt) {
+  const int cw = g_display.current.cell_width, ch = g_display.current.cell_height;
+  // The box of width 30 at row 12, column 40: its text starts at column 25.
+  const int x = 35 * cw + cw / 2, inside_y = 12 * ch + ch / 2, below_y = 18 * ch + ch / 2;
+  take_focus_and_pointer(x, inside_y);
+  start_typist();
+  typist_do([=] {
+    for (int step = 1; step <= 8; ++step)
+      headless_inject_mouse_move(x, inside_y + (below_y - inside_y) * step / 8);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, below_y);
+  });
+  typist_do([=] { headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, below_y); });
+  typist_text("5");
+  typist_key(VK_RETURN);
+  char out[100];
+  EXPECT_EQ(edit_text_in_box("ab", out, sizeof out, "Box", 12, 40, 30, nullptr, nullptr), 0)
+      << "the box took the text \"" << out << "\"";
+  EXPECT_EQ(g_events.last_code, EVENT_LEFT_DOWN);
+  EXPECT_EQ(g_pointer.wanted_y, below_y);
+}
+
 // ---- Editing lines in a window -----------------------------------------------------------------
 
 class LineEditorTest : public TextBoxTest {
