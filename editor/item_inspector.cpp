@@ -29,6 +29,7 @@
 #include "screen/text_output.h"
 #include "store/line_list.h"
 #include "ui/dialog_form.h"
+#include "ui/drawing_list.h"
 #include "ui/list_window.h"
 #include "ui/message_box.h"
 #include "ui/placeholder_page.h"
@@ -789,8 +790,10 @@ EventCode edit_node_kind(LinkRecord* node, int end) {
   h.pick_kind = 1;
   const int saved_x = g_pointer.wanted_x, saved_y = g_pointer.wanted_y;
   g_edit.session_kept = 0;
+  // The page's form is the active window and its lines the current list: the session takes the
+  // item out of the drawing and puts the edited one in, so it runs on the drawing's list.
   if (g_drawing_commands.node_edit_session != nullptr)
-    g_drawing_commands.node_edit_session(choice == 1 ? 't' : 'l');
+    on_drawing_list([choice] { return g_drawing_commands.node_edit_session(choice == 1 ? 't' : 'l'); });
   else
     show_missing_command_notice();
   // A kept edit replaced the item by the copy it kept, which a machined item's place in the

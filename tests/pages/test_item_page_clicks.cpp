@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char FRAME[] = "\u2592";  // a dump's cell that holds no glyph of its face
+// The runner's exit status when the program ended before the last line of its script.
+constexpr int HEADLESS_ENDED_BEFORE_THE_SCRIPT = 2;
 
 // A row of a page: its label, and the cells of its label's and its value's first characters in
 // a dump.
@@ -106,7 +108,12 @@ class ItemPageClicks : public ItemKindsJob {
       if (linked) fs::copy_file(file.path(), run / "program" / file.path().filename());
     }
     std::ofstream(run / "jobs" / "sample.job", std::ios::binary) << sample_;
-    run_headless_script(run / "jobs", run / "program", run, script);
+    // A run that crashed or never ended is a failure of its own, whatever the screens compared.
+    // One that ended before its script did is not: a job left unchanged asks nothing at the
+    // close, and the script's answer to the save question finds the program gone.
+    const int status = run_headless_script(run / "jobs", run / "program", run, script);
+    EXPECT_TRUE(status == 0 || status == HEADLESS_ENDED_BEFORE_THE_SCRIPT)
+        << name << ": exit " << status << ", " << read(run / "stderr.txt");
     return run;
   }
 
