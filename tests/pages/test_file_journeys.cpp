@@ -361,8 +361,8 @@ TEST_F(SaveKeyJourneys, CtrlSInsideAStateSavesTheJobOrSaysWhyNot) {
       fs::remove_all(work_);
       fs::create_directories(work_);
       write_job("a.job");
-      run(open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB + c.enter + c.leave +
-          "key Ctrl+S\nwait 600\nclose\nwait 600\nkey d\n");
+      EXPECT_TRUE(ended_by_itself(run(open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB + c.enter +
+                                      c.leave + "key Ctrl+S\nwait 600\nclose\nwait 600\nkey d\n")));
       reference = work_file("a.job");
     }
     fs::remove_all(work_);
@@ -370,9 +370,11 @@ TEST_F(SaveKeyJourneys, CtrlSInsideAStateSavesTheJobOrSaysWhyNot) {
     forget_preferences();
     write_job("a.job");
     const std::string before = work_file("a.job");
-    run(open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB + c.enter + "snap inside" + std::to_string(&c - cases) +
-        "\nkey Ctrl+S\nwait 600\nsnap after" + std::to_string(&c - cases) + "\nkey Esc\nwait 300\nkey Esc\nwait 300\nclose\n"
-        "wait 600\nkey d\n");
+    EXPECT_TRUE(ended_by_itself(
+        run(open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB + c.enter + "snap inside" +
+            std::to_string(&c - cases) + "\nkey Ctrl+S\nwait 600\nsnap after" +
+            std::to_string(&c - cases) +
+            "\nkey Esc\nwait 300\nkey Esc\nwait 300\nclose\nwait 600\nkey d\n")));
     const std::string shown = dump("after" + std::to_string(&c - cases));
     if (c.saves) {
       EXPECT_EQ(work_names(), (std::vector<std::string>{"a.BAK", "a.job"})) << shown;

@@ -450,7 +450,9 @@ class HelpKeys : public ::testing::Test {
     fs::create_directories(run);
     copy_program_data_files(folder_ / "program", run / "program");
     fs::copy_file(plate, run / "plate.job");
-    run_headless_script(run, run / "program", run, script);
+    const int status = run_headless_script(run, run / "program", run, script);
+    EXPECT_TRUE(ended_by_itself(status)) << name << ": exit " << status << ", "
+                                         << read_file_bytes((run / "stderr.txt").string());
     return run;
   }
 

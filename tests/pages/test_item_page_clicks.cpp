@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char FRAME[] = "\u2592";  // a dump's cell that holds no glyph of its face
-// The runner's exit status when the program ended before the last line of its script.
-constexpr int HEADLESS_ENDED_BEFORE_THE_SCRIPT = 2;
 
 // A row of a page: its label, and the cells of its label's and its value's first characters in
 // a dump.
@@ -109,10 +107,8 @@ class ItemPageClicks : public ItemKindsJob {
     }
     std::ofstream(run / "jobs" / "sample.job", std::ios::binary) << sample_;
     // A run that crashed or never ended is a failure of its own, whatever the screens compared.
-    // One that ended before its script did is not: a job left unchanged asks nothing at the
-    // close, and the script's answer to the save question finds the program gone.
     const int status = run_headless_script(run / "jobs", run / "program", run, script);
-    EXPECT_TRUE(status == 0 || status == HEADLESS_ENDED_BEFORE_THE_SCRIPT)
+    EXPECT_TRUE(ended_by_itself(status))
         << name << ": exit " << status << ", " << read(run / "stderr.txt");
     return run;
   }

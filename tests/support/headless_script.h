@@ -37,6 +37,17 @@ inline int run_headless_script(const std::filesystem::path& working,
   return (status >> 8) & 0xFF;
 }
 
+// The runner's exit status when the program ended before the last line of its script: a job
+// left unchanged asks nothing at the close, and a script's answer to the save question then
+// finds the program gone.
+constexpr int HEADLESS_ENDED_BEFORE_THE_SCRIPT = 2;
+
+// True when a run's status says the program ended by itself: not crashed, not left running past
+// the script, not refused by the runner.
+inline bool ended_by_itself(int status) {
+  return status == 0 || status == HEADLESS_ENDED_BEFORE_THE_SCRIPT;
+}
+
 // The line of a dump that holds a label, or "".
 inline std::string dump_line_with(const std::string& text, const std::string& label) {
   const size_t at = text.find(label);
