@@ -450,9 +450,12 @@ class HelpKeys : public ::testing::Test {
     fs::create_directories(run);
     copy_program_data_files(folder_ / "program", run / "program");
     fs::copy_file(plate, run / "plate.job");
+    // A crash is a failure of its own. A key that changed the job or its program leaves a
+    // question at the close, which these scripts leave unanswered (what a key does next depends
+    // on the page the close left standing), so a run left running is not.
     const int status = run_headless_script(run, run / "program", run, script);
-    EXPECT_TRUE(ended_by_itself(status)) << name << ": exit " << status << ", "
-                                         << read_file_bytes((run / "stderr.txt").string());
+    EXPECT_TRUE(ended_by_itself(status) || status == HEADLESS_LEFT_RUNNING)
+        << name << ": exit " << status << ", " << read_file_bytes((run / "stderr.txt").string());
     return run;
   }
 

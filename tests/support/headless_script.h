@@ -41,6 +41,9 @@ inline int run_headless_script(const std::filesystem::path& working,
 // left unchanged asks nothing at the close, and a script's answer to the save question then
 // finds the program gone.
 constexpr int HEADLESS_ENDED_BEFORE_THE_SCRIPT = 2;
+// The runner's exit status when the program was still running a minute after the script's end
+// closed its window (a question left unanswered, or a program that does not end).
+constexpr int HEADLESS_LEFT_RUNNING = 3;
 
 // True when a run's status says the program ended by itself: not crashed, not left running past
 // the script, not refused by the runner.
