@@ -26,10 +26,8 @@
 #include <vector>
 
 #include "platform/exit_status.h"
-#include "print/stairs_params.h"
-#include "records/cam_params.h"
-#include "tests/support/staircase_tools.h"
 #include "tests/support/test_folder.h"
+#include "tests/shell/tool_inputs.h"
 
 extern char** environ;
 
@@ -37,25 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-std::string tool(const char* name) { return quoted(fs::path(BRENVIK_PROGRAM_DIR) / name); }
-
-// An output as it is compared: a PDF without the moment it was made.
-std::string comparable(const std::string& bytes) {
-  std::string out;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find('\n', at);
-    end = end == std::string::npos ? bytes.size() : end + 1;
-    const std::string line = bytes.substr(at, end - at);
-    if (line.find("/CreationDate") == std::string::npos &&
-        line.find("/ModDate") == std::string::npos)
-      out += line;
-    at = end;
-  }
-  return out;
-}
 
 // One run of a shell line in its own process, with what a FIFO's reader got while it ran.
 struct RunResult {
@@ -111,34 +90,6 @@ RunResult run_line(const std::string& line, const fs::path& fifo) {
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   return run;
-}
-
-// A 2 x 2 picture, 24 bits, 100 pixels per inch stated.
-std::string small_bmp() {
-  std::string b = "BM";
-  auto u32 = [&b](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
-  };
-  auto u16 = [&b](uint16_t v) {
-    b += static_cast<char>(v);
-    b += static_cast<char>(v >> 8);
-  };
-  u32(54 + 16);
-  u32(0);
-  u32(54);
-  u32(40);
-  u32(2);
-  u32(2);
-  u16(1);
-  u16(24);
-  u32(0);
-  u32(16);
-  u32(3937);
-  u32(3937);
-  u32(0);
-  u32(0);
-  for (int row = 0; row < 2; ++row) b += std::string("\x10\x20\x30\xF0\xE0\xD0\0\0", 8);
-  return b;
 }
 
 enum Target {
@@ -198,26 +149,7 @@ class ToolOutputs : public ::testing::Test {
   // The inputs every mode reads: a drawing, a job made of it, its NC program, a text, a picture
   // and a staircase design.
   void make_inputs() {
-    write_file_bytes((in_ / "drawing.dxf").string(),
-                     "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n"
-                     "0\nCIRCLE\n8\n0\n10\n5\n20\n5\n40\n2\n0\nENDSEC\n0\nEOF\n");
-    write_file_bytes((in_ / "notes.txt").string(), "G0 X1 Y1\nG1 Z-0.1 F100\nM30\n");
-    write_file_bytes((in_ / "picture.bmp").string(), small_bmp());
-    StairsParams p;
-    set_builtin_stairs_defaults(STAIRS_KIND_HOUSED | STAIRS_METRIC, &p);
-    number_staircase_tools_as_the_table(&p);
-    p.total_rise = 1400;
-    p.tread_count = 8;
-    p.rise = static_cast<float>(1400.0 / 9);
-    p.run = static_cast<float>(p.rise / std::tan(static_cast<double>(p.pitch_angle)));
-    p.housing_cam.operation = CAM_OP_SPIRAL_POCKET;
-    p.housing_cam.machining_group = 10;
-    p.outline_cam.operation = CAM_OP_CONTOUR_OUTSIDE;
-    p.outline_cam.machining_group = 20;
-    reset_stairs_state();
-    g_stairs.params = p;
-    g_stairs.left_flags = g_stairs.right_flags = STAIRS_BOX_CHECKED;
-    ASSERT_TRUE(stairs_write_file((in_ / "stairs.str").string()));
+    ASSERT_NO_FATAL_FAILURE(write_tool_inputs(in_));
     const std::string log = quoted(folder_ / "inputs.log");
     ASSERT_EQ(run_line(tool("brenvik-import") + " " + quoted(in_ / "drawing.dxf") + " " +
                            quoted(in_ / "job.job") + " > " + log + " 2>&1",

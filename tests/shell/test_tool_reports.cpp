@@ -18,63 +18,14 @@
 #include <vector>
 
 #include "platform/exit_status.h"
-#include "print/stairs_params.h"
-#include "records/cam_params.h"
 #include "tests/support/rs274_run.h"
-#include "tests/support/staircase_tools.h"
 #include "tests/support/test_folder.h"
+#include "tests/shell/tool_inputs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-std::string tool(const char* name) { return quoted(fs::path(BRENVIK_PROGRAM_DIR) / name); }
-
-// A PDF without the moment it was made.
-std::string comparable(const std::string& bytes) {
-  std::string out;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find('\n', at);
-    end = end == std::string::npos ? bytes.size() : end + 1;
-    const std::string line = bytes.substr(at, end - at);
-    if (line.find("/CreationDate") == std::string::npos &&
-        line.find("/ModDate") == std::string::npos)
-      out += line;
-    at = end;
-  }
-  return out;
-}
-
-// A 2 x 2 picture, 24 bits, 100 pixels per inch stated.
-std::string small_bmp() {
-  std::string b = "BM";
-  auto u32 = [&b](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
-  };
-  auto u16 = [&b](uint16_t v) {
-    b += static_cast<char>(v);
-    b += static_cast<char>(v >> 8);
-  };
-  u32(54 + 16);
-  u32(0);
-  u32(54);
-  u32(40);
-  u32(2);
-  u32(2);
-  u16(1);
-  u16(24);
-  u32(0);
-  u32(16);
-  u32(3937);
-  u32(3937);
-  u32(0);
-  u32(0);
-  for (int row = 0; row < 2; ++row) b += std::string("\x10\x20\x30\xF0\xE0\xD0\0\0", 8);
-  return b;
-}
 
 struct Ran {
   int status = -1;  // -1: ended by a signal
@@ -133,27 +84,8 @@ class ToolReports : public ::testing::Test {
   // The inputs of every mode: a drawing, a plot, a job and its program, a text, a picture and a
   // staircase design.
   void make_inputs() {
-    write_file_bytes(at("drawing.dxf").string(),
-                     "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n"
-                     "0\nCIRCLE\n8\n0\n10\n5\n20\n5\n40\n2\n0\nENDSEC\n0\nEOF\n");
+    ASSERT_NO_FATAL_FAILURE(write_tool_inputs(folder_));
     write_file_bytes(at("plot.plt").string(), "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU;\n");
-    write_file_bytes(at("notes.txt").string(), "G0 X1 Y1\nG1 Z-0.1 F100\nM30\n");
-    write_file_bytes(at("picture.bmp").string(), small_bmp());
-    StairsParams p;
-    set_builtin_stairs_defaults(STAIRS_KIND_HOUSED | STAIRS_METRIC, &p);
-    number_staircase_tools_as_the_table(&p);
-    p.total_rise = 1400;
-    p.tread_count = 8;
-    p.rise = static_cast<float>(1400.0 / 9);
-    p.run = static_cast<float>(p.rise / std::tan(static_cast<double>(p.pitch_angle)));
-    p.housing_cam.operation = CAM_OP_SPIRAL_POCKET;
-    p.housing_cam.machining_group = 10;
-    p.outline_cam.operation = CAM_OP_CONTOUR_OUTSIDE;
-    p.outline_cam.machining_group = 20;
-    reset_stairs_state();
-    g_stairs.params = p;
-    g_stairs.left_flags = g_stairs.right_flags = STAIRS_BOX_CHECKED;
-    ASSERT_TRUE(stairs_write_file(at("stairs.str").string()));
     Ran made = run(tool("brenvik-import") + " drawing.dxf job.job > /dev/null");
     ASSERT_EQ(made.status, EXIT_STATUS_DONE) << made.said;
     made = run(tool("brenvik-nc") + " job.job program.nc > /dev/null");
