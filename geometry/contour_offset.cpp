@@ -74,8 +74,10 @@ void grid_init(BoxGrid* grid, const PointF& lo, const PointF& hi, int count, dou
   if (grid->cells.size() < n || grid->cells.size() > 4 * n) {
     grid->cells.assign(n, {});
   } else {
-    for (std::vector<int32_t>& cell : grid->cells) cell.clear();
+    // A contour fills a thin band of a grid over its box: most cells never held anything.
+    for (int32_t cell : grid->filled) grid->cells[static_cast<size_t>(cell)].clear();
   }
+  grid->filled.clear();
 }
 
 static void cell_range(const BoxGrid& grid, const PointF& lo, const PointF& hi, int* ix0, int* iy0,
@@ -93,9 +95,14 @@ static void cell_range(const BoxGrid& grid, const PointF& lo, const PointF& hi, 
 void grid_insert(BoxGrid* grid, int32_t id, const PointF& lo, const PointF& hi) {
   int ix0, iy0, ix1, iy1;
   cell_range(*grid, lo, hi, &ix0, &iy0, &ix1, &iy1);
-  for (int iy = iy0; iy <= iy1; ++iy)
-    for (int ix = ix0; ix <= ix1; ++ix)
-      grid->cells[static_cast<size_t>(iy) * grid->nx + ix].push_back(id);
+  for (int iy = iy0; iy <= iy1; ++iy) {
+    for (int ix = ix0; ix <= ix1; ++ix) {
+      const int32_t cell = iy * grid->nx + ix;
+      std::vector<int32_t>& ids = grid->cells[static_cast<size_t>(cell)];
+      if (ids.empty()) grid->filled.push_back(cell);
+      ids.push_back(id);
+    }
+  }
 }
 
 void grid_query(const BoxGrid& grid, const PointF& lo, const PointF& hi, std::vector<int32_t>* out,

@@ -68,7 +68,6 @@ struct OffsetEntry {
   int32_t next;
   PointF start;      // the piece's ends
   PointF end;
-  float direction;   // chord direction, radians counter-clockwise from +X
   float chord;       // chord length
   uint8_t corner;    // 2 for a corner piece
   int32_t piece;     // index into g_offset_run.pieces

@@ -22,7 +22,6 @@ void fill_entry(OffsetEntry& e, int32_t piece) {
   e.source = p.number;
   e.start = p.link[0].point;
   e.end = p.link[1].point;
-  e.direction = point_angle(&e.start, &e.end);
   e.chord = point_distance(&e.start, &e.end);
   e.corner = (p.flags & OFFSET_PIECE_CORNER) != 0 ? 2 : 0;
   e.piece = piece;
@@ -70,36 +69,56 @@ bool within_of_line(const PointF& p, const LinkRecord* link, double r) {
   return std::fabs(wx * vy - wy * vx) / std::sqrt(squared) < r;
 }
 
-bool within_of_arc(const PointF& p, const LinkRecord* arc, double r, float tol) {
+double squared_distance(const PointF& a, const PointF& b) {
+  const double dx = static_cast<double>(a.x) - b.x;
+  const double dy = static_cast<double>(a.y) - b.y;
+  return dx * dx + dy * dy;
+}
+
+// An arc of the source as the distance test sees it: its extent widened by tol / radius at
+// both ends, as the directions that bound it, worked out once a run.
+struct ArcTurn {
+  PointD from;   // direction of the widened start from the centre (counter-clockwise order)
+  PointD to;     // direction of the widened end
+  double sweep;  // widened sweep, radians; 2 pi or more (or a whole circle) takes in all
+};
+
+ArcTurn widened_turn(const LinkRecord* arc, float tol) {
+  if (arc->sweep < 0.0f || arc->sweep > 6.2830853f) return ArcTurn{{1.0, 0.0}, {1.0, 0.0}, 7.0};
+  const double widen = tol / static_cast<double>(arc->code);
+  const double start = arc->start_angle - widen;
+  const double end = static_cast<double>(arc->start_angle) + arc->sweep + widen;
+  return ArcTurn{{std::cos(start), std::sin(start)}, {std::cos(end), std::sin(end)},
+                 arc->sweep + 2.0 * widen};
+}
+
+bool within_of_arc(const PointF& p, const LinkRecord* arc, const ArcTurn& turn, double r) {
   const double radius = arc->code;
   const double dx = static_cast<double>(p.x) - arc->centre.x;
   const double dy = static_cast<double>(p.y) - arc->centre.y;
   if (std::fabs(std::sqrt(dx * dx + dy * dy) - radius) >= r) return false;
-  if (arc->sweep < 0.0f || arc->sweep > 6.2830853f) return true;
-  // Within the arc's angles, widened by tol / radius at both ends.
-  const double widen = tol / radius;
-  double a = std::atan2(dy, dx) - (arc->start_angle - widen);
-  a = std::fmod(a, ANGLE_TWO_PI);
-  if (a < 0.0) a += ANGLE_TWO_PI;
-  return a <= arc->sweep + 2.0 * widen;
+  if (turn.sweep >= ANGLE_TWO_PI) return true;
+  return direction_within_turn(turn.from, turn.to, turn.sweep, PointD{dx, dy});
 }
 
-bool within_of_link(const PointF& p, const LinkRecord* link, double r, float tol) {
+bool within_of_link(const PointF& p, const LinkRecord* link, const ArcTurn& turn, double r) {
   // Quick refusal by the link's box widened by r.
   if (p.x < link->box_min.x - r || p.x > link->box_max.x + r || p.y < link->box_min.y - r ||
       p.y > link->box_max.y + r) {
     return false;
   }
-  if (point_distance(&p, &link->point) < r || point_distance(&p, &link[1].point) < r) return true;
-  if (code_is_arc(link->code)) return within_of_arc(p, link, r, tol);
+  if (squared_distance(p, link->point) < r * r || squared_distance(p, link[1].point) < r * r)
+    return true;
+  if (code_is_arc(link->code)) return within_of_arc(p, link, turn, r);
   return within_of_line(p, link, r);
 }
 
 // The links of the working copy in a grid, to test a point against the near ones only.
 struct SourceLinks {
   const LinkRecord* links;
+  std::vector<ArcTurn> turns;  // of each arc link (unused for the others)
   BoxGrid grid;
-  std::vector<int32_t> near;
+  std::vector<int32_t> near;   // the links near the piece in hand
   std::vector<uint32_t> stamps;
   uint32_t stamp;
 };
@@ -109,7 +128,13 @@ void index_source_links(SourceLinks* source) {
   source->links = item_nodes(copy);
   const int32_t n = item_link_count(copy);
   BoxSpread spread;
-  for (int32_t i = 0; i < n; ++i) spread.add(&source->links[i]);
+  source->turns.resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const LinkRecord* link = &source->links[i];
+    spread.add(link);
+    if (code_is_arc(link->code))
+      source->turns[static_cast<size_t>(i)] = widened_turn(link, g_offset_run.tol);
+  }
   grid_init(&source->grid, spread.lo, spread.hi, n, spread.mean_side());
   for (int32_t i = 0; i < n; ++i)
     grid_insert(&source->grid, i, source->links[i].box_min, source->links[i].box_max);
@@ -117,12 +142,23 @@ void index_source_links(SourceLinks* source) {
   source->stamp = 0;
 }
 
-bool within_of_source(SourceLinks* source, const PointF& p, double r) {
+// Gathers the links that may lie within r of some point of the piece: one look in the grid
+// serves its ends and its middle.
+void gather_near_piece(SourceLinks* source, const LinkRecord* piece, double r) {
   const auto reach = static_cast<float>(r);
-  grid_query(source->grid, PointF{p.x - reach, p.y - reach}, PointF{p.x + reach, p.y + reach},
+  const PointF lo = {std::fmin(piece->box_min.x, std::fmin(piece[0].point.x, piece[1].point.x)),
+                     std::fmin(piece->box_min.y, std::fmin(piece[0].point.y, piece[1].point.y))};
+  const PointF hi = {std::fmax(piece->box_max.x, std::fmax(piece[0].point.x, piece[1].point.x)),
+                     std::fmax(piece->box_max.y, std::fmax(piece[0].point.y, piece[1].point.y))};
+  grid_query(source->grid, PointF{lo.x - reach, lo.y - reach}, PointF{hi.x + reach, hi.y + reach},
              &source->near, &source->stamps, ++source->stamp);
-  for (int32_t i : source->near)
-    if (within_of_link(p, &source->links[i], r, g_offset_run.tol)) return true;
+}
+
+// Among the gathered links.
+bool within_of_source(const SourceLinks& source, const PointF& p, double r) {
+  for (int32_t i : source.near) {
+    if (within_of_link(p, &source.links[i], source.turns[static_cast<size_t>(i)], r)) return true;
+  }
   return false;
 }
 
@@ -262,6 +298,19 @@ int drop_unmatched(double x, bool starts) {
   const EndIndex others = index_ends(!starts, [starts](const OffsetEntry& o) {
     return (starts ? o.next : o.prev) == 0 && !excluded(o);
   });
+  // The entries that name each entry as their previous (for starts) or next piece: a detached
+  // start frees those alone, found here without a walk over the table for each. Below, links are
+  // only ever cleared or excluded, so each list holds every entry that can still name its own.
+  static std::vector<int32_t> first_naming;
+  static std::vector<int32_t> next_naming;
+  first_naming.assign(static_cast<size_t>(entry_count()) + 1, 0);
+  next_naming.assign(static_cast<size_t>(entry_count()) + 1, 0);
+  for (int32_t k = entry_count(); k >= 1; --k) {
+    const int32_t named = starts ? entry(k).prev : entry(k).next;
+    if (!is_link(named)) continue;
+    next_naming[static_cast<size_t>(k)] = first_naming[static_cast<size_t>(named)];
+    first_naming[static_cast<size_t>(named)] = k;
+  }
   int dropped = 0;
   for (int32_t i = 1; i <= entry_count(); ++i) {
     OffsetEntry& e = entry(i);
@@ -275,7 +324,8 @@ int drop_unmatched(double x, bool starts) {
       if (std::fabs(there.y - at.y) <= x) matched = true;
     });
     if (matched) continue;
-    for (int32_t k = 1; k <= entry_count(); ++k) {
+    for (int32_t k = first_naming[static_cast<size_t>(i)]; k != 0;
+         k = next_naming[static_cast<size_t>(k)]) {
       OffsetEntry& o = entry(k);
       if (starts && o.prev == i) o.prev = 0;
       if (!starts && o.next == i) o.next = 0;
@@ -523,18 +573,19 @@ void drop_close_pieces() {
   for (int32_t i = 1; i <= entry_count(); ++i) {
     OffsetEntry& e = entry(i);
     if (excluded(e)) continue;
-    if (within_of_source(&source, e.start, r) || within_of_source(&source, e.end, r)) {
+    const LinkRecord* link = piece_at(e.piece).link;
+    gather_near_piece(&source, link, r);
+    if (within_of_source(source, e.start, r) || within_of_source(source, e.end, r)) {
       exclude(e, OFFSET_DROP_NEAR_END);
       continue;
     }
     // A straight corner cuts inside its arc, so its middle is nearer than D to the corner;
     // a corner arc's middle tells, as any other piece's does, whether it crossed into the
     // band round another link.
-    const LinkRecord* link = piece_at(e.piece).link;
     if ((e.corner != 0 && !code_is_arc(link->code)) || !(e.chord > 0.05f)) continue;
     PointF middle;
     link_midpoint(link, &middle);
-    if (within_of_source(&source, middle, r)) exclude(e, OFFSET_DROP_NEAR_MIDDLE);
+    if (within_of_source(source, middle, r)) exclude(e, OFFSET_DROP_NEAR_MIDDLE);
   }
   // A dropped end of an open chain hands its marker on to the next usable piece.
   if (!run.closed) {

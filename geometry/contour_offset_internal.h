@@ -61,6 +61,8 @@ struct BoxGrid {
   int nx = 1;         // cells across and up; boxes outside are clamped onto the border
   int ny = 1;
   std::vector<std::vector<int32_t>> cells;  // ids whose box touches the cell
+  std::vector<int32_t> filled;  // cells given an id since the grid was laid out, to empty
+                                // those alone when it is laid out again
 };
 // A grid over the box lo..hi for about count boxes whose sides are typically `typical`.
 void grid_init(BoxGrid* grid, const PointF& lo, const PointF& hi, int count, double typical);

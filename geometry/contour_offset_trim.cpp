@@ -58,8 +58,12 @@ bool boxes_meet(const LinkRecord* a, const LinkRecord* b) {
 // Moves the piece's start (or end) onto x; an arc that would wrap keeps its old end.
 void snap_piece_end(int32_t piece, bool at_end, const PointF& x) {
   LinkRecord* r = piece_at(piece).link;
+  PointF& end = (at_end ? r[1] : r[0]).point;
+  // Two pieces already trimmed meet again in the all-pairs walk at the point they share: the
+  // end stays, and so do the arc's angles, which were taken from it.
+  if (end.x == x.x && end.y == x.y) return;
   const LinkRecord saved[2] = {r[0], r[1]};
-  (at_end ? r[1] : r[0]).point = x;
+  end = x;
   if (code_is_arc(r->code)) {
     arc_angles_from_points(r);
     if (wrapped(r->sweep, SNAP_MAX_SWEEP, saved[0].sweep)) {
@@ -310,8 +314,16 @@ void trim_all_pieces() {
     const LinkRecord* r = piece_at(p).link;
     const float reach = BOX_MARGIN + GRID_SLACK;
     stamps.resize(run.pieces.size(), 0);
-    grid_query(grid, PointF{r->box_min.x - reach, r->box_min.y - reach},
-               PointF{r->box_max.x + reach, r->box_max.y + reach}, &near, &stamps, ++stamp);
+    const PointF lo = {r->box_min.x - reach, r->box_min.y - reach};
+    const PointF hi = {r->box_max.x + reach, r->box_max.y + reach};
+    grid_query(grid, lo, hi, &near, &stamps, ++stamp);
+    // A cell holds pieces whose boxes are nowhere near p's: they go before the sort. Their
+    // boxes grow only by the snaps, which the grid's slack allows for.
+    std::erase_if(near, [&lo, &hi](int32_t q) {
+      const LinkRecord* b = piece_at(q).link;
+      return b->box_max.x + GRID_SLACK < lo.x || b->box_min.x - GRID_SLACK > hi.x ||
+             b->box_max.y + GRID_SLACK < lo.y || b->box_min.y - GRID_SLACK > hi.y;
+    });
     const double at = piece_at(p).order;
     std::sort(near.begin(), near.end(), [at](int32_t a, int32_t b) {
       const double ka = piece_at(a).order;

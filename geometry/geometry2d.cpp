@@ -237,6 +237,15 @@ double abs_angle_difference(double a, double b) {
   return std::fabs(d);
 }
 
+bool direction_within_turn(const PointD& from, const PointD& to, double sweep, const PointD& v) {
+  const double after_from = from.x * v.y - from.y * v.x;  // >= 0: v counter-clockwise of from
+  const double before_to = v.x * to.y - v.y * to.x;       // >= 0: to counter-clockwise of v
+  // Up to half a turn the turn is where both sides agree; past it, everywhere but the smaller
+  // gap from `to` round to `from`.
+  if (sweep <= pi) return after_from >= 0.0 && before_to >= 0.0;
+  return !(after_from < 0.0 && before_to < 0.0);
+}
+
 float arc_tangent_angle(const PointF* p, const LinkRecord* arc) {
   double t = point_angle(&arc->centre, p);
   if (is_clockwise(arc)) {

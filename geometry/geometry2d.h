@@ -73,6 +73,9 @@ double signed_angle_difference(double a, double b);
 double abs_angle_difference(double a, double b);
 // Direction of travel along the arc at the point.
 float arc_tangent_angle(const PointF* p, const LinkRecord* arc);
+// The direction v lies within the counter-clockwise turn of `sweep` radians (0..2 pi) from the
+// direction `from` to the direction `to`, ends included; judged by sides, with no angle taken.
+bool direction_within_turn(const PointD& from, const PointD& to, double sweep, const PointD& v);
 
 // ---- circles from points ----
 // Circle results of circle_through3_points.

@@ -34,13 +34,18 @@ int hit_test_link_points_quick(const PointF* p, const LinkRecord* record, float 
   return PICK_NOTHING;
 }
 
-// The direction from the centre to p lies within the arc's counter-clockwise extent.
+// The direction from the centre to p lies within the arc's counter-clockwise extent: from the
+// node that starts it (the next node of a clockwise arc) round to the other. Judged by sides,
+// not angles: the offset's trimming asks this of every crossing it finds, and an arc tangent
+// for each was the dearest part of it.
 static bool angle_within_arc(const LinkRecord* arc, const PointF* p) {
-  const double angle = point_angle(&arc->centre, p);
-  const double start = arc->start_angle;
-  const double end = static_cast<float>(arc->start_angle + arc->sweep);
-  if (end <= ANGLE_TWO_PI_F) return start <= angle && angle <= end;
-  return angle >= start || angle + ANGLE_TWO_PI <= end;
+  const bool clockwise = (arc->link_flags & LINK_CLOCKWISE) != 0;
+  const PointD centre = to_point_d(arc->centre);
+  const PointD from = to_point_d(clockwise ? next_point(arc) : arc->point);
+  const PointD to = to_point_d(clockwise ? arc->point : next_point(arc));
+  return direction_within_turn(PointD{from.x - centre.x, from.y - centre.y},
+                               PointD{to.x - centre.x, to.y - centre.y}, arc->sweep,
+                               PointD{p->x - centre.x, p->y - centre.y});
 }
 
 // The segment from node to next node, measured across the axis of its larger extent.

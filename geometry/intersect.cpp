@@ -1,19 +1,17 @@
 // Intersections of straight links and arcs. Lines are infinite and arcs full circles here;
 // intersect_links_within restricts the points to the links themselves.
 #include <cmath>
-#include <numbers>
 
 #include "geometry/construct.h"
 #include "geometry/geometry2d.h"
 #include "geometry/geometry2d_internal.h"
 #include "geometry/node_surgery.h"
 
-using std::numbers::pi;
-
 // Tolerance with which intersect_links_within tests a point against each link.
 static constexpr float WITHIN_LINK_TOLERANCE = 0.00005f;
 
 static double manhattan(double x, double y) { return std::fabs(x) + std::fabs(y); }
+
 
 int intersect_lines(const LinkRecord* line1, const LinkRecord* line2) {
   const PointD a1 = to_point_d(line1->point);
@@ -84,10 +82,16 @@ int intersect_line_arc(const LinkRecord* line, const LinkRecord* arc) {
     g_geometry2d.intersection.first = foot;
     return 1;
   }
+  // Both points lie s either way along the line from the foot, across the centre's way to it
+  // (a quarter turn counter-clockwise first). In double, as every point here: an angle rounded
+  // to a float would move points on a large circle by more than their own precision.
+  const PointD w = {static_cast<double>(foot.x) - arc->centre.x,
+                    static_cast<double>(foot.y) - arc->centre.y};
+  const double length = std::sqrt(w.x * w.x + w.y * w.y);
+  const PointD u = {w.x / length, w.y / length};
   const double s = std::sqrt(r * r - h * h);
-  const double towards_foot = point_angle(&arc->centre, &foot);
-  polar_point(&foot, s, towards_foot + pi / 2, &g_geometry2d.intersection.first);
-  polar_point(&foot, s, towards_foot - pi / 2, &g_geometry2d.intersection.second);
+  g_geometry2d.intersection.first = to_point_f(foot.x - s * u.y, foot.y + s * u.x);
+  g_geometry2d.intersection.second = to_point_f(foot.x + s * u.y, foot.y - s * u.x);
   return 2;
 }
 
@@ -106,20 +110,26 @@ int intersect_circle_pair(const PointF* c1, double r1, const PointF* c2, double 
     const double g = big_r * big_r - x * x;
     if (g <= -1e-16) return INTERSECT_NONE;
     if (g > 1e-16) {
-      const double towards_other = point_angle(big_centre, small_centre);
-      PointF chord_middle = {};
-      polar_point(big_centre, x, towards_other, &chord_middle);
+      // The chord's middle lies x along the line of centres, the points half a chord either
+      // side of it.
+      const PointD w = {static_cast<double>(small_centre->x) - big_centre->x,
+                        static_cast<double>(small_centre->y) - big_centre->y};
+      const double length = std::sqrt(w.x * w.x + w.y * w.y);
+      const PointD u = {w.x / length, w.y / length};
+      const PointD middle = {big_centre->x + x * u.x, big_centre->y + x * u.y};
       const double half_chord = std::sqrt(g);
-      polar_point(&chord_middle, half_chord, towards_other + pi / 2,
-                  &g_geometry2d.intersection.first);
-      polar_point(&chord_middle, half_chord, towards_other - pi / 2,
-                  &g_geometry2d.intersection.second);
+      g_geometry2d.intersection.first =
+          to_point_f(middle.x - half_chord * u.y, middle.y + half_chord * u.x);
+      g_geometry2d.intersection.second =
+          to_point_f(middle.x + half_chord * u.y, middle.y - half_chord * u.x);
       return 2;
     }
   }
   // Touching, or apart by at most 1e-6: the point of the larger circle facing the smaller.
-  polar_point(big_centre, big_r, point_angle(big_centre, small_centre),
-              &g_geometry2d.intersection.first);
+  const PointD w = {static_cast<double>(small_centre->x) - big_centre->x,
+                    static_cast<double>(small_centre->y) - big_centre->y};
+  const double k = big_r / std::sqrt(w.x * w.x + w.y * w.y);
+  g_geometry2d.intersection.first = to_point_f(big_centre->x + k * w.x, big_centre->y + k * w.y);
   return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "geometry/double_arc_record.h"
@@ -53,6 +54,31 @@ TEST_F(Geometry2dTest, AngleDifferencesReduceIntoHalfTurn) {
     EXPECT_NEAR(abs_angle_difference(c.a, c.b), c.abs_d, 1e-12) << c.a << " " << c.b;
   }
   EXPECT_NEAR(signed_angle_difference(0.1, 6.2), -0.1832, 1e-4);
+}
+
+TEST_F(Geometry2dTest, DirectionWithinATurnByItsSides) {
+  auto dir = [](double degrees) {
+    return PointD{std::cos(degrees * PI / 180.0), std::sin(degrees * PI / 180.0)};
+  };
+  struct Case {
+    double from, sweep, v;  // degrees
+    bool within;
+  };
+  const Case cases[] = {
+      {10, 60, 40, true},    {10, 60, 80, false},  {10, 60, 5, false},
+      {10, 60, 10, true},    {10, 60, 70, true},   // the ends belong to it
+      {350, 30, 5, true},    {350, 30, 300, false},  // across zero
+      {0, 180, 90, true},    {0, 180, 270, false},   // half a turn
+      {30, 300, 200, true},  {30, 300, 345, false}, {30, 300, 15, false},
+      {30, 300, 331, false}, {30, 300, 329, true},   // past half a turn: all but the gap
+      {200, 359.9, 199.99, false}, {200, 359.9, 100, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(direction_within_turn(dir(c.from), dir(c.from + c.sweep), c.sweep * PI / 180.0,
+                                    dir(c.v)),
+              c.within)
+        << c.from << " + " << c.sweep << " at " << c.v;
+  }
 }
 
 TEST_F(Geometry2dTest, ArcTangentFollowsTravel) {
@@ -323,6 +349,37 @@ TEST_F(Geometry2dTest, IntersectArcs) {
   const Link b = make_arc(1, 0, 1, 0, 90);
   intersect_arcs(a.get(), b.get());
   EXPECT_GT(hit().first.y, 0.0f);  // +pi/2 of the line of centres first
+}
+
+// Crossings of circles of hundreds of units anywhere on a sheet lie on both circles as closely
+// as their float coordinates allow: a few units in the last place of the point's largest
+// coordinate. Worked through an angle kept as a float they strayed by more than ten.
+TEST_F(Geometry2dTest, CrossingsOfLargeCirclesAreAsCloseAsTheirFloats) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  int crossings = 0;
+  for (int k = 0; k < 2000; ++k) {
+    const auto cx = static_cast<float>(1500.0 * unit(random));
+    const auto cy = static_cast<float>(1500.0 * unit(random));
+    const auto r1 = static_cast<float>(600.0 + 400.0 * unit(random));
+    const double towards = PI * unit(random);
+    const double apart = r1 * (0.5 + 0.4 * unit(random));
+    const Link a = make_arc(cx, cy, r1, 0, 90);
+    const Link b = make_arc(static_cast<float>(cx + apart * std::cos(towards)),
+                            static_cast<float>(cy + apart * std::sin(towards)),
+                            static_cast<float>(r1 * (0.8 + 0.2 * unit(random))), 0, 90);
+    const int found = intersect_links(a.get(), b.get());
+    const PointF points[2] = {hit().first, hit().second};
+    for (int i = 0; i < found; ++i) {
+      ++crossings;
+      const PointF& p = points[i];
+      const double largest = std::fmax(std::fabs(p.x), std::fabs(p.y));
+      const double ulp = std::ldexp(1.0, std::ilogb(largest) - 23);
+      EXPECT_LE(std::fabs(distance(p, a.r[0].centre) - a.r[0].code), 4.0 * ulp) << "pair " << k;
+      EXPECT_LE(std::fabs(distance(p, b.r[0].centre) - b.r[0].code), 4.0 * ulp) << "pair " << k;
+    }
+  }
+  EXPECT_GT(crossings, 3000);
 }
 
 TEST_F(Geometry2dTest, IntersectCirclesInDouble) {
