@@ -1,7 +1,7 @@
 // The heap in large pages against the C library's plain heap, in one run: brenvik-nc makes the
-// NC program of a job of 100,000 items (a tenth of them contours) as a user starts it (it starts
-// itself again with the C library's tunable glibc.malloc.hugetlb=1), and with the tunable set
-// to 0 in its environment, which its start leaves as the user chose. The two take turns; each
+// NC program of a job of 100,000 items (a tenth of them contours) as a user starts it (its heap
+// asks for large pages in the one process), and with the C library's tunable
+// glibc.malloc.hugetlb set to 0 in its environment, which the program leaves as the user chose. The two take turns; each
 // side's median wait and page faults are printed with their ratios. Goal: the large pages at
 // most 0.9 of the plain heap's wait and at most a tenth of its page faults; exits 2 when either
 // is missed, which says the large pages stopped paying (the system gives none, or the program
@@ -107,7 +107,7 @@ int main() {
   const double fault_ratio = median_of(large_faults) / median_of(plain_faults);
   const bool met = time_ratio <= GOAL_TIME_RATIO && fault_ratio <= GOAL_FAULT_RATIO;
   std::printf("brenvik-nc, %d items (a tenth contours), medians of %d turns each:\n", ITEMS, TURNS);
-  std::printf("  large pages (the program's own start): %8.1f ms, %8.0f page faults\n",
+  std::printf("  large pages (as the program starts):   %8.1f ms, %8.0f page faults\n",
               median_of(large_ms), median_of(large_faults));
   std::printf("  plain heap (%s):         %8.1f ms, %8.0f page faults\n", plain.c_str() + 15,
               median_of(plain_ms), median_of(plain_faults));

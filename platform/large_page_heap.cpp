@@ -1,23 +1,79 @@
 #include "platform/large_page_heap.h"
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
-void restart_with_large_page_heap(char** argv) {
+namespace {
+
+// The heap asks for large pages: every stretch it grows by is marked.
+bool g_advising = false;
+// The end of the heap marked so far (page aligned), and the end seen at the last look.
+uintptr_t g_advised_end = 0;
+uintptr_t g_seen_end = 0;
+uintptr_t g_page_mask = ~uintptr_t{4095};
+
+// The C library's own record of the heap's end: no system call.
+uintptr_t read_heap_end() { return reinterpret_cast<uintptr_t>(sbrk(0)); }
+
+// Marks the stretch the heap grew by since the last look; remembers a heap that shrank, so that
+// its growth again is marked too.
+void advise_heap_growth() {
+  const uintptr_t seen = read_heap_end();
+  if (seen == g_seen_end) return;
+  g_seen_end = seen;
+  const uintptr_t end = seen & g_page_mask;
+  if (end > g_advised_end) {
+    madvise(reinterpret_cast<void*>(g_advised_end), end - g_advised_end, MADV_HUGEPAGE);
+  }
+  g_advised_end = end;
+}
+
+// Whether the system lends large pages to memory that asks ("[madvise]" or "[always]" is the
+// mode chosen among those its file lists).
+bool ask_large_pages_lent() {
+  const int fd = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[128] = {};
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return false;
+  return std::strstr(text, "[madvise]") != nullptr || std::strstr(text, "[always]") != nullptr;
+}
+
+}  // namespace
+
+bool use_large_page_heap() {
   const char* tunables = std::getenv("GLIBC_TUNABLES");
-  if (tunables != nullptr && std::strstr(tunables, LARGE_PAGE_TUNABLE) != nullptr) return;
-  std::string wanted = std::string(LARGE_PAGE_TUNABLE) + "=1";
-  if (tunables != nullptr && tunables[0] != '\0') wanted = std::string(tunables) + ":" + wanted;
-  if (setenv("GLIBC_TUNABLES", wanted.c_str(), 1) != 0) return;
-  execv("/proc/self/exe", argv);
-  // Not started again: the run goes on, on small pages, and its children keep the heap they
-  // would have had.
-  if (tunables != nullptr) {
-    setenv("GLIBC_TUNABLES", tunables, 1);
-  } else {
-    unsetenv("GLIBC_TUNABLES");
+  if (tunables != nullptr && std::strstr(tunables, LARGE_PAGE_TUNABLE) != nullptr) return false;
+  if (!ask_large_pages_lent()) return false;
+  if (mallopt(M_TOP_PAD, static_cast<int>(LARGE_PAGE_HEAP_STEP)) == 0 ||
+      mallopt(M_TRIM_THRESHOLD, static_cast<int>(LARGE_PAGE_HEAP_KEPT)) == 0 ||
+      mallopt(M_MMAP_THRESHOLD, static_cast<int>(LARGE_PAGE_HEAP_BLOCK)) == 0) {
+    return false;
+  }
+  // The first step is taken now and marked whole before anything is written into it (but the
+  // C library's note at the block's end): the program's first megabytes lie on large pages.
+  g_page_mask = ~(static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)) - 1);
+  g_advised_end = read_heap_end() & g_page_mask;
+  void* first = std::malloc(LARGE_PAGE_HEAP_STEP / 2);
+  g_advising = true;
+  advise_heap_growth();
+  std::free(first);
+  return true;
+}
+
+void note_allocation_for_large_pages(void* block, size_t size) {
+  if (!g_advising) return;
+  advise_heap_growth();
+  if (size >= LARGE_PAGE_HEAP_BLOCK) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block) & g_page_mask;
+    madvise(reinterpret_cast<void*>(start), reinterpret_cast<uintptr_t>(block) + size - start,
+            MADV_HUGEPAGE);
   }
 }

@@ -1,15 +1,37 @@
 // The heap in large pages: a program that takes tens of megabytes (a job of 100,000 items, a
-// large image) would otherwise pay a page fault for every 4 KB it first touches, and a fault is
-// the dearest part of a first touch. The C library does it when its documented tunable
-// glibc.malloc.hugetlb=1 is in the environment at start, which only the program's own start
-// can follow: the program starts itself again with it.
+// large image, the window's screens) would otherwise pay a page fault for every 4 KB it first
+// touches, and on the machines we run on a fault is the dearest part of a first touch. Where the
+// system lends its transparent huge pages to memory that asks for them ("madvise" mode, or
+// "always"), the program asks for them in this process, from its start: the heap grows in
+// steps of whole large pages, big blocks are taken from the heap instead of mappings of their
+// own, and every stretch the heap grows by is marked for large pages before the program writes
+// into it. No second start of the program is needed for it.
 #pragma once
 
-// Starts the running program again with the tunable added to GLIBC_TUNABLES, the same
-// arguments and environment otherwise, unless GLIBC_TUNABLES already names it (then the start
-// was this one's, or the user chose). Returns only when nothing was started again (a failed
-// start goes on as it is, on small pages).
-void restart_with_large_page_heap(char** argv);
+#include <cstddef>
 
-// The tunable, as the environment names it.
+// Puts the running program's heap on large pages as above, unless GLIBC_TUNABLES names the C
+// library's own large-page tunable (the user chose) or the system gives no large pages. Called
+// once, first thing in the program's main; true when the heap asks for large pages.
+bool use_large_page_heap();
+
+// After each allocation of the program's operator new (platform/large_page_new.cpp): marks the
+// stretch the heap grew by, and a block of a mapping of its own, for large pages, once
+// use_large_page_heap has put the heap on them. (The C library's other callers, the image and
+// font libraries, are caught up at the next allocation of ours.)
+void note_allocation_for_large_pages(void* block, size_t size);
+
+// The C library's tunable, as the environment names it: a user who sets it keeps the heap the
+// C library makes of it, and this program adds nothing.
 constexpr char LARGE_PAGE_TUNABLE[] = "glibc.malloc.hugetlb";
+
+// The heap grows by at least this much at a time (a multiple of the 2 MB large page): the large
+// page where a step meets the last is written before it can be marked and stays in small pages,
+// so the steps are long. A free stretch of up to LARGE_PAGE_HEAP_KEPT at the heap's top stays
+// with the program rather than go back to the system, to be faulted in again at the next growth.
+constexpr size_t LARGE_PAGE_HEAP_STEP = size_t{32} << 20;
+constexpr size_t LARGE_PAGE_HEAP_KEPT = size_t{64} << 20;
+// Blocks below this size come from the heap (the largest the C library allows): a screen or a
+// work array lies on the heap's large pages instead of a mapping of its own on small ones; a
+// larger block of ours, a mapping of its own, is marked itself.
+constexpr size_t LARGE_PAGE_HEAP_BLOCK = size_t{32} << 20;

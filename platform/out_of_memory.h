@@ -11,7 +11,7 @@
 // The exit status of a program that ran out of memory: nothing more could be made.
 constexpr int EXIT_STATUS_OUT_OF_MEMORY = EXIT_STATUS_NOTHING_MADE;
 
-// Runs `body` as the program's main: first on a heap of large pages (see large_page_heap.h),
+// Runs `body` as the program's main: on a heap of large pages (see large_page_heap.h),
 // then guarded as above. `program` names the program in the message ("brenvik-nc"). A run in
 // which memory ran out anywhere, whatever caught it and whatever the body made of it (a job
 // taken for a damaged file, a program written without the items that failed), ends with the

@@ -78,8 +78,6 @@ const std::vector<AllowedPlace> ALLOWED = {
     {"platform/process.cpp", "run_process", "runs a named program with its words, no shell"},
     {"platform/process.cpp", "start_process", "starts a named program with its words, no shell"},
     {"platform/folder_scan.cpp", "start_detached", "opens a folder in the user's file viewer"},
-    {"platform/large_page_heap.cpp", "restart_with_large_page_heap",
-     "starts the program itself again on large pages"},
 };
 
 }  // namespace

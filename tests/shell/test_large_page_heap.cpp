@@ -1,7 +1,8 @@
-// The programs run on the heap of large pages: started as a user starts them, they start
-// themselves again with the C library's tunable in their environment, keeping the tunables the
-// user gave; a user who named the tunable keeps the choice. Read from the running program's own
-// environment while it waits for its input on a FIFO.
+// The programs run on the heap of large pages without starting a second time: started as a user
+// starts them, their heap is marked for large pages where the system lends them, and their
+// environment is the one they were given; a user who named the C library's own tunable keeps
+// the choice (the heap is left as the C library makes it). Read from the running program's
+// memory map and environment while it waits for its input on a FIFO.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,12 +26,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The GLIBC_TUNABLES of brenvik-nc started with `tunables` (null: none) while it waits on a
-// FIFO for its job; "(none)" when its environment has none.
-std::string tunables_of_running_tool(const fs::path& folder, const char* tunables) {
+// What brenvik-nc started with `tunables` (null: none) shows while it waits on a FIFO for its
+// job: the GLIBC_TUNABLES of its environment ("(none)" when it has none; what went wrong when it
+// could not be read), and whether a stretch of its heap is marked for large pages.
+struct RunningTool {
+  std::string tunables;
+  bool heap_on_large_pages = false;
+};
+
+// Whether a mapping of the heap in the smaps text carries the mark of large pages ("hg").
+bool find_heap_mark(const std::string& smaps) {
+  std::istringstream lines(smaps);
+  bool in_heap = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" [heap]") != std::string::npos) in_heap = true;
+    if (line.rfind("VmFlags:", 0) != 0) continue;
+    if (in_heap && (line + " ").find(" hg ") != std::string::npos) return true;
+    in_heap = false;
+  }
+  return false;
+}
+
+// The system lends large pages to memory that asks for them.
+bool read_large_pages_lent() {
+  std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string mode;
+  std::getline(in, mode);
+  return mode.find("[madvise]") != std::string::npos || mode.find("[always]") != std::string::npos;
+}
+
+RunningTool inspect_running_tool(const fs::path& folder, const char* tunables) {
   const fs::path fifo = folder / "job.fifo";
   fs::remove(fifo);
-  if (mkfifo(fifo.c_str(), 0600) != 0) return "no FIFO";
+  if (mkfifo(fifo.c_str(), 0600) != 0) return {"no FIFO"};
   std::vector<std::string> env_text;
   for (char** e = environ; *e != nullptr; ++e)
     if (std::string(*e).rfind("GLIBC_TUNABLES=", 0) != 0) env_text.emplace_back(*e);
@@ -47,11 +76,13 @@ std::string tunables_of_running_tool(const fs::path& folder, const char* tunable
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, env.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return "not started";
+  if (spawned != 0) return {"not started"};
   // The open returns once the tool opened its input: its start is behind it.
   const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
   std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
   const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/smaps");
+  const std::string smaps((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
   if (writer >= 0) close(writer);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -62,32 +93,39 @@ std::string tunables_of_running_tool(const fs::path& folder, const char* tunable
     entries.emplace_back(all.c_str() + at);
     if (all.find('\0', at) == std::string::npos) break;
   }
+  RunningTool running{"(none)", find_heap_mark(smaps)};
   const std::string key = "GLIBC_TUNABLES=";
   for (size_t k = 0; k < entries.size(); ++k) {
     if (entries[k].rfind(key, 0) != 0) continue;
     std::string value = entries[k].substr(key.size());
     while (++k < entries.size() && entries[k].rfind("glibc.", 0) == 0) value += ":" + entries[k];
-    return value;
+    running.tunables = value;
+    break;
   }
-  return "(none)";
+  return running;
 }
 
-TEST(LargePageHeap, AProgramStartsItselfOnLargePagesAndKeepsWhatTheUserChose) {
+TEST(LargePageHeap, AProgramPutsItsHeapOnLargePagesWithoutStartingAgainAndKeepsWhatTheUserChose) {
   const fs::path folder = make_test_folder("large_pages");
-  const std::string on = std::string(LARGE_PAGE_TUNABLE) + "=1";
+  const bool system_lends = read_large_pages_lent();
   const std::string off = std::string(LARGE_PAGE_TUNABLE) + "=0";
   const std::string other = "glibc.malloc.check=0";
   struct Case {
     const char* name;
     const char* given;
-    std::string running;
+    std::string running;  // the environment's tunables: as given, never added to
+    bool marked;
   };
   const Case cases[] = {
-      {"no tunables", nullptr, on},
-      {"another tunable", other.c_str(), other + ":" + on},
-      {"the user's own choice", off.c_str(), off},
+      {"no tunables", nullptr, "(none)", system_lends},
+      {"another tunable", other.c_str(), other, system_lends},
+      {"the user's own choice", off.c_str(), off, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(tunables_of_running_tool(folder, c.given), c.running) << c.name;
+  for (const Case& c : cases) {
+    const RunningTool tool = inspect_running_tool(folder, c.given);
+    EXPECT_EQ(tool.tunables, c.running) << c.name;
+    EXPECT_EQ(tool.heap_on_large_pages, c.marked) << c.name;
+  }
   fs::remove_all(folder);
 }
 
