@@ -22,25 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The row (from 0) of a dump's line that holds a label, and the cell of the first character of
-// its value; false when no line holds it.
-bool find_value_cell(const std::string& dump, const std::string& label, int* row, int* column) {
-  std::istringstream lines(dump);
-  int r = 0;
-  for (std::string line; std::getline(lines, line); ++r) {
-    const size_t at = line.find(label);
-    if (at == std::string::npos) continue;
-    const size_t value = line.find_first_not_of(' ', at + label.size());
-    if (value == std::string::npos) return false;
-    int cells = 0;  // the dump's unreadable cells take three bytes each
-    for (size_t k = 0; k < value; ++k) cells += (static_cast<unsigned char>(line[k]) & 0xC0) != 0x80;
-    *row = r;
-    *column = cells;
-    return true;
-  }
-  return false;
-}
-
 // What a saved job holds: its items' types and node counts, and the first node's flags of its
 // polyline.
 struct SavedJob {

@@ -38,26 +38,6 @@ struct SavedItems {
   std::vector<PointF> polyline;
 };
 
-// The row (from 0) of a dump's line that holds a label, and the cell column of the first
-// character after the label's blanks (its value); false when no line holds it.
-bool find_value_cell(const std::string& dump, const std::string& label, int* row, int* column) {
-  std::istringstream lines(dump);
-  int r = 0;
-  for (std::string line; std::getline(lines, line); ++r) {
-    const size_t at = line.find(label);
-    if (at == std::string::npos) continue;
-    const size_t value = line.find_first_not_of(' ', at + label.size());
-    if (value == std::string::npos) return false;
-    // Cells, not bytes: the dump's unreadable cells take three bytes each.
-    int cells = 0;
-    for (size_t k = 0; k < value; ++k) cells += (static_cast<unsigned char>(line[k]) & 0xC0) != 0x80;
-    *row = r;
-    *column = cells;
-    return true;
-  }
-  return false;
-}
-
 // How the page of each path comes to stand in the side panel, the program on the Drawing page
 // with the sample job open.
 enum class PagePath { TEXT_PLACED, CIRCLE_HOVERED, LINK_HOVERED };

@@ -20,6 +20,7 @@
 #include "text/text_items.h"
 #include "text/text_layout.h"
 #include "text/truetype_faces.h"
+#include "tests/support/headless_script.h"
 #include "tests/support/real_window.h"
 
 // How long the notice after a save stands, with room to spare: a key or a click meanwhile only
@@ -146,27 +147,3 @@ inline bool append_machined_truetype_text(const char* text, PointF centre, float
   return machined;
 }
 
-// The cell of the value after a label in cells read off the screen (one line a row): its row
-// and column, or false when no row holds the label.
-inline bool find_value_cell(const std::string& cells, const std::string& label, int* row,
-                            int* column) {
-  size_t start = 0;
-  for (int r = 0; start < cells.size(); ++r) {
-    size_t end = cells.find('\n', start);
-    if (end == std::string::npos) end = cells.size();
-    const std::string line = cells.substr(start, end - start);
-    start = end + 1;
-    const size_t at = line.find(label);
-    if (at == std::string::npos) continue;
-    const size_t value = line.find_first_not_of(' ', at + label.size());
-    if (value == std::string::npos) return false;
-    // Cells, not bytes: a cell the face does not read takes three bytes.
-    int cells_before = 0;
-    for (size_t k = 0; k < value; ++k)
-      cells_before += (static_cast<unsigned char>(line[k]) & 0xC0) != 0x80;
-    *row = r;
-    *column = cells_before;
-    return true;
-  }
-  return false;
-}

@@ -51,6 +51,29 @@ inline bool ended_by_itself(int status) {
   return status == 0 || status == HEADLESS_ENDED_BEFORE_THE_SCRIPT;
 }
 
+// The cell of the value after a label in a screen's cells (a dump, or cells read off the real
+// window; one line a row): its row and column, or false when no row holds the label or its
+// value.
+inline bool find_value_cell(const std::string& cells, const std::string& label, int* row,
+                            int* column) {
+  std::istringstream lines(cells);
+  int r = 0;
+  for (std::string line; std::getline(lines, line); ++r) {
+    const size_t at = line.find(label);
+    if (at == std::string::npos) continue;
+    const size_t value = line.find_first_not_of(' ', at + label.size());
+    if (value == std::string::npos) return false;
+    // Cells, not bytes: a cell the face does not read takes three bytes.
+    int cells_before = 0;
+    for (size_t k = 0; k < value; ++k)
+      cells_before += (static_cast<unsigned char>(line[k]) & 0xC0) != 0x80;
+    *row = r;
+    *column = cells_before;
+    return true;
+  }
+  return false;
+}
+
 // The line of a dump that holds a label, or "".
 inline std::string dump_line_with(const std::string& text, const std::string& label) {
   const size_t at = text.find(label);
