@@ -1,8 +1,9 @@
 // The program's operator new (the library's new[] and nothrow new come here too): the C
 // library's allocation, then the mark of large pages on what it made the heap grow by
 // (large_page_heap.h), before the caller writes into it. Alone in its file, so that a program
-// that brings its own operator new (a test's failing allocations) links without it. Under the address sanitizer, which keeps its own heap and must see its own
-// operator new, the library's operator new stands.
+// that brings its own operator new (a test's failing allocations) links without it. Under the
+// address sanitizer, which keeps its own heap and must see its own operator new, the library's
+// operator new stands.
 #include <cstdlib>
 #include <new>
 
