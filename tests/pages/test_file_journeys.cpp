@@ -49,8 +49,12 @@ class FileJourneys : public ::testing::Test {
     for (const char* name : {"KR_INIT_t.KR5", "KR_INIT_t.KR5.BAK"})
       fs::remove(folder_ / "program" / name);
   }
+  // Runs the script; a program that crashed or was left running fails the test.
   int run(const std::string& script) {
-    return run_headless_script(work_, folder_ / "program", folder_, script);
+    const int status = run_headless_script(work_, folder_ / "program", folder_, script);
+    EXPECT_TRUE(ended_by_itself(status))
+        << "exit " << status << ", " << read_file_bytes((folder_ / "stderr.txt").string());
+    return status;
   }
   std::string dump(const std::string& name) const {
     return read_file_bytes((folder_ / (name + ".txt")).string());
@@ -361,8 +365,8 @@ TEST_F(SaveKeyJourneys, CtrlSInsideAStateSavesTheJobOrSaysWhyNot) {
       fs::remove_all(work_);
       fs::create_directories(work_);
       write_job("a.job");
-      EXPECT_TRUE(ended_by_itself(run(open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB + c.enter +
-                                      c.leave + "key Ctrl+S\nwait 600\nclose\nwait 600\nkey d\n")));
+      run(open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB + c.enter + c.leave +
+          "key Ctrl+S\nwait 600\nclose\nwait 600\nkey d\n");
       reference = work_file("a.job");
     }
     fs::remove_all(work_);
@@ -370,11 +374,9 @@ TEST_F(SaveKeyJourneys, CtrlSInsideAStateSavesTheJobOrSaysWhyNot) {
     forget_preferences();
     write_job("a.job");
     const std::string before = work_file("a.job");
-    EXPECT_TRUE(ended_by_itself(
-        run(open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB + c.enter + "snap inside" +
-            std::to_string(&c - cases) + "\nkey Ctrl+S\nwait 600\nsnap after" +
-            std::to_string(&c - cases) +
-            "\nkey Esc\nwait 300\nkey Esc\nwait 300\nclose\nwait 600\nkey d\n")));
+    run(open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB + c.enter + "snap inside" +
+        std::to_string(&c - cases) + "\nkey Ctrl+S\nwait 600\nsnap after" +
+        std::to_string(&c - cases) + "\nkey Esc\nwait 300\nkey Esc\nwait 300\nclose\nwait 600\nkey d\n");
     const std::string shown = dump("after" + std::to_string(&c - cases));
     if (c.saves) {
       EXPECT_EQ(work_names(), (std::vector<std::string>{"a.BAK", "a.job"})) << shown;
