@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +14,10 @@ namespace {
 
 // The heap asks for large pages: every stretch it grows by is marked.
 bool g_advising = false;
-// The end of the heap marked so far (page aligned), and the end seen at the last look.
-uintptr_t g_advised_end = 0;
-uintptr_t g_seen_end = 0;
+// The end of the heap marked so far (page aligned), and the end seen at the last look. Any
+// thread's operator new looks: two that look at once at worst mark a stretch twice.
+std::atomic<uintptr_t> g_advised_end{0};
+std::atomic<uintptr_t> g_seen_end{0};
 uintptr_t g_page_mask = ~uintptr_t{4095};
 
 // The C library's own record of the heap's end: no system call.
@@ -25,13 +27,11 @@ uintptr_t read_heap_end() { return reinterpret_cast<uintptr_t>(sbrk(0)); }
 // its growth again is marked too.
 void advise_heap_growth() {
   const uintptr_t seen = read_heap_end();
-  if (seen == g_seen_end) return;
-  g_seen_end = seen;
+  if (seen == g_seen_end.load(std::memory_order_relaxed)) return;
+  g_seen_end.store(seen, std::memory_order_relaxed);
   const uintptr_t end = seen & g_page_mask;
-  if (end > g_advised_end) {
-    madvise(reinterpret_cast<void*>(g_advised_end), end - g_advised_end, MADV_HUGEPAGE);
-  }
-  g_advised_end = end;
+  const uintptr_t advised = g_advised_end.exchange(end, std::memory_order_relaxed);
+  if (end > advised) madvise(reinterpret_cast<void*>(advised), end - advised, MADV_HUGEPAGE);
 }
 
 // Whether the system lends large pages to memory that asks ("[madvise]" or "[always]" is the
@@ -60,7 +60,7 @@ bool use_large_page_heap() {
   // The first step is taken now and marked whole before anything is written into it (but the
   // C library's note at the block's end): the program's first megabytes lie on large pages.
   g_page_mask = ~(static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)) - 1);
-  g_advised_end = read_heap_end() & g_page_mask;
+  g_advised_end.store(read_heap_end() & g_page_mask, std::memory_order_relaxed);
   void* first = std::malloc(LARGE_PAGE_HEAP_STEP / 2);
   g_advising = true;
   advise_heap_growth();
