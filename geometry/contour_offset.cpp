@@ -337,7 +337,9 @@ static bool any_result_open() {
 // returns their number.
 static int output_pieces(DrawingItem* source, DrawingItem* copy) {
   int count = 0;
+  const PointF back = g_offset_run.shift;
   for (TextLine* item = g_lists.current.first; item != nullptr; item = item->next) {
+    translate_item(item, &back);
     set_item_source_id(item, item_id(source));
     item_bounding_boxes(item);
     ++count;
@@ -381,7 +383,10 @@ static int run_stages() {
   OffsetRun& run = g_offset_run;
   const int made = make_raw_pieces();
   if (made <= 0) return made;
-  trim_adjacent_pieces();
+  // Kept between runs so that it keeps its room.
+  static std::vector<OffsetEar> ears;
+  trim_adjacent_pieces(&ears);
+  drop_swallowed_ears(ears);
   trim_all_pieces();
   build_piece_table();
   drop_close_pieces();
@@ -390,6 +395,21 @@ static int run_stages() {
   if (g_lists.current.first == nullptr) return 0;
   if (run.closed && any_result_open()) return 0;
   return 1;
+}
+
+// Single-precision points far from the origin are too coarse for the crossings the trimming
+// works out: an item away from the origin by more than its own size is offset about its own
+// middle and the results moved back.
+static void move_copy_to_origin(DrawingItem* copy) {
+  PointF lo, hi;
+  item_extents(copy, &lo, &hi);
+  const PointF middle = {static_cast<float>((static_cast<double>(lo.x) + hi.x) / 2.0),
+                         static_cast<float>((static_cast<double>(lo.y) + hi.y) / 2.0)};
+  const double size = std::fmax(hi.x - lo.x, hi.y - lo.y);
+  if (std::fmax(std::fabs(middle.x), std::fabs(middle.y)) <= size) return;
+  const PointF there = {-middle.x, -middle.y};
+  translate_item(copy, &there);
+  g_offset_run.shift = middle;
 }
 
 // Makes the working copy in a list of its own (*copy) and runs the stages; the results gather
@@ -403,6 +423,7 @@ static int prepare_and_run(DrawingItem* item, float distance, int flags, Drawing
   // Either kind of symmetric polyline begins with its symmetry line, which is no geometry.
   if ((item_nodes(*copy)[0].node_flags & NODE_SYMMETRY_MASK) != 0)
     unmake_symmetric_polyline(*copy);
+  move_copy_to_origin(*copy);
   run.tol = base_tolerance(*copy);
   if (offset_presimplify(run.tol) != 0) return OFFSET_ITEM_FAILED;
   set_up_run(*copy, distance, flags);

@@ -99,6 +99,7 @@ struct OffsetRun {
   std::vector<OffsetEntry> table;  // the piece table, entries 1..n
   int32_t entry_count;  // n
   int32_t loop_count;   // loop numbers handed out
+  PointF shift;         // where the working copy's middle was before it was moved to the origin
 };
 extern OffsetRun g_offset_run;
 

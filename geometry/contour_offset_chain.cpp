@@ -202,6 +202,9 @@ bool order_allows(int32_t j, int32_t k) {
 bool may_link(int32_t j, int32_t k, double x) {
   const OffsetEntry& from = entry(j);
   const OffsetEntry& to = entry(k);
+  // A piece whose ends lie within the tolerance is no loop of its own: an arc closed on itself
+  // would be made a whole circle. Whole circles are linked to themselves before chaining.
+  if (j == k) return false;
   if (to.prev != 0) return false;
   if (std::fabs(static_cast<double>(to.start.x) - from.end.x) > x ||
       std::fabs(static_cast<double>(to.start.y) - from.end.y) > x) {
@@ -554,22 +557,49 @@ double coordinate_precision(DrawingItem* copy, double distance) {
   constexpr double UNITS_IN_LAST_PLACE = 4.0;
   PointF lo, hi;
   item_extents(copy, &lo, &hi);
-  const double largest = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x),
-                                   std::fabs(hi.y)}) + distance;
+  // The copy may have been moved to the origin: its points are as good as they were where the
+  // item stands.
+  const PointF at = g_offset_run.shift;
+  const double largest = std::max({std::fabs(lo.x + at.x), std::fabs(lo.y + at.y),
+                                   std::fabs(hi.x + at.x), std::fabs(hi.y + at.y)}) + distance;
   if (!(largest > 0.0)) return 0.0;
   return UNITS_IN_LAST_PLACE * std::ldexp(1.0, std::ilogb(largest) - 23);
 }
 
-void drop_close_pieces() {
+namespace {
+// Kept between runs so that its grid keeps its room (see grid_init).
+SourceLinks g_source;
+
+// A piece nearer the source than the distance less this came from a link it should not
+// have: the limit allows for the base tolerance and for the points' own precision.
+double close_limit() {
   const OffsetRun& run = g_offset_run;
-  // A piece nearer the source than the distance less this came from a link it should not
-  // have: the limit allows for the base tolerance and for the points' own precision.
   const double slack = std::max(static_cast<double>(run.tol),
                                 coordinate_precision(run.copy, run.abs_distance));
-  const double r = run.abs_distance - 0.95 * slack;
-  // Kept between runs so that its grid keeps its room (see grid_init).
-  static SourceLinks source;
+  return run.abs_distance - 0.95 * slack;
+}
+}  // namespace
+
+void drop_swallowed_ears(const std::vector<OffsetEar>& ears) {
+  SourceLinks& source = g_source;
   index_source_links(&source);
+  const double r = close_limit();
+  for (const OffsetEar& ear : ears) {
+    if (!piece_at(ear.piece).alive) continue;
+    const LinkRecord* link = piece_at(ear.piece).link;
+    gather_near_piece(&source, link, r);
+    const PointF far_end = ear.after ? link[1].point : link[0].point;
+    PointF middle;
+    link_midpoint(link, &middle);
+    if (within_of_source(source, far_end, r) && within_of_source(source, middle, r))
+      delete_piece(ear.piece);
+  }
+}
+
+void drop_close_pieces() {
+  const OffsetRun& run = g_offset_run;
+  const double r = close_limit();
+  SourceLinks& source = g_source;
   for (int32_t i = 1; i <= entry_count(); ++i) {
     OffsetEntry& e = entry(i);
     if (excluded(e)) continue;

@@ -13,7 +13,17 @@ int offset_presimplify(float tol);
 // Offset and corner pieces of every link of the copy: the number of offset pieces made, 0
 // when fewer than two arose (nothing is left then), negative when a link cannot be offset.
 int make_raw_pieces();
-void trim_adjacent_pieces();
+// The part of a piece past its crossing with its neighbour, cut off by the adjacent trimming.
+struct OffsetEar {
+  int32_t piece;
+  bool after;  // the part after the crossing (else the part before it)
+};
+void trim_adjacent_pieces(std::vector<OffsetEar>* ears);
+// Indexes the source links for this stage and drop_close_pieces, and deletes the ears whose far
+// end and middle lie in the band round the source: every crossing of such an ear lies in the
+// band too and would only cut pieces that are dropped later, so the all-pairs trimming is
+// spared them.
+void drop_swallowed_ears(const std::vector<OffsetEar>& ears);
 void trim_all_pieces();
 void build_piece_table();
 void drop_close_pieces();

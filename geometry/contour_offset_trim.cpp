@@ -279,12 +279,21 @@ void close_junction_gap(int32_t p, int32_t q) {
 
 }  // namespace
 
-void trim_adjacent_pieces() {
+void trim_adjacent_pieces(std::vector<OffsetEar>* ears) {
   const TrimPass pass = {ADJACENT_TAU, false};
+  ears->clear();
   for (int32_t p = g_offset_run.first; p >= 0; p = piece_at(p).next) {
     const int32_t q = next_piece_round(p);
     if (q == p) continue;
-    trim_pair(p, q, pass);
+    const int32_t next_before = piece_at(p).next;
+    const int32_t q_split = trim_pair(p, q, pass);
+    // Both cut where they cross: what lies past the crossing on each is an ear. A corner arc
+    // meets its neighbour's offset tangentially, and what a crossing cuts off there is no ear.
+    const bool corner = ((piece_at(p).flags | piece_at(q).flags) & OFFSET_PIECE_CORNER) != 0;
+    if (!corner && q_split >= 0 && piece_at(p).next != next_before && piece_at(p).next != q) {
+      ears->push_back(OffsetEar{piece_at(p).next, true});
+      ears->push_back(OffsetEar{q, false});
+    }
     close_junction_gap(p, next_piece_round(p));
   }
 }

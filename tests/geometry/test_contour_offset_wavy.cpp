@@ -1,0 +1,150 @@
+// Outlines of many short lines and small arcs, as detailed drawings bring them, offset anywhere
+// on the sheet: one loop, every point of it at the distance from the source, and the area of an
+// outside polygon offsetter's result on the finely flattened source.
+#include <gtest/gtest.h>
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geometry/contour_offset.h"
+#include "offset_fixture.h"
+#include "tests/geometry/clipper_flatten.h"
+
+namespace {
+
+using namespace offset_test;
+
+constexpr double PI = std::numbers::pi;
+constexpr double ORACLE_SAGITTA = 1e-3;
+
+// A closed outline round (cx, cy) about 230 across, waving at two scales, of `links` links
+// (an even number): every other one an arc bulging out or, less often, in.
+std::vector<Vertex> wavy_outline(unsigned seed, int links, double cx, double cy) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> bulge(2.0, 5.0);
+  std::bernoulli_distribution inward(0.4);
+  std::vector<Vertex> v;
+  for (int i = 0; i < links; ++i) {
+    const double a = 2.0 * PI * i / links;
+    const double radius = 100.0 + 10.0 * std::sin(7.0 * a) + 3.0 * std::sin(23.0 * a);
+    v.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
+  }
+  for (int i = 1; i < links; i += 2) {
+    const Vertex& b = v[static_cast<size_t>((i + 1) % links)];
+    const double half = std::hypot(b.x - v[i].x, b.y - v[i].y) / 2.0;
+    const double radius = bulge(random) * half;
+    v[static_cast<size_t>(i)].arc = inward(random) ? -radius : radius;
+  }
+  return v;
+}
+
+// Distance from (x, y) to the link.
+double distance_to_link(double x, double y, const LinkRecord* r) {
+  const double ax = r[0].point.x, ay = r[0].point.y;
+  const double bx = r[1].point.x, by = r[1].point.y;
+  const double to_ends = std::min(std::hypot(x - ax, y - ay), std::hypot(x - bx, y - by));
+  if (code_is_arc(r->code)) {
+    const double cx = r->centre.x, cy = r->centre.y;
+    double from_start = std::atan2(y - cy, x - cx) - r->start_angle;
+    from_start -= 2.0 * PI * std::floor(from_start / (2.0 * PI));
+    if (from_start > r->sweep) return to_ends;
+    return std::fabs(std::hypot(x - cx, y - cy) - r->code);
+  }
+  const double vx = bx - ax, vy = by - ay;
+  const double t = std::clamp(((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
+  return std::hypot(x - ax - t * vx, y - ay - t * vy);
+}
+
+// Distance from (x, y) to the item, where it is under `reach` (else reach or more).
+double distance_to_item(double x, double y, const DrawingItem* item, double reach) {
+  double nearest = reach;
+  const LinkRecord* r = item_nodes(item);
+  for (int i = 0; i < item_link_count(item); ++i) {
+    if (x < r[i].box_min.x - nearest || x > r[i].box_max.x + nearest ||
+        y < r[i].box_min.y - nearest || y > r[i].box_max.y + nearest) {
+      continue;
+    }
+    nearest = std::min(nearest, distance_to_link(x, y, &r[i]));
+  }
+  return nearest;
+}
+
+// The largest gap between the distance and that of the result's nodes and link middles from
+// the source.
+double largest_distance_error(const DrawingItem* source, const DrawingItem* made, double distance) {
+  double worst = 0.0;
+  const LinkRecord* r = item_nodes(made);
+  for (int i = 0; i < item_link_count(made); ++i) {
+    PointF middle;
+    link_midpoint(&r[i], &middle);
+    for (const PointF& p : {r[i].point, middle})
+      worst = std::max(worst, std::fabs(distance_to_item(p.x, p.y, source, 2.0 * distance) -
+                                        distance));
+  }
+  return worst;
+}
+
+double oracle_area(const DrawingItem* item, double delta) {
+  ClipperLib::ClipperOffset offsetter(2.0, ORACLE_SAGITTA * CLIPPER_SCALE);
+  offsetter.AddPath(flatten_for_clipper(item, ORACLE_SAGITTA), ClipperLib::jtRound,
+                    ClipperLib::etClosedPolygon);
+  ClipperLib::Paths solution;
+  offsetter.Execute(solution, delta * CLIPPER_SCALE);
+  double area = 0.0;
+  for (const ClipperLib::Path& p : solution) area += ClipperLib::Area(p);
+  return area / (CLIPPER_SCALE * CLIPPER_SCALE);
+}
+
+// Near the origin and at seeded places up to 3 m out, both ways, from a small distance to one
+// larger than the outline's small waves. Far out the trimming once lost crossings in the
+// coarse single-precision points and made nothing from 0.7 up; near the origin a short corner
+// arc chained to itself came out as an extra whole circle of the distance.
+TEST_F(OffsetTest, WavyOutlinesAnywhereOnTheSheetMakeOneLoopAtTheDistance) {
+  std::mt19937 random(96);
+  std::uniform_real_distribution<double> place(-3000.0, 3000.0);
+  struct Case {
+    unsigned seed;
+    int links;
+    double x, y;
+  };
+  std::vector<Case> cases = {{2, 792, 0.0, 0.0}, {12, 314, 0.0, 0.0}};
+  for (int i = 0; i < 3; ++i) {
+    const double x = place(random);
+    cases.push_back({static_cast<unsigned>(i), 1042, x, place(random)});
+  }
+  for (const Case& c : cases) {
+    const std::vector<Vertex> outline = wavy_outline(c.seed, c.links, c.x, c.y);
+    for (const double distance : {0.3, 0.7, 1.5, 3.0, 6.0}) {
+      for (const bool outside : {true, false}) {
+        SCOPED_TRACE("outline " + std::to_string(c.seed) + " of " + std::to_string(c.links) +
+                     " links at " + std::to_string(c.x) + ", " + std::to_string(c.y) +
+                     ", distance " + std::to_string(distance) + (outside ? " out" : " in"));
+        free_current_list();
+        DrawingItem* source = add_contour(outline, true);
+        DrawingItem* last = g_lists.current.last;
+        const int made = offset_contour(source, static_cast<float>(distance),
+                                        OFFSET_SIDE_FROM_FLAG | (outside ? OFFSET_OUTSIDE : 0));
+        EXPECT_EQ(made, 1);
+        const std::vector<DrawingItem*> results = items_after(last);
+        EXPECT_EQ(results.size(), 1u);
+        if (results.size() != 1) continue;
+        EXPECT_TRUE(item_is_closed(results[0]));
+        EXPECT_LT(largest_distance_error(source, results[0], distance), 0.005);
+        // The boundary moves by the flattening and by the single precision of points this far
+        // out, along some 800 units of perimeter.
+        const double expected = oracle_area(source, outside ? distance : -distance);
+        const double far = std::max(std::fabs(c.x), std::fabs(c.y)) + 200.0;
+        const double precision = 4.0 * std::ldexp(1.0, std::ilogb(far) - 23);
+        EXPECT_NEAR(std::fabs(item_area(results[0])), std::fabs(expected),
+                    800.0 * (ORACLE_SAGITTA + precision));
+      }
+    }
+  }
+}
+
+}  // namespace
