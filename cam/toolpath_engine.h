@@ -121,6 +121,13 @@ constexpr int32_t PATH_BUFFER_ROOM = 1305;
 constexpr char PATH_SPILL_FILE_NAME[] = "FPATHS.TMP";
 using PathRecordBuffer = std::vector<PathRecord>;
 
+// Gives a work array's memory back to the heap. `v = {}` would not: the braces choose the
+// assignment from an empty list, which empties the vector and keeps all its room.
+template <typename T>
+void release_room(std::vector<T>* v) {
+  std::vector<T>().swap(*v);
+}
+
 void write_path_record_bytes(const PathRecord& record, uint8_t out[PATH_RECORD_SIZE]);
 void read_path_record_bytes(const uint8_t in[PATH_RECORD_SIZE], PathRecord* record);
 
