@@ -166,6 +166,15 @@ struct OffsetRegion {
   std::vector<int32_t> island_end;
 };
 
+// The segment a coverage outline was swept along and the radius of the sweep: no point of the
+// outline lies farther than that radius from the segment.
+struct SweptCore {
+  bool arc = false;
+  double start_x = 0.0, start_y = 0.0, end_x = 0.0, end_y = 0.0;
+  double centre_x = 0.0, centre_y = 0.0, radius = 0.0;  // an arc's circle
+  double reach = 0.0;                                    // the sweep's radius
+};
+
 // The area swept by the first roughing rings: one closed outline per link of every ring-1
 // ring, each with its first and last link.
 struct CoverageOutlines {
@@ -174,6 +183,7 @@ struct CoverageOutlines {
   std::vector<ContourNode> nodes;
   std::vector<int32_t> first;      // per outline
   std::vector<int32_t> last;
+  std::vector<SweptCore> cores;    // per outline
   int32_t outline_count = 0;
   int32_t link_count = 0;          // links and nodes in use
   int32_t node_count = 0;
