@@ -128,7 +128,7 @@ void rgb_row_to_bgr(const uint8_t* from, uint8_t* to, int width) {
 // nothing here owns memory of its own: buffers live in *r.
 int run_jpeg(JpegRead* r, ImageInfo* info, ImagePixels* image) {
   if (setjmp(r->jump)) return reject_jpg_input(*r, r->reason);
-  // Keeps err and client_data.
+  // What jpeg_create_decompress asks of the library; it keeps err and client_data.
   g_jpeg.jpeg_CreateDecompress(&r->decoder, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
   r->decoder.src = &r->source;
   // The decoder's own working memory is held to what an image we accept can need.

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/library_calls.h"
 #include "platform/headless.h"
+#include "platform/library_calls.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 
