@@ -218,13 +218,13 @@ void pocket_alloc() {
 
 void pocket_free() {
   OutlineCollectState& c = g_outline_collect;
-  c.nodes = {};
-  c.links = {};
-  c.contour_start = {};
-  c.contour_end = {};
-  c.settings = {};
-  c.contour_owner = {};
-  c.records = {};
+  release_room(&c.nodes);
+  release_room(&c.links);
+  release_room(&c.contour_start);
+  release_room(&c.contour_end);
+  release_room(&c.settings);
+  release_room(&c.contour_owner);
+  release_room(&c.records);
   empty_group();
 }
 

@@ -13,6 +13,9 @@ using std::numbers::pi;
 namespace {
 
 constexpr int32_t CORNER_CHECK_POLL_EVERY = 50;  // ring records between Esc polls
+// A segment whose ends are closer than this part of the sweep's radius (in x and in y) is
+// swept as the tool's circle about its start.
+constexpr double SHORT_CORE = 0.001;
 
 // Room behind the used links and nodes for one more swept outline.
 void make_scratch_room(CoverageOutlines* cov) {
@@ -28,6 +31,25 @@ void append_swept_outline(const ContourLink& link, const ContourNode* nodes, dou
   int32_t added_links = 0, added_nodes = 0;
   segment_swept_outline(link, nodes, cov->links.data(), cov->link_count, cov->nodes.data(),
                         cov->node_count, &added_links, &added_nodes, radius);
+  SweptCore core;
+  core.arc = link.kind == SEGMENT_ARC;
+  core.start_x = nodes[link.start_node].x;
+  core.start_y = nodes[link.start_node].y;
+  core.end_x = nodes[link.end_node].x;
+  core.end_y = nodes[link.end_node].y;
+  if (core.arc) {
+    core.centre_x = nodes[link.centre_node].x;
+    core.centre_y = nodes[link.centre_node].y;
+    core.radius = link.radius;
+  }
+  core.reach = radius;
+  // A segment too short to have sides is swept as the tool's circle about its start.
+  if (!core.arc && std::fabs(core.start_x - core.end_x) < SHORT_CORE * radius &&
+      std::fabs(core.start_y - core.end_y) < SHORT_CORE * radius) {
+    core.end_x = core.start_x;
+    core.end_y = core.start_y;
+  }
+  cov->cores.push_back(core);
   cov->first.push_back(cov->link_count);
   cov->last.push_back(cov->link_count + added_links - 1);
   cov->link_count += added_links;
@@ -108,14 +130,52 @@ void build_coverage_grid(CoverageOutlines* cov) {
   for (int32_t k = 0; k < n; ++k) each_cell(k, [&](size_t c) { cov->cell_items[fill[c]++] = k; });
 }
 
+// Never more than the distance from (x, y) to the core segment: the distance itself for a
+// line, the distance to the arc's whole circle for an arc.
+double distance_below(const SweptCore& core, double x, double y) {
+  if (core.arc) return std::fabs(std::hypot(x - core.centre_x, y - core.centre_y) - core.radius);
+  const double dx = core.end_x - core.start_x, dy = core.end_y - core.start_y;
+  const double length2 = dx * dx + dy * dy;
+  const double t = length2 > 0.0
+                       ? std::clamp(((x - core.start_x) * dx + (y - core.start_y) * dy) / length2,
+                                    0.0, 1.0)
+                       : 0.0;
+  return std::hypot(x - (core.start_x + t * dx), y - (core.start_y + t * dy));
+}
+
+// A point this much beyond the sweep's radius from the core lies outside the outline with
+// room to spare: no rounding of the outline or of the side test brings it back in.
+constexpr double CORE_REACH_MARGIN = 1.0001;
+constexpr double CORE_REACH_SLACK = 1e-9;
+constexpr double CORE_INSIDE_MARGIN = 0.9999;
+
 // False at once when a node of the tested outline lies outside the outline's box (its nodes
-// lie on it, so they are inside any outline that holds it).
+// lie on it, so they are inside any outline that holds it), and when its first node lies well
+// outside the outline: the containment test decides by the side of that node, so it would say
+// no too, after every crossing of the two outlines was sought.
 bool outline_contains(const CoverageOutlines& cov, int32_t outline, int32_t scratch_first,
                       int32_t scratch_last) {
   const double* b = &cov.box[static_cast<size_t>(outline) * 4];
   for (int32_t k = scratch_first; k <= scratch_last; ++k) {
     const ContourNode& p = cov.nodes[cov.links[k].start_node];
     if (p.x < b[0] || p.y < b[1] || p.x > b[2] || p.y > b[3]) return false;
+  }
+  const SweptCore& core = cov.cores[static_cast<size_t>(outline)];
+  const ContourNode& first = cov.nodes[cov.links[scratch_first].start_node];
+  if (distance_below(core, first.x, first.y) > core.reach * CORE_REACH_MARGIN + CORE_REACH_SLACK)
+    return false;
+  if (!core.arc) {
+    // Every point of the tested outline lies in the bounding circle of one of its links, and
+    // the distance to a segment is greatest on the outline: when even the farthest reach of
+    // those circles stays well inside the sweep, the outline lies inside with room to spare.
+    double farthest = 0.0;
+    for (int32_t k = scratch_first; k <= scratch_last; ++k) {
+      const ContourLink& l = cov.links[k];
+      farthest = std::max(farthest, distance_below(core, l.bound_x, l.bound_y) + l.bound_radius);
+    }
+    if (farthest < core.reach * CORE_INSIDE_MARGIN - CORE_REACH_SLACK) {
+      return true;
+    }
   }
   return contour_inside(cov.links.data(), cov.nodes.data(), scratch_first, scratch_last,
                         cov.first[outline], cov.last[outline], CONTOUR_COUNTER_CLOCKWISE) == 1;
@@ -191,6 +251,7 @@ int32_t build_roughing_outlines(const ContourSettings& settings) {
     cov.nodes.resize(7 * t + 28);
     cov.first.reserve(t + 4);
     cov.last.reserve(t + 4);
+    cov.cores.reserve(t + 4);
     const double radius = settings.rough_width * 0.5;
     add_ring_outlines(g.boundary_rings, radius, &cov);
     add_ring_outlines(g.island_rings, radius, &cov);

@@ -128,7 +128,7 @@ void machine_preview(DrawingItem* copy, const CamParams& params) {
   }
   c.phase = phase;
   c.mode = mode;
-  c.records = {};
+  release_room(&c.records);
   g_encoder_inputs.tolerance = tolerance;
   g_encoder_inputs.current_cam_params = walked;
 }

@@ -55,14 +55,14 @@ bool alloc_engine_arrays(int32_t link_count) {
 void free_engine_arrays() {
   ToolpathEngineState& g = g_toolpath_engine;
   g.cleaned = ContourNetwork{};
-  g.work_links = {};
-  g.work_nodes = {};
+  release_room(&g.work_links);
+  release_room(&g.work_nodes);
   g.wall_grid = ToolpathEngineState::WallGrid{};
-  g.ring_links = {};
-  g.ring_nodes = {};
-  g.boundary_rings = {};
-  g.island_rings = {};
-  g.tool_centre_loops = {};
+  release_room(&g.ring_links);
+  release_room(&g.ring_nodes);
+  release_room(&g.boundary_rings);
+  release_room(&g.island_rings);
+  g.tool_centre_loops = TracedLoops{};
   g.ring_path.clear();
   g.ring_path_count = 0;
   g.coverage = CoverageOutlines{};

@@ -121,6 +121,13 @@ constexpr int32_t PATH_BUFFER_ROOM = 1305;
 constexpr char PATH_SPILL_FILE_NAME[] = "FPATHS.TMP";
 using PathRecordBuffer = std::vector<PathRecord>;
 
+// Gives a work array's memory back to the heap. `v = {}` would not: the braces choose the
+// assignment from an empty list, which empties the vector and keeps all its room.
+template <typename T>
+void release_room(std::vector<T>* v) {
+  std::vector<T>().swap(*v);
+}
+
 void write_path_record_bytes(const PathRecord& record, uint8_t out[PATH_RECORD_SIZE]);
 void read_path_record_bytes(const uint8_t in[PATH_RECORD_SIZE], PathRecord* record);
 
@@ -159,6 +166,15 @@ struct OffsetRegion {
   std::vector<int32_t> island_end;
 };
 
+// The segment a coverage outline was swept along and the radius of the sweep: no point of the
+// outline lies farther than that radius from the segment.
+struct SweptCore {
+  bool arc = false;
+  double start_x = 0.0, start_y = 0.0, end_x = 0.0, end_y = 0.0;
+  double centre_x = 0.0, centre_y = 0.0, radius = 0.0;  // an arc's circle
+  double reach = 0.0;                                    // the sweep's radius
+};
+
 // The area swept by the first roughing rings: one closed outline per link of every ring-1
 // ring, each with its first and last link.
 struct CoverageOutlines {
@@ -167,6 +183,7 @@ struct CoverageOutlines {
   std::vector<ContourNode> nodes;
   std::vector<int32_t> first;      // per outline
   std::vector<int32_t> last;
+  std::vector<SweptCore> cores;    // per outline
   int32_t outline_count = 0;
   int32_t link_count = 0;          // links and nodes in use
   int32_t node_count = 0;

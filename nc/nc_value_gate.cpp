@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "records/job_settings.h"
 
@@ -17,6 +18,18 @@ bool is_length(NcValueKind kind) {
 
 // Rotary angles are written with 3 decimals whatever the job's unit.
 int decimals_of(NcValueKind kind, bool inch) { return kind == NC_VALUE_ANGLE ? 3 : length_decimals(inch); }
+
+// 10 to the power of a count of decimals. Every value of a program passes the gate, so the
+// common counts are read from a table (the same doubles pow gives) rather than worked out.
+double ten_to_the(int decimals) {
+  static constexpr double POWERS[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0};
+  if (decimals >= 0 && decimals < static_cast<int>(std::size(POWERS))) return POWERS[decimals];
+  return std::pow(10.0, decimals);
+}
+
+// A length this far below the largest cannot round up past it: only those nearer are rounded
+// before the comparison.
+constexpr double ROUNDING_REACH = 0.999;
 
 std::string most_text(NcValueKind kind, bool inch) {
   char text[32];
@@ -61,8 +74,8 @@ std::string nc_value_problem(double value, NcValueKind kind, bool inch) {
   const double most = nc_value_most(kind, inch);
   // A length counts as it is written, rounded to its decimals: a float a hair above the
   // largest value prints as the largest value.
-  if (is_length(kind)) {
-    const double scale = std::pow(10.0, decimals_of(kind, inch));
+  if (is_length(kind) && size > most * ROUNDING_REACH) {
+    const double scale = ten_to_the(decimals_of(kind, inch));
     size = std::round(size * scale) / scale;
   }
   if (size > most)
@@ -98,7 +111,7 @@ constexpr double ENGRAVER_SPEED_PER_MM_FEED = 0.1 / 60.0;
 constexpr double ENGRAVER_SPEED_PER_INCH_FEED = MILLIMETRES_PER_INCH * ENGRAVER_SPEED_PER_MM_FEED;
 
 double rounded(double value, int decimals) {
-  const double scale = std::pow(10.0, decimals);
+  const double scale = ten_to_the(decimals);
   return std::round(value * scale) / scale;
 }
 

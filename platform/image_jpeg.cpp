@@ -10,8 +10,34 @@
 #include <vector>
 
 #include "platform/image_internal.h"
+#include "platform/library_calls.h"
 
 namespace {
+
+// The calls of libjpeg this file makes, looked up when the first JPEG file is read: linked, the
+// library would be loaded at each start of every program that can read a job.
+#define JPEG_CALLS(X) \
+  X(jpeg_std_error) \
+  X(jpeg_CreateDecompress) \
+  X(jpeg_destroy_decompress) \
+  X(jpeg_finish_decompress) \
+  X(jpeg_read_header) \
+  X(jpeg_read_scanlines) \
+  X(jpeg_start_decompress) \
+  X(jpeg_resync_to_restart)
+
+struct JpegCalls {
+  JPEG_CALLS(LIBRARY_CALL_POINTER)
+};
+JpegCalls g_jpeg;
+
+#define JPEG_CALL_ENTRY(name) LIBRARY_CALL_ENTRY(g_jpeg, name)
+
+// True when every call is there, loading the library the first time.
+bool load_jpeg_calls() {
+  static const bool loaded = load_library_calls("libjpeg.so.62", {JPEG_CALLS(JPEG_CALL_ENTRY)});
+  return loaded;
+}
 
 constexpr size_t JPEG_INPUT_CHUNK = 65536;
 
@@ -102,11 +128,12 @@ void rgb_row_to_bgr(const uint8_t* from, uint8_t* to, int width) {
 // nothing here owns memory of its own: buffers live in *r.
 int run_jpeg(JpegRead* r, ImageInfo* info, ImagePixels* image) {
   if (setjmp(r->jump)) return reject_jpg_input(*r, r->reason);
-  jpeg_create_decompress(&r->decoder);  // keeps err and client_data
+  // What jpeg_create_decompress asks of the library; it keeps err and client_data.
+  g_jpeg.jpeg_CreateDecompress(&r->decoder, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
   r->decoder.src = &r->source;
   // The decoder's own working memory is held to what an image we accept can need.
   r->decoder.mem->max_memory_to_use = static_cast<long>(g_image_library.max_pixel_bytes * 2 + (64 << 20));
-  jpeg_read_header(&r->decoder, TRUE);
+  g_jpeg.jpeg_read_header(&r->decoder, TRUE);
   jpeg_decompress_struct& d = r->decoder;
   info->width = static_cast<int32_t>(d.image_width);
   info->height = static_cast<int32_t>(d.image_height);
@@ -136,38 +163,42 @@ int run_jpeg(JpegRead* r, ImageInfo* info, ImagePixels* image) {
   if (image == nullptr) return IMAGE_OK;
   const int fits = check_load_target(image, *info, r->input->name);
   if (fits != IMAGE_OK) return fits;
-  jpeg_start_decompress(&d);
+  g_jpeg.jpeg_start_decompress(&d);
   if (info->bits == 8) set_grey_ramp(image);
   r->row.resize(static_cast<size_t>(d.output_width) * d.output_components);
   while (d.output_scanline < d.output_height) {
     const int y = static_cast<int>(d.output_scanline);
     uint8_t* to = image_row(*image, y);
     JSAMPROW row = info->bits == 8 ? to : r->row.data();
-    if (jpeg_read_scanlines(&d, &row, 1) != 1) return reject_jpg_input(*r, "the rows end early");
+    if (g_jpeg.jpeg_read_scanlines(&d, &row, 1) != 1)
+      return reject_jpg_input(*r, "the rows end early");
     if (r->cmyk) cmyk_row_to_bgr(r->row.data(), to, image->width, d.saw_Adobe_marker != 0);
     else if (info->bits == 24) rgb_row_to_bgr(r->row.data(), to, image->width);
   }
-  jpeg_finish_decompress(&d);
+  g_jpeg.jpeg_finish_decompress(&d);
   return IMAGE_OK;
 }
 
 int read_jpg(ImageInput* input, ImageInfo* info, ImagePixels* image) {
   JpegRead r;
   r.input = input;
+  if (!load_jpeg_calls())
+    return image_failure(input->name, "JPEG files cannot be read: the JPEG library is missing",
+                         IMAGE_ERROR_UNSUPPORTED);
   uint8_t start[2] = {};
   if (read_image_input(input, start, 2) != 2 || start[0] != 0xFF || start[1] != 0xD8) {
     return reject_jpg_input(r, "not a JPEG file (no start-of-image marker)");
   }
   seek_image_input(input, 0);
   r.chunk.resize(JPEG_INPUT_CHUNK);
-  r.decoder.err = jpeg_std_error(&r.errors);
+  r.decoder.err = g_jpeg.jpeg_std_error(&r.errors);
   r.decoder.client_data = &r;
   r.errors.error_exit = on_jpeg_error;
   r.errors.emit_message = on_jpeg_message;
   r.source.init_source = on_source_init;
   r.source.fill_input_buffer = on_source_fill;
   r.source.skip_input_data = on_source_skip;
-  r.source.resync_to_restart = jpeg_resync_to_restart;
+  r.source.resync_to_restart = g_jpeg.jpeg_resync_to_restart;
   r.source.term_source = on_source_term;
   int result = IMAGE_OK;
   try {
@@ -175,7 +206,7 @@ int read_jpg(ImageInput* input, ImageInfo* info, ImagePixels* image) {
   } catch (const std::bad_alloc&) {
     result = image_failure(input->name, "out of memory", IMAGE_ERROR_NO_MEMORY);
   }
-  jpeg_destroy_decompress(&r.decoder);
+  g_jpeg.jpeg_destroy_decompress(&r.decoder);
   return result;
 }
 

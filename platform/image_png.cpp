@@ -8,8 +8,59 @@
 #include <vector>
 
 #include "platform/image_internal.h"
+#include "platform/library_calls.h"
 
 namespace {
+
+// The calls of libpng this file makes, looked up when the first PNG file is read: linked, the
+// library would be loaded at each start of every program that can read a job.
+#define PNG_CALLS(X) \
+  X(png_sig_cmp) \
+  X(png_create_read_struct) \
+  X(png_create_info_struct) \
+  X(png_destroy_read_struct) \
+  X(png_set_sig_bytes) \
+  X(png_set_longjmp_fn) \
+  X(png_longjmp) \
+  X(png_error) \
+  X(png_get_error_ptr) \
+  X(png_get_io_ptr) \
+  X(png_read_info) \
+  X(png_get_image_width) \
+  X(png_get_image_height) \
+  X(png_get_bit_depth) \
+  X(png_get_color_type) \
+  X(png_get_channels) \
+  X(png_get_PLTE) \
+  X(png_get_tRNS) \
+  X(png_get_valid) \
+  X(png_get_pHYs) \
+  X(png_get_rowbytes) \
+  X(png_read_end) \
+  X(png_read_image) \
+  X(png_read_row) \
+  X(png_read_update_info) \
+  X(png_set_bgr) \
+  X(png_set_expand_gray_1_2_4_to_8) \
+  X(png_set_interlace_handling) \
+  X(png_set_packing) \
+  X(png_set_read_fn) \
+  X(png_set_scale_16) \
+  X(png_set_tRNS_to_alpha) \
+  X(png_set_user_limits)
+
+struct PngCalls {
+  PNG_CALLS(LIBRARY_CALL_POINTER)
+};
+PngCalls g_png;
+
+#define PNG_CALL_ENTRY(name) LIBRARY_CALL_ENTRY(g_png, name)
+
+// True when every call is there, loading the library the first time.
+bool load_png_calls() {
+  static const bool loaded = load_library_calls("libpng16.so.16", {PNG_CALLS(PNG_CALL_ENTRY)});
+  return loaded;
+}
 
 // How the rows libpng hands over become the image's rows.
 enum PngRows { PNG_ROWS_1BIT, PNG_ROWS_8BIT, PNG_ROWS_GREY_ALPHA, PNG_ROWS_BGR, PNG_ROWS_BGRA };
@@ -31,30 +82,31 @@ int reject_png_input(const PngRead& r, const std::string& reason) {
 }
 
 void on_png_error(png_structp png, png_const_charp message) {
-  static_cast<PngRead*>(png_get_error_ptr(png))->reason = message;
-  png_longjmp(png, 1);
+  static_cast<PngRead*>(g_png.png_get_error_ptr(png))->reason = message;
+  g_png.png_longjmp(png, 1);
 }
 
 void on_png_warning(png_structp, png_const_charp) {}
 
 void on_png_read(png_structp png, png_bytep data, size_t length) {
-  auto* r = static_cast<PngRead*>(png_get_io_ptr(png));
-  if (read_image_input(r->input, data, length) != length) png_error(png, "the file is cut short");
+  auto* r = static_cast<PngRead*>(g_png.png_get_io_ptr(png));
+  if (read_image_input(r->input, data, length) != length)
+    g_png.png_error(png, "the file is cut short");
 }
 
 // Chooses the transforms and the depth in memory; returns the info.
 void plan_png(PngRead* r, ImageInfo* info) {
   png_structp png = r->png;
   png_infop pi = r->info;
-  const int depth = png_get_bit_depth(png, pi);
-  const int colour = png_get_color_type(png, pi);
-  const bool transparent_colour = png_get_valid(png, pi, PNG_INFO_tRNS) != 0;
-  info->width = static_cast<int32_t>(png_get_image_width(png, pi));
-  info->height = static_cast<int32_t>(png_get_image_height(png, pi));
-  info->file_bits = static_cast<int16_t>(depth * png_get_channels(png, pi));
+  const int depth = g_png.png_get_bit_depth(png, pi);
+  const int colour = g_png.png_get_color_type(png, pi);
+  const bool transparent_colour = g_png.png_get_valid(png, pi, PNG_INFO_tRNS) != 0;
+  info->width = static_cast<int32_t>(g_png.png_get_image_width(png, pi));
+  info->height = static_cast<int32_t>(g_png.png_get_image_height(png, pi));
+  info->file_bits = static_cast<int16_t>(depth * g_png.png_get_channels(png, pi));
   png_uint_32 x_ppu = 0, y_ppu = 0;
   int unit = 0;
-  if (png_get_pHYs(png, pi, &x_ppu, &y_ppu, &unit) != 0 && unit == PNG_RESOLUTION_METER) {
+  if (g_png.png_get_pHYs(png, pi, &x_ppu, &y_ppu, &unit) != 0 && unit == PNG_RESOLUTION_METER) {
     info->x_pixels_per_metre = x_ppu;
     info->y_pixels_per_metre = y_ppu;
   }
@@ -66,10 +118,10 @@ void plan_png(PngRead* r, ImageInfo* info) {
         break;
       }
       info->bits = 8;
-      if (depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+      if (depth < 8) g_png.png_set_expand_gray_1_2_4_to_8(png);
       r->rows = PNG_ROWS_8BIT;
       if (transparent_colour) {
-        png_set_tRNS_to_alpha(png);
+        g_png.png_set_tRNS_to_alpha(png);
         r->rows = PNG_ROWS_GREY_ALPHA;
       }
       break;
@@ -79,36 +131,36 @@ void plan_png(PngRead* r, ImageInfo* info) {
       break;
     case PNG_COLOR_TYPE_PALETTE:
       info->bits = depth == 1 ? 1 : 8;
-      if (depth < 8 && depth > 1) png_set_packing(png);
+      if (depth < 8 && depth > 1) g_png.png_set_packing(png);
       r->rows = depth == 1 ? PNG_ROWS_1BIT : PNG_ROWS_8BIT;
       break;
     case PNG_COLOR_TYPE_RGB:
       info->bits = 24;
-      png_set_bgr(png);
+      g_png.png_set_bgr(png);
       r->rows = PNG_ROWS_BGR;
       if (transparent_colour) {
-        png_set_tRNS_to_alpha(png);
+        g_png.png_set_tRNS_to_alpha(png);
         r->rows = PNG_ROWS_BGRA;
       }
       break;
     default:  // RGB with alpha
       info->bits = 24;
-      png_set_bgr(png);
+      g_png.png_set_bgr(png);
       r->rows = PNG_ROWS_BGRA;
       break;
   }
-  if (depth == 16) png_set_scale_16(png);
-  r->passes = png_set_interlace_handling(png);
+  if (depth == 16) g_png.png_set_scale_16(png);
+  r->passes = g_png.png_set_interlace_handling(png);
 }
 
 // The file's palette with its transparency laid over white.
 void take_png_palette(PngRead* r, ImagePixels* image) {
   png_colorp entries = nullptr;
   int count = 0;
-  png_get_PLTE(r->png, r->info, &entries, &count);
+  g_png.png_get_PLTE(r->png, r->info, &entries, &count);
   png_bytep alphas = nullptr;
   int alpha_count = 0;
-  png_get_tRNS(r->png, r->info, &alphas, &alpha_count, nullptr);
+  g_png.png_get_tRNS(r->png, r->info, &alphas, &alpha_count, nullptr);
   image->palette.assign(image->bits == 1 ? 2 : static_cast<size_t>(count), 0);
   for (int i = 0; i < count && i < 256; ++i) {
     unsigned red = entries[i].red, green = entries[i].green, blue = entries[i].blue;
@@ -148,10 +200,12 @@ bool rows_go_straight(PngRows rows) {
 // Reads the header, and with an image the pixels too. libpng leaves by longjmp on any fault, so
 // nothing here owns memory of its own: buffers live in *r.
 int run_png(PngRead* r, ImageInfo* info, ImagePixels* image) {
-  if (setjmp(png_jmpbuf(r->png))) return reject_png_input(*r, r->reason);
-  png_set_user_limits(r->png, 0x7FFFFFFF, 0x7FFFFFFF);
-  png_set_read_fn(r->png, r, on_png_read);
-  png_read_info(r->png, r->info);
+  // What png_jmpbuf asks of the library, through the call looked up.
+  if (setjmp(*g_png.png_set_longjmp_fn(r->png, std::longjmp, sizeof(jmp_buf))))
+    return reject_png_input(*r, r->reason);
+  g_png.png_set_user_limits(r->png, 0x7FFFFFFF, 0x7FFFFFFF);
+  g_png.png_set_read_fn(r->png, r, on_png_read);
+  g_png.png_read_info(r->png, r->info);
   plan_png(r, info);
   const int size_check = check_image_size(r->input->name, info->width, info->height, info->bits);
   if (size_check != IMAGE_OK) return size_check;
@@ -159,38 +213,39 @@ int run_png(PngRead* r, ImageInfo* info, ImagePixels* image) {
   const int fits = check_load_target(image, *info, r->input->name);
   if (fits != IMAGE_OK) return fits;
   // Only now, with the size known to be sound: libpng allocates its row buffers here.
-  png_read_update_info(r->png, r->info);
-  if (png_get_color_type(r->png, r->info) == PNG_COLOR_TYPE_PALETTE) take_png_palette(r, image);
+  g_png.png_read_update_info(r->png, r->info);
+  if (g_png.png_get_color_type(r->png, r->info) == PNG_COLOR_TYPE_PALETTE)
+    take_png_palette(r, image);
   else if (image->bits == 1) image->palette = {0x000000u, 0xFFFFFFu};
   else if (image->bits == 8) set_grey_ramp(image);
-  const size_t row_size = png_get_rowbytes(r->png, r->info);
+  const size_t row_size = g_png.png_get_rowbytes(r->png, r->info);
   if (r->passes == 1) {
     r->buffer.resize(row_size);
     for (int y = 0; y < image->height; ++y) {
-      png_read_row(r->png, r->buffer.data(), nullptr);
+      g_png.png_read_row(r->png, r->buffer.data(), nullptr);
       convert_png_row(*r, r->buffer.data(), image_row(*image, y), image->width);
     }
   } else if (rows_go_straight(r->rows)) {
     r->pointers.resize(static_cast<size_t>(image->height));
     for (int y = 0; y < image->height; ++y) r->pointers[y] = image_row(*image, y);
-    png_read_image(r->png, r->pointers.data());
+    g_png.png_read_image(r->png, r->pointers.data());
   } else {
     r->buffer.resize(row_size * static_cast<size_t>(image->height));
     r->pointers.resize(static_cast<size_t>(image->height));
     for (int y = 0; y < image->height; ++y) r->pointers[y] = r->buffer.data() + row_size * y;
-    png_read_image(r->png, r->pointers.data());
+    g_png.png_read_image(r->png, r->pointers.data());
     for (int y = 0; y < image->height; ++y) {
       convert_png_row(*r, r->pointers[y], image_row(*image, y), image->width);
     }
   }
-  png_read_end(r->png, nullptr);
+  g_png.png_read_end(r->png, nullptr);
   return IMAGE_OK;
 }
 
 // A palette image whose pixels name entries its palette lacks is refused.
 int check_png_indices(const PngRead& r, const ImagePixels& image) {
-  if (png_get_color_type(r.png, r.info) != PNG_COLOR_TYPE_PALETTE) return IMAGE_OK;
-  const int depth = png_get_bit_depth(r.png, r.info);
+  if (g_png.png_get_color_type(r.png, r.info) != PNG_COLOR_TYPE_PALETTE) return IMAGE_OK;
+  const int depth = g_png.png_get_bit_depth(r.png, r.info);
   if (r.palette_entries >= (1 << depth)) return IMAGE_OK;
   for (int y = 0; y < image.height; ++y) {
     const uint8_t* row = image_row(image, y);
@@ -205,17 +260,20 @@ int check_png_indices(const PngRead& r, const ImagePixels& image) {
 int read_png(ImageInput* input, ImageInfo* info, ImagePixels* image) {
   PngRead r;
   r.input = input;
+  if (!load_png_calls())
+    return image_failure(input->name, "PNG files cannot be read: the PNG library is missing",
+                         IMAGE_ERROR_UNSUPPORTED);
   uint8_t signature[8] = {};
-  if (read_image_input(input, signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+  if (read_image_input(input, signature, 8) != 8 || g_png.png_sig_cmp(signature, 0, 8) != 0) {
     return reject_png_input(r, "not a PNG file (no PNG signature)");
   }
-  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, on_png_error, on_png_warning);
-  if (r.png != nullptr) r.info = png_create_info_struct(r.png);
+  r.png = g_png.png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, on_png_error, on_png_warning);
+  if (r.png != nullptr) r.info = g_png.png_create_info_struct(r.png);
   if (r.info == nullptr) {
-    png_destroy_read_struct(&r.png, nullptr, nullptr);
+    g_png.png_destroy_read_struct(&r.png, nullptr, nullptr);
     return image_failure(input->name, "out of memory", IMAGE_ERROR_NO_MEMORY);
   }
-  png_set_sig_bytes(r.png, 8);
+  g_png.png_set_sig_bytes(r.png, 8);
   int result = IMAGE_OK;
   try {
     result = run_png(&r, info, image);
@@ -223,7 +281,7 @@ int read_png(ImageInput* input, ImageInfo* info, ImagePixels* image) {
   } catch (const std::bad_alloc&) {
     result = image_failure(input->name, "out of memory", IMAGE_ERROR_NO_MEMORY);
   }
-  png_destroy_read_struct(&r.png, &r.info, nullptr);
+  g_png.png_destroy_read_struct(&r.png, &r.info, nullptr);
   return result;
 }
 

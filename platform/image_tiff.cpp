@@ -17,8 +17,51 @@
 #include <vector>
 
 #include "platform/image_internal.h"
+#include "platform/library_calls.h"
 
 namespace {
+
+// The calls of libtiff this file makes, looked up when the first TIF file is read or written:
+// linked, the library (and those under it) would be loaded at each start of every program that
+// can read a job.
+#define TIFF_CALLS(X) \
+  X(TIFFClientOpenExt) \
+  X(TIFFClose) \
+  X(TIFFDefaultStripSize) \
+  X(TIFFGetField) \
+  X(TIFFGetFieldDefaulted) \
+  X(TIFFIsCODECConfigured) \
+  X(TIFFIsTiled) \
+  X(TIFFOpenOptionsAlloc) \
+  X(TIFFOpenOptionsFree) \
+  X(TIFFOpenOptionsSetErrorHandlerExtR) \
+  X(TIFFOpenOptionsSetMaxSingleMemAlloc) \
+  X(TIFFOpenOptionsSetWarningHandlerExtR) \
+  X(TIFFRGBAImageBegin) \
+  X(TIFFRGBAImageEnd) \
+  X(TIFFRGBAImageGet) \
+  X(TIFFRGBAImageOK) \
+  X(TIFFReadScanline) \
+  X(TIFFReadTile) \
+  X(TIFFScanlineSize) \
+  X(TIFFSetField) \
+  X(TIFFTileRowSize) \
+  X(TIFFTileSize) \
+  X(TIFFWriteDirectory) \
+  X(TIFFWriteScanline)
+
+struct TiffCalls {
+  TIFF_CALLS(LIBRARY_CALL_POINTER)
+};
+TiffCalls g_tiff;
+
+#define TIFF_CALL_ENTRY(name) LIBRARY_CALL_ENTRY(g_tiff, name)
+
+// True when every call is there, loading the library the first time.
+bool load_tiff_calls() {
+  static const bool loaded = load_library_calls("libtiff.so.6", {TIFF_CALLS(TIFF_CALL_ENTRY)});
+  return loaded;
+}
 
 // How the file's pixels reach the image.
 enum TifPath {
@@ -117,7 +160,7 @@ void on_tif_unmap(thandle_t, void*, toff_t) {}
 int on_tif_no_map(thandle_t, void**, toff_t*) { return 0; }
 
 void close_tif(TifRead* r) {
-  if (r->tif != nullptr) TIFFClose(r->tif);
+  if (r->tif != nullptr) g_tiff.TIFFClose(r->tif);
   r->tif = nullptr;
   if (r->map != nullptr) munmap(r->map, r->map_size);
   r->map = nullptr;
@@ -126,15 +169,19 @@ void close_tif(TifRead* r) {
 int open_tif(TifRead* r) {
   close_tif(r);
   r->reason.clear();
+  if (!load_tiff_calls())
+    return image_failure(r->input->name, "TIF files cannot be read: the TIFF library is missing",
+                         IMAGE_ERROR_UNSUPPORTED);
   seek_image_input(r->input, 0);
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptions* options = g_tiff.TIFFOpenOptionsAlloc();
   if (options == nullptr) return image_failure(r->input->name, "out of memory", IMAGE_ERROR_NO_MEMORY);
-  TIFFOpenOptionsSetErrorHandlerExtR(options, on_tif_error, &r->reason);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, on_tif_warning, nullptr);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(g_image_library.max_pixel_bytes));
-  r->tif = TIFFClientOpenExt(r->input->name.c_str(), r->mapped ? "r" : "rm", r, on_tif_read, on_tif_no_write,
+  g_tiff.TIFFOpenOptionsSetErrorHandlerExtR(options, on_tif_error, &r->reason);
+  g_tiff.TIFFOpenOptionsSetWarningHandlerExtR(options, on_tif_warning, nullptr);
+  g_tiff.TIFFOpenOptionsSetMaxSingleMemAlloc(
+      options, static_cast<tmsize_t>(g_image_library.max_pixel_bytes));
+  r->tif = g_tiff.TIFFClientOpenExt(r->input->name.c_str(), r->mapped ? "r" : "rm", r, on_tif_read, on_tif_no_write,
                              on_tif_seek, on_tif_close, on_tif_size, on_tif_map, on_tif_unmap, options);
-  TIFFOpenOptionsFree(options);
+  g_tiff.TIFFOpenOptionsFree(options);
   if (r->tif == nullptr) return reject_tif_input(*r, r->reason.empty() ? "not a TIF file" : r->reason);
   return IMAGE_OK;
 }
@@ -149,25 +196,26 @@ int64_t tif_pixels_per_metre(float value, uint16_t unit) {
 int plan_tif(TifRead* r, ImageInfo* info) {
   TIFF* tif = r->tif;
   uint32_t width = 0, height = 0;
-  if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) != 1 || TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) != 1) {
+  if (g_tiff.TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) != 1 ||
+      g_tiff.TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) != 1) {
     return reject_tif_input(*r, "the image's width or height is missing");
   }
   uint16_t planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT, compression = COMPRESSION_NONE;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &r->bits_per_sample);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &r->samples);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-  if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &r->photometric) != 1) {
+  g_tiff.TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &r->bits_per_sample);
+  g_tiff.TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &r->samples);
+  g_tiff.TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  g_tiff.TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+  g_tiff.TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  if (g_tiff.TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &r->photometric) != 1) {
     r->photometric = r->samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   }
-  if (!TIFFIsCODECConfigured(compression)) {
+  if (!g_tiff.TIFFIsCODECConfigured(compression)) {
     return image_failure(r->input->name, "its compression (" + std::to_string(compression) + ") is not supported",
                          IMAGE_ERROR_UNSUPPORTED);
   }
   uint16_t extra_count = 0;
   uint16_t* extra_types = nullptr;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra_count, &extra_types);
+  g_tiff.TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra_count, &extra_types);
   const bool alpha = extra_count == 1 && extra_types != nullptr &&
                      (extra_types[0] == EXTRASAMPLE_ASSOCALPHA || extra_types[0] == EXTRASAMPLE_UNASSALPHA);
   r->associated_alpha = alpha && extra_types[0] == EXTRASAMPLE_ASSOCALPHA;
@@ -186,7 +234,7 @@ int plan_tif(TifRead* r, ImageInfo* info) {
   else if (plain && photometric == PHOTOMETRIC_RGB && whole_bytes && r->samples == 3) r->path = TIF_RGB;
   else if (plain && photometric == PHOTOMETRIC_RGB && whole_bytes && r->samples == 4 && alpha) r->path = TIF_RGBA;
   char why[1024] = {};
-  if (r->path == TIF_RGBA_IMAGE && !TIFFRGBAImageOK(tif, why)) {
+  if (r->path == TIF_RGBA_IMAGE && !g_tiff.TIFFRGBAImageOK(tif, why)) {
     return image_failure(r->input->name, std::string("these pixels cannot be read: ") + why,
                          IMAGE_ERROR_UNSUPPORTED);
   }
@@ -198,9 +246,9 @@ int plan_tif(TifRead* r, ImageInfo* info) {
   else info->bits = grey && r->samples - extra_count == 1 ? 8 : 24;
   float x_resolution = 0.0f, y_resolution = 0.0f;
   uint16_t unit = RESUNIT_INCH;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x_resolution) == 1) {
-    if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y_resolution) != 1) y_resolution = x_resolution;
+  g_tiff.TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (g_tiff.TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x_resolution) == 1) {
+    if (g_tiff.TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y_resolution) != 1) y_resolution = x_resolution;
     info->x_pixels_per_metre = tif_pixels_per_metre(x_resolution, unit);
     info->y_pixels_per_metre = tif_pixels_per_metre(y_resolution, unit);
   }
@@ -212,7 +260,7 @@ int plan_tif(TifRead* r, ImageInfo* info) {
 void take_tif_palette(const TifRead& r, ImagePixels* image) {
   uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
   const size_t count = size_t{1} << r.bits_per_sample;
-  if (TIFFGetField(r.tif, TIFFTAG_COLORMAP, &red, &green, &blue) != 1) {
+  if (g_tiff.TIFFGetField(r.tif, TIFFTAG_COLORMAP, &red, &green, &blue) != 1) {
     image->palette.assign(count, 0);
     for (size_t i = 0; i < count; ++i) image->palette[i] = static_cast<uint32_t>(i * 255 / (count - 1)) * 0x010101u;
     return;
@@ -316,9 +364,9 @@ void take_tif_colours(const TifRead& r, ImagePixels* image) {
 }
 
 int read_tif_strips(const TifRead& r, ImagePixels* image) {
-  std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(r.tif)));
+  std::vector<uint8_t> row(static_cast<size_t>(g_tiff.TIFFScanlineSize(r.tif)));
   for (int y = 0; y < image->height; ++y) {
-    if (TIFFReadScanline(r.tif, row.data(), static_cast<uint32_t>(y), 0) != 1) {
+    if (g_tiff.TIFFReadScanline(r.tif, row.data(), static_cast<uint32_t>(y), 0) != 1) {
       return reject_tif_input(r, r.reason.empty() ? "the rows end early" : r.reason);
     }
     convert_tif_row(r, row.data(), image_row(*image, y), image->width);
@@ -328,10 +376,10 @@ int read_tif_strips(const TifRead& r, ImagePixels* image) {
 
 int read_tif_tiles(const TifRead& r, ImagePixels* image) {
   uint32_t tile_width = 0, tile_height = 0;
-  TIFFGetField(r.tif, TIFFTAG_TILEWIDTH, &tile_width);
-  TIFFGetField(r.tif, TIFFTAG_TILELENGTH, &tile_height);
-  const tmsize_t tile_size = TIFFTileSize(r.tif);
-  const tmsize_t tile_row = TIFFTileRowSize(r.tif);
+  g_tiff.TIFFGetField(r.tif, TIFFTAG_TILEWIDTH, &tile_width);
+  g_tiff.TIFFGetField(r.tif, TIFFTAG_TILELENGTH, &tile_height);
+  const tmsize_t tile_size = g_tiff.TIFFTileSize(r.tif);
+  const tmsize_t tile_row = g_tiff.TIFFTileRowSize(r.tif);
   // Tiles are 16 pixels wide or a multiple of that, so each starts on a whole byte of the row.
   if (tile_width == 0 || tile_height == 0 || tile_width % 16 != 0 || tile_size <= 0 || tile_row <= 0) {
     return reject_tif_input(r, "its tiles are malformed");
@@ -339,7 +387,7 @@ int read_tif_tiles(const TifRead& r, ImagePixels* image) {
   std::vector<uint8_t> tile(static_cast<size_t>(tile_size));
   for (uint32_t ty = 0; ty < static_cast<uint32_t>(image->height); ty += tile_height) {
     for (uint32_t tx = 0; tx < static_cast<uint32_t>(image->width); tx += tile_width) {
-      if (TIFFReadTile(r.tif, tile.data(), tx, ty, 0, 0) < 0) {
+      if (g_tiff.TIFFReadTile(r.tif, tile.data(), tx, ty, 0, 0) < 0) {
         return reject_tif_input(r, r.reason.empty() ? "a tile cannot be read" : r.reason);
       }
       const int columns = static_cast<int>(std::min<uint32_t>(tile_width, static_cast<uint32_t>(image->width) - tx));
@@ -356,13 +404,13 @@ int read_tif_tiles(const TifRead& r, ImagePixels* image) {
 int read_tif_rgba(TifRead& r, ImagePixels* image) {
   char why[1024] = {};
   TIFFRGBAImage reader = {};
-  if (!TIFFRGBAImageBegin(&reader, r.tif, 1, why)) {
+  if (!g_tiff.TIFFRGBAImageBegin(&reader, r.tif, 1, why)) {
     return reject_tif_input(r, std::string("these pixels cannot be read: ") + why);
   }
   reader.req_orientation = ORIENTATION_TOPLEFT;
   uint32_t band = 1;
-  if (TIFFIsTiled(r.tif)) TIFFGetField(r.tif, TIFFTAG_TILELENGTH, &band);
-  else TIFFGetFieldDefaulted(r.tif, TIFFTAG_ROWSPERSTRIP, &band);
+  if (g_tiff.TIFFIsTiled(r.tif)) g_tiff.TIFFGetField(r.tif, TIFFTAG_TILELENGTH, &band);
+  else g_tiff.TIFFGetFieldDefaulted(r.tif, TIFFTAG_ROWSPERSTRIP, &band);
   const int64_t most = std::max<int64_t>(1, TIF_BAND_BYTES / (4 * int64_t{image->width}));
   band = static_cast<uint32_t>(std::clamp<int64_t>(band, 1, std::min<int64_t>(most, image->height)));
   std::vector<uint32_t> raster;
@@ -377,7 +425,7 @@ int read_tif_rgba(TifRead& r, ImagePixels* image) {
     const uint32_t rows = std::min<uint32_t>(band, static_cast<uint32_t>(image->height - y));
     reader.row_offset = y;
     reader.col_offset = 0;
-    if (!TIFFRGBAImageGet(&reader, raster.data(), static_cast<uint32_t>(image->width), rows)) {
+    if (!g_tiff.TIFFRGBAImageGet(&reader, raster.data(), static_cast<uint32_t>(image->width), rows)) {
       result = reject_tif_input(r, r.reason.empty() ? "the rows end early" : r.reason);
       break;
     }
@@ -398,7 +446,7 @@ int read_tif_rgba(TifRead& r, ImagePixels* image) {
       }
     }
   }
-  TIFFRGBAImageEnd(&reader);
+  g_tiff.TIFFRGBAImageEnd(&reader);
   return result;
 }
 
@@ -417,7 +465,7 @@ int read_tif(ImageInput* input, ImageInfo* info, ImagePixels* image) {
         if (result == IMAGE_OK) result = read_tif_rgba(r, image);
       } else {
         take_tif_colours(r, image);
-        result = TIFFIsTiled(r.tif) ? read_tif_tiles(r, image) : read_tif_strips(r, image);
+        result = g_tiff.TIFFIsTiled(r.tif) ? read_tif_tiles(r, image) : read_tif_strips(r, image);
       }
     }
   } catch (const std::bad_alloc&) {
@@ -534,20 +582,20 @@ bool is_black_white(const std::vector<uint32_t>& palette, uint32_t first, uint32
 }
 
 bool set_tif_fields(TIFF* tif, const ImagePixels& image, double x, double y, int unit) {
-  bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width)) == 1 &&
-            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height)) == 1 &&
-            TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1 &&
-            TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE) == 1 &&
-            TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) == 1;
+  bool ok = g_tiff.TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width)) == 1 &&
+            g_tiff.TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height)) == 1 &&
+            g_tiff.TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1 &&
+            g_tiff.TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE) == 1 &&
+            g_tiff.TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) == 1;
   const uint16_t bps = image.bits == 1 ? 1 : 8;
-  ok = ok && TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps) == 1 &&
-       TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, image.bits == 24 ? 3 : 1) == 1;
+  ok = ok && g_tiff.TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps) == 1 &&
+       g_tiff.TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, image.bits == 24 ? 3 : 1) == 1;
   uint16_t photometric = PHOTOMETRIC_RGB;
   if (image.bits == 8 && image.grey) photometric = PHOTOMETRIC_MINISBLACK;
   else if (image.bits == 1 && is_black_white(image.palette, 0, 0xFFFFFFu)) photometric = PHOTOMETRIC_MINISBLACK;
   else if (image.bits == 1 && is_black_white(image.palette, 0xFFFFFFu, 0)) photometric = PHOTOMETRIC_MINISWHITE;
   else if (image.bits != 24) photometric = PHOTOMETRIC_PALETTE;
-  ok = ok && TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric) == 1;
+  ok = ok && g_tiff.TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric) == 1;
   if (ok && photometric == PHOTOMETRIC_PALETTE) {
     const size_t count = size_t{1} << bps;
     std::vector<uint16_t> red(count, 0), green(count, 0), blue(count, 0);
@@ -556,14 +604,15 @@ bool set_tif_fields(TIFF* tif, const ImagePixels& image, double x, double y, int
       green[i] = static_cast<uint16_t>(((image.palette[i] >> 8) & 0xFF) * 257);
       blue[i] = static_cast<uint16_t>((image.palette[i] & 0xFF) * 257);
     }
-    ok = TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data()) == 1;
+    ok = g_tiff.TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data()) == 1;
   }
   if (ok && x > 0.0 && y > 0.0) {
-    ok = TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(x)) == 1 &&
-         TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(y)) == 1 &&
-         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, static_cast<uint16_t>(unit == 3 ? RESUNIT_CENTIMETER : RESUNIT_INCH)) == 1;
+    ok = g_tiff.TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(x)) == 1 &&
+         g_tiff.TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(y)) == 1 &&
+         g_tiff.TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT,
+                             static_cast<uint16_t>(unit == 3 ? RESUNIT_CENTIMETER : RESUNIT_INCH)) == 1;
   }
-  return ok && TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0)) == 1;
+  return ok && g_tiff.TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, g_tiff.TIFFDefaultStripSize(tif, 0)) == 1;
 }
 
 }  // namespace
@@ -585,9 +634,9 @@ int read_tif_resolution(ImageInput* input, double* x, double* y, int* unit) {
   if (result != IMAGE_OK) return result;
   float x_resolution = 0.0f, y_resolution = 0.0f;
   uint16_t resolution_unit = RESUNIT_INCH;
-  if (TIFFGetField(r.tif, TIFFTAG_XRESOLUTION, &x_resolution) == 1) {
-    if (TIFFGetField(r.tif, TIFFTAG_YRESOLUTION, &y_resolution) != 1) y_resolution = x_resolution;
-    TIFFGetFieldDefaulted(r.tif, TIFFTAG_RESOLUTIONUNIT, &resolution_unit);
+  if (g_tiff.TIFFGetField(r.tif, TIFFTAG_XRESOLUTION, &x_resolution) == 1) {
+    if (g_tiff.TIFFGetField(r.tif, TIFFTAG_YRESOLUTION, &y_resolution) != 1) y_resolution = x_resolution;
+    g_tiff.TIFFGetFieldDefaulted(r.tif, TIFFTAG_RESOLUTIONUNIT, &resolution_unit);
     *x = x_resolution;
     *y = y_resolution;
     *unit = resolution_unit;
@@ -599,20 +648,25 @@ int read_tif_resolution(ImageInput* input, double* x, double* y, int* unit) {
 bool write_tif_file(SaveFile* file, const ImagePixels& image, const std::string& name, double x_resolution,
                     double y_resolution, int unit) {
   TifWrite w;
+  if (!load_tiff_calls()) {
+    image_failure(name, "TIF files cannot be written: the TIFF library is missing",
+                  IMAGE_ERROR_WRITE);
+    return false;
+  }
   if (!start_tif_write(file, image, &w)) {
     image_failure(name, w.reason, IMAGE_ERROR_NO_MEMORY);
     return false;
   }
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptions* options = g_tiff.TIFFOpenOptionsAlloc();
   if (options == nullptr) {
     image_failure(name, "out of memory", IMAGE_ERROR_NO_MEMORY);
     return false;
   }
-  TIFFOpenOptionsSetErrorHandlerExtR(options, on_tif_error, &w.reason);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, on_tif_warning, nullptr);
-  TIFF* tif = TIFFClientOpenExt(name.c_str(), "w", &w, on_tif_write_read, on_tif_write, on_tif_write_seek,
+  g_tiff.TIFFOpenOptionsSetErrorHandlerExtR(options, on_tif_error, &w.reason);
+  g_tiff.TIFFOpenOptionsSetWarningHandlerExtR(options, on_tif_warning, nullptr);
+  TIFF* tif = g_tiff.TIFFClientOpenExt(name.c_str(), "w", &w, on_tif_write_read, on_tif_write, on_tif_write_seek,
                                 on_tif_close, on_tif_write_size, on_tif_no_map, on_tif_unmap, options);
-  TIFFOpenOptionsFree(options);
+  g_tiff.TIFFOpenOptionsFree(options);
   if (tif == nullptr) {
     image_failure(name, w.reason.empty() ? "cannot be written" : w.reason, IMAGE_ERROR_WRITE);
     return false;
@@ -630,10 +684,10 @@ bool write_tif_file(SaveFile* file, const ImagePixels& image, const std::string&
     } else {
       std::memcpy(row.data(), from, static_cast<size_t>(image.row_bytes));
     }
-    ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) == 1;
+    ok = g_tiff.TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) == 1;
   }
-  ok = ok && TIFFWriteDirectory(tif) == 1;
-  TIFFClose(tif);
+  ok = ok && g_tiff.TIFFWriteDirectory(tif) == 1;
+  g_tiff.TIFFClose(tif);
   // A failed write is the save's to name, with the system's reason.
   if (file->failed) return false;
   if (!ok) {

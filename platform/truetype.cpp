@@ -9,7 +9,59 @@
 #include <memory>
 #include <vector>
 
+#include "platform/library_calls.h"
+
 namespace {
+
+// The calls of FreeType and fontconfig this file makes. The libraries are loaded when a face is
+// first asked for, not linked: a program that never meets a TrueType text (most command-line
+// runs of an NC program) would otherwise load them, and the libraries under them, at each start.
+#define FREETYPE_CALLS(X) \
+  X(FT_Init_FreeType) \
+  X(FT_New_Face) \
+  X(FT_Done_Face) \
+  X(FT_Done_FreeType) \
+  X(FT_Select_Charmap) \
+  X(FT_Get_Char_Index) \
+  X(FT_Load_Glyph) \
+  X(FT_Load_Char) \
+  X(FT_Outline_Get_CBox)
+#define FONTCONFIG_CALLS(X) \
+  X(FcPatternCreate) \
+  X(FcPatternAddString) \
+  X(FcPatternAddInteger) \
+  X(FcPatternAddBool) \
+  X(FcWeightFromOpenType) \
+  X(FcConfigSubstitute) \
+  X(FcDefaultSubstitute) \
+  X(FcFontMatch) \
+  X(FcPatternGetString) \
+  X(FcPatternGetBool) \
+  X(FcPatternGetInteger) \
+  X(FcPatternGetWithBinding) \
+  X(FcStrCmpIgnoreCase) \
+  X(FcPatternDestroy) \
+  X(FcInit) \
+  X(FcObjectSetBuild) \
+  X(FcFontList) \
+  X(FcFontSetDestroy) \
+  X(FcObjectSetDestroy)
+
+struct FontCalls {
+  FREETYPE_CALLS(LIBRARY_CALL_POINTER)
+  FONTCONFIG_CALLS(LIBRARY_CALL_POINTER)
+};
+FontCalls g_font;
+
+#define FONT_CALL_ENTRY(name) LIBRARY_CALL_ENTRY(g_font, name)
+
+// True when every call is there, loading the libraries the first time.
+bool load_font_calls() {
+  static const bool loaded =
+      load_library_calls("libfreetype.so.6", {FREETYPE_CALLS(FONT_CALL_ENTRY)}) &&
+      load_library_calls("libfontconfig.so.1", {FONTCONFIG_CALLS(FONT_CALL_ENTRY)});
+  return loaded;
+}
 
 constexpr double EM = 10000.0;
 constexpr char FALLBACK_FAMILY[] = "Liberation Sans";
@@ -35,41 +87,43 @@ bool family_or_alias(FcPattern* substituted, const FcChar8* matched) {
   FcValue value;
   FcValueBinding binding;
   for (int k = 0;
-       FcPatternGetWithBinding(substituted, FC_FAMILY, k, &value, &binding) == FcResultMatch;
+       g_font.FcPatternGetWithBinding(substituted, FC_FAMILY, k, &value, &binding) == FcResultMatch;
        ++k) {
     if (binding != FcValueBindingStrong) return false;
-    if (value.type == FcTypeString && FcStrCmpIgnoreCase(value.u.s, matched) == 0) return true;
+    if (value.type == FcTypeString && g_font.FcStrCmpIgnoreCase(value.u.s, matched) == 0)
+      return true;
   }
   return false;
 }
 
 bool match_file(const std::string& family, int weight, bool italic, std::string* file,
                 int* index) {
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight > 0 ? weight : 400));
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  FcPattern* pattern = g_font.FcPatternCreate();
+  g_font.FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  g_font.FcPatternAddInteger(pattern, FC_WEIGHT,
+                             g_font.FcWeightFromOpenType(weight > 0 ? weight : 400));
+  g_font.FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  g_font.FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  g_font.FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  g_font.FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = g_font.FcFontMatch(nullptr, pattern, &result);
   bool found = false;
   if (match != nullptr) {
     FcChar8* path = nullptr;
     FcChar8* matched_family = nullptr;
     FcBool scalable = FcFalse;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
-        FcPatternGetString(match, FC_FAMILY, 0, &matched_family) == FcResultMatch &&
+    if (g_font.FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
+        g_font.FcPatternGetString(match, FC_FAMILY, 0, &matched_family) == FcResultMatch &&
         family_or_alias(pattern, matched_family) &&
-        FcPatternGetBool(match, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable) {
+        g_font.FcPatternGetBool(match, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable) {
       *file = reinterpret_cast<const char*>(path);
-      if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+      if (g_font.FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
       found = true;
     }
-    FcPatternDestroy(match);
+    g_font.FcPatternDestroy(match);
   }
-  FcPatternDestroy(pattern);
+  g_font.FcPatternDestroy(pattern);
   return found;
 }
 
@@ -79,8 +133,9 @@ Face* face_of(uint32_t id) {
 }
 
 bool load_glyph(Face* f, uint32_t code_point) {
-  const FT_UInt glyph = FT_Get_Char_Index(f->face, code_point);
-  return FT_Load_Glyph(f->face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+  const FT_UInt glyph = g_font.FT_Get_Char_Index(f->face, code_point);
+  return g_font.FT_Load_Glyph(f->face, glyph,
+                              FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
          f->face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
 }
 
@@ -93,7 +148,8 @@ uint32_t truetype_face_id(const std::string& family, int weight, bool italic) {
     if (f.family == family && f.weight == weight && f.italic == italic)
       return static_cast<uint32_t>(k + 1);
   }
-  if (s.library == nullptr && FT_Init_FreeType(&s.library) != 0) return 0;
+  if (!load_font_calls()) return 0;
+  if (s.library == nullptr && g_font.FT_Init_FreeType(&s.library) != 0) return 0;
   auto face = std::make_unique<Face>();
   face->family = family;
   face->weight = weight;
@@ -101,12 +157,12 @@ uint32_t truetype_face_id(const std::string& family, int weight, bool italic) {
   if (!match_file(family, weight, italic, &face->file, &face->index) &&
       !match_file(FALLBACK_FAMILY, weight, italic, &face->file, &face->index))
     return 0;
-  if (FT_New_Face(s.library, face->file.c_str(), face->index, &face->face) != 0) return 0;
+  if (g_font.FT_New_Face(s.library, face->file.c_str(), face->index, &face->face) != 0) return 0;
   if (!FT_IS_SCALABLE(face->face) || face->face->units_per_EM == 0) {
-    FT_Done_Face(face->face);
+    g_font.FT_Done_Face(face->face);
     return 0;
   }
-  FT_Select_Charmap(face->face, FT_ENCODING_UNICODE);
+  g_font.FT_Select_Charmap(face->face, FT_ENCODING_UNICODE);
   s.faces.push_back(std::move(face));
   return static_cast<uint32_t>(s.faces.size());
 }
@@ -178,7 +234,8 @@ bool truetype_walk_outline(uint32_t id, uint32_t code_point, TrueTypeOutlineSink
 
 double truetype_char_advance(uint32_t id, uint32_t code_point) {
   Face* f = face_of(id);
-  if (f == nullptr || FT_Load_Char(f->face, code_point, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
+  if (f == nullptr ||
+      g_font.FT_Load_Char(f->face, code_point, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
     return 0.0;
   return f->face->glyph->advance.x * (EM / f->face->units_per_EM);
 }
@@ -189,7 +246,7 @@ bool truetype_char_box(uint32_t id, uint32_t code_point, double* x_min, double* 
   if (f == nullptr || !load_glyph(f, code_point) || f->face->glyph->outline.n_points == 0)
     return false;
   FT_BBox box;
-  FT_Outline_Get_CBox(&f->face->glyph->outline, &box);
+  g_font.FT_Outline_Get_CBox(&f->face->glyph->outline, &box);
   const double scale = EM / f->face->units_per_EM;
   *x_min = box.xMin * scale;
   *y_min = box.yMin * scale;
@@ -201,9 +258,9 @@ bool truetype_char_box(uint32_t id, uint32_t code_point, double* x_min, double* 
 void release_truetype_faces() {
   TrueTypeState& s = g_truetype_faces;
   for (auto& f : s.faces)
-    if (f->face != nullptr) FT_Done_Face(f->face);
+    if (f->face != nullptr) g_font.FT_Done_Face(f->face);
   s.faces.clear();
-  if (s.library != nullptr) FT_Done_FreeType(s.library);
+  if (s.library != nullptr) g_font.FT_Done_FreeType(s.library);
   s.library = nullptr;
 }
 
@@ -213,7 +270,7 @@ namespace {
 std::string joined_values(FcPattern* pattern, const char* object) {
   std::string out;
   FcChar8* value = nullptr;
-  for (int k = 0; FcPatternGetString(pattern, object, k, &value) == FcResultMatch; ++k) {
+  for (int k = 0; g_font.FcPatternGetString(pattern, object, k, &value) == FcResultMatch; ++k) {
     if (k > 0) out += ',';
     out += reinterpret_cast<const char*>(value);
   }
@@ -224,19 +281,19 @@ std::string joined_values(FcPattern* pattern, const char* object) {
 
 std::vector<TrueTypeFaceName> list_truetype_faces() {
   std::vector<TrueTypeFaceName> faces;
-  if (FcInit() == FcFalse) return faces;
-  FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, nullptr);
+  if (!load_font_calls() || g_font.FcInit() == FcFalse) return faces;
+  FcPattern* pattern = g_font.FcPatternCreate();
+  FcObjectSet* objects = g_font.FcObjectSetBuild(FC_FAMILY, FC_STYLE, nullptr);
   if (pattern != nullptr && objects != nullptr) {
-    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+    g_font.FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    if (FcFontSet* set = g_font.FcFontList(nullptr, pattern, objects)) {
       for (int k = 0; k < set->nfont; ++k)
         faces.push_back({joined_values(set->fonts[k], FC_FAMILY), joined_values(set->fonts[k], FC_STYLE)});
-      FcFontSetDestroy(set);
+      g_font.FcFontSetDestroy(set);
     }
   }
-  if (objects != nullptr) FcObjectSetDestroy(objects);
-  if (pattern != nullptr) FcPatternDestroy(pattern);
+  if (objects != nullptr) g_font.FcObjectSetDestroy(objects);
+  if (pattern != nullptr) g_font.FcPatternDestroy(pattern);
   std::sort(faces.begin(), faces.end(), [](const TrueTypeFaceName& a, const TrueTypeFaceName& b) {
     return a.family != b.family ? a.family < b.family : a.style < b.style;
   });

@@ -8,10 +8,31 @@
 
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/library_calls.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 
 namespace {
+
+// The PNG writer's calls, looked up when the first picture is written: linked, libpng would be
+// loaded at each start of every program on this backend.
+#define PNG_WRITE_CALLS(X) \
+  X(png_image_write_to_memory) \
+  X(png_image_free)
+
+struct PngWriteCalls {
+  PNG_WRITE_CALLS(LIBRARY_CALL_POINTER)
+};
+PngWriteCalls g_png_write;
+
+#define PNG_WRITE_CALL_ENTRY(name) LIBRARY_CALL_ENTRY(g_png_write, name)
+
+// True when every call is there, loading the library the first time.
+bool load_png_write_calls() {
+  static const bool loaded =
+      load_library_calls("libpng16.so.16", {PNG_WRITE_CALLS(PNG_WRITE_CALL_ENTRY)});
+  return loaded;
+}
 
 struct HeadlessState {
   WindowEventFifo fifo;              // injected events not yet taken by the program
@@ -292,6 +313,10 @@ bool headless_write_png(const Surface& surface, const std::string& path, std::st
     *error = "cannot write an empty picture to " + path;
     return false;
   }
+  if (!load_png_write_calls()) {
+    *error = "cannot make the picture for " + path + ": the PNG library is missing";
+    return false;
+  }
   std::vector<uint8_t> rgb(static_cast<size_t>(surface.width) * surface.height * 3);
   for (size_t i = 0; i < surface.pixels.size(); ++i) {
     const uint32_t pixel = surface.pixels[i];
@@ -308,16 +333,16 @@ bool headless_write_png(const Surface& surface, const std::string& path, std::st
   // the script, so it keeps no backup.
   png_alloc_size_t size = 0;
   std::vector<uint8_t> bytes;
-  bool made = png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), surface.width * 3,
-                                        nullptr) != 0;
+  bool made = g_png_write.png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(),
+                                                    surface.width * 3, nullptr) != 0;
   if (made) {
     bytes.resize(size);
-    made = png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(),
-                                     surface.width * 3, nullptr) != 0;
+    made = g_png_write.png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(),
+                                                 surface.width * 3, nullptr) != 0;
   }
   if (!made) {
     *error = "cannot make the picture for " + path + ": " + image.message;
-    png_image_free(&image);
+    g_png_write.png_image_free(&image);
     return false;
   }
   std::string why;

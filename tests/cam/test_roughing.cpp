@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
+#include <vector>
 
 #include "cam/next_contour.h"
 #include "cam/rings.h"
@@ -184,6 +186,74 @@ TEST_F(Roughing, CornerCheckMarksNothingWhenItCannotHelp) {
     settings.finish_allowance = c.allowance;
     ASSERT_EQ(corner_check(settings), 1) << c.name;
     EXPECT_EQ(flagged(), 0) << c.name;
+  }
+}
+
+// Whether every link of the loop, swept by the tool of radius `radius`, lies inside one of the
+// coverage outlines by the containment test itself, each outline asked in turn.
+int32_t covered_by_full_test(const std::vector<ContourLink>& loop_links,
+                             const std::vector<ContourNode>& loop_nodes, double radius) {
+  const CoverageOutlines& cov = g_toolpath_engine.coverage;
+  std::vector<ContourLink> links(cov.links.begin(), cov.links.begin() + cov.link_count);
+  std::vector<ContourNode> nodes(cov.nodes.begin(), cov.nodes.begin() + cov.node_count);
+  links.resize(links.size() + SWEPT_OUTLINE_MAX_LINKS);
+  nodes.resize(nodes.size() + SWEPT_OUTLINE_MAX_NODES);
+  for (const ContourLink& link : loop_links) {
+    int32_t added_links = 0, added_nodes = 0;
+    segment_swept_outline(link, loop_nodes.data(), links.data(), cov.link_count, nodes.data(),
+                          cov.node_count, &added_links, &added_nodes, radius);
+    bool inside = false;
+    for (int32_t k = 0; k < cov.outline_count && !inside; ++k)
+      inside = contour_inside(links.data(), nodes.data(), cov.link_count,
+                              cov.link_count + added_links - 1, cov.first[k], cov.last[k],
+                              CONTOUR_COUNTER_CLOCKWISE) == 1;
+    if (!inside) return 0;
+  }
+  return 1;
+}
+
+// The coverage search answers as the containment test does, though it settles most outlines
+// without it (a first point far outside, a segment deep inside): loops of lines and of arcs at
+// seeded random places in and around the roughed band of pockets of lines and of arcs.
+TEST_F(Roughing, TheCoverageSearchAnswersAsTheContainmentTestDoes) {
+  const ContourSettings settings = wide_rougher();
+  const double radius = settings.finish_width * 0.5;
+  struct Pocket {
+    const char* name;
+    std::vector<Corner> outline;
+    double low_x, low_y, high_x, high_y;  // where the loops are put
+  };
+  const Pocket pockets[] = {
+      {"rectangle", rectangle(0, 0, 40, 20), -0.5, -0.5, 40.5, 20.5},
+      {"circle", circle(20, 10, 9), 10.5, 0.5, 29.5, 19.5},
+  };
+  std::mt19937 random(961);
+  for (const Pocket& p : pockets) {
+    reset_toolpath_engine();
+    Shape s;
+    s.add_closed(p.outline);
+    s.set_bounds();
+    rough_ring_one(s, settings);
+    int answers[2] = {0, 0};
+    std::uniform_real_distribution<double> x(p.low_x, p.high_x), y(p.low_y, p.high_y);
+    std::uniform_real_distribution<double> size(0.02, 0.8);
+    for (int k = 0; k < 400; ++k) {
+      const double at_x = x(random), at_y = y(random), d = size(random);
+      Shape loop;
+      loop.add_closed(k % 2 == 0 ? rectangle(at_x, at_y, at_x + d, at_y + d)
+                                 : circle(at_x, at_y, d * 0.5));
+      loop.set_bounds();
+      const int32_t last = static_cast<int32_t>(loop.links.size()) - 1;
+      const int32_t expected = covered_by_full_test(loop.links, loop.nodes, radius);
+      ASSERT_EQ(loop_covered_by_roughing(loop.links.data(), loop.nodes.data(), 0, last, 7,
+                                         COVERAGE_CORNER_ANGLE, settings),
+                expected)
+          << p.name << ": loop " << k << " at " << at_x << ", " << at_y << " size " << d;
+      ++answers[expected];
+    }
+    // Both answers were asked for.
+    EXPECT_GT(answers[0], 20) << p.name;
+    EXPECT_GT(answers[1], 20) << p.name;
   }
 }
 

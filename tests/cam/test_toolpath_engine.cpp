@@ -275,6 +275,39 @@ TEST_F(GroupRun, ASmallRunFillsOnlyTheRoomItWrites) {
   }
 }
 
+// A run's work arrays and the collector's group give their memory back when they are done
+// with: room kept from the groups would stay with the program under the NC program it writes
+// next, and be faulted in afresh for that program's lines.
+TEST_F(GroupRun, TheWorkArraysGiveTheirMemoryBackWhenDone) {
+  Shape s;
+  s.add_closed(rectangle(10, 20, 40, 43));
+  ASSERT_EQ(run(&s, {pocket_settings(0.5, 0.4)}), 1);
+  const ToolpathEngineState& g = g_toolpath_engine;
+  EXPECT_EQ(g.work_links.capacity(), 0u);
+  EXPECT_EQ(g.work_nodes.capacity(), 0u);
+  EXPECT_EQ(g.ring_links.capacity(), 0u);
+  EXPECT_EQ(g.ring_nodes.capacity(), 0u);
+  EXPECT_EQ(g.boundary_rings.capacity(), 0u);
+  EXPECT_EQ(g.island_rings.capacity(), 0u);
+  // The collector's group and its records, after the last group of the run.
+  OutlineCollectState& c = g_outline_collect;
+  c.records.assign(1000, PathRecord{});
+  c.links.resize(100);
+  c.nodes.resize(100);
+  c.contour_start.resize(10);
+  c.contour_end.resize(10);
+  c.settings.resize(10);
+  c.contour_owner.resize(10);
+  pocket_free();
+  EXPECT_EQ(c.records.capacity(), 0u);
+  EXPECT_EQ(c.links.capacity(), 0u);
+  EXPECT_EQ(c.nodes.capacity(), 0u);
+  EXPECT_EQ(c.contour_start.capacity(), 0u);
+  EXPECT_EQ(c.contour_end.capacity(), 0u);
+  EXPECT_EQ(c.settings.capacity(), 0u);
+  EXPECT_EQ(c.contour_owner.capacity(), 0u);
+}
+
 // The spill file must hold exactly what the run wrote to it: a file gone or cut short means
 // the stream has a hole, and the run stops with the file named rather than make part of a path.
 TEST_F(GroupRun, SpillFileMissingOrShortStopsTheRun) {
