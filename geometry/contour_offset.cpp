@@ -65,6 +65,7 @@ void grid_init(BoxGrid* grid, const PointF& lo, const PointF& hi, int count, dou
   const double cells = std::fmin(std::fmax(16.0 * count, 1.0), 1048576.0);
   grid->cell = static_cast<float>(std::fmax(typical, std::sqrt(width * height / cells)));
   if (!(grid->cell > 0.0f)) grid->cell = 1.0f;
+  grid->per_unit = 1.0f / grid->cell;
   grid->x0 = lo.x;
   grid->y0 = lo.y;
   grid->nx = std::clamp(static_cast<int>(width / grid->cell) + 1, 1, 1024);
@@ -82,9 +83,11 @@ void grid_init(BoxGrid* grid, const PointF& lo, const PointF& hi, int count, dou
 
 static void cell_range(const BoxGrid& grid, const PointF& lo, const PointF& hi, int* ix0, int* iy0,
                        int* ix1, int* iy1) {
-  auto index = [&grid](double v, double origin, int count) {
-    const double i = std::floor((v - origin) / grid.cell);
-    return static_cast<int>(std::clamp(i, 0.0, static_cast<double>(count - 1)));
+  // Cells run up from the grid's corner: what lies below it (a negative index) or past its far
+  // side is clamped onto the border.
+  auto index = [&grid](float v, float origin, int count) {
+    const float i = (v - origin) * grid.per_unit;
+    return i < 1.0f ? 0 : i >= static_cast<float>(count - 1) ? count - 1 : static_cast<int>(i);
   };
   *ix0 = index(lo.x, grid.x0, grid.nx);
   *ix1 = index(hi.x, grid.x0, grid.nx);

@@ -56,6 +56,8 @@ struct OffsetPiece {
   int32_t entry;       // index of its piece-table entry, 0 before the table is built
   float made_sweep;    // an arc's sweep as first made: tells whole arcs from wrapped ones
   double order;        // increases along the list; keeps the list order for the pair search
+  uint32_t changed;      // the run's change clock when its link last changed (0: not since made)
+  uint32_t walked_from;  // the clock when the all-pairs walk from it began, 0 before
 };
 constexpr uint8_t OFFSET_PIECE_OFFSET = 0x01;     // offset of a source link
 constexpr uint8_t OFFSET_PIECE_CORNER = 0x02;     // a corner bridge
@@ -99,6 +101,7 @@ struct OffsetRun {
   std::vector<OffsetEntry> table;  // the piece table, entries 1..n
   int32_t entry_count;  // n
   int32_t loop_count;   // loop numbers handed out
+  uint32_t change_clock;  // ticks at every change of a piece in the all-pairs trimming
   PointF shift;         // where the working copy's middle was before it was moved to the origin
 };
 extern OffsetRun g_offset_run;

@@ -68,6 +68,7 @@ struct BoxGrid {
   float x0 = 0.0f;    // lower left corner of the grid, drawing units
   float y0 = 0.0f;
   float cell = 1.0f;  // cell side, drawing units
+  float per_unit = 1.0f;  // 1 / cell
   int nx = 1;         // cells across and up; boxes outside are clamped onto the border
   int ny = 1;
   std::vector<std::vector<int32_t>> cells;  // ids whose box touches the cell

@@ -55,6 +55,11 @@ bool boxes_meet(const LinkRecord* a, const LinkRecord* b) {
          a->box_min.y - BOX_MARGIN <= b->box_max.y && b->box_min.y - BOX_MARGIN <= a->box_max.y;
 }
 
+// The walk of all pairs passes over a pair it met before unless one of the two changed since.
+void mark_changed(int32_t piece) {
+  piece_at(piece).changed = ++g_offset_run.change_clock;
+}
+
 // Moves the piece's start (or end) onto x; an arc that would wrap keeps its old end.
 void snap_piece_end(int32_t piece, bool at_end, const PointF& x) {
   LinkRecord* r = piece_at(piece).link;
@@ -73,6 +78,7 @@ void snap_piece_end(int32_t piece, bool at_end, const PointF& x) {
     }
   }
   link_bounding_box(r);
+  mark_changed(piece);
 }
 
 // Snaps the node class of x on the piece: in the adjacent pass only P's end and Q's start.
@@ -142,17 +148,20 @@ int32_t split_piece(int32_t piece, const PointF& x) {
   bool before_flat = false;
   if (make_before_part(p.link, x, tol, &before_flat)) {
     if (before_flat) p.flags |= OFFSET_PIECE_FLATTENED;
+    mark_changed(piece);
     if (!after_stays) return -1;
     const int32_t number = p.number;
     const float made_sweep = p.made_sweep;
     const int32_t added = insert_piece_after(piece, after, number, flags);  // p is stale now
     piece_at(added).made_sweep = made_sweep;
+    mark_changed(added);
     return added;
   }
   if (after_stays) {
     p.link[0] = after[0];
     p.link[1] = after[1];
     p.flags = flags;
+    mark_changed(piece);
   } else {
     p.link[0] = saved[0];
     p.link[1] = saved[1];
@@ -333,6 +342,7 @@ void trim_all_pieces() {
       return b->box_max.x + GRID_SLACK < lo.x || b->box_min.x - GRID_SLACK > hi.x ||
              b->box_max.y + GRID_SLACK < lo.y || b->box_min.y - GRID_SLACK > hi.y;
     });
+    piece_at(p).walked_from = ++run.change_clock;
     const double at = piece_at(p).order;
     std::sort(near.begin(), near.end(), [at](int32_t a, int32_t b) {
       const double ka = piece_at(a).order;
@@ -345,6 +355,9 @@ void trim_all_pieces() {
       if (q == p || !piece_at(q).alive) continue;
       if (p == run.last && q == run.first) continue;
       if (!usable_in_all_pairs(q)) continue;
+      // The walk from q met p already, and neither has changed since: nothing would happen.
+      const uint32_t met = piece_at(q).walked_from;
+      if (met != 0 && piece_at(q).changed < met && piece_at(p).changed < met) continue;
       const size_t made_before = run.pieces.size();
       trim_pair(p, q, pass);
       for (size_t added = made_before; added < run.pieces.size(); ++added)

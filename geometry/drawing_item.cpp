@@ -177,8 +177,6 @@ void set_point_array(LinkRecord* closing, uint8_t columns, uint8_t rows, uint8_t
 
 // ---- link codes ----
 
-bool code_is_arc(float code) { return code > 0.0f; }
-bool code_is_line(float code) { return code == LINK_FLEXIBLE_LINE || code == LINK_RIGID_LINE; }
 bool code_is_curve(float code) { return code <= LINK_FIRST_CURVE_CODE; }
 float point_code_radius(float code) { return LINK_POINT - code; }
 

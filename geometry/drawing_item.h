@@ -184,8 +184,13 @@ uint8_t point_array_kind(const LinkRecord* closing);
 void set_point_array(LinkRecord* closing, uint8_t columns, uint8_t rows, uint8_t kind);
 
 // ---- link codes ----
-bool code_is_arc(float code);
-bool code_is_line(float code);                 // 0 or -1
+// Asked of every link in the inner loops of the geometry: defined here to be inlined.
+inline bool code_is_arc(float code) {
+  return code > 0.0f;
+}
+inline bool code_is_line(float code) {  // 0 or -1
+  return code == LINK_FLEXIBLE_LINE || code == LINK_RIGID_LINE;
+}
 bool code_is_curve(float code);                // -4 and below
 float point_code_radius(float code);           // r of a point code -64 - r
 

@@ -23,9 +23,6 @@ void reset_geometry2d() {
 // A full circle's sweep as the drawing stores it, less 0.0001: anything at least this is whole.
 static constexpr double FULL_SWEEP_MIN = 6.2830853071795865;
 
-bool link_is_straight(float code) {
-  return code == LINK_FLEXIBLE_LINE || code == LINK_RIGID_LINE || code == LINK_GAP;
-}
 
 static bool is_clockwise(const LinkRecord* r) { return (r->link_flags & LINK_CLOCKWISE) != 0; }
 

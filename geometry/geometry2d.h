@@ -64,7 +64,9 @@ void refit_arc(LinkRecord* arc);
 // ---- small record helpers ----
 // Copies Z and the point.
 void copy_node_position(LinkRecord* to, const LinkRecord* from);
-bool link_is_straight(float code);  // 0, -1 or -9
+inline bool link_is_straight(float code) {  // 0, -1 or -9
+  return code == LINK_FLEXIBLE_LINE || code == LINK_RIGID_LINE || code == LINK_GAP;
+}
 
 // ---- angles ----
 // b - a reduced to -pi..pi.
