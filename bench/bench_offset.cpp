@@ -71,26 +71,6 @@ DrawingItem* make_contour() {
 // Every point of the exact offset of a closed contour lies at the distance from it; a result's
 // error is the largest gap between that distance and its points' own distance to the contour.
 
-double measure_link_distance(double x, double y, const LinkRecord* r) {
-  const double ax = r[0].point.x, ay = r[0].point.y;
-  const double bx = r[1].point.x, by = r[1].point.y;
-  const double to_ends = std::min(std::hypot(x - ax, y - ay), std::hypot(x - bx, y - by));
-  if (code_is_arc(r->code)) {
-    const double cx = r->centre.x, cy = r->centre.y;
-    double a = std::atan2(y - cy, x - cx) - r->start_angle;
-    a = std::fmod(a, ANGLE_TWO_PI);
-    if (a < 0.0) a += ANGLE_TWO_PI;
-    if (a > r->sweep) return to_ends;
-    return std::fabs(std::hypot(x - cx, y - cy) - r->code);
-  }
-  const double vx = bx - ax, vy = by - ay;
-  const double squared = vx * vx + vy * vy;
-  if (squared <= 0.0) return to_ends;
-  const double t = ((x - ax) * vx + (y - ay) * vy) / squared;
-  if (t <= 0.0 || t >= 1.0) return to_ends;
-  return std::fabs((x - ax) * vy - (y - ay) * vx) / std::sqrt(squared);
-}
-
 struct ErrorMeter {
   const LinkRecord* links;
   int count;
@@ -99,7 +79,7 @@ struct ErrorMeter {
   void add(double x, double y) {
     double nearest = 1e30;
     for (int i = 0; i < count; ++i)
-      nearest = std::min(nearest, measure_link_distance(x, y, &links[i]));
+      nearest = std::min(nearest, distance_to_link(x, y, &links[i]));
     worst = std::max(worst, std::fabs(nearest - distance));
   }
 };

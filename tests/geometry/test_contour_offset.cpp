@@ -20,18 +20,6 @@ constexpr double PI = std::numbers::pi;
 
 // ---- the oracle: an outside polygon offsetter on the contour flattened finely ----
 
-// Net area of the oracle's round-join offset by delta (positive outward).
-double oracle_offset_area(const DrawingItem* item, double delta) {
-  ClipperLib::ClipperOffset offsetter(2.0, 0.00001 * CLIPPER_SCALE);
-  offsetter.AddPath(flatten_for_clipper(item, 1e-5), ClipperLib::jtRound,
-                    ClipperLib::etClosedPolygon);
-  ClipperLib::Paths solution;
-  offsetter.Execute(solution, delta * CLIPPER_SCALE);
-  double area = 0.0;
-  for (const ClipperLib::Path& p : solution) area += ClipperLib::Area(p);
-  return area / (CLIPPER_SCALE * CLIPPER_SCALE);
-}
-
 // The polygon does not cross itself: resolving it changes nothing.
 bool is_simple(const ClipperLib::Path& path) {
   ClipperLib::Paths resolved;
@@ -85,7 +73,7 @@ OffsetOutcome offset_to_side(DrawingItem* item, float distance, bool outside, in
 // offset of a source arc or a corner arc of the distance.
 void expect_agrees_with_oracle(DrawingItem* item, const std::vector<double>& source_radii,
                                float distance, bool outside) {
-  const double expected = oracle_offset_area(item, outside ? distance : -distance);
+  const double expected = oracle_offset_area(item, outside ? distance : -distance, 1e-5);
   DrawingItem* last = g_lists.current.last;
   const OffsetOutcome ours = offset_to_side(item, distance, outside);
   // A result thinner than this may vanish on either side.

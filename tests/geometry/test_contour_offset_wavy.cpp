@@ -43,23 +43,6 @@ std::vector<Vertex> wavy_outline(unsigned seed, int links, double cx, double cy)
   return v;
 }
 
-// Distance from (x, y) to the link.
-double distance_to_link(double x, double y, const LinkRecord* r) {
-  const double ax = r[0].point.x, ay = r[0].point.y;
-  const double bx = r[1].point.x, by = r[1].point.y;
-  const double to_ends = std::min(std::hypot(x - ax, y - ay), std::hypot(x - bx, y - by));
-  if (code_is_arc(r->code)) {
-    const double cx = r->centre.x, cy = r->centre.y;
-    double from_start = std::atan2(y - cy, x - cx) - r->start_angle;
-    from_start -= 2.0 * PI * std::floor(from_start / (2.0 * PI));
-    if (from_start > r->sweep) return to_ends;
-    return std::fabs(std::hypot(x - cx, y - cy) - r->code);
-  }
-  const double vx = bx - ax, vy = by - ay;
-  const double t = std::clamp(((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
-  return std::hypot(x - ax - t * vx, y - ay - t * vy);
-}
-
 // Distance from (x, y) to the item, where it is under `reach` (else reach or more).
 double distance_to_item(double x, double y, const DrawingItem* item, double reach) {
   double nearest = reach;
@@ -87,17 +70,6 @@ double largest_distance_error(const DrawingItem* source, const DrawingItem* made
                                         distance));
   }
   return worst;
-}
-
-double oracle_area(const DrawingItem* item, double delta) {
-  ClipperLib::ClipperOffset offsetter(2.0, ORACLE_SAGITTA * CLIPPER_SCALE);
-  offsetter.AddPath(flatten_for_clipper(item, ORACLE_SAGITTA), ClipperLib::jtRound,
-                    ClipperLib::etClosedPolygon);
-  ClipperLib::Paths solution;
-  offsetter.Execute(solution, delta * CLIPPER_SCALE);
-  double area = 0.0;
-  for (const ClipperLib::Path& p : solution) area += ClipperLib::Area(p);
-  return area / (CLIPPER_SCALE * CLIPPER_SCALE);
 }
 
 // Near the origin and at seeded places up to 3 m out, both ways, from a small distance to one
@@ -137,7 +109,8 @@ TEST_F(OffsetTest, WavyOutlinesAnywhereOnTheSheetMakeOneLoopAtTheDistance) {
         EXPECT_LT(largest_distance_error(source, results[0], distance), 0.005);
         // The boundary moves by the flattening and by the single precision of points this far
         // out, along some 800 units of perimeter.
-        const double expected = oracle_area(source, outside ? distance : -distance);
+        const double expected =
+            oracle_offset_area(source, outside ? distance : -distance, ORACLE_SAGITTA);
         const double far = std::max(std::fabs(c.x), std::fabs(c.y)) + 200.0;
         const double precision = 4.0 * std::ldexp(1.0, std::ilogb(far) - 23);
         EXPECT_NEAR(std::fabs(item_area(results[0])), std::fabs(expected),

@@ -4,20 +4,15 @@
 // the choice (the heap is left as the C library makes it). Read from the running program's
 // memory map and environment while it waits for its input on a FIFO.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/large_page_heap.h"
+#include "tests/shell/tool_at_start.h"
 #include "tests/support/test_folder.h"
 
 extern char** environ;
@@ -56,9 +51,6 @@ bool read_large_pages_lent() {
 }
 
 RunningTool inspect_running_tool(const fs::path& folder, const char* tunables) {
-  const fs::path fifo = folder / "job.fifo";
-  fs::remove(fifo);
-  if (mkfifo(fifo.c_str(), 0600) != 0) return {"no FIFO"};
   std::vector<std::string> env_text;
   for (char** e = environ; *e != nullptr; ++e)
     if (std::string(*e).rfind("GLIBC_TUNABLES=", 0) != 0) env_text.emplace_back(*e);
@@ -66,26 +58,11 @@ RunningTool inspect_running_tool(const fs::path& folder, const char* tunables) {
   std::vector<char*> env;
   for (std::string& e : env_text) env.push_back(e.data());
   env.push_back(nullptr);
-  const std::string tool = BRENVIK_PROGRAM_DIR "/brenvik-nc";
-  const std::string out = (folder / "out.nc").string();
-  char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>(fifo.c_str()),
-                  const_cast<char*>(out.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return {"not started"};
-  // The open returns once the tool opened its input: its start is behind it.
-  const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-  std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::ifstream maps("/proc/" + std::to_string(pid) + "/smaps");
-  const std::string smaps((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
-  if (writer >= 0) close(writer);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const ToolAtStart tool = start_tool_on_fifo(folder, env.data());
+  if (tool.pid == 0) return {"not started"};
+  const std::string all = read_tool_proc_file(tool, "environ");
+  const std::string smaps = read_tool_proc_file(tool, "smaps");
+  end_tool_at_start(tool);
   // The C library parses the value where it stands, ending each tunable it took with a 0: the
   // ones after the first follow it as entries of their own.
   std::vector<std::string> entries;
