@@ -255,13 +255,31 @@ void for_each_near(const EndIndex& index, const PointF& p, double x, Visit visit
 // its end. The number of links made, or -1 when every piece already had its next piece.
 int link_ends(double x, bool nearest) {
   const int32_t n = entry_count();
-  const EndIndex starts = index_ends(true, [](const OffsetEntry& e) { return e.prev == 0; });
+  // Made when first wanted: links made before then only take starts out of it, and a start
+  // taken is refused by may_link in any case.
+  EndIndex starts;
+  bool indexed = false;
   bool any_open = false;
   int made = 0;
   for (int32_t j = 1; j <= n; ++j) {
     if (entry(j).next != 0) continue;
     any_open = true;
     const PointF end = entry(j).end;
+    // The piece after j comes first in the forward search, and a start on the end itself is
+    // the nearest there is: most ends of a trimmed offset are taken so, without the index.
+    const int32_t after = j < n ? j + 1 : 1;
+    const PointF& start = entry(after).start;
+    const bool in_reach = start.x >= static_cast<float>(end.x - x) && start.x <= end.x + x;
+    const bool on_end = start.x == end.x && start.y == end.y;
+    if (in_reach && (on_end || !nearest) && may_link(j, after, x)) {
+      link_pieces(j, after);
+      ++made;
+      continue;
+    }
+    if (!indexed) {
+      starts = index_ends(true, [](const OffsetEntry& e) { return e.prev == 0; });
+      indexed = true;
+    }
     int32_t best = 0;
     int32_t best_rank = 0;
     double best_distance = 0.0;
