@@ -617,7 +617,7 @@ void drop_swallowed_ears(const std::vector<OffsetEar>& ears) {
 void drop_close_pieces() {
   const OffsetRun& run = g_offset_run;
   const double r = close_limit();
-  SourceLinks& source = g_source;
+  SourceLinks& source = g_source;  // indexed for this run by drop_swallowed_ears
   for (int32_t i = 1; i <= entry_count(); ++i) {
     OffsetEntry& e = entry(i);
     if (excluded(e)) continue;
