@@ -47,5 +47,7 @@ echo "on $cores core(s), commit $(git rev-parse --short HEAD):"
 printf '  %s\n' "${report[@]}"
 printf '  %-20s %6d s\n' "whole run" $(($(date +%s) - total_start))
 for folder in build build-*; do
-  [[ -d $folder ]] && printf '  %-20s %s\n' "size of $folder" "$(du -sh "$folder" | cut -f1)"
+  if [[ -d $folder ]]; then
+    printf '  %-20s %s\n' "size of $folder" "$(du -sh "$folder" | cut -f1)"
+  fi
 done
