@@ -5,60 +5,42 @@
 // mostly never meet a BMP or TGA.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <dlfcn.h>
 
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "platform/image_internal.h"
+#include "platform/library_calls.h"
 
 namespace {
 
 // The calls this file makes, looked up in the loaded decoder (which brings SDL with it).
+#define SDL_CALLS(X) \
+  X(SDL_AllocRW) \
+  X(SDL_FreeRW) \
+  X(SDL_SetError) \
+  X(SDL_ClearError) \
+  X(SDL_GetError) \
+  X(SDL_ConvertSurfaceFormat) \
+  X(SDL_FreeSurface) \
+  X(IMG_LoadBMP_RW) \
+  X(IMG_LoadTGA_RW)
+
 struct SdlCalls {
-  bool tried = false;
-  std::string failure;  // why the decoder could not be loaded; empty when it was
-  decltype(&SDL_AllocRW) alloc_rw = nullptr;
-  decltype(&SDL_FreeRW) free_rw = nullptr;
-  decltype(&SDL_SetError) set_error = nullptr;
-  decltype(&SDL_ClearError) clear_error = nullptr;
-  decltype(&SDL_GetError) get_error = nullptr;
-  decltype(&SDL_ConvertSurfaceFormat) convert_surface_format = nullptr;
-  decltype(&SDL_FreeSurface) free_surface = nullptr;
-  decltype(&IMG_LoadBMP_RW) load_bmp_rw = nullptr;
-  decltype(&IMG_LoadTGA_RW) load_tga_rw = nullptr;
+  SDL_CALLS(LIBRARY_CALL_POINTER)
 };
 SdlCalls g_sdl;
+std::string g_sdl_failure;  // why the decoder could not be loaded; empty when it was
 
-template <typename F>
-void look_up(void* library, const char* name, F* call, std::string* failure) {
-  *call = reinterpret_cast<F>(dlsym(library, name));
-  if (*call == nullptr && failure->empty()) *failure = std::string("it lacks ") + name;
-}
+#define SDL_CALL_ENTRY(name) LIBRARY_CALL_ENTRY(g_sdl, name)
 
 // True when the decoder's calls are there, loading it the first time; the library stays loaded
 // for the rest of the run.
 bool load_sdl_calls() {
-  if (g_sdl.tried) return g_sdl.failure.empty();
-  g_sdl.tried = true;
-  void* library = dlopen("libSDL2_image-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* why = dlerror();
-    g_sdl.failure = why != nullptr ? why : "it cannot be loaded";
-    return false;
-  }
-  std::string& failure = g_sdl.failure;
-  look_up(library, "SDL_AllocRW", &g_sdl.alloc_rw, &failure);
-  look_up(library, "SDL_FreeRW", &g_sdl.free_rw, &failure);
-  look_up(library, "SDL_SetError", &g_sdl.set_error, &failure);
-  look_up(library, "SDL_ClearError", &g_sdl.clear_error, &failure);
-  look_up(library, "SDL_GetError", &g_sdl.get_error, &failure);
-  look_up(library, "SDL_ConvertSurfaceFormat", &g_sdl.convert_surface_format, &failure);
-  look_up(library, "SDL_FreeSurface", &g_sdl.free_surface, &failure);
-  look_up(library, "IMG_LoadBMP_RW", &g_sdl.load_bmp_rw, &failure);
-  look_up(library, "IMG_LoadTGA_RW", &g_sdl.load_tga_rw, &failure);
-  return failure.empty();
+  static const bool loaded =
+      load_library_calls("libSDL2_image-2.0.so.0", {SDL_CALLS(SDL_CALL_ENTRY)}, &g_sdl_failure);
+  return loaded;
 }
 
 ImageInput* input_of(SDL_RWops* context) { return static_cast<ImageInput*>(context->hidden.unknown.data1); }
@@ -70,7 +52,7 @@ Sint64 SDLCALL on_rw_seek(SDL_RWops* context, Sint64 offset, int whence) {
   int64_t to = offset;
   if (whence == RW_SEEK_CUR) to += input->at;
   else if (whence == RW_SEEK_END) to += input->size;
-  if (!seek_image_input(input, to)) return g_sdl.set_error("seek outside the file");
+  if (!seek_image_input(input, to)) return g_sdl.SDL_SetError("seek outside the file");
   return to;
 }
 
@@ -86,8 +68,8 @@ int SDLCALL on_rw_close(SDL_RWops*) { return 0; }
 // The surface as 0xAARRGGBB words, whatever SDL decoded it to.
 SDL_Surface* as_argb(SDL_Surface* surface) {
   if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) return surface;
-  SDL_Surface* converted = g_sdl.convert_surface_format(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-  g_sdl.free_surface(surface);
+  SDL_Surface* converted = g_sdl.SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  g_sdl.SDL_FreeSurface(surface);
   return converted;
 }
 
@@ -176,9 +158,9 @@ void colour_surface_to_image(const SDL_Surface* surface, bool alpha, ImagePixels
 
 int decode_with_sdl(ImageInput* input, SdlImageKind kind, const SdlDecodeOptions& options, ImagePixels* image) {
   if (!load_sdl_calls())
-    return image_failure(input->name, "the BMP and TGA decoder (SDL2_image) cannot be loaded: " + g_sdl.failure,
+    return image_failure(input->name, "the BMP and TGA decoder (SDL2_image) cannot be loaded: " + g_sdl_failure,
                          IMAGE_ERROR_UNSUPPORTED);
-  SDL_RWops* rw = g_sdl.alloc_rw();
+  SDL_RWops* rw = g_sdl.SDL_AllocRW();
   if (rw == nullptr) return image_failure(input->name, "out of memory", IMAGE_ERROR_NO_MEMORY);
   rw->size = on_rw_size;
   rw->seek = on_rw_seek;
@@ -188,11 +170,11 @@ int decode_with_sdl(ImageInput* input, SdlImageKind kind, const SdlDecodeOptions
   rw->type = SDL_RWOPS_UNKNOWN;
   rw->hidden.unknown.data1 = input;
   seek_image_input(input, 0);
-  g_sdl.clear_error();
-  SDL_Surface* surface = kind == SDL_IMAGE_BMP ? g_sdl.load_bmp_rw(rw) : g_sdl.load_tga_rw(rw);
-  g_sdl.free_rw(rw);
+  g_sdl.SDL_ClearError();
+  SDL_Surface* surface = kind == SDL_IMAGE_BMP ? g_sdl.IMG_LoadBMP_RW(rw) : g_sdl.IMG_LoadTGA_RW(rw);
+  g_sdl.SDL_FreeRW(rw);
   if (surface == nullptr) {
-    const char* why = g_sdl.get_error();
+    const char* why = g_sdl.SDL_GetError();
     return image_failure(input->name, std::string("the pixels cannot be decoded: ") + (why[0] != '\0' ? why : "damaged"),
                          IMAGE_ERROR_BAD_FILE);
   }
@@ -216,7 +198,7 @@ int decode_with_sdl(ImageInput* input, SdlImageKind kind, const SdlDecodeOptions
     if (surface == nullptr) result = image_failure(input->name, "out of memory", IMAGE_ERROR_NO_MEMORY);
     else colour_surface_to_image(surface, options.alpha, image);
   }
-  if (surface != nullptr) g_sdl.free_surface(surface);
+  if (surface != nullptr) g_sdl.SDL_FreeSurface(surface);
   if (result == IMAGE_OK && options.mirror && image->bits >= 8) {
     // Right-to-left rows, which the decoder leaves as stored.
     for (int y = 0; y < image->height; ++y) {

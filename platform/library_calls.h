@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 
 // One call to look up: its name and the function pointer it fills.
 struct LibraryCall {
@@ -13,8 +14,10 @@ struct LibraryCall {
 
 // Loads the library named by its file name (the system's loader finds it as it finds a linked
 // one; it stays loaded to the end of the run) and fills every call's pointer. False, with
-// every pointer it could not fill left null, when the library or one of the calls is missing.
-bool load_library_calls(const char* library, std::initializer_list<LibraryCall> calls);
+// every pointer it could not fill left null, when the library or one of the calls is missing;
+// then *why (when given) says which, in the loader's words or as "it lacks NAME".
+bool load_library_calls(const char* library, std::initializer_list<LibraryCall> calls,
+                        std::string* why = nullptr);
 
 // A table of calls is a struct with one pointer per call, each named as the call. A list macro
 // names the calls once; LIBRARY_CALL_POINTER makes a member of each, LIBRARY_CALL_ENTRY the

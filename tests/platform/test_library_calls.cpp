@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "platform/library_calls.h"
 
@@ -22,17 +23,27 @@ TEST(LibraryCalls, EveryCallFoundIsFilledAndAMissingOneIsSaid) {
     bool loaded;
     bool first_filled;
     bool second_filled;
+    const char* why;  // in what the loader says of a failure
   };
   const Case cases[] = {
-      {"every call there", "libm.so.6", "hypot", true, true, true},
-      {"a call missing", "libm.so.6", "no_such_call_here", false, true, false},
-      {"no such library", "libno-such-library.so.9", "hypot", false, false, false},
+      {"every call there", "libm.so.6", "hypot", true, true, true, ""},
+      {"a call missing", "libm.so.6", "no_such_call_here", false, true, false,
+       "it lacks no_such_call_here"},
+      {"no such library", "libno-such-library.so.9", "hypot", false, false, false,
+       "libno-such-library.so.9"},
   };
   for (const Case& c : cases) {
     MathCalls calls;
+    std::string why;
     const bool loaded = load_library_calls(
-        c.library, {LibraryCall{"cos", &calls.cos}, LibraryCall{c.second_name, &calls.hypot}});
+        c.library, {LibraryCall{"cos", &calls.cos}, LibraryCall{c.second_name, &calls.hypot}},
+        &why);
     EXPECT_EQ(loaded, c.loaded) << c.what;
+    if (c.loaded) {
+      EXPECT_EQ(why, "") << c.what;
+    } else {
+      EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+    }
     EXPECT_EQ(calls.cos != nullptr, c.first_filled) << c.what;
     EXPECT_EQ(calls.hypot != nullptr, c.second_filled) << c.what;
     if (calls.cos != nullptr) {
