@@ -8,6 +8,12 @@
 
 namespace {
 
+// Where two offsets cross twice at nearly one point, the trimming leaves crumbs between the
+// crossings, shorter than this many base tolerances. They run there and back and would chain
+// into loops of their own, which the first round of chaining cannot finish round; the output
+// drops any link shorter than the base tolerance in any case.
+constexpr double CRUMB_TOLS = 0.05;
+
 OffsetEntry& entry(int32_t i) {
   return g_offset_run.table[static_cast<size_t>(i)];
 }
@@ -102,38 +108,52 @@ bool within_of_arc(const PointF& p, const LinkRecord* arc, const ArcTurn& turn, 
 }
 
 bool within_of_link(const PointF& p, const LinkRecord* link, const ArcTurn& turn, double r) {
-  // Quick refusal by the link's box widened by r.
-  if (p.x < link->box_min.x - r || p.x > link->box_max.x + r || p.y < link->box_min.y - r ||
-      p.y > link->box_max.y + r) {
-    return false;
-  }
   if (squared_distance(p, link->point) < r * r || squared_distance(p, link[1].point) < r * r)
     return true;
   if (code_is_arc(link->code)) return within_of_arc(p, link, turn, r);
   return within_of_line(p, link, r);
 }
 
-// The links of the working copy in a grid, to test a point against the near ones only.
+// A link's box widened by the reach, in single precision and rounded outwards: the quick
+// refusal of a point, from an array small enough to stay in the cache.
+struct ReachBox {
+  float lo_x, lo_y, hi_x, hi_y;
+};
+
+// The links of the working copy in a grid, to test a point against the near ones only, at
+// one reach for the run.
 struct SourceLinks {
   const LinkRecord* links;
+  double reach;                // r of the tests
   std::vector<ArcTurn> turns;  // of each arc link (unused for the others)
+  std::vector<ReachBox> boxes;
   BoxGrid grid;
   std::vector<int32_t> near;   // the links near the piece in hand
   std::vector<uint32_t> stamps;
   uint32_t stamp;
 };
 
-void index_source_links(SourceLinks* source) {
+void index_source_links(SourceLinks* source, double reach) {
   DrawingItem* copy = g_offset_run.copy;
   source->links = item_nodes(copy);
+  source->reach = reach;
   const int32_t n = item_link_count(copy);
   BoxSpread spread;
   source->turns.resize(static_cast<size_t>(n));
+  source->boxes.resize(static_cast<size_t>(n));
+  // Widened a little past the reach, so that rounding to single precision never refuses a
+  // point the exact test would take.
+  const double widen = reach * (1.0 + 1e-6) + 1e-6;
   for (int32_t i = 0; i < n; ++i) {
     const LinkRecord* link = &source->links[i];
     spread.add(link);
     if (code_is_arc(link->code))
       source->turns[static_cast<size_t>(i)] = widened_turn(link, g_offset_run.tol);
+    source->boxes[static_cast<size_t>(i)] = ReachBox{
+        std::nextafter(static_cast<float>(link->box_min.x - widen), -INFINITY),
+        std::nextafter(static_cast<float>(link->box_min.y - widen), -INFINITY),
+        std::nextafter(static_cast<float>(link->box_max.x + widen), INFINITY),
+        std::nextafter(static_cast<float>(link->box_max.y + widen), INFINITY)};
   }
   grid_init(&source->grid, spread.lo, spread.hi, n, spread.mean_side());
   for (int32_t i = 0; i < n; ++i)
@@ -142,22 +162,25 @@ void index_source_links(SourceLinks* source) {
   source->stamp = 0;
 }
 
-// Gathers the links that may lie within r of some point of the piece: one look in the grid
-// serves its ends and its middle.
-void gather_near_piece(SourceLinks* source, const LinkRecord* piece, double r) {
-  const auto reach = static_cast<float>(r);
-  const PointF lo = {std::fmin(piece->box_min.x, std::fmin(piece[0].point.x, piece[1].point.x)),
-                     std::fmin(piece->box_min.y, std::fmin(piece[0].point.y, piece[1].point.y))};
-  const PointF hi = {std::fmax(piece->box_max.x, std::fmax(piece[0].point.x, piece[1].point.x)),
-                     std::fmax(piece->box_max.y, std::fmax(piece[0].point.y, piece[1].point.y))};
+// Gathers the links that may lie within the reach of some point of the piece: one look in the
+// grid serves its ends and its middle.
+void gather_near_piece(SourceLinks* source, const LinkRecord* piece) {
+  const auto reach = static_cast<float>(source->reach);
+  const PointF lo = {std::min(piece->box_min.x, std::min(piece[0].point.x, piece[1].point.x)),
+                     std::min(piece->box_min.y, std::min(piece[0].point.y, piece[1].point.y))};
+  const PointF hi = {std::max(piece->box_max.x, std::max(piece[0].point.x, piece[1].point.x)),
+                     std::max(piece->box_max.y, std::max(piece[0].point.y, piece[1].point.y))};
   grid_query(source->grid, PointF{lo.x - reach, lo.y - reach}, PointF{hi.x + reach, hi.y + reach},
              &source->near, &source->stamps, ++source->stamp);
 }
 
-// Among the gathered links.
-bool within_of_source(const SourceLinks& source, const PointF& p, double r) {
+// Is p within the reach of one of the gathered links?
+bool within_of_source(const SourceLinks& source, const PointF& p) {
   for (int32_t i : source.near) {
-    if (within_of_link(p, &source.links[i], source.turns[static_cast<size_t>(i)], r)) return true;
+    const ReachBox& b = source.boxes[static_cast<size_t>(i)];
+    if (p.x < b.lo_x || p.x > b.hi_x || p.y < b.lo_y || p.y > b.hi_y) continue;
+    if (within_of_link(p, &source.links[i], source.turns[static_cast<size_t>(i)], source.reach))
+      return true;
   }
   return false;
 }
@@ -558,7 +581,7 @@ void build_piece_table() {
     piece_at(p).entry = i;
     if (arc_is_full_circle(piece_at(p).link)) {
       e.full_circle = true;
-    } else if (e.chord < 1e-6f) {
+    } else if (e.chord < 1e-6f || link_length(piece_at(p).link) < CRUMB_TOLS * run.tol) {
       exclude(e, OFFSET_DROP_NO_CHORD);
     }
   }
@@ -600,30 +623,43 @@ double close_limit() {
 
 void drop_swallowed_ears(const std::vector<OffsetEar>& ears) {
   SourceLinks& source = g_source;
-  index_source_links(&source);
-  const double r = close_limit();
+  index_source_links(&source, close_limit());
   for (const OffsetEar& ear : ears) {
     if (!piece_at(ear.piece).alive) continue;
     const LinkRecord* link = piece_at(ear.piece).link;
-    gather_near_piece(&source, link, r);
+    gather_near_piece(&source, link);
     const PointF far_end = ear.after ? link[1].point : link[0].point;
     PointF middle;
     link_midpoint(link, &middle);
-    if (within_of_source(source, far_end, r) && within_of_source(source, middle, r))
+    if (within_of_source(source, far_end) && within_of_source(source, middle))
       delete_piece(ear.piece);
   }
 }
 
 void drop_close_pieces() {
   const OffsetRun& run = g_offset_run;
-  const double r = close_limit();
   SourceLinks& source = g_source;  // indexed for this run by drop_swallowed_ears
+  // Most pieces start where the one before them ends: that point is tried once.
+  PointF last_end = {NAN, NAN};
+  bool last_end_within = false;
   for (int32_t i = 1; i <= entry_count(); ++i) {
     OffsetEntry& e = entry(i);
     if (excluded(e)) continue;
     const LinkRecord* link = piece_at(e.piece).link;
-    gather_near_piece(&source, link, r);
-    if (within_of_source(source, e.start, r) || within_of_source(source, e.end, r)) {
+    const bool start_known = e.start.x == last_end.x && e.start.y == last_end.y;
+    last_end = PointF{NAN, NAN};
+    if (start_known && last_end_within) {
+      exclude(e, OFFSET_DROP_NEAR_END);
+      continue;
+    }
+    gather_near_piece(&source, link);
+    if (!start_known && within_of_source(source, e.start)) {
+      exclude(e, OFFSET_DROP_NEAR_END);
+      continue;
+    }
+    last_end = e.end;
+    last_end_within = within_of_source(source, e.end);
+    if (last_end_within) {
       exclude(e, OFFSET_DROP_NEAR_END);
       continue;
     }
@@ -633,7 +669,7 @@ void drop_close_pieces() {
     if ((e.corner != 0 && !code_is_arc(link->code)) || !(e.chord > 0.05f)) continue;
     PointF middle;
     link_midpoint(link, &middle);
-    if (within_of_source(source, middle, r)) exclude(e, OFFSET_DROP_NEAR_MIDDLE);
+    if (within_of_source(source, middle)) exclude(e, OFFSET_DROP_NEAR_MIDDLE);
   }
   // A dropped end of an open chain hands its marker on to the next usable piece.
   if (!run.closed) {
