@@ -241,14 +241,23 @@ static bool offset_arc_is_flat(const LinkRecord* r, float tol) {
   return radius < 1.8 * tol || sweep < pi / 6.0;
 }
 
-// The corner piece bridging the offsets of `link` and `next` round their common point.
-static void make_corner(const LinkRecord* link, const LinkRecord* next, double a1, double a2) {
+// The corner piece bridging the offsets of `link` and `next` round their common point. It
+// starts where the offset of `link` ends and ends where that of `next` starts (null: worked
+// out from the directions), so that the pieces meet exactly rather than a rounding apart.
+static void make_corner(const LinkRecord* link, const LinkRecord* next, double a1, double a2,
+                        const PointF* from, const PointF* to) {
   const OffsetRun& run = g_offset_run;
   const PointF corner = link[1].point;
   LinkRecord c[2] = {};
   c[0].z = c[1].z = link[1].z;
-  polar_point(&corner, run.distance, normalize_angle(a1 - pi / 2), &c[0].point);
-  polar_point(&corner, run.distance, normalize_angle(a2 - pi / 2), &c[1].point);
+  if (from != nullptr)
+    c[0].point = *from;
+  else
+    polar_point(&corner, run.distance, normalize_angle(a1 - pi / 2), &c[0].point);
+  if (to != nullptr)
+    c[1].point = *to;
+  else
+    polar_point(&corner, run.distance, normalize_angle(a2 - pi / 2), &c[1].point);
   if (link->code == LINK_GAP && next->code == LINK_GAP) {
     c[0].code = LINK_GAP;
   } else if (run.abs_distance >= 6.0 * run.tol) {
@@ -282,32 +291,53 @@ static void drop_tiny_end_pieces() {
   while (run.last >= 0 && tiny(run.last)) delete_piece(run.last);
 }
 
+// The offset of one link of the copy, as make_raw_pieces uses it.
+struct RawOffset {
+  LinkRecord link[2];
+  int result;  // offset_link's result, or RAW_SKIPPED
+};
+// A straight link too short to offset: it makes no piece and no corners.
+constexpr int RAW_SKIPPED = 1000;
+
 int make_raw_pieces() {
   OffsetRun& run = g_offset_run;
   LinkRecord* r = item_nodes(run.copy);
   const int32_t n = item_link_count(run.copy);
   const bool closed = run.closed || point_distance(&r[0].point, &r[n].point) < 0.0001f;
   const float tol = run.tol;
+  // Every offset first: a corner takes its ends from the offsets on either side of it.
+  static std::vector<RawOffset> raw;  // kept between runs so that it keeps its room
+  raw.resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    RawOffset& o = raw[static_cast<size_t>(i)];
+    const LinkRecord* link = &r[i];
+    o.result = !code_is_arc(link->code) && manhattan(link) < 2.0f * tol
+                   ? RAW_SKIPPED
+                   : offset_link(link, static_cast<float>(run.distance), o.link);
+    if (o.result < 0) {
+      delete_all_pieces();
+      return o.result;
+    }
+  }
   int made = 0;
   for (int32_t i = 0; i < n; ++i) {
+    RawOffset& o = raw[static_cast<size_t>(i)];
+    if (o.result == RAW_SKIPPED) continue;
     const LinkRecord* link = &r[i];
-    if (!code_is_arc(link->code) && manhattan(link) < 2.0f * tol) continue;
-    LinkRecord out[2];
-    const int result = offset_link(link, static_cast<float>(run.distance), out);
-    if (result < 0) {
-      delete_all_pieces();
-      return result;
-    }
-    if (result == OFFSET_LINK_DONE) {
-      if (code_is_arc(out[0].code) && offset_arc_is_flat(out, tol)) make_piece_straight(out);
-      insert_piece_after(-1, out, 0, OFFSET_PIECE_OFFSET);
+    if (o.result == OFFSET_LINK_DONE) {
+      if (code_is_arc(o.link[0].code) && offset_arc_is_flat(o.link, tol))
+        make_piece_straight(o.link);
+      insert_piece_after(-1, o.link, 0, OFFSET_PIECE_OFFSET);
       ++made;
     }
     const int32_t j = i + 1 < n ? i + 1 : (closed ? 0 : -1);
     if (j < 0 || manhattan(&r[j]) < 2.0f * tol) continue;
     const double a1 = end_direction(link);
     const double a2 = start_direction(&r[j]);
-    if (corner_needed(a1, a2)) make_corner(link, &r[j], a1, a2);
+    if (!corner_needed(a1, a2)) continue;
+    const RawOffset& after = raw[static_cast<size_t>(j)];
+    make_corner(link, &r[j], a1, a2, o.result == OFFSET_LINK_DONE ? &o.link[1].point : nullptr,
+                after.result == OFFSET_LINK_DONE ? &after.link[0].point : nullptr);
   }
   if (made < 2) {
     delete_all_pieces();
