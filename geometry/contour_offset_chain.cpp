@@ -141,19 +141,25 @@ void index_source_links(SourceLinks* source, double reach) {
   BoxSpread spread;
   source->turns.resize(static_cast<size_t>(n));
   source->boxes.resize(static_cast<size_t>(n));
-  // Widened a little past the reach, so that rounding to single precision never refuses a
-  // point the exact test would take.
+  // Widened a little past the reach and rounded outwards, so that single precision never
+  // refuses a point the exact test would take.
   const double widen = reach * (1.0 + 1e-6) + 1e-6;
+  auto down = [](double v) {
+    const auto f = static_cast<float>(v);
+    return static_cast<double>(f) > v ? std::nextafter(f, -INFINITY) : f;
+  };
+  auto up = [](double v) {
+    const auto f = static_cast<float>(v);
+    return static_cast<double>(f) < v ? std::nextafter(f, INFINITY) : f;
+  };
   for (int32_t i = 0; i < n; ++i) {
     const LinkRecord* link = &source->links[i];
     spread.add(link);
     if (code_is_arc(link->code))
       source->turns[static_cast<size_t>(i)] = widened_turn(link, g_offset_run.tol);
-    source->boxes[static_cast<size_t>(i)] = ReachBox{
-        std::nextafter(static_cast<float>(link->box_min.x - widen), -INFINITY),
-        std::nextafter(static_cast<float>(link->box_min.y - widen), -INFINITY),
-        std::nextafter(static_cast<float>(link->box_max.x + widen), INFINITY),
-        std::nextafter(static_cast<float>(link->box_max.y + widen), INFINITY)};
+    source->boxes[static_cast<size_t>(i)] =
+        ReachBox{down(link->box_min.x - widen), down(link->box_min.y - widen),
+                 up(link->box_max.x + widen), up(link->box_max.y + widen)};
   }
   grid_init(&source->grid, spread.lo, spread.hi, n, spread.mean_side());
   for (int32_t i = 0; i < n; ++i)

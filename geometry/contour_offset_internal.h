@@ -2,6 +2,7 @@
 // contour offset engine include this.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -84,9 +85,9 @@ struct BoxSpread {
   double side_sum = 0.0;         // sum of the boxes' larger sides
   int count = 0;                 // boxes added
   void add(const LinkRecord* r) {
-    lo = PointF{std::fmin(lo.x, r->box_min.x), std::fmin(lo.y, r->box_min.y)};
-    hi = PointF{std::fmax(hi.x, r->box_max.x), std::fmax(hi.y, r->box_max.y)};
-    side_sum += std::fmax(r->box_max.x - r->box_min.x, r->box_max.y - r->box_min.y);
+    lo = PointF{std::min(lo.x, r->box_min.x), std::min(lo.y, r->box_min.y)};
+    hi = PointF{std::max(hi.x, r->box_max.x), std::max(hi.y, r->box_max.y)};
+    side_sum += std::max(r->box_max.x - r->box_min.x, r->box_max.y - r->box_min.y);
     ++count;
   }
   double mean_side() const { return count == 0 ? 1.0 : side_sum / count; }
