@@ -188,7 +188,12 @@ void make_piece_straight(LinkRecord* r) {
 int offset_presimplify(float /*tol*/) {
   DrawingItem* copy = g_offset_run.copy;
   flatten_splines(copy);
-  // Bezier links have no offset of their own: their curve goes in as straight links.
+  // Bezier links have no offset of their own: their curve goes in as straight links. An item
+  // without them is left as it is (its boxes are made afresh when short links are thinned).
+  const LinkRecord* r = item_nodes(copy);
+  const int32_t n = item_link_count(copy);
+  if (std::none_of(r, r + n, [](const LinkRecord& link) { return link.code == LINK_BEZIER; }))
+    return 0;
   return flatten_bezier_runs(copy);
 }
 

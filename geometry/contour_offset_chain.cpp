@@ -279,6 +279,25 @@ void for_each_near(const EndIndex& index, const PointF& p, double x, Visit visit
     visit(index.ids[static_cast<size_t>(it - index.xs.begin())]);
 }
 
+// The first of the few pieces after j, in the order of the forward search, that j may be
+// linked to and, when the nearest is wanted, whose start lies on j's end; 0 when none of them
+// settles it. A start on the end is the nearest there is, and the first such in the search
+// wins a tie, so either answer is the one the whole search would give.
+int32_t first_forward(int32_t j, double x, bool nearest) {
+  constexpr int LOOK_AHEAD = 8;
+  const int32_t n = entry_count();
+  const PointF& end = entry(j).end;
+  int32_t k = j;
+  for (int step = 0; step < LOOK_AHEAD; ++step) {
+    k = k < n ? k + 1 : 1;
+    if (k == j) break;
+    if (!may_link(j, k, x)) continue;
+    const PointF& start = entry(k).start;
+    if (!nearest || (start.x == end.x && start.y == end.y)) return k;
+  }
+  return 0;
+}
+
 // Each piece without a next piece takes the first piece found searching forwards round the
 // table from it (or the nearest one, the first found on ties) whose start lies within x of
 // its end. The number of links made, or -1 when every piece already had its next piece.
@@ -294,13 +313,11 @@ int link_ends(double x, bool nearest) {
     if (entry(j).next != 0) continue;
     any_open = true;
     const PointF end = entry(j).end;
-    // The piece after j comes first in the forward search, and a start on the end itself is
-    // the nearest there is: most ends of a trimmed offset are taken so, without the index.
-    const int32_t after = j < n ? j + 1 : 1;
-    const PointF& start = entry(after).start;
-    const bool in_reach = start.x >= static_cast<float>(end.x - x) && start.x <= end.x + x;
-    const bool on_end = start.x == end.x && start.y == end.y;
-    if (in_reach && (on_end || !nearest) && may_link(j, after, x)) {
+    // The pieces after j come first in the forward search, and a start on the end itself is
+    // the nearest there is: most ends of a trimmed offset are taken so from the few pieces
+    // after them (past those dropped), without the index.
+    const int32_t after = first_forward(j, x, nearest);
+    if (after != 0) {
       link_pieces(j, after);
       ++made;
       continue;
