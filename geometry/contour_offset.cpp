@@ -95,6 +95,12 @@ static void cell_range(const BoxGrid& grid, const PointF& lo, const PointF& hi, 
   *iy1 = index(hi.y, grid.y0, grid.ny);
 }
 
+const std::vector<int32_t>& grid_cell_at(const BoxGrid& grid, const PointF& p) {
+  int ix0, iy0, ix1, iy1;
+  cell_range(grid, p, p, &ix0, &iy0, &ix1, &iy1);
+  return grid.cells[static_cast<size_t>(iy0) * grid.nx + ix0];
+}
+
 void grid_insert(BoxGrid* grid, int32_t id, const PointF& lo, const PointF& hi) {
   int ix0, iy0, ix1, iy1;
   cell_range(*grid, lo, hi, &ix0, &iy0, &ix1, &iy1);

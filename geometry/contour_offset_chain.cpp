@@ -120,17 +120,14 @@ struct ReachBox {
   float lo_x, lo_y, hi_x, hi_y;
 };
 
-// The links of the working copy in a grid, to test a point against the near ones only, at
-// one reach for the run.
+// The links of the working copy at one reach for the run, in a grid by their boxes widened by
+// the reach: the links that may lie within the reach of a point are those of its cell.
 struct SourceLinks {
   const LinkRecord* links;
   double reach;                // r of the tests
   std::vector<ArcTurn> turns;  // of each arc link (unused for the others)
   std::vector<ReachBox> boxes;
   BoxGrid grid;
-  std::vector<int32_t> near;   // the links near the piece in hand
-  std::vector<uint32_t> stamps;
-  uint32_t stamp;
 };
 
 void index_source_links(SourceLinks* source, double reach) {
@@ -161,28 +158,19 @@ void index_source_links(SourceLinks* source, double reach) {
         ReachBox{down(link->box_min.x - widen), down(link->box_min.y - widen),
                  up(link->box_max.x + widen), up(link->box_max.y + widen)};
   }
-  grid_init(&source->grid, spread.lo, spread.hi, n, spread.mean_side());
-  for (int32_t i = 0; i < n; ++i)
-    grid_insert(&source->grid, i, source->links[i].box_min, source->links[i].box_max);
-  source->stamps.assign(static_cast<size_t>(n), 0);
-  source->stamp = 0;
+  const auto margin = static_cast<float>(widen);
+  grid_init(&source->grid, PointF{spread.lo.x - margin, spread.lo.y - margin},
+            PointF{spread.hi.x + margin, spread.hi.y + margin}, n,
+            spread.mean_side() + 2.0 * widen);
+  for (int32_t i = 0; i < n; ++i) {
+    const ReachBox& b = source->boxes[static_cast<size_t>(i)];
+    grid_insert(&source->grid, i, PointF{b.lo_x, b.lo_y}, PointF{b.hi_x, b.hi_y});
+  }
 }
 
-// Gathers the links that may lie within the reach of some point of the piece: one look in the
-// grid serves its ends and its middle.
-void gather_near_piece(SourceLinks* source, const LinkRecord* piece) {
-  const auto reach = static_cast<float>(source->reach);
-  const PointF lo = {std::min(piece->box_min.x, std::min(piece[0].point.x, piece[1].point.x)),
-                     std::min(piece->box_min.y, std::min(piece[0].point.y, piece[1].point.y))};
-  const PointF hi = {std::max(piece->box_max.x, std::max(piece[0].point.x, piece[1].point.x)),
-                     std::max(piece->box_max.y, std::max(piece[0].point.y, piece[1].point.y))};
-  grid_query(source->grid, PointF{lo.x - reach, lo.y - reach}, PointF{hi.x + reach, hi.y + reach},
-             &source->near, &source->stamps, ++source->stamp);
-}
-
-// Is p within the reach of one of the gathered links?
+// Is p within the reach of a link of the source?
 bool within_of_source(const SourceLinks& source, const PointF& p) {
-  for (int32_t i : source.near) {
+  for (int32_t i : grid_cell_at(source.grid, p)) {
     const ReachBox& b = source.boxes[static_cast<size_t>(i)];
     if (p.x < b.lo_x || p.x > b.hi_x || p.y < b.lo_y || p.y > b.hi_y) continue;
     if (within_of_link(p, &source.links[i], source.turns[static_cast<size_t>(i)], source.reach))
@@ -650,7 +638,6 @@ void drop_swallowed_ears(const std::vector<OffsetEar>& ears) {
   for (const OffsetEar& ear : ears) {
     if (!piece_at(ear.piece).alive) continue;
     const LinkRecord* link = piece_at(ear.piece).link;
-    gather_near_piece(&source, link);
     const PointF far_end = ear.after ? link[1].point : link[0].point;
     PointF middle;
     link_midpoint(link, &middle);
@@ -675,7 +662,6 @@ void drop_close_pieces() {
       exclude(e, OFFSET_DROP_NEAR_END);
       continue;
     }
-    gather_near_piece(&source, link);
     if (!start_known && within_of_source(source, e.start)) {
       exclude(e, OFFSET_DROP_NEAR_END);
       continue;

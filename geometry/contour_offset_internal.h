@@ -93,6 +93,8 @@ struct BoxSpread {
   double mean_side() const { return count == 0 ? 1.0 : side_sum / count; }
 };
 void grid_insert(BoxGrid* grid, int32_t id, const PointF& lo, const PointF& hi);
+// The ids whose boxes touch the cell that holds p (clamped onto the grid).
+const std::vector<int32_t>& grid_cell_at(const BoxGrid& grid, const PointF& p);
 // The ids whose boxes may touch lo..hi, each once, into *out (cleared first). stamps holds one
 // entry per id and is used to skip repeats; stamp must differ from every earlier query's.
 void grid_query(const BoxGrid& grid, const PointF& lo, const PointF& hi, std::vector<int32_t>* out,
