@@ -58,7 +58,7 @@ static double order_between(int32_t prev, int32_t next) {
 
 // ---- box grid ----
 
-void grid_init(BoxGrid* grid, const PointF& lo, const PointF& hi, int count, double typical) {
+void grid_lay_out(BoxGrid* grid, const PointF& lo, const PointF& hi, int count, double typical) {
   const double width = std::fmax(static_cast<double>(hi.x) - lo.x, 1e-6);
   const double height = std::fmax(static_cast<double>(hi.y) - lo.y, 1e-6);
   // Cells about the size of a box, but no more than 16 per box over the whole area.
@@ -70,6 +70,10 @@ void grid_init(BoxGrid* grid, const PointF& lo, const PointF& hi, int count, dou
   grid->y0 = lo.y;
   grid->nx = std::clamp(static_cast<int>(width / grid->cell) + 1, 1, 1024);
   grid->ny = std::clamp(static_cast<int>(height / grid->cell) + 1, 1, 1024);
+}
+
+void grid_init(BoxGrid* grid, const PointF& lo, const PointF& hi, int count, double typical) {
+  grid_lay_out(grid, lo, hi, count, typical);
   // A grid used again keeps its cells' room unless it has become far too large.
   const size_t n = static_cast<size_t>(grid->nx) * grid->ny;
   if (grid->cells.size() < n || grid->cells.size() > 4 * n) {
@@ -81,29 +85,9 @@ void grid_init(BoxGrid* grid, const PointF& lo, const PointF& hi, int count, dou
   grid->filled.clear();
 }
 
-static void cell_range(const BoxGrid& grid, const PointF& lo, const PointF& hi, int* ix0, int* iy0,
-                       int* ix1, int* iy1) {
-  // Cells run up from the grid's corner: what lies below it (a negative index) or past its far
-  // side is clamped onto the border.
-  auto index = [&grid](float v, float origin, int count) {
-    const float i = (v - origin) * grid.per_unit;
-    return i < 1.0f ? 0 : i >= static_cast<float>(count - 1) ? count - 1 : static_cast<int>(i);
-  };
-  *ix0 = index(lo.x, grid.x0, grid.nx);
-  *ix1 = index(hi.x, grid.x0, grid.nx);
-  *iy0 = index(lo.y, grid.y0, grid.ny);
-  *iy1 = index(hi.y, grid.y0, grid.ny);
-}
-
-const std::vector<int32_t>& grid_cell_at(const BoxGrid& grid, const PointF& p) {
-  int ix0, iy0, ix1, iy1;
-  cell_range(grid, p, p, &ix0, &iy0, &ix1, &iy1);
-  return grid.cells[static_cast<size_t>(iy0) * grid.nx + ix0];
-}
-
 void grid_insert(BoxGrid* grid, int32_t id, const PointF& lo, const PointF& hi) {
   int ix0, iy0, ix1, iy1;
-  cell_range(*grid, lo, hi, &ix0, &iy0, &ix1, &iy1);
+  grid_cell_range(*grid, lo, hi, &ix0, &iy0, &ix1, &iy1);
   for (int iy = iy0; iy <= iy1; ++iy) {
     for (int ix = ix0; ix <= ix1; ++ix) {
       const int32_t cell = iy * grid->nx + ix;
@@ -118,7 +102,7 @@ void grid_query(const BoxGrid& grid, const PointF& lo, const PointF& hi, std::ve
                 std::vector<uint32_t>* stamps, uint32_t stamp) {
   out->clear();
   int ix0, iy0, ix1, iy1;
-  cell_range(grid, lo, hi, &ix0, &iy0, &ix1, &iy1);
+  grid_cell_range(grid, lo, hi, &ix0, &iy0, &ix1, &iy1);
   for (int iy = iy0; iy <= iy1; ++iy) {
     for (int ix = ix0; ix <= ix1; ++ix) {
       for (int32_t id : grid.cells[static_cast<size_t>(iy) * grid.nx + ix]) {

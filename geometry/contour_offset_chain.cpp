@@ -120,14 +120,27 @@ struct ReachBox {
   float lo_x, lo_y, hi_x, hi_y;
 };
 
-// The links of the working copy at one reach for the run, in a grid by their boxes widened by
-// the reach: the links that may lie within the reach of a point are those of its cell.
+// A link of the source filed in a cell, with its box widened by the reach.
+struct SourceEntry {
+  ReachBox box;
+  int32_t link;
+};
+
+// The links of the working copy at one reach for the run, filed in a grid by their boxes
+// widened by the reach: the links that may lie within the reach of a point are those of its
+// cell. The grid is filled once a run, so each cell's entries lie one after another; a
+// contour's band is a small part of the grid over its box, and only the cells it touches are
+// given a place among them.
 struct SourceLinks {
   const LinkRecord* links;
   double reach;                // r of the tests
   std::vector<ArcTurn> turns;  // of each arc link (unused for the others)
   std::vector<ReachBox> boxes;
-  BoxGrid grid;
+  BoxGrid layout;                      // where the cells lie; no ids are filed in it
+  std::vector<int32_t> cell_slot;      // per cell, its place among the filled cells, or -1
+  std::vector<int32_t> filled;         // the cells given a place, to empty at the next run
+  std::vector<uint32_t> slot_start;    // place s's entries: slot_start[s] up to slot_start[s + 1]
+  std::vector<SourceEntry> entries;
 };
 
 void index_source_links(SourceLinks* source, double reach) {
@@ -159,22 +172,65 @@ void index_source_links(SourceLinks* source, double reach) {
                  up(link->box_max.x + widen), up(link->box_max.y + widen)};
   }
   const auto margin = static_cast<float>(widen);
-  grid_init(&source->grid, PointF{spread.lo.x - margin, spread.lo.y - margin},
-            PointF{spread.hi.x + margin, spread.hi.y + margin}, n,
-            spread.mean_side() + 2.0 * widen);
+  BoxGrid& layout = source->layout;
+  grid_lay_out(&layout, PointF{spread.lo.x - margin, spread.lo.y - margin},
+               PointF{spread.hi.x + margin, spread.hi.y + margin}, n,
+               spread.mean_side() + 2.0 * widen);
+  const size_t cells = static_cast<size_t>(layout.nx) * layout.ny;
+  std::vector<int32_t>& slot = source->cell_slot;
+  if (slot.size() < cells) {
+    slot.assign(cells, -1);
+  } else {
+    for (int32_t c : source->filled) slot[static_cast<size_t>(c)] = -1;
+  }
+  source->filled.clear();
+  auto for_each_cell = [&layout](const ReachBox& b, auto visit) {
+    int ix0, iy0, ix1, iy1;
+    grid_cell_range(layout, PointF{b.lo_x, b.lo_y}, PointF{b.hi_x, b.hi_y}, &ix0, &iy0, &ix1,
+                    &iy1);
+    for (int iy = iy0; iy <= iy1; ++iy)
+      for (int ix = ix0; ix <= ix1; ++ix) visit(static_cast<size_t>(iy) * layout.nx + ix);
+  };
+  // Counted per place, summed into each place's end, then filled backwards from the ends,
+  // which leaves them at the starts.
+  std::vector<uint32_t>& start = source->slot_start;
+  start.clear();
+  for (const ReachBox& b : source->boxes) {
+    for_each_cell(b, [source, &slot, &start](size_t c) {
+      if (slot[c] < 0) {
+        slot[c] = static_cast<int32_t>(source->filled.size());
+        source->filled.push_back(static_cast<int32_t>(c));
+        start.push_back(0);
+      }
+      ++start[static_cast<size_t>(slot[c])];
+    });
+  }
+  uint32_t filed = 0;
+  for (uint32_t& s : start) s = filed += s;
+  start.push_back(filed);
+  source->entries.resize(filed);
   for (int32_t i = 0; i < n; ++i) {
     const ReachBox& b = source->boxes[static_cast<size_t>(i)];
-    grid_insert(&source->grid, i, PointF{b.lo_x, b.lo_y}, PointF{b.hi_x, b.hi_y});
+    for_each_cell(b, [&](size_t c) {
+      source->entries[--start[static_cast<size_t>(slot[c])]] = SourceEntry{b, i};
+    });
   }
 }
 
 // Is p within the reach of a link of the source?
 bool within_of_source(const SourceLinks& source, const PointF& p) {
-  for (int32_t i : grid_cell_at(source.grid, p)) {
-    const ReachBox& b = source.boxes[static_cast<size_t>(i)];
+  int ix, iy, ix1, iy1;
+  grid_cell_range(source.layout, p, p, &ix, &iy, &ix1, &iy1);
+  const int32_t place = source.cell_slot[static_cast<size_t>(iy) * source.layout.nx + ix];
+  if (place < 0) return false;
+  const SourceEntry* entry = source.entries.data() + source.slot_start[static_cast<size_t>(place)];
+  const SourceEntry* const end =
+      source.entries.data() + source.slot_start[static_cast<size_t>(place) + 1];
+  for (; entry < end; ++entry) {
+    const ReachBox& b = entry->box;
     if (p.x < b.lo_x || p.x > b.hi_x || p.y < b.lo_y || p.y > b.hi_y) continue;
-    if (within_of_link(p, &source.links[i], source.turns[static_cast<size_t>(i)], source.reach))
-      return true;
+    const auto i = static_cast<size_t>(entry->link);
+    if (within_of_link(p, &source.links[i], source.turns[i], source.reach)) return true;
   }
   return false;
 }

@@ -76,8 +76,26 @@ struct BoxGrid {
   std::vector<int32_t> filled;  // cells given an id since the grid was laid out, to empty
                                 // those alone when it is laid out again
 };
-// A grid over the box lo..hi for about count boxes whose sides are typically `typical`.
+// Lays the grid's cells over the box lo..hi for about count boxes whose sides are typically
+// `typical`, without touching its ids.
+void grid_lay_out(BoxGrid* grid, const PointF& lo, const PointF& hi, int count, double typical);
+// Lays the grid out as grid_lay_out does and empties it.
 void grid_init(BoxGrid* grid, const PointF& lo, const PointF& hi, int count, double typical);
+// The cells lo..hi touches, clamped onto the grid: columns ix0..ix1, rows iy0..iy1.
+inline void grid_cell_range(const BoxGrid& grid, const PointF& lo, const PointF& hi, int* ix0,
+                            int* iy0, int* ix1, int* iy1) {
+  // Cells run up from the grid's corner: what lies below it (a negative index) or past its far
+  // side is clamped onto the border.
+  auto index = [&grid](float v, float origin, int count) {
+    const float i = (v - origin) * grid.per_unit;
+    return i < 1.0f ? 0 : i >= static_cast<float>(count - 1) ? count - 1 : static_cast<int>(i);
+  };
+  *ix0 = index(lo.x, grid.x0, grid.nx);
+  *ix1 = index(hi.x, grid.x0, grid.nx);
+  *iy0 = index(lo.y, grid.y0, grid.ny);
+  *iy1 = index(hi.y, grid.y0, grid.ny);
+}
+
 // The extent lo..hi of the boxes and their mean larger side.
 struct BoxSpread {
   PointF lo = {1e30f, 1e30f};    // drawing units
@@ -93,8 +111,6 @@ struct BoxSpread {
   double mean_side() const { return count == 0 ? 1.0 : side_sum / count; }
 };
 void grid_insert(BoxGrid* grid, int32_t id, const PointF& lo, const PointF& hi);
-// The ids whose boxes touch the cell that holds p (clamped onto the grid).
-const std::vector<int32_t>& grid_cell_at(const BoxGrid& grid, const PointF& p);
 // The ids whose boxes may touch lo..hi, each once, into *out (cleared first). stamps holds one
 // entry per id and is used to skip repeats; stamp must differ from every earlier query's.
 void grid_query(const BoxGrid& grid, const PointF& lo, const PointF& hi, std::vector<int32_t>* out,
