@@ -60,6 +60,26 @@ void mark_changed(int32_t piece) {
   piece_at(piece).changed = ++g_offset_run.change_clock;
 }
 
+// An arc's angles from its points, as arc_angles_from_points works them out, after one end has
+// moved (to a point in the direction `moved`, an angle from the centre). The direction of the
+// end that stayed is its start angle where the arc keeps it as it was worked out (the start of
+// a counter-clockwise arc, the end of a clockwise one): the trimming moves ends by the
+// thousand, and a direction is an arc tangent.
+void arc_angles_after_move(LinkRecord* r, bool start_moved, double moved) {
+  const bool clockwise = (r->link_flags & LINK_CLOCKWISE) != 0;
+  const bool stayed_is_kept = clockwise == start_moved;
+  const double stayed = stayed_is_kept
+                            ? static_cast<double>(r->start_angle)
+                            : point_angle(&r->centre, start_moved ? &r[1].point : &r[0].point);
+  const double a = start_moved ? moved : stayed;
+  const double b = start_moved ? stayed : moved;
+  double sweep = clockwise ? a - b : b - a;
+  // Coinciding ends make a full circle.
+  if (sweep <= 1e-6) sweep += ANGLE_TWO_PI;
+  r->start_angle = static_cast<float>(clockwise ? b : a);
+  r->sweep = static_cast<float>(sweep);
+}
+
 // Moves the piece's start (or end) onto x; an arc that would wrap keeps its old end.
 void snap_piece_end(int32_t piece, bool at_end, const PointF& x) {
   LinkRecord* r = piece_at(piece).link;
@@ -70,7 +90,7 @@ void snap_piece_end(int32_t piece, bool at_end, const PointF& x) {
   const LinkRecord saved[2] = {r[0], r[1]};
   end = x;
   if (code_is_arc(r->code)) {
-    arc_angles_from_points(r);
+    arc_angles_after_move(r, !at_end, point_angle(&r->centre, &x));
     if (wrapped(r->sweep, SNAP_MAX_SWEEP, saved[0].sweep)) {
       r[0] = saved[0];
       r[1] = saved[1];
@@ -97,12 +117,13 @@ bool flat_enough(const LinkRecord* r, float sweep_limit, float tol) {
   return r->sweep < sweep_limit && std::fabs(link_dx(r)) + std::fabs(link_dy(r)) < 10.0f * tol;
 }
 
-// The part after x; false when it is dropped. Sets *flattened when its arc was made straight.
-bool make_after_part(LinkRecord* c, const PointF& x, float tol, bool* flattened) {
+// The part after x, x lying in the direction `towards` from an arc's centre; false when it is
+// dropped. Sets *flattened when its arc was made straight.
+bool make_after_part(LinkRecord* c, const PointF& x, double towards, float tol, bool* flattened) {
   const float old_sweep = c->sweep;
   c[0].point = x;
   if (code_is_arc(c->code)) {
-    arc_angles_from_points(c);
+    arc_angles_after_move(c, true, towards);
     if (wrapped(c->sweep, SPLIT_AFTER_MAX_SWEEP, old_sweep) || arc_vanishes(c, tol)) return false;
     if (flat_enough(c, 0.04f, tol)) {
       make_piece_straight(c);
@@ -113,8 +134,9 @@ bool make_after_part(LinkRecord* c, const PointF& x, float tol, bool* flattened)
   return true;
 }
 
-// The part before x, in place; false when it does not stay.
-bool make_before_part(LinkRecord* p, const PointF& x, float tol, bool* flattened) {
+// The part before x, in place (x as in make_after_part); false when it does not stay.
+bool make_before_part(LinkRecord* p, const PointF& x, double towards, float tol,
+                      bool* flattened) {
   p[1].point = x;
   if (!code_is_arc(p->code)) {
     const bool stays = std::fabs(link_dx(p)) >= 0.5f * tol || std::fabs(link_dy(p)) >= 0.5f * tol;
@@ -122,7 +144,7 @@ bool make_before_part(LinkRecord* p, const PointF& x, float tol, bool* flattened
     return stays;
   }
   const float old_sweep = p->sweep;
-  arc_angles_from_points(p);
+  arc_angles_after_move(p, false, towards);
   if (wrapped(p->sweep, SPLIT_BEFORE_MAX_SWEEP, old_sweep)) return false;
   if (p->sweep < 1.0f) {
     if (std::fabs(link_dx(p)) < 0.05f * tol && std::fabs(link_dy(p)) < 0.05f * tol) return false;
@@ -141,12 +163,13 @@ int32_t split_piece(int32_t piece, const PointF& x) {
   const float tol = g_offset_run.tol;
   OffsetPiece& p = piece_at(piece);
   LinkRecord after[2] = {p.link[0], p.link[1]};
+  const double towards = code_is_arc(p.link->code) ? point_angle(&p.link->centre, &x) : 0.0;
   bool after_flat = false;
-  const bool after_stays = make_after_part(after, x, tol, &after_flat);
+  const bool after_stays = make_after_part(after, x, towards, tol, &after_flat);
   const LinkRecord saved[2] = {p.link[0], p.link[1]};
   const uint8_t flags = after_flat ? (p.flags | OFFSET_PIECE_FLATTENED) : p.flags;
   bool before_flat = false;
-  if (make_before_part(p.link, x, tol, &before_flat)) {
+  if (make_before_part(p.link, x, towards, tol, &before_flat)) {
     if (before_flat) p.flags |= OFFSET_PIECE_FLATTENED;
     mark_changed(piece);
     if (!after_stays) return -1;
