@@ -61,17 +61,25 @@ void close_if_ends_meet(DrawingItem* item) {
   if (point_distance(&r[0].point, &r[n].point) < 8.0f * run.tol) close_item(item);
 }
 
+// What a link of a chain item was as a piece.
+struct PieceMade {
+  float sweep;   // its arc's sweep as first made
+  PointF end;    // its own end, which the next piece's start may have replaced
+};
+
 // Takes out links shorter than tol and arcs that wrapped; false when the item must go.
-bool clean_chain_item(DrawingItem* item, std::vector<float>* made_sweeps) {
+bool clean_chain_item(DrawingItem* item, std::vector<PieceMade>* made) {
   const float tol = g_offset_run.tol;
   int32_t i = 0;
   while (i < item_link_count(item)) {
     LinkRecord* r = item_nodes(item) + i;
     bool remove = link_length(r) < tol;
     if (!remove && code_is_arc(r->code)) {
-      arc_angles_from_points(r);
-      const bool wrapped = r->sweep > WRAPPED_ARC_SWEEP &&
-                           (*made_sweeps)[static_cast<size_t>(i)] < WHOLE_ARC_MADE_SWEEP;
+      // A piece's angles were worked out from its own ends: only one that now ends at the
+      // next piece's start needs them again.
+      const PieceMade& piece = (*made)[static_cast<size_t>(i)];
+      if (r[1].point.x != piece.end.x || r[1].point.y != piece.end.y) arc_angles_from_points(r);
+      const bool wrapped = r->sweep > WRAPPED_ARC_SWEEP && piece.sweep < WHOLE_ARC_MADE_SWEEP;
       if (wrapped && item_link_count(item) <= 2) return false;
       remove = wrapped;
     }
@@ -81,7 +89,7 @@ bool clean_chain_item(DrawingItem* item, std::vector<float>* made_sweeps) {
     }
     if (item_link_count(item) <= 1) return false;
     remove_record(item, i);
-    made_sweeps->erase(made_sweeps->begin() + i);
+    made->erase(made->begin() + i);
   }
   return true;
 }
@@ -91,7 +99,7 @@ bool make_chain_item(const std::vector<int32_t>& chain) {
   const OffsetRun& run = g_offset_run;
   const size_t m = chain.size();
   std::vector<LinkRecord> records(m + 1);
-  std::vector<float> made_sweeps(m);
+  std::vector<PieceMade> made(m);
   for (size_t i = 0; i < m; ++i) {
     const OffsetPiece& piece = piece_at(entry(chain[i]).piece);
     records[i] = piece.link[0];
@@ -99,7 +107,7 @@ bool make_chain_item(const std::vector<int32_t>& chain) {
     records[i].link_flags &= static_cast<uint8_t>(~LINK_CORNER_MARK);
     if (run.sharp && (piece.flags & OFFSET_PIECE_CORNER) != 0)
       records[i].link_flags |= LINK_CORNER_MARK;
-    made_sweeps[i] = piece.made_sweep;
+    made[i] = PieceMade{piece.made_sweep, piece.link[1].point};
     if (i + 1 == m) records[m] = piece.link[1];
   }
   records[0].node_flags = NODE_FIRST;
@@ -108,7 +116,7 @@ bool make_chain_item(const std::vector<int32_t>& chain) {
                          GEOMETRY_KIND_DRAWING_AID) != 0)
     return false;
   DrawingItem* item = g_lists.current.last;
-  if (!clean_chain_item(item, &made_sweeps)) {
+  if (!clean_chain_item(item, &made)) {
     delete_line(item);
     return true;
   }
