@@ -92,5 +92,5 @@ int main() {
               "(goal 1 s)\n",
               LOOPS * SIDES, LOOPS, total / ROUNDS, worst);
   free_current_list();
-  return bench_status(true, worst < 1.0);
+  return report_verdict(true, worst < 1.0, "the batch join's worst round under 1 s");
 }

@@ -256,10 +256,10 @@ int main(int argc, char** argv) {
   const double ratio = ours.seconds / peers[0].best.seconds;
   const bool as_near = std::fabs(ours.area - exact) <= std::fabs(peers[0].best.area - exact);
   const bool met = ratio <= 1.0 && as_near;
-  std::printf("goal: ours at or under the clipper's time, one call per circle at sagitta %.3f, "
-              "with an area as near the exact one; ratio %.2f, area error %.1e %% against "
-              "%.1e %%: %s\n",
-              SAGITTA_AS_USED, ratio, std::fabs(error(ours.area)),
-              std::fabs(error(peers[0].best.area)), met ? "met" : "MISSED");
-  return bench_status(ours.failures == 0, met);
+  return report_verdict(ours.failures == 0, met,
+                        "ours at or under the clipper's time, one call per circle at sagitta "
+                        "%.3f, with an area as near the exact one; ratio %.2f, area error %.1e %% "
+                        "against %.1e %%",
+                        SAGITTA_AS_USED, ratio, std::fabs(error(ours.area)),
+                        std::fabs(error(peers[0].best.area)));
 }

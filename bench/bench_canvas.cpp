@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
               pixels, drawn.ours_ms, drawn.peer_ms, drawn.ratio);
   canvas.pen.style = CANVAS_PEN_DOT;
   std::printf("10000 dotted XOR lines:        %.3f ms\n", milliseconds_per_call(20, xor_lines));
-  std::printf("goals: %s\n", met ? "met" : "MISSED");
-  return bench_status(true, met);
+  return report_verdict(true, met,
+                        "a screen of text under %.0f ms each way, the XOR lines at most cairo's "
+                        "time",
+                        FRAME_MS);
 }

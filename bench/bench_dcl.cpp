@@ -211,7 +211,7 @@ int main() {
     met = met && ours <= theirs;
   }
   ran = shipped_pictures(&met) && ran;
-  std::printf("goal: ours at or under the library's time on every stream, the largest picture "
-              "under 2 ms: %s\n", met ? "met" : "MISSED");
-  return bench_status(ran, met);
+  return report_verdict(ran, met,
+                        "ours at or under the library's time on every stream, the largest "
+                        "picture under 2 ms");
 }

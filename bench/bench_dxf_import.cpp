@@ -104,10 +104,12 @@ int main() {
   }
   const double wait = median_of(seconds);
   const bool met = wait < 1.0 && peak_mb / file_mb < 3.0;
-  std::printf("DXF import of %.1f MB, %d entities: %d items in %.3f s (median; goal < 1 s), peak "
-              "memory %.1f MB above the start = %.2f x the file (goal < 3): %s\n",
-              file_mb, ENTITY_COUNT, items, wait, peak_mb, peak_mb / file_mb, met ? "met" : "MISSED");
+  std::printf("DXF import of %.1f MB, %d entities: %d items in %.3f s (median), peak memory %.1f "
+              "MB above the start = %.2f x the file\n",
+              file_mb, ENTITY_COUNT, items, wait, peak_mb, peak_mb / file_mb);
   free_current_list();
   std::filesystem::remove_all(folder);
-  return bench_status(whole, met);
+  return report_verdict(whole, met,
+                        "the import under 1 s (median), its peak memory under 3 times the file, "
+                        "every entity read back");
 }

@@ -48,5 +48,6 @@ int main() {
   const bool whole = down_moves == LINES - 1 && up_moves == LINES - 1;
   if (!whole) std::printf("FAILED: the walks did not meet every line\n");
   free_current_list();
-  return bench_status(whole, down < 20.0 && up < 20.0);
+  return report_verdict(whole, down < 20.0 && up < 20.0,
+                        "a move down and up under 20 us each, every line met by both walks");
 }

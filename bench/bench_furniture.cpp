@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_goal.h"
 #include "platform/headless.h"
 #include "platform/window.h"
 #include "screen/boxes.h"
@@ -91,5 +92,6 @@ int main() {
     move_pointer();
   });
   std::printf("pointer move: %.2f us (goal 20 us)\n", move);
-  return redraw / 1000 < 4 && move < 20 ? 0 : 2;
+  return report_verdict(true, redraw / 1000 < 4 && move < 20,
+                        "a full furniture redraw under 4 ms, a pointer move under 20 us");
 }

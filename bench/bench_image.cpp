@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_goal.h"
 #include "job/background_image.h"
 #include "platform/canvas.h"
 #include "platform/image_library.h"
@@ -210,5 +211,8 @@ int main(int argc, char** argv) {
   const double fitted_ms = draw_ms(fitted, 20), one_ms = draw_ms(one_to_one, 20);
   std::printf("Drawn into 1920 x 1080: fitted %.2f ms, one to one %.2f ms (goal %.0f ms: %s)\n", fitted_ms, one_ms,
               DRAW_GOAL_MS, fitted_ms < DRAW_GOAL_MS && one_ms < DRAW_GOAL_MS ? "met" : "MISSED");
-  return compared && fitted_ms < DRAW_GOAL_MS && one_ms < DRAW_GOAL_MS ? 0 : 2;
+  return report_verdict(true, compared && fitted_ms < DRAW_GOAL_MS && one_ms < DRAW_GOAL_MS,
+                        "each conversion at most %.1f of convert's CPU and under %.0f MB, a drawing "
+                        "under %.0f ms",
+                        0.5, MEMORY_BOUND_MB, DRAW_GOAL_MS);
 }

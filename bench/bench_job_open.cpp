@@ -102,6 +102,7 @@ int main() {
   std::printf("every run opened all items and converted there and back: %s\n", right ? "yes" : "NO");
   free_current_list();
   std::filesystem::remove_all(folder);
-  std::printf("goal: %s\n", met ? "met" : "MISSED");
-  return bench_status(right, met);
+  return report_verdict(right, met,
+                        "open_job under 150 ms, convert_job_to_units under 50 ms (medians), every "
+                        "run whole");
 }

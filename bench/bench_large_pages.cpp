@@ -111,9 +111,9 @@ int main() {
               median_of(large_ms), median_of(large_faults));
   std::printf("  plain heap (%s):         %8.1f ms, %8.0f page faults\n", plain.c_str() + 15,
               median_of(plain_ms), median_of(plain_faults));
-  std::printf("goal: large pages at most %.1f of the plain heap's wait and %.1f of its faults; "
-              "ratios %.2f and %.3f: %s (the system's large pages: %s)\n",
-              GOAL_TIME_RATIO, GOAL_FAULT_RATIO, time_ratio, fault_ratio, met ? "met" : "MISSED",
-              system_large_pages().c_str());
-  return bench_status(true, met);
+  std::printf("the system's large pages: %s\n", system_large_pages().c_str());
+  return report_verdict(true, met,
+                        "large pages at most %.1f of the plain heap's wait and %.1f of its "
+                        "faults; ratios %.2f and %.3f",
+                        GOAL_TIME_RATIO, GOAL_FAULT_RATIO, time_ratio, fault_ratio);
 }

@@ -263,6 +263,8 @@ int main() {
   for (const auto& [l, sm] : {std::pair{large.nc, small.nc}, std::pair{large.dxf, small.dxf},
                               std::pair{large.proof, small.proof}})
     met = met && l.wall_ms < SCALE_GOAL_LARGE_MS && l.cpu_ms <= SCALE_GOAL_RATIO * sm.cpu_ms;
-  std::printf("every goal: %s\n", met ? "met" : "MISSED");
-  return bench_status(ran, met);
+  return report_verdict(ran, met,
+                        "every run above within its goal, and %d items under %.0f ms each run, "
+                        "their CPU at most %.0f times that of %d items",
+                        SCALE_LARGE, SCALE_GOAL_LARGE_MS, SCALE_GOAL_RATIO, SCALE_SMALL);
 }

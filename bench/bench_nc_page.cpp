@@ -87,8 +87,7 @@ int main() {
   std::printf("               the NC program tab after it %8.0f ms (median difference)\n", tab_ms);
   std::printf("               brenvik-nc                  %8.0f ms (median)\n", tool_ms);
   const bool met = ratio <= GOAL_RATIO;
-  std::printf("goal: the tab within %.1f times brenvik-nc; ratio %.2f: %s\n", GOAL_RATIO, ratio,
-              met ? "met" : "MISSED");
   fs::remove_all(folder);
-  return bench_status(true, met);
+  return report_verdict(true, met, "the tab within %.1f times brenvik-nc; ratio %.2f", GOAL_RATIO,
+                        ratio);
 }

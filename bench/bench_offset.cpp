@@ -242,9 +242,9 @@ int main() {
   const double worst = drag_steps(item);
   free_current_list();
   const bool met = worst <= DRAG_GOAL_MS && worst_ratio <= 1.0 && as_accurate;
-  std::printf("goal: ours at or under the offsetter's time at %.2f mm (worst ratio %.2f) and as "
-              "near the exact offset (%s), a drag step under %.0f ms (worst %.2f): %s\n",
-              TOLERANCE_AS_USED, worst_ratio, as_accurate ? "yes" : "no", DRAG_GOAL_MS, worst,
-              met ? "met" : "MISSED");
-  return bench_status(true, met);
+  return report_verdict(true, met,
+                        "ours at or under the offsetter's time at %.2f mm (worst ratio %.2f) and "
+                        "as near the exact offset (%s), a drag step under %.0f ms (worst %.2f)",
+                        TOLERANCE_AS_USED, worst_ratio, as_accurate ? "yes" : "no", DRAG_GOAL_MS,
+                        worst);
 }

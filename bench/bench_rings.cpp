@@ -180,8 +180,8 @@ int main() {
               "cleaned network of its links; the clipper's rings are flattened polygons\n");
   std::printf("our peak memory: %ld kB above the %ld kB before the run\n",
               peak_after_ours - rss_before, rss_before);
-  std::printf("goal: ours at or under the clipper's time (ratio <= 1.0); ratio %.3f (medians of "
-              "%d turns each): %s\n",
-              t.ratio, TURNS, t.ratio <= 1.0 ? "met" : "MISSED");
-  return bench_status(result == ENGINE_DONE, t.ratio <= 1.0);
+  return report_verdict(result == ENGINE_DONE, t.ratio <= 1.0,
+                        "ours at or under the clipper's time (ratio <= 1.0); ratio %.3f (medians "
+                        "of %d turns each)",
+                        t.ratio, TURNS);
 }

@@ -65,5 +65,6 @@ int main() {
   fast &= time_build("kind 4 type 0, 8 treads", design(STAIRS_KIND_SPECIAL | mm, 0, 1400, 8), 50,
                      2, &whole);
   free_current_list();
-  return bench_status(whole, fast);
+  return report_verdict(whole, fast,
+                        "each design whole, built under 2, 200 and 2 ms (medians) in the order above");
 }

@@ -55,5 +55,6 @@ int main() {
               TEXTS, TEXTS / 2, renumber, GOAL_MS);
   std::printf("a line move in %d texts: %.2f ms median (goal %.0f ms)\n", TEXTS, move, GOAL_MS);
   free_current_list();
-  return bench_status(true, renumber < GOAL_MS && move < GOAL_MS);
+  return report_verdict(true, renumber < GOAL_MS && move < GOAL_MS,
+                        "renumbering and a line move under %.0f ms each (medians)", GOAL_MS);
 }

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "bench/bench_goal.h"
 #include "nc/proof_file.h"
 #include "nc/time_estimate.h"
 #include "records/job_settings.h"
@@ -69,5 +70,5 @@ int main() {
               RECORD_COUNT, bytes, best, total / RUNS, RUNS, format_machining_time().c_str());
   proof_delete_file();
   fs::remove_all(folder, ignored);
-  return best < 100 ? 0 : 2;
+  return report_verdict(true, best < 100, "the time of 1,000,000 records summed under 100 ms");
 }

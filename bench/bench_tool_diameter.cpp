@@ -86,5 +86,6 @@ int main() {
   std::printf("tool-diameter drag step, %d-link outline: %7.2f ms median (goal 30), %7.2f ms "
               "average, %7.2f ms worst; %d of %d trials made a path\n",
               LINKS, median, average, worst, paths, steps);
-  return bench_status(paths == steps, median < 30.0);
+  return report_verdict(paths == steps, median < 30.0,
+                        "a drag step under 30 ms (median), every step making a path");
 }
