@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <numbers>
 #include <vector>
 
 #include "geometry/contour_offset_internal.h"
@@ -16,6 +17,7 @@ namespace {
 // was that large when it was made.
 constexpr float WRAPPED_ARC_SWEEP = 6.083185f;     // 2 pi - 0.2
 constexpr float WHOLE_ARC_MADE_SWEEP = 5.783185f;  // 2 pi - 0.5
+constexpr float HALF_TURN = std::numbers::pi_v<float>;
 
 OffsetEntry& entry(int32_t i) {
   return g_offset_run.table[static_cast<size_t>(i)];
@@ -56,8 +58,13 @@ void close_if_ends_meet(DrawingItem* item) {
   const OffsetRun& run = g_offset_run;
   LinkRecord* r = item_nodes(item);
   const int32_t n = item_link_count(item);
-  // A single link closes only as an arc.
-  if (!run.closed || (n < 2 && !code_is_arc(r[0].code))) return;
+  // A single link closes only as an arc that already goes at least half way round. Where the
+  // trimming cut a corner twice, a short scrap of its arc can be left with its ends close
+  // together; closed, it would be a whole circle of the distance. Any arc under half a turn whose
+  // ends lie this close is shorter than the tiny results that are dropped below.
+  if (!run.closed) return;
+  if (n < 2 && (!code_is_arc(r[0].code) || (r[0].sweep >= 0.0f && r[0].sweep < HALF_TURN)))
+    return;
   if (point_distance(&r[0].point, &r[n].point) < 8.0f * run.tol) close_item(item);
 }
 

@@ -23,15 +23,21 @@ constexpr double PI = std::numbers::pi;
 constexpr double ORACLE_SAGITTA = 1e-3;
 
 // A closed outline round (cx, cy) about 230 across, waving at two scales, of `links` links
-// (an even number): every other one an arc bulging out or, less often, in.
-std::vector<Vertex> wavy_outline(unsigned seed, int links, double cx, double cy) {
+// (an even number): every other one an arc bulging out or, less often, in. `waves` scales the
+// waves; with `shifted` each scale of them starts at a seeded phase.
+std::vector<Vertex> wavy_outline(unsigned seed, int links, double cx, double cy,
+                                 double waves = 1.0, bool shifted = false) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> bulge(2.0, 5.0);
   std::bernoulli_distribution inward(0.4);
+  std::uniform_real_distribution<double> phase(0.0, 6.28);
+  const double long_phase = shifted ? phase(random) : 0.0;
+  const double short_phase = shifted ? phase(random) : 0.0;
   std::vector<Vertex> v;
   for (int i = 0; i < links; ++i) {
     const double a = 2.0 * PI * i / links;
-    const double radius = 100.0 + 10.0 * std::sin(7.0 * a) + 3.0 * std::sin(23.0 * a);
+    const double radius = 100.0 + waves * 10.0 * std::sin(7.0 * a + long_phase) +
+                          waves * 3.0 * std::sin(23.0 * a + short_phase);
     v.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
   }
   for (int i = 1; i < links; i += 2) {
@@ -117,6 +123,33 @@ TEST_F(OffsetTest, WavyOutlinesAnywhereOnTheSheetMakeOneLoopAtTheDistance) {
                     800.0 * (ORACLE_SAGITTA + precision));
       }
     }
+  }
+}
+
+// Where the trimming cuts a corner of the distance twice, a short scrap of the corner arc can be
+// left over with its ends close together. It was closed like a whole loop, which made it a whole
+// circle of the distance, given out as a second result beside the offset.
+TEST_F(OffsetTest, AScrapOfACornerIsNeverClosedIntoAWholeCircle) {
+  struct Case {
+    unsigned seed;
+    int links;
+    double x, y, waves;
+  };
+  for (const Case& c : {Case{323, 1500, 0.0, 0.0, 1.7},
+                        Case{394, 1042, -733.40475784716864, -1981.9197500134512, 2.1}}) {
+    SCOPED_TRACE("outline " + std::to_string(c.seed));
+    free_current_list();
+    DrawingItem* source = add_contour(wavy_outline(c.seed, c.links, c.x, c.y, c.waves, true), true);
+    DrawingItem* last = g_lists.current.last;
+    EXPECT_EQ(offset_contour(source, 6.0f, OFFSET_SIDE_FROM_FLAG | OFFSET_OUTSIDE), 1);
+    const std::vector<DrawingItem*> results = items_after(last);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(item_is_closed(results[0]));
+    const double far = std::max(std::fabs(c.x), std::fabs(c.y)) + 200.0;
+    const double precision = 4.0 * std::ldexp(1.0, std::ilogb(far) - 23);
+    EXPECT_NEAR(std::fabs(item_area(results[0])),
+                std::fabs(oracle_offset_area(source, 6.0, ORACLE_SAGITTA)),
+                800.0 * (ORACLE_SAGITTA + precision));
   }
 }
 
