@@ -33,6 +33,7 @@ namespace {
 constexpr int WIDTH = 6000;
 constexpr int HEIGHT = 4000;
 constexpr double MEMORY_BOUND_MB = 200.0;
+constexpr double TIME_RATIO_GOAL = 0.5;  // our CPU against convert's
 constexpr double DRAW_GOAL_MS = 15.0;
 
 using Clock = std::chrono::steady_clock;
@@ -144,8 +145,13 @@ Measure run(const std::vector<std::string>& words) {
   return m;
 }
 
-// False when a goal was missed or a run failed.
-bool compare(const char* title, const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
+// One conversion by both: whether both ran, and whether ours met its goals.
+struct Compared {
+  bool ran;
+  bool met;
+};
+
+Compared compare(const char* title, const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
   const Measure a = run(ours);
   const Measure b = run(theirs);
   std::printf("%s\n", title);
@@ -153,10 +159,10 @@ bool compare(const char* title, const std::vector<std::string>& ours, const std:
   std::printf("  convert       %6.2f s CPU  %7.1f MB peak%s\n", b.cpu_seconds, b.peak_mb, b.ran ? "" : "  (FAILED)");
   const double time_ratio = b.cpu_seconds > 0 ? a.cpu_seconds / b.cpu_seconds : 0.0;
   const double memory_ratio = b.peak_mb > 0 ? a.peak_mb / b.peak_mb : 0.0;
-  std::printf("  time ratio %.2f (goal 0.5: %s)  memory ratio %.2f, bound %.0f MB: %s\n", time_ratio,
-              time_ratio <= 0.5 ? "met" : "MISSED", memory_ratio, MEMORY_BOUND_MB,
-              a.peak_mb <= MEMORY_BOUND_MB ? "met" : "MISSED");
-  return a.ran && b.ran && time_ratio <= 0.5 && a.peak_mb <= MEMORY_BOUND_MB;
+  std::printf("  time ratio %.2f (goal %.1f: %s)  memory ratio %.2f, bound %.0f MB: %s\n", time_ratio,
+              TIME_RATIO_GOAL, time_ratio <= TIME_RATIO_GOAL ? "met" : "MISSED", memory_ratio,
+              MEMORY_BOUND_MB, a.peak_mb <= MEMORY_BOUND_MB ? "met" : "MISSED");
+  return {a.ran && b.ran, time_ratio <= TIME_RATIO_GOAL && a.peak_mb <= MEMORY_BOUND_MB};
 }
 
 double draw_ms(const ImageViewport& view, int runs) {
@@ -190,12 +196,18 @@ int main(int argc, char** argv) {
   }
   const std::string tool = BRENVIK_PROGRAM_DIR "/brenvik-image";
   const std::string out = (folder / "out").string();
-  bool compared = compare("JPEG to grey, saved as TIF", {tool, "--grey", jpg, out + "-ours.tif"},
-          {"convert", "-limit", "thread", "1", jpg, "-grayscale", "Rec601Luma", out + "-theirs.tif"});
-  compared = compare("PNG to 256 colours, saved as BMP", {tool, "--256", png, out + "-ours.bmp"},
-          {"convert", "-limit", "thread", "1", png, "+dither", "-colors", "256", "BMP3:" + out + "-theirs.bmp"}) && compared;
-  compared = compare("TIFF turned 3 degrees, saved as TIF", {tool, "--rotate", "3", tif, out + "-ours-turned.tif"},
-          {"convert", "-limit", "thread", "1", tif, "-background", "white", "-rotate", "-3", "+repage", out + "-theirs-turned.tif"}) && compared;
+  bool ran = true, met = true;
+  for (const Compared c :
+       {compare("JPEG to grey, saved as TIF", {tool, "--grey", jpg, out + "-ours.tif"},
+                {"convert", "-limit", "thread", "1", jpg, "-grayscale", "Rec601Luma", out + "-theirs.tif"}),
+        compare("PNG to 256 colours, saved as BMP", {tool, "--256", png, out + "-ours.bmp"},
+                {"convert", "-limit", "thread", "1", png, "+dither", "-colors", "256", "BMP3:" + out + "-theirs.bmp"}),
+        compare("TIFF turned 3 degrees, saved as TIF", {tool, "--rotate", "3", tif, out + "-ours-turned.tif"},
+                {"convert", "-limit", "thread", "1", tif, "-background", "white", "-rotate", "-3", "+repage",
+                 out + "-theirs-turned.tif"})}) {
+    ran = ran && c.ran;
+    met = met && c.met;
+  }
 
   g_image_record = ImageRecord{};
   std::snprintf(g_image_record.path, IMAGE_PATH_SIZE, "%s", tif.c_str());
@@ -211,8 +223,8 @@ int main(int argc, char** argv) {
   const double fitted_ms = draw_ms(fitted, 20), one_ms = draw_ms(one_to_one, 20);
   std::printf("Drawn into 1920 x 1080: fitted %.2f ms, one to one %.2f ms (goal %.0f ms: %s)\n", fitted_ms, one_ms,
               DRAW_GOAL_MS, fitted_ms < DRAW_GOAL_MS && one_ms < DRAW_GOAL_MS ? "met" : "MISSED");
-  return report_verdict(true, compared && fitted_ms < DRAW_GOAL_MS && one_ms < DRAW_GOAL_MS,
+  return report_verdict(ran, met && fitted_ms < DRAW_GOAL_MS && one_ms < DRAW_GOAL_MS,
                         "each conversion at most %.1f of convert's CPU and under %.0f MB, a drawing "
                         "under %.0f ms",
-                        0.5, MEMORY_BOUND_MB, DRAW_GOAL_MS);
+                        TIME_RATIO_GOAL, MEMORY_BOUND_MB, DRAW_GOAL_MS);
 }

@@ -66,5 +66,6 @@ int main() {
                      2, &whole);
   free_current_list();
   return report_verdict(whole, fast,
-                        "each design whole, built under 2, 200 and 2 ms (medians) in the order above");
+                        "each design whole, built under 2, 200 and 2 ms (medians) in the order "
+                        "above");
 }

@@ -70,5 +70,6 @@ int main() {
               RECORD_COUNT, bytes, best, total / RUNS, RUNS, format_machining_time().c_str());
   proof_delete_file();
   fs::remove_all(folder, ignored);
-  return report_verdict(true, best < 100, "the time of 1,000,000 records summed under 100 ms");
+  return report_verdict(true, best < 100, "the time of %d records summed under 100 ms",
+                        RECORD_COUNT);
 }

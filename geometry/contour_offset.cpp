@@ -288,11 +288,10 @@ static void drop_tiny_end_pieces() {
 
 // The offset of one link of the copy, as make_raw_pieces uses it.
 struct RawOffset {
+  bool skipped;  // a straight link too short to offset: it makes no piece and no corners
+  int result;    // offset_link's result
   LinkRecord link[2];
-  int result;  // offset_link's result, or RAW_SKIPPED
 };
-// A straight link too short to offset: it makes no piece and no corners.
-constexpr int RAW_SKIPPED = 1000;
 
 int make_raw_pieces() {
   OffsetRun& run = g_offset_run;
@@ -306,9 +305,9 @@ int make_raw_pieces() {
   for (int32_t i = 0; i < n; ++i) {
     RawOffset& o = raw[static_cast<size_t>(i)];
     const LinkRecord* link = &r[i];
-    o.result = !code_is_arc(link->code) && manhattan(link) < 2.0f * tol
-                   ? RAW_SKIPPED
-                   : offset_link(link, static_cast<float>(run.distance), o.link);
+    o.skipped = !code_is_arc(link->code) && manhattan(link) < 2.0f * tol;
+    if (o.skipped) continue;
+    o.result = offset_link(link, static_cast<float>(run.distance), o.link);
     if (o.result < 0) {
       delete_all_pieces();
       return o.result;
@@ -317,7 +316,7 @@ int make_raw_pieces() {
   int made = 0;
   for (int32_t i = 0; i < n; ++i) {
     RawOffset& o = raw[static_cast<size_t>(i)];
-    if (o.result == RAW_SKIPPED) continue;
+    if (o.skipped) continue;
     const LinkRecord* link = &r[i];
     if (o.result == OFFSET_LINK_DONE) {
       if (code_is_arc(o.link[0].code) && offset_arc_is_flat(o.link, tol))
@@ -331,8 +330,9 @@ int make_raw_pieces() {
     const double a2 = start_direction(&r[j]);
     if (!corner_needed(a1, a2)) continue;
     const RawOffset& after = raw[static_cast<size_t>(j)];
+    const bool after_made = !after.skipped && after.result == OFFSET_LINK_DONE;
     make_corner(link, &r[j], a1, a2, o.result == OFFSET_LINK_DONE ? &o.link[1].point : nullptr,
-                after.result == OFFSET_LINK_DONE ? &after.link[0].point : nullptr);
+                after_made ? &after.link[0].point : nullptr);
   }
   if (made < 2) {
     delete_all_pieces();
@@ -414,6 +414,7 @@ static int run_stages() {
   // Kept between runs so that it keeps its room.
   static std::vector<OffsetEar> ears;
   trim_adjacent_pieces(&ears);
+  index_source_links();
   drop_swallowed_ears(ears);
   trim_all_pieces();
   build_piece_table();

@@ -101,7 +101,8 @@ struct OffsetRun {
   std::vector<OffsetEntry> table;  // the piece table, entries 1..n
   int32_t entry_count;  // n
   int32_t loop_count;   // loop numbers handed out
-  uint32_t change_clock;  // ticks at every change of a piece in the all-pairs trimming
+  uint32_t change_clock;  // ticks at every change of a piece's link in the trimming and at the
+                          // start of each piece's all-pairs walk
   PointF shift;         // where the working copy's middle was before it was moved to the origin
 };
 extern OffsetRun g_offset_run;

@@ -143,7 +143,7 @@ struct SourceLinks {
   std::vector<SourceEntry> entries;
 };
 
-void index_source_links(SourceLinks* source, double reach) {
+void file_source_links(SourceLinks* source, double reach) {
   DrawingItem* copy = g_offset_run.copy;
   source->links = item_nodes(copy);
   source->reach = reach;
@@ -675,7 +675,7 @@ double coordinate_precision(DrawingItem* copy, double distance) {
 }
 
 namespace {
-// Kept between runs so that its grid keeps its room (see grid_init).
+// Kept between runs so that its arrays keep their room.
 SourceLinks g_source;
 
 // A piece nearer the source than the distance less this came from a link it should not
@@ -688,9 +688,12 @@ double close_limit() {
 }
 }  // namespace
 
+void index_source_links() {
+  file_source_links(&g_source, close_limit());
+}
+
 void drop_swallowed_ears(const std::vector<OffsetEar>& ears) {
-  SourceLinks& source = g_source;
-  index_source_links(&source, close_limit());
+  const SourceLinks& source = g_source;
   for (const OffsetEar& ear : ears) {
     if (!piece_at(ear.piece).alive) continue;
     const LinkRecord* link = piece_at(ear.piece).link;
@@ -704,7 +707,7 @@ void drop_swallowed_ears(const std::vector<OffsetEar>& ears) {
 
 void drop_close_pieces() {
   const OffsetRun& run = g_offset_run;
-  SourceLinks& source = g_source;  // indexed for this run by drop_swallowed_ears
+  const SourceLinks& source = g_source;
   // Most pieces start where the one before them ends: that point is tried once.
   PointF last_end = {NAN, NAN};
   bool last_end_within = false;
@@ -712,19 +715,13 @@ void drop_close_pieces() {
     OffsetEntry& e = entry(i);
     if (excluded(e)) continue;
     const LinkRecord* link = piece_at(e.piece).link;
-    const bool start_known = e.start.x == last_end.x && e.start.y == last_end.y;
-    last_end = PointF{NAN, NAN};
-    if (start_known && last_end_within) {
-      exclude(e, OFFSET_DROP_NEAR_END);
-      continue;
-    }
-    if (!start_known && within_of_source(source, e.start)) {
-      exclude(e, OFFSET_DROP_NEAR_END);
-      continue;
-    }
-    last_end = e.end;
-    last_end_within = within_of_source(source, e.end);
-    if (last_end_within) {
+    const bool start_within = e.start.x == last_end.x && e.start.y == last_end.y
+                                  ? last_end_within
+                                  : within_of_source(source, e.start);
+    const bool end_within = !start_within && within_of_source(source, e.end);
+    last_end = start_within ? PointF{NAN, NAN} : e.end;
+    last_end_within = end_within;
+    if (start_within || end_within) {
       exclude(e, OFFSET_DROP_NEAR_END);
       continue;
     }

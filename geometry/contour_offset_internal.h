@@ -20,10 +20,11 @@ struct OffsetEar {
   bool after;  // the part after the crossing (else the part before it)
 };
 void trim_adjacent_pieces(std::vector<OffsetEar>* ears);
-// Indexes the source links for this stage and drop_close_pieces, and deletes the ears whose far
-// end and middle lie in the band round the source: every crossing of such an ear lies in the
-// band too and would only cut pieces that are dropped later, so the all-pairs trimming is
-// spared them.
+// Files the source links for the two tests of pieces against the band round the source below.
+void index_source_links();
+// Deletes the ears whose far end and middle lie in the band round the source: every crossing of
+// such an ear lies in the band too and would only cut pieces that are dropped later, so the
+// all-pairs trimming is spared them.
 void drop_swallowed_ears(const std::vector<OffsetEar>& ears);
 void trim_all_pieces();
 void build_piece_table();

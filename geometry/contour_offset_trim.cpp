@@ -60,24 +60,16 @@ void mark_changed(int32_t piece) {
   piece_at(piece).changed = ++g_offset_run.change_clock;
 }
 
-// An arc's angles from its points, as arc_angles_from_points works them out, after one end has
-// moved (to a point in the direction `moved`, an angle from the centre). The direction of the
-// end that stayed is its start angle where the arc keeps it as it was worked out (the start of
-// a counter-clockwise arc, the end of a clockwise one): the trimming moves ends by the
-// thousand, and a direction is an arc tangent.
+// An arc's angles from its points after one end has moved (to a point in the direction
+// `moved`, an angle from the centre). The direction of the end that stayed is its start angle
+// where the arc keeps it as it was worked out (the start of a counter-clockwise arc, the end of
+// a clockwise one): the trimming moves ends by the thousand, and a direction is an arc tangent.
 void arc_angles_after_move(LinkRecord* r, bool start_moved, double moved) {
   const bool clockwise = (r->link_flags & LINK_CLOCKWISE) != 0;
-  const bool stayed_is_kept = clockwise == start_moved;
-  const double stayed = stayed_is_kept
+  const double stayed = clockwise == start_moved
                             ? static_cast<double>(r->start_angle)
                             : point_angle(&r->centre, start_moved ? &r[1].point : &r[0].point);
-  const double a = start_moved ? moved : stayed;
-  const double b = start_moved ? stayed : moved;
-  double sweep = clockwise ? a - b : b - a;
-  // Coinciding ends make a full circle.
-  if (sweep <= 1e-6) sweep += ANGLE_TWO_PI;
-  r->start_angle = static_cast<float>(clockwise ? b : a);
-  r->sweep = static_cast<float>(sweep);
+  arc_angles_from_directions(r, start_moved ? moved : stayed, start_moved ? stayed : moved);
 }
 
 // Moves the piece's start (or end) onto x; an arc that would wrap keeps its old end.

@@ -217,6 +217,10 @@ void box_add_point(LinkRecord* r, const PointF* p);
 void link_bounding_box(LinkRecord* r);
 LinkRecord* item_bounding_boxes(DrawingItem* item);
 void arc_angles_from_points(LinkRecord* r);
+// The arc's start angle and sweep from the directions of its start and end seen from its
+// centre, as arc_angles_from_points works them out from its points (coinciding ends make a
+// whole circle); for callers that know a direction already.
+void arc_angles_from_directions(LinkRecord* r, double start, double end);
 void rederive_arc(LinkRecord* r);
 int remove_zero_length_links(DrawingItem* item);
 void item_extents(DrawingItem* item, PointF* out_min, PointF* out_max);

@@ -23,7 +23,6 @@ void reset_geometry2d() {
 // A full circle's sweep as the drawing stores it, less 0.0001: anything at least this is whole.
 static constexpr double FULL_SWEEP_MIN = 6.2830853071795865;
 
-
 static bool is_clockwise(const LinkRecord* r) { return (r->link_flags & LINK_CLOCKWISE) != 0; }
 
 static bool same_point(const PointF& a, const PointF& b) { return a.x == b.x && a.y == b.y; }

@@ -179,13 +179,16 @@ LinkRecord* item_bounding_boxes(DrawingItem* item) {
 
 void arc_angles_from_points(LinkRecord* r) {
   if (!code_is_arc(r->code)) return;
-  const double a = point_angle(&r->centre, &r->point);
-  const double b = point_angle(&r->centre, &next_point(r));
+  arc_angles_from_directions(r, point_angle(&r->centre, &r->point),
+                             point_angle(&r->centre, &next_point(r)));
+}
+
+void arc_angles_from_directions(LinkRecord* r, double start, double end) {
   const bool clockwise = (r->link_flags & LINK_CLOCKWISE) != 0;
-  double sweep = clockwise ? a - b : b - a;
+  double sweep = clockwise ? start - end : end - start;
   // Coinciding ends make a full circle.
   if (sweep <= 1e-6) sweep += ANGLE_TWO_PI;
-  r->start_angle = static_cast<float>(clockwise ? b : a);
+  r->start_angle = static_cast<float>(clockwise ? end : start);
   r->sweep = static_cast<float>(sweep);
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <random>
 #include <vector>
 
 #include "geometry/contour_offset.h"
@@ -62,6 +64,33 @@ inline DrawingItem* add_contour(const std::vector<Vertex>& v, bool closed,
   }
   item_bounding_boxes(item);
   return item;
+}
+
+// A closed outline round (cx, cy) about 230 across, waving at two scales, of `links` links
+// (an even number): every other one an arc bulging out or, less often, in. `waves` scales the
+// waves; with `shifted` each scale of them starts at a seeded phase.
+inline std::vector<Vertex> wavy_outline(unsigned seed, int links, double cx, double cy,
+                                        double waves = 1.0, bool shifted = false) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> bulge(2.0, 5.0);
+  std::bernoulli_distribution inward(0.4);
+  std::uniform_real_distribution<double> phase(0.0, 6.28);
+  const double long_phase = shifted ? phase(random) : 0.0;
+  const double short_phase = shifted ? phase(random) : 0.0;
+  std::vector<Vertex> v;
+  for (int i = 0; i < links; ++i) {
+    const double a = 2.0 * std::numbers::pi * i / links;
+    const double radius = 100.0 + waves * 10.0 * std::sin(7.0 * a + long_phase) +
+                          waves * 3.0 * std::sin(23.0 * a + short_phase);
+    v.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
+  }
+  for (int i = 1; i < links; i += 2) {
+    const Vertex& b = v[static_cast<size_t>((i + 1) % links)];
+    const double half = std::hypot(b.x - v[i].x, b.y - v[i].y) / 2.0;
+    const double radius = bulge(random) * half;
+    v[static_cast<size_t>(i)].arc = inward(random) ? -radius : radius;
+  }
+  return v;
 }
 
 // An axis-aligned square, counter-clockwise unless clockwise.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,35 +18,7 @@ namespace {
 
 using namespace offset_test;
 
-constexpr double PI = std::numbers::pi;
 constexpr double ORACLE_SAGITTA = 1e-3;
-
-// A closed outline round (cx, cy) about 230 across, waving at two scales, of `links` links
-// (an even number): every other one an arc bulging out or, less often, in. `waves` scales the
-// waves; with `shifted` each scale of them starts at a seeded phase.
-std::vector<Vertex> wavy_outline(unsigned seed, int links, double cx, double cy,
-                                 double waves = 1.0, bool shifted = false) {
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<double> bulge(2.0, 5.0);
-  std::bernoulli_distribution inward(0.4);
-  std::uniform_real_distribution<double> phase(0.0, 6.28);
-  const double long_phase = shifted ? phase(random) : 0.0;
-  const double short_phase = shifted ? phase(random) : 0.0;
-  std::vector<Vertex> v;
-  for (int i = 0; i < links; ++i) {
-    const double a = 2.0 * PI * i / links;
-    const double radius = 100.0 + waves * 10.0 * std::sin(7.0 * a + long_phase) +
-                          waves * 3.0 * std::sin(23.0 * a + short_phase);
-    v.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
-  }
-  for (int i = 1; i < links; i += 2) {
-    const Vertex& b = v[static_cast<size_t>((i + 1) % links)];
-    const double half = std::hypot(b.x - v[i].x, b.y - v[i].y) / 2.0;
-    const double radius = bulge(random) * half;
-    v[static_cast<size_t>(i)].arc = inward(random) ? -radius : radius;
-  }
-  return v;
-}
 
 // Distance from (x, y) to the item, where it is under `reach` (else reach or more).
 double distance_to_item(double x, double y, const DrawingItem* item, double reach) {
@@ -76,6 +47,19 @@ double largest_distance_error(const DrawingItem* source, const DrawingItem* made
                                         distance));
   }
   return worst;
+}
+
+// The result's area against the outside offsetter's of the source flattened finely, by the
+// signed distance (positive outward), the source's outline round (x, y). The boundary moves by
+// the flattening and by the single precision of points this far out, along some 800 units of
+// perimeter.
+void expect_area_of_oracle(const DrawingItem* result, const DrawingItem* source, double delta,
+                           double x, double y) {
+  const double far = std::max(std::fabs(x), std::fabs(y)) + 200.0;
+  const double precision = 4.0 * std::ldexp(1.0, std::ilogb(far) - 23);
+  EXPECT_NEAR(std::fabs(item_area(result)),
+              std::fabs(oracle_offset_area(source, delta, ORACLE_SAGITTA)),
+              800.0 * (ORACLE_SAGITTA + precision));
 }
 
 // Near the origin and at seeded places up to 3 m out, both ways, from a small distance to one
@@ -113,14 +97,7 @@ TEST_F(OffsetTest, WavyOutlinesAnywhereOnTheSheetMakeOneLoopAtTheDistance) {
         if (results.size() != 1) continue;
         EXPECT_TRUE(item_is_closed(results[0]));
         EXPECT_LT(largest_distance_error(source, results[0], distance), 0.005);
-        // The boundary moves by the flattening and by the single precision of points this far
-        // out, along some 800 units of perimeter.
-        const double expected =
-            oracle_offset_area(source, outside ? distance : -distance, ORACLE_SAGITTA);
-        const double far = std::max(std::fabs(c.x), std::fabs(c.y)) + 200.0;
-        const double precision = 4.0 * std::ldexp(1.0, std::ilogb(far) - 23);
-        EXPECT_NEAR(std::fabs(item_area(results[0])), std::fabs(expected),
-                    800.0 * (ORACLE_SAGITTA + precision));
+        expect_area_of_oracle(results[0], source, outside ? distance : -distance, c.x, c.y);
       }
     }
   }
@@ -145,11 +122,7 @@ TEST_F(OffsetTest, AScrapOfACornerIsNeverClosedIntoAWholeCircle) {
     const std::vector<DrawingItem*> results = items_after(last);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(item_is_closed(results[0]));
-    const double far = std::max(std::fabs(c.x), std::fabs(c.y)) + 200.0;
-    const double precision = 4.0 * std::ldexp(1.0, std::ilogb(far) - 23);
-    EXPECT_NEAR(std::fabs(item_area(results[0])),
-                std::fabs(oracle_offset_area(source, 6.0, ORACLE_SAGITTA)),
-                800.0 * (ORACLE_SAGITTA + precision));
+    expect_area_of_oracle(results[0], source, 6.0, c.x, c.y);
   }
 }
 

@@ -13,8 +13,7 @@
 namespace {
 
 bool is_bench_program(const std::string& path) {
-  return path.rfind("bench/bench_", 0) == 0 && path.size() > 4 &&
-         path.compare(path.size() - 4, 4, ".cpp") == 0;
+  return path.rfind("bench/bench_", 0) == 0 && path.ends_with(".cpp");
 }
 
 bool names(const Statement& s, const char* word) {
