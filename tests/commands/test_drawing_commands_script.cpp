@@ -13,6 +13,7 @@
 #include "records/job_settings.h"
 #include "screen/display_mode.h"
 #include "tests/editor/page_script_fixture.h"
+#include "tests/geometry/offset_fixture.h"
 #include "tests/shell/screen_check.h"
 #include "tests/support/png_surface.h"
 
@@ -235,6 +236,59 @@ TEST_F(DrawingCommandsScript, TheOffsetPanelsCadTypeIsChosenWhereItIsShown) {
     EXPECT_NEAR(std::fabs(p.x - 20), 10 - d, 1e-3);
     EXPECT_NEAR(std::fabs(p.y - 20), 10 - d, 1e-3);
   }
+}
+
+// OFFSET, CAM-type, on an outline of 1,500 lines and small arcs: the side clicked, the pointer
+// moved outside and 6 typed. The job saved holds the outline and one closed loop round it: a
+// scrap of a corner arc, left where the trimming cut a corner twice, was once closed into a
+// whole circle of the distance and saved as a third item.
+TEST_F(DrawingCommandsScript, AnOffsetOfAWavyOutlineSavesOneLoopAndNoCircleBesideIt) {
+  const std::vector<offset_test::Vertex> outline =
+      offset_test::wavy_outline(323, 1500, 0.0, 0.0, 1.7, true);
+  reset_job_settings();
+  push_list();
+  clear_current_list();
+  DrawingItem* source = offset_test::add_contour(outline, true);
+  source->state = ITEM_FLAG_SELECTED;  // active, as add_polyline makes them
+  set_item_id(source, 1);
+  g_job_settings.item_id_counter = 1;
+  PointF low, high;
+  item_extents(source, &low, &high);
+  ASSERT_EQ(write_job_to_path(job().string()), 0);
+  free_current_list();
+  pop_list();
+  fit_view_to_job(low, high);
+  // The middle of the straight link furthest out (every other link is an arc), and a point 4
+  // further out from the middle of the outline.
+  size_t far = 0;
+  for (size_t k = 0; k + 1 < outline.size(); k += 2)
+    if (std::hypot(outline[k].x, outline[k].y) > std::hypot(outline[far].x, outline[far].y))
+      far = k;
+  const double mx = (outline[far].x + outline[far + 1].x) / 2.0;
+  const double my = (outline[far].y + outline[far + 1].y) / 2.0;
+  const double out = 4.0 / std::hypot(mx, my);
+  const PointF on = {static_cast<float>(mx), static_cast<float>(my)};
+  const PointF outside = {static_cast<float>(mx * (1.0 + out)),
+                          static_cast<float>(my * (1.0 + out))};
+  std::string script = open_sample_job() + at("move", {0, 0}) + "wait 300\ntype o\nwait 300\n";
+  script += click_after_rest(on) + at("move", outside) + "wait 300\n";
+  script += "type 6\nkey Enter\nwait 1000\nkey Esc\nwait 300\nkey Ctrl+S\nwait 500\n";
+  ASSERT_EQ(run(script), 0) << log();
+  const auto items = job_items(job());
+  ASSERT_EQ(items.size(), 2u) << log();
+  const std::vector<PointF>& loop = items[1];
+  ASSERT_GT(loop.size(), 1000u);
+  EXPECT_EQ(loop.front().x, loop.back().x);
+  EXPECT_EQ(loop.front().y, loop.back().y);
+  // Round the outside: every node of the loop lies further from the middle than the outline
+  // comes at its nearest, by most of the distance.
+  double outline_nearest = 1e30;
+  for (const offset_test::Vertex& v : outline)
+    outline_nearest = std::min(outline_nearest, std::hypot(v.x, v.y));
+  double loop_nearest = 1e30;
+  for (const PointF& p : loop)
+    loop_nearest = std::min(loop_nearest, std::hypot(static_cast<double>(p.x), p.y));
+  EXPECT_GT(loop_nearest, outline_nearest + 5.0);
 }
 
 // A command's panel goes when the command ends: after OFFSET's Done, TRIM's Esc or FILLET's
