@@ -103,6 +103,61 @@ TEST_F(OffsetTest, WavyOutlinesAnywhereOnTheSheetMakeOneLoopAtTheDistance) {
   }
 }
 
+// How far the node at either end of an arc of the item lies from the arc's own circle, at
+// worst.
+double worst_arc_end_off_circle(const DrawingItem* item) {
+  const LinkRecord* r = item_nodes(item);
+  double worst = 0.0;
+  for (int i = 0; i < item_link_count(item); ++i) {
+    if (!code_is_arc(r[i].code)) continue;
+    for (const PointF& p : {r[i].point, r[i + 1].point}) {
+      const double off = std::hypot(static_cast<double>(p.x) - r[i].centre.x,
+                                    static_cast<double>(p.y) - r[i].centre.y) - r[i].code;
+      worst = std::max(worst, std::fabs(off));
+    }
+  }
+  return worst;
+}
+
+// Where the pieces on either side of a dropped crumb, a short link taken out or the closing
+// point meet, the node lies on both: an arc of the result that ended at the next piece's start
+// a crumb's length off its circle (0.73 um on the bench's outline) strayed from the exact
+// offset there, and its end was not where its angles said. Every arc's ends lie on its circle
+// within the single precision of points that far out.
+TEST_F(OffsetTest, EveryArcOfAnOffsetEndsOnItsOwnCircle) {
+  std::mt19937 random(108);
+  std::uniform_real_distribution<double> place(-3000.0, 3000.0);
+  struct Case {
+    unsigned seed;
+    int links;
+    double x, y;
+  };
+  std::vector<Case> cases = {{1500, 1500, 0.0, 0.0}, {2, 792, 0.0, 0.0}};
+  for (unsigned i = 0; i < 3; ++i) {
+    const double x = place(random);
+    cases.push_back({200 + i, 1042, x, place(random)});
+  }
+  for (const Case& c : cases) {
+    const std::vector<Vertex> outline = wavy_outline(c.seed, c.links, c.x, c.y);
+    const double largest = std::max(std::fabs(c.x), std::fabs(c.y)) + 130.0;
+    const double precision = 4.0 * std::ldexp(1.0, std::ilogb(largest) - 23);
+    for (const double distance : {0.3, 0.5, 0.7, 1.5, 2.0, 3.0, 4.5, 6.0}) {
+      for (const bool outside : {true, false}) {
+        SCOPED_TRACE("outline " + std::to_string(c.seed) + " at " + std::to_string(c.x) + ", " +
+                     std::to_string(c.y) + ", distance " + std::to_string(distance) +
+                     (outside ? " out" : " in"));
+        free_current_list();
+        DrawingItem* source = add_contour(outline, true);
+        DrawingItem* last = g_lists.current.last;
+        offset_contour(source, static_cast<float>(distance),
+                       OFFSET_SIDE_FROM_FLAG | (outside ? OFFSET_OUTSIDE : 0));
+        for (DrawingItem* made : items_after(last))
+          EXPECT_LE(worst_arc_end_off_circle(made), precision);
+      }
+    }
+  }
+}
+
 // Where the trimming cuts a corner of the distance twice, a short scrap of the corner arc can be
 // left over with its ends close together. It was closed like a whole loop, which made it a whole
 // circle of the distance, given out as a second result beside the offset.
