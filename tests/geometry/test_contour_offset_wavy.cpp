@@ -62,24 +62,32 @@ void expect_area_of_oracle(const DrawingItem* result, const DrawingItem* source,
               800.0 * (ORACLE_SAGITTA + precision));
 }
 
+// A wavy outline's seed and link count, and where it stands.
+struct OutlineCase {
+  unsigned seed;
+  int links;
+  double x, y;
+};
+
+// The outlines given, then three of 1,042 links at places up to 3 m out chosen by `place_seed`,
+// their own seeds counted from `first_seed`.
+std::vector<OutlineCase> outlines_anywhere(std::vector<OutlineCase> cases, unsigned place_seed,
+                                           unsigned first_seed) {
+  std::mt19937 random(place_seed);
+  std::uniform_real_distribution<double> place(-3000.0, 3000.0);
+  for (unsigned i = 0; i < 3; ++i) {
+    const double x = place(random);
+    cases.push_back({first_seed + i, 1042, x, place(random)});
+  }
+  return cases;
+}
+
 // Near the origin and at seeded places up to 3 m out, both ways, from a small distance to one
 // larger than the outline's small waves. Far out the trimming once lost crossings in the
 // coarse single-precision points and made nothing from 0.7 up; near the origin a short corner
 // arc chained to itself came out as an extra whole circle of the distance.
 TEST_F(OffsetTest, WavyOutlinesAnywhereOnTheSheetMakeOneLoopAtTheDistance) {
-  std::mt19937 random(96);
-  std::uniform_real_distribution<double> place(-3000.0, 3000.0);
-  struct Case {
-    unsigned seed;
-    int links;
-    double x, y;
-  };
-  std::vector<Case> cases = {{2, 792, 0.0, 0.0}, {12, 314, 0.0, 0.0}};
-  for (int i = 0; i < 3; ++i) {
-    const double x = place(random);
-    cases.push_back({static_cast<unsigned>(i), 1042, x, place(random)});
-  }
-  for (const Case& c : cases) {
+  for (const OutlineCase& c : outlines_anywhere({{2, 792, 0.0, 0.0}, {12, 314, 0.0, 0.0}}, 96, 0)) {
     const std::vector<Vertex> outline = wavy_outline(c.seed, c.links, c.x, c.y);
     for (const double distance : {0.3, 0.7, 1.5, 3.0, 6.0}) {
       for (const bool outside : {true, false}) {
@@ -125,19 +133,8 @@ double worst_arc_end_off_circle(const DrawingItem* item) {
 // offset there, and its end was not where its angles said. Every arc's ends lie on its circle
 // within the single precision of points that far out.
 TEST_F(OffsetTest, EveryArcOfAnOffsetEndsOnItsOwnCircle) {
-  std::mt19937 random(108);
-  std::uniform_real_distribution<double> place(-3000.0, 3000.0);
-  struct Case {
-    unsigned seed;
-    int links;
-    double x, y;
-  };
-  std::vector<Case> cases = {{1500, 1500, 0.0, 0.0}, {2, 792, 0.0, 0.0}};
-  for (unsigned i = 0; i < 3; ++i) {
-    const double x = place(random);
-    cases.push_back({200 + i, 1042, x, place(random)});
-  }
-  for (const Case& c : cases) {
+  for (const OutlineCase& c :
+       outlines_anywhere({{1500, 1500, 0.0, 0.0}, {2, 792, 0.0, 0.0}}, 108, 200)) {
     const std::vector<Vertex> outline = wavy_outline(c.seed, c.links, c.x, c.y);
     const double largest = std::max(std::fabs(c.x), std::fabs(c.y)) + 130.0;
     const double precision = 4.0 * std::ldexp(1.0, std::ilogb(largest) - 23);
