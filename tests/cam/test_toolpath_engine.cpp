@@ -1,6 +1,7 @@
 // The machining-group driver, the record stream with its spill file, and the tool-path items
 // made from the records.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -275,13 +276,56 @@ TEST_F(GroupRun, ASmallRunFillsOnlyTheRoomItWrites) {
   }
 }
 
-// A run's work arrays and the collector's group give their memory back when they are done
-// with: room kept from the groups would stay with the program under the NC program it writes
-// next, and be faulted in afresh for that program's lines.
-TEST_F(GroupRun, TheWorkArraysGiveTheirMemoryBackWhenDone) {
+// The address sanitizer keeps a heap of its own.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_OF_ITS_OWN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define HEAP_OF_ITS_OWN 1
+#endif
+
+// Minor page faults of the calling thread so far: the pages it first touched.
+long thread_page_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+// A program that makes its NC program again and again runs the engine on one pocket many times
+// in one process, on whatever heap it has. A heap that gives freed memory back to the system
+// (as the C library's does past a few hundred kB at its top) handed each run fresh pages for the
+// engine's arrays, hundreds a run on a large pocket, each a page fault, which on a loaded
+// machine cost more than the work; the engine keeps its arrays' room from run to run instead.
+TEST_F(GroupRun, RunAfterRunOnOnePocketTouchesNoFreshMemory) {
+#ifdef HEAP_OF_ITS_OWN
+  GTEST_SKIP() << "the address sanitizer's heap holds freed memory back from reuse";
+#endif
+  Shape s;
+  s.add_closed(rectangle(0, 0, 200, 120));
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 5; ++j) s.add_closed(circle(13.0 + 25.0 * i, 12.0 + 24.0 * j, 4.0, true));
+  }
+  const std::vector<ContourSettings> settings(s.firsts.size(), pocket_settings(0.6, 0.4));
+  ASSERT_EQ(run(&s, settings), 1);
+  for (int again = 1; again <= 3; ++again) {
+    SCOPED_TRACE(again);
+    reset_toolpath_engine();
+    const long before = thread_page_faults();
+    ASSERT_EQ(run(&s, settings), 1);
+    EXPECT_LE(thread_page_faults() - before, 8);
+  }
+}
+
+// The room the work arrays keep from run to run, and the collector's group, go back to the
+// heap when the make-NC run's tool paths are done: kept, they would stay with the program under
+// the NC program it writes next, and be faulted in afresh for that program's lines.
+TEST_F(GroupRun, TheWorkArraysGiveTheirMemoryBackWhenTheToolPathsAreDone) {
   Shape s;
   s.add_closed(rectangle(10, 20, 40, 43));
   ASSERT_EQ(run(&s, {pocket_settings(0.5, 0.4)}), 1);
+  release_engine_room();
   const ToolpathEngineState& g = g_toolpath_engine;
   EXPECT_EQ(g.work_links.capacity(), 0u);
   EXPECT_EQ(g.work_nodes.capacity(), 0u);
@@ -289,6 +333,7 @@ TEST_F(GroupRun, TheWorkArraysGiveTheirMemoryBackWhenDone) {
   EXPECT_EQ(g.ring_nodes.capacity(), 0u);
   EXPECT_EQ(g.boundary_rings.capacity(), 0u);
   EXPECT_EQ(g.island_rings.capacity(), 0u);
+  EXPECT_EQ(g.ring_path.capacity(), 0u);
   // The collector's group and its records, after the last group of the run.
   OutlineCollectState& c = g_outline_collect;
   c.records.assign(1000, PathRecord{});
