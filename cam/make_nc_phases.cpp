@@ -355,7 +355,6 @@ bool run_tool_path_phases(LineList drawing) {
   g_make_nc.tool_path_ids.clear();
   bool ok = run_pocket_phase(drawing) && run_contour_phase(drawing);
   pocket_free();
-  release_engine_room();
   if (!ok) {
     g_make_nc.unreached_areas.clear();
     g_make_nc.tool_path_ids.clear();

@@ -323,8 +323,8 @@ int32_t count_group_links(const ContourLink* links, const int32_t* contour_start
                           int32_t* point_count, int32_t* max_node);
 
 // Gives the room the engine's arrays keep from run to run (empty_keeping_room) back to the heap,
-// their contents with it: at the end of a make-NC run's tool paths, so that the NC program
-// written next takes that memory rather than fresh pages.
+// their contents with it: after each group of a make-NC run, so that the tool-path items and
+// the NC program made next take that memory rather than fresh pages.
 void release_engine_room();
 
 // Notes the start of an engine run: progress lines count the 55-ms ticks from here, and come

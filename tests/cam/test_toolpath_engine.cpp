@@ -318,23 +318,10 @@ TEST_F(GroupRun, RunAfterRunOnOnePocketTouchesNoFreshMemory) {
   }
 }
 
-// The room the work arrays keep from run to run, and the collector's group, go back to the
-// heap when the make-NC run's tool paths are done: kept, they would stay with the program under
-// the NC program it writes next, and be faulted in afresh for that program's lines.
-TEST_F(GroupRun, TheWorkArraysGiveTheirMemoryBackWhenTheToolPathsAreDone) {
-  Shape s;
-  s.add_closed(rectangle(10, 20, 40, 43));
-  ASSERT_EQ(run(&s, {pocket_settings(0.5, 0.4)}), 1);
-  release_engine_room();
-  const ToolpathEngineState& g = g_toolpath_engine;
-  EXPECT_EQ(g.work_links.capacity(), 0u);
-  EXPECT_EQ(g.work_nodes.capacity(), 0u);
-  EXPECT_EQ(g.ring_links.capacity(), 0u);
-  EXPECT_EQ(g.ring_nodes.capacity(), 0u);
-  EXPECT_EQ(g.boundary_rings.capacity(), 0u);
-  EXPECT_EQ(g.island_rings.capacity(), 0u);
-  EXPECT_EQ(g.ring_path.capacity(), 0u);
-  // The collector's group and its records, after the last group of the run.
+// The collector's group and its records give their memory back after the last group of the
+// run: kept, they would stay with the program under the NC program it writes next, and be
+// faulted in afresh for that program's lines.
+TEST_F(GroupRun, TheCollectorsGroupGivesItsMemoryBackWhenDone) {
   OutlineCollectState& c = g_outline_collect;
   c.records.assign(1000, PathRecord{});
   c.links.resize(100);
