@@ -14,6 +14,7 @@
 #include "import/import_run.h"
 #include "import/nc_words.h"
 #include "import/note_nouns.h"
+#include "platform/exit_status.h"
 #include "tests/import/import_fixture.h"
 #include "tests/import/judge_geometry.h"
 #include "tests/import/rs274_judge.h"
@@ -619,7 +620,8 @@ TEST_F(ImportCases, TheCommandLineToolPrintsTheNote) {
   const std::string job = (folder_ / "paper.job").string(), log = (folder_ / "tool.log").string();
   const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-import' '" + (folder_ / "paper.dxf").string() +
                               "' '" + job + "' > '" + log + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << read_file_bytes(log);
+  // Written without what the note lists, as the exit status says.
+  ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), EXIT_STATUS_PARTIAL) << read_file_bytes(log);
   EXPECT_NE(read_file_bytes(log).find("Left out: 3 entities in paper space."), std::string::npos) << read_file_bytes(log);
 }
 
