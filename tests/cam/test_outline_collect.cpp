@@ -268,14 +268,11 @@ TEST_F(Collect, AGroupsRunGivesTheEnginesRoomBackBeforeItsItemsAreMade) {
   ASSERT_EQ(machine_collected_group(), 1);
   ASSERT_NE(g_lists.slots[LIST_SLOT_TOOL_PATHS].first, nullptr);
   const ToolpathEngineState& g = g_toolpath_engine;
-  EXPECT_EQ(g.work_links.capacity(), 0u);
-  EXPECT_EQ(g.work_nodes.capacity(), 0u);
-  EXPECT_EQ(g.ring_links.capacity(), 0u);
-  EXPECT_EQ(g.ring_nodes.capacity(), 0u);
-  EXPECT_EQ(g.boundary_rings.capacity(), 0u);
-  EXPECT_EQ(g.island_rings.capacity(), 0u);
-  EXPECT_EQ(g.ring_path.capacity(), 0u);
-  EXPECT_EQ(g.cleaned.links.capacity(), 0u);
+  const size_t rooms[] = {g.work_links.capacity(),     g.work_nodes.capacity(),
+                          g.ring_links.capacity(),     g.ring_nodes.capacity(),
+                          g.boundary_rings.capacity(), g.island_rings.capacity(),
+                          g.ring_path.capacity(),      g.cleaned.links.capacity()};
+  for (const size_t room : rooms) EXPECT_EQ(room, 0u);
 }
 
 TEST_F(Collect, CollectOnlyModeNeverRunsTheEngine) {

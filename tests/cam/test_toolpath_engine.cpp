@@ -24,6 +24,7 @@
 #include "records/job_settings.h"
 #include "store/line_list.h"
 #include "tests/cam/engine_fixture.h"
+#include "tests/support/heap_of_its_own.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/temp_folder_env.h"
 
@@ -276,16 +277,6 @@ TEST_F(GroupRun, ASmallRunFillsOnlyTheRoomItWrites) {
   }
 }
 
-// The address sanitizer keeps a heap of its own.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HEAP_OF_ITS_OWN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define HEAP_OF_ITS_OWN 1
-#endif
-
 // Minor page faults of the calling thread so far: the pages it first touched.
 long thread_page_faults() {
   rusage usage{};
@@ -308,14 +299,18 @@ TEST_F(GroupRun, RunAfterRunOnOnePocketTouchesNoFreshMemory) {
     for (int j = 0; j < 5; ++j) s.add_closed(circle(13.0 + 25.0 * i, 12.0 + 24.0 * j, 4.0, true));
   }
   const std::vector<ContourSettings> settings(s.firsts.size(), pocket_settings(0.6, 0.4));
+  const long at_start = thread_page_faults();
   ASSERT_EQ(run(&s, settings), 1);
-  for (int again = 1; again <= 3; ++again) {
-    SCOPED_TRACE(again);
+  const long first = thread_page_faults() - at_start;
+  ASSERT_GT(first, 200) << "a pocket too small to tell";
+  // The heap may still settle a few pages at a time; a run that took fresh memory takes
+  // hundreds of pages.
+  const long before = thread_page_faults();
+  for (int again = 1; again <= 4; ++again) {
     reset_toolpath_engine();
-    const long before = thread_page_faults();
     ASSERT_EQ(run(&s, settings), 1);
-    EXPECT_LE(thread_page_faults() - before, 8);
   }
+  EXPECT_LE(thread_page_faults() - before, first / 20) << "the first run touched " << first;
 }
 
 // The collector's group and its records give their memory back after the last group of the

@@ -18,6 +18,7 @@
 #include "platform/large_page_heap.h"
 #include "platform/out_of_memory.h"
 #include "tests/shell/tool_at_start.h"
+#include "tests/support/heap_of_its_own.h"
 #include "tests/support/test_folder.h"
 
 extern char** environ;
@@ -110,16 +111,6 @@ TEST(LargePageHeap, AProgramPutsItsHeapOnLargePagesWithoutStartingAgainAndKeepsW
   }
   fs::remove_all(folder);
 }
-
-// The address sanitizer keeps a heap of its own.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HEAP_OF_ITS_OWN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define HEAP_OF_ITS_OWN 1
-#endif
 
 constexpr size_t MEGABYTE = size_t{1} << 20;
 constexpr int FREED_MEGABYTES = 24;
