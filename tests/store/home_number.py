@@ -50,6 +50,8 @@ ALLOWED = [
             "the drawing readers read numbers from the files they import"),
     Allowed("import/nc_words.cpp", "read_number",
             "the drawing readers read numbers from the files they import"),
+    Allowed("import/nc_words.cpp", "skip_value",
+            "the drawing readers read numbers from the files they import"),
     Allowed("nc/back_plot.cpp", "nc_read_number",
             "reads the words of an NC program file"),
     Allowed("nc/nc_compare.cpp", "words_of",
