@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 constexpr int BENCH_MET = 0;
@@ -44,6 +45,17 @@ inline double median_of(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
+// CPU time of the calling thread in one call of `work`, in ms: what the work costs whatever
+// else the machine runs (a wait on a loaded machine is mostly other work's turns).
+template <typename Work>
+double thread_cpu_ms(Work work) {
+  timespec start{}, end{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+  work();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  return (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+}
+
 // Wall time of one call of `work`, in ms.
 template <typename Work>
 double time_ms(Work work) {
@@ -67,6 +79,16 @@ struct PairTimes {
   double peer_ms = 0.0;
   double ratio = 0.0;
 };
+
+// The medians of each side's times and their ratio.
+inline PairTimes pair_times(const std::vector<double>& ours, const std::vector<double>& peer) {
+  PairTimes t;
+  t.ours_ms = median_of(ours);
+  t.peer_ms = median_of(peer);
+  t.ratio = t.peer_ms > 0.0 ? t.ours_ms / t.peer_ms : 0.0;
+  return t;
+}
+
 template <typename Ours, typename Peer>
 PairTimes time_pair(int runs, Ours ours, Peer peer) {
   std::vector<double> a, b;
@@ -74,9 +96,22 @@ PairTimes time_pair(int runs, Ours ours, Peer peer) {
     a.push_back(time_ms(ours));
     b.push_back(time_ms(peer));
   }
-  PairTimes t;
-  t.ours_ms = median_of(a);
-  t.peer_ms = median_of(b);
-  t.ratio = t.peer_ms > 0.0 ? t.ours_ms / t.peer_ms : 0.0;
-  return t;
+  return pair_times(a, b);
+}
+
+// time_pair by the CPU time of the calling thread (thread_cpu_ms), each turn in the other order
+// from the last.
+template <typename Ours, typename Peer>
+PairTimes cpu_time_pair(int runs, Ours ours, Peer peer) {
+  std::vector<double> a, b;
+  for (int k = 0; k < runs; ++k) {
+    if (k % 2 == 0) {
+      a.push_back(thread_cpu_ms(ours));
+      b.push_back(thread_cpu_ms(peer));
+    } else {
+      b.push_back(thread_cpu_ms(peer));
+      a.push_back(thread_cpu_ms(ours));
+    }
+  }
+  return pair_times(a, b);
 }

@@ -2,7 +2,7 @@
 // mixed lines and arcs offset outward and inward by 0.5 and 2. The offsetter gets the contour
 // with its arcs flattened to chords and round joins of one tolerance, as its users give it, at
 // settings from 0.01 mm (as the pocket and ring benches use it) down to 1e-5 mm; each time is the
-// median of its rounds, the two sides taking turns. Every result is measured against the exact
+// median of its rounds by the CPU time of the run, the two sides taking turns. Every result is measured against the exact
 // offset at every link's two ends and at points along it: our arcs at their own centre, radius
 // and angles (so that an arc that does not end on its node shows), the offsetter's every edge.
 // For each offset: the offsetter's time and deviation at each setting, then the ratio at equal
@@ -37,7 +37,7 @@ constexpr double TOLERANCE_AS_USED = 0.01;  // the CAM benches' flattening
 // The offsetter's settings shown for every offset, from the one as used down.
 constexpr double SETTINGS[] = {0.01, 0.001, 1e-4, 1e-5};
 constexpr double DRAG_GOAL_MS = 16.0;
-constexpr int ROUNDS = 7;
+constexpr int ROUNDS = 15;
 constexpr int SAMPLES_PER_LINK = 16;    // intervals along each link, both ends measured
 constexpr double FINEST_SETTING = 1e-6;  // the search for equal deviation stops here: the
                                          // offsetter's own grid
@@ -246,13 +246,13 @@ PeerSetting peer_at(const DrawingItem* item, double setting, const Offset& o) {
   return p;
 }
 
-// Ours against the offsetter at one setting: the medians of up to ROUNDS turns, fewer where
-// the offsetter's runs would take longer than PEER_BUDGET_MS in all.
+// Ours against the offsetter at one setting, by the CPU time of each run: the medians of up to
+// ROUNDS turns, fewer where the offsetter's runs would take longer than PEER_BUDGET_MS in all.
 constexpr double PEER_BUDGET_MS = 3000.0;
 PairTimes time_at(DrawingItem* item, const PeerSetting& peer, const Offset& o) {
   const int rounds = std::clamp(static_cast<int>(PEER_BUDGET_MS / peer.once_ms), 1, ROUNDS);
-  return time_pair(rounds, [&] { run_ours(item, o); },
-                   [&] { run_peer(peer.path, peer.setting, o); });
+  return cpu_time_pair(rounds, [&] { run_ours(item, o); },
+                       [&] { run_peer(peer.path, peer.setting, o); });
 }
 
 // The coarsest setting whose deviation is no more than ours. The offsetter's deviation grows in

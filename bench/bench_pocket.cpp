@@ -18,7 +18,6 @@
 #include <polyclipping/clipper.hpp>
 #include <spawn.h>
 #include <sys/resource.h>
-#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -234,15 +233,11 @@ struct RunCost {
 
 template <typename Work>
 RunCost measure_run(Work work) {
-  timespec start{}, end{};
   rusage before{}, after{};
   getrusage(RUSAGE_THREAD, &before);
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-  work();
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  const double ms = thread_cpu_ms(work);
   getrusage(RUSAGE_THREAD, &after);
-  return {(end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6,
-          static_cast<double>(after.ru_minflt - before.ru_minflt)};
+  return {ms, static_cast<double>(after.ru_minflt - before.ru_minflt)};
 }
 
 double worst_of(const std::vector<double>& values) {
