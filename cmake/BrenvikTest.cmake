@@ -219,6 +219,17 @@ function(brenvik_link_real_window_tests)
   if(NOT parts)
     return()
   endif()
+  # A part that takes long (BRENVIK_RUN_FIRST set on it) is linked first: its tests are listed,
+  # and so started, first, and the others share the cores while it runs instead of after.
+  set(first)
+  foreach(part IN LISTS parts)
+    get_target_property(early ${part} BRENVIK_RUN_FIRST)
+    if(early)
+      list(APPEND first ${part})
+    endif()
+  endforeach()
+  list(REMOVE_ITEM parts ${first})
+  list(PREPEND parts ${first})
   brenvik_link_parts(tests_real_window ${parts})
   # A journey moves at a hand's pace, and the README's whole first job takes a hand a minute and a
   # half: the journeys get five minutes each.
