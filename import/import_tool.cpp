@@ -132,10 +132,8 @@ int import_into_job(Arguments& a, const std::string& scratch, const std::string&
     return EXIT_STATUS_UNREADABLE;
   }
   // Refused before the work: the save at the end would refuse it too.
-  if (check_save_target(job_path, &problem) != SAVE_OK) {
-    std::fprintf(stderr, "brenvik-import: %s was not written: %s\n", a.job.c_str(), problem.c_str());
-    return EXIT_STATUS_NOT_WRITTEN;
-  }
+  const SaveResult allowed = check_save_target(job_path, &problem);
+  if (allowed != SAVE_OK) return tell_output_saved("brenvik-import", a.job, allowed, problem);
   reset_job_host();
   g_job_host.show_message = print_message;
   reset_cam_host();
@@ -149,17 +147,14 @@ int import_into_job(Arguments& a, const std::string& scratch, const std::string&
     return EXIT_STATUS_NOTHING_MADE;
   }
   g_job_file.full_path = a.job;
-  if (write_job_to_path(job_path) != 0) {
-    std::fprintf(stderr, "brenvik-import: %s was not written: %s\n", a.job.c_str(),
-                 g_job_file.last_save_error.c_str());
-    return EXIT_STATUS_NOT_WRITTEN;
-  }
+  write_job_to_path(job_path);
+  const SaveResult saved = last_save_result();
+  if (!save_wrote_file(saved))
+    return tell_output_saved("brenvik-import", a.job, saved, g_job_file.last_save_error);
   int items = 0;
   for (const TextLine* item = g_lists.current.first; item != nullptr; item = item->next) ++items;
   std::fprintf(report, "%s imported into %s\n", count_with_noun(items, NOTE_ITEM).c_str(), a.job.c_str());
-  const std::string backup = last_save_backup();
-  if (!backup.empty()) std::fprintf(report, "the old %s was kept as %s\n", a.job.c_str(), backup.c_str());
-  return EXIT_STATUS_DONE;
+  return tell_output_saved("brenvik-import", a.job, saved, g_job_file.last_save_error);
 }
 
 int run_import_tool(int argc, char** argv) {

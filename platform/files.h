@@ -161,7 +161,18 @@ enum SaveResult {
   SAVE_CANNOT_RENAME = -4,   // the new file could not take the name (the old file keeps it)
   SAVE_NOT_A_FILE = -5,      // a folder or a disc device bears the name; nothing was written
   SAVE_IS_INPUT = -6,        // the name leads to an input of this run; nothing was written
+  // The name leads through a link, or to a file, that another user put in a folder where
+  // everyone may write and each keeps his own names (a link or file of neither this user nor the
+  // folder's owner there): it is neither followed nor taken over; nothing was written.
+  SAVE_ANOTHER_USERS = -7,
+  SAVE_NOT_PERMITTED = -8,   // this user may not write the file at the name; nothing was written
+  // The new file has the name, but the old one could not take its backup's name: it is kept
+  // under another name, which the words and last_save_backup give.
+  SAVE_OLD_KEPT_ELSEWHERE = 2,
 };
+// Whether the save put the new file at the name: SAVE_OK, or SAVE_OLD_KEPT_ELSEWHERE, whose
+// words the caller shows (the old file is not where the user looks for it).
+constexpr bool save_wrote_file(SaveResult result) { return result > 0; }
 
 // The file being written by a save; writes go through save_write so that a failure anywhere
 // is remembered and the test hook can fail a chosen write.
@@ -190,6 +201,13 @@ bool save_write_text(SaveFile* file, const std::string& text);
 // it says so (set_save_notice). An owner or group the saved file could not keep is told there
 // too. A folder moved or renamed during the save ends it with nothing left there and says so. A
 // symbolic link stays a link: the file it names is replaced (working file and backup beside it).
+// In a folder where everyone may write and each keeps his own names (the sticky bit of the
+// system's temp folder) a link is followed, and a file taken over, only when it belongs to this
+// user or to the folder's owner, as the system itself holds it for links there; anything else
+// there is refused (SAVE_ANOTHER_USERS), naming the link's owner and where it leads, or the
+// file's owner, and so is a file this user may not write (SAVE_NOT_PERMITTED), as the shell's
+// redirection would refuse it. An old file that could not take its backup's name once the new
+// one had the name is kept under its second name (SAVE_OLD_KEPT_ELSEWHERE, which says where).
 // A name of one of the process's open descriptors (/dev/stdout,
 // /dev/fd/N, /proc/self/fd/N, or a link to one) is written through that descriptor, as the shell
 // would; a standard stream the program was started without is refused. A stream (a pipe, a
@@ -212,6 +230,10 @@ SaveResult save_file_safely(const std::string& path, const std::function<bool(Sa
 // unconnected, each is a line on standard error, where a command-line tool's messages go.
 using SaveNoticeFn = void (*)(const std::string& text, bool waiting);
 void set_save_notice(SaveNoticeFn show);  // null: standard error again
+// Tells where the saves' notices go the words of a finished save that the user must read, for a
+// saver with no words of its own for them: an old file kept under another name than its
+// backup's (SAVE_OLD_KEPT_ELSEWHERE).
+void tell_save_words(const std::string& text);
 
 // Whether a save of `path` may begin: SAVE_IS_INPUT, SAVE_NOT_A_FILE or SAVE_CANNOT_REPLACE (with
 // *error) for what it would refuse at once, else SAVE_OK. For work that is long to make before it
@@ -225,9 +247,11 @@ constexpr char STEM_BACKUP_EXTENSION[] = "job";
 // The backup a save of `path` keeps of the file it replaces.
 std::string backup_path_of(const std::string& path);
 
-// The backup the last save made of the file it replaced; "" when it replaced none (a new file, a
-// stream) or failed.
+// Where the last save kept the file it replaced: its backup, or the other name it was kept under
+// (SAVE_OLD_KEPT_ELSEWHERE); "" when it replaced none (a new file, a stream) or failed.
 std::string last_save_backup();
+// The result of the last save (SAVE_OK before any).
+SaveResult last_save_result();
 // After a failed save: true when the name still holds what it held when the save began (checked,
 // not assumed); false when something else changed it meanwhile, which the save's words say too.
 bool last_save_kept_old_file();
@@ -266,7 +290,8 @@ struct FilesState {
     std::string read_path;  // the copy of a stream; "" for a file read under its name
   };
   std::vector<TakenInput> run_inputs;  // the inputs of this run, never written over
-  std::string last_backup;             // the backup the last save made; "" none
+  std::string last_backup;             // where the last save kept the old file; "" none
+  SaveResult last_result = SAVE_OK;    // what the last save ended with
   bool last_save_kept_old = true;       // a failed save found the name as it was
 };
 extern FilesState g_files;

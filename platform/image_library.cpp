@@ -304,6 +304,7 @@ int save_through_temp(const char* path, const ImageDescriptor& image,
   const std::string name = base_name(path);
   if (image.image == nullptr) return image_failure(name, "no image to save", IMAGE_ERROR_BAD_IMAGE);
   g_image_library.error.clear();
+  g_image_library.saved_but.clear();
   std::string why;
   bool written = false;
   const SaveResult result = save_file_safely(
@@ -317,7 +318,10 @@ int save_through_temp(const char* path, const ImageDescriptor& image,
         return written;
       },
       &why);
-  if (result == SAVE_OK) return IMAGE_OK;
+  if (save_wrote_file(result)) {
+    if (result != SAVE_OK) g_image_library.saved_but = why;
+    return IMAGE_OK;
+  }
   if (g_image_library.error.empty()) image_failure(name, "was not written: " + why, IMAGE_ERROR_WRITE);
   return IMAGE_ERROR_WRITE;
 }

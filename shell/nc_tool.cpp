@@ -47,7 +47,6 @@ namespace {
 
 constexpr int EXIT_NOTHING_MADE = EXIT_STATUS_NOTHING_MADE;  // no program, nothing moved
 constexpr int EXIT_UNREADABLE = EXIT_STATUS_UNREADABLE;
-constexpr int EXIT_NOT_WRITTEN = EXIT_STATUS_NOT_WRITTEN;
 // The program (or DXF file) of the other items was written; the items left out are listed,
 // and a program's first lines say how many are missing.
 constexpr int EXIT_PARTIAL = EXIT_STATUS_PARTIAL;
@@ -146,21 +145,15 @@ void install_terminal_host() {
   g_text_host.show_message = print_message;
 }
 
-// Writes an output through the writer as every file is saved; "-" is standard output.
-bool write_output(const std::string& path, const std::function<bool(SaveFile*)>& writer) {
+// Writes an output through the writer as every file is saved; "-" is standard output. The exit
+// status of the save, told as every tool tells it.
+int write_output(const std::string& path, const std::function<bool(SaveFile*)>& writer) {
   std::string error;
-  if (save_file_safely(path == "-" ? "/dev/stdout" : path, writer, &error) == SAVE_OK) {
-    const std::string backup = last_save_backup();
-    if (!backup.empty())
-      std::fprintf(run_report_stream(), "the old %s was kept as %s\n", path.c_str(),
-                   backup.c_str());
-    return true;
-  }
-  std::fprintf(stderr, "brenvik-nc: %s was not written: %s\n", path.c_str(), error.c_str());
-  return false;
+  const SaveResult result = save_file_safely(path == "-" ? "/dev/stdout" : path, writer, &error);
+  return tell_output_saved("brenvik-nc", path, result, error);
 }
 
-bool write_program(const std::string& path) {
+int write_program(const std::string& path) {
   return write_output(path, [](SaveFile* file) {
     for (const TextLine* line = g_lists.slots[LIST_SLOT_NC_PROGRAM].first; line != nullptr;
          line = line->next)
@@ -258,13 +251,13 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
     if (!g_proof.open_failure.empty() || g_proof.write_failed) {
       std::fprintf(stderr, "brenvik-nc: %s was not written: the proof could not be made\n",
                    out_path.c_str());
-      return EXIT_NOT_WRITTEN;
+      return EXIT_STATUS_NOT_WRITTEN;
     }
     return EXIT_NOTHING_MADE;
   }
   // The proof is made in the program folder's work file; the user's file gets a copy of it.
   const std::string proof = proof_file_path();
-  const bool written = write_output(out_path, [&proof](SaveFile* file) {
+  const int saved = write_output(out_path, [&proof](SaveFile* file) {
     std::FILE* in = std::fopen(proof.c_str(), "rbe");
     if (in == nullptr) return false;
     char block[65536];
@@ -277,10 +270,10 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
     return good;
   });
   proof_delete_file();
-  if (!written) return EXIT_NOT_WRITTEN;
+  if (!exit_status_wrote_output(saved)) return saved;
   std::fprintf(run_report_stream(), "proof of %s written into %s\n",
                program_path.c_str(), out_path.c_str());
-  return 0;
+  return saved;
 }
 
 int run_nc_tool(int argc, char** argv) {
@@ -343,8 +336,9 @@ int run_nc_tool(int argc, char** argv) {
     const bool written = run_dxf_export(out_path == "-" ? "/dev/stdout" : out_path);
     for (const std::string& line : g_make_nc.left_out)
       std::fprintf(report, "not machined: %s\n", line.c_str());
-    // A file that could not be written was named with the reason by the export itself.
-    if (!written && g_dxf_export.not_saved) return EXIT_NOT_WRITTEN;
+    // A file that could not be written, or an old file kept under another name than its
+    // backup's, was told with the reason by the export itself.
+    if (!written && g_dxf_export.not_saved) return save_exit_status(last_save_result());
     if (!written) {
       print_nothing_made("no DXF file made", g_dxf_export.failure);
       return EXIT_NOTHING_MADE;
@@ -352,8 +346,9 @@ int run_nc_tool(int argc, char** argv) {
     std::fprintf(report, "%d entities of %s written into %s\n", g_dxf_export.entities,
                  count_of_items(g_make_nc.items_machined).c_str(), out_path.c_str());
     const std::string backup = last_save_backup();
-    if (!backup.empty())
+    if (!backup.empty() && last_save_result() == SAVE_OK)
       std::fprintf(report, "the old %s was kept as %s\n", out_path.c_str(), backup.c_str());
+    if (last_save_result() != SAVE_OK) return save_exit_status(last_save_result());
     return g_make_nc.left_out.empty() ? 0 : EXIT_PARTIAL;
   }
   const int result = make_nc_program();
@@ -365,17 +360,19 @@ int run_nc_tool(int argc, char** argv) {
     print_nothing_made("no NC program made", g_make_nc.failure);
     return EXIT_NOTHING_MADE;
   }
-  if (!write_program(out_path)) return EXIT_NOT_WRITTEN;
+  const int saved = write_program(out_path);
+  if (!exit_status_wrote_output(saved)) return saved;
   if (!g_make_nc.left_out.empty()) {
     std::fprintf(report, "%s machined into %s; %s set for machining %s left out\n",
                  count_of_items(g_make_nc.items_machined).c_str(), out_path.c_str(),
                  count_of_items(g_make_nc.left_out_items).c_str(),
                  g_make_nc.left_out_items == 1 ? "was" : "were");
-    return EXIT_PARTIAL;
+    // The old program kept under another name is the more urgent news: it outranks the list.
+    return saved != EXIT_STATUS_DONE ? saved : EXIT_PARTIAL;
   }
   std::fprintf(report, "%s machined into %s\n", count_of_items(g_make_nc.items_machined).c_str(),
                out_path.c_str());
-  return 0;
+  return saved;
 }
 
 }  // namespace

@@ -80,10 +80,8 @@ int run_stairs_tool(int argc, char** argv) {
     return EXIT_STATUS_UNREADABLE;
   }
   // Refused before the work: the save at the end would refuse it too.
-  if (check_save_target(job_path, &problem) != SAVE_OK) {
-    std::fprintf(stderr, "brenvik-stairs: %s was not written: %s\n", job.c_str(), problem.c_str());
-    return EXIT_STATUS_NOT_WRITTEN;
-  }
+  const SaveResult allowed = check_save_target(job_path, &problem);
+  if (allowed != SAVE_OK) return tell_output_saved("brenvik-stairs", job, allowed, problem);
   const int kind_word = stairs_load_file(input.read_path);
   if (kind_word < 0) {
     std::fprintf(stderr, "brenvik-stairs: %s is not a staircase file that can be read\n",
@@ -101,16 +99,13 @@ int run_stairs_tool(int argc, char** argv) {
     std::fprintf(stderr, "brenvik-stairs: the design could not be placed on the table\n");
     return EXIT_STATUS_NOTHING_MADE;
   }
-  if (write_job_to_path(job_path) != 0) {
-    std::fprintf(stderr, "brenvik-stairs: %s was not written: %s\n", job.c_str(),
-                 g_job_file.last_save_error.c_str());
-    return EXIT_STATUS_NOT_WRITTEN;
-  }
+  write_job_to_path(job_path);
+  const SaveResult saved = last_save_result();
+  if (!save_wrote_file(saved))
+    return tell_output_saved("brenvik-stairs", job, saved, g_job_file.last_save_error);
   std::fprintf(report, "%d items placed into %s, %d steps shifted\n", count_current_lines(),
                job.c_str(), g_stairs.shift_count);
-  const std::string backup = last_save_backup();
-  if (!backup.empty()) std::fprintf(report, "the old %s was kept as %s\n", job.c_str(), backup.c_str());
-  return EXIT_STATUS_DONE;
+  return tell_output_saved("brenvik-stairs", job, saved, g_job_file.last_save_error);
 }
 
 }  // namespace

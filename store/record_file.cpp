@@ -180,7 +180,10 @@ int save_record_file(const std::string& path, const TextLine* first, uint16_t re
   std::string error;
   const SaveResult result = save_file_safely(
       path, [&](SaveFile* file) { return write_record_file(file, first, record_size); }, &error);
-  if (result == SAVE_OK) return 0;
+  if (save_wrote_file(result)) {
+    if (result != SAVE_OK) store_show_text_box(error.c_str(), TEXTBOX_PRESS_A_KEY);
+    return 0;
+  }
   const std::string text = path + " was not saved:\n" + error;
   store_show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
   return 27;

@@ -50,11 +50,7 @@ int run_exploder(int argc, char** argv) {
   const SaveResult saved = save_file_safely(
       output_name == "-" ? "/dev/stdout" : output_name,
       [&output](SaveFile* file) { return save_write_text(file, output); }, &error);
-  if (saved != SAVE_OK) {
-    std::fprintf(stderr, "%s was not written: %s\n", output_name.c_str(), error.c_str());
-    return EXIT_STATUS_NOT_WRITTEN;
-  }
-  return EXIT_STATUS_DONE;
+  return tell_output_saved("KR_X_DXF.EXE", output_name, saved, error);
 }
 
 }  // namespace

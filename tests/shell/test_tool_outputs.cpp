@@ -869,13 +869,14 @@ TEST_F(ToolInputs, EveryToolSharesOneSchemeAndTakesNamesAfterTheDoubleDash) {
     const char* dash;      // what its help says of "-" ("" nothing)
     int refused;           // the exit status of a command line it refuses
   };
+  const std::string statuses = exit_status_help();
   const Tool tools[] = {
-      {"brenvik-nc", EXIT_STATUS_HELP, "- for standard output", EXIT_STATUS_USAGE},
-      {"brenvik-import", EXIT_STATUS_HELP, "- for standard output", EXIT_STATUS_USAGE},
-      {"brenvik-stairs", EXIT_STATUS_HELP, "- for standard output", EXIT_STATUS_USAGE},
-      {"brenvik-image", EXIT_STATUS_HELP, "", EXIT_STATUS_USAGE},
-      {"brenvik-print", EXIT_STATUS_HELP, "- for standard output", EXIT_STATUS_USAGE},
-      {"KR_X_DXF.EXE", EXIT_STATUS_HELP, "- for standard output", EXIT_STATUS_USAGE},
+      {"brenvik-nc", statuses.c_str(), "- for standard output", EXIT_STATUS_USAGE},
+      {"brenvik-import", statuses.c_str(), "- for standard output", EXIT_STATUS_USAGE},
+      {"brenvik-stairs", statuses.c_str(), "- for standard output", EXIT_STATUS_USAGE},
+      {"brenvik-image", statuses.c_str(), "", EXIT_STATUS_USAGE},
+      {"brenvik-print", statuses.c_str(), "- for standard output", EXIT_STATUS_USAGE},
+      {"KR_X_DXF.EXE", statuses.c_str(), "- for standard output", EXIT_STATUS_USAGE},
       // The script runner's statuses are its own, and its help is the whole script language,
       // which a refusal points at instead of printing it.
       {"brenvik-headless", "Exit codes: 0 the script ran", "- for standard input", 1},
