@@ -143,7 +143,8 @@ int import_into_job(Arguments& a, const std::string& scratch, const std::string&
   a.options.join_tolerance = a.inch ? 0.0002f : 0.005f;
   const int imported = import_drawing(IMPORT_MODE_FORM, &a.options, drawing.read_path);
   if (imported != 1) {
-    std::fprintf(stderr, "brenvik-import: nothing was imported from %s\n", a.drawing.c_str());
+    std::fprintf(stderr, "brenvik-import: %s\n",
+                 reader_refusal_words("nothing was imported from " + a.drawing).c_str());
     return EXIT_STATUS_NOTHING_MADE;
   }
   g_job_file.full_path = a.job;

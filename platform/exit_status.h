@@ -10,7 +10,8 @@
 constexpr int EXIT_STATUS_DONE = 0;          // everything asked for was made and written
 constexpr int EXIT_STATUS_NOTHING_MADE = 1;  // the input was read, but nothing could be made of it
 constexpr int EXIT_STATUS_USAGE = 2;         // a bad command line
-constexpr int EXIT_STATUS_UNREADABLE = 3;    // an input is missing, not a file, unreadable or too large
+// An input is missing, not a file, unreadable or too large, or was changed while it was read.
+constexpr int EXIT_STATUS_UNREADABLE = 3;
 constexpr int EXIT_STATUS_NOT_WRITTEN = 4;   // the output could not be written; an old one is untouched
 constexpr int EXIT_STATUS_PARTIAL = 5;       // written, but without some of what was asked (listed)
 // Written, but the file it replaced could not take its backup's name: it is kept under another
@@ -30,14 +31,14 @@ constexpr ExitStatusMeaning EXIT_STATUSES[] = {
     {EXIT_STATUS_DONE, true, "done"},
     {EXIT_STATUS_NOTHING_MADE, false, "nothing could be made"},
     {EXIT_STATUS_USAGE, false, "a bad command line"},
-    {EXIT_STATUS_UNREADABLE, false, "an input is missing, not a file, unreadable or too large"},
+    {EXIT_STATUS_UNREADABLE, false,
+     "an input is missing, not a file, unreadable or too large, or changed while it was read"},
     {EXIT_STATUS_NOT_WRITTEN, false,
      "the output could not be written (an old file is left as it was)"},
     {EXIT_STATUS_PARTIAL, true,
      "written, but without some of what was asked (each left out is listed)"},
     {EXIT_STATUS_OLD_KEPT_ELSEWHERE, true,
-     "written, but the old file could not become its backup and is kept under another name, "
-     "which is told"},
+     "written, but the old file is not at its backup's name: where it is kept is told"},
     {EXIT_STATUS_REFUSED, false,
      "not written: the output's name is a link or a file of another user in a folder where "
      "everyone may write, or a file this user may not write (left as it was)"},

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,11 +103,13 @@ MoveResult file_move_no_replace(const std::string& from, const std::string& to);
 // A tool takes each file it reads through take_run_input: opened once, refused when it is a
 // folder or larger than its kind's bound, and remembered, so that no save of the same run writes
 // over it (whatever name or link leads to it). A regular file is read by the readers under its
-// own name; what a stream (a pipe, a terminal, a device) gives is read once, within the bound,
-// into a copy that the readers open instead: a file of the same name in `copy_folder`, or, with
-// no folder, a file in memory. A stream whose first bytes no file of the kind begins with is
-// refused as soon as they are read, so that a device or an endless pipe of nonsense costs no
-// time. The program itself never takes inputs: saving the job it opened is its ordinary save.
+// own name, and what another program does to it meanwhile is told by changed_run_input_words;
+// what a stream (a pipe, a terminal, a device) gives is read once, within the bound, into a copy
+// that the readers open instead: a file of the same name in `copy_folder`, or, with no folder, a
+// file in memory. read_run_input reads a file whole and refuses one that gives other bytes than
+// it had when it was opened, naming both counts. A stream whose first bytes no file of the
+// kind begins with is refused as soon as they are read, so that a device or an endless pipe of
+// nonsense costs no time. The program itself never takes inputs: saving the job it opened is its ordinary save.
 enum InputResult {
   INPUT_OK = 1,
   INPUT_MISSING = -1,      // nothing bears the name
@@ -150,6 +153,11 @@ InputResult read_run_input(const std::string& name, const InputKind& kind, std::
 std::string with_input_names(const std::string& text);
 // Forgets the inputs taken (tests run several runs in one process).
 void forget_run_inputs();
+// What another program did to a file of the run's inputs since it was taken (cut it short,
+// wrote into it, replaced or removed it), naming it; "" when each is as it was. A reader that
+// read such a file read something else than the file it was given: what it made is refused
+// (a save of the run writes nothing then), and a reader's refusal is told in these words.
+std::string changed_run_input_words();
 
 // Saving through a temporary file
 enum SaveResult {
@@ -166,6 +174,9 @@ enum SaveResult {
   // folder's owner there): it is neither followed nor taken over; nothing was written.
   SAVE_ANOTHER_USERS = -7,
   SAVE_NOT_PERMITTED = -8,   // this user may not write the file at the name; nothing was written
+  // An input of this run was changed by another program while it was read (cut short among
+  // others): what was made of it is not written (changed_run_input_words says how).
+  SAVE_INPUT_CHANGED = -9,
   // The new file has the name, but the old one could not take its backup's name: it is kept
   // under another name, which the words and last_save_backup give.
   SAVE_OLD_KEPT_ELSEWHERE = 2,
@@ -208,6 +219,8 @@ bool save_write_text(SaveFile* file, const std::string& text);
 // file's owner, and so is a file this user may not write (SAVE_NOT_PERMITTED), as the shell's
 // redirection would refuse it. An old file that could not take its backup's name once the new
 // one had the name is kept under its second name (SAVE_OLD_KEPT_ELSEWHERE, which says where).
+// Nothing is written from a run whose input another program changed while it was read
+// (SAVE_INPUT_CHANGED).
 // A name of one of the process's open descriptors (/dev/stdout,
 // /dev/fd/N, /proc/self/fd/N, or a link to one) is written through that descriptor, as the shell
 // would; a standard stream the program was started without is refused. A stream (a pipe, a
@@ -286,6 +299,9 @@ struct FilesState {
   struct TakenInput {
     uint64_t device = 0;
     uint64_t inode = 0;
+    int64_t bytes = 0;              // a file's size when it was taken
+    struct timespec modified {};    // its times then: any change to it moves one of them
+    struct timespec changed {};
     std::string name;       // as given
     std::string read_path;  // the copy of a stream; "" for a file read under its name
   };

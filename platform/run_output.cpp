@@ -50,6 +50,7 @@ int save_exit_status(SaveResult result) {
     case SAVE_OLD_KEPT_ELSEWHERE: return EXIT_STATUS_OLD_KEPT_ELSEWHERE;
     case SAVE_ANOTHER_USERS:
     case SAVE_NOT_PERMITTED: return EXIT_STATUS_REFUSED;
+    case SAVE_INPUT_CHANGED: return EXIT_STATUS_UNREADABLE;
     default: return EXIT_STATUS_NOT_WRITTEN;
   }
 }
@@ -66,6 +67,11 @@ int tell_output_saved(const char* program, const std::string& out, SaveResult re
     std::fprintf(stderr, "%s: %s was not written: %s\n", program, out.c_str(), words.c_str());
   }
   return save_exit_status(result);
+}
+
+std::string reader_refusal_words(const std::string& words) {
+  const std::string changed = changed_run_input_words();
+  return changed.empty() ? words : changed;
 }
 
 void reset_run_output() { g_run_output = RunOutput{}; }

@@ -42,5 +42,10 @@ int save_exit_status(SaveResult result);
 int tell_output_saved(const char* program, const std::string& out, SaveResult result,
                       const std::string& words);
 
+// A reader's refusal of the run's input, in the words that tell why: another program's change to
+// an input while it was read (changed_run_input_words), of which what the reader found is but a
+// consequence, or else the reader's own `words`.
+std::string reader_refusal_words(const std::string& words);
+
 // ---- Test hooks ----
 void reset_run_output();

@@ -667,6 +667,9 @@ SaveResult save_file_once(const std::string& path, const std::function<bool(Save
   g_files.last_backup.clear();
   g_files.last_save_kept_old = true;
   if (const FilesState::TakenInput* input = input_at(path)) return refuse_input(path, *input, error);
+  // What was made of an input another program changed under its reader is not what was asked.
+  *error = changed_run_input_words();
+  if (!error->empty()) return SAVE_INPUT_CHANGED;
   // Before anything follows a link of the name, by the system or by reading it here.
   const SaveResult others = refuse_other_users(path, error);
   if (others != SAVE_OK) return others;
@@ -754,6 +757,8 @@ SaveResult keep_file_as(const std::string& new_file, const std::string& path, st
   g_files.last_save_kept_old = true;
   if (const FilesState::TakenInput* input = input_at(path))
     return ended(refuse_input(path, *input, error));
+  *error = changed_run_input_words();
+  if (!error->empty()) return ended(SAVE_INPUT_CHANGED);
   const SaveResult others = refuse_other_users(path, error);
   if (others != SAVE_OK) return ended(others);
   const std::string target = file_to_replace(path);

@@ -225,7 +225,7 @@ bool read_program_lines(const std::string& path, LineList* out) {
     why = "cannot read " + path + ": " + std::strerror(errno);
   }
   if (why.empty()) return true;
-  std::fprintf(stderr, "brenvik-nc: %s\n", why.c_str());
+  std::fprintf(stderr, "brenvik-nc: %s\n", reader_refusal_words(why).c_str());
   return false;
 }
 
@@ -312,10 +312,14 @@ int run_nc_tool(int argc, char** argv) {
       write_out_of_memory_report("brenvik-nc");
       return EXIT_STATUS_OUT_OF_MEMORY;
     }
-    std::fprintf(stderr, "brenvik-nc: %s is not a job file that can be read (error %d at byte %zu)%s%s\n",
-                 job_path.c_str(), g_job_file.last_read_error, g_job_file.last_read_offset,
-                 g_job_file.last_read_detail.empty() ? "" : ": ",
-                 with_input_names(g_job_file.last_read_detail).c_str());
+    char refusal[256];
+    std::snprintf(refusal, sizeof refusal, " is not a job file that can be read (error %d at byte %zu)",
+                  g_job_file.last_read_error, g_job_file.last_read_offset);
+    const std::string detail = g_job_file.last_read_detail.empty()
+                                   ? ""
+                                   : ": " + with_input_names(g_job_file.last_read_detail);
+    std::fprintf(stderr, "brenvik-nc: %s\n",
+                 reader_refusal_words(job_path + refusal + detail).c_str());
     return EXIT_UNREADABLE;
   }
   const bool metric = g_job_settings.units == JOB_UNITS_MILLIMETRE;

@@ -103,8 +103,8 @@ int print_job_drawing(const std::string& job_path, const std::string& read_path,
       write_out_of_memory_report("brenvik-print");
       return EXIT_STATUS_OUT_OF_MEMORY;
     }
-    std::fprintf(stderr, "brenvik-print: %s is not a job file that can be read\n",
-                 job_path.c_str());
+    std::fprintf(stderr, "brenvik-print: %s\n",
+                 reader_refusal_words(job_path + " is not a job file that can be read").c_str());
     return EXIT_STATUS_UNREADABLE;
   }
   g_job_file.full_path = job_path;
@@ -270,7 +270,8 @@ int run_print_tool(int argc, char** argv) {
   TextPrintDocument document;
   std::string error;
   if (!load_text_document(input.read_path, wrap, &document, &error)) {
-    std::fprintf(stderr, "brenvik-print: %s\n", with_input_names(error).c_str());
+    std::fprintf(stderr, "brenvik-print: %s\n",
+                 reader_refusal_words(with_input_names(error)).c_str());
     return EXIT_STATUS_UNREADABLE;
   }
   document.path = text_file;

@@ -84,8 +84,8 @@ int run_stairs_tool(int argc, char** argv) {
   if (allowed != SAVE_OK) return tell_output_saved("brenvik-stairs", job, allowed, problem);
   const int kind_word = stairs_load_file(input.read_path);
   if (kind_word < 0) {
-    std::fprintf(stderr, "brenvik-stairs: %s is not a staircase file that can be read\n",
-                 design.c_str());
+    std::fprintf(stderr, "brenvik-stairs: %s\n",
+                 reader_refusal_words(design + " is not a staircase file that can be read").c_str());
     return EXIT_STATUS_UNREADABLE;
   }
   set_up_job((kind_word & STAIRS_METRIC) != 0);

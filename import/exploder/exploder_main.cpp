@@ -40,7 +40,7 @@ int run_exploder(int argc, char** argv) {
     return EXIT_STATUS_UNREADABLE;
   }
   if (!load_dxf_text(input.read_path, &input_text, &error)) {
-    std::fprintf(stderr, "%s: %s\n", input_name.c_str(), error.c_str());
+    std::fprintf(stderr, "%s\n", reader_refusal_words(input_name + ": " + error).c_str());
     return EXIT_STATUS_UNREADABLE;
   }
   if (!explode_dxf_text(input_text, &output, &error)) {
