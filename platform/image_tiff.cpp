@@ -677,6 +677,9 @@ bool write_tif_file(SaveFile* file, const ImagePixels& image, const std::string&
                                 on_tif_close, on_tif_write_size, on_tif_no_map, on_tif_unmap, options);
   g_tiff.TIFFOpenOptionsFree(options);
   if (tif == nullptr) {
+    // The header's write failed: the save names it, with the system's reason, where libtiff's
+    // words would not.
+    if (file->failed) return false;
     image_failure(name, w.reason.empty() ? "cannot be written" : w.reason, IMAGE_ERROR_WRITE);
     return false;
   }

@@ -51,7 +51,7 @@ enum Plant {
 constexpr const char* PLANT_NAMES[] = {"a link to a file", "a link to a folder", "a dangling link",
                                        "a file everyone may write", "a pipe", "a folder"};
 
-// The names a save of `sub/part.nc` touches in the shared folder, `sub` a folder of the saver.
+// The names a save of `sub/part.nc` touches in the shared folder, `sub` a folder in it as open.
 enum Spot {
   SPOT_NAME,          // sub/part.nc
   SPOT_FOLDER,        // sub, on the way
@@ -154,7 +154,7 @@ class SavePlantedNames : public ::testing::Test {
   }
 
   // A fresh case: the victims in a folder of their own, the shared folder (mode 1777, of
-  // `folder_owner`) with the saver's own folder `sub` in it, and the old file when asked.
+  // `folder_owner`) with a folder `sub` of his in it as open, and the old file when asked.
   void lay_out(uid_t saver, uid_t folder_owner, bool old_file) {
     fs::remove_all(base_ / "case");
     victims_ = base_ / "case" / "victims";
@@ -168,10 +168,9 @@ class SavePlantedNames : public ::testing::Test {
     ASSERT_EQ(chmod((victims_ / "folder").c_str(), 0777), 0);
     ASSERT_EQ(chown(shared_.c_str(), folder_owner, folder_owner), 0);
     ASSERT_EQ(chmod(shared_.c_str(), 01777), 0);
+    // A folder in the shared one, of the same owner, where everyone may write too.
     fs::create_directories(shared_ / "sub");
-    ASSERT_EQ(chown((shared_ / "sub").c_str(), saver, saver), 0);
-    // The saver's own folder in the shared one: everyone may write there too, as in the shared
-    // folder itself.
+    ASSERT_EQ(chown((shared_ / "sub").c_str(), folder_owner, folder_owner), 0);
     ASSERT_EQ(chmod((shared_ / "sub").c_str(), 01777), 0);
     if (old_file) {
       write_file_bytes(target().string(), OLD_TEXT);
