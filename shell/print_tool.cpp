@@ -77,8 +77,6 @@ std::string output_problem(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   if (!folder_exists(folder)) return "there is no folder " + folder;
-  std::string why;
-  if (check_save_target(path, &why) != SAVE_OK) return why;
   return "";
 }
 
