@@ -155,7 +155,10 @@ int import_into_job(Arguments& a, const std::string& scratch, const std::string&
   int items = 0;
   for (const TextLine* item = g_lists.current.first; item != nullptr; item = item->next) ++items;
   std::fprintf(report, "%s imported into %s\n", count_with_noun(items, NOTE_ITEM).c_str(), a.job.c_str());
-  return tell_output_saved("brenvik-import", a.job, saved, g_job_file.last_save_error);
+  const int status = tell_output_saved("brenvik-import", a.job, saved, g_job_file.last_save_error);
+  // The note above listed what of the drawing was left out; an old job kept under another name
+  // than its backup's is the more urgent news.
+  return status == EXIT_STATUS_DONE && g_import.left_out ? EXIT_STATUS_PARTIAL : status;
 }
 
 int run_import_tool(int argc, char** argv) {

@@ -38,6 +38,8 @@ const std::vector<AllowedPlace> ALLOWED = {
      "the drawing readers read numbers from the files they import"},
     {"import/nc_words.cpp", "read_number",
      "the drawing readers read numbers from the files they import"},
+    {"import/nc_words.cpp", "skip_value",
+     "the drawing readers read numbers from the files they import"},
     {"nc/back_plot.cpp", "nc_read_number",
      "reads the words of an NC program file"},
     {"nc/nc_compare.cpp", "words_of",
