@@ -26,6 +26,7 @@
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/run_signals.h"
+#include "store/record_file.h"
 #include "store/text_helpers.h"
 
 namespace {
@@ -113,13 +114,20 @@ int read_arguments(int argc, char** argv, Arguments* a) {
   return COMMAND_LINE_TO_RUN;
 }
 
-void new_job(bool metric) {
+// False, saying why, when the tool list is there but cannot be read: the items would take a
+// stand-in tool's data.
+bool new_job(bool metric) {
   set_factory_job_settings(&g_job_settings, metric);
   reset_layers();
   // The defaults' tool is the first of the program's tool list of the job's units, with its
   // data, as new items of the window get it: a number alone would stand for another tool.
-  load_tool_list(program_folder(), metric);
+  if (load_tool_list(program_folder(), metric) == TOOL_LIST_UNREADABLE) {
+    std::fprintf(stderr, "brenvik-import: the tool list %s; nothing was imported\n",
+                 g_record_file.last_reason.c_str());
+    return false;
+  }
   make_cam_defaults_of_units(g_job_settings.units);
+  return true;
 }
 
 // The import itself, its temporary files in the run's folder `scratch`; the exit status.
@@ -138,7 +146,7 @@ int import_into_job(Arguments& a, const std::string& scratch, const std::string&
   g_job_host.show_message = print_message;
   reset_cam_host();
   g_cam_host.show_message = print_message;
-  new_job(!a.inch);
+  if (!new_job(!a.inch)) return EXIT_STATUS_UNREADABLE;
   a.options.file_type = static_cast<uint8_t>(a.type >= 0 ? a.type : type_of_extension(a.drawing));
   a.options.join_tolerance = a.inch ? 0.0002f : 0.005f;
   const int imported = import_drawing(IMPORT_MODE_FORM, &a.options, drawing.read_path);

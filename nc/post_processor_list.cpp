@@ -37,7 +37,8 @@ PostReadResult read_post_processors(const std::string& folder, bool metric_set) 
   if (path.empty()) path = path_join(folder, name);
   g_post_processors.file_path = path;
   g_post_processors.changed = false;
-  const PostReadResult result = read_post_processor_file(path, &g_post_processors.list);
+  const PostReadResult result =
+      read_post_processor_file(path, &g_post_processors.list, &g_post_processors.read_failure);
   g_post_processors.read_in_part = result == PP_READ_DAMAGED;
   if (g_post_processors.list.first == nullptr) {
     push_list();

@@ -37,6 +37,7 @@
 #include "platform/out_of_memory.h"
 #include "platform/run_output.h"
 #include "records/job_settings.h"
+#include "store/record_file.h"
 #include "store/catalogue.h"
 #include "store/line_list.h"
 #include "store/text_helpers.h"
@@ -124,6 +125,9 @@ int refuse_choice(int number) {
 
 // The file set of the tool list loaded: 1 metric, 0 inch, -1 none yet.
 int g_tool_list_set = -1;
+// Why the tool list of that set, which is there, could not be read ("" when it was, or is not
+// there): the run then knows no tool's data and makes nothing.
+std::string g_tool_list_unread;
 
 // The tools the job's blocks name are looked up in the program folder's tool list of the job's
 // units, as the program itself does. Reading an old job already asks for it (its items take
@@ -132,7 +136,8 @@ void match_tool_list_to_job() {
   const int wanted = g_job_settings.units == JOB_UNITS_MILLIMETRE ? 1 : 0;
   if (g_tool_list_set == wanted) return;
   g_tool_list_set = wanted;
-  load_tool_list(program_folder(), wanted == 1);
+  const bool unread = load_tool_list(program_folder(), wanted == 1) == TOOL_LIST_UNREADABLE;
+  g_tool_list_unread = unread ? g_record_file.last_reason : "";
 }
 
 void install_terminal_host() {
@@ -325,9 +330,20 @@ int run_nc_tool(int argc, char** argv) {
   const bool metric = g_job_settings.units == JOB_UNITS_MILLIMETRE;
   g_catalogue.file_name = metric ? CATALOGUE_METRIC_FILE_NAME : CATALOGUE_FILE_NAME;
   open_catalogue();
-  read_post_processors(program_folder(), metric);
+  // A program of tools nobody listed, or in a format that stands in for the job's, is no program
+  // of the job: a file of the program folder that is there but cannot be read ends the run.
   // An item whose tool is not in the tool list is left out and named.
   match_tool_list_to_job();
+  if (!g_tool_list_unread.empty()) {
+    std::fprintf(stderr, "brenvik-nc: the tool list %s; nothing was made\n",
+                 g_tool_list_unread.c_str());
+    return EXIT_UNREADABLE;
+  }
+  if (read_post_processors(program_folder(), metric) == PP_READ_UNREADABLE) {
+    std::fprintf(stderr, "brenvik-nc: the NC formats %s; nothing was made\n",
+                 g_post_processors.read_failure.c_str());
+    return EXIT_UNREADABLE;
+  }
   // A DXF export draws drawing aids and outlines as cuts of the machining defaults. A run
   // without the program's preferences makes them as a first run does, from the tool list's
   // first tool in the job's units, so that no drawn item names a tool without its data.

@@ -405,4 +405,89 @@ TEST_F(ToolOtherUsers, EachCallOfTheSaveFailsInTurn) {
   EXPECT_GT(faults_done, static_cast<int>(rows.size()) / 2) << "the injector failed too few calls";
 }
 
+// The import's scratch file (ERASE.ME in the run's folder) whose open, write, close or reading
+// back fails, as on a full temp folder or a failing disc: the import ends without a job, naming
+// the file and the system's reason.
+TEST_F(ToolOtherUsers, TheImportsScratchFileNamesItselfAndTheSystemsReason) {
+  struct Case {
+    const char* faults;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"open:/ERASE.ME=ENOSPC", "No space left on device"},
+      {"write:/ERASE.ME=ENOSPC", "No space left on device"},
+      {"write:/ERASE.ME=EIO", "Input/output error"},
+      {"close:/ERASE.ME=EIO", "Input/output error"},
+      {"openr:/ERASE.ME=EIO", "Input/output error"},
+      {"openr:/ERASE.ME=EMFILE", "Too many open files"},
+  };
+  std::vector<std::pair<std::string, fs::path>> lines;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const fs::path folder = case_folder("scratch " + std::to_string(k), false);
+    RunAs as;
+    as.faults = cases[k].faults;
+    lines.emplace_back(line_of(tool("brenvik-import") + " " + quoted(in_ / "drawing.dxf") +
+                                   " " + quoted(folder / "out.job"),
+                               as, folder),
+                       folder);
+  }
+  const std::vector<Ran> ran = run_all(lines);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].faults);
+    EXPECT_NE(ran[k].faults_done, "") << "no fault was made";
+    EXPECT_NE(ran[k].status, EXIT_STATUS_DONE) << ran[k].said;
+    EXPECT_GE(ran[k].status, 0) << "ended by a signal: " << ran[k].said;
+    EXPECT_NE(ran[k].said.find("ERASE.ME"), std::string::npos) << ran[k].said;
+    EXPECT_NE(ran[k].said.find(cases[k].words), std::string::npos) << ran[k].said;
+    EXPECT_FALSE(fs::exists(lines[k].second / "out.job"));
+  }
+}
+
+// The program folder's tool list, or its NC formats, there but not to be read (too many files
+// open, a failing disc): brenvik-nc says which file and why and makes nothing, where a stand-in
+// tool list would leave the job's tools out as unlisted, and a stand-in format would write
+// another program.
+TEST_F(ToolOtherUsers, AToolListOrNcFormatsThatCannotBeReadAreNamed) {
+  struct Case {
+    bool four_files;  // the tool may have four files open, its standard streams among them
+    const char* faults;
+    const char* named;
+    const char* words;
+  };
+  const Case cases[] = {
+      {true, "", "the tool list ", "Too many open files"},
+      {false, "openr:/KR_TOOLm.KR4=EIO", "the tool list ", "Input/output error"},
+      {false, "openr:/KR_MILLm.KR4=EIO", "the NC formats ", "Input/output error"},
+  };
+  std::vector<std::pair<std::string, fs::path>> lines;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const fs::path folder = case_folder("program folder " + std::to_string(k), false);
+    RunAs as;
+    as.faults = cases[k].faults;
+    std::string command = tool("brenvik-nc") + " " + quoted(in_ / "job.job") + " " +
+                          quoted(folder / "out.nc");
+    if (cases[k].four_files) {
+      // What the test runner left open goes first (not the shell's own script, 255), so that
+      // the limit counts the tool's own files.
+      write_file_bytes((folder / ".four-files").string(),
+                       "for f in /proc/$$/fd/*; do n=${f##*/}; if [ \"$n\" -gt 2 ] && "
+                       "[ \"$n\" -lt 255 ]; then eval \"exec $n>&-\"; fi; done\n"
+                       "ulimit -n 4\nexec \"$@\"\n");
+      command = "bash " + quoted(folder / ".four-files") + " " + command;
+    }
+    lines.emplace_back(line_of(command, as, folder), folder);
+  }
+  const std::vector<Ran> ran = run_all(lines);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(std::string(cases[k].four_files ? "ulimit -n 4 " : "") + cases[k].faults);
+    EXPECT_EQ(ran[k].status, EXIT_STATUS_UNREADABLE) << ran[k].said;
+    EXPECT_NE(ran[k].said.find(std::string("brenvik-nc: ") + cases[k].named + BRENVIK_PROGRAM_DIR),
+              std::string::npos)
+        << ran[k].said;
+    EXPECT_NE(ran[k].said.find(cases[k].words), std::string::npos) << ran[k].said;
+    EXPECT_EQ(ran[k].said.find("is not in the tool list"), std::string::npos) << ran[k].said;
+    EXPECT_FALSE(fs::exists(lines[k].second / "out.nc"));
+  }
+}
+
 }  // namespace
