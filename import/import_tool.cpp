@@ -153,7 +153,8 @@ int import_into_job(Arguments& a, const std::string& scratch, const std::string&
   if (imported != 1) {
     std::fprintf(stderr, "brenvik-import: %s\n",
                  reader_refusal_words("nothing was imported from " + a.drawing).c_str());
-    return EXIT_STATUS_NOTHING_MADE;
+    // A drawing cut short while it was read held nothing because of that.
+    return changed_run_input_words().empty() ? EXIT_STATUS_NOTHING_MADE : EXIT_STATUS_UNREADABLE;
   }
   g_job_file.full_path = a.job;
   write_job_to_path(job_path);

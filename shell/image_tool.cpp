@@ -137,7 +137,12 @@ int run_image_tool(int argc, char** argv) {
     if (allowed != SAVE_OK) return tell_output_saved("brenvik-image", g_run.out, allowed, problem);
   }
   std::snprintf(g_image_record.path, IMAGE_PATH_SIZE, "%s", in.c_str());
-  if (load_background_image() != 0) return EXIT_STATUS_UNREADABLE;
+  if (load_background_image() != 0) {
+    // The reader's words were shown; a change another program made meanwhile is the cause.
+    const std::string changed = changed_run_input_words();
+    if (!changed.empty()) std::fprintf(stderr, "brenvik-image: %s\n", changed.c_str());
+    return EXIT_STATUS_UNREADABLE;
+  }
   for (const Step& step : steps) {
     if (!run_step(step)) {
       std::fprintf(stderr, "brenvik-image: %s %g failed: %s\n", step.name.c_str(), step.value,

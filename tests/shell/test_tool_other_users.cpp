@@ -4,19 +4,24 @@
 // name; a group member saves over a file his group may only read; the backup's rename fails
 // with an input-output error; every call of a save fails in turn with EIO or ENOSPC. The user
 // (1001) runs the tool through setpriv, root as root; the faults come from the fault injector
-// (tests/support/fault_injector.c) loaded into the tool. Each case ends with the exit status of
-// its kind, the words that name the file and why, and every file where the words say it is.
+// (tests/support/fault_injector.c) loaded into the tool, which also cuts an input short before
+// each of its reads in turn, as another user's program would. Each case ends with the exit
+// status of its kind, the words that name the file and why, and every file where the words say
+// it is.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/exit_status.h"
+#include "tests/platform/image_writers.h"
 #include "tests/shell/tool_inputs.h"
 #include "tests/support/test_folder.h"
 
@@ -103,7 +108,7 @@ class ToolOtherUsers : public ::testing::Test {
     }
     line += "env -u TMP -u TEMP TMPDIR=" + quoted(temp);
     if (!as.faults.empty())
-      line += " LD_PRELOAD=" + quoted(BRENVIK_FAULT_INJECTOR) + " BRENVIK_FAULTS='" + as.faults +
+      line += " LD_PRELOAD=" + quoted(fs::path(BRENVIK_FAULT_INJECTOR)) + " BRENVIK_FAULTS='" + as.faults +
               "' BRENVIK_FAULT_LOG=" + quoted(folder / ".faults");
     return line + " " + command + " > " + quoted(folder / ".said") + " 2>&1";
   }
@@ -367,7 +372,9 @@ TEST_F(ToolOtherUsers, EachCallOfTheSaveFailsInTurn) {
     SCOPED_TRACE(std::string(row.mode->name) + ", " + row.fault->call + " at place " +
                  std::to_string(row.fault->place) + " fails with " + row.error->name + ": " +
                  lines[k].first);
-    EXPECT_GE(r.status, 0) << "ended by a signal: " << r.said;
+    // The shell says 128 and the signal's number for a tool a signal ended (135: a bus error).
+    EXPECT_TRUE(r.status >= 0 && r.status < 128) << "ended by signal " << r.status - 128 << ": "
+                                                 << r.said;
     const bool done = !r.faults_done.empty();
     faults_done += done ? 1 : 0;
     const std::string now = read_file_bytes(row.out.string());
@@ -436,7 +443,7 @@ TEST_F(ToolOtherUsers, TheImportsScratchFileNamesItselfAndTheSystemsReason) {
     SCOPED_TRACE(cases[k].faults);
     EXPECT_NE(ran[k].faults_done, "") << "no fault was made";
     EXPECT_NE(ran[k].status, EXIT_STATUS_DONE) << ran[k].said;
-    EXPECT_GE(ran[k].status, 0) << "ended by a signal: " << ran[k].said;
+    EXPECT_TRUE(ran[k].status >= 0 && ran[k].status < 128) << "ended by a signal: " << ran[k].said;
     EXPECT_NE(ran[k].said.find("ERASE.ME"), std::string::npos) << ran[k].said;
     EXPECT_NE(ran[k].said.find(cases[k].words), std::string::npos) << ran[k].said;
     EXPECT_FALSE(fs::exists(lines[k].second / "out.job"));
@@ -487,6 +494,132 @@ TEST_F(ToolOtherUsers, AToolListOrNcFormatsThatCannotBeReadAreNamed) {
     EXPECT_NE(ran[k].said.find(cases[k].words), std::string::npos) << ran[k].said;
     EXPECT_EQ(ran[k].said.find("is not in the tool list"), std::string::npos) << ran[k].said;
     EXPECT_FALSE(fs::exists(lines[k].second / "out.nc"));
+  }
+}
+
+// Every tool's input cut to half its length before each of its reads in turn (the first read
+// the tool makes of it, the second, ...), pictures of every kind the image tool reads among
+// them (a TIF the TIFF library is handed whole, as it is for its own reader of tiles and
+// unusual pixels): no tool ends by a signal, and a run whose input was cut writes nothing and
+// says the input became shorter while it was read; a run whose input was not cut (every read
+// done before the cut) ends as it does without one.
+TEST_F(ToolOtherUsers, AnInputCutShortWhileItIsReadIsRefusedNamingIt) {
+  // Pictures large enough to be read in many pieces.
+  const fs::path pictures = folder_ / "pictures";
+  fs::create_directories(pictures);
+  TiffSpec cmyk;
+  cmyk.width = 400;
+  cmyk.height = 300;
+  cmyk.samples = 4;
+  cmyk.photometric = PHOTOMETRIC_SEPARATED;
+  cmyk.tiled = true;
+  ASSERT_TRUE(write_tiff_file((pictures / "cmyk.tif").string(), cmyk));
+  TiffSpec rgb = cmyk;
+  rgb.samples = 3;
+  rgb.photometric = PHOTOMETRIC_RGB;
+  rgb.tiled = false;
+  ASSERT_TRUE(write_tiff_file((pictures / "rgb.tif").string(), rgb));
+  PngSpec png;
+  png.width = 400;
+  png.height = 300;
+  ASSERT_TRUE(write_png_file((pictures / "picture.png").string(), png));
+  JpegSpec jpeg;
+  jpeg.width = 400;
+  jpeg.height = 300;
+  ASSERT_TRUE(write_jpeg_file((pictures / "picture.jpg").string(), jpeg));
+  const std::vector<uint8_t> pcx = planar_pcx(400, 300, 4);
+  write_file_bytes((pictures / "picture.pcx").string(), std::string(pcx.begin(), pcx.end()));
+  struct Input {
+    const char* name;
+    fs::path source;  // copied into each case's folder as in.EXT, which the command reads
+    std::string command;  // IN and OUT stand for the input and the output
+  };
+  const std::string job = quoted(in_ / "job.job");
+  const std::vector<Input> inputs = {
+      {"the job of brenvik-nc", in_ / "job.job", tool("brenvik-nc") + " IN OUT"},
+      {"the program of brenvik-nc --proof", in_ / "program.nc",
+       tool("brenvik-nc") + " --proof " + job + " IN OUT"},
+      {"the drawing of brenvik-import", in_ / "drawing.dxf", tool("brenvik-import") + " IN OUT"},
+      {"the design of brenvik-stairs", in_ / "stairs.str", tool("brenvik-stairs") + " IN OUT"},
+      {"the text of brenvik-print --text", in_ / "notes.txt", tool("brenvik-print") + " --text IN OUT"},
+      {"the job of brenvik-print --drawing", in_ / "job.job", tool("brenvik-print") + " --drawing IN OUT"},
+      {"the drawing of the block exploder", in_ / "drawing.dxf", tool("KR_X_DXF.EXE") + " IN OUT"},
+      {"a TIF of CMYK tiles", pictures / "cmyk.tif", tool("brenvik-image") + " --ppi 100 IN OUT"},
+      {"a TIF of RGB strips", pictures / "rgb.tif", tool("brenvik-image") + " --ppi 100 IN OUT"},
+      {"a PNG", pictures / "picture.png", tool("brenvik-image") + " --ppi 100 IN OUT"},
+      {"a JPEG", pictures / "picture.jpg", tool("brenvik-image") + " --ppi 100 IN OUT"},
+      {"a PCX", pictures / "picture.pcx", tool("brenvik-image") + " --ppi 100 IN OUT"},
+  };
+  struct Row {
+    const Input* input;
+    int nth;  // the read the input is cut before; 0: none
+    fs::path folder, in, out;
+  };
+  // A run of every input whose reads are counted; then a run for each read, cut before it.
+  const auto rows_of = [&](const std::vector<int>& reads) {
+    std::vector<Row> rows;
+    for (size_t i = 0; i < inputs.size(); ++i)
+      for (int nth = reads.empty() ? 0 : 1; nth <= (reads.empty() ? 0 : reads[i]); ++nth)
+        rows.push_back({&inputs[i], nth, {}, {}, {}});
+    return rows;
+  };
+  const auto lines_of = [&](std::vector<Row>* rows) {
+    std::vector<std::pair<std::string, fs::path>> lines;
+    for (Row& row : *rows) {
+      const Input& input = *row.input;
+      row.folder = case_folder("cut " + std::string(input.name) + " " + std::to_string(row.nth),
+                               false);
+      row.in = row.folder / ("in" + input.source.extension().string());
+      const bool image = input.command.find("brenvik-image") != std::string::npos;
+      const bool proof = input.command.find("--proof") != std::string::npos;
+      row.out = row.folder / (image ? "out.bmp" : proof ? "out.v3d" : "out.x");
+      fs::copy_file(input.source, row.in);
+      fs::permissions(row.in, fs::perms(0644));
+      std::string command = input.command;
+      command.replace(command.find("IN"), 2, quoted(row.in));
+      command.replace(command.find("OUT"), 3, quoted(row.out));
+      RunAs as;
+      const std::string suffix = "/" + row.in.filename().string();
+      as.faults = row.nth == 0 ? "reads:" + suffix + "=0"
+                               : "shorten:" + suffix + "@" + std::to_string(row.nth) + "=" +
+                                     std::to_string(fs::file_size(row.in) / 2);
+      lines.emplace_back(line_of(command, as, row.folder), row.folder);
+    }
+    return lines;
+  };
+  std::vector<Row> whole = rows_of({});
+  const std::vector<Ran> counted = run_all(lines_of(&whole));
+  std::vector<int> reads;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    SCOPED_TRACE(std::string(whole[i].input->name) + ", whole");
+    EXPECT_EQ(counted[i].status, EXIT_STATUS_DONE) << counted[i].said;
+    // Each process cuts before its own reads (the import's exploder reads the drawing too): the
+    // reads of the process that reads most.
+    std::map<std::string, int> reads_of_process;
+    std::istringstream log(counted[i].faults_done);
+    for (std::string process, rest; log >> process && std::getline(log, rest);)
+      ++reads_of_process[process];
+    int most = 0;
+    for (const auto& [process, count] : reads_of_process) most = std::max(most, count);
+    reads.push_back(most);
+    EXPECT_GT(reads.back(), 0) << "no read of the input was seen";
+  }
+  std::vector<Row> rows = rows_of(reads);
+  const std::vector<std::pair<std::string, fs::path>> lines = lines_of(&rows);
+  const std::vector<Ran> ran = run_all(lines);
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const Row& row = rows[k];
+    const Ran& r = ran[k];
+    SCOPED_TRACE(std::string(row.input->name) + ", cut before read " + std::to_string(row.nth) +
+                 ": " + lines[k].first);
+    // The shell says 128 and the signal's number for a tool a signal ended (135: a bus error).
+    EXPECT_TRUE(r.status >= 0 && r.status < 128) << "ended by signal " << r.status - 128 << ": "
+                                                 << r.said;
+    EXPECT_NE(r.faults_done.find("shorten"), std::string::npos) << "the input was not cut";
+    EXPECT_EQ(r.status, EXIT_STATUS_UNREADABLE) << r.said;
+    EXPECT_NE(r.said.find(row.in.filename().string()), std::string::npos) << r.said;
+    EXPECT_NE(r.said.find("became shorter while it was read"), std::string::npos) << r.said;
+    EXPECT_FALSE(fs::exists(row.out)) << "what was made of a cut input was written: " << r.said;
   }
 }
 

@@ -7,7 +7,10 @@
  *                              ends in SUFFIX (any file without it) fails with ERRNO
  *                              (EIO, ENOSPC, EINTR, EACCES, EMFILE, EPERM or a number)
  *   shorten:SUFFIX[@N]=BYTES   just before the Nth read (the first without @N) of a file whose
- *                              path ends in SUFFIX, the file is cut to BYTES bytes
+ *                              path ends in SUFFIX, the file is cut to BYTES bytes; a mapping
+ *                              of the file counts as a read, and is cut just after it is made
+ *   reads:SUFFIX=0             every read of such a file (as shorten counts them) is logged, so
+ *                              that a test knows how many there are to cut before
  *
  * CALL is one of: open (an open that may create or write), openr (an open to read), write
  * (write, pwrite, fwrite), fsync (fsync, fdatasync), close (close, fclose), rename (rename,
@@ -160,6 +163,7 @@ static void shorten_before_read(int fd) {
   if (!path_of_fd(fd, path, sizeof path)) return;
   for (int i = 0; i < g_rule_count; ++i) {
     struct Rule* r = &g_rules[i];
+    if (strcmp(r->call, "reads") == 0 && ends_with(path, r->suffix)) note("read", path, 0);
     if (strcmp(r->call, "shorten") != 0 || r->done || !ends_with(path, r->suffix)) continue;
     if (++r->seen != r->nth) continue;
     r->done = 1;
@@ -370,6 +374,7 @@ ssize_t getdelim(char** line, size_t* size, int delimiter, FILE* stream) {
 }
 
 void* mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
-  if (fd >= 0) shorten_before_read(fd);
-  return NEXT(mmap)(address, length, protection, flags, fd, offset);
+  void* mapped = NEXT(mmap)(address, length, protection, flags, fd, offset);
+  if (fd >= 0 && mapped != MAP_FAILED) shorten_before_read(fd);
+  return mapped;
 }
