@@ -9,6 +9,7 @@
 
 #include "geometry/contour_offset_internal.h"
 #include "geometry/geometry2d.h"
+#include "geometry/geometry2d_internal.h"
 #include "store/line_list.h"
 
 namespace {
@@ -29,25 +30,85 @@ bool is_link(int32_t v) {
   return v > 0 && v <= g_offset_run.entry_count;
 }
 
-// Takes record i out of the item: the records after it move down, the first-node flag stays.
+// A crossing of two links this many times their ends' gap from those ends is where they meet.
+constexpr float MEETING_REACH_GAPS = 4.0f;
+
+// Where link r[0], which ended at `own_end`, and link r[1], which starts at `start` (and ends at
+// r[2].point), meet: at the crossing of their lines or circles near both ends, or, where they
+// run too nearly alongside to cross there, at the point of an arc r[0]'s circle nearest the
+// start, which a straight r[1] follows. Else at the start.
+PointF meeting_point(const LinkRecord* r, const PointF& own_end, const PointF& start,
+                     float gap) {
+  LinkRecord before[2] = {r[0], r[1]};
+  before[1].point = own_end;
+  const int found = intersect_links(before, &r[1]);
+  PointF x = g_geometry2d.intersection.first;
+  if (found == 2) {
+    const PointF second = g_geometry2d.intersection.second;
+    if (point_distance(&second, &start) < point_distance(&x, &start)) x = second;
+  }
+  const float reach = MEETING_REACH_GAPS * gap;
+  if (found > 0 && point_distance(&x, &start) <= reach && point_distance(&x, &own_end) <= reach)
+    return x;
+  if (!code_is_arc(r[0].code) || code_is_arc(r[1].code)) return start;
+  const PointD c = to_point_d(r[0].centre);
+  const double dx = start.x - c.x, dy = start.y - c.y;
+  const double out = std::hypot(dx, dy);
+  if (!(out > 0.0)) return start;
+  const double k = r[0].code / out;
+  return to_point_f(c.x + k * dx, c.y + k * dy);
+}
+
+// The node between link r[0] and link r[1] (whose end is r[2].point), where link r[0] ended at
+// `own_end` and link r[1] starts at the node: a piece between them was dropped, or a short link
+// taken out. An arc ended at the next link's start, a crumb's length off its own circle, strays
+// from the offset there and does not end where its angles say; the node moves to where the two
+// meet (meeting_point), and the arcs' angles follow their ends.
+void meet_links(LinkRecord* r, const PointF& own_end) {
+  const PointF start = r[1].point;
+  const float gap = point_distance(&own_end, &start);
+  if (gap > 0.0f && (code_is_arc(r[0].code) || code_is_arc(r[1].code)))
+    r[1].point = meeting_point(r, own_end, start, gap);
+  if (code_is_arc(r[0].code)) arc_angles_from_points(&r[0]);
+  const bool moved = r[1].point.x != start.x || r[1].point.y != start.y;
+  if (moved && code_is_arc(r[1].code)) arc_angles_from_points(&r[1]);
+}
+
+// Takes record i out of the item: the records after it move down, the first-node flag stays,
+// and the link before it meets the link after it.
 void remove_record(DrawingItem* item, int32_t i) {
   LinkRecord* r = item_nodes(item);
   const int32_t n = item_link_count(item);
   const uint8_t first_flags = r[0].node_flags;
+  const PointF own_end = r[i].point;
   std::memmove(static_cast<void*>(&r[i]), &r[i + 1],
                static_cast<size_t>(n - i) * sizeof(LinkRecord));
   item_block(item)->link_count = n - 1;
   if (i == 0) r[0].node_flags = first_flags;
-  if (i > 0 && code_is_arc(r[i - 1].code)) arc_angles_from_points(&r[i - 1]);
+  if (i == 0 || !code_is_arc(r[i - 1].code)) return;
+  if (i < n - 1) {
+    meet_links(&r[i - 1], own_end);
+  } else {
+    arc_angles_from_points(&r[i - 1]);
+  }
 }
 
-// The closing point of a closed chain meets its first point.
+// The closing point of a closed chain meets its first point: where the last link ends apart
+// from the start of a first arc, where the two meet.
 void close_item(DrawingItem* item) {
   LinkRecord* r = item_nodes(item);
   const int32_t n = item_link_count(item);
-  if (code_is_arc(r[0].code)) {
+  if (n >= 2 && code_is_arc(r[0].code)) {
+    // The first link, copied behind the last, makes the junction one of two links in a row.
+    LinkRecord junction[3] = {r[n - 1], r[0], r[1]};
+    meet_links(junction, r[n].point);
+    r[n - 1] = junction[0];
+    r[0].point = junction[1].point;
+    r[0].start_angle = junction[1].start_angle;
+    r[0].sweep = junction[1].sweep;
     r[n].point = r[0].point;
-    if (code_is_arc(r[n - 1].code)) arc_angles_from_points(&r[n - 1]);
+  } else if (code_is_arc(r[0].code)) {
+    r[n].point = r[0].point;
   } else {
     r[0].point = r[n].point;
   }
@@ -119,6 +180,11 @@ bool make_chain_item(const std::vector<int32_t>& chain) {
   }
   records[0].node_flags = NODE_FIRST;
   records[m].node_flags = NODE_CLOSING;
+  for (size_t i = 0; i + 1 < m; ++i) {
+    const PointF& end = made[i].end;
+    if (records[i + 1].point.x != end.x || records[i + 1].point.y != end.y)
+      meet_links(&records[i], end);
+  }
   if (new_geometry_block("", records.data(), static_cast<int32_t>(m), 0,
                          GEOMETRY_KIND_DRAWING_AID) != 0)
     return false;
@@ -170,9 +236,9 @@ bool join_items(DrawingItem* a, DrawingItem* b) {
   std::memcpy(static_cast<void*>(records.data() + na), item_nodes(b),
               static_cast<size_t>(nb + 1) * sizeof(LinkRecord));
   records[static_cast<size_t>(na)].node_flags = NODE_LOOSE;
-  // The link arriving at the junction now ends at the second item's first point.
-  if (code_is_arc(records[static_cast<size_t>(na - 1)].code))
-    arc_angles_from_points(&records[static_cast<size_t>(na - 1)]);
+  // The link arriving at the junction now ends at the second item's first point, or where the
+  // two cross near it.
+  meet_links(&records[static_cast<size_t>(na - 1)], item_closing_record(a)->point);
   if (new_geometry_block("", records.data(), na + nb, 0, GEOMETRY_KIND_DRAWING_AID) != 0)
     return false;
   delete_line(a);

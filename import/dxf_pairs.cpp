@@ -509,3 +509,8 @@ std::string_view dxf_text(const DxfEntity& entity, int code) {
     if (p.code == code) return p.value;
   return {};
 }
+
+bool dxf_damage_loses_entities(const DxfDamage& damage) {
+  return damage.entities > 0 ||
+         (damage.cut_short && (damage.cut_section == "ENTITIES" || damage.cut_section == "BLOCKS"));
+}

@@ -95,6 +95,9 @@ bool next_dxf_entity(DxfWalker* walker, DxfEntity* entity);
 
 // Walks every section and entity of the text: the damage it holds, as the readers count it.
 DxfDamage count_dxf_damage(std::string_view text);
+// Whether the damage cost entities of the drawing: damaged ones, or those a file cut short in
+// its entities or blocks lost.
+bool dxf_damage_loses_entities(const DxfDamage& damage);
 
 // The drawing units of the file's header ($INSUNITS): 0 when it names none.
 int64_t dxf_header_units(std::string_view text);

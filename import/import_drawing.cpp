@@ -15,6 +15,7 @@
 #include "job/job_file.h"
 #include "job/job_host.h"
 #include "records/job_settings.h"
+#include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -61,7 +62,9 @@ std::string explode_dxf(ImportRun* run, const std::string& path, bool* exploded)
   if (!file_exists(exploder)) return path;
   const std::string output = path_join(work_folder(), EXPLODED_DXF_NAME);
   const ProcessResult ran = run_process(exploder, {path, output});
-  if (ran.started && ran.exit_status == 0 && file_exists(output)) {
+  // Written without the entities the damage cost, which the reader names in the user's file.
+  const bool written = ran.exit_status == EXIT_STATUS_DONE || ran.exit_status == EXIT_STATUS_PARTIAL;
+  if (ran.started && written && file_exists(output)) {
     *exploded = true;
     return output;
   }
@@ -214,6 +217,7 @@ const char* write_failure_reason(const ImportRun* run) {
 }
 
 int import_geometry(const std::string& path, int flags) {
+  g_import.left_out = false;
   ImportRun run;
   run.flags = import_type_flags(path, flags);
   run.path = path;
@@ -241,6 +245,7 @@ int import_geometry(const std::string& path, int flags) {
   if (!run.new_layer_names.empty()) ++g_layers.change_counter;
   const std::string note = import_note_text(&run, g_job_settings.units == JOB_UNITS_MILLIMETRE);
   if (!note.empty()) job_show_message(note.c_str());
+  g_import.left_out = import_left_out_something(&run);
   return IMPORT_OK;
 }
 

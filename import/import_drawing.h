@@ -34,6 +34,8 @@ struct ImportState {
   std::string exploder_folder;    // where the exploder is looked for ("" = program folder)
   std::string template_path;      // the template drawing loaded last
   LineList template_items;        // its items, shown behind the drawing
+  bool left_out = false;          // the last import_geometry's note listed something of the
+                                  // file left out
 };
 extern ImportState g_import;
 void reset_import_state();  // frees the template items too

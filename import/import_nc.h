@@ -30,19 +30,24 @@ constexpr int NC_COORDINATE_SYSTEMS = 9;
 // Points are kept in the frame of the machine's interpreter run alone (the drawing's frame): a
 // program point p lies at p + the offsets in force (those of G54 .. G59.3 and of G92/G52), all
 // 0 until the program sets them.
+//
+// What the reader does not know it keeps as the reason it does not know it, a text that fits
+// "a cut from ..., which the drawing does not know" ("where G28 left the tool"); an empty text
+// is a thing known. A position is not known where only the machine knows where the tool went (a
+// home of G28/G30, a position of G53, a subroutine that is not in the file, a line the reader
+// did not read or left out); a frame where a line the reader did not follow set it. Cuts from or
+// to a place not known are named, not drawn, until the program gives a position in a frame the
+// reader knows again.
 struct NcReaderState {
   double x = 0, y = 0, z = 0;             // the current point
-  // An axis is not known where the machine alone knows where it went: a home of G28/G30, a
-  // position of G53, a subroutine that is not in the file. Cuts from or to it are named, not
-  // drawn, until a position in the program's own frame is given again.
-  bool known[NC_AXIS_COUNT] = {true, true, true};
-  std::string unknown_why;                // where the tool was left: "where G28 left the tool"
+  std::string unknown[NC_AXIS_COUNT];     // why the axis's position is not known
   double new_x = 0, new_y = 0, new_z = 0; // the point of the line
-  bool new_known[NC_AXIS_COUNT] = {true, true, true};
+  std::string new_unknown[NC_AXIS_COUNT];
   double centre_x = 0, centre_y = 0;      // of an XY arc
   int turns = 1;                          // of an arc: its P, the turns it makes (1 without P)
   char motion = '0';              // '0' rapid, '1' line, '2' clockwise, '3' counter-clockwise,
                                   // NC_MOTION_DRILL or NC_MOTION_UNKNOWN
+  std::string unknown_motion;     // the code of NC_MOTION_UNKNOWN ("G5.1")
   char line_motion = '0';         // the motion of the line being read
   bool incremental = false;       // G91
   bool compensation = false;      // G41 or G42 in force
@@ -55,16 +60,30 @@ struct NcReaderState {
   bool machine_frame = false;     // G53 on the line: its position is the machine's own
   double unit_scale = 1;          // job units per program unit: G20 and G21 in force
   bool program_in_inches = false; // the unit in force
+  // Modes the program set itself, which it may read back (#<_metric>, #<_absolute>, ...).
+  bool units_given = false, distance_given = false, plane_given = false;
+  int selected_tool = -1;         // of the last T word; -1 where only the machine knows it
+  int spindle_tool = -1;          // in the spindle, from M6; -1 where only the machine knows it
+  double value = 0;               // of the last subroutine's return (#<_value>), NaN where it
+  double value_returned = 0;      // returned what the reader did not follow; and whether it
+                                  // returned one (#<_value_returned>)
   bool ended = false;             // M2, M30 or the closing % was read: the lines after it are
                                   // never run
+  std::string stop_reason;        // set where the reading cannot go past the line: why
   int64_t line_number = 0;        // of the line being read, 1-based
   NcParameters parameters;        // numbered and named, as the program set them
   // Frames, in job units.
   int coordinate_system = 1;                              // 1 (G54) .. 9 (G59.3)
   double work_offsets[NC_COORDINATE_SYSTEMS + 1][NC_AXIS_COUNT] = {};
+  std::string offsets_unknown[NC_COORDINATE_SYSTEMS + 1][NC_AXIS_COUNT];  // why not known
+  std::string turned[NC_COORDINATE_SYSTEMS + 1];          // why a system is turned (G10 R),
+                                                          // which the drawing does not follow
   double shift[NC_AXIS_COUNT] = {};                       // of G92 or G52
-  bool shift_known[NC_AXIS_COUNT] = {true, true, true};   // false after a G92 at a point not known
+  std::string shift_unknown[NC_AXIS_COUNT];               // after a G92 at a point not known
   bool shift_applied = true;                              // false after G92.2
+  // Codes in force that change how every position is read (G68 turns, G51 scales, G16 reads
+  // polar, G7 diameters), which the drawing does not follow: by their number in tenths, why.
+  std::map<long, std::string> foreign_frames;
   bool home_known[2] = {};                                // G28, G30: set by G28.1, G30.1
   double home[2][NC_AXIS_COUNT] = {};
 };

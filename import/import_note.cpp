@@ -77,6 +77,11 @@ void note_unread_line(ImportRun* run, int64_t line, const std::string& why) {
     run->unread_lines.push_back(std::to_string(line) + " (" + why + ")");
 }
 
+bool import_left_out_something(const ImportRun* run) {
+  return !left_out_list(run).empty() || run->stop_line > 0 || dxf_damage_loses_entities(run->dxf_damage) ||
+         run->unread_count > 0;
+}
+
 std::string import_note_text(const ImportRun* run, bool job_in_millimetres) {
   std::string lines;
   const std::string left_out = left_out_list(run);

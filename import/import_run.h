@@ -88,3 +88,6 @@ const char* write_failure_reason(const ImportRun* run);
 // units that differ from the job's (whose coordinates were taken as they stand). Empty when
 // there is nothing to tell.
 std::string import_note_text(const ImportRun* run, bool job_in_millimetres);
+// Whether that note lists something of the file left out of the drawing (not only said how it
+// was taken): the exit status of a command-line import says so.
+bool import_left_out_something(const ImportRun* run);

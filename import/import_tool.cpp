@@ -159,7 +159,8 @@ int import_into_job(Arguments& a, const std::string& scratch, const std::string&
   std::fprintf(report, "%s imported into %s\n", count_with_noun(items, NOTE_ITEM).c_str(), a.job.c_str());
   const std::string backup = last_save_backup();
   if (!backup.empty()) std::fprintf(report, "the old %s was kept as %s\n", a.job.c_str(), backup.c_str());
-  return EXIT_STATUS_DONE;
+  // The note above listed what of the drawing was left out.
+  return g_import.left_out ? EXIT_STATUS_PARTIAL : EXIT_STATUS_DONE;
 }
 
 int run_import_tool(int argc, char** argv) {

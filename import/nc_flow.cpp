@@ -16,8 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "import/import_nc.h"
-#include "import/import_run.h"
+#include "import/nc_reader_internal.h"
 #include "import/nc_words.h"
 #include "job/job_host.h"
 #include "platform/files.h"
@@ -225,12 +224,12 @@ void call_subroutine(Runner* r, int64_t i, const FlowLine& f) {
   NcFlowLine read;
   NcReaderState& s = r->state;
   const auto sub = r->program->subroutines.find(f.label);
-  const bool found = sub != r->program->subroutines.end();
-  if (!evaluate(r, i, &read) || !found) {
-    // Where the call would have left the tool only the machine knows.
-    if (!found) note_unread_line(r->run, i + 1, "the subroutine o" + f.label + " is not in the file, so what it cuts is not drawn");
-    for (bool& known : s.known) known = false;
-    s.unknown_why = "where the subroutine o" + f.label + " left the tool";
+  const bool evaluated = evaluate(r, i, &read);
+  if (sub == r->program->subroutines.end()) {
+    // Where the call would have left the tool, and what it set, only the machine knows.
+    if (evaluated) note_unread_line(r->run, i + 1, "the subroutine o" + f.label + " is not in the file, so what it cuts is not drawn");
+    lose_to_subprogram(&s, "where the subroutine o" + f.label + " left the tool",
+                       "by the subroutine o" + f.label + ", which is not in the file");
     return;
   }
   if (r->frames.size() >= NC_MAX_CALL_DEPTH) return stop_at(r, i, "calls nested deeper than 100");
@@ -241,6 +240,11 @@ void call_subroutine(Runner* r, int64_t i, const FlowLine& f) {
     if (found != s.parameters.numbered.end()) frame.numbered.emplace(n, found->second);
     s.parameters.numbered.erase(n);
   }
+  // Arguments the line could not give are the call's all the same: the subroutine runs, and
+  // what it does with them is not known.
+  for (int n = 1; !evaluated && n <= NC_LAST_CALL_PARAMETER; ++n)
+    set_unknown_parameter(&s.parameters, n, "#" + std::to_string(n) + " was given by the call on line " +
+                                                std::to_string(i + 1) + ", which was not read");
   for (size_t n = 0; n < read.values.size() && n < static_cast<size_t>(NC_LAST_CALL_PARAMETER); ++n)
     s.parameters.numbered[static_cast<int>(n) + 1] = read.values[n];
   r->frames.push_back(std::move(frame));
@@ -249,10 +253,15 @@ void call_subroutine(Runner* r, int64_t i, const FlowLine& f) {
 
 void return_from_subroutine(Runner* r, int64_t i) {
   NcFlowLine read;
-  if (!evaluate(r, i, &read)) return stop_at(r, i, "its value cannot be read");
   NcReaderState& s = r->state;
-  if (!read.values.empty()) s.parameters.global_named["_value"] = read.values[0];
-  s.parameters.global_named["_value_returned"] = read.values.empty() ? 0 : 1;
+  if (evaluate(r, i, &read)) {
+    s.value = read.values.empty() ? 0 : read.values[0];
+    s.value_returned = read.values.empty() ? 0 : 1;
+  } else {
+    s.value = std::nan("");
+    s.value_returned = 1;
+    s.parameters.unknown_why["#<_value>"] = "#<_value> was returned on line " + std::to_string(i + 1) + ", which was not read";
+  }
   Frame& frame = r->frames.back();
   for (int n = 1; n <= NC_LAST_CALL_PARAMETER; ++n) s.parameters.numbered.erase(n);
   for (const auto& [n, v] : frame.numbered) s.parameters.numbered[n] = v;
@@ -366,6 +375,8 @@ int read_nc_file(ImportRun* run, const std::string& path) {
       if (i != program.opening_mark) r.state.ended = true;
     } else if (read_nc_line(run, &r.state, text) != 0) {
       return reject_import_file(run, nullptr, write_failure_reason(run));
+    } else if (!r.state.stop_reason.empty()) {
+      stop_at(&r, i, r.state.stop_reason);
     }
     if (r.state.ended) end_line = i;
   }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <numbers>
@@ -201,41 +202,50 @@ const std::map<std::string, double>& scope_of(const NcParameters& parameters, co
   return name[0] == '_' ? parameters.global_named : parameters.named;
 }
 
+// A value the reader holds: NaN where the machine set it where the reader could not follow.
+bool take_known(Reader* r, const std::string& written, double found, double* value) {
+  if (!std::isnan(found)) {
+    *value = found;
+    return true;
+  }
+  const auto why = r->parameters.unknown_why.find(written);
+  return r->fail(why != r->parameters.unknown_why.end() ? why->second : written + " is not known");
+}
+
 bool read_parameter(Reader* r, double* value) {
   ++r->pos;  // '#'
   if (r->peek() == '<') {
     std::string name;
     if (!read_name(r, &name)) return false;
+    const std::string written = "#<" + name + ">";
     if (is_machine_parameter_name(name)) {
       const auto known = r->parameters.system_named.find(name);
       if (known == r->parameters.system_named.end()) return r->fail(machine_parameter_unknown(name));
-      *value = known->second;
-      return true;
+      return take_known(r, written, known->second, value);
     }
     const std::map<std::string, double>& scope = scope_of(r->parameters, name);
     const auto found = scope.find(name);
-    if (found == scope.end()) return r->fail("the parameter #<" + name + "> was never set");
-    *value = found->second;
-    return true;
+    if (found != scope.end()) return take_known(r, written, found->second, value);
+    if (name[0] == '_' && !r->parameters.unset_unknown_why.empty()) return r->fail(r->parameters.unset_unknown_why);
+    return r->fail("the parameter " + written + " was never set");
   }
   int number = 0;
   if (!read_parameter_number(r, &number)) return false;
+  const std::string written = "#" + std::to_string(number);
   if (number > NC_LAST_USER_PARAMETER) {
     // The machine's own values: what the reader follows (the position, offsets the program
     // set), else what the program set itself; the rest only the machine knows.
     const auto known = r->parameters.system.find(number);
-    if (known != r->parameters.system.end()) {
-      *value = known->second;
-      return true;
-    }
+    if (known != r->parameters.system.end()) return take_known(r, written, known->second, value);
     const auto set = r->parameters.numbered.find(number);
     if (set == r->parameters.numbered.end())
-      return r->fail("#" + std::to_string(number) + " is the machine's, and the drawing does not know it");
-    *value = set->second;
-    return true;
+      return r->fail(written + " is the machine's, and the drawing does not know it");
+    return take_known(r, written, set->second, value);
   }
   const auto found = r->parameters.numbered.find(number);
-  *value = found == r->parameters.numbered.end() ? 0.0 : found->second;
+  if (found != r->parameters.numbered.end()) return take_known(r, written, found->second, value);
+  if (!r->parameters.unset_unknown_why.empty()) return r->fail(r->parameters.unset_unknown_why);
+  *value = 0.0;
   return true;
 }
 
@@ -248,7 +258,10 @@ bool read_function(Reader* r, double* value) {
     if (!read_name(r, &name)) return false;
     if (r->peek() != ']') return r->fail("EXISTS without its closing bracket");
     ++r->pos;
-    *value = is_machine_parameter_name(name) || scope_of(r->parameters, name).count(name) != 0;
+    const bool set = is_machine_parameter_name(name) || scope_of(r->parameters, name).count(name) != 0;
+    // Whether a subroutine the reader did not run set it, only the machine knows.
+    if (!set && name[0] == '_' && !r->parameters.unset_unknown_why.empty()) return r->fail(r->parameters.unset_unknown_why);
+    *value = set;
     return true;
   }
   static const char* const NAMES[] = {"abs", "acos", "asin", "atan", "cos", "exp", "fix", "fup",
@@ -346,7 +359,8 @@ const char* const NC_MACHINE_NAMES[] = {
     "_absolute", "_incremental", "_inverse_time", "_units_per_minute", "_units_per_rev", "_coord_system",
     "_tool_offset", "_retract_old_z", "_spindle_on", "_spindle_cw", "_mist", "_flood", "_speed_override",
     "_feed_override", "_adaptive_feed", "_feed_hold", "_feed", "_rpm", "_current_tool", "_current_pocket",
-    "_selected_tool", "_selected_pocket", "_task", "_call_level", "_remap_level"};
+    "_selected_tool", "_selected_pocket", "_task", "_call_level", "_remap_level",
+    "_value", "_value_returned"};                                    // of the last return
 const size_t NC_MACHINE_NAME_COUNT = std::size(NC_MACHINE_NAMES);
 
 bool is_machine_parameter_name(const std::string& name) {
@@ -391,6 +405,116 @@ void apply_nc_settings(const NcLineWords& words, NcParameters* parameters) {
   for (const auto& [number, value] : words.numbered_settings) parameters->numbered[number] = value;
   for (const auto& [name, value] : words.named_settings)
     (name[0] == '_' ? parameters->global_named : parameters->named)[name] = value;
+}
+
+void set_unknown_parameter(NcParameters* parameters, int number, const std::string& why) {
+  parameters->numbered[number] = std::nan("");
+  parameters->unknown_why["#" + std::to_string(number)] = why;
+}
+
+void set_unknown_parameter(NcParameters* parameters, const std::string& name, const std::string& why) {
+  (name[0] == '_' ? parameters->global_named : parameters->named)[name] = std::nan("");
+  parameters->unknown_why["#<" + name + ">"] = why;
+}
+
+void set_all_parameters_unknown(NcParameters* parameters, const std::string& why) {
+  for (auto& [number, value] : parameters->numbered) set_unknown_parameter(parameters, number, why);
+  for (auto& [name, value] : parameters->global_named) set_unknown_parameter(parameters, name, why);
+  parameters->unset_unknown_why = why;
+}
+
+namespace {
+
+// A value passed over without evaluating it, as read_value would read it; its number when it is
+// a plain one, else NaN. False where the text is no value.
+bool skip_value(const std::string& t, size_t* at, double* plain, int depth) {
+  *plain = std::nan("");
+  if (*at >= t.size() || depth > MAX_DEPTH) return false;
+  const char c = t[*at];
+  const auto skip_brackets = [&]() {
+    int open = 0;
+    for (; *at < t.size(); ++*at) {
+      if (t[*at] == '[') ++open;
+      if (t[*at] == ']' && --open == 0) {
+        ++*at;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (c == '[') return skip_brackets();
+  if (c == '#') {
+    ++*at;
+    if (*at < t.size() && t[*at] == '<') {
+      const size_t end = t.find('>', *at);
+      if (end == std::string::npos) return false;
+      *at = end + 1;
+      return true;
+    }
+    double ignored;
+    return skip_value(t, at, &ignored, depth + 1);
+  }
+  if (std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-') {
+    const size_t start = *at;
+    if (c == '+' || c == '-') ++*at;
+    const size_t digits = *at;
+    while (*at < t.size() && (std::isdigit(static_cast<unsigned char>(t[*at])) || t[*at] == '.')) ++*at;
+    if (*at > digits) {
+      *plain = std::strtod(t.substr(start, *at - start).c_str(), nullptr);
+      return true;
+    }
+    double ignored;
+    return skip_value(t, at, &ignored, depth + 1);  // a sign before a bracket, a parameter
+  }
+  if (c < 'a' || c > 'z') return false;
+  // A function: its name, its bracket, and ATAN's second.
+  const size_t name = *at;
+  while (*at < t.size() && t[*at] >= 'a' && t[*at] <= 'z') ++*at;
+  if (*at >= t.size() || t[*at] != '[' || !skip_brackets()) return false;
+  if (t.compare(name, 4, "atan") == 0 && *at < t.size() && t[*at] == '/') {
+    ++*at;
+    return *at < t.size() && t[*at] == '[' && skip_brackets();
+  }
+  return true;
+}
+
+}  // namespace
+
+NcLineOutline outline_nc_line(const std::string& line) {
+  NcLineOutline outline;
+  std::string t;
+  for (const char c : line)
+    if (c != ' ' && c != '\t') t.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  size_t at = t.rfind('/', 0) == 0 ? 1 : 0;
+  double value = 0;
+  while (at < t.size() && outline.split) {
+    const char c = t[at];
+    if (c == '%' && t.size() == 1) break;
+    if (c == '#') {
+      // A setting: "#12=", "#<name>=", or a number that is itself a value.
+      ++at;
+      if (at < t.size() && t[at] == '<') {
+        const size_t end = t.find('>', at);
+        outline.split = end != std::string::npos;
+        if (outline.split) outline.named_settings.push_back(t.substr(at + 1, end - at - 1));
+        at = end + 1;
+      } else {
+        outline.split = skip_value(t, &at, &value, 0);
+        outline.numbered_settings.push_back(std::isnan(value) ? -1 : static_cast<int>(std::lround(value)));
+      }
+      outline.split = outline.split && at < t.size() && t[at] == '=' && skip_value(t, &++at, &value, 0);
+      continue;
+    }
+    if (c < 'a' || c > 'z' || c == 'o') {
+      outline.split = false;
+      break;
+    }
+    const size_t start = ++at;
+    outline.split = skip_value(t, &at, &value, 0);
+    outline.words.push_back({static_cast<char>(std::toupper(c)), value});
+    outline.value_texts.push_back(t.substr(start, at - start));
+  }
+  return outline;
 }
 
 namespace {

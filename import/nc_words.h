@@ -27,6 +27,13 @@ struct NcParameters {
   std::unordered_map<int, double> system;      // the machine's parameters the reader knows as
                                                // the line is read (position, offsets)
   std::map<std::string, double> system_named;  // and its named ones (the position: _x, _y, _z)
+  // A parameter the machine set where the reader could not follow (a line it did not read, a
+  // subroutine not in the file) holds NaN: a line that reads it is not read either. Why, by the
+  // parameter as written ("#12", "#<depth>").
+  std::map<std::string, std::string> unknown_why;
+  // Where it is not empty, every parameter of the program the reader has not seen set since
+  // (numbered, and named with '_') is unknown, for this reason.
+  std::string unset_unknown_why;
 };
 
 // The names the machine's interpreter keeps itself (its position, modes, tool, version), read
@@ -64,6 +71,25 @@ bool is_nc_flow_line(const std::string& line);
 // Reads such a line; with parameters given its values are evaluated with them. False with
 // flow->error set when the line cannot be read.
 bool read_nc_flow_line(const std::string& line, const NcParameters* parameters, NcFlowLine* flow);
+
+// What a line that cannot be read still shows of itself, read without evaluating anything: the
+// letters of its words and the values that are plain numbers, and the parameters it sets.
+struct NcLineOutline {
+  std::vector<NcWord> words;                 // a value that is no plain number is NaN
+  std::vector<std::string> value_texts;      // the text of each word's value
+  std::vector<int> numbered_settings;        // -1 for a number that is no plain number
+  std::vector<std::string> named_settings;
+  bool split = true;                         // false where the line cannot be told into words
+};
+NcLineOutline outline_nc_line(const std::string& line);
+
+// Marks a parameter (numbered, or named as written without '#<>') as set where the reader could
+// not follow; `why` says so in full ("#3 was set on line 7, which was not read").
+void set_unknown_parameter(NcParameters* parameters, int number, const std::string& why);
+void set_unknown_parameter(NcParameters* parameters, const std::string& name, const std::string& why);
+// Every parameter of the program is unknown from now until it is set again (a subroutine that
+// is not in the file may have set any).
+void set_all_parameters_unknown(NcParameters* parameters, const std::string& why);
 
 // The line's parameter settings, taken into the parameters.
 void apply_nc_settings(const NcLineWords& words, NcParameters* parameters);

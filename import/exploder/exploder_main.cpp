@@ -54,7 +54,17 @@ int run_exploder(int argc, char** argv) {
     std::fprintf(stderr, "%s was not written: %s\n", output_name.c_str(), error.c_str());
     return EXIT_STATUS_NOT_WRITTEN;
   }
-  return EXIT_STATUS_DONE;
+  // Damaged entities are not written: they are listed, as the exit status says.
+  const DxfDamage damage = count_dxf_damage(input_text);
+  if (!dxf_damage_loses_entities(damage)) return EXIT_STATUS_DONE;
+  if (damage.entities > 0)
+    std::fprintf(stderr, "%s: %lld damaged %s left out (the first at line %lld)\n", input_name.c_str(),
+                 static_cast<long long>(damage.entities), damage.entities == 1 ? "entity" : "entities",
+                 static_cast<long long>(damage.first_entity_line));
+  if (damage.cut_short)
+    std::fprintf(stderr, "%s: cut short at line %lld, in its %s section: what followed was lost\n",
+                 input_name.c_str(), static_cast<long long>(damage.cut_line), damage.cut_section.c_str());
+  return EXIT_STATUS_PARTIAL;
 }
 
 }  // namespace

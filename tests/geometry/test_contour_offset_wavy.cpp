@@ -62,24 +62,32 @@ void expect_area_of_oracle(const DrawingItem* result, const DrawingItem* source,
               800.0 * (ORACLE_SAGITTA + precision));
 }
 
+// A wavy outline's seed and link count, and where it stands.
+struct OutlineCase {
+  unsigned seed;
+  int links;
+  double x, y;
+};
+
+// The outlines given, then three of 1,042 links at places up to 3 m out chosen by `place_seed`,
+// their own seeds counted from `first_seed`.
+std::vector<OutlineCase> outlines_anywhere(std::vector<OutlineCase> cases, unsigned place_seed,
+                                           unsigned first_seed) {
+  std::mt19937 random(place_seed);
+  std::uniform_real_distribution<double> place(-3000.0, 3000.0);
+  for (unsigned i = 0; i < 3; ++i) {
+    const double x = place(random);
+    cases.push_back({first_seed + i, 1042, x, place(random)});
+  }
+  return cases;
+}
+
 // Near the origin and at seeded places up to 3 m out, both ways, from a small distance to one
 // larger than the outline's small waves. Far out the trimming once lost crossings in the
 // coarse single-precision points and made nothing from 0.7 up; near the origin a short corner
 // arc chained to itself came out as an extra whole circle of the distance.
 TEST_F(OffsetTest, WavyOutlinesAnywhereOnTheSheetMakeOneLoopAtTheDistance) {
-  std::mt19937 random(96);
-  std::uniform_real_distribution<double> place(-3000.0, 3000.0);
-  struct Case {
-    unsigned seed;
-    int links;
-    double x, y;
-  };
-  std::vector<Case> cases = {{2, 792, 0.0, 0.0}, {12, 314, 0.0, 0.0}};
-  for (int i = 0; i < 3; ++i) {
-    const double x = place(random);
-    cases.push_back({static_cast<unsigned>(i), 1042, x, place(random)});
-  }
-  for (const Case& c : cases) {
+  for (const OutlineCase& c : outlines_anywhere({{2, 792, 0.0, 0.0}, {12, 314, 0.0, 0.0}}, 96, 0)) {
     const std::vector<Vertex> outline = wavy_outline(c.seed, c.links, c.x, c.y);
     for (const double distance : {0.3, 0.7, 1.5, 3.0, 6.0}) {
       for (const bool outside : {true, false}) {
@@ -98,6 +106,50 @@ TEST_F(OffsetTest, WavyOutlinesAnywhereOnTheSheetMakeOneLoopAtTheDistance) {
         EXPECT_TRUE(item_is_closed(results[0]));
         EXPECT_LT(largest_distance_error(source, results[0], distance), 0.005);
         expect_area_of_oracle(results[0], source, outside ? distance : -distance, c.x, c.y);
+      }
+    }
+  }
+}
+
+// How far the node at either end of an arc of the item lies from the arc's own circle, at
+// worst.
+double worst_arc_end_off_circle(const DrawingItem* item) {
+  const LinkRecord* r = item_nodes(item);
+  double worst = 0.0;
+  for (int i = 0; i < item_link_count(item); ++i) {
+    if (!code_is_arc(r[i].code)) continue;
+    for (const PointF& p : {r[i].point, r[i + 1].point}) {
+      const double off = std::hypot(static_cast<double>(p.x) - r[i].centre.x,
+                                    static_cast<double>(p.y) - r[i].centre.y) - r[i].code;
+      worst = std::max(worst, std::fabs(off));
+    }
+  }
+  return worst;
+}
+
+// Where the pieces on either side of a dropped crumb, a short link taken out or the closing
+// point meet, the node lies on both: an arc of the result that ended at the next piece's start
+// a crumb's length off its circle (0.73 um on the bench's outline) strayed from the exact
+// offset there, and its end was not where its angles said. Every arc's ends lie on its circle
+// within the single precision of points that far out.
+TEST_F(OffsetTest, EveryArcOfAnOffsetEndsOnItsOwnCircle) {
+  for (const OutlineCase& c :
+       outlines_anywhere({{1500, 1500, 0.0, 0.0}, {2, 792, 0.0, 0.0}}, 108, 200)) {
+    const std::vector<Vertex> outline = wavy_outline(c.seed, c.links, c.x, c.y);
+    const double largest = std::max(std::fabs(c.x), std::fabs(c.y)) + 130.0;
+    const double precision = 4.0 * std::ldexp(1.0, std::ilogb(largest) - 23);
+    for (const double distance : {0.3, 0.5, 0.7, 1.5, 2.0, 3.0, 4.5, 6.0}) {
+      for (const bool outside : {true, false}) {
+        SCOPED_TRACE("outline " + std::to_string(c.seed) + " at " + std::to_string(c.x) + ", " +
+                     std::to_string(c.y) + ", distance " + std::to_string(distance) +
+                     (outside ? " out" : " in"));
+        free_current_list();
+        DrawingItem* source = add_contour(outline, true);
+        DrawingItem* last = g_lists.current.last;
+        offset_contour(source, static_cast<float>(distance),
+                       OFFSET_SIDE_FROM_FLAG | (outside ? OFFSET_OUTSIDE : 0));
+        for (DrawingItem* made : items_after(last))
+          EXPECT_LE(worst_arc_end_off_circle(made), precision);
       }
     }
   }

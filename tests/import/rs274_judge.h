@@ -48,8 +48,9 @@ inline std::vector<std::pair<double, double>> arc_points(double u0, double v0, d
 }
 
 // The cutting moves of the program, in the frame of the interpreter's machine: its calls give
-// points of the coordinate system in force, which the offsets it reports (of G54 .. G59.3 and
-// of G92) place. False with *error when the interpreter could not run or stopped at an error
+// points of the coordinate system in force, which the offsets and the turn it reports place: a
+// point p lies at the offset of G54 .. G59.3 plus p and the offset of G92 turned by the turn of
+// the system (SET_XY_ROTATION, about its origin). False with *error when the interpreter could not run or stopped at an error
 // of the program (the moves up to the error are given, and *stopped with it).
 // `tool_table` names the machine's tool table; empty, the interpreter's sample table (tools 1 to 3).
 inline bool read_moves(const std::string& program, const std::string& log, std::vector<Move>* moves,
@@ -71,6 +72,13 @@ inline bool read_moves(const std::string& program, const std::string& log, std::
   std::string plane = "XY";
   double x = 0, y = 0, z = 0;
   double work[3] = {}, shift[3] = {};  // millimetres
+  double turn = 0;                     // radians, counter-clockwise
+  // A point of the system in force (x, y) in the machine's frame.
+  const auto place = [&](double px, double py, double* mx, double* my) {
+    const double ux = px + shift[0], uy = py + shift[1];
+    *mx = work[0] + ux * std::cos(turn) - uy * std::sin(turn);
+    *my = work[1] + ux * std::sin(turn) + uy * std::cos(turn);
+  };
   bool ended = false;
   std::istringstream lines(text);
   std::string line;
@@ -81,6 +89,10 @@ inline bool read_moves(const std::string& program, const std::string& log, std::
     if (line.find("SELECT_PLANE") != std::string::npos) plane = line.substr(line.find("PLANE_") + 6, 2);
     const size_t open = line.find('(');
     if (open == std::string::npos) continue;
+    if (line.find("SET_XY_ROTATION(") != std::string::npos) {
+      turn = call_numbers(line, open)[0] * M_PI / 180;
+      continue;
+    }
     // SET_G5X_OFFSET(system, x, y, z, ...), SET_G92_OFFSET(x, y, z, ...).
     const bool g5x = line.find("SET_G5X_OFFSET(") != std::string::npos;
     if (g5x || line.find("SET_G92_OFFSET(") != std::string::npos) {
@@ -96,8 +108,10 @@ inline bool read_moves(const std::string& program, const std::string& log, std::
     for (double& n : v) n *= scale;
     const double ox = work[0] + shift[0], oy = work[1] + shift[1], oz = work[2] + shift[2];
     if (!arc) {
-      v[0] += ox, v[1] += oy, v[2] += oz;
-      if (feed && (v[0] != x || v[1] != y)) moves->push_back({"STRAIGHT_FEED", {{x, y}, {v[0], v[1]}}});
+      place(v[0], v[1], &v[0], &v[1]);
+      v[2] += oz;
+      if (feed && (std::fabs(v[0] - x) > 1e-9 || std::fabs(v[1] - y) > 1e-9))
+        moves->push_back({"STRAIGHT_FEED", {{x, y}, {v[0], v[1]}}});
       x = v[0], y = v[1], z = v[2];
       continue;
     }
@@ -109,8 +123,12 @@ inline bool read_moves(const std::string& program, const std::string& log, std::
     const double ow = plane == "XY" ? oz : plane == "XZ" ? oy : ox;
     v[0] += ou, v[1] += ov, v[2] += ou, v[3] += ov, v[5] += ow;
     if (plane == "XY") {
-      for (const auto& [px, py] : arc_points(x, y, v[0], v[1], v[2], v[3], turns)) m.points.push_back({px, py});
-      x = v[0], y = v[1], z = v[5];
+      // Turned with the system: a circle stays a circle, turning the same way.
+      double ex, ey, cx, cy;
+      place(v[0] - ou, v[1] - ov, &ex, &ey);
+      place(v[2] - ou, v[3] - ov, &cx, &cy);
+      for (const auto& [px, py] : arc_points(x, y, ex, ey, cx, cy, turns)) m.points.push_back({px, py});
+      x = ex, y = ey, z = v[5];
     } else if (plane == "XZ") {  // first axis Z, second X; Y along the axis
       const double y1 = v[5];
       const auto pts = arc_points(z, x, v[0], v[1], v[2], v[3], turns);

@@ -14,6 +14,7 @@
 #include "import/import_run.h"
 #include "import/nc_words.h"
 #include "import/note_nouns.h"
+#include "platform/exit_status.h"
 #include "tests/import/import_fixture.h"
 #include "tests/import/judge_geometry.h"
 #include "tests/import/rs274_judge.h"
@@ -236,15 +237,23 @@ std::vector<Case> nc_and_plot_cases() {
                        {{30, 10}, {30, 30}}, {{30, 30}, {40, 30}}},
        {"Drawn as programmed: 3 cuts under cutter compensation (G41, G42), which the machine runs beside the path "
         "by the tool's radius."}},
+      // A move under a code the reader does not know goes where only the machine knows: the cut
+      // after it is named, the one after that drawn.
       {"unknown codes are left out, never taken for others", "unknown.ngc",
-       "G17.1\nG1 X5 F100\nG5.1 X10 Y5 I2 J2\nX12 Y6\nG1 X20 Y0\nG91.15 X1\nG1 X25\nG92 X0 Y0\n", IMPORT_NC,
-       Judge::STATED, {{{0, 0}, {5, 0}}, {{12, 6}, {20, 0}}, {{1, 0}, {25, 0}}},
-       {"Left out: 1 G17.1 code, 1 G5.1 code, 1 G91.15 code, 3 moves after an unknown G-code."}},
+       "G17.1\nG1 X5 F100\nG5.1 X10 Y5 I2 J2\nX12 Y6\nG1 X20 Y0\nG91.15 X1\nG1 X25\nG1 X25 Y5\nG92 X0 Y0\n",
+       IMPORT_NC, Judge::STATED, {{{0, 0}, {5, 0}}, {{25, 0}, {25, 5}}},
+       {"Left out: 1 G17.1 code, 1 G5.1 code, 1 G91.15 code, 3 moves after an unknown G-code.",
+        "5 (a cut from where line 4's move under G5.1 left the tool, which the drawing does not know), 7 (a cut "
+        "from where line 6's move under G91.15 left the tool, which the drawing does not know)"}},
+      // The machine ran the lines the reader could not read: the cut after them starts where
+      // only it knows, and is named; the one after that is drawn.
       {"parameters that cannot be read name their lines, and what runs is drawn", "unread.ngc",
-       "G21 G90\nG1 X5 F100\nG1 X[#<never>] Y9\nG1 X[1/0]\nG1 Y[SQRT[-1]]\nG1 X#5400\nG1 X10 Y5\nM30\nG1 X99\n",
-       IMPORT_NC, Judge::STATED, {{{0, 0}, {5, 0}}, {{5, 0}, {10, 5}}},
-       {"Not read, so not drawn: 4 lines: 3 (the parameter #<never> was never set), 4 (a division by zero), "
-        "5 (SQRT of a negative number), 6 (#5400 is the machine's, and the drawing does not know it).",
+       "G21 G90\nG1 X5 F100\nG1 X[#<never>] Y9\nG1 X[1/0]\nG1 Y[SQRT[-1]]\nG1 X#5400\nG1 X10 Y5\nG1 X12 Y6\n"
+       "M30\nG1 X99\n",
+       IMPORT_NC, Judge::STATED, {{{0, 0}, {5, 0}}, {{10, 5}, {12, 6}}},
+       {"Not read, so not drawn: 5 lines: 3 (the parameter #<never> was never set), 4 (a division by zero), "
+        "5 (SQRT of a negative number), 6 (#5400 is the machine's, and the drawing does not know it), 7 (a cut "
+        "from where line 6, which was not read, left the tool, which the drawing does not know).",
         "1 line after the program's end"}},
       // The interpreter stops where a block does not close; a subroutine it cannot find leaves
       // the tool where the drawing cannot follow it.
@@ -386,7 +395,7 @@ std::vector<Case> interpreter_cases() {
        "G21 G90 F100\nG1 X10\nG1 X100000000000 Y5\nG1 X10 Y10\nG1 X20 Y10 F100000000000\nG92 X100000000000\n"
        "G1 Y20\nG1 X0 Y0\nM2\n",
        IMPORT_NC, Judge::RS274, {},
-       {"3 (a value of X beyond 1e10)", "4 (a cut from where line 3's value beyond 1e10 put the tool, which the "
+       {"3 (a value of X beyond 1e10)", "4 (a cut from where line 3's value beyond 1e10 left the tool, which the "
         "drawing does not know)", "6 (a value of X beyond 1e10)", "8 (a cut to where line 6's value beyond 1e10 "
         "moved the coordinates, which the drawing does not know)"},
        1, {2, 3, 6}},
@@ -395,6 +404,26 @@ std::vector<Case> interpreter_cases() {
        "G1 X10 Y0\nG10 L20 P2 X0 Y0\nG55 G1 X0 Y10\nG91 G1 X5 Y0\nG90 G54 G1 X0 Y0\nG92 X10 Y10\nG92.2\n"
        "G1 X10 Y10\nG92.3\nG1 X0 Y0\nM2\n",
        IMPORT_NC, Judge::RS274, {}, {}},
+      // The machine ran the line the reader could not read: the cut from where it left the
+      // tool is named, never drawn from where the tool stood before it.
+      {"a cut after a line not read", "after_unread.ngc",
+       "G0 X10 Y10 Z5\nG1 Z-1 F200\nG1 X#5221 Y50\nG1 X100 Y50\nG1 X100 Y10\nM2\n", IMPORT_NC, Judge::RS274, {},
+       {"3 (#5221 is the machine's, and the drawing does not know it), 4 (a cut from where line 3, which was not "
+        "read, left the tool, which the drawing does not know)"},
+       1, {1, 2}},
+      // What the program fixed itself it may read back: the tool it changed to, its units, its
+      // modes, the line, the value of the last return. The tool before the first change, and a
+      // position that depends on it, only the machine knows.
+      {"the machine's state the program fixed itself", "state.ngc",
+       "G21 G90 F100\nG0 X10 Y10 Z5\nG1 Z[#5400 - 1]\nG1 X[#<_z> + 30] Y10\nG1 X40 Y10\nG1 X50\nT3 M6\n"
+       "G1 X[20 + #5400] Y20\nG1 Y40\nG1 X[#<_metric> * 30] Y#<_line>\n"
+       "G1 X[#<_value_returned> + #<_value> + 40] Y#<_current_tool>\nG20 G1 X[#<_imperial> + 1] Y[#<_metric> + 1]\n"
+       "G21 G90 G1 X[#<_absolute> * 5] Y#<_selected_tool>\nG17\nG1 X#<_plane> Y[#<_coord_system> / 10]\nM2\n",
+       IMPORT_NC, Judge::RS274, {},
+       {"3 (#5400 is the machine's, and the drawing does not know it), 4 (#<_z> is the machine's, and the drawing "
+        "does not know it), 5 (a cut from where line 4, which was not read, left the tool, which the drawing does "
+        "not know)"},
+       1, {1, 2}},
       {"the closing % ends the program, and its number loses nothing", "percent.ngc",
        "%\nO1001 (POCKET2D)\nG21 G90 F100\nG1 X10 Y0\nG1 X10 Y10\n%\nG1 X50 Y50\nG1 X0 Y0\n", IMPORT_NC,
        Judge::RS274, {}, {"Left out: 2 lines after the program's end."}, 1, {}, true},
@@ -591,7 +620,8 @@ TEST_F(ImportCases, TheCommandLineToolPrintsTheNote) {
   const std::string job = (folder_ / "paper.job").string(), log = (folder_ / "tool.log").string();
   const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-import' '" + (folder_ / "paper.dxf").string() +
                               "' '" + job + "' > '" + log + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << read_file_bytes(log);
+  // Written without what the note lists, as the exit status says.
+  ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), EXIT_STATUS_PARTIAL) << read_file_bytes(log);
   EXPECT_NE(read_file_bytes(log).find("Left out: 3 entities in paper space."), std::string::npos) << read_file_bytes(log);
 }
 

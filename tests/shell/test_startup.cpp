@@ -23,6 +23,7 @@
 #include "job/job_file.h"
 #include "job/job_host.h"
 #include "nc/post_processor.h"
+#include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/headless/cell_reader.h"
@@ -920,7 +921,9 @@ TEST_F(StartupTest, TheToolsGiveADrawingTheDefaultsAndProgramOfTheProgram) {
                     : program_tool("brenvik-import") + (road.metric ? "" : " --inch") +
                           " --cut-type " + std::to_string(road.cut_type) + " " + quoted_path(input) +
                           " " + quoted_path(tool_job);
-    ASSERT_EQ(run_shell(make_job, log), 0) << read_file_bytes(log.string());
+    // The import's texts are left out and named, as its exit status says.
+    ASSERT_EQ(run_shell(make_job, log), road.stairs ? EXIT_STATUS_DONE : EXIT_STATUS_PARTIAL)
+        << read_file_bytes(log.string());
     const std::vector<std::string> items = machining_of_items(program_job);
     EXPECT_FALSE(items.empty());
     for (const std::string& item : items) {
