@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace outline_judge {
@@ -45,14 +46,16 @@ inline bool within_arc(const Piece& p, double x, double y) {
   return p.turn <= M_PI ? after_u && before_w : after_u || before_w;
 }
 
+inline double length_of(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
 inline double distance_to(const Piece& p, double x, double y) {
   if (p.arc) {
-    if (within_arc(p, x, y)) return std::fabs(std::hypot(x - p.cx, y - p.cy) - p.r);
-    return std::min(std::hypot(x - p.ax, y - p.ay), std::hypot(x - p.bx, y - p.by));
+    if (within_arc(p, x, y)) return std::fabs(length_of(x - p.cx, y - p.cy) - p.r);
+    return std::min(length_of(x - p.ax, y - p.ay), length_of(x - p.bx, y - p.by));
   }
   const double dx = p.bx - p.ax, dy = p.by - p.ay, l2 = dx * dx + dy * dy;
   const double t = l2 > 0 ? std::clamp(((x - p.ax) * dx + (y - p.ay) * dy) / l2, 0.0, 1.0) : 0.0;
-  return std::hypot(x - p.ax - t * dx, y - p.ay - t * dy);
+  return length_of(x - p.ax - t * dx, y - p.ay - t * dy);
 }
 
 // The length of a piece, and its point at `along` from its start (0 .. length).
@@ -99,34 +102,63 @@ inline void piece_box(const Piece& p, double* x0, double* y0, double* x1, double
   }
 }
 
-// Items filed by the square cells of a grid their boxes touch.
+// Items filed by the square cells of a grid their boxes touch; the cells are laid out over the
+// items' box at the first look-up.
 template <typename T>
 class Grid {
  public:
   explicit Grid(double cell) : cell_(cell) {}
   void add(const T& item, double x0, double y0, double x1, double y1) {
     items_.push_back(item);
-    const int32_t k = static_cast<int32_t>(items_.size()) - 1;
-    for (int64_t i = index(x0); i <= index(x1); ++i)
-      for (int64_t j = index(y0); j <= index(y1); ++j) cells_[key(i, j)].push_back(k);
+    boxes_.push_back({x0, y0, x1, y1});
+    cells_.clear();
   }
   // Calls `visit` with every item filed in a cell within `reach` of (x, y) (some twice).
   template <typename F>
   void near(double x, double y, double reach, F visit) const {
-    for (int64_t i = index(x - reach); i <= index(x + reach); ++i)
-      for (int64_t j = index(y - reach); j <= index(y + reach); ++j) {
-        const auto found = cells_.find(key(i, j));
-        if (found == cells_.end()) continue;
-        for (int32_t k : found->second) visit(items_[k]);
-      }
+    if (items_.empty()) return;
+    if (cells_.empty()) lay_out();
+    const int64_t i0 = std::max<int64_t>(index(x - reach, low_x_), 0);
+    const int64_t i1 = std::min<int64_t>(index(x + reach, low_x_), columns_ - 1);
+    const int64_t j0 = std::max<int64_t>(index(y - reach, low_y_), 0);
+    const int64_t j1 = std::min<int64_t>(index(y + reach, low_y_), rows_ - 1);
+    for (int64_t j = j0; j <= j1; ++j)
+      for (int64_t i = i0; i <= i1; ++i)
+        for (int32_t k : cells_[static_cast<size_t>(j * columns_ + i)]) visit(items_[k]);
   }
 
  private:
-  int64_t index(double v) const { return static_cast<int64_t>(std::floor(v / cell_)); }
-  static int64_t key(int64_t i, int64_t j) { return (i << 32) ^ (j & 0xffffffff); }
-  double cell_;
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  int64_t index(double v, double low) const { return static_cast<int64_t>(std::floor((v - low) / cell_)); }
+  void lay_out() const {
+    low_x_ = low_y_ = 1e300;
+    double high_x = -1e300, high_y = -1e300;
+    for (const Box& b : boxes_) {
+      low_x_ = std::min(low_x_, b.x0), low_y_ = std::min(low_y_, b.y0);
+      high_x = std::max(high_x, b.x1), high_y = std::max(high_y, b.y1);
+    }
+    // A cut far astray makes the box large: the cells grow so that there are not too many.
+    for (;;) {
+      columns_ = index(high_x, low_x_) + 1;
+      rows_ = index(high_y, low_y_) + 1;
+      if (static_cast<double>(columns_) * static_cast<double>(rows_) <= GRID_MOST_CELLS) break;
+      cell_ *= 2;
+    }
+    cells_.assign(static_cast<size_t>(columns_ * rows_), {});
+    for (size_t k = 0; k < boxes_.size(); ++k)
+      for (int64_t j = index(boxes_[k].y0, low_y_); j <= index(boxes_[k].y1, low_y_); ++j)
+        for (int64_t i = index(boxes_[k].x0, low_x_); i <= index(boxes_[k].x1, low_x_); ++i)
+          cells_[static_cast<size_t>(j * columns_ + i)].push_back(static_cast<int32_t>(k));
+  }
+  static constexpr double GRID_MOST_CELLS = 4e6;
+  mutable double cell_;
   std::vector<T> items_;
-  std::unordered_map<int64_t, std::vector<int32_t>> cells_;
+  std::vector<Box> boxes_;
+  mutable double low_x_ = 0, low_y_ = 0;
+  mutable int64_t columns_ = 0, rows_ = 0;
+  mutable std::vector<std::vector<int32_t>> cells_;
 };
 
 // Closed loops of pieces: the distance to them, and which side of them a point lies on (even-odd,
