@@ -40,6 +40,9 @@ constexpr NoteNoun NOTE_HPGL_WINDOW{"HPGL IW command (lines its window clips dra
 constexpr NoteNoun NOTE_HPGL_NUMBER_BEYOND_RANGE{"HPGL number beyond 1e10 (with what it places)",
                                                  "HPGL numbers beyond 1e10 (with what they place)"};
 constexpr NoteNoun NOTE_HPGL_POSITION_BEYOND_RANGE{"HPGL position beyond range", "HPGL positions beyond range"};
+// A line drawn from where a command the reader does not follow (a label) left the pen.
+constexpr NoteNoun NOTE_HPGL_LINE_FROM_LOST_PEN{"HPGL line from where % left the pen",
+                                                "HPGL lines from where % left the pen"};
 
 // ---- left out by the NC reader ----
 constexpr NoteNoun NOTE_NC_UNKNOWN_CODE{"% code", "% codes"};  // a G-code the reader does not know
@@ -68,4 +71,4 @@ constexpr const NoteNoun* NOTE_LEFT_OUT_NOUNS[] = {
     &NOTE_DXF_ZERO_RADIUS_CIRCLE, &NOTE_DXF_ZERO_SPAN_ARC, &NOTE_DXF_POLYLINE_MESH,
     &NOTE_DXF_SPLINE_WITHOUT_CONTROL, &NOTE_DXF_SPLINE_FIT_ONLY, &NOTE_DXF_DAMAGED_SPLINE, &NOTE_DXF_MISSING_BLOCK,
     &NOTE_HPGL_COMMAND, &NOTE_HPGL_DASHES, &NOTE_HPGL_WINDOW, &NOTE_HPGL_NUMBER_BEYOND_RANGE,
-    &NOTE_HPGL_POSITION_BEYOND_RANGE, &NOTE_NC_UNKNOWN_CODE, &NOTE_NC_UNKNOWN_MODE_MOVE};
+    &NOTE_HPGL_POSITION_BEYOND_RANGE, &NOTE_HPGL_LINE_FROM_LOST_PEN, &NOTE_NC_UNKNOWN_CODE, &NOTE_NC_UNKNOWN_MODE_MOVE};
