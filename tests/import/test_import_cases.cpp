@@ -472,6 +472,10 @@ std::vector<Case> dxf_cases() {
       {"lines of no length and arcs and circles of no radius are counted", "degenerate.dxf", "",
        IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {},
        {"Left out: 1 zero-length LINE entity, 1 zero-radius ARC entity, 1 zero-radius CIRCLE entity."}},
+      {"polylines of one vertex and of no length, and a SOLID whose corners meet, are counted",
+       "degenerate_polylines.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {},
+       {"Left out: 1 LWPOLYLINE entity of fewer than two vertices, 1 POLYLINE entity of fewer than two vertices, "
+        "2 zero-length LWPOLYLINE entities, 1 zero-length POLYLINE entity, 1 zero-length SOLID entity."}},
       {"a damaged start line costs its own entity only", "start.dxf",
        dxf_of("0\nLINE\n8\n0\n10\n0\n20\n0\n11\n9\n21\n0\n0\nLINE\n8\n0\n10\n0\n20\n5\n11\n9\n21\n5\n"
               "O\nCIRCLE\n8\n0\n10\n50\n20\n50\n40\n3\n0\nLINE\n8\n0\n10\n0\n20\n9\n11\n9\n21\n9\n"),
@@ -552,6 +556,22 @@ TEST_F(ImportCases, CoordinatesTheJobCannotKeepAreNamed) {
   EXPECT_NE(messages().find("Coordinates reach 100000096: the job keeps numbers that large only to within 4,"),
             std::string::npos)
       << messages();
+  // In a drawing of another unit the numbers are taken as they stand: the note says both figures
+  // in the job's units.
+  g_job_host_log.messages.clear();
+  const std::string metres = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n6\n0\nENDSEC\n";
+  ASSERT_EQ(import_file(write_file("metres.dxf", metres + dxf_of("0\nLINE\n8\n0\n10\n10000000\n20\n0\n11\n10000100\n21\n0\n")),
+                        IMPORT_DXF),
+            TEMP_READ_OK);
+  EXPECT_NE(messages().find("Coordinates reach 10000100: the job keeps numbers that large only to within 0.5, "
+                            "coarser than its tolerance 0.05 (both in millimetres)."),
+            std::string::npos)
+      << messages();
+  g_job_host_log.messages.clear();
+  ASSERT_EQ(import_file(write_file("near_metres.dxf", metres + dxf_of("0\nLINE\n8\n0\n10\n10000\n20\n0\n11\n10100\n21\n0\n")),
+                        IMPORT_DXF),
+            TEMP_READ_OK);
+  EXPECT_EQ(messages().find("Coordinates reach"), std::string::npos) << messages();
   // A drawing of ordinary size says nothing of it.
   g_job_host_log.messages.clear();
   ASSERT_EQ(import_file(write_file("near.dxf", dxf_of("0\nLINE\n8\n0\n10\n1000\n20\n0\n11\n1100\n21\n0\n")),
@@ -703,7 +723,9 @@ TEST(ImportNote, EveryCountAgreesWithItsNoun) {
   } left_out[] = {
       {&NOTE_DXF_ENTITY, "TEXT", "1 TEXT entity", "2 TEXT entities"},
       {&NOTE_DXF_PAPER_SPACE, "", "1 entity in paper space", "2 entities in paper space"},
-      {&NOTE_DXF_ZERO_LENGTH_LINE, "", "1 zero-length LINE entity", "2 zero-length LINE entities"},
+      {&NOTE_DXF_ZERO_LENGTH, "LINE", "1 zero-length LINE entity", "2 zero-length LINE entities"},
+      {&NOTE_DXF_ONE_VERTEX, "LWPOLYLINE", "1 LWPOLYLINE entity of fewer than two vertices",
+       "2 LWPOLYLINE entities of fewer than two vertices"},
       {&NOTE_DXF_ZERO_RADIUS_ARC, "", "1 zero-radius ARC entity", "2 zero-radius ARC entities"},
       {&NOTE_DXF_ZERO_RADIUS_CIRCLE, "", "1 zero-radius CIRCLE entity", "2 zero-radius CIRCLE entities"},
       {&NOTE_DXF_ZERO_SPAN_ARC, "",
