@@ -398,7 +398,7 @@ void fill_polygon(HpglReader* r) {
 void read_polygon_mode(HpglReader* r) {
   double v[1];
   const int n = read_numbers(r, v, 1);
-  take_polygon_mode(r, n == 1 && std::isfinite(v[0]) ? static_cast<int>(v[0]) : 0);
+  take_polygon_mode(r, n == 1 && (v[0] == 1 || v[0] == 2) ? static_cast<int>(v[0]) : 0);
   skip_command(r);
 }
 
