@@ -13,7 +13,7 @@ import re
 import sys
 
 FOLDER_LIST = re.compile(r"set\(BRENVIK_FOLDERS\s+([^)]*)\)")
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z0-9_]+)/')
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
 def read_folder_order(tree):
@@ -22,6 +22,23 @@ def read_folder_order(tree):
     if found is None:
         sys.exit("check_layering: no set(BRENVIK_FOLDERS ...) in the top CMakeLists.txt")
     return found.group(1).split()
+
+
+def included_folder(tree, path, quote, name):
+    """The tree's folder an include reaches, found as the compiler finds it: a quoted name first
+    beside the including file ("../pages/x.h"), then from the tree's top, which the build
+    puts on the include path ("pages/x.h", <pages/x.h>); None for a header outside the tree."""
+    candidates = []
+    if quote == '"':
+        candidates.append(os.path.normpath(os.path.join(os.path.dirname(path), name)))
+    candidates.append(os.path.normpath(os.path.join(tree, name)))
+    for candidate in candidates:
+        rel = os.path.relpath(candidate, tree)
+        if not rel.startswith("..") and os.path.exists(candidate):
+            return rel.split(os.sep)[0]
+    # A header not there (yet): the name as the tree's top reads it.
+    rel = os.path.normpath(name)
+    return rel.split(os.sep)[0] if quote == '"' and "/" in rel and not rel.startswith("..") else None
 
 
 def folder_includes(tree, folder):
@@ -35,8 +52,11 @@ def folder_includes(tree, folder):
             with open(path, encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, start=1):
                     match = INCLUDE.match(line)
-                    if match and match.group(1) != folder:
-                        yield os.path.relpath(path, tree), number, match.group(1)
+                    if not match:
+                        continue
+                    target = included_folder(tree, path, match.group(1), match.group(2))
+                    if target is not None and target != folder:
+                        yield os.path.relpath(path, tree), number, target
 
 
 def check(tree):

@@ -5,7 +5,10 @@
 # drive the real window in the real-window tests; ezdxf and hp2xx judge the DXF and plotter
 # import), then the outside G-code reader the NC output tests read programs back with (an npm
 # package, locked in tools/gcode-check/package-lock.json), and the machine interpreter the
-# G-code import is judged by. Quiet and instant when everything is there.
+# G-code import is judged by. The homes' checks read what the compiler sees: libclang's Python
+# binding parses every source into its syntax tree, and LLVM's object tools (llvm-objdump,
+# llvm-symbolizer) tell where an object references a call. Quiet and instant when everything
+# is there.
 set -euo pipefail
 
 PACKAGES=(
@@ -20,6 +23,7 @@ PACKAGES=(
   python3 python3-ezdxf hp2xx
   libboost-python1.74.0
   xvfb xdotool
+  python3-clang-14 llvm-14
 )
 # Node.js runs the G-code reader; a machine that already has node keeps its own.
 command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)

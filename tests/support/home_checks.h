@@ -1,19 +1,15 @@
-// The checks of the program's homes, each over a tree read as statements: the report of the
-// places that go around the home ("" when it holds). The home tests run each on the program's
-// own tree; the planted bypasses run each on a tree with one file changed.
+// The checks of the program's homes that read the tree as statements: the report of the places
+// that go around the home ("" when it holds). The home tests run each on the program's own tree;
+// the planted bypasses run each on a tree with one file changed. The homes of calls, values and
+// fields (the one save, the number reader, the unit factor, the listed tool, the NC words) are
+// held by what the compiler sees instead: tests/support/homes.
 #pragma once
 
 #include <string>
 
 #include "tests/support/source_scan.h"
 
-std::string check_home_save(const SourceTree& tree);
 std::string check_home_run_folder(const SourceTree& tree);
-std::string check_home_number(const SourceTree& tree);
-std::string check_home_units(const SourceTree& tree);
-std::string check_home_listed_tool(const SourceTree& tree);
-std::string check_home_nc_words(const SourceTree& tree);
-std::string check_home_nc_gate(const SourceTree& tree);
 std::string check_home_pi(const SourceTree& tree);
 std::string check_home_hand_buttons(const SourceTree& tree);
 std::string check_home_number_click(const SourceTree& tree);

@@ -39,6 +39,12 @@ TEST(CheckLayering, RefusesUpwardIncludesAndCyclesOfFolders) {
        1,
        {"low/a.h:2: low/ includes high/, a layer above it", "low/ and high/ include each other"}},
       {"clean", 0, {"no folder includes one above it (low < high)"}},
+      // The compiler finds a quoted name beside the including file first, and an angled one on
+      // the include path: both reach the folder above.
+      {"spellings",
+       1,
+       {"low/a.cpp:2: low/ includes high/, a layer above it",
+        "low/c.h:2: low/ includes high/, a layer above it"}},
   };
   for (const Case& c : cases) {
     const CheckRun run = run_check(std::string(BRENVIK_SOURCE_DIR "/tests/tools/layering/") +

@@ -1,6 +1,7 @@
-// Each home's check reads statements as the compiler does: a bypass spelled any of the ways a
-// developer writes it, planted at the end of a program file of the real tree, fails the check
-// with that file and the planted line; the home tests hold the tree as it stands.
+// Each home's check that reads statements: a bypass spelled any of the ways a developer writes
+// it, planted at the end of a program file of the real tree, fails the check with that file and
+// the planted line; the home tests hold the tree as it stands. The homes held by what the
+// compiler sees keep their plants in tests/tools/home_plants.py.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,78 +20,6 @@ struct Plant {
 };
 
 const Plant PLANTS[] = {
-    {"fopen's mode on the next line", check_home_save, "commands/align_items.cpp",
-     "void planted(const std::string& p) {\n"
-     "  FILE* f = std::fopen(p.c_str(), /*HERE*/\n"
-     "                       \"wb\");\n"
-     "  std::fclose(f);\n"
-     "}\n"},
-    {"fopen with a mode variable", check_home_save, "commands/align_items.cpp",
-     "void planted(const char* p) {\n"
-     "  const char* mode = \"wb\";\n"
-     "  FILE* f = fopen(p, mode); /*HERE*/\n"
-     "}\n"},
-    {"the file system's copy", check_home_save, "commands/align_items.cpp",
-     "void planted(const std::string& a, const std::string& b) {\n"
-     "  std::filesystem::copy_file(a, b); /*HERE*/\n"
-     "}\n"},
-    {"the file system's copy through an alias", check_home_save, "commands/align_items.cpp",
-     "namespace files = std::filesystem;\n"
-     "void planted(const files::path& a, const files::path& b) {\n"
-     "  files::copy_file(a, b); /*HERE*/\n"
-     "}\n"},
-    {"freopen", check_home_save, "commands/align_items.cpp",
-     "void planted(const char* p) { std::freopen(p, \"w\", stdout); /*HERE*/ }\n"},
-    {"a shell's mv", check_home_save, "commands/align_items.cpp",
-     "void planted() {\n"
-     "  std::system(\"mv a b\"); /*HERE*/\n"
-     "}\n"},
-    {"a macro around fopen", check_home_save, "commands/align_items.cpp",
-     "#define OPEN_FOR_WRITING(path) std::fopen(path, \"wb\")\n"
-     "void planted(const char* p) {\n"
-     "  FILE* f = OPEN_FOR_WRITING(p); /*HERE*/\n"
-     "}\n"},
-    {"a string stream's number", check_home_number, "commands/align_items.cpp",
-     "double planted(const std::string& typed) {\n"
-     "  double v = 0;\n"
-     "  std::istringstream(typed) >> v; /*HERE*/\n"
-     "  return v;\n"
-     "}\n"},
-    {"the unit factor in two literals", check_home_units, "commands/align_items.cpp",
-     "double planted(double inches) {\n"
-     "  return inches * 2.54 * 10.0; /*HERE*/\n"
-     "}\n"},
-    {"the unit factor divided out", check_home_units, "commands/align_items.cpp",
-     "constexpr double PLANTED_FACTOR = 254.0 / 10.0; /*HERE*/\n"},
-    {"a tool number stepped", check_home_listed_tool, "commands/align_items.cpp",
-     "void planted(CamToolBlock* block) {\n"
-     "  ++block->tool_number; /*HERE*/\n"
-     "}\n"},
-    {"a tool number added to", check_home_listed_tool, "commands/align_items.cpp",
-     "void planted(CamToolBlock* block) {\n"
-     "  block->tool_number += 1; /*HERE*/\n"
-     "}\n"},
-    {"bytes copied into a tool number", check_home_listed_tool, "commands/align_items.cpp",
-     "void planted(CamToolBlock* block, int16_t n) {\n"
-     "  std::memcpy(&block->tool_number, &n, sizeof n); /*HERE*/\n"
-     "}\n"},
-    {"a whole tool block assigned", check_home_listed_tool, "commands/align_items.cpp",
-     "void planted(CamParams* params) {\n"
-     "  params->finishing = CamToolBlock{1.0f, 0, 100, 0, 0, 0, 7}; /*HERE*/\n"
-     "}\n"},
-    {"a word letter joined to a number's text", check_home_nc_words, "commands/align_items.cpp",
-     "std::string planted(double x) {\n"
-     "  return \"X\" + std::to_string(x); /*HERE*/\n"
-     "}\n"},
-    {"a word letter handed to %c", check_home_nc_words, "commands/align_items.cpp",
-     "void planted(char* b, size_t n, double x) {\n"
-     "  std::snprintf(b, n, \"%c%.3f\",\n"
-     "                'X', x); /*HERE*/\n"
-     "}\n"},
-    {"a word letter streamed", check_home_nc_words, "commands/align_items.cpp",
-     "void planted(std::ostream& s, double f) {\n"
-     "  s << 'F' << f; /*HERE*/\n"
-     "}\n"},
     {"pi from an arc tangent", check_home_pi, "commands/align_items.cpp",
      "double planted() {\n"
      "  return 4.0 * std::atan(1.0); /*HERE*/\n"
@@ -162,34 +91,10 @@ TEST(HomePlants, LookAlikesOfABypassAreLeftAlone) {
     const char* code;
   };
   const LookAlike cases[] = {
-      {"a file opened to read", check_home_save,
-       "void planted(const char* p) { FILE* f = std::fopen(p,\n \"rb\"); std::fclose(f); }\n"},
-      {"the algorithm remove", check_home_save,
-       "void planted(std::string& t) { t.erase(std::remove(t.begin(), t.end(), 'x'), t.end()); }\n"},
-      {"a member named remove or unlink", check_home_save,
-       "void planted(Index* index, Run& run) { index->remove(1); run.unlink(2); }\n"},
-      {"a variable named copy", check_home_save,
-       "void planted(const char* text) { std::string copy(text); use(copy); }\n"},
-      {"a local function named unlink", check_home_save,
-       "void planted(LineList* l, TextLine* t) { auto unlink = [](LineList*, TextLine*) {}; unlink(l, t); }\n"},
-      {"a descriptor opened to read", check_home_save,
-       "int planted(const char* p) { return ::open(p, O_RDONLY | O_CLOEXEC); }\n"},
-      {"the factor's home by name", check_home_units,
-       "double planted(double inches) { return inches * MILLIMETRES_PER_INCH; }\n"},
-      {"numbers near the factor", check_home_units,
-       "double planted() { return 125.4 + 25.45 + 254; }\n"},
       {"a full turn less a hair", check_home_pi,
        "bool planted(double sweep) { return sweep > 6.2830853; }\n"},
       {"an arc tangent of a value", check_home_pi,
        "double planted(double y, double x) { return 2.0 * std::atan2(y, x); }\n"},
-      {"a letter worked out", check_home_nc_words,
-       "char planted(int drive) { return static_cast<char>('A' + drive); }\n"},
-      {"a tool number cleared", check_home_listed_tool,
-       "void planted(CamToolBlock* block) { block->tool_number = 0; }\n"},
-      {"a tool block copied from another", check_home_listed_tool,
-       "void planted(CamParams* p, const CamParams& q) { p->finishing = q.finishing; }\n"},
-      {"a string stream read into a word", check_home_number,
-       "void planted(const std::string& t) { std::istringstream words(t); std::string w; words >> w; }\n"},
   };
   const SourceTree& tree = program_tree();
   const std::string file = "commands/align_items.cpp";

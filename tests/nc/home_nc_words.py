@@ -1,0 +1,162 @@
+"""The NC words' home: every word of a program (X, Y, Z, A, B, F, S, T, I, J, R, Q, ...) is written
+by the post path, which runs after the value gate (nc/post_gm*.cpp), or by a writer that asks the
+gate for each value just before it writes it. The syntax tree names every word letter put before
+a number: a letter before a conversion in a format however it is written ("X%.4lf", "N%05ld",
+"X%1$.4f"), a letter handed to %c or %s just before a number, a letter (or an entry of a table of
+letters, or a constant holding one) appended to a text or a stream before a value or on its own
+("G1 X" + ..., line += 'X', .append("Z"), s << 'F' << f); the word writers themselves are called
+only from the post path, as each object's symbols show. Each place must be in the post path or
+stand in the list below with why, and must ask the gate before it writes: a value the post path
+works out itself (an increment, an arc centre, a peck, an engraver's depth) is judged as it is
+written.
+"""
+from tests.support.homes.homes import Allowed, CallHome, Calls, GateHome, ValueHome
+
+WORD_WRITERS = ["format_word", "format_units_word", "append_feed_word"]
+ALL_WRITERS = WORD_WRITERS + ["velkor_pen_move", "velkor_3d_move", "velkor_extents", "velkor_units"]
+
+POST_PATH = [
+    Allowed("nc/serial_link.h", "TRANSFER_BOX_REQUEST_FORMAT",
+            "the machine link's request for a program: a fixed program whose line number counts the "
+            "request, no value of a job"),
+    Allowed("commands/transform_form.cpp", "format_field",
+            "a field's caption: its colour code before the value, not a word"),
+    Allowed("cam/make_nc_checks.cpp", "leave_out_items_not_cut",
+            "a message to the user naming a tool, not a program"),
+    Allowed("cam/make_nc_checks.cpp", "one_tool_per_number",
+            "a message to the user naming a tool, not a program"),
+    Allowed("cam/make_nc_checks.cpp", "unlisted_tools_text",
+            "a message to the user naming a tool, not a program"),
+    Allowed("cam/tool_list.cpp", "leave_out_damaged_tools",
+            "a message to the user naming a tool, not a program"),
+    Allowed("commands/offset_results.cpp", "refuse_self_crossing_offset",
+            "a message to the user naming a place, not a program"),
+    Allowed("editor/page_furniture.cpp", "show_grid_state",
+            "the grid step shown on the Drawing page, not a program"),
+    Allowed("import/nc_reader.cpp", "take_unknown_code",
+            "counts the G codes a program read in leaves out, by their names"),
+    Allowed("nc/code_section_expand.cpp", "put_speed_change",
+            "the code sections' placeholders: each value (tool size, feed, speed, rapid height) is asked of the gate just before it is written"),
+    Allowed("nc/plotter_code.cpp", "speeds",
+            "plotter commands made from a program already written and read back: its values are that program's own"),
+    Allowed("nc/post_gm.cpp", "build_coord_formats",
+            "the motion word's format: its digit is the motion's code, never a value"),
+    Allowed("nc/post_gm_engraver.cpp", "velkor_drill",
+            "the post path: the engraver's moves, after the gate"),
+    Allowed("nc/velkor_commands.cpp", "velkor_pen_move",
+            "the engraver's raw pen move: its callers ask"),
+    Allowed("nc/velkor_commands.cpp", "velkor_3d_move",
+            "the engraver's raw move in space: its callers ask"),
+    Allowed("nc/velkor_commands.cpp", "velkor_extents",
+            "the engraver's raw box line: its caller asks"),
+    Allowed("nc/velkor_commands.h", "VELKOR_PEN_UP_LINE",
+            "the engraver's line formats, written by velkor_commands.cpp"),
+    Allowed("nc/velkor_commands.h", "VELKOR_PEN_DOWN_LINE",
+            "the engraver's line formats, written by velkor_commands.cpp"),
+    Allowed("nc/velkor_commands.h", "VELKOR_CUT_SPEED_LINE",
+            "the engraver's line formats, written by velkor_commands.cpp"),
+    Allowed("nc/velkor_commands.h", "VELKOR_PLUNGE_SPEED_LINE",
+            "the engraver's line formats, written by velkor_commands.cpp"),
+    Allowed("pages/proof_view.cpp", "draw_record",
+            "a message to the user naming a tool, not a program"),
+    Allowed("shell/headless_script.cpp", "parse_command",
+            "a script's refusal names the words a verb needs, not a program"),
+    Allowed("tools/stroke_font_source.cpp", "move_line",
+            "the stroke font's source lines, which the build reads, no NC program"),
+    Allowed("nc/post_gm_words.cpp", "append_feed_word",
+            "the F word's raw writer: put_feed_word asks the gate just before it"),
+]
+
+# The raw writers (their callers are held to the rule), and the places that write no program.
+RAW_WRITERS = [
+    Allowed("nc/serial_link.h", "TRANSFER_BOX_REQUEST_FORMAT",
+            "the machine link's request for a program: a fixed program, no value of a job"),
+    Allowed("commands/transform_form.cpp", "format_field",
+            "a field's caption: its colour code before the value, not a word"),
+    Allowed("cam/make_nc_checks.cpp", "leave_out_items_not_cut",
+            "a message to the user naming a tool, not a program"),
+    Allowed("cam/make_nc_checks.cpp", "unlisted_tools_text",
+            "a message to the user naming a tool, not a program"),
+    Allowed("cam/tool_list.cpp", "leave_out_damaged_tools",
+            "a message to the user naming a tool, not a program"),
+    Allowed("commands/offset_results.cpp", "refuse_self_crossing_offset",
+            "a message to the user naming a place, not a program"),
+    Allowed("editor/page_furniture.cpp", "show_grid_state",
+            "the grid step shown on the Drawing page, not a program"),
+    Allowed("import/nc_reader.cpp", "take_unknown_code",
+            "counts the G codes a program read in leaves out, by their names"),
+    Allowed("nc/plotter_code.cpp", "speeds",
+            "plotter commands made from a program already written and read back: its values are that program's own"),
+    Allowed("nc/post_gm.cpp", "build_coord_formats",
+            "the motion word's format: its digit is the motion's code, never a value"),
+    Allowed("nc/velkor_commands.cpp", "velkor_pen_move",
+            "the engraver's raw pen move: its callers ask"),
+    Allowed("nc/velkor_commands.cpp", "velkor_3d_move",
+            "the engraver's raw move in space: its callers ask"),
+    Allowed("nc/velkor_commands.cpp", "velkor_extents",
+            "the engraver's raw box line: its caller asks"),
+    Allowed("nc/velkor_commands.h", "VELKOR_PEN_UP_LINE",
+            "the engraver's line formats, written by velkor_commands.cpp"),
+    Allowed("nc/velkor_commands.h", "VELKOR_PEN_DOWN_LINE",
+            "the engraver's line formats, written by velkor_commands.cpp"),
+    Allowed("nc/velkor_commands.h", "VELKOR_CUT_SPEED_LINE",
+            "the engraver's line formats, written by velkor_commands.cpp"),
+    Allowed("nc/velkor_commands.h", "VELKOR_PLUNGE_SPEED_LINE",
+            "the engraver's line formats, written by velkor_commands.cpp"),
+    Allowed("pages/proof_view.cpp", "draw_record",
+            "a message to the user naming a tool, not a program"),
+    Allowed("shell/headless_script.cpp", "parse_command",
+            "a script's refusal names the words a verb needs, not a program"),
+    Allowed("tools/stroke_font_source.cpp", "move_line",
+            "the stroke font's source lines, which the build reads, no NC program"),
+    Allowed("nc/plotter_code.cpp", "position",
+            "plotter commands made from a program already written and read back: its values are that program's own"),
+    Allowed("nc/plotter_code.cpp", "lower_again",
+            "plotter commands made from a program already written and read back: its values are that program's own"),
+    Allowed("nc/plotter_code.cpp", "cut",
+            "plotter commands made from a program already written and read back: its values are that program's own"),
+    Allowed("nc/plotter_code.cpp", "record",
+            "plotter commands made from a program already written and read back: its values are that program's own"),
+    Allowed("nc/post_gm_words.cpp", "append_feed_word",
+            "the F word's raw writer: put_feed_word asks the gate just before it"),
+]
+
+# The callers of the word writers: the post path, each asking the gate before it writes.
+WRITER_CALLERS = [
+    Allowed("nc/post_gm_words.cpp", "put_word", "the post path: the words and lines, after the gate"),
+    Allowed("nc/post_gm_words.cpp", "put_feed_word", "the post path: the words and lines, after the gate"),
+    Allowed("nc/code_section_expand.cpp", "tool_description",
+            "the code sections' placeholders: each value is asked of the gate just before it is written"),
+    Allowed("nc/code_section_expand.cpp", "expand_line",
+            "the code sections' placeholders: each value is asked of the gate just before it is written"),
+    Allowed("nc/post_gm_rotary.cpp", "rotary_word", "the post path: the rotary words, each angle asked of the gate"),
+    Allowed("nc/path_code.cpp", "put_velkor_program_start", "the engraver's program start: its box, asked of the gate"),
+    Allowed("nc/plotter_code.cpp", "position",
+            "plotter commands made from a program already written and read back: its values are that program's own"),
+    Allowed("nc/plotter_code.cpp", "lower_again",
+            "plotter commands made from a program already written and read back: its values are that program's own"),
+    Allowed("nc/plotter_code.cpp", "cut",
+            "plotter commands made from a program already written and read back: its values are that program's own"),
+    Allowed("nc/plotter_code.cpp", "record",
+            "plotter commands made from a program already written and read back: its values are that program's own"),
+    Allowed("nc/post_gm_engraver.cpp", "emit_velkor_move", "the post path: the engraver's moves, after the gate"),
+    Allowed("nc/post_gm_engraver.cpp", "emit_velkor_3d_move", "the post path: the engraver's moves, after the gate"),
+    Allowed("nc/velkor_commands.cpp", "put_velkor_units_line", "the engraver's unit lines, each value asked by its caller"),
+    Allowed("nc/post_gm_engraver.cpp", "velkor_drill", "the post path: the engraver's drilling, after the gate"),
+    Allowed("nc/post_gm_words.cpp", "append_feed_word", "the F word's raw writer: put_feed_word asks the gate just before it"),
+    Allowed("nc/velkor_commands.cpp", "velkor_pen_move", "the engraver's raw pen move: its callers ask"),
+    Allowed("nc/velkor_commands.cpp", "velkor_3d_move", "the engraver's raw move in space: its callers ask"),
+    Allowed("nc/velkor_commands.cpp", "velkor_extents", "the engraver's raw box line: its caller asks"),
+]
+
+HOMES = [
+    ValueHome("the NC words", "word", POST_PATH,
+              "an NC word formatted outside the post path: write it through the post path's word "
+              "writers, or name the place in tests/nc/home_nc_words.py with why"),
+    CallHome("the NC word writers", [Calls("calls a word writer of the post path", ALL_WRITERS,
+                                           ALL_WRITERS)], WRITER_CALLERS,
+             "call the word writers from the post path only, or name the caller in "
+             "tests/nc/home_nc_words.py with why"),
+    GateHome("the value gate before each word", ALL_WRITERS, RAW_WRITERS,
+             "an NC word written without asking the value gate first", POST_PATH + WRITER_CALLERS),
+]

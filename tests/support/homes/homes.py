@@ -1,0 +1,307 @@
+"""The homes whose rules the compiler's view holds, and how each is judged.
+
+A call home names the calls only it may make (each as the symbols an object references and as
+the functions the syntax tree resolves) and the functions allowed to make them, each with why.
+Every object of the build is held to it through its symbols: an object that references one of
+the calls must be the source of an allowed function, or the syntax tree must show each of its
+uses (and then judges each by its function). A value home judges the facts of the syntax tree
+(syntax.py) the same way. A report line names the file, the line, the function and what it does.
+"""
+import importlib.util
+import os
+import re
+
+from . import symbols as symbol_view
+from . import syntax
+
+
+class Allowed:
+    """A function (or, outside functions, a declared name) that may do what the home alone
+    does, and why."""
+
+    def __init__(self, file, place, why):
+        self.file, self.place, self.why = file, place, why
+
+
+class Calls:
+    """One kind of call a home keeps: its symbols (name, and a pattern its parameters match, or
+    None for any), the names the syntax tree gives it, the arguments to work out, and whether a
+    use writes (a function of the worked-out arguments; None: always)."""
+
+    def __init__(self, what, symbols, names, args=(), writes=None):
+        self.what = what
+        self.symbols = [(s, None) if isinstance(s, str) else s for s in symbols]
+        self.names = list(names)
+        self.args = list(args)
+        self.writes = writes
+
+    def matches_symbol(self, name, params):
+        for wanted, pattern in self.symbols:
+            if name == wanted and (pattern is None or
+                                   (params is not None and re.search(pattern, params))):
+                return True
+        return False
+
+
+class CallHome:
+    def __init__(self, name, calls, allowed, advice, signature=None, fence=None):
+        self.name, self.calls, self.allowed, self.advice = name, calls, allowed, advice
+        # Per syntax name, a pattern the called function's parameters must match to count.
+        self.signature = signature or {}
+        # For a home's own writers: (the home whose calls make a writer, the home's sources,
+        # the writers every folder may call, each with why). Every function of those sources
+        # that reaches one of the calls, itself or through another, must be fenced here or be
+        # one of those entries: a new writer of the home cannot slip out unfenced.
+        self.fence = fence
+
+
+class ValueHome:
+    def __init__(self, name, kind, allowed, advice):
+        self.name, self.kind, self.allowed, self.advice = name, kind, allowed, advice
+
+
+class GateHome:
+    """Every word a post path writes asks the value gate first in its function."""
+
+    def __init__(self, name, word_writers, raw_writers, advice, judged):
+        self.name, self.word_writers, self.allowed, self.advice = name, word_writers, raw_writers, advice
+        # The places whose words are judged here: those the words' home allows (the others it
+        # names itself).
+        self.judged = {(a.file, a.place) for a in judged}
+
+
+def load_rules(root):
+    """The homes of the rule files in the tests' folders."""
+    homes = []
+    for path in ("tests/platform/home_save.py", "tests/store/home_number.py",
+                 "tests/records/home_units.py", "tests/cam/home_listed_tool.py",
+                 "tests/nc/home_nc_words.py"):
+        spec = importlib.util.spec_from_file_location(
+            "home_rules_" + os.path.basename(path)[:-3], os.path.join(root, path))
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        homes += module.HOMES
+    return homes
+
+
+def syntax_config(homes):
+    watched = {}
+    for home in homes:
+        if isinstance(home, CallHome):
+            for calls in home.calls:
+                for name in calls.names:
+                    watched[name] = sorted(set(watched.get(name, [])) | set(calls.args))
+        if isinstance(home, GateHome):
+            for name in home.word_writers:
+                watched.setdefault(name, [])
+    graph = {f for home in homes if isinstance(home, CallHome) and home.fence for f in home.fence[1]}
+    return syntax.Config(watched, r"_writable$|^nc_value_problem$|^nc_value_refusal$|^nc_written_problem$",
+                         graph)
+
+
+class Finding:
+    def __init__(self, home, file, line, place, what):
+        self.home, self.file, self.line, self.place, self.what = home, file, line, place, what
+
+
+class Judge:
+    """Judges the homes over the facts of the syntax tree and the objects' symbols."""
+
+    def __init__(self, root, homes, facts, read_by_source, objects, texts=None):
+        self.root = root
+        self.homes = homes
+        self.facts = facts
+        self.read_by_source = read_by_source    # source -> program files its parse read
+        self.objects = objects                  # source -> object file
+        self.texts = texts or {}                # path -> text standing in for the file
+        self.findings = []
+        self.notes = []
+
+    # -- helpers
+
+    def line_text(self, path, line):
+        text = self.texts.get(path)
+        if text is None:
+            try:
+                with open(os.path.join(self.root, path), encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+            except OSError:
+                return ""
+            self.texts[path] = text
+        lines = text.split("\n")
+        return lines[line - 1].strip() if 0 < line <= len(lines) else ""
+
+    @staticmethod
+    def allowed_place(home, file, place, used):
+        for i, entry in enumerate(home.allowed):
+            if entry.file == file and entry.place == place:
+                used.add(i)
+                return True
+        return False
+
+    def finish(self, home, used, check_stale):
+        for i, entry in enumerate(home.allowed):
+            if not entry.why.strip():
+                self.findings.append(Finding(home.name, entry.file, 0, entry.place,
+                                             "an allowed place without its reason"))
+            elif check_stale and i not in used:
+                self.findings.append(Finding(home.name, entry.file, 0, entry.place,
+                                             "allowed, but no longer does what the home keeps: "
+                                             "take it out of the list"))
+
+    # -- call homes
+
+    def judge_calls(self, home, check_stale):
+        used = set()
+        explained = {}   # (source file of a fact, calls index) -> True
+        for index, calls in enumerate(home.calls):
+            for fact in self.facts:
+                if fact["kind"] not in ("call", "ref") or fact["name"] not in calls.names:
+                    continue
+                pattern = home.signature.get(fact["name"])
+                if pattern and not re.search(pattern, fact.get("signature", "")):
+                    continue
+                explained[(fact["file"], index)] = True
+                if fact["kind"] == "call" and calls.writes is not None:
+                    values = dict(zip(calls.args, fact.get("args") or []))
+                    if not calls.writes(values, fact["name"]):
+                        continue
+                if self.allowed_place(home, fact["file"], fact["place"], used):
+                    continue
+                how = calls.what if fact["kind"] == "call" else calls.what + " (named, not called)"
+                self.findings.append(Finding(home.name, fact["file"], fact["line"], fact["place"], how))
+        # The objects: a reference the syntax tree did not show is named by the line table.
+        allowed_files = {a.file for a in home.allowed}
+        for source, refs in self.objects_refs.items():
+            if source in allowed_files:
+                continue
+            read = set(self.read_by_source.get(source, [])) | {source}
+            for index, calls in enumerate(home.calls):
+                hits = [(n, p, raw) for n, p, raw in refs if calls.matches_symbol(n, p)]
+                if not hits or any(explained.get((f, index)) for f in read):
+                    continue
+                obj = self.objects[source]
+                lines = symbol_view.reference_lines(obj, {(n, p) for n, p, _ in hits}, self.root,
+                                                    self.is_program_file)
+                for n, p, raw in hits:
+                    places = lines.get((n, p)) or [(source, 0, "")]
+                    for file, line, function in places:
+                        self.findings.append(Finding(
+                            home.name, file or source, line, function,
+                            "%s: its object references %s" % (calls.what, raw)))
+        self.finish(home, used, check_stale)
+
+    def judge_fence(self, home):
+        source_name, home_files, entries = home.fence
+        source = next(h for h in self.homes if h.name == source_name)
+        direct = set()
+        for fact in self.facts:
+            if fact["kind"] != "call" or fact["file"] not in home_files:
+                continue
+            for calls in source.calls:
+                if fact["name"] not in calls.names:
+                    continue
+                values = dict(zip(calls.args, fact.get("args") or []))
+                if calls.writes is None or calls.writes(values, fact["name"]):
+                    direct.add(fact["place"])
+        graph, defined = {}, set()
+        for fact in self.facts:
+            if fact["kind"] == "edge" and fact["file"] in home_files:
+                graph.setdefault(fact["place"], set()).add(fact["callee"])
+        for path in home_files:
+            obj = self.objects.get(path)
+            if obj is not None:
+                defined |= {n for n in symbol_view.object_definitions(obj) if "{anonymous}" not in n}
+        writers = set(direct)
+        grown = True
+        while grown:
+            grown = False
+            for function, callees in graph.items():
+                if function not in writers and callees & writers:
+                    writers.add(function)
+                    grown = True
+        fenced = {name for calls in home.calls for name in calls.names}
+        open_names = {e.place for e in entries}
+        for entry in entries:
+            if not entry.why.strip():
+                self.findings.append(Finding(home.name, entry.file, 0, entry.place,
+                                             "an entry of the one save without its reason"))
+        for name in sorted(n.split("::")[-1] for n in defined):
+            if name in writers and name not in fenced and name not in open_names and \
+                    "::" not in name and not name.startswith("operator"):
+                self.findings.append(Finding(
+                    home.name, home_files[0], 0, name,
+                    "a function of the save's home that writes, moves or removes files: fence "
+                    "it among the home's writers, or name it as an entry every folder may call"))
+
+    def is_program_file(self, path):
+        rel = os.path.relpath(path, self.root)
+        return not rel.startswith("..") and os.path.exists(os.path.join(self.root, rel)) and \
+            not rel.startswith("build")
+
+    # -- value homes
+
+    def judge_values(self, home, check_stale):
+        used = set()
+        for fact in self.facts:
+            if fact["kind"] != home.kind:
+                continue
+            if self.allowed_place(home, fact["file"], fact["place"], used):
+                continue
+            what = fact.get("how") or ("the unit factor %g" % fact["value"] if "value" in fact else "")
+            self.findings.append(Finding(home.name, fact["file"], fact["line"], fact["place"], what))
+        self.finish(home, used, check_stale)
+
+    def judge_gate(self, home, check_stale):
+        used = set()
+        asked = {}
+        for fact in self.facts:
+            if fact["kind"] == "gate":
+                asked.setdefault(fact["function"], []).append((fact["line"], fact["column"]))
+        for fact in self.facts:
+            is_word = fact["kind"] == "word" or (fact["kind"] == "call" and
+                                                 fact["name"] in home.word_writers)
+            if not is_word or not fact["function"] or (fact["file"], fact["place"]) not in home.judged:
+                continue
+            here = (fact["line"], fact["column"])
+            if any(a <= here for a in asked.get(fact["function"], [])):
+                continue
+            if self.allowed_place(home, fact["file"], fact["place"], used):
+                continue
+            self.findings.append(Finding(home.name, fact["file"], fact["line"], fact["place"],
+                                         "an NC word written without asking the value gate first"))
+        self.finish(home, used, check_stale)
+
+    def run(self, check_stale=True):
+        self.objects_refs = {}
+        if self.objects:
+            by_object = symbol_view.object_references(sorted(set(self.objects.values())))
+            for source, obj in self.objects.items():
+                self.objects_refs[source] = by_object.get(obj, set())
+        for home in self.homes:
+            if isinstance(home, CallHome):
+                self.judge_calls(home, check_stale)
+                if home.fence is not None and check_stale:
+                    self.judge_fence(home)
+            elif isinstance(home, ValueHome):
+                self.judge_values(home, check_stale)
+            elif isinstance(home, GateHome):
+                self.judge_gate(home, check_stale)
+        return self.findings
+
+    def report(self):
+        lines, seen = [], set()
+        by_home = {}
+        for f in sorted(self.findings, key=lambda f: (f.home, f.file, f.line)):
+            key = (f.home, f.file, f.line, f.place, f.what)
+            if key in seen:
+                continue
+            seen.add(key)
+            by_home.setdefault(f.home, []).append(
+                "%s:%d: in %s: %s  [%s]" % (f.file, f.line, f.place or "?",
+                                            self.line_text(f.file, f.line) if f.line else "", f.what))
+        for home in self.homes:
+            if home.name in by_home:
+                lines.append("%s: %s" % (home.name, home.advice))
+                lines += ["  " + l for l in by_home[home.name]]
+        return "\n".join(lines)

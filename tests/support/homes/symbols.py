@@ -1,0 +1,190 @@
+"""What each object of the build calls, as the linker sees it: the symbols an object references
+(nm), whatever the source spelled (a macro, a template, a pointer, a lambda, an inline function
+of a header that calls it), and where in the source a reference stands (the object's line
+table, read by llvm-objdump).
+"""
+import os
+import re
+import subprocess
+import tempfile
+
+# A class's tables and guards, which name the class but call nothing.
+TABLES = ("vtable for ", "VTT for ", "typeinfo for ", "typeinfo name for ", "guard variable for ",
+          "construction vtable for ")
+NM_LINE = re.compile(r"^(.*?\.o):\s*[0-9a-fA-F]*\s+([A-Za-z])\s+(.*)$")
+# Library namespaces that are not part of a name as written.
+INLINE_NAMESPACES = ("__cxx11::", "_V2::", "__1::")
+
+
+def strip_templates(text):
+    """A demangled name without its template arguments ("std::basic_ofstream<char, ...>::open"
+    gives "std::basic_ofstream::open"); the '<' of an operator's name stays."""
+    out, depth, i = [], 0, 0
+    while i < len(text):
+        c = text[i]
+        if text.startswith("operator", i) and depth == 0:
+            # operator<<, operator<, operator>>, operator<=> are names, not template brackets
+            j = i + len("operator")
+            while j < len(text) and text[j] in "<>=!+-*/%&|^~[]()," and not (
+                    text[j] == "(" and j + 1 < len(text) and text[j + 1] != ")"):
+                j += 1
+            out.append(text[i:j])
+            i = j
+            continue
+        if c == "<":
+            depth += 1
+        elif c == ">" and depth > 0:
+            depth -= 1
+        elif depth == 0:
+            out.append(c)
+        i += 1
+    return "".join(out)
+
+
+def split_symbol(demangled):
+    """(qualified name, parameters) of a demangled symbol: "std::istream::operator>>(double&)"
+    gives ("std::istream::operator>>", "double&"); a C symbol gives (name, None)."""
+    text = strip_templates(demangled.replace("(anonymous namespace)", "{anonymous}"))
+    for space in INLINE_NAMESPACES:
+        text = text.replace(space, "")
+    # The parameters: the last balanced (...) at the end (a const method's " const" after it).
+    params = None
+    end = len(text.rstrip())
+    if text.rstrip().endswith(" const"):
+        end = text.rstrip().rfind(" const")
+    if end > 0 and text[end - 1] == ")":
+        depth, i = 0, end - 1
+        while i >= 0:
+            if text[i] == ")":
+                depth += 1
+            elif text[i] == "(":
+                depth -= 1
+                if depth == 0:
+                    break
+            i -= 1
+        if i > 0:
+            params = text[i + 1:end - 1]
+            text = text[:i]
+    head = text.strip()
+    # A function template's symbol starts with its return type.
+    at = head.find("operator")
+    if at >= 0:
+        head = head[head.rfind(" ", 0, at) + 1:]
+    elif " " in head:
+        head = head.rsplit(" ", 1)[-1]
+    head = head.lstrip("*&")
+    # A constructor stands for its class.
+    parts = head.split("::")
+    if len(parts) >= 2 and parts[-1] == parts[-2]:
+        head = "::".join(parts[:-1])
+    return head, params
+
+
+def object_references(objects):
+    """For each object: the set of (name, parameters) it references or instantiates (undefined
+    and weak symbols)."""
+    found = {o: set() for o in objects}
+    chunk = 200
+    for start in range(0, len(objects), chunk):
+        part = objects[start:start + chunk]
+        listing = subprocess.run(["nm", "-C", "-A"] + part, stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, text=True, errors="replace").stdout
+        for line in listing.splitlines():
+            m = NM_LINE.match(line)
+            if not m or m.group(2) not in "UwWvV" or m.group(3).startswith(TABLES):
+                continue
+            found.setdefault(m.group(1), set()).add(split_symbol(m.group(3)) + (m.group(3),))
+    return found
+
+
+def object_definitions(obj):
+    """The global functions an object defines: {mangled-free name}."""
+    listing = subprocess.run(["nm", "-C", "--defined-only", obj], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True, errors="replace").stdout
+    names = set()
+    for line in listing.splitlines():
+        fields = line.split(None, 2)
+        if len(fields) == 3 and fields[1] in "TW":
+            names.add(split_symbol(fields[2])[0])
+    return names
+
+
+OBJDUMP_RELOCATION = re.compile(r"^\s+([0-9a-f]+):\s+R_X86_64_\w+\s+(.*?)(?:[-+]0x[0-9a-f]+)?$")
+
+
+def _tool(*names):
+    for name in names:
+        for folder in os.environ.get("PATH", "/usr/bin").split(":"):
+            if os.access(os.path.join(folder, name), os.X_OK):
+                return name
+    return None
+
+
+def disassemble(path):
+    """llvm-objdump's listing of an object or program with its relocations."""
+    tool = _tool("llvm-objdump-14", "llvm-objdump")
+    if tool is None:
+        return ""
+    return subprocess.run([tool, "-d", "-r", "-C", "--no-show-raw-insn", path],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                          errors="replace").stdout
+
+
+def placed(obj, folder):
+    """The object linked alone into a program, its references left unresolved and its
+    relocations kept: every section gets an address of its own, so that the line table and the
+    inlined calls of each place can be looked up (in an object, each section starts at 0)."""
+    out = os.path.join(folder, os.path.basename(obj) + ".elf")
+    made = subprocess.run(["g++", "-nostdlib", "-no-pie", "-Wl,--unresolved-symbols=ignore-all",
+                           "-Wl,--emit-relocs", "-Wl,-e,0", obj, "-o", out],
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    return out if made.returncode == 0 else None
+
+
+def symbolize(program, addresses):
+    """For each address, its frames from the innermost out: [(function, file, line)]."""
+    tool = _tool("llvm-symbolizer-14", "llvm-symbolizer")
+    if tool is None or not addresses:
+        return {}
+    listing = subprocess.run([tool, "--obj=" + program, "--inlining", "--demangle"] +
+                             ["0x%x" % a for a in addresses], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True, errors="replace").stdout
+    frames, blocks = {}, listing.split("\n\n")
+    for address, block in zip(addresses, blocks):
+        lines = [l for l in block.strip().split("\n") if l]
+        found = []
+        for function, where in zip(lines[0::2], lines[1::2]):
+            parts = where.rsplit(":", 2)
+            if len(parts) == 3 and parts[1].isdigit():
+                found.append((function, parts[0], int(parts[1])))
+        frames[address] = found
+    return frames
+
+
+def reference_lines(obj, names, root, is_program_file):
+    """Where in the program's sources an object references the symbols whose (name, parameters)
+    `names` holds: {(name, params): [(file, line, function)]}, the line of the innermost frame in
+    a program file (a call inlined from a system header stands at the program's line that led
+    to it). A place the line table does not tell is (object's source, 0)."""
+    with tempfile.TemporaryDirectory(prefix="home-lines-") as folder:
+        program = placed(obj, folder)
+        if program is None:
+            return {}
+        wanted = []
+        for line in disassemble(program).splitlines():
+            m = OBJDUMP_RELOCATION.match(line)
+            if m:
+                key = split_symbol(m.group(2).strip())
+                if key in names:
+                    wanted.append((int(m.group(1), 16), key))
+        frames = symbolize(program, [a for a, _ in wanted])
+    found = {}
+    for address, key in wanted:
+        place = ("", 0, "")
+        for function, path, number in frames.get(address, []):
+            path = os.path.normpath(path)
+            if is_program_file(path):
+                place = (os.path.relpath(path, root), number, split_symbol(function)[0])
+                break
+        found.setdefault(key, []).append(place)
+    return found

@@ -1,0 +1,433 @@
+#!/usr/bin/python3
+"""The plant table: every spelling of a bypass found so far, each planted in a copy of a program
+file, compiled with that file's own compile command and parsed as the build parses it. The check
+of the homes by the compiler's view (tests/support/homes) must name each plant's home, file and
+line; every call plant must be named by the object's symbols alone too (with the syntax tree
+left out, the object's line table gives the line); and the look-alikes beside them must leave
+it quiet. A spelling found anew joins the table, and the check is mended until it names it.
+
+    home_plants.py --build BUILD_FOLDER
+"""
+import argparse
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+
+from tests.support.homes import build_view, homes  # noqa: E402
+from tests.support.homes.check_homes import judge_tree  # noqa: E402
+
+FILE = "commands/align_items.cpp"
+
+# What the plants use that the file does not include.
+PRELUDE = """
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <fcntl.h>
+#include <unistd.h>
+#include "platform/files.h"
+#include "records/cam_params.h"
+#include "records/job_settings.h"
+#include "nc/post_gm.h"
+"""
+
+
+class Plant:
+    def __init__(self, what, home, code, call=False):
+        self.what, self.home, self.code, self.call = what, home, code, call
+
+
+SAVE, WRITERS, NUMBER, UNITS, TOOL, WORDS, WORD_WRITERS = (
+    "the one save", "the save's own writers", "the number reader", "the unit factor",
+    "the listed tool", "the NC words", "the NC word writers")
+
+# Each plant's code marks the line the check must name with /*HERE*/; "planted" in a name is
+# made unique per plant.
+PLANTS = [
+    # -- the one save
+    Plant("fopen's mode on the next line", SAVE,
+          "void planted(const std::string& p) {\n"
+          "  FILE* f = std::fopen(p.c_str(), /*HERE*/\n"
+          "                       \"wb\");\n"
+          "  std::fclose(f);\n"
+          "}\n", call=True),
+    Plant("fopen with a mode variable", SAVE,
+          "void planted(const char* p) {\n"
+          "  const char* mode = std::getenv(\"MODE\");\n"
+          "  FILE* f = fopen(p, mode); /*HERE*/\n"
+          "  std::fclose(f);\n"
+          "}\n", call=True),
+    Plant("the file system's copy", SAVE,
+          "void planted(const std::string& a, const std::string& b) {\n"
+          "  std::filesystem::copy_file(a, b); /*HERE*/\n"
+          "}\n", call=True),
+    Plant("the file system's copy through an alias", SAVE,
+          "namespace planted_files = std::filesystem;\n"
+          "void planted(const planted_files::path& a, const planted_files::path& b) {\n"
+          "  planted_files::copy_file(a, b); /*HERE*/\n"
+          "}\n", call=True),
+    Plant("freopen", SAVE,
+          "void planted(const char* p) { std::freopen(p, \"w\", stdout); /*HERE*/ }\n", call=True),
+    Plant("a shell's mv", SAVE,
+          "int planted() {\n"
+          "  return std::system(\"mv a b\"); /*HERE*/\n"
+          "}\n", call=True),
+    Plant("a macro around fopen", SAVE,
+          "#define PLANTED_OPEN_FOR_WRITING(path) std::fopen(path, \"wb\")\n"
+          "void planted(const char* p) {\n"
+          "  FILE* f = PLANTED_OPEN_FOR_WRITING(p); /*HERE*/\n"
+          "  std::fclose(f);\n"
+          "}\n", call=True),
+    Plant("a rename through a pointer", SAVE,
+          "int planted(const char* a, const char* b) {\n"
+          "  int (*move)(const char*, const char*) = &std::rename; /*HERE*/\n"
+          "  return move(a, b);\n"
+          "}\n", call=True),
+    Plant("a removal in a lambda", SAVE,
+          "void planted(const char* p) {\n"
+          "  auto drop = [](const char* q) { ::unlink(q); }; /*HERE*/\n"
+          "  drop(p);\n"
+          "}\n", call=True),
+    Plant("a write in a template", SAVE,
+          "template <class Path> void planted_write(const Path& p) {\n"
+          "  std::ofstream out(p); /*HERE*/\n"
+          "  out << 1;\n"
+          "}\n"
+          "void planted(const std::string& p) { planted_write(p); }\n", call=True),
+    Plant("a descriptor opened with O_TRUNC", SAVE,
+          "int planted(const char* p) {\n"
+          "  return ::open(p, O_WRONLY | O_CREAT | O_TRUNC, 0600); /*HERE*/\n"
+          "}\n", call=True),
+    Plant("an input stream opened to write", SAVE,
+          "void planted(const std::string& p) {\n"
+          "  std::ifstream in(p, std::ios::in | std::ios::out); /*HERE*/\n"
+          "}\n", call=True),
+    Plant("truncate", SAVE,
+          "int planted(const char* p) { return ::truncate(p, 0); /*HERE*/ }\n", call=True),
+    Plant("link", SAVE,
+          "int planted(const char* a, const char* b) { return ::link(a, b); /*HERE*/ }\n",
+          call=True),
+    Plant("a data file opened to write", WRITERS,
+          "void planted(const std::string& n) {\n"
+          "  FILE* f = open_data_file(n, true); /*HERE*/\n"
+          "  std::fclose(f);\n"
+          "}\n", call=True),
+    Plant("a working file opened from another folder", WRITERS,
+          "void planted(const std::string& p) { std::fclose(open_work_file(p)); /*HERE*/ }\n",
+          call=True),
+    Plant("a file made new from another folder", WRITERS,
+          "void planted(const std::string& p) { std::fclose(create_new_file(p)); /*HERE*/ }\n",
+          call=True),
+    Plant("a move that never replaces, from another folder", WRITERS,
+          "bool planted(const std::string& a, const std::string& b) {\n"
+          "  return file_move_no_replace(a, b) == MOVE_OK; /*HERE*/\n"
+          "}\n", call=True),
+    # -- the number reader
+    Plant("a string stream's number", NUMBER,
+          "double planted(const std::string& typed) {\n"
+          "  double v = 0;\n"
+          "  std::istringstream(typed) >> v; /*HERE*/\n"
+          "  return v;\n"
+          "}\n", call=True),
+    Plant("the string conversion", NUMBER,
+          "double planted(const std::string& typed) { return std::stod(typed); /*HERE*/ }\n",
+          call=True),
+    # A whole number's from_chars is a template the compiler writes out in place: no symbol
+    # is left to see, and the syntax tree names it.
+    Plant("from_chars into a whole number", NUMBER,
+          "int planted(const char* a, const char* b) {\n"
+          "  int v = 0;\n"
+          "  std::from_chars(a, b, v); /*HERE*/\n"
+          "  return v;\n"
+          "}\n"),
+    Plant("strtod through a pointer", NUMBER,
+          "double planted(const char* t) {\n"
+          "  double (*read)(const char*, char**) = std::strtod; /*HERE*/\n"
+          "  return read(t, nullptr);\n"
+          "}\n", call=True),
+    Plant("sscanf in a template", NUMBER,
+          "template <class T> T planted_scan(const char* t) {\n"
+          "  T v{};\n"
+          "  std::sscanf(t, \"%lf\", &v); /*HERE*/\n"
+          "  return v;\n"
+          "}\n"
+          "double planted(const char* t) { return planted_scan<double>(t); }\n", call=True),
+    # -- the unit factor
+    Plant("the unit factor in two literals", UNITS,
+          "double planted(double inches) {\n"
+          "  return inches * 2.54 * 10.0; /*HERE*/\n"
+          "}\n"),
+    Plant("the unit factor divided out", UNITS,
+          "constexpr double PLANTED_FACTOR = 254.0 / 10.0; /*HERE*/\n"),
+    Plant("the unit factor from whole numbers", UNITS,
+          "double planted(double inches) {\n"
+          "  return inches * 254 / 10; /*HERE*/\n"
+          "}\n"),
+    Plant("the unit factor in a macro", UNITS,
+          "#define PLANTED_PER_INCH 25.4\n"
+          "double planted(double inches) {\n"
+          "  return inches * PLANTED_PER_INCH; /*HERE*/\n"
+          "}\n"),
+    Plant("the unit factor's inverse, rounded", UNITS,
+          "float planted(float mm) { return mm * 0.03937f; /*HERE*/ }\n"),
+    # -- the listed tool
+    Plant("a tool number stepped", TOOL,
+          "void planted(CamToolBlock* block) {\n"
+          "  ++block->tool_number; /*HERE*/\n"
+          "}\n"),
+    Plant("a tool number added to", TOOL,
+          "void planted(CamToolBlock* block) {\n"
+          "  block->tool_number += 1; /*HERE*/\n"
+          "}\n"),
+    Plant("a tool number through a reference", TOOL,
+          "void planted(CamToolBlock* b) {\n"
+          "  int16_t& n = b->tool_number; /*HERE*/\n"
+          "  n = 5;\n"
+          "}\n"),
+    Plant("a tool number exchanged", TOOL,
+          "int16_t planted(CamToolBlock* b) {\n"
+          "  return std::exchange(b->tool_number, int16_t{5}); /*HERE*/\n"
+          "}\n"),
+    Plant("a tool number swapped", TOOL,
+          "void planted(CamToolBlock* b, int16_t n) {\n"
+          "  std::swap(b->tool_number, n); /*HERE*/\n"
+          "}\n"),
+    Plant("a tool number tied", TOOL,
+          "void planted(CamToolBlock* b, int16_t n, float d) {\n"
+          "  std::tie(b->tool_number, b->size) = std::make_tuple(n, d); /*HERE*/\n"
+          "}\n"),
+    Plant("a whole block made in place over a pointer", TOOL,
+          "void planted(CamToolBlock* block) {\n"
+          "  *block = CamToolBlock{1.0f, 0, 100, 0, 0, 0, 7}; /*HERE*/\n"
+          "}\n"),
+    Plant("a whole tool block assigned", TOOL,
+          "void planted(CamParams* params) {\n"
+          "  params->finishing = CamToolBlock{1.0f, 0, 100, 0, 0, 0, 7}; /*HERE*/\n"
+          "}\n"),
+    Plant("bytes copied into a tool number", TOOL,
+          "void planted(CamToolBlock* block, int16_t n) {\n"
+          "  std::memcpy(&block->tool_number, &n, sizeof n); /*HERE*/\n"
+          "}\n"),
+    Plant("bytes copied into a block", TOOL,
+          "void planted(CamToolBlock* block, const unsigned char* bytes) {\n"
+          "  std::memcpy(block, bytes, sizeof *block); /*HERE*/\n"
+          "}\n"),
+    # -- the NC words
+    Plant("a word letter joined to a number's text", WORDS,
+          "std::string planted(double x) {\n"
+          "  return \"X\" + std::to_string(x); /*HERE*/\n"
+          "}\n"),
+    Plant("a word letter handed to %c", WORDS,
+          "void planted(char* b, size_t n, double x) {\n"
+          "  std::snprintf(b, n, \"%c%.3f\", /*HERE*/\n"
+          "                'X', x);\n"
+          "}\n"),
+    Plant("a word letter streamed", WORDS,
+          "void planted(std::ostream& s, double f) {\n"
+          "  s << 'F' << f; /*HERE*/\n"
+          "}\n"),
+    Plant("a long double's conversion", WORDS,
+          "void planted(char* b, size_t n, double x) { std::snprintf(b, n, \"X%.4lf\", x); /*HERE*/ }\n"),
+    Plant("a line number with zeros and a long", WORDS,
+          "void planted(char* b, size_t n, long k) { std::snprintf(b, n, \"N%05ld\", k); /*HERE*/ }\n"),
+    Plant("a numbered argument", WORDS,
+          "void planted(char* b, size_t n, double x) { std::snprintf(b, n, \"X%1$.4f\", x); /*HERE*/ }\n"),
+    Plant("a letter appended on its own", WORDS,
+          "void planted(std::string& line, const char* buf) {\n"
+          "  line += 'X'; /*HERE*/\n"
+          "  line += buf;\n"
+          "}\n"),
+    Plant("a table of letters", WORDS,
+          "constexpr char PLANTED_AXES[] = {'X', 'Y', 'Z'};\n"
+          "void planted(std::string& line, int axis, const char* value) {\n"
+          "  line += PLANTED_AXES[axis]; /*HERE*/\n"
+          "  line += value;\n"
+          "}\n"),
+    Plant("a table of letters handed to %c", WORDS,
+          "constexpr char PLANTED_LETTERS[] = \"XYZ\";\n"
+          "void planted(char* b, size_t n, int axis, double v) {\n"
+          "  std::snprintf(b, n, \"%c%.3f\", PLANTED_LETTERS[axis], v); /*HERE*/\n"
+          "}\n"),
+    Plant("a motion and its letter made a string", WORDS,
+          "std::string planted(const char* buf) {\n"
+          "  return std::string(\"G1 X\") + buf; /*HERE*/\n"
+          "}\n"),
+    Plant("a letter appended by append", WORDS,
+          "void planted(std::string& line, const std::string& value) {\n"
+          "  line.append(\"Z\"); /*HERE*/\n"
+          "  line.append(value);\n"
+          "}\n"),
+    Plant("a letter handed to %s", WORDS,
+          "void planted(char* b, size_t n, double v) {\n"
+          "  std::snprintf(b, n, \"%s%.4f\", \"X\", v); /*HERE*/\n"
+          "}\n"),
+    Plant("a word writer called from another folder", WORD_WRITERS,
+          "void planted(std::string* line, double v) { format_word(line, \"X%.3f\", v); /*HERE*/ }\n",
+          call=True),
+]
+
+# Code that only looks like a bypass; the check must leave each quiet.
+LOOK_ALIKES = [
+    ("a file opened to read",
+     "void planted(const char* p) { FILE* f = std::fopen(p,\n \"rb\"); std::fclose(f); }\n"),
+    ("the algorithm remove",
+     "void planted(std::string& t) { t.erase(std::remove(t.begin(), t.end(), 'x'), t.end()); }\n"),
+    ("a variable named copy",
+     "void planted(const char* text) { std::string copy(text); (void)copy; }\n"),
+    ("a descriptor opened to read",
+     "int planted(const char* p) { return ::open(p, O_RDONLY | O_CLOEXEC); }\n"),
+    ("an input stream opened to read",
+     "bool planted(const std::string& p) { std::ifstream in(p, std::ios::binary); return in.good(); }\n"),
+    ("a data file opened to read",
+     "void planted(const std::string& n) { std::fclose(open_data_file(n, false)); }\n"),
+    ("the factor's home by name",
+     "double planted(double inches) { return inches * MILLIMETRES_PER_INCH; }\n"),
+    ("numbers near the factor",
+     "double planted() { return 125.4 + 25.45 + 254; }\n"),
+    ("a letter worked out",
+     "char planted(int drive) { return static_cast<char>('A' + drive); }\n"),
+    ("a unit's letter after a value",
+     "std::string planted(int rows) { return std::to_string(rows) + \"R\"; }\n"),
+    ("a file name's last letter",
+     "std::string planted(const std::string& name) { return name + \".Q2F\"; }\n"),
+    ("a character of a caption before a value",
+     "void planted(char* b, size_t n, double v) { std::snprintf(b, n, \"%c%.3f\", '\\x10', v); }\n"),
+    ("a tool number cleared",
+     "void planted(CamToolBlock* block) { block->tool_number = 0; }\n"),
+    ("a tool number read",
+     "int planted(const CamToolBlock& block) { int16_t n = block.tool_number; return n + 1; }\n"),
+    ("a tool number by a constant reference",
+     "int planted(const CamToolBlock& b) { const int16_t& n = b.tool_number; return n; }\n"),
+    ("a tool block copied from another",
+     "void planted(CamParams* p, const CamParams& q) { p->finishing = q.finishing; }\n"),
+    ("a tool block copied from one of two",
+     "void planted(CamParams* p, bool f) { p->finishing = f ? p->roughing : p->finishing; }\n"),
+    ("a string stream read into a word",
+     "void planted(const std::string& t) { std::istringstream words(t); std::string w; words >> w; }\n"),
+    ("two words read from a stream",
+     "void planted(std::istream& in) { std::string first, second; in >> first >> second; }\n"),
+]
+
+
+def assemble(original):
+    """The copy: the file, the prelude, then each plant and look-alike with its lines:
+    (text, [(plant, line)], [(what, first line, last line)])."""
+    text = original if original.endswith("\n") else original + "\n"
+    text += PRELUDE
+    marked, quiet = [], []
+    for n, plant in enumerate(PLANTS):
+        code = re.sub(r"\bplanted\b", "planted_%d" % n, plant.code)
+        code = code.replace("planted_write", "planted_write_%d" % n)
+        code = code.replace("planted_scan", "planted_scan_%d" % n)
+        at = code.index("/*HERE*/")
+        first = text.count("\n") + 1
+        line = first + code.count("\n", 0, at)
+        text += code
+        marked.append((plant, line, first, text.count("\n")))
+    for n, (what, code) in enumerate(LOOK_ALIKES):
+        code = re.sub(r"\bplanted\b", "look_alike_%d" % n, code)
+        first = text.count("\n") + 1
+        text += code
+        quiet.append((what, first, text.count("\n")))
+    return text, marked, quiet
+
+
+def compile_copy(view, path, text, folder):
+    """The copy compiled as the build compiles the file: its object, or (None, why)."""
+    source = view.by_path()[path]
+    copy = os.path.join(folder, os.path.basename(path))
+    with open(copy, "w", encoding="utf-8") as f:
+        # The object's line table names the file the copy stands for.
+        f.write('#line 1 "%s"\n' % os.path.join(view.root, path))
+        f.write(text)
+    obj = copy + ".o"
+    words = list(source.words)
+    out = []
+    skip = False
+    for i, word in enumerate(words):
+        if skip:
+            skip = False
+            continue
+        if word in ("-o", "-MF", "-MT", "-MQ"):
+            skip = True
+            continue
+        if word in ("-c", "-Werror", "-MD", "-MMD") or word == os.path.join(view.root, path) or \
+                os.path.normpath(os.path.join(source.directory, word)) == os.path.join(view.root, path):
+            continue
+        out.append(word)
+    # The launcher (ccache) is left out: the copy is compiled once.
+    while out and os.path.basename(out[0]) in ("ccache", "env") or (out and "=" in out[0]):
+        out.pop(0)
+    command = out + ["-w", "-iquote", os.path.dirname(os.path.join(view.root, path)),
+                     "-c", copy, "-o", obj]
+    made = subprocess.run(command, cwd=source.directory, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    if made.returncode != 0:
+        return None, made.stdout[-3000:]
+    return obj, ""
+
+
+def named(findings, path, line, home=None):
+    return [f for f in findings if f.file == path and f.line == line and (home is None or f.home == home)]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True)
+    args = parser.parse_args()
+    view = build_view.BuildView(args.build)
+    with open(os.path.join(view.root, FILE), encoding="utf-8") as f:
+        text, marked, quiet = assemble(f.read())
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="home-plants-") as folder:
+        obj, why = compile_copy(view, FILE, text, folder)
+        if obj is None:
+            print("the planted copy does not compile:\n" + why)
+            return 1
+        judge, _, seconds = judge_tree(args.build, 1, replaced={FILE: text}, only={FILE},
+                                       objects={FILE: obj}, check_stale=False)
+        findings = judge.findings
+        # The objects alone: the syntax tree's facts left out.
+        alone = homes.Judge(view.root, judge.homes, [], {}, {FILE: obj}, {FILE: text})
+        alone.run(check_stale=False)
+    for plant, line, first, last in marked:
+        if not named(findings, FILE, line, plant.home):
+            failures.append("%s: %s:%d not named by %s; what was named there: %s" % (
+                plant.what, FILE, line, plant.home,
+                [(f.home, f.what) for f in named(findings, FILE, line)] or "nothing"))
+        # The line table gives the line of the instruction that makes the call, which the
+        # optimiser may have moved to the next statement of the plant (a pointer's call).
+        if plant.call and not [f for f in alone.findings if f.home == plant.home and
+                               f.file == FILE and first <= f.line <= last]:
+            failures.append("%s: %s:%d-%d not named by the object's symbols alone; they named: %s" % (
+                plant.what, FILE, first, last,
+                sorted({(f.line, f.what) for f in alone.findings if f.home == plant.home})))
+    for what, first, last in quiet:
+        noisy = [f for f in findings if f.file == FILE and first <= f.line <= last]
+        if noisy:
+            failures.append("%s (look-alike, lines %d-%d) was named: %s" % (
+                what, first, last, [(f.line, f.home, f.what) for f in noisy]))
+    print("%d plants, %d look-alikes in %s, %.1f s" % (len(marked), len(quiet), FILE, seconds))
+    for failure in failures:
+        print(failure)
+    if failures:
+        return 1
+    print("every plant is named with its file and line; every look-alike is left alone")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

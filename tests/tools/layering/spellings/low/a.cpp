@@ -1,0 +1,2 @@
+#include "low/c.h"
+#include "../high/b.h"

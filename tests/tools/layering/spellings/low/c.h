@@ -1,0 +1,4 @@
+#pragma once
+#include <high/b.h>
+#include <vector>
+#include "../low/d.h"
