@@ -325,6 +325,11 @@ int32_t machine_collected_group() {
   const int32_t r = run_machining_group(c.links.data(), c.nodes.data(), c.contour_start.data(),
                                         c.contour_end.data(), c.contour_count, c.settings.data(),
                                         &c.records);
+  // The room the engine keeps goes back before the items are made from the records: they take
+  // that memory rather than fresh pages, and so does the NC program written after the last
+  // group. The program's heap keeps what is freed (keep_freed_memory), so that the next group's
+  // run takes it again.
+  release_engine_room();
   c.contour_count = 0;
   if (r > 0) {
     if (c.mode == COLLECT_PREVIEW) {
