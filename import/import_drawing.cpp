@@ -202,6 +202,16 @@ int drawing_type_of_head(std::string head) {
   return IMPORT_DXF;
 }
 
+uint8_t form_type_of_path(const std::string& path) {
+  const std::string ext = upper_extension(path);
+  if (ext == "PLT" || ext == "PRN" || ext == "HPGL" || ext == "HPG" || ext == "HGL") return IMPORT_TYPE_PLOTTER;
+  if (ext == "TXT") return IMPORT_TYPE_NC_ABSOLUTE_CENTRES;
+  if (ext.rfind("NC", 0) == 0 || ext == "NGC" || ext == "TAP" || ext == "CNC" || ext == "CAM" || ext == "EIA" ||
+      ext == "DNC")
+    return IMPORT_TYPE_NC;
+  return IMPORT_TYPE_DXF;
+}
+
 int form_type_flags(int file_type) {
   switch (file_type) {
     case IMPORT_TYPE_NC_ABSOLUTE_CENTRES: return IMPORT_NC | IMPORT_ABSOLUTE_CENTRES;
@@ -231,7 +241,7 @@ int import_geometry(const std::string& path, int flags) {
   run.path = path;
   run.job_in_millimetres = g_job_settings.units == JOB_UNITS_MILLIMETRE;
   run.plotter_unit = run.job_in_millimetres ? PLOTTER_UNIT_MM : PLOTTER_UNIT_INCH;
-  run.tolerance = g_job_settings.tolerance > 0 ? g_job_settings.tolerance : 0.002;
+  run.tolerance = run.job_tolerance = g_job_settings.tolerance > 0 ? g_job_settings.tolerance : 0.002;
   const std::string temp_path = temp_item_file_path();
   if (!open_temp_item_writer(&run.writer, temp_path)) {
     // Without a run folder there is no path: the folder's failure names the temp folder.

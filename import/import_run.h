@@ -43,7 +43,9 @@ struct ImportRun {
                                            // reader may read the exploder's copy of it)
   TempItemWriter writer;
   double plotter_unit = PLOTTER_UNIT_INCH; // job units per plotter unit
-  double tolerance = 0.002;                // job tolerance: splines are flattened within it
+  double tolerance = 0.002;                // splines are flattened within it: the job's tolerance,
+                                           // in the file's units where its header names them
+  double job_tolerance = 0.002;            // the job's tolerance, job units
   std::map<std::string, LeftOutCount> left_out;  // what was left out, keyed by its noun for
                                                  // one with the name put in
   DxfDamage dxf_damage;                    // damaged DXF entities left out, damage read past

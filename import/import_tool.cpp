@@ -34,27 +34,6 @@ namespace {
 // Messages carry the screen's colour codes; a terminal shows the plain text.
 void print_message(const char* text) { print_terminal_message("", text); }
 
-std::string lower_extension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
-
-// The import form's file type for the extension: plotter for ".prn", NC for the NC program
-// extensions, else 0 (decided by the extension again, ".dxf", ".plt", ".dc2", ".txt", and by
-// the file's content where the name says nothing of it).
-int type_of_extension(const std::string& path) {
-  const std::string ext = lower_extension(path);
-  if (ext == "prn") return IMPORT_TYPE_PLOTTER;
-  if (ext.rfind("nc", 0) == 0 || ext == "ngc" || ext == "tap" || ext == "cnc" || ext == "cam" ||
-      ext == "eia" || ext == "dnc")
-    return IMPORT_TYPE_NC;
-  return IMPORT_TYPE_DXF;
-}
-
 constexpr ToolUsage USAGE = {
     "brenvik-import",
     "usage: brenvik-import [--cut-type N] [--join] [--inch] [--type T] [--] DRAWING OUT.job\n"
@@ -147,7 +126,7 @@ int import_into_job(Arguments& a, const std::string& scratch, const std::string&
   reset_cam_host();
   g_cam_host.show_message = print_message;
   if (!new_job(!a.inch)) return EXIT_STATUS_UNREADABLE;
-  a.options.file_type = static_cast<uint8_t>(a.type >= 0 ? a.type : type_of_extension(a.drawing));
+  a.options.file_type = static_cast<uint8_t>(a.type >= 0 ? a.type : form_type_of_path(a.drawing));
   a.options.join_tolerance = a.inch ? 0.0002f : 0.005f;
   const int imported = import_drawing(IMPORT_MODE_FORM, &a.options, drawing.read_path);
   if (imported != 1) {

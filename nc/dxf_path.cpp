@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "geometry/contour_kernel.h"
 #include "geometry/double_arc_record.h"
 #include "geometry/float2d.h"
 #include "geometry/geometry2d.h"
@@ -59,9 +60,11 @@ void arc_to(DxfWalk* w, std::string* out, const PathOp& op, bool circle) {
     ++w->entities;
     return;
   }
-  const PointD centre = arc.centre;
-  if (arc.radius > 0.0 && fit_arc_centre_d(&arc, &centre, FIT_CENTRE_NEAR_POINT) == 0)
-    arc.centre = centre;
+  // The end is rounded to single precision: the centre moves only so far that both ends lie on
+  // its circle.
+  if (arc.radius > 0.0)
+    fit_arc_centre_to_chord(arc.point.x, arc.point.y, arc.next_point.x, arc.next_point.y,
+                            arc.centre.x, arc.centre.y, arc.radius, &arc.centre.x, &arc.centre.y);
   float start = 0.0f, end = 0.0f;
   const float radius = arc_from_centre_offset(
       static_cast<float>(arc.next_point.x - arc.point.x),

@@ -25,10 +25,8 @@
 #include "tests/support/item_grid_job.h"
 #include "tests/support/job_builder.h"
 #include "tests/support/rs274_cuts.h"
+#include "tests/text/text_item_builder.h"
 #include "text/stroke_fonts.h"
-#include "text/text_items.h"
-#include "text/text_layout.h"
-#include "text/truetype_faces.h"
 
 namespace {
 
@@ -89,20 +87,7 @@ class ItemsMachined : public NcToolFixture {
   // TrueType face.
   DrawingItem* text(const char* body, float x, float y, const CamParams& p,
                     const char* truetype = nullptr) {
-    set_line_text(body, new_text_item());
-    DrawingItem* item = g_lists.current.last;
-    item->state = ITEM_FLAG_SELECTED;
-    set_item_id(item, ++last_id_);
-    write_cam_params(p, block_cam_params(item_block(item)));
-    TextLayout l;
-    l.height = l.entered_height = 20;
-    l.width_factor = 1;
-    l.v_justify = JUSTIFY_BOTTOM;
-    l.anchor = {at_.x + x, at_.y + y};
-    if (truetype != nullptr) set_truetype_description(l.log_font, truetype, 400, false);
-    write_text_layout(l, block_text_layout(item_block(item)));
-    layout_text_item(item);
-    return item;
+    return add_text_item(body, {at_.x + x, at_.y + y}, 20, p, ++last_id_, truetype);
   }
 
   // Saves the job and runs the tool (with `mode`, "" or "--dxf"); the exit status.
