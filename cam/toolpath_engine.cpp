@@ -219,7 +219,9 @@ bool cut_boundary(int32_t i, int32_t count, const std::vector<int32_t>& depth,
   g.retry_count = 0;
   ContourSettings copy = settings;
   if (normalise_ring_settings(&copy) != 1) return false;
-  if (copy.text_char == 0 || !rings_mean_contour(copy.rough_rings)) {
+  // A letter contoured inside is one region with its counters: their rings are trimmed against
+  // each other where the stroke is narrower than they reach.
+  if (copy.text_char == 0 || !rings_mean_contour(copy.rough_rings) || copy.rough_rings > 0) {
     const bool made = cut_outline(c.firsts[i], c.lasts[i], island_start, island_end, copy, records);
     if (made) g.islands_cut_around.insert(g.islands_cut_around.end(), islands.begin(), islands.end());
     return made;

@@ -11,6 +11,7 @@
 #include "geometry/contour_kernel.h"
 #include "geometry/contour_network.h"
 #include "tests/geometry/contour_shapes.h"
+#include "tests/support/pi.h"
 
 using contour_test::arc_corner;
 using contour_test::Corner;
@@ -19,8 +20,6 @@ using contour_test::line_corner;
 using contour_test::Shape;
 
 namespace {
-
-constexpr double PI = std::numbers::pi;
 
 class ContourNetworkTest : public contour_test::KernelMessagesTest {
  protected:
@@ -72,6 +71,34 @@ TEST_F(ContourNetworkTest, ContourSpanLimit) {
   EXPECT_EQ(build(polygon(CONTOUR_NETWORK_MAX_SPAN + 2), CONTOUR_COUNTER_CLOCKWISE), 0);
   ASSERT_EQ(g_shown.size(), 1u);
   EXPECT_EQ(g_shown[0], "Too many links in curve");
+}
+
+// A slot of two half circles far from the origin, as an item holds it in single precision: its
+// ends and radius agree only to a rounding, which a centre worked out from them alone turns into
+// a shift of the root of the rounding times the diameter (0.04 mm here). Cleaned, each half
+// circle keeps the centre it came with, and both its ends lie on its circle.
+TEST_F(ContourNetworkTest, HalfCirclesInSinglePrecisionKeepTheirCentres) {
+  auto f = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+  const double x = 790.13, y = 1155.3, r = 10.66, l = 20;
+  Shape s;
+  s.add_closed({line_corner(f(x), f(y - r)), arc_corner(f(x + l), f(y - r), f(x + l), f(y), CONTOUR_COUNTER_CLOCKWISE),
+                line_corner(f(x + l), f(y + r)), arc_corner(f(x), f(y + r), f(x), f(y), CONTOUR_COUNTER_CLOCKWISE)});
+  for (ContourLink& link : s.links)
+    if (link.kind == SEGMENT_ARC) link.radius = f(r);
+  ASSERT_EQ(build(s, CONTOUR_COUNTER_CLOCKWISE), 1);
+  int arcs = 0;
+  for (const ContourLink& link : net.links) {
+    if (link.kind != SEGMENT_ARC) continue;
+    ++arcs;
+    const ContourNode& c = net.nodes[link.centre_node];
+    const double cx = start_of(static_cast<int32_t>(&link - net.links.data())).x < x + l / 2 ? x : x + l;
+    EXPECT_NEAR(c.x, cx, 1e-4);
+    EXPECT_NEAR(c.y, y, 1e-4);
+    const ContourNode& a = net.nodes[link.start_node];
+    const ContourNode& b = net.nodes[link.end_node];
+    EXPECT_NEAR(std::hypot(a.x - c.x, a.y - c.y), std::hypot(b.x - c.x, b.y - c.y), 1e-9);
+  }
+  EXPECT_EQ(arcs, 2);
 }
 
 TEST_F(ContourNetworkTest, CircleBecomesTwoClockwiseHalves) {

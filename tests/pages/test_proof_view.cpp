@@ -22,6 +22,7 @@
 #include "screen/palette.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/cam/make_nc_fixture.h"
+#include "tests/support/pi.h"
 #include "tests/support/temp_folder_env.h"
 #include "tests/support/test_folder.h"
 #include "screen/main_form.h"
@@ -39,7 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double PI = 3.14159265358979323846;
 constexpr uint32_t BLACK_PIXEL = 0x000000;
 constexpr uint32_t WHITE_PIXEL = 0xFFFFFF;
 
@@ -1003,7 +1003,10 @@ TEST_F(ProofDxfTest, AFileThatCannotBeMadeIsToldAndNothingIsLeft) {
                [] { headless_inject_keystroke(VK_RETURN, 0); });
   reset_message_box();
   proof_export_dxf();
-  EXPECT_EQ(g_message_box.last_text, "Couldn't create DXF file!");
+  // The box names the file and why.
+  EXPECT_EQ(g_message_box.last_text,
+            "Couldn't create DXF file!\n" + (folder_ / "taken.dxf").string() +
+                " is not a file: it was left as it is");
   EXPECT_TRUE(fs::is_directory(folder_ / "taken.dxf" / "inside"));
 }
 
