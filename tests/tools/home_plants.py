@@ -42,6 +42,8 @@ PRELUDE = """
 #include "records/cam_params.h"
 #include "records/job_settings.h"
 #include "nc/post_gm.h"
+#include "geometry/contour_kernel.h"
+#include "geometry/geometry2d.h"
 """
 
 
@@ -50,9 +52,9 @@ class Plant:
         self.what, self.home, self.code, self.call = what, home, code, call
 
 
-SAVE, WRITERS, NUMBER, UNITS, TOOL, WORDS, WORD_WRITERS = (
+SAVE, WRITERS, NUMBER, UNITS, TOOL, WORDS, WORD_WRITERS, CENTRE = (
     "the one save", "the save's own writers", "the number reader", "the unit factor",
-    "the listed tool", "the NC words", "the NC word writers")
+    "the listed tool", "the NC words", "the NC word writers", "the arc's centre")
 
 # Each plant's code marks the line the check must name with /*HERE*/; "planted" in a name is
 # made unique per plant.
@@ -183,6 +185,16 @@ PLANTS = [
           "}\n"),
     Plant("the unit factor's inverse, rounded", UNITS,
           "float planted(float mm) { return mm * 0.03937f; /*HERE*/ }\n"),
+    # -- the arc's centre
+    Plant("an arc's centre from its chord and radius", CENTRE,
+          "void planted(double* cx, double* cy) {\n"
+          "  arc_centre_from_chord(0, 0, 2, 0, 1, 5, 1.0, cx, cy); /*HERE*/\n"
+          "}\n", call=True),
+    Plant("an arc's centre fitted to its radius through a pointer", CENTRE,
+          "int planted(LinkRecord* arc, const PointF* side) {\n"
+          "  int (*fit)(LinkRecord*, const PointF*, int) = fit_arc_centre; /*HERE*/\n"
+          "  return fit(arc, side, FIT_CENTRE_NEAR_POINT);\n"
+          "}\n", call=True),
     # -- the listed tool
     Plant("a tool number stepped", TOOL,
           "void planted(CamToolBlock* block) {\n"
@@ -281,6 +293,8 @@ PLANTS = [
 
 # Code that only looks like a bypass; the check must leave each quiet.
 LOOK_ALIKES = [
+    ("an arc's centre fitted to its ends from the centre it came with",
+     "void planted(double* cx, double* cy) { fit_arc_centre_to_chord(0, 0, 2, 0, 1, 0.1, 1.0, cx, cy); }\n"),
     ("a file opened to read",
      "void planted(const char* p) { FILE* f = std::fopen(p,\n \"rb\"); std::fclose(f); }\n"),
     ("the algorithm remove",
