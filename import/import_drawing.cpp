@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -102,6 +103,13 @@ void finish_imported_items(int mode, const ImportOptions& options) {
     item_bounding_boxes(item);
     set_item_id(item, ++g_job_settings.item_id_counter);
   }
+}
+
+// The items written could not be read back: the file and the system's reason (errno of the read).
+void tell_temp_file_unread(const std::string& path) {
+  const std::string why = std::strerror(errno != 0 ? errno : EIO);
+  job_show_message(("The temporary item file \v" + path + "\x13 cannot be read (" + why +
+                    "); nothing was imported.").c_str());
 }
 
 }  // namespace
@@ -221,9 +229,9 @@ int reject_import_file(const ImportRun* run, const char* where, const std::strin
   return 1;
 }
 
-const char* write_failure_reason(const ImportRun* run) {
+std::string write_failure_reason(const ImportRun* run) {
   return run->writer.too_many ? "the drawing holds more than 30000 items or 9,000,000 links"
-                              : "the temporary item file cannot be written";
+                              : temp_item_write_failure(run->writer);
 }
 
 int import_geometry(const std::string& path, int flags) {
@@ -236,8 +244,11 @@ int import_geometry(const std::string& path, int flags) {
   run.tolerance = run.job_tolerance = g_job_settings.tolerance > 0 ? g_job_settings.tolerance : 0.002;
   const std::string temp_path = temp_item_file_path();
   if (!open_temp_item_writer(&run.writer, temp_path)) {
-    job_show_message(("The temporary item file \v" + temp_path +
-                      "\x13 cannot be created; nothing was imported.").c_str());
+    // Without a run folder there is no path: the folder's failure names the temp folder.
+    const std::string why = work_folder().empty() ? run_folder_failure()
+                                                  : std::strerror(run.writer.error_number);
+    job_show_message(("The temporary item file \v" + temp_path + "\x13 cannot be created (" + why +
+                      "); nothing was imported.").c_str());
     return IMPORT_NO_TEMP_FILE;
   }
   // A large drawing takes a while to read: the box, naming the file, stands meanwhile.
@@ -296,6 +307,7 @@ int import_drawing(int mode, ImportOptions* options, const std::string& path) {
   push_list();
   g_lists.current = LineList{};
   const int read = read_temp_item_file(temp_path, options->cut_type);
+  if (read == TEMP_READ_CANNOT_OPEN) tell_temp_file_unread(temp_path);
   file_delete(temp_path);
   const bool any = read == TEMP_READ_OK && g_lists.current.first != nullptr;
   if (any) finish_imported_items(mode, *options);
@@ -325,6 +337,7 @@ int load_template_file(const std::string& given_path) {
   g_lists.current = LineList{};
   const std::string temp_path = temp_item_file_path();
   const int read = read_temp_item_file(temp_path, 0);
+  if (read == TEMP_READ_CANNOT_OPEN) tell_temp_file_unread(temp_path);
   file_delete(temp_path);
   int result = -1;
   if (read == TEMP_READ_OK && g_lists.current.first != nullptr) {

@@ -85,7 +85,7 @@ void note_unread_line(ImportRun* run, int64_t line, const std::string& why);
 // The reason the run's file is refused, shown through the job host. 1.
 int reject_import_file(const ImportRun* run, const char* where, const std::string& why);
 // Why a write of the temporary item file failed: too many items, or the file itself.
-const char* write_failure_reason(const ImportRun* run);
+std::string write_failure_reason(const ImportRun* run);
 // The note of an import: what was left out and how much, layers merged into layer 0, and
 // units that differ from the job's (whose coordinates were taken as they stand). Empty when
 // there is nothing to tell.

@@ -225,12 +225,14 @@ bool dxf_write_path() {
   std::string error;
   const SaveResult saved = save_file_safely(
       state.path, [&text](SaveFile* file) { return save_write_text(file, text); }, &error);
-  if (saved != SAVE_OK) {
+  if (!save_wrote_file(saved)) {
     state.failure = std::string(DXF_CREATE_FAILED_MESSAGE) + "\n" + error;
     state.not_saved = true;
     host_show_message(state.failure.c_str());
     return false;
   }
+  // Written, but the old file is not where its backup should be: the words say where it is.
+  if (saved != SAVE_OK) host_show_message(error.c_str());
   state.entities = w.entities;
   state.written = true;
   return true;

@@ -22,6 +22,7 @@
 #include "cam/item_footprint.h"
 #include "platform/exit_status.h"
 #include "tests/cam/nc_tool_fixture.h"
+#include "tests/support/item_grid_job.h"
 #include "tests/support/job_builder.h"
 #include "tests/support/rs274_cuts.h"
 #include "tests/text/text_item_builder.h"
@@ -284,6 +285,27 @@ TEST_F(ItemsMachined, AReadOnlyProgramFolderWithNewerFontSourcesKeepsEveryFont) 
   program_ = nc;
   expect_islands_kept(true);
   fs::permissions(program, fs::perms::owner_all, fs::perm_options::add);
+}
+
+// A job of more items than 16 bits count, in one machining group and with the numbers of a job
+// another program wrote, which repeat past 65,535: each item is counted once, none wraps.
+TEST_F(ItemsMachined, MoreItemsThanSixteenBitsCountAreCountedWhole) {
+  constexpr int COUNT = 70000;
+  make_item_grid(COUNT, true);
+  int k = 0;
+  for (TextLine* item = g_lists.current.first; item != nullptr; item = item->next, ++k) {
+    CamParams cut;
+    ASSERT_TRUE(get_block_cam(item_block(item), &cut));
+    if (cut.operation == CAM_OP_CENTERLINE) cut.machining_group = 10;
+    put_block_cam(item_block(item), cut);
+    set_item_id(item, k % 65536 + 1);
+  }
+  const fs::path job = folder_ / "many.job";
+  ASSERT_EQ(write_job_to_path(job.string()), 0) << g_job_file.last_save_error;
+  free_current_list();
+  const int status = run_tool(quoted(job) + " " + quoted(folder_ / "many.nc"));
+  EXPECT_EQ(WEXITSTATUS(status), EXIT_STATUS_DONE) << tool_log();
+  EXPECT_NE(tool_log().find("70000 items machined into "), std::string::npos) << tool_log();
 }
 
 }  // namespace
