@@ -436,8 +436,8 @@ TEST_F(AreasLeftStanding, EveryAreaNamedShowsItsSize) {
     g_job_settings.units = inch ? JOB_UNITS_INCH : JOB_UNITS_MILLIMETRE;
     g_job_settings.tolerance = inch ? 0.0005f : 0.01f;
     const auto len = [u](double mm) { return static_cast<float>(mm * u); };
-    const CamParams cut = one_tool_cut(CAM_OP_SPIRAL_POCKET, 1, len(RAPID_HEIGHT),
-                                       flat_cut(1, len(1), len(DEPTH), len(DEPTH), len(600)));
+    const CamParams cut = one_tool_cut(CAM_OP_SPIRAL_POCKET, 1, len(AREA_RAPID_HEIGHT),
+                                       flat_cut(1, len(1), len(AREA_DEPTH), len(AREA_DEPTH), len(600)));
     add_text_item("Warmly", {len(12), len(15)}, len(20), cut, 1, "Liberation Serif");
     std::vector<rs274_cuts::Move> moves;
     ASSERT_TRUE(run("serifs", &moves));
