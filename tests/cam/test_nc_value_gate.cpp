@@ -188,6 +188,7 @@ class NcValueGate : public MakeNcFixture {
 };
 
 TEST_F(NcValueGate, EveryFactoryFormatRefusesOrWritesExactlyEveryExtreme) {
+  REQUIRE_GCODE_READER();
   int formats = 0;
   for (const TextLine* format = g_post_processors.list.first; format != nullptr;
        format = format->next) {
@@ -305,6 +306,7 @@ TEST_F(NcValueGate, TheDxfExportRefusesOrWritesEveryExtreme) {
 // a block's speed of 0 means nothing there, and the program is made, without an S word, as with
 // any speed. The same job in the format it was copied from is refused, the speed named.
 TEST_F(NcValueGate, AFormatWithoutASpeedWordTakesASpeedOf0) {
+  REQUIRE_GCODE_READER();
   const TextLine* factory = find_post_processor(2);
   ASSERT_NE(factory, nullptr);
   const TextLine* own = add_own_format(
@@ -355,7 +357,7 @@ TEST_F(NcValueGate, AFormatWithoutASpeedWordTakesASpeedOf0) {
 // format and the user's own with 0 and 2 feed decimals, and engraver commands.
 TEST_F(NcValueGate, AValueTheFormatWritesAs0IsRefusedAndOneStepUpIsMade) {
   std::string why;
-  if (!rs274_run::available(&why)) FAIL() << why;
+  if (!rs274_run::available(&why)) SKIP_WITHOUT_JUDGE("rs274", why);
   const TextLine* factory = find_post_processor(2);
   const TextLine* engraver = find_post_processor(5);
   ASSERT_NE(factory, nullptr);
@@ -502,7 +504,7 @@ bool named_place(const std::string& said, int32_t id, double* x, double* y) {
 // drill point stands at a random place away from the origin, after a cut of another item.
 TEST_F(NcValueFiles, APeckDistanceIsJudgedAsTheFormatWritesIt) {
   std::string why;
-  if (!rs274_run::available(&why)) FAIL() << why;
+  if (!rs274_run::available(&why)) SKIP_WITHOUT_JUDGE("rs274", why);
   std::mt19937 draw(93);
   struct Peck {
     double steps;  // the peck in least steps of the format
