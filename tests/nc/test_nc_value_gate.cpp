@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double GATE_NAN = std::numeric_limits<double>::quiet_NaN();
+constexpr double GATE_INF = std::numeric_limits<double>::infinity();
 
 // The gate's answer at its edges, value by value: a length counts as it is written, so a value
 // that rounds to the largest passes and one that rounds past it is refused, in either unit and
@@ -53,8 +53,8 @@ TEST(NcValueBounds, EachValueIsJudgedAsItIsWritten) {
       {99999.4, NC_VALUE_FEED, false, "is above 99999, beyond what an NC program can carry"},
       {0.0, NC_VALUE_FEED, true, "is 0 or less: the tool would not move"},
       {99999.4, NC_VALUE_WRITTEN_SPEED, false, "is above 99999, beyond what an NC program can carry"},
-      {NaN, NC_VALUE_LENGTH, false, "is not a number"},
-      {-INF, NC_VALUE_LENGTH, true, "is infinite"},
+      {GATE_NAN, NC_VALUE_LENGTH, false, "is not a number"},
+      {-GATE_INF, NC_VALUE_LENGTH, true, "is infinite"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(nc_value_problem(c.value, c.kind, c.inch), c.problem)
