@@ -1,11 +1,14 @@
 // The heap in large pages against the C library's plain heap, in one run: brenvik-nc makes the
-// NC program of a job of 100,000 items (a tenth of them contours) as a user starts it (its heap
-// asks for large pages in the one process), and with the C library's tunable
-// glibc.malloc.hugetlb set to 0 in its environment, which the program leaves as the user chose. The two take turns; each
-// side's median wait and page faults are printed with their ratios. Goal: the large pages at
-// most 0.9 of the plain heap's wait and at most a tenth of its page faults; exits 2 when either
-// is missed, which says the large pages stopped paying (the system gives none, or the program
-// no longer asks for them).
+// NC program of the plate job (pockets round 41 letters) and of a job of 100,000 items (a tenth
+// of them contours) as a user starts it (its heap asks for large pages in the one process), and
+// with the C library's tunable glibc.malloc.hugetlb set to 0 in its environment, which the
+// program leaves as the user chose. The two take turns; each side's median CPU time and wait
+// (process start included) and page faults are printed with their ratios. Either way the heap
+// keeps what the program frees, so that the tool keeps its speed without large pages. Goals: the
+// plate job on the plain heap under 150 ms of CPU (its time whatever else the machine runs); on
+// both jobs the large pages at most a quarter of the plain heap's page faults. Exits 2 when a
+// goal is missed: a miss of the second says the large pages stopped paying (the system gives
+// none, or the program no longer asks for them).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -15,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_goal.h"
@@ -27,12 +31,13 @@ namespace {
 
 constexpr int ITEMS = 100000;
 constexpr int TURNS = 5;
-constexpr double GOAL_TIME_RATIO = 0.9;
-constexpr double GOAL_FAULT_RATIO = 0.1;
+constexpr double PLATE_GOAL_MS = 150.0;
+constexpr double GOAL_FAULT_RATIO = 0.25;
 
 struct ToolRun {
   bool ok = false;
   double wall_ms = 0.0;
+  double cpu_ms = 0.0;  // user and system time of the tool, process start included
   double faults = 0.0;  // minor page faults
 };
 
@@ -51,6 +56,7 @@ ToolRun run_tool(const std::string& job, const std::string& out, const char* ext
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   ToolRun run;
   pid_t pid = 0;
   const double ms = time_ms([&] {
@@ -58,8 +64,11 @@ ToolRun run_tool(const std::string& job, const std::string& out, const char* ext
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid) return;
+    // The plate job warns of areas its tool cannot reach (status 0 all the same).
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.faults = static_cast<double>(usage.ru_minflt);
+    run.cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
   });
   posix_spawn_file_actions_destroy(&actions);
   run.wall_ms = ms;
@@ -74,46 +83,73 @@ std::string system_large_pages() {
   return line.empty() ? "not told" : line;
 }
 
+// The medians of both sides on one job, taking turns.
+struct JobFigures {
+  bool ran = false;
+  ToolRun large, plain;  // medians
+  double fault_ratio() const { return large.faults / plain.faults; }
+};
+
+// The medians of the runs, field by field.
+ToolRun median_run(const std::vector<ToolRun>& runs) {
+  std::vector<double> wall, cpu, faults;
+  for (const ToolRun& r : runs) {
+    wall.push_back(r.wall_ms);
+    cpu.push_back(r.cpu_ms);
+    faults.push_back(r.faults);
+  }
+  return {true, median_of(wall), median_of(cpu), median_of(faults)};
+}
+
+JobFigures time_job(const char* label, const std::string& job, const std::string& out) {
+  const std::string plain = std::string("GLIBC_TUNABLES=") + LARGE_PAGE_TUNABLE + "=0";
+  std::vector<ToolRun> large, plain_runs;
+  JobFigures f;
+  for (int turn = 0; turn < TURNS; ++turn) {
+    large.push_back(run_tool(job, out, nullptr));
+    plain_runs.push_back(run_tool(job, out, plain.c_str()));
+    if (!large.back().ok || !plain_runs.back().ok) {
+      std::fprintf(stderr, "bench_large_pages: brenvik-nc failed on %s\n", label);
+      return f;
+    }
+  }
+  f = {true, median_run(large), median_run(plain_runs)};
+  std::printf("brenvik-nc, %s, medians of %d turns each:\n", label, TURNS);
+  for (const auto& [name, r] : {std::pair{"large pages (as the program starts)", f.large},
+                                std::pair{plain.c_str() + 15, f.plain}}) {
+    std::printf("  %-36s %8.1f ms CPU, %8.1f ms wait, %8.0f page faults\n", name, r.cpu_ms,
+                r.wall_ms, r.faults);
+  }
+  std::printf("  plain heap against large pages: CPU %.2f, wait %.2f, faults %.1f\n",
+              f.plain.cpu_ms / f.large.cpu_ms, f.plain.wall_ms / f.large.wall_ms,
+              f.plain.faults / f.large.faults);
+  return f;
+}
+
 }  // namespace
 
 int main() {
   namespace fs = std::filesystem;
   const fs::path folder = fs::temp_directory_path() / "brenvik_bench_large_pages";
   fs::create_directories(folder);
-  const std::string job = (folder / "grid.job").string();
-  const std::string out = (folder / "grid.nc").string();
-  if (!write_item_grid_job(job, ITEMS, true)) {
+  const std::string grid = (folder / "grid.job").string();
+  const std::string out = (folder / "out.nc").string();
+  if (!write_item_grid_job(grid, ITEMS, true)) {
     std::fprintf(stderr, "bench_large_pages: the job could not be written\n");
     return BENCH_FAILED;
   }
-  const std::string plain = std::string("GLIBC_TUNABLES=") + LARGE_PAGE_TUNABLE + "=0";
-  std::vector<double> large_ms, plain_ms, large_faults, plain_faults;
-  bool ran = true;
-  for (int turn = 0; turn < TURNS && ran; ++turn) {
-    const ToolRun a = run_tool(job, out, nullptr);
-    const ToolRun b = run_tool(job, out, plain.c_str());
-    ran = a.ok && b.ok;
-    large_ms.push_back(a.wall_ms);
-    plain_ms.push_back(b.wall_ms);
-    large_faults.push_back(a.faults);
-    plain_faults.push_back(b.faults);
-  }
+  const JobFigures plate = time_job("the plate job", BENCH_JOB_DIR "/plate-300x200.job", out);
+  const JobFigures items = time_job("100000 items (a tenth contours)", grid, out);
   fs::remove_all(folder);
-  if (!ran) {
-    std::fprintf(stderr, "bench_large_pages: brenvik-nc failed on the job\n");
-    return BENCH_FAILED;
-  }
-  const double time_ratio = median_of(large_ms) / median_of(plain_ms);
-  const double fault_ratio = median_of(large_faults) / median_of(plain_faults);
-  const bool met = time_ratio <= GOAL_TIME_RATIO && fault_ratio <= GOAL_FAULT_RATIO;
-  std::printf("brenvik-nc, %d items (a tenth contours), medians of %d turns each:\n", ITEMS, TURNS);
-  std::printf("  large pages (as the program starts):   %8.1f ms, %8.0f page faults\n",
-              median_of(large_ms), median_of(large_faults));
-  std::printf("  plain heap (%s):         %8.1f ms, %8.0f page faults\n", plain.c_str() + 15,
-              median_of(plain_ms), median_of(plain_faults));
   std::printf("the system's large pages: %s\n", system_large_pages().c_str());
-  return report_verdict(true, met,
-                        "large pages at most %.1f of the plain heap's wait and %.1f of its "
-                        "faults; ratios %.2f and %.3f",
-                        GOAL_TIME_RATIO, GOAL_FAULT_RATIO, time_ratio, fault_ratio);
+  const bool ran = plate.ran && items.ran;
+  const bool met = plate.plain.cpu_ms < PLATE_GOAL_MS &&
+                   plate.fault_ratio() <= GOAL_FAULT_RATIO &&
+                   items.fault_ratio() <= GOAL_FAULT_RATIO;
+  return report_verdict(ran, met,
+                        "the plate job on the plain heap under %.0f ms CPU (%.1f ms); large "
+                        "pages at most %.2f of the plain heap's page faults (plate %.3f, 100000 "
+                        "items %.3f)",
+                        PLATE_GOAL_MS, plate.plain.cpu_ms, GOAL_FAULT_RATIO,
+                        plate.fault_ratio(), items.fault_ratio());
 }

@@ -5,13 +5,20 @@
 // with CleanPolygons at the job tolerance (0.01 mm) before the next offset, so that near-
 // duplicate vertices do not pile up from ring to ring. Cases: (a) a 100 x 60 mm pocket with 20
 // round islands, 3 mm tool; (b) the plate's pocket round its letters, 3 mm tool; (c) the sign's
-// letters, 1 mm tool. One line per case: the median times of the two sides taking turns, the
-// ratio, rings, pieces, peak memory; then what each side does that the other does not, and last
-// the verdict on the goal (ours at or under the clipper's time on every case) with the ratios.
-// Each case runs alone in a fresh process on the plain heap a caller of the engine finds, so
-// that none is timed on memory another case warmed. Exits 2 when a case misses the goal.
+// letters, 1 mm tool.
+// Each case runs in a fresh process on the plain heap a caller of the engine finds, so that none
+// is timed on memory another case warmed, and there the two sides run many times in pairs, as a
+// program that makes its NC program again and again runs the engine: each pair in the other
+// order from the last, each run timed by the CPU time of the thread (so that the machine's
+// other work does not count as either side's). Lines per case: the first pairs, then the
+// median and the worst of the later runs of each side, the median of the later pairs' ratios
+// and their worst, rings, pieces, peak memory; then what each side does that the other does
+// not, and last the verdict on the goal (the median ratio of the later pairs at or under 1.0, and
+// our later runs touching no fresh memory, on every case). Exits 2 when a case misses the goal.
 #include <polyclipping/clipper.hpp>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,7 +43,10 @@ constexpr double STEPOVER = 0.4;
 constexpr double CLIP_SCALE = 1000.0;       // 1 um grid
 constexpr double ARC_TOLERANCE = 0.01;      // mm
 constexpr double JOB_TOLERANCE = 0.01;      // mm: the clipper's rings are cleaned to it
-constexpr int TURNS = 7;             // runs of each side, taking turns
+constexpr int PAIRS = 24;        // runs of each side in one process, taking turns
+constexpr int FIRST_PAIRS = 3;   // the pairs on memory the process has not used before
+// Our later runs write into memory the first ones touched: a handful of pages at most.
+constexpr double LATER_FAULTS_GOAL = 8;
 
 struct Group {
   std::vector<ContourLink> links;
@@ -212,21 +222,92 @@ void reset_peak_memory() {
 struct CaseResult {
   bool ok = false;
   double ratio = 0;
+  double later_faults = 0;  // the median pages our later runs first touched
 };
 
-// The first run of ours, untimed, gives its peak memory; then the two sides take turns.
+// One run of a side: the CPU time of the calling thread, in ms, and the pages it touched for
+// the first time (minor page faults), which on a loaded machine cost far more than their share.
+struct RunCost {
+  double ms = 0.0;
+  double faults = 0.0;
+};
+
+template <typename Work>
+RunCost measure_run(Work work) {
+  timespec start{}, end{};
+  rusage before{}, after{};
+  getrusage(RUSAGE_THREAD, &before);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+  work();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  getrusage(RUSAGE_THREAD, &after);
+  return {(end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6,
+          static_cast<double>(after.ru_minflt - before.ru_minflt)};
+}
+
+double worst_of(const std::vector<double>& values) {
+  return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
+// The figures of one side over a range of its runs.
+struct SideFigures {
+  double median_ms, worst_ms, median_faults;
+};
+
+SideFigures side_figures(const std::vector<RunCost>& runs, int from, int to) {
+  std::vector<double> ms, faults;
+  for (int k = from; k < to; ++k) {
+    ms.push_back(runs[static_cast<size_t>(k)].ms);
+    faults.push_back(runs[static_cast<size_t>(k)].faults);
+  }
+  return {median_of(ms), worst_of(ms), median_of(faults)};
+}
+
+// The two sides in PAIRS pairs, ours first in the even ones. The peak memory is that of our
+// first run.
 CaseResult run_case(const char* name, const Group& g, double tool) {
-  reset_peak_memory();
-  const long before = proc_status_kb("VmRSS:");
-  OurRun ours = run_ours(g, tool);
-  const long peak = proc_status_kb("VmHWM:") - before;
+  OurRun ours;
   int32_t clip_rings = 0;
-  const PairTimes t = time_pair(TURNS, [&] { ours = run_ours(g, tool); },
-                                [&] { clip_rings = run_clipper(g.clip, tool); });
-  std::printf("%-44s ours %9.2f ms  clipper %9.2f ms  ratio %.3f  rings %d (clipper %d)  "
-              "pieces %d  peak memory %ld kB\n",
-              name, t.ours_ms, t.peer_ms, t.ratio, ours.rings, clip_rings, ours.pieces, peak);
-  return {ours.result == 1, t.ratio};
+  long peak = 0;
+  std::vector<RunCost> our_runs, clip_runs;
+  std::vector<double> later_ratios;
+  for (int k = 0; k < PAIRS; ++k) {
+    auto run_our_side = [&] {
+      if (k == 0) reset_peak_memory();
+      const long before = k == 0 ? proc_status_kb("VmRSS:") : 0;
+      our_runs.push_back(measure_run([&] { ours = run_ours(g, tool); }));
+      if (k == 0) peak = proc_status_kb("VmHWM:") - before;
+    };
+    auto run_clip_side = [&] {
+      clip_runs.push_back(measure_run([&] { clip_rings = run_clipper(g.clip, tool); }));
+    };
+    if (k % 2 == 0) {
+      run_our_side();
+      run_clip_side();
+    } else {
+      run_clip_side();
+      run_our_side();
+    }
+    if (ours.result != 1) return {};
+    if (k >= FIRST_PAIRS) later_ratios.push_back(our_runs.back().ms / clip_runs.back().ms);
+  }
+  const SideFigures first_ours = side_figures(our_runs, 0, FIRST_PAIRS);
+  const SideFigures first_clip = side_figures(clip_runs, 0, FIRST_PAIRS);
+  const SideFigures later_ours = side_figures(our_runs, FIRST_PAIRS, PAIRS);
+  const SideFigures later_clip = side_figures(clip_runs, FIRST_PAIRS, PAIRS);
+  const double ratio = median_of(later_ratios);
+  std::printf("%s\n"
+              "  first %d pairs: ours %.2f ms, %.0f faults; clipper %.2f ms, %.0f faults "
+              "(medians)\n"
+              "  later %d pairs: ours %.2f ms (worst %.2f), %.0f faults; clipper %.2f ms "
+              "(worst %.2f), %.0f faults  ratio %.3f (worst pair %.3f)\n"
+              "  rings %d (clipper %d)  pieces %d  peak memory %ld kB\n",
+              name, FIRST_PAIRS, first_ours.median_ms, first_ours.median_faults,
+              first_clip.median_ms, first_clip.median_faults, PAIRS - FIRST_PAIRS,
+              later_ours.median_ms, later_ours.worst_ms, later_ours.median_faults,
+              later_clip.median_ms, later_clip.worst_ms, later_clip.median_faults, ratio,
+              worst_of(later_ratios), ours.rings, clip_rings, ours.pieces, peak);
+  return {true, ratio, later_ours.median_faults};
 }
 
 struct PocketCase {
@@ -258,8 +339,8 @@ int run_case_here(const std::string& key) {
 }
 
 // The case in a fresh process of this program, so that it meets a heap as a user's first run
-// does and rides on no other case's warm memory. Its line is passed on; the ratio is read from
-// it. Not ok when the process could not run or ours failed.
+// does and rides on no other case's warm memory. Its lines are passed on; the ratio is read from
+// them. Not ok when the process could not run or ours failed.
 CaseResult run_case_alone(const char* key) {
   CaseResult r;
   int out[2];
@@ -282,9 +363,14 @@ CaseResult run_case_alone(const char* key) {
   int status = 0;
   if (!started || waitpid(pid, &status, 0) != pid) return r;
   std::fputs(text.c_str(), stdout);
-  const size_t at = text.find(" ratio ");
-  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == BENCH_MET && at != std::string::npos;
-  if (r.ok) r.ratio = std::atof(text.c_str() + at + 7);
+  const size_t at = text.find("  later ");
+  int pairs = 0;
+  double median = 0.0, worst = 0.0;
+  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == BENCH_MET && at != std::string::npos &&
+         std::sscanf(text.c_str() + at, "  later %d pairs: ours %lf ms (worst %lf), %lf faults",
+                     &pairs, &median, &worst, &r.later_faults) == 4;
+  const size_t ratio_at = text.find(" ratio ", at);
+  if (r.ok) r.ratio = std::atof(text.c_str() + ratio_at + 7);
   return r;
 }
 
@@ -309,17 +395,19 @@ int main(int argc, char** argv) {
     }
     const CaseResult r = run_case_alone(c->key);
     ran = ran && r.ok;
-    met = met && r.ok && r.ratio <= 1.0;
-    char figure[64];
-    std::snprintf(figure, sizeof figure, "%s%s %.2f", ratios.empty() ? "" : ", ", c->label,
-                  r.ratio);
+    met = met && r.ok && r.ratio <= 1.0 && r.later_faults <= LATER_FAULTS_GOAL;
+    char figure[96];
+    std::snprintf(figure, sizeof figure, "%s%s %.2f (%.0f faults)", ratios.empty() ? "" : ", ",
+                  c->label, r.ratio, r.later_faults);
     ratios += figure;
   }
   std::printf("ours does, the clipper not: arcs kept as arcs, outlines cleaned and checked for "
               "crossings, rings linked into pieces with their moves and records; the clipper "
               "gives rings of flattened polygons only, unlinked\n");
   return report_verdict(ran, met,
-                        "ours at or under the clipper's time (ratio <= 1.0) on every case, each "
-                        "alone in a fresh process; ratio %s",
-                        ratios.c_str());
+                        "ours at or under the clipper's time on every case (the median ratio of "
+                        "the later pairs <= 1.0) and its later runs touching no fresh memory (at "
+                        "most %.0f page faults, median), each case alone in a fresh process, %d "
+                        "runs of each side; ratio %s",
+                        LATER_FAULTS_GOAL, PAIRS, ratios.c_str());
 }

@@ -450,6 +450,10 @@ void item_to_moves(DrawingItem* item) {
     } else if (has_length) {
       if (m.z != m.cut_z) send(sink, PEN_PLUNGE);
       send(sink, PEN_LINE);
+    } else if ((l->link_flags & (TOOL_PATH_RAPID_LINK | LINK_JUMP)) != 0) {
+      // A move of the engine that stays where the pen is only takes it to the next pass's
+      // depth: the cut after it goes down there.
+      m.cut_z = cut_surface + l[1].z;
     }
   }
   store_item_heights(sink);

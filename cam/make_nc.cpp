@@ -195,12 +195,12 @@ void point_at_unreached_areas() {
 // The items the program machines: those the direct phase encoded and, where the tool path
 // was encoded, the items it cuts or was cut around; each once.
 void count_machined_items() {
-  std::vector<int32_t> ids = g_make_nc.machined_ids;
+  std::vector<const TextLine*> items = g_make_nc.machined_items;
   if (g_make_nc.tool_path_encoded)
-    ids.insert(ids.end(), g_make_nc.tool_path_ids.begin(), g_make_nc.tool_path_ids.end());
-  std::sort(ids.begin(), ids.end());
+    items.insert(items.end(), g_make_nc.tool_path_items.begin(), g_make_nc.tool_path_items.end());
+  std::sort(items.begin(), items.end());
   g_make_nc.items_machined =
-      static_cast<int32_t>(std::unique(ids.begin(), ids.end()) - ids.begin());
+      static_cast<int32_t>(std::unique(items.begin(), items.end()) - items.begin());
 }
 
 // The run after the checks, between opening the progress box and freeing the path code.
@@ -265,7 +265,7 @@ void clear_tool_path() {
   proof_delete_file();
   // The areas the tool path left standing, and the items it machined, go with it.
   g_make_nc.unreached_areas.clear();
-  g_make_nc.tool_path_ids.clear();
+  g_make_nc.tool_path_items.clear();
   g_contour_kernel.EngineStatus &= ~ENGINE_STATUS_UNREACHED_AREAS;
 }
 
@@ -323,10 +323,10 @@ int make_nc_program() {
   // The areas a tool path left standing and the items it machines belong to it, and a run may
   // take it again.
   std::vector<UnreachedArea> unreached = std::move(g_make_nc.unreached_areas);
-  std::vector<int32_t> tool_path_ids = std::move(g_make_nc.tool_path_ids);
+  std::vector<const TextLine*> tool_path_items = std::move(g_make_nc.tool_path_items);
   reset_make_nc();
   g_make_nc.unreached_areas = std::move(unreached);
-  g_make_nc.tool_path_ids = std::move(tool_path_ids);
+  g_make_nc.tool_path_items = std::move(tool_path_items);
   JobSettings& job = g_job_settings;
   host_prepare_view();
   job.nc_run_byte = 0;

@@ -64,9 +64,14 @@ struct MakeNcState {
   // passes or tool-path pieces it takes: every item it cuts (a pocket, contour, line, drill
   // point or text) and every island its pockets were cut around. What "N items machined" says.
   int32_t items_machined = 0;
-  std::vector<int32_t> machined_ids;   // the numbers of the items the direct phase encoded
-  std::vector<int32_t> tool_path_ids;  // the numbers of the items the tool path cuts or was cut
-                                       // around; kept with the tool path
+  // The drawing items themselves, not their numbers: a job another program wrote may give two
+  // items one number (past 65,535 among others), and a count of numbers would pass over one.
+  std::vector<const TextLine*> machined_items;   // the items the direct phase encoded
+  std::vector<const TextLine*> tool_path_items;  // the items the tool path cuts or was cut
+                                                 // around; kept with the tool path, which goes
+                                                 // with any change of the drawing
+  // The drawing item each of the direct phase's working copies was made of.
+  std::unordered_map<const TextLine*, const TextLine*> copy_sources;
   bool tool_path_encoded = false;      // the run put tool-path items into the path code
   std::vector<std::string> left_out;  // one line per cause of items not machined: the item,
                                       // or many items as a range or count, and why

@@ -145,9 +145,9 @@ bool run_pocket_phase(LineList drawing) {
     name_unmachined(missing);
     for (TextLine* member : members)
       if (!island_item(member) && std::find(missing.begin(), missing.end(), member) == missing.end())
-        g_make_nc.tool_path_ids.push_back(item_id(member));
+        g_make_nc.tool_path_items.push_back(member);
     for (const TextLine* island : islands_cut_around(collected))
-      g_make_nc.tool_path_ids.push_back(item_id(island));
+      g_make_nc.tool_path_items.push_back(island);
   }
   return true;
 }
@@ -170,7 +170,7 @@ bool run_contour_phase(LineList drawing) {
     if (!engine_run_may_go_on({item})) return false;
     name_tool_paths(before, {item});
     if (last_tool_path_item() == before) name_unmachined({item});
-    else g_make_nc.tool_path_ids.push_back(item_id(item));
+    else g_make_nc.tool_path_items.push_back(item);
   }
   return true;
 }
@@ -211,12 +211,14 @@ bool collect_direct_items(LineList drawing) {
     if (no_cut) {
       if (!dxf_aids) continue;
       if (copy_item_with_extra_links(item, 0) != 0) return false;
+      g_make_nc.copy_sources[g_lists.current.last] = item;
       if (!give_zero_depth_cut(g_lists.current.last)) return false;
       continue;
     }
     const bool wanted = outlines ? op >= 1 : (point ? op > 0 : op == CAM_OP_CENTERLINE);
     if (!wanted || left_out_before_run(item)) continue;
     if (copy_item_with_extra_links(item, 0) != 0) return false;
+    g_make_nc.copy_sources[g_lists.current.last] = item;
     // In a DXF export an outline is the drawing, not a cut: it lies at Z 0, as the drawing aids
     // do, so that the file's only depths are the tool path's.
     if (dxf && outlines && !point && op > CAM_OP_CENTERLINE) {
@@ -246,6 +248,13 @@ bool tool_path_first(const TextLine* path, const TextLine* direct) {
   return direct == nullptr || attribute_i16(path, TOOL_PATH_ORDER_ATTR) <= direct_order(direct);
 }
 
+// The drawing item a working copy of the direct phase was made of (the copy itself, for a copy
+// of none).
+const TextLine* source_of_copy(const TextLine* copy) {
+  const auto found = g_make_nc.copy_sources.find(copy);
+  return found != g_make_nc.copy_sources.end() ? found->second : copy;
+}
+
 // Encodes one item; false when the run must stop.
 bool encode_item(TextLine* item, bool tool_path) {
   WalkResult result;
@@ -263,7 +272,7 @@ bool encode_item(TextLine* item, bool tool_path) {
     ++g_make_nc.items_encoded;
     // A copy keeps its item's number.
     if (tool_path) g_make_nc.tool_path_encoded = true;
-    else g_make_nc.machined_ids.push_back(item_id(item));
+    else g_make_nc.machined_items.push_back(source_of_copy(item));
     g_encoder_inputs.finished_line_option = g_job_settings.output_yes_no;
   }
   return true;
@@ -352,12 +361,12 @@ bool run_tool_path_phases(LineList drawing) {
   reset_toolpath_engine();
   g_contour_kernel.EngineStatus = 0;
   g_make_nc.unreached_areas.clear();
-  g_make_nc.tool_path_ids.clear();
+  g_make_nc.tool_path_items.clear();
   bool ok = run_pocket_phase(drawing) && run_contour_phase(drawing);
   pocket_free();
   if (!ok) {
     g_make_nc.unreached_areas.clear();
-    g_make_nc.tool_path_ids.clear();
+    g_make_nc.tool_path_items.clear();
     // The paths of the groups before the stop are not the job's: a later run that found them
     // would take them as a whole and write the rest of the job off without a word.
     free_list(g_lists.slots[LIST_SLOT_TOOL_PATHS].first);

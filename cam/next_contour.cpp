@@ -19,8 +19,8 @@ constexpr double CHECK_BAND = 0.51;
 constexpr double CHECK_EDGE_LOWER = 0.05;  // how much a failed test lowers the step
 constexpr double CHECK_BACK_LOWER = 0.1;
 
-// The scratch of the steps: kept from step to step of a run, so that its arrays keep their
-// room (a pocket takes hundreds of steps), and given back at the end of the run.
+// The scratch of the steps: kept from step to step (a pocket takes hundreds of steps) and from
+// run to run, so that its arrays keep their room (empty_keeping_room).
 struct StepScratch {
   RegionIndex input_index;  // the links of the region being offset
   RegionIndex loops_index;  // the links of the loops the step traced
@@ -35,13 +35,6 @@ struct StepScratch {
 StepScratch& step_scratch() {
   static StepScratch scratch;
   return scratch;
-}
-
-void clear_loops(TracedLoops* loops) {
-  loops->links.clear();
-  loops->nodes.clear();
-  loops->first.clear();
-  loops->last.clear();
 }
 
 // Sorts the traced loops into regions: every counter-clockwise loop is a boundary; every
@@ -200,7 +193,7 @@ int32_t step(const RegionView& region, double factor, double width, int32_t chec
     if (engine_escape_pressed()) return ENGINE_NOTHING;
     intersect_raw_segments(region, s.raw, 0, raw_count - 1, d, CROSSINGS_FOR_LOOPS, &s.crossings,
                            &s.input_index);
-    clear_loops(&s.loops);
+    empty_traced_loops(&s.loops);
     if (!s.crossings.empty()) {
       const int32_t traced = trace_offset_loops(s.raw, &s.crossings, &s.loops);
       if (traced != ENGINE_DONE) return traced;
@@ -208,7 +201,7 @@ int32_t step(const RegionView& region, double factor, double width, int32_t chec
     const CoverageOutlines& cov = g_toolpath_engine.coverage;
     if (finishing && settings.finish_rings > 1 && ring > 1 && cov.allocated &&
         cov.outline_count > 0 && !s.loops.first.empty() && all_loops_covered(s.loops, ring, settings)) {
-      clear_loops(&s.loops);
+      empty_traced_loops(&s.loops);
     }
     build_regions(s.loops, &s.regions);
     if (check == 1 && factor > NEXT_CONTOUR_UNCHECKED_STEP) {
@@ -240,7 +233,39 @@ RegionView region_view(const std::vector<ContourLink>& links,
   return v;
 }
 
+namespace {
+
+void empty_region_index(RegionIndex* index) {
+  empty_keeping_room(&index->cell_begin);
+  empty_keeping_room(&index->cell_links);
+  empty_keeping_room(&index->member);
+  empty_keeping_room(&index->stamp);
+  empty_keeping_room(&index->ray_entries);
+}
+
+void empty_raw_offset(RawOffset* raw) {
+  empty_keeping_room(&raw->links);
+  empty_keeping_room(&raw->nodes);
+  empty_keeping_room(&raw->source);
+  empty_keeping_room(&raw->raw_index);
+  empty_keeping_room(&raw->joint);
+}
+
+}  // namespace
+
 void release_next_contour_scratch() { step_scratch() = StepScratch{}; }
+
+void empty_next_contour_scratch() {
+  StepScratch& s = step_scratch();
+  empty_region_index(&s.input_index);
+  empty_region_index(&s.loops_index);
+  empty_raw_offset(&s.raw);
+  empty_keeping_room(&s.crossings);
+  empty_traced_loops(&s.loops);
+  empty_keeping_room(&s.regions);
+  empty_raw_offset(&s.check_raw);
+  empty_keeping_room(&s.check_points);
+}
 
 int32_t NextContour(const RegionView& region, double factor, double width, int32_t check,
                     int32_t finishing, int32_t ring, const ContourSettings& settings,

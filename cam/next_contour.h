@@ -31,7 +31,10 @@ constexpr double NEXT_CONTOUR_LOWEST_STEP = 0.48;
 RegionView region_view(const std::vector<ContourLink>& links,
                        const std::vector<ContourNode>& nodes, const OffsetRegion& r);
 
-// Gives back the room the steps kept between them: at the end of a run.
+// Empties what the steps kept between them, at the end of a run; the room stays for the next
+// run (empty_keeping_room).
+void empty_next_contour_scratch();
+// Gives that room back (release_engine_room).
 void release_next_contour_scratch();
 
 // Offsets the region by factor x width (a negative factor outward). check 1 switches on the

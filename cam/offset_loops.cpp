@@ -373,12 +373,16 @@ void merge_duplicate_crossings(std::vector<OffsetCrossing>* crossings) {
   compact_crossings(crossings);
 }
 
+void empty_traced_loops(TracedLoops* loops) {
+  empty_keeping_room(&loops->links);
+  empty_keeping_room(&loops->nodes);
+  empty_keeping_room(&loops->first);
+  empty_keeping_room(&loops->last);
+}
+
 int32_t trace_offset_loops(const RawOffset& raw, std::vector<OffsetCrossing>* crossings,
                            TracedLoops* out) {
-  out->links.clear();
-  out->nodes.clear();
-  out->first.clear();
-  out->last.clear();
+  empty_traced_loops(out);
   std::vector<OffsetCrossing>& v = *crossings;
   if (v.size() < 2) return ENGINE_DONE;
   LinkStops stops;

@@ -38,6 +38,8 @@ struct TracedLoops {
   std::vector<int32_t> first;
   std::vector<int32_t> last;
 };
+// Empties the loops, keeping their arrays' room (empty_keeping_room).
+void empty_traced_loops(TracedLoops* loops);
 
 // Where link a ends at the node where link b begins (fractions 1 on a and 0 on b) or the
 // other way (0 and 1): 0 to 2 touches, in that order.

@@ -156,7 +156,7 @@ bool close_links(bool blade, ContourSettings* s) {
     const ContourNode& s0 = c.nodes[tail.start_node];
     ContourNode& centre = c.nodes[tail.centre_node];
     double cx, cy;
-    arc_centre_from_chord(s0.x, s0.y, first.x, first.y, centre.x, centre.y, tail.radius, &cx, &cy);
+    fit_arc_centre_to_chord(s0.x, s0.y, first.x, first.y, centre.x, centre.y, tail.radius, &cx, &cy);
     centre = {cx, cy};
     tail.radius = std::hypot(s0.x - cx, s0.y - cy);
   }
@@ -260,9 +260,11 @@ void pocket_add_segment(int32_t kind, double x, double y, double centre_x, doubl
   l.start_node = from;
   if (kind == SEGMENT_ARC) {
     const ContourNode s = c.nodes[from];
+    // The pen's end is rounded to single precision: the centre it came with moves only so far
+    // that both ends lie on the circle.
     const double radius = std::hypot(s.x - centre_x, s.y - centre_y);
     double cx, cy;
-    arc_centre_from_chord(s.x, s.y, x, y, centre_x, centre_y, radius, &cx, &cy);
+    fit_arc_centre_to_chord(s.x, s.y, x, y, centre_x, centre_y, radius, &cx, &cy);
     c.nodes[from + 1] = {cx, cy};
     c.nodes[from + 2] = {x, y};
     l.kind = SEGMENT_ARC;
@@ -325,6 +327,11 @@ int32_t machine_collected_group() {
   const int32_t r = run_machining_group(c.links.data(), c.nodes.data(), c.contour_start.data(),
                                         c.contour_end.data(), c.contour_count, c.settings.data(),
                                         &c.records);
+  // The room the engine keeps goes back before the items are made from the records: they take
+  // that memory rather than fresh pages, and so does the NC program written after the last
+  // group. The program's heap keeps what is freed (keep_freed_memory), so that the next group's
+  // run takes it again.
+  release_engine_room();
   c.contour_count = 0;
   if (r > 0) {
     if (c.mode == COLLECT_PREVIEW) {

@@ -150,6 +150,60 @@ void size_node_list(RingLinkRun* run) {
 
 void report_not_linked() { g_contour_kernel.EngineStatus |= ENGINE_STATUS_NOT_LINKED; }
 
+// Moves the arrays of `from` (with their room) into `to`, whose arrays are empty, and empties
+// them there.
+void move_ring_link_arrays(RingLinkRun* from, RingLinkRun* to) {
+  auto take = [](auto* source, auto* target) {
+    *target = std::move(*source);
+    empty_keeping_room(target);
+  };
+  take(&from->boundary, &to->boundary);
+  take(&from->island, &to->island);
+  take(&from->boundary_has_bridge, &to->boundary_has_bridge);
+  take(&from->island_has_bridge, &to->island_has_bridge);
+  take(&from->boundary_nodes_box, &to->boundary_nodes_box);
+  take(&from->boundary_reach_box, &to->boundary_reach_box);
+  take(&from->island_nodes_box, &to->island_nodes_box);
+  take(&from->island_reach_box, &to->island_reach_box);
+  take(&from->boundary_grid, &to->boundary_grid);
+  take(&from->island_grid, &to->island_grid);
+  take(&from->boundary_by_number, &to->boundary_by_number);
+  take(&from->island_by_number, &to->island_by_number);
+  take(&from->boundary_bridges, &to->boundary_bridges);
+  take(&from->island_bridges, &to->island_bridges);
+  take(&from->mixed_bridges, &to->mixed_bridges);
+  BridgesByRing& a = from->by_ring;
+  BridgesByRing& b = to->by_ring;
+  take(&a.boundary_by_a, &b.boundary_by_a);
+  take(&a.boundary_by_b, &b.boundary_by_b);
+  take(&a.mixed_by_boundary, &b.mixed_by_boundary);
+  take(&a.mixed_by_island, &b.mixed_by_island);
+  take(&a.island_by_a, &b.island_by_a);
+  take(&a.island_by_b, &b.island_by_b);
+  for (int32_t rule = 0; rule < SHARE_RULE_COUNT; ++rule) {
+    take(&a.by_param[rule].live, &b.by_param[rule].live);
+    take(&a.by_param[rule].sorted, &b.by_param[rule].sorted);
+  }
+  take(&from->path, &to->path);
+  take(&from->wall_distance, &to->wall_distance);
+  take(&from->scratch, &to->scratch);
+  take(&from->sort_scratch, &to->sort_scratch);
+  take(&from->link_seen, &to->link_seen);
+  take(&from->arc_bearings, &to->arc_bearings);
+  take(&from->arc_bearings_known, &to->arc_bearings_known);
+}
+
+// The record of the linking runs, kept from run to run so that its arrays keep their room
+// (empty_keeping_room): each run starts from it as a new record, its arrays empty.
+RingLinkRun g_kept_run;
+
+RingLinkRun& fresh_ring_link_run() {
+  RingLinkRun fresh;
+  move_ring_link_arrays(&g_kept_run, &fresh);
+  g_kept_run = std::move(fresh);
+  return g_kept_run;
+}
+
 }  // namespace
 
 int32_t join_ring_pieces(RingLinkRun* run) {
@@ -327,7 +381,7 @@ int32_t PathGen(const ContourLink* links, const ContourNode* nodes, const RingEn
                 const RingEntry* boundary_rings, int32_t island_count, int32_t boundary_count,
                 ContourSettings settings, int32_t finishing, int32_t contour) {
   try {
-    RingLinkRun run;
+    RingLinkRun& run = fresh_ring_link_run();
     run.links = links;
     run.nodes = nodes;
     run.settings = settings;
@@ -343,3 +397,5 @@ int32_t PathGen(const ContourLink* links, const ContourNode* nodes, const RingEn
     return 0;
   }
 }
+
+void release_ring_link_room() { g_kept_run = RingLinkRun{}; }

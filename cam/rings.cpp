@@ -236,7 +236,7 @@ int32_t attempt(int32_t start, int32_t end, const int32_t* island_start, const i
       if (s.finish_rings >= 2 && made) {
         if (build_roughing_outlines(s) != 1) return ENGINE_NOTHING;
       } else {
-        free_roughing_outlines();
+        empty_roughing_outlines();
       }
     }
   }
@@ -366,7 +366,7 @@ int32_t pocket_rings(int32_t start, int32_t end, const int32_t* island_start,
   ToolpathEngineState& g = g_toolpath_engine;
   g.roughing_made_rings = false;
   g.ring_path_count = 0;
-  free_roughing_outlines();
+  empty_roughing_outlines();
   PassShape shape;
   if (rings_mean_contour(s.rough_rings)) {
     // A contour: one ring per contour pass on the wanted side, then one more that only
@@ -384,7 +384,7 @@ int32_t pocket_rings(int32_t start, int32_t end, const int32_t* island_start,
     engine_message_box("Out of memory, press enter");
     r = ENGINE_NOTHING;
   }
-  free_roughing_outlines();
+  empty_roughing_outlines();
   return r;
 }
 

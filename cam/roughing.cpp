@@ -243,7 +243,7 @@ bool corner_check_active(const ContourSettings& s) {
 int32_t build_roughing_outlines(const ContourSettings& settings) {
   ToolpathEngineState& g = g_toolpath_engine;
   CoverageOutlines& cov = g.coverage;
-  free_roughing_outlines();
+  empty_roughing_outlines();
   const size_t t = static_cast<size_t>(ring_one_link_count(g.boundary_rings) +
                                        ring_one_link_count(g.island_rings));
   try {
@@ -257,14 +257,34 @@ int32_t build_roughing_outlines(const ContourSettings& settings) {
     add_ring_outlines(g.island_rings, radius, &cov);
     build_coverage_grid(&cov);
   } catch (const std::bad_alloc&) {
-    free_roughing_outlines();
+    empty_roughing_outlines();
     return 0;
   }
   cov.allocated = true;
   return 1;
 }
 
-void free_roughing_outlines() { g_toolpath_engine.coverage = CoverageOutlines{}; }
+void empty_roughing_outlines() {
+  CoverageOutlines& cov = g_toolpath_engine.coverage;
+  CoverageOutlines empty;
+  empty.links = std::move(cov.links);
+  empty.nodes = std::move(cov.nodes);
+  empty.first = std::move(cov.first);
+  empty.last = std::move(cov.last);
+  empty.cores = std::move(cov.cores);
+  empty.box = std::move(cov.box);
+  empty.cell_begin = std::move(cov.cell_begin);
+  empty.cell_items = std::move(cov.cell_items);
+  cov = std::move(empty);
+  empty_keeping_room(&cov.links);
+  empty_keeping_room(&cov.nodes);
+  empty_keeping_room(&cov.first);
+  empty_keeping_room(&cov.last);
+  empty_keeping_room(&cov.cores);
+  empty_keeping_room(&cov.box);
+  empty_keeping_room(&cov.cell_begin);
+  empty_keeping_room(&cov.cell_items);
+}
 
 double corner_uncut_depth(const ContourSettings& settings, double angle_deg) {
   // A tool of radius R whose edge keeps the allowance A from both walls of a corner of angle

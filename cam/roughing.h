@@ -16,8 +16,9 @@ constexpr double COVERAGE_CORNER_ANGLE = 60.0;
 // Builds the coverage outlines (g_toolpath_engine.coverage) from the ring-1 entries of both
 // ring lists of the current attempt, radius rough_width / 2. 1 built, 0 no memory.
 int32_t build_roughing_outlines(const ContourSettings& settings);
-// Frees the coverage outlines and clears the allocated flag.
-void free_roughing_outlines();
+// Empties the coverage outlines, their room kept (empty_keeping_room), and clears the
+// allocated flag.
+void empty_roughing_outlines();
 // 1 when the finishing loop start..end of ring number `ring` lies wholly inside the coverage
 // outlines; angle_deg is the corner angle of the pre-test.
 int32_t loop_covered_by_roughing(const ContourLink* links, const ContourNode* nodes, int32_t start,

@@ -81,12 +81,16 @@ int load_tool_list(const std::string& folder, bool metric_set) {
     slot = loaded;
     return 0;
   }
+  // A file that is there but could not be read (its reason was shown) is the user's list all
+  // the same: the default tool stands in for the run, and the list is not taken as changed, so
+  // that nothing saves the stand-in over it.
+  const bool unread = !path.empty() && g_record_file.last_fault == RECORD_FAULT_UNREADABLE;
   free_list(slot.first);
   slot = LineList{};
   TextLine* line = make_default_tool_list();
   if (line == nullptr) return -1;
   slot = LineList{line, line};
-  return 1;
+  return unread ? TOOL_LIST_UNREADABLE : 1;
 }
 
 int save_tool_list(const std::string& path) {

@@ -11,7 +11,9 @@
 #include "cam/outline_contact.h"
 #include "cam/pass_writer.h"
 #include "cam/region_index.h"
+#include "cam/ring_linking.h"
 #include "cam/rings.h"
+#include "cam/roughing.h"
 #include "cam/toolpath_engine_internal.h"
 #include "records/job_settings.h"
 #include "nc/cam_host.h"
@@ -52,7 +54,41 @@ bool alloc_engine_arrays(int32_t link_count) {
   return true;
 }
 
-void free_engine_arrays() {
+void empty_wall_grid(ToolpathEngineState::WallGrid* grid) {
+  empty_keeping_room(&grid->cell_first);
+  empty_keeping_room(&grid->members);
+  empty_keeping_room(&grid->seen);
+  grid->built = false;
+  grid->links = nullptr;
+  grid->nodes = nullptr;
+  grid->link_count = 0;
+  grid->query = 0;
+}
+
+// Empties the run's arrays at its end, keeping their room for the next run.
+void empty_engine_arrays() {
+  ToolpathEngineState& g = g_toolpath_engine;
+  empty_keeping_room(&g.cleaned.links);
+  empty_keeping_room(&g.cleaned.nodes);
+  empty_keeping_room(&g.cleaned.firsts);
+  empty_keeping_room(&g.cleaned.lasts);
+  empty_keeping_room(&g.work_links);
+  empty_keeping_room(&g.work_nodes);
+  empty_wall_grid(&g.wall_grid);
+  empty_keeping_room(&g.ring_links);
+  empty_keeping_room(&g.ring_nodes);
+  empty_keeping_room(&g.boundary_rings);
+  empty_keeping_room(&g.island_rings);
+  empty_traced_loops(&g.tool_centre_loops);
+  empty_keeping_room(&g.ring_path);
+  g.ring_path_count = 0;
+  empty_roughing_outlines();
+  empty_next_contour_scratch();
+}
+
+}  // namespace
+
+void release_engine_room() {
   ToolpathEngineState& g = g_toolpath_engine;
   g.cleaned = ContourNetwork{};
   release_room(&g.work_links);
@@ -63,10 +99,34 @@ void free_engine_arrays() {
   release_room(&g.boundary_rings);
   release_room(&g.island_rings);
   g.tool_centre_loops = TracedLoops{};
-  g.ring_path.clear();
+  release_room(&g.ring_path);
   g.ring_path_count = 0;
+  release_room(&g.wall_points);
+  g.wall_point_next = 0;
   g.coverage = CoverageOutlines{};
   release_next_contour_scratch();
+  release_ring_link_room();
+}
+
+namespace {
+
+// Moves the arrays of `from` (with their room) into `to`, whose arrays are empty.
+void move_engine_arrays(ToolpathEngineState* from, ToolpathEngineState* to) {
+  to->cleaned = std::move(from->cleaned);
+  to->work_links = std::move(from->work_links);
+  to->work_nodes = std::move(from->work_nodes);
+  to->ring_links = std::move(from->ring_links);
+  to->ring_nodes = std::move(from->ring_nodes);
+  to->boundary_rings = std::move(from->boundary_rings);
+  to->island_rings = std::move(from->island_rings);
+  to->tool_centre_loops = std::move(from->tool_centre_loops);
+  to->ring_path = std::move(from->ring_path);
+  to->wall_grid = std::move(from->wall_grid);
+  to->wall_points = std::move(from->wall_points);
+  to->coverage = std::move(from->coverage);
+  to->unreached_areas = std::move(from->unreached_areas);
+  to->uncut_outlines = std::move(from->uncut_outlines);
+  to->islands_cut_around = std::move(from->islands_cut_around);
 }
 
 // ---- nesting ----
@@ -159,7 +219,9 @@ bool cut_boundary(int32_t i, int32_t count, const std::vector<int32_t>& depth,
   g.retry_count = 0;
   ContourSettings copy = settings;
   if (normalise_ring_settings(&copy) != 1) return false;
-  if (copy.text_char == 0 || !rings_mean_contour(copy.rough_rings)) {
+  // A letter contoured inside is one region with its counters: their rings are trimmed against
+  // each other where the stroke is narrower than they reach.
+  if (copy.text_char == 0 || !rings_mean_contour(copy.rough_rings) || copy.rough_rings > 0) {
     const bool made = cut_outline(c.firsts[i], c.lasts[i], island_start, island_end, copy, records);
     if (made) g.islands_cut_around.insert(g.islands_cut_around.end(), islands.begin(), islands.end());
     return made;
@@ -549,7 +611,7 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
     g.ring_path.reserve(PATH_BUFFER_ALLOCATED);
     records->reserve(PATH_BUFFER_ALLOCATED);
   } catch (const std::bad_alloc&) {
-    free_engine_arrays();
+    empty_engine_arrays();
     return 0;
   }
   // No flags are cleared: the ring path starts empty, and every record the run hands back is
@@ -585,7 +647,7 @@ int32_t run_machining_group(const ContourLink* links, const ContourNode* nodes,
       made = false;
     }
   }
-  free_engine_arrays();
+  empty_engine_arrays();
   g_contour_kernel.contour_run_mode = 0;
   g_contour_kernel.show_message = kernel_message;
   if (g.spill_flag) {
@@ -603,10 +665,13 @@ void reset_toolpath_engine() {
   if (g.spill_file != nullptr) std::fclose(g.spill_file);
   g.spill_file = nullptr;
   delete_spill_file();
-  // The ring path's room outlives the state: a fresh run writes into memory the last one
-  // faulted in, rather than into a fresh reservation.
-  std::vector<RingPathRecord> ring_path = std::move(g.ring_path);
-  ring_path.clear();
-  g = ToolpathEngineState{};
-  g.ring_path = std::move(ring_path);
+  // The arrays keep their room (empty_keeping_room); every other field is put back.
+  ToolpathEngineState fresh;
+  move_engine_arrays(&g, &fresh);
+  g = std::move(fresh);
+  empty_engine_arrays();
+  empty_keeping_room(&g.wall_points);
+  empty_keeping_room(&g.unreached_areas);
+  empty_keeping_room(&g.uncut_outlines);
+  empty_keeping_room(&g.islands_cut_around);
 }

@@ -128,6 +128,20 @@ void release_room(std::vector<T>* v) {
   std::vector<T>().swap(*v);
 }
 
+// The engine's work arrays keep their room from run to run: a program that makes its NC
+// program again and again runs the engine on memory the last run touched, where fresh memory
+// would cost a page fault for every page first written (on a loaded machine more than the work
+// that fills it), and a heap that gives freed memory back would hand out fresh memory at every
+// run. An array larger than this is given back all the same, so that one huge job does not
+// leave the program holding its memory.
+constexpr size_t ENGINE_KEPT_ROOM_BYTES = size_t{32} << 20;
+// Empties a work array for the next run, keeping its room (within ENGINE_KEPT_ROOM_BYTES).
+template <typename T>
+void empty_keeping_room(std::vector<T>* v) {
+  v->clear();
+  if (v->capacity() * sizeof(T) > ENGINE_KEPT_ROOM_BYTES) release_room(v);
+}
+
 void write_path_record_bytes(const PathRecord& record, uint8_t out[PATH_RECORD_SIZE]);
 void read_path_record_bytes(const uint8_t in[PATH_RECORD_SIZE], PathRecord* record);
 
@@ -198,7 +212,8 @@ struct CoverageOutlines {
 };
 
 // Everything the engine keeps between its routines. Arrays are sized per run and grow on
-// demand; nothing survives a run but the records and the status bits.
+// demand; nothing survives a run but the records, the status bits and the arrays' room
+// (empty_keeping_room).
 struct ToolpathEngineState {
   // Record stream of the current group.
   int32_t record_count = 0;       // records in the caller's buffer
@@ -307,6 +322,11 @@ int32_t count_group_links(const ContourLink* links, const int32_t* contour_start
                           const int32_t* contour_end, int32_t contour_count,
                           int32_t* point_count, int32_t* max_node);
 
+// Gives the room the engine's arrays keep from run to run (empty_keeping_room) back to the heap,
+// their contents with it: after each group of a make-NC run, so that the tool-path items and
+// the NC program made next take that memory rather than fresh pages.
+void release_engine_room();
+
 // Notes the start of an engine run: progress lines count the 55-ms ticks from here, and come
 // no oftener than before (reset_toolpath_engine lets the next one show at once).
 void start_engine_clock();
@@ -333,5 +353,6 @@ void delete_spill_file();
 void append_ring_path_record(const RingPathRecord& record);
 
 // ---- test hooks ----
-// Frees the engine's arrays, closes and deletes a spill file left and puts every field back.
+// Empties the engine's arrays (their room kept), closes and deletes a spill file left and puts
+// every other field back.
 void reset_toolpath_engine();

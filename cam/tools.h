@@ -93,7 +93,10 @@ const char* tool_file_name(bool metric_set);
 // Loads list slot 8 from the tool file in folder (found ignoring case); a missing, empty or
 // damaged file (the damage is reported) gives the one default tool, tool number and id 1.
 // Returns 0 when the file was read, 1 when the default tool was made (the list then counts as
-// changed), -1 when memory ran out (the slot is left empty).
+// changed), TOOL_LIST_UNREADABLE when the file is there but could not be read (the default tool
+// stands in, unchanged; g_record_file.last_reason names the file and why), -1 when memory ran
+// out (the slot is left empty).
+constexpr int TOOL_LIST_UNREADABLE = 2;
 int load_tool_list(const std::string& folder, bool metric_set);
 // Saves list slot 8 to path. 0 saved, 27 failed (reported).
 int save_tool_list(const std::string& path);

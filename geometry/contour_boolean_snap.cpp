@@ -204,9 +204,9 @@ void put_end_on_circle(const RingCorner& arc, const Ring& other, RingCorner* end
   end->y = arc.cy + (end->y - arc.cy) * arc.radius / d;
 }
 
-// An arc whose end moved keeps its radius and way round; its centre moves so that both ends
-// lie on its circle again (the one nearer its old centre). The ends of arcs that took the
-// other contour's circle are first moved onto it, so that those keep it exactly.
+// An arc whose end moved keeps its way round and, as near as its ends allow, its centre and
+// radius: the centre moves only so far that both ends lie on its circle again. The ends of arcs
+// that took the other contour's circle are first moved onto it, so that those keep it exactly.
 void refit_moved_arcs(Ring* ring, const Ring& other) {
   const size_t n = ring->size();
   for (size_t k = 0; k < n; ++k) {
@@ -220,7 +220,8 @@ void refit_moved_arcs(Ring* ring, const Ring& other) {
     const RingCorner& b = (*ring)[(k + 1) % n];
     if (a.kind != SEGMENT_ARC || (on_circle(a, a) && on_circle(a, b))) continue;
     a.radius = std::max(a.radius, 0.5 * std::hypot(b.x - a.x, b.y - a.y));
-    arc_centre_from_chord(a.x, a.y, b.x, b.y, a.cx, a.cy, a.radius, &a.cx, &a.cy);
+    fit_arc_centre_to_chord(a.x, a.y, b.x, b.y, a.cx, a.cy, a.radius, &a.cx, &a.cy);
+    a.radius = std::hypot(a.x - a.cx, a.y - a.cy);
   }
 }
 

@@ -167,7 +167,13 @@ void fit_arc_centre_to_chord(double x1, double y1, double x2, double y2, double 
   // The distance from the chord moves by radius / distance times an error of the radius: up to a
   // doubling (a sweep up to 120 degrees) the radius rules.
   const double distance2 = radius * radius - h2 * 0.25;
-  if (h2 < 1e-40 || distance2 >= radius * radius * 0.25) {
+  // Ends on one point say nothing of where the centre lies: it stays.
+  if (!(h2 > 1e-40)) {
+    *out_cx = centre_x;
+    *out_cy = centre_y;
+    return;
+  }
+  if (distance2 >= radius * radius * 0.25) {
     arc_centre_from_chord(x1, y1, x2, y2, centre_x, centre_y, radius, out_cx, out_cy);
     return;
   }

@@ -218,13 +218,26 @@ double contour_size(const ContourNetwork& out, int32_t first, int32_t last) {
   return std::max(max_x - min_x, max_y - min_y);
 }
 
-// Moves the arc's centre to the circle of `radius` through its ends nearest the old centre.
-void refit_arc(ContourLink* arc, ContourNetwork* out, double radius) {
+// Gives the arc the larger radius and moves its centre to the circle of that radius through its
+// ends nearest the old centre: the arc bulges out by a chosen amount.
+void widen_arc(ContourLink* arc, ContourNetwork* out, double radius) {
   const ContourNode s = out->nodes[arc->start_node];
   const ContourNode e = out->nodes[arc->end_node];
   ContourNode& c = out->nodes[arc->centre_node];
   double cx, cy;
   arc_centre_from_chord(s.x, s.y, e.x, e.y, c.x, c.y, radius, &cx, &cy);
+  c = {cx, cy};
+  arc->radius = std::hypot(cx - s.x, cy - s.y);
+}
+
+// Moves the arc's centre so that both its ends lie on its circle, from where the centre was:
+// the item's own centre, never one worked out again from the ends and the radius alone.
+void fit_arc_to_ends(ContourLink* arc, ContourNetwork* out) {
+  const ContourNode s = out->nodes[arc->start_node];
+  const ContourNode e = out->nodes[arc->end_node];
+  ContourNode& c = out->nodes[arc->centre_node];
+  double cx, cy;
+  fit_arc_centre_to_chord(s.x, s.y, e.x, e.y, c.x, c.y, arc->radius, &cx, &cy);
   c = {cx, cy};
   arc->radius = std::hypot(cx - s.x, cy - s.y);
 }
@@ -259,7 +272,7 @@ void repair_cusps(Network* n, int32_t c) {
     ContourLink& arc = l.kind == SEGMENT_ARC ? l : following;
     double radius = arc.radius * 1.002;
     if (size * 0.0005 > arc.radius * 0.002) radius += size * 0.0002;
-    refit_arc(&arc, out, radius);
+    widen_arc(&arc, out, radius);
   }
 }
 
@@ -285,7 +298,7 @@ void join_mergeable_runs(Network* n, int32_t c) {
 
 void refit_all_arcs(ContourNetwork* out) {
   for (ContourLink& l : out->links) {
-    if (l.kind == SEGMENT_ARC) refit_arc(&l, out, l.radius);
+    if (l.kind == SEGMENT_ARC) fit_arc_to_ends(&l, out);
   }
 }
 

@@ -109,7 +109,8 @@ int write_dxf_layer_table(const std::string& path, const std::vector<DxfLayerEnt
         return true;
       },
       &error);
-  return saved == SAVE_OK ? 0 : static_cast<int>(saved);
+  if (saved == SAVE_OLD_KEPT_ELSEWHERE) tell_save_words(error);
+  return save_wrote_file(saved) ? 0 : static_cast<int>(saved);
 }
 
 void load_dxf_layer_table() {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -118,15 +119,15 @@ bool load_dxf_text(const std::string& path, std::string* bytes, std::string* err
   }
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    *error = "the file cannot be opened";
+    *error = std::string("the file cannot be opened: ") + std::strerror(errno);
     return false;
   }
   bool ok = std::fseek(file, 0, SEEK_END) == 0;
   const long size = ok ? std::ftell(file) : -1;
   ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
   if (!ok) {
+    *error = std::string("the file cannot be read: ") + std::strerror(errno);
     std::fclose(file);
-    *error = "the file cannot be read";
     return false;
   }
   if (size > DXF_MAX_FILE_BYTES) {
@@ -136,9 +137,15 @@ bool load_dxf_text(const std::string& path, std::string* bytes, std::string* err
   }
   bytes->resize(static_cast<size_t>(size));
   const size_t got = bytes->empty() ? 0 : std::fread(bytes->data(), 1, bytes->size(), file);
+  const bool failed = std::ferror(file) != 0;
+  const int why = errno;
   std::fclose(file);
   if (got != bytes->size()) {
-    *error = "the file cannot be read";
+    // Fewer bytes than the file had a moment before: another program cut it short meanwhile.
+    *error = failed ? std::string("the file cannot be read: ") + std::strerror(why)
+                    : "the file became shorter while it was read (" + std::to_string(got) +
+                          " of its " + std::to_string(size) +
+                          " bytes): another program changed it";
     return false;
   }
   // Some editors write a byte-order mark before the first line.

@@ -172,21 +172,27 @@ Affine2 entity_plane(const DxfEntity& e, double elevation) {
   return plane_to_xy(ocs_to_world(extrusion), elevation);
 }
 
-int write_points(DxfReader* r, float code, uint8_t type) {
-  if (r->xs.size() < 2) return 0;
-  r->chain.start(r->xs[0], r->ys[0]);
-  for (size_t i = 1; i < r->xs.size(); ++i) r->chain.line_to(r->xs[i], r->ys[i], code);
+// Writes the chain built for the entity; an entity whose points all meet draws nothing, and is
+// named.
+int write_chain(DxfReader* r, const DxfEntity& e, uint8_t type) {
+  if (r->chain.links.empty()) {
+    note_left_out(r->run, NOTE_DXF_ZERO_LENGTH, e.type);
+    return 0;
+  }
   return r->chain.write(r->run, type);
 }
 
+int write_points(DxfReader* r, const DxfEntity& e, float code, uint8_t type) {
+  if (r->xs.empty()) return 0;
+  r->chain.start(r->xs[0], r->ys[0]);
+  for (size_t i = 1; i < r->xs.size(); ++i) r->chain.line_to(r->xs[i], r->ys[i], code);
+  return write_chain(r, e, type);
+}
+
 int read_line(DxfReader* r, const DxfEntity& e) {
-  if (dxf_double(e, 10) == dxf_double(e, 11) && dxf_double(e, 20) == dxf_double(e, 21)) {
-    note_left_out(r->run, NOTE_DXF_ZERO_LENGTH_LINE);
-    return 0;
-  }
   r->chain.start(dxf_double(e, 10), dxf_double(e, 20));
   r->chain.line_to(dxf_double(e, 11), dxf_double(e, 21), LINK_RIGID_LINE);
-  return r->chain.write(r->run, ITEM_POLYLINE);
+  return write_chain(r, e, ITEM_POLYLINE);
 }
 
 int read_point(DxfReader* r, const DxfEntity& e) {
@@ -219,7 +225,7 @@ int read_circle_or_arc(DxfReader* r, const DxfEntity& e, bool whole) {
     r->xs.clear();
     r->ys.clear();
     flatten_arc(arc, plane, r->run->tolerance, &r->xs, &r->ys);
-    return write_points(r, LINK_RIGID_LINE, ITEM_POLYLINE);
+    return write_points(r, e, LINK_RIGID_LINE, ITEM_POLYLINE);
   }
   const PlaneArc placed = map_arc(arc, plane);
   if (!whole) {
@@ -249,23 +255,26 @@ int read_solid(DxfReader* r, const DxfEntity& e) {
     r->xs.push_back(x);
     r->ys.push_back(y);
   }
-  return write_points(r, LINK_RIGID_LINE, ITEM_POLYLINE);
+  return write_points(r, e, LINK_RIGID_LINE, ITEM_POLYLINE);
 }
 
-int write_bulge_path(DxfReader* r, const BulgePath& path) {
+int write_bulge_path(DxfReader* r, const DxfEntity& e, const BulgePath& path) {
   if (path.too_large) {
     r->run->writer.too_many = true;
     return -1;
   }
   const size_t n = path.vertices.size();
-  if (n < 2) return 0;
+  if (n < 2) {
+    note_left_out(r->run, NOTE_DXF_ONE_VERTEX, e.type);
+    return 0;
+  }
   r->chain.start(path.vertices[0].x, path.vertices[0].y);
   const size_t segments = path.closed ? n : n - 1;
   for (size_t i = 0; i < segments; ++i) {
     const BulgeVertex& next = path.vertices[(i + 1) % n];
     r->chain.bulge_to_arc(next.x, next.y, path.vertices[i].bulge);
   }
-  return r->chain.write(r->run, ITEM_POLYLINE);
+  return write_chain(r, e, ITEM_POLYLINE);
 }
 
 int read_polyline(DxfReader* r, const DxfEntity& e) {
@@ -288,7 +297,7 @@ int read_polyline(DxfReader* r, const DxfEntity& e) {
     path.vertices.push_back({dxf_double(v, 10), dxf_double(v, 20), three_d ? 0.0 : dxf_double(v, 42)});
   }
   const Affine2 plane = three_d ? Affine2{} : entity_plane(e, dxf_double(e, 30));
-  return write_bulge_path(r, map_bulge_path(path, plane, r->run->tolerance));
+  return write_bulge_path(r, e, map_bulge_path(path, plane, r->run->tolerance));
 }
 
 int read_lwpolyline(DxfReader* r, const DxfEntity& e) {
@@ -300,7 +309,7 @@ int read_lwpolyline(DxfReader* r, const DxfEntity& e) {
     else if (p.code == 42 && !path.vertices.empty()) path.vertices.back().bulge = dxf_value_double(p.value);
   }
   const Affine2 plane = entity_plane(e, dxf_double(e, 38));
-  return write_bulge_path(r, map_bulge_path(path, plane, r->run->tolerance));
+  return write_bulge_path(r, e, map_bulge_path(path, plane, r->run->tolerance));
 }
 
 int read_spline(DxfReader* r, const DxfEntity& e) {
@@ -324,7 +333,7 @@ int read_spline(DxfReader* r, const DxfEntity& e) {
   r->xs.clear();
   r->ys.clear();
   flatten_spline(curve, r->run->tolerance, &r->xs, &r->ys);
-  return write_points(r, LINK_RIGID_LINE, ITEM_POLYLINE);
+  return write_points(r, e, LINK_RIGID_LINE, ITEM_POLYLINE);
 }
 
 int read_entity(DxfReader* r, const DxfEntity& e) {

@@ -1,7 +1,11 @@
 // The plotter reader of the import: HP-GL and HP-GL/2 files (polyline-encoded numbers
 // included) become polylines of rigid lines, one layer per pen. Positions are kept whole (no
 // 16-bit wrap), coordinates may be decimal, every PE pair is a point, and the state is the
-// reader's own, so each import starts afresh.
+// reader's own, so each import starts afresh. Arcs, circles and the edges of rectangles,
+// wedges and polygons are drawn as a plotter draws them (hpgl_shapes.cpp); what the reader does
+// not draw (fills, curves, labels, symbols, ticks) is named in the note, and where such a
+// command leaves the pen where the reader does not follow (a label), the lines from there are
+// named, not drawn, until an absolute move.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -11,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "import/hpgl_shapes.h"
 #include "import/import_nc.h"
 #include "import/import_run.h"
 #include "job/job_host.h"
@@ -33,22 +38,11 @@ int take(HpglReader* r) { return r->pos < r->size ? r->data[r->pos++] : -1; }
 bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_number_start(int c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
 
-// Commands that draw (circles, arcs, rectangles, wedges, curves, labels) or turn the plot, which
-// the reader does not follow: counted, so that the import's note tells what the drawing lacks.
-constexpr const char* NOT_DRAWN[] = {"AA", "AR", "AT", "BR", "BZ", "CI", "EA", "ER",
-                                     "EW", "LB", "RA", "RO", "WG"};
-
 // Commands that, given values, change how the plotter draws the lines (dashes, a window that
 // clips them), which the reader does not follow; given none, they set the plain way back.
 // With what the note calls them.
 constexpr std::pair<const char*, const NoteNoun*> CHANGED_BY_VALUES[] = {{"LT", &NOTE_HPGL_DASHES},
                                                                          {"IW", &NOTE_HPGL_WINDOW}};
-
-bool is_changed_by_values(int a, int b) {
-  for (const auto& [name, noun] : CHANGED_BY_VALUES)
-    if (name[0] == a && name[1] == b) return true;
-  return false;
-}
 
 // How the note names a command the reader did not follow.
 const NoteNoun& noun_of_command(const std::string& command) {
@@ -57,11 +51,7 @@ const NoteNoun& noun_of_command(const std::string& command) {
   return NOTE_HPGL_COMMAND;
 }
 
-bool is_not_drawn(int a, int b) {
-  for (const char* name : NOT_DRAWN)
-    if (name[0] == a && name[1] == b) return true;
-  return false;
-}
+void name_command(HpglReader* r, const char* command) { ++r->not_drawn[command]; }
 
 void skip_escape(HpglReader* r) {
   int c = take(r);
@@ -93,39 +83,36 @@ bool read_number(HpglReader* r, double* out) {
   return true;
 }
 
+// Past the rest of the command: its values, and its quoted strings whole (CO"...", BP), so
+// that nothing inside them is read as a command.
 void skip_command(HpglReader* r) {
-  for (int c = peek(r); c >= 0 && c != ';' && c != '\n' && !is_letter(c) && c != ESC; c = peek(r)) ++r->pos;
+  for (int c = peek(r); c >= 0 && c != ';' && c != '\n' && !is_letter(c) && c != ESC; c = peek(r)) {
+    ++r->pos;
+    if (c == '"')
+      while (peek(r) >= 0 && take(r) != '"') {}
+  }
   if (peek(r) == ';') ++r->pos;
 }
 
-// A move to a point that is not known (a number beyond range, or relative to such a point)
-// is lost: the pen's position is not known until an absolute move.
-void queue_move(HpglReader* r, double x, double y, bool down) {
-  r->lost = !std::isfinite(x) || !std::isfinite(y);
-  r->queued.push_back({x, y, down, r->lost});
-  r->last_x = x;
-  r->last_y = y;
+// The next `most` numbers of the command into v, no more; how many there were.
+int read_numbers_of_set(HpglReader* r, double* v, int most) {
+  int n = 0;
+  while (n < most && read_number(r, &v[n])) ++n;
+  return n;
+}
+
+// Up to `most` numbers of the command into v (the rest passed over); how many.
+int read_numbers(HpglReader* r, double* v, int most) {
+  const int n = read_numbers_of_set(r, v, most);
+  double extra;
+  while (read_number(r, &extra)) {}
+  return n;
 }
 
 bool all_finite(const double* v, int n) {
   for (int k = 0; k < n; ++k)
     if (!std::isfinite(v[k])) return false;
   return true;
-}
-
-// A point of the file (user units while SC is in force) in plotter units: absolute, or relative
-// to the last position.
-void to_plotter(const HpglReader* r, double u, double v, bool relative, double* x, double* y) {
-  if (relative) {
-    *x = r->last_x + (r->scaled ? u * r->scale_x : u);
-    *y = r->last_y + (r->scaled ? v * r->scale_y : v);
-  } else if (r->scaled) {
-    *x = r->origin_x + (u - r->min_x) * r->scale_x;
-    *y = r->origin_y + (v - r->min_y) * r->scale_y;
-  } else {
-    *x = u;
-    *y = v;
-  }
 }
 
 // The pairs after PU, PD, PA, PR: each a move with the pen's state. A PU without pairs lifts
@@ -178,10 +165,7 @@ void read_polyline_encoded(HpglReader* r) {
 // scaling ends.
 void read_scale(HpglReader* r) {
   double v[7];
-  int n = 0;
-  double extra;
-  while (n < 7 && read_number(r, &v[n])) ++n;
-  while (read_number(r, &extra)) {}
+  const int n = read_numbers(r, v, 7);
   if (n == 0) {
     r->scaled = false;
     return;
@@ -215,14 +199,9 @@ void read_scale(HpglReader* r) {
   r->scaled = true;
 }
 
-// IP p1x,p1y[,p2x,p2y]: new scaling points (with P1 alone P2 keeps its distance from it; without
-// values those of the sheet). Scaling ends until the next SC.
-void read_scaling_points(HpglReader* r) {
-  double v[4];
-  int n = 0;
-  double extra;
-  while (n < 4 && read_number(r, &v[n])) ++n;
-  while (read_number(r, &extra)) {}
+// New scaling points (with P1 alone P2 keeps its distance from it; without values those of the
+// sheet): scaling ends until the next SC.
+void set_scaling_points(HpglReader* r, const double* v, int n) {
   r->scaled = false;
   if (n == 0) {
     r->p1x = r->p1y = 0;
@@ -238,14 +217,262 @@ void read_scaling_points(HpglReader* r) {
   r->p2y = n >= 4 ? v[3] : v[1] + height;
 }
 
+// IP p1x,p1y[,p2x,p2y]: the points in plotter units.
+void read_scaling_points(HpglReader* r) {
+  double v[4];
+  set_scaling_points(r, v, read_numbers(r, v, 4));
+}
+
+// IR: the points in per cent of the sheet.
+void read_relative_scaling_points(HpglReader* r) {
+  double v[4];
+  const int n = read_numbers(r, v, 4);
+  for (int k = 0; k < n; ++k) v[k] *= (k % 2 == 0 ? HPGL_DEFAULT_P2X : HPGL_DEFAULT_P2Y) / 100;
+  set_scaling_points(r, v, n);
+}
+
 // IN and DF in the middle of a plot, as the plotter holds them: the pen lifted where it
-// stands, absolute coordinates, scaling ended, and P1 back at the origin (P2 stays).
+// stands, absolute coordinates, scaling ended, P1 back at the origin (P2 stays), labels ended
+// by ETX, chords by angle, polygon mode ended.
 void set_defaults(HpglReader* r) {
   r->pen_down = false;
   r->relative = false;
   r->scaled = false;
   r->p1x = r->p1y = 0;
+  r->label_terminator = HPGL_END_OF_TEXT;
+  r->terminator_printed = false;
+  r->chord_deviation = false;
+  r->polygon_mode = false;
+  skip_command(r);
 }
+
+// IN also sets the plot straight.
+void initialize(HpglReader* r) {
+  set_defaults(r);
+  r->rotation = 0;
+}
+
+double nan_value() { return std::nan(""); }
+
+// A length of the file (a radius) in plotter units.
+double plotter_length(const HpglReader* r, double length) { return r->scaled ? length * r->scale_x : length; }
+
+// AA x,y,sweep[,chord]; AR dx,dy,sweep[,chord].
+void read_arc_about(HpglReader* r, bool relative) {
+  double v[4], cx, cy;
+  const int n = read_numbers(r, v, 4);
+  if (n < 3) return;
+  to_plotter(r, v[0], v[1], relative, &cx, &cy);
+  draw_arc_about(r, cx, cy, v[2], n >= 4 ? v[3] : nan_value());
+}
+
+// AT xi,yi,xe,ye[,chord]; RT, both points from the pen.
+void read_arc_through(HpglReader* r, bool relative) {
+  double v[5], xi, yi, xe, ye;
+  const int n = read_numbers(r, v, 5);
+  if (n < 4) return;
+  to_plotter(r, v[0], v[1], relative, &xi, &yi);
+  to_plotter(r, v[2], v[3], relative, &xe, &ye);
+  draw_arc_through(r, xi, yi, xe, ye, n >= 5 ? v[4] : nan_value());
+}
+
+// CI radius[,chord].
+void read_circle(HpglReader* r) {
+  double v[2];
+  const int n = read_numbers(r, v, 2);
+  if (n >= 1) draw_circle(r, plotter_length(r, v[0]), n >= 2 ? v[1] : nan_value());
+}
+
+// EA x,y; ER dx,dy.
+void read_rectangle_edges(HpglReader* r, bool relative) {
+  double v[2], x, y;
+  if (read_numbers(r, v, 2) < 2) return;
+  to_plotter(r, v[0], v[1], relative, &x, &y);
+  draw_rectangle_edges(r, x, y);
+}
+
+// EW radius,start,sweep[,chord].
+void read_wedge_edges(HpglReader* r) {
+  double v[4];
+  const int n = read_numbers(r, v, 4);
+  if (n >= 3) draw_wedge_edges(r, plotter_length(r, v[0]), v[1], v[2], n >= 4 ? v[3] : nan_value());
+}
+
+// BZ, BR: Bezier curves, named; the pen goes to the end of each, drawing or not.
+void read_curves(HpglReader* r, bool relative, const char* name) {
+  double v[6];
+  bool any = false;
+  for (int n; (n = read_numbers_of_set(r, v, 6)) == 6; any = true) {
+    double x, y;
+    to_plotter(r, v[4], v[5], relative, &x, &y);
+    queue_move(r, x, y, false);
+  }
+  if (any) name_command(r, name);
+  skip_command(r);
+}
+
+// The text of a label (LB, BL, WD, MG), up to the label terminator; whether it draws anything
+// (every byte but the terminator does, control codes moving the pen; the terminator under
+// DT's mode 0).
+bool read_label_text(HpglReader* r) {
+  bool drawn = false;
+  for (int c = take(r); c >= 0; c = take(r)) {
+    if (c == r->label_terminator) return drawn || r->terminator_printed;
+    drawn = true;
+  }
+  return drawn;
+}
+
+// A label, named; the pen goes where its last character leaves it, which the reader does not
+// follow.
+void read_label(HpglReader* r) {
+  if (!read_label_text(r)) return;
+  name_command(r, "LB");
+  lose_pen(r, "LB");
+}
+
+void read_buffered_label(HpglReader* r) { r->label_buffered = read_label_text(r); }
+
+void print_buffered_label(HpglReader* r) {
+  skip_command(r);
+  if (!r->label_buffered) return;
+  name_command(r, "PB");
+  lose_pen(r, "PB");
+}
+
+// MG "text" of HP-GL/2, or a text to the label terminator as WD takes it.
+void read_message(HpglReader* r) {
+  if (peek(r) == '"') return skip_command(r);
+  read_label_text(r);
+}
+
+// DT t[,mode]: the byte that ends labels (without it, ETX), drawn with them under mode 0.
+void read_label_terminator(HpglReader* r) {
+  const int t = peek(r);
+  r->label_terminator = HPGL_END_OF_TEXT;
+  r->terminator_printed = false;
+  if (t < 0 || t == ';' || t == 0 || t == '\n' || t == ESC) return skip_command(r);
+  ++r->pos;
+  r->label_terminator = t;
+  double mode = 1;
+  if (peek(r) == ',') {
+    ++r->pos;
+    read_number(r, &mode);
+  }
+  r->terminator_printed = mode == 0;
+  skip_command(r);
+}
+
+// SM c: a symbol drawn at each point from now on, named; SM alone ends it.
+void read_symbol_mode(HpglReader* r) {
+  const int c = peek(r);
+  if (c > ' ' && c != ';' && c != ESC) {
+    ++r->pos;
+    name_command(r, "SM");
+  }
+  skip_command(r);
+}
+
+// A command that draws what the reader does not (fills, ticks), named; the pen stays.
+void name_and_skip(HpglReader* r, const char* name) {
+  name_command(r, name);
+  skip_command(r);
+}
+
+// A command that moves the pen by character cells (CP, UC), named; where it leaves the pen the
+// reader does not follow.
+void name_and_lose_pen(HpglReader* r, const char* name) {
+  skip_command(r);
+  name_command(r, name);
+  lose_pen(r, name);
+}
+
+// FP: the polygon filled, named where it has edges; the pen is left where the reader does not
+// follow.
+void fill_polygon(HpglReader* r) {
+  skip_command(r);
+  for (const HpglReader::Move& m : r->polygon)
+    if (m.down) return name_and_lose_pen(r, "FP");
+}
+
+void read_polygon_mode(HpglReader* r) {
+  double v[1];
+  const int n = read_numbers(r, v, 1);
+  take_polygon_mode(r, n == 1 && (v[0] == 1 || v[0] == 2) ? static_cast<int>(v[0]) : 0);
+  skip_command(r);
+}
+
+// RO angle: the plot turned about the origin by 0, 90, 180 or 270 degrees.
+void read_rotation(HpglReader* r) {
+  double v[1];
+  const int n = read_numbers(r, v, 1);
+  const long angle = n == 1 && std::fabs(v[0]) < 1e6 ? ((std::lround(v[0]) % 360) + 360) % 360 : 0;
+  if (angle % 90 == 0) r->rotation = static_cast<int>(angle);
+  skip_command(r);
+}
+
+// CT mode: 1 gives the chords of arcs as a distance from the arc, 0 as an angle.
+void read_chord_mode(HpglReader* r) {
+  double v[1];
+  r->chord_deviation = read_numbers(r, v, 1) == 1 && v[0] == 1;
+  skip_command(r);
+}
+
+// LT, IW: named when given values.
+void read_changed_by_values(HpglReader* r, const char* name) {
+  double value = 0;
+  if (read_number(r, &value)) name_command(r, name);
+  skip_command(r);
+}
+
+// Every command the reader follows, and what it does; any other is passed over.
+struct CommandReader {
+  const char name[3];
+  void (*read)(HpglReader* r);
+};
+constexpr CommandReader COMMAND_READERS[] = {
+    {"PU", [](HpglReader* r) { r->pen_down = false, read_pairs(r, true); }},
+    {"PD", [](HpglReader* r) { r->pen_down = true, read_pairs(r, false); }},
+    {"PA", [](HpglReader* r) { r->relative = false, read_pairs(r, false); }},
+    {"PR", [](HpglReader* r) { r->relative = true, read_pairs(r, false); }},
+    {"PE", read_polyline_encoded},
+    {"IN", initialize},
+    {"DF", set_defaults},
+    {"IP", read_scaling_points},
+    {"IR", read_relative_scaling_points},
+    {"SC", read_scale},
+    {"RO", read_rotation},
+    {"CT", read_chord_mode},
+    {"AA", [](HpglReader* r) { read_arc_about(r, false); }},
+    {"AR", [](HpglReader* r) { read_arc_about(r, true); }},
+    {"AT", [](HpglReader* r) { read_arc_through(r, false); }},
+    {"RT", [](HpglReader* r) { read_arc_through(r, true); }},
+    {"CI", read_circle},
+    {"EA", [](HpglReader* r) { read_rectangle_edges(r, false); }},
+    {"ER", [](HpglReader* r) { read_rectangle_edges(r, true); }},
+    {"EW", read_wedge_edges},
+    {"PM", read_polygon_mode},
+    {"EP", [](HpglReader* r) { skip_command(r), draw_polygon_edges(r); }},
+    {"FP", fill_polygon},
+    {"RA", [](HpglReader* r) { name_and_skip(r, "RA"); }},
+    {"RR", [](HpglReader* r) { name_and_skip(r, "RR"); }},
+    {"WG", [](HpglReader* r) { name_and_skip(r, "WG"); }},
+    {"XT", [](HpglReader* r) { name_and_skip(r, "XT"); }},
+    {"YT", [](HpglReader* r) { name_and_skip(r, "YT"); }},
+    {"BZ", [](HpglReader* r) { read_curves(r, false, "BZ"); }},
+    {"BR", [](HpglReader* r) { read_curves(r, true, "BR"); }},
+    {"LB", read_label},
+    {"BL", read_buffered_label},
+    {"PB", print_buffered_label},
+    {"WD", [](HpglReader* r) { read_label_text(r); }},
+    {"MG", read_message},
+    {"DT", read_label_terminator},
+    {"SM", read_symbol_mode},
+    {"CP", [](HpglReader* r) { name_and_lose_pen(r, "CP"); }},
+    {"UC", [](HpglReader* r) { name_and_lose_pen(r, "UC"); }},
+    {"LT", [](HpglReader* r) { read_changed_by_values(r, "LT"); }},
+    {"IW", [](HpglReader* r) { read_changed_by_values(r, "IW"); }},
+};
 
 }  // namespace
 
@@ -272,7 +499,11 @@ int read_hpgl_command(HpglReader* r, double* x, double* y) {
       const HpglReader::Move& m = r->queued[r->next_queued++];
       *x = m.x;
       *y = m.y;
-      if (m.lost) return HPGL_PEN_LOST;
+      if (m.lost) {
+        r->returned_by = m.by;
+        r->returned_down = m.down;
+        return HPGL_PEN_LOST;
+      }
       return m.down ? HPGL_PEN_DOWN : HPGL_PEN_UP;
     }
     r->queued.clear();
@@ -287,50 +518,18 @@ int read_hpgl_command(HpglReader* r, double* x, double* y) {
     const int c2 = std::toupper(peek(r));
     if (!is_letter(c2)) continue;
     ++r->pos;
-    const int a = std::toupper(c);
-    if (a == 'P' && c2 == 'U') {
-      r->pen_down = false;
-      read_pairs(r, true);
-    } else if (a == 'P' && c2 == 'D') {
-      r->pen_down = true;
-      read_pairs(r, false);
-    } else if (a == 'P' && (c2 == 'A' || c2 == 'R')) {
-      r->relative = c2 == 'R';
-      read_pairs(r, false);
-    } else if (a == 'P' && c2 == 'E') {
-      read_polyline_encoded(r);
-    } else if (a == 'R' && c2 == 'R') {
-      double dx, dy;
-      if (read_number(r, &dx) && read_number(r, &dy)) {
-        double x, y;
-        to_plotter(r, dx, dy, true, &x, &y);
-        queue_move(r, x, y, true);
-      }
-      skip_command(r);
-    } else if ((a == 'I' && c2 == 'N') || (a == 'D' && c2 == 'F')) {
-      set_defaults(r);
-      skip_command(r);
-    } else if (a == 'I' && c2 == 'P') {
-      read_scaling_points(r);
-    } else if (a == 'S' && c2 == 'C') {
-      read_scale(r);
-    } else if (a == 'S' && c2 == 'P') {
+    const char name[3] = {static_cast<char>(std::toupper(c)), static_cast<char>(c2), '\0'};
+    if (std::strcmp(name, "SP") == 0) {
       double pen = 0;
       read_number(r, &pen);
       skip_command(r);
       r->pen = pen >= 0 && pen < 1000 ? static_cast<int>(pen) : 0;
       return HPGL_PEN_SELECT;
-    } else if (is_changed_by_values(a, c2)) {
-      double value = 0;
-      if (read_number(r, &value)) ++r->not_drawn[std::string{static_cast<char>(a), static_cast<char>(c2)}];
-      skip_command(r);
-    } else if (a == 'L' && c2 == 'B') {
-      ++r->not_drawn["LB"];
-      while (peek(r) >= 0 && take(r) != 3) {}
-    } else {
-      if (is_not_drawn(a, c2)) ++r->not_drawn[std::string{static_cast<char>(a), static_cast<char>(c2)}];
-      skip_command(r);
     }
+    const auto reader = std::find_if(std::begin(COMMAND_READERS), std::end(COMMAND_READERS),
+                                     [&name](const CommandReader& k) { return std::strcmp(k.name, name) == 0; });
+    if (reader != std::end(COMMAND_READERS)) reader->read(r);
+    else skip_command(r);
   }
 }
 
@@ -376,6 +575,7 @@ int read_hpgl_file(ImportRun* run, const std::string& path) {
   double x = 0, y = 0;
   float at_x = 0, at_y = 0;  // where the pen stands, job units
   bool at_known = true;      // false after a move to a point beyond range
+  std::string lost_by;       // the command that left the pen where it stands unknown
   for (int64_t step = 0;; ++step) {
     if (step % 1024 == 0 && job_escape_pressed()) return 1;
     int action = read_hpgl_command(&reader, &x, &y);
@@ -387,7 +587,10 @@ int read_hpgl_file(ImportRun* run, const std::string& path) {
       action = HPGL_PEN_LOST;
     }
     if (action == HPGL_PEN_LOST) {
-      // The lines to and from a point that is not known are not drawn from a guess.
+      // The lines to and from a point that is not known are not drawn from a guess; those from
+      // where a command left the pen are named with it.
+      lost_by = reader.returned_by;
+      if (reader.returned_down && !lost_by.empty()) note_left_out(run, NOTE_HPGL_LINE_FROM_LOST_PEN, lost_by);
       if (drawing && flush_list(run, &list) != 0) return reject_import_file(run, nullptr, write_failure_reason(run));
       drawing = false;
       list.xs.clear();
@@ -401,6 +604,7 @@ int read_hpgl_file(ImportRun* run, const std::string& path) {
       if (!drawing) {
         // Drawn from where the pen stands; from its own point when that is not known.
         if (list.xs.empty()) at_known ? list.restart(at_x, at_y) : list.restart(fx, fy);
+        if (list.xs.size() == 1 && !at_known && !lost_by.empty()) note_left_out(run, NOTE_HPGL_LINE_FROM_LOST_PEN, lost_by);
         drawing = true;
       }
       at_known = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -104,6 +105,13 @@ void finish_imported_items(int mode, const ImportOptions& options) {
   }
 }
 
+// The items written could not be read back: the file and the system's reason (errno of the read).
+void tell_temp_file_unread(const std::string& path) {
+  const std::string why = std::strerror(errno != 0 ? errno : EIO);
+  job_show_message(("The temporary item file \v" + path + "\x13 cannot be read (" + why +
+                    "); nothing was imported.").c_str());
+}
+
 }  // namespace
 
 void reset_import_state() {
@@ -194,6 +202,16 @@ int drawing_type_of_head(std::string head) {
   return IMPORT_DXF;
 }
 
+uint8_t form_type_of_path(const std::string& path) {
+  const std::string ext = upper_extension(path);
+  if (ext == "PLT" || ext == "PRN" || ext == "HPGL" || ext == "HPG" || ext == "HGL") return IMPORT_TYPE_PLOTTER;
+  if (ext == "TXT") return IMPORT_TYPE_NC_ABSOLUTE_CENTRES;
+  if (ext.rfind("NC", 0) == 0 || ext == "NGC" || ext == "TAP" || ext == "CNC" || ext == "CAM" || ext == "EIA" ||
+      ext == "DNC")
+    return IMPORT_TYPE_NC;
+  return IMPORT_TYPE_DXF;
+}
+
 int form_type_flags(int file_type) {
   switch (file_type) {
     case IMPORT_TYPE_NC_ABSOLUTE_CENTRES: return IMPORT_NC | IMPORT_ABSOLUTE_CENTRES;
@@ -211,9 +229,9 @@ int reject_import_file(const ImportRun* run, const char* where, const std::strin
   return 1;
 }
 
-const char* write_failure_reason(const ImportRun* run) {
+std::string write_failure_reason(const ImportRun* run) {
   return run->writer.too_many ? "the drawing holds more than 30000 items or 9,000,000 links"
-                              : "the temporary item file cannot be written";
+                              : temp_item_write_failure(run->writer);
 }
 
 int import_geometry(const std::string& path, int flags) {
@@ -223,11 +241,14 @@ int import_geometry(const std::string& path, int flags) {
   run.path = path;
   run.job_in_millimetres = g_job_settings.units == JOB_UNITS_MILLIMETRE;
   run.plotter_unit = run.job_in_millimetres ? PLOTTER_UNIT_MM : PLOTTER_UNIT_INCH;
-  run.tolerance = g_job_settings.tolerance > 0 ? g_job_settings.tolerance : 0.002;
+  run.tolerance = run.job_tolerance = g_job_settings.tolerance > 0 ? g_job_settings.tolerance : 0.002;
   const std::string temp_path = temp_item_file_path();
   if (!open_temp_item_writer(&run.writer, temp_path)) {
-    job_show_message(("The temporary item file \v" + temp_path +
-                      "\x13 cannot be created; nothing was imported.").c_str());
+    // Without a run folder there is no path: the folder's failure names the temp folder.
+    const std::string why = work_folder().empty() ? run_folder_failure()
+                                                  : std::strerror(run.writer.error_number);
+    job_show_message(("The temporary item file \v" + temp_path + "\x13 cannot be created (" + why +
+                      "); nothing was imported.").c_str());
     return IMPORT_NO_TEMP_FILE;
   }
   // A large drawing takes a while to read: the box, naming the file, stands meanwhile.
@@ -286,6 +307,7 @@ int import_drawing(int mode, ImportOptions* options, const std::string& path) {
   push_list();
   g_lists.current = LineList{};
   const int read = read_temp_item_file(temp_path, options->cut_type);
+  if (read == TEMP_READ_CANNOT_OPEN) tell_temp_file_unread(temp_path);
   file_delete(temp_path);
   const bool any = read == TEMP_READ_OK && g_lists.current.first != nullptr;
   if (any) finish_imported_items(mode, *options);
@@ -315,6 +337,7 @@ int load_template_file(const std::string& given_path) {
   g_lists.current = LineList{};
   const std::string temp_path = temp_item_file_path();
   const int read = read_temp_item_file(temp_path, 0);
+  if (read == TEMP_READ_CANNOT_OPEN) tell_temp_file_unread(temp_path);
   file_delete(temp_path);
   int result = -1;
   if (read == TEMP_READ_OK && g_lists.current.first != nullptr) {

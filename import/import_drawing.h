@@ -49,6 +49,10 @@ int import_type_flags(const std::string& path, int flags);
 int drawing_type_of_content(const std::string& path);
 // The same of a file's first bytes (up to 4096).
 int drawing_type_of_head(std::string head);
+// The import form's file type for a file's name: plotter for ".plt", ".prn" and ".hpgl", NC
+// for the NC program extensions, NC with absolute centres for ".txt", else 0 (decided by the
+// extension again, ".dxf", ".dc2", and by the file's content where the name says nothing).
+uint8_t form_type_of_path(const std::string& path);
 // The type flags of the import form's file type (3 NC with absolute centres, 2 NC, 1 plotter,
 // 0 by extension).
 int form_type_flags(int file_type);

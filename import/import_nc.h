@@ -118,13 +118,18 @@ constexpr long HPGL_PE_END = -30000;
 constexpr double HPGL_DEFAULT_P2X = 33600;
 constexpr double HPGL_DEFAULT_P2Y = 47520;
 
+// Labels end at this byte until DT names another.
+constexpr int HPGL_END_OF_TEXT = 3;
+
 struct HpglReader {
   const unsigned char* data = nullptr;
   size_t size = 0;
   size_t pos = 0;
   bool pen_down = false;
   bool relative = false;
-  double last_x = 0, last_y = 0;        // plotter units
+  // The pen's place, plotter units before the turn of RO; NaN where a command left it where the
+  // reader does not follow (a label, a character move), until an absolute move.
+  double last_x = 0, last_y = 0;
   int pen = 0;
   // Scaling points, plotter units: P1 and P2 of IP, else those of a sheet of the largest size.
   double p1x = 0, p1y = 0, p2x = HPGL_DEFAULT_P2X, p2y = HPGL_DEFAULT_P2Y;
@@ -132,17 +137,35 @@ struct HpglReader {
   // min_y) lies at (origin_x, origin_y). IP, and SC without values, end it.
   bool scaled = false;
   double scale_x = 1, scale_y = 1, min_x = 0, min_y = 0, origin_x = 0, origin_y = 0;
-  // Pairs decoded but not yet returned (PU/PD/PA/PR with several pairs, PE).
+  int rotation = 0;                 // RO: the plot turned about the origin, 0, 90, 180 or 270
+  bool chord_deviation = false;     // CT1: the chord of an arc given as its largest distance
+                                    // from the arc, not as an angle
+  int label_terminator = HPGL_END_OF_TEXT;  // DT: the byte that ends a label's text
+  bool terminator_printed = false;          // DT's mode 0: that byte is drawn with the label
+  bool label_buffered = false;      // BL holds text that PB would draw
+  // Polygon mode (PM0 .. PM2): moves are kept for EP and FP, not drawn.
   struct Move {
     double x, y;
     bool down;
-    bool lost;  // to a point beyond range
+    bool lost;    // to a point the reader does not know
+    char by[3];   // the command that left the pen there ("LB"); empty for a number beyond range
   };
+  bool polygon_mode = false;
+  std::vector<Move> polygon;        // plotter units before the turn
+  double polygon_start_x = 0, polygon_start_y = 0;
+  // Pairs decoded but not yet returned (PU/PD/PA/PR with several pairs, PE, the chords of
+  // arcs and circles, the edges of rectangles, wedges and polygons), turned by RO.
   bool lost = false;  // the last position is beyond range, so not known
+  std::string pen_lost_by;  // the command that left the pen where the reader does not know
   std::vector<Move> queued;
   size_t next_queued = 0;
-  std::map<std::string, int> not_drawn;  // commands the reader does not follow: shapes, labels,
-                                          // turns, dashes, windows ("CI"), with their counts
+  // Of the last HPGL_PEN_LOST: the command that lost the pen (empty for a number beyond
+  // range), and whether the move was one with the pen down.
+  std::string returned_by;
+  bool returned_down = false;
+  std::map<std::string, int> not_drawn;  // commands the reader does not follow: fills, curves,
+                                          // labels, symbols, ticks, dashes, windows ("LB"),
+                                          // with their counts
   int64_t numbers_beyond_range = 0;       // numbers beyond 1e10: their command is not followed,
                                           // their moves not drawn
 };

@@ -115,18 +115,19 @@ std::string import_note_text(const ImportRun* run, bool job_in_millimetres) {
              " characters, the most a job keeps: " +
              count_with_noun(run->cut_layer_names, NOTE_LAYER_NAME) + " of the file.";
   // The job keeps its coordinates as 4-byte floats: beyond some size their spacing is coarser
-  // than the tolerance, and a drawing that far out is not kept as it was drawn.
+  // than the job's tolerance, and a drawing that far out is not kept as it was drawn. Both in
+  // the job's units, in which the file's numbers were taken.
+  const char* job_units = job_in_millimetres ? "millimetres" : "inches";
   const float largest = run->writer.largest_coordinate;
   const double half_spacing = (std::nextafter(largest, INFINITY) - largest) / 2.0;
-  if (std::isfinite(largest) && half_spacing > run->tolerance) {
-    char text[200];
+  if (std::isfinite(largest) && half_spacing > run->job_tolerance) {
+    char text[240];
     std::snprintf(text, sizeof text,
                   "\nCoordinates reach %.0f: the job keeps numbers that large only to within %g, "
-                  "coarser than its tolerance %g.",
-                  static_cast<double>(largest), half_spacing, run->tolerance);
+                  "coarser than its tolerance %g (both in %s).",
+                  static_cast<double>(largest), half_spacing, run->job_tolerance, job_units);
     lines += text;
   }
-  const char* job_units = job_in_millimetres ? "millimetres" : "inches";
   if (!run->file_units.empty() && run->file_units != job_units)
     lines += "\nThe file is in " + run->file_units + ", the job in " + job_units +
              ": its coordinates were taken as they stand, not converted.";

@@ -43,7 +43,9 @@ struct ImportRun {
                                            // reader may read the exploder's copy of it)
   TempItemWriter writer;
   double plotter_unit = PLOTTER_UNIT_INCH; // job units per plotter unit
-  double tolerance = 0.002;                // job tolerance: splines are flattened within it
+  double tolerance = 0.002;                // splines are flattened within it: the job's tolerance,
+                                           // in the file's units where its header names them
+  double job_tolerance = 0.002;            // the job's tolerance, job units
   std::map<std::string, LeftOutCount> left_out;  // what was left out, keyed by its noun for
                                                  // one with the name put in
   DxfDamage dxf_damage;                    // damaged DXF entities left out, damage read past
@@ -83,7 +85,7 @@ void note_unread_line(ImportRun* run, int64_t line, const std::string& why);
 // The reason the run's file is refused, shown through the job host. 1.
 int reject_import_file(const ImportRun* run, const char* where, const std::string& why);
 // Why a write of the temporary item file failed: too many items, or the file itself.
-const char* write_failure_reason(const ImportRun* run);
+std::string write_failure_reason(const ImportRun* run);
 // The note of an import: what was left out and how much, layers merged into layer 0, and
 // units that differ from the job's (whose coordinates were taken as they stand). Empty when
 // there is nothing to tell.

@@ -26,33 +26,13 @@
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/run_signals.h"
+#include "store/record_file.h"
 #include "store/text_helpers.h"
 
 namespace {
 
 // Messages carry the screen's colour codes; a terminal shows the plain text.
 void print_message(const char* text) { print_terminal_message("", text); }
-
-std::string lower_extension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
-
-// The import form's file type for the extension: plotter for ".prn", NC for the NC program
-// extensions, else 0 (decided by the extension again, ".dxf", ".plt", ".dc2", ".txt", and by
-// the file's content where the name says nothing of it).
-int type_of_extension(const std::string& path) {
-  const std::string ext = lower_extension(path);
-  if (ext == "prn") return IMPORT_TYPE_PLOTTER;
-  if (ext.rfind("nc", 0) == 0 || ext == "ngc" || ext == "tap" || ext == "cnc" || ext == "cam" ||
-      ext == "eia" || ext == "dnc")
-    return IMPORT_TYPE_NC;
-  return IMPORT_TYPE_DXF;
-}
 
 constexpr ToolUsage USAGE = {
     "brenvik-import",
@@ -113,13 +93,20 @@ int read_arguments(int argc, char** argv, Arguments* a) {
   return COMMAND_LINE_TO_RUN;
 }
 
-void new_job(bool metric) {
+// False, saying why, when the tool list is there but cannot be read: the items would take a
+// stand-in tool's data.
+bool new_job(bool metric) {
   set_factory_job_settings(&g_job_settings, metric);
   reset_layers();
   // The defaults' tool is the first of the program's tool list of the job's units, with its
   // data, as new items of the window get it: a number alone would stand for another tool.
-  load_tool_list(program_folder(), metric);
+  if (load_tool_list(program_folder(), metric) == TOOL_LIST_UNREADABLE) {
+    std::fprintf(stderr, "brenvik-import: the tool list %s; nothing was imported\n",
+                 g_record_file.last_reason.c_str());
+    return false;
+  }
   make_cam_defaults_of_units(g_job_settings.units);
+  return true;
 }
 
 // The import itself, its temporary files in the run's folder `scratch`; the exit status.
@@ -132,35 +119,34 @@ int import_into_job(Arguments& a, const std::string& scratch, const std::string&
     return EXIT_STATUS_UNREADABLE;
   }
   // Refused before the work: the save at the end would refuse it too.
-  if (check_save_target(job_path, &problem) != SAVE_OK) {
-    std::fprintf(stderr, "brenvik-import: %s was not written: %s\n", a.job.c_str(), problem.c_str());
-    return EXIT_STATUS_NOT_WRITTEN;
-  }
+  const SaveResult allowed = check_save_target(job_path, &problem);
+  if (allowed != SAVE_OK) return tell_output_saved("brenvik-import", a.job, allowed, problem);
   reset_job_host();
   g_job_host.show_message = print_message;
   reset_cam_host();
   g_cam_host.show_message = print_message;
-  new_job(!a.inch);
-  a.options.file_type = static_cast<uint8_t>(a.type >= 0 ? a.type : type_of_extension(a.drawing));
+  if (!new_job(!a.inch)) return EXIT_STATUS_UNREADABLE;
+  a.options.file_type = static_cast<uint8_t>(a.type >= 0 ? a.type : form_type_of_path(a.drawing));
   a.options.join_tolerance = a.inch ? 0.0002f : 0.005f;
   const int imported = import_drawing(IMPORT_MODE_FORM, &a.options, drawing.read_path);
   if (imported != 1) {
-    std::fprintf(stderr, "brenvik-import: nothing was imported from %s\n", a.drawing.c_str());
-    return EXIT_STATUS_NOTHING_MADE;
+    std::fprintf(stderr, "brenvik-import: %s\n",
+                 reader_refusal_words("nothing was imported from " + a.drawing).c_str());
+    // A drawing cut short while it was read held nothing because of that.
+    return changed_run_input_words().empty() ? EXIT_STATUS_NOTHING_MADE : EXIT_STATUS_UNREADABLE;
   }
   g_job_file.full_path = a.job;
-  if (write_job_to_path(job_path) != 0) {
-    std::fprintf(stderr, "brenvik-import: %s was not written: %s\n", a.job.c_str(),
-                 g_job_file.last_save_error.c_str());
-    return EXIT_STATUS_NOT_WRITTEN;
-  }
+  write_job_to_path(job_path);
+  const SaveResult saved = last_save_result();
+  if (!save_wrote_file(saved))
+    return tell_output_saved("brenvik-import", a.job, saved, g_job_file.last_save_error);
   int items = 0;
   for (const TextLine* item = g_lists.current.first; item != nullptr; item = item->next) ++items;
   std::fprintf(report, "%s imported into %s\n", count_with_noun(items, NOTE_ITEM).c_str(), a.job.c_str());
-  const std::string backup = last_save_backup();
-  if (!backup.empty()) std::fprintf(report, "the old %s was kept as %s\n", a.job.c_str(), backup.c_str());
-  // The note above listed what of the drawing was left out.
-  return g_import.left_out ? EXIT_STATUS_PARTIAL : EXIT_STATUS_DONE;
+  const int status = tell_output_saved("brenvik-import", a.job, saved, g_job_file.last_save_error);
+  // The note above listed what of the drawing was left out; an old job kept under another name
+  // than its backup's is the more urgent news.
+  return status == EXIT_STATUS_DONE && g_import.left_out ? EXIT_STATUS_PARTIAL : status;
 }
 
 int run_import_tool(int argc, char** argv) {

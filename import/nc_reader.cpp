@@ -209,8 +209,8 @@ void go_home(NcReaderState* s, const AxisWords& words, const AxisWords& missing,
 int g10_system(const NcReaderState& s, const NcLineWords& line) {
   double p = 0;
   nc_word_value(line, 'P', &p);
-  const int system = p == 0 ? s.coordinate_system : static_cast<int>(p);
-  return p != std::floor(p) || system < 1 || system > NC_COORDINATE_SYSTEMS ? -1 : system;
+  if (p != std::floor(p) || p < 0 || p > NC_COORDINATE_SYSTEMS) return -1;
+  return p == 0 ? s.coordinate_system : static_cast<int>(p);
 }
 
 // G10 L2 (offsets given) and L20 (offsets that make the current point read as given) of the

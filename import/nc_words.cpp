@@ -500,7 +500,9 @@ NcLineOutline outline_nc_line(const std::string& line) {
         at = end + 1;
       } else {
         outline.split = skip_value(t, &at, &value, 0);
-        outline.numbered_settings.push_back(std::isnan(value) ? -1 : static_cast<int>(std::lround(value)));
+        // A number that is no plain whole one in range (NaN included) is given as -1.
+        const bool plain = std::fabs(value) <= NC_LAST_PARAMETER && value == std::floor(value);
+        outline.numbered_settings.push_back(plain ? static_cast<int>(value) : -1);
       }
       outline.split = outline.split && at < t.size() && t[at] == '=' && skip_value(t, &++at, &value, 0);
       continue;

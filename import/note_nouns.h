@@ -15,7 +15,10 @@ struct NoteNoun {
 // ---- left out by the DXF reader ----
 constexpr NoteNoun NOTE_DXF_ENTITY{"% entity", "% entities"};  // a kind the reader does not draw
 constexpr NoteNoun NOTE_DXF_PAPER_SPACE{"entity in paper space", "entities in paper space"};
-constexpr NoteNoun NOTE_DXF_ZERO_LENGTH_LINE{"zero-length LINE entity", "zero-length LINE entities"};
+// An entity that draws no length: a LINE, a polyline, a SOLID or a SPLINE all of whose points
+// meet.
+constexpr NoteNoun NOTE_DXF_ZERO_LENGTH{"zero-length % entity", "zero-length % entities"};
+constexpr NoteNoun NOTE_DXF_ONE_VERTEX{"% entity of fewer than two vertices", "% entities of fewer than two vertices"};
 constexpr NoteNoun NOTE_DXF_ZERO_RADIUS_ARC{"zero-radius ARC entity", "zero-radius ARC entities"};
 constexpr NoteNoun NOTE_DXF_ZERO_RADIUS_CIRCLE{"zero-radius CIRCLE entity", "zero-radius CIRCLE entities"};
 // Readers differ on an arc that ends where it starts; the note says which reading was taken.
@@ -40,6 +43,9 @@ constexpr NoteNoun NOTE_HPGL_WINDOW{"HPGL IW command (lines its window clips dra
 constexpr NoteNoun NOTE_HPGL_NUMBER_BEYOND_RANGE{"HPGL number beyond 1e10 (with what it places)",
                                                  "HPGL numbers beyond 1e10 (with what they place)"};
 constexpr NoteNoun NOTE_HPGL_POSITION_BEYOND_RANGE{"HPGL position beyond range", "HPGL positions beyond range"};
+// A line drawn from where a command the reader does not follow (a label) left the pen.
+constexpr NoteNoun NOTE_HPGL_LINE_FROM_LOST_PEN{"HPGL line from where % left the pen",
+                                                "HPGL lines from where % left the pen"};
 
 // ---- left out by the NC reader ----
 constexpr NoteNoun NOTE_NC_UNKNOWN_CODE{"% code", "% codes"};  // a G-code the reader does not know
@@ -64,8 +70,8 @@ std::string noun_for_count(int64_t count, const NoteNoun& noun, std::string_view
 // ---- for the tests ----
 // Every noun of what the readers leave out.
 constexpr const NoteNoun* NOTE_LEFT_OUT_NOUNS[] = {
-    &NOTE_DXF_ENTITY, &NOTE_DXF_PAPER_SPACE, &NOTE_DXF_ZERO_LENGTH_LINE, &NOTE_DXF_ZERO_RADIUS_ARC,
+    &NOTE_DXF_ENTITY, &NOTE_DXF_PAPER_SPACE, &NOTE_DXF_ZERO_LENGTH, &NOTE_DXF_ONE_VERTEX, &NOTE_DXF_ZERO_RADIUS_ARC,
     &NOTE_DXF_ZERO_RADIUS_CIRCLE, &NOTE_DXF_ZERO_SPAN_ARC, &NOTE_DXF_POLYLINE_MESH,
     &NOTE_DXF_SPLINE_WITHOUT_CONTROL, &NOTE_DXF_SPLINE_FIT_ONLY, &NOTE_DXF_DAMAGED_SPLINE, &NOTE_DXF_MISSING_BLOCK,
     &NOTE_HPGL_COMMAND, &NOTE_HPGL_DASHES, &NOTE_HPGL_WINDOW, &NOTE_HPGL_NUMBER_BEYOND_RANGE,
-    &NOTE_HPGL_POSITION_BEYOND_RANGE, &NOTE_NC_UNKNOWN_CODE, &NOTE_NC_UNKNOWN_MODE_MOVE};
+    &NOTE_HPGL_POSITION_BEYOND_RANGE, &NOTE_HPGL_LINE_FROM_LOST_PEN, &NOTE_NC_UNKNOWN_CODE, &NOTE_NC_UNKNOWN_MODE_MOVE};

@@ -1,6 +1,7 @@
 #include "import/temp_item_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,10 @@ constexpr int64_t ESCAPE_POLL_RECORDS = 256;
 
 void write_bytes(TempItemWriter* writer, const uint8_t* bytes, size_t count) {
   if (writer->failed) return;
-  if (std::fwrite(bytes, 1, count, writer->file) != count) writer->failed = true;
+  if (std::fwrite(bytes, 1, count, writer->file) != count) {
+    writer->failed = true;
+    writer->error_number = errno != 0 ? errno : EIO;
+  }
 }
 
 // Writes one record of the links (n links and the closing record) and moves the item number on
@@ -218,15 +222,26 @@ void show_items_written(TempItemWriter* writer) {
 
 bool open_temp_item_writer(TempItemWriter* writer, const std::string& path) {
   *writer = TempItemWriter{};
+  writer->path = path;
+  errno = 0;
   writer->file = open_work_file(path);
+  if (writer->file == nullptr) writer->error_number = errno != 0 ? errno : ENOENT;
   return writer->file != nullptr;
 }
 
 bool close_temp_item_writer(TempItemWriter* writer) {
   if (writer->file == nullptr) return false;
-  if (std::fclose(writer->file) != 0) writer->failed = true;
+  if (std::fclose(writer->file) != 0 && !writer->failed) {
+    writer->failed = true;
+    writer->error_number = errno != 0 ? errno : EIO;
+  }
   writer->file = nullptr;
   return !writer->failed;
+}
+
+std::string temp_item_write_failure(const TempItemWriter& writer) {
+  return "the temporary item file " + writer.path + " cannot be written: " +
+         std::strerror(writer.error_number != 0 ? writer.error_number : EIO);
 }
 
 int write_temp_links(TempItemWriter* writer, LinkRecord* links, int32_t n, uint8_t item_type) {

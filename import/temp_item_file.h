@@ -31,6 +31,8 @@ constexpr int TEMP_READ_BROKEN = -3;        // Esc, or a record cut short or dam
 // The writer every reader of one import run writes through.
 struct TempItemWriter {
   FILE* file = nullptr;
+  std::string path;            // the file's path, for the words of a failure
+  int error_number = 0;        // the system's errno of the open, write or close that failed
   uint8_t layer = 0;           // layer of the records written next (244 and above: 0)
   int32_t item_number = 1;     // item number of the next record
   bool held = false;           // hold_item_number: the next records share one item number
@@ -44,8 +46,10 @@ struct TempItemWriter {
   std::vector<uint8_t> buffer; // the record being written
 };
 
-// Opens ERASE.ME for writing; false when it cannot be created.
+// Opens ERASE.ME for writing; false when it cannot be created (writer->error_number says why).
 bool open_temp_item_writer(TempItemWriter* writer, const std::string& path);
+// Why the file could not be made or written, naming it and with the system's reason.
+std::string temp_item_write_failure(const TempItemWriter& writer);
 // Closes the file; false when the close (the last write) failed or a write failed before.
 bool close_temp_item_writer(TempItemWriter* writer);
 // One record of one link: link_and_closing[0] is the link, [1] the closing node (its next
@@ -65,5 +69,5 @@ void next_item_number(TempItemWriter* writer);
 // Appends the items of the file to the current list (selected, on their layers); with a cut
 // type other than 0 they are machinable with that cut type's defaults (points always take cut
 // type 1). Everything read is freed again on a failure, which is reported naming the file and
-// the byte offset (a missing file is not reported). TEMP_READ_*.
+// the byte offset (a file that cannot be opened is not reported: errno says why). TEMP_READ_*.
 int read_temp_item_file(const std::string& path, int cut_type);

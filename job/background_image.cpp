@@ -383,7 +383,11 @@ int save_image_file(int ask) {
   } else {
     g_image_library.error = name_of(target) + ": images are saved as TIF, PCX or BMP only";
   }
-  if (result == IMAGE_OK) return 0;
+  if (result == IMAGE_OK) {
+    // Saved, but the old file is not where its backup should be: where it is, is told.
+    if (!g_image_library.saved_but.empty()) job_show_message(g_image_library.saved_but.c_str());
+    return 0;
+  }
   const std::string text = std::string(IMAGE_NOT_SAVED_TEXT) + "\n" + g_image_library.error;
   job_show_message(text.c_str());
   return -1;

@@ -103,6 +103,11 @@ void report_save_failure(SaveResult result, const std::string& path, const std::
     // reason.
     set_message_text((path + " [" + why + "] ").c_str());
     get_message(MSG_JOB_NOT_RENAMED);
+  } else if (result == SAVE_ANOTHER_USERS || result == SAVE_NOT_PERMITTED) {
+    // Another user's link or file at the name, or a file this user may not write: refused
+    // before anything was written, and the words say whose it is and where it leads.
+    const std::string text = "\v" + path + "\x13: the job was \vnot saved\x13.\n" + why;
+    job_show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
   } else if (result == SAVE_NOT_A_FILE) {
     // A folder or a device has the job's name: it is named, and left as it is.
     const std::string text = "\v" + path + "\x13 is not a file, so the job was \vnot saved\x13.\n"
@@ -134,7 +139,7 @@ int write_job_to_path(const std::string& path) {
       },
       &why);
   g_job_file.last_save_error = result == SAVE_OK ? "" : why;
-  if (result != SAVE_OK) return result;
+  if (!save_wrote_file(result)) return result;
   g_job_file.last_save_bytes = bytes;
   return 0;
 }
@@ -155,13 +160,19 @@ int save_job_via_temp() {
         return bytes >= 1;
       },
       &why);
-  if (result != SAVE_OK) {
+  if (!save_wrote_file(result)) {
     report_save_failure(result, path, why);
     return 27;
   }
   // Only a whole, flushed file in its place counts as saved.
   g_job_settings.job_changed = 0;
   g_job_file.last_save_bytes = bytes;
+  if (result != SAVE_OK) {
+    // Saved, but the old job is not where its backup should be: the user is told where it is.
+    const std::string text = "The job is saved. Its old file could not become its backup:\n" + why;
+    job_show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
+    return 0;
+  }
   const std::string done =
       path + "\n" + with_thousands(bytes) + " bytes\n" + JOB_SAVE_FINISHED_TEXT;
   job_report_saved(done.c_str(), JOB_SAVE_REPORT_TICKS);

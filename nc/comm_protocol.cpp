@@ -247,8 +247,9 @@ int write_protocols() {
   const SaveResult result = save_file_safely(
       g_protocols.file_path,
       [](SaveFile* file) { return write_protocol_file(file, g_protocols.lines.first); }, &why);
-  if (result == SAVE_OK) {
+  if (save_wrote_file(result)) {
     g_protocols.modified = false;
+    if (result != SAVE_OK) serial_host_message(why);
     return 0;
   }
   serial_host_message("The communication protocols were not saved to " + g_protocols.file_path +

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "geometry/contour_kernel.h"
 #include "geometry/double_arc_record.h"
 #include "geometry/float2d.h"
 #include "geometry/geometry2d.h"
@@ -59,9 +60,11 @@ void arc_to(DxfWalk* w, std::string* out, const PathOp& op, bool circle) {
     ++w->entities;
     return;
   }
-  const PointD centre = arc.centre;
-  if (arc.radius > 0.0 && fit_arc_centre_d(&arc, &centre, FIT_CENTRE_NEAR_POINT) == 0)
-    arc.centre = centre;
+  // The end is rounded to single precision: the centre moves only so far that both ends lie on
+  // its circle.
+  if (arc.radius > 0.0)
+    fit_arc_centre_to_chord(arc.point.x, arc.point.y, arc.next_point.x, arc.next_point.y,
+                            arc.centre.x, arc.centre.y, arc.radius, &arc.centre.x, &arc.centre.y);
   float start = 0.0f, end = 0.0f;
   const float radius = arc_from_centre_offset(
       static_cast<float>(arc.next_point.x - arc.point.x),
@@ -222,12 +225,14 @@ bool dxf_write_path() {
   std::string error;
   const SaveResult saved = save_file_safely(
       state.path, [&text](SaveFile* file) { return save_write_text(file, text); }, &error);
-  if (saved != SAVE_OK) {
+  if (!save_wrote_file(saved)) {
     state.failure = std::string(DXF_CREATE_FAILED_MESSAGE) + "\n" + error;
     state.not_saved = true;
     host_show_message(state.failure.c_str());
     return false;
   }
+  // Written, but the old file is not where its backup should be: the words say where it is.
+  if (saved != SAVE_OK) host_show_message(error.c_str());
   state.entities = w.entities;
   state.written = true;
   return true;

@@ -465,11 +465,13 @@ bool encode_arc(char code, PointF start, float start_z) {
   const int k = arc_to_chord_steps(chords, start_angle, end_angle, r, code == PATH_OP_ARC_CW, step);
   if (k - 1 >= 1) {
     path_reserve(k, k);
-    PointF at = start;
+    // Summed in single precision far from the origin, the steps would walk off the circle by a
+    // rounding each.
+    double at_x = start.x, at_y = start.y;
     for (int n = 0; n < k - 1; ++n) {
-      at.x += chords[n].x;
-      at.y += chords[n].y;
-      put_point(PATH_OP_FEED, at.x, at.y, m.z);
+      at_x += chords[n].x;
+      at_y += chords[n].y;
+      put_point(PATH_OP_FEED, static_cast<float>(at_x), static_cast<float>(at_y), m.z);
     }
     put_point(PATH_OP_FEED, m.x, m.y, m.z);
     g_path_encoder.last_op = PATH_OP_FEED;

@@ -322,20 +322,11 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
   // would run closer to the island by as much.
   arc.centre = PointD{w->px + op.values[2], w->py + op.values[3]};
   arc.radius = std::hypot(op.values[2], op.values[3]);
-  const PointD old_centre = arc.centre;
-  // The written ends are rounded to the output's digits: the centre is fitted to them. Near a
-  // half circle a fit by the radius moves the centre by the root of the rounding times the
-  // diameter (a tenth of a millimetre on a 33 mm circle), so there the centre only slides onto
-  // the rounded chord's bisector.
-  const double half_chord2 = (std::pow(arc.next_point.x - arc.point.x, 2) +
-                              std::pow(arc.next_point.y - arc.point.y, 2)) / 4.0;
-  const bool near_half_circle = arc.radius * arc.radius - half_chord2 < arc.radius * arc.radius / 4.0;
-  if (arc.radius > 0.0 && near_half_circle) {
+  // The written ends are rounded to the output's digits: the centre moves only so far that
+  // both lie on its circle.
+  if (arc.radius > 0.0)
     fit_arc_centre_to_chord(arc.point.x, arc.point.y, arc.next_point.x, arc.next_point.y,
-                            old_centre.x, old_centre.y, arc.radius, &arc.centre.x, &arc.centre.y);
-  } else if (arc.radius > 0.0 && fit_arc_centre_d(&arc, &old_centre, FIT_CENTRE_NEAR_POINT) == 0) {
-    arc.centre = old_centre;
-  }
+                            arc.centre.x, arc.centre.y, arc.radius, &arc.centre.x, &arc.centre.y);
   const double i = arc.centre.x - arc.point.x, j = arc.centre.y - arc.point.y;
   const double radius = std::hypot(i, j);
   const double chord = std::hypot(arc.next_point.x - arc.point.x, arc.next_point.y - arc.point.y);

@@ -123,6 +123,7 @@ enum PostReadResult {
   PP_READ_NO_FILE = -1,  // missing or unreadable: nothing read
   PP_READ_FOREIGN = -2,  // neither tag: nothing read
   PP_READ_EMPTY = -3,    // a tag and no whole definition
+  PP_READ_UNREADABLE = -4,  // there, but it cannot be read (why: the file and the system's reason)
 };
 // A reader over the whole file in memory; every length is checked against what is left.
 struct PostFileReader {
@@ -141,7 +142,8 @@ bool write_code_section(const TextLine* first, SaveFile* file);
 // Reads the definitions of a file. When at least one was read *list receives them (its former
 // entries are freed); otherwise *list is left as it was. A definition cut short is dropped and
 // the ones before it are kept, so that saving the list again loses none of them.
-PostReadResult read_post_processor_file(const std::string& path, LineList* list);
+PostReadResult read_post_processor_file(const std::string& path, LineList* list,
+                                        std::string* why = nullptr);
 // True when every named definition from first on can be written so that it reads back: a
 // name of at most 39 characters and section lines of at most 80. *why names the first that
 // can not.
@@ -158,6 +160,7 @@ struct PostProcessorState {
   std::string file_path;    // the file read at start-up and written back
   bool changed = false;     // the list was edited: write_post_processors writes the file
   bool read_in_part = false;  // the file was damaged: the definitions after the damage are lost
+  std::string read_failure;   // the file is there but could not be read: it and why ("" else)
 };
 extern PostProcessorState g_post_processors;
 

@@ -1,4 +1,5 @@
 // The post-processor file: reading and writing the definitions.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -79,18 +80,35 @@ DefinitionRead read_one_definition(PostFileReader* reader) {
   return reader->abandoned ? DEFINITION_ABANDONED : DEFINITION_WHOLE;
 }
 
-bool read_whole_file(const std::string& path, std::vector<uint8_t>* bytes) {
+// The whole file; false with *why ("" for a file that is not there) when it cannot be read.
+bool read_whole_file(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
+  why->clear();
   const int64_t size = file_size(path);
-  if (size < 0) return false;
+  if (size < 0) {
+    if (path_exists(path)) *why = path + " cannot be read: it is not a file";
+    return false;
+  }
   std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return false;
+  if (stream == nullptr) {
+    *why = path + " cannot be read: " + std::strerror(errno);
+    return false;
+  }
   bool good = true;
   try {
     bytes->resize(static_cast<size_t>(size));
   } catch (const std::bad_alloc&) {
     good = false;
+    *why = path + " cannot be read: there is not the memory for it";
   }
-  if (good && size > 0) good = std::fread(bytes->data(), 1, bytes->size(), stream) == bytes->size();
+  if (good && size > 0) {
+    const size_t got = std::fread(bytes->data(), 1, bytes->size(), stream);
+    good = got == bytes->size();
+    if (!good)
+      *why = path + " cannot be read: " +
+             (std::ferror(stream) ? std::string(std::strerror(errno))
+                                  : "it became shorter while it was read (" + std::to_string(got) +
+                                        " of its " + std::to_string(size) + " bytes)");
+  }
   std::fclose(stream);
   return good;
 }
@@ -141,9 +159,13 @@ bool write_code_section(const TextLine* first, SaveFile* file) {
   return lines_written && save_i16(file, 0);
 }
 
-PostReadResult read_post_processor_file(const std::string& path, LineList* list) {
+PostReadResult read_post_processor_file(const std::string& path, LineList* list, std::string* why) {
   std::vector<uint8_t> bytes;
-  if (!read_whole_file(path, &bytes)) return PP_READ_NO_FILE;
+  std::string unread;
+  if (!read_whole_file(path, &bytes, &unread)) {
+    if (why != nullptr) *why = unread;
+    return unread.empty() ? PP_READ_NO_FILE : PP_READ_UNREADABLE;
+  }
   if (bytes.size() < PP_FILE_TAG_SIZE ||
       (std::memcmp(bytes.data(), PP_FILE_TAG, PP_FILE_TAG_SIZE) != 0 &&
        std::memcmp(bytes.data(), PP_FILE_OLD_TAG, PP_FILE_TAG_SIZE) != 0)) {

@@ -16,7 +16,10 @@ int save_post_processor_file(const std::string& path, const TextLine* first) {
   }
   const SaveResult result = save_file_safely(
       path, [&](SaveFile* file) { return write_post_processor_file(file, first); }, &why);
-  if (result == SAVE_OK) return 0;
+  if (save_wrote_file(result)) {
+    if (result != SAVE_OK) host_show_message(why.c_str());
+    return 0;
+  }
   const std::string text = "The NC formats were not saved to " + path + ":\n" + why;
   host_show_message(text.c_str());
   return 27;
@@ -34,7 +37,8 @@ PostReadResult read_post_processors(const std::string& folder, bool metric_set) 
   if (path.empty()) path = path_join(folder, name);
   g_post_processors.file_path = path;
   g_post_processors.changed = false;
-  const PostReadResult result = read_post_processor_file(path, &g_post_processors.list);
+  const PostReadResult result =
+      read_post_processor_file(path, &g_post_processors.list, &g_post_processors.read_failure);
   g_post_processors.read_in_part = result == PP_READ_DAMAGED;
   if (g_post_processors.list.first == nullptr) {
     push_list();

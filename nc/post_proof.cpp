@@ -74,9 +74,14 @@ void arc(ProofWalk* w, char opcode, const float* v) {
   }
   const char kind = w->in_contour ? '6' : '8';
   const float z = w->in_contour ? w->contour_z : w->z;
+  // Summed in single precision far from the origin, the steps would walk off the circle by a
+  // rounding each.
+  double at_x = w->x, at_y = w->y;
   for (int n = 0; n < k - 1; ++n) {
-    w->x += chords[n].x;
-    w->y += chords[n].y;
+    at_x += chords[n].x;
+    at_y += chords[n].y;
+    w->x = static_cast<float>(at_x);
+    w->y = static_cast<float>(at_y);
     proof_write_move(move_kind(w, kind), w->x, w->y, z);
   }
   w->x = v[0];

@@ -108,7 +108,10 @@ int save_feed_rates() {
   std::string why;
   const SaveResult result = save_file_safely(
       g_feed_rates.path, [&](SaveFile* file) { return save_write_text(file, text); }, &why);
-  if (result == SAVE_OK) return 0;
+  if (save_wrote_file(result)) {
+    if (result != SAVE_OK) show_text_box(why.c_str(), TEXTBOX_PRESS_A_KEY);
+    return 0;
+  }
   const std::string message = "The feed rates were not saved to " + g_feed_rates.path + ":\n" + why;
   show_text_box(message.c_str(), TEXTBOX_PRESS_A_KEY);
   return 27;

@@ -47,6 +47,9 @@ enum Form270Row { F7_BAR, F7_FILE, F7_JOIN, F7_TOLERANCE, F7_OPTIMISE, F7_LAYER_
 static_assert(FORM_IMPORT_DXF_FIELDS == F7_LAYER_NAMES + 1);
 
 std::string g_path;
+// The user picked the file type in the form since the file was last chosen: the type holds for
+// the file chosen next. Otherwise the file's name decides its type.
+bool g_type_picked = false;
 
 ImportOptions& options() { return g_preferences.import_options; }
 
@@ -68,10 +71,16 @@ EventCode bar_row() {
   return result;
 }
 
-EventCode file_row(const char* filter, bool dxf_folder) {
+// The file row; `sets_type`: the form's file type follows the file chosen.
+EventCode file_row(const char* filter, bool dxf_folder, bool sets_type) {
   std::string chosen = g_path;
   const EventCode result = file_name_field(FILE_WIDTH, filter, &chosen);
   if (result < 0 && result != FIELD_CANCELLED) {
+    if (sets_type && chosen != g_path && !g_type_picked) {
+      options().file_type = form_type_of_path(chosen);
+      flag_row(F6_TYPE);
+    }
+    if (chosen != g_path) g_type_picked = false;
     g_path = chosen;
     std::string folder, name;
     split_path(chosen, &folder, &name);
@@ -100,12 +109,15 @@ EventCode options_row(int row) {
       uint8_t index = o.file_type;
       const EventCode result = pick_string_field(FILE_TYPES, "File type", g_field.display_row,
                                                  g_field.value_column, &index, TYPE_WIDTH, nullptr);
-      if (result < 0 && index < FILE_TYPE_COUNT) o.file_type = index;
+      if (result < 0 && index < FILE_TYPE_COUNT && index != o.file_type) {
+        o.file_type = index;
+        g_type_picked = true;
+      }
       return result;
     }
     case F6_FILE:
       return file_row(TYPE_FILTERS[o.file_type < FILE_TYPE_COUNT ? o.file_type : 0],
-                      o.file_type == IMPORT_TYPE_DXF);
+                      o.file_type == IMPORT_TYPE_DXF, true);
     case F6_CUT: {
       uint8_t index = o.cut_type;
       const EventCode result = pick_string_field(cut_type_names(), "Select", g_field.display_row,
@@ -136,7 +148,7 @@ EventCode dxf_row(int row) {
   ImportOptions& o = options();
   switch (row) {
     case F7_BAR: return bar_row();
-    case F7_FILE: return file_row(TYPE_FILTERS[0], true);
+    case F7_FILE: return file_row(TYPE_FILTERS[0], true, false);
     case F7_JOIN: return yes_no_row(&o.join, F7_TOLERANCE);
     case F7_TOLERANCE: return tolerance_row();
     case F7_OPTIMISE: return cycle_list_field(YES_NO_LETTERS, &o.optimise, 0, YES_NO_WIDTH);
@@ -194,6 +206,7 @@ EventCode import_drawing_field() {
 
 int run_import_form(int mode) {
   ImportOptions& o = options();
+  g_type_picked = false;
   // The values start past the widest label, so that none is drawn over a label.
   if (mode == IMPORT_MODE_FORM) {
     g_field.next_label_width = widest_form_label(MSG_FORM_IMPORT_OPTIONS) + 1;

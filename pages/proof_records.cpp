@@ -138,5 +138,7 @@ void proof_export_dxf() {
   std::string error;
   const SaveResult saved = save_file_safely(
       path, [&out](SaveFile* file) { return save_write_text(file, out); }, &error);
-  if (saved != SAVE_OK) show_text_box(DXF_FAILED, TEXTBOX_PRESS_A_KEY);
+  if (!save_wrote_file(saved))
+    show_text_box((std::string(DXF_FAILED) + "\n" + error).c_str(), TEXTBOX_PRESS_A_KEY);
+  else if (saved != SAVE_OK) show_text_box(error.c_str(), TEXTBOX_PRESS_A_KEY);
 }

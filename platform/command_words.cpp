@@ -60,7 +60,7 @@ int read_command_line(int argc, char** argv, const ToolUsage& usage,
 
 int print_tool_help(const ToolUsage& usage) {
   if (usage.own_help != nullptr) std::fputs(usage.own_help, stdout);
-  else std::printf("%s%s", usage.lines, EXIT_STATUS_HELP);
+  else std::printf("%s%s", usage.lines, exit_status_help().c_str());
   return EXIT_STATUS_DONE;
 }
 
@@ -70,7 +70,7 @@ int refuse_command_line(const ToolUsage& usage, const std::string& why) {
     return usage.own_usage_status;
   }
   if (!why.empty()) std::fprintf(stderr, "%s: %s\n", usage.name, why.c_str());
-  std::fprintf(stderr, "%s%s", usage.lines, EXIT_STATUS_HELP);
+  std::fprintf(stderr, "%s%s", usage.lines, exit_status_help().c_str());
   return EXIT_STATUS_USAGE;
 }
 

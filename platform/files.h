@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,11 +103,13 @@ MoveResult file_move_no_replace(const std::string& from, const std::string& to);
 // A tool takes each file it reads through take_run_input: opened once, refused when it is a
 // folder or larger than its kind's bound, and remembered, so that no save of the same run writes
 // over it (whatever name or link leads to it). A regular file is read by the readers under its
-// own name; what a stream (a pipe, a terminal, a device) gives is read once, within the bound,
-// into a copy that the readers open instead: a file of the same name in `copy_folder`, or, with
-// no folder, a file in memory. A stream whose first bytes no file of the kind begins with is
-// refused as soon as they are read, so that a device or an endless pipe of nonsense costs no
-// time. The program itself never takes inputs: saving the job it opened is its ordinary save.
+// own name, and what another program does to it meanwhile is told by changed_run_input_words;
+// what a stream (a pipe, a terminal, a device) gives is read once, within the bound, into a copy
+// that the readers open instead: a file of the same name in `copy_folder`, or, with no folder, a
+// file in memory. read_run_input reads a file whole and refuses one that gives other bytes than
+// it had when it was opened, naming both counts. A stream whose first bytes no file of the
+// kind begins with is refused as soon as they are read, so that a device or an endless pipe of
+// nonsense costs no time. The program itself never takes inputs: saving the job it opened is its ordinary save.
 enum InputResult {
   INPUT_OK = 1,
   INPUT_MISSING = -1,      // nothing bears the name
@@ -150,6 +153,11 @@ InputResult read_run_input(const std::string& name, const InputKind& kind, std::
 std::string with_input_names(const std::string& text);
 // Forgets the inputs taken (tests run several runs in one process).
 void forget_run_inputs();
+// What another program did to a file of the run's inputs since it was taken (cut it short,
+// wrote into it, replaced or removed it), naming it; "" when each is as it was. A reader that
+// read such a file read something else than the file it was given: what it made is refused
+// (a save of the run writes nothing then), and a reader's refusal is told in these words.
+std::string changed_run_input_words();
 
 // Saving through a temporary file
 enum SaveResult {
@@ -161,7 +169,21 @@ enum SaveResult {
   SAVE_CANNOT_RENAME = -4,   // the new file could not take the name (the old file keeps it)
   SAVE_NOT_A_FILE = -5,      // a folder or a disc device bears the name; nothing was written
   SAVE_IS_INPUT = -6,        // the name leads to an input of this run; nothing was written
+  // The name leads through a link, or to a file, that another user put in a folder where
+  // everyone may write and each keeps his own names (a link or file of neither this user nor the
+  // folder's owner there): it is neither followed nor taken over; nothing was written.
+  SAVE_ANOTHER_USERS = -7,
+  SAVE_NOT_PERMITTED = -8,   // this user may not write the file at the name; nothing was written
+  // An input of this run was changed by another program while it was read (cut short among
+  // others): what was made of it is not written (changed_run_input_words says how).
+  SAVE_INPUT_CHANGED = -9,
+  // The new file has the name, but the old one could not take its backup's name: it is kept
+  // under another name, which the words and last_save_backup give.
+  SAVE_OLD_KEPT_ELSEWHERE = 2,
 };
+// Whether the save put the new file at the name: SAVE_OK, or SAVE_OLD_KEPT_ELSEWHERE, whose
+// words the caller shows (the old file is not where the user looks for it).
+constexpr bool save_wrote_file(SaveResult result) { return result > 0; }
 
 // The file being written by a save; writes go through save_write so that a failure anywhere
 // is remembered and the test hook can fail a chosen write.
@@ -190,6 +212,15 @@ bool save_write_text(SaveFile* file, const std::string& text);
 // it says so (set_save_notice). An owner or group the saved file could not keep is told there
 // too. A folder moved or renamed during the save ends it with nothing left there and says so. A
 // symbolic link stays a link: the file it names is replaced (working file and backup beside it).
+// In a folder where everyone may write and each keeps his own names (the sticky bit of the
+// system's temp folder) a link is followed, and a file taken over, only when it belongs to this
+// user or to the folder's owner, as the system itself holds it for links there; anything else
+// there is refused (SAVE_ANOTHER_USERS), naming the link's owner and where it leads, or the
+// file's owner, and so is a file this user may not write (SAVE_NOT_PERMITTED), as the shell's
+// redirection would refuse it. An old file that could not take its backup's name once the new
+// one had the name is kept under its second name (SAVE_OLD_KEPT_ELSEWHERE, which says where).
+// Nothing is written from a run whose input another program changed while it was read
+// (SAVE_INPUT_CHANGED).
 // A name of one of the process's open descriptors (/dev/stdout,
 // /dev/fd/N, /proc/self/fd/N, or a link to one) is written through that descriptor, as the shell
 // would; a standard stream the program was started without is refused. A stream (a pipe, a
@@ -212,6 +243,10 @@ SaveResult save_file_safely(const std::string& path, const std::function<bool(Sa
 // unconnected, each is a line on standard error, where a command-line tool's messages go.
 using SaveNoticeFn = void (*)(const std::string& text, bool waiting);
 void set_save_notice(SaveNoticeFn show);  // null: standard error again
+// Tells where the saves' notices go the words of a finished save that the user must read, for a
+// saver with no words of its own for them: an old file kept under another name than its
+// backup's (SAVE_OLD_KEPT_ELSEWHERE).
+void tell_save_words(const std::string& text);
 
 // Whether a save of `path` may begin: SAVE_IS_INPUT, SAVE_NOT_A_FILE or SAVE_CANNOT_REPLACE (with
 // *error) for what it would refuse at once, else SAVE_OK. For work that is long to make before it
@@ -225,9 +260,11 @@ constexpr char STEM_BACKUP_EXTENSION[] = "job";
 // The backup a save of `path` keeps of the file it replaces.
 std::string backup_path_of(const std::string& path);
 
-// The backup the last save made of the file it replaced; "" when it replaced none (a new file, a
-// stream) or failed.
+// Where the last save kept the file it replaced: its backup, or the other name it was kept under
+// (SAVE_OLD_KEPT_ELSEWHERE); "" when it replaced none (a new file, a stream) or failed.
 std::string last_save_backup();
+// The result of the last save (SAVE_OK before any).
+SaveResult last_save_result();
 // After a failed save: true when the name still holds what it held when the save began (checked,
 // not assumed); false when something else changed it meanwhile, which the save's words say too.
 bool last_save_kept_old_file();
@@ -262,11 +299,15 @@ struct FilesState {
   struct TakenInput {
     uint64_t device = 0;
     uint64_t inode = 0;
+    int64_t bytes = 0;              // a file's size when it was taken
+    struct timespec modified {};    // its times then: any change to it moves one of them
+    struct timespec changed {};
     std::string name;       // as given
     std::string read_path;  // the copy of a stream; "" for a file read under its name
   };
   std::vector<TakenInput> run_inputs;  // the inputs of this run, never written over
-  std::string last_backup;             // the backup the last save made; "" none
+  std::string last_backup;             // where the last save kept the old file; "" none
+  SaveResult last_result = SAVE_OK;    // what the last save ended with
   bool last_save_kept_old = true;       // a failed save found the name as it was
 };
 extern FilesState g_files;

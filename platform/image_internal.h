@@ -16,15 +16,24 @@ struct ImageInput {
   FILE* file = nullptr;            // read from when open
   std::span<const uint8_t> bytes;  // read from when no file is open
   int64_t at = 0;                  // the next byte's offset
-  int64_t size = 0;                // bytes in all
+  int64_t size = 0;                // bytes in all (a file's when it was opened)
+  // A file that gave fewer bytes than it had when it was opened (another program cut it short
+  // while it was read), or the system's errno of a read that failed; 0 while neither.
+  bool cut_short = false;
+  int read_errno = 0;
 };
 
 // IMAGE_OK, or IMAGE_ERROR_NOT_FOUND with the reason.
 int open_image_file(const char* path, ImageInput* input);
 void open_image_bytes(std::span<const uint8_t> bytes, ImageInput* input);
 void close_image_input(ImageInput* input);
-// Bytes read (fewer only at the end of the input).
+// Bytes read (fewer at the end of the input, or when the file could not give them: then the
+// input remembers why).
 size_t read_image_input(ImageInput* input, void* to, size_t count);
+// The verdict on a read that ended with `result`: a file cut short while it was read, or one the
+// system could not read, is refused with that reason whatever the reader made of it (a reader
+// that takes a short file for a whole one included); else `result`.
+int image_input_verdict(ImageInput* input, int result);
 // False when the offset lies outside the input.
 bool seek_image_input(ImageInput* input, int64_t offset);
 

@@ -56,10 +56,32 @@ size_t read_image_input(ImageInput* input, void* to, size_t count) {
   if (left <= 0 || count == 0) return 0;
   const size_t wanted = static_cast<uint64_t>(left) < count ? static_cast<size_t>(left) : count;
   size_t got = wanted;
-  if (input->file != nullptr) got = std::fread(to, 1, wanted, input->file);
-  else std::memcpy(to, input->bytes.data() + input->at, wanted);
+  if (input->file != nullptr) {
+    got = std::fread(to, 1, wanted, input->file);
+    // Fewer bytes than the file had when it was opened: it was cut short meanwhile, or the
+    // system could not read it.
+    if (got < wanted) {
+      if (std::ferror(input->file)) input->read_errno = errno != 0 ? errno : EIO;
+      else input->cut_short = true;
+    }
+  } else {
+    std::memcpy(to, input->bytes.data() + input->at, wanted);
+  }
   input->at += static_cast<int64_t>(got);
   return got;
+}
+
+int image_input_verdict(ImageInput* input, int result) {
+  if (input->read_errno != 0)
+    return image_failure(input->name,
+                         std::string("cannot be read (") + std::strerror(input->read_errno) + ")",
+                         IMAGE_ERROR_NOT_FOUND);
+  if (input->cut_short)
+    return image_failure(input->name,
+                         "became shorter while it was read (it had " + std::to_string(input->size) +
+                             " bytes when it was opened): another program changed it",
+                         IMAGE_ERROR_BAD_FILE);
+  return result;
 }
 
 bool seek_image_input(ImageInput* input, int64_t offset) {
@@ -242,7 +264,7 @@ using ImageReader = int (*)(ImageInput*, ImagePixels*);
 int info_from_file(const char* path, ImageInfo* info, InfoReader reader) {
   ImageInput input;
   int result = open_image_file(path, &input);
-  if (result == IMAGE_OK) result = reader(&input, info);
+  if (result == IMAGE_OK) result = image_input_verdict(&input, reader(&input, info));
   close_image_input(&input);
   return result;
 }
@@ -255,7 +277,7 @@ int load_from_file(const char* path, ImageDescriptor* image, ImageReader reader)
   int result = open_image_file(path, &input);
   if (result == IMAGE_OK) {
     try {
-      result = reader(&input, image->image.get());
+      result = image_input_verdict(&input, reader(&input, image->image.get()));
       if (result == IMAGE_OK) update_grey_flag(image->image.get());
     } catch (const std::bad_alloc&) {
       result = image_failure(input.name, "out of memory", IMAGE_ERROR_NO_MEMORY);
@@ -283,7 +305,7 @@ int image_load_pcx(const char* path, ImageDescriptor* image) { return load_from_
 int image_tif_resolution(const char* path, double* x, double* y, int* unit) {
   ImageInput input;
   int result = open_image_file(path, &input);
-  if (result == IMAGE_OK) result = read_tif_resolution(&input, x, y, unit);
+  if (result == IMAGE_OK) result = image_input_verdict(&input, read_tif_resolution(&input, x, y, unit));
   close_image_input(&input);
   return result;
 }
@@ -304,6 +326,7 @@ int save_through_temp(const char* path, const ImageDescriptor& image,
   const std::string name = base_name(path);
   if (image.image == nullptr) return image_failure(name, "no image to save", IMAGE_ERROR_BAD_IMAGE);
   g_image_library.error.clear();
+  g_image_library.saved_but.clear();
   std::string why;
   bool written = false;
   const SaveResult result = save_file_safely(
@@ -317,7 +340,10 @@ int save_through_temp(const char* path, const ImageDescriptor& image,
         return written;
       },
       &why);
-  if (result == SAVE_OK) return IMAGE_OK;
+  if (save_wrote_file(result)) {
+    if (result != SAVE_OK) g_image_library.saved_but = why;
+    return IMAGE_OK;
+  }
   if (g_image_library.error.empty()) image_failure(name, "was not written: " + why, IMAGE_ERROR_WRITE);
   return IMAGE_ERROR_WRITE;
 }

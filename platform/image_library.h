@@ -67,6 +67,9 @@ struct ImageInfo {
 // The library's state: the reason of the last failure and the resolution the next TIF takes.
 struct ImageLibrary {
   std::string error;                       // "NAME: reason" of the last refused file or failure
+  // A saved image whose old file could not become its backup: the save's words, which say
+  // where the old file is kept ("" after any other save).
+  std::string saved_but;
   double tif_x_resolution = 0.0;           // dots per unit for the next image_save_tif
   double tif_y_resolution = 0.0;
   int tif_resolution_unit = 2;             // 2 inch, 3 centimetre

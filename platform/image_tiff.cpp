@@ -4,7 +4,6 @@
 // for grey pixels, 8-bit grey. Alpha is laid over white. Writing: 1-bit, 8-bit grey or palette
 // and 24-bit RGB, uncompressed, with the resolution given.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 
@@ -88,8 +87,9 @@ struct TifRead {
   bool associated_alpha = false;
   bool min_is_white = false;
   bool mapped = false;        // the whole input is handed to libtiff as one block
-  void* map = nullptr;        // our mapping of a file, when mapped
-  size_t map_size = 0;
+  // A file's bytes, read whole when it is handed over: never a mapping of the file, which a
+  // file cut short while it is read would turn into a bus error past its new end.
+  std::vector<uint8_t> whole;
 };
 
 int reject_tif_input(const TifRead& r, const std::string& reason) {
@@ -137,20 +137,31 @@ int on_tif_close(thandle_t) { return 0; }
 toff_t on_tif_size(thandle_t handle) { return static_cast<toff_t>(static_cast<TifRead*>(handle)->input->size); }
 
 // libtiff's RGBA reader misjudges uncompressed tiles it has to read piece by piece, so for it
-// the input is handed over whole: bytes in memory as they are, a file mapped.
+// the input is handed over whole: bytes in memory as they are, a file read into memory whole
+// (a file that gives fewer bytes than it had is refused as cut short, by the input's verdict).
 int on_tif_map(thandle_t handle, void** base, toff_t* size) {
   auto* r = static_cast<TifRead*>(handle);
   if (!r->mapped || r->input->size <= 0) return 0;
   if (r->input->file == nullptr) {
     *base = const_cast<uint8_t*>(r->input->bytes.data());
   } else {
-    if (r->map == nullptr) {
-      void* map = mmap(nullptr, static_cast<size_t>(r->input->size), PROT_READ, MAP_PRIVATE, fileno(r->input->file), 0);
-      if (map == MAP_FAILED) return 0;
-      r->map = map;
-      r->map_size = static_cast<size_t>(r->input->size);
+    if (r->whole.empty()) {
+      const int64_t at = r->input->at;
+      try {
+        r->whole.resize(static_cast<size_t>(r->input->size));
+      } catch (const std::bad_alloc&) {
+        return 0;
+      }
+      const bool read = seek_image_input(r->input, 0) &&
+                        read_image_input(r->input, r->whole.data(), r->whole.size()) ==
+                            r->whole.size();
+      seek_image_input(r->input, at);
+      if (!read) {
+        r->whole.clear();
+        return 0;
+      }
     }
-    *base = r->map;
+    *base = r->whole.data();
   }
   *size = static_cast<toff_t>(r->input->size);
   return 1;
@@ -162,8 +173,6 @@ int on_tif_no_map(thandle_t, void**, toff_t*) { return 0; }
 void close_tif(TifRead* r) {
   if (r->tif != nullptr) g_tiff.TIFFClose(r->tif);
   r->tif = nullptr;
-  if (r->map != nullptr) munmap(r->map, r->map_size);
-  r->map = nullptr;
 }
 
 int open_tif(TifRead* r) {
@@ -668,6 +677,9 @@ bool write_tif_file(SaveFile* file, const ImagePixels& image, const std::string&
                                 on_tif_close, on_tif_write_size, on_tif_no_map, on_tif_unmap, options);
   g_tiff.TIFFOpenOptionsFree(options);
   if (tif == nullptr) {
+    // The header's write failed: the save names it, with the system's reason, where libtiff's
+    // words would not.
+    if (file->failed) return false;
     image_failure(name, w.reason.empty() ? "cannot be written" : w.reason, IMAGE_ERROR_WRITE);
     return false;
   }

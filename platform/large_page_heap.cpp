@@ -46,17 +46,29 @@ bool ask_large_pages_lent() {
   return std::strstr(text, "[madvise]") != nullptr || std::strstr(text, "[always]") != nullptr;
 }
 
+// The user named the C library's tunable in GLIBC_TUNABLES.
+bool user_chose(const char* tunable) {
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  return tunables != nullptr && std::strstr(tunables, tunable) != nullptr;
+}
+
+// Sets the heap's parameter unless the user chose it; false when the C library refused it.
+bool set_unless_chosen(const char* tunable, int parameter, size_t value) {
+  return user_chose(tunable) || mallopt(parameter, static_cast<int>(value)) != 0;
+}
+
 }  // namespace
 
+bool keep_freed_memory() {
+  const bool kept = set_unless_chosen(HEAP_KEPT_TUNABLE, M_TRIM_THRESHOLD, HEAP_KEPT);
+  const bool blocks = set_unless_chosen(HEAP_BLOCK_TUNABLE, M_MMAP_THRESHOLD, HEAP_BLOCK);
+  return kept && blocks;
+}
+
 bool use_large_page_heap() {
-  const char* tunables = std::getenv("GLIBC_TUNABLES");
-  if (tunables != nullptr && std::strstr(tunables, LARGE_PAGE_TUNABLE) != nullptr) return false;
+  if (user_chose(LARGE_PAGE_TUNABLE)) return false;
   if (!ask_large_pages_lent()) return false;
-  if (mallopt(M_TOP_PAD, static_cast<int>(LARGE_PAGE_HEAP_STEP)) == 0 ||
-      mallopt(M_TRIM_THRESHOLD, static_cast<int>(LARGE_PAGE_HEAP_KEPT)) == 0 ||
-      mallopt(M_MMAP_THRESHOLD, static_cast<int>(LARGE_PAGE_HEAP_BLOCK)) == 0) {
-    return false;
-  }
+  if (mallopt(M_TOP_PAD, static_cast<int>(LARGE_PAGE_HEAP_STEP)) == 0) return false;
   // The first step is taken now and marked whole before anything is written into it (but the
   // C library's note at the block's end): the program's first megabytes lie on large pages.
   g_page_mask = ~(static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)) - 1);
@@ -71,7 +83,7 @@ bool use_large_page_heap() {
 void note_allocation_for_large_pages(void* block, size_t size) {
   if (!g_advising) return;
   advise_heap_growth();
-  if (size >= LARGE_PAGE_HEAP_BLOCK) {
+  if (size >= HEAP_BLOCK) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(block) & g_page_mask;
     madvise(reinterpret_cast<void*>(start), reinterpret_cast<uintptr_t>(block) + size - start,
             MADV_HUGEPAGE);

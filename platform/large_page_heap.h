@@ -1,14 +1,23 @@
-// The heap in large pages: a program that takes tens of megabytes (a job of 100,000 items, a
-// large image, the window's screens) would otherwise pay a page fault for every 4 KB it first
-// touches, and on the machines we run on a fault is the dearest part of a first touch. Where the
-// system lends its transparent huge pages to memory that asks for them ("madvise" mode, or
-// "always"), the program asks for them in this process, from its start: the heap grows in
-// steps of whole large pages, big blocks are taken from the heap instead of mappings of their
-// own, and every stretch the heap grows by is marked for large pages before the program writes
-// into it. No second start of the program is needed for it.
+// The program's heap. A program that takes tens of megabytes (a job of 100,000 items, a large
+// image, the window's screens) pays a page fault for every 4 KB it first touches, and on the
+// machines we run on a fault is the dearest part of a first touch. So the heap keeps what the
+// program frees, to be written again without a fault; and where the system lends its
+// transparent huge pages to memory that asks for them ("madvise" mode, or "always"), the
+// program asks for them in this process, from its start: the heap grows in steps of whole large
+// pages and every stretch it grows by is marked for large pages before the program writes into
+// it. No second start of the program is needed for it.
 #pragma once
 
 #include <cstddef>
+
+// Whatever the system lends, the heap keeps what the program frees: a free stretch of up to
+// HEAP_KEPT at its top stays with the program, and blocks below HEAP_BLOCK come from the heap,
+// not from mappings of their own that go back to the system when freed. Without it the C
+// library gives back all but a few hundred kB, and the program's next work (the NC program after
+// the tool paths, the next run of the engine) takes fresh pages again, each a page fault. A
+// setting the user named in GLIBC_TUNABLES stands as chosen. Called first thing in the
+// program's main, before use_large_page_heap; true when the heap keeps freed memory.
+bool keep_freed_memory();
 
 // Puts the running program's heap on large pages as above, unless GLIBC_TUNABLES names the C
 // library's own large-page tunable (the user chose) or the system gives no large pages. Called
@@ -21,17 +30,22 @@ bool use_large_page_heap();
 // font libraries, are caught up at the next allocation of ours.)
 void note_allocation_for_large_pages(void* block, size_t size);
 
-// The C library's tunable, as the environment names it: a user who sets it keeps the heap the
-// C library makes of it, and this program adds nothing.
+// The C library's large-page tunable, as the environment names it: a user who sets it keeps the
+// heap the C library makes of it, and this program asks for no large pages.
 constexpr char LARGE_PAGE_TUNABLE[] = "glibc.malloc.hugetlb";
+
+// The C library's tunables of what keep_freed_memory sets, as the environment names them.
+constexpr char HEAP_KEPT_TUNABLE[] = "glibc.malloc.trim_threshold";
+constexpr char HEAP_BLOCK_TUNABLE[] = "glibc.malloc.mmap_threshold";
 
 // The heap grows by at least this much at a time (a multiple of the 2 MB large page): the large
 // page where a step meets the last is written before it can be marked and stays in small pages,
-// so the steps are long. A free stretch of up to LARGE_PAGE_HEAP_KEPT at the heap's top stays
-// with the program rather than go back to the system, to be faulted in again at the next growth.
+// so the steps are long.
 constexpr size_t LARGE_PAGE_HEAP_STEP = size_t{32} << 20;
-constexpr size_t LARGE_PAGE_HEAP_KEPT = size_t{64} << 20;
+// A free stretch of up to this much at the heap's top stays with the program rather than go
+// back to the system, to be faulted in again at the next growth.
+constexpr size_t HEAP_KEPT = size_t{64} << 20;
 // Blocks below this size come from the heap (the largest the C library allows): a screen or a
-// work array lies on the heap's large pages instead of a mapping of its own on small ones; a
-// larger block of ours, a mapping of its own, is marked itself.
-constexpr size_t LARGE_PAGE_HEAP_BLOCK = size_t{32} << 20;
+// work array lies in memory the heap keeps (on its large pages, where it has them) instead of a
+// mapping of its own; a larger block of ours, a mapping of its own, is marked itself.
+constexpr size_t HEAP_BLOCK = size_t{32} << 20;

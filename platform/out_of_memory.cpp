@@ -66,6 +66,7 @@ void write_out_of_memory_report(const char* program) {
 
 int run_program_main(const char* program, int (*body)(int argc, char** argv), int argc,
                      char** argv) {
+  keep_freed_memory();
   use_large_page_heap();
   g_program_name = program;
   std::set_terminate(end_uncaught);

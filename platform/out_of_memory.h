@@ -11,12 +11,12 @@
 // The exit status of a program that ran out of memory: nothing more could be made.
 constexpr int EXIT_STATUS_OUT_OF_MEMORY = EXIT_STATUS_NOTHING_MADE;
 
-// Runs `body` as the program's main: on a heap of large pages (see large_page_heap.h),
-// then guarded as above. `program` names the program in the message ("brenvik-nc"). A run in
-// which memory ran out anywhere, whatever caught it and whatever the body made of it (a job
-// taken for a damaged file, a program written without the items that failed), ends with the
-// message and status 1. A run that ends having written nothing says so of the output it named
-// (platform/run_output.h).
+// Runs `body` as the program's main: on a heap that keeps freed memory and, where the system
+// lends them, on large pages (see large_page_heap.h), then guarded as above. `program` names
+// the program in the message ("brenvik-nc"). A run in which memory ran out anywhere, whatever
+// caught it and whatever the body made of it (a job taken for a damaged file, a program written
+// without the items that failed), ends with the message and status 1. A run that ends having
+// written nothing says so of the output it named (platform/run_output.h).
 int run_program_main(const char* program, int (*body)(int argc, char** argv), int argc,
                      char** argv);
 

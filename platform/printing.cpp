@@ -600,15 +600,18 @@ bool print_end(PrintJob* job, std::string* error) {
   if (job->page_open) print_end_page(job);
   std::string reason;
   bool ok = finish_pdf(job, &reason);
+  bool tell = false;
   if (ok && job->setup.destination == PRINT_DESTINATION_FILE) {
-    ok = save_file_safely(job->setup.file_path, [job](SaveFile* file) {
-           return copy_file_into(job->pdf_path, file);
-         }, &reason) == SAVE_OK;
+    const SaveResult saved = save_file_safely(job->setup.file_path, [job](SaveFile* file) {
+      return copy_file_into(job->pdf_path, file);
+    }, &reason);
+    ok = save_wrote_file(saved);
+    tell = saved != SAVE_OK;
   } else if (ok) {
     ok = submit_to_queue(job, &reason);
   }
   file_delete(job->pdf_path);
-  if (!ok && error) *error = reason;
+  if ((!ok || tell) && error) *error = reason;
   return ok;
 }
 

@@ -108,7 +108,9 @@ void print_draw_text_cells(PrintJob* job, int x, int y, std::string_view text, i
                            int cell_height, const std::string& face);
 
 // Ends the document: the PDF file takes its name, or the queue gets the job. False with the
-// reason when it could not: nothing is left behind then (no .tmp, no half job).
+// reason when it could not: nothing is left behind then (no .tmp, no half job). True with words
+// in *error when the PDF was written but the old file of its name could not become its backup:
+// they say where it is kept.
 bool print_end(PrintJob* job, std::string* error);
 // Drops the document: the .tmp is removed, a queue gets nothing.
 void print_abort(PrintJob* job);

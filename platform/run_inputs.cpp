@@ -104,13 +104,26 @@ struct StreamSink {
   bool finish() { return !in_memory || ::ftruncate(fd, static_cast<off_t>(used)) == 0; }
 };
 
+// What a file that did not give the bytes it had when it was opened is told: another program
+// cut it short, or wrote more into it, while it was read.
+std::string changed_text(const std::string& name, int64_t had, int64_t gave) {
+  if (gave < had)
+    return name + " became shorter while it was read (" + with_thousands(gave) + " of its " +
+           with_thousands(had) + " bytes): another program changed it";
+  return name + " grew while it was read (it had " + with_thousands(had) +
+         " bytes when it was opened): another program changed it";
+}
+
 // Reads what a stream gives until it ends, within the kind's bound. The first INPUT_HEAD_BYTES
 // (or the whole of a shorter stream) are shown to the kind's head check before the rest is
-// read, so that a device or a pipe of nonsense is refused at once.
+// read, so that a device or a pipe of nonsense is refused at once. A file (`file_bytes` its size
+// when it was opened; -1 for a stream) is read as it stands, its readers judging what it
+// begins with, and must give exactly its bytes.
 InputResult read_stream_bounded(int fd, const std::string& name, const InputKind& kind,
-                                StreamSink* sink, std::string* error) {
+                                int64_t file_bytes, StreamSink* sink, std::string* error) {
   std::string head;
-  bool head_checked = kind.head_fits == nullptr && kind.stream_most_bytes == nullptr;
+  bool head_checked =
+      file_bytes >= 0 || (kind.head_fits == nullptr && kind.stream_most_bytes == nullptr);
   int64_t total = 0;
   int64_t most_bytes = kind.most_bytes;
   const char* judged = nullptr;  // what the head shows the stream to be, when it narrows the bound
@@ -138,6 +151,8 @@ InputResult read_stream_bounded(int fd, const std::string& name, const InputKind
       }
     }
     if (got == 0) {
+      if (file_bytes >= 0 && total != file_bytes)
+        return input_failure(INPUT_UNREADABLE, changed_text(name, file_bytes, total), -1, error);
       if (sink->finish()) return INPUT_OK;
       return input_failure(INPUT_UNREADABLE, reason("keep what was read from", name), -1, error);
     }
@@ -147,7 +162,7 @@ InputResult read_stream_bounded(int fd, const std::string& name, const InputKind
       if (judged != nullptr) why += std::string(", more than any ") + judged + " holds";
       return input_failure(INPUT_TOO_LARGE, why, -1, error);
     }
-    if (kind.zero_run_most > 0) {
+    if (kind.zero_run_most > 0 && file_bytes < 0) {
       for (ssize_t i = 0; i < got; ++i) {
         zeros = block[i] == '\0' ? zeros + 1 : 0;
         if (zeros < kind.zero_run_most) continue;
@@ -218,9 +233,32 @@ void note_input(const struct stat& info, const std::string& name, const std::str
   FilesState::TakenInput taken;
   taken.device = static_cast<uint64_t>(info.st_dev);
   taken.inode = static_cast<uint64_t>(info.st_ino);
+  taken.bytes = static_cast<int64_t>(info.st_size);
+  taken.modified = info.st_mtim;
+  taken.changed = info.st_ctim;
   taken.name = name;
   taken.read_path = read_path;
   g_files.run_inputs.push_back(taken);
+}
+
+bool same_time(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// What became of a file the run read in place, in words; "" when it is as it was taken.
+std::string change_of(const FilesState::TakenInput& input) {
+  struct stat now;
+  if (::stat(input.name.c_str(), &now) != 0)
+    return reason("find again", input.name) + ", though it was read";
+  if (static_cast<uint64_t>(now.st_dev) != input.device ||
+      static_cast<uint64_t>(now.st_ino) != input.inode)
+    return input.name + " was replaced by another file while it was read";
+  if (static_cast<int64_t>(now.st_size) < input.bytes)
+    return changed_text(input.name, input.bytes, static_cast<int64_t>(now.st_size));
+  if (static_cast<int64_t>(now.st_size) != input.bytes || !same_time(now.st_mtim, input.modified) ||
+      !same_time(now.st_ctim, input.changed))
+    return input.name + " was changed by another program while it was read";
+  return "";
 }
 
 }  // namespace
@@ -245,6 +283,8 @@ InputResult take_run_input(const std::string& name, const InputKind& kind,
   struct stat info;
   const InputResult opened = open_input(name, kind.most_bytes, &fd, &info, error);
   if (opened != INPUT_OK) return opened;
+  // A file is read in place by its readers; what another program does to it meanwhile is seen
+  // by changed_run_input_words.
   if (S_ISREG(info.st_mode)) {
     ::close(fd);
     note_input(info, name, "");
@@ -260,7 +300,7 @@ InputResult take_run_input(const std::string& name, const InputKind& kind,
   StreamSink sink;
   sink.fd = open_stream_copy(name, copy_folder, &read_path, &sink.in_memory, error);
   if (sink.fd < 0) return input_failure(INPUT_UNREADABLE, *error, fd, error);
-  const InputResult read = read_stream_bounded(fd, name, kind, &sink, error);
+  const InputResult read = read_stream_bounded(fd, name, kind, -1, &sink, error);
   ::close(fd);
   const bool in_folder = !copy_folder.empty();
   // A copy in the folder is closed now and opened by name; one in memory stays open for the run.
@@ -286,7 +326,9 @@ InputResult read_run_input(const std::string& name, const InputKind& kind, std::
   if (opened != INPUT_OK) return opened;
   StreamSink sink;
   sink.bytes = bytes;
-  const InputResult read = read_stream_bounded(fd, name, kind, &sink, error);
+  const InputResult read = read_stream_bounded(
+      fd, name, kind, S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1, &sink,
+      error);
   ::close(fd);
   if (read != INPUT_OK) return read;
   note_input(info, name, "");
@@ -305,5 +347,15 @@ std::string with_input_names(const std::string& text) {
 }
 
 void forget_run_inputs() { g_files.run_inputs.clear(); }
+
+std::string changed_run_input_words() {
+  for (const FilesState::TakenInput& input : g_files.run_inputs) {
+    // A copy of a stream is the run's own: nobody else can change it.
+    if (!input.read_path.empty()) continue;
+    const std::string change = change_of(input);
+    if (!change.empty()) return change;
+  }
+  return "";
+}
 
 bool head_is_text(const std::string& head) { return head.find('\0') == std::string::npos; }

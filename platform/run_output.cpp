@@ -15,12 +15,6 @@ struct RunOutput {
 };
 RunOutput g_run_output;
 
-// The statuses after which the run wrote nothing to its output.
-bool wrote_nothing(int status) {
-  return status == EXIT_STATUS_NOTHING_MADE || status == EXIT_STATUS_UNREADABLE ||
-         status == EXIT_STATUS_NOT_WRITTEN;
-}
-
 }  // namespace
 
 bool output_is_standard_output(const std::string& path) {
@@ -42,12 +36,42 @@ void name_run_output(const std::string& path) {
 
 void tell_output_left(const char* program, int status) {
   const std::string& path = g_run_output.path;
-  if (path.empty() || !wrote_nothing(status)) return;
+  if (path.empty() || exit_status_wrote_output(status)) return;
   struct stat about {};
   // A pipe, a device or a folder holds no older output to be taken for this run's.
   if (stat(path.c_str(), &about) != 0 || !S_ISREG(about.st_mode)) return;
   std::fprintf(stderr, "%s: %s was left as it was: it is not the output of this run\n", program,
                path.c_str());
+}
+
+int save_exit_status(SaveResult result) {
+  switch (result) {
+    case SAVE_OK: return EXIT_STATUS_DONE;
+    case SAVE_OLD_KEPT_ELSEWHERE: return EXIT_STATUS_OLD_KEPT_ELSEWHERE;
+    case SAVE_ANOTHER_USERS:
+    case SAVE_NOT_PERMITTED: return EXIT_STATUS_REFUSED;
+    case SAVE_INPUT_CHANGED: return EXIT_STATUS_UNREADABLE;
+    default: return EXIT_STATUS_NOT_WRITTEN;
+  }
+}
+
+int tell_output_saved(const char* program, const std::string& out, SaveResult result,
+                      const std::string& words) {
+  if (result == SAVE_OK) {
+    const std::string backup = last_save_backup();
+    if (!backup.empty())
+      std::fprintf(run_report_stream(), "the old %s was kept as %s\n", out.c_str(), backup.c_str());
+  } else if (save_wrote_file(result)) {
+    std::fprintf(stderr, "%s: %s\n", program, words.c_str());
+  } else {
+    std::fprintf(stderr, "%s: %s was not written: %s\n", program, out.c_str(), words.c_str());
+  }
+  return save_exit_status(result);
+}
+
+std::string reader_refusal_words(const std::string& words) {
+  const std::string changed = changed_run_input_words();
+  return changed.empty() ? words : changed;
 }
 
 void reset_run_output() { g_run_output = RunOutput{}; }

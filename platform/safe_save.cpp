@@ -3,7 +3,6 @@
 // becomes the backup. Streams and open descriptors are written where they stand.
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,11 +189,6 @@ std::string working_name(const std::string& name, const std::string& plain,
 }
 
 // ---- owner, group and permissions ----
-
-std::string user_words(uid_t uid) {
-  const struct passwd* user = ::getpwuid(uid);
-  return "user " + (user != nullptr ? std::string(user->pw_name) : std::to_string(uid));
-}
 
 std::string group_words(gid_t gid) {
   const struct group* group = ::getgrgid(gid);
@@ -450,6 +444,8 @@ SaveResult check_target(const std::string& path, const std::string& target, std:
     *error = path + " is not a file: it was left as it is";
     return SAVE_NOT_A_FILE;
   }
+  const SaveResult writable = refuse_unwritable(target, error);
+  if (writable != SAVE_OK) return writable;
   const std::string backup = backup_path_of(target);
   const FilesState::TakenInput* input = file_exists(target) ? input_at(backup) : nullptr;
   if (input != nullptr) {
@@ -568,6 +564,14 @@ class FolderTurn {
   int fd_ = -1;
 };
 
+// Whose the thing at the backup's name is, when it is not this user's: the reason a rename there
+// is refused in a folder where each keeps his own names.
+std::string backup_owner_words(const std::string& backup) {
+  struct stat standing;
+  if (::lstat(backup.c_str(), &standing) != 0 || standing.st_uid == ::geteuid()) return "";
+  return " (" + backup + " belongs to " + user_words(standing.st_uid) + ")";
+}
+
 // The complete new file takes the target's name: the old file gets a second name first, the
 // rename puts the new one in its place in one step, and only then does the old file become the
 // backup. On failure the old file and its backup are as they were; the new file is removed
@@ -613,10 +617,13 @@ SaveResult put_new_file_in_place(const SaveFolder& folder, const std::string& ne
   }
   if (stops_after(SAVE_STEP_NEW_NAMED)) return stopped(SAVE_STEP_NEW_NAMED, error);
   if (keeps_old && !rename_step(pending_backup, backup, SAVE_STEP_BACKUP_NAMED)) {
-    // The new file is saved; the old one is still there under its second name, which is said.
-    *error = "the new file is saved, but the old one stays as " + pending_backup + ": " +
-             reason("rename", pending_backup);
-    return SAVE_OK;
+    // The new file is saved; the old one is still there under its second name, which is said,
+    // and the backup's name holds what it held (another user's file there among others).
+    const std::string why = reason("rename", pending_backup);
+    *error = target + " was saved, but the file it replaced is kept as " + pending_backup +
+             ", not as " + backup + ": " + why + backup_owner_words(backup);
+    g_files.last_backup = pending_backup;
+    return SAVE_OLD_KEPT_ELSEWHERE;
   }
   // A backup that was already a link of the old file leaves the rename nothing to do.
   if (keeps_old) {
@@ -645,8 +652,52 @@ SaveResult checked_failure(SaveResult result, const SaveFolder& folder, const st
 
 // A saved file's owner or group that could not be kept is told; the save itself went well.
 SaveResult told_loss(SaveResult result, const std::string& lost) {
-  if (result == SAVE_OK && !lost.empty()) tell(lost, false);
+  if (save_wrote_file(result) && !lost.empty()) tell(lost, false);
   return result;
+}
+
+// The save's result, kept for last_save_result.
+SaveResult ended(SaveResult result) {
+  g_files.last_result = result;
+  return result;
+}
+
+SaveResult save_file_once(const std::string& path, const std::function<bool(SaveFile*)>& writer,
+                          std::string* error, SaveBackup backup) {
+  g_files.last_backup.clear();
+  g_files.last_save_kept_old = true;
+  if (const FilesState::TakenInput* input = input_at(path)) return refuse_input(path, *input, error);
+  // What was made of an input another program changed under its reader is not what was asked.
+  *error = changed_run_input_words();
+  if (!error->empty()) return SAVE_INPUT_CHANGED;
+  // Before anything follows a link of the name, by the system or by reading it here.
+  const SaveResult others = refuse_other_users(path, error);
+  if (others != SAVE_OK) return others;
+  const int descriptor = descriptor_named(path);
+  if (descriptor >= 0) return write_to_descriptor(descriptor, path, writer, error);
+  struct stat standing;
+  if (stat(path.c_str(), &standing) == 0 &&
+      (S_ISFIFO(standing.st_mode) || S_ISCHR(standing.st_mode)))
+    return write_in_place(path, writer, error);
+  const std::string target = file_to_replace(path);
+  const SaveResult allowed = check_target(path, target, error);
+  if (allowed != SAVE_OK) return allowed;
+  const Standing before = standing_at(target);
+  const SaveFolder folder(folder_of(target));
+  // The new contents are written beside the file they replace, so that the rename stays on one
+  // file system.
+  std::string temp, lost;
+  SaveResult written = write_temp_file(folder, target, writer, &temp, &lost, error);
+  if (written == SAVE_OK && step_fails(SAVE_STEP_TEMP_WRITTEN)) {
+    errno = EIO;
+    written = give_up(SAVE_WRITE_FAILED, folder, temp, reason("write", temp), error);
+  }
+  if (written != SAVE_OK) return checked_failure(written, folder, target, before, error);
+  if (stops_after(SAVE_STEP_TEMP_WRITTEN)) return stopped(SAVE_STEP_TEMP_WRITTEN, error);
+  const SaveResult placed = put_new_file_in_place(folder, temp, target, true, backup, &lost, error);
+  if (!save_wrote_file(placed) && !g_files.stop_save_step)
+    return checked_failure(placed, folder, target, before, error);
+  return told_loss(placed, lost);
 }
 
 }  // namespace
@@ -680,6 +731,8 @@ std::string backup_path_of(const std::string& path) {
 
 SaveResult check_save_target(const std::string& path, std::string* error) {
   if (const FilesState::TakenInput* input = input_at(path)) return refuse_input(path, *input, error);
+  const SaveResult others = refuse_other_users(path, error);
+  if (others != SAVE_OK) return others;
   if (descriptor_named(path) >= 0) return SAVE_OK;
   struct stat standing;
   if (stat(path.c_str(), &standing) == 0 &&
@@ -690,54 +743,37 @@ SaveResult check_save_target(const std::string& path, std::string* error) {
 
 SaveResult save_file_safely(const std::string& path, const std::function<bool(SaveFile*)>& writer,
                             std::string* error, SaveBackup backup) {
-  g_files.last_backup.clear();
-  g_files.last_save_kept_old = true;
-  if (const FilesState::TakenInput* input = input_at(path)) return refuse_input(path, *input, error);
-  const int descriptor = descriptor_named(path);
-  if (descriptor >= 0) return write_to_descriptor(descriptor, path, writer, error);
-  struct stat standing;
-  if (stat(path.c_str(), &standing) == 0 &&
-      (S_ISFIFO(standing.st_mode) || S_ISCHR(standing.st_mode)))
-    return write_in_place(path, writer, error);
-  const std::string target = file_to_replace(path);
-  const SaveResult allowed = check_target(path, target, error);
-  if (allowed != SAVE_OK) return allowed;
-  const Standing before = standing_at(target);
-  const SaveFolder folder(folder_of(target));
-  // The new contents are written beside the file they replace, so that the rename stays on one
-  // file system.
-  std::string temp, lost;
-  SaveResult written = write_temp_file(folder, target, writer, &temp, &lost, error);
-  if (written == SAVE_OK && step_fails(SAVE_STEP_TEMP_WRITTEN)) {
-    errno = EIO;
-    written = give_up(SAVE_WRITE_FAILED, folder, temp, reason("write", temp), error);
-  }
-  if (written != SAVE_OK) return checked_failure(written, folder, target, before, error);
-  if (stops_after(SAVE_STEP_TEMP_WRITTEN)) return stopped(SAVE_STEP_TEMP_WRITTEN, error);
-  const SaveResult placed = put_new_file_in_place(folder, temp, target, true, backup, &lost, error);
-  if (placed != SAVE_OK && !g_files.stop_save_step)
-    return checked_failure(placed, folder, target, before, error);
-  return told_loss(placed, lost);
+  return ended(save_file_once(path, writer, error, backup));
 }
 
 std::string last_save_backup() { return g_files.last_backup; }
+
+SaveResult last_save_result() { return g_files.last_result; }
 
 bool last_save_kept_old_file() { return g_files.last_save_kept_old; }
 
 SaveResult keep_file_as(const std::string& new_file, const std::string& path, std::string* error) {
   g_files.last_backup.clear();
   g_files.last_save_kept_old = true;
-  if (const FilesState::TakenInput* input = input_at(path)) return refuse_input(path, *input, error);
+  if (const FilesState::TakenInput* input = input_at(path))
+    return ended(refuse_input(path, *input, error));
+  *error = changed_run_input_words();
+  if (!error->empty()) return ended(SAVE_INPUT_CHANGED);
+  const SaveResult others = refuse_other_users(path, error);
+  if (others != SAVE_OK) return ended(others);
   const std::string target = file_to_replace(path);
   const SaveResult allowed = check_target(path, target, error);
-  if (allowed != SAVE_OK) return allowed;
+  if (allowed != SAVE_OK) return ended(allowed);
   const SaveFolder folder(folder_of(target));
   std::string lost;
-  return told_loss(
-      put_new_file_in_place(folder, new_file, target, false, SAVE_KEEP_BACKUP, &lost, error), lost);
+  return ended(told_loss(
+      put_new_file_in_place(folder, new_file, target, false, SAVE_KEEP_BACKUP, &lost, error), lost));
 }
 
+
 void set_save_notice(SaveNoticeFn show) { g_save_notice = show; }
+
+void tell_save_words(const std::string& text) { tell(text, false); }
 
 namespace {
 std::unique_ptr<SaveFolder> g_held_folder;

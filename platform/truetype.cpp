@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,7 @@ namespace {
 // runs of an NC program) would otherwise load them, and the libraries under them, at each start.
 #define FREETYPE_CALLS(X) \
   X(FT_Init_FreeType) \
-  X(FT_New_Face) \
+  X(FT_New_Memory_Face) \
   X(FT_Done_Face) \
   X(FT_Done_FreeType) \
   X(FT_Select_Charmap) \
@@ -72,8 +73,31 @@ struct Face {
   bool italic = false;
   std::string file;
   int index = 0;
+  // The font file's bytes, read whole: FreeType keeps reading a face for as long as it is used,
+  // and a file it mapped itself would end the program with a bus error were it cut short
+  // meanwhile.
+  std::vector<uint8_t> bytes;
   FT_Face face = nullptr;
 };
+
+// The most bytes a font file is read into; the largest fonts hold tens of megabytes.
+constexpr int64_t FONT_FILE_MOST_BYTES = int64_t{256} << 20;
+
+// The whole file into *bytes; false when it cannot be read whole (missing, too large, or cut
+// short while it was read).
+bool read_font_file(const std::string& path, std::vector<uint8_t>* bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "rbe");
+  if (file == nullptr) return false;
+  bool whole = std::fseek(file, 0, SEEK_END) == 0;
+  const long size = whole ? std::ftell(file) : -1;
+  whole = size > 0 && size <= FONT_FILE_MOST_BYTES && std::fseek(file, 0, SEEK_SET) == 0;
+  if (whole) {
+    bytes->resize(static_cast<size_t>(size));
+    whole = std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
+  }
+  std::fclose(file);
+  return whole;
+}
 
 struct TrueTypeState {
   FT_Library library = nullptr;
@@ -157,7 +181,11 @@ uint32_t truetype_face_id(const std::string& family, int weight, bool italic) {
   if (!match_file(family, weight, italic, &face->file, &face->index) &&
       !match_file(FALLBACK_FAMILY, weight, italic, &face->file, &face->index))
     return 0;
-  if (g_font.FT_New_Face(s.library, face->file.c_str(), face->index, &face->face) != 0) return 0;
+  if (!read_font_file(face->file, &face->bytes) ||
+      g_font.FT_New_Memory_Face(s.library, face->bytes.data(),
+                                static_cast<FT_Long>(face->bytes.size()), face->index,
+                                &face->face) != 0)
+    return 0;
   if (!FT_IS_SCALABLE(face->face) || face->face->units_per_EM == 0) {
     g_font.FT_Done_Face(face->face);
     return 0;

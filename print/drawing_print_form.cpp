@@ -299,7 +299,7 @@ void print_with_cancel_box() {
   close_abort_dialog(dialog);
   if (result == DRAWING_PRINT_FAILED) tell(std::string(print_failed_heading()) + "\n" + error);
   if (result == DRAWING_PRINT_NOTHING) tell(error);
-  if (result == DRAWING_PRINT_DONE) tell_print_done();
+  if (result == DRAWING_PRINT_DONE) tell_print_done(error);
 }
 
 }  // namespace

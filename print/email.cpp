@@ -122,7 +122,8 @@ std::string save_eml(const std::string& recipient, const std::string& subject,
   const SaveResult saved = save_file_safely(
       path, [&](SaveFile* file) { return save_write_text(file, message); },
       &g_mail.last_error);
-  return saved == SAVE_OK ? path : "";
+  if (saved == SAVE_OLD_KEPT_ELSEWHERE) tell_save_words(g_mail.last_error);
+  return save_wrote_file(saved) ? path : "";
 }
 
 // Keeps the window alive while the mail program starts.

@@ -129,7 +129,7 @@ bool ask_pdf_file_name(const std::string& proposal) {
   }
 }
 
-void tell_print_done() {
+void tell_print_done(const std::string& saved_but) {
   const PrintSetup& s = g_printer.setup;
   std::string text;
   if (s.destination == PRINT_DESTINATION_FILE) {
@@ -140,5 +140,6 @@ void tell_print_done() {
   } else {
     text = "The pages were handed to the printer " + s.destination + ".";
   }
+  if (!saved_but.empty()) text += "\n\n" + cp1252_from_utf8(saved_but, '?');
   show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
 }

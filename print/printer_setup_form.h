@@ -17,5 +17,6 @@ EventCode printer_setup_field();
 // Asks the name of the PDF file when the pages go to one, preset with `proposal`; true with the
 // name stored in g_printer.setup.file_path, false when the user cancelled. A queue asks nothing.
 bool ask_pdf_file_name(const std::string& proposal);
-// Tells where a finished print went: the PDF file's full name, or the queue it was handed to.
-void tell_print_done();
+// Tells where a finished print went: the PDF file's full name, or the queue it was handed to;
+// `saved_but` (print_end's words) when the old PDF could not become its backup.
+void tell_print_done(const std::string& saved_but);

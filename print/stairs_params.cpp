@@ -382,7 +382,8 @@ int stairs_save_defaults() {
   const SaveResult saved = save_file_safely(
       stairs_defaults_path(block.kind_word),
       [&](SaveFile* file) { return save_write(file, image, sizeof image); }, &error);
-  return saved == SAVE_OK ? 0 : static_cast<int>(saved);
+  if (saved == SAVE_OLD_KEPT_ELSEWHERE) tell_save_words(error);
+  return save_wrote_file(saved) ? 0 : static_cast<int>(saved);
 }
 
 // ---- staircase files ----
@@ -395,9 +396,11 @@ bool stairs_write_file(const std::string& path) {
   uint8_t image[STAIRS_IMAGE_SIZE];
   write_stairs_image(block, image);
   std::string error;
-  return save_file_safely(
-             path, [&](SaveFile* file) { return save_write(file, image, sizeof image); },
-             &error) == SAVE_OK;
+  const SaveResult saved = save_file_safely(
+      path, [&](SaveFile* file) { return save_write(file, image, sizeof image); }, &error);
+  if (saved == SAVE_OLD_KEPT_ELSEWHERE) tell_save_words(error);
+  g_stairs.save_error = save_wrote_file(saved) ? "" : error;
+  return save_wrote_file(saved);
 }
 
 int stairs_save() {
@@ -410,7 +413,7 @@ int stairs_save() {
   std::string path = record.full_path;
   change_extension(&path, STAIRS_EXTENSION + 1);
   if (!stairs_write_file(path)) {
-    stairs_message(STAIRS_WRITE_ERROR_TEXT);
+    stairs_message((std::string(STAIRS_WRITE_ERROR_TEXT) + "\n" + g_stairs.save_error).c_str());
     return 27;
   }
   split_path(path, &g_stairs.folder, &g_stairs.name);

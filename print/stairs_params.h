@@ -136,6 +136,7 @@ struct StairsState {
   int32_t shift_count = 0;      // steps moved into the second set-up by the last build
   bool complete = false;        // the last build made a whole design
   const char* incomplete_reason = nullptr;  // why it did not (null when it did)
+  std::string save_error;       // why the last stairs_write_file failed, naming the file
   bool view_kept = false;       // the user zoomed or panned since the designer started
   int current_tab = 0;          // the designer's tab (0 the first)
   TextLine* drawing_window = nullptr;  // the drawing's window; null: the current list is it
@@ -178,7 +179,7 @@ int stairs_load();
 // Reads the staircase file at path as stairs_load does once the name is chosen.
 int stairs_load_file(const std::string& path);
 // Writes the block, with the check boxes' flag words and its work area cleared, to path through
-// a temporary file; false when it failed (the old file kept).
+// a temporary file; false when it failed (the old file kept; g_stairs.save_error says why).
 bool stairs_write_file(const std::string& path);
 
 // ---- messages ----

@@ -331,7 +331,7 @@ int print_with_cancel_box() {
     return 0;
   }
   if (result != TEXT_PRINT_DONE) return 0;
-  tell_print_done();
+  tell_print_done(error);
   return 1;
 }
 

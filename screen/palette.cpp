@@ -49,7 +49,7 @@ constexpr ColourTable DEFAULT_TABLE = make_default_table();
 
 }  // namespace
 
-PaletteState g_palette = {DEFAULT_TABLE, {}, {}, 0, {}};
+PaletteState g_palette = {DEFAULT_TABLE, {}, {}, 0, {}, {}};
 
 const ColourTable& default_colour_table() { return DEFAULT_TABLE; }
 
@@ -113,10 +113,12 @@ bool write_slot(std::vector<uint8_t> bytes) {
   const std::vector<uint8_t> slot = palette_slot_bytes(g_palette.attributes, g_palette.colour_table);
   std::copy(slot.begin(), slot.end(), bytes.begin() + static_cast<long>(start));
   std::string error;
-  return save_file_safely(
-             g_palette.file_path,
-             [&](SaveFile* file) { return save_write(file, bytes.data(), bytes.size()); },
-             &error) == SAVE_OK;
+  const SaveResult saved = save_file_safely(
+      g_palette.file_path,
+      [&](SaveFile* file) { return save_write(file, bytes.data(), bytes.size()); }, &error);
+  if (saved == SAVE_OLD_KEPT_ELSEWHERE) tell_save_words(error);
+  g_palette.save_error = save_wrote_file(saved) ? "" : error;
+  return save_wrote_file(saved);
 }
 
 }  // namespace
@@ -135,5 +137,5 @@ bool read_write_palette_file(int16_t mode) {
 }
 
 void reset_palette() {
-  g_palette = PaletteState{DEFAULT_TABLE, {}, {}, 0, {}};
+  g_palette = PaletteState{DEFAULT_TABLE, {}, {}, 0, {}, {}};
 }

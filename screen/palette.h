@@ -33,6 +33,7 @@ struct PaletteState {
   std::array<uint8_t, PALETTE_ATTRIBUTE_SIZE> attributes;  // read and written with the table
   uint8_t slot;              // the palette file slot in use, 0-3 (kept in the preferences)
   std::string file_path;     // the palette file; set at start-up
+  std::string save_error;    // why the last write of the file failed, naming it
 };
 extern PaletteState g_palette;
 

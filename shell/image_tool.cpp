@@ -132,12 +132,17 @@ int run_image_tool(int argc, char** argv) {
     std::fprintf(stderr, "brenvik-image: %s\n", problem.c_str());
     return EXIT_STATUS_UNREADABLE;
   }
-  if (!g_run.out.empty() && check_save_target(g_run.out, &problem) != SAVE_OK) {
-    std::fprintf(stderr, "brenvik-image: %s was not written: %s\n", g_run.out.c_str(), problem.c_str());
-    return EXIT_STATUS_NOT_WRITTEN;
+  if (!g_run.out.empty()) {
+    const SaveResult allowed = check_save_target(g_run.out, &problem);
+    if (allowed != SAVE_OK) return tell_output_saved("brenvik-image", g_run.out, allowed, problem);
   }
   std::snprintf(g_image_record.path, IMAGE_PATH_SIZE, "%s", in.c_str());
-  if (load_background_image() != 0) return EXIT_STATUS_UNREADABLE;
+  if (load_background_image() != 0) {
+    // The reader's words were shown; a change another program made meanwhile is the cause.
+    const std::string changed = changed_run_input_words();
+    if (!changed.empty()) std::fprintf(stderr, "brenvik-image: %s\n", changed.c_str());
+    return EXIT_STATUS_UNREADABLE;
+  }
   for (const Step& step : steps) {
     if (!run_step(step)) {
       std::fprintf(stderr, "brenvik-image: %s %g failed: %s\n", step.name.c_str(), step.value,
@@ -145,11 +150,21 @@ int run_image_tool(int argc, char** argv) {
       return EXIT_STATUS_NOTHING_MADE;
     }
   }
-  if (!g_run.out.empty() && save_image_file(1) != 0) return EXIT_STATUS_NOT_WRITTEN;
+  // The save's failure, or an old file kept under another name, was told through the host.
+  int status = EXIT_STATUS_DONE;
+  if (!g_run.out.empty()) {
+    const bool saved = save_image_file(1) == 0;
+    status = g_image_library.saved_but.empty() ? EXIT_STATUS_DONE
+                                               : save_exit_status(SAVE_OLD_KEPT_ELSEWHERE);
+    // A failure before the save began (a kind the library does not write) wrote nothing either.
+    if (!saved)
+      return last_save_result() != SAVE_OK ? save_exit_status(last_save_result())
+                                           : EXIT_STATUS_NOT_WRITTEN;
+  }
   const ImagePixels& pixels = *g_image_record.image.image;
   std::fprintf(run_report_stream(), "%d %d %d %g\n", pixels.width, pixels.height, pixels.bits,
                g_image_record.pixels_per_inch);
-  return EXIT_STATUS_DONE;
+  return status;
 }
 
 }  // namespace

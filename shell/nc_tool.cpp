@@ -37,6 +37,7 @@
 #include "platform/out_of_memory.h"
 #include "platform/run_output.h"
 #include "records/job_settings.h"
+#include "store/record_file.h"
 #include "store/catalogue.h"
 #include "store/line_list.h"
 #include "store/text_helpers.h"
@@ -47,7 +48,6 @@ namespace {
 
 constexpr int EXIT_NOTHING_MADE = EXIT_STATUS_NOTHING_MADE;  // no program, nothing moved
 constexpr int EXIT_UNREADABLE = EXIT_STATUS_UNREADABLE;
-constexpr int EXIT_NOT_WRITTEN = EXIT_STATUS_NOT_WRITTEN;
 // The program (or DXF file) of the other items was written; the items left out are listed,
 // and a program's first lines say how many are missing.
 constexpr int EXIT_PARTIAL = EXIT_STATUS_PARTIAL;
@@ -125,6 +125,9 @@ int refuse_choice(int number) {
 
 // The file set of the tool list loaded: 1 metric, 0 inch, -1 none yet.
 int g_tool_list_set = -1;
+// Why the tool list of that set, which is there, could not be read ("" when it was, or is not
+// there): the run then knows no tool's data and makes nothing.
+std::string g_tool_list_unread;
 
 // The tools the job's blocks name are looked up in the program folder's tool list of the job's
 // units, as the program itself does. Reading an old job already asks for it (its items take
@@ -133,7 +136,8 @@ void match_tool_list_to_job() {
   const int wanted = g_job_settings.units == JOB_UNITS_MILLIMETRE ? 1 : 0;
   if (g_tool_list_set == wanted) return;
   g_tool_list_set = wanted;
-  load_tool_list(program_folder(), wanted == 1);
+  const bool unread = load_tool_list(program_folder(), wanted == 1) == TOOL_LIST_UNREADABLE;
+  g_tool_list_unread = unread ? g_record_file.last_reason : "";
 }
 
 void install_terminal_host() {
@@ -146,21 +150,15 @@ void install_terminal_host() {
   g_text_host.show_message = print_message;
 }
 
-// Writes an output through the writer as every file is saved; "-" is standard output.
-bool write_output(const std::string& path, const std::function<bool(SaveFile*)>& writer) {
+// Writes an output through the writer as every file is saved; "-" is standard output. The exit
+// status of the save, told as every tool tells it.
+int write_output(const std::string& path, const std::function<bool(SaveFile*)>& writer) {
   std::string error;
-  if (save_file_safely(path == "-" ? "/dev/stdout" : path, writer, &error) == SAVE_OK) {
-    const std::string backup = last_save_backup();
-    if (!backup.empty())
-      std::fprintf(run_report_stream(), "the old %s was kept as %s\n", path.c_str(),
-                   backup.c_str());
-    return true;
-  }
-  std::fprintf(stderr, "brenvik-nc: %s was not written: %s\n", path.c_str(), error.c_str());
-  return false;
+  const SaveResult result = save_file_safely(path == "-" ? "/dev/stdout" : path, writer, &error);
+  return tell_output_saved("brenvik-nc", path, result, error);
 }
 
-bool write_program(const std::string& path) {
+int write_program(const std::string& path) {
   return write_output(path, [](SaveFile* file) {
     for (const TextLine* line = g_lists.slots[LIST_SLOT_NC_PROGRAM].first; line != nullptr;
          line = line->next)
@@ -232,7 +230,7 @@ bool read_program_lines(const std::string& path, LineList* out) {
     why = "cannot read " + path + ": " + std::strerror(errno);
   }
   if (why.empty()) return true;
-  std::fprintf(stderr, "brenvik-nc: %s\n", why.c_str());
+  std::fprintf(stderr, "brenvik-nc: %s\n", reader_refusal_words(why).c_str());
   return false;
 }
 
@@ -258,13 +256,13 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
     if (!g_proof.open_failure.empty() || g_proof.write_failed) {
       std::fprintf(stderr, "brenvik-nc: %s was not written: the proof could not be made\n",
                    out_path.c_str());
-      return EXIT_NOT_WRITTEN;
+      return EXIT_STATUS_NOT_WRITTEN;
     }
     return EXIT_NOTHING_MADE;
   }
   // The proof is made in the program folder's work file; the user's file gets a copy of it.
   const std::string proof = proof_file_path();
-  const bool written = write_output(out_path, [&proof](SaveFile* file) {
+  const int saved = write_output(out_path, [&proof](SaveFile* file) {
     std::FILE* in = std::fopen(proof.c_str(), "rbe");
     if (in == nullptr) return false;
     char block[65536];
@@ -277,10 +275,10 @@ int run_proof(const std::string& program_path, const std::string& out_path) {
     return good;
   });
   proof_delete_file();
-  if (!written) return EXIT_NOT_WRITTEN;
+  if (!exit_status_wrote_output(saved)) return saved;
   std::fprintf(run_report_stream(), "proof of %s written into %s\n",
                program_path.c_str(), out_path.c_str());
-  return 0;
+  return saved;
 }
 
 int run_nc_tool(int argc, char** argv) {
@@ -319,18 +317,33 @@ int run_nc_tool(int argc, char** argv) {
       write_out_of_memory_report("brenvik-nc");
       return EXIT_STATUS_OUT_OF_MEMORY;
     }
-    std::fprintf(stderr, "brenvik-nc: %s is not a job file that can be read (error %d at byte %zu)%s%s\n",
-                 job_path.c_str(), g_job_file.last_read_error, g_job_file.last_read_offset,
-                 g_job_file.last_read_detail.empty() ? "" : ": ",
-                 with_input_names(g_job_file.last_read_detail).c_str());
+    char refusal[256];
+    std::snprintf(refusal, sizeof refusal, " is not a job file that can be read (error %d at byte %zu)",
+                  g_job_file.last_read_error, g_job_file.last_read_offset);
+    const std::string detail = g_job_file.last_read_detail.empty()
+                                   ? ""
+                                   : ": " + with_input_names(g_job_file.last_read_detail);
+    std::fprintf(stderr, "brenvik-nc: %s\n",
+                 reader_refusal_words(job_path + refusal + detail).c_str());
     return EXIT_UNREADABLE;
   }
   const bool metric = g_job_settings.units == JOB_UNITS_MILLIMETRE;
   g_catalogue.file_name = metric ? CATALOGUE_METRIC_FILE_NAME : CATALOGUE_FILE_NAME;
   open_catalogue();
-  read_post_processors(program_folder(), metric);
+  // A program of tools nobody listed, or in a format that stands in for the job's, is no program
+  // of the job: a file of the program folder that is there but cannot be read ends the run.
   // An item whose tool is not in the tool list is left out and named.
   match_tool_list_to_job();
+  if (!g_tool_list_unread.empty()) {
+    std::fprintf(stderr, "brenvik-nc: the tool list %s; nothing was made\n",
+                 g_tool_list_unread.c_str());
+    return EXIT_UNREADABLE;
+  }
+  if (read_post_processors(program_folder(), metric) == PP_READ_UNREADABLE) {
+    std::fprintf(stderr, "brenvik-nc: the NC formats %s; nothing was made\n",
+                 g_post_processors.read_failure.c_str());
+    return EXIT_UNREADABLE;
+  }
   // A DXF export draws drawing aids and outlines as cuts of the machining defaults. A run
   // without the program's preferences makes them as a first run does, from the tool list's
   // first tool in the job's units, so that no drawn item names a tool without its data.
@@ -343,8 +356,9 @@ int run_nc_tool(int argc, char** argv) {
     const bool written = run_dxf_export(out_path == "-" ? "/dev/stdout" : out_path);
     for (const std::string& line : g_make_nc.left_out)
       std::fprintf(report, "not machined: %s\n", line.c_str());
-    // A file that could not be written was named with the reason by the export itself.
-    if (!written && g_dxf_export.not_saved) return EXIT_NOT_WRITTEN;
+    // A file that could not be written, or an old file kept under another name than its
+    // backup's, was told with the reason by the export itself.
+    if (!written && g_dxf_export.not_saved) return save_exit_status(last_save_result());
     if (!written) {
       print_nothing_made("no DXF file made", g_dxf_export.failure);
       return EXIT_NOTHING_MADE;
@@ -352,8 +366,9 @@ int run_nc_tool(int argc, char** argv) {
     std::fprintf(report, "%d entities of %s written into %s\n", g_dxf_export.entities,
                  count_of_items(g_make_nc.items_machined).c_str(), out_path.c_str());
     const std::string backup = last_save_backup();
-    if (!backup.empty())
+    if (!backup.empty() && last_save_result() == SAVE_OK)
       std::fprintf(report, "the old %s was kept as %s\n", out_path.c_str(), backup.c_str());
+    if (last_save_result() != SAVE_OK) return save_exit_status(last_save_result());
     return g_make_nc.left_out.empty() ? 0 : EXIT_PARTIAL;
   }
   const int result = make_nc_program();
@@ -365,17 +380,19 @@ int run_nc_tool(int argc, char** argv) {
     print_nothing_made("no NC program made", g_make_nc.failure);
     return EXIT_NOTHING_MADE;
   }
-  if (!write_program(out_path)) return EXIT_NOT_WRITTEN;
+  const int saved = write_program(out_path);
+  if (!exit_status_wrote_output(saved)) return saved;
   if (!g_make_nc.left_out.empty()) {
     std::fprintf(report, "%s machined into %s; %s set for machining %s left out\n",
                  count_of_items(g_make_nc.items_machined).c_str(), out_path.c_str(),
                  count_of_items(g_make_nc.left_out_items).c_str(),
                  g_make_nc.left_out_items == 1 ? "was" : "were");
-    return EXIT_PARTIAL;
+    // The old program kept under another name is the more urgent news: it outranks the list.
+    return saved != EXIT_STATUS_DONE ? saved : EXIT_PARTIAL;
   }
   std::fprintf(report, "%s machined into %s\n", count_of_items(g_make_nc.items_machined).c_str(),
                out_path.c_str());
-  return 0;
+  return saved;
 }
 
 }  // namespace

@@ -417,7 +417,8 @@ bool write_preferences_file(const std::string& path, std::string* error) {
         return true;
       },
       error);
-  return result == SAVE_OK;
+  if (result == SAVE_OK) error->clear();
+  return save_wrote_file(result);
 }
 
 void apply_preferences_fixups() {
@@ -443,14 +444,19 @@ int read_write_preferences(int read) {
       g_preferences_file.nc_extension = g_buffers.current_extension;
     }
     std::string error;
-    if (write_preferences_file(path, &error)) return 0;
-    const std::string text = "The settings could not be saved in " + path + ": " + error;
+    const bool written = write_preferences_file(path, &error);
+    if (written && error.empty()) return 0;
+    // Saved, but the old file is not where its backup should be: told as a failure is, so that
+    // the user reads where it is.
+    const std::string text =
+        written ? "The settings are saved. " + error
+                : "The settings could not be saved in " + path + ": " + error;
     std::fprintf(stderr, "brenvik: %s\n", cp1252_to_utf8(text).c_str());
     // The program's own box while its faces are loaded, so that the user reads it on the screen
     // the program shows; the system's box only before or after them.
     if (g_startup.font_count > 0) show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
     else window_message_box(text);
-    return -1;
+    return written ? 0 : -1;
   }
   if (read_preferences_file(path) < 0) {
     set_factory_file_settings();

@@ -73,7 +73,8 @@ PreferencesReadResult read_preferences_bytes(const uint8_t* data, size_t size);
 // The settings as the bytes of a preferences file.
 std::vector<uint8_t> preferences_file_bytes();
 // Saves the settings to `path` through a temporary file; false (and `error` in words) when the
-// save failed: the old file is then as it was.
+// save failed: the old file is then as it was. True with words in `error` when the settings were
+// saved but the old file could not become its backup: they say where it is kept.
 bool write_preferences_file(const std::string& path, std::string* error);
 
 // Reads (1) or writes (0) the preferences file in the data folder. Reading: a file that cannot

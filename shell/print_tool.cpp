@@ -51,22 +51,24 @@ constexpr ToolUsage USAGE = {
     "is there is kept as its .BAK, the text or the job is never written over. -- ends the\n"
     "options, so that a name after it may begin with '-'.\n"};
 
-// The PDF is written: an old file of its name is said to be kept.
-int print_done(const std::string& out) {
-  const std::string backup = last_save_backup();
-  if (!backup.empty())
-    std::fprintf(run_report_stream(), "the old %s was kept as %s\n", out.c_str(), backup.c_str());
-  return EXIT_STATUS_DONE;
+// The pages arrived: an old PDF of its name is said to be kept, where it is kept (`error` says
+// so when that is not its backup).
+int print_done(const std::string& out, const std::string& error) {
+  if (g_printer.setup.destination != PRINT_DESTINATION_FILE) return EXIT_STATUS_DONE;
+  return tell_output_saved("brenvik-print", out, last_save_result(), error);
 }
 
 // What the printer said when the pages did not arrive: a PDF file that was not written is named
 // with the system's reason, a queue is the printer's failure.
 int print_failed(const std::string& out, const std::string& error) {
-  if (g_printer.setup.destination == PRINT_DESTINATION_FILE)
-    std::fprintf(stderr, "brenvik-print: %s was not written: %s\n", out.c_str(), error.c_str());
-  else
+  if (g_printer.setup.destination != PRINT_DESTINATION_FILE) {
     std::fprintf(stderr, "brenvik-print: %s: %s\n", PRINTER_FAILED_TEXT, error.c_str());
-  return EXIT_STATUS_NOT_WRITTEN;
+    return EXIT_STATUS_NOT_WRITTEN;
+  }
+  std::fprintf(stderr, "brenvik-print: %s was not written: %s\n", out.c_str(), error.c_str());
+  // The run saves one file: a failure before its save began wrote nothing either.
+  return last_save_result() != SAVE_OK ? save_exit_status(last_save_result())
+                                       : EXIT_STATUS_NOT_WRITTEN;
 }
 
 // Why OUT.pdf cannot be made where it was asked for; "" when its folder is there.
@@ -75,8 +77,6 @@ std::string output_problem(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   if (!folder_exists(folder)) return "there is no folder " + folder;
-  std::string why;
-  if (check_save_target(path, &why) != SAVE_OK) return why;
   return "";
 }
 
@@ -101,8 +101,8 @@ int print_job_drawing(const std::string& job_path, const std::string& read_path,
       write_out_of_memory_report("brenvik-print");
       return EXIT_STATUS_OUT_OF_MEMORY;
     }
-    std::fprintf(stderr, "brenvik-print: %s is not a job file that can be read\n",
-                 job_path.c_str());
+    std::fprintf(stderr, "brenvik-print: %s\n",
+                 reader_refusal_words(job_path + " is not a job file that can be read").c_str());
     return EXIT_STATUS_UNREADABLE;
   }
   g_job_file.full_path = job_path;
@@ -120,7 +120,7 @@ int print_job_drawing(const std::string& job_path, const std::string& read_path,
     return EXIT_STATUS_NOTHING_MADE;
   }
   if (printed != DRAWING_PRINT_DONE) return print_failed(out, error);
-  return print_done(out);
+  return print_done(out, error);
 }
 
 // What a run was asked to print, and where to.
@@ -287,6 +287,11 @@ int prepare_print(const PrintRequest& request, RunInput* input) {
     }
   }
   g_printer.setup.file_path = request.out == "-" ? "/dev/stdout" : request.out;
+  // Refused before a page is drawn, as the save at the end would refuse it.
+  if (g_printer.setup.destination == PRINT_DESTINATION_FILE) {
+    const SaveResult allowed = check_save_target(g_printer.setup.file_path, &problem);
+    if (allowed != SAVE_OK) return tell_output_saved("brenvik-print", request.out, allowed, problem);
+  }
   if (measure_printer() != 0) {
     std::fprintf(stderr, "brenvik-print: %s: %s\n", PRINTER_FAILED_TEXT,
                  g_printer.last_error.c_str());
@@ -305,7 +310,8 @@ int print_text_file(const PrintRequest& request, const std::string& read_path) {
   TextPrintDocument document;
   std::string error;
   if (!load_text_document(read_path, wrap, &document, &error)) {
-    std::fprintf(stderr, "brenvik-print: %s\n", with_input_names(error).c_str());
+    std::fprintf(stderr, "brenvik-print: %s\n",
+                 reader_refusal_words(with_input_names(error)).c_str());
     return EXIT_STATUS_UNREADABLE;
   }
   document.path = request.text_file;
@@ -315,7 +321,7 @@ int print_text_file(const PrintRequest& request, const std::string& read_path) {
   }
   if (print_text_job(document, nullptr, &error) != TEXT_PRINT_DONE)
     return print_failed(request.out, error);
-  return print_done(request.out);
+  return print_done(request.out, error);
 }
 
 int run_print_tool(int argc, char** argv) {

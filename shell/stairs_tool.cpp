@@ -25,6 +25,7 @@
 #include "print/stairs_params.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
+#include "store/record_file.h"
 #include "store/line_list.h"
 #include "store/text_helpers.h"
 
@@ -44,7 +45,9 @@ constexpr int64_t STAIRS_FILE_MOST_BYTES = 1024 * 1024;
 // Messages carry the screen's colour codes; a terminal shows the plain text.
 void print_message(const char* text) { print_terminal_message("brenvik-stairs: ", text); }
 
-void set_up_job(bool metric) {
+// False, saying why, when the tool list is there but cannot be read: the markers would take a
+// stand-in tool's data.
+bool set_up_job(bool metric) {
   set_factory_job_settings(&g_job_settings, metric);
   g_job_settings.surface_code = JOB_SURFACE_FLAT;
   g_job_settings.surface_flag = 1;
@@ -54,10 +57,15 @@ void set_up_job(bool metric) {
   geometry_settings_from_job(g_job_settings);
   // New items (the markers) take the machining defaults of the unit, as after start-up: the
   // first tool of the program's tool list of that unit, with its data.
-  load_tool_list(program_folder(), metric);
+  if (load_tool_list(program_folder(), metric) == TOOL_LIST_UNREADABLE) {
+    std::fprintf(stderr, "brenvik-stairs: the tool list %s; nothing was made\n",
+                 g_record_file.last_reason.c_str());
+    return false;
+  }
   make_cam_defaults_of_units(g_job_settings.units);
   g_geometry_host.copy_item_cam = copy_item_cam;
   g_geometry_host.apply_new_item_defaults = apply_new_item_defaults;
+  return true;
 }
 
 int run_stairs_tool(int argc, char** argv) {
@@ -80,17 +88,15 @@ int run_stairs_tool(int argc, char** argv) {
     return EXIT_STATUS_UNREADABLE;
   }
   // Refused before the work: the save at the end would refuse it too.
-  if (check_save_target(job_path, &problem) != SAVE_OK) {
-    std::fprintf(stderr, "brenvik-stairs: %s was not written: %s\n", job.c_str(), problem.c_str());
-    return EXIT_STATUS_NOT_WRITTEN;
-  }
+  const SaveResult allowed = check_save_target(job_path, &problem);
+  if (allowed != SAVE_OK) return tell_output_saved("brenvik-stairs", job, allowed, problem);
   const int kind_word = stairs_load_file(input.read_path);
   if (kind_word < 0) {
-    std::fprintf(stderr, "brenvik-stairs: %s is not a staircase file that can be read\n",
-                 design.c_str());
+    std::fprintf(stderr, "brenvik-stairs: %s\n",
+                 reader_refusal_words(design + " is not a staircase file that can be read").c_str());
     return EXIT_STATUS_UNREADABLE;
   }
-  set_up_job((kind_word & STAIRS_METRIC) != 0);
+  if (!set_up_job((kind_word & STAIRS_METRIC) != 0)) return EXIT_STATUS_UNREADABLE;
   stairs_build_drawing();
   if (!g_stairs.complete) {
     std::fprintf(stderr, "brenvik-stairs: the design is not whole: %s\n",
@@ -101,16 +107,13 @@ int run_stairs_tool(int argc, char** argv) {
     std::fprintf(stderr, "brenvik-stairs: the design could not be placed on the table\n");
     return EXIT_STATUS_NOTHING_MADE;
   }
-  if (write_job_to_path(job_path) != 0) {
-    std::fprintf(stderr, "brenvik-stairs: %s was not written: %s\n", job.c_str(),
-                 g_job_file.last_save_error.c_str());
-    return EXIT_STATUS_NOT_WRITTEN;
-  }
+  write_job_to_path(job_path);
+  const SaveResult saved = last_save_result();
+  if (!save_wrote_file(saved))
+    return tell_output_saved("brenvik-stairs", job, saved, g_job_file.last_save_error);
   std::fprintf(report, "%d items placed into %s, %d steps shifted\n", count_current_lines(),
                job.c_str(), g_stairs.shift_count);
-  const std::string backup = last_save_backup();
-  if (!backup.empty()) std::fprintf(report, "the old %s was kept as %s\n", job.c_str(), backup.c_str());
-  return EXIT_STATUS_DONE;
+  return tell_output_saved("brenvik-stairs", job, saved, g_job_file.last_save_error);
 }
 
 }  // namespace

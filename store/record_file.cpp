@@ -2,11 +2,13 @@
 #include "store/record_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "platform/files.h"
 #include "store/record_bytes.h"
 #include "store/store_host.h"
 
@@ -39,6 +41,8 @@ int reject_record_file(RecordLoad* load, RecordFileFault fault) {
   g_record_file.last_fault = fault;
   if (fault == RECORD_FAULT_NO_MEMORY) {
     store_show_text_box(RECORD_FILE_NO_MEMORY, TEXTBOX_PRESS_A_KEY);
+  } else if (fault == RECORD_FAULT_UNREADABLE) {
+    store_show_text_box(g_record_file.last_reason.c_str(), TEXTBOX_PRESS_A_KEY);
   } else if (fault != RECORD_FAULT_NO_FILE && fault != RECORD_FAULT_NO_RECORD &&
              load->bad_file_message != nullptr) {
     store_show_text_box(format_with_path(load->bad_file_message, load->path).c_str(),
@@ -47,18 +51,31 @@ int reject_record_file(RecordLoad* load, RecordFileFault fault) {
   return -1;
 }
 
-// Reads the whole file: RECORD_FAULT_NO_FILE when it is missing, empty or unreadable,
-// RECORD_FAULT_NO_MEMORY when it does not fit in memory.
+// A file that is there and could not be read: why, naming it.
+RecordFileFault unreadable(const std::string& path, const std::string& why) {
+  g_record_file.last_reason = path + " cannot be read: " + why;
+  return RECORD_FAULT_UNREADABLE;
+}
+
+// Reads the whole file: RECORD_FAULT_NO_FILE when it is missing or empty,
+// RECORD_FAULT_UNREADABLE when it is there but cannot be read whole (too many files open, the
+// disc's error, cut short meanwhile), RECORD_FAULT_NO_MEMORY when it does not fit in memory.
 RecordFileFault read_whole_file(const std::string& path, std::vector<uint8_t>* bytes) {
+  g_record_file.last_reason.clear();
   const int64_t size = file_size(path);
-  if (size <= 0) return RECORD_FAULT_NO_FILE;
+  if (size == 0 || (size < 0 && !path_exists(path))) return RECORD_FAULT_NO_FILE;
+  if (size < 0) return unreadable(path, "it is not a file");
   std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return RECORD_FAULT_NO_FILE;
+  if (stream == nullptr) return unreadable(path, std::strerror(errno));
   RecordFileFault fault = RECORD_FAULT_NONE;
   try {
     bytes->resize(static_cast<size_t>(size));
-    if (std::fread(bytes->data(), 1, bytes->size(), stream) != bytes->size())
-      fault = RECORD_FAULT_NO_FILE;
+    const size_t got = std::fread(bytes->data(), 1, bytes->size(), stream);
+    if (got != bytes->size())
+      fault = unreadable(path, std::ferror(stream) ? std::string(std::strerror(errno))
+                                                   : "it became shorter while it was read (" +
+                                                         std::to_string(got) + " of its " +
+                                                         std::to_string(size) + " bytes)");
   } catch (const std::bad_alloc&) {
     fault = RECORD_FAULT_NO_MEMORY;
   }
@@ -180,7 +197,10 @@ int save_record_file(const std::string& path, const TextLine* first, uint16_t re
   std::string error;
   const SaveResult result = save_file_safely(
       path, [&](SaveFile* file) { return write_record_file(file, first, record_size); }, &error);
-  if (result == SAVE_OK) return 0;
+  if (save_wrote_file(result)) {
+    if (result != SAVE_OK) store_show_text_box(error.c_str(), TEXTBOX_PRESS_A_KEY);
+    return 0;
+  }
   const std::string text = path + " was not saved:\n" + error;
   store_show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
   return 27;

@@ -27,6 +27,8 @@ constexpr char RECORD_FILE_NO_MEMORY[] = "Error! Not enough memory to load file.
 enum RecordFileFault {
   RECORD_FAULT_NONE = 0,
   RECORD_FAULT_NO_FILE,       // missing or empty file: no message
+  RECORD_FAULT_UNREADABLE,    // the file is there but cannot be opened or read whole (the
+                              // system's reason, or cut short while it was read): named
   RECORD_FAULT_NO_RECORD,     // a tag and no record: no message
   RECORD_FAULT_BAD_TAG,       // the first line is not the 11-byte tag line
   RECORD_FAULT_LONG_TEXT,     // a line is longer than RECORD_FILE_LINE_MAX
@@ -40,8 +42,9 @@ enum RecordFileFault {
 // (which are freed); each line's extra block is block_size bytes (at least record_size), the
 // record's bytes first and zeros after. end_byte takes the place of the CR that ends each
 // text (0: the text ends there). On failure (-1) *list is left exactly as it was; a damaged
-// file shows bad_file_message (its "%s", if any, replaced by the path) in a press-a-key box,
-// a missing or empty file or one without a record shows nothing.
+// file shows bad_file_message (its "%s", if any, replaced by the path) in a press-a-key box, a
+// file that is there but cannot be read shows why (g_record_file.last_reason), a missing or
+// empty file or one without a record shows nothing.
 int load_record_file(const std::string& path, uint16_t record_size, uint16_t block_size,
                      LineList* list, const char* bad_file_message, char end_byte);
 
@@ -58,6 +61,7 @@ int save_record_file(const std::string& path, const TextLine* first, uint16_t re
 // Test hooks
 struct RecordFileState {
   RecordFileFault last_fault = RECORD_FAULT_NONE;  // of the last load_record_file
+  std::string last_reason;  // the words of RECORD_FAULT_UNREADABLE, naming the file
 };
 extern RecordFileState g_record_file;
 void reset_record_file();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/cp1252.h"
 #include "screen/boxes.h"
 #include "screen/caret.h"
 #include "screen/display_mode.h"
@@ -64,7 +65,11 @@ void set_entry_colour(int n, ColourValue colour) {
 // A write of the palette file; a failure is told once per dialog.
 void save_palette() {
   if (read_write_palette_file(1)) return;
-  if (!g_palette_dialog.save_failed) show_text_box(PALETTE_SAVE_FAILED_TEXT, TEXTBOX_PRESS_A_KEY);
+  if (!g_palette_dialog.save_failed) {
+    const std::string text = std::string(PALETTE_SAVE_FAILED_TEXT) + "\n" +
+                             cp1252_from_utf8(g_palette.save_error, '?');
+    show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
+  }
   g_palette_dialog.save_failed = true;
 }
 

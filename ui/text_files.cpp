@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "store/catalogue.h"
 #include "store/file_reader.h"
@@ -91,6 +92,8 @@ const char* step_words(SaveResult result) {
     case SAVE_CANNOT_RENAME: return "the new file could not take the name";
     case SAVE_NOT_A_FILE: return "what has the name is not a file";
     case SAVE_IS_INPUT: return "it is the file being read";
+    case SAVE_ANOTHER_USERS: return "another user's link or file has the name";
+    case SAVE_NOT_PERMITTED: return "this user may not write the file";
     default: return "";
   }
 }
@@ -260,7 +263,7 @@ int16_t save_text_file(int record_size, TextLine* window, int copy) {
         return write_text(w, copy != 0, out, &moved);
       },
       &why);
-  if (result != SAVE_OK) {
+  if (!save_wrote_file(result)) {
     // The unread ranges still describe the old file.
     for (const RangeBefore& r : moved) {
       r.record->file_offset = r.offset;
@@ -275,6 +278,11 @@ int16_t save_text_file(int record_size, TextLine* window, int copy) {
     close_file_record(w->file);
     w->flags &= ~WINDOW_CHANGED;
     w->flags |= WINDOW_SAVED;
+  }
+  // Saved, but the old file is not where its backup should be: the user is told where it is.
+  if (result != SAVE_OK) {
+    const std::string text = cp1252_from_utf8(why, '?') + ".";
+    show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
   }
   return 0;
 }

@@ -40,7 +40,7 @@ int run_exploder(int argc, char** argv) {
     return EXIT_STATUS_UNREADABLE;
   }
   if (!load_dxf_text(input.read_path, &input_text, &error)) {
-    std::fprintf(stderr, "%s: %s\n", input_name.c_str(), error.c_str());
+    std::fprintf(stderr, "%s\n", reader_refusal_words(input_name + ": " + error).c_str());
     return EXIT_STATUS_UNREADABLE;
   }
   if (!explode_dxf_text(input_text, &output, &error)) {
@@ -50,13 +50,12 @@ int run_exploder(int argc, char** argv) {
   const SaveResult saved = save_file_safely(
       output_name == "-" ? "/dev/stdout" : output_name,
       [&output](SaveFile* file) { return save_write_text(file, output); }, &error);
-  if (saved != SAVE_OK) {
-    std::fprintf(stderr, "%s was not written: %s\n", output_name.c_str(), error.c_str());
-    return EXIT_STATUS_NOT_WRITTEN;
-  }
-  // Damaged entities are not written: they are listed, as the exit status says.
+  const int status = tell_output_saved("KR_X_DXF.EXE", output_name, saved, error);
+  if (!exit_status_wrote_output(status)) return status;
+  // Damaged entities are not written: they are listed, as the exit status says (an old file kept
+  // under another name than its backup's is the more urgent news).
   const DxfDamage damage = count_dxf_damage(input_text);
-  if (!dxf_damage_loses_entities(damage)) return EXIT_STATUS_DONE;
+  if (!dxf_damage_loses_entities(damage)) return status;
   if (damage.entities > 0)
     std::fprintf(stderr, "%s: %lld damaged %s left out (the first at line %lld)\n", input_name.c_str(),
                  static_cast<long long>(damage.entities), damage.entities == 1 ? "entity" : "entities",
@@ -64,7 +63,7 @@ int run_exploder(int argc, char** argv) {
   if (damage.cut_short)
     std::fprintf(stderr, "%s: cut short at line %lld, in its %s section: what followed was lost\n",
                  input_name.c_str(), static_cast<long long>(damage.cut_line), damage.cut_section.c_str());
-  return EXIT_STATUS_PARTIAL;
+  return status == EXIT_STATUS_DONE ? EXIT_STATUS_PARTIAL : status;
 }
 
 }  // namespace

@@ -22,12 +22,11 @@
 #include "cam/item_footprint.h"
 #include "platform/exit_status.h"
 #include "tests/cam/nc_tool_fixture.h"
+#include "tests/support/item_grid_job.h"
 #include "tests/support/job_builder.h"
 #include "tests/support/rs274_cuts.h"
+#include "tests/text/text_item_builder.h"
 #include "text/stroke_fonts.h"
-#include "text/text_items.h"
-#include "text/text_layout.h"
-#include "text/truetype_faces.h"
 
 namespace {
 
@@ -88,20 +87,7 @@ class ItemsMachined : public NcToolFixture {
   // TrueType face.
   DrawingItem* text(const char* body, float x, float y, const CamParams& p,
                     const char* truetype = nullptr) {
-    set_line_text(body, new_text_item());
-    DrawingItem* item = g_lists.current.last;
-    item->state = ITEM_FLAG_SELECTED;
-    set_item_id(item, ++last_id_);
-    write_cam_params(p, block_cam_params(item_block(item)));
-    TextLayout l;
-    l.height = l.entered_height = 20;
-    l.width_factor = 1;
-    l.v_justify = JUSTIFY_BOTTOM;
-    l.anchor = {at_.x + x, at_.y + y};
-    if (truetype != nullptr) set_truetype_description(l.log_font, truetype, 400, false);
-    write_text_layout(l, block_text_layout(item_block(item)));
-    layout_text_item(item);
-    return item;
+    return add_text_item(body, {at_.x + x, at_.y + y}, 20, p, ++last_id_, truetype);
   }
 
   // Saves the job and runs the tool (with `mode`, "" or "--dxf"); the exit status.
@@ -299,6 +285,27 @@ TEST_F(ItemsMachined, AReadOnlyProgramFolderWithNewerFontSourcesKeepsEveryFont) 
   program_ = nc;
   expect_islands_kept(true);
   fs::permissions(program, fs::perms::owner_all, fs::perm_options::add);
+}
+
+// A job of more items than 16 bits count, in one machining group and with the numbers of a job
+// another program wrote, which repeat past 65,535: each item is counted once, none wraps.
+TEST_F(ItemsMachined, MoreItemsThanSixteenBitsCountAreCountedWhole) {
+  constexpr int COUNT = 70000;
+  make_item_grid(COUNT, true);
+  int k = 0;
+  for (TextLine* item = g_lists.current.first; item != nullptr; item = item->next, ++k) {
+    CamParams cut;
+    ASSERT_TRUE(get_block_cam(item_block(item), &cut));
+    if (cut.operation == CAM_OP_CENTERLINE) cut.machining_group = 10;
+    put_block_cam(item_block(item), cut);
+    set_item_id(item, k % 65536 + 1);
+  }
+  const fs::path job = folder_ / "many.job";
+  ASSERT_EQ(write_job_to_path(job.string()), 0) << g_job_file.last_save_error;
+  free_current_list();
+  const int status = run_tool(quoted(job) + " " + quoted(folder_ / "many.nc"));
+  EXPECT_EQ(WEXITSTATUS(status), EXIT_STATUS_DONE) << tool_log();
+  EXPECT_NE(tool_log().find("70000 items machined into "), std::string::npos) << tool_log();
 }
 
 }  // namespace

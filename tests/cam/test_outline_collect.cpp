@@ -258,6 +258,23 @@ TEST_F(Collect, ContourPhaseMachinesEachItemAsItEnds) {
   EXPECT_EQ(c().contour_count, 0);
 }
 
+// The engine keeps its arrays' room from run to run for a caller that runs it again and again;
+// a make-NC run takes it back after each group, before the group's tool-path items are made,
+// so that they and the NC program written after them take that memory rather than fresh pages.
+TEST_F(Collect, AGroupsRunGivesTheEnginesRoomBackBeforeItsItemsAreMade) {
+  g_outline_collect.params.operation = CAM_OP_SPIRAL_POCKET;
+  g_outline_collect.params.finishing = tool(1, 1.0f);
+  walk_polyline(SQUARE);
+  ASSERT_EQ(machine_collected_group(), 1);
+  ASSERT_NE(g_lists.slots[LIST_SLOT_TOOL_PATHS].first, nullptr);
+  const ToolpathEngineState& g = g_toolpath_engine;
+  const size_t rooms[] = {g.work_links.capacity(),     g.work_nodes.capacity(),
+                          g.ring_links.capacity(),     g.ring_nodes.capacity(),
+                          g.boundary_rings.capacity(), g.island_rings.capacity(),
+                          g.ring_path.capacity(),      g.cleaned.links.capacity()};
+  for (const size_t room : rooms) EXPECT_EQ(room, 0u);
+}
+
 TEST_F(Collect, CollectOnlyModeNeverRunsTheEngine) {
   g_outline_collect.mode = COLLECT_ONLY;
   g_outline_collect.params.operation = CAM_OP_SPIRAL_POCKET;

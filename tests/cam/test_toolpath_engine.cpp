@@ -1,6 +1,7 @@
 // The machining-group driver, the record stream with its spill file, and the tool-path items
 // made from the records.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "records/job_settings.h"
 #include "store/line_list.h"
 #include "tests/cam/engine_fixture.h"
+#include "tests/support/heap_of_its_own.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/temp_folder_env.h"
 
@@ -275,21 +277,46 @@ TEST_F(GroupRun, ASmallRunFillsOnlyTheRoomItWrites) {
   }
 }
 
-// A run's work arrays and the collector's group give their memory back when they are done
-// with: room kept from the groups would stay with the program under the NC program it writes
-// next, and be faulted in afresh for that program's lines.
-TEST_F(GroupRun, TheWorkArraysGiveTheirMemoryBackWhenDone) {
+// Minor page faults of the calling thread so far: the pages it first touched.
+long thread_page_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+// A program that makes its NC program again and again runs the engine on one pocket many times
+// in one process, on whatever heap it has. A heap that gives freed memory back to the system
+// (as the C library's does past a few hundred kB at its top) handed each run fresh pages for the
+// engine's arrays, hundreds a run on a large pocket, each a page fault, which on a loaded
+// machine cost more than the work; the engine keeps its arrays' room from run to run instead.
+TEST_F(GroupRun, RunAfterRunOnOnePocketTouchesNoFreshMemory) {
+#ifdef HEAP_OF_ITS_OWN
+  GTEST_SKIP() << "the address sanitizer's heap holds freed memory back from reuse";
+#endif
   Shape s;
-  s.add_closed(rectangle(10, 20, 40, 43));
-  ASSERT_EQ(run(&s, {pocket_settings(0.5, 0.4)}), 1);
-  const ToolpathEngineState& g = g_toolpath_engine;
-  EXPECT_EQ(g.work_links.capacity(), 0u);
-  EXPECT_EQ(g.work_nodes.capacity(), 0u);
-  EXPECT_EQ(g.ring_links.capacity(), 0u);
-  EXPECT_EQ(g.ring_nodes.capacity(), 0u);
-  EXPECT_EQ(g.boundary_rings.capacity(), 0u);
-  EXPECT_EQ(g.island_rings.capacity(), 0u);
-  // The collector's group and its records, after the last group of the run.
+  s.add_closed(rectangle(0, 0, 200, 120));
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 5; ++j) s.add_closed(circle(13.0 + 25.0 * i, 12.0 + 24.0 * j, 4.0, true));
+  }
+  const std::vector<ContourSettings> settings(s.firsts.size(), pocket_settings(0.6, 0.4));
+  const long at_start = thread_page_faults();
+  ASSERT_EQ(run(&s, settings), 1);
+  const long first = thread_page_faults() - at_start;
+  ASSERT_GT(first, 200) << "a pocket too small to tell";
+  // The heap may still settle a few pages at a time; a run that took fresh memory takes
+  // hundreds of pages.
+  const long before = thread_page_faults();
+  for (int again = 1; again <= 4; ++again) {
+    reset_toolpath_engine();
+    ASSERT_EQ(run(&s, settings), 1);
+  }
+  EXPECT_LE(thread_page_faults() - before, first / 20) << "the first run touched " << first;
+}
+
+// The collector's group and its records give their memory back after the last group of the
+// run: kept, they would stay with the program under the NC program it writes next, and be
+// faulted in afresh for that program's lines.
+TEST_F(GroupRun, TheCollectorsGroupGivesItsMemoryBackWhenDone) {
   OutlineCollectState& c = g_outline_collect;
   c.records.assign(1000, PathRecord{});
   c.links.resize(100);

@@ -134,6 +134,8 @@ TEST_F(ContourKernel, FitArcCentreToChord) {
       {89.3595, 7.389, 110.6405, 32.611, 100, 20, 16.5, 100, 20, 1e-3, "rounded half circle"},
       {0, 0, 2, 0, 1.2, 0.01, 1.0, 1, 0.01, 1e-12, "half circle: the known centre moved onto the bisector"},
       {0, 0, 2, 0, 1, 5, std::sqrt(2.0), 1, 1, 1e-12, "quarter circle: by the radius"},
+      {810.13, 1180.96, 810.13, 1180.96, 810.13, 1170.3, 10.66, 810.13, 1170.3, 0,
+       "ends on one point: the centre stays"},
   };
   for (const Case& c : cases) {
     double cx, cy;

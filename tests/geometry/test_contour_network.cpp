@@ -74,6 +74,34 @@ TEST_F(ContourNetworkTest, ContourSpanLimit) {
   EXPECT_EQ(g_shown[0], "Too many links in curve");
 }
 
+// A slot of two half circles far from the origin, as an item holds it in single precision: its
+// ends and radius agree only to a rounding, which a centre worked out from them alone turns into
+// a shift of the root of the rounding times the diameter (0.04 mm here). Cleaned, each half
+// circle keeps the centre it came with, and both its ends lie on its circle.
+TEST_F(ContourNetworkTest, HalfCirclesInSinglePrecisionKeepTheirCentres) {
+  auto f = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+  const double x = 790.13, y = 1155.3, r = 10.66, l = 20;
+  Shape s;
+  s.add_closed({line_corner(f(x), f(y - r)), arc_corner(f(x + l), f(y - r), f(x + l), f(y), CONTOUR_COUNTER_CLOCKWISE),
+                line_corner(f(x + l), f(y + r)), arc_corner(f(x), f(y + r), f(x), f(y), CONTOUR_COUNTER_CLOCKWISE)});
+  for (ContourLink& link : s.links)
+    if (link.kind == SEGMENT_ARC) link.radius = f(r);
+  ASSERT_EQ(build(s, CONTOUR_COUNTER_CLOCKWISE), 1);
+  int arcs = 0;
+  for (const ContourLink& link : net.links) {
+    if (link.kind != SEGMENT_ARC) continue;
+    ++arcs;
+    const ContourNode& c = net.nodes[link.centre_node];
+    const double cx = start_of(static_cast<int32_t>(&link - net.links.data())).x < x + l / 2 ? x : x + l;
+    EXPECT_NEAR(c.x, cx, 1e-4);
+    EXPECT_NEAR(c.y, y, 1e-4);
+    const ContourNode& a = net.nodes[link.start_node];
+    const ContourNode& b = net.nodes[link.end_node];
+    EXPECT_NEAR(std::hypot(a.x - c.x, a.y - c.y), std::hypot(b.x - c.x, b.y - c.y), 1e-9);
+  }
+  EXPECT_EQ(arcs, 2);
+}
+
 TEST_F(ContourNetworkTest, CircleBecomesTwoClockwiseHalves) {
   Shape s;
   s.add_circle(3, 4, 2);

@@ -58,11 +58,12 @@ inline double distance_to_shapes(double x, double y, const std::vector<JudgeShap
   return best;
 }
 
-// Every sampled point of an item lies on the judge's geometry, and every point of the judge's
-// geometry on an item (sampled with per_link points a link: enough that the chords of its arcs
-// stay within the tolerance).
+// Every sampled point of an item lies on the judge's geometry, and (unless `imported_only`)
+// every point of the judge's geometry on an item (sampled with per_link points a link: enough
+// that the chords of its arcs stay within the tolerance).
 inline void expect_agreement(const std::vector<DrawingItem*>& all, const std::vector<JudgeShape>& shapes,
-                             double tolerance, const std::string& label, int per_link = 32) {
+                             double tolerance, const std::string& label, int per_link = 32,
+                             bool imported_only = false) {
   std::vector<JudgeShape> imported;
   for (DrawingItem* item : all) {
     JudgeShape s;
@@ -76,6 +77,6 @@ inline void expect_agreement(const std::vector<DrawingItem*>& all, const std::ve
         ADD_FAILURE() << label << ": imported point " << p.x << "," << p.y << " is off the drawing";
   for (const JudgeShape& s : shapes)
     for (const JudgePoint& p : s)
-      if (distance_to_shapes(p.x, p.y, imported) > tolerance && far_judge++ < 5)
+      if (!imported_only && distance_to_shapes(p.x, p.y, imported) > tolerance && far_judge++ < 5)
         ADD_FAILURE() << label << ": drawing point " << p.x << "," << p.y << " was not imported";
 }

@@ -13,6 +13,8 @@ geometry as ezdxf sees it (flattened into world XY polylines, as JSON):
 - attributes: an insert of a block whose attribute values are text, beside a line;
 - degenerate: a line of no length and an arc and a circle of no radius beside a sound line
   (the geometry leaves them out);
+- degenerate_polylines: polylines of one vertex and of no length, and a SOLID whose corners
+  meet, beside a sound polyline (the geometry leaves them out);
 - sound_AC1009 .. sound_AC1032: a sound drawing of the kinds the reader draws, with a second
   layout, in every version ezdxf writes (their objects hold extents of 1e20 meaning "none");
 - cut: a drawing whose file ends in the middle of its last entity, an arc (the geometry leaves
@@ -180,6 +182,20 @@ def degenerate(folder):
     save(folder, "degenerate", doc, keep=lambda e: e.dxftype() == "LINE" and e.dxf.start != e.dxf.end)
 
 
+def degenerate_polylines(folder):
+    doc = ezdxf.new("R2000")
+    doc.units = ezdxf.units.MM
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(0, 0), (10, 0), (10, 5)])
+    msp.add_lwpolyline([(3, 3), (3, 3)])
+    msp.add_lwpolyline([(5, 5)])
+    msp.add_lwpolyline([(6, 6, 0.5), (6, 6, 0)], format="xyb", close=True)
+    msp.add_polyline2d([(7, 7), (7, 7)])
+    msp.add_polyline2d([(8, 8)])
+    msp.add_solid([(9, 9), (9, 9), (9, 9), (9, 9)])
+    save(folder, "degenerate_polylines", doc, keep=lambda e: e.dxftype() == "LWPOLYLINE" and len(e) == 3)
+
+
 def sound(folder):
     for version in ezdxf.const.versions_supported_by_new:
         doc = ezdxf.new(version)
@@ -268,6 +284,6 @@ def meeting_arcs_block(folder):
 
 
 if __name__ == "__main__":
-    for make in (paper, inches, layers, lower, glyphs, numbers, attributes, degenerate, sound, cut, block_spline,
-                 meeting_arcs, meeting_arcs_block):
+    for make in (paper, inches, layers, lower, glyphs, numbers, attributes, degenerate, degenerate_polylines, sound,
+                 cut, block_spline, meeting_arcs, meeting_arcs_block):
         make(sys.argv[1])

@@ -15,6 +15,7 @@
 #include "import/nc_words.h"
 #include "import/note_nouns.h"
 #include "platform/exit_status.h"
+#include "tests/import/hp2xx_judge.h"
 #include "tests/import/import_fixture.h"
 #include "tests/import/judge_geometry.h"
 #include "tests/import/rs274_judge.h"
@@ -94,40 +95,6 @@ std::vector<JudgeShape> gcode_reader_shapes(const std::string& program, const st
     }
   }
   return shapes;
-}
-
-// What hp2xx draws of the plot, in millimetres: each pen-down run a shape. Its picture is kept
-// where the plot puts it by a window far around the origin, in plotter units.
-constexpr double HP2XX_WINDOW = 1000000;
-
-bool hp2xx_available() { return std::system("command -v hp2xx > /dev/null 2>&1") == 0; }
-
-std::vector<JudgeShape> hp2xx_shapes(const std::string& plot, const std::string& out) {
-  const std::string command = "hp2xx -q -t -x -1000000 -X 1000000 -y -1000000 -Y 1000000 -m hpgl -f '" + out +
-                              "' '" + plot + "' < /dev/null > /dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << plot;
-  std::vector<JudgeShape> shapes;
-  std::istringstream commands(read_file_bytes(out));
-  std::string command_text;
-  while (std::getline(commands, command_text, ';')) {
-    double x, y;
-    if (command_text.size() < 3 || std::sscanf(command_text.c_str() + 2, "%lf,%lf", &x, &y) != 2) continue;
-    const JudgePoint p{(x - HP2XX_WINDOW) * PLOTTER_UNIT_MM, (y - HP2XX_WINDOW) * PLOTTER_UNIT_MM};
-    // A point past the numbers a plot may hold (1e10) is no place the drawing can keep: the
-    // lines to and from it are left out, and named.
-    if (std::fabs(x - HP2XX_WINDOW) > 1e10 || std::fabs(y - HP2XX_WINDOW) > 1e10) {
-      shapes.push_back({});
-      continue;
-    }
-    const bool pen_down = command_text.compare(0, 2, "PD") == 0;
-    if (!pen_down || shapes.empty()) shapes.push_back({p});
-    else shapes.back().push_back(p);
-  }
-  // A pen-up point alone draws nothing.
-  std::vector<JudgeShape> drawn;
-  for (const JudgeShape& s : shapes)
-    if (s.size() > 1) drawn.push_back(s);
-  return drawn;
 }
 
 // The imported items are the interpreter's cutting moves, one item a move, in its order: each
@@ -277,9 +244,6 @@ std::vector<Case> nc_and_plot_cases() {
        {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, 
        {"Left out: 1 HPGL IW command (lines its window clips drawn whole), 2 HPGL LT commands (dashed lines drawn "
         "whole)."}},
-      {"plotter circles, arcs, rectangles and turns are named", "shapes.plt",
-       "IN;SP1;PU0,0;PD400,0;CI200;AA0,0,90;EA100,100;RO90;PU;", IMPORT_PLOTTER, Judge::STATED,
-       {{{0, 0}, {10, 0}}}, {"Left out: 1 HPGL AA command, 1 HPGL CI command, 1 HPGL EA command, 1 HPGL RO command."}},
   };
 }
 
@@ -477,6 +441,14 @@ std::vector<Case> plotter_cases() {
        {"Left out: 1 HPGL number beyond 1e10 (with what it places)"}},
       {"a plot whose first byte is ';'", "semicolon.hpgl", ";IN;SP1;PU0,0;PD400,0,400,400;PU;", 0, Judge::HP2XX,
        {}, {}},
+      {"circles, arcs, rectangles, wedges and turns", "shapes.plt",
+       "IN;SP1;PU0,0;PD400,0;CI200;AA0,0,90;EA100,100;EW300,45,200;RO90;PD0,400;AR-100,0,-60,10;RO;PD0,0;PU;",
+       IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
+      {"IR and SC: the square where P1 puts it", "relative_points.plt", "IN;IR10,10,50,50;SC0,100,0,100;" + square,
+       IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
+      {"scaled arcs and circles", "scaled_shapes.plt",
+       "IN;IP0,0,4000,4000;SC0,100,0,100;SP1;PU50,50;PD60,50;CI10;AA50,50,90;ER5,5;EW5,0,90;PU;",
+       IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
   };
 }
 
@@ -500,6 +472,10 @@ std::vector<Case> dxf_cases() {
       {"lines of no length and arcs and circles of no radius are counted", "degenerate.dxf", "",
        IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {},
        {"Left out: 1 zero-length LINE entity, 1 zero-radius ARC entity, 1 zero-radius CIRCLE entity."}},
+      {"polylines of one vertex and of no length, and a SOLID whose corners meet, are counted",
+       "degenerate_polylines.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {},
+       {"Left out: 1 LWPOLYLINE entity of fewer than two vertices, 1 POLYLINE entity of fewer than two vertices, "
+        "2 zero-length LWPOLYLINE entities, 1 zero-length POLYLINE entity, 1 zero-length SOLID entity."}},
       {"a damaged start line costs its own entity only", "start.dxf",
        dxf_of("0\nLINE\n8\n0\n10\n0\n20\n0\n11\n9\n21\n0\n0\nLINE\n8\n0\n10\n0\n20\n5\n11\n9\n21\n5\n"
               "O\nCIRCLE\n8\n0\n10\n50\n20\n50\n40\n3\n0\nLINE\n8\n0\n10\n0\n20\n9\n11\n9\n21\n9\n"),
@@ -581,6 +557,22 @@ TEST_F(ImportCases, CoordinatesTheJobCannotKeepAreNamed) {
   EXPECT_NE(messages().find("Coordinates reach 100000096: the job keeps numbers that large only to within 4,"),
             std::string::npos)
       << messages();
+  // In a drawing of another unit the numbers are taken as they stand: the note says both figures
+  // in the job's units.
+  g_job_host_log.messages.clear();
+  const std::string metres = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n6\n0\nENDSEC\n";
+  ASSERT_EQ(import_file(write_file("metres.dxf", metres + dxf_of("0\nLINE\n8\n0\n10\n10000000\n20\n0\n11\n10000100\n21\n0\n")),
+                        IMPORT_DXF),
+            TEMP_READ_OK);
+  EXPECT_NE(messages().find("Coordinates reach 10000100: the job keeps numbers that large only to within 0.5, "
+                            "coarser than its tolerance 0.05 (both in millimetres)."),
+            std::string::npos)
+      << messages();
+  g_job_host_log.messages.clear();
+  ASSERT_EQ(import_file(write_file("near_metres.dxf", metres + dxf_of("0\nLINE\n8\n0\n10\n10000\n20\n0\n11\n10100\n21\n0\n")),
+                        IMPORT_DXF),
+            TEMP_READ_OK);
+  EXPECT_EQ(messages().find("Coordinates reach"), std::string::npos) << messages();
   // A drawing of ordinary size says nothing of it.
   g_job_host_log.messages.clear();
   ASSERT_EQ(import_file(write_file("near.dxf", dxf_of("0\nLINE\n8\n0\n10\n1000\n20\n0\n11\n1100\n21\n0\n")),
@@ -732,7 +724,9 @@ TEST(ImportNote, EveryCountAgreesWithItsNoun) {
   } left_out[] = {
       {&NOTE_DXF_ENTITY, "TEXT", "1 TEXT entity", "2 TEXT entities"},
       {&NOTE_DXF_PAPER_SPACE, "", "1 entity in paper space", "2 entities in paper space"},
-      {&NOTE_DXF_ZERO_LENGTH_LINE, "", "1 zero-length LINE entity", "2 zero-length LINE entities"},
+      {&NOTE_DXF_ZERO_LENGTH, "LINE", "1 zero-length LINE entity", "2 zero-length LINE entities"},
+      {&NOTE_DXF_ONE_VERTEX, "LWPOLYLINE", "1 LWPOLYLINE entity of fewer than two vertices",
+       "2 LWPOLYLINE entities of fewer than two vertices"},
       {&NOTE_DXF_ZERO_RADIUS_ARC, "", "1 zero-radius ARC entity", "2 zero-radius ARC entities"},
       {&NOTE_DXF_ZERO_RADIUS_CIRCLE, "", "1 zero-radius CIRCLE entity", "2 zero-radius CIRCLE entities"},
       {&NOTE_DXF_ZERO_SPAN_ARC, "",
@@ -753,6 +747,8 @@ TEST(ImportNote, EveryCountAgreesWithItsNoun) {
       {&NOTE_HPGL_NUMBER_BEYOND_RANGE, "", "1 HPGL number beyond 1e10 (with what it places)",
        "2 HPGL numbers beyond 1e10 (with what they place)"},
       {&NOTE_HPGL_POSITION_BEYOND_RANGE, "", "1 HPGL position beyond range", "2 HPGL positions beyond range"},
+      {&NOTE_HPGL_LINE_FROM_LOST_PEN, "LB", "1 HPGL line from where LB left the pen",
+       "2 HPGL lines from where LB left the pen"},
       {&NOTE_NC_UNKNOWN_CODE, "G73", "1 G73 code", "2 G73 codes"},
       {&NOTE_NC_UNKNOWN_MODE_MOVE, "", "1 move after an unknown G-code", "2 moves after an unknown G-code"},
   };

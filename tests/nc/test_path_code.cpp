@@ -399,6 +399,28 @@ TEST_F(PathCodeTest, ArcsBecomeChordsAtTheStepAngleOfTheTolerance) {
   }
 }
 
+// Three metres from the origin a single-precision point is good to a quarter of a micrometre:
+// the chords of an arc there end on its circle within that, however many there are, not a
+// rounding further off with each chord.
+TEST_F(PathCodeTest, ChordsFarFromTheOriginEndOnTheirCircle) {
+  const float x = 2987.123f, y = -2450.877f, radius = 12.5f;
+  g_encoder_inputs.tolerance = 0.001f;
+  g_job_settings.units = JOB_UNITS_MILLIMETRE;
+  g_pen_move.x = x;
+  g_pen_move.y = y;
+  g_pen_move.i = radius;
+  g_pen_move.j = 0.0f;
+  g_pen_move.arcs_as_lines = 1;
+  g_encoder_inputs.circle_mode = 1;
+  move(PEN_ARC_CCW, 0.0f, 0.0f);
+  g_encoder_inputs.circle_mode = 0;
+  const std::vector<DecodedOp> ops = decode_path();
+  ASSERT_GT(ops.size(), 100u);
+  for (const DecodedOp& op : ops)
+    EXPECT_NEAR(std::hypot(op.values[0] - (double{x} + radius), op.values[1] - double{y}), radius,
+                2.5e-4);
+}
+
 TEST_F(PathCodeTest, AnArcKeptAsAnArcCarriesItsEndAndCentreOffset) {
   g_pen_move.x = 1.0f;
   g_pen_move.y = 1.0f;

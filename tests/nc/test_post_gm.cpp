@@ -298,6 +298,27 @@ TEST_F(PostGmTest, ProofRunWritesRecordsInsteadOfLines) {
   proof_delete_file();
 }
 
+// The 3-D view's chords of a circle three metres from the origin end on its circle within the
+// rounding of a single-precision point there, not a rounding further off with each chord.
+TEST_F(PostGmTest, ProofChordsFarFromTheOriginEndOnTheirCircle) {
+  g_proof.run_level = 1;
+  const float x = -2987.123f, y = 2450.877f, radius = 12.5f;
+  start_at(x, y);
+  op_byte('c', '3', {x, y, radius, 0});
+  EXPECT_EQ(run(), POST_PROOF_DONE);
+  std::vector<ProofRecord> records;
+  ASSERT_TRUE(read_proof_file(proof_file_path(), &records));
+  int chords = 0;
+  for (const ProofRecord& r : records) {
+    if (r.kind != '8') continue;
+    ++chords;
+    EXPECT_NEAR(std::hypot(proof_field_f32(r, 0) - (double{x} + radius), proof_field_f32(r, 1) - double{y}),
+                radius, 2.5e-4);
+  }
+  EXPECT_GT(chords, 50);
+  proof_delete_file();
+}
+
 // ---- Code-section placeholders ------------------------------------------------------------------
 
 class CodeSectionTest : public PostGmTest {

@@ -300,4 +300,53 @@ TEST_F(DxfLayerEditorTest, TheDxfFormCutsOnlyTheMachinedLayerAtItsDepth) {
   EXPECT_GE(cuts, 4) << read_file_bytes(out.string());
 }
 
+// The import form takes a file's type from its name, whatever type the last import left in the
+// form; a type the user picks holds for the file chosen with it, before or after.
+TEST_F(DxfLayerEditorTest, TheImportFormTakesTheFilesTypeFromItsNameUnlessPickedForIt) {
+  // Short paths: the form's entry holds a typed path of a line's length.
+  const std::string stem = (fs::temp_directory_path() / ("t266_" + std::to_string(::getpid()))).string();
+  const std::string drawing = stem + ".dxf", program = stem + "_g.dxf";
+  std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n9\n21\n0\n0\nENDSEC\n0\nEOF\n";
+  std::ofstream(program) << "G21 G90\nG1 X10 F100\nG1 Y10\nM2\n";
+  struct Case {
+    const char* label;
+    uint8_t type_before;           // the form's type when it opens, as the last import left it
+    std::string path;
+    const char* pick;              // the type's hot letter picked on the type row, "" for none
+    bool pick_after_file;
+    uint8_t type_after;
+    size_t items;
+  } cases[] = {
+      {"a DXF file after an NC import", IMPORT_TYPE_NC, drawing, "", false, IMPORT_TYPE_DXF, 1},
+      {"NC picked, then the file", IMPORT_TYPE_DXF, program, "F", false, IMPORT_TYPE_NC, 2},
+      {"the file, then NC picked", IMPORT_TYPE_DXF, program, "F", true, IMPORT_TYPE_NC, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    free_current_list();
+    g_preferences.import_options = ImportOptions();
+    g_preferences.import_options.file_type = c.type_before;
+    std::string seen;
+    start_typist();
+    typist_key(VK_DOWN);
+    if (c.pick[0] != '\0' && !c.pick_after_file) typist_text(c.pick);
+    typist_key(VK_DOWN);
+    typist_text(c.path);
+    typist_key(VK_RETURN);  // the cursor stays on the file row
+    typist_key(VK_UP);
+    if (c.pick[0] != '\0' && c.pick_after_file) typist_text(c.pick);
+    typist_look(&seen);
+    typist_key(VK_UP);
+    typist_text("o");
+    EXPECT_EQ(run_import_form(IMPORT_MODE_FORM), 1) << seen;
+    EXPECT_EQ(import_form_path(), c.path) << seen;
+    EXPECT_EQ(g_preferences.import_options.file_type, c.type_after) << seen;
+    size_t items = 0;
+    for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) ++items;
+    EXPECT_EQ(items, c.items) << seen;
+  }
+  fs::remove(drawing);
+  fs::remove(program);
+}
+
 }  // namespace

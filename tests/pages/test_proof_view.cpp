@@ -1003,7 +1003,10 @@ TEST_F(ProofDxfTest, AFileThatCannotBeMadeIsToldAndNothingIsLeft) {
                [] { headless_inject_keystroke(VK_RETURN, 0); });
   reset_message_box();
   proof_export_dxf();
-  EXPECT_EQ(g_message_box.last_text, "Couldn't create DXF file!");
+  // The box names the file and why.
+  EXPECT_EQ(g_message_box.last_text,
+            "Couldn't create DXF file!\n" + (folder_ / "taken.dxf").string() +
+                " is not a file: it was left as it is");
   EXPECT_TRUE(fs::is_directory(folder_ / "taken.dxf" / "inside"));
 }
 

@@ -409,11 +409,15 @@ TEST_F(Files, TheNameHoldsTheOldOrTheNewFileAtEveryStepOfASave) {
         EXPECT_FALSE(error.empty());
       }
       if (!stop && step == SAVE_STEP_BACKUP_NAMED) {
-        // Saved; the old file is kept under its second name, and the message says where.
-        EXPECT_EQ(result, SAVE_OK);
+        // Saved, but not as a save that kept its backup: the old file is kept under its second
+        // name, which the result says apart and the message and the last backup name.
+        EXPECT_EQ(result, SAVE_OLD_KEPT_ELSEWHERE);
+        EXPECT_TRUE(save_wrote_file(result));
         EXPECT_EQ(now, new_text);
         EXPECT_EQ(read_file_bytes(at("job.BAK.TMP")), old_text);
+        EXPECT_EQ(last_save_backup(), at("job.BAK.TMP"));
         EXPECT_NE(error.find("job.BAK.TMP"), std::string::npos) << error;
+        EXPECT_NE(error.find("Input/output error"), std::string::npos) << error;
       }
       reset_files();
       write_file_bytes(at("before"), now);

@@ -475,7 +475,11 @@ TEST_F(StairsBrowser, AFileThatCannotBeWrittenIsSaidInABox) {
   keys({VK_RETURN});  // closes the box
   fail_nth_save_write(1);
   EXPECT_EQ(stairs_save(), 27);
-  EXPECT_EQ(g_message_box.last_text, STAIRS_WRITE_ERROR_TEXT);
+  EXPECT_EQ(g_message_box.last_text.rfind(STAIRS_WRITE_ERROR_TEXT, 0), 0u) << g_message_box.last_text;
+  EXPECT_NE(g_message_box.last_text.find(folder_ + "taken."), std::string::npos)
+      << g_message_box.last_text;
+  EXPECT_NE(g_message_box.last_text.find("No space left on device"), std::string::npos)
+      << g_message_box.last_text;
   EXPECT_FALSE(file_exists(folder_ + "taken.str"));
 }
 

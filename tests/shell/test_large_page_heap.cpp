@@ -2,9 +2,13 @@
 // starts them, their heap is marked for large pages where the system lends them, and their
 // environment is the one they were given; a user who named the C library's own tunable keeps
 // the choice (the heap is left as the C library makes it). Read from the running program's
-// memory map and environment while it waits for its input on a FIFO.
+// memory map and environment while it waits for its input on a FIFO. And whatever the system
+// lends, a program's heap keeps what the program frees.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,7 +16,9 @@
 #include <vector>
 
 #include "platform/large_page_heap.h"
+#include "platform/out_of_memory.h"
 #include "tests/shell/tool_at_start.h"
+#include "tests/support/heap_of_its_own.h"
 #include "tests/support/test_folder.h"
 
 extern char** environ;
@@ -104,6 +110,55 @@ TEST(LargePageHeap, AProgramPutsItsHeapOnLargePagesWithoutStartingAgainAndKeepsW
     EXPECT_EQ(tool.heap_on_large_pages, c.marked) << c.name;
   }
   fs::remove_all(folder);
+}
+
+constexpr size_t MEGABYTE = size_t{1} << 20;
+constexpr int FREED_MEGABYTES = 24;
+// The bytes the heap held from the system after a program body wrote and freed
+// FREED_MEGABYTES blocks of 1 MB: what it kept for the program's next work.
+size_t g_held_after_freeing = 0;
+
+int write_and_free(int, char**) {
+  std::vector<void*> blocks;
+  for (int i = 0; i < FREED_MEGABYTES; ++i) {
+    blocks.push_back(std::malloc(MEGABYTE));
+    std::memset(blocks.back(), 1, MEGABYTE);
+  }
+  for (void* b : blocks) std::free(b);
+  g_held_after_freeing = mallinfo2().arena;
+  return 0;
+}
+
+// A program's heap kept what it freed only where the system lent large pages: for a user who
+// chose no large pages (or a system that lends none) the C library gave back all but a few
+// hundred kB, and the next work faulted in fresh pages, five times the plate job's time on the
+// machines we run on. A user's own thresholds still stand. (The heap's settings stay made: the
+// user's own thresholds come first.)
+TEST(LargePageHeap, AProgramsHeapKeepsWhatItFreesWhateverTheSystemLends) {
+#ifdef HEAP_OF_ITS_OWN
+  GTEST_SKIP() << "the address sanitizer's heap keeps its own freed memory";
+#endif
+  const std::string own = std::string(LARGE_PAGE_TUNABLE) + "=0:" + HEAP_KEPT_TUNABLE + "=131072:" +
+                          HEAP_BLOCK_TUNABLE + "=131072";
+  const std::string no_large_pages = std::string(LARGE_PAGE_TUNABLE) + "=0";
+  struct Case {
+    const char* name;
+    std::string tunables;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the user's own thresholds", own, false},
+      {"no large pages, as the user chose", no_large_pages, true},
+  };
+  for (const Case& c : cases) {
+    setenv("GLIBC_TUNABLES", c.tunables.c_str(), 1);
+    char name[] = "brenvik-test";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(run_program_main("brenvik-test", write_and_free, 1, argv), 0) << c.name;
+    EXPECT_EQ(g_held_after_freeing >= FREED_MEGABYTES * MEGABYTE, c.kept)
+        << c.name << ": " << g_held_after_freeing << " bytes held";
+  }
+  unsetenv("GLIBC_TUNABLES");
 }
 
 }  // namespace

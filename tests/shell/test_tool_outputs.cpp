@@ -122,14 +122,6 @@ std::string backup_of(const std::string& stem, const std::string& ext) {
   return ext == ".job" ? stem + ".BAK" : stem + ext + ".BAK";
 }
 
-// A tool in one output mode: its command line for an output, and the input it reads.
-struct Mode {
-  const char* name;
-  const char* extension;  // of its outputs
-  std::function<std::string(const std::string& out)> line;
-  fs::path input;  // an input of the run, offered as its output
-};
-
 class ToolOutputs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -165,60 +157,7 @@ class ToolOutputs : public ::testing::Test {
         << read_file_bytes((folder_ / "inputs.log").string());
   }
 
-  std::vector<Mode> modes() const {
-    const fs::path in = in_;
-    const std::string job = quoted(in / "job.job");
-    return {
-        {"brenvik-nc", "nc",
-         [=](const std::string& out) { return tool("brenvik-nc") + " " + job + " " + out; },
-         in / "job.job"},
-        {"brenvik-nc --dxf", "dxf",
-         [=](const std::string& out) { return tool("brenvik-nc") + " --dxf " + job + " " + out; },
-         in / "job.job"},
-        {"brenvik-nc --proof", "v3d",
-         [=](const std::string& out) {
-           return tool("brenvik-nc") + " --proof " + job + " " + quoted(in / "program.nc") + " " +
-                  out;
-         },
-         in / "program.nc"},
-        {"brenvik-import", "job",
-         [=](const std::string& out) {
-           return tool("brenvik-import") + " " + quoted(in / "drawing.dxf") + " " + out;
-         },
-         in / "drawing.dxf"},
-        {"brenvik-stairs", "job",
-         [=](const std::string& out) {
-           return tool("brenvik-stairs") + " " + quoted(in / "stairs.str") + " " + out;
-         },
-         in / "stairs.str"},
-        {"brenvik-image", "bmp",
-         [=](const std::string& out) {
-           return tool("brenvik-image") + " " + quoted(in / "picture.bmp") + " " + out;
-         },
-         in / "picture.bmp"},
-        // A TIFF is made in memory and written whole: a stream takes it as a file does.
-        {"brenvik-image tif", "tif",
-         [=](const std::string& out) {
-           return tool("brenvik-image") + " " + quoted(in / "picture.bmp") + " " + out;
-         },
-         in / "picture.bmp"},
-        {"brenvik-print --text", "pdf",
-         [=](const std::string& out) {
-           return tool("brenvik-print") + " --text " + quoted(in / "notes.txt") + " " + out;
-         },
-         in / "notes.txt"},
-        {"brenvik-print --drawing", "pdf",
-         [=](const std::string& out) {
-           return tool("brenvik-print") + " --drawing " + job + " " + out;
-         },
-         in / "job.job"},
-        {"block exploder", "dxf",
-         [=](const std::string& out) {
-           return tool("KR_X_DXF.EXE") + " " + quoted(in / "drawing.dxf") + " " + out;
-         },
-         in / "drawing.dxf"},
-    };
-  }
+  std::vector<ToolMode> modes() const { return tool_modes(in_); }
 
   fs::path folder_;
   fs::path in_;
@@ -226,7 +165,7 @@ class ToolOutputs : public ::testing::Test {
 
 TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
   ASSERT_NO_FATAL_FAILURE(make_inputs());
-  const std::vector<Mode> all = modes();
+  const std::vector<ToolMode> all = modes();
   // Rows that cannot be made here are skipped, each with its reason.
   std::string no_device, no_read_only;
   {
@@ -252,7 +191,7 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
     if (!why.empty()) std::printf("[ SKIPPED ROW ] %s\n", why.c_str());
 
   struct Row {
-    const Mode* mode;
+    const ToolMode* mode;
     Target target;
     fs::path folder;
     fs::path out;
@@ -261,7 +200,7 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
     RunResult run;
   };
   std::vector<Row> rows;
-  for (const Mode& mode : all) {
+  for (const ToolMode& mode : all) {
     const std::string ext = std::string(".") + mode.extension;
     for (int t = 0; t < TARGET_COUNT; ++t) {
       const Target target = static_cast<Target>(t);
@@ -734,7 +673,7 @@ TEST_F(ToolInputs, AStreamIsReadNoFurtherThanItsKindsBound) {
 // with standard output closed, "-" is refused in words and nothing else takes its place.
 TEST_F(ToolInputs, AFileSizeLimitAndAClosedStandardOutputAreToldInWords) {
   ASSERT_NO_FATAL_FAILURE(make_inputs());
-  for (const Mode& mode : modes()) {
+  for (const ToolMode& mode : modes()) {
     SCOPED_TRACE(mode.name);
     const fs::path folder = folder_ / (std::string("limit ") + mode.name);
     fs::create_directories(folder);
@@ -869,13 +808,14 @@ TEST_F(ToolInputs, EveryToolSharesOneSchemeAndTakesNamesAfterTheDoubleDash) {
     const char* dash;      // what its help says of "-" ("" nothing)
     int refused;           // the exit status of a command line it refuses
   };
+  const std::string statuses = exit_status_help();
   const Tool tools[] = {
-      {"brenvik-nc", EXIT_STATUS_HELP, "- for standard output", EXIT_STATUS_USAGE},
-      {"brenvik-import", EXIT_STATUS_HELP, "- for standard output", EXIT_STATUS_USAGE},
-      {"brenvik-stairs", EXIT_STATUS_HELP, "- for standard output", EXIT_STATUS_USAGE},
-      {"brenvik-image", EXIT_STATUS_HELP, "", EXIT_STATUS_USAGE},
-      {"brenvik-print", EXIT_STATUS_HELP, "- for standard output", EXIT_STATUS_USAGE},
-      {"KR_X_DXF.EXE", EXIT_STATUS_HELP, "- for standard output", EXIT_STATUS_USAGE},
+      {"brenvik-nc", statuses.c_str(), "- for standard output", EXIT_STATUS_USAGE},
+      {"brenvik-import", statuses.c_str(), "- for standard output", EXIT_STATUS_USAGE},
+      {"brenvik-stairs", statuses.c_str(), "- for standard output", EXIT_STATUS_USAGE},
+      {"brenvik-image", statuses.c_str(), "", EXIT_STATUS_USAGE},
+      {"brenvik-print", statuses.c_str(), "- for standard output", EXIT_STATUS_USAGE},
+      {"KR_X_DXF.EXE", statuses.c_str(), "- for standard output", EXIT_STATUS_USAGE},
       // The script runner's statuses are its own, and its help is the whole script language,
       // which a refusal points at instead of printing it.
       {"brenvik-headless", "Exit codes: 0 the script ran", "- for standard input", 1},

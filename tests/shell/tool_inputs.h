@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "print/stairs_params.h"
 #include "records/cam_params.h"
@@ -90,4 +92,73 @@ inline void write_tool_inputs(const std::filesystem::path& in) {
   g_stairs.params = p;
   g_stairs.left_flags = g_stairs.right_flags = STAIRS_BOX_CHECKED;
   ASSERT_TRUE(stairs_write_file((in / "stairs.str").string()));
+}
+
+// A tool in one output mode: its command line for an output, and the input it reads.
+struct ToolMode {
+  const char* name;
+  const char* extension;  // of its outputs
+  std::function<std::string(const std::string& out)> line;
+  std::filesystem::path input;  // an input of the run, offered as its output
+};
+
+// Every tool and output mode that writes a file, reading the inputs write_tool_inputs wrote
+// into `in` and the job and program made of them there (job.job, program.nc).
+inline std::vector<ToolMode> tool_modes(const std::filesystem::path& in) {
+  const std::string job = quoted(in / "job.job");
+  return {
+      {"brenvik-nc", "nc",
+       [=](const std::string& out) { return tool("brenvik-nc") + " " + job + " " + out; },
+       in / "job.job"},
+      {"brenvik-nc --dxf", "dxf",
+       [=](const std::string& out) { return tool("brenvik-nc") + " --dxf " + job + " " + out; },
+       in / "job.job"},
+      {"brenvik-nc --proof", "v3d",
+       [=](const std::string& out) {
+         return tool("brenvik-nc") + " --proof " + job + " " + quoted(in / "program.nc") + " " +
+                out;
+       },
+       in / "program.nc"},
+      {"brenvik-import", "job",
+       [=](const std::string& out) {
+         return tool("brenvik-import") + " " + quoted(in / "drawing.dxf") + " " + out;
+       },
+       in / "drawing.dxf"},
+      {"brenvik-stairs", "job",
+       [=](const std::string& out) {
+         return tool("brenvik-stairs") + " " + quoted(in / "stairs.str") + " " + out;
+       },
+       in / "stairs.str"},
+      {"brenvik-image", "bmp",
+       [=](const std::string& out) {
+         return tool("brenvik-image") + " " + quoted(in / "picture.bmp") + " " + out;
+       },
+       in / "picture.bmp"},
+      // A TIFF is made in memory and written whole: a stream takes it as a file does.
+      {"brenvik-image tif", "tif",
+       [=](const std::string& out) {
+         return tool("brenvik-image") + " " + quoted(in / "picture.bmp") + " " + out;
+       },
+       in / "picture.bmp"},
+      {"brenvik-image pcx", "pcx",
+       [=](const std::string& out) {
+         return tool("brenvik-image") + " " + quoted(in / "picture.bmp") + " " + out;
+       },
+       in / "picture.bmp"},
+      {"brenvik-print --text", "pdf",
+       [=](const std::string& out) {
+         return tool("brenvik-print") + " --text " + quoted(in / "notes.txt") + " " + out;
+       },
+       in / "notes.txt"},
+      {"brenvik-print --drawing", "pdf",
+       [=](const std::string& out) {
+         return tool("brenvik-print") + " --drawing " + job + " " + out;
+       },
+       in / "job.job"},
+      {"block exploder", "dxf",
+       [=](const std::string& out) {
+         return tool("KR_X_DXF.EXE") + " " + quoted(in / "drawing.dxf") + " " + out;
+       },
+       in / "drawing.dxf"},
+  };
 }
