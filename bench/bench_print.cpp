@@ -3,9 +3,11 @@
 // printed over four A4 pages at 300 dpi, its bands painted by the renderer (goal under 1 s a
 // page); peak memory of both. Last, brenvik-print --drawing on a saved job of 100,000 such items
 // at the same scale (28 pages), the tool's CPU time against its goal of 5 s; and the same tool on
-// a job of 100,000 circles, rectangles, arched polylines and drill points at 1:1 (over 200
-// pages; goal 5 s), and its cost a page against a tenth of that job's (goal within 1.5x: a page
-// costs the items on it, not the whole drawing). Exits 2 when a goal is missed.
+// a job of 100,000 circles, rectangles, arched polylines, drill points, ellipses and Bezier runs
+// at seeded random places at 1:1 (over 250 pages; goal 5 s), and its cost a page against a
+// tenth of that job's, item for item (goal within 1.5x: a page costs the items on it, not the
+// whole drawing).
+// Exits 2 when a goal is missed.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "bench/bench_goal.h"
@@ -51,7 +54,9 @@ long peak_memory_kb() {
 
 constexpr int TOOL_ITEMS = 100000;
 constexpr double TOOL_GOAL_MS = 5000.0;
-// A page of a drawing ten times as large, holding as many items, costs at most this much more.
+// An item of a drawing ten times as large, as densely laid out, costs at most this much more.
+// Counted by items rather than pages: the smaller sheet's last row of pages is mostly blank, and
+// blank paper costs next to nothing.
 constexpr double PAGE_GROWTH_GOAL = 1.5;
 
 // CPU time (user and system) of the child processes so far, in ms.
@@ -85,14 +90,19 @@ double time_print_tool(const fs::path& folder, long long* pages) {
   return children_cpu_ms() - before;
 }
 
-// Item k of the 1:1 job: a grid of 400 columns, 0.45 inch apart, of circles, rectangles, arched
-// polylines and drill points in turn.
-void add_mixed_shape(int k) {
-  const float x = static_cast<float>(k % 400) * 0.45f;
-  const float y = static_cast<float>(k / 400) * 0.45f;
-  const int kind = k % 4;
-  const uint8_t types[4] = {ITEM_CIRCLE, ITEM_RECTANGLE, ITEM_POLYLINE, ITEM_POINT};
-  const int32_t links[4] = {1, 4, 2, 1};
+// Item k of the 1:1 job: circles, rectangles, arched polylines, drill points, ellipses and
+// Bezier runs in turn, each at a seeded random place of a sheet as wide as 400 of them 0.47
+// inch apart and as deep as the rows of 400 the items make. Placed at random rather than in a
+// grid, every band of every page holds line work of its own, and its code costs the most.
+void add_mixed_shape(int k, int items, std::mt19937* random) {
+  const float rows = static_cast<float>((items + 399) / 400);
+  std::uniform_real_distribution<float> across(0.0f, 400 * 0.47f), down(0.0f, rows * 0.47f);
+  const float x = across(*random);
+  const float y = down(*random);
+  const int kind = k % 6;
+  const uint8_t types[6] = {ITEM_CIRCLE, ITEM_RECTANGLE, ITEM_POLYLINE, ITEM_POINT, ITEM_ELLIPSE,
+                            ITEM_POLYLINE};
+  const int32_t links[6] = {1, 4, 2, 1, 1, 3};
   if (new_geometry_block("", nullptr, links[kind], static_cast<uint8_t>(k % 8),
                          GEOMETRY_KIND_DRAWING_AID) != 0)
     return;
@@ -120,12 +130,26 @@ void add_mixed_shape(int k) {
     r[1].link_flags = LINK_CLOCKWISE;
     r[0].node_flags = NODE_FIRST | NODE_LOOSE;
     r[2].node_flags = NODE_CLOSING;
-  } else {
+  } else if (kind == 3) {
     r[0].point = {x + 0.2f, y + 0.2f};
     r[0].code = LINK_POINT - 0.05f;
     r[0].node_flags = NODE_FIRST;
     r[1].point = r[0].point;
     r[1].node_flags = NODE_CLOSING;
+  } else if (kind == 4) {
+    // An ellipse of half-axes 0.2 and 0.1: its link runs from the end of one axis, its closing
+    // node stands at the end of the other.
+    r[0].point = {x + 0.4f, y + 0.2f};
+    r[0].code = LINK_ELLIPSE;
+    r[0].centre = {x + 0.2f, y + 0.2f};
+    r[0].node_flags = NODE_FIRST;
+    r[1].point = {x + 0.2f, y + 0.3f};
+    r[1].node_flags = NODE_CLOSING;
+  } else {
+    const PointF c[4] = {{x, y}, {x + 0.1f, y + 0.4f}, {x + 0.3f, y - 0.1f}, {x + 0.4f, y + 0.3f}};
+    for (int i = 0; i < 4; ++i) r[i].point = c[i], r[i].code = LINK_BEZIER;
+    r[0].node_flags = NODE_FIRST | NODE_LOOSE;
+    r[3].node_flags = NODE_CLOSING;
   }
   item_bounding_boxes(item);
 }
@@ -135,7 +159,8 @@ double time_print_tool_full_size(const fs::path& folder, int items, long long* p
   reset_list_store();
   reset_layers();
   set_factory_job_settings(&g_job_settings, false);
-  for (int k = 0; k < items; ++k) add_mixed_shape(k);
+  std::mt19937 random(1907);
+  for (int k = 0; k < items; ++k) add_mixed_shape(k, items, &random);
   compute_extents();
   reset_print_options();
   g_print_options.scale = 1.0f;
@@ -207,7 +232,7 @@ int main() {
   long long full_pages = 0;
   const double full_ms =
       tool_ms < 0 ? -1 : time_print_tool_full_size(folder, TOOL_ITEMS, &full_pages);
-  // A tenth of the items over a tenth of the pages, as many on a page: a page should cost its
+  // A tenth of the items over a tenth of the sheet, as many on a page: a page should cost its
   // own items, whatever the drawing holds besides.
   long long tenth_pages = 0;
   const double tenth_ms =
@@ -223,18 +248,18 @@ int main() {
   std::printf("goal: brenvik-print --drawing of %d mixed items at 1:1 (%lld pages) under %.0f ms "
               "CPU; %.0f ms, ratio %.2f\n",
               TOOL_ITEMS, full_pages, TOOL_GOAL_MS, full_ms, full_ms / TOOL_GOAL_MS);
-  const double full_page_ms = full_ms / static_cast<double>(std::max(full_pages, 1LL));
-  const double tenth_page_ms = tenth_ms / static_cast<double>(std::max(tenth_pages, 1LL));
-  const double growth = full_page_ms / std::max(tenth_page_ms, 1e-9);
-  std::printf("goal: a page of the 1:1 print costs the same with %d items as with %d (%lld pages, "
-              "%.1f ms a page) within %.2fx; %.1f ms a page, ratio %.2f\n",
-              TOOL_ITEMS, TOOL_ITEMS / 10, tenth_pages, tenth_page_ms, PAGE_GROWTH_GOAL,
-              full_page_ms, growth);
+  const double full_item_ms = full_ms / (TOOL_ITEMS / 1000.0);
+  const double tenth_item_ms = tenth_ms / (TOOL_ITEMS / 10 / 1000.0);
+  const double growth = full_item_ms / std::max(tenth_item_ms, 1e-9);
+  std::printf("goal: the 1:1 print of %d items costs as much an item as of %d (%lld pages, "
+              "%.1f ms per 1,000 items) within %.2fx; %.1f ms per 1,000 items, ratio %.2f\n",
+              TOOL_ITEMS, TOOL_ITEMS / 10, tenth_pages, tenth_item_ms, PAGE_GROWTH_GOAL,
+              full_item_ms, growth);
   const bool met = program_ms < 2000 && page_ms < 1000 && tool_ms < TOOL_GOAL_MS &&
                    full_ms < TOOL_GOAL_MS && growth < PAGE_GROWTH_GOAL;
   return report_verdict(true, met,
                         "the program under 2000 ms, a page under 1000 ms, brenvik-print under "
-                        "%.0f ms CPU at either scale, a page's cost within %.2fx from a tenth of "
-                        "the items to all",
+                        "%.0f ms CPU at either scale, an item's cost within %.2fx from a tenth "
+                        "of the items to all",
                         TOOL_GOAL_MS, PAGE_GROWTH_GOAL);
 }

@@ -302,7 +302,7 @@ bool measure_from(CoordEntry* e, int kind, PointF first) {
   if (select_point(&second) != 0) return false;
   if ((kind_flags & KIND_ANGLE) != 0) {
     e->angle = direction_of(first, second);
-    recompute_entry(FIELD_ANGLE, 0);
+    recompute_entry(FIELD_ENTRY_ANGLE, 0);
     return true;
   }
   const float d = static_cast<float>(
@@ -336,7 +336,7 @@ bool entry_click(CoordEntry* e, int flags, int kind) {
     const LinkRecord* link = h.hover_link;
     if ((kind_flags & KIND_ANGLE) != 0) {
       e->angle = direction_of(link->point, link[1].point);
-      recompute_entry(FIELD_ANGLE, flags);
+      recompute_entry(FIELD_ENTRY_ANGLE, flags);
       return true;
     }
     float value = 0.0f;

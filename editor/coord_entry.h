@@ -21,7 +21,7 @@ struct ScreenControl;
 constexpr int FIELD_CURRENT_X = 0;
 constexpr int FIELD_REFERENCE_X = 2;
 constexpr int FIELD_DISTANCE = 22;
-constexpr int FIELD_ANGLE = 23;
+constexpr int FIELD_ENTRY_ANGLE = 23;
 constexpr int FIELD_ANGLE_OFFSET = 24;
 // Recompute codes besides the field numbers.
 constexpr int RECOMPUTE_REFERENCE_MOVED = 2;

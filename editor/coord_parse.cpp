@@ -267,7 +267,7 @@ int apply_typed_values(int flags, int kind_flags, int field, int xmode, int ymod
       double a = std::fmod(vx * DEGREES_TO_RADIANS, TWO_PI);
       if (a < 0.0) a += TWO_PI;
       e.angle = static_cast<float>(a);
-      return FIELD_ANGLE;
+      return FIELD_ENTRY_ANGLE;
     }
     if (ymode == AXIS_POLAR) {
       e.distance = vx;
@@ -335,7 +335,7 @@ void recompute_entry(int code, int flags) {
       e.offset = polar({0.0f, 0.0f}, e.distance, e.angle);
       e.current = polar(e.reference, e.distance, e.angle);
       return;
-    case FIELD_ANGLE:
+    case FIELD_ENTRY_ANGLE:
       e.current = polar(e.reference, e.distance, static_cast<double>(e.base_angle) + e.angle);
       e.offset = {e.current.x - e.reference.x, e.current.y - e.reference.y};
       return;

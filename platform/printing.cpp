@@ -18,9 +18,12 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/bit_order.h"
 #include "platform/cp1252.h"
+#include "platform/fax_g4.h"
 #include "platform/files.h"
 
 namespace {
@@ -446,16 +449,9 @@ namespace {
 
 constexpr uint32_t WHITE = 0xFFFFFFu;
 
-// A 1-bit picture over blank paper whose pixels of index `ink` have `colour` and the others are
-// white: the colour painted through a stencil of the ink pixels (the PDF's image mask), the
-// white left to the paper. False when cairo has no memory for the stencil.
-bool draw_ink_stencil(PrintJob* job, int x, int y, const PrintImage& image, size_t row_bytes,
-                      unsigned ink, uint32_t colour) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A1, image.width, image.height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return false;
-  }
+// The picture's ink pixels copied into cairo's one-bit surface.
+void copy_stencil_pixels(cairo_surface_t* surface, const PrintImage& image, size_t row_bytes,
+                         unsigned ink) {
   cairo_surface_flush(surface);
   uint8_t* data = cairo_image_surface_get_data(surface);
   const auto stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
@@ -479,6 +475,53 @@ bool draw_ink_stencil(PrintJob* job, int x, int y, const PrintImage& image, size
     std::fill(out + used, out + stride, uint8_t{0});
   }
   cairo_surface_mark_dirty(surface);
+}
+
+// The picture's stencil in CCITT group 4 code, handed to the PDF as it stands (cairo writes it
+// with its decoding parameters instead of compressing the stencil's bits itself, which cost a
+// printed drawing most of its time). False when the picture cannot be coded so.
+bool attach_fax_stencil(cairo_surface_t* surface, const PrintImage& image, size_t row_bytes,
+                        unsigned ink) {
+  auto* code = new std::vector<uint8_t>();
+  if (!encode_fax_g4(image.bits.data(), row_bytes, image.width, image.height, ink, code)) {
+    delete code;
+    return false;
+  }
+  const auto drop_code = [](void* data) { delete static_cast<std::vector<uint8_t>*>(data); };
+  if (cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_CCITT_FAX, code->data(), code->size(),
+                                  drop_code, code) != CAIRO_STATUS_SUCCESS) {
+    delete code;
+    return false;
+  }
+  // The black pixels are the ink and come out as 1: the stencil paints where it is 1.
+  auto* params = new std::string("Columns=" + std::to_string(image.width) + " Rows=" +
+                                 std::to_string(image.height) + " K=-1 BlackIs1=true");
+  const auto drop_params = [](void* data) { delete static_cast<std::string*>(data); };
+  if (cairo_surface_set_mime_data(
+          surface, CAIRO_MIME_TYPE_CCITT_FAX_PARAMS,
+          reinterpret_cast<const unsigned char*>(params->data()), params->size(), drop_params,
+          params) != CAIRO_STATUS_SUCCESS) {
+    delete params;
+    cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_CCITT_FAX, nullptr, 0, nullptr, nullptr);
+    return false;
+  }
+  return true;
+}
+
+// A 1-bit picture over blank paper whose pixels of index `ink` have `colour` and the others are
+// white: the colour painted through a stencil of the ink pixels (the PDF's image mask), the
+// white left to the paper. The stencil goes to the PDF in group 4 code; only where it cannot be
+// coded so are its pixels copied for cairo to compress. False when cairo has no memory for it.
+bool draw_ink_stencil(PrintJob* job, int x, int y, const PrintImage& image, size_t row_bytes,
+                      unsigned ink, uint32_t colour) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A1, image.width, image.height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return false;
+  }
+  // Marked as painted, a surface drops its code: the pixels are copied only where there is none.
+  if (!attach_fax_stencil(surface, image, row_bytes, ink))
+    copy_stencil_pixels(surface, image, row_bytes, ink);
   cairo_t* cr = job->cr;
   cairo_save(cr);
   cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,

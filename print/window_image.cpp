@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -324,12 +325,20 @@ void clear_packed_band(uint32_t* pixels, const BandPixels& band, const PackedBan
       continue;
     }
     const uint8_t* bits = packed.bits.data() + stride * static_cast<size_t>(y);
+    // Paper is passed over 64 pixels at a time.
+    const uint64_t paper_word = paper_bit == 1 ? ~uint64_t{0} : 0;
     for (int32_t x = 0; x < columns; x += 8) {
-      const uint8_t byte = bits[x >> 3];
-      if (byte == paper_byte) continue;
-      const int32_t end = std::min(x + 8, columns);
-      for (int32_t k = x; k < end; ++k)
-        if (((byte >> (7 - (k - x))) & 1) != paper_bit) row[k] = background;
+      uint64_t eight = 0;
+      while (x + 64 <= columns && (std::memcpy(&eight, bits + (x >> 3), 8), eight == paper_word))
+        x += 64;
+      if (x >= columns) break;
+      // The pixels of the byte that were not paper, one by one.
+      for (unsigned ink = static_cast<uint8_t>(bits[x >> 3] ^ paper_byte); ink != 0;) {
+        const int k = std::countl_zero(static_cast<uint8_t>(ink));
+        if (x + k >= columns) break;
+        row[x + k] = background;
+        ink &= ~(0x80u >> k);
+      }
     }
   }
 }

@@ -12,7 +12,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake make g++ pkg-config clang libclang-rt-dev lld
+  cmake make ninja-build g++ pkg-config clang libclang-rt-dev lld
   googletest libgtest-dev libbenchmark-dev
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fontconfig libpng-dev
   libjpeg-dev libtiff-dev libsdl2-image-dev zlib1g-dev imagemagick

@@ -7,7 +7,10 @@
 # Usage: tools/run-real-window-tests.sh BUILD_DIR [JOBS]
 set -uo pipefail
 cd "$1" || exit 1
+# A journey spends its time at a hand's pace and waiting for the screen to settle, a core's
+# tenth: four run side by side even where JOBS is 2 (29 journeys took 129 s of CPU in 116 s).
 jobs=${2:-2}
+[ "$jobs" -ge 4 ] || jobs=4
 
 # No journey found is a fault of the build, never a pass.
 ctest --output-on-failure --parallel "$jobs" --label-regex '^real-window$' --no-tests=error \

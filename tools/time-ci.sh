@@ -23,6 +23,8 @@ cd "$work/clone"
 git checkout --quiet "$(git -C "$top" rev-parse "$revision")"
 # CI's machine starts without a compiler cache: a warm one here would flatter the figures.
 export SDL_VIDEODRIVER=dummy JOBS=$cores CCACHE_DISABLE=1
+# As .ci/run sets it: judged tests fail without their judge, and the build is the CI one.
+export CI=1
 
 # The steps of .ci/run, in its order; a step that fails stops the timing there.
 steps=()

@@ -47,8 +47,8 @@ namespace fs = std::filesystem;
 using outline_judge::Cut;
 using outline_judge::Piece;
 
-constexpr double MM_PER_INCH = 25.4;
-constexpr double DEPTH = 1.2, RAPID = 5;
+constexpr double SWEEP_MM_PER_INCH = 25.4;
+constexpr double SWEEP_DEPTH = 1.2, SWEEP_RAPID = 5;
 // No cut comes nearer the material than the tool's radius less this.
 constexpr double GOUGE_MOST = 0.002;
 // The job's tolerance, millimetres (an inch job's is the nearest ten-thousandth of an inch).
@@ -259,23 +259,23 @@ class ArcCentresJobs : public NcToolFixture {
   }
 
   // Job units of a length in millimetres.
-  double units(double mm) const { return c_.inch ? mm / MM_PER_INCH : mm; }
+  double units(double mm) const { return c_.inch ? mm / SWEEP_MM_PER_INCH : mm; }
   float at_x(double mm) const { return static_cast<float>(units(c_.x + mm)); }
   float at_y(double mm) const { return static_cast<float>(units(c_.y + mm)); }
 
   CamParams cut(uint8_t operation) const {
     const double tool = c_.tool;
-    CamParams p = one_tool_cut(operation, 1, static_cast<float>(units(RAPID)),
+    CamParams p = one_tool_cut(operation, 1, static_cast<float>(units(SWEEP_RAPID)),
                                flat_cut(1, static_cast<float>(units(tool)),
-                                        static_cast<float>(units(DEPTH)),
-                                        c_.depth_passes ? static_cast<float>(units(DEPTH / 2)) : 0,
+                                        static_cast<float>(units(SWEEP_DEPTH)),
+                                        c_.depth_passes ? static_cast<float>(units(SWEEP_DEPTH / 2)) : 0,
                                         static_cast<float>(units(600))));
     p.cut_direction = c_.climb ? 1 : 0;
     p.finish_option = c_.half_circle_entry ? 1 : 0;
     p.contour_passes = c_.two_contour_passes ? 2 : 1;
     if (c_.roughing) {
-      p.roughing = flat_cut(2, static_cast<float>(units(tool * 1.5)), static_cast<float>(units(DEPTH)),
-                            c_.depth_passes ? static_cast<float>(units(DEPTH / 2)) : 0,
+      p.roughing = flat_cut(2, static_cast<float>(units(tool * 1.5)), static_cast<float>(units(SWEEP_DEPTH)),
+                            c_.depth_passes ? static_cast<float>(units(SWEEP_DEPTH / 2)) : 0,
                             static_cast<float>(units(900)));
       p.roughing.ramp_angle = c_.ramp ? 10 : 90;
       p.finish_allowance = static_cast<float>(units(0.3));
@@ -319,7 +319,7 @@ class ArcCentresJobs : public NcToolFixture {
     const ItemFootprint f = item_footprint(item, units(REFERENCE_TOLERANCE));
     g_encoder_inputs.tolerance = tolerance;
     std::vector<Piece> out;
-    const double mm = c_.inch ? MM_PER_INCH : 1.0;
+    const double mm = c_.inch ? SWEEP_MM_PER_INCH : 1.0;
     for (const std::vector<PointD>& run : f.runs) {
       // A letter's outline of a TrueType face is closed, whether its walk ends on its start or
       // not; a stroke font's strokes are open.
@@ -394,7 +394,7 @@ class ArcCentresJobs : public NcToolFixture {
       item_bounding_boxes(item);
       grow_box_by_item(item, &low, &high);
     }
-    const double mm = c_.inch ? MM_PER_INCH : 1.0;
+    const double mm = c_.inch ? SWEEP_MM_PER_INCH : 1.0;
     start_x_ = c_.post == INCREMENTAL_POST ? low.x * mm : 0.0;
     start_y_ = c_.post == INCREMENTAL_POST ? high.y * mm : 0.0;
     return pieces;
@@ -408,7 +408,7 @@ class ArcCentresJobs : public NcToolFixture {
   }
 
   // Millimetres of a job unit, and the place less where the machine starts, millimetres.
-  double mm() const { return c_.inch ? MM_PER_INCH : 1.0; }
+  double mm() const { return c_.inch ? SWEEP_MM_PER_INCH : 1.0; }
   double place_x() const { return units(c_.x) * mm() - start_x_; }
   double place_y() const { return units(c_.y) * mm() - start_y_; }
 
@@ -496,8 +496,8 @@ class ArcCentresJobs : public NcToolFixture {
   // The rounding of a written coordinate and an arc's centre, millimetres: a step of the
   // format's last digit on each axis.
   double written_rounding() const {
-    const double step = c_.post == ENGRAVER_POST ? (c_.inch ? 0.001 * MM_PER_INCH : 0.001)
-                                                 : (c_.inch ? 0.0001 * MM_PER_INCH : 0.001);
+    const double step = c_.post == ENGRAVER_POST ? (c_.inch ? 0.001 * SWEEP_MM_PER_INCH : 0.001)
+                                                 : (c_.inch ? 0.0001 * SWEEP_MM_PER_INCH : 0.001);
     return step * std::sqrt(2.0);
   }
 
@@ -620,7 +620,7 @@ void ArcCentresJobs::judge_cases(const std::vector<SweepCase>& cases, SweepTally
     }
     const bool centre_line = c_.operation == Operation::CENTRELINE;
     const bool outside = c_.operation == Operation::OUTSIDE;
-    const double tolerance = c_.inch ? 0.0004 * MM_PER_INCH : TOLERANCE_MM;
+    const double tolerance = c_.inch ? 0.0004 * SWEEP_MM_PER_INCH : TOLERANCE_MM;
     // A letter's curves are cut as chords within the job's tolerance; the arcs about their
     // corners are held as every other arc.
     const double curves = c_.shape == Shape::TEXT ? tolerance + REFERENCE_TOLERANCE : 0.0;

@@ -31,8 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double DEPTH = 1.5;
-constexpr float RAPID_HEIGHT = 5.0f;
+constexpr double AREA_DEPTH = 1.5;
+constexpr float AREA_RAPID_HEIGHT = 5.0f;
 // The oracle's raster: far finer than the tolerance and the tool.
 constexpr double ORACLE_CELL = 0.02;
 // The run measures on cells of a sixteenth of the tool's radius (coarser only on pockets larger
@@ -90,8 +90,8 @@ class AreasLeftStanding : public NcToolFixture {
   }
 
   static CamParams pocket(const Tool& tool, int16_t group = 1) {
-    const float depth = static_cast<float>(DEPTH);
-    return one_tool_cut(CAM_OP_SPIRAL_POCKET, group, RAPID_HEIGHT,
+    const float depth = static_cast<float>(AREA_DEPTH);
+    return one_tool_cut(CAM_OP_SPIRAL_POCKET, group, AREA_RAPID_HEIGHT,
                         flat_cut(tool.number, static_cast<float>(tool.diameter), depth, depth, 600.0f));
   }
   static CamParams island(const Tool& tool, int16_t group = 1) {
@@ -116,7 +116,7 @@ class AreasLeftStanding : public NcToolFixture {
     *moves = rs274_cuts::moves_of(said, &inch, &ended);
     for (const rs274_cuts::Move& m : *moves) {
       const bool sideways = m.arc || std::hypot(m.x1 - m.x0, m.y1 - m.y0) > 1e-9;
-      EXPECT_FALSE(m.traverse && sideways && std::min(m.z0, m.z1) < RAPID_HEIGHT - 1e-3)
+      EXPECT_FALSE(m.traverse && sideways && std::min(m.z0, m.z1) < AREA_RAPID_HEIGHT - 1e-3)
           << name << ": a rapid in XY below the rapid height: " << m.line;
     }
     return ran;
@@ -134,7 +134,7 @@ class AreasLeftStanding : public NcToolFixture {
                                         double corner_radius = 0) {
     std::vector<rs274_cuts::Move> moves;
     if (!run(name, &moves)) return {};
-    const std::vector<uncut_raster::Sweep> sweeps = uncut_raster::sweeps_at_depth(moves, DEPTH, radius_of);
+    const std::vector<uncut_raster::Sweep> sweeps = uncut_raster::sweeps_at_depth(moves, AREA_DEPTH, radius_of);
     EXPECT_FALSE(sweeps.empty()) << name << ": nothing cut at the depth";
     for (const uncut_raster::Sweep& s : sweeps)
       if (s.radius <= 0.0) ADD_FAILURE() << name << ": a cut by a tool the test does not know: " << s.move.line;
@@ -371,7 +371,7 @@ TEST_F(AreasLeftStanding, RandomPocketsAgreeWithTheOracle) {
     const auto f = [](double v) { return static_cast<float>(v); };
     CamParams cut = pocket(Tool{1, d});
     if (roughing) {
-      cut.roughing = flat_cut(2, f(d + 2), f(DEPTH), f(DEPTH), 600.0f);
+      cut.roughing = flat_cut(2, f(d + 2), f(AREA_DEPTH), f(AREA_DEPTH), 600.0f);
       cut.finish_allowance = 0.2f;
     }
     std::function<double(double, double)> wall;

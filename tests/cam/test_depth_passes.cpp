@@ -16,10 +16,9 @@
 #include "cam/ring_linking_internal.h"
 #include "cam/toolpath_engine.h"
 #include "platform/files.h"
+#include "tests/support/pi.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 class DepthPasses : public ::testing::Test {
  protected:

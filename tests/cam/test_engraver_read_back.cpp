@@ -19,18 +19,13 @@
 #include "store/line_list.h"
 #include "tests/cam/engraver_walk.h"
 #include "tests/cam/nc_tool_fixture.h"
+#include "tests/support/segment_distance.h"
 #include "text/text_items.h"
 #include "text/text_layout.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-double segment_distance(double px, double py, double ax, double ay, double bx, double by) {
-  const double dx = bx - ax, dy = by - ay;
-  const double t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-  return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
-}
 
 class EngraverReadBack : public NcToolFixture {
  protected:

@@ -23,12 +23,13 @@
 #include "platform/files.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/nc_tool_fixture.h"
+#include "tests/support/pi.h"
+#include "tests/support/segment_distance.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double PI = 3.14159265358979323846;
 // Chord tolerance of the job, plus the last written decimal and the sampling of the check.
 constexpr double ON_ITEM = 0.003;
 
@@ -37,12 +38,6 @@ constexpr double ON_ITEM = 0.003;
 struct Rect {
   double x0 = 0, y0 = 0, x1 = 4, y1 = 2, f = 0.5;
 };
-
-double segment_distance(double px, double py, double ax, double ay, double bx, double by) {
-  const double dx = bx - ax, dy = by - ay;
-  const double t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-  return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
-}
 
 // Distance from a point to the outline of the filleted rectangle.
 double rect_distance(const Rect& r, double px, double py) {

@@ -33,9 +33,9 @@ constexpr double MM_PER_INCH = 25.4;
 
 // The job in millimetres; an inch job takes every length divided by 25.4.
 constexpr double POCKET_W = 80, POCKET_H = 50, POCKET_FILLET = 5;
-constexpr double TOOL_WIDTH = 3, DEPTH = 2, RAPID = 5;
+constexpr double TOOL_WIDTH = 3, SAFETY_DEPTH = 2, RAPID = 5;
 
-struct Circle {
+struct WallCircle {
   double x, y, r;
 };
 
@@ -58,7 +58,7 @@ class NcSafety : public NcToolFixture {
     return flat_cut(number, len(width_mm), len(depth_mm), 0, len(600));
   }
 
-  CamParams cut(uint8_t operation, double depth_mm = DEPTH, int16_t tool_number = 1) const {
+  CamParams cut(uint8_t operation, double depth_mm = SAFETY_DEPTH, int16_t tool_number = 1) const {
     return one_tool_cut(operation, 1, len(RAPID), tool(tool_number, TOOL_WIDTH, depth_mm));
   }
 
@@ -67,7 +67,7 @@ class NcSafety : public NcToolFixture {
                             cut(CAM_OP_SPIRAL_POCKET));
   }
 
-  void add_island(const Circle& c) {
+  void add_island(const WallCircle& c) {
     make_circle(len(c.x), len(c.y), len(c.r), cut(CAM_OP_ISLAND));
   }
 
@@ -117,7 +117,7 @@ double wall_room(double x, double y) {
 TEST_F(NcSafety, IslandsNearOnAndAcrossThePocketWall) {
   struct Case {
     const char* label;
-    std::vector<Circle> islands;
+    std::vector<WallCircle> islands;
     bool refused;
     double point_x_low, point_x_high;  // where the refusal puts the problem point, on y = 0
     const char* left_standing;         // the warning of areas left standing; null for none
@@ -138,7 +138,7 @@ TEST_F(NcSafety, IslandsNearOnAndAcrossThePocketWall) {
       SetUp();
       use_units(inch);
       add_pocket();
-      for (const Circle& island : c.islands) add_island(island);
+      for (const WallCircle& island : c.islands) add_island(island);
       const int status = run("islands");
       if (c.refused) {
         EXPECT_NE(status, 0) << log_;
@@ -181,7 +181,7 @@ TEST_F(NcSafety, IslandsNearOnAndAcrossThePocketWall) {
         ++cuts;
         for (const auto& [x, y] : points_along(m, len(0.5))) {
           double room = wall_room(x / unit_, y / unit_);
-          for (const Circle& island : c.islands)
+          for (const WallCircle& island : c.islands)
             room = std::min(room, std::hypot(x / unit_ - island.x, y / unit_ - island.y) - island.r);
           ASSERT_GE(room, TOOL_WIDTH / 2 - 0.02) << "cut at " << x << "," << y << " line " << m.line;
         }
@@ -402,7 +402,7 @@ TEST_F(NcSafety, ItemsWhoseToolIsNotInTheToolListAreLeftOutAndNamed) {
   use_units(false);
   make_item(ITEM_POLYLINE, {{0, 50}, {90, 50}}, cut(CAM_OP_CENTERLINE, 1, UNLISTED));
   CamParams roughed = cut(CAM_OP_SPIRAL_POCKET);
-  roughed.roughing = tool(UNLISTED, 6, DEPTH);
+  roughed.roughing = tool(UNLISTED, 6, SAFETY_DEPTH);
   make_filleted_rectangle(0, 0, 40, 30, 3, roughed);
   make_drill_pattern(60, 10, 0, 0, 0, 0, cut(CAM_OP_CENTERLINE, 4, UNLISTED));
   make_item(ITEM_POLYLINE, {{0, 40}, {90, 40}}, cut(CAM_OP_CENTERLINE, 1, 2));

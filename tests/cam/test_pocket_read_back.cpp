@@ -18,12 +18,12 @@
 #include "job/job_file.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/nc_tool_fixture.h"
+#include "tests/support/pi.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double RAPID_HEIGHT = 0.1;
 constexpr double DEPTH = 0.3;
 constexpr double ROUGH_WIDTH = 0.25;

@@ -35,7 +35,7 @@ constexpr double MM_PER_INCH = 25.4;
 // The job, in millimetres: a 140 x 40 pocket from its corner, 1 deep with a 3 mm end
 // mill, and "HELLO" 20 high and 120 long about the pocket's middle.
 constexpr double POCKET_W = 140, POCKET_H = 40, ROUND_R = 65;
-constexpr double TOOL = 3, DEPTH = 1, RAPID = 5;
+constexpr double TOOL = 3, LETTER_DEPTH = 1, RAPID = 5;
 constexpr double TEXT_X = 70, TEXT_Y = 20, TEXT_H = 20, TEXT_L = 120;
 constexpr char STROKE_REASON[] = "a stroke font has no outline to leave standing";
 
@@ -74,7 +74,7 @@ class RaisedStrokeLetters : public NcToolFixture {
 
   CamParams cut(uint8_t operation, int16_t group) const {
     return one_tool_cut(operation, group, len(RAPID),
-                        flat_cut(1, len(TOOL), len(DEPTH), 0, len(600)));
+                        flat_cut(1, len(TOOL), len(LETTER_DEPTH), 0, len(600)));
   }
 
   void use_units(bool inch) {

@@ -19,13 +19,13 @@
 #include "platform/exit_status.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/nc_tool_fixture.h"
+#include "tests/support/pi.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double PI = 3.14159265358979323846;
-constexpr float DEPTH = 0.05f;
+constexpr float SURFACE_DEPTH = 0.05f;
 // Four decimals written, float operands and chords between subdivided points.
 constexpr double ON_SURFACE = 0.003;
 
@@ -125,8 +125,8 @@ TEST_F(SurfaceReadBack, CutsFollowEverySurfaceAtTheirDepthAndRapidsClearIt) {
                               (s.side ? " side 1" : " side 0");
     set_up_surface(s);
     make_item(ITEM_POLYLINE, {{-0.6f, -0.4f}, {0.7f, -0.4f}, {0.7f, 0.5f}},
-              centerline_cut(DEPTH, 0, 1, 10));
-    make_item(ITEM_POLYLINE, {{0.5f, 0.6f}, {-0.5f, 0.55f}}, centerline_cut(DEPTH, 0, 1, 20));
+              centerline_cut(SURFACE_DEPTH, 0, 1, 10));
+    make_item(ITEM_POLYLINE, {{0.5f, 0.6f}, {-0.5f, 0.55f}}, centerline_cut(SURFACE_DEPTH, 0, 1, 20));
     Reading reading;
     std::string error;
     ASSERT_TRUE(make(&reading, &error)) << label << ": " << error;
@@ -137,7 +137,7 @@ TEST_F(SurfaceReadBack, CutsFollowEverySurfaceAtTheirDepthAndRapidsClearIt) {
       const bool moves_xy = std::hypot(m.x2 - m.x1, m.y2 - m.y1) > 1e-6;
       if (m.motion == "G1" && moves_xy) {
         ++cuts;
-        EXPECT_NEAR(m.z2, s.height(m.x2, m.y2) - DEPTH, ON_SURFACE)
+        EXPECT_NEAR(m.z2, s.height(m.x2, m.y2) - SURFACE_DEPTH, ON_SURFACE)
             << label << ": cut to " << m.x2 << "," << m.y2;
       } else if (m.motion == "G0" && moves_xy) {
         for (int k = 0; k <= 16; ++k) {
@@ -199,7 +199,7 @@ TEST_F(SurfaceReadBack, RotaryAnglesUnwrapOntoTheDrawing) {
   const std::vector<PointF> nodes = {{0, 0}, {2, 0.5f}, {3.5f, 0.5f}};
   std::vector<CamNode> cam_nodes;
   for (const PointF& p : nodes) cam_nodes.push_back({p.x, p.y});
-  make_item(ITEM_POLYLINE, cam_nodes, centerline_cut(DEPTH, 0, 1, 10));
+  make_item(ITEM_POLYLINE, cam_nodes, centerline_cut(SURFACE_DEPTH, 0, 1, 10));
   const fs::path job = save_job();
   const fs::path out = folder_ / "job.nc";
   ASSERT_EQ(run_tool(quoted(job) + " " + quoted(out)), 0) << tool_log();

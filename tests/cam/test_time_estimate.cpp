@@ -22,6 +22,7 @@
 #include "nc/proof_file.h"
 #include "nc/time_estimate.h"
 #include "platform/files.h"
+#include "tests/support/pi.h"
 #include "tests/support/temp_folder_env.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/nc_tool_fixture.h"
@@ -29,7 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr double PI = 3.14159265358979323846;
 
 // ---- the rules ------------------------------------------------------------------------------------
 

@@ -9,11 +9,11 @@
 #include "platform/headless.h"
 #include "screen/event_queue.h"
 #include "tests/support/idle_typist.h"
+#include "tests/support/pi.h"
 #include "ui/message_box.h"
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double DEG = PI / 180.0;
 
 class LineSolver : public EditorFixture {

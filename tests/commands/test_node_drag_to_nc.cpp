@@ -12,14 +12,13 @@
 #include "job/job_open.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/make_nc_fixture.h"
+#include "tests/support/pi.h"
 #include "tests/support/test_folder.h"
 #include "tests/editor/page_script_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 class NodeDragToNc : public PageScriptFixture, protected MakeNcJob {
  protected:

@@ -12,10 +12,9 @@
 #include "geometry/link_moves.h"
 #include "geometry/node_surgery.h"
 #include "tests/geometry/item_fixture.h"
+#include "tests/support/pi.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 struct V {
   double x, y;

@@ -13,11 +13,10 @@
 #include "geometry/node_surgery.h"
 #include "geometry/shape_drags.h"
 #include "tests/geometry/item_fixture.h"
+#include "tests/support/pi.h"
 #include "text/text_layout.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 class NodeShapes : public ItemTest {
  protected:

@@ -9,10 +9,10 @@
 #include "commands/value_form.h"
 #include "geometry/item_shapes.h"
 #include "tests/geometry/item_fixture.h"
+#include "tests/support/pi.h"
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double DEG = PI / 180.0;
 
 double dist(PointF a, double x, double y) { return std::hypot(a.x - x, a.y - y); }

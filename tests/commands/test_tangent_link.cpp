@@ -8,10 +8,9 @@
 
 #include "commands/tangent_link.h"
 #include "geometry/geometry2d.h"
+#include "tests/support/pi.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 LinkRecord line_record(PointF a) {
   LinkRecord r{};

@@ -41,11 +41,10 @@
 #include "screen/main_form.h"
 #include "store/message_ids.h"
 #include "tests/geometry/symmetry_oracle.h"
+#include "tests/support/pi.h"
 #include "ui/message_box.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 class TransformCommands : public DrawingEditFixture {
  protected:

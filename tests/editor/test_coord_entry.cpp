@@ -24,6 +24,7 @@
 #include "screen/controls.h"
 #include "screen/main_form.h"
 #include "store/float_text.h"
+#include "tests/support/pi.h"
 #include "ui/layer_list.h"
 #include "ui/message_box.h"
 #include "tests/editor/editor_fixture.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr PointF R = {10.0f, 20.0f};  // the reference point of the grammar cases
 
 // The point a kind-0 text gives from R, as the entry line computes it.

@@ -28,13 +28,12 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "store/catalogue.h"
+#include "tests/support/pi.h"
 #include "ui/dialog_form.h"
 #include "ui/placeholder_page.h"
 #include "ui/text_window.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 EventCode no_field_handler() { return 0; }
 

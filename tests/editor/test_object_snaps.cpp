@@ -16,11 +16,10 @@
 #include "tests/editor/editor_fixture.h"
 #include "tests/editor/picking_fixture.h"
 #include "tests/support/idle_typist.h"
+#include "tests/support/pi.h"
 #include "ui/popups.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 class SnapTest : public PickingFixture {
  protected:

@@ -6,6 +6,7 @@
 #include "geometry/construct.h"
 #include "geometry/geometry2d.h"
 #include "link_fixtures.h"
+#include "tests/support/pi.h"
 
 using link_test::distance;
 using link_test::Link;
@@ -14,8 +15,6 @@ using link_test::make_circle;
 using link_test::make_line;
 
 namespace {
-
-constexpr double PI = std::numbers::pi;
 
 class ConstructTest : public ::testing::Test {
  protected:

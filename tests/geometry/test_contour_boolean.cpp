@@ -16,6 +16,7 @@
 #include "geometry/contour_network.h"
 #include "tests/geometry/boolean_fixtures.h"
 #include "tests/geometry/contour_shapes.h"
+#include "tests/support/pi.h"
 
 using boolean_test::combine;
 using boolean_test::count_arcs;
@@ -30,8 +31,6 @@ using contour_test::line_corner;
 using contour_test::Shape;
 
 namespace {
-
-constexpr double PI = std::numbers::pi;
 
 class ContourBooleanTest : public contour_test::KernelMessagesTest {
  protected:

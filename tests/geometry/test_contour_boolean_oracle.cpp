@@ -17,7 +17,9 @@
 #include "geometry/contour_kernel.h"
 #include "geometry/contour_network.h"
 #include "tests/geometry/boolean_fixtures.h"
+#include "tests/geometry/clipper_flatten.h"
 #include "tests/geometry/contour_shapes.h"
+#include "tests/support/pi.h"
 
 using boolean_test::combine;
 using boolean_test::count_arcs;
@@ -30,12 +32,6 @@ using contour_test::line_corner;
 using contour_test::Shape;
 
 namespace {
-
-constexpr double PI = std::numbers::pi;
-
-// Clipper works on integers: coordinates are scaled by this much, so rounding moves every
-// vertex by at most 0.71 / CLIPPER_SCALE.
-constexpr double CLIPPER_SCALE = 1e6;
 
 class ContourBooleanOracleTest : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 
 #include "geometry/contour_kernel.h"
 #include "tests/geometry/contour_shapes.h"
+#include "tests/support/pi.h"
 
 using contour_test::arc_corner;
 using contour_test::arc_link;
@@ -19,8 +20,6 @@ using contour_test::line_link;
 using contour_test::Shape;
 
 namespace {
-
-constexpr double PI = std::numbers::pi;
 
 class ContourKernel : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include "geometry/contour_kernel.h"
 #include "geometry/contour_network.h"
 #include "tests/geometry/contour_shapes.h"
+#include "tests/support/pi.h"
 
 using contour_test::arc_corner;
 using contour_test::Corner;
@@ -19,8 +20,6 @@ using contour_test::line_corner;
 using contour_test::Shape;
 
 namespace {
-
-constexpr double PI = std::numbers::pi;
 
 class ContourNetworkTest : public contour_test::KernelMessagesTest {
  protected:

@@ -11,12 +11,11 @@
 #include "geometry/contour_offset.h"
 #include "offset_fixture.h"
 #include "tests/geometry/clipper_flatten.h"
+#include "tests/support/pi.h"
 
 namespace {
 
 using namespace offset_test;
-
-constexpr double PI = std::numbers::pi;
 
 // ---- the oracle: an outside polygon offsetter on the contour flattened finely ----
 

@@ -6,10 +6,9 @@
 
 #include "geometry/layers.h"
 #include "item_fixture.h"
+#include "tests/support/pi.h"
 
 namespace {
-
-constexpr double PI = std::numbers::pi;
 
 using DrawingItemTest = ItemTest;
 

@@ -9,10 +9,9 @@
 #include "geometry/construct.h"
 #include "geometry/fillet_through_point.h"
 #include "geometry/geometry2d.h"
+#include "tests/support/pi.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 // A polyline of three links: the neighbour before, the fillet record, the neighbour after.
 struct Corner {
@@ -46,7 +45,9 @@ void set_arc(LinkRecord* r, double cx, double cy, double radius, double b0, doub
   arc_angles_from_points(r);
 }
 
-double dist(PointF a, PointF b) { return std::hypot(double(a.x) - b.x, double(a.y) - b.y); }
+double point_distance(PointF a, PointF b) {
+  return std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+}
 
 // Distance from p to the infinite line through a and b.
 double line_distance(PointF p, PointF a, PointF b) {
@@ -72,9 +73,9 @@ double arc_direction(const LinkRecord* arc, PointF p) {
 void expect_fillet_through(Corner& c, PointF p, double tolerance) {
   const LinkRecord* f = c.fillet();
   ASSERT_GT(f->code, 0.0f);
-  EXPECT_NEAR(dist(f->centre, p), f->code, tolerance) << "the arc passes the point";
-  EXPECT_NEAR(dist(f->centre, f->point), f->code, tolerance);
-  EXPECT_NEAR(dist(f->centre, c.next()->point), f->code, tolerance);
+  EXPECT_NEAR(point_distance(f->centre, p), f->code, tolerance) << "the arc passes the point";
+  EXPECT_NEAR(point_distance(f->centre, f->point), f->code, tolerance);
+  EXPECT_NEAR(point_distance(f->centre, c.next()->point), f->code, tolerance);
   EXPECT_EQ(f->node_flags & NODE_KIND_MASK, NODE_TANGENT);
   EXPECT_EQ(c.next()->node_flags & NODE_KIND_MASK, NODE_TANGENT);
   // The arc's sweep runs from its node to the next node through the point.
@@ -213,13 +214,13 @@ TEST(FilletThroughPoint, TwoArcsThroughThePointOfAKnownFillet) {
             FILLET_POINT_DONE);
   expect_fillet_through(c, p, 1e-3);
   const LinkRecord* f = c.fillet();
-  const double ra = std::fabs(dist(f->centre, at(0, 0)) - 10.0);
-  const double rb = std::fabs(dist(f->centre, at(16, 0)) - 10.0);
-  const double sa = dist(f->centre, at(0, 0)) + 10.0;
+  const double ra = std::fabs(point_distance(f->centre, at(0, 0)) - 10.0);
+  const double rb = std::fabs(point_distance(f->centre, at(16, 0)) - 10.0);
+  const double sa = point_distance(f->centre, at(0, 0)) + 10.0;
   EXPECT_TRUE(std::fabs(ra - f->code) < 1e-3 || std::fabs(sa - f->code) < 1e-3) << "tangent to A";
-  EXPECT_NEAR(std::min(rb, dist(f->centre, at(16, 0)) + 10.0), f->code, 1e-3) << "tangent to B";
-  EXPECT_NEAR(dist(f->point, at(0, 0)), 10.0, 1e-3);
-  EXPECT_NEAR(dist(c.next()->point, at(16, 0)), 10.0, 1e-3);
+  EXPECT_NEAR(std::min(rb, point_distance(f->centre, at(16, 0)) + 10.0), f->code, 1e-3) << "tangent to B";
+  EXPECT_NEAR(point_distance(f->point, at(0, 0)), 10.0, 1e-3);
+  EXPECT_NEAR(point_distance(c.next()->point, at(16, 0)), 10.0, 1e-3);
   EXPECT_NEAR(wrap(arc_direction(f, f->point) - arc_direction(&c.r[0], f->point)), 0.0, 0.01);
   EXPECT_NEAR(radius, 1.0, 1e-3);
 }
@@ -265,7 +266,7 @@ TEST(FilletThroughPoint, LineAndArcEitherWayRound) {
     const PointF on_line = arc_first ? c.next()->point : f->point;
     const PointF on_arc = arc_first ? f->point : c.next()->point;
     EXPECT_NEAR(line_distance(on_line, at(0, 0), arc_first ? at(10, 10) : at(-10, 10)), 0.0, 1e-4);
-    EXPECT_NEAR(dist(on_arc, at(0, 10)), 10.0, 2e-4);
+    EXPECT_NEAR(point_distance(on_arc, at(0, 10)), 10.0, 2e-4);
     EXPECT_NEAR(wrap(arc_direction(f, on_arc) - arc_direction(a, on_arc)), 0.0, 0.01);
   }
 }

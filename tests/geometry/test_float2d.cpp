@@ -4,10 +4,9 @@
 #include <numbers>
 
 #include "geometry/float2d.h"
+#include "tests/support/pi.h"
 
 namespace {
-
-constexpr double PI = std::numbers::pi;
 
 class Float2dTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include "geometry/geometry2d.h"
 #include "link_fixtures.h"
 #include "tests/geometry/geometry_host_log.h"
+#include "tests/support/pi.h"
 
 using link_test::add_item;
 using link_test::arc_from;
@@ -20,8 +21,6 @@ using link_test::make_circle;
 using link_test::make_line;
 
 namespace {
-
-constexpr double PI = std::numbers::pi;
 
 class Geometry2dTest : public ::testing::Test {
  protected:

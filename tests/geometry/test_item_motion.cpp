@@ -12,10 +12,9 @@
 #include "geometry/link_operations.h"
 #include "geometry/point_arrays.h"
 #include "tests/geometry/item_fixture.h"
+#include "tests/support/pi.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 class ItemMotion : public ItemTest {
  protected:
@@ -191,7 +190,6 @@ TEST_F(ItemMotion, ALinkTurnsOntoTheMastersNearerDirectionAndKeepsItsSide) {
   EXPECT_NEAR(link[1].point.y, -7, 1e-5);
   EXPECT_NEAR(link[0].point.x, 5, 1e-5);
 }
-
 
 // ---- every transform judged on an independent flattening ----
 

@@ -9,10 +9,9 @@
 #include "geometry/link_moves.h"
 #include "tests/geometry/item_fixture.h"
 #include "tests/geometry/link_fixtures.h"
+#include "tests/support/pi.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 double dist(PointF a, PointF b) { return std::hypot(double(a.x) - b.x, double(a.y) - b.y); }
 

@@ -10,6 +10,7 @@
 #include "geometry/item_edit_state.h"
 #include "geometry/node_surgery.h"
 #include "link_fixtures.h"
+#include "tests/support/pi.h"
 
 using link_test::add_item;
 using link_test::arc_from;
@@ -23,8 +24,6 @@ using link_test::make_line;
 using link_test::Node;
 
 namespace {
-
-constexpr double PI = std::numbers::pi;
 
 class NodeSurgeryTest : public ::testing::Test {
  protected:

@@ -9,13 +9,12 @@
 #include "geometry/contour_kernel.h"
 #include "geometry/path_intersect.h"
 #include "tests/geometry/contour_shapes.h"
+#include "tests/support/pi.h"
 
 using contour_test::arc_link;
 using contour_test::line_link;
 
 namespace {
-
-constexpr double PI = std::numbers::pi;
 
 struct Expected {
   double x, y, on_a, on_b;

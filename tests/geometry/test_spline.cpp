@@ -8,10 +8,9 @@
 #include "geometry/spline.h"
 #include "geometry/spline_run.h"
 #include "store/line_list.h"
+#include "tests/support/pi.h"
 
 namespace {
-
-constexpr double PI = std::numbers::pi;
 
 struct Polyline {
   std::vector<double> x, y;

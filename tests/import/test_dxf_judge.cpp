@@ -242,21 +242,21 @@ TEST_F(DxfJudge, AnImportedDrawingIsCutWithTheListedToolsData) {
 
 // ---- the DXF export of the tool path ----
 
-struct DxfEntity {
+struct ExportedEntity {
   std::string kind;
   std::vector<double> v;  // as tests/nc/read_dxf.py prints them
 };
 
-std::vector<DxfEntity> read_exported_dxf(const std::string& file, const std::string& log) {
+std::vector<ExportedEntity> read_exported_dxf(const std::string& file, const std::string& log) {
   const std::string command =
       std::string(PYTHON) + " '" READ_DXF_SCRIPT "' '" + file + "' > '" + log + "' 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << read_file_bytes(log);
-  std::vector<DxfEntity> out;
+  std::vector<ExportedEntity> out;
   std::istringstream lines(read_file_bytes(log));
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream words(line);
-    DxfEntity e;
+    ExportedEntity e;
     words >> e.kind;
     for (double v; words >> v;) e.v.push_back(v);
     if (e.kind != "audit") out.push_back(e);
@@ -295,11 +295,11 @@ TEST_F(DxfJudge, TheDxfExportOfANewJobIsItsToolPath) {
   auto cut_depth = [&](double z) {
     return std::any_of(depths.begin(), depths.end(), [&](double d) { return std::fabs(z - d) <= nc_step; });
   };
-  const std::vector<DxfEntity> entities = read_exported_dxf(dxf, (folder_ / "dxf.log").string());
+  const std::vector<ExportedEntity> entities = read_exported_dxf(dxf, (folder_ / "dxf.log").string());
   ASSERT_FALSE(entities.empty());
   std::vector<JudgeShape> dxf_shapes;
   bool deepest_drawn = false;
-  for (const DxfEntity& e : entities) {
+  for (const ExportedEntity& e : entities) {
     ASSERT_EQ(e.kind, "LINE") << "the inside contour of a square is straight";
     EXPECT_TRUE(cut_depth(e.v[2])) << e.v[2];
     EXPECT_EQ(e.v[2], e.v[5]);
@@ -316,7 +316,7 @@ TEST_F(DxfJudge, TheDxfExportOfANewJobIsItsToolPath) {
   ASSERT_EQ(write_job_to_path(job), 0);
   run_nc("--dxf '" + job + "' '" + dxf + "'");
   int outline = 0, path = 0;
-  for (const DxfEntity& e : read_exported_dxf(dxf, (folder_ / "dxf.log").string())) {
+  for (const ExportedEntity& e : read_exported_dxf(dxf, (folder_ / "dxf.log").string())) {
     ASSERT_EQ(e.kind, "LINE");
     const bool on_square = std::fabs(e.v[1] - e.v[4]) < 1e-6 ? std::fabs(e.v[1]) < 1e-4 || std::fabs(e.v[1] - 10) < 1e-4
                                                             : std::fabs(e.v[0]) < 1e-4 || std::fabs(e.v[0] - 20) < 1e-4;

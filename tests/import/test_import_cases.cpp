@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr char PYTHON[] = "/usr/bin/python3";
+constexpr char CASES_PYTHON[] = "/usr/bin/python3";
 
 // Who says what the file draws: ezdxf (DXF), the machine's interpreter rs274 move by move, the
 // G-code reader of the NC tests, hp2xx (plotter files), or the geometry stated in the row.
@@ -125,7 +125,7 @@ class ImportCases : public ImportFixture {
  protected:
   // ezdxf writes the DXF files of the rows and their geometry, for the tests that read them.
   bool made() {
-    const std::string command = std::string(PYTHON) + " '" + CASES_SCRIPT + "' '" + folder_.string() + "' > '" +
+    const std::string command = std::string(CASES_PYTHON) + " '" + CASES_SCRIPT + "' '" + folder_.string() + "' > '" +
                                 (folder_ / "python.log").string() + "' 2>&1";
     return std::system(command.c_str()) == 0;
   }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float EPS = 1e-4f;
+constexpr float DRAWING_EPS = 1e-4f;
 
 class TempItemFile : public ImportFixture {
  protected:
@@ -70,7 +70,7 @@ TEST_F(TempItemFile, EqualItemNumbersInARowBecomeOneItem) {
   const auto all = items();
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(item_link_count(all[0]), 3);
-  EXPECT_NEAR(item_closing_record(all[0])->point.x, 3.0f, EPS);
+  EXPECT_NEAR(item_closing_record(all[0])->point.x, 3.0f, DRAWING_EPS);
   EXPECT_EQ(item_nodes(all[0])[1].node_flags, NODE_LOOSE);
   EXPECT_EQ(item_link_count(all[1]), 1);
   EXPECT_EQ(item_link_count(all[2]), 1);
@@ -171,12 +171,12 @@ TEST_F(DxfCases, BulgesOfPolylines) {
     ASSERT_EQ(item_link_count(all[0]), c.links) << c.label;
     const LinkRecord* r = item_nodes(all[0]);
     if (c.links == 1) {
-      EXPECT_NEAR(r->code, 1.0f, EPS) << c.label;
+      EXPECT_NEAR(r->code, 1.0f, DRAWING_EPS) << c.label;
       EXPECT_NEAR(r->sweep, M_PI, 1e-5) << c.label;
       EXPECT_EQ((r->link_flags & LINK_CLOCKWISE) != 0, c.clockwise) << c.label;
       // Counter-clockwise from (0, 0) to (2, 0) the half circle passes below the chord.
       const float mid_y = item_samples(all[0], 2)[1].y;
-      EXPECT_NEAR(mid_y, c.clockwise ? 1.0f : -1.0f, EPS) << c.label;
+      EXPECT_NEAR(mid_y, c.clockwise ? 1.0f : -1.0f, DRAWING_EPS) << c.label;
     } else {
       EXPECT_TRUE(item_is_closed(all[0])) << c.label;
       for (int i = 0; i < 3; ++i) EXPECT_TRUE(code_is_line(r[i].code)) << c.label;
@@ -240,7 +240,7 @@ TEST_F(DxfCases, EmptyValuesAndCarriageReturnsKeepThePairs) {
   const std::string text = "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n1\r\n\r\n8\r\n0\r\n10\r\n1  \r\n20\r\n1\r\n11\r\n4\r\n21\r\n5\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
   ASSERT_EQ(import_file(write_file("e.dxf", text)), TEMP_READ_OK) << messages();
   ASSERT_EQ(items().size(), 1u);
-  EXPECT_NEAR(item_closing_record(items()[0])->point.y, 5.0f, EPS);
+  EXPECT_NEAR(item_closing_record(items()[0])->point.y, 5.0f, DRAWING_EPS);
 }
 
 TEST_F(DxfCases, SkippedKindsAreNamedWithCountsInOneNote) {
@@ -328,7 +328,7 @@ TEST_F(ImportDrawing, ItemsComeAfterTheDrawingAndARefusedImportChangesNothing) {
   ASSERT_EQ(import_drawing(IMPORT_MODE_FORM, &options, write_file("a.dxf", dxf_of("0\nPOINT\n8\n0\n10\n0\n20\n0\n"))), 1);
   ASSERT_EQ(import_drawing(IMPORT_MODE_FORM, &options, write_file("b.dxf", dxf_of("0\nPOINT\n8\nnew\n10\n5\n20\n0\n"))), 1);
   ASSERT_EQ(items().size(), 2u);
-  EXPECT_NEAR(item_nodes(items()[1])->point.x, 5.0f, EPS);
+  EXPECT_NEAR(item_nodes(items()[1])->point.x, 5.0f, DRAWING_EPS);
   const std::string layer_name = layer_line(2)->text;
   g_job_settings.job_changed = 0;
   EXPECT_EQ(import_drawing(IMPORT_MODE_FORM, &options,
@@ -349,7 +349,7 @@ TEST_F(ImportDrawing, OptimiseLeavesAnIslandImportInTheOrderRead) {
   ASSERT_EQ(import_drawing(IMPORT_MODE_FORM, &options, write_file("i.nc", "G1 X1\nX2\nX3\n")), 1);
   ASSERT_EQ(items().size(), 3u);
   EXPECT_TRUE(g_cam_host_log.messages.empty());
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(item_closing_record(items()[i])->point.x, i + 1.0f, EPS);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(item_closing_record(items()[i])->point.x, i + 1.0f, DRAWING_EPS);
 }
 
 TEST_F(ImportDrawing, TheTemplateIsChosenThenLoadedIntoItsOwnList) {

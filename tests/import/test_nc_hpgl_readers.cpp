@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float EPS = 1e-4f;
+constexpr float READER_EPS = 1e-4f;
 
 class NcReader : public ImportFixture {
  protected:
@@ -110,11 +110,11 @@ TEST_F(NcReader, HalfCircleArcClockwiseFromOrigin) {
   const auto all = items();
   ASSERT_EQ(all.size(), 1u);
   const LinkRecord* r = item_nodes(all[0]);
-  EXPECT_NEAR(r->code, 0.5f, EPS);
+  EXPECT_NEAR(r->code, 0.5f, READER_EPS);
   EXPECT_NE(r->link_flags & LINK_CLOCKWISE, 0);
   EXPECT_NEAR(r->sweep, M_PI, 1e-5);
-  EXPECT_NEAR(r->centre.x, 0.5f, EPS);
-  EXPECT_NEAR(r[1].point.x, 1.0f, EPS);
+  EXPECT_NEAR(r->centre.x, 0.5f, READER_EPS);
+  EXPECT_NEAR(r[1].point.x, 1.0f, READER_EPS);
 }
 
 // An end off the circle within the interpreter's tolerance (0.02 mm by 0.1 % of the radius, at
@@ -172,8 +172,8 @@ TEST_F(NcReader, MovesOfProgramLines) {
     const auto all = items();
     ASSERT_EQ(all.size(), c.ends.size()) << c.label;
     for (size_t i = 0; i < all.size(); ++i) {
-      EXPECT_NEAR(item_closing_record(all[i])->point.x, c.ends[i].x, EPS) << c.label;
-      EXPECT_NEAR(item_closing_record(all[i])->point.y, c.ends[i].y, EPS) << c.label;
+      EXPECT_NEAR(item_closing_record(all[i])->point.x, c.ends[i].x, READER_EPS) << c.label;
+      EXPECT_NEAR(item_closing_record(all[i])->point.y, c.ends[i].y, READER_EPS) << c.label;
     }
   }
 }
@@ -183,8 +183,8 @@ TEST_F(NcReader, EveryImportStartsAtTheOrigin) {
   free_list(g_lists.current.first);
   reset_list_store();
   ASSERT_EQ(read_program("G1 X1\n"), TEMP_READ_OK);
-  EXPECT_NEAR(item_nodes(items()[0])->point.x, 0.0f, EPS);
-  EXPECT_NEAR(item_nodes(items()[0])->point.y, 0.0f, EPS);
+  EXPECT_NEAR(item_nodes(items()[0])->point.x, 0.0f, READER_EPS);
+  EXPECT_NEAR(item_nodes(items()[0])->point.y, 0.0f, READER_EPS);
 }
 
 TEST_F(NcReader, RadiusWordsWholeCirclesAndAbsoluteCentres) {
@@ -193,15 +193,15 @@ TEST_F(NcReader, RadiusWordsWholeCirclesAndAbsoluteCentres) {
       << messages();
   const auto all = items();
   ASSERT_EQ(all.size(), 3u);
-  EXPECT_NEAR(item_nodes(all[0])->centre.x, 1.0f, EPS);
-  EXPECT_NEAR(item_nodes(all[0])->centre.y, 0.0f, EPS);
+  EXPECT_NEAR(item_nodes(all[0])->centre.x, 1.0f, READER_EPS);
+  EXPECT_NEAR(item_nodes(all[0])->centre.y, 0.0f, READER_EPS);
   EXPECT_GT(item_nodes(all[1])->sweep, M_PI);
-  EXPECT_NEAR(item_nodes(all[1])->code, 1.5f, EPS);
+  EXPECT_NEAR(item_nodes(all[1])->code, 1.5f, READER_EPS);
   EXPECT_NEAR(item_nodes(all[2])->sweep, 2 * M_PI, 1e-4);
   free_list(g_lists.current.first);
   reset_list_store();
   ASSERT_EQ(read_program("G1 X1 Y0\nG3 X3 Y0 I2 J0\n", IMPORT_NC | IMPORT_ABSOLUTE_CENTRES), TEMP_READ_OK);
-  EXPECT_NEAR(item_nodes(items()[1])->centre.x, 2.0f, EPS);
+  EXPECT_NEAR(item_nodes(items()[1])->centre.x, 2.0f, READER_EPS);
 }
 
 TEST_F(NcReader, TextFilesReadAsNcWithAbsoluteCentres) {

@@ -30,8 +30,6 @@ int count_items() {
   return n;
 }
 
-DrawingItem* nth_item(int n) { return nth_line(n); }
-
 // ---- writing and reading the current layout ----
 
 TEST_F(JobTest, SampleJobMatchesTheStoredLayout) {
@@ -49,7 +47,7 @@ TEST_F(JobTest, ReadingTheSampleGivesTheJobBack) {
   ASSERT_EQ(read_job_bytes(bytes.data(), bytes.size(), "sample.job", kFailure), 0);
   EXPECT_EQ(g_host_messages.shown_count, 0);
   ASSERT_EQ(count_items(), 4);
-  const DrawingItem* polyline = nth_item(0);
+  const DrawingItem* polyline = nth_line(0);
   EXPECT_EQ(polyline->kind, ITEM_POLYLINE);
   EXPECT_EQ(item_group_tag(polyline), 9);
   EXPECT_EQ(item_layer(polyline), 1);
@@ -62,10 +60,10 @@ TEST_F(JobTest, ReadingTheSampleGivesTheJobBack) {
   EXPECT_EQ(cam.operation, 2);
   EXPECT_EQ(cam.machining_group, 3);
   EXPECT_EQ(cam.finishing.rpm, 12000);
-  const DrawingItem* drill = nth_item(2);
+  const DrawingItem* drill = nth_line(2);
   EXPECT_EQ(point_array_columns(item_closing_record(drill)), 3);
   EXPECT_EQ(point_array_rows(item_closing_record(drill)), 2);
-  const DrawingItem* text = nth_item(3);
+  const DrawingItem* text = nth_line(3);
   EXPECT_EQ(text->text, "ABC");
   EXPECT_EQ(item_id(text), 4);
   EXPECT_EQ(get_i16_le(block_text_layout(item_block(text)) + 70), 1) << "font number";
@@ -92,17 +90,17 @@ TEST_F(JobTest, WhatIsNotStoredAndWhereParkedItemsGo) {
   (void)empty;
   (void)line_feed;
   // Park the circle.
-  DrawingItem* circle = nth_item(1);
+  DrawingItem* circle = nth_line(1);
   move_line_to_list(circle, nullptr);
   g_parked_items.first = circle;
   const std::vector<uint8_t> written = written_job();
   reset_parked_items();
   ASSERT_EQ(read_job_bytes(written.data(), written.size(), "x", kFailure), 0);
   ASSERT_EQ(count_items(), 4);
-  EXPECT_EQ(nth_item(0)->kind, ITEM_POLYLINE);
-  EXPECT_EQ(nth_item(1)->kind, ITEM_POINT);
-  EXPECT_EQ(nth_item(2)->kind, ITEM_TEXT);
-  EXPECT_EQ(nth_item(3)->kind, ITEM_CIRCLE) << "the parked items come last";
+  EXPECT_EQ(nth_line(0)->kind, ITEM_POLYLINE);
+  EXPECT_EQ(nth_line(1)->kind, ITEM_POINT);
+  EXPECT_EQ(nth_line(2)->kind, ITEM_TEXT);
+  EXPECT_EQ(nth_line(3)->kind, ITEM_CIRCLE) << "the parked items come last";
   free_list(circle);
 }
 
@@ -175,9 +173,9 @@ TEST_F(JobTest, ItemIdsAndFlagsAreSettledOnRead) {
     job_closing_part(&b, kCircle[1]);
   }
   ASSERT_EQ(read_job_bytes(b.data.data(), b.size(), "x", kFailure), 0);
-  EXPECT_EQ(item_id(nth_item(0)), 11);
-  EXPECT_EQ(item_id(nth_item(1)), 3);
-  EXPECT_EQ(item_id(nth_item(2)), 12) << "IDs of 0 are handed out in file order";
+  EXPECT_EQ(item_id(nth_line(0)), 11);
+  EXPECT_EQ(item_id(nth_line(1)), 3);
+  EXPECT_EQ(item_id(nth_line(2)), 12) << "IDs of 0 are handed out in file order";
   EXPECT_EQ(g_job_settings.item_id_counter, 12);
   EXPECT_EQ(g_job_settings.item_flag_union, 0x12);
   EXPECT_EQ(g_job_settings.surface_side, 1);
@@ -460,12 +458,12 @@ TEST_F(JobTest, OlderItemLayoutIsRead) {
 
   ASSERT_EQ(read_job_bytes(b.data.data(), b.size(), "old.job", kFailure), 0);
   ASSERT_EQ(count_items(), 2);
-  const DrawingItem* polyline = nth_item(0);
+  const DrawingItem* polyline = nth_line(0);
   EXPECT_EQ(item_link_count(polyline), 2);
   EXPECT_EQ(item_layer(polyline), 7);
   EXPECT_EQ(block_cam_op(item_block(polyline)), CAM_OP_ISLAND) << "5 meant island then";
   EXPECT_EQ(item_nodes(polyline)[1].centre.y, 5.0f);
-  const DrawingItem* text = nth_item(1);
+  const DrawingItem* text = nth_line(1);
   EXPECT_EQ(item_layer(text), 4);
   EXPECT_EQ(block_cam_op(item_block(text)), CAM_OP_ISLAND);
   EXPECT_EQ(get_f32_le(block_text_layout(item_block(text))), 10.0f);
@@ -492,23 +490,23 @@ TEST_F(JobTest, VerticalTextKeepsOneFrameLink) {
   job_closing_part(&b, kTextFrame[4]);
   ASSERT_EQ(read_job_bytes(b.data.data(), b.size(), "x", kFailure), 0);
   ASSERT_EQ(count_items(), 1);
-  EXPECT_EQ(item_link_count(nth_item(0)), 1);
-  EXPECT_EQ(item_nodes(nth_item(0))[1].node_flags, NODE_CLOSING);
+  EXPECT_EQ(item_link_count(nth_line(0)), 1);
+  EXPECT_EQ(item_nodes(nth_line(0))[1].node_flags, NODE_CLOSING);
 }
 
 TEST_F(JobTest, VerticalTextIsWrittenWithOneLink) {
   build_sample_job();
   // The text item turned vertical while it still has four frame links: the file must hold
   // what a reader takes, one link and the closing record, or the items after it are lost.
-  block_text_layout(item_block(nth_item(3)))[22] = 0x02;
+  block_text_layout(item_block(nth_line(3)))[22] = 0x02;
   add_item("", kCircle, 1, ITEM_CIRCLE, GEOMETRY_KIND_DRAWING_AID, 0, 8);
   const std::vector<uint8_t> written = written_job();
   ASSERT_EQ(read_job_bytes(written.data(), written.size(), "x", kFailure), 0);
   ASSERT_EQ(count_items(), 5);
-  EXPECT_EQ(item_link_count(nth_item(3)), 1);
-  EXPECT_EQ(item_nodes(nth_item(3))[1].point.y, 20.0f) << "the closing record repeats node 0";
-  EXPECT_EQ(item_id(nth_item(4)), 8);
-  EXPECT_EQ(item_nodes(nth_item(4))[0].code, 5.0f);
+  EXPECT_EQ(item_link_count(nth_line(3)), 1);
+  EXPECT_EQ(item_nodes(nth_line(3))[1].point.y, 20.0f) << "the closing record repeats node 0";
+  EXPECT_EQ(item_id(nth_line(4)), 8);
+  EXPECT_EQ(item_nodes(nth_line(4))[0].code, 5.0f);
 }
 
 TEST_F(JobTest, OldTextListsBecomeTextItems) {
@@ -535,7 +533,7 @@ TEST_F(JobTest, OldTextListsBecomeTextItems) {
     b.text("ignored after the end");
     ASSERT_EQ(read_job_bytes(b.data.data(), b.size(), "old.eng", kFailure), 0);
     ASSERT_EQ(count_items(), 2);
-    const DrawingItem* item = nth_item(0);
+    const DrawingItem* item = nth_line(0);
     EXPECT_EQ(item->text, "AA!");
     EXPECT_EQ(item->id, 7);
     EXPECT_EQ(item->kind, ITEM_TEXT);
@@ -562,8 +560,8 @@ TEST_F(JobTest, OldTextListsBecomeTextItems) {
     EXPECT_EQ(cam.finishing.cut_depth, 0.01f);
     EXPECT_EQ(cam.rapid_height, 0.1f);
     EXPECT_EQ(cam.surface_z, 0.25f);
-    EXPECT_EQ(nth_item(1)->kind, ITEM_RECTANGLE);
-    EXPECT_EQ(nth_item(1)->text, "Other");
+    EXPECT_EQ(nth_line(1)->kind, ITEM_RECTANGLE);
+    EXPECT_EQ(nth_line(1)->text, "Other");
     // The job takes the default settings, no note and the default layers.
     EXPECT_EQ(g_job_settings.tolerance, 0.0042f);
     EXPECT_EQ(g_job_file.note, "");
@@ -583,7 +581,7 @@ TEST_F(JobTest, OldTextOnAnArcGetsItsFrame) {
   ASSERT_EQ(count_items(), 2);
   // Two arcs about the anchor (1, 2) from 0 to 90 degrees: the outer one of radius 12
   // clockwise from the end back to the start, the inner one of radius 10 counter-clockwise.
-  const LinkRecord* frame = item_nodes(nth_item(0));
+  const LinkRecord* frame = item_nodes(nth_line(0));
   struct Case {
     int node;
     float x, y;
@@ -599,7 +597,7 @@ TEST_F(JobTest, OldTextOnAnArcGetsItsFrame) {
   EXPECT_EQ(frame[2].link_flags & LINK_CLOCKWISE, 0);
   EXPECT_NEAR(frame[2].sweep, 1.5707964f, 1e-5);
   // A vertical text on an arc: one arc link of the arc radius, clockwise (arc side 0).
-  const DrawingItem* vertical = nth_item(1);
+  const DrawingItem* vertical = nth_line(1);
   ASSERT_EQ(item_link_count(vertical), 1);
   const LinkRecord* link = item_nodes(vertical);
   EXPECT_EQ(link[0].node_flags, NODE_FIRST);
@@ -620,7 +618,7 @@ TEST_F(JobTest, OldTextRecordCutShortFails) {
   EXPECT_EQ(read_job_bytes(b.data.data(), b.size(), "/a.eng", kFailure), -1);
   EXPECT_EQ(g_job_file.last_read_error, JOB_READ_SHORT_TEXT_RECORD);
   ASSERT_EQ(count_items(), 1);
-  EXPECT_EQ(nth_item(0)->kind, ITEM_CIRCLE);
+  EXPECT_EQ(nth_line(0)->kind, ITEM_CIRCLE);
   // A record whose type would make the line a folded run.
   Bytes t;
   t.text("KR-110893\r\n");
@@ -639,7 +637,7 @@ TEST_F(JobTest, OldTextKeepsAtMost999Characters) {
   b.text("SI032996\r\n");
   old_text_record(&b, std::string(1000, 'x') + "yz", 1, ITEM_RECTANGLE, 0, old_params(0, 0));
   ASSERT_EQ(read_job_bytes(b.data.data(), b.size(), "x", kFailure), 0);
-  const std::string& text = nth_item(0)->text;
+  const std::string& text = nth_line(0)->text;
   ASSERT_EQ(text.size(), 999u);
   EXPECT_EQ(text.back(), 'z') << "later characters overwrite the last one";
 }

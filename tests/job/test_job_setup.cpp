@@ -18,12 +18,6 @@
 
 namespace {
 
-DrawingItem* nth_item(int n) {
-  DrawingItem* item = g_lists.current.first;
-  for (int i = 0; i < n && item != nullptr; ++i) item = item->next;
-  return item;
-}
-
 // Every stored float of the items' links and machining blocks (the tool's size and feed too),
 // in list order.
 std::vector<float> item_numbers() {
@@ -89,7 +83,7 @@ TEST_F(JobUnitsTest, TheWholeJobConvertsExactlyAndBackAgain) {
   EXPECT_NEAR(g_preferences.nudge, 0.1f, 1e-7);
   // The text's layout (height 5 mm) follows.
   TextLayout l;
-  read_text_layout(block_text_layout(item_block(nth_item(3))), &l);
+  read_text_layout(block_text_layout(item_block(nth_line(3))), &l);
   EXPECT_NEAR(l.height, 5.0 / 25.4, 1e-6);
 
   convert_job_to_units(JOB_UNITS_MILLIMETRE, &g_lists.current, nullptr);
@@ -204,11 +198,11 @@ TEST_F(JobUnitsTest, EverySettingsLengthFollowsTheUnit) {
 
 TEST_F(JobUnitsTest, UnsetMachiningValuesStayUnset) {
   CamParams p;
-  read_cam_params(block_cam_params(item_block(nth_item(0))), &p);
+  read_cam_params(block_cam_params(item_block(nth_line(0))), &p);
   p.surface_z = CAM_NOT_GIVEN;
-  write_cam_params(p, block_cam_params(item_block(nth_item(0))));
+  write_cam_params(p, block_cam_params(item_block(nth_line(0))));
   convert_job_to_units(JOB_UNITS_INCH, &g_lists.current, nullptr);
-  read_cam_params(block_cam_params(item_block(nth_item(0))), &p);
+  read_cam_params(block_cam_params(item_block(nth_line(0))), &p);
   EXPECT_EQ(p.surface_z, CAM_NOT_GIVEN);
 }
 

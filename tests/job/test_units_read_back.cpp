@@ -22,7 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using gcode_reader::ReadMove;
 
 constexpr double MM_PER_INCH = 25.4;
 // What the two programs' written decimals allow: half of 0.001 mm, half of 0.0001 inch.
@@ -99,11 +98,11 @@ class UnitsReadBack : public MakeNcFixture {
     const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
                                 out.string() + "' > '" + (folder_ / "tool.log").string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << read_file_bytes((folder_ / "tool.log").string());
-    std::vector<ReadMove> moves;
+    std::vector<gcode_reader::ReadMove> moves;
     std::string error;
     EXPECT_TRUE(gcode_reader::read_moves(out, "0,0,0", &moves, &error)) << error;
     Levels levels;
-    for (const ReadMove& m : moves) {
+    for (const gcode_reader::ReadMove& m : moves) {
       if (!gcode_reader::is_cut(m)) continue;
       Level& l = levels[std::lround(m.z2 * scale * 1000)];
       const auto points = gcode_reader::samples(m, 32);
@@ -196,12 +195,12 @@ TEST_F(UnitsReadBack, ACircleIsCutAsCloselyInMillimetresAsInInches) {
     const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job.string() + "' '" +
                                 out.string() + "' > '" + (folder_ / "tool.log").string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
-    std::vector<ReadMove> moves;
+    std::vector<gcode_reader::ReadMove> moves;
     std::string error;
     EXPECT_TRUE(gcode_reader::read_moves(out, "0,0,0", &moves, &error)) << error;
     double inside = 0, outside = 0;
     int cuts = 0;
-    for (const ReadMove& m : moves) {
+    for (const gcode_reader::ReadMove& m : moves) {
       if (!gcode_reader::is_cut(m)) continue;
       ++cuts;
       for (const auto& [x, y] : gcode_reader::samples(m, 16)) {

@@ -10,10 +10,10 @@
 #include "nc/work_surface.h"
 #include "records/preferences.h"
 #include "tests/nc/post_fixture.h"
+#include "tests/support/pi.h"
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr float NO_Z = PATH_NO_Z;
 
 void set_surface(int code, float radius = 0.0f, uint8_t side = 0, uint8_t wrap = 0) {

@@ -22,6 +22,7 @@
 #include "screen/palette.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/cam/make_nc_fixture.h"
+#include "tests/support/pi.h"
 #include "tests/support/temp_folder_env.h"
 #include "tests/support/test_folder.h"
 #include "screen/main_form.h"
@@ -39,7 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double PI = 3.14159265358979323846;
 constexpr uint32_t BLACK_PIXEL = 0x000000;
 constexpr uint32_t WHITE_PIXEL = 0xFFFFFF;
 

@@ -27,7 +27,6 @@
 #include "text/text_numbering.h"
 
 namespace fs = std::filesystem;
-using gcode_reader::ReadMove;
 using namespace hershey_test;
 
 namespace {
@@ -245,7 +244,7 @@ TEST_F(TextListPageRun, ATextTypedOnTheBlankLineTakesTheLineAboveAndIsCut) {
                               "' '" + out.string() + "' > '" + (folder_ / "tool.log").string() +
                               "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << read(folder_ / "tool.log");
-  std::vector<ReadMove> moves;
+  std::vector<gcode_reader::ReadMove> moves;
   std::string error;
   ASSERT_TRUE(gcode_reader::read_moves(out, "0,0,0", &moves, &error)) << error;
   std::vector<Segment> strokes;
@@ -269,7 +268,7 @@ TEST_F(TextListPageRun, ATextTypedOnTheBlankLineTakesTheLineAboveAndIsCut) {
     }
   }
   std::vector<Segment> cuts;
-  for (const ReadMove& m : moves) {
+  for (const gcode_reader::ReadMove& m : moves) {
     if (!gcode_reader::is_cut(m) || m.x1 > 30) continue;  // the circle is cut far away
     const auto points = gcode_reader::samples(m, 8);
     for (size_t k = 1; k < points.size(); ++k)

@@ -17,20 +17,20 @@ namespace {
 
 const std::string FONT_PATH = BRENVIK_PROGRAM_DIR "/Q5_FONT.FON";
 
-using Bytes = std::vector<uint8_t>;
+using ByteList = std::vector<uint8_t>;
 
-Bytes read_bytes(const std::string& path) {
+ByteList read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return ByteList(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-unsigned get_u16(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); }
-uint32_t get_u32(const Bytes& b, size_t at) { return get_u16(b, at) | (get_u16(b, at + 2) << 16); }
-void set_u16(Bytes* b, size_t at, unsigned v) {
+unsigned get_u16(const ByteList& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+uint32_t get_u32(const ByteList& b, size_t at) { return get_u16(b, at) | (get_u16(b, at + 2) << 16); }
+void set_u16(ByteList* b, size_t at, unsigned v) {
   (*b)[at] = v & 0xFF;
   (*b)[at + 1] = (v >> 8) & 0xFF;
 }
-void set_u32(Bytes* b, size_t at, uint32_t v) {
+void set_u32(ByteList* b, size_t at, uint32_t v) {
   set_u16(b, at, v & 0xFFFF);
   set_u16(b, at + 2, v >> 16);
 }
@@ -44,7 +44,7 @@ struct Layout {
   size_t font = 0;             // the first font's data
 };
 
-Layout layout_of(const Bytes& b) {
+Layout layout_of(const ByteList& b) {
   Layout layout;
   layout.ne = get_u32(b, 0x3C);
   layout.table = layout.ne + get_u16(b, layout.ne + 0x24);
@@ -195,10 +195,10 @@ TEST_F(GeneratedFont, TreeBranchesMeetTheRuleBesideThem) {
 // bitmap columns per glyph), characters 'A' and 'B' only, 'B' the default character. The
 // resource table lists that one font `entries` times.
 
-Bytes make_small_fnt(unsigned version) {
+ByteList make_small_fnt(unsigned version) {
   const size_t header = version == 0x0300 ? 148 : 118;
   const size_t entry = version == 0x0300 ? 6 : 4;
-  Bytes fnt(header + 3 * entry, 0);
+  ByteList fnt(header + 3 * entry, 0);
   set_u16(&fnt, 0, version);
   set_u16(&fnt, 86, 10);       // pixel width
   set_u16(&fnt, 88, 3);        // pixel height
@@ -224,9 +224,9 @@ Bytes make_small_fnt(unsigned version) {
   return fnt;
 }
 
-Bytes make_small_font_file(unsigned version, unsigned entries = 1) {
-  const Bytes fnt = make_small_fnt(version);
-  Bytes file(0x80, 0);
+ByteList make_small_font_file(unsigned version, unsigned entries = 1) {
+  const ByteList fnt = make_small_fnt(version);
+  ByteList file(0x80, 0);
   file[0] = 'M';
   file[1] = 'Z';
   set_u32(&file, 0x3C, 0x40);
@@ -295,77 +295,77 @@ TEST(FontLoad, MissingFileIsRefused) {
 
 struct Damage {
   const char* what;
-  std::function<void(Bytes*, const Layout&)> apply;
+  std::function<void(ByteList*, const Layout&)> apply;
   const char* message;  // part of the reason given
 };
 
-void truncate_to(Bytes* b, size_t size) { b->resize(std::min(size, b->size())); }
+void truncate_to(ByteList* b, size_t size) { b->resize(std::min(size, b->size())); }
 
 const Damage DAMAGES[] = {
-    {"empty file", [](Bytes* b, const Layout&) { b->clear(); }, "no MZ header"},
-    {"cut inside the DOS header", [](Bytes* b, const Layout&) { truncate_to(b, 40); },
+    {"empty file", [](ByteList* b, const Layout&) { b->clear(); }, "no MZ header"},
+    {"cut inside the DOS header", [](ByteList* b, const Layout&) { truncate_to(b, 40); },
      "no MZ header"},
-    {"cut inside the NE header", [](Bytes* b, const Layout& l) { truncate_to(b, l.ne + 20); },
+    {"cut inside the NE header", [](ByteList* b, const Layout& l) { truncate_to(b, l.ne + 20); },
      "NE header"},
     {"cut inside the resource table",
-     [](Bytes* b, const Layout& l) { truncate_to(b, l.font_entry + 6); }, "resource table"},
+     [](ByteList* b, const Layout& l) { truncate_to(b, l.font_entry + 6); }, "resource table"},
     {"cut inside the first font header",
-     [](Bytes* b, const Layout& l) { truncate_to(b, l.font + 50); }, "past the end"},
-    {"cut one byte short", [](Bytes* b, const Layout&) { b->pop_back(); }, "past the end"},
-    {"bad MZ signature", [](Bytes* b, const Layout&) { (*b)[1] = 'X'; }, "no MZ header"},
+     [](ByteList* b, const Layout& l) { truncate_to(b, l.font + 50); }, "past the end"},
+    {"cut one byte short", [](ByteList* b, const Layout&) { b->pop_back(); }, "past the end"},
+    {"bad MZ signature", [](ByteList* b, const Layout&) { (*b)[1] = 'X'; }, "no MZ header"},
     {"NE offset past the end",
-     [](Bytes* b, const Layout&) { set_u32(b, 0x3C, static_cast<uint32_t>(b->size())); },
+     [](ByteList* b, const Layout&) { set_u32(b, 0x3C, static_cast<uint32_t>(b->size())); },
      "NE header"},
-    {"NE offset near 4 GiB", [](Bytes* b, const Layout&) { set_u32(b, 0x3C, 0xFFFFFFF0u); },
+    {"NE offset near 4 GiB", [](ByteList* b, const Layout&) { set_u32(b, 0x3C, 0xFFFFFFF0u); },
      "NE header"},
-    {"NE offset into the DOS header", [](Bytes* b, const Layout&) { set_u32(b, 0x3C, 2); },
+    {"NE offset into the DOS header", [](ByteList* b, const Layout&) { set_u32(b, 0x3C, 2); },
      "NE header"},
-    {"bad NE signature", [](Bytes* b, const Layout& l) { (*b)[l.ne] = 'P'; }, "no NE header"},
+    {"bad NE signature", [](ByteList* b, const Layout& l) { (*b)[l.ne] = 'P'; }, "no NE header"},
     {"resource table past the end",
-     [](Bytes* b, const Layout& l) {
+     [](ByteList* b, const Layout& l) {
        truncate_to(b, l.ne + 0x400);
        set_u16(b, l.ne + 0x24, 0x3FF);
      },
      "resource table offset"},
-    {"absurd alignment shift", [](Bytes* b, const Layout& l) { set_u16(b, l.table, 40); },
+    {"absurd alignment shift", [](ByteList* b, const Layout& l) { set_u16(b, l.table, 40); },
      "alignment shift"},
     {"absurd resource count",
-     [](Bytes* b, const Layout& l) { set_u16(b, l.font_type + 2, 0xFFFF); }, "resource table"},
+     [](ByteList* b, const Layout& l) { set_u16(b, l.font_type + 2, 0xFFFF); }, "resource table"},
     {"font resource offset past the end",
-     [](Bytes* b, const Layout& l) { set_u16(b, l.font_entry, 0xFFFF); }, "past the end"},
+     [](ByteList* b, const Layout& l) { set_u16(b, l.font_entry, 0xFFFF); }, "past the end"},
     {"font resource length past the end",
-     [](Bytes* b, const Layout& l) { set_u16(b, l.font_entry + 2, 0xFFFF); }, "past the end"},
+     [](ByteList* b, const Layout& l) { set_u16(b, l.font_entry + 2, 0xFFFF); }, "past the end"},
     {"no font resources",
-     [](Bytes* b, const Layout& l) { set_u16(b, l.font_type, 0x8009); }, "holds no fonts"},
-    {"unknown font version", [](Bytes* b, const Layout& l) { set_u16(b, l.font, 0x0100); },
+     [](ByteList* b, const Layout& l) { set_u16(b, l.font_type, 0x8009); }, "holds no fonts"},
+    {"unknown font version", [](ByteList* b, const Layout& l) { set_u16(b, l.font, 0x0100); },
      "font version"},
     {"font size beyond its resource",
-     [](Bytes* b, const Layout& l) { set_u32(b, l.font + 2, 0x7FFFFFFF); }, "size"},
-    {"vector font", [](Bytes* b, const Layout& l) { (*b)[l.font + 66] |= 1; }, "vector"},
-    {"proportional font", [](Bytes* b, const Layout& l) { set_u16(b, l.font + 86, 0); },
+     [](ByteList* b, const Layout& l) { set_u32(b, l.font + 2, 0x7FFFFFFF); }, "size"},
+    {"vector font", [](ByteList* b, const Layout& l) { (*b)[l.font + 66] |= 1; }, "vector"},
+    {"proportional font", [](ByteList* b, const Layout& l) { set_u16(b, l.font + 86, 0); },
      "proportional"},
-    {"absurd cell width", [](Bytes* b, const Layout& l) { set_u16(b, l.font + 86, 60000); },
+    {"absurd cell width", [](ByteList* b, const Layout& l) { set_u16(b, l.font + 86, 60000); },
      "absurd cell size"},
-    {"absurd cell height", [](Bytes* b, const Layout& l) { set_u16(b, l.font + 88, 40000); },
+    {"absurd cell height", [](ByteList* b, const Layout& l) { set_u16(b, l.font + 88, 40000); },
      "absurd cell size"},
     {"taller cell than the bitmaps hold",
-     [](Bytes* b, const Layout& l) { set_u16(b, l.font + 88, 100); }, "outside the font"},
+     [](ByteList* b, const Layout& l) { set_u16(b, l.font + 88, 100); }, "outside the font"},
     {"first character after the last",
-     [](Bytes* b, const Layout& l) {
+     [](ByteList* b, const Layout& l) {
        (*b)[l.font + 95] = 200;
        (*b)[l.font + 96] = 100;
      },
      "first character"},
     {"glyph wider than the cell",
-     [](Bytes* b, const Layout& l) { set_u16(b, l.font + 118 + 4 * 65, 7); },
+     [](ByteList* b, const Layout& l) { set_u16(b, l.font + 118 + 4 * 65, 7); },
      "not fixed-pitch"},
     {"glyph bitmap past the end of the font",
-     [](Bytes* b, const Layout& l) { set_u16(b, l.font + 118 + 4 * 65 + 2, 0xFFFF); },
+     [](ByteList* b, const Layout& l) { set_u16(b, l.font + 118 + 4 * 65 + 2, 0xFFFF); },
      "outside the font"},
     {"face name past the end",
-     [](Bytes* b, const Layout& l) { set_u32(b, l.font + 105, 0xFFFFFFFFu); }, "face name"},
+     [](ByteList* b, const Layout& l) { set_u32(b, l.font + 105, 0xFFFFFFFFu); }, "face name"},
     {"face name without its end",
-     [](Bytes* b, const Layout& l) {
+     [](ByteList* b, const Layout& l) {
        const uint32_t size = get_u32(*b, l.font + 2);
        (*b)[l.font + size - 1] = 'x';
      },
@@ -373,12 +373,12 @@ const Damage DAMAGES[] = {
 };
 
 TEST(FontLoad, RefusesDamagedFilesAndSaysWhy) {
-  const Bytes good = read_bytes(FONT_PATH);
+  const ByteList good = read_bytes(FONT_PATH);
   ASSERT_GT(good.size(), 1024u);
   const Layout layout = layout_of(good);
   ASSERT_EQ(get_u16(good, layout.font_type), 0x8008u);
   for (const Damage& damage : DAMAGES) {
-    Bytes bytes = good;
+    ByteList bytes = good;
     damage.apply(&bytes, layout);
     BitmapFont font;
     font.faces.resize(1);
@@ -394,12 +394,12 @@ TEST(FontLoad, RefusesDamagedFilesAndSaysWhy) {
 }
 
 TEST(FontLoad, SurvivesRandomDamage) {
-  const Bytes good = read_bytes(FONT_PATH);
+  const ByteList good = read_bytes(FONT_PATH);
   ASSERT_GT(good.size(), 1024u);
   const Layout layout = layout_of(good);
   std::mt19937 random(20240611);
   for (int round = 0; round < 400; ++round) {
-    Bytes bytes = good;
+    ByteList bytes = good;
     // Most damage goes where the structure is: the headers, tables and first font header.
     std::uniform_int_distribution<size_t> structure(0, layout.font + 1400);
     std::uniform_int_distribution<size_t> anywhere(0, bytes.size() - 1);

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 // The PDF file: A4 at 300 dpi, no unprintable margin, so a page's usable area is the paper.
 constexpr int PAGE_WIDTH = 2480;
 constexpr int PAGE_HEIGHT = 3508;
-constexpr int DPI = 300;
+constexpr int PRINT_DPI = 300;
 constexpr int DARK = 128;  // a grey level below this is ink
 
 struct Segment {
@@ -85,7 +85,7 @@ class DrawingPrint : public ::testing::Test {
   }
 
   GreyPage page(const std::string& pdf, int n) {
-    return render_grey_page(pdf, n, DPI, path("page" + std::to_string(n)));
+    return render_grey_page(pdf, n, PRINT_DPI, path("page" + std::to_string(n)));
   }
 
   std::string folder_;
@@ -168,8 +168,8 @@ TEST_F(DrawingPrint, MillimetreJobAtScaleOne) {
   const GreyPage g = page(pdf, 1);
   const int right = first_ink(g, true, 600, PAGE_WIDTH - 1, -1);
   const int bottom = first_ink(g, false, 800, PAGE_HEIGHT - 1, -1);
-  EXPECT_NEAR(right, 150 / 25.4 * DPI, 150 / 25.4 * DPI * 0.005 + 1);
-  EXPECT_NEAR(bottom, 100 / 25.4 * DPI, 100 / 25.4 * DPI * 0.005 + 1);
+  EXPECT_NEAR(right, 150 / 25.4 * PRINT_DPI, 150 / 25.4 * PRINT_DPI * 0.005 + 1);
+  EXPECT_NEAR(bottom, 100 / 25.4 * PRINT_DPI, 100 / 25.4 * PRINT_DPI * 0.005 + 1);
 }
 
 TEST_F(DrawingPrint, ScaleZeroFitsOnePageAt95Percent) {
@@ -220,9 +220,9 @@ TEST_F(DrawingPrint, HeaderTextPushesTheDrawingDown) {
   const int top_headed = first_ink(b, false, 600, 0, 1);
   // The header's line (10 points and a third) above the image, and the quarter inch the header
   // takes in the printed window.
-  const int f = static_cast<int>(DPI * 0.13888889);
+  const int f = static_cast<int>(PRINT_DPI * 0.13888889);
   EXPECT_EQ(top_plain, 0);
-  EXPECT_NEAR(top_headed, f + f / 3 + DPI / 4, 1);
+  EXPECT_NEAR(top_headed, f + f / 3 + PRINT_DPI / 4, 1);
   // The header's letters stand above the drawing, from the image's top.
   int ink = 0;
   for (int y = f + f / 3; y < top_headed - 2; ++y)
@@ -272,7 +272,7 @@ TEST_F(DrawingPrint, RulersPrintLabelledLinesAcrossTheDrawing) {
   EXPECT_NEAR(first_ink(g, true, 75 + 450, 0, 1), 150, 1);
   EXPECT_NEAR(first_ink(g, false, 150 + 600, 0, 1), 75, 1);
   // Light grey ruler lines cross the inside of the rectangle: the value 2 inches is a line.
-  const int x2 = 150 + 2 * DPI;
+  const int x2 = 150 + 2 * PRINT_DPI;
   const int grey = g.at(x2, 75 + 450);
   EXPECT_GT(grey, DARK);
   EXPECT_LT(grey, 250);
@@ -317,7 +317,7 @@ LinkRecord* add_shape(uint8_t kind, int32_t links) {
 // points; short lines a pixel and a little apart all down the page and long ones across it, so
 // that every fraction of a pixel meets a boundary somewhere.
 void add_band_crossing_drawing() {
-  constexpr float PIXEL = 1.0f / DPI;
+  constexpr float PIXEL = 1.0f / PRINT_DPI;
   constexpr float FAR_X = 3000.0f;
   constexpr float FAR_Y = 2000.0f;
   const auto finish = [] { item_bounding_boxes(g_lists.current.last); };

@@ -21,7 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using gcode_reader::ReadMove;
 using ref::P;
 
 struct Pt {
@@ -171,7 +170,7 @@ class StairsEndToEnd : public StairsTest {
                            log + "' 2>&1").c_str()),
               0)
         << read_file_bytes(log);
-    std::vector<ReadMove> moves;
+    std::vector<gcode_reader::ReadMove> moves;
     std::vector<size_t> stops;
     std::string error;
     ASSERT_TRUE(gcode_reader::read_moves(nc, "0,0,50", &moves, &error, &stops)) << error;
@@ -183,7 +182,7 @@ class StairsEndToEnd : public StairsTest {
     const double tool_radius = 0.5 * p.housing_cam.finishing.cut_width;
 
     // No rapid moves across the work below the rapid height.
-    for (const ReadMove& m : moves) {
+    for (const gcode_reader::ReadMove& m : moves) {
       if (m.motion == "G0" && (m.x1 != m.x2 || m.y1 != m.y2)) {
         EXPECT_GE(std::min(m.z1, m.z2), rapid - 1e-3) << m.x1 << "," << m.y1;
       }
@@ -194,7 +193,7 @@ class StairsEndToEnd : public StairsTest {
     size_t block = 0;
     for (size_t i = 0; i < moves.size(); ++i) {
       while (block < stops.size() && i >= stops[block]) ++block;
-      const ReadMove& m = moves[i];
+      const gcode_reader::ReadMove& m = moves[i];
       if (!gcode_reader::is_cut(m)) continue;
       for (const auto& [x, y] : gcode_reader::samples(m, 8)) {
         Block& b = blocks[block];

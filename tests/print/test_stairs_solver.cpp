@@ -10,10 +10,10 @@
 
 #include "print/stairs_params.h"
 #include "print/stairs_solver.h"
+#include "tests/support/pi.h"
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double DEG = PI / 180;
 
 StairsParams fresh(int32_t kind_word) {

@@ -429,48 +429,48 @@ void inject(const Input& in) {
 constexpr WindowEventKind DOWN = WINDOW_EVENT_KEY_DOWN;
 constexpr WindowEventKind UP = WINDOW_EVENT_KEY_UP;
 constexpr WindowEventKind CHAR = WINDOW_EVENT_CHAR;
-constexpr int ALT = WINDOW_MOD_ALT;
-constexpr int CTRL = WINDOW_MOD_CTRL;
+constexpr int WINDOW_ALT = WINDOW_MOD_ALT;
+constexpr int WINDOW_CTRL = WINDOW_MOD_CTRL;
 
-struct KeyCase {
+struct WindowKeyCase {
   const char* name;
   bool window_proc;
   std::vector<Input> inputs;
   std::vector<int> codes;
 };
 
-const KeyCase KEY_CASES[] = {
-    {"Alt alone", false, {{DOWN, VK_MENU, ALT}, {UP, VK_MENU, 0}}, {EVENT_ALT_DOWN, EVENT_ALT_UP}},
+const WindowKeyCase WINDOW_KEY_CASES[] = {
+    {"Alt alone", false, {{DOWN, VK_MENU, WINDOW_ALT}, {UP, VK_MENU, 0}}, {EVENT_ALT_DOWN, EVENT_ALT_UP}},
     // The keyboard also types the character 'A' after Alt's release; that copy is dropped.
     {"Alt + keypad 6 5 is character 65",
      false,
-     {{DOWN, VK_MENU, ALT},
-      {DOWN, VK_NUMPAD0 + 6, ALT},
-      {UP, VK_NUMPAD0 + 6, ALT},
-      {DOWN, VK_NUMPAD0 + 5, ALT},
-      {UP, VK_NUMPAD0 + 5, ALT},
+     {{DOWN, VK_MENU, WINDOW_ALT},
+      {DOWN, VK_NUMPAD0 + 6, WINDOW_ALT},
+      {UP, VK_NUMPAD0 + 6, WINDOW_ALT},
+      {DOWN, VK_NUMPAD0 + 5, WINDOW_ALT},
+      {UP, VK_NUMPAD0 + 5, WINDOW_ALT},
       {UP, VK_MENU, 0}},
      {EVENT_ALT_DOWN, EVENT_ALT_UP, EVENT_ALT_KEYPAD_BASE + 65}},
     {"Alt + comma is the system menu key",
      false,
-     {{DOWN, VK_MENU, ALT}, {DOWN, VK_OEM_COMMA, ALT}, {UP, VK_OEM_COMMA, ALT}, {UP, VK_MENU, 0}},
+     {{DOWN, VK_MENU, WINDOW_ALT}, {DOWN, VK_OEM_COMMA, WINDOW_ALT}, {UP, VK_OEM_COMMA, WINDOW_ALT}, {UP, VK_MENU, 0}},
      {EVENT_ALT_DOWN, EVENT_ALT_COMMA, EVENT_ALT_UP}},
-    {"Alt + period", false, {{DOWN, VK_MENU, ALT}, {DOWN, VK_OEM_PERIOD, ALT}},
+    {"Alt + period", false, {{DOWN, VK_MENU, WINDOW_ALT}, {DOWN, VK_OEM_PERIOD, WINDOW_ALT}},
      {EVENT_ALT_DOWN, EVENT_ALT_PERIOD}},
-    {"Alt + letter", false, {{DOWN, VK_MENU, ALT}, {DOWN, 'A', ALT}}, {EVENT_ALT_DOWN, 286}},
-    {"Ctrl + Alt", false, {{DOWN, VK_CONTROL, CTRL}, {DOWN, VK_MENU, CTRL | ALT}},
+    {"Alt + letter", false, {{DOWN, VK_MENU, WINDOW_ALT}, {DOWN, 'A', WINDOW_ALT}}, {EVENT_ALT_DOWN, 286}},
+    {"Ctrl + Alt", false, {{DOWN, VK_CONTROL, WINDOW_CTRL}, {DOWN, VK_MENU, WINDOW_CTRL | WINDOW_ALT}},
      {EVENT_CTRL_DOWN, EVENT_ALT_DOWN}},
     {"F10", false, {{DOWN, VK_F1 + 9, 0}}, {KEY_F1 + 9}},
     {"typed character", false, {{CHAR, 'x', 0}}, {'x'}},
     {"Enter", false, {{DOWN, VK_RETURN, 0}}, {KEY_ENTER}},
     {"Tab before the page loop", false, {{DOWN, VK_TAB, 0}}, {}},
     {"Tab while the page loop runs", true, {{DOWN, VK_TAB, 0}}, {KEY_TAB}},
-    {"Ctrl + Tab", true, {{DOWN, VK_CONTROL, CTRL}, {DOWN, VK_TAB, CTRL}},
+    {"Ctrl + Tab", true, {{DOWN, VK_CONTROL, WINDOW_CTRL}, {DOWN, VK_TAB, WINDOW_CTRL}},
      {EVENT_CTRL_DOWN, KEY_F1}},
 };
 
 TEST_F(MainFormTest, KeysReachTheQueue) {
-  for (const KeyCase& c : KEY_CASES) {
+  for (const WindowKeyCase& c : WINDOW_KEY_CASES) {
     SCOPED_TRACE(c.name);
     SetUp();
     if (c.window_proc) install_main_window_proc();

@@ -69,7 +69,7 @@ TEST_F(PaletteTest, FixedColoursNeverComeFromTheTable) {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using ByteList = std::vector<uint8_t>;
 
 class PaletteFileTest : public ::testing::Test {
  protected:
@@ -89,7 +89,7 @@ class PaletteFileTest : public ::testing::Test {
   // A file of `slots` slots: slot s has every table entry 0x010101 * (s + 1) and attribute
   // bytes s + 1.
   void write_slots(int slots) const {
-    Bytes bytes;
+    ByteList bytes;
     for (int s = 0; s < slots; ++s) {
       bytes.insert(bytes.end(), PALETTE_ATTRIBUTE_SIZE, static_cast<uint8_t>(s + 1));
       for (int i = 0; i < PALETTE_SIZE; ++i) {
@@ -99,9 +99,9 @@ class PaletteFileTest : public ::testing::Test {
     }
     write_file_bytes(g_palette.file_path, std::string(bytes.begin(), bytes.end()));
   }
-  Bytes file() const {
+  ByteList file() const {
     const std::string bytes = read_file_bytes(g_palette.file_path);
-    return Bytes(bytes.begin(), bytes.end());
+    return ByteList(bytes.begin(), bytes.end());
   }
   fs::path folder_;
 };
@@ -158,12 +158,12 @@ TEST_F(PaletteFileTest, WriteMakesAMissingFileAndKeepsOtherSlots) {
   g_palette.slot = 2;
   g_palette.colour_table[5] = 0x123456;
   ASSERT_TRUE(read_write_palette_file(1));
-  Bytes bytes = file();
+  ByteList bytes = file();
   ASSERT_EQ(bytes.size(), 3 * PALETTE_SLOT_SIZE);
-  const Bytes factory = factory_palette_file();
+  const ByteList factory = factory_palette_file();
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 2 * PALETTE_SLOT_SIZE, factory.begin()));
   const size_t entry = 2 * PALETTE_SLOT_SIZE + PALETTE_ATTRIBUTE_SIZE + 5 * 4;
-  EXPECT_EQ(Bytes(bytes.begin() + entry, bytes.begin() + entry + 4), (Bytes{0x56, 0x34, 0x12, 0}));
+  EXPECT_EQ(ByteList(bytes.begin() + entry, bytes.begin() + entry + 4), (ByteList{0x56, 0x34, 0x12, 0}));
   // Another slot written later leaves this one as it is.
   write_slots(4);
   g_palette.slot = 1;
@@ -176,7 +176,7 @@ TEST_F(PaletteFileTest, WriteMakesAMissingFileAndKeepsOtherSlots) {
 
 TEST_F(PaletteFileTest, FailedWriteIsReturnedAndTheFileKept) {
   write_slots(4);
-  const Bytes before = file();
+  const ByteList before = file();
   g_palette.colour_table[0] = 0xABCDEF;
   fail_nth_save_write(1);
   EXPECT_FALSE(read_write_palette_file(1));

@@ -28,17 +28,17 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using ByteList = std::vector<uint8_t>;
 
 constexpr size_t FACTORY_FILE_SIZE = PREFERENCES_FILE_DRIVES_OFFSET + 2 * DRIVE_FOLDER_ENTRIES;
 constexpr size_t PREFS = PREFERENCES_FILE_BLOCK_OFFSET;
 
-uint16_t u16_at(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-float f32_at(const Bytes& b, size_t at) {
+uint16_t u16_at(const ByteList& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+float f32_at(const ByteList& b, size_t at) {
   return std::bit_cast<float>(static_cast<uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
                                                     (static_cast<uint32_t>(b[at + 3]) << 24)));
 }
-std::string text_at(const Bytes& b, size_t at) {
+std::string text_at(const ByteList& b, size_t at) {
   return std::string(reinterpret_cast<const char*>(b.data() + at));
 }
 
@@ -62,15 +62,15 @@ class PreferencesFileTest : public ::testing::Test {
     reset_job_settings();
   }
   std::string path() const { return (folder_ / PREFERENCES_FILE_NAME).string(); }
-  Bytes file_bytes() const {
+  ByteList file_bytes() const {
     const std::string bytes = read_file_bytes(path());
-    return Bytes(bytes.begin(), bytes.end());
+    return ByteList(bytes.begin(), bytes.end());
   }
-  void put_file(const Bytes& bytes) const {
+  void put_file(const ByteList& bytes) const {
     write_file_bytes(path(), std::string(bytes.begin(), bytes.end()));
   }
   // The factory settings written out, as a user's first start leaves them.
-  Bytes factory_file() {
+  ByteList factory_file() {
     reset_settings();
     read_write_preferences(1);
     EXPECT_EQ(read_write_preferences(0), 0);
@@ -80,14 +80,14 @@ class PreferencesFileTest : public ::testing::Test {
 };
 
 TEST_F(PreferencesFileTest, FactoryBytesOfTheInchSet) {
-  const Bytes b = factory_file();
+  const ByteList b = factory_file();
   ASSERT_EQ(b.size(), FACTORY_FILE_SIZE);
   EXPECT_EQ(std::memcmp(b.data(), "SI012699\r\0\x04", 11), 0);
   // The interface settings' factory template, then the factory defaults' own values.
-  const Bytes interface_template = {0x00, 0x05, 4, 0, 0, 0, 0, 1, 6, 1, 4, 7, 2, 0, 1, 3, 6, 6, 0,
+  const ByteList interface_template = {0x00, 0x05, 4, 0, 0, 0, 0, 1, 6, 1, 4, 7, 2, 0, 1, 3, 6, 6, 0,
                                     1,    6,    4, 0, 0, 0xFC, 0xFF, 0xFD, 0xFF, 0xF8, 0xFF, 2, 0,
                                     0,    0,    23, 0, 1, 0};
-  EXPECT_EQ(Bytes(b.begin() + 11, b.begin() + 11 + 38), interface_template);
+  EXPECT_EQ(ByteList(b.begin() + 11, b.begin() + 11 + 38), interface_template);
   EXPECT_EQ(u16_at(b, 11 + 44), 0xFFFF);
   EXPECT_EQ(u16_at(b, 11 + 46), 0xFFFF);
   EXPECT_EQ(b[11 + 62], 12);
@@ -100,7 +100,7 @@ TEST_F(PreferencesFileTest, FactoryBytesOfTheInchSet) {
   EXPECT_EQ(text_at(b, 378), g_startup.data_folder);
   EXPECT_EQ(text_at(b, 638), "*.NC");
   EXPECT_EQ(text_at(b, 772), "*.*");
-  EXPECT_EQ(Bytes(b.begin() + 906, b.begin() + 912), Bytes(6, 0));
+  EXPECT_EQ(ByteList(b.begin() + 906, b.begin() + 912), ByteList(6, 0));
   EXPECT_EQ(text_at(b, 912), "F7 & F8; text file");
   EXPECT_EQ(text_at(b, 912 + 21), "\n\t\" ,.?!;:(){}[]=+\x93\x94");
   EXPECT_EQ(text_at(b, 912 + 62 + 21), "\n\t\\\" !@#$%^&~()|=,/;[]{}:<>?*-.+\x93\x94");
@@ -114,9 +114,9 @@ TEST_F(PreferencesFileTest, FactoryBytesOfTheInchSet) {
   for (size_t i = 0; i < 8; ++i) EXPECT_EQ(text_at(b, 1287 + 133 * i), filters[i]);
   // An empty load-list record is a NUL and spaces.
   EXPECT_EQ(b[3947], 0);
-  EXPECT_EQ(Bytes(b.begin() + 3948, b.begin() + 3947 + 260), Bytes(259, ' '));
-  EXPECT_EQ(Bytes(b.begin() + 9667, b.begin() + 9681),
-            (Bytes{0, 0, 1, 0, 1, 0, 0, 0, 'N', 0, 0, 0, 0, 0}));
+  EXPECT_EQ(ByteList(b.begin() + 3948, b.begin() + 3947 + 260), ByteList(259, ' '));
+  EXPECT_EQ(ByteList(b.begin() + 9667, b.begin() + 9681),
+            (ByteList{0, 0, 1, 0, 1, 0, 0, 0, 'N', 0, 0, 0, 0, 0}));
   EXPECT_EQ(u16_at(b, 16255 + 2), 802);
   EXPECT_EQ(u16_at(b, 16271 + 2), 750);
   EXPECT_EQ(u16_at(b, 16271 + 6), 32767);
@@ -132,15 +132,15 @@ TEST_F(PreferencesFileTest, FactoryBytesOfTheInchSet) {
   EXPECT_EQ(text_at(b, PREFS + 4946), g_startup.data_folder);
   EXPECT_EQ(text_at(b, PREFS + 5206), ".PLT");
   EXPECT_EQ(f32_at(b, PREFS + 5212), 0.745f);
-  EXPECT_EQ(Bytes(b.begin() + PREFS + 5220, b.begin() + PREFS + 5227),
-            (Bytes{0, 0, 1, 1, 1, 0, 0}));
-  EXPECT_EQ(Bytes(b.begin() + PREFERENCES_FILE_DRIVES_OFFSET, b.end()), Bytes(52, 0));
+  EXPECT_EQ(ByteList(b.begin() + PREFS + 5220, b.begin() + PREFS + 5227),
+            (ByteList{0, 0, 1, 1, 1, 0, 0}));
+  EXPECT_EQ(ByteList(b.begin() + PREFERENCES_FILE_DRIVES_OFFSET, b.end()), ByteList(52, 0));
   EXPECT_TRUE(g_preferences.first_run);
 }
 
 TEST_F(PreferencesFileTest, FactoryBytesOfTheMetricSet) {
   g_startup.names.catalogue = "KR_MENUm.KR5";
-  const Bytes b = factory_file();
+  const ByteList b = factory_file();
   EXPECT_EQ(f32_at(b, PREFS + 16), 1.0f);
   EXPECT_EQ(f32_at(b, PREFS + 32), 1.0f);
   EXPECT_EQ(f32_at(b, PREFS + 56), 0.005f);
@@ -163,7 +163,7 @@ TEST_F(PreferencesFileTest, WrittenSettingsReadBackTheSame) {
   g_preferences_file.drive_folders[5] = "/mnt/usb";
   g_button_bindings.drawing[1] = 755;
   ASSERT_EQ(read_write_preferences(0), 0);
-  const Bytes written = file_bytes();
+  const ByteList written = file_bytes();
   EXPECT_EQ(written.size(), FACTORY_FILE_SIZE + 15 + 9);
 
   reset_settings();
@@ -193,7 +193,7 @@ TEST_F(PreferencesFileTest, TheEditorsFolderAndExtensionAreKept) {
   g_buffers.current_folder = "/home/engraver/programs/";
   g_buffers.current_extension = ".TAP";
   ASSERT_EQ(read_write_preferences(0), 0);
-  const Bytes written = file_bytes();
+  const ByteList written = file_bytes();
   EXPECT_EQ(text_at(written, 113), "/home/engraver/programs/");
   EXPECT_EQ(text_at(written, 373), ".TAP");
   reset_settings();
@@ -293,20 +293,20 @@ TEST_F(PreferencesFileTest, LoadListWindowsAreWrittenBack) {
 
 // Each row is a file that gives the factory settings: the marker set before reading is gone.
 TEST_F(PreferencesFileTest, DamagedFilesGiveTheFactorySettings) {
-  const Bytes good = factory_file();
+  const ByteList good = factory_file();
   struct Case {
     const char* name;
-    Bytes bytes;
+    ByteList bytes;
     PreferencesReadResult result;
   };
   std::vector<Case> cases;
-  Bytes tag = good;
+  ByteList tag = good;
   tag[3] = 'X';
   cases.push_back({"tag", tag, PREFERENCES_BAD_TAG});
-  Bytes version = good;
+  ByteList version = good;
   version[10] = 5;
   cases.push_back({"version", version, PREFERENCES_BAD_VERSION});
-  Bytes longer = good;
+  ByteList longer = good;
   longer.push_back(0);
   cases.push_back({"one byte more", longer, PREFERENCES_TRAILING});
   cases.push_back({"empty", {}, PREFERENCES_CUT_SHORT});
@@ -315,12 +315,12 @@ TEST_F(PreferencesFileTest, DamagedFilesGiveTheFactorySettings) {
                                  1287, 3947,  9667,  9681,  10535, 16255, 16271, 16287};
   for (size_t start : block_starts) {
     for (size_t cut : {start - 1, start + 1}) {
-      cases.push_back({"cut", Bytes(good.begin(), good.begin() + static_cast<long>(cut)),
+      cases.push_back({"cut", ByteList(good.begin(), good.begin() + static_cast<long>(cut)),
                        PREFERENCES_CUT_SHORT});
     }
   }
   cases.push_back({"cut in the block",
-                   Bytes(good.begin(), good.begin() + PREFERENCES_FILE_DRIVES_OFFSET - 1),
+                   ByteList(good.begin(), good.begin() + PREFERENCES_FILE_DRIVES_OFFSET - 1),
                    PREFERENCES_CUT_SHORT});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.bytes.size()));
@@ -346,27 +346,27 @@ TEST_F(PreferencesFileTest, BadDriveEntryDropsOnlyTheFolders) {
   g_preferences_file.drive_folders[2] = "/home/c";
   g_interface.display_choice = 3;
   ASSERT_EQ(read_write_preferences(0), 0);
-  const Bytes good = file_bytes();
+  const ByteList good = file_bytes();
   const size_t second = PREFERENCES_FILE_DRIVES_OFFSET + 2 + 8;
   struct Case {
     const char* name;
-    Bytes bytes;
+    ByteList bytes;
   };
   std::vector<Case> cases;
-  Bytes relative = good;
+  ByteList relative = good;
   relative[second + 2] = 'h';  // "hhome/b": not a folder from the root
   cases.push_back({"relative", relative});
-  Bytes no_nul = good;
+  ByteList no_nul = good;
   no_nul[second + 2 + 7] = 'x';
   cases.push_back({"no NUL", no_nul});
-  Bytes inner_nul = good;
+  ByteList inner_nul = good;
   inner_nul[second + 4] = 0;
   cases.push_back({"NUL inside", inner_nul});
-  Bytes too_long = good;
+  ByteList too_long = good;
   too_long[second] = 0x04;
   too_long[second + 1] = 0x01;  // 260
   cases.push_back({"length 260", too_long});
-  cases.push_back({"cut entry", Bytes(good.begin(), good.begin() + static_cast<long>(second + 5))});
+  cases.push_back({"cut entry", ByteList(good.begin(), good.begin() + static_cast<long>(second + 5))});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     reset_settings();
@@ -377,13 +377,13 @@ TEST_F(PreferencesFileTest, BadDriveEntryDropsOnlyTheFolders) {
   }
   // The end of the file may come before the 26th entry.
   reset_settings();
-  put_file(Bytes(good.begin(), good.begin() + static_cast<long>(second)));
+  put_file(ByteList(good.begin(), good.begin() + static_cast<long>(second)));
   EXPECT_EQ(read_preferences_file(path()), PREFERENCES_READ_OK);
   EXPECT_EQ(g_preferences_file.drive_folders[0], "/home/a");
 }
 
 TEST_F(PreferencesFileTest, TextsWithoutTheirNulEndInTheirField) {
-  Bytes b = factory_file();
+  ByteList b = factory_file();
   std::memset(b.data() + 373, 'E', 5);                 // the NC extension, 5 bytes
   std::memset(b.data() + 9681, 'h', 61);               // the first find text
   std::memset(b.data() + PREFS + 20, 'T', 8);          // the new-item text
@@ -402,7 +402,7 @@ TEST_F(PreferencesFileTest, LoadFixUps) {
     uint8_t expected;
   };
   for (const Case c : {Case{3, 12}, Case{4, 4}, Case{0, 12}, Case{20, 20}}) {
-    Bytes b = factory_file();
+    ByteList b = factory_file();
     b[11 + 62] = c.font_size;
     b[11 + 64] = 0x99;  // a user key the file changed
     b[11 + 8] = 3;      // tab width
@@ -419,7 +419,7 @@ TEST_F(PreferencesFileTest, LoadFixUps) {
 
 // A save that fails at any of its writes leaves the old file as it was and says so.
 TEST_F(PreferencesFileTest, FailedSaveKeepsTheOldFile) {
-  const Bytes old = factory_file();
+  const ByteList old = factory_file();
   g_interface.display_choice = 5;
   size_t told = headless_message_boxes().size();
   int n = 1;

@@ -18,23 +18,23 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ByteList = std::vector<uint8_t>;
 
-DclResult expand(const Bytes& in, Bytes& out, size_t limit = 1U << 24) {
+DclResult expand(const ByteList& in, ByteList& out, size_t limit = 1U << 24) {
   static const std::unique_ptr<DclWorkArea> work = make_dcl_work_area();
   return dcl_expand_bytes(in.data(), in.size(), out, limit, *work);
 }
 
-Bytes random_bytes(size_t size, unsigned seed) {
+ByteList random_bytes(size_t size, unsigned seed) {
   std::mt19937 random(seed);
-  Bytes bytes(size);
+  ByteList bytes(size);
   for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
   return bytes;
 }
 
-Bytes repetitive_text(size_t size) {
+ByteList repetitive_text(size_t size) {
   const std::string phrase = "The engraver cuts the letters in brass. ";
-  Bytes bytes;
+  ByteList bytes;
   for (size_t i = 0; bytes.size() < size; ++i) {
     bytes.push_back(static_cast<uint8_t>(phrase[i % phrase.size()]));
     if (i % 97 == 0) bytes.push_back(static_cast<uint8_t>('0' + i % 10));
@@ -44,8 +44,8 @@ Bytes repetitive_text(size_t size) {
 }
 
 // Rows of a drawn picture: runs of a few colours with rows that repeat the row above.
-Bytes picture_rows(int width, int height) {
-  Bytes bytes;
+ByteList picture_rows(int width, int height) {
+  ByteList bytes;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const bool inside = (x - width / 2) * (x - width / 2) + (y - height / 2) * (y - height / 2) <
@@ -57,17 +57,17 @@ Bytes picture_rows(int width, int height) {
 }
 
 // A block that repeats only at the far end of the window, so copies reach the longest distance.
-Bytes far_repeats(int dictionary_bits) {
+ByteList far_repeats(int dictionary_bits) {
   const size_t window = size_t{64} << dictionary_bits;
-  Bytes block = random_bytes(window, 7);
-  Bytes bytes = block;
+  ByteList block = random_bytes(window, 7);
+  ByteList bytes = block;
   bytes.insert(bytes.end(), block.begin(), block.end());
   return bytes;
 }
 
 struct Sample {
   const char* name;
-  Bytes data;
+  ByteList data;
 };
 
 std::vector<Sample> samples(int dictionary_bits) {
@@ -75,8 +75,8 @@ std::vector<Sample> samples(int dictionary_bits) {
           {"one byte", {0x41}},
           {"two bytes", {0x41, 0x41}},
           {"three bytes", {1, 2, 3}},
-          {"518 same", Bytes(518, 0x55)},
-          {"longest copies", Bytes(5000, 0)},
+          {"518 same", ByteList(518, 0x55)},
+          {"longest copies", ByteList(5000, 0)},
           {"random", random_bytes(20000, 3)},
           {"text", repetitive_text(30000)},
           {"picture", picture_rows(128, 96)},
@@ -86,7 +86,7 @@ std::vector<Sample> samples(int dictionary_bits) {
 bool dynamite_present() { return std::system("command -v dynamite >/dev/null 2>&1") == 0; }
 
 // Decodes with `dynamite`, its time and output bounded: broken input never stops it.
-bool dynamite_expand(const Bytes& in, Bytes& out) {
+bool dynamite_expand(const ByteList& in, ByteList& out) {
   const auto folder = std::filesystem::temp_directory_path() /
                       ("brenvik-dcl-" + std::to_string(::testing::UnitTest::GetInstance()
                                                            ->random_seed()) +
@@ -106,15 +106,15 @@ bool dynamite_expand(const Bytes& in, Bytes& out) {
 }
 
 TEST(DclExpand, PublishedVectorGivesItsText) {
-  const Bytes packed = {0x00, 0x04, 0x82, 0x24, 0x25, 0x8f, 0x80, 0x7f};
-  Bytes out;
+  const ByteList packed = {0x00, 0x04, 0x82, 0x24, 0x25, 0x8f, 0x80, 0x7f};
+  ByteList out;
   EXPECT_EQ(expand(packed, out), DCL_COMPLETE);
   EXPECT_EQ(std::string(out.begin(), out.end()), "AIAIAIAIAIAIA");
 }
 
 TEST(DclExpand, HeaderRefusals) {
   struct Case {
-    Bytes packed;
+    ByteList packed;
     DclResult result;
   };
   const Case cases[] = {
@@ -125,7 +125,7 @@ TEST(DclExpand, HeaderRefusals) {
       {{}, DCL_INPUT_TOO_SHORT},
   };
   for (const Case& c : cases) {
-    Bytes out;
+    ByteList out;
     EXPECT_EQ(expand(c.packed, out), c.result);
     EXPECT_TRUE(out.empty());
   }
@@ -133,11 +133,11 @@ TEST(DclExpand, HeaderRefusals) {
 
 TEST(DclExpand, EveryTruncationIsBroken) {
   for (int mode : {DCL_LITERALS_BINARY, DCL_LITERALS_ASCII}) {
-    const Bytes data = repetitive_text(3000);
-    const Bytes packed = dcl_implode(data, mode, 5);
+    const ByteList data = repetitive_text(3000);
+    const ByteList packed = dcl_implode(data, mode, 5);
     for (size_t size = 5; size < packed.size(); ++size) {
-      Bytes out;
-      const Bytes cut(packed.begin(), packed.begin() + static_cast<long>(size));
+      ByteList out;
+      const ByteList cut(packed.begin(), packed.begin() + static_cast<long>(size));
       ASSERT_EQ(expand(cut, out), DCL_BROKEN_DATA) << "mode " << mode << " cut at " << size;
       // What was decoded before the break is delivered and is the start of the data.
       ASSERT_LE(out.size(), data.size());
@@ -149,8 +149,8 @@ TEST(DclExpand, EveryTruncationIsBroken) {
 TEST(DclExpand, CopyFromBeforeTheStartIsBroken) {
   // "xxxxxx" packs as the literal 'x' (9 bits) and a copy at distance 1. Without the literal's
   // bits the stream opens with that copy, which has nothing behind it.
-  const Bytes packed = dcl_implode(Bytes(6, 'x'), DCL_LITERALS_BINARY, 4);
-  Bytes shifted(packed.size(), 0);
+  const ByteList packed = dcl_implode(ByteList(6, 'x'), DCL_LITERALS_BINARY, 4);
+  ByteList shifted(packed.size(), 0);
   shifted[0] = packed[0];
   shifted[1] = packed[1];
   const size_t bits = (packed.size() - 2) * 8;
@@ -158,17 +158,17 @@ TEST(DclExpand, CopyFromBeforeTheStartIsBroken) {
     const int value = (packed[2 + bit / 8] >> (bit % 8)) & 1;
     shifted[2 + (bit - 9) / 8] |= static_cast<uint8_t>(value << ((bit - 9) % 8));
   }
-  Bytes out;
+  ByteList out;
   EXPECT_EQ(expand(packed, out), DCL_COMPLETE);
-  EXPECT_EQ(out, Bytes(6, 'x'));
+  EXPECT_EQ(out, ByteList(6, 'x'));
   EXPECT_EQ(expand(shifted, out), DCL_BROKEN_DATA);
   EXPECT_TRUE(out.empty());
 }
 
 TEST(DclExpand, OutputPastTheLimitIsRefused) {
-  const Bytes data = random_bytes(10000, 11);
-  const Bytes packed = dcl_implode(data, DCL_LITERALS_BINARY, 6);
-  Bytes out;
+  const ByteList data = random_bytes(10000, 11);
+  const ByteList packed = dcl_implode(data, DCL_LITERALS_BINARY, 6);
+  ByteList out;
   EXPECT_EQ(expand(packed, out, data.size()), DCL_COMPLETE);
   EXPECT_EQ(out, data);
   EXPECT_EQ(expand(packed, out, data.size() - 1), DCL_BROKEN_DATA);
@@ -176,11 +176,11 @@ TEST(DclExpand, OutputPastTheLimitIsRefused) {
 }
 
 TEST(DclExpand, SmallReadsAndBlocksGiveTheSameBytes) {
-  const Bytes data = picture_rows(200, 150);
-  const Bytes packed = dcl_implode(data, DCL_LITERALS_ASCII, 6);
+  const ByteList data = picture_rows(200, 150);
+  const ByteList packed = dcl_implode(data, DCL_LITERALS_ASCII, 6);
   auto work = make_dcl_work_area();
   size_t offset = 0;
-  Bytes out;
+  ByteList out;
   std::vector<size_t> blocks;
   const DclRead read = [&](uint8_t* buffer, size_t wanted) {
     // Seven bytes at a time after a first chunk long enough for the header.
@@ -205,11 +205,11 @@ TEST(DclImplode, RoundTripsInEveryModeAndSize) {
       for (const Sample& sample : samples(bits)) {
         SCOPED_TRACE(std::string(sample.name) + " mode " + std::to_string(mode) + " bits " +
                      std::to_string(bits));
-        const Bytes packed = dcl_implode(sample.data, mode, bits);
+        const ByteList packed = dcl_implode(sample.data, mode, bits);
         ASSERT_GE(packed.size(), 5U);
         EXPECT_EQ(packed[0], mode);
         EXPECT_EQ(packed[1], bits);
-        Bytes out;
+        ByteList out;
         ASSERT_EQ(expand(packed, out), DCL_COMPLETE);
         EXPECT_EQ(out, sample.data);
       }
@@ -218,13 +218,13 @@ TEST(DclImplode, RoundTripsInEveryModeAndSize) {
 }
 
 TEST(DclImplode, MakesRealCopies) {
-  const Bytes text = repetitive_text(30000);
+  const ByteList text = repetitive_text(30000);
   EXPECT_LT(dcl_implode(text, DCL_LITERALS_ASCII, 6).size(), text.size() / 10);
-  const Bytes far = far_repeats(6);
+  const ByteList far = far_repeats(6);
   // The second half is one run of copies at the window's far end.
   EXPECT_LT(dcl_implode(far, DCL_LITERALS_BINARY, 6).size(), far.size() * 6 / 10);
   // Random bytes cost little more than themselves.
-  const Bytes noise = random_bytes(20000, 5);
+  const ByteList noise = random_bytes(20000, 5);
   EXPECT_LT(dcl_implode(noise, DCL_LITERALS_BINARY, 4).size(), noise.size() * 115 / 100);
 }
 
@@ -237,7 +237,7 @@ TEST(DclImplode, IndependentDecompressorReadsOurStreams) {
       for (const Sample& sample : samples(bits)) {
         SCOPED_TRACE(std::string(sample.name) + " mode " + std::to_string(mode) + " bits " +
                      std::to_string(bits));
-        Bytes out;
+        ByteList out;
         EXPECT_TRUE(dynamite_expand(dcl_implode(sample.data, mode, bits), out));
         EXPECT_EQ(out, sample.data);
       }
@@ -274,7 +274,7 @@ TEST(DclExpand, FuzzCorpusReplays) {
     ++files;
     SCOPED_TRACE(entry.path().filename().string());
     std::ifstream file(entry.path(), std::ios::binary);
-    const Bytes bytes(std::istreambuf_iterator<char>(file), {});
+    const ByteList bytes(std::istreambuf_iterator<char>(file), {});
     check_dcl_input(bytes.data(), bytes.size());
   }
   EXPECT_GE(files, 5);

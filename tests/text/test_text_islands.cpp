@@ -25,6 +25,7 @@
 #include "tests/support/gcode_reader.h"
 #include "tests/support/test_folder.h"
 #include "tests/text/hershey_strokes.h"
+#include "tests/text/outline_walk.h"
 #include "text/stroke_fonts.h"
 #include "text/text_items.h"
 #include "text/text_layout.h"
@@ -33,12 +34,16 @@
 namespace {
 
 namespace fs = std::filesystem;
-using gcode_reader::ReadMove;
+using hershey_test::OutlineWalk;
 using hershey_test::Segment;
+using hershey_test::walk_conic;
+using hershey_test::walk_cubic;
+using hershey_test::walk_line;
+using hershey_test::walk_move;
 
-constexpr float HEIGHT = 1.0f;    // the letters' capital height, inches
+constexpr float CAP_HEIGHT = 1.0f;    // the letters' capital height, inches
 constexpr float TOOL = 0.0625f;   // the pocket's end mill
-constexpr float DEPTH = 0.05f;
+constexpr float POCKET_DEPTH = 0.05f;
 // The job's tolerance, the written decimals and the reader's rounding.
 constexpr double SLACK = 0.003;
 // The pocket round the text, from the text's anchor.
@@ -58,47 +63,6 @@ std::vector<PointF> job_places() {
 }
 
 // ---- the letters' outline, through FreeType's own decomposition ----
-
-struct OutlineWalk {
-  double scale = 1, ox = 0, oy = 0;
-  double x = 0, y = 0;
-  std::vector<Segment>* out = nullptr;
-  void to(double nx, double ny) {
-    out->push_back({ox + x * scale, oy + y * scale, ox + nx * scale, oy + ny * scale});
-    x = nx;
-    y = ny;
-  }
-};
-
-int walk_move(const FT_Vector* p, void* user) {
-  auto* w = static_cast<OutlineWalk*>(user);
-  w->x = p->x;
-  w->y = p->y;
-  return 0;
-}
-int walk_line(const FT_Vector* p, void* user) {
-  static_cast<OutlineWalk*>(user)->to(p->x, p->y);
-  return 0;
-}
-int walk_conic(const FT_Vector* c, const FT_Vector* p, void* user) {
-  auto* w = static_cast<OutlineWalk*>(user);
-  const double x0 = w->x, y0 = w->y;
-  for (int k = 1; k <= 64; ++k) {
-    const double t = k / 64.0, u = 1 - t;
-    w->to(u * u * x0 + 2 * t * u * c->x + t * t * p->x, u * u * y0 + 2 * t * u * c->y + t * t * p->y);
-  }
-  return 0;
-}
-int walk_cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* p, void* user) {
-  auto* w = static_cast<OutlineWalk*>(user);
-  const double x0 = w->x, y0 = w->y;
-  for (int k = 1; k <= 64; ++k) {
-    const double t = k / 64.0, u = 1 - t;
-    w->to(u * u * u * x0 + 3 * u * u * t * c1->x + 3 * u * t * t * c2->x + t * t * t * p->x,
-          u * u * u * y0 + 3 * u * u * t * c1->y + 3 * u * t * t * c2->y + t * t * t * p->y);
-  }
-  return 0;
-}
 
 // The outline of a word in one face, glyph units scaled so that the capital X is `height`
 // high, standing at the origin; the x where each character starts.
@@ -167,8 +131,8 @@ class TextIslands : public MakeNcFixture {
     p.finishing.tool_number = 1;
     p.finishing.size = TOOL;
     p.finishing.cut_width = operation == CAM_OP_ISLAND ? 0.0f : TOOL;
-    p.finishing.cut_depth = DEPTH;
-    p.finishing.step_down = DEPTH;
+    p.finishing.cut_depth = POCKET_DEPTH;
+    p.finishing.step_down = POCKET_DEPTH;
     p.finishing.stepover_percent = 40;
     p.finishing.ramp_angle = 90;
     p.finishing.feed = 20.0f;
@@ -195,7 +159,7 @@ class TextIslands : public MakeNcFixture {
     set_item_id(item, ++last_id_);
     put_block_cam(item_block(item), cut(CAM_OP_ISLAND, group));
     TextLayout l;
-    l.height = l.entered_height = HEIGHT;
+    l.height = l.entered_height = CAP_HEIGHT;
     l.width_factor = 1;
     l.v_justify = JUSTIFY_BOTTOM;
     l.anchor = anchor;
@@ -206,7 +170,7 @@ class TextIslands : public MakeNcFixture {
   }
 
   // Saves the job and runs the tool: its exit status; the log and (when made) the moves.
-  int run(std::string* log, std::vector<ReadMove>* moves) {
+  int run(std::string* log, std::vector<gcode_reader::ReadMove>* moves) {
     use_definition();
     reset_layers();
     const fs::path job = folder_ / "islands.job";
@@ -248,7 +212,7 @@ TEST_F(TextIslands, StrokeFontIslandStopsThePocketWithNoProgram) {
     DrawingItem* text = add_island_text("NAME", place, nullptr, 1);
     if (!ticked) set_item_flags(text, 0);
     std::string log;
-    std::vector<ReadMove> moves;
+    std::vector<gcode_reader::ReadMove> moves;
     EXPECT_NE(run(&log, &moves), 0) << log;
     EXPECT_FALSE(fs::exists(program_) && fs::file_size(program_) > 0) << log;
     EXPECT_NE(log.find(STROKE_REASON), std::string::npos) << log;
@@ -257,7 +221,7 @@ TEST_F(TextIslands, StrokeFontIslandStopsThePocketWithNoProgram) {
     ASSERT_NE(at, std::string::npos) << log;
     double x = -1, y = -1;
     ASSERT_EQ(std::sscanf(log.c_str() + at + label.size(), "%lf Y %lf", &x, &y), 2) << log;
-    EXPECT_TRUE(x > place.x && x < place.x + POCKET_X1 && y > place.y && y < place.y + HEIGHT)
+    EXPECT_TRUE(x > place.x && x < place.x + POCKET_X1 && y > place.y && y < place.y + CAP_HEIGHT)
         << log;
 
     EXPECT_EQ(make_nc_program(), 0);
@@ -301,20 +265,20 @@ TEST_F(TextIslands, TrueTypeLettersStandWithTheirCountersCleared) {
   add_pocket(place, POCKET_X0, POCKET_Y0, POCKET_X1, POCKET_Y1, 1);
   add_island_text("OB", place, "Liberation Sans", 1);
   std::string log;
-  std::vector<ReadMove> moves;
+  std::vector<gcode_reader::ReadMove> moves;
   ASSERT_EQ(run(&log, &moves), 0) << log;
   EXPECT_EQ(log.find("not machined"), std::string::npos) << log;
   std::vector<double> starts;
   const std::vector<Segment> letters = word_outline(
-      "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", "OB", HEIGHT, &starts);
+      "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", "OB", CAP_HEIGHT, &starts);
   ASSERT_FALSE(letters.empty());
   ASSERT_EQ(starts.size(), 2u);
   // A point inside each counter, a tool width clear of the letter: the middle of the O, and
   // the middles of the B's two bowls.
   const std::vector<std::pair<double, double>> counters = {
-      {starts[0] + 0.5 * (starts[1] - starts[0]), 0.5 * HEIGHT},
-      {starts[1] + 0.3 * (starts[1] - starts[0]), 0.27 * HEIGHT},
-      {starts[1] + 0.3 * (starts[1] - starts[0]), 0.76 * HEIGHT}};
+      {starts[0] + 0.5 * (starts[1] - starts[0]), 0.5 * CAP_HEIGHT},
+      {starts[1] + 0.3 * (starts[1] - starts[0]), 0.27 * CAP_HEIGHT},
+      {starts[1] + 0.3 * (starts[1] - starts[0]), 0.76 * CAP_HEIGHT}};
   for (const auto& [x, y] : counters) {
     ASSERT_FALSE(in_letter(x, y, letters)) << "no counter at " << x << "," << y;
     ASSERT_GT(hershey_test::nearest(x, y, letters), TOOL) << "no counter at " << x << "," << y;
@@ -322,7 +286,7 @@ TEST_F(TextIslands, TrueTypeLettersStandWithTheirCountersCleared) {
   std::vector<int> cleared(counters.size(), 0);
   const double radius = TOOL / 2;
   int cuts = 0, faults = 0;
-  for (const ReadMove& m : moves) {
+  for (const gcode_reader::ReadMove& m : moves) {
     if (!gcode_reader::is_cut(m)) continue;
     ++cuts;
     for (const auto& [px, py] : gcode_reader::samples(m, 8)) {
@@ -333,7 +297,7 @@ TEST_F(TextIslands, TrueTypeLettersStandWithTheirCountersCleared) {
       const bool inside = in_letter(x, y, letters);
       if ((inside || letter < radius - SLACK || wall < radius - SLACK) && ++faults <= 5)
         ADD_FAILURE() << "a cut at " << x << "," << y << " touches a letter or the wall";
-      if (std::fabs(std::min(m.z1, m.z2) + DEPTH) > 1e-4) continue;
+      if (std::fabs(std::min(m.z1, m.z2) + POCKET_DEPTH) > 1e-4) continue;
       for (size_t k = 0; k < counters.size(); ++k)
         if (std::hypot(x - counters[k].first, y - counters[k].second) < 2 * TOOL) cleared[k] = 1;
     }

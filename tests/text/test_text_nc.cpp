@@ -17,8 +17,10 @@
 #include "platform/exit_status.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/support/gcode_reader.h"
+#include "tests/support/pi.h"
 #include "tests/support/test_folder.h"
 #include "tests/text/hershey_strokes.h"
+#include "tests/text/outline_walk.h"
 #include "text/text_items.h"
 #include "text/text_layout.h"
 #include "text/truetype_faces.h"
@@ -26,10 +28,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using gcode_reader::ReadMove;
 using namespace hershey_test;
 
-constexpr double PI = 3.14159265358979323846;
 constexpr float TOLERANCE = 0.002f;
 // The job's tolerance, the program's last decimal and the reader's own rounding.
 constexpr double ON_STROKE = TOLERANCE + 0.0002;
@@ -37,49 +37,7 @@ constexpr float HEIGHT = 1.0f;
 constexpr float PEN = 0.03f;  // the centerline tool's cutting width
 constexpr double H = HEIGHT - PEN;  // the glyphs' height
 
-
 // ---- the FreeType outline, through FreeType's own decomposition ----
-
-struct OutlineWalk {
-  double scale = 1, ox = 0, oy = 0;
-  double x = 0, y = 0;
-  std::vector<Segment>* out = nullptr;
-  void to(double nx, double ny) {
-    out->push_back({ox + x * scale, oy + y * scale, ox + nx * scale, oy + ny * scale});
-    x = nx;
-    y = ny;
-  }
-};
-
-int walk_move(const FT_Vector* p, void* user) {
-  auto* w = static_cast<OutlineWalk*>(user);
-  w->x = p->x;
-  w->y = p->y;
-  return 0;
-}
-int walk_line(const FT_Vector* p, void* user) {
-  static_cast<OutlineWalk*>(user)->to(p->x, p->y);
-  return 0;
-}
-int walk_conic(const FT_Vector* c, const FT_Vector* p, void* user) {
-  auto* w = static_cast<OutlineWalk*>(user);
-  const double x0 = w->x, y0 = w->y;
-  for (int k = 1; k <= 64; ++k) {
-    const double t = k / 64.0, u = 1 - t;
-    w->to(u * u * x0 + 2 * t * u * c->x + t * t * p->x, u * u * y0 + 2 * t * u * c->y + t * t * p->y);
-  }
-  return 0;
-}
-int walk_cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* p, void* user) {
-  auto* w = static_cast<OutlineWalk*>(user);
-  const double x0 = w->x, y0 = w->y;
-  for (int k = 1; k <= 64; ++k) {
-    const double t = k / 64.0, u = 1 - t;
-    w->to(u * u * u * x0 + 3 * u * u * t * c1->x + 3 * u * t * t * c2->x + t * t * t * p->x,
-          u * u * u * y0 + 3 * u * u * t * c1->y + 3 * u * t * t * c2->y + t * t * t * p->y);
-  }
-  return 0;
-}
 
 class FreeTypeFace {
  public:
@@ -162,7 +120,7 @@ class TextNcTest : public MakeNcFixture {
   }
 
   // Saves the job, runs the tool and reads the program back.
-  std::vector<ReadMove> run(std::string* log) {
+  std::vector<gcode_reader::ReadMove> run(std::string* log) {
     use_definition();
     reset_layers();
     const fs::path job = folder_ / "text.job";
@@ -173,7 +131,7 @@ class TextNcTest : public MakeNcFixture {
     const int status = std::system(command.c_str());
     std::ifstream in(folder_ / "tool.log");
     *log = std::string(std::istreambuf_iterator<char>(in), {});
-    std::vector<ReadMove> moves;
+    std::vector<gcode_reader::ReadMove> moves;
     // A program without some items (listed in the log) is still written and read back.
     if (status != 0 && status >> 8 != EXIT_STATUS_PARTIAL) return moves;
     std::string error;
@@ -182,10 +140,10 @@ class TextNcTest : public MakeNcFixture {
   }
 
   // Every cut on a stroke, every stroke cut.
-  static void check(const std::vector<ReadMove>& moves, const std::vector<Segment>& strokes,
+  static void check(const std::vector<gcode_reader::ReadMove>& moves, const std::vector<Segment>& strokes,
                     const char* label, double on_stroke = ON_STROKE) {
     std::vector<Segment> cuts;
-    for (const ReadMove& m : moves) {
+    for (const gcode_reader::ReadMove& m : moves) {
       if (!gcode_reader::is_cut(m)) continue;
       const auto points = gcode_reader::samples(m, 8);
       for (size_t k = 1; k < points.size(); ++k)
@@ -225,7 +183,7 @@ TEST_F(TextNcTest, AWordInFontZeroIsCutAlongItsStrokes) {
   l.anchor = PointF{1, 2};
   add_text("HELLO", l);
   std::string log;
-  const std::vector<ReadMove> moves = run(&log);
+  const std::vector<gcode_reader::ReadMove> moves = run(&log);
   ASSERT_FALSE(moves.empty()) << log;
   // The first character starts half a pen in from the frame's corner; every later one a pen
   // further on than the advances alone.
@@ -252,7 +210,7 @@ TEST_F(TextNcTest, AWordOnAnArcIsCutAlongItsStrokes) {
   l.h_justify = l.v_justify = 1;
   add_text("ARC", l);
   std::string log;
-  const std::vector<ReadMove> moves = run(&log);
+  const std::vector<gcode_reader::ReadMove> moves = run(&log);
   ASSERT_FALSE(moves.empty()) << log;
   // Clockwise over the top: the characters stand on the baseline radius, each on the chord
   // its advance spans, the pens between them as angles too; the whole centred on 90 degrees.
@@ -295,7 +253,7 @@ TEST_F(TextNcTest, CounterClockwiseArcTextRunsTheOtherWayRound) {
     if (mirrored) l.flags |= TEXT_FLAG_MIRRORED;
     add_text("ARC", l);
     std::string log;
-    const std::vector<ReadMove> moves = run(&log);
+    const std::vector<gcode_reader::ReadMove> moves = run(&log);
     ASSERT_FALSE(moves.empty()) << log;
     const double r = 5 + PEN / 2;
     const double pen_angle = 2 * std::asin(PEN / 2 / r);
@@ -343,7 +301,7 @@ TEST_F(TextNcTest, AVerticalTextStacksItsCharactersDownwards) {
     l.v_justify = JUSTIFY_TOP;
     add_text("LF", l);
     std::string log;
-    const std::vector<ReadMove> moves = run(&log);
+    const std::vector<gcode_reader::ReadMove> moves = run(&log);
     ASSERT_FALSE(moves.empty()) << log;
     std::vector<Segment> strokes;
     double y = 10 - (1 - PEN / (2 * H)) * H;
@@ -380,7 +338,7 @@ TEST_F(TextNcTest, AVerticalTextOnAnArcStacksItsCharactersAlongIt) {
     l.h_justify = l.v_justify = 1;
     add_text(text.c_str(), l);
     std::string log;
-    const std::vector<ReadMove> moves = run(&log);
+    const std::vector<gcode_reader::ReadMove> moves = run(&log);
     ASSERT_FALSE(moves.empty()) << log;
     const double r = 5;
     const double pen_angle = 2 * std::asin(PEN / 2 / r);
@@ -418,7 +376,7 @@ TEST_F(TextNcTest, ATrueTypeWordIsCutAlongItsOutlines) {
   set_truetype_description(l.log_font, "Liberation Sans", 400, false);
   add_text("Ogre", l);
   std::string log;
-  const std::vector<ReadMove> moves = run(&log);
+  const std::vector<gcode_reader::ReadMove> moves = run(&log);
   ASSERT_FALSE(moves.empty()) << log;
   FreeTypeFace face("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
   std::vector<Segment> strokes;
@@ -470,11 +428,11 @@ TEST_F(TextNcTest, AStraightTextStandsWhereItsAnchorPutsIt) {
     if (c.truetype) set_truetype_description(l.log_font, "Liberation Sans", 400, false);
     add_text(c.text, l);
     std::string log;
-    const std::vector<ReadMove> moves = run(&log);
+    const std::vector<gcode_reader::ReadMove> moves = run(&log);
     free_current_list();
     ASSERT_FALSE(moves.empty()) << log;
     double low = 1e30, high = -1e30;
-    for (const ReadMove& m : moves) {
+    for (const gcode_reader::ReadMove& m : moves) {
       if (!gcode_reader::is_cut(m)) continue;
       for (const auto& [x, y] : gcode_reader::samples(m, 8)) {
         low = std::min(low, x);
@@ -542,12 +500,12 @@ TEST_F(TextNcTest, TheDepthCodeScalesTheDepthBelowTheSurface) {
     put_block_cam(item_block(item), p);
   }
   std::string log;
-  const std::vector<ReadMove> moves = run(&log);
+  const std::vector<gcode_reader::ReadMove> moves = run(&log);
   ASSERT_FALSE(moves.empty()) << log;
   for (const Case& c : cases) {
     // Per character, the cuts of each pass: pass k of n at k/n of the scaled depth.
     std::vector<int> h_cuts(c.passes, 0), i_cuts(c.passes, 0);
-    for (const ReadMove& m : moves) {
+    for (const gcode_reader::ReadMove& m : moves) {
       const bool feed = m.motion != "G0" && std::fabs(m.z1 - m.z2) < 1e-6 &&
                         (m.x1 != m.x2 || m.y1 != m.y2);
       if (!feed || m.x2 < c.anchor_x - 1 || m.x2 > c.anchor_x + 5) continue;
@@ -568,7 +526,7 @@ TEST_F(TextNcTest, TheDepthCodeScalesTheDepthBelowTheSurface) {
       EXPECT_GT(i_cuts[k], 0) << c.anchor_x << " pass " << k + 1;
     }
   }
-  for (const ReadMove& m : moves) {
+  for (const gcode_reader::ReadMove& m : moves) {
     if (m.motion != "G0" || (m.x1 == m.x2 && m.y1 == m.y2)) continue;
     EXPECT_GE(std::min(m.z1, m.z2), -1.0 + 0.1 - 1e-4) << "a rapid at " << m.x2;
   }
@@ -589,7 +547,7 @@ TEST_F(TextNcTest, CommentsNameTheTextAndItsCharacters) {
     TextLayout l = straight_layout();
     add_text("(H\x05\x8fI)", l);  // a depth code inside
     std::string log;
-    const std::vector<ReadMove> moves = run(&log);
+    const std::vector<gcode_reader::ReadMove> moves = run(&log);
     ASSERT_FALSE(moves.empty()) << log;
     const std::string program = program_text();
     EXPECT_EQ(count_of(program, "\n* (HI)\n"), c.whole) << program;
@@ -617,7 +575,7 @@ TEST_F(TextNcTest, AMissingCharacterIsToldOnce) {
   p.finishing.step_down = p.finishing.cut_depth / 2;
   put_block_cam(item_block(first), p);
   std::string log;
-  const std::vector<ReadMove> moves = run(&log);
+  const std::vector<gcode_reader::ReadMove> moves = run(&log);
   ASSERT_FALSE(moves.empty()) << log;
   EXPECT_EQ(count_of(log, "not in font 0"), 1) << log;
   EXPECT_EQ(count_of(log, "The character \xc4 is not in font 0."), 1) << log;
