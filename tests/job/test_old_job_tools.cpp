@@ -83,7 +83,7 @@ TEST_F(OldJobTools, AnOldJobsToolNumberBringsItsListedTool) {
 // the 1/8 end mill at 30 in/min and 16000 rpm, never the record's 12.5 and 40000.
 TEST_F(OldJobTools, TheNcToolCutsAnOldJobWithItsListedTool) {
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   const std::vector<uint8_t> job = old_job_naming(6);
   const fs::path job_path = folder_ / "old.eng";
   {

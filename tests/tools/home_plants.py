@@ -32,6 +32,7 @@ PRELUDE = """
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -110,6 +111,13 @@ PLANTS = [
     Plant("a descriptor opened with O_TRUNC", SAVE,
           "int planted(const char* p) {\n"
           "  return ::open(p, O_WRONLY | O_CREAT | O_TRUNC, 0600); /*HERE*/\n"
+          "}\n", call=True),
+    # The stream is made inside the library's template, where no call of the program is seen:
+    # the object's symbols name it.
+    Plant("an output stream made by make_unique", SAVE,
+          "void planted(const std::string& p) {\n"
+          "  auto out = std::make_unique<std::ofstream>(p); /*HERE*/\n"
+          "  *out << 1;\n"
           "}\n", call=True),
     Plant("an input stream opened to write", SAVE,
           "void planted(const std::string& p) {\n"
@@ -371,7 +379,9 @@ def compile_copy(view, path, text, folder):
     # The launcher (ccache) is left out: the copy is compiled once.
     while out and os.path.basename(out[0]) in ("ccache", "env") or (out and "=" in out[0]):
         out.pop(0)
-    command = out + ["-w", "-iquote", os.path.dirname(os.path.join(view.root, path)),
+    # Full debug information whatever the build keeps (a build of line tables alone has no
+    # inlined calls to tell a call's line through a library's inline function).
+    command = out + ["-w", "-g", "-iquote", os.path.dirname(os.path.join(view.root, path)),
                      "-c", copy, "-o", obj]
     made = subprocess.run(command, cwd=source.directory, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, text=True)
