@@ -358,6 +358,7 @@ int make_nc_program() {
     if (!rapid_heights_ready(drawing)) return 0;
     leave_out_items_not_cut(drawing);
     if (!one_tool_per_number(drawing) || !item_values_ready(drawing)) return 0;
+    if (g_make_nc.output_kind == PP_OUTPUT_VELKOR && !extent_values_ready(drawing)) return 0;
   }
   if (job.text_items_ready == 0) prepare_text_items();
   host_open_progress(MAKE_NC_PROGRESS_TEXT);

@@ -194,6 +194,29 @@ bool item_values_ready(LineList drawing) {
   return true;
 }
 
+// An engraver program is headed by the drawing's extent, the box of the items it machines: a
+// corner no command carries is refused with the item whose box reaches it, as that item's own
+// coordinates are in a G & M program, never with the item whose moves happen to come first.
+bool extent_values_ready(LineList drawing) {
+  for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
+    if (!selected(item) || item_block(item) == nullptr) continue;
+    PointF low{1.0e30f, 1.0e30f}, high{-1.0e30f, -1.0e30f};
+    item_bounding_boxes(item);
+    grow_box_by_item(item, &low, &high);
+    if (high.x < low.x) continue;
+    std::string refusal;
+    for (const float x : {low.x, high.x})
+      if (refusal.empty()) refusal = nc_value_refusal(PATH_EXTENT_X_FIELD, x, NC_VALUE_LENGTH);
+    for (const float y : {low.y, high.y})
+      if (refusal.empty()) refusal = nc_value_refusal(PATH_EXTENT_Y_FIELD, y, NC_VALUE_LENGTH);
+    if (refusal.empty()) continue;
+    g_make_nc.problem_item_id = named_item_id(item);
+    fail(item_label(item) + ": " + refusal + ", so no NC program was made.");
+    return false;
+  }
+  return true;
+}
+
 // The work-surface checks; each failure names what the surface lacks.
 bool surface_ready() {
   JobSettings& job = g_job_settings;

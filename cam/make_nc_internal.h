@@ -67,6 +67,7 @@ void leave_out_items_not_cut(LineList drawing);
 bool left_out_before_run(const TextLine* item);
 bool one_tool_per_number(LineList drawing);
 bool item_values_ready(LineList drawing);
+bool extent_values_ready(LineList drawing);
 
 // ---- The phases ----------------------------------------------------------------------------------
 void recompute_extents(LineList drawing);

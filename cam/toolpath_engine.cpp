@@ -2,6 +2,7 @@
 #include "cam/toolpath_engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -29,6 +30,9 @@ namespace {
 // The engine's progress lines count the run's time in the program's clock ticks.
 constexpr uint32_t MS_PER_TICK = PUMP_TIMER_INTERVAL_MS;
 constexpr size_t SPILL_STREAM_BUFFER = 64 * 1024;  // bytes the working file's stream gathers
+// The most decimals a warning's area is written with: a named area is never smaller than the
+// least tolerance's square.
+constexpr int AREA_MOST_DECIMALS = 9;
 
 constexpr char TOO_MANY_OUTLINES[] =
     "Too many pockets/islands for one machining group: at most 200 can be machined "
@@ -281,9 +285,12 @@ void report_unreached_areas(int32_t group_order) {
                      (areas.size() == 1 ? " area" : " areas") + " of machining group " +
                      std::to_string(group_order >> 16) + ", left standing:";
   for (const UnreachedArea& a : areas) {
+    // The unit's usual decimals, and more where those would show a named area as 0.
+    int decimals = inch ? 4 : 1;
+    while (decimals < AREA_MOST_DECIMALS && a.area < 0.5 * std::pow(10.0, -decimals)) ++decimals;
     char line[128];
-    std::snprintf(line, sizeof line, "\nabout %.*f sq %s around X %.4f Y %.4f", inch ? 4 : 1,
-                  a.area, inch ? "in" : "mm", a.x, a.y);
+    std::snprintf(line, sizeof line, "\nabout %.*f sq %s around X %.4f Y %.4f", decimals, a.area,
+                  inch ? "in" : "mm", a.x, a.y);
     text += line;
   }
   text += areas.size() == 1 ? "\nA narrower tool would reach it." : "\nA narrower tool would reach them.";

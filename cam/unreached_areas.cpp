@@ -572,8 +572,10 @@ void find_unreached_areas(const RegionView& region, double radius, const TracedL
   const std::vector<Place> places = places_in_areas(g, left, root, sums, named);
   for (size_t k = 0; k < sums.size(); ++k) {
     const CellSum& s = sums[k];
-    if (!named[k] || s.count == 0) continue;
-    out->push_back({static_cast<double>(s.count) * g.cell * g.cell, places[k].x, places[k].y,
+    const double area = static_cast<double>(s.count) * g.cell * g.cell;
+    // Smaller than the tolerance's square, an area hardly holds material wider than it.
+    if (!named[k] || s.count == 0 || area < tolerance * tolerance) continue;
+    out->push_back({area, places[k].x, places[k].y,
                     g.low_x + s.low_i * g.cell, g.low_y + s.low_j * g.cell,
                     g.low_x + (s.high_i + 1) * g.cell, g.low_y + (s.high_j + 1) * g.cell});
   }

@@ -28,7 +28,8 @@ struct UnreachedArea {
 // rounding that the tool leaves in every inside corner of the walls, as any round tool does: an
 // area is named with all its cells. Found on a grid of cells a sixteenth of the radius (or a
 // six-hundredth of the pocket's longer side, when that is more): material no wider than the
-// tolerance is never named, and wider by a cell's diagonal always is. Appends to `out`, in the
-// order of each area's lowest row, each with its size, a point in it and its box.
+// tolerance is never named, and wider by a cell's diagonal always is; nor is an area smaller
+// than the tolerance's square. Appends to `out`, in the order of each area's lowest row, each
+// with its size, a point in it and its box.
 void find_unreached_areas(const RegionView& region, double radius, const TracedLoops& centre,
                           double tolerance, std::vector<UnreachedArea>* out);

@@ -7,7 +7,6 @@
 
 #include "geometry/construct.h"
 #include "geometry/contour_kernel.h"
-#include "geometry/double_arc_record.h"
 #include "geometry/geometry2d_internal.h"
 #include "geometry/geometry_host.h"
 
@@ -558,39 +557,5 @@ int fit_arc_centre(LinkRecord* arc, const PointF* p, int choice) {
     arc->code = static_cast<float>(h);
   }
   arc_angles_from_points(arc);
-  return 1;
-}
-
-int fit_arc_centre_d(DoubleArcRecord* arc, const PointD* p, int choice) {
-  const double radius = arc->radius;
-  const CircleD around_start = {arc->point, radius};
-  const CircleD around_end = {arc->next_point, radius};
-  const int found = intersect_circles_d(&around_start, &around_end);
-  const double chord = point_distance_d(&arc->point, &arc->next_point);
-  if (found == INTERSECT_CONCENTRIC) {
-    if (chord < 0.0001) {
-      const double dx = arc->centre.x - arc->point.x;
-      const double dy = arc->centre.y - arc->point.y;
-      const double towards_centre = std::atan2(dy, dx);
-      arc->centre = PointD{arc->point.x + radius * std::cos(towards_centre),
-                           arc->point.y + radius * std::sin(towards_centre)};
-    }
-    return 1;
-  }
-  if (found == 2) {
-    const PointD c0 = g_geometry2d.intersection.first_d;
-    const PointD c1 = g_geometry2d.intersection.second_d;
-    const int pick = choose_candidate(point_distance_d(&c0, p), point_distance_d(&c1, p), radius, choice);
-    arc->centre = pick == 0 ? c0 : c1;
-    return 1;
-  }
-  if (found == 1) {
-    arc->centre = g_geometry2d.intersection.first_d;
-    return 1;
-  }
-  const double h = chord / 2.0;
-  if (h < 0.00001 || std::fabs(h - radius) > 0.01 * radius) return 0;
-  midpoint_d(&arc->point, &arc->next_point, &arc->centre);
-  arc->radius = h;
   return 1;
 }

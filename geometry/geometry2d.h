@@ -2,7 +2,7 @@
 // import apply to link records: arc direction and orientation, arc refitting, intersections
 // of lines and arcs (results in one shared record), tangent directions, line equations,
 // bisectors, distances, lengths, box overlap, circles through points and tangent circles, and
-// placing an arc's centre for its radius (with a double twin for the NC and DXF writers).
+// placing an arc's centre for its radius.
 //
 // A link is a LinkRecord read together with the record after it, whose point is the link's
 // end (the next point). Straight links are codes 0, -1 and -9 (an empty gap counts as a line
@@ -13,8 +13,6 @@
 
 #include "geometry/drawing_item.h"
 #include "geometry/float2d.h"
-
-struct DoubleArcRecord;
 
 // ---- shared state ----
 
@@ -141,10 +139,9 @@ int link_boxes_overlap(const LinkRecord* link1, const LinkRecord* link2);
 // Choice flag 0: the candidate whose distance from p is nearer the radius; 1: the one nearer p.
 constexpr int FIT_CENTRE_RADIUS_FROM_POINT = 0;
 constexpr int FIT_CENTRE_NEAR_POINT = 1;
-// 1 placed (angles recomputed), 0 failed.
+// 1 placed (angles recomputed), 0 failed. For a radius the user chose: an arc whose ends moved
+// keeps its centre through fit_arc_centre_to_chord (geometry/contour_kernel.h).
 int fit_arc_centre(LinkRecord* arc, const PointF* p, int choice);
-// The same on the NC and DXF writers' double arc record (no angles there).
-int fit_arc_centre_d(DoubleArcRecord* arc, const PointD* p, int choice);
 
 // ---- test hooks ----
 // Puts the shared state back to its start values.

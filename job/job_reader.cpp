@@ -13,6 +13,7 @@
 #include "job/background_image.h"
 #include "job/image_record.h"
 #include "job/job_file.h"
+#include "job/job_open.h"
 #include "job/job_file_internal.h"
 #include "job/job_host.h"
 #include "nc/post_processor.h"
@@ -157,9 +158,11 @@ void install_job(ParsedJob* job, JobFormat format) {
   free_current_list();
   g_lists.current = job->items;
   if (format == JOB_FORMAT_TEXT_LIST) {
-    // The oldest layouts hold no settings: the job takes the defaults.
+    // The oldest layouts hold no settings: the job takes the defaults. Nor do they number their
+    // texts as items: each takes its place in the list, as an opened job's items are numbered.
     read_job_settings(nullptr, 0);
     settle_settings(&g_job_settings);
+    renumber_items();
     take_old_items_listed_tools(g_lists.current);
   } else {
     settle_settings(&job->settings);

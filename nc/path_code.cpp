@@ -545,9 +545,9 @@ void put_velkor_program_start() {
   // The box of the drawing heads the commands: a corner no command carries is refused.
   const NcExtents& box = g_nc_extents;
   for (const float x : {box.min.x, box.max.x})
-    if (!path_value_writable("X coordinate of the drawing's extent", x, NC_VALUE_LENGTH)) return;
+    if (!path_value_writable(PATH_EXTENT_X_FIELD, x, NC_VALUE_LENGTH)) return;
   for (const float y : {box.min.y, box.max.y})
-    if (!path_value_writable("Y coordinate of the drawing's extent", y, NC_VALUE_LENGTH)) return;
+    if (!path_value_writable(PATH_EXTENT_Y_FIELD, y, NC_VALUE_LENGTH)) return;
   const std::string line = velkor_extents(box.min.x, box.min.y, 0.0, box.max.x, box.max.y, 0.0);
   path_put_text_op(PATH_OP_LINE, line.c_str());
   put_velkor_speeds();

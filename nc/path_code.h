@@ -61,6 +61,9 @@ constexpr int32_t PATH_INITIAL_VALUES = 5000;
 constexpr float PATH_CARRY_LIMIT = 0.000001f;
 // The initial Velkor pen heights: no height written yet.
 constexpr float PATH_VELKOR_NO_HEIGHT = -10000000000.0f;
+// The fields of the drawing's extent that heads an engraver program, as a refusal names them.
+constexpr char PATH_EXTENT_X_FIELD[] = "X coordinate of the drawing's extent";
+constexpr char PATH_EXTENT_Y_FIELD[] = "Y coordinate of the drawing's extent";
 // Told when a path buffer can not be had or grown; the run then stops short of its output.
 constexpr char PATH_OUT_OF_MEMORY_MESSAGE[] = "Out of memory, press enter";
 

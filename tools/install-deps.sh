@@ -4,7 +4,8 @@
 # ImageMagick is the independent reader and judge of the image tests; Xvfb and xdotool run and
 # drive the real window in the real-window tests; ezdxf and hp2xx judge the DXF and plotter
 # import), then the outside G-code reader the NC output tests read programs back with (an npm
-# package, locked in tools/gcode-check/package-lock.json), and the machine interpreter the
+# package, locked in tools/gcode-check/package-lock.json), the page reader that judges the help
+# page (tools/page-check), and the machine interpreter the
 # G-code import is judged by. The homes' checks read what the compiler sees: libclang's Python
 # binding parses every source into its syntax tree, and LLVM's object tools (llvm-objdump,
 # llvm-symbolizer) tell where an object references a call. Quiet and instant when everything
@@ -50,6 +51,17 @@ install_gcode_check() {
   (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error)
 }
 
+# The help page's judge builds the page as a browser does (jsdom: the HTML standard's parser and
+# its DOM, an npm package locked in tools/page-check/package-lock.json) and follows its links as a
+# click does: some seconds to install, where a browser of Debian's brings a few hundred MB.
+install_page_check() {
+  local folder
+  folder="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/page-check"
+  [[ -d "$folder/node_modules/jsdom" ]] && return 0
+  echo "Installing the page reader of the help's tests in $folder"
+  (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error)
+}
+
 # LinuxCNC's standalone interpreter rs274 judges the G-code import move by move. Installing its
 # Debian package brings a whole machine-control desktop (sixty packages, 220 MB, two minutes);
 # the interpreter needs only the package's own libraries and Boost.Python, so the package is
@@ -80,6 +92,8 @@ check_judges() {
   [[ -x "$tools/rs274/pkg/usr/bin/rs274" ]] || missing+=("rs274")
   { command -v node >/dev/null 2>&1 && [[ -d "$tools/gcode-check/node_modules/gcode-toolpath" ]]; } \
     || missing+=("the G-code reader")
+  { command -v node >/dev/null 2>&1 && [[ -d "$tools/page-check/node_modules/jsdom" ]]; } \
+    || missing+=("the page reader")
   /usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1 || missing+=("ezdxf")
   local program
   for program in hp2xx Xvfb xdotool; do
@@ -92,5 +106,6 @@ check_judges() {
 
 install_missing_packages
 install_gcode_check
+install_page_check
 install_rs274
 check_judges

@@ -109,6 +109,26 @@ MUTATIONS = [
      "platform/safe_save.cpp",
      "const bool flushed = written && flush_to_disc(file.stream);",
      "const bool flushed = written && std::fflush(file.stream) == 0;", ["platform"]),
+    # Rows of mutations that lived through every test of their folders and the CAM programs
+    # until tests of their own were added, and of the value gate's rounding, which only the CAM
+    # programs caught.
+    ("nc", "the short-arc rule measures an arc's sweep the other way round", "nc/post_gm.cpp",
+     "  double sweep = digit == '3' ? end - start : start - end;",
+     "  double sweep = digit == '3' ? start - end : end - start;", ["nc"]),
+    ("nc", "a short-hop retract is written as a rapid with the hop feed on it", "nc/post_gm.cpp",
+     "  std::string line = hop ? g_post_formats.feed_word : g_post_formats.rapid_word;",
+     "  std::string line = g_post_formats.rapid_word;", ["nc"]),
+    ("import", "a DXF ARC of a mirrored plane keeps its counter-clockwise angles",
+     "import/dxf_reader.cpp",
+     "  const PlaneArc placed = map_arc(arc, plane);",
+     "  PlaneArc placed = arc;\n  apply_affine2(plane, arc.cx, arc.cy, &placed.cx, &placed.cy);\n"
+     "  placed.r = arc.r * scale;", ["import"]),
+    ("import", "a DXF ARC of a mirrored plane runs counter-clockwise from the image of its start",
+     "import/dxf_geometry.cpp",
+     "  out.a0 = mirrored ? b1 : b0;", "  out.a0 = mirrored && false ? b1 : b0;", ["import"]),
+    ("nc", "the value gate cuts a written value down instead of rounding it", "nc/nc_value_gate.cpp",
+     "  return std::round(value * scale) / scale;", "  return std::trunc(value * scale) / scale;",
+     ["nc"]),
 ]
 
 

@@ -313,6 +313,38 @@ void begin_list_call(TextWindow* w) {
   }
 }
 
+// What a click or Enter does alike in every list: `given` with the code to return, or not given
+// (no click or Enter, or an area the caller answers for itself). A click outside the window goes
+// on to what stands there; a click that moves the bar to another row or area is used up; on a
+// check box the check toggles, and a click starts a drag that sets every box it passes as this
+// one; on the text of a list whose Enter accepts, the line is taken.
+struct ListAnswer {
+  bool given = false;
+  EventCode code = 0;
+};
+ListAnswer answer_click_or_enter(TextWindow* w, EventCode code) {
+  if (code == EVENT_LEFT_DOWN) {
+    if (pointer_in_window() == 0) return {true, EVENT_LEFT_DOWN};
+    if (move_to_click(w)) return {true, 0};
+  }
+  const bool click = code == EVENT_LEFT_DOWN;
+  if (code != KEY_ENTER && !click) return {};
+  switch (list_area_kind(w->cursor_column)) {
+    case LIST_KIND_CHECK:
+      toggle_check(g_lists.cursor_line);
+      if (click && g_lists.cursor_line != nullptr)
+        g_list.drag_check = (g_lists.cursor_line->state & LINE_STATE_CHECKED) != 0 ? 1 : 0;
+      return {true, LIST_TOGGLED};
+    case LIST_KIND_TEXT:
+      if ((w->flags & WINDOW_ENTER_ACCEPTS) == 0) return {};
+      // A click on the row the bar stands on (the second click of a double-click on another
+      // row) takes the line as Enter does, wherever the list was opened.
+      check_maximum();
+      return {true, WINDOW_ACCEPT};
+    default: return {};
+  }
+}
+
 }  // namespace
 
 EventCode list_repaint_tick() {
@@ -398,26 +430,12 @@ EventCode list_key_filter() {
         return KEY_ESC;
       default: break;
     }
-    if (code == EVENT_LEFT_DOWN) {
-      if (pointer_in_window() == 0) return EVENT_LEFT_DOWN;
-      if (move_to_click(w)) return 0;
-    }
+    const ListAnswer answer = answer_click_or_enter(w, code);
+    if (answer.given) return answer.code;
     const bool click = code == EVENT_LEFT_DOWN;
     if (code == KEY_ENTER || click) {
       switch (list_area_kind(w->cursor_column)) {
-        case LIST_KIND_CHECK:
-          toggle_check(g_lists.cursor_line);
-          if (click && g_lists.cursor_line != nullptr)
-            g_list.drag_check = (g_lists.cursor_line->state & LINE_STATE_CHECKED) != 0 ? 1 : 0;
-          return LIST_TOGGLED;
-        case LIST_KIND_TEXT:
-          if ((w->flags & WINDOW_ENTER_ACCEPTS) != 0) {
-            // A click on the row the bar stands on (the second click of a double-click on
-            // another row) takes the line as Enter does, wherever the list was opened.
-            check_maximum();
-            return WINDOW_ACCEPT;
-          }
-          return edit_line_in_place(w, g_lists.cursor_line->text, 0);
+        case LIST_KIND_TEXT: return edit_line_in_place(w, g_lists.cursor_line->text, 0);
         case LIST_KIND_BUTTON: return EVENT_LEFT_DOWN;
         case LIST_KIND_MOVE: return click ? EVENT_LEFT_DOWN : 0;
         default: continue;
@@ -523,31 +541,14 @@ EventCode read_list_command() {
         return LIST_TOGGLED;
       default: break;
     }
-    if (code == EVENT_LEFT_DOWN) {
-      if (pointer_in_window() == 0) return EVENT_LEFT_DOWN;
-      if (move_to_click(w)) return 0;
-    }
-    const bool click = code == EVENT_LEFT_DOWN;
-    if (code == KEY_ENTER || click) {
-      switch (list_area_kind(w->cursor_column)) {
-        case LIST_KIND_CHECK:
-          toggle_check(g_lists.cursor_line);
-          if (click && g_lists.cursor_line != nullptr)
-            g_list.drag_check = (g_lists.cursor_line->state & LINE_STATE_CHECKED) != 0 ? 1 : 0;
-          return LIST_TOGGLED;
-        case LIST_KIND_TEXT:
-          if ((w->flags & WINDOW_ENTER_ACCEPTS) != 0) {
-            // A click on the row the bar stands on (the second click of a double-click on
-            // another row) takes the line as Enter does, wherever the list was opened.
-            check_maximum();
-            return WINDOW_ACCEPT;
-          }
-          return code;
-        case LIST_KIND_MOVE:
-          if (click) return EVENT_LEFT_DOWN;
-          continue;
-        default: return code;
-      }
+    const ListAnswer answer = answer_click_or_enter(w, code);
+    if (answer.given) return answer.code;
+    if (code == KEY_ENTER || code == EVENT_LEFT_DOWN) {
+      // A move handle takes a click as the start of a drag and has no Enter of its own; every
+      // other area hands the key to the caller.
+      if (list_area_kind(w->cursor_column) != LIST_KIND_MOVE) return code;
+      if (code == EVENT_LEFT_DOWN) return EVENT_LEFT_DOWN;
+      continue;
     }
     if (code == ' ' && (w->list_options & LIST_SPACE_TOGGLES) != 0) {
       push_input_code(KEY_DOWN);

@@ -26,6 +26,7 @@
 #include "tests/support/rs274_cuts.h"
 #include "tests/support/rs274_run.h"
 #include "tests/support/uncut_raster.h"
+#include "tests/text/text_item_builder.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ class AreasLeftStanding : public NcToolFixture {
 // of radius 3.5 in a round pocket of radius 5 leaves a disc of radius 2 in the middle.
 TEST(UncutRaster, MeasuresWhatHandWrittenProgramsLeave) {
   std::string why;
-  if (!rs274_run::available(&why)) FAIL() << why;
+  if (!rs274_run::available(&why)) SKIP_WITHOUT_JUDGE("rs274", why);
   const fs::path folder = make_test_folder("brenvik_uncut_raster");
   const double corner = (1 - M_PI / 4) * 1.5 * 1.5;
   struct Case {
@@ -274,7 +275,7 @@ struct Places {
 // 0.5 mm from a wall, cut with a 6 mm tool, left material with no word.
 TEST_F(AreasLeftStanding, TheWarningMatchesWhatTheProgramLeaves) {
   std::string why;
-  if (!rs274_run::available(&why)) FAIL() << why;
+  if (!rs274_run::available(&why)) SKIP_WITHOUT_JUDGE("rs274", why);
   Places places(9304);
   const Tool small{1, 3.0}, large{2, 6.0};
 
@@ -352,7 +353,7 @@ TEST_F(AreasLeftStanding, TheWarningMatchesWhatTheProgramLeaves) {
 // own, away from the origin. The run's warning and the oracle agree on every one.
 TEST_F(AreasLeftStanding, RandomPocketsAgreeWithTheOracle) {
   std::string why;
-  if (!rs274_run::available(&why)) FAIL() << why;
+  if (!rs274_run::available(&why)) SKIP_WITHOUT_JUDGE("rs274", why);
   constexpr int CASES = 30;
   Places places(20251214);
   const double tools[] = {2, 3, 4, 6};
@@ -419,6 +420,37 @@ TEST_F(AreasLeftStanding, RandomPocketsAgreeWithTheOracle) {
   // Both ways are met.
   EXPECT_GE(with_areas, CASES / 5);
   EXPECT_GE(without, CASES / 5);
+}
+
+// The serifs of a TrueType text pocketed with a tool too wide for their corners leave small
+// areas standing, some of a few hundredths of a square millimetre: each named area shows its
+// size (more decimals where the unit's usual ones would show 0), and none is named smaller than
+// the tolerance's square, in both units.
+TEST_F(AreasLeftStanding, EveryAreaNamedShowsItsSize) {
+  std::string why;
+  if (!rs274_run::available(&why)) FAIL() << why;
+  for (const bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inch" : "mm");
+    SetUp();
+    const double u = inch ? 1 / 25.4 : 1;
+    g_job_settings.units = inch ? JOB_UNITS_INCH : JOB_UNITS_MILLIMETRE;
+    g_job_settings.tolerance = inch ? 0.0005f : 0.01f;
+    const auto len = [u](double mm) { return static_cast<float>(mm * u); };
+    const CamParams cut = one_tool_cut(CAM_OP_SPIRAL_POCKET, 1, len(AREA_RAPID_HEIGHT),
+                                       flat_cut(1, len(1), len(AREA_DEPTH), len(AREA_DEPTH), len(600)));
+    add_text_item("Warmly", {len(12), len(15)}, len(20), cut, 1, "Liberation Serif");
+    std::vector<rs274_cuts::Move> moves;
+    ASSERT_TRUE(run("serifs", &moves));
+    const std::regex named(std::string("about ([0-9.]+) sq ") + (inch ? "in" : "mm") + " around");
+    int areas = 0;
+    for (std::sregex_iterator m(log_.begin(), log_.end(), named), end; m != end; ++m, ++areas) {
+      const double area = std::stod((*m)[1]);
+      EXPECT_GT(area, 0.0) << (*m)[0] << "\n" << log_;
+      EXPECT_GE(area, 0.95 * g_job_settings.tolerance * g_job_settings.tolerance) << (*m)[0];
+    }
+    EXPECT_GT(areas, 10) << log_;
+    TearDown();
+  }
 }
 
 }  // namespace

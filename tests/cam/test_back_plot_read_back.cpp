@@ -47,7 +47,7 @@ TEST_F(BackPlotReadBack, FactoryFormatsBackPlotAsTheReaderRunsThem) {
       {4, "incremental X,Y,Z", true},
   };
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     SetUp();

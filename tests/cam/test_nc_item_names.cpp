@@ -20,6 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int16_t ENGRAVER_POST = 5;
+
 // The items of every job, in the order they are drawn (their numbers are 1 to 5).
 enum Target { LINE = 1, POCKET = 2, CIRCLE = 3, DRILL = 4, POLYLINE = 5 };
 
@@ -30,6 +32,9 @@ struct Case {
   std::function<void(CamParams*, float far)> damage;
   const char* field;  // as the refusal must name it: "its <field> of"
   bool moved = false;  // the target stands at X `far` instead
+  // A feed a G & M format writes as 0 with its one or two decimals, which an engraver's speed
+  // of four decimals of a centimetre a second still carries.
+  bool gm_decimals = false;
 };
 
 const std::vector<Case>& cases() {
@@ -37,13 +42,13 @@ const std::vector<Case>& cases() {
       {"a pocket's feed of 1e30", POCKET, [](CamParams* p, float) { p->finishing.feed = 1e30f; },
        "feed"},
       {"a pocket's feed written as 0", POCKET, [](CamParams* p, float) { p->finishing.feed = 0.04f; },
-       "feed"},
+       "feed", false, true},
       {"a pocket's plunge feed written as 0", POCKET,
        [](CamParams* p, float) {
          p->finishing.feed = 0.1f;
          p->finishing.plunge_percent = 40;
        },
-       "plunge feed"},
+       "plunge feed", false, true},
       {"a pocket's spindle speed of 0", POCKET, [](CamParams* p, float) { p->finishing.rpm = 0; },
        "spindle speed"},
       {"a pocket's cutting depth of 1e30", POCKET,
@@ -113,13 +118,16 @@ class NcItemNames : public NcToolFixture {
     return p;
   }
 
-  // The five items, the target damaged (and moved to X `far`); the target.
-  DrawingItem* make_job(const Case& c, std::mt19937* draw, float u, float far) {
+  // The five items, the target damaged (and moved to X `far`); the target. An engraver, which
+  // has no stop for a tool change, cuts them all with one tool.
+  DrawingItem* make_job(const Case& c, std::mt19937* draw, float u, float far, bool one_tool) {
     const auto at = [&](float low, float span) { return (low + static_cast<float>((*draw)() % 1000) * span / 1000) * u; };
+    const CamToolBlock fine = one_tool ? tool(6, 3, u) : tool(4, 1, u);
+    const CamToolBlock drill = one_tool ? tool(6, 3, u) : tool(10, 3, u);
     std::vector<CamParams> blocks = {
-        block(CAM_OP_CENTERLINE, 1, tool(4, 1, u), u),    block(CAM_OP_SPIRAL_POCKET, 2, tool(6, 3, u), u),
-        block(CAM_OP_CONTOUR_OUTSIDE, 3, tool(6, 3, u), u), block(CAM_OP_CONTOUR_INSIDE, 4, tool(10, 3, u), u),
-        block(CAM_OP_CENTERLINE, 5, tool(4, 1, u), u)};
+        block(CAM_OP_CENTERLINE, 1, fine, u),    block(CAM_OP_SPIRAL_POCKET, 2, tool(6, 3, u), u),
+        block(CAM_OP_CONTOUR_OUTSIDE, 3, tool(6, 3, u), u), block(CAM_OP_CONTOUR_INSIDE, 4, drill, u),
+        block(CAM_OP_CENTERLINE, 5, fine, u)};
     blocks[DRILL - 1].peck_distance = 0.5f * u;
     c.damage(&blocks[c.target - 1], far);
     std::vector<float> xs;
@@ -149,18 +157,22 @@ bool holds(DrawingItem* item, double x, double y, double slack) {
   return x >= low.x - slack && x <= high.x + slack && y >= low.y - slack && y <= high.y + slack;
 }
 
+// In every post processor (the engraver's heads its commands with the drawing's extent, which
+// the item that reaches farthest makes) and both units.
 TEST_F(NcItemNames, EveryRefusalNamesTheItemAndTheFieldTheUserSet) {
   std::mt19937 draw(93);
+  for (int16_t post = 0; post <= ENGRAVER_POST; ++post)
   for (const bool inch : {false, true}) {
     const float u = inch ? 1.0f / 25.4f : 1.0f;
     const float far = static_cast<float>(1.2 * nc_value_most(NC_VALUE_LENGTH, inch));
     for (const Case& c : cases()) {
-      SCOPED_TRACE(std::string(c.what) + (inch ? ", inch" : ", mm"));
+      if (c.gm_decimals && post == ENGRAVER_POST) continue;
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inch" : ", mm") + ", post " + std::to_string(post));
       SetUp();
       last_id_ = 0;
       g_job_settings.units = inch ? JOB_UNITS_INCH : JOB_UNITS_MILLIMETRE;
-      g_job_settings.post_processor_number = 2;
-      DrawingItem* target = make_job(c, &draw, u, far);
+      g_job_settings.post_processor_number = post;
+      DrawingItem* target = make_job(c, &draw, u, far, post == ENGRAVER_POST);
       const fs::path job = save_job();
       const fs::path out = folder_ / "out.nc";
       EXPECT_EQ(run_tool(quoted(job) + " " + quoted(out)) >> 8, 1) << tool_log();

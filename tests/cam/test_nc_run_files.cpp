@@ -203,6 +203,7 @@ class NcRunFiles : public MakeNcFixture {
 // program brenvik-nc makes of it under another, each with its backup beside it, and the program
 // is one a control runs to its end.
 TEST_F(NcRunFiles, LongNamesAreSavedNewAndAgain) {
+  REQUIRE_GCODE_READER();
   constexpr SpillingPocket SMALL_POCKET{6, 5};
   for (const bool multibyte : {false, true}) {
     for (const size_t length : {200, 252, 255}) {
@@ -243,6 +244,7 @@ TEST_F(NcRunFiles, LongNamesAreSavedNewAndAgain) {
 // mid-spill while the program's own run and a second brenvik-nc run go from start to end, then
 // let go. Each program is the one its run makes alone.
 TEST_F(NcRunFiles, RunsSideBySideEachMakeTheirProgramAlone) {
+  REQUIRE_GCODE_READER();
   const fs::path job_a = save_job(POCKET_A, "a");
   const fs::path job_c = save_job(POCKET_C, "c");
   ASSERT_EQ(run_tool(job_a, "a_alone"), 0) << text_of("a_alone.log");

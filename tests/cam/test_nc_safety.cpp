@@ -130,7 +130,7 @@ TEST_F(NcSafety, IslandsNearOnAndAcrossThePocketWall) {
       {"an island inside an island", {{40, 25, 10}, {40, 25, 4}}, false, 0, 0, nullptr},
   };
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   for (const Case& c : cases) {
     for (const bool inch : {false, true}) {
       const std::string label = std::string(c.label) + (inch ? ", inch" : ", mm");
@@ -205,7 +205,7 @@ TEST_F(NcSafety, PocketsOfOneGroupMayShareAWallButNotCross) {
       {"overlapping", 25, 5, true},
   };
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     SetUp();
@@ -260,7 +260,7 @@ TEST_F(NcSafety, HalfCircleWallsFarFromTheOriginAreNotGouged) {
   constexpr double R = 200, SLOT_L = 60, SLOT_R = 12;
   const Place places[] = {{95.163729, 448.319192}, {-3317.4, 2781.9}};
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   for (const Shape shape : {Shape{"round", true}, Shape{"slot", false}}) {
     for (const Place at : places) {
       for (const bool inch : {false, true}) {
@@ -328,7 +328,7 @@ TEST_F(NcSafety, ARefusedRunIsRefusedAgainOnTheNextRun) {
 // tool before it moves at its start and after its tool change (the reader checks the lift).
 TEST_F(NcSafety, EveryFactoryFormatStatesTheJobsUnitsAndLiftsBeforeItMoves) {
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   for (const int16_t format : {1, 2, 3, 4}) {
     for (const bool inch : {false, true}) {
       SCOPED_TRACE("format " + std::to_string(format) + (inch ? ", inch" : ", mm"));
@@ -370,7 +370,7 @@ TEST_F(NcSafety, RapidHeightAtOrBelowTheWorkIsRefused) {
 // nothing of the program cuts at or above the surface.
 TEST_F(NcSafety, ItemsWithoutDepthAreLeftOutAndTheRestIsCut) {
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   use_units(false);
   make_filleted_rectangle(0, 0, 40, 30, 3, cut(CAM_OP_SPIRAL_POCKET, 0));
   make_filleted_rectangle(50, 0, 90, 30, 3, cut(CAM_OP_CONTOUR_INSIDE, -1));
@@ -397,7 +397,7 @@ TEST_F(NcSafety, ItemsWithoutDepthAreLeftOutAndTheRestIsCut) {
 // number and left out; the rest of the job is cut, and no unlisted tool reaches the program.
 TEST_F(NcSafety, ItemsWhoseToolIsNotInTheToolListAreLeftOutAndNamed) {
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   constexpr int16_t UNLISTED = 166;
   use_units(false);
   make_item(ITEM_POLYLINE, {{0, 50}, {90, 50}}, cut(CAM_OP_CENTERLINE, 1, UNLISTED));
@@ -474,7 +474,7 @@ TEST_F(NcSafety, AWarnedGroupsItemsDoNotGuessAnotherCause) {
 // the program with a shift cuts at exactly the depths of the program without it, moved.
 TEST_F(NcSafety, ZShiftMovesEveryCut) {
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   struct Depths {
     std::set<long> cuts;   // Z of every feed move sideways, in micrometres
     std::set<long> holes;  // Z of every hole

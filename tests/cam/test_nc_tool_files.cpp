@@ -110,6 +110,7 @@ TEST_F(NcToolFiles, InputsThatCannotBeReadAreRefusedAtOnceWithTheirKind) {
 }
 
 TEST_F(NcToolFiles, OutputsAreWrittenInPlaceOrRefusedAndNeverReplacedByAFile) {
+  REQUIRE_GCODE_READER();
   const fs::path job = job_with_a_circle();
   const fs::path made = folder_ / "made.nc";
   ASSERT_EQ(run_tool(quoted(job) + " " + quoted(made)), 0) << tool_log();

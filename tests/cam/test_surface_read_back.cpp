@@ -118,7 +118,7 @@ class SurfaceReadBack : public NcToolFixture {
 
 TEST_F(SurfaceReadBack, CutsFollowEverySurfaceAtTheirDepthAndRapidsClearIt) {
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   for (const Surface& s : surfaces()) {
     SetUp();
     const std::string label = std::string(s.what) + (s.wrap ? " wrapped" : "") +
@@ -159,7 +159,7 @@ TEST_F(SurfaceReadBack, CutsFollowEverySurfaceAtTheirDepthAndRapidsClearIt) {
 // up a slope (at the cut depth a curved surface's length shrinks by (R - depth) / R).
 TEST_F(SurfaceReadBack, WrappingKeepsTheDrawingsLengths) {
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   struct Case {
     const char* what;
     int code;

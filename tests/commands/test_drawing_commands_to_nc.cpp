@@ -247,7 +247,7 @@ const Case CASES[] = {
 
 TEST_F(DrawingCommandsToNc, MadeOnTheDrawingPageSavedAndCut) {
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   for (const Case& c : CASES) {
     SCOPED_TRACE(c.what);
     write_job(c);

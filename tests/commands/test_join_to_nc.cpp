@@ -37,7 +37,7 @@ class JoinToNc : public PageScriptFixture, protected MakeNcJob {
 
 TEST_F(JoinToNc, FourSidesJoinedFromTheNodeEditorAreCutAsOneClosedPath) {
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   fit_view_to_job({0.0f, 0.0f}, {10.0f, 10.0f});
   std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype sample.job\nkey Enter\nwait 300\n";
   // The pointer rests near the bottom side's end node, then on it, and j opens JOIN ITEMS.

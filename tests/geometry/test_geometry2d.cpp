@@ -5,7 +5,6 @@
 #include <random>
 #include <vector>
 
-#include "geometry/double_arc_record.h"
 #include "geometry/geometry2d.h"
 #include "link_fixtures.h"
 #include "tests/geometry/geometry_host_log.h"
@@ -523,32 +522,6 @@ TEST_F(Geometry2dTest, FitArcCentreOnCoincidingNodes) {
   EXPECT_NEAR(arc.r[0].centre.x, 1.0, 1e-6);
   EXPECT_NEAR(arc.r[0].centre.y, 3.0, 1e-6);  // radius 2 towards the old centre
   EXPECT_NEAR(arc.r[0].sweep, 2 * PI, 1e-5);
-}
-
-TEST_F(Geometry2dTest, FitArcCentreInDouble) {
-  struct Case {
-    double radius;
-    PointD side;
-    int result;
-    PointD centre;
-    double out_radius;
-  };
-  const double r = std::sqrt(2.0);
-  const Case cases[] = {
-      {0.985, {0, 0}, 0, {}, 0},
-      {0.995, {0, 0}, 1, {1, 0}, 1.0},
-      {1.0, {0, 0}, 1, {1, 0}, 1.0},   // touching circles: the one candidate
-      {r, {1, -5}, 1, {1, -1}, r},
-      {r, {1, 5}, 1, {1, 1}, r},
-  };
-  for (const Case& c : cases) {
-    DoubleArcRecord arc = {{0, 0}, {9, 9}, c.radius, {2, 0}};
-    ASSERT_EQ(fit_arc_centre_d(&arc, &c.side, FIT_CENTRE_NEAR_POINT), c.result) << c.radius;
-    if (c.result == 0) continue;
-    EXPECT_NEAR(arc.centre.x, c.centre.x, 1e-6) << c.radius;
-    EXPECT_NEAR(arc.centre.y, c.centre.y, 1e-6) << c.radius;
-    EXPECT_NEAR(arc.radius, c.out_radius, 1e-9) << c.radius;
-  }
 }
 
 // ---- arcs through points and tangent circles ----

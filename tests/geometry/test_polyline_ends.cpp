@@ -108,6 +108,9 @@ TEST_F(PolylineEnds, ClosingWhenTheEndsTouch) {
   const Case cases[] = {
       {"ends within the gap", {{0, 0}, {3, 0}, {3, 3}, {0.003f, 0.002f}}, LINK_FLEXIBLE_LINE, 1, true},
       {"ends too far apart", {{0, 0}, {3, 0}, {3, 3}, {0.01f, 0}}, LINK_FLEXIBLE_LINE, 0, false},
+      // The gap is the most two touching ends lie apart: at it they touch, a hair past not.
+      {"ends exactly the gap apart", {{0, 0}, {3, 0}, {3, 3}, {0.005f, 0}}, LINK_FLEXIBLE_LINE, 1, true},
+      {"ends a hair past the gap", {{0, 0}, {3, 0}, {3, 3}, {0.00501f, 0}}, LINK_FLEXIBLE_LINE, 0, false},
       {"one link", {{0, 0}, {0.001f, 0}}, LINK_FLEXIBLE_LINE, 0, false},
       {"two lines", {{0, 0}, {3, 0}, {0.001f, 0.001f}}, LINK_FLEXIBLE_LINE, 1, true},
       {"two spline links", {{0, 0}, {3, 1}, {0.001f, 0.001f}}, LINK_SPLINE, 0, true},
@@ -125,6 +128,30 @@ TEST_F(PolylineEnds, ClosingWhenTheEndsTouch) {
     if (c.result == 1) {
       EXPECT_EQ(close_if_touching(item), 0) << c.what;
     }
+  }
+}
+
+// Two items touch at the ends that lie at most the gap apart, the pairs tried end to start, end
+// to end, start to start, start to end; ends a hair past the gap touch nowhere.
+TEST_F(PolylineEnds, EndsTouchUpToTheGapAndNoFurther) {
+  struct Case {
+    const char* what;
+    std::vector<Node> a, b;
+    int touch;
+  };
+  const Case cases[] = {
+      {"a's end on b's start", {{1, 0}, {0, 0}}, {{0.005f, 0}, {2, 0}}, TOUCH_END_START},
+      {"a's end off b's start", {{1, 0}, {0, 0}}, {{0.00501f, 0}, {2, 0}}, TOUCH_NONE},
+      {"a's end on b's end", {{1, 0}, {0, 0}}, {{0, 2}, {0, 0.005f}}, TOUCH_END_END},
+      {"a's start on b's start", {{0, 0}, {1, 0}}, {{0, 0.005f}, {0, 2}}, TOUCH_START_START},
+      {"a's start on b's end", {{0, 0}, {1, 0}}, {{0, 2}, {-0.005f, 0}}, TOUCH_START_END},
+      {"a's start off b's end", {{0, 0}, {1, 0}}, {{0, 2}, {-0.00501f, 0}}, TOUCH_NONE},
+  };
+  for (const Case& c : cases) {
+    std::vector<Node> a = c.a, b = c.b;
+    for (Node& n : a) n.code = LINK_FLEXIBLE_LINE;
+    for (Node& n : b) n.code = LINK_FLEXIBLE_LINE;
+    EXPECT_EQ(touching_ends(make(ITEM_POLYLINE, a), make(ITEM_POLYLINE, b)), c.touch) << c.what;
   }
 }
 

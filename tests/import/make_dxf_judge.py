@@ -31,8 +31,11 @@ def common(doc, msp):
     msp.add_circle((20, 5), 2, dxfattribs={"layer": "cut"})
     msp.add_point((1, 2))
     msp.add_solid([(30, 0), (34, 0), (30, 3), (34, 3)])
-    # Entities in the object coordinate system of the extrusion (0, 0, -1).
+    # Entities in the object coordinate system of the extrusion (0, 0, -1), a mirrored plane:
+    # an arc that is its own mirror image, and one that is not, which a reader that kept the
+    # arc running counter-clockwise from the image of its start would put on the wrong side.
     msp.add_arc((-40, 5), 2, 20, 160, dxfattribs={"extrusion": (0, 0, -1)})
+    msp.add_arc((-60, 5), 2, 10, 100, dxfattribs={"extrusion": (0, 0, -1)})
     msp.add_circle((-50, 5), 1.5, dxfattribs={"extrusion": (0, 0, -1)})
     p = msp.add_polyline2d([(0, 20), (4, 20), (4, 24), (0, 24)], dxfattribs={"closed": True})
     for v, b in zip(p.vertices, (1, 0, -0.5, 0)):

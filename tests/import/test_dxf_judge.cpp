@@ -111,6 +111,7 @@ std::vector<JudgePoint> cut_samples(const CutMove& m) {
 }
 
 TEST_F(DxfJudge, CutsOfTheImportedJobLieOnTheDrawing) {
+  REQUIRE_GCODE_READER();
   ASSERT_TRUE(made());
   for (const std::string name : {"r12", "r2000"}) {
     const std::string dxf = (folder_ / (name + ".dxf")).string();
@@ -173,6 +174,7 @@ void expect_cuts_on(const std::vector<CutMove>& cuts, const std::vector<JudgeSha
 }
 
 TEST_F(DxfJudge, GCodeArcsInAbsoluteAndIncrementalModeComeThroughTheRoad) {
+  REQUIRE_GCODE_READER();
   const std::string program = write_file("plate.ngc",
       "%\n(plate: absolute, then incremental)\n\nG90 G0 X0 Y0\nG1 X10 Y0 (X99)\n\n"
       "G2 X20 Y0 I5 J0\nG91 G3 X10 Y0 I5 J0\nG90\nG1 X30 Y10\nM30\n");
@@ -188,6 +190,7 @@ TEST_F(DxfJudge, GCodeArcsInAbsoluteAndIncrementalModeComeThroughTheRoad) {
 }
 
 TEST_F(DxfJudge, APlotWithPolylineEncodingDecimalsAndFarPositionsComesThroughTheRoad) {
+  REQUIRE_GCODE_READER();
   auto pe = [](long v) {
     unsigned long u = v < 0 ? static_cast<unsigned long>(-v) * 2 + 1 : static_cast<unsigned long>(v) * 2;
     std::string s;
@@ -205,6 +208,7 @@ TEST_F(DxfJudge, APlotWithPolylineEncodingDecimalsAndFarPositionsComesThroughThe
 // that tool, cuts at its feed and turns the spindle at its speed, in either unit. (A tool number
 // alone, with data of another tool, would cut at another speed and offset another tip.)
 TEST_F(DxfJudge, AnImportedDrawingIsCutWithTheListedToolsData) {
+  REQUIRE_GCODE_READER();
   const std::string drawing = write_file("square.dxf", dxf_of("0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n"
                                                              "10\n20\n20\n0\n10\n20\n20\n10\n10\n0\n20\n10\n"));
   const std::string log = (folder_ / "tool.log").string();
@@ -269,6 +273,7 @@ std::vector<ExportedEntity> read_exported_dxf(const std::string& file, const std
 // cut's depth), not the drawn outline; with the outlines option the outline comes too, at Z 0,
 // so that the file's only depths are the path's.
 TEST_F(DxfJudge, TheDxfExportOfANewJobIsItsToolPath) {
+  REQUIRE_GCODE_READER();
   const std::string drawing = write_file("square.dxf", dxf_of("0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n"
                                                              "10\n20\n20\n0\n10\n20\n20\n10\n10\n0\n20\n10\n"));
   const std::string job = (folder_ / "square.job").string(), log = (folder_ / "tool.log").string();

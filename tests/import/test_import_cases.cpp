@@ -516,6 +516,7 @@ std::vector<Case> dxf_cases() {
 }
 
 TEST_F(ImportCases, NcAndPlotterFilesComeInAsTheReaderDrawsThem) {
+  REQUIRE_GCODE_READER();
   for (const Case& c : nc_and_plot_cases()) check(c, c.label);
 }
 
@@ -535,7 +536,7 @@ TEST_F(ImportCases, PlotterFilesComeInAsHp2xxDrawsThem) {
 // them, and stops where a program sets one.
 TEST_F(ImportCases, TheMachinesOwnNamesAreTheInterpretersReadOnlyNames) {
   std::string why;
-  if (!rs274::available(&why)) GTEST_SKIP() << why;
+  if (!rs274::available(&why)) SKIP_WITHOUT_JUDGE("rs274", why);
   const std::string log = (folder_ / "rs274.log").string();
   for (size_t i = 0; i < NC_MACHINE_NAME_COUNT; ++i) {
     const std::string name = NC_MACHINE_NAMES[i];

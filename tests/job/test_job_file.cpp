@@ -788,6 +788,29 @@ TEST_F(JobTest, FailedRenamesSayWhichOneFailed) {
   reset_files();
 }
 
+// The old job could not take its backup's name once the new one had the name: the job is saved,
+// and the box says where the old file is kept and why.
+TEST_F(JobTest, AnOldJobKeptUnderAnotherNameIsTold) {
+  open_built_catalogue();
+  build_sample_job();
+  write_file(path("part.job"), {'O', 'L', 'D'});
+  reset_files();
+  fail_save_at_step(SAVE_STEP_BACKUP_NAMED);
+  reset_store_host();
+  g_job_file.full_path = path("part.job");
+  g_job_settings.job_changed = 1;
+  EXPECT_EQ(save_job_via_temp(), 0);
+  fail_save_at_step(0);
+  EXPECT_EQ(g_job_settings.job_changed, 0) << "the job is saved";
+  EXPECT_EQ(read_file(path("part.BAK.TMP")), (std::vector<uint8_t>{'O', 'L', 'D'}));
+  for (const std::string& words :
+       {std::string("The job is saved. Its old file could not become its backup"),
+        "kept as " + path("part.BAK.TMP"), std::string("Input/output error")})
+    EXPECT_NE(g_host_messages.last_text.find(words), std::string::npos)
+        << words << " not in: " << g_host_messages.last_text;
+  reset_files();
+}
+
 TEST_F(JobTest, SaveWithoutANameFails) {
   open_built_catalogue();
   EXPECT_EQ(save_job_via_temp(), 27);

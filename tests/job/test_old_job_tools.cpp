@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cam/tools.h"
+#include "platform/exit_status.h"
 #include "job_fixture.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/support/job_builder.h"
@@ -83,7 +84,7 @@ TEST_F(OldJobTools, AnOldJobsToolNumberBringsItsListedTool) {
 // the 1/8 end mill at 30 in/min and 16000 rpm, never the record's 12.5 and 40000.
 TEST_F(OldJobTools, TheNcToolCutsAnOldJobWithItsListedTool) {
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   const std::vector<uint8_t> job = old_job_naming(6);
   const fs::path job_path = folder_ / "old.eng";
   {
@@ -109,6 +110,38 @@ TEST_F(OldJobTools, TheNcToolCutsAnOldJobWithItsListedTool) {
     EXPECT_NEAR(m.feed, 30.0, 1e-6) << "line " << m.line;
   }
   EXPECT_GT(cuts, 0) << text;
+}
+
+// The entries of an old job's text list are numbered as the program numbers the items of a job
+// it opens, in their order: a refusal names the entry by that number and its place, never as
+// "item 0".
+TEST_F(OldJobTools, TheNcToolNamesATextListEntryByItsNumber) {
+  std::vector<uint8_t> params = old_params(0, 0);
+  set_f32(&params, 4, 0.5f);   // height
+  set_f32(&params, 23, 0.0f);  // angle
+  set_le16(&params, 66, 1);    // font 1, which the program folder has
+  set_f32(&params, 94, 0.0f);  // Z at surface
+  Bytes b;
+  b.text("SI032996\r").text("\r\n");
+  for (const auto& [text, tool] : {std::pair{"IT", 6}, std::pair{"NO", 40}}) {
+    set_le16(&params, 68, static_cast<uint16_t>(tool));
+    old_text_record(&b, text, 1, ITEM_TEXT, 1, params);
+  }
+  b.text("\r\n");
+  const fs::path job_path = folder_ / "old.eng";
+  {
+    std::ofstream out(job_path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(b.data.data()), static_cast<std::streamsize>(b.data.size()));
+  }
+  const fs::path program = folder_ / "old.nc";
+  const fs::path log = folder_ / "tool.log";
+  const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-nc' '" + job_path.string() +
+                              "' '" + program.string() + "' > '" + log.string() + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()) >> 8, EXIT_STATUS_PARTIAL) << read_file_bytes(log.string());
+  const std::string said = read_file_bytes(log.string());
+  EXPECT_EQ(said.find("item 0"), std::string::npos) << said;
+  EXPECT_NE(said.find("not machined: item 2 \"NO\" at X "), std::string::npos) << said;
+  EXPECT_NE(said.find("its tool T40 is not in the tool list"), std::string::npos) << said;
 }
 
 }  // namespace

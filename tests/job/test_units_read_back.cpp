@@ -145,7 +145,7 @@ class UnitsReadBack : public MakeNcFixture {
 
 TEST_F(UnitsReadBack, TheInchProgramCutsWhereTheMillimetreOneDoesAndBackAgainNothingMoved) {
   std::string why;
-  if (!gcode_reader::reader_available(&why)) FAIL() << why;
+  if (!gcode_reader::reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   build_job();
   const fs::path mm_job = save("plate_mm.job");
   const std::vector<float> original = link_numbers();
@@ -183,7 +183,7 @@ TEST_F(UnitsReadBack, TheInchProgramCutsWhereTheMillimetreOneDoesAndBackAgainNot
 // conversion scales with the geometry).
 TEST_F(UnitsReadBack, ACircleIsCutAsCloselyInMillimetresAsInInches) {
   std::string why;
-  if (!gcode_reader::reader_available(&why)) FAIL() << why;
+  if (!gcode_reader::reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   constexpr double CX = 100, CY = 20, RADIUS = 15, WIDTH = 3;
   make_circle(CX, CY, RADIUS, cut(CAM_OP_CONTOUR_OUTSIDE, 1.5f, WIDTH, 2));
   for (TextLine* item = g_lists.current.first; item != nullptr; item = item->next)

@@ -172,7 +172,9 @@ TEST_F(PostGmTest, FeedAfterAPlungeWithAnotherFeedIsWrittenOnce) {
   EXPECT_EQ(l[4], "G01X2");
 }
 
-// Arcs with a chord below the shortest arc chord are lines unless their sweep is wide.
+// Arcs with a chord below the shortest arc chord are lines unless their sweep is wide: past an
+// eighth of a turn and short of a whole one. A near circle and a sliver of one (each the other's
+// sweep measured the other way round) come out as an arc and as a line.
 TEST_F(PostGmTest, ShortArcsAreArcsOnlyWithAWideSweep) {
   struct Case {
     float chord;
@@ -180,7 +182,8 @@ TEST_F(PostGmTest, ShortArcsAreArcsOnlyWithAWideSweep) {
     const char* expected_start;
   };
   const Case cases[] = {{0.0005f, 6.28, "G01X0.0005"}, {0.0005f, 1.0, "G03X0.0005"},
-                        {0.5f, 1.0, "G03X0.5"}};
+                        {0.5f, 1.0, "G03X0.5"},        {0.0005f, 6.2, "G03X0.0005"},
+                        {0.0005f, 0.5, "G01X0.0005"}};
   for (const Case& c : cases) {
     restart();
     start_at(0, 0);

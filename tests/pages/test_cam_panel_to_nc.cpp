@@ -65,7 +65,7 @@ class CamPanelToNc : public PageScriptFixture, protected MakeNcJob {
 
 TEST_F(CamPanelToNc, ADepthAndToolTypedInThePanelReachTheProgram) {
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   std::string script = open_the_circles_panel();
   // The pointer on the circle, e opens its page; ten open rows down is the cutting depth, two
   // more (past the width, which a contour does not take) the finishing tool. A typed value goes
@@ -123,7 +123,7 @@ TEST_F(CamPanelToNc, ADepthAndToolTypedInThePanelReachTheProgram) {
 // offsets and feeds as that tool: the 1/4" flat end mill, tool 7 of the factory list.
 TEST_F(CamPanelToNc, ATypedToolNumberBringsTheListedToolOrIsRefused) {
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   std::string script = open_the_circles_panel();
   for (int k = 0; k < 12; ++k) script += "key Down\n";
   script += "type 2\nkey Down\nwait 100\nkey Up\nwait 100\ndump two\n";
@@ -272,6 +272,7 @@ namespace {
 // the Job setup page's format row): the format file is written, and the NC tool, started from
 // that program folder, numbers the program's lines, which it did not before.
 TEST_F(CamPanelToNc, LineNumbersTurnedOnInTheFormatsPageNumberTheProgram) {
+  REQUIRE_GCODE_READER();
   const fs::path program = folder_ / "program";
   const fs::path tool = program / "brenvik-nc";
   fs::copy_file(BRENVIK_PROGRAM_DIR "/brenvik-nc", tool, fs::copy_options::overwrite_existing);

@@ -37,7 +37,7 @@ class FeedRateMenuRun : public PageScriptFixture, protected MakeNcJob {
 
 TEST_F(FeedRateMenuRun, TheFeedPickedFromTheListReachesTheItemsAndTheProgram) {
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   // No FeedRates.txt yet: the list holds its one default line, "Aluminum, .25 F80". Enter picks
   // it; the count of changed items is shown in a box that waits for a key.
   ASSERT_EQ(run(open_sample_job() + "click 440 30\nwait 300\n" + TO_FEED_LIST + "dump list\n" +

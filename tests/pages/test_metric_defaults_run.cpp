@@ -115,7 +115,7 @@ class MetricDefaultsRun : public PageScriptFixture, protected MakeNcJob {
 
 TEST_F(MetricDefaultsRun, AMillimetreUserGetsTheMillimetreDefaultsAndKeepsThemAfterARestart) {
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   // A fresh copy, made metric in Preferences.
   ASSERT_EQ(run(METRIC_PREFERENCES + std::string(CIRCLE_AND_TEXT) + save_as("first")), 0)
       << read(folder_ / "stderr.txt");

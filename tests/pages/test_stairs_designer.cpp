@@ -585,6 +585,7 @@ TEST_F(StairsDesignerRun, TheTitleNamesTheJobTheDesignerLeaves) {
 // job of the one unit under preferences of the other (it takes the job's unit), and for a drawn
 // job opened under preferences of the other unit. The machine's interpreter reads it back.
 TEST_F(StairsDesignerRun, TheNcPagesProgramIsTheToolsOfTheSavedJobInEitherUnit) {
+  REQUIRE_JUDGE("rs274", rs274::available);
   constexpr char SAVE_PROGRAM[] = "key Ctrl+S\nwait 300\nkey Tab\ntype shown.nc\nkey Enter\nwait 300\n";
   constexpr char SAVE_JOB[] = "click 440 30\nwait 300\nkey Ctrl+S\nwait 300\ntype saved\nkey Enter\nwait 300\n";
   constexpr char TO_NC_PAGE[] = "click 650 30\nwait 500\n";

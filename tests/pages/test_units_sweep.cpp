@@ -202,7 +202,7 @@ const Way WAYS[] = {
 
 TEST_F(UnitsSweep, EveryWayOfSettingTheUnitCutsThePlateAsItWasSet) {
   std::string why;
-  if (!rs274::available(&why)) FAIL() << why;
+  if (!rs274::available(&why)) SKIP_WITHOUT_JUDGE("rs274", why);
   int run = 0;
   for (const Way& way : WAYS) {
     for (const uint8_t job_units : {JOB_UNITS_INCH, JOB_UNITS_MILLIMETRE}) {

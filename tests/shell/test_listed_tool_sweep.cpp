@@ -363,7 +363,7 @@ const Row ROWS[] = {
 TEST_P(ListedToolSweep, CutsWithTheListedToolsData) {
   const Row& row = GetParam();
   std::string why;
-  if (!rs274_run::available(&why)) FAIL() << why;
+  if (!rs274_run::available(&why)) SKIP_WITHOUT_JUDGE("rs274", why);
   const fs::path program = follow(row.way);
   ASSERT_TRUE(fs::exists(program)) << read(folder_ / "tool.log");
   std::map<int, ToolUse> uses;

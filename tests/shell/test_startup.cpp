@@ -830,7 +830,7 @@ std::string program_tool(const char* name) { return quoted_path(fs::path(BRENVIK
 
 TEST_F(StartupTest, TheToolsGiveADrawingTheDefaultsAndProgramOfTheProgram) {
   std::string why;
-  if (!reader_available(&why)) FAIL() << why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   const fs::path inputs = folder_ / "inputs";
   fs::create_directories(inputs);
   write_file_bytes((inputs / "texts.dxf").string(), dxf_with_texts());

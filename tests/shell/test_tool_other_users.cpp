@@ -475,11 +475,12 @@ TEST_F(ToolOtherUsers, AToolListOrNcFormatsThatCannotBeReadAreNamed) {
                           quoted(folder / "out.nc");
     if (cases[k].four_files) {
       // What the test runner left open goes first (not the shell's own script, 255), so that
-      // the limit counts the tool's own files.
+      // the limit counts the tool's own files. A sanitized build's leak check, which needs
+      // files of its own at the end, is left out.
       write_file_bytes((folder / ".four-files").string(),
                        "for f in /proc/$$/fd/*; do n=${f##*/}; if [ \"$n\" -gt 2 ] && "
                        "[ \"$n\" -lt 255 ]; then eval \"exec $n>&-\"; fi; done\n"
-                       "ulimit -n 4\nexec \"$@\"\n");
+                       "export ASAN_OPTIONS=detect_leaks=0\nulimit -n 4\nexec \"$@\"\n");
       command = "bash " + quoted(folder / ".four-files") + " " + command;
     }
     lines.emplace_back(line_of(command, as, folder), folder);

@@ -171,6 +171,7 @@ TEST_F(ToolReports, StandardOutputByAnyNameCarriesTheDataAlone) {
 // A tool's output read straight from another's standard output, named /dev/stdout and
 // /dev/stdin: the job imported goes whole into the program, which a machine's control runs.
 TEST_F(ToolReports, AJobPipedByNameFromOneToolIntoAnotherIsMachined) {
+  REQUIRE_RS274();
   ASSERT_NO_FATAL_FAILURE(make_inputs());
   const Ran ran = run("set -o pipefail; " + tool("brenvik-import") + " drawing.dxf /dev/stdout | " +
                       tool("brenvik-nc") + " /dev/stdin piped.nc");
@@ -316,6 +317,7 @@ TEST_F(ToolReports, AStreamIsRefusedByWhatItHolds) {
 // A DXF layer name longer than a job keeps names its layer by its first 255 characters: the
 // job is saved, says so, and is machined.
 TEST_F(ToolReports, ALayerNameLongerThanAJobKeepsIsImported) {
+  REQUIRE_RS274();
   const std::string long_name(300, 'L');
   write_file_bytes(at("long.dxf").string(),
                    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n" + long_name +

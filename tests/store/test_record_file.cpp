@@ -208,6 +208,35 @@ TEST_F(RecordFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
   EXPECT_NE(g_host_messages.last_text.find(at("KEEP.KR4")), std::string::npos);
 }
 
+// Something at the name that cannot be read (a folder here; too many files open, or a disc's
+// error, elsewhere) is no missing file: it is refused with its name and why, so that a caller
+// never takes it for a file to make anew.
+TEST_F(RecordFile, AFileThatIsThereButCannotBeReadIsNamed) {
+  fs::create_directory(at("TOOLS.KR4"));
+  reset_store_host();
+  LineList callers;
+  EXPECT_EQ(load_record_file(at("TOOLS.KR4"), 32, 32, &callers, "Tool list file is bad! %s", 0),
+            -1);
+  EXPECT_EQ(g_record_file.last_fault, RECORD_FAULT_UNREADABLE);
+  EXPECT_EQ(g_record_file.last_reason, at("TOOLS.KR4") + " cannot be read: it is not a file");
+  EXPECT_EQ(g_host_messages.last_text, g_record_file.last_reason);
+  EXPECT_EQ(callers.first, nullptr);
+}
+
+// The old file could not take its backup's name once the new one had the name: saved, and the
+// box says where the old file is kept.
+TEST_F(RecordFile, AnOldFileKeptUnderAnotherNameIsTold) {
+  add_line("One", 1, 0, 0, counting_block(1));
+  write_file_bytes(at("LIST.KR4"), "previous");
+  reset_store_host();
+  fail_save_at_step(SAVE_STEP_BACKUP_NAMED);
+  EXPECT_EQ(save_record_file(at("LIST.KR4"), list_.first, 32), 0);
+  fail_save_at_step(0);
+  EXPECT_EQ(read_file_bytes(at("LIST.KR4.BAK.TMP")), "previous");
+  EXPECT_NE(g_host_messages.last_text.find("kept as " + at("LIST.KR4.BAK.TMP")), std::string::npos)
+      << g_host_messages.last_text;
+}
+
 TEST_F(RecordFile, SavingKeepsTheFormerFileAsBackup) {
   add_line("One", 1, 0, 0, counting_block(1));
   write_file_bytes(at("LIST.KR4"), "previous");

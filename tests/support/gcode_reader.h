@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+// A test without this judge goes through SKIP_WITHOUT_JUDGE: skipped here, failed under CI.
+#include "tests/support/judge.h"
+
 namespace gcode_reader {
 
 struct ReadMove {
@@ -212,3 +215,6 @@ inline std::vector<std::pair<double, double>> samples(const ReadMove& m, int n =
 }
 
 }  // namespace gcode_reader
+
+// The test ends (skipped, or failed under CI) when the G-code reader is not installed.
+#define REQUIRE_GCODE_READER() REQUIRE_JUDGE("the G-code reader", gcode_reader::reader_available)

@@ -17,6 +17,9 @@
 #include <utility>
 #include <vector>
 
+// A test without this judge goes through SKIP_WITHOUT_JUDGE: skipped here, failed under CI.
+#include "tests/support/judge.h"
+
 namespace rs274 {
 
 inline bool available(std::string* why) {

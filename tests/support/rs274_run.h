@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <string>
 
+// A test without this judge goes through SKIP_WITHOUT_JUDGE: skipped here, failed under CI.
+#include "tests/support/judge.h"
+
 namespace rs274_run {
 
 constexpr char RUNNER[] = BRENVIK_SOURCE_DIR "/tools/rs274/rs274.sh";
@@ -52,3 +55,6 @@ inline bool runs_to_the_end(const std::filesystem::path& program, std::string* s
 }
 
 }  // namespace rs274_run
+
+// The test ends (skipped, or failed under CI) when the interpreter rs274 is not unpacked.
+#define REQUIRE_RS274() REQUIRE_JUDGE("rs274", rs274_run::available)

@@ -242,6 +242,31 @@ TEST(StrokeFontCompiler, ALargeFontIsPackedAndStaysCloseToItsSource) {
   EXPECT_EQ(elements[21].values[0], 7.5f);
 }
 
+// The packed form holds a coordinate as a 16-bit count of ten-thousandths: 3.2 is held as
+// 32000 and read back as 3.2, 3.276 (32760) is the largest it holds either way round, and an
+// element with a value past it keeps all its values as floats.
+TEST(StrokeFontCompiler, PackedCoordinatesReachTheirLimitAndNoFurther) {
+  std::vector<std::string> lines = {"Packed", "1", "*A", "G1 X3.2 Y-3.2", "G1 X3.276 Y-3.276",
+                                    "G1 X3.2761 Y1"};
+  for (int code = 66; code <= 120; ++code) {
+    lines.push_back("*" + std::to_string(code));
+    for (int k = 0; k < 40; ++k) lines.push_back("G1 X0.5 Y0.25");
+  }
+  const std::string source = source_of(lines);
+  const std::vector<uint8_t> loose = compile(source, 1000);
+  const std::vector<Element> elements = glyph_elements(compile(source, 1000, loose.size() / 2), 'A');
+  ASSERT_EQ(elements.size(), 3u);
+  EXPECT_EQ(elements[0].flags, 0x72);
+  EXPECT_NEAR(elements[0].values[0], 3.2f, 1e-6f);
+  EXPECT_NEAR(elements[0].values[1], -3.2f, 1e-6f);
+  EXPECT_EQ(elements[1].flags, 0x72);
+  EXPECT_NEAR(elements[1].values[0], 3.276f, 1e-6f);
+  EXPECT_NEAR(elements[1].values[1], -3.276f, 1e-6f);
+  EXPECT_EQ(elements[2].flags, 0x32);
+  EXPECT_EQ(elements[2].values[0], 3.2761f);
+  EXPECT_EQ(elements[2].values[1], 1.0f);
+}
+
 TEST(StrokeFontCompiler, ALongSplineRunGoesOnAsANewRun) {
   std::vector<std::string> lines = {"T", "1", "*A", "S X0 Y0"};
   for (int k = 0; k < 200; ++k) lines.push_back("X0.01 Y0.001");

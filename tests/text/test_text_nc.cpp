@@ -178,7 +178,7 @@ int count_of(const std::string& text, const std::string& part) {
 
 TEST_F(TextNcTest, AWordInFontZeroIsCutAlongItsStrokes) {
   std::string why;
-  if (!gcode_reader::reader_available(&why)) FAIL() << why;
+  if (!gcode_reader::reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   TextLayout l = straight_layout();
   l.anchor = PointF{1, 2};
   add_text("HELLO", l);
@@ -202,7 +202,7 @@ TEST_F(TextNcTest, AWordInFontZeroIsCutAlongItsStrokes) {
 
 TEST_F(TextNcTest, AWordOnAnArcIsCutAlongItsStrokes) {
   std::string why;
-  if (!gcode_reader::reader_available(&why)) FAIL() << why;
+  if (!gcode_reader::reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   TextLayout l = straight_layout();
   l.arc_radius = 5;
   l.angle = 90;
@@ -241,7 +241,7 @@ TEST_F(TextNcTest, AWordOnAnArcIsCutAlongItsStrokes) {
 // on that circle and its tops outwards.
 TEST_F(TextNcTest, CounterClockwiseArcTextRunsTheOtherWayRound) {
   std::string why;
-  if (!gcode_reader::reader_available(&why)) FAIL() << why;
+  if (!gcode_reader::reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   for (const bool mirrored : {false, true}) {
     SCOPED_TRACE(mirrored ? "mirrored" : "turned");
     TextLayout l = straight_layout();
@@ -292,7 +292,7 @@ TEST_F(TextNcTest, CounterClockwiseArcTextRunsTheOtherWayRound) {
 // mirrored one reverses each character left to right about that line.
 TEST_F(TextNcTest, AVerticalTextStacksItsCharactersDownwards) {
   std::string why;
-  if (!gcode_reader::reader_available(&why)) FAIL() << why;
+  if (!gcode_reader::reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   for (const bool mirrored : {false, true}) {
     SCOPED_TRACE(mirrored ? "mirrored" : "plain");
     TextLayout l = straight_layout();
@@ -326,7 +326,7 @@ TEST_F(TextNcTest, AVerticalTextStacksItsCharactersDownwards) {
 // its baseline at the far end of it, its glyph centred across the arc and reading outwards.
 TEST_F(TextNcTest, AVerticalTextOnAnArcStacksItsCharactersAlongIt) {
   std::string why;
-  if (!gcode_reader::reader_available(&why)) FAIL() << why;
+  if (!gcode_reader::reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   // A format code (a depth of 100 %) takes no place of its own.
   for (const std::string& text : {std::string("AH"), std::string("A\x05\xf3H")}) {
     SCOPED_TRACE(text.size());
@@ -371,7 +371,7 @@ TEST_F(TextNcTest, AVerticalTextOnAnArcStacksItsCharactersAlongIt) {
 
 TEST_F(TextNcTest, ATrueTypeWordIsCutAlongItsOutlines) {
   std::string why;
-  if (!gcode_reader::reader_available(&why)) FAIL() << why;
+  if (!gcode_reader::reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   TextLayout l = straight_layout();
   set_truetype_description(l.log_font, "Liberation Sans", 400, false);
   add_text("Ogre", l);
@@ -398,7 +398,7 @@ TEST_F(TextNcTest, ATrueTypeWordIsCutAlongItsOutlines) {
 // width on the right, so a centred text with one blank stood half a pen right of its X.
 TEST_F(TextNcTest, AStraightTextStandsWhereItsAnchorPutsIt) {
   std::string why;
-  if (!gcode_reader::reader_available(&why)) FAIL() << why;
+  if (!gcode_reader::reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   struct Case {
     const char* text;
     bool truetype;
@@ -470,7 +470,7 @@ TEST_F(TextNcTest, AStraightTextStandsWhereItsAnchorPutsIt) {
 // lift, and no rapid across the work runs below the rapid height.
 TEST_F(TextNcTest, TheDepthCodeScalesTheDepthBelowTheSurface) {
   std::string why;
-  if (!gcode_reader::reader_available(&why)) FAIL() << why;
+  if (!gcode_reader::reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   auto depth = [](int percent) {
     return std::string("\x05") + static_cast<char>(FORMAT_PERCENT_BASE + percent);
   };
@@ -536,7 +536,7 @@ TEST_F(TextNcTest, TheDepthCodeScalesTheDepthBelowTheSurface) {
 // name at its start (2), both (3), in the post processor's comment style.
 TEST_F(TextNcTest, CommentsNameTheTextAndItsCharacters) {
   std::string why;
-  if (!gcode_reader::reader_available(&why)) FAIL() << why;
+  if (!gcode_reader::reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   const struct {
     uint8_t mode;
     int whole, letters;  // comment lines of the whole text, of each of its letters
@@ -565,7 +565,7 @@ TEST_F(TextNcTest, CommentsNameTheTextAndItsCharacters) {
 // holds it twice, is cut in two depth passes and another text holds it too; the rest is cut.
 TEST_F(TextNcTest, AMissingCharacterIsToldOnce) {
   std::string why;
-  if (!gcode_reader::reader_available(&why)) FAIL() << why;
+  if (!gcode_reader::reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   TextLayout l = straight_layout();
   DrawingItem* first = add_text("H\xc4I\xc4", l);
   l.anchor = PointF{10, 0};

@@ -32,6 +32,7 @@ PRELUDE = """
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -42,6 +43,8 @@ PRELUDE = """
 #include "records/cam_params.h"
 #include "records/job_settings.h"
 #include "nc/post_gm.h"
+#include "geometry/contour_kernel.h"
+#include "geometry/geometry2d.h"
 """
 
 
@@ -50,9 +53,9 @@ class Plant:
         self.what, self.home, self.code, self.call = what, home, code, call
 
 
-SAVE, WRITERS, NUMBER, UNITS, TOOL, WORDS, WORD_WRITERS = (
+SAVE, WRITERS, NUMBER, UNITS, TOOL, WORDS, WORD_WRITERS, CENTRE = (
     "the one save", "the save's own writers", "the number reader", "the unit factor",
-    "the listed tool", "the NC words", "the NC word writers")
+    "the listed tool", "the NC words", "the NC word writers", "the arc's centre")
 
 # Each plant's code marks the line the check must name with /*HERE*/; "planted" in a name is
 # made unique per plant.
@@ -110,6 +113,13 @@ PLANTS = [
     Plant("a descriptor opened with O_TRUNC", SAVE,
           "int planted(const char* p) {\n"
           "  return ::open(p, O_WRONLY | O_CREAT | O_TRUNC, 0600); /*HERE*/\n"
+          "}\n", call=True),
+    # The stream is made inside the library's template, where no call of the program is seen:
+    # the object's symbols name it.
+    Plant("an output stream made by make_unique", SAVE,
+          "void planted(const std::string& p) {\n"
+          "  auto out = std::make_unique<std::ofstream>(p); /*HERE*/\n"
+          "  *out << 1;\n"
           "}\n", call=True),
     Plant("an input stream opened to write", SAVE,
           "void planted(const std::string& p) {\n"
@@ -183,6 +193,16 @@ PLANTS = [
           "}\n"),
     Plant("the unit factor's inverse, rounded", UNITS,
           "float planted(float mm) { return mm * 0.03937f; /*HERE*/ }\n"),
+    # -- the arc's centre
+    Plant("an arc's centre from its chord and radius", CENTRE,
+          "void planted(double* cx, double* cy) {\n"
+          "  arc_centre_from_chord(0, 0, 2, 0, 1, 5, 1.0, cx, cy); /*HERE*/\n"
+          "}\n", call=True),
+    Plant("an arc's centre fitted to its radius through a pointer", CENTRE,
+          "int planted(LinkRecord* arc, const PointF* side) {\n"
+          "  int (*fit)(LinkRecord*, const PointF*, int) = fit_arc_centre; /*HERE*/\n"
+          "  return fit(arc, side, FIT_CENTRE_NEAR_POINT);\n"
+          "}\n", call=True),
     # -- the listed tool
     Plant("a tool number stepped", TOOL,
           "void planted(CamToolBlock* block) {\n"
@@ -281,6 +301,8 @@ PLANTS = [
 
 # Code that only looks like a bypass; the check must leave each quiet.
 LOOK_ALIKES = [
+    ("an arc's centre fitted to its ends from the centre it came with",
+     "void planted(double* cx, double* cy) { fit_arc_centre_to_chord(0, 0, 2, 0, 1, 0.1, 1.0, cx, cy); }\n"),
     ("a file opened to read",
      "void planted(const char* p) { FILE* f = std::fopen(p,\n \"rb\"); std::fclose(f); }\n"),
     ("the algorithm remove",
@@ -371,7 +393,9 @@ def compile_copy(view, path, text, folder):
     # The launcher (ccache) is left out: the copy is compiled once.
     while out and os.path.basename(out[0]) in ("ccache", "env") or (out and "=" in out[0]):
         out.pop(0)
-    command = out + ["-w", "-iquote", os.path.dirname(os.path.join(view.root, path)),
+    # Full debug information whatever the build keeps (a build of line tables alone has no
+    # inlined calls to tell a call's line through a library's inline function).
+    command = out + ["-w", "-g", "-iquote", os.path.dirname(os.path.join(view.root, path)),
                      "-c", copy, "-o", obj]
     made = subprocess.run(command, cwd=source.directory, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, text=True)

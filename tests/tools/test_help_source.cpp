@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/judge.h"
 #include "tools/help_source.h"
 
 namespace {
@@ -129,49 +130,52 @@ TEST(HelpSource, TheShippedHelpFilesAreMadeFromTheSource) {
   }
 }
 
-// A headless Chromium from Debian (chromium, or chromium-headless-shell), or "".
-std::string headless_browser() {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "");
-  std::vector<std::string> list;
-  for (std::string folder; std::getline(folders, folder, ':');) list.push_back(folder);
-  for (const char* name : {"chromium", "chromium-headless-shell"})
-    for (const std::string& folder : list) {
-      const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-      if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-  return "";
+// Whether the page reader (tools/page-check: jsdom under node) is installed; else why not.
+bool page_reader_available(std::string* why) {
+  if (std::system("node --version > /dev/null 2>&1") != 0) {
+    *why = "node is not installed";
+    return false;
+  }
+  if (!std::filesystem::exists(PAGE_CHECK_DIR "/node_modules/jsdom")) {
+    *why = "the page reader is not installed: run tools/install-deps.sh";
+    return false;
+  }
+  return true;
 }
 
-// The page as a browser builds it: every link of the rendered page lands on an element of it.
+// The page as a browser builds it (the document the HTML standard's parser makes of the file),
+// every link followed as a click follows it: each lands on an element of the page.
 TEST(HelpSource, TheHelpPageRendersInABrowserWithNoBrokenLink) {
-  const std::string browser = headless_browser();
-  if (browser.empty())
-    GTEST_SKIP() << "no headless Chromium here (Debian: chromium or chromium-headless-shell)";
+  std::string why;
+  if (!page_reader_available(&why)) SKIP_WITHOUT_JUDGE("the page reader", why);
   const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("brenvik_help_browser_" + std::to_string(getpid()));
+      std::filesystem::temp_directory_path() / ("brenvik_help_page_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string page = std::string(BRENVIK_PROGRAM_DIR) + "/KR5HELP.HTM";
-  const std::string command = "'" + browser + "' --headless --no-sandbox --disable-gpu" +
-                              " --user-data-dir='" + (folder / "profile").string() + "'" +
-                              " --dump-dom 'file://" + page + "' > '" +
-                              (folder / "dom.html").string() + "' 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const std::string dom = read_file((folder / "dom.html").string());
+  const std::string read = (folder / "followed.txt").string();
+  const std::string command = "node '" PAGE_CHECK_DIR "/follow_links.js' '" + page + "' > '" + read +
+                              "' 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string followed = read_file(read);
   std::filesystem::remove_all(folder);
+  ASSERT_EQ(status, 0) << command << "\n" << followed;
 
-  std::set<std::string> anchors;
-  const std::regex id_pattern("id=\"([^\"]+)\"");
-  for (std::sregex_iterator i(dom.begin(), dom.end(), id_pattern), end; i != end; ++i)
-    anchors.insert((*i)[1]);
-  const std::regex link_pattern("href=\"#([^\"]*)\"");
+  std::set<std::string> ids;
   int links = 0;
-  for (std::sregex_iterator i(dom.begin(), dom.end(), link_pattern), end; i != end; ++i) {
-    EXPECT_EQ(anchors.count((*i)[1]), 1u) << "a broken link: #" << (*i)[1];
+  std::istringstream lines(followed);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string kind, name, target;
+    words >> kind >> name >> target;
+    if (kind == "id") ids.insert(name);
+    if (kind != "link") continue;
     ++links;
+    EXPECT_NE(target, "outside") << "a link out of the page: " << name;
+    EXPECT_NE(target, "-") << "a broken link: " << name;
+    EXPECT_EQ("#" + target, name) << "the link lands elsewhere";
   }
-  EXPECT_GT(links, 20) << dom.substr(0, 2000);
-  EXPECT_EQ(anchors.count("contents"), 1u);
+  EXPECT_GT(links, 20) << followed.substr(0, 2000);
+  EXPECT_EQ(ids.count("contents"), 1u);
 }
 
 }  // namespace

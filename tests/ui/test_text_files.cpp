@@ -280,6 +280,25 @@ TEST_F(TextFileTest, ABackupThatIsAFolderStopsTheSaveUntilItGoes) {
   EXPECT_EQ(read_file_bytes(at("prog.nc.BAK")), "old\r\n");
 }
 
+// The old file could not take its backup's name once the new one had the name (the disc failed
+// the rename): the buffer is saved, and the box says where the old file is kept.
+TEST_F(TextFileTest, AnOldFileKeptUnderAnotherNameIsTold) {
+  write_file_bytes(at("prog.nc"), "old\r\n");
+  TextLine* node = open_and_edit_first_line(at("prog.nc"), "new\n");
+  TextWindow* w = window_of(node);
+  fail_save_at_step(SAVE_STEP_BACKUP_NAMED);
+  const int16_t result = save(node);
+  fail_save_at_step(0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(read_file_bytes(at("prog.nc")), "new\r\n");
+  EXPECT_EQ(read_file_bytes(at("prog.nc.BAK.TMP")), "old\r\n");
+  EXPECT_EQ(w->flags & WINDOW_CHANGED, 0u);
+  EXPECT_NE(g_message_box.last_text.find("kept as " + at("prog.nc.BAK.TMP")), std::string::npos)
+      << g_message_box.last_text;
+  EXPECT_NE(g_message_box.last_text.find("Input/output error"), std::string::npos)
+      << g_message_box.last_text;
+}
+
 TEST_F(TextFileTest, AReadOnlyFolderKeepsTheOldFile) {
   write_file_bytes(at("prog.nc"), "old\r\n");
   TextLine* node = open(at("prog.nc"));

@@ -36,7 +36,8 @@ def judge_tree(build, jobs, replaced=None, only=None, objects=None, check_stale=
     if objects is None:
         objects = {s.path: s.object for s in view.sources
                    if (only is None or s.path in only) and s.object and os.path.exists(s.object)}
-    judge = homes.Judge(view.root, rules, facts, read, objects, dict(replaced or {}))
+    judge = homes.Judge(view.root, rules, facts, read, objects, dict(replaced or {}),
+                        cache=None if replaced else cache)
     judge.run(check_stale=check_stale)
     for path, messages in sorted(errors.items()):
         judge.findings.append(homes.Finding(

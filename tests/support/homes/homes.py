@@ -75,7 +75,7 @@ def load_rules(root):
     homes = []
     for path in ("tests/platform/home_save.py", "tests/store/home_number.py",
                  "tests/records/home_units.py", "tests/cam/home_listed_tool.py",
-                 "tests/nc/home_nc_words.py"):
+                 "tests/nc/home_nc_words.py", "tests/geometry/home_arc_centres.py"):
         spec = importlib.util.spec_from_file_location(
             "home_rules_" + os.path.basename(path)[:-3], os.path.join(root, path))
         module = importlib.util.module_from_spec(spec)
@@ -107,8 +107,9 @@ class Finding:
 class Judge:
     """Judges the homes over the facts of the syntax tree and the objects' symbols."""
 
-    def __init__(self, root, homes, facts, read_by_source, objects, texts=None):
+    def __init__(self, root, homes, facts, read_by_source, objects, texts=None, cache=None):
         self.root = root
+        self.cache = cache                      # a folder for what the objects were found to hold
         self.homes = homes
         self.facts = facts
         self.read_by_source = read_by_source    # source -> program files its parse read
@@ -170,7 +171,8 @@ class Judge:
                     continue
                 how = calls.what if fact["kind"] == "call" else calls.what + " (named, not called)"
                 self.findings.append(Finding(home.name, fact["file"], fact["line"], fact["place"], how))
-        # The objects: a reference the syntax tree did not show is named by the line table.
+        # The objects: every reference to one of the calls must stand where the syntax tree shows
+        # the call (in the same function); one it does not show is named by the line table.
         allowed_files = {a.file for a in home.allowed}
         for source, refs in self.objects_refs.items():
             if source in allowed_files:
@@ -178,18 +180,42 @@ class Judge:
             read = set(self.read_by_source.get(source, [])) | {source}
             for index, calls in enumerate(home.calls):
                 hits = [(n, p, raw) for n, p, raw in refs if calls.matches_symbol(n, p)]
-                if not hits or any(explained.get((f, index)) for f in read):
+                if not hits:
                     continue
-                obj = self.objects[source]
-                lines = symbol_view.reference_lines(obj, {(n, p) for n, p, _ in hits}, self.root,
-                                                    self.is_program_file)
+                shown = [f for f in self.facts if f["kind"] in ("call", "ref") and
+                         f["name"] in calls.names and f["file"] in read]
+                lines = self.reference_lines(self.objects[source], {(n, p) for n, p, _ in hits})
                 for n, p, raw in hits:
-                    places = lines.get((n, p)) or [(source, 0, "")]
-                    for file, line, function in places:
+                    for file, line, function in lines.get((n, p)) or [("", 0, "")]:
+                        if shown and (not file or any(
+                                f["file"] == file and (f["place"] == function or f["line"] == line)
+                                for f in shown)):
+                            continue  # the syntax tree shows it there, and judges it
                         self.findings.append(Finding(
                             home.name, file or source, line, function,
-                            "%s: its object references %s" % (calls.what, raw)))
+                            "%s: its object references %s where the syntax tree shows no such "
+                            "call" % (calls.what, raw)))
         self.finish(home, used, check_stale)
+
+    def reference_lines(self, obj, names):
+        """Where the object references the names, kept in the build folder by the object's
+        bytes: an object is looked at again only when it was compiled again."""
+        import hashlib
+        import json
+        with open(obj, "rb") as f:
+            key = hashlib.sha1(f.read() + json.dumps(sorted(names)).encode()).hexdigest()
+        store = os.path.join(self.cache, "lines") if self.cache else None
+        entry = os.path.join(store, key + ".json") if store else None
+        if entry and os.path.exists(entry):
+            with open(entry, encoding="utf-8") as f:
+                return {tuple(json.loads(k)): [tuple(v) for v in places]
+                        for k, places in json.load(f).items()}
+        found = symbol_view.reference_lines(obj, names, self.root, self.is_program_file)
+        if store:
+            os.makedirs(store, exist_ok=True)
+            with open(entry, "w", encoding="utf-8") as f:
+                json.dump({json.dumps(list(k)): v for k, v in found.items()}, f)
+        return found
 
     def judge_fence(self, home):
         source_name, home_files, entries = home.fence

@@ -161,6 +161,15 @@ def symbolize(program, addresses):
     return frames
 
 
+def enclosing_function(demangled):
+    """The name of the function a place stands in, as the syntax tree names it: a lambda's is the
+    function that holds it, a method's its own name without its class."""
+    at = demangled.find("::{lambda")
+    if at >= 0:
+        demangled = demangled[:at]
+    return split_symbol(demangled)[0].split("::")[-1]
+
+
 def reference_lines(obj, names, root, is_program_file):
     """Where in the program's sources an object references the symbols whose (name, parameters)
     `names` holds: {(name, params): [(file, line, function)]}, the line of the innermost frame in
@@ -184,7 +193,7 @@ def reference_lines(obj, names, root, is_program_file):
         for function, path, number in frames.get(address, []):
             path = os.path.normpath(path)
             if is_program_file(path):
-                place = (os.path.relpath(path, root), number, split_symbol(function)[0])
+                place = (os.path.relpath(path, root), number, enclosing_function(function))
                 break
         found.setdefault(key, []).append(place)
     return found
