@@ -649,11 +649,20 @@ void ArcCentresJobs::judge_cases(const std::vector<SweepCase>& cases, SweepTally
   judge_exports(&exported, tally);
 }
 
+// The judges of the sweep: the machine's interpreter and ezdxf; false with the one missing.
+bool judges_there(std::string* judge, std::string* why) {
+  *judge = "rs274";
+  if (!rs274::available(why)) return false;
+  *judge = "ezdxf";
+  *why = "Debian's python3-ezdxf is not installed: run tools/install-deps.sh";
+  return std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") == 0;
+}
+
 class ArcCentresSweep : public ArcCentresJobs, public ::testing::WithParamInterface<Shape> {};
 
 TEST_P(ArcCentresSweep, EveryArcIsCutAboutItsOwnCentreWhereverTheItemStands) {
-  std::string why;
-  if (!rs274::available(&why)) SKIP_WITHOUT_JUDGE("rs274", why);
+  std::string judge, why;
+  if (!judges_there(&judge, &why)) SKIP_WITHOUT_JUDGE(judge, why);
   const std::vector<SweepCase> cases = sweep_cases(GetParam());
   SweepTally tally;
   judge_cases(cases, &tally);
@@ -665,8 +674,8 @@ TEST_P(ArcCentresSweep, EveryArcIsCutAboutItsOwnCentreWhereverTheItemStands) {
 // stroke is narrower than the rings of its outline and of a counter reach (the bowl of a "g"
 // beside its stem), the rings are trimmed against each other, never cut across the stroke.
 TEST_F(ArcCentresJobs, ALettersRingsInsideAreTrimmedAgainstItsCounters) {
-  std::string why;
-  if (!rs274::available(&why)) SKIP_WITHOUT_JUDGE("rs274", why);
+  std::string judge, why;
+  if (!judges_there(&judge, &why)) SKIP_WITHOUT_JUDGE(judge, why);
   SweepCase rough{Shape::TEXT, Operation::INSIDE, 3};
   rough.tool = 4;
   rough.climb = rough.roughing = rough.ramp = rough.two_contour_passes = true;

@@ -428,7 +428,7 @@ TEST_F(AreasLeftStanding, RandomPocketsAgreeWithTheOracle) {
 // the tolerance's square, in both units.
 TEST_F(AreasLeftStanding, EveryAreaNamedShowsItsSize) {
   std::string why;
-  if (!rs274_run::available(&why)) FAIL() << why;
+  if (!rs274_run::available(&why)) SKIP_WITHOUT_JUDGE("rs274", why);
   for (const bool inch : {false, true}) {
     SCOPED_TRACE(inch ? "inch" : "mm");
     SetUp();
