@@ -279,19 +279,17 @@ TEST_F(ItemPageClicks, AClickOnAValueDoesTheSameOnThePageOpenedWithEAndOnThePage
 }
 
 // The rows of an item's page that open a list (or a question and then a list) over it, and the
-// keys that choose another value there once it shows. A row of a page whose kind of page
-// changes with the choice (an arc link made a line) is kept by Enter but not redrawn as itself.
+// keys that choose another value there once it shows.
 struct ListRow {
   const char* label;
   const char* keys_to_keep;   // Enter where the list opens: the value stays
-  const char* keys_to_change; // another value; "" when the page changes kind with it
+  const char* keys_to_change; // another value
 };
 constexpr ListRow LIST_ROWS[] = {
     {"Layer:", "key Enter\n", "key Down\nwait 300\nkey Enter\n"},
-    {"Operation:", "key Enter\n", "key Down\nwait 300\nkey Enter\n"},
+    {"Operation:", "key Enter\n", "key Up\nwait 300\nkey Enter\n"},
     {"Pattern:", "key Enter\n", "key Down\nwait 300\nkey Enter\n"},
     {"Font:", "key Enter\nwait 600\nkey Enter\n", "key Enter\nwait 600\nkey Down\nwait 300\nkey Enter\n"},
-    {"Type:", "key Enter\n", ""},
 };
 
 const ListRow* list_row(const std::string& label) {
@@ -300,14 +298,27 @@ const ListRow* list_row(const std::string& label) {
   return nullptr;
 }
 
-// The rows of a dump from `first` to `last`, each from `column` on, but row `skipped`.
-std::string page_cells(const std::string& dump, int first, int last, int column, int skipped) {
+// A cell of a dump where the pointer's picture may stand: over it and the cells right of and
+// below it.
+struct PointerCell {
+  int row;
+  int column;
+};
+
+// The rows of a dump from `first` to `last`, each from `column` on; the cells the pointer may
+// cover read as blanks.
+std::string page_cells(const std::string& dump, int first, int last, int column,
+                       const std::vector<PointerCell>& pointers) {
   std::istringstream lines(dump);
   std::string out;
   int r = 0;
   for (std::string line; std::getline(lines, line); ++r) {
-    if (r < first || r > last || r == skipped) continue;
-    const std::vector<std::string> cells = line_cells(line);
+    if (r < first || r > last) continue;
+    std::vector<std::string> cells = line_cells(line);
+    for (const PointerCell& p : pointers)
+      if (r >= p.row && r <= p.row + 1)
+        for (int c = p.column; c <= p.column + 2 && c < static_cast<int>(cells.size()); ++c)
+          cells[static_cast<size_t>(std::max(c, 0))] = " ";
     std::string tail;
     for (size_t c = static_cast<size_t>(column); c < cells.size(); ++c) tail += cells[c];
     out += std::to_string(r) + ": " + tail + "\n";
@@ -342,6 +353,10 @@ TEST_F(ItemPageClicks, APageIsWholeAfterEveryListThatClosesOverIt) {
     const ListRow* list;
     std::vector<PageRow> rows;
   };
+  // The job as the program saves it unchanged: the kept runs are held to it item by item.
+  const fs::path unchanged =
+      run_in("list-pages-saved", open_sample_job() + "key Ctrl+S\nwait 1500\n" + leave_and_save());
+  const fs::path saved = unchanged / "jobs" / "sample.job";
   std::vector<Case> cases;
   for (size_t n = 0; n < items_.size(); ++n) {
     const std::string opened = read(seen[n].get() / "opened.txt");
@@ -363,35 +378,34 @@ TEST_F(ItemPageClicks, APageIsWholeAfterEveryListThatClosesOverIt) {
     const fs::path kept = run_in("kept-" + name, open_page(c.item) + click +
                                                      c.list->keys_to_keep + "wait 600\n" +
                                                      leave_and_save());
-    EXPECT_EQ(read(kept / "jobs" / "sample.job"), sample_)
-        << "Enter in the list changed the job: it opened on another value";
-    std::vector<fs::path> runs = {kept};
-    if (c.list->keys_to_change[0] != 0) {
-      const fs::path changed =
-          run_in("changed-" + name, open_page(c.item) + click + c.list->keys_to_change +
-                                        "wait 900\nsync\ndump after\n" + leave_and_save());
-      const std::string job = read(changed / "jobs" / "sample.job");
-      EXPECT_NE(job, sample_) << "no other value was chosen";
-      const fs::path fresh = run_in(
-          "fresh-" + name, open_page(c.item) + "sync\ndump fresh\n" + leave_and_save(), job);
-      const std::string after = read(changed / "after.txt");
-      const std::string anew = read(fresh / "fresh.txt");
-      const std::vector<PageRow> fresh_rows = page_rows(anew);
-      EXPECT_FALSE(fresh_rows.empty()) << anew;
-      int left = c.rows.front().label_column;
-      for (const PageRow& r : c.rows) left = std::min(left, r.label_column);
-      const int first = c.rows.front().row;
-      const int last = std::max(c.rows.back().row, fresh_rows.empty() ? 0 : fresh_rows.back().row);
-      // The row clicked shows its new value as the fresh page does; a box may stand round it
-      // there, so it is read by its words.
-      EXPECT_EQ(dump_words_after(after, c.row.label), dump_words_after(anew, c.row.label));
-      EXPECT_EQ(page_cells(after, first, last, left, c.row.row),
-                page_cells(anew, first, last, left, c.row.row))
-          << "the page after the list is not the page drawn afresh";
-      runs.push_back(changed);
-      runs.push_back(fresh);
-    }
-    return runs;
+    std::string why;
+    EXPECT_TRUE(jobs_alike(kept / "jobs" / "sample.job", saved, &why))
+        << "Enter in the list changed the job (" << why << "): it opened on another value";
+    const fs::path changed =
+        run_in("changed-" + name, open_page(c.item) + click + c.list->keys_to_change +
+                                      "wait 900\nsync\ndump after\n" + leave_and_save());
+    const std::string job = read(changed / "jobs" / "sample.job");
+    EXPECT_FALSE(jobs_alike(changed / "jobs" / "sample.job", saved, &why))
+        << "no other value was chosen";
+    const fs::path fresh = run_in(
+        "fresh-" + name, open_page(c.item) + "sync\ndump fresh\n" + leave_and_save(), job);
+    const std::string after = read(changed / "after.txt");
+    const std::string anew = read(fresh / "fresh.txt");
+    const std::vector<PageRow> fresh_rows = page_rows(anew);
+    EXPECT_FALSE(fresh_rows.empty()) << anew;
+    int left = c.rows.front().label_column;
+    for (const PageRow& r : c.rows) left = std::min(left, r.label_column);
+    const int first = c.rows.front().row;
+    const int last = std::max(c.rows.back().row, fresh_rows.empty() ? 0 : fresh_rows.back().row);
+    // The pointer stands on the cell clicked in one and on the item's point in the other.
+    int x = 0, y = 0;
+    pixel_of(items_[c.item].point, &x, &y);
+    const std::vector<PointerCell> pointers = {
+        {c.row.row, c.row.column}, {y / normal.cell_height, x / normal.cell_width}};
+    EXPECT_EQ(page_cells(after, first, last, left, pointers),
+              page_cells(anew, first, last, left, pointers))
+        << "the page after the list is not the page drawn afresh";
+    return std::vector<fs::path>{kept, changed, fresh};
   };
   const size_t at_once = std::max(2u, std::thread::hardware_concurrency() / 2);
   size_t redrawn = 0;
@@ -402,14 +416,14 @@ TEST_F(ItemPageClicks, APageIsWholeAfterEveryListThatClosesOverIt) {
       runs.push_back(std::async(std::launch::async, [&run_case, &cases, k] { return run_case(cases[k]); }));
     for (auto& r : runs) {
       const std::vector<fs::path> paths = r.get();
-      redrawn += paths.size() > 1 ? 1 : 0;
+      ++redrawn;
       if (!::testing::Test::HasFailure())
         for (const fs::path& p : paths) fs::remove_all(p);
     }
   }
-  // Every kind's layer and operation rows, the pattern of the points and the text's font.
-  EXPECT_GT(cases.size(), 2 * items_.size());
-  EXPECT_GT(redrawn, items_.size());
+  // Every machined kind's layer and operation rows, the pattern of the points, the text's font.
+  EXPECT_GT(cases.size(), items_.size() + 6);
+  EXPECT_EQ(redrawn, cases.size());
 }
 
 // `m` over any item says what it does there: over a node or a centre it starts moving that
