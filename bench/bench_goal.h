@@ -99,19 +99,26 @@ PairTimes time_pair(int runs, Ours ours, Peer peer) {
   return pair_times(a, b);
 }
 
-// time_pair by the CPU time of the calling thread (thread_cpu_ms), each turn in the other order
-// from the last.
+// `turns` runs of each side, each turn in the other order from the last, so that neither side
+// always runs on what the other left warm or cold.
+template <typename Ours, typename Peer>
+void take_turns(int turns, Ours ours, Peer peer) {
+  for (int k = 0; k < turns; ++k) {
+    if (k % 2 == 0) {
+      ours();
+      peer();
+    } else {
+      peer();
+      ours();
+    }
+  }
+}
+
+// time_pair by the CPU time of the calling thread (thread_cpu_ms), taking turns.
 template <typename Ours, typename Peer>
 PairTimes cpu_time_pair(int runs, Ours ours, Peer peer) {
   std::vector<double> a, b;
-  for (int k = 0; k < runs; ++k) {
-    if (k % 2 == 0) {
-      a.push_back(thread_cpu_ms(ours));
-      b.push_back(thread_cpu_ms(peer));
-    } else {
-      b.push_back(thread_cpu_ms(peer));
-      a.push_back(thread_cpu_ms(ours));
-    }
-  }
+  take_turns(runs, [&] { a.push_back(thread_cpu_ms(ours)); },
+             [&] { b.push_back(thread_cpu_ms(peer)); });
   return pair_times(a, b);
 }

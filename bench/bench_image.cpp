@@ -167,15 +167,8 @@ Measure median_measure(const std::vector<Measure>& runs) {
 
 Compared compare(const char* title, const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
   std::vector<Measure> our_runs, their_runs;
-  for (int turn = 0; turn < TURNS; ++turn) {
-    if (turn % 2 == 0) {
-      our_runs.push_back(run(ours));
-      their_runs.push_back(run(theirs));
-    } else {
-      their_runs.push_back(run(theirs));
-      our_runs.push_back(run(ours));
-    }
-  }
+  take_turns(TURNS, [&] { our_runs.push_back(run(ours)); },
+             [&] { their_runs.push_back(run(theirs)); });
   const Measure a = median_measure(our_runs);
   const Measure b = median_measure(their_runs);
   std::printf("%s\n", title);
