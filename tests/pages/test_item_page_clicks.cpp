@@ -330,7 +330,23 @@ std::string page_cells(const std::string& dump, int first, int last, int column,
 // keeps the job as it was), and another value chosen there leaves the whole page drawn as a
 // fresh page for the new value, which the job saved holds. Picking a layer once drew the page's
 // values in its label column over the old page and kept showing the old layer.
-TEST_F(ItemPageClicks, APageIsWholeAfterEveryListThatClosesOverIt) {
+//
+// The pages are shared among a few parts, each a test of its own, so that each part's hundreds
+// of runs end well inside a test's time on a loaded machine.
+constexpr size_t LIST_PAGE_PARTS = 3;
+class ItemPageLists : public ItemPageClicks, public ::testing::WithParamInterface<size_t> {
+ protected:
+  // The items whose pages this part sweeps.
+  std::vector<size_t> part_items() const {
+    std::vector<size_t> part;
+    for (size_t n = GetParam(); n < items_.size(); n += LIST_PAGE_PARTS) part.push_back(n);
+    return part;
+  }
+};
+
+TEST_P(ItemPageLists, APageIsWholeAfterEveryListThatClosesOverIt) {
+  const std::vector<size_t> part = part_items();
+  ASSERT_FALSE(part.empty());
   const CellMetrics normal = g_display.presets[FACE_ROLE_NORMAL];
   const auto click_at = [](int x, int y) {
     const std::string at = std::to_string(x) + " " + std::to_string(y);
@@ -342,7 +358,7 @@ TEST_F(ItemPageClicks, APageIsWholeAfterEveryListThatClosesOverIt) {
   };
   // Each page as it opens, the pages side by side.
   std::vector<std::future<fs::path>> seen;
-  for (size_t n = 0; n < items_.size(); ++n)
+  for (const size_t n : part)
     seen.push_back(std::async(std::launch::async, [this, n, open_page] {
       return run_in("list-pages-" + std::to_string(n),
                     open_page(n) + "sync\ndump opened\n" + leave_and_save());
@@ -358,8 +374,9 @@ TEST_F(ItemPageClicks, APageIsWholeAfterEveryListThatClosesOverIt) {
       run_in("list-pages-saved", open_sample_job() + "key Ctrl+S\nwait 1500\n" + leave_and_save());
   const fs::path saved = unchanged / "jobs" / "sample.job";
   std::vector<Case> cases;
-  for (size_t n = 0; n < items_.size(); ++n) {
-    const std::string opened = read(seen[n].get() / "opened.txt");
+  for (size_t k = 0; k < part.size(); ++k) {
+    const size_t n = part[k];
+    const std::string opened = read(seen[k].get() / "opened.txt");
     const std::vector<PageRow> rows = page_rows(opened);
     ASSERT_FALSE(rows.empty()) << items_[n].label << "\n" << opened;
     for (const PageRow& row : rows)
@@ -421,9 +438,26 @@ TEST_F(ItemPageClicks, APageIsWholeAfterEveryListThatClosesOverIt) {
         for (const fs::path& p : paths) fs::remove_all(p);
     }
   }
-  // Every machined kind's layer and operation rows, the pattern of the points, the text's font.
-  EXPECT_GT(cases.size(), items_.size() + 6);
   EXPECT_EQ(redrawn, cases.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Part, ItemPageLists, ::testing::Range(size_t{0}, LIST_PAGE_PARTS));
+
+// The parts together sweep every page's list rows: every machined kind's layer and operation
+// rows, the pattern of the points, the text's font, more than one list on most pages.
+TEST_F(ItemPageClicks, TheListSweepsPartsFindMoreListsThanPages) {
+  std::vector<std::future<fs::path>> seen;
+  for (size_t n = 0; n < items_.size(); ++n)
+    seen.push_back(std::async(std::launch::async, [this, n] {
+      return run_in("list-rows-" + std::to_string(n),
+                    open_sample_job() + "key a\nwait 600\n" + at("move", items_[n].point) +
+                        "wait 600\nkey e\nwait 300\nsync\ndump opened\n" + leave_and_save());
+    }));
+  size_t lists = 0;
+  for (size_t n = 0; n < items_.size(); ++n)
+    for (const PageRow& row : page_rows(read(seen[n].get() / "opened.txt")))
+      lists += list_row(row.label) != nullptr;
+  EXPECT_GT(lists, items_.size() + 6);
 }
 
 // `m` over any item says what it does there: over a node or a centre it starts moving that
