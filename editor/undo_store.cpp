@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "editor/drawing_page_state.h"
@@ -116,8 +117,9 @@ UndoRecord* record_of(TextLine* node) { return line_extra_as<UndoRecord>(node); 
 
 // ---- where the items stand ----
 
-Arrangement item_places() {
-  Arrangement places;
+void take_item_places(Arrangement* out) {
+  Arrangement& places = *out;
+  places.clear();
   for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
     if (item->kind == 0) continue;
     ItemPlace p;
@@ -130,68 +132,112 @@ Arrangement item_places() {
     }
     places.push_back(p);
   }
-  return places;
 }
 
-// Puts the drawing's items in the order of the arrangement and gives them its machining
-// numbers. An item it does not name (none has an ID, or it came later) keeps to the item it
-// followed.
-void arrange_items(const Arrangement& places) {
+// The IDs of an arrangement's named items, in its order.
+std::vector<int32_t> named_order(const Arrangement& places) {
+  std::vector<int32_t> ids;
+  for (const ItemPlace& p : places)
+    if (p.id != 0) ids.push_back(p.id);
+  return ids;
+}
+
+void relink_drawing(const std::vector<TextLine*>& nodes) {
+  LineList& list = g_lists.current;
+  list = LineList{};
+  for (TextLine* node : nodes) {
+    node->prev = list.last;
+    node->next = nullptr;
+    if (list.last != nullptr) list.last->next = node;
+    else list.first = node;
+    list.last = node;
+  }
+}
+
+// Puts the drawing's items where the arrangement has them and gives them its machining numbers,
+// after a step was applied to the drawing that stood as `found` (before the step was applied)
+// and `left` (the arrangement the step had left behind). While the items stand as the step left
+// them, the whole order is the arrangement's; when they were moved since (lines moved on the
+// Engraving list, which no step records), only the items the step brought back are put where
+// they stood, after the item they followed then. An item the arrangement does not name (none
+// has an ID, or it came later) keeps to the item it followed.
+void arrange_items(const Arrangement& places, const Arrangement& found, const Arrangement& left) {
   std::unordered_map<int32_t, size_t> rank;
   for (size_t k = 0; k < places.size(); ++k)
     if (places[k].id != 0) rank.emplace(places[k].id, k);
-  struct Placed {
-    TextLine* node;
-    size_t rank;  // in the arrangement, or of the named item before it (+1 past the start)
-    bool named;
-    size_t seen;
-  };
-  std::vector<Placed> nodes;
-  size_t last = 0;
+  std::vector<TextLine*> nodes;
+  std::unordered_map<int32_t, TextLine*> live;
   for (TextLine* node = g_lists.current.first; node != nullptr; node = node->next) {
-    const auto found = node->kind != 0 && item_id(node) != 0 ? rank.find(item_id(node)) : rank.end();
-    if (found != rank.end()) {
-      last = found->second + 1;
-      nodes.push_back({node, last, true, nodes.size()});
-      const ItemPlace& p = places[found->second];
-      GeometryBlock* block = item_block(node);
-      uint8_t* cam = block != nullptr ? block_cam_params(block) : nullptr;
-      if (p.numbered && cam != nullptr) {
-        put_i16_le(cam + CAM_GROUP_OFFSET, p.group);
-        put_i16_le(cam + CAM_ORDER_OFFSET, p.order);
-      }
-    } else {
-      nodes.push_back({node, last, false, nodes.size()});
+    nodes.push_back(node);
+    if (node->kind == 0 || item_id(node) == 0) continue;
+    live.emplace(item_id(node), node);
+    const auto found_place = rank.find(item_id(node));
+    if (found_place == rank.end()) continue;
+    const ItemPlace& p = places[found_place->second];
+    GeometryBlock* block = item_block(node);
+    uint8_t* cam = block != nullptr ? block_cam_params(block) : nullptr;
+    if (p.numbered && cam != nullptr) {
+      put_i16_le(cam + CAM_GROUP_OFFSET, p.group);
+      put_i16_le(cam + CAM_ORDER_OFFSET, p.order);
     }
   }
-  std::stable_sort(nodes.begin(), nodes.end(), [](const Placed& a, const Placed& b) {
-    if (a.rank != b.rank) return a.rank < b.rank;
-    if (a.named != b.named) return a.named;
-    return a.seen < b.seen;
-  });
-  LineList& list = g_lists.current;
-  list = LineList{};
-  for (const Placed& p : nodes) {
-    p.node->prev = list.last;
-    p.node->next = nullptr;
-    if (list.last != nullptr) list.last->next = p.node;
-    else list.first = p.node;
-    list.last = p.node;
+  if (named_order(found) == named_order(left)) {
+    struct Placed {
+      TextLine* node;
+      size_t rank;  // in the arrangement, or of the named item before it (+1 past the start)
+      bool named;
+      size_t seen;
+    };
+    std::vector<Placed> placed;
+    size_t last = 0;
+    for (TextLine* node : nodes) {
+      const auto r = node->kind != 0 && item_id(node) != 0 ? rank.find(item_id(node)) : rank.end();
+      if (r != rank.end()) last = r->second + 1;
+      placed.push_back({node, last, r != rank.end(), placed.size()});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+      if (a.rank != b.rank) return a.rank < b.rank;
+      if (a.named != b.named) return a.named;
+      return a.seen < b.seen;
+    });
+    for (size_t k = 0; k < placed.size(); ++k) nodes[k] = placed[k].node;
+    relink_drawing(nodes);
+    return;
   }
+  std::unordered_map<int32_t, bool> was_there;
+  for (const ItemPlace& p : found) was_there.emplace(p.id, true);
+  for (size_t k = 0; k < places.size(); ++k) {
+    const auto back = live.find(places[k].id);
+    if (places[k].id == 0 || was_there.count(places[k].id) != 0 || back == live.end()) continue;
+    TextLine* node = back->second;
+    nodes.erase(std::find(nodes.begin(), nodes.end(), node));
+    size_t at = 0;  // the front, unless an item it followed is there
+    for (size_t j = k; j-- > 0;) {
+      const auto before = places[j].id != 0 ? live.find(places[j].id) : live.end();
+      if (before == live.end()) continue;
+      const auto there = std::find(nodes.begin(), nodes.end(), before->second);
+      if (there == nodes.end()) continue;
+      at = static_cast<size_t>(there - nodes.begin()) + 1;
+      break;
+    }
+    nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at), node);
+  }
+  relink_drawing(nodes);
 }
 
 void take_drawing_print() {
   UndoStore& u = g_undo;
-  const Arrangement places = item_places();
+  Arrangement places;
+  take_item_places(&places);
   // A step that has just ended: the counter it leaves is the one its redo gives back, and so
   // are the places of its items.
-  if (u.step_open && u.current != nullptr) {
+  if (u.step_open && u.current != nullptr && u.step_settled) {
     if (UndoRecord* r = record_of(u.current)) {
       r->counter_after = g_job_settings.item_id_counter;
-      if (u.places_taken && r->serial != 0) u.arrangements[r->serial] = {u.settled_places, places};
+      if (r->serial != 0) u.arrangements[r->serial] = {u.settled_places, places};
     }
   }
-  u.settled_places = places;
+  u.settled_places = std::move(places);
   u.places_taken = true;
   u.drawing_print = drawing_print();
   u.changes_seen = g_job_change_count.changes;
@@ -428,6 +474,14 @@ int32_t undo_record_id(const TextLine* node, int index) {
 void undo_push(uint8_t kind) {
   UndoStore& u = g_undo;
   LineList& store = undo_list();
+  // A step begins where the last one ended when nothing was recorded since the last look, or
+  // when this record is the second half of the replacement the last one began. Only such a
+  // step knows the counter and the places it began from.
+  const uint8_t last_kind = u.step_open ? undo_record_kind(u.current) : 0;
+  const bool second_half = (kind == UNDO_ORIGINALS && last_kind == UNDO_REPLACED_ONE) ||
+                           (kind == UNDO_REPLACED_ORIGINALS && last_kind == UNDO_REPLACED);
+  if (!u.step_open) u.step_settled = u.places_taken && u.settled_counter >= 0;
+  else if (!second_half) u.step_settled = false;
   // The undone steps go: a new step starts a new future.
   if (u.redo != nullptr) {
     TextLine* node = u.redo;
@@ -458,7 +512,7 @@ void undo_push(uint8_t kind) {
   r.grid_on = g_furniture.grid_switch;
   r.axis_lock = g_furniture.axis_lock;
   r.page = g_preferences.current_page;
-  r.counter_before = u.settled_counter >= 0 ? u.settled_counter : g_job_settings.item_id_counter;
+  r.counter_before = u.step_settled ? u.settled_counter : -1;
   r.serial = u.next_serial++;
   TextLine* node = new TextLine;
   node->extra = make_line_extra(r);
@@ -614,15 +668,14 @@ void settle_undo_steps() {
     take_drawing_print();
     return;
   }
+  // Pages arrange the items for themselves without a change (the Engraving list sorts its
+  // texts): the next step begins from the places as they are now.
   u.settled_counter = g_job_settings.item_id_counter;
-  if (!u.places_taken) {
-    u.settled_places = item_places();
-    u.places_taken = true;
-  }
+  take_item_places(&u.settled_places);
+  u.places_taken = true;
   if (!u.print_taken || u.changes_seen == g_job_change_count.changes) return;
   const uint64_t now = drawing_print();
   u.changes_seen = g_job_change_count.changes;
-  u.settled_places = item_places();
   if (now == u.drawing_print) return;
   if (has_steps()) drop_steps_for_unrecorded_change();
   else u.drawing_print = now;
@@ -664,9 +717,11 @@ int32_t highest_item_id() {
 // After a step was applied: the job's item counter as the step found it (undo) or left it
 // (redo), never below an ID the job holds; and the drawing it leaves is the one the steps
 // before it fit.
-void step_applied(int32_t counter, const Arrangement* places) {
-  if (counter >= 0) g_job_settings.item_id_counter = std::max(counter, highest_item_id());
-  if (places != nullptr) arrange_items(*places);
+void step_applied(int32_t counter, const Arrangement* places, const Arrangement& found,
+                  const Arrangement* left) {
+  int32_t& job_counter = g_job_settings.item_id_counter;
+  job_counter = std::max(counter >= 0 ? counter : job_counter, highest_item_id());
+  if (places != nullptr && left != nullptr) arrange_items(*places, found, *left);
   mark_job_changed();
   take_drawing_print();
 }
@@ -680,6 +735,8 @@ bool undo_command() {
     return false;
   }
   if (refused_by_page(u.current, "Un")) return false;
+  Arrangement found;
+  take_item_places(&found);
   TextLine* done = u.current;
   TextLine* before = record_before(done);
   if (is_replacement_pair(before, done)) {
@@ -695,7 +752,8 @@ bool undo_command() {
   const UndoRecord* r = record_of(done);
   // A pair's places are kept with its second half, which ended the step.
   const StepArrangements* places = arrangements_of(last_of_step(done));
-  step_applied(r != nullptr ? r->counter_before : -1, places != nullptr ? &places->before : nullptr);
+  step_applied(r != nullptr ? r->counter_before : -1, places != nullptr ? &places->before : nullptr,
+               found, places != nullptr ? &places->after : nullptr);
   return true;
 }
 
@@ -707,6 +765,8 @@ bool redo_command() {
   }
   if (u.redo == undo_list().last && !stands_alone(undo_record_kind(u.redo))) return false;
   if (refused_by_page(u.redo, "Re")) return false;
+  Arrangement found;
+  take_item_places(&found);
   TextLine* record = u.redo;
   TextLine* after = record_after(record);
   if (is_replacement_pair(record, after)) {
@@ -721,7 +781,8 @@ bool redo_command() {
   u.redo = record_after(record);
   const UndoRecord* r = record_of(record);
   const StepArrangements* places = arrangements_of(record);
-  step_applied(r != nullptr ? r->counter_after : -1, places != nullptr ? &places->after : nullptr);
+  step_applied(r != nullptr ? r->counter_after : -1, places != nullptr ? &places->after : nullptr,
+               found, places != nullptr ? &places->before : nullptr);
   return true;
 }
 

@@ -77,6 +77,8 @@ struct UndoStore {
                                 // seen yet): the counter before the next step
   Arrangement settled_places;   // where the items stood then
   bool places_taken = false;
+  bool step_settled = false;    // the step being recorded began where the last one had ended
+                                // (a command's records since the last look are one step)
   uint32_t next_serial = 1;
   std::unordered_map<uint32_t, StepArrangements> arrangements;  // by record serial
 };
