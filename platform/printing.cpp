@@ -108,22 +108,38 @@ CupsCalls g_cups;
 #define CAIRO_CALL_ENTRY(name) LIBRARY_CALL_ENTRY(g_cairo, name)
 #define CUPS_CALL_ENTRY(name) LIBRARY_CALL_ENTRY(g_cups, name)
 
+// A library's calls looked up once for the run: whether they all were found, and else why, in
+// words that say what the library is for.
+struct LoadedCalls {
+  bool loaded = false;
+  std::string why;
+};
+
+LoadedCalls load_calls_for(const char* what, const char* library,
+                           std::initializer_list<LibraryCall> calls) {
+  LoadedCalls result;
+  result.loaded = load_library_calls(library, calls, &result.why);
+  if (!result.loaded) result.why = std::string("cannot load ") + what + ": " + result.why;
+  return result;
+}
+
+bool loaded_or_told(const LoadedCalls& calls, std::string* why) {
+  if (!calls.loaded && why) *why = calls.why;
+  return calls.loaded;
+}
+
 // True when cairo's calls are there, loading it the first time; else *why (when given) says why.
 bool load_cairo(std::string* why) {
-  static std::string failure;
-  static const bool loaded =
-      load_library_calls("libcairo.so.2", {CAIRO_CALLS(CAIRO_CALL_ENTRY)}, &failure);
-  if (!loaded && why) *why = "cannot load cairo, which makes the PDF: " + failure;
-  return loaded;
+  static const LoadedCalls cairo = load_calls_for("cairo, which makes the PDF", "libcairo.so.2",
+                                                  {CAIRO_CALLS(CAIRO_CALL_ENTRY)});
+  return loaded_or_told(cairo, why);
 }
 
 // True when CUPS's calls are there, loading it the first time; else *why (when given) says why.
 bool load_cups(std::string* why) {
-  static std::string failure;
-  static const bool loaded =
-      load_library_calls("libcups.so.2", {CUPS_CALLS(CUPS_CALL_ENTRY)}, &failure);
-  if (!loaded && why) *why = "cannot load CUPS, which prints to queues: " + failure;
-  return loaded;
+  static const LoadedCalls cups = load_calls_for("CUPS, which prints to queues", "libcups.so.2",
+                                                 {CUPS_CALLS(CUPS_CALL_ENTRY)});
+  return loaded_or_told(cups, why);
 }
 
 // Published sizes, truncated to whole millimetres as the text printer's table does.
