@@ -124,8 +124,18 @@ class ItemPageClicks : public ItemKindsJob {
   std::string sample_;
 };
 
-// The items of a saved job alike, item by item, as the undo store compares them.
+// The thread the tests run on (static objects are made on it, before any test).
+const std::thread::id TEST_THREAD = std::this_thread::get_id();
+
+// The items of a saved job alike, item by item, as the undo store compares them. The jobs are
+// read into the program's own lists, which are globals: on any thread but the test's, runs side
+// by side would read into one list at once and find alike jobs differ, or loop for ever.
 bool jobs_alike(const fs::path& a, const fs::path& b, std::string* why) {
+  if (std::this_thread::get_id() != TEST_THREAD) {
+    *why = "jobs compared off the test's thread";
+    ADD_FAILURE() << *why;
+    return false;
+  }
   std::vector<TextLine*> items[2];
   LineList lists[2];
   const fs::path paths[2] = {a, b};
@@ -382,30 +392,46 @@ TEST_P(ItemPageLists, APageIsWholeAfterEveryListThatClosesOverIt) {
     for (const PageRow& row : rows)
       if (const ListRow* list = list_row(row.label)) cases.push_back({n, row, list, rows});
   }
-  // A case: the list kept by Enter, then another value chosen and the page read, then the job
-  // saved opened afresh and its page read.
-  const auto run_case = [&](const Case& c) {
-    const std::string what = std::string(items_[c.item].label) + " page, row " + c.row.label;
-    SCOPED_TRACE(what);
-    const std::string name = std::to_string(c.item) + "-" + std::to_string(c.row.row);
+  // A case's runs: the list kept by Enter, then another value chosen and the page read, then the
+  // job saved opened afresh and its page read. The scripts are written here, before any run
+  // starts: the pixels they click come from the program's view, which reading a job into the
+  // program (the judging below) moves.
+  struct CaseRuns {
+    std::string name, kept, changed, fresh;
+  };
+  std::vector<CaseRuns> scripts;
+  for (const Case& c : cases) {
     const std::string click =
         click_at(c.row.column * normal.cell_width + normal.cell_width / 2,
                  c.row.row * normal.cell_height + normal.cell_height / 2);
     // Kept: nothing changed, so the close asks nothing and the job stays as it was.
-    const fs::path kept = run_in("kept-" + name, open_page(c.item) + click +
-                                                     c.list->keys_to_keep + "wait 600\n" +
-                                                     leave_and_save());
+    scripts.push_back({std::to_string(c.item) + "-" + std::to_string(c.row.row),
+                       open_page(c.item) + click + c.list->keys_to_keep + "wait 600\n" +
+                           leave_and_save(),
+                       open_page(c.item) + click + c.list->keys_to_change +
+                           "wait 900\nsync\ndump after\n" + leave_and_save(),
+                       open_page(c.item) + "sync\ndump fresh\n" + leave_and_save()});
+  }
+  // The runs of a case, on a thread of its own: only processes and files, nothing of the
+  // program's own state, which is one thread's alone.
+  const auto run_case = [this](const CaseRuns& s) {
+    const fs::path kept = run_in("kept-" + s.name, s.kept);
+    const fs::path changed = run_in("changed-" + s.name, s.changed);
+    const fs::path fresh =
+        run_in("fresh-" + s.name, s.fresh, read(changed / "jobs" / "sample.job"));
+    return std::vector<fs::path>{kept, changed, fresh};
+  };
+  // A case judged from its runs, on the test's own thread.
+  const auto judge_case = [&](const Case& c, const std::vector<fs::path>& runs) {
+    const fs::path &kept = runs[0], &changed = runs[1], &fresh = runs[2];
+    SCOPED_TRACE(std::string(items_[c.item].label) + " page, row " + c.row.label + ", in " +
+                 kept.parent_path().string());
     std::string why;
     EXPECT_TRUE(jobs_alike(kept / "jobs" / "sample.job", saved, &why))
         << "Enter in the list changed the job (" << why << "): it opened on another value";
-    const fs::path changed =
-        run_in("changed-" + name, open_page(c.item) + click + c.list->keys_to_change +
-                                      "wait 900\nsync\ndump after\n" + leave_and_save());
-    const std::string job = read(changed / "jobs" / "sample.job");
+    why.clear();
     EXPECT_FALSE(jobs_alike(changed / "jobs" / "sample.job", saved, &why))
         << "no other value was chosen";
-    const fs::path fresh = run_in(
-        "fresh-" + name, open_page(c.item) + "sync\ndump fresh\n" + leave_and_save(), job);
     const std::string after = read(changed / "after.txt");
     const std::string anew = read(fresh / "fresh.txt");
     const std::vector<PageRow> fresh_rows = page_rows(anew);
@@ -422,7 +448,6 @@ TEST_P(ItemPageLists, APageIsWholeAfterEveryListThatClosesOverIt) {
     EXPECT_EQ(page_cells(after, first, last, left, pointers),
               page_cells(anew, first, last, left, pointers))
         << "the page after the list is not the page drawn afresh";
-    return std::vector<fs::path>{kept, changed, fresh};
   };
   const size_t at_once = std::max(2u, std::thread::hardware_concurrency() / 2);
   size_t redrawn = 0;
@@ -430,9 +455,10 @@ TEST_P(ItemPageLists, APageIsWholeAfterEveryListThatClosesOverIt) {
     std::vector<std::future<std::vector<fs::path>>> runs;
     const size_t end = std::min(cases.size(), first + at_once);
     for (size_t k = first; k < end; ++k)
-      runs.push_back(std::async(std::launch::async, [&run_case, &cases, k] { return run_case(cases[k]); }));
-    for (auto& r : runs) {
-      const std::vector<fs::path> paths = r.get();
+      runs.push_back(std::async(std::launch::async, run_case, std::cref(scripts[k])));
+    for (size_t k = first; k < end; ++k) {
+      const std::vector<fs::path> paths = runs[k - first].get();
+      judge_case(cases[k], paths);
       ++redrawn;
       if (!::testing::Test::HasFailure())
         for (const fs::path& p : paths) fs::remove_all(p);
