@@ -87,7 +87,7 @@ function(brenvik_link_parts program)
     brenvik_unite_parts(${program} parts ${parts})
   endif()
   add_executable(${program})
-  target_link_libraries(${program} PRIVATE ${parts} GTest::gtest_main)
+  target_link_libraries(${program} PRIVATE ${parts} brenvik_test_time_limit GTest::gtest_main)
   set_target_properties(${program} PROPERTIES BRENVIK_WINDOW_BACKEND brenvik_platform_headless)
 endfunction()
 
@@ -261,6 +261,8 @@ function(brenvik_discover_tests program)
   else()
     set(limit 120)
   endif()
+  # The limit goes to the test as well, which ends itself a little before it, telling why.
   gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT ${limit} LABELS "${ARG_LABELS}")
+                       PROPERTIES TIMEOUT ${limit} LABELS "${ARG_LABELS}"
+                                  ENVIRONMENT "BRENVIK_TEST_TIME_LIMIT=${limit}")
 endfunction()

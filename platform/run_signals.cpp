@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -38,7 +39,36 @@ void remove_folder_on_signal(int signal_number) {
   raise(signal_number);
 }
 
+// The words to say on a stop, in two buffers: a call fills the one the handler is not reading
+// and then makes it the one to read, so that a signal that comes during a call finds whole
+// words.
+struct StopWords {
+  char text[2][256] = {};
+  volatile std::sig_atomic_t current = 0;
+  bool handled = false;
+};
+StopWords g_stop_words;
+
+void say_and_stop(int signal_number) {
+  const char* text = g_stop_words.text[g_stop_words.current];
+  const ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
+  (void)ignored;
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
 }  // namespace
+
+void say_on_stop_signals(const std::string& words) {
+  const int next = 1 - g_stop_words.current;
+  const size_t n = std::min(words.size(), sizeof g_stop_words.text[next] - 1);
+  std::memcpy(g_stop_words.text[next], words.data(), n);
+  g_stop_words.text[next][n] = '\0';
+  g_stop_words.current = next;
+  if (g_stop_words.handled) return;
+  g_stop_words.handled = true;
+  for (const int signal_number : {SIGINT, SIGTERM}) signal(signal_number, say_and_stop);
+}
 
 bool remove_run_folder_on_signals() {
   const std::string folder = run_folder();

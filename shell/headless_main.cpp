@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/out_of_memory.h"
+#include "platform/run_signals.h"
 #include "platform/window.h"
 #include "screen/controls.h"
 #include "screen/display_mode.h"
@@ -75,6 +76,16 @@ struct Runner {
 // and lose its end, which a user typing it never sees.
 constexpr size_t TYPED_AT_ONCE = EVENT_RING_SIZE / 2;
 Runner g_runner;
+
+// The script's line under way (0 before the first command), told by a run stopped from outside.
+int g_line_under_way = 0;
+
+void note_line_under_way(int line) {
+  if (line == g_line_under_way) return;
+  g_line_under_way = line;
+  say_on_stop_signals("brenvik-headless: stopped at line " + std::to_string(line) +
+                      " of the script\n");
+}
 
 const FontFace* dump_face(const std::string& name) {
   // The faces' roles in the current display mode, for scripts that work in every mode.
@@ -366,6 +377,8 @@ bool settle_pointer() {
 bool close_after_script() {
   if (!g_runner.closing) {
     g_runner.closing = true;
+    say_on_stop_signals(
+        "brenvik-headless: stopped after the script's end, the program not ended at its close\n");
     g_runner.closing_started_ms = clock_now_ms();
     headless_inject_close();
     return true;
@@ -384,6 +397,7 @@ bool feed_script() {
   if (settle_pointer()) return true;
   while (g_runner.next < g_runner.commands.size()) {
     const ScriptCommand& command = g_runner.commands[g_runner.next];
+    note_line_under_way(command.line);
     switch (command.kind) {
       case SCRIPT_WAIT:
         if (!g_runner.waiting) {
@@ -535,6 +549,7 @@ int run_headless(int argc, char** argv) {
   Options options;
   const int parsed = parse_options(argc, argv, &options);
   if (parsed != COMMAND_LINE_TO_RUN) return parsed;
+  say_on_stop_signals("brenvik-headless: stopped before the script's first command\n");
   if (!read_script(options.script_path)) return EXIT_USAGE;
   if (!options.folder.empty()) set_program_folder_for_tests(options.folder);
   // The runner bounds the run itself; a long wait of the script is no forgotten input.

@@ -20,6 +20,7 @@
 #include "records/job_settings.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/support/gcode_reader.h"
+#include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
 #include "tests/text/hershey_strokes.h"
 #include "text/text_items.h"
@@ -98,16 +99,7 @@ class TextListPageRun : public ::testing::Test, protected MakeNcJob {
   fs::path job_path() const { return folder_ / "jobs" / "sample.job"; }
 
   int run(const std::string& script, const std::string& options = "") {
-    const fs::path script_path = folder_ / "script.txt";
-    std::ofstream(script_path, std::ios::binary) << script;
-    const std::string command = "cd \"" + (folder_ / "jobs").string() + "\" && \"" +
-                                BRENVIK_PROGRAM_DIR + "/brenvik-headless\" " + options + " --folder \"" +
-                                (folder_ / "program").string() + "\" --out \"" + folder_.string() +
-                                "\" \"" + script_path.string() + "\" 2>\"" +
-                                (folder_ / "stderr.txt").string() + "\"";
-    const int status = std::system(command.c_str());
-    if (status == -1 || (status & 0x7F) != 0) return -1;
-    return (status >> 8) & 0xFF;
+    return run_headless_script(folder_ / "jobs", folder_ / "program", folder_, script, options);
   }
   std::string read(const fs::path& path) const {
     std::ifstream file(path, std::ios::binary);

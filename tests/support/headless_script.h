@@ -2,12 +2,19 @@
 // shows and saves end to end start it through here.
 #pragma once
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_time_limit.h"
 
 // `text` in single quotes for the shell, its own quotes escaped.
 inline std::string shell_quoted_path(const std::filesystem::path& path) {
@@ -19,22 +26,34 @@ inline std::string shell_quoted_path(const std::filesystem::path& path) {
 // Runs brenvik-headless on `script` from `working` (where its file dialogs start), its data files
 // in `data`, its pictures, page dumps and stderr (stderr.txt) in `out`; the script is kept there
 // as script.txt; options (such as "--size 1280x1024") go to the runner. The runner's exit code,
-// or -1 when it did not end by itself.
+// or -1 when it did not end by itself. The run is noted as under way while it runs: a test out
+// of time stops it, and the runner then tells in stderr.txt the line its script stood at.
 inline int run_headless_script(const std::filesystem::path& working,
                                const std::filesystem::path& data,
                                const std::filesystem::path& out, const std::string& script,
                                const std::string& options = "") {
   const std::filesystem::path script_path = out / "script.txt";
   std::ofstream(script_path, std::ios::binary) << script;
+  // exec: the shell becomes the runner, so that the process noted is the runner itself.
   const std::string command =
-      "cd " + shell_quoted_path(working) + " && " +
+      "cd " + shell_quoted_path(working) + " && exec " +
       shell_quoted_path(std::filesystem::path(BRENVIK_PROGRAM_DIR) / "brenvik-headless") +
       (options.empty() ? "" : " " + options) + " --folder " + shell_quoted_path(data) +
       " --out " + shell_quoted_path(out) + " " +
       shell_quoted_path(script_path) + " 2>" + shell_quoted_path(out / "stderr.txt");
-  const int status = std::system(command.c_str());
-  if (status == -1 || (status & 0x7F) != 0) return -1;
-  return (status >> 8) & 0xFF;
+  char shell[] = "sh";
+  char dash_c[] = "-c";
+  char* argv[] = {shell, dash_c, const_cast<char*>(command.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return -1;
+  const int slot = note_run_started(pid, script_path.string(), (out / "stderr.txt").string());
+  int status = 0;
+  pid_t waited = 0;
+  while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  note_run_ended(slot);
+  if (waited != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 // The runner's exit status when the program ended before the last line of its script: a job
