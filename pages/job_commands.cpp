@@ -43,6 +43,7 @@
 #include "screen/interface_settings.h"
 #include "screen/main_form.h"
 #include "screen/palette.h"
+#include "screen/type_ahead.h"
 #include "store/catalogue.h"
 #include "store/file_reader.h"
 #include "store/message_ids.h"
@@ -543,6 +544,9 @@ int ask_save_changes(int message) {
   if (g_job_settings.job_changed == 0) return 0;
   // The questions of a job with a file come three numbers before those of one without.
   if (!g_job_file.full_path.empty()) message -= 3;
+  // The question is what the user's own key (a new job, another job, the end) asks first: the
+  // answer typed ahead of it is its own.
+  const NextStepWindow next_step;
   switch (ask_catalogue_choice(message, 0)) {
     case SAVE_CHOICE_SAVE:
       // A save that failed keeps the user where the changes still are.

@@ -9,6 +9,7 @@
 #include "screen/main_form.h"
 #include "screen/pointer.h"
 #include "screen/screen_entries.h"
+#include "screen/type_ahead.h"
 
 TimerState g_timer;
 
@@ -109,7 +110,7 @@ void timer_tick() {
   if (g_timer.serial_receive_tick != nullptr) g_timer.serial_receive_tick();
   if (g_form.printing != PRINTING_OFF) return;
   if (g_form.resize_pending != RESIZE_NONE) {
-    flush_input();
+    drop_type_ahead();
     g_form.repaint_wanted = false;
     return;
   }

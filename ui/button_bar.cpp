@@ -201,21 +201,6 @@ int act_on_code(Bar* bar, int* selected, EventCode code) {
   return return_keys ? code : GO_ON;
 }
 
-// Drops what was typed and moved ahead of the bar, but keeps a button pressed (and a quit or
-// a redraw): a hand's click that arrives while the bar opens acts on what it was pressed over.
-void flush_typed_input() {
-  update_ticks();
-  if (pending_input_count() == 0) pump_messages();
-  std::vector<EventCode> kept;
-  for (int n = pending_input_count(); n > 0; --n) {
-    const EventCode code = poll_input_code(0);
-    if ((code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN) || code == EVENT_QUIT ||
-        code == EVENT_REDRAW)
-      kept.push_back(code);
-  }
-  for (const EventCode code : kept) push_input_code(code);
-}
-
 }  // namespace
 
 int lay_out_bar_labels(const char* text, int column, BarLabel* labels, int most) {
@@ -295,9 +280,8 @@ int16_t run_button_bar(int row, int column, const char* text, const char* letter
   if (selected >= 0 && bar.count > 0) {
     int current = selected == BAR_SELECT_UNDER_POINTER ? label_under_pointer(bar)
                                                        : std::min(selected, bar.count - 1);
-    // Type-ahead goes, but not a click: the pointer's way to a bar brings the bar the keys a
-    // moment before the button goes down, and that first click must act.
-    if ((flags & BAR_REDRAW_EXIT) == 0) flush_typed_input();
+    // What was typed ahead stays, in its order: keys typed after the click that brought the bar
+    // are for what the bar leads to, and a question's bar has had its burst dropped as it opened.
     push_hit_state();
     g_button_bar.running = true;
     // While the bar has the pointer no page tab answers to it.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "screen/timer.h"
 #include "screen/display_mode.h"
 #include "screen/text_output.h"
+#include "screen/type_ahead.h"
 #include "store/catalogue.h"
 #include "store/float_text.h"
 #include "store/file_reader.h"
@@ -280,6 +282,13 @@ int16_t copy_elsewhere(TextWindow* w, TextLine* window, int arg) {
   return result;
 }
 
+// True when the save steps ask for a file name before they save.
+bool save_asks_a_name(uint32_t mode, TextLine* window) {
+  const TextWindow* w = window_of(window);
+  if (w == nullptr || w->file == nullptr) return false;
+  return mode != MSGBOX_SAVE || w->file->full_path.empty();
+}
+
 // The save steps of a text window's file: a save goes straight to the hook where the file has
 // its full path, else asks for a name first as a save-as does; a copy elsewhere asks with the
 // file-name dialog. The save box is `*box`, made afresh when the hook's report takes its place.
@@ -365,7 +374,11 @@ int16_t message_box(int row, int column, int width, const char* text, uint32_t m
     return NO_ANSWER;
   }
   const bool save = is_save_mode(mode);
-  if ((mode & DROP_INPUT_BITS) != 0) flush_input();
+  // A save that asks for a name asks what the save key asked for: the name typed ahead is its
+  // own. A save that asks nothing guards the window it saves from the keys typed for a name.
+  std::optional<NextStepWindow> naming;
+  if (save && save_asks_a_name(mode, static_cast<TextLine*>(value))) naming.emplace();
+  TypeAheadGuard type_ahead((mode & DROP_INPUT_BITS) != 0);
 
   BoxRequest request;
   request.row = row;
@@ -405,6 +418,7 @@ int16_t message_box(int row, int column, int width, const char* text, uint32_t m
   BoxLayout box;
   TextLine* node = open_box(request, &box);
   if (node == nullptr) return NO_ANSWER;
+  type_ahead.shown();
 
   int16_t result = 0;
   if (save) {
@@ -620,7 +634,8 @@ int16_t show_text_box(const char* text, uint32_t flags) {
   g_message_box.last_flags = flags;
   if ((flags & TEXTBOX_WAIT_KEY) != 0) {
     const bool typing_passes = g_message_box.typing_passes;
-    if (!typing_passes) flush_input();
+    TypeAheadGuard type_ahead(!typing_passes);
+    type_ahead.shown();
     clear_window_drawing_bits();
     set_pointer_shape(TEXTBOX_POINTER_SHAPE);
     show_pointer();

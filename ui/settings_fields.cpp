@@ -42,8 +42,11 @@ struct ValueEdit {
   EventCode result = 0;
 };
 
-ValueStep end_with(ValueEdit* e, EventCode result, bool flush) {
-  if (flush) flush_input();
+// Ends the field with `result`. The field was read as the entry reads it, so a character it ends
+// on still stands in front of the queue: it is taken here. The keys typed after it stay, in their
+// order, for whatever the field's end brings.
+ValueStep end_with(ValueEdit* e, EventCode result, bool take_key) {
+  if (take_key && is_typed_character(result)) poll_input_code(0);
   e->result = result;
   return ValueStep::RETURN;
 }

@@ -1,7 +1,8 @@
 // A user who answers when the program waits: each time the program's wait finds nothing to do
 // (the pump's idle handler), the typist does the next of its steps (a keystroke, typed text, a
-// click or a move) as the headless backend's input. Boxes and entries drop the input queued
-// before they open, so a test answers them through the typist instead of queueing codes.
+// click or a move) as the headless backend's input. Questions that guard against typing ahead
+// drop the input queued before they open, so a test answers them through the typist instead of
+// queueing codes.
 #pragma once
 
 #include <deque>
@@ -11,16 +12,23 @@
 #include "platform/headless.h"
 #include "platform/pump.h"
 #include "platform/window.h"
+#include "screen/event_queue.h"
 
 struct IdleTypist {
   std::deque<std::function<void()>> steps;
   int idle_calls = 0;
+  // A question that guards against typing ahead is read before it is answered: the step comes
+  // once the user could see it (the virtual clock moves on that far first). Off, the steps come
+  // at the clock's own time, as a test that times the keys itself wants.
+  bool reads_questions = true;
 };
 inline IdleTypist g_typist;
 
 inline bool typist_idle() {
   ++g_typist.idle_calls;
   if (g_typist.steps.empty()) return false;
+  if (g_typist.reads_questions && g_events.burst_guarded)
+    headless_advance_clock(TYPE_AHEAD_SIGHT_MS);
   const std::function<void()> step = g_typist.steps.front();
   g_typist.steps.pop_front();
   step();
