@@ -44,3 +44,13 @@ class TypeAheadGuard {
 
 // True while a window that is the user's next step is up, or one is about to open.
 bool type_ahead_passes();
+
+// A bar of choices opens (a form's OK and Cancel, a question's words): what is left of the
+// gesture that brought it (a release, motion) goes; a button pressed, a quit or a redraw stays,
+// as the hand's click on its way to the bar must act, and so do the keys typed ahead, in their
+// order, for the bar or what it leads to.
+void settle_type_ahead_for_bar();
+
+// A field ends on a key or a click: what is left of it (a release, motion, the program's own
+// codes) goes, and the keys the hand typed after it stay, in their order, for what comes next.
+void drop_all_but_type_ahead();

@@ -17,6 +17,7 @@
 #include "screen/pointer.h"
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
+#include "screen/type_ahead.h"
 #include "screen/tick_clock.h"
 #include "store/text_wrap.h"
 #include "ui/dialog_form.h"
@@ -280,8 +281,7 @@ int16_t run_button_bar(int row, int column, const char* text, const char* letter
   if (selected >= 0 && bar.count > 0) {
     int current = selected == BAR_SELECT_UNDER_POINTER ? label_under_pointer(bar)
                                                        : std::min(selected, bar.count - 1);
-    // What was typed ahead stays, in its order: keys typed after the click that brought the bar
-    // are for what the bar leads to, and a question's bar has had its burst dropped as it opened.
+    if ((flags & BAR_REDRAW_EXIT) == 0) settle_type_ahead_for_bar();
     push_hit_state();
     g_button_bar.running = true;
     // While the bar has the pointer no page tab answers to it.

@@ -24,11 +24,23 @@ struct IdleTypist {
 };
 inline IdleTypist g_typist;
 
+// A user reads a question that guards against typing ahead before answering it: the virtual
+// clock moves on as far as that takes, so that the answer is no key typed ahead.
+inline void read_guarded_question_first() {
+  if (g_events.burst_guarded) headless_advance_clock(TYPE_AHEAD_SIGHT_MS);
+}
+
+// A user who answers every box with Esc when the program waits, once they could read it.
+inline bool answer_every_box_with_esc() {
+  read_guarded_question_first();
+  headless_inject_keystroke(VK_ESCAPE, 0);
+  return true;
+}
+
 inline bool typist_idle() {
   ++g_typist.idle_calls;
   if (g_typist.steps.empty()) return false;
-  if (g_typist.reads_questions && g_events.burst_guarded)
-    headless_advance_clock(TYPE_AHEAD_SIGHT_MS);
+  if (g_typist.reads_questions) read_guarded_question_first();
   const std::function<void()> step = g_typist.steps.front();
   g_typist.steps.pop_front();
   step();
