@@ -370,7 +370,9 @@ bool close_after_script() {
 // against typing ahead is read before it is answered, and the virtual clock moves on that far.
 // With no rest the hand types ahead blind.
 void see_question_first() {
-  if (!g_runner.no_rest && g_events.burst_guarded) headless_advance_clock(TYPE_AHEAD_SIGHT_MS);
+  if (g_runner.no_rest || !g_events.burst_guarded) return;
+  const uint32_t since = clock_now_ms() - g_events.burst_last_ms;
+  if (since < TYPE_AHEAD_SIGHT_MS) headless_advance_clock(TYPE_AHEAD_SIGHT_MS - since);
 }
 
 // True when the next command comes with the input just injected (--no-rest).

@@ -47,6 +47,7 @@
 #include "store/line_list.h"
 #include "store/scratch_buffer.h"
 #include "store/store_host.h"
+#include "tests/support/idle_typist.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/support/job_builder.h"
 #include "tests/support/test_folder.h"
@@ -95,6 +96,7 @@ Driver g_driver;
 bool driver_idle() {
   if (g_form.idle_state > 0) return app_idle();
   app_idle();
+  read_guarded_question_first();
   if (!g_startup.in_page_loop) {
     return g_driver.reached_page_loop && g_driver.after_page_loop && g_driver.after_page_loop();
   }

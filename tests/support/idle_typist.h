@@ -27,7 +27,9 @@ inline IdleTypist g_typist;
 // A user reads a question that guards against typing ahead before answering it: the virtual
 // clock moves on as far as that takes, so that the answer is no key typed ahead.
 inline void read_guarded_question_first() {
-  if (g_events.burst_guarded) headless_advance_clock(TYPE_AHEAD_SIGHT_MS);
+  if (!g_events.burst_guarded) return;
+  const uint32_t since = clock_now_ms() - g_events.burst_last_ms;
+  if (since < TYPE_AHEAD_SIGHT_MS) headless_advance_clock(TYPE_AHEAD_SIGHT_MS - since);
 }
 
 // A user who answers every box with Esc when the program waits, once they could read it.
