@@ -2,8 +2,8 @@
 // through the back buffer, fitted and zoomed in (goal: under 16 ms a frame); and a hover pass
 // over all items, finding nothing and finding the item drawn first (goal: under 1 ms), which
 // peeks at the queue between links without pumping; then every other item deleted as one step,
-// that step undone and redone (goal: under 50 ms each).
-#include <chrono>
+// that step undone and redone (goal: under 50 ms each). Each figure is the CPU time of the
+// program's thread (a wait on a loaded machine is mostly other work's turns).
 #include <cmath>
 #include <cstdio>
 
@@ -25,16 +25,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 double redraw_ms(int frames) {
-  const Clock::time_point start = Clock::now();
-  for (int i = 0; i < frames; ++i) redraw_drawing();
-  return ms_since(start) / frames;
+  return thread_cpu_ms([&] {
+           for (int i = 0; i < frames; ++i) redraw_drawing();
+         }) /
+         frames;
 }
 
 }  // namespace
@@ -63,23 +58,26 @@ int main() {
   h.pick_mode = PICK_MODE_LINKS | PICK_MODE_ITEM_MARKERS | PICK_MODE_ITEMS;
   h.raw_cursor_point = {-500.0f, -500.0f};
   const int passes = 50;
-  Clock::time_point start = Clock::now();
-  for (int i = 0; i < passes; ++i) {
-    h.hover_item = nullptr;
-    h.pick_kind = 0;
-    pick_under_crosshairs();
-  }
-  const double nothing = ms_since(start) / passes;
+  const double nothing = thread_cpu_ms([&] {
+                           for (int i = 0; i < passes; ++i) {
+                             h.hover_item = nullptr;
+                             h.pick_kind = 0;
+                             pick_under_crosshairs();
+                           }
+                         }) /
+                         passes;
   h.raw_cursor_point = {0.4f, 0.1f};  // on the bottom line of item 0
-  start = Clock::now();
   int found = 0;
-  for (int i = 0; i < passes; ++i) {
-    clear_hover_hilite();
-    h.hover_item = nullptr;
-    h.pick_kind = 0;
-    found += pick_under_crosshairs() == -1 && h.hover_item == g_lists.current.first;
-  }
-  const double first = ms_since(start) / passes;
+  const double first = thread_cpu_ms([&] {
+                         for (int i = 0; i < passes; ++i) {
+                           clear_hover_hilite();
+                           h.hover_item = nullptr;
+                           h.pick_kind = 0;
+                           found += pick_under_crosshairs() == -1 &&
+                                    h.hover_item == g_lists.current.first;
+                         }
+                       }) /
+                       passes;
   std::printf("hover pass, nothing found:            %7.3f ms (goal 1)\n", nothing);
   std::printf("hover pass, the first-drawn found:    %7.3f ms (goal 1), found %d of %d\n", first,
               found, passes);
@@ -95,13 +93,9 @@ int main() {
   }
   undo_record_deleted(nullptr);
   const int kept = count_current_lines();
-  start = Clock::now();
-  undo_command();
-  const double undone = ms_since(start);
+  const double undone = thread_cpu_ms([] { undo_command(); });
   const int restored = count_current_lines();
-  start = Clock::now();
-  redo_command();
-  const double redone = ms_since(start);
+  const double redone = thread_cpu_ms([] { redo_command(); });
   std::printf("undo of deleting 5,000 of 10,000:     %7.2f ms (goal 50), %d items again\n", undone,
               restored);
   std::printf("redo of it:                           %7.2f ms (goal 50), %d items left of %d\n",

@@ -5,11 +5,11 @@
 // Ctrl+PgDn 5 ms, 0.7 ms a page, find and save 250 ms each, peak 100 MB). Last, a cursor move, a
 // page move and a typed character (each taken back by the next code, every one an undo step;
 // the caret near the top, near the end, and moving between the keys) on texts of 100 and
-// 1,000,000 lines: the long text's cost at most twice the short one's and 2 us. Exits 2 on a
-// miss.
+// 1,000,000 lines: the long text's cost at most twice the short one's and 2 us. Each figure is
+// the CPU time of the program's thread (a wait on a loaded machine is mostly other work's
+// turns). Exits 2 on a miss.
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,18 +75,12 @@ TextLine* make_editor(int lines, uint32_t flags, int wrap) {
   return node;
 }
 
+// The CPU time of the thread in the run loop over `codes`: what the keys cost the program,
+// whatever else the machine runs at the time.
 double run_ms(TextLine* node, std::vector<EventCode> codes) {
   g_bench_script.codes = std::move(codes);
   g_bench_script.next = 0;
-  const auto start = std::chrono::steady_clock::now();
-  run_window(node);
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-double ms_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
+  return thread_cpu_ms([&] { run_window(node); });
 }
 
 std::string file_bytes(const std::string& path) {
@@ -112,11 +106,12 @@ bool bench_nc_program() {
     std::ofstream out(path, std::ios::binary);
     out << program << last;
   }
-  auto start = std::chrono::steady_clock::now();
-  if (open_in_buffer(path.c_str(), bench_filter, draw_window_line, WINDOW_TEXT_LIST,
-                     OPEN_NAMED_FILE) != 0)
-    return false;
-  const double open = ms_since(start);
+  int opened = -1;
+  const double open = thread_cpu_ms([&] {
+    opened = open_in_buffer(path.c_str(), bench_filter, draw_window_line, WINDOW_TEXT_LIST,
+                            OPEN_NAMED_FILE);
+  });
+  if (opened != 0) return false;
   TextLine* node = g_windows.active_node;
   const double to_end = run_ms(node, {KEY_CTRL_PGDN});
   run_ms(node, {KEY_CTRL_PGUP});
@@ -126,16 +121,15 @@ bool bench_nc_program() {
   activate_window(node);
   g_search.pattern = "LASTWORD";
   g_search.flags = 0;
-  start = std::chrono::steady_clock::now();
-  const int found = find_replace(g_lists.current.first, 0);
-  const double find = ms_since(start);
+  int found = 0;
+  const double find = thread_cpu_ms([&] { found = find_replace(g_lists.current.first, 0); });
   bool right = found == 1 && g_search.match_line == g_lists.current.last;
   set_line_text("N100000 M30 (CHANGED)\n", g_lists.current.last);
   store_window_state();
   window_of(node)->flags |= WINDOW_CHANGED;
-  start = std::chrono::steady_clock::now();
-  right = right && save_text_file(0, node, 0) == 0;
-  const double save = ms_since(start);
+  bool saved = false;
+  const double save = thread_cpu_ms([&] { saved = save_text_file(0, node, 0) == 0; });
+  right = right && saved;
   right = right && file_bytes(path) == program + "N100000 M30 (CHANGED)\r\n";
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -45,15 +45,30 @@ inline double median_of(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
+// The CPU time of the calling thread as a clock, for a bench that reads its times from a clock:
+// what the work between two readings costs whatever else the machine runs (a wait on a loaded
+// machine is mostly other work's turns). The program runs on one thread, so the thread's time is
+// all of its work.
+struct ThreadCpuClock {
+  using duration = std::chrono::nanoseconds;
+  using rep = duration::rep;
+  using period = duration::period;
+  using time_point = std::chrono::time_point<ThreadCpuClock>;
+  static constexpr bool is_steady = true;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(duration(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+  }
+};
+
 // CPU time of the calling thread in one call of `work`, in ms: what the work costs whatever
 // else the machine runs (a wait on a loaded machine is mostly other work's turns).
 template <typename Work>
 double thread_cpu_ms(Work work) {
-  timespec start{}, end{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+  const ThreadCpuClock::time_point start = ThreadCpuClock::now();
   work();
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-  return (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+  return std::chrono::duration<double, std::milli>(ThreadCpuClock::now() - start).count();
 }
 
 // Wall time of one call of `work`, in ms.
@@ -99,19 +114,26 @@ PairTimes time_pair(int runs, Ours ours, Peer peer) {
   return pair_times(a, b);
 }
 
-// time_pair by the CPU time of the calling thread (thread_cpu_ms), each turn in the other order
-// from the last.
+// `turns` runs of each side, each turn in the other order from the last, so that neither side
+// always runs on what the other left warm or cold.
+template <typename Ours, typename Peer>
+void take_turns(int turns, Ours ours, Peer peer) {
+  for (int k = 0; k < turns; ++k) {
+    if (k % 2 == 0) {
+      ours();
+      peer();
+    } else {
+      peer();
+      ours();
+    }
+  }
+}
+
+// time_pair by the CPU time of the calling thread (thread_cpu_ms), taking turns.
 template <typename Ours, typename Peer>
 PairTimes cpu_time_pair(int runs, Ours ours, Peer peer) {
   std::vector<double> a, b;
-  for (int k = 0; k < runs; ++k) {
-    if (k % 2 == 0) {
-      a.push_back(thread_cpu_ms(ours));
-      b.push_back(thread_cpu_ms(peer));
-    } else {
-      b.push_back(thread_cpu_ms(peer));
-      a.push_back(thread_cpu_ms(ours));
-    }
-  }
+  take_turns(runs, [&] { a.push_back(thread_cpu_ms(ours)); },
+             [&] { b.push_back(thread_cpu_ms(peer)); });
   return pair_times(a, b);
 }

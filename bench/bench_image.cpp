@@ -1,13 +1,14 @@
 // The background image at photograph size: a 6000 x 4000 picture with smooth shading, edges and
 // grain is written through libjpeg, libpng and libtiff; then brenvik-image and ImageMagick's
 // `convert -limit thread 1` do the same three jobs in turn (JPEG to grey saved as TIF, PNG to 256
-// colours saved as BMP, TIFF turned 3 degrees saved as TIF), each timed in CPU seconds with its
-// peak resident memory. Goals: at most half of convert's time; memory under a fixed bound (the
-// image's own 72 MB twice over and some), since convert's policy caps its memory and spills to
-// disk. Last, the loaded image drawn into a 1920 x 1080 screen, fitted and at one to one:
-// under 15 ms each.
+// colours saved as BMP, TIFF turned 3 degrees saved as TIF), each timed in CPU seconds (the
+// median of three runs of each side, taking turns) with its highest peak resident memory.
+// Goals: at most half of convert's time; memory under a fixed bound (the image's own 72 MB twice
+// over and some), since convert's policy caps its memory and spills to disk. Last, the loaded
+// image drawn into a 1920 x 1080 screen, fitted and at one to one: under 15 ms of CPU each.
 // Usage: bench_image [FOLDER]   (the files are written there, by default the build's bench folder)
 #include <png.h>
+#include <algorithm>
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <jpeglib.h>
 #include <fcntl.h>
@@ -16,7 +17,6 @@
 #include <tiffio.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -35,8 +35,7 @@ constexpr int HEIGHT = 4000;
 constexpr double MEMORY_BOUND_MB = 200.0;
 constexpr double TIME_RATIO_GOAL = 0.5;  // our CPU against convert's
 constexpr double DRAW_GOAL_MS = 15.0;
-
-using Clock = std::chrono::steady_clock;
+constexpr int TURNS = 3;  // runs of each side of a conversion
 
 // Rows of red, green, blue: broad shading, a few hard-edged shapes and grain.
 std::vector<uint8_t> photograph() {
@@ -151,9 +150,27 @@ struct Compared {
   bool met;
 };
 
+// Each side's median CPU time over TURNS runs, the two taking turns (so that a change in the
+// machine's load falls on both), with its highest peak; a side that failed once failed.
+Measure median_measure(const std::vector<Measure>& runs) {
+  Measure m;
+  m.ran = !runs.empty();
+  std::vector<double> seconds;
+  for (const Measure& r : runs) {
+    m.ran = m.ran && r.ran;
+    m.peak_mb = std::max(m.peak_mb, r.peak_mb);
+    seconds.push_back(r.cpu_seconds);
+  }
+  m.cpu_seconds = median_of(seconds);
+  return m;
+}
+
 Compared compare(const char* title, const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
-  const Measure a = run(ours);
-  const Measure b = run(theirs);
+  std::vector<Measure> our_runs, their_runs;
+  take_turns(TURNS, [&] { our_runs.push_back(run(ours)); },
+             [&] { their_runs.push_back(run(theirs)); });
+  const Measure a = median_measure(our_runs);
+  const Measure b = median_measure(their_runs);
   std::printf("%s\n", title);
   std::printf("  brenvik-image %6.2f s CPU  %7.1f MB peak%s\n", a.cpu_seconds, a.peak_mb, a.ran ? "" : "  (FAILED)");
   std::printf("  convert       %6.2f s CPU  %7.1f MB peak%s\n", b.cpu_seconds, b.peak_mb, b.ran ? "" : "  (FAILED)");
@@ -171,13 +188,15 @@ double draw_ms(const ImageViewport& view, int runs) {
   Canvas canvas;
   canvas_init(&canvas, &surface);
   CanvasRect dest{}, source{};
-  const auto start = Clock::now();
-  for (int i = 0; i < runs; ++i) {
-    if (image_screen_rectangles(g_image_record, 1, view, &dest, &source)) {
-      canvas_stretch_dib(&canvas, dest, image_dib(g_image_record.image), source);
-    }
-  }
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs;
+  // The CPU time of the drawing thread: the drawing's cost, whatever else the machine runs.
+  return thread_cpu_ms([&] {
+           for (int i = 0; i < runs; ++i) {
+             if (image_screen_rectangles(g_image_record, 1, view, &dest, &source)) {
+               canvas_stretch_dib(&canvas, dest, image_dib(g_image_record.image), source);
+             }
+           }
+         }) /
+         runs;
 }
 
 }  // namespace

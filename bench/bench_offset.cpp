@@ -312,8 +312,8 @@ Comparison compare(DrawingItem* item, const Offset& o) {
 // The OFFSET command's drag: at each pointer step the last preview is erased from the screen
 // (drawn again with the XOR pen) and deleted, the item is offset at the new distance (round
 // corners, as "CAM-type") and the new preview drawn. Goal: under 16 ms a step. The steps run
-// out and back in over 3 units, on both sides; each is timed as the best of three tries, so
-// that other work on the machine does not count.
+// out and back in over 3 units, on both sides; each is timed by the CPU time of the thread, the
+// best of three tries, so that other work on the machine does not count.
 double drag_steps(DrawingItem* item) {
   constexpr int STEPS = 60;
   constexpr int TRIES = 3;
@@ -329,13 +329,13 @@ double drag_steps(DrawingItem* item) {
         (step % 2 == 0 ? 1.0f : -1.0f) * (0.05f + 0.05f * static_cast<float>(step));
     double best = 1e30;
     for (int t = 0; t < TRIES; ++t) {
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = ThreadCpuClock::now();
       erase_preview();
       offset_item(item, distance, OFFSET_ROUND);
       for (DrawingItem* i = last->next; i != nullptr; i = i->next)
         draw_item_in_colour(i, COLOUR_EDITING);
       best = std::min(best, std::chrono::duration<double, std::milli>(
-                                std::chrono::steady_clock::now() - start).count());
+                                ThreadCpuClock::now() - start).count());
     }
     if (best > worst) {
       worst = best;

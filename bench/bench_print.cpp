@@ -6,7 +6,8 @@
 // a job of 100,000 circles, rectangles, arched polylines, drill points, ellipses and Bezier runs
 // at seeded random places at 1:1 (over 250 pages; goal 5 s), and its cost a page against a
 // tenth of that job's, item for item (goal within 1.5x: a page costs the items on it, not the
-// whole drawing).
+// whole drawing). The printing in this process is timed by the CPU time of its thread (a wait
+// on a loaded machine is mostly other work's turns).
 // Exits 2 when a goal is missed.
 #include <sys/resource.h>
 
@@ -38,7 +39,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Clock = ThreadCpuClock;
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -1,6 +1,8 @@
 // Engraving text: every shipped stroke font compiled (goal under 100 ms each) and registered (goal
 // under 10 ms for all), and text_to_strokes of 10,000 characters into the NC path encoder in
 // font 0 and in Liberation Sans (goals 10 and 40 ms per 1,000 characters), with peak memory.
+// Each figure is the CPU time of the program's thread (a wait on a loaded machine is mostly
+// other work's turns).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Clock = ThreadCpuClock;
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -740,7 +740,7 @@ void clear_selected_field(const ArrayRun& run) {
 
 // The layer list (the swatch, or Enter on "Layer:"): a chosen layer unticks "Retain layers".
 void choose_layer() {
-  const TextLine* chosen = pick_layer();
+  const TextLine* chosen = pick_layer(g_value_form.layer);
   if (chosen != nullptr && chosen->id >= 0 && chosen->id < LAYER_USER_COUNT) {
     g_value_form.layer = static_cast<uint8_t>(chosen->id);
     g_array_form.retain_layers = 0;

@@ -307,7 +307,7 @@ void ask_layer(bool first) {
 }
 
 void pick_bound(bool first) {
-  const TextLine* chosen = pick_layer();
+  const TextLine* chosen = pick_layer(first ? g_layer_range.first : g_layer_range.last);
   if (chosen == nullptr || chosen->id < 0 || chosen->id > 255) return;
   set_layer_bound(first, static_cast<uint8_t>(chosen->id));
 }

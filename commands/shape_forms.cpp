@@ -547,7 +547,7 @@ void clear_selected_label(FormRun& run) {
 }
 
 void choose_layer(FormRun& run) {
-  const TextLine* chosen = pick_layer();
+  const TextLine* chosen = pick_layer(g_value_form.layer);
   if (chosen != nullptr && chosen->id >= 0 && chosen->id < LAYER_USER_COUNT) {
     g_value_form.layer = static_cast<uint8_t>(chosen->id);
     if (ScreenControl* c = control_of(run, run.spec->layer_field))

@@ -743,7 +743,7 @@ void clear_selected_field(TransformRun& run) {
 
 // The layer list of the swatch: the chosen layer goes to the field and unticks "Retain layers".
 void choose_layer(TransformRun& run) {
-  const TextLine* chosen = pick_layer();
+  const TextLine* chosen = pick_layer(g_value_form.layer);
   if (chosen != nullptr && chosen->id >= 0 && chosen->id < LAYER_USER_COUNT) {
     g_value_form.layer = static_cast<uint8_t>(chosen->id);
     g_transform_form.retain_layers = false;

@@ -56,6 +56,14 @@ constexpr char DRAWING_KEYS_HELP[] =
     "     go back to previous\n\n\n\fTo enter coordinates\nvia keyboard, just\nstart typing any of\n"
     "these keys:\n*+,-.0123456789<=>\x13";
 
+// `m` moves a point (a node, a centre) or, with nothing under the pointer, whole items; a side
+// of an item is neither, and a key that did nothing there left the user guessing what had
+// opened (the Esc that followed opened the Drawing menu).
+constexpr char MOVE_NOT_A_SIDE_TEXT[] =
+    "\vm\x13 moves a point, not a side of an item: put the pointer on a \vnode\x13 or on a "
+    "\vcentre\x13 and press \vm\x13 to move that point, or press \vm\x13 where nothing is under "
+    "the pointer to move whole items.";
+
 // Pick kinds and what they select.
 constexpr int PICK_LINK_BITS = 0x30;
 // Session commands of the node and link keys.
@@ -430,6 +438,7 @@ void link_table(int code) {
       return;
     }
     case 'h': run_session(SESSION_HORIZONTAL); return;
+    case 'm': tell(MOVE_NOT_A_SIDE_TEXT); return;
     case 'p':
     case 874: run_session(SESSION_PARALLEL); return;
     case 't': run_session(SESSION_TANGENT_NODE); return;

@@ -105,6 +105,16 @@ void drop_stale_tool_paths() {
   clear_tool_path();
 }
 
+// The text items laid out again after a change, on every pass: whatever a command, a page or
+// an undo changed, the job then holds its texts prepared, and a save writes the same job after
+// an edit as after the undo and redo that lead back to it.
+void prepare_changed_text_items() {
+  if (g_job_settings.text_items_ready != 0) return;
+  prepare_text_items();
+  g_job_settings.text_items_ready = 1;
+  g_drawing_page.extents_request = 1;
+}
+
 // Steps a to f of a pass: prompt, hover, text preparation, extents and view, the drawing.
 void full_pass() {
   DrawingPageState& page = g_drawing_page;
@@ -122,11 +132,7 @@ void full_pass() {
   if (g_interface.display_choice == 0) set_strip_control_shown(STRIP_MARKS, false);
   redraw_incremental(REDRAW_STOP);
   report_geometry_fault();
-  if (g_job_settings.text_items_ready == 0) {
-    prepare_text_items();
-    g_job_settings.text_items_ready = 1;
-    page.extents_request = 1;
-  }
+  prepare_changed_text_items();
   if (page.extents_request != 0) {
     page.extents_request = 0;
     compute_extents();
@@ -159,6 +165,7 @@ void full_pass() {
 bool short_pass() {
   DrawingPageState& page = g_drawing_page;
   drop_stale_tool_paths();
+  prepare_changed_text_items();
   if (page.extents_request != 0) {
     page.extents_request = 0;
     compute_extents();

@@ -347,9 +347,14 @@ const std::string& font_file_name(const StrokeFont* font) {
   return font->file_name.empty() ? font->table.name : font->file_name;
 }
 
+// The line whose id is the key's number (a line-match hook: 0 when it matches).
+int line_has_id(TextLine* line, const char* key) {
+  return std::to_string(line->id) == key ? 0 : 1;
+}
+
 }  // namespace
 
-int run_font_list(const char* title) {
+int run_font_list(const char* title, int open_on) {
   const CellMetrics& cells = g_display.presets[FACE_ROLE_NORMAL];
   const int lines = count_current_lines();
   // The window numbers its lines for itself: the ids are kept here, in the lines' order, and the
@@ -368,6 +373,8 @@ int run_font_list(const char* title) {
   });
   pop_list();
   if (node == nullptr) return -1;
+  const std::string open_on_id = std::to_string(open_on);
+  find_and_show_line(window_of(node), line_has_id, open_on_id.c_str());
   const TextLine* chosen = run_list_over_screen(node);
   size_t place = 0;
   for (const TextLine* line = chosen; line != nullptr && line->prev != nullptr; line = line->prev)
@@ -377,7 +384,7 @@ int run_font_list(const char* title) {
   return id;
 }
 
-int choose_stroke_font() {
+int choose_stroke_font(int open_on) {
   push_list();
   clear_current_list();
   append_font_list_lines();
@@ -405,19 +412,19 @@ int choose_stroke_font() {
       line->state = l.state;
     }
   }
-  const int id = run_font_list(FONT_LIST_TITLE);
+  const int id = run_font_list(FONT_LIST_TITLE, open_on);
   g_form.redraw_level = std::max<uint8_t>(g_form.redraw_level, 1);
   return id;
 }
 
-int choose_symbol_font() {
+int choose_symbol_font(int open_on) {
   push_list();
   clear_current_list();
   if (append_symbol_font_lines() == 0) {
     TextLine* line = append_line(NO_SYMBOL_FONTS_LINE);
     if (line != nullptr) line->id = NO_SYMBOL_FONTS_ID;
   }
-  const int id = run_font_list(SYMBOL_LIST_TITLE);
+  const int id = run_font_list(SYMBOL_LIST_TITLE, open_on);
   g_form.redraw_level = std::max<uint8_t>(g_form.redraw_level, 1);
   return id == NO_SYMBOL_FONTS_ID ? -1 : id;
 }
@@ -488,7 +495,8 @@ int pick_font(int mode, uint8_t* picked) {
   for (;;) {
     unload_fonts();
     show_status_line(PICK_FONT_STATUS);
-    int id = mode == PICK_FONT_VIEW ? choose_stroke_font() : choose_symbol_font();
+    // After "Change font" the list opens on the font just shown.
+    int id = mode == PICK_FONT_VIEW ? choose_stroke_font(previous) : choose_symbol_font(previous);
     // Leaving the list after "Change font" goes back to the font shown before.
     if (id < 0) id = previous;
     if (id < 0) break;

@@ -51,14 +51,19 @@ struct FontViewer {
 extern FontViewer g_font_viewer;
 void reset_font_viewer();
 
+// The line a font list opens on when its caller has no value of its own: the first.
+constexpr int FONT_LIST_FIRST_LINE = -1;
 // Runs a list window over the current list's lines (made by the caller after push_list; the
-// window takes them and the list is popped): the chosen line's id, or -1.
-int run_font_list(const char* title);
-// The "Choose a Font" list of the registered stroke fonts, sorted by title: the chosen font's
-// number, or -1.
-int choose_stroke_font();
-// The symbol-font menu: the chosen symbol font's number, or -1 (also for "Aint no symbols!").
-int choose_symbol_font();
+// window takes them and the list is popped), its cursor on the line whose id is `open_on` (the
+// value the caller shows, so that Enter keeps it; the first line when none has that id): the
+// chosen line's id, or -1.
+int run_font_list(const char* title, int open_on);
+// The "Choose a Font" list of the registered stroke fonts, sorted by title, opened on font
+// `open_on`: the chosen font's number, or -1.
+int choose_stroke_font(int open_on);
+// The symbol-font menu, opened on font `open_on`: the chosen symbol font's number, or -1 (also
+// for "Aint no symbols!").
+int choose_symbol_font(int open_on);
 
 // The viewer's title for a font in pick mode (1) or view mode (2).
 std::string font_viewer_title(const StrokeFont* font, int mode);

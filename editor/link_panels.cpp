@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "editor/drawing_commands.h"
 #include "editor/hover.h"
@@ -427,14 +428,20 @@ EventCode panel_page_key(EventCode key) {
 }
 
 EventCode edit_link_type_field(LinkRecord* link) {
-  // The list opens on the link's own type (on its first line for a kind it does not offer).
-  uint8_t index = 0;
+  // The list opens on the link's own type. A kind it does not offer (an arc, a circle) stands
+  // as its first line, so that Enter taken as "keep it" keeps it: the list once opened on
+  // "Rigid Line" there, and Enter made the arc a line.
+  std::vector<const char*> choices(std::begin(LINK_TYPE_CHOICES), std::end(LINK_TYPE_CHOICES));
+  int own = -1;
   for (size_t k = 0; k < std::size(LINK_TYPE_CODES); ++k)
-    if (LINK_TYPE_CODES[k] == link->code) index = static_cast<uint8_t>(k);
-  const EventCode result = pick_string_field(LINK_TYPE_CHOICES, "Link type", g_field.display_row,
+    if (LINK_TYPE_CODES[k] == link->code) own = static_cast<int>(k);
+  const int offered = own < 0 ? 1 : 0;  // lines before the types offered
+  if (own < 0) choices.insert(choices.begin(), LINK_KIND_NAMES[link_kind(link)]);
+  uint8_t index = static_cast<uint8_t>(std::max(own, 0));
+  const EventCode result = pick_string_field(choices.data(), "Link type", g_field.display_row,
                                              g_field.value_column, &index, 16, nullptr);
-  if (result >= 0) return result;
-  if (set_link_type(link, LINK_TYPE_CODES[index]) == 0) return 0;
+  if (result >= 0 || index < offered) return result >= 0 ? result : 0;
+  if (set_link_type(link, LINK_TYPE_CODES[index - offered]) == 0) return 0;
   return KEY_ESC;  // the panel opens again for the new kind
 }
 

@@ -227,7 +227,7 @@ PagePass choose_layer() {
   place_layer_list(LIST_UNDER_STRIP_ROW, c != nullptr ? c->column - 2 : 0);
   const LayerListHooks kept = g_layer_hooks;
   g_layer_hooks.extents_changed = layer_switched;
-  const TextLine* chosen = pick_layer();
+  const TextLine* chosen = pick_layer(page.current_layer);
   g_layer_hooks = kept;
   button_commands_pop();
   draw_button_legend(1);

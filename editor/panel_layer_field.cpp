@@ -91,7 +91,7 @@ int pick_panel_layer(int index, uint8_t* layer) {
   const ScreenControl* c = control_at(index);
   if (c == nullptr || layer == nullptr) return 0;
   place_layer_list(cell_row(*c) + 1, cell_column(*c));
-  const TextLine* chosen = pick_layer();
+  const TextLine* chosen = pick_layer(*layer);
   if (chosen == nullptr || chosen->id < 0 || chosen->id >= LAYER_USER_COUNT) {
     show_panel_layer(index, *layer);
     return 0;

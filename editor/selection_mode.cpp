@@ -412,7 +412,7 @@ bool run_control(int id) {
       return true;
     case ID_CONVERT: convert_to_polylines(SELECTION_COLOUR_MASK, count_selected_items()); return true;
     case ID_LAYER: {
-      const TextLine* line = pick_layer();
+      const TextLine* line = pick_layer(LAYER_LIST_WHERE_LEFT);
       if (line != nullptr) set_selected_layer(static_cast<uint8_t>(line->id));
       return true;
     }

@@ -1,8 +1,10 @@
 #include "editor/undo_store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "editor/drawing_page_state.h"
@@ -13,10 +15,13 @@
 #include "editor/view.h"
 #include "editor/view_state.h"
 #include "records/job_settings.h"
+#include "records/parked_items.h"
 #include "records/preferences.h"
 #include "screen/boxes.h"
+#include "store/record_bytes.h"
 #include "store/store_host.h"
 #include "text/text_layout.h"
+#include "text/text_numbering.h"
 #include "ui/message_box.h"
 
 UndoStore g_undo;
@@ -36,6 +41,9 @@ constexpr char OTHER_PAGE_UNDO[] =
 constexpr uint32_t NOTHING_STYLE = TEXTBOX_TIMED | 12;
 constexpr uint32_t PAGE_RULE_STYLE = TEXTBOX_PRESS_A_KEY;
 constexpr int UNDO_PUSH_LIMIT = UNDO_MOST_RECORDS - 1;
+// The machining group and order in an item's machining block.
+constexpr size_t CAM_GROUP_OFFSET = 6;
+constexpr size_t CAM_ORDER_OFFSET = 8;
 
 bool is_move_kind(uint8_t kind) {
   return kind == UNDO_ADDED || kind == UNDO_DELETED || kind == UNDO_REPLACED_ONE ||
@@ -80,26 +88,162 @@ uint64_t print_of_bytes(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
+// The items of the job that a step can act on: not the lines that are no drawing items (the
+// page drops them) nor the Engraving list's empty lines, which the list adds and takes away for
+// itself (the blank line it keeps at its end).
+bool counts_for_steps(const DrawingItem* item) {
+  if (item->kind == 0) return false;
+  return !(item->kind == ITEM_TEXT && text_line_is_empty(item));
+}
+
 // The drawing as a step can act on it: every item's stored form, without the marks that
 // selecting, marking and drawing leave (no step keeps or restores them). The items' order
-// does not count: a step finds its items by their IDs.
+// does not count: a step finds its items by their IDs. The Engraving list parks the items that
+// are no texts while it is shown: they are the drawing's all the same.
 uint64_t drawing_print() {
   uint64_t sum = 0;
   uint64_t count = 0;
-  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
-    if (item->kind == 0) continue;  // not a drawing item: the page drops it
-    sum += print_of_bytes(stored_form_without_marks(item, true));
-    ++count;
+  for (DrawingItem* first : {g_lists.current.first, g_parked_items.first}) {
+    for (DrawingItem* item = first; item != nullptr; item = item->next) {
+      if (!counts_for_steps(item)) continue;
+      sum += print_of_bytes(stored_form_without_marks(item, true));
+      ++count;
+    }
   }
   return sum ^ (count * 0x9E3779B97F4A7C15ull);
 }
 
+UndoRecord* record_of(TextLine* node) { return line_extra_as<UndoRecord>(node); }
+
+// ---- where the items stand ----
+
+void take_item_places(Arrangement* out) {
+  Arrangement& places = *out;
+  places.clear();
+  for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
+    if (item->kind == 0) continue;
+    ItemPlace p;
+    p.id = item_id(item);
+    const GeometryBlock* block = item_block(item);
+    p.numbered = block != nullptr && block_cam_params(const_cast<GeometryBlock*>(block)) != nullptr;
+    if (p.numbered) {
+      p.group = block_machining_group(block);
+      p.order = block_machining_order(block);
+    }
+    places.push_back(p);
+  }
+}
+
+// The IDs of an arrangement's named items, in its order.
+std::vector<int32_t> named_order(const Arrangement& places) {
+  std::vector<int32_t> ids;
+  for (const ItemPlace& p : places)
+    if (p.id != 0) ids.push_back(p.id);
+  return ids;
+}
+
+void relink_drawing(const std::vector<TextLine*>& nodes) {
+  LineList& list = g_lists.current;
+  list = LineList{};
+  for (TextLine* node : nodes) {
+    node->prev = list.last;
+    node->next = nullptr;
+    if (list.last != nullptr) list.last->next = node;
+    else list.first = node;
+    list.last = node;
+  }
+}
+
+// Puts the drawing's items where the arrangement has them and gives them its machining numbers,
+// after a step was applied to the drawing that stood as `found` (before the step was applied)
+// and `left` (the arrangement the step had left behind). While the items stand as the step left
+// them, the whole order is the arrangement's; when they were moved since (lines moved on the
+// Engraving list, which no step records), only the items the step brought back are put where
+// they stood, after the item they followed then. An item the arrangement does not name (none
+// has an ID, or it came later) keeps to the item it followed.
+void arrange_items(const Arrangement& places, const Arrangement& found, const Arrangement& left) {
+  std::unordered_map<int32_t, size_t> rank;
+  for (size_t k = 0; k < places.size(); ++k)
+    if (places[k].id != 0) rank.emplace(places[k].id, k);
+  std::vector<TextLine*> nodes;
+  std::unordered_map<int32_t, TextLine*> live;
+  for (TextLine* node = g_lists.current.first; node != nullptr; node = node->next) {
+    nodes.push_back(node);
+    if (node->kind == 0 || item_id(node) == 0) continue;
+    live.emplace(item_id(node), node);
+    const auto found_place = rank.find(item_id(node));
+    if (found_place == rank.end()) continue;
+    const ItemPlace& p = places[found_place->second];
+    GeometryBlock* block = item_block(node);
+    uint8_t* cam = block != nullptr ? block_cam_params(block) : nullptr;
+    if (p.numbered && cam != nullptr) {
+      put_i16_le(cam + CAM_GROUP_OFFSET, p.group);
+      put_i16_le(cam + CAM_ORDER_OFFSET, p.order);
+    }
+  }
+  if (named_order(found) == named_order(left)) {
+    struct Placed {
+      TextLine* node;
+      size_t rank;  // in the arrangement, or of the named item before it (+1 past the start)
+      bool named;
+      size_t seen;
+    };
+    std::vector<Placed> placed;
+    size_t last = 0;
+    for (TextLine* node : nodes) {
+      const auto r = node->kind != 0 && item_id(node) != 0 ? rank.find(item_id(node)) : rank.end();
+      if (r != rank.end()) last = r->second + 1;
+      placed.push_back({node, last, r != rank.end(), placed.size()});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+      if (a.rank != b.rank) return a.rank < b.rank;
+      if (a.named != b.named) return a.named;
+      return a.seen < b.seen;
+    });
+    for (size_t k = 0; k < placed.size(); ++k) nodes[k] = placed[k].node;
+    relink_drawing(nodes);
+    return;
+  }
+  std::unordered_map<int32_t, bool> was_there;
+  for (const ItemPlace& p : found) was_there.emplace(p.id, true);
+  for (size_t k = 0; k < places.size(); ++k) {
+    const auto back = live.find(places[k].id);
+    if (places[k].id == 0 || was_there.count(places[k].id) != 0 || back == live.end()) continue;
+    TextLine* node = back->second;
+    nodes.erase(std::find(nodes.begin(), nodes.end(), node));
+    size_t at = 0;  // the front, unless an item it followed is there
+    for (size_t j = k; j-- > 0;) {
+      const auto before = places[j].id != 0 ? live.find(places[j].id) : live.end();
+      if (before == live.end()) continue;
+      const auto there = std::find(nodes.begin(), nodes.end(), before->second);
+      if (there == nodes.end()) continue;
+      at = static_cast<size_t>(there - nodes.begin()) + 1;
+      break;
+    }
+    nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at), node);
+  }
+  relink_drawing(nodes);
+}
+
 void take_drawing_print() {
   UndoStore& u = g_undo;
+  Arrangement places;
+  take_item_places(&places);
+  // A step that has just ended: the counter it leaves is the one its redo gives back, and so
+  // are the places of its items.
+  if (u.step_open && u.current != nullptr && u.step_settled) {
+    if (UndoRecord* r = record_of(u.current)) {
+      r->counter_after = g_job_settings.item_id_counter;
+      if (r->serial != 0) u.arrangements[r->serial] = {u.settled_places, places};
+    }
+  }
+  u.settled_places = std::move(places);
+  u.places_taken = true;
   u.drawing_print = drawing_print();
   u.changes_seen = g_job_change_count.changes;
   u.print_taken = true;
   u.step_open = false;
+  u.settled_counter = g_job_settings.item_id_counter;
 }
 
 bool has_steps() { return g_undo.current != nullptr || g_undo.redo != nullptr; }
@@ -128,6 +272,8 @@ bool steps_fit_drawing() {
 
 // Frees one node of the store.
 void free_store_node(TextLine* node) {
+  if (is_undo_record(node))
+    if (const UndoRecord* r = record_of(node)) g_undo.arrangements.erase(r->serial);
   unlink_node(undo_list(), node);
   free_list(node);
 }
@@ -141,8 +287,6 @@ void swap_between(LineList& a_list, TextLine* a, LineList& b_list, TextLine* b) 
   insert_node_after(a_list, a_prev, b);
   insert_node_after(b_list, b_prev, a);
 }
-
-UndoRecord* record_of(TextLine* node) { return line_extra_as<UndoRecord>(node); }
 
 TextLine* record_before(TextLine* node) {
   TextLine* r = node != nullptr ? node->prev : nullptr;
@@ -330,6 +474,14 @@ int32_t undo_record_id(const TextLine* node, int index) {
 void undo_push(uint8_t kind) {
   UndoStore& u = g_undo;
   LineList& store = undo_list();
+  // A step begins where the last one ended when nothing was recorded since the last look, or
+  // when this record is the second half of the replacement the last one began. Only such a
+  // step knows the counter and the places it began from.
+  const uint8_t last_kind = u.step_open ? undo_record_kind(u.current) : 0;
+  const bool second_half = (kind == UNDO_ORIGINALS && last_kind == UNDO_REPLACED_ONE) ||
+                           (kind == UNDO_REPLACED_ORIGINALS && last_kind == UNDO_REPLACED);
+  if (!u.step_open) u.step_settled = u.places_taken && u.settled_counter >= 0;
+  else if (!second_half) u.step_settled = false;
   // The undone steps go: a new step starts a new future.
   if (u.redo != nullptr) {
     TextLine* node = u.redo;
@@ -360,6 +512,8 @@ void undo_push(uint8_t kind) {
   r.grid_on = g_furniture.grid_switch;
   r.axis_lock = g_furniture.axis_lock;
   r.page = g_preferences.current_page;
+  r.counter_before = u.step_settled ? u.settled_counter : -1;
+  r.serial = u.next_serial++;
   TextLine* node = new TextLine;
   node->extra = make_line_extra(r);
   node->state = kind;
@@ -514,6 +668,11 @@ void settle_undo_steps() {
     take_drawing_print();
     return;
   }
+  // Pages arrange the items for themselves without a change (the Engraving list sorts its
+  // texts): the next step begins from the places as they are now.
+  u.settled_counter = g_job_settings.item_id_counter;
+  take_item_places(&u.settled_places);
+  u.places_taken = true;
   if (!u.print_taken || u.changes_seen == g_job_change_count.changes) return;
   const uint64_t now = drawing_print();
   u.changes_seen = g_job_change_count.changes;
@@ -533,8 +692,36 @@ void say_nothing_to(const char* two_letters) {
     show_text_box(with_word(NOTHING_TO_UNDO, "undo", two_letters).c_str(), NOTHING_STYLE);
 }
 
-// After a step was applied: the drawing it leaves is the one the steps before it fit.
-void step_applied() {
+const StepArrangements* arrangements_of(TextLine* record) {
+  const UndoRecord* r = record_of(record);
+  if (r == nullptr) return nullptr;
+  const auto found = g_undo.arrangements.find(r->serial);
+  return found != g_undo.arrangements.end() ? &found->second : nullptr;
+}
+
+// The record that ended the step a record begins: its second half, for a pair.
+TextLine* last_of_step(TextLine* record) {
+  TextLine* after = record_after(record);
+  return is_replacement_pair(record, after) ? after : record;
+}
+
+// The highest item ID the job holds.
+int32_t highest_item_id() {
+  int32_t most = 0;
+  for (DrawingItem* first : {g_lists.current.first, g_parked_items.first})
+    for (DrawingItem* item = first; item != nullptr; item = item->next)
+      if (item->kind != 0) most = std::max(most, item_id(item));
+  return most;
+}
+
+// After a step was applied: the job's item counter as the step found it (undo) or left it
+// (redo), never below an ID the job holds; and the drawing it leaves is the one the steps
+// before it fit.
+void step_applied(int32_t counter, const Arrangement* places, const Arrangement& found,
+                  const Arrangement* left) {
+  int32_t& job_counter = g_job_settings.item_id_counter;
+  job_counter = std::max(counter >= 0 ? counter : job_counter, highest_item_id());
+  if (places != nullptr && left != nullptr) arrange_items(*places, found, *left);
   mark_job_changed();
   take_drawing_print();
 }
@@ -548,6 +735,8 @@ bool undo_command() {
     return false;
   }
   if (refused_by_page(u.current, "Un")) return false;
+  Arrangement found;
+  take_item_places(&found);
   TextLine* done = u.current;
   TextLine* before = record_before(done);
   if (is_replacement_pair(before, done)) {
@@ -560,7 +749,11 @@ bool undo_command() {
   }
   u.redo = done;
   u.current = record_before(done);
-  step_applied();
+  const UndoRecord* r = record_of(done);
+  // A pair's places are kept with its second half, which ended the step.
+  const StepArrangements* places = arrangements_of(last_of_step(done));
+  step_applied(r != nullptr ? r->counter_before : -1, places != nullptr ? &places->before : nullptr,
+               found, places != nullptr ? &places->after : nullptr);
   return true;
 }
 
@@ -572,6 +765,8 @@ bool redo_command() {
   }
   if (u.redo == undo_list().last && !stands_alone(undo_record_kind(u.redo))) return false;
   if (refused_by_page(u.redo, "Re")) return false;
+  Arrangement found;
+  take_item_places(&found);
   TextLine* record = u.redo;
   TextLine* after = record_after(record);
   if (is_replacement_pair(record, after)) {
@@ -584,7 +779,10 @@ bool redo_command() {
   }
   u.current = record;
   u.redo = record_after(record);
-  step_applied();
+  const UndoRecord* r = record_of(record);
+  const StepArrangements* places = arrangements_of(record);
+  step_applied(r != nullptr ? r->counter_after : -1, places != nullptr ? &places->after : nullptr,
+               found, places != nullptr ? &places->before : nullptr);
   return true;
 }
 

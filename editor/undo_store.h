@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "geometry/drawing_item.h"
 #include "store/line_list.h"
@@ -32,6 +34,27 @@ struct UndoRecord {
   uint8_t axis_lock = 0;
   uint8_t page = 0;          // the page the record was made on (1 Engraving list, 2 Drawing)
   int16_t id_count = 0;
+  // The job's item counter before the step and after it (-1: not known yet): an undo gives the
+  // counter back with the items, so that the job it leaves is the one the step found.
+  int32_t counter_before = -1;
+  int32_t counter_after = -1;
+  uint32_t serial = 0;       // names the record's arrangements in the store (0: none)
+};
+
+// Where an item stands in the job: its place in the drawing's list and its machining group and
+// order. A step may move items it keeps no copy of (a new item renumbers the machining order,
+// which sorts the list), and the saved copies come back at the list's end: an undo and a redo
+// put every item back where it stood.
+struct ItemPlace {
+  int32_t id = 0;
+  int16_t group = 0;
+  int16_t order = 0;
+  bool numbered = false;  // the item has a machining block
+};
+using Arrangement = std::vector<ItemPlace>;
+struct StepArrangements {
+  Arrangement before;  // where the items stood when the step began
+  Arrangement after;   // and when it ended
 };
 
 // A step holds the items as they were before it and acts on them by their IDs, so it is only
@@ -50,6 +73,14 @@ struct UndoStore {
   bool step_open = false;       // a step was recorded since the print was last taken
   bool steps_dropped = false;   // a change without a step dropped the steps; the next
                                 // Ctrl+Z says so
+  int32_t settled_counter = -1; // the job's item counter where the last step had ended (-1 not
+                                // seen yet): the counter before the next step
+  Arrangement settled_places;   // where the items stood then
+  bool places_taken = false;
+  bool step_settled = false;    // the step being recorded began where the last one had ended
+                                // (a command's records since the last look are one step)
+  uint32_t next_serial = 1;
+  std::unordered_map<uint32_t, StepArrangements> arrangements;  // by record serial
 };
 extern UndoStore g_undo;
 

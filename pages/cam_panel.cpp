@@ -23,6 +23,7 @@
 #include "ui/layer_list.h"
 #include "ui/settings_fields.h"
 #include "pages/cam_tool_form.h"
+#include "pages/text_item_page.h"
 
 namespace {
 
@@ -379,6 +380,9 @@ DrawingItem* set_cam_operation(DrawingItem* item, uint8_t operation) {
   p.operation = operation;
   p.contour_passes = 0;
   store_shown(item, p);
+  // A text's size allows for the width of the pen that cuts it (none for a drawing aid): laid
+  // out again at once, so that its page shows the length the job now keeps, not the old one.
+  if (text) text_page_relayout(item);
   if (item_type(item) == ITEM_POINT) set_drill_kind(item_block(item));
   if (newly_machined) number_newly_machined(item);
   return item;

@@ -593,7 +593,8 @@ EventCode pick_cam_tool(int width) {
   if (result != KEY_ENTER)
     return take_typed_tool(result, old_number, g_form_state.form == MSG_FORM_CENTERLINE_TOOL, &t);
   ToolRecord picked;
-  const bool taken = run_over_form([&picked] { return choose_tool_from_list(&picked); });
+  const bool taken =
+      run_over_form([&picked, old_number] { return choose_tool_from_list(&picked, old_number); });
   if (!taken) return 0;
   // The centerline form keeps the width the user set and derives the depth; the others keep
   // the depth and derive the width.

@@ -150,7 +150,7 @@ int template_set_layer() {
     show_text_box(TEMPLATE_UNREAD_MESSAGE, TEXTBOX_PRESS_A_KEY);
     return 0;
   }
-  const TextLine* layer = pick_layer();
+  const TextLine* layer = pick_layer(LAYER_LIST_WHERE_LEFT);
   if (layer == nullptr) return 1;
   for (TextLine* item = job_template_items(); item != nullptr; item = item->next) {
     GeometryBlock* block = item_block(item);

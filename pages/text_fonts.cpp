@@ -7,6 +7,7 @@
 #include "platform/truetype.h"
 #include "screen/text_output.h"
 #include "store/line_list.h"
+#include "store/record_bytes.h"
 #include "text/stroke_fonts.h"
 #include "text/truetype_faces.h"
 #include "ui/message_box.h"
@@ -43,6 +44,20 @@ std::vector<TrueTypeChoice> truetype_choices() {
   return out;
 }
 
+// The line of the face a description names (its family, weight and italic), or the first.
+static int line_of_description(const std::vector<TrueTypeChoice>& faces,
+                               const uint8_t log_font[TL_LOG_FONT_SIZE]) {
+  const char* face = reinterpret_cast<const char*>(log_font + LOG_FONT_FACE);
+  const std::string family(face, strnlen(face, LOG_FONT_FACE_SIZE));
+  const int weight = get_i32_le(log_font + LOG_FONT_WEIGHT) >= WEIGHT_BOLD ? WEIGHT_BOLD
+                                                                           : WEIGHT_NORMAL;
+  const bool italic = log_font[LOG_FONT_ITALIC] != 0;
+  for (size_t k = 0; k < faces.size(); ++k)
+    if (faces[k].family == family && faces[k].weight == weight && faces[k].italic == italic)
+      return static_cast<int>(k);
+  return FONT_LIST_FIRST_LINE;
+}
+
 int choose_truetype_font(uint8_t log_font[TL_LOG_FONT_SIZE]) {
   const std::vector<TrueTypeChoice> faces = truetype_choices();
   if (faces.empty()) {
@@ -55,7 +70,7 @@ int choose_truetype_font(uint8_t log_font[TL_LOG_FONT_SIZE]) {
     TextLine* line = append_line(faces[k].line.c_str());
     if (line != nullptr) line->id = static_cast<int16_t>(std::min<size_t>(k, INT16_MAX));
   }
-  const int id = run_font_list(TRUETYPE_LIST_TITLE);
+  const int id = run_font_list(TRUETYPE_LIST_TITLE, line_of_description(faces, log_font));
   g_form.redraw_level = std::max<uint8_t>(g_form.redraw_level, 1);
   if (id < 0 || static_cast<size_t>(id) >= faces.size()) return 0;
   const TrueTypeChoice& c = faces[static_cast<size_t>(id)];

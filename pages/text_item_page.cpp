@@ -243,7 +243,7 @@ EventCode edit_font_row() {
     if (choose_truetype_font(chosen) == 0) return 0;
     return text_page_set_truetype_font(g_item, chosen) == PAGE_VALUE_TAKEN ? FIELD_CHANGED : 0;
   }
-  const int font = choose_stroke_font();
+  const int font = choose_stroke_font(g_values.layout.font_number);
   if (font < 0) return 0;
   return text_page_set_stroke_font(g_item, static_cast<int16_t>(font)) == PAGE_VALUE_TAKEN
              ? FIELD_CHANGED

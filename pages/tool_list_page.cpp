@@ -373,6 +373,10 @@ EventCode tool_list_key() {
       case KEY_ENTER:
       case WINDOW_ACCEPT:
         if (line_blank(g_lists.cursor_line)) return 0;
+        // On its own the list takes no tool for anything: a tool clicked on (or double-clicked)
+        // opens as Right opens it, where closing the list would leave the hand with nothing.
+        if (!g_tool_list_page.choosing && g_events.last_code == EVENT_LEFT_DOWN)
+          return open_dialog();
         return leave_list(WINDOW_ACCEPT);
       case KEY_ESC:
       case EVENT_RIGHT_DOWN:
@@ -421,6 +425,27 @@ void match_tool_list_to_job_units() {
 
 namespace {
 
+// Hook of find_and_show_line: 0 for a tool line whose number is the key's.
+int tool_numbered(TextLine* line, const char* key) {
+  ToolRecord record;
+  return line_tool_record(line, &record) && !line_blank(line) &&
+                 std::to_string(record.tool_number) == key
+             ? 0
+             : 1;
+}
+
+// The cursor on the first tool of that number, when the list has one.
+void open_on_tool_number(TextWindow* w, int number) {
+  if (w == nullptr || number <= 0) return;
+  const std::string key = std::to_string(number);
+  for (TextLine* line = w->first_line; line != nullptr; line = line->next) {
+    if (tool_numbered(line, key.c_str()) != 0) continue;
+    find_and_show_line(w, tool_numbered, key.c_str());
+    forget_list_position();
+    return;
+  }
+}
+
 // The list as it opens: its tools in the job's units, and wide enough for its title in the faces
 // of the present display mode.
 void open_tool_list(TextLine* node) {
@@ -431,11 +456,14 @@ void open_tool_list(TextLine* node) {
 
 }  // namespace
 
-bool choose_tool_from_list(ToolRecord* tool) {
+bool choose_tool_from_list(ToolRecord* tool, int open_on) {
   TextLine* node = g_tool_list_page.window;
   if (node == nullptr) return false;
   open_tool_list(node);
+  open_on_tool_number(window_of(node), open_on);
+  g_tool_list_page.choosing = true;
   const TextLine* chosen = run_list_over_screen(node);
+  g_tool_list_page.choosing = false;
   ToolRecord picked;
   const bool taken = chosen != nullptr && !line_blank(chosen) && line_tool_record(chosen, &picked);
   request_full_redraw();

@@ -32,6 +32,8 @@ struct ToolListPage {
   EventCode pending = 0;       // KEY_UP/KEY_DOWN: the dialog left with PgUp/PgDn, reopen it
   bool closing = false;        // the dialog asked to leave the list altogether
   bool typed_open = false;     // a typed character opens the dialog: it starts on the name
+  bool choosing = false;       // the list runs for a tool row, which takes the tool chosen; on
+                               // its own (the Utilities page) a tool clicked opens its dialog
 };
 extern ToolListPage g_tool_list_page;
 void reset_tool_list_page();
@@ -49,8 +51,10 @@ EventCode tool_record_field();
 // each list is kept in its own file as it is. A list changed and not yet saved stays (the user's
 // edits are not dropped), and so does the list when the other file is missing or damaged.
 void match_tool_list_to_job_units();
-// Runs the tool list window; true with the chosen tool's record (and its name) when one was
-// taken with Enter. A changed list becomes list slot 8.
-bool choose_tool_from_list(ToolRecord* tool);
+// Runs the tool list window, its cursor on the first tool numbered `open_on` (the tool of the
+// row it was opened from, so that Enter keeps it; where it was left when no tool has that
+// number, 0 included); true with the chosen tool's record (and its name) when one was taken
+// with Enter. A changed list becomes list slot 8.
+bool choose_tool_from_list(ToolRecord* tool, int open_on);
 // The tool list on its own (the Utilities page's button): edited, nothing taken from it.
 void run_tool_list();

@@ -52,9 +52,15 @@ uint32_t canvas_mix_pixel(CanvasMix mix, uint32_t colour, uint32_t pixel) {
 void canvas_mix_run(CanvasMix mix, uint32_t colour, uint32_t* pixels, int count) {
   colour &= 0xFFFFFFu;
   switch (mix) {
-    case CANVAS_MIX_COPY:
-      std::fill(pixels, pixels + count, colour);
+    case CANVAS_MIX_COPY: {
+      // Eight pixels a step: the compiler writes each step as whole vector stores, where a
+      // plain fill is left a pixel at a time (the screen's backgrounds are most of its pixels).
+      int i = 0;
+      for (; i + 8 <= count; i += 8)
+        for (int k = 0; k < 8; ++k) pixels[i + k] = colour;
+      for (; i < count; ++i) pixels[i] = colour;
       return;
+    }
     case CANVAS_MIX_XOR:
       for (int i = 0; i < count; ++i) pixels[i] = (pixels[i] ^ colour) & 0xFFFFFFu;
       return;

@@ -39,6 +39,17 @@ bool load_jpeg_calls() {
   return loaded;
 }
 
+// Whether the library decodes colour straight to blue, green, red, as the image stores it (the
+// extended colour spaces; a call only such a library has tells it): a colour image is then
+// decoded into its own rows, with no row of red, green and blue turned round after it.
+bool decodes_to_bgr() {
+  static const bool extended = [] {
+    void* skip = nullptr;
+    return load_library_calls("libjpeg.so.62", {LibraryCall{"jpeg_skip_scanlines", &skip}});
+  }();
+  return extended;
+}
+
 constexpr size_t JPEG_INPUT_CHUNK = 65536;
 
 struct JpegRead {
@@ -156,7 +167,7 @@ int run_jpeg(JpegRead* r, ImageInfo* info, ImagePixels* image) {
     r->cmyk = true;
   } else {
     info->bits = 24;
-    d.out_color_space = JCS_RGB;
+    d.out_color_space = decodes_to_bgr() ? JCS_EXT_BGR : JCS_RGB;
   }
   const int size_check = check_image_size(r->input->name, info->width, info->height, info->bits);
   if (size_check != IMAGE_OK) return size_check;
@@ -169,11 +180,12 @@ int run_jpeg(JpegRead* r, ImageInfo* info, ImagePixels* image) {
   while (d.output_scanline < d.output_height) {
     const int y = static_cast<int>(d.output_scanline);
     uint8_t* to = image_row(*image, y);
-    JSAMPROW row = info->bits == 8 ? to : r->row.data();
+    const bool own_row = info->bits == 8 || d.out_color_space == JCS_EXT_BGR;
+    JSAMPROW row = own_row ? to : r->row.data();
     if (g_jpeg.jpeg_read_scanlines(&d, &row, 1) != 1)
       return reject_jpg_input(*r, "the rows end early");
     if (r->cmyk) cmyk_row_to_bgr(r->row.data(), to, image->width, d.saw_Adobe_marker != 0);
-    else if (info->bits == 24) rgb_row_to_bgr(r->row.data(), to, image->width);
+    else if (!own_row) rgb_row_to_bgr(r->row.data(), to, image->width);
   }
   g_jpeg.jpeg_finish_decompress(&d);
   return IMAGE_OK;

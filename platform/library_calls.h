@@ -15,7 +15,9 @@ struct LibraryCall {
 // Loads the library named by its file name (the system's loader finds it as it finds a linked
 // one; it stays loaded to the end of the run) and fills every call's pointer. False, with
 // every pointer it could not fill left null, when the library or one of the calls is missing;
-// then *why (when given) says which, in the loader's words or as "it lacks NAME".
+// then *why (when given) says which, in the loader's words or as "it lacks NAME". A library the
+// system has no memory to load is an allocation that failed: the run's new handler is called
+// and std::bad_alloc thrown, as new does, so the run ends short of memory (platform/out_of_memory.h).
 bool load_library_calls(const char* library, std::initializer_list<LibraryCall> calls,
                         std::string* why = nullptr);
 

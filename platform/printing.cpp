@@ -25,8 +25,122 @@
 #include "platform/cp1252.h"
 #include "platform/fax_g4.h"
 #include "platform/files.h"
+#include "platform/library_calls.h"
 
 namespace {
+
+// Cairo, which draws the document, and CUPS, which hands it to a queue, are looked up when a
+// run first prints instead of linked: with what they bring (X, TLS, Kerberos, D-Bus) they are
+// some forty libraries that every start of the program and of each tool would load and relocate,
+// though most runs never print.
+#define CAIRO_CALLS(X) \
+  X(cairo_clip) \
+  X(cairo_create) \
+  X(cairo_destroy) \
+  X(cairo_font_extents) \
+  X(cairo_ft_font_face_create_for_pattern) \
+  X(cairo_get_scaled_font) \
+  X(cairo_get_source) \
+  X(cairo_glyph_free) \
+  X(cairo_identity_matrix) \
+  X(cairo_image_surface_create) \
+  X(cairo_image_surface_get_data) \
+  X(cairo_image_surface_get_stride) \
+  X(cairo_mask) \
+  X(cairo_matrix_init_translate) \
+  X(cairo_paint) \
+  X(cairo_pattern_create_for_surface) \
+  X(cairo_pattern_destroy) \
+  X(cairo_pattern_set_filter) \
+  X(cairo_pattern_set_matrix) \
+  X(cairo_pdf_surface_create_for_stream) \
+  X(cairo_pdf_surface_set_metadata) \
+  X(cairo_rectangle) \
+  X(cairo_reset_clip) \
+  X(cairo_restore) \
+  X(cairo_save) \
+  X(cairo_scale) \
+  X(cairo_scaled_font_text_to_glyphs) \
+  X(cairo_set_font_face) \
+  X(cairo_set_font_size) \
+  X(cairo_set_source_rgb) \
+  X(cairo_set_source_surface) \
+  X(cairo_show_page) \
+  X(cairo_show_text_glyphs) \
+  X(cairo_status) \
+  X(cairo_status_to_string) \
+  X(cairo_surface_destroy) \
+  X(cairo_surface_finish) \
+  X(cairo_surface_flush) \
+  X(cairo_surface_mark_dirty) \
+  X(cairo_surface_set_mime_data) \
+  X(cairo_surface_status) \
+  X(cairo_text_extents) \
+  X(cairo_toy_font_face_create) \
+  X(cairo_translate)
+
+#define CUPS_CALLS(X) \
+  X(cupsCancelDestJob) \
+  X(cupsCopyDestInfo) \
+  X(cupsCreateDestJob) \
+  X(cupsFindDestDefault) \
+  X(cupsFinishDestDocument) \
+  X(cupsFreeDestInfo) \
+  X(cupsFreeDests) \
+  X(cupsGetDestMediaByName) \
+  X(cupsGetDestMediaDefault) \
+  X(cupsGetDests2) \
+  X(cupsGetNamedDest) \
+  X(cupsLastErrorString) \
+  X(cupsStartDestDocument) \
+  X(cupsWriteRequestData) \
+  X(ippGetResolution)
+
+struct CairoCalls {
+  CAIRO_CALLS(LIBRARY_CALL_POINTER)
+};
+struct CupsCalls {
+  CUPS_CALLS(LIBRARY_CALL_POINTER)
+};
+CairoCalls g_cairo;
+CupsCalls g_cups;
+
+#define CAIRO_CALL_ENTRY(name) LIBRARY_CALL_ENTRY(g_cairo, name)
+#define CUPS_CALL_ENTRY(name) LIBRARY_CALL_ENTRY(g_cups, name)
+
+// A library's calls looked up once for the run: whether they all were found, and else why, in
+// words that say what the library is for.
+struct LoadedCalls {
+  bool loaded = false;
+  std::string why;
+};
+
+LoadedCalls load_calls_for(const char* what, const char* library,
+                           std::initializer_list<LibraryCall> calls) {
+  LoadedCalls result;
+  result.loaded = load_library_calls(library, calls, &result.why);
+  if (!result.loaded) result.why = std::string("cannot load ") + what + ": " + result.why;
+  return result;
+}
+
+bool loaded_or_told(const LoadedCalls& calls, std::string* why) {
+  if (!calls.loaded && why) *why = calls.why;
+  return calls.loaded;
+}
+
+// True when cairo's calls are there, loading it the first time; else *why (when given) says why.
+bool load_cairo(std::string* why) {
+  static const LoadedCalls cairo = load_calls_for("cairo, which makes the PDF", "libcairo.so.2",
+                                                  {CAIRO_CALLS(CAIRO_CALL_ENTRY)});
+  return loaded_or_told(cairo, why);
+}
+
+// True when CUPS's calls are there, loading it the first time; else *why (when given) says why.
+bool load_cups(std::string* why) {
+  static const LoadedCalls cups = load_calls_for("CUPS, which prints to queues", "libcups.so.2",
+                                                 {CUPS_CALLS(CUPS_CALL_ENTRY)});
+  return loaded_or_told(cups, why);
+}
 
 // Published sizes, truncated to whole millimetres as the text printer's table does.
 constexpr PrintPaper PAPERS[] = {
@@ -65,20 +179,21 @@ struct QueueInfo {
   QueueInfo(const QueueInfo&) = delete;
   QueueInfo& operator=(const QueueInfo&) = delete;
   ~QueueInfo() {
-    if (info) cupsFreeDestInfo(info);
-    if (dest) cupsFreeDests(1, dest);
+    if (info) g_cups.cupsFreeDestInfo(info);
+    if (dest) g_cups.cupsFreeDests(1, dest);
   }
 };
 
 bool open_queue(const std::string& name, QueueInfo* queue, std::string* error) {
-  queue->dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
+  if (!load_cups(error)) return false;
+  queue->dest = g_cups.cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
   if (!queue->dest) {
-    *error = "no print queue \"" + name + "\": " + cupsLastErrorString();
+    *error = "no print queue \"" + name + "\": " + g_cups.cupsLastErrorString();
     return false;
   }
-  queue->info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, queue->dest);
+  queue->info = g_cups.cupsCopyDestInfo(CUPS_HTTP_DEFAULT, queue->dest);
   if (!queue->info) {
-    *error = "print queue \"" + name + "\" does not answer: " + cupsLastErrorString();
+    *error = "print queue \"" + name + "\" does not answer: " + g_cups.cupsLastErrorString();
     return false;
   }
   return true;
@@ -87,11 +202,11 @@ bool open_queue(const std::string& name, QueueInfo* queue, std::string* error) {
 // The queue's default resolution in dots per inch, or 0 when it names none.
 int queue_resolution(const QueueInfo& queue) {
   ipp_attribute_t* attribute =
-      cupsFindDestDefault(CUPS_HTTP_DEFAULT, queue.dest, queue.info, "printer-resolution");
+      g_cups.cupsFindDestDefault(CUPS_HTTP_DEFAULT, queue.dest, queue.info, "printer-resolution");
   if (!attribute) return 0;
   int y = 0;
   ipp_res_t units = IPP_RES_PER_INCH;
-  int x = ippGetResolution(attribute, 0, &y, &units);
+  int x = g_cups.ippGetResolution(attribute, 0, &y, &units);
   if (units == IPP_RES_PER_CM) x = static_cast<int>(std::lround(x * 2.54));
   return x > 0 ? x : 0;
 }
@@ -116,9 +231,10 @@ cairo_font_face_t* monospace_face_for(const std::string& name) {
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
   FcPatternDestroy(pattern);
-  if (!match) return cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL,
-                                                CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
+  if (!match)
+    return g_cairo.cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL,
+                                              CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_font_face_t* face = g_cairo.cairo_ft_font_face_create_for_pattern(match);
   FcPatternDestroy(match);
   return face;
 }
@@ -131,21 +247,21 @@ TextFace* text_face(const std::string& name) {
   face.face = monospace_face_for(name);
   // Measure at a large em so rounding does not matter.
   constexpr double EM = 1000.0;
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-  cairo_t* cr = cairo_create(scratch);
-  cairo_set_font_face(cr, face.face);
-  cairo_set_font_size(cr, EM);
+  cairo_surface_t* scratch = g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_t* cr = g_cairo.cairo_create(scratch);
+  g_cairo.cairo_set_font_face(cr, face.face);
+  g_cairo.cairo_set_font_size(cr, EM);
   cairo_font_extents_t fe;
-  cairo_font_extents(cr, &fe);
+  g_cairo.cairo_font_extents(cr, &fe);
   cairo_text_extents_t te;
-  cairo_text_extents(cr, "M", &te);
+  g_cairo.cairo_text_extents(cr, "M", &te);
   if (te.x_advance > 0) face.advance_per_em = te.x_advance / EM;
   if (fe.ascent + fe.descent > 0) {
     face.height_per_em = (fe.ascent + fe.descent) / EM;
     face.ascent_per_em = fe.ascent / EM;
   }
-  cairo_destroy(cr);
-  cairo_surface_destroy(scratch);
+  g_cairo.cairo_destroy(cr);
+  g_cairo.cairo_surface_destroy(scratch);
   return &faces.emplace(name, face).first->second;
 }
 
@@ -175,13 +291,13 @@ cairo_status_t write_pdf_bytes(void* closure, const unsigned char* data, unsigne
 
 void apply_place(PrintJob* job) {
   cairo_t* cr = job->cr;
-  cairo_identity_matrix(cr);
-  cairo_reset_clip(cr);
-  cairo_scale(cr, POINTS_PER_INCH / job->caps.dpi_x, POINTS_PER_INCH / job->caps.dpi_y);
-  cairo_translate(cr, job->origin_x, job->origin_y);
+  g_cairo.cairo_identity_matrix(cr);
+  g_cairo.cairo_reset_clip(cr);
+  g_cairo.cairo_scale(cr, POINTS_PER_INCH / job->caps.dpi_x, POINTS_PER_INCH / job->caps.dpi_y);
+  g_cairo.cairo_translate(cr, job->origin_x, job->origin_y);
   if (job->clip_width > 0 && job->clip_height > 0) {
-    cairo_rectangle(cr, 0, 0, job->clip_width, job->clip_height);
-    cairo_clip(cr);
+    g_cairo.cairo_rectangle(cr, 0, 0, job->clip_width, job->clip_height);
+    g_cairo.cairo_clip(cr);
   }
 }
 
@@ -189,14 +305,14 @@ void apply_place(PrintJob* job) {
 bool finish_pdf(PrintJob* job, std::string* error) {
   cairo_status_t status = CAIRO_STATUS_SUCCESS;
   if (job->cr) {
-    status = cairo_status(job->cr);
-    cairo_destroy(job->cr);
+    status = g_cairo.cairo_status(job->cr);
+    g_cairo.cairo_destroy(job->cr);
     job->cr = nullptr;
   }
   if (job->surface) {
-    cairo_surface_finish(job->surface);
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(job->surface);
-    cairo_surface_destroy(job->surface);
+    g_cairo.cairo_surface_finish(job->surface);
+    if (status == CAIRO_STATUS_SUCCESS) status = g_cairo.cairo_surface_status(job->surface);
+    g_cairo.cairo_surface_destroy(job->surface);
     job->surface = nullptr;
   }
   bool ok = status == CAIRO_STATUS_SUCCESS && !job->file.failed;
@@ -216,7 +332,7 @@ bool finish_pdf(PrintJob* job, std::string* error) {
       *error = "cannot write " + job->pdf_path + ": " +
                std::strerror(job->file.error_number ? job->file.error_number : EIO);
     } else {
-      *error = std::string("cannot make the PDF: ") + cairo_status_to_string(status);
+      *error = std::string("cannot make the PDF: ") + g_cairo.cairo_status_to_string(status);
     }
   }
   return ok;
@@ -245,28 +361,29 @@ bool submit_to_queue(PrintJob* job, std::string* error) {
     return false;
   }
   int job_id = 0;
-  if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, queue.dest, queue.info, &job_id, job->title.c_str(), 0,
-                        nullptr) > IPP_STATUS_OK_CONFLICTING ||
+  if (g_cups.cupsCreateDestJob(CUPS_HTTP_DEFAULT, queue.dest, queue.info, &job_id,
+                               job->title.c_str(), 0, nullptr) > IPP_STATUS_OK_CONFLICTING ||
       job_id <= 0) {
-    *error = std::string("the queue refused the job: ") + cupsLastErrorString();
+    *error = std::string("the queue refused the job: ") + g_cups.cupsLastErrorString();
     fclose(pdf);
     return false;
   }
-  bool ok = cupsStartDestDocument(CUPS_HTTP_DEFAULT, queue.dest, queue.info, job_id,
-                                  job->title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
-                                  1) == HTTP_STATUS_CONTINUE;
+  bool ok = g_cups.cupsStartDestDocument(CUPS_HTTP_DEFAULT, queue.dest, queue.info, job_id,
+                                         job->title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
+                                         1) == HTTP_STATUS_CONTINUE;
   std::vector<char> chunk(SUBMIT_CHUNK);
   while (ok) {
     const size_t got = fread(chunk.data(), 1, chunk.size(), pdf);
     if (got == 0) break;
-    ok = cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.data(), got) == HTTP_STATUS_CONTINUE;
+    ok = g_cups.cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.data(), got) == HTTP_STATUS_CONTINUE;
   }
   if (ferror(pdf)) ok = false;
   fclose(pdf);
-  const ipp_status_t finished = cupsFinishDestDocument(CUPS_HTTP_DEFAULT, queue.dest, queue.info);
+  const ipp_status_t finished =
+      g_cups.cupsFinishDestDocument(CUPS_HTTP_DEFAULT, queue.dest, queue.info);
   if (!ok || finished > IPP_STATUS_OK_CONFLICTING) {
-    *error = std::string("the queue did not take the document: ") + cupsLastErrorString();
-    cupsCancelDestJob(CUPS_HTTP_DEFAULT, queue.dest, job_id);
+    *error = std::string("the queue did not take the document: ") + g_cups.cupsLastErrorString();
+    g_cups.cupsCancelDestJob(CUPS_HTTP_DEFAULT, queue.dest, job_id);
     return false;
   }
   return true;
@@ -283,21 +400,24 @@ std::string name_of_path(const std::string& path) {
 std::vector<PrintDestination> print_destinations() {
   std::vector<PrintDestination> list;
   list.push_back({PRINT_DESTINATION_FILE, true, false});
+  // Without CUPS the file is the one place a print can go.
+  if (!load_cups(nullptr)) return list;
   cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  const int count = g_cups.cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
   for (int i = 0; i < count; ++i) {
     if (dests[i].instance) continue;
     list.push_back({dests[i].name, false, dests[i].is_default != 0});
   }
-  cupsFreeDests(count, dests);
+  g_cups.cupsFreeDests(count, dests);
   return list;
 }
 
 std::string print_default_destination() {
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  if (!load_cups(nullptr)) return PRINT_DESTINATION_FILE;
+  cups_dest_t* dest = g_cups.cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
   if (!dest) return PRINT_DESTINATION_FILE;
   std::string name = dest->name;
-  cupsFreeDests(1, dest);
+  g_cups.cupsFreeDests(1, dest);
   return name;
 }
 
@@ -324,10 +444,10 @@ bool print_measure(const PrintSetup& setup, PrintDeviceCaps* caps, std::string* 
     QueueInfo queue;
     if (!open_queue(setup.destination, &queue, error)) return false;
     cups_size_t size;
-    if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, queue.dest, queue.info, paper->media_name,
-                               CUPS_MEDIA_FLAGS_DEFAULT, &size) ||
-        cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, queue.dest, queue.info,
-                                CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+    if (g_cups.cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, queue.dest, queue.info, paper->media_name,
+                                      CUPS_MEDIA_FLAGS_DEFAULT, &size) ||
+        g_cups.cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, queue.dest, queue.info,
+                                       CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
       // Hundredths of a millimetre; a raw queue may know no media and keeps the set-up's paper.
       if (size.width > 0 && size.length > 0) {
         width_mm = size.width / 100.0;
@@ -366,6 +486,8 @@ bool print_measure(const PrintSetup& setup, PrintDeviceCaps* caps, std::string* 
 
 PrintJob* print_begin(const PrintSetup& setup, const PrintDeviceCaps& caps,
                       const std::string& title, std::string* error) {
+  // Refused before any file is made.
+  if (!load_cairo(error)) return nullptr;
   auto job = std::make_unique<PrintJob>();
   job->setup = setup;
   job->caps = caps;
@@ -402,12 +524,13 @@ PrintJob* print_begin(const PrintSetup& setup, const PrintDeviceCaps& caps,
   }
   const double width_pt = caps.paper_width * POINTS_PER_INCH / caps.dpi_x;
   const double height_pt = caps.paper_height * POINTS_PER_INCH / caps.dpi_y;
-  job->surface = cairo_pdf_surface_create_for_stream(write_pdf_bytes, job.get(), width_pt, height_pt);
-  cairo_pdf_surface_set_metadata(job->surface, CAIRO_PDF_METADATA_TITLE,
-                                 cp1252_to_utf8(title).c_str());
-  cairo_pdf_surface_set_metadata(job->surface, CAIRO_PDF_METADATA_CREATOR, "Brenvik");
-  job->cr = cairo_create(job->surface);
-  if (cairo_status(job->cr) != CAIRO_STATUS_SUCCESS) {
+  job->surface =
+      g_cairo.cairo_pdf_surface_create_for_stream(write_pdf_bytes, job.get(), width_pt, height_pt);
+  g_cairo.cairo_pdf_surface_set_metadata(job->surface, CAIRO_PDF_METADATA_TITLE,
+                                         cp1252_to_utf8(title).c_str());
+  g_cairo.cairo_pdf_surface_set_metadata(job->surface, CAIRO_PDF_METADATA_CREATOR, "Brenvik");
+  job->cr = g_cairo.cairo_create(job->surface);
+  if (g_cairo.cairo_status(job->cr) != CAIRO_STATUS_SUCCESS) {
     finish_pdf(job.get(), error);
     file_delete(job->pdf_path);
     return nullptr;
@@ -421,14 +544,14 @@ bool print_begin_page(PrintJob* job) {
   job->origin_x = job->origin_y = 0;
   job->clip_width = job->clip_height = 0;
   apply_place(job);
-  return cairo_status(job->cr) == CAIRO_STATUS_SUCCESS && !job->file.failed;
+  return g_cairo.cairo_status(job->cr) == CAIRO_STATUS_SUCCESS && !job->file.failed;
 }
 
 bool print_end_page(PrintJob* job) {
   if (!job || !job->page_open) return false;
   job->page_open = false;
-  cairo_show_page(job->cr);
-  return cairo_status(job->cr) == CAIRO_STATUS_SUCCESS && !job->file.failed;
+  g_cairo.cairo_show_page(job->cr);
+  return g_cairo.cairo_status(job->cr) == CAIRO_STATUS_SUCCESS && !job->file.failed;
 }
 
 void print_set_origin(PrintJob* job, int x, int y) {
@@ -452,9 +575,9 @@ constexpr uint32_t WHITE = 0xFFFFFFu;
 // The picture's ink pixels copied into cairo's one-bit surface.
 void copy_stencil_pixels(cairo_surface_t* surface, const PrintImage& image, size_t row_bytes,
                          unsigned ink) {
-  cairo_surface_flush(surface);
-  uint8_t* data = cairo_image_surface_get_data(surface);
-  const auto stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+  g_cairo.cairo_surface_flush(surface);
+  uint8_t* data = g_cairo.cairo_image_surface_get_data(surface);
+  const auto stride = static_cast<size_t>(g_cairo.cairo_image_surface_get_stride(surface));
   // The picture's rows hold the first pixel in a byte's high bit; cairo's one-bit rows are
   // 32-bit words holding the first pixel in the low bit, so on a little-endian machine each
   // byte is turned round.
@@ -474,7 +597,7 @@ void copy_stencil_pixels(cairo_surface_t* surface, const PrintImage& image, size
     out[used - 1] &= turn ? REVERSED_BITS[last] : last;
     std::fill(out + used, out + stride, uint8_t{0});
   }
-  cairo_surface_mark_dirty(surface);
+  g_cairo.cairo_surface_mark_dirty(surface);
 }
 
 // The picture's stencil in CCITT group 4 code, handed to the PDF as it stands (cairo writes it
@@ -488,8 +611,8 @@ bool attach_fax_stencil(cairo_surface_t* surface, const PrintImage& image, size_
     return false;
   }
   const auto drop_code = [](void* data) { delete static_cast<std::vector<uint8_t>*>(data); };
-  if (cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_CCITT_FAX, code->data(), code->size(),
-                                  drop_code, code) != CAIRO_STATUS_SUCCESS) {
+  if (g_cairo.cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_CCITT_FAX, code->data(),
+                                          code->size(), drop_code, code) != CAIRO_STATUS_SUCCESS) {
     delete code;
     return false;
   }
@@ -497,12 +620,13 @@ bool attach_fax_stencil(cairo_surface_t* surface, const PrintImage& image, size_
   auto* params = new std::string("Columns=" + std::to_string(image.width) + " Rows=" +
                                  std::to_string(image.height) + " K=-1 BlackIs1=true");
   const auto drop_params = [](void* data) { delete static_cast<std::string*>(data); };
-  if (cairo_surface_set_mime_data(
-          surface, CAIRO_MIME_TYPE_CCITT_FAX_PARAMS,
-          reinterpret_cast<const unsigned char*>(params->data()), params->size(), drop_params,
-          params) != CAIRO_STATUS_SUCCESS) {
+  if (g_cairo.cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_CCITT_FAX_PARAMS,
+                                          reinterpret_cast<const unsigned char*>(params->data()),
+                                          params->size(), drop_params,
+                                          params) != CAIRO_STATUS_SUCCESS) {
     delete params;
-    cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_CCITT_FAX, nullptr, 0, nullptr, nullptr);
+    g_cairo.cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_CCITT_FAX, nullptr, 0, nullptr,
+                                        nullptr);
     return false;
   }
   return true;
@@ -514,27 +638,28 @@ bool attach_fax_stencil(cairo_surface_t* surface, const PrintImage& image, size_
 // coded so are its pixels copied for cairo to compress. False when cairo has no memory for it.
 bool draw_ink_stencil(PrintJob* job, int x, int y, const PrintImage& image, size_t row_bytes,
                       unsigned ink, uint32_t colour) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A1, image.width, image.height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
+  cairo_surface_t* surface =
+      g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A1, image.width, image.height);
+  if (g_cairo.cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    g_cairo.cairo_surface_destroy(surface);
     return false;
   }
   // Marked as painted, a surface drops its code: the pixels are copied only where there is none.
   if (!attach_fax_stencil(surface, image, row_bytes, ink))
     copy_stencil_pixels(surface, image, row_bytes, ink);
   cairo_t* cr = job->cr;
-  cairo_save(cr);
-  cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                       (colour & 0xFF) / 255.0);
-  cairo_pattern_t* mask = cairo_pattern_create_for_surface(surface);
+  g_cairo.cairo_save(cr);
+  g_cairo.cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                               (colour & 0xFF) / 255.0);
+  cairo_pattern_t* mask = g_cairo.cairo_pattern_create_for_surface(surface);
   cairo_matrix_t place;
-  cairo_matrix_init_translate(&place, -x, -y);
-  cairo_pattern_set_matrix(mask, &place);
-  cairo_pattern_set_filter(mask, CAIRO_FILTER_NEAREST);
-  cairo_mask(cr, mask);
-  cairo_pattern_destroy(mask);
-  cairo_restore(cr);
-  cairo_surface_destroy(surface);
+  g_cairo.cairo_matrix_init_translate(&place, -x, -y);
+  g_cairo.cairo_pattern_set_matrix(mask, &place);
+  g_cairo.cairo_pattern_set_filter(mask, CAIRO_FILTER_NEAREST);
+  g_cairo.cairo_mask(cr, mask);
+  g_cairo.cairo_pattern_destroy(mask);
+  g_cairo.cairo_restore(cr);
+  g_cairo.cairo_surface_destroy(surface);
   return true;
 }
 
@@ -553,14 +678,15 @@ bool print_draw_image(PrintJob* job, int x, int y, const PrintImage& image) {
     if (colour_of(0) == WHITE) return draw_ink_stencil(job, x, y, image, row_bytes, 1, colour_of(1));
     if (colour_of(1) == WHITE) return draw_ink_stencil(job, x, y, image, row_bytes, 0, colour_of(0));
   }
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
+  cairo_surface_t* surface =
+      g_cairo.cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+  if (g_cairo.cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    g_cairo.cairo_surface_destroy(surface);
     return false;
   }
-  cairo_surface_flush(surface);
-  uint8_t* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  g_cairo.cairo_surface_flush(surface);
+  uint8_t* data = g_cairo.cairo_image_surface_get_data(surface);
+  const int stride = g_cairo.cairo_image_surface_get_stride(surface);
   // One bit a pixel: the two colours looked up once.
   const uint32_t bit_colours[2] = {colour_of(0), colour_of(1)};
   for (int r = 0; r < image.height; ++r) {
@@ -584,16 +710,16 @@ bool print_draw_image(PrintJob* job, int x, int y, const PrintImage& image) {
       out[c] = colour;
     }
   }
-  cairo_surface_mark_dirty(surface);
-  cairo_save(job->cr);
-  cairo_set_source_surface(job->cr, surface, x, y);
-  cairo_pattern_set_filter(cairo_get_source(job->cr), CAIRO_FILTER_NEAREST);
+  g_cairo.cairo_surface_mark_dirty(surface);
+  g_cairo.cairo_save(job->cr);
+  g_cairo.cairo_set_source_surface(job->cr, surface, x, y);
+  g_cairo.cairo_pattern_set_filter(g_cairo.cairo_get_source(job->cr), CAIRO_FILTER_NEAREST);
   // Painted, not filled through a rectangle: the rectangle's corners are rounded to cairo's
   // fixed point, and a clip that falls a hair inside the picture's edge loses its first row in
   // readers that clip strictly.
-  cairo_paint(job->cr);
-  cairo_restore(job->cr);
-  cairo_surface_destroy(surface);
+  g_cairo.cairo_paint(job->cr);
+  g_cairo.cairo_restore(job->cr);
+  g_cairo.cairo_surface_destroy(surface);
   return true;
 }
 
@@ -603,38 +729,38 @@ void print_draw_text_cells(PrintJob* job, int x, int y, std::string_view text, i
   const TextFace* face = text_face(face_name);
   const double size = std::min(cell_width / face->advance_per_em, cell_height / face->height_per_em);
   cairo_t* cr = job->cr;
-  cairo_save(cr);
-  cairo_set_font_face(cr, face->face);
-  cairo_set_font_size(cr, size);
-  cairo_set_source_rgb(cr, 0, 0, 0);
+  g_cairo.cairo_save(cr);
+  g_cairo.cairo_set_font_face(cr, face->face);
+  g_cairo.cairo_set_font_size(cr, size);
+  g_cairo.cairo_set_source_rgb(cr, 0, 0, 0);
   const double baseline =
       y + (cell_height - face->height_per_em * size) / 2 + face->ascent_per_em * size;
   // Each character in its own cell, whatever the face's own advance.
   std::string utf8;
   std::vector<cairo_text_cluster_t> clusters;
   std::vector<cairo_glyph_t> glyphs;
-  cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
+  cairo_scaled_font_t* scaled = g_cairo.cairo_get_scaled_font(cr);
   for (size_t i = 0; i < text.size(); ++i) {
     const std::string one = cp1252_to_utf8(std::string(1, text[i]));
     cairo_glyph_t* got = nullptr;
     int count = 0;
-    if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, one.data(), static_cast<int>(one.size()),
-                                         &got, &count, nullptr, nullptr, nullptr) !=
-        CAIRO_STATUS_SUCCESS) {
+    if (g_cairo.cairo_scaled_font_text_to_glyphs(
+            scaled, 0, 0, one.data(), static_cast<int>(one.size()), &got, &count, nullptr, nullptr,
+            nullptr) != CAIRO_STATUS_SUCCESS) {
       continue;
     }
     const double cell_x = x + static_cast<double>(i) * cell_width;
     for (int g = 0; g < count; ++g) glyphs.push_back({got[g].index, cell_x + got[g].x, baseline});
-    cairo_glyph_free(got);
+    g_cairo.cairo_glyph_free(got);
     utf8 += one;
     clusters.push_back({static_cast<int>(one.size()), count});
   }
   if (!glyphs.empty()) {
-    cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
-                           static_cast<int>(glyphs.size()), clusters.data(),
-                           static_cast<int>(clusters.size()), cairo_text_cluster_flags_t{});
+    g_cairo.cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
+                                   static_cast<int>(glyphs.size()), clusters.data(),
+                                   static_cast<int>(clusters.size()), cairo_text_cluster_flags_t{});
   }
-  cairo_restore(cr);
+  g_cairo.cairo_restore(cr);
 }
 
 bool print_end(PrintJob* job, std::string* error) {
@@ -663,8 +789,9 @@ std::string print_problem(const PrintJob* job) {
   if (job->file.failed)
     return "cannot write " + job->pdf_path + ": " +
            std::strerror(job->file.error_number ? job->file.error_number : EIO);
-  if (job->cr && cairo_status(job->cr) != CAIRO_STATUS_SUCCESS)
-    return std::string("cannot make the PDF: ") + cairo_status_to_string(cairo_status(job->cr));
+  if (job->cr && g_cairo.cairo_status(job->cr) != CAIRO_STATUS_SUCCESS)
+    return std::string("cannot make the PDF: ") +
+           g_cairo.cairo_status_to_string(g_cairo.cairo_status(job->cr));
   return "";
 }
 

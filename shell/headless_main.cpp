@@ -126,6 +126,27 @@ void write_dump(const ScriptCommand& command) {
   }
 }
 
+// A copy of a file as the program left it, saved whole as every file is.
+void keep_file(const ScriptCommand& command) {
+  const std::string to = path_join(g_runner.out_folder, command.text);
+  std::FILE* in = std::fopen(command.face.c_str(), "rb");
+  std::string bytes;
+  bool read = in != nullptr;
+  if (in != nullptr) {
+    char part[65536];
+    for (size_t got; (got = std::fread(part, 1, sizeof part, in)) > 0;) bytes.append(part, got);
+    read = std::ferror(in) == 0;
+    std::fclose(in);
+  }
+  std::string why = "cannot read it";
+  if (!read || save_file_safely(to, [&bytes](SaveFile* file) {
+                 return save_write(file, bytes.data(), bytes.size());
+               }, &why, SAVE_NO_BACKUP) != SAVE_OK) {
+    report(command, "cannot keep " + command.face + " as " + to + ": " + why);
+    g_runner.output_failed = true;
+  }
+}
+
 // Keeps the screen the program just showed, as a dump under a line naming it and the clock: the
 // screens shown while the program works between two waits for input, which no script command
 // can reach, are how a long wait is seen to show its progress.
@@ -447,6 +468,7 @@ bool feed_script() {
         ++g_runner.next;
         break;
       case SCRIPT_EXPECT: check_expect(command); ++g_runner.next; break;
+      case SCRIPT_KEEP: keep_file(command); ++g_runner.next; break;
       case SCRIPT_EXPECT_PIXEL: check_expect_pixel(command); ++g_runner.next; break;
       case SCRIPT_EXPECT_TEXT: check_expect_text(command); ++g_runner.next; break;
       case SCRIPT_TYPE: {

@@ -84,6 +84,9 @@ handled before the next one starts and every picture shows a screen that waits f
                        (X, Y) in FACE: a face name as for dump, or the role of a face in the
                        current display mode (normal, menu, small, tiny); exit code 4 on a
                        mismatch
+  keep FILE NAME       copies FILE (a path from the working folder, or an absolute one) as
+                       it stands now to OUT/NAME: the files a session writes, step by step;
+                       a FILE that cannot be read ends the run with exit code 5
 
 A dump has one line per cell row, trailing blanks cut, in UTF-8: the interface font's glyphs
 below 32 are written as their control pictures (U+2400 + code), and a cell that holds no glyph
@@ -298,6 +301,14 @@ bool parse_command(const std::string& line, ScriptCommand* command, std::string*
     }
     command->text = w[1];
     if (n == 3) command->face = w[2];
+  } else if (verb == "keep") {
+    command->kind = SCRIPT_KEEP;
+    if (n != 3 || !is_output_name(w[2])) {
+      *why = "keep needs FILE and a NAME of letters, digits, '-', '_' and '.'";
+      return false;
+    }
+    command->face = w[1];
+    command->text = w[2];
   } else if (verb == "expect") {
     command->kind = SCRIPT_EXPECT;
     if (n < 4 || !numbers(1, 2, &command->y, &command->x, nullptr) || command->x < 0 ||

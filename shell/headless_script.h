@@ -28,6 +28,7 @@ enum ScriptCommandKind {
   SCRIPT_EXPECT,   // expect ROW COLUMN TEXT
   SCRIPT_EXPECT_PIXEL,  // expect-pixel X Y RRGGBB [WITHIN]
   SCRIPT_EXPECT_TEXT,   // expect-text X Y FACE TEXT: text at a pixel origin in a face
+  SCRIPT_KEEP,     // keep FILE NAME: a copy of a file the program wrote
 };
 
 struct ScriptCommand {
@@ -36,7 +37,8 @@ struct ScriptCommand {
   int key = 0;           // SCRIPT_KEY: virtual key
   int mods = 0;          // SCRIPT_KEY: WINDOW_MOD_* bits
   std::string text;      // SCRIPT_TYPE, SCRIPT_EXPECT: cp1252; SCRIPT_PNG/DUMP/SNAP: the name
-  std::string face;      // SCRIPT_DUMP, SCRIPT_SNAP, SCRIPT_EXPECT: face name, "" the normal one
+  std::string face;      // SCRIPT_DUMP, SCRIPT_SNAP, SCRIPT_EXPECT: face name, "" the normal one;
+                         // SCRIPT_KEEP: the file's path
   int x = 0;             // mouse commands: client pixels; SCRIPT_RESIZE: width;
                          // SCRIPT_EXPECT: column
   int y = 0;             // mouse commands: client pixels; SCRIPT_RESIZE: height; SCRIPT_EXPECT: row

@@ -8,9 +8,10 @@
 set -uo pipefail
 cd "$1" || exit 1
 # A journey spends its time at a hand's pace and waiting for the screen to settle, a core's
-# tenth: four run side by side even where JOBS is 2 (29 journeys took 129 s of CPU in 116 s).
+# tenth: six run side by side even where JOBS is 2 (29 journeys took 129 s of CPU in 116 s),
+# and the longest, started first, is then most of the wait.
 jobs=${2:-2}
-[ "$jobs" -ge 4 ] || jobs=4
+[ "$jobs" -ge 6 ] || jobs=6
 
 # No journey found is a fault of the build, never a pass.
 ctest --output-on-failure --parallel "$jobs" --label-regex '^real-window$' --no-tests=error \

@@ -154,6 +154,31 @@ struct FieldDisplay {
 };
 extern FieldDisplay g_field;
 
+// Where the current form draws its field's value: a window run over the form from one of its
+// fields (a list, a question, an entry line) sets these for its own rows. Kept for the time of
+// that run (run_window keeps them for every window it runs), so that the form draws its values
+// in its own rows and columns when the window closes, never in the columns the window had.
+class KeepFieldPlace {
+ public:
+  KeepFieldPlace()
+      : display_row_(g_field.display_row), value_column_(g_field.value_column),
+        window_width_(g_field.window_width), field_width_(g_field.field_width) {}
+  ~KeepFieldPlace() {
+    g_field.display_row = display_row_;
+    g_field.value_column = value_column_;
+    g_field.window_width = window_width_;
+    g_field.field_width = field_width_;
+  }
+  KeepFieldPlace(const KeepFieldPlace&) = delete;
+  KeepFieldPlace& operator=(const KeepFieldPlace&) = delete;
+
+ private:
+  int display_row_;
+  int value_column_;
+  int window_width_;
+  int field_width_;
+};
+
 // The field handler's hook into the running program beyond the form.
 struct FormHooks {
   void (*help)(int topic) = nullptr;   // the field's help key (Ctrl+F1)

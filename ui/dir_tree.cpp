@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 
 #include "platform/files.h"
 #include "platform/folder_listing.h"
@@ -58,14 +59,18 @@ LineExtra path_extra(const std::string& path) {
 
 std::string root_of_tree() { return g_dir_tree.drives[g_dir_tree.drive].folder; }
 
+// depth_below of a folder and a root that both end in '/'; nothing copied, for a tree's every
+// line.
+int depth_below_slashed(const std::string& root, const std::string& folder) {
+  if (folder == root) return -1;
+  if (folder.size() < root.size() || folder.compare(0, root.size(), root) != 0) return -2;
+  return static_cast<int>(std::count(folder.begin() + static_cast<std::ptrdiff_t>(root.size()),
+                                     folder.end() - 1, '/'));
+}
+
 // The depth of a folder below a place's root: -1 the root, 0 a top-level folder.
 int depth_below(const std::string& root, const std::string& path) {
-  const std::string r = with_slash(root);
-  const std::string p = with_slash(path);
-  if (p == r) return -1;
-  if (p.compare(0, r.size(), r) != 0) return -2;
-  const std::string rest = p.substr(r.size(), p.size() - r.size() - 1);
-  return static_cast<int>(std::count(rest.begin(), rest.end(), '/'));
+  return depth_below_slashed(with_slash(root), with_slash(path));
 }
 
 std::string folder_name(const std::string& path) {
@@ -277,18 +282,20 @@ int read_dir_cache() {
   std::ifstream file(cache_path(g_dir_tree.drive), std::ios::binary);
   if (!file) return -1;
   const std::string root = root_of_tree();
-  std::string line;
+  const std::string slashed_root = with_slash(root);
+  std::string line, folder;
   bool first = true;
   while (std::getline(file, line)) {
     // A line loses its CR, never another byte.
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() < 2) continue;
     const uint8_t flag = static_cast<uint8_t>(line[0]);
-    const std::string path = line.substr(1);
+    folder.assign(line, 1);
+    if (folder.back() != '/') folder += '/';
     if (first) {
       // The first line names the place's folder: a cache of another folder (the letters can
       // name other places from run to run) is not this tree's.
-      if (with_slash(path) != root) {
+      if (folder != root) {
         free_current_list();
         return -1;
       }
@@ -298,8 +305,7 @@ int read_dir_cache() {
       l->id = -1;
       continue;
     }
-    const std::string folder = with_slash(path);
-    const int depth = depth_below(root, folder);
+    const int depth = depth_below_slashed(slashed_root, folder);
     if (depth < 0) continue;
     TextLine* l = append_line(folder.c_str(), path_extra(folder));
     if (l == nullptr) return -1;
@@ -496,12 +502,16 @@ void forget_missing_folders(const std::string& folder) {
 
 namespace {
 
-// True when every top-level folder on the disc is in the cached lines.
+// True when every top-level folder on the disc is in the cached lines. The top-level lines are
+// gathered in one pass: looked for one by one, each walk would cross the whole tree.
 bool top_level_unchanged(const std::string& root) {
   std::vector<SubFolder> subs;
   if (!scan_sub_folders(root, g_dir_tree.with_hidden, &subs)) return true;
+  std::unordered_set<std::string> cached;
+  for (const TextLine* l = g_lists.current.first; l != nullptr; l = l->next)
+    if (l->id == 0 && !l->extra.empty()) cached.emplace(reinterpret_cast<const char*>(l->extra.data()));
   for (const SubFolder& sub : subs)
-    if (find_line_by_path(with_slash(root) + sub.name + "/") == nullptr) return false;
+    if (cached.count(with_slash(root) + sub.name + "/") == 0) return false;
   return true;
 }
 

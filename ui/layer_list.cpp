@@ -182,7 +182,7 @@ void place_layer_list(int row, int column) {
   if (TextWindow* w = window_of(layer_window())) place_window(w, row, column);
 }
 
-TextLine* run_layer_list() {
+TextLine* run_layer_list(int open_on) {
   TextLine* node = layer_window();
   TextWindow* w = window_of(node);
   if (w == nullptr || g_layers.list.first == nullptr) return nullptr;
@@ -190,6 +190,7 @@ TextLine* run_layer_list() {
   // Pushed first: when the layer window is still the active one, the push stores the list state
   // into it, which must not overwrite the lines it is pointed at.
   push_active_window();
+  if (open_on >= 0 && open_on < LAYER_COUNT) g_layer_list.cursor_layer = open_on;
   point_window_at_layers(w);
   push_hit_state();
   g_controls.hit_test_off = true;
@@ -205,15 +206,15 @@ TextLine* run_layer_list() {
   return chosen;
 }
 
-TextLine* pick_layer() {
-  TextLine* chosen = run_layer_list();
+TextLine* pick_layer(int open_on) {
+  TextLine* chosen = run_layer_list(open_on);
   copy_layer_visibility(g_layers.visibility.data());
   return chosen;
 }
 
-TextLine* pick_layer_with_flags(uint8_t flags[256]) {
+TextLine* pick_layer_with_flags(uint8_t flags[256], int open_on) {
   set_layer_states(flags);
-  TextLine* chosen = run_layer_list();
+  TextLine* chosen = run_layer_list(open_on);
   copy_layer_visibility(flags);
   set_layer_states(g_layers.visibility.data());
   return chosen;
@@ -373,7 +374,7 @@ EventCode edit_layer_field(uint8_t* record) {
     return code;
   }
   poll_input_code(0);
-  const TextLine* chosen = pick_layer();
+  const TextLine* chosen = pick_layer(layer);
   if (chosen == nullptr) return 0;
   layer = static_cast<uint8_t>(chosen->id);
   return FIELD_CHANGED;

@@ -44,13 +44,18 @@ extern LayerListState g_layer_list;
 
 // Places the layer window (made at its first use) as place_window takes a row and a column.
 void place_layer_list(int row, int column);
-// Runs the layer window: the layer line chosen with Enter, or null.
-TextLine* run_layer_list();
+// The layer the list opens on: a caller that picks a value for a layer it shows opens the list
+// on that layer, so that Enter keeps it; one with no layer of its own passes this, and the list
+// opens where it was left.
+constexpr int LAYER_LIST_WHERE_LEFT = -1;
+// Runs the layer window, its cursor on `open_on` (a layer 0-255, or LAYER_LIST_WHERE_LEFT): the
+// layer line chosen with Enter, or null.
+TextLine* run_layer_list(int open_on);
 // run_layer_list, then the visibility table is rebuilt from the list.
-TextLine* pick_layer();
+TextLine* pick_layer(int open_on);
 // The list shows the caller's on/off array, which holds the states as the user left them
 // afterwards; the layers' own states are back when it returns.
-TextLine* pick_layer_with_flags(uint8_t flags[256]);
+TextLine* pick_layer_with_flags(uint8_t flags[256], int open_on);
 // The layer's name, or its number when it has none, in the current dialog field, `width`
 // cells and the pick-list mark after them.
 constexpr int LAYER_FIELD_WIDTH = 26;

@@ -5,6 +5,8 @@
 #include "screen/display_mode.h"
 #include <string>
 
+#include "store/line_fold.h"
+#include "store/text_helpers.h"
 #include "ui/find_replace.h"
 #include "ui/list_window.h"
 #include "ui/pointer_motion.h"
@@ -37,6 +39,31 @@ bool search_list(const std::string& pattern, uint16_t flags, TextLine* from, int
   g_search.pattern = kept_pattern;
   g_search.flags = kept_flags;
   return found == 1;
+}
+
+// A line's words as the list shows them: up to its line break, without the colour codes that
+// mark hot letters.
+std::string shown_words(const TextLine* line) {
+  std::string words;
+  for (const char c : line->text) {
+    if (c == '\n') break;
+    if (c == '\v' || c == '\x13' || c == '\x0e' || c == '\f') continue;
+    words += c;
+  }
+  return words;
+}
+
+// Hook of find_and_show_line: 0 for a line that reads as the key, whatever the case.
+int line_reads_as(TextLine* line, const char* key) {
+  return same_text_ignoring_case(shown_words(line), key) ? 0 : 1;
+}
+
+// Whether a shown line of the list reads as the text (a face typed whole stands on its own line,
+// never on a longer name that holds it, such as its bold face listed first).
+bool list_has_line_reading(const std::string& text) {
+  for (TextLine* line = g_lists.current.first; line != nullptr; line = next_visible_line(line))
+    if (line_reads_as(line, text.c_str()) == 0) return true;
+  return false;
 }
 
 // The cursor to the start of its line once a search moved it.
@@ -72,6 +99,8 @@ EventCode typed_character(const TextWindow* w, EventCode code) {
   if (g_list_search.text.empty()) {
     g_lists.cursor_line = g_lists.current.first;
     g_windows.active->cursor_row = 0;
+  } else if (list_has_line_reading(g_list_search.text)) {
+    find_and_show_line(g_windows.active, line_reads_as, g_list_search.text.c_str());
   } else {
     search_list(g_list_search.text, FIND_ONE_LINE | FIND_CENTRE | FIND_KEEP_BLOCK,
                 g_lists.current.first, 0);

@@ -11,6 +11,7 @@
 #include "screen/main_form.h"
 #include "screen/pointer.h"
 #include "ui/editor_cursor.h"
+#include "ui/editor_text.h"
 #include "ui/text_window.h"
 
 // A middle-button drag starts a new burst after this long and forgets its direction after
@@ -38,7 +39,10 @@ inline void follow_mouse() {
   show_pointer();
 }
 
-// The caret to the cell edge nearest the goal x (blank space past the text included).
+// The caret to the cell edge nearest the goal x. In a code window the blank space past a line's
+// text counts, as the Right key goes there; in running text (word wrap: text boxes, text
+// documents) the caret stops at the text's end, so that what is typed after a click in the
+// blank part of the box follows the text instead of a run of blanks.
 inline void caret_to_pointer_x() {
   TextWindow* w = g_windows.active;
   const int cw = g_display.current.cell_width;
@@ -46,6 +50,12 @@ inline void caret_to_pointer_x() {
   const int column = (w->goal_x + cw / 2) / cw;
   w->cursor_column = static_cast<int16_t>(std::clamp(column, 0, std::max(w->columns - 1, 0)));
   caret_to_screen_column();
+  const TextLine* line = g_lists.cursor_line;
+  if ((w->flags & WINDOW_WORD_WRAP) == 0 || line == nullptr) return;
+  const size_t end = line->text.size() - (ends_with_newline(line) ? 1 : 0);
+  if (static_cast<size_t>(std::max<int>(w->text_column, 0)) > end &&
+      g_windows.hooks.line_end != nullptr)
+    g_windows.hooks.line_end();
 }
 
 // With only the middle button held: a scroll code (397 up, 401 down) for the run loop, more of

@@ -408,6 +408,7 @@ void run_block_tail(RunWindowCall* call, EventCode code) {
 
 TextLine* run_window(TextLine* node) {
   if (window_of(node) == nullptr) return nullptr;
+  const KeepFieldPlace form_place;
   activate_window(node);
   if (node != g_run.last_framed_window) draw_window_frame(0);
   bring_pointer_to_window(g_windows.active);

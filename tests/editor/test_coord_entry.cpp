@@ -654,9 +654,11 @@ TEST_F(EntryLayerStripTest, AClickOnAnotherControlLeavesTheFieldAndActs) {
   EXPECT_EQ(g_coord.preview.layer, 7);
 }
 
-// The list button picks the layer from the layer list under it.
+// The list button picks the layer from the layer list under it, which opens on the strip's own
+// layer: two rows down from it is the layer two above.
 TEST_F(EntryLayerStripTest, TheListButtonPicksTheLayer) {
   CoordEntry* e = fresh_entry();
+  const int own = g_coord.preview.layer;
   click_on(11);
   typist_key(VK_DOWN);
   typist_key(VK_DOWN);
@@ -666,6 +668,8 @@ TEST_F(EntryLayerStripTest, TheListButtonPicksTheLayer) {
   int result = EVENT_VIEW_CHANGED;
   for (int k = 0; k < 3 && result == EVENT_VIEW_CHANGED; ++k) result = run(e);
   EXPECT_EQ(result, ENTRY_CANCELLED);
-  EXPECT_EQ(g_coord.preview.layer, 2);
-  EXPECT_STREQ(strip_control(10)->caption, "  2");
+  EXPECT_EQ(g_coord.preview.layer, own + 2);
+  char shown[8];
+  std::snprintf(shown, sizeof shown, "%3d", own + 2);
+  EXPECT_STREQ(strip_control(10)->caption, shown);
 }

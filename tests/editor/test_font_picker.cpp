@@ -526,3 +526,70 @@ TEST_F(FontPickerTest, PickFontRunsTheListAndTheViewer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A font list opened for a font stands on that font's row, whatever the list's sort put first:
+// Enter, taken as "keep it", keeps it. The list once opened on its first line, so Enter on a
+// text in the fifth font of the list took the first ("Astrology" for "Roman Simplex"). And
+// "Change font" in the viewer opens the list again on the font just viewed.
+TEST_F(FontPickerTest, AFontListOpenedForAFontStandsOnItsRow) {
+  const std::vector<std::pair<int, std::string>> fonts = {
+      {1000, "Roman Simplex"}, {1001, "Astrology"}, {1002, "Gothic English"},
+      {1003, "Script Complex"}, {1004, "Roman Simplex Bold"}};
+  for (const auto& [number, title] : fonts)
+    text_test::write_file(folder_ / (std::to_string(number) + ".Q2F"), font_source(title, 3));
+  ASSERT_EQ(register_folder_fonts(folder_.string()), static_cast<int>(fonts.size()));
+  for (const auto& [number, title] : fonts) {
+    SCOPED_TRACE(title);
+    g_typist.steps.clear();
+    std::string under_bar;
+    when_list_waits(FONT_LIST_TITLE, [&under_bar] {
+      under_bar = g_lists.cursor_line != nullptr ? g_lists.cursor_line->text : "";
+    }, {VK_RETURN});
+    EXPECT_EQ(choose_stroke_font(number), number);
+    EXPECT_EQ(under_bar.substr(0, under_bar.find('\n')), title);
+    EXPECT_TRUE(g_typist.steps.empty()) << "the list never waited";
+  }
+  // Viewing Gothic English, then "Change font": the list stands on it again.
+  g_typist.steps.clear();
+  when_list_waits(FONT_LIST_TITLE, [] {}, {VK_DOWN, VK_RETURN});
+  when_showing("Viewing Gothic English font", [] { click_control(VIEWER_CHANGE_FONT); });
+  std::string again;
+  when_list_waits(FONT_LIST_TITLE, [&again] {
+    again = g_lists.cursor_line != nullptr ? g_lists.cursor_line->text : "";
+  }, {VK_ESCAPE});
+  when_showing("Viewing Gothic English font", [] { headless_inject_keystroke(VK_ESCAPE, 0); });
+  uint8_t picked = 0;
+  EXPECT_EQ(pick_font(PICK_FONT_VIEW, &picked), 1002);
+  EXPECT_EQ(again.substr(0, again.find('\n')), "Gothic English");
+}
+
+// A name typed whole in a searchable list goes to the line of that name, never to a longer name
+// that holds it and stands above it (a face's bold listed before it, as the system may list
+// the TrueType faces); a name typed in part goes to the first line that holds it.
+TEST_F(FontPickerTest, ANameTypedWholeFindsItsOwnLine) {
+  struct Case {
+    const char* typed;
+    int chosen;
+  };
+  const Case cases[] = {
+      {"DejaVu Sans", 2}, {"dejavu sans bold", 1}, {"DejaVu Sans Mono", 3},
+      {"DejaVu Se", 4},   {"Sans", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    g_typist.steps.clear();
+    push_list();
+    clear_current_list();
+    int id = 1;
+    for (const char* face : {"DejaVu Sans Bold", "DejaVu Sans", "DejaVu Sans Mono", "DejaVu Serif"})
+      append_line(face)->id = static_cast<int16_t>(id++);
+    when_list_waits("Faces", [] {}, {});
+    typist_text(c.typed);
+    typist_key(VK_RETURN);
+    EXPECT_EQ(run_font_list("Faces", FONT_LIST_FIRST_LINE), c.chosen);
+  }
+}
+
+}  // namespace

@@ -213,7 +213,7 @@ TEST_F(FormClicks, AClickOutsideAModalWindowClosesItAsEscAndNothingUnderItTakesI
       {"a font list",
        [] {
          push_lines({{"Alpha", 7}, {"Beta", 8}, {"Gamma", 9}});
-         return run_font_list("Fonts");
+         return run_font_list("Fonts", FONT_LIST_FIRST_LINE);
        },
        -1},
   };
@@ -254,7 +254,7 @@ TEST_F(FormClicks, APointerOverAFontListMovesItsCursorAndAClickChoosesTheLine) {
   });
   for (int k = 0; k < 3; ++k) when(window_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
   push_lines({{"Alpha", 7}, {"Beta", 8}, {"Gamma", 9}});
-  EXPECT_EQ(run_font_list("Fonts"), 9) << "the click did not choose the line under it";
+  EXPECT_EQ(run_font_list("Fonts", FONT_LIST_FIRST_LINE), 9) << "the click did not choose the line under it";
   EXPECT_EQ(cursor_row_seen, 1) << "the cursor did not follow the pointer";
 }
 

@@ -97,6 +97,10 @@ class ItemPageClicks : public ItemKindsJob {
   // none in place (a file it saves is written anew and renamed), and the hundreds of runs need
   // not copy them each.
   fs::path run_in(const std::string& name, const std::string& script) const {
+    return run_in(name, script, sample_);
+  }
+  // The same on a job of its own.
+  fs::path run_in(const std::string& name, const std::string& script, const std::string& job) const {
     const fs::path run = folder_ / name;
     fs::create_directories(run / "jobs");
     fs::create_directories(run / "program");
@@ -105,7 +109,7 @@ class ItemPageClicks : public ItemKindsJob {
       fs::create_hard_link(file.path(), run / "program" / file.path().filename(), linked);
       if (linked) fs::copy_file(file.path(), run / "program" / file.path().filename());
     }
-    std::ofstream(run / "jobs" / "sample.job", std::ios::binary) << sample_;
+    std::ofstream(run / "jobs" / "sample.job", std::ios::binary) << job;
     // A run that crashed or never ended is a failure of its own, whatever the screens compared.
     const int status = run_headless_script(run / "jobs", run / "program", run, script);
     EXPECT_TRUE(ended_by_itself(status))
@@ -272,6 +276,220 @@ TEST_F(ItemPageClicks, AClickOnAValueDoesTheSameOnThePageOpenedWithEAndOnThePage
   // Every row of every page, and most of them took the 7 into the job.
   EXPECT_GT(rows_compared, 200u);
   EXPECT_GT(jobs_changed, rows_compared / 2);
+}
+
+// The rows of an item's page that open a list (or a question and then a list) over it, and the
+// keys that choose another value there once it shows.
+struct ListRow {
+  const char* label;
+  const char* keys_to_keep;   // Enter where the list opens: the value stays
+  const char* keys_to_change; // another value
+};
+constexpr ListRow LIST_ROWS[] = {
+    {"Layer:", "key Enter\n", "key Down\nwait 300\nkey Enter\n"},
+    {"Operation:", "key Enter\n", "key Up\nwait 300\nkey Enter\n"},
+    {"Pattern:", "key Enter\n", "key Down\nwait 300\nkey Enter\n"},
+    {"Font:", "key Enter\nwait 600\nkey Enter\n", "key Enter\nwait 600\nkey Down\nwait 300\nkey Enter\n"},
+};
+
+const ListRow* list_row(const std::string& label) {
+  for (const ListRow& r : LIST_ROWS)
+    if (label == r.label) return &r;
+  return nullptr;
+}
+
+// A cell of a dump where the pointer's picture may stand: over it and the cells right of and
+// below it.
+struct PointerCell {
+  int row;
+  int column;
+};
+
+// The rows of a dump from `first` to `last`, each from `column` on; the cells the pointer may
+// cover read as blanks.
+std::string page_cells(const std::string& dump, int first, int last, int column,
+                       const std::vector<PointerCell>& pointers) {
+  std::istringstream lines(dump);
+  std::string out;
+  int r = 0;
+  for (std::string line; std::getline(lines, line); ++r) {
+    if (r < first || r > last) continue;
+    std::vector<std::string> cells = line_cells(line);
+    for (const PointerCell& p : pointers)
+      if (r >= p.row && r <= p.row + 1)
+        for (int c = p.column; c <= p.column + 2 && c < static_cast<int>(cells.size()); ++c)
+          cells[static_cast<size_t>(std::max(c, 0))] = " ";
+    std::string tail;
+    for (size_t c = static_cast<size_t>(column); c < cells.size(); ++c) tail += cells[c];
+    out += std::to_string(r) + ": " + tail + "\n";
+  }
+  return out;
+}
+
+// Every row of every item page that opens a list: the list opens on the value's own row (Enter
+// keeps the job as it was), and another value chosen there leaves the whole page drawn as a
+// fresh page for the new value, which the job saved holds. Picking a layer once drew the page's
+// values in its label column over the old page and kept showing the old layer.
+//
+// The pages are shared among a few parts, each a test of its own, so that each part's hundreds
+// of runs end well inside a test's time on a loaded machine.
+constexpr size_t LIST_PAGE_PARTS = 3;
+class ItemPageLists : public ItemPageClicks, public ::testing::WithParamInterface<size_t> {
+ protected:
+  // The items whose pages this part sweeps.
+  std::vector<size_t> part_items() const {
+    std::vector<size_t> part;
+    for (size_t n = GetParam(); n < items_.size(); n += LIST_PAGE_PARTS) part.push_back(n);
+    return part;
+  }
+};
+
+TEST_P(ItemPageLists, APageIsWholeAfterEveryListThatClosesOverIt) {
+  const std::vector<size_t> part = part_items();
+  ASSERT_FALSE(part.empty());
+  const CellMetrics normal = g_display.presets[FACE_ROLE_NORMAL];
+  const auto click_at = [](int x, int y) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    return "move " + at + "\nwait 300\nclick " + at + "\nwait 600\n";
+  };
+  const auto open_page = [this](size_t n) {
+    return open_sample_job() + "key a\nwait 600\n" + at("move", items_[n].point) +
+           "wait 600\nkey e\nwait 300\n";
+  };
+  // Each page as it opens, the pages side by side.
+  std::vector<std::future<fs::path>> seen;
+  for (const size_t n : part)
+    seen.push_back(std::async(std::launch::async, [this, n, open_page] {
+      return run_in("list-pages-" + std::to_string(n),
+                    open_page(n) + "sync\ndump opened\n" + leave_and_save());
+    }));
+  struct Case {
+    size_t item;
+    PageRow row;
+    const ListRow* list;
+    std::vector<PageRow> rows;
+  };
+  // The job as the program saves it unchanged: the kept runs are held to it item by item.
+  const fs::path unchanged =
+      run_in("list-pages-saved", open_sample_job() + "key Ctrl+S\nwait 1500\n" + leave_and_save());
+  const fs::path saved = unchanged / "jobs" / "sample.job";
+  std::vector<Case> cases;
+  for (size_t k = 0; k < part.size(); ++k) {
+    const size_t n = part[k];
+    const std::string opened = read(seen[k].get() / "opened.txt");
+    const std::vector<PageRow> rows = page_rows(opened);
+    ASSERT_FALSE(rows.empty()) << items_[n].label << "\n" << opened;
+    for (const PageRow& row : rows)
+      if (const ListRow* list = list_row(row.label)) cases.push_back({n, row, list, rows});
+  }
+  // A case: the list kept by Enter, then another value chosen and the page read, then the job
+  // saved opened afresh and its page read.
+  const auto run_case = [&](const Case& c) {
+    const std::string what = std::string(items_[c.item].label) + " page, row " + c.row.label;
+    SCOPED_TRACE(what);
+    const std::string name = std::to_string(c.item) + "-" + std::to_string(c.row.row);
+    const std::string click =
+        click_at(c.row.column * normal.cell_width + normal.cell_width / 2,
+                 c.row.row * normal.cell_height + normal.cell_height / 2);
+    // Kept: nothing changed, so the close asks nothing and the job stays as it was.
+    const fs::path kept = run_in("kept-" + name, open_page(c.item) + click +
+                                                     c.list->keys_to_keep + "wait 600\n" +
+                                                     leave_and_save());
+    std::string why;
+    EXPECT_TRUE(jobs_alike(kept / "jobs" / "sample.job", saved, &why))
+        << "Enter in the list changed the job (" << why << "): it opened on another value";
+    const fs::path changed =
+        run_in("changed-" + name, open_page(c.item) + click + c.list->keys_to_change +
+                                      "wait 900\nsync\ndump after\n" + leave_and_save());
+    const std::string job = read(changed / "jobs" / "sample.job");
+    EXPECT_FALSE(jobs_alike(changed / "jobs" / "sample.job", saved, &why))
+        << "no other value was chosen";
+    const fs::path fresh = run_in(
+        "fresh-" + name, open_page(c.item) + "sync\ndump fresh\n" + leave_and_save(), job);
+    const std::string after = read(changed / "after.txt");
+    const std::string anew = read(fresh / "fresh.txt");
+    const std::vector<PageRow> fresh_rows = page_rows(anew);
+    EXPECT_FALSE(fresh_rows.empty()) << anew;
+    int left = c.rows.front().label_column;
+    for (const PageRow& r : c.rows) left = std::min(left, r.label_column);
+    const int first = c.rows.front().row;
+    const int last = std::max(c.rows.back().row, fresh_rows.empty() ? 0 : fresh_rows.back().row);
+    // The pointer stands on the cell clicked in one and on the item's point in the other.
+    int x = 0, y = 0;
+    pixel_of(items_[c.item].point, &x, &y);
+    const std::vector<PointerCell> pointers = {
+        {c.row.row, c.row.column}, {y / normal.cell_height, x / normal.cell_width}};
+    EXPECT_EQ(page_cells(after, first, last, left, pointers),
+              page_cells(anew, first, last, left, pointers))
+        << "the page after the list is not the page drawn afresh";
+    return std::vector<fs::path>{kept, changed, fresh};
+  };
+  const size_t at_once = std::max(2u, std::thread::hardware_concurrency() / 2);
+  size_t redrawn = 0;
+  for (size_t first = 0; first < cases.size(); first += at_once) {
+    std::vector<std::future<std::vector<fs::path>>> runs;
+    const size_t end = std::min(cases.size(), first + at_once);
+    for (size_t k = first; k < end; ++k)
+      runs.push_back(std::async(std::launch::async, [&run_case, &cases, k] { return run_case(cases[k]); }));
+    for (auto& r : runs) {
+      const std::vector<fs::path> paths = r.get();
+      ++redrawn;
+      if (!::testing::Test::HasFailure())
+        for (const fs::path& p : paths) fs::remove_all(p);
+    }
+  }
+  EXPECT_EQ(redrawn, cases.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Part, ItemPageLists, ::testing::Range(size_t{0}, LIST_PAGE_PARTS));
+
+// The parts together sweep every page's list rows: every machined kind's layer and operation
+// rows, the pattern of the points, the text's font, more than one list on most pages.
+TEST_F(ItemPageClicks, TheListSweepsPartsFindMoreListsThanPages) {
+  std::vector<std::future<fs::path>> seen;
+  for (size_t n = 0; n < items_.size(); ++n)
+    seen.push_back(std::async(std::launch::async, [this, n] {
+      return run_in("list-rows-" + std::to_string(n),
+                    open_sample_job() + "key a\nwait 600\n" + at("move", items_[n].point) +
+                        "wait 600\nkey e\nwait 300\nsync\ndump opened\n" + leave_and_save());
+    }));
+  size_t lists = 0;
+  for (size_t n = 0; n < items_.size(); ++n)
+    for (const PageRow& row : page_rows(read(seen[n].get() / "opened.txt")))
+      lists += list_row(row.label) != nullptr;
+  EXPECT_GT(lists, items_.size() + 6);
+}
+
+// `m` over any item says what it does there: over a node or a centre it starts moving that
+// point, over a side it tells that it moves points (or whole items where nothing is under the
+// pointer). Over the side of a circle or a text it once did nothing and said nothing, and the
+// Esc that followed opened the Drawing menu. Each kind's point of its page, and the sides of a
+// circle and a text.
+TEST_F(ItemPageClicks, MOverAnItemSaysWhatItMovesAndTheEscAfterItOpensNoMenu) {
+  std::vector<ItemOnPage> places = items_;
+  places.push_back({{12.0f, 8.0f + 2.9882f}, "the top of the circle"});
+  places.push_back({{12.0f - 2.9882f * 0.70710678f, 8.0f - 2.9882f * 0.70710678f},
+                    "a side of the circle"});
+  std::vector<std::future<fs::path>> runs;
+  for (size_t n = 0; n < places.size(); ++n)
+    runs.push_back(std::async(std::launch::async, [this, n, &places] {
+      return run_in("m-" + std::to_string(n),
+                    open_sample_job() + "key a\nwait 600\n" + at("move", places[n].point) +
+                        "wait 600\nsync\ndump before\nkey m\nwait 600\nsync\ndump m\n"
+                        "key Escape\nwait 600\nsync\ndump esc\n" + leave_and_save());
+    }));
+  for (size_t n = 0; n < places.size(); ++n) {
+    const fs::path run = runs[n].get();
+    SCOPED_TRACE(std::string("m over ") + places[n].label + " in " + run.string());
+    const std::string before = read(run / "before.txt");
+    const std::string m = read(run / "m.txt");
+    const std::string esc = read(run / "esc.txt");
+    ASSERT_FALSE(before.empty()) << read(run / "stderr.txt");
+    EXPECT_NE(m, before) << "m said nothing";
+    EXPECT_EQ(esc.find("Print the drawing"), std::string::npos) << "Esc opened the Drawing menu\n"
+                                                                 << esc;
+    if (!::testing::Test::HasFailure()) fs::remove_all(run);
+  }
 }
 
 }  // namespace

@@ -101,12 +101,12 @@ TEST_F(ListsOverScreens, AClosedListLeavesTheScreenUnderItAsItWas) {
       {"the tool list over a tool's form",
        [&] {
          open_tool_list({{"Quarter mill", mill}, {"Eighth mill", mill}});
-         choose_tool_from_list(nullptr);
+         choose_tool_from_list(nullptr, 0);
        }},
-      {"the stroke fonts beside a text's page", [] { choose_stroke_font(); }},
-      {"the symbol fonts", [] { choose_symbol_font(); }},
+      {"the stroke fonts beside a text's page", [] { choose_stroke_font(FONT_LIST_FIRST_LINE); }},
+      {"the symbol fonts", [] { choose_symbol_font(FONT_LIST_FIRST_LINE); }},
       {"the TrueType faces beside a text's page", [&] { choose_truetype_font(log_font); }},
-      {"the layers over an item's page", [] { pick_layer(); }},
+      {"the layers over an item's page", [] { pick_layer(LAYER_LIST_WHERE_LEFT); }},
       {"the feed rates over the drawing", [] { choose_feed_rate(0); }},
       {"a field's choices over its form",
        [&] { pick_string_field(choices, "Select", 12, 40, &picked, 18, nullptr); }},
@@ -182,13 +182,13 @@ TEST_F(ListsOverScreens, CtrlSInAListWhoseOrderMeansSomethingKeepsItsRows) {
          for (const auto& [layer, name] : {std::pair<int, const char*>{0, "Zinc"}, {1, "Brass"},
                                            {2, "Acrylic"}})
            set_line_text(name, layer_line(layer));
-         pick_layer();
+         pick_layer(LAYER_LIST_WHERE_LEFT);
        },
        [&] { return rows_of(g_layers.list.first); }},
       {"the tools",
        [&] {
          open_tool_list({{"Vee 60", mill}, {"Ball 1/8", mill}, {"Flat 1/4", mill}});
-         choose_tool_from_list(nullptr);
+         choose_tool_from_list(nullptr, 0);
        },
        nullptr},
       {"the post processors",

@@ -14,6 +14,7 @@
 #include "tests/editor/drawing_window.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/idle_typist.h"
+#include "text/truetype_faces.h"
 #include "ui/text_window.h"
 
 namespace {
@@ -169,6 +170,43 @@ TEST_F(TrueTypeListTest, TheListOffersFontconfigsFacesAndTheChosenLineGivesItsFa
   EXPECT_EQ(choose({VK_ESCAPE}, &lines, kept), 0);
   EXPECT_EQ(kept[0], 1);
   EXPECT_EQ(kept[2], 3);
+}
+
+// The list opened for a text's face stands on that face's line: Enter, taken as "keep it",
+// keeps the face, weight and slant the text had. Faces from the top, the middle and the end of
+// the list, and a bold or italic one when the system has one.
+TEST_F(TrueTypeListTest, TheListOpensOnTheTextsOwnFace) {
+  const std::vector<TrueTypeChoice> choices = truetype_choices();
+  if (choices.empty()) GTEST_SKIP() << "no scalable face on this system";
+  std::vector<size_t> asked = {0, choices.size() / 2, choices.size() - 1};
+  for (size_t k = 0; k < choices.size(); ++k)
+    if (choices[k].weight >= 700 || choices[k].italic) {
+      asked.push_back(k);
+      break;
+    }
+  for (const size_t index : asked) {
+    const TrueTypeChoice& face = choices[index];
+    SCOPED_TRACE(face.line);
+    uint8_t log_font[TL_LOG_FONT_SIZE] = {};
+    set_truetype_description(log_font, face.family.c_str(), face.weight, face.italic);
+    std::string under_bar;
+    g_typist.steps.push_back(typist_step_when(
+        [] {
+          return g_windows.active != nullptr &&
+                 std::string(g_windows.active->title) == TRUETYPE_LIST_TITLE;
+        },
+        [&under_bar] {
+          under_bar = g_lists.cursor_line != nullptr ? g_lists.cursor_line->text : "";
+          headless_inject_keystroke(VK_RETURN, 0);
+        }));
+    ASSERT_EQ(choose_truetype_font(log_font), 1);
+    EXPECT_EQ(under_bar, face.line);
+    EXPECT_EQ(face_of(log_font), face.family);
+    int32_t weight = 0;
+    std::memcpy(&weight, log_font + LOG_FONT_WEIGHT, sizeof weight);
+    EXPECT_EQ(weight, face.weight);
+    EXPECT_EQ(log_font[LOG_FONT_ITALIC] != 0, face.italic);
+  }
 }
 
 }  // namespace

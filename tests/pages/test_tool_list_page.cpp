@@ -94,13 +94,27 @@ TEST_F(ToolListTest, TheLastNamedToolGetsABlankOneBelowWhichIsGoneWhenAToolIsTak
   });
   press(VK_RETURN);
   ToolRecord chosen;
-  ASSERT_TRUE(choose_tool_from_list(&chosen));
+  ASSERT_TRUE(choose_tool_from_list(&chosen, 0));
   EXPECT_EQ(lines_at_last, 3u);  // the blank tool below the last named one
   EXPECT_EQ(chosen.tool_number, 1);
   EXPECT_FLOAT_EQ(chosen.size, 0.25f);
   const auto after = tools();
   ASSERT_EQ(after.size(), 2u);
   EXPECT_EQ(after[1].first, "V 60");
+}
+
+// Opened from a tool row, the list stands on that row's tool, wherever it was left: Enter,
+// taken as "keep it", keeps the tool.
+TEST_F(ToolListTest, TheListOpensOnTheToolOfTheRowItWasOpenedFrom) {
+  open_list({{"Vee 60", mill(0.25f, 3)}, {"Flat 1/4", mill(0.25f, 1)},
+             {"Ball 1/8", mill(0.125f, 7)}, {"Flat 1/2", mill(0.5f, 12)}});
+  for (const int16_t number : {7, 1, 12, 3}) {
+    SCOPED_TRACE(number);
+    when(list_open, [] { headless_inject_keystroke(VK_RETURN, 0); });
+    ToolRecord chosen;
+    ASSERT_TRUE(choose_tool_from_list(&chosen, number));
+    EXPECT_EQ(chosen.tool_number, number);
+  }
 }
 
 // The hand's ways to a tool: a click on the tool the bar stands on, a second click on a tool
@@ -174,11 +188,68 @@ TEST_F(ToolListTest, TheHandTakesAToolByClicksAndOpensNothingByMoving) {
     });
     typist_key(VK_ESCAPE);  // the list again, after a form that opened
     ToolRecord chosen = mill(9, 0);
-    const bool taken = choose_tool_from_list(&chosen);
+    const bool taken = choose_tool_from_list(&chosen, 0);
     EXPECT_EQ(taken ? chosen.tool_number : 0, c.taken);
     EXPECT_FALSE(form_opened) << "a tool's form opened";
     g_typist.steps.clear();
     // The next case opens a list of its own.
+    destroy_window(g_tool_list_page.window);
+    g_tool_list_page.window = nullptr;
+    g_lists.slots[LIST_SLOT_TOOLS] = LineList{};
+  }
+}
+
+// The list on its own (the Utilities page's button) takes no tool for anything: a tool the hand
+// takes by clicks opens its form, as Right does, and the list is there again after it; Enter
+// leaves the list. A double-click there once closed the list and opened nothing.
+TEST_F(ToolListTest, OnItsOwnTheListOpensTheToolTheHandTakes) {
+  struct Case {
+    const char* name;
+    std::vector<int> rows;  // rows clicked in turn; none: Enter
+    bool double_click;
+    const char* opened;  // the tool whose form opened, "" none
+  };
+  const Case cases[] = {
+      {"a double-click", {1, 1}, true, "Eighth mill"},
+      {"a second click on a tool clicked once", {1, 1}, false, "Eighth mill"},
+      {"a click on the tool the bar stands on", {0}, false, "Quarter mill"},
+      {"Enter", {}, false, ""},
+  };
+  start_typist();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    take_focus_and_pointer(40, 40);
+    open_list({{"Quarter mill", mill(0.25f, 1)}, {"Eighth mill", mill(0.125f, 2)}});
+    for (size_t k = 0; k < c.rows.size(); ++k) {
+      const int row = c.rows[k];
+      const bool quick = c.double_click && k + 1 == c.rows.size();
+      if (k > 0 && !quick) g_typist.steps.push_back([] { headless_advance_clock(1000); });
+      g_typist.steps.push_back(typist_step_when(list_open, [row] {
+        const TextWindow* w = g_windows.active;
+        const int x = (w->left_column + 3) * g_display.current.cell_width;
+        const int y = (w->top_row + row) * g_display.current.cell_height +
+                      g_display.current.cell_height / 2;
+        headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+        headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+      }));
+    }
+    if (c.rows.empty()) typist_key(VK_RETURN);
+    std::string opened;
+    bool list_after_form = false;
+    // The tool under the list's bar while its form is open.
+    g_typist.steps.push_back(typist_step_when(dialog_open, [&opened] {
+      opened = window_of(g_tool_list_page.window)->current_line->text;
+      headless_inject_keystroke(VK_ESCAPE, 0);
+    }));
+    g_typist.steps.push_back(typist_step_when(list_open, [&list_after_form] {
+      list_after_form = true;
+      headless_inject_keystroke(VK_ESCAPE, 0);
+    }));
+    run_tool_list();
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(list_after_form, c.opened[0] != 0) << "the list was not there after the form";
+    g_typist.steps.clear();
+    flush_input();
     destroy_window(g_tool_list_page.window);
     g_tool_list_page.window = nullptr;
     g_lists.slots[LIST_SLOT_TOOLS] = LineList{};
@@ -210,7 +281,7 @@ TEST_F(ToolListTest, AClickOnTheListWhileAToolsFormIsOpenChoosesTheClickedTool) 
     headless_inject_keystroke(VK_RETURN, 0);
   }));
   ToolRecord chosen = mill(9, 0);
-  const bool taken = choose_tool_from_list(&chosen);
+  const bool taken = choose_tool_from_list(&chosen, 0);
   g_typist.steps.clear();
   EXPECT_TRUE(form_closed_by_click) << "the click left the form open";
   EXPECT_TRUE(taken) << "the click closed the list";
@@ -223,7 +294,7 @@ TEST_F(ToolListTest, EnterOnTheBlankToolTakesNothingAndEscTakesNothing) {
   press(VK_RETURN);  // refused there
   press(VK_ESCAPE);
   ToolRecord chosen = mill(9, 9);
-  EXPECT_FALSE(choose_tool_from_list(&chosen));
+  EXPECT_FALSE(choose_tool_from_list(&chosen, 0));
   EXPECT_EQ(chosen.tool_number, 9);
   EXPECT_EQ(tools().size(), 1u);
 }
@@ -255,7 +326,7 @@ TEST_F(ToolListTest, TheDialogKeepsStepoverAndRampWithinTheirLimits) {
     if (*c.told != 0) press(VK_RETURN);  // puts the box away
     press(VK_ESCAPE);
     when(list_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
-    choose_tool_from_list(nullptr);
+    choose_tool_from_list(nullptr, 0);
     const auto after = tools();
     ASSERT_GE(after.size(), 1u);
     EXPECT_EQ(after[0].second.stepover_percent, c.stepover);
@@ -289,7 +360,7 @@ TEST_F(ToolListTest, AFeedOfZeroIsRefusedAndTheToolKeepsItsFeed) {
     if (c.told) press(VK_RETURN);  // puts the box away
     press(VK_ESCAPE);
     when(list_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
-    choose_tool_from_list(nullptr);
+    choose_tool_from_list(nullptr, 0);
     EXPECT_EQ(g_message_box.last_text.find("feed of 0") != std::string::npos, c.told)
         << g_message_box.last_text;
     const auto after = tools();
@@ -325,7 +396,7 @@ TEST_F(ToolListTest, ASizeOfZeroIsRefusedAndTheToolKeepsItsSize) {
     if (c.told) press(VK_RETURN);  // puts the box away
     press(VK_ESCAPE);
     when(list_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
-    choose_tool_from_list(nullptr);
+    choose_tool_from_list(nullptr, 0);
     EXPECT_EQ(g_message_box.last_text.find("no diameter") != std::string::npos, c.told)
         << g_message_box.last_text;
     const auto after = tools();
@@ -365,7 +436,7 @@ TEST_F(ToolListTest, TheToolsDialogLeavesNothingBehindBelowTheList) {
     below_list(&after);
     headless_inject_keystroke(VK_ESCAPE, 0);
   });
-  choose_tool_from_list(nullptr);
+  choose_tool_from_list(nullptr, 0);
   ASSERT_LT(from_y, to_y);
   EXPECT_TRUE(before == after) << "the dialog's picture stays between pixel rows " << from_y
                                << " and " << to_y;
@@ -383,7 +454,7 @@ TEST_F(ToolListTest, ANewShapeClearsTheSizeWhichMustBeGivenBeforeLeaving) {
   retype("90");
   press(VK_ESCAPE);
   when(list_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
-  choose_tool_from_list(nullptr);
+  choose_tool_from_list(nullptr, 0);
   said = g_message_box.last_text;
   const auto after = tools();
   ASSERT_GE(after.size(), 1u);
@@ -409,7 +480,7 @@ TEST_F(ToolListTest, PgUpAndPgDnDoNotLeaveANamedToolWithoutASize) {
     press(VK_ESCAPE);
     when(list_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
     reset_message_box();
-    choose_tool_from_list(nullptr);
+    choose_tool_from_list(nullptr, 0);
     const std::string said = g_message_box.last_text;
     const auto after = tools();
     ASSERT_GE(after.size(), 2u);
@@ -433,7 +504,7 @@ TEST_F(ToolListTest, PgDnGoesOnWithTheNextToolsDialog) {
   retype("7");
   press(VK_ESCAPE);
   when(list_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
-  choose_tool_from_list(nullptr);
+  choose_tool_from_list(nullptr, 0);
   const auto after = tools();
   ASSERT_EQ(after.size(), 2u);
   EXPECT_EQ(after[0].second.tool_number, 1);
@@ -461,7 +532,7 @@ TEST_F(ToolListTest, TheRecordShowsItsLengthsAndItsFeedInTheToolsUnit) {
   when(dialog_open, [this, &metric] { metric = screen_text(); });
   press(VK_ESCAPE);
   when(list_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
-  choose_tool_from_list(nullptr);
+  choose_tool_from_list(nullptr, 0);
   struct Case {
     const std::string* seen;
     const char* shown;
@@ -487,7 +558,7 @@ TEST_F(ToolListTest, TheBlankToolNamedBecomesANewToolInTheJobsUnits) {
     press(VK_RETURN);
     press(VK_ESCAPE);
     when(list_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
-    choose_tool_from_list(nullptr);
+    choose_tool_from_list(nullptr, 0);
     const auto after = tools();
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[1].first, "Drill");
@@ -503,7 +574,7 @@ TEST_F(ToolListTest, AnEmptyListGetsTheDefaultToolAndTheSavedFileReadsBack) {
   open_list({});
   press(VK_RETURN);
   ToolRecord chosen;
-  ASSERT_TRUE(choose_tool_from_list(&chosen));
+  ASSERT_TRUE(choose_tool_from_list(&chosen, 0));
   const auto after = tools();
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0].first, DEFAULT_TOOL_NAME);
@@ -537,7 +608,7 @@ TEST_F(ToolListTest, TypingOnANamedToolStartsItsName) {
   press(VK_RETURN);
   press(VK_ESCAPE);
   when(list_open, [] { headless_inject_keystroke(VK_ESCAPE, 0); });
-  choose_tool_from_list(nullptr);
+  choose_tool_from_list(nullptr, 0);
   const auto after = tools();
   ASSERT_GE(after.size(), 1u);
   EXPECT_NE(after[0].first.find("Flat"), std::string::npos) << after[0].first;

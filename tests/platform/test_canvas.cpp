@@ -460,6 +460,25 @@ TEST_F(CanvasTest, RectangleLeavesOutRightAndBottom) {
   }
 }
 
+// A solid fill of every width up to a few steps of its eight-pixel stores, from an odd edge:
+// each pixel of the run takes the colour, and not one beside it changes.
+TEST_F(CanvasTest, SolidFillOfAnyWidthCoversItsRunAndNothingBeside) {
+  for (int width = 0; width <= 25; ++width) {
+    SCOPED_TRACE(width);
+    const Surface original = noise_surface(40, 3);
+    Surface surface = original;
+    Canvas canvas = canvas_on(&surface);
+    canvas.brush = {CANVAS_BRUSH_SOLID, RED, 0, {}};
+    canvas_fill_rect(&canvas, {3, 1, 3 + width, 2});
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        const bool inside = y == 1 && x >= 3 && x < 3 + width;
+        ASSERT_EQ(pixel(surface, x, y), inside ? RED : pixel(original, x, y)) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(CanvasTest, PatternBrushIsAlignedToTheSurface) {
   const CanvasBrush brush = {CANVAS_BRUSH_PATTERN, RED, BLUE, {0x80, 0x41, 0x22, 0x14, 0x08, 0xFF, 0x00, 0x3C}};
   Surface surface = blank_surface(40, 30);

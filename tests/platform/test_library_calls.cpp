@@ -3,7 +3,13 @@
 // that no caller goes on with half a table.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
+#include <new>
 #include <string>
 
 #include "platform/library_calls.h"
@@ -53,6 +59,36 @@ TEST(LibraryCalls, EveryCallFoundIsFilledAndAMissingOneIsSaid) {
       EXPECT_DOUBLE_EQ(calls.hypot(3.0, 4.0), 5.0) << c.what;
     }
   }
+}
+
+// A library that is there but that the system has no memory to map is no missing library: the
+// load fails as an allocation does, so that the run ends short of memory and says so. In a child
+// held to the address space it has, on a library no test of this program has loaded before.
+TEST(LibraryCalls, ALibraryWithoutTheMemoryToMapItIsAFailedAllocation) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const auto held = static_cast<rlim_t>(pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)));
+    const rlimit limit{held + 256 * 1024, held + 256 * 1024};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(5);
+    void (*call)() = nullptr;
+    try {
+      std::string why;
+      const bool loaded = load_library_calls(
+          "libcairo.so.2", {LibraryCall{"cairo_debug_reset_static_data", &call}}, &why);
+      _exit(loaded ? 2 : 3);
+    } catch (const std::bad_alloc&) {
+      _exit(0);
+    }
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by a signal";
+  // 2: loaded after all; 3: said to be missing; 5: the limit could not be set.
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

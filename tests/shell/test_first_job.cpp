@@ -53,4 +53,37 @@ TEST(FirstJob, TheReadmesFirstJobGivesTheProgramItDescribes) {
   if (!HasFailure() && std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder);
 }
 
+// A rectangle's sizes are typed in its form's "Height:" and "Length:" rows, as the README's
+// plate is (100 high, 200 long); its page, opened on its bottom edge, shows each under the word
+// the README quotes for the form, whichever kind of rectangle it is.
+TEST(FirstJob, ARectanglesPageNamesItsSizesAsItsFormDoes) {
+  struct Shape {
+    const char* name;
+    std::string draw;  // from the Drawing page to the rectangle, fitted to the view
+  };
+  std::string rounded = FIRST_JOB_STEPS[1];
+  // The rounded rectangle's form is the rectangle's with a corner radius.
+  rounded.replace(rounded.find("key r\n"), 6, "key o\n");
+  rounded.replace(rounded.find("click 868 110"), 0, "click 943 430\ntype 5\nkey Enter\n");
+  const Shape shapes[] = {{"rectangle", FIRST_JOB_STEPS[1]}, {"rounded rectangle", rounded}};
+  const std::string plate_step = readme_first_job_steps().at(1);
+  for (const char* label : {"\"Height:\"", "\"Length:\""})
+    EXPECT_NE(plate_step.find(label), std::string::npos) << "the README does not name " << label;
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    const fs::path folder = make_test_folder("brenvik_rectangle_words");
+    fs::create_directories(folder / "work");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+    const std::string script = std::string(FIRST_JOB_STEPS[0]) + shape.draw +
+                               "move 300 564\nwait 500\nkey e\nwait 800\ndump page\n"
+                               "key Esc\nwait 300\nkey Esc\nwait 300\nclose\nwait 500\nkey d\n";
+    ASSERT_TRUE(ended_by_itself(run_headless_script(folder / "work", folder / "program", folder, script)))
+        << read_file_bytes((folder / "stderr.txt").string());
+    const std::string page = read_file_bytes((folder / "page.txt").string());
+    EXPECT_EQ(dump_value_after(page, "Height:"), "100") << page;
+    EXPECT_EQ(dump_value_after(page, "Length:"), "200") << page;
+    if (!HasFailure() && std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder);
+  }
+}
+
 }  // namespace

@@ -256,11 +256,11 @@ class ListedToolSweep : public PageScriptFixture,
       return make_program(job_path());
     }
     if (way == "the tool form's list picker") {
-      // The list opens on its first tool; four rows down is tool 5.
+      // The list opens on the row's own tool (tool 4); the row below it is tool 5.
       write_circle_job();
       run_on_the_job(to_the_panels_tool_row() +
                      "key Enter\nwait 300\nkey Down\nwait 100\nkey Enter\nwait 300\n"
-                     "key Down\nkey Down\nkey Down\nkey Down\nwait 100\nkey Enter\nwait 300\n" +
+                     "key Down\nwait 100\nkey Enter\nwait 300\n" +
                      ok_and_out());
       return make_program(job_path());
     }

@@ -372,6 +372,8 @@ constexpr const char* NC_LINES =
 constexpr const char* REPLACE_FORM =
     "key Ctrl+R\nwait 300\ntype X10\nkey Enter\nwait 100\ntype X20\nkey Enter\nwait 100\n";
 constexpr const char* REPLACE_OK = "click 430 300\nwait 600\n";
+// The question's All, by its letter: every match replaced without asking again.
+constexpr const char* REPLACE_ALL = "wait 300\nkey a\nwait 600\n";
 // Beside the replace question: the editing window's rows below the first (where the match is
 // shown) left of and below the question, and the page's buttons below it.
 const std::vector<PixelBox> BESIDE_QUESTION = {
@@ -401,9 +403,9 @@ const NestedWay NESTED_WAYS[] = {
     // The question stands right of the text; the form that asked for the search is gone.
     {"Replace question", NC_LINES, std::string(REPLACE_FORM) + REPLACE_OK, BESIDE_QUESTION,
      "key Esc\n", true, DISCARD_AT_QUIT},
-    // Every line replaced without a question: the count stands over the replaced text.
-    {"Replace all's count", NC_LINES,
-     std::string(REPLACE_FORM) + "click 432 372\nwait 100\n" + REPLACE_OK, {{20, 110, 200, 215}},
+    // Every line replaced at once by the question's All: the count stands over the replaced
+    // text.
+    {"Replace all's count", NC_LINES, std::string(REPLACE_FORM) + REPLACE_ALL, {{20, 110, 200, 215}},
      "key Enter\n", true, DISCARD_AT_QUIT},
     // A form opened from a form's field: the outer form stands again as it stood, its field
     // with the keys, nothing of the inner form left.

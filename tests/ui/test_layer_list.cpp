@@ -61,11 +61,39 @@ class LayerListTest : public WindowTest {
 TEST_F(LayerListTest, EnterPicksAUserLayerAndEscPicksNone) {
   down(3);
   typist_key(VK_RETURN);
-  const TextLine* chosen = pick_layer();
+  const TextLine* chosen = pick_layer(LAYER_LIST_WHERE_LEFT);
   ASSERT_NE(chosen, nullptr);
   EXPECT_EQ(chosen->id, 3);
   typist_key(VK_ESCAPE);
-  EXPECT_EQ(pick_layer(), nullptr);
+  EXPECT_EQ(pick_layer(LAYER_LIST_WHERE_LEFT), nullptr);
+  EXPECT_EQ(g_message_box.shown_count, 0);
+}
+
+// A list opened for a value stands on that value's row: Enter, taken as "keep it", keeps it. The
+// list once opened where it was last left, so Enter on an item's layer 0 took layer 4. Each
+// value is asked with the list left on another row: from the top, the middle and the end of the
+// user layers, and the layer a field shows for "none".
+TEST_F(LayerListTest, AListOpenedForALayerStandsOnItsRow) {
+  for (const int value : {0, 4, 17, 120, 243, 255}) {
+    SCOPED_TRACE("layer " + std::to_string(value));
+    g_typist.steps.clear();
+    // Left on another row by an earlier pick.
+    g_layer_list.cursor_layer = (value + 9) % LAYER_USER_COUNT;
+    const TextLine* under_bar = nullptr;
+    g_typist.steps.push_back([&under_bar] {
+      under_bar = g_lists.cursor_line;
+      headless_inject_keystroke(VK_ESCAPE, 0);
+    });
+    EXPECT_EQ(pick_layer(value), nullptr);
+    ASSERT_NE(under_bar, nullptr);
+    EXPECT_EQ(under_bar->id, value) << "the bar stood on another layer";
+    if (value < LAYER_USER_COUNT) {
+      keys({VK_RETURN});
+      const TextLine* kept = pick_layer(value);
+      ASSERT_NE(kept, nullptr);
+      EXPECT_EQ(kept->id, value);
+    }
+  }
   EXPECT_EQ(g_message_box.shown_count, 0);
 }
 
@@ -114,7 +142,7 @@ TEST_F(LayerListTest, AClickOnTheBarsRowOrADoubleClickPicksALayer) {
       g_typist.steps.push_back(click_row(c.rows[k]));
     }
     typist_key(VK_ESCAPE);
-    const TextLine* chosen = pick_layer();
+    const TextLine* chosen = pick_layer(LAYER_LIST_WHERE_LEFT);
     EXPECT_EQ(chosen != nullptr ? chosen->id : -1, c.picked);
     g_typist.steps.clear();
   }
@@ -155,7 +183,7 @@ TEST_F(LayerListTest, TheBarStaysInSightUnderARestingPointer) {
     g_typist.steps.push_back(sample);
   }
   typist_key(VK_ESCAPE);
-  EXPECT_EQ(pick_layer(), nullptr);
+  EXPECT_EQ(pick_layer(LAYER_LIST_WHERE_LEFT), nullptr);
   ASSERT_EQ(samples.size(), 40u);
   for (size_t k = 0; k < samples.size(); ++k)
     EXPECT_NE(samples[k].first, samples[k].second)
@@ -168,7 +196,7 @@ TEST_F(LayerListTest, SwitchingAUserLayerOffMarksTheJobAndTheVisibility) {
   typist_text(" ");      // off, and down to layer 1
   typist_key(VK_ESCAPE);
   const uint8_t before = g_layers.change_counter;
-  EXPECT_EQ(pick_layer(), nullptr);
+  EXPECT_EQ(pick_layer(LAYER_LIST_WHERE_LEFT), nullptr);
   EXPECT_EQ(layer_line(0)->state & LAYER_STATE_ON, 0);
   EXPECT_EQ(g_layers.visibility[0], 0);
   EXPECT_EQ(g_layers.change_counter, before + 1);
@@ -183,7 +211,7 @@ TEST_F(LayerListTest, SpecialLayersStayOnAndCannotBePicked) {
   typist_text(" ");
   typist_key(VK_RETURN);  // closes the refusal box
   typist_key(VK_ESCAPE);
-  pick_layer();
+  pick_layer(LAYER_LIST_WHERE_LEFT);
   EXPECT_NE(layer_line(250)->state & LAYER_STATE_ON, 0);
   EXPECT_NE(g_message_box.last_text.find("cannot turn off"), std::string::npos)
       << g_message_box.last_text;
@@ -194,7 +222,7 @@ TEST_F(LayerListTest, SpecialLayersStayOnAndCannotBePicked) {
   typist_key(VK_RETURN);
   typist_key(VK_RETURN);  // the refusal box
   typist_key(VK_ESCAPE);
-  EXPECT_EQ(pick_layer(), nullptr);
+  EXPECT_EQ(pick_layer(LAYER_LIST_WHERE_LEFT), nullptr);
   EXPECT_NE(g_message_box.last_text.find("Don't pick layers"), std::string::npos)
       << g_message_box.last_text;
 }
@@ -211,7 +239,7 @@ TEST_F(LayerListTest, ANameKeepsOneLeadingBlankAndAnEmptyNameIsOneBlank) {
   typist_key(VK_BACK);
   typist_key(VK_RETURN);
   typist_key(VK_ESCAPE);
-  pick_layer();
+  pick_layer(LAYER_LIST_WHERE_LEFT);
   EXPECT_EQ(layer_line(0)->text, " Cut");
   EXPECT_EQ(layer_line(1)->text, LAYER_UNNAMED);
 }
@@ -225,7 +253,7 @@ TEST_F(LayerListTest, PickWithFlagsLeavesTheLayersOwnStates) {
   typist_text(" ");  // layer 2 back on in the caller's array
   typist_text(" ");  // layer 3 off
   typist_key(VK_ESCAPE);
-  pick_layer_with_flags(flags);
+  pick_layer_with_flags(flags, LAYER_LIST_WHERE_LEFT);
   EXPECT_EQ(flags[2], 1);
   EXPECT_EQ(flags[3], 0);
   for (int layer : {2, 3}) EXPECT_NE(layer_line(layer)->state & LAYER_STATE_ON, 0) << layer;
@@ -251,17 +279,17 @@ TEST_F(LayerListTest, TheListAfterAJobReadShowsTheNewJobsLinesWithTheCursorOnIts
     g_typist.steps.clear();
     down(5);
     typist_key(VK_ESCAPE);
-    EXPECT_EQ(pick_layer(), nullptr);
+    EXPECT_EQ(pick_layer(LAYER_LIST_WHERE_LEFT), nullptr);
     c.make_lines_anew();
     typist_key(VK_RETURN);
-    const TextLine* chosen = pick_layer();
+    const TextLine* chosen = pick_layer(LAYER_LIST_WHERE_LEFT);
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen, layer_line(5));
     EXPECT_EQ(chosen->text, c.name_of_5);
     // The next run starts on layer 5 again: back to layer 0 for the next case.
     for (int i = 0; i < 5; ++i) typist_key(VK_UP);
     typist_key(VK_ESCAPE);
-    pick_layer();
+    pick_layer(LAYER_LIST_WHERE_LEFT);
   }
 }
 
@@ -277,7 +305,7 @@ TEST_F(LayerListTest, TheCallersListIsItsOwnAgainAfterThePick) {
     SCOPED_TRACE(run);
     down(2);
     typist_key(VK_RETURN);
-    const TextLine* chosen = pick_layer();
+    const TextLine* chosen = pick_layer(LAYER_LIST_WHERE_LEFT);
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->id, 2 * (run + 1));
     EXPECT_EQ(g_lists.current.first, first);
@@ -307,7 +335,7 @@ TEST_F(LayerListTest, TheRowShowsTheLayersColourInItsBox) {
     hide_pointer();
     pixel = window_surface()->pixels[static_cast<size_t>(y * window_surface()->width + x)];
   });
-  pick_layer();
+  pick_layer(LAYER_LIST_WHERE_LEFT);
   EXPECT_EQ(pixel, 0xFF0000u);
 }
 
@@ -379,7 +407,7 @@ TEST_F(LayerListTest, NoKeyInTheListRenumbersOrRenamesALayer) {
     c.keys();
     // Left unread when the key before it ended the list.
     typist_key(VK_ESCAPE);
-    EXPECT_EQ(pick_layer(), nullptr);
+    EXPECT_EQ(pick_layer(LAYER_LIST_WHERE_LEFT), nullptr);
     EXPECT_EQ(input_code_pending(SAVE_KEY), c.hands_on_save_key);
     EXPECT_EQ(g_message_box.last_text.find("keep their names") != std::string::npos,
               c.says_names_stay)

@@ -1,5 +1,6 @@
 // The editor windows' key filter, the text box, the line editor and the report viewer, driven
 // through the event queue on the headless screen.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "ui/editor_key_filter.h"
 #include "ui/message_box.h"
 #include "ui/popups.h"
+#include "ui/entry_line.h"
 #include "ui/text_boxes.h"
 
 namespace {
@@ -271,6 +273,83 @@ TEST_F(TextBoxTest, AClickBelowTheBoxPressedBeforeTheGlideWasReadLandsBelowIt) {
       << "the box took the text \"" << out << "\"";
   EXPECT_EQ(g_events.last_code, EVENT_LEFT_DOWN);
   EXPECT_EQ(g_pointer.wanted_y, below_y);
+}
+
+// A click in the blank part of a text's row puts the caret at the text's end in every kind of
+// box that holds running text: the digit typed next follows the text. (The Engraving list's box
+// once put the caret under the click, and a 7 typed there was saved as the text, 29 blanks and
+// the 7.) A code window keeps the caret in the column clicked, as its Right key goes there, and
+// what is typed there stands in that column. An entry line, where a click past the end has
+// always stopped at the end, is held to it beside them.
+TEST_F(TextBoxTest, AClickPastATextsEndPutsTheCaretAtItsEnd) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> run;  // opens the box on "BRENVIK"; what it gave back
+    bool column_kept;                   // the caret stays in the column clicked
+  };
+  const auto lines_edited = [](uint32_t flags) {
+    push_list();
+    clear_current_list();
+    append_line("BRENVIK\n");
+    LineList list = g_lists.current;
+    clear_current_list();
+    pop_list();
+    edit_lines_in_window(&list, "Lines", 10, 40, 6, 40, nullptr, nullptr, flags, nullptr, nullptr,
+                         0);
+    std::string text = list.first != nullptr ? list.first->text : "";
+    free_list(list.first);
+    return text.substr(0, text.find('\n'));
+  };
+  const Case cases[] = {
+      {"a text box",
+       [] {
+         char out[100] = {};
+         edit_text_in_box("BRENVIK", out, sizeof out, "Box", 12, 40, 50, nullptr, nullptr);
+         return std::string(out).substr(0, std::string(out).find('\n'));
+       },
+       false},
+      {"a text in a window of its own", [&] { return lines_edited(WINDOW_WORD_WRAP); }, false},
+      {"an entry line",
+       [] {
+         char text[64] = "BRENVIK";
+         edit_text_line(text, 12, 20, "Entry", 0, 40, 0);
+         return std::string(text);
+       },
+       false},
+      {"a code window", [&] { return lines_edited(0); }, true},
+  };
+  const int cw = g_display.current.cell_width, ch = g_display.current.cell_height;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    take_focus_and_pointer(cw, ch);
+    start_typist();
+    int clicked_column = -1;
+    // Once the box waits: a click ten cells before the right edge of the text's row.
+    typist_do([&clicked_column, cw, ch] {
+      const TextWindow* w = g_windows.active;
+      clicked_column = w->columns - 10;
+      const int x = (w->left_column + clicked_column) * cw + cw / 2;
+      const int y = (w->top_row + w->cursor_row) * ch + ch / 2;
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, x, y);
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, x, y);
+    });
+    typist_text("7");
+    typist_key('S', WINDOW_MOD_CTRL);
+    typist_key(VK_RETURN);
+    const std::string text = c.run();
+    ASSERT_GT(clicked_column, 8) << "the box is too narrow for the case";
+    if (c.column_kept) {
+      // Blanks from the text's end to the column clicked, then the 7.
+      EXPECT_EQ(text.substr(0, 7), "BRENVIK");
+      EXPECT_GT(text.size(), static_cast<size_t>(clicked_column - 2)) << text;
+      EXPECT_EQ(text.find_first_not_of(' ', 7), text.size() - 1) << text;
+      EXPECT_EQ(text.back(), '7');
+    } else {
+      EXPECT_EQ(text, "BRENVIK7");
+    }
+    g_typist.steps.clear();
+    flush_input();
+  }
 }
 
 // ---- Editing lines in a window -----------------------------------------------------------------
