@@ -245,6 +245,20 @@ bool push_code_for_click(EventCode code) {
   return true;
 }
 
+void drop_pending_codes(bool (*drop)(EventCode code, bool typed)) {
+  remove_pending_codes(
+      [drop](int at) {
+        const EventCode code = g_events.ring[at];
+        if (!drop(code, typed_by_hand(at))) return false;
+        // Dropped as a read drops it: the hand's click knows its release went, and a quit or
+        // redraw still reaches the reader.
+        note_taken(at);
+        keep_as_flag(code);
+        return true;
+      },
+      EVENT_RING_SIZE);
+}
+
 void discard_motion_and_ticks() {
   remove_pending_codes(
       [](int at) {

@@ -189,6 +189,10 @@ bool hand_code_back(EventCode code);
 // front, in its order, and after them every key the hand typed ahead, in its order: the user
 // typed them for what comes after the command.
 void drop_stray_codes(int most);
+// Drops the pending codes `drop` picks (told each code and whether the hand typed it: a key or
+// the wheel, not a button, motion or modifier) as reads would drop them: a quit or redraw stays
+// as its flag. The others stay in their order with all they were posted with.
+void drop_pending_codes(bool (*drop)(EventCode code, bool typed));
 // Removes every pending move and tick, keeping the other codes in their order: the waits that
 // let time pass take nothing else from the queue.
 void discard_motion_and_ticks();

@@ -1,7 +1,5 @@
 #include "screen/type_ahead.h"
 
-#include <vector>
-
 #include "platform/pump.h"
 #include "screen/event_queue.h"
 #include "screen/tick_clock.h"
@@ -58,47 +56,23 @@ bool type_ahead_passes() { return g_type_ahead.next_step || g_type_ahead.passing
 
 namespace {
 
-// Reads every pending code away and puts back those `keeps` keeps, in their order, as they were.
-template <typename Keeps>
-void keep_pending_codes(Keeps keeps) {
+// The codes `drops` picks go; the window's own queue is read first when nothing is pending, as a
+// read would.
+void settle_pending_codes(bool (*drops)(EventCode code, bool typed)) {
   update_ticks();
   if (pending_input_count() == 0) pump_messages();
-  struct Kept {
-    EventCode code;
-    uint8_t modifiers;
-    bool hand;
-    uint32_t ms;
-  };
-  std::vector<Kept> kept;
-  for (int n = pending_input_count(); n > 0; --n) {
-    const int at = g_events.read_index;
-    const Kept slot{g_events.ring[at], g_events.ring_modifiers[at], g_events.ring_hand[at],
-                    g_events.ring_ms[at]};
-    const EventCode code = poll_input_code(0);
-    if (code == 0) continue;
-    const bool press = code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN;
-    const bool typed = slot.hand && !press && code != EVENT_POINTER_MOVE && code != EVENT_TICK &&
-                       !(code >= EVENT_LEFT_UP && code <= EVENT_RIGHT_UP) &&
-                       !(code >= EVENT_CTRL_DOWN && code <= EVENT_ALT_UP);
-    if (keeps(code, press, typed)) kept.push_back(slot);
-  }
-  for (const Kept& k : kept) {
-    const int at = g_events.write_index;
-    if (!push_input_code(k.code) || g_events.write_index == at) continue;
-    g_events.ring_modifiers[at] = k.modifiers;
-    g_events.ring_hand[at] = k.hand;
-    g_events.ring_ms[at] = k.ms;
-  }
+  drop_pending_codes(drops);
 }
 
 }  // namespace
 
 void settle_type_ahead_for_bar() {
-  keep_pending_codes([](EventCode code, bool press, bool typed) {
-    return press || typed || code == EVENT_QUIT || code == EVENT_REDRAW;
+  settle_pending_codes([](EventCode code, bool typed) {
+    const bool press = code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN;
+    return !(press || typed || code == EVENT_QUIT || code == EVENT_REDRAW);
   });
 }
 
 void drop_all_but_type_ahead() {
-  keep_pending_codes([](EventCode, bool, bool typed) { return typed; });
+  settle_pending_codes([](EventCode, bool typed) { return !typed; });
 }

@@ -287,6 +287,7 @@ int16_t run_button_bar(int row, int column, const char* text, const char* letter
     // While the bar has the pointer no page tab answers to it.
     const bool tabs_were_off = g_tab_strip.button_bar_running;
     g_tab_strip.button_bar_running = true;
+    bool repaint_due = false;
     for (result = GO_ON; result == GO_ON;) {
       const BarLabel& label = bar.labels[current];
       show_field_caret(bar.row + bar.extra * 256, label.start, label.width);
@@ -303,8 +304,13 @@ int16_t run_button_bar(int row, int column, const char* text, const char* letter
           pointer_in_window() != 0 ? wait_input_code() : wait_pointer_back_in_window();
       // The help keys of the form the bar stands in open its help, as in its fields.
       if (take_form_help_key(code)) continue;
+      if (code == EVENT_REDRAW && (flags & BAR_REPAINT_WAITS) != 0) {
+        repaint_due = true;
+        continue;
+      }
       result = act_on_code(&bar, &current, code);
     }
+    if (repaint_due) g_events.redraw_pending = true;
     hide_caret();
     g_button_bar.running = false;
     g_tab_strip.button_bar_running = tabs_were_off;

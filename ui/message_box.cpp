@@ -434,7 +434,7 @@ int16_t message_box(int row, int column, int width, const char* text, uint32_t m
   } else if (choice) {
     result = run_button_bar(box.top + box.count - 2, box.bar_column,
                             static_cast<const char*>(value), letters, preselected,
-                            BAR_HAND_POINTER | BAR_PLAIN);
+                            BAR_HAND_POINTER | BAR_PLAIN | BAR_REPAINT_WAITS);
   } else if ((mode & MSGBOX_WAIT) != 0) {
     result = wait_click_or_key(WAIT_CLICK_OR_KEY);
   } else if (is_number_entry(mode)) {
