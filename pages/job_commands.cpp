@@ -557,7 +557,11 @@ int ask_save_changes(int message) {
 }
 
 int request_quit() {
+  // The quit is taken here: its code, still queued behind the flag that brought it, would answer
+  // the question it asks.
   g_events.quit_requested = false;
+  while (take_pending_code(EVENT_QUIT)) {
+  }
   if (ask_save_changes(MSG_SAVE_UNNAMED_JOB) != 0 || ask_save_every_buffer() != 0) {
     g_form.redraw_level = 1;
     return 0;

@@ -643,10 +643,12 @@ int16_t show_text_box(const char* text, uint32_t flags) {
     const EventCode code = wait_click_or_key(WAIT_FOR_BOX);
     hide_pointer();
     close_top_popup();
-    // A character typed for the page closes the box and still reaches the page, and so does a
-    // click on another page's tab: the user has gone on to that page. Enter, Esc, Space, the
-    // buttons and other clicks only close it.
-    if (typing_passes && code > ' ' && code <= 0xFF) push_input_code_front(code);
+    // A key typed for the page (a character, a command key such as Ctrl+O) closes the box and
+    // still reaches the page, and so does a click on another page's tab: the user has gone on to
+    // that page. Enter, Esc, Space, the buttons and other clicks only close it.
+    const bool page_key = (code > ' ' && code < EVENT_LEFT_DOWN) ||
+                          (code >= KEY_CTRL_BASE && code < EVENT_REDRAW);
+    if (typing_passes && page_key) push_input_code_front(code);
     if (typing_passes && code == EVENT_LEFT_DOWN &&
         hit_page_tab(g_pointer.wanted_x, g_pointer.wanted_y) >= 0)
       push_input_code_front(code);

@@ -665,6 +665,33 @@ TEST_F(HeadlessRunnerTest, TheFileMenuOpensTheInterfaceSettingsWhoseHelpKeyShows
   EXPECT_EQ(read("closed.txt").find("Drawing view delay"), std::string::npos) << read("closed.txt");
 }
 
+// A form repainted while it waits (the window uncovered when it gets the focus back) shows its
+// labels anew and its values with them, as they were: every form that shows its rows after each
+// field. The Interface settings form once showed bare labels after any repaint.
+TEST_F(HeadlessRunnerTest, AFormRepaintedWhileItWaitsShowsItsValuesAgain) {
+  struct Case {
+    const char* form;
+    const char* open;
+  };
+  const Case cases[] = {
+      {"Caret and cursor", "key Alt+f\nwait 100\nkey c\nwait 500\n"},
+      {"Preferences", "key Alt+f\nwait 100\nkey e\nwait 500\n"},
+      {"Job setup", "move 5 400\nwait 100\nclick 180 30\nwait 500\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    ASSERT_EQ(run(std::string("click 440 30\nwait 300\n") + c.open +
+                  "dump before\nfocus out\nwait 100\nfocus in\nwait 300\ndump after\n"
+                  "key Esc\nwait 200\nkey Esc\nwait 200\nclose\n"),
+              0)
+        << read("stderr.txt");
+    // The caret's cell may blink.
+    EXPECT_LE(cells_differing(read("after.txt"), read("before.txt")), 1)
+        << read("before.txt") << read("after.txt");
+    EXPECT_GE(cells_differing(read("after.txt"), read("before.txt")), 0);
+  }
+}
+
 TEST_F(HeadlessRunnerTest, AResizedWindowIsDrawnAgainAtItsNewSize) {
   // The drawing area is white at its new size.
   ASSERT_EQ(run("resize 800 600\nsnap small\nexpect-pixel 100 400 FFFFFF\nexpect-pixel 560 400 FFFFFF\n"

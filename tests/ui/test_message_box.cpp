@@ -3,10 +3,9 @@
 // back when the box closes.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
-
-#include <functional>
 
 #include "platform/window.h"
 #include "screen/boxes.h"
@@ -398,6 +397,33 @@ TEST_F(MessageBoxTest, AGuardedQuestionDropsTheWholeBurstTypedBeforeItCouldBeSee
       answer = ask_yes_no("Sure?", 1);
     }
     EXPECT_EQ(answer, c.expected);
+    g_typist.steps.clear();
+  }
+}
+
+// A repaint (a window uncovered, a tick that serves a wanted repaint) while a question or a box
+// waits is no answer: the question goes on and takes the key read after it, the box stays until
+// a key, and the repaint still reaches the page once the window has closed.
+TEST_F(MessageBoxTest, ARepaintNeitherAnswersAQuestionNorClosesABoxThatWaitsForAKey) {
+  struct Case {
+    const char* name;
+    std::function<int16_t()> open;
+    char key;
+    int16_t expected;
+  };
+  const Case cases[] = {
+      {"a yes/no question", [] { return ask_yes_no("Sure?", 0); }, 'y', 1},
+      {"a box that waits for a key",
+       [] { return show_text_box("Read me.", TEXTBOX_PRESS_A_KEY); }, 'x', 'x'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_event_queue();
+    g_typist.steps.push_back([] { push_input_code(EVENT_REDRAW); });
+    typist_text(std::string(1, c.key));
+    EXPECT_EQ(c.open(), c.expected);
+    EXPECT_TRUE(g_typist.steps.empty()) << "the window closed before the key";
+    EXPECT_EQ(wait_input_code(), EVENT_REDRAW) << "the page lost its repaint";
     g_typist.steps.clear();
   }
 }
