@@ -233,7 +233,8 @@ class HeadlessRunnerTest : public ::testing::Test {
 };
 
 // Opening the NC page makes the job's program first, and what is typed meanwhile is dropped as
-// type-ahead: the scripts wait after the NC tab as a user waits for the page.
+// type-ahead: the scripts wait after the NC tab as a user waits for the page. An empty job has
+// nothing to machine: a box says so and waits for a key, then the page opens empty.
 // The tabs of a 1024 x 768 screen (menu cells of 10 x 20 pixels): their text runs from x = 140
 // on, two cells apart, on a base line at y = 42.
 constexpr char PAGE_SWITCHING_SCRIPT[] = R"(# every page by its tab, then quit from the 3-D view
@@ -243,6 +244,9 @@ dump job-setup
 click 300 30
 dump engraving-list
 click 650 30
+wait 100
+dump nc-notice
+key Enter
 wait 100
 dump nc-program
 click 760 30
@@ -270,6 +274,8 @@ TEST_F(HeadlessRunnerTest, DrivesThePageLoopThroughThePageTabsAndQuits) {
     EXPECT_FALSE(read(dump).empty()) << dump;
     EXPECT_EQ(dump_line(dump, 3).find("Utilities"), std::string::npos) << dump;
   }
+  EXPECT_NE(read("nc-notice.txt").find("Nothing is set for machining"), std::string::npos)
+      << read("nc-notice.txt");
   for (const auto& p : pages) {
     SCOPED_TRACE(p.dump);
     if (std::string(p.page) == "Drawing") {
