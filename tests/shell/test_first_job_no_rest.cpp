@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/editor/undo_journey.h"
 #include "tests/shell/first_job_steps.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
@@ -82,6 +83,24 @@ TEST(NoRest, TheReadmesFirstJobTypedWithNoRestSavesWhatItsSlowRunSaves) {
   for (const char* step : FIRST_JOB_STEPS) script += step;
   expect_no_rest_saves_the_same("brenvik_no_rest_first_job", script,
                                 {"plate7.job", "program/plate7.NC"});
+}
+
+// Seeded journeys of mixed edits as a user makes them: items drawn from their forms, values typed
+// on their pages, items deleted, the job saved after each edit and every step then undone and
+// redone. Every job saved on the way (kept as the runner's copies) is the slow run's.
+TEST(NoRest, SeededEditJourneysTypedWithNoRestSaveWhatTheirSlowRunsSave) {
+  for (const uint32_t seed : {1u, 2u}) {
+    SCOPED_TRACE("journey seed " + std::to_string(seed));
+    std::vector<std::string> edits;
+    const std::string script = undo_journey::journey_script(seed, 6, &edits);
+    std::vector<std::string> files = {undo_journey::JOB};
+    for (size_t k = 0; k <= edits.size(); ++k) {
+      files.push_back("../s" + std::to_string(k));
+      if (k < edits.size()) files.push_back("../u" + std::to_string(k));
+      if (k > 0) files.push_back("../r" + std::to_string(k));
+    }
+    expect_no_rest_saves_the_same("brenvik_no_rest_edits_" + std::to_string(seed), script, files);
+  }
 }
 
 // On the NC page a second Ctrl+S saves the program under the name the first one asked for, and
