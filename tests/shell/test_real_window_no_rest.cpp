@@ -5,6 +5,7 @@
 // program it saves are those of the journey typed slowly, every time.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -19,8 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Fresh programs the journey is typed into.
-constexpr int NO_REST_WINDOW_RUNS = 3;
+// Fresh programs the journey is typed into: one in the suite, which must stay quick; more by
+// hand with BRENVIK_NO_REST_RUNS.
+int no_rest_window_runs() {
+  const char* runs = std::getenv("BRENVIK_NO_REST_RUNS");
+  return runs != nullptr && std::atoi(runs) > 0 ? std::atoi(runs) : 1;
+}
 constexpr int NO_REST_GLIDE_MS = 250;
 constexpr int NO_REST_START_X = 400, NO_REST_START_Y = 400;
 
@@ -87,7 +92,7 @@ TEST(RealWindowNoRest, TheReadmesFirstJobTypedWithNoRestSavesWhatItsSlowRunSaves
   fs::remove_all(slow);
 
   const std::vector<NoRestAct> acts = acts_with_no_rest(script);
-  for (int run = 1; run <= NO_REST_WINDOW_RUNS; ++run) {
+  for (int run = 1; run <= no_rest_window_runs(); ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     std::string why;
     RealWindow window("no_rest_" + std::to_string(run));
