@@ -308,6 +308,9 @@ PLANTS = [
           "  void (*empty)() = &flush_input; /*HERE*/\n"
           "  empty();\n"
           "}\n", call=True),
+    Plant("the pending codes picked to drop by a rule of their own", TYPE_AHEAD,
+          "bool planted_rule(EventCode, bool) { return true; }\n"
+          "void planted() { drop_pending_codes(&planted_rule); /*HERE*/ }\n", call=True),
 ]
 
 # Code that only looks like a bypass; the check must leave each quiet.
