@@ -107,16 +107,9 @@ struct Run {
 };
 
 Run link_run(const std::vector<TextLine*>& items) {
-  Run run;
-  TextLine* previous = nullptr;
-  for (TextLine* item : items) {
-    item->prev = previous;
-    item->next = nullptr;
-    if (previous != nullptr) previous->next = item;
-    previous = item;
-  }
-  run.first = items.empty() ? nullptr : items.front();
-  return run;
+  LineList chain;
+  relink_list(chain, items);
+  return Run{chain.first};
 }
 
 // Walks back from the item along open polylines whose end touches its start: the chain is
@@ -183,18 +176,6 @@ void order_run(std::vector<TextLine*> items, bool either_end, int* counter, Poin
       *p = leaving_point(head);
     }
   }
-}
-
-void relink_current_list(const std::vector<TextLine*>& order) {
-  TextLine* previous = nullptr;
-  for (TextLine* item : order) {
-    item->prev = previous;
-    item->next = nullptr;
-    if (previous != nullptr) previous->next = item;
-    previous = item;
-  }
-  g_lists.current.first = order.empty() ? nullptr : order.front();
-  g_lists.current.last = previous;
 }
 
 }  // namespace
@@ -279,7 +260,7 @@ int reorder_items(int by_layer, int either_end) {
               &counter, &p, &progress, &result);
     i = j;
   }
-  relink_current_list(result);
+  relink_list(g_lists.current, result);
   mark_job_changed();
   host_close_progress();
   return progress.ordered;

@@ -382,20 +382,6 @@ int follow_join_path(int flags, const JoinPathHooks& hooks) {
   const bool same_layer = (flags & JOIN_SAME_LAYER) != 0;
   LineList chain;
   LineList side;
-  auto unlink = [](LineList* list, TextLine* line) {
-    if (list->first == line) list->first = line->next;
-    if (list->last == line) list->last = line->prev;
-    if (line->prev != nullptr) line->prev->next = line->next;
-    if (line->next != nullptr) line->next->prev = line->prev;
-    line->prev = line->next = nullptr;
-  };
-  auto append = [](LineList* list, TextLine* line) {
-    line->prev = list->last;
-    line->next = nullptr;
-    if (list->last != nullptr) list->last->next = line;
-    else list->first = line;
-    list->last = line;
-  };
   auto candidate = [&](const DrawingItem* item) {
     if (item_block(item) == nullptr || item_type(item) != ITEM_POLYLINE) return false;
     if ((item_flags(item) & ITEM_FLAG_SELECTED) == 0) return false;
@@ -407,12 +393,12 @@ int follow_join_path(int flags, const JoinPathHooks& hooks) {
     const int first = g_layer_range.first == 255 ? 0 : g_layer_range.first;
     return layer >= first && layer <= g_layer_range.last;
   };
-  unlink(&g_lists.current, working);
+  unlink_node(g_lists.current, working);
   for (TextLine* line = g_lists.current.first; line != nullptr;) {
     TextLine* next = line->next;
     if (!candidate(line)) {
-      unlink(&g_lists.current, line);
-      append(&side, line);
+      unlink_node(g_lists.current, line);
+      append_node(side, line);
     }
     line = next;
   }
@@ -438,15 +424,15 @@ int follow_join_path(int flags, const JoinPathHooks& hooks) {
     const LinkRecord* r = item_nodes(item);
     q = table[chosen].end == JOIN_SELECT_END ? r[0].point : r[item_link_count(item)].point;
     if (hooks.taken != nullptr) hooks.taken(item);
-    unlink(&g_lists.current, item);
-    append(&chain, item);
+    unlink_node(g_lists.current, item);
+    append_node(chain, item);
     if (point_distance(&q, &p) < gap) {
       returned = true;
       break;
     }
   }
   // The path is joined on its own, the working item last; then everything goes back.
-  append(&chain, working);
+  append_node(chain, working);
   const LineList rest = g_lists.current;
   g_lists.current = chain;
   const int joined = join_touching_items(JOIN_EITHER_END);

@@ -151,7 +151,7 @@ void auto_enter_quick_fields(const char* fields, int offset) {
              (field == offset || field == offset + 1)) {
     enter = true;
   }
-  if (enter) push_input_code(KEY_ENTER);
+  if (enter) push_code_for_click(KEY_ENTER);
 }
 
 void redraw_panel_drawing() {

@@ -627,14 +627,7 @@ void keep_newest_clipboard_copies() {
     }
     kept.push_back(items[k]);
   }
-  clip = LineList{};
-  for (DrawingItem* item : kept) {
-    item->prev = clip.last;
-    item->next = nullptr;
-    if (clip.last != nullptr) clip.last->next = item;
-    else clip.first = item;
-    clip.last = item;
-  }
+  relink_list(clip, kept);
 }
 
 int selection_to_clipboard(bool cut) {

@@ -142,18 +142,6 @@ std::vector<int32_t> named_order(const Arrangement& places) {
   return ids;
 }
 
-void relink_drawing(const std::vector<TextLine*>& nodes) {
-  LineList& list = g_lists.current;
-  list = LineList{};
-  for (TextLine* node : nodes) {
-    node->prev = list.last;
-    node->next = nullptr;
-    if (list.last != nullptr) list.last->next = node;
-    else list.first = node;
-    list.last = node;
-  }
-}
-
 // Puts the drawing's items where the arrangement has them and gives them its machining numbers,
 // after a step was applied to the drawing that stood as `found` (before the step was applied)
 // and `left` (the arrangement the step had left behind). While the items stand as the step left
@@ -201,7 +189,7 @@ void arrange_items(const Arrangement& places, const Arrangement& found, const Ar
       return a.seen < b.seen;
     });
     for (size_t k = 0; k < placed.size(); ++k) nodes[k] = placed[k].node;
-    relink_drawing(nodes);
+    relink_list(g_lists.current, nodes);
     return;
   }
   std::unordered_map<int32_t, bool> was_there;
@@ -222,7 +210,7 @@ void arrange_items(const Arrangement& places, const Arrangement& found, const Ar
     }
     nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at), node);
   }
-  relink_drawing(nodes);
+  relink_list(g_lists.current, nodes);
 }
 
 void take_drawing_print() {

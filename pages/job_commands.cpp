@@ -43,6 +43,7 @@
 #include "screen/interface_settings.h"
 #include "screen/main_form.h"
 #include "screen/palette.h"
+#include "screen/type_ahead.h"
 #include "store/catalogue.h"
 #include "store/file_reader.h"
 #include "store/message_ids.h"
@@ -543,6 +544,9 @@ int ask_save_changes(int message) {
   if (g_job_settings.job_changed == 0) return 0;
   // The questions of a job with a file come three numbers before those of one without.
   if (!g_job_file.full_path.empty()) message -= 3;
+  // The question is what the user's own key (a new job, another job, the end) asks first: the
+  // answer typed ahead of it is its own.
+  const NextStepWindow next_step;
   switch (ask_catalogue_choice(message, 0)) {
     case SAVE_CHOICE_SAVE:
       // A save that failed keeps the user where the changes still are.
@@ -553,7 +557,11 @@ int ask_save_changes(int message) {
 }
 
 int request_quit() {
+  // The quit is taken here: its code, still queued behind the flag that brought it, would answer
+  // the question it asks.
   g_events.quit_requested = false;
+  while (take_pending_code(EVENT_QUIT)) {
+  }
   if (ask_save_changes(MSG_SAVE_UNNAMED_JOB) != 0 || ask_save_every_buffer() != 0) {
     g_form.redraw_level = 1;
     return 0;

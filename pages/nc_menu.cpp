@@ -203,13 +203,8 @@ EventCode open_load_list() {
   LineList& lines = g_lists.current;
   for (TextLine* l : opened) {
     if (l == lines.last) continue;
-    if (l->prev != nullptr) l->prev->next = l->next;
-    else lines.first = l->next;
-    l->next->prev = l->prev;
-    l->prev = lines.last;
-    l->next = nullptr;
-    lines.last->next = l;
-    lines.last = l;
+    unlink_node(lines, l);
+    append_node(lines, l);
   }
   lw->first_line = g_lists.current.first;
   lw->last_line = g_lists.current.last;

@@ -18,6 +18,7 @@
 #include "screen/boxes.h"
 #include "screen/display_mode.h"
 #include "screen/pointer.h"
+#include "screen/type_ahead.h"
 #include "store/message_ids.h"
 #include "text/text_items.h"
 #include "ui/dialog_form.h"
@@ -228,6 +229,8 @@ EventCode edit_font_row() {
   TextPageState& s = g_text_page;
   const uint8_t setting = g_preferences.text_font_kind;
   if (setting == TEXT_FONT_ASK) {
+    // The question is what the click on the font asked for: a letter typed ahead answers it.
+    const NextStepWindow next_step;
     const int16_t answer = ask_catalogue_choice(MSG_CHOICE_FONT_KIND, s.font_kind_answer);
     if (answer == KEY_ESC) return 0;
     s.font_kind_answer = answer != 0 ? 1 : 0;

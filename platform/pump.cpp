@@ -10,6 +10,8 @@ void pump_set_timer_handler(PumpTimerHandler handler) { g_pump.timer_handler = h
 
 void pump_set_idle_handler(PumpIdleHandler handler) { g_pump.idle_handler = handler; }
 
+void pump_set_event_gate(PumpEventGate gate) { g_pump.event_gate = gate; }
+
 void pump_start_timer() {
   g_pump.timer_running = true;
   g_pump.timer_base_ms = clock_now_ms();
@@ -25,7 +27,8 @@ void pump_set_timer_interval(uint32_t interval_ms) {
 static int deliver_events() {
   int delivered = 0;
   WindowEvent event;
-  while (delivered < PUMP_MAX_EVENTS_PER_CALL && window_poll_event(&event)) {
+  while (delivered < PUMP_MAX_EVENTS_PER_CALL &&
+         (g_pump.event_gate == nullptr || g_pump.event_gate()) && window_poll_event(&event)) {
     ++delivered;
     if (g_pump.event_handler) g_pump.event_handler(event);
   }

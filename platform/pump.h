@@ -16,6 +16,9 @@ typedef void (*PumpTimerHandler)();
 // (the program's whole run can be one idle call). True when the wait must not sleep: the handler
 // made work that has to be seen at once, or the application ended.
 typedef bool (*PumpIdleHandler)();
+// Whether the event handler can take one more event now (its own queue has room): false leaves
+// the events where they wait, in their order, for a later pump, so that no typing ahead is lost.
+typedef bool (*PumpEventGate)();
 
 constexpr uint32_t PUMP_TIMER_INTERVAL_MS = 55;
 // After a long stretch without pumping, at most this many late ticks fire at once (a second's
@@ -33,6 +36,7 @@ struct Pump {
   PumpEventHandler event_handler = nullptr;  // null: events are taken and dropped
   PumpTimerHandler timer_handler = nullptr;  // null: ticks pass unseen
   PumpIdleHandler idle_handler = nullptr;    // null: a wait with nothing pending just sleeps
+  PumpEventGate event_gate = nullptr;        // null: every pending event is handed over
   bool timer_running = false;
   uint32_t timer_interval_ms = PUMP_TIMER_INTERVAL_MS;  // > 0
   uint32_t timer_base_ms = 0;  // clock time of the last whole interval counted
@@ -45,6 +49,7 @@ extern Pump g_pump;
 void pump_set_event_handler(PumpEventHandler handler);
 void pump_set_timer_handler(PumpTimerHandler handler);
 void pump_set_idle_handler(PumpIdleHandler handler);
+void pump_set_event_gate(PumpEventGate gate);
 
 // Timer
 // Starts counting intervals from now; a running timer starts over.
@@ -54,7 +59,8 @@ void pump_stop_timer();
 void pump_set_timer_interval(uint32_t interval_ms);
 
 // Pumping
-// Hands all pending events to the event handler, then fires the ticks that are due.
+// Hands the pending events to the event handler (as many as its gate lets through), then fires
+// the ticks that are due.
 // Returns the number of events and ticks handled. Never blocks.
 int pump_messages();
 // Like pump_messages, but when nothing was pending: calls the idle handler, and unless it made

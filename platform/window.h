@@ -61,7 +61,7 @@ struct WindowEvent {
   int x = 0;            // client pixels, mouse events (may lie outside while a button is held)
   int y = 0;
   int wheel_delta = 0;  // multiples of WINDOW_WHEEL_NOTCH, + away from the user
-  uint32_t time_ms = 0;  // button events: when the hand made it, on clock_now_ms's clock
+  uint32_t time_ms = 0;  // input events: when the hand made it, on clock_now_ms's clock (0: not told)
   int width = 0;        // client pixels, WINDOW_EVENT_RESIZE
   int height = 0;
 };

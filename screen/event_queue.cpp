@@ -37,6 +37,15 @@ void note_taken(int at) {
   if (!keeps_click_open(code)) click.open = false;
 }
 
+// A key the hand typed (the wheel's notches too), not a button, motion or modifier: what a burst
+// typed ahead of a question is made of.
+bool typed_by_hand(int at) {
+  if (!g_events.ring_hand[at]) return false;
+  const EventCode code = g_events.ring[at];
+  return !(code >= EVENT_LEFT_DOWN && code <= EVENT_POINTER_MOVE) &&
+         !(code >= EVENT_CTRL_DOWN && code <= EVENT_ALT_UP) && code != EVENT_TICK;
+}
+
 EventCode take_oldest() {
   const int at = g_events.read_index;
   EventCode code = g_events.ring[at];
@@ -177,6 +186,18 @@ bool push_input_code_front(EventCode code) {
 
 namespace {
 
+// Moves everything a slot holds to another slot.
+void copy_slot(int from, int to) {
+  g_events.ring[to] = g_events.ring[from];
+  g_events.ring_modifiers[to] = g_events.ring_modifiers[from];
+  g_events.ring_placed[to] = g_events.ring_placed[from];
+  g_events.ring_x[to] = g_events.ring_x[from];
+  g_events.ring_y[to] = g_events.ring_y[from];
+  g_events.ring_hand[to] = g_events.ring_hand[from];
+  g_events.ring_ms[to] = g_events.ring_ms[from];
+  g_events.ring_handed_back[to] = g_events.ring_handed_back[from];
+}
+
 // Keeps the pending codes `drop` refuses (it is given the slot), in their order and with what
 // each was posted with; `most` codes at most are dropped.
 template <typename Drop>
@@ -188,14 +209,7 @@ int remove_pending_codes(Drop drop, int most) {
       ++dropped;
       continue;
     }
-    g_events.ring[kept] = g_events.ring[at];
-    g_events.ring_modifiers[kept] = g_events.ring_modifiers[at];
-    g_events.ring_placed[kept] = g_events.ring_placed[at];
-    g_events.ring_x[kept] = g_events.ring_x[at];
-    g_events.ring_y[kept] = g_events.ring_y[at];
-    g_events.ring_hand[kept] = g_events.ring_hand[at];
-    g_events.ring_ms[kept] = g_events.ring_ms[at];
-    g_events.ring_handed_back[kept] = g_events.ring_handed_back[at];
+    copy_slot(at, kept);
     kept = next_index(kept);
   }
   g_events.write_index = kept;
@@ -203,6 +217,47 @@ int remove_pending_codes(Drop drop, int most) {
 }
 
 }  // namespace
+
+bool push_code_for_click(EventCode code) {
+  int first_key = -1;
+  for (int at = g_events.read_index; at != g_events.write_index; at = next_index(at))
+    if (typed_by_hand(at)) {
+      first_key = at;
+      break;
+    }
+  if (first_key < 0) return push_input_code(code);
+  if (code == 0 || next_index(g_events.write_index) == g_events.read_index) {
+    if (code != 0) g_events.refused_codes++;
+    return false;
+  }
+  // The keys typed after the click step one place back; the code takes the first one's place.
+  for (int at = g_events.write_index; at != first_key;) {
+    const int before = (at + EVENT_RING_SIZE - 1) % EVENT_RING_SIZE;
+    copy_slot(before, at);
+    at = before;
+  }
+  g_events.write_index = next_index(g_events.write_index);
+  g_events.ring[first_key] = code;
+  g_events.ring_modifiers[first_key] = g_events.last_modifiers;
+  g_events.ring_placed[first_key] = false;
+  g_events.ring_hand[first_key] = false;
+  g_events.ring_handed_back[first_key] = false;
+  return true;
+}
+
+void drop_pending_codes(bool (*drop)(EventCode code, bool typed)) {
+  remove_pending_codes(
+      [drop](int at) {
+        const EventCode code = g_events.ring[at];
+        if (!drop(code, typed_by_hand(at))) return false;
+        // Dropped as a read drops it: the hand's click knows its release went, and a quit or
+        // redraw still reaches the reader.
+        note_taken(at);
+        keep_as_flag(code);
+        return true;
+      },
+      EVENT_RING_SIZE);
+}
 
 void discard_motion_and_ticks() {
   remove_pending_codes(
@@ -220,24 +275,35 @@ bool hand_code_back(EventCode code) {
 }
 
 void drop_stray_codes(int most) {
-  // The keys handed back step aside while the strays are read away, then stand in front again.
-  EventCode handed[EVENT_RING_SIZE];
-  uint8_t modifiers[EVENT_RING_SIZE];
+  // The keys handed back, and the keys the hand typed ahead, step aside while the strays are
+  // read away, then stand in front again in their order: the handed ones first, as they stood.
+  struct Aside {
+    EventCode code;
+    uint8_t modifiers;
+    uint32_t ms;
+    bool handed;
+  };
+  Aside aside[EVENT_RING_SIZE];
   int count = 0;
   remove_pending_codes(
       [&](int at) {
-        if (!g_events.ring_handed_back[at]) return false;
-        handed[count] = g_events.ring[at];
-        modifiers[count++] = g_events.ring_modifiers[at];
+        const bool handed = g_events.ring_handed_back[at];
+        if (!handed && !typed_by_hand(at)) return false;
+        aside[count++] = {g_events.ring[at], g_events.ring_modifiers[at], g_events.ring_ms[at],
+                          handed};
         return true;
       },
       EVENT_RING_SIZE);
   for (int dropped = 0; dropped < most; ++dropped)
     if (poll_input_code(0) == 0) break;
   while (count > 0) {
-    --count;
-    if (!hand_code_back(handed[count])) continue;
-    g_events.ring_modifiers[g_events.read_index] = modifiers[count];
+    const Aside& a = aside[--count];
+    if (!push_input_code_front(a.code)) continue;
+    const int at = g_events.read_index;
+    g_events.ring_modifiers[at] = a.modifiers;
+    g_events.ring_handed_back[at] = a.handed;
+    g_events.ring_hand[at] = !a.handed;
+    g_events.ring_ms[at] = a.ms;
   }
 }
 
@@ -257,7 +323,10 @@ bool push_hand_code(EventCode code) {
   if (!keeps_click_open(code)) g_events.click_guard.press_due = false;
   const int at = g_events.write_index;
   if (!push_input_code(code)) return false;
-  if (g_events.write_index != at) g_events.ring_hand[at] = true;
+  if (g_events.write_index != at) {
+    g_events.ring_hand[at] = true;
+    g_events.ring_ms[at] = g_events.hand_ms != 0 ? g_events.hand_ms : clock_now_ms();
+  }
   return true;
 }
 
@@ -357,8 +426,35 @@ void show_pending_notice() {
 
 void post_notice() { g_events.notice_pending = true; }
 
+namespace {
+
+// While a question guards against typing ahead, the keys of the burst typed before the user
+// could see it go as they come: each typed less than TYPE_AHEAD_SIGHT_MS after the question
+// showed or after the burst's key before it. The first key after such a pause was typed by
+// someone who saw the question, and it and all after it are read.
+void drop_guarded_burst() {
+  if (!g_events.burst_guarded) return;
+  bool paused = false;
+  remove_pending_codes(
+      [&paused](int at) {
+        if (paused || !typed_by_hand(at)) return false;
+        const int32_t since = static_cast<int32_t>(g_events.ring_ms[at] - g_events.burst_last_ms);
+        if (since >= static_cast<int32_t>(TYPE_AHEAD_SIGHT_MS)) {
+          paused = true;
+          return false;
+        }
+        if (since > 0) g_events.burst_last_ms = g_events.ring_ms[at];
+        return true;
+      },
+      EVENT_RING_SIZE);
+  if (paused) g_events.burst_guarded = false;
+}
+
+}  // namespace
+
 EventCode poll_input_code(int limit) {
   update_ticks();
+  drop_guarded_burst();
   if (limit <= 0) show_pending_notice();
   if (limit <= 0) {
     if (!ring_empty()) {
@@ -382,6 +478,7 @@ EventCode poll_input_code(int limit) {
 EventCode wait_input_code() {
   for (;;) {
     show_pending_notice();
+    drop_guarded_burst();
     if (!ring_empty()) {
       const EventCode code = take_oldest();
       if (refuse_save_key(code)) continue;

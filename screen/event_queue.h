@@ -76,6 +76,10 @@ constexpr uint8_t MODIFIER_ALT = 8;
 
 constexpr int EVENT_RING_SIZE = 63;  // at most EVENT_RING_SIZE - 1 codes are pending
 
+// A question that guards against typing ahead drops the keys typed less than this after it
+// showed, and those that follow them as closely: no one reads a box and answers it sooner.
+constexpr uint32_t TYPE_AHEAD_SIGHT_MS = 250;
+
 // Two presses of the left button this close in time and place are one double-click.
 constexpr uint32_t DOUBLE_CLICK_MS = 500;
 constexpr int DOUBLE_CLICK_PIXELS = 4;  // each way
@@ -138,6 +142,13 @@ struct EventQueue {
   bool ring_handed_back[EVENT_RING_SIZE];  // a key that a closing state handed on to what it
                                            // stood over: the stray codes a page drops after a
                                            // command or a menu leave it
+  uint32_t hand_ms;                 // when the hand made the event being posted (the window's
+                                    // clock); 0: the clock's now. Every hand code carries it in
+                                    // ring_ms, so that a burst is told by when it was typed
+  // A question that guards against typing ahead is up: the hand's keys of the burst typed before
+  // the user could see it are dropped as they are read (see screen/type_ahead.h).
+  bool burst_guarded;
+  uint32_t burst_last_ms;           // the question's showing, or the burst's last key since
 };
 extern EventQueue g_events;
 
@@ -164,15 +175,24 @@ bool take_move_position(int* x, int* y);
 // Puts a code back in front of the oldest, so that it is read next. A full ring keeps a quit or
 // redraw as its flag and refuses anything else (false).
 bool push_input_code_front(EventCode code);
+// Posts a code the program makes of the click it just took (the Enter that opens the field
+// clicked): it is read after what is left of the click (its release, motion) and before the keys
+// the hand typed after the click, which are for what the code opens. False when the ring is full.
+bool push_code_for_click(EventCode code);
 // Puts a key that a closing state (a menu, a list) hands on to what it stood over in front of
 // the oldest code, so that it is read next, marked so that drop_stray_codes keeps it. A full
 // ring refuses it (false).
 bool hand_code_back(EventCode code);
 // What a page does with the codes a command or a menu left behind (the release of the click
-// that ended it, motion, keys typed ahead): drops at most `most` of them, oldest first, as that
-// many reads with poll_input_code(0) do (an empty ring pumps once), and keeps every key handed
-// back in front, in its order.
+// that ended it, motion, ticks): drops at most `most` of them, oldest first, as that many reads
+// with poll_input_code(0) do (an empty ring pumps once), and keeps every key handed back in
+// front, in its order, and after them every key the hand typed ahead, in its order: the user
+// typed them for what comes after the command.
 void drop_stray_codes(int most);
+// Drops the pending codes `drop` picks (told each code and whether the hand typed it: a key or
+// the wheel, not a button, motion or modifier) as reads would drop them: a quit or redraw stays
+// as its flag. The others stay in their order with all they were posted with.
+void drop_pending_codes(bool (*drop)(EventCode code, bool typed));
 // Removes every pending move and tick, keeping the other codes in their order: the waits that
 // let time pass take nothing else from the queue.
 void discard_motion_and_ticks();
@@ -207,7 +227,8 @@ EventCode poll_input_code(int limit);
 // Blocks until a code is pending and returns it (recorded as last_code). While the quit flag is
 // set an empty queue returns 5555.
 EventCode wait_input_code();
-// Pumps once and drops everything pending (type-ahead); quit and redraw survive as flags.
+// Pumps once and drops everything pending (type-ahead); quit and redraw survive as flags. The
+// program drops type-ahead through its one rule (screen/type_ahead.h), never by this alone.
 void flush_input();
 // Number of codes pending in the ring.
 int pending_input_count();

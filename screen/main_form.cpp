@@ -11,6 +11,7 @@
 #include "screen/interface_settings.h"
 #include "screen/pointer.h"
 #include "screen/timer.h"
+#include "screen/type_ahead.h"
 
 MainForm g_form;
 
@@ -171,6 +172,15 @@ uint8_t button_of_code(int offset) {
   return BUTTONS[offset];
 }
 
+// The queue takes another window event while it has room for all the codes one event posts
+// (a wheel's notch posts three, a key with its modifiers a few): the rest wait their turn in the
+// window's own queue rather than be refused.
+constexpr int CODES_ONE_EVENT_POSTS = 8;
+
+bool queue_takes_events() {
+  return pending_input_count() < EVENT_RING_SIZE - 1 - CODES_ONE_EVENT_POSTS;
+}
+
 }  // namespace
 
 void TForm1::Timer1Timer() { timer_tick(); }
@@ -179,6 +189,7 @@ void TForm1::Timer1Timer() { timer_tick(); }
 
 void create_main_form() {
   pump_set_event_handler(main_form_dispatch);
+  pump_set_event_gate(queue_takes_events);
   pump_set_timer_handler(pump_timer);
   window_set_minimum_size(FORM_MIN_CLIENT_WIDTH, FORM_MIN_CLIENT_HEIGHT);
   g_form.client_width = client_width();
@@ -189,6 +200,7 @@ void create_main_form() {
 void destroy_main_form() {
   TForm1::FormDestroy();
   pump_set_event_handler(nullptr);
+  pump_set_event_gate(nullptr);
   pump_set_timer_handler(nullptr);
 }
 
@@ -229,7 +241,9 @@ void main_form_dispatch(const WindowEvent& event) {
   g_form.client_height = client_height();
 }
 
-void main_window_proc(const WindowEvent& event) {
+namespace {
+
+void handle_window_event(const WindowEvent& event) {
   // Where the hand was at this event: the cursor read later may be where it went after.
   const bool pointer_event = event.kind == WINDOW_EVENT_MOUSE_MOVE ||
                              event.kind == WINDOW_EVENT_MOUSE_DOWN ||
@@ -261,6 +275,15 @@ void main_window_proc(const WindowEvent& event) {
     default: break;
   }
   form_window_proc(event);
+}
+
+}  // namespace
+
+void main_window_proc(const WindowEvent& event) {
+  // The codes this event posts carry when the hand made it, not when it was read.
+  g_events.hand_ms = event.time_ms;
+  handle_window_event(event);
+  g_events.hand_ms = 0;
 }
 
 // ---- Form events -------------------------------------------------------------------------------
@@ -339,7 +362,7 @@ void form_resize(int width, int height) {
   read_cursor();
   take_cursor_as_reference();
   place_pointer_at_cursor();
-  flush_input();
+  drop_type_ahead();
 }
 
 bool form_can_resize() {
@@ -620,7 +643,7 @@ void resume_input() {
   capture_pointer();
   pump_messages();
   warp_cursor((client_width() - 1) / 2, (client_height() - 1) / 2);
-  flush_input();
+  drop_type_ahead();
   g_events.modifiers = 0;
   ++g_form.redraw_level;
   g_form.activation_time_ms = clock_now_ms();

@@ -9,6 +9,7 @@
 #include "screen/main_form.h"
 #include "screen/pointer.h"
 #include "screen/screen_entries.h"
+#include "screen/type_ahead.h"
 
 TimerState g_timer;
 
@@ -109,7 +110,7 @@ void timer_tick() {
   if (g_timer.serial_receive_tick != nullptr) g_timer.serial_receive_tick();
   if (g_form.printing != PRINTING_OFF) return;
   if (g_form.resize_pending != RESIZE_NONE) {
-    flush_input();
+    drop_type_ahead();
     g_form.repaint_wanted = false;
     return;
   }
@@ -136,9 +137,16 @@ EventCode wait_click_or_key(int mode) {
   const int base = mode & ~WAIT_MODE_FIXED_SHAPE;
   if (!fixed) set_pointer_shape(base == WAIT_CLICK_OR_KEY_WAIT_SHAPE ? POINTER_WAIT : POINTER_ARROW);
   clear_window_drawing_bits();
+  // A repaint does not end the wait: what waits (a box to be read, a point to be clicked) is
+  // drawn again and goes on waiting, and the page under it takes the repaint once it is done.
+  bool repaint_due = false;
   for (;;) {
     move_pointer();
     const EventCode code = wait_input_code();
+    if (code == EVENT_REDRAW && base != WAIT_ANY_INPUT) {
+      repaint_due = true;
+      g_form.redraw_level = 1;
+    }
     if (code == EVENT_POINTER_MOVE) {
       int dx = 0;
       int dy = 0;
@@ -153,7 +161,10 @@ EventCode wait_click_or_key(int mode) {
     if (base == WAIT_CLICK_OR_KEY || base == WAIT_CLICK_OR_KEY_WAIT_SHAPE) {
       // A click that ends the wait closes what waited: the rest of the click is its own.
       if (code == EVENT_LEFT_DOWN) consume_rest_of_click();
-      if (code < EVENT_LEFT_UP || code >= 544) return code;
+      if (code < EVENT_LEFT_UP || (code >= 544 && code != EVENT_REDRAW)) {
+        if (repaint_due) g_events.redraw_pending = true;
+        return code;
+      }
     } else if (base == WAIT_ANY_INPUT) {
       const bool release = code >= EVENT_LEFT_UP && code <= EVENT_RIGHT_UP;
       const bool modifier_or_tick = code >= EVENT_CTRL_DOWN && code <= 543;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <utility>
 #include <string>
 #include <vector>
@@ -66,6 +67,11 @@ struct Runner {
   bool output_failed = false;
   int idle_posts_skipped = 0;  // idle calls in a row that left the program a code to read
   size_t typed = 0;            // characters of the present type command typed so far
+  // --no-rest: the script's waits are skipped and each key comes with the input before it, as a
+  // hand types ahead of the screen; joins[k] says command k comes with the one before it.
+  bool no_rest = false;
+  uint32_t no_rest_seed = 0;
+  std::vector<bool> joins;
   std::string frames_name;     // --frames: every screen shown goes to OUT/NAME.txt ("": not)
   std::string frames;          // the screens shown so far, as dumps
   int frame_count = 0;
@@ -74,6 +80,8 @@ struct Runner {
 // long text would overflow the program's type-ahead ring, which keeps EVENT_RING_SIZE - 1 codes,
 // and lose its end, which a user typing it never sees.
 constexpr size_t TYPED_AT_ONCE = EVENT_RING_SIZE / 2;
+// With --no-rest and a seed, one key in this many comes apart from the burst before it.
+constexpr uint32_t NO_REST_CUT_ONE_IN = 4;
 Runner g_runner;
 
 const FontFace* dump_face(const std::string& name) {
@@ -379,6 +387,57 @@ bool close_after_script() {
   return false;
 }
 
+// A script's command comes after the user saw what the program shows: a question that guards
+// against typing ahead is read before it is answered, and the virtual clock moves on that far.
+// With no rest a key joined to the burst before it is typed blind; one that comes when the
+// program waits was typed by a user who saw the screen.
+void see_question_first() {
+  const bool blind = g_runner.no_rest && g_runner.next < g_runner.joins.size() &&
+                     g_runner.joins[g_runner.next];
+  if (blind || !g_events.burst_guarded) return;
+  const uint32_t since = clock_now_ms() - g_events.burst_last_ms;
+  if (since < TYPE_AHEAD_SIGHT_MS) headless_advance_clock(TYPE_AHEAD_SIGHT_MS - since);
+}
+
+// True when the next command comes with the input just injected (--no-rest).
+bool next_joins() {
+  return g_runner.no_rest && g_runner.next < g_runner.joins.size() &&
+         g_runner.joins[g_runner.next];
+}
+
+// A script run with no rest: no waits, a text typed a character a command, and every key joined
+// to the input before it, but where the seed cuts the burst (a cut key comes when the program
+// next waits for input, after what the input before it opened). Seed 0 cuts none. Pointer
+// commands come one a wait, as a hand points at what it sees.
+void take_rests_out(uint32_t seed) {
+  std::vector<ScriptCommand> kept;
+  for (const ScriptCommand& command : g_runner.commands) {
+    if (command.kind == SCRIPT_WAIT || command.kind == SCRIPT_SYNC) continue;
+    if (command.kind != SCRIPT_TYPE) {
+      kept.push_back(command);
+      continue;
+    }
+    for (const char c : command.text) {
+      ScriptCommand one = command;
+      one.text = std::string(1, c);
+      kept.push_back(one);
+    }
+  }
+  const auto is_input = [](const ScriptCommand& c) {
+    return c.kind == SCRIPT_KEY || c.kind == SCRIPT_TYPE || c.kind == SCRIPT_MOVE ||
+           c.kind == SCRIPT_CLICK || c.kind == SCRIPT_PRESS || c.kind == SCRIPT_RELEASE ||
+           c.kind == SCRIPT_WHEEL;
+  };
+  std::mt19937 cuts(seed);
+  g_runner.joins.assign(kept.size(), false);
+  for (size_t k = 1; k < kept.size(); ++k) {
+    const bool typed = kept[k].kind == SCRIPT_KEY || kept[k].kind == SCRIPT_TYPE;
+    if (!typed || !is_input(kept[k - 1])) continue;
+    g_runner.joins[k] = seed == 0 || cuts() % NO_REST_CUT_ONE_IN != 0;
+  }
+  g_runner.commands = std::move(kept);
+}
+
 // Runs commands until one hands the program work (true) or has to let time pass (false).
 bool feed_script() {
   if (settle_pointer()) return true;
@@ -416,18 +475,22 @@ bool feed_script() {
       case SCRIPT_EXPECT_PIXEL: check_expect_pixel(command); ++g_runner.next; break;
       case SCRIPT_EXPECT_TEXT: check_expect_text(command); ++g_runner.next; break;
       case SCRIPT_TYPE: {
+        see_question_first();
         const std::string part = command.text.substr(g_runner.typed, TYPED_AT_ONCE);
         headless_inject_text(part);
         g_runner.typed += part.size();
         if (g_runner.typed >= command.text.size()) {
           g_runner.typed = 0;
           ++g_runner.next;
+          if (next_joins()) break;
         }
         return true;
       }
       default:
+        see_question_first();
         inject(command);
         ++g_runner.next;
+        if (next_joins()) break;
         return true;
     }
   }
@@ -494,6 +557,12 @@ int parse_options(int argc, char** argv, Options* options) {
       if (!read_option_number(value, 1, CLOCK_STEP_MOST_MS, &step))
         return refuse_command_line(USAGE, "--clock-step needs a number of ms from 1 to 1000");
       headless_set_clock_auto_step(static_cast<uint32_t>(step));
+    } else if (arg == "--no-rest" && words.take_value(&value)) {
+      int seed = 0;
+      if (!read_option_number(value, 0, std::numeric_limits<int>::max(), &seed))
+        return refuse_command_line(USAGE, "--no-rest needs a seed, a whole number from 0");
+      g_runner.no_rest = true;
+      g_runner.no_rest_seed = static_cast<uint32_t>(seed);
     } else if (arg == "--no-settle") {
       g_runner.settle = false;
     } else if (arg == "--folder" && words.take_value(&value)) {
@@ -536,6 +605,7 @@ int run_headless(int argc, char** argv) {
   const int parsed = parse_options(argc, argv, &options);
   if (parsed != COMMAND_LINE_TO_RUN) return parsed;
   if (!read_script(options.script_path)) return EXIT_USAGE;
+  if (g_runner.no_rest) take_rests_out(g_runner.no_rest_seed);
   if (!options.folder.empty()) set_program_folder_for_tests(options.folder);
   // The runner bounds the run itself; a long wait of the script is no forgotten input.
   headless_set_idle_limit(std::numeric_limits<uint64_t>::max());

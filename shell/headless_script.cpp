@@ -29,6 +29,12 @@ Options
   --clock-step MS  every reading of the clock moves it on by MS ms (1 to 1000), so that the
                    program's own work takes virtual time and the screen is shown during it,
                    as a real clock would have it shown
+  --no-rest SEED   types with no rest: the script's waits are skipped, and every key or
+                   typed character comes at once with the input before it, ahead of what
+                   that input opens, as a hand types ahead; pointer commands still come one
+                   each time the program waits, as a hand points at what it sees. A SEED
+                   other than 0 parts some keys from the burst before them (they come when
+                   the program next waits), each seed its own way
   --frames NAME    writes every screen the window showed, also those shown while the
                    program worked between two waits for input, to OUT/NAME.txt: each a dump
                    under a line "--- frame K at T ms"

@@ -16,6 +16,7 @@
 #include "screen/display_mode.h"
 #include "screen/event_queue.h"
 #include "screen/pointer.h"
+#include "screen/type_ahead.h"
 #include "shell/startup.h"
 #include "store/catalogue.h"
 #include "store/message_ids.h"
@@ -115,7 +116,7 @@ void run_nc_program_page() {
   const bool due = make_nc_program_if_due();
   g_message_box.typing_passes = false;
   if (!due) {
-    flush_input();  // the page does not open: what was typed for it goes nowhere else
+    drop_type_ahead();  // the page does not open: what was typed for it goes nowhere else
     return;
   }
   TextLine* buffer = g_buffers.buffer_list;
@@ -142,7 +143,7 @@ void run_utilities_page() {
 }  // namespace
 
 int page_loop() {
-  flush_input();
+  drop_type_ahead();
   choose_start_page();
   set_window_title();
   show_startup_notice();

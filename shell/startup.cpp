@@ -60,6 +60,7 @@
 #include "screen/text_output.h"
 #include "screen/screen_entries.h"
 #include "screen/tick_clock.h"
+#include "screen/type_ahead.h"
 #include "shell/preferences_file.h"
 #include "store/catalogue.h"
 #include "store/file_reader.h"
@@ -188,7 +189,7 @@ void run_program() {
   } else {
     install_main_window_proc();
     g_startup.in_page_loop = true;
-    flush_input();
+    drop_type_ahead();
     page_loop();
     g_startup.in_page_loop = false;
     restore_window_proc();
@@ -622,7 +623,7 @@ void finish_start() {
     load_list->help_texts[1] = LOAD_LIST_HELP_EDIT;
   }
   init_join_gap();
-  flush_input();
+  drop_type_ahead();
 }
 
 }  // namespace

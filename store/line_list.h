@@ -215,6 +215,9 @@ void unlink_node(LineList& list, TextLine* node);
 // Links the node behind `after` (null: at the front).
 void insert_node_after(LineList& list, TextLine* after, TextLine* node);
 void append_node(LineList& list, TextLine* node);
+// Makes the list exactly these nodes, in this order; whatever they were linked to before is
+// forgotten.
+void relink_list(LineList& list, const std::vector<TextLine*>& nodes);
 
 // Moves a line of the current list behind `after` (null: to the front). Returns the line.
 TextLine* move_line_after(TextLine* line, TextLine* after);

@@ -59,6 +59,11 @@ void insert_node_after(LineList& list, TextLine* after, TextLine* node) {
 
 void append_node(LineList& list, TextLine* node) { insert_node_after(list, list.last, node); }
 
+void relink_list(LineList& list, const std::vector<TextLine*>& nodes) {
+  list = LineList{};
+  for (TextLine* node : nodes) append_node(list, node);
+}
+
 TextLine* move_line_after(TextLine* line, TextLine* after) {
   if (line == nullptr || line == after) return line;
   if (g_lists.current.first == g_lists.current.last) return line;

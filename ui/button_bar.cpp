@@ -17,6 +17,7 @@
 #include "screen/pointer.h"
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
+#include "screen/type_ahead.h"
 #include "screen/tick_clock.h"
 #include "store/text_wrap.h"
 #include "ui/dialog_form.h"
@@ -201,21 +202,6 @@ int act_on_code(Bar* bar, int* selected, EventCode code) {
   return return_keys ? code : GO_ON;
 }
 
-// Drops what was typed and moved ahead of the bar, but keeps a button pressed (and a quit or
-// a redraw): a hand's click that arrives while the bar opens acts on what it was pressed over.
-void flush_typed_input() {
-  update_ticks();
-  if (pending_input_count() == 0) pump_messages();
-  std::vector<EventCode> kept;
-  for (int n = pending_input_count(); n > 0; --n) {
-    const EventCode code = poll_input_code(0);
-    if ((code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN) || code == EVENT_QUIT ||
-        code == EVENT_REDRAW)
-      kept.push_back(code);
-  }
-  for (const EventCode code : kept) push_input_code(code);
-}
-
 }  // namespace
 
 int lay_out_bar_labels(const char* text, int column, BarLabel* labels, int most) {
@@ -295,14 +281,13 @@ int16_t run_button_bar(int row, int column, const char* text, const char* letter
   if (selected >= 0 && bar.count > 0) {
     int current = selected == BAR_SELECT_UNDER_POINTER ? label_under_pointer(bar)
                                                        : std::min(selected, bar.count - 1);
-    // Type-ahead goes, but not a click: the pointer's way to a bar brings the bar the keys a
-    // moment before the button goes down, and that first click must act.
-    if ((flags & BAR_REDRAW_EXIT) == 0) flush_typed_input();
+    if ((flags & BAR_REDRAW_EXIT) == 0) settle_type_ahead_for_bar();
     push_hit_state();
     g_button_bar.running = true;
     // While the bar has the pointer no page tab answers to it.
     const bool tabs_were_off = g_tab_strip.button_bar_running;
     g_tab_strip.button_bar_running = true;
+    bool repaint_due = false;
     for (result = GO_ON; result == GO_ON;) {
       const BarLabel& label = bar.labels[current];
       show_field_caret(bar.row + bar.extra * 256, label.start, label.width);
@@ -319,8 +304,13 @@ int16_t run_button_bar(int row, int column, const char* text, const char* letter
           pointer_in_window() != 0 ? wait_input_code() : wait_pointer_back_in_window();
       // The help keys of the form the bar stands in open its help, as in its fields.
       if (take_form_help_key(code)) continue;
+      if (code == EVENT_REDRAW && (flags & BAR_REPAINT_WAITS) != 0) {
+        repaint_due = true;
+        continue;
+      }
       result = act_on_code(&bar, &current, code);
     }
+    if (repaint_due) g_events.redraw_pending = true;
     hide_caret();
     g_button_bar.running = false;
     g_tab_strip.button_bar_running = tabs_were_off;

@@ -21,6 +21,8 @@ constexpr uint16_t BAR_EXIT_SIDES = 0x40;    // Left on the first label gives 33
 constexpr uint16_t BAR_REDRAW_EXIT = 0x80;   // 5001 when a repaint is pending and no input waits
 constexpr uint16_t BAR_RETURN_KEYS = 0x100;  // every key ends the bar
 constexpr uint16_t BAR_NO_DRAW = 0x200;      // draws nothing; only runs the selection
+constexpr uint16_t BAR_REPAINT_WAITS = 0x400;  // a repaint is no answer: the bar goes on, and the
+                                               // repaint is read once it has ended
 
 // The selection that means "the label under the pointer" (the letter m).
 constexpr int BAR_SELECT_UNDER_POINTER = 109;

@@ -6,6 +6,7 @@
 #include "screen/display_mode.h"
 #include "screen/pointer.h"
 #include "screen/text_output.h"
+#include "screen/type_ahead.h"
 #include "store/catalogue.h"
 #include "store/line_list.h"
 #include "ui/dialog_form.h"
@@ -83,7 +84,7 @@ EventCode code_text_field(int width, int help_topic, TextLine** lines, const cha
     if (code == FIELD_CLICK) poll_input_code(0);
     code = KEY_ENTER;
   } else if (!typed) {
-    flush_input();
+    drop_all_but_type_ahead();
     if (code == KEY_CTRL_F1) {
       if (!show_code_help(help_topic) && g_form_hooks.help != nullptr) g_form_hooks.help(help_topic);
       return code;
@@ -91,7 +92,9 @@ EventCode code_text_field(int width, int help_topic, TextLine** lines, const cha
     if (code != KEY_ENTER) return code;
   } else if (!text_is_empty(*lines)) {
     // A character opens a text that is there without typing into it; a new text starts with it.
-    flush_input();
+    // What was typed after it is the editor's.
+    poll_input_code(0);
+    drop_all_but_type_ahead();
   }
   g_field.help_topic = help_topic;
   return run_code_text_editor(lines, title, editor_width, editor_height) ? FIELD_CHANGED : code;

@@ -598,10 +598,13 @@ void show_every_field(void (*show)()) {
   std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
   begin_display_pass();
   show();
+  g_field.values_shown = show;
 }
 
 EventCode end_field_handler(EventCode result) {
   FieldDisplay& f = g_field;
+  void (*const values_shown)() = f.values_shown;
+  f.values_shown = nullptr;
   const TextWindow* w = g_windows.active;
   if (w != nullptr) {
     set_colour_base(w->options & WINDOW_OPTION_COLOUR_MASK);
@@ -634,6 +637,9 @@ EventCode end_field_handler(EventCode result) {
   if (r == EVENT_REDRAW && g_form.resize_pending == RESIZE_NONE) {
     if (g_form.redraw_level == 0) g_form.redraw_level = 1;
     repaint_dialog();
+    // The repaint drew the labels over the values: they are shown again where they stand.
+    if (values_shown != nullptr) show_every_field(values_shown);
+    f.values_shown = nullptr;
     f.last_ending_event = 0;
     return 0;
   }

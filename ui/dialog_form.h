@@ -151,6 +151,9 @@ struct FieldDisplay {
   // unit of their own (the preferences' new jobs, a staircase block), else FORM_UNITS_OF_JOB.
   int units = FORM_UNITS_OF_JOB;
   TextLine* running_form = nullptr;  // the window of the form run_dialog runs, or null
+  // What drew every value of the form in the handler's pass now ending (show_every_field), so
+  // that a repaint, which draws the labels anew, shows the values again (null: none).
+  void (*values_shown)() = nullptr;
 };
 extern FieldDisplay g_field;
 
@@ -233,7 +236,8 @@ EventCode edit_current_field(EventCode (*edit)(int row));
 // that had them and 0 is returned, so that no neighbour of the clicked row takes the keys
 // unasked.
 EventCode pass_over_field();
-// The display pass of a handler that shows every row after each field: show() draws them all.
+// The display pass of a handler that shows every row after each field: show() draws them all,
+// and again after the form is repainted when the handler's end_field_handler is a repaint.
 void show_every_field(void (*show)());
 
 // ---- The display pass ---------------------------------------------------------------------------

@@ -185,7 +185,7 @@ int click_on_current_field(const char* rows, const char* widths) {
   const int cw = g_display.current.cell_width;
   const int column = cw > 0 ? g_pointer.wanted_x / cw : -1;
   if (column < g_field.value_column || column > g_field.value_column + width) return 0;
-  push_input_code(KEY_ENTER);
+  push_code_for_click(KEY_ENTER);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "screen/timer.h"
 #include "screen/display_mode.h"
 #include "screen/text_output.h"
+#include "screen/type_ahead.h"
 #include "store/catalogue.h"
 #include "store/float_text.h"
 #include "store/file_reader.h"
@@ -280,6 +282,13 @@ int16_t copy_elsewhere(TextWindow* w, TextLine* window, int arg) {
   return result;
 }
 
+// True when the save steps ask for a file name before they save.
+bool save_asks_a_name(uint32_t mode, TextLine* window) {
+  const TextWindow* w = window_of(window);
+  if (w == nullptr || w->file == nullptr) return false;
+  return mode != MSGBOX_SAVE || w->file->full_path.empty();
+}
+
 // The save steps of a text window's file: a save goes straight to the hook where the file has
 // its full path, else asks for a name first as a save-as does; a copy elsewhere asks with the
 // file-name dialog. The save box is `*box`, made afresh when the hook's report takes its place.
@@ -365,7 +374,11 @@ int16_t message_box(int row, int column, int width, const char* text, uint32_t m
     return NO_ANSWER;
   }
   const bool save = is_save_mode(mode);
-  if ((mode & DROP_INPUT_BITS) != 0) flush_input();
+  // A save that asks for a name asks what the save key asked for: the name typed ahead is its
+  // own. A save that asks nothing guards the window it saves from the keys typed for a name.
+  std::optional<NextStepWindow> naming;
+  if (save && save_asks_a_name(mode, static_cast<TextLine*>(value))) naming.emplace();
+  TypeAheadGuard type_ahead((mode & DROP_INPUT_BITS) != 0);
 
   BoxRequest request;
   request.row = row;
@@ -405,6 +418,7 @@ int16_t message_box(int row, int column, int width, const char* text, uint32_t m
   BoxLayout box;
   TextLine* node = open_box(request, &box);
   if (node == nullptr) return NO_ANSWER;
+  type_ahead.shown();
 
   int16_t result = 0;
   if (save) {
@@ -420,7 +434,7 @@ int16_t message_box(int row, int column, int width, const char* text, uint32_t m
   } else if (choice) {
     result = run_button_bar(box.top + box.count - 2, box.bar_column,
                             static_cast<const char*>(value), letters, preselected,
-                            BAR_HAND_POINTER | BAR_PLAIN);
+                            BAR_HAND_POINTER | BAR_PLAIN | BAR_REPAINT_WAITS);
   } else if ((mode & MSGBOX_WAIT) != 0) {
     result = wait_click_or_key(WAIT_CLICK_OR_KEY);
   } else if (is_number_entry(mode)) {
@@ -620,7 +634,8 @@ int16_t show_text_box(const char* text, uint32_t flags) {
   g_message_box.last_flags = flags;
   if ((flags & TEXTBOX_WAIT_KEY) != 0) {
     const bool typing_passes = g_message_box.typing_passes;
-    if (!typing_passes) flush_input();
+    TypeAheadGuard type_ahead(!typing_passes);
+    type_ahead.shown();
     clear_window_drawing_bits();
     set_pointer_shape(TEXTBOX_POINTER_SHAPE);
     show_pointer();
@@ -628,10 +643,12 @@ int16_t show_text_box(const char* text, uint32_t flags) {
     const EventCode code = wait_click_or_key(WAIT_FOR_BOX);
     hide_pointer();
     close_top_popup();
-    // A character typed for the page closes the box and still reaches the page, and so does a
-    // click on another page's tab: the user has gone on to that page. Enter, Esc, Space, the
-    // buttons and other clicks only close it.
-    if (typing_passes && code > ' ' && code <= 0xFF) push_input_code_front(code);
+    // A key typed for the page (a character, a command key such as Ctrl+O) closes the box and
+    // still reaches the page, and so does a click on another page's tab: the user has gone on to
+    // that page. Enter, Esc, Space, the buttons and other clicks only close it.
+    const bool page_key = (code > ' ' && code < EVENT_LEFT_DOWN) ||
+                          (code >= KEY_CTRL_BASE && code < EVENT_REDRAW);
+    if (typing_passes && page_key) push_input_code_front(code);
     if (typing_passes && code == EVENT_LEFT_DOWN &&
         hit_page_tab(g_pointer.wanted_x, g_pointer.wanted_y) >= 0)
       push_input_code_front(code);

@@ -10,6 +10,7 @@
 
 #include "screen/display_mode.h"
 #include "screen/main_form.h"
+#include "screen/type_ahead.h"
 #include "ui/picture_menu.h"
 #include "ui/dialog_form.h"
 #include "ui/editor_cursor.h"
@@ -42,8 +43,12 @@ struct ValueEdit {
   EventCode result = 0;
 };
 
-ValueStep end_with(ValueEdit* e, EventCode result, bool flush) {
-  if (flush) flush_input();
+// Ends the field with `result`. The field was read as the entry reads it, so a character it ends
+// on still stands in front of the queue: it is taken here. The keys typed after it stay, in their
+// order, for whatever the field's end brings; the rest of its gesture goes.
+ValueStep end_with(ValueEdit* e, EventCode result, bool settle) {
+  if (settle && is_typed_character(result)) poll_input_code(0);
+  if (settle) drop_all_but_type_ahead();
   e->result = result;
   return ValueStep::RETURN;
 }

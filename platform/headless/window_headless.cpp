@@ -65,8 +65,9 @@ struct HeadlessState {
 
 HeadlessState g_headless;
 
-void inject(const WindowEvent& event) {
+void inject(WindowEvent event) {
   g_headless.idle_ms = 0;
+  if (event.time_ms == 0) event.time_ms = g_headless.clock_ms;
   window_fifo_push(&g_headless.fifo, event);
 }
 

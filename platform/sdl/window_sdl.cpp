@@ -80,15 +80,18 @@ void translate_key(const SDL_KeyboardEvent& key_event) {
   event.scan = sdl_keymap_scan(sym.scancode);
   event.mods = sdl_keymap_mods(sym.mod);
   event.repeat = key_event.repeat != 0;
+  // The hand's own time: keys read late, after a slow job, still tell when they were typed.
+  event.time_ms = key_event.timestamp;
   window_fifo_push(&g_sdl.fifo, event);
 }
 
-void translate_text(const char* utf8) {
+void translate_text(const char* utf8, uint32_t time_ms) {
   for (char c : cp1252_from_utf8(utf8, 0)) {
     const uint8_t ch = static_cast<uint8_t>(c);
     if (ch < 32) continue;
     WindowEvent event = make_event(WINDOW_EVENT_CHAR);
     event.ch = ch;
+    event.time_ms = time_ms;
     window_fifo_push(&g_sdl.fifo, event);
   }
 }
@@ -115,7 +118,7 @@ void translate(const SDL_Event& sdl_event) {
       translate_key(sdl_event.key);
       break;
     case SDL_TEXTINPUT:
-      translate_text(sdl_event.text.text);
+      translate_text(sdl_event.text.text, sdl_event.text.timestamp);
       break;
     case SDL_MOUSEMOTION: {
       WindowEvent event = make_event(WINDOW_EVENT_MOUSE_MOVE);

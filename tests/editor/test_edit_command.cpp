@@ -16,6 +16,7 @@
 #include "store/catalogue.h"
 #include "store/message_ids.h"
 #include "store/store_host.h"
+#include "tests/support/idle_typist.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -34,6 +35,7 @@ int record_move() {
 
 // Every box the dispatcher shows is closed at once.
 bool press_escape_when_idle() {
+  read_guarded_question_first();
   headless_inject_keystroke(VK_ESCAPE, 0);
   return true;
 }

@@ -95,3 +95,35 @@ TEST_F(UndoJourney, StepsOutliveAVisitOfTheEngravingListAndItsSaveAndUndoKeys) {
   };
   EXPECT_EQ(sorted(job_outline(folder_ / "undone")), sorted(job_outline(folder_ / "before")));
 }
+
+// What the help says of the Engraving list's own line keys: a blank line inserted is no change
+// of the drawing and keeps every step (Ctrl+Z then takes back the text typed last); a line
+// deleted or moved cannot be undone and drops the steps before it, which Ctrl+Z then says.
+TEST_F(UndoJourney, TheEngravingListsLineKeysKeepOrDropTheStepsAsTheHelpSays) {
+  struct Case {
+    const char* key;
+    std::string keys;
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"Insert", "key Ins\nwait 300\n", true},
+      {"Delete", "key Up\nwait 100\nkey Del\nwait 300\n", false},
+      {"Alt+Up", "key Up\nwait 100\nkey Alt+Up\nwait 300\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_EQ(run("click 319 31\nwait 600\ntype AB\nkey Enter\nwait 300\ntype CD\nkey Enter\n"
+                  "wait 300\n" + c.keys + "key Ctrl+Z\nwait 300\ndump undone\nwait 3000\n"
+                  "close\nwait 500\nkey d\n"),
+              0)
+        << kept("stderr.txt");
+    const std::string undone = kept("undone.txt");
+    const bool dropped = undone.find("were dropped") != std::string::npos;
+    EXPECT_EQ(dropped, !c.keeps) << undone;
+    if (c.keeps) {
+      EXPECT_NE(undone.find("AB"), std::string::npos) << undone;
+      EXPECT_EQ(undone.find("CD"), std::string::npos) << "the text typed last was not undone:\n"
+                                                       << undone;
+    }
+  }
+}

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/pump.h"
+#include "tests/support/idle_typist.h"
 #include "platform/headless.h"
 
 struct QueuedUser {
@@ -25,6 +26,7 @@ struct QueuedUser {
     if (s.empty() || !s.front().ready()) return false;
     const Step step = s.front();
     s.pop_front();
+    read_guarded_question_first();
     step.act();
     return true;
   }

@@ -15,6 +15,7 @@
 #include "pages/serial_transfer.h"
 #include "screen/tick_clock.h"
 #include "screen/timer.h"
+#include "tests/support/idle_typist.h"
 #include "tests/nc/serial_link_fixture.h"
 #include "tests/ui/form_fixture.h"
 #include "store/store_host.h"
@@ -36,6 +37,7 @@ class SerialUiTest : public FormTest, protected SerialLinkFixture {
     if (steps.empty() || !steps.front().ready()) return false;
     const UserStep step = steps.front();
     steps.pop_front();
+    read_guarded_question_first();
     step.act();
     return true;
   }

@@ -20,6 +20,7 @@
 #include "nc/proof_file.h"
 #include "pages/proof_view.h"
 #include "screen/palette.h"
+#include "tests/support/idle_typist.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/support/pi.h"
@@ -69,6 +70,7 @@ class ProofViewTest : public EditorFixture {
     if (steps().empty() || !steps().front().ready()) return false;
     const Step step = steps().front();
     steps().pop_front();
+    read_guarded_question_first();
     step.act();
     return true;
   }

@@ -213,6 +213,21 @@ TEST_F(EventQueueTest, DroppingStrayCodesKeepsTheKeysHandedBack) {
   }
 }
 
+// The keys the hand typed ahead of a command's end are for what comes after it: the strays go
+// (the click's release, motion, ticks), the typed keys stay after those handed back, in their
+// order, still the hand's (a question's guard judges them by when they were typed).
+TEST_F(EventQueueTest, DroppingStrayCodesKeepsTheKeysTypedAhead) {
+  push_input_code(EVENT_LEFT_UP);
+  push_hand_code('a');
+  push_input_code(EVENT_POINTER_MOVE);
+  push_hand_code(KEY_ESC);
+  push_input_code(EVENT_TICK);
+  push_input_code('p');  // the program's own code, no key of the hand's
+  ASSERT_TRUE(hand_code_back('k'));
+  drop_stray_codes(EVENT_RING_SIZE);
+  EXPECT_EQ(drain(), (std::vector<int>{'k', 'a', KEY_ESC}));
+}
+
 TEST_F(EventQueueTest, TranslateKeyDownPostsWithTheCurrentModifiers) {
   modifier_key_menus(100, VK_MENU, 0, 1, 0);  // Alt goes down: 448
   EXPECT_EQ(translate_key_down(VK_UP), 408);

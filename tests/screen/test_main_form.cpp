@@ -480,6 +480,24 @@ TEST_F(MainFormTest, KeysReachTheQueue) {
   }
 }
 
+// A burst typed faster than the program reads (a long text pasted by a typist's tool, keys typed
+// ahead of a slow page) is more than the queue holds: the rest waits in the window's own queue
+// and comes in its order as the program reads, none refused.
+TEST_F(MainFormTest, ABurstLongerThanTheQueueReachesTheProgramWholeAndInOrder) {
+  activate_and_capture(100, 100);
+  std::string typed;
+  for (int k = 0; k < 3 * EVENT_RING_SIZE; ++k) typed += static_cast<char>('a' + k % 26);
+  headless_inject_text(typed);
+  std::string read;
+  for (int idle = 0; idle < 10 && read.size() < typed.size();) {
+    const EventCode code = poll_input_code(0);  // an empty queue pumps
+    if (code == 0) ++idle;
+    else if (code >= 'a' && code <= 'z') read += static_cast<char>(code);
+  }
+  EXPECT_EQ(read, typed);
+  EXPECT_EQ(g_events.refused_codes, 0u);
+}
+
 // ---- System dialogs -----------------------------------------------------------------------------
 
 TEST_F(MainFormTest, SuspendedInputIsIgnoredAndResumeStartsClean) {

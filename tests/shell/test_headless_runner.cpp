@@ -233,7 +233,8 @@ class HeadlessRunnerTest : public ::testing::Test {
 };
 
 // Opening the NC page makes the job's program first, and what is typed meanwhile is dropped as
-// type-ahead: the scripts wait after the NC tab as a user waits for the page.
+// type-ahead: the scripts wait after the NC tab as a user waits for the page. An empty job has
+// nothing to machine: a box says so and waits for a key, then the page opens empty.
 // The tabs of a 1024 x 768 screen (menu cells of 10 x 20 pixels): their text runs from x = 140
 // on, two cells apart, on a base line at y = 42.
 constexpr char PAGE_SWITCHING_SCRIPT[] = R"(# every page by its tab, then quit from the 3-D view
@@ -243,6 +244,9 @@ dump job-setup
 click 300 30
 dump engraving-list
 click 650 30
+wait 100
+dump nc-notice
+key Enter
 wait 100
 dump nc-program
 click 760 30
@@ -270,6 +274,8 @@ TEST_F(HeadlessRunnerTest, DrivesThePageLoopThroughThePageTabsAndQuits) {
     EXPECT_FALSE(read(dump).empty()) << dump;
     EXPECT_EQ(dump_line(dump, 3).find("Utilities"), std::string::npos) << dump;
   }
+  EXPECT_NE(read("nc-notice.txt").find("Nothing is set for machining"), std::string::npos)
+      << read("nc-notice.txt");
   for (const auto& p : pages) {
     SCOPED_TRACE(p.dump);
     if (std::string(p.page) == "Drawing") {
@@ -663,6 +669,33 @@ TEST_F(HeadlessRunnerTest, TheFileMenuOpensTheInterfaceSettingsWhoseHelpKeyShows
   EXPECT_LE(cells_differing(read("after-help.txt"), form), 1) << read("after-help.txt") << form;
   EXPECT_GE(cells_differing(read("after-help.txt"), form), 0);
   EXPECT_EQ(read("closed.txt").find("Drawing view delay"), std::string::npos) << read("closed.txt");
+}
+
+// A form repainted while it waits (the window uncovered when it gets the focus back) shows its
+// labels anew and its values with them, as they were: every form that shows its rows after each
+// field. The Interface settings form once showed bare labels after any repaint.
+TEST_F(HeadlessRunnerTest, AFormRepaintedWhileItWaitsShowsItsValuesAgain) {
+  struct Case {
+    const char* form;
+    const char* open;
+  };
+  const Case cases[] = {
+      {"Caret and cursor", "key Alt+f\nwait 100\nkey c\nwait 500\n"},
+      {"Preferences", "key Alt+f\nwait 100\nkey e\nwait 500\n"},
+      {"Job setup", "move 5 400\nwait 100\nclick 180 30\nwait 500\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    ASSERT_EQ(run(std::string("click 440 30\nwait 300\n") + c.open +
+                  "dump before\nfocus out\nwait 100\nfocus in\nwait 300\ndump after\n"
+                  "key Esc\nwait 200\nkey Esc\nwait 200\nclose\n"),
+              0)
+        << read("stderr.txt");
+    // The caret's cell may blink.
+    EXPECT_LE(cells_differing(read("after.txt"), read("before.txt")), 1)
+        << read("before.txt") << read("after.txt");
+    EXPECT_GE(cells_differing(read("after.txt"), read("before.txt")), 0);
+  }
 }
 
 TEST_F(HeadlessRunnerTest, AResizedWindowIsDrawnAgainAtItsNewSize) {

@@ -47,6 +47,7 @@
 #include "store/line_list.h"
 #include "store/scratch_buffer.h"
 #include "store/store_host.h"
+#include "tests/support/idle_typist.h"
 #include "tests/cam/gcode_reading.h"
 #include "tests/support/job_builder.h"
 #include "tests/support/test_folder.h"
@@ -95,6 +96,7 @@ Driver g_driver;
 bool driver_idle() {
   if (g_form.idle_state > 0) return app_idle();
   app_idle();
+  read_guarded_question_first();
   if (!g_startup.in_page_loop) {
     return g_driver.reached_page_loop && g_driver.after_page_loop && g_driver.after_page_loop();
   }
@@ -592,6 +594,18 @@ TEST_F(StartupTest, ThePageLoopStartsOnTheChosenPageAndEveryPageQuits) {
     std::string first_page;
     const int name_length = static_cast<int>(std::string(c.first_page).size());
     g_driver.at_page_loop = [&] { first_page = page_name_on_screen(name_length); };
+    // The job is empty: the NC program page says first that nothing is set for machining, in a
+    // box that waits for a key, and shows itself once the box is read and closed.
+    bool notice_read = false;
+    g_driver.step = [&] {
+      if (notice_read) first_page = page_name_on_screen(name_length);
+      if (notice_read ||
+          whole_screen_text().find("Nothing is set for machining") == std::string::npos)
+        return true;
+      headless_inject_keystroke(VK_RETURN, 0);
+      notice_read = true;
+      return false;
+    };
 
     // Start-up as the first idle call runs it, then the page byte as a preferences file stored
     // it, then the loop, which the close box ends from whatever page it shows.

@@ -1,7 +1,8 @@
 // A user who answers when the program waits: each time the program's wait finds nothing to do
 // (the pump's idle handler), the typist does the next of its steps (a keystroke, typed text, a
-// click or a move) as the headless backend's input. Boxes and entries drop the input queued
-// before they open, so a test answers them through the typist instead of queueing codes.
+// click or a move) as the headless backend's input. Questions that guard against typing ahead
+// drop the input queued before they open, so a test answers them through the typist instead of
+// queueing codes.
 #pragma once
 
 #include <deque>
@@ -11,16 +12,37 @@
 #include "platform/headless.h"
 #include "platform/pump.h"
 #include "platform/window.h"
+#include "screen/event_queue.h"
 
 struct IdleTypist {
   std::deque<std::function<void()>> steps;
   int idle_calls = 0;
+  // A question that guards against typing ahead is read before it is answered: the step comes
+  // once the user could see it (the virtual clock moves on that far first). Off, the steps come
+  // at the clock's own time, as a test that times the keys itself wants.
+  bool reads_questions = true;
 };
 inline IdleTypist g_typist;
+
+// A user reads a question that guards against typing ahead before answering it: the virtual
+// clock moves on as far as that takes, so that the answer is no key typed ahead.
+inline void read_guarded_question_first() {
+  if (!g_events.burst_guarded) return;
+  const uint32_t since = clock_now_ms() - g_events.burst_last_ms;
+  if (since < TYPE_AHEAD_SIGHT_MS) headless_advance_clock(TYPE_AHEAD_SIGHT_MS - since);
+}
+
+// A user who answers every box with Esc when the program waits, once they could read it.
+inline bool answer_every_box_with_esc() {
+  read_guarded_question_first();
+  headless_inject_keystroke(VK_ESCAPE, 0);
+  return true;
+}
 
 inline bool typist_idle() {
   ++g_typist.idle_calls;
   if (g_typist.steps.empty()) return false;
+  if (g_typist.reads_questions) read_guarded_question_first();
   const std::function<void()> step = g_typist.steps.front();
   g_typist.steps.pop_front();
   step();

@@ -354,6 +354,32 @@ void RealWindow::glide_then_click(int x0, int y0, int x1, int y1, int ms, int bu
   settle();
 }
 
+void RealWindow::glide_click_then_type_ahead(int x0, int y0, int x1, int y1, int ms, int button,
+                                              const std::vector<std::string>& keys) {
+  std::string chain = ms > 0 ? glide_steps(x0, y0, x1, y1, ms) : std::string();
+  if (button != 0) chain += " click " + std::to_string(button);
+  // xdotool's type takes the rest of its line as text: typed characters go as their keys.
+  const auto key_of = [](char c) -> std::string {
+    switch (c) {
+      case ' ': return "space";
+      case '.': return "period";
+      case ',': return "comma";
+      case '-': return "minus";
+      case '/': return "slash";
+      default: return std::string(1, c);
+    }
+  };
+  for (const std::string& key : keys) {
+    if (key.rfind("type ", 0) != 0) {
+      chain += " key --delay 0 " + key;
+      continue;
+    }
+    for (const char c : key.substr(5)) chain += " key --delay 0 " + key_of(c);
+  }
+  if (!chain.empty()) xdotool(chain);
+  settle();
+}
+
 void* RealWindow::x_connection() {
   if (x_display_ == nullptr) {
     x_display_ = XOpenDisplay(display_.c_str());

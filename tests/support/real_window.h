@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/font.h"
 #include "platform/surface.h"
@@ -89,6 +90,12 @@ class RealWindow {
   void glide_then_key(int x0, int y0, int x1, int y1, int ms, const std::string& keys);
   // A glide, then a click of `button` on arrival.
   void glide_then_click(int x0, int y0, int x1, int y1, int ms, int button = 1);
+  // A hand with no rest at all: a glide (no glide when `ms` is 0), a click there unless
+  // `button` is 0, then each of `keys` in turn at once, with no delay between them and none
+  // for the screen: an entry "type TEXT" types TEXT (letters, digits, blanks and . , - /), any
+  // other is xdotool key names.
+  void glide_click_then_type_ahead(int x0, int y0, int x1, int y1, int ms, int button,
+                                   const std::vector<std::string>& keys);
 
   // ---- The screen ---------------------------------------------------------------------------
   // The window's pixels now (empty when they cannot be read).

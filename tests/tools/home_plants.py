@@ -45,6 +45,8 @@ PRELUDE = """
 #include "nc/post_gm.h"
 #include "geometry/contour_kernel.h"
 #include "geometry/geometry2d.h"
+#include "screen/event_queue.h"
+#include "screen/type_ahead.h"
 """
 
 
@@ -53,9 +55,10 @@ class Plant:
         self.what, self.home, self.code, self.call = what, home, code, call
 
 
-SAVE, WRITERS, NUMBER, UNITS, TOOL, WORDS, WORD_WRITERS, CENTRE = (
+SAVE, WRITERS, NUMBER, UNITS, TOOL, WORDS, WORD_WRITERS, CENTRE, TYPE_AHEAD = (
     "the one save", "the save's own writers", "the number reader", "the unit factor",
-    "the listed tool", "the NC words", "the NC word writers", "the arc's centre")
+    "the listed tool", "the NC words", "the NC word writers", "the arc's centre",
+    "the type-ahead rule")
 
 # Each plant's code marks the line the check must name with /*HERE*/; "planted" in a name is
 # made unique per plant.
@@ -297,10 +300,23 @@ PLANTS = [
     Plant("a word writer called from another folder", WORD_WRITERS,
           "void planted(std::string* line, double v) { format_word(line, \"X%.3f\", v); /*HERE*/ }\n",
           call=True),
+    # -- the type-ahead rule
+    Plant("the event queue emptied by a command", TYPE_AHEAD,
+          "void planted() { flush_input(); /*HERE*/ }\n", call=True),
+    Plant("the event queue emptied through a pointer", TYPE_AHEAD,
+          "void planted() {\n"
+          "  void (*empty)() = &flush_input; /*HERE*/\n"
+          "  empty();\n"
+          "}\n", call=True),
+    Plant("the pending codes picked to drop by a rule of their own", TYPE_AHEAD,
+          "bool planted_rule(EventCode, bool) { return true; }\n"
+          "void planted() { drop_pending_codes(&planted_rule); /*HERE*/ }\n", call=True),
 ]
 
 # Code that only looks like a bypass; the check must leave each quiet.
 LOOK_ALIKES = [
+    ("the keys typed ahead dropped through their home",
+     "void planted() { drop_type_ahead(); }\n"),
     ("an arc's centre fitted to its ends from the centre it came with",
      "void planted(double* cx, double* cy) { fit_arc_centre_to_chord(0, 0, 2, 0, 1, 0.1, 1.0, cx, cy); }\n"),
     ("a file opened to read",

@@ -5,6 +5,7 @@
 
 #include "nc/cam_host.h"
 #include "store/catalogue.h"
+#include "tests/support/idle_typist.h"
 #include "tests/ui/form_fixture.h"
 #include "ui/cam_progress.h"
 #include "ui/message_box.h"
@@ -86,10 +87,7 @@ TEST_F(CamProgressTest, EscCancelsAndOtherInputStaysQueued) {
 
 TEST_F(CamProgressTest, CatalogueMessagesAndQuestionsReachTheScreen) {
   // Every box is answered with Esc.
-  pump_set_idle_handler([] {
-    headless_inject_keystroke(VK_ESCAPE, 0);
-    return true;
-  });
+  pump_set_idle_handler(answer_every_box_with_esc);
   const int shown = g_message_box.shown_count;
   ASSERT_NE(find_message(15005), 0);
   read_message_line(0);

@@ -26,10 +26,7 @@ class FindTest : public EditorTest {
     EditorTest::SetUp();
     reset_find_state();
     reset_fold_state();
-    pump_set_idle_handler([] {
-      headless_inject_keystroke(VK_ESCAPE, 0);
-      return true;
-    });
+    pump_set_idle_handler(answer_every_box_with_esc);
   }
   void TearDown() override {
     pump_set_idle_handler(nullptr);
@@ -432,10 +429,7 @@ TEST_F(FindFormTest, CtrlRightTakesTheCursorsWordsAndTheFormShowsItsOptionsAndHi
   typist_key(VK_RETURN);  // the entry opens on the text
   typist_key(VK_RETURN);  // and ends: the form is accepted
   g_typist.steps.push_back([] {  // anything asked after that is answered with Esc
-    pump_set_idle_handler([] {
-      headless_inject_keystroke(VK_ESCAPE, 0);
-      return true;
-    });
+    pump_set_idle_handler(answer_every_box_with_esc);
   });
   run(node, {WINDOW_FIND}, 0, 4);  // the cursor inside "X20"
   pump_set_idle_handler(nullptr);
@@ -488,10 +482,7 @@ TEST_F(FindFormTest, AltNumberAndInsOnTheFindText) {
     typist_key(VK_RETURN);  // the entry ends
     typist_key(VK_RETURN);  // the form is accepted
     g_typist.steps.push_back([] {
-      pump_set_idle_handler([] {
-        headless_inject_keystroke(VK_ESCAPE, 0);
-        return true;
-      });
+      pump_set_idle_handler(answer_every_box_with_esc);
     });
     run(node, {WINDOW_FIND}, 1, 0);
     pump_set_idle_handler(nullptr);
@@ -545,10 +536,7 @@ TEST_F(FindFormTest, TheHistoryStandsBesideTheFormWhileItRuns) {
         headless_inject_keystroke(VK_ESCAPE, 0);
       }));
   g_typist.steps.push_back([] {
-    pump_set_idle_handler([] {
-      headless_inject_keystroke(VK_ESCAPE, 0);
-      return true;
-    });
+    pump_set_idle_handler(answer_every_box_with_esc);
   });
   run(node, {WINDOW_FIND}, 0, 0);
   pump_set_idle_handler(nullptr);

@@ -3,14 +3,14 @@
 // back when the box closes.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
-
-#include <functional>
 
 #include "platform/window.h"
 #include "screen/boxes.h"
 #include "screen/caret.h"
+#include "screen/type_ahead.h"
 #include "tests/support/idle_typist.h"
 #include "ui/button_bar.h"
 #include "ui/entry_line.h"
@@ -351,6 +351,80 @@ TEST_F(MessageBoxTest, YesNoWidthsAndAnswers) {
     if (width > c.width) {
       EXPECT_FALSE(holds_title(width - 2, CANCEL_TITLE)) << width;
     }
+  }
+}
+
+// A question that guards against typing ahead: every key of the burst typed before the user could
+// see it goes, those still in the window's queue as it opens and those that come on as closely
+// after it, so that none answers; the first key after a pause is the answer. The same keys typed
+// ahead of a question that is the user's next step answer it, in their order.
+TEST_F(MessageBoxTest, AGuardedQuestionDropsTheWholeBurstTypedBeforeItCouldBeSeen) {
+  // A key typed `after` ms after the one before it (the first, after the box opened).
+  struct Key {
+    uint32_t after;
+    char c;
+  };
+  struct Case {
+    const char* name;
+    bool next_step;
+    std::string ahead;      // typed before the box opened, waiting in the window's queue
+    std::vector<Key> keys;  // typed while it stands
+    int16_t expected;
+  };
+  const uint32_t SIGHT = TYPE_AHEAD_SIGHT_MS;
+  g_typist.reads_questions = false;  // the keys come when the cases say
+  const Case cases[] = {
+      {"a burst that runs on past the box is dropped whole", false, "yy",
+       {{40, 'y'}, {SIGHT - 10, 'y'}, {SIGHT - 10, 'y'}, {SIGHT + 50, 'n'}}, 0},
+      {"keys typed ahead alone are dropped", false, "n", {{SIGHT + 50, 'y'}}, 1},
+      {"a key after a pause answers at once", false, "", {{SIGHT, 'n'}}, 0},
+      {"a next step takes the keys typed ahead", true, "n", {{SIGHT + 50, 'y'}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_event_queue();
+    headless_inject_text(c.ahead);
+    for (const Key& k : c.keys)
+      g_typist.steps.push_back([k] {
+        headless_advance_clock(k.after);
+        headless_inject_text(std::string(1, k.c));
+      });
+    int16_t answer = -1;
+    if (c.next_step) {
+      NextStepWindow next;
+      answer = ask_yes_no("Sure?", 1);
+    } else {
+      answer = ask_yes_no("Sure?", 1);
+    }
+    EXPECT_EQ(answer, c.expected);
+    g_typist.steps.clear();
+  }
+}
+
+// A repaint (a window uncovered, a tick that serves a wanted repaint) while a question or a box
+// waits is no answer: the question goes on and takes the key read after it, the box stays until
+// a key, and the repaint still reaches the page once the window has closed.
+TEST_F(MessageBoxTest, ARepaintNeitherAnswersAQuestionNorClosesABoxThatWaitsForAKey) {
+  struct Case {
+    const char* name;
+    std::function<int16_t()> open;
+    char key;
+    int16_t expected;
+  };
+  const Case cases[] = {
+      {"a yes/no question", [] { return ask_yes_no("Sure?", 0); }, 'y', 1},
+      {"a box that waits for a key",
+       [] { return show_text_box("Read me.", TEXTBOX_PRESS_A_KEY); }, 'x', 'x'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_event_queue();
+    g_typist.steps.push_back([] { push_input_code(EVENT_REDRAW); });
+    typist_text(std::string(1, c.key));
+    EXPECT_EQ(c.open(), c.expected);
+    EXPECT_TRUE(g_typist.steps.empty()) << "the window closed before the key";
+    EXPECT_EQ(wait_input_code(), EVENT_REDRAW) << "the page lost its repaint";
+    g_typist.steps.clear();
   }
 }
 

@@ -33,10 +33,7 @@ class TextFileTest : public EditorTest {
     editing_window_size();
     folder_ = make_test_folder("text_files");
     // Every box the program shows is answered with Esc.
-    pump_set_idle_handler([] {
-      headless_inject_keystroke(VK_ESCAPE, 0);
-      return true;
-    });
+    pump_set_idle_handler(answer_every_box_with_esc);
   }
   void TearDown() override {
     pump_set_idle_handler(nullptr);
@@ -74,10 +71,7 @@ class TextFileTest : public EditorTest {
     });
     for (int vk : {VK_RETURN, VK_UP, VK_UP, VK_RETURN}) typist_key(vk);
     g_typist.steps.push_back([] {
-      pump_set_idle_handler([] {
-        headless_inject_keystroke(VK_ESCAPE, 0);
-        return true;
-      });
+      pump_set_idle_handler(answer_every_box_with_esc);
     });
   }
   // The numbered messages, for tests that read what the user was told.

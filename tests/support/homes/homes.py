@@ -75,7 +75,8 @@ def load_rules(root):
     homes = []
     for path in ("tests/platform/home_save.py", "tests/store/home_number.py",
                  "tests/records/home_units.py", "tests/cam/home_listed_tool.py",
-                 "tests/nc/home_nc_words.py", "tests/geometry/home_arc_centres.py"):
+                 "tests/nc/home_nc_words.py", "tests/geometry/home_arc_centres.py",
+                 "tests/screen/home_type_ahead.py"):
         spec = importlib.util.spec_from_file_location(
             "home_rules_" + os.path.basename(path)[:-3], os.path.join(root, path))
         module = importlib.util.module_from_spec(spec)

@@ -1,0 +1,28 @@
+"""Keys typed ahead of the screen are dropped by one rule (screen/type_ahead.h): a window that is
+the user's next step takes them, a question that guards a step drops the whole burst typed
+before it could be seen, and what no window will take goes at once. No other code empties the
+event queue or picks the pending codes to drop: checked in the symbols each object references
+and in the calls the syntax tree resolves.
+"""
+from tests.support.homes.homes import Allowed, CallHome, Calls
+
+CALLS = [
+    Calls("empties the event queue", ["flush_input"], ["flush_input"]),
+    Calls("drops pending codes by a rule of its own", ["drop_pending_codes"],
+          ["drop_pending_codes"]),
+]
+
+ALLOWED = [
+    Allowed("screen/type_ahead.cpp", "drop_type_ahead",
+            "the home: what no window will take"),
+    Allowed("screen/type_ahead.cpp", "start_burst_guard",
+            "the home: the burst typed before a guarded question could be seen"),
+    Allowed("screen/type_ahead.cpp", "settle_pending_codes",
+            "the home: what is left of a gesture goes, the keys typed after it stay"),
+]
+
+HOMES = [
+    CallHome("the type-ahead rule", CALLS, ALLOWED,
+             "drop typed-ahead keys through screen/type_ahead.h (drop_type_ahead, TypeAheadGuard, "
+             "NextStepWindow), or name the place in tests/screen/home_type_ahead.py with why"),
+]
