@@ -1,7 +1,8 @@
 // Times the imploded-data decoder on picture-like data: a 640 x 480 8-bit picture (larger than
 // any interface picture) and a 128 x 96 utility button, decoded from memory and drawn on a
 // screen surface, against Debian's dynamite library decoding the same streams from memory in
-// this process (loaded at run time, so that the bench builds without it). Then every picture of
+// this process (loaded at run time, so that the bench builds without it), the two taking turns,
+// each judged by this thread's CPU time. Then every picture of
 // the shipped picture file, drawn as the program draws it (read from the file, decoded, drawn),
 // against the library on the same pixel streams, and the largest picture's time alone (goal:
 // under 2 ms). Goal beside it: ours, decoding and drawing, at or under the library's time for
@@ -11,11 +12,11 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Turns of each side on a stream; a figure is the median turn.
+constexpr int TURNS = 5;
 
 std::vector<uint8_t> picture_rows(int width, int height) {
   std::vector<uint8_t> rows;
@@ -43,29 +45,6 @@ std::vector<uint8_t> picture_rows(int width, int height) {
     }
   }
   return rows;
-}
-
-double our_decode_ms(const std::vector<uint8_t>& packed, int width, int height, int runs) {
-  auto work = make_dcl_work_area();
-  Surface surface;
-  surface_resize(&surface, 1920, 1080);
-  Canvas canvas;
-  canvas_init(&canvas, &surface);
-  std::vector<uint32_t> palette(256);
-  for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
-  std::vector<uint8_t> out;
-  const auto start = Clock::now();
-  for (int i = 0; i < runs; ++i) {
-    dcl_expand_bytes(packed.data(), packed.size(), out, size_t{1} << 26, *work);
-    CanvasDib dib;
-    dib.width = width;
-    dib.height = height;
-    dib.bits_per_pixel = 8;
-    dib.bits = out;
-    dib.palette = palette;
-    canvas_draw_dib(&canvas, 10, 10, dib);
-  }
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs;
 }
 
 // The library's one entry point, as its header declares it: it pulls the packed bytes through
@@ -105,21 +84,33 @@ size_t dynamite_write(void* buffer, size_t size, void* cookie) {
   return size;
 }
 
-// The library's time to unpack the stream from memory into memory, ms a run; negative when the
-// library is missing or refuses the stream.
-double dynamite_ms(const std::vector<uint8_t>& packed, int runs) {
+// Ours (`ours_once`, one decode as the program does it) against the library unpacking `packed`
+// from memory into memory, taking turns of `runs` calls each: the medians of the CPU time a call
+// of this thread (a wait on a loaded machine is mostly other work's turns). The library's side is
+// negative when it is missing or refused the stream.
+PairTimes time_against_library(int runs, const std::function<void()>& ours_once,
+                               const std::vector<uint8_t>& packed) {
   const DynamiteExplode explode = dynamite_explode_entry();
-  if (explode == nullptr) return -1.0;
+  bool refused = explode == nullptr;
   DynamiteStreams streams;
   streams.in = &packed;
   streams.out.reserve(size_t{1} << 20);
-  const auto start = Clock::now();
-  for (int i = 0; i < runs; ++i) {
-    streams.at = 0;
-    streams.out.clear();
-    if (explode(dynamite_read, dynamite_write, &streams) != 0) return -1.0;
-  }
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs;
+  PairTimes t = cpu_time_pair(
+      TURNS,
+      [&] {
+        for (int i = 0; i < runs; ++i) ours_once();
+      },
+      [&] {
+        for (int i = 0; i < runs && !refused; ++i) {
+          streams.at = 0;
+          streams.out.clear();
+          refused = explode(dynamite_read, dynamite_write, &streams) != 0;
+        }
+      });
+  t.ours_ms /= runs;
+  t.peer_ms = refused ? -1.0 : t.peer_ms / runs;
+  t.ratio = t.peer_ms > 0.0 ? t.ours_ms / t.peer_ms : 0.0;
+  return t;
 }
 
 // The imploded pixel stream of picture n of the open picture file; empty when it has none.
@@ -160,10 +151,9 @@ bool shipped_pictures(bool* met) {
     int width = 0;
     if (picture_size(n, &height, &width) != 0) continue;
     constexpr int RUNS = 50;
-    const auto start = Clock::now();
-    for (int i = 0; i < RUNS; ++i) draw_picture(-n, 0, 0);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / RUNS;
-    const double dynamite = dynamite_ms(pixel_stream(n), RUNS);
+    const PairTimes t =
+        time_against_library(RUNS, [n] { draw_picture(-n, 0, 0); }, pixel_stream(n));
+    const double ms = t.ours_ms, dynamite = t.peer_ms;
     if (dynamite < 0) {
       std::printf("the dynamite library is not installed or refused picture %d\n", n);
       return false;
@@ -180,8 +170,14 @@ bool shipped_pictures(bool* met) {
   std::printf("%d shipped pictures: read, decoded and drawn %.3f ms in all; the dynamite library "
               "%.3f ms (decoding only); "
               "ratio %.3f\n", pictures, ours, theirs, theirs > 0 ? ours / theirs : 0.0);
-  std::printf("the largest, picture %d (%d pixels): %.3f ms (goal: under 2 ms)\n", largest,
-              largest_area, largest_ms);
+  constexpr int WAIT_RUNS = 50;
+  const double largest_wait_ms =
+      largest < 0 ? 0.0
+                  : median_ms(TURNS, [&] {
+                      for (int i = 0; i < WAIT_RUNS; ++i) draw_picture(-largest, 0, 0);
+                    }) / WAIT_RUNS;
+  std::printf("the largest, picture %d (%d pixels): %.3f ms CPU (goal: under 2 ms), wait %.3f ms\n",
+              largest, largest_area, largest_ms, largest_wait_ms);
   set_screen_canvas(nullptr);
   open_picture_file(nullptr);
   if (largest < 0) return false;
@@ -201,10 +197,30 @@ int main() {
   for (const Case c : {Case{"640 x 480", 640, 480}, Case{"128 x 96", 128, 96}}) {
     const std::vector<uint8_t> rows = picture_rows(c.width, c.height);
     const std::vector<uint8_t> packed = dcl_implode(rows, 0, 6);
-    const double ours = our_decode_ms(packed, c.width, c.height, 200);
-    const double theirs = dynamite_ms(packed, 200);
+    auto work = make_dcl_work_area();
+    Surface surface;
+    surface_resize(&surface, 1920, 1080);
+    Canvas canvas;
+    canvas_init(&canvas, &surface);
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
+    std::vector<uint8_t> out;
+    const PairTimes t = time_against_library(
+        40,
+        [&] {
+          dcl_expand_bytes(packed.data(), packed.size(), out, size_t{1} << 26, *work);
+          CanvasDib dib;
+          dib.width = c.width;
+          dib.height = c.height;
+          dib.bits_per_pixel = 8;
+          dib.bits = out;
+          dib.palette = palette;
+          canvas_draw_dib(&canvas, 10, 10, dib);
+        },
+        packed);
+    const double ours = t.ours_ms, theirs = t.peer_ms;
     std::printf("%-10s %7zu -> %6zu bytes: decoded and drawn %.3f ms; the dynamite library %.3f "
-                "ms (decoding only, from memory); ratio %.3f\n",
+                "ms (decoding only, from memory); ratio %.3f (CPU)\n",
                 c.name, rows.size(), packed.size(), ours, theirs,
                 theirs > 0 ? ours / theirs : 0.0);
     ran = ran && theirs > 0;

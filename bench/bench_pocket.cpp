@@ -266,26 +266,21 @@ CaseResult run_case(const char* name, const Group& g, double tool) {
   long peak = 0;
   std::vector<RunCost> our_runs, clip_runs;
   std::vector<double> later_ratios;
-  for (int k = 0; k < PAIRS; ++k) {
-    auto run_our_side = [&] {
-      if (k == 0) reset_peak_memory();
-      const long before = k == 0 ? proc_status_kb("VmRSS:") : 0;
-      our_runs.push_back(measure_run([&] { ours = run_ours(g, tool); }));
-      if (k == 0) peak = proc_status_kb("VmHWM:") - before;
-    };
-    auto run_clip_side = [&] {
-      clip_runs.push_back(measure_run([&] { clip_rings = run_clipper(g.clip, tool); }));
-    };
-    if (k % 2 == 0) {
-      run_our_side();
-      run_clip_side();
-    } else {
-      run_clip_side();
-      run_our_side();
-    }
-    if (ours.result != 1) return {};
-    if (k >= FIRST_PAIRS) later_ratios.push_back(our_runs.back().ms / clip_runs.back().ms);
-  }
+  bool ours_whole = true;
+  take_turns(
+      PAIRS,
+      [&] {
+        const bool first = our_runs.empty();
+        if (first) reset_peak_memory();
+        const long before = first ? proc_status_kb("VmRSS:") : 0;
+        our_runs.push_back(measure_run([&] { ours = run_ours(g, tool); }));
+        if (first) peak = proc_status_kb("VmHWM:") - before;
+        ours_whole = ours_whole && ours.result == 1;
+      },
+      [&] { clip_runs.push_back(measure_run([&] { clip_rings = run_clipper(g.clip, tool); })); });
+  if (!ours_whole) return {};
+  for (size_t k = FIRST_PAIRS; k < our_runs.size(); ++k)
+    later_ratios.push_back(our_runs[k].ms / clip_runs[k].ms);
   const SideFigures first_ours = side_figures(our_runs, 0, FIRST_PAIRS);
   const SideFigures first_clip = side_figures(clip_runs, 0, FIRST_PAIRS);
   const SideFigures later_ours = side_figures(our_runs, FIRST_PAIRS, PAIRS);

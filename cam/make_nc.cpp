@@ -147,12 +147,21 @@ bool mark_program_partial() {
   return made != nullptr;
 }
 
+// Frees the tool-path items once the path code holds them, for a host that keeps no tool path:
+// the items it machined were counted, and the areas it left standing stay for the warning.
+void let_tool_path_go() {
+  free_list(g_lists.slots[LIST_SLOT_TOOL_PATHS].first);
+  g_lists.slots[LIST_SLOT_TOOL_PATHS] = LineList{};
+  g_make_nc.tool_path_items.clear();
+}
+
 int write_output(const PostProcessorDef& def) {
   if (g_make_nc.output_kind == PP_OUTPUT_DXF) {
     // The writer has said why already; saying it again would only repeat it.
     if (!dxf_write_path()) g_make_nc.failure = g_dxf_export.failure;
     return 0;
   }
+  if (!g_cam_host.keeps_tool_path) let_tool_path_go();
   const int result = post_process();
   if (g_surface_run.tube_point_pulled) host_show_catalogue_message(MSG_SURFACE_POINT_PULLED);
   if (result == POST_FAILED) {

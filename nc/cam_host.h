@@ -30,6 +30,10 @@ struct CamHost {
   // A tool is about to be looked up in the tool list: the list becomes the one of the job's
   // units when the user has not changed it (headless: the list stays as it is).
   void (*match_tool_list_units)() = nullptr;
+  // The window shows the tool path after a run and takes it again for the next one. The
+  // command-line tool writes one program and ends: false there, and the tool path goes as soon
+  // as the path code holds it, so that the program's lines take its memory, not fresh pages.
+  bool keeps_tool_path = true;
 };
 extern CamHost g_cam_host;
 

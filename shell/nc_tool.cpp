@@ -146,6 +146,7 @@ void install_terminal_host() {
   g_cam_host.show_catalogue_message = print_catalogue_message;
   g_cam_host.ask_catalogue_choice = refuse_choice;
   g_cam_host.match_tool_list_units = match_tool_list_to_job;
+  g_cam_host.keeps_tool_path = false;
   reset_text_host();
   g_text_host.show_message = print_message;
 }

@@ -185,6 +185,34 @@ TEST_F(MakeNcTest, EachToolPathIsCutWithTheToolOfItsOwnItem) {
     EXPECT_EQ(lines_with(change), 1) << change;
 }
 
+// The command-line tool keeps no tool path: it goes once the path code holds it. The program
+// and the count of items machined are those of the window, which keeps it.
+TEST_F(MakeNcTest, AHostThatKeepsNoToolPathWritesTheSameProgram) {
+  use_definition();
+  CamParams pocket = centerline_cut(0.01f, 0, 1, 10);
+  pocket.operation = CAM_OP_SPIRAL_POCKET;
+  pocket.finishing.cut_width = 0.25f;
+  make_item(ITEM_POLYLINE, {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, pocket);
+  CamParams contour = centerline_cut(0.01f, 0, 2, 20);
+  contour.operation = CAM_OP_CONTOUR_OUTSIDE;
+  contour.finishing.cut_width = 0.1f;
+  make_item(ITEM_POLYLINE, {{6, 0}, {7, 0}, {7, 1}, {6, 1}, {6, 0}}, contour);
+  make_item(ITEM_POLYLINE, {{0, 6}, {2, 6}}, centerline_cut(0.01f, 0, 3, 30));
+  ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
+  const std::vector<std::string> kept = nc_program_lines();
+  const int32_t machined = g_make_nc.items_machined;
+  ASSERT_NE(g_lists.slots[LIST_SLOT_TOOL_PATHS].first, nullptr);
+
+  clear_tool_path();
+  g_cam_host.keeps_tool_path = false;
+  ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
+  EXPECT_EQ(nc_program_lines(), kept);
+  EXPECT_EQ(g_make_nc.items_machined, machined);
+  EXPECT_EQ(machined, 3);
+  EXPECT_EQ(g_lists.slots[LIST_SLOT_TOOL_PATHS].first, nullptr);
+  EXPECT_TRUE(g_make_nc.tool_path_items.empty());
+}
+
 TEST_F(MakeNcTest, NothingToMachineSaysSo) {
   use_definition();
   make_item(ITEM_POLYLINE, {{0, 0}, {1, 0}}, centerline_cut(0.01f, 0, 1, 10));
