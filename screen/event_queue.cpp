@@ -92,6 +92,15 @@ int newest_pending_move() {
   return -1;
 }
 
+// A slot holds a code the program posts: not the hand's, not placed, not handed back.
+void put_program_code(int at, EventCode code, uint8_t modifiers) {
+  g_events.ring[at] = code;
+  g_events.ring_modifiers[at] = modifiers;
+  g_events.ring_placed[at] = false;
+  g_events.ring_hand[at] = false;
+  g_events.ring_handed_back[at] = false;
+}
+
 }  // namespace
 
 bool push_input_code(EventCode code) {
@@ -106,11 +115,7 @@ bool push_input_code(EventCode code) {
     g_events.refused_codes++;
     return false;
   }
-  g_events.ring[g_events.write_index] = code;
-  g_events.ring_modifiers[g_events.write_index] = g_events.modifiers;
-  g_events.ring_placed[g_events.write_index] = false;
-  g_events.ring_hand[g_events.write_index] = false;
-  g_events.ring_handed_back[g_events.write_index] = false;
+  put_program_code(g_events.write_index, code, g_events.modifiers);
   g_events.write_index = next;
   return true;
 }
@@ -237,11 +242,7 @@ bool push_code_for_click(EventCode code) {
     at = before;
   }
   g_events.write_index = next_index(g_events.write_index);
-  g_events.ring[first_key] = code;
-  g_events.ring_modifiers[first_key] = g_events.last_modifiers;
-  g_events.ring_placed[first_key] = false;
-  g_events.ring_hand[first_key] = false;
-  g_events.ring_handed_back[first_key] = false;
+  put_program_code(first_key, code, g_events.last_modifiers);
   return true;
 }
 

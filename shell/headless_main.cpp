@@ -400,22 +400,20 @@ bool close_after_script() {
   return false;
 }
 
+// True when the next command comes with the input just injected (--no-rest).
+bool next_joins() {
+  return g_runner.no_rest && g_runner.next < g_runner.joins.size() &&
+         g_runner.joins[g_runner.next];
+}
+
 // A script's command comes after the user saw what the program shows: a question that guards
 // against typing ahead is read before it is answered, and the virtual clock moves on that far.
 // With no rest a key joined to the burst before it is typed blind; one that comes when the
 // program waits was typed by a user who saw the screen.
 void see_question_first() {
-  const bool blind = g_runner.no_rest && g_runner.next < g_runner.joins.size() &&
-                     g_runner.joins[g_runner.next];
-  if (blind || !g_events.burst_guarded) return;
+  if (next_joins() || !g_events.burst_guarded) return;
   const uint32_t since = clock_now_ms() - g_events.burst_last_ms;
   if (since < TYPE_AHEAD_SIGHT_MS) headless_advance_clock(TYPE_AHEAD_SIGHT_MS - since);
-}
-
-// True when the next command comes with the input just injected (--no-rest).
-bool next_joins() {
-  return g_runner.no_rest && g_runner.next < g_runner.joins.size() &&
-         g_runner.joins[g_runner.next];
 }
 
 // A script run with no rest: no waits, a text typed a character a command, and every key joined
