@@ -49,7 +49,10 @@ constexpr char LINK_COUNT_REFUSED_TEXT[] =
     "There is not enough memory for that many links; the item is left as it was.";
 constexpr char GO_TO_LINK_REFUSED_TEXT[] = "This item has no link with that number.";
 constexpr int VALUE_COLUMN_NEAR = 8;  // columns left of the value column that still auto-Enter
-constexpr char MACHINING_ROW_CODES[] = "0129:";
+// The machining rows a click opens at once: the layer and operation lists. A tool row takes the
+// tool's number typed on it, and Enter opens its form: opened by the click, the form would take
+// the number typed next on its OK bar and close keeping the old tool.
+constexpr char MACHINING_ROW_CODES[] = "012";
 
 int cell_width() { return std::max<int>(1, g_display.current.cell_width); }
 

@@ -224,9 +224,9 @@ int remove_pending_codes(Drop drop, int most) {
 }  // namespace
 
 bool push_code_for_click(EventCode code) {
-  int first_key = -1;
+  int first_key = -1;  // the release, or the first key typed after the click
   for (int at = g_events.read_index; at != g_events.write_index; at = next_index(at))
-    if (typed_by_hand(at)) {
+    if (typed_by_hand(at) || (g_events.ring_hand[at] && g_events.ring[at] == EVENT_LEFT_UP)) {
       first_key = at;
       break;
     }
@@ -235,7 +235,8 @@ bool push_code_for_click(EventCode code) {
     if (code != 0) g_events.refused_codes++;
     return false;
   }
-  // The keys typed after the click step one place back; the code takes the first one's place.
+  // The release and the keys typed after the click step one place back; the code takes the
+  // first one's place.
   for (int at = g_events.write_index; at != first_key;) {
     const int before = (at + EVENT_RING_SIZE - 1) % EVENT_RING_SIZE;
     copy_slot(before, at);

@@ -176,8 +176,10 @@ bool take_move_position(int* x, int* y);
 // redraw as its flag and refuses anything else (false).
 bool push_input_code_front(EventCode code);
 // Posts a code the program makes of the click it just took (the Enter that opens the field
-// clicked): it is read after what is left of the click (its release, motion) and before the keys
-// the hand typed after the click, which are for what the code opens. False when the ring is full.
+// clicked): it is read next, before the click's release and the keys the hand typed after it,
+// which are for what the code opens. A release read first would end the field clicked, and the
+// code with it: a click would then open its field or not by whether the button was let go
+// before the program read the press. False when the ring is full.
 bool push_code_for_click(EventCode code);
 // Puts a key that a closing state (a menu, a list) hands on to what it stood over in front of
 // the oldest code, so that it is read next, marked so that drop_stray_codes keeps it. A full

@@ -228,6 +228,27 @@ TEST_F(EventQueueTest, DroppingStrayCodesKeepsTheKeysTypedAhead) {
   EXPECT_EQ(drain(), (std::vector<int>{'k', 'a', KEY_ESC}));
 }
 
+// The Enter a click makes (the field clicked opens) is read right after the press, however long
+// the hand held the button: before the release when it has come, before the keys typed after it
+// either way, which are for what the Enter opens. A release read first ended the field clicked
+// and the Enter with it, so a quick click and a held one opened different things.
+TEST_F(EventQueueTest, TheCodeOfAClickIsReadBeforeItsReleaseHoweverLongTheButtonWasHeld) {
+  for (const bool released_before_read : {true, false}) {
+    SCOPED_TRACE(released_before_read ? "let go at once" : "held");
+    reset_event_queue();
+    const auto release_then_type = [] {
+      post_hand_button(1, false, 40, 40, 1090);
+      push_hand_code('6');
+    };
+    post_hand_button(1, true, 40, 40, 1000);
+    if (released_before_read) release_then_type();
+    ASSERT_EQ(poll_input_code(0), EVENT_LEFT_DOWN);
+    ASSERT_TRUE(push_code_for_click(KEY_ENTER));
+    if (!released_before_read) release_then_type();
+    EXPECT_EQ(drain(), (std::vector<int>{KEY_ENTER, EVENT_LEFT_UP, '6'}));
+  }
+}
+
 TEST_F(EventQueueTest, TranslateKeyDownPostsWithTheCurrentModifiers) {
   modifier_key_menus(100, VK_MENU, 0, 1, 0);  // Alt goes down: 448
   EXPECT_EQ(translate_key_down(VK_UP), 408);

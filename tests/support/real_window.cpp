@@ -281,10 +281,21 @@ void RealWindow::move(int x, int y) {
   settle();
 }
 
+namespace {
+
+// A hand's click: the button is held a moment, so that the program reads its press before the
+// release has come, as it does a person's.
+std::string held_click(int button) {
+  const std::string b = std::to_string(button);
+  return " mousedown " + b + " sleep 0.09 mouseup " + b;
+}
+
+}  // namespace
+
 // The pointer arrives a moment before the button goes down, as a hand's does.
 void RealWindow::click(int x, int y, int button) {
   xdotool("mousemove --window " + window() + " " + std::to_string(x) + " " + std::to_string(y) +
-          " sleep 0.05 click " + std::to_string(button));
+          " sleep 0.05" + held_click(button));
   settle();
 }
 
@@ -350,14 +361,14 @@ void RealWindow::glide_then_key(int x0, int y0, int x1, int y1, int ms, const st
 }
 
 void RealWindow::glide_then_click(int x0, int y0, int x1, int y1, int ms, int button) {
-  xdotool(glide_steps(x0, y0, x1, y1, ms) + " click " + std::to_string(button));
+  xdotool(glide_steps(x0, y0, x1, y1, ms) + held_click(button));
   settle();
 }
 
 void RealWindow::glide_click_then_type_ahead(int x0, int y0, int x1, int y1, int ms, int button,
                                               const std::vector<std::string>& keys) {
   std::string chain = ms > 0 ? glide_steps(x0, y0, x1, y1, ms) : std::string();
-  if (button != 0) chain += " click " + std::to_string(button);
+  if (button != 0) chain += held_click(button);
   // xdotool's type takes the rest of its line as text: typed characters go as their keys.
   const auto key_of = [](char c) -> std::string {
     switch (c) {
