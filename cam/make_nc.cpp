@@ -107,20 +107,13 @@ namespace {
 
 constexpr char TEXT_NO_POST_PROCESSOR[] = "No post processor is set for this job.";
 
-void tidy_nc_program(const PostProcessorDef& def) {
-  TextLine* first = g_lists.slots[LIST_SLOT_NC_PROGRAM].first;
-  if (def.compact) strip_nc_zeros(first, 1);
-  else if (def.word_spaces) space_nc_words(first, 0);
-  else remove_nc_spaces(first, 0);
-}
-
 // A program without some of the items set for machining says so in its own first lines, so
 // that the file carries it wherever it goes: in parentheses, the comment every G & M control
 // reads, whatever comment form the post processor writes otherwise (a line a control rejects
 // would stop the program before it starts). Engraver commands have no comment: the run's
 // status tells.
 constexpr char PARTIAL_NOTE_FORM[] = "(%s)\n";
-bool mark_program_partial() {
+bool mark_program_partial(const PostProcessorDef& def) {
   const size_t left_out = static_cast<size_t>(g_make_nc.left_out_items);
   const std::string form =
       g_make_nc.output_kind == PP_OUTPUT_GM_CODES ? PARTIAL_NOTE_FORM : "";
@@ -131,20 +124,16 @@ bool mark_program_partial() {
   std::string line(form.size() + sizeof note, '\0');
   const int length = std::snprintf(line.data(), line.size(), form.c_str(), note);
   line.resize(static_cast<size_t>(std::max(length, 0)));
+  // Tidied as every line of the program, from the program's start: a comment leaves the tidy's
+  // memory of motion words as it found it.
+  NcLineTidy tidy = nc_line_tidy_of(def);
+  line = tidy_nc_line(line, &tidy);
   // After a tape-start line, which must stay the first. The program's lines end in their own
   // line ends.
-  LineList& program = g_lists.slots[LIST_SLOT_NC_PROGRAM];
-  const bool tape_start =
-      program.first != nullptr && program.first->text.find_first_not_of("%\r\n") == std::string::npos &&
-      program.first->text.find('%') != std::string::npos;
-  TextLine* after = tape_start ? program.first : nullptr;
-  const LineList saved = g_lists.current;
-  g_lists.current = program;
-  TextLine* made = insert_line(line.c_str(), LineExtra{}, after);
-  if (made != nullptr) made->kind = NC_LINE_KIND;
-  program = g_lists.current;
-  g_lists.current = saved;
-  return made != nullptr;
+  const std::string first = first_nc_program_line();
+  const bool tape_start = !first.empty() && first.find_first_not_of("%\r\n") == std::string::npos &&
+                          first.find('%') != std::string::npos;
+  return insert_nc_program_line(line, tape_start);
 }
 
 // Frees the tool-path items once the path code holds them, for a host that keeps no tool path:
@@ -162,20 +151,21 @@ int write_output(const PostProcessorDef& def) {
     return 0;
   }
   if (!g_cam_host.keeps_tool_path) let_tool_path_go();
+  g_post_run.tidy = g_make_nc.proof_run ? NcLineTidy{} : nc_line_tidy_of(def);
   const int result = post_process();
+  g_post_run.tidy = NcLineTidy{};
   if (g_surface_run.tube_point_pulled) host_show_catalogue_message(MSG_SURFACE_POINT_PULLED);
   if (result == POST_FAILED) {
     fail(name_post_failure());
     // The lines written before the stop are no program: nothing of them is shown as one.
-    if (!g_make_nc.proof_run) free_nc_program_list();
+    if (!g_make_nc.proof_run) free_nc_program();
     return 0;
   }
   if (g_make_nc.proof_run) {
     g_job_settings.nc_state = NC_STATE_PROOF_READY;
     return result;
   }
-  tidy_nc_program(def);
-  if (!mark_program_partial()) {
+  if (!mark_program_partial(def)) {
     fail(TEXT_OUT_OF_MEMORY);
     return 0;
   }
@@ -220,7 +210,7 @@ int run_checked(const PostProcessorDef& def) {
   }
   const LineList drawing = g_lists.current;  // renumbering sorted it
   g_make_nc.drawing = drawing;
-  if (!g_make_nc.proof_run) free_nc_program_list();
+  if (!g_make_nc.proof_run) free_nc_program();
   if (!run_tool_path_phases(drawing)) return 0;
   if (!run_direct_phase(drawing)) return 0;
   report_left_out();

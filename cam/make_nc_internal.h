@@ -71,7 +71,6 @@ bool extent_values_ready(LineList drawing);
 
 // ---- The phases ----------------------------------------------------------------------------------
 void recompute_extents(LineList drawing);
-void free_nc_program_list();
 bool pocket_operation(const TextLine* item, uint8_t op);
 bool contour_operation(const TextLine* item, uint8_t op);
 bool island_item(const TextLine* item);

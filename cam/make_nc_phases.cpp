@@ -334,10 +334,7 @@ void recompute_extents(LineList drawing) {
   g_nc_extents.max = high;
 }
 
-void free_nc_program_list() {
-  free_list(g_lists.slots[LIST_SLOT_NC_PROGRAM].first);
-  g_lists.slots[LIST_SLOT_NC_PROGRAM] = LineList{};
-}
+
 
 bool pocket_operation(const TextLine* item, uint8_t op) {
   if (item_is_text(item)) return op == CAM_OP_ISLAND;

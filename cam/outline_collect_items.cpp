@@ -30,15 +30,22 @@ bool read_spill_file(const std::string& path, PathRecordBuffer* records) {
   if (f == nullptr) return false;
   bool ok = true;
   try {
-    records->assign(count + 2, PathRecord{});
+    // The file holds every record of the stream, those in the buffer too: the buffer's room
+    // goes back first, so that the heap may hand it out again for the records read, and the
+    // new room is written once, as read, never cleared before.
+    release_room(records);
+    records->reserve(count + 2);
     // Read a block at a time, as the records were written.
     constexpr size_t RECORDS_PER_BLOCK = 512;
     uint8_t bytes[RECORDS_PER_BLOCK * PATH_RECORD_SIZE];
     for (size_t k = 0; k < count && ok; k += RECORDS_PER_BLOCK) {
       const size_t n = std::min(RECORDS_PER_BLOCK, count - k);
       ok = std::fread(bytes, PATH_RECORD_SIZE, n, f) == n;
-      for (size_t j = 0; ok && j < n; ++j)
-        read_path_record_bytes(bytes + j * PATH_RECORD_SIZE, &(*records)[k + j]);
+      for (size_t j = 0; ok && j < n; ++j) {
+        PathRecord record;
+        read_path_record_bytes(bytes + j * PATH_RECORD_SIZE, &record);
+        records->push_back(record);
+      }
     }
   } catch (const std::bad_alloc&) {
     ok = false;
@@ -48,7 +55,10 @@ bool read_spill_file(const std::string& path, PathRecordBuffer* records) {
     records->clear();
     return false;
   }
-  (*records)[count].code = PATH_END;
+  PathRecord end;
+  end.code = PATH_END;
+  records->push_back(end);
+  records->push_back(PathRecord{});
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "nc/post_processor.h"
 #include "store/line_fold.h"
 #include "store/line_list.h"
 
@@ -250,4 +251,27 @@ int space_nc_words(TextLine* first_line, int tabs) {
   for (TextLine* line = first_line; line != nullptr; line = next_nc_line(line))
     set_text_if_changed(line, space_nc_words_line(line->text, tabs), &changed);
   return changed;
+}
+
+NcLineTidy nc_line_tidy_of(const PostProcessorDef& def) {
+  NcLineTidy tidy;
+  if (def.compact) tidy.way = NcTidyWay::COMPACT;
+  else if (def.word_spaces) tidy.way = NcTidyWay::SPACE_WORDS;
+  else tidy.way = NcTidyWay::REMOVE_SPACES;
+  return tidy;
+}
+
+std::string tidy_nc_line(const std::string& text, NcLineTidy* tidy) {
+  switch (tidy->way) {
+    case NcTidyWay::COMPACT:
+      return strip_nc_line(text, 1, &tidy->strip);
+    case NcTidyWay::SPACE_WORDS:
+      return space_nc_words_line(text, 0);
+    case NcTidyWay::REMOVE_SPACES:
+      // Most lines of a program have no space at all: they stay as they are, unread further.
+      return text.find(' ') == std::string::npos ? text : remove_nc_spaces_line(text, 0);
+    case NcTidyWay::LEAVE:
+      break;
+  }
+  return text;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+struct PostProcessorDef;
 struct TextLine;
 
 // The line after `line` in a program walk: a folded or unread run that follows is brought back
@@ -47,3 +48,16 @@ int remove_nc_spaces(TextLine* first_line, int tabs);
 // Puts one separator (tabs nonzero: a tab, else a space) between the words of a line.
 std::string space_nc_words_line(const std::string& text, int tabs);
 int space_nc_words(TextLine* first_line, int tabs);
+
+// ---- A new program ----------------------------------------------------------------------------
+// How a post processor's options tidy the programs it makes: compacted, words spaced, or the
+// spaces taken out. A new program's lines are tidied one by one as they are made, in program
+// order, with what the walk remembers from line to line.
+enum class NcTidyWay : uint8_t { LEAVE, COMPACT, SPACE_WORDS, REMOVE_SPACES };
+struct NcLineTidy {
+  NcTidyWay way = NcTidyWay::LEAVE;
+  NcStripState strip;
+};
+NcLineTidy nc_line_tidy_of(const PostProcessorDef& def);
+// The line as the tidy makes it, the tidy's memory carried on to the next line.
+std::string tidy_nc_line(const std::string& text, NcLineTidy* tidy);

@@ -2,7 +2,7 @@
 // program, numbered NC lines in G & M codes, into the NC program list (list slot 6), in the
 // word formats and dialect of the post-processor definition in use. In a proof run it writes
 // proof records into the proof file instead. It runs once per run, after the make-NC driver
-// has encoded every item; the driver tidies the new lines afterwards.
+// has encoded every item; each line is tidied as the driver's run asks when it is made.
 //
 // A walk that meets a byte it does not handle stops at once and reports failure: the lines
 // written so far stay, and the caller must not present them as a complete program.
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "nc/nc_tidy.h"
 #include "nc/post_processor.h"
 
 struct TextLine;
@@ -45,6 +46,9 @@ struct PostRunState {
   bool value_overflow = false;    // the walk met a value beyond what a program carries
   int32_t failed_op_at = -1;      // the path-code offset of the opcode whose value the walk
                                   // refused (the driver names its item); -1 none
+  NcLineTidy tidy;                // how each line is tidied as it is made: the make-NC driver
+                                  // sets its definition's for its run; lines stay as written
+                                  // otherwise
 };
 extern PostRunState g_post_run;
 
@@ -64,10 +68,23 @@ void build_coord_formats(const PostProcessorDef& def);
 int post_process();
 
 // ---- Lines and words --------------------------------------------------------------------------
-// Appends one line to the NC program list (slot 6), with the line number in front when lines
-// are numbered and the text does not begin with one of "%{}:.O&". The new line's kind is
-// NC_LINE_KIND. False when the list refused the line (memory).
+// Appends one line to the NC program, with the line number in front when lines are numbered
+// and the text does not begin with one of "%{}:.O&", tidied as g_post_run.tidy says. A new
+// list line's kind is NC_LINE_KIND. False when the program refused the line (memory).
 bool append_nc_line(const char* text);
+
+// ---- The program made -------------------------------------------------------------------------
+// A new program's lines go into the list of slot 6, where the window shows and edits them; for
+// a host that keeps no program lines (it writes the program and ends) into g_nc_program_text.
+// A line put in by these functions is taken as it is: numbered and tidied already.
+bool nc_program_is_text();
+// The new program's first line ("" for none), its line end included.
+std::string first_nc_program_line();
+// Puts a line at the start of the new program, or with `after_first` after its first line.
+// False when memory ran out, the program unchanged.
+bool insert_nc_program_line(const std::string& text, bool after_first);
+// Frees the new program, wherever it is held.
+void free_nc_program();
 // Appends the value printed with the format (one number, last in the format), its trailing
 // zeros and a bare point cut, a minus zero written as 0.
 void format_word(std::string* line, const char* format, double value);

@@ -11,7 +11,9 @@
 #include "geometry/contour_kernel.h"
 #include "geometry/double_arc_record.h"
 #include "geometry/geometry2d.h"
+#include "nc/cam_host.h"
 #include "nc/nc_extents.h"
+#include "nc/nc_program_text.h"
 #include "nc/nc_value_gate.h"
 #include "nc/path_code.h"
 #include "nc/post_proof.h"
@@ -260,24 +262,62 @@ void append_feed_word(std::string* line, double feed) {
   format_word(line, format, feed);
 }
 
-bool append_nc_line(const char* text) {
-  std::string numbered;
-  const char* line_text = text;
-  if (g_post_run.next_line_number >= 0 && !starts_unnumbered(text)) {
-    numbered = "N";
-    numbered += std::to_string(g_post_run.next_line_number);
-    numbered += ' ';
-    numbered += text;
-    line_text = numbered.c_str();
+namespace {
+
+// Where a whole line goes in the new program.
+enum class LinePlace { LAST, FIRST, AFTER_FIRST };
+
+// A whole line into the new program's store; a list line is marked as an NC line.
+bool store_nc_program_line(const std::string& text, LinePlace place) {
+  if (nc_program_is_text()) {
+    if (place == LinePlace::LAST) return append_program_text_line(&g_nc_program_text, text);
+    return insert_program_text_line(&g_nc_program_text, text, place == LinePlace::AFTER_FIRST);
   }
+  LineList& program = g_lists.slots[LIST_SLOT_NC_PROGRAM];
   const LineList saved = g_lists.current;
-  g_lists.current = g_lists.slots[LIST_SLOT_NC_PROGRAM];
-  TextLine* line = append_line(line_text);
-  g_lists.slots[LIST_SLOT_NC_PROGRAM] = g_lists.current;
+  g_lists.current = program;
+  TextLine* line = place == LinePlace::LAST
+                       ? append_line(text.c_str())
+                       : insert_line(text.c_str(), LineExtra{},
+                                     place == LinePlace::AFTER_FIRST ? program.first : nullptr);
+  program = g_lists.current;
   g_lists.current = saved;
   if (line == nullptr) return false;
   line->kind = NC_LINE_KIND;
-  if (line_text != text) ++g_post_run.next_line_number;
+  return true;
+}
+
+}  // namespace
+
+bool append_nc_line(const char* text) {
+  std::string line;
+  const bool numbered = g_post_run.next_line_number >= 0 && !starts_unnumbered(text);
+  if (numbered) {
+    line = "N";
+    line += std::to_string(g_post_run.next_line_number);
+    line += ' ';
+  }
+  line += text;
+  if (!store_nc_program_line(tidy_nc_line(line, &g_post_run.tidy), LinePlace::LAST)) return false;
+  if (numbered) ++g_post_run.next_line_number;
   ++g_post_run.lines_written;
   return true;
+}
+
+bool nc_program_is_text() { return !g_cam_host.keeps_program_lines; }
+
+std::string first_nc_program_line() {
+  if (nc_program_is_text()) return std::string(first_program_text_line(g_nc_program_text));
+  const TextLine* first = g_lists.slots[LIST_SLOT_NC_PROGRAM].first;
+  return first == nullptr ? std::string() : first->text;
+}
+
+bool insert_nc_program_line(const std::string& text, bool after_first) {
+  return store_nc_program_line(text, after_first ? LinePlace::AFTER_FIRST : LinePlace::FIRST);
+}
+
+void free_nc_program() {
+  free_list(g_lists.slots[LIST_SLOT_NC_PROGRAM].first);
+  g_lists.slots[LIST_SLOT_NC_PROGRAM] = LineList{};
+  clear_program_text(&g_nc_program_text);
 }

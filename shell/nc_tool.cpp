@@ -30,6 +30,7 @@
 #include "nc/code_section_expand.h"
 #include "nc/back_plot.h"
 #include "nc/dxf_path.h"
+#include "nc/nc_program_text.h"
 #include "nc/proof_file.h"
 #include "nc/post_processor.h"
 #include "platform/files.h"
@@ -147,6 +148,7 @@ void install_terminal_host() {
   g_cam_host.ask_catalogue_choice = refuse_choice;
   g_cam_host.match_tool_list_units = match_tool_list_to_job;
   g_cam_host.keeps_tool_path = false;
+  g_cam_host.keeps_program_lines = false;
   reset_text_host();
   g_text_host.show_message = print_message;
 }
@@ -161,10 +163,9 @@ int write_output(const std::string& path, const std::function<bool(SaveFile*)>& 
 
 int write_program(const std::string& path) {
   return write_output(path, [](SaveFile* file) {
-    for (const TextLine* line = g_lists.slots[LIST_SLOT_NC_PROGRAM].first; line != nullptr;
-         line = line->next)
-      if (!save_write_text(file, line->text)) return false;
-    return true;
+    return visit_program_text(g_nc_program_text, [file](std::string_view bytes) {
+      return save_write(file, bytes.data(), bytes.size());
+    });
   });
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "nc/nc_program_text.h"
 #include "store/message_ids.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/nc/nc_program_lines.h"
@@ -211,6 +212,63 @@ TEST_F(MakeNcTest, AHostThatKeepsNoToolPathWritesTheSameProgram) {
   EXPECT_EQ(machined, 3);
   EXPECT_EQ(g_lists.slots[LIST_SLOT_TOOL_PATHS].first, nullptr);
   EXPECT_TRUE(g_make_nc.tool_path_items.empty());
+}
+
+// The command-line tool keeps no program lines: the program is held as one text. For every way
+// a definition tidies its lines, numbered or not, whole or with items left out (the note after
+// a tape start), the text is the window's program byte for byte; a run that fails holds none.
+TEST_F(MakeNcTest, AHostThatKeepsNoProgramLinesHoldsTheSameProgram) {
+  struct Case {
+    uint8_t compact, word_spaces, line_numbers;
+    bool partial;
+  };
+  std::vector<Case> cases;
+  for (uint8_t compact : {0, 1})
+    for (uint8_t word_spaces : {0, 1})
+      for (uint8_t line_numbers : {0, 1})
+        for (bool partial : {false, true}) cases.push_back({compact, word_spaces, line_numbers, partial});
+  for (const Case& c : cases) {
+    SCOPED_TRACE("compact " + std::to_string(c.compact) + ", word spaces " +
+                 std::to_string(c.word_spaces) + ", line numbers " +
+                 std::to_string(c.line_numbers) + (c.partial ? ", partial" : ", whole"));
+    TearDown();
+    SetUp();
+    PostProcessorDef* def = use_definition();
+    def->compact = c.compact;
+    def->word_spaces = c.word_spaces;
+    def->line_numbers = c.line_numbers;
+    CamParams pocket = centerline_cut(0.01f, 0, 1, 10);
+    pocket.operation = CAM_OP_SPIRAL_POCKET;
+    pocket.finishing.cut_width = 0.25f;
+    make_item(ITEM_POLYLINE, {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, pocket);
+    make_item(ITEM_POLYLINE, {{0, 6}, {2, 6}, {2.5f, 7}}, centerline_cut(0.01f, 0, 3, 30));
+    if (c.partial) make_item(ITEM_POLYLINE, {{0, 9}, {2, 9}}, centerline_cut(0.0f, 0, 3, 30));
+    ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
+    std::string listed;
+    for (const TextLine* l = g_lists.slots[LIST_SLOT_NC_PROGRAM].first; l != nullptr; l = l->next)
+      listed += l->text;
+    ASSERT_EQ(listed.find("INCOMPLETE") != std::string::npos, c.partial) << listed.substr(0, 200);
+
+    clear_tool_path();
+    g_cam_host.keeps_program_lines = false;
+    ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
+    EXPECT_EQ(g_lists.slots[LIST_SLOT_NC_PROGRAM].first, nullptr);
+    std::string held;
+    visit_program_text(g_nc_program_text, [&](std::string_view bytes) {
+      held += bytes;
+      return true;
+    });
+    EXPECT_TRUE(held == listed) << "held:\n" << held.substr(0, 300) << "\nlisted:\n"
+                                << listed.substr(0, 300);
+
+    // A run whose post processor stops short holds nothing of its lines.
+    clear_tool_path();
+    make_item(ITEM_POLYLINE, {{0, 12}, {1.0e9f, 12}}, centerline_cut(0.01f, 0, 3, 40));
+    EXPECT_EQ(make_nc_program(), 0);
+    EXPECT_EQ(g_nc_program_text.lines, 0);
+    EXPECT_TRUE(g_nc_program_text.blocks.empty());
+    g_cam_host.keeps_program_lines = true;
+  }
 }
 
 TEST_F(MakeNcTest, NothingToMachineSaysSo) {

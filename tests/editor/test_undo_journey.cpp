@@ -24,38 +24,45 @@ class UndoJourney : public PageScriptFixture {
   std::string kept(const std::string& name) const { return read(folder_ / name); }
 };
 
+// One journey a test: each is a whole session of its own, and six in one test would ask one
+// test's time limit to cover them all on a loaded machine.
+class UndoJourneySeed : public UndoJourney, public ::testing::WithParamInterface<uint32_t> {};
+
 }  // namespace undo_journey
 
 using undo_journey::job_outline;
 using undo_journey::UndoJourney;
+using undo_journey::UndoJourneySeed;
 
-TEST_F(UndoJourney, EveryStepOfSeededJourneysUndoesAndRedoesToTheJobSavedThere) {
-  for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::vector<std::string> edits;
-    const std::string script = undo_journey::journey_script(seed, 20, &edits);
-    const int steps = static_cast<int>(edits.size());
-    std::filesystem::remove_all(folder_ / "jobs");
-    std::filesystem::create_directories(folder_ / "jobs");
-    ASSERT_EQ(run(script + "close\n"), 0) << kept("stderr.txt");
-    std::vector<std::string> saved;
-    for (int k = 0; k <= steps; ++k) saved.push_back(kept("s" + std::to_string(k)));
-    for (int k = 1; k <= steps; ++k)
-      ASSERT_TRUE(saved[k] != saved[k - 1])
-          << "step " << k << " changed nothing (the script missed it):\n" << edits[k - 1];
-    for (int k = steps - 1; k >= 0; --k)
-      ASSERT_TRUE(kept("u" + std::to_string(k)) == saved[k])
-          << "undone to step " << k << ", the job differs from the one saved there:\n"
-          << job_outline(folder_ / ("u" + std::to_string(k))) << "saved:\n"
-          << job_outline(folder_ / ("s" + std::to_string(k))) << "the step undone:\n"
-          << edits[k];
-    for (int k = 1; k <= steps; ++k)
-      ASSERT_TRUE(kept("r" + std::to_string(k)) == saved[k])
-          << "redone to step " << k << ", the job differs from the one saved there:\n"
-          << job_outline(folder_ / ("r" + std::to_string(k))) << "saved:\n"
-          << job_outline(folder_ / ("s" + std::to_string(k))) << "the step redone:\n"
-          << edits[k - 1];
-  }
+INSTANTIATE_TEST_SUITE_P(Seeds, UndoJourneySeed, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u),
+                         [](const ::testing::TestParamInfo<uint32_t>& seed) {
+                           return "seed" + std::to_string(seed.param);
+                         });
+
+TEST_P(UndoJourneySeed, EveryStepUndoesAndRedoesToTheJobSavedThere) {
+  std::vector<std::string> edits;
+  const std::string script = undo_journey::journey_script(GetParam(), 20, &edits);
+  const int steps = static_cast<int>(edits.size());
+  std::filesystem::remove_all(folder_ / "jobs");
+  std::filesystem::create_directories(folder_ / "jobs");
+  ASSERT_EQ(run(script + "close\n"), 0) << kept("stderr.txt");
+  std::vector<std::string> saved;
+  for (int k = 0; k <= steps; ++k) saved.push_back(kept("s" + std::to_string(k)));
+  for (int k = 1; k <= steps; ++k)
+    ASSERT_TRUE(saved[k] != saved[k - 1])
+        << "step " << k << " changed nothing (the script missed it):\n" << edits[k - 1];
+  for (int k = steps - 1; k >= 0; --k)
+    ASSERT_TRUE(kept("u" + std::to_string(k)) == saved[k])
+        << "undone to step " << k << ", the job differs from the one saved there:\n"
+        << job_outline(folder_ / ("u" + std::to_string(k))) << "saved:\n"
+        << job_outline(folder_ / ("s" + std::to_string(k))) << "the step undone:\n"
+        << edits[k];
+  for (int k = 1; k <= steps; ++k)
+    ASSERT_TRUE(kept("r" + std::to_string(k)) == saved[k])
+        << "redone to step " << k << ", the job differs from the one saved there:\n"
+        << job_outline(folder_ / ("r" + std::to_string(k))) << "saved:\n"
+        << job_outline(folder_ / ("s" + std::to_string(k))) << "the step redone:\n"
+        << edits[k - 1];
 }
 
 // The Engraving list parks the drawing's other items and keeps a blank line of its own while it

@@ -2,10 +2,12 @@
 // spacing words.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "nc/nc_tidy.h"
+#include "nc/post_processor.h"
 #include "store/line_list.h"
 
 namespace {
@@ -85,6 +87,75 @@ TEST(NcTidy, ListFunctionsRewriteChangedLinesOnly) {
   EXPECT_EQ(g_lists.current.first->next->text, "X2\n");
   EXPECT_EQ(g_lists.current.first->next->text_length, 3);
   free_current_list();
+}
+
+// A seeded program of the words a post processor and a hand write: motion words in both forms,
+// canned cycles and their cancel, numbers with leading and trailing zeros and minus zeros,
+// spaces and tabs, and each form of comment.
+std::vector<std::string> seeded_program(uint32_t seed, int lines) {
+  std::mt19937 random(seed);
+  const auto pick = [&](std::initializer_list<const char*> words) {
+    return std::string(words.begin()[random() % words.size()]);
+  };
+  std::vector<std::string> program;
+  for (int k = 0; k < lines; ++k) {
+    std::string line;
+    const int words = 1 + static_cast<int>(random() % 5);
+    for (int w = 0; w < words; ++w) {
+      if (!line.empty()) line += pick({" ", "", "\t", "  "});
+      switch (random() % 8) {
+        case 0: line += pick({"G00", "G01", "G02", "G03", "G0", "G1", "G81", "G80", "G17"}); break;
+        case 1: line += pick({"(CUT A 0.50)", "(G1 X0.0)", "( NOTE )"}); break;
+        case 2: line += pick({"; G01 X0.50", "* 0.0 NOTE", "' X1.0", ":1"}); break;
+        case 3: line += pick({"F20.0", "F5", "S12000", "M03", "T4M06"}); break;
+        default:
+          line += pick({"X", "Y", "Z", "I", "J", "x"});
+          line += pick({"0.5000", "-0.2500", "0.000", "-0.0", "12.0", "0", "-.0", ".000", "007.10"});
+      }
+    }
+    program.push_back(line + "\n");
+  }
+  return program;
+}
+
+// The make-NC run tidies each line as the post processor makes it; the NC page's tidy walks a
+// whole program's lines. Both are one rule: for every way a definition chooses, the lines tidied
+// one by one in program order read as the program tidied afterwards.
+TEST(NcTidy, LinesTidiedAsTheyAreMadeReadAsTheProgramTidiedAfter) {
+  struct Case {
+    uint8_t compact, word_spaces;
+    int (*walk)(TextLine* first_line);
+  };
+  const Case cases[] = {
+      {1, 0, [](TextLine* first) { return strip_nc_zeros(first, 1); }},
+      {1, 1, [](TextLine* first) { return strip_nc_zeros(first, 1); }},
+      {0, 1, [](TextLine* first) { return space_nc_words(first, 0); }},
+      {0, 0, [](TextLine* first) { return remove_nc_spaces(first, 0); }},
+  };
+  for (const Case& c : cases) {
+    PostProcessorDef def;
+    def.compact = c.compact;
+    def.word_spaces = c.word_spaces;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+      SCOPED_TRACE("compact " + std::to_string(c.compact) + ", word spaces " +
+                   std::to_string(c.word_spaces) + ", seed " + std::to_string(seed));
+      const std::vector<std::string> program = seeded_program(seed, 60);
+      NcLineTidy tidy = nc_line_tidy_of(def);
+      std::vector<std::string> as_made;
+      for (const std::string& line : program) as_made.push_back(tidy_nc_line(line, &tidy));
+      reset_list_store();
+      for (const std::string& line : program) append_line(line.c_str());
+      c.walk(g_lists.current.first);
+      std::vector<std::string> after;
+      for (const TextLine* line = g_lists.current.first; line != nullptr; line = line->next)
+        after.push_back(line->text);
+      free_current_list();
+      ASSERT_EQ(as_made, after);
+    }
+  }
+  // A line of no definition's making is left as it is.
+  NcLineTidy untouched;
+  EXPECT_EQ(tidy_nc_line("G01 X0.500\n", &untouched), "G01 X0.500\n");
 }
 
 }  // namespace

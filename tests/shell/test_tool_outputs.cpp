@@ -696,7 +696,7 @@ TEST_F(ToolInputs, AFileSizeLimitAndAClosedStandardOutputAreToldInWords) {
 TEST_F(ToolInputs, TwoToolsWritingOneStemAtOnceEachEndWhole) {
   // A drawing large enough that its program is still being written when the first is held.
   std::string dxf = "0\nSECTION\n2\nENTITIES\n";
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     const std::string x = std::to_string(i % 60 * 3), y = std::to_string(i / 60 * 3);
     dxf += "0\nCIRCLE\n8\n0\n10\n" + x + "\n20\n" + y + "\n40\n1\n";
   }
