@@ -34,6 +34,7 @@
 #include "screen/screen_attributes.h"
 #include "screen/text_output.h"
 #include "screen/tick_clock.h"
+#include "screen/type_ahead.h"
 #include "store/catalogue.h"
 #include "store/message_ids.h"
 #include "store/file_reader.h"
@@ -315,10 +316,11 @@ bool is_slow_draw_key(EventCode code) {
 // answers the box goes on to the drawing, so a Space meant to stop it stops it, and a key pressed
 // before the box stood on the screen is not thrown away but answers it.
 void show_slow_draw_box(const std::string& text) {
-  const bool passes = g_message_box.typing_passes;
-  g_message_box.typing_passes = true;
-  const EventCode code = show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
-  g_message_box.typing_passes = passes;
+  EventCode code = 0;
+  {
+    const TypingPassesNotices typing_passes;
+    code = show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
+  }
   if (is_slow_draw_key(code)) push_input_code_front(code);
 }
 

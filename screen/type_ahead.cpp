@@ -9,6 +9,7 @@ namespace {
 struct TypeAheadState {
   bool next_step = false;  // the next window that would drop typed-ahead input takes it instead
   int passing = 0;         // windows up that take typed-ahead keys as their own
+  bool notices_pass = false;  // notices waiting for a key leave the typing to what follows them
 };
 TypeAheadState g_type_ahead;
 
@@ -53,6 +54,14 @@ TypeAheadGuard::~TypeAheadGuard() {
 }
 
 bool type_ahead_passes() { return g_type_ahead.next_step || g_type_ahead.passing > 0; }
+
+TypingPassesNotices::TypingPassesNotices() : was_(g_type_ahead.notices_pass) {
+  g_type_ahead.notices_pass = true;
+}
+
+TypingPassesNotices::~TypingPassesNotices() { g_type_ahead.notices_pass = was_; }
+
+bool typing_passes_notices() { return g_type_ahead.notices_pass; }
 
 namespace {
 

@@ -7,7 +7,9 @@
 // key) drops the whole burst typed before the user could see it, those keys still pending and
 // those that come after them as closely (TYPE_AHEAD_SIGHT_MS), so that none of it answers; the
 // first key after a pause is the user's answer. What no window will take (keys typed while the
-// program starts, a resize, a system dialog, a page that does not open) is dropped at once.
+// program starts, a resize, a system dialog, a page that does not open) is dropped at once. A
+// notice that comes up while the typing is for something after it (the page opening, the state
+// that refused a key) leaves the keys queued for that, under a TypingPassesNotices.
 #pragma once
 
 // Drops every code pending: nothing on the screen will take them.
@@ -44,6 +46,23 @@ class TypeAheadGuard {
 
 // True while a window that is the user's next step is up, or one is about to open.
 bool type_ahead_passes();
+
+// While one lives, a notice that waits for a key leaves the typing to what comes after it (the
+// page that is opening, the state that refused a key): what was typed before the notice stays
+// queued, and a key typed for that page closes the notice and still reaches the page.
+class TypingPassesNotices {
+ public:
+  TypingPassesNotices();
+  ~TypingPassesNotices();
+  TypingPassesNotices(const TypingPassesNotices&) = delete;
+  TypingPassesNotices& operator=(const TypingPassesNotices&) = delete;
+
+ private:
+  bool was_;
+};
+
+// True while a TypingPassesNotices lives.
+bool typing_passes_notices();
 
 // A bar of choices opens (a form's OK and Cancel, a question's words): what is left of the
 // gesture that brought it (a release, motion) goes; a button pressed, a quit or a redraw stays,

@@ -112,9 +112,11 @@ bool make_nc_program_if_due() {
 void run_nc_program_page() {
   // The page opens on the program made, or empty when nothing is set for machining: what the
   // user types meanwhile is for the page, not for the run's notices.
-  g_message_box.typing_passes = true;
-  const bool due = make_nc_program_if_due();
-  g_message_box.typing_passes = false;
+  bool due = false;
+  {
+    const TypingPassesNotices typing_passes;
+    due = make_nc_program_if_due();
+  }
   if (!due) {
     drop_type_ahead();  // the page does not open: what was typed for it goes nowhere else
     return;

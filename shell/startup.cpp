@@ -737,10 +737,8 @@ void connect_page_entry_points() {
   g_save_key.show_refusal = [](const char* text) {
     // The refusal eats no key: what was typed after Ctrl+S stays queued for the state that
     // refused it, and a character that closes the word reaches it too.
-    const bool passes = g_message_box.typing_passes;
-    g_message_box.typing_passes = true;
+    const TypingPassesNotices typing_passes;
     show_text_box(text, TEXTBOX_PRESS_A_KEY);
-    g_message_box.typing_passes = passes;
   };
   g_message_box.save_hook = save_text_file;
   // The help key of forms, fields, lists and entries.

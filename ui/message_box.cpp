@@ -633,7 +633,7 @@ int16_t show_text_box(const char* text, uint32_t flags) {
   g_message_box.last_text = text != nullptr ? text : "";
   g_message_box.last_flags = flags;
   if ((flags & TEXTBOX_WAIT_KEY) != 0) {
-    const bool typing_passes = g_message_box.typing_passes;
+    const bool typing_passes = typing_passes_notices();
     TypeAheadGuard type_ahead(!typing_passes);
     type_ahead.shown();
     clear_window_drawing_bits();

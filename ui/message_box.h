@@ -95,9 +95,6 @@ struct BoxLayout {
 struct MessageBoxState {
   SaveHook save_hook = nullptr;  // null: the save modes save nothing and answer 27
   std::string copy_folder;       // the folder of the last copy elsewhere; empty: none yet
-  // While set, a press-a-key box leaves the typing to the page that opens after it: what was
-  // typed before the box stays queued, and a character that closes it is queued again.
-  bool typing_passes = false;
   int save_hooks_running = 0;     // save hooks running under a save box
   std::string save_report;        // what the running hook said it wrote; empty: nothing
   int save_report_ticks = 0;      // how long the report stays
