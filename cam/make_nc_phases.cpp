@@ -334,8 +334,6 @@ void recompute_extents(LineList drawing) {
   g_nc_extents.max = high;
 }
 
-
-
 bool pocket_operation(const TextLine* item, uint8_t op) {
   if (item_is_text(item)) return op == CAM_OP_ISLAND;
   return op == CAM_OP_SPIRAL_POCKET || op == CAM_OP_CONTOUR_ISLANDS || op == CAM_OP_ISLAND;

@@ -136,11 +136,8 @@ bool push_pointer_move(int x, int y) {
     g_events.refused_codes++;
     return false;
   }
-  g_events.ring[at] = EVENT_POINTER_MOVE;
-  g_events.ring_modifiers[at] = g_events.modifiers;
+  put_program_code(at, EVENT_POINTER_MOVE, g_events.modifiers);
   g_events.ring_placed[at] = true;
-  g_events.ring_hand[at] = false;
-  g_events.ring_handed_back[at] = false;
   g_events.ring_x[at] = static_cast<int16_t>(x);
   g_events.ring_y[at] = static_cast<int16_t>(y);
   g_events.write_index = next_index(at);

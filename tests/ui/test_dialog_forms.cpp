@@ -215,6 +215,32 @@ TEST_F(FormTest, AClickOnAnotherRowBecomesArrowKeysTowardIt) {
   EXPECT_EQ(end_field_handler(EVENT_LEFT_DOWN), 0);
 }
 
+// A click on a value that opens its row's choice opens it however long the button was held: the
+// code the click makes is read before the click's release, whether the release had come when the
+// press was read or not, and before the keys typed after it, which are for the choice.
+TEST_F(FormTest, AClickThatOpensARowsChoiceOpensItHoweverLongTheButtonWasHeld) {
+  ASSERT_NE(open_form(MSG_FORM_GO_TO_LINE, one_number_dialog_field), nullptr);
+  ASSERT_EQ(one_number_dialog_field(), FORM_FIRST_PASS);  // the form lays out its values
+  const TextWindow* w = g_windows.active;
+  for (const bool released_before_read : {true, false}) {
+    SCOPED_TRACE(released_before_read ? "let go at once" : "held");
+    g_pointer.wanted_x = g_field.value_column * g_display.current.cell_width + 2;
+    g_pointer.wanted_y = (w->top_row + 1) * g_display.current.cell_height + 2;
+    const auto release_then_type = [] {
+      post_hand_button(1, false, g_pointer.wanted_x, g_pointer.wanted_y, 1090);
+      push_hand_code('6');
+    };
+    post_hand_button(1, true, g_pointer.wanted_x, g_pointer.wanted_y, 1000);
+    if (released_before_read) release_then_type();
+    ASSERT_EQ(poll_input_code(0), EVENT_LEFT_DOWN);
+    EXPECT_EQ(click_on_form_row([](int) { return true; }), EVENT_LEFT_DOWN);
+    if (!released_before_read) release_then_type();
+    std::vector<EventCode> read;
+    while (pending_input_count() > 0) read.push_back(poll_input_code(0));
+    EXPECT_EQ(read, (std::vector<EventCode>{FIELD_CLICK, EVENT_LEFT_UP, '6'}));
+  }
+}
+
 TEST_F(FormTest, TheFirstPassDrawsEveryFieldAndAnUnchangedFieldRedrawsNothing) {
   ASSERT_NE(open_form(MSG_FORM_GO_TO_LINE, one_number_dialog_field), nullptr);
   g_dialog_number = 42;
