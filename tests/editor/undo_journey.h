@@ -85,6 +85,11 @@ struct Items {
   int extra_circles = 0;
 };
 
+// The kinds of edit a journey makes; a test that covers them names which it was given.
+enum class EditKind {
+  CIRCLE_PAGE, RECTANGLE_PAGE, POINT_PAGE, TEXT_PAGE, LAYER_PICKED, DELETED, CIRCLE_DRAWN
+};
+
 constexpr double TEXT_MIDDLE_X = 6.0043;
 constexpr double TEXT_MIDDLE_Y = 4.789;
 
@@ -113,6 +118,9 @@ class Journey {
     if (items_.circle) return "move " + circle_pixel() + "\nwait 500\nkey e\nwait 800\n" + PAGE_CLOSED;
     return "";
   }
+
+  // The kind of the last edit made.
+  EditKind last_kind() const { return kind_; }
 
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
   double between(double low, double high) {
@@ -149,6 +157,7 @@ class Journey {
   }
 
   std::string circle_page() {
+    kind_ = EditKind::CIRCLE_PAGE;
     std::string s = opened(circle_pixel());
     std::vector<std::pair<int, std::string>> rows;
     const int which = 1 + pick(7);
@@ -158,6 +167,7 @@ class Journey {
     return s + typed(rows) + PAGE_CLOSED;
   }
   std::string rectangle_page() {
+    kind_ = EditKind::RECTANGLE_PAGE;
     std::string s = opened(rectangle_pixel());
     std::vector<std::pair<int, std::string>> rows;
     const int which = 1 + pick(3);
@@ -166,6 +176,7 @@ class Journey {
     return s + typed(rows) + PAGE_CLOSED;
   }
   std::string point_page() {
+    kind_ = EditKind::POINT_PAGE;
     std::string s = opened(point_pixel());
     std::vector<std::pair<int, std::string>> rows;
     const int which = 1 + pick(3);
@@ -175,6 +186,7 @@ class Journey {
   }
   // Height (Down 7 from the text's row) and slant (Down 12).
   std::string text_page() {
+    kind_ = EditKind::TEXT_PAGE;
     std::string s = opened(text_pixel());
     std::vector<std::pair<int, std::string>> rows;
     const int which = 1 + pick(3);
@@ -184,6 +196,7 @@ class Journey {
   }
   // The Layer row's list (Enter opens it), its first line, then a layer picked by Down.
   std::string layer_picked() {
+    kind_ = EditKind::LAYER_PICKED;
     const bool circle = items_.circle && (!items_.rectangle || pick(2) == 0);
     int& layer = circle ? circle_layer_ : rectangle_layer_;
     const int to = layer == 0 ? 1 + pick(3) : 0;
@@ -194,6 +207,7 @@ class Journey {
            keys("Down", to) + "key Enter\nwait 500\n" + PAGE_CLOSED;
   }
   std::string deleted() {
+    kind_ = EditKind::DELETED;
     for (;;) {
       switch (pick(4)) {
         case 0:
@@ -217,6 +231,7 @@ class Journey {
   }
   // A small circle below the rectangle, from the Draw menu's form.
   std::string circle_drawn() {
+    kind_ = EditKind::CIRCLE_DRAWN;
     const double x = 1.5 + items_.extra_circles++ * 1.0;
     return "key d\nwait 300\nkey c\nwait 500\nclick 943 150\ntype " + number(x) +
            "\nkey Enter\ntype -0.3\nkey Enter\nclick 943 210\ntype " + number(between(0.1, 0.3)) +
@@ -228,6 +243,7 @@ class Journey {
   int slant_ = 0;
   int circle_layer_ = 0;
   int rectangle_layer_ = 0;
+  EditKind kind_ = EditKind::CIRCLE_DRAWN;
 };
 
 // A saved job as a person compares two: each item in the file's order, by its ID, type and
@@ -252,8 +268,10 @@ inline std::string job_outline(const fs::path& job) {
 
 // A journey: a rectangle drawn and the job named; three more items drawn, then `edits` edits; a
 // save after each, an autosave's minute now and then; then every step undone and every step
-// redone, a save after each. Returns the script; `steps` the script of each step.
-inline std::string journey_script(uint32_t seed, int edits, std::vector<std::string>* steps) {
+// redone, a save after each. Returns the script; `steps` the script of each step, and `kinds`,
+// given, the kind of each of the edits.
+inline std::string journey_script(uint32_t seed, int edits, std::vector<std::string>* steps,
+                                  std::vector<EditKind>* kinds = nullptr) {
   Journey j(seed);
   // The first save names the job; a job saved unchanged stores that it is, which no later save
   // of the journey does: the journey starts from the rectangle.
@@ -262,6 +280,7 @@ inline std::string journey_script(uint32_t seed, int edits, std::vector<std::str
   const std::string drawn[] = {std::string(CIRCLE_DRAWN) + FITTED, POINT_DRAWN, TEXT_DRAWN};
   int n = 0;
   steps->clear();
+  if (kinds != nullptr) kinds->clear();
   for (const std::string& d : drawn) {
     steps->push_back(d);
     s += d + SAVED + "keep " + JOB + " s" + std::to_string(++n) + "\n";
@@ -270,6 +289,7 @@ inline std::string journey_script(uint32_t seed, int edits, std::vector<std::str
     if (j.pick(5) == 0) s += AUTOSAVED;
     if (j.pick(6) == 0) s += j.look();
     steps->push_back(j.edit());
+    if (kinds != nullptr) kinds->push_back(j.last_kind());
     s += steps->back() + SAVED + "keep " + JOB + " s" + std::to_string(++n) + "\n";
   }
   for (int k = n - 1; k >= 0; --k) {
