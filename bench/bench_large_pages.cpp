@@ -3,8 +3,10 @@
 // of them contours) as a user starts it (its heap asks for large pages in the one process), and
 // with the C library's tunable glibc.malloc.hugetlb set to 0 in its environment, which the
 // program leaves as the user chose. The two take turns; each side's median CPU time and wait
-// (process start included) and page faults are printed with their ratios. Either way the heap
-// keeps what the program frees, so that the tool keeps its speed without large pages. Goals: the
+// (process start included) and page faults are printed with their ratios (the faults as the
+// system counts them for the process, the pages it wrote in for the heap among them). Either
+// way the heap keeps what the program frees, and on small pages its growth is written in as it
+// is taken, so that the tool keeps its speed without large pages. Goals: the
 // plate job on the plain heap under 150 ms of CPU (its time whatever else the machine runs); on
 // both jobs the large pages at most a quarter of the plain heap's page faults. Exits 2 when a
 // goal is missed: a miss of the second says the large pages stopped paying (the system gives

@@ -5,7 +5,9 @@
 // transparent huge pages to memory that asks for them ("madvise" mode, or "always"), the
 // program asks for them in this process, from its start: the heap grows in steps of whole large
 // pages and every stretch it grows by is marked for large pages before the program writes into
-// it. No second start of the program is needed for it.
+// it. No second start of the program is needed for it. Where the program takes no large pages
+// (the user chose, or the system lends none), the heap grows in steps of a few megabytes and the
+// system writes each step in at once, for about half of what a fault at each first touch costs.
 #pragma once
 
 #include <cstddef>
@@ -20,15 +22,17 @@
 bool keep_freed_memory();
 
 // Puts the running program's heap on large pages as above, unless GLIBC_TUNABLES names the C
-// library's own large-page tunable (the user chose) or the system gives no large pages. Called
-// once, first thing in the program's main; true when the heap asks for large pages.
+// library's own large-page tunable (the user chose) or the system gives no large pages; then
+// the heap's steps are written in as they are taken. Called once, first thing in the program's
+// main; true when the heap asks for large pages.
 bool use_large_page_heap();
 
 // After each allocation of the program's operator new (platform/large_page_new.cpp): marks the
 // stretch the heap grew by, and a block of a mapping of its own, for large pages, once
-// use_large_page_heap has put the heap on them. (The C library's other callers, the image and
-// font libraries, are caught up at the next allocation of ours.)
-void note_allocation_for_large_pages(void* block, size_t size);
+// use_large_page_heap has put the heap on them; or has the stretch written in, where it took
+// none. (The C library's other callers, the image and font libraries, are caught up at the next
+// allocation of ours.)
+void note_heap_allocation(void* block, size_t size);
 
 // The C library's large-page tunable, as the environment names it: a user who sets it keeps the
 // heap the C library makes of it, and this program asks for no large pages.
@@ -37,6 +41,14 @@ constexpr char LARGE_PAGE_TUNABLE[] = "glibc.malloc.hugetlb";
 // The C library's tunables of what keep_freed_memory sets, as the environment names them.
 constexpr char HEAP_KEPT_TUNABLE[] = "glibc.malloc.trim_threshold";
 constexpr char HEAP_BLOCK_TUNABLE[] = "glibc.malloc.mmap_threshold";
+
+// The C library's tunable of how much more than asked the heap grows by, as the environment
+// names it.
+constexpr char HEAP_STEP_TUNABLE[] = "glibc.malloc.top_pad";
+
+// Where the heap takes no large pages, it grows by at least this much at a time, written in at
+// once: a longer step costs fewer calls, and at most one step is written in and left unused.
+constexpr size_t HEAP_WRITTEN_IN_STEP = size_t{2} << 20;
 
 // The heap grows by at least this much at a time (a multiple of the 2 MB large page): the large
 // page where a step meets the last is written before it can be marked and stays in small pages,

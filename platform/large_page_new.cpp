@@ -1,6 +1,6 @@
 // The program's operator new (the library's new[] and nothrow new come here too): the C
-// library's allocation, then the mark of large pages on what it made the heap grow by
-// (large_page_heap.h), before the caller writes into it. Alone in its file, so that a program
+// library's allocation, then the mark of large pages on what it made the heap grow by, or its
+// writing in (large_page_heap.h), before the caller writes into it. Alone in its file, so that a program
 // that brings its own operator new (a test's failing allocations) links without it. Under the
 // address sanitizer, which keeps its own heap and must see its own operator new, the library's
 // operator new stands.
@@ -24,7 +24,7 @@ void* operator new(std::size_t size) {
   for (;;) {
     void* block = std::malloc(size);
     if (block != nullptr) {
-      note_allocation_for_large_pages(block, size);
+      note_heap_allocation(block, size);
       return block;
     }
     const std::new_handler handler = std::get_new_handler();

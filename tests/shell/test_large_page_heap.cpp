@@ -6,7 +6,11 @@
 // lends, a program's heap keeps what the program frees.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -159,6 +163,52 @@ TEST(LargePageHeap, AProgramsHeapKeepsWhatItFreesWhateverTheSystemLends) {
         << c.name << ": " << g_held_after_freeing << " bytes held";
   }
   unsetenv("GLIBC_TUNABLES");
+}
+
+// Of the pages of a block the heap grew for, those past the heap's end before it grew, and
+// those of them in memory before the program wrote a byte of the block, counted by a program
+// body run on small pages.
+struct WrittenIn {
+  size_t resident = 0;
+  size_t pages = 0;
+};
+WrittenIn g_written_in;
+
+int allocate_past_the_heap(int, char**) {
+  // More than the heap holds free, so that it must grow for the block; below the size a block
+  // takes a mapping of its own.
+  const size_t size = std::min(mallinfo2().fordblks + 4 * MEGABYTE, HEAP_BLOCK - MEGABYTE);
+  const uintptr_t heap_end = reinterpret_cast<uintptr_t>(sbrk(0));
+  char* block = new char[size];
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first =
+      (std::max(reinterpret_cast<uintptr_t>(block), heap_end) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(page - 1);
+  if (end <= first) return 2;  // the heap had room for it after all
+  std::vector<unsigned char> in_memory((end - first) / page);
+  if (mincore(reinterpret_cast<void*>(first), end - first, in_memory.data()) != 0) return 1;
+  g_written_in.pages = in_memory.size();
+  for (unsigned char p : in_memory) g_written_in.resident += p & 1;
+  delete[] block;
+  return 0;
+}
+
+// Without large pages (the user chose none, or the system lends none) a fresh page cost a fault
+// at the program's first touch of it, the dearest part of the work on the machines we run on: a
+// plate job on small pages took a third longer than on large ones. The heap's growth is written
+// in by the system as it is taken, before the program touches it. (Last in the file: the heap's
+// settings made here stay made for the tests after it in the same process.)
+TEST(LargePageHeap, WithoutLargePagesTheStretchesTheHeapGrowsByAreInMemoryBeforeTheyAreWritten) {
+#ifdef HEAP_OF_ITS_OWN
+  GTEST_SKIP() << "the address sanitizer's heap and operator new are its own";
+#endif
+  setenv("GLIBC_TUNABLES", (std::string(LARGE_PAGE_TUNABLE) + "=0").c_str(), 1);
+  char name[] = "brenvik-test";
+  char* argv[] = {name, nullptr};
+  EXPECT_EQ(run_program_main("brenvik-test", allocate_past_the_heap, 1, argv), 0);
+  unsetenv("GLIBC_TUNABLES");
+  EXPECT_GT(g_written_in.pages, 2 * MEGABYTE / 4096);
+  EXPECT_EQ(g_written_in.resident, g_written_in.pages);
 }
 
 }  // namespace

@@ -97,9 +97,14 @@ TEST_F(OutOfMemory, EveryProgramShortOfMemorySaysSoAndEndsWithStatus1) {
   const fs::path job = folder_ / "big.job";
   ASSERT_TRUE(write_item_grid_job(job.string(), 5000, true)) << g_job_file.last_save_error;
   const fs::path out = folder_ / "out";
-  // Each program's ladder starts above what its libraries take to load.
-  const std::vector<size_t> nc_limits = {16 * MB, 20 * MB, 24 * MB, 32 * MB, 48 * MB, 256 * MB};
-  const std::vector<size_t> print_limits = {40 * MB, 48 * MB, 56 * MB, 64 * MB, 96 * MB, 512 * MB};
+  // Each program's ladder starts above what its libraries take to load, and its lowest rungs are
+  // short on any heap: on small pages (a user's choice, or a system that lends no large pages)
+  // the programs take less room than on large ones, and their work fitted in a ladder that began
+  // where the large pages' program runs short.
+  const std::vector<size_t> nc_limits = {10 * MB, 12 * MB, 16 * MB, 20 * MB,
+                                         24 * MB, 32 * MB, 48 * MB, 256 * MB};
+  const std::vector<size_t> print_limits = {24 * MB, 28 * MB, 32 * MB, 40 * MB, 48 * MB,
+                                            56 * MB, 64 * MB, 96 * MB, 512 * MB};
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
