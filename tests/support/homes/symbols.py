@@ -3,8 +3,10 @@
 of a header that calls it), and where in the source a reference stands (the object's line
 table, read by llvm-objdump).
 """
+import atexit
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 
@@ -170,23 +172,46 @@ def enclosing_function(demangled):
     return split_symbol(demangled)[0].split("::")[-1]
 
 
+# Each object linked and disassembled once a run, with the frames of the addresses looked up so
+# far: a judge asks one object about the names of one home after another, and linking and
+# disassembling it again for each took most of the judge's time.
+_PLACED = {}
+_PLACED_FOLDER = []
+
+
+def _placed_relocations(obj):
+    """The object's placed program (or None), its relocations [(address, (name, params))] and
+    the frames found so far, kept for the run."""
+    status = os.stat(obj)
+    key = (os.path.abspath(obj), status.st_mtime_ns, status.st_size)
+    view = _PLACED.get(key)
+    if view is None:
+        if not _PLACED_FOLDER:
+            _PLACED_FOLDER.append(tempfile.mkdtemp(prefix="home-lines-"))
+            atexit.register(shutil.rmtree, _PLACED_FOLDER[0], True)
+        folder = tempfile.mkdtemp(dir=_PLACED_FOLDER[0])
+        program = placed(obj, folder)
+        relocations = []
+        if program is not None:
+            for line in disassemble(program).splitlines():
+                m = OBJDUMP_RELOCATION.match(line)
+                if m:
+                    relocations.append((int(m.group(1), 16), split_symbol(m.group(2).strip())))
+        view = _PLACED[key] = (program, relocations, {})
+    return view
+
+
 def reference_lines(obj, names, root, is_program_file):
     """Where in the program's sources an object references the symbols whose (name, parameters)
     `names` holds: {(name, params): [(file, line, function)]}, the line of the innermost frame in
     a program file (a call inlined from a system header stands at the program's line that led
     to it). A place the line table does not tell is (object's source, 0)."""
-    with tempfile.TemporaryDirectory(prefix="home-lines-") as folder:
-        program = placed(obj, folder)
-        if program is None:
-            return {}
-        wanted = []
-        for line in disassemble(program).splitlines():
-            m = OBJDUMP_RELOCATION.match(line)
-            if m:
-                key = split_symbol(m.group(2).strip())
-                if key in names:
-                    wanted.append((int(m.group(1), 16), key))
-        frames = symbolize(program, [a for a, _ in wanted])
+    program, relocations, frames = _placed_relocations(obj)
+    if program is None:
+        return {}
+    wanted = [(address, key) for address, key in relocations if key in names]
+    new = sorted({a for a, _ in wanted if a not in frames})
+    frames.update(symbolize(program, new))
     found = {}
     for address, key in wanted:
         place = ("", 0, "")
