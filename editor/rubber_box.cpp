@@ -487,7 +487,9 @@ int track_rubber_box(int16_t prompt, int32_t mode, CanvasPoint* c1, CanvasPoint*
     mode &= ~RUBBER_START_AT_ONCE;
   }
   t.mode = mode;
-  if ((mode & RUBBER_START_AT_ONCE) != 0) push_input_code(EVENT_LEFT_DOWN);
+  // The caller read the press that starts the box: it is handed back as the click's own code,
+  // read before the release, so that a quick click and a held one start the same box.
+  if ((mode & RUBBER_START_AT_ONCE) != 0) push_code_for_click(EVENT_LEFT_DOWN);
   std::string states[5];
   load_messages(t, prompt, states);
   t.entry_picture = g_pointer.shape;

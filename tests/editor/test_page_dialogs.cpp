@@ -93,6 +93,40 @@ TEST_F(PageDialogsTest, AClickAnchorsTheBoxAndASecondClickEndsItWithSortedCorner
   EXPECT_EQ(c2.y, 220 - top);
 }
 
+// A box started at once by a press the caller read (a left press on the empty drawing while
+// items are picked) is the same box however long that press was held: the press it hands back
+// is read before its release, whether the release had come when the caller read the press or
+// came after, so that a second click ends the box either way. Read after the release, the press
+// anchored the box afresh, the second click only marked it clicked, and the box stayed open.
+TEST_F(PageDialogsTest, ABoxStartedAtOnceIsTheSameBoxHoweverLongItsPressWasHeld) {
+  for (const bool released_before_read : {true, false}) {
+    SCOPED_TRACE(released_before_read ? "let go at once" : "held");
+    reset_rubber_box();
+    start_typist();
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, 250, 220);
+    if (released_before_read) headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, 250, 220);
+    pump_messages();
+    // The caller's own read of the press, past the pointer's move to it.
+    EventCode read = 0;
+    while (pending_input_count() > 0 && read != EVENT_LEFT_DOWN) read = poll_input_code(0);
+    ASSERT_EQ(read, EVENT_LEFT_DOWN);
+    if (!released_before_read) {
+      g_typist.steps.push_back(
+          [] { headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, 250, 220); });
+    }
+    typist_move(150, 150);
+    typist_click(150, 150);
+    typist_key(VK_ESCAPE);  // a box still open after the second click is cancelled
+    CanvasPoint c1, c2;
+    EXPECT_EQ(track_rubber_box(MSG_RUBBER_ZOOM, RUBBER_START_AT_ONCE, &c1, &c2), RUBBER_DONE);
+    // The box ends where the second click was (its start is where the pointer stood when the
+    // box took the press: the pointer the program shows, not the press's own place).
+    EXPECT_EQ(c1.x, 150);
+    EXPECT_EQ(c1.y, 150 - g_view.area_top);
+    flush_input();
+  }
+}
+
 TEST_F(PageDialogsTest, ATypedSizeOfFiveAndNothingIsTakenAndWrittenForTheCaller) {
   typist_text("5");
   typist_text(",0");
