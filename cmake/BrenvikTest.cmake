@@ -104,7 +104,7 @@ endfunction()
 # at once, naming both. BRENVIK_TEST_GROUP_FILES=1 compiles every file alone. The folders'
 # programs are compiled so; the journeys and the architecture tests, whose files each name the
 # window's places and their allowed exceptions for themselves, are compiled file by file.
-set(BRENVIK_TEST_GROUP_FILES 8 CACHE STRING "Test files compiled together, on average at most")
+set(BRENVIK_TEST_GROUP_FILES 16 CACHE STRING "Test files compiled together, on average at most")
 function(brenvik_unite_parts program result)
   set(parts ${ARGN})
   list(LENGTH parts count)

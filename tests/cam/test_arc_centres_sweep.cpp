@@ -198,7 +198,7 @@ std::vector<Piece> pieces_of(const std::vector<ShapeNode>& nodes) {
   return out;
 }
 
-constexpr double CIRCLE_R = 12.5;
+constexpr double SWEEP_CIRCLE_R = 12.5;
 constexpr double TEXT_H = 60;
 // How near the text's outline to judge by comes to its letters, millimetres.
 constexpr double REFERENCE_TOLERANCE = 0.001;
@@ -355,9 +355,9 @@ class ArcCentresJobs : public NcToolFixture {
       case Shape::ROUNDED_RECTANGLE: nodes = rounded_rectangle(); break;
       case Shape::STAR: nodes = star(); break;
       case Shape::CIRCLE:
-        pieces = {outline_judge::arc_piece(CIRCLE_R, 0, -CIRCLE_R, 0, 0, 0, true),
-                  outline_judge::arc_piece(-CIRCLE_R, 0, CIRCLE_R, 0, 0, 0, true)};
-        make_circle(at_x(0), at_y(0), static_cast<float>(units(CIRCLE_R)), p);
+        pieces = {outline_judge::arc_piece(SWEEP_CIRCLE_R, 0, -SWEEP_CIRCLE_R, 0, 0, 0, true),
+                  outline_judge::arc_piece(-SWEEP_CIRCLE_R, 0, SWEEP_CIRCLE_R, 0, 0, 0, true)};
+        make_circle(at_x(0), at_y(0), static_cast<float>(units(SWEEP_CIRCLE_R)), p);
         break;
       case Shape::TEXT: {
         const bool stroke = op == Operation::CENTRELINE;

@@ -38,7 +38,7 @@ constexpr double STEP_DOWN_MM = 0.2, HOP_MM = 60, HOP_FEED_MM = 1000;
 // outside, and the places keep items far further apart.
 constexpr double REACH_MM = 2;
 
-enum Kind { LINE, CONTOUR, DRILL };
+enum Kind { LINE_ITEM, CONTOUR_ITEM, DRILL_ITEM };
 
 // The speeds of a cut: revolutions per minute, millimetres per minute.
 struct Speeds {
@@ -61,8 +61,8 @@ struct Item {
       return {second_rpm, second_feed, second_feed * plunge_percent / 100};
     return {rpm, feed, feed * plunge_percent / 100};
   }
-  double width() const { return kind == DRILL ? 0 : kind == CONTOUR ? 25 : 30; }
-  double height() const { return kind == DRILL ? 0 : kind == CONTOUR ? 15 : 20; }
+  double width() const { return kind == DRILL_ITEM ? 0 : kind == CONTOUR_ITEM ? 25 : 30; }
+  double height() const { return kind == DRILL_ITEM ? 0 : kind == CONTOUR_ITEM ? 15 : 20; }
   bool reaches(double px, double py) const {
     return px >= x - REACH_MM && px <= x + width() + REACH_MM && py >= y - REACH_MM &&
            py <= y + height() + REACH_MM;
@@ -73,8 +73,10 @@ struct Item {
 // feeds, the third from the second in its spindle speed and plunge feed alone (the same feed),
 // its second pass in all three, and the drill in all three again.
 std::vector<Item> job_items() {
-  return {{LINE, 18000, 600, 50}, {CONTOUR, 9000, 250, 50}, {LINE, 18000, 250, 100, 12000, 100},
-          {DRILL, 3000, 150, 100}};
+  return {{LINE_ITEM, 18000, 600, 50},
+          {CONTOUR_ITEM, 9000, 250, 50},
+          {LINE_ITEM, 18000, 250, 100, 12000, 100},
+          {DRILL_ITEM, 3000, 150, 100}};
 }
 
 // Seeded random places far from the origin, no two items within 80 mm of each other.
@@ -112,15 +114,16 @@ class NcItemSpeeds : public NcToolFixture {
       tool.second_pass_feed = len(item.second_feed);
       tool.second_pass_depth = len(SECOND_PASS_MM);
     }
-    const uint8_t operation = item.kind == CONTOUR ? CAM_OP_CONTOUR_OUTSIDE : CAM_OP_CENTERLINE;
+    const uint8_t operation =
+        item.kind == CONTOUR_ITEM ? CAM_OP_CONTOUR_OUTSIDE : CAM_OP_CENTERLINE;
     CamParams p = one_tool_cut(operation, 1, len(RAPID_MM), tool);
     p.machining_order = order;
     const float x0 = len(item.x), y0 = len(item.y);
     const float x1 = len(item.x + item.width()), y1 = len(item.y + item.height());
-    if (item.kind == LINE) make_item(ITEM_POLYLINE, {{x0, y0}, {x1, y0}, {x1, y1}}, p);
-    if (item.kind == CONTOUR)
+    if (item.kind == LINE_ITEM) make_item(ITEM_POLYLINE, {{x0, y0}, {x1, y0}, {x1, y1}}, p);
+    if (item.kind == CONTOUR_ITEM)
       make_item(ITEM_POLYLINE, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}, p);
-    if (item.kind == DRILL) make_drill_pattern(x0, y0, 0, 0, 0, 0, p);
+    if (item.kind == DRILL_ITEM) make_drill_pattern(x0, y0, 0, 0, 0, 0, p);
   }
 
   void build_job(const std::vector<Item>& items, bool inch, bool finished_line) {
@@ -313,7 +316,8 @@ TEST_F(NcItemSpeeds, AFormatWhoseSectionsLeaveTheSpeedOutStillCutsAtEachItemsSpe
         def->sections[slot] = make_code_section(lines.first, lines.second);
       }
       // T4, then T5 at its own speed, then T5 again at another.
-      std::vector<Item> items = {{LINE, 18000, 600, 50}, {LINE, 9000, 250, 50}, {LINE, 14000, 400, 50}};
+      std::vector<Item> items = {
+          {LINE_ITEM, 18000, 600, 50}, {LINE_ITEM, 9000, 250, 50}, {LINE_ITEM, 14000, 400, 50}};
       items[1].tool = items[2].tool = 5;
       place_items(&draw, &items);
       build_job(items, inch, option);

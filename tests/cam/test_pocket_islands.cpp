@@ -23,11 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double DEPTH = 2.0;
-constexpr double RAPID_HEIGHT = 5.0;
+constexpr double POCKET_DEPTH = 2.0;
+constexpr double POCKET_RAPID_HEIGHT = 5.0;
 // The written decimals, the reader's sampling and the tool's width shrink.
-constexpr double SLACK = 0.005;
-constexpr char MACHINE_START[] = "0,0,10";
+constexpr double POCKET_SLACK = 0.005;
+constexpr char POCKET_MACHINE_START[] = "0,0,10";
 
 struct Circle {
   double x, y, r;
@@ -55,8 +55,8 @@ class PocketIslands : public NcToolFixture {
   }
 
   static CamParams params(uint8_t operation, int16_t group, double tool_width) {
-    const float depth = static_cast<float>(DEPTH);
-    return one_tool_cut(operation, group, static_cast<float>(RAPID_HEIGHT),
+    const float depth = static_cast<float>(POCKET_DEPTH);
+    return one_tool_cut(operation, group, static_cast<float>(POCKET_RAPID_HEIGHT),
                         flat_cut(1, static_cast<float>(tool_width), depth, depth, 500.0f));
   }
 
@@ -84,7 +84,7 @@ class PocketIslands : public NcToolFixture {
     EXPECT_EQ(log_.find("missing"), std::string::npos) << name << ": " << log_;
     if (status != 0) return false;
     std::string error;
-    const bool read = read_program(out, MACHINE_START, reading, &error);
+    const bool read = read_program(out, POCKET_MACHINE_START, reading, &error);
     EXPECT_TRUE(read) << name << ": " << error;
     return read;
   }
@@ -99,16 +99,17 @@ double check_cuts(const std::string& name, const Pocket& p, const std::vector<co
                   double tool_radius, double step, int* faults) {
   double full_depth = 0.0;
   for (const ReadMove* m : cuts) {
-    if (std::min(m->z1, m->z2) < -DEPTH - 1e-3 && ++*faults <= 5)
+    if (std::min(m->z1, m->z2) < -POCKET_DEPTH - 1e-3 && ++*faults <= 5)
       ADD_FAILURE() << name << ": too deep at " << m->x1 << "," << m->y1;
     const std::vector<std::pair<double, double>> points = points_along(*m, step);
     for (size_t k = 0; k < points.size(); ++k) {
       const auto [x, y] = points[k];
-      if (pocket_room(p, x, y) < tool_radius - SLACK && ++*faults <= 5)
+      if (pocket_room(p, x, y) < tool_radius - POCKET_SLACK && ++*faults <= 5)
         ADD_FAILURE() << name << ": the tool cuts into the drawing at " << x << "," << y
                       << " (room " << pocket_room(p, x, y) << ") on line " << m->line << " " << m->motion << " from "
                       << m->x1 << "," << m->y1 << " to " << m->x2 << "," << m->y2 << " depth " << m->z1;
-      if (k > 0 && std::fabs(m->z1 + DEPTH) < 1e-3 && std::fabs(m->z2 + DEPTH) < 1e-3)
+      if (k > 0 && std::fabs(m->z1 + POCKET_DEPTH) < 1e-3 &&
+          std::fabs(m->z2 + POCKET_DEPTH) < 1e-3)
         full_depth += std::hypot(x - points[k - 1].first, y - points[k - 1].second);
     }
   }
@@ -292,8 +293,8 @@ TEST_F(PocketIslands, ARoughedPocketIsFinishedRoundItsIslandWithinTheTolerance) 
                  std::to_string(island.x) + "," + std::to_string(island.y) +
                  (climb ? ", climbing" : "") + (half_circles ? ", half circles" : "") +
                  (listed_finishing ? ", listed finishing tool" : ""));
-    const float depth = static_cast<float>(DEPTH);
-    CamParams p = one_tool_cut(CAM_OP_SPIRAL_POCKET, 1, static_cast<float>(RAPID_HEIGHT),
+    const float depth = static_cast<float>(POCKET_DEPTH);
+    CamParams p = one_tool_cut(CAM_OP_SPIRAL_POCKET, 1, static_cast<float>(POCKET_RAPID_HEIGHT),
                                flat_cut(6, 3.0f, depth, depth, 500.0f));
     p.roughing = flat_cut(7, 6.0f, depth, 1.0f, 800.0f);
     p.roughing.ramp_angle = 3;
@@ -349,7 +350,8 @@ TEST_F(PocketIslands, AreasTheToolCannotReachAreNamedWithTheirSizeAndPlace) {
     const std::string log = tool_log();
     Reading reading;
     std::string error;
-    EXPECT_TRUE(read_program(out, MACHINE_START, &reading, &error)) << c.name << ": " << error;
+    EXPECT_TRUE(read_program(out, POCKET_MACHINE_START, &reading, &error))
+        << c.name << ": " << error;
     EXPECT_NE(std::count_if(reading.moves.begin(), reading.moves.end(), cuts_below_surface), 0)
         << c.name;
     const std::string head = "cannot reach 1 area of machining group 1";
@@ -403,7 +405,7 @@ TEST_F(PocketIslands, ARunThatLeftAreasStandingPointsTheDrawingPageAtTheLargest)
     const fs::path out = folder_ / "areas.nc";
     Reading reading;
     std::string error;
-    ASSERT_TRUE(read_made_program(out, MACHINE_START, &reading, &error)) << error;
+    ASSERT_TRUE(read_made_program(out, POCKET_MACHINE_START, &reading, &error)) << error;
     EXPECT_NE(std::count_if(reading.moves.begin(), reading.moves.end(), cuts_below_surface), 0);
     const bool shown = (g_contour_kernel.EngineStatus & ENGINE_STATUS_UNREACHED_AREAS) != 0;
     EXPECT_EQ(shown, c.areas != 0);

@@ -32,7 +32,7 @@ struct SavedItem {
   std::vector<LinkRecord> records;
 };
 
-struct Case {
+struct DrawingCase {
   const char* what;
   std::function<void(class DrawingCommandsToNc*)> make_job;  // the cut items of sample.job
   PointF low, high;                                          // the job's extents
@@ -71,7 +71,7 @@ class DrawingCommandsToNc : public PageScriptFixture, protected MakeNcJob {
            std::to_string(x) + " " + std::to_string(y) + "\nwait 300\n";
   }
 
-  void write_job(const Case& c) {
+  void write_job(const DrawingCase& c) {
     set_up_make_nc();
     last_id_ = 0;
     c.make_job(this);
@@ -112,7 +112,7 @@ int plunges(const Reading& r) {
   return n;
 }
 
-const Case CASES[] = {
+const DrawingCase DRAWING_CASES[] = {
     {"an outward offset dragged and given a typed distance",
      [](DrawingCommandsToNc* t) { t->square(0, 0); },
      {0, 0},
@@ -248,7 +248,7 @@ const Case CASES[] = {
 TEST_F(DrawingCommandsToNc, MadeOnTheDrawingPageSavedAndCut) {
   std::string why;
   if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
-  for (const Case& c : CASES) {
+  for (const DrawingCase& c : DRAWING_CASES) {
     SCOPED_TRACE(c.what);
     write_job(c);
     fit_view_to_job(c.low, c.high);

@@ -23,7 +23,7 @@ namespace {
 
 std::vector<std::string> g_calls;
 
-int record_session(int op) {
+int record_session_call(int op) {
   g_calls.push_back("session " + std::to_string(op));
   return 0;
 }
@@ -52,7 +52,7 @@ class EditCommandTest : public EditorFixture {
     reset_undo_store();
     reset_edit_session();
     reset_drawing_commands();
-    g_drawing_commands.node_edit_session = record_session;
+    g_drawing_commands.node_edit_session = record_session_call;
     g_drawing_commands.create_item_by_mouse = record_create;
     g_drawing_commands.move_command = record_move;
     set_view(10.0f, -5.0f, 40.0f);

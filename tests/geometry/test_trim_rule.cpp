@@ -43,7 +43,7 @@ int16_t picked(const Link& l, PointF c) {
   return static_cast<int16_t>(hit_test_link(&c, l.r, 1.0f));
 }
 
-struct Case {
+struct TrimCase {
   const char* what;
   Link clicked;
   Link boundary;
@@ -61,7 +61,7 @@ TEST(TrimRule, ChoosesTheEndAndTheCrossing) {
   const Link quarter = arc(0, 0, 10, 0, 90);       // crosses x = 5 at (5, 8.66)
   const Link at_five = line(5, -20, 5, 20);
   const float h = 8.660254f;
-  const Case cases[] = {
+  const TrimCase cases[] = {
       {"a line short of the boundary: the near end reaches it", line(0, 0, 5, 0), wall,
        {4, 0}, TRIM_EXTEND_EITHER, TRIM_MOVE_END, PICK_ON_LINK_NEAR_END, {10, 0}},
       {"a line short of the boundary clicked near its far end: it still grows towards it",
@@ -107,7 +107,7 @@ TEST(TrimRule, ChoosesTheEndAndTheCrossing) {
       {"a line that starts on the boundary, trim only: nothing to cut", line(10, 0, 15, 0),
        wall, {14, 0}, TRIM_ONLY, TRIM_IGNORED, 0, {}},
   };
-  for (const Case& c : cases) {
+  for (const TrimCase& c : cases) {
     const TrimDecision d = decide_trim_extend(c.clicked.r, c.boundary.r, c.cursor,
                                               picked(c.clicked, c.cursor), TOLERANCE, c.mode);
     EXPECT_EQ(d.outcome, c.outcome) << c.what;

@@ -20,12 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char TO_JOB_SETUP[] = "move 5 400\nwait 100\nclick 180 30\nwait 300\n";
+constexpr char TO_JOB_SETUP_TAB[] = "move 5 400\nwait 100\nclick 180 30\nwait 300\n";
 // Three rows down is the tolerance, emptied by Delete and typed anew: the job is changed.
 constexpr char CHANGE_THE_JOB[] =
     "key Down\nkey Down\nkey Down\nkey Delete\ntype 0.004\nkey Enter\nwait 100\n";
-constexpr char TO_DRAWING[] = "click 440 30\nwait 300\n";
-constexpr char TO_NC_PROGRAM[] = "click 650 30\nwait 300\n";
+constexpr char TO_DRAWING_TAB[] = "click 440 30\nwait 300\n";
+constexpr char TO_NC_PROGRAM_TAB[] = "click 650 30\nwait 300\n";
 // The Drawing page's File menu, "Open a job", the job's name typed in the dialog, Enter.
 std::string open_job(const std::string& name) {
   return "key Alt+f\nwait 100\nkey o\nwait 300\ntype " + name + "\nkey Enter\nwait 300\n";
@@ -83,7 +83,7 @@ class FileJourneys : public ::testing::Test {
 TEST_F(FileJourneys, TheJobsSaveDialogSavesUnderTheTypedNameNotTheJobTheListShows) {
   write_job("aaa.job");
   const std::string before = work_file("aaa.job");
-  const std::string script = std::string(TO_JOB_SETUP) + CHANGE_THE_JOB +
+  const std::string script = std::string(TO_JOB_SETUP_TAB) + CHANGE_THE_JOB +
                              "key Ctrl+S\nwait 200\ndump dialog\ntype shopsign\nkey Enter\n"
                              "wait 300\nkey Enter\nwait 200\nclose\n";
   ASSERT_EQ(run(script), 0) << dump("stderr");
@@ -121,7 +121,7 @@ TEST_F(FileJourneys, AJobIsReplacedOnlyAfterAYesAndTheOldOneBecomesTheBak) {
     const std::string answer = yes ? "key y\nwait 300\nkey Enter\nwait 200\nclose\n"
                                    : "key n\nwait 200\nkey Esc\nwait 300\nkey Enter\nwait 200\n"
                                      "close\nwait 1000\nkey d\n";
-    const std::string script = std::string(TO_JOB_SETUP) + CHANGE_THE_JOB +
+    const std::string script = std::string(TO_JOB_SETUP_TAB) + CHANGE_THE_JOB +
                                "key Ctrl+S\nwait 200\ntype aaa\nkey Enter\nwait 300\n"
                                "dump question\n" + answer;
     ASSERT_EQ(run(script), 0) << dump("stderr");
@@ -144,7 +144,7 @@ TEST_F(FileJourneys, AJobIsReplacedOnlyAfterAYesAndTheOldOneBecomesTheBak) {
 TEST_F(FileJourneys, TheNcPagesSaveAsWritesTheTypedNameNotTheProgramTheListShows) {
   const fs::path editor_folder = folder_ / "program";
   write_file_bytes((editor_folder / "02-mm-pocket-islands.NC").string(), "G0 X1\r\nM30\r\n");
-  const std::string script = std::string(TO_NC_PROGRAM) +
+  const std::string script = std::string(TO_NC_PROGRAM_TAB) +
                              "type G1 X2\nkey Ctrl+F10\nwait 300\ndump dialog\ntype shopsign\n"
                              "key Enter\nwait 300\nclose\n";
   ASSERT_EQ(run(script), 0) << dump("stderr");
@@ -167,7 +167,7 @@ TEST_F(FileJourneys, TheOpenDialogOpensTheJobWhoseNameIsTyped) {
   write_job("a.job");
   write_job("b.job");
   const std::string before = work_file("b.job");
-  const std::string script = open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB +
+  const std::string script = open_job("a.job") + TO_JOB_SETUP_TAB + CHANGE_THE_JOB +
                              "key Ctrl+S\nwait 300\nkey Enter\nwait 200\nclose\n";
   ASSERT_EQ(run(script), 0) << dump("stderr");
   EXPECT_EQ(work_names(), (std::vector<std::string>{"a.BAK", "a.job", "b.job"}));
@@ -182,9 +182,10 @@ TEST_F(FileJourneys, TheNcPageNeverWritesAProgramIntoAnotherJobsFile) {
   write_job("a.job");
   write_job("b.job");
   const std::string script =
-      open_job("a.job") + TO_NC_PROGRAM + "key Ctrl+S\nwait 300\ndump first-save\nkey Enter\n"
-      "wait 300\n" + TO_DRAWING + open_job("b.job") + TO_NC_PROGRAM + "key Ctrl+S\nwait 300\n"
-      "dump b-save\nkey Esc\nwait 300\nkey Ctrl+S\nwait 300\nkey Esc\nwait 300\nclose\n";
+      open_job("a.job") + TO_NC_PROGRAM_TAB + "key Ctrl+S\nwait 300\ndump first-save\nkey Enter\n"
+      "wait 300\n" + TO_DRAWING_TAB + open_job("b.job") + TO_NC_PROGRAM_TAB +
+      "key Ctrl+S\nwait 300\ndump b-save\nkey Esc\nwait 300\nkey Ctrl+S\nwait 300\nkey Esc\n"
+      "wait 300\nclose\n";
   ASSERT_EQ(run(script), 0) << dump("stderr");
   EXPECT_NE(dump("first-save").find("Name: a"), std::string::npos) << dump("first-save");
   EXPECT_NE(dump("b-save").find("Name: b"), std::string::npos) << dump("b-save");
@@ -210,7 +211,7 @@ TEST_F(FileJourneys, CtrlSSavesTheJobOnEveryPageOfTheJob) {
   const Case cases[] = {
       {"Job setup", ""},
       {"Engraving list", "click 319 31\nwait 600\n"},
-      {"Drawing", std::string(TO_DRAWING) + "move 400 400\nwait 300\n"},
+      {"Drawing", std::string(TO_DRAWING_TAB) + "move 400 400\nwait 300\n"},
       {"3-D view", "click 539 31\nwait 1500\n"},
       {"Utilities", "click 764 31\nwait 600\n"},
   };
@@ -220,7 +221,7 @@ TEST_F(FileJourneys, CtrlSSavesTheJobOnEveryPageOfTheJob) {
     fs::create_directories(work_);
     write_job("a.job");
     const std::string before = work_file("a.job");
-    const std::string script = open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB + c.to_page +
+    const std::string script = open_job("a.job") + TO_JOB_SETUP_TAB + CHANGE_THE_JOB + c.to_page +
                                "key Ctrl+S\nwait 600\ndump saved\nclose\nwait 600\nkey d\n";
     run(script);
     EXPECT_EQ(work_names(), (std::vector<std::string>{"a.BAK", "a.job"})) << dump("saved");
@@ -243,7 +244,7 @@ TEST_F(FileJourneys, EachFileKeyActsOnItsFileOptionOnEveryPageOfTheJob) {
   const Page pages[] = {
       {"Job setup", ""},
       {"Engraving list", "click 319 31\nwait 600\n"},
-      {"Drawing", std::string(TO_DRAWING) + "move 400 400\nwait 300\n"},
+      {"Drawing", std::string(TO_DRAWING_TAB) + "move 400 400\nwait 300\n"},
       {"3-D view", "click 539 31\nwait 1500\n"},
       {"Utilities", "click 764 31\nwait 600\n"},
   };
@@ -279,7 +280,7 @@ TEST_F(FileJourneys, EachFileKeyActsOnItsFileOptionOnEveryPageOfTheJob) {
       forget_preferences();
       write_job("a.job");
       const std::string before = work_file("a.job");
-      const std::string script = open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB + p.to_page +
+      const std::string script = open_job("a.job") + TO_JOB_SETUP_TAB + CHANGE_THE_JOB + p.to_page +
                                  "key " + name->typed + "\nwait 600\ndump after\n"
                                  "dump after-menu-face qx10x20\nkey Esc\nwait 300\nclose\n"
                                  "wait 600\nkey d\n";
@@ -327,7 +328,7 @@ TEST_F(SaveKeyJourneys, CtrlSInsideAStateSavesTheJobOrSaysWhyNot) {
     std::string leave;  // the normal way out, back to the page (for the saved cases)
     bool saves;
   };
-  const std::string drawing = std::string(TO_DRAWING) + "move 400 400\nwait 300\n";
+  const std::string drawing = std::string(TO_DRAWING_TAB) + "move 400 400\nwait 300\n";
   const Case cases[] = {
       // The circle's page, opened over its rightmost point; a new radius typed.
       {"an item's page", drawing + "move 694 467\nwait 300\nkey e\nwait 300\nkey Down\n"
@@ -365,7 +366,7 @@ TEST_F(SaveKeyJourneys, CtrlSInsideAStateSavesTheJobOrSaysWhyNot) {
       fs::remove_all(work_);
       fs::create_directories(work_);
       write_job("a.job");
-      run(open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB + c.enter + c.leave +
+      run(open_job("a.job") + TO_JOB_SETUP_TAB + CHANGE_THE_JOB + c.enter + c.leave +
           "key Ctrl+S\nwait 600\nclose\nwait 600\nkey d\n");
       reference = work_file("a.job");
     }
@@ -374,7 +375,7 @@ TEST_F(SaveKeyJourneys, CtrlSInsideAStateSavesTheJobOrSaysWhyNot) {
     forget_preferences();
     write_job("a.job");
     const std::string before = work_file("a.job");
-    run(open_job("a.job") + TO_JOB_SETUP + CHANGE_THE_JOB + c.enter + "snap inside" +
+    run(open_job("a.job") + TO_JOB_SETUP_TAB + CHANGE_THE_JOB + c.enter + "snap inside" +
         std::to_string(&c - cases) + "\nkey Ctrl+S\nwait 600\nsnap after" +
         std::to_string(&c - cases) + "\nkey Esc\nwait 300\nkey Esc\nwait 300\nclose\nwait 600\nkey d\n");
     const std::string shown = dump("after" + std::to_string(&c - cases));

@@ -75,7 +75,7 @@ enum Seen {
   UNSEEN,   // not pressed: `text` says why the screen cannot show it here
 };
 
-struct Row {
+struct HelpKeyRow {
   const char* topic;   // the topic that names the key
   const char* key;     // as the help writes it
   int page;            // PAGE_*
@@ -122,7 +122,7 @@ constexpr char SLOW_DRAWING_STOPPED[] =
     "wait 300\n";
 constexpr char ROW_IN_PROGRAM[] = "Row in NC program: ";
 
-const Row ROWS[] = {
+const HelpKeyRow ROWS[] = {
     // The keys of every page.
     {KEYS_OF_THE_PAGES_TOPIC, "F1", PAGE_JOB_SETUP, "", SHOWS, "name and folder and its settings"},
     {KEYS_OF_THE_PAGES_TOPIC, "F1", PAGE_ENGRAVING_LIST, "", SHOWS, ENGRAVING_LIST_TOPIC},
@@ -315,9 +315,9 @@ const char* kept(std::string s) { return made_steps().emplace_back(std::move(s))
 
 // The table's rows, and a row of each help key on every row of every item page, in the forms
 // the Drawing menu and the File menu open, and on every page.
-const std::vector<Row>& all_rows() {
-  static const std::vector<Row> rows = [] {
-    std::vector<Row> out(std::begin(ROWS), std::end(ROWS));
+const std::vector<HelpKeyRow>& all_rows() {
+  static const std::vector<HelpKeyRow> rows = [] {
+    std::vector<HelpKeyRow> out(std::begin(ROWS), std::end(ROWS));
     for (const ItemPageRows& p : ITEM_PAGES) {
       for (int k = 0; k < p.own_rows + p.machining_rows; ++k) {
         std::string steps = p.opened;
@@ -349,7 +349,7 @@ const std::vector<Row>& all_rows() {
     }
     // Ctrl+F1 on the pages whose F1 opens their topic opens it too; on Job setup, whose rows
     // are a form's, it shows the field's help.
-    for (const Row& row : ROWS) {
+    for (const HelpKeyRow& row : ROWS) {
       if (std::string(row.key) != "F1" || row.page == PAGE_NC_PROGRAM || row.before[0] != 0)
         continue;
       const bool form = row.page == PAGE_JOB_SETUP;
@@ -428,7 +428,7 @@ class HelpKeys : public ::testing::Test {
 
   // The script of a row: its page opened on the plate, the pointer at rest, the row's steps,
   // then the key; the screen is dumped before and after the key.
-  static std::string script_of(const Row& row) {
+  static std::string script_of(const HelpKeyRow& row) {
     return page_opened(row.page) + row.before + "wait 300\nsync\n" + dumps("before") + "key " +
            row.key + "\nwait 300\n" + row.then + "sync\n" + dumps("after") + "close\n";
   }
@@ -466,7 +466,7 @@ TEST_F(HelpKeys, EveryKeyTheHelpNamesForAPageHasItsRowAndNoRowIsForAKeyItDoesNot
   const std::map<std::string, std::set<std::string>> named = keys_the_help_names();
   ASSERT_GT(named.at(KEYS_OF_THE_PAGES_TOPIC).size(), 5u) << "the keys of the pages were not read";
   std::set<std::pair<std::string, std::string>> rows;
-  for (const Row& row : all_rows()) {
+  for (const HelpKeyRow& row : all_rows()) {
     rows.insert({row.topic, row.key});
     EXPECT_EQ(named.at(row.topic).count(row.key), 1u)
         << "the help's topic " << row.topic << " does not name `" << row.key << "`";
@@ -564,7 +564,7 @@ TEST_P(HelpKeysOnAPage, EachKeyDoesWhatTheHelpSays) {
   // same way), a few side by side.
   std::map<std::string, fs::path> runs;
   std::vector<std::string> scripts;
-  for (const Row& row : all_rows()) {
+  for (const HelpKeyRow& row : all_rows()) {
     if (row.page == page && row.seen != UNSEEN && runs.emplace(script_of(row), fs::path()).second)
       scripts.push_back(script_of(row));
   }
@@ -579,7 +579,7 @@ TEST_P(HelpKeysOnAPage, EachKeyDoesWhatTheHelpSays) {
     }
     for (size_t k = first; k < end; ++k) runs[scripts[k]] = started[k - first].get();
   }
-  for (const Row& row : all_rows()) {
+  for (const HelpKeyRow& row : all_rows()) {
     if (row.page != page || row.seen == UNSEEN) continue;
     const fs::path& run = runs.at(script_of(row));
     SCOPED_TRACE(std::string(row.key) + " on the " + PAGE_NAMES[row.page] + " page (" +

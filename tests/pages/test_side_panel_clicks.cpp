@@ -137,7 +137,7 @@ bool near(PointF a, PointF b) { return std::fabs(a.x - b.x) < 1e-4f && std::fabs
 // The edits of the table: on the page of a path, the row of a label (or a row below it)
 // clicked, a value typed; what the saved job must then hold, against the job saved without the
 // click.
-struct Case {
+struct PanelEditCase {
   const char* name;
   PagePath path;
   const char* label;  // as the shown page writes it
@@ -153,7 +153,7 @@ void expect_text_kept(const SavedItems& before, const SavedItems& after) {
   EXPECT_EQ(after.text, before.text) << "the text itself was typed over";
 }
 
-const Case CASES[] = {
+const PanelEditCase PANEL_EDIT_CASES[] = {
     {"text: Height", PagePath::TEXT_PLACED, "Height:", 0, "0.5", nullptr,
      [](const SavedItems& b, const SavedItems& a) {
        expect_text_kept(b, a);
@@ -245,7 +245,7 @@ void SidePanelClicks::run_case_table(bool clicked_twice) {
   const CellMetrics menu = g_display.presets[FACE_ROLE_MENU];
   // Per path, the job saved with the page only shown, and the shown page read in the menu face.
   std::map<PagePath, std::pair<SavedItems, std::string>> unclicked;
-  for (const Case& c : CASES) {
+  for (const PanelEditCase& c : PANEL_EDIT_CASES) {
     if ((c.clicks == 2) != clicked_twice) continue;
     SCOPED_TRACE(c.name);
     if (unclicked.count(c.path) == 0) {

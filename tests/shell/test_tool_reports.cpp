@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct Ran {
+struct TimedRun {
   int status = -1;  // -1: ended by a signal
   std::string said;  // standard error, and standard output where the line sends it there too
   double seconds = 0;
@@ -54,8 +54,8 @@ class ToolReports : public ::testing::Test {
   }
 
   // Runs `line` under bash in the test's folder, as `uid` when one is given and the test may
-  // take it; its standard error (and what the line sends there) in Ran::said.
-  Ran run(const std::string& line, uid_t uid = 0) {
+  // take it; its standard error (and what the line sends there) in TimedRun::said.
+  TimedRun run(const std::string& line, uid_t uid = 0) {
     const fs::path log = folder_ / "said.log";
     const std::string whole = "cd " + quoted(folder_) + " && { " + line + " ; } 2> " + quoted(log);
     // The second user writes it too.
@@ -63,7 +63,7 @@ class ToolReports : public ::testing::Test {
     fs::permissions(log, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
                                             fs::perms::others_exec));
     const Clock::time_point start = Clock::now();
-    Ran ran;
+    TimedRun ran;
     const pid_t pid = fork();
     if (pid == 0) {
       if (uid != 0 && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
@@ -86,7 +86,7 @@ class ToolReports : public ::testing::Test {
   void make_inputs() {
     ASSERT_NO_FATAL_FAILURE(write_tool_inputs(folder_));
     write_file_bytes(at("plot.plt").string(), "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU;\n");
-    Ran made = run(tool("brenvik-import") + " drawing.dxf job.job > /dev/null");
+    TimedRun made = run(tool("brenvik-import") + " drawing.dxf job.job > /dev/null");
     ASSERT_EQ(made.status, EXIT_STATUS_DONE) << made.said;
     made = run(tool("brenvik-nc") + " job.job program.nc > /dev/null");
     ASSERT_EQ(made.status, EXIT_STATUS_DONE) << made.said;
@@ -130,7 +130,7 @@ TEST_F(ToolReports, StandardOutputByAnyNameCarriesTheDataAlone) {
   for (const Mode& mode : modes()) {
     const std::string ext = std::string(".") + mode.extension;
     const std::string reference = "reference" + std::to_string(row) + ext;
-    const Ran made = run(with_output(mode, reference) + " > /dev/null");
+    const TimedRun made = run(with_output(mode, reference) + " > /dev/null");
     ASSERT_EQ(made.status, EXIT_STATUS_DONE) << mode.name << ": " << made.said;
     const std::string expected = comparable(read_file_bytes(at(reference).string()));
     ASSERT_FALSE(expected.empty()) << mode.name;
@@ -156,7 +156,7 @@ TEST_F(ToolReports, StandardOutputByAnyNameCarriesTheDataAlone) {
       SCOPED_TRACE(std::string(mode.name) + " into " + s.name + (s.pipe ? ", a pipe" : ", a file"));
       const std::string data = "data" + std::to_string(row++) + ext;
       const std::string out = s.out.empty() ? data : s.out;
-      const Ran ran = run(with_output(mode, quoted(fs::path(out))) +
+      const TimedRun ran = run(with_output(mode, quoted(fs::path(out))) +
                           (s.pipe ? " | cat > " + data + "; exit ${PIPESTATUS[0]}" : " > " + data));
       EXPECT_EQ(ran.status, EXIT_STATUS_DONE) << ran.said;
       EXPECT_EQ(comparable(read_file_bytes(at(data).string())), expected)
@@ -173,8 +173,9 @@ TEST_F(ToolReports, StandardOutputByAnyNameCarriesTheDataAlone) {
 TEST_F(ToolReports, AJobPipedByNameFromOneToolIntoAnotherIsMachined) {
   REQUIRE_RS274();
   ASSERT_NO_FATAL_FAILURE(make_inputs());
-  const Ran ran = run("set -o pipefail; " + tool("brenvik-import") + " drawing.dxf /dev/stdout | " +
-                      tool("brenvik-nc") + " /dev/stdin piped.nc");
+  const TimedRun ran = run("set -o pipefail; " + tool("brenvik-import") +
+                           " drawing.dxf /dev/stdout | " + tool("brenvik-nc") +
+                           " /dev/stdin piped.nc");
   ASSERT_EQ(ran.status, EXIT_STATUS_DONE) << ran.said;
   EXPECT_EQ(read_file_bytes(at("piped.nc").string()), read_file_bytes(at("program.nc").string()));
   std::string said;
@@ -202,7 +203,7 @@ TEST_F(ToolReports, AnEmptyNameIsABadCommandLine) {
   std::sort(before.begin(), before.end());
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
-    const Ran ran = run(line + " > out.log");
+    const TimedRun ran = run(line + " > out.log");
     EXPECT_EQ(ran.status, EXIT_STATUS_USAGE) << ran.said;
     EXPECT_NE(ran.said.find("an empty name names no file"), std::string::npos) << ran.said;
     fs::remove(at("out.log"));
@@ -256,7 +257,7 @@ TEST_F(ToolReports, AProofWithoutItsWorkFileNamesWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The limit is the tool's alone: what it says reaches the log through a pipe.
-    const Ran ran = run(std::string("(") + c.limit + "exec env -u TMP -u TEMP TMPDIR=" +
+    const TimedRun ran = run(std::string("(") + c.limit + "exec env -u TMP -u TEMP TMPDIR=" +
                             quoted(fs::path(c.temp)) + " " + tool("brenvik-nc") +
                             " --proof job.job program.nc out/proof.v3d > /dev/null) 2>&1 | cat >&2; "
                             "exit ${PIPESTATUS[0]}",
@@ -278,7 +279,7 @@ TEST_F(ToolReports, AStreamIsRefusedByWhatItHolds) {
   ASSERT_NO_FATAL_FAILURE(make_inputs());
   double start_seconds = 0;
   {
-    const Ran small = run(tool("brenvik-nc") + " job.job small.nc > /dev/null");
+    const TimedRun small = run(tool("brenvik-nc") + " job.job small.nc > /dev/null");
     ASSERT_EQ(small.status, EXIT_STATUS_DONE) << small.said;
     start_seconds = small.seconds;
   }
@@ -306,7 +307,7 @@ TEST_F(ToolReports, AStreamIsRefusedByWhatItHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Ran ran = run(c.line + " > /dev/null");
+    const TimedRun ran = run(c.line + " > /dev/null");
     EXPECT_EQ(ran.status, EXIT_STATUS_UNREADABLE) << ran.said;
     EXPECT_NE(ran.said.find(c.said), std::string::npos) << ran.said;
     EXPECT_LT(ran.seconds, std::min(5.0 + 2 * start_seconds, 9.0)) << "read on past what it holds";
@@ -323,7 +324,7 @@ TEST_F(ToolReports, ALayerNameLongerThanAJobKeepsIsImported) {
                    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n" + long_name +
                        "\n10\n0\n20\n0\n11\n10\n21\n10\n0\nLINE\n8\nshort\n10\n0\n20\n5\n11\n10\n"
                        "21\n5\n0\nENDSEC\n0\nEOF\n");
-  Ran ran = run(tool("brenvik-import") + " long.dxf long.job > /dev/null");
+  TimedRun ran = run(tool("brenvik-import") + " long.dxf long.job > /dev/null");
   ASSERT_EQ(ran.status, EXIT_STATUS_DONE) << ran.said;
   EXPECT_NE(ran.said.find("first 255 characters"), std::string::npos) << ran.said;
   EXPECT_EQ(ran.said.find("not written"), std::string::npos) << ran.said;
@@ -339,13 +340,14 @@ TEST_F(ToolReports, AQuarterTurnOfNoDirectionIsRefusedInWords) {
   write_file_bytes(at("picture.bmp").string(), small_bmp());
   for (const char* direction : {"2", "-1", "0.5"}) {
     SCOPED_TRACE(direction);
-    const Ran ran =
+    const TimedRun ran =
         run(tool("brenvik-image") + " --quarter " + direction + " picture.bmp turned.bmp > /dev/null");
     EXPECT_EQ(ran.status, EXIT_STATUS_USAGE) << ran.said;
     EXPECT_NE(ran.said.find("--quarter takes 0"), std::string::npos) << ran.said;
     EXPECT_FALSE(fs::exists(at("turned.bmp")));
   }
-  const Ran turned = run(tool("brenvik-image") + " --quarter 1 picture.bmp turned.bmp > /dev/null");
+  const TimedRun turned =
+      run(tool("brenvik-image") + " --quarter 1 picture.bmp turned.bmp > /dev/null");
   EXPECT_EQ(turned.status, EXIT_STATUS_DONE) << turned.said;
 }
 

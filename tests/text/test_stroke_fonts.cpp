@@ -34,7 +34,7 @@ std::vector<std::string> source_glyph_lines(const std::string& source, int code)
 }
 
 // The Hershey record of a glyph (0 = the space), the line ends taken out.
-std::string hershey_record(int index) {
+std::string hershey_record_text(int index) {
   std::string text = read_file(HERSHEY_ROWMANS), joined;
   for (char c : text)
     if (c != '\n' && c != '\r') joined += c;
@@ -84,7 +84,7 @@ TEST(StrokeFontSources, FontZeroHoldsTheHersheyGlyphsByTheRule) {
   EXPECT_EQ(source.substr(0, 15), "Roman Simplex\r\n");
   // '!' (two strokes), 'A' (three strokes), 'o' (one closed stroke).
   for (int code : {33, 65, 111}) {
-    EXPECT_EQ(source_glyph_lines(source, code), lines_by_rule(hershey_record(code - 32)))
+    EXPECT_EQ(source_glyph_lines(source, code), lines_by_rule(hershey_record_text(code - 32)))
         << "glyph " << code;
   }
 }
