@@ -13,7 +13,7 @@ deps:
 # libraries it links and spends next to nothing of its own; a folder made before keeps the
 # generator it was made with. Under CI the objects carry line tables only: the same code, and
 # all that a backtrace needs, for a fifth less compiling; and the program's files share one
-# precompiled standard header, for three tenths less (cmake/BrenvikBuild.cmake).
+# precompiled standard header, for a quarter less (cmake/BrenvikBuild.cmake).
 GENERATOR = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja))
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) $(call GENERATOR,$(BUILD_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,7 +1,7 @@
 # How the program's own files are compiled, beyond their folders' flags.
 
-# The standard headers a file includes were most of what compiling it cost: a library file spent
-# six tenths of its time in the front end, nearly all of it in them. Where a build compiles every
+# The standard headers a file includes were much of what compiling it cost: a library file spent
+# six tenths of its time in the front end, most of it in them. Where a build compiles every
 # file once (CI, from cold), the libraries, tools and benchmarks of FOLDER share a precompiled
 # header of the ones most of them include, one for each set of compile options the targets use
 # (the contour kernel and the tool-path engine are optimised further), made once and read by
