@@ -62,16 +62,13 @@ function(brenvik_lighten_test_code target)
   elseif(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
     target_compile_options(${target} PRIVATE -Og -g1)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # With GoogleTest's header the standard headers that most test files include.
       if(NOT TARGET brenvik_test_header)
-        set(source ${CMAKE_BINARY_DIR}/brenvik_test_header.cpp)
-        file(WRITE ${source} "// GoogleTest's header, compiled once for every test file.\n")
-        add_library(brenvik_test_header OBJECT ${source})
-        target_link_libraries(brenvik_test_header PUBLIC GTest::gtest)
-        target_compile_options(brenvik_test_header PRIVATE -Og -g1)
-        # With it the standard headers that most test files include.
-        target_precompile_headers(brenvik_test_header PRIVATE <gtest/gtest.h> <algorithm>
-          <cmath> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <numbers>
-          <random>)
+        brenvik_add_precompiled_header(brenvik_test_header
+          "GoogleTest's header, compiled once for every test file."
+          OPTIONS -Og -g1 LIBS GTest::gtest
+          HEADERS <gtest/gtest.h> <algorithm> <cmath> <cstdio> <cstdlib> <cstring> <filesystem>
+                  <fstream> <functional> <numbers> <random>)
       endif()
       target_precompile_headers(${target} REUSE_FROM brenvik_test_header)
     endif()
