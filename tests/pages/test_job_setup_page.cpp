@@ -227,17 +227,6 @@ TEST_F(JobSetupPageRun, CtrlSSavesTheJobWithItsSurfaceAndTheFileButtonShowsItSav
   free_current_list();
 }
 
-// The line of a dump that a row of cells is.
-std::string row_of_cells(const std::string& text, int row) {
-  size_t start = 0;
-  for (int r = 0; r < row && start != std::string::npos; ++r) {
-    start = text.find('\n', start);
-    if (start != std::string::npos) ++start;
-  }
-  if (start == std::string::npos) return "";
-  return text.substr(start, text.find('\n', start) - start);
-}
-
 // The number of the dump's line that holds a label, or -1.
 int row_of(const std::string& text, const std::string& label) {
   const size_t at = text.find(label);
@@ -278,8 +267,8 @@ TEST_F(JobSetupPageRun, TheJobsNameAndFolderAndEveryFormRowShowAtEachScreenSize)
     const std::string page = dump("page");
     const std::string form = dump("form");
     // Rows 5 and 6 of the page: the name typed and the folder it went to.
-    EXPECT_NE(row_of_cells(page, 5).find("ringjob"), std::string::npos) << row_of_cells(page, 5);
-    EXPECT_NE(row_of_cells(page, 6).find("/program"), std::string::npos) << row_of_cells(page, 6);
+    EXPECT_NE(dump_row(page, 5).find("ringjob"), std::string::npos) << dump_row(page, 5);
+    EXPECT_NE(dump_row(page, 6).find("/program"), std::string::npos) << dump_row(page, 6);
     // Every row of the form shows, the first below the folder row and its title.
     for (const char* label : labels) EXPECT_GE(row_of(form, label), 0) << label << "\n" << form;
     const int first = row_of(form, labels[0]);
@@ -330,7 +319,7 @@ TEST_F(JobSetupPageRun, EveryLengthShowsTheJobsUnitAndNoOtherRowDoes) {
     const int last = row_of(flat, "Template drawing:");
     ASSERT_LT(first, last) << flat;
     for (int row = first + 1; row < last; ++row) {
-      std::istringstream in(row_of_cells(flat, row));
+      std::istringstream in(dump_row(flat, row));
       for (std::string word; in >> word;) EXPECT_NE(word, c.units) << row << "\n" << flat;
     }
   }

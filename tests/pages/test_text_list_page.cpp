@@ -53,15 +53,6 @@ std::string headings_at(int cell_width, int cell_height) {
 // The same on the 1024 x 768 screen.
 const std::string HEADINGS = headings_at(12, 24);
 
-// Row `row` of a dump.
-std::string dump_row(const std::string& dump, int row) {
-  std::istringstream lines(dump);
-  std::string line;
-  for (int k = 0; k <= row && std::getline(lines, line); ++k) {
-  }
-  return line;
-}
-
 class TextListPageRun : public ::testing::Test, protected MakeNcJob {
  protected:
   void SetUp() override {

@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "shell/headless_script.h"
 #include "tests/job/job_fixture.h"
+#include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -196,13 +197,7 @@ class HeadlessRunnerTest : public ::testing::Test {
   }
 
   // Line `row` of a dump.
-  std::string dump_line(const std::string& name, int row) {
-    std::istringstream lines(read(name));
-    std::string line;
-    for (int r = 0; r <= row && std::getline(lines, line); ++r) {
-    }
-    return line;
-  }
+  std::string dump_line(const std::string& name, int row) { return dump_row(read(name), row); }
 
   std::string last_dump_line(const std::string& name) {
     std::istringstream lines(read(name));

@@ -93,6 +93,17 @@ inline bool find_value_cell(const std::string& cells, const std::string& label, 
   return false;
 }
 
+// Row `row` of a dump (its lines counted from 0), or "" past its last.
+inline std::string dump_row(const std::string& text, int row) {
+  size_t start = 0;
+  for (int r = 0; r < row && start != std::string::npos; ++r) {
+    start = text.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  if (start == std::string::npos) return "";
+  return text.substr(start, text.find('\n', start) - start);
+}
+
 // The line of a dump that holds a label, or "".
 inline std::string dump_line_with(const std::string& text, const std::string& label) {
   const size_t at = text.find(label);
