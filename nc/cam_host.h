@@ -34,9 +34,10 @@ struct CamHost {
   // command-line tool writes one program and ends: false there, and the tool path goes as soon
   // as the path code holds it, so that the program's lines take its memory, not fresh pages.
   bool keeps_tool_path = true;
-  // The window shows and edits the program's lines (list slot 6). The command-line tool only
-  // writes the program out: false there, and the lines are held as one text
-  // (g_nc_program_text), a few bytes a line where a list line costs a node and a heap block.
+  // The program is made as list lines (list slot 6). False: it is held as one text
+  // (g_nc_program_text), a few bytes a line where a list line costs a node and a heap block;
+  // the command-line tool writes that text out, and the window's NC page shows it as a long
+  // file is shown, reading it as the user comes to it.
   bool keeps_program_lines = true;
 };
 extern CamHost g_cam_host;

@@ -1,8 +1,8 @@
-// The lines of a new NC program kept as one text, for a host that only writes the program out
-// and ends (the command-line tool). A list line spends a node and often a heap block of its
-// own on a line of twenty-odd bytes; here a line costs its bytes, so that a long program takes
-// a quarter of the memory, and of the fresh pages, that its list would. The text grows in
-// blocks: what it holds is never copied to make room.
+// The lines of a new NC program kept as one text, for a host that writes the program out (the
+// command-line tool) or shows it from a file (the window's NC page). A list line spends a node
+// and often a heap block of its own on a line of twenty-odd bytes; here a line costs its bytes,
+// so that a long program takes a quarter of the memory, and of the fresh pages, that its list
+// would. The text grows in blocks: what it holds is never copied to make room.
 #pragma once
 
 #include <cstddef>

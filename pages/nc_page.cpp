@@ -1,9 +1,15 @@
 #include "pages/nc_page.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "job/job_file.h"
+#include "nc/nc_program_text.h"
+#include "nc/post_gm.h"
 #include "nc/post_processor.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "pages/job_commands.h"
 #include "records/preferences.h"
@@ -29,6 +35,7 @@
 #include "ui/nc_buffer_tools.h"
 #include "ui/pointer_motion.h"
 #include "ui/run_window.h"
+#include "ui/text_files.h"
 #include "ui/text_window.h"
 #include "ui/window_frames.h"
 
@@ -132,15 +139,122 @@ void name_program_file(TextWindow* w, const char* extension) {
   w->file->name = name;
 }
 
+// A program made as text (g_nc_program_text) is shown as a long file is shown: it waits in a
+// file of this run, and the editor reads its head and tail now and the rest as the user comes to
+// it. As list lines it would cost a node of about a hundred bytes a line, eight times its text,
+// and the user's wait would be the clearing of that much fresh memory.
+
+bool program_text_waiting() { return g_nc_program_text.lines > 0; }
+
+// The text with CR LF line ends, as the editor writes an NC document back; false when it cannot
+// be written whole (nothing is then left at the name).
+bool write_program_text_file(const std::string& path) {
+  std::string bytes;
+  std::string why;
+  const SaveResult result = save_file_safely(
+      path,
+      [&bytes](SaveFile* file) {
+        return visit_program_text(g_nc_program_text, [&](std::string_view block) {
+          bytes.clear();
+          size_t start = 0;
+          for (size_t end; (end = block.find('\n', start)) != std::string_view::npos;
+               start = end + 1) {
+            bytes.append(block.substr(start, end - start));
+            bytes += "\r\n";
+          }
+          bytes.append(block.substr(start));
+          return save_write(file, bytes.data(), bytes.size());
+        });
+      },
+      &why, SAVE_NO_BACKUP);
+  return save_wrote_file(result);
+}
+
+// Reads the program into the window from a new file of the run; false when no file could be
+// written or read (the window's list is then empty).
+bool read_program_from_file(TextWindow* w) {
+  const std::string folder =
+      g_nc_page.program_folder.empty() ? run_folder() : g_nc_page.program_folder;
+  if (folder.empty()) return false;
+  const std::string path =
+      path_join(folder, "nc-program-" + std::to_string(++g_nc_page.program_files_made) + ".txt");
+  if (!write_program_text_file(path)) return false;
+  g_nc_page.program_files.push_back(path);
+  w->file->text_path = path;
+  if (read_window_file_lines(w) >= 0) return true;
+  w->file->text_path.clear();
+  return false;
+}
+
+// Without a file to wait in, the program comes in as list lines. False when memory ran out.
+bool append_program_text_lines() {
+  return visit_program_text(g_nc_program_text, [](std::string_view block) {
+    for (size_t start = 0, end; start < block.size(); start = end) {
+      end = block.find('\n', start);
+      end = end == std::string_view::npos ? block.size() : end + 1;
+      TextLine* line = append_line(std::string(block.substr(start, end - start)).c_str());
+      if (line == nullptr) return false;
+      line->kind = NC_LINE_KIND;
+    }
+    return true;
+  });
+}
+
+// The files that no buffer reads any longer go; the run's folder takes the rest when the
+// program ends.
+void remove_unread_program_files() {
+  TextLine* const first =
+      g_buffers.buffer_list != nullptr ? list_head_of(g_buffers.buffer_list) : nullptr;
+  std::erase_if(g_nc_page.program_files, [first](const std::string& path) {
+    for (TextLine* node = first; node != nullptr; node = node->next) {
+      const TextWindow* w = window_of(node);
+      if (w != nullptr && w->file != nullptr && w->file->text_path == path) return false;
+    }
+    file_delete(path);
+    return true;
+  });
+}
+
+// The program made as text becomes the window's lines, the text freed. False when it could
+// not be shown whole (the list is then empty and the user told).
+bool take_program_text(TextWindow* w) {
+  bool shown = w->file != nullptr && read_program_from_file(w);
+  if (!shown) {
+    free_current_list();
+    shown = append_program_text_lines();
+    if (!shown) {
+      free_current_list();
+      show_text_box("The NC program could not be shown: memory ran out.", TEXTBOX_PRESS_A_KEY);
+    }
+  }
+  clear_program_text(&g_nc_program_text);
+  return shown;
+}
+
 // The run's program, taken over by the active buffer: its own lines go. A run that made nothing
 // leaves the program to be made again.
 void take_generated_program(bool made) {
   TextWindow* w = g_windows.active;
   LineList& program = g_lists.slots[LIST_SLOT_NC_PROGRAM];
-  if (w == nullptr || program.first == nullptr) return;
+  if (w == nullptr || (program.first == nullptr && !program_text_waiting())) return;
+  const PostProcessorDef* def = post_processor_def(g_job_settings.post_processor);
+  const char* extension = def != nullptr ? def->extension : "NC";
+  name_program_file(w, extension);
+  if (w->file != nullptr) {
+    // Nothing more is read where the old program waited.
+    close_file_record(w->file);
+    w->file->text_path.clear();
+  }
   free_list(g_lists.current.first);
-  g_lists.current = program;
-  program = LineList{};
+  g_lists.current = LineList{};
+  if (program.first != nullptr) {
+    g_lists.current = program;
+    program = LineList{};
+  } else if (!take_program_text(w)) {
+    made = false;
+  }
+  if (g_lists.current.first == nullptr) append_line("")->kind = LINE_KIND_PARAGRAPH;
+  remove_unread_program_files();
   w->first_line = g_lists.current.first;
   w->last_line = g_lists.current.last;
   g_lists.cursor_line = g_lists.current.first;
@@ -152,9 +266,6 @@ void take_generated_program(bool made) {
   clear_marked_block();
   w->line_count = 0;
   number_lines(0);
-  const PostProcessorDef* def = post_processor_def(g_job_settings.post_processor);
-  const char* extension = def != nullptr ? def->extension : "NC";
-  name_program_file(w, extension);
   // A program just made is not the user's edit: a quit asks nothing for it, but page 3 must
   // make its proof of the program anew.
   w->flags &= ~WINDOW_CHANGED;
@@ -427,7 +538,8 @@ EventCode nc_page_key() {
 EventCode nc_page_hook() {
   const bool ended = g_nc_page.run_ended;
   g_nc_page.run_ended = false;
-  const bool failed = ended && g_lists.slots[LIST_SLOT_NC_PROGRAM].first == nullptr;
+  const bool failed =
+      ended && g_lists.slots[LIST_SLOT_NC_PROGRAM].first == nullptr && !program_text_waiting();
   if (failed) {
     // A run that made nothing leaves no old program standing as if it were the job's.
     push_list();
@@ -436,7 +548,7 @@ EventCode nc_page_hook() {
     g_lists.slots[LIST_SLOT_NC_PROGRAM] = g_lists.current;
     pop_list();
   }
-  if (g_lists.slots[LIST_SLOT_NC_PROGRAM].first != nullptr) {
+  if (g_lists.slots[LIST_SLOT_NC_PROGRAM].first != nullptr || program_text_waiting()) {
     activate_nc_document();
     take_generated_program(!failed);
   }

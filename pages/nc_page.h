@@ -113,6 +113,10 @@ struct NcPage {
   std::string program_job_path;     // the job whose program the document holds ("" unnamed)
   bool program_job_open = false;    // that job is still the one open: the document's file, when
                                     // the user gave it one, stays its program's file
+  std::vector<std::string> program_files;  // files of this run that programs wait in, each
+                                           // removed once no buffer reads it
+  std::string program_folder;       // where they are made ("": the run's own folder)
+  int program_files_made = 0;       // names them
 };
 inline NcPage g_nc_page;
 
@@ -122,9 +126,10 @@ inline NcPage g_nc_page;
 EventCode nc_page_key();
 
 // Run by the page loop after an NC run, as the first buffer's key filter: the program the run
-// left in list slot 6 replaces the lines of the NC document (made when there is none), which is
-// titled after the job with the post processor's extension, or "(no name yet)" for a job without
-// a file; then the page goes on as nc_page_key.
+// left (in list slot 6, or as text, which is shown from a file of the run as a long file is)
+// replaces the lines of the NC document (made when there is none), which is titled after the
+// job with the post processor's extension, or "(no name yet)" for a job without a file; then
+// the page goes on as nc_page_key.
 EventCode nc_page_hook();
 
 // One command of the page menu (or of the editor's menus and the page's buttons): 0 done, -1

@@ -501,7 +501,8 @@ int send_to_port(TextLine* protocol_line, TextLine* from, TextLine* to, const ch
     request.from = from;
     request.to = to;
     const TextWindow* buffer = g_windows.active;
-    if (buffer != nullptr && buffer->file != nullptr) request.unread_file = buffer->file->full_path;
+    if (buffer != nullptr && buffer->file != nullptr)
+      request.unread_file = file_read_path(*buffer->file);
   } else if (path != nullptr && *path != '\0') {
     request.file_path = path;
   } else {

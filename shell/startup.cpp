@@ -577,6 +577,7 @@ void connect_engine_hosts() {
   connect_text_host();
   g_cam_host.request_redraw = [] { ++g_drawing_page.redraw_request; };
   g_cam_host.match_tool_list_units = match_tool_list_to_job_units;
+  g_cam_host.keeps_program_lines = false;
   g_cam_host.prepare_view = [] {
     if (g_view.scale_x == 0.0f) {
       g_view.scale_x = 1.0f;

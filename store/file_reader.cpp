@@ -8,7 +8,7 @@ FileReaderState g_file_reader;
 namespace {
 
 bool open_stream(FileRecord* record) {
-  FILE* stream = std::fopen(record->full_path.c_str(), "rb");
+  FILE* stream = std::fopen(file_read_path(*record).c_str(), "rb");
   if (stream == nullptr) return false;
   int64_t length = 0;
   if (std::fseek(stream, 0, SEEK_END) == 0) {
@@ -148,6 +148,10 @@ int32_t take_last_line(FileRecord* record, int mode) {
 bool closes_at_end(int mode) { return mode >= 0 || mode == FILE_READ_LINE_CLOSE; }
 
 }  // namespace
+
+const std::string& file_read_path(const FileRecord& record) {
+  return record.text_path.empty() ? record.full_path : record.text_path;
+}
 
 void init_file_record(FileRecord* record, const std::string& path, uint16_t buffer_size) {
   if (record->stream != nullptr) std::fclose(record->stream);

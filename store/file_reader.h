@@ -40,7 +40,10 @@ struct FileRecord {
   std::string folder;                  // filled by the editing code; ends with '/'
   std::string extension;               // with its dot
   std::string name;                    // file name without folder
-  std::string full_path;               // the file read
+  std::string full_path;               // the file read, and the one a save writes
+  std::string text_path;               // when not empty, the file read in its place: a text
+                                       // made in this run (a generated NC program) waits there
+                                       // until a save puts it whole in a file of its own
   size_t line_start = 0;               // buffer index of the first byte of the last line returned
   size_t line_end = 0;                 // buffer index of its last byte
   uint32_t bytes_left = 0;             // bytes in the buffer after the last line returned
@@ -71,6 +74,9 @@ void close_file_record(FileRecord* record);
 // SEEK_CUR counts from the first byte not yet returned). -1 when the file cannot be opened or
 // the buffer not allocated, 1 when the seek fails, 0 otherwise.
 int seek_file_record(FileRecord* record, int64_t offset, int whence);
+
+// The file a record reads: text_path while a text waits there, else full_path.
+const std::string& file_read_path(const FileRecord& record);
 
 // Reading
 // The byte count of the next line or record (see the modes), 0 at the end or on failure. The

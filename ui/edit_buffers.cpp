@@ -357,6 +357,7 @@ int16_t save_as_copy(TextLine* node, const std::string& path) {
   // Every unread byte comes in first: the buffer is to name the new file from now on.
   if (!read_whole_buffer(node)) return 27;  // could not be read: nothing is renamed
   close_file_record(w->file);
+  w->file->text_path.clear();
   w->file->full_path = path;
   split_path(path, &w->file->folder, &w->file->name);
   w->flags |= WINDOW_CHANGED;

@@ -36,7 +36,7 @@ struct RangeBefore {
 
 bool copy_unread_range(FileRecord* file, const FoldRecord* record, SaveFile* out) {
   if (seek_file_record(file, record->file_offset, SEEK_SET) != 0 || file->stream == nullptr) {
-    g_last_save_error = "the unread part of " + file->full_path + " could not be read";
+    g_last_save_error = "the unread part of " + file_read_path(*file) + " could not be read";
     return false;
   }
   std::vector<char> piece(COPY_PIECE);
@@ -44,7 +44,7 @@ bool copy_unread_range(FileRecord* file, const FoldRecord* record, SaveFile* out
   while (left > 0) {
     const size_t want = static_cast<size_t>(std::min<int64_t>(left, COPY_PIECE));
     if (std::fread(piece.data(), 1, want, file->stream) != want) {
-      g_last_save_error = "the unread part of " + file->full_path + " could not be read";
+      g_last_save_error = "the unread part of " + file_read_path(*file) + " could not be read";
       return false;
     }
     if (!save_write(out, piece.data(), want)) return false;
@@ -276,6 +276,7 @@ int16_t save_text_file(int record_size, TextLine* window, int copy) {
   if (copy == 0) {
     // The new file bears the name now: the buffer is saved, and reads its unread ranges there.
     close_file_record(w->file);
+    w->file->text_path.clear();
     w->flags &= ~WINDOW_CHANGED;
     w->flags |= WINDOW_SAVED;
   }

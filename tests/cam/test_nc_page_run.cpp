@@ -191,6 +191,37 @@ TEST_F(NcPageRun, TheJobsZShiftMovesTheCutsOfTheWindowsProgram) {
   EXPECT_GT(cuts, 0);
 }
 
+// A program far longer than the editor reads at once (thousands of items): the tab shows its
+// head, and Ctrl+S writes it whole, the lines the window never read included: line for line
+// brenvik-nc's, and run by the outside reader to its end.
+TEST_F(NcPageRun, ALongProgramFromTheNcTabIsSavedWhole) {
+  std::string why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
+  const fs::path job = folder_ / "plate.job";
+  ASSERT_TRUE(write_item_grid_job(job.string(), 2000, true));
+  ASSERT_EQ(run(PAGE_RUN_SCRIPT), 0) << file_text(folder_ / "stderr.txt");
+  const fs::path saved = folder_ / "plate.NC";
+  ASSERT_TRUE(fs::exists(saved)) << file_text(folder_ / "saved.txt");
+  const fs::path made = folder_ / "made.nc";
+  ASSERT_EQ(run_tool(quoted(job) + " " + quoted(made)), 0) << tool_log();
+  const std::vector<std::string> program = lines_of(saved);
+  EXPECT_GT(fs::file_size(saved), 100000u) << "long enough that the editor reads it in part";
+  EXPECT_EQ(program, lines_of(made));
+  const std::string page = file_text(folder_ / "nc-page.txt");
+  EXPECT_NE(page.find(program[2].substr(0, 12)), std::string::npos) << program[2] << "\n" << page;
+  Reading reading;
+  ASSERT_TRUE(read_program(saved, "0,0,0", &reading, &why)) << why;
+  ASSERT_FALSE(reading.moves.empty());
+  EXPECT_GT(reading.moves.back().line + 10, static_cast<int>(program.size()))
+      << "the reader ran to the program's end";
+  for (const ReadMove& m : reading.moves) {
+    const bool across = std::hypot(m.x2 - m.x1, m.y2 - m.y1) > 1e-6;
+    if (m.motion == "G0" && across) {
+      EXPECT_GE(std::min(m.z1, m.z2), -1e-6) << "rapid across below the work, line " << m.line;
+    }
+  }
+}
+
 // An island that touches its pocket's wall: the NC tab makes no program, names the two items
 // and the point, and the Drawing page shows the point.
 constexpr char ISLAND_ON_WALL_SCRIPT[] = R"(move 5 400

@@ -14,6 +14,7 @@
 
 #include "job/job_file.h"
 #include "nc/comm_protocol.h"
+#include "nc/nc_program_text.h"
 #include "nc/serial_link.h"
 #include "pages/job_commands.h"
 #include "pages/nc_page.h"
@@ -24,7 +25,9 @@
 #include "screen/event_queue.h"
 #include "screen/pointer.h"
 #include "screen/display_mode.h"
+#include "store/file_reader.h"
 #include "store/line_fold.h"
+#include "store/text_helpers.h"
 #include "store/store_host.h"
 #include "tests/nc/serial_link_fixture.h"
 #include "tests/support/idle_typist.h"
@@ -75,6 +78,7 @@ class NcPageTest : public FormTest {
     restore_window_proc();
     free_list(g_lists.slots[LIST_SLOT_NC_PROGRAM].first);
     g_lists.slots[LIST_SLOT_NC_PROGRAM] = LineList{};
+    clear_program_text(&g_nc_program_text);
     while (g_buffers.buffer_list != nullptr) {
       TextLine* node = list_head_of(g_buffers.buffer_list);
       g_buffers.buffer_list = node->next != nullptr ? node->next : nullptr;
@@ -614,6 +618,131 @@ TEST_F(NcPageTest, StripControlCharsRemovesControlBytesButAClosingNewline) {
   }
 }
 
+// A program made as text, as the window's runs make it: `lines` lines of about twenty bytes, far
+// more than a file the editor reads whole. Its bytes as the tool writes them come back.
+std::string make_program_text(int lines, int seed) {
+  clear_program_text(&g_nc_program_text);
+  std::string text;
+  for (int n = 1; n <= lines; ++n) {
+    const std::string line =
+        "N" + std::to_string(n) + " G01 X" + std::to_string(n * seed % 997) + ".5 Y1\n";
+    EXPECT_TRUE(append_program_text_line(&g_nc_program_text, line));
+    text += line;
+  }
+  return text;
+}
+
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+bool holds_unread_text(TextLine* node) {
+  for (TextLine* l = window_of(node)->first_line; l != nullptr; l = l->next)
+    if (is_unread_placeholder(l)) return true;
+  return false;
+}
+
+// A long program is not made into lines: it waits in a file of the run, the buffer reads its
+// head and tail, and a save writes it whole, the unread middle copied from there. The next
+// program's file takes its place: no file stays that no buffer reads.
+TEST_F(NcPageTest, ALongProgramWaitsInAFileOfTheRunAndASaveWritesItWhole) {
+  g_job_file.full_path = (folder_ / "part.job").string();
+  g_nc_page.program_folder = (folder_ / "run").string();
+  fs::create_directories(g_nc_page.program_folder);
+  const std::string program = make_program_text(6000, 7);
+  g_nc_page.run_ended = true;
+  run_page(first_);
+  TextWindow* w = window_of(first_);
+  ASSERT_EQ(g_nc_page.document, first_);
+  EXPECT_EQ(g_nc_program_text.lines, 0) << "the text is given back once the file holds it";
+  EXPECT_TRUE(holds_unread_text(first_)) << "the middle waits unread";
+  EXPECT_EQ(w->first_line->text, "N1 G01 X7.5 Y1\n");
+  EXPECT_EQ(g_job_settings.nc_state, NC_STATE_PROGRAM_READY);
+  const std::string waiting = w->file->text_path;
+  ASSERT_FALSE(waiting.empty());
+  EXPECT_EQ(read_file_bytes(waiting), with_crlf(program));
+  EXPECT_TRUE(w->file->full_path.empty()) << "the program has no file until the user names one";
+
+  // The save question names the file; the save writes every line, none twice.
+  const fs::path saved = folder_ / "part.NC";
+  w->file->full_path = saved.string();
+  ASSERT_EQ(save_text_file(0, first_, 0), 0) << last_save_error();
+  EXPECT_EQ(read_file_bytes(saved.string()), with_crlf(program));
+  EXPECT_TRUE(w->file->text_path.empty()) << "the saved file holds the unread middle now";
+
+  // The next program: the first one's file goes, the new one's waits.
+  const std::string next = make_program_text(4000, 11);
+  g_nc_page.run_ended = true;
+  run_page(first_);
+  EXPECT_FALSE(fs::exists(waiting));
+  ASSERT_FALSE(w->file->text_path.empty());
+  EXPECT_EQ(read_file_bytes(w->file->text_path), with_crlf(next));
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& e : fs::directory_iterator(g_nc_page.program_folder))
+    files.push_back(e.path());
+  EXPECT_EQ(files, std::vector<fs::path>{fs::path(w->file->text_path)});
+  // Saved elsewhere, all of it is read in first and written line for line.
+  const fs::path copy = folder_ / "copy.NC";
+  ASSERT_EQ(save_as_copy(first_, copy.string()), 0) << last_save_error();
+  EXPECT_EQ(read_file_bytes(copy.string()), with_crlf(next));
+  EXPECT_FALSE(holds_unread_text(first_));
+  EXPECT_TRUE(w->file->text_path.empty());
+}
+
+// Where no file can be made for it, the program comes in as lines, whole.
+TEST_F(NcPageTest, AProgramWithNoFileToWaitInComesInAsLines) {
+  g_nc_page.program_folder = (folder_ / "missing").string();
+  const std::string program = make_program_text(3000, 3);
+  g_nc_page.run_ended = true;
+  run_page(first_);
+  EXPECT_FALSE(holds_unread_text(first_));
+  EXPECT_TRUE(window_of(first_)->file->text_path.empty());
+  std::string shown;
+  for (const std::string& line : lines_of(first_)) shown += line;
+  EXPECT_EQ(shown, program);
+  EXPECT_EQ(g_job_settings.nc_state, NC_STATE_PROGRAM_READY);
+}
+
+// A long file opened in part and given another name in the NC file-name form: its unread middle
+// is still read from the file it came from, and the save under the new name writes it whole.
+TEST_F(NcPageTest, ALongFileRenamedInTheNameFormIsSavedWholeUnderItsNewName) {
+  std::string text;
+  for (int n = 1; n <= 5000; ++n)
+    text += "N" + std::to_string(n) + " G01 X" + std::to_string(n) + "\r\n";
+  const fs::path path = folder_ / "long.nc";
+  std::ofstream(path, std::ios::binary) << text;
+  // Read into the page's buffer as an opened file is read.
+  TextLine* opened = first_;
+  TextWindow* w = window_of(opened);
+  activate_window(opened);
+  init_file_record(w->file, path.string(), FILE_BUFFER_EDITOR);
+  split_path(path.string(), &w->file->folder, &w->file->name);
+  w->file->extension = ".nc";
+  ASSERT_GT(read_window_file_lines(w), 0);
+  ASSERT_TRUE(holds_unread_text(opened));
+  // The form opens on its bar: down to the name, emptied, a new one typed, Enter, Up to the
+  // bar, O for OK.
+  menu("m");
+  g_typist.steps.push_back([] { headless_inject_keystroke(VK_DOWN, 0); });
+  g_typist.steps.push_back([] { headless_inject_keystroke(VK_DELETE, 0); });
+  g_typist.steps.push_back([] { headless_inject_text("plate"); });
+  g_typist.steps.push_back([] { headless_inject_keystroke(VK_RETURN, 0); });
+  g_typist.steps.push_back([] { headless_inject_keystroke(VK_UP, 0); });
+  g_typist.steps.push_back([] { headless_inject_text("o"); });
+  run_page(opened);
+  const fs::path renamed = w->file->full_path;
+  ASSERT_NE(renamed, path);
+  ASSERT_FALSE(fs::exists(renamed));
+  ASSERT_EQ(save_text_file(0, opened, 0), 0) << last_save_error();
+  EXPECT_EQ(read_file_bytes(renamed.string()), text);
+  EXPECT_EQ(read_file_bytes(path.string()), text) << "the file it came from stays as it was";
+}
+
 }  // namespace
 
 namespace {
@@ -825,6 +954,29 @@ class NcPageSendTest : public NcPageTest, protected SerialLinkFixture {
     NcPageTest::TearDown();
   }
 };
+
+// A program too long to be read at once is sent from the file it waits in: the machine gets
+// every line, the ones the window never read included.
+TEST_F(NcPageSendTest, ALongProgramIsSentToItsLastLine) {
+  g_nc_page.program_folder = (NcPageTest::folder_ / "run").string();
+  fs::create_directories(g_nc_page.program_folder);
+  const std::string program = make_program_text(2500, 5);
+  g_nc_page.run_ended = true;
+  std::string got;
+  machine_.run([&got](PtyMachine& m) { got = m.read_until("\x14"); });
+  reset_message_box();
+  menu("fs");
+  g_typist.steps.push_back(typist_step_when(
+      [] { return g_message_box.last_text.find("Finished Transmitting") != std::string::npos; },
+      [] { headless_inject_keystroke(VK_RETURN, 0); }, 100000));
+  run_page(first_);
+  machine_.join();
+  ASSERT_FALSE(window_of(first_)->file->text_path.empty()) << "the program waited in a file";
+  // The protocol sends the words without the spaces between them.
+  std::string sent = with_crlf(program);
+  std::erase(sent, ' ');
+  EXPECT_EQ(got, "\x12" + sent + "\x14") << g_message_box.last_text;
+}
 
 // Every send from the page reaches the machine to its last line, between the protocol's start
 // (DC2) and end (DC4) strings: the closing '%' and M30 of a program are what a control waits for.
