@@ -21,6 +21,7 @@
 #include "store/line_fold.h"
 #include "store/line_list.h"
 #include "store/message_ids.h"
+#include "store/text_loading.h"
 #include "store/text_helpers.h"
 #include "ui/buffer_windows.h"
 #include "ui/catalogue_menu.h"
@@ -139,10 +140,10 @@ void name_program_file(TextWindow* w, const char* extension) {
   w->file->name = name;
 }
 
-// A program made as text (g_nc_program_text) is shown as a long file is shown: it waits in a
-// file of this run, and the editor reads its head and tail now and the rest as the user comes to
-// it. As list lines it would cost a node of about a hundred bytes a line, eight times its text,
-// and the user's wait would be the clearing of that much fresh memory.
+// A long program made as text (g_nc_program_text) is shown as a long file is shown: it waits in
+// a file of this run, and the editor reads its head and tail now and the rest as the user comes
+// to it. As list lines it would cost a node of about a hundred bytes a line, eight times its
+// text, and the user's wait would be the clearing of that much fresh memory.
 
 bool program_text_waiting() { return g_nc_program_text.lines > 0; }
 
@@ -215,10 +216,22 @@ void remove_unread_program_files() {
   });
 }
 
-// The program made as text becomes the window's lines, the text freed. False when it could
-// not be shown whole (the list is then empty and the user told).
+// The text's bytes with its line ends as they would be written (CR LF).
+int64_t program_text_file_bytes() {
+  int64_t bytes = g_nc_program_text.lines;
+  visit_program_text(g_nc_program_text, [&bytes](std::string_view block) {
+    bytes += static_cast<int64_t>(block.size());
+    return true;
+  });
+  return bytes;
+}
+
+// The program made as text becomes the window's lines, the text freed: a program the editor
+// would read whole comes in as lines at once, a longer one waits in its file. False when it
+// could not be shown whole (the list is then empty and the user told).
 bool take_program_text(TextWindow* w) {
-  bool shown = w->file != nullptr && read_program_from_file(w);
+  const bool long_program = program_text_file_bytes() > PARTIAL_LOAD_FILE_BYTES;
+  bool shown = long_program && w->file != nullptr && read_program_from_file(w);
   if (!shown) {
     free_current_list();
     shown = append_program_text_lines();

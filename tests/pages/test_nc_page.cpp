@@ -694,6 +694,20 @@ TEST_F(NcPageTest, ALongProgramWaitsInAFileOfTheRunAndASaveWritesItWhole) {
   EXPECT_TRUE(w->file->text_path.empty());
 }
 
+// A program the editor would read whole comes in as lines at once: no file is made for it.
+TEST_F(NcPageTest, AShortProgramComesInAsLinesWithNoFile) {
+  g_nc_page.program_folder = (folder_ / "run").string();
+  fs::create_directories(g_nc_page.program_folder);
+  const std::string program = make_program_text(200, 3);
+  g_nc_page.run_ended = true;
+  run_page(first_);
+  EXPECT_TRUE(window_of(first_)->file->text_path.empty());
+  EXPECT_TRUE(fs::is_empty(g_nc_page.program_folder));
+  std::string shown;
+  for (const std::string& line : lines_of(first_)) shown += line;
+  EXPECT_EQ(shown, program);
+}
+
 // Where no file can be made for it, the program comes in as lines, whole.
 TEST_F(NcPageTest, AProgramWithNoFileToWaitInComesInAsLines) {
   g_nc_page.program_folder = (folder_ / "missing").string();
