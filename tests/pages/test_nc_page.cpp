@@ -618,8 +618,9 @@ TEST_F(NcPageTest, StripControlCharsRemovesControlBytesButAClosingNewline) {
   }
 }
 
-// A program made as text, as the window's runs make it: `lines` lines of about twenty bytes, far
-// more than a file the editor reads whole. Its bytes as the tool writes them come back.
+// A program made as text, as the window's runs make it: `lines` lines of about twenty bytes
+// (from some 2,000 lines on, more than the editor reads whole). Its bytes as the tool writes
+// them come back.
 std::string make_program_text(int lines, int seed) {
   clear_program_text(&g_nc_program_text);
   std::string text;
