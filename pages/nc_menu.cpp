@@ -229,15 +229,10 @@ EventCode nc_file_name() {
   const int result = file_name_dialog(MSG_FORM_NC_FILE_NAME);
   redraw_later();
   if (result != DIALOG_CHOSEN) return 0;
-  if (dialog.full_path != w->file->full_path) {
-    // The text not yet read still lies in the file it was read from, not in the new name's.
-    close_file_record(w->file);
-    if (w->file->text_path.empty()) w->file->text_path = w->file->full_path;
-  }
   w->file->folder = dialog.folder;
   w->file->name = dialog.name;
   w->file->extension = dialog.extension;
-  w->file->full_path = dialog.full_path;
+  rename_file_record(w->file, dialog.full_path);
   set_window_title_from_file(w);
   return WINDOW_REDRAW;
 }

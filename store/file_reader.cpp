@@ -153,6 +153,12 @@ const std::string& file_read_path(const FileRecord& record) {
   return record.text_path.empty() ? record.full_path : record.text_path;
 }
 
+void rename_file_record(FileRecord* record, const std::string& full_path) {
+  if (record->text_path.empty()) record->text_path = record->full_path;
+  record->full_path = full_path;
+  if (record->text_path == record->full_path) record->text_path.clear();
+}
+
 void init_file_record(FileRecord* record, const std::string& path, uint16_t buffer_size) {
   if (record->stream != nullptr) std::fclose(record->stream);
   *record = FileRecord{};

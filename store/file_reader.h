@@ -77,6 +77,9 @@ int seek_file_record(FileRecord* record, int64_t offset, int whence);
 
 // The file a record reads: text_path while a text waits there, else full_path.
 const std::string& file_read_path(const FileRecord& record);
+// Names another file as the record's own (nothing on the disk moves): what the record has not
+// read yet is still read where it lies, until a save writes it whole under the new name.
+void rename_file_record(FileRecord* record, const std::string& full_path);
 
 // Reading
 // The byte count of the next line or record (see the modes), 0 at the end or on failure. The

@@ -203,12 +203,12 @@ void show_save_notice(int ticks) {
 }
 
 // The names of a record (folder, name, extension, full path) from another; its open file and
-// buffer stay, so that a text saved under a new name still reads its unread ranges.
+// buffer stay, and a text saved under a new name still reads its unread ranges where they lie.
 void take_record_names(FileRecord* to, const FileRecord& from) {
   to->folder = from.folder;
   to->name = from.name;
   to->extension = from.extension;
-  to->full_path = from.full_path;
+  rename_file_record(to, from.full_path);
 }
 
 TextLine* open_box(const BoxRequest& request, BoxLayout* layout);

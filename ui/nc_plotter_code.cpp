@@ -42,7 +42,7 @@ void name_plotter_file(TextWindow* w) {
   const size_t dot = file->name.rfind('.');
   file->name = (dot == std::string::npos || dot == 0 ? file->name : file->name.substr(0, dot)) +
                PLOTTER_EXTENSION;
-  file->full_path = file->folder + file->name;
+  rename_file_record(file, file->folder + file->name);
   set_window_title_from_file(w);
 }
 

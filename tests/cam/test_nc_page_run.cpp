@@ -222,6 +222,32 @@ TEST_F(NcPageRun, ALongProgramFromTheNcTabIsSavedWhole) {
   }
 }
 
+// A long NC file opened on the page is read in part; given a new name in the page menu's NC
+// program file name form and saved with Ctrl+S, the new file holds it whole, the part never read
+// included, and the file it came from stays as it was.
+TEST_F(NcPageRun, ALongFileNamedAnewInTheNameFormIsSavedWholeUnderTheNewName) {
+  std::string text;
+  for (int n = 1; n <= 5000; ++n)
+    text += "N" + std::to_string(n) + " G01 X" + std::to_string(n) + "\r\n";
+  const fs::path opened = folder_ / "long.nc";
+  std::ofstream(opened, std::ios::binary) << text;
+  // The tab's box says the empty job has nothing to machine; Enter takes it away. The open
+  // dialog starts in the program folder, beside the file. In the name form: down to the name,
+  // emptied, the new one typed, Up to the bar, O for OK.
+  const std::string script =
+      "move 5 400\nclick 650 30\nwait 300\nkey Enter\nwait 200\n"
+      "key Ctrl+O\nwait 200\ntype ../long.nc\nkey Enter\nwait 300\n"
+      "key Esc\nwait 100\ntype m\nwait 200\n"
+      "key Down\nkey Delete\ntype plate\nkey Enter\nwait 100\nkey Up\ntype o\nwait 200\n"
+      "key Ctrl+S\nwait 300\ndump saved\nclose\n";
+  ASSERT_EQ(run(script), 0) << file_text(folder_ / "stderr.txt");
+  const fs::path renamed = folder_ / "plate.nc";
+  ASSERT_TRUE(fs::exists(renamed)) << file_text(folder_ / "saved.txt");
+  EXPECT_EQ(file_text(renamed), text);
+  EXPECT_EQ(file_text(opened), text);
+  EXPECT_NE(file_text(folder_ / "saved.txt").find("N2 G01 X2"), std::string::npos);
+}
+
 // An island that touches its pocket's wall: the NC tab makes no program, names the two items
 // and the point, and the Drawing page shows the point.
 constexpr char ISLAND_ON_WALL_SCRIPT[] = R"(move 5 400

@@ -170,6 +170,31 @@ TEST_F(TextFileTest, APartlyLoadedFileWithItsHeadDeletedSavesTheRest) {
   EXPECT_FALSE(is_unread_placeholder(g_lists.current.first));
 }
 
+// A file loaded in part that is given a new name (the NC name form, the save box's Save As,
+// plotter code) reads its unread middle where it lies, whether or not its stream is still
+// open, and a save under the new name writes it whole; named back, it reads its own file.
+TEST_F(TextFileTest, APartlyLoadedFileGivenANewNameSavesWholeUnderIt) {
+  const std::string bytes = nc_program(4000, "\r\n");
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "its stream closed before" : "its stream open");
+    write_file_bytes(at("prog.nc"), bytes);
+    fs::remove(at("new.nc"));
+    TextLine* node = open(at("prog.nc"));
+    FileRecord* file = window_of(node)->file;
+    if (closed) close_file_record(file);
+    rename_file_record(file, at("other.nc"));
+    rename_file_record(file, at("prog.nc"));
+    EXPECT_TRUE(file->text_path.empty()) << "named back, it reads its own file";
+    rename_file_record(file, at("new.nc"));
+    EXPECT_EQ(file_read_path(*file), at("prog.nc"));
+    ASSERT_EQ(save(node), 0) << last_save_error();
+    EXPECT_EQ(read_file_bytes(at("new.nc")), bytes);
+    EXPECT_EQ(read_file_bytes(at("prog.nc")), bytes);
+    EXPECT_EQ(file_read_path(*file), at("new.nc")) << "the saved file holds the middle now";
+    close_all();
+  }
+}
+
 // Edits on both sides of the unread middle of a file loaded in part while the rest is read in
 // slices: undone whole the buffer saves as the file was, redone whole as it was edited.
 TEST_F(TextFileTest, EditsAroundTheUnreadRestUndoAndRedo) {
