@@ -226,11 +226,8 @@ TEST_F(NcPageRun, ALongProgramFromTheNcTabIsSavedWhole) {
 // program file name form and saved with Ctrl+S, the new file holds it whole, the part never read
 // included, and the file it came from stays as it was.
 TEST_F(NcPageRun, ALongFileNamedAnewInTheNameFormIsSavedWholeUnderTheNewName) {
-  std::string text;
-  for (int n = 1; n <= 5000; ++n)
-    text += "N" + std::to_string(n) + " G01 X" + std::to_string(n) + "\r\n";
   const fs::path opened = folder_ / "long.nc";
-  std::ofstream(opened, std::ios::binary) << text;
+  const std::string text = write_numbered_nc_file(opened.string(), 5000);
   // The tab's box says the empty job has nothing to machine; Enter takes it away. The open
   // dialog starts in the program folder, beside the file. In the name form: down to the name,
   // emptied, the new one typed, Up to the bar, O for OK.

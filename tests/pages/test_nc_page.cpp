@@ -726,11 +726,8 @@ TEST_F(NcPageTest, AProgramWithNoFileToWaitInComesInAsLines) {
 // A long file opened in part and given another name in the NC file-name form: its unread middle
 // is still read from the file it came from, and the save under the new name writes it whole.
 TEST_F(NcPageTest, ALongFileRenamedInTheNameFormIsSavedWholeUnderItsNewName) {
-  std::string text;
-  for (int n = 1; n <= 5000; ++n)
-    text += "N" + std::to_string(n) + " G01 X" + std::to_string(n) + "\r\n";
   const fs::path path = folder_ / "long.nc";
-  std::ofstream(path, std::ios::binary) << text;
+  const std::string text = write_numbered_nc_file(path.string(), 5000);
   // Read into the page's buffer as an opened file is read.
   TextLine* opened = first_;
   TextWindow* w = window_of(opened);
