@@ -33,14 +33,18 @@ void append_swept_outline(const ContourLink& link, const ContourNode* nodes, dou
                         cov->node_count, &added_links, &added_nodes, radius);
   SweptCore core;
   core.arc = link.kind == SEGMENT_ARC;
-  core.start_x = nodes[link.start_node].x;
-  core.start_y = nodes[link.start_node].y;
-  core.end_x = nodes[link.end_node].x;
-  core.end_y = nodes[link.end_node].y;
+  const bool reversed = core.arc && link.direction == CONTOUR_CLOCKWISE;
+  const ContourNode& s = nodes[reversed ? link.end_node : link.start_node];
+  const ContourNode& e = nodes[reversed ? link.start_node : link.end_node];
+  core.start_x = s.x;
+  core.start_y = s.y;
+  core.end_x = e.x;
+  core.end_y = e.y;
   if (core.arc) {
     core.centre_x = nodes[link.centre_node].x;
     core.centre_y = nodes[link.centre_node].y;
     core.radius = link.radius;
+    core.over_half_turn = arc_sweeps_over_half_turn(link, nodes);
   }
   core.reach = radius;
   // A segment too short to have sides is swept as the tool's circle about its start.
@@ -130,17 +134,34 @@ void build_coverage_grid(CoverageOutlines* cov) {
   for (int32_t k = 0; k < n; ++k) each_cell(k, [&](size_t c) { cov->cell_items[fill[c]++] = k; });
 }
 
-// Never more than the distance from (x, y) to the core segment: the distance itself for a
-// line, the distance to the arc's whole circle for an arc.
-double distance_below(const SweptCore& core, double x, double y) {
-  if (core.arc) return std::fabs(std::hypot(x - core.centre_x, y - core.centre_y) - core.radius);
-  const double dx = core.end_x - core.start_x, dy = core.end_y - core.start_y;
-  const double length2 = dx * dx + dy * dy;
-  const double t = length2 > 0.0
-                       ? std::clamp(((x - core.start_x) * dx + (y - core.start_y) * dy) / length2,
-                                    0.0, 1.0)
-                       : 0.0;
-  return std::hypot(x - (core.start_x + t * dx), y - (core.start_y + t * dy));
+// Whether (x, y) lies within `limit` of the core segment itself, squares compared, no roots.
+bool core_within(const SweptCore& core, double x, double y, double limit) {
+  if (limit < 0.0) return false;
+  const double limit2 = limit * limit;
+  auto near = [&](double px, double py) {
+    return (x - px) * (x - px) + (y - py) * (y - py) <= limit2;
+  };
+  if (!core.arc) {
+    const double dx = core.end_x - core.start_x, dy = core.end_y - core.start_y;
+    const double length2 = dx * dx + dy * dy;
+    const double t = length2 > 0.0 ? std::clamp(((x - core.start_x) * dx + (y - core.start_y) * dy) /
+                                                    length2,
+                                                0.0, 1.0)
+                                   : 0.0;
+    return near(core.start_x + t * dx, core.start_y + t * dy);
+  }
+  // Within the arc's own angle the nearest point lies on it, across the circle; outside that
+  // angle it is an end.
+  const double px = x - core.centre_x, py = y - core.centre_y;
+  const double ax = core.start_x - core.centre_x, ay = core.start_y - core.centre_y;
+  const double bx = core.end_x - core.centre_x, by = core.end_y - core.centre_y;
+  const bool after_start = ax * py - ay * px >= 0.0, before_end = px * by - py * bx >= 0.0;
+  const bool within_angle =
+      core.over_half_turn ? after_start || before_end : after_start && before_end;
+  if (!within_angle) return near(core.start_x, core.start_y) || near(core.end_x, core.end_y);
+  const double rho2 = px * px + py * py;
+  const double high = core.radius + limit, low = core.radius - limit;
+  return rho2 <= high * high && (low <= 0.0 || rho2 >= low * low);
 }
 
 // A point this much beyond the sweep's radius from the core lies outside the outline with
@@ -148,11 +169,41 @@ double distance_below(const SweptCore& core, double x, double y) {
 constexpr double CORE_REACH_MARGIN = 1.0001;
 constexpr double CORE_REACH_SLACK = 1e-9;
 constexpr double CORE_INSIDE_MARGIN = 0.9999;
+// An arc of the tested outline is held by the triangle of its ends and its end tangents'
+// meeting point while the chord's middle lies this part of the radius from the centre or
+// more: nearer, the meeting point runs off, and the arc's bounding circle serves.
+constexpr double TANGENT_TRIANGLE_MIN_COSINE = 0.25;
+
+// Whether every point of the tested link lies within `limit` of the core. The distance to a
+// straight core grows the same way along any line (it is convex), so over a line it is
+// greatest at an end, and over an arc at a corner of a triangle that holds the arc. Any other
+// distance moves no faster than the point, so the bounding circle's centre within the limit
+// less the circle's radius tells.
+bool link_within_core(const SweptCore& core, const ContourLink& l, const ContourNode* nodes,
+                      double limit) {
+  const ContourNode& s = nodes[l.start_node];
+  const ContourNode& e = nodes[l.end_node];
+  if (!core.arc) {
+    if (!core_within(core, s.x, s.y, limit) || !core_within(core, e.x, e.y, limit)) return false;
+    if (l.kind != SEGMENT_ARC) return true;
+    // The arc's end tangents meet on the line from the centre through the chord's middle, at
+    // the radius squared over that line's length.
+    const ContourNode& c = nodes[l.centre_node];
+    const double mx = (s.x + e.x) * 0.5 - c.x, my = (s.y + e.y) * 0.5 - c.y;
+    const double m2 = mx * mx + my * my;
+    const double least = l.radius * TANGENT_TRIANGLE_MIN_COSINE;
+    if (m2 >= least * least && !arc_sweeps_over_half_turn(l, nodes)) {
+      const double k = l.radius * l.radius / m2;
+      return core_within(core, c.x + mx * k, c.y + my * k, limit);
+    }
+  }
+  return core_within(core, l.bound_x, l.bound_y, limit - l.bound_radius);
+}
 
 // False at once when a node of the tested outline lies outside the outline's box (its nodes
-// lie on it, so they are inside any outline that holds it), and when its first node lies well
-// outside the outline: the containment test decides by the side of that node, so it would say
-// no too, after every crossing of the two outlines was sought.
+// lie on it, so they are inside any outline that holds it), or well beyond the sweep's radius
+// from the core; true at once when every point of the tested outline lies well within that
+// radius. Only between the two are the outlines themselves compared.
 bool outline_contains(const CoverageOutlines& cov, int32_t outline, int32_t scratch_first,
                       int32_t scratch_last) {
   const double* b = &cov.box[static_cast<size_t>(outline) * 4];
@@ -161,22 +212,17 @@ bool outline_contains(const CoverageOutlines& cov, int32_t outline, int32_t scra
     if (p.x < b[0] || p.y < b[1] || p.x > b[2] || p.y > b[3]) return false;
   }
   const SweptCore& core = cov.cores[static_cast<size_t>(outline)];
-  const ContourNode& first = cov.nodes[cov.links[scratch_first].start_node];
-  if (distance_below(core, first.x, first.y) > core.reach * CORE_REACH_MARGIN + CORE_REACH_SLACK)
-    return false;
-  if (!core.arc) {
-    // Every point of the tested outline lies in the bounding circle of one of its links, and
-    // the distance to a segment is greatest on the outline: when even the farthest reach of
-    // those circles stays well inside the sweep, the outline lies inside with room to spare.
-    double farthest = 0.0;
-    for (int32_t k = scratch_first; k <= scratch_last; ++k) {
-      const ContourLink& l = cov.links[k];
-      farthest = std::max(farthest, distance_below(core, l.bound_x, l.bound_y) + l.bound_radius);
-    }
-    if (farthest < core.reach * CORE_INSIDE_MARGIN - CORE_REACH_SLACK) {
-      return true;
-    }
+  const double outside = core.reach * CORE_REACH_MARGIN + CORE_REACH_SLACK;
+  for (int32_t k = scratch_first; k <= scratch_last; ++k) {
+    const ContourNode& p = cov.nodes[cov.links[k].start_node];
+    if (!core_within(core, p.x, p.y, outside)) return false;
   }
+  const double inside = core.reach * CORE_INSIDE_MARGIN - CORE_REACH_SLACK;
+  bool within = true;
+  for (int32_t k = scratch_first; k <= scratch_last && within; ++k) {
+    within = link_within_core(core, cov.links[k], cov.nodes.data(), inside);
+  }
+  if (within) return true;
   return contour_inside(cov.links.data(), cov.nodes.data(), scratch_first, scratch_last,
                         cov.first[outline], cov.last[outline], CONTOUR_COUNTER_CLOCKWISE) == 1;
 }

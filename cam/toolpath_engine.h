@@ -181,12 +181,14 @@ struct OffsetRegion {
 };
 
 // The segment a coverage outline was swept along and the radius of the sweep: no point of the
-// outline lies farther than that radius from the segment.
+// outline lies farther than that radius from the segment. An arc's ends are kept in
+// counter-clockwise order.
 struct SweptCore {
   bool arc = false;
   double start_x = 0.0, start_y = 0.0, end_x = 0.0, end_y = 0.0;
   double centre_x = 0.0, centre_y = 0.0, radius = 0.0;  // an arc's circle
-  double reach = 0.0;                                    // the sweep's radius
+  bool over_half_turn = false;                          // an arc sweeping more than half a turn
+  double reach = 0.0;                                   // the sweep's radius
 };
 
 // The area swept by the first roughing rings: one closed outline per link of every ring-1

@@ -508,11 +508,10 @@ int32_t segments_mergeable(const ContourLink& a, const ContourLink& b, const Con
   return 0;
 }
 
-// Whether the arc sweeps more than half a turn, as arc_sweep tells. The turn from the start
-// radius to the end radius says it without the bearings wherever it lies clearly away from
-// none and half a turn: the bearings' rounding (a few 1e-8 at worst, where the arc cosine is
-// steep) cannot move the sweep across half a turn there.
-static bool arc_sweeps_over_half_turn(const ContourLink& arc, const ContourNode* nodes) {
+// The turn from the start radius to the end radius says it without the bearings wherever it
+// lies clearly away from none and half a turn: the bearings' rounding (a few 1e-8 at worst,
+// where the arc cosine is steep) cannot move the sweep across half a turn there.
+bool arc_sweeps_over_half_turn(const ContourLink& arc, const ContourNode* nodes) {
   const ContourNode& c = nodes[arc.centre_node];
   const ContourNode& s = nodes[arc.start_node];
   const ContourNode& e = nodes[arc.end_node];

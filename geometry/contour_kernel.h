@@ -199,6 +199,9 @@ int32_t segment_within_limits(double x, double y, const ContourLink& segment,
 int32_t segments_mergeable(const ContourLink& a, const ContourLink& b, const ContourNode* nodes);
 // Stores the bounding circle's centre and radius in the segment and returns the radius.
 double segment_bounding_circle(ContourLink* segment, const ContourNode* nodes);
+// Whether the arc sweeps more than half a turn: coinciding ends are no turn clockwise and a
+// full turn counter-clockwise.
+bool arc_sweeps_over_half_turn(const ContourLink& arc, const ContourNode* nodes);
 double segment_length(const ContourLink& segment, const ContourNode* nodes);
 void segment_midpoint(const ContourLink& segment, const ContourNode* nodes, double* out_x,
                       double* out_y);

@@ -212,20 +212,68 @@ int32_t covered_by_full_test(const std::vector<ContourLink>& loop_links,
   return 1;
 }
 
+// A closed loop of the kind `kind` at (x, y), about d across: a square, a circle, a triangle
+// turned by `turn` radians, or a circle's segment (a chord and the arc over it).
+std::vector<Corner> random_loop(int kind, double x, double y, double d, double turn) {
+  switch (kind) {
+    case 0: return rectangle(x, y, x + d, y + d);
+    case 1: return circle(x, y, d * 0.5);
+    case 2: {
+      std::vector<ContourNode> points;
+      for (int k = 0; k < 3; ++k) {
+        const double a = turn + k * 2.0 * std::numbers::pi / 3.0;
+        points.push_back({x + d * 0.5 * std::cos(a), y + d * 0.5 * std::sin(a)});
+      }
+      return polygon(points);
+    }
+    default: {
+      // The centre lies below the chord from (x, y) to (x + d, y): the arc over it runs
+      // clockwise, a sweep of less than half a turn.
+      const double below = d * (0.1 + turn / (4.0 * std::numbers::pi));
+      return {arc_corner(x, y, x + d * 0.5, y - below, CONTOUR_CLOCKWISE), line_corner(x + d, y)};
+    }
+  }
+}
+
+// A point of the first roughing ring at fraction t of its link k.
+ContourNode ring_point(int32_t k, double t) {
+  const ToolpathEngineState& g = g_toolpath_engine;
+  const ContourLink& l = g.ring_links[k];
+  const ContourNode& s = g.ring_nodes[l.start_node];
+  const ContourNode& e = g.ring_nodes[l.end_node];
+  if (l.kind != SEGMENT_ARC) return {s.x + t * (e.x - s.x), s.y + t * (e.y - s.y)};
+  const ContourNode& c = g.ring_nodes[l.centre_node];
+  const double two_pi = 2.0 * std::numbers::pi;
+  const double from = std::atan2(s.y - c.y, s.x - c.x), to = std::atan2(e.y - c.y, e.x - c.x);
+  const bool ccw = l.direction == CONTOUR_COUNTER_CLOCKWISE;
+  const double sweep = std::fmod((ccw ? to - from : from - to) + 2.0 * two_pi, two_pi);
+  const double a = from + (ccw ? t : -t) * sweep;
+  return {c.x + l.radius * std::cos(a), c.y + l.radius * std::sin(a)};
+}
+
 // The coverage search answers as the containment test does, though it settles most outlines
-// without it (a first point far outside, a segment deep inside): loops of lines and of arcs at
-// seeded random places in and around the roughed band of pockets of lines and of arcs.
+// without it (a point well beyond the sweep's reach, a tested outline well within it): loops of
+// lines and of arcs at seeded random places about the first roughing ring (within the sweep's
+// reach and a little beyond, inside the pocket and out) of pockets whose ring has lines, arcs
+// wider than the roughing tool and arcs it fills, near the origin and 3 m out.
 TEST_F(Roughing, TheCoverageSearchAnswersAsTheContainmentTestDoes) {
   const ContourSettings settings = wide_rougher();
   const double radius = settings.finish_width * 0.5;
+  const double reach = settings.rough_width * 0.5;
   struct Pocket {
     const char* name;
     std::vector<Corner> outline;
-    double low_x, low_y, high_x, high_y;  // where the loops are put
   };
+  const int32_t ccw = CONTOUR_COUNTER_CLOCKWISE;
   const Pocket pockets[] = {
-      {"rectangle", rectangle(0, 0, 40, 20), -0.5, -0.5, 40.5, 20.5},
-      {"circle", circle(20, 10, 9), 10.5, 0.5, 29.5, 19.5},
+      {"rectangle", rectangle(0, 0, 40, 20)},
+      {"circle", circle(20, 10, 9)},
+      {"L shape", polygon({{0, 0}, {40, 0}, {40, 10}, {15, 10}, {15, 20}, {0, 20}})},
+      {"slot its tool fills at the ends",
+       {line_corner(0, 0), arc_corner(30, 0, 30, 2.5, ccw), line_corner(30, 5),
+        arc_corner(0, 5, 0, 2.5, ccw)}},
+      {"rectangle 3 m out", rectangle(2960, -2990, 3000, -2970)},
+      {"circle 3 m out", circle(-2980, 2990, 9)},
   };
   std::mt19937 random(961);
   for (const Pocket& p : pockets) {
@@ -234,26 +282,32 @@ TEST_F(Roughing, TheCoverageSearchAnswersAsTheContainmentTestDoes) {
     s.add_closed(p.outline);
     s.set_bounds();
     rough_ring_one(s, settings);
+    const RingEntry ring = g_toolpath_engine.boundary_rings[0];
     int answers[2] = {0, 0};
-    std::uniform_real_distribution<double> x(p.low_x, p.high_x), y(p.low_y, p.high_y);
-    std::uniform_real_distribution<double> size(0.02, 0.8);
-    for (int k = 0; k < 400; ++k) {
-      const double at_x = x(random), at_y = y(random), d = size(random);
+    std::uniform_int_distribution<int32_t> link(ring.start_link, ring.end_link);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), size(0.02, 0.8);
+    std::uniform_real_distribution<double> turn(0.0, 2.0 * std::numbers::pi);
+    for (int k = 0; k < 1200; ++k) {
+      const ContourNode on_ring = ring_point(link(random), unit(random));
+      const double away = (reach + 1.0) * std::sqrt(unit(random)), bearing = turn(random);
+      const double at_x = on_ring.x + away * std::cos(bearing);
+      const double at_y = on_ring.y + away * std::sin(bearing);
+      const double d = size(random), a = turn(random);
       Shape loop;
-      loop.add_closed(k % 2 == 0 ? rectangle(at_x, at_y, at_x + d, at_y + d)
-                                 : circle(at_x, at_y, d * 0.5));
+      loop.add_closed(random_loop(k % 4, at_x, at_y, d, a));
       loop.set_bounds();
       const int32_t last = static_cast<int32_t>(loop.links.size()) - 1;
       const int32_t expected = covered_by_full_test(loop.links, loop.nodes, radius);
       ASSERT_EQ(loop_covered_by_roughing(loop.links.data(), loop.nodes.data(), 0, last, 7,
                                          COVERAGE_CORNER_ANGLE, settings),
                 expected)
-          << p.name << ": loop " << k << " at " << at_x << ", " << at_y << " size " << d;
+          << p.name << ": loop " << k << " (kind " << k % 4 << ") at " << at_x << ", " << at_y
+          << " size " << d << " turn " << a;
       ++answers[expected];
     }
     // Both answers were asked for.
-    EXPECT_GT(answers[0], 20) << p.name;
-    EXPECT_GT(answers[1], 20) << p.name;
+    EXPECT_GT(answers[0], 100) << p.name;
+    EXPECT_GT(answers[1], 100) << p.name;
   }
 }
 
