@@ -127,7 +127,7 @@ bool mark_program_partial(const PostProcessorDef& def) {
   // Tidied as every line of the program, from the program's start: a comment leaves the tidy's
   // memory of motion words as it found it.
   NcLineTidy tidy = nc_line_tidy_of(def);
-  line = tidy_nc_line(line, &tidy);
+  tidy_nc_line(&line, &tidy);
   // After a tape-start line, which must stay the first. The program's lines end in their own
   // line ends.
   const std::string first = first_nc_program_line();

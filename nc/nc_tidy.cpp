@@ -261,17 +261,19 @@ NcLineTidy nc_line_tidy_of(const PostProcessorDef& def) {
   return tidy;
 }
 
-std::string tidy_nc_line(const std::string& text, NcLineTidy* tidy) {
+void tidy_nc_line(std::string* line, NcLineTidy* tidy) {
   switch (tidy->way) {
     case NcTidyWay::COMPACT:
-      return strip_nc_line(text, 1, &tidy->strip);
+      *line = strip_nc_line(*line, 1, &tidy->strip);
+      return;
     case NcTidyWay::SPACE_WORDS:
-      return space_nc_words_line(text, 0);
+      *line = space_nc_words_line(*line, 0);
+      return;
     case NcTidyWay::REMOVE_SPACES:
       // Most lines of a program have no space at all: they stay as they are, unread further.
-      return text.find(' ') == std::string::npos ? text : remove_nc_spaces_line(text, 0);
+      if (line->find(' ') != std::string::npos) *line = remove_nc_spaces_line(*line, 0);
+      return;
     case NcTidyWay::LEAVE:
-      break;
+      return;
   }
-  return text;
 }

@@ -59,5 +59,5 @@ struct NcLineTidy {
   NcStripState strip;
 };
 NcLineTidy nc_line_tidy_of(const PostProcessorDef& def);
-// The line as the tidy makes it, the tidy's memory carried on to the next line.
-std::string tidy_nc_line(const std::string& text, NcLineTidy* tidy);
+// Makes the line as the tidy makes it, the tidy's memory carried on to the next line.
+void tidy_nc_line(std::string* line, NcLineTidy* tidy);

@@ -282,7 +282,8 @@ void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
   set_current_point(w, x, y);
   const bool z_changes = !w->z_known || tz != w->z;
   if (tx == w->x && ty == w->y && !z_changes) return;
-  std::string line = g_post_formats.feed_word;
+  std::string& line = w->move_line;
+  line = g_post_formats.feed_word;
   const double travel = put_xy_words(w, &line, tx, ty, false);
   if (z_changes) {
     const bool absolute = w->mode == PP_COORDS_ABSOLUTE || !w->z_known;
@@ -342,7 +343,8 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
     write_feed_move(w, PATH_OP_FEED, arc.next_point.x, arc.next_point.y, from_units(*w, w->z));
     return;
   }
-  std::string line = motion_word(digit);
+  std::string& line = w->move_line;
+  put_motion_word(&line, digit);
   const int64_t ci = to_units(*w, arc.centre.x), cj = to_units(*w, arc.centre.y);
   put_xy_words(w, &line, ex, ey, true);
   if (w->def->arc_centre_mode == PP_ARC_CENTRES_ABSOLUTE) {
@@ -365,7 +367,8 @@ void write_circle(Walk* w, const PathOp& op) {
     return;
   }
   const char digit = op.param == '2' ? '2' : '3';
-  std::string line = motion_word(digit);
+  std::string& line = w->move_line;
+  put_motion_word(&line, digit);
   const int64_t sx = w->x, sy = w->y;
   put_xy_words(w, &line, to_units(*w, op.values[0]), to_units(*w, op.values[1]), true);
   if (w->def->arc_centre_mode == PP_ARC_CENTRES_ABSOLUTE) {
@@ -569,7 +572,7 @@ void build_coord_formats(const PostProcessorDef& def) {
   f.feed_decimals = f.definition_feed_decimals;
   f.z_letter = 'Z';
   const bool one_digit = def.one_digit_g != 0;
-  f.motion_format = one_digit ? "G%c" : "G0%c";
+  f.motion_prefix = one_digit ? "G" : "G0";
   f.rapid_word = one_digit ? "G0" : "G00";
   f.feed_word = one_digit ? "G1" : "G01";
   static const char* const COMMENT_FORMATS[] = {"* %s\n", "(%s)\n", "' %s\n", "; %s\n", ""};

@@ -28,7 +28,7 @@ struct PostWordFormats {
   int definition_feed_decimals = 1;  // 0..2 from the definition
   int feed_decimals = 1;         // in force: the definition's, or 5 (inch) / 4 (mm) per revolution
   char z_letter = 'Z';           // 'W' after the second-head switch
-  std::string motion_format;     // "G0%c" or "G%c" (the motion digit fills it)
+  std::string motion_prefix;     // "G0" or "G": the motion digit follows it
   std::string rapid_word;        // "G00" or "G0"
   std::string feed_word;         // "G01" or "G1"
   std::string comment_format;    // "* %s\n", "(%s)\n", "' %s\n", "; %s\n"; empty: none
@@ -49,6 +49,7 @@ struct PostRunState {
   NcLineTidy tidy;                // how each line is tidied as it is made: the make-NC driver
                                   // sets its definition's for its run; lines stay as written
                                   // otherwise
+  std::string line;               // the line being appended to the program
 };
 extern PostRunState g_post_run;
 

@@ -54,6 +54,7 @@ struct Walk {
   bool x_wrapped = true;       // the wrapped axis is X (surface_side 0), else Y
   VelkorPen pen;               // engraver: where the last pen move left the cutter
   int32_t op_at = 0;           // path-code offset of the opcode being written
+  std::string move_line;       // a feed move's line as it is made: its room serves the next
 };
 
 
@@ -64,7 +65,8 @@ double from_units(const Walk& w, int64_t u);
 void append_line_or_fail(Walk* w, const std::string& line);
 void emit(Walk* w, const std::string& line);
 void emit_ended(Walk* w, std::string* line);
-std::string motion_word(char digit);
+// Starts the line with the motion word of the digit ("G2", "G03").
+void put_motion_word(std::string* line, char digit);
 void put_z_move_word(Walk* w, std::string* line, int64_t target);
 void put_due_feed(Walk* w, std::string* line);
 void set_current_point(Walk* w, double x, double y);

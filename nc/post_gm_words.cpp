@@ -142,10 +142,9 @@ void emit_ended(Walk* w, std::string* line) {
   emit(w, *line);
 }
 
-std::string motion_word(char digit) {
-  char word[16];
-  std::snprintf(word, sizeof word, g_post_formats.motion_format.c_str(), digit);
-  return word;
+void put_motion_word(std::string* line, char digit) {
+  *line = g_post_formats.motion_prefix;
+  *line += digit;
 }
 
 // The Z word of a plunge, retract or Z move.
@@ -290,7 +289,9 @@ bool store_nc_program_line(const std::string& text, LinePlace place) {
 }  // namespace
 
 bool append_nc_line(const char* text) {
-  std::string line;
+  // Made in the run's one line, whose room serves every line after.
+  std::string& line = g_post_run.line;
+  line.clear();
   const bool numbered = g_post_run.next_line_number >= 0 && !starts_unnumbered(text);
   if (numbered) {
     line = "N";
@@ -298,7 +299,8 @@ bool append_nc_line(const char* text) {
     line += ' ';
   }
   line += text;
-  if (!store_nc_program_line(tidy_nc_line(line, &g_post_run.tidy), LinePlace::LAST)) return false;
+  tidy_nc_line(&line, &g_post_run.tidy);
+  if (!store_nc_program_line(line, LinePlace::LAST)) return false;
   if (numbered) ++g_post_run.next_line_number;
   ++g_post_run.lines_written;
   return true;

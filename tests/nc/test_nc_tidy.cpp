@@ -142,7 +142,10 @@ TEST(NcTidy, LinesTidiedAsTheyAreMadeReadAsTheProgramTidiedAfter) {
       const std::vector<std::string> program = seeded_program(seed, 60);
       NcLineTidy tidy = nc_line_tidy_of(def);
       std::vector<std::string> as_made;
-      for (const std::string& line : program) as_made.push_back(tidy_nc_line(line, &tidy));
+      for (std::string line : program) {
+        tidy_nc_line(&line, &tidy);
+        as_made.push_back(line);
+      }
       reset_list_store();
       for (const std::string& line : program) append_line(line.c_str());
       c.walk(g_lists.current.first);
@@ -155,7 +158,9 @@ TEST(NcTidy, LinesTidiedAsTheyAreMadeReadAsTheProgramTidiedAfter) {
   }
   // A line of no definition's making is left as it is.
   NcLineTidy untouched;
-  EXPECT_EQ(tidy_nc_line("G01 X0.500\n", &untouched), "G01 X0.500\n");
+  std::string line = "G01 X0.500\n";
+  tidy_nc_line(&line, &untouched);
+  EXPECT_EQ(line, "G01 X0.500\n");
 }
 
 }  // namespace
