@@ -269,10 +269,22 @@ RingStart find_finish_start(RingLinkRun* run) {
   int32_t top = 0;
   for (const RingState& r : run->boundary) top = std::max(top, r.ring);
   for (const RingState& r : run->island) top = std::max(top, r.ring);
-  // The wall distance of each island ring's start, worked out once: it is the same for every
-  // wall point tried.
-  std::vector<double> island_wall(run->island.size(), -1.0);
+  // The island rings a wall point may start on at each ring number, with the band their own
+  // island leaves them: the same for every wall point tried.
+  struct IslandBand {
+    int32_t ring;
+    double band;
+  };
+  std::vector<IslandBand> bands;
   for (int32_t n = std::min(s.finish_rings, top); n >= 1; --n) {
+    bands.clear();
+    for (int32_t r = 0; r < static_cast<int32_t>(run->island.size()); ++r) {
+      const RingState& st = run->island[r];
+      if (st.state != RING_UNTOUCHED || st.ring != n) continue;
+      const ContourNode& v = run->nodes[run->links[st.start_link].start_node];
+      const double b = reach - distance_to_walls(v.x, v.y);
+      if (b > 0.0) bands.push_back({r, b});
+    }
     for (int32_t i = 0; i < count; ++i) {
       const ContourNode p = g.wall_points[i];
       int32_t ring = -1;
@@ -281,20 +293,13 @@ RingStart find_finish_start(RingLinkRun* run) {
         return boundary_lead_in(run, ring, p.x, p.y, param);
       }
       // Island rings lie by their own islands; the same band from the roughing ring.
-      for (int32_t r = 0; r < static_cast<int32_t>(run->island.size()); ++r) {
-        const RingState& st = run->island[r];
-        if (st.state != RING_UNTOUCHED || st.ring != n) continue;
-        double& wall = island_wall[static_cast<size_t>(r)];
-        if (wall < 0.0) {
-          const ContourNode& v = run->nodes[run->links[st.start_link].start_node];
-          wall = distance_to_walls(v.x, v.y);
-        }
-        const double b = reach - wall;
-        if (!(b > 0.0)) continue;
-        for (const int32_t k : near_links(run, RingTable::ISLAND, r, p.x, p.y, 1.1 * 1.01 * b)) {
+      for (const IslandBand& island : bands) {
+        const double b = island.band;
+        for (const int32_t k :
+             near_links(run, RingTable::ISLAND, island.ring, p.x, p.y, 1.1 * 1.01 * b)) {
           double t = 0.0;
           if (accept_foot(*run, k, p.x, p.y, 1.01 * b, 1.0, &t)) {
-            return island_lead_in(run, r, p.x, p.y, k + t);
+            return island_lead_in(run, island.ring, p.x, p.y, k + t);
           }
         }
       }
