@@ -151,13 +151,16 @@ bool core_within(const SweptCore& core, double x, double y, double limit) {
     return near(core.start_x + t * dx, core.start_y + t * dy);
   }
   // Within the arc's own angle the nearest point lies on it, across the circle; outside that
-  // angle it is an end.
+  // angle it is an end. An angle of half a turn or less lies within a right angle of one end
+  // or the other: an arc of no turn has the one ray of its ends, not the line through them.
   const double px = x - core.centre_x, py = y - core.centre_y;
   const double ax = core.start_x - core.centre_x, ay = core.start_y - core.centre_y;
   const double bx = core.end_x - core.centre_x, by = core.end_y - core.centre_y;
   const bool after_start = ax * py - ay * px >= 0.0, before_end = px * by - py * bx >= 0.0;
   const bool within_angle =
-      core.over_half_turn ? after_start || before_end : after_start && before_end;
+      core.over_half_turn
+          ? after_start || before_end
+          : after_start && before_end && (ax * px + ay * py >= 0.0 || bx * px + by * py >= 0.0);
   if (!within_angle) return near(core.start_x, core.start_y) || near(core.end_x, core.end_y);
   const double rho2 = px * px + py * py;
   const double high = core.radius + limit, low = core.radius - limit;

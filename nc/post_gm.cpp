@@ -344,7 +344,7 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
     return;
   }
   std::string& line = w->move_line;
-  put_motion_word(&line, digit);
+  start_motion_line(&line, digit);
   const int64_t ci = to_units(*w, arc.centre.x), cj = to_units(*w, arc.centre.y);
   put_xy_words(w, &line, ex, ey, true);
   if (w->def->arc_centre_mode == PP_ARC_CENTRES_ABSOLUTE) {
@@ -368,7 +368,7 @@ void write_circle(Walk* w, const PathOp& op) {
   }
   const char digit = op.param == '2' ? '2' : '3';
   std::string& line = w->move_line;
-  put_motion_word(&line, digit);
+  start_motion_line(&line, digit);
   const int64_t sx = w->x, sy = w->y;
   put_xy_words(w, &line, to_units(*w, op.values[0]), to_units(*w, op.values[1]), true);
   if (w->def->arc_centre_mode == PP_ARC_CENTRES_ABSOLUTE) {

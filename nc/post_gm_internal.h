@@ -65,8 +65,8 @@ double from_units(const Walk& w, int64_t u);
 void append_line_or_fail(Walk* w, const std::string& line);
 void emit(Walk* w, const std::string& line);
 void emit_ended(Walk* w, std::string* line);
-// Starts the line with the motion word of the digit ("G2", "G03").
-void put_motion_word(std::string* line, char digit);
+// Starts the line afresh with the motion word of the digit ("G2", "G03").
+void start_motion_line(std::string* line, char digit);
 void put_z_move_word(Walk* w, std::string* line, int64_t target);
 void put_due_feed(Walk* w, std::string* line);
 void set_current_point(Walk* w, double x, double y);

@@ -142,7 +142,7 @@ void emit_ended(Walk* w, std::string* line) {
   emit(w, *line);
 }
 
-void put_motion_word(std::string* line, char digit) {
+void start_motion_line(std::string* line, char digit) {
   *line = g_post_formats.motion_prefix;
   *line += digit;
 }
