@@ -1,9 +1,14 @@
-// The NC page's wait on a job of 100,000 items (a tenth of them contours) against brenvik-nc on
+// The NC page's cost on a job of 100,000 items (a tenth of them contours) against brenvik-nc on
 // the same job, as a user has each: the whole program, headless, opens the job and closes, and
-// opens it, clicks the NC program tab and closes; the tab's wait is the difference of the two
-// runs' medians. The tool's wait is its median run, start included. The three take turns, so
-// that a change in the machine's load falls on each. Goal: the tab within 1.2 times the tool.
-// Exits 2 when it is missed, 1 when a run failed.
+// opens it, clicks the NC program tab and closes; the tab's cost is the difference of the two
+// runs' medians. The tool's is its median run, start included. The three take turns, so that a
+// change in the machine's load falls on each. Each is judged by its CPU time: on a busy machine
+// a program's wait is its work over the share of the core it is given, and that share changes
+// from one second to the next; the CPU time is the wait it has with the core to itself (what
+// each has on a quiet machine). The waits are printed beside. Goal: the tab within 1.2 times
+// the tool. Exits 2 when it is missed, 1 when a run failed.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_child.h"
 #include "bench/bench_goal.h"
 #include "platform/files.h"
 #include "tests/support/headless_script.h"
@@ -30,27 +36,26 @@ constexpr double GOAL_RATIO = 1.2;
 constexpr char OPEN_SCRIPT[] = "move 5 400\nkey Ctrl+O\nwait 100\ntype big.job\nkey Enter\nwait 300\n";
 constexpr char NC_TAB_SCRIPT[] = "click 650 30\nwait 300\ndump tab\n";
 
-double run_ms(const std::string& command, bool* ok) {
-  const auto start = std::chrono::steady_clock::now();
-  const int status = std::system(command.c_str());
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  if (status != 0) *ok = false;
-  return ms;
+// The user and system time of the runs this process has waited for so far, in ms.
+double waited_children_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return rusage_cpu_ms(usage);
 }
 
 // Each run starts from the program's own data files: a run keeps the page it ended on for the
 // next start.
-double script_ms(const fs::path& folder, const std::string& script, bool* ok) {
+ChildRun script_run(const fs::path& folder, const std::string& script) {
   fs::remove_all(folder / "program");
   copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
-  const auto start = std::chrono::steady_clock::now();
-  const int status =
-      run_headless_script(folder / "jobs", folder / "program", folder / "out", script + "close\n");
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  if (status != 0) *ok = false;
-  return ms;
+  ChildRun run;
+  const double cpu_before = waited_children_cpu_ms();
+  run.wall_ms = time_ms([&] {
+    run.ok = run_headless_script(folder / "jobs", folder / "program", folder / "out",
+                                 script + "close\n") == 0;
+  });
+  run.cpu_ms = waited_children_cpu_ms() - cpu_before;
+  return run;
 }
 
 }  // namespace
@@ -65,15 +70,15 @@ int main() {
     std::fprintf(stderr, "bench_nc_page: the job of %d items could not be saved\n", ITEMS);
     return BENCH_FAILED;
   }
-  const std::string tool = shell_quoted_path(fs::path(BRENVIK_PROGRAM_DIR) / "brenvik-nc") + " " +
-                           shell_quoted_path(job) + " " +
-                           shell_quoted_path(folder / "out" / "big.nc") + " > /dev/null";
-  std::vector<double> opened, tab, made;
+  const std::vector<std::string> tool = {(fs::path(BRENVIK_PROGRAM_DIR) / "brenvik-nc").string(),
+                                         job.string(), (folder / "out" / "big.nc").string()};
+  std::vector<ChildRun> opened, tab, made;
   bool ok = true;
   for (int k = 0; k < TURNS && ok; ++k) {
-    opened.push_back(script_ms(folder, OPEN_SCRIPT, &ok));
-    tab.push_back(script_ms(folder, std::string(OPEN_SCRIPT) + NC_TAB_SCRIPT, &ok));
-    made.push_back(run_ms(tool, &ok));
+    opened.push_back(script_run(folder, OPEN_SCRIPT));
+    tab.push_back(script_run(folder, std::string(OPEN_SCRIPT) + NC_TAB_SCRIPT));
+    made.push_back(run_child(tool));
+    ok = opened.back().ok && tab.back().ok && made.back().ok;
   }
   // The tab showed the program made: its spindle start stands among the first lines.
   ok = ok && read_file_bytes((folder / "out" / "tab.txt").string()).find("M03S") != std::string::npos;
@@ -81,13 +86,20 @@ int main() {
     std::fprintf(stderr, "bench_nc_page: a run failed (see %s)\n", folder.string().c_str());
     return BENCH_FAILED;
   }
-  const double open_ms = median_of(opened), tab_ms = median_of(tab) - open_ms;
-  const double tool_ms = median_of(made), ratio = tab_ms / tool_ms;
-  std::printf("100,000 items: the program opening the job %8.0f ms (median)\n", open_ms);
-  std::printf("               the NC program tab after it %8.0f ms (median difference)\n", tab_ms);
-  std::printf("               brenvik-nc                  %8.0f ms (median)\n", tool_ms);
+  const ChildRun open = median_child_run(opened), with_tab = median_child_run(tab);
+  const ChildRun tool_run = median_child_run(made);
+  const double tab_cpu = with_tab.cpu_ms - open.cpu_ms, tab_wall = with_tab.wall_ms - open.wall_ms;
+  const double ratio = tab_cpu / tool_run.cpu_ms;
+  std::printf("100,000 items, medians:           CPU         wait\n");
+  std::printf("  the program opening the job %8.0f ms  %8.0f ms\n", open.cpu_ms, open.wall_ms);
+  std::printf("  the NC program tab after it %8.0f ms  %8.0f ms (differences)\n", tab_cpu,
+              tab_wall);
+  std::printf("  brenvik-nc                  %8.0f ms  %8.0f ms\n", tool_run.cpu_ms,
+              tool_run.wall_ms);
   const bool met = ratio <= GOAL_RATIO;
   fs::remove_all(folder);
-  return report_verdict(true, met, "the tab within %.1f times brenvik-nc; ratio %.2f", GOAL_RATIO,
-                        ratio);
+  return report_verdict(true, met,
+                        "the tab's CPU time within %.1f times brenvik-nc's; ratio %.2f (waits "
+                        "%.0f and %.0f ms)",
+                        GOAL_RATIO, ratio, tab_wall, tool_run.wall_ms);
 }
