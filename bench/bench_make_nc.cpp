@@ -4,9 +4,9 @@
 // the goal is under 50 ms. The same job is also made into engraver commands and exported as DXF
 // (goal under 50 ms per 1,000 items each), and cut on a sphere (under 150). Then the plate job
 // from the tool's start to its file (goal 150 ms) and the sign. Last, jobs of 10,000 and 100,000
-// items (a tenth of them contours) for the NC program, the DXF export and the proof: the last
-// line gives the goal (100,000 items under 3 s each, their CPU at most 12 times the 10,000-item
-// CPU) and the ratios. Every goal is judged on the median CPU time of the tool's runs, its start
+// items (a tenth of them contours), taking turns, for the NC program, the DXF export and the
+// proof: the last line gives the goal (100,000 items under 3 s each, their CPU at most 12 times
+// the 10,000-item CPU) and the ratios. Every goal is judged on the median CPU time of the tool's runs, its start
 // included: the program's own work, whatever else the machine runs (on a loaded machine the wait
 // is mostly other processes' turns). The wait is printed beside it. The bench exits 2 when a
 // goal is missed.
@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <sys/resource.h>
@@ -67,25 +68,56 @@ ChildRun time_tool_runs(const std::vector<std::string>& arguments) {
   return median_child_run(runs);
 }
 
-// The runs of brenvik-nc on a job of `count` items: the NC program, the DXF export and the
-// proof of the program made. False when a run failed.
+// The runs of brenvik-nc on the jobs of SCALE_SMALL and SCALE_LARGE items: the NC program, the
+// DXF export and the proof of the program made. The two jobs take turns run by run, so that a
+// change in the machine's speed falls on both sides of the ratio. False when a run failed.
 struct ScaleTimes {
   ChildRun nc, dxf, proof;
 };
 
-bool time_scaled_job(int count, const std::filesystem::path& folder, ScaleTimes* times) {
-  const std::filesystem::path job = folder / ("scale-" + std::to_string(count) + ".job");
-  if (!write_item_grid_job(job.string(), count, true)) {
-    std::fprintf(stderr, "the job of %d items could not be saved\n", count);
-    return false;
+enum class ScaleRun { NC, DXF, PROOF };
+
+// The tool's arguments for a run of the kind on the job: each job has its program of its own,
+// which its proof reads.
+std::vector<std::string> scale_arguments(ScaleRun kind, const std::filesystem::path& job) {
+  std::filesystem::path program = job, dxf = job, proof = job;
+  program.replace_extension(".nc");
+  dxf.replace_extension(".dxf");
+  proof.replace_extension(".v3d");
+  const std::string tool = BRENVIK_PROGRAM_DIR "/brenvik-nc";
+  switch (kind) {
+    case ScaleRun::NC: return {tool, job.string(), program.string()};
+    case ScaleRun::DXF: return {tool, "--dxf", job.string(), dxf.string()};
+    case ScaleRun::PROOF: return {tool, "--proof", job.string(), program.string(), proof.string()};
   }
-  const std::filesystem::path program = folder / "scale.nc";
-  times->nc = time_tool_runs({job.string(), program.string()});
-  times->dxf = time_tool_runs({"--dxf", job.string(), (folder / "scale.dxf").string()});
-  times->proof = time_tool_runs(
-      {"--proof", job.string(), program.string(), (folder / "scale.v3d").string()});
-  const bool ok = times->nc.ok && times->dxf.ok && times->proof.ok;
-  if (!ok) std::fprintf(stderr, "brenvik-nc failed on the job of %d items\n", count);
+  return {};
+}
+
+bool time_scaled_jobs(const std::filesystem::path& folder, ScaleTimes* small, ScaleTimes* large) {
+  std::filesystem::path jobs[2];
+  for (int side = 0; side < 2; ++side) {
+    const int count = side == 0 ? SCALE_SMALL : SCALE_LARGE;
+    jobs[side] = folder / ("scale-" + std::to_string(count) + ".job");
+    if (!write_item_grid_job(jobs[side].string(), count, true)) {
+      std::fprintf(stderr, "the job of %d items could not be saved\n", count);
+      return false;
+    }
+  }
+  bool ok = true;
+  for (const auto& [kind, small_run, large_run] :
+       {std::tuple{ScaleRun::NC, &small->nc, &large->nc},
+        std::tuple{ScaleRun::DXF, &small->dxf, &large->dxf},
+        std::tuple{ScaleRun::PROOF, &small->proof, &large->proof}}) {
+    std::vector<ChildRun> runs[2];
+    for (int k = 0; k < TOOL_RUNS; ++k) {
+      for (int side = 0; side < 2; ++side)
+        runs[side].push_back(run_child(scale_arguments(kind, jobs[side])));
+    }
+    *small_run = median_child_run(runs[0]);
+    *large_run = median_child_run(runs[1]);
+    ok = ok && small_run->ok && large_run->ok;
+  }
+  if (!ok) std::fprintf(stderr, "brenvik-nc failed on a job of the scaling run\n");
   return ok;
 }
 
@@ -219,8 +251,7 @@ int main() {
   ran = time_bench_job("sign-790mm.job", 0, folder, &met) && ran;
   // Time linear in items: ten times the items in at most twelve times the time.
   ScaleTimes small, large;
-  const bool scale_ok = time_scaled_job(SCALE_SMALL, folder, &small) &&
-                        time_scaled_job(SCALE_LARGE, folder, &large);
+  const bool scale_ok = time_scaled_jobs(folder, &small, &large);
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   if (!scale_ok) return BENCH_FAILED;
