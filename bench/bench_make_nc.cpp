@@ -6,10 +6,10 @@
 // from the tool's start to its file (goal 150 ms) and the sign. Last, jobs of 10,000 and 100,000
 // items (a tenth of them contours), taking turns, for the NC program, the DXF export and the
 // proof: the last line gives the goal (100,000 items under 3 s each, their CPU at most 12 times
-// the 10,000-item CPU) and the ratios. Every goal is judged on the median CPU time of the tool's runs, its start
-// included: the program's own work, whatever else the machine runs (on a loaded machine the wait
-// is mostly other processes' turns). The wait is printed beside it. The bench exits 2 when a
-// goal is missed.
+// the 10,000-item CPU) and the ratios. Every goal is judged on the median CPU time of the tool's
+// runs, its start included: the program's own work, whatever else the machine runs (on a loaded
+// machine the wait is mostly other processes' turns). The wait is printed beside it. The bench
+// exits 2 when a goal is missed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -68,9 +68,7 @@ ChildRun time_tool_runs(const std::vector<std::string>& arguments) {
   return median_child_run(runs);
 }
 
-// The runs of brenvik-nc on the jobs of SCALE_SMALL and SCALE_LARGE items: the NC program, the
-// DXF export and the proof of the program made. The two jobs take turns run by run, so that a
-// change in the machine's speed falls on both sides of the ratio. False when a run failed.
+// The medians of the runs of brenvik-nc on a job of the scaling run.
 struct ScaleTimes {
   ChildRun nc, dxf, proof;
 };
@@ -93,6 +91,9 @@ std::vector<std::string> scale_arguments(ScaleRun kind, const std::filesystem::p
   return {};
 }
 
+// The runs of brenvik-nc on the jobs of SCALE_SMALL and SCALE_LARGE items: the NC program, the
+// DXF export and the proof of the program made. The two jobs take turns run by run, so that a
+// change in the machine's speed falls on both sides of the ratio. False when a run failed.
 bool time_scaled_jobs(const std::filesystem::path& folder, ScaleTimes* small, ScaleTimes* large) {
   std::filesystem::path jobs[2];
   for (int side = 0; side < 2; ++side) {

@@ -144,10 +144,8 @@ bool core_within(const SweptCore& core, double x, double y, double limit) {
   if (!core.arc) {
     const double dx = core.end_x - core.start_x, dy = core.end_y - core.start_y;
     const double length2 = dx * dx + dy * dy;
-    const double t = length2 > 0.0 ? std::clamp(((x - core.start_x) * dx + (y - core.start_y) * dy) /
-                                                    length2,
-                                                0.0, 1.0)
-                                   : 0.0;
+    const double along = (x - core.start_x) * dx + (y - core.start_y) * dy;
+    const double t = length2 > 0.0 ? std::clamp(along / length2, 0.0, 1.0) : 0.0;
     return near(core.start_x + t * dx, core.start_y + t * dy);
   }
   // Within the arc's own angle the nearest point lies on it, across the circle; outside that
