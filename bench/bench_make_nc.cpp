@@ -58,13 +58,17 @@ long peak_memory_kb() {
   return 0;
 }
 
-// The medians of TOOL_RUNS runs of brenvik-nc with the arguments, started directly; ok false
-// when one failed.
-ChildRun time_tool_runs(const std::vector<std::string>& arguments) {
+// One run of brenvik-nc with the arguments, started directly.
+ChildRun run_tool(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv{BRENVIK_PROGRAM_DIR "/brenvik-nc"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return run_child(argv);
+}
+
+// The medians of TOOL_RUNS runs of brenvik-nc with the arguments; ok false when one failed.
+ChildRun time_tool_runs(const std::vector<std::string>& arguments) {
   std::vector<ChildRun> runs;
-  for (int k = 0; k < TOOL_RUNS; ++k) runs.push_back(run_child(argv));
+  for (int k = 0; k < TOOL_RUNS; ++k) runs.push_back(run_tool(arguments));
   return median_child_run(runs);
 }
 
@@ -82,11 +86,10 @@ std::vector<std::string> scale_arguments(ScaleRun kind, const std::filesystem::p
   program.replace_extension(".nc");
   dxf.replace_extension(".dxf");
   proof.replace_extension(".v3d");
-  const std::string tool = BRENVIK_PROGRAM_DIR "/brenvik-nc";
   switch (kind) {
-    case ScaleRun::NC: return {tool, job.string(), program.string()};
-    case ScaleRun::DXF: return {tool, "--dxf", job.string(), dxf.string()};
-    case ScaleRun::PROOF: return {tool, "--proof", job.string(), program.string(), proof.string()};
+    case ScaleRun::NC: return {job.string(), program.string()};
+    case ScaleRun::DXF: return {"--dxf", job.string(), dxf.string()};
+    case ScaleRun::PROOF: return {"--proof", job.string(), program.string(), proof.string()};
   }
   return {};
 }
@@ -112,7 +115,7 @@ bool time_scaled_jobs(const std::filesystem::path& folder, ScaleTimes* small, Sc
     std::vector<ChildRun> runs[2];
     for (int k = 0; k < TOOL_RUNS; ++k) {
       for (int side = 0; side < 2; ++side)
-        runs[side].push_back(run_child(scale_arguments(kind, jobs[side])));
+        runs[side].push_back(run_tool(scale_arguments(kind, jobs[side])));
     }
     *small_run = median_child_run(runs[0]);
     *large_run = median_child_run(runs[1]);

@@ -9,9 +9,7 @@
 // the tool. Exits 2 when it is missed, 1 when a run failed.
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>

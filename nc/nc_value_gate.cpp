@@ -91,12 +91,13 @@ std::string nc_value_text(double value) {
 }
 
 std::string nc_value_refusal(const char* field, double value, NcValueKind kind) {
-  // Nearly every value a run asks about is a coordinate well within range: it is let through
-  // before any words are made (a NaN fails the comparison and takes the long way).
+  const bool inch = g_job_settings.units == JOB_UNITS_INCH;
+  // Nearly every value a run asks about is a coordinate (any sign) well below the largest: it is
+  // let through before any words are made. A NaN fails the comparison and takes the long way.
   if ((kind == NC_VALUE_LENGTH || kind == NC_VALUE_ANGLE) &&
-      std::fabs(value) <= NC_MOST_LENGTH_INCH * ROUNDING_REACH)
+      std::fabs(value) <= nc_value_most(kind, inch) * ROUNDING_REACH)
     return "";
-  std::string problem = nc_value_problem(value, kind, g_job_settings.units == JOB_UNITS_INCH);
+  std::string problem = nc_value_problem(value, kind, inch);
   if (problem.empty()) problem = nc_written_problem(value, kind);
   if (problem.empty()) return "";
   return std::string("its ") + field + " of " + nc_value_text(value) + " " + problem;

@@ -54,7 +54,8 @@ struct Walk {
   bool x_wrapped = true;       // the wrapped axis is X (surface_side 0), else Y
   VelkorPen pen;               // engraver: where the last pen move left the cutter
   int32_t op_at = 0;           // path-code offset of the opcode being written
-  std::string move_line;       // a feed move's line as it is made: its room serves the next
+  std::string move_line;       // a feed move's, arc's or circle's line as it is made: its
+                               // room serves the next
 };
 
 

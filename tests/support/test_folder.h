@@ -46,9 +46,6 @@ inline void write_file_bytes(const std::string& path, const std::string& bytes) 
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Copies the built program's data files (not its programs, not the start-up KR_INIT_ files)
-// into `folder`, so that what a run saves (preferences, palette) never reaches another test or
-// a later build's runs.
 // Writes an NC file of `lines` numbered lines with CR LF ends, longer than the editor reads at
 // once from some 2,000 lines on; its bytes come back.
 inline std::string write_numbered_nc_file(const std::string& path, int lines) {
@@ -59,6 +56,9 @@ inline std::string write_numbered_nc_file(const std::string& path, int lines) {
   return text;
 }
 
+// Copies the built program's data files (not its programs, not the start-up KR_INIT_ files)
+// into `folder`, so that what a run saves (preferences, palette) never reaches another test or
+// a later build's runs.
 inline void copy_program_data_files(const std::filesystem::path& from,
                                     const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
