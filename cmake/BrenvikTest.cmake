@@ -99,8 +99,8 @@ endfunction()
 # were compiled apart stay apart. Names a file keeps to itself (its anonymous namespace) must
 # therefore differ from those of the files in its group; a clash is reported by the compiler
 # at once, naming both. BRENVIK_TEST_GROUP_FILES=1 compiles every file alone. The folders'
-# programs are compiled so; the journeys and the architecture tests, whose files each name the
-# window's places and their allowed exceptions for themselves, are compiled file by file.
+# programs and the architecture tests are compiled so; the journeys, whose files each name the
+# window's places for themselves, are compiled file by file.
 set(BRENVIK_TEST_GROUP_FILES 16 CACHE STRING "Test files compiled together, on average at most")
 function(brenvik_unite_parts program result)
   set(parts ${ARGN})
@@ -234,14 +234,16 @@ function(brenvik_link_real_window_tests)
 endfunction()
 
 # Links every architecture test (parts named test_home_*) into tests_homes, run as one CTest
-# test labelled `home`: the tree is read and cut into statements once for all of them. Called
-# once, after every test folder has added its parts.
+# test labelled `home`: the tree is read and cut into statements once for all of them. Their
+# files are small and each spent most of its compiling on the headers every one of them reads:
+# compiled together (brenvik_unite_parts). Called once, after every test folder has added its
+# parts.
 function(brenvik_link_home_tests)
   get_property(parts GLOBAL PROPERTY BRENVIK_HOME_PARTS)
   if(NOT parts)
     return()
   endif()
-  brenvik_link_parts(tests_homes ${parts})
+  brenvik_link_parts(tests_homes UNITED ${parts})
   add_test(NAME homes COMMAND tests_homes --gtest_brief=1)
   set_tests_properties(homes PROPERTIES TIMEOUT 120 LABELS home)
 endfunction()
