@@ -99,8 +99,8 @@ endfunction()
 # were compiled apart stay apart. Names a file keeps to itself (its anonymous namespace) must
 # therefore differ from those of the files in its group; a clash is reported by the compiler
 # at once, naming both. BRENVIK_TEST_GROUP_FILES=1 compiles every file alone. The folders'
-# programs and the architecture tests are compiled so; the journeys, whose files each name the
-# window's places for themselves, are compiled file by file.
+# programs, the architecture tests and the journeys (those that start first in a group of
+# their own) are compiled so.
 set(BRENVIK_TEST_GROUP_FILES 16 CACHE STRING "Test files compiled together, on average at most")
 function(brenvik_unite_parts program result)
   set(parts ${ARGN})
@@ -225,9 +225,14 @@ function(brenvik_link_real_window_tests)
       list(APPEND first ${part})
     endif()
   endforeach()
+  # Their files are compiled together, those that start first and the others apart
+  # (brenvik_unite_parts): each is short, and compiled alone spent most of its time on the
+  # harness's and GoogleTest's headers. The window's places they share are the harness's
+  # (tests/support/real_window.h).
   list(REMOVE_ITEM parts ${first})
-  list(PREPEND parts ${first})
-  brenvik_link_parts(tests_real_window ${parts})
+  brenvik_unite_parts(tests_real_window_first first ${first})
+  brenvik_unite_parts(tests_real_window later ${parts})
+  brenvik_link_parts(tests_real_window ${first} ${later})
   # A journey moves at a hand's pace, and the README's whole first job takes a hand a minute and a
   # half: the journeys get five minutes each.
   brenvik_discover_tests(tests_real_window LABELS real-window TIMEOUT 300)

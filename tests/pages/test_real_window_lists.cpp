@@ -9,9 +9,7 @@
 
 namespace {
 
-// Window pixels in the 1024 x 768 window.
-constexpr int TAB_Y = 31;
-constexpr int UTILITIES_TAB_X = 764;
+// Window pixels in the 1024 x 768 window: the Utilities page's tool list button.
 constexpr int TOOL_LIST_BUTTON_X = 424, TOOL_LIST_BUTTON_Y = 128;
 // The factory list's rows: the name column, and the rows of its first, fourth and sixth tools.
 constexpr int NAME_X = 420;
@@ -20,7 +18,6 @@ constexpr int FIRST_ROW_Y = 232, FOURTH_ROW_Y = 290, SIXTH_ROW_Y = 330;
 constexpr int RIGHT_OF_LIST_X = 900;
 // Over the tool's form, which opens below the list.
 constexpr int ON_FORM_X = 700, ON_FORM_Y = 600;
-constexpr int GLIDE_MS = 350;
 
 // What the tool's form shows, and the first word of its tool's name.
 constexpr char TOOL_NAME[] = "Tool name:";

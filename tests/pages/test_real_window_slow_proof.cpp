@@ -9,10 +9,7 @@
 
 namespace {
 
-// Window pixels in the 1024 x 768 window.
-constexpr int TAB_Y = 31;
-constexpr int ENGRAVING_LIST_TAB_X = 318, NC_PROGRAM_TAB_X = 648;
-// The NC program page's "3D proof" button, and the proof's "Draw slow".
+// Window pixels in the 1024 x 768 window: the NC program page's "3D proof" button, and the proof's "Draw slow".
 constexpr int PROOF_BUTTON_X = 857, PROOF_BUTTON_Y = 210;
 constexpr int DRAW_SLOW_X = 675, DRAW_SLOW_Y = 55;
 // Inside the NC program's text.

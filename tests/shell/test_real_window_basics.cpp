@@ -8,10 +8,6 @@
 
 namespace {
 
-// The page tabs' centres in the 1024 x 768 window the program opens.
-constexpr int JOB_SETUP_TAB_X = 185, TAB_Y = 31;
-constexpr int DRAWING_TAB_X = 444;
-
 TEST(RealWindowBasics, TheProgramStartsTakesAClickAndEndsWhenClosed) {
   SKIP_WITHOUT_REAL_WINDOW();
   RealWindow window("real_window");

@@ -9,8 +9,6 @@
 
 namespace {
 
-// A place in the drawing area of the 1024 x 768 window, away from the items drawn here.
-constexpr int EMPTY_X = 200, EMPTY_Y = 500;
 // The notice that a job was saved stands this long; a key meanwhile only ends it.
 constexpr int SAVE_NOTICE_MS = 600;
 

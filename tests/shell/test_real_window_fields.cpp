@@ -11,16 +11,8 @@
 
 namespace {
 
-// Window pixels in the 1024 x 768 window.
-constexpr int TAB_Y = 31;
-constexpr int JOB_SETUP_TAB_X = 185, UTILITIES_TAB_X = 764;
-constexpr int STAIRCASE_BUTTON_X = 263, STAIRCASE_BUTTON_Y = 265;
-// A place over the side panel: a tab clicked from the Drawing page is taken as a tab only when
-// the pointer comes to it from outside the drawing.
-constexpr int SIDE_PANEL_X = 900, SIDE_PANEL_Y = 400;
-// The File menu, its Preferences line, the form's Grid step value and its OK button.
-constexpr int FILE_MENU_X = 48, FILE_MENU_Y = 70;
-constexpr int PREFERENCES_LINE_X = 60, PREFERENCES_LINE_Y = 490;
+// Window pixels in the 1024 x 768 window, beside the harness's places.
+// The Preferences form's Grid step value and its OK button.
 constexpr int GRID_STEP_X = 480, GRID_STEP_Y = 444;
 constexpr int CLEARANCE_X = 480, CLEARANCE_Y = 468;
 constexpr int PREFERENCES_OK_X = 478, PREFERENCES_OK_Y = 156;

@@ -20,17 +20,11 @@
 
 namespace {
 
-// Window pixels in the 1024 x 768 window.
-constexpr int TAB_Y = 31;
+// Window pixels in the 1024 x 768 window, beside the harness's places.
 constexpr int VIEW_3D_TAB_X = 540;
-// Empty space in the drawing of a new job, and blank ground of the panel beside it.
-constexpr int EMPTY_X = 200, EMPTY_Y = 500;
-constexpr int SIDE_PANEL_X = 900, SIDE_PANEL_Y = 400;
-// The File menu and its Preferences line; the form's CANCEL, over the drawing.
-constexpr int FILE_MENU_X = 48, FILE_MENU_Y = 70;
 // The "Menu" button of the caption strip, which opens the page's menu as Esc does.
 constexpr int MENU_BUTTON_X = 58, MENU_BUTTON_Y = 30;
-constexpr int PREFERENCES_LINE_X = 60, PREFERENCES_LINE_Y = 490;
+// The Preferences form's CANCEL, over the drawing.
 constexpr int PREFERENCES_CANCEL_X = 575, PREFERENCES_CANCEL_Y = 156;
 // The Drawing page's menu (Esc): its "Transform all items" and "Print the drawing" rows, and
 // the submenu's "Rotate by an angle" row.

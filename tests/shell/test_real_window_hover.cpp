@@ -23,12 +23,6 @@
 
 namespace {
 
-// Places in the drawing of a new inch job, and blank ground of the panel beside the drawing.
-constexpr int EMPTY_X = 200, EMPTY_Y = 500;
-constexpr int OFF_DRAWING_X = 880, OFF_DRAWING_Y = 650;
-// A hand's glide from one place to the next.
-constexpr int GLIDE_MS = 350;
-
 // The text and the four drill points of the job of the first journey.
 constexpr char TEXT[] = "BRENVIK WORKS";
 constexpr PointF TEXT_CENTRE = {2.0f, 2.6f};

@@ -19,20 +19,14 @@
 
 namespace {
 
-// Window pixels in the 1024 x 768 window.
-constexpr int TAB_Y = 31;
-constexpr int DRAWING_TAB_X = 444, NC_PROGRAM_TAB_X = 648, UTILITIES_TAB_X = 764;
-constexpr int STAIRCASE_BUTTON_X = 263, STAIRCASE_BUTTON_Y = 265;
+// Window pixels in the 1024 x 768 window, beside the harness's places.
 // A pixel of the staircase designer's Total rise field that is dark while the field is marked.
-constexpr int TOTAL_RISE_MARK_X = 800, TOTAL_RISE_Y = 131;
+constexpr int TOTAL_RISE_MARK_X = 800, TOTAL_RISE_MARK_Y = 131;
 // The staircase designer's buttons.
 constexpr int STAIRS_OK_X = 753, STAIRS_OK_Y = 40;
 constexpr int STAIRS_CANCEL_X = 957, STAIRS_CANCEL_Y = 30;
-// Places in the drawing of a new inch job: empty space, and a point on the top side of the
-// rectangle (1,1)-(3,2) the journeys type.
-constexpr int EMPTY_X = 200, EMPTY_Y = 500;
-// Blank ground of the panel beside the drawing, under its zoom buttons.
-constexpr int OFF_DRAWING_X = 880, OFF_DRAWING_Y = 650;
+// A point on the top side of the rectangle (1,1)-(3,2) the journeys type, in the drawing of a
+// new inch job.
 constexpr int ON_RECTANGLE_X = 546, ON_RECTANGLE_Y = 236;
 // Empty space 36 pixels above the rectangle's top side: nearer than that an item is found.
 constexpr int ABOVE_RECTANGLE_X = 547, ABOVE_RECTANGLE_Y = 200;
@@ -44,8 +38,6 @@ constexpr uint32_t WHITE = 0xFFFFFF;
 constexpr int ZOOM_OUT_X = 870, ZOOM_OUT_Y = 148;
 // The typed polyline's strip: its Done button at the top right.
 constexpr int DONE_X = 868, DONE_Y = 11;
-// A place over the Drawing page's side panel.
-constexpr int SIDE_PANEL_X = 900, SIDE_PANEL_Y = 400;
 
 // What a saved job holds that the journeys judge: each item's node points and the look of the
 // first three layers (the ones a staircase's drawing paints its own way).
@@ -181,7 +173,7 @@ class RealWindowJourneys : public ::testing::Test {
     // The design is worked out and the form runs again once the field is marked again.
     ASSERT_TRUE(window_.wait_for_screen([](const Surface& screen) {
       const uint32_t pixel =
-          screen.pixels[static_cast<size_t>(TOTAL_RISE_Y) * screen.width + TOTAL_RISE_MARK_X];
+          screen.pixels[static_cast<size_t>(TOTAL_RISE_MARK_Y) * screen.width + TOTAL_RISE_MARK_X];
       return (pixel & 0xFFFFFF) != WHITE && (pixel & 0xFFFFFF) < 0x404040;
     })) << "the form did not come back after the design";
     window_.shot("designed");

@@ -14,16 +14,13 @@
 
 namespace {
 
-// Window pixels in the 1024 x 768 window; the page's rows are read off the screen.
-constexpr int TAB_Y = 31;
-constexpr int ENGRAVING_LIST_TAB_X = 319;
-constexpr int SIDE_PANEL_X = 900, SIDE_PANEL_Y = 400;
+// Window pixels in the 1024 x 768 window, beside the harness's places; the page's rows are
+// read off the screen.
 // The list's first line (its text) and blank ground below the list's lines.
 constexpr int FIRST_LINE_X = 110, FIRST_LINE_Y = 132;
 constexpr int LIST_GROUND_X = 200, LIST_GROUND_Y = 560;
 constexpr char NORMAL_FACE[] = "qx12x24";
 constexpr int CELL_WIDTH = 12, CELL_HEIGHT = 24;
-constexpr int GLIDE_MS = 350;
 
 // The text and slant of the saved job's first text; false when it holds none.
 bool read_first_text(const std::string& path, std::string* text, float* slant) {

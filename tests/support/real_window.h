@@ -40,6 +40,26 @@ bool real_window_sanitized();
 // Why the real window cannot run on this machine ("" when it can): a missing Xvfb or xdotool.
 std::string real_window_unavailable_reason();
 
+// ---- Places of the window at its first size (1024 x 768), where a hand aims -----------------
+// Every journey reads them here: its file is compiled with the others (one program's group),
+// where two copies of a name would clash.
+// The page tabs' row and each tab.
+constexpr int TAB_Y = 31;
+constexpr int JOB_SETUP_TAB_X = 185, ENGRAVING_LIST_TAB_X = 318, DRAWING_TAB_X = 444;
+constexpr int NC_PROGRAM_TAB_X = 648, UTILITIES_TAB_X = 764;
+// The Utilities page's staircase button.
+constexpr int STAIRCASE_BUTTON_X = 263, STAIRCASE_BUTTON_Y = 265;
+// The Drawing page: an empty place of the drawing, a place off it (the panel's ground), the side
+// panel (a tab clicked from the Drawing page is taken as a tab only when the pointer comes to it
+// from outside the drawing: from here), the File menu's button and its Preferences line.
+constexpr int EMPTY_X = 200, EMPTY_Y = 500;
+constexpr int OFF_DRAWING_X = 880, OFF_DRAWING_Y = 650;
+constexpr int SIDE_PANEL_X = 900, SIDE_PANEL_Y = 400;
+constexpr int FILE_MENU_X = 48, FILE_MENU_Y = 70;
+constexpr int PREFERENCES_LINE_X = 60, PREFERENCES_LINE_Y = 490;
+// A hand's glide from one place to the next.
+constexpr int GLIDE_MS = 350;
+
 class RealWindow {
  public:
   // A fresh folder named after `prefix` and the running test; nothing starts yet.
