@@ -43,23 +43,61 @@ install_missing_packages() {
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-install_gcode_check() {
-  local folder
-  folder="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/gcode-check"
-  [[ -d "$folder/node_modules/gcode-toolpath" ]] && return 0
-  echo "Installing the G-code reader of the tests in $folder"
+# What the judges' installs put into the tree (the npm packages, the unpacked interpreter) is kept
+# once more in the user's cache, under a name made of what it was made from: a fresh clone on a
+# machine that made it before copies it (a second) instead of fetching and unpacking it again
+# (a minute on a small machine). A copy is taken only once it is whole.
+JUDGE_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/brenvik-judges"
+
+# take_from_cache NAME FOLDER: FOLDER made from the kept copy NAME; false when there is none.
+take_from_cache() {
+  local kept="$JUDGE_CACHE/$1"
+  [[ -n "$1" && -f "$kept.whole" && -d "$kept" ]] || return 1
+  rm -rf "$2.partial"
+  cp -a "$kept" "$2.partial" && mv "$2.partial" "$2"
+}
+
+# keep_in_cache NAME FOLDER: FOLDER kept as NAME; a cache that cannot be written is only slower.
+keep_in_cache() {
+  local kept="$JUDGE_CACHE/$1"
+  [[ -n "$1" ]] || return 0
+  mkdir -p "$JUDGE_CACHE" 2>/dev/null || return 0
+  rm -rf "$kept" "$kept.whole" "$kept.partial"
+  if cp -a "$2" "$kept.partial" 2>/dev/null && mv "$kept.partial" "$kept"; then
+    touch "$kept.whole"
+  else
+    rm -rf "$kept.partial"
+  fi
+}
+
+# An npm judge's packages, by its locked list and the node that runs them.
+npm_cache_name() {
+  echo "$1-$(cat "$2/package-lock.json" <(node --version) | sha1sum | cut -c1-16)"
+}
+
+install_npm_judge() {
+  local name=$1 folder=$2 marker=$3 what=$4 kept
+  [[ -d "$folder/node_modules/$marker" ]] && return 0
+  kept=$(npm_cache_name "$name" "$folder")
+  if take_from_cache "$kept" "$folder/node_modules" && [[ -d "$folder/node_modules/$marker" ]]; then
+    return 0
+  fi
+  echo "Installing $what in $folder"
   (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error)
+  keep_in_cache "$kept" "$folder/node_modules"
+}
+
+install_gcode_check() {
+  install_npm_judge gcode-check "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/gcode-check" \
+    gcode-toolpath "the G-code reader of the tests"
 }
 
 # The help page's judge builds the page as a browser does (jsdom: the HTML standard's parser and
 # its DOM, an npm package locked in tools/page-check/package-lock.json) and follows its links as a
 # click does: some seconds to install, where a browser of Debian's brings a few hundred MB.
 install_page_check() {
-  local folder
-  folder="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/page-check"
-  [[ -d "$folder/node_modules/jsdom" ]] && return 0
-  echo "Installing the page reader of the help's tests in $folder"
-  (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error)
+  install_npm_judge page-check "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/page-check" \
+    jsdom "the page reader of the help's tests"
 }
 
 # LinuxCNC's standalone interpreter rs274 judges the G-code import move by move. Installing its
@@ -68,15 +106,23 @@ install_page_check() {
 # unpacked beside its runner instead. One that cannot be fetched fails the install: the tests
 # it judges would only skip (or, under CI, fail by its name).
 install_rs274() {
-  local folder work
+  local folder work version kept=""
   folder="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/rs274"
   [[ -x "$folder/pkg/usr/bin/rs274" ]] && return 0
+  # The kept copy is named by the version apt would fetch now.
+  version=$(apt-cache policy linuxcnc-uspace 2>/dev/null | awk '/Candidate:/ { print $2 }')
+  [[ -n "$version" && "$version" != "(none)" ]] && kept="rs274-${version//[^A-Za-z0-9.+~-]/_}"
+  if take_from_cache "$kept" "$folder/pkg" && [[ -x "$folder/pkg/usr/bin/rs274" ]]; then
+    return 0
+  fi
+  rm -rf "$folder/pkg"
   echo "Unpacking LinuxCNC's G-code interpreter in $folder/pkg"
   work=$(mktemp -d)
   chmod 777 "$work"  # apt fetches as its own user
   if (cd "$work" && apt-get download -qq linuxcnc-uspace); then
     dpkg-deb -x "$work"/linuxcnc-uspace_*.deb "$folder/pkg"
     rm -rf "$work"
+    keep_in_cache "$kept" "$folder/pkg"
   else
     rm -rf "$work"
     echo "error: the interpreter rs274 could not be fetched; the tests it judges cannot run" >&2
