@@ -60,11 +60,9 @@ void arc_to(DxfWalk* w, std::string* out, const PathOp& op, bool circle) {
     ++w->entities;
     return;
   }
-  // The end is rounded to single precision: the centre moves only so far that both ends lie on
-  // its circle.
-  if (arc.radius > 0.0)
-    fit_arc_centre_to_chord(arc.point.x, arc.point.y, arc.next_point.x, arc.next_point.y,
-                            arc.centre.x, arc.centre.y, arc.radius, &arc.centre.x, &arc.centre.y);
+  // The centre stays where the path put it: fitted to the ends, rounded to single precision,
+  // it would move across the chord by their rounding over the arc's turn. The arc's radius is
+  // its start's; its end lies off the circle by no more than the end's rounding.
   float start = 0.0f, end = 0.0f;
   const float radius = arc_from_centre_offset(
       static_cast<float>(arc.next_point.x - arc.point.x),

@@ -306,8 +306,10 @@ void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
   emit_ended(w, &line);
 }
 
-// The arc's end point, I and J: the centre is moved so that it lies as far from the written
-// start as from the written end, so that a control finds both radii equal.
+// The arc's end point, I and J: the centre stays where the path put it. Moved so that it lies as
+// far from the written start as from the written end, it would carry the rounding of both ends
+// across the chord, by the rounding over the arc's turn: hundredths of a millimetre on the short
+// arcs that round a ring's corners. A control takes radii that differ by the ends' rounding.
 void write_arc(Walk* w, char digit, const PathOp& op) {
   const int64_t ex = to_units(*w, op.values[0]), ey = to_units(*w, op.values[1]);
   if (w->velkor) {
@@ -323,11 +325,6 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
   // would run closer to the island by as much.
   arc.centre = PointD{w->px + op.values[2], w->py + op.values[3]};
   arc.radius = std::hypot(op.values[2], op.values[3]);
-  // The written ends are rounded to the output's digits: the centre moves only so far that
-  // both lie on its circle.
-  if (arc.radius > 0.0)
-    fit_arc_centre_to_chord(arc.point.x, arc.point.y, arc.next_point.x, arc.next_point.y,
-                            arc.centre.x, arc.centre.y, arc.radius, &arc.centre.x, &arc.centre.y);
   const double i = arc.centre.x - arc.point.x, j = arc.centre.y - arc.point.y;
   const double radius = std::hypot(i, j);
   const double chord = std::hypot(arc.next_point.x - arc.point.x, arc.next_point.y - arc.point.y);

@@ -166,6 +166,23 @@ TEST_F(DxfWriter, AClockwiseQuarterArcRunsCounterClockwiseFromItsEnd) {
   EXPECT_NEAR(std::fmod(e[1].v[5], 360.0), 0.0, 1e-3);
 }
 
+// A short arc far from the origin keeps the centre the path gave it: fitted to its ends, rounded
+// to single precision there, it would move across its chord by their rounding over its turn.
+TEST_F(DxfWriter, AShortArcFarOutKeepsItsCentre) {
+  const float sx = 2600.1234f, sy = 850.5678f;
+  const double radius = 3, turn = 0.05, a0 = 0.4;
+  const float i = static_cast<float>(-radius * std::cos(a0)), j = static_cast<float>(-radius * std::sin(a0));
+  const double cx = double{sx} + i, cy = double{sy} + j;
+  op('0', {sx, sy, -0.1f});
+  op('3', {static_cast<float>(cx + radius * std::cos(a0 + turn)),
+           static_cast<float>(cy + radius * std::sin(a0 + turn)), i, j});
+  const std::vector<Entity> e = write_and_read();
+  ASSERT_EQ(e.size(), 2u);
+  ASSERT_EQ(e[1].kind, "ARC");
+  EXPECT_LT(std::hypot(e[1].v[0] - cx, e[1].v[1] - cy), 1e-4)
+      << "centre " << e[1].v[0] << "," << e[1].v[1] << " for " << cx << "," << cy;
+}
+
 TEST_F(DxfWriter, PathCodeItCanNotDrawWritesNoFile) {
   op('0', {1, 0, -0.1f});
   g_path_code.ops[g_path_code.op_count++] = 'Q';

@@ -13,6 +13,7 @@
 #include "nc/post_gm.h"
 #include "store/float_text.h"
 #include "tests/nc/post_fixture.h"
+#include "tests/support/pi.h"
 
 namespace {
 
@@ -195,17 +196,43 @@ TEST_F(PostGmTest, ShortArcsAreArcsOnlyWithAWideSweep) {
   }
 }
 
-TEST_F(PostGmTest, ArcCentreIsMovedSoBothRadiiAgree) {
-  start_at(1, 0);
-  // A quarter circle about the origin whose stored centre is a little off.
-  op('3', {0, 1, -1.0003f, 0.0002f});
-  ASSERT_EQ(run(), POST_DONE);
-  const std::string line = last_line();
-  ASSERT_EQ(line.rfind("G03", 0), 0u) << line;
-  const double i = std::stod(line.substr(line.find('I') + 1));
-  const double j = std::stod(line.substr(line.find('J') + 1));
-  const double cx = 1 + i, cy = j;
-  EXPECT_NEAR(std::hypot(1 - cx, cy), std::hypot(cx, 1 - cy), 0.0002) << line;
+// An arc keeps the centre the path gave it. Fitted to its ends as they are written, the centre of
+// a short arc would move across its chord by the ends' rounding over its turn, hundredths of a
+// millimetre on the arcs round a ring's corners. The control reads the centre within the rounding
+// of I and J, and its two radii differ by no more than the ends' rounding and what the path's own
+// centre lacks.
+TEST_F(PostGmTest, ArcCentreStaysWhereThePathPutIt) {
+  struct Case {
+    float x, y;        // the start, on the written digits
+    double cx, cy;     // the path's centre
+    double turn;       // counter-clockwise, radians
+    double off;        // how far the path's centre lies from the circle through its start and end
+  };
+  const Case cases[] = {{1, 0, -0.0003, 0.0002, PI / 2, 0.0005},  // a quarter, its centre off
+                        {12.3457f, -3.211f, 11.02351, -1.72833, 0.07, 0},
+                        {-250.5f, 80.25f, -251.87113, 81.63187, 0.035, 0},
+                        {3.5f, 4.5f, 1.62218, 3.81491, 2.9, 0}};
+  constexpr double DIGIT = 0.0001;  // the definition's four decimals
+  for (const Case& c : cases) {
+    restart();
+    start_at(c.x, c.y);
+    const double a = std::atan2(c.y - c.cy, c.x - c.cx) + c.turn, r = std::hypot(c.x - c.cx, c.y - c.cy);
+    const double ex = c.cx + r * std::cos(a), ey = c.cy + r * std::sin(a);
+    op('3', {static_cast<float>(ex), static_cast<float>(ey), static_cast<float>(c.cx - c.x),
+             static_cast<float>(c.cy - c.y)});
+    ASSERT_EQ(run(), POST_DONE);
+    const std::string line = last_line();
+    ASSERT_EQ(line.rfind("G03", 0), 0u) << line;
+    auto word = [&](char letter) { return std::stod(line.substr(line.find(letter) + 1)); };
+    // The start is written as it is: its digits end within the format's.
+    const double cx = c.x + word('I'), cy = c.y + word('J');
+    const double path_cx = c.x + double{static_cast<float>(c.cx - c.x)};
+    const double path_cy = c.y + double{static_cast<float>(c.cy - c.y)};
+    EXPECT_LE(std::hypot(cx - path_cx, cy - path_cy), DIGIT * 0.5 * std::sqrt(2.0) + 1e-7) << line;
+    EXPECT_NEAR(std::hypot(c.x - cx, c.y - cy), std::hypot(word('X') - cx, word('Y') - cy),
+                c.off + 2 * DIGIT * std::sqrt(2.0))
+        << line;
+  }
 }
 
 TEST_F(PostGmTest, TwoDrillPointsGiveTwoCyclesAndOneCancel) {
