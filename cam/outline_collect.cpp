@@ -58,6 +58,14 @@ double stepover_fraction(uint8_t* percent) {
   return f >= 1.0 ? 0.999 : f;
 }
 
+// Whether a contour cuts more than one ring with its finishing tool, each a stepover from the
+// one before: contour passes, or the finishing rings that clean the band a roughing tool left.
+bool contour_rings_stepped(const CamParams& p) {
+  if (p.operation != CAM_OP_CONTOUR_INSIDE && p.operation != CAM_OP_CONTOUR_OUTSIDE) return false;
+  const bool roughing = p.roughing.tool_number > 0 && p.roughing.cut_width > 0.0f;
+  return roughing || p.contour_passes > 1;
+}
+
 // Finishing data of the contour. A pocket that needs no finishing ring loses its finishing
 // tool and goes on with roughing data only.
 void fill_finishing(CamParams* p, ContourSettings* s) {
@@ -188,7 +196,13 @@ bool contour_settings(ContourSettings* s) {
   s->tolerance = g_encoder_inputs.tolerance;
   // The blade runs half its width off the outline.
   if (op == CAM_OP_BLADE) s->blade_offset = s->finish_width / 2.0;
-  if (op != CAM_OP_SPIRAL_POCKET) s->finish_stepover = s->rough_stepover = 0.99;
+  if (op != CAM_OP_SPIRAL_POCKET) {
+    // A contour's roughing tool cuts one ring, and so does a contour of one pass: nothing is
+    // stepped by their stepover. The rings of contour passes and the finishing rings after a
+    // roughing tool stand a stepover apart, as the user set it.
+    s->rough_stepover = 0.99;
+    if (!contour_rings_stepped(p)) s->finish_stepover = 0.99;
+  }
   if (g_outline_collect.text_char_counter != 0) s->text_char = g_outline_collect.text_char_index;
   return true;
 }

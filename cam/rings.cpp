@@ -79,6 +79,9 @@ int32_t offset_further(const OffsetRegion& region, int32_t ring, const PassTool&
       check = 0;
       factor = shape.side * 0.5;
     } else {
+      // Contour passes stand a stepover apart, each as far from the last as the user set: the
+      // test for material left between rings would narrow the steps of a pocket only.
+      check = 0;
       factor *= shape.side;
     }
   }

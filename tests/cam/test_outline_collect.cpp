@@ -111,17 +111,21 @@ TEST_F(Collect, SmallGapsCloseOnTheFirstNodeAndWiderOnesGetAClosingLine) {
   }
 }
 
+// A pocket's rings and a contour's passes step by the tool's stepover (40 %); a contour that
+// cuts one ring steps nothing, and keeps 0.99.
 TEST_F(Collect, FinishingPassesSetTheRingCountByOperation) {
   struct Case {
     uint8_t operation;
     uint8_t passes;
     int32_t rings;
+    double stepover;
   };
-  const Case cases[] = {{CAM_OP_CONTOUR_INSIDE, 3, 3},
-                        {CAM_OP_CONTOUR_OUTSIDE, 3, -3},
-                        {CAM_OP_CONTOUR_INSIDE, 0, 1},
-                        {CAM_OP_SPIRAL_POCKET, 3, RINGS_WHOLE_AREA},
-                        {CAM_OP_CONTOUR_ISLANDS, 3, 1}};
+  const Case cases[] = {{CAM_OP_CONTOUR_INSIDE, 3, 3, 0.4},
+                        {CAM_OP_CONTOUR_OUTSIDE, 3, -3, 0.4},
+                        {CAM_OP_CONTOUR_INSIDE, 0, 1, 0.99},
+                        {CAM_OP_CONTOUR_OUTSIDE, 1, -1, 0.99},
+                        {CAM_OP_SPIRAL_POCKET, 3, RINGS_WHOLE_AREA, 0.4},
+                        {CAM_OP_CONTOUR_ISLANDS, 3, 1, 0.99}};
   for (const Case& k : cases) {
     pocket_alloc();
     CamParams& p = g_outline_collect.params;
@@ -136,7 +140,7 @@ TEST_F(Collect, FinishingPassesSetTheRingCountByOperation) {
     EXPECT_EQ(s.rough_rings, 0);
     EXPECT_EQ(s.ramp_angle, 90.0);
     EXPECT_EQ(s.finish_tool, 4);
-    EXPECT_NEAR(s.finish_stepover, k.operation == CAM_OP_SPIRAL_POCKET ? 0.4 : 0.99, 1e-7);
+    EXPECT_NEAR(s.finish_stepover, k.stepover, 1e-7) << int{k.operation} << " " << int{k.passes};
   }
 }
 
