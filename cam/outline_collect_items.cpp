@@ -171,8 +171,29 @@ void set_i16_attribute(DrawingItem* item, size_t at, int32_t value) {
   put_i16_le(item->attributes + at, static_cast<int16_t>(value));
 }
 
+// Drops the lines of no length (a node over the one before it, at its depth), as
+// remove_zero_length_links would, but without the node editor's refit of the links beside them:
+// an arc refitted from its single-precision sweep moves its centre by the rounding over its turn,
+// hundredths of a millimetre on a short arc far from the origin.
+void drop_zero_length_lines(std::vector<LinkRecord>* records) {
+  std::vector<LinkRecord>& r = *records;
+  // A single link is left to the caller, which drops the item when it has no length.
+  for (size_t i = 0; i + 1 < r.size() && r.size() > 2;) {
+    const bool zero_line = code_is_line(r[i].code) && r[i].z == r[i + 1].z &&
+                           point_distance(&r[i].point, &r[i + 1].point) < 0.00001f;
+    if (!zero_line) {
+      ++i;
+      continue;
+    }
+    const uint8_t first_flags = r[0].node_flags;
+    r.erase(r.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i == 0) r[0].node_flags = first_flags;
+  }
+}
+
 // Appends the item of one section to the current list; 1 made, 0 nothing, -1 no memory.
 int32_t make_item(const SectionHead& head, ItemBuilder* b) {
+  drop_zero_length_lines(&b->records);
   if (b->link_count() < 1) return 0;
   b->records.front().node_flags |= NODE_FIRST;
   b->records.back().node_flags = NODE_CLOSING;

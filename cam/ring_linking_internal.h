@@ -225,6 +225,9 @@ void find_all_bridges(RingLinkRun* run);
 // Distance from the point to the walls of the outline being worked (the engine's working
 // outline); CONTOUR_NO_DISTANCE when none is set.
 double distance_to_walls(double x, double y);
+// Whether a tool of radius r going straight from (x0, y0) to (x1, y1) keeps its disc off the
+// walls (a walls' distance of none counts as clear).
+bool straight_clears_walls(double x0, double y0, double x1, double y1, double r);
 // The walls or the working links changed: the grid distance_to_walls keeps is built again.
 void forget_wall_grid();
 enum class StartKind { NONE, BOUNDARY, ISLAND };

@@ -303,8 +303,23 @@ bool point_before(const RingLinkRun& run, int32_t n, double* x, double* y) {
   return true;
 }
 
+// Whether the half circle from (x0, y0) to (x1, y1), turning `ccw`, keeps the tool's disc of
+// radius r off the walls: a step that reaches the first ring at a slant would swing it into them.
+bool half_circle_clears_walls(double x0, double y0, double x1, double y1, bool ccw, double r) {
+  constexpr int SAMPLES = 16;
+  const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;
+  const double radius = std::hypot(x0 - cx, y0 - cy);
+  const double a0 = std::atan2(y0 - cy, x0 - cx);
+  for (int k = 1; k < SAMPLES; ++k) {
+    const double a = a0 + (ccw ? pi : -pi) * k / SAMPLES;
+    if (distance_to_walls(cx + radius * std::cos(a), cy + radius * std::sin(a)) < r * (1.0 - 1e-9))
+      return false;
+  }
+  return true;
+}
+
 // Pass 5.
-void soften_wall_entries(RingLinkRun* run, int32_t first) {
+void soften_wall_entries(RingLinkRun* run, int32_t first, const Tool& tool) {
   for (int32_t n = run->path[first].next; reaches(*run, n, 2); n = run->path[n].next) {
     PathNode& node = run->path[n];
     const int32_t sign = node.kind < 0 ? -1 : 1;
@@ -313,7 +328,9 @@ void soften_wall_entries(RingLinkRun* run, int32_t first) {
     double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
     if (!point_before(*run, n, &x0, &y0)) continue;
     point_on_ring(*run, node_table(node.kind), node.ring, node.param, &x1, &y1);
-    node.kind = sign * (run->settings.cut_direction == 1 ? NODE_ARC_CCW : NODE_ARC_CW);
+    const bool ccw = run->settings.cut_direction == 1;
+    if (!half_circle_clears_walls(x0, y0, x1, y1, ccw, tool.r)) continue;
+    node.kind = sign * (ccw ? NODE_ARC_CCW : NODE_ARC_CW);
     node.aux_x = (x0 + x1) / 2.0;
     node.aux_y = (y0 + y1) / 2.0;
   }
@@ -409,6 +426,6 @@ void optimise_ring_links(RingLinkRun* run) {
   round_corners(run, first, tool);
   const bool soft = tool.soft && (run->finishing || run->settings.finish_allowance == 0.0);
   if (!soft) return;
-  soften_wall_entries(run, first);
+  soften_wall_entries(run, first, tool);
   add_lead_outs(run, first, tool);
 }

@@ -117,6 +117,7 @@ bool write_ring_path(RingLinkRun* run) {
   if (!g.roughing_made_rings) g.ring_path_end = 0;
   optimise_ring_links(run);
   const ContourSettings& s = run->settings;
+  const double tool_radius = (run->finishing ? s.finish_width : s.rough_width) / 2.0;
   const int32_t from = run->finishing ? g.ring_path_end : 0;
   RecordWriter out(from);
   RingPathRecord tool;
@@ -154,6 +155,13 @@ bool write_ring_path(RingLinkRun* run) {
       case NODE_STEP: {
         RingPathRecord r = record_at(*run, node, RING_LINE);
         r.flag = node.retraced;
+        // A step across a narrow place of the outline (the waist of a letter) would cut through
+        // its wall: the tool goes up and over instead.
+        const RingPathRecord& from = out.back();
+        if (!straight_clears_walls(from.x, from.y, r.x, r.y, tool_radius)) {
+          r.code = RING_MOVE;
+          r.flag = 0;
+        }
         put(r);
         break;
       }

@@ -259,6 +259,21 @@ double distance_to_walls(double x, double y) {
                               static_cast<int32_t>(g.wall_island_start.size()), x, y);
 }
 
+bool straight_clears_walls(double x0, double y0, double x1, double y1, double r) {
+  const double length = std::hypot(x1 - x0, y1 - y0);
+  const double least = r * (1.0 - 1e-9);
+  // The distance changes no faster than the tool goes: clear of the walls by some way, the next
+  // point that could come nearer than r is as far on.
+  const double finest = std::max(r * 1e-3, 1e-9);
+  for (double along = 0.0;;) {
+    const double t = length > 0.0 ? std::min(along, length) / length : 0.0;
+    const double d = distance_to_walls(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t);
+    if (d < least) return false;
+    if (along >= length) return true;
+    along += std::max(finest, d - least);
+  }
+}
+
 RingStart find_finish_start(RingLinkRun* run) {
   const ToolpathEngineState& g = g_toolpath_engine;
   const int32_t count = std::min<int32_t>(g.wall_point_next,

@@ -248,7 +248,9 @@ TEST_F(RingPath, SoftWallEntryIsAHalfCircleAndTheWayOutALeadOut) {
 }
 
 TEST_F(RingPath, RoughingThenFinishingMakeOneStreamWithOneEnd) {
-  RingSet::set_walls(rectangle(0, 0, 10, 10));
+  // The walls stand the roughing tool's radius outside its first ring, as the engine puts them:
+  // a step between rings whose disc crossed them would be lifted over.
+  RingSet::set_walls(rectangle(-0.5, -0.5, 10.5, 10.5));
   RingSet set = chain(0.4);
   set.shape.set_bounds();
   ContourSettings s = linking_settings(1.0, 0.4, 1);
