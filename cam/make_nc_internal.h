@@ -13,6 +13,7 @@
 #include "store/line_list.h"
 
 struct GeometryBlock;
+struct ToolPathReach;
 struct PostProcessorDef;
 
 namespace make_nc_internal {
@@ -87,5 +88,6 @@ void name_unmachined(const std::vector<TextLine*>& items);
 std::vector<TextLine*> members_without_path(const std::vector<TextLine*>& collected);
 std::vector<TextLine*> islands_cut_around(const std::vector<TextLine*>& collected);
 bool refuse_unwritable_value(const TextLine* item);
+void refuse_tool_path_reach(const ToolPathReach& reach);
 
 }  // namespace make_nc_internal

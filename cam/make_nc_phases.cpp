@@ -12,6 +12,7 @@
 #include "cam/machining_order.h"
 #include "cam/outline_collect.h"
 #include "cam/tools.h"
+#include "cam/tool_path_reach.h"
 #include "cam/toolpath_engine.h"
 #include "geometry/contour_kernel.h"
 #include "geometry/drawing_item.h"
@@ -150,6 +151,18 @@ bool run_pocket_phase(LineList drawing) {
       g_make_nc.tool_path_items.push_back(island);
   }
   return true;
+}
+
+// The items whose outlines bound material the tool paths must leave alone. A text of open strokes
+// has no outline to keep to.
+std::vector<DrawingItem*> outlines_kept_apart(LineList drawing) {
+  std::vector<DrawingItem*> items;
+  for (TextLine* item = drawing.first; item != nullptr; item = item->next) {
+    if (!tool_path_candidate(item) || !outline_bounds_material(item, selected(item))) continue;
+    if (item_is_text(item) && text_is_single_stroke(item)) continue;
+    items.push_back(item);
+  }
+  return items;
 }
 
 // Contours: one engine run per item.
@@ -349,6 +362,16 @@ bool island_item(const TextLine* item) { return block_cam_op(item_block(item)) =
 
 // The pocket and contour phases: tool-path items in list slot 11, sorted, with their sources'
 // tools, speeds and feeds. A list left by an earlier run is used as it is.
+// The paths of a run that stopped are not the job's: a later run that found them would take them
+// as a whole and write the rest of the job off without a word.
+static bool forget_tool_paths() {
+  g_make_nc.unreached_areas.clear();
+  g_make_nc.tool_path_items.clear();
+  free_list(g_lists.slots[LIST_SLOT_TOOL_PATHS].first);
+  g_lists.slots[LIST_SLOT_TOOL_PATHS] = LineList{};
+  return false;
+}
+
 bool run_tool_path_phases(LineList drawing) {
   if (g_lists.slots[LIST_SLOT_TOOL_PATHS].first != nullptr) return true;
   const bool paths_wanted = g_make_nc.output_kind < 2 || (g_job_settings.output_options & 1) != 0;
@@ -357,17 +380,9 @@ bool run_tool_path_phases(LineList drawing) {
   g_contour_kernel.EngineStatus = 0;
   g_make_nc.unreached_areas.clear();
   g_make_nc.tool_path_items.clear();
-  bool ok = run_pocket_phase(drawing) && run_contour_phase(drawing);
+  const bool ok = run_pocket_phase(drawing) && run_contour_phase(drawing);
   pocket_free();
-  if (!ok) {
-    g_make_nc.unreached_areas.clear();
-    g_make_nc.tool_path_items.clear();
-    // The paths of the groups before the stop are not the job's: a later run that found them
-    // would take them as a whole and write the rest of the job off without a word.
-    free_list(g_lists.slots[LIST_SLOT_TOOL_PATHS].first);
-    g_lists.slots[LIST_SLOT_TOOL_PATHS] = LineList{};
-    return false;
-  }
+  if (!ok) return forget_tool_paths();
   if (push_list() < 0) return false;
   load_list_slot(LIST_SLOT_TOOL_PATHS);
   sort_list(compare_tool_path_items);
@@ -376,6 +391,14 @@ bool run_tool_path_phases(LineList drawing) {
     copy_source_settings(t, sources);
   save_list_slot(LIST_SLOT_TOOL_PATHS);
   pop_list();
+  // Each tool path keeps out of the items it was not made for: a contour of several passes, or
+  // a wide tool, that reaches into the next part is refused, never cut.
+  ToolPathReach reach;
+  if (find_tool_path_reach(outlines_kept_apart(drawing), tolerance_in_use(g_job_settings),
+                           &reach)) {
+    refuse_tool_path_reach(reach);
+    return forget_tool_paths();
+  }
   return true;
 }
 

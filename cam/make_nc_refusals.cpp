@@ -13,6 +13,7 @@
 #include "cam/machining_order.h"
 #include "cam/outline_collect.h"
 #include "cam/tools.h"
+#include "cam/tool_path_reach.h"
 #include "cam/toolpath_engine.h"
 #include "geometry/contour_kernel.h"
 #include "geometry/drawing_item.h"
@@ -217,6 +218,23 @@ std::vector<TextLine*> members_without_path(const std::vector<TextLine*>& collec
 // The islands of the collected items that the last group run cut a path around, each once.
 std::vector<TextLine*> islands_cut_around(const std::vector<TextLine*>& collected) {
   return outline_items(g_toolpath_engine.islands_cut_around, collected);
+}
+
+// A tool path that would cut into another item stops the run, naming both, where and how deep;
+// the Drawing page shows the point.
+void refuse_tool_path_reach(const ToolPathReach& reach) {
+  const bool inch = g_job_settings.units == JOB_UNITS_INCH;
+  char depth[64], at[96];
+  std::snprintf(depth, sizeof depth, inch ? "%.4f in" : "%.3f mm", reach.depth);
+  std::snprintf(at, sizeof at, "X %.4f Y %.4f", reach.x, reach.y);
+  g_contour_kernel.ProblemPoint = {static_cast<float>(reach.x), static_cast<float>(reach.y)};
+  g_contour_kernel.EngineStatus |= MAKE_NC_FAILED;
+  g_make_nc.result_flags |= MAKE_NC_BACK_TO_DRAWING;
+  g_make_nc.cancelled = true;
+  g_make_nc.problem_item_id = named_item_id(reach.path);
+  fail(item_label(reach.path) + " cuts into " + item_label(reach.other) + ": its tool comes " +
+       depth + " past that item's outline near " + at + ", so no NC program was made. Move the " +
+       "items apart, or cut the first with fewer contour passes or a narrower tool.");
 }
 
 // A value no NC program can carry stops the run, naming the item, the field and the value.

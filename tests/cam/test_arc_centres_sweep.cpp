@@ -34,6 +34,7 @@
 #include "tests/cam/engraver_walk.h"
 #include "tests/cam/nc_tool_fixture.h"
 #include "tests/cam/outline_judge.h"
+#include "tests/cam/outline_shapes.h"
 #include "tests/support/job_builder.h"
 #include "tests/support/judge.h"
 #include "tests/support/test_folder.h"
@@ -46,6 +47,11 @@ namespace {
 namespace fs = std::filesystem;
 using outline_judge::Cut;
 using outline_judge::Piece;
+using outline_shapes::ShapeNode;
+using outline_shapes::pieces_of;
+using outline_shapes::rounded_rectangle;
+using outline_shapes::stadium;
+using outline_shapes::star;
 
 constexpr double SWEEP_MM_PER_INCH = 25.4;
 constexpr double SWEEP_DEPTH = 1.2, SWEEP_RAPID = 5;
@@ -143,61 +149,6 @@ std::vector<SweepCase> sweep_cases(Shape shape) {
   return cases;
 }
 
-// An outline node of a shape, millimetres from its place: the link that leaves it is a line, or
-// an arc about (cx, cy).
-struct ShapeNode {
-  double x, y;
-  bool arc = false;
-  double cx = 0, cy = 0;
-  bool ccw = true;
-};
-
-std::vector<ShapeNode> stadium() {
-  const double L = 20, R = 10.66;
-  return {{0, -R}, {L, -R, true, L, 0}, {L, R}, {0, R, true, 0, 0}, {0, -R}};
-}
-
-std::vector<ShapeNode> rounded_rectangle() {
-  const double W = 44, H = 26, F = 6;
-  return {{F, 0},     {W - F, 0, true, W - F, F}, {W, F},     {W, H - F, true, W - F, H - F},
-          {W - F, H}, {F, H, true, F, H - F},     {0, H - F}, {0, F, true, F, F},
-          {F, 0}};
-}
-
-// Five tips, each between a near half circle bulging out and a flatter arc bulging in.
-std::vector<ShapeNode> star() {
-  std::vector<ShapeNode> nodes;
-  const double OUTER = 20, INNER = 9;
-  auto arc_between = [](double ax, double ay, double bx, double by, double share, bool ccw) {
-    const double c = std::hypot(bx - ax, by - ay), r = share * c;
-    const double h = std::sqrt(r * r - c * c / 4), nx = -(by - ay) / c, ny = (bx - ax) / c;
-    const double side = ccw ? 1 : -1;
-    return ShapeNode{ax, ay, true, (ax + bx) / 2 + side * h * nx, (ay + by) / 2 + side * h * ny, ccw};
-  };
-  for (int k = 0; k < 5; ++k) {
-    const double tip = M_PI / 2 + k * 2 * M_PI / 5, inner = tip + M_PI / 5, next = tip + 2 * M_PI / 5;
-    const double tx = OUTER * std::cos(tip), ty = OUTER * std::sin(tip);
-    const double ix = INNER * std::cos(inner), iy = INNER * std::sin(inner);
-    const double nx = OUTER * std::cos(next), ny = OUTER * std::sin(next);
-    nodes.push_back(arc_between(tx, ty, ix, iy, 0.51, true));
-    nodes.push_back(arc_between(ix, iy, nx, ny, 0.8, false));
-  }
-  nodes.push_back(nodes.front());
-  nodes.back().arc = false;
-  return nodes;
-}
-
-std::vector<Piece> pieces_of(const std::vector<ShapeNode>& nodes) {
-  std::vector<Piece> out;
-  for (size_t k = 0; k + 1 < nodes.size(); ++k) {
-    const ShapeNode& a = nodes[k];
-    const ShapeNode& b = nodes[k + 1];
-    out.push_back(a.arc ? outline_judge::arc_piece(a.x, a.y, b.x, b.y, a.cx, a.cy, a.ccw)
-                        : outline_judge::line_piece(a.x, a.y, b.x, b.y));
-  }
-  return out;
-}
-
 constexpr double SWEEP_CIRCLE_R = 12.5;
 constexpr double TEXT_H = 60;
 // How near the text's outline to judge by comes to its letters, millimetres.
@@ -290,16 +241,9 @@ class ArcCentresJobs : public NcToolFixture {
 
   // The shape as a drawing item at the case's place.
   void add_shape_item(const std::vector<ShapeNode>& nodes, const CamParams& p) {
-    std::vector<CamNode> cam;
-    for (const ShapeNode& n : nodes) {
-      CamNode k{at_x(n.x), at_y(n.y)};
-      if (n.arc) {
-        k.code = static_cast<float>(units(std::hypot(n.x - n.cx, n.y - n.cy)));
-        k.centre = {at_x(n.cx), at_y(n.cy)};
-        k.link_flags = n.ccw ? 0 : LINK_CLOCKWISE;
-      }
-      cam.push_back(k);
-    }
+    const std::vector<CamNode> cam = outline_shapes::cam_nodes_of(
+        nodes, [this](double v) { return at_x(v); }, [this](double v) { return at_y(v); },
+        [this](double v) { return units(v); });
     make_item(ITEM_POLYLINE, cam, p);
   }
 
