@@ -428,14 +428,16 @@ void post_notice() { g_events.notice_pending = true; }
 namespace {
 
 // While a question guards against typing ahead, the keys of the burst typed before the user
-// could see it go as they come: each typed less than TYPE_AHEAD_SIGHT_MS after the question
-// showed or after the burst's key before it. The first key after such a pause was typed by
-// someone who saw the question, and it and all after it are read.
+// could see it are set aside as they come, each told to the question: each typed less than
+// TYPE_AHEAD_SIGHT_MS after the question showed or after the burst's key before it. The first key
+// after such a pause was typed by someone who saw the question, and it and all after it are read.
 void drop_guarded_burst() {
   if (!g_events.burst_guarded) return;
   bool paused = false;
+  EventCode set_aside[EVENT_RING_SIZE];
+  int count = 0;
   remove_pending_codes(
-      [&paused](int at) {
+      [&](int at) {
         if (paused || !typed_by_hand(at)) return false;
         const int32_t since = static_cast<int32_t>(g_events.ring_ms[at] - g_events.burst_last_ms);
         if (since >= static_cast<int32_t>(TYPE_AHEAD_SIGHT_MS)) {
@@ -443,10 +445,14 @@ void drop_guarded_burst() {
           return false;
         }
         if (since > 0) g_events.burst_last_ms = g_events.ring_ms[at];
+        set_aside[count++] = g_events.ring[at];
         return true;
       },
       EVENT_RING_SIZE);
   if (paused) g_events.burst_guarded = false;
+  // Told once the ring is whole again: the question draws what it says.
+  for (int k = 0; k < count && g_events.burst_set_aside != nullptr; ++k)
+    g_events.burst_set_aside(set_aside[k]);
 }
 
 }  // namespace

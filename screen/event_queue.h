@@ -146,9 +146,11 @@ struct EventQueue {
                                     // clock); 0: the clock's now. Every hand code carries it in
                                     // ring_ms, so that a burst is told by when it was typed
   // A question that guards against typing ahead is up: the hand's keys of the burst typed before
-  // the user could see it are dropped as they are read (see screen/type_ahead.h).
+  // the user could see it are set aside as they are read (see screen/type_ahead.h).
   bool burst_guarded;
   uint32_t burst_last_ms;           // the question's showing, or the burst's last key since
+  void (*burst_set_aside)(EventCode code);  // told each key set aside, so the question says it;
+                                            // null: none is told
 };
 extern EventQueue g_events;
 

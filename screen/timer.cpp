@@ -110,7 +110,7 @@ void timer_tick() {
   if (g_timer.serial_receive_tick != nullptr) g_timer.serial_receive_tick();
   if (g_form.printing != PRINTING_OFF) return;
   if (g_form.resize_pending != RESIZE_NONE) {
-    drop_type_ahead();
+    drop_all_but_type_ahead();  // the keys typed stay for the window laid out again
     g_form.repaint_wanted = false;
     return;
   }

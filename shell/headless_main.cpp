@@ -72,6 +72,7 @@ struct Runner {
   // hand types ahead of the screen; joins[k] says command k comes with the one before it.
   bool no_rest = false;
   uint32_t no_rest_seed = 0;
+  bool blind = false;          // --blind: keys never wait for a guarded question to be read
   std::vector<bool> joins;
   std::string frames_name;     // --frames: every screen shown goes to OUT/NAME.txt ("": not)
   std::string frames;          // the screens shown so far, as dumps
@@ -411,7 +412,7 @@ bool next_joins() {
 // With no rest a key joined to the burst before it is typed blind; one that comes when the
 // program waits was typed by a user who saw the screen.
 void see_question_first() {
-  if (next_joins() || !g_events.burst_guarded) return;
+  if (g_runner.blind || next_joins() || !g_events.burst_guarded) return;
   const uint32_t since = clock_now_ms() - g_events.burst_last_ms;
   if (since < TYPE_AHEAD_SIGHT_MS) headless_advance_clock(TYPE_AHEAD_SIGHT_MS - since);
 }
@@ -575,6 +576,8 @@ int parse_options(int argc, char** argv, Options* options) {
         return refuse_command_line(USAGE, "--no-rest needs a seed, a whole number from 0");
       g_runner.no_rest = true;
       g_runner.no_rest_seed = static_cast<uint32_t>(seed);
+    } else if (arg == "--blind") {
+      g_runner.blind = true;
     } else if (arg == "--no-settle") {
       g_runner.settle = false;
     } else if (arg == "--folder" && words.take_value(&value)) {

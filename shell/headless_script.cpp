@@ -35,6 +35,9 @@ Options
                    each time the program waits, as a hand points at what it sees. A SEED
                    other than 0 parts some keys from the burst before them (they come when
                    the program next waits), each seed its own way
+  --blind          keys come when the script's waits say, never held back until a question
+                   that guards against typing ahead could be read: a hand that types at its
+                   own pace without looking
   --frames NAME    writes every screen the window showed, also those shown while the
                    program worked between two waits for input, to OUT/NAME.txt: each a dump
                    under a line "--- frame K at T ms"

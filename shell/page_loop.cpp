@@ -90,6 +90,10 @@ void run_3d_view() {
 
 // The NC program page: makes the NC program unless it is ready, then runs the first editing
 // buffer, which holds it. False when the loop is to go on with another page at once.
+// Said before the keys typed for the NC program page when it did not open.
+constexpr char NC_PAGE_KEYS_DROPPED[] =
+    "The NC program page did not open; the keys typed for it were not used.\n";
+
 bool make_nc_program_if_due() {
   if (g_nc_page.last_nc_output_kind == NC_OUTPUT_ENGRAVER) g_job_settings.nc_state = 0;
   if ((g_job_settings.nc_state & NC_STATE_NO_GENERATION) != 0) return true;
@@ -118,7 +122,13 @@ void run_nc_program_page() {
     due = make_nc_program_if_due();
   }
   if (!due) {
-    drop_type_ahead();  // the page does not open: what was typed for it goes nowhere else
+    // The page does not open: what was typed for it goes nowhere else, and the user is told
+    // which keys went.
+    const std::string dropped = drop_type_ahead();
+    if (!dropped.empty()) {
+      const std::string text = NC_PAGE_KEYS_DROPPED + std::string(SET_ASIDE_LEAD) + dropped;
+      show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
+    }
     return;
   }
   TextLine* buffer = g_buffers.buffer_list;

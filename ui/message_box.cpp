@@ -51,8 +51,10 @@ constexpr int WIDEN_STEP = 4;
 constexpr int CHOICE_WIDEST_BOX = 80;
 constexpr int CHOICE_BAR_MARGIN = 3;  // columns between the frame and the bar's words
 constexpr int CHOICE_EMPTY_LINES = 3;
-constexpr uint32_t DROP_INPUT_BITS = FIELD_MINUS | FIELD_FILE_NAME | MSGBOX_CHOICE | MSGBOX_WAIT |
-                                     MSGBOX_SAVE | MSGBOX_SAVE_AS | MSGBOX_COPY_TO_FLOPPY;
+// The modes that guard against typing ahead. A save is none of them: it asks for a name as the
+// next step of the save key, or asks nothing and has nothing to guard (a question on its way, a
+// failure's notice, guards on its own).
+constexpr uint32_t DROP_INPUT_BITS = FIELD_MINUS | FIELD_FILE_NAME | MSGBOX_CHOICE | MSGBOX_WAIT;
 constexpr uint32_t BOX_MODE_BITS = MSGBOX_CHOICE | MSGBOX_WAIT | MSGBOX_POPUP;
 constexpr uint32_t SAVE_MODES[] = {MSGBOX_SAVE, MSGBOX_SAVE_AS, MSGBOX_COPY_TO_FLOPPY};
 constexpr int NO_ANSWER = 27;
@@ -213,6 +215,14 @@ void take_record_names(FileRecord* to, const FileRecord& from) {
 
 TextLine* open_box(const BoxRequest& request, BoxLayout* layout);
 void close_box(TextLine* node);
+
+// A guarded box says the keys it set aside on its bottom border, while it stands.
+SetAsideTeller tell_on_frame(TextLine* box) {
+  return [box](const std::string& words) {
+    draw_window_footer(box, SET_ASIDE_LEAD, words);
+    g_message_box.set_aside_said = SET_ASIDE_LEAD + words;
+  };
+}
 
 // Saving through the save hook, then the notice that stays a moment. What the hook said it
 // wrote takes the save box's place (the box made afresh round the report): shown in a box of
@@ -375,10 +385,10 @@ int16_t message_box(int row, int column, int width, const char* text, uint32_t m
   }
   const bool save = is_save_mode(mode);
   // A save that asks for a name asks what the save key asked for: the name typed ahead is its
-  // own. A save that asks nothing guards the window it saves from the keys typed for a name.
+  // own. A save that asks nothing leaves the keys typed after it to the window it saved.
   std::optional<NextStepWindow> naming;
   if (save && save_asks_a_name(mode, static_cast<TextLine*>(value))) naming.emplace();
-  TypeAheadGuard type_ahead((mode & DROP_INPUT_BITS) != 0);
+  TypeAheadGuard type_ahead(!save && (mode & DROP_INPUT_BITS) != 0);
 
   BoxRequest request;
   request.row = row;
@@ -418,7 +428,7 @@ int16_t message_box(int row, int column, int width, const char* text, uint32_t m
   BoxLayout box;
   TextLine* node = open_box(request, &box);
   if (node == nullptr) return NO_ANSWER;
-  type_ahead.shown();
+  type_ahead.shown(tell_on_frame(node));
 
   int16_t result = 0;
   if (save) {
@@ -442,6 +452,7 @@ int16_t message_box(int row, int column, int width, const char* text, uint32_t m
   } else {
     result = run_text_entry(box, static_cast<char*>(value), mode, arg, letters);
   }
+  type_ahead.closed();
   close_box(node);
   return result;
 }
@@ -635,12 +646,13 @@ int16_t show_text_box(const char* text, uint32_t flags) {
   if ((flags & TEXTBOX_WAIT_KEY) != 0) {
     const bool typing_passes = typing_passes_notices();
     TypeAheadGuard type_ahead(!typing_passes);
-    type_ahead.shown();
+    type_ahead.shown(tell_on_frame(g_popups.current));
     clear_window_drawing_bits();
     set_pointer_shape(TEXTBOX_POINTER_SHAPE);
     show_pointer();
     glide_onto_box(g_popups.window);
     const EventCode code = wait_click_or_key(WAIT_FOR_BOX);
+    type_ahead.closed();
     hide_pointer();
     close_top_popup();
     // A key typed for the page (a character, a command key such as Ctrl+O) closes the box and

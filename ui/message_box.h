@@ -103,6 +103,7 @@ struct MessageBoxState {
   uint32_t last_flags = 0;   // its flags (show_text_box) or mode (message_box)
   int shown_count = 0;       // boxes shown since the reset
   BoxLayout last_box;        // where the last box stood
+  std::string set_aside_said;  // what a guarded box last said of the keys it set aside
 };
 extern MessageBoxState g_message_box;
 

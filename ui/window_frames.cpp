@@ -310,6 +310,46 @@ void draw_window_title() {
   g_attributes.scheme[COLOUR_SLOT_TEXT] = text_slot;
 }
 
+void draw_window_footer(TextLine* node, const std::string& lead, const std::string& words) {
+  const TextWindow* w = window_of(node);
+  const CellMetrics& tiny = g_display.presets[FACE_ROLE_TINY];
+  if (w == nullptr || tiny.cell_width <= 0 || screen() == nullptr) return;
+  const CellMetrics cells = metrics_for_font_mode(w->font_mode);
+  const int ch = cells.cell_height;
+  int left = 0, right = 0;
+  title_border(*w, cells, &left, &right);
+  // A blank either side, and a cell of the border at each end left standing.
+  const int room = title_room(*w, cells) - 4;
+  if (room <= 0) return;
+  std::string text = " " + lead + words + " ";
+  if (static_cast<int>(text.size()) > room) {
+    // The last keys that fit, whole: a key's name cut short would name another.
+    const size_t kept = std::min<size_t>(std::max(0, room - static_cast<int>(lead.size()) - 5),
+                                         words.size());
+    std::string tail = words.substr(words.size() - kept);
+    if (kept < words.size() && words[words.size() - kept - 1] != ' ') {
+      const size_t blank = tail.find(' ');
+      tail = blank == std::string::npos ? std::string() : tail.substr(blank + 1);
+    }
+    text = " " + lead + "..." + tail + " ";
+  }
+  // The border under the text area is half a cell high: the words stand on it as the title
+  // stands on the top border.
+  const int y = (w->bottom_row + 1) * ch + std::max(0, ch / 2 - tiny.cell_height);
+  const int x = (left + 1) * cells.cell_width;
+  hide_pointer_for_window();
+  const uint8_t text_slot = g_attributes.scheme[COLOUR_SLOT_TEXT];
+  g_attributes.scheme[COLOUR_SLOT_TEXT] = g_attributes.scheme[COLOUR_SLOT_TITLE];
+  push_text_metrics();
+  use_smallest_font();
+  const uint8_t opaque = g_text.opaque_text;
+  g_text.opaque_text = 1;
+  draw_text(-y, x, text.c_str());
+  g_text.opaque_text = opaque;
+  pop_text_metrics();
+  g_attributes.scheme[COLOUR_SLOT_TEXT] = text_slot;
+}
+
 void draw_window_shadow() {
   TextWindow* w = g_windows.active;
   if (w == nullptr) return;

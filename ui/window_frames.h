@@ -43,6 +43,10 @@ inline FrameState g_frames;
 void draw_window_frame(int options);
 // The current window's title in its top border.
 void draw_window_title();
+// Words on a window's bottom border, in the title's face and colours, from its left: `lead` and
+// then `words` (the keys a question set aside while it stands). Where the border is too short,
+// the lead stays and the words keep their end after "...".
+void draw_window_footer(TextLine* node, const std::string& lead, const std::string& words);
 // Widens a window, towards the right while the screen has room and then to the left, until its
 // title shows whole in its top border in the present display mode.
 void fit_window_to_title(TextLine* node);

@@ -1,8 +1,8 @@
 """Keys typed ahead of the screen are dropped by one rule (screen/type_ahead.h): a window that is
-the user's next step takes them, a question that guards a step drops the whole burst typed
-before it could be seen, and what no window will take goes at once. No other code empties the
-event queue or picks the pending codes to drop: checked in the symbols each object references
-and in the calls the syntax tree resolves.
+the user's next step takes them, a question that guards a step sets aside the burst typed
+before it could be seen and says which keys it set aside, and what no window will take goes at
+once. No other code empties the event queue or picks the pending codes to drop: checked in the
+symbols each object references and in the calls the syntax tree resolves.
 """
 from tests.support.homes.homes import Allowed, CallHome, Calls
 
@@ -13,12 +13,9 @@ CALLS = [
 ]
 
 ALLOWED = [
-    Allowed("screen/type_ahead.cpp", "drop_type_ahead",
-            "the home: what no window will take"),
-    Allowed("screen/type_ahead.cpp", "start_burst_guard",
-            "the home: the burst typed before a guarded question could be seen"),
     Allowed("screen/type_ahead.cpp", "settle_pending_codes",
-            "the home: what is left of a gesture goes, the keys typed after it stay"),
+            "the home: what no window will take, the burst typed before a guarded question "
+            "could be seen, and what is left of a gesture (the keys typed after it stay)"),
 ]
 
 HOMES = [

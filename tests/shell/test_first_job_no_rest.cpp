@@ -5,84 +5,25 @@
 // slowly, every time.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <future>
 #include <string>
 #include <vector>
 
 #include "tests/editor/undo_journey.h"
 #include "tests/shell/first_job_steps.h"
-#include "tests/support/headless_script.h"
-#include "tests/support/test_folder.h"
+#include "tests/shell/saving_journey.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using saving_journey::expect_no_rest_saves_the_same;
 
 // Seeds of the runs with no rest: 0 keeps every burst whole, the others part it their own ways.
 constexpr int NO_REST_SEED_COUNT = 12;
-// Runs side by side: each is a program of its own, waiting on nothing but its own work.
-constexpr int NO_REST_RUNS_AT_ONCE = 3;
-
-struct JourneyFiles {
-  int status = -1;
-  std::string stderr_text;
-  std::vector<std::string> files;  // the bytes of each file asked for, "" when missing
-};
-
-// Runs `script` headless in a folder of its own (`options` to the runner) and reads back the
-// files it should have saved, relative to the working folder ("program/..." for the program's
-// folder).
-JourneyFiles run_saving_journey(const std::string& name, const std::string& script,
-                  const std::vector<std::string>& files, const std::string& options) {
-  const fs::path folder = make_test_folder(name);
-  fs::create_directories(folder / "work");
-  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
-  JourneyFiles saved;
-  saved.status = run_headless_script(folder / "work", folder / "program", folder,
-                                     script + "close\n", options);
-  saved.stderr_text = read_file_bytes((folder / "stderr.txt").string());
-  for (const std::string& file : files) {
-    const fs::path path = file.rfind("program/", 0) == 0 ? folder / file : folder / "work" / file;
-    saved.files.push_back(fs::exists(path) ? read_file_bytes(path.string()) : std::string());
-  }
-  if (std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr) fs::remove_all(folder);
-  return saved;
-}
-
-// The journey typed slowly, then with no rest under every seed: each run's files equal the slow
-// run's.
-void expect_no_rest_saves_the_same(const std::string& name, const std::string& script,
-                                   const std::vector<std::string>& files) {
-  const JourneyFiles slow = run_saving_journey(name + "_slow", script, files, "");
-  ASSERT_TRUE(ended_by_itself(slow.status)) << slow.stderr_text;
-  for (size_t k = 0; k < files.size(); ++k)
-    ASSERT_FALSE(slow.files[k].empty()) << "the slow run saved no " << files[k];
-  for (int first = 0; first < NO_REST_SEED_COUNT; first += NO_REST_RUNS_AT_ONCE) {
-    std::vector<std::future<JourneyFiles>> runs;
-    for (int seed = first; seed < std::min(first + NO_REST_RUNS_AT_ONCE, NO_REST_SEED_COUNT); ++seed)
-      runs.push_back(std::async(std::launch::async, [=] {
-        return run_saving_journey(name + "_seed" + std::to_string(seed), script, files,
-                           "--no-rest " + std::to_string(seed));
-      }));
-    for (size_t r = 0; r < runs.size(); ++r) {
-      const int seed = first + static_cast<int>(r);
-      const JourneyFiles fast = runs[r].get();
-      EXPECT_TRUE(ended_by_itself(fast.status)) << "seed " << seed << ": " << fast.stderr_text;
-      for (size_t k = 0; k < files.size(); ++k)
-        EXPECT_TRUE(fast.files[k] == slow.files[k])
-            << "seed " << seed << ": " << files[k]
-            << (fast.files[k].empty() ? " was not saved" : " differs from the slow run's");
-    }
-  }
-}
 
 TEST(NoRest, TheReadmesFirstJobTypedWithNoRestSavesWhatItsSlowRunSaves) {
   std::string script;
   for (const char* step : FIRST_JOB_STEPS) script += step;
   expect_no_rest_saves_the_same("brenvik_no_rest_first_job", script,
-                                {"plate7.job", "program/plate7.NC"});
+                                {"plate7.job", "program/plate7.NC"}, NO_REST_SEED_COUNT);
 }
 
 // Seeded journeys of mixed edits as a user makes them: items drawn from their forms, values typed
@@ -99,26 +40,9 @@ TEST(NoRest, SeededEditJourneysTypedWithNoRestSaveWhatTheirSlowRunsSave) {
       if (k < edits.size()) files.push_back("../u" + std::to_string(k));
       if (k > 0) files.push_back("../r" + std::to_string(k));
     }
-    expect_no_rest_saves_the_same("brenvik_no_rest_edits_" + std::to_string(seed), script, files);
+    expect_no_rest_saves_the_same("brenvik_no_rest_edits_" + std::to_string(seed), script, files,
+                                  NO_REST_SEED_COUNT);
   }
-}
-
-// On the NC page a second Ctrl+S saves the program under the name the first one asked for, and
-// asks nothing. A name typed on with no rest as for the first save (a burst typed before the user
-// could see that no question came) goes nowhere: not into the program, which stays as saved, and
-// nothing is left to ask about when the program ends.
-TEST(NoRest, ANameTypedAfterASaveThatAsksNothingStaysOutOfTheProgram) {
-  std::string script;
-  for (const char* step : FIRST_JOB_STEPS) script += step;
-  const JourneyFiles once =
-      run_saving_journey("brenvik_no_rest_first_save", script, {"program/plate7.NC"}, "");
-  ASSERT_FALSE(once.files[0].empty()) << once.stderr_text;
-  // Back to the program, and the save again as the first was typed.
-  script += "click 650 31\nwait 1000\nkey Ctrl+S\ntype plate7\nkey Enter\nwait 1000\n";
-  const JourneyFiles twice = run_saving_journey("brenvik_no_rest_second_save", script,
-                                                {"program/plate7.NC"}, "--no-rest 0");
-  EXPECT_EQ(twice.status, 0) << "the program did not end as asked: " << twice.stderr_text;
-  EXPECT_TRUE(twice.files[0] == once.files[0]) << "the program saved again differs";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/event_queue.h"
 #include "store/message_ids.h"
 #include "tests/support/idle_typist.h"
 #include "tests/support/test_folder.h"
@@ -321,6 +322,36 @@ TEST_F(SaveModesTest, ASaveWithoutANameAsksForOneAndKeepsIt) {
   EXPECT_EQ(g_hook_calls[0].path, dir_ + "new-.txt") << "wildcards become dashes";
   EXPECT_EQ(g_hook_calls[0].copy, 0);
   EXPECT_EQ(own().full_path, dir_ + "new-.txt");
+}
+
+// A save under the file's own name asks nothing, so it sets no key aside: the keys typed at once
+// after the save key, before the save box showed or while it stood, are all read after it, in
+// their order, whatever their delays.
+TEST_F(SaveModesTest, ASaveThatAsksNothingLeavesEveryKeyTypedAfterIt) {
+  g_typist.reads_questions = false;  // the keys come when the test says
+  for (const uint32_t delay : {0u, 30u, TYPE_AHEAD_SIGHT_MS + 20}) {
+    SCOPED_TRACE("typed " + std::to_string(delay) + " ms after the save box showed");
+    g_hook_calls.clear();
+    reset_event_queue();
+    headless_inject_keystroke(VK_BACK, 0);
+    headless_inject_text("6");
+    g_typist.steps.push_back([delay] {
+      headless_advance_clock(delay);
+      headless_inject_text("00");
+    });
+    EXPECT_EQ(save(MSGBOX_SAVE), 0);
+    ASSERT_EQ(g_hook_calls.size(), 1u);
+    // The keys typed while the box stood, if it waited for them, come after the others.
+    for (int k = 0; k < 10 && !g_typist.steps.empty(); ++k) pump_wait(10);
+    std::vector<int> read;
+    for (int idle = 0; idle < 3;) {
+      const EventCode code = poll_input_code(0);
+      if (code == 0) ++idle;
+      else if (code == KEY_BACKSPACE || (code >= '0' && code <= '9')) read.push_back(code);
+    }
+    EXPECT_EQ(read, (std::vector<int>{KEY_BACKSPACE, '6', '0', '0'}));
+    EXPECT_EQ(g_message_box.set_aside_said, "");
+  }
 }
 
 TEST_F(SaveModesTest, ACancelledSaveAsKeepsTheNameAndSavesNothing) {

@@ -401,6 +401,60 @@ TEST_F(MessageBoxTest, AGuardedQuestionDropsTheWholeBurstTypedBeforeItCouldBeSee
   }
 }
 
+// A window that guards says on its frame which keys it set aside, in plain words as they were
+// typed, while it stands: those typed before it showed and those of the burst after. Once it is
+// answered its frame is gone, and the words with it.
+TEST_F(MessageBoxTest, AGuardedWindowSaysTheKeysItSetAsideOnItsFrame) {
+  struct Case {
+    const char* name;
+    std::function<int16_t()> open;
+    int16_t expected;
+    const char* first;  // what its frame shows once it was drawn
+    const char* burst;  // and once the burst went on after it showed
+  };
+  const Case cases[] = {
+      {"a yes/no question", [] { return ask_yes_no("Sure?", 1); }, 0, "Set aside: dc Enter",
+       "Set aside: dc Enter 1"},
+      {"a box that waits for a key",
+       [] { return show_text_box("Read me, then press a key.", TEXTBOX_PRESS_A_KEY); }, 'n',
+       "Set aside: dc Enter", "Set aside: dc Enter 1"},
+      // Too narrow for every key: the lead stays, and the last keys that fit whole.
+      {"a narrow box", [] { return show_text_box("Read me.", TEXTBOX_PRESS_A_KEY); }, 'n',
+       "Set aside: dc Enter ", "Set aside: ...1 "},
+  };
+  const FontFace& tiny = *interface_face(g_display.presets[FACE_ROLE_TINY].face_index);
+  // Where the words stand: on the frame of the box shown last, found by their pixels.
+  const auto words_shown = [&tiny](const std::string& words) {
+    const Surface& s = *window_surface();
+    return find_text_pixel(s, tiny, words, 0, 0, s.width, s.height).has_value();
+  };
+  g_typist.reads_questions = false;  // the keys come when the case says
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_event_queue();
+    reset_message_box();
+    headless_inject_text("dc");
+    headless_inject_keystroke(VK_RETURN, 0);
+    bool first_said = false, burst_said = false;
+    g_typist.steps.push_back([&] {
+      first_said = words_shown(c.first);
+      headless_advance_clock(40);
+      headless_inject_text("1");
+    });
+    g_typist.steps.push_back([&] {
+      burst_said = words_shown(c.burst);
+      headless_advance_clock(TYPE_AHEAD_SIGHT_MS + 30);
+      headless_inject_text("n");
+    });
+    EXPECT_EQ(c.open(), c.expected);
+    EXPECT_TRUE(first_said) << "the keys typed before the box showed were not said";
+    EXPECT_TRUE(burst_said) << "the burst's key after the box showed was not said";
+    EXPECT_EQ(g_message_box.set_aside_said, "Set aside: dc Enter 1");
+    EXPECT_FALSE(words_shown("Set aside")) << "the words outlived the box";
+    g_typist.steps.clear();
+  }
+}
+
 // A repaint (a window uncovered, a tick that serves a wanted repaint) while a question or a box
 // waits is no answer: the question goes on and takes the key read after it, the box stays until
 // a key, and the repaint still reaches the page once the window has closed.
