@@ -12,7 +12,7 @@ struct TypeAheadState {
   bool next_step = false;  // the next window that would drop typed-ahead input takes it instead
   int passing = 0;         // windows up that take typed-ahead keys as their own
   bool notices_pass = false;  // notices waiting for a key leave the typing to what follows them
-  TypeAheadGuard* guarding = nullptr;  // the innermost window that guards, while it stands
+  TypeAheadGuard* guarding = nullptr;  // the window whose guard holds (the innermost), or null
   std::string dropped;     // the words of the keys drop_type_ahead is dropping
   bool dropped_in_run = false;  // `dropped` ends in a run of typed characters
 };
@@ -112,7 +112,8 @@ std::string typed_key_name(EventCode code) {
   if (const int c = typed_character(code); c != 0) return std::string(1, static_cast<char>(c));
   for (const KeyName& k : KEY_NAMES)
     if (k.code == code) return k.name;
-  if (code >= KEY_F1 && code < KEY_F1 + FUNCTION_KEYS) return "F" + std::to_string(code - KEY_F1 + 1);
+  if (code >= KEY_F1 && code < KEY_F1 + FUNCTION_KEYS)
+    return "F" + std::to_string(code - KEY_F1 + 1);
   if (code >= KEY_CTRL_F1 && code < KEY_CTRL_F1 + FUNCTION_KEYS)
     return "Ctrl+F" + std::to_string(code - KEY_CTRL_F1 + 1);
   if (code >= KEY_ALT_F1 && code < KEY_ALT_F1 + FUNCTION_KEYS)
@@ -144,7 +145,6 @@ TypeAheadGuard::TypeAheadGuard(bool drops) {
   }
   if (!drops) return;
   guards_ = true;
-  outer_ = g_type_ahead.guarding;
   g_type_ahead.guarding = this;
   start_burst_guard();
 }
@@ -159,14 +159,15 @@ void TypeAheadGuard::shown(SetAsideTeller tell) {
 }
 
 // The guard holds only for its window: a key typed after the window was answered is for what
-// comes next, and an outer window that still stands was seen before this one opened.
+// comes next, and an outer window that still stands was seen before this one opened, so it
+// sets nothing more aside either.
 void TypeAheadGuard::closed() {
   if (!guards_) return;
   guards_ = false;
   tell_ = nullptr;
-  if (g_type_ahead.guarding == this) g_type_ahead.guarding = outer_;
+  g_type_ahead.guarding = nullptr;
   g_events.burst_guarded = false;
-  if (outer_ == nullptr) g_events.burst_set_aside = nullptr;
+  g_events.burst_set_aside = nullptr;
 }
 
 TypeAheadGuard::~TypeAheadGuard() {

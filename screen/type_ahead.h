@@ -74,7 +74,6 @@ class TypeAheadGuard {
   bool passes_ = false;   // the user's next step: the keys typed ahead are its own
   bool guards_ = false;   // the burst typed before it showed is set aside, to its first pause
   bool in_run_ = false;   // words_ ends in a run of typed characters
-  TypeAheadGuard* outer_ = nullptr;  // the guard standing when this one opened
   std::string words_;     // the keys set aside, as typed
   SetAsideTeller tell_;
 };

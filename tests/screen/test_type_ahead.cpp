@@ -5,6 +5,7 @@
 // is the user's next step takes the keys typed ahead; what a bar or a field settles keeps them.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ class TypeAheadTest : public ::testing::Test {
 };
 
 // What the hand does, `after_ms` after what it did before (the first: after the case began).
-enum InputKind { TEXT, KEY, CLICK };
+enum InputKind { TEXT, KEY, CLICK, READ_IN };
 struct Input {
   uint32_t after_ms;
   InputKind kind;
@@ -64,6 +65,8 @@ struct Input {
 Input typed(uint32_t after_ms, const std::string& text) { return {after_ms, TEXT, text, 0, false}; }
 Input key(uint32_t after_ms, int vk, bool ctrl = false) { return {after_ms, KEY, "", vk, ctrl}; }
 Input click(uint32_t after_ms) { return {after_ms, CLICK, "", 0, false}; }
+// The window's queue read into the program's before what comes next (the program was not busy).
+const Input READ = {0, READ_IN, "", 0, false};
 
 void make(const Input& in) {
   headless_advance_clock(in.after_ms);
@@ -74,6 +77,7 @@ void make(const Input& in) {
       headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, 300, 200);
       headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, 300, 200);
       break;
+    case READ_IN: pump_messages(); break;
   }
 }
 
@@ -100,7 +104,8 @@ std::string read_keys() {
 struct GuardCase {
   const char* name;
   std::vector<Input> before;  // made before the window opens
-  uint32_t draw_ms;           // the window takes this long to be drawn
+  std::vector<Input> drawing; // made while it is drawn, the queue read meanwhile
+  uint32_t draw_ms;           // then it takes this long more to be shown
   std::vector<Input> during;  // made after it was shown
   std::vector<Input> after;   // made after it closed
   std::string read;           // what the window reads while it stands
@@ -112,27 +117,34 @@ const uint32_t SIGHT = TYPE_AHEAD_SIGHT_MS;
 
 const GuardCase GUARD_CASES[] = {
     {"keys typed before it opened are set aside and said; a key after a pause answers",
-     {typed(0, "yy")}, 0, {typed(SIGHT + 50, "n")}, {}, "n", "yy", ""},
+     {typed(0, "yy")}, {}, 0, {typed(SIGHT + 50, "n")}, {}, "n", "yy", ""},
     {"a burst that runs on past the showing is set aside to its first pause",
-     {typed(0, "y")}, 0,
+     {typed(0, "y")}, {}, 0,
      {typed(40, "y"), typed(SIGHT - 10, "y"), typed(SIGHT - 10, "y"), typed(SIGHT + 10, "n")},
      {}, "n", "yyyy", ""},
     {"a key typed the sight's time after the showing is the answer",
-     {}, 0, {typed(SIGHT, "n")}, {}, "n", "", ""},
+     {}, {}, 0, {typed(SIGHT, "n")}, {}, "n", "", ""},
     {"the burst is timed from the showing, not from the opening",
-     {}, 400, {typed(SIGHT - 10, "y"), typed(SIGHT + 10, "n")}, {}, "n", "y", ""},
+     {}, {}, 400, {typed(SIGHT - 10, "y"), typed(SIGHT + 10, "n")}, {}, "n", "y", ""},
     {"keys typed after the pause are read however close together",
-     {typed(0, "d")}, 0, {typed(SIGHT + 1, "a"), typed(5, "b"), typed(5, "c")}, {}, "a b c",
+     {typed(0, "d")}, {}, 0, {typed(SIGHT + 1, "a"), typed(5, "b"), typed(5, "c")}, {}, "a b c",
      "d", ""},
     {"a click made before it opened is set aside with the keys",
-     {typed(0, "dc"), click(30), key(30, VK_RETURN)}, 0, {typed(SIGHT + 20, "y")}, {}, "y",
+     {typed(0, "dc"), click(30), key(30, VK_RETURN)}, {}, 0, {typed(SIGHT + 20, "y")}, {}, "y",
      "dc click Enter", ""},
-    {"keys and clicks are said as typed", {}, 0,
+    {"a key typed while the window was drawn is of the burst",
+     {}, {typed(100, "q")}, 300, {typed(SIGHT + 10, "n")}, {}, "n", "q", ""},
+    {"keys and clicks are said as typed", {}, {}, 0,
      {typed(10, "dc10"), key(10, VK_RETURN), key(10, VK_BACK), key(10, 'S', true),
       key(10, VK_F1 + 1), typed(10, " x"), typed(SIGHT, "n")},
      {}, "n", "dc10 Enter Backspace Ctrl+S F2 Space x", ""},
+    {"keys typed before it showed but read late are set aside, the burst timed from the showing",
+     {typed(0, "x"), READ, typed(10, "yz")}, {}, 400,
+     {typed(200, "w"), typed(SIGHT + 10, "n")}, {}, "n", "xyzw", ""},
+    {"a click while the burst runs is the hand's answer, not of the burst",
+     {}, {}, 0, {typed(20, "y"), click(20)}, {}, "click", "y", ""},
     {"a key typed after the window closed is read, however close to the burst",
-     {typed(0, "y")}, 0, {typed(20, "y")}, {typed(20, "z"), typed(20, "w")}, "",
+     {typed(0, "y")}, {}, 0, {typed(20, "y")}, {typed(20, "z"), typed(20, "w")}, "",
      "yy", "z w"},
 };
 
@@ -149,6 +161,10 @@ GuardOutcome play(const GuardCase& c, bool read_late) {
   for (const Input& in : c.before) make(in);
   {
     TypeAheadGuard guard(true);
+    for (const Input& in : c.drawing) {
+      make(in);
+      out.read += read_keys();
+    }
     headless_advance_clock(c.draw_ms);
     guard.shown([&out](const std::string& words) { out.said = words; });
     for (const Input& in : c.during) {
@@ -188,16 +204,12 @@ TEST_F(TypeAheadTest, AGuardSetsAsideTheBurstByWhenTheHandTypedItAndSaysWhichKey
 // however late the program reads, a key is read exactly when the hand typed it after the
 // window's first pause of the sight's time, and every key set aside is said in its order.
 TEST_F(TypeAheadTest, SeededBurstsAroundAGuardLoseNoKeyInSilence) {
-  uint32_t state = 119;
-  const auto next = [&state](uint32_t below) {
-    state = state * 1103515245u + 12345u;
-    return (state >> 8) % below;
-  };
+  std::mt19937 seeded(119);
+  const auto next = [&seeded](uint32_t below) { return static_cast<uint32_t>(seeded() % below); };
   for (int run = 0; run < 200; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     reset_event_queue();
-    GuardCase c{"seeded", {}, next(300), {}, {}, "", "", ""};
-    std::string all_before;
+    GuardCase c{"seeded", {}, {}, next(300), {}, {}, "", "", ""};
     std::string expected_read;
     std::string expected_aside;
     const int before = static_cast<int>(next(4));
@@ -385,11 +397,12 @@ TEST_F(TypeAheadTest, ABarOrAFieldSettlingKeepsTheKeysTypedAfterIt) {
   }
 }
 
+// What no window takes goes, those still in the window's own queue too, and the keys among it
+// are told.
 TEST_F(TypeAheadTest, DroppingWhatNoWindowTakesTellsTheKeysAmongIt) {
   make(typed(0, "ab"));
   make(click(10));
   make(key(10, VK_RETURN));
-  pump_messages();
   EXPECT_EQ(drop_type_ahead(), "ab click Enter");
   EXPECT_EQ(pending_input_count(), 0);
   EXPECT_EQ(drop_type_ahead(), "");

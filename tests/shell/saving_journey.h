@@ -112,7 +112,8 @@ inline JourneyFiles expect_no_rest_saves_the_same(const std::string& name,
   if (::testing::Test::HasFailure()) return slow;
   std::vector<Variant> variants;
   for (int seed = 0; seed < seeds; ++seed)
-    variants.push_back({"seed" + std::to_string(seed), script, "--no-rest " + std::to_string(seed)});
+    variants.push_back(
+        {"seed" + std::to_string(seed), script, "--no-rest " + std::to_string(seed)});
   expect_variants_save_as_slow(name, slow, variants, files, before);
   return slow;
 }
