@@ -48,7 +48,10 @@ constexpr KeyName KEY_NAMES[] = {
     {EVENT_LEFT_DOWN, "click"}, {EVENT_MIDDLE_DOWN, "middle-click"},
     {EVENT_RIGHT_DOWN, "right-click"},
 };
-constexpr int FUNCTION_KEYS = 10;  // F1-F10 have plain, Ctrl and Alt codes in a row
+// F1-F10 have plain, Ctrl and Alt codes in a row.
+constexpr const char* FUNCTION_KEY_NAMES[] = {"F1", "F2", "F3", "F4", "F5",
+                                              "F6", "F7", "F8", "F9", "F10"};
+constexpr int FUNCTION_KEYS = 10;
 
 // A character typed stands for itself within a run of them.
 bool is_typed_character(EventCode code) { return code > ' ' && code < 256; }
@@ -112,12 +115,11 @@ std::string typed_key_name(EventCode code) {
   if (const int c = typed_character(code); c != 0) return std::string(1, static_cast<char>(c));
   for (const KeyName& k : KEY_NAMES)
     if (k.code == code) return k.name;
-  if (code >= KEY_F1 && code < KEY_F1 + FUNCTION_KEYS)
-    return "F" + std::to_string(code - KEY_F1 + 1);
+  if (code >= KEY_F1 && code < KEY_F1 + FUNCTION_KEYS) return FUNCTION_KEY_NAMES[code - KEY_F1];
   if (code >= KEY_CTRL_F1 && code < KEY_CTRL_F1 + FUNCTION_KEYS)
-    return "Ctrl+F" + std::to_string(code - KEY_CTRL_F1 + 1);
+    return std::string("Ctrl+") + FUNCTION_KEY_NAMES[code - KEY_CTRL_F1];
   if (code >= KEY_ALT_F1 && code < KEY_ALT_F1 + FUNCTION_KEYS)
-    return "Alt+F" + std::to_string(code - KEY_ALT_F1 + 1);
+    return std::string("Alt+") + FUNCTION_KEY_NAMES[code - KEY_ALT_F1];
   if (const char letter = alt_key_letter(code); letter != 0) return std::string("Alt+") + letter;
   const int ctrl = code - KEY_CTRL_BASE;
   if ((ctrl >= 'A' && ctrl <= 'Z') || (ctrl >= '0' && ctrl <= '9'))
