@@ -11,25 +11,19 @@
 #include "screen/interface_settings.h"
 #include "screen/main_form.h"
 #include "screen/pointer.h"
+#include "tests/screen/headless_form_fixture.h"
 #include "ui/text_window.h"
 
 namespace {
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public HeadlessFormFixture {
  protected:
   void SetUp() override {
-    reset_headless();
-    std::string error;
-    ASSERT_TRUE(window_open(800, 600, "test", &error));
-    reset_pump();
-    reset_event_queue();
-    reset_main_form();
-    reset_pointer();
+    HeadlessFormFixture::SetUp();
     reset_display();
     reset_window_layer();
     g_display.current.cell_width = 8;
     g_display.current.cell_height = 16;
-    g_form.idle_state = 0;  // the program waits for input
     g_interface = InterfaceSettings();
     create_main_form();
     g_form.caption_hidden_count = 0;  // the pages show the caption
@@ -37,19 +31,11 @@ class MainFormTest : public ::testing::Test {
 
   void TearDown() override {
     destroy_main_form();
-    reset_pump();
-    reset_event_queue();
+    HeadlessFormFixture::TearDown();
   }
 
   // Hands the injected events to the form.
   static void pump() { pump_messages(); }
-
-  // Takes every pending code without pumping.
-  static std::vector<int> drain() {
-    std::vector<int> codes;
-    while (pending_input_count() > 0) codes.push_back(poll_input_code(0));
-    return codes;
-  }
 
   // The window becomes active and the pointer is captured at (x, y) by a move.
   static void activate_and_capture(int x, int y) {

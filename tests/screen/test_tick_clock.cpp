@@ -13,34 +13,15 @@
 #include "screen/pointer.h"
 #include "screen/tick_clock.h"
 #include "screen/timer.h"
+#include "tests/screen/headless_form_fixture.h"
 
 namespace {
 
-class TickClockTest : public ::testing::Test {
+class TickClockTest : public HeadlessFormFixture {
  protected:
   void SetUp() override {
-    reset_headless();
-    std::string error;
-    ASSERT_TRUE(window_open(800, 600, "test", &error));
-    reset_pump();
-    reset_event_queue();
-    reset_tick_clock();
-    reset_timer();
-    reset_main_form();
-    reset_pointer();
+    HeadlessFormFixture::SetUp();
     reset_control_hover();
-    g_form.idle_state = 0;
-  }
-
-  void TearDown() override {
-    reset_pump();
-    reset_event_queue();
-  }
-
-  static std::vector<int> drain() {
-    std::vector<int> codes;
-    while (pending_input_count() > 0) codes.push_back(poll_input_code(0));
-    return codes;
   }
 
   // The pointer is the program's, drawn at (x, y), with the system cursor under it.
