@@ -127,6 +127,9 @@ struct EventQueue {
   int16_t ring_x[EVENT_RING_SIZE];  // a move's cursor position when posted with one (client
   int16_t ring_y[EVENT_RING_SIZE];  // pixels); ring_placed marks the moves that carry one
   bool ring_placed[EVENT_RING_SIZE];
+  EventCode taken_code;             // the code taken last, and whether the hand typed it and
+  bool taken_hand;                  // when: put back, it is still the hand's key, typed then
+  uint32_t taken_ms;
   bool taken_placed;                // the code taken last was a move that carried a position:
   int16_t taken_x;                  // the cursor where the hand was when it was posted, which
   int16_t taken_y;                  // the pointer goes to instead of where the cursor is now

@@ -53,8 +53,10 @@ constexpr const char* FUNCTION_KEY_NAMES[] = {"F1", "F2", "F3", "F4", "F5",
                                               "F6", "F7", "F8", "F9", "F10"};
 constexpr int FUNCTION_KEYS = 10;
 
-// A character typed stands for itself within a run of them.
-bool is_typed_character(EventCode code) { return code > ' ' && code < 256; }
+// A character typed stands for itself within a run of them (127 is Ctrl+Backspace).
+bool is_typed_character(EventCode code) {
+  return code > ' ' && code < 256 && code != KEY_CTRL_BACKSPACE;
+}
 
 // The character of a code typed as one, or 0.
 int typed_character(EventCode code) {

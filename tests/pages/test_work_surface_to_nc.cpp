@@ -113,4 +113,24 @@ TEST_F(WorkSurfaceToNc, ALineWrappedOntoACylinderIsCutAtItsDepthBelowTheSurface)
   EXPECT_NEAR(high_y, farthest, 2 * WRITTEN) << read(out);
 }
 
+// The NC program page does not open when the run stops at a surface that is not set up (a
+// sloping one with no slope): the keys typed at once for the page go to nothing else, and the
+// screen says which went.
+TEST_F(WorkSurfaceToNc, KeysTypedForAPageThatDidNotOpenAreSaid) {
+  ASSERT_EQ(read_job_file(job_path().string(), nullptr), 0);
+  g_job_settings.surface_code = 2;
+  g_job_settings.surface_flag = 2;
+  g_job_settings.surface_angle = 0;
+  ASSERT_EQ(write_job_to_path(job_path().string()), 0);
+  free_current_list();
+  std::string script = "move 5 400\nkey Ctrl+O\nwait 100\ntype ring.job\nkey Enter\nwait 300\n";
+  // The NC program's tab, and the keys typed at once after it.
+  script += "click 650 31\ntype G0X\nwait 300\ndump told\nkey Esc\nwait 300\nclose\n";
+  const int status = run(script);
+  EXPECT_TRUE(ended_by_itself(status)) << read(folder_ / "stderr.txt");
+  const std::string told = read(folder_ / "told.txt");
+  EXPECT_NE(told.find("did not open"), std::string::npos) << told;
+  EXPECT_NE(told.find("Set aside: G0X"), std::string::npos) << told;
+}
+
 }  // namespace

@@ -16,25 +16,20 @@
 #include "screen/main_form.h"
 #include "screen/pointer.h"
 #include "screen/tick_clock.h"
+#include "screen/timer.h"
 #include "screen/type_ahead.h"
+#include "tests/screen/headless_form_fixture.h"
 #include "ui/text_window.h"
 
 // A namespace of its own: the file is compiled with others of its folder.
 namespace type_ahead_cases {
 
-class TypeAheadTest : public ::testing::Test {
+class TypeAheadTest : public HeadlessFormFixture {
  protected:
   void SetUp() override {
-    reset_headless();
-    std::string error;
-    ASSERT_TRUE(window_open(800, 600, "test", &error));
-    reset_pump();
-    reset_event_queue();
+    HeadlessFormFixture::SetUp();
     reset_type_ahead();
-    reset_main_form();
-    reset_pointer();
     reset_window_layer();
-    g_form.idle_state = 0;  // the program waits for input
     create_main_form();
     install_main_window_proc();
     headless_inject_focus(true);
@@ -47,8 +42,7 @@ class TypeAheadTest : public ::testing::Test {
 
   void TearDown() override {
     destroy_main_form();
-    reset_pump();
-    reset_event_queue();
+    HeadlessFormFixture::TearDown();
     reset_type_ahead();
   }
 };
@@ -135,9 +129,9 @@ const GuardCase GUARD_CASES[] = {
     {"a key typed while the window was drawn is of the burst",
      {}, {typed(100, "q")}, 300, {typed(SIGHT + 10, "n")}, {}, "n", "q", ""},
     {"keys and clicks are said as typed", {}, {}, 0,
-     {typed(10, "dc10"), key(10, VK_RETURN), key(10, VK_BACK), key(10, 'S', true),
+     {typed(10, "dc10"), key(10, VK_RETURN), key(10, VK_BACK), key(10, VK_BACK, true), key(10, 'S', true),
       key(10, VK_F1 + 1), typed(10, " x"), typed(SIGHT, "n")},
-     {}, "n", "dc10 Enter Backspace Ctrl+S F2 Space x", ""},
+     {}, "n", "dc10 Enter Backspace Ctrl+Backspace Ctrl+S F2 Space x", ""},
     {"keys typed before it showed but read late are set aside, the burst timed from the showing",
      {typed(0, "x"), READ, typed(10, "yz")}, {}, 400,
      {typed(200, "w"), typed(SIGHT + 10, "n")}, {}, "n", "xyzw", ""},
@@ -395,6 +389,29 @@ TEST_F(TypeAheadTest, ABarOrAFieldSettlingKeepsTheKeysTypedAfterIt) {
     }
     EXPECT_EQ(left, c.left);
   }
+}
+
+// A key a reader looked at and put back (a run looking for Esc, a notice that leaves a page's key
+// to the page) is still the one the hand typed: a bar or a field that settles keeps it, and a
+// guard that opens sets it aside and says it, as it would have before it was looked at.
+TEST_F(TypeAheadTest, AKeyLookedAtAndPutBackIsStillTheHands) {
+  for (const SettleCase& c : SETTLE_CASES) {
+    SCOPED_TRACE(c.name);
+    reset_event_queue();
+    make(typed(10, "ab"));
+    make(READ);
+    EXPECT_EQ(check_pending_event(), 'a');
+    c.settle();
+    EXPECT_EQ(read_keys(), "a b");
+  }
+  reset_event_queue();
+  make(typed(10, "ab"));
+  make(READ);
+  EXPECT_EQ(check_pending_event(), 'a');
+  TypeAheadGuard guard(true);
+  guard.shown();
+  EXPECT_EQ(guard.set_aside_words(), "ab");
+  EXPECT_EQ(read_keys(), "");
 }
 
 // What no window takes goes, those still in the window's own queue too, and the keys among it
