@@ -137,6 +137,8 @@ void follow_hand_to_front() {
   const int x = g_events.ring_x[at];
   const int y = g_events.ring_y[at];
   if (x == g_pointer.reference_x && y == g_pointer.reference_y) return;
+  // The program put the pointer where it stands, and the hand has not moved it since.
+  if (g_pointer.placed_by_program) return;
   const int before = (at + EVENT_RING_SIZE - 1) % EVENT_RING_SIZE;
   if (before == g_events.write_index) return;  // a full ring: the code is read as it stands
   put_program_code(before, EVENT_POINTER_MOVE, g_events.ring_modifiers[at]);
