@@ -5,6 +5,7 @@
 // slowly, every time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -24,6 +25,8 @@ namespace fs = std::filesystem;
 constexpr int NO_REST_SEED_COUNT = 12;
 // Runs side by side: each is a program of its own, waiting on nothing but its own work.
 constexpr int NO_REST_RUNS_AT_ONCE = 3;
+// Seeds of the runs on a machine that stalls the program, in every suite run (see stall_seeds).
+constexpr int STALL_SEED_COUNT = 3;
 
 struct JourneyFiles {
   int status = -1;
@@ -51,20 +54,22 @@ JourneyFiles run_saving_journey(const std::string& name, const std::string& scri
   return saved;
 }
 
-// The journey typed slowly, then with no rest under every seed: each run's files equal the slow
-// run's.
-void expect_no_rest_saves_the_same(const std::string& name, const std::string& script,
-                                   const std::vector<std::string>& files) {
+// The journey typed slowly, then under the runner's `option` with every seed from `first_seed`
+// (`seed_count` of them): each run's files equal the slow run's.
+void expect_runs_save_the_same(const std::string& name, const std::string& script,
+                               const std::vector<std::string>& files, const std::string& option,
+                               int first_seed, int seed_count) {
   const JourneyFiles slow = run_saving_journey(name + "_slow", script, files, "");
   ASSERT_TRUE(ended_by_itself(slow.status)) << slow.stderr_text;
   for (size_t k = 0; k < files.size(); ++k)
     ASSERT_FALSE(slow.files[k].empty()) << "the slow run saved no " << files[k];
-  for (int first = 0; first < NO_REST_SEED_COUNT; first += NO_REST_RUNS_AT_ONCE) {
+  const int end = first_seed + seed_count;
+  for (int first = first_seed; first < end; first += NO_REST_RUNS_AT_ONCE) {
     std::vector<std::future<JourneyFiles>> runs;
-    for (int seed = first; seed < std::min(first + NO_REST_RUNS_AT_ONCE, NO_REST_SEED_COUNT); ++seed)
+    for (int seed = first; seed < std::min(first + NO_REST_RUNS_AT_ONCE, end); ++seed)
       runs.push_back(std::async(std::launch::async, [=] {
         return run_saving_journey(name + "_seed" + std::to_string(seed), script, files,
-                           "--no-rest " + std::to_string(seed));
+                                  option + " " + std::to_string(seed));
       }));
     for (size_t r = 0; r < runs.size(); ++r) {
       const int seed = first + static_cast<int>(r);
@@ -78,11 +83,46 @@ void expect_no_rest_saves_the_same(const std::string& name, const std::string& s
   }
 }
 
+void expect_no_rest_saves_the_same(const std::string& name, const std::string& script,
+                                   const std::vector<std::string>& files) {
+  expect_runs_save_the_same(name, script, files, "--no-rest", 0, NO_REST_SEED_COUNT);
+}
+
+// The seeds of the runs on a stalled machine: a few in every suite run, a run of
+// BRENVIK_STALL_SEEDS more (from a seed of its own each time the switch is set) when asked.
+struct StallSeeds {
+  int first = 1;
+  int count = STALL_SEED_COUNT;
+};
+
+StallSeeds stall_seeds() {
+  StallSeeds seeds;
+  if (const char* many = std::getenv("BRENVIK_STALL_SEEDS")) {
+    seeds.count = std::max(1, std::atoi(many));
+    if (const char* from = std::getenv("BRENVIK_STALL_FIRST_SEED")) seeds.first = std::atoi(from);
+  }
+  return seeds;
+}
+
 TEST(NoRest, TheReadmesFirstJobTypedWithNoRestSavesWhatItsSlowRunSaves) {
   std::string script;
   for (const char* step : FIRST_JOB_STEPS) script += step;
   expect_no_rest_saves_the_same("brenvik_no_rest_first_job", script,
                                 {"plate7.job", "program/plate7.NC"});
+}
+
+// The same job on a busy machine and a hand that does not wait for it: the program stalled at
+// seeded places (reads of the clock and the queue, pumps, paints) for up to half a second, the
+// hand's events each a seeded 0 to 0.5 s after the one before, delivered when the clock comes to
+// them. What a key or click acts on is where and when the hand made it: the key typed on the
+// plate's edge opens its page, the first corner click of the text box is no drag, the font's
+// question takes the key typed for it.
+TEST(Stalled, TheReadmesFirstJobOnAStalledMachineSavesWhatItsSlowRunSaves) {
+  std::string script;
+  for (const char* step : FIRST_JOB_STEPS) script += step;
+  const StallSeeds seeds = stall_seeds();
+  expect_runs_save_the_same("brenvik_stall_first_job", script, {"plate7.job", "program/plate7.NC"},
+                            "--stall", seeds.first, seeds.count);
 }
 
 // Seeded journeys of mixed edits as a user makes them: items drawn from their forms, values typed
@@ -101,6 +141,22 @@ TEST(NoRest, SeededEditJourneysTypedWithNoRestSaveWhatTheirSlowRunsSave) {
     }
     expect_no_rest_saves_the_same("brenvik_no_rest_edits_" + std::to_string(seed), script, files);
   }
+}
+
+// The seeded edit journeys on a stalled machine: forms, pages, deletions, saves followed at once
+// by the next edit, undo and redo, each job saved on the way the slow run's.
+TEST(Stalled, SeededEditJourneysOnAStalledMachineSaveWhatTheirSlowRunsSave) {
+  std::vector<std::string> edits;
+  const std::string script = undo_journey::journey_script(1, 6, &edits);
+  std::vector<std::string> files = {undo_journey::JOB};
+  for (size_t k = 0; k <= edits.size(); ++k) {
+    files.push_back("../s" + std::to_string(k));
+    if (k < edits.size()) files.push_back("../u" + std::to_string(k));
+    if (k > 0) files.push_back("../r" + std::to_string(k));
+  }
+  const StallSeeds seeds = stall_seeds();
+  expect_runs_save_the_same("brenvik_stall_edits", script, files, "--stall", seeds.first,
+                            seeds.count);
 }
 
 // On the NC page a second Ctrl+S saves the program under the name the first one asked for, and
