@@ -578,6 +578,17 @@ void stall_program(HeadlessStallPoint /*point*/) {
   headless_advance_clock(ms);
 }
 
+// With --stall: the command's input scheduled at the hand's times (apart from the burst before
+// it, the hand looked at the screen before it went on). True when the next command joins it.
+bool schedule_joined(const ScriptCommand& command) {
+  if (!next_joins()) start_batch();
+  schedule_input(command);
+  ++g_runner.next;
+  if (next_joins()) return true;
+  set_off_towards_next();
+  return false;
+}
+
 // Runs commands until one hands the program work (true) or has to let time pass (false).
 bool feed_script() {
   // The hand is still at work: what it did so far must come in and be done before it looks again.
@@ -620,11 +631,7 @@ bool feed_script() {
       case SCRIPT_TYPE: {
         see_question_first();
         if (g_runner.stall) {
-          if (!next_joins()) start_batch();
-          schedule_input(command);
-          ++g_runner.next;
-          if (next_joins()) break;
-          set_off_towards_next();
+          if (schedule_joined(command)) break;
           return headless_pending_events() > 0;
         }
         const std::string part = command.text.substr(g_runner.typed, TYPED_AT_ONCE);
@@ -640,12 +647,7 @@ bool feed_script() {
       default:
         see_question_first();
         if (g_runner.stall) {
-          // Apart from the burst before it, the hand looked at the screen before it went on.
-          if (!next_joins()) start_batch();
-          schedule_input(command);
-          ++g_runner.next;
-          if (next_joins()) break;
-          set_off_towards_next();
+          if (schedule_joined(command)) break;
           return headless_pending_events() > 0;
         }
         inject(command);
