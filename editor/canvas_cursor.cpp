@@ -5,6 +5,7 @@
 
 #include "editor/button_bindings.h"
 #include "editor/draw_style.h"
+#include "editor/drawing_page_state.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/page_furniture.h"
@@ -230,7 +231,9 @@ void bind_left_to_shape() {
 bool click_reaches_editor() {
   if (g_preferences.option_bytes[OPTION_RIGHT_EDGE] == 0 || g_preferences.stored[5220] != 0)
     return false;
-  if (g_hover.hover_item == nullptr) return false;
+  // What the click reaches is the page the side panel shows, which stays while the hand goes
+  // to it: the hover the ticks worked out on the way is no part of it.
+  if (g_drawing_page.panel_item == nullptr) return false;
   return g_pointer.wanted_x > 0 && g_pointer.wanted_y >= g_view.area_top &&
          g_pointer.wanted_y <= area_bottom();
 }

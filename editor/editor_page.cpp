@@ -30,6 +30,7 @@
 #include "records/job_settings.h"
 #include "records/preferences.h"
 #include "screen/boxes.h"
+#include "platform/pump.h"
 #include "screen/display_mode.h"
 #include "screen/interface_settings.h"
 #include "screen/main_form.h"
@@ -306,9 +307,12 @@ bool heading_for_shown_page() {
   const double bottom =
       from_y + along * (shown.top + shown.rows * shown.row_height - from_y) + AIM_SLACK_PIXELS;
   if (y < top || y > bottom) return false;
-  // Motion not read yet: the pointer stands behind the hand, which goes on.
-  if (input_code_pending(EVENT_POINTER_MOVE) || hand_motion_unread()) return true;
+  // Motion not read yet: the pointer stands behind the hand, which goes on. What the hand did
+  // up to now, while the program was busy, is taken in first: a rest is the hand's, not the
+  // program's.
   const uint32_t now = clock_now_ms();
+  pump_messages();
+  if (input_code_pending(EVENT_POINTER_MOVE) || hand_motion_unread()) return true;
   if (x > page.aim_reached_x) {
     page.aim_reached_x = x;
     page.aim_moved_ms = now;
@@ -371,6 +375,13 @@ PagePass after_search(int found) {
 }
 
 }  // namespace
+
+void follow_hand_on_shown_item() {
+  DrawingItem* item = g_drawing_page.panel_item;
+  if (item == nullptr || g_preferences.drawing.side_panel == 0) return;
+  if (point_on_item(item, screen_to_world(g_pointer.wanted_x, g_pointer.wanted_y)))
+    note_hover_place();
+}
 
 // ---- the page strip ----
 

@@ -36,6 +36,9 @@ void show_polygon_sides();
 // ---- steps of the loop the menus share ----
 // The tick: the hover still standing lets the resumable redraw go on, else it is looked for.
 PagePass page_tick();
+// A move of the hand read: where it stands on the item whose page the side panel shows, the way
+// to that page starts there, whenever the hover search comes to it.
+void follow_hand_on_shown_item();
 // The clean-up after every command: queue emptied, bindings and side panel back, pending 479.
 PagePass after_command();
 // Hands a code to the dispatcher with the node editor's binding, then cleans up (pending 479).

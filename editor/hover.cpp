@@ -500,6 +500,29 @@ int pick_at_press(bool click) {
   return search_under_pointer_to_end() == -1 ? -1 : 0;
 }
 
+bool point_on_item(DrawingItem* item, PointF p) {
+  if (item == nullptr || item_filtered(item)) return false;
+  const float tol = g_view.pick_tolerance;
+  LinkRecord* r = item_nodes(item);
+  if (item_type(item) == ITEM_POLYGON && !node_mode() &&
+      std::hypot(static_cast<double>(r->centre.x) - p.x, static_cast<double>(r->centre.y) - p.y) <= tol)
+    return true;
+  for (LinkRecord* closing = item_closing_record(item); r < closing; ++r) {
+    if ((r->link_flags & LINK_INVISIBLE) != 0 && g_draw_style.hide_invisible_links != 0) continue;
+    if (r->code < -9999.0f || r->code == LINK_GAP || clearly_missed(r, p, tol)) continue;
+    LinkRecord* at = r;
+    int16_t selector = 0;
+    const int kind = test_link(item, &at, &selector, p);
+    if (kind == -1000) {  // a missed spline run: go on after it
+      r = at;
+      continue;
+    }
+    if (kind != 0) return true;
+    if (r->code == LINK_SPLINE) r = find_curve_run_end(r, LINK_SPLINE) - 1;
+  }
+  return !node_mode() && point_on_text_letters(item, p, tol);
+}
+
 int hover_still_valid() {
   HoverState& h = g_hover;
   if (h.pick_kind == 0) return 0;

@@ -45,6 +45,9 @@ int pick_for_click();
 int pick_at_press(bool click);
 // 1 the hover still stands, -1 another kind is there now, 0 nothing is.
 int hover_still_valid();
+// True when the point lies on the item as the hover search would find it there (a link, a node,
+// a polygon's centre, a text's letters), whatever else lies there too.
+bool point_on_item(DrawingItem* item, PointF p);
 int16_t link_index_of(const LinkRecord* link);
 
 // ---- highlights ----

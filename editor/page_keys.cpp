@@ -682,7 +682,9 @@ PagePass new_text_by_box(int32_t mode, const char* text, int16_t font) {
 
 PagePass edit_machining_panel(bool from_key) {
   DrawingPageState& page = g_drawing_page;
-  DrawingItem* item = g_hover.hover_item;
+  // A key edits what it was typed over; a click on the side panel's page edits the item whose
+  // page it is, whatever the hover has made of the pointer's way there.
+  DrawingItem* item = from_key ? g_hover.hover_item : page.panel_item;
   if (item == nullptr) return PagePass::SHORT;
   if (g_drawing_commands.show_cam_panel == nullptr) {
     show_missing_command_notice();
@@ -772,8 +774,10 @@ PagePass dispatch_page_code(EventCode code) {
     case 0:
     case EVENT_LEFT_UP:
     case EVENT_MIDDLE_UP:
-    case EVENT_RIGHT_UP:
-    case EVENT_POINTER_MOVE: return PagePass::SHORT;
+    case EVENT_RIGHT_UP: return PagePass::SHORT;
+    case EVENT_POINTER_MOVE:
+      follow_hand_on_shown_item();
+      return PagePass::SHORT;
     case KEY_TAB:
     case ' ': return next_under_cursor();
     case KEY_ESC: return open_page_menu(PageMenu::MAIN, false);
@@ -818,7 +822,7 @@ PagePass dispatch_page_code(EventCode code) {
     case PAGE_KEY_CTRL_C: copy_hovered_to_clipboard(false); return PagePass::SHORT;
     case EVENT_LEFT_DOWN:
       // A click on the page shown in the side panel: the page opens on the row clicked.
-      if (page.panel_item == nullptr || h.hover_item == nullptr) return PagePass::SHORT;
+      if (page.panel_item == nullptr) return PagePass::SHORT;
       start_panel_at_clicked_row();
       return edit_machining_panel(false);
     case PAGE_KEY_REDRAW:

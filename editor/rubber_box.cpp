@@ -51,7 +51,6 @@ constexpr int READ_OUT_ROW = 2;
 constexpr int READ_OUT_COLUMN = 1;
 constexpr int PALETTE_RUBBER = 165;
 constexpr int STATE_MESSAGE_MAX = 200;
-constexpr int CLICK_TICKS = 4;
 constexpr int16_t POINTER_MOVING_BOX = 4;
 // Readouts appear once the box is this many pixels wide or tall.
 constexpr int READ_OUT_MIN_PIXELS = 10;
@@ -81,8 +80,8 @@ struct Tracking {
   Phase phase = Phase::NOT_STARTED;
   bool move_mode = false;
   bool any_button_end = false;
-  int32_t left_tick = 0;
-  int32_t right_tick = 0;
+  bool left_pressed = false;   // the left press was taken here: its release ends a drag or a click
+  bool right_pressed = false;  // the same for the right button
   bool scrolled = false;
   bool clicked = false;  // the starting press was a click
   int result = RUBBER_DONE;
@@ -218,8 +217,8 @@ void start_tracking(Tracking& t) {
   clear_window_drawing_bits();
   t.move_mode = false;
   t.phase = Phase::NOT_STARTED;
-  t.left_tick = 0;
-  t.right_tick = 0;
+  t.left_pressed = false;
+  t.right_pressed = false;
   t.clicked = false;
   t.current = pointer_point();
   if ((t.mode & RUBBER_ANCHORED) != 0) {
@@ -290,7 +289,6 @@ bool typed_size(Tracking& t, EventCode key) {
   t.move_mode = true;
   t.any_button_end = true;
   draw_rubber(t);
-  t.right_tick = g_clock.ticks;
   show_state(t, 3);
   set_pointer_shape(POINTER_MOVING_BOX);
   return true;
@@ -346,7 +344,7 @@ Step on_left_down(Tracking& t) {
     // what the rubber covers), so that the first step's erase finds it.
     hide_pointer();
     draw_rubber(t);
-    t.left_tick = g_clock.ticks;
+    t.left_pressed = true;
     show_state(t, 1);
   } else if (t.move_mode) {
     t.move_mode = false;
@@ -359,8 +357,9 @@ Step on_left_down(Tracking& t) {
 Step on_left_up(Tracking& t) {
   if (t.any_button_end) return Step::ENDS;
   if (t.phase == Phase::NOT_STARTED) return Step::GOES_ON;
-  if (t.clicked || (t.left_tick != 0 && g_clock.ticks - t.left_tick > CLICK_TICKS))
-    return Step::ENDS;
+  // The hand's motion tells a drag from a click: a release where it pressed anchors the box for a
+  // second click, however long the button was held or the program took to read it.
+  if (t.clicked || (t.left_pressed && release_ends_drag(EVENT_LEFT_UP))) return Step::ENDS;
   // A click: the box stays anchored and the next release ends it.
   show_state(t, 0);
   t.clicked = true;
@@ -375,7 +374,7 @@ Step on_right_down(Tracking& t) {
     return Step::LEAVES;
   }
   t.move_mode = !t.move_mode;
-  t.right_tick = g_clock.ticks;
+  t.right_pressed = true;
   if (t.move_mode) {
     show_state(t, 3);
     set_pointer_shape(POINTER_MOVING_BOX);
@@ -389,7 +388,9 @@ Step on_right_down(Tracking& t) {
 Step on_right_up(Tracking& t) {
   if (t.any_button_end) return Step::ENDS;
   if (t.phase == Phase::NOT_STARTED) return Step::GOES_ON;
-  if (t.right_tick != 0 && g_clock.ticks - t.right_tick > CLICK_TICKS) {
+  // A box moved with the right button held stops moving when it is let go; a right click leaves
+  // the move mode as its press set it.
+  if (t.right_pressed && release_ends_drag(EVENT_RIGHT_UP)) {
     t.move_mode = false;
     show_state(t, (g_pointer.button_bits & 1) != 0 ? 1 : 0);
     set_picture(t);

@@ -53,6 +53,24 @@ bool headless_window_fullscreen();
 // Memory: what memory_status reports, the same in every run.
 constexpr MemoryStatus HEADLESS_MEMORY = {8000000000ULL, 6000000000ULL, 2000000000ULL};
 
+// Timed input: while a time is set, the events injected are the hand's at that time on the
+// virtual clock, and reach the window's queue (the mouse's reach the cursor) only once the clock
+// has come to it, as a busy machine delivers what the hand did meanwhile at its next look. 0:
+// injected events come at once (the default). A wait with timed input to come ends when it comes.
+void headless_set_input_time(uint32_t at_ms);
+// Timed input not yet delivered.
+int headless_timed_events();
+
+// Stalls: the places where a busy machine takes the program's time away. The hook is called at
+// each of them and may move the clock on (headless_advance_clock); the timed input whose time
+// has then come is delivered there.
+enum HeadlessStallPoint {
+  HEADLESS_STALL_CLOCK,    // a reading of the clock (every read of the program's queue reads it)
+  HEADLESS_STALL_POLL,     // the program looks for window events (every pump)
+  HEADLESS_STALL_PRESENT,  // the program shows what it drew
+};
+void headless_set_stall_hook(void (*hook)(HeadlessStallPoint point));
+
 // Clock
 void headless_advance_clock(uint32_t ms);
 // Every clock_now_ms read moves the clock by step_ms afterwards (0, the default: off). For code

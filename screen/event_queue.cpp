@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/pump.h"
+#include "screen/pointer.h"
 #include "screen/save_key.h"
 #include "screen/tick_clock.h"
 
@@ -46,6 +47,8 @@ bool typed_by_hand(int at) {
          !(code >= EVENT_CTRL_DOWN && code <= EVENT_ALT_UP) && code != EVENT_TICK;
 }
 
+void follow_hand_to_front();
+
 EventCode take_oldest() {
   const int at = g_events.read_index;
   EventCode code = g_events.ring[at];
@@ -56,6 +59,11 @@ EventCode take_oldest() {
   g_events.taken_placed = g_events.ring_placed[at];
   g_events.taken_x = g_events.ring_x[at];
   g_events.taken_y = g_events.ring_y[at];
+  HandEvent& hand = g_events.taken_hand;
+  hand = {g_events.ring_hand[at], g_events.ring_at_hand[at], g_events.ring_x[at],
+          g_events.ring_y[at], g_events.ring_ms[at]};
+  if (hand.hand && code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN)
+    g_events.hand_presses[code - EVENT_LEFT_DOWN] = hand;
   note_taken(at);
   g_events.read_index = next_index(at);
   return code;
@@ -102,6 +110,45 @@ void put_program_code(int at, EventCode code, uint8_t modifiers) {
   g_events.ring_placed[at] = false;
   g_events.ring_hand[at] = false;
   g_events.ring_handed_back[at] = false;
+  g_events.ring_at_hand[at] = false;
+  g_events.ring_follow_due[at] = false;
+}
+
+// The code at `at` was made by the hand where the hand then stood.
+void put_hand_place(int at) {
+  g_events.ring_at_hand[at] = g_events.hand_place_known;
+  g_events.ring_follow_due[at] = g_events.hand_place_known;
+  g_events.ring_x[at] = g_events.hand_x;
+  g_events.ring_y[at] = g_events.hand_y;
+}
+
+// A key or a press of the hand acts where the hand was; a release, motion or a modifier says
+// nothing new of where.
+bool acts_where_made(EventCode code, int at) {
+  return typed_by_hand(at) || (code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN);
+}
+
+// The key or press at the front was made where the pointer, as the reads so far have brought
+// it, does not stand: a move to the hand's place goes in front of it, read first. Once per code.
+void follow_hand_to_front() {
+  const int at = g_events.read_index;
+  if (!g_events.ring_follow_due[at]) return;
+  g_events.ring_follow_due[at] = false;
+  if (!acts_where_made(g_events.ring[at], at)) return;
+  // Only a captured pointer that follows the cursor's motion goes by the hand's places.
+  if (g_pointer.released || g_pointer.relative_mode != POINTER_RELATIVE_OFF) return;
+  const int x = g_events.ring_x[at];
+  const int y = g_events.ring_y[at];
+  if (x == g_pointer.reference_x && y == g_pointer.reference_y) return;
+  // The program put the pointer where it stands, and the hand has not moved it since.
+  if (g_pointer.placed_by_program) return;
+  const int before = (at + EVENT_RING_SIZE - 1) % EVENT_RING_SIZE;
+  if (before == g_events.write_index) return;  // a full ring: the code is read as it stands
+  put_program_code(before, EVENT_POINTER_MOVE, g_events.ring_modifiers[at]);
+  g_events.ring_placed[before] = true;
+  g_events.ring_x[before] = static_cast<int16_t>(x);
+  g_events.ring_y[before] = static_cast<int16_t>(y);
+  g_events.read_index = before;
 }
 
 }  // namespace
@@ -149,8 +196,11 @@ bool push_pointer_move(int x, int y) {
 
 void forget_move_positions() {
   g_events.taken_placed = false;
-  for (int at = g_events.read_index; at != g_events.write_index; at = next_index(at))
+  for (int at = g_events.read_index; at != g_events.write_index; at = next_index(at)) {
     g_events.ring_placed[at] = false;
+    g_events.ring_at_hand[at] = false;
+    g_events.ring_follow_due[at] = false;
+  }
 }
 
 bool take_move_position(int* x, int* y) {
@@ -172,6 +222,8 @@ bool push_input_code_front(EventCode code) {
   g_events.read_index = before;
   g_events.ring[before] = code;
   g_events.ring_handed_back[before] = false;
+  g_events.ring_at_hand[before] = false;
+  g_events.ring_follow_due[before] = false;
   // A move put back goes where the hand went; it is read again from the cursor.
   g_events.ring_placed[before] = false;
   // The hand's press put back, read ahead by a reader that leaves it to another, is still the
@@ -203,6 +255,8 @@ void copy_slot(int from, int to) {
   g_events.ring_hand[to] = g_events.ring_hand[from];
   g_events.ring_ms[to] = g_events.ring_ms[from];
   g_events.ring_handed_back[to] = g_events.ring_handed_back[from];
+  g_events.ring_at_hand[to] = g_events.ring_at_hand[from];
+  g_events.ring_follow_due[to] = g_events.ring_follow_due[from];
 }
 
 // Keeps the pending codes `drop` refuses (it is given the slot), in their order and with what
@@ -286,6 +340,9 @@ void drop_stray_codes(int most) {
     uint8_t modifiers;
     uint32_t ms;
     bool handed;
+    bool at_hand;
+    int16_t x;
+    int16_t y;
   };
   Aside aside[EVENT_RING_SIZE];
   int count = 0;
@@ -294,7 +351,8 @@ void drop_stray_codes(int most) {
         const bool handed = g_events.ring_handed_back[at];
         if (!handed && !typed_by_hand(at)) return false;
         aside[count++] = {g_events.ring[at], g_events.ring_modifiers[at], g_events.ring_ms[at],
-                          handed};
+                          handed, g_events.ring_at_hand[at], g_events.ring_x[at],
+                          g_events.ring_y[at]};
         return true;
       },
       EVENT_RING_SIZE);
@@ -308,6 +366,10 @@ void drop_stray_codes(int most) {
     g_events.ring_handed_back[at] = a.handed;
     g_events.ring_hand[at] = !a.handed;
     g_events.ring_ms[at] = a.ms;
+    g_events.ring_at_hand[at] = a.at_hand;
+    g_events.ring_follow_due[at] = a.at_hand;
+    g_events.ring_x[at] = a.x;
+    g_events.ring_y[at] = a.y;
   }
 }
 
@@ -330,6 +392,7 @@ bool push_hand_code(EventCode code) {
   if (g_events.write_index != at) {
     g_events.ring_hand[at] = true;
     g_events.ring_ms[at] = g_events.hand_ms != 0 ? g_events.hand_ms : clock_now_ms();
+    put_hand_place(at);
   }
   return true;
 }
@@ -383,6 +446,33 @@ void post_hand_button(int button, bool down, int x, int y, uint32_t time_ms) {
   g_events.ring_ms[at] = time_ms;
   g_events.ring_x[at] = static_cast<int16_t>(x);
   g_events.ring_y[at] = static_cast<int16_t>(y);
+  g_events.ring_at_hand[at] = true;
+  g_events.ring_follow_due[at] = true;
+}
+
+namespace {
+
+// The hand's press of the button whose release this is, when it and the release were taken.
+const HandEvent* press_of_release(EventCode release) {
+  if (release < EVENT_LEFT_UP || release > EVENT_RIGHT_UP) return nullptr;
+  const HandEvent& up = g_events.taken_hand;
+  const HandEvent& down = g_events.hand_presses[release - EVENT_LEFT_UP];
+  if (!up.hand || !up.placed || !down.hand || !down.placed) return nullptr;
+  return &down;
+}
+
+}  // namespace
+
+bool release_ends_drag(EventCode release) {
+  const HandEvent* down = press_of_release(release);
+  if (down == nullptr) return false;
+  const HandEvent& up = g_events.taken_hand;
+  return std::abs(up.x - down->x) > DRAG_PIXELS || std::abs(up.y - down->y) > DRAG_PIXELS;
+}
+
+uint32_t release_held_ms(EventCode release) {
+  const HandEvent* down = press_of_release(release);
+  return down == nullptr ? 0 : g_events.taken_hand.ms - down->ms;
 }
 
 void consume_rest_of_click() {
@@ -465,6 +555,7 @@ void drop_guarded_burst() {
 EventCode poll_input_code(int limit) {
   update_ticks();
   drop_guarded_burst();
+  if (!ring_empty()) follow_hand_to_front();
   if (limit <= 0) show_pending_notice();
   if (limit <= 0) {
     if (!ring_empty()) {
@@ -476,6 +567,7 @@ EventCode poll_input_code(int limit) {
     return 0;
   }
   while (!ring_empty()) {
+    follow_hand_to_front();
     EventCode code = g_events.ring[g_events.read_index];
     if (code < limit) return code;
     discard_oldest();
@@ -490,6 +582,7 @@ EventCode wait_input_code() {
     show_pending_notice();
     drop_guarded_burst();
     if (!ring_empty()) {
+      follow_hand_to_front();
       const EventCode code = take_oldest();
       if (refuse_save_key(code)) continue;
       g_events.last_code = code;

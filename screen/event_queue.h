@@ -83,6 +83,8 @@ constexpr uint32_t TYPE_AHEAD_SIGHT_MS = 250;
 // Two presses of the left button this close in time and place are one double-click.
 constexpr uint32_t DOUBLE_CLICK_MS = 500;
 constexpr int DOUBLE_CLICK_PIXELS = 4;  // each way
+// A button let go farther than this from its press (either way) ended a drag, not a click.
+constexpr int DRAG_PIXELS = 4;
 
 // The hand's last press of the left button that a reader took: while it is open, no key or other
 // button was taken after it, so whatever ends now ends by that click.
@@ -92,6 +94,17 @@ struct HandClick {
   uint32_t ms = 0;        // when the hand pressed it (the window's clock)
   int16_t x = 0;          // where (client pixels)
   int16_t y = 0;
+};
+
+// What the hand did, as the queue took it: where and when the hand made it, whenever the program
+// comes to read it. Decisions about what an event acts on read this, not the live pointer, the
+// buttons held now or the clock.
+struct HandEvent {
+  bool hand = false;    // the hand made it: a key, a button, the wheel
+  bool placed = false;  // (x, y) is where the hand had the cursor as it made it
+  int16_t x = 0;        // client pixels
+  int16_t y = 0;
+  uint32_t ms = 0;      // when the hand made it (the window's clock)
 };
 
 // A window that a click closed owns the rest of that gesture: the release of its press, and the
@@ -148,6 +161,18 @@ struct EventQueue {
   uint32_t hand_ms;                 // when the hand made the event being posted (the window's
                                     // clock); 0: the clock's now. Every hand code carries it in
                                     // ring_ms, so that a burst is told by when it was typed
+  // Where the hand had the cursor as it made the event being posted: the place of the last
+  // pointer event the window handed on, in the order the hand made them (client pixels). Every
+  // code of the hand carries it in (ring_x, ring_y), marked in ring_at_hand; ring_follow_due
+  // marks a key or press whose place the pointer has not yet been brought to (see the reading).
+  bool hand_place_known;
+  int16_t hand_x;
+  int16_t hand_y;
+  bool ring_at_hand[EVENT_RING_SIZE];
+  bool ring_follow_due[EVENT_RING_SIZE];
+  HandEvent taken_hand;             // the code taken last, as the hand made it
+  HandEvent hand_presses[3];        // the hand's last press taken of each button (left, middle,
+                                    // right), as it made it
   // A question that guards against typing ahead is up: the hand's keys of the burst typed before
   // the user could see it are set aside as they are read (see screen/type_ahead.h).
   bool burst_guarded;
@@ -226,6 +251,11 @@ void post_hand_button(int button, bool down, int x, int y, uint32_t time_ms);
 void post_wheel(int wheel_delta);
 
 // Reading
+// What a key or a click acts on is where the hand was as it typed or pressed it, whenever the
+// program comes to read it: a key or press taken where the pointer has not followed the hand
+// (the motion before it read from where the hand went after, or dropped) is first preceded by a
+// move to the hand's place, which is read in its stead; the key or press comes next. Every
+// taking reader (poll_input_code(0), wait_input_code) goes through this one rule.
 // limit <= 0: removes and returns the oldest code. limit > 0: returns the first pending code
 // below limit without removing it, discarding the codes at or above limit before it. 0 when
 // nothing qualifies. An empty queue pumps pending window messages unless limit is
@@ -241,6 +271,13 @@ void flush_input();
 int pending_input_count();
 
 // Gestures
+// True when the hand's release just taken ends a drag: the hand took the pointer more than
+// DRAG_PIXELS from where it pressed that button. A press and release in one place are a click,
+// however long the button was held and whenever the program read them.
+bool release_ends_drag(EventCode release);
+// The milliseconds the hand held the button whose release was just taken, by the hand's own
+// times (0 when the press was not taken).
+uint32_t release_held_ms(EventCode release);
 // A window ends or a box closes: when it was the hand's left click that ended it (its press, or
 // press and release, were the last input taken), the rest of that click is the window's too. Its
 // release, when still to come, and a second press of a double-click on the same place (with its

@@ -230,6 +230,14 @@ void form_window_proc(const WindowEvent& event) {
 }  // namespace
 
 void main_form_dispatch(const WindowEvent& event) {
+  // The hand's place as it made this event and those after it, until its next pointer event:
+  // what it types from here it types there.
+  if (event.kind == WINDOW_EVENT_MOUSE_MOVE || event.kind == WINDOW_EVENT_MOUSE_DOWN ||
+      event.kind == WINDOW_EVENT_MOUSE_UP) {
+    g_events.hand_place_known = true;
+    g_events.hand_x = static_cast<int16_t>(event.x);
+    g_events.hand_y = static_cast<int16_t>(event.y);
+  }
   if (g_form.window_proc_installed) {
     main_window_proc(event);
   } else {

@@ -36,6 +36,9 @@ constexpr uint32_t END_GRACE_MS = 60000;
 // that go nowhere, at most this many times for one capture.
 constexpr int SETTLE_MOVES_MOST = 3;
 constexpr int IDLE_POSTS_SKIPPED_MOST = 3;
+// With --stall the hand waits longer for the program to take what it did so far: it looks at the
+// screen before it points again (at most this many idle calls, about a tick each).
+constexpr int IDLE_POSTS_SKIPPED_MOST_STALLED = 40;
 // Screens kept by --frames at most, so that a long run cannot fill memory with them.
 constexpr int FRAMES_MOST = 5000;
 // The largest --clock-step.
@@ -74,6 +77,17 @@ struct Runner {
   uint32_t no_rest_seed = 0;
   bool blind = false;          // --blind: keys never wait for a guarded question to be read
   std::vector<bool> joins;
+  // --stall SEED: a busy machine and a hand that does not wait for it (see schedule_input).
+  bool stall = false;
+  std::mt19937 hand;           // the hand's delays between its events and its holds of a button
+  std::mt19937 machine;        // where the program is stalled, and for how long
+  int stall_countdown = 0;     // stall points still to pass before the next stall
+  int reading_clock = 0;       // > 0 while the runner reads the clock itself
+  uint32_t hand_ms = 0;        // the hand's time of its last event scheduled
+  int hand_x = 0;              // where its last mouse event scheduled puts the cursor
+  int hand_y = 0;
+  int stalls = 0;              // stalls made, and the virtual time they took
+  uint64_t stalled_ms = 0;
   std::string frames_name;     // --frames: every screen shown goes to OUT/NAME.txt ("": not)
   std::string frames;          // the screens shown so far, as dumps
   int frame_count = 0;
@@ -84,6 +98,17 @@ struct Runner {
 constexpr size_t TYPED_AT_ONCE = EVENT_RING_SIZE / 2;
 // With --no-rest and a seed, one key in this many comes apart from the burst before it.
 constexpr uint32_t NO_REST_CUT_ONE_IN = 4;
+// With --stall: the longest stall of the program, the longest delay between two of the hand's
+// events and the longest a click holds its button; a stall comes after at most this many stall
+// points, and one delay in this many is none at all (a hand typing as fast as it can).
+constexpr uint32_t STALL_MOST_MS = 500;
+constexpr uint32_t HAND_DELAY_MOST_MS = 500;
+constexpr uint32_t HAND_HOLD_MOST_MS = 200;
+constexpr uint32_t STALL_EVERY_MOST = 40;
+constexpr uint32_t HAND_NO_DELAY_ONE_IN = 3;
+// A glide of the hand moves the mouse this far a step, in at most this many steps.
+constexpr int GLIDE_STEP_PIXELS = 40;
+constexpr int GLIDE_STEPS_MOST = 8;
 Runner g_runner;
 
 // The script's line under way (0 before the first command), told by a run stopped from outside.
@@ -94,6 +119,15 @@ void note_line_under_way(int line) {
   g_line_under_way = line;
   say_on_stop_signals("brenvik-headless: stopped at line " + std::to_string(line) +
                       " of the script\n");
+}
+
+// The virtual clock as the runner reads it: its own readings are no places where the program is
+// stalled, so that a run's frames or waits do not change where the stalls fall.
+uint32_t runner_clock_ms() {
+  ++g_runner.reading_clock;
+  const uint32_t now = clock_now_ms();
+  --g_runner.reading_clock;
+  return now;
 }
 
 const FontFace* dump_face(const std::string& name) {
@@ -167,7 +201,7 @@ void keep_shown_frame() {
   const FontFace* face = dump_face("");
   if (face == nullptr) return;
   g_runner.frames += "--- frame " + std::to_string(++g_runner.frame_count) + " at " +
-                     std::to_string(clock_now_ms()) + " ms\n";
+                     std::to_string(runner_clock_ms()) + " ms\n";
   g_runner.frames += dump_screen_cells(*window_surface(), *face);
 }
 
@@ -388,11 +422,11 @@ bool close_after_script() {
     g_runner.closing = true;
     say_on_stop_signals(
         "brenvik-headless: stopped after the script's end, the program not ended at its close\n");
-    g_runner.closing_started_ms = clock_now_ms();
+    g_runner.closing_started_ms = runner_clock_ms();
     headless_inject_close();
     return true;
   }
-  if (clock_now_ms() - g_runner.closing_started_ms > END_GRACE_MS) {
+  if (runner_clock_ms() - g_runner.closing_started_ms > END_GRACE_MS) {
     std::fprintf(stderr,
                  "brenvik-headless: the program did not end after the script closed its window\n");
     if (!g_runner.frames_name.empty()) write_frames();
@@ -403,7 +437,7 @@ bool close_after_script() {
 
 // True when the next command comes with the input just injected (--no-rest).
 bool next_joins() {
-  return g_runner.no_rest && g_runner.next < g_runner.joins.size() &&
+  return (g_runner.no_rest || g_runner.stall) && g_runner.next < g_runner.joins.size() &&
          g_runner.joins[g_runner.next];
 }
 
@@ -413,7 +447,7 @@ bool next_joins() {
 // program waits was typed by a user who saw the screen.
 void see_question_first() {
   if (g_runner.blind || next_joins() || !g_events.burst_guarded) return;
-  const uint32_t since = clock_now_ms() - g_events.burst_last_ms;
+  const uint32_t since = runner_clock_ms() - g_events.burst_last_ms;
   if (since < TYPE_AHEAD_SIGHT_MS) headless_advance_clock(TYPE_AHEAD_SIGHT_MS - since);
 }
 
@@ -450,8 +484,116 @@ void take_rests_out(uint32_t seed) {
   g_runner.commands = std::move(kept);
 }
 
+// The hand looks at the screen and goes on from there: from now, and from where the cursor is.
+void start_batch() {
+  g_runner.hand_ms = runner_clock_ms();
+  cursor_get_position(&g_runner.hand_x, &g_runner.hand_y);
+}
+
+// The hand's delay before its next event: none at times, else up to HAND_DELAY_MOST_MS.
+uint32_t hand_delay() {
+  if (g_runner.hand() % HAND_NO_DELAY_ONE_IN == 0) return 0;
+  return g_runner.hand() % (HAND_DELAY_MOST_MS + 1);
+}
+
+// The hand glides the mouse from where it has it to (x, y), arriving at `at_ms`, in steps spread
+// over the time since its last event.
+void glide_hand(int x, int y, uint32_t at_ms) {
+  const int from_x = g_runner.hand_x, from_y = g_runner.hand_y;
+  g_runner.hand_x = x;
+  g_runner.hand_y = y;
+  const int distance = std::max(std::abs(x - from_x), std::abs(y - from_y));
+  const int steps = std::clamp(distance / GLIDE_STEP_PIXELS, 1, GLIDE_STEPS_MOST);
+  const uint32_t start = g_runner.hand_ms;
+  for (int k = 1; k <= steps; ++k) {
+    headless_set_input_time(start + (at_ms - start) * k / steps);
+    headless_inject_mouse_move(from_x + (x - from_x) * k / steps, from_y + (y - from_y) * k / steps);
+  }
+}
+
+// With --stall: the command's events as the hand makes them, each at its own time on the virtual
+// clock, after a seeded delay from the event before it; they reach the program when the clock
+// comes to them, wherever the program then is. A pointer command glides there first; a click
+// holds its button a seeded while.
+void schedule_input(const ScriptCommand& command) {
+  const uint32_t at = g_runner.hand_ms + hand_delay();
+  int x = command.x, y = command.y;
+  aim(command.x, command.y, &x, &y);
+  switch (command.kind) {
+    case SCRIPT_MOVE:
+    case SCRIPT_CLICK:
+    case SCRIPT_PRESS:
+    case SCRIPT_RELEASE:
+    case SCRIPT_WHEEL: glide_hand(x, y, at); break;
+    default: break;
+  }
+  g_runner.hand_ms = at;
+  // The schedule, so that a run that went astray can be followed against its frames.
+  std::fprintf(stderr, "brenvik-headless: line %d at %u ms\n", command.line, at);
+  headless_set_input_time(at);
+  switch (command.kind) {
+    case SCRIPT_TYPE: headless_inject_text(command.text); break;
+    case SCRIPT_CLICK:
+      headless_inject_mouse_button(command.button, true, x, y);
+      g_runner.hand_ms = at + g_runner.hand() % (HAND_HOLD_MOST_MS + 1);
+      headless_set_input_time(g_runner.hand_ms);
+      headless_inject_mouse_button(command.button, false, x, y);
+      break;
+    case SCRIPT_PRESS:
+    case SCRIPT_RELEASE:
+      headless_inject_mouse_button(command.button, command.kind == SCRIPT_PRESS, x, y);
+      break;
+    case SCRIPT_WHEEL: headless_inject_wheel(command.amount); break;
+    case SCRIPT_MOVE: break;
+    default: inject(command); break;
+  }
+  headless_set_input_time(0);
+}
+
+// The hand does not wait for the keys it typed to be taken: at times it sets off at once to the
+// place of its next pointer command, before the program has read those keys, and waits there
+// for the screen before it clicks (glides no rest on the way: a hand resting half way has
+// changed its mind).
+void set_off_towards_next() {
+  const size_t k = g_runner.next;
+  if (k == 0 || k >= g_runner.commands.size()) return;
+  const ScriptCommandKind last = g_runner.commands[k - 1].kind;
+  if ((last != SCRIPT_KEY && last != SCRIPT_TYPE) || g_runner.hand() % 2 != 0) return;
+  const ScriptCommand& next = g_runner.commands[k];
+  if (next.kind != SCRIPT_MOVE && next.kind != SCRIPT_CLICK && next.kind != SCRIPT_PRESS) return;
+  int x = next.x, y = next.y;
+  aim(next.x, next.y, &x, &y);
+  g_runner.hand_ms += hand_delay();
+  glide_hand(x, y, g_runner.hand_ms);
+  headless_set_input_time(0);
+}
+
+// A stall point of the program (--stall): after a seeded number of them the machine takes a
+// seeded while from the program, and the hand's input of that while comes in.
+void stall_program(HeadlessStallPoint /*point*/) {
+  if (g_runner.reading_clock > 0 || --g_runner.stall_countdown > 0) return;
+  g_runner.stall_countdown = 1 + static_cast<int>(g_runner.machine() % STALL_EVERY_MOST);
+  const uint32_t ms = g_runner.machine() % (STALL_MOST_MS + 1);
+  ++g_runner.stalls;
+  g_runner.stalled_ms += ms;
+  headless_advance_clock(ms);
+}
+
+// With --stall: the command's input scheduled at the hand's times (apart from the burst before
+// it, the hand looked at the screen before it went on). True when the next command joins it.
+bool schedule_joined(const ScriptCommand& command) {
+  if (!next_joins()) start_batch();
+  schedule_input(command);
+  ++g_runner.next;
+  if (next_joins()) return true;
+  set_off_towards_next();
+  return false;
+}
+
 // Runs commands until one hands the program work (true) or has to let time pass (false).
 bool feed_script() {
+  // The hand is still at work: what it did so far must come in and be done before it looks again.
+  if (g_runner.stall && headless_timed_events() > 0) return false;
   if (settle_pointer()) return true;
   while (g_runner.next < g_runner.commands.size()) {
     const ScriptCommand& command = g_runner.commands[g_runner.next];
@@ -460,9 +602,9 @@ bool feed_script() {
       case SCRIPT_WAIT:
         if (!g_runner.waiting) {
           g_runner.waiting = true;
-          g_runner.wait_started_ms = clock_now_ms();
+          g_runner.wait_started_ms = runner_clock_ms();
         }
-        if (clock_now_ms() - g_runner.wait_started_ms < static_cast<uint32_t>(command.amount))
+        if (runner_clock_ms() - g_runner.wait_started_ms < static_cast<uint32_t>(command.amount))
           return false;
         g_runner.waiting = false;
         ++g_runner.next;
@@ -489,6 +631,10 @@ bool feed_script() {
       case SCRIPT_EXPECT_TEXT: check_expect_text(command); ++g_runner.next; break;
       case SCRIPT_TYPE: {
         see_question_first();
+        if (g_runner.stall) {
+          if (schedule_joined(command)) break;
+          return headless_pending_events() > 0;
+        }
         const std::string part = command.text.substr(g_runner.typed, TYPED_AT_ONCE);
         headless_inject_text(part);
         g_runner.typed += part.size();
@@ -501,6 +647,10 @@ bool feed_script() {
       }
       default:
         see_question_first();
+        if (g_runner.stall) {
+          if (schedule_joined(command)) break;
+          return headless_pending_events() > 0;
+        }
         inject(command);
         ++g_runner.next;
         if (next_joins()) break;
@@ -517,7 +667,11 @@ bool feed_script() {
 bool runner_idle() {
   if (g_form.idle_state > 0) return app_idle();
   const bool ended = app_idle();
-  if (pending_input_count() > 0 && g_runner.idle_posts_skipped < IDLE_POSTS_SKIPPED_MOST) {
+  const int most = g_runner.stall ? IDLE_POSTS_SKIPPED_MOST_STALLED : IDLE_POSTS_SKIPPED_MOST;
+  // A stall may have let the hand's input in since the program last looked: it is the program's
+  // to take before the hand looks at the screen.
+  const int pending = pending_input_count() + (g_runner.stall ? headless_pending_events() : 0);
+  if (pending > 0 && g_runner.idle_posts_skipped < most) {
     ++g_runner.idle_posts_skipped;
     return ended;
   }
@@ -578,6 +732,14 @@ int parse_options(int argc, char** argv, Options* options) {
       g_runner.no_rest_seed = static_cast<uint32_t>(seed);
     } else if (arg == "--blind") {
       g_runner.blind = true;
+    } else if (arg == "--stall" && words.take_value(&value)) {
+      int seed = 0;
+      if (!read_option_number(value, 0, std::numeric_limits<int>::max(), &seed))
+        return refuse_command_line(USAGE, "--stall needs a seed, a whole number from 0");
+      g_runner.stall = true;
+      g_runner.hand.seed(static_cast<uint32_t>(seed));
+      g_runner.machine.seed(static_cast<uint32_t>(seed) ^ 0x5EEDu);
+      g_runner.stall_countdown = 1 + static_cast<int>(g_runner.machine() % STALL_EVERY_MOST);
     } else if (arg == "--no-settle") {
       g_runner.settle = false;
     } else if (arg == "--folder" && words.take_value(&value)) {
@@ -621,7 +783,8 @@ int run_headless(int argc, char** argv) {
   if (parsed != COMMAND_LINE_TO_RUN) return parsed;
   say_on_stop_signals("brenvik-headless: stopped before the script's first command\n");
   if (!read_script(options.script_path)) return EXIT_USAGE;
-  if (g_runner.no_rest) take_rests_out(g_runner.no_rest_seed);
+  if (g_runner.no_rest || g_runner.stall) take_rests_out(g_runner.stall ? 0 : g_runner.no_rest_seed);
+  if (g_runner.stall) headless_set_stall_hook(stall_program);
   if (!options.folder.empty()) set_program_folder_for_tests(options.folder);
   // The runner bounds the run itself; a long wait of the script is no forgotten input.
   headless_set_idle_limit(std::numeric_limits<uint64_t>::max());
@@ -632,6 +795,10 @@ int run_headless(int argc, char** argv) {
                            options.screen_height > 0 ? options.screen_height : options.height};
   headless_set_displays({{monitor, monitor}});
   run_application(options.width, options.height, runner_idle);
+  headless_set_stall_hook(nullptr);
+  if (g_runner.stall)
+    std::fprintf(stderr, "brenvik-headless: %d stalls, %llu ms of virtual time\n", g_runner.stalls,
+                 static_cast<unsigned long long>(g_runner.stalled_ms));
   if (!g_runner.frames_name.empty()) write_frames();
   if (g_runner.next < g_runner.commands.size()) {
     std::fprintf(stderr, "brenvik-headless: the program ended before line %d of the script\n",

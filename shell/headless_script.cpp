@@ -38,6 +38,13 @@ Options
   --blind          keys come when the script's waits say, never held back until a question
                    that guards against typing ahead could be read: a hand that types at its
                    own pace without looking
+  --stall SEED     a busy machine and a hand that does not wait for it: the script's waits
+                   are skipped and its input comes as with --no-rest 0, but each event at
+                   its own time on the virtual clock, a seeded 0 to 0.5 s after the one
+                   before it (a pointer command gliding there, a click holding its button
+                   a while), and at seeded places of the program's work (readings of the
+                   clock and of the queue, pumps, showings of the screen) the clock jumps
+                   a seeded 0 to 0.5 s, delivering the input whose time has come
   --frames NAME    writes every screen the window showed, also those shown while the
                    program worked between two waits for input, to OUT/NAME.txt: each a dump
                    under a line "--- frame K at T ms"

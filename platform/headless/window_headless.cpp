@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <iterator>
 #include <vector>
 
 #include "platform/files.h"
@@ -61,14 +63,77 @@ struct HeadlessState {
   int window_x = 0;                  // screen pixels of the client area's top-left corner
   int window_y = 0;
   bool fullscreen = false;
+  uint32_t input_time_ms = 0;        // the hand's time of the events injected now; 0: now
+  std::deque<WindowEvent> timed;     // the hand's events still to come, in the order of their
+                                     // time_ms (each later than the clock when injected)
+  int hand_x = 0;                    // where the hand's last mouse event put the cursor,
+  int hand_y = 0;                    // delivered or not (client pixels)
+  void (*stall_hook)(HeadlessStallPoint) = nullptr;
+  bool stalling = false;             // the hook runs: its own readings of the clock stall nothing
 };
 
 HeadlessState g_headless;
 
-void inject(WindowEvent event) {
+bool moves_cursor(const WindowEvent& event) {
+  return event.kind == WINDOW_EVENT_MOUSE_MOVE || event.kind == WINDOW_EVENT_MOUSE_DOWN ||
+         event.kind == WINDOW_EVENT_MOUSE_UP;
+}
+
+// The event reaches the window's queue, and a mouse event the cursor with it.
+void deliver(WindowEvent event) {
   g_headless.idle_ms = 0;
   if (event.time_ms == 0) event.time_ms = g_headless.clock_ms;
+  if (moves_cursor(event)) {
+    g_headless.cursor_x = event.x;
+    g_headless.cursor_y = event.y;
+  }
   window_fifo_push(&g_headless.fifo, event);
+}
+
+// True when `at` has not come yet on the virtual clock.
+bool still_to_come(uint32_t at_ms) {
+  return static_cast<int32_t>(at_ms - g_headless.clock_ms) > 0;
+}
+
+void deliver_timed_input_due() {
+  while (!g_headless.timed.empty() && !still_to_come(g_headless.timed.front().time_ms)) {
+    const WindowEvent event = g_headless.timed.front();
+    g_headless.timed.pop_front();
+    deliver(event);
+  }
+}
+
+// The clock moves on, and the hand's input of the time it passes reaches the program.
+void move_clock(uint32_t ms) {
+  g_headless.clock_ms += ms;
+  deliver_timed_input_due();
+}
+
+void inject(WindowEvent event) {
+  g_headless.idle_ms = 0;
+  if (moves_cursor(event)) {
+    g_headless.hand_x = event.x;
+    g_headless.hand_y = event.y;
+  }
+  if (g_headless.input_time_ms == 0 || !still_to_come(g_headless.input_time_ms)) {
+    deliver(event);
+    return;
+  }
+  event.time_ms = g_headless.input_time_ms;
+  // In the hand's order: an event of the same time goes after those injected before it.
+  auto at = g_headless.timed.end();
+  while (at != g_headless.timed.begin() &&
+         static_cast<int32_t>(std::prev(at)->time_ms - event.time_ms) > 0)
+    --at;
+  g_headless.timed.insert(at, event);
+}
+
+// A place where a busy machine may take the program's time.
+void stall(HeadlessStallPoint point) {
+  if (g_headless.stall_hook == nullptr || g_headless.stalling) return;
+  g_headless.stalling = true;
+  g_headless.stall_hook(point);
+  g_headless.stalling = false;
 }
 
 WindowEvent key_event(WindowEventKind kind, int vk, int mods, int scan) {
@@ -90,7 +155,7 @@ WindowEvent mouse_event(WindowEventKind kind, int x, int y) {
 
 // Waits and sleeps move the clock; too much of that without input means the test forgot one.
 void pass_idle_time(uint32_t ms) {
-  g_headless.clock_ms += ms;
+  move_clock(ms);
   g_headless.idle_ms += ms;
   if (g_headless.idle_ms > g_headless.idle_limit_ms) {
     std::fprintf(stderr,
@@ -144,12 +209,14 @@ void window_restore() {
 Surface* window_surface() { return &g_headless.framebuffer; }
 
 void window_present() {
+  stall(HEADLESS_STALL_PRESENT);
   if (!take_changed_frame(g_headless.framebuffer, &g_headless.shown)) return;
   ++g_headless.present_count;
   if (g_headless.present_hook != nullptr) g_headless.present_hook();
 }
 
 bool window_poll_event(WindowEvent* event) {
+  stall(HEADLESS_STALL_POLL);
   if (!window_fifo_pop(&g_headless.fifo, event)) return false;
   if (event->kind == WINDOW_EVENT_RESIZE) {
     clamp_to_minimum(&event->width, &event->height);
@@ -162,13 +229,18 @@ bool window_poll_event(WindowEvent* event) {
 
 bool window_wait_event(int timeout_ms) {
   if (!g_headless.fifo.events.empty()) return true;
-  pass_idle_time(timeout_ms < 0 ? HEADLESS_IDLE_STEP_MS : static_cast<uint32_t>(timeout_ms));
-  return false;
+  uint32_t wait_ms = timeout_ms < 0 ? HEADLESS_IDLE_STEP_MS : static_cast<uint32_t>(timeout_ms);
+  // The hand's next input ends the wait.
+  if (!g_headless.timed.empty())
+    wait_ms = std::min(wait_ms, g_headless.timed.front().time_ms - g_headless.clock_ms);
+  pass_idle_time(wait_ms);
+  return !g_headless.fifo.events.empty();
 }
 
 uint32_t clock_now_ms() {
+  stall(HEADLESS_STALL_CLOCK);
   const uint32_t now = g_headless.clock_ms;
-  g_headless.clock_ms += g_headless.clock_auto_step_ms;
+  if (g_headless.clock_auto_step_ms != 0) move_clock(g_headless.clock_auto_step_ms);
   return now;
 }
 
@@ -251,22 +323,17 @@ void headless_inject_text(const std::string& text) {
 }
 
 void headless_inject_mouse_move(int x, int y) {
-  g_headless.cursor_x = x;
-  g_headless.cursor_y = y;
   inject(mouse_event(WINDOW_EVENT_MOUSE_MOVE, x, y));
 }
 
 void headless_inject_mouse_button(int button, bool down, int x, int y) {
-  g_headless.cursor_x = x;
-  g_headless.cursor_y = y;
   WindowEvent event = mouse_event(down ? WINDOW_EVENT_MOUSE_DOWN : WINDOW_EVENT_MOUSE_UP, x, y);
   event.button = button;
-  event.time_ms = static_cast<uint32_t>(g_headless.clock_ms);
   inject(event);
 }
 
 void headless_inject_wheel(int notches) {
-  WindowEvent event = mouse_event(WINDOW_EVENT_WHEEL, g_headless.cursor_x, g_headless.cursor_y);
+  WindowEvent event = mouse_event(WINDOW_EVENT_WHEEL, g_headless.hand_x, g_headless.hand_y);
   event.wheel_delta = notches * WINDOW_WHEEL_NOTCH;
   inject(event);
 }
@@ -287,7 +354,15 @@ void headless_inject_focus(bool gained) {
 
 void headless_inject_expose() { inject(WindowEvent{.kind = WINDOW_EVENT_EXPOSE}); }
 
-void headless_advance_clock(uint32_t ms) { g_headless.clock_ms += ms; }
+void headless_advance_clock(uint32_t ms) { move_clock(ms); }
+
+void headless_set_input_time(uint32_t at_ms) { g_headless.input_time_ms = at_ms; }
+
+int headless_timed_events() { return static_cast<int>(g_headless.timed.size()); }
+
+void headless_set_stall_hook(void (*hook)(HeadlessStallPoint point)) {
+  g_headless.stall_hook = hook;
+}
 
 void headless_set_clock_auto_step(uint32_t step_ms) { g_headless.clock_auto_step_ms = step_ms; }
 

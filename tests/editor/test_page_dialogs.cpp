@@ -127,6 +127,46 @@ TEST_F(PageDialogsTest, ABoxStartedAtOnceIsTheSameBoxHoweverLongItsPressWasHeld)
   }
 }
 
+// The hand's motion tells a drag from a click, not the time: a press and release in one place
+// anchor the box for a second click however long the program took between reading them (a busy
+// machine), and a press dragged to the other corner ends the box at its release however soon.
+// Either way, and whatever the delays, the box is the same. The program's own ticks between its
+// reads of the press and the release made a click read late the end of a drag: the text box of
+// the README's first job was a point, and the text placed by the second click came out huge.
+TEST_F(PageDialogsTest, TheBoxIsTheSameHoweverLongTheMachineTookBetweenPressAndRelease) {
+  constexpr int STALLS_MS[] = {0, 120, 600, 2000};
+  for (const bool dragged : {false, true}) {
+    for (const int stall_ms : STALLS_MS) {
+      SCOPED_TRACE(std::string(dragged ? "dragged" : "clicked") + ", the program away " +
+                   std::to_string(stall_ms) + " ms between the press and its release");
+      reset_rubber_box();
+      start_typist();
+      typist_move(250, 220);
+      g_typist.steps.push_back([] { headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, 250, 220); });
+      // Once the press was read the machine is busy: the clock goes on, the ticks with it,
+      // before the program reads what the hand did next.
+      g_typist.steps.push_back([dragged, stall_ms] {
+        if (dragged) headless_inject_mouse_move(150, 150);
+        headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, dragged ? 150 : 250, dragged ? 150 : 220);
+        headless_advance_clock(static_cast<uint32_t>(stall_ms));
+      });
+      if (!dragged) {
+        typist_move(150, 150);
+        typist_click(150, 150);
+      }
+      typist_key(VK_ESCAPE);  // a box still open after the gesture is cancelled
+      CanvasPoint c1, c2;
+      ASSERT_EQ(track_rubber_box(MSG_RUBBER_ZOOM, 1, &c1, &c2), RUBBER_DONE);
+      const int top = g_view.area_top;
+      EXPECT_EQ(c1.x, 150);
+      EXPECT_EQ(c1.y, 150 - top);
+      EXPECT_EQ(c2.x, 250);
+      EXPECT_EQ(c2.y, 220 - top);
+      flush_input();
+    }
+  }
+}
+
 TEST_F(PageDialogsTest, ATypedSizeOfFiveAndNothingIsTakenAndWrittenForTheCaller) {
   typist_text("5");
   typist_text(",0");

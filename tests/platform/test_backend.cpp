@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -252,6 +253,58 @@ TEST_F(Backend, ButtonsCarryPositionAndMoveTheSystemCursor) {
   cursor_get_position(&x, &y);
   EXPECT_EQ(x, 7);
   EXPECT_EQ(y, 8);
+}
+
+// The hand's input of a later time waits for the clock: it reaches the window's queue, and a
+// mouse event the cursor, once the clock has come to it (by a wait, a stall or a test's advance),
+// carrying the hand's time, not the time the program looked.
+TEST_F(Backend, TimedInputComesWhenTheClockComesToItWithTheHandsTime) {
+  headless_set_input_time(300);
+  headless_inject_mouse_move(40, 50);
+  headless_set_input_time(200);
+  headless_inject_text("a");
+  headless_set_input_time(0);
+  EXPECT_EQ(headless_timed_events(), 2);
+  pump_messages();
+  EXPECT_TRUE(g_seen.empty());
+  int x = 0, y = 0;
+  cursor_get_position(&x, &y);
+  EXPECT_EQ(x, 0) << "the cursor went where the hand goes only later";
+  // A wait ends when the hand's next input comes, before its timeout.
+  window_wait_event(1000);
+  EXPECT_EQ(clock_now_ms(), 200u);
+  headless_advance_clock(500);
+  pump_messages();
+  ASSERT_EQ(g_seen.size(), 2u);
+  EXPECT_EQ(g_seen[0].kind, WINDOW_EVENT_CHAR);
+  EXPECT_EQ(g_seen[0].time_ms, 200u);
+  EXPECT_EQ(g_seen[1].kind, WINDOW_EVENT_MOUSE_MOVE);
+  EXPECT_EQ(g_seen[1].time_ms, 300u);
+  cursor_get_position(&x, &y);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(headless_timed_events(), 0);
+}
+
+// A stall hook moves the clock where the program reads it, looks for events or shows the screen:
+// the input of the time it took comes in there, as a busy machine delivers it.
+TEST_F(Backend, AStallDeliversTheInputOfTheTimeItTook) {
+  static std::vector<HeadlessStallPoint> points;
+  points.clear();
+  headless_set_stall_hook([](HeadlessStallPoint point) {
+    points.push_back(point);
+    if (point == HEADLESS_STALL_POLL) headless_advance_clock(100);
+  });
+  headless_set_input_time(80);
+  headless_inject_text("b");
+  headless_set_input_time(0);
+  clock_now_ms();
+  pump_messages();
+  headless_set_stall_hook(nullptr);
+  ASSERT_EQ(g_seen.size(), 1u) << "the stall of the first look for events brought the key in";
+  EXPECT_EQ(g_seen[0].ch, 'b');
+  EXPECT_EQ(g_seen[0].time_ms, 80u);
+  EXPECT_NE(std::find(points.begin(), points.end(), HEADLESS_STALL_CLOCK), points.end());
+  EXPECT_NE(std::find(points.begin(), points.end(), HEADLESS_STALL_PRESENT), points.end());
 }
 
 TEST_F(Backend, WarpMovesTheCursorAndReportsAMove) {

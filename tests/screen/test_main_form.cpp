@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless.h"
@@ -289,6 +292,104 @@ TEST_F(MainFormTest, APressReadLateActsWhereTheHandPressed) {
   EXPECT_EQ(dy, 460);
 }
 
+// A reader that follows every move it reads, as the pages do: the pointer it keeps is (x, y),
+// from where the capture put it (the capture's first reading is no motion).
+struct FollowingReader {
+  int x = 0;
+  int y = 0;
+  FollowingReader(int at_x, int at_y) : x(at_x), y(at_y) {
+    int dx = 0;
+    int dy = 0;
+    mouse_delta(&dx, &dy);
+  }
+  EventCode read() {
+    const EventCode code = poll_input_code(0);
+    int dx = 0;
+    int dy = 0;
+    if (code == EVENT_POINTER_MOVE && mouse_delta(&dx, &dy) != 0) {
+      x += dx;
+      y += dy;
+    }
+    return code;
+  }
+};
+
+// The README's first job under load: the hand rests on the plate's edge, types e (the item's page
+// opens for the item under the pointer) and glides on to the page before the program reads any
+// of it. The move read first takes the cursor as it is now, past the edge; the key still acts
+// where the hand typed it: the pointer is brought back there first, then goes on with the hand.
+TEST_F(MainFormTest, AKeyReadLateActsWhereTheHandTypedIt) {
+  activate_and_capture(200, 200);
+  FollowingReader reader(200, 200);
+  headless_inject_mouse_move(300, 500);
+  headless_inject_text("e");
+  headless_inject_mouse_move(700, 400);
+  pump();
+  std::vector<std::pair<EventCode, std::pair<int, int>>> reads;
+  while (pending_input_count() > 0) {
+    const EventCode code = reader.read();
+    if (code != EVENT_POINTER_MOVE) reads.push_back({code, {reader.x, reader.y}});
+  }
+  ASSERT_EQ(reads.size(), 1u);
+  EXPECT_EQ(reads[0].first, 'e');
+  EXPECT_EQ(reads[0].second, std::make_pair(300, 500)) << "the key acted where the pointer had gone";
+  EXPECT_EQ(reader.x, 700) << "the pointer goes on with the hand after the key";
+  EXPECT_EQ(reader.y, 400);
+}
+
+// The class of the key above, swept: the hand moves, types and presses in seeded bursts that the
+// program reads late, all at once, while a reader now and then lets the motion go unread (a wait
+// that lets time pass drops it). Every key and press is read with the pointer where the hand was
+// as it typed or pressed it.
+TEST_F(MainFormTest, EveryKeyAndPressIsReadWhereTheHandMadeIt) {
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    if (seed > 1) {
+      TearDown();
+      SetUp();
+    }
+    std::mt19937 random(seed);
+    activate_and_capture(400, 300);
+    FollowingReader reader(400, 300);
+    int hand_x = 400, hand_y = 300;
+    std::deque<std::pair<int, int>> places;  // where the hand was at each key or press
+    for (int burst = 0; burst < 6; ++burst) {
+      const int events = 1 + static_cast<int>(random() % 8);
+      for (int k = 0; k < events; ++k) {
+        switch (random() % 4) {
+          case 0:
+          case 1:
+            hand_x = 10 + static_cast<int>(random() % 780);
+            hand_y = 10 + static_cast<int>(random() % 580);
+            headless_inject_mouse_move(hand_x, hand_y);
+            break;
+          case 2:
+            headless_inject_text(std::string(1, static_cast<char>('a' + random() % 26)));
+            places.push_back({hand_x, hand_y});
+            break;
+          default:
+            headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, hand_x, hand_y);
+            headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, hand_x, hand_y);
+            places.push_back({hand_x, hand_y});
+            break;
+        }
+      }
+      pump();
+      if (random() % 3 == 0) discard_motion_and_ticks();
+      while (pending_input_count() > 0) {
+        const EventCode code = reader.read();
+        const bool key = code >= 'a' && code <= 'z';
+        if (!key && code != EVENT_LEFT_DOWN) continue;
+        ASSERT_FALSE(places.empty());
+        EXPECT_EQ(std::make_pair(reader.x, reader.y), places.front()) << "code " << code;
+        places.pop_front();
+        if (random() % 3 == 0) discard_motion_and_ticks();
+      }
+    }
+    EXPECT_TRUE(places.empty());
+  }
+}
+
 // The hand moves, presses and lets go before the program reads any of it: each code read finds
 // the buttons as they were when the hand made it, though the form has handled them all.
 TEST_F(MainFormTest, TheButtonsHeldAreThoseOfTheCodeRead) {
@@ -309,9 +410,11 @@ TEST_F(MainFormTest, TheButtonsHeldAreThoseOfTheCodeRead) {
                {EVENT_LEFT_DOWN, WINDOW_BUTTON_RIGHT | WINDOW_BUTTON_LEFT},
                {EVENT_RIGHT_UP, WINDOW_BUTTON_LEFT},
                {EVENT_POINTER_MOVE, WINDOW_BUTTON_LEFT}};
+  // Read as the pages read: a move read is followed, so that the press finds the pointer there.
+  FollowingReader reader(200, 200);
   for (const auto& read : reads) {
     SCOPED_TRACE(read.code);
-    ASSERT_EQ(poll_input_code(0), read.code);
+    ASSERT_EQ(reader.read(), read.code);
     EXPECT_EQ(buttons_down_at_read(), read.held);
   }
 }
