@@ -230,6 +230,14 @@ void form_window_proc(const WindowEvent& event) {
 }  // namespace
 
 void main_form_dispatch(const WindowEvent& event) {
+  if (event.kind == WINDOW_EVENT_STOP) {
+    post_stop_request();
+    return;
+  }
+  // After a stop no one is at the window: only what keeps its pixels right is taken.
+  if (g_events.stop_requested && event.kind != WINDOW_EVENT_RESIZE &&
+      event.kind != WINDOW_EVENT_EXPOSE)
+    return;
   if (g_form.window_proc_installed) {
     main_window_proc(event);
   } else {

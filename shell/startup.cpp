@@ -44,6 +44,7 @@
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/pump.h"
+#include "platform/run_signals.h"
 #include "platform/window.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
@@ -632,6 +633,8 @@ void finish_start() {
 // ---- The entry --------------------------------------------------------------------------------
 
 int run_application(int width, int height, bool (*idle_handler)()) {
+  // A signal to end is taken from here on: the program ends as a quit does.
+  take_stop_signals();
   std::string error;
   if (!window_open(width, height, APPLICATION_TITLE, &error)) {
     std::fprintf(stderr, "brenvik: %s\n", error.c_str());

@@ -146,8 +146,8 @@ class RealWindow {
   bool wait_for_file(const std::filesystem::path& path, int timeout_ms = 15000);
   // The whole file (relative paths: in the folder); "" when it cannot be read.
   std::string read_file(const std::filesystem::path& path) const;
-  // Asks the program to end as a window manager's close does (through the signal the window
-  // library turns into its quit event); the program may then ask about a changed job.
+  // Sends the program SIGTERM, as a kill or the end of a desktop session does: it ends as a
+  // quit does, keeping a changed job in its autosave file without asking.
   void close();
   // Waits until the program has ended; its exit status in *status. False after `timeout_ms`.
   bool wait_for_exit(int timeout_ms, int* status = nullptr);
