@@ -119,6 +119,8 @@ void take_stop_signals() {
 
 int stop_signal_taken() { return g_stop_signals.taken; }
 
+void send_stop_signal_to_self() { kill(getpid(), SIGTERM); }
+
 void end_by_stop_signal(const char* words) {
   const ssize_t ignored = write(STDERR_FILENO, words, std::strlen(words));
   (void)ignored;

@@ -23,6 +23,8 @@ void say_on_stop_signals(const std::string& words);
 void take_stop_signals();
 // The signal taken as a stop, or 0 while none came.
 int stop_signal_taken();
+// Sends this process SIGTERM, as a kill does (the headless runner's script).
+void send_stop_signal_to_self();
 // The program did not find its way out in time: says so on standard error and ends now, as the
 // signal taken would have ended it.
 [[noreturn]] void end_by_stop_signal(const char* words);

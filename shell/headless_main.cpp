@@ -1,8 +1,6 @@
 // brenvik-headless: the whole program on the headless backend, driven by a script of user
 // actions (see HEADLESS_SCRIPT_HELP). The script is fed from the application's idle handler:
 // each time the program waits for input with nothing pending, the next commands run.
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -414,7 +412,7 @@ void send_term() {
   g_runner.term_sent = true;
   g_runner.term_reads = headless_clock_reads();
   g_runner.term_ms = clock_now_ms();
-  kill(getpid(), SIGTERM);
+  send_stop_signal_to_self();
 }
 
 void arm_term(const ScriptCommand& command) {
