@@ -370,7 +370,6 @@ void form_resize(int width, int height) {
   read_cursor();
   take_cursor_as_reference();
   place_pointer_at_cursor();
-  drop_type_ahead();
 }
 
 bool form_can_resize() {

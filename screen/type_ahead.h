@@ -7,7 +7,7 @@
 // key) drops the whole burst typed before the user could see it, those keys still pending and
 // those that come after them as closely (TYPE_AHEAD_SIGHT_MS), so that none of it answers; the
 // first key after a pause is the user's answer. What no window will take (keys typed while the
-// program starts, a resize, a system dialog, a page that does not open) is dropped at once. A
+// program starts, a system dialog, a page that does not open) is dropped at once. A
 // notice that comes up while the typing is for something after it (the page opening, the state
 // that refused a key) leaves the keys queued for that, under a TypingPassesNotices.
 #pragma once

@@ -660,10 +660,8 @@ bool app_idle() {
     start_timer();
     return false;
   }
-  if (g_form.resize_pending != RESIZE_NONE) {
-    push_input_code(EVENT_REDRAW);
-    g_form.redraw_level = 1;
-  }
+  // A resize is taken at the first wait after it, by whatever window waits then.
+  if (take_pending_resize()) push_input_code(EVENT_REDRAW);
   return false;
 }
 
@@ -729,6 +727,7 @@ void relayout_page_windows() {
 // The interface reaches the pages only through the entry points they give it here.
 void connect_page_entry_points() {
   g_windows.relayout_page_windows = relayout_page_windows;
+  g_windows.draw_page_under = draw_page_under_windows;
   g_buffer_entries.first_buffer_key = nc_page_key;
   g_buffer_entries.nc_editor_key_map = nc_editor_key_map;
   g_buffer_entries.nc_menu_command = nc_menu_command;

@@ -141,6 +141,10 @@ class RealWindow {
   // The screen as NAME.png in the folder (for a person to look at); its path.
   std::filesystem::path shot(const std::string& name);
 
+  // Resizes the window's client area to width x height pixels, as a hand dragging its border
+  // does, and waits until the screen stands still.
+  void resize(int width, int height);
+
   // ---- Files and the end ----------------------------------------------------------------------
   // Waits until the file (relative paths: in the folder) exists and its size stands still.
   bool wait_for_file(const std::filesystem::path& path, int timeout_ms = 15000);
