@@ -10,6 +10,7 @@
 #include "commands/array_form.h"
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
+#include "editor/drawing_page_state.h"
 #include "editor/editor_page.h"
 #include "editor/help_box.h"
 #include "editor/hover.h"
@@ -378,22 +379,38 @@ bool is_length_field(int8_t kind) {
          kind == FIELD_DIAMETER;
 }
 
+namespace {
+
+// The drawing ends where the form's panel begins.
+bool narrow_drawing_for_panel() {
+  ViewState& v = g_view;
+  if (v.side_panel_column <= 0) return false;
+  v.narrow_box = true;
+  v.area_width = static_cast<int16_t>(v.side_panel_column * cell_width());
+  v.box_width = v.area_width;
+  return true;
+}
+
+// The page was drawn whole under the form (the screen took a new size): the drawing ends at the
+// panel again, and the form draws its prompt, panel and preview for the new cells.
+void draw_form_over_page() {
+  if (narrow_drawing_for_panel()) clear_side_panel_for_command();
+  after_zoom();
+}
+
+}  // namespace
+
 void open_value_form_panel() {
   button_commands_set(VALUE_FORM_PICK, VALUE_FORM_SNAP, VALUE_FORM_SNAP);
   // The form's rows go on a cleared panel: the zoom buttons under them showed between its
   // labels. They come back when the form is closed.
   hide_zoom_panel();
   help_box_text(nullptr);
-  ViewState& v = g_view;
-  if (v.side_panel_column > 0) {
-    v.narrow_box = true;
-    v.area_width = static_cast<int16_t>(v.side_panel_column * cell_width());
-    v.box_width = v.area_width;
-    clear_side_panel_for_command();
-  }
+  if (narrow_drawing_for_panel()) clear_side_panel_for_command();
   update_form_preview(114);
   g_hover.hover_item = nullptr;
   g_hover.pick_kind = 0;
+  g_drawing_page.command_drawing = draw_form_over_page;
 }
 
 void clear_side_panel_for_command() {
@@ -419,6 +436,7 @@ void close_value_form(int code) {
   g_hover.tick_hook = nullptr;
   g_hover.pick_mode = HOVER_PICK_DEFAULT;
   g_value_form.after_view_change = nullptr;
+  g_drawing_page.command_drawing = nullptr;
   select_paint_box();
   update_cursor_point();
   // The zoom buttons the form's panel took the place of come back with the page.
@@ -472,8 +490,12 @@ EventCode read_value_form_event(const char* message, const ScreenControl* select
       if (g_form.redraw_level == 0) g_form.redraw_level = 1;
     }
     if (code == EVENT_REDRAW || g_form.redraw_level != 0) {
+      g_form.redraw_level = 0;
       draw_button_legend(1);
-      return VALUE_FORM_REDRAWN;
+      if (code == EVENT_REDRAW || code == 0) return VALUE_FORM_REDRAWN;
+      // A key read while the form was still to be drawn again: the form draws itself, and the
+      // key is still the form's.
+      after_zoom();
     }
     // The pointer came in from the panel: the hover search has started afresh; read again.
     if (code == EVENT_POINTER_MOVE) return 0;

@@ -29,6 +29,9 @@ struct DrawingPageState {
   DrawingItem* panel_item = nullptr;   // item whose machining panel the side panel shows
   int32_t panel_link_index = -1;       // hovered link index it was shown for
   uint8_t legend_changed = 0;          // the legend or prompt was overwritten
+  void (*command_drawing)() = nullptr; // a running command's own drawing over the page (a value
+                                       // form's panel, prompt and preview), drawn again after the
+                                       // page is drawn whole under it; null: none
   uint8_t go_to_point = 0;             // a command started from a snapped point: re-centre after
   uint32_t hover_deadline_ms = 0;      // clock at which hover feedback takes over again
   // The way to the page the side panel shows for the hovered item: where the pointer last stood

@@ -431,6 +431,14 @@ void mark_zoom_panel_shown() {
     if (ScreenControl* c = page_strip_control(id)) c->flags &= ~STRIP_HIDDEN;
 }
 
+void draw_drawing_page_under() {
+  if (g_form.redraw_level >= 109 && g_form.redraw_level <= 126) fit_scale();
+  hide_pointer();
+  reset_drawing_screen(1);
+  show_key_hints();
+  if (g_drawing_page.command_drawing != nullptr) g_drawing_page.command_drawing();
+}
+
 void show_zoom_panel() {
   mark_zoom_panel_shown();
   for (int id : ZOOM_PANEL_CONTROLS)

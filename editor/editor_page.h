@@ -17,6 +17,10 @@ int editor_command_loop();
 // page showed over its drawing is gone once another page drew there (the page when left, the
 // staircase designer when it puts the job's drawing back), and the next search starts afresh.
 void forget_drawing_page_hover();
+// The page drawn whole under the windows open over it (a form, a menu, a command's panel) after
+// a resize: the view fitted to the new drawing area, the tabs, the drawing and the key hints.
+// The drawing window's list must be the current one.
+void draw_drawing_page_under();
 // Deletes every text item with an empty text from the drawing list.
 void purge_empty_texts();
 // For the Engraving list: a blank text item at the end of the drawing list.

@@ -25,6 +25,7 @@
 #include "pages/feed_rate_list.h"
 #include "pages/import_forms.h"
 #include "pages/interface_settings_form.h"
+#include "pages/kept_work.h"
 #include "pages/nc_page.h"
 #include "pages/serial_terminal.h"
 #include "pages/settings_dialogs.h"
@@ -561,6 +562,12 @@ int request_quit() {
   // the question it asks.
   g_events.quit_requested = false;
   while (take_pending_code(EVENT_QUIT)) {
+  }
+  // A signal's end: no one answers the questions, so the work is kept without them.
+  if (g_events.stop_requested) {
+    keep_work_unasked();
+    g_preferences.current_page |= PAGE_QUIT;
+    return KEY_ESC;
   }
   if (ask_save_changes(MSG_SAVE_UNNAMED_JOB) != 0 || ask_save_every_buffer() != 0) {
     g_form.redraw_level = 1;

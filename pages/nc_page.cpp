@@ -316,6 +316,8 @@ void activate_nc_document() {
 // changed only once the user edited it); Esc in any question cancels the quit. Then the job's
 // own question. True when the program is to end.
 bool quit_asking() {
+  // A signal's end asks no one: the quit keeps the work without the questions.
+  if (g_events.stop_requested) return request_quit() != 0;
   g_events.quit_requested = false;
   store_window_state();
   TextLine* was = g_windows.active_node;

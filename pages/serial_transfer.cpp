@@ -186,8 +186,15 @@ int button_under_pointer() {
   return 0;
 }
 
+// A signal to end: a receive keeps what came, as Ctrl+F10 does (the work is the user's); a send
+// stops, as Ctrl+X does, or it would hold the end for as long as the machine takes the rest.
+StatusKey stop_key() {
+  return g_serial_link.receive_active ? StatusKey::SAVE : StatusKey::ABORT;
+}
+
 // What one event asks of the status window.
 StatusKey status_key_of(EventCode code, bool may_hide) {
+  if (g_events.stop_requested) return stop_key();
   switch (code) {
     case KEY_CTRL_X: return StatusKey::ABORT;
     case KEY_CTRL_F10: return StatusKey::SAVE;
@@ -220,6 +227,7 @@ EventCode next_status_event() {
 // Takes what is waiting in the queue; the first code that asks for something wins. A quit
 // stays requested for the program's own loop.
 StatusKey take_status_keys(bool may_hide) {
+  if (g_events.stop_requested) return stop_key();
   for (;;) {
     const EventCode code = poll_input_code(0);
     if (code == 0) return StatusKey::NONE;

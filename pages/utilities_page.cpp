@@ -61,19 +61,6 @@ std::vector<ScreenControl> make_table() {
   return t;
 }
 
-void draw_utilities_page() {
-  g_form.redraw_level = 0;
-  hide_pointer();
-  g_tab_strip.active = PAGE_UTILITIES;
-  use_normal_font();
-  clear_screen();
-  draw_page_tabs(1);
-  draw_controls(g_utility_buttons.data(), 0);
-  g_form.redraw_level = 0;
-  redraw_popups(0);
-  show_pointer();
-}
-
 EventCode act_on_button(int id) {
   switch (id) {
     case UTILITY_PREFERENCES:
@@ -99,6 +86,19 @@ EventCode act_on_button(int id) {
 }
 
 }  // namespace
+
+void draw_utilities_page() {
+  g_form.redraw_level = 0;
+  hide_pointer();
+  g_tab_strip.active = PAGE_UTILITIES;
+  use_normal_font();
+  clear_screen();
+  draw_page_tabs(1);
+  draw_controls(g_utility_buttons.data(), 0);
+  g_form.redraw_level = 0;
+  redraw_popups(0);
+  show_pointer();
+}
 
 std::vector<ScreenControl> g_utility_buttons = make_table();
 

@@ -25,6 +25,8 @@ extern std::vector<ScreenControl> g_utility_buttons;
 
 // Places the picture buttons four to a row, centred, in the menu face's cells.
 void utilities_layout();
+// Draws the page whole: its tabs, buttons and the pop-ups over it.
+void draw_utilities_page();
 // The page's key filter: 27 leaves the page, 0 leaves the run loop nothing to do; the staircase
 // designer's result is passed on.
 EventCode utilities_page_loop();

@@ -77,6 +77,11 @@ void headless_advance_clock(uint32_t ms);
 // that spins on the clock instead of waiting.
 void headless_set_clock_auto_step(uint32_t step_ms);
 void headless_set_idle_limit(uint64_t limit_ms);
+// Calls `call` once, at the reads-th reading of the clock from now (1: the next), inside that
+// reading: a moment in the middle of whatever the program does then. Null or 0: none.
+void headless_call_at_clock_read(uint64_t reads, void (*call)());
+// Readings of the clock since the reset: how much the program did, whatever the machine's load.
+uint64_t headless_clock_reads();
 
 // System cursor
 // While set, cursor_warp is refused as a display server that forbids it refuses it.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/run_signals.h"
+
 Pump g_pump;
 
 void pump_set_event_handler(PumpEventHandler handler) { g_pump.event_handler = handler; }
@@ -22,6 +24,25 @@ void pump_stop_timer() { g_pump.timer_running = false; }
 void pump_set_timer_interval(uint32_t interval_ms) {
   g_pump.timer_interval_ms = std::max<uint32_t>(interval_ms, 1);
   if (g_pump.timer_running) pump_start_timer();
+}
+
+// The stop goes ahead of the events, whatever the gate says: a full queue must not hold it.
+static int deliver_stop() {
+  // Before the program has a handler the stop waits for it: dropped, it would never be seen.
+  if (stop_signal_taken() == 0 || g_pump.event_handler == nullptr) return 0;
+  if (g_pump.stop_delivered) {
+    if (clock_now_ms() - g_pump.stop_delivered_ms > PUMP_STOP_UNWIND_MOST_MS ||
+        ++g_pump.pumps_since_stop > PUMP_STOP_UNWIND_MOST_PUMPS)
+      end_by_stop_signal("brenvik: still running long after the signal to end; ended where it "
+                         "stood, without keeping its work\n");
+    return 0;
+  }
+  g_pump.stop_delivered = true;
+  g_pump.stop_delivered_ms = clock_now_ms();
+  WindowEvent event;
+  event.kind = WINDOW_EVENT_STOP;
+  g_pump.event_handler(event);
+  return 1;
 }
 
 static int deliver_events() {
@@ -59,7 +80,7 @@ static void present_now() {
 }
 
 int pump_messages() {
-  const int handled = deliver_events() + fire_due_ticks();
+  const int handled = deliver_stop() + deliver_events() + fire_due_ticks();
   if (clock_now_ms() - g_pump.last_present_ms >= PUMP_PRESENT_INTERVAL_MS) present_now();
   return handled;
 }

@@ -28,6 +28,13 @@ constexpr int PUMP_MAX_LATE_TICKS = 18;
 // While events or ticks keep the program busy, the framebuffer is compared and shown at most
 // this often; a wait always shows it first.
 constexpr uint32_t PUMP_PRESENT_INTERVAL_MS = 15;
+// A signal taken as a stop (platform/run_signals.h) reaches the event handler as one
+// WINDOW_EVENT_STOP at the next pump, ahead of the events waiting and past the gate. A program
+// still pumping this long after it (on clock_now_ms's clock), or this many times, has not found
+// its way out (a loop that asks again what no one answers spins without letting time pass): it
+// is ended as the signal would end it.
+constexpr uint32_t PUMP_STOP_UNWIND_MOST_MS = 20000;
+constexpr uint32_t PUMP_STOP_UNWIND_MOST_PUMPS = 100000;
 // Events handed over by one pump_messages at most, so that a handler whose work makes new
 // events (a warp makes a move) cannot keep the program from reading its own queue.
 constexpr int PUMP_MAX_EVENTS_PER_CALL = 256;
@@ -42,6 +49,9 @@ struct Pump {
   uint32_t timer_base_ms = 0;  // clock time of the last whole interval counted
   bool in_timer_handler = false;  // a tick is being handled: nested pumping fires no ticks
   uint32_t last_present_ms = 0;   // clock time of the last present check
+  bool stop_delivered = false;    // the stop's event was handed over
+  uint32_t stop_delivered_ms = 0;  // clock time it was
+  uint32_t pumps_since_stop = 0;   // pump_messages calls since
 };
 extern Pump g_pump;
 

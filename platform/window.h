@@ -31,6 +31,8 @@ enum WindowEventKind : uint8_t {
   WINDOW_EVENT_RESIZE,        // width, height: the framebuffer already has this size
   WINDOW_EVENT_CLOSE,         // the user asked to close; the window stays open
   WINDOW_EVENT_EXPOSE,        // the screen lost the window's pixels; they are shown again
+  WINDOW_EVENT_STOP,          // a signal asked the program to end; no one is there to answer
+                              // (made by the pump, whichever the backend)
 };
 
 // Modifier bits, the same values as the event queue's modifier state.

@@ -92,6 +92,9 @@ int abort_dialog_pump(TAbortDialog* dialog) {
       default: break;
     }
   }
+  // A signal to end cancels the print as the button does: a print run to its last page would
+  // keep the program from ending, and a cancelled one leaves no file half written.
+  if (g_events.stop_requested) dialog->cancelled = true;
   return dialog->cancelled ? 1 : 0;
 }
 

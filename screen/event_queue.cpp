@@ -402,6 +402,19 @@ void post_quit_request() {
   push_input_code(EVENT_QUIT);
 }
 
+void post_stop_request() {
+  g_events.stop_requested = true;
+  remove_pending_codes(
+      [](int at) {
+        if (!g_events.ring_hand[at] && !g_events.ring_handed_back[at]) return false;
+        keep_as_flag(g_events.ring[at]);
+        return true;
+      },
+      EVENT_RING_SIZE);
+  g_events.burst_guarded = false;
+  post_quit_request();
+}
+
 void post_typed_char(uint8_t c) {
   if (g_events.modifiers & (MODIFIER_CTRL | MODIFIER_ALT)) return;
   if (c < 32) return;
@@ -588,7 +601,10 @@ EventCode wait_input_code() {
       g_events.last_code = code;
       return code;
     }
-    if (g_events.quit_requested) {
+    if (g_events.quit_requested || g_events.stop_requested) {
+      // A stop's quit stands whatever cleared the flag (a question said "no" for the user who
+      // is not there): every loop on the way out sees it again.
+      if (g_events.stop_requested) g_events.quit_requested = true;
       pump_messages();
       g_events.last_code = EVENT_QUIT;
       return EVENT_QUIT;

@@ -128,6 +128,9 @@ struct EventQueue {
   uint8_t last_modifiers;           // those of the code wait_input_code returned last: a key
                                     // read after its modifiers were let go still knows them
   bool quit_requested;              // set by every quit request; a page handler clears it on "no"
+  bool stop_requested;              // a signal asked the program to end: no one answers its
+                                    // questions, so the quit keeps the work without asking, and
+                                    // nothing the hand does is read any more; never cleared
   bool redraw_pending;              // a redraw code that could not stay in the ring; read as 5001
                                     // once the ring is empty
   uint32_t refused_codes;           // codes refused because the ring was full (never reset but by
@@ -235,6 +238,10 @@ bool take_pending_code(EventCode code);
 bool input_code_pending(EventCode code);
 // Sets the quit flag and posts 5555 (the close box, Alt+F4, the program's own close button).
 void post_quit_request();
+// A signal asked the program to end: what the hand typed ahead goes (it would answer the
+// questions on the way out), the stop and quit flags are set and 5555 is posted. From now on an
+// empty queue reads 5555 whatever clears the quit flag.
+void post_stop_request();
 // Posts a typed character c unless Ctrl or Alt is held or c is below 32.
 void post_typed_char(uint8_t c);
 // The form's character event: drops the one character Windows makes of an Alt + keypad entry,
@@ -261,8 +268,8 @@ void post_wheel(int wheel_delta);
 // nothing qualifies. An empty queue pumps pending window messages unless limit is
 // EVENT_PEEK_LIMIT. A redraw kept as a flag counts as pending once the ring is empty.
 EventCode poll_input_code(int limit);
-// Blocks until a code is pending and returns it (recorded as last_code). While the quit flag is
-// set an empty queue returns 5555.
+// Blocks until a code is pending and returns it (recorded as last_code). While the quit or the
+// stop flag is set an empty queue returns 5555.
 EventCode wait_input_code();
 // Pumps once and drops everything pending (type-ahead); quit and redraw survive as flags. The
 // program drops type-ahead through its one rule (screen/type_ahead.h), never by this alone.

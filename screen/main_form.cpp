@@ -230,6 +230,14 @@ void form_window_proc(const WindowEvent& event) {
 }  // namespace
 
 void main_form_dispatch(const WindowEvent& event) {
+  if (event.kind == WINDOW_EVENT_STOP) {
+    post_stop_request();
+    return;
+  }
+  // After a stop no one is at the window: only what keeps its pixels right is taken.
+  if (g_events.stop_requested && event.kind != WINDOW_EVENT_RESIZE &&
+      event.kind != WINDOW_EVENT_EXPOSE)
+    return;
   // The hand's place as it made this event and those after it, until its next pointer event:
   // what it types from here it types there.
   if (event.kind == WINDOW_EVENT_MOUSE_MOVE || event.kind == WINDOW_EVENT_MOUSE_DOWN ||

@@ -9,7 +9,6 @@
 #include "screen/main_form.h"
 #include "screen/pointer.h"
 #include "screen/screen_entries.h"
-#include "screen/type_ahead.h"
 
 TimerState g_timer;
 
@@ -109,8 +108,8 @@ void timer_tick() {
   if (g_timer.serial_send_tick != nullptr) g_timer.serial_send_tick();
   if (g_timer.serial_receive_tick != nullptr) g_timer.serial_receive_tick();
   if (g_form.printing != PRINTING_OFF) return;
+  // The next wait for input takes the resize; what was typed meanwhile is for the windows then.
   if (g_form.resize_pending != RESIZE_NONE) {
-    drop_all_but_type_ahead();  // the keys typed stay for the window laid out again
     g_form.repaint_wanted = false;
     return;
   }

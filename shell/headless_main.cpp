@@ -1,6 +1,7 @@
 // brenvik-headless: the whole program on the headless backend, driven by a script of user
 // actions (see HEADLESS_SCRIPT_HELP). The script is fed from the application's idle handler:
 // each time the program waits for input with nothing pending, the next commands run.
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/out_of_memory.h"
+#include "platform/pump.h"
 #include "platform/run_signals.h"
 #include "platform/window.h"
 #include "screen/controls.h"
@@ -91,6 +93,10 @@ struct Runner {
   std::string frames_name;     // --frames: every screen shown goes to OUT/NAME.txt ("": not)
   std::string frames;          // the screens shown so far, as dumps
   int frame_count = 0;
+  bool term_armed = false;     // a term command waits for its read of the clock
+  bool term_sent = false;      // the script's SIGTERM was sent,
+  uint32_t term_ms = 0;        // at this time
+  uint64_t term_reads = 0;     // and this reading of the clock
 };
 // A type command types this many characters each time the program waits for input: at once a
 // long text would overflow the program's type-ahead ring, which keeps EVENT_RING_SIZE - 1 codes,
@@ -435,6 +441,24 @@ bool close_after_script() {
   return false;
 }
 
+// A kill's SIGTERM, as a person or a service sends it: the program's own handler takes it.
+void send_term() {
+  g_runner.term_armed = false;
+  g_runner.term_sent = true;
+  g_runner.term_reads = headless_clock_reads();
+  g_runner.term_ms = clock_now_ms();
+  send_stop_signal_to_self();
+}
+
+void arm_term(const ScriptCommand& command) {
+  if (command.amount == 0) {
+    send_term();
+    return;
+  }
+  g_runner.term_armed = true;
+  headless_call_at_clock_read(static_cast<uint64_t>(command.amount), send_term);
+}
+
 // True when the next command comes with the input just injected (--no-rest).
 bool next_joins() {
   return (g_runner.no_rest || g_runner.stall) && g_runner.next < g_runner.joins.size() &&
@@ -629,6 +653,10 @@ bool feed_script() {
       case SCRIPT_KEEP: keep_file(command); ++g_runner.next; break;
       case SCRIPT_EXPECT_PIXEL: check_expect_pixel(command); ++g_runner.next; break;
       case SCRIPT_EXPECT_TEXT: check_expect_text(command); ++g_runner.next; break;
+      case SCRIPT_TERM:
+        arm_term(command);
+        ++g_runner.next;
+        return true;
       case SCRIPT_TYPE: {
         see_question_first();
         if (g_runner.stall) {
@@ -657,6 +685,8 @@ bool feed_script() {
         return true;
     }
   }
+  // A signal still to come ends the program; until it comes, time passes.
+  if (g_runner.term_armed) return false;
   return close_after_script();
 }
 
@@ -666,6 +696,8 @@ bool feed_script() {
 // all the same after a few idle calls.
 bool runner_idle() {
   if (g_form.idle_state > 0) return app_idle();
+  // After a signal to end no one is at the window: the program finds its way out alone.
+  if (stop_signal_taken() != 0) return app_idle();
   const bool ended = app_idle();
   const int most = g_runner.stall ? IDLE_POSTS_SKIPPED_MOST_STALLED : IDLE_POSTS_SKIPPED_MOST;
   // A stall may have let the hand's input in since the program last looked: it is the program's
@@ -800,6 +832,22 @@ int run_headless(int argc, char** argv) {
     std::fprintf(stderr, "brenvik-headless: %d stalls, %llu ms of virtual time\n", g_runner.stalls,
                  static_cast<unsigned long long>(g_runner.stalled_ms));
   if (!g_runner.frames_name.empty()) write_frames();
+  if (stop_signal_taken() != 0) {
+    // From the script's signal, the work the program still did (the readings of the clock,
+    // which no load changes) and the time that passed; from a signal sent from outside, the
+    // time since the program took it.
+    if (g_runner.term_sent)
+      std::fprintf(stderr,
+                   "brenvik-headless: the program ended %u ms and %llu readings of the clock "
+                   "after the signal\n",
+                   static_cast<unsigned>(clock_now_ms() - g_runner.term_ms),
+                   static_cast<unsigned long long>(headless_clock_reads() - g_runner.term_reads));
+    else
+      std::fprintf(stderr, "brenvik-headless: the program ended %u ms after it took the signal\n",
+                   static_cast<unsigned>(clock_now_ms() - g_pump.stop_delivered_ms));
+    if (g_runner.output_failed) return EXIT_OUTPUT_FAILED;
+    return g_runner.expect_failed ? EXIT_EXPECT_FAILED : EXIT_OK;
+  }
   if (g_runner.next < g_runner.commands.size()) {
     std::fprintf(stderr, "brenvik-headless: the program ended before line %d of the script\n",
                  g_runner.commands[g_runner.next].line);

@@ -76,6 +76,10 @@ handled before the next one starts and every picture shows a screen that waits f
                        tick count), so two screens drawn after a sync each can be compared
   resize W H           the user resizes the window's client area to W x H pixels
   close                the window's close box
+  term [READS]         the program gets SIGTERM, as a kill sends it: at once, or at the
+                       READS-th reading of the clock from here, wherever the program then
+                       is (inside a long run or a print). The script ends there: no one is
+                       at the window any more, and the program is to end by itself
   focus in|out         the window gains or loses the keyboard focus
   png NAME             writes the screen to OUT/NAME.png
   dump NAME [FACE]     writes the screen's character cells to OUT/NAME.txt, read in FACE
@@ -111,9 +115,10 @@ left the hidden system cursor.
 At the start the window has the focus. When the script ends while the program still runs, the
 runner closes the window (as the close box does) and waits for the program to end.
 
-Exit codes: 0 the script ran and the program ended; 1 a bad option or script line; 2 the
-program ended before the script did; 3 the program did not end after the script; 4 an expect
-failed; 5 an output file could not be written.
+Exit codes: 0 the script ran and the program ended (after a term: the program ended by its
+own way out, and standard error says how long after the signal, on the virtual clock); 1 a
+bad option or script line; 2 the program ended before the script did; 3 the program did not
+end after the script; 4 an expect failed; 5 an output file could not be written.
 )";
 
 namespace {
@@ -292,6 +297,13 @@ bool parse_command(const std::string& line, ScriptCommand* command, std::string*
     command->kind = SCRIPT_CLOSE;
     if (n != 1) {
       *why = "close takes nothing";
+      return false;
+    }
+  } else if (verb == "term") {
+    command->kind = SCRIPT_TERM;
+    if (n > 2 || (n == 2 && (!numbers(1, 1, &command->amount, nullptr, nullptr) ||
+                             command->amount < 0))) {
+      *why = "term takes nothing, or the read of the clock it comes at";
       return false;
     }
   } else if (verb == "focus") {

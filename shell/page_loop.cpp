@@ -154,6 +154,27 @@ void run_utilities_page() {
 
 }  // namespace
 
+void draw_page_under_windows() {
+  switch (page_byte() & 7) {
+    case PAGE_DRAWING:
+      run_in_window(g_startup.drawing_window, draw_drawing_page_under);
+      break;
+    case PAGE_ENGRAVING_LIST:
+      run_in_window(g_startup.drawing_window, redraw_text_list_page);
+      break;
+    case PAGE_NC_PROGRAM:
+      // The page's buffer: the one its run loop stands in.
+      if (g_nc_page.document != nullptr) run_in_window(g_nc_page.document, nc_send_repaint);
+      else draw_placeholder_page(PAGE_NC_PROGRAM);
+      break;
+    case PAGE_UTILITIES: draw_utilities_page(); break;
+    default:
+      // The pages that are forms or views of their own draw their content when they wait.
+      draw_placeholder_page(page_byte() & 7);
+      break;
+  }
+}
+
 int page_loop() {
   drop_type_ahead();
   choose_start_page();

@@ -7,6 +7,7 @@
 #include "editor/undo_store.h"
 #include "geometry/layers.h"
 #include "nc/post_processor.h"
+#include "pages/kept_work.h"
 #include "pages/nc_page.h"
 #include "pages/serial_transfer.h"
 #include "pages/tool_list_page.h"
@@ -113,6 +114,11 @@ void free_remaining_lists() {
 }  // namespace
 
 void ask_to_save_tool_list() {
+  // A signal's end asks nothing: the tool list is kept with the rest of the work.
+  if (g_events.stop_requested) {
+    keep_work_unasked();
+    return;
+  }
   TextWindow* window = window_of(g_startup.tool_list_window);
   if (window == nullptr || (window->flags & WINDOW_CHANGED) == 0) return;
   for (;;) {

@@ -44,6 +44,7 @@
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/pump.h"
+#include "platform/run_signals.h"
 #include "platform/window.h"
 #include "records/job_settings.h"
 #include "records/preferences.h"
@@ -632,6 +633,8 @@ void finish_start() {
 // ---- The entry --------------------------------------------------------------------------------
 
 int run_application(int width, int height, bool (*idle_handler)()) {
+  // A signal to end is taken from here on: the program ends as a quit does.
+  take_stop_signals();
   std::string error;
   if (!window_open(width, height, APPLICATION_TITLE, &error)) {
     std::fprintf(stderr, "brenvik: %s\n", error.c_str());
@@ -657,10 +660,8 @@ bool app_idle() {
     start_timer();
     return false;
   }
-  if (g_form.resize_pending != RESIZE_NONE) {
-    push_input_code(EVENT_REDRAW);
-    g_form.redraw_level = 1;
-  }
+  // A resize is taken at the first wait after it, by whatever window waits then.
+  if (take_pending_resize()) push_input_code(EVENT_REDRAW);
   return false;
 }
 
@@ -726,6 +727,7 @@ void relayout_page_windows() {
 // The interface reaches the pages only through the entry points they give it here.
 void connect_page_entry_points() {
   g_windows.relayout_page_windows = relayout_page_windows;
+  g_windows.draw_page_under = draw_page_under_windows;
   g_buffer_entries.first_buffer_key = nc_page_key;
   g_buffer_entries.nc_editor_key_map = nc_editor_key_map;
   g_buffer_entries.nc_menu_command = nc_menu_command;

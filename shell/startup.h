@@ -124,7 +124,8 @@ int run_application(int width, int height, bool (*idle_handler)());
 
 // The application's idle handler. First call: the whole program, from the data-file test to
 // shutdown. Second call (made from the program's first wait for input): starts the timer. Later
-// calls: a pending resize becomes a redraw event. True when it posted an event.
+// calls: a pending resize is taken (take_pending_resize) and becomes a redraw event. True when
+// it posted an event.
 bool app_idle();
 
 // Screen start-up; -1 ends the program (the reason has been shown).
@@ -133,6 +134,9 @@ int ui_startup(int scratch_size);
 int app_startup();
 // Runs pages until the page byte leaves 0-5; returns 0.
 int page_loop();
+// The page under the windows open over it, drawn whole for the screen's size now: each page by
+// its own drawing, on its own window's lines (the windows' resize hook).
+void draw_page_under_windows();
 // Offers a changed tool list for saving, in a box that tells how the save went. Its boxes need
 // the catalogue and the interface faces: it comes before ui_shutdown.
 void ask_to_save_tool_list();

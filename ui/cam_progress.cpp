@@ -53,7 +53,8 @@ bool escape_waiting() {
   // Time passing and the pointer moving say nothing to the run (and would fill the queue during
   // a long one); keys typed meanwhile wait for the page, and an Esc among them still cancels.
   discard_motion_and_ticks();
-  return take_pending_code(KEY_ESC);
+  // A signal to end cancels the run as Esc does: the rest of a long run would hold the end.
+  return g_events.stop_requested || take_pending_code(KEY_ESC);
 }
 
 void connect_cam_host_to_screen() {

@@ -568,7 +568,14 @@ EventCode edit_current_field(EventCode (*edit)(int row)) {
   if (result == 0 && w != nullptr) {
     result = edit(std::max<int>(w->cursor_row, 0));
     flag_changed_field(result);
-    repaint_dialog();
+    // A redraw (the form uncovered, or a resize taken) draws the form anew now, before the
+    // handler's pass, so that the pass draws every value over the new labels.
+    const bool redraw = std::abs(static_cast<int>(result)) == EVENT_REDRAW;
+    if (redraw) {
+      take_pending_resize();
+      if (g_form.redraw_level == 0) g_form.redraw_level = 1;
+    }
+    g_field.repainted_for_redraw = repaint_dialog() != 0 && redraw;
   }
   return result;
 }
@@ -605,6 +612,8 @@ EventCode end_field_handler(EventCode result) {
   FieldDisplay& f = g_field;
   void (*const values_shown)() = f.values_shown;
   f.values_shown = nullptr;
+  const bool repainted = f.repainted_for_redraw;
+  f.repainted_for_redraw = false;
   const TextWindow* w = g_windows.active;
   if (w != nullptr) {
     set_colour_base(w->options & WINDOW_OPTION_COLOUR_MASK);
@@ -632,19 +641,21 @@ EventCode end_field_handler(EventCode result) {
     f.last_ending_event = 0;
     return WINDOW_CANCEL;
   }
-  // Uncovering the form repaints it where it stands; only a change of display mode, which
-  // moves every cell, ends it (the values the fields stored stay the caller's).
-  if (r == EVENT_REDRAW && g_form.resize_pending == RESIZE_NONE) {
-    if (g_form.redraw_level == 0) g_form.redraw_level = 1;
-    repaint_dialog();
-    // The repaint drew the labels over the values: they are shown again where they stand.
-    if (values_shown != nullptr) show_every_field(values_shown);
+  // Uncovering the form, or a resize, repaints it where it stands in the cells that fit the
+  // screen now: it goes on with what was typed.
+  if (r == EVENT_REDRAW) {
+    if (!repainted) {
+      take_pending_resize();
+      if (g_form.redraw_level == 0) g_form.redraw_level = 1;
+      repaint_dialog();
+      // The repaint drew the labels over the values: they are shown again where they stand.
+      if (values_shown != nullptr) show_every_field(values_shown);
+    }
     f.values_shown = nullptr;
     f.last_ending_event = 0;
     return 0;
   }
-  if (r == EVENT_REDRAW || r == KEY_ESC || r == EVENT_RIGHT_DOWN || r == EVENT_QUIT ||
-      g_events.quit_requested) {
+  if (r == KEY_ESC || r == EVENT_RIGHT_DOWN || r == EVENT_QUIT || g_events.quit_requested) {
     f.last_ending_event = 0;
     return KEY_ESC;
   }

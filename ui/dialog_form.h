@@ -154,6 +154,9 @@ struct FieldDisplay {
   // What drew every value of the form in the handler's pass now ending (show_every_field), so
   // that a repaint, which draws the labels anew, shows the values again (null: none).
   void (*values_shown)() = nullptr;
+  // The field's editor handed back a redraw and the form was drawn again before the handler's
+  // pass, which then drew every value: the pass's end leaves the form as it stands.
+  bool repainted_for_redraw = false;
 };
 extern FieldDisplay g_field;
 

@@ -236,9 +236,8 @@ int ask_save_buffer(int prompt) {
   TextWindow* w = g_windows.active;
   if (w == nullptr) return 0;
   store_window_state();
-  if ((w->flags & (WINDOW_CHANGED | WINDOW_READ_ONLY)) != WINDOW_CHANGED) return 0;
+  if (!buffer_has_changes_to_save(w)) return 0;
   const bool has_path = w->file != nullptr && !w->file->full_path.empty();
-  if (!has_path && !buffer_holds_text(w)) return 0;
   const int16_t choice = ask_catalogue_choice(prompt, 0);
   if (choice == 27) return 27;
   if (choice != 0) {
@@ -254,6 +253,12 @@ int ask_save_buffer(int prompt) {
     set_window_title_from_file(w);
   }
   return save_window_file(g_windows.active_node);
+}
+
+bool buffer_has_changes_to_save(const TextWindow* w) {
+  if ((w->flags & (WINDOW_CHANGED | WINDOW_READ_ONLY)) != WINDOW_CHANGED) return false;
+  const bool has_path = w->file != nullptr && !w->file->full_path.empty();
+  return has_path || buffer_holds_text(w);
 }
 
 void set_window_title_from_file(TextWindow* w) {

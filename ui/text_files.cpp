@@ -248,21 +248,32 @@ int32_t insert_file_at_cursor(const std::string& path) {
   return lines;
 }
 
-int16_t save_text_file(int record_size, TextLine* window, int copy) {
-  TextWindow* w = window_of(window);
-  if (w == nullptr || w->file == nullptr || w->file->full_path.empty()) return 27;
+namespace {
+
+// The window's text through the shared safe save to `path`. copy: the window's ranges stay as
+// they are; else the ranges the save moves are noted in *moved.
+SaveResult save_lines(int record_size, TextWindow* w, const std::string& path, bool copy,
+                      std::vector<RangeBefore>* moved, std::string* why) {
   if (g_windows.active == w) store_window_state();
   g_last_save_error.clear();
-  const std::string path = w->file->full_path;
-  std::vector<RangeBefore> moved;
-  std::string why;
-  const SaveResult result = save_file_safely(
+  return save_file_safely(
       path, [&](SaveFile* out) {
         if (record_size > 0)
           return write_record_file(out, w->first_line, static_cast<uint16_t>(record_size));
-        return write_text(w, copy != 0, out, &moved);
+        return write_text(w, copy, out, moved);
       },
-      &why);
+      why);
+}
+
+}  // namespace
+
+int16_t save_text_file(int record_size, TextLine* window, int copy) {
+  TextWindow* w = window_of(window);
+  if (w == nullptr || w->file == nullptr || w->file->full_path.empty()) return 27;
+  const std::string path = w->file->full_path;
+  std::vector<RangeBefore> moved;
+  std::string why;
+  const SaveResult result = save_lines(record_size, w, path, copy != 0, &moved, &why);
   if (!save_wrote_file(result)) {
     // The unread ranges still describe the old file.
     for (const RangeBefore& r : moved) {
@@ -286,6 +297,20 @@ int16_t save_text_file(int record_size, TextLine* window, int copy) {
     show_text_box(text.c_str(), TEXTBOX_PRESS_A_KEY);
   }
   return 0;
+}
+
+bool keep_text_copy(int record_size, TextLine* window, const std::string& path) {
+  TextWindow* w = window_of(window);
+  if (w == nullptr || w->file == nullptr) {
+    g_last_save_error = "the window has no text to keep";
+    return false;
+  }
+  std::vector<RangeBefore> unused;
+  std::string why;
+  const SaveResult result = save_lines(record_size, w, path, true, &unused, &why);
+  if (save_wrote_file(result)) return true;
+  if (g_last_save_error.empty()) g_last_save_error = why;
+  return false;
 }
 
 int16_t save_window_file(TextLine* window) {

@@ -31,6 +31,12 @@ int32_t insert_file_at_cursor(const std::string& path);
 // unread ranges are as they were).
 int16_t save_text_file(int record_size, TextLine* window, int copy);
 
+// Writes the window's whole text (record_size > 0: as a record file) to `path` through the
+// shared safe save, its unread ranges copied from its file; the window, its file record and its
+// changed mark stay as they were, and nothing is shown. False with the reason in
+// last_save_error() when the copy was not written.
+bool keep_text_copy(int record_size, TextLine* window, const std::string& path);
+
 // The save box of the window's file (the program's save hook): 0 saved, 27 not saved.
 int16_t save_window_file(TextLine* window);
 

@@ -24,6 +24,7 @@
 #include "ui/line_fold.h"
 #include "ui/load_lists.h"
 #include "ui/pointer_motion.h"
+#include "ui/popups.h"
 #include "ui/run_window.h"
 #include "ui/text_window_internal.h"
 #include "ui/window_frames.h"
@@ -552,6 +553,37 @@ void set_display_mode(int choice) {
   relayout_lists();
   activate_window(active);
   g_form.redraw_level = 109;
+}
+
+namespace {
+
+// An open window after a resize: on the screen in its cells, its save-under (pixels of the
+// old layout) let go.
+void keep_open_window(TextLine* node) {
+  TextWindow* w = window_of(node);
+  if (w == nullptr) return;
+  place_window(w, -(w->top_row + 1), w->left_column);
+  if (w->saved_background == nullptr) return;
+  delete w->saved_background;
+  w->saved_background = nullptr;
+  w->background_lost = true;
+}
+
+}  // namespace
+
+bool take_pending_resize() {
+  if (g_form.resize_pending == RESIZE_NONE) return false;
+  set_display_mode(g_interface.display_choice);
+  g_form.resize_pending = RESIZE_NONE;
+  for (TextLine* node : g_windows.stack) keep_open_window(node);
+  keep_open_window(g_windows.active_node);
+  for (TextLine* node : g_popups.below) keep_open_window(node);
+  keep_open_window(g_popups.current);
+  // place_window gives the active window its pixels again; the others take theirs when active.
+  if (g_windows.draw_page_under != nullptr) g_windows.draw_page_under();
+  if (g_form.redraw_level == 0) g_form.redraw_level = 1;
+  request_full_redraw();
+  return true;
 }
 
 void relayout_lists() {

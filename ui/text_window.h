@@ -133,6 +133,8 @@ struct TextWindow {
   uint32_t list_options = 0;      // LIST_OPTION_* and bits of the list windows
 
   CanvasSaveUnder* saved_background = nullptr;  // owned save-under of the window's area
+  bool background_lost = false;   // a resize left what the window covered to be drawn again:
+                                  // closing it asks for a redraw instead
   int16_t saved_left = 0;         // pixel box of the saved area (frame drawer's)
   int16_t saved_top = 0;
   int16_t saved_right = 0;
@@ -214,6 +216,9 @@ struct WindowLayer {
   // The pages' long-lived windows (drawing, side panel, fonts, tools, utilities) laid out again
   // for new cells; start-up fills it, unfilled they keep their places.
   void (*relayout_page_windows)() = nullptr;
+  // Draws the page under the windows open over it, whole, for the screen's size now (after a
+  // resize); start-up fills it, unfilled the page draws itself once it is back.
+  void (*draw_page_under)() = nullptr;
 };
 extern WindowLayer g_windows;
 
@@ -324,6 +329,14 @@ void set_display_mode(int choice);
 // long-lived windows (through `relayout_page_windows`), the editing buffers and the file
 // filters.
 void relayout_lists();
+
+// The one place a resize the user made is taken (the form's resize-pending byte), at the first
+// wait for input after it, whatever window waits: the display mode is applied for the new size,
+// every open window is kept on the screen in its cells (what it covered is drawn again when it
+// closes, not put back from before), the page under them is drawn whole (`draw_page_under`) and
+// a full redraw is asked for, which the waiting window answers by drawing itself again where it
+// stands. No window ends for it and nothing typed is dropped. True when a resize was pending.
+bool take_pending_resize();
 
 // ---- Redraw ------------------------------------------------------------------------------------
 

@@ -448,7 +448,7 @@ int close_window_background() {
   } else if (w->flags & WINDOW_SHADE_ON_CLOSE) {
     if (g_frames.shading_skip == 0) shade_closed_area();
     ++g_form.redraw_level;
-  } else if (!clean_before) {
+  } else if (!clean_before || w->background_lost) {
     ++g_form.redraw_level;
   }
   delete w->saved_background;

@@ -46,6 +46,9 @@ struct HeadlessState {
   int min_height = 0;
   uint32_t clock_ms = 0;             // the virtual clock, wraps like a system tick count
   uint32_t clock_auto_step_ms = 0;   // added after every clock read; 0 = off
+  uint64_t clock_reads = 0;          // readings of the clock so far
+  uint64_t clock_call_reads = 0;     // reads of the clock left until clock_call; 0 none
+  void (*clock_call)() = nullptr;
   uint64_t idle_ms = 0;              // clock moved by waits and sleeps since the last injection
   uint64_t idle_limit_ms = HEADLESS_IDLE_LIMIT_MS;
   bool cursor_visible = true;
@@ -241,6 +244,12 @@ uint32_t clock_now_ms() {
   stall(HEADLESS_STALL_CLOCK);
   const uint32_t now = g_headless.clock_ms;
   if (g_headless.clock_auto_step_ms != 0) move_clock(g_headless.clock_auto_step_ms);
+  ++g_headless.clock_reads;
+  if (g_headless.clock_call_reads > 0 && --g_headless.clock_call_reads == 0) {
+    void (*call)() = g_headless.clock_call;
+    g_headless.clock_call = nullptr;
+    if (call != nullptr) call();
+  }
   return now;
 }
 
@@ -367,6 +376,13 @@ void headless_set_stall_hook(void (*hook)(HeadlessStallPoint point)) {
 void headless_set_clock_auto_step(uint32_t step_ms) { g_headless.clock_auto_step_ms = step_ms; }
 
 void headless_set_idle_limit(uint64_t limit_ms) { g_headless.idle_limit_ms = limit_ms; }
+
+uint64_t headless_clock_reads() { return g_headless.clock_reads; }
+
+void headless_call_at_clock_read(uint64_t reads, void (*call)()) {
+  g_headless.clock_call_reads = call != nullptr ? reads : 0;
+  g_headless.clock_call = call;
+}
 
 int headless_pending_events() { return static_cast<int>(g_headless.fifo.events.size()); }
 

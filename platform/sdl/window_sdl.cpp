@@ -107,7 +107,7 @@ int translate_button(uint8_t sdl_button) {
 
 void translate(const SDL_Event& sdl_event) {
   switch (sdl_event.type) {
-    case SDL_QUIT:  // a signal asked the program to end; the window's own close comes below
+    case SDL_QUIT:  // the desktop asks the program to end; the window's own close comes below
       window_fifo_push(&g_sdl.fifo, make_event(WINDOW_EVENT_CLOSE));
       break;
     case SDL_WINDOWEVENT:
@@ -178,6 +178,9 @@ bool make_texture() {
 
 bool window_open(int width, int height, const std::string& title, std::string* error) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // A signal to end is the program's own (take_stop_signals): it keeps the work without asking,
+  // where the library's quit event would ask the user who is not there.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A click that activates the window is a click, as the program's pointer logic expects.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pages/folder_send.h"
+#include "platform/run_signals.h"
 #include "store/text_helpers.h"
 #include "tests/pages/serial_ui_fixture.h"
 
@@ -22,7 +23,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class SerialTransferTest : public SerialUiTest {};
+class SerialTransferTest : public SerialUiTest {
+ protected:
+  void TearDown() override {
+    set_stop_signal_taken(0);  // a test that sent the program a signal to end
+    SerialUiTest::TearDown();
+  }
+};
 
 bool always() { return true; }
 
@@ -141,6 +148,43 @@ TEST_F(SerialTransferTest, EscHidesTheSendAndTheTimerCarriesItToItsEnd) {
   answer_box("Finished transmitting");
   EXPECT_NE(choose_transfer_protocol(PROTOCOL_FOR_SEND), nullptr);
   EXPECT_TRUE(g_serial_ui.notices.empty());
+}
+
+// A signal to end, which no one is there to answer: a send stops as Ctrl+X stops it (the rest
+// would hold the program's end for as long as the machine takes it), and a receive keeps what
+// came, as Ctrl+F10 does. No box waits for a key on the way.
+TEST_F(SerialTransferTest, ASignalToEndStopsASendAndTheBoxesAskNothing) {
+  const std::string program = seeded_program(400 * 1024, 8);
+  const std::string path = write_source("big.nc", program);
+  std::string received;
+  std::atomic<bool> stalled{false};
+  machine_.run([&](PtyMachine& m) {
+    received = m.read_bytes(2000);
+    stalled = true;  // stops reading: the send waits for the machine
+    PtyMachine::sleep_ms(400);
+    received += m.read_until_quiet(100);
+  });
+  user_when([&] { return stalled.load(); }, [] { set_stop_signal_taken(SIGTERM); });
+  EXPECT_EQ(send_to_port(protocol_line(), nullptr, nullptr, path.c_str()), -1);
+  machine_.join();
+  EXPECT_LT(received.size(), program.size());
+  EXPECT_FALSE(transfer_active());
+  EXPECT_TRUE(requested("close"));
+}
+
+TEST_F(SerialTransferTest, ASignalToEndKeepsWhatAReceiveBrought) {
+  CommProtocol p = plain_protocol();
+  p.handshake = HANDSHAKE_SOFTWARE;
+  use_protocols({p});
+  const std::string path = (folder_ / "received.nc").string();
+  ASSERT_EQ(start_receive_into(protocol_line(), path), 0);
+  machine_.write_bytes("G1 X1\r\nG1 X2\r\n");
+  PtyMachine::sleep_ms(50);
+  user_when([] { return g_serial_link.bytes_received >= 14; },
+            [] { set_stop_signal_taken(SIGTERM); });
+  EXPECT_EQ(serial_status(1), 0);
+  EXPECT_EQ(read_file_bytes(path), "G1 X1\r\nG1 X2\r\n");
+  EXPECT_FALSE(transfer_active());
 }
 
 class ReceiveSilenceTest : public SerialTransferTest, public ::testing::WithParamInterface<int> {};

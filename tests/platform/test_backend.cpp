@@ -3,12 +3,15 @@
 #include <png.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/headless.h"
 #include "platform/pump.h"
+#include "platform/run_signals.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 #include "tests/support/test_folder.h"
@@ -147,6 +150,59 @@ TEST_F(Backend, ProgramWaitingForInputThatNeverComesAbortsInsteadOfHanging) {
         for (;;) pump_wait(-1);
       },
       "waited .* virtual time");
+}
+
+// ---- a signal to end ----
+
+bool refuse_every_event() { return false; }
+
+TEST_F(Backend, ASignalToEndReachesTheHandlerOnceAheadOfTheEventsAndPastTheGate) {
+  headless_inject_key_down('A', 0);
+  pump_set_event_gate(refuse_every_event);  // the program's queue is full
+  set_stop_signal_taken(SIGTERM);
+  pump_messages();
+  EXPECT_EQ(g_seen.size(), 1u) << "the stop does not wait for the gate";
+  EXPECT_EQ(headless_pending_events(), 1) << "the key does";
+  pump_set_event_gate(nullptr);
+  pump_messages();
+  set_stop_signal_taken(0);
+  ASSERT_EQ(g_seen.size(), 2u) << "one stop, then the key";
+  EXPECT_EQ(g_seen[0].kind, WINDOW_EVENT_STOP);
+  EXPECT_EQ(g_seen[1].kind, WINDOW_EVENT_KEY_DOWN);
+}
+
+// The first SIGTERM is only noted, for the program's own way out; a second ends it at once.
+TEST_F(Backend, TheFirstSignalIsTakenAndASecondEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        take_stop_signals();
+        raise(SIGTERM);
+        if (stop_signal_taken() != SIGTERM) std::_Exit(1);
+        raise(SIGTERM);
+        std::_Exit(2);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+}
+
+// A program still pumping long after the stop, in time or in pumps (a loop that asks again what
+// no one answers lets no time pass), is ended as the signal would end it, and says so.
+TEST_F(Backend, AProgramThatDoesNotFindItsWayOutIsEndedByTheSignal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  headless_set_idle_limit(10 * PUMP_STOP_UNWIND_MOST_MS);
+  pump_start_timer();
+  EXPECT_EXIT(
+      {
+        set_stop_signal_taken(SIGTERM);
+        for (;;) pump_wait(-1);
+      },
+      ::testing::KilledBySignal(SIGTERM), "still running long after the signal");
+  EXPECT_EXIT(
+      {
+        set_stop_signal_taken(SIGTERM);
+        for (;;) pump_messages();
+      },
+      ::testing::KilledBySignal(SIGTERM), "still running long after the signal");
 }
 
 TEST_F(Backend, AutoStepLetsCodeThatSpinsOnTheClockFinish) {

@@ -52,7 +52,8 @@ class MainFormTest : public HeadlessFormFixture {
 
 // ---- Resize -------------------------------------------------------------------------------------
 
-TEST_F(MainFormTest, ResizeTakesTheOwnSizeAndDropsTypeAhead) {
+// A key typed before the resize is for the window that takes the resize: it stays queued.
+TEST_F(MainFormTest, ResizeTakesTheOwnSizeAndKeepsTypeAhead) {
   headless_inject_mouse_move(123, 45);
   pump();
   push_input_code('a');
@@ -65,7 +66,7 @@ TEST_F(MainFormTest, ResizeTakesTheOwnSizeAndDropsTypeAhead) {
   // The window repaints after a resize, so the pending resize has seen its paint.
   EXPECT_EQ(g_form.resize_pending, RESIZE_PAINTED);
   EXPECT_EQ(g_form.redraw_level, REDRAW_LEVEL_FORM_PAINT);
-  EXPECT_EQ(drain(), std::vector<int>{});
+  EXPECT_EQ(drain(), std::vector<int>{'a'});
   EXPECT_EQ(g_pointer.drawn_x, 123);
   EXPECT_EQ(g_pointer.wanted_y, 45);
   EXPECT_EQ(g_pointer.reference_x, 123);

@@ -116,13 +116,14 @@ TEST_F(TickClockTest, ATickHookReplacesTheTickEvent) {
   EXPECT_EQ(drain(), std::vector<int>{});
 }
 
-TEST_F(TickClockTest, AResizeInProgressFlushesTheQueueAtEveryTick) {
+// A resize in progress holds the repaint, not the keys: they wait for the window that takes it.
+TEST_F(TickClockTest, AResizeInProgressHoldsTheRepaintAndKeepsTheQueue) {
   capture_at(100, 100);
   push_input_code('x');
   g_form.resize_pending = RESIZE_BY_USER;
   g_form.repaint_wanted = true;
   timer_tick();
-  EXPECT_EQ(drain(), std::vector<int>{});
+  EXPECT_EQ(drain(), std::vector<int>{'x'});
   EXPECT_FALSE(g_form.repaint_wanted);
 }
 

@@ -271,6 +271,12 @@ void RealWindow::key(const std::string& keys) {
   settle();
 }
 
+void RealWindow::resize(int width, int height) {
+  xdotool("windowsize --sync " + window() + " " + std::to_string(width) + " " +
+          std::to_string(height));
+  settle();
+}
+
 void RealWindow::type(const std::string& text) {
   xdotool("type --delay 40 -- " + shell_quoted_path(text));
   settle();

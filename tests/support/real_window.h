@@ -141,13 +141,17 @@ class RealWindow {
   // The screen as NAME.png in the folder (for a person to look at); its path.
   std::filesystem::path shot(const std::string& name);
 
+  // Resizes the window's client area to width x height pixels, as a hand dragging its border
+  // does, and waits until the screen stands still.
+  void resize(int width, int height);
+
   // ---- Files and the end ----------------------------------------------------------------------
   // Waits until the file (relative paths: in the folder) exists and its size stands still.
   bool wait_for_file(const std::filesystem::path& path, int timeout_ms = 15000);
   // The whole file (relative paths: in the folder); "" when it cannot be read.
   std::string read_file(const std::filesystem::path& path) const;
-  // Asks the program to end as a window manager's close does (through the signal the window
-  // library turns into its quit event); the program may then ask about a changed job.
+  // Sends the program SIGTERM, as a kill or the end of a desktop session does: it ends as a
+  // quit does, keeping a changed job in its autosave file without asking.
   void close();
   // Waits until the program has ended; its exit status in *status. False after `timeout_ms`.
   bool wait_for_exit(int timeout_ms, int* status = nullptr);

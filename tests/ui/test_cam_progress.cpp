@@ -1,9 +1,11 @@
 // The screen's side of the machining host: the NC run's progress box and its last line, the Esc
 // key that cancels a run without losing other input, and catalogue messages and questions shown
 // in the program's boxes.
+#include <csignal>
 #include <string>
 
 #include "nc/cam_host.h"
+#include "platform/run_signals.h"
 #include "store/catalogue.h"
 #include "tests/support/idle_typist.h"
 #include "tests/ui/form_fixture.h"
@@ -23,6 +25,7 @@ class CamProgressTest : public FormTest {
     connect_cam_host_to_screen();
   }
   void TearDown() override {
+    set_stop_signal_taken(0);
     pump_set_idle_handler(nullptr);
     close_progress_box();
     reset_cam_host();
@@ -83,6 +86,17 @@ TEST_F(CamProgressTest, EscCancelsAndOtherInputStaysQueued) {
     while (pending_input_count() > 0) left.push_back(poll_input_code(0));
     EXPECT_EQ(left, c.left);
   }
+}
+
+// A signal to end reaches a run at its next pump, and the run is cancelled as by Esc: left to
+// go on it would hold the program's end for as long as the rest of the job takes.
+TEST_F(CamProgressTest, ASignalToEndCancelsTheRunAtItsNextLook) {
+  push_input_code('a');
+  EXPECT_FALSE(host_escape_pressed());
+  set_stop_signal_taken(SIGTERM);
+  host_pump_messages();
+  EXPECT_TRUE(host_escape_pressed());
+  EXPECT_TRUE(host_escape_pressed()) << "every later look is cancelled too";
 }
 
 TEST_F(CamProgressTest, CatalogueMessagesAndQuestionsReachTheScreen) {

@@ -313,11 +313,14 @@ TEST_F(FormTest, ARepaintRedrawsTheFormInPlaceAndKeepsWhatIsTypedAfterIt) {
   EXPECT_EQ(g_dialog_number, 7);
 }
 
-TEST_F(FormTest, ARepaintDuringADisplayModeChangeCancelsTheForm) {
+// A resize the user made is taken by the open form: it is drawn again in place and goes on
+// with what is typed after it, its OK taken.
+TEST_F(FormTest, ARepaintAfterAResizeRedrawsTheFormInPlaceAndKeepsWhatIsTypedAfterIt) {
   g_dialog_number = 5;
   g_form.resize_pending = RESIZE_BY_USER;
-  EXPECT_EQ(run_number_form(MSG_FORM_GO_TO_LINE, {EVENT_REDRAW, '7', KEY_ENTER}, nullptr), 0);
-  EXPECT_EQ(g_dialog_number, 5);
+  EXPECT_EQ(run_number_form(MSG_FORM_GO_TO_LINE, {EVENT_REDRAW, '7', KEY_ENTER, KEY_UP}, "O"), 1);
+  EXPECT_EQ(g_dialog_number, 7);
+  EXPECT_EQ(g_form.resize_pending, RESIZE_NONE);
 }
 
 TEST_F(FormTest, ARepaintOfTheOpenFormDrawsItsLabelsAndValuesAgain) {

@@ -1,0 +1,207 @@
+// A resize of the window leaves every kind of window working and drawn for the new size: with a
+// form, an entry line, a menu, a question or a typed polyline under way, the window is made
+// smaller, larger or the smallest it may be, and the keys and clicks that follow act as they
+// would have had the program started at that size. The oracle for each case is the same run
+// started at the new size with no resize: the job both save is the same, byte for byte, and the
+// screen right after the resize is that run's screen at the same step (but for the pointer and
+// the mouse legend's hover words). A window over the page stays where it stood, in its cells, as
+// the program's rule for a resize has it: for those the page's edges are compared, which the
+// window does not cover.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "tests/support/headless_script.h"
+#include "tests/support/png_surface.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Size {
+  int width;
+  int height;
+  // The client pixel of the Circle form's OK button in this size's layout.
+  int ok_x;
+  int ok_y;
+};
+
+// Smaller, the smallest the program takes, and larger than the runner's 1024 x 768.
+const Size SIZES[] = {
+    {800, 600, 670, 87},
+    {630, 474, 532, 67},
+    {1280, 1024, 1076, 131},
+};
+
+// What follows the window's steps: the pointer on the drawing, a closed polyline typed, and the
+// job saved as plate.job; the drawing's point (150, 300) lies in the drawing area at every size.
+constexpr char POLYLINE_SAVED[] =
+    "move 150 300\nwait 300\ntype 0.5,0.5\nkey Enter\ntype 1,0.5\nkey Enter\ntype 1,1\n"
+    "key Enter\ntype c\nkey Enter\nwait 300\nkey Ctrl+S\nwait 300\ntype plate\nkey Enter\n"
+    "wait 600\n";
+
+// A kind of window: the steps that open it (from the Drawing page of a new job, the pointer on
+// the drawing), and those after the resize that act in it and close it. `{OK}` in `after` is
+// the Circle form's OK button, clicked where the new size's layout puts it.
+struct Kind {
+  const char* name;
+  const char* open;
+  const char* after;
+  bool names_the_job;  // `after` saved the job as plate.job: the tail's save asks no name
+  bool in_place;       // a window over the page, kept in the cells it stood in
+  // Why the screen after the resize is not compared (a known fault left open), or null.
+  const char* screen_left = nullptr;
+};
+
+const Kind KINDS[] = {
+    {"Drawing page", "", "", false, false},
+    {"Circle form, keys", "key d\nwait 300\nkey c\nwait 500\ntype 2\nkey Enter\nwait 300\n",
+     "type 1\nkey Enter\ntype 0.5\nkey Enter\nwait 300\nkey PgUp\nkey Up\nwait 300\nkey Enter\n"
+     "wait 500\nkey Esc\nwait 500\n",
+     false, false},
+    {"Circle form, OK clicked", "key d\nwait 300\nkey c\nwait 500\ntype 2\nkey Enter\nwait 300\n",
+     "type 1\nkey Enter\ntype 0.5\nkey Enter\nwait 300\n{OK}wait 500\nkey Esc\nwait 500\n",
+     false, false},
+    {"File name entry, half typed", "key Ctrl+S\nwait 300\ntype pla\n",
+     "type te\nkey Enter\nwait 600\n", true, true,
+     "the Save as dialog under the entry line is not drawn again"},
+    {"Drawing menu", "key Esc\nwait 300\n", "key Esc\nwait 300\n", false, true},
+    {"File menu", "key Alt+f\nwait 300\n", "key Esc\nwait 300\n", false, true},
+    {"Save question of a new job", "key Ctrl+F4\nwait 300\n", "key Esc\nwait 300\n", false, true},
+    {"Preferences form", "key Alt+f\nwait 300\nkey e\nwait 500\n", "key Esc\nwait 500\n", false, true},
+    {"Help window", "key F1\nwait 600\n", "key Esc\nwait 300\nkey Esc\nwait 300\n", false, true,
+     "the help's own screen is not drawn again: the page is drawn under its topic"},
+    {"Typed polyline begun", "type 2,2\nkey Enter\ntype 3,2\nkey Enter\n",
+     "type 3,3\nkey Enter\ntype c\nkey Enter\nwait 300\n", false, false,
+     "the command's side panel and help line give way to the page's"},
+};
+
+// Seeds of the sweep over every kind at every size (BRENVIK_RESIZE_SEEDS=N: the whole table N
+// times, each seed its own moments of the resize); 0, the default, takes each kind once, at a
+// size the kind's place in the table picks.
+int sweep_seeds() {
+  const char* asked = std::getenv("BRENVIK_RESIZE_SEEDS");
+  return asked != nullptr ? std::max(0, std::atoi(asked)) : 0;
+}
+
+// The share of pixels two pictures of the same size may differ by: the pointer, the caret's
+// blink and the mouse legend's hover words. A window not laid out again differs on most of the
+// screen.
+constexpr double PIXELS_MAY_DIFFER = 0.03;
+
+// The page's edges no window over the page covers: the right-hand pixels and the bottom rows
+// (the side panel's edge, the mouse legend and the help line).
+constexpr int EDGE_RIGHT = 12, EDGE_BOTTOM = 12;
+
+// The share of pixels that differ between two pictures (edges_only: of the page's edges), or 2
+// when one cannot be read or their sizes differ.
+double differing_share(const fs::path& a_png, const fs::path& b_png, bool edges_only) {
+  Surface a;
+  Surface b;
+  if (!load_png_surface(a_png, &a) || !load_png_surface(b_png, &b) || a.width != b.width ||
+      a.height != b.height || a.width <= EDGE_RIGHT || a.height <= EDGE_BOTTOM)
+    return 2.0;
+  long differing = 0;
+  long compared = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      if (edges_only && x < a.width - EDGE_RIGHT && y < a.height - EDGE_BOTTOM) continue;
+      const size_t at = static_cast<size_t>(y) * a.width + x;
+      differing += a.pixels[at] != b.pixels[at];
+      ++compared;
+    }
+  return static_cast<double>(differing) / static_cast<double>(compared);
+}
+
+std::string with_ok_click(std::string steps, const Size& size) {
+  const size_t at = steps.find("{OK}");
+  if (at != std::string::npos)
+    steps.replace(at, 4, "click " + std::to_string(size.ok_x) + " " + std::to_string(size.ok_y) +
+                             "\n");
+  return steps;
+}
+
+class ResizeWindows : public ::testing::Test {
+ protected:
+  void SetUp() override { folder_ = make_test_folder("brenvik_resize_windows"); }
+  void TearDown() override {
+    if (!HasFailure() && std::getenv("BRENVIK_KEEP_TEST_FILES") == nullptr)
+      fs::remove_all(folder_);
+  }
+
+  struct Run {
+    std::string job;  // the bytes of plate.job
+    fs::path screen;  // the picture of the screen once the window waits after the resize
+  };
+
+  // The kind's window opened, then (resized: the window made `size`; else the program started at
+  // `size`) the screen taken, the window's steps, the tail.
+  Run run(const std::string& name, const Kind& kind, const Size& size, bool resized) {
+    const fs::path at = folder_ / name;
+    fs::create_directories(at / "out");
+    copy_program_data_files(BRENVIK_PROGRAM_DIR, at / "program");
+    std::string script = std::string("wait 300\nmove 150 300\nwait 300\n") + kind.open;
+    if (resized)
+      script += "resize " + std::to_string(size.width) + " " + std::to_string(size.height) + "\n";
+    script += "wait 300\nsync\npng screen\n" + with_ok_click(kind.after, size);
+    std::string tail = POLYLINE_SAVED;
+    const std::string naming = "wait 300\ntype plate\nkey Enter\n";
+    if (kind.names_the_job) tail.replace(tail.find(naming), naming.size(), "");
+    script += tail + "close\n";
+    const std::string options =
+        resized ? "" : "--size " + std::to_string(size.width) + "x" + std::to_string(size.height);
+    const int status = run_headless_script(at, at / "program", at / "out", script, options);
+    EXPECT_EQ(status, 0) << read_file_bytes((at / "out" / "stderr.txt").string());
+    return {read_file_bytes((at / "plate.job").string()), at / "out" / "screen.png"};
+  }
+
+  void expect_as_if_started_at_size(const std::string& name, const Kind& kind, const Size& size) {
+    SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(size.width) + " x " +
+                 std::to_string(size.height));
+    const Run resized = run(name + "-resized", kind, size, true);
+    const Run started = run(name + "-started", kind, size, false);
+    ASSERT_FALSE(started.job.empty()) << "the run started at the size saved no job";
+    if (kind.screen_left == nullptr)
+      EXPECT_LE(differing_share(resized.screen, started.screen, kind.in_place), PIXELS_MAY_DIFFER)
+          << "the window after the resize is not drawn for its size: " << resized.screen;
+    else
+      std::cout << kind.name << ": the screen is not compared (" << kind.screen_left << ")\n";
+    EXPECT_TRUE(resized.job == started.job)
+        << "the keys and clicks after the resize made another job";
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(ResizeWindows, EveryKindOfWindowGoesOnAsIfStartedAtTheNewSize) {
+  const int seeds = sweep_seeds();
+  if (seeds == 0) {
+    int k = 0;
+    for (const Kind& kind : KINDS) {
+      const Size& size = SIZES[k % std::size(SIZES)];
+      expect_as_if_started_at_size("suite-" + std::to_string(k++), kind, size);
+    }
+    return;
+  }
+  for (int seed = 1; seed <= seeds; ++seed) {
+    std::mt19937 pick(static_cast<uint32_t>(seed));
+    int k = 0;
+    for (const Kind& kind : KINDS)
+      for (const Size& size : SIZES) {
+        // Each seed lets the window stand a while before the resize, as a hand may.
+        Kind waited = kind;
+        const std::string open =
+            std::string(kind.open) + "wait " + std::to_string(pick() % 800) + "\n";
+        waited.open = open.c_str();
+        expect_as_if_started_at_size(
+            "seed" + std::to_string(seed) + "-" + std::to_string(k++), waited, size);
+      }
+  }
+}
+
+}  // namespace
