@@ -131,20 +131,24 @@ EventCode edit_size() {
 }
 
 // Stepover and ramp keep their stored limits once a value is entered (Del clears the number for
-// typing). A typed value beyond them is told with the value kept, so that the field never
-// changes under the user's eyes without a word.
+// typing). A typed value beyond them is refused with a word, and the tool keeps the value it
+// had, so that the field never holds a number other than the one typed.
 constexpr char STEPOVER_LIMIT_TEXT[] = "A stepover is at most 100 %%: the tool keeps %d %%.";
 constexpr char RAMP_LIMIT_TEXT[] = "A ramp angle is 10 to 90 degrees: the tool keeps %d.";
 
 EventCode edit_limited(uint8_t* value, const char* limit_text) {
+  const uint8_t before = *value;
   const EventCode result = edit_value_field({value, 0}, FIELD_BYTE, NUMBER_OPTIONS, WIDTH_NUMBER);
   if (result == -KEY_DEL) return result;
   const uint8_t typed = *value;
   settle_limits();
   if (result < 0 && *value != typed) {
+    *value = before;
+    settle_limits();
     char why[80];
     std::snprintf(why, sizeof why, limit_text, *value);
     refuse_field_value(why);
+    return refused_entry_result(result);
   }
   return result;
 }
