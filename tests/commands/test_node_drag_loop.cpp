@@ -296,7 +296,9 @@ TEST_F(NodeSession, MOverAnItemSaysThatTheSnapMenuMovesIt) {
         told = line_shows(y, FACE_ROLE_MENU, c.said);
       headless_inject_keystroke(VK_ESCAPE, 0);
     });
+    g_drawing_commands.node_edit_session = node_edit_session;
     edit_command('m');
+    g_drawing_commands.node_edit_session = nullptr;
     pump_set_idle_handler(nullptr);
     EXPECT_TRUE(menu_up) << "the Object Snap menu did not come up";
     EXPECT_TRUE(told) << "nothing said what the menu's point is for";

@@ -470,10 +470,11 @@ TEST_F(EntryLineTest, ValueLineCountsWhatWasTyped) {
     const char* told;  // "" for none
   };
   // A number past the third is not read: the line is not the value typed, gives none, and
-  // that is told; so is a unit behind a number.
+  // that is told; so is a unit behind a number. (The line's point follows what it read as it
+  // was typed: the last line's first three numbers.)
   for (const Case& c : {Case{"1,2,3", 3, '1', ""}, Case{"=7", 1, '=', ""},
-                        Case{"1,2,3,4", 0, '1', "\"1,2,3,4\" is not read as it stands: nothing is changed."},
-                        Case{"2mm", 0, '2', "\"2mm\" is not read as it stands: nothing is changed."}}) {
+                        Case{"2mm", 0, '2', "\"2mm\" is not read as it stands: nothing is changed."},
+                        Case{"1,2,3,4", 0, '1', "\"1,2,3,4\" is not read as it stands: nothing is changed."}}) {
     g_coord.value_line_first = 0;
     g_message_box.last_text.clear();
     typist_text(c.typed);

@@ -146,10 +146,11 @@ TEST_F(FormClicks, AClickActsOnTheRowItIsAimedAtAndOneClickOnOkAccepts) {
        [&pocket] { return run_cam_tool_form(&pocket, 0, nullptr) ? 1 : 0; }, "Stepover:", "150",
        [&pocket] { return pocket.finishing.stepover_percent == 0; },
        "150 is outside 1 to 100: the field keeps 0."},
+      // The block is the one a case above gave a feed of 25.
       {"tool form, a feed not read whole",
        [&block] { return run_cam_tool_form(&block, 0, nullptr) ? 1 : 0; }, "Feed:", "3.5.1",
-       [&block] { return block.finishing.feed == 10.0f; },
-       "\"3.5.1\" is not a number as it stands: the field keeps 10."},
+       [&block] { return block.finishing.feed == 25.0f; },
+       "\"3.5.1\" is not a number as it stands: the field keeps 25."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
