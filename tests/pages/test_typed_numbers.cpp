@@ -53,6 +53,9 @@ namespace {
 using typed_numbers::Target;
 using typed_numbers::sweep;
 
+// The tools of both fixtures' tool lists: a row naming the cutting tool keeps one of them.
+const std::vector<int> LISTED = {1, 2, 6};
+
 class TypedNumbers : public ToolListFixture {
  protected:
   void SetUp() override {
@@ -109,12 +112,14 @@ TEST_F(TypedNumbers, EveryNumberRowOfTheFormsShowsTheNumberTypedOrKeepsItsValueW
   clear_current_list();
   const DrawingItem* point = add_cam_item(ITEM_POINT, {{5, 5}, {5, 5}}, drill, GEOMETRY_KIND_MACHINABLE);
   const std::vector<Target> targets = {
-      {"finishing tool", [&block] { CamParams b = block; run_cam_tool_form(&b, 0, nullptr); }},
-      {"roughing tool", [&pocket] { CamParams b = pocket; run_cam_tool_form(&b, 1, nullptr); }},
+      {"finishing tool",
+       [&block] { CamParams b = block; run_cam_tool_form(&b, 0, nullptr); }, LISTED},
+      {"roughing tool",
+       [&pocket] { CamParams b = pocket; run_cam_tool_form(&b, 1, nullptr); }, LISTED},
       {"centerline tool",
-       [&centerline] { CamParams b = centerline; run_cam_tool_form(&b, 0, nullptr); }},
+       [&centerline] { CamParams b = centerline; run_cam_tool_form(&b, 0, nullptr); }, LISTED},
       {"drill of a point",
-       [&drill, point] { CamParams b = drill; run_cam_tool_form(&b, 0, point); }},
+       [&drill, point] { CamParams b = drill; run_cam_tool_form(&b, 0, point); }, LISTED},
       {"preferences", [] { edit_preferences(); }},
       {"grid and snap", [] { grid_options_dialog(); }},
       {"more job settings", [] { edit_job_options(); }},
@@ -280,10 +285,10 @@ TEST_F(TypedNumbersOnItemPages, EveryNumberRowOfTheItemPagesShowsTheNumberTypedO
   DrawingItem* line = with_block(add_polyline({{0, 0}, {10, 0}, {10, 10}}), cut_by_tool_6(CAM_OP_CENTERLINE));
   DrawingItem* text = text_item();
   const std::vector<Target> targets = {
-      {"circle's page", [circle] { show_cam_panel(circle, 0); }},
-      {"pocket's page", [pocket] { show_cam_panel(pocket, 0); }},
-      {"polyline's page", [line] { show_cam_panel(line, 0); }},
-      {"text's page", [text] { show_cam_panel(text, 0); }},
+      {"circle's page", [circle] { show_cam_panel(circle, 0); }, LISTED},
+      {"pocket's page", [pocket] { show_cam_panel(pocket, 0); }, LISTED},
+      {"polyline's page", [line] { show_cam_panel(line, 0); }, LISTED},
+      {"text's page", [text] { show_cam_panel(text, 0); }, LISTED},
   };
   std::string failures;
   int rows = 0;

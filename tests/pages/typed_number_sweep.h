@@ -5,10 +5,9 @@
 // The texts come from a seeded generator over the ways a hand mistypes a number.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -153,10 +152,16 @@ struct Typed {
   uint32_t flags = 0;              // the entry's field flags
 };
 
+// A machining row that names the tool which cuts: what it keeps is a tool of the list (or none).
+inline bool names_the_cutting_tool(const std::string& label) {
+  return label == "Tool:" || label == "Tool number:";
+}
+
 // Why the row's fate is not one a hand can trust ("" when it is): the row shows the number
 // typed, or keeps its value with a word on the screen; a text that is no number is refused. A
-// sum the calculator's box showed may give its result, as the field keeps it.
-inline std::string judge(const Typed& t) {
+// sum the calculator's box showed may give its result, as the field keeps it. With `listed`
+// given, a row that names the cutting tool keeps only one of those tools, or none.
+inline std::string judge(const Typed& t, const std::vector<int>& listed = {}) {
   double typed = 0, shown = 0, tolerance = 0;
   const bool calculated = (t.flags & (FIELD_FLOAT | FIELD_SHORT | FIELD_LONG)) != 0;
   bool known = false;
@@ -188,6 +193,9 @@ inline std::string judge(const Typed& t) {
   if (std::fabs(shown - typed) > tolerance &&
       !(same_angle && std::fabs(shown + turns * 360.0 - typed) <= tolerance))
     return "the row keeps a number other than the one typed";
+  if (!listed.empty() && names_the_cutting_tool(t.label) && shown != 0 &&
+      std::find(listed.begin(), listed.end(), static_cast<int>(shown)) == listed.end())
+    return "the row keeps a tool the tool list does not hold";
   return "";
 }
 
@@ -228,12 +236,6 @@ class RowHand {
       headless_inject_keystroke(VK_ESCAPE, 0);
       return true;
     }
-    if (std::getenv("BRENVIK_SWEEP_TRACE") != nullptr)
-      std::fprintf(stderr, "%ld step %d phase %d form %d entry %d popup %p flags %x active %s text %s\n",
-                   static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count() % 1000000), steps_, static_cast<int>(phase_), form_waits(), entry_open(),
-                   static_cast<void*>(g_popups.current), g_message_box.last_flags,
-                   g_windows.active != nullptr ? g_windows.active->title : "-",
-                   next_ < texts_.size() ? texts_[next_].c_str() : "-");
     if (box_waits()) {
       read_guarded_question_first();
       if (phase_ == Phase::RESULT) current_.words.push_back(words_of_box());
@@ -402,6 +404,9 @@ inline std::vector<std::string> form_labels() {
 struct Target {
   const char* name;
   std::function<void()> run;
+  // The tools of the job's tool list, which a row naming the cutting tool may keep; empty where
+  // the form's tool number is a tool's own (the tool list's record).
+  std::vector<int> listed_tools = {};
 };
 
 // The labels of the form the target runs, read when it first waits; the form is left with Esc.
@@ -446,13 +451,10 @@ inline std::string sweep(const Target& target, uint32_t seed, int* rows_swept) {
     flush_input();
     while (g_popups.current != nullptr) close_top_popup();
     if (row.lost()) failures << target.name << ", \"" << label << "\": the form did not come back\n";
-    if (std::getenv("BRENVIK_SWEEP_TRACE") != nullptr)
-      std::fprintf(stderr, "%s: %s: %s\n", target.name, label.c_str(),
-                   row.number_row() ? "number" : "no number");
     if (!row.number_row()) continue;
     ++*rows_swept;
     for (const Typed& t : row.typed()) {
-      const std::string why = judge(t);
+      const std::string why = judge(t, target.listed_tools);
       if (why.empty()) continue;
       failures << target.name << ", \"" << label << "\": \"" << t.text << "\": " << why
                << " (before \"" << t.before << "\", after \"" << t.after << "\"";
