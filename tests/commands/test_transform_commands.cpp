@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/box_words.h"
 #include "../support/idle_typist.h"
 #include "drawing_edit_fixture.h"
 #include "commands/copy_items.h"
@@ -678,20 +679,6 @@ class TypedPanelValue : public TransformCommands, public ::testing::WithParamInt
     };
     return panels;
   }
-
-  // The box's rows as the screen shows them, blanks run together.
-  static std::string box_words() {
-    hide_pointer();
-    const BoxLayout& b = g_message_box.last_box;
-    const FontFace& face = *interface_face(g_display.current.face_index);
-    std::string joined;
-    for (int r = b.top; r < b.top + b.count; ++r)
-      joined += cell_row_text(*window_surface(), face, r, b.left, b.width + 1) + " ";
-    std::string words;
-    for (char c : joined)
-      if (c != ' ' || (!words.empty() && words.back() != ' ')) words.push_back(c);
-    return words;
-  }
 };
 
 // Each transform panel takes a typed value read whole and refuses any other text with a word:
@@ -717,7 +704,7 @@ TEST_P(TypedPanelValue, TakesAValueReadWholeAndRefusesTheRestWithAWord) {
     const auto up = [k] { return g_message_box.shown_count > k; };
     g_typist.steps.push_back(typist_step_when(up, [up, &shown] {
       if (!up()) return;
-      shown.push_back(box_words());
+      shown.push_back(words_of_box());
       headless_inject_keystroke(VK_RETURN, 0);
     }, 30));
   }

@@ -23,6 +23,7 @@
 #include "screen/display_mode.h"
 #include "screen/pointer.h"
 #include "screen/text_output.h"
+#include "tests/support/box_words.h"
 #include "tests/support/idle_typist.h"
 #include "ui/dialog_form.h"
 #include "ui/entry_line.h"
@@ -197,20 +198,6 @@ inline std::string judge(const Typed& t, const std::vector<int>& listed = {}) {
       std::find(listed.begin(), listed.end(), static_cast<int>(shown)) == listed.end())
     return "the row keeps a tool the tool list does not hold";
   return "";
-}
-
-// The whole of a box the program shows, read off the screen, blanks run together.
-inline std::string words_of_box() {
-  hide_pointer();  // the pointer's picture over a cell reads as no character
-  const BoxLayout& b = g_message_box.last_box;
-  const FontFace& face = *interface_face(g_display.current.face_index);
-  std::string joined;
-  for (int r = b.top; r < b.top + b.count; ++r)
-    joined += cell_row_text(*window_surface(), face, r, b.left, b.width + 1) + " ";
-  std::string words;
-  for (char c : joined)
-    if (c != ' ' || (!words.empty() && words.back() != ' ')) words.push_back(c);
-  return words;
 }
 
 // The hand that sweeps one row of a running form: each text clicked in, cleared, typed and
