@@ -551,14 +551,19 @@ int pick_group_number(const char* prompt) {
     g_coord.value_line_first = 0;
     std::string typed;
     if (read_value_line(GROUP_TYPED_PROMPT, 1, &typed) <= 0) return PickStep::GO_ON;
-    // A group is a whole number: a fraction is told as read, and a number outside the groups
-    // is kept at the nearer end with a word, as every typed group number is.
-    const double value = std::clamp<double>(g_coord.entry.current.x, -2.0 * GROUP_MOST, 2.0 * GROUP_MOST);
-    int whole = static_cast<int>(std::trunc(value));
-    if (whole != value)
-      tell_reading_note("\"" + typed + "\" was read as " + std::to_string(whole) + ".");
-    keep_typed_value_in_range(&whole, 1, GROUP_MOST, -KEY_ENTER);
-    group = whole;
+    // A group is a whole number of the groups: a fraction, or a number outside them, is
+    // refused with a word, as every typed group number is, and the picker waits on.
+    const double value = g_coord.entry.current.x;
+    if (value != std::trunc(value)) {
+      refuse_field_value(("\"" + typed + "\" is not a whole number: no group is taken.").c_str());
+      return PickStep::GO_ON;
+    }
+    if (value < 1 || value > GROUP_MOST) {
+      refuse_field_value((format_float_text(value, FLOAT_SIX_DECIMALS) + " is outside 1 to " +
+                          std::to_string(GROUP_MOST) + ": no group is taken.").c_str());
+      return PickStep::GO_ON;
+    }
+    group = static_cast<int>(value);
     return PickStep::END;
   };
   return run_item_picker(p) == 0 ? group : -1;

@@ -110,7 +110,7 @@ void bind_left(EventCode left) {
 
 int16_t clamp_positive(int value) { return static_cast<int16_t>(std::clamp(value, 1, static_cast<int>(GROUP_MOST))); }
 
-// A number typed in place in the field, kept inside 1 to the last group with a word.
+// A number typed in place in the field: one outside 1 to the last group is refused with a word.
 void edit_field(OrderMode& m, int id, int16_t* value) {
   ScreenControl* c = find_control_in(m.controls.data(), id);
   if (c == nullptr) return;
@@ -118,8 +118,8 @@ void edit_field(OrderMode& m, int id, int16_t* value) {
   int32_t typed = *value;
   const EventCode r = edit_number_box(c->y / std::max(cell_h, 1), c->x / std::max(cell_w, 1),
                                       FIELD_WIDTH, &typed, FIELD_LONG | FIELD_MINUS, 0);
-  // Outside 1 to the last group it is kept at the nearer end, with a word.
-  keep_typed_value_in_range<int32_t>(&typed, 1, GROUP_MOST, r);
+  // Outside 1 to the last group it is refused with a word, and the field keeps its group.
+  refuse_value_outside_range<int32_t>(&typed, *value, 1, GROUP_MOST, r);
   *value = clamp_positive(typed);
   show_number(m, id, *value);
 }

@@ -149,8 +149,8 @@ void edit_entry_field(bool typed) {
   text[COORD_TEXT_MOST] = '\0';
   const int16_t r = edit_text_line(text, ENTRY_ROW, ENTRY_COLUMN, nullptr,
                                    typed ? FIELD_SELECT_ALL : 0, ENTRY_WIDTH - 1, 0);
-  // What the field then shows is what a move reads: a text with no number leaves the last
-  // value, and a number read in part is shown as read; either is told.
+  // What the field then shows is what a move reads: a text with no number, or one not read as
+  // it stands, leaves the last value, and that is told.
   const std::string kept = g_move_panel.text[0] != '\0'
                                ? "the value stays " + std::string(g_move_panel.text)
                                : std::string("the field stays empty");

@@ -34,6 +34,7 @@
 #include "geometry/node_surgery.h"
 #include "geometry/symmetric_nodes.h"
 #include "store/catalogue.h"
+#include "store/float_text.h"
 #include "store/message_ids.h"
 #include "ui/field_flags.h"
 #include "screen/event_queue.h"
@@ -407,10 +408,23 @@ int toggle_visible() {
   return ONE_SHOT_COMMIT_AS_IS;
 }
 
+// The Object Snap menu comes up for the point the item or node goes to: the prompt above the
+// drawing says so while it waits, for a menu alone says nothing of moving.
+constexpr char MOVE_CENTRE_PROMPT[] =
+    "\vMove\x13 the circle or arc: choose in the Object Snap menu the point its centre goes to.\n"
+    "\vEsc\x13 leaves it where it is.";
+constexpr char MOVE_NODE_PROMPT[] =
+    "\vMove\x13 this node: choose in the Object Snap menu the point it goes to.\n"
+    "\vEsc\x13 leaves it where it is.";
+
 int move_to_snap(bool centre) {
   NodeContext& c = context();
   PointF p{};
-  if (snap_via_menu(2, &p) != 0) return ONE_SHOT_CANCEL;
+  show_message_area("");
+  show_prompt(centre ? MOVE_CENTRE_PROMPT : MOVE_NODE_PROMPT);
+  const int snapped = snap_via_menu(2, &p);
+  show_prompt(nullptr);
+  if (snapped != 0) return ONE_SHOT_CANCEL;
   LinkRecord* link = current();
   if (centre) {
     const PointF v = {p.x - link->centre.x, p.y - link->centre.y};
@@ -565,11 +579,15 @@ bool type_separation(EventCode first, float* out) {
   g_coord.entry.text[0] = '\0';
   g_coord.value_line_first = 0;
   if (read_value_line(PARALLEL_DISTANCE_PROMPT, 1) <= 0) return false;
-  float typed = g_coord.entry.current.x;
+  const float typed = g_coord.entry.current.x;
   if (!std::isfinite(typed)) return false;
-  // A negative distance would put the link on the wrong side of its own offset: 0 is kept, with
-  // a word, and the prompt shows it.
-  keep_typed_value_in_range(&typed, 0.0f, FLT_MAX, -KEY_ENTER);
+  // A negative distance would put the link on the wrong side of its own offset: it is refused
+  // with a word, and the separation stays as it was.
+  if (typed < 0.0f) {
+    refuse_field_value((format_float_text(typed, FLOAT_SIX_DECIMALS) +
+                        " is below 0: the separation stays as it was.").c_str());
+    return false;
+  }
   *out = typed;
   return true;
 }

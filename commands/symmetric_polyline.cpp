@@ -275,11 +275,13 @@ bool edit_angle_field(int* clicked) {
     if (id > 0 && id != ID_ANGLE_FIELD) *clicked = id;
   }
   if (r >= 0) return false;
-  // No digit: no number, and the field shows the angle it had; the hand is told, as every
-  // field tells what it did not read.
-  if (!typed_text_holds_number(text, "the angle stays " + std::string(s.text))) return false;
-  tell_reading_note(number_reading_note(text, FIELD_FLOAT));
-  take_radio(ID_ANGLE, static_cast<float>(parse_number(text)));
+  // A text that is not one number whole is refused with a word, and the field shows the angle
+  // it had, as every field does.
+  double angle = 0;
+  if (!read_typed_field_number(text, FIELD_FLOAT,
+                               "the angle stays " + std::string(s.text), &angle))
+    return false;
+  take_radio(ID_ANGLE, static_cast<float>(angle));
   return true;
 }
 

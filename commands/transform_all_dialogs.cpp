@@ -54,10 +54,14 @@ EventCode edit_float(float* value, int width) {
                           FIELD_OPTIONS_USUAL, width);
 }
 
-// The include-inactive-texts choice: only when inactive texts exist; else the cursor goes back
-// to the field above.
+// The include-inactive-texts choice: only when inactive texts exist; else the row is passed
+// over the way the cursor came, and a click on it leaves the keys where they were (the row once
+// answered Up to the click handed on to it, for ever: the form hung).
 EventCode edit_include() {
-  if (g_transform_all.inactive_texts_exist == 0) return KEY_UP;
+  if (g_transform_all.inactive_texts_exist == 0) {
+    const EventCode passed = pass_over_field();
+    return passed == KEY_DOWN ? KEY_UP : passed;
+  }
   return cycle_list_field(NY_LETTERS, &g_values.include, 0, CHOICE_WIDTH);
 }
 

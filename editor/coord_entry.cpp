@@ -583,7 +583,8 @@ int run_entry_line(CoordEntry* e, int flags, int kind) {
         // What the grammar did not read is said, as every typed field says it; a text it read
         // no number from gave no point (take_text), so the point is the one before it.
         if (e->text[0] != '\0')
-          tell_typed_reading(e->text, read_typed_coordinates(e->text, kind), "the point stays where it was");
+          tell_typed_reading(e->text, read_typed_coordinates(e->text, kind),
+                             "the point stays where it was", true);
         return finish(e, accepted_result());
       }
       case KEY_ESC:
@@ -700,7 +701,8 @@ int read_value_line(const char* prompt, int most, std::string* typed) {
       // What the line did not read is told, as every typed field tells it; a line with no
       // number gives no value, and its caller keeps what it had.
       if (typed != nullptr) *typed = text;
-      tell_typed_reading(text, read_value_line_text(text, most), "nothing is changed");
+      // A line not read whole gives no value, as a field refuses a number it does not read whole.
+      if (!tell_typed_reading(text, read_value_line_text(text, most), "nothing is changed")) return 0;
       return count;
     }
     if (code == KEY_ESC) return ENTRY_CANCELLED;
@@ -708,8 +710,10 @@ int read_value_line(const char* prompt, int most, std::string* typed) {
       push_input_code(EVENT_QUIT);
       return ENTRY_CANCELLED;
     }
-    if (code > 'A' || n >= static_cast<size_t>(VALUE_LINE_MOST) || !starts_typed_value(code))
-      continue;
+    if (code < ' ' || code > 255 || n >= static_cast<size_t>(VALUE_LINE_MOST)) continue;
+    // The line starts on a value's character; after it every character typed stays, a letter or
+    // a unit too, for the reading to refuse what is not a value ("20mm" was once 20).
+    if (n == 0 && (code > 'A' || !starts_typed_value(code))) continue;
     char c = static_cast<char>(code);
     if (c == '*' || c == '+' || c == '<' || c == '>') c = ',';
     text[n] = c;

@@ -133,12 +133,16 @@ TypedReading read_typed_coordinates(const char* text, int kind = ENTRY_KIND_POIN
 TypedReading read_value_line_text(const char* text, int most = 3);
 // The one way a typed text's reading reaches the hand: a text from which no number was read
 // gives no value, and that is told with what stays ("\"a5\" was not read: the value stays 10,5.",
-// or, with no digit at all, as typed_text_holds_number tells it), false then; a text read in
-// part is told as read ("\"5,3x\" was read as 5,3."); true for a text that gave a value.
-bool tell_typed_reading(const char* text, const TypedReading& reading, const std::string& what_stays);
-// One number typed in a box, read as the value line reads its first: true with *value when a
-// number was read, what was not read being told ("\"5abc\" was read as 5."); false when none
-// was, told with what stays ("\"abc\" is no number: the height stays 2.").
+// or, with no digit at all, as typed_text_holds_number tells it), false then; so is a text read
+// in part ("\"5,3x\" is not read as it stands: the value stays 10,5."), as a field refuses a
+// number it does not read whole. Only the point entry line, whose point follows the text as it
+// is typed, takes a part (`part_taken`): that is told as read ("\"5,3x\" was read as 5,3.").
+// True for a text that gave a value.
+bool tell_typed_reading(const char* text, const TypedReading& reading, const std::string& what_stays,
+                        bool part_taken = false);
+// One number typed in a box, read as the value line reads its first: true with *value when the
+// text is that number whole; false when it is not, told with what stays ("\"abc\" is no
+// number: the height stays 2.", "\"5abc\" is not read as it stands: ...").
 bool read_typed_number(const char* text, double* value, const std::string& what_stays);
 // Up to three numbers separated by ","; a leading "=" is skipped. The count read.
 int parse_value_line(const char* text, float out[3]);

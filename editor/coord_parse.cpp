@@ -450,15 +450,21 @@ TypedReading read_value_line_text(const char* text, int most) {
   return reading_of(typed, read);
 }
 
-bool tell_typed_reading(const char* text, const TypedReading& reading, const std::string& what_stays) {
+bool tell_typed_reading(const char* text, const TypedReading& reading, const std::string& what_stays,
+                        bool part_taken) {
   if (!typed_text_holds_number(text, what_stays)) return false;
   const std::string typed = trimmed(text);
   if (!reading.number_read) {
     tell_reading_note("\"" + typed + "\" was not read: " + what_stays + ".");
     return false;
   }
-  if (!reading.whole) tell_reading_note("\"" + typed + "\" was read as " + reading.as_read + ".");
-  return true;
+  if (reading.whole) return true;
+  if (part_taken) {
+    tell_reading_note("\"" + typed + "\" was read as " + reading.as_read + ".");
+    return true;
+  }
+  tell_reading_note("\"" + typed + "\" is not read as it stands: " + what_stays + ".");
+  return false;
 }
 
 int parse_value_line(const char* text, float out[3]) { return parse_value_numbers(text, out, 3, nullptr); }

@@ -136,7 +136,6 @@ constexpr int PICTURE_POST_PROCESSOR = 145;
 constexpr int PICTURE_SURFACE_MENU = 146;
 constexpr int PICTURE_FIRST_LOWER_ROW = 154;  // rows 9..19
 constexpr int PICTURE_MATERIAL_BOX = 147;
-constexpr double TILT_LIMIT = 80.0;
 
 }  // namespace
 

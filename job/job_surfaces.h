@@ -70,3 +70,5 @@ void set_surface_code(JobSettings* job, int code);
 double normalise_degrees(double degrees);
 // A typed tilt: values not strictly between -80 and 80 become 0.
 double normalise_tilt(double degrees);
+// A tilt reaches no further than this either way, in degrees (not reaching it).
+constexpr double TILT_LIMIT = 80.0;

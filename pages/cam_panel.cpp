@@ -170,13 +170,14 @@ void take_depth(CamParams* p) {
 EventCode edit_row(DrawingItem* item, CamParams* p, int row) {
   switch (row) {
     case CAM_ROW_GROUP: {
+      const int16_t before = p->machining_group;
       const EventCode r = edit_value_field({&p->machining_group, 0},
                                            FIELD_SHORT | FIELD_MINUS | FIELD_SELECT_ALL,
                                            FIELD_OPTIONS_USUAL, 6);
-      // 0 or below is no group for a cut: kept at 1 with a word, as a number above the groups is
-      // kept at the last one.
-      if (r < 0 && p->operation != CAM_OP_ISLAND)
-        keep_typed_value_in_range<int16_t>(&p->machining_group, 1, CAM_PANEL_GROUP_MOST, r);
+      // 0 or below is no group for a cut, nor is a number above the groups: refused with a word.
+      if (p->operation != CAM_OP_ISLAND &&
+          refuse_value_outside_range<int16_t>(&p->machining_group, before, 1, CAM_PANEL_GROUP_MOST, r))
+        return refused_entry_result(r);
       if (r < 0) store_shown(item, *p);
       return r;
     }
@@ -184,6 +185,9 @@ EventCode edit_row(DrawingItem* item, CamParams* p, int row) {
       int16_t order = p->machining_order;
       const EventCode r = edit_value_field({&order, 0}, FIELD_SHORT | FIELD_MINUS | FIELD_SELECT_ALL,
                                            FIELD_OPTIONS_USUAL, 6);
+      // The first place in a group is 1: an order below it is refused with a word.
+      if (refuse_value_outside_range<int16_t>(&order, p->machining_order, 1, INT16_MAX, r))
+        return refused_entry_result(r);
       if (r < 0) {
         store_shown(item, *p);
         // The others of the group move up to make room.

@@ -321,10 +321,12 @@ EventCode edit_row(int row) {
       return result;
     }
     case Field::STEPOVER: {
+      const uint8_t before = t.stepover_percent;
       const EventCode result =
           edit_value_field({&t.stepover_percent, 0}, FIELD_BYTE, NUMBER_OPTIONS, WIDTH_NUMBER);
-      if (result != -KEY_DEL)
-        keep_typed_value_in_range<uint8_t>(&t.stepover_percent, 1, STEPOVER_MOST, result);
+      if (result != -KEY_DEL &&
+          refuse_value_outside_range<uint8_t>(&t.stepover_percent, before, 1, STEPOVER_MOST, result))
+        return refused_entry_result(result);
       return result;
     }
     case Field::FEED: return edit_feed();
@@ -372,17 +374,24 @@ EventCode edit_row(int row) {
     }
     case Field::DIRECTION: return edit_direction();
     case Field::PLUNGE: {
+      // A plunge at 0 % of the feed would stand still: the row shows a stored 0 as the full
+      // feed, and a typed 0 is refused rather than shown as 100 unasked.
+      const int16_t before = t.plunge_percent;
       const EventCode result =
           edit_value_field({&t.plunge_percent, 0}, FIELD_SHORT, NUMBER_OPTIONS, WIDTH_NUMBER);
-      if (result < 0 && result != -KEY_DEL && t.plunge_percent < 1) t.plunge_percent = PLUNGE_FULL;
+      if (result != -KEY_DEL &&
+          refuse_value_outside_range<int16_t>(&t.plunge_percent, before, 1, INT16_MAX, result))
+        return refused_entry_result(result);
       return result;
     }
     case Field::RAMP: {
+      // 90 is the straight plunge, the most angle; a stored 0 shows as 90, a typed one is refused.
+      const uint8_t before = t.ramp_angle;
       const EventCode result =
           edit_value_field({&t.ramp_angle, 0}, FIELD_BYTE, NUMBER_OPTIONS, WIDTH_NUMBER);
-      // 0 is the straight plunge, the most angle; above it the angle is kept at the most.
-      if (result < 0 && result != -KEY_DEL && t.ramp_angle == 0) t.ramp_angle = RAMP_MOST;
-      if (result != -KEY_DEL) keep_typed_value_in_range<uint8_t>(&t.ramp_angle, 1, RAMP_MOST, result);
+      if (result != -KEY_DEL &&
+          refuse_value_outside_range<uint8_t>(&t.ramp_angle, before, 1, RAMP_MOST, result))
+        return refused_entry_result(result);
       return result;
     }
     case Field::SECOND_FEED: return edit_float(&t.second_pass_feed);
@@ -549,11 +558,12 @@ namespace {
 
 // A tool number typed into a tool row: a listed tool comes with its own data, as if picked from
 // the list, so the program never feeds or offsets one tool with another's size; a number no tool
-// has is refused and the row keeps its tool. Del (tool number 0) is kept: it clears the row.
+// has (0 among them) is refused and the row keeps its tool. Del (tool number 0) is kept: it
+// clears the row, and so does a 0 typed on a roughing row, where no tool means no roughing.
 // The number typed again brings the listed tool back over figures edited by hand.
 EventCode take_typed_tool(EventCode result, int16_t old_number, bool width_gives_depth,
-                          CamToolBlock* t) {
-  if (result >= 0 || t->tool_number == 0) return result;
+                          bool zero_clears, CamToolBlock* t) {
+  if (result >= 0 || result == -KEY_DEL || (zero_clears && t->tool_number == 0)) return result;
   const int16_t typed = t->tool_number;
   t->tool_number = old_number;
   const float depth_before = t->cut_depth;
@@ -591,7 +601,8 @@ EventCode pick_cam_tool(int width) {
   const EventCode result = edit_value_field({&t.tool_number, 0}, FIELD_SHORT,
                                             NUMBER_OPTIONS | EXIT_ENTER, width);
   if (result != KEY_ENTER)
-    return take_typed_tool(result, old_number, g_form_state.form == MSG_FORM_CENTERLINE_TOOL, &t);
+    return take_typed_tool(result, old_number, g_form_state.form == MSG_FORM_CENTERLINE_TOOL,
+                           g_form_state.form == MSG_FORM_ROUGHING_TOOL, &t);
   ToolRecord picked;
   const bool taken =
       run_over_form([&picked, old_number] { return choose_tool_from_list(&picked, old_number); });
@@ -612,7 +623,7 @@ EventCode edit_cam_tool(CamParams* block, int which, const DrawingItem* item) {
   const EventCode result =
       edit_value_field({&t.tool_number, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL | EXIT_ENTER, WIDTH_TOOL);
   if (result != KEY_ENTER)
-    return take_typed_tool(result, old_number, block->operation == CAM_OP_CENTERLINE, &t);
+    return take_typed_tool(result, old_number, block->operation == CAM_OP_CENTERLINE, which == 1, &t);
   const bool accepted = run_cam_tool_form(block, which, item);
   // The tool form covered the form it was opened from, and whatever page stands behind it: the
   // outer form repaints, and a page that owns it draws itself again.

@@ -99,8 +99,13 @@ EventCode edit_row(size_t row_index) {
                               row.width);
     case RowKind::BYTE: break;
   }
-  const EventCode result = edit_value_field({&(g_interface.*row.byte), 0}, FIELD_BYTE,
-                                            FIELD_OPTIONS_USUAL, row.width);
+  uint8_t& value = g_interface.*row.byte;
+  const uint8_t before = value;
+  const EventCode result = edit_value_field({&value, 0}, FIELD_BYTE, FIELD_OPTIONS_USUAL, row.width);
+  // Fewer dots than the fewest show as the fewest: such a count typed is refused with a word.
+  if (row.byte == &InterfaceSettings::dot_count &&
+      refuse_value_outside_range<uint8_t>(&value, before, FEWEST_DOTS, UINT8_MAX, result))
+    return refused_entry_result(result);
   if (result < 0 && row_index == ROW_EXTRA_SCROLL) set_scroll_keys();
   return result;
 }

@@ -165,9 +165,15 @@ void show_row(int row) {
 
 // A float typed in degrees, kept in radians through `rule` (-30 -> 330, a tilt beyond +-80 -> 0).
 EventCode edit_degrees(float* radians, bool tilt) {
-  float degrees = degrees_of(*radians);
+  const float before = degrees_of(*radians);
+  float degrees = before;
   const EventCode result =
       edit_value_field({&degrees, 0}, FIELD_FLOAT | FIELD_MINUS, FIELD_OPTIONS_USUAL, NUMBER_WIDTH);
+  // A tilt the surface cannot have is refused with a word, not made 0 unseen.
+  if (tilt && result < 0 && result != -KEY_DEL && normalise_tilt(degrees) != degrees) {
+    tell_value_outside_range(degrees, -TILT_LIMIT, TILT_LIMIT, before);
+    return refused_entry_result(result);
+  }
   if (result < 0) {
     const double kept = tilt ? normalise_tilt(degrees) : normalise_degrees(degrees);
     *radians = static_cast<float>(kept / DEGREES_PER_RADIAN);
@@ -277,11 +283,13 @@ EventCode edit_job_setting_row(int row) {
     }
     case K::AXIS_LETTER: return cycle_list_field(AXIS_LETTERS, &job.rotary_axis_letter, 0, YES_NO_WIDTH);
     case K::LENGTH: {
+      const float before = *r.length;
       const EventCode result = edit_float(r.length);
-      // A hop distance below 0 hops nowhere, as 0 does: the field shows the 0 it keeps. Del
-      // only empties the field for the number typed next.
-      if (r.length == &job.short_move_limit && result < 0 && result != -KEY_DEL && *r.length < 0.0f)
-        *r.length = 0.0f;
+      // A hop distance below 0 would hop nowhere: refused with a word, the row keeping its
+      // distance. Del only empties the field for the number typed next.
+      if (r.length == &job.short_move_limit && result != -KEY_DEL &&
+          refuse_value_outside_range(r.length, before, 0.0f, FLT_MAX, result))
+        return refused_entry_result(result);
       return result;
     }
     case K::DIAMETER: {
@@ -294,20 +302,26 @@ EventCode edit_job_setting_row(int row) {
       return edit_value_field({r.number, 0}, FIELD_LONG | FIELD_MINUS, FIELD_OPTIONS_USUAL, NUMBER_WIDTH);
     case K::TEMPLATE_FILE: return edit_template_row();
     case K::TOLERANCE: {
+      const float before = *r.length;
       const EventCode result = edit_float(r.length);
       // Del empties the field for the value typed next, which would otherwise be appended to
       // the least value: the least holds once the field ends any other way.
-      if (result != -KEY_DEL &&
-          !keep_typed_value_in_range(r.length, least_tolerance(job.units), FLT_MAX, result))
-        *r.length = std::max(*r.length, least_tolerance(job.units));
+      if (result == -KEY_DEL) return result;
+      if (refuse_value_outside_range(r.length, before, least_tolerance(job.units), FLT_MAX, result))
+        return refused_entry_result(result);
+      *r.length = std::max(*r.length, least_tolerance(job.units));
       return result;
     }
     case K::SHORT_MOVE_FEED: {
+      const int16_t before = job.short_move_feed;
       const EventCode result =
           edit_value_field({&job.short_move_feed, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL, NUMBER_WIDTH);
+      // A feed of 0 typed is refused with a word, and the row keeps its feed (one that had none,
+      // as Del leaves it, takes the feed a short move can have).
       if (result < 0 && job.short_move_feed == 0) {
         show_catalogue_box(MSG_SHORT_FEED_ZERO, "");
-        job.short_move_feed = SHORT_FEED_INSTEAD_OF_ZERO;
+        job.short_move_feed = before != 0 ? before : SHORT_FEED_INSTEAD_OF_ZERO;
+        return result == -KEY_DEL ? result : refused_entry_result(result);
       }
       return result;
     }

@@ -146,9 +146,11 @@ EventCode preferences_row(int row) {
     case PR_AUTOSAVE:
       return edit_value_field({&p.autosave_minutes, 0}, FIELD_BYTE, FIELD_OPTIONS_USUAL, BYTE_WIDTH);
     case PR_DELAY: {
+      const uint8_t before = p.drawing.hover_delay;
       const EventCode result =
           edit_value_field({&p.drawing.hover_delay, 0}, FIELD_BYTE, FIELD_OPTIONS_USUAL, BYTE_WIDTH);
-      keep_typed_value_in_range(&p.drawing.hover_delay, LEAST_DELAY, MOST_DELAY, result);
+      if (refuse_value_outside_range(&p.drawing.hover_delay, before, LEAST_DELAY, MOST_DELAY, result))
+        return refused_entry_result(result);
       return result;
     }
     case PR_CUT: {
@@ -241,8 +243,10 @@ EventCode grid_row(int row) {
     }
     case GR_THREE_STATE: return list_row(THREE_STATES, 3, &g_grid.three_state, THREE_STATE_WIDTH);
     case GR_STEP_LENGTH: {
+      const float before = g_grid.step_length;
       const EventCode result = float_row(&g_grid.step_length);
-      keep_typed_value_in_range(&g_grid.step_length, LEAST_STEP_LENGTH, FLT_MAX, result);
+      if (refuse_value_outside_range(&g_grid.step_length, before, LEAST_STEP_LENGTH, FLT_MAX, result))
+        return refused_entry_result(result);
       if (g_grid.step_length <= 0.0f) g_grid.step_length = LEAST_STEP_LENGTH;
       return result;
     }

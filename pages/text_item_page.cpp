@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <string>
 
 #include "editor/item_inspector.h"
 #include "editor/item_pages.h"
@@ -286,6 +287,10 @@ int apply_row(Row kind) {
   const PageValues& v = g_values;
   DrawingItem* item = g_item;
   const bool was_arc = arc_text(), was_vertical = vertical_text();
+  // A ratio the arc's layout would not keep (the letters fitted to the turn) is refused: the
+  // item goes back as it was.
+  const LineExtra kept_item = item->extra;
+  const float typed_ratio = v.ratio;
   int r = PAGE_VALUE_UNCHANGED;
   switch (kind) {
     case Row::TEXT: r = PAGE_VALUE_TAKEN; break;  // set by the row
@@ -311,6 +316,16 @@ int apply_row(Row kind) {
   if (r == PAGE_VALUE_TAKEN) {
     text_page_relayout(item);
     read_values(item);
+    if (kind == Row::RATIO && std::fabs(v.ratio - typed_ratio) > typed_ratio * 1e-4f) {
+      item->extra = kept_item;
+      item_bounding_boxes(item);
+      read_values(item);
+      const std::string why = "The text cannot be laid out with a ratio of " +
+                              format_float_text(typed_ratio, FLOAT_FOUR_DECIMALS) +
+                              ": it keeps " + format_float_text(v.ratio, FLOAT_FOUR_DECIMALS) + ".";
+      show_text_box(why.c_str(), TEXTBOX_PRESS_A_KEY);
+      return PAGE_VALUE_REFUSED;
+    }
     if (arc_text() != was_arc || vertical_text() != was_vertical) g_form_changed = true;
   }
   return r;

@@ -35,6 +35,7 @@ constexpr uint8_t TEXT_FONT_TRUETYPE = 2;
 constexpr char TEXT_PAGE_SENSIBLE[] = "Enter a sensible value!";
 constexpr char TEXT_PAGE_TOOL_TOO_LARGE[] = "Tool is too large\nfor that height!";
 constexpr char TEXT_PAGE_RADIUS_TOO_SMALL[] = "Radius too small!";
+constexpr char TEXT_PAGE_SLANT_TOO_LARGE[] = "A slant is at most 70 degrees either way: the text keeps its slant.";
 constexpr char TEXT_PAGE_NO_FONT[] = "! pick a font !";
 
 // The page's state while it is open.

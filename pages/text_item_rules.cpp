@@ -186,15 +186,10 @@ int text_page_set_size(DrawingItem* item, uint8_t which, float value) {
   TextLayout l;
   if (!read_layout(item, &l)) return PAGE_VALUE_UNCHANGED;
   if (!std::isfinite(value)) value = 0.0f;
-  if (which == TEXT_SIZE_RATIO) {
-    if (value < LEAST_RATIO) {
-      // The ratio is left to the layout, and the user told why.
-      show_text_box(TEXT_PAGE_SENSIBLE, REFUSAL_STYLE);
-      value = 0.0f;
-    }
-  } else if (!(value > 0.0f)) {
+  // A size too small to be one is refused, and the text keeps its sizes: a typed ratio once
+  // became the layout's own, which was neither the number typed nor the one the row had.
+  if (which == TEXT_SIZE_RATIO ? !(value >= LEAST_RATIO) : !(value > 0.0f))
     return refuse(TEXT_PAGE_SENSIBLE);
-  }
   if (which == TEXT_SIZE_HEIGHT && value < text_item_cut_width(item_block(item)))
     return refuse(TEXT_PAGE_TOOL_TOO_LARGE);
   if (which == TEXT_SIZE_HEIGHT && on_arc(l) && (l.flags & TEXT_FLAG_VERTICAL) == 0 &&
@@ -270,7 +265,10 @@ int text_page_set_spacing(DrawingItem* item, float percent) {
 int text_page_set_slant(DrawingItem* item, float degrees) {
   TextLayout l;
   if (!read_layout(item, &l)) return PAGE_VALUE_UNCHANGED;
-  l.slant = std::isfinite(degrees) && std::fabs(degrees) <= MOST_SLANT ? degrees : 0.0f;
+  // A slant the letters cannot take is refused, and the text keeps its own, where it was once
+  // made 0 unseen.
+  if (!(std::fabs(degrees) <= MOST_SLANT)) return refuse(TEXT_PAGE_SLANT_TOO_LARGE);
+  l.slant = degrees;
   write_layout(item, l);
   return PAGE_VALUE_TAKEN;
 }
@@ -327,7 +325,9 @@ int text_page_set_display(DrawingItem* item, uint8_t mode) {
 int text_page_wrap(DrawingItem* item, float radius) {
   TextLayout l;
   if (!read_layout(item, &l)) return PAGE_VALUE_UNCHANGED;
-  if (!std::isfinite(radius) || radius <= 0.0f || on_arc(l)) return PAGE_VALUE_UNCHANGED;
+  // No text wraps on a radius below 0: refused with a word, not passed over unseen.
+  if (!(radius >= 0.0f)) return refuse(TEXT_PAGE_SENSIBLE);
+  if (radius == 0.0f || on_arc(l)) return PAGE_VALUE_UNCHANGED;
   if ((l.flags & TEXT_FLAG_VERTICAL) != 0) {
     l.arc_radius = radius;
     write_layout(item, l);

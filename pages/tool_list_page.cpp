@@ -64,6 +64,8 @@ struct Edited {
                        // EVENT_LEFT_DOWN for a click on the list
   float feed_kept = 0;  // the last feed above 0: what a refused feed goes back to
   float size_kept = 0;  // the last size above 0 of this shape: what a refused size goes back to
+  uint8_t stepover_kept = 0;  // the last stepover and ramp above 0: what a refused one goes
+  uint8_t ramp_kept = 0;      // back to after Del emptied the field
 };
 Edited g_edited;
 
@@ -131,20 +133,27 @@ EventCode edit_size() {
 }
 
 // Stepover and ramp keep their stored limits once a value is entered (Del clears the number for
-// typing). A typed value beyond them is told with the value kept, so that the field never
-// changes under the user's eyes without a word.
+// typing). A typed value beyond them is refused with a word, and the tool keeps the value it
+// had, so that the field never holds a number other than the one typed.
 constexpr char STEPOVER_LIMIT_TEXT[] = "A stepover is at most 100 %%: the tool keeps %d %%.";
 constexpr char RAMP_LIMIT_TEXT[] = "A ramp angle is 10 to 90 degrees: the tool keeps %d.";
 
-EventCode edit_limited(uint8_t* value, const char* limit_text) {
+EventCode edit_limited(uint8_t* value, uint8_t* kept, const char* limit_text) {
+  // Del clears the field to 0 for the number typed next: a refusal after it goes back to the
+  // value from before it.
+  if (*value != 0) *kept = *value;
+  const uint8_t before = *kept != 0 ? *kept : *value;
   const EventCode result = edit_value_field({value, 0}, FIELD_BYTE, NUMBER_OPTIONS, WIDTH_NUMBER);
   if (result == -KEY_DEL) return result;
   const uint8_t typed = *value;
   settle_limits();
   if (result < 0 && *value != typed) {
+    *value = before;
+    settle_limits();
     char why[80];
     std::snprintf(why, sizeof why, limit_text, *value);
     refuse_field_value(why);
+    return refused_entry_result(result);
   }
   return result;
 }
@@ -186,8 +195,9 @@ EventCode edit_row(int row) {
     case TOOL_ROW_NUMBER:
       return edit_value_field({&tool.tool_number, 0}, FIELD_SHORT, NUMBER_OPTIONS, WIDTH_NUMBER);
     case TOOL_ROW_STEP_DOWN: return edit_float(&tool.step_down);
-    case TOOL_ROW_STEPOVER: return edit_limited(&tool.stepover_percent, STEPOVER_LIMIT_TEXT);
-    case TOOL_ROW_RAMP: return edit_limited(&tool.ramp_angle, RAMP_LIMIT_TEXT);
+    case TOOL_ROW_STEPOVER:
+      return edit_limited(&tool.stepover_percent, &g_edited.stepover_kept, STEPOVER_LIMIT_TEXT);
+    case TOOL_ROW_RAMP: return edit_limited(&tool.ramp_angle, &g_edited.ramp_kept, RAMP_LIMIT_TEXT);
     default: return 0;
   }
 }

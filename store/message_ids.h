@@ -146,7 +146,7 @@ constexpr int FORM_DXF_LAYER_ENTRY_FIELDS = 9;            // the text import's l
 constexpr int MSG_CONVERT_TO_INCH = -23020;           // new jobs in inches: convert the open one?
 constexpr int MSG_CONVERT_TO_MILLIMETRE = -23021;     // ... in millimetres
 constexpr int MSG_SURFACE_NOTE = 11001;               // the oval and the top of a vertical torus
-constexpr int MSG_SHORT_FEED_ZERO = 11016;            // a short-move feed of 0 becomes 60
+constexpr int MSG_SHORT_FEED_ZERO = 11016;            // a short-move feed of 0 is not taken
 constexpr int MSG_TEXT_NOT_SAVED = 16020;      // after "path: step (reason)": the save failed
 
 // ---- Dialog forms ---------------------------------------------------------------------------------

@@ -54,6 +54,8 @@ constexpr char TEXT_DOCUMENT_TYPES[] = "TXTDOCKR4";
 constexpr char PROGRAM_SOURCE_TYPES[] = "CPPC  H  HPP";
 constexpr char REFUSED_TYPES[] = "EXECOMLZHZIPARCDLLLIBOBJTTFFON";
 constexpr int TITLE_COLUMNS = 88;
+// The file's name as a save question names it: the question's own lines are no wider.
+constexpr int QUESTION_COLUMNS = 60;
 constexpr uint16_t READ_ONLY_COLOURS = 40;
 constexpr uint16_t BUFFER_COLOURS = 150;
 constexpr char NOT_A_FILE_TEXT[] = " is not a file that can be opened.";
@@ -232,13 +234,29 @@ int open_in_buffer(const char* path, WindowKeyFilter key_filter, WindowLineDrawe
   return 0;
 }
 
+std::string buffer_question_name() {
+  const TextWindow* w = g_windows.active;
+  if (w == nullptr) return "";
+  if (w->file != nullptr && !w->file->full_path.empty())
+    return abbreviate_path(cp1252_from_utf8(w->file->full_path, '?').c_str(), QUESTION_COLUMNS);
+  int place = 0, count = 0;
+  if (g_buffers.buffer_list != nullptr)
+    for (const TextLine* n = list_head_of(g_buffers.buffer_list); n != nullptr; n = n->next) {
+      ++count;
+      if (n == g_windows.active_node) place = count;
+    }
+  std::string name = w->title[0] != '\0' ? std::string(w->title) + ", " : std::string();
+  name += "buffer " + std::to_string(place) + " of " + std::to_string(count) + ", no file yet";
+  return name;
+}
+
 int ask_save_buffer(int prompt) {
   TextWindow* w = g_windows.active;
   if (w == nullptr) return 0;
   store_window_state();
   if (!buffer_has_changes_to_save(w)) return 0;
   const bool has_path = w->file != nullptr && !w->file->full_path.empty();
-  const int16_t choice = ask_catalogue_choice(prompt, 0);
+  const int16_t choice = ask_catalogue_choice(prompt, 0, "\v" + buffer_question_name() + "\x13\n");
   if (choice == 27) return 27;
   if (choice != 0) {
     w->flags &= ~WINDOW_CHANGED;  // the user lets the changes go

@@ -48,13 +48,17 @@ int edit_editor_settings();
 int find_three_letter_code(const char* extension, const char* list);
 
 // The save question of the active buffer (catalogue prompt number): 0 nothing to save or saved,
-// 27 cancelled, otherwise the save box's result.
+// 27 cancelled, otherwise the save box's result. The question names the buffer
+// (buffer_question_name), so that the questions for several changed buffers are told apart.
 // A buffer without a file name is asked for one (the save dialog) when it holds text. The
 // changed mark goes only with a good save or when the user lets the changes go.
 int ask_save_buffer(int prompt);
 // Whether the save question would ask about the window's buffer: changed, not read-only, and with
 // a file name or some text. The window's lines as last stored (store_window_state).
 bool buffer_has_changes_to_save(const TextWindow* w);
+// What a save question names the active buffer by: its file; a buffer with none, by its title
+// (the program it holds) and its place among the buffers.
+std::string buffer_question_name();
 // Reads every unread range of the buffer into memory (the active window stays active); folded
 // runs stay folded, walks bring them back. False when some text could not be read.
 bool read_whole_buffer(TextLine* node);

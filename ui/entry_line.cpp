@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,14 @@ bool has_calculator(uint32_t flags) {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+// The calculator's result as the field's text: the shortest plain decimal that reads back as the
+// float it gives, so that the reader takes it as it stands.
+std::string calculated_text(float value) {
+  char text[64];
+  const auto [stop, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  return error == std::errc() ? std::string(text, stop) : std::string("***");
+}
+
 // A zero as a number field shows it ("0", "0.", "0.0").
 bool holds_only_zero(const std::string& text) {
   return !text.empty() && text[0] == '0' && text.find_first_not_of("0.") == std::string::npos;
@@ -76,23 +85,14 @@ bool holds_only_zero(const std::string& text) {
 
 bool is_letter(int c) { return std::isalpha(c) != 0 || c >= 0xC0; }
 
-// Whether a typed character goes into the text at column under the field flags.
+// Whether a typed character goes into the text at column under the field flags. A number
+// field takes every character typed: the number reader then reads the text whole or refuses it
+// with a word, so that no minus, point or unit the hand typed is dropped unseen ("-1" once
+// became 1, "6.5" 65).
 bool accepts_char(int c, int column, uint32_t flags) {
+  if (value_type(flags) != 0) return c >= ' ';
   const bool minus = (flags & FIELD_MINUS) != 0;
   const bool blank = c == ' ' && (flags & FIELD_NO_BLANKS) == 0;
-  switch (value_type(flags)) {
-    case FIELD_FLOAT:
-      return is_digit(c) || c == ',' || c == '.' || blank || (c == '-' && minus && column == 0);
-    case FIELD_SHORT:
-    case FIELD_LONG:
-      return is_digit(c) || c == ',' || (c == '-' && minus && column == 0);
-    case FIELD_BYTE:
-      return is_digit(c) || (c == '-' && minus);
-    case FIELD_HEX:
-      return is_digit(c) || (c >= 'A' && c <= 'F') || (c == '-' && minus);
-    default:
-      break;
-  }
   if ((flags & FIELD_FILE_NAME) != 0)
     return !is_bad_name_char(static_cast<unsigned char>(c), flags);
   if ((flags & FIELD_LETTERS) != 0) return is_letter(c) || blank;
@@ -253,7 +253,8 @@ EventCode act_on_char(int c) {
   const uint32_t flags = g_entry.flags;
   if ((flags & FIELD_UPPER_CASE) != 0 || value_type(flags) == FIELD_HEX)
     c = std::toupper(c) & 0xFF;
-  if (c == ' ' && (flags & FIELD_NO_BLANKS) != 0) return 0;
+  // A number field keeps a blank too, for the reader to refuse "1 5" rather than read 15.
+  if (c == ' ' && (flags & FIELD_NO_BLANKS) != 0 && value_type(flags) == 0) return 0;
   TextWindow* w = g_windows.active;
   const int column = w->text_column;
   if (c == '-' && (flags & FIELD_MINUS) != 0 && value_type(flags) != 0 &&
@@ -266,7 +267,11 @@ EventCode act_on_char(int c) {
     request_full_redraw();
     return static_cast<EventCode>(c);
   }
-  if (has_calculator(flags) && ((c == '-' && column > 0) || c == '*' || c == '/' || c == '+')) {
+  // A minus behind a number is the calculator's, but not the sign of an exponent ("1e-5"),
+  // which the reader refuses as it refuses every text that is not one plain number.
+  const bool exponent_sign = column > 0 && (line_text(g_lists.cursor_line)[column - 1] | 0x20) == 'e';
+  if (has_calculator(flags) &&
+      ((c == '-' && column > 0 && !exponent_sign) || c == '*' || c == '/' || c == '+')) {
     g_entry.calculator = true;
     return accept(static_cast<EventCode>(c));
   }
@@ -343,11 +348,11 @@ std::string number_entry_text(const void* value, uint32_t mode, bool zero_empty)
   return text;
 }
 
-void store_number_entry(void* value, uint32_t mode, const char* text) {
-  // One reader for every number typed, which tells what it did not read; a box without a type
-  // bit holds a 16-bit value.
+bool store_number_entry(void* value, uint32_t mode, const char* text) {
+  // One reader for every number typed, which refuses what it does not read whole; a box without
+  // a type bit holds a 16-bit value.
   const uint32_t typed = value_type(mode) != 0 ? mode : mode | FIELD_SHORT;
-  store_typed_field_text({value, 0}, typed, text);
+  return store_typed_field_text({value, 0}, typed, text);
 }
 
 EventCode entry_key_filter() {
@@ -483,7 +488,9 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
                       &under);
   if ((flags & FIELD_SELECT_ALL) != 0) {
     draw_box(SELECT_ALL_BOX, row, column, 1, shown + 1, 0);
-    draw_text_transparent(row, column, start.c_str());
+    // A text longer than the field (a number takes more than its field shows) is boxed as far
+    // as the field reaches: nothing is drawn beyond what the entry gives back when it closes.
+    draw_text_transparent(row, column, start.substr(0, static_cast<size_t>(shown) + 1).c_str());
     wait_buttons_released();
   }
   int caret = (flags & FIELD_CARET_AT_START) != 0 ? 0 : static_cast<int>(start.size());
@@ -515,18 +522,24 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   pop_active_window();
 
   if (g_entry.calculator) {
-    float value = static_cast<float>(parse_number(text));
+    const float value = static_cast<float>(parse_number(text));
     push_input_code_front(g_entry.ending_key);
-    if (field_calculator(&value) != 0) {
-      if ((flags & FIELD_MINUS) == 0) value = std::fabs(value);
-      const uint32_t type = value_type(flags);
-      std::string shown_value = format_float_text(
-          value, type == FIELD_SHORT || type == FIELD_LONG ? FLOAT_WHOLE : FLOAT_SIX_DECIMALS);
+    double sum = 0.0;
+    const std::string kept = start.empty() ? "the field stays empty" : "the field keeps " + start;
+    if (ask_field_calculation(format_float_text(value, FLOAT_SIX_DECIMALS), kept, &sum)) {
+      // The result is the text the field reads, as a number typed is: a negative where the field
+      // takes none, or a fraction in a whole-number field, is refused with a word, not changed.
+      std::string shown_value = calculated_text(static_cast<float>(sum));
       if (static_cast<int>(shown_value.size()) > limit) shown_value = "***";
       if (shown_value != text) {
         std::memcpy(text, shown_value.c_str(), shown_value.size() + 1);
         result = FIELD_CHANGED;
       }
+    } else {
+      // No sum (Esc, or a text that is none): the field keeps what it had before its entry
+      // opened, not the digits typed before the operator.
+      std::memcpy(text, start.c_str(), start.size() + 1);
+      result = 0;
     }
   }
   return result;
@@ -583,12 +596,17 @@ void clear_number(void* value, uint32_t flags) {
 }
 
 int16_t open_number_entry(const NumberBox& box, uint32_t caret_flags) {
-  char text[NUMBER_TEXT_SIZE + 1] = {};
+  char text[ENTRY_MOST_CHARS + 1] = {};
   const std::string shown = number_entry_text(box.value, box.flags, false);
   std::memcpy(text, shown.c_str(), std::min<size_t>(shown.size(), NUMBER_TEXT_SIZE));
-  const int16_t result = edit_text_line(text, box.row, box.column, nullptr,
-                                        box.flags | caret_flags, box.width, box.exit_keys);
-  if (result < 0) store_number_entry(box.value, box.flags, text);
+  // The box's width is what the entry shows; it takes more, scrolling, as every number field.
+  const int field_width = g_field.field_width;
+  g_field.field_width = box.width;
+  const int16_t result = edit_text_line(text, box.row, box.column, nullptr, box.flags | caret_flags,
+                                        -std::max(box.width, NUMBER_ENTRY_MOST), box.exit_keys);
+  g_field.field_width = field_width;
+  if (result < 0 && !store_number_entry(box.value, box.flags, text))
+    return static_cast<int16_t>(refused_entry_result(result));
   return result;
 }
 
@@ -646,10 +664,11 @@ int act_on_box_key(const NumberBox& box, EventCode code) {
       return OPEN_ENTRY;
     }
     if (code == '*' || code == '/' || code == '+') {
-      return value_type(box.flags) == FIELD_FLOAT ? field_calculator(static_cast<float*>(box.value))
-                                                  : GO_ON_READING;
+      return calculate_into_field({box.value, 0}, box.flags);
     }
-    if (code < '-' || code > '9') return GO_ON_READING;
+    // Every other character typed starts a new number, a letter too: the reader then takes the
+    // text whole or refuses it with a word, where a letter once vanished unseen.
+    if (code == ' ') return GO_ON_READING;
     push_input_code_front(code);
     return OPEN_REPLACING;
   }

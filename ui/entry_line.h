@@ -14,6 +14,10 @@ struct TextLine;
 
 // The longest text an entry edits.
 constexpr int ENTRY_MOST_CHARS = 250;
+// The most characters a number's entry takes, whatever its field's width: what is typed past the
+// width scrolls in the field, and the reader sees all of it (a field of two cells once kept "20"
+// of "20mm" and dropped the rest unseen).
+constexpr int NUMBER_ENTRY_MOST = 40;
 
 // Program-wide state of the entry line, kept between the calls of its key filter.
 struct EntryLineState {
@@ -53,9 +57,9 @@ EventCode entry_key_filter();
 // The text of a number entry's value (its type by the field flags: long, hex, byte, float,
 // short); with zero_empty a value of 0 gives an empty text.
 std::string number_entry_text(const void* value, uint32_t flags, bool zero_empty);
-// Reads the text back into the value as a typed field's text is read (the number reader, a
-// byte kept to -127..255, hex as a 16-bit hexadecimal value).
-void store_number_entry(void* value, uint32_t flags, const char* text);
+// Reads the text back into the value as a typed field's text is read (store_typed_field_text):
+// false, the value kept and the refusal told, when the field does not take the text.
+bool store_number_entry(void* value, uint32_t flags, const char* text);
 
 // The flags a number's entry opens with on Enter or a click (`code` the key or click that opens
 // it): the caret under the pointer; and, when a click opened it (the code, or the last code taken

@@ -2,6 +2,7 @@
 // the result.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -42,8 +43,9 @@ const char* skip_blanks(const char* p) {
   return p;
 }
 
-// Asks for the sum starting from the value's text; false when cancelled or not a sum.
-bool ask_calculation(const std::string& start, double* result) {
+}  // namespace
+
+bool ask_field_calculation(const std::string& start, const std::string& what_stays, double* result) {
   char text[CALCULATOR_TEXT_SIZE] = {};
   std::strncpy(text, start.c_str(), CALCULATOR_ENTRY_WIDTH);
   const int16_t answer = message_box(CALCULATOR_ROW, MESSAGE_BOX_CENTRE, CALCULATOR_WIDTH,
@@ -52,8 +54,14 @@ bool ask_calculation(const std::string& start, double* result) {
   if (answer == KEY_ESC) return false;
   std::string why;
   if (calculate_expression(text, result, &why)) return true;
-  tell_reading_note("\"" + std::string(text) + "\" " + why + ": the value stays " + start + ".");
+  tell_reading_note("\"" + std::string(text) + "\" " + why + ": " + what_stays + ".");
   return false;
+}
+
+namespace {
+
+bool ask_calculation(const std::string& start, double* result) {
+  return ask_field_calculation(start, "the value stays " + start, result);
 }
 
 }  // namespace
@@ -101,24 +109,25 @@ int16_t field_calculator(float* value) {
   return FIELD_CHANGED;
 }
 
-EventCode integer_field_calculator(void* value, uint32_t flags) {
-  if (value == nullptr || (flags & FIELD_INTEGER_TYPES) == 0) return 0;
-  const FieldValue field{value, 0};
+EventCode calculate_into_field(FieldValue value, uint32_t flags) {
+  if (value.data == nullptr || (flags & (FIELD_INTEGER_TYPES | FIELD_FLOAT)) == 0) return 0;
+  const bool float_field = field_type(flags) == FieldType::FLOAT;
+  const std::string start = float_field
+                                ? format_float_text(read_value<float>(value.data), FLOAT_SIX_DECIMALS)
+                                : format_field_value(value, flags);
   double result = 0.0;
-  if (!ask_calculation(format_field_value(field, flags), &result)) return 0;
-  // Rounded, then kept inside the field's own type: the field's bytes are all that is written.
-  const double rounded = std::nearbyint(result);
-  double low = INT32_MIN, high = INT32_MAX;
-  switch (field_type(flags)) {
-    case FieldType::BYTE: low = 0; high = UINT8_MAX; break;
-    case FieldType::SHORT: low = INT16_MIN; high = INT16_MAX; break;
-    case FieldType::HEX: low = 0; high = UINT16_MAX; break;
-    default: break;
+  if (!ask_calculation(start, &result)) return 0;
+  // The result goes into the field as a number typed there does: one the field does not take
+  // (a fraction in a whole-number field, a negative where none is taken, beyond its type) is
+  // refused with a word and the value stays.
+  std::string text;
+  if (float_field) {
+    char digits[64];
+    const auto [stop, error] = std::to_chars(digits, digits + sizeof digits,
+                                             static_cast<float>(result), std::chars_format::fixed);
+    text = error == std::errc() ? std::string(digits, stop) : std::string();
+  } else {
+    text = format_float_text(result, FLOAT_SIX_DECIMALS);
   }
-  const double kept = std::isnan(rounded) ? 0.0 : std::clamp(rounded, low, high);
-  char text[32];
-  std::snprintf(text, sizeof text, field_type(flags) == FieldType::HEX ? "%lX" : "%ld",
-                static_cast<long>(kept));
-  store_field_text(field, flags, text);
-  return FIELD_CHANGED;
+  return store_typed_field_text(value, flags, text.c_str()) ? FIELD_CHANGED : 0;
 }

@@ -34,6 +34,7 @@
 #include "ui/entry_line.h"
 #include "ui/field_flags.h"
 #include "ui/popups.h"
+#include "ui/settings_fields.h"
 #include "ui/text_window.h"
 #include "ui/text_window_internal.h"
 #include "ui/window_frames.h"
@@ -166,10 +167,15 @@ int16_t run_number_entry(const BoxLayout& box, void* value, uint32_t mode, int f
   std::vector<char> buffer(static_cast<size_t>(std::max(field_width, NUMBER_TEXT_SIZE)) + 1, 0);
   std::memcpy(buffer.data(), text.data(), std::min(text.size(), buffer.size() - 1));
   const int column = box.left + box.width / 2 - field_width / 2;
+  // The entry shows the field's width and takes more, scrolling, as every number field does.
+  const int kept_width = g_field.field_width;
+  g_field.field_width = field_width;
   const int16_t result = edit_text_line(buffer.data(), box.top + box.count - 1, column, nullptr,
-                                        mode, field_width, 0);
+                                        mode, -std::max(field_width, NUMBER_ENTRY_MOST), 0);
+  g_field.field_width = kept_width;
   if (result == 0) return NO_ANSWER;
-  if (result < 0) store_number_entry(value, mode, buffer.data());
+  // A refused number is no answer: the value stays, and the caller takes nothing.
+  if (result < 0 && !store_number_entry(value, mode, buffer.data())) return NO_ANSWER;
   return result;
 }
 
@@ -512,9 +518,9 @@ int16_t ask_yes_no(const char* text, int preselected) {
                      YES_NO_COLOURS, CANCEL_TITLE);
 }
 
-int16_t ask_catalogue_choice(int message_number, int preselected) {
+int16_t ask_catalogue_choice(int message_number, int preselected, const std::string& before) {
   get_message(message_number);
-  const std::string text = message_text();
+  const std::string text = before + message_text();
   const bool medium = message_number <= CATALOGUE_MEDIUM_FROM;
   const uint8_t font = medium ? FONT_MODE_MEDIUM : FONT_MODE_NORMAL;
   const CellMetrics cells = metrics_for_font_mode(font);

@@ -64,7 +64,8 @@ int16_t message_box(int row, int column, int width, const char* text, uint32_t m
 // back as they are). preselected: the label shown first (0 No, 1 Yes).
 int16_t ask_yes_no(const char* text, int preselected);
 // A catalogue choice prompt (message numbers -20001 and below): the chosen word's index, or 27.
-int16_t ask_catalogue_choice(int message_number, int preselected);
+// `before` stands above the message's text (what the question is about), when given.
+int16_t ask_catalogue_choice(int message_number, int preselected, const std::string& before = "");
 
 // The lines of a box text (a last line counts only when it shows a character) in *lines, and the
 // widest line's display length as the result.

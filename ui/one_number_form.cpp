@@ -17,10 +17,12 @@ static_assert(FORM_MACHINING_GROUP_FIELDS == ROW_NUMBER + 1);
 EventCode one_number_dialog_field() {
   const EventCode result = edit_current_field([](int row) -> EventCode {
     if (row != ROW_NUMBER) return ok_cancel_field();
+    const int32_t before = g_dialog_number;
     const EventCode r = edit_value_field({&g_dialog_number, 0}, FIELD_LONG, FIELD_OPTIONS_USUAL,
                                          NUMBER_FIELD_WIDTH);
-    keep_typed_value_in_range(&g_dialog_number, g_dialog_number_range.least,
-                              g_dialog_number_range.most, r);
+    if (refuse_value_outside_range(&g_dialog_number, before, g_dialog_number_range.least,
+                                   g_dialog_number_range.most, r))
+      return refused_entry_result(r);
     return r;
   });
   begin_display_pass();

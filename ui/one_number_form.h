@@ -8,8 +8,8 @@
 #include "screen/event_queue.h"
 
 inline int32_t g_dialog_number = 0;
-// The range the number may take; a number typed outside it is kept at the nearer end with a
-// word (keep_typed_value_in_range), and the field shows the value kept. The caller sets it with
+// The range the number may take; a number typed outside it is refused with a word
+// (refuse_value_outside_range), and the field keeps the number it had. The caller sets it with
 // g_dialog_number; every range by default.
 struct DialogNumberRange {
   int32_t least = INT32_MIN;

@@ -65,10 +65,7 @@ ValueStep typed_character(ValueEdit* e, EventCode code) {
   if (((e->flags & FIELD_LETTERS) != 0 && letter) || !number) return ValueStep::OPEN_ENTRY;
   if (is_calculator_key(code)) {
     poll_input_code(0);  // the operator is the calculator's, not the entry's
-    if ((e->flags & FIELD_FLOAT) != 0)
-      e->result = field_calculator(static_cast<float*>(e->value.data));
-    else
-      e->result = integer_field_calculator(e->value.data, e->flags);
+    e->result = calculate_into_field(e->value, e->flags);
     return ValueStep::RETURN;
   }
   if (code > '9') return end_with(e, code, true);
@@ -130,8 +127,9 @@ ValueStep value_event(ValueEdit* e, EventCode code) {
 }
 
 // The entry's width: the field's when the text fits it, else the negated limit (the entry then
-// scrolls within the field).
+// scrolls within the field). A number takes more than its field shows.
 int entry_width(const ValueEdit& e, int field_width) {
+  if ((e.flags & FIELD_NUMBER_TYPES) != 0) return -std::max(field_width, NUMBER_ENTRY_MOST);
   if (field_type(e.flags) != FieldType::TEXT) return field_width;
   const int limit = static_cast<int>(std::min<size_t>(e.value.capacity - 1, ENTRY_MOST_CHARS));
   return limit == field_width ? field_width : -limit;
@@ -145,7 +143,8 @@ EventCode open_value_entry(ValueEdit* e, int field_width) {
   g_field.field_width = field_width;
   const EventCode result = edit_text_line(text, g_field.display_row, g_field.value_column, nullptr,
                                           e->flags, entry_width(*e, field_width), e->options);
-  if (result < 0) store_typed_field_text(e->value, e->flags, text);
+  if (result < 0 && !store_typed_field_text(e->value, e->flags, text))
+    return refused_entry_result(result);
   return result;
 }
 

@@ -80,9 +80,14 @@ void draw_code_text_field(int width, const TextLine* first);
 // in the text but blanks; false (*result untouched, *why in words when given) when the text is
 // not that, on a division by zero, or when the result is beyond the largest typed number.
 bool calculate_expression(const char* text, double* result, std::string* why = nullptr);
-// The calculator on an integer field: the result is rounded and kept inside the field's type.
-EventCode integer_field_calculator(void* value, uint32_t flags);
-// Digits, '.' and '-' (only first), thousands commas skipped; 0 when nothing is a number.
+// Asks in the calculator's box for a sum starting from `start`: true with the result; false when
+// cancelled or when the text is no sum (said, with `what_stays`: "the field keeps 5").
+bool ask_field_calculation(const std::string& start, const std::string& what_stays, double* result);
+// The calculator on a number field of any type, started from its value: FIELD_CHANGED when the
+// field took the result as it takes a typed number, else 0 (cancelled, no sum, or the result
+// refused with a word and the value kept).
+EventCode calculate_into_field(FieldValue value, uint32_t flags);
+// Digits, '.' and a sign (only first), thousands commas skipped; 0 when nothing is a number.
 double parse_number(const char* text);
 // The same, and in *used how many characters of the text (leading blanks and thousands commas
 // included) the number took.
@@ -93,14 +98,25 @@ const char* skip_to_number(const char* text);
 // ---- Values and texts -----------------------------------------------------------------------
 
 void store_field_text(FieldValue destination, uint32_t flags, const char* text);
-// What the reader made of a number field's typed text when it did not take it as it stands
-// ("1.2.3", "1,23", an empty field, 300 in a byte field): a sentence that says which value the
-// field now holds; "" when the text was read whole (or the field holds text).
-std::string number_reading_note(const char* text, uint32_t flags);
-// Every typed value's way into its field: stored as store_field_text does, and what the reader
-// did not read is told in a box that stays until a key or a click, so that the field never
-// shows one value and keeps another unseen.
-void store_typed_field_text(FieldValue destination, uint32_t flags, const char* text);
+// Why a number field does not take a typed text as its value, in words ("\"1.2.3\" is not a
+// number as it stands", "\"-1\" cannot be negative here", "\"6.5\" is not a whole number",
+// "Nothing was typed"); "" when the text, blanks around it aside, is one number whole that the
+// field's type keeps as typed (or the field holds text). A unit typed behind the number is not
+// taken: the words name the unit the form's lengths are typed in.
+std::string typed_number_refusal(const char* text, uint32_t flags);
+// The one reading of a number typed for a field of `flags`: true with *value (when given) when
+// the field takes the text; else the refusal is told in a box that stays until a key or a click,
+// with what stays ("...: the angle stays 30."), and false.
+bool read_typed_field_number(const char* text, uint32_t flags, const std::string& what_stays,
+                             double* value);
+// Every typed value's way into its field: a number the field takes is stored; a text it does
+// not take is refused with a word and the field keeps its value (false then), so that the field
+// never holds a number other than the one typed.
+bool store_typed_field_text(FieldValue destination, uint32_t flags, const char* text);
+// An editor's result after its text was refused: the value stayed, so a changed result becomes
+// the key that ended the edit, for the form to go on as without a change; Enter's (which is
+// FIELD_CHANGED) becomes 0, the field going on where it is.
+EventCode refused_entry_result(EventCode result);
 // The one way a reading note reaches the hand, for number fields and for the typed values of the
 // commands alike: a box that stays until a key or a click; an empty note shows nothing.
 void tell_reading_note(const std::string& note);
@@ -112,19 +128,20 @@ bool typed_text_holds_number(const char* text, const std::string& what_stays);
 // A value the form's rule refused: the word stays on the screen until a key or a click, and
 // the current field is drawn again with the value it keeps.
 void refuse_field_value(const char* why);
-// The word of keep_typed_value_in_range: "5.5 is outside 1 to 5: 5 is kept." (a range without an
-// upper end says "below 1").
-void tell_value_kept_in_range(double typed, double least, double most, double kept);
-// A value the user gave (the editor's result below 0) outside the field's range is kept at the
-// nearer end of the range, and that is said as a refusal is, so that the field never drops what
-// was typed without a word; the field shows the value kept. True when the value was moved.
+// The word of refuse_value_outside_range: "5.5 is outside 1 to 5: the field keeps 3." (a range
+// without an upper end says "below 1").
+void tell_value_outside_range(double typed, double least, double most, double kept);
+// A value the user gave (the editor's result below 0) outside the row's range is refused with a
+// word, and the row keeps the value it had before the edit (`before`): the field never holds a
+// number other than the one typed. True when the value was refused; the caller then goes on as
+// after no change (refused_entry_result).
 template <typename T>
-bool keep_typed_value_in_range(T* value, T least, T most, EventCode result) {
+bool refuse_value_outside_range(T* value, T before, T least, T most, EventCode result) {
   if (result >= 0 || (*value >= least && *value <= most)) return false;
   const T typed = *value;
-  *value = typed < least ? least : most;
-  tell_value_kept_in_range(static_cast<double>(typed), static_cast<double>(least),
-                           static_cast<double>(most), static_cast<double>(*value));
+  *value = before;
+  tell_value_outside_range(static_cast<double>(typed), static_cast<double>(least),
+                           static_cast<double>(most), static_cast<double>(before));
   return true;
 }
 std::string format_field_value(FieldValue value, uint32_t flags);

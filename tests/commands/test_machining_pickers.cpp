@@ -410,12 +410,12 @@ TEST_F(MachiningPickTest, MovingAGroupByTypedNumbersAndItsWaysOut) {
   expect_restored();
 }
 
-// A typed group number keeps what was read and says what was not: a group is a whole number
-// from 1 to the last group, and a number outside is kept at the nearer end, with a word, as the
-// item panel's group field keeps it; only the first number of the line is read.
+// A typed group number is taken when it is one: a whole number from 1 to the last group, read
+// whole. Any other text is refused with a word, as the item panel's group field refuses it,
+// and the picker waits on (Esc then leaves it without a group).
 struct TypedGroupCase {
   const char* typed;
-  int group;
+  int group;          // -1: refused, and the picker left with Esc
   const char* words;  // the last word in a box ("": none)
 };
 
@@ -426,6 +426,7 @@ TEST_P(TypedGroupNumber, IsKeptInsideTheGroupsWithAWord) {
   reset_message_box();
   type_number(c.typed);
   if (*c.words != '\0') press_when_box(VK_RETURN);
+  if (c.group < 0) typist_key(VK_ESCAPE);
   EXPECT_EQ(pick_group_number("Pick"), c.group);
   if (*c.words == '\0') EXPECT_EQ(g_message_box.shown_count, 0) << g_message_box.last_text;
   else EXPECT_EQ(g_message_box.last_text, c.words);
@@ -435,11 +436,12 @@ TEST_P(TypedGroupNumber, IsKeptInsideTheGroupsWithAWord) {
 
 const TypedGroupCase TYPED_GROUP_CASES[] = {
     {"12", 12, ""},
-    {"0", 1, "0 is outside 1 to 32000: 1 is kept."},
-    {"-3", 1, "-3 is outside 1 to 32000: 1 is kept."},
-    {"40000", 32000, "40000 is outside 1 to 32000: 32000 is kept."},
-    {"2.5", 2, "\"2.5\" was read as 2."},
-    {"7,8", 7, "\"7,8\" was read as 7."},
+    {"0", -1, "0 is outside 1 to 32000: no group is taken."},
+    {"-3", -1, "-3 is outside 1 to 32000: no group is taken."},
+    {"40000", -1, "40000 is outside 1 to 32000: no group is taken."},
+    {"2.5", -1, "\"2.5\" is not a whole number: no group is taken."},
+    {"7,8", -1, "\"7,8\" is not read as it stands: nothing is changed."},
+    {"20mm", -1, "\"20mm\" is not read as it stands: nothing is changed."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Picker, TypedGroupNumber, ::testing::ValuesIn(TYPED_GROUP_CASES),
@@ -450,16 +452,16 @@ INSTANTIATE_TEST_SUITE_P(Picker, TypedGroupNumber, ::testing::ValuesIn(TYPED_GRO
                            return "typed_" + name + "_" + std::to_string(info.index);
                          });
 
-// The order typed in place in the order mode's field is kept inside 1 to the last group with
-// the same word, and the next item clicked takes the order kept.
-TEST_F(MachiningPickTest, TheOrderTypedInTheModeIsKeptInsideItsRangeWithAWord) {
+// An order typed in place in the order mode's field outside 1 to the last group is refused
+// with a word, and the field keeps its order (1 to start with): the next item clicked takes it.
+TEST_F(MachiningPickTest, TheOrderTypedInTheModeOutsideItsRangeIsRefusedWithAWord) {
   struct Case {
     const char* typed;
     int order;
     const char* words;
   };
-  for (const Case& c : {Case{"0", 1, "0 is outside 1 to 32000: 1 is kept."},
-                        Case{"40000", 32000, "40000 is outside 1 to 32000: 32000 is kept."},
+  for (const Case& c : {Case{"0", 1, "0 is outside 1 to 32000: the field keeps 1."},
+                        Case{"40000", 1, "40000 is outside 1 to 32000: the field keeps 1."},
                         Case{"7", 7, ""}}) {
     SCOPED_TRACE(c.typed);
     DrawingItem* it = item(20, 3);

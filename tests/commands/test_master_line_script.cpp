@@ -102,10 +102,9 @@ TEST_F(MasterLineScript, MakeParallelTurnsAndSeparatesTheLink) {
       {"a cancelled distance pick keeps the typed separation",
        "type 2\nkey Enter\nwait 200\ntype P\nwait 200\nkey Esc\nwait 200\n", true, {0, 8},
        {length, 8}},
-      // Below 0 the separation is kept at 0 with a word (answered), and the link lies on the
-      // master.
-      {"a negative separation kept at 0", "type -3\nkey Enter\nwait 200\nkey Enter\nwait 200\n",
-       true, {0, 10}, {length, 10}},
+      // Below 0 the separation is refused with a word (answered): the link is turned only.
+      {"a negative separation refused", "type -3\nkey Enter\nwait 200\nkey Enter\nwait 200\n",
+       true, {0, 0}, {length, 0}},
       {"Esc leaves the link", "key Esc\nwait 200\n", false, {0, 0}, {10, 2}},
   };
   for (const Case& c : cases) {

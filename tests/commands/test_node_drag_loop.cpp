@@ -262,6 +262,51 @@ TEST_F(NodeSession, TogglesAndSnapsInsideANodeDrag) {
   reset_page_furniture();
 }
 
+// "m" over an item moves it to a point of the Object Snap menu: while the menu waits for the
+// choice, the prompt above the drawing says what the point is for (the menu once came up
+// alone, and nothing said that the circle was about to move). Esc leaves the item as it was.
+TEST_F(NodeSession, MOverAnItemSaysThatTheSnapMenuMovesIt) {
+  struct Case {
+    const char* name;
+    bool circle;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a circle's centre", true, "Move the circle or arc"},
+      {"a node", false, "Move this node"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    free_current_list();
+    undo_clear();
+    reset_page_furniture();
+    reset_hover_state();
+    DrawingItem* item = with_id(c.circle ? add_circle({5, 5}, 2) : add_polyline({{0, 0}, {10, 0}, {10, 10}}));
+    const std::vector<uint8_t> before = bytes(item);
+    if (c.circle) hover(item, 0, PICK_CENTRE, {5, 5});
+    else hover(item, 1, PICK_START_NODE, {10, 0});
+    bool menu_up = false;
+    bool told = false;
+    start_typist();
+    g_typist.steps.push_back([&menu_up, &told, &c] {
+      menu_up = g_windows.active != nullptr &&
+                std::string(g_windows.active->title).find("Object Snap") != std::string::npos;
+      const CellMetrics& menu = g_display.presets[FACE_ROLE_MENU];
+      for (int y = 0; y < 3 * menu.cell_height && !told; y += menu.cell_height)
+        told = line_shows(y, FACE_ROLE_MENU, c.said);
+      headless_inject_keystroke(VK_ESCAPE, 0);
+    });
+    g_drawing_commands.node_edit_session = node_edit_session;
+    edit_command('m');
+    g_drawing_commands.node_edit_session = nullptr;
+    pump_set_idle_handler(nullptr);
+    EXPECT_TRUE(menu_up) << "the Object Snap menu did not come up";
+    EXPECT_TRUE(told) << "nothing said what the menu's point is for";
+    EXPECT_EQ(bytes(only_item()), before);
+  }
+  reset_page_furniture();
+}
+
 // A Shift+Ctrl+arrow typed ahead, with both keys let go before the page reads it: the page hands
 // the key to the nudging, which moves ten steps (Shift as it was held with the key) before it
 // reads the Ctrl release behind it; nothing is left queued for the page.

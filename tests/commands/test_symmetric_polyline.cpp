@@ -321,12 +321,13 @@ TEST_F(SymmetricPolyline, ClickThatEndsTheAngleFieldActsOnTheClickedControl) {
 
 // What the angle field did not read is told, and the angle kept is the one told: "1.2.3" is
 // read up to its second point, and a text with no digit leaves the angle as the field showed it.
-TEST_F(SymmetricPolyline, TheAngleFieldTellsWhatItDidNotRead) {
+TEST_F(SymmetricPolyline, TheAngleFieldRefusesATextItDoesNotReadWhole) {
   struct Case {
     std::string typed;
-    bool number;  // false: no digit in it
+    const char* why;  // the refusal's reason, before what stays
   };
-  for (const Case& c : {Case{"1.2.3", true}, Case{".", false}}) {
+  for (const Case& c : {Case{"1.2.3", "\"1.2.3\" is not a number as it stands"},
+                        Case{".", "\".\" is no number"}, Case{"-30", "\"-30\" cannot be negative here"}}) {
     SCOPED_TRACE(c.typed);
     free_current_list();
     reset_symmetry_dialog();
@@ -346,13 +347,8 @@ TEST_F(SymmetricPolyline, TheAngleFieldTellsWhatItDidNotRead) {
         dialog_up, [] { headless_inject_keystroke(VK_ESCAPE, 0); }));
     EXPECT_EQ(make_symmetric_polyline(item, 1), 4) << "OK, not a cancel";
     pump_set_idle_handler(nullptr);
-    if (c.number) {
-      EXPECT_EQ(g_message_box.last_text, "\"1.2.3\" was read as 1.2.");
-      EXPECT_NEAR(marker_degrees(item), 1.2, 1e-3);
-    } else {
-      EXPECT_EQ(g_message_box.last_text, "\".\" is no number: the angle stays " + shown + ".");
-      EXPECT_NEAR(g_symmetry_dialog.angle, std::strtod(shown.c_str(), nullptr), 1e-3);
-    }
+    EXPECT_EQ(g_message_box.last_text, std::string(c.why) + ": the angle stays " + shown + ".");
+    EXPECT_NEAR(g_symmetry_dialog.angle, std::strtod(shown.c_str(), nullptr), 1e-3);
     expect_symmetric(item, "typed angle");
     EXPECT_FALSE(dialog_up());
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/box_words.h"
 #include "../support/idle_typist.h"
 #include "drawing_edit_fixture.h"
 #include "commands/copy_items.h"
@@ -678,26 +679,12 @@ class TypedPanelValue : public TransformCommands, public ::testing::WithParamInt
     };
     return panels;
   }
-
-  // The box's rows as the screen shows them, blanks run together.
-  static std::string box_words() {
-    hide_pointer();
-    const BoxLayout& b = g_message_box.last_box;
-    const FontFace& face = *interface_face(g_display.current.face_index);
-    std::string joined;
-    for (int r = b.top; r < b.top + b.count; ++r)
-      joined += cell_row_text(*window_surface(), face, r, b.left, b.width + 1) + " ";
-    std::string words;
-    for (char c : joined)
-      if (c != ' ' || (!words.empty() && words.back() != ' ')) words.push_back(c);
-    return words;
-  }
 };
 
-// Each transform panel keeps what its reader read of the typed text and says what it did not
-// read: a number with a second point is read up to it, a text with no number leaves the value
-// as it was (a number field reads it as an empty field), and a whole number is taken silently.
-TEST_P(TypedPanelValue, KeepsWhatItReadAndSaysWhatItDidNot) {
+// Each transform panel takes a typed value read whole and refuses any other text with a word:
+// a number with a second point, a unit behind it, a text with no number; the value stays as it
+// was. A whole number is taken silently.
+TEST_P(TypedPanelValue, TakesAValueReadWholeAndRefusesTheRestWithAWord) {
   const TypedCase& c = GetParam();
   const TypedPanel& panel = typed_panels()[static_cast<size_t>(c.panel)];
   SCOPED_TRACE(std::string(panel.name) + " \"" + c.typed + "\"");
@@ -717,7 +704,7 @@ TEST_P(TypedPanelValue, KeepsWhatItReadAndSaysWhatItDidNot) {
     const auto up = [k] { return g_message_box.shown_count > k; };
     g_typist.steps.push_back(typist_step_when(up, [up, &shown] {
       if (!up()) return;
-      shown.push_back(box_words());
+      shown.push_back(words_of_box());
       headless_inject_keystroke(VK_RETURN, 0);
     }, 30));
   }
@@ -737,7 +724,7 @@ TEST_P(TypedPanelValue, KeepsWhatItReadAndSaysWhatItDidNot) {
 }
 
 const TypedCase TYPED_CASES[] = {
-    {MOVE, "1.2.3", "1.2", "\"1.2.3\" was read as 1.2."},
+    {MOVE, "1.2.3", "10,5", "\"1.2.3\" is not read as it stands: the value stays 10,5."},
     {MOVE, "abc", "10,5", "\"abc\" is no number: the value stays 10,5."},
     {MOVE, "", "10,5", "Nothing was typed: the value stays 10,5."},
     {MOVE, "12", "12", ""},
@@ -745,24 +732,24 @@ const TypedCase TYPED_CASES[] = {
     {MOVE, "a5", "10,5", "\"a5\" was not read: the value stays 10,5."},
     {MOVE, "5x", "10,5", "\"5x\" was not read: the value stays 10,5."},
     {MOVE, "x=5", "10,5", "\"x=5\" was not read: the value stays 10,5."},
-    // What follows the read part is not read, and the value keeps the read part.
-    {MOVE, "7,3ab", "7,3", "\"7,3ab\" was read as 7,3."},
-    {MOVE, "r2u3", "r2", "\"r2u3\" was read as r2."},
-    {SCALE, "1.2.3", "12", "\"1.2.3\" was read as 1.2."},
-    // The value line takes no letters: the line is as empty as an emptied one.
+    // What follows the read part is not read: the value is not the one typed, and stays.
+    {MOVE, "7,3ab", "10,5", "\"7,3ab\" is not read as it stands: the value stays 10,5."},
+    {MOVE, "r2u3", "10,5", "\"r2u3\" is not read as it stands: the value stays 10,5."},
+    {SCALE, "1.2.3", "10", "\"1.2.3\" is not read as it stands: nothing is changed."},
+    // The value line starts on no letter: the line is as empty as an emptied one.
     {SCALE, "abc", "10", "Nothing was typed: nothing is changed."},
     {SCALE, "", "10", "Nothing was typed: nothing is changed."},
     {SCALE, "12", "120", ""},
-    // One factor is read: a second number is not, and that is told.
-    {SCALE, "5,6", "50", "\"5,6\" was read as 5."},
-    {ROTATE_STEP, "1.2.3", "1.2", "\"1.2.3\" was read as 1.2."},
-    // A number box takes no letters; its empty field reads as 0, which no step can be.
-    {ROTATE_STEP, "abc", "15", "0 is no snap step: the step stays 15."},
-    {ROTATE_STEP, "", "15", "0 is no snap step: the step stays 15."},
+    // One factor is read: a second number is not the value typed, nor is a unit behind it.
+    {SCALE, "5,6", "10", "\"5,6\" is not read as it stands: nothing is changed."},
+    {SCALE, "2mm", "10", "\"2mm\" is not read as it stands: nothing is changed."},
+    {ROTATE_STEP, "1.2.3", "15", "\"1.2.3\" is not a number as it stands: the field keeps 15."},
+    {ROTATE_STEP, "abc", "15", "\"abc\" is no number: the field keeps 15."},
+    {ROTATE_STEP, "", "15", "Nothing was typed: the field keeps 15."},
     {ROTATE_STEP, "12", "12", ""},
-    {OFFSET, "1.2.3", "1.2", "\"1.2.3\" was read as 1.2."},
-    {OFFSET, "abc", "0", "An empty field reads as 0."},
-    {OFFSET, "", "0", "An empty field reads as 0."},
+    {OFFSET, "1.2.3", "2", "\"1.2.3\" is not a number as it stands: the field keeps 2."},
+    {OFFSET, "abc", "2", "\"abc\" is no number: the field keeps 2."},
+    {OFFSET, "", "2", "Nothing was typed: the field keeps 2."},
     {OFFSET, "12", "12", ""},
 };
 

@@ -469,9 +469,12 @@ TEST_F(EntryLineTest, ValueLineCountsWhatWasTyped) {
     char first;
     const char* told;  // "" for none
   };
-  // A number past the third is not read, and that is told.
+  // A number past the third is not read: the line is not the value typed, gives none, and
+  // that is told; so is a unit behind a number. (The line's point follows what it read as it
+  // was typed: the last line's first three numbers.)
   for (const Case& c : {Case{"1,2,3", 3, '1', ""}, Case{"=7", 1, '=', ""},
-                        Case{"1,2,3,4", 3, '1', "\"1,2,3,4\" was read as 1,2,3."}}) {
+                        Case{"2mm", 0, '2', "\"2mm\" is not read as it stands: nothing is changed."},
+                        Case{"1,2,3,4", 0, '1', "\"1,2,3,4\" is not read as it stands: nothing is changed."}}) {
     g_coord.value_line_first = 0;
     g_message_box.last_text.clear();
     typist_text(c.typed);
@@ -549,15 +552,15 @@ TEST_P(TypedBoxNumber, KeepsWhatItReadAndSaysWhatItDidNot) {
 
 const TypedBoxCase TYPED_BOX_CASES[] = {
     {GO_TO, "12,7", true, 12.0, ""},
-    {GO_TO, "12,7ab", true, 12.0, "\"12,7ab\" was read as 12,7."},
+    {GO_TO, "12,7ab", false, 0.0, "\"12,7ab\" is not read as it stands: the view stays."},
     {GO_TO, "a5", false, 0.0, "\"a5\" was not read: the view stays."},
     {IMAGE_NUMBER, "2.5", true, 2.5, ""},
-    {IMAGE_NUMBER, "2.5x", true, 2.5, "\"2.5x\" was read as 2.5."},
+    {IMAGE_NUMBER, "2.5x", false, 0.0, "\"2.5x\" is not read as it stands: the question is asked again."},
     {IMAGE_NUMBER, "abc", false, 0.0, "\"abc\" is no number: the question is asked again."},
     {IMAGE_NUMBER, "0", false, 0.0, "0 is not above 0: the question is asked again."},
     {NODE_Z, "2.5", true, 2.5, ""},
     {NODE_Z, "*2.5", true, 2.5, ""},
-    {NODE_Z, "2.5mm", true, 2.5, "\"2.5mm\" was read as 2.5."},
+    {NODE_Z, "2.5mm", false, 0.0, "\"2.5mm\" is not read as it stands: Z stays 0."},
     {NODE_Z, "abc", false, 0.0, "\"abc\" is no number: Z stays 0."},
 };
 

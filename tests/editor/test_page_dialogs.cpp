@@ -181,9 +181,10 @@ TEST_F(PageDialogsTest, ATypedSizeOfFiveAndNothingIsTakenAndWrittenForTheCaller)
 }
 
 // A size typed in the box is read by the one number reader, as the value line reads two
-// numbers: what it did not read is told, and a number beyond the largest it takes gives no size
-// (a text 1e38 high, or infinite, would be saved and could not be read back).
-TEST_F(PageDialogsTest, ATypedSizeIsReadByTheOneReaderAndWhatWasNotReadIsTold) {
+// numbers: a text it does not read whole gives no size, with a word, and so does a number
+// beyond the largest it takes (a text 1e38 high, or infinite, would be saved and could not be
+// read back).
+TEST_F(PageDialogsTest, ATypedSizeIsReadWholeByTheOneReaderOrRefusedWithAWord) {
   struct Case {
     const char* typed;
     bool taken;
@@ -192,7 +193,8 @@ TEST_F(PageDialogsTest, ATypedSizeIsReadByTheOneReaderAndWhatWasNotReadIsTold) {
   };
   const Case cases[] = {
       {"20,4", true, 200, ""},
-      {"1.2.3,5", true, 12, "\"1.2.3,5\" was read as 1.2."},
+      {"1.2.3,5", false, 0, "\"1.2.3,5\" is not read as it stands: no size was taken."},
+      {"20mm,4", false, 0, "\"20mm,4\" is not read as it stands: no size was taken."},
       {"5e40", false, 0, "\"5e40\" was not read: no size was taken."},
       {"1e38,1e38", false, 0, "\"1e38,1e38\" was not read: no size was taken."},
   };

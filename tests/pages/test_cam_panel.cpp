@@ -254,17 +254,19 @@ TEST_F(CamPanelTest, ATypedDepthStoresWhatTheRowsShowed) {
 
 // A typed group outside 1 to the most is kept at the nearer end, and that is said: 0 or below is
 // no group for a cut, never turned into the default group unseen. An island may have none.
-TEST_F(CamPanelTest, TypedGroupsAreClamped) {
+TEST_F(CamPanelTest, TypedGroupsOutsideTheGroupsAreRefusedWithAWord) {
   struct Case {
     uint8_t operation;
     const char* typed;
     int16_t group;
     const char* told;
   };
-  const Case cases[] = {{CAM_OP_SPIRAL_POCKET, "0", 1, "0 is outside 1 to 32000: 1 is kept."},
-                        {CAM_OP_SPIRAL_POCKET, "-5", 1, "-5 is outside 1 to 32000: 1 is kept."},
-                        {CAM_OP_SPIRAL_POCKET, "32767", 32000,
-                         "32767 is outside 1 to 32000: 32000 is kept."},
+  const Case cases[] = {{CAM_OP_SPIRAL_POCKET, "0", 7, "0 is outside 1 to 32000: the field keeps 7."},
+                        {CAM_OP_SPIRAL_POCKET, "-5", 7, "-5 is outside 1 to 32000: the field keeps 7."},
+                        {CAM_OP_SPIRAL_POCKET, "32767", 7,
+                         "32767 is outside 1 to 32000: the field keeps 7."},
+                        {CAM_OP_SPIRAL_POCKET, "2.5", 7,
+                         "\"2.5\" is not a whole number: the field keeps 7."},
                         {CAM_OP_SPIRAL_POCKET, "25", 25, nullptr},
                         {CAM_OP_ISLAND, "0", 0, nullptr}};
   for (const Case& c : cases) {

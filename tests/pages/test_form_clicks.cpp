@@ -131,22 +131,26 @@ TEST_F(FormClicks, AClickActsOnTheRowItIsAimedAtAndOneClickOnOkAccepts) {
        "Feed:", "25", [&block] { return block.finishing.feed == 25.0f; }},
       {"tool form, a speed", [&block] { return run_cam_tool_form(&block, 0, nullptr) ? 1 : 0; },
        "Spindle speed:", "18000", [&block] { return block.finishing.rpm == 18000; }},
-      {"preferences, a length read in part", edit_preferences, "Clearance over curved surfaces:",
-       "1.2.3", [] { return g_preferences.surface_clearance == 1.2f; },
-       "\"1.2.3\" was read as 1.2."},
-      // A value outside the field's range is kept at its nearer end, and that is said.
+      // A text that is not one number is refused with a word, and the field keeps its value.
+      {"preferences, a length not read whole", edit_preferences, "Clearance over curved surfaces:",
+       "1.2.3", [] { return g_preferences.surface_clearance == Preferences{}.surface_clearance; },
+       "\"1.2.3\" is not a number as it stands: the field keeps 0.05."},
+      // So is a value outside the field's range.
       {"preferences, a delay beyond its range", edit_preferences, "Drawing page delay (ticks):",
-       "9", [] { return g_preferences.drawing.hover_delay == 5; },
-       "9 is outside 1 to 5: 5 is kept."},
+       "9", [] { return g_preferences.drawing.hover_delay == Preferences{}.drawing.hover_delay; },
+       "9 is outside 1 to 5: the field keeps 2."},
       {"grid and snap, a step of 0", grid_options_dialog, "Step of the arrow keys:", "0",
-       [] { return g_preferences.nudge == 0.001f; }, "0 is below 0.001: 0.001 is kept."},
+       [] { return g_preferences.nudge == Preferences{}.nudge; },
+       "0 is below 0.001: the field keeps 0.05."},
       {"tool form of a pocket, a stepover beyond 100",
        [&pocket] { return run_cam_tool_form(&pocket, 0, nullptr) ? 1 : 0; }, "Stepover:", "150",
-       [&pocket] { return pocket.finishing.stepover_percent == 100; },
-       "150 is outside 1 to 100: 100 is kept."},
-      {"tool form, a feed read in part",
+       [&pocket] { return pocket.finishing.stepover_percent == 0; },
+       "150 is outside 1 to 100: the field keeps 0."},
+      // The block is the one a case above gave a feed of 25.
+      {"tool form, a feed not read whole",
        [&block] { return run_cam_tool_form(&block, 0, nullptr) ? 1 : 0; }, "Feed:", "3.5.1",
-       [&block] { return block.finishing.feed == 3.5f; }, "\"3.5.1\" was read as 3.5."},
+       [&block] { return block.finishing.feed == 25.0f; },
+       "\"3.5.1\" is not a number as it stands: the field keeps 25."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

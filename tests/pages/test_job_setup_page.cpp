@@ -177,12 +177,18 @@ TEST_F(JobSetupPageRun, LockedRowsArePassedOverAndAShortMoveFeedOfZeroBecomesSix
   EXPECT_EQ(dump_value_after(after, "Feed of short moves:"), "60") << after;
 }
 
-// A hop distance below 0 hops nowhere, as 0 does: the field shows the 0 it keeps as soon as
-// the value is entered.
-TEST_F(JobSetupPageRun, ANegativeShortMoveDistanceIsShownAsTheZeroKept) {
-  ASSERT_EQ(run(keys("Down", 4) + type_over_zero("-5") + "dump kept\n", true), 0) << log();
-  const std::string kept = dump("kept");
-  EXPECT_EQ(dump_value_after(kept, "Short moves up to:"), "0") << kept;
+// A hop distance below 0 would hop nowhere: it is refused with a word, and the field shows
+// the distance it keeps.
+TEST_F(JobSetupPageRun, ANegativeShortMoveDistanceIsRefusedWithAWord) {
+  ASSERT_EQ(run(keys("Down", 4) + "dump before\n" + type_over_zero("-5") + "dump told\n" +
+                "key Enter\nwait 200\ndump kept\n"),
+            0)
+      << log();
+  const std::string before = dump("before"), told = dump("told"), kept = dump("kept");
+  EXPECT_NE(told.find("-5 is below 0"), std::string::npos) << told;
+  EXPECT_EQ(dump_value_after(kept, "Short moves up to:"),
+            dump_value_after(before, "Short moves up to:"))
+      << kept;
 }
 
 TEST_F(JobSetupPageRun, TheFileListMakesTheSettingsTheDefaults) {

@@ -137,13 +137,14 @@ TEST_F(MachiningCommandsTest, DialogEightOhTwoSetsTheGroupOfTheMarkedItemsAndCan
   EXPECT_NE(g_message_box.last_text.find("Success - set 1 items"), std::string::npos);
 }
 
-// A group typed in dialog 802 outside the groups is kept at the nearer end with a word, and the
-// field shows the value kept before OK sets it.
-TEST_F(MachiningCommandsTest, DialogEightOhTwoKeepsATypedGroupInsideTheGroupsWithAWord) {
+// A group typed in dialog 802 outside the groups is refused with a word, and the field keeps
+// the group it showed (the last one entered) for OK to set.
+TEST_F(MachiningCommandsTest, DialogEightOhTwoRefusesATypedGroupOutsideTheGroupsWithAWord) {
+  g_machining_commands.last_group = 7;
   std::string word;
   type("99999");
   press(VK_RETURN);
-  when([] { return g_message_box.shown_count > 0; }, [&word] {
+  when([] { return g_message_box.shown_count > 1; }, [&word] {
     word = g_message_box.last_text;
     headless_inject_keystroke(VK_RETURN, 0);  // the answer to the word
   });
@@ -151,9 +152,9 @@ TEST_F(MachiningCommandsTest, DialogEightOhTwoKeepsATypedGroupInsideTheGroupsWit
   type("o");          // OK
   press(VK_RETURN);   // "Success - set 1 items"
   EXPECT_EQ(set_machining_group(ITEM_FLAG_MARKED), 1);
-  EXPECT_EQ(cam_of(second_).machining_group, 32000);
-  EXPECT_EQ(g_machining_commands.last_group, 32000);
-  EXPECT_EQ(word, "99999 is outside -32000 to 32000: 32000 is kept.");
+  EXPECT_EQ(cam_of(second_).machining_group, 7);
+  EXPECT_EQ(g_machining_commands.last_group, 7);
+  EXPECT_EQ(word, "99999 is outside -32000 to 32000: the field keeps 7.");
 }
 
 TEST_F(MachiningCommandsTest, TheReorderDialogCancelledAnswersMinus27) {

@@ -37,6 +37,7 @@
 #include "text/text_items.h"
 #include "text/truetype_faces.h"
 #include "ui/dialog_form.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -249,20 +250,25 @@ TEST_F(TextItemPageTest, RefusedAndCorrectedValues) {
             PAGE_VALUE_REFUSED);
   EXPECT_EQ(layout(item).length, before.length);
   EXPECT_EQ(layout(item).height, before.height);
-  // A ratio below 0.001 is told and left to the layout.
+  // A ratio below 0.001 is refused, and the text keeps its own.
+  const float ratio = layout(item).width_factor;
   EXPECT_EQ(refused([&] { return text_page_set_size(item, TEXT_SIZE_RATIO, 0.0001f); }),
-            PAGE_VALUE_TAKEN);
-  EXPECT_EQ(layout(item).width_factor, 0.0f);
+            PAGE_VALUE_REFUSED);
+  EXPECT_EQ(layout(item).width_factor, ratio);
 
+  // A slant beyond 70 degrees either way is refused, and the text keeps the one it had.
   struct Slant {
     float typed, kept;
+    bool taken;
   };
-  for (const Slant s : {Slant{30, 30}, Slant{-70, -70}, Slant{75, 0}, Slant{-71, 0}}) {
-    ASSERT_EQ(text_page_set_slant(item, s.typed), PAGE_VALUE_TAKEN);
+  for (const Slant s : {Slant{30, 30, true}, Slant{-70, -70, true}, Slant{75, -70, false},
+                        Slant{-71, -70, false}}) {
+    if (s.taken) ASSERT_EQ(text_page_set_slant(item, s.typed), PAGE_VALUE_TAKEN);
+    else ASSERT_EQ(refused([&] { return text_page_set_slant(item, s.typed); }), PAGE_VALUE_REFUSED);
     text_page_relayout(item);
     EXPECT_EQ(layout(item).slant, s.kept) << s.typed;
   }
-  for (const Slant a : {Slant{370, 10}, Slant{-90, 270}, Slant{360, 0}}) {
+  for (const Slant a : {Slant{370, 10, true}, Slant{-90, 270, true}, Slant{360, 0, true}}) {
     ASSERT_EQ(text_page_set_angle(item, a.typed), PAGE_VALUE_TAKEN);
     EXPECT_NEAR(layout(item).angle, a.kept, 1e-4) << a.typed;
   }
@@ -530,14 +536,23 @@ TEST_F(TextItemPageTest, TheListBehindThePageIsDrawnWhenTheScreenIsRebuilt) {
 }
 
 // The slant typed on the page: 75 comes back as 0 and the page shows it.
-TEST_F(TextItemPageTest, ThePageShowsAnImpossibleSlantAsZero) {
+// A slant typed beyond 70 degrees is refused with a word (answered), and the page shows the
+// slant the text keeps; it was once made 0 unseen.
+TEST_F(TextItemPageTest, ThePageRefusesAnImpossibleSlantWithAWord) {
   DrawingItem* item = text_item();
   std::string screen = run_page(item, 12, "30");
   EXPECT_EQ(layout(item).slant, 30.0f);
   EXPECT_EQ(value_after(screen, "Slant:"), "30") << screen;
-  screen = run_page(item, 12, "75");
-  EXPECT_EQ(layout(item).slant, 0.0f);
-  EXPECT_EQ(value_after(screen, "Slant:"), "0") << screen;
+  reset_message_box();
+  for (int k = 0; k < 12; ++k) typist_key(VK_DOWN);
+  for (int k = 0; k < 8; ++k) typist_key(VK_BACK);
+  typist_text("75");
+  typist_key(VK_RETURN);
+  typist_key(VK_RETURN);  // the answer to the word
+  screen = run_page(item, 0, "");
+  EXPECT_EQ(g_message_box.last_text, TEXT_PAGE_SLANT_TOO_LARGE);
+  EXPECT_EQ(layout(item).slant, 30.0f);
+  EXPECT_EQ(value_after(screen, "Slant:"), "30") << screen;
 }
 
 // The page is dialog 854, titled as the catalogue has it, whatever the text's shape; its labels

@@ -301,7 +301,8 @@ TEST_F(ToolListTest, EnterOnTheBlankToolTakesNothingAndEscTakesNothing) {
 
 // The dialog's stored limits, by the value typed into each row; a value beyond them is told
 // with the value kept (it once changed in the field without a word).
-TEST_F(ToolListTest, TheDialogKeepsStepoverAndRampWithinTheirLimits) {
+// A stepover or ramp beyond its limits is refused with a word, and the tool keeps its value.
+TEST_F(ToolListTest, TheDialogRefusesStepoverAndRampBeyondTheirLimits) {
   struct Case {
     int row;
     const char* typed;
@@ -310,10 +311,10 @@ TEST_F(ToolListTest, TheDialogKeepsStepoverAndRampWithinTheirLimits) {
     const char* told;  // a word of the box that tells the value kept; "" for no box
   };
   const Case cases[] = {
-      {TOOL_ROW_STEPOVER, "150", 100, 90, "keeps 100 %"},
+      {TOOL_ROW_STEPOVER, "150", 45, 90, "keeps 45 %"},
       {TOOL_ROW_STEPOVER, "30", 30, 90, ""},
-      {TOOL_ROW_RAMP, "5", 45, 10, "keeps 10."},
-      {TOOL_ROW_RAMP, "0", 45, 10, "keeps 10."},
+      {TOOL_ROW_RAMP, "5", 45, 90, "keeps 90."},
+      {TOOL_ROW_RAMP, "0", 45, 90, "keeps 90."},
       {TOOL_ROW_RAMP, "60", 45, 60, ""},
   };
   for (const Case& c : cases) {

@@ -275,3 +275,62 @@ TEST_F(UnitsFixture, TheUnitsFitTheFormsAtEveryScreenSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the help says of units and of the way to the preferences holds in the whole program:
+// each claim of its Units section is there, and the program does what it says. (The help once
+// said that opening a job of the other unit asks a question, which it never did, and named the
+// Utilities page alone while the README goes through the File menu.)
+TEST_F(UnitsFixture, TheHelpsWordsOnUnitsAndPreferencesHoldInTheProgram) {
+  std::string units_section = read(fs::path(BRENVIK_SOURCE_DIR) / "data" / "help.txt");
+  units_section.erase(0, units_section.find("== Units"));
+  units_section.erase(units_section.find("\n= "));
+  std::string joined;
+  for (const char c : units_section) joined += c == '\n' ? ' ' : c;
+  struct Claim {
+    const char* name;
+    const char* words;   // as the help says it
+    std::string steps;   // from the Drawing page of the inch job, ending in a dump of `name`
+    const char* shown;   // a word the dump must show
+    const char* hidden;  // a word it must not show (null: none)
+  };
+  const Claim claims[] = {
+      {"file-menu-of-the-drawing-page", "`Alt+F` then `e` on the Drawing page",
+       "key Alt+F\nwait 200\ntype e\nwait 300\ndump file-menu-of-the-drawing-page\nkey Escape\nwait 200\n",
+       "Units:", nullptr},
+      {"file-menu-of-the-engraving-list", "or the Engraving list",
+       "click 319 31\nwait 500\nkey Alt+F\nwait 200\ntype e\nwait 300\n"
+       "dump file-menu-of-the-engraving-list\nkey Escape\nwait 200\n" + std::string(GO_TO_DRAWING),
+       "Units:", nullptr},
+      {"button-of-the-utilities-page", "the Preferences button of the [[utilities]] page",
+       std::string(GO_TO_UTILITIES) + "click 263 125\nwait 300\ndump button-of-the-utilities-page\n" +
+           "key Escape\nwait 300\n" + GO_TO_DRAWING,
+       "Units:", nullptr},
+      // The preferences name inches: the millimetre job opens as it is, with no question.
+      {"millimetre-job-opened", "opening a millimetre job shows millimetres whatever the preferences name, and asks nothing",
+       std::string(OPEN_METRIC_JOB) + "dump millimetre-job-opened\nclick 180 30\nwait 300\n" +
+           "dump millimetre-job-opened-setup\n" + GO_TO_DRAWING,
+       nullptr, "Convert"},
+  };
+  std::string script = OPEN_INCH_JOB;
+  for (const Claim& c : claims) {
+    EXPECT_NE(joined.find(c.words), std::string::npos) << "the help does not say: " << c.words;
+    script += c.steps;
+  }
+  ASSERT_EQ(run(script + "close\n"), 0) << "the run stopped at: " << read(folder_ / "stderr.txt");
+  for (const Claim& c : claims) {
+    const std::string dump = read(folder_ / (std::string(c.name) + ".txt"));
+    if (c.shown != nullptr) {
+      EXPECT_NE(dump.find(c.shown), std::string::npos) << c.name << "\n" << dump;
+    }
+    if (c.hidden != nullptr) {
+      EXPECT_EQ(dump.find(c.hidden), std::string::npos) << c.name << "\n" << dump;
+    }
+  }
+  const std::string setup = read(folder_ / "millimetre-job-opened-setup.txt");
+  const std::vector<std::string> tolerance = dump_words_after(setup, "Tolerance:");
+  EXPECT_TRUE(std::find(tolerance.begin(), tolerance.end(), "mm") != tolerance.end()) << setup;
+}
+
+}  // namespace

@@ -104,8 +104,6 @@ ALLOWED = [
             "checks the program's own formatted text of a value"),
     Allowed("ui/field_values.cpp", "store_field_text",
             "a hexadecimal field's digits, which the decimal reader does not read; kept to 0xFFFF and told"),
-    Allowed("ui/field_values.cpp", "number_reading_note",
-            "a hexadecimal field's digits, which the decimal reader does not read; kept to 0xFFFF and told"),
     Allowed("ui/message_box.cpp", "run_text_entry",
             "the column the caller passes in its letters, not typed"),
     Allowed("platform/window_common.cpp", "parse_meminfo",

@@ -217,6 +217,46 @@ TEST_F(BufferTest, TheSaveQuestionSavesOrLetsTheChangesGo) {
   std::filesystem::remove_all(folder);
 }
 
+// Quitting with several changed buffers asks about each: each question names its buffer (the
+// file, or the buffer with no file by its place), so that the answers go where the user means
+// them. The same unnamed question once came twice, and "Save" on the wrong one was a guess.
+TEST_F(BufferTest, EachSaveQuestionNamesItsBuffer) {
+  set_program_folder_for_tests(BRENVIK_PROGRAM_DIR);
+  ASSERT_GT(open_catalogue(), 0);
+  const auto folder = make_test_folder("named_questions");
+  std::vector<TextLine*> changed;
+  for (const char* name : {"first.nc", "second.nc"}) {
+    const std::string path = (folder / name).string();
+    write_file_bytes(path, "G0 X1\r\n");
+    ASSERT_EQ(open_in_buffer(path.c_str(), editor_script_filter, draw_window_line, EDITOR_FLAGS,
+                             OPEN_NAMED_FILE), 0);
+    changed.push_back(g_windows.active_node);
+  }
+  changed.push_back(make_buffer({"G1 X2\n"}));
+  for (TextLine* node : changed) {
+    run(node, typed("N5 "), 0, 0);
+    ASSERT_NE(window_of(node)->flags & WINDOW_CHANGED, 0u);
+  }
+  // Each question, as its box shows it, is kept and answered Discard.
+  std::vector<std::string> asked;
+  start_typist();
+  for (size_t k = 0; k < changed.size(); ++k)
+    g_typist.steps.push_back([&asked] {
+      asked.push_back(g_message_box.last_text);
+      headless_inject_text("d");
+    });
+  EXPECT_EQ(ask_save_every_buffer(), 0);
+  ASSERT_EQ(asked.size(), changed.size());
+  EXPECT_NE(asked[0].find("first.nc"), std::string::npos) << asked[0];
+  EXPECT_NE(asked[1].find("second.nc"), std::string::npos) << asked[1];
+  EXPECT_NE(asked[2].find("buffer 3 of 3, no file yet"), std::string::npos) << asked[2];
+  for (TextLine* node : changed) EXPECT_EQ(window_of(node)->flags & WINDOW_CHANGED, 0u);
+  pump_set_idle_handler(nullptr);
+  close_catalogue();
+  set_program_folder_for_tests("");
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(BufferTest, ClosingOneOfASplitKeepsTheOtherOverTheArea) {
   TextLine* a = make_buffer({"alpha\n"});
   TextLine* b = make_buffer({"bravo\n"});

@@ -66,7 +66,10 @@ TEST_F(EntryLineTest, TheStartingTextOfAFileNameEntryLosesItsBadCharacters) {
   EXPECT_EQ(typed("re*po?rt", "", 0x40), "report");
 }
 
-TEST_F(EntryLineTest, MinusRulesOfTheNumberFields) {
+// A number field keeps every character typed, a minus where the field takes none, a point in a
+// whole number, a blank, a letter: the number reader then takes the text whole or refuses it
+// with a word (a dropped minus once made -1 tool 1). The other fields keep their rules.
+TEST_F(EntryLineTest, NumberFieldsKeepEveryCharacterTypedAndTheOthersTheirRules) {
   struct Case {
     uint32_t flags;
     const char* keys;
@@ -74,12 +77,14 @@ TEST_F(EntryLineTest, MinusRulesOfTheNumberFields) {
   };
   const Case cases[] = {
       {FIELD_BYTE | FIELD_MINUS, "1-2", "1-2"},    // a byte takes '-' at any column
-      {FIELD_BYTE, "-12", "12"},                  // not without the minus rule
+      {FIELD_BYTE, "-12", "-12"},
       {FIELD_LONG | FIELD_MINUS, "-12", "-12"},   // at column 0
-      {FIELD_SHORT, "-12", "12"},
-      {FIELD_HEX, "1f-g", "1F"},                  // hex digits, upper-cased
+      {FIELD_SHORT, "-12", "-12"},
+      {FIELD_SHORT, "6.5", "6.5"},
+      {FIELD_HEX, "1f-g", "1F-G"},                // upper-cased
       {FIELD_LONG, "1,234", "1,234"},  // kept as typed: the number reader skips the comma
-      {FIELD_FLOAT | FIELD_NO_BLANKS, "1 .5", "1.5"},
+      {FIELD_FLOAT | FIELD_NO_BLANKS, "1 .5", "1 .5"},
+      {FIELD_FLOAT, "20mm", "20mm"},
       {FIELD_LETTERS | FIELD_NO_BLANKS, "ab 1c", "abc"},
       {FIELD_DOTTED | FIELD_MINUS, "*1.2-3*", "*1.2-3"},
   };
@@ -110,13 +115,14 @@ TEST_F(EntryLineTest, AMinusOverAZeroIsTheSign) {
   };
   const Case cases[] = {
       {"0", "-3", FIELD_FLOAT | FIELD_MINUS, VK_DOWN, "-3"},
-      {"0", "-3.5", FIELD_LONG | FIELD_MINUS, VK_DOWN, "-35"},
+      {"0", "-3.5", FIELD_LONG | FIELD_MINUS, VK_DOWN, "-3.5"},
       {"0.", "-2", FIELD_FLOAT | FIELD_MINUS, VK_DOWN, "-2"},
       {"", "-3", FIELD_FLOAT | FIELD_MINUS, VK_DOWN, "-3"},
       {"7", "-3", FIELD_FLOAT | FIELD_MINUS | FIELD_SELECT_ALL, VK_DOWN, "-3"},
       {"5", "-3", FIELD_FLOAT | FIELD_MINUS, VK_RETURN, "2"},   // 5 - 3
       {"0", "5-3", FIELD_FLOAT | FIELD_MINUS, VK_RETURN, "2"},  // 05 - 3
-      {"0", "-3", FIELD_FLOAT, VK_RETURN, "3"},  // 0 - 3, and the field takes no sign
+      // 0 - 3: the field takes no sign, and its reader refuses the -3 the sum gives.
+      {"0", "-3", FIELD_FLOAT, VK_RETURN, "-3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << c.start << "\" then " << c.keys);
@@ -283,7 +289,12 @@ TEST_F(EntryLineTest, NumberBoxOpensTheEntryOnADigitAndStoresTheNumber) {
   typist_key(VK_UP);
   EXPECT_EQ(edit_number_box(5, 10, 8, &value, FIELD_LONG, EXIT_UP), KEY_UP);
   EXPECT_EQ(value, 3456);
+  // A letter opens the entry as a digit does (the reader refuses it on Enter); Esc there
+  // leaves the value, and Esc on the box leaves the box.
   typist_text("x");
+  typist_key(VK_ESCAPE);
+  EXPECT_GE(edit_number_box(5, 10, 8, &value, FIELD_LONG, 0), 0);
+  EXPECT_EQ(value, 3456);
   typist_key(VK_ESCAPE);
   EXPECT_EQ(edit_number_box(5, 10, 8, &value, FIELD_LONG, 0), KEY_ESC);
 }

@@ -563,13 +563,14 @@ TEST_F(MessageBoxTest, AChoiceBoxHoldsItsWholeBar) {
 
 // ---- Number entries -----------------------------------------------------------------------------
 
-TEST_F(MessageBoxTest, AByteEntryClampsAndAnEmptyOneStoresZero) {
+TEST_F(MessageBoxTest, AByteEntryTakesAByteAndRefusesTheRestWithAWord) {
   struct Case {
     const char* typed;
     uint8_t expected;
   };
-  // The clamped and the empty entries are told (a box the typist answers); 42 is read whole.
-  const Case cases[] = {{"300", 255}, {"-200", 0x81}, {"", 0}, {"42", 42}};
+  // The texts no byte holds, and the emptied entry, are refused in a box the typist answers,
+  // and the value stays 7; 42 is read whole.
+  const Case cases[] = {{"300", 7}, {"-200", 7}, {"", 7}, {"42", 42}};
   for (const Case& c : cases) {
     uint8_t value = 7;
     typist_key(VK_BACK);  // the old 7 goes
@@ -579,7 +580,13 @@ TEST_F(MessageBoxTest, AByteEntryClampsAndAnEmptyOneStoresZero) {
     if (told) typist_key(VK_ESCAPE);
     const int16_t result = message_box(MSGBOX_CENTRE, MSGBOX_CENTRE, 30, "A byte:\n\n",
                                        FIELD_BYTE | FIELD_MINUS, &value, 5, nullptr, 0, nullptr);
-    EXPECT_LT(result, 0) << c.typed;
+    if (told) {
+      EXPECT_EQ(result, KEY_ESC) << c.typed << ": a refused number is no answer";
+      EXPECT_NE(g_message_box.last_text.find(": the field keeps 7."), std::string::npos)
+          << g_message_box.last_text;
+    } else {
+      EXPECT_LT(result, 0) << c.typed;
+    }
     EXPECT_EQ(value, c.expected) << c.typed;
     EXPECT_TRUE(g_typist.steps.empty()) << c.typed;
   }

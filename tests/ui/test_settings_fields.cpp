@@ -228,14 +228,18 @@ TEST_F(FieldEditorTest, TypedNumbersAreParsedBackWithTheirTypesRules) {
   queue({KEY_ENTER});
   EXPECT_LT(edit_value_field({&f.value, 0}, FIELD_FLOAT, FIELD_OPTIONS_USUAL, 12), 0);
   EXPECT_FLOAT_EQ(f.value, 1234.5f);
+  // A number beyond the byte is refused with a word: the field keeps its value, and the
+  // editor ends on Enter as after no change.
   Guarded<uint8_t> b;
+  b.value = 7;
   queue_text("300");
   queue({KEY_ENTER});
   start_typist();
-  typist_key(VK_ESCAPE);  // the answer to the box that says 300 was read as 255
-  EXPECT_LT(edit_value_field({&b.value, 0}, FIELD_BYTE, FIELD_OPTIONS_USUAL, 4), 0);
-  EXPECT_EQ(b.value, 255);
-  EXPECT_EQ(g_message_box.last_text, "\"300\" was read as 255.");
+  typist_key(VK_ESCAPE);  // the answer to the box that refuses 300
+  EXPECT_GE(edit_value_field({&b.value, 0}, FIELD_BYTE, FIELD_OPTIONS_USUAL, 4), 0);
+  EXPECT_EQ(b.value, 7);
+  EXPECT_EQ(g_message_box.last_text,
+            "\"300\" is outside what this field holds, 0 to 255: the field keeps 7.");
   EXPECT_TRUE(b.guards_intact());
 }
 
@@ -273,28 +277,30 @@ const std::pair<const char*, NumberEditor> NUMBER_EDITORS[] = {
 };
 
 // Every editor a number is typed into (a form's value field, the number box of the value forms
-// and panels, a message box's number entry) stores what the number reader reads in the text as
-// typed, commas included, and shows that value afterwards; what the reader did not take is told
-// in a box the user answers. Each field starts on an old value the first key replaces (the
-// message box opens an empty entry over a 0).
-TEST_F(FieldEditorTest, EveryNumberEditorStoresTheTypedTextAsTheReaderReadsIt) {
+// and panels, a message box's number entry) stores the number typed when the reader takes the
+// text whole, commas of thousands included; any other text is refused in a box the user
+// answers, and the value stays as it was (the editor then ends as after no change). Each field
+// starts on an old value the first key replaces (the message box opens an empty entry over a 0).
+TEST_F(FieldEditorTest, EveryNumberEditorStoresTheNumberTypedOrRefusesTheText) {
   struct Case {
     const char* typed;
     uint32_t flags;
-    double stored;
-    const char* shown;
-    bool told;  // the reader did not take the text as it stands
+    double stored;  // for a refused text: the value kept
+    const char* refusal;  // the reason the box gives, or null when the text is taken
   };
   const Case cases[] = {
-      {"2.5,3.5", FIELD_FLOAT, 2.5, "2.5", true},  // the comma ends the number
-      {"-1.5,1.5", FIELD_FLOAT | FIELD_MINUS, -1.5, "-1.5", true},
-      {"1,234.5", FIELD_FLOAT, 1234.5, "1234.5", false},  // a thousands comma is skipped
-      {"1,23", FIELD_FLOAT, 1.0, "1", true},
-      {"1,234", FIELD_LONG, 1234, "1234", false},
-      {"7,5", FIELD_LONG, 7, "7", true},
-      {"-12,5", FIELD_SHORT | FIELD_MINUS, -12, "-12", true},
-      {"300", FIELD_BYTE, 255, "255", true},
-      {"17", FIELD_BYTE, 17, "17", false},
+      {"2.5,3.5", FIELD_FLOAT, 9, "\"2.5,3.5\" is not a number as it stands: the decimal point is \".\""},
+      {"-1.5,1.5", FIELD_FLOAT | FIELD_MINUS, 9, "\"-1.5,1.5\" is not a number as it stands"},
+      {"1,234.5", FIELD_FLOAT, 1234.5, nullptr},  // a thousands comma is skipped
+      {"1,23", FIELD_FLOAT, 9, "\"1,23\" is not a number as it stands"},
+      {"1,234", FIELD_LONG, 1234, nullptr},
+      {"7,5", FIELD_LONG, 9, "\"7,5\" is not a number as it stands"},
+      {"-12", FIELD_SHORT | FIELD_MINUS, -12, nullptr},
+      {"-12", FIELD_SHORT, 9, "\"-12\" cannot be negative here"},
+      {"6.5", FIELD_SHORT, 9, "\"6.5\" is not a whole number"},
+      {"300", FIELD_BYTE, 9, "\"300\" is outside what this field holds, 0 to 255"},
+      {"17", FIELD_BYTE, 17, nullptr},
+      {"20mm", FIELD_FLOAT, 9, "\"20mm\" is not a number as it stands: lengths here are typed in inches"},
   };
   // Typed when each editor waits: a message box drops the keys queued before it opens.
   start_typist();
@@ -305,15 +311,27 @@ TEST_F(FieldEditorTest, EveryNumberEditorStoresTheTypedTextAsTheReaderReadsIt) {
       AnyNumber value{};
       const FieldValue field{&value, 0};
       if (!message) store_field_text(field, c.flags, "9");
-      const int boxes = g_message_box.shown_count;
+      const double old = number_of(value, c.flags);
+      // The message box's own prompt is a box too.
+      const int boxes = g_message_box.shown_count + (message ? 1 : 0);
       typist_text(c.typed);
       typist_key(VK_RETURN);
-      if (c.told) typist_key(VK_ESCAPE);  // the answer to the box that tells
-      EXPECT_LT(edit(&value, c.flags), 0);
-      EXPECT_EQ(number_of(value, c.flags), c.stored);
-      EXPECT_EQ(format_field_value(field, c.flags), c.shown);
-      const bool told = g_message_box.last_text.find(" was read as ") != std::string::npos;
-      EXPECT_EQ(told && g_message_box.shown_count > boxes, c.told) << g_message_box.last_text;
+      if (c.refusal != nullptr) typist_key(VK_ESCAPE);  // the answer to the box that refuses
+      const int result = edit(&value, c.flags);
+      if (c.refusal == nullptr) {
+        EXPECT_LT(result, 0);
+        EXPECT_EQ(number_of(value, c.flags), c.stored);
+        EXPECT_EQ(g_message_box.shown_count, boxes) << g_message_box.last_text;
+      } else {
+        EXPECT_GE(result, 0) << "a refused text counts as a change";
+        EXPECT_EQ(number_of(value, c.flags), old);
+        ASSERT_GT(g_message_box.shown_count, boxes) << "nothing was said";
+        EXPECT_EQ(g_message_box.last_text.rfind(c.refusal, 0), 0u) << g_message_box.last_text;
+        EXPECT_NE(g_message_box.last_text.find(": the field keeps " +
+                                               format_field_value(field, c.flags) + "."),
+                  std::string::npos)
+            << g_message_box.last_text;
+      }
       EXPECT_TRUE(g_typist.steps.empty()) << "the editor left keys unread";
       g_message_box.last_text.clear();
     }
@@ -322,10 +340,9 @@ TEST_F(FieldEditorTest, EveryNumberEditorStoresTheTypedTextAsTheReaderReadsIt) {
 
 // One field session whatever brought the field the keys: a first digit typed over the value,
 // Enter or Backspace that open it for editing (cleared here with Ctrl+Backspace). Each way ends
-// in what the reader read, shown as stored, and the texts it did not read whole ("1.2.3", an
-// emptied field, "1,23") are told. A click into a field is a hand's way in: the real-window
-// journeys drive it.
-TEST_F(FieldEditorTest, EveryWayIntoAFieldStoresWhatItShowsAndTellsWhatWasNotRead) {
+// in the number typed, or in a refusal that keeps the old value ("1.2.3", an emptied field,
+// "1,23"). A click into a field is a hand's way in: the real-window journeys drive it.
+TEST_F(FieldEditorTest, EveryWayIntoAFieldStoresTheNumberTypedOrKeepsItsValueWithAWord) {
   enum Way { TYPED, ENTER, BACKSPACE };
   const char* const WAY_NAMES[] = {"typed over", "Enter", "Backspace"};
   struct Text {
@@ -336,9 +353,10 @@ TEST_F(FieldEditorTest, EveryWayIntoAFieldStoresWhatItShowsAndTellsWhatWasNotRea
   };
   const Text texts[] = {
       {"12.5", 12.5, "12.5", nullptr},
-      {"1.2.3", 1.2, "1.2", "\"1.2.3\" was read as 1.2."},
-      {"1,23", 1.0, "1", "\"1,23\" was read as 1."},
-      {"", 0.0, "0", "An empty field reads as 0."},
+      {"1.2.3", 9, "9", "\"1.2.3\" is not a number as it stands: the field keeps 9."},
+      {"1,23", 9, "9",
+       "\"1,23\" is not a number as it stands: the decimal point is \".\": the field keeps 9."},
+      {"", 9, "9", "Nothing was typed: the field keeps 9."},
   };
   start_typist();
   for (int e = 0; e < 2; ++e) {  // the form's value field and the number box
@@ -359,7 +377,9 @@ TEST_F(FieldEditorTest, EveryWayIntoAFieldStoresWhatItShowsAndTellsWhatWasNotRea
         if (*t.typed != 0) typist_text(t.typed);
         typist_key(VK_RETURN);
         if (t.told != nullptr) typist_key(VK_ESCAPE);
-        EXPECT_LT(edit(&value, FIELD_FLOAT), 0);
+        const int result = edit(&value, FIELD_FLOAT);
+        if (t.told == nullptr) EXPECT_LT(result, 0);
+        else EXPECT_GE(result, 0);
         EXPECT_FLOAT_EQ(value, static_cast<float>(t.stored));
         EXPECT_EQ(format_field_value({&value, 0}, FIELD_FLOAT), t.shown);
         EXPECT_EQ(g_message_box.last_text, t.told != nullptr ? t.told : "");
@@ -412,29 +432,48 @@ TEST_F(FieldEditorTest, AClickedNumberIsReplacedByWhatIsTyped) {
   }
 }
 
-// What the reader makes of a text, as the field session tells it.
-TEST(FieldValues, TheReadingNoteNamesWhatTheReaderDidNotTake) {
+// Why the field session refuses a text, by the field's type and rules ("" where it takes it).
+TEST(FieldValues, TheRefusalNamesWhyTheFieldDoesNotTakeTheText) {
   struct Case {
     const char* text;
     uint32_t flags;
-    const char* note;
+    const char* refusal;
   };
   const Case cases[] = {
       {"12.5", FIELD_FLOAT, ""},
       {" 1,234.5 ", FIELD_FLOAT, ""},
-      {"1.2.3", FIELD_FLOAT, "\"1.2.3\" was read as 1.2."},
-      {"", FIELD_FLOAT, "An empty field reads as 0."},
-      {"   ", FIELD_LONG, "An empty field reads as 0."},
-      {"-", FIELD_SHORT, "\"-\" was read as 0."},
-      {"12.9", FIELD_SHORT, "\"12.9\" was read as 12."},
-      {"40000", FIELD_SHORT, "\"40000\" was read as 32767."},
-      {"300", FIELD_BYTE, "\"300\" was read as 255."},
+      {"3.", FIELD_FLOAT, ""},
+      {".5", FIELD_FLOAT, ""},
+      {"1.2.3", FIELD_FLOAT, "\"1.2.3\" is not a number as it stands"},
+      {"1,5", FIELD_FLOAT, "\"1,5\" is not a number as it stands: the decimal point is \".\""},
+      // A thousands comma stands after one to three digits, with three behind it.
+      {"1,234,567", FIELD_LONG, ""},
+      {"1428,250", FIELD_FLOAT,
+       "\"1428,250\" is not a number as it stands: the decimal point is \".\""},
+      {"7.,250", FIELD_FLOAT, "\"7.,250\" is not a number as it stands: the decimal point is \".\""},
+      {"20mm", FIELD_FLOAT,
+       "\"20mm\" is not a number as it stands: lengths here are typed in inches, with no unit"},
+      {"1e40", FIELD_FLOAT, "\"1e40\" is not a number as it stands"},
+      {"99999999999", FIELD_FLOAT,
+       "\"99999999999\" is beyond the largest number a field takes, 10,000,000,000"},
+      {"123456789", FIELD_FLOAT, "\"123456789\" has more digits than this field keeps"},
+      {"123456789", FIELD_LONG, ""},
+      {"nan", FIELD_FLOAT, "\"nan\" is no number"},
+      {"", FIELD_FLOAT, "Nothing was typed"},
+      {"   ", FIELD_LONG, "Nothing was typed"},
+      {"-", FIELD_SHORT, "\"-\" is no number"},
+      {"-1", FIELD_SHORT, "\"-1\" cannot be negative here"},
+      {"-1", FIELD_SHORT | FIELD_MINUS, ""},
+      {"12.9", FIELD_SHORT, "\"12.9\" is not a whole number"},
+      {"40000", FIELD_SHORT, "\"40000\" is outside what this field holds, 0 to 32,767"},
+      {"300", FIELD_BYTE, "\"300\" is outside what this field holds, 0 to 255"},
       {"1fF", FIELD_HEX, ""},
-      {"1fZ", FIELD_HEX, "\"1fZ\" was read as 1F."},
+      {"1fZ", FIELD_HEX, "\"1fZ\" is no hexadecimal number"},
+      {"12345", FIELD_HEX, "\"12345\" is beyond FFFF"},
       {"anything", 0, ""},  // a text field takes every text
   };
   for (const Case& c : cases)
-    EXPECT_EQ(number_reading_note(c.text, c.flags), c.note) << '"' << c.text << '"';
+    EXPECT_EQ(typed_number_refusal(c.text, c.flags), c.refusal) << '"' << c.text << '"';
 }
 
 TEST_F(FieldEditorTest, ArrowKeysAndOtherKeysEndTheFieldWithTheValueKept) {
@@ -472,27 +511,44 @@ TEST_F(FieldEditorTest, TheCalculatorWorksOnFloatAndIntegerFields) {
   queue({KEY_ENTER});
   EXPECT_EQ(edit_value_field({&f.value, 0}, FIELD_FLOAT, FIELD_OPTIONS_USUAL, 10), FIELD_CHANGED);
   EXPECT_FLOAT_EQ(f.value, 2.0f);
-  // An integer field rounds the result and keeps it inside its own type.
+  // An integer field takes a whole result inside its type; another result is refused as a
+  // number typed would be, with a word, and the value stays.
   Guarded<uint8_t> b;
-  b.value = 200;
+  b.value = 100;
   queue({'*'});
   queue_text("*2");
   queue({KEY_ENTER});
   EXPECT_EQ(edit_value_field({&b.value, 0}, FIELD_BYTE, FIELD_OPTIONS_USUAL, 4), FIELD_CHANGED);
-  EXPECT_EQ(b.value, 255);
+  EXPECT_EQ(b.value, 200);
+  queue({'*'});
+  queue_text("*2");
+  queue({KEY_ENTER});
+  start_typist();
+  typist_key(VK_ESCAPE);  // the answer to the box that refuses 400
+  EXPECT_EQ(edit_value_field({&b.value, 0}, FIELD_BYTE, FIELD_OPTIONS_USUAL, 4), 0);
+  EXPECT_EQ(b.value, 200);
+  EXPECT_EQ(g_message_box.last_text,
+            "\"400\" is outside what this field holds, 0 to 255: the field keeps 200.");
   EXPECT_TRUE(b.guards_intact());
   Guarded<int16_t> s;
   s.value = 10;
   queue({'/'});
   queue_text("/3");
   queue({KEY_ENTER});
+  typist_key(VK_ESCAPE);  // the answer to the box that refuses 3.333333
+  EXPECT_EQ(edit_value_field({&s.value, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL, 6), 0);
+  EXPECT_EQ(s.value, 10);
+  EXPECT_EQ(g_message_box.last_text, "\"3.333333\" is not a whole number: the field keeps 10.");
+  queue({'/'});
+  queue_text("/5");
+  queue({KEY_ENTER});
   EXPECT_EQ(edit_value_field({&s.value, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL, 6), FIELD_CHANGED);
-  EXPECT_EQ(s.value, 3);
+  EXPECT_EQ(s.value, 2);
   EXPECT_TRUE(s.guards_intact());
   // Esc in the box leaves the value.
   queue({'+', KEY_ESC});
   EXPECT_EQ(edit_value_field({&s.value, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL, 6), 0);
-  EXPECT_EQ(s.value, 3);
+  EXPECT_EQ(s.value, 2);
 }
 
 // With the list open (Enter on the field), a line's hot letter chooses that line at once, in
