@@ -21,6 +21,7 @@
 
 #include "platform/headless.h"
 #include "shell/headless_script.h"
+#include "tests/support/busy_cores.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
 
@@ -124,7 +125,8 @@ RealWindow::~RealWindow() {
   stop_process(&program_pid_);
   stop_process(&server_pid_);
   // BRENVIK_KEEP_TEST_FILES keeps a passing journey's screenshots too, for a person to look at.
-  if (::testing::Test::HasFailure() || std::getenv("BRENVIK_KEEP_TEST_FILES") != nullptr) {
+  const bool keep = keep_ == KEEP_IF_FAILED ? ::testing::Test::HasFailure() : keep_ == KEEP_ALWAYS;
+  if (keep || std::getenv("BRENVIK_KEEP_TEST_FILES") != nullptr) {
     std::printf("The real window's folder is kept: %s\n", folder_.c_str());
     return;
   }
@@ -161,6 +163,7 @@ bool RealWindow::start(std::string* error) {
     setenv("TMP", (folder_ / "tmp").c_str(), 1);
     setenv("DISPLAY", display_.c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
+    if (program_core_ >= 0 && !pin_to_core(program_core_)) _exit(126);
     const std::string program = (program_folder() / "brenvik").string();
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
