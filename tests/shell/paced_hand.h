@@ -69,22 +69,6 @@ inline std::string x_key_name(int key, int mods) {
   return name;
 }
 
-// X's name of the key that types a character ("" for one a journey does not type).
-inline std::string x_key_of_character(char c) {
-  if (std::isalnum(static_cast<unsigned char>(c))) return std::string(1, c);
-  switch (c) {
-    case ' ': return "space";
-    case '.': return "period";
-    case ',': return "comma";
-    case '-': return "minus";
-    case '/': return "slash";
-    case '*': return "asterisk";
-    case '<': return "less";
-    case '_': return "underscore";
-    default: return "";
-  }
-}
-
 class PacedHand {
  public:
   PacedHand(RealWindow& window, HandWay way, uint32_t seed)

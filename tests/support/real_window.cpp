@@ -373,25 +373,30 @@ void RealWindow::glide_click_then_type_ahead(int x0, int y0, int x1, int y1, int
   std::string chain = ms > 0 ? glide_steps(x0, y0, x1, y1, ms) : std::string();
   if (button != 0) chain += held_click(button);
   // xdotool's type takes the rest of its line as text: typed characters go as their keys.
-  const auto key_of = [](char c) -> std::string {
-    switch (c) {
-      case ' ': return "space";
-      case '.': return "period";
-      case ',': return "comma";
-      case '-': return "minus";
-      case '/': return "slash";
-      default: return std::string(1, c);
-    }
-  };
   for (const std::string& key : keys) {
     if (key.rfind("type ", 0) != 0) {
       chain += " key --delay 0 " + key;
       continue;
     }
-    for (const char c : key.substr(5)) chain += " key --delay 0 " + key_of(c);
+    for (const char c : key.substr(5)) chain += " key --delay 0 " + x_key_of_character(c);
   }
   if (!chain.empty()) xdotool(chain);
   settle();
+}
+
+std::string x_key_of_character(char c) {
+  if (std::isalnum(static_cast<unsigned char>(c))) return std::string(1, c);
+  switch (c) {
+    case ' ': return "space";
+    case '.': return "period";
+    case ',': return "comma";
+    case '-': return "minus";
+    case '/': return "slash";
+    case '*': return "asterisk";
+    case '<': return "less";
+    case '_': return "underscore";
+    default: return "";
+  }
 }
 
 void* RealWindow::x_connection() {

@@ -60,6 +60,10 @@ constexpr int PREFERENCES_LINE_X = 60, PREFERENCES_LINE_Y = 490;
 // A hand's glide from one place to the next.
 constexpr int GLIDE_MS = 350;
 
+// X's name of the key that types a character in the journeys' texts (letters, digits, blanks and
+// . , - / * < _), "" for another.
+std::string x_key_of_character(char c);
+
 class RealWindow {
  public:
   // A fresh folder named after `prefix` and the running test; nothing starts yet.
