@@ -110,7 +110,9 @@ class SeededJourney {
   explicit SeededJourney(uint32_t seed) : random_(seed) {}
 
   std::string script() {
-    std::string s = std::string(METRIC_JOB) + PLATE + FIRST_SAVE;
+    // The screen after the README's steps and after the first save, as after every episode.
+    std::string s = std::string(METRIC_JOB) + "png after-0-metric-job\n" + PLATE +
+                    "png after-0-plate\n" + FIRST_SAVE + "png after-0-first-save\n";
     std::vector<Episode> episodes = {Episode::CIRCLE_POCKET, Episode::DRILL_POINT,
                                      Episode::INNER_CONTOUR, Episode::LIST_TEXT,
                                      Episode::TRUETYPE_TEXT, Episode::NEW_JOB_ASKED};
@@ -133,7 +135,7 @@ class SeededJourney {
       // What the screen shows after each episode: evidence of where a run went its own way.
       s += "png after-" + std::to_string(made_.size()) + "-" + episode_name(e) + "\n";
     }
-    return s + PROGRAM_MADE_AND_EDITED;
+    return s + PROGRAM_MADE_AND_EDITED + "png after-program-edited\n";
   }
 
   // The episodes the script made, in its order, each with the tool it typed (0: none).
