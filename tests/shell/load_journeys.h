@@ -5,8 +5,9 @@
 // journey runs headless (slowly, with no rest, stalled) and in the real window (with no rest, at
 // a hand's pace, with seeded delays), and every run must save what the slow run saves.
 //
-// A line "expect ROW COLUMN TEXT" is where the user looks before going on: the answer to a
-// question that sets aside what was typed before it showed comes only once the question is seen.
+// A line "expect ROW COLUMN TEXT" is where the user reads the screen before going on (the new
+// job's question): headless it checks the journey is where it means to be, and a hand on the
+// real window waits until the text shows, whatever its pace.
 // Windows 1024 x 768; the places are those the README's words give on it.
 #pragma once
 

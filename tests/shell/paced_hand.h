@@ -7,8 +7,8 @@
 // - with seeded delays: 0 to 0.5 s, drawn from the seed, before every key, press and release, the
 //   pointer gliding to its place in that time.
 // The script's waits are the slow run's rests: no way here takes them. Nothing waits for the
-// screen, but where the script looks (an "expect" line: a question that sets aside what was
-// typed before it showed), the hand waits until it shows and reads it, as a person would.
+// screen, but where the script reads it (an "expect" line: a question the user answers once it
+// is seen), the hand waits until the text shows and reads it, as a person would.
 #pragma once
 
 #include <chrono>
