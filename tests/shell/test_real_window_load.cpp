@@ -49,6 +49,8 @@ using load_journeys::Journey;
 // blink take some 2 per cent of a core) mean it has stopped short of it.
 constexpr int SAVED_MOST_MS = 60000, STILL_MS = 5000;
 constexpr long IDLE_CPU_MS_A_SECOND = 100;
+// How long the program may take to end once asked by SIGTERM, whatever state a run left it in.
+constexpr int ENDED_MOST_MS = 20000;
 // The rapid height every journey's items keep, in millimetres.
 constexpr double RAPID_HEIGHT_MM = 1.0;
 
@@ -241,8 +243,15 @@ void run_under_load(HandWay way, const Journey& journey, uint32_t seed,
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const bool same = verdict == "same";
+  if (!same) keep_evidence(window, hand, slow);
+  // Whatever state the run left the program in, SIGTERM ends it (under the same load).
+  const bool was_running = window.running();
+  window.close();
+  const bool ended = !was_running || window.wait_for_exit(ENDED_MOST_MS);
   beside.stop();
   machine.stop();
+  if (!ended) verdict = (same ? "" : verdict + "; ") + "SIGTERM did not end the program";
   char line[1024];
   std::snprintf(line, sizeof line,
                 "load-run way=%s journey=%s seed=%u beside=%d machine=%d core=%d "
@@ -256,9 +265,9 @@ void run_under_load(HandWay way, const Journey& journey, uint32_t seed,
     window.keep_folder(false);
     return;
   }
-  keep_evidence(window, hand, slow);
-  ADD_FAILURE() << "this run saved otherwise than the slow run: " << line << "\nkept in "
-                << window.folder();
+  if (same) window.keep_folder(true);
+  ADD_FAILURE() << "this run saved otherwise than the slow run, or did not end: " << line
+                << "\nkept in " << window.folder();
 }
 
 // The journey of each way's first run: the README's first job with no rest, as the issue's
