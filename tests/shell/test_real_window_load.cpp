@@ -211,14 +211,15 @@ void keep_evidence(RealWindow& window, const PacedHand& hand, const SavedFiles& 
 }
 
 // One run: the journey made the `way` with `seed` in a fresh program pinned to a core, with
-// `settings.beside` busy processes there and `settings.machine` over the machine.
-void run_under_load(HandWay way, const Journey& journey, uint32_t seed,
+// `settings.beside` busy processes there and `settings.machine` over the machine. The three
+// ways run side by side (a test each): their runs of one turn take three cores in turn.
+void run_under_load(HandWay way, const Journey& journey, uint32_t seed, int run,
                     const LoadSettings& settings) {
   const SavedFiles& slow = slow_run(journey);
   if (slow.job.empty() || slow.program.empty()) return;
   const std::string name = std::string(hand_way_name(way)) + "_" + journey.name + "_" +
                            std::to_string(seed);
-  const int core = core_for_key(name);
+  const int core = core_for_turn(3 * run + static_cast<int>(way));
   const std::string load_before = machine_load_text();
   BusyLoad beside, machine;
   machine.add(settings.machine, -1);
@@ -293,7 +294,7 @@ void run_way(HandWay way) {
     ASSERT_TRUE(load_journeys::journey_named(name, &journey)) << "no journey is named " << name;
     SCOPED_TRACE(std::string(hand_way_name(way)) + " run " + std::to_string(run + 1) + ": " +
                  journey.name);
-    run_under_load(way, journey, seed, settings);
+    run_under_load(way, journey, seed, run, settings);
   }
 }
 

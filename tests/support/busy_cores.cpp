@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <string>
 
 std::vector<int> allowed_cores() {
@@ -24,9 +23,9 @@ std::vector<int> allowed_cores() {
   return cores;
 }
 
-int core_for_key(const std::string& key) {
+int core_for_turn(int turn) {
   const std::vector<int> cores = allowed_cores();
-  return cores[std::hash<std::string>()(key) % cores.size()];
+  return cores[static_cast<size_t>(turn) % cores.size()];
 }
 
 bool pin_to_core(int core) {

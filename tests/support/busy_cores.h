@@ -11,9 +11,10 @@
 // The cores this process may run on, lowest first.
 std::vector<int> allowed_cores();
 
-// One of the allowed cores, picked by `key` (a run's name and number): runs side by side with
-// other keys are spread over the cores, and one key always gets the same core on one machine.
-int core_for_key(const std::string& key);
+// One of the allowed cores for the run taking `turn` (0, 1, 2, ...): the cores in turn, so that
+// runs side by side with neighbouring turns each have a core of their own while there are cores
+// enough.
+int core_for_turn(int turn);
 
 // Puts the calling process (and what it starts) on `core` alone; false when the system refuses.
 bool pin_to_core(int core);
