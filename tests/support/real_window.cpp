@@ -21,6 +21,7 @@
 
 #include "platform/headless.h"
 #include "shell/headless_script.h"
+#include "tests/support/busy_cores.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
 
@@ -124,7 +125,8 @@ RealWindow::~RealWindow() {
   stop_process(&program_pid_);
   stop_process(&server_pid_);
   // BRENVIK_KEEP_TEST_FILES keeps a passing journey's screenshots too, for a person to look at.
-  if (::testing::Test::HasFailure() || std::getenv("BRENVIK_KEEP_TEST_FILES") != nullptr) {
+  const bool keep = keep_ == KEEP_IF_FAILED ? ::testing::Test::HasFailure() : keep_ == KEEP_ALWAYS;
+  if (keep || std::getenv("BRENVIK_KEEP_TEST_FILES") != nullptr) {
     std::printf("The real window's folder is kept: %s\n", folder_.c_str());
     return;
   }
@@ -161,6 +163,7 @@ bool RealWindow::start(std::string* error) {
     setenv("TMP", (folder_ / "tmp").c_str(), 1);
     setenv("DISPLAY", display_.c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
+    if (program_core_ >= 0 && !pin_to_core(program_core_)) _exit(126);
     const std::string program = (program_folder() / "brenvik").string();
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -376,25 +379,30 @@ void RealWindow::glide_click_then_type_ahead(int x0, int y0, int x1, int y1, int
   std::string chain = ms > 0 ? glide_steps(x0, y0, x1, y1, ms) : std::string();
   if (button != 0) chain += held_click(button);
   // xdotool's type takes the rest of its line as text: typed characters go as their keys.
-  const auto key_of = [](char c) -> std::string {
-    switch (c) {
-      case ' ': return "space";
-      case '.': return "period";
-      case ',': return "comma";
-      case '-': return "minus";
-      case '/': return "slash";
-      default: return std::string(1, c);
-    }
-  };
   for (const std::string& key : keys) {
     if (key.rfind("type ", 0) != 0) {
       chain += " key --delay 0 " + key;
       continue;
     }
-    for (const char c : key.substr(5)) chain += " key --delay 0 " + key_of(c);
+    for (const char c : key.substr(5)) chain += " key --delay 0 " + x_key_of_character(c);
   }
   if (!chain.empty()) xdotool(chain);
   settle();
+}
+
+std::string x_key_of_character(char c) {
+  if (std::isalnum(static_cast<unsigned char>(c))) return std::string(1, c);
+  switch (c) {
+    case ' ': return "space";
+    case '.': return "period";
+    case ',': return "comma";
+    case '-': return "minus";
+    case '/': return "slash";
+    case '*': return "asterisk";
+    case '<': return "less";
+    case '_': return "underscore";
+    default: return "";
+  }
 }
 
 void* RealWindow::x_connection() {

@@ -60,6 +60,10 @@ constexpr int PREFERENCES_LINE_X = 60, PREFERENCES_LINE_Y = 490;
 // A hand's glide from one place to the next.
 constexpr int GLIDE_MS = 350;
 
+// X's name of the key that types a character in the journeys' texts (letters, digits, blanks and
+// . , - / * < _), "" for another.
+std::string x_key_of_character(char c);
+
 class RealWindow {
  public:
   // A fresh folder named after `prefix` and the running test; nothing starts yet.
@@ -74,6 +78,11 @@ class RealWindow {
   // fills as the headless runner's does) and the program and waits until its
   // window shows its first page and has settled. False with the reason in *error.
   bool start(std::string* error);
+  // Before start: the program runs on `core` alone (-1, as made: wherever the system puts it).
+  void pin_program(int core) { program_core_ = core; }
+  // The folder is kept at the end, or removed, whatever the test's outcome: a test of many runs
+  // keeps those that failed.
+  void keep_folder(bool keep) { keep_ = keep ? KEEP_ALWAYS : KEEP_NEVER; }
 
   // Folders: the working folder (the file dialogs start here), the program's copy, HOME.
   const std::filesystem::path& folder() const { return folder_; }
@@ -117,6 +126,13 @@ class RealWindow {
   void glide_click_then_type_ahead(int x0, int y0, int x1, int y1, int ms, int button,
                                    const std::vector<std::string>& keys);
 
+  // ---- A hand's own chain of acts ------------------------------------------------------------
+  // Runs xdotool on the window's display with `arguments` (a chain of its commands, in its own
+  // words), nothing waited for; its exit status.
+  int xdotool(const std::string& arguments);
+  // The xdotool steps of a glide (see `glide`), for a chain of the test's own.
+  std::string glide_steps(int x0, int y0, int x1, int y1, int ms);
+
   // ---- The screen ---------------------------------------------------------------------------
   // The window's pixels now (empty when they cannot be read).
   Surface capture();
@@ -156,6 +172,8 @@ class RealWindow {
   // Waits until the program has ended; its exit status in *status. False after `timeout_ms`.
   bool wait_for_exit(int timeout_ms, int* status = nullptr);
   bool running();
+  // The program's process while it runs (else -1).
+  pid_t program_pid() const { return program_pid_; }
   // What the program wrote to its standard output and error.
   std::string program_log() const;
 
@@ -166,11 +184,8 @@ class RealWindow {
   bool search_window();
   // The program's window, looked for again when the last one went ("" when none shows).
   const std::string& window();
-  int xdotool(const std::string& arguments);
   // The harness's own connection to the X server (a Display*), opened on first use.
   void* x_connection();
-  // The xdotool steps of a glide (see `glide`).
-  std::string glide_steps(int x0, int y0, int x1, int y1, int ms);
   std::filesystem::path absolute(const std::filesystem::path& path) const;
   void stop_process(pid_t* pid);
   const BitmapFont& interface_font();
@@ -184,4 +199,6 @@ class RealWindow {
   void* x_display_ = nullptr;  // the harness's own connection to the server, for captures
   BitmapFont font_;         // loaded on first use
   bool font_loaded_ = false;
+  int program_core_ = -1;   // the one core the program runs on, or -1
+  enum Keep { KEEP_IF_FAILED, KEEP_ALWAYS, KEEP_NEVER } keep_ = KEEP_IF_FAILED;
 };
