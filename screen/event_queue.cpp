@@ -54,7 +54,7 @@ EventCode take_oldest() {
   EventCode code = g_events.ring[at];
   g_events.last_modifiers = g_events.ring_modifiers[at];
   g_events.taken_code = code;
-  g_events.taken_hand = typed_by_hand(at);
+  g_events.taken_typed = typed_by_hand(at);
   g_events.taken_ms = g_events.ring_ms[at];
   g_events.taken_placed = g_events.ring_placed[at];
   g_events.taken_x = g_events.ring_x[at];
@@ -231,7 +231,7 @@ bool push_input_code_front(EventCode code) {
   const HandClick& click = g_events.last_click;
   const bool hand_press = code == EVENT_LEFT_DOWN && click.open && !click.released;
   // A key the hand typed, looked at and put back, is still the hand's, typed when it was.
-  const bool hand_key = code == g_events.taken_code && g_events.taken_hand;
+  const bool hand_key = code == g_events.taken_code && g_events.taken_typed;
   g_events.ring_hand[before] = hand_press || hand_key;
   g_events.ring_ms[before] = hand_key ? g_events.taken_ms : click.ms;
   if (hand_press) {

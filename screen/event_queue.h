@@ -144,7 +144,7 @@ struct EventQueue {
   int16_t ring_y[EVENT_RING_SIZE];  // pixels); ring_placed marks the moves that carry one
   bool ring_placed[EVENT_RING_SIZE];
   EventCode taken_code;             // the code taken last, and whether the hand typed it and
-  bool taken_hand;                  // when: put back, it is still the hand's key, typed then
+  bool taken_typed;                 // when: put back, it is still the hand's key, typed then
   uint32_t taken_ms;
   bool taken_placed;                // the code taken last was a move that carried a position:
   int16_t taken_x;                  // the cursor where the hand was when it was posted, which

@@ -378,9 +378,6 @@ void form_resize(int width, int height) {
   read_cursor();
   take_cursor_as_reference();
   place_pointer_at_cursor();
-  // The clicks and motion aimed at the old layout go; the keys typed stay for the window that is
-  // laid out again.
-  drop_all_but_type_ahead();
 }
 
 bool form_can_resize() {

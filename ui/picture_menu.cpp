@@ -75,6 +75,8 @@ void pointer_to_cell(const GridCursor& grid) {
   g_pointer.wanted_x = x;
   g_pointer.wanted_y = y;
   warp_cursor_to_target();
+  // The menu put it there: keys typed before it opened move the cursor from here.
+  g_pointer.placed_by_program = true;
   show_pointer();
 }
 
@@ -210,6 +212,7 @@ int picture_grid_menu(int picture, int rows, int columns, int x, int y, int allo
     g_pointer.wanted_x = old_x;
     g_pointer.wanted_y = old_y;
     warp_cursor_to_target();
+    g_pointer.placed_by_program = true;
   }
   show_pointer();
   return result;

@@ -53,12 +53,23 @@ void record_page(DrawingItem* item, int mode) {
                                  g_display.screen_width, g_view.area_width + 100};
 }
 
+// A digit that starts a session or an item is handed on to it at the front of the queue, and the
+// command reads it first, as the real ones do: left there, the page would read it again.
+void take_handed_digit() {
+  const EventCode code = poll_input_code(EVENT_PEEK_LIMIT);
+  if (code >= '0' && code <= '9') poll_input_code(0);
+}
+
 int record_session(int) {
   g_acted.sessions.push_back(g_hover.hover_item);
+  take_handed_digit();
   return -1;
 }
 
-void record_creation(int) { ++g_acted.items_created; }
+void record_creation(int) {
+  ++g_acted.items_created;
+  take_handed_digit();
+}
 
 int leave_on_quit() { return KEY_ESC; }
 

@@ -378,9 +378,13 @@ TEST_F(TypeAheadTest, ABarOrAFieldSettlingKeepsTheKeysTypedAfterIt) {
     make(typed(10, "b"));
     pump_messages();
     c.settle();
+    // What the settle left, counted before reading: the reader brings the pointer to where the
+    // hand typed each key with a move of its own, which is not left over.
+    const int pending = pending_input_count();
     std::string left;
     while (pending_input_count() > 0) {
       const EventCode code = poll_input_code(0);
+      if (code == EVENT_POINTER_MOVE && g_events.taken_placed) continue;
       if (code == EVENT_POINTER_MOVE || code == EVENT_TICK || code == EVENT_LEFT_UP) {
         left += (left.empty() ? "" : " ") + std::string("stray");
         continue;
@@ -388,6 +392,7 @@ TEST_F(TypeAheadTest, ABarOrAFieldSettlingKeepsTheKeysTypedAfterIt) {
       left += (left.empty() ? "" : " ") + typed_key_name(code);
     }
     EXPECT_EQ(left, c.left);
+    EXPECT_EQ(pending, static_cast<int>(std::count(c.left.begin(), c.left.end(), ' ')) + 1);
   }
 }
 
