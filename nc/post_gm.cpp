@@ -328,10 +328,9 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
   const double i = arc.centre.x - arc.point.x, j = arc.centre.y - arc.point.y;
   const double radius = std::hypot(i, j);
   const double chord = std::hypot(arc.next_point.x - arc.point.x, arc.next_point.y - arc.point.y);
-  float start = 0.0f, end = 0.0f;
-  arc_from_centre_offset(static_cast<float>(arc.next_point.x - arc.point.x),
-                         static_cast<float>(arc.next_point.y - arc.point.y), static_cast<float>(i),
-                         static_cast<float>(j), &start, &end);
+  double start = 0.0, end = 0.0;
+  arc_from_centre_offset(arc.next_point.x - arc.point.x, arc.next_point.y - arc.point.y, i, j,
+                         &start, &end);
   double sweep = digit == '3' ? end - start : start - end;
   if (sweep <= 0.0) sweep += 2.0 * pi;
   const bool wide = sweep > WIDE_SWEEP_MIN && sweep < WIDE_SWEEP_MAX;
@@ -387,7 +386,7 @@ void write_drill_cycle(Walk* w, const PathOp& op) {
     velkor_drill(w, op);
     return;
   }
-  const float* v = op.values;  // X, Y, cut Z, retract Z, peck, feed, surface Z
+  const double* v = op.values;  // X, Y, cut Z, retract Z, peck, feed, surface Z
   std::string line = "G8";
   line += static_cast<char>(op.param);
   const int64_t tx = to_units(*w, v[0]), ty = to_units(*w, v[1]);
@@ -412,7 +411,7 @@ void write_drill_cycle(Walk* w, const PathOp& op) {
 
 // One opcode; false when the walk does not handle it.
 bool walk_op(Walk* w, const PathReader& reader, const PathOp& op) {
-  const float* v = op.values;
+  const double* v = op.values;
   switch (op.code) {
     case PATH_OP_LINE: write_text_line(w, op.text); return true;
     case PATH_OP_COMMENT: write_comment(w, op.text); return true;
@@ -514,7 +513,7 @@ float highest_rapid_z() {
   PathOp op;
   while (path_read_op(&reader, &op) == PATH_READ_OP) {
     if (op.code != PATH_OP_DESCEND && op.code != PATH_OP_RETRACT) continue;
-    if (op.values[0] < NO_Z_LIMIT) highest = std::max(highest, op.values[0]);
+    if (op.values[0] < NO_Z_LIMIT) highest = std::max(highest, static_cast<float>(op.values[0]));
   }
   return highest;
 }
