@@ -306,10 +306,46 @@ void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
   emit_ended(w, &line);
 }
 
-// The arc's end point, I and J: the centre stays where the path put it. Moved so that it lies as
-// far from the written start as from the written end, it would carry the rounding of both ends
-// across the chord, by the rounding over the arc's turn: hundredths of a millimetre on the short
-// arcs that round a ring's corners. A control takes radii that differ by the ends' rounding.
+// The centre an arc is written about, in output units from its written start. It stays where the
+// path put it, on the written digits nearest: moved so that it lies as far from the written start
+// as from the written end, it would carry the rounding of both ends across the chord, by the
+// rounding over the arc's turn, hundredths of a millimetre on the short arcs that round a ring's
+// corners. But the three roundings together can part the two radii a control reads by more than a
+// digit (an end rounded outwards, the other inwards): then the centre goes to the point of the
+// digits within a digit and a half of the path's centre, the nearest of those that hold both
+// radii within a digit of each other. Where none does (a short arc, an arc of nearly a whole
+// turn, a path whose own centre is off), it stays on the nearest.
+struct CentreUnits {
+  int64_t i = 0, j = 0;
+};
+CentreUnits written_arc_centre(const Walk& w, double i, double j, int64_t ex, int64_t ey) {
+  const CentreUnits nearest{to_units(w, i), to_units(w, j)};
+  const double end_i = static_cast<double>(ex - w.x), end_j = static_cast<double>(ey - w.y);
+  const auto radii_apart = [&](const CentreUnits& c) {
+    const double ci = static_cast<double>(c.i), cj = static_cast<double>(c.j);
+    return std::fabs(std::hypot(ci, cj) - std::hypot(ci - end_i, cj - end_j));
+  };
+  // In output units: the radii's agreement a control is given, and how far the centre may go.
+  constexpr double RADII_APART_MOST = 1.0;
+  constexpr double CENTRE_MOVE_MOST = 1.5;
+  constexpr int64_t AROUND = 2;  // the nearest stands within half a digit of it on each axis
+  if (radii_apart(nearest) <= RADII_APART_MOST) return nearest;
+  const double path_i = i * w.scale, path_j = j * w.scale;
+  CentreUnits chosen = nearest;
+  double chosen_off = 2.0 * CENTRE_MOVE_MOST;
+  for (int64_t di = -AROUND; di <= AROUND; ++di) {
+    for (int64_t dj = -AROUND; dj <= AROUND; ++dj) {
+      const CentreUnits c{nearest.i + di, nearest.j + dj};
+      const double off = std::hypot(static_cast<double>(c.i) - path_i, static_cast<double>(c.j) - path_j);
+      if (off > CENTRE_MOVE_MOST || off >= chosen_off || radii_apart(c) > RADII_APART_MOST) continue;
+      chosen = c;
+      chosen_off = off;
+    }
+  }
+  return chosen;
+}
+
+// The arc's end point, I and J about the centre written_arc_centre gives.
 void write_arc(Walk* w, char digit, const PathOp& op) {
   const int64_t ex = to_units(*w, op.values[0]), ey = to_units(*w, op.values[1]);
   if (w->velkor) {
@@ -341,14 +377,15 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
   }
   std::string& line = w->move_line;
   start_motion_line(&line, digit);
-  const int64_t ci = to_units(*w, arc.centre.x), cj = to_units(*w, arc.centre.y);
+  const CentreUnits centre = written_arc_centre(*w, i, j, ex, ey);
+  const int64_t sx = w->x, sy = w->y;
   put_xy_words(w, &line, ex, ey, true);
   if (w->def->arc_centre_mode == PP_ARC_CENTRES_ABSOLUTE) {
-    put_word(w, &line, 'I', ci);
-    put_word(w, &line, 'J', cj);
+    put_word(w, &line, 'I', sx + centre.i);
+    put_word(w, &line, 'J', sy + centre.j);
   } else {
-    put_word(w, &line, 'I', to_units(*w, i));
-    put_word(w, &line, 'J', to_units(*w, j));
+    put_word(w, &line, 'I', centre.i);
+    put_word(w, &line, 'J', centre.j);
   }
   set_current_point(w, op.values[0], op.values[1]);
   put_due_feed(w, &line);
