@@ -6,6 +6,7 @@
 
 #include "nc/cam_host.h"
 #include "cam/outline_collect.h"
+#include "cam/tool_path_places.h"
 #include "geometry/bezier.h"
 #include "geometry/ellipse_moves.h"
 #include "geometry/point_arrays.h"
@@ -36,18 +37,20 @@ void send(PenMoveSink sink, PenMoveCode code) {
 
 bool is_collector(PenMoveSink sink) { return sink == &collect_pocket_outline; }
 
-// Moves are aimed at the node itself rather than stepped from node to node, so that rounding
-// of the single-precision pen never piles up along a long run of links.
-void aim_at(const PointF& target) {
-  g_pen_move.dx = target.x - g_pen_move.x;
-  g_pen_move.dy = target.y - g_pen_move.y;
+// Moves are aimed at the point itself rather than stepped from point to point, so that no
+// rounding piles up along a long run of links; the pen and the point are both doubles, and the
+// pen lands on the point exactly.
+void aim_at(double x, double y) {
+  g_pen_move.dx = x - g_pen_move.x;
+  g_pen_move.dy = y - g_pen_move.y;
 }
+void aim_at(const PointF& node) { aim_at(node.x, node.y); }
 
 bool link_has_length(const LinkRecord* l) {
   return l[1].point.x != l->point.x || l[1].point.y != l->point.y;
 }
 
-bool far_from_pen(float dx, float dy) {
+bool far_from_pen(double dx, double dy) {
   return std::fabs(dx) >= WALK_SAME_PLACE || std::fabs(dy) >= WALK_SAME_PLACE;
 }
 
@@ -67,8 +70,8 @@ void lift_to_item(PenMoveSink sink, PenMoveCode rapid_code) {
     w.prev_rapid_z += g_job_settings.z_shift;
     raised = true;
   }
-  const float dx = m.dx;
-  const float dy = m.dy;
+  const double dx = m.dx;
+  const double dy = m.dy;
   send(sink, PEN_RETRACT);
   if (w.walk_state != WALK_SECOND_PASS) send(sink, PEN_RESUME);
   m.dx = dx;
@@ -80,7 +83,7 @@ void lift_to_item(PenMoveSink sink, PenMoveCode rapid_code) {
 
 // Puts the pen on the item's start: PEN_START at the start of a run, PEN_RESUME after a tool
 // change, else the lift when the start lies elsewhere. DX, DY hold start - pen.
-void reach_item_start(PenMoveSink sink, const PointF& start, PenMoveCode rapid_code) {
+void reach_item_start(PenMoveSink sink, const PointD& start, PenMoveCode rapid_code) {
   PenMove& m = g_pen_move;
   ItemWalkerState& w = g_walker;
   if (w.walk_state == WALK_NOTHING_YET) {
@@ -92,7 +95,7 @@ void reach_item_start(PenMoveSink sink, const PointF& start, PenMoveCode rapid_c
     // item's start at the height it stands, and no move in X or Y may run below the rapid
     // height.
     if (m.z < std::max(w.prev_rapid_z, m.rapid_z)) {
-      const float dx = m.dx, dy = m.dy;
+      const double dx = m.dx, dy = m.dy;
       m.rapid_z = std::max(w.prev_rapid_z, m.rapid_z);
       send(sink, PEN_RETRACT);
       m.dx = dx;
@@ -107,8 +110,8 @@ void reach_item_start(PenMoveSink sink, const PointF& start, PenMoveCode rapid_c
     m.x = start.x;
     m.y = start.y;
   }
-  m.dx = 0.0f;
-  m.dy = 0.0f;
+  m.dx = 0.0;
+  m.dy = 0.0;
 }
 
 void store_item_heights(PenMoveSink sink) {
@@ -129,10 +132,10 @@ PointF item_start_point(LinkRecord* r, bool drill) {
   return start;
 }
 
-void walk_whole_circle(LinkRecord* r, const PointF& start, PenMoveSink sink) {
+void walk_whole_circle(LinkRecord* r, const PointD& start, PenMoveSink sink) {
   PenMove& m = g_pen_move;
-  m.dx = 0.0f;
-  m.dy = 0.0f;
+  m.dx = 0.0;
+  m.dy = 0.0;
   m.i = r->centre.x - start.x;
   m.j = r->centre.y - start.y;
   g_encoder_inputs.circle_mode = 1;
@@ -144,11 +147,12 @@ void walk_whole_circle(LinkRecord* r, const PointF& start, PenMoveSink sink) {
 // direction of the second node, a (centre to the first node) across it, so that the cut
 // starts on the second node where the walk put the pen.
 void walk_ellipse(LinkRecord* r, PenMoveSink sink) {
-  const PointF c = r->centre;
-  const double a = point_distance(&c, &r[0].point);
-  const double b = point_distance(&c, &r[1].point);
-  ellipse_to_pen_moves(c.x, c.y, a, b, point_angle(&c, &r[1].point), g_encoder_inputs.tolerance,
-                       g_encoder_inputs.output_min_step, sink);
+  const PointD c{r->centre.x, r->centre.y};
+  const PointD a_node{r[0].point.x, r[0].point.y}, b_node{r[1].point.x, r[1].point.y};
+  const double a = point_distance_d(&c, &a_node);
+  const double b = point_distance_d(&c, &b_node);
+  ellipse_to_pen_moves(c.x, c.y, a, b, std::atan2(b_node.y - c.y, b_node.x - c.x),
+                       g_encoder_inputs.tolerance, g_encoder_inputs.output_min_step, sink);
 }
 
 void walk_arc_link(LinkRecord* l, PenMoveSink sink) {
@@ -259,7 +263,7 @@ namespace walker_internal {
 
 void send_move(PenMoveSink sink, PenMoveCode code) { send(sink, code); }
 bool sink_is_collector(PenMoveSink sink) { return is_collector(sink); }
-void reach_start(PenMoveSink sink, const PointF& start, PenMoveCode rapid_code) {
+void reach_start(PenMoveSink sink, const PointD& start, PenMoveCode rapid_code) {
   reach_item_start(sink, start, rapid_code);
 }
 void store_heights(PenMoveSink sink) { store_item_heights(sink); }
@@ -304,9 +308,10 @@ void curve_to_moves(DrawingItem* item, PenMoveSink sink) {
   PenMove& m = g_pen_move;
   MoveEncoderInputs& in = g_encoder_inputs;
   const bool drill = item_type(item) == ITEM_POINT;
-  PointF start = item_start_point(r, drill);
+  const PointF node = item_start_point(r, drill);
+  PointD start{node.x, node.y};
   // A circular array without a radius has no copies to drill.
-  if (drill && !array_first_position(r, &start)) return;
+  if (drill && !array_first_place(r, &start)) return;
   // On a point item the first node's Z holds the array radius, not a height.
   if (!drill && item_is_3d(first)) in.current_cam_params.surface_z += first->z;
   g_walker.highest_node_z = NO_HEIGHT;
@@ -327,7 +332,7 @@ void curve_to_moves(DrawingItem* item, PenMoveSink sink) {
   }
   if (!is_collector(sink)) g_walker.walk_state = WALK_NOTHING_YET;
   if (drill) {
-    for_each_array_position(r, [](const PointF& p) { emit_point_move(p); });
+    for_each_array_place(r, [](const PointD& p) { emit_point_move(p); });
     store_item_heights(sink);
     return;
   }
@@ -368,14 +373,14 @@ LinkRecord* walk_spline(LinkRecord* link, PenMoveSink sink) {
   }
   PenMove& m = g_pen_move;
   for (int k = 1; k < n; ++k) {
-    aim_at(PointF{static_cast<float>(ox[k]), static_cast<float>(oy[k])});
+    aim_at(ox[k], oy[k]);
     m.dz = has_z ? static_cast<float>(oz[k] - oz[k - 1]) : 0.0f;
     send(sink, has_z ? PEN_LINE_3D : PEN_LINE);
   }
   return last;
 }
 
-void emit_point_move(const PointF& point) {
+void emit_point_move(const PointD& point) {
   PenMove& m = g_pen_move;
   m.dx = point.x - m.x;
   m.dy = point.y - m.y;
@@ -387,13 +392,14 @@ void item_to_moves(DrawingItem* item) {
   LinkRecord* first = item_nodes(item);
   if (first == nullptr) return;
   const int32_t count = item_link_count(item);
-  LinkRecord* closing = first + count;
   PenMove& m = g_pen_move;
   MoveEncoderInputs& in = g_encoder_inputs;
   const PenMoveSink sink = &path_encode_move;
   g_walker.highest_node_z = NO_HEIGHT;
-  m.dx = first->point.x - m.x;
-  m.dy = first->point.y - m.y;
+  // The nodes and centres as the engine worked them out, where the item still holds them.
+  const PointD start = get_tool_path_node(item, 0);
+  m.dx = start.x - m.x;
+  m.dy = start.y - m.y;
   set_item_depths();
   // The path's nodes carry their depths below the surface; the job's Z shift moves every cut.
   float cut_surface = in.item_surface_z + g_job_settings.z_shift;
@@ -402,15 +408,19 @@ void item_to_moves(DrawingItem* item) {
   // unless the first link is a 3-D line that finds its own way down.
   const bool resumed = g_walker.walk_state != WALK_NOTHING_YET &&
                        (in.tool_change_pending || far_from_pen(m.dx, m.dy));
-  reach_item_start(sink, first->point, PEN_UP);
+  reach_item_start(sink, start, PEN_UP);
   cut_surface = in.item_surface_z + g_job_settings.z_shift;
   if (resumed && first->code != TOOL_PATH_3D_LINE_CODE) {
     m.cut_z = first_cut_z;
     send(sink, PEN_PLUNGE);
   }
   m.cut_z = first_cut_z;
-  for (LinkRecord* l = first; l < closing; ++l) {
-    aim_at(l[1].point);
+  for (int32_t k = 0; k < count; ++k) {
+    LinkRecord* l = first + k;
+    const PointD to = get_tool_path_node(item, k + 1);
+    aim_at(to.x, to.y);
+    // Whether a link goes anywhere is the item's to say: a move of the engine that only changes
+    // the depth keeps its node, however its places differ in their last digits.
     const bool has_length = link_has_length(l);
     const bool arc = code_is_arc(l->code);
     const bool rapid = has_length && ((l->link_flags & TOOL_PATH_RAPID_LINK) != 0 ||
@@ -426,8 +436,9 @@ void item_to_moves(DrawingItem* item) {
       send(sink, PEN_UP);
     } else if (arc) {
       if (m.z != m.cut_z) send(sink, PEN_PLUNGE);
-      m.i = l->centre.x - m.x;
-      m.j = l->centre.y - m.y;
+      const PointD centre = get_tool_path_centre(item, k);
+      m.i = centre.x - m.x;
+      m.j = centre.y - m.y;
       send(sink, (l->link_flags & LINK_CLOCKWISE) != 0 ? PEN_ARC_CW : PEN_ARC_CCW);
     } else if (l->code == TOOL_PATH_3D_LINE_CODE) {
       m.cut_z = cut_surface + l[1].z;

@@ -65,8 +65,8 @@ void curve_to_moves(DrawingItem* item, PenMoveSink sink);
 // One spline run from link: a '1' (or 'L' with Z) per segment of the evaluated curve. Returns
 // the run's last link; the walk goes on with the next record.
 LinkRecord* walk_spline(LinkRecord* link, PenMoveSink sink);
-// A drill point at the position: DX, DY from the pen, code 'u', straight to the encoder.
-void emit_point_move(const PointF& point);
+// A drill point at the place: DX, DY from the pen, code 'u', straight to the encoder.
+void emit_point_move(const PointD& point);
 // A text item: its characters' strokes, each character between 'b' and 'f'. Returns the number
 // of cutting moves sent (0: the text sends nothing).
 int text_to_strokes(DrawingItem* item, PenMoveSink sink);

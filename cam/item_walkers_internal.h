@@ -15,7 +15,7 @@ void send_move(PenMoveSink sink, PenMoveCode code);
 bool sink_is_collector(PenMoveSink sink);
 // Puts the pen on an item's start: the start of a run, the resume after a tool change, or the
 // lift to it when it lies elsewhere. DX, DY hold start - pen.
-void reach_start(PenMoveSink sink, const PointF& start, PenMoveCode rapid_code);
+void reach_start(PenMoveSink sink, const PointD& start, PenMoveCode rapid_code);
 // The item is done: the heights it ends at serve the next item's lift.
 void store_heights(PenMoveSink sink);
 

@@ -12,6 +12,7 @@
 #include "cam/machining_block.h"
 #include "cam/machining_order.h"
 #include "cam/outline_collect.h"
+#include "cam/tool_path_places.h"
 #include "cam/tools.h"
 #include "cam/toolpath_engine.h"
 #include "geometry/contour_kernel.h"
@@ -141,6 +142,7 @@ bool mark_program_partial(const PostProcessorDef& def) {
 void let_tool_path_go() {
   free_list(g_lists.slots[LIST_SLOT_TOOL_PATHS].first);
   g_lists.slots[LIST_SLOT_TOOL_PATHS] = LineList{};
+  forget_tool_path_places();
   g_make_nc.tool_path_items.clear();
 }
 
@@ -261,6 +263,7 @@ void clear_tool_path() {
     g_job_settings.nc_state &= static_cast<uint8_t>(~(NC_STATE_PROGRAM_READY | NC_STATE_PAGE_LOOP));
   }
   g_lists.slots[LIST_SLOT_TOOL_PATHS] = LineList{};
+  forget_tool_path_places();
   proof_delete_file();
   // The areas the tool path left standing, and the items it machined, go with it.
   g_make_nc.unreached_areas.clear();

@@ -11,8 +11,9 @@
 #include "cam/machining_block.h"
 #include "cam/machining_order.h"
 #include "cam/outline_collect.h"
-#include "cam/tools.h"
+#include "cam/tool_path_places.h"
 #include "cam/tool_path_reach.h"
+#include "cam/tools.h"
 #include "cam/toolpath_engine.h"
 #include "geometry/contour_kernel.h"
 #include "geometry/drawing_item.h"
@@ -369,6 +370,7 @@ static bool forget_tool_paths() {
   g_make_nc.tool_path_items.clear();
   free_list(g_lists.slots[LIST_SLOT_TOOL_PATHS].first);
   g_lists.slots[LIST_SLOT_TOOL_PATHS] = LineList{};
+  forget_tool_path_places();
   return false;
 }
 
@@ -377,6 +379,7 @@ bool run_tool_path_phases(LineList drawing) {
   const bool paths_wanted = g_make_nc.output_kind < 2 || (g_job_settings.output_options & 1) != 0;
   if (!paths_wanted) return true;
   reset_toolpath_engine();
+  forget_tool_path_places();
   g_contour_kernel.EngineStatus = 0;
   g_make_nc.unreached_areas.clear();
   g_make_nc.tool_path_items.clear();

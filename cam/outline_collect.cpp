@@ -274,8 +274,8 @@ void pocket_add_segment(int32_t kind, double x, double y, double centre_x, doubl
   l.start_node = from;
   if (kind == SEGMENT_ARC) {
     const ContourNode s = c.nodes[from];
-    // The pen's end is rounded to single precision: the centre it came with moves only so far
-    // that both ends lie on the circle.
+    // The ends come from an item's single-precision nodes and need not stand at one distance
+    // from the centre it came with: the centre moves only so far that both lie on the circle.
     const double radius = std::hypot(s.x - centre_x, s.y - centre_y);
     double cx, cy;
     fit_arc_centre_to_chord(s.x, s.y, x, y, centre_x, centre_y, radius, &cx, &cy);
@@ -367,12 +367,12 @@ void collect_pocket_outline() {
   const char code = m.code;
   if (code == PEN_START) {
     // The walker has put the pen on the item's start.
-    m.dx = 0.0f;
-    m.dy = 0.0f;
+    m.dx = 0.0;
+    m.dy = 0.0;
     pocket_add_segment(SEGMENT_START, m.x, m.y, 0.0, 0.0, 0);
   }
   if (code < PEN_RESUME) {
-    const float sx = m.x, sy = m.y;
+    const double sx = m.x, sy = m.y;
     m.x += m.dx;
     m.y += m.dy;
     if (code == PEN_UP) {
@@ -381,15 +381,15 @@ void collect_pocket_outline() {
     } else if (code == PEN_LINE) {
       pocket_add_segment(SEGMENT_LINE, m.x, m.y, 0.0, 0.0, 0);
     } else if (code == PEN_ARC_CW || code == PEN_ARC_CCW) {
-      const double cx = double{sx} + m.i, cy = double{sy} + m.j;
-      if (m.dx == 0.0f && m.dy == 0.0f) {
-        add_circle_contour(cx, cy, std::hypot(double{m.i}, double{m.j}));
+      const double cx = sx + m.i, cy = sy + m.j;
+      if (m.dx == 0.0 && m.dy == 0.0) {
+        add_circle_contour(cx, cy, std::hypot(m.i, m.j));
       } else {
         pocket_add_segment(SEGMENT_ARC, m.x, m.y, cx, cy, code == PEN_ARC_CW ? 1 : 0);
       }
     }
-    m.dx = 0.0f;
-    m.dy = 0.0f;
+    m.dx = 0.0;
+    m.dy = 0.0;
     return;
   }
   switch (code) {

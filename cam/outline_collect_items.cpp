@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "cam/outline_collect.h"
+#include "cam/tool_path_places.h"
 #include "geometry/drawing_item.h"
 #include "nc/cam_host.h"
 #include "platform/files.h"
@@ -70,9 +72,11 @@ struct SectionHead {
   bool blade = false;
 };
 
-// Builds the links of one item.
+// Builds the links of one item: its records (floats, as every item keeps them) and beside each
+// the node and arc centre the engine worked out, in double.
 struct ItemBuilder {
   std::vector<LinkRecord> records;  // the nodes so far; the last one is the pen
+  ToolPathPlaces places;            // each record's node and centre as worked out
   float z = 0.0f;                   // current depth, relative to the surface (negative below)
   float min_arc = 0.0f;
 
@@ -83,34 +87,36 @@ struct ItemBuilder {
     return link_count() > 0 &&
            (last_link().link_flags & (TOOL_PATH_LINK_RAPID | TOOL_PATH_LINK_LIFT)) != 0;
   }
+  static PointF kept(double x, double y) { return PointF{static_cast<float>(x), static_cast<float>(y)}; }
 
-  void start_at(float x, float y) {
+  void start_at(double x, double y) {
     LinkRecord r{};
-    r.point = {x, y};
+    r.point = kept(x, y);
     r.z = z;
     records.push_back(r);
+    places.nodes.push_back({x, y});
+    places.centres.push_back({0.0, 0.0});
   }
   // A link from the pen to (x, y) with the given code and flags; returns it.
-  LinkRecord& add_link(float x, float y, float code, uint8_t flags) {
+  LinkRecord& add_link(double x, double y, float code, uint8_t flags) {
     LinkRecord& from = records.back();
     from.code = code;
     from.link_flags = flags;
-    LinkRecord to{};
-    to.point = {x, y};
-    to.z = z;
-    records.push_back(to);
+    start_at(x, y);
     return records[records.size() - 2];
   }
-  void move_last_end(float x, float y) {
-    records.back().point = {x, y};
+  void move_last_end(double x, double y) {
+    records.back().point = kept(x, y);
     records.back().z = z;
+    places.nodes.back() = {x, y};
   }
   void add_arc(const PathRecord& p) {
-    const LinkRecord& from = records.back();
-    const PointF centre{p.z, p.value};
-    const float radius = point_distance(&from.point, &centre);
-    LinkRecord& arc = add_link(p.x, p.y, radius, p.code == PATH_ARC_CW ? LINK_CLOCKWISE : 0);
-    arc.centre = centre;
+    const PointD from = places.nodes.back();
+    const double radius = std::hypot(from.x - p.z, from.y - p.value);
+    LinkRecord& arc = add_link(p.x, p.y, static_cast<float>(radius),
+                               p.code == PATH_ARC_CW ? LINK_CLOCKWISE : 0);
+    arc.centre = kept(p.z, p.value);
+    places.centres[records.size() - 2] = {p.z, p.value};
     arc_angles_from_points(&arc);
     if (radius < min_arc && (arc.sweep < SHORT_ARC_SWEEP || arc.sweep >= WRAPPED_ARC_SWEEP)) {
       arc.code = LINK_RIGID_LINE;
@@ -118,6 +124,7 @@ struct ItemBuilder {
       arc.sweep = 0.0f;
       arc.start_angle = 0.0f;
       arc.centre = {0.0f, 0.0f};
+      places.centres[records.size() - 2] = {0.0, 0.0};
     }
   }
   void add(const PathRecord& p) {
@@ -174,9 +181,10 @@ void set_i16_attribute(DrawingItem* item, size_t at, int32_t value) {
 // Drops the lines of no length (a node over the one before it, at its depth), as
 // remove_zero_length_links would, but without the node editor's refit of the links beside them:
 // an arc refitted from its single-precision sweep moves its centre by the rounding over its turn,
-// hundredths of a millimetre on a short arc far from the origin.
-void drop_zero_length_lines(std::vector<LinkRecord>* records) {
-  std::vector<LinkRecord>& r = *records;
+// hundredths of a millimetre on a short arc far from the origin. Each dropped node's worked-out
+// place goes with it.
+void drop_zero_length_lines(ItemBuilder* b) {
+  std::vector<LinkRecord>& r = b->records;
   // A single link is left to the caller, which drops the item when it has no length.
   for (size_t i = 0; i + 1 < r.size() && r.size() > 2;) {
     const bool zero_line = code_is_line(r[i].code) && r[i].z == r[i + 1].z &&
@@ -186,14 +194,36 @@ void drop_zero_length_lines(std::vector<LinkRecord>* records) {
       continue;
     }
     const uint8_t first_flags = r[0].node_flags;
-    r.erase(r.begin() + static_cast<std::ptrdiff_t>(i));
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    r.erase(r.begin() + at);
+    b->places.nodes.erase(b->places.nodes.begin() + at);
+    b->places.centres.erase(b->places.centres.begin() + at);
     if (i == 0) r[0].node_flags = first_flags;
   }
 }
 
+// Keeps the worked-out places of the item's records, found among the builder's by their floats:
+// a link too short for floats that the item dropped leaves its place out.
+void keep_item_places(const DrawingItem* item, const ItemBuilder& b) {
+  const LinkRecord* r = item_nodes(item);
+  const int32_t n = item_link_count(item);
+  ToolPathPlaces places;
+  size_t j = 0;
+  for (int32_t k = 0; k <= n; ++k) {
+    while (j < b.records.size() && (b.records[j].point.x != r[k].point.x ||
+                                    b.records[j].point.y != r[k].point.y))
+      ++j;
+    if (j == b.records.size()) return;
+    places.nodes.push_back(b.places.nodes[j]);
+    places.centres.push_back(b.places.centres[j]);
+    ++j;
+  }
+  keep_tool_path_places(item, std::move(places));
+}
+
 // Appends the item of one section to the current list; 1 made, 0 nothing, -1 no memory.
 int32_t make_item(const SectionHead& head, ItemBuilder* b) {
-  drop_zero_length_lines(&b->records);
+  drop_zero_length_lines(b);
   if (b->link_count() < 1) return 0;
   b->records.front().node_flags |= NODE_FIRST;
   b->records.back().node_flags = NODE_CLOSING;
@@ -223,6 +253,7 @@ int32_t make_item(const SectionHead& head, ItemBuilder* b) {
     delete_line(item);
     return 0;
   }
+  keep_item_places(item, *b);
   return 1;
 }
 

@@ -38,8 +38,9 @@ struct TextWalk {
   double spacing = 0.0;      // letter spacing in glyph units
   double width_factor = 1.0;
   double angle = 0.0;        // radians
-  PointF origin{0, 0};       // the next character's origin (straight text)
-  PointF anchor{0, 0};       // the arc's centre (arc text)
+  PointD origin{0, 0};       // the next character's origin (straight text), in double: far
+                             // from the origin each step along the line lands where it is
+  PointD anchor{0, 0};       // the arc's centre (arc text)
   double arc_angle = 0.0;    // polar angle where the next character's place starts (arc text)
   double arc_radius = 0.0;   // the circle the characters are stepped along (arc text)
   double sign = -1.0;        // the way round the arc: -1 clockwise, +1 counter-clockwise
@@ -124,7 +125,7 @@ void send_counted(TextWalk* tw) {
 
 // Positions the pen on a character's first point: the first character of the item like any
 // item's start, every later one by a lift and a rapid.
-void position_character(TextWalk* tw, const PointF& target) {
+void position_character(TextWalk* tw, const PointD& target) {
   PenMove& m = g_pen_move;
   m.dx = target.x - m.x;
   m.dy = target.y - m.y;
@@ -142,7 +143,7 @@ void position_character(TextWalk* tw, const PointF& target) {
 }
 
 // Walks one character from its origin along the baseline direction.
-void walk_character(TextWalk* tw, const uint8_t* glyph, const PointF& origin, double direction,
+void walk_character(TextWalk* tw, const uint8_t* glyph, const PointD& origin, double direction,
                     double glyph_height) {
   GlyphTransform& t = g_glyph_decoder.transform;
   PenMove& m = g_pen_move;
@@ -152,7 +153,7 @@ void walk_character(TextWalk* tw, const uint8_t* glyph, const PointF& origin, do
   t.first_move = true;
   const uint8_t* next = next_text_move(glyph);
   t.first_move = false;
-  position_character(tw, PointF{origin.x + m.dx, origin.y + m.dy});
+  position_character(tw, PointD{origin.x + m.dx, origin.y + m.dy});
   if (tw->nc) {
     if (!tw->item_comment.empty()) send_comment(tw, tw->item_comment);
     tw->item_comment.clear();
@@ -163,7 +164,7 @@ void walk_character(TextWalk* tw, const uint8_t* glyph, const PointF& origin, do
     if (next == nullptr) break;
     send_counted(tw);
   }
-  m.dx = m.dy = 0.0f;
+  m.dx = m.dy = 0.0;
   send_move(tw->sink, PEN_FINISH_ITEM);
   ++tw->characters;
 }
@@ -229,9 +230,14 @@ double chord_angle(double length, double radius) {
   return 2.0 * std::asin(std::min(1.0, length / (2 * std::max(radius, 1e-6))));
 }
 
-PointF on_circle(const PointF& centre, double radius, double angle) {
-  return PointF{static_cast<float>(centre.x + radius * std::cos(angle)),
-                static_cast<float>(centre.y + radius * std::sin(angle))};
+PointD on_circle(const PointD& centre, double radius, double angle) {
+  return PointD{centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
+}
+
+// The vector (x, y) turned counter-clockwise by the angle.
+PointD turned(double x, double y, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  return PointD{x * c - y * s, x * s + y * c};
 }
 
 // Sets up the walk's geometry from the layout: the pen, the spacing, the start on a straight
@@ -247,8 +253,8 @@ void start_text_walk(const TextSetup& setup, TextWalk* tw) {
   tw->vertical = (l.flags & TEXT_FLAG_VERTICAL) != 0;
   tw->on_arc = l.arc_radius > 0.0f;
   tw->sign = l.arc_direction != 0 ? 1.0 : -1.0;
-  tw->origin = l.start;
-  tw->anchor = l.anchor;
+  tw->origin = PointD{l.start.x, l.start.y};
+  tw->anchor = PointD{l.anchor.x, l.anchor.y};
   GlyphTransform& t = g_glyph_decoder.transform;
   t.slant = static_cast<float>(std::tan(l.slant * pi / 180.0));
   t.mirrored = (l.flags & TEXT_FLAG_MIRRORED) != 0;
@@ -280,7 +286,7 @@ void place_on_arc(TextWalk* tw, const TextCharacter& ch, double gap) {
   // Clockwise the glyph's X runs along the chord; the turned and mirrored glyphs negate X, so
   // the same frame runs them the other way.
   const double direction = middle - pi / 2;
-  const PointF start = on_circle(tw->anchor, r, tw->arc_angle);
+  const PointD start = on_circle(tw->anchor, r, tw->arc_angle);
   t.mirror_shift = t.mirrored || t.arc_turn;
   if (ch.drawn) walk_character(tw, ch.glyph, start, direction, tw->h);
   tw->arc_angle += tw->sign * turn;
@@ -296,7 +302,7 @@ void place_vertical_on_arc(TextWalk* tw, const TextCharacter& ch, double gap) {
   // The glyph's tops point back along the arc; its X runs across it (outwards when clockwise).
   const double up = middle - tw->sign * pi / 2;
   g_glyph_decoder.transform.half_advance = static_cast<float>(ch.advance / 2);
-  const PointF base = on_circle(tw->anchor, r, tw->arc_angle + tw->sign * turn);
+  const PointD base = on_circle(tw->anchor, r, tw->arc_angle + tw->sign * turn);
   if (ch.drawn) walk_character(tw, ch.glyph, base, up - pi / 2, tw->h);
   else ++tw->characters;
   tw->arc_angle += tw->sign * turn;
@@ -308,8 +314,7 @@ void place_vertical(TextWalk* tw, const TextCharacter& ch) {
   const double h = tw->h;
   const double down = tw->characters == 0 ? (1.0 - tw->pen / (2 * h)) * h
                                           : (1.0 + tw->spacing) * h + tw->pen;
-  PointF step{0.0f, static_cast<float>(-down)}, moved;
-  rotate_vector(&step, tw->angle, &moved);
+  const PointD moved = turned(0.0, -down, tw->angle);
   tw->origin.x += moved.x;
   tw->origin.y += moved.y;
   g_glyph_decoder.transform.half_advance = static_cast<float>(ch.advance / 2);
@@ -319,16 +324,14 @@ void place_vertical(TextWalk* tw, const TextCharacter& ch) {
 }
 
 void place_straight(TextWalk* tw, const TextCharacter& ch, double gap) {
-  PointF step{static_cast<float>(gap), 0.0f}, turned;
-  rotate_vector(&step, tw->angle, &turned);
-  tw->origin.x += turned.x;
-  tw->origin.y += turned.y;
+  const PointD step = turned(gap, 0.0, tw->angle);
+  tw->origin.x += step.x;
+  tw->origin.y += step.y;
   g_glyph_decoder.transform.mirror_shift = g_glyph_decoder.transform.mirrored;
   if (ch.drawn) walk_character(tw, ch.glyph, tw->origin, tw->angle, tw->h);
-  PointF along{static_cast<float>(ch.advance_world), 0.0f};
-  rotate_vector(&along, tw->angle, &turned);
-  tw->origin.x += turned.x;
-  tw->origin.y += turned.y;
+  const PointD along = turned(ch.advance_world, 0.0, tw->angle);
+  tw->origin.x += along.x;
+  tw->origin.y += along.y;
 }
 
 void place_character(TextWalk* tw, const TextCharacter& ch) {
@@ -364,7 +367,7 @@ int text_to_strokes(DrawingItem* item, PenMoveSink sink) {
   start_text_walk(setup, &tw);
   GlyphTransform& t = d.transform;
   PenMove& m = g_pen_move;
-  m.dx = m.dy = 0.0f;
+  m.dx = m.dy = 0.0;
   const uint8_t comment_mode = tw.nc ? g_job_settings.comment_mode : 0;
   if ((comment_mode & 1) != 0 && (truetype || l.font_number < FONT_NUMBER_SYMBOL_BASE))
     tw.item_comment = text_comment(text, font);

@@ -36,10 +36,11 @@ struct PreviewRun {
   std::vector<LinkRecord> records;
 
   int32_t links() const { return static_cast<int32_t>(records.size()) - 1; }
-  void start_at(float x, float y) {
+  // The preview becomes drawing items, which keep their places as floats.
+  void start_at(double x, double y) {
     records.clear();
     LinkRecord r{};
-    r.point = {x, y};
+    r.point = {static_cast<float>(x), static_cast<float>(y)};
     records.push_back(r);
   }
   void add(const PathRecord& p) {
@@ -48,11 +49,11 @@ struct PreviewRun {
     from.node_flags = NODE_LOOSE;
     from.code = LINK_RIGID_LINE;
     LinkRecord to{};
-    to.point = {p.x, p.y};
+    to.point = {static_cast<float>(p.x), static_cast<float>(p.y)};
     records.push_back(to);
     LinkRecord& link = records[records.size() - 2];
     if (p.code != PATH_LINE) {
-      link.centre = {p.z, p.value};
+      link.centre = {static_cast<float>(p.z), static_cast<float>(p.value)};
       link.code = point_distance(&link.point, &link.centre);
       link.link_flags = p.code == PATH_ARC_CW ? LINK_CLOCKWISE : 0;
       arc_angles_from_points(&link);

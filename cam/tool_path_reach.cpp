@@ -12,6 +12,7 @@
 #include "cam/item_footprint.h"
 #include "cam/machining_block.h"
 #include "cam/outline_collect.h"
+#include "cam/tool_path_places.h"
 #include "records/cam_params.h"
 
 namespace {
@@ -156,11 +157,13 @@ Deepest path_into(const DrawingItem* path, const OutlineChords& other, const Pat
   for (int32_t k = 0; k < n; ++k) {
     const LinkRecord& l = r[k];
     if ((l.link_flags & (TOOL_PATH_LINK_RAPID | TOOL_PATH_LINK_LIFT)) != 0) continue;
-    const PointD a{l.point.x, l.point.y}, b{r[k + 1].point.x, r[k + 1].point.y};
+    // The places the program cuts along: the engine's own, where the item keeps them.
+    const PointD a = get_tool_path_node(path, k), b = get_tool_path_node(path, k + 1);
     // An arc whose ends the item's single precision made one point is no turn: the program
     // writes nothing for it.
-    if (code_is_arc(l.code) && (a.x != b.x || a.y != b.y)) {
-      const PointD c{l.centre.x, l.centre.y};
+    const bool one_point = l.point.x == r[k + 1].point.x && l.point.y == r[k + 1].point.y;
+    if (code_is_arc(l.code) && !one_point) {
+      const PointD c = get_tool_path_centre(path, k);
       const double radius = std::hypot(a.x - c.x, a.y - c.y);
       const double a0 = std::atan2(a.y - c.y, a.x - c.x), a1 = std::atan2(b.y - c.y, b.x - c.x);
       const bool clockwise = (l.link_flags & LINK_CLOCKWISE) != 0;
@@ -182,7 +185,8 @@ Deepest path_into(const DrawingItem* path, const OutlineChords& other, const Pat
   return deepest;
 }
 
-// The box of a tool-path item's nodes and arc centres grown by their radii.
+// The box of a tool-path item's nodes and arc centres grown by their radii, at the places the
+// program cuts.
 void path_box(const DrawingItem* path, PointD* low, PointD* high) {
   *low = {1e300, 1e300};
   *high = {-1e300, -1e300};
@@ -193,10 +197,11 @@ void path_box(const DrawingItem* path, PointD* low, PointD* high) {
     *high = {std::max(high->x, x + by), std::max(high->y, y + by)};
   };
   for (int32_t k = 0; k <= n; ++k) {
-    grow(r[k].point.x, r[k].point.y, 0.0);
+    const PointD p = get_tool_path_node(path, k);
+    grow(p.x, p.y, 0.0);
     if (k < n && code_is_arc(r[k].code)) {
-      const double radius = std::hypot(r[k].point.x - r[k].centre.x, r[k].point.y - r[k].centre.y);
-      grow(r[k].centre.x, r[k].centre.y, radius);
+      const PointD c = get_tool_path_centre(path, k);
+      grow(c.x, c.y, std::hypot(p.x - c.x, p.y - c.y));
     }
   }
 }

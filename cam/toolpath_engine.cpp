@@ -462,20 +462,20 @@ void start_engine_clock() {
 
 void write_path_record_bytes(const PathRecord& record, uint8_t out[PATH_RECORD_SIZE]) {
   put_i32_le(out + 0, record.code);
-  put_f32_le(out + 4, record.x);
-  put_f32_le(out + 8, record.y);
-  put_f32_le(out + 12, record.z);
-  put_f32_le(out + 16, record.value);
-  put_i32_le(out + 20, record.flag);
+  put_f64_le(out + 4, record.x);
+  put_f64_le(out + 12, record.y);
+  put_f64_le(out + 20, record.z);
+  put_f64_le(out + 28, record.value);
+  put_i32_le(out + 36, record.flag);
 }
 
 void read_path_record_bytes(const uint8_t in[PATH_RECORD_SIZE], PathRecord* record) {
   record->code = get_i32_le(in + 0);
-  record->x = get_f32_le(in + 4);
-  record->y = get_f32_le(in + 8);
-  record->z = get_f32_le(in + 12);
-  record->value = get_f32_le(in + 16);
-  record->flag = get_i32_le(in + 20);
+  record->x = get_f64_le(in + 4);
+  record->y = get_f64_le(in + 12);
+  record->z = get_f64_le(in + 20);
+  record->value = get_f64_le(in + 28);
+  record->flag = get_i32_le(in + 36);
 }
 
 void append_path_record(PathRecordBuffer* records, const PathRecord& record) {

@@ -88,16 +88,18 @@ struct ContourSettings {
 };
 
 // ---- path records: the engine's output stream and the record of FPATHS.TMP ----
-// 24 bytes stored, little-endian: code i32, x f32, y f32, z f32, value f32, flag i32.
+// 40 bytes stored, little-endian: code i32, x f64, y f64, z f64, value f64, flag i32. The
+// places stay as the engine worked them out in double: far from the origin a float's step
+// would move an offset ring off its distance from the wall.
 struct PathRecord {
   int32_t code = 0;
-  float x = 0.0f;      // end point
-  float y = 0.0f;
-  float z = 0.0f;      // depth below the surface (moves, feeds); arc centre x (arcs)
-  float value = 0.0f;  // arc centre y (arcs)
+  double x = 0.0;      // end point
+  double y = 0.0;
+  double z = 0.0;      // depth below the surface (moves, feeds); arc centre x (arcs)
+  double value = 0.0;  // arc centre y (arcs)
   int32_t flag = 0;    // cuts: 1 over ground already cut; markers: the tool or group number
 };
-constexpr size_t PATH_RECORD_SIZE = 24;
+constexpr size_t PATH_RECORD_SIZE = 40;
 
 constexpr int32_t PATH_LINE = 3;        // straight cut to (x, y)
 constexpr int32_t PATH_ARC_CW = 4;      // clockwise arc to (x, y) about (z, value)

@@ -42,7 +42,7 @@ void binomial_weights(int p, double* out) {
 // The Bernstein sum, arranged so that the power series variable stays at most 1 in size: from
 // the first control point in powers of (1 - t) / t above the middle, else from the last in
 // powers of t / (1 - t).
-static PointF bernstein_point(const PointF* points, int p, const double* weights, double t) {
+static PointD bernstein_point(const PointF* points, int p, const double* weights, double t) {
   double ax = 0.0;
   double ay = 0.0;
   if (t > 0.50001) {
@@ -54,7 +54,7 @@ static PointF bernstein_point(const PointF* points, int p, const double* weights
       ay = weights[k] * points[k].y + s * ay;
     }
     const double scale = std::pow(t, p);
-    return PointF{static_cast<float>(ax * scale), static_cast<float>(ay * scale)};
+    return PointD{ax * scale, ay * scale};
   }
   const double s = t / (1.0 - t);
   ax = points[p].x;
@@ -64,14 +64,16 @@ static PointF bernstein_point(const PointF* points, int p, const double* weights
     ay = weights[k] * points[k].y + s * ay;
   }
   const double scale = std::pow(1.0 - t, p);
-  return PointF{static_cast<float>(ax * scale), static_cast<float>(ay * scale)};
+  return PointD{ax * scale, ay * scale};
 }
+
+static PointF to_float(const PointD& p) { return PointF{static_cast<float>(p.x), static_cast<float>(p.y)}; }
 
 PointF bezier_point(const PointF* points, int n, double t) {
   n = std::clamp(n, 1, BEZIER_MAX_POINTS);
   double weights[BEZIER_MAX_POINTS + 1];
   binomial_weights(n - 1, weights);
-  return bernstein_point(points, n - 1, weights, t);
+  return to_float(bernstein_point(points, n - 1, weights, t));
 }
 
 void eval_bezier(const PointF* points, int n, int m, PointF* out) {
@@ -81,7 +83,7 @@ void eval_bezier(const PointF* points, int n, int m, PointF* out) {
   // One sample would make the step count 0; the curve's start is what it asks for then.
   const int c = std::max((m - 1) / 2, 1);
   for (int i = 0; i < m; ++i) {
-    out[i] = bernstein_point(points, n - 1, weights, static_cast<double>(i) / c);
+    out[i] = to_float(bernstein_point(points, n - 1, weights, static_cast<double>(i) / c));
   }
 }
 
@@ -230,7 +232,7 @@ int flatten_bezier_runs(DrawingItem* item) {
         for (int k = 1; k + 1 < samples; ++k) {
           LinkRecord node = straight_from(r[i]);
           node.node_flags = NODE_LOOSE;
-          node.point = g_bezier.samples[k];
+          node.point = to_float(g_bezier.samples[k]);
           out.push_back(node);
         }
       }

@@ -62,7 +62,8 @@ int flatten_bezier_runs(DrawingItem* item);
 struct BezierState {
   double factorials[BEZIER_MAX_POINTS + 1];  // k! for k = 0 .. 30
   bool factorials_ready;                     // the table has been filled
-  PointF samples[BEZIER_MAX_SAMPLES];        // the last curve sampled, drawing units or pixels
+  PointD samples[BEZIER_MAX_SAMPLES];        // the last curve sampled, drawing units or pixels,
+                                             // in double: a far curve's points as worked out
   CanvasPoint screen[BEZIER_MAX_SAMPLES];    // the last polyline drawn, pixels
 };
 extern BezierState g_bezier;

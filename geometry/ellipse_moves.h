@@ -66,8 +66,8 @@ inline void ellipse_to_pen_moves(double cx, double cy, double a, double b, doubl
   for (const PointD& u : circle) {
     const double x = u.x * b;  // stretched along the rotation direction
     const double y = u.y * a;
-    m.dx = static_cast<float>(cx + x * c - y * s - m.x);
-    m.dy = static_cast<float>(cy + x * s + y * c - m.y);
+    m.dx = cx + x * c - y * s - m.x;
+    m.dy = cy + x * s + y * c - m.y;
     m.code = first ? PEN_UP : PEN_LINE;
     first = false;
     sink();

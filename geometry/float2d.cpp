@@ -100,11 +100,11 @@ void rotate_vector(const PointF* v, double angle, PointF* out) {
   out->y = static_cast<float>(y);
 }
 
-void rotate_by_current_angle(float* out_x, float* out_y, float a, float b) {
+void rotate_by_current_angle(double* out_x, double* out_y, double a, double b) {
   const double c = g_float2d.rotation_cos;
   const double s = g_float2d.rotation_sin;
-  *out_x = static_cast<float>(a * c - b * s);
-  *out_y = static_cast<float>(b * c + a * s);
+  *out_x = a * c - b * s;
+  *out_y = b * c + a * s;
 }
 
 int mirror_point_two_points(const PointF* p, const PointF* a, const PointF* b, PointF* out) {
@@ -251,7 +251,7 @@ static long round_half_away_long(double v) {
   return v >= 0.0 ? static_cast<long>(v + 0.5) : -static_cast<long>(-v + 0.5);
 }
 
-int arc_to_chord_steps(PointF* out, double start_angle, double end_angle, double radius,
+int arc_to_chord_steps(PointD* out, double start_angle, double end_angle, double radius,
                        int clockwise, double angle_step) {
   double s = start_angle;
   double e = end_angle;
@@ -295,8 +295,8 @@ int arc_to_chord_steps(PointF* out, double start_angle, double end_angle, double
     }
     const double x = radius * std::cos(angle);
     const double y = radius * std::sin(angle);
-    out[count].x = static_cast<float>(x - prev_x);
-    out[count].y = static_cast<float>(y - prev_y);
+    out[count].x = x - prev_x;
+    out[count].y = y - prev_y;
     ++count;
     prev_x = x;
     prev_y = y;
@@ -304,11 +304,19 @@ int arc_to_chord_steps(PointF* out, double start_angle, double end_angle, double
   return count;
 }
 
-float arc_from_centre_offset(float ex, float ey, float cx, float cy, float* out_start_angle,
-                             float* out_end_angle) {
-  *out_start_angle = xy_direction_angle(0.0f, 0.0f, -cx, -cy);
-  *out_end_angle = xy_direction_angle(0.0f, 0.0f, ex - cx, ey - cy);
-  return static_cast<float>(std::sqrt(static_cast<double>(cx) * cx + static_cast<double>(cy) * cy));
+// The direction of an offset, each axis within 1e-6 of zero taken as zero (as xy_direction_angle
+// takes it), in double.
+static double offset_direction(double dx, double dy) {
+  if (std::fabs(dy) < 1e-6) return dx >= 0.0 ? 0.0 : pi;
+  if (std::fabs(dx) < 1e-6) return dy >= 0.0 ? pi / 2 : 1.5 * pi;
+  return general_direction(dx, dy);
+}
+
+double arc_from_centre_offset(double ex, double ey, double cx, double cy, double* out_start_angle,
+                              double* out_end_angle) {
+  *out_start_angle = offset_direction(-cx, -cy);
+  *out_end_angle = offset_direction(ex - cx, ey - cy);
+  return std::sqrt(cx * cx + cy * cy);
 }
 
 double step_angle_along_arc(int code, double value) {

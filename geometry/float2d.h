@@ -40,7 +40,8 @@ void vec_add_scaled(const PointF* p, const PointF* v, double s, PointF* out);
 void lerp_points(const PointF* a, const PointF* b, double t, PointF* out);
 void rotate_point_about(PointF* out, const PointF* p, const PointF* centre, double angle);
 void rotate_vector(const PointF* v, double angle, PointF* out);
-void rotate_by_current_angle(float* out_x, float* out_y, float a, float b);
+// Turns (a, b) by the shared rotation pair (with its scale), in double: a pen's displacement.
+void rotate_by_current_angle(double* out_x, double* out_y, double a, double b);
 int mirror_point_two_points(const PointF* p, const PointF* a, const PointF* b, PointF* out);
 void line_slope_intercept(const PointF* a, const PointF* b, double* out_slope,
                           double* out_intercept);
@@ -71,11 +72,15 @@ int quadratic_roots_f(double a, double b, double c, float* out_root1, float* out
 // ---- arc helpers ----
 // Most chord vectors arc_to_chord_steps ever writes (the step count limit plus its hard stop).
 constexpr int ARC_CHORD_STEPS_MAX = 2001;
-// Writes the chord vectors of an arc about the origin; out must hold ARC_CHORD_STEPS_MAX.
-int arc_to_chord_steps(PointF* out, double start_angle, double end_angle, double radius,
+// Writes the chord vectors of an arc about the origin; out must hold ARC_CHORD_STEPS_MAX. The
+// vectors stay in double: summed from a place far from the origin, floats would walk off the
+// circle by a float's step each.
+int arc_to_chord_steps(PointD* out, double start_angle, double end_angle, double radius,
                        int clockwise, double angle_step);
-float arc_from_centre_offset(float ex, float ey, float cx, float cy, float* out_start_angle,
-                             float* out_end_angle);
+// The radius and the start and end angles of an arc from the offsets of its end (ex, ey) and of
+// its centre (cx, cy) from its start; an offset within 1e-6 of an axis points along it.
+double arc_from_centre_offset(double ex, double ey, double cx, double cy, double* out_start_angle,
+                              double* out_end_angle);
 // Text-on-arc stepper: code -1 sets the radius, -2 the angle, >= 0 steps in that direction.
 double step_angle_along_arc(int code, double value);
 

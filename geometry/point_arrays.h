@@ -19,20 +19,23 @@ constexpr uint8_t POINT_ARRAY_CIRCLE = 5;
 constexpr uint8_t POINT_ARRAY_FRAME = 6;
 
 using ArrayPositionFn = std::function<void(const PointF& position)>;
+using ArrayPlaceFn = std::function<void(const PointD& place)>;
 
 // The closing record of a point item (its one link), or null when first is not followed by it.
 inline LinkRecord* point_array_closing(LinkRecord* first) {
   return (first[1].node_flags & NODE_CLOSING) != 0 ? first + 1 : nullptr;
 }
 
-// Calls fn with every copy position of the point item whose first link is first.
-inline void for_each_array_position(LinkRecord* first, const ArrayPositionFn& fn) {
+// Calls fn with every copy place of the point item whose first link is first, worked out in
+// double from the item's floats: far from the origin a copy stands where its step puts it, not
+// on the nearest float.
+inline void for_each_array_place(LinkRecord* first, const ArrayPlaceFn& fn) {
   const PointF p = first->point;
   LinkRecord* closing = point_array_closing(first);
   const uint8_t kind = closing == nullptr ? POINT_ARRAY_NONE : point_array_kind(closing);
   if (kind == POINT_ARRAY_NONE) {
     if (closing != nullptr) closing->point = p;
-    fn(p);
+    fn(PointD{p.x, p.y});
     return;
   }
   const int columns = point_array_columns(closing);
@@ -46,15 +49,12 @@ inline void for_each_array_position(LinkRecord* first, const ArrayPositionFn& fn
     const double step = first->sweep != 0.0f ? first->sweep : ANGLE_TWO_PI / count;
     double angle = first->start_angle;
     for (int k = 0; k < count; ++k) {
-      fn(PointF{static_cast<float>(p.x + radius * std::cos(angle)),
-                static_cast<float>(p.y + radius * std::sin(angle))});
+      fn(PointD{p.x + radius * std::cos(angle), p.y + radius * std::sin(angle)});
       angle = normalize_angle(angle + step);
     }
     return;
   }
-  auto at = [&](double cx, double cy) {
-    fn(PointF{static_cast<float>(p.x + cx * sx), static_cast<float>(p.y + cy * sy)});
-  };
+  auto at = [&](double cx, double cy) { fn(PointD{p.x + cx * sx, p.y + cy * sy}); };
   if (kind == POINT_ARRAY_FRAME) {
     for (int c = 0; c < columns - 1; ++c) at(c, 0);  // along the bottom
     if (rows < 2) return;
@@ -81,17 +81,25 @@ inline void for_each_array_position(LinkRecord* first, const ArrayPositionFn& fn
   }
 }
 
-// The position of the first copy: for a circle the point at the radius and the start angle
-// (false when the radius is not positive), otherwise the point itself.
-inline bool array_first_position(LinkRecord* first, PointF* out) {
+// for_each_array_place with each place on the nearest float, for what keeps the copies as
+// drawing points.
+inline void for_each_array_position(LinkRecord* first, const ArrayPositionFn& fn) {
+  for_each_array_place(first, [&](const PointD& place) {
+    fn(PointF{static_cast<float>(place.x), static_cast<float>(place.y)});
+  });
+}
+
+// The place of the first copy: for a circle the point at the radius and the start angle (false
+// when the radius is not positive), otherwise the point itself.
+inline bool array_first_place(LinkRecord* first, PointD* out) {
   LinkRecord* closing = point_array_closing(first);
   if (closing != nullptr && point_array_kind(closing) == POINT_ARRAY_CIRCLE) {
     const double radius = first->z;
     if (!(radius > 0.0)) return false;
-    out->x = static_cast<float>(first->point.x + radius * std::cos(first->start_angle));
-    out->y = static_cast<float>(first->point.y + radius * std::sin(first->start_angle));
+    out->x = first->point.x + radius * std::cos(first->start_angle);
+    out->y = first->point.y + radius * std::sin(first->start_angle);
     return true;
   }
-  *out = first->point;
+  *out = PointD{first->point.x, first->point.y};
   return true;
 }

@@ -501,9 +501,8 @@ double step_angle_for(double r) {
 void write_arc(double px, double py, double pz) {
   BackPlotState& s = g_back_plot;
   const bool clockwise = s.motion == '2';
-  float start = 0, end = 0;
-  const double r = arc_from_centre_offset(static_cast<float>(s.x - px), static_cast<float>(s.y - py),
-                                          static_cast<float>(s.i), static_cast<float>(s.j), &start, &end);
+  double start = 0, end = 0;
+  const double r = arc_from_centre_offset(s.x - px, s.y - py, s.i, s.j, &start, &end);
   if (!(r > ARC_NO_RADIUS)) {
     write_move(PROOF_ARC_STRAIGHT, s.x, s.y, s.z);
     return;
@@ -516,10 +515,10 @@ void write_arc(double px, double py, double pz) {
     g_run_info.chord_tolerance *= ENGRAVER_TOLERANCE_FACTOR;
     g_run_info.tolerance_scaled = true;
   }
-  static PointF steps[ARC_CHORD_STEPS_MAX];
+  static PointD steps[ARC_CHORD_STEPS_MAX];
   // The sweep is split into whole steps no longer than the step angle, so that no chord leaves
   // the arc by more than the tolerance (a rounded count would let the last steps grow).
-  double sweep = clockwise ? static_cast<double>(start) - end : static_cast<double>(end) - start;
+  double sweep = clockwise ? start - end : end - start;
   if (sweep <= 0) sweep += ANGLE_TWO_PI;
   const double step = step_angle_for(r);
   const double count = std::ceil(sweep / step - 1e-9);

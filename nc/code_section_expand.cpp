@@ -114,9 +114,9 @@ void second_head_switch(std::string* text) {
 // A line that starts with "A#": the tool goes to the pen's X, Y at the rapid height.
 void position_line() {
   const PenMove& m = g_pen_move;
-  const float a[3] = {m.x, m.y, m.rapid_z};
+  const double a[3] = {m.x, m.y, m.rapid_z};
   path_put_op(PATH_OP_POSITION, a, 3);
-  const float e[1] = {m.rapid_z};
+  const double e[1] = {m.rapid_z};
   path_put_op(PATH_OP_RAPID_Z, e, 1);
 }
 

@@ -47,7 +47,7 @@ void move_to(DxfWalk* w, std::string* out, char code, double x, double y, double
 }
 
 void arc_to(DxfWalk* w, std::string* out, const PathOp& op, bool circle) {
-  const float* v = op.values;
+  const double* v = op.values;
   DoubleArcRecord arc;
   arc.point = PointD{w->x, w->y};
   arc.next_point = PointD{v[0], v[1]};
@@ -60,15 +60,13 @@ void arc_to(DxfWalk* w, std::string* out, const PathOp& op, bool circle) {
     ++w->entities;
     return;
   }
-  // The centre stays where the path put it: fitted to the ends, rounded to single precision,
-  // it would move across the chord by their rounding over the arc's turn. The arc's radius is
-  // its start's; its end lies off the circle by no more than the end's rounding.
-  float start = 0.0f, end = 0.0f;
-  const float radius = arc_from_centre_offset(
-      static_cast<float>(arc.next_point.x - arc.point.x),
-      static_cast<float>(arc.next_point.y - arc.point.y),
-      static_cast<float>(arc.centre.x - arc.point.x), static_cast<float>(arc.centre.y - arc.point.y),
-      &start, &end);
+  // The centre stays where the path put it: fitted to the ends it would move across the chord
+  // by their rounding over the arc's turn. The arc's radius is its start's; its end lies off the
+  // circle by no more than the end's rounding.
+  double start = 0.0, end = 0.0;
+  const double radius =
+      arc_from_centre_offset(arc.next_point.x - arc.point.x, arc.next_point.y - arc.point.y,
+                             arc.centre.x - arc.point.x, arc.centre.y - arc.point.y, &start, &end);
   // DXF arcs run counter-clockwise from their start angle to their end angle.
   if (op.code == PATH_OP_ARC_CW) std::swap(start, end);
   dxf_write_arc(out, arc.centre.x, arc.centre.y, w->z, radius, start * DEGREES_PER_RADIAN,
@@ -81,7 +79,7 @@ bool walk(std::string* out, DxfWalk* w) {
   PathOp op;
   PathReadResult result;
   while ((result = path_read_op(&reader, &op)) == PATH_READ_OP) {
-    const float* v = op.values;
+    const double* v = op.values;
     switch (op.code) {
       case PATH_OP_RAPID:
       case PATH_OP_FEED:

@@ -173,7 +173,7 @@ const char* operand_field(char opcode, int index, NcValueKind* kind) {
 
 // The value gate over one opcode's operands: true when every one can be written. The speeds'
 // byte says whether their feeds are per revolution of the tool.
-bool operands_writable(char opcode, const uint8_t* byte, const float* operands, int count) {
+bool operands_writable(char opcode, const uint8_t* byte, const double* operands, int count) {
   for (int k = 0; k < count; ++k) {
     NcValueKind kind = NC_VALUE_LENGTH;
     const char* field = operand_field(opcode, k, &kind);
@@ -186,7 +186,7 @@ bool operands_writable(char opcode, const uint8_t* byte, const float* operands, 
   return true;
 }
 
-void append_op(char opcode, const uint8_t* byte, const char* text, const float* operands,
+void append_op(char opcode, const uint8_t* byte, const char* text, const double* operands,
                int count) {
   PathCode& p = g_path_code;
   if (!operands_writable(opcode, byte, operands, count)) return;
@@ -246,7 +246,7 @@ uint8_t comment_style() {
 }
 
 // Travel along the axis that wraps round a rotary surface, in radians of the surface.
-bool exceeds_wrap_limit(float dx, float dy) {
+bool exceeds_wrap_limit(double dx, double dy) {
   const double radius = g_job_settings.surface_radius;
   if (!(radius > 0.0)) return false;
   const double travel = g_job_settings.surface_side == 0 ? dx : dy;
@@ -262,24 +262,24 @@ bool surface_in_range(int first, int last) {
 // ---- pieces of the encoder ----
 
 void clear_increments(bool with_z) {
-  g_pen_move.dx = 0.0f;
-  g_pen_move.dy = 0.0f;
+  g_pen_move.dx = 0.0;
+  g_pen_move.dy = 0.0;
   if (with_z) g_pen_move.dz = 0.0f;
 }
 
 // Increments too small for the output are held back and added to the next feed move, so that
 // a run of tiny steps still arrives where it should.
-void hold_back_small_increments(PointF start) {
+void hold_back_small_increments(PointD start) {
   PenMove& m = g_pen_move;
   bool held = false;
   if (std::fabs(m.dx) <= PATH_CARRY_LIMIT) {
     g_path_encoder.carry_dx = m.dx;
-    m.dx = 0.0f;
+    m.dx = 0.0;
     held = true;
   }
   if (std::fabs(m.dy) <= PATH_CARRY_LIMIT) {
     g_path_encoder.carry_dy = m.dy;
-    m.dy = 0.0f;
+    m.dy = 0.0;
     held = true;
   }
   if (held) {
@@ -288,19 +288,19 @@ void hold_back_small_increments(PointF start) {
   }
 }
 
-void put_point(char opcode, float x, float y, float z) {
-  const float v[3] = {x, y, z};
+void put_point(char opcode, double x, double y, float z) {
+  const double v[3] = {x, y, z};
   path_put_op(opcode, v, 3);
 }
 
 // n - 1 points on the way from start; Z runs from start_z by dz_step.
-void put_intermediate_points(char opcode, PointF start, float start_z, int n, PointF step,
+void put_intermediate_points(char opcode, PointD start, float start_z, int n, PointD step,
                              float dz_step) {
   if (n < 2) return;
   path_reserve(n, n);
   for (int k = 1; k < n; ++k)
-    put_point(opcode, start.x + static_cast<float>(k) * step.x,
-              start.y + static_cast<float>(k) * step.y, start_z + static_cast<float>(k) * dz_step);
+    put_point(opcode, start.x + k * step.x, start.y + k * step.y,
+              start_z + static_cast<float>(k) * dz_step);
 }
 
 void encode_comment() {
@@ -312,10 +312,10 @@ void encode_comment() {
   g_path_encoder.last_op = PATH_OP_COMMENT;
 }
 
-void encode_3d_stroke(char code, PointF start, float start_z) {
+void encode_3d_stroke(char code, PointD start, float start_z) {
   PenMove& m = g_pen_move;
   hold_back_small_increments(start);
-  if (m.dx == 0.0f && m.dy == 0.0f && m.dz == 0.0f) {
+  if (m.dx == 0.0 && m.dy == 0.0 && m.dz == 0.0f) {
     m.x = start.x;
     m.y = start.y;
     m.z = start_z;
@@ -324,16 +324,16 @@ void encode_3d_stroke(char code, PointF start, float start_z) {
   }
   if (subdivision_wanted()) {
     const bool wrap = exceeds_wrap_limit(m.dx, m.dy);
-    const float unwrapped = g_job_settings.surface_side == 0 ? m.dy : m.dx;
+    const double unwrapped = g_job_settings.surface_side == 0 ? m.dy : m.dx;
     const bool split =
         ((job_surface_is(SURFACE_CYLINDER_4TH_AXIS) || job_surface_is(SURFACE_DIE_CUT_BLADES)) &&
          wrap) ||
-        (job_surface_is(SURFACE_CONE_4TH_AXIS) && unwrapped != 0.0f) ||
+        (job_surface_is(SURFACE_CONE_4TH_AXIS) && unwrapped != 0.0) ||
         surface_in_range(SURFACE_SPHERE, SURFACE_TORUS_TOP) ||
         job_surface_is(SURFACE_SPHERE_4TH_AXIS) || job_surface_is(SURFACE_TORUS_4TH_AXIS) ||
         job_surface_is(SURFACE_LATHE_BALL_FRONT);
     if (split) {
-      PointF step;
+      PointD step;
       const int n = surface_step_length(m.dx, m.dy, &step);
       put_intermediate_points(PATH_OP_FEED_3D, start, start_z, n, step,
                               m.dz / static_cast<float>(n));
@@ -344,13 +344,13 @@ void encode_3d_stroke(char code, PointF start, float start_z) {
 }
 
 // Straight moves '0', '1' and '4' (a rapid that is written even when it has no length).
-void encode_straight(char code, PointF start, float start_z) {
+void encode_straight(char code, PointD start, float start_z) {
   PenMove& m = g_pen_move;
   hold_back_small_increments(start);
   char opcode = code;
   if (code == PEN_RAPID_ALWAYS) {
     opcode = PATH_OP_RAPID;
-  } else if (m.dx == 0.0f && m.dy == 0.0f && m.dz == 0.0f) {
+  } else if (m.dx == 0.0 && m.dy == 0.0 && m.dz == 0.0f) {
     m.x = start.x;
     m.y = start.y;
     m.z = start_z;
@@ -368,7 +368,7 @@ void encode_straight(char code, PointF start, float start_z) {
           surface_in_range(SURFACE_SPHERE, SURFACE_TORUS_TOP) ||
           job_surface_is(SURFACE_LATHE_BALL_FRONT)));
     if (split) {
-      PointF step;
+      PointD step;
       const int n = surface_step_length(m.dx, m.dy, &step);
       put_intermediate_points(opcode, start, start_z, n, step, 0.0f);
     }
@@ -379,7 +379,7 @@ void encode_straight(char code, PointF start, float start_z) {
 
 void put_arc(char code) {
   const PenMove& m = g_pen_move;
-  const float v[4] = {m.x, m.y, m.i, m.j};
+  const double v[4] = {m.x, m.y, m.i, m.j};
   if (g_encoder_inputs.circle_mode) {
     path_put_op_with_byte(PATH_OP_CIRCLE, static_cast<uint8_t>(code), v, 4);
     g_path_encoder.last_op = PATH_OP_CIRCLE;
@@ -397,7 +397,8 @@ void put_circle_point() {
 // Chords of an arc whose centre lies on the material's side must not cut inside the arc: each
 // one touches the circle at its middle, so the path runs on or outside the arc, at most the
 // tolerance away from it. The arc's own end is the last point.
-void put_outside_chords(PointF start, float r, float start_angle, float end_angle, bool clockwise) {
+void put_outside_chords(PointD start, double r, double start_angle, double end_angle,
+                        bool clockwise) {
   const PenMove& m = g_pen_move;
   const double turn = 2.0 * pi;
   double sweep = clockwise ? start_angle - end_angle : end_angle - start_angle;
@@ -413,30 +414,29 @@ void put_outside_chords(PointF start, float r, float start_angle, float end_angl
   path_reserve(n + 1, n + 1);
   for (int k = 0; k < n; ++k) {
     const double a = start_angle + (k + 0.5) * increment;
-    put_point(PATH_OP_FEED, static_cast<float>(cx + reach * std::cos(a)),
-              static_cast<float>(cy + reach * std::sin(a)), m.z);
+    put_point(PATH_OP_FEED, cx + reach * std::cos(a), cy + reach * std::sin(a), m.z);
   }
   put_point(PATH_OP_FEED, m.x, m.y, m.z);
   g_path_encoder.last_op = PATH_OP_FEED;
 }
 
 // Returns false when the arc was dropped (DX, DY and DZ then stay as they are).
-bool encode_arc(char code, PointF start, float start_z) {
+bool encode_arc(char code, PointD start, float start_z) {
   PenMove& m = g_pen_move;
   if (output_is_dxf() && !encoder_option()) {
     put_arc(code);
     return true;
   }
-  if (m.dx == 0.0f && m.dy == 0.0f && !g_encoder_inputs.circle_mode) return false;
+  if (m.dx == 0.0 && m.dy == 0.0 && !g_encoder_inputs.circle_mode) return false;
   const bool flat = job_surface_is(SURFACE_FLAT) || job_surface_is(SURFACE_LATHE_FACE) ||
                     job_surface_is(SURFACE_LATHE_BALL_SIDE);
   if (!m.arcs_as_lines && flat) {
     put_arc(code);
     return true;
   }
-  float start_angle = 0.0f;
-  float end_angle = 0.0f;
-  const float r = arc_from_centre_offset(m.dx, m.dy, m.i, m.j, &start_angle, &end_angle);
+  double start_angle = 0.0;
+  double end_angle = 0.0;
+  const double r = arc_from_centre_offset(m.dx, m.dy, m.i, m.j, &start_angle, &end_angle);
   if (r < TINY_ARC_RADIUS) {
     encode_straight(PEN_RAPID_ALWAYS, start, start_z);
     return true;
@@ -461,17 +461,15 @@ bool encode_arc(char code, PointF start, float start_z) {
     put_outside_chords(start, r, start_angle, end_angle, clockwise);
     return true;
   }
-  PointF chords[ARC_CHORD_STEPS_MAX];
+  PointD chords[ARC_CHORD_STEPS_MAX];
   const int k = arc_to_chord_steps(chords, start_angle, end_angle, r, code == PATH_OP_ARC_CW, step);
   if (k - 1 >= 1) {
     path_reserve(k, k);
-    // Summed in single precision far from the origin, the steps would walk off the circle by a
-    // rounding each.
     double at_x = start.x, at_y = start.y;
     for (int n = 0; n < k - 1; ++n) {
       at_x += chords[n].x;
       at_y += chords[n].y;
-      put_point(PATH_OP_FEED, static_cast<float>(at_x), static_cast<float>(at_y), m.z);
+      put_point(PATH_OP_FEED, at_x, at_y, m.z);
     }
     put_point(PATH_OP_FEED, m.x, m.y, m.z);
     g_path_encoder.last_op = PATH_OP_FEED;
@@ -490,8 +488,8 @@ void encode_drill() {
   // operation byte says: a peck cycle of no peck is refused by the machine.
   const bool pecks = in.current_cam_params.peck_distance != 0.0f;
   const uint8_t cycle = (op == 2 || op == 5) && pecks ? '3' : op == 3 ? '4' : '1';
-  const float v[7] = {m.x, m.y, m.z, m.rapid_z, in.current_cam_params.peck_distance,
-                      in.current_tool_block.feed, in.item_surface_z};
+  const double v[7] = {m.x, m.y, m.z, m.rapid_z, in.current_cam_params.peck_distance,
+                       in.current_tool_block.feed, in.item_surface_z};
   path_put_op_with_byte(PATH_OP_DRILL, cycle, v, 7);
   g_path_encoder.last_op = PATH_OP_DRILL;
   // The engraver's drilling sets its own pen-down depth: the next cut must write its own.
@@ -501,8 +499,9 @@ void encode_drill() {
 void encode_plunge() {
   PathEncoderState& e = g_path_encoder;
   const PenMove& m = g_pen_move;
-  // A plunge straight after a retract means the tool never needed to leave the cut.
-  if (e.last_op == PATH_OP_RETRACT && take_back_final_retract()) {
+  // A plunge straight after a retract, back to the depth the retract left, means the tool never
+  // needed to leave the cut; a plunge to another depth is a new pass and goes down there.
+  if (e.last_op == PATH_OP_RETRACT && m.z == e.retracted_from_z && take_back_final_retract()) {
     e.last_op = final_opcode();
     return;
   }
@@ -511,19 +510,20 @@ void encode_plunge() {
     put_velkor_units_line(VELKOR_PEN_DOWN_LINE, -m.z);
     e.velkor_last_down_z = m.z;
   }
-  const float v[1] = {m.z};
+  const double v[1] = {m.z};
   path_put_op(PATH_OP_PLUNGE, v, 1);
   e.last_op = PATH_OP_PLUNGE;
 }
 
-void encode_lift(char code) {
+void encode_lift(char code, float from_z) {
   PathEncoderState& e = g_path_encoder;
   const PenMove& m = g_pen_move;
+  if (code == PEN_RETRACT) e.retracted_from_z = from_z;
   if (output_is_velkor() && m.z != e.velkor_last_up_z) {
     put_velkor_units_line(VELKOR_PEN_UP_LINE, m.z);
     e.velkor_last_up_z = m.z;
   }
-  const float v[1] = {m.z};
+  const double v[1] = {m.z};
   path_put_op(code, v, 1);
   e.last_op = code;
 }
@@ -531,9 +531,9 @@ void encode_lift(char code) {
 // 'A' above the pen's X, Y (no Z known yet) and the descent to the rapid height.
 void put_start_position() {
   PenMove& m = g_pen_move;
-  const float a[4] = {m.cut_z, m.x, m.y, PATH_NO_Z};
+  const double a[4] = {m.cut_z, m.x, m.y, PATH_NO_Z};
   path_put_op(PATH_OP_START, a, 4);
-  const float d[1] = {m.z};
+  const double d[1] = {m.z};
   path_put_op(PATH_OP_DESCEND, d, 1);
   clear_increments(false);
   g_path_encoder.last_op = PATH_OP_START;
@@ -618,7 +618,7 @@ void encode_speeds() {
   const NcValueKind kind =
       g_encoder_inputs.writes_speed != 0 ? NC_VALUE_WRITTEN_SPEED : NC_VALUE_SPEED;
   if (!path_value_writable("spindle speed", m.rpm, kind)) return;
-  const float v[3] = {m.feed, m.plunge_feed, static_cast<float>(m.rpm)};
+  const double v[3] = {m.feed, m.plunge_feed, static_cast<double>(m.rpm)};
   path_put_op_with_byte(PATH_OP_SPEEDS, m.per_revolution != 0 ? 1 : 0, v, 3);
 }
 
@@ -630,7 +630,7 @@ void encode_pause() {
 }
 
 void encode_program_end() {
-  const float v[1] = {g_pen_move.z};
+  const double v[1] = {g_pen_move.z};
   path_put_op(PATH_OP_RETRACT, v, 1);
   g_path_encoder.last_op = PATH_OP_RETRACT;
   expand_section(PP_SECTION_END);
@@ -676,7 +676,7 @@ int path_alloc() {
 void path_free() {
   PathCode& p = g_path_code;
   std::vector<uint8_t>().swap(p.ops);
-  std::vector<float>().swap(p.values);
+  std::vector<double>().swap(p.values);
   p.op_count = p.op_capacity = 0;
   p.value_count = p.value_capacity = 0;
   p.last_op_at = p.last_values_at = p.prev_op_at = p.prev_values_at = -1;
@@ -702,11 +702,11 @@ bool path_value_writable(const char* field, double value, int kind) {
 
 // ---- writers -----------------------------------------------------------------------------------
 
-void path_put_op(char opcode, const float* operands, int count) {
+void path_put_op(char opcode, const double* operands, int count) {
   append_op(opcode, nullptr, nullptr, operands, count);
 }
 
-void path_put_op_with_byte(char opcode, uint8_t byte, const float* operands, int count) {
+void path_put_op_with_byte(char opcode, uint8_t byte, const double* operands, int count) {
   append_op(opcode, &byte, nullptr, operands, count);
 }
 
@@ -722,8 +722,8 @@ void path_put_number(char opcode) {
   path_put_text_op(opcode, number.c_str());
 }
 
-void path_put_contour_start(float x, float y, float surface_z) {
-  const float v[3] = {x, y, surface_z};
+void path_put_contour_start(double x, double y, float surface_z) {
+  const double v[3] = {x, y, surface_z};
   path_put_op(PATH_OP_CONTOUR_START, v, 3);
   g_pen_move.x = x;
   g_pen_move.y = y;
@@ -802,14 +802,14 @@ char path_peek_op(const PathReader& reader) {
 
 // ---- the move encoder ----------------------------------------------------------------------------
 
-int subdivide_move(float dx, float dy, PointF* step, float step_length) {
-  const double length = std::hypot(static_cast<double>(dx), static_cast<double>(dy));
-  const double steps = step_length > 0.0f ? length / step_length + 0.5 : 0.0;
+int subdivide_move(double dx, double dy, PointD* step, double step_length) {
+  const double length = std::hypot(dx, dy);
+  const double steps = step_length > 0.0 ? length / step_length + 0.5 : 0.0;
   // Bounded so that a degenerate step length can not ask for more points than memory holds.
   const int n = steps >= 1000000.0 ? 1000000 : static_cast<int>(steps);
   if (n > 1) {
-    step->x = dx / static_cast<float>(n);
-    step->y = dy / static_cast<float>(n);
+    step->x = dx / n;
+    step->y = dy / n;
     return n;
   }
   step->x = dx;
@@ -817,7 +817,7 @@ int subdivide_move(float dx, float dy, PointF* step, float step_length) {
   return 1;
 }
 
-int surface_step_length(float dx, float dy, PointF* step) {
+int surface_step_length(double dx, double dy, PointD* step) {
   const JobSettings& job = g_job_settings;
   const double radius = job.surface_radius;
   double length;
@@ -830,7 +830,7 @@ int surface_step_length(float dx, float dy, PointF* step) {
     const double gap = radius * radius - (radius - t) * (radius - t);
     length = gap > 0.0 ? 2.0 * std::sqrt(gap) : 1.0;
   }
-  return subdivide_move(dx, dy, step, static_cast<float>(length));
+  return subdivide_move(dx, dy, step, length);
 }
 
 void decide_speed_writing() {
@@ -850,20 +850,20 @@ void path_encode_move() {
   const char code = m.code;
   if (!is_one_of(code, ENCODED_CODES)) return;
   PathEncoderState& e = g_path_encoder;
-  PointF start{m.x, m.y};
+  PointD start{m.x, m.y};
   if (is_one_of(code, MOVING_CODES)) {
     if (is_one_of(code, CARRYING_CODES)) {
       m.dx += e.carry_dx;
       m.dy += e.carry_dy;
     }
-    start = PointF{m.x, m.y};
+    start = PointD{m.x, m.y};
     m.x += m.dx;
     m.y += m.dy;
   }
   // Increments held back stay held across arcs and comments, which do not move the pen.
   if (code != PEN_ARC_CW && code != PEN_ARC_CCW && code != PEN_COMMENT) {
-    e.carry_dx = 0.0f;
-    e.carry_dy = 0.0f;
+    e.carry_dx = 0.0;
+    e.carry_dy = 0.0;
   }
   path_reserve(22, 10);
   const float start_z = m.z;
@@ -899,7 +899,7 @@ void path_encode_move() {
       break;
     case PEN_RETRACT:
     case PEN_DESCEND:
-      encode_lift(code);
+      encode_lift(code, start_z);
       break;
     case PEN_START:
       encode_program_start();
@@ -918,7 +918,7 @@ void path_encode_move() {
       // The operator's stop halts the spindle: the tool leaves the work first, so that it
       // never stands in the cut, nor moves across the work after the stop, below the rapid
       // height.
-      if (start_z < m.z) encode_lift(PEN_RETRACT);
+      if (start_z < m.z) encode_lift(PEN_RETRACT, start_z);
       expand_section(PP_SECTION_RESET);
       break;
     case PEN_END:

@@ -2,8 +2,9 @@
 //
 // The walkers and the make-NC driver hand moves one at a time to path_encode_move (a
 // PenMoveSink); it turns each into one-letter opcodes appended to two parallel streams: the
-// opcode bytes (some followed by one parameter byte or by a NUL-ended text) and the f32
-// operands of those opcodes in the same order. Exactly one writer then walks the whole path
+// opcode bytes (some followed by one parameter byte or by a NUL-ended text) and the operands of
+// those opcodes in the same order, in double: a place far from the origin reaches the writer as
+// it was worked out, not rounded to a float's step. Exactly one writer then walks the whole path
 // code with path_read_op: the post processor or the DXF writer. Coordinates are in the job's
 // unit; X, Y absolute drawing coordinates, Z absolute with 0 at the job's zero, negative into
 // the material.
@@ -72,7 +73,7 @@ struct PathCode {
   std::vector<uint8_t> ops;    // opcode stream; ops.size() == op_capacity
   int32_t op_count = 0;        // bytes used in ops
   int32_t op_capacity = 0;     // bytes allocated; 0 while the buffers are not allocated
-  std::vector<float> values;   // operand stream; values.size() == value_capacity
+  std::vector<double> values;  // operand stream; values.size() == value_capacity
   int32_t value_count = 0;     // operands used
   int32_t value_capacity = 0;  // operands allocated
   bool failed = false;         // an append found no room and the buffer could not grow; the
@@ -110,15 +111,15 @@ bool path_value_writable(const char* field, double value, int kind);
 
 // ---- Writers (every append checks its room and grows the buffer when needed) -------------------
 // An opcode with its operands.
-void path_put_op(char opcode, const float* operands, int count);
+void path_put_op(char opcode, const double* operands, int count);
 // An opcode, one parameter byte and its operands.
-void path_put_op_with_byte(char opcode, uint8_t byte, const float* operands, int count);
+void path_put_op_with_byte(char opcode, uint8_t byte, const double* operands, int count);
 // An opcode followed by a NUL-ended text ('#', '*', 't', 'f', 'r').
 void path_put_text_op(char opcode, const char* text);
 // The opcode ('t', 'f' or 'r') and the tool number of the current tool block as its text.
 void path_put_number(char opcode);
 // 'o' with the contour's first node and its Z at surface; the pen moves there.
-void path_put_contour_start(float x, float y, float surface_z);
+void path_put_contour_start(double x, double y, float surface_z);
 // '$' after a contour or pocket outline.
 void path_put_contour_end();
 
@@ -137,7 +138,7 @@ struct PathOp {
   char code = 0;
   uint8_t param = 0;              // the parameter byte of 'S', 'c', 'u'
   const char* text = nullptr;     // the text of '#', '*', 't', 'f', 'r' (inside the buffer)
-  const float* values = nullptr;  // the operands (inside the buffer)
+  const double* values = nullptr;  // the operands (inside the buffer)
   int value_count = 0;
   int32_t at = 0;                 // offset of the opcode byte
 };
@@ -162,10 +163,12 @@ struct PathEncoderState {
                              // 0 forces the next one
   float last_plunge_feed = 0.0f;  // the engraver's plunge speed last written (with last_feed)
   int32_t last_rpm = 0;      // spindle speed last written by an S word; 0 forces the next one
-  float carry_dx = 0.0f;     // increments of at most PATH_CARRY_LIMIT held back from the
-  float carry_dy = 0.0f;     // previous move, added to the next feed move
+  double carry_dx = 0.0;     // increments of at most PATH_CARRY_LIMIT held back from the
+  double carry_dy = 0.0;     // previous move, added to the next feed move
   float velkor_last_up_z = PATH_VELKOR_NO_HEIGHT;    // last pen-up height written
   float velkor_last_down_z = PATH_VELKOR_NO_HEIGHT;  // last pen-down depth written
+  float retracted_from_z = 0.0f;  // the height the last retract left: a plunge straight back
+                                  // to it takes the retract back, one to another depth does not
 };
 extern PathEncoderState g_path_encoder;
 
@@ -201,9 +204,9 @@ void path_encode_move();
 void decide_speed_writing();
 // n = |(dx, dy)| / step_length + 0.5, truncated. n > 1: *step = (dx, dy) / n, returns n;
 // otherwise *step = (dx, dy), returns 1.
-int subdivide_move(float dx, float dy, PointF* step, float step_length);
+int subdivide_move(double dx, double dy, PointD* step, double step_length);
 // subdivide_move with the step length of the job's work surface.
-int surface_step_length(float dx, float dy, PointF* step);
+int surface_step_length(double dx, double dy, PointD* step);
 
 // ---- Test hooks --------------------------------------------------------------------------------
 // Empties and frees the path code and puts the encoder state and inputs back to start-up.

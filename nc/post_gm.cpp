@@ -306,10 +306,46 @@ void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
   emit_ended(w, &line);
 }
 
-// The arc's end point, I and J: the centre stays where the path put it. Moved so that it lies as
-// far from the written start as from the written end, it would carry the rounding of both ends
-// across the chord, by the rounding over the arc's turn: hundredths of a millimetre on the short
-// arcs that round a ring's corners. A control takes radii that differ by the ends' rounding.
+// The centre an arc is written about, in output units from its written start. It stays where the
+// path put it, on the written digits nearest: moved so that it lies as far from the written start
+// as from the written end, it would carry the rounding of both ends across the chord, by the
+// rounding over the arc's turn, hundredths of a millimetre on the short arcs that round a ring's
+// corners. But the three roundings together can part the two radii a control reads by more than a
+// digit (an end rounded outwards, the other inwards): then the centre goes to the point of the
+// digits within a digit and a half of the path's centre, the nearest of those that hold both
+// radii within a digit of each other. Where none does (a short arc, an arc of nearly a whole
+// turn, a path whose own centre is off), it stays on the nearest.
+struct CentreUnits {
+  int64_t i = 0, j = 0;
+};
+CentreUnits written_arc_centre(const Walk& w, double i, double j, int64_t ex, int64_t ey) {
+  const CentreUnits nearest{to_units(w, i), to_units(w, j)};
+  const double end_i = static_cast<double>(ex - w.x), end_j = static_cast<double>(ey - w.y);
+  const auto radii_apart = [&](const CentreUnits& c) {
+    const double ci = static_cast<double>(c.i), cj = static_cast<double>(c.j);
+    return std::fabs(std::hypot(ci, cj) - std::hypot(ci - end_i, cj - end_j));
+  };
+  // In output units: the radii's agreement a control is given, and how far the centre may go.
+  constexpr double RADII_APART_MOST = 1.0;
+  constexpr double CENTRE_MOVE_MOST = 1.5;
+  constexpr int64_t AROUND = 2;  // the nearest stands within half a digit of it on each axis
+  if (radii_apart(nearest) <= RADII_APART_MOST) return nearest;
+  const double path_i = i * w.scale, path_j = j * w.scale;
+  CentreUnits chosen = nearest;
+  double chosen_off = 2.0 * CENTRE_MOVE_MOST;
+  for (int64_t di = -AROUND; di <= AROUND; ++di) {
+    for (int64_t dj = -AROUND; dj <= AROUND; ++dj) {
+      const CentreUnits c{nearest.i + di, nearest.j + dj};
+      const double off = std::hypot(static_cast<double>(c.i) - path_i, static_cast<double>(c.j) - path_j);
+      if (off > CENTRE_MOVE_MOST || off >= chosen_off || radii_apart(c) > RADII_APART_MOST) continue;
+      chosen = c;
+      chosen_off = off;
+    }
+  }
+  return chosen;
+}
+
+// The arc's end point, I and J about the centre written_arc_centre gives.
 void write_arc(Walk* w, char digit, const PathOp& op) {
   const int64_t ex = to_units(*w, op.values[0]), ey = to_units(*w, op.values[1]);
   if (w->velkor) {
@@ -328,10 +364,9 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
   const double i = arc.centre.x - arc.point.x, j = arc.centre.y - arc.point.y;
   const double radius = std::hypot(i, j);
   const double chord = std::hypot(arc.next_point.x - arc.point.x, arc.next_point.y - arc.point.y);
-  float start = 0.0f, end = 0.0f;
-  arc_from_centre_offset(static_cast<float>(arc.next_point.x - arc.point.x),
-                         static_cast<float>(arc.next_point.y - arc.point.y), static_cast<float>(i),
-                         static_cast<float>(j), &start, &end);
+  double start = 0.0, end = 0.0;
+  arc_from_centre_offset(arc.next_point.x - arc.point.x, arc.next_point.y - arc.point.y, i, j,
+                         &start, &end);
   double sweep = digit == '3' ? end - start : start - end;
   if (sweep <= 0.0) sweep += 2.0 * pi;
   const bool wide = sweep > WIDE_SWEEP_MIN && sweep < WIDE_SWEEP_MAX;
@@ -342,14 +377,15 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
   }
   std::string& line = w->move_line;
   start_motion_line(&line, digit);
-  const int64_t ci = to_units(*w, arc.centre.x), cj = to_units(*w, arc.centre.y);
+  const CentreUnits centre = written_arc_centre(*w, i, j, ex, ey);
+  const int64_t sx = w->x, sy = w->y;
   put_xy_words(w, &line, ex, ey, true);
   if (w->def->arc_centre_mode == PP_ARC_CENTRES_ABSOLUTE) {
-    put_word(w, &line, 'I', ci);
-    put_word(w, &line, 'J', cj);
+    put_word(w, &line, 'I', sx + centre.i);
+    put_word(w, &line, 'J', sy + centre.j);
   } else {
-    put_word(w, &line, 'I', to_units(*w, i));
-    put_word(w, &line, 'J', to_units(*w, j));
+    put_word(w, &line, 'I', centre.i);
+    put_word(w, &line, 'J', centre.j);
   }
   set_current_point(w, op.values[0], op.values[1]);
   put_due_feed(w, &line);
@@ -387,7 +423,7 @@ void write_drill_cycle(Walk* w, const PathOp& op) {
     velkor_drill(w, op);
     return;
   }
-  const float* v = op.values;  // X, Y, cut Z, retract Z, peck, feed, surface Z
+  const double* v = op.values;  // X, Y, cut Z, retract Z, peck, feed, surface Z
   std::string line = "G8";
   line += static_cast<char>(op.param);
   const int64_t tx = to_units(*w, v[0]), ty = to_units(*w, v[1]);
@@ -412,7 +448,7 @@ void write_drill_cycle(Walk* w, const PathOp& op) {
 
 // One opcode; false when the walk does not handle it.
 bool walk_op(Walk* w, const PathReader& reader, const PathOp& op) {
-  const float* v = op.values;
+  const double* v = op.values;
   switch (op.code) {
     case PATH_OP_LINE: write_text_line(w, op.text); return true;
     case PATH_OP_COMMENT: write_comment(w, op.text); return true;
@@ -514,7 +550,7 @@ float highest_rapid_z() {
   PathOp op;
   while (path_read_op(&reader, &op) == PATH_READ_OP) {
     if (op.code != PATH_OP_DESCEND && op.code != PATH_OP_RETRACT) continue;
-    if (op.values[0] < NO_Z_LIMIT) highest = std::max(highest, op.values[0]);
+    if (op.values[0] < NO_Z_LIMIT) highest = std::max(highest, static_cast<float>(op.values[0]));
   }
   return highest;
 }

@@ -88,7 +88,7 @@ void velkor_z_move(Walk* w, double z) {
 // The engraver's drilling: the pen goes down to each depth and up again. Its depth setting is
 // left at the hole's depth; the encoder made the next cut write its own.
 void velkor_drill(Walk* w, const PathOp& op) {
-  const float* v = op.values;  // X, Y, cut Z, retract Z, peck, feed, surface Z
+  const double* v = op.values;  // X, Y, cut Z, retract Z, peck, feed, surface Z
   const double depth = v[2], retract = v[3], peck = v[4];
   // The depths the pecks go to lie between the hole's top and its depth.
   if (!walk_value_writable(w, "drilling depth", depth, NC_VALUE_LENGTH)) return;

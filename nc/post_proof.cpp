@@ -21,7 +21,8 @@ constexpr double PROOF_TOLERANCE_INCH = 0.001;
 constexpr double PROOF_TOLERANCE_MM = 0.025;
 
 struct ProofWalk {
-  float x = 0.0f, y = 0.0f, z = 0.0f;
+  double x = 0.0, y = 0.0;  // the place the path stands on, as it was worked out
+  float z = 0.0f;
   bool z_known = false;
   bool in_contour = false;  // between 'o' and '$'
   float contour_z = 0.0f;   // the Z at the last 'o'
@@ -38,7 +39,7 @@ char move_kind(ProofWalk* w, char kind) {
   return kind;
 }
 
-void straight(ProofWalk* w, char opcode, float x, float y, float z) {
+void straight(ProofWalk* w, char opcode, double x, double y, float z) {
   w->x = x;
   w->y = y;
   w->z = z;
@@ -57,39 +58,34 @@ void z_move(ProofWalk* w, char opcode, float z) {
   proof_write_move(move_kind(w, opcode), w->x, w->y, z);
 }
 
-void arc(ProofWalk* w, char opcode, const float* v) {
+void arc(ProofWalk* w, char opcode, const double* v) {
   const double t = g_job_settings.units == JOB_UNITS_INCH ? PROOF_TOLERANCE_INCH
                                                            : PROOF_TOLERANCE_MM;
-  float start = 0.0f, end = 0.0f;
-  const float r = arc_from_centre_offset(v[0] - w->x, v[1] - w->y, v[2], v[3], &start, &end);
+  double start = 0.0, end = 0.0;
+  const double r = arc_from_centre_offset(v[0] - w->x, v[1] - w->y, v[2], v[3], &start, &end);
   const double c = (r - t) / r;
   const double step = r > t && c > 0.0 ? std::min(2.0 * std::acos(c), MAX_CHORD_STEP)
                                        : MAX_CHORD_STEP;
-  PointF chords[ARC_CHORD_STEPS_MAX];
+  PointD chords[ARC_CHORD_STEPS_MAX];
   const bool clockwise = opcode == PATH_OP_ARC_CW;
-  const int k = r > 0.0f ? arc_to_chord_steps(chords, start, end, r, clockwise, step) : 0;
+  const int k = r > 0.0 ? arc_to_chord_steps(chords, start, end, r, clockwise, step) : 0;
   if (k < 1) {
     straight(w, w->in_contour ? '1' - 5 : '9', v[0], v[1], w->z);
     return;
   }
   const char kind = w->in_contour ? '6' : '8';
   const float z = w->in_contour ? w->contour_z : w->z;
-  // Summed in single precision far from the origin, the steps would walk off the circle by a
-  // rounding each.
-  double at_x = w->x, at_y = w->y;
   for (int n = 0; n < k - 1; ++n) {
-    at_x += chords[n].x;
-    at_y += chords[n].y;
-    w->x = static_cast<float>(at_x);
-    w->y = static_cast<float>(at_y);
-    proof_write_move(move_kind(w, kind), w->x, w->y, z);
+    w->x += chords[n].x;
+    w->y += chords[n].y;
+    proof_write_move(move_kind(w, kind), static_cast<float>(w->x), static_cast<float>(w->y), z);
   }
   w->x = v[0];
   w->y = v[1];
   proof_write_move(move_kind(w, kind), w->x, w->y, z);
 }
 
-void drill(ProofWalk* w, const float* v) {
+void drill(ProofWalk* w, const double* v) {
   proof_write_move(move_kind(w, '0'), v[0], v[1], v[3]);
   proof_write_move('Z', v[0], v[1], v[2]);
   proof_write_move('z', v[0], v[1], v[3]);
@@ -100,7 +96,7 @@ void drill(ProofWalk* w, const float* v) {
 }
 
 bool proof_op(ProofWalk* w, const PathReader& reader, const PathOp& op) {
-  const float* v = op.values;
+  const double* v = op.values;
   switch (op.code) {
     case PATH_OP_LINE:
     case PATH_OP_COMMENT:
@@ -137,7 +133,7 @@ bool proof_op(ProofWalk* w, const PathReader& reader, const PathOp& op) {
       // A rapid keeps its height; on a curved surface it never goes lower than its own point.
       straight(w, op.code, v[0], v[1],
                op.code != PATH_OP_RAPID ? v[2]
-               : w->curved && v[2] < NO_Z_LIMIT ? std::max(w->z, v[2]) : w->z);
+               : w->curved && v[2] < NO_Z_LIMIT ? std::max(w->z, static_cast<float>(v[2])) : w->z);
       return true;
     case PATH_OP_ARC_CW: case PATH_OP_ARC_CCW: arc(w, op.code, v); return true;
     case PATH_OP_CIRCLE: arc(w, static_cast<char>(op.param), v); return true;

@@ -26,14 +26,14 @@ bool stop_at_point() {
 }
 
 // Maps the point at values[0], values[1] and adds its offset to values[z_at].
-bool map_values(float* values, int z_at, double reference_z, double* drawing_x, double* drawing_y) {
+bool map_values(double* values, int z_at, double reference_z, double* drawing_x, double* drawing_y) {
   double x = values[0], y = values[1], offset = 0.0;
   *drawing_x = x;
   *drawing_y = y;
   if (!map_surface_point(&x, &y, reference_z, &offset)) return false;
-  values[0] = static_cast<float>(x);
-  values[1] = static_cast<float>(y);
-  if (z_at >= 0) values[z_at] = static_cast<float>(values[z_at] + offset);
+  values[0] = x;
+  values[1] = y;
+  if (z_at >= 0) values[z_at] += offset;
   return true;
 }
 
@@ -51,8 +51,8 @@ bool surface_pre_pass() {
   // The drawing point of the last mapped move: Z moves take their offset there.
   double last_x = 0.0, last_y = 0.0, last_reference = 0.0;
   while ((result = path_read_op(&reader, &op)) == PATH_READ_OP) {
-    float* v = op.value_count > 0 ? g_path_code.values.data() + (reader.value_at - op.value_count)
-                                  : nullptr;
+    double* v = op.value_count > 0 ? g_path_code.values.data() + (reader.value_at - op.value_count)
+                                   : nullptr;
     double offset = 0.0;
     switch (op.code) {
       case PATH_OP_RAPID:
@@ -80,9 +80,9 @@ bool surface_pre_pass() {
         last_x = x;
         last_y = y;
         if (!map_surface_point(&x, &y, v[0], &offset)) return stop_at_point();
-        v[1] = static_cast<float>(x);
-        v[2] = static_cast<float>(y);
-        v[3] = static_cast<float>(v[3] + offset);
+        v[1] = x;
+        v[2] = y;
+        v[3] += offset;
         last_reference = v[0];
         break;
       }
@@ -90,7 +90,7 @@ bool surface_pre_pass() {
       case PATH_OP_DESCEND:
       case PATH_OP_RETRACT:
         if (!offset_at(last_x, last_y, v[0], &offset)) return stop_at_point();
-        v[0] = static_cast<float>(v[0] + offset);
+        v[0] += offset;
         break;
       case PATH_OP_DRILL: {
         // The hole, its retract plane and the surface it starts from all follow the surface.
@@ -99,15 +99,15 @@ bool surface_pre_pass() {
             !offset_at(v[0], v[1], v[6], &surface_offset) ||
             !map_values(v, 2, v[2], &last_x, &last_y))
           return stop_at_point();
-        v[3] = static_cast<float>(v[3] + retract_offset);
-        v[6] = static_cast<float>(v[6] + surface_offset);
+        v[3] += retract_offset;
+        v[6] += surface_offset;
         break;
       }
       case PATH_OP_CONTOUR_START: {
         double x = v[0], y = v[1];
         if (!map_surface_point(&x, &y, v[2], &offset)) return stop_at_point();
-        v[0] = static_cast<float>(x);
-        v[1] = static_cast<float>(y);
+        v[0] = x;
+        v[1] = y;
         break;
       }
       case PATH_OP_LINE:

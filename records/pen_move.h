@@ -34,15 +34,18 @@ enum PenMoveCode : char {
 // The move itself. The text generator fills it through the glyph decoder (text/glyph_decoder.h),
 // the curve walkers directly; the screen plotter (text/pen_plotter.h), the move encoder and the
 // outline collector consume it.
+// Places and displacements in X and Y are doubles: an item far from the origin keeps single-
+// precision places, and every point worked out from them (a chord, a letter's stroke, a copy of
+// a drilled point) must reach the output as it was worked out, not rounded to a float's step.
 struct PenMove {
-  float x = 0.0f;  // pen position, world units; each sink adds the displacement to it
-  float y = 0.0f;
+  double x = 0.0;  // pen position, world units; each sink adds the displacement to it
+  double y = 0.0;
   float z = 0.0f;   // pen height, world units; negative below the job's zero
-  float dx = 0.0f;  // displacement of this move, world units
-  float dy = 0.0f;
+  double dx = 0.0;  // displacement of this move, world units
+  double dy = 0.0;
   float dz = 0.0f;  // Z change of a 3-D stroke ('L', 'V')
-  float i = 0.0f;   // arc centre as an offset from the move's start (arcs only)
-  float j = 0.0f;
+  double i = 0.0;   // arc centre as an offset from the move's start (arcs only)
+  double j = 0.0;
   float cut_z = 0.0f;          // cutting height of the current item (set_item_depths)
   float rapid_z = 0.0f;        // safe height of the current item (set_item_depths)
   float rapid_height = 0.0f;   // the item's rapid height above its surface

@@ -22,6 +22,12 @@ inline float get_f32_le(const uint8_t* in) {
   std::memcpy(&value, &bits, sizeof value);
   return value;
 }
+inline double get_f64_le(const uint8_t* in) {
+  const uint64_t bits = get_u32_le(in) | (static_cast<uint64_t>(get_u32_le(in + 4)) << 32);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 inline void put_u16_le(uint8_t* out, uint16_t value) {
   out[0] = static_cast<uint8_t>(value);
@@ -43,6 +49,12 @@ inline void put_f32_le(uint8_t* out, float value) {
   uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   put_u32_le(out, bits);
+}
+inline void put_f64_le(uint8_t* out, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  put_u32_le(out, static_cast<uint32_t>(bits));
+  put_u32_le(out + 4, static_cast<uint32_t>(bits >> 32));
 }
 
 // A zero-ended text field of `size` bytes copied out of a record. The last byte is made a zero

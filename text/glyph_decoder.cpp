@@ -45,7 +45,7 @@ size_t element_size(uint8_t flags) {
 // Hands out the next queued line move.
 const uint8_t* take_queued(const uint8_t* continuation) {
   GlyphDecoder& d = g_glyph_decoder;
-  const PointF step = d.queue[d.queue_next++];
+  const PointD step = d.queue[d.queue_next++];
   if (d.queue_next >= d.queue.size()) {
     d.queue.clear();
     d.queue_next = 0;
@@ -63,7 +63,7 @@ void queue_spline_run(const uint8_t* values, int n) {
   const bool smooth = !d.inputs.drawing_page || d.inputs.show_splines;
   if (n < 2 || !smooth || n >= SPLINE_RUN_MOST_POINTS) {
     for (int k = 0; k < n; ++k)
-      d.queue.push_back(PointF{get_f32_le(values + 8 * k), get_f32_le(values + 8 * k + 4)});
+      d.queue.push_back(PointD{get_f32_le(values + 8 * k), get_f32_le(values + 8 * k + 4)});
     return;
   }
   double x[SPLINE_RUN_MOST_POINTS], y[SPLINE_RUN_MOST_POINTS];
@@ -78,16 +78,14 @@ void queue_spline_run(const uint8_t* values, int n) {
                                           SPLINE_TOLERANCE, ox.data(), oy.data());
   if (count < 2) {
     for (int k = 1; k <= n; ++k)
-      d.queue.push_back(PointF{static_cast<float>(x[k] - x[k - 1]),
-                               static_cast<float>(y[k] - y[k - 1])});
+      d.queue.push_back(PointD{x[k] - x[k - 1], y[k] - y[k - 1]});
     return;
   }
   // The polyline ends exactly at the run's last point, so the glyph's sum stays its advance.
   ox[count - 1] = x[n];
   oy[count - 1] = y[n];
   for (int k = 1; k < count; ++k)
-    d.queue.push_back(PointF{static_cast<float>(ox[k] - ox[k - 1]),
-                             static_cast<float>(oy[k] - oy[k - 1])});
+    d.queue.push_back(PointD{ox[k] - ox[k - 1], oy[k] - oy[k - 1]});
 }
 
 // The angle step of the chords of a flattened arc of radius r (glyph units).
@@ -106,12 +104,12 @@ double arc_step(double r) {
 }
 
 // An arc of a stretched or slanted text as chords; the first chord is handed out at once.
-void flatten_arc(bool clockwise, float i, float j) {
+void flatten_arc(bool clockwise, double i, double j) {
   GlyphDecoder& d = g_glyph_decoder;
   PenMove& m = g_pen_move;
-  float start = 0, end = 0;
-  const float r = arc_from_centre_offset(m.dx, m.dy, i, j, &start, &end);
-  const double step = r > 0.0f ? arc_step(r) : 0.0;
+  double start = 0, end = 0;
+  const double r = arc_from_centre_offset(m.dx, m.dy, i, j, &start, &end);
+  const double step = r > 0.0 ? arc_step(r) : 0.0;
   d.queue.clear();
   d.queue_next = 0;
   m.code = '1';
@@ -124,12 +122,12 @@ void flatten_arc(bool clockwise, float i, float j) {
   }
   d.queue.resize(static_cast<size_t>(n));
   // The chords end exactly where the arc does.
-  float sx = 0, sy = 0;
+  double sx = 0, sy = 0;
   for (int k = 0; k + 1 < n; ++k) {
     sx += d.queue[k].x;
     sy += d.queue[k].y;
   }
-  d.queue[n - 1] = PointF{m.dx - sx, m.dy - sy};
+  d.queue[n - 1] = PointD{m.dx - sx, m.dy - sy};
 }
 
 }  // namespace
@@ -137,7 +135,7 @@ void flatten_arc(bool clockwise, float i, float j) {
 const uint8_t* decode_stroke_move(const uint8_t* record) {
   GlyphDecoder& d = g_glyph_decoder;
   PenMove& m = g_pen_move;
-  m.dx = m.dy = 0.0f;
+  m.dx = m.dy = 0.0;
   m.full_circle = 0;
   const uint8_t* p = record;
   if (d.transform.first_move) {
@@ -214,7 +212,7 @@ void transform_move() {
     m.dy += t.size != 0.0f ? t.raise / t.size : t.raise;
     if (m.code != '0' && m.code != 'A') {
       m.dx = t.vertical ? t.half_advance : 0.0f;
-      m.dy = 0.0f;
+      m.dy = 0.0;
       m.code = '0';
       rotate_by_current_angle(&m.dx, &m.dy, m.dx, m.dy);
       return;
@@ -222,7 +220,7 @@ void transform_move() {
     if (t.vertical) m.dx -= t.half_advance;
   }
   if (arc) {
-    if (m.dx == 0.0f && m.dy == 0.0f) m.full_circle = 1;
+    if (m.dx == 0.0 && m.dy == 0.0) m.full_circle = 1;
     auto swap = [&] { m.code = m.code == '2' ? '3' : '2'; };
     if (t.mirrored || t.arc_turn) {
       if (t.vertical) {

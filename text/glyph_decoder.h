@@ -45,7 +45,7 @@ struct GlyphDecoder {
   GlyphTransform transform;
   GlyphDecoderInputs inputs;
   bool pen_up_pending = false;
-  std::vector<PointF> queue;  // line moves still to hand out (spline and arc chords)
+  std::vector<PointD> queue;  // line moves still to hand out (spline and arc chords)
   size_t queue_next = 0;
 };
 extern GlyphDecoder g_glyph_decoder;

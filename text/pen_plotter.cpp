@@ -15,10 +15,10 @@ namespace {
 
 int to_pixel(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9))); }
 
-CanvasPoint pixel_of(float x, float y) {
+CanvasPoint pixel_of(double x, double y) {
   const PenPlotter& p = g_pen_plotter;
-  return CanvasPoint{to_pixel((static_cast<double>(x) - p.view_top_left.x) * p.scale),
-                     to_pixel((static_cast<double>(p.view_top_left.y) - y) * p.scale)};
+  return CanvasPoint{to_pixel((x - p.view_top_left.x) * p.scale),
+                     to_pixel((p.view_top_left.y - y) * p.scale)};
 }
 
 bool inside(const CanvasRect& box, CanvasPoint p) {
@@ -46,7 +46,7 @@ void plot_pen_move() {
   PenPlotter& p = g_pen_plotter;
   PenMove& m = g_pen_move;
   if (m.code >= 'R') return;
-  const float x0 = m.x, y0 = m.y;
+  const double x0 = m.x, y0 = m.y;
   // A text's start ('A') has put the pen in place already.
   if (m.code != 'A') {
     m.x += m.dx;
@@ -54,11 +54,11 @@ void plot_pen_move() {
   }
   if (m.code == 'A' || m.code == '0') {
     p.pen_down = 0;
-    m.dx = m.dy = 0.0f;
+    m.dx = m.dy = 0.0;
     return;
   }
   if (m.code != '1' && m.code != '2' && m.code != '3') {
-    m.dx = m.dy = 0.0f;
+    m.dx = m.dy = 0.0;
     return;
   }
   Canvas* canvas = p.canvas;
@@ -76,19 +76,19 @@ void plot_pen_move() {
     }
     if (canvas != nullptr && segment_touches(p.paint_box, a, b, canvas->pen.width))
       canvas_draw_line(canvas, a.x, a.y, b.x, b.y);
-    m.dx = m.dy = 0.0f;
+    m.dx = m.dy = 0.0;
     return;
   }
   if (p.pen_down == 0) {
     if (start_dots && canvas != nullptr) draw_dot(canvas, a, p.half_tool_pixels);
     p.pen_down = 2;
   }
-  float start = 0, end = 0;
-  const float radius = arc_from_centre_offset(m.dx, m.dy, m.i, m.j, &start, &end);
-  const double r_px = static_cast<double>(radius) * p.scale;
+  double start = 0, end = 0;
+  const double radius = arc_from_centre_offset(m.dx, m.dy, m.i, m.j, &start, &end);
+  const double r_px = radius * p.scale;
   const GlyphTransform& t = g_glyph_decoder.transform;
   const bool plain = t.width_factor == 1.0f && t.slant == 0.0f;
-  const bool whole = m.dx == 0.0f && m.dy == 0.0f;
+  const bool whole = m.dx == 0.0 && m.dy == 0.0;
   if (canvas != nullptr) {
     if (!plain || r_px >= 2.0) {
       if (plain && whole && !start_dots && p.half_tool_pixels > 1.0f && !p.show_tool_width &&
@@ -107,5 +107,5 @@ void plot_pen_move() {
       canvas_draw_line(canvas, a.x, a.y, b.x, b.y);
     }
   }
-  m.dx = m.dy = 0.0f;
+  m.dx = m.dy = 0.0;
 }

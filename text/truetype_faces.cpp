@@ -25,16 +25,16 @@ void move_to(void* user, double x, double y) {
   auto* c = static_cast<OutlineCollect*>(user);
   TrueTypeOutline& o = g_truetype;
   c->contour_start = o.xs.size();
-  o.xs.push_back(static_cast<float>(x));
-  o.ys.push_back(static_cast<float>(y));
+  o.xs.push_back(x);
+  o.ys.push_back(y);
   c->x = x;
   c->y = y;
 }
 
 void line_to(void* user, double x, double y) {
   auto* c = static_cast<OutlineCollect*>(user);
-  g_truetype.xs.push_back(static_cast<float>(x));
-  g_truetype.ys.push_back(static_cast<float>(y));
+  g_truetype.xs.push_back(x);
+  g_truetype.ys.push_back(y);
   c->x = x;
   c->y = y;
 }
@@ -107,7 +107,7 @@ float truetype_advance(uint32_t face_id, int c) {
                             truetype_unit_scale(face_id));
 }
 
-float truetype_char_outline(int c, uint32_t face_id, double tolerance, double height) {
+double truetype_char_outline(int c, uint32_t face_id, double tolerance, double height) {
   TrueTypeOutline& o = g_truetype;
   o.xs.clear();
   o.ys.clear();
@@ -136,10 +136,10 @@ float truetype_char_outline(int c, uint32_t face_id, double tolerance, double he
   for (int32_t n : o.counts) kept += static_cast<size_t>(n);
   o.xs.resize(kept);
   o.ys.resize(kept);
-  o.xs.push_back(static_cast<float>(advance));
-  o.ys.push_back(0.0f);
+  o.xs.push_back(advance);
+  o.ys.push_back(0.0);
   prepare_truetype_outline();
-  return static_cast<float>(advance * o.unit_scale);
+  return advance * o.unit_scale;
 }
 
 void set_truetype_description(uint8_t log_font[TL_LOG_FONT_SIZE], const char* face, int weight,

@@ -20,7 +20,7 @@ float truetype_advance(uint32_t face_id, int c);
 // Reads and flattens the outline of a cp1252 character into the outline buffers (tolerance in
 // world units, the text height in world units per glyph unit) and prepares it for the
 // iterator. Returns the advance in glyph units.
-float truetype_char_outline(int c, uint32_t face_id, double tolerance, double height);
+double truetype_char_outline(int c, uint32_t face_id, double tolerance, double height);
 // Fills a description with a face name, weight and italic (height -10000).
 void set_truetype_description(uint8_t log_font[TL_LOG_FONT_SIZE], const char* face, int weight,
                               bool italic);

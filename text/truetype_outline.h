@@ -8,7 +8,7 @@
 #include <vector>
 
 struct TrueTypeOutline {
-  std::vector<float> xs, ys;          // the contours' points one after another, then the advance;
+  std::vector<double> xs, ys;         // the contours' points one after another, then the advance;
                                       // displacements once prepared
   std::vector<int32_t> counts;        // points of each contour
   double unit_scale = 0.0001;         // font units to glyph units
@@ -19,8 +19,8 @@ struct TrueTypeOutline {
   size_t contour = 0;
   int32_t read_in_contour = 0;
   int pen_up = 0;
-  float carry_dx = 0.0f;  // the displacement of left-out tiny moves, added to the next
-  float carry_dy = 0.0f;
+  double carry_dx = 0.0;  // the displacement of left-out tiny moves, added to the next
+  double carry_dy = 0.0;
 };
 extern TrueTypeOutline g_truetype;
 void reset_truetype_outline();
@@ -31,12 +31,12 @@ constexpr int QUADRATIC_EDITING_POINTS = 4;
 // Points of the quadratic p0, p1 (control), p2 appended to xs, ys (the first p0, the last p2);
 // their number.
 int flatten_quadratic(double x0, double y0, double x1, double y1, double x2, double y2,
-                      double tolerance, bool editing, std::vector<float>* xs,
-                      std::vector<float>* ys);
+                      double tolerance, bool editing, std::vector<double>* xs,
+                      std::vector<double>* ys);
 // The same for a cubic (faces with cubic outlines), within the same tolerance.
 int flatten_cubic(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
-                  double y3, double tolerance, bool editing, std::vector<float>* xs,
-                  std::vector<float>* ys);
+                  double y3, double tolerance, bool editing, std::vector<double>* xs,
+                  std::vector<double>* ys);
 
 // Turns the collected points (absolute, font units, advance last) into scaled displacements.
 void prepare_truetype_outline();

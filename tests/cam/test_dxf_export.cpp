@@ -123,7 +123,7 @@ class DxfWriter : public ::testing::Test {
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
   }
-  void op(char code, std::vector<float> v = {}) {
+  void op(char code, std::vector<double> v = {}) {
     path_put_op(code, v.data(), static_cast<int>(v.size()));
   }
   std::vector<Entity> write_and_read() {

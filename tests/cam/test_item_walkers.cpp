@@ -44,7 +44,9 @@ CamParams centerline_params(float depth = DEPTH, int16_t tool = 1) {
 
 struct Recorded {
   char code;
-  float dx, dy, dz, i, j;
+  double dx, dy;
+  float dz;
+  double i, j;
   uint8_t circle_mode;
 };
 std::vector<Recorded> g_recorded;
@@ -128,8 +130,8 @@ class WalkerTest : public ::testing::Test {
 };
 
 // The end points of the moves after the run's start (and plunge).
-std::vector<PointF> end_points(const std::vector<DecodedOp>& ops, size_t from) {
-  std::vector<PointF> points;
+std::vector<PointD> end_points(const std::vector<DecodedOp>& ops, size_t from) {
+  std::vector<PointD> points;
   for (size_t k = from; k < ops.size(); ++k) points.push_back({ops[k].values[0], ops[k].values[1]});
   return points;
 }
@@ -204,7 +206,7 @@ TEST_F(WalkerTest, EachKindOfItemIsWalkedIntoItsMoves) {
     EXPECT_NEAR(ops[0].values[2], c.start.y, 1e-5) << c.name;
     EXPECT_FLOAT_EQ(ops[1].values[0], RAPID_HEIGHT) << c.name;
     EXPECT_FLOAT_EQ(ops[2].values[0], -DEPTH) << c.name;
-    const std::vector<PointF> points = end_points(ops, 3);
+    const std::vector<PointD> points = end_points(ops, 3);
     for (size_t k = 0; k < points.size(); ++k) {
       EXPECT_NEAR(points[k].x, c.points[k].x, 1e-5) << c.name << " move " << k;
       EXPECT_NEAR(points[k].y, c.points[k].y, 1e-5) << c.name << " move " << k;
@@ -217,7 +219,7 @@ TEST_F(WalkerTest, ArcsCarryTheirCentreAsAnOffsetFromTheirStart) {
   walk(make_item(ITEM_SLOT, {{0, 0}, {4, 0, 1.0f, 0, LINK_CLOCKWISE, {4, -1}}, {4, -2}}));
   const std::vector<DecodedOp> ops = decode_path();
   ASSERT_EQ(op_codes(ops), "AdZ12");
-  EXPECT_EQ(ops[4].values, (std::vector<float>{4, -2, 0, -1}));
+  EXPECT_EQ(ops[4].values, (std::vector<double>{4, -2, 0, -1}));
   // A circle item is cut in circle mode: centre offset from the point on the circle.
   reset_path_code();
   ASSERT_EQ(path_alloc(), 0);
@@ -229,7 +231,7 @@ TEST_F(WalkerTest, ArcsCarryTheirCentreAsAnOffsetFromTheirStart) {
   const std::vector<DecodedOp> circle_ops = decode_path();
   ASSERT_EQ(op_codes(circle_ops), "AdZc");
   EXPECT_EQ(circle_ops[3].param, '3');
-  EXPECT_EQ(circle_ops[3].values, (std::vector<float>{2, 1, -1, 0}));
+  EXPECT_EQ(circle_ops[3].values, (std::vector<double>{2, 1, -1, 0}));
 }
 
 TEST_F(WalkerTest, ACircleItemSendsOneWholeArcInCircleMode) {
@@ -460,7 +462,7 @@ TEST_F(WalkerTest, TheNextItemElsewhereIsReachedByLiftResumeRapidAndPlunge) {
     const std::vector<DecodedOp> ops = decode_path();
     ASSERT_EQ(op_codes(ops), c.codes) << c.name;
     EXPECT_NEAR(ops[4].values[0], c.lift_z, 1e-6) << c.name;
-    EXPECT_EQ(ops[5].values, (std::vector<float>{5, 5, ops[4].values[0]})) << c.name;
+    EXPECT_EQ(ops[5].values, (std::vector<double>{5, 5, ops[4].values[0]})) << c.name;
     if (ops[6].code == 'd') {
       EXPECT_FLOAT_EQ(ops[6].values[0], RAPID_HEIGHT) << c.name;
     }
@@ -486,7 +488,7 @@ TEST_F(WalkerTest, AToolChangeResumesAtTheItemsStartWithTheToolChangeSection) {
   EXPECT_EQ(ops[8].text, "2");
   ASSERT_EQ(ops[9].values.size(), 1u);
   EXPECT_GT(ops[9].values[0], 0.0f);
-  EXPECT_EQ(ops[11].values, (std::vector<float>{-DEPTH, 5, 5, PATH_NO_Z}));
+  EXPECT_EQ(ops[11].values, (std::vector<double>{-DEPTH, 5, 5, PATH_NO_Z}));
   EXPECT_EQ(g_walker.current_tool, 2);
   EXPECT_EQ(g_encoder_inputs.tool_change_pending, 0);
 }
@@ -499,7 +501,7 @@ TEST_F(WalkerTest, SpeedsComeFromTheToolBlock) {
   ASSERT_GE(ops.size(), 1u);
   ASSERT_EQ(ops[0].code, 'S');
   EXPECT_EQ(ops[0].param, 1);
-  EXPECT_EQ(ops[0].values, (std::vector<float>{30.0f, 15.0f, 5000.0f}));
+  EXPECT_EQ(ops[0].values, (std::vector<double>{30.0f, 15.0f, 5000.0f}));
 }
 
 // ---- depth passes and the second pass ------------------------------------------------------------
@@ -553,7 +555,7 @@ TEST_F(WalkerTest, TheSecondPassCutsDeeperAtItsOwnSpeeds) {
   const std::vector<DecodedOp> ops = decode_path();
   // The first pass's speeds are in force again after the second.
   ASSERT_EQ(op_codes(ops), "StAdZ1111SZ1111S");
-  EXPECT_EQ(ops[9].values, (std::vector<float>{5.0f, 2.5f, 3000.0f}));
+  EXPECT_EQ(ops[9].values, (std::vector<double>{5.0f, 2.5f, 3000.0f}));
   EXPECT_NEAR(ops[10].values[0], -0.12f, 1e-6);
   EXPECT_EQ(ops[15].values, ops[0].values);
   EXPECT_EQ(g_walker.second_pass, 0);
@@ -604,7 +606,7 @@ TEST_F(WalkerTest, OutlineCopiesAreFramedByContourStartAndEnd) {
   encode_direct_item(make_item(ITEM_RECTANGLE, {{2, 3}, {4, 3}, {4, 4}, {2, 4}, {2, 3}}, p));
   const std::vector<DecodedOp> ops = decode_path();
   ASSERT_EQ(op_codes(ops), "SoAdZ1111$");
-  EXPECT_EQ(ops[1].values, (std::vector<float>{2, 3, -0.01f}));
+  EXPECT_EQ(ops[1].values, (std::vector<double>{2, 3, -0.01f}));
   EXPECT_EQ(g_walker.contour_started, 1);
 }
 
@@ -637,7 +639,7 @@ TEST_F(WalkerTest, AThreeDLineOfAToolPathItemPlungesToItsStartOnlyFromAbove) {
     if (!c.pen_at_start) {
       EXPECT_FLOAT_EQ(ops[2].values[0], -0.2f) << c.name;
     }
-    EXPECT_EQ(ops.back().values, (std::vector<float>{1, 0, -0.3f})) << c.name;
+    EXPECT_EQ(ops.back().values, (std::vector<double>{1, 0, -0.3f})) << c.name;
   }
 }
 

@@ -566,7 +566,7 @@ void take_walked_move() {
   }
   if (m.code >= PEN_RESUME) return;
   if (m.code == PEN_UP) close_walked_contour();
-  const float sx = m.x, sy = m.y;
+  const double sx = m.x, sy = m.y;
   m.x += m.dx;
   m.y += m.dy;
   auto at = [](double v, double place) { return v * g_walk_mm - place; };
@@ -574,7 +574,7 @@ void take_walked_move() {
     g_walked->push_back(outline_judge::line_piece(at(sx, g_walk_x), at(sy, g_walk_y), at(m.x, g_walk_x),
                                                   at(m.y, g_walk_y)));
   } else if (m.code == PEN_ARC_CW || m.code == PEN_ARC_CCW) {
-    const double cx = at(double{sx} + m.i, g_walk_x), cy = at(double{sy} + m.j, g_walk_y);
+    const double cx = at(sx + m.i, g_walk_x), cy = at(sy + m.j, g_walk_y);
     const double ax = at(sx, g_walk_x), ay = at(sy, g_walk_y), bx = at(m.x, g_walk_x), by = at(m.y, g_walk_y);
     if (m.dx == 0 && m.dy == 0) {
       // A whole circle, in two halves.

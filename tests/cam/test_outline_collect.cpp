@@ -91,6 +91,39 @@ TEST_F(Collect, CircleItemIsOneWholeCircleContour) {
   EXPECT_DOUBLE_EQ(c().nodes[l.centre_node].x, 4.0);
 }
 
+// Far from the origin the pen stands between a float's steps (0.0078 mm beyond 65 m): an arc's
+// centre is the pen's place plus its offset, in double. Taken from the pen rounded to a float, a
+// whole circle and the middle of a half circle moved by up to half that step, and so did every
+// ring cut about them.
+TEST_F(Collect, AnArcFarOutIsCollectedAboutTheCentreThePenGaveIt) {
+  g_outline_collect.params.operation = CAM_OP_SPIRAL_POCKET;
+  g_outline_collect.params.finishing = tool(1, 1.0f);
+  struct Case {
+    const char* what;
+    float dx, dy, i, j;  // the move and its centre from the start, all held exactly
+    int32_t kind;
+  };
+  const Case cases[] = {{"a whole circle", 0, 0, -3.25f, 0, SEGMENT_CIRCLE},
+                        {"a half circle", -6.5f, 0, -3.25f, 0, SEGMENT_ARC},
+                        {"a quarter circle", -3.25f, 3.25f, -3.25f, 0, SEGMENT_ARC}};
+  const double x = 91132.1023456, y = -92658.1881234;  // no float holds either
+  for (const Case& k : cases) {
+    pocket_alloc();
+    send('b');
+    g_pen_move.x = x;
+    g_pen_move.y = y;
+    send('A');
+    send('2', k.dx, k.dy, k.i, k.j);
+    if (k.kind != SEGMENT_CIRCLE) send('1', -k.dx, -k.dy);
+    send('f');
+    ASSERT_EQ(c().contour_count, 1) << k.what;
+    const ContourLink& l = c().links[c().contour_start[0]];
+    ASSERT_EQ(l.kind, k.kind) << k.what;
+    EXPECT_NEAR(c().nodes[l.centre_node].x, x + k.i, 1e-9) << k.what;
+    EXPECT_NEAR(c().nodes[l.centre_node].y, y + k.j, 1e-9) << k.what;
+  }
+}
+
 TEST_F(Collect, SmallGapsCloseOnTheFirstNodeAndWiderOnesGetAClosingLine) {
   g_outline_collect.params.operation = CAM_OP_SPIRAL_POCKET;
   g_outline_collect.params.finishing = tool(1, 1.0f);

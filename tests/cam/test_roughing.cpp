@@ -311,6 +311,203 @@ TEST_F(Roughing, TheCoverageSearchAnswersAsTheContainmentTestDoes) {
   }
 }
 
+// The coverage of a first roughing ring made of the given links, as the ring lists record it.
+void cover_ring_links(const std::vector<ContourLink>& links, const std::vector<ContourNode>& nodes,
+                      const ContourSettings& settings) {
+  ToolpathEngineState& g = g_toolpath_engine;
+  g.ring_links = links;
+  g.ring_nodes = nodes;
+  for (ContourLink& l : g.ring_links) segment_bounding_circle(&l, g.ring_nodes.data());
+  g.boundary_rings.push_back({0, static_cast<int32_t>(links.size()) - 1, 1, 0.0});
+  ASSERT_EQ(build_roughing_outlines(settings), 1);
+}
+
+// A ring number whose finishing loops may always be covered under wide_rougher().
+constexpr int32_t COVERED_RING = 20;
+
+// A loop is held by one swept core only when the whole of it lies within the sweep: the ends
+// of a tested arc within reach do not hold its bulge, and an arc of the ring whose ends meet
+// (a turn of nothing) sweeps the tool's circle about that point, not a band round its centre.
+TEST_F(Roughing, ACoreHoldsNoLoopThatReachesBeyondItsSweep) {
+  const ContourSettings settings = wide_rougher();  // roughing reach 2, finishing radius 0.25
+  const int32_t cw = CONTOUR_CLOCKWISE, ccw = CONTOUR_COUNTER_CLOCKWISE;
+  // A finishing arc about (0, -drop) of radius 9.75 from `from` to `to` degrees, closed by its
+  // chord; its top lies 9.75 - drop from the line y = 0.
+  auto bulge = [](double drop, double from = 70, double to = 110) {
+    const double r = 9.75, a = from * std::numbers::pi / 180.0, b = to * std::numbers::pi / 180.0;
+    return std::vector<Corner>{arc_corner(r * std::cos(a), r * std::sin(a) - drop, 0, -drop, ccw),
+                               line_corner(r * std::cos(b), r * std::sin(b) - drop)};
+  };
+  struct Case {
+    const char* name;
+    bool arc_core;          // the ring: the line from (-20, 0) to (20, 0), or a clockwise arc
+                            // about the origin from (1, 0) back to (1, 0)
+    std::vector<Corner> loop;
+    int32_t covered;
+  };
+  const Case cases[] = {
+      {"an arc bulging 0.84 past a straight core, its ends within it", false, bulge(7.8), 0},
+      {"an arc wholly within a straight core", false, bulge(9.0), 1},
+      {"an arc tilted to a straight core, its ends and middle within it, its top 0.05 past it",
+       false, bulge(7.95, 45, 120), 0},
+      {"a path across the centre of an arc core of no turn", true,
+       polygon({{-0.9, 0}, {0.5, 0}}), 0},
+      {"a path on the ray of an arc core of no turn", true, polygon({{0.2, 0}, {1.5, 0}}), 1},
+  };
+  for (const Case& c : cases) {
+    reset_toolpath_engine();
+    Shape ring;
+    if (c.arc_core) {
+      ring.add_node(1, 0);
+      ring.add_node(0, 0);
+      ring.links.push_back(contour_test::arc_link(0, 0, 1, 1.0, cw));
+    } else {
+      ring.add_open({{-20, 0}, {20, 0}});
+    }
+    cover_ring_links(ring.links, ring.nodes, settings);
+    Shape loop;
+    loop.add_closed(c.loop);
+    loop.set_bounds();
+    const int32_t last = static_cast<int32_t>(loop.links.size()) - 1;
+    EXPECT_EQ(covered_by_full_test(loop.links, loop.nodes, settings.finish_width * 0.5), c.covered)
+        << c.name;
+    EXPECT_EQ(loop_covered_by_roughing(loop.links.data(), loop.nodes.data(), 0, last, COVERED_RING,
+                                       COVERAGE_CORNER_ANGLE, settings),
+              c.covered)
+        << c.name;
+  }
+}
+
+// The distance from a point to a link of lines and arcs, worked out apart from the engine: along
+// an arc by its angle from the start in the link's own direction.
+double core_link_distance(const ContourLink& l, const std::vector<ContourNode>& nodes, double x, double y) {
+  const ContourNode& s = nodes[l.start_node];
+  const ContourNode& e = nodes[l.end_node];
+  if (l.kind != SEGMENT_ARC) {
+    const double dx = e.x - s.x, dy = e.y - s.y, d2 = dx * dx + dy * dy;
+    const double t = d2 > 0 ? std::clamp(((x - s.x) * dx + (y - s.y) * dy) / d2, 0.0, 1.0) : 0.0;
+    return std::hypot(x - s.x - t * dx, y - s.y - t * dy);
+  }
+  const ContourNode& c = nodes[l.centre_node];
+  const double turn = 2.0 * std::numbers::pi, way = l.direction == CONTOUR_CLOCKWISE ? -1.0 : 1.0;
+  const double from = std::atan2(s.y - c.y, s.x - c.x);
+  const double sweep = std::fmod(way * (std::atan2(e.y - c.y, e.x - c.x) - from) + 2 * turn, turn);
+  const double at = std::fmod(way * (std::atan2(y - c.y, x - c.x) - from) + 2 * turn, turn);
+  const double to_end = std::min(std::hypot(x - s.x, y - s.y), std::hypot(x - e.x, y - e.y));
+  return at <= sweep ? std::min(to_end, std::fabs(std::hypot(x - c.x, y - c.y) - l.radius)) : to_end;
+}
+
+// The farthest a point of the tool's sweep along the loop comes from the core link: points along
+// each link of the loop, and round each the tool's circle.
+double farthest_swept_point(const Shape& loop, double tool_radius, const ContourLink& core,
+                            const std::vector<ContourNode>& core_nodes) {
+  const double turn = 2.0 * std::numbers::pi;
+  double farthest = 0.0;
+  for (const ContourLink& l : loop.links) {
+    const ContourNode& s = loop.nodes[l.start_node];
+    const ContourNode& e = loop.nodes[l.end_node];
+    for (int i = 0; i <= 80; ++i) {
+      const double t = i / 80.0;
+      double x = s.x + t * (e.x - s.x), y = s.y + t * (e.y - s.y);
+      if (l.kind == SEGMENT_ARC) {
+        const ContourNode& c = loop.nodes[l.centre_node];
+        const double way = l.direction == CONTOUR_CLOCKWISE ? -1.0 : 1.0;
+        const double from = std::atan2(s.y - c.y, s.x - c.x);
+        const double sweep = std::fmod(way * (std::atan2(e.y - c.y, e.x - c.x) - from) + 2 * turn, turn);
+        x = c.x + l.radius * std::cos(from + way * t * sweep);
+        y = c.y + l.radius * std::sin(from + way * t * sweep);
+      }
+      for (int j = 0; j < 32; ++j)
+        farthest = std::max(farthest, core_link_distance(core, core_nodes, x + tool_radius * std::cos(j * turn / 32),
+                                                       y + tool_radius * std::sin(j * turn / 32)));
+    }
+  }
+  return farthest;
+}
+
+// The shortcuts of the coverage search never hold a loop that the roughing tool's sweep does not
+// hold, and hold every loop the containment test of the coverage outlines holds, over the cores a
+// first ring has (lines, arcs under and over half a turn, arcs whose ends meet) and loops that try
+// each shortcut: arcs of seeded bulge and radius whose ends lie within a straight core's reach,
+// and paths along the ray of an arc's ends, near its ends and across its centre, with finishing
+// tools of seeded width. The sweep's reach is judged point by point, apart from the engine.
+TEST_F(Roughing, TheCoverageShortcutsHoldOnlyWhatTheSweepHolds) {
+  ContourSettings settings = wide_rougher();
+  const double reach = settings.rough_width * 0.5;
+  const double turn = 2.0 * std::numbers::pi;
+  std::mt19937 random(120);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  auto between = [&](double low, double high) { return low + (high - low) * unit(random); };
+  int answers[2] = {0, 0};
+  int faults = 0;
+  for (int k = 0; k < 480; ++k) {
+    reset_toolpath_engine();
+    settings.finish_width = between(0.3, 2.4);
+    const int core_kind = k % 4;  // line, arc under half a turn, over half a turn, of no turn
+    const double cx = between(-3000, 3000), cy = between(-3000, 3000);
+    const double radius = between(0.2, 6.0);
+    Shape ring;
+    std::vector<Corner> loop;
+    if (core_kind == 0) {
+      // A straight core along a seeded bearing; a loop of an arc and its chord, the chord's
+      // middle within the reach and the chord tilted against the core, the arc bulging towards
+      // the core or away from it.
+      const double bearing = between(0, turn);
+      ring.add_open({{cx - 20 * std::cos(bearing), cy - 20 * std::sin(bearing)},
+                     {cx + 20 * std::cos(bearing), cy + 20 * std::sin(bearing)}});
+      const double along = between(-22, 22), side = between(-0.9 * reach, 0.9 * reach);
+      const double mx = cx + along * std::cos(bearing) - side * std::sin(bearing);
+      const double my = cy + along * std::sin(bearing) + side * std::cos(bearing);
+      const double tilt = bearing + between(-1.0, 1.0), ux = std::cos(tilt), uy = std::sin(tilt);
+      const double half = between(0.1, 3.0), r = half * between(1.01, 8.0);
+      const double h = std::sqrt(r * r - half * half) * (unit(random) < 0.5 ? 1 : -1);
+      loop = {arc_corner(mx + half * ux, my + half * uy, mx - h * uy, my + h * ux,
+                         unit(random) < 0.5 ? CONTOUR_CLOCKWISE : CONTOUR_COUNTER_CLOCKWISE),
+              line_corner(mx - half * ux, my - half * uy)};
+    } else {
+      // An arc core whose start lies straight along an axis from its centre, so that points
+      // on that line lie on its ray or across the centre exactly.
+      const int axis = static_cast<int>(unit(random) * 4);
+      const double ax = axis == 0 ? 1 : axis == 1 ? -1 : 0, ay = axis == 2 ? 1 : axis == 3 ? -1 : 0;
+      const double sweep = core_kind == 1 ? between(0.1, 3.0) : core_kind == 2 ? between(3.3, 6.1) : 0.0;
+      const double end = std::atan2(ay, ax) - sweep;  // clockwise from the start
+      ring.add_node(cx + radius * ax, cy + radius * ay);
+      ring.add_node(cx, cy);
+      if (sweep == 0.0) {
+        ring.links.push_back(contour_test::arc_link(0, 0, 1, radius, CONTOUR_CLOCKWISE));
+      } else {
+        ring.add_node(cx + radius * std::cos(end), cy + radius * std::sin(end));
+        ring.links.push_back(contour_test::arc_link(0, 2, 1, radius, CONTOUR_CLOCKWISE));
+      }
+      // Half the paths end near the arc's start, half reach across its centre.
+      const double low = k % 8 < 4 ? radius - reach : -radius - reach;
+      const double a = between(low, radius + reach), b = between(low, radius + reach);
+      loop = polygon({{cx + a * ax, cy + a * ay}, {cx + b * ax, cy + b * ay}});
+    }
+    cover_ring_links(ring.links, ring.nodes, settings);
+    Shape tested;
+    tested.add_closed(loop);
+    tested.set_bounds();
+    const int32_t last = static_cast<int32_t>(tested.links.size()) - 1;
+    const double tool_radius = settings.finish_width * 0.5;
+    const int32_t outlines = covered_by_full_test(tested.links, tested.nodes, tool_radius);
+    const int32_t found = loop_covered_by_roughing(tested.links.data(), tested.nodes.data(), 0, last,
+                                                   COVERED_RING, COVERAGE_CORNER_ANGLE, settings);
+    const double farthest = farthest_swept_point(tested, tool_radius, ring.links[0], ring.nodes);
+    if ((found == 1 && farthest > reach * (1 + 1e-9)) || (outlines == 1 && found == 0)) {
+      if (++faults <= 5)
+        ADD_FAILURE() << "case " << k << " (core kind " << core_kind << ") at " << cx << ", " << cy
+                      << ": the search answers " << found << ", the outlines " << outlines
+                      << "; the loop's sweep comes " << farthest << " from the core, which reaches " << reach;
+    }
+    ++answers[found];
+  }
+  EXPECT_EQ(faults, 0);
+  // Both answers were given.
+  EXPECT_GT(answers[0], 100);
+  EXPECT_GT(answers[1], 100);
+}
+
 TEST_F(Roughing, EscapeDuringTheCornerCheckGivesUpTheOutline) {
   ContourSettings settings = two_tool_settings(RINGS_WHOLE_AREA, 1.0, 0.4, 0.25, 3, 0.02);
   Shape s;

@@ -110,7 +110,9 @@ TEST_F(GroupRun, SpilledFileAndBufferMakeTheWholeStream) {
   const int32_t total = 123456;
   for (int32_t i = 0; i < total; ++i) {
     make_room_for_path_records(&records);
-    append_path_record(&records, rec(PATH_LINE, static_cast<float>(i), 1.0f, 0, 0, i));
+    PathRecord r = rec(PATH_LINE, 0, 1.0f, 0, 0, i);
+    r.x = 90000.0 + i * 0.001;  // far places no float holds go through the file as they are
+    append_path_record(&records, r);
   }
   EXPECT_TRUE(g_toolpath_engine.spill_flag);
   const int32_t tail = g_toolpath_engine.record_count;
@@ -119,8 +121,8 @@ TEST_F(GroupRun, SpilledFileAndBufferMakeTheWholeStream) {
   ASSERT_TRUE(spill_path_records(nullptr, 0));
   const std::string path = path_spill_file_path();
   const int64_t size = file_size(path);
-  ASSERT_EQ(size % 24, 0);
-  ASSERT_EQ(size / 24 + tail, total);
+  ASSERT_EQ(size % static_cast<int64_t>(PATH_RECORD_SIZE), 0);
+  ASSERT_EQ(size / static_cast<int64_t>(PATH_RECORD_SIZE) + tail, total);
   std::FILE* f = std::fopen(path.c_str(), "rb");
   ASSERT_NE(f, nullptr);
   uint8_t bytes[PATH_RECORD_SIZE];
@@ -129,7 +131,7 @@ TEST_F(GroupRun, SpilledFileAndBufferMakeTheWholeStream) {
     PathRecord r;
     read_path_record_bytes(bytes, &r);
     ASSERT_EQ(r.flag, i) << "record " << i;
-    ASSERT_EQ(r.x, static_cast<float>(i));
+    ASSERT_EQ(r.x, 90000.0 + i * 0.001);
     ++i;
   }
   std::fclose(f);
@@ -139,9 +141,12 @@ TEST_F(GroupRun, SpilledFileAndBufferMakeTheWholeStream) {
 TEST_F(GroupRun, PathRecordsAreStoredFieldByFieldLittleEndian) {
   uint8_t bytes[PATH_RECORD_SIZE];
   write_path_record_bytes(rec(PATH_ARC_CW, 1.5f, -2.0f, 0.25f, 3.0f, -7), bytes);
-  const uint8_t expected[PATH_RECORD_SIZE] = {4,    0, 0, 0,    0, 0, 0xC0, 0x3F, 0, 0, 0, 0xC0,
-                                              0, 0, 0x80, 0x3E, 0, 0, 0x40, 0x40, 0xF9, 0xFF,
-                                              0xFF, 0xFF};
+  const uint8_t expected[PATH_RECORD_SIZE] = {4, 0, 0, 0,                          // code
+                                              0, 0, 0, 0, 0, 0, 0xF8, 0x3F,        // x 1.5
+                                              0, 0, 0, 0, 0, 0, 0, 0xC0,           // y -2
+                                              0, 0, 0, 0, 0, 0, 0xD0, 0x3F,        // z 0.25
+                                              0, 0, 0, 0, 0, 0, 0x08, 0x40,        // value 3
+                                              0xF9, 0xFF, 0xFF, 0xFF};             // flag -7
   for (size_t k = 0; k < PATH_RECORD_SIZE; ++k) EXPECT_EQ(bytes[k], expected[k]) << k;
 }
 

@@ -163,7 +163,7 @@ TEST_F(BezierTest, ChordsKeepWithinTheJobTolerance) {
   const double steps = static_cast<double>(g_moves.size());
   double worst = 0.0;
   for (size_t k = 0; k < g_moves.size(); ++k) {
-    const PointF next = {at.x + g_moves[k].dx, at.y + g_moves[k].dy};
+    const PointF next = {static_cast<float>(at.x + g_moves[k].dx), static_cast<float>(at.y + g_moves[k].dy)};
     for (int j = 1; j < 8; ++j)
       worst = std::fmax(worst,
                         segment_distance(de_casteljau(control, (k + j / 8.0) / steps), at, next));

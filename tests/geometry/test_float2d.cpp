@@ -90,10 +90,10 @@ TEST_F(Float2dTest, MirrorAndRotateAboutAPoint) {
 
   g_float2d.rotation_cos = 0.0;
   g_float2d.rotation_sin = 2.0;  // a quarter turn with a scale of 2
-  float x, y;
-  rotate_by_current_angle(&x, &y, 1.0f, 0.0f);
-  EXPECT_FLOAT_EQ(x, 0.0f);
-  EXPECT_FLOAT_EQ(y, 2.0f);
+  double x, y;
+  rotate_by_current_angle(&x, &y, 1.0, 0.0);
+  EXPECT_DOUBLE_EQ(x, 0.0);
+  EXPECT_DOUBLE_EQ(y, 2.0);
 }
 
 TEST_F(Float2dTest, SlopeOfAVerticalLineIsHuge) {
@@ -154,14 +154,14 @@ TEST_F(Float2dTest, QuadraticRootsFloatTwin) {
 }
 
 // Sums the chord vectors from the start point; returns the end point.
-PointF walk_chords(const PointF* vectors, int count, double radius, double start) {
+PointD walk_chords(const PointD* vectors, int count, double radius, double start) {
   double x = radius * std::cos(start);
   double y = radius * std::sin(start);
   for (int i = 0; i < count; ++i) {
     x += vectors[i].x;
     y += vectors[i].y;
   }
-  return PointF{static_cast<float>(x), static_cast<float>(y)};
+  return PointD{x, y};
 }
 
 TEST_F(Float2dTest, ArcToChordStepsCountsAndEndsOnTheEndAngle) {
@@ -179,24 +179,24 @@ TEST_F(Float2dTest, ArcToChordStepsCountsAndEndsOnTheEndAngle) {
       {0.0, 0.14, 0, 0.1, 0},            // one chord or fewer writes nothing
       {0.0, 2 * PI - 0.001, 0, 0.00002, 2000},  // the step count is capped
   };
-  static PointF vectors[ARC_CHORD_STEPS_MAX];
+  static PointD vectors[ARC_CHORD_STEPS_MAX];
   const double radius = 5.0;
   for (const Case& c : cases) {
     const int count = arc_to_chord_steps(vectors, c.start, c.end, radius, c.clockwise, c.step);
     EXPECT_EQ(count, c.count) << "from " << c.start << " to " << c.end;
     if (count == 0) continue;
-    const PointF end = walk_chords(vectors, count, radius, c.start);
+    const PointD end = walk_chords(vectors, count, radius, c.start);
     EXPECT_NEAR(end.x, radius * std::cos(c.end), 1e-4) << "from " << c.start << " to " << c.end;
     EXPECT_NEAR(end.y, radius * std::sin(c.end), 1e-4) << "from " << c.start << " to " << c.end;
   }
 }
 
 TEST_F(Float2dTest, ArcFromCentreOffsetGivesRadiusAndAngles) {
-  float start = -1, end = -1;
+  double start = -1, end = -1;
   // Start at the origin, centre one unit right, end two units right: a half circle.
-  EXPECT_FLOAT_EQ(arc_from_centre_offset(2.0f, 0.0f, 1.0f, 0.0f, &start, &end), 1.0f);
-  EXPECT_FLOAT_EQ(start, std::numbers::pi_v<float>);
-  EXPECT_FLOAT_EQ(end, 0.0f);
+  EXPECT_DOUBLE_EQ(arc_from_centre_offset(2.0, 0.0, 1.0, 0.0, &start, &end), 1.0);
+  EXPECT_DOUBLE_EQ(start, std::numbers::pi);
+  EXPECT_DOUBLE_EQ(end, 0.0);
 }
 
 TEST_F(Float2dTest, ArcTextStepperLimitsStepsAndWraps) {

@@ -10,7 +10,7 @@ struct DecodedOp {
   char code = 0;
   uint8_t param = 0;
   std::string text;
-  std::vector<float> values;
+  std::vector<double> values;
 };
 
 // Every opcode up to the end; *result (may be null) gets the reader's last result.

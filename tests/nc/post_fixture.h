@@ -48,10 +48,10 @@ class PostFixture : public ::testing::Test {
     SetUp();
   }
 
-  void op(char code, std::vector<float> v = {}) {
+  void op(char code, std::vector<double> v = {}) {
     path_put_op(code, v.data(), static_cast<int>(v.size()));
   }
-  void op_byte(char code, uint8_t byte, std::vector<float> v) {
+  void op_byte(char code, uint8_t byte, std::vector<double> v) {
     speeds_given_ = speeds_given_ || code == 'S';
     path_put_op_with_byte(code, byte, v.data(), static_cast<int>(v.size()));
   }

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "nc/nc_value_gate.h"
+#include "records/job_settings.h"
 
 namespace {
 
@@ -127,6 +130,87 @@ TEST(NcValueBounds, AValueWrittenAs0IsRefusedWithTheLeastStep) {
                                            << problem;
     EXPECT_EQ(nc_least_step_text(c.kind), c.least) << " kind " << c.kind;
   }
+  set_nc_written_form(false, 2, false);
+}
+
+// The run's refusal of a value, through the shortcut that lets a coordinate well in range pass
+// before any words are made: a length of either sign beyond the largest the job's unit carries is
+// refused, in millimetres and in inches, and an angle keeps its own limit in an inch job.
+TEST(NcValueRefusal, ALengthBeyondTheJobsUnitIsRefusedWhateverItsSign) {
+  const std::string BELOW_MM = " is below -99999.999, beyond what an NC program can carry";
+  const std::string ABOVE_INCH = " is above 9999.9999, beyond what an NC program can carry";
+  const std::string BELOW_INCH = " is below -9999.9999, beyond what an NC program can carry";
+  struct Case {
+    bool inch;
+    NcValueKind kind;
+    double value;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {false, NC_VALUE_LENGTH, -1e6, "its X coordinate of -1000000" + BELOW_MM},
+      {false, NC_VALUE_LENGTH, -99999.9996, "its X coordinate of -99999.9996" + BELOW_MM},
+      {false, NC_VALUE_LENGTH, -99999.999, ""},
+      {false, NC_VALUE_LENGTH, -99000.0, ""},
+      {false, NC_VALUE_ANGLE, -2e5, "its X coordinate of -200000" + BELOW_MM},
+      {true, NC_VALUE_LENGTH, 50000.0, "its X coordinate of 50000" + ABOVE_INCH},
+      {true, NC_VALUE_LENGTH, 10000.5, "its X coordinate of 10000.5" + ABOVE_INCH},
+      {true, NC_VALUE_LENGTH, -10000.5, "its X coordinate of -10000.5" + BELOW_INCH},
+      {true, NC_VALUE_LENGTH, -3e7, "its X coordinate of -30000000" + BELOW_INCH},
+      {true, NC_VALUE_LENGTH, -9990.0, ""},
+      {true, NC_VALUE_ANGLE, 50000.0, ""},
+      {true, NC_VALUE_LENGTH, GATE_NAN, "its X coordinate of nan is not a number"},
+  };
+  for (const Case& c : cases) {
+    g_job_settings.units = c.inch ? JOB_UNITS_INCH : JOB_UNITS_MILLIMETRE;
+    set_nc_written_form(c.inch, 2, false);
+    EXPECT_EQ(nc_value_refusal("X coordinate", c.value, c.kind), c.refusal)
+        << nc_value_text(c.value) << " kind " << c.kind << (c.inch ? " inch" : " mm");
+  }
+  g_job_settings = JobSettings{};
+  set_nc_written_form(false, 2, false);
+}
+
+// The shortcut answers as the whole gate does: seeded values of every kind in both units, of
+// either sign, from far inside the largest value to far beyond it and close about it, with the
+// values no program carries.
+TEST(NcValueRefusal, TheShortcutAnswersAsTheWholeGate) {
+  const NcValueKind kinds[] = {NC_VALUE_LENGTH, NC_VALUE_FEED,  NC_VALUE_SPEED,
+                               NC_VALUE_SIZE,   NC_VALUE_WRITTEN_SPEED, NC_VALUE_REVOLUTION_FEED,
+                               NC_VALUE_ANGLE,  NC_VALUE_PECK};
+  std::mt19937 random(120);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int refused = 0, passed = 0, differed = 0;
+  for (int k = 0; k < 4000; ++k) {
+    const bool inch = k % 2 == 1;
+    const NcValueKind kind = kinds[(k / 2) % std::size(kinds)];
+    const double most = nc_value_most(kind, inch);
+    double value;
+    switch (k % 7) {
+      case 0: value = most * std::pow(10.0, -8.0 + 11.0 * unit(random)); break;
+      case 1: value = most * (1.0 + (unit(random) - 0.5) * 2e-3); break;
+      case 2: value = most * (1.0 + (unit(random) - 0.5) * 2e-8); break;
+      case 3: value = most * (0.998 + 0.002 * unit(random)); break;
+      case 4: value = nc_value_most(kind, !inch) * (0.9 + 0.2 * unit(random)); break;
+      case 5: value = (k / 7) % 3 == 0 ? GATE_NAN : (k / 7) % 3 == 1 ? GATE_INF : 0.0; break;
+      default: value = std::pow(10.0, -6.0 + 14.0 * unit(random)); break;
+    }
+    if (unit(random) < 0.5) value = -value;
+    g_job_settings.units = inch ? JOB_UNITS_INCH : JOB_UNITS_MILLIMETRE;
+    set_nc_written_form(inch, static_cast<int>(unit(random) * 3), unit(random) < 0.2);
+    std::string problem = nc_value_problem(value, kind, inch);
+    if (problem.empty()) problem = nc_written_problem(value, kind);
+    const std::string whole =
+        problem.empty() ? "" : "its depth of " + nc_value_text(value) + " " + problem;
+    const std::string refusal = nc_value_refusal("depth", value, kind);
+    (refusal.empty() ? passed : refused)++;
+    if (refusal != whole && ++differed <= 5)
+      ADD_FAILURE() << nc_value_text(value) << " kind " << kind << (inch ? " inch" : " mm")
+                    << ": the run says \"" << refusal << "\", the gate \"" << whole << "\"";
+  }
+  EXPECT_EQ(differed, 0);
+  EXPECT_GT(refused, 1000);
+  EXPECT_GT(passed, 1000);
+  g_job_settings = JobSettings{};
   set_nc_written_form(false, 2, false);
 }
 

@@ -80,7 +80,7 @@ void set_surface(int code) {
 // hands the memory back, and the next allocation starts an empty path.
 TEST_F(PathCodeTest, AllocGivesTheInitialRoomOnceAndFreeGivesItBack) {
   path_fail_next_growth(true);
-  const float point[3] = {1.0f, 2.0f, 3.0f};
+  const double point[3] = {1.0, 2.0, 3.0};
   path_put_op(PATH_OP_FEED, point, 3);
   const int32_t op_bytes = g_path_code.op_count;
   ASSERT_GT(op_bytes, 0);
@@ -124,7 +124,7 @@ TEST_F(PathCodeTest, AppendsGrowTheBuffersAndKeepEveryOpcode) {
   for (int n = 0; n < 3000; ++n) {
     const std::string line = "G1 X" + std::to_string(n) + "\n";
     path_put_text_op(PATH_OP_LINE, line.c_str());
-    const float v[3] = {static_cast<float>(n), 0.0f, 0.0f};
+    const double v[3] = {static_cast<double>(n), 0.0, 0.0};
     path_put_op(PATH_OP_FEED, v, 3);
   }
   EXPECT_GT(g_path_code.op_capacity, PATH_INITIAL_OPS);
@@ -164,7 +164,7 @@ TEST_F(PathCodeTest, AnAllocationThatFailsIsToldAndLeavesNoBuffer) {
 // ---- reading ----------------------------------------------------------------------------------
 
 TEST_F(PathCodeTest, ReadingGivesBackParametersTextsAndOperands) {
-  const float speeds[3] = {30.0f, 12.0f, 5000.0f};
+  const double speeds[3] = {30.0, 12.0, 5000.0};
   path_put_op_with_byte(PATH_OP_SPEEDS, 1, speeds, 3);
   path_put_text_op(PATH_OP_COMMENT, "LETTER A");
   g_encoder_inputs.current_tool_block.tool_number = 7;
@@ -175,10 +175,10 @@ TEST_F(PathCodeTest, ReadingGivesBackParametersTextsAndOperands) {
   const std::vector<DecodedOp> ops = decode_path();
   ASSERT_EQ(op_codes(ops), "S*to$");
   EXPECT_EQ(ops[0].param, 1);
-  EXPECT_EQ(ops[0].values, (std::vector<float>{30.0f, 12.0f, 5000.0f}));
+  EXPECT_EQ(ops[0].values, (std::vector<double>{30.0f, 12.0f, 5000.0f}));
   EXPECT_EQ(ops[1].text, "LETTER A");
   EXPECT_EQ(ops[2].text, "7");
-  EXPECT_EQ(ops[3].values, (std::vector<float>{1.0f, 2.0f, -0.5f}));
+  EXPECT_EQ(ops[3].values, (std::vector<double>{1.0f, 2.0f, -0.5f}));
   EXPECT_FLOAT_EQ(g_pen_move.x, 1.0f);  // the contour start moves the pen
 }
 
@@ -193,7 +193,7 @@ TEST_F(PathCodeTest, AnUnknownOrCutOpcodeStopsTheWalkLoudly) {
       {"unknown opcode", [] { path_put_op('Q', nullptr, 0); }, PATH_READ_UNKNOWN},
       {"operands missing",
        [] {
-         const float v[4] = {1, 2, 3, 4};
+         const double v[4] = {1, 2, 3, 4};
          path_put_op(PATH_OP_START, v, 4);
          g_path_code.value_count -= 2;
        },
@@ -252,8 +252,10 @@ TEST_F(PathCodeTest, ARetractFollowedByAPlungeCancelsOnlyItself) {
        {{PEN_LINE, 1}, {PEN_RETRACT}, {PEN_UP}, {PEN_PLUNGE}}, "1", '1'},
       {"a later plunge takes nothing else",
        {{PEN_LINE, 1}, {PEN_RETRACT}, {PEN_PLUNGE}, {PEN_PLUNGE}}, "1Z", 'Z'},
-      {"of two retracts only the last goes",
-       {{PEN_LINE, 1}, {PEN_RETRACT}, {PEN_RETRACT}, {PEN_PLUNGE}}, "1z", 'z'},
+      // The second retract left from the rapid height, not from the cut: the plunge goes down
+      // (taking that retract back would leave the tool up where the cut goes on).
+      {"of two retracts neither goes",
+       {{PEN_LINE, 1}, {PEN_RETRACT}, {PEN_RETRACT}, {PEN_PLUNGE}}, "1zzZ", 'Z'},
       {"a rapid with length keeps both",
        {{PEN_LINE, 1}, {PEN_RETRACT}, {PEN_UP, 1}, {PEN_PLUNGE}}, "1z0Z", 'Z'},
       // The speeds leave last_op at the retract, but the retract is no longer at the end.
@@ -269,6 +271,40 @@ TEST_F(PathCodeTest, ARetractFollowedByAPlungeCancelsOnlyItself) {
     EXPECT_EQ(op_codes(decode_path(&result)), c.codes) << c.name;
     EXPECT_EQ(result, PATH_READ_END) << c.name;
     EXPECT_EQ(g_path_encoder.last_op, c.last_op) << c.name;
+  }
+}
+
+// The next depth pass of a ring that starts where the last one ended: the tool retracts, goes
+// nowhere, and plunges to the new depth. Only a plunge back to the depth the retract left takes
+// the retract back; to another depth the tool goes down, or the pass would be cut at the old one.
+TEST_F(PathCodeTest, APlungeToAnotherDepthAfterARetractGoesThere) {
+  struct Case {
+    const char* name;
+    bool rapid;   // a rapid of no length between the retract and the plunge
+    float depth;  // where the plunge goes
+    const char* codes;
+  };
+  const Case cases[] = {
+      {"back to the depth it left", false, CUT_Z, "1"},
+      {"back to the depth it left, after a rapid of no length", true, CUT_Z, "1"},
+      {"one pass deeper", false, CUT_Z - 0.5f, "1zZ"},
+      {"one pass deeper, after a rapid of no length", true, CUT_Z - 0.5f, "1zZ"},
+  };
+  for (const Case& c : cases) {
+    reset_path_code();
+    ASSERT_EQ(path_alloc(), 0);
+    g_pen_move.z = g_pen_move.cut_z = CUT_Z;
+    move(PEN_LINE, 1);
+    move(PEN_RETRACT);
+    if (c.rapid) move(PEN_UP);
+    g_pen_move.cut_z = c.depth;
+    move(PEN_PLUNGE);
+    const std::vector<DecodedOp> ops = decode_path();
+    EXPECT_EQ(op_codes(ops), c.codes) << c.name;
+    EXPECT_FLOAT_EQ(g_pen_move.z, c.depth) << c.name;
+    if (ops.back().code == PATH_OP_PLUNGE) {
+      EXPECT_FLOAT_EQ(ops.back().values[0], c.depth) << c.name;
+    }
   }
 }
 
@@ -432,9 +468,9 @@ TEST_F(PathCodeTest, AnArcKeptAsAnArcCarriesItsEndAndCentreOffset) {
   move(PEN_ARC_CCW, 0.0f, 0.0f);
   const std::vector<DecodedOp> ops = decode_path();
   ASSERT_EQ(op_codes(ops), "2c");
-  EXPECT_EQ(ops[0].values, (std::vector<float>{3.0f, 1.0f, 1.0f, 0.0f}));
+  EXPECT_EQ(ops[0].values, (std::vector<double>{3.0f, 1.0f, 1.0f, 0.0f}));
   EXPECT_EQ(ops[1].param, '3');
-  EXPECT_EQ(ops[1].values, (std::vector<float>{3.0f, 1.0f, -1.0f, 0.0f}));
+  EXPECT_EQ(ops[1].values, (std::vector<double>{3.0f, 1.0f, -1.0f, 0.0f}));
 }
 
 // ---- Z moves, drill points, program events ------------------------------------------------------
@@ -473,7 +509,7 @@ TEST_F(PathCodeTest, DrillPointsCarryTheCycleOfTheirOperation) {
     ASSERT_EQ(op_codes(ops), "u") << int(c.operation);
     EXPECT_EQ(ops[0].param, c.cycle) << int(c.operation);
     EXPECT_EQ(ops[0].values,
-              (std::vector<float>{1.5f, 1.25f, CUT_Z, RAPID_Z, 0.05f, 12.0f, -0.02f}));
+              (std::vector<double>{1.5f, 1.25f, CUT_Z, RAPID_Z, 0.05f, 12.0f, -0.02f}));
   }
 }
 
@@ -489,8 +525,8 @@ TEST_F(PathCodeTest, ProgramStartExpandsTheStartSectionThenPositionsAboveThePen)
   const std::vector<DecodedOp> ops = decode_path();
   ASSERT_EQ(op_codes(ops), "#######Ad");
   EXPECT_EQ(ops[0].text, "%\n");
-  EXPECT_EQ(ops[7].values, (std::vector<float>{CUT_Z, 2.0f, 3.0f, PATH_NO_Z}));
-  EXPECT_EQ(ops[8].values, (std::vector<float>{RAPID_Z}));
+  EXPECT_EQ(ops[7].values, (std::vector<double>{CUT_Z, 2.0f, 3.0f, PATH_NO_Z}));
+  EXPECT_EQ(ops[8].values, (std::vector<double>{RAPID_Z}));
   EXPECT_EQ(g_pen_move.dx, 0.0f);
   EXPECT_EQ(g_path_encoder.last_feed, 0.0f);
   EXPECT_EQ(g_path_encoder.last_op, 'A');
@@ -637,7 +673,7 @@ TEST_F(PathCodeTest, SpeedsCarryThePerRevolutionByte) {
   const std::vector<DecodedOp> ops = decode_path();
   ASSERT_EQ(op_codes(ops), "S");
   EXPECT_EQ(ops[0].param, 1);
-  EXPECT_EQ(ops[0].values, (std::vector<float>{30.0f, 12.0f, 18000.0f}));
+  EXPECT_EQ(ops[0].values, (std::vector<double>{30.0f, 12.0f, 18000.0f}));
 }
 
 TEST_F(PathCodeTest, CommentsNeedAPrintableTextAStyleAndAnNcOutput) {
@@ -775,18 +811,18 @@ TEST_F(PathCodeTest, LongMovesAreSubdividedOnCurvedSurfaces) {
 
 TEST(SubdivideMove, StepsAreWholeFractionsOfTheMove) {
   struct Case {
-    float dx, dy, step_length;
+    double dx, dy, step_length;
     int n;
   };
   const Case cases[] = {
-      {3.0f, 0.0f, 1.5707964f, 2}, {2.5f, 0.0f, 1.5707964f, 2}, {1.0f, 0.0f, 1.0f, 1},
-      {0.0f, 0.0f, 1.0f, 1},       {3.0f, 4.0f, 1.0f, 5},       {1.0f, 0.0f, 0.0f, 1},
+      {3.0, 0.0, 1.5707964, 2}, {2.5, 0.0, 1.5707964, 2}, {1.0, 0.0, 1.0, 1},
+      {0.0, 0.0, 1.0, 1},       {3.0, 4.0, 1.0, 5},       {1.0, 0.0, 0.0, 1},
   };
   for (const Case& c : cases) {
-    PointF step;
+    PointD step;
     EXPECT_EQ(subdivide_move(c.dx, c.dy, &step, c.step_length), c.n) << c.dx << "," << c.dy;
-    EXPECT_FLOAT_EQ(step.x, c.dx / c.n);
-    EXPECT_FLOAT_EQ(step.y, c.dy / c.n);
+    EXPECT_DOUBLE_EQ(step.x, c.dx / c.n);
+    EXPECT_DOUBLE_EQ(step.y, c.dy / c.n);
   }
 }
 

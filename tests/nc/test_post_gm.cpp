@@ -3,9 +3,11 @@
 // not handle.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,62 @@ TEST_F(PostGmTest, ArcCentreStaysWhereThePathPutIt) {
     EXPECT_NEAR(std::hypot(c.x - cx, c.y - cy), std::hypot(word('X') - cx, word('Y') - cy),
                 c.off + 2 * DIGIT * std::sqrt(2.0))
         << line;
+  }
+}
+
+// The start, the end and the centre of an arc are each rounded to the digits as they are
+// written, and together they can part the two radii a control reads by more than a digit: a half
+// circle of a slot far out was read 7.4406 at its start and 7.4392 at its end. Seeded arcs that
+// turn a useful way (short arcs and nearly whole turns aside, where no centre near the path's
+// could help), near and far from the origin, each way round, their centres written from the
+// start or absolute: both radii agree within a digit, and the centre stays within a digit and a
+// half of the path's.
+TEST_F(PostGmTest, AnArcsTwoRadiiAgreeWithinADigitAndItsCentreStaysNearThePaths) {
+  std::mt19937 random(120);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int n = 0; n < 300; ++n) {
+    restart();
+    const bool absolute_centres = n % 2 == 1, inch = n / 2 % 2 == 1;
+    if (absolute_centres) def_.arc_centre_mode = PP_ARC_CENTRES_ABSOLUTE;
+    g_job_settings.units = inch ? JOB_UNITS_INCH : JOB_UNITS_MILLIMETRE;
+    const double digit = inch ? 0.0001 : 0.001;
+    // Out to the farthest place a program of the unit carries.
+    const double place = std::array{10.0, 500.0, inch ? 9000.0 : 99000.0}[n / 4 % 3];
+    const double cx = (2 * unit(random) - 1) * place, cy = (2 * unit(random) - 1) * place;
+    const double r = (0.5 + 40 * unit(random)) * (inch ? 0.1 : 1);
+    const double a0 = 2 * PI * unit(random), turn = 0.5 + 5.2 * unit(random);
+    const bool ccw = unit(random) < 0.5;
+    const double a1 = a0 + (ccw ? turn : -turn);
+    const double sx = cx + r * std::cos(a0), sy = cy + r * std::sin(a0);
+    const double ex = cx + r * std::cos(a1), ey = cy + r * std::sin(a1);
+    op_byte('S', 0, {10, 10, 5000});
+    op('A', {-0.1, sx, sy, PATH_NO_Z});
+    op('d', {0.1});
+    op('Z', {-0.1});
+    op(ccw ? '3' : '2', {ex, ey, cx - sx, cy - sy});
+    ASSERT_EQ(run(), POST_DONE) << g_post_run.failure;
+    const std::vector<std::string> lines = nc_program_lines();
+    ASSERT_GE(lines.size(), 2u);
+    const std::string& arc = lines.back();
+    ASSERT_EQ(arc.rfind(ccw ? "G03" : "G02", 0), 0u) << arc;
+    auto word = [](const std::string& line, char letter) {
+      const size_t at = line.find(letter);
+      return at == std::string::npos ? NAN : std::stod(line.substr(at + 1));
+    };
+    // The start as the rapid to it wrote it.
+    double wx = NAN, wy = NAN;
+    for (size_t k = 0; k + 1 < lines.size(); ++k) {
+      if (!std::isnan(word(lines[k], 'X'))) wx = word(lines[k], 'X');
+      if (!std::isnan(word(lines[k], 'Y'))) wy = word(lines[k], 'Y');
+    }
+    ASSERT_FALSE(std::isnan(wx) || std::isnan(wy)) << arc;
+    const double wcx = (absolute_centres ? 0 : wx) + word(arc, 'I');
+    const double wcy = (absolute_centres ? 0 : wy) + word(arc, 'J');
+    const double from_start = std::hypot(wx - wcx, wy - wcy);
+    const double from_end = std::hypot(word(arc, 'X') - wcx, word(arc, 'Y') - wcy);
+    EXPECT_LE(std::fabs(from_start - from_end), digit * (1 + 1e-6))
+        << arc << " from X" << wx << " Y" << wy << ": radii " << from_start << " and " << from_end;
+    EXPECT_LE(std::hypot(wcx - cx, wcy - cy), 1.5 * digit * (1 + 1e-6)) << arc;
   }
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 struct Move {
   char code;
-  float dx, dy;
+  double dx, dy;
 };
 
 class GlyphDecoderTest : public ::testing::Test {

@@ -183,7 +183,7 @@ TEST(TrueTypeOutlines, AFaceNobodyHasGivesLiberationSansAndIdsAreShared) {
 }
 
 TEST(TrueTypeOutlines, QuadraticsFlattenAsTheirCurvatureAsks) {
-  std::vector<float> xs, ys;
+  std::vector<double> xs, ys;
   // A control point on the line between the ends: two points.
   EXPECT_EQ(flatten_quadratic(0, 0, 1, 0, 2, 0, 0.001, false, &xs, &ys), 2);
   // w = 1, tolerance 0.001: trunc(1 / sqrt(0.004)) + 2 = 17 points, at most 4 while editing.

@@ -1,0 +1,46 @@
+#include "cam/tool_path_places.h"
+
+#include <utility>
+
+ToolPathPlacesState g_tool_path_places;
+
+namespace {
+
+bool rounds_to(const PointD& place, const PointF& kept) {
+  return static_cast<float>(place.x) == kept.x && static_cast<float>(place.y) == kept.y;
+}
+
+const ToolPathPlaces* places_of(const DrawingItem* item, int32_t k) {
+  const auto found = g_tool_path_places.by_item.find(item);
+  if (found == g_tool_path_places.by_item.end() || k < 0) return nullptr;
+  const ToolPathPlaces& places = found->second;
+  const size_t at = static_cast<size_t>(k);
+  if (at >= places.nodes.size() || at >= places.centres.size()) return nullptr;
+  return &places;
+}
+
+}  // namespace
+
+void keep_tool_path_places(const DrawingItem* item, ToolPathPlaces places) {
+  g_tool_path_places.by_item[item] = std::move(places);
+}
+
+void forget_tool_path_places() { g_tool_path_places.by_item.clear(); }
+
+PointD get_tool_path_node(const DrawingItem* item, int32_t k) {
+  const PointF kept = item_nodes(item)[k].point;
+  const ToolPathPlaces* places = places_of(item, k);
+  if (places != nullptr && rounds_to(places->nodes[static_cast<size_t>(k)], kept))
+    return places->nodes[static_cast<size_t>(k)];
+  return PointD{kept.x, kept.y};
+}
+
+PointD get_tool_path_centre(const DrawingItem* item, int32_t k) {
+  const PointF kept = item_nodes(item)[k].centre;
+  const ToolPathPlaces* places = places_of(item, k);
+  if (places != nullptr && rounds_to(places->centres[static_cast<size_t>(k)], kept))
+    return places->centres[static_cast<size_t>(k)];
+  return PointD{kept.x, kept.y};
+}
+
+void reset_tool_path_places() { g_tool_path_places = ToolPathPlacesState{}; }
