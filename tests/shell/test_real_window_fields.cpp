@@ -148,11 +148,14 @@ TEST_F(RealWindowFields, TheFirstClickOnOkAfterTypingClosesTheForm) {
       << "one click on OK left the form open";
 }
 
-// A value read in part ("1.2.3") and then one click on OK: the word on what was read comes up
-// first and brings the pointer onto its box; once it is answered the click still closes the
-// form. It once went on to the row under the box, and opened a pick list there instead.
+// A value that is not one number ("1.2.3") and then one click on OK: the word refusing it comes
+// up first and brings the pointer onto its box; once it is answered the click still closes the
+// form, and the row keeps the value it had. It once went on to the row under the box, and opened
+// a pick list there instead.
 TEST_F(RealWindowFields, TheClickOnOkActsAfterTheWordOnAValueReadInPart) {
   open_preferences();
+  ASSERT_TRUE(window_.wait_for_text("Clearance over curved")) << "Preferences did not open";
+  const std::string kept = shown("Clearance over curved surfaces:");
   const uint32_t ground = form_ground(window_.capture());
   window_.click(CLEARANCE_X, CLEARANCE_Y);
   window_.key("ctrl+BackSpace");
@@ -169,7 +172,7 @@ TEST_F(RealWindowFields, TheClickOnOkActsAfterTheWordOnAValueReadInPart) {
       << "the click on OK did not close the form after the word was answered";
   open_preferences();
   ASSERT_TRUE(window_.wait_for_text("Clearance over curved")) << "Preferences did not open again";
-  EXPECT_EQ(shown("Clearance over curved surfaces:"), "1.2");
+  EXPECT_EQ(shown("Clearance over curved surfaces:"), kept);
 }
 
 }  // namespace
