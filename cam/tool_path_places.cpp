@@ -19,6 +19,16 @@ const ToolPathPlaces* places_of(const DrawingItem* item, int32_t k) {
   return &places;
 }
 
+// The worked-out place of record k's node or centre (`which`) while the item's float still rounds
+// from it; the float otherwise: the item was changed since the engine made it.
+PointD worked_out_or_kept(const DrawingItem* item, int32_t k,
+                          std::vector<PointD> ToolPathPlaces::*which, PointF kept) {
+  const ToolPathPlaces* places = places_of(item, k);
+  if (places != nullptr && rounds_to((places->*which)[static_cast<size_t>(k)], kept))
+    return (places->*which)[static_cast<size_t>(k)];
+  return PointD{kept.x, kept.y};
+}
+
 }  // namespace
 
 void keep_tool_path_places(const DrawingItem* item, ToolPathPlaces places) {
@@ -28,19 +38,11 @@ void keep_tool_path_places(const DrawingItem* item, ToolPathPlaces places) {
 void forget_tool_path_places() { g_tool_path_places.by_item.clear(); }
 
 PointD get_tool_path_node(const DrawingItem* item, int32_t k) {
-  const PointF kept = item_nodes(item)[k].point;
-  const ToolPathPlaces* places = places_of(item, k);
-  if (places != nullptr && rounds_to(places->nodes[static_cast<size_t>(k)], kept))
-    return places->nodes[static_cast<size_t>(k)];
-  return PointD{kept.x, kept.y};
+  return worked_out_or_kept(item, k, &ToolPathPlaces::nodes, item_nodes(item)[k].point);
 }
 
 PointD get_tool_path_centre(const DrawingItem* item, int32_t k) {
-  const PointF kept = item_nodes(item)[k].centre;
-  const ToolPathPlaces* places = places_of(item, k);
-  if (places != nullptr && rounds_to(places->centres[static_cast<size_t>(k)], kept))
-    return places->centres[static_cast<size_t>(k)];
-  return PointD{kept.x, kept.y};
+  return worked_out_or_kept(item, k, &ToolPathPlaces::centres, item_nodes(item)[k].centre);
 }
 
 void reset_tool_path_places() { g_tool_path_places = ToolPathPlacesState{}; }

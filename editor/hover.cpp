@@ -263,6 +263,13 @@ void take_hit(DrawingItem* item, LinkRecord* link, int kind, int16_t selector) {
   }
 }
 
+// The records a pick passes over: links hidden while invisible links are, and those that are no
+// link (a gap, a record marked out).
+bool passed_over_by_picks(const LinkRecord* r) {
+  if ((r->link_flags & LINK_INVISIBLE) != 0 && g_draw_style.hide_invisible_links != 0) return true;
+  return r->code < -9999.0f || r->code == LINK_GAP;
+}
+
 // A link the point cannot hit: it lies outside the link's box by more than the tolerance, and
 // off any centre the link has. Spline runs are tested whole, so they are never passed over here.
 bool clearly_missed(const LinkRecord* r, const PointF& p, float tol) {
@@ -425,8 +432,7 @@ int pick_under_crosshairs() {
       }
       const bool symmetric = (item_nodes(item)->node_flags & NODE_SYMMETRY_MASK) != 0;
       for (; r < closing; ++r) {
-        if ((r->link_flags & LINK_INVISIBLE) != 0 && g_draw_style.hide_invisible_links != 0) continue;
-        if (r->code < -9999.0f || r->code == LINK_GAP) continue;
+        if (passed_over_by_picks(r)) continue;
         if (symmetric && link_index_of(r) == 1) continue;
         const EventCode code = pending_input();
         if (code != 0) {
@@ -508,8 +514,7 @@ bool point_on_item(DrawingItem* item, PointF p) {
       std::hypot(static_cast<double>(r->centre.x) - p.x, static_cast<double>(r->centre.y) - p.y) <= tol)
     return true;
   for (LinkRecord* closing = item_closing_record(item); r < closing; ++r) {
-    if ((r->link_flags & LINK_INVISIBLE) != 0 && g_draw_style.hide_invisible_links != 0) continue;
-    if (r->code < -9999.0f || r->code == LINK_GAP || clearly_missed(r, p, tol)) continue;
+    if (passed_over_by_picks(r) || clearly_missed(r, p, tol)) continue;
     LinkRecord* at = r;
     int16_t selector = 0;
     const int kind = test_link(item, &at, &selector, p);
