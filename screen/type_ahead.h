@@ -16,8 +16,9 @@
 //   it set aside ("Set aside: " and the keys as typed), and it guards only while it stands: a key
 //   typed after it was answered goes to what comes next.
 // - A window that asks nothing guards nothing: a save under the file's own name sets no key aside.
-// - What no window could take goes at once (keys pending while the program starts, or while its
-//   input was suspended for a system dialog); where they were typed for something that did not
+// - Keys typed while the program starts are for the page it opens on. What no window could take
+//   goes at once (keys pending while its input was suspended for a system message, which comes
+//   only before its screen or at its end); where they were typed for something that did not
 //   come (a page that did not open), the screen says which went.
 // - A notice that comes up while the typing is for something after it (the page opening, the
 //   state that refused a key) leaves the keys queued for that, under a TypingPassesNotices.

@@ -176,7 +176,9 @@ void draw_page_under_windows() {
 }
 
 int page_loop() {
-  drop_type_ahead();
+  // Keys typed while the program started are for the page it opens on; what else came then
+  // (a press on a screen not yet drawn, motion) aimed at nothing.
+  drop_all_but_type_ahead();
   choose_start_page();
   set_window_title();
   show_startup_notice();

@@ -190,7 +190,7 @@ void run_program() {
   } else {
     install_main_window_proc();
     g_startup.in_page_loop = true;
-    drop_type_ahead();
+    drop_all_but_type_ahead();
     page_loop();
     g_startup.in_page_loop = false;
     restore_window_proc();
@@ -625,7 +625,7 @@ void finish_start() {
     load_list->help_texts[1] = LOAD_LIST_HELP_EDIT;
   }
   init_join_gap();
-  drop_type_ahead();
+  drop_all_but_type_ahead();
 }
 
 }  // namespace
@@ -781,7 +781,9 @@ int app_startup() {
   open_picture_file((g_startup.program_folder + g_startup.names.picture).c_str());
   read_post_processors(g_startup.program_folder, metric_file_set());
   layout_paint_boxes();
-  poll_input_code(0);
+  // What the layout posted goes; the keys the hand typed while the program started stay for
+  // its first page.
+  drop_all_but_type_ahead();
   create_tool_list();
   if (g_preferences.first_run) make_factory_cam_defaults(metric_file_set());
   create_drawing_window();

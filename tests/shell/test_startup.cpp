@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -661,6 +662,31 @@ TEST_F(StartupTest, ClickingAPageTabSwitchesToThatPage) {
   EXPECT_EQ(pages.front(), "Drawing       ");
   EXPECT_EQ(pages.back(), "Utilities     ");
   EXPECT_NE(std::find(pages.begin(), pages.end(), "Job setup     "), pages.end());
+}
+
+// Keys the hand typed while the program was starting are for the page it opens on: typed a
+// moment before the window could take them, they act as typed a moment after.
+TEST_F(StartupTest, KeysTypedWhileTheProgramStartsAreForItsFirstPage) {
+  lay_out_all();
+  first_run_defaults();
+  g_preferences.start_page_choice = 0;  // the page left last
+  g_preferences.current_page = PAGE_DRAWING;
+  std::string error;
+  ASSERT_TRUE(write_preferences_file((folder_ / PREFERENCES_FILE_NAME).string(), &error)) << error;
+  // A press made before the screen stood aims at nothing and goes; the key after it stays.
+  headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, 40, 200);
+  headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, 40, 200);
+  headless_inject_keystroke(VK_ESCAPE, 0);
+  std::string title = "(none)";
+  g_driver.at_page_loop = [&] {
+    if (g_windows.active != nullptr) title = g_windows.active->title;
+  };
+  g_driver.step = [] {
+    headless_inject_keystroke(VK_ESCAPE, 0);
+    return g_driver.waits_in_page_loop > 3;
+  };
+  EXPECT_EQ(run_program(), 0);
+  EXPECT_EQ(title, "Drawing menu") << "the menu Esc opens on the Drawing page";
 }
 
 // Started on the page a user left last, the first click on another page's tab takes the user
