@@ -144,6 +144,24 @@ void draw_browser(FileBrowser* b) {
 
 // ---- The name entry --------------------------------------------------------------------------
 
+// The browser whose name is being typed, and its box: a redraw of the screen while the entry
+// waits (a resize, the box uncovered) draws them again under the entry's line.
+struct NamingBrowser {
+  FileBrowser* browser = nullptr;
+  FramedBox* box = nullptr;
+};
+NamingBrowser g_naming;
+
+void repaint_naming_browser() {
+  TextLine* entry = g_windows.active_node;
+  store_window_state();
+  if (g_naming.box != nullptr) redraw_framed_box(g_naming.box);
+  if (g_naming.browser != nullptr) draw_browser(g_naming.browser);
+  // The entry's line stands over the name row the browser has just drawn.
+  activate_window(entry);
+  request_full_redraw();
+}
+
 // Edits the name in the entry line; `first` is put in front of the queue for the entry to read
 // first. The key that ended the entry decides where the browser goes.
 BrowserStep edit_name(FileBrowser* b, EventCode first, bool replace) {
@@ -152,8 +170,11 @@ BrowserStep edit_name(FileBrowser* b, EventCode first, bool replace) {
   if (first != 0) push_input_code_front(first);
   const uint32_t flags = FIELD_PATH | (replace ? FIELD_SELECT_ALL : 0);
   const int width = std::min(name_columns(b), ENTRY_MOST_CHARS);
+  void (*const repaint)() = g_entry.repaint_hook;
+  g_entry.repaint_hook = g_naming.box != nullptr ? repaint_naming_browser : nullptr;
   const int16_t result = edit_text_line(text, name_row(b), name_column(b), nullptr, flags, width,
                                         EXIT_UP | EXIT_DOWN);
+  g_entry.repaint_hook = repaint;
   // An entry that ended without reading the key handed to it leaves it in front: drop it, or
   // the browser would hand it over again and again.
   if (result == 0 && first != 0 && poll_input_code(EVENT_PEEK_LIMIT) == first) poll_input_code(0);
@@ -336,6 +357,8 @@ BrowserStep run_file_browser(FileBrowser* browser) {
   if (!open_framed_box(&box, browser->top_row, browser->left_column, browser->bottom_row,
                        browser->right_column, browser->title.c_str()))
     return BROWSER_CANCELLED;
+  const NamingBrowser outer = g_naming;
+  g_naming = {browser, &box};
   BrowserStep step = BROWSER_GO_ON;
   while (step == BROWSER_GO_ON) {
     draw_browser(browser);
@@ -349,6 +372,7 @@ BrowserStep run_file_browser(FileBrowser* browser) {
     }
     step = browser_apply_code(browser, code);
   }
+  g_naming = outer;
   close_framed_box(&box);
   return step;
 }

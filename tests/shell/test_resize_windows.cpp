@@ -56,6 +56,9 @@ struct Kind {
   bool in_place;       // a window over the page, kept in the cells it stood in
   // Why the screen after the resize is not compared (a known fault left open), or null.
   const char* screen_left = nullptr;
+  // Words the window shows after the resize, read off the screen's cells (null: none asked): a
+  // window kept in its cells is compared by the page's edges only, which do not see it.
+  const char* shows = nullptr;
 };
 
 const Kind KINDS[] = {
@@ -68,8 +71,8 @@ const Kind KINDS[] = {
      "type 1\nkey Enter\ntype 0.5\nkey Enter\nwait 300\n{OK}wait 500\nkey Esc\nwait 500\n",
      false, false},
     {"File name entry, half typed", "key Ctrl+S\nwait 300\ntype pla\n",
-     "type te\nkey Enter\nwait 600\n", true, true,
-     "the Save as dialog under the entry line is not drawn again"},
+     "type te\nkey Enter\nwait 600\n", true, true, nullptr,
+     "Type a name, Enter"},
     {"Drawing menu", "key Esc\nwait 300\n", "key Esc\nwait 300\n", false, true},
     {"File menu", "key Alt+f\nwait 300\n", "key Esc\nwait 300\n", false, true},
     {"Save question of a new job", "key Ctrl+F4\nwait 300\n", "key Esc\nwait 300\n", false, true},
@@ -135,8 +138,9 @@ class ResizeWindows : public ::testing::Test {
   }
 
   struct Run {
-    std::string job;  // the bytes of plate.job
-    fs::path screen;  // the picture of the screen once the window waits after the resize
+    std::string job;    // the bytes of plate.job
+    fs::path screen;    // the picture of the screen once the window waits after the resize
+    std::string cells;  // its normal cells as text
   };
 
   // The kind's window opened, then (resized: the window made `size`; else the program started at
@@ -148,7 +152,7 @@ class ResizeWindows : public ::testing::Test {
     std::string script = std::string("wait 300\nmove 150 300\nwait 300\n") + kind.open;
     if (resized)
       script += "resize " + std::to_string(size.width) + " " + std::to_string(size.height) + "\n";
-    script += "wait 300\nsync\npng screen\n" + with_ok_click(kind.after, size);
+    script += "wait 300\nsync\npng screen\ndump screen\n" + with_ok_click(kind.after, size);
     std::string tail = POLYLINE_SAVED;
     const std::string naming = "wait 300\ntype plate\nkey Enter\n";
     if (kind.names_the_job) tail.replace(tail.find(naming), naming.size(), "");
@@ -157,7 +161,8 @@ class ResizeWindows : public ::testing::Test {
         resized ? "" : "--size " + std::to_string(size.width) + "x" + std::to_string(size.height);
     const int status = run_headless_script(at, at / "program", at / "out", script, options);
     EXPECT_EQ(status, 0) << read_file_bytes((at / "out" / "stderr.txt").string());
-    return {read_file_bytes((at / "plate.job").string()), at / "out" / "screen.png"};
+    return {read_file_bytes((at / "plate.job").string()), at / "out" / "screen.png",
+            read_file_bytes((at / "out" / "screen.txt").string())};
   }
 
   void expect_as_if_started_at_size(const std::string& name, const Kind& kind, const Size& size) {
@@ -171,6 +176,10 @@ class ResizeWindows : public ::testing::Test {
           << "the window after the resize is not drawn for its size: " << resized.screen;
     else
       std::cout << kind.name << ": the screen is not compared (" << kind.screen_left << ")\n";
+    if (kind.shows != nullptr) {
+      EXPECT_NE(resized.cells.find(kind.shows), std::string::npos)
+          << "the window is not drawn again after the resize: " << resized.screen;
+    }
     EXPECT_TRUE(resized.job == started.job)
         << "the keys and clicks after the resize made another job";
   }
