@@ -432,8 +432,9 @@ AxisWords axis_words(const NcLineWords& words, const NcReaderState& s) {
 void follow_in_part(ImportRun* run, NcReaderState* s, const NcLineWords& plain, const std::string& lacking,
                     const std::string& cause) {
   const auto lacks = [&lacking](char letter) { return lacking.find(letter) != std::string::npos; };
-  take_codes(run, plain, s);
+  // An M6 of the line takes the tool its unread T word selected, which only the machine knows.
   if (lacks('T')) s->selected_tool = -1;
+  take_codes(run, plain, s);
   AxisWords axes = axis_words(plain, *s), missing, named;
   for (int a = 0; a < NC_AXIS_COUNT; ++a) {
     missing.has[a] = lacks(AXIS_LETTERS[a]);

@@ -14,6 +14,10 @@ import sys
 
 FOLDER_LIST = re.compile(r"set\(BRENVIK_FOLDERS\s+([^)]*)\)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+# An include through a macro, and a macro that names a header.
+MACRO_INCLUDE = re.compile(r'^\s*#\s*include\s+([A-Za-z_]\w*)')
+HEADER_MACRO = re.compile(r'^\s*#\s*define\s+([A-Za-z_]\w*)\s+([<"])([^>"]+)[>"]\s*$')
+ANY_MACRO = re.compile(r'^\s*#\s*define\s+([A-Za-z_]\w*)')
 
 
 def read_folder_order(tree):
@@ -41,20 +45,50 @@ def included_folder(tree, path, quote, name):
     return rel.split(os.sep)[0] if quote == '"' and "/" in rel and not rel.startswith("..") else None
 
 
-def folder_includes(tree, folder):
-    """Yields (path, line number, included folder) for every include of another folder."""
-    root = os.path.join(tree, folder)
-    for directory, _, files in sorted(os.walk(root)):
-        for name in sorted(files):
-            if not name.endswith((".h", ".hpp", ".cpp", ".cc")):
-                continue
-            path = os.path.join(directory, name)
-            with open(path, encoding="utf-8", errors="replace") as f:
-                for number, line in enumerate(f, start=1):
-                    match = INCLUDE.match(line)
-                    if not match:
+def source_files(tree, folders):
+    for folder in folders:
+        for directory, _, files in sorted(os.walk(os.path.join(tree, folder))):
+            for name in sorted(files):
+                if name.endswith((".h", ".hpp", ".cpp", ".cc")):
+                    yield folder, os.path.join(directory, name)
+
+
+def header_macros(tree, folders):
+    """The macros the tree's files define: {name: [(quote, header) or None]}, None for a
+    definition that names no header as it stands (a macro of arguments, a pasted name)."""
+    macros = {}
+    for _, path in source_files(tree, folders):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                named = HEADER_MACRO.match(line)
+                if named:
+                    macros.setdefault(named.group(1), []).append((named.group(2), named.group(3)))
+                else:
+                    other = ANY_MACRO.match(line)
+                    if other:
+                        macros.setdefault(other.group(1), []).append(None)
+    return macros
+
+
+def folder_includes(tree, folder, macros=None):
+    """Yields (path, line number, included folder) for every include of another folder; an
+    include through a macro of the tree reaches every header the macro is defined to name, and
+    one through a macro of the tree that names no header as it stands yields the folder "?"."""
+    macros = macros or {}
+    for _, path in source_files(tree, [folder]):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, start=1):
+                match = INCLUDE.match(line)
+                spelled = [(match.group(1), match.group(2))] if match else []
+                through = MACRO_INCLUDE.match(line) if not match else None
+                if through and through.group(1) in macros:
+                    # A macro of a library (outside the tree) is the library's own header.
+                    spelled = macros[through.group(1)]
+                for named in spelled:
+                    if named is None:
+                        yield os.path.relpath(path, tree), number, "?"
                         continue
-                    target = included_folder(tree, path, match.group(1), match.group(2))
+                    target = included_folder(tree, path, named[0], named[1])
                     if target is not None and target != folder:
                         yield os.path.relpath(path, tree), number, target
 
@@ -64,8 +98,13 @@ def check(tree):
     rank = {folder: i for i, folder in enumerate(order)}
     upward = []
     edges = set()
+    macros = header_macros(tree, order)
     for folder in order:
-        for path, number, target in folder_includes(tree, folder):
+        for path, number, target in folder_includes(tree, folder, macros):
+            if target == "?":
+                upward.append(f"{path}:{number}: {folder}/ includes through a macro that names no "
+                              "header as it stands: name the header")
+                continue
             if target not in rank:
                 continue
             edges.add((folder, target))

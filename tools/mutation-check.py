@@ -129,6 +129,17 @@ MUTATIONS = [
     ("nc", "the value gate cuts a written value down instead of rounding it", "nc/nc_value_gate.cpp",
      "  return std::round(value * scale) / scale;", "  return std::trunc(value * scale) / scale;",
      ["nc"]),
+    # The follow rule of a line the NC import leaves out, and the save's last step.
+    ("import", "an unread T word keeps the tool selected before it", "import/nc_reader.cpp",
+     "  if (lacks('T')) s->selected_tool = -1;\n", "", ["import"]),
+    ("import", "a drill cycle's unread depth is taken as a place the tool is left at unknown",
+     "import/nc_reader.cpp",
+     "  if (s->line_motion == NC_MOTION_DRILL) axes.has[NC_Z] = missing.has[NC_Z] = false;", "",
+     ["import"]),
+    ("platform", "the old file's second name is left behind once the backup is named",
+     "platform/safe_save.cpp",
+     "    folder.remove(pending_backup);\n    g_files.last_backup = backup;",
+     "    g_files.last_backup = backup;", ["platform"]),
 ]
 
 

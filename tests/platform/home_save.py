@@ -61,6 +61,13 @@ CALLS = [
     Calls("writes, moves, links, truncates or removes a file", ALWAYS, ALWAYS),
     Calls("runs another program, which may write any file", PROGRAMS, PROGRAMS),
     Calls("a library's own file writer", LIBRARY_WRITERS, LIBRARY_WRITERS),
+    # The kernel asked by number, a call looked up by its name, another program run through the
+    # platform's runner: each may write any file, whatever its arguments spell.
+    Calls("asks the kernel by number, which may write any file", ["syscall"], ["syscall"]),
+    Calls("looks up a call by its name, which may be one that writes", ["dlsym", "dlvsym"],
+          ["dlsym", "dlvsym"]),
+    Calls("runs another program through the platform's runner, which may write any file",
+          ["run_process"], ["run_process"]),
     Calls("opens a file with a mode that writes, or one it does not show",
           ["fopen", "fopen64", "fdopen", "SDL_RWFromFile", "TIFFOpen"],
           ["fopen", "fopen64", "fdopen", "SDL_RWFromFile", "TIFFOpen"], [1], mode_writes(1)),
@@ -76,6 +83,12 @@ CALLS = [
 ]
 
 ALLOWED = [
+    Allowed("platform/library_calls.cpp", "load_library_calls",
+            "looks up the codecs' and printing's calls by the names its callers list, none of them "
+            "a writer of files"),
+    Allowed("import/import_drawing.cpp", "explode_dxf",
+            "runs the block exploder, which writes only the output file the import names in the "
+            "run's folder"),
     Allowed("platform/files.cpp", "remove_folder_tree", "the run folder's own tree, removed at the end"),
     Allowed("platform/files.cpp", "stream_of", "the stream of a descriptor the save opened"),
     Allowed("platform/files.cpp", "open_data_file", "the home's data files, opened new in the program's folder"),

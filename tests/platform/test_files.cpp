@@ -654,3 +654,25 @@ TEST_F(Files, DataFileDeleteFailureIsTold) {
   EXPECT_EQ(delete_data_file("FOLDER.TMP"), -1);
   EXPECT_TRUE(fs::exists(at("FOLDER.TMP")));
 }
+
+// The old file's second name goes once the backup has the old file: also where the backup was a
+// name of the old file already, so that the rename onto it changed nothing and left both names.
+TEST_F(Files, SaveLeavesNoSecondNameBesideTheBackup) {
+  struct Case {
+    const char* label;
+    bool backup_is_a_link;  // job.BAK is another name of job.job before the save
+  };
+  for (const Case& c : {Case{"a separate backup", false}, Case{"a backup linked to the file", true}}) {
+    fs::remove_all(folder_);
+    fs::create_directory(folder_);
+    write_file_bytes(at("job.job"), "old contents");
+    if (c.backup_is_a_link) fs::create_hard_link(at("job.job"), at("job.BAK"));
+    else write_file_bytes(at("job.BAK"), "older backup");
+    std::string error;
+    EXPECT_EQ(save_file_safely(at("job.job"), write_new_contents, &error), SAVE_OK) << c.label << error;
+    EXPECT_EQ(read_file_bytes(at("job.job")), "new contents here") << c.label;
+    EXPECT_EQ(read_file_bytes(at("job.BAK")), "old contents") << c.label;
+    EXPECT_EQ(last_save_backup(), at("job.BAK")) << c.label;
+    EXPECT_EQ(names(), (std::vector<std::string>{"job.BAK", "job.job"})) << c.label;
+  }
+}

@@ -10,6 +10,9 @@ CALLS = [
     Calls("empties the event queue", ["flush_input"], ["flush_input"]),
     Calls("drops pending codes by a rule of its own", ["drop_pending_codes"],
           ["drop_pending_codes"]),
+    Calls("empties the window system's queue under the event queue",
+          ["SDL_FlushEvent", "SDL_FlushEvents", "SDL_PeepEvents"],
+          ["SDL_FlushEvent", "SDL_FlushEvents", "SDL_PeepEvents"]),
 ]
 
 ALLOWED = [

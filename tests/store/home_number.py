@@ -11,7 +11,14 @@ C_READERS = ["strtof", "strtod", "strtold", "strtol", "strtoul", "strtoll", "str
              "__isoc23_strtol", "__isoc23_strtoul", "__isoc23_strtoll", "__isoc23_strtoull",
              "atof", "atoi", "atol", "atoll", "sscanf", "vsscanf", "__isoc99_sscanf",
              "__isoc99_vsscanf", "__isoc23_sscanf", "scanf", "__isoc99_scanf", "fscanf",
-             "__isoc99_fscanf", "vfscanf", "__isoc99_vfscanf"]
+             "__isoc99_fscanf", "vfscanf", "__isoc99_vfscanf",
+             # The wide, locale and BSD spellings of the same readers.
+             "wcstof", "wcstod", "wcstold", "wcstol", "wcstoul", "wcstoll", "wcstoull", "wcstoimax",
+             "wcstoumax", "__isoc23_wcstol", "__isoc23_wcstoul", "__isoc23_wcstoll",
+             "__isoc23_wcstoull", "strtof_l", "strtod_l", "strtold_l", "strtol_l", "strtoul_l",
+             "strtoll_l", "strtoull_l", "__strtod_l", "__strtof_l", "__strtol_l", "strtoq",
+             "strtouq", "swscanf", "__isoc99_swscanf", "__isoc23_swscanf", "vswscanf",
+             "__isoc99_vswscanf", "wscanf", "fwscanf", "__isoc99_wscanf", "__isoc99_fwscanf"]
 CPP_READERS = ["std::stof", "std::stod", "std::stold", "std::stoi", "std::stol", "std::stoll",
                "std::stoul", "std::stoull", "std::from_chars"]
 # A stream's extraction into a number (its string extraction reads a word, not a number).
@@ -31,8 +38,13 @@ CALLS = [
     Calls("extracts a number from a stream",
           [("std::istream::operator>>", NUMBER_PARAMETERS),
            ("std::basic_istream::operator>>", NUMBER_PARAMETERS),
-           ("std::basic_istream::_M_extract", None), ("std::istream::_M_extract", None)],
-          ["std::basic_istream::operator>>", "std::operator>>"]),
+           ("std::basic_istream::_M_extract", None), ("std::istream::_M_extract", None),
+           # A locale's number reader, called or handed a stream.
+           ("std::num_get::get", None), ("std::num_get::do_get", None),
+           ("std::num_get::_M_extract_float", None), ("std::num_get::_M_extract_int", None),
+           ("std::num_get::id", None), ("std::use_facet", None, r"use_facet<std::num_get<"),
+           ("std::has_facet", None, r"has_facet<std::num_get<")],
+          ["std::basic_istream::operator>>", "std::operator>>", "std::num_get::get"]),
 ]
 
 ALLOWED = [

@@ -21,7 +21,10 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspa
 from tests.support.homes import build_view, homes  # noqa: E402
 from tests.support.homes.check_homes import judge_tree  # noqa: E402
 
-FILE = "commands/align_items.cpp"
+# The plants go into a file of each kind: one no home allows anything, and files where a home
+# allows one function (a call kept by the save's home, a number reader), whose other functions
+# are held all the same.
+FILES = ["commands/align_items.cpp", "platform/folder_scan.cpp", "ui/entry_line.cpp"]
 
 # What the plants use that the file does not include.
 PRELUDE = """
@@ -37,8 +40,17 @@ PRELUDE = """
 #include <string>
 #include <tuple>
 #include <utility>
+#include <cwchar>
+#include <iterator>
+#include <locale>
 #include <fcntl.h>
+#include <dlfcn.h>
+#include <locale.h>
+#include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <SDL2/SDL.h>
+#include "platform/process.h"
 #include "platform/files.h"
 #include "records/cam_params.h"
 #include "records/job_settings.h"
@@ -133,6 +145,23 @@ PLANTS = [
     Plant("link", SAVE,
           "int planted(const char* a, const char* b) { return ::link(a, b); /*HERE*/ }\n",
           call=True),
+    Plant("the kernel asked by number to open a file to write", SAVE,
+          "long planted(const char* p) {\n"
+          "  return syscall(SYS_openat, AT_FDCWD, p, O_WRONLY | O_CREAT, 0644); /*HERE*/\n"
+          "}\n", call=True),
+    Plant("the kernel asked by number to rename", SAVE,
+          "long planted(const char* a, const char* b) {\n"
+          "  return syscall(SYS_renameat2, AT_FDCWD, a, AT_FDCWD, b, 0); /*HERE*/\n"
+          "}\n", call=True),
+    Plant("fopen looked up by its name", SAVE,
+          "FILE* planted(const char* p) {\n"
+          "  void* found = dlsym(RTLD_DEFAULT, \"fopen\"); /*HERE*/\n"
+          "  return reinterpret_cast<FILE* (*)(const char*, const char*)>(found)(p, \"w\");\n"
+          "}\n", call=True),
+    Plant("cp run through the platform's runner", SAVE,
+          "void planted(const std::string& a, const std::string& b) {\n"
+          "  run_process(\"cp\", {a, b}); /*HERE*/\n"
+          "}\n", call=True),
     Plant("a data file opened to write", WRITERS,
           "void planted(const std::string& n) {\n"
           "  FILE* f = open_data_file(n, true); /*HERE*/\n"
@@ -178,6 +207,28 @@ PLANTS = [
           "  return v;\n"
           "}\n"
           "double planted(const char* t) { return planted_scan<double>(t); }\n", call=True),
+    Plant("a wide text's number", NUMBER,
+          "double planted(const wchar_t* t) { return std::wcstod(t, nullptr); /*HERE*/ }\n",
+          call=True),
+    Plant("a number read in a locale of its own", NUMBER,
+          "double planted(const char* t, locale_t l) { return strtod_l(t, nullptr, l); /*HERE*/ }\n",
+          call=True),
+    Plant("the BSD spelling of a long long's reader", NUMBER,
+          "long long planted(const char* t) { return strtoq(t, nullptr, 10); /*HERE*/ }\n",
+          call=True),
+    Plant("a locale's number reader", NUMBER,
+          "double planted(std::istream& in) {\n"
+          "  double v = 0;\n"
+          "  std::ios_base::iostate state{};\n"
+          "  std::use_facet<std::num_get<char>>(in.getloc()).get(std::istreambuf_iterator<char>(in), /*HERE*/\n"
+          "      std::istreambuf_iterator<char>(), in, state, v);\n"
+          "  return v;\n"
+          "}\n", call=True),
+    Plant("a stream's numbers read by an iterator", NUMBER,
+          "double planted(std::istream& in) {\n"
+          "  std::istream_iterator<double> numbers(in); /*HERE*/\n"
+          "  return *numbers;\n"
+          "}\n", call=True),
     # -- the unit factor
     Plant("the unit factor in two literals", UNITS,
           "double planted(double inches) {\n"
@@ -308,6 +359,13 @@ PLANTS = [
           "  void (*empty)() = &flush_input; /*HERE*/\n"
           "  empty();\n"
           "}\n", call=True),
+    Plant("the window system's queue emptied", TYPE_AHEAD,
+          "void planted() { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); /*HERE*/ }\n", call=True),
+    Plant("the window system's queue taken out", TYPE_AHEAD,
+          "int planted() {\n"
+          "  SDL_Event events[64];\n"
+          "  return SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT); /*HERE*/\n"
+          "}\n", call=True),
     Plant("the pending codes picked to drop by a rule of their own", TYPE_AHEAD,
           "bool planted_rule(EventCode, bool) { return true; }\n"
           "void planted() { drop_pending_codes(&planted_rule); /*HERE*/ }\n", call=True),
@@ -355,6 +413,14 @@ LOOK_ALIKES = [
      "void planted(CamParams* p, bool f) { p->finishing = f ? p->roughing : p->finishing; }\n"),
     ("a string stream read into a word",
      "void planted(const std::string& t) { std::istringstream words(t); std::string w; words >> w; }\n"),
+    ("a message naming a sheet",
+     "void planted(char* b, size_t n, int sheet) { std::snprintf(b, n, \"Sheet A%d\", sheet); }\n"),
+    ("a message naming a tool",
+     "std::string planted(int tool) {\n"
+     "  char b[64];\n"
+     "  std::snprintf(b, sizeof b, \"Tool T%d is not in the tool list\", tool);\n"
+     "  return b;\n"
+     "}\n"),
     ("two words read from a stream",
      "void planted(std::istream& in) { std::string first, second; in >> first >> second; }\n"),
 ]
@@ -424,43 +490,55 @@ def named(findings, path, line, home=None):
     return [f for f in findings if f.file == path and f.line == line and (home is None or f.home == home)]
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", required=True)
-    args = parser.parse_args()
-    view = build_view.BuildView(args.build)
-    with open(os.path.join(view.root, FILE), encoding="utf-8") as f:
+def plant_into(view, path):
+    """The failures of the plants and look-alikes in a copy of the file; (failures, seconds)."""
+    with open(os.path.join(view.root, path), encoding="utf-8") as f:
         text, marked, quiet = assemble(f.read())
     failures = []
     with tempfile.TemporaryDirectory(prefix="home-plants-") as folder:
-        obj, why = compile_copy(view, FILE, text, folder)
+        obj, why = compile_copy(view, path, text, folder)
         if obj is None:
-            print("the planted copy does not compile:\n" + why)
-            return 1
-        judge, _, seconds = judge_tree(args.build, 1, replaced={FILE: text}, only={FILE},
-                                       objects={FILE: obj}, check_stale=False)
+            return ["the planted copy of %s does not compile:\n%s" % (path, why)], 0.0
+        judge, _, seconds = judge_tree(view.build, 1, replaced={path: text}, only={path},
+                                       objects={path: obj}, check_stale=False)
         findings = judge.findings
         # The objects alone: the syntax tree's facts left out.
-        alone = homes.Judge(view.root, judge.homes, [], {}, {FILE: obj}, {FILE: text})
+        alone = homes.Judge(view.root, judge.homes, [], {}, {path: obj}, {path: text})
         alone.run(check_stale=False)
     for plant, line, first, last in marked:
-        if not named(findings, FILE, line, plant.home):
+        if not named(findings, path, line, plant.home):
             failures.append("%s: %s:%d not named by %s; what was named there: %s" % (
-                plant.what, FILE, line, plant.home,
-                [(f.home, f.what) for f in named(findings, FILE, line)] or "nothing"))
+                plant.what, path, line, plant.home,
+                [(f.home, f.what) for f in named(findings, path, line)] or "nothing"))
         # The line table gives the line of the instruction that makes the call, which the
         # optimiser may have moved to the next statement of the plant (a pointer's call).
         if plant.call and not [f for f in alone.findings if f.home == plant.home and
-                               f.file == FILE and first <= f.line <= last]:
+                               f.file == path and first <= f.line <= last]:
             failures.append("%s: %s:%d-%d not named by the object's symbols alone; they named: %s" % (
-                plant.what, FILE, first, last,
+                plant.what, path, first, last,
                 sorted({(f.line, f.what) for f in alone.findings if f.home == plant.home})))
     for what, first, last in quiet:
-        noisy = [f for f in findings if f.file == FILE and first <= f.line <= last]
+        noisy = [f for f in findings if f.file == path and first <= f.line <= last]
         if noisy:
-            failures.append("%s (look-alike, lines %d-%d) was named: %s" % (
-                what, first, last, [(f.line, f.home, f.what) for f in noisy]))
-    print("%d plants, %d look-alikes in %s, %.1f s" % (len(marked), len(quiet), FILE, seconds))
+            failures.append("%s (look-alike, lines %d-%d of %s) was named: %s" % (
+                what, first, last, path, [(f.line, f.home, f.what) for f in noisy]))
+    # No finding without its line.
+    for f in findings + alone.findings:
+        if f.file == path and f.line <= 0:
+            failures.append("%s named without a line: %s" % (path, f.what))
+    print("%d plants, %d look-alikes in %s, %.1f s" % (len(marked), len(quiet), path, seconds))
+    return failures, seconds
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True)
+    parser.add_argument("files", nargs="*", help="the program files to plant into (all kinds)")
+    args = parser.parse_args()
+    view = build_view.BuildView(args.build)
+    failures = []
+    for path in args.files or FILES:
+        failures += plant_into(view, path)[0]
     for failure in failures:
         print(failure)
     if failures:

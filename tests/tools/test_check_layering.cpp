@@ -45,6 +45,15 @@ TEST(CheckLayering, RefusesUpwardIncludesAndCyclesOfFolders) {
        1,
        {"low/a.cpp:2: low/ includes high/, a layer above it",
         "low/c.h:2: low/ includes high/, a layer above it"}},
+      // Through a macro of the file or of another file of the tree, two folders up, or a
+      // macro that names no header as it stands; a library's macro and one of the folder's own
+      // headers stay quiet (the run's count says so).
+      {"macros",
+       1,
+       {"low/a.cpp:2: low/ includes high/, a layer above it",
+        "low/b.cpp:2: low/ includes high/, a layer above it",
+        "low/e.cpp:2: low/ includes through a macro that names no header as it stands",
+        "low/deep/f.cpp:1: low/ includes high/, a layer above it", "4 upward include(s)"}},
   };
   for (const Case& c : cases) {
     const CheckRun run = run_check(std::string(BRENVIK_SOURCE_DIR "/tests/tools/layering/") +

@@ -10,6 +10,7 @@ uses (and then judges each by its function). A value home judges the facts of th
 import importlib.util
 import os
 import re
+import sys
 
 from . import symbols as symbol_view
 from . import syntax
@@ -21,6 +22,12 @@ class Allowed:
 
     def __init__(self, file, place, why):
         self.file, self.place, self.why = file, place, why
+        # Where the entry stands in its rule file, for a report about the entry itself.
+        caller = sys._getframe(1)
+        self.rule_file = os.path.relpath(caller.f_code.co_filename,
+                                         os.path.dirname(os.path.dirname(os.path.dirname(
+                                             os.path.dirname(os.path.abspath(__file__))))))
+        self.rule_line = caller.f_lineno
 
 
 class Calls:
@@ -30,15 +37,19 @@ class Calls:
 
     def __init__(self, what, symbols, names, args=(), writes=None):
         self.what = what
-        self.symbols = [(s, None) if isinstance(s, str) else s for s in symbols]
+        # Each symbol: (name, a pattern of its parameters or None, a pattern of the whole
+        # demangled symbol or None: the facet a std::use_facet takes shows only there).
+        self.symbols = [(s, None, None) if isinstance(s, str) else (tuple(s) + (None,))[:3]
+                        for s in symbols]
         self.names = list(names)
         self.args = list(args)
         self.writes = writes
 
-    def matches_symbol(self, name, params):
-        for wanted, pattern in self.symbols:
+    def matches_symbol(self, name, params, raw=""):
+        for wanted, pattern, whole in self.symbols:
             if name == wanted and (pattern is None or
-                                   (params is not None and re.search(pattern, params))):
+                                   (params is not None and re.search(pattern, params))) and \
+                    (whole is None or re.search(whole, raw)):
                 return True
         return False
 
@@ -144,12 +155,12 @@ class Judge:
     def finish(self, home, used, check_stale):
         for i, entry in enumerate(home.allowed):
             if not entry.why.strip():
-                self.findings.append(Finding(home.name, entry.file, 0, entry.place,
-                                             "an allowed place without its reason"))
+                self.findings.append(Finding(home.name, entry.rule_file, entry.rule_line, entry.place,
+                                             "an allowed place (%s) without its reason" % entry.file))
             elif check_stale and i not in used:
-                self.findings.append(Finding(home.name, entry.file, 0, entry.place,
-                                             "allowed, but no longer does what the home keeps: "
-                                             "take it out of the list"))
+                self.findings.append(Finding(home.name, entry.rule_file, entry.rule_line, entry.place,
+                                             "allowed (%s), but no longer does what the home "
+                                             "keeps: take it out of the list" % entry.file))
 
     # -- call homes
 
@@ -173,30 +184,110 @@ class Judge:
                 how = calls.what if fact["kind"] == "call" else calls.what + " (named, not called)"
                 self.findings.append(Finding(home.name, fact["file"], fact["line"], fact["place"], how))
         # The objects: every reference to one of the calls must stand where the syntax tree shows
-        # the call (in the same function); one it does not show is named by the line table.
-        allowed_files = {a.file for a in home.allowed}
+        # the call (in the same function), or in an allowed function of the file; a file with an
+        # allowed place is held so at every other place. One the syntax tree does not show is
+        # named by the line table; where the line table does not tell (a reference from data,
+        # a table of functions), by the first line of the source that names it.
         for source, refs in self.objects_refs.items():
-            if source in allowed_files:
-                continue
             read = set(self.read_by_source.get(source, [])) | {source}
             for index, calls in enumerate(home.calls):
-                hits = [(n, p, raw) for n, p, raw in refs if calls.matches_symbol(n, p)]
+                hits = [(n, p, raw) for n, p, raw in refs if calls.matches_symbol(n, p, raw)]
                 if not hits:
                     continue
                 shown = [f for f in self.facts if f["kind"] in ("call", "ref") and
                          f["name"] in calls.names and f["file"] in read]
                 lines = self.reference_lines(self.objects[source], {(n, p) for n, p, _ in hits})
                 for n, p, raw in hits:
-                    for file, line, function in lines.get((n, p)) or [("", 0, "")]:
-                        if shown and (not file or any(
-                                f["file"] == file and (f["place"] == function or f["line"] == line)
-                                for f in shown)):
-                            continue  # the syntax tree shows it there, and judges it
+                    places = lines.get((n, p)) or [("", 0, "")]
+                    # The optimiser may give a call the line of the code it was inlined into: a
+                    # call the syntax tree shows that no reference's place matches stands for
+                    # one reference placed elsewhere in its file, one for one.
+                    matched = {id(f) for f in shown for file, line, function in places
+                               if f["file"] == file and (f["place"] == function or f["line"] == line)}
+                    spare = {}
+                    for f in shown:
+                        if id(f) not in matched and f["kind"] == "call":
+                            spare[f["file"]] = spare.get(f["file"], 0) + 1
+                    taken = set()  # the places that stand for a spare call (a call's hot and
+                                   # cold parts are two references at one place)
+
+                    def spare_call(file, place):
+                        if place in taken:
+                            return True
+                        if spare.get(file, 0) > 0:
+                            spare[file] -= 1
+                            taken.add(place)
+                            return True
+                        return False
+                    for file, line, function in places:
+                        if file:
+                            # The same function, the same line, or the first line of the
+                            # function the syntax tree shows it in (where the line table puts
+                            # what the optimiser moved to the function's start).
+                            if any(f["file"] == file and (f["place"] == function or f["line"] == line or
+                                                          f.get("function") == "%s:%d" % (file, line))
+                                   for f in shown):
+                                continue  # the syntax tree shows it there, and judges it
+                            if self.allowed_place(home, file, function, used):
+                                continue
+                        elif any(f["kind"] == "ref" for f in shown) or \
+                                (function and any(f["place"] == symbol_view.enclosing_function(function)
+                                                  for f in shown)) or \
+                                (not symbol_view.in_library(function) and
+                                 spare_call(source, (source, 0, function))):
+                            continue  # shown named as data, in the function that holds it, or
+                                      # a call shown in the file (never for a reference from a
+                                      # library template the file instantiated: that call is
+                                      # the template's, which the syntax tree does not show)
+                        else:
+                            line, function = self.named_place(source, n, function)
+                            file = source
                         self.findings.append(Finding(
-                            home.name, file or source, line, function,
+                            home.name, file, line, function,
                             "%s: its object references %s where the syntax tree shows no such "
                             "call" % (calls.what, raw)))
         self.finish(home, used, check_stale)
+
+    def defined_at(self, files, name):
+        """(file, line) of the function's definition among the files, as the syntax tree shows
+        its facts, else as its text names it first; the first file's line 1 when neither does."""
+        for fact in self.facts:
+            if fact.get("file") in files and fact.get("place") == name and fact.get("line"):
+                return fact["file"], fact["line"]
+        for path in files:
+            line, _ = self.named_place(path, name)
+            if self.line_text(path, line) and re.search(r"\b%s\b" % re.escape(name), self.line_text(path, line)):
+                return path, line
+        return files[0], 1
+
+    def named_place(self, source, name, holder=""):
+        """(line, function) of the first line of the source that names the symbol or the library
+        function that holds the reference (std::basic_ofstream as ofstream, the template
+        std::istream_iterator<double>::_M_read as istream_iterator); (1, "") when its text names
+        neither."""
+        words = []
+        for qualified in (name, symbol_view.split_symbol(holder)[0] if holder else ""):
+            for part in reversed(qualified.split("::")):
+                if part.startswith("basic_"):
+                    part = part[len("basic_"):]
+                if re.fullmatch(r"[A-Za-z][A-Za-z0-9_]*", part) and not part.startswith("_") and \
+                        part not in ("std", "operator", "__gnu_cxx", "__detail"):
+                    words.append(part)
+        self.line_text(source, 1)
+        text = self.texts.get(source, "")
+        for word in words:
+            for number, content in enumerate(text.split("\n"), 1):
+                if re.search(r"\b%s\b" % re.escape(word), content):
+                    return number, self.function_at(source, number)
+        return 1, ""
+
+    def function_at(self, source, line):
+        """The function the syntax tree shows nearest before the line of the source."""
+        best = (0, "")
+        for fact in self.facts:
+            if fact.get("file") == source and fact.get("place") and best[0] < fact.get("line", 0) <= line:
+                best = (fact["line"], fact["place"])
+        return best[1]
 
     def reference_lines(self, obj, names):
         """Where the object references the names, kept in the build folder by the object's
@@ -251,13 +342,15 @@ class Judge:
         open_names = {e.place for e in entries}
         for entry in entries:
             if not entry.why.strip():
-                self.findings.append(Finding(home.name, entry.file, 0, entry.place,
-                                             "an entry of the one save without its reason"))
+                self.findings.append(Finding(home.name, entry.rule_file, entry.rule_line, entry.place,
+                                             "an entry of the one save (%s) without its reason" %
+                                             entry.file))
         for name in sorted(n.split("::")[-1] for n in defined):
             if name in writers and name not in fenced and name not in open_names and \
                     "::" not in name and not name.startswith("operator"):
+                file, line = self.defined_at(home_files, name)
                 self.findings.append(Finding(
-                    home.name, home_files[0], 0, name,
+                    home.name, file, line, name,
                     "a function of the save's home that writes, moves or removes files: fence "
                     "it among the home's writers, or name it as an entry every folder may call"))
 

@@ -138,7 +138,11 @@ def placed(obj, folder):
     inlined calls of each place can be looked up (in an object, each section starts at 0)."""
     out = os.path.join(folder, os.path.basename(obj) + ".elf")
     made = subprocess.run(["g++", "-nostdlib", "-no-pie", "-Wl,--unresolved-symbols=ignore-all",
-                           "-Wl,--emit-relocs", "-Wl,-e,0", obj, "-o", out],
+                           "-Wl,--emit-relocs", "-Wl,-e,0",
+                           # A hidden symbol the C library's start files define, which an object
+                           # with a static object's destructor references; a reference the link
+                           # cannot leave unresolved.
+                           "-Wl,--defsym=__dso_handle=0", obj, "-o", out],
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     return out if made.returncode == 0 else None
 
@@ -161,6 +165,11 @@ def symbolize(program, addresses):
                 found.append((function, parts[0], int(parts[1])))
         frames[address] = found
     return frames
+
+
+def in_library(demangled):
+    """Whether a function is the standard library's (a template the program instantiated)."""
+    return split_symbol(demangled)[0].startswith(("std::", "__gnu_cxx::", "__cxxabiv1::"))
 
 
 def enclosing_function(demangled):
@@ -201,11 +210,27 @@ def _placed_relocations(obj):
     return view
 
 
+def program_path(path, root, is_program_file):
+    """The program file a line table's path names, relative to the root; None for a file outside
+    the program. An object the compiler cache made in another checkout of the program names that
+    checkout's files: the same file of this one is taken, found by the path's tail."""
+    path = os.path.normpath(path)
+    if is_program_file(path):
+        return os.path.relpath(path, root)
+    parts = path.split(os.sep)
+    for i in range(1, len(parts) - 1):
+        candidate = os.path.join(root, *parts[i:])
+        if is_program_file(candidate):
+            return os.path.relpath(candidate, root)
+    return None
+
+
 def reference_lines(obj, names, root, is_program_file):
     """Where in the program's sources an object references the symbols whose (name, parameters)
     `names` holds: {(name, params): [(file, line, function)]}, the line of the innermost frame in
     a program file (a call inlined from a system header stands at the program's line that led
-    to it). A place the line table does not tell is (object's source, 0)."""
+    to it). A place the line table does not tell is ("", 0, the outermost function that holds it,
+or "")."""
     program, relocations, frames = _placed_relocations(obj)
     if program is None:
         return {}
@@ -214,11 +239,14 @@ def reference_lines(obj, names, root, is_program_file):
     frames.update(symbolize(program, new))
     found = {}
     for address, key in wanted:
-        place = ("", 0, "")
+        # Outside the program's files, the outermost function that holds the reference (a
+        # library template the program instantiated) names what to look for in the source.
+        outer = frames.get(address) or [("", "", 0)]
+        place = ("", 0, outer[-1][0])
         for function, path, number in frames.get(address, []):
-            path = os.path.normpath(path)
-            if is_program_file(path):
-                place = (os.path.relpath(path, root), number, enclosing_function(function))
+            at = program_path(path, root, is_program_file)
+            if at is not None:
+                place = (at, number, enclosing_function(function))
                 break
         found.setdefault(key, []).append(place)
     return found

@@ -154,6 +154,23 @@ CONVERSION = re.compile(r"%(?:(\d+)\$)?[-+ #0']*(?:\d+|\*(?:\d+\$)?)?(?:\.(?:\d+
 NUMERIC = set("diouxXeEfFgGaA")
 # A word letter (one or two capitals, not part of a longer word) right before a conversion.
 WORD_FORMAT = re.compile(r"(?:^|[^A-Za-z%])[A-Z]{1,2}" + CONVERSION.pattern[:-len("%])")] + "])")
+# A word of a sentence: two letters or more, one of them small ("Sheet", "is", "Tool").
+PROSE_WORD = re.compile(r"^[A-Za-z]*[a-z][A-Za-z]*$")
+
+
+def is_word_format(text):
+    """Whether a format writes an NC word: a word letter right before a conversion, unless the
+    letter follows a word of a sentence, as in a message that names a sheet or a tool ("Sheet
+    A%d", "Tool T%d is not in the tool list"): a program's word follows a number, another word
+    or nothing."""
+    for found in WORD_FORMAT.finditer(text):
+        before = text[:found.start() + (0 if text[found.start():found.start() + 1].isupper() else 1)]
+        tokens = before.split()
+        if not tokens or not PROSE_WORD.match(tokens[-1]):
+            return True
+    return False
+
+
 # A text that ends in a word letter: "X", "G1 X", "PU".
 LETTER_END = re.compile(r"(?:^|[^A-Za-z])[A-Z]{1,2}$")
 ONE_LETTER_END = re.compile(r"(?:^|\s)[A-Z]$")
@@ -376,7 +393,7 @@ class Walker:
             self.variable(cursor, kids, context)
         elif kind == K.STRING_LITERAL:
             value = string_value(cursor)
-            if isinstance(value, str) and WORD_FORMAT.search(value):
+            if isinstance(value, str) and is_word_format(value):
                 self.add("word", cursor, context, how="a word's format " + json.dumps(value))
         for kid in kids:
             self.node(kid, context)

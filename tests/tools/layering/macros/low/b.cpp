@@ -1,0 +1,2 @@
+#include "low/names.h"
+#include HIGH_OWN_HEADER

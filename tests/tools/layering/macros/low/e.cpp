@@ -1,0 +1,2 @@
+#define LOW_PASTED(x) #x
+#include LOW_PASTED(high/b.h)

@@ -1,0 +1,2 @@
+#pragma once
+#define HIGH_OWN_HEADER "high/b.h"
