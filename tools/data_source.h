@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,20 +30,7 @@ inline std::string trim(const std::string& text) {
 }
 
 // The lines of a source without their line ends; a source that cannot be read stops the build.
-inline std::vector<std::string> read_lines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
-    std::exit(1);
-  }
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
+std::vector<std::string> read_lines(const std::string& path);
 
 // Writes one file through the program's safe save with one of its writers; a failure stops the
 // build.

@@ -5,7 +5,6 @@
 // KR_MILLm.KR4 (both from post_processors.txt). A source error names the file and line.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <numbers>
 #include <sstream>
