@@ -634,7 +634,7 @@ int read_hpgl_file(ImportRun* run, const std::string& path) {
     if (step % 1024 == 0 && job_escape_pressed()) return 1;
     int action = read_hpgl_command(&reader, &x, &y);
     // A scale of extreme numbers can send a point past anything the items' floats hold.
-    const bool moves = action == HPGL_PEN_DOWN || action == HPGL_PEN_UP || action == HPGL_PEN_DOT;
+    const bool moves = action == HPGL_PEN_DOWN || action == HPGL_PEN_UP;
     if (moves && (!(std::fabs(x * run->plotter_unit) <= HPGL_LARGEST_POSITION) ||
                   !(std::fabs(y * run->plotter_unit) <= HPGL_LARGEST_POSITION))) {
       note_left_out(run, NOTE_HPGL_POSITION_BEYOND_RANGE);
@@ -654,14 +654,23 @@ int read_hpgl_file(ImportRun* run, const std::string& path) {
     }
     const float fx = moves ? static_cast<float>(x * run->plotter_unit) : 0.0f;
     const float fy = moves ? static_cast<float>(y * run->plotter_unit) : 0.0f;
-    if (action == HPGL_PEN_DOWN || action == HPGL_PEN_DOT) {
+    if (action == HPGL_PEN_DOT) {
+      // Where the pen stands on the sheet, which a turn of RO since the last move does not
+      // change; not drawn where that is not known.
+      if (!drawing && at_known) {
+        list.restart(at_x, at_y);
+        drawing = true;
+      }
+      list.dot = drawing;
+      continue;
+    }
+    if (action == HPGL_PEN_DOWN) {
       if (!drawing) {
         // Drawn from where the pen stands; from its own point when that is not known.
         if (list.xs.empty()) at_known ? list.restart(at_x, at_y) : list.restart(fx, fy);
         if (list.xs.size() == 1 && !at_known && !lost_by.empty()) note_left_out(run, NOTE_HPGL_LINE_FROM_LOST_PEN, lost_by);
         drawing = true;
       }
-      if (action == HPGL_PEN_DOT) list.dot = true;
       at_known = true;
       if (list.xs.back() != fx || list.ys.back() != fy) {
         list.xs.push_back(fx);

@@ -188,6 +188,10 @@ TEST_F(HpglGrammar, APenLoweredInPlaceLeavesADot) {
       {"before AR of no radius", "IN;SP1;PU100,0;PD;AR0,0,45;PU500,500;PD600,500;PU;SP0;",
        {{at_units(100, 0)}, after}},
       {"lowered twice, one dot", "IN;SP1;PU0,0;PD;PD;PU500,500;PD600,500;PU;SP0;", {{at_units(0, 0)}, after}},
+      // A turn of RO leaves the pen where it is on the sheet, as the lines after a turn are drawn
+      // from there (hp2xx lowers it at its place turned).
+      {"after a turn", "IN;SP1;PU100,0;RO90;PD;PU;PA;PU500,500;RO;PD600,500;PU;SP0;",
+       {{at_units(100, 0)}, {at_units(-500, 500), at_units(600, 500)}}},
   };
   for (const StatedPlot& c : cases) {
     if (!import_plot(c.plot, c.label)) continue;
