@@ -133,7 +133,11 @@ class PlotGenerator {
     switch (below(12)) {
       case 0: case 1: case 2: return moves();
       case 3: case 4: return polyline_encoded();
-      case 5: return scaling_points(), reposition();
+      case 5: {
+        // Often under SC, where the user units follow P1 and P2.
+        if (scale_.empty() && chance(50)) scale();
+        return scaling_points(), reposition();
+      }
       case 6: return scale(), reposition();
       case 7: return rotation(), reposition();
       case 8: return window();
