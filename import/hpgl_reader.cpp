@@ -26,6 +26,8 @@ namespace {
 constexpr int MAX_LIST_POINTS = 197;
 constexpr int ESC = 27;
 constexpr int MAX_PE_DIGITS = 10;
+// Fraction bits of PE beyond these make every number 0 or beyond range alike.
+constexpr long MAX_FRACTION_BITS = 64;
 // Numbers beyond this are no coordinates (they would not fit the items' floats): they are
 // counted, and what they give is not followed.
 constexpr double HPGL_VALUE_LIMIT = 1e10;
@@ -36,7 +38,8 @@ int peek(const HpglReader* r) { return r->pos < r->size ? r->data[r->pos] : -1; 
 int take(HpglReader* r) { return r->pos < r->size ? r->data[r->pos++] : -1; }
 
 bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_number_start(int c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
+bool is_digit_or_point(int c) { return (c >= '0' && c <= '9') || c == '.'; }
+bool is_sign(int c) { return c == '-' || c == '+'; }
 
 // Commands that, given values, change how the plotter draws the lines (dashes, a window that
 // clips them), which the reader does not follow; given none, they set the plain way back.
@@ -59,27 +62,34 @@ void skip_escape(HpglReader* r) {
   while (c >= 0x20 && c <= 0x3F) c = take(r);
 }
 
+// A number of the file as a coordinate: one beyond range is counted and given as NaN, so that
+// what it takes part in is not used.
+double checked_value(HpglReader* r, double v) {
+  if (std::fabs(v) <= HPGL_VALUE_LIMIT) return v;
+  ++r->numbers_beyond_range;
+  return std::nan("");
+}
+
 // The next number of the command; false at ';', a letter or the end (the letter is left). A
-// number beyond range is counted and given as NaN, so that what it takes part in is not used.
+// number is a sign, digits and a point; a sign after its first character begins the next
+// number, as HP-GL's syntax lets a sign stand for the separator ("PD1000-500,2000+0").
 bool read_number(HpglReader* r, double* out) {
   for (;;) {
     const int c = peek(r);
     if (c < 0 || c == ';' || is_letter(c) || c == ESC) return false;
-    if (is_number_start(c)) break;
-    ++r->pos;  // separators: commas, blanks, line ends
+    if (is_digit_or_point(c)) break;
+    if (is_sign(c) && r->pos + 1 < r->size && is_digit_or_point(r->data[r->pos + 1])) break;
+    ++r->pos;  // separators: commas, blanks, line ends, a sign that signs nothing
   }
   char text[64];
   size_t n = 0;
-  while (n + 1 < sizeof text && is_number_start(peek(r))) text[n++] = static_cast<char>(take(r));
-  while (is_number_start(peek(r))) ++r->pos;  // an absurdly long number is cut
+  if (is_sign(peek(r))) text[n++] = static_cast<char>(take(r));
+  while (n + 1 < sizeof text && is_digit_or_point(peek(r))) text[n++] = static_cast<char>(take(r));
+  while (is_digit_or_point(peek(r))) ++r->pos;  // an absurdly long number is cut
   text[n] = '\0';
   char* end = nullptr;
   const double v = std::strtod(text, &end);
-  *out = end == text ? 0.0 : v;
-  if (!(std::fabs(*out) <= HPGL_VALUE_LIMIT)) {
-    ++r->numbers_beyond_range;
-    *out = std::nan("");
-  }
+  *out = checked_value(r, end == text ? 0.0 : v);
   return true;
 }
 
@@ -115,9 +125,12 @@ bool all_finite(const double* v, int n) {
   return true;
 }
 
-// The pairs after PU, PD, PA, PR: each a move with the pen's state. A PU without pairs lifts
-// the pen where it stands.
-void read_pairs(HpglReader* r, bool lift_without_pairs) {
+// What PU, PD, PA, PR do given no pairs: PU lifts the pen where it stands, PD lowers it there
+// (a dot, unless a line goes on from it), PA and PR set the mode alone.
+enum class WithoutPairs { NOTHING, LIFT, DOT };
+
+// The pairs after PU, PD, PA, PR: each a move with the pen's state.
+void read_pairs(HpglReader* r, WithoutPairs without) {
   double u, v;
   bool any = false;
   while (read_number(r, &u)) {
@@ -127,29 +140,40 @@ void read_pairs(HpglReader* r, bool lift_without_pairs) {
     queue_move(r, x, y, r->pen_down);
     any = true;
   }
-  if (!any && lift_without_pairs) queue_move(r, r->last_x, r->last_y, false);
+  if (!any && without == WithoutPairs::LIFT) queue_move(r, r->last_x, r->last_y, false);
+  if (!any && without == WithoutPairs::DOT) queue_dot(r);
   if (peek(r) == ';') ++r->pos;
 }
 
+// PE: polyline-encoded pairs, relative to the pen unless flagged absolute, each drawn unless
+// flagged pen up. Its flags: '7' seven-bit numbers (base 32) from then on, '<' the next pair
+// with the pen up, '=' the next pair absolute, and, each followed by an encoded number, ':' a
+// pen selected and '>' the fraction bits of the numbers that follow (a number with n bits is
+// its whole value divided by 2^n).
 void read_polyline_encoded(HpglReader* r) {
-  int base = 64;
+  int base = 64, fraction_bits = 0;
   bool lift = false, absolute = false;
   for (;;) {
     const int c = take(r);
     if (c < 0 || c == ';') break;
-    if (c == '7') base = 32;
-    else if (c == '<') lift = true;
-    else if (c == '=') absolute = true;
-    else if (c == ':' || c == '>') {
-      // Pen selection and fraction bits inside PE: the rest of the command is not read.
-      while (peek(r) >= 0 && take(r) != ';') {}
-      break;
+    if (c == '7') {
+      base = 32;
+    } else if (c == '<') {
+      lift = true;
+    } else if (c == '=') {
+      absolute = true;
+    } else if (c == ':' || c == '>') {
+      const long value = decode_pe_number(r, base, 0);
+      if (value == HPGL_PE_END) break;
+      if (c == ':') queue_pen_select(r, value >= 0 && value < 1000 ? static_cast<int>(value) : 0);
+      else fraction_bits = static_cast<int>(std::clamp(value, -MAX_FRACTION_BITS, MAX_FRACTION_BITS));
     } else if (c >= 63) {
       const long dx = decode_pe_number(r, base, c);
       const long dy = dx == HPGL_PE_END ? HPGL_PE_END : decode_pe_number(r, base, 0);
       if (dx == HPGL_PE_END || dy == HPGL_PE_END) break;
       double x, y;
-      to_plotter(r, static_cast<double>(dx), static_cast<double>(dy), !absolute, &x, &y);
+      to_plotter(r, checked_value(r, std::ldexp(static_cast<double>(dx), -fraction_bits)),
+                 checked_value(r, std::ldexp(static_cast<double>(dy), -fraction_bits)), !absolute, &x, &y);
       queue_move(r, x, y, !lift);
       r->pen_down = !lift;
       lift = false;
@@ -161,29 +185,24 @@ void read_polyline_encoded(HpglReader* r) {
 // SC xmin,xmax,ymin,ymax[,type[,left,bottom]]: user units from then on. Type 0 stretches the
 // user rectangle onto P1-P2; type 1 keeps its shape, the smaller factor for both axes, and
 // places it at left and bottom per cent of the room left over (50 by default); type 2 gives
-// the plotter units per user unit (SC xmin,xfactor,ymin,yfactor,2) from P1. Without values
-// scaling ends.
-void read_scale(HpglReader* r) {
-  double v[7];
-  const int n = read_numbers(r, v, 7);
-  if (n == 0) {
-    r->scaled = false;
-    return;
-  }
-  if (n < 4 || !all_finite(v, n)) return;
+// the plotter units per user unit (SC xmin,xfactor,ymin,yfactor,2) from P1. The values are
+// kept: user units follow P1 and P2 when IP or IR moves them. False, the scale as it was, for
+// values that give no scale.
+bool apply_scale(HpglReader* r, const double* v, int n) {
   const int type = n >= 5 && (v[4] == 1 || v[4] == 2) ? static_cast<int>(v[4]) : 0;
+  if (type == 2 ? v[1] == 0 || v[3] == 0
+                : v[1] == v[0] || v[3] == v[2] || r->p2x == r->p1x || r->p2y == r->p1y)
+    return false;
   r->min_x = v[0];
   r->min_y = v[2];
   r->origin_x = r->p1x;
   r->origin_y = r->p1y;
+  r->scaled = true;
   if (type == 2) {
-    if (v[1] == 0 || v[3] == 0) return;
     r->scale_x = v[1];
     r->scale_y = v[3];
-    r->scaled = true;
-    return;
+    return true;
   }
-  if (v[1] == v[0] || v[3] == v[2] || r->p2x == r->p1x || r->p2y == r->p1y) return;
   r->scale_x = (r->p2x - r->p1x) / (v[1] - v[0]);
   r->scale_y = (r->p2y - r->p1y) / (v[3] - v[2]);
   if (type == 1) {
@@ -196,25 +215,40 @@ void read_scale(HpglReader* r) {
     r->scale_x = std::copysign(factor, r->scale_x);
     r->scale_y = std::copysign(factor, r->scale_y);
   }
-  r->scaled = true;
+  return true;
+}
+
+// SC; without values scaling ends.
+void read_scale(HpglReader* r) {
+  double v[HpglReader::SCALE_VALUES];
+  const int n = read_numbers(r, v, HpglReader::SCALE_VALUES);
+  if (n == 0) {
+    r->scaled = false;
+    return;
+  }
+  if (n < 4 || !all_finite(v, n) || !apply_scale(r, v, n)) return;
+  std::copy(v, v + n, r->scale_values);
+  r->scale_count = n;
 }
 
 // New scaling points (with P1 alone P2 keeps its distance from it; without values those of the
-// sheet): scaling ends until the next SC.
+// sheet). Under SC the user units follow them, as HP-GL's description of scaling has it: the same
+// user rectangle on the new P1-P2.
 void set_scaling_points(HpglReader* r, const double* v, int n) {
-  r->scaled = false;
   if (n == 0) {
     r->p1x = r->p1y = 0;
     r->p2x = HPGL_DEFAULT_P2X;
     r->p2y = HPGL_DEFAULT_P2Y;
+  } else if (n >= 2 && all_finite(v, n)) {
+    const double width = r->p2x - r->p1x, height = r->p2y - r->p1y;
+    r->p1x = v[0];
+    r->p1y = v[1];
+    r->p2x = n >= 4 ? v[2] : v[0] + width;
+    r->p2y = n >= 4 ? v[3] : v[1] + height;
+  } else {
     return;
   }
-  if (n < 2 || !all_finite(v, n)) return;
-  const double width = r->p2x - r->p1x, height = r->p2y - r->p1y;
-  r->p1x = v[0];
-  r->p1y = v[1];
-  r->p2x = n >= 4 ? v[2] : v[0] + width;
-  r->p2y = n >= 4 ? v[3] : v[1] + height;
+  if (r->scaled) apply_scale(r, r->scale_values, r->scale_count);
 }
 
 // IP p1x,p1y[,p2x,p2y]: the points in plotter units.
@@ -431,10 +465,10 @@ struct CommandReader {
   void (*read)(HpglReader* r);
 };
 constexpr CommandReader COMMAND_READERS[] = {
-    {"PU", [](HpglReader* r) { r->pen_down = false, read_pairs(r, true); }},
-    {"PD", [](HpglReader* r) { r->pen_down = true, read_pairs(r, false); }},
-    {"PA", [](HpglReader* r) { r->relative = false, read_pairs(r, false); }},
-    {"PR", [](HpglReader* r) { r->relative = true, read_pairs(r, false); }},
+    {"PU", [](HpglReader* r) { r->pen_down = false, read_pairs(r, WithoutPairs::LIFT); }},
+    {"PD", [](HpglReader* r) { r->pen_down = true, read_pairs(r, WithoutPairs::DOT); }},
+    {"PA", [](HpglReader* r) { r->relative = false, read_pairs(r, WithoutPairs::NOTHING); }},
+    {"PR", [](HpglReader* r) { r->relative = true, read_pairs(r, WithoutPairs::NOTHING); }},
     {"PE", read_polyline_encoded},
     {"IN", initialize},
     {"DF", set_defaults},
@@ -481,6 +515,10 @@ long decode_pe_number(HpglReader* r, int base, int first) {
   int c = first != 0 ? first : take(r);
   for (int digits = 0;; c = take(r)) {
     if (c < 0) return HPGL_PE_END;
+    if (c == ';') {
+      --r->pos;  // the command ends inside the number: the number is not there
+      return HPGL_PE_END;
+    }
     if (c < 63) continue;  // blanks and line ends inside the encoding
     if (++digits > MAX_PE_DIGITS) return HPGL_PE_END;
     const bool last = base == 64 ? c > 190 : c >= 95;
@@ -497,6 +535,10 @@ int read_hpgl_command(HpglReader* r, double* x, double* y) {
   for (;;) {
     if (r->next_queued < r->queued.size()) {
       const HpglReader::Move& m = r->queued[r->next_queued++];
+      if (m.pen >= 0) {
+        r->pen = m.pen;
+        return HPGL_PEN_SELECT;
+      }
       *x = m.x;
       *y = m.y;
       if (m.lost) {
@@ -504,6 +546,7 @@ int read_hpgl_command(HpglReader* r, double* x, double* y) {
         r->returned_down = m.down;
         return HPGL_PEN_LOST;
       }
+      if (m.dot) return HPGL_PEN_DOT;
       return m.down ? HPGL_PEN_DOWN : HPGL_PEN_UP;
     }
     r->queued.clear();
@@ -537,15 +580,26 @@ namespace {
 
 struct PointList {
   std::vector<float> xs, ys;
+  bool dot = false;  // the pen was lowered at its first point: one point alone is a dot
   void restart(float x, float y) {
     xs.assign(1, x);
     ys.assign(1, y);
+    dot = false;
   }
 };
 
+int write_dot(ImportRun* run, float x, float y) {
+  LinkRecord links[2] = {};
+  links[0].point = links[1].point = {x, y};
+  links[0].code = LINK_POINT;
+  return write_temp_item(&run->writer, links, ITEM_POINT);
+}
+
 int flush_list(ImportRun* run, PointList* list) {
   const int n = static_cast<int>(list->xs.size());
-  const int result = n >= 2 ? write_temp_polyline(&run->writer, list->xs.data(), list->ys.data(), n) : 0;
+  int result = 0;
+  if (n >= 2) result = write_temp_polyline(&run->writer, list->xs.data(), list->ys.data(), n);
+  else if (n == 1 && list->dot) result = write_dot(run, list->xs[0], list->ys[0]);
   if (n >= 1) list->restart(list->xs.back(), list->ys.back());
   return result;
 }
@@ -600,6 +654,16 @@ int read_hpgl_file(ImportRun* run, const std::string& path) {
     }
     const float fx = moves ? static_cast<float>(x * run->plotter_unit) : 0.0f;
     const float fy = moves ? static_cast<float>(y * run->plotter_unit) : 0.0f;
+    if (action == HPGL_PEN_DOT) {
+      // Where the pen stands on the sheet, which a turn of RO since the last move does not
+      // change; not drawn where that is not known.
+      if (!drawing && at_known) {
+        list.restart(at_x, at_y);
+        drawing = true;
+      }
+      list.dot = drawing;
+      continue;
+    }
     if (action == HPGL_PEN_DOWN) {
       if (!drawing) {
         // Drawn from where the pen stands; from its own point when that is not known.

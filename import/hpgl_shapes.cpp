@@ -74,6 +74,18 @@ void queue_move(HpglReader* r, double x, double y, bool down) {
   r->queued.push_back(move);
 }
 
+void queue_dot(HpglReader* r) {
+  queue_move(r, r->last_x, r->last_y, true);
+  std::vector<HpglReader::Move>& moves = r->polygon_mode ? r->polygon : r->queued;
+  moves.back().dot = true;
+}
+
+void queue_pen_select(HpglReader* r, int pen) {
+  HpglReader::Move select{r->last_x, r->last_y, r->pen_down, false, {}};
+  select.pen = pen;
+  r->queued.push_back(select);
+}
+
 void lose_pen(HpglReader* r, const char* command) {
   r->last_x = r->last_y = std::nan("");
   r->pen_lost_by = command;

@@ -10,6 +10,10 @@
 // Queues a pen move to (x, y), plotter units before the turn; in polygon mode the move is kept
 // in the polygon instead, not drawn. The pen is then there.
 void queue_move(HpglReader* r, double x, double y, bool down);
+// Queues the pen lowered where it stands: a dot unless a line goes on from it.
+void queue_dot(HpglReader* r);
+// Queues the selection of a pen, between the moves before and after it.
+void queue_pen_select(HpglReader* r, int pen);
 // The pen is left where the reader does not follow `command` ("LB"): the lines from there are
 // not drawn until an absolute move.
 void lose_pen(HpglReader* r, const char* command);

@@ -106,6 +106,8 @@ int write_nc_segment(ImportRun* run, const NcReaderState& state);
 // Pen actions of read_hpgl_command.
 constexpr int HPGL_PEN_UP = '0';
 constexpr int HPGL_PEN_DOWN = '1';
+// The pen lowered where it stands (PD without pairs): a dot, unless a line goes on from it.
+constexpr int HPGL_PEN_DOT = 'D';
 constexpr int HPGL_PEN_SELECT = 'P';
 // A move to a point beyond range: where the pen is is not known until an absolute move.
 constexpr int HPGL_PEN_LOST = 'L';
@@ -134,9 +136,13 @@ struct HpglReader {
   // Scaling points, plotter units: P1 and P2 of IP, else those of a sheet of the largest size.
   double p1x = 0, p1y = 0, p2x = HPGL_DEFAULT_P2X, p2y = HPGL_DEFAULT_P2Y;
   // SC in force: a user unit is scale_x, scale_y plotter units, and the user point (min_x,
-  // min_y) lies at (origin_x, origin_y). IP, and SC without values, end it.
+  // min_y) lies at (origin_x, origin_y). SC without values, IN and DF end it; IP and IR move
+  // it with P1 and P2, by SC's values kept.
   bool scaled = false;
   double scale_x = 1, scale_y = 1, min_x = 0, min_y = 0, origin_x = 0, origin_y = 0;
+  static constexpr int SCALE_VALUES = 7;
+  double scale_values[SCALE_VALUES] = {};
+  int scale_count = 0;
   int rotation = 0;                 // RO: the plot turned about the origin, 0, 90, 180 or 270
   bool chord_deviation = false;     // CT1: the chord of an arc given as its largest distance
                                     // from the arc, not as an angle
@@ -149,6 +155,8 @@ struct HpglReader {
     bool down;
     bool lost;    // to a point the reader does not know
     char by[3];   // the command that left the pen there ("LB"); empty for a number beyond range
+    int pen = -1; // not a move but a pen selected (PE's ':'), where 0 or more
+    bool dot = false;  // the pen lowered where it stands
   };
   bool polygon_mode = false;
   std::vector<Move> polygon;        // plotter units before the turn

@@ -413,9 +413,8 @@ std::vector<Case> plotter_cases() {
        Judge::HP2XX, {}, {}},
       {"point-factor SC from P1", "factor_p1.plt", "IN;IP1000,1000,5000,5000;SC10,2,20,3,2;SP1;PU10,20;PD110,20,110,120;PU;",
        IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
-      {"IP after SC ends scaling", "ip_after.plt",
-       "IN;IP0,0,4000,4000;SC0,100,0,100;SP1;PU0,0;PD100,100;PU;IP0,0,8000,8000;PU0,200;PD100,300;PU;",
-       IMPORT_PLOTTER, Judge::HP2XX, {}, {}},
+      // IP after SC keeps the user units on the new points, where hp2xx ends the scaling: that
+      // departure is held in test_hpgl_grammar.cpp.
       {"IP of P1 alone keeps P2's distance", "ip_p1.plt", "IN;IP1000,1000;SC0,1000,0,1000;" + square, IMPORT_PLOTTER,
        Judge::HP2XX, {}, {}},
       {"SC without IP scales to the sheet", "sheet.plt", "IN;SC0,4000,0,4000;" + square, IMPORT_PLOTTER, Judge::HP2XX,

@@ -7,6 +7,7 @@
 #include "import/import_nc.h"
 #include "import/nc_words.h"
 #include "tests/import/import_fixture.h"
+#include "tests/import/pe_encoding.h"
 
 namespace {
 
@@ -308,17 +309,6 @@ TEST_F(HpglReaderTest, APointScaledBeyondRangeIsLeftOutAndNamed) {
   EXPECT_NEAR(item_nodes(all[0])->point.x, 1.0f, 1e-4f);
   EXPECT_NEAR(item_closing_record(all[0])->point.x, 2.0f, 1e-4f);
   EXPECT_NE(messages().find("1 HPGL position beyond range"), std::string::npos) << messages();
-}
-
-std::string pe_number(long v) {
-  unsigned long u = v < 0 ? static_cast<unsigned long>(-v) * 2 + 1 : static_cast<unsigned long>(v) * 2;
-  std::string s;
-  while (u >= 64) {
-    s += static_cast<char>(63 + u % 64);
-    u /= 64;
-  }
-  s += static_cast<char>(191 + u);
-  return s;
 }
 
 TEST_F(HpglReaderTest, EveryPolylineEncodedPairIsAPoint) {
