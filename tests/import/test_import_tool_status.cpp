@@ -97,8 +97,10 @@ TEST_F(ImportToolStatus, WhatTheSystemRefusedGivesTheStatusOfWhatFailed) {
       {"a full temp folder",
        "LD_PRELOAD='" BRENVIK_FAULT_INJECTOR "' BRENVIK_FAULTS='write:ERASE.ME=ENOSPC' ", "",
        EXIT_STATUS_NOT_WRITTEN, "No space left on device"},
-      // The limit is set in a shell of its own, after the log's redirection is made.
-      {"four descriptors", "(ulimit -n 4; exec ", ")", EXIT_STATUS_UNREADABLE, "Too many open files"},
+      // The limit is set in a shell of its own, after the log's redirection is made, and with
+      // no descriptor of the test's runner left open below it.
+      {"four descriptors", "(exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 4; exec ", ")",
+       EXIT_STATUS_UNREADABLE, "Too many open files"},
   };
   for (const auto& c : cases) {
     const std::string job = (folder_ / "out.job").string();

@@ -299,7 +299,7 @@ TEST_F(SaveOtherUsers, ASaveNeverGoesOnWithoutItsTurn) {
           std::string error;
           if (!take_save_turn(folder_, &error)) return 1;
           signal_ready(ready);
-          std::this_thread::sleep_for(std::chrono::milliseconds(400));
+          std::this_thread::sleep_for(std::chrono::milliseconds(250));
           release_save_turn();
           return 0;
         },
@@ -311,7 +311,7 @@ TEST_F(SaveOtherUsers, ASaveNeverGoesOnWithoutItsTurn) {
                                [](SaveFile* file) { return save_write_text(file, "new"); }, &error),
               SAVE_OK)
         << error;
-    EXPECT_GE(seconds_since(start), 0.3) << "the save went on while another held the turn";
+    EXPECT_GE(seconds_since(start), 0.2) << "the save went on while another held the turn";
     EXPECT_EQ(wait_child(other), 0);
     EXPECT_EQ(g_notices, std::vector<std::string>{"waiting for another save in " + folder_ +
                                                   " to finish"});
