@@ -366,7 +366,10 @@ int read_entity(DxfReader* r, const DxfEntity& e) {
 
 int read_dxf_file(ImportRun* run, const std::string& path) {
   std::string bytes, error;
-  if (!load_dxf_text(path, &bytes, &error)) return reject_import_file(run, nullptr, error);
+  if (!load_dxf_text(path, &bytes, &error)) {
+    run->unreadable = true;
+    return reject_import_file(run, nullptr, error);
+  }
   const int64_t units = dxf_header_units(bytes);
   run->file_units = dxf_units_name(units);
   // The coordinates are taken as they stand, but curves are flattened within the job's

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -608,13 +609,16 @@ int flush_list(ImportRun* run, PointList* list) {
 
 int read_hpgl_file(ImportRun* run, const std::string& path) {
   const int64_t size = file_size(path);
-  if (size < 0) return reject_import_file(run, nullptr, "the file cannot be opened");
+  if (size < 0) return reject_unreadable_file(run, "the file cannot be opened");
   if (size > IMPORT_MAX_TEXT_BYTES) return reject_import_file(run, nullptr, "the file is too large to import");
   std::vector<unsigned char> bytes(static_cast<size_t>(size));
   FILE* file = std::fopen(path.c_str(), "rb");
+  const int open_errno = errno;
   const size_t got = file == nullptr ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
   if (file != nullptr) std::fclose(file);
-  if (file == nullptr || got != bytes.size()) return reject_import_file(run, nullptr, "the file cannot be read");
+  if (file == nullptr)
+    return reject_unreadable_file(run, std::string("the file cannot be opened: ") + std::strerror(open_errno));
+  if (got != bytes.size()) return reject_unreadable_file(run, "the file cannot be read");
   const void* nul = bytes.empty() ? nullptr : std::memchr(bytes.data(), 0, bytes.size());
   if (nul != nullptr) {
     const std::string where = "byte " + std::to_string(static_cast<const unsigned char*>(nul) - bytes.data());

@@ -71,7 +71,10 @@ std::string explode_dxf(ImportRun* run, const std::string& path, bool* exploded)
   }
   std::string why = ran.error_text;
   while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
-  if (why.empty()) why = ran.started ? "it ended without saying why" : "it could not be run";
+  if (why.empty())
+    why = ran.started ? "it ended without saying why"
+                      : std::string("it could not be run: ") +
+                            std::strerror(ran.error_number != 0 ? ran.error_number : ENOENT);
   job_show_message(("NOTE: The blocks of \v" + run->path + "\x13 were not expanded: " + why +
                     "\nThe file is read as it stands.").c_str());
   return path;
@@ -229,6 +232,11 @@ int reject_import_file(const ImportRun* run, const char* where, const std::strin
   return 1;
 }
 
+int reject_unreadable_file(ImportRun* run, const std::string& why) {
+  run->unreadable = true;
+  return reject_import_file(run, nullptr, why);
+}
+
 std::string write_failure_reason(const ImportRun* run) {
   return run->writer.too_many ? "the drawing holds more than 30000 items or 9,000,000 links"
                               : temp_item_write_failure(run->writer);
@@ -236,6 +244,7 @@ std::string write_failure_reason(const ImportRun* run) {
 
 int import_geometry(const std::string& path, int flags) {
   g_import.left_out = false;
+  g_import.failure = IMPORT_FAILURE_NONE;
   ImportRun run;
   run.flags = import_type_flags(path, flags);
   run.path = path;
@@ -249,6 +258,7 @@ int import_geometry(const std::string& path, int flags) {
                                                   : std::strerror(run.writer.error_number);
     job_show_message(("The temporary item file \v" + temp_path + "\x13 cannot be created (" + why +
                       "); nothing was imported.").c_str());
+    g_import.failure = IMPORT_FAILURE_WORK_FILE;
     return IMPORT_NO_TEMP_FILE;
   }
   // A large drawing takes a while to read: the box, naming the file, stands meanwhile.
@@ -260,6 +270,9 @@ int import_geometry(const std::string& path, int flags) {
     result = reject_import_file(&run, nullptr, write_failure_reason(&run));
   if (result != 0) {
     file_delete(temp_path);
+    if (run.unreadable) g_import.failure = IMPORT_FAILURE_UNREADABLE;
+    else if (run.writer.error_number != 0 && !run.writer.too_many)
+      g_import.failure = IMPORT_FAILURE_WORK_FILE;
     return IMPORT_FAILED;
   }
   for (const auto& [layer, name] : run.new_layer_names) set_line_text(name.c_str(), layer_line(layer));
@@ -307,7 +320,10 @@ int import_drawing(int mode, ImportOptions* options, const std::string& path) {
   push_list();
   g_lists.current = LineList{};
   const int read = read_temp_item_file(temp_path, options->cut_type);
-  if (read == TEMP_READ_CANNOT_OPEN) tell_temp_file_unread(temp_path);
+  if (read == TEMP_READ_CANNOT_OPEN) {
+    tell_temp_file_unread(temp_path);
+    g_import.failure = IMPORT_FAILURE_WORK_FILE;
+  }
   file_delete(temp_path);
   const bool any = read == TEMP_READ_OK && g_lists.current.first != nullptr;
   if (any) finish_imported_items(mode, *options);

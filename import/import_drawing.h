@@ -27,6 +27,13 @@ constexpr int IMPORT_MODE_FORM = 0;         // File-menu option 21
 constexpr int IMPORT_MODE_TEMPLATE = 1;     // option 104: choose the template drawing
 constexpr int IMPORT_MODE_LAYER_TABLE = 2;  // option 22: DXF with the layer-name table
 
+// Why an import made nothing, beyond a drawing that holds nothing to import.
+enum ImportFailure {
+  IMPORT_FAILURE_NONE,
+  IMPORT_FAILURE_WORK_FILE,   // its temporary item file could not be made, written or read back
+  IMPORT_FAILURE_UNREADABLE,  // the user's file could not be opened or read
+};
+
 // The import's state between runs.
 struct ImportState {
   std::string work_folder;        // where ERASE.ME and ERASEME.DXF are made ("" = the run's
@@ -36,6 +43,7 @@ struct ImportState {
   LineList template_items;        // its items, shown behind the drawing
   bool left_out = false;          // the last import_geometry's note listed something of the
                                   // file left out
+  ImportFailure failure = IMPORT_FAILURE_NONE;  // why the last import made nothing
 };
 extern ImportState g_import;
 void reset_import_state();  // frees the template items too

@@ -42,6 +42,7 @@ struct ImportRun {
   std::string path;                        // the user's file, named in every message (the DXF
                                            // reader may read the exploder's copy of it)
   TempItemWriter writer;
+  bool unreadable = false;                 // the user's file could not be opened or read
   double plotter_unit = PLOTTER_UNIT_INCH; // job units per plotter unit
   double tolerance = 0.002;                // splines are flattened within it: the job's tolerance,
                                            // in the file's units where its header names them
@@ -84,6 +85,8 @@ void note_left_out(ImportRun* run, const NoteNoun& noun, std::string_view name =
 void note_unread_line(ImportRun* run, int64_t line, const std::string& why);
 // The reason the run's file is refused, shown through the job host. 1.
 int reject_import_file(const ImportRun* run, const char* where, const std::string& why);
+// The same for a file that could not be opened or read at all (marked unreadable).
+int reject_unreadable_file(ImportRun* run, const std::string& why);
 // Why a write of the temporary item file failed: too many items, or the file itself.
 std::string write_failure_reason(const ImportRun* run);
 // The note of an import: what was left out and how much, layers merged into layer 0, and

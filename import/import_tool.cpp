@@ -132,8 +132,13 @@ int import_into_job(Arguments& a, const std::string& scratch, const std::string&
   if (imported != 1) {
     std::fprintf(stderr, "brenvik-import: %s\n",
                  reader_refusal_words("nothing was imported from " + a.drawing).c_str());
-    // A drawing cut short while it was read held nothing because of that.
-    return changed_run_input_words().empty() ? EXIT_STATUS_NOTHING_MADE : EXIT_STATUS_UNREADABLE;
+    // A drawing cut short while it was read held nothing because of that; one that could not
+    // be opened was not read; a temporary file that could not be written is the output's
+    // failure, as any other save's.
+    if (!changed_run_input_words().empty() || g_import.failure == IMPORT_FAILURE_UNREADABLE)
+      return EXIT_STATUS_UNREADABLE;
+    return g_import.failure == IMPORT_FAILURE_WORK_FILE ? EXIT_STATUS_NOT_WRITTEN
+                                                        : EXIT_STATUS_NOTHING_MADE;
   }
   g_job_file.full_path = a.job;
   write_job_to_path(job_path);

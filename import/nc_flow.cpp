@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <string>
@@ -73,14 +74,16 @@ bool is_blank(const std::string& line) { return line.find_first_not_of(" \t") ==
 // Reads the file into the program; 0, or the refusal shown.
 int load_program(ImportRun* run, const std::string& path, Program* program) {
   const int64_t size = file_size(path);
-  if (size < 0) return reject_import_file(run, nullptr, "the file cannot be opened");
+  if (size < 0) return reject_unreadable_file(run, "the file cannot be opened");
   if (size > IMPORT_MAX_TEXT_BYTES) return reject_import_file(run, nullptr, "the file is too large to import");
   program->text.resize(static_cast<size_t>(size));
   FILE* file = std::fopen(path.c_str(), "rb");
+  const int open_errno = errno;
   const size_t got = file == nullptr ? 0 : std::fread(program->text.data(), 1, program->text.size(), file);
   if (file != nullptr) std::fclose(file);
-  if (file == nullptr) return reject_import_file(run, nullptr, "the file cannot be opened");
-  if (got != program->text.size()) return reject_import_file(run, nullptr, "the file cannot be read");
+  if (file == nullptr)
+    return reject_unreadable_file(run, std::string("the file cannot be opened: ") + std::strerror(open_errno));
+  if (got != program->text.size()) return reject_unreadable_file(run, "the file cannot be read");
   const std::string& t = program->text;
   for (size_t at = 0; at <= t.size();) {
     program->starts.push_back(at);

@@ -196,12 +196,12 @@ std::string job_file_problem(const std::string& path) {
 // path, or "" when none is there or the user wants neither.
 std::string offer_left_behind(const std::string& path) {
   const struct {
-    const char* extension;
+    std::string other;
     const char* what;
-  } kinds[] = {{"TMP", "the file its last save was writing"}, {"BAK", "the backup of its last save"}};
+  } kinds[] = {{scratch_path_of(path), "the file its last save was writing"},
+               {backup_path_of(path), "the backup of its last save"}};
   for (const auto& kind : kinds) {
-    std::string other = path;
-    change_extension(&other, kind.extension);
+    const std::string& other = kind.other;
     if (other == path || !file_exists(other)) continue;
     const std::string question = shown_path(path) + " is not there, but " + shown_path(other) +
                                  ", " + kind.what + ", is.\n\nOpen it?\n\n";

@@ -254,15 +254,25 @@ void tell_save_words(const std::string& text);
 SaveResult check_save_target(const std::string& path, std::string* error);
 
 // The files whose backup is their stem's .BAK: the job's, which the program offers back when a
-// job is missing. Every other file's backup is its whole name with .BAK added (prog.nc.BAK), so
-// that files of one stem (a job, its program, its print) never replace each other's backups.
+// job is missing (plate7.job: plate7.BAK), where the stem has no dot. Every other file's backup
+// is its whole name with .BAK added (prog.nc.BAK, a.b.job.BAK), a name without an extension
+// taking an empty one first (plate7: plate7..BAK), so that no two names a user may choose (a
+// job, its program, its print, a program named as the job's stem) share a backup.
 constexpr char STEM_BACKUP_EXTENSION[] = "job";
 // The backup a save of `path` keeps of the file it replaces.
 std::string backup_path_of(const std::string& path);
+// The working file a save of `path` writes first when nothing bears its name (plate7.job:
+// plate7.TMP, prog.nc: prog.nc.TMP), formed as the backup is.
+std::string scratch_path_of(const std::string& path);
 
 // Where the last save kept the file it replaced: its backup, or the other name it was kept under
 // (SAVE_OLD_KEPT_ELSEWHERE); "" when it replaced none (a new file, a stream) or failed.
 std::string last_save_backup();
+// What the file the last save wrote could not keep of the file it replaced (its owner, group,
+// permissions, access list or extended attributes), and the old file's other hard links, which
+// still lead to the old file, in words that the save also told (set_save_notice); "" when it
+// kept everything.
+std::string last_save_lost();
 // The result of the last save (SAVE_OK before any).
 SaveResult last_save_result();
 // After a failed save: true when the name still holds what it held when the save began (checked,
@@ -309,6 +319,11 @@ struct FilesState {
   std::string last_backup;             // where the last save kept the old file; "" none
   SaveResult last_result = SAVE_OK;    // what the last save ended with
   bool last_save_kept_old = true;       // a failed save found the name as it was
+  int fail_mode_change = 0;     // the errno a save's change of permissions fails with; 0 = none
+  int fail_attribute_copy = 0;  // the errno a save's copy of an attribute fails with; 0 = none
+  std::string last_lost;        // what the last saved file could not keep of the old; "" all
+  int fail_turn_locks = 0;  // the errno every lock of a save's turn fails with (ENOLCK: a file
+                            // system without locks); 0 = none
 };
 extern FilesState g_files;
 void set_program_folder_for_tests(const std::string& folder);  // "" goes back to the real one

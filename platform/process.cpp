@@ -36,7 +36,10 @@ void drain_pipe(int fd, std::string* text) {
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& arguments) {
   ProcessResult result;
   int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return result;
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    result.error_number = errno;
+    return result;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -52,6 +55,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   close(pipe_fds[1]);
   if (spawned != 0) {
     close(pipe_fds[0]);
+    result.error_number = spawned;
     return result;
   }
   result.started = true;

@@ -9,6 +9,7 @@ struct ProcessResult {
   bool started = false;      // false: the program could not be run at all
   int exit_status = -1;      // the child's exit status; -1 when it ended by a signal
   std::string error_text;    // what the child wrote on standard error (at most 64 KiB kept)
+  int error_number = 0;      // why it could not be run (errno); 0 when it ran
 };
 
 // Runs `program` with `arguments` (argv[1..]), its standard input and output on /dev/null,

@@ -46,7 +46,7 @@ void tell_output_left(const char* program, int status) {
 
 int save_exit_status(SaveResult result) {
   switch (result) {
-    case SAVE_OK: return EXIT_STATUS_DONE;
+    case SAVE_OK: return last_save_lost().empty() ? EXIT_STATUS_DONE : EXIT_STATUS_PARTIAL;
     case SAVE_OLD_KEPT_ELSEWHERE: return EXIT_STATUS_OLD_KEPT_ELSEWHERE;
     case SAVE_ANOTHER_USERS:
     case SAVE_NOT_PERMITTED: return EXIT_STATUS_REFUSED;

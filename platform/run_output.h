@@ -30,7 +30,8 @@ void name_run_output(const std::string& path);
 void tell_output_left(const char* program, int status);
 
 // The exit status of a run whose output's save ended with `result` (platform/exit_status.h):
-// done; written with the old file kept under another name; refused for another user's link or
+// done (written, but without some of what the old file carried, which the save told: partly
+// done); written with the old file kept under another name; refused for another user's link or
 // file, or a file this user may not write; else not written.
 int save_exit_status(SaveResult result);
 

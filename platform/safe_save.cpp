@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -168,6 +170,21 @@ std::string fitting_side_name(const std::string& path) {
   return path.substr(0, path.size() - name.size()) + name.substr(0, keep) + mark + extension;
 }
 
+// What a file's side names (its backup, its working file) are made of, so that those of two
+// different names never meet, whatever names a user chooses: a job whose stem has no dot keeps
+// its stem (plate7.job: plate7.BAK, which the program offers back); every other name keeps its
+// whole self (prog.nc.BAK, a.b.job.BAK), and a name without an extension is given an empty one
+// (a program named plate7 beside plate7.job: plate7..BAK). Each of the four forms ends its own
+// way (no dot, ".job", another extension, "."), so no two names share one.
+std::string side_stem_of(const std::string& path) {
+  const std::string name = name_of(path);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot + 1 == name.size()) return path + ".";
+  const bool job = strcasecmp(name.c_str() + dot + 1, STEM_BACKUP_EXTENSION) == 0;
+  if (job && name.find('.') == dot) return stem_of(path);
+  return path;
+}
+
 // Six letters and digits nobody can foresee, for a working name.
 std::string random_tag() {
   static std::mt19937_64 source{std::random_device{}() ^
@@ -195,25 +212,184 @@ std::string group_words(gid_t gid) {
   return "group " + (group != nullptr ? std::string(group->gr_name) : std::to_string(gid));
 }
 
+// ---- what the old file carried: extended attributes and the access list ----
+
+// The access list's entries as the system stores it in its attribute: a 4-byte version, then
+// 8 bytes an entry (tag, permissions, id), little-endian.
+constexpr char ACCESS_LIST_ATTRIBUTE[] = "system.posix_acl_access";
+constexpr size_t ACCESS_LIST_HEADER = 4;
+constexpr size_t ACCESS_LIST_ENTRY = 8;
+constexpr uint16_t ACCESS_LIST_GROUP_OWNER = 0x04;
+constexpr uint16_t ACCESS_LIST_MASK = 0x10;
+// Attribute lists and values a file may carry are bounded by the system (64 KiB each).
+constexpr size_t ATTRIBUTE_MOST = 64 * 1024;
+
+uint16_t little_16(const std::string& bytes, size_t at) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                               static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+// The group owner's own permissions in an access list (the mode's group bits are its mask);
+// -1 when the list holds none or is not well formed.
+int access_list_group_bits(const std::string& list) {
+  if (list.size() < ACCESS_LIST_HEADER || (list.size() - ACCESS_LIST_HEADER) % ACCESS_LIST_ENTRY)
+    return -1;
+  for (size_t at = ACCESS_LIST_HEADER; at < list.size(); at += ACCESS_LIST_ENTRY)
+    if (little_16(list, at) == ACCESS_LIST_GROUP_OWNER) return little_16(list, at + 2) & 07;
+  return -1;
+}
+bool access_list_has_mask(const std::string& list) {
+  for (size_t at = ACCESS_LIST_HEADER; at + ACCESS_LIST_ENTRY <= list.size(); at += ACCESS_LIST_ENTRY)
+    if (little_16(list, at) == ACCESS_LIST_MASK) return true;
+  return false;
+}
+
+// The names of the file's extended attributes (its access list among them); false when the
+// file system keeps none or they cannot be read.
+bool attribute_names(const std::string& path, std::vector<std::string>* names) {
+  std::string list(ATTRIBUTE_MOST, '\0');
+  const ssize_t length = ::llistxattr(path.c_str(), list.data(), list.size());
+  if (length < 0) return false;
+  for (size_t at = 0; at < static_cast<size_t>(length);) {
+    const size_t end = list.find('\0', at);
+    if (end == std::string::npos || end >= static_cast<size_t>(length)) break;
+    if (end > at) names->push_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  return true;
+}
+
+bool attribute_value(const std::string& path, const std::string& name, std::string* value) {
+  value->assign(ATTRIBUTE_MOST, '\0');
+  const ssize_t length = ::lgetxattr(path.c_str(), name.c_str(), value->data(), value->size());
+  if (length < 0) return false;
+  value->resize(static_cast<size_t>(length));
+  return true;
+}
+
+// Gives the new file (open as `fd`) the extended attributes of the old one at `old_path`, its
+// access list among them, set after the permissions (an access list's mask is the mode's group
+// bits). Words for each that could not be kept; an access list that could not be kept leaves
+// the group no more than the list gave it, never the mask's wider bits.
+std::string take_old_attributes(int fd, const struct stat& old, const std::string& old_path) {
+  std::vector<std::string> names;
+  if (!attribute_names(old_path, &names)) return "";
+  std::string lost;
+  for (const std::string& name : names) {
+    std::string value, now;
+    if (!attribute_value(old_path, name, &value)) continue;
+    if (name.rfind("security.", 0) == 0) {
+      // The system labels a new file itself; a label it gave alike needs nothing.
+      now.assign(ATTRIBUTE_MOST, '\0');
+      const ssize_t length = ::fgetxattr(fd, name.c_str(), now.data(), now.size());
+      if (length >= 0 && now.substr(0, static_cast<size_t>(length)) == value) continue;
+    }
+    if (!g_files.fail_attribute_copy &&
+        ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) == 0)
+      continue;
+    const int why = g_files.fail_attribute_copy ? g_files.fail_attribute_copy : errno;
+    const bool access_list = name == ACCESS_LIST_ATTRIBUTE;
+    lost += std::string(lost.empty() ? "" : "; ") +
+            (access_list ? "its access list" : "its attribute " + name) + " (" +
+            std::strerror(why) + ")";
+    const int group = access_list && access_list_has_mask(value) ? access_list_group_bits(value) : -1;
+    if (group >= 0) {
+      // Without the list the mode's group bits would be its mask: the group gets its own.
+      const mode_t narrowed = (old.st_mode & 07707) | ((old.st_mode & 0070) & (group << 3));
+      (void)!::fchmod(fd, narrowed);
+    }
+  }
+  return lost;
+}
+
+// A backup, or a second name of the old file, that a save stopped dead left as a link of it:
+// the save's own names (backup, backup.TMP, or its stem with a tag: STEM-xxxxxx.TMP).
+bool is_own_side_name(const std::string& name, const std::string& backup) {
+  if (name == backup || name == backup + ".TMP") return true;
+  const std::string tagged = stem_of(backup) + "-";
+  return name.size() == tagged.size() + 6 + 4 && name.rfind(tagged, 0) == 0 &&
+         name.compare(name.size() - 4, 4, ".TMP") == 0;
+}
+
+// The old file's other names in its folder (hard links the user made), which go on naming the
+// old file once the new one has the name; how many others there are elsewhere in *elsewhere.
+std::vector<std::string> other_names_of(const struct stat& old, const std::string& path,
+                                        nlink_t* elsewhere) {
+  std::vector<std::string> found;
+  *elsewhere = 0;
+  if (old.st_nlink <= 1) return found;
+  const std::string folder = folder_of(path), own = name_of(path);
+  const std::string backup = name_of(backup_path_of(path));
+  nlink_t seen = 1;  // the name being saved
+  if (DIR* listing = ::opendir(folder.c_str())) {
+    while (const struct dirent* entry = ::readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name == own || name == "." || name == "..") continue;
+      struct stat info;
+      if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+          info.st_dev != old.st_dev || info.st_ino != old.st_ino)
+        continue;
+      ++seen;
+      if (!is_own_side_name(name, backup)) found.push_back(path_join(folder, name));
+    }
+    ::closedir(listing);
+  }
+  *elsewhere = old.st_nlink > seen ? old.st_nlink - seen : 0;
+  return found;
+}
+
+std::string other_names_words(const struct stat& old, const std::string& path) {
+  nlink_t elsewhere = 0;
+  const std::vector<std::string> names = other_names_of(old, path, &elsewhere);
+  if (names.empty() && elsewhere == 0) return "";
+  std::string which;
+  for (const std::string& name : names) which += (which.empty() ? "" : ", ") + name;
+  if (elsewhere > 0)
+    which += (which.empty() ? "" : " and ") + std::to_string(elsewhere) +
+             (elsewhere == 1 ? " other name" : " other names") + " in other folders";
+  return "the old file's other " + std::string(names.size() + elsewhere == 1 ? "name " : "names ") +
+         which + (names.size() + elsewhere == 1 ? " still leads" : " still lead") +
+         " to the old file, not to the new one";
+}
+
 // Gives the new file (open as `fd`) the owner, group and permissions of the file it replaces:
 // the owner and group where this user may set them (root both, a member of the group the group),
-// then the permissions, which a change of owner would clear of their set-id bits. Words for
-// what the saved file could not keep; "" when it keeps everything.
+// then the permissions, which a change of owner would clear of their set-id bits, then its
+// extended attributes and access list. Words for what the saved file could not keep (its other
+// hard links among them, which keep the old file); "" when it keeps everything.
 std::string take_old_standing(int fd, const struct stat& old, const std::string& path) {
   struct stat now;
   if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
       ::fchown(fd, old.st_uid, old.st_gid) != 0)
     (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  (void)!::fchmod(fd, old.st_mode & 07777);
+  int mode_errno = 0;
+  if (g_files.fail_mode_change != 0) mode_errno = g_files.fail_mode_change;
+  else if (::fchmod(fd, old.st_mode & 07777) != 0) mode_errno = errno;
+  const std::string attributes = take_old_attributes(fd, old, path);
   if (::fstat(fd, &now) != 0) return "";
   std::string lost;
+  const auto add = [&lost](const std::string& what) {
+    lost += (lost.empty() ? "" : "; ") + what;
+  };
   if (now.st_uid != old.st_uid)
-    lost = "belongs to " + user_words(now.st_uid) + ", not to " + user_words(old.st_uid);
+    add("it belongs to " + user_words(now.st_uid) + ", not to " + user_words(old.st_uid) +
+        " as before");
   if (now.st_gid != old.st_gid)
-    lost += (lost.empty() ? "is in " : " and is in ") + group_words(now.st_gid) + ", not in " +
-            group_words(old.st_gid);
-  if (lost.empty()) return "";
-  return path + " is saved, but now " + lost + " as before: this user may not give it back";
+    add("it is in " + group_words(now.st_gid) + ", not in " + group_words(old.st_gid) +
+        " as before");
+  if ((now.st_mode & 07777) != (old.st_mode & 07777) && attributes.empty()) {
+    char modes[64];
+    std::snprintf(modes, sizeof modes, "its permissions are %04o, not %04o as before",
+                  static_cast<unsigned>(now.st_mode & 07777),
+                  static_cast<unsigned>(old.st_mode & 07777));
+    add(std::string(modes) + (mode_errno != 0 ? std::string(" (") + std::strerror(mode_errno) + ")"
+                                              : std::string()));
+  }
+  if (!attributes.empty()) add("it could not keep " + attributes);
+  if (!lost.empty()) lost = path + " is saved, but " + lost + ": this user may not give it back";
+  const std::string links = other_names_words(old, path);
+  if (!links.empty()) lost += (lost.empty() ? path + " is saved, but " : "; and ") + links;
+  return lost;
 }
 
 // Creates the working file of a save beside `target`: NAME.TMP when nothing bears that name,
@@ -228,7 +404,7 @@ int create_working_file(const SaveFolder& folder, const std::string& target, std
   struct stat old;
   const bool had_old = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   const mode_t mode = had_old ? old.st_mode & 0700 : 0666;
-  const std::string plain = replace_extension(target, "TMP");
+  const std::string plain = scratch_path_of(target);
   for (int attempt = 0; attempt < SAVE_NAME_TRIES; ++attempt) {
     *path = working_name(target, plain, "TMP", attempt);
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
@@ -472,84 +648,169 @@ SaveResult check_target(const std::string& path, const std::string& target, std:
 class FolderTurn {
  public:
   ~FolderTurn() { release(); }
-  // False, with *error, when another save held the turn for longer than a save takes; the wait
-  // is told as it begins. A folder where the turn's file cannot be made or opened, or a file
-  // system without such locks, lets the save go on alone.
-  bool take(const SaveFolder& folder, std::string* error) {
-    if (folder.fd() < 0) return true;
-    name_ = SAVE_TURN_NAME;
-    if (folder.info().st_mode & S_ISVTX) name_ += "-" + std::to_string(::geteuid());
+  // SAVE_OK once the turn is held. SAVE_CANNOT_RENAME, with *error, when another save held it
+  // for longer than a save takes; the wait is told as it begins. A folder where the turn's file
+  // cannot be made at all lets the save go on alone. Where the file system keeps no locks (a
+  // network mount without them) a turn's file is held by the save that made it, and a save that
+  // finds one waits until it is gone.
+  // In a folder where everyone may write and each keeps his own names, a turn's name that
+  // another user holds is passed over for the next (NAME.1, NAME.2, ...), and a save holds every
+  // turn's file of its user there, making the first free name only when there is none: two saves
+  // of one user always meet on one file, whatever another user plants or removes meanwhile.
+  // Names all held by others end the save with SAVE_ANOTHER_USERS, saying whose they are.
+  SaveResult take(const SaveFolder& folder, std::string* error) {
+    if (folder.fd() < 0) return SAVE_OK;
+    folder_fd_ = folder.fd();
+    shared_ = folder.info().st_mode & S_ISVTX;
+    base_ = SAVE_TURN_NAME;
+    if (shared_) base_ += "-" + std::to_string(::geteuid());
     const auto began = std::chrono::steady_clock::now();
     bool told = false;
     for (;;) {
-      const int fd = open_turn_file(folder, name_);
-      if (fd < 0) return true;
-      struct flock lock {};
-      lock.l_type = F_WRLCK;
-      lock.l_whence = SEEK_SET;
-      if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) {
-        if (still_named(folder.fd(), fd, name_)) {
-          folder_fd_ = folder.fd();
-          fd_ = fd;
-          return true;
-        }
-        // The save before ended its turn and removed the file while this one waited on it.
-        ::close(fd);
-        continue;
+      int why = 0;
+      const Attempt attempt = try_once(folder, &why);
+      if (attempt == HELD) return SAVE_OK;
+      release();
+      if (attempt == ALONE) return SAVE_OK;
+      if (attempt == ALL_TAKEN) {
+        *error = taken_words(folder);
+        return SAVE_ANOTHER_USERS;
       }
-      const int why = errno;
-      if (why != EAGAIN && why != EACCES && why != EINTR) {
-        // No such locks here: the file would only be left behind.
-        if (still_named(folder.fd(), fd, name_)) ::unlinkat(folder.fd(), name_.c_str(), 0);
-        ::close(fd);
-        return true;
-      }
-      ::close(fd);
       const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
           std::chrono::steady_clock::now() - began);
       if (waited.count() >= SAVE_LOCK_WAIT_MS) {
         *error = "another save in " + folder.path() + " did not finish within " +
                  std::to_string(SAVE_LOCK_WAIT_MS / 1000) + " seconds";
-        return false;
+        if (why != 0 && !is_busy(why))
+          *error += " (this file system keeps no locks: when no save is running there, remove " +
+                    path_join(folder.path(), base_) + ")";
+        return SAVE_CANNOT_RENAME;
+      }
+      // Something changed under the look: looked at again at once, but never spinning.
+      if (attempt == AGAIN) {
+        std::this_thread::yield();
+        continue;
       }
       if (!told) tell("waiting for another save in " + folder.path() + " to finish", true);
       told = true;
       std::this_thread::sleep_for(std::chrono::milliseconds(SAVE_LOCK_POLL_MS));
     }
   }
-  // The file goes before the lock does, so that a save waiting on it sees it was removed.
+  // Each file goes before its lock does, so that a save waiting on it sees it was removed.
   void release() {
-    if (fd_ < 0) return;
-    if (still_named(folder_fd_, fd_, name_)) ::unlinkat(folder_fd_, name_.c_str(), 0);
-    ::close(fd_);
-    fd_ = -1;
+    for (const Held& held : held_) {
+      if (still_named(folder_fd_, held.fd, held.name)) ::unlinkat(folder_fd_, held.name.c_str(), 0);
+      ::close(held.fd);
+    }
+    held_.clear();
   }
 
  private:
-  // The turn's file open to write: made when there is none (its permissions those of the folder
-  // to write, its group the folder's), else the one that is there. -1 when neither can be.
-  static int open_turn_file(const SaveFolder& folder, const std::string& name) {
-    const bool shared = folder.info().st_mode & S_ISVTX;
-    for (int attempt = 0; attempt < SAVE_NAME_TRIES; ++attempt) {
-      const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-      int fd = ::openat(folder.fd(), name.c_str(), flags | O_CREAT | O_EXCL, 0200);
-      if (fd >= 0) {
-        mode_t mode = shared ? 0200 : (folder.info().st_mode & 0222) | 0200;
-        if (::fchown(fd, static_cast<uid_t>(-1), folder.info().st_gid) != 0) mode &= ~020;
-        (void)!::fchmod(fd, mode);
-      } else if (errno == EEXIST) {
-        fd = ::openat(folder.fd(), name.c_str(), flags);
-        if (fd < 0 && errno == ENOENT) continue;  // removed in between: made again
-      }
-      if (fd < 0) return -1;
-      struct stat info;
-      if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-          (!shared || info.st_uid == ::geteuid()))
-        return fd;
+  enum Attempt { HELD, WAIT, AGAIN, ALONE, ALL_TAKEN };
+  enum Standing { FREE, OURS, ANOTHERS };
+  struct Held {
+    std::string name;
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  // Turn's names a save looks through in a folder where each keeps his own names.
+  static constexpr int SHARED_TURN_NAMES = 16;
+
+  // The lock's answer when another save holds it; any other failure means the file system
+  // keeps no such locks.
+  static bool is_busy(int why) { return why == EAGAIN || why == EACCES || why == EINTR; }
+
+  int names_count() const { return shared_ ? SHARED_TURN_NAMES : 1; }
+  std::string name_at(int index) const {
+    return index == 0 ? base_ : base_ + "." + std::to_string(index);
+  }
+  Standing standing_of(const std::string& name, struct stat* info) const {
+    if (::fstatat(folder_fd_, name.c_str(), info, AT_SYMLINK_NOFOLLOW) != 0)
+      return errno == ENOENT ? FREE : ANOTHERS;
+    if (!S_ISREG(info->st_mode)) return ANOTHERS;
+    return !shared_ || info->st_uid == ::geteuid() ? OURS : ANOTHERS;
+  }
+  bool holds(const struct stat& info) const {
+    for (const Held& held : held_)
+      if (held.device == info.st_dev && held.inode == info.st_ino) return true;
+    return false;
+  }
+  // Locks the open turn's file; 0, or the lock's errno (answered by the test hook when set).
+  static int lock_file(int fd) {
+    if (g_files.fail_turn_locks != 0) return g_files.fail_turn_locks;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+  }
+  // Takes the turn's file at `name` that is there (made false) or that this save just made:
+  // HELD, or what keeps it from being held.
+  Attempt hold(const std::string& name, int fd, bool made, int* why) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        (shared_ && info.st_uid != ::geteuid())) {
       ::close(fd);
-      return -1;
+      return shared_ ? AGAIN : ALONE;
     }
-    return -1;
+    *why = lock_file(fd);
+    // With no locks here, a file this save did not make is another save's turn.
+    if (*why != 0 && (is_busy(*why) || !made)) {
+      ::close(fd);
+      return WAIT;
+    }
+    held_.push_back({name, fd, info.st_dev, info.st_ino});
+    return HELD;
+  }
+  // One look through the turn's names: every turn's file of this user there is held, or the
+  // first free name is made and held when there is none.
+  Attempt try_once(const SaveFolder& folder, int* why) {
+    const int flags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int first_free = -1;
+    for (int index = 0; index < names_count(); ++index) {
+      struct stat info;
+      const Standing standing = standing_of(name_at(index), &info);
+      if (standing == FREE && first_free < 0) first_free = index;
+      if (standing != OURS) continue;
+      const int fd = ::openat(folder_fd_, name_at(index).c_str(), flags);
+      if (fd < 0) {
+        if (errno == ENOENT) return AGAIN;  // removed in between
+        if (shared_) continue;               // not this user's to open after all
+        return ALONE;
+      }
+      const Attempt held = hold(name_at(index), fd, false, why);
+      if (held != HELD) return held;
+    }
+    if (held_.empty()) {
+      if (first_free < 0) return shared_ ? ALL_TAKEN : ALONE;
+      const std::string name = name_at(first_free);
+      const int fd = ::openat(folder_fd_, name.c_str(), flags | O_CREAT | O_EXCL, 0200);
+      if (fd < 0) return errno == EEXIST ? AGAIN : ALONE;
+      mode_t mode = shared_ ? 0200 : (folder.info().st_mode & 0222) | 0200;
+      if (::fchown(fd, static_cast<uid_t>(-1), folder.info().st_gid) != 0) mode &= ~020;
+      (void)!::fchmod(fd, mode);
+      const Attempt held = hold(name, fd, true, why);
+      if (held != HELD) return held;
+    }
+    // Another save of this user may have made a turn's file meanwhile: the turn is held only
+    // when every one there is held, and each still bears its name.
+    for (int index = 0; index < names_count(); ++index) {
+      struct stat info;
+      if (standing_of(name_at(index), &info) == OURS && !holds(info)) return AGAIN;
+    }
+    for (const Held& held : held_)
+      if (!still_named(folder_fd_, held.fd, held.name)) return AGAIN;
+    return HELD;
+  }
+  std::string taken_words(const SaveFolder& folder) const {
+    struct stat info;
+    const std::string whose =
+        ::fstatat(folder_fd_, base_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+            ? " (the first belongs to " + user_words(info.st_uid) + ")"
+            : "";
+    return "every name a save in " + folder.path() + " takes its turn on (" + base_ + " and " +
+           std::to_string(SHARED_TURN_NAMES - 1) + " more) is held by another user" + whose +
+           ": nothing was saved";
   }
   // The open file still bears the turn's name.
   static bool still_named(int folder_fd, int fd, const std::string& name) {
@@ -559,9 +820,10 @@ class FolderTurn {
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
   }
 
-  std::string name_;
+  std::string base_;
+  bool shared_ = false;
   int folder_fd_ = -1;
-  int fd_ = -1;
+  std::vector<Held> held_;
 };
 
 // Whose the thing at the backup's name is, when it is not this user's: the reason a rename there
@@ -582,8 +844,8 @@ SaveResult put_new_file_in_place(const SaveFolder& folder, const std::string& ne
                                  SaveBackup backup_kind, std::string* lost, std::string* error) {
   const std::string keep_or_remove = remove_new ? new_file : std::string();
   FolderTurn turn;
-  if (!turn.take(folder, error))
-    return give_up(SAVE_CANNOT_RENAME, folder, keep_or_remove, *error, error);
+  const SaveResult turn_taken = turn.take(folder, error);
+  if (turn_taken != SAVE_OK) return give_up(turn_taken, folder, keep_or_remove, *error, error);
   // Past this point every step names files by their paths: a folder that moved since the save
   // began would have them made, renamed or removed somewhere else.
   if (folder.moved())
@@ -652,7 +914,10 @@ SaveResult checked_failure(SaveResult result, const SaveFolder& folder, const st
 
 // A saved file's owner or group that could not be kept is told; the save itself went well.
 SaveResult told_loss(SaveResult result, const std::string& lost) {
-  if (save_wrote_file(result) && !lost.empty()) tell(lost, false);
+  if (save_wrote_file(result) && !lost.empty()) {
+    g_files.last_lost = lost;
+    tell(lost, false);
+  }
   return result;
 }
 
@@ -665,6 +930,7 @@ SaveResult ended(SaveResult result) {
 SaveResult save_file_once(const std::string& path, const std::function<bool(SaveFile*)>& writer,
                           std::string* error, SaveBackup backup) {
   g_files.last_backup.clear();
+  g_files.last_lost.clear();
   g_files.last_save_kept_old = true;
   if (const FilesState::TakenInput* input = input_at(path)) return refuse_input(path, *input, error);
   // What was made of an input another program changed under its reader is not what was asked.
@@ -722,11 +988,11 @@ bool save_write_text(SaveFile* file, const std::string& text) {
 }
 
 std::string backup_path_of(const std::string& path) {
-  const std::string name = name_of(path);
-  const size_t dot = name.rfind('.');
-  const bool stem_backup =
-      dot != std::string::npos && strcasecmp(name.c_str() + dot + 1, STEM_BACKUP_EXTENSION) == 0;
-  return fitting_side_name(stem_backup ? replace_extension(path, "BAK") : path + ".BAK");
+  return fitting_side_name(side_stem_of(path) + ".BAK");
+}
+
+std::string scratch_path_of(const std::string& path) {
+  return fitting_side_name(side_stem_of(path) + ".TMP");
 }
 
 SaveResult check_save_target(const std::string& path, std::string* error) {
@@ -748,12 +1014,15 @@ SaveResult save_file_safely(const std::string& path, const std::function<bool(Sa
 
 std::string last_save_backup() { return g_files.last_backup; }
 
+std::string last_save_lost() { return g_files.last_lost; }
+
 SaveResult last_save_result() { return g_files.last_result; }
 
 bool last_save_kept_old_file() { return g_files.last_save_kept_old; }
 
 SaveResult keep_file_as(const std::string& new_file, const std::string& path, std::string* error) {
   g_files.last_backup.clear();
+  g_files.last_lost.clear();
   g_files.last_save_kept_old = true;
   if (const FilesState::TakenInput* input = input_at(path))
     return ended(refuse_input(path, *input, error));
@@ -784,7 +1053,7 @@ bool take_save_turn(const std::string& folder, std::string* error) {
   release_save_turn();
   g_held_folder = std::make_unique<SaveFolder>(folder);
   g_held_turn = std::make_unique<FolderTurn>();
-  return g_held_turn->take(*g_held_folder, error);
+  return g_held_turn->take(*g_held_folder, error) == SAVE_OK;
 }
 
 void release_save_turn() {

@@ -165,8 +165,8 @@ TEST_F(NcToolFiles, OutputsAreWrittenInPlaceOrRefusedAndNeverReplacedByAFile) {
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   EXPECT_TRUE(fs::is_directory(folder_ / "folder.nc"));
   EXPECT_EQ(file_text(folder_ / "old.nc.BAK"), "old program\n");
-  EXPECT_FALSE(fs::exists(folder_ / "fifo.TMP"));
-  EXPECT_FALSE(fs::exists(folder_ / "null.TMP"));
+  EXPECT_FALSE(fs::exists(folder_ / "fifo..TMP"));
+  EXPECT_FALSE(fs::exists(folder_ / "null.nc.TMP"));
   // The proof goes to standard output just as well.
   EXPECT_EQ(shell("cd " + quoted(folder_) + " && " + tool() + " --proof " + quoted(job) +
                   " made.nc - > proof.v3d"),

@@ -21,10 +21,12 @@ struct Ran {
 
 class ImportToolStatus : public ImportFixture {
  protected:
-  Ran run(const std::string& tool, const std::string& input, const std::string& output) {
+  // `before` and `after` go round the tool's words in the shell's line (variables, a limit).
+  Ran run(const std::string& tool, const std::string& input, const std::string& output,
+          const std::string& before = "", const std::string& after = "") {
     const std::string log = (folder_ / "tool.log").string();
-    const std::string command = "'" BRENVIK_PROGRAM_DIR "/" + tool + "' '" + input + "' '" + output + "' > '" + log +
-                                "' 2>&1";
+    const std::string command = before + "'" BRENVIK_PROGRAM_DIR "/" + tool + "' '" + input + "' '" + output +
+                                "'" + after + " > '" + log + "' 2>&1";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file_bytes(log)};
   }
@@ -77,6 +79,36 @@ TEST_F(ImportToolStatus, TheStatusAgreesWithTheNoteOverTheCorpora) {
       if (ran.status != EXIT_STATUS_DONE && ran.status != EXIT_STATUS_PARTIAL) continue;
       EXPECT_EQ(ran.status == EXIT_STATUS_PARTIAL, lists_left_out(ran.said)) << label;
     }
+  }
+}
+
+// A run the system stopped says what failed: a temp folder with no room left for the item file
+// is the output's failure (4), as with every tool; too few descriptors to open the drawing is an
+// unreadable input (3), and the note on the blocks not expanded gives the system's reason.
+TEST_F(ImportToolStatus, WhatTheSystemRefusedGivesTheStatusOfWhatFailed) {
+  const std::string drawing =
+      write_file("sound.dxf", dxf_of("0\nLINE\n8\n0\n10\n0\n20\n0\n11\n9\n21\n0\n"));
+  const struct {
+    const char* name;
+    std::string before, after;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"a full temp folder",
+       "LD_PRELOAD='" BRENVIK_FAULT_INJECTOR "' BRENVIK_FAULTS='write:ERASE.ME=ENOSPC' ", "",
+       EXIT_STATUS_NOT_WRITTEN, "No space left on device"},
+      // The limit is set in a shell of its own, after the log's redirection is made, and with
+      // no descriptor of the test's runner left open below it.
+      {"four descriptors", "(exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 4; exec ", ")",
+       EXIT_STATUS_UNREADABLE, "Too many open files"},
+  };
+  for (const auto& c : cases) {
+    const std::string job = (folder_ / "out.job").string();
+    const Ran ran = run("brenvik-import", drawing, job, c.before, c.after);
+    EXPECT_EQ(ran.status, c.status) << c.name << "\n" << ran.said;
+    EXPECT_NE(ran.said.find(c.said), std::string::npos) << c.name << "\n" << ran.said;
+    EXPECT_EQ(ran.said.find("it could not be run\n"), std::string::npos) << c.name << "\n" << ran.said;
+    EXPECT_FALSE(std::filesystem::exists(job)) << c.name;
   }
 }
 

@@ -361,7 +361,7 @@ TEST_F(BackgroundImageTest, SavingOverTheImageKeepsItUntilTheNewOneIsWhole) {
   fail_nth_save_write(0);
   ASSERT_EQ(save_image_file(0), 0);
   EXPECT_NE(read_file_bytes(file), before);
-  EXPECT_FALSE(std::filesystem::exists(path("scan.TMP")));
+  EXPECT_FALSE(std::filesystem::exists(path("scan.bmp.TMP")));
 }
 
 TEST_F(BackgroundImageTest, OnlyTifPcxAndBmpAreSaved) {

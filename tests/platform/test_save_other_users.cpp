@@ -85,6 +85,8 @@ class SaveOtherUsers : public ::testing::Test {
   std::vector<pid_t> children_;
 };
 
+std::string name_of_path(const std::string& path) { return fs::path(path).filename().string(); }
+
 bool become_other_user(const std::vector<gid_t>& groups) {
   return setgroups(groups.size(), groups.data()) == 0 && setgid(OTHER_USER) == 0 &&
          setuid(OTHER_USER) == 0;
@@ -255,6 +257,100 @@ TEST_F(SaveOtherUsers, ASaveWaitsOnlyForAnotherSaveInItsTurnAndSaysSo) {
     EXPECT_EQ(read_file_bytes(at("a.nc.BAK")), "old");
     EXPECT_EQ(names(), (std::vector<std::string>{"a.nc", "a.nc.BAK"}));
   }
+}
+
+// Another save of this user in its turn holds a save up until it is done, also where another
+// user holds the name of this user's turn in a shared temp folder (it is passed over, never a
+// reason to go on without the turn) and where the file system keeps no locks (the turn is the
+// file its save made); so two saves of one job at once both end whole.
+TEST_F(SaveOtherUsers, ASaveNeverGoesOnWithoutItsTurn) {
+  if (geteuid() != 0) GTEST_SKIP() << "a second user can be made only by root";
+  struct Case {
+    const char* name;
+    bool planted;      // another user's file holds this user's turn's name
+    int locks_answer;  // every lock of the turn fails so; 0 they work
+  };
+  const Case cases[] = {{"another user holds the turn's name", true, 0},
+                        {"the file system keeps no locks", false, ENOLCK},
+                        {"both", true, ENOLCK}};
+  ASSERT_EQ(chmod(folder_.c_str(), 01777), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_notices.clear();
+    g_files.fail_turn_locks = c.locks_answer;
+    write_file_bytes(at("shop.job"), "old");
+    const std::string turn = at(".brenvik-save-turn-" + std::to_string(geteuid()));
+    if (c.planted) {
+      int planted = -1;
+      const pid_t planter = start_child(
+          [&](int ready) {
+            if (!become_other_user({})) return 2;
+            write_file_bytes(turn, "");
+            signal_ready(ready);
+            return 0;
+          },
+          &planted);
+      ASSERT_TRUE(wait_ready(planted));
+      ASSERT_EQ(wait_child(planter), 0);
+    }
+    int held = -1;
+    const pid_t other = start_child(
+        [&](int ready) {
+          std::string error;
+          if (!take_save_turn(folder_, &error)) return 1;
+          signal_ready(ready);
+          std::this_thread::sleep_for(std::chrono::milliseconds(250));
+          release_save_turn();
+          return 0;
+        },
+        &held);
+    ASSERT_TRUE(wait_ready(held));
+    const Clock::time_point start = Clock::now();
+    std::string error;
+    EXPECT_EQ(save_file_safely(at("shop.job"),
+                               [](SaveFile* file) { return save_write_text(file, "new"); }, &error),
+              SAVE_OK)
+        << error;
+    EXPECT_GE(seconds_since(start), 0.2) << "the save went on while another held the turn";
+    EXPECT_EQ(wait_child(other), 0);
+    EXPECT_EQ(g_notices, std::vector<std::string>{"waiting for another save in " + folder_ +
+                                                  " to finish"});
+    EXPECT_EQ(read_file_bytes(at("shop.job")), "new");
+    EXPECT_EQ(read_file_bytes(at("shop.BAK")), "old");
+    std::vector<std::string> left = {"shop.BAK", "shop.job"};
+    if (c.planted) left.insert(left.begin(), name_of_path(turn));
+    EXPECT_EQ(names(), left) << "a turn's file was left, or another user's was taken";
+    fs::remove(turn);
+    fs::remove(at("shop.BAK"));
+  }
+}
+
+// Where another user holds every name of this user's turn, the save says so and writes
+// nothing.
+TEST_F(SaveOtherUsers, TurnNamesAllHeldByAnotherUserAreSaid) {
+  if (geteuid() != 0) GTEST_SKIP() << "a second user can be made only by root";
+  ASSERT_EQ(chmod(folder_.c_str(), 01777), 0);
+  write_file_bytes(at("shop.job"), "old");
+  int planted = -1;
+  const pid_t planter = start_child(
+      [&](int ready) {
+        if (!become_other_user({})) return 2;
+        const std::string turn = at(".brenvik-save-turn-" + std::to_string(0));
+        write_file_bytes(turn, "");
+        for (int i = 1; i < 64; ++i) fs::create_directory(turn + "." + std::to_string(i));
+        signal_ready(ready);
+        return 0;
+      },
+      &planted);
+  ASSERT_TRUE(wait_ready(planted));
+  ASSERT_EQ(wait_child(planter), 0);
+  std::string error;
+  EXPECT_EQ(save_file_safely(at("shop.job"),
+                             [](SaveFile* file) { return save_write_text(file, "new"); }, &error),
+            SAVE_ANOTHER_USERS);
+  EXPECT_NE(error.find("user nobody"), std::string::npos) << error;
+  EXPECT_EQ(read_file_bytes(at("shop.job")), "old");
+  EXPECT_FALSE(fs::exists(at("shop.BAK")));
 }
 
 // The working file is seen by the writer before its first byte: no more open than the file it

@@ -55,7 +55,7 @@ constexpr const char* PLANT_NAMES[] = {"a link to a file", "a link to a folder",
 enum Spot {
   SPOT_NAME,          // sub/part.nc
   SPOT_FOLDER,        // sub, on the way
-  SPOT_WORKING,       // sub/part.TMP
+  SPOT_WORKING,       // sub/part.nc.TMP
   SPOT_SECOND_NAME,   // sub/part.nc.BAK.TMP
   SPOT_BACKUP,        // sub/part.nc.BAK
   SPOT_TURN,          // the turn's file of the saver
@@ -185,7 +185,7 @@ class SavePlantedNames : public ::testing::Test {
     switch (spot) {
       case SPOT_NAME: return target();
       case SPOT_FOLDER: return shared_ / "sub";
-      case SPOT_WORKING: return shared_ / "sub" / "part.TMP";
+      case SPOT_WORKING: return shared_ / "sub" / "part.nc.TMP";
       case SPOT_SECOND_NAME: return shared_ / "sub" / "part.nc.BAK.TMP";
       case SPOT_BACKUP: return shared_ / "sub" / "part.nc.BAK";
       case SPOT_TURN: return shared_ / "sub" / (".brenvik-save-turn-" + std::to_string(saver));

@@ -60,14 +60,14 @@ TEST_F(SaveSideNames, EachSideNameIsTheSavesOwnOrLeftAsItStands) {
        [](SaveSideNames* t) {
          write_file_bytes(t->at("out.nc"), "old");
          write_file_bytes(t->at("elsewhere"), "not the program's");
-         fs::create_symlink(t->at("elsewhere"), t->at("out.TMP"));
+         fs::create_symlink(t->at("elsewhere"), t->at("out.nc.TMP"));
        },
        SAVE_OK,
-       {{"out.nc", "new"}, {"out.nc.BAK", "old"}, {"elsewhere", "not the program's"}, {"out.TMP", "->"}}},
+       {{"out.nc", "new"}, {"out.nc.BAK", "old"}, {"elsewhere", "not the program's"}, {"out.nc.TMP", "->"}}},
       {"a link planted there that leads nowhere makes no file", "out.nc",
-       [](SaveSideNames* t) { fs::create_symlink(t->at("made-by-the-link"), t->at("out.TMP")); },
+       [](SaveSideNames* t) { fs::create_symlink(t->at("made-by-the-link"), t->at("out.nc.TMP")); },
        SAVE_OK,
-       {{"out.nc", "new"}, {"made-by-the-link", ""}, {"out.TMP", "->"}}},
+       {{"out.nc", "new"}, {"made-by-the-link", ""}, {"out.nc.TMP", "->"}}},
       {"a link planted at the old file's second name is left", "out.nc",
        [](SaveSideNames* t) {
          write_file_bytes(t->at("out.nc"), "old");
@@ -79,13 +79,13 @@ TEST_F(SaveSideNames, EachSideNameIsTheSavesOwnOrLeftAsItStands) {
         {"out.nc.BAK.TMP", "->"}}},
       {"an input named like the working file is read, never consumed", "w.nc",
        [](SaveSideNames* t) {
-         write_file_bytes(t->at("w.TMP"), "the job");
+         write_file_bytes(t->at("w.nc.TMP"), "the job");
          RunInput input;
          std::string error;
-         ASSERT_EQ(take_run_input(t->at("w.TMP"), {100}, "", &input, &error), INPUT_OK) << error;
+         ASSERT_EQ(take_run_input(t->at("w.nc.TMP"), {100}, "", &input, &error), INPUT_OK) << error;
        },
        SAVE_OK,
-       {{"w.TMP", "the job"}, {"w.nc", "new"}}},
+       {{"w.nc.TMP", "the job"}, {"w.nc", "new"}}},
       {"an input named like the backup is never replaced by it", "w.job",
        [](SaveSideNames* t) {
          write_file_bytes(t->at("w.job"), "old job");

@@ -794,7 +794,7 @@ TEST_F(NcEditorScriptTest, ASaveKeepsThePreviousVersionAsBakByteForByte) {
   second.insert(first.find("\r\n", 15), " ;2");
   EXPECT_EQ(file("part.nc"), second);
   EXPECT_EQ(file("part.nc.BAK"), first);
-  EXPECT_FALSE(fs::exists(work_ / "part.TMP"));
+  EXPECT_FALSE(fs::exists(work_ / "part.nc.TMP"));
 }
 
 TEST_F(NcEditorScriptTest, AFailedSaveLosesNothingAndTheQuitAsksAboutTheChanges) {
@@ -814,7 +814,7 @@ TEST_F(NcEditorScriptTest, AFailedSaveLosesNothingAndTheQuitAsksAboutTheChanges)
   EXPECT_EQ(file("part.nc"), NC_FILE_BYTES);
   EXPECT_TRUE(fs::is_directory(work_ / "part.nc.BAK"));
   EXPECT_EQ(file("part.nc.BAK/kept.txt"), "kept");
-  EXPECT_FALSE(fs::exists(work_ / "part.TMP"));
+  EXPECT_FALSE(fs::exists(work_ / "part.nc.TMP"));
 }
 
 // Ctrl+F10 saves the edited buffer under a name typed in the save dialog (Tab reaches the name
@@ -834,7 +834,7 @@ TEST_F(NcEditorScriptTest, CtrlF10SavesUnderANewNameAndCtrlF4ClosesTheSavedBuffe
   EXPECT_EQ(file("copy.nc"), edited);
   EXPECT_EQ(file("part.nc"), NC_FILE_BYTES);
   EXPECT_FALSE(fs::exists(work_ / "copy.nc.BAK"));
-  EXPECT_FALSE(fs::exists(work_ / "part.TMP"));
+  EXPECT_FALSE(fs::exists(work_ / "part.nc.TMP"));
   const std::string closed = read("closed.txt");
   EXPECT_EQ(closed.find("F100"), std::string::npos) << closed;
   EXPECT_EQ(closed.find("Save them?"), std::string::npos) << closed;

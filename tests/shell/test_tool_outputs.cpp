@@ -121,6 +121,10 @@ constexpr const char* TARGET_NAMES[] = {"missing",          "existing file",   "
 std::string backup_of(const std::string& stem, const std::string& ext) {
   return ext == ".job" ? stem + ".BAK" : stem + ext + ".BAK";
 }
+// The working file a save of STEM+EXT writes first, formed as its backup is.
+std::string working_of(const std::string& stem, const std::string& ext) {
+  return ext == ".job" ? stem + ".TMP" : stem + ext + ".TMP";
+}
 
 class ToolOutputs : public ::testing::Test {
  protected:
@@ -253,12 +257,12 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
           break;
         case TARGET_LINK_AT_WORKING_NAME:
           write_file_bytes((row.folder / "victim").string(), "not the tool's\n");
-          fs::create_symlink("victim", row.folder / "out.TMP");
+          fs::create_symlink("victim", row.folder / working_of("out", ext));
           break;
         // The input under a second name: a save that opened or consumed the name would write
         // over the input itself.
         case TARGET_INPUT_AT_WORKING_NAME:
-          fs::create_hard_link(mode.input, row.folder / "out.TMP");
+          fs::create_hard_link(mode.input, row.folder / working_of("out", ext));
           break;
         case TARGET_INPUT_AT_BACKUP_NAME:
           write_file_bytes(row.out.string(), "the old one\n");
@@ -411,16 +415,16 @@ TEST_F(ToolOutputs, EveryToolLeavesEachKindOfTargetAsItShouldAndSaysSo) {
         expect_written();
         EXPECT_EQ(comparable(read_file_bytes(row.out.string())), comparable(output));
         EXPECT_FALSE(fs::is_symlink(row.out)) << "the output is a file of its own, not the link";
-        EXPECT_TRUE(fs::is_symlink(row.folder / "out.TMP"));
+        EXPECT_TRUE(fs::is_symlink(row.folder / working_of("out", ext)));
         EXPECT_EQ(read_file_bytes((row.folder / "victim").string()), "not the tool's\n");
-        expected_left = {"log", "out" + ext, "out.TMP", "victim"};
+        expected_left = {"log", "out" + ext, working_of("out", ext), "victim"};
         break;
       case TARGET_INPUT_AT_WORKING_NAME:
         expect_written();
         EXPECT_EQ(comparable(read_file_bytes(row.out.string())), comparable(output));
-        EXPECT_EQ(read_file_bytes((row.folder / "out.TMP").string()),
+        EXPECT_EQ(read_file_bytes((row.folder / working_of("out", ext)).string()),
                   read_file_bytes(row.mode->input.string()));
-        expected_left = {"log", "out" + ext, "out.TMP"};
+        expected_left = {"log", "out" + ext, working_of("out", ext)};
         break;
       case TARGET_INPUT_AT_BACKUP_NAME:
         expect_refused("an input of this run");

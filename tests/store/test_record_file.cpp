@@ -203,7 +203,7 @@ TEST_F(RecordFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
   fail_nth_save_write(3);
   EXPECT_EQ(save_record_file(at("KEEP.KR4"), list_.first, 32), 27);
   EXPECT_EQ(read_file_bytes(at("KEEP.KR4")), "old contents");
-  EXPECT_FALSE(fs::exists(at("KEEP.TMP")));
+  EXPECT_FALSE(fs::exists(at("KEEP.KR4.TMP")));
   EXPECT_EQ(g_host_messages.shown_count, 1);
   EXPECT_NE(g_host_messages.last_text.find(at("KEEP.KR4")), std::string::npos);
 }
@@ -242,7 +242,7 @@ TEST_F(RecordFile, SavingKeepsTheFormerFileAsBackup) {
   write_file_bytes(at("LIST.KR4"), "previous");
   ASSERT_EQ(save_record_file(at("LIST.KR4"), list_.first, 32), 0);
   EXPECT_EQ(read_file_bytes(at("LIST.KR4.BAK")), "previous");
-  EXPECT_FALSE(fs::exists(at("LIST.TMP")));
+  EXPECT_FALSE(fs::exists(at("LIST.KR4.TMP")));
 }
 
 // Randomly damaged files, from a fixed seed: every one is either read whole or refused, and a

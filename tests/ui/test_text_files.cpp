@@ -274,7 +274,7 @@ TEST_F(TextFileTest, AFailedSaveChangesNothing) {
     EXPECT_NE(w->flags & WINDOW_CHANGED, 0u);
     EXPECT_EQ(fold_record_of(placeholder)->file_offset, before.file_offset);
     EXPECT_EQ(fold_record_of(placeholder)->byte_count, before.byte_count);
-    EXPECT_FALSE(fs::exists(at("prog.TMP")));
+    EXPECT_FALSE(fs::exists(at("prog.nc.TMP")));
   }
   EXPECT_GT(failures, 10);
   EXPECT_EQ(read_file_bytes(at("prog.nc")), new_bytes);
