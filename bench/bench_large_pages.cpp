@@ -1,16 +1,20 @@
-// The heap in large pages against the C library's plain heap, in one run: brenvik-nc makes the
-// NC program of the plate job (pockets round 41 letters) and of a job of 100,000 items (a tenth
-// of them contours) as a user starts it (its heap asks for large pages in the one process), and
-// with the C library's tunable glibc.malloc.hugetlb set to 0 in its environment, which the
-// program leaves as the user chose. The two take turns; each side's median CPU time and wait
-// (process start included) and page faults are printed with their ratios (the faults as the
-// system counts them for the process, the pages it wrote in for the heap among them). Either
-// way the heap keeps what the program frees, and on small pages its growth is written in as it
-// is taken, so that the tool keeps its speed without large pages. Goals: the
-// plate job on the plain heap under 150 ms of CPU (its time whatever else the machine runs); on
-// both jobs the large pages at most a quarter of the plain heap's page faults. Exits 2 when a
-// goal is missed: a miss of the second says the large pages stopped paying (the system gives
+// The heap in large pages against the C library's plain heap, in one run: every tool as a user
+// starts it (its heap asks for large pages in the one process), and with the C library's tunable
+// glibc.malloc.hugetlb set to 0 in its environment, which the program leaves as the user chose.
+// The tools: brenvik-nc on the plate job (pockets round 41 letters) and on a job of 100,000 items
+// (a tenth of them contours), brenvik-print --drawing of the plate job, brenvik-image turning a
+// 3000 x 2000 picture by 3 degrees, and the window's start (brenvik-headless closing at once).
+// The two sides take turns; each side's median CPU time and wait (process start included) and
+// page faults are printed with their ratios (the faults as the system counts them for the
+// process, the pages it wrote in for the heap among them). Either way the heap keeps what the
+// program frees, and on small pages its growth is written in as it is taken. Goals: every tool
+// on the plain heap at most 1.2 times its CPU on large pages; the plate job on the plain heap
+// under 150 ms of CPU and touching at most half the pages it touched when this goal was set
+// (5,442); on both NC jobs the large pages at most a quarter of the plain heap's page faults.
+// BENCH_LOAD=N runs it beside N busy processes on its own core (bench_load.h). Exits 2 when a
+// goal is missed: a miss of the last says the large pages stopped paying (the system gives
 // none, or the program no longer asks for them).
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,8 +24,10 @@
 
 #include "bench/bench_child.h"
 #include "bench/bench_goal.h"
+#include "bench/bench_load.h"
 #include "platform/large_page_heap.h"
 #include "tests/support/item_grid_job.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -29,12 +35,15 @@ constexpr int ITEMS = 100000;
 constexpr int TURNS = 5;
 constexpr double PLATE_GOAL_MS = 150.0;
 constexpr double GOAL_FAULT_RATIO = 0.25;
-
-// Runs brenvik-nc on the job with the environment `extra` added; its outputs thrown away. The
-// plate job warns of areas its tool cannot reach (status 0 all the same).
-ChildRun run_tool(const std::string& job, const std::string& out, const char* extra) {
-  return run_child({BRENVIK_PROGRAM_DIR "/brenvik-nc", job, out}, extra);
-}
+// The pages the plate job touched on the plain heap when the goal was set, and the share of
+// them it may touch.
+constexpr double PLATE_PLAIN_PAGES_BEFORE = 5442.0;
+constexpr double PLATE_PLAIN_PAGES_SHARE = 0.5;
+// A tool on the plain heap takes at most this many times its CPU time on large pages.
+constexpr double GOAL_CPU_RATIO = 1.2;
+// The picture the picture tool turns: 3000 x 2000 pixels of 24 bits.
+constexpr int PICTURE_WIDTH = 3000;
+constexpr int PICTURE_HEIGHT = 2000;
 
 // What the system says of its large pages, for the reader of a missed goal.
 std::string system_large_pages() {
@@ -51,18 +60,18 @@ struct JobFigures {
   double fault_ratio() const { return large.faults / plain.faults; }
 };
 
-JobFigures time_job(const char* label, const std::string& job, const std::string& out) {
+JobFigures time_job(const char* label, const std::vector<std::string>& tool) {
   const std::string plain = std::string("GLIBC_TUNABLES=") + LARGE_PAGE_TUNABLE + "=0";
   std::vector<ChildRun> large, plain_runs;
   JobFigures f;
-  take_turns(TURNS, [&] { large.push_back(run_tool(job, out, nullptr)); },
-             [&] { plain_runs.push_back(run_tool(job, out, plain.c_str())); });
+  take_turns(TURNS, [&] { large.push_back(run_child(tool)); },
+             [&] { plain_runs.push_back(run_child(tool, plain.c_str())); });
   f = {true, median_child_run(large), median_child_run(plain_runs)};
   if (!f.large.ok || !f.plain.ok) {
-    std::fprintf(stderr, "bench_large_pages: brenvik-nc failed on %s\n", label);
+    std::fprintf(stderr, "bench_large_pages: %s failed on %s\n", tool[0].c_str(), label);
     return JobFigures{};
   }
-  std::printf("brenvik-nc, %s, medians of %d turns each:\n", label, TURNS);
+  std::printf("%s, medians of %d turns each:\n", label, TURNS);
   for (const auto& [name, r] : {std::pair{"large pages (as the program starts)", f.large},
                                 std::pair{plain.c_str() + 15, f.plain}}) {
     std::printf("  %-36s %8.1f ms CPU, %8.1f ms wait, %8.0f page faults\n", name, r.cpu_ms,
@@ -74,30 +83,104 @@ JobFigures time_job(const char* label, const std::string& job, const std::string
   return f;
 }
 
+// A picture of soft bands as a 24-bit BMP (rows bottom up, each padded to 4 bytes).
+bool write_picture(const std::string& path) {
+  const uint32_t row = (PICTURE_WIDTH * 3 + 3) / 4 * 4;
+  const uint32_t data = row * PICTURE_HEIGHT;
+  std::vector<uint8_t> bytes(54 + data, 0);
+  const auto put32 = [&](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<uint8_t>(v >> (8 * k));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, 54 + data);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, PICTURE_WIDTH);
+  put32(22, PICTURE_HEIGHT);
+  bytes[26] = 1;
+  bytes[28] = 24;
+  put32(34, data);
+  for (int y = 0; y < PICTURE_HEIGHT; ++y) {
+    for (int x = 0; x < PICTURE_WIDTH; ++x) {
+      uint8_t* p = bytes.data() + 54 + y * row + x * 3;
+      p[0] = static_cast<uint8_t>(x * 7 + y);
+      p[1] = static_cast<uint8_t>((x + y * 3) / 5);
+      p[2] = static_cast<uint8_t>(x ^ y);
+    }
+  }
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// A tool the bench judges, its label and its command line.
+struct Tool {
+  std::string label;
+  std::vector<std::string> argv;
+};
+
 }  // namespace
 
 int main() {
   namespace fs = std::filesystem;
+  const BenchLoad load = start_bench_load();
   const fs::path folder = fs::temp_directory_path() / "brenvik_bench_large_pages";
-  fs::create_directories(folder);
+  fs::remove_all(folder);
+  fs::create_directories(folder / "program");
+  fs::create_directories(folder / "window");
   const std::string grid = (folder / "grid.job").string();
   const std::string out = (folder / "out.nc").string();
-  if (!write_item_grid_job(grid, ITEMS, true)) {
-    std::fprintf(stderr, "bench_large_pages: the job could not be written\n");
+  const std::string picture = (folder / "picture.bmp").string();
+  const std::string script = (folder / "close.txt").string();
+  std::ofstream(script) << "close\n";
+  copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
+  if (!write_item_grid_job(grid, ITEMS, true) || !write_picture(picture)) {
+    std::fprintf(stderr, "bench_large_pages: the job or the picture could not be written\n");
     return BENCH_FAILED;
   }
-  const JobFigures plate = time_job("the plate job", BENCH_JOB_DIR "/plate-300x200.job", out);
-  const JobFigures items = time_job("100000 items (a tenth contours)", grid, out);
+  const std::string dir = BRENVIK_PROGRAM_DIR;
+  const std::string plate_job = BENCH_JOB_DIR "/plate-300x200.job";
+  const Tool tools[] = {
+      {"brenvik-nc, the plate job", {dir + "/brenvik-nc", plate_job, out}},
+      {"brenvik-nc, 100000 items (a tenth contours)", {dir + "/brenvik-nc", grid, out}},
+      {"brenvik-print --drawing, the plate job",
+       {dir + "/brenvik-print", "--drawing", plate_job, (folder / "plate.pdf").string()}},
+      {"brenvik-image --rotate 3, 3000 x 2000",
+       {dir + "/brenvik-image", "--rotate", "3", picture, (folder / "turned.tif").string()}},
+      {"the window's start (brenvik-headless, closed at once)",
+       {dir + "/brenvik-headless", "--folder", (folder / "program").string(), "--out",
+        (folder / "window").string(), script}},
+  };
+  std::vector<JobFigures> figures;
+  bool ran = true, cpu_met = true;
+  std::string cpu_ratios;
+  for (const Tool& t : tools) {
+    figures.push_back(time_job(t.label.c_str(), t.argv));
+    const JobFigures& f = figures.back();
+    ran = ran && f.ran;
+    const double ratio = f.ran ? f.plain.cpu_ms / f.large.cpu_ms : 0.0;
+    cpu_met = cpu_met && f.ran && ratio <= GOAL_CPU_RATIO;
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%s%.2f", cpu_ratios.empty() ? "" : ", ", ratio);
+    cpu_ratios += figure;
+  }
   fs::remove_all(folder);
   std::printf("the system's large pages: %s\n", system_large_pages().c_str());
-  const bool ran = plate.ran && items.ran;
-  const bool met = plate.plain.cpu_ms < PLATE_GOAL_MS &&
-                   plate.fault_ratio() <= GOAL_FAULT_RATIO &&
+  std::printf("the machine's load: %s\n", bench_load_text(load).c_str());
+  const JobFigures& plate = figures[0];
+  const JobFigures& items = figures[1];
+  const double pages_goal = PLATE_PLAIN_PAGES_BEFORE * PLATE_PLAIN_PAGES_SHARE;
+  const bool met = cpu_met && plate.plain.cpu_ms < PLATE_GOAL_MS &&
+                   plate.plain.faults <= pages_goal && plate.fault_ratio() <= GOAL_FAULT_RATIO &&
                    items.fault_ratio() <= GOAL_FAULT_RATIO;
   return report_verdict(ran, met,
-                        "the plate job on the plain heap under %.0f ms CPU (%.1f ms); large "
-                        "pages at most %.2f of the plain heap's page faults (plate %.3f, 100000 "
-                        "items %.3f)",
-                        PLATE_GOAL_MS, plate.plain.cpu_ms, GOAL_FAULT_RATIO,
-                        plate.fault_ratio(), items.fault_ratio());
+                        "every tool on the plain heap at most %.1f times its CPU on large pages "
+                        "(nc plate, nc 100000 items, print, picture, window's start: %s); the "
+                        "plate job on the plain heap under %.0f ms CPU (%.1f ms) and at most %.0f "
+                        "page faults (%.0f); large pages at most %.2f of the plain heap's page "
+                        "faults (plate %.3f, 100000 items %.3f)",
+                        GOAL_CPU_RATIO, cpu_ratios.c_str(), PLATE_GOAL_MS, plate.plain.cpu_ms,
+                        pages_goal, plate.plain.faults, GOAL_FAULT_RATIO, plate.fault_ratio(),
+                        items.fault_ratio());
 }

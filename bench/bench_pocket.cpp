@@ -5,7 +5,7 @@
 // with CleanPolygons at the job tolerance (0.01 mm) before the next offset, so that near-
 // duplicate vertices do not pile up from ring to ring. Cases: (a) a 100 x 60 mm pocket with 20
 // round islands, 3 mm tool; (b) the plate's pocket round its letters, 3 mm tool; (c) the sign's
-// letters, 1 mm tool.
+// letters, 1 mm tool; (d) a 120 x 90 mm pocket round 48 square tiles, 2 mm tool.
 // Each case runs in a fresh process on the plain heap a caller of the engine finds, so that none
 // is timed on memory another case warmed, and there the two sides run many times in pairs, as a
 // program that makes its NC program again and again runs the engine: each pair in the other
@@ -14,7 +14,13 @@
 // median and the worst of the later runs of each side, the median of the later pairs' ratios
 // and their worst, rings, pieces, peak memory; then what each side does that the other does
 // not, and last the verdict on the goal (the median ratio of the later pairs at or under 1.0, and
-// our later runs touching no fresh memory, on every case). Exits 2 when a case misses the goal.
+// our later runs touching no fresh memory, on every case).
+// A command-line job, each job of a batch and the first NC program after the program starts are
+// first runs, so each side's first run is judged too, each in a fresh process of its own (the
+// processes of the two sides taking turns): its CPU time and the pages it touched for the first
+// time (minor faults, which the machine's load does not move), ours at most the clipper's CPU
+// and 1.5 times its pages. BENCH_LOAD=N runs the bench beside N busy processes on its own core
+// (bench_load.h); the load is printed with the figures. Exits 2 when a case misses a goal.
 #include <polyclipping/clipper.hpp>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -31,6 +37,7 @@
 #include <vector>
 
 #include "bench/bench_goal.h"
+#include "bench/bench_load.h"
 #include "bench/bench_outlines.h"
 #include "cam/toolpath_engine.h"
 
@@ -44,6 +51,11 @@ constexpr double ARC_TOLERANCE = 0.01;      // mm
 constexpr double JOB_TOLERANCE = 0.01;      // mm: the clipper's rings are cleaned to it
 constexpr int PAIRS = 24;        // runs of each side in one process, taking turns
 constexpr int FIRST_PAIRS = 3;   // the pairs on memory the process has not used before
+constexpr int FIRST_PROCESSES = 5;  // fresh processes of each side for its first run
+// A first run (in a fresh process) touches at most this many times the pages the clipper's first
+// run touches, and takes at most its CPU time.
+constexpr double FIRST_PAGES_GOAL = 1.5;
+constexpr double FIRST_CPU_GOAL = 1.0;
 // Our later runs write into memory the first ones touched: a handful of pages at most.
 constexpr double LATER_FAULTS_GOAL = 8;
 
@@ -131,6 +143,24 @@ Group round_islands_pocket() {
   for (int i = 0; i < 5; ++i) {
     for (int j = 0; j < 4; ++j) {
       add_circle(&g, 10.0 + 20.0 * i, 7.5 + 15.0 * j, 3.0 + ((i * 4 + j) % 5) * 0.5);
+    }
+  }
+  return g;
+}
+
+// A floor of square tiles left standing: a 120 x 90 mm pocket with 8 x 6 islands of 10 mm,
+// 4 mm apart, each drawn clockwise as a hole.
+Group tiles_pocket() {
+  Group g;
+  BenchLoop box;
+  box.corners = {{0, 0}, {120, 0}, {120, 90}, {0, 90}};
+  add_loop(&g, box);
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 6; ++j) {
+      const double x = 6.0 + 14.0 * i, y = 6.0 + 14.0 * j;
+      BenchLoop tile;
+      tile.corners = {{x, y}, {x, y + 10.0}, {x + 10.0, y + 10.0}, {x + 10.0, y}};
+      add_loop(&g, tile);
     }
   }
   return g;
@@ -304,28 +334,100 @@ struct PocketCase {
   const char* key;    // the case's argument
   const char* label;  // its name in the verdict
 };
-constexpr PocketCase CASES[] = {{"a", "round islands"}, {"b", "plate"}, {"c", "sign"}};
+constexpr PocketCase CASES[] = {
+    {"a", "round islands"}, {"b", "plate"}, {"c", "sign"}, {"d", "tiles"}};
 
-// One case in this process; its exit status says whether ours ran whole.
-int run_case_here(const std::string& key) {
+// The pocket of a case and its tool; false (said on stderr) when there is no such case or its
+// letters could not be read.
+bool case_group(const std::string& key, Group* group, double* tool, const char** name) {
   const BenchShapes plate = plate_shapes(BENCH_FONT_PATH);
   const BenchShapes sign = sign_shapes(BENCH_FONT_PATH);
   if (!plate.error.empty() || !sign.error.empty()) {
     std::fprintf(stderr, "bench_pocket: %s\n", (plate.error + sign.error).c_str());
-    return BENCH_FAILED;
+    return false;
   }
-  CaseResult r;
   if (key == "a") {
-    r = run_case("(a) 100 x 60 pocket, 20 round islands, 3 mm", round_islands_pocket(), 3.0);
+    *name = "(a) 100 x 60 pocket, 20 round islands, 3 mm";
+    *group = round_islands_pocket();
+    *tool = 3.0;
   } else if (key == "b") {
-    r = run_case("(b) plate pocket round 41 letters, 3 mm", shapes_group(plate, true), 3.0);
+    *name = "(b) plate pocket round 41 letters, 3 mm";
+    *group = shapes_group(plate, true);
+    *tool = 3.0;
   } else if (key == "c") {
-    r = run_case("(c) sign, 1 mm", shapes_group(sign, false), 1.0);
+    *name = "(c) sign, 1 mm";
+    *group = shapes_group(sign, false);
+    *tool = 1.0;
+  } else if (key == "d") {
+    *name = "(d) 120 x 90 pocket, 48 square tiles, 2 mm";
+    *group = tiles_pocket();
+    *tool = 2.0;
   } else {
-    std::fprintf(stderr, "bench_pocket: no case %s (a, b or c)\n", key.c_str());
-    return BENCH_FAILED;
+    std::fprintf(stderr, "bench_pocket: no case %s (a, b, c or d)\n", key.c_str());
+    return false;
   }
-  return r.ok ? BENCH_MET : BENCH_FAILED;
+  return true;
+}
+
+// One case in this process; its exit status says whether ours ran whole.
+int run_case_here(const std::string& key) {
+  Group group;
+  double tool = 0.0;
+  const char* name = nullptr;
+  if (!case_group(key, &group, &tool, &name)) return BENCH_FAILED;
+  return run_case(name, group, tool).ok ? BENCH_MET : BENCH_FAILED;
+}
+
+// One side's first run of a case in this process, which has run neither side before: its CPU
+// time and the pages it touched, on one line ("first: MS FAULTS"). The exit status says
+// whether ours ran whole.
+int run_first_here(const std::string& key, const std::string& side) {
+  Group group;
+  double tool = 0.0;
+  const char* name = nullptr;
+  if (!case_group(key, &group, &tool, &name)) return BENCH_FAILED;
+  OurRun ours;
+  ours.result = 1;
+  RunCost cost;
+  if (side == "ours") {
+    cost = measure_run([&] { ours = run_ours(group, tool); });
+  } else {
+    cost = measure_run([&] { run_clipper(group.clip, tool); });
+  }
+  std::printf("first: %.3f %.0f\n", cost.ms, cost.faults);
+  return ours.result == 1 ? BENCH_MET : BENCH_FAILED;
+}
+
+// This program again in a fresh process with the arguments, its standard output read whole;
+// ok when it ran and exited with BENCH_MET.
+struct SelfRun {
+  bool ok = false;
+  std::string text;
+};
+
+SelfRun run_self(std::vector<std::string> args) {
+  SelfRun r;
+  int out[2];
+  if (pipe(out) != 0) return r;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  args.insert(args.begin(), "/proc/self/exe");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) r.text.append(buffer, n);
+  close(out[0]);
+  int status = 0;
+  if (!started || waitpid(pid, &status, 0) != pid) return r;
+  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == BENCH_MET;
+  return r;
 }
 
 // The case in a fresh process of this program, so that it meets a heap as a user's first run
@@ -333,34 +435,54 @@ int run_case_here(const std::string& key) {
 // them. Not ok when the process could not run or ours failed.
 CaseResult run_case_alone(const char* key) {
   CaseResult r;
-  int out[2];
-  if (pipe(out) != 0) return r;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  char self[] = "/proc/self/exe";
-  char flag[] = "--case";
-  char* argv[] = {self, flag, const_cast<char*>(key), nullptr};
-  pid_t pid = 0;
-  const bool started = posix_spawn(&pid, self, &actions, nullptr, argv, environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  close(out[0]);
-  int status = 0;
-  if (!started || waitpid(pid, &status, 0) != pid) return r;
+  const SelfRun run = run_self({"--case", key});
+  if (!run.ok) return r;
+  const std::string& text = run.text;
   std::fputs(text.c_str(), stdout);
   const size_t at = text.find("  later ");
   int pairs = 0;
   double median = 0.0, worst = 0.0;
-  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == BENCH_MET && at != std::string::npos &&
+  r.ok = at != std::string::npos &&
          std::sscanf(text.c_str() + at, "  later %d pairs: ours %lf ms (worst %lf), %lf faults",
                      &pairs, &median, &worst, &r.later_faults) == 4;
   const size_t ratio_at = text.find(" ratio ", at);
   if (r.ok) r.ratio = std::atof(text.c_str() + ratio_at + 7);
+  return r;
+}
+
+// The first runs of a case: each side's first run in a process of its own, FIRST_PROCESSES of
+// each, the two sides' processes taking turns. A command-line job, each job of a batch and the
+// first NC program after the program starts are first runs: the engine meets memory it has
+// not touched yet, and every page it first writes is a page fault.
+struct FirstRuns {
+  bool ok = false;
+  RunCost ours, clipper;  // medians
+};
+
+FirstRuns run_first_runs(const char* key) {
+  std::vector<double> ms[2], faults[2];
+  bool ok = true;
+  const auto run_side = [&](int side) {
+    const SelfRun run = run_self({"--first", key, side == 0 ? "ours" : "clipper"});
+    double m = 0.0, f = 0.0;
+    const size_t at = run.text.find("first: ");
+    if (!run.ok || at == std::string::npos ||
+        std::sscanf(run.text.c_str() + at, "first: %lf %lf", &m, &f) != 2) {
+      ok = false;
+      return;
+    }
+    ms[side].push_back(m);
+    faults[side].push_back(f);
+  };
+  take_turns(FIRST_PROCESSES, [&] { run_side(0); }, [&] { run_side(1); });
+  FirstRuns r;
+  r.ok = ok;
+  r.ours = {median_of(ms[0]), median_of(faults[0])};
+  r.clipper = {median_of(ms[1]), median_of(faults[1])};
+  std::printf("  first runs, each in a fresh process (medians of %d): ours %.2f ms, %.0f pages; "
+              "clipper %.2f ms, %.0f pages  ratio CPU %.3f, pages %.2f\n",
+              FIRST_PROCESSES, r.ours.ms, r.ours.faults, r.clipper.ms, r.clipper.faults,
+              r.ours.ms / r.clipper.ms, r.ours.faults / r.clipper.faults);
   return r;
 }
 
@@ -370,34 +492,47 @@ CaseResult run_case_alone(const char* key) {
 // in a fresh process of its own. `bench_pocket --case CASE` is that process: the case in this one.
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--case") return run_case_here(argv[2]);
+  if (argc == 4 && std::string(argv[1]) == "--first") return run_first_here(argv[2], argv[3]);
+  const BenchLoad load = start_bench_load();
   std::vector<std::string> keys(argv + 1, argv + argc);
   if (keys.empty()) {
     for (const PocketCase& c : CASES) keys.emplace_back(c.key);
   }
   bool ran = true, met = true;
-  std::string ratios;
+  std::string ratios, firsts;
   for (const std::string& key : keys) {
     const PocketCase* c = std::find_if(std::begin(CASES), std::end(CASES),
                                        [&](const PocketCase& p) { return key == p.key; });
     if (c == std::end(CASES)) {
-      std::fprintf(stderr, "bench_pocket: no case %s (a, b or c)\n", key.c_str());
+      std::fprintf(stderr, "bench_pocket: no case %s (a, b, c or d)\n", key.c_str());
       return BENCH_FAILED;
     }
     const CaseResult r = run_case_alone(c->key);
-    ran = ran && r.ok;
-    met = met && r.ok && r.ratio <= 1.0 && r.later_faults <= LATER_FAULTS_GOAL;
+    const FirstRuns first = run_first_runs(c->key);
+    const double first_cpu = first.ours.ms / first.clipper.ms;
+    const double first_pages = first.ours.faults / first.clipper.faults;
+    ran = ran && r.ok && first.ok;
+    met = met && r.ok && r.ratio <= 1.0 && r.later_faults <= LATER_FAULTS_GOAL && first.ok &&
+          first_cpu <= FIRST_CPU_GOAL && first_pages <= FIRST_PAGES_GOAL;
     char figure[96];
     std::snprintf(figure, sizeof figure, "%s%s %.2f (%.0f faults)", ratios.empty() ? "" : ", ",
                   c->label, r.ratio, r.later_faults);
     ratios += figure;
+    std::snprintf(figure, sizeof figure, "%s%s CPU %.2f, pages %.2f", firsts.empty() ? "" : ", ",
+                  c->label, first_cpu, first_pages);
+    firsts += figure;
   }
   std::printf("ours does, the clipper not: arcs kept as arcs, outlines cleaned and checked for "
               "crossings, rings linked into pieces with their moves and records; the clipper "
               "gives rings of flattened polygons only, unlinked\n");
+  std::printf("the machine's load: %s\n", bench_load_text(load).c_str());
   return report_verdict(ran, met,
                         "ours at or under the clipper's time on every case (the median ratio of "
-                        "the later pairs <= 1.0) and its later runs touching no fresh memory (at "
+                        "the later pairs <= %.1f) and its later runs touching no fresh memory (at "
                         "most %.0f page faults, median), each case alone in a fresh process, %d "
-                        "runs of each side; ratio %s",
-                        LATER_FAULTS_GOAL, PAIRS, ratios.c_str());
+                        "runs of each side; ratio %s. Each side's first run in a fresh process "
+                        "of its own (medians of %d): ours at most %.1f times the clipper's CPU "
+                        "and %.1f times its fresh pages; %s",
+                        1.0, LATER_FAULTS_GOAL, PAIRS, ratios.c_str(), FIRST_PROCESSES,
+                        FIRST_CPU_GOAL, FIRST_PAGES_GOAL, firsts.c_str());
 }

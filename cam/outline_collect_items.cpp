@@ -80,6 +80,14 @@ struct ItemBuilder {
   float z = 0.0f;                   // current depth, relative to the surface (negative below)
   float min_arc = 0.0f;
 
+  // Room for the links of `count` records (each adds at most one node), taken once: grown
+  // record by record, the arrays of a long section would be copied into fresh memory at every
+  // doubling, a page fault for every page first written.
+  void reserve(size_t count) {
+    records.reserve(count + 1);
+    places.nodes.reserve(count + 1);
+    places.centres.reserve(count + 1);
+  }
   bool started() const { return !records.empty(); }
   int32_t link_count() const { return static_cast<int32_t>(records.size()) - 1; }
   LinkRecord& last_link() { return records[records.size() - 2]; }
@@ -208,6 +216,8 @@ void keep_item_places(const DrawingItem* item, const ItemBuilder& b) {
   const LinkRecord* r = item_nodes(item);
   const int32_t n = item_link_count(item);
   ToolPathPlaces places;
+  places.nodes.reserve(static_cast<size_t>(n) + 1);
+  places.centres.reserve(static_cast<size_t>(n) + 1);
   size_t j = 0;
   for (int32_t k = 0; k <= n; ++k) {
     while (j < b.records.size() && (b.records[j].point.x != r[k].point.x ||
@@ -260,6 +270,14 @@ int32_t make_item(const SectionHead& head, ItemBuilder* b) {
 bool ends_section(int32_t code) {
   return code == PATH_ROUGHING || code == PATH_FINISHING || code == PATH_BLADE ||
          code >= PATH_TOOL || code == PATH_END;
+}
+
+// The records from `body` up to the next code that ends a section (or the buffer's end): at
+// least as many as the section's builder takes.
+size_t section_length(const PathRecordBuffer& r, int32_t body) {
+  size_t j = static_cast<size_t>(body);
+  while (j < r.size() && !ends_section(r[j].code)) ++j;
+  return j - static_cast<size_t>(body);
 }
 
 // Reads the head at i; returns the index of the first record after it. A blade move that
@@ -359,6 +377,7 @@ int32_t path_records_to_items() {
     const int32_t body = read_head(r, i, &head);
     ItemBuilder b;
     b.min_arc = min_arc;
+    b.reserve(section_length(r, body));
     int32_t j = body;
     for (; j < n; ++j) {
       PathRecord rec = r[j];

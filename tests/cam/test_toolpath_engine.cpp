@@ -318,6 +318,29 @@ TEST_F(GroupRun, RunAfterRunOnOnePocketTouchesNoFreshMemory) {
   EXPECT_LE(thread_page_faults() - before, first / 20) << "the first run touched " << first;
 }
 
+// A long section of the stream becomes one item. Its builder's arrays grown record by record
+// were copied into fresh memory at every doubling: on the C library's heap the old room of a
+// large array goes back to the system, so a 40,000-record section touched its arrays' pages
+// about twice over. Taken once, the pages touched stay near what the item, its builder and its
+// kept places hold.
+TEST_F(GroupRun, ALongSectionBecomesItsItemTouchingItsMemoryOnce) {
+#ifdef HEAP_OF_ITS_OWN
+  GTEST_SKIP() << "the address sanitizer's heap holds freed memory back from reuse";
+#endif
+  constexpr int32_t LINES = 40000;
+  PathRecordBuffer& r = g_outline_collect.records;
+  r = {rec(PATH_TOOL, 0, 0, 0, 0, 1), rec(PATH_ROUGHING), rec(PATH_MOVE, 0, 0, 0.2f)};
+  for (int32_t k = 1; k <= LINES; ++k) r.push_back(rec(PATH_LINE, k * 0.01f, (k % 2) * 0.5f));
+  r.push_back(rec(PATH_END));
+  const long before = thread_page_faults();
+  ASSERT_EQ(path_records_to_items(), 1);
+  const long touched = thread_page_faults() - before;
+  ASSERT_EQ(item_link_count(tool_path_items()[0]), LINES);
+  // The item's links, the builder's records and its places, and the places kept with the item.
+  const size_t held = LINES * (2 * sizeof(LinkRecord) + 4 * sizeof(PointD));
+  EXPECT_LE(touched, static_cast<long>(held * 5 / 4 / 4096)) << "held " << held / 4096 << " pages";
+}
+
 // The collector's group and its records give their memory back after the last group of the
 // run: kept, they would stay with the program under the NC program it writes next, and be
 // faulted in afresh for that program's lines.
