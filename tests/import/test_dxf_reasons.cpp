@@ -103,7 +103,8 @@ TEST_F(DxfReasons, EveryUnitTheHeaderMayNameIsNamedInTheNoteAndScaledAsEzdxfScal
       EXPECT_EQ(said, std::string::npos) << label << "\n" << note;
       continue;
     }
-    ASSERT_NE(said, std::string::npos) << label << ": the units passed in silence\n" << note;
+    EXPECT_NE(said, std::string::npos) << label << ": the units passed in silence\n" << note;
+    if (said == std::string::npos) continue;
     names.insert(note.substr(said, note.find(',', said) - said));
     if (expected.count(units) == 0) {
       EXPECT_NE(note.find("which no reader knows"), std::string::npos) << label << "\n" << note;
