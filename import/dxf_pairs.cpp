@@ -164,27 +164,29 @@ bool load_dxf_text(const std::string& path, std::string* bytes, std::string* err
 
 namespace {
 
-// The value as one number, blanks around it allowed; false when it is none.
-bool read_whole_number(std::string_view value, double* v) {
+// The value as one number, blanks around it allowed; false when it is none. *too_large (when
+// given) says whether it was one written whole, but beyond the doubles' range (1e400).
+bool read_whole_number(std::string_view value, double* v, bool* too_large = nullptr) {
   value = trim_leading(value);
   if (!value.empty() && value.front() == '+') value.remove_prefix(1);
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), *v);
-  return !value.empty() && end == value.data() + value.size() && ec == std::errc();
+  const bool whole = !value.empty() && end == value.data() + value.size();
+  if (too_large != nullptr) {
+    // Out of range one way or the other: too small where its exponent is negative.
+    const size_t e = value.find_first_of("eE");
+    *too_large = whole && ec == std::errc::result_out_of_range && e != std::string_view::npos &&
+                 e + 1 < value.size() && value[e + 1] != '-';
+  }
+  return whole && ec == std::errc();
 }
 
 // A number written whole, but beyond +-DXF_VALUE_LIMIT (1e12, or 1e400, too large for any
 // double): out of range, not damaged.
 bool is_number_beyond_range(std::string_view value) {
-  value = trim_leading(value);
-  if (!value.empty() && value.front() == '+') value.remove_prefix(1);
   double v = 0.0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-  if (value.empty() || end != value.data() + value.size()) return false;
-  if (ec == std::errc()) return std::isfinite(v) && std::fabs(v) > DXF_VALUE_LIMIT;
-  // Out of the doubles' range: too large, unless its exponent is negative (too small).
-  const size_t e = value.find_first_of("eE");
-  return ec == std::errc::result_out_of_range && e != std::string_view::npos && e + 1 < value.size() &&
-         value[e + 1] != '-';
+  bool too_large = false;
+  if (read_whole_number(value, &v, &too_large)) return std::isfinite(v) && std::fabs(v) > DXF_VALUE_LIMIT;
+  return too_large;
 }
 
 }  // namespace
