@@ -28,10 +28,14 @@ std::string_view trim_leading(std::string_view s) {
 bool next_line(DxfPairReader* reader, std::string_view* out) {
   const std::string_view text = reader->text;
   if (reader->pos >= text.size()) return false;
-  const size_t end = text.find('\n', reader->pos);
+  // A line ends in LF, CR LF or CR alone: files from systems that end lines in CR are read.
+  const size_t end = text.find_first_of("\r\n", reader->pos);
   const size_t stop = end == std::string_view::npos ? text.size() : end;
   *out = trim_blanks(text.substr(reader->pos, stop - reader->pos));
-  reader->pos = end == std::string_view::npos ? text.size() : end + 1;
+  size_t next = stop;
+  if (next < text.size() && text[next] == '\r') ++next;
+  if (next < text.size() && text[next] == '\n') ++next;
+  reader->pos = next;
   ++reader->line;
   return true;
 }
@@ -160,12 +164,29 @@ bool load_dxf_text(const std::string& path, std::string* bytes, std::string* err
 
 namespace {
 
-// The value as one number, blanks around it allowed; false when it is none.
-bool read_whole_number(std::string_view value, double* v) {
+// The value as one number, blanks around it allowed; false when it is none. *too_large (when
+// given) says whether it was one written whole, but beyond the doubles' range (1e400).
+bool read_whole_number(std::string_view value, double* v, bool* too_large = nullptr) {
   value = trim_leading(value);
   if (!value.empty() && value.front() == '+') value.remove_prefix(1);
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), *v);
-  return !value.empty() && end == value.data() + value.size() && ec == std::errc();
+  const bool whole = !value.empty() && end == value.data() + value.size();
+  if (too_large != nullptr) {
+    // Out of range one way or the other: too small where its exponent is negative.
+    const size_t e = value.find_first_of("eE");
+    *too_large = whole && ec == std::errc::result_out_of_range && e != std::string_view::npos &&
+                 e + 1 < value.size() && value[e + 1] != '-';
+  }
+  return whole && ec == std::errc();
+}
+
+// A number written whole, but beyond +-DXF_VALUE_LIMIT (1e12, or 1e400, too large for any
+// double): out of range, not damaged.
+bool is_number_beyond_range(std::string_view value) {
+  double v = 0.0;
+  bool too_large = false;
+  if (read_whole_number(value, &v, &too_large)) return std::isfinite(v) && std::fabs(v) > DXF_VALUE_LIMIT;
+  return too_large;
 }
 
 }  // namespace
@@ -277,10 +298,14 @@ void note_cut_short(DxfWalker* walker, const DxfEntity* entity) {
 struct OwnDamage {
   bool damaged = false;
   int64_t line = 0;
+  int64_t beyond_range_line = 0;  // of the first number beyond range, 0 while there is none
   void note(int64_t at) {
     if (damaged) return;
     damaged = true;
     line = at;
+  }
+  void note_beyond_range(int64_t at) {
+    if (beyond_range_line == 0) beyond_range_line = at;
   }
 };
 
@@ -364,7 +389,9 @@ void read_entity_pairs(DxfWalker* walker, DxfEntity* entity, bool gathering, Own
       break;
     }
     entity->pairs.push_back(pair);
-    if (value_is_damaged(walker, pair)) own->note(pair.line + 1);
+    if (!value_is_damaged(walker, pair)) continue;
+    if (is_number_beyond_range(pair.value)) own->note_beyond_range(pair.line + 1);
+    else own->note(pair.line + 1);
   }
   take_entity_damage(walker, gathering, own);
 }
@@ -402,8 +429,13 @@ bool read_entity(DxfWalker* walker, DxfEntity* entity) {
     entity->damaged = true;
     return true;
   }
-  entity->damaged = own.damaged;
-  if (own.damaged) count_entity(walker, own.line);
+  entity->damaged = own.damaged || own.beyond_range_line > 0;
+  if (own.damaged) {
+    count_entity(walker, own.line);
+  } else if (own.beyond_range_line > 0) {
+    DxfDamage& d = walker->damage;
+    if (d.beyond_range++ == 0) d.first_beyond_range_line = own.beyond_range_line;
+  }
   return true;
 }
 
@@ -446,38 +478,61 @@ int64_t dxf_header_units(std::string_view text) {
   return 0;
 }
 
-double dxf_units_millimetres(int64_t units) {
-  switch (units) {
-    case DXF_UNITS_INCHES: return MILLIMETRES_PER_INCH;
-    case 2: return 12 * MILLIMETRES_PER_INCH;
-    case 3: return 1609344.0;
-    case DXF_UNITS_MILLIMETRES: return 1.0;
-    case 5: return 10.0;
-    case 6: return 1000.0;
-    case 7: return 1e6;
-    case 8: return MILLIMETRES_PER_INCH * 1e-6;
-    case 9: return MILLIMETRES_PER_INCH * 1e-3;
-    case 10: return 36 * MILLIMETRES_PER_INCH;
-    case 14: return 100.0;
-    default: return 0.0;
-  }
+namespace {
+
+// Every value of $INSUNITS past 0 (no units): millimetres in one unit, and its name. The US
+// survey units are the old foot of 1200/3937 metres and the inch, yard and mile of it.
+struct DxfUnit {
+  int64_t value;
+  double millimetres;
+  const char* name;
+};
+constexpr double US_SURVEY_FOOT_MM = 1200.0 / 3937.0 * 1000.0;
+constexpr DxfUnit DXF_UNITS[] = {
+    {DXF_UNITS_INCHES, MILLIMETRES_PER_INCH, "inches"},
+    {2, 12 * MILLIMETRES_PER_INCH, "feet"},
+    {3, 63360 * MILLIMETRES_PER_INCH, "miles"},
+    {DXF_UNITS_MILLIMETRES, 1.0, "millimetres"},
+    {5, 10.0, "centimetres"},
+    {6, 1e3, "metres"},
+    {7, 1e6, "kilometres"},
+    {8, MILLIMETRES_PER_INCH * 1e-6, "microinches"},
+    {9, MILLIMETRES_PER_INCH * 1e-3, "mils"},
+    {10, 36 * MILLIMETRES_PER_INCH, "yards"},
+    {11, 1e-7, "angstroms"},
+    {12, 1e-6, "nanometres"},
+    {13, 1e-3, "micrometres"},
+    {14, 100.0, "decimetres"},
+    {15, 1e4, "decametres"},
+    {16, 1e5, "hectometres"},
+    {17, 1e12, "gigametres"},
+    {18, 149597870700.0 * 1e3, "astronomical units"},
+    {19, 9460730472580800.0 * 1e3, "light years"},
+    {20, 3.0856775814913673e16 * 1e3, "parsecs"},
+    {21, US_SURVEY_FOOT_MM, "US survey feet"},
+    {22, US_SURVEY_FOOT_MM / 12, "US survey inches"},
+    {23, US_SURVEY_FOOT_MM * 3, "US survey yards"},
+    {24, US_SURVEY_FOOT_MM * 5280, "US survey miles"},
+};
+
+const DxfUnit* dxf_unit(int64_t units) {
+  for (const DxfUnit& unit : DXF_UNITS)
+    if (unit.value == units) return &unit;
+  return nullptr;
 }
 
-const char* dxf_units_name(int64_t units) {
-  switch (units) {
-    case DXF_UNITS_INCHES: return "inches";
-    case 2: return "feet";
-    case 3: return "miles";
-    case DXF_UNITS_MILLIMETRES: return "millimetres";
-    case 5: return "centimetres";
-    case 6: return "metres";
-    case 7: return "kilometres";
-    case 8: return "microinches";
-    case 9: return "mils";
-    case 10: return "yards";
-    case 14: return "decimetres";
-    default: return "";
-  }
+}  // namespace
+
+double dxf_units_millimetres(int64_t units) {
+  const DxfUnit* unit = dxf_unit(units);
+  return unit != nullptr ? unit->millimetres : 0.0;
+}
+
+std::string dxf_units_name(int64_t units) {
+  if (units == 0) return "";
+  const DxfUnit* unit = dxf_unit(units);
+  // A value no reader knows is named as it stands, so that the note still says the file gave one.
+  return unit != nullptr ? unit->name : "the units of $INSUNITS " + std::to_string(units) + ", which no reader knows";
 }
 
 double dxf_value_double(std::string_view value) {
@@ -517,7 +572,13 @@ std::string_view dxf_text(const DxfEntity& entity, int code) {
   return {};
 }
 
+std::string dxf_no_entities_reason(const DxfDamage& damage) {
+  if (!damage.cut_short) return "it holds no ENTITIES section";
+  return "it is cut short at line " + std::to_string(damage.cut_line) + ", in its " + damage.cut_section +
+         " section, before the drawing's entities";
+}
+
 bool dxf_damage_loses_entities(const DxfDamage& damage) {
-  return damage.entities > 0 ||
+  return damage.entities > 0 || damage.beyond_range > 0 ||
          (damage.cut_short && (damage.cut_section == "ENTITIES" || damage.cut_section == "BLOCKS"));
 }

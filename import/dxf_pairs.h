@@ -37,6 +37,9 @@ struct DxfPairReader {
 struct DxfDamage {
   int64_t entities = 0;
   int64_t first_entity_line = 0;  // 1-based, 0 while there is none
+  // Entities whose only fault is a number beyond +-DXF_VALUE_LIMIT: whole, but out of range.
+  int64_t beyond_range = 0;
+  int64_t first_beyond_range_line = 0;
   int64_t elsewhere = 0;
   int64_t first_elsewhere_line = 0;
   std::string first_elsewhere_section;  // where that was ("HEADER"; empty outside sections)
@@ -93,6 +96,10 @@ bool next_dxf_section(DxfWalker* walker, std::string_view* name);
 // range (finite, within +-1e10) where the code asks for one.
 bool next_dxf_entity(DxfWalker* walker, DxfEntity* entity);
 
+// Why a file whose ENTITIES section was not found gives no drawing, as "it ...": cut short
+// before its entities (in the section named), or without that section.
+std::string dxf_no_entities_reason(const DxfDamage& damage);
+
 // Walks every section and entity of the text: the damage it holds, as the readers count it.
 DxfDamage count_dxf_damage(std::string_view text);
 // Whether the damage cost entities of the drawing: damaged ones, or those a file cut short in
@@ -106,8 +113,9 @@ constexpr int64_t DXF_UNITS_INCHES = 1;
 constexpr int64_t DXF_UNITS_MILLIMETRES = 4;
 // Millimetres in one unit of a $INSUNITS value; 0 for none or unknown.
 double dxf_units_millimetres(int64_t units);
-// The name of a $INSUNITS value ("inches", "millimetres", ...); empty for none or unknown.
-const char* dxf_units_name(int64_t units);
+// The name of a $INSUNITS value ("inches", "millimetres", ...), an unknown one's as it stands;
+// empty for none.
+std::string dxf_units_name(int64_t units);
 
 // ---- values of an entity's pairs ----
 // Numbers of a DXF file lie within this; a value beyond it damages its entity.

@@ -353,8 +353,11 @@ int read_entity(DxfReader* r, const DxfEntity& e) {
   if (t == "LWPOLYLINE") return read_lwpolyline(r, e);
   if (t == "SPLINE") return read_spline(r, e);
   // What the exploder could not place comes as an entity named for it.
-  if (t == EXPLODED_MESH) note_left_out(r->run, NOTE_DXF_POLYLINE_MESH);
-  else if (t == EXPLODED_MISSING_BLOCK) note_left_out(r->run, NOTE_DXF_MISSING_BLOCK);
+  if (dxf_name_is(t, EXPLODED_MESH)) note_left_out(r->run, NOTE_DXF_POLYLINE_MESH);
+  else if (dxf_name_is(t, EXPLODED_MISSING_BLOCK)) note_left_out(r->run, NOTE_DXF_MISSING_BLOCK);
+  else if (dxf_name_is(t, EXPLODED_LARGE_GRID)) note_left_out(r->run, NOTE_DXF_LARGE_GRID);
+  else if (dxf_name_is(t, EXPLODED_DEEP_INSERT)) note_left_out(r->run, NOTE_DXF_DEEP_INSERT);
+  else if (dxf_name_is(t, EXPLODED_SELF_INSERT)) note_left_out(r->run, NOTE_DXF_SELF_INSERT);
   else note_left_out(r->run, NOTE_DXF_ENTITY, t);
   // An insert's attribute values are text of its own, left out with it.
   for (const DxfEntity& child : e.children)
@@ -382,19 +385,19 @@ int read_dxf_file(ImportRun* run, const std::string& path) {
   std::string_view section;
   bool found = false;
   while (!found && next_dxf_section(&walker, &section)) {
-    if (section != "ENTITIES") continue;
-    found = true;
     DxfEntity entity;
+    if (section != "ENTITIES") {
+      // Walked through, so that a file cut short in its tables or blocks is said to be.
+      while (next_dxf_entity(&walker, &entity)) {}
+      continue;
+    }
+    found = true;
     while (next_dxf_entity(&walker, &entity)) {
       if (read_entity(&reader, entity) != 0) return reject_import_file(run, nullptr, write_failure_reason(run));
     }
   }
   if (!found) {
-    const DxfDamage& cut = walker.damage;
-    reject_import_file(run, nullptr,
-                       cut.cut_short ? "it is cut short at line " + std::to_string(cut.cut_line) + ", in its " +
-                                           cut.cut_section + " section, before the drawing's entities"
-                                     : std::string("it holds no ENTITIES section"));
+    reject_import_file(run, nullptr, dxf_no_entities_reason(walker.damage));
     return -1;
   }
   // The damage is counted in the user's file, so that the note's line numbers are its own

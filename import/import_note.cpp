@@ -24,6 +24,9 @@ std::string left_out_list(const ImportRun* run) {
   if (damage.entities > 0)
     add(count_with_noun(damage.entities, NOTE_DXF_DAMAGED_ENTITY) + " (the first at line " +
         std::to_string(damage.first_entity_line) + ")");
+  if (damage.beyond_range > 0)
+    add(count_with_noun(damage.beyond_range, NOTE_DXF_BEYOND_RANGE) + " (the first at line " +
+        std::to_string(damage.first_beyond_range_line) + ")");
   if (run->lines_after_end > 0) add(count_with_noun(run->lines_after_end, NOTE_NC_LINE_AFTER_END));
   return list;
 }
@@ -37,6 +40,15 @@ std::string cut_short_text(const DxfDamage& damage) {
     return text + ", inside the " + damage.cut_entity + " begun at line " + std::to_string(damage.cut_entity_line) +
            ", which was left out with whatever followed it.";
   return text + (drawing ? ": whatever followed was lost." : ", after the drawing's entities: nothing of the drawing was lost.");
+}
+
+// The job keeps its coordinates as 4-byte floats: beyond some size their spacing is coarser
+// than the job's tolerance, and a drawing that far out is not kept as it was drawn. Half that
+// spacing at the largest coordinate, in the job's units; 0 where it is within the tolerance.
+double coarse_coordinate_spacing(const ImportRun* run) {
+  const float largest = run->writer.largest_coordinate;
+  const double half_spacing = (std::nextafter(largest, INFINITY) - largest) / 2.0;
+  return std::isfinite(largest) && half_spacing > run->job_tolerance ? half_spacing : 0.0;
 }
 
 std::string merged_layers_text(const ImportRun* run) {
@@ -78,8 +90,10 @@ void note_unread_line(ImportRun* run, int64_t line, const std::string& why) {
 }
 
 bool import_left_out_something(const ImportRun* run) {
+  // A job drawn otherwise than the file runs (cuts the machine offsets by a radius the drawing
+  // does not know, coordinates kept coarser than the tolerance) is not the whole of the file.
   return !left_out_list(run).empty() || run->stop_line > 0 || dxf_damage_loses_entities(run->dxf_damage) ||
-         run->unread_count > 0;
+         run->unread_count > 0 || run->compensated_cuts > 0 || coarse_coordinate_spacing(run) > 0;
 }
 
 std::string import_note_text(const ImportRun* run, bool job_in_millimetres) {
@@ -108,19 +122,17 @@ std::string import_note_text(const ImportRun* run, bool job_in_millimetres) {
   }
   if (run->compensated_cuts > 0)
     lines += "\nDrawn as programmed: " + count_with_noun(run->compensated_cuts, NOTE_COMPENSATED_CUT) +
-             " under cutter compensation (G41, G42), which the machine runs beside the path by the tool's radius.";
+             " under cutter compensation (G41, G42, G41.1, G42.1), which the machine runs beside the path by the tool's radius.";
   if (!run->merged_layers.empty()) lines += merged_layers_text(run);
   if (run->cut_layer_names > 0)
     lines += "\nNamed by their first " + std::to_string(LAYER_NAME_MOST_BYTES) +
              " characters, the most a job keeps: " +
              count_with_noun(run->cut_layer_names, NOTE_LAYER_NAME) + " of the file.";
-  // The job keeps its coordinates as 4-byte floats: beyond some size their spacing is coarser
-  // than the job's tolerance, and a drawing that far out is not kept as it was drawn. Both in
-  // the job's units, in which the file's numbers were taken.
+  // Both in the job's units, in which the file's numbers were taken.
   const char* job_units = job_in_millimetres ? "millimetres" : "inches";
   const float largest = run->writer.largest_coordinate;
-  const double half_spacing = (std::nextafter(largest, INFINITY) - largest) / 2.0;
-  if (std::isfinite(largest) && half_spacing > run->job_tolerance) {
+  const double half_spacing = coarse_coordinate_spacing(run);
+  if (half_spacing > 0) {
     char text[240];
     std::snprintf(text, sizeof text,
                   "\nCoordinates reach %.0f: the job keeps numbers that large only to within %g, "

@@ -40,7 +40,9 @@ constexpr ToolUsage USAGE = {
     "OUT.job may be - for standard output; a pipe or a device is written in place, a file that\n"
     "is there is kept as its .BAK, the drawing is never written over. -- ends the options, so\n"
     "that the names after it may begin with '-'. The temporary files go into TMP, TEMP or\n"
-    "TMPDIR (the first that is set), else /tmp.\n"};
+    "TMPDIR (the first that is set), else /tmp. A job drawn otherwise than the drawing runs (cuts\n"
+    "under cutter compensation, coordinates kept coarser than the tolerance) ends with status 5,\n"
+    "as one without some of the drawing does: the note lists each.\n"};
 
 // A stream that begins as an NC program is bound as NC programs are, far below a DXF file.
 int64_t drawing_stream_most_bytes(const std::string& head, const char** what) {

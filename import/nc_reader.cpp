@@ -45,11 +45,21 @@ constexpr long G_ABSOLUTE_CENTRES = 901, G_INCREMENTAL_CENTRES = 911;
 constexpr long G_CLEAR_SHIFT = 921, G_SUSPEND_SHIFT = 922, G_RESTORE_SHIFT = 923;
 constexpr long G_INCHES = 200, G_MILLIMETRES = 210;
 // Codes that change nothing the drawing shows: length compensation, path and feed modes,
-// spindle modes, the return plane of cycles.
-constexpr long G_NOTHING_TO_DRAW[] = {430, 490, 541, 610, 611, 640, 930, 940, 950, 960, 970, 980, 990};
+// spindle modes, the return plane of cycles. Only codes the machine's interpreter knows stand
+// here: one it refuses (G54.1) is no code that changes nothing.
+constexpr long G_NOTHING_TO_DRAW[] = {430, 490, 610, 611, 640, 930, 940, 950, 960, 970, 980, 990};
 // Cutter compensation: the machine runs the cuts beside the programmed path by the tool's
-// radius, which the drawing does not know; they are drawn as programmed, and said so.
-constexpr long G_COMPENSATION_OFF = 400, G_COMPENSATION_LEFT = 410, G_COMPENSATION_RIGHT = 420;
+// radius (or the diameter a D word gives, G41.1 and G42.1), which the drawing does not know;
+// they are drawn as programmed, and said so.
+constexpr long G_COMPENSATION_OFF = 400;
+constexpr long G_COMPENSATION_ON[] = {410, 420, 411, 421};
+// M codes that change nothing the drawing shows: stops, spindle, coolant, orientation,
+// overrides, the pallet's pause, outputs and inputs, the modal state saved or let go. The
+// others the reader follows (ends, tool changes, subprograms) or names: one the machine does not
+// know, or a restored modal state (M72, M73) the drawing does not follow.
+constexpr long M_NOTHING_TO_DRAW[] = {0, 1, 3, 4, 5, 7, 8, 9, 19, 48, 49, 50, 51, 52, 53,
+                                      60, 62, 63, 64, 65, 66, 67, 68, 70, 71};
+constexpr long M_FOLLOWED[] = {2, 6, 30, 61, 98, 99};
 // Codes whose axis words are no move: they are read by the code (offsets, homes, shifts).
 constexpr long G_AXIS_CODES[] = {G_SET_OFFSETS, G_HOME, G_SECOND_HOME, G_LOCAL_SHIFT, G_SHIFT};
 
@@ -58,13 +68,14 @@ constexpr long G_AXIS_CODES[] = {G_SET_OFFSETS, G_HOME, G_SECOND_HOME, G_LOCAL_S
 struct ForeignFrameCode {
   long code, ends;
   const char* why;
+  bool interpreter_knows;  // the machine's interpreter runs both codes
 };
 constexpr ForeignFrameCode FOREIGN_FRAME_CODES[] = {
-    {70, 80, "where G7 reads X as a diameter"},
-    {160, 150, "where G16 reads positions as polar coordinates"},
-    {510, 500, "where G51 scaled the coordinates"},
-    {511, 501, "where G51.1 mirrored the coordinates"},
-    {680, 690, "where G68 turned the coordinates"},
+    {70, 80, "where G7 reads X as a diameter", true},
+    {160, 150, "where G16 reads positions as polar coordinates", false},
+    {510, 500, "where G51 scaled the coordinates", false},
+    {511, 501, "where G51.1 mirrored the coordinates", false},
+    {680, 690, "where G68 turned the coordinates", false},
 };
 
 bool is_one_of(long code, const long* codes, size_t count) {
@@ -82,12 +93,15 @@ int coordinate_system_of(long tenths) {
   return 0;
 }
 
-// A code that starts or ends a frame the drawing does not follow; false for any other.
-bool take_foreign_frame_code(NcReaderState* s, long tenths) {
+// A code that starts or ends a frame the drawing does not follow; false for any other. The
+// machine's interpreter knows G7 and G8 alone: the others are named, even where they end
+// what the drawing already left out.
+bool take_foreign_frame_code(ImportRun* run, NcReaderState* s, const std::string& number, long tenths) {
   for (const ForeignFrameCode& f : FOREIGN_FRAME_CODES) {
     if (tenths == f.code) s->foreign_frames[f.code] = f.why;
     else if (tenths == f.ends) s->foreign_frames.erase(f.code);
     else continue;
+    if (tenths == f.ends && !f.interpreter_knows) note_left_out(run, NOTE_NC_UNKNOWN_CODE, "G" + number);
     return true;
   }
   return false;
@@ -116,8 +130,8 @@ void apply_g_code(ImportRun* run, NcReaderState* s, const std::string& number, l
   else if (tenths == NC_PLANE_XY * 10 || tenths == NC_PLANE_XZ * 10 || tenths == NC_PLANE_YZ * 10) {
     s->plane = static_cast<int>(tenths / 10);
     s->plane_given = true;
-  } else if (tenths == G_COMPENSATION_OFF || tenths == G_COMPENSATION_LEFT || tenths == G_COMPENSATION_RIGHT)
-    s->compensation = tenths != G_COMPENSATION_OFF;
+  } else if (tenths == G_COMPENSATION_OFF) s->compensation = false;
+  else if (is_one_of(tenths, G_COMPENSATION_ON, std::size(G_COMPENSATION_ON))) s->compensation = true;
   else if (tenths == G_ABSOLUTE || tenths == G_INCREMENTAL) {
     s->incremental = tenths == G_INCREMENTAL;
     s->distance_given = true;
@@ -141,7 +155,7 @@ void apply_g_code(ImportRun* run, NcReaderState* s, const std::string& number, l
   } else if (tenths == G_SUSPEND_SHIFT) s->shift_applied = false;
   else if (tenths == G_RESTORE_SHIFT) s->shift_applied = true;
   else if (coordinate_system_of(tenths) != 0) s->coordinate_system = coordinate_system_of(tenths);
-  else if (!take_foreign_frame_code(s, tenths) && !is_one_of(tenths, G_NOTHING_TO_DRAW, std::size(G_NOTHING_TO_DRAW)))
+  else if (!take_foreign_frame_code(run, s, number, tenths) && !is_one_of(tenths, G_NOTHING_TO_DRAW, std::size(G_NOTHING_TO_DRAW)))
     take_unknown_code(run, s, number);
 }
 
@@ -174,6 +188,15 @@ void take_t_word(const NcLineWords& words, NcReaderState* s) {
 void take_m_words(ImportRun* run, const NcLineWords& line, NcReaderState* s) {
   for (const NcWord& w : line.words) {
     if (w.letter != 'M') continue;
+    const bool whole = w.value >= 0 && w.value < 1000 && w.value == std::floor(w.value);
+    const long code = whole ? static_cast<long>(w.value) : -1;
+    if (!is_one_of(code, M_NOTHING_TO_DRAW, std::size(M_NOTHING_TO_DRAW)) &&
+        !is_one_of(code, M_FOLLOWED, std::size(M_FOLLOWED))) {
+      char number[32];
+      std::snprintf(number, sizeof number, "M%.10g", w.value);
+      note_left_out(run, NOTE_NC_UNKNOWN_CODE, number);
+      continue;
+    }
     if (w.value == 2 || w.value == 30) s->ended = true;
     if (w.value == 6) s->spindle_tool = s->selected_tool;
     if (w.value == 61) s->spindle_tool = -1;  // a tool number the machine takes as it holds it

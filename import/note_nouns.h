@@ -32,7 +32,14 @@ constexpr NoteNoun NOTE_DXF_SPLINE_FIT_ONLY{"SPLINE entity given by fit points o
                                             "SPLINE entities given by fit points only"};
 constexpr NoteNoun NOTE_DXF_DAMAGED_SPLINE{"damaged SPLINE entity", "damaged SPLINE entities"};
 constexpr NoteNoun NOTE_DXF_MISSING_BLOCK{"INSERT entity of a missing block", "INSERT entities of missing blocks"};
+constexpr NoteNoun NOTE_DXF_LARGE_GRID{"INSERT grid of more than 100,000 copies",
+                                      "INSERT grids of more than 100,000 copies"};
+constexpr NoteNoun NOTE_DXF_DEEP_INSERT{"INSERT entity nested deeper than 16 levels",
+                                       "INSERT entities nested deeper than 16 levels"};
+constexpr NoteNoun NOTE_DXF_SELF_INSERT{"INSERT entity of a block that inserts itself",
+                                       "INSERT entities of blocks that insert themselves"};
 constexpr NoteNoun NOTE_DXF_DAMAGED_ENTITY{"damaged entity", "damaged entities"};
+constexpr NoteNoun NOTE_DXF_BEYOND_RANGE{"entity with a number beyond 1e10", "entities with numbers beyond 1e10"};
 
 // ---- left out by the plotter reader ----
 constexpr NoteNoun NOTE_HPGL_COMMAND{"HPGL % command", "HPGL % commands"};  // shapes, labels, turns
@@ -48,7 +55,7 @@ constexpr NoteNoun NOTE_HPGL_LINE_FROM_LOST_PEN{"HPGL line from where % left the
                                                 "HPGL lines from where % left the pen"};
 
 // ---- left out by the NC reader ----
-constexpr NoteNoun NOTE_NC_UNKNOWN_CODE{"% code", "% codes"};  // a G-code the reader does not know
+constexpr NoteNoun NOTE_NC_UNKNOWN_CODE{"% code", "% codes"};  // a G- or M-code the reader does not know
 constexpr NoteNoun NOTE_NC_UNKNOWN_MODE_MOVE{"move after an unknown G-code", "moves after an unknown G-code"};
 constexpr NoteNoun NOTE_NC_LINE_AFTER_END{"line after the program's end", "lines after the program's end"};
 
@@ -73,5 +80,6 @@ constexpr const NoteNoun* NOTE_LEFT_OUT_NOUNS[] = {
     &NOTE_DXF_ENTITY, &NOTE_DXF_PAPER_SPACE, &NOTE_DXF_ZERO_LENGTH, &NOTE_DXF_ONE_VERTEX, &NOTE_DXF_ZERO_RADIUS_ARC,
     &NOTE_DXF_ZERO_RADIUS_CIRCLE, &NOTE_DXF_ZERO_SPAN_ARC, &NOTE_DXF_POLYLINE_MESH,
     &NOTE_DXF_SPLINE_WITHOUT_CONTROL, &NOTE_DXF_SPLINE_FIT_ONLY, &NOTE_DXF_DAMAGED_SPLINE, &NOTE_DXF_MISSING_BLOCK,
+    &NOTE_DXF_LARGE_GRID, &NOTE_DXF_DEEP_INSERT, &NOTE_DXF_SELF_INSERT, &NOTE_DXF_BEYOND_RANGE,
     &NOTE_HPGL_COMMAND, &NOTE_HPGL_DASHES, &NOTE_HPGL_WINDOW, &NOTE_HPGL_NUMBER_BEYOND_RANGE,
     &NOTE_HPGL_POSITION_BEYOND_RANGE, &NOTE_HPGL_LINE_FROM_LOST_PEN, &NOTE_NC_UNKNOWN_CODE, &NOTE_NC_UNKNOWN_MODE_MOVE};

@@ -29,6 +29,8 @@ struct Exploder {
   long entities = 0;
   bool paper_space = false;  // the top-level entity being expanded lies in a layout's paper space
   std::string error;
+  // Why the insert being expanded cannot be (one of the EXPLODED_ names); empty while it can.
+  const char* odd_insert = nullptr;
   double tolerance = EXPLODE_TOLERANCE;  // in drawing units
 };
 
@@ -245,18 +247,18 @@ bool emit_insert(Exploder* x, const DxfEntity& e, const Affine3& map, const std:
   if (found == x->blocks.end()) return begin_entity(x, EXPLODED_MISSING_BLOCK, layer);
   for (const std::string& open : x->stack) {
     if (open == name) {
-      x->error = "the block " + std::string(dxf_text(e, 2)) + " inserts itself";
+      x->odd_insert = EXPLODED_SELF_INSERT;
       return false;
     }
   }
   if (static_cast<int>(x->stack.size()) >= EXPLODE_MAX_DEPTH) {
-    x->error = "the blocks are nested deeper than 16 levels";
+    x->odd_insert = EXPLODED_DEEP_INSERT;
     return false;
   }
   const int64_t columns = std::max<int64_t>(1, dxf_int(e, 70, 1));
   const int64_t rows = std::max<int64_t>(1, dxf_int(e, 71, 1));
   if (columns * rows > MAX_GRID) {
-    x->error = "an insert grid of more than 100,000 copies";
+    x->odd_insert = EXPLODED_LARGE_GRID;
     return false;
   }
   const Block& block = found->second;
@@ -298,6 +300,19 @@ bool emit_entity(Exploder* x, const DxfEntity& e, const Affine3& map, const std:
   if (layer == "0" && !inherited.empty()) layer = inherited;
   const std::string_view t = e.type;
   if (top_level) x->paper_space = dxf_int(e, 67) == 1;
+  if (t == "INSERT" && top_level) {
+    // An insert that cannot be expanded takes back what it wrote, and is named alone.
+    const size_t written = x->out.size();
+    const long entities = x->entities;
+    if (emit_insert(x, e, map, layer)) return true;
+    if (x->odd_insert == nullptr) return false;
+    x->out.resize(written);
+    x->entities = entities;
+    x->stack.clear();
+    const char* why = x->odd_insert;
+    x->odd_insert = nullptr;
+    return begin_entity(x, why, layer);
+  }
   if (t == "INSERT") return emit_insert(x, e, map, layer);
   if (top_level) {
     copy_verbatim(x, e);
@@ -371,9 +386,13 @@ bool explode_dxf_text(std::string_view input, std::string* output, std::string* 
   entities.pairs.text = input;
   bool found = false;
   while (!found && next_dxf_section(&entities, &section)) {
-    if (section != "ENTITIES") continue;
-    found = true;
     DxfEntity e;
+    if (section != "ENTITIES") {
+      // Walked through, so that a file cut short before its entities is said to be.
+      while (next_dxf_entity(&entities, &e)) {}
+      continue;
+    }
+    found = true;
     while (next_dxf_entity(&entities, &e)) {
       if (!emit_entity(&x, e, Affine3{}, "", true)) {
         *error = x.error;
@@ -382,7 +401,7 @@ bool explode_dxf_text(std::string_view input, std::string* output, std::string* 
     }
   }
   if (!found) {
-    *error = "the file holds no ENTITIES section";
+    *error = dxf_no_entities_reason(entities.damage);
     return false;
   }
   put(&x, 0, "ENDSEC");

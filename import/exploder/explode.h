@@ -19,8 +19,13 @@ constexpr long EXPLODE_MAX_ENTITIES = 1000000;
 // kind's), which the reader counts.
 constexpr char EXPLODED_MESH[] = "POLYLINE mesh";
 constexpr char EXPLODED_MISSING_BLOCK[] = "INSERT of a missing block";
+// An insert whose block cannot be expanded is left out alone, the rest of the drawing kept.
+constexpr char EXPLODED_LARGE_GRID[] = "INSERT grid of more than 100,000 copies";
+constexpr char EXPLODED_DEEP_INSERT[] = "INSERT nested deeper than 16 levels";
+constexpr char EXPLODED_SELF_INSERT[] = "INSERT of a block that inserts itself";
 
-// False with *error set (a block that inserts itself, nesting deeper than 16 levels, an
-// expansion too large). Damaged entities are left out, as the reader leaves them out; the
+// False with *error set when the expansion is too large. A top-level insert whose expansion
+// meets a block that inserts itself, nesting deeper than 16 levels or a grid of more than
+// 100,000 copies is written as one entity named for it, the others expanded. Damaged entities are left out, as the reader leaves them out; the
 // header's drawing units ($INSUNITS) are kept.
 bool explode_dxf_text(std::string_view input, std::string* output, std::string* error);

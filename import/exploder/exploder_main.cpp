@@ -60,6 +60,11 @@ int run_exploder(int argc, char** argv) {
     std::fprintf(stderr, "%s: %lld damaged %s left out (the first at line %lld)\n", input_name.c_str(),
                  static_cast<long long>(damage.entities), damage.entities == 1 ? "entity" : "entities",
                  static_cast<long long>(damage.first_entity_line));
+  if (damage.beyond_range > 0)
+    std::fprintf(stderr, "%s: %lld %s beyond 1e10 left out (the first at line %lld)\n", input_name.c_str(),
+                 static_cast<long long>(damage.beyond_range),
+                 damage.beyond_range == 1 ? "entity with a number" : "entities with numbers",
+                 static_cast<long long>(damage.first_beyond_range_line));
   if (damage.cut_short)
     std::fprintf(stderr, "%s: cut short at line %lld, in its %s section: what followed was lost\n",
                  input_name.c_str(), static_cast<long long>(damage.cut_line), damage.cut_section.c_str());

@@ -202,7 +202,7 @@ std::vector<Case> nc_and_plot_cases() {
        "G21 G90 F100\nG0 X0 Y-10\nG41 D1 G1 X0 Y0\nG1 X20 Y0\nG42 G3 X30 Y10 I0 J10\nG40 G1 X30 Y30\nG1 X40\n", IMPORT_NC,
        Judge::STATED, {{{0, -10}, {0, 0}}, {{0, 0}, {20, 0}}, arc_samples(20, 0, 30, 10, 20, 10, false),
                        {{30, 10}, {30, 30}}, {{30, 30}, {40, 30}}},
-       {"Drawn as programmed: 3 cuts under cutter compensation (G41, G42), which the machine runs beside the path "
+       {"Drawn as programmed: 3 cuts under cutter compensation (G41, G42, G41.1, G42.1), which the machine runs beside the path "
         "by the tool's radius."}},
       // A move under a code the reader does not know goes where only the machine knows: the cut
       // after it is named, the one after that drawn.
@@ -465,7 +465,7 @@ std::vector<Case> dxf_cases() {
       {"an inch lettering of splines is flattened at true size", "glyphs.dxf", "", IMPORT_MATCH_LAYER_NAMES,
        Judge::EZDXF, {}, {"in inches, the job in millimetres"}, 25.4},
       {"numbers beyond range damage their entities, which are counted", "numbers.dxf", "", IMPORT_MATCH_LAYER_NAMES,
-       Judge::EZDXF, {}, {"3 damaged entities"}},
+       Judge::EZDXF, {}, {"1 damaged entity", "2 entities with numbers beyond 1e10"}},
       {"attribute values are counted", "attributes.dxf", "", IMPORT_MATCH_LAYER_NAMES, Judge::EZDXF, {},
        {"Left out: 2 ATTRIB entities"}},
       {"lines of no length and arcs and circles of no radius are counted", "degenerate.dxf", "",
@@ -670,6 +670,7 @@ TEST(DxfResynchronisation, DamageCostsOnlyTheEntityItStandsIn) {
     int64_t damaged, first_line;  // first_line in the case's text
     const char* cut_entity = nullptr;  // the text ends inside this entity (no ENDSEC after it)
     int64_t cut_entity_line = 0;       // in the case's text
+    int64_t beyond_range = 0;          // entities whose only fault is a number beyond range
   } cases[] = {
       {"a code that is not a number", line + "0\nARC\nten\n5\n40\n1\n" + line, {"LINE", "LINE"}, 1, 13},
       // The entity it started is lost; the one before it is whole.
@@ -680,7 +681,7 @@ TEST(DxfResynchronisation, DamageCostsOnlyTheEntityItStandsIn) {
       {"three damaged values of one entity count once", "0\nLINE\n10\n1,5\n20\n2,5\n11\n3,5\n21\n0\n" + line,
        {"LINE"}, 1, 4},
       {"numbers beyond range", "0\nLINE\n10\n2e10\n20\n0\n11\n1\n21\n0\n0\nCIRCLE\n10\n0\n20\n0\n40\n1e999\n" + line,
-       {"LINE"}, 2, 4},
+       {"LINE"}, 0, 0, nullptr, 0, 2},
       {"a damaged vertex drops its polyline",
        "0\nPOLYLINE\n70\n0\n0\nVERTEX\n10\n0\n0\nVERTEX\n1x\n5\n0\nVERTEX\n10\n9\n0\nSEQEND\n" + line,
        {"LINE"}, 1, 11},
@@ -703,6 +704,7 @@ TEST(DxfResynchronisation, DamageCostsOnlyTheEntityItStandsIn) {
     while (next_dxf_entity(&walker, &entity)) kinds.push_back(entity.type);
     EXPECT_EQ(kinds, c.kinds) << c.label;
     EXPECT_EQ(walker.damage.entities, c.damaged) << c.label;
+    EXPECT_EQ(walker.damage.beyond_range, c.beyond_range) << c.label;
     // The lines count from the file's start, four lines before the case's text.
     EXPECT_EQ(walker.damage.first_entity_line, c.damaged == 0 ? 0 : c.first_line + 4) << c.label;
     EXPECT_EQ(walker.damage.elsewhere, 0) << c.label;
@@ -738,6 +740,13 @@ TEST(ImportNote, EveryCountAgreesWithItsNoun) {
        "2 SPLINE entities given by fit points only"},
       {&NOTE_DXF_DAMAGED_SPLINE, "", "1 damaged SPLINE entity", "2 damaged SPLINE entities"},
       {&NOTE_DXF_MISSING_BLOCK, "", "1 INSERT entity of a missing block", "2 INSERT entities of missing blocks"},
+      {&NOTE_DXF_LARGE_GRID, "", "1 INSERT grid of more than 100,000 copies",
+       "2 INSERT grids of more than 100,000 copies"},
+      {&NOTE_DXF_DEEP_INSERT, "", "1 INSERT entity nested deeper than 16 levels",
+       "2 INSERT entities nested deeper than 16 levels"},
+      {&NOTE_DXF_SELF_INSERT, "", "1 INSERT entity of a block that inserts itself",
+       "2 INSERT entities of blocks that insert themselves"},
+      {&NOTE_DXF_BEYOND_RANGE, "", "1 entity with a number beyond 1e10", "2 entities with numbers beyond 1e10"},
       {&NOTE_HPGL_COMMAND, "CI", "1 HPGL CI command", "2 HPGL CI commands"},
       {&NOTE_HPGL_DASHES, "", "1 HPGL LT command (dashed lines drawn whole)",
        "2 HPGL LT commands (dashed lines drawn whole)"},

@@ -264,16 +264,21 @@ std::string insert_of(const std::string& name, const char* layer = "0", const st
   return "0\nINSERT\n8\n" + std::string(layer) + "\n2\n" + name + "\n10\n1\n20\n0\n30\n0\n" + extra;
 }
 
-TEST(Exploder, CyclesAndDeepNestingAreRefused) {
+// A cycle or a chain deeper than 16 levels is the one insert's fault: it is written as one
+// entity named for it, whatever it had begun to write taken back.
+TEST(Exploder, CyclesAndDeepNestingAreLeftOutAlone) {
   std::string out, error;
-  const std::string cycle = block_file(block_of("A", insert_of("B")) + block_of("B", insert_of("A")), insert_of("A"));
-  EXPECT_FALSE(explode_dxf_text(cycle, &out, &error));
-  EXPECT_NE(error.find("inserts itself"), std::string::npos) << error;
+  const std::string cycle = block_file(block_of("A", "0\nPOINT\n8\n0\n10\n0\n20\n0\n" + insert_of("B")) +
+                                           block_of("B", insert_of("A")),
+                                       insert_of("A"));
+  ASSERT_TRUE(explode_dxf_text(cycle, &out, &error)) << error;
+  EXPECT_NE(out.find(std::string("0\n") + EXPLODED_SELF_INSERT + "\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("POINT"), std::string::npos) << out;
   std::string blocks;
   for (int i = 0; i < 17; ++i) blocks += block_of("L" + std::to_string(i), insert_of("L" + std::to_string(i + 1)));
   blocks += block_of("L17", "0\nPOINT\n8\n0\n10\n0\n20\n0\n");
-  EXPECT_FALSE(explode_dxf_text(block_file(blocks, insert_of("L0")), &out, &error));
-  EXPECT_NE(error.find("16 levels"), std::string::npos) << error;
+  ASSERT_TRUE(explode_dxf_text(block_file(blocks, insert_of("L0")), &out, &error)) << error;
+  EXPECT_NE(out.find(std::string("0\n") + EXPLODED_DEEP_INSERT + "\n"), std::string::npos) << out;
   // Sixteen levels are fine: the point arrives, moved once per level.
   std::string sixteen;
   for (int i = 0; i < 15; ++i) sixteen += block_of("L" + std::to_string(i), insert_of("L" + std::to_string(i + 1)));

@@ -1,6 +1,7 @@
 // The exit statuses of brenvik-import and of the block exploder say what their --help says: 5
-// when the output was written without something of the input, which they list; 0 when the
-// note only tells how the file was taken (its units, layers merged, cuts drawn as programmed).
+// when the output was written without something of the input, or drawn otherwise than the file
+// runs (cuts under cutter compensation, coordinates kept coarser than the tolerance), which they
+// list; 0 when the note only tells how the file was taken (its units, layers merged).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -35,7 +36,7 @@ class ImportToolStatus : public ImportFixture {
 // What the note lists as left out of the drawing, read from outside.
 bool lists_left_out(const std::string& said) {
   for (const char* heading : {"Left out:", "Not read, so not drawn:", "Reading stopped at line", "was left out with",
-                              ": whatever followed was lost."})
+                              ": whatever followed was lost.", "Drawn as programmed:", "Coordinates reach"})
     if (said.find(heading) != std::string::npos) return true;
   return false;
 }
@@ -52,7 +53,11 @@ TEST_F(ImportToolStatus, FiveWhenTheNoteListsWhatWasLeftOut) {
       {"after_end.ngc", "G1 X10 F100\nM2\nG1 X20\n", EXIT_STATUS_PARTIAL},
       {"stopped.ngc", "G1 X5 F100\no1 if [1]\nG1 X9\n", EXIT_STATUS_PARTIAL},
       {"unknown_code.ngc", "G1 X5 F100\nG5.1 X10 Y5 I2 J2\n", EXIT_STATUS_PARTIAL},
-      {"compensated.ngc", "G21 G41 G1 X10 F100\nG40 G1 X20\n", EXIT_STATUS_DONE},
+      {"compensated.ngc", "G21 G41 G1 X10 F100\nG40 G1 X20\n", EXIT_STATUS_PARTIAL},
+      {"compensated_by_d.ngc", "G21 G42.1 D3 G1 X10 F100\nG40 G1 X20\n", EXIT_STATUS_PARTIAL},
+      {"far.ngc", "G21 G1 X30000008 F100\nG1 Y5\nM2\n", EXIT_STATUS_PARTIAL},
+      {"refused_code.ngc", "G21 G54.1 P1\nG1 X10 F100\nM2\n", EXIT_STATUS_PARTIAL},
+      {"unknown_m_code.ngc", "G21 M10\nG1 X10 F100\nM2\n", EXIT_STATUS_PARTIAL},
       {"sound.plt", "IN;SP1;PU0,0;PD400,0;PU;", EXIT_STATUS_DONE},
       {"circle.plt", "IN;SP1;PU0,0;PD400,0;CI100;PU;", EXIT_STATUS_DONE},
       {"filled.plt", "IN;SP1;PU0,0;PD400,0;RA800,800;PU;", EXIT_STATUS_PARTIAL},
@@ -60,6 +65,8 @@ TEST_F(ImportToolStatus, FiveWhenTheNoteListsWhatWasLeftOut) {
       {"text.dxf", dxf_of(line + "0\nTEXT\n8\n0\n10\n0\n20\n0\n1\nA\n"), EXIT_STATUS_PARTIAL},
       {"damaged.dxf", dxf_of(line + "0\nCIRCLE\n8\n0\n10\n1x\n20\n0\n40\n1\n"), EXIT_STATUS_PARTIAL},
       {"inches.dxf", "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n1\n0\nENDSEC\n" + dxf_of(line), EXIT_STATUS_DONE},
+      {"micrometres.dxf", "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n13\n0\nENDSEC\n" + dxf_of(line), EXIT_STATUS_DONE},
+      {"far.dxf", dxf_of(line + "0\nLINE\n8\n0\n10\n1e12\n20\n0\n11\n9\n21\n0\n"), EXIT_STATUS_PARTIAL},
       {"merged.dxf", dxf_of("0\nLINE\n8\n250\n10\n0\n20\n0\n11\n9\n21\n0\n"), EXIT_STATUS_DONE},
   };
   for (const Case& c : cases) {
@@ -67,6 +74,19 @@ TEST_F(ImportToolStatus, FiveWhenTheNoteListsWhatWasLeftOut) {
     EXPECT_EQ(ran.status, c.status) << c.name << "\n" << ran.said;
     EXPECT_EQ(lists_left_out(ran.said), c.status == EXIT_STATUS_PARTIAL) << c.name << "\n" << ran.said;
   }
+}
+
+// The help says when a job is given status 5.
+TEST_F(ImportToolStatus, TheHelpSaysAJobDrawnOtherwiseThanTheFileRunsIsPartial) {
+  const std::string log = (folder_ / "help.log").string();
+  const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-import' --help > '" + log + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string help = read_file_bytes(log);
+  for (char& c : help)
+    if (c == '\n') c = ' ';
+  EXPECT_NE(help.find("drawn otherwise than the drawing runs (cuts under cutter compensation"), std::string::npos)
+      << help;
+  EXPECT_NE(help.find("ends with status 5"), std::string::npos) << help;
 }
 
 // Over the readers' corpora, whatever they hold: the status and the note agree.
