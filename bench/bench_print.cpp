@@ -41,6 +41,12 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = ThreadCpuClock;
 
+// The machine's load over the last 1, 5 or 15 minutes.
+double load_average(int which) {
+  double loads[3] = {};
+  return getloadavg(loads, 3) == 3 ? loads[which] : -1;
+}
+
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -59,6 +65,21 @@ constexpr double TOOL_GOAL_MS = 5000.0;
 // Counted by items rather than pages: the smaller sheet's last row of pages is mostly blank, and
 // blank paper costs next to nothing.
 constexpr double PAGE_GROWTH_GOAL = 1.5;
+// The mix packed closer: fewer pages (about 170), more ink on each.
+constexpr float DENSE_PITCH = 0.38f;
+// A page of blank paper costs the printer at most this much CPU time, the tool's start shared
+// among the pages: painting, packing, clearing and coding what is not there (4.2-5.8 ms a page
+// at load 25-30 when every band was read whole and its memory made again each page).
+constexpr int BLANK_ACROSS = 12;
+constexpr int BLANK_DOWN = 10;
+constexpr double BLANK_PAGE_GOAL_MS = 2.5;
+
+// The tool timed: the build's own, or BENCH_PRINT_TOOL's (another build's, for a before and
+// after on one machine).
+std::string print_tool() {
+  const char* other = std::getenv("BENCH_PRINT_TOOL");
+  return other != nullptr && *other != '\0' ? other : BRENVIK_PROGRAM_DIR "/brenvik-print";
+}
 
 // CPU time (user and system) of the child processes so far, in ms.
 double children_cpu_ms() {
@@ -84,7 +105,7 @@ double time_print_tool(const fs::path& folder, long long* pages) {
   const bool saved = write_job_to_path(job.string()) == 0;
   free_current_list();
   if (!saved) return -1;
-  const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-print' --drawing '" + job.string() +
+  const std::string command = "'" + print_tool() + "' --drawing '" + job.string() +
                               "' --scale 0.15 '" + (folder / "large.pdf").string() + "'";
   const double before = children_cpu_ms();
   if (std::system(command.c_str()) != 0) return -1;
@@ -92,12 +113,12 @@ double time_print_tool(const fs::path& folder, long long* pages) {
 }
 
 // Item k of the 1:1 job: circles, rectangles, arched polylines, drill points, ellipses and
-// Bezier runs in turn, each at a seeded random place of a sheet as wide as 400 of them 0.47
+// Bezier runs in turn, each at a seeded random place of a sheet as wide as 400 of them `pitch`
 // inch apart and as deep as the rows of 400 the items make. Placed at random rather than in a
 // grid, every band of every page holds line work of its own, and its code costs the most.
-void add_mixed_shape(int k, int items, std::mt19937* random) {
+void add_mixed_shape(int k, int items, float pitch, std::mt19937* random) {
   const float rows = static_cast<float>((items + 399) / 400);
-  std::uniform_real_distribution<float> across(0.0f, 400 * 0.47f), down(0.0f, rows * 0.47f);
+  std::uniform_real_distribution<float> across(0.0f, 400 * pitch), down(0.0f, rows * pitch);
   const float x = across(*random);
   const float y = down(*random);
   const int kind = k % 6;
@@ -155,25 +176,60 @@ void add_mixed_shape(int k, int items, std::mt19937* random) {
   item_bounding_boxes(item);
 }
 
-// brenvik-print --drawing at 1:1 of `items` mixed shapes: CPU time in ms as above.
-double time_print_tool_full_size(const fs::path& folder, int items, long long* pages) {
+// brenvik-print --drawing at 1:1 of `items` mixed shapes `pitch` inch apart: CPU time in ms as
+// above.
+double time_print_tool_full_size(const fs::path& folder, int items, long long* pages,
+                                 float pitch = 0.47f) {
   reset_list_store();
   reset_layers();
   set_factory_job_settings(&g_job_settings, false);
   std::mt19937 random(1907);
-  for (int k = 0; k < items; ++k) add_mixed_shape(k, items, &random);
+  for (int k = 0; k < items; ++k) add_mixed_shape(k, items, pitch, &random);
   compute_extents();
   reset_print_options();
   g_print_options.scale = 1.0f;
   const DrawingPrintLayout layout = current_drawing_print_layout();
   *pages = static_cast<long long>(layout.columns * layout.rows);
-  const std::string name = "mixed-" + std::to_string(items);
+  const std::string name = "mixed-" + std::to_string(items) + "-" + std::to_string(pitch);
   const fs::path job = folder / (name + ".job");
   const bool saved = write_job_to_path(job.string()) == 0;
   free_current_list();
   if (!saved) return -1;
-  const std::string command = "'" BRENVIK_PROGRAM_DIR "/brenvik-print' --drawing '" + job.string() +
+  const std::string command = "'" + print_tool() + "' --drawing '" + job.string() +
                               "' --scale 1 '" + (folder / (name + ".pdf")).string() + "'";
+  const double before = children_cpu_ms();
+  if (std::system(command.c_str()) != 0) return -1;
+  return children_cpu_ms() - before;
+}
+
+// brenvik-print --drawing at 1:1 of a sheet of `across` x `down` pages with a small circle at
+// two opposite corners and nothing between: what a page costs the printer whatever is on it.
+// CPU time in ms as above.
+double time_print_blank_pages(const fs::path& folder, int across, int down, long long* pages) {
+  reset_list_store();
+  reset_layers();
+  set_factory_job_settings(&g_job_settings, false);
+  const PointF corners[2] = {{0, 0}, {across * 7.5f, down * 10.5f}};
+  for (int k = 0; k < 2; ++k) {
+    if (new_geometry_block("", nullptr, 1, 0, GEOMETRY_KIND_DRAWING_AID) != 0) return -1;
+    DrawingItem* item = g_lists.current.last;
+    item->kind = ITEM_CIRCLE;
+    item->state = ITEM_FLAG_SELECTED;
+    set_item_id(item, k + 1);
+    rebuild_circle(item_nodes(item), corners[k], 0.1f);
+    item_bounding_boxes(item);
+  }
+  compute_extents();
+  reset_print_options();
+  g_print_options.scale = 1.0f;
+  const DrawingPrintLayout layout = current_drawing_print_layout();
+  *pages = static_cast<long long>(layout.columns * layout.rows);
+  const fs::path job = folder / "blank.job";
+  const bool saved = write_job_to_path(job.string()) == 0;
+  free_current_list();
+  if (!saved) return -1;
+  const std::string command = "'" + print_tool() + "' --drawing '" + job.string() +
+                              "' --scale 1 '" + (folder / "blank.pdf").string() + "'";
   const double before = children_cpu_ms();
   if (std::system(command.c_str()) != 0) return -1;
   return children_cpu_ms() - before;
@@ -238,8 +294,14 @@ int main() {
   long long tenth_pages = 0;
   const double tenth_ms =
       full_ms < 0 ? -1 : time_print_tool_full_size(folder, TOOL_ITEMS / 10, &tenth_pages);
+  long long dense_pages = 0;
+  const double dense_ms =
+      tenth_ms < 0 ? -1 : time_print_tool_full_size(folder, TOOL_ITEMS, &dense_pages, DENSE_PITCH);
+  long long blank_pages = 0;
+  const double blank_ms =
+      dense_ms < 0 ? -1 : time_print_blank_pages(folder, BLANK_ACROSS, BLANK_DOWN, &blank_pages);
   fs::remove_all(folder);
-  if (tool_ms < 0 || full_ms < 0 || tenth_ms < 0) {
+  if (tool_ms < 0 || full_ms < 0 || tenth_ms < 0 || dense_ms < 0 || blank_ms < 0) {
     std::fprintf(stderr, "brenvik-print failed on a job of %d items\n", TOOL_ITEMS);
     return 1;
   }
@@ -256,11 +318,21 @@ int main() {
               "%.1f ms per 1,000 items) within %.2fx; %.1f ms per 1,000 items, ratio %.2f\n",
               TOOL_ITEMS, TOOL_ITEMS / 10, tenth_pages, tenth_item_ms, PAGE_GROWTH_GOAL,
               full_item_ms, growth);
+  std::printf("goal: brenvik-print --drawing of %d mixed items %.2f inch apart at 1:1 (%lld "
+              "pages, ink in every band) under %.0f ms CPU; %.0f ms, ratio %.2f\n",
+              TOOL_ITEMS, DENSE_PITCH, dense_pages, TOOL_GOAL_MS, dense_ms, dense_ms / TOOL_GOAL_MS);
+  const double blank_page_ms = blank_ms / static_cast<double>(std::max(blank_pages, 1LL));
+  std::printf("goal: a blank page (%lld of them, start included) under %.1f ms CPU; %.2f ms, "
+              "ratio %.2f\n",
+              blank_pages, BLANK_PAGE_GOAL_MS, blank_page_ms, blank_page_ms / BLANK_PAGE_GOAL_MS);
+  std::printf("load: %.1f %.1f %.1f (1, 5, 15 minutes)\n", load_average(0), load_average(1),
+              load_average(2));
   const bool met = program_ms < 2000 && page_ms < 1000 && tool_ms < TOOL_GOAL_MS &&
-                   full_ms < TOOL_GOAL_MS && growth < PAGE_GROWTH_GOAL;
+                   full_ms < TOOL_GOAL_MS && growth < PAGE_GROWTH_GOAL &&
+                   dense_ms < TOOL_GOAL_MS && blank_page_ms < BLANK_PAGE_GOAL_MS;
   return report_verdict(true, met,
                         "the program under 2000 ms, a page under 1000 ms, brenvik-print under "
-                        "%.0f ms CPU at either scale, an item's cost within %.2fx from a tenth "
-                        "of the items to all",
-                        TOOL_GOAL_MS, PAGE_GROWTH_GOAL);
+                        "%.0f ms CPU at either scale and either pitch, an item's cost within "
+                        "%.2fx from a tenth of the items to all, a blank page under %.1f ms",
+                        TOOL_GOAL_MS, PAGE_GROWTH_GOAL, BLANK_PAGE_GOAL_MS);
 }

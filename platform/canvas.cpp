@@ -75,6 +75,7 @@ void canvas_mix_run(CanvasMix mix, uint32_t colour, uint32_t* pixels, int count)
 
 void canvas_paint_brush_run(const Canvas& canvas, int y, int x0, int x1) {
   if (x0 >= x1) return;
+  canvas_mark_ink(canvas, x0, y, x1, y + 1);
   const CanvasBrush& brush = canvas.brush;
   uint32_t* row = canvas_row(canvas, y);
   if (brush.kind == CANVAS_BRUSH_HOLLOW) return;
@@ -124,6 +125,7 @@ void canvas_set_pixel(Canvas* canvas, int x, int y, uint32_t colour) {
   CanvasClip clip;
   if (!canvas_clip_of(*canvas, &clip)) return;
   if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
+  canvas_mark_ink(*canvas, x, y, x + 1LL, y + 1LL);
   canvas_row(*canvas, y)[x] = colour & 0xFFFFFFu;
 }
 
@@ -145,6 +147,10 @@ static void walk_thin_segment(Canvas* canvas, const CanvasClip& clip, int64_t po
                               CanvasPoint a, CanvasPoint b, Apply&& apply) {
   uint32_t* const pixels = canvas->target->pixels.data();
   const size_t width = static_cast<size_t>(canvas->target->width);
+  canvas_mark_ink(*canvas, std::max<int64_t>(std::min(a.x, b.x), clip.left),
+                  std::max<int64_t>(std::min(a.y, b.y), clip.top),
+                  std::min<int64_t>(std::max<int64_t>(a.x, b.x) + 1, clip.right),
+                  std::min<int64_t>(std::max<int64_t>(a.y, b.y) + 1, clip.bottom));
   if (canvas->pen.style == CANVAS_PEN_SOLID) {
     canvas_walk_line(clip, a.x, a.y, b.x, b.y, [&](int x, int y, int64_t) {
       apply(pixels + y * width + x);
@@ -240,6 +246,7 @@ static void paint_block(Canvas* canvas, const CanvasClip& clip, int64_t x0, int6
   y0 = std::max<int64_t>(y0, clip.top);
   y1 = std::min<int64_t>(y1, clip.bottom);
   if (x0 >= x1) return;
+  canvas_mark_ink(*canvas, x0, y0, x1, y1);
   for (int64_t y = y0; y < y1; ++y) {
     if (pen) {
       canvas_mix_run(canvas->mix, canvas->pen.colour, canvas_row(*canvas, static_cast<int>(y)) + x0,
@@ -278,6 +285,7 @@ static void draw_styled_side(Canvas* canvas, const CanvasClip& clip, int64_t x, 
   cut(y, dy, clip.top, clip.bottom);
   for (int64_t i = first; i <= last; ++i) {
     if (!canvas_pen_on(canvas->pen, position + i)) continue;
+    canvas_mark_ink(*canvas, x + dx * i, y + dy * i, x + dx * i + 1, y + dy * i + 1);
     uint32_t* pixel = canvas_row(*canvas, static_cast<int>(y + dy * i)) + (x + dx * i);
     *pixel = canvas_mix_pixel(canvas->mix, canvas->pen.colour, *pixel);
   }

@@ -33,6 +33,7 @@ void canvas_blit(Canvas* canvas, int x, int y, const Surface& source, CanvasRect
   const size_t bytes = static_cast<size_t>(x1 - x0) * sizeof(uint32_t);
   // Within one surface, rows are taken in the order that reads each before it is overwritten.
   const bool upwards = &source == canvas->target && offset_y > 0;
+  canvas_mark_ink(*canvas, x0, y0, x1, y1);
   for (int64_t i = 0; i < y1 - y0; ++i) {
     const int64_t dy = upwards ? y1 - 1 - i : y0 + i;
     const uint32_t* from = source.pixels.data() + (dy - offset_y) * source.width + (x0 - offset_x);
@@ -79,6 +80,7 @@ void canvas_draw_sprite(Canvas* canvas, int x, int y, const CanvasSprite& sprite
   const int64_t x1 = std::min<int64_t>(int64_t{x} + CANVAS_SPRITE_SIZE, clip.right);
   const int64_t y0 = std::max<int64_t>(y, clip.top);
   const int64_t y1 = std::min<int64_t>(int64_t{y} + CANVAS_SPRITE_SIZE, clip.bottom);
+  canvas_mark_ink(*canvas, x0, y0, x1, y1);
   for (int64_t py = y0; py < y1; ++py) {
     const int64_t sy = py - y;
     uint32_t* row = canvas_row(*canvas, static_cast<int>(py));
@@ -150,6 +152,7 @@ static int draw_dib_into(Canvas* canvas, int64_t left, int64_t top, int64_t righ
   std::vector<uint32_t> colours(256, 0);
   for (size_t i = 0; i < dib.palette.size() && i < 256; ++i) colours[i] = dib.palette[i] & 0xFFFFFFu;
   const bool short_palette = dib.palette.size() < (size_t{1} << std::min(dib.bits_per_pixel, 8));
+  canvas_mark_ink(*canvas, x0, y0, x1, y1);
   for (int64_t py = y0; py < y1; ++py) {
     const uint8_t* source = dib_row(dib, stride, sy0 + (py - top) * (sy1 - sy0) / dest_height);
     uint32_t* row = canvas_row(*canvas, static_cast<int>(py)) + x0;

@@ -40,6 +40,13 @@ struct CanvasClip {
 // False when nothing can be drawn: no target, or an empty clip.
 bool canvas_clip_of(const Canvas& canvas, CanvasClip* clip);
 
+// Records that [left, right) x [top, bottom) may have been drawn on, for a surface whose owner
+// keeps a record of it.
+inline void canvas_mark_ink(const Canvas& canvas, int64_t left, int64_t top, int64_t right,
+                            int64_t bottom) {
+  if (canvas.target->ink != nullptr) mark_ink(canvas.target->ink, left, top, right, bottom);
+}
+
 inline uint32_t* canvas_row(const Canvas& canvas, int y) {
   return canvas.target->pixels.data() + static_cast<size_t>(y) * canvas.target->width;
 }

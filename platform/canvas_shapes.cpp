@@ -65,6 +65,7 @@ void canvas_coverage_paint(Canvas* canvas, const CanvasCoverage& coverage) {
       int end = x + 1;
       while (end < width && marks[end] == mark) ++end;
       if (mark == CANVAS_COVER_PEN) {
+        canvas_mark_ink(*canvas, area.left + x, y, area.left + end, y + 1);
         canvas_mix_run(canvas->mix, canvas->pen.colour, row + x, end - x);
       } else if (mark == CANVAS_COVER_BRUSH) {
         canvas_paint_brush_run(*canvas, y, area.left + x, area.left + end);

@@ -76,6 +76,8 @@ static void draw_text_rows(const Canvas& canvas, const CanvasClip& clip, const T
   const uint32_t bg = canvas.text_background & 0xFFFFFFu;
   const uint32_t change = fg ^ bg;
   const int cw = run.cell_width;
+  canvas_mark_ink(canvas, std::max<int64_t>(run.x + run.first_cell * cw, clip.left), y0,
+                  std::min<int64_t>(run.x + run.end_cell * cw, clip.right), y1);
   for (int64_t py = y0; py < y1; ++py) {
     uint32_t* row = canvas_row(canvas, static_cast<int>(py));
     const size_t glyph_row = static_cast<size_t>(py - y) * cw;

@@ -183,7 +183,18 @@ bool encode_fax_g4(const uint8_t* rows, size_t row_bytes, int32_t width, int32_t
   std::vector<int32_t> changes;
   BitWriter writer(out);
   for (int32_t r = 0; r < height; ++r) {
-    find_changes(rows + row_bytes * static_cast<size_t>(r), width, white_bits, &changes);
+    const uint8_t* row = rows + row_bytes * static_cast<size_t>(r);
+    if (r > 0 && std::memcmp(row, row - row_bytes, used) == 0) {
+      // A row like the one above (blank paper under blank paper, mostly): each of its changes
+      // stands over the one above, and it codes as a vertical 0 for each and one for its end.
+      for (size_t codes = above.size() - 2; codes > 0;) {
+        const size_t n = std::min<size_t>(codes, 16);
+        writer.put({static_cast<uint16_t>((1u << n) - 1), static_cast<uint8_t>(n)});
+        codes -= n;
+      }
+      continue;
+    }
+    find_changes(row, width, white_bits, &changes);
     code_row(above, changes, width, &writer);
     above.swap(changes);
   }

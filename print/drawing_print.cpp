@@ -124,6 +124,8 @@ struct BandPainter {
   int32_t page_right = 0;
   int32_t page_bottom = 0;
   Surface piece;
+  // Where the piece was drawn on since it was last all white: its bands are read there only.
+  InkMap ink;
   int32_t piece_top = 0;       // window row of the piece's first row
   bool piece_painted = false;
   // Before the piece was last painted, its first `white_pixels` pixels were white. The bands
@@ -192,6 +194,8 @@ int paint_drawing_into_band(void* object, PrintBand* band) {
                 p->piece.pixels.begin() + static_cast<std::ptrdiff_t>(count), 0xFFFFFFu);
       p->white_pixels = count;
     }
+    clear_ink_map(&p->ink, width, target->height);
+    p->piece.ink = &p->ink;
     p->piece_dirty = true;
     p->cleared_right = 0;
     p->piece_top = band->origin_y;
@@ -207,7 +211,8 @@ int paint_drawing_into_band(void* object, PrintBand* band) {
     return 1;
   }
   uint32_t* own = p->piece.pixels.data() + static_cast<size_t>(from_x);
-  band->pixels = BandPixels{own, target->width, target->height, static_cast<size_t>(p->piece.width)};
+  band->pixels = BandPixels{own,     target->width, target->height, static_cast<size_t>(p->piece.width),
+                            &p->ink, from_x,        0,              0xFFFFFFu};
   band->clear_after_reading = own;
   if (from_x <= p->cleared_right)
     p->cleared_right = std::max(p->cleared_right, from_x + target->width - 1);
@@ -340,8 +345,10 @@ int print_drawing_job(const DrawingPrintLayout& layout, const std::string& job_p
   // One pixel more than the printed size each way: the lines along the drawing's right and
   // bottom extents lie on pixel W and H and would be cut off otherwise.
   // Each page is the window's image alone, its bands side by side on blank paper.
-  const PrintableWindow window{static_cast<int32_t>(layout.width + 1),
+  PrintableWindow window{static_cast<int32_t>(layout.width + 1),
                                static_cast<int32_t>(layout.height + 1), 0, 0, 0xFFFFFF, true};
+  PrintBandMemory band_memory;
+  window.memory = &band_memory;
   const PrintRect clip{0, 0, geometry.usable_width, geometry.usable_height};
   PageProgress progress;
   progress.dialog = dialog;

@@ -134,6 +134,69 @@ bool pack_row_one_bit(const uint32_t* source, const int32_t* columns, int32_t wi
   return true;
 }
 
+// Bits [from, to) of a one-bit row for pixels all of one colour: `from` a multiple of 8, `to`
+// one too or the row's end. False at a third colour, as the packer would find it.
+bool pack_one_colour(uint32_t colour, int32_t from, int32_t to, OneBitColours* colours,
+                     uint8_t* row) {
+  if (from >= to) return true;
+  colour &= COLOUR_BITS;
+  uint8_t byte = 0;
+  if (colour != colours->first) {
+    if (!colours->two) {
+      colours->second = colour;
+      colours->two = true;
+    } else if (colour != colours->second) {
+      return false;
+    }
+    byte = 0xFF;
+  }
+  const int32_t whole = to & ~7;
+  if (whole > from) std::memset(row + (from >> 3), byte, static_cast<size_t>(whole - from) >> 3);
+  if (whole < to) row[whole >> 3] = static_cast<uint8_t>(byte & (0xFFu << (8 - (to - whole))));
+  return true;
+}
+
+// A row of a band that knows where it was drawn on: the runs no drawing reached are packed as
+// their blank colour without being read, the others as the packer reads them.
+bool pack_inked_row(const BandPixels& band, int32_t r, int32_t width, OneBitColours* colours,
+                    uint8_t* row) {
+  const uint32_t* source = band.pixels + band.stride * static_cast<size_t>(r);
+  const InkMap& map = *band.ink;
+  const int64_t map_y = static_cast<int64_t>(band.ink_top) + r;
+  const int64_t left = band.ink_left;
+  if (map_y < 0 || map_y >= map.height || left < 0)
+    return pack_row_one_bit(source, nullptr, width, colours, row);
+  const uint64_t* marks = map.marks.data() + map.words_per_row * static_cast<size_t>(map_y);
+  if (left + width <= map.width &&
+      std::all_of(marks, marks + map.words_per_row, [](uint64_t word) { return word == 0; }))
+    return pack_one_colour(band.blank, 0, width, colours, row);
+  // A run past the map's edge is read: nothing there says it is blank.
+  const auto blank_at = [&](int64_t x) {
+    const int64_t at = left + x;
+    return at < map.width && !ink_marked(map, static_cast<int>(map_y), static_cast<size_t>(at) >> INK_RUN_SHIFT);
+  };
+  const auto run_end = [&](int64_t x) {
+    return std::min<int64_t>(width, (((left + x) >> INK_RUN_SHIFT) + 1) * INK_RUN_PIXELS - left);
+  };
+  int32_t x = 0;  // a multiple of 8
+  while (x < width) {
+    int64_t end = x;
+    while (end < width && blank_at(end)) end = run_end(end);
+    // Whole bytes of blank pixels; the byte the drawing begins in is read.
+    const int32_t blank_end = end >= width ? width : static_cast<int32_t>(end) & ~7;
+    if (!pack_one_colour(band.blank, x, blank_end, colours, row)) return false;
+    if (blank_end >= width) break;
+    // The drawn runs from the first one.
+    while (end < width && !blank_at(end)) end = run_end(end);
+    const int32_t drawn_end = std::min<int32_t>(width, (static_cast<int32_t>(end) + 7) & ~7);
+    if (!pack_row_one_bit(source + blank_end, nullptr, drawn_end - blank_end, colours,
+                          row + (blank_end >> 3)))
+      return false;
+    x = drawn_end;
+  }
+  return true;
+}
+
 // A band read pixel for pixel that holds at most two colours, packed a bit a pixel in one pass.
 // False, and the band left to the general packing, at a third colour.
 bool pack_two_colours(const BandPixels& band, PackedBand* out) {
@@ -144,7 +207,10 @@ bool pack_two_colours(const BandPixels& band, PackedBand* out) {
   for (int32_t r = 0; r < out->height; ++r) {
     const uint32_t* source = band.pixels + band.stride * static_cast<size_t>(r);
     uint8_t* row = out->bits.data() + stride * static_cast<size_t>(r);
-    if (!pack_row_one_bit(source, nullptr, out->width, &colours, row)) return false;
+    const bool packed = band.ink != nullptr
+                            ? pack_inked_row(band, r, out->width, &colours, row)
+                            : pack_row_one_bit(source, nullptr, out->width, &colours, row);
+    if (!packed) return false;
     // The row's padding stays clear.
     const size_t used = (static_cast<size_t>(out->width) + 7) / 8;
     std::fill(row + used, row + stride, uint8_t{0});
@@ -169,11 +235,9 @@ struct WindowPrintJob {
   void* paint_object = nullptr;
   PrintProgressCallback progress = nullptr;
   void* progress_object = nullptr;
-  // The band's pixels and its packed form, their memory kept from band to band. The band's
-  // first `clean_pixels` pixels are the background: none was painted since they were filled.
-  Surface band;
-  size_t clean_pixels = 0;
-  PackedBand packed;
+  // The band's pixels and its packed form, their memory kept from band to band (and from page
+  // to page, where the caller keeps it).
+  PrintBandMemory* memory = nullptr;
 };
 
 int print_band_progress(int index, int count, WindowPrintJob* job) {
@@ -195,16 +259,17 @@ int print_window_band(PrintTileWalk* walk) {
       (tile.left - job->destination.left) * job->inverse_x - job->window->scroll_x);
   const auto source_top = static_cast<int32_t>(
       (tile.top - job->destination.top) * job->inverse_y - job->window->scroll_y);
-  Surface& band = job->band;
+  PrintBandMemory& memory = *job->memory;
+  Surface& band = memory.band;
   band.width = static_cast<int>(tile_width * job->inverse_x) + 1;
   band.height = static_cast<int>(tile_height * job->inverse_y) + 1;
   const size_t count = static_cast<size_t>(band.width) * static_cast<size_t>(band.height);
   // Pixels no band was painted into need no filling again.
   if (band.pixels.size() < count) band.pixels.resize(count);
-  if (job->clean_pixels < count) {
-    std::fill(band.pixels.begin() + static_cast<std::ptrdiff_t>(job->clean_pixels),
+  if (memory.clean_pixels < count) {
+    std::fill(band.pixels.begin() + static_cast<std::ptrdiff_t>(memory.clean_pixels),
               band.pixels.begin() + static_cast<std::ptrdiff_t>(count), job->window->background);
-    job->clean_pixels = count;
+    memory.clean_pixels = count;
   }
   Canvas canvas;
   canvas_init(&canvas, &band);
@@ -213,9 +278,9 @@ int print_window_band(PrintTileWalk* walk) {
   BandPixels pixels = painted.pixels;
   if (pixels.pixels == nullptr || pixels.width < 1 || pixels.height < 1) {
     pixels = band_pixels_of(band);
-    job->clean_pixels = 0;
+    memory.clean_pixels = 0;
   }
-  PackedBand& out = job->packed;
+  PackedBand& out = memory.packed;
   pack_band(pixels, std::max(tile_width, 1), std::max(tile_height, 1), job->inverse_x,
             job->inverse_y, job->options.true_colour != 0, &out);
   if (painted.clear_after_reading != nullptr && pixels.pixels == painted.clear_after_reading &&
@@ -436,6 +501,12 @@ int print_window_image(const PrintableWindow* window, PrintJob* printer, int x, 
   job.progress = progress;
   job.progress_object = progress_object;
   job.destination = {x, y, x + width, y + height};
+  PrintBandMemory own;
+  job.memory = window->memory != nullptr ? window->memory : &own;
+  if (job.memory->background != window->background) {
+    job.memory->clean_pixels = 0;
+    job.memory->background = window->background;
+  }
   const PrintRect meet{std::max(job.destination.left, clip.left),
                        std::max(job.destination.top, clip.top),
                        std::min(job.destination.right, clip.right),

@@ -29,6 +29,8 @@ struct WindowPrintOptions {
   int32_t true_colour = 0;         // non-zero: every band goes out at 24 bits
 };
 
+struct PrintBandMemory;
+
 // What is printed of a window: its scrollable extent, where it is scrolled to, and the colour
 // its bands start from.
 struct PrintableWindow {
@@ -40,14 +42,22 @@ struct PrintableWindow {
   // Nothing but blank paper lies under the destination: the bands' white pixels may be left to
   // the paper, so that a line drawing goes out as stencils of its ink.
   bool on_blank_paper = false;
+  // The caller's memory for the bands, or null for memory of the print's own.
+  PrintBandMemory* memory = nullptr;
 };
 
-// Pixels read in place: rows `stride` pixels apart, 0x00RRGGBB.
+// Pixels read in place: rows `stride` pixels apart, 0x00RRGGBB. With `ink`, the band's pixel
+// (x, y) is pixel (ink_left + x, ink_top + y) of a surface that keeps that record of where it was
+// drawn on, and every pixel of a run the record leaves unmarked is `blank`: those are not read.
 struct BandPixels {
   const uint32_t* pixels = nullptr;
   int32_t width = 0;
   int32_t height = 0;
   size_t stride = 0;
+  const InkMap* ink = nullptr;
+  int32_t ink_left = 0;
+  int32_t ink_top = 0;
+  uint32_t blank = 0xFFFFFF;
 };
 inline BandPixels band_pixels_of(const Surface& surface) {
   return {surface.pixels.data(), surface.width, surface.height,
@@ -124,6 +134,16 @@ struct PackedBand {
   std::vector<uint32_t> palette;   // the band's colours in order of first appearance (not 24)
   std::vector<uint8_t> bits;       // rows top first, padded to 4 bytes
 };
+// The memory of a window's bands, kept by a caller that prints it page after page, so that each
+// page does not make its bands' memory again and fill it with the background. Its first
+// `clean_pixels` band pixels are `background`: none was painted since they were filled.
+struct PrintBandMemory {
+  Surface band;
+  size_t clean_pixels = 0;
+  uint32_t background = 0;
+  PackedBand packed;
+};
+
 // Makes the pixels of the band that were packed pixel for pixel into `packed` (its first
 // packed.width columns of its first packed.height rows) the background again: where a one-bit
 // packing holds the background, only the pixels it marks otherwise are written.

@@ -968,6 +968,119 @@ TEST_F(CanvasTest, PixelsAreSetInsideTheClipAndReadOnTheSurface) {
   EXPECT_EQ(canvas_get_pixel(canvas, 0, 10), CANVAS_NO_PIXEL);
 }
 
+// Every pixel a drawing changed lies in a run of its row that the surface's ink map marks: a
+// reader that passes over the unmarked runs (the printer's bands) loses nothing.
+void expect_changes_marked(const Surface& before, const Surface& after, const InkMap& ink) {
+  for (int y = 0; y < after.height; ++y) {
+    for (int x = 0; x < after.width; ++x) {
+      if (pixel(before, x, y) == pixel(after, x, y)) continue;
+      ASSERT_TRUE(ink_marked(ink, y, static_cast<size_t>(x) >> INK_RUN_SHIFT))
+          << "changed, unmarked at " << x << "," << y;
+    }
+  }
+}
+
+TEST_F(CanvasTest, EveryDrawingMarksThePixelsItChanges) {
+  std::vector<DrawCase> cases = draw_cases();
+  CanvasSprite sprite;
+  for (int i = 0; i < 32; ++i) {
+    sprite.and_mask[i] = 0xF0F0F0F0u >> (i % 4);
+    for (int x = 0; x < 32; ++x) sprite.xor_image[i * 32 + x] = (i * 8) << 8 | x * 8;
+  }
+  Surface offscreen = noise_surface(40, 30, 3);
+  static const uint8_t dib_bits[] = {0x1B, 0xE4, 0, 0, 0x6C, 0x93, 0, 0, 0xFF, 0x00, 0, 0};
+  static const uint32_t dib_palette[] = {RED, GREEN, BLUE, WHITE};
+  CanvasSaveUnder saved;
+  {
+    Surface source = noise_surface(200, 70, 11);
+    canvas_save_under(canvas_on(&source), {130, 20, 170, 60}, &saved);
+  }
+  cases.push_back({"sprite", [&](Canvas* c) { canvas_draw_sprite(c, 150, 30, sprite); }});
+  cases.push_back({"blit", [&](Canvas* c) { canvas_blit(c, 140, 20, offscreen, {2, 3, 40, 29}); }});
+  cases.push_back({"dib", [&](Canvas* c) { canvas_draw_dib(c, 170, 5, {8, 3, 2, dib_bits, dib_palette}); }});
+  cases.push_back({"stretched dib", [&](Canvas* c) {
+    canvas_stretch_dib(c, {120, 2, 199, 66}, {8, 3, 2, dib_bits, dib_palette});
+  }});
+  cases.push_back({"pixel", [&](Canvas* c) { canvas_set_pixel(c, 190, 9, RED); }});
+  cases.push_back({"restored save-under", [&](Canvas* c) { canvas_restore_under(c, saved); }});
+  cases.push_back({"far text", [&](Canvas* c) {
+    c->face = &shared_face();
+    canvas_draw_text(c, 150, 40, "ab");
+  }});
+  const CanvasMix mixes[] = {CANVAS_MIX_COPY, CANVAS_MIX_XOR, CANVAS_MIX_NOT};
+  for (const CanvasMix mix : mixes) {
+    for (const DrawCase& test : cases) {
+      SCOPED_TRACE(std::string(test.name) + " mix " + std::to_string(mix));
+      const Surface before = noise_surface(200, 70);
+      Surface after = before;
+      InkMap ink;
+      clear_ink_map(&ink, after.width, after.height);
+      after.ink = &ink;
+      Canvas canvas = canvas_on(&after);
+      canvas.mix = mix;
+      test.draw(&canvas);
+      expect_changes_marked(before, after, ink);
+    }
+  }
+}
+
+// Seeded shapes of every kind, pen and mix, cut by seeded clips, over a surface many runs wide.
+TEST_F(CanvasTest, SeededDrawingsMarkThePixelsTheyChange) {
+  uint64_t seed = 2027;
+  const auto below = [&](int n) { return static_cast<int>(next_random(&seed) % static_cast<uint32_t>(n)); };
+  const CanvasPenStyle styles[] = {CANVAS_PEN_SOLID, CANVAS_PEN_DASH, CANVAS_PEN_DOT};
+  const CanvasMix mixes[] = {CANVAS_MIX_COPY, CANVAS_MIX_XOR, CANVAS_MIX_NOT, CANVAS_MIX_MASK};
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const Surface before = noise_surface(330, 90, static_cast<uint64_t>(round) + 1);
+    Surface after = before;
+    InkMap ink;
+    clear_ink_map(&ink, after.width, after.height);
+    after.ink = &ink;
+    Canvas canvas = canvas_on(&after);
+    canvas.mix = mixes[below(4)];
+    canvas.pen = {next_random(&seed) & 0xFFFFFF, below(5), styles[below(3)], below(24)};
+    canvas.brush = {below(2) == 0 ? CANVAS_BRUSH_SOLID : CANVAS_BRUSH_HOLLOW,
+                    next_random(&seed) & 0xFFFFFF, 0, {}};
+    if (below(3) == 0) canvas.clip = {below(330), below(90), below(400), below(120)};
+    const auto point = [&] { return CanvasPoint{below(420) - 45, below(150) - 30}; };
+    const auto box = [&] {
+      const CanvasPoint a = point();
+      return CanvasRect{a.x, a.y, a.x + below(120), a.y + below(60)};
+    };
+    const int points = 2 + below(5);
+    std::vector<CanvasPoint> path;
+    for (int k = 0; k < points; ++k) path.push_back(point());
+    switch (below(7)) {
+      case 0: canvas_draw_polyline(&canvas, path); break;
+      case 1: canvas_draw_polygon(&canvas, path); break;
+      case 2: canvas_draw_rect(&canvas, box()); break;
+      case 3: canvas_fill_rect(&canvas, box()); break;
+      case 4: canvas_draw_ellipse(&canvas, box()); break;
+      case 5: canvas_draw_round_rect(&canvas, box(), below(30), below(30)); break;
+      default: canvas_draw_arc(&canvas, box(), point(), point()); break;
+    }
+    expect_changes_marked(before, after, ink);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A short line marks the runs it crosses and no other: the reader is spared the rest.
+TEST_F(CanvasTest, ALineMarksOnlyTheRunsItCrosses) {
+  Surface surface = blank_surface(300, 20);
+  InkMap ink;
+  clear_ink_map(&ink, surface.width, surface.height);
+  surface.ink = &ink;
+  Canvas canvas = canvas_on(&surface);
+  canvas.pen = {RED, 1, CANVAS_PEN_SOLID, 0};
+  canvas_draw_line(&canvas, 140, 5, 150, 8);
+  for (int y = 0; y < surface.height; ++y) {
+    for (size_t run = 0; run * INK_RUN_PIXELS < 300; ++run) {
+      EXPECT_EQ(ink_marked(ink, y, run), run == 2 && y >= 5 && y <= 8) << run << "," << y;
+    }
+  }
+}
+
 TEST_F(CanvasTest, NothingIsDrawnWithoutASurface) {
   Surface empty;
   Surface unsized;

@@ -165,6 +165,39 @@ TEST(FaxG4, EdgesAtEveryOffsetFromTheRowAbove) {
   expect_round_trip(p, 1, "moving edges");
 }
 
+TEST(FaxG4, ARowLikeTheOneAboveCodesAsItsPixelsDo) {
+  // Blank rows, rows of vertical line work and a speckled row repeated: coded as they are, and
+  // again with the spare bits past each row's last pixel set on every other row, so that no row
+  // is byte for byte the one above and each is coded from its changes. The pixels are the same,
+  // and so must be the code.
+  for (const int32_t width : {1, 13, 1901, 2403}) {
+    Picture plain(width, 60);
+    std::mt19937 random(static_cast<unsigned>(width));
+    std::bernoulli_distribution speckle(0.2);
+    for (int32_t y = 0; y < plain.height; ++y) {
+      const int32_t kind = (y / 10) % 3;  // ten blank rows, ten of lines, ten speckled alike
+      for (int32_t x = 0; x < width; ++x) {
+        if (kind == 1) plain.set(x, y, x % 37 < 2 || x == width - 1);
+        if (kind == 2) plain.set(x, y, y % 10 == 0 ? speckle(random) : plain.at(x, y - 1));
+      }
+    }
+    Picture spared = plain;
+    const int32_t spare = 8 - width % 8;
+    if (spare == 8) continue;
+    for (int32_t y = 1; y < spared.height; y += 2)
+      spared.bits[spared.row_bytes * y + width / 8] |= static_cast<uint8_t>((1u << spare) - 1);
+    for (const unsigned ink : {0u, 1u}) {
+      const std::string label = "width " + std::to_string(width) + ", ink " + std::to_string(ink);
+      std::vector<uint8_t> code, code_spared;
+      ASSERT_TRUE(encode_fax_g4(plain.bits.data(), plain.row_bytes, width, plain.height, ink, &code));
+      ASSERT_TRUE(encode_fax_g4(spared.bits.data(), spared.row_bytes, width, spared.height, ink,
+                                &code_spared));
+      EXPECT_EQ(code, code_spared) << label;
+      expect_round_trip(plain, ink, label);
+    }
+  }
+}
+
 TEST(FaxG4, AllWhiteAndAllBlackPictures) {
   Picture white(2600, 5);
   expect_round_trip(white, 1, "all white");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/print/print_work.h"
+#include "platform/canvas.h"
 #include "platform/headless.h"
 #include "platform/printing.h"
 #include "print/page_geometry.h"
@@ -317,6 +318,52 @@ TEST(PrintBands, PixelsReadInPlaceInALargerPicturePackAsTheirCopy) {
         for (size_t b = (static_cast<size_t>(c.width) + 7) / 8; b < stride; ++b)
           EXPECT_EQ(from_view.bits[stride * y + b], 0) << y;
       }
+    }
+  }
+}
+
+// A band read where the window drew it, passing over the runs its surface's ink map leaves
+// unmarked, packs to the same bits and palette as the band read pixel by pixel: seeded drawings
+// of one to three colours (ink first or paper first), bands at any column of the surface and of
+// any width, the drawing in runs at either end of a byte.
+TEST(PrintBands, ABandPassedOverWhereNothingWasDrawnPacksAsOneReadWhole) {
+  uint64_t seed = 4099;
+  const auto below = [&](int n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<int>((seed >> 33) % static_cast<uint64_t>(n));
+  };
+  const uint32_t inks[] = {0x000000, 0xFF0000, 0x00FF00};
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Surface piece;
+    surface_resize(&piece, 70 + below(260), 1 + below(6));
+    std::fill(piece.pixels.begin(), piece.pixels.end(), 0xFFFFFFu);
+    InkMap ink;
+    clear_ink_map(&ink, piece.width, piece.height);
+    piece.ink = &ink;
+    Canvas canvas;
+    canvas_init(&canvas, &piece);
+    const int colours = 1 + below(3);
+    for (int k = below(5); k > 0; --k) {
+      canvas.pen = {inks[below(colours)], 1, CANVAS_PEN_SOLID, 0};
+      const int x = below(piece.width), y = below(piece.height);
+      canvas_draw_line(&canvas, x, y, x + below(40) - 20, y + below(3));
+    }
+    if (below(4) == 0) canvas_set_pixel(&canvas, 0, 0, inks[below(colours)]);
+    const int left = below(piece.width - 1);
+    const int width = 1 + below(piece.width - left);
+    const BandPixels whole{piece.pixels.data() + left, width, piece.height,
+                           static_cast<size_t>(piece.width)};
+    BandPixels marked = whole;
+    marked.ink = &ink;
+    marked.ink_left = left;
+    for (const int packed_width : {width, std::max(width - 1, 1)}) {
+      PackedBand read, passed;
+      pack_band(whole, packed_width, piece.height, 1, 1, false, &read);
+      pack_band(marked, packed_width, piece.height, 1, 1, false, &passed);
+      ASSERT_EQ(passed.bits_per_pixel, read.bits_per_pixel) << "left " << left << " width " << width;
+      ASSERT_EQ(passed.palette, read.palette) << "left " << left << " width " << width;
+      ASSERT_EQ(passed.bits, read.bits) << "left " << left << " width " << width;
     }
   }
 }
