@@ -156,8 +156,11 @@ SaveResult walk_to_save_place(const std::string& path, SavePlace* place, std::st
     folder.reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
   struct stat folder_info {};
+  // A name that ends in a slash names a folder, which no save replaces.
   if (path.empty()) errno = ENOENT;
-  if (path.empty() || folder.get() < 0 || ::fstat(folder.get(), &folder_info) != 0) {
+  else if (path.back() == '/') errno = EISDIR;
+  if (path.empty() || path.back() == '/' || folder.get() < 0 ||
+      ::fstat(folder.get(), &folder_info) != 0) {
     place->unreached_errno = errno;
     return SAVE_OK;
   }

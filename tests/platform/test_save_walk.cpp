@@ -477,5 +477,67 @@ TEST_F(SaveWalk, AnotherUsersThingAtTheBackupsNameIsPassedOverAndSaid) {
   }
 }
 
+// The walk takes links as the system would, a part at a time from where it stands: a relative
+// link from the folder it stands in, a chain, a link to a folder on the way, "." and ".." in the
+// name. The file a name leads to is saved and its backup kept beside it; the links stay links. A
+// link at the name that leads nowhere, or into a loop, is replaced by the file, as before the walk.
+// Run by any user.
+TEST(SaveWalkAlone, EveryLinkOnTheWayIsTakenFromWhereItStands) {
+  struct Case {
+    const char* name;
+    const char* saved;                     // the name given to the save
+    std::vector<std::pair<const char*, const char*>> links;  // link, where it leads
+    const char* file;                      // the file that takes the contents, "" none
+    SaveResult result;
+  };
+  const Case cases[] = {
+      {"a relative link from a folder of its own", "in/link.nc", {{"in/link.nc", "../real/prog.nc"}},
+       "real/prog.nc", SAVE_OK},
+      {"a chain of links", "a.nc", {{"a.nc", "in/b.nc"}, {"in/b.nc", "../real/prog.nc"}},
+       "real/prog.nc", SAVE_OK},
+      {"a link to a folder on the way", "via/prog.nc", {{"via", "real"}}, "real/prog.nc", SAVE_OK},
+      {"a link to a folder through which a relative link leads", "via/up.nc",
+       {{"via", "in"}, {"in/up.nc", "../real/prog.nc"}}, "real/prog.nc", SAVE_OK},
+      {"dots in the name", "in/./../real/prog.nc", {}, "real/prog.nc", SAVE_OK},
+      {"a link at the name that leads nowhere", "gone.nc", {{"gone.nc", "real/none/x.nc"}},
+       "gone.nc", SAVE_OK},
+      {"a loop of links", "loop.nc", {{"loop.nc", "in/loop.nc"}, {"in/loop.nc", "../loop.nc"}},
+       "loop.nc", SAVE_OK},
+      {"a name that ends in a slash", "real/prog.nc/", {}, "", SAVE_CANNOT_CREATE},
+  };
+  const fs::path folder = make_test_folder("brenvik_save_walk_alone");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder / "in");
+    fs::create_directories(folder / "real");
+    write_file_bytes((folder / "real" / "prog.nc").string(), KEPT_TEXT);
+    for (const auto& [link, leads_to] : c.links) fs::create_symlink(leads_to, folder / link);
+    std::string words;
+    const SaveResult result = save_file_safely(
+        (folder / c.saved).string(), [](SaveFile* file) { return save_write_text(file, SAVED_TEXT); },
+        &words);
+    EXPECT_EQ(result, c.result) << words;
+    for (const auto& [link, leads_to] : c.links) {
+      if (std::string(link) == c.file) continue;
+      EXPECT_TRUE(fs::is_symlink(folder / link)) << link;
+    }
+    if (*c.file == '\0') {
+      EXPECT_EQ(read_file_bytes((folder / "real" / "prog.nc").string()), KEPT_TEXT);
+      EXPECT_FALSE(fs::exists(folder / "real" / "prog.nc.BAK"));
+      continue;
+    }
+    EXPECT_FALSE(fs::is_symlink(folder / c.file));
+    EXPECT_EQ(read_file_bytes((folder / c.file).string()), SAVED_TEXT);
+    if (std::string(c.file) == "real/prog.nc") {
+      EXPECT_EQ(read_file_bytes((folder / "real" / "prog.nc.BAK").string()), KEPT_TEXT);
+      EXPECT_TRUE(fs::equivalent(last_save_backup(), folder / "real" / "prog.nc.BAK"))
+          << "the backup is named where it is: " << last_save_backup();
+      EXPECT_EQ(names_in(folder / "real"), (std::vector<std::string>{"prog.nc", "prog.nc.BAK"}));
+    }
+  }
+  fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace save_walk_cases
