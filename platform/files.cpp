@@ -326,16 +326,43 @@ bool file_rename(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool file_rename(int from_folder, const std::string& from, int to_folder, const std::string& to,
+                 bool replace) {
+  if (replace) return ::renameat(from_folder, from.c_str(), to_folder, to.c_str()) == 0;
+  if (::renameat2(from_folder, from.c_str(), to_folder, to.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the no-replace rename: a hard link refuses a name that is taken as well.
+  if (::linkat(from_folder, from.c_str(), to_folder, to.c_str(), 0) == 0) {
+    ::unlinkat(from_folder, from.c_str(), 0);
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // Nor hard links (FAT): a name that is not taken now is taken by the plain rename.
+  struct stat taken;
+  if (::fstatat(to_folder, to.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::renameat(from_folder, from.c_str(), to_folder, to.c_str()) == 0;
+}
+
 MoveResult copy_file_bytes(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  return copy_file_bytes(AT_FDCWD, from, to, true);
+}
+
+MoveResult copy_file_bytes(int folder, const std::string& from, const std::string& to,
+                           bool follow_from) {
+  const int in =
+      ::openat(folder, from.c_str(), O_RDONLY | O_CLOEXEC | (follow_from ? 0 : O_NOFOLLOW));
   if (in < 0) return MOVE_FAILED;
   struct stat info{};
   if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(in);
     return MOVE_FAILED;
   }
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                         info.st_mode & 07777);
+  const int out = ::openat(folder, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           info.st_mode & 07777);
   if (out < 0) {
     const int why = errno;
     ::close(in);
@@ -364,7 +391,7 @@ MoveResult copy_file_bytes(const std::string& from, const std::string& to) {
   if (good && ::fsync(out) != 0) good = false;
   if (::close(out) != 0) good = false;
   if (!good) {
-    ::unlink(to.c_str());
+    ::unlinkat(folder, to.c_str(), 0);
     errno = why;
     return MOVE_FAILED;
   }

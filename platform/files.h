@@ -217,7 +217,11 @@ bool save_write_text(SaveFile* file, const std::string& text);
 // user or to the folder's owner, as the system itself holds it for links there; anything else
 // there is refused (SAVE_ANOTHER_USERS), naming the link's owner and where it leads, or the
 // file's owner, and so is a file this user may not write (SAVE_NOT_PERMITTED), as the shell's
-// redirection would refuse it. An old file that could not take its backup's name once the new
+// redirection would refuse it. Each part of the name is checked where it is resolved, and every
+// later step is taken in the folder so reached, so that nothing put on the way meanwhile is ever
+// followed; a name that was free is taken only while it still is. What another user holds at the
+// backup's name there is neither replaced nor removed, by root's save either: the old file is
+// kept under its second name (SAVE_OLD_KEPT_ELSEWHERE), and the words name that user. An old file that could not take its backup's name once the new
 // one had the name is kept under its second name (SAVE_OLD_KEPT_ELSEWHERE, which says where).
 // Nothing is written from a run whose input another program changed while it was read
 // (SAVE_INPUT_CHANGED).

@@ -98,6 +98,13 @@ class SaveFolder {
       ::close(fd_);
       fd_ = -1;
     }
+    if (fd_ < 0) unreached_errno_ = errno;
+  }
+  // The folder the save's walk reached, held as the walk found it.
+  explicit SaveFolder(const SavePlace& place)
+      : path_(folder_of(place.shown)), unreached_errno_(place.unreached_errno), info_(place.folder_info) {
+    if (place.folder_fd >= 0) fd_ = ::fcntl(place.folder_fd, F_DUPFD_CLOEXEC, 0);
+    if (place.folder_fd >= 0 && fd_ < 0) unreached_errno_ = errno;
   }
   ~SaveFolder() {
     if (fd_ >= 0) ::close(fd_);
@@ -105,6 +112,8 @@ class SaveFolder {
   SaveFolder(const SaveFolder&) = delete;
   SaveFolder& operator=(const SaveFolder&) = delete;
   int fd() const { return fd_; }
+  // Why the folder could not be held (a folder on the way missing, among others).
+  int unreached_errno() const { return unreached_errno_; }
   const std::string& path() const { return path_; }
   const struct stat& info() const { return info_; }
   // The folder's name no longer leads to it.
@@ -117,7 +126,6 @@ class SaveFolder {
   // Removes a file of the save's own from the folder, wherever the folder is now.
   void remove(const std::string& path) const {
     if (fd_ >= 0) ::unlinkat(fd_, name_of(path).c_str(), 0);
-    else ::unlink(path.c_str());
   }
   // The true cause of a failure when the folder moved.
   std::string moved_words(const std::string& target) const {
@@ -128,6 +136,7 @@ class SaveFolder {
  private:
   std::string path_;
   int fd_ = -1;
+  int unreached_errno_ = 0;
   struct stat info_ {};
 };
 
@@ -402,14 +411,20 @@ std::string take_old_standing(int fd, const struct stat& old, const std::string&
 int create_working_file(const SaveFolder& folder, const std::string& target, std::string* path,
                         std::string* lost) {
   struct stat old;
-  const bool had_old = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const bool had_old = folder.fd() >= 0 &&
+                       ::fstatat(folder.fd(), name_of(target).c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISREG(old.st_mode);
   const mode_t mode = had_old ? old.st_mode & 0700 : 0666;
   const std::string plain = scratch_path_of(target);
   for (int attempt = 0; attempt < SAVE_NAME_TRIES; ++attempt) {
     *path = working_name(target, plain, "TMP", attempt);
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    const int fd = folder.fd() >= 0 ? ::openat(folder.fd(), name_of(*path).c_str(), flags, mode)
-                                    : ::open(path->c_str(), flags, mode);
+    // A folder the walk could not reach is not looked for again by its path.
+    if (folder.fd() < 0) {
+      errno = folder.unreached_errno() != 0 ? folder.unreached_errno() : ENOENT;
+      return -1;
+    }
+    const int fd = ::openat(folder.fd(), name_of(*path).c_str(), flags, mode);
     if (fd >= 0 && had_old) *lost = take_old_standing(fd, old, target);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -482,12 +497,21 @@ SaveResult write_and_close(int fd, const std::string& path, const char* opening,
 
 // A stream is written where it stands, as the shell's redirection would: a pipe or a device is
 // never swapped for a file.
-SaveResult write_in_place(const std::string& path, const std::function<bool(SaveFile*)>& writer,
-                          std::string* error) {
+SaveResult write_in_place(const SavePlace& place, const std::string& path,
+                          const std::function<bool(SaveFile*)>& writer, std::string* error) {
   // Without a reader a pipe would hold the program forever; with the flag it says so at once.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // Opened in the folder the walk reached, never through a link put at its name since.
+  const int fd = ::openat(place.folder_fd, place.name.c_str(),
+                          O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     *error = errno == ENXIO ? "nothing reads from " + path : reason("open", path);
+    return SAVE_CANNOT_CREATE;
+  }
+  struct stat opened;
+  if (::fstat(fd, &opened) != 0 || opened.st_dev != place.thing.st_dev ||
+      opened.st_ino != place.thing.st_ino) {
+    ::close(fd);
+    *error = path + " was replaced while it was saved: it was left as it is, and nothing was written";
     return SAVE_CANNOT_CREATE;
   }
   const int flags = fcntl(fd, F_GETFL);
@@ -538,17 +562,20 @@ SaveResult write_to_descriptor(int descriptor, const std::string& path,
 
 // Gives the old file a second name of this save's own beside the backup: a hard link where the
 // file system has them, else a copy. The name, or "" with errno.
-std::string make_second_name(const std::string& from, const std::string& backup) {
+std::string make_second_name(const SaveFolder& folder, const std::string& from,
+                             const std::string& backup) {
   if (step_fails(SAVE_STEP_BACKUP_MADE)) {
     errno = EIO;
     return "";
   }
   for (int attempt = 0; attempt < SAVE_NAME_TRIES; ++attempt) {
     const std::string name = working_name(backup, backup + ".TMP", "TMP", attempt);
-    // Neither a link nor a copy ever takes a name that something bears already.
-    if (::link(from.c_str(), name.c_str()) == 0) return name;
+    // Neither a link nor a copy ever takes a name that something bears already, and both are
+    // made of the name in the save's folder, never through a link there.
+    if (::linkat(folder.fd(), name_of(from).c_str(), folder.fd(), name_of(name).c_str(), 0) == 0)
+      return name;
     if (errno == EEXIST) continue;
-    const MoveResult copied = copy_file_bytes(from, name);
+    const MoveResult copied = copy_file_bytes(folder.fd(), name_of(from), name_of(name), false);
     if (copied == MOVE_OK) return name;
     if (copied != MOVE_TARGET_EXISTS) return "";
   }
@@ -556,27 +583,18 @@ std::string make_second_name(const std::string& from, const std::string& backup)
   return "";
 }
 
-bool rename_step(const std::string& from, const std::string& to, SaveStep step) {
+// A rename of the save's: `from` in one folder to `to` in another (both descriptors), over what
+// bears `to` only when `replace`.
+bool rename_step(int from_folder, const std::string& from, int to_folder, const std::string& to,
+                 SaveStep step, bool replace) {
   if (step_fails(step)) {
     errno = EIO;
     return false;
   }
-  return file_rename(from, to);
+  return file_rename(from_folder, from, to_folder, to, replace);
 }
 
 // ---- the target ----
-
-// The file a save replaces: the target of a symbolic link (so that the link stays a link), else
-// the path itself.
-std::string file_to_replace(const std::string& path) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;  // a dangling link: the save makes a file in its place
-  std::string target(resolved);
-  std::free(resolved);
-  return target;
-}
 
 // What stands at a name, to tell afterwards whether anything else changed it.
 struct Standing {
@@ -593,10 +611,12 @@ struct Standing {
   }
 };
 
-Standing standing_at(const std::string& path) {
+Standing standing_at(const SaveFolder& folder, const std::string& path) {
   Standing s;
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return s;
+  if (folder.fd() < 0 ||
+      ::fstatat(folder.fd(), name_of(path).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return s;
   s.exists = true;
   s.device = info.st_dev;
   s.inode = info.st_ino;
@@ -614,16 +634,19 @@ SaveResult refuse_input(const std::string& path, const FilesState::TakenInput& i
 
 // Refuses what must not be replaced: something not a file at the name, a folder in the backup's
 // place, an input of the run at the backup's name. SAVE_OK when the name may take a new file.
-SaveResult check_target(const std::string& path, const std::string& target, std::string* error) {
-  struct stat standing;
-  if (stat(path.c_str(), &standing) == 0 && !S_ISREG(standing.st_mode)) {
+// What another user holds at the backup's name in a folder where each keeps his own names is no
+// reason to refuse: the save passes it over and keeps the old file under another name.
+SaveResult check_target(const std::string& path, const SavePlace& place, std::string* error) {
+  // A link at the name that leads nowhere is the place itself: the new file takes its name.
+  if (place.exists && !S_ISREG(place.thing.st_mode) && !S_ISLNK(place.thing.st_mode)) {
     *error = path + " is not a file: it was left as it is";
     return SAVE_NOT_A_FILE;
   }
-  const SaveResult writable = refuse_unwritable(target, error);
+  const SaveResult writable = refuse_unwritable(place, error);
   if (writable != SAVE_OK) return writable;
-  const std::string backup = backup_path_of(target);
-  const FilesState::TakenInput* input = file_exists(target) ? input_at(backup) : nullptr;
+  const bool has_old = place.exists && S_ISREG(place.thing.st_mode);
+  const std::string backup = backup_path_of(place.shown);
+  const FilesState::TakenInput* input = has_old ? input_at(backup) : nullptr;
   if (input != nullptr) {
     *error = "the old " + path + " would be kept as " + backup + ", which is " +
              (input->name == backup ? "" : input->name + ", ") +
@@ -631,7 +654,13 @@ SaveResult check_target(const std::string& path, const std::string& target, std:
     return SAVE_IS_INPUT;
   }
   // Only a file is ever replaced as the backup; a folder of that name stays as it is.
-  if (file_exists(target) && exists_at_all(backup) && !file_exists(backup)) {
+  struct stat held, followed;
+  const std::string backup_name = name_of(backup);
+  if (has_old && place.folder_fd >= 0 &&
+      ::fstatat(place.folder_fd, backup_name.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !held_by_another(place.folder_info, held) &&
+      (::fstatat(place.folder_fd, backup_name.c_str(), &followed, 0) != 0 ||
+       !S_ISREG(followed.st_mode))) {
     *error = backup + " is not a file";
     return SAVE_CANNOT_REPLACE;
   }
@@ -828,69 +857,116 @@ class FolderTurn {
 
 // Whose the thing at the backup's name is, when it is not this user's: the reason a rename there
 // is refused in a folder where each keeps his own names.
-std::string backup_owner_words(const std::string& backup) {
+std::string backup_owner_words(const SaveFolder& folder, const std::string& backup) {
   struct stat standing;
-  if (::lstat(backup.c_str(), &standing) != 0 || standing.st_uid == ::geteuid()) return "";
+  if (::fstatat(folder.fd(), name_of(backup).c_str(), &standing, AT_SYMLINK_NOFOLLOW) != 0 ||
+      standing.st_uid == ::geteuid())
+    return "";
   return " (" + backup + " belongs to " + user_words(standing.st_uid) + ")";
+}
+
+// The old file, under its second name, takes the backup's name: over a file of this user's that
+// bears it, over nothing else. What another user holds there in a folder where each keeps his
+// own names is passed over (whoever saves, root too), and so is whatever takes the name between
+// the look and the rename. False, with *why, when the old file stays under its second name.
+bool name_the_backup(const SaveFolder& folder, const std::string& pending_backup,
+                     const std::string& backup, std::string* why) {
+  const std::string from = name_of(pending_backup), to = name_of(backup);
+  for (int look = 0; look < 2; ++look) {
+    struct stat held;
+    const bool taken = ::fstatat(folder.fd(), to.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0;
+    if (taken && held_by_another(folder.info(), held)) {
+      *why = backup + " belongs to " + user_words(held.st_uid) +
+             ", in a folder where everyone may write: a save removes no other user's file there";
+      return false;
+    }
+    if (rename_step(folder.fd(), from, folder.fd(), to, SAVE_STEP_BACKUP_NAMED, taken)) return true;
+    // Something took the free name meanwhile: looked at again.
+    if (!taken && errno == EEXIST) continue;
+    // The system's reason first: looking at the backup's name afterwards sets errno again.
+    *why = reason("rename", pending_backup);
+    *why += backup_owner_words(folder, backup);
+    return false;
+  }
+  *why = backup + " was taken while the old file was kept";
+  return false;
 }
 
 // The complete new file takes the target's name: the old file gets a second name first, the
 // rename puts the new one in its place in one step, and only then does the old file become the
 // backup. On failure the old file and its backup are as they were; the new file is removed
-// when `remove_new` says so. A file the caller made (`remove_new` false) takes the old file's
-// owner, group and permissions here; *lost says what it could not keep.
-SaveResult put_new_file_in_place(const SaveFolder& folder, const std::string& new_file,
-                                 const std::string& target, bool remove_new,
+// when `remove_new` says so. A file the caller made (`remove_new` false, a path of its own)
+// takes the old file's owner, group and permissions here; *lost says what it could not keep.
+// Every name is taken in the folder the walk reached, and what stands at the name is looked at
+// again in the save's turn: a name that was free is taken only while it still is free, so that
+// nothing another user puts there meanwhile is replaced.
+SaveResult put_new_file_in_place(const SavePlace& place, const SaveFolder& folder,
+                                 const std::string& new_file, bool remove_new,
                                  SaveBackup backup_kind, std::string* lost, std::string* error) {
+  const std::string& target = place.shown;
   const std::string keep_or_remove = remove_new ? new_file : std::string();
+  // The save's own working file is in the folder; a caller's file is where its path says.
+  const int new_folder = remove_new ? folder.fd() : AT_FDCWD;
+  const std::string new_name = remove_new ? name_of(new_file) : new_file;
+  if (folder.fd() < 0) {
+    errno = folder.unreached_errno() != 0 ? folder.unreached_errno() : ENOENT;
+    return give_up(SAVE_CANNOT_RENAME, folder, keep_or_remove, reason("rename", new_file), error);
+  }
   FolderTurn turn;
   const SaveResult turn_taken = turn.take(folder, error);
   if (turn_taken != SAVE_OK) return give_up(turn_taken, folder, keep_or_remove, *error, error);
-  // Past this point every step names files by their paths: a folder that moved since the save
-  // began would have them made, renamed or removed somewhere else.
+  // The folder's name no longer leads to it: what the user would look for there is elsewhere.
   if (folder.moved())
     return give_up(SAVE_CANNOT_RENAME, folder, keep_or_remove, folder.moved_words(target), error);
   const std::string backup = backup_path_of(target);
-  const bool had_old = file_exists(target);
-  // Without a backup the old file needs no second name: the rename replaces it in one step.
-  const bool keeps_old = had_old && backup_kind == SAVE_KEEP_BACKUP;
-  // The old file's second name until the new file has the name; then it becomes the backup.
-  std::string pending_backup;
-  struct stat old;
-  if (!remove_new && had_old && ::stat(target.c_str(), &old) == 0) {
-    const int fd = ::open(new_file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-      *lost = take_old_standing(fd, old, target);
-      ::close(fd);
+  for (int look = 0;; ++look) {
+    bool taken = false;
+    struct stat old;
+    const SaveResult still = look_at_name_again(place, &taken, &old, error);
+    if (still != SAVE_OK) return give_up(still, folder, keep_or_remove, *error, error);
+    const bool had_old = taken && S_ISREG(old.st_mode);
+    // Without a backup the old file needs no second name: the rename replaces it in one step.
+    const bool keeps_old = had_old && backup_kind == SAVE_KEEP_BACKUP;
+    // The old file's second name until the new file has the name; then it becomes the backup.
+    std::string pending_backup;
+    if (!remove_new && had_old && look == 0) {
+      const int fd = ::open(new_file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd >= 0) {
+        *lost = take_old_standing(fd, old, target);
+        ::close(fd);
+      }
     }
-  }
-  if (keeps_old) {
-    pending_backup = make_second_name(target, backup);
-    if (pending_backup.empty())
-      return give_up(SAVE_CANNOT_REPLACE, folder, keep_or_remove,
-                     reason("make the backup", backup), error);
-    if (stops_after(SAVE_STEP_BACKUP_MADE)) return stopped(SAVE_STEP_BACKUP_MADE, error);
-  }
-  // The one step that changes what the name holds: the old file or the new, never neither.
-  if (!rename_step(new_file, target, SAVE_STEP_NEW_NAMED)) {
-    const std::string why = reason("rename", new_file);
-    if (keeps_old) folder.remove(pending_backup);
-    return give_up(SAVE_CANNOT_RENAME, folder, keep_or_remove, why, error);
-  }
-  if (stops_after(SAVE_STEP_NEW_NAMED)) return stopped(SAVE_STEP_NEW_NAMED, error);
-  if (keeps_old && !rename_step(pending_backup, backup, SAVE_STEP_BACKUP_NAMED)) {
-    // The new file is saved; the old one is still there under its second name, which is said,
-    // and the backup's name holds what it held (another user's file there among others).
-    const std::string why = reason("rename", pending_backup);
-    *error = target + " was saved, but the file it replaced is kept as " + pending_backup +
-             ", not as " + backup + ": " + why + backup_owner_words(backup);
-    g_files.last_backup = pending_backup;
-    return SAVE_OLD_KEPT_ELSEWHERE;
-  }
-  // A backup that was already a link of the old file leaves the rename nothing to do.
-  if (keeps_old) {
+    if (keeps_old) {
+      pending_backup = make_second_name(folder, target, backup);
+      if (pending_backup.empty())
+        return give_up(SAVE_CANNOT_REPLACE, folder, keep_or_remove,
+                       reason("make the backup", backup), error);
+      if (stops_after(SAVE_STEP_BACKUP_MADE)) return stopped(SAVE_STEP_BACKUP_MADE, error);
+    }
+    // The one step that changes what the name holds: the old file or the new, never neither.
+    if (!rename_step(new_folder, new_name, folder.fd(), place.name, SAVE_STEP_NEW_NAMED, taken)) {
+      const int failure = errno;
+      const std::string why = reason("rename", new_file);
+      if (keeps_old) folder.remove(pending_backup);
+      // Something was put at the free name meanwhile: it is looked at as the walk would.
+      if (!taken && failure == EEXIST && look < 2) continue;
+      return give_up(SAVE_CANNOT_RENAME, folder, keep_or_remove, why, error);
+    }
+    if (stops_after(SAVE_STEP_NEW_NAMED)) return stopped(SAVE_STEP_NEW_NAMED, error);
+    if (!keeps_old) break;
+    std::string why;
+    if (!name_the_backup(folder, pending_backup, backup, &why)) {
+      // The new file is saved; the old one is still there under its second name, which is said,
+      // and the backup's name holds what it held (another user's file there among others).
+      *error = target + " was saved, but the file it replaced is kept as " + pending_backup +
+               ", not as " + backup + ": " + why;
+      g_files.last_backup = pending_backup;
+      return SAVE_OLD_KEPT_ELSEWHERE;
+    }
+    // A backup that was already a link of the old file leaves the rename nothing to do.
     folder.remove(pending_backup);
     g_files.last_backup = backup;
+    break;
   }
   if (stops_after(SAVE_STEP_BACKUP_NAMED)) return stopped(SAVE_STEP_BACKUP_NAMED, error);
   return SAVE_OK;
@@ -906,7 +982,7 @@ SaveResult checked_failure(SaveResult result, const SaveFolder& folder, const st
     if (error->find(moved) == std::string::npos) *error += "; " + moved;
     return result;
   }
-  g_files.last_save_kept_old = standing_at(path) == before;
+  g_files.last_save_kept_old = standing_at(folder, path) == before;
   if (!g_files.last_save_kept_old)
     *error += "; meanwhile " + path + " was changed by another program";
   return result;
@@ -936,20 +1012,24 @@ SaveResult save_file_once(const std::string& path, const std::function<bool(Save
   // What was made of an input another program changed under its reader is not what was asked.
   *error = changed_run_input_words();
   if (!error->empty()) return SAVE_INPUT_CHANGED;
-  // Before anything follows a link of the name, by the system or by reading it here.
-  const SaveResult others = refuse_other_users(path, error);
+  // One walk finds the file and checks every link on the way as it follows it; every later step
+  // is done in the folder it reached.
+  SavePlace place;
+  const SaveResult others = walk_to_save_place(path, &place, error);
   if (others != SAVE_OK) return others;
   const int descriptor = descriptor_named(path);
   if (descriptor >= 0) return write_to_descriptor(descriptor, path, writer, error);
-  struct stat standing;
-  if (stat(path.c_str(), &standing) == 0 &&
-      (S_ISFIFO(standing.st_mode) || S_ISCHR(standing.st_mode)))
-    return write_in_place(path, writer, error);
-  const std::string target = file_to_replace(path);
-  const SaveResult allowed = check_target(path, target, error);
+  if (place.descriptor) {
+    *error = path + " is not a file: it was left as it is";
+    return SAVE_NOT_A_FILE;
+  }
+  if (place.exists && (S_ISFIFO(place.thing.st_mode) || S_ISCHR(place.thing.st_mode)))
+    return write_in_place(place, path, writer, error);
+  const SaveResult allowed = check_target(path, place, error);
   if (allowed != SAVE_OK) return allowed;
-  const Standing before = standing_at(target);
-  const SaveFolder folder(folder_of(target));
+  const std::string& target = place.shown;
+  const SaveFolder folder(place);
+  const Standing before = standing_at(folder, target);
   // The new contents are written beside the file they replace, so that the rename stays on one
   // file system.
   std::string temp, lost;
@@ -960,7 +1040,7 @@ SaveResult save_file_once(const std::string& path, const std::function<bool(Save
   }
   if (written != SAVE_OK) return checked_failure(written, folder, target, before, error);
   if (stops_after(SAVE_STEP_TEMP_WRITTEN)) return stopped(SAVE_STEP_TEMP_WRITTEN, error);
-  const SaveResult placed = put_new_file_in_place(folder, temp, target, true, backup, &lost, error);
+  const SaveResult placed = put_new_file_in_place(place, folder, temp, true, backup, &lost, error);
   if (!save_wrote_file(placed) && !g_files.stop_save_step)
     return checked_failure(placed, folder, target, before, error);
   return told_loss(placed, lost);
@@ -997,14 +1077,13 @@ std::string scratch_path_of(const std::string& path) {
 
 SaveResult check_save_target(const std::string& path, std::string* error) {
   if (const FilesState::TakenInput* input = input_at(path)) return refuse_input(path, *input, error);
-  const SaveResult others = refuse_other_users(path, error);
+  SavePlace place;
+  const SaveResult others = walk_to_save_place(path, &place, error);
   if (others != SAVE_OK) return others;
   if (descriptor_named(path) >= 0) return SAVE_OK;
-  struct stat standing;
-  if (stat(path.c_str(), &standing) == 0 &&
-      (S_ISFIFO(standing.st_mode) || S_ISCHR(standing.st_mode)))
+  if (place.exists && (S_ISFIFO(place.thing.st_mode) || S_ISCHR(place.thing.st_mode)))
     return SAVE_OK;
-  return check_target(path, file_to_replace(path), error);
+  return check_target(path, place, error);
 }
 
 SaveResult save_file_safely(const std::string& path, const std::function<bool(SaveFile*)>& writer,
@@ -1028,15 +1107,15 @@ SaveResult keep_file_as(const std::string& new_file, const std::string& path, st
     return ended(refuse_input(path, *input, error));
   *error = changed_run_input_words();
   if (!error->empty()) return ended(SAVE_INPUT_CHANGED);
-  const SaveResult others = refuse_other_users(path, error);
+  SavePlace place;
+  const SaveResult others = walk_to_save_place(path, &place, error);
   if (others != SAVE_OK) return ended(others);
-  const std::string target = file_to_replace(path);
-  const SaveResult allowed = check_target(path, target, error);
+  const SaveResult allowed = check_target(path, place, error);
   if (allowed != SAVE_OK) return ended(allowed);
-  const SaveFolder folder(folder_of(target));
+  const SaveFolder folder(place);
   std::string lost;
   return ended(told_loss(
-      put_new_file_in_place(folder, new_file, target, false, SAVE_KEEP_BACKUP, &lost, error), lost));
+      put_new_file_in_place(place, folder, new_file, false, SAVE_KEEP_BACKUP, &lost, error), lost));
 }
 
 

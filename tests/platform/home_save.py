@@ -145,6 +145,8 @@ WRITER_USERS = [
             "the one save keeps the old file under a second name, copied where it cannot be linked"),
     Allowed("platform/files.cpp", "copy_to_new_file",
             "the home's move across discs: the copy, made new, then the old name removed"),
+    Allowed("platform/files.cpp", "copy_file_bytes",
+            "the copy between paths is the copy between names of the working folder"),
     Allowed("nc/serial_receive.cpp", "end_receive",
             "a received program, written whole in its part file beside the target, is kept under "
             "the target's name the way the one save keeps a file"),

@@ -348,18 +348,18 @@ TEST_F(SavePlantedNames, SeveralPlantsAtOnce) {
     const Standing name_before = standing_of(target());
     const Outcome outcome = save_as(saver, {}, target().string());
     judge(outcome, saver, old_file, false, victims_before, name_before);
-    // Only what is no file at the backup's name, which a save never replaces, keeps it from
-    // its end; then it is refused before anything was written, naming the backup.
-    bool no_file_at_backup = false;
-    for (const auto& [spot, plant] : plants)
-      no_file_at_backup = no_file_at_backup ||
-                          (spot == SPOT_BACKUP && plant != PLANT_LINK_TO_FILE && plant != PLANT_OPEN_FILE);
-    if (old_file && no_file_at_backup) {
-      EXPECT_EQ(outcome.result, SAVE_CANNOT_REPLACE) << outcome.error;
-      EXPECT_NE(outcome.error.find(spot_path(SPOT_BACKUP, saver).string()), std::string::npos)
+    // Whatever the planter holds at the backup's name, a save (root's too) neither replaces nor
+    // stops at: the old file is kept under another name, and the words name the backup and its
+    // owner.
+    bool planted_at_backup = false;
+    for (const auto& [spot, plant] : plants) planted_at_backup = planted_at_backup || spot == SPOT_BACKUP;
+    EXPECT_TRUE(save_wrote_file(static_cast<SaveResult>(outcome.result))) << outcome.error;
+    if (old_file && planted_at_backup) {
+      EXPECT_EQ(outcome.result, SAVE_OLD_KEPT_ELSEWHERE) << outcome.error;
+      EXPECT_NE(outcome.error.find(spot_path(SPOT_BACKUP, saver).string() + " belongs to user " +
+                                   std::to_string(PLANTER)),
+                std::string::npos)
           << outcome.error;
-    } else {
-      EXPECT_TRUE(save_wrote_file(static_cast<SaveResult>(outcome.result))) << outcome.error;
     }
   }
 }

@@ -11,12 +11,28 @@
  *                              of the file counts as a read, and is cut just after it is made
  *   reads:SUFFIX=0             every read of such a file (as shorten counts them) is logged, so
  *                              that a test knows how many there are to cut before
+ *   delay[:SUFFIX][@N]=MS      the Nth call (every one without @N) of any kind below, or of a
+ *                              look at a file (stat, lstat, fstat, fstatat, faccessat, readlink,
+ *                              readlinkat) or a removal (unlink, unlinkat), whose path ends in
+ *                              SUFFIX is held for MS milliseconds before it is made, the hold
+ *                              noted first ("delay CALL PATH ROUND"), so that a test can change
+ *                              what the call will meet in the gap; the hold ends at once when the
+ *                              file BRENVIK_FAULT_RESUME names appears (with ".ROUND" added in a
+ *                              round). @round: in round R, the Rth call of the round
+ *   round:SUFFIX=0             a call on a path ending in SUFFIX begins a new round (it is not
+ *                              counted itself): the delay and calls rules count again from 0, so
+ *                              that one run of a program that saves many times holds a different
+ *                              call of each save
+ *   calls[:SUFFIX]=0           every such call is logged ("call CALL PATH NUMBER"), so that a
+ *                              test knows how many there are to hold
  *
  * CALL is one of: open (an open that may create or write), openr (an open to read), write
  * (write, pwrite, fwrite), fsync (fsync, fdatasync), close (close, fclose), rename (rename,
  * renameat, renameat2; the path is the new name), link (link, linkat; the new name), lock (fcntl
- * locks). The descriptors of the standard streams are never failed. Each fault done is written
- * as a line to the file BRENVIK_FAULT_LOG names, so that a test knows it was done.
+ * locks). The descriptors of the standard streams are never failed. A path given relative to a
+ * folder's descriptor (openat, renameat, linkat, ...) is matched as the folder's path and the
+ * name. Each fault done is written as a line to the file BRENVIK_FAULT_LOG names, so that a test
+ * knows it was done.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -29,6 +45,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 enum { RULES_MOST = 16, SUFFIX_MOST = 256 };
@@ -45,6 +62,7 @@ struct Rule {
 
 static struct Rule g_rules[RULES_MOST];
 static int g_rule_count = -1;
+static long g_round = 0;  /* rounds begun by a round rule's call */
 
 static int errno_of(const char* text) {
   if (strcmp(text, "EIO") == 0) return EIO;
@@ -86,6 +104,10 @@ static void read_rules(void) {
     if (strcmp(r->call, "shorten") == 0) {
       r->bytes = atol(value);
       if (r->nth == 0) r->nth = 1;
+    } else if (strcmp(r->call, "delay") == 0 || strcmp(r->call, "calls") == 0 ||
+               strcmp(r->call, "round") == 0) {
+      r->bytes = atol(value);
+      if (at != NULL && strcmp(at, "round") == 0) r->nth = -1;
     } else {
       r->error = errno_of(value);
     }
@@ -124,15 +146,65 @@ static int ends_with(const char* path, const char* suffix) {
 static int path_of_fd(int fd, char* path, size_t size) {
   char link[64];
   snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t got = readlink(link, path, size - 1);
+  const ssize_t got = NEXT(readlink)(link, path, size - 1);
   if (got <= 0) return 0;
   path[got] = '\0';
   return 1;
 }
 
+/* Holds the call when a delay rule's call has come, or logs it for a calls rule; a round
+ * rule's call begins a new round. */
+static void hold_call(const char* call, const char* path) {
+  for (int i = 0; i < g_rule_count; ++i) {
+    if (strcmp(g_rules[i].call, "round") != 0 || !ends_with(path, g_rules[i].suffix)) continue;
+    ++g_round;
+    for (int k = 0; k < g_rule_count; ++k)
+      if (strcmp(g_rules[k].call, "delay") == 0 || strcmp(g_rules[k].call, "calls") == 0)
+        g_rules[k].seen = 0;
+    return;
+  }
+  for (int i = 0; i < g_rule_count; ++i) {
+    struct Rule* r = &g_rules[i];
+    const int delay = strcmp(r->call, "delay") == 0;
+    if ((!delay && strcmp(r->call, "calls") != 0) || !ends_with(path, r->suffix)) continue;
+    ++r->seen;
+    char what[80];
+    snprintf(what, sizeof what, "%s %s", delay ? "delay" : "call", call);
+    if (!delay) {
+      note(what, path, (int)r->seen);
+      continue;
+    }
+    if (r->nth != 0 && r->seen != (r->nth < 0 ? g_round : r->nth)) continue;
+    note(what, path, (int)g_round);
+    const char* resume = getenv("BRENVIK_FAULT_RESUME");
+    char resume_path[4096];
+    if (resume != NULL && g_round > 0) {
+      snprintf(resume_path, sizeof resume_path, "%s.%ld", resume, g_round);
+      resume = resume_path;
+    }
+    const struct timespec tick = {0, 100000};
+    for (long waited = 0; waited < r->bytes * 10; ++waited) {
+      if (resume != NULL && NEXT(access)(resume, F_OK) == 0) break;
+      nanosleep(&tick, NULL);
+    }
+  }
+}
+
+/* The path of `name` given relative to the folder open as `folder`, in `buffer`. */
+static const char* at_path(int folder, const char* name, char* buffer, size_t size) {
+  if (name == NULL || name[0] == '/' || folder == AT_FDCWD) return name;
+  char at[4096];
+  if (!path_of_fd(folder, at, sizeof at)) return name;
+  const size_t length = strlen(at);
+  const int slash = name[0] != '\0' && (length == 0 || at[length - 1] != '/');
+  snprintf(buffer, size, "%s%s%s", at, slash ? "/" : "", name);
+  return buffer;
+}
+
 /* Whether this call of `call` on `path` is to fail; the errno it fails with. */
 static int fault_for(const char* call, const char* path) {
   read_rules();
+  hold_call(call, path);
   for (int i = 0; i < g_rule_count; ++i) {
     struct Rule* r = &g_rules[i];
     if (strcmp(r->call, call) != 0 || !ends_with(path, r->suffix)) continue;
@@ -204,7 +276,8 @@ int openat(int folder, const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(arguments, mode_t) : 0;
   va_end(arguments);
-  if (failed_open(path, flags)) return -1;
+  char whole[8192];
+  if (failed_open(at_path(folder, path, whole, sizeof whole), flags)) return -1;
   return NEXT(openat)(folder, path, flags, mode);
 }
 
@@ -296,7 +369,8 @@ int rename(const char* from, const char* to) {
 }
 
 int renameat(int from_folder, const char* from, int to_folder, const char* to) {
-  const int error = fault_for("rename", to);
+  char whole[8192];
+  const int error = fault_for("rename", at_path(to_folder, to, whole, sizeof whole));
   if (error != 0) {
     errno = error;
     return -1;
@@ -306,7 +380,8 @@ int renameat(int from_folder, const char* from, int to_folder, const char* to) {
 
 int renameat2(int from_folder, const char* from, int to_folder, const char* to,
               unsigned int flags) {
-  const int error = fault_for("rename", to);
+  char whole[8192];
+  const int error = fault_for("rename", at_path(to_folder, to, whole, sizeof whole));
   if (error != 0) {
     errno = error;
     return -1;
@@ -324,7 +399,8 @@ int link(const char* from, const char* to) {
 }
 
 int linkat(int from_folder, const char* from, int to_folder, const char* to, int flags) {
-  const int error = fault_for("link", to);
+  char whole[8192];
+  const int error = fault_for("link", at_path(to_folder, to, whole, sizeof whole));
   if (error != 0) {
     errno = error;
     return -1;
@@ -377,4 +453,73 @@ void* mmap(void* address, size_t length, int protection, int flags, int fd, off_
   void* mapped = NEXT(mmap)(address, length, protection, flags, fd, offset);
   if (fd >= 0 && mapped != MAP_FAILED) shorten_before_read(fd);
   return mapped;
+}
+
+/* The looks at a file and the removals: never failed unless a rule names them, held by delay. */
+
+static int looked(const char* call, const char* path) {
+  read_rules();
+  if (g_rule_count == 0) return 0;
+  const int error = fault_for(call, path);
+  if (error != 0) errno = error;
+  return error;
+}
+
+int stat(const char* path, struct stat* info) {
+  if (looked("stat", path)) return -1;
+  return NEXT(stat)(path, info);
+}
+
+int lstat(const char* path, struct stat* info) {
+  if (looked("lstat", path)) return -1;
+  return NEXT(lstat)(path, info);
+}
+
+int fstat(int fd, struct stat* info) {
+  if (fd >= 3) {
+    read_rules();
+    char path[4096];
+    if (g_rule_count > 0 && path_of_fd(fd, path, sizeof path) && looked("fstat", path)) return -1;
+  }
+  return NEXT(fstat)(fd, info);
+}
+
+int fstatat(int folder, const char* path, struct stat* info, int flags) {
+  char whole[8192];
+  if (looked("fstatat", at_path(folder, path, whole, sizeof whole))) return -1;
+  return NEXT(fstatat)(folder, path, info, flags);
+}
+
+int fstatat64(int folder, const char* path, struct stat64* info, int flags) {
+  char whole[8192];
+  if (looked("fstatat", at_path(folder, path, whole, sizeof whole))) return -1;
+  return NEXT(fstatat64)(folder, path, info, flags);
+}
+
+int faccessat(int folder, const char* path, int mode, int flags) {
+  char whole[8192];
+  if (looked("faccessat", at_path(folder, path, whole, sizeof whole))) return -1;
+  return NEXT(faccessat)(folder, path, mode, flags);
+}
+
+ssize_t readlink(const char* path, char* text, size_t size) {
+  if (looked("readlink", path)) return -1;
+  return NEXT(readlink)(path, text, size);
+}
+
+ssize_t readlinkat(int folder, const char* path, char* text, size_t size) {
+  char whole[8192];
+  if (looked("readlinkat", at_path(folder, path, whole, sizeof whole))) return -1;
+  return NEXT(readlinkat)(folder, path, text, size);
+}
+
+int unlink(const char* path) {
+  if (looked("unlink", path)) return -1;
+  return NEXT(unlink)(path);
+}
+
+int unlinkat(int folder, const char* path, int flags) {
+  char whole[8192];
+  if (looked("unlinkat", at_path(folder, path, whole, sizeof whole))) return -1;
+  return NEXT(unlinkat)(folder, path, flags);
 }
