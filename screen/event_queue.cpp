@@ -103,6 +103,21 @@ int newest_pending_move() {
   return -1;
 }
 
+// A press of a button the hand made, posted with the place the window gave it.
+bool hand_press(int at) {
+  const EventCode code = g_events.ring[at];
+  return g_events.ring_hand[at] && code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN;
+}
+
+// A move that carries the place of the hand's press right after it: the pointer goes there to
+// take the press where it was made.
+bool move_for_press(int at) {
+  const int next = next_index(at);
+  return g_events.ring[at] == EVENT_POINTER_MOVE && g_events.ring_placed[at] &&
+         next != g_events.write_index && hand_press(next) &&
+         g_events.ring_x[next] == g_events.ring_x[at] && g_events.ring_y[next] == g_events.ring_y[at];
+}
+
 // A slot holds a code the program posts: not the hand's, not placed, not handed back.
 void put_program_code(int at, EventCode code, uint8_t modifiers) {
   g_events.ring[at] = code;
@@ -140,8 +155,10 @@ void follow_hand_to_front() {
   const int x = g_events.ring_x[at];
   const int y = g_events.ring_y[at];
   if (x == g_pointer.reference_x && y == g_pointer.reference_y) return;
-  // The program put the pointer where it stands, and the hand has not moved it since.
-  if (g_pointer.placed_by_program) return;
+  // The program put the pointer where it stands, and the hand has not moved it since: a key
+  // acts there. A press carries the place the window gave it, where the hand pressed, whatever
+  // the program did with the pointer before or after.
+  if (g_pointer.placed_by_program && !hand_press(at)) return;
   const int before = (at + EVENT_RING_SIZE - 1) % EVENT_RING_SIZE;
   if (before == g_events.write_index) return;  // a full ring: the code is read as it stands
   put_program_code(before, EVENT_POINTER_MOVE, g_events.ring_modifiers[at]);
@@ -197,6 +214,9 @@ bool push_pointer_move(int x, int y) {
 void forget_move_positions() {
   g_events.taken_placed = false;
   for (int at = g_events.read_index; at != g_events.write_index; at = next_index(at)) {
+    // A press made before the program moved the cursor was made where the hand had it, and the
+    // move that brings the pointer there for it still does.
+    if (hand_press(at) || move_for_press(at)) continue;
     g_events.ring_placed[at] = false;
     g_events.ring_at_hand[at] = false;
     g_events.ring_follow_due[at] = false;
@@ -321,7 +341,8 @@ void discard_motion_and_ticks() {
   remove_pending_codes(
       [](int at) {
         const EventCode code = g_events.ring[at];
-        return code == EVENT_POINTER_MOVE || code == EVENT_TICK;
+        // The move that brings the pointer to where the hand pressed stays with its press.
+        return (code == EVENT_POINTER_MOVE && !move_for_press(at)) || code == EVENT_TICK;
       },
       EVENT_RING_SIZE);
 }

@@ -201,7 +201,8 @@ bool push_hand_code(EventCode code);
 // It is one move with the newest pending move (only ticks after it).
 bool push_pointer_move(int x, int y);
 // The pending moves and the one taken last read the cursor as it is when they are followed (the
-// program put the cursor somewhere of its own).
+// program put the cursor somewhere of its own). A press the hand made keeps its place, and so
+// does a move that brings the pointer there for it: the press was made there.
 void forget_move_positions();
 // The position the last move taken carried (true), once; false when it carried none.
 bool take_move_position(int* x, int* y);
@@ -229,7 +230,8 @@ void drop_stray_codes(int most);
 // as its flag. The others stay in their order with all they were posted with.
 void drop_pending_codes(bool (*drop)(EventCode code, bool typed));
 // Removes every pending move and tick, keeping the other codes in their order: the waits that
-// let time pass take nothing else from the queue.
+// let time pass take nothing else from the queue. A move that brings the pointer to where the
+// hand made the press after it stays with that press.
 void discard_motion_and_ticks();
 // Takes the first pending `code` out of the ring wherever it stands; the other codes keep their
 // order and modifiers. True when there was one.

@@ -391,6 +391,55 @@ TEST_F(MainFormTest, EveryKeyAndPressIsReadWhereTheHandMadeIt) {
   }
 }
 
+// A form opens and glides the pointer into its panel while the hand, typing with no rest, has
+// already moved to a field, pressed it and typed its number: the glide pumps those in and puts
+// the cursor where the glide ends. The press still acts on the field the hand pressed, and the
+// number is typed there, wherever the glide ends.
+TEST_F(MainFormTest, APressMadeWhileTheProgramGlidesThePointerActsWhereTheHandPressed) {
+  struct Case {
+    const char* name;
+    int glide_x, glide_y;  // glide_pointer's: a negative x, one the hand's motion does not stop
+    int press_x, press_y;
+  };
+  const Case cases[] = {
+      {"a glide into the panel beside the field", -620, 130, 740, 190},
+      {"a glide far from the press", -100, 500, 780, 40},
+      {"a glide onto the field", -740, 310, 740, 310},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    activate_and_capture(380, 150);
+    int dx = 0, dy = 0;
+    mouse_delta(&dx, &dy);
+    // The hand's glide to the field, its click and its number, not yet read by the program.
+    for (int k = 1; k <= 4; ++k)
+      headless_inject_mouse_move(380 + (c.press_x - 380) * k / 4, 150 + (c.press_y - 150) * k / 4);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, c.press_x, c.press_y);
+    headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, c.press_x, c.press_y);
+    headless_inject_text("7");
+    glide_pointer(c.glide_x, c.glide_y);
+    // Read as a page reads: the pointer goes by the motion read.
+    std::vector<std::pair<EventCode, std::pair<int, int>>> reads;
+    for (EventCode code = poll_input_code(0); code != 0; code = poll_input_code(0)) {
+      if (code == EVENT_POINTER_MOVE && mouse_delta(&dx, &dy) != 0) {
+        g_pointer.wanted_x += dx;
+        g_pointer.wanted_y += dy;
+      }
+      if (code == EVENT_LEFT_DOWN || code == '7')
+        reads.push_back({code, {g_pointer.wanted_x, g_pointer.wanted_y}});
+    }
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0].first, EVENT_LEFT_DOWN);
+    EXPECT_EQ(reads[0].second, std::make_pair(c.press_x, c.press_y))
+        << "the press acted where the program's glide had put the pointer";
+    EXPECT_EQ(reads[1].first, '7');
+    EXPECT_EQ(reads[1].second, std::make_pair(c.press_x, c.press_y));
+    TearDown();
+  }
+  SetUp();
+}
+
 // The hand moves, presses and lets go before the program reads any of it: each code read finds
 // the buttons as they were when the hand made it, though the form has handled them all.
 TEST_F(MainFormTest, TheButtonsHeldAreThoseOfTheCodeRead) {
