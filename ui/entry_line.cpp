@@ -367,13 +367,6 @@ EventCode entry_key_filter() {
   }
   for (;;) {
     if ((g_entry.flags & FIELD_SINGLE_CHAR) != 0) w->text_column = 0;
-    // A resize drew the page anew: the window the entry stands on is drawn again over it.
-    if (g_entry.screen_width != g_display.screen_width ||
-        g_entry.screen_height != g_display.screen_height) {
-      g_entry.screen_width = g_display.screen_width;
-      g_entry.screen_height = g_display.screen_height;
-      redraw_under_entry();
-    }
     EventCode code;
     if ((g_entry.flags & FIELD_SELECT_ALL) != 0) {
       // The boxed text alone marks nothing in an empty field: the caret stands by it too.
@@ -478,8 +471,6 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   g_entry.row = row;
   g_entry.column = column;
   g_entry.width = shown;
-  g_entry.screen_width = g_display.screen_width;
-  g_entry.screen_height = g_display.screen_height;
   activate_window(node);
   TextWindow* w = g_windows.active;
   const CellMetrics cells = g_display.current;

@@ -40,8 +40,6 @@ struct EntryLineState {
   int help_topic = 0;            // handed to the help hook by Ctrl+F1
   void (*repaint_hook)() = nullptr;          // a pending repaint calls it (and redraws the line)
   void (*help_hook)(int topic) = nullptr;    // Ctrl+F1
-  int screen_width = 0;          // the screen's size the entry last drew for: after a resize the
-  int screen_height = 0;         // page under it is drawn anew, and the window it stands on with it
 };
 extern EntryLineState g_entry;
 

@@ -131,11 +131,6 @@ bool show_topic(const HelpTopicText& topic) {
 // with no redraw of its own to make.
 void run_help_windows(const std::vector<HelpTopicText>& topics, const std::string& topic) {
   const int redraw_level = g_form.redraw_level;
-  // While the help stands, what lies under its windows is a clean screen, after a resize too.
-  void (*const page_under)() = g_windows.draw_page_under;
-  g_windows.draw_page_under = clear_screen;
-  const int width = g_display.screen_width;
-  const int height = g_display.screen_height;
   hide_pointer();
   CanvasSaveUnder under;
   const bool saved = g_text.screen.target != nullptr;
@@ -162,16 +157,8 @@ void run_help_windows(const std::vector<HelpTopicText>& topics, const std::strin
     if (finished || g_events.quit_requested) break;
   }
   hide_pointer();
-  g_windows.draw_page_under = page_under;
-  if (width == g_display.screen_width && height == g_display.screen_height) {
-    if (saved) canvas_restore_under(&g_text.screen, under);
-    g_form.redraw_level = redraw_level;
-  } else {
-    // The screen kept is of the old size: the page and what asked for help are drawn anew.
-    if (page_under != nullptr) page_under();
-    request_full_redraw();
-    if (g_form.redraw_level == 0) g_form.redraw_level = 1;
-  }
+  if (saved) canvas_restore_under(&g_text.screen, under);
+  g_form.redraw_level = redraw_level;
   show_pointer();
 }
 

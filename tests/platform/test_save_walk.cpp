@@ -40,7 +40,7 @@ const std::string KEPT_TEXT = "the saver's old program\n";
 const std::string PRECIOUS_TEXT = "the saver's precious settings\n";
 // More calls than a save makes: the rounds past its last call hold nothing, which shows that
 // every call was held.
-constexpr int ROUNDS_MOST = 60;
+constexpr int ROUNDS_MOST = 120;
 
 // What a save reported.
 struct Reported {
