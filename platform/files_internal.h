@@ -44,6 +44,10 @@ const FilesState::TakenInput* input_at(const std::string& path);
 
 // "user NAME" (or the number, when the system knows no name for it).
 std::string user_words(uid_t uid);
+// Gives the new file (open as `fd`) what the old file at `path` carried: owner, group,
+// permissions, extended attributes and access list; words for what it could not keep (its other
+// hard links among them), "" when it keeps everything.
+std::string take_old_standing(int fd, const struct stat& old, const std::string& path);
 
 // Where a save's name leads (platform/save_other_users.cpp): the folder that holds the file, held
 // open, and the file's name in it. Found by one walk that takes the name a part at a time from
