@@ -508,6 +508,7 @@ class FolderTurn {
     if (shared_) base_ += "-" + std::to_string(::geteuid());
     const auto began = std::chrono::steady_clock::now();
     bool told = false;
+    bool changed = false;
     for (;;) {
       int why = 0;
       const Attempt attempt = try_once(folder, &why);
@@ -528,11 +529,14 @@ class FolderTurn {
                     path_join(folder.path(), base_) + ")";
         return SAVE_CANNOT_RENAME;
       }
-      // Something changed under the look: looked at again at once, but never spinning.
-      if (attempt == AGAIN) {
+      // Something changed under the look: looked at again at once. Changed again, it is waited
+      // for as a turn another save holds, told and polled, never spun on.
+      if (attempt == AGAIN && !changed) {
+        changed = true;
         std::this_thread::yield();
         continue;
       }
+      changed = false;
       if (!told) tell("waiting for another save in " + folder.path() + " to finish", true);
       told = true;
       std::this_thread::sleep_for(std::chrono::milliseconds(SAVE_LOCK_POLL_MS));
