@@ -32,7 +32,12 @@ constexpr uid_t OTHER_USER = 65534;
 constexpr gid_t SHOP_GROUP = 4242;  // a group the second user is a member of
 
 std::vector<std::string> g_notices;
-void note(const std::string& text, bool) { g_notices.push_back(text); }
+// A file made as a notice is told ("" none): a child holding a save's turn holds it until then.
+std::string g_told_marker;
+void note(const std::string& text, bool) {
+  g_notices.push_back(text);
+  if (!g_told_marker.empty()) write_file_bytes(g_told_marker, "");
+}
 
 class SaveOtherUsers : public ::testing::Test {
  protected:
@@ -293,12 +298,20 @@ TEST_F(SaveOtherUsers, ASaveNeverGoesOnWithoutItsTurn) {
       ASSERT_TRUE(wait_ready(planted));
       ASSERT_EQ(wait_child(planter), 0);
     }
+    // The other save holds its turn until this one has said it waits (a save writes its file
+    // before it asks for its turn, which on a busy machine may take longer than any fixed hold),
+    // or for at most a few seconds when it never says so.
+    const std::string told = at("told");
+    g_told_marker = told;
     int held = -1;
     const pid_t other = start_child(
         [&](int ready) {
           std::string error;
           if (!take_save_turn(folder_, &error)) return 1;
           signal_ready(ready);
+          const Clock::time_point holding = Clock::now();
+          while (!fs::exists(told) && seconds_since(holding) < 5.0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
           std::this_thread::sleep_for(std::chrono::milliseconds(250));
           release_save_turn();
           return 0;
@@ -319,6 +332,8 @@ TEST_F(SaveOtherUsers, ASaveNeverGoesOnWithoutItsTurn) {
     EXPECT_EQ(read_file_bytes(at("shop.BAK")), "old");
     std::vector<std::string> left = {"shop.BAK", "shop.job"};
     if (c.planted) left.insert(left.begin(), name_of_path(turn));
+    g_told_marker.clear();
+    fs::remove(told);
     EXPECT_EQ(names(), left) << "a turn's file was left, or another user's was taken";
     fs::remove(turn);
     fs::remove(at("shop.BAK"));
