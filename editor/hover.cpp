@@ -282,6 +282,23 @@ bool clearly_missed(const LinkRecord* r, const PointF& p, float tol) {
   return true;
 }
 
+// Tests the link at *r against p within the pick tolerance: the hit's kind (0: none), its record
+// in *at and its selector. A run of splines is tested whole: *r is left on the run's last record
+// (after a missed run, on the record the test stopped at), so the caller's next step is past it.
+int test_link_at(DrawingItem* item, LinkRecord** r, PointF p, LinkRecord** at,
+                 int16_t* selector) {
+  if (clearly_missed(*r, p, g_view.pick_tolerance)) return 0;
+  *at = *r;
+  *selector = 0;
+  const int kind = test_link(item, at, selector, p);
+  if (kind == -1000) {  // a missed spline run: go on after it
+    *r = *at;
+    return 0;
+  }
+  if ((*r)->code == LINK_SPLINE) *r = find_curve_run_end(*r, LINK_SPLINE) - 1;
+  return kind;
+}
+
 // Looks at the queue between link tests: a pending input code (ticks aside) ends the search.
 // The code stays in the queue, first, for whoever reads after the search; only the ticks before
 // it are taken. The ring is never pumped.
@@ -440,15 +457,9 @@ int pick_under_crosshairs() {
           h.pick_kind = 0;
           return code;
         }
-        if (clearly_missed(r, p, g_view.pick_tolerance)) continue;
-        LinkRecord* at = r;
+        LinkRecord* at = nullptr;
         int16_t selector = 0;
-        const int kind = test_link(item, &at, &selector, p);
-        if (kind == -1000) {  // a missed spline run: go on after it
-          r = at;
-          continue;
-        }
-        if (r->code == LINK_SPLINE) r = find_curve_run_end(r, LINK_SPLINE) - 1;
+        const int kind = test_link_at(item, &r, p, &at, &selector);
         if (kind == 0) continue;
         // The hover found again where it stands is passed over: repeated searches move on to
         // the next candidate under the cursor.
@@ -514,16 +525,10 @@ bool point_on_item(DrawingItem* item, PointF p) {
       std::hypot(static_cast<double>(r->centre.x) - p.x, static_cast<double>(r->centre.y) - p.y) <= tol)
     return true;
   for (LinkRecord* closing = item_closing_record(item); r < closing; ++r) {
-    if (passed_over_by_picks(r) || clearly_missed(r, p, tol)) continue;
-    LinkRecord* at = r;
+    if (passed_over_by_picks(r)) continue;
+    LinkRecord* at = nullptr;
     int16_t selector = 0;
-    const int kind = test_link(item, &at, &selector, p);
-    if (kind == -1000) {  // a missed spline run: go on after it
-      r = at;
-      continue;
-    }
-    if (kind != 0) return true;
-    if (r->code == LINK_SPLINE) r = find_curve_run_end(r, LINK_SPLINE) - 1;
+    if (test_link_at(item, &r, p, &at, &selector) != 0) return true;
   }
   return !node_mode() && point_on_text_letters(item, p, tol);
 }
