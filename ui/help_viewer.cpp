@@ -10,6 +10,7 @@
 #include "platform/pump.h"
 #include "records/preferences.h"
 #include "screen/boxes.h"
+#include "screen/caret.h"
 #include "screen/display_mode.h"
 #include "platform/canvas.h"
 #include "screen/main_form.h"
@@ -18,6 +19,7 @@
 #include "store/line_list.h"
 #include "store/store_host.h"
 #include "ui/catalogue_menu.h"
+#include "ui/editor_text.h"
 #include "ui/message_box.h"
 #include "ui/standard_dialogs.h"
 #include "ui/text_boxes.h"
@@ -106,6 +108,60 @@ int choose_topic(const std::vector<HelpTopicText>& topics) {
   return chosen - 1;
 }
 
+// The help's windows while they run: what stands under them when a resize has the screen drawn
+// again.
+struct HelpScreen {
+  void (*page_under)() = nullptr;  // the drawer of the page that asked for help
+  bool clean = false;              // the help stands on a clean screen (a topic was shown)
+};
+HelpScreen g_help_screen;
+
+// Where a topic's viewer stands on a screen of the current size: below the viewer's bar, above
+// the status line, centred, as wide as it may be up to the width the text is wrapped for.
+struct TopicPlace {
+  int top;
+  int left;
+  int height;
+  int width;
+};
+
+TopicPlace topic_place() {
+  const CellMetrics& cells = g_display.current;
+  const int width = std::min(TOPIC_WIDTH, cells.last_column - 2);
+  const int height = std::max(cells.last_row - TOPIC_TOP_ROW - TOPIC_BOTTOM_GAP + 1, 3);
+  return {TOPIC_TOP_ROW, std::max((cells.last_column - width) / 2, 1), height, width};
+}
+
+// A topic's viewer laid out again for the screen's new size, its text wrapped again where its
+// width changed: the viewer is drawn as if it had been opened at that size.
+void place_topic_again(TextLine* node) {
+  TextWindow* w = window_of(node);
+  if (w == nullptr) return;
+  const TopicPlace place = topic_place();
+  place_window(w, -(place.top + 1), place.left);
+  set_window_bounds(node, place.top + place.height - 1, place.left, place.left + place.width);
+  const int wrap_width = place.width - 1;
+  if (w->wrap_width == wrap_width || g_windows.active_node != node) return;
+  w->wrap_width = static_cast<int16_t>(wrap_width);
+  w->horizontal_scroll = 0;
+  reformat_lines(nullptr, nullptr, wrap_width);
+}
+
+// What stands under the help's windows after a resize: the clean screen a topic stands on, with
+// the topic's viewer laid out for the new size (the viewer draws its bar again itself), or the
+// page that asked for help while its list stands over it.
+void draw_under_help() {
+  if (!g_help_screen.clean) {
+    if (g_help_screen.page_under != nullptr) g_help_screen.page_under();
+    return;
+  }
+  // The caret puts back what lay under it before the screen is cleared, not after, in its old
+  // place.
+  hide_caret();
+  clear_screen();
+  if (g_text_boxes.viewer_set_up != nullptr) place_topic_again(g_text_boxes.viewer_set_up);
+}
+
 // One topic in the read-only report viewer, until the user leaves it; true when the user is
 // finished with the help (its Cancel), false when going back to the list (Esc).
 bool show_topic(const HelpTopicText& topic) {
@@ -115,13 +171,10 @@ bool show_topic(const HelpTopicText& topic) {
   LineList lines = g_lists.current;
   g_lists.current = LineList{};
   pop_list();
-  const CellMetrics& cells = g_display.current;
-  const int width = std::min(TOPIC_WIDTH, cells.last_column - 2);
-  const int height = std::max(cells.last_row - TOPIC_TOP_ROW - TOPIC_BOTTOM_GAP + 1, 3);
-  edit_lines_in_window(&lines, topic.title.c_str(), -TOPIC_TOP_ROW,
-                       -std::max((cells.last_column - width) / 2, 1), height, width,
-                       report_viewer_key_filter, nullptr, TOPIC_WINDOW_FLAGS, nullptr, nullptr,
-                       TOPIC_OPTIONS);
+  const TopicPlace place = topic_place();
+  edit_lines_in_window(&lines, topic.title.c_str(), -place.top, -place.left, place.height,
+                       place.width, report_viewer_key_filter, nullptr, TOPIC_WINDOW_FLAGS,
+                       nullptr, nullptr, TOPIC_OPTIONS);
   free_list(lines.first);
   return g_text_boxes.viewer_finished;
 }
@@ -131,6 +184,8 @@ bool show_topic(const HelpTopicText& topic) {
 // with no redraw of its own to make.
 void run_help_windows(const std::vector<HelpTopicText>& topics, const std::string& topic) {
   const int redraw_level = g_form.redraw_level;
+  const int width_at_start = g_display.screen_width;
+  const int height_at_start = g_display.screen_height;
   hide_pointer();
   CanvasSaveUnder under;
   const bool saved = g_text.screen.target != nullptr;
@@ -138,27 +193,41 @@ void run_help_windows(const std::vector<HelpTopicText>& topics, const std::strin
     canvas_save_under(g_text.screen,
                       {0, 0, g_display.screen_width + 1, g_display.screen_height + 1}, &under);
   int index = -1;
-  bool shown_one = false;
   for (size_t i = 0; i < topics.size(); ++i)
     if (topics[i].id == topic && topic != HELP_CONTENTS_TOPIC) index = static_cast<int>(i);
+  const HelpScreen outer = g_help_screen;
+  g_help_screen = {g_windows.draw_page_under, false};
+  g_windows.draw_page_under = draw_under_help;
   for (;;) {
     if (index < 0) {
       // Back from a topic, the list stands on a clean screen, not on the topic's remains.
-      if (shown_one) clear_screen();
+      if (g_help_screen.clean) clear_screen();
       index = choose_topic(topics);
     }
     if (index < 0 || g_events.quit_requested) break;
     // A topic's viewer and its buttons stand on a clean screen too: nothing of the page or form
     // that asked for help shows between them (the screen is put back afterwards).
     clear_screen();
+    g_help_screen.clean = true;
     const bool finished = show_topic(topics[static_cast<size_t>(index)]);
-    shown_one = true;
     index = -1;
     if (finished || g_events.quit_requested) break;
   }
+  g_windows.draw_page_under = g_help_screen.page_under;
+  g_help_screen = outer;
   hide_pointer();
-  if (saved) canvas_restore_under(&g_text.screen, under);
-  g_form.redraw_level = redraw_level;
+  // The screen kept from before is of the old size after a resize: the page and whatever asked
+  // for help are drawn anew for the new one instead.
+  const bool same_size =
+      g_display.screen_width == width_at_start && g_display.screen_height == height_at_start;
+  if (saved && same_size) {
+    canvas_restore_under(&g_text.screen, under);
+    g_form.redraw_level = redraw_level;
+  } else {
+    if (g_windows.draw_page_under != nullptr) g_windows.draw_page_under();
+    if (g_form.redraw_level == 0) g_form.redraw_level = 1;
+    request_full_redraw();
+  }
   show_pointer();
 }
 

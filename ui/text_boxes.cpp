@@ -483,7 +483,14 @@ EventCode report_viewer_key_filter() {
       if (!passes_read_only(code)) continue;
     }
     switch (code) {
-      case 0: return 0;
+      case 0:
+        // The screen is drawn again (a resize, the window uncovered): the viewer's status line
+        // and, once the run loop has drawn the window, its bar with it.
+        if (g_form.redraw_level != 0) {
+          show_status_line("");
+          g_text_boxes.viewer_buttons_shown = -1;
+        }
+        return 0;
       case EVENT_TICK: continue;
       case KEY_ESC:
       case EVENT_QUIT:
