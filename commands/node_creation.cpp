@@ -79,6 +79,15 @@ void show_count() {
   draw_tiny_text(4, g_display.current.last_column - 20, row.c_str());
 }
 
+// The command's side panel help, message and count, drawn again over the page a resize drew
+// whole under the entry.
+void draw_typed_polyline_over_page() {
+  if (g_buffer == nullptr) return;
+  help_show_top();
+  show_message_area(g_buffer->count() >= 2 ? GOING_TEXT : START_TEXT);
+  show_count();
+}
+
 void set_point_count(int n) {
   xor_rubber();
   g_buffer->xy.resize(static_cast<size_t>(2 * n));
@@ -134,6 +143,8 @@ void draw_polyline_by_nodes(int spline) {
   preview.spline = spline != 0 ? 1 : 0;
   use_entry_layer_strip(g_item_edit.new_item_layer);
   entry_back_is_cancel();
+  void (*const outer_drawing)() = g_drawing_page.command_drawing;
+  g_drawing_page.command_drawing = draw_typed_polyline_over_page;
   bool closed = false;
   for (;;) {
     show_count();
@@ -184,6 +195,7 @@ void draw_polyline_by_nodes(int spline) {
     if (g_drawing_page.redraw_request != redraws || r == EVENT_VIEW_CHANGED) xor_rubber();
   }
   button_commands_pop();
+  g_drawing_page.command_drawing = outer_drawing;
   xor_rubber();
   if (buffer.count() >= 2) make_item(buffer, spline != 0, closed);
   g_buffer = nullptr;

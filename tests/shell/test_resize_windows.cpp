@@ -56,8 +56,9 @@ struct Kind {
   bool in_place;       // a window over the page, kept in the cells it stood in
   // Why the screen after the resize is not compared (a known fault left open), or null.
   const char* screen_left = nullptr;
-  // Words the window shows after the resize, read off the screen's cells (null: none asked): a
-  // window kept in its cells is compared by the page's edges only, which do not see it.
+  // Words the window shows after the resize, read off the screen's cells in the normal or the
+  // menu face (null: none asked): a window kept in its cells is compared by the page's edges
+  // only, which do not see it, and a screen not compared is held to its words.
   const char* shows = nullptr;
 };
 
@@ -80,7 +81,8 @@ const Kind KINDS[] = {
     {"Help window", "key F1\nwait 600\n", "key Esc\nwait 300\nkey Esc\nwait 300\n", false, false},
     {"Typed polyline begun", "type 2,2\nkey Enter\ntype 3,2\nkey Enter\n",
      "type 3,3\nkey Enter\ntype c\nkey Enter\nwait 300\n", false, false,
-     "the command's side panel and help line give way to the page's"},
+     "the view keeps the drawing's region, so its nodes stand elsewhere than in a fresh start",
+     "Type each node"},
 };
 
 // Seeds of the sweep over every kind at every size (BRENVIK_RESIZE_SEEDS=N: the whole table N
@@ -139,7 +141,7 @@ class ResizeWindows : public ::testing::Test {
   struct Run {
     std::string job;    // the bytes of plate.job
     fs::path screen;    // the picture of the screen once the window waits after the resize
-    std::string cells;  // its normal cells as text
+    std::string cells;  // its cells as text, read in the normal face and then in the menu's
   };
 
   // The kind's window opened, then (resized: the window made `size`; else the program started at
@@ -151,7 +153,8 @@ class ResizeWindows : public ::testing::Test {
     std::string script = std::string("wait 300\nmove 150 300\nwait 300\n") + kind.open;
     if (resized)
       script += "resize " + std::to_string(size.width) + " " + std::to_string(size.height) + "\n";
-    script += "wait 300\nsync\npng screen\ndump screen\n" + with_ok_click(kind.after, size);
+    script += "wait 300\nsync\npng screen\ndump screen\ndump screen-menu menu\n" +
+              with_ok_click(kind.after, size);
     std::string tail = POLYLINE_SAVED;
     const std::string naming = "wait 300\ntype plate\nkey Enter\n";
     if (kind.names_the_job) tail.replace(tail.find(naming), naming.size(), "");
@@ -161,7 +164,8 @@ class ResizeWindows : public ::testing::Test {
     const int status = run_headless_script(at, at / "program", at / "out", script, options);
     EXPECT_EQ(status, 0) << read_file_bytes((at / "out" / "stderr.txt").string());
     return {read_file_bytes((at / "plate.job").string()), at / "out" / "screen.png",
-            read_file_bytes((at / "out" / "screen.txt").string())};
+            read_file_bytes((at / "out" / "screen.txt").string()) +
+                read_file_bytes((at / "out" / "screen-menu.txt").string())};
   }
 
   void expect_as_if_started_at_size(const std::string& name, const Kind& kind, const Size& size) {
