@@ -421,6 +421,18 @@ EventCode entry_key_filter() {
   }
 }
 
+void place_entry_line(int row, int column, int width) {
+  TextWindow* w = g_windows.active;
+  if (w == nullptr || width < 1) return;
+  place_window(w, -(row + 1), column);
+  set_window_bounds(g_windows.active_node, row, column, column + width);
+  g_entry.row = row;
+  g_entry.column = column;
+  g_entry.width = width;
+  keep_caret_in_view();
+  request_full_redraw();
+}
+
 uint32_t number_opening_flags(EventCode code) {
   const auto clicked = [](EventCode c) { return c == EVENT_LEFT_DOWN || c == OPEN_UNDER_CLICK; };
   const bool by_click = clicked(code) || clicked(g_events.last_code);
@@ -480,6 +492,8 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   // those too, so the rows round the field are left as they were. The pointer is off the strip
   // both times: kept in it, its picture would come back where the hand has left.
   CanvasSaveUnder under;
+  const int screen_width = g_display.screen_width;
+  const int screen_height = g_display.screen_height;
   hide_pointer();
   if (g_text.screen.target != nullptr)
     canvas_save_under(g_text.screen, {w->pixel_left - cells.cell_width, w->pixel_top - 1,
@@ -518,7 +532,10 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   hide_caret();
   destroy_window(node);
   hide_pointer();
-  if (g_text.screen.target != nullptr) canvas_restore_under(&g_text.screen, under);
+  // After a resize the strip is of another screen: the entry's owner has drawn itself anew.
+  const bool same_screen =
+      g_display.screen_width == screen_width && g_display.screen_height == screen_height;
+  if (g_text.screen.target != nullptr && same_screen) canvas_restore_under(&g_text.screen, under);
   pop_active_window();
 
   if (g_entry.calculator) {

@@ -53,6 +53,9 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
                        int width, uint16_t exit_keys);
 // The entry window's key filter.
 EventCode entry_key_filter();
+// Moves the running entry (the active window) to (row, column), `width` cells shown: its owner
+// laid itself out again for a new screen size. What is typed stays, the caret in sight.
+void place_entry_line(int row, int column, int width);
 
 // The text of a number entry's value (its type by the field flags: long, hex, byte, float,
 // short); with zero_empty a value of 0 gives an empty text.

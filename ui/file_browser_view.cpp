@@ -152,13 +152,32 @@ struct NamingBrowser {
 };
 NamingBrowser g_naming;
 
+// The browser laid out for the screen's size, its box moved there: after a resize the box
+// stands where a browser opened at the new size stands, whole on the screen.
+void follow_screen_size(FileBrowser* b, FramedBox* box) {
+  const int top = b->top_row, left = b->left_column;
+  const int bottom = b->bottom_row, right = b->right_column;
+  lay_out(b);
+  if (b->top_row == top && b->left_column == left && b->bottom_row == bottom &&
+      b->right_column == right) {
+    redraw_framed_box(box);
+    return;
+  }
+  place_framed_box(box, b->top_row, b->left_column, b->bottom_row, b->right_column);
+}
+
+int name_entry_width(const FileBrowser* b) { return std::min(name_columns(b), ENTRY_MOST_CHARS); }
+
 void repaint_naming_browser() {
   TextLine* entry = g_windows.active_node;
   store_window_state();
-  if (g_naming.box != nullptr) redraw_framed_box(g_naming.box);
-  if (g_naming.browser != nullptr) draw_browser(g_naming.browser);
-  // The entry's line stands over the name row the browser has just drawn.
+  FileBrowser* b = g_naming.browser;
+  if (g_naming.box != nullptr && b != nullptr) follow_screen_size(b, g_naming.box);
+  else if (g_naming.box != nullptr) redraw_framed_box(g_naming.box);
+  if (b != nullptr) draw_browser(b);
+  // The entry's line stands over the name row the browser has just drawn, as wide as it is.
   activate_window(entry);
+  if (b != nullptr) place_entry_line(name_row(b), name_column(b), name_entry_width(b));
   request_full_redraw();
 }
 
@@ -169,7 +188,7 @@ BrowserStep edit_name(FileBrowser* b, EventCode first, bool replace) {
   std::strncpy(text, b->name.c_str(), ENTRY_MOST_CHARS);
   if (first != 0) push_input_code_front(first);
   const uint32_t flags = FIELD_PATH | (replace ? FIELD_SELECT_ALL : 0);
-  const int width = std::min(name_columns(b), ENTRY_MOST_CHARS);
+  const int width = name_entry_width(b);
   void (*const repaint)() = g_entry.repaint_hook;
   g_entry.repaint_hook = g_naming.box != nullptr ? repaint_naming_browser : nullptr;
   const int16_t result = edit_text_line(text, name_row(b), name_column(b), nullptr, flags, width,
@@ -366,8 +385,9 @@ BrowserStep run_file_browser(FileBrowser* browser) {
     const EventCode code = wait_input_code();
     hide_pointer();
     if (code == EVENT_REDRAW) {
-      // Uncovered or resized: the box is drawn again where it is, nothing typed is lost.
-      redraw_framed_box(&box);
+      // Uncovered or resized: the box is drawn again, laid out for the screen's size; nothing
+      // typed is lost.
+      follow_screen_size(browser, &box);
       continue;
     }
     step = browser_apply_code(browser, code);

@@ -38,6 +38,8 @@ bool open_framed_box(FramedBox* box, int top_row, int left_column, int bottom_ro
                                       (right_column + 4) * cw, (bottom_row + 3) * ch},
                       &box->under);
     box->saved = true;
+    box->screen_width = g_display.screen_width;
+    box->screen_height = g_display.screen_height;
   }
   activate_window(box->node);
   redraw_framed_box(box);
@@ -51,15 +53,30 @@ void redraw_framed_box(FramedBox* box) {
   draw_window_shadow();
 }
 
+void place_framed_box(FramedBox* box, int top_row, int left_column, int bottom_row,
+                      int right_column) {
+  TextWindow* w = box->node != nullptr ? window_of(box->node) : nullptr;
+  if (w == nullptr) return;
+  place_window(w, -(top_row + 1), left_column);
+  set_window_bounds(box->node, bottom_row, left_column, right_column);
+  redraw_framed_box(box);
+}
+
 void close_framed_box(FramedBox* box) {
   if (box->node == nullptr) return;
   destroy_window(box->node);
   box->node = nullptr;
   pop_active_window();
   hide_pointer();
-  if (box->saved) canvas_restore_under(&g_text.screen, box->under);
+  const bool same_screen = box->screen_width == g_display.screen_width &&
+                           box->screen_height == g_display.screen_height;
+  if (box->saved && same_screen) {
+    canvas_restore_under(&g_text.screen, box->under);
+    g_form.redraw_level = 0;
+  } else if (g_form.redraw_level == 0) {
+    g_form.redraw_level = 1;
+  }
   box->saved = false;
-  g_form.redraw_level = 0;
   // A box a click closed keeps the rest of that click, as every window does.
   consume_rest_of_click();
 }

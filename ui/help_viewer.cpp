@@ -10,7 +10,6 @@
 #include "platform/pump.h"
 #include "records/preferences.h"
 #include "screen/boxes.h"
-#include "screen/caret.h"
 #include "screen/display_mode.h"
 #include "platform/canvas.h"
 #include "screen/main_form.h"
@@ -155,9 +154,6 @@ void draw_under_help() {
     if (g_help_screen.page_under != nullptr) g_help_screen.page_under();
     return;
   }
-  // The caret puts back what lay under it before the screen is cleared, not after, in its old
-  // place.
-  hide_caret();
   clear_screen();
   if (g_text_boxes.viewer_set_up != nullptr) place_topic_again(g_text_boxes.viewer_set_up);
 }

@@ -573,6 +573,9 @@ void keep_open_window(TextLine* node) {
 
 bool take_pending_resize() {
   if (g_form.resize_pending == RESIZE_NONE) return false;
+  // The caret puts back what lay under it now, on the screen it was kept from: once the screen
+  // is drawn anew, those pixels would come back in the caret's old place.
+  hide_caret();
   set_display_mode(g_interface.display_choice);
   g_form.resize_pending = RESIZE_NONE;
   for (TextLine* node : g_windows.stack) keep_open_window(node);
