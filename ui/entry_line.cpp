@@ -424,8 +424,9 @@ EventCode entry_key_filter() {
 void place_entry_line(int row, int column, int width) {
   TextWindow* w = g_windows.active;
   if (w == nullptr || width < 1) return;
+  // Sized first, then moved, so that the move does not push it by its old width.
+  set_window_bounds(g_windows.active_node, w->top_row, column, column + width);
   place_window(w, -(row + 1), column);
-  set_window_bounds(g_windows.active_node, row, column, column + width);
   g_entry.row = row;
   g_entry.column = column;
   g_entry.width = width;

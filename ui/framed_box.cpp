@@ -57,8 +57,9 @@ void place_framed_box(FramedBox* box, int top_row, int left_column, int bottom_r
                       int right_column) {
   TextWindow* w = box->node != nullptr ? window_of(box->node) : nullptr;
   if (w == nullptr) return;
+  // Sized first, then moved, so that the move does not push it by its old size.
+  set_window_bounds(box->node, w->top_row + bottom_row - top_row, left_column, right_column);
   place_window(w, -(top_row + 1), left_column);
-  set_window_bounds(box->node, bottom_row, left_column, right_column);
   redraw_framed_box(box);
 }
 

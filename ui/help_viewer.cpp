@@ -137,8 +137,10 @@ void place_topic_again(TextLine* node) {
   TextWindow* w = window_of(node);
   if (w == nullptr) return;
   const TopicPlace place = topic_place();
+  // Sized first, then moved: moved at its old size, a window taller than the new screen would
+  // be pushed up over the bar.
+  set_window_bounds(node, w->top_row + place.height - 1, place.left, place.left + place.width);
   place_window(w, -(place.top + 1), place.left);
-  set_window_bounds(node, place.top + place.height - 1, place.left, place.left + place.width);
   const int wrap_width = place.width - 1;
   if (w->wrap_width == wrap_width || g_windows.active_node != node) return;
   w->wrap_width = static_cast<int16_t>(wrap_width);

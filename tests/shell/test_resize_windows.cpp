@@ -78,6 +78,8 @@ const Kind KINDS[] = {
     {"Save question of a new job", "key Ctrl+F4\nwait 300\n", "key Esc\nwait 300\n", false, true},
     {"Preferences form", "key Alt+f\nwait 300\nkey e\nwait 500\n", "key Esc\nwait 500\n", false, true},
     {"Help window", "key F1\nwait 600\n", "key Esc\nwait 300\nkey Esc\nwait 300\n", false, false},
+    {"Selection box dragged", "press 150 300\nmove 170 315\nmove 200 340\n",
+     "move 220 350\nmove 240 360\nrelease 240 360\nwait 300\n", false, false},
     {"Typed polyline begun", "type 2,2\nkey Enter\ntype 3,2\nkey Enter\n",
      "type 3,3\nkey Enter\ntype c\nkey Enter\nwait 300\n", false, false,
      "the view keeps the drawing's region, so its nodes stand elsewhere than in a fresh start",
