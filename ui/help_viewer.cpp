@@ -138,9 +138,12 @@ void place_topic_again(TextLine* node) {
   if (w == nullptr) return;
   const TopicPlace place = topic_place();
   // Sized first, then moved: moved at its old size, a window taller than the new screen would
-  // be pushed up over the bar.
-  set_window_bounds(node, w->top_row + place.height - 1, place.left, place.left + place.width);
+  // be pushed up over the bar. The move keeps a margin the viewer does not keep: its columns are
+  // set again after it.
+  const int right = place.left + place.width;
+  set_window_bounds(node, w->top_row + place.height - 1, place.left, right);
   place_window(w, -(place.top + 1), place.left);
+  set_window_bounds(node, place.top + place.height - 1, place.left, right);
   const int wrap_width = place.width - 1;
   if (w->wrap_width == wrap_width || g_windows.active_node != node) return;
   w->wrap_width = static_cast<int16_t>(wrap_width);

@@ -1,12 +1,13 @@
 // A resize of the window leaves every kind of window working and drawn for the new size: with a
-// form, an entry line, a menu, a question or a typed polyline under way, the window is made
-// smaller, larger or the smallest it may be, and the keys and clicks that follow act as they
-// would have had the program started at that size. The oracle for each case is the same run
-// started at the new size with no resize: the job both save is the same, byte for byte, and the
-// screen right after the resize is that run's screen at the same step (but for the pointer and
-// the mouse legend's hover words). A window over the page stays where it stood, in its cells, as
-// the program's rule for a resize has it: for those the page's edges are compared, which the
-// window does not cover.
+// form, an entry line, a menu, a question, the help, a drag or a typed polyline under way, the
+// window is made smaller, larger or the smallest it may be, and the keys and clicks that follow
+// act as they would have had the program started at that size. The oracle for each case is the
+// same run started at the new size with no resize: the job both save is the same, byte for byte,
+// and the screen right after the resize, and again once the window is closed, is that run's
+// screen at the same step (but for the pointer and the mouse legend's hover words). A window over
+// the page stays where it stood, in its cells, as the program's rule for a resize has it: for
+// those the page's edges are compared right after the resize, which the window does not cover.
+// Windows laid out by the screen's size (the help, the file dialog) are laid out again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -73,6 +74,8 @@ const Kind KINDS[] = {
      false, false},
     {"File name entry, half typed", "key Ctrl+S\nwait 300\ntype pla\n",
      "type te\nkey Enter\nwait 600\n", true, false, nullptr, "Type a name, Enter"},
+    {"Open dialog, left", "key Ctrl+O\nwait 300\n", "key Esc\nwait 300\n", false, false, nullptr,
+     "Folder:"},
     {"Drawing menu", "key Esc\nwait 300\n", "key Esc\nwait 300\n", false, true},
     {"File menu", "key Alt+f\nwait 300\n", "key Esc\nwait 300\n", false, true},
     {"Save question of a new job", "key Ctrl+F4\nwait 300\n", "key Esc\nwait 300\n", false, true},
@@ -143,6 +146,7 @@ class ResizeWindows : public ::testing::Test {
     std::string job;    // the bytes of plate.job
     fs::path screen;    // the picture of the screen once the window waits after the resize
     std::string cells;  // its cells as text, read in the normal face and then in the menu's
+    fs::path closed;    // the picture of the screen once the window's steps closed it
   };
 
   // The kind's window opened, then (resized: the window made `size`; else the program started at
@@ -155,7 +159,7 @@ class ResizeWindows : public ::testing::Test {
     if (resized)
       script += "resize " + std::to_string(size.width) + " " + std::to_string(size.height) + "\n";
     script += "wait 300\nsync\npng screen\ndump screen\ndump screen-menu menu\n" +
-              with_ok_click(kind.after, size);
+              with_ok_click(kind.after, size) + "wait 300\nsync\npng closed\n";
     std::string tail = POLYLINE_SAVED;
     const std::string naming = "wait 300\ntype plate\nkey Enter\n";
     if (kind.names_the_job) tail.replace(tail.find(naming), naming.size(), "");
@@ -166,7 +170,8 @@ class ResizeWindows : public ::testing::Test {
     EXPECT_EQ(status, 0) << read_file_bytes((at / "out" / "stderr.txt").string());
     return {read_file_bytes((at / "plate.job").string()), at / "out" / "screen.png",
             read_file_bytes((at / "out" / "screen.txt").string()) +
-                read_file_bytes((at / "out" / "screen-menu.txt").string())};
+                read_file_bytes((at / "out" / "screen-menu.txt").string()),
+            at / "out" / "closed.png"};
   }
 
   void expect_as_if_started_at_size(const std::string& name, const Kind& kind, const Size& size) {
@@ -180,6 +185,12 @@ class ResizeWindows : public ::testing::Test {
           << "the window after the resize is not drawn for its size: " << resized.screen;
     else
       std::cout << kind.name << ": the screen is not compared (" << kind.screen_left << ")\n";
+    // Closed, the window leaves the page as a fresh start leaves it: nothing kept from the old
+    // size comes back where the window stood.
+    if (kind.screen_left == nullptr) {
+      EXPECT_LE(differing_share(resized.closed, started.closed, false), PIXELS_MAY_DIFFER)
+          << "the screen after the window closed is not drawn for its size: " << resized.closed;
+    }
     if (kind.shows != nullptr) {
       EXPECT_NE(resized.cells.find(kind.shows), std::string::npos)
           << "the window is not drawn again after the resize: " << resized.screen;
