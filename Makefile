@@ -13,11 +13,15 @@ deps:
 # libraries it links and spends next to nothing of its own; a folder made before keeps the
 # generator it was made with. Under CI the objects carry line tables only: the same code, and
 # all that a backtrace needs, for a fifth less compiling; and the program's files share one
-# precompiled standard header, for a quarter less (cmake/BrenvikBuild.cmake).
+# precompiled standard header, for a quarter less (cmake/BrenvikBuild.cmake). No test runs the
+# benchmarks and CI never times them, so under CI they are built only when asked (BENCH=ON);
+# elsewhere they are built with the tree.
+BENCH ?= $(if $(CI),OFF,ON)
 GENERATOR = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja))
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) $(call GENERATOR,$(BUILD_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DBRENVIK_DEBUG_LINES_ONLY=$(if $(CI),ON,OFF) -DBRENVIK_SHARED_STANDARD_HEADER=$(if $(CI),ON,OFF) >/dev/null
+	  -DBRENVIK_DEBUG_LINES_ONLY=$(if $(CI),ON,OFF) -DBRENVIK_SHARED_STANDARD_HEADER=$(if $(CI),ON,OFF) \
+	  -DBRENVIK_BENCH=$(BENCH) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) --parallel $(JOBS)
