@@ -38,7 +38,7 @@ def judge_tree(build, jobs, replaced=None, only=None, objects=None, check_stale=
                    if (only is None or s.path in only) and s.object and os.path.exists(s.object)}
     judge = homes.Judge(view.root, rules, facts, read, objects, dict(replaced or {}),
                         cache=None if replaced else cache)
-    judge.run(check_stale=check_stale)
+    judge.run(check_stale=check_stale, jobs=jobs)
     for path, messages in sorted(errors.items()):
         judge.findings.append(homes.Finding(
             "the syntax tree", path, 0, "", "the parser could not read it: " + "; ".join(messages)))

@@ -11,6 +11,8 @@ import importlib.util
 import os
 import re
 import sys
+import threading
+from concurrent.futures import ThreadPoolExecutor
 
 from . import symbols as symbol_view
 from . import syntax
@@ -52,6 +54,10 @@ class Calls:
                     (whole is None or re.search(whole, raw)):
                 return True
         return False
+
+    def hits(self, refs):
+        """The references of an object, (name, parameters, symbol), that are this call."""
+        return [(n, p, raw) for n, p, raw in refs if self.matches_symbol(n, p, raw)]
 
 
 class CallHome:
@@ -129,6 +135,7 @@ class Judge:
         self.texts = texts or {}                # path -> text standing in for the file
         self.findings = []
         self.notes = []
+        self.lines_found = {}                   # (object, names) -> where it references them
 
     # -- helpers
 
@@ -191,7 +198,7 @@ class Judge:
         for source, refs in self.objects_refs.items():
             read = set(self.read_by_source.get(source, [])) | {source}
             for index, calls in enumerate(home.calls):
-                hits = [(n, p, raw) for n, p, raw in refs if calls.matches_symbol(n, p, raw)]
+                hits = calls.hits(refs)
                 if not hits:
                     continue
                 shown = [f for f in self.facts if f["kind"] in ("call", "ref") and
@@ -289,11 +296,37 @@ class Judge:
                 best = (fact["line"], fact["place"])
         return best[1]
 
+    def look_up_reference_lines(self, jobs):
+        """Where each object references the calls of each call home, looked up before the homes
+        are judged: each object is linked, disassembled and symbolized by outside tools, a
+        second of waiting on them, so the objects are looked at side by side, `jobs` at a time
+        (each object's questions in turn, since its placed program serves them all)."""
+        asked = {}
+        for home in self.homes:
+            if not isinstance(home, CallHome):
+                continue
+            for source, refs in self.objects_refs.items():
+                for calls in home.calls:
+                    hits = calls.hits(refs)
+                    if hits:
+                        asked.setdefault(self.objects[source], set()).add(
+                            frozenset((n, p) for n, p, _ in hits))
+
+        def look(obj):
+            return [(names, self.reference_lines(obj, names)) for names in asked[obj]]
+        with ThreadPoolExecutor(max(1, jobs)) as pool:
+            for obj, answers in zip(sorted(asked), pool.map(look, sorted(asked))):
+                for names, found in answers:
+                    self.lines_found[(obj, names)] = found
+
     def reference_lines(self, obj, names):
         """Where the object references the names, kept in the build folder by the object's
         bytes: an object is looked at again only when it was compiled again."""
         import hashlib
         import json
+        known = self.lines_found.get((obj, frozenset(names)))
+        if known is not None:
+            return known
         with open(obj, "rb") as f:
             key = hashlib.sha1(f.read() + json.dumps(sorted(names)).encode()).hexdigest()
         store = os.path.join(self.cache, "lines") if self.cache else None
@@ -305,8 +338,12 @@ class Judge:
         found = symbol_view.reference_lines(obj, names, self.root, self.is_program_file)
         if store:
             os.makedirs(store, exist_ok=True)
-            with open(entry, "w", encoding="utf-8") as f:
+            # Written whole under a name of its own, then put in place: two objects of the same
+            # bytes may be looked at side by side.
+            kept = "%s.%d.%d" % (entry, os.getpid(), threading.get_ident())
+            with open(kept, "w", encoding="utf-8") as f:
                 json.dump({json.dumps(list(k)): v for k, v in found.items()}, f)
+            os.replace(kept, entry)
         return found
 
     def judge_fence(self, home):
@@ -392,12 +429,13 @@ class Judge:
                                          "an NC word written without asking the value gate first"))
         self.finish(home, used, check_stale)
 
-    def run(self, check_stale=True):
+    def run(self, check_stale=True, jobs=1):
         self.objects_refs = {}
         if self.objects:
             by_object = symbol_view.object_references(sorted(set(self.objects.values())))
             for source, obj in self.objects.items():
                 self.objects_refs[source] = by_object.get(obj, set())
+            self.look_up_reference_lines(jobs)
         for home in self.homes:
             if isinstance(home, CallHome):
                 self.judge_calls(home, check_stale)

@@ -9,6 +9,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import threading
 
 # A class's tables and guards, which name the class but call nothing.
 TABLES = ("vtable for ", "VTT for ", "typeinfo for ", "typeinfo name for ", "guard variable for ",
@@ -186,6 +187,7 @@ def enclosing_function(demangled):
 # disassembling it again for each took most of the judge's time.
 _PLACED = {}
 _PLACED_FOLDER = []
+_PLACED_FOLDER_MADE = threading.Lock()   # objects are placed side by side (Judge.run's jobs)
 
 
 def _placed_relocations(obj):
@@ -195,9 +197,10 @@ def _placed_relocations(obj):
     key = (os.path.abspath(obj), status.st_mtime_ns, status.st_size)
     view = _PLACED.get(key)
     if view is None:
-        if not _PLACED_FOLDER:
-            _PLACED_FOLDER.append(tempfile.mkdtemp(prefix="home-lines-"))
-            atexit.register(shutil.rmtree, _PLACED_FOLDER[0], True)
+        with _PLACED_FOLDER_MADE:
+            if not _PLACED_FOLDER:
+                _PLACED_FOLDER.append(tempfile.mkdtemp(prefix="home-lines-"))
+                atexit.register(shutil.rmtree, _PLACED_FOLDER[0], True)
         folder = tempfile.mkdtemp(dir=_PLACED_FOLDER[0])
         program = placed(obj, folder)
         relocations = []
