@@ -310,6 +310,11 @@ EventCode translate_key_down(int virtual_key);
 // any other: a key release (the state becomes shift | ctrl * 4 | alt * 8). Nothing happens
 // while the form's idle state is not 0 (start-up is not over).
 void modifier_key_menus(int mode, int virtual_key, int shift, int alt, int ctrl);
+// A key other than a modifier goes down with `window_mods` (WINDOW_MOD_*) held, as its own event
+// says: the modifiers that differ from the state go up or down first (releases first), each as its
+// own key would have (446-449), so the key is read with the modifiers held when it was pressed,
+// whatever the window lost or made up between.
+void hold_modifiers_of_key(int window_mods);
 // Closes the key menus; unless mode is 2 also clears the Ctrl and Alt bits.
 void close_key_menus(int mode);
 

@@ -179,6 +179,32 @@ void modifier_key_menus(int mode, int virtual_key, int shift, int alt, int ctrl)
   }
 }
 
+void hold_modifiers_of_key(int window_mods) {
+  struct Modifier {
+    uint8_t bit;
+    int window_bit;
+    int vk;
+  };
+  static constexpr Modifier MODIFIERS[] = {{MODIFIER_SHIFT, WINDOW_MOD_SHIFT, VK_SHIFT},
+                                           {MODIFIER_CTRL, WINDOW_MOD_CTRL, VK_CONTROL},
+                                           {MODIFIER_ALT, WINDOW_MOD_ALT, VK_MENU}};
+  for (const bool press : {false, true}) {
+    for (const Modifier& m : MODIFIERS) {
+      const bool held = (window_mods & m.window_bit) != 0;
+      if (held != press || ((g_events.modifiers & m.bit) != 0) == held) continue;
+      const uint8_t now = static_cast<uint8_t>(press ? g_events.modifiers | m.bit
+                                                     : g_events.modifiers & ~m.bit);
+      // Alt comes and goes by the system key path, as its own key does.
+      if (m.vk == VK_MENU) {
+        modifier_key_menus(press ? 1 : 0, VK_MENU, 0, 1, 0);
+      } else {
+        modifier_key_menus(press ? 100 : 117, m.vk, now & MODIFIER_SHIFT ? 1 : 0,
+                           now & MODIFIER_ALT ? 1 : 0, now & MODIFIER_CTRL ? 1 : 0);
+      }
+    }
+  }
+}
+
 void close_key_menus(int mode) {
   // Closing the menu itself (caret and pop-up) joins here once windows can carry key menus.
   g_events.control_menu_shown = false;

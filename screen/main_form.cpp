@@ -246,6 +246,9 @@ void main_form_dispatch(const WindowEvent& event) {
     g_events.hand_x = static_cast<int16_t>(event.x);
     g_events.hand_y = static_cast<int16_t>(event.y);
   }
+  // A key is read with the modifiers its own event says were held, whatever came between.
+  if (event.kind == WINDOW_EVENT_KEY_DOWN && !is_modifier_key(event.key) && !g_form.input_suspended)
+    hold_modifiers_of_key(event.mods);
   if (g_form.window_proc_installed) {
     main_window_proc(event);
   } else {

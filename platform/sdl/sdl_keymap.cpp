@@ -147,3 +147,27 @@ int sdl_keymap_mods(uint16_t sdl_mods) {
   if (sdl_mods & KMOD_ALT) mods |= WINDOW_MOD_ALT;
   return mods;
 }
+
+int sdl_keymap_mods_of_x_key(unsigned x_state, int vk, bool down) {
+  int mods = 0;
+  if (x_state & X_STATE_SHIFT) mods |= WINDOW_MOD_SHIFT;
+  if (x_state & X_STATE_CONTROL) mods |= WINDOW_MOD_CTRL;
+  if (x_state & X_STATE_MOD1) mods |= WINDOW_MOD_ALT;
+  const int own = vk == VK_SHIFT ? WINDOW_MOD_SHIFT
+                  : vk == VK_CONTROL ? WINDOW_MOD_CTRL
+                  : vk == VK_MENU    ? WINDOW_MOD_ALT
+                                     : 0;
+  return down ? mods | own : mods & ~own;
+}
+
+void sdl_keymap_note_x_key(XKeySeen* seen, bool down, unsigned x_state) {
+  *seen = XKeySeen{true, down, x_state};
+}
+
+void sdl_keymap_forget_x_key(XKeySeen* seen) { seen->pending = false; }
+
+int sdl_keymap_mods_of_key(XKeySeen* seen, int vk, bool down, uint16_t sdl_mods) {
+  const bool own = seen->pending && seen->down == down;
+  seen->pending = false;
+  return own ? sdl_keymap_mods_of_x_key(seen->state, vk, down) : sdl_keymap_mods(sdl_mods);
+}

@@ -16,3 +16,32 @@ int sdl_keymap_scan(SDL_Scancode scancode);
 // WINDOW_MOD_* bits of SDL's modifier state. AltGr (the mode key) is not Alt: characters
 // typed with it must reach the program as characters.
 int sdl_keymap_mods(uint16_t sdl_mods);
+
+// The modifier bits of the state an X input event carries (the core protocol's, fixed): the
+// modifiers held just before the event, as the display server saw them then. Alt is the first
+// of the extra modifiers; AltGr is another.
+constexpr unsigned X_STATE_SHIFT = 1u << 0;
+constexpr unsigned X_STATE_CONTROL = 1u << 2;
+constexpr unsigned X_STATE_MOD1 = 1u << 3;
+
+// WINDOW_MOD_* held once the key `vk` went down (or up), from the X state of the key's own event:
+// a modifier key's own change is added to what was held before it.
+int sdl_keymap_mods_of_x_key(unsigned x_state, int vk, bool down);
+
+// The library's key events, matched with the X key events they are made of. The library keeps
+// its own modifier state, and that goes wrong when it loses a key's release or makes up a press
+// from the keyboard's state read later than the keys queued before it (a key typed at once after
+// Ctrl+G then reads as Ctrl with it). The X event's own state is the state at that key, whatever
+// the timing: the X event is seen just before the key event it makes.
+struct XKeySeen {
+  bool pending = false;  // an X key event was the last event seen and no key event took it yet
+  bool down = false;     // it was a press
+  unsigned state = 0;    // its state
+};
+// An X key event went by (down: a press).
+void sdl_keymap_note_x_key(XKeySeen* seen, bool down, unsigned x_state);
+// Another event of the library went by: an X key event before it was not a key's.
+void sdl_keymap_forget_x_key(XKeySeen* seen);
+// The WINDOW_MOD_* of the library's key event of `vk` going down (or up): those of the X event it
+// was made of, else (a key event the library made up itself) the library's own `sdl_mods`.
+int sdl_keymap_mods_of_key(XKeySeen* seen, int vk, bool down, uint16_t sdl_mods);

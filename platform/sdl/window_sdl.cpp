@@ -10,6 +10,9 @@
 #include "platform/window.h"
 #include "platform/window_internal.h"
 
+// Last: the X headers it brings define plain words (None, Bool, KeyPress) as macros.
+#include <SDL_syswm.h>
+
 namespace {
 
 struct SdlWindow {
@@ -22,6 +25,7 @@ struct SdlWindow {
   Surface shown;                     // the framebuffer as last uploaded
   bool frame_lost = false;           // the screen lost the window's pixels: show even unchanged
   WindowEventFifo fifo;              // translated events not yet taken
+  XKeySeen x_key;                    // the X key event the library's next key event is made of
 };
 
 SdlWindow g_sdl;
@@ -78,7 +82,7 @@ void translate_key(const SDL_KeyboardEvent& key_event) {
   event.kind = key_event.type == SDL_KEYDOWN ? WINDOW_EVENT_KEY_DOWN : WINDOW_EVENT_KEY_UP;
   event.key = vk;
   event.scan = sdl_keymap_scan(sym.scancode);
-  event.mods = sdl_keymap_mods(sym.mod);
+  event.mods = sdl_keymap_mods_of_key(&g_sdl.x_key, vk, key_event.type == SDL_KEYDOWN, sym.mod);
   event.repeat = key_event.repeat != 0;
   // The hand's own time: keys read late, after a slow job, still tell when they were typed.
   event.time_ms = key_event.timestamp;
@@ -105,7 +109,7 @@ int translate_button(uint8_t sdl_button) {
   }
 }
 
-void translate(const SDL_Event& sdl_event) {
+void translate_event(const SDL_Event& sdl_event) {
   switch (sdl_event.type) {
     case SDL_QUIT:  // the desktop asks the program to end; the window's own close comes below
       window_fifo_push(&g_sdl.fifo, make_event(WINDOW_EVENT_CLOSE));
@@ -154,6 +158,27 @@ void translate(const SDL_Event& sdl_event) {
     default:
       break;
   }
+}
+
+// An X key event on its way to the library's key event: its state is the key's own modifiers.
+void note_system_event(const SDL_SysWMmsg* message) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
+  const XEvent& x_event = message->msg.x11.event;
+  if (x_event.type == KeyPress || x_event.type == KeyRelease)
+    sdl_keymap_note_x_key(&g_sdl.x_key, x_event.type == KeyPress, x_event.xkey.state);
+#else
+  (void)message;
+#endif
+}
+
+void translate(const SDL_Event& sdl_event) {
+  if (sdl_event.type == SDL_SYSWMEVENT) {
+    note_system_event(sdl_event.syswm.msg);
+    return;
+  }
+  translate_event(sdl_event);
+  sdl_keymap_forget_x_key(&g_sdl.x_key);
 }
 
 // Takes SDL's pending events until one of them made a window event (or none is left).
@@ -210,6 +235,8 @@ bool window_open(int width, int height, const std::string& title, std::string* e
   surface_resize(&g_sdl.framebuffer, client_width, client_height);
   g_sdl.frame_lost = true;
   SDL_StartTextInput();
+  // The window system's own events come too: a key's modifiers are read from its own.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return true;
 }
 
@@ -345,6 +372,8 @@ bool window_wait_event(int timeout_ms) {
   const int got = timeout_ms < 0 ? SDL_WaitEvent(&sdl_event)
                                  : SDL_WaitEventTimeout(&sdl_event, timeout_ms);
   if (got) translate(sdl_event);
+  // The event that woke the wait may be the window system's own, its key event right behind.
+  translate_pending();
   return !g_sdl.fifo.events.empty();
 }
 

@@ -114,4 +114,59 @@ TEST(SdlKeymap, ModifierStateBecomesTheProgramsBits) {
   for (const Case& c : cases) EXPECT_EQ(sdl_keymap_mods(c.sdl), c.mods) << "SDL mods " << c.sdl;
 }
 
+// The library's key events in the order the library gives them, each X key event just before the
+// key event it makes: the modifiers of a key are those of its own X event, whatever the library
+// lost or made up before it (a lost release of Ctrl, a press made up from the keyboard's state read
+// late), and the library's own only for a key event it made up itself.
+TEST(SdlKeymap, AKeysModifiersAreThoseOfItsOwnXEvent) {
+  enum Step { X_PRESS, X_RELEASE, OTHER_EVENT, KEY_DOWN, KEY_UP };
+  struct Case {
+    Step step;
+    int vk;
+    unsigned value;  // X_*: the X state; KEY_*: the library's modifier state
+    int mods;        // KEY_*: the modifiers the key event gets
+    const char* what;
+  };
+  const unsigned NUM_LOCK = 1u << 4;
+  const int CTRL = WINDOW_MOD_CTRL;
+  const Case cases[] = {
+      {X_PRESS, 0, 0, 0, "Ctrl goes down"},
+      {KEY_DOWN, VK_CONTROL, KMOD_LCTRL, CTRL, "Ctrl's own press holds Ctrl"},
+      {X_PRESS, 0, X_STATE_CONTROL, 0, ""},
+      {KEY_DOWN, 'G', KMOD_LCTRL, CTRL, "Ctrl + G"},
+      {X_RELEASE, 0, X_STATE_CONTROL, 0, ""},
+      {KEY_UP, 'G', KMOD_LCTRL, CTRL, "G goes up under Ctrl"},
+      {X_RELEASE, 0, X_STATE_CONTROL, 0, "Ctrl goes up: the library makes nothing of it"},
+      {KEY_DOWN, VK_CONTROL, KMOD_LCTRL, CTRL, "a press of Ctrl the library made up"},
+      {X_PRESS, 0, NUM_LOCK, 0, ""},
+      {KEY_DOWN, '6', KMOD_LCTRL | KMOD_NUM, 0, "6 typed with nothing held"},
+      {X_PRESS, 0, 0, 0, ""},
+      {KEY_DOWN, VK_RETURN, KMOD_LCTRL, 0, "Enter"},
+      {X_RELEASE, 0, X_STATE_SHIFT | X_STATE_CONTROL, 0, ""},
+      {KEY_UP, VK_CONTROL, KMOD_LCTRL, WINDOW_MOD_SHIFT, "Ctrl's own release lets Ctrl go"},
+      {X_PRESS, 0, X_STATE_MOD1 | (1u << 7), 0, ""},
+      {KEY_DOWN, 'A', 0, WINDOW_MOD_ALT, "Alt is the first extra modifier, AltGr none"},
+      {X_PRESS, 0, X_STATE_CONTROL, 0, "a press the library does not make a key of"},
+      {OTHER_EVENT, 0, 0, 0, ""},
+      {KEY_DOWN, 'B', KMOD_LSHIFT, WINDOW_MOD_SHIFT, "a press the library made up"},
+      {X_RELEASE, 0, X_STATE_CONTROL, 0, ""},
+      {KEY_DOWN, 'C', KMOD_LALT, WINDOW_MOD_ALT, "a press after a release is not the release's key"},
+  };
+  XKeySeen seen;
+  for (const Case& c : cases) {
+    switch (c.step) {
+      case X_PRESS: sdl_keymap_note_x_key(&seen, true, c.value); break;
+      case X_RELEASE: sdl_keymap_note_x_key(&seen, false, c.value); break;
+      case OTHER_EVENT: sdl_keymap_forget_x_key(&seen); break;
+      case KEY_DOWN:
+      case KEY_UP:
+        EXPECT_EQ(sdl_keymap_mods_of_key(&seen, c.vk, c.step == KEY_DOWN,
+                                         static_cast<uint16_t>(c.value)),
+                  c.mods)
+            << c.what;
+        break;
+    }
+  }
+}
+
 }  // namespace

@@ -606,6 +606,32 @@ const WindowKeyCase WINDOW_KEY_CASES[] = {
     {"Tab while the page loop runs", true, {{DOWN, VK_TAB, 0}}, {KEY_TAB}},
     {"Ctrl + Tab", true, {{DOWN, VK_CONTROL, WINDOW_CTRL}, {DOWN, VK_TAB, WINDOW_CTRL}},
      {EVENT_CTRL_DOWN, KEY_F1}},
+    // A window can lose a modifier's release or make up a press: a key is read with the
+    // modifiers its own event says were held when it was pressed.
+    {"Ctrl's release lost: the keys after Ctrl + G are their own",
+     false,
+     {{DOWN, VK_CONTROL, WINDOW_CTRL},
+      {DOWN, 'G', WINDOW_CTRL},
+      {UP, 'G', WINDOW_CTRL},
+      {DOWN, '6', 0},
+      {CHAR, '6', 0},
+      {UP, '6', 0},
+      {DOWN, VK_RETURN, 0},
+      {DOWN, VK_END, 0}},
+     {EVENT_CTRL_DOWN, KEY_CTRL_BASE + 'G', EVENT_CTRL_UP, '6', KEY_ENTER, KEY_END}},
+    {"Ctrl's press lost: Ctrl + S is still Ctrl + S", false, {{DOWN, 'S', WINDOW_CTRL}},
+     {EVENT_CTRL_DOWN, KEY_CTRL_BASE + 'S'}},
+    {"Ctrl's release lost before a system key", false,
+     {{DOWN, VK_CONTROL, WINDOW_CTRL}, {DOWN, VK_F1 + 9, 0}},
+     {EVENT_CTRL_DOWN, EVENT_CTRL_UP, KEY_F1 + 9}},
+    {"Alt's release lost: the next letter is typed", false,
+     {{DOWN, VK_MENU, WINDOW_ALT}, {DOWN, 'A', WINDOW_ALT}, {DOWN, 'B', 0}, {CHAR, 'b', 0}},
+     {EVENT_ALT_DOWN, 286, EVENT_ALT_UP, 'b'}},
+    {"Shift's release lost: Ctrl + Tab without it", true,
+     {{DOWN, VK_SHIFT, WINDOW_MOD_SHIFT},
+      {DOWN, VK_CONTROL, WINDOW_MOD_SHIFT | WINDOW_CTRL},
+      {DOWN, VK_TAB, WINDOW_CTRL}},
+     {EVENT_CTRL_DOWN, KEY_F1}},
 };
 
 TEST_F(MainFormTest, KeysReachTheQueue) {
