@@ -298,14 +298,10 @@ void run_way(HandWay way) {
   }
 }
 
-// With no rest the real window still goes astray at times: the window's library can lose the
-// release of Ctrl in a burst of keys (Ctrl+G, then 6 Enter End read as Ctrl+6, Ctrl+Enter,
-// Ctrl+End), so that on the NC page the keys typed after Ctrl+S land at the program's first line.
-// Until that is mended this way runs when a count is asked for (BRENVIK_LOAD_RUNS or
-// BRENVIK_LOAD_JOURNEY), not in every suite run.
+// With no rest the window's library once lost the release of Ctrl in a burst of keys (Ctrl+G,
+// then 6 Enter End read as Ctrl+6, Ctrl+Enter, Ctrl+End): a key now carries the modifiers of its
+// own event, and this way runs in every suite run as the others do.
 TEST(RealWindowLoad, JourneysTypedWithNoRestUnderLoadSaveWhatTheirSlowRunsSave) {
-  if (std::getenv("BRENVIK_LOAD_RUNS") == nullptr && std::getenv("BRENVIK_LOAD_JOURNEY") == nullptr)
-    GTEST_SKIP() << "runs when a count is asked for: set BRENVIK_LOAD_RUNS";
   run_way(HandWay::NO_REST);
 }
 
