@@ -101,6 +101,9 @@ struct ArcSweep {
 };
 ArcSweep arc_sweep(const ContourLink& l, const ContourNode* nodes);
 // The pieces of the links first..last (arcs whose ends meet go round whole).
+// A link makes at most this many pieces: an arc, even a whole turn, passes at most four of the
+// axis points that split it.
+constexpr int32_t MOST_PIECES_PER_LINK = 5;
 void add_loop_pieces(const ContourLink* links, const ContourNode* nodes, int32_t first,
                      int32_t last, std::vector<LoopPiece>* out);
 // The cells whose centres lie inside the pieces' loops (an odd number of crossings).

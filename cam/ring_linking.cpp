@@ -15,6 +15,9 @@ constexpr char MEMORY_FAILURE[] = "Memory allocation failure in PathGen";
 // Offsets closer than this to a whole number count as a vertex.
 constexpr double VERTEX_TOLERANCE = 1e-7;
 constexpr double ISLAND_VERTEX_TOLERANCE = 2e-7;
+// Bridges a run finds for each link of the rings it searches from: one or two as a rule (a
+// vertex meets the ring inside it at one foot, at two where it stands across a corner).
+constexpr size_t BRIDGES_PER_LINK = 2;
 
 void store_wall_point(const ContourNode& p) {
   ToolpathEngineState& g = g_toolpath_engine;
@@ -148,6 +151,27 @@ void size_node_list(RingLinkRun* run) {
   run->cursor = 0;
 }
 
+// The bridge tables and the arc bearings take their room once, for about the most a run fills:
+// grown step by step, each would write every size it passes through into memory of its own,
+// about twice its last size in pages first touched. Only what a run fills is written, so the
+// room a run does not use costs no page; a run that needs more grows as before.
+void reserve_linking_room(RingLinkRun* run, const RingEntry* island_rings,
+                          const RingEntry* boundary_rings, int32_t island_count,
+                          int32_t boundary_count) {
+  int32_t ring_links = 0;  // one past the highest ring link a table names
+  for (int32_t i = 0; i < boundary_count; ++i)
+    ring_links = std::max(ring_links, boundary_rings[i].end_link + 1);
+  for (int32_t i = 0; i < island_count; ++i)
+    ring_links = std::max(ring_links, island_rings[i].end_link + 1);
+  run->arc_bearings.reserve(2 * static_cast<size_t>(ring_links));
+  run->arc_bearings_known.reserve(static_cast<size_t>(ring_links));
+  const size_t boundary = static_cast<size_t>(run->boundary_links);
+  const size_t island = static_cast<size_t>(run->island_links);
+  run->boundary_bridges.reserve(BRIDGES_PER_LINK * boundary);
+  run->island_bridges.reserve(BRIDGES_PER_LINK * island);
+  run->mixed_bridges.reserve(BRIDGES_PER_LINK * (boundary + island));
+}
+
 void report_not_linked() { g_contour_kernel.EngineStatus |= ENGINE_STATUS_NOT_LINKED; }
 
 // Moves the arrays of `from` (with their room) into `to`, whose arrays are empty, and empties
@@ -262,6 +286,7 @@ void load_ring_tables(RingLinkRun* run, const RingEntry* island_rings,
     }
   }
   size_node_list(run);
+  reserve_linking_room(run, island_rings, boundary_rings, island_count, boundary_count);
 }
 
 void set_ring_state(RingLinkRun* run, RingTable table, int32_t ring, int32_t state) {

@@ -544,8 +544,14 @@ void find_unreached_areas(const RegionView& region, double radius, const TracedL
                           double tolerance, std::vector<UnreachedArea>* out) {
   if (!(radius > 0.0) || region.end < region.start) return;
   const double half = tolerance > 0.0 ? tolerance / 2.0 : 0.0;
-  // The pieces of every loop: the boundary's, the islands', the centre loops'.
+  // The pieces of every loop: the boundary's, the islands', the centre loops'. Their room is
+  // taken once for the most they can be, and only what they fill is ever written: grown step by
+  // step, the array would write every size it passes through into memory of its own.
   std::vector<LoopPiece> pieces;
+  size_t links = static_cast<size_t>(region.end - region.start + 1) + centre.links.size();
+  for (int32_t k = 0; k < region.island_count; ++k)
+    links += static_cast<size_t>(region.island_end[k] - region.island_start[k] + 1);
+  pieces.reserve(links * MOST_PIECES_PER_LINK);
   add_loop_pieces(region.links, region.nodes, region.start, region.end, &pieces);
   CellGrid g;
   if (!grid_over(pieces, radius, &g)) return;
