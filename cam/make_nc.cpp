@@ -113,22 +113,17 @@ constexpr char TEXT_NO_POST_PROCESSOR[] = "No post processor is set for this job
 // reads, whatever comment form the post processor writes otherwise (a line a control rejects
 // would stop the program before it starts). Engraver commands have no comment: the run's
 // status tells.
-constexpr char PARTIAL_NOTE_FORM[] = "(%s)\n";
 bool mark_program_partial(const PostProcessorDef& def) {
   const size_t left_out = static_cast<size_t>(g_make_nc.left_out_items);
-  const std::string form =
-      g_make_nc.output_kind == PP_OUTPUT_GM_CODES ? PARTIAL_NOTE_FORM : "";
-  if (left_out == 0 || form.empty() || g_make_nc.proof_run) return true;
+  if (left_out == 0 || g_make_nc.output_kind != PP_OUTPUT_GM_CODES || g_make_nc.proof_run) return true;
   char note[160];
   std::snprintf(note, sizeof note, "INCOMPLETE PROGRAM: %zu ITEM%s SET FOR MACHINING %s LEFT OUT",
                 left_out, left_out == 1 ? "" : "S", left_out == 1 ? "IS" : "ARE");
-  std::string line(form.size() + sizeof note, '\0');
-  const int length = std::snprintf(line.data(), line.size(), form.c_str(), note);
-  line.resize(static_cast<size_t>(std::max(length, 0)));
+  NcLine line = NcGate::comment_line(PP_COMMENTS_PARENTHESES, note);
   // Tidied as every line of the program, from the program's start: a comment leaves the tidy's
   // memory of motion words as it found it.
   NcLineTidy tidy = nc_line_tidy_of(def);
-  tidy_nc_line(&line, &tidy);
+  line.tidy(&tidy);
   // After a tape-start line, which must stay the first. The program's lines end in their own
   // line ends.
   const std::string first = first_nc_program_line();

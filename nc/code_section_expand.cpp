@@ -34,20 +34,14 @@ bool velkor_speeds_differ() {
 
 int tool_number() { return g_encoder_inputs.current_tool_block.tool_number; }
 
-std::string title_text() { return g_code_section.title.substr(0, 15); }
-
-std::string printed(const char* format, int value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
+NcWord title_word() { return NcGate::title_text(std::string_view(g_code_section.title).substr(0, 15)); }
 
 // "T%d %s %s": the tool number, its size without a leading zero, and the shape word. A tapered
 // tool's size is its included angle, shown in degrees.
-std::string tool_description() {
+NcLine tool_description() {
   const CamToolBlock& tool = g_encoder_inputs.current_tool_block;
   double size = tool.size;
-  const char* shape = "Diameter";
+  NcCode shape = "Diameter";
   if (tool.shape == TOOL_SHAPE_TAPERED) {
     size *= DEGREES_PER_RADIAN;
     shape = "degree taper";
@@ -55,24 +49,54 @@ std::string tool_description() {
     shape = "Ball end mill";
   }
   path_value_writable("tool size", tool.size, NC_VALUE_SIZE);
-  std::string number;
-  format_word(&number, "%.4f", std::isfinite(size) ? size : 0.0);
-  if (number.rfind("0.", 0) == 0) number.erase(0, 1);
-  std::string text = "T";
-  text += std::to_string(tool.tool_number);
-  text += ' ';
-  text += number;
-  text += ' ';
-  text += shape;
+  NcLine text;
+  text.add(NcGate::integer_word(NcAddress::T, tool.tool_number)).add(NcCode(" "));
+  text.add(NcGate::trimmed_value(std::isfinite(size) ? size : 0.0, 4, true)).add(NcCode(" "));
+  text.add(shape);
   return text;
 }
 
+// A line of a code section as it is expanded: the words made so far, and after them the run of
+// the section's own text not yet taken (from `run_from` up to `run_to` of the line).
+struct Expansion {
+  const TextLine* source = nullptr;
+  NcLine made;
+  size_t run_from = 0, run_to = 0;
+
+  // Keeps the section's character at k.
+  void keep(size_t k) {
+    if (run_to != k || run_from == run_to) {
+      take_run();
+      run_from = k;
+    }
+    run_to = k + 1;
+  }
+  // Leaves out the last character kept (a placeholder's letter or digit that writes nothing).
+  void drop_last() {
+    if (run_to > run_from) --run_to;
+  }
+  void take_run() {
+    if (run_to > run_from) made.add(NcGate::section_text(NcSectionText(*source, run_from, run_to)));
+    run_from = run_to;
+  }
+  template <typename Part>
+  void add(const Part& part) {
+    take_run();
+    made.add(part);
+  }
+  // Starts afresh with the code.
+  void restart(NcCode code) {
+    made = code;
+    run_from = run_to;
+  }
+};
+
 // The F placeholder of G & M output: the feed in force when it differs from the last one
 // written; the 'F' itself goes when it does not.
-void put_feed(std::string* text) {
+void put_feed(Expansion* text) {
   const PenMove& m = g_pen_move;
   if (m.feed == g_path_encoder.last_feed) {
-    text->pop_back();
+    text->drop_last();
     return;
   }
   if (!path_value_writable("feed", m.feed,
@@ -82,33 +106,28 @@ void put_feed(std::string* text) {
   const PostProcessorDef* def = post_processor_def(g_encoder_inputs.post_processor);
   const int definition_decimals = def == nullptr ? 1 : (def->feed_decimals > 2 ? 2 : def->feed_decimals);
   const int decimals = m.per_revolution != 0 ? 5 : definition_decimals;
-  char value[48];
   if (m.per_revolution == 0 && decimals == 0)
-    std::snprintf(value, sizeof value, "%d", static_cast<int>(m.feed * 10.0f));
+    text->add(NcGate::integer_value(static_cast<int>(m.feed * 10.0f)));
   else
-    std::snprintf(value, sizeof value, "%.*f", decimals, static_cast<double>(m.feed));
-  *text += value;
-}
-
-bool only_blanks(const std::string& text) {
-  return text.find_first_not_of(" \r\n") == std::string::npos;
+    text->add(NcGate::fixed_value(static_cast<double>(m.feed), decimals));
 }
 
 // Ends the line being built: a line of blanks is left out. Returns 1 when a line was written.
-int finish_line(const std::string& text) {
-  if (only_blanks(text)) return 0;
-  path_put_text_op(PATH_OP_LINE, text.c_str());
+int finish_line(Expansion* text) {
+  text->take_run();
+  if (text->made.text().find_first_not_of(" \r\n") == std::string_view::npos) return 0;
+  path_put_line(text->made);
   return 1;
 }
 
 // The second-head switch after "M5": tool 1 selects the first head, any other the second.
-void second_head_switch(std::string* text) {
+void second_head_switch(Expansion* text) {
   const bool first_head = tool_number() == 1;
-  *text += first_head ? "4\n" : "5\n";
-  finish_line(*text);
+  text->add(first_head ? NcCode("4\n") : NcCode("5\n"));
+  finish_line(text);
   path_put_op(first_head ? PATH_OP_FIRST_HEAD : PATH_OP_SECOND_HEAD, nullptr, 0);
-  path_put_text_op(PATH_OP_LINE, first_head ? "M3.2\n" : "M3.1\n");
-  *text = first_head ? "M5.1" : "M5.2";
+  path_put_line(first_head ? NcCode("M3.2\n") : NcCode("M3.1\n"));
+  text->restart(first_head ? NcCode("M5.1") : NcCode("M5.2"));
 }
 
 // A line that starts with "A#": the tool goes to the pen's X, Y at the rapid height.
@@ -121,39 +140,42 @@ void position_line() {
 }
 
 // Expands one line; returns 1 when it completed a written line.
-int expand_line(const std::string& line) {
+int expand_line(const TextLine& source) {
   const PenMove& m = g_pen_move;
-  std::string text;
+  const std::string& line = source.text;
+  Expansion text;
+  text.source = &source;
   for (size_t k = 0; k < line.size(); ++k) {
     const char c = line[k];
     if (c == '\b') {
-      text += c;
+      text.keep(k);
       if (k + 1 < line.size() && line[k + 1] == '<' && k + 2 < line.size()) {
         const char what = line[k + 2];
-        text += '<';
-        text += what;
+        text.keep(k + 1);
+        text.keep(k + 2);
         k += 2;
-        if (what == 'c') text += tool_description();
-        else if (what == 't') text += title_text();
+        if (what == 'c') text.add(tool_description());
+        else if (what == 't') text.add(title_word());
       }
       continue;
     }
     if (c != '#' || k == 0 || (k + 1 < line.size() && is_digit(line[k + 1]))) {
-      text += c;
+      text.keep(k);
       continue;
     }
     const char before = line[k - 1];
     const bool second_hash = k + 1 < line.size() && line[k + 1] == '#';
     if (before == 'T' || before == 'H') {
-      text += printed(second_hash ? "%02d" : "%d", tool_number());
+      text.add(NcGate::integer_value(tool_number(), second_hash ? 2 : 0));
       if (second_hash) ++k;
     } else if (before == '0' && k >= 2 && (line[k - 2] == 'T' || line[k - 2] == 'E')) {
-      text.pop_back();  // the '0'
+      text.drop_last();  // the '0'
       if (second_hash) {
-        text += printed("%02d", tool_number()) + printed("%02d", tool_number());
+        text.add(NcGate::integer_value(tool_number(), 2));
+        text.add(NcGate::integer_value(tool_number(), 2));
         ++k;
       } else {
-        text += printed(tool_number() > 9 ? "%d" : "0%d", tool_number());
+        text.add(NcGate::integer_value(tool_number(), tool_number() > 9 ? 0 : 2));
       }
     } else if (before == '0') {
       // nothing: the '#' is dropped
@@ -168,16 +190,16 @@ int expand_line(const std::string& line) {
       if (!velkor_output()) {
         put_feed(&text);
       } else {
-        text.pop_back();
+        text.drop_last();
         if (velkor_speeds_differ()) {
-          finish_line(text);
+          finish_line(&text);
           put_velkor_speeds();
           return 0;
         }
       }
     } else if (before == 'N') {
-      text.pop_back();
-      text += title_text();
+      text.drop_last();
+      text.add(title_word());
     } else if (before == 'S') {
       // Where the program writes the S word, a speed of 0 would have the spindle stand still in
       // the cut; a 3-D view's run writes none.
@@ -186,22 +208,23 @@ int expand_line(const std::string& line) {
       if (!path_value_writable("spindle speed", m.rpm, kind)) return 0;
       if (m.rpm != g_path_encoder.last_rpm) {
         // The line is written whatever follows on it (a Velkor F# ends it after this).
-        text += printed(velkor_output() ? "%d;" : "%d", m.rpm);
+        text.add(NcGate::integer_value(m.rpm));
+        if (velkor_output()) text.add(NcCode(";"));
         g_path_encoder.last_rpm = m.rpm;
       } else {
-        text.pop_back();
+        text.drop_last();
       }
     } else if (before == 'G' && !velkor_output()) {
       // The job's units: a control left in the other unit would scale every move.
-      text += g_job_settings.units == JOB_UNITS_INCH ? "20" : "21";
+      text.add(g_job_settings.units == JOB_UNITS_INCH ? NcCode("20") : NcCode("21"));
     } else if (before == 'Z' && !velkor_output()) {
       if (!path_value_writable("rapid height", m.rapid_z, NC_VALUE_LENGTH)) return 0;
-      format_word(&text, g_job_settings.units == JOB_UNITS_INCH ? "%.4f" : "%.3f", m.rapid_z);
+      text.add(NcGate::trimmed_value(m.rapid_z, g_job_settings.units == JOB_UNITS_INCH ? 4 : 3));
     } else {
-      text += '#';
+      text.keep(k);
     }
   }
-  return finish_line(text);
+  return finish_line(&text);
 }
 
 }  // namespace
@@ -210,7 +233,10 @@ void put_speed_change() {
   const PenMove& m = g_pen_move;
   if (g_encoder_inputs.writes_speed != 0 && m.rpm != g_path_encoder.last_rpm) {
     if (!path_value_writable("spindle speed", m.rpm, NC_VALUE_WRITTEN_SPEED)) return;
-    finish_line("S" + printed(velkor_output() ? "%d;\n" : "%d\n", m.rpm));
+    NcLine line;
+    line.add(NcGate::integer_word(NcAddress::S, m.rpm));
+    if (velkor_output()) line.add(NcCode(";"));
+    path_put_line(line.end());
     g_path_encoder.last_rpm = m.rpm;
   }
   if (velkor_output()) put_velkor_speeds();
@@ -219,8 +245,8 @@ void put_speed_change() {
 bool put_velkor_speeds() {
   const PenMove& m = g_pen_move;
   if (!velkor_speeds_differ()) return false;
-  put_velkor_speed_line(VELKOR_CUT_SPEED_LINE, m.feed);
-  put_velkor_speed_line(VELKOR_PLUNGE_SPEED_LINE, m.plunge_feed);
+  put_velkor_speed_line(VELKOR_CUT_SPEED, m.feed);
+  put_velkor_speed_line(VELKOR_PLUNGE_SPEED, m.plunge_feed);
   g_path_encoder.last_feed = m.feed;
   g_path_encoder.last_plunge_feed = m.plunge_feed;
   return true;
@@ -245,6 +271,6 @@ bool code_section_writes_speed(const TextLine* first_line) {
 int expand_code_section(const TextLine* first_line) {
   int completed = 0;
   for (const TextLine* line = first_line; line != nullptr; line = line->next)
-    completed += expand_line(line->text);
+    completed += expand_line(*line);
   return completed;
 }

@@ -1,10 +1,19 @@
 #include "nc/nc_value_gate.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
 
+#include "nc/nc_line.h"
+#include "nc/nc_tidy.h"
+#include "nc/path_code.h"
+#include "nc/post_processor.h"
 #include "records/job_settings.h"
+#include "store/float_text.h"
+#include "store/line_list.h"
 
 namespace {
 
@@ -188,3 +197,192 @@ std::string nc_written_problem(double value, NcValueKind kind) {
   return "is written as 0 by this program's format (its least step is " +
          nc_least_step_text(kind) + ")" + why;
 }
+
+// ---- The words a program is made of -----------------------------------------------------------
+
+namespace {
+
+// The most a word carries: 8 digits, as the largest length of either unit.
+constexpr int64_t MOST_WORD_UNITS = 99999999;
+constexpr double MOST_WORD_VALUE = 100000.0;
+
+int64_t g_words_refused = 0;
+
+int64_t carried_units(int64_t units) {
+  if (units <= MOST_WORD_UNITS && units >= -MOST_WORD_UNITS) return units;
+  ++g_words_refused;
+  return 0;
+}
+
+double carried_value(double value) {
+  if (std::fabs(value) < MOST_WORD_VALUE) return value;  // a NaN fails the comparison
+  ++g_words_refused;
+  return 0.0;
+}
+
+// The format's one conversion when it is "%.Nf" between texts free of '%': printed by to_chars,
+// which gives printf's digits (the exact value, ties to even) without its cost, the dearest part
+// of writing a long program.
+void append_fixed(std::string* text, double value, int decimals) {
+  char digits[64];
+  const auto [stop, error] =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+  if (error == std::errc()) {
+    text->append(digits, stop);
+    return;
+  }
+  std::snprintf(digits, sizeof digits, "%.*f", decimals, value);
+  *text += digits;
+}
+
+void append_trimmed(std::string* text, double value, int decimals) {
+  std::string number;
+  append_fixed(&number, value, decimals);
+  *text += trim_float_zeros(number);
+}
+
+}  // namespace
+
+NcLetter NcAddress::rotary(uint8_t job_letter) {
+  return NcLetter(static_cast<char>('A' + (job_letter < 26 ? job_letter : 0)));
+}
+
+NcSectionText::NcSectionText(const TextLine& line, size_t from, size_t to) {
+  const std::string_view whole(line.text);
+  from = std::min(from, whole.size());
+  text_ = whole.substr(from, to > from ? to - from : 0);
+}
+
+NcWord NcGate::units_word(NcLetter letter, int64_t units, int decimals) {
+  units = carried_units(units);
+  // Written from the right: the decimals (those after the last non-zero one left out), the
+  // point, the whole part, the sign, the letter.
+  constexpr int MOST_DECIMALS = 20;  // every digit a 64-bit count has
+  char text[2 * MOST_DECIMALS + 4];
+  char* const end = text + sizeof text;
+  char* at = end;
+  uint64_t rest = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+  bool fraction = false;
+  for (int k = 0; k < std::min(decimals, MOST_DECIMALS); ++k) {
+    const char digit = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+    if (fraction || digit != '0') {
+      *--at = digit;
+      fraction = true;
+    }
+  }
+  if (fraction || g_number_text.cut_bare_point == 0) *--at = '.';
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (units < 0) *--at = '-';
+  *--at = letter.letter();
+  NcWord word;
+  word.text_.assign(at, end);
+  return word;
+}
+
+NcWord NcGate::trimmed_word(NcLetter letter, double value, int decimals) {
+  NcWord word;
+  word.text_ += letter.letter();
+  append_trimmed(&word.text_, carried_value(value), decimals);
+  return word;
+}
+
+NcWord NcGate::trimmed_value(double value, int decimals, bool no_leading_zero) {
+  NcWord word;
+  append_trimmed(&word.text_, carried_value(value), decimals);
+  if (no_leading_zero && word.text_.rfind("0.", 0) == 0) word.text_.erase(0, 1);
+  return word;
+}
+
+NcWord NcGate::title_text(std::string_view title) {
+  NcWord word;
+  for (const char c : title) word.text_ += c == '\n' || c == '\r' ? ' ' : c;
+  return word;
+}
+
+NcWord NcGate::fixed_value(double value, int decimals) {
+  NcWord word;
+  append_fixed(&word.text_, carried_value(value), decimals);
+  return word;
+}
+
+NcWord NcGate::integer_word(NcLetter letter, int64_t value) {
+  NcWord word = integer_value(value);
+  word.text_.insert(word.text_.begin(), letter.letter());
+  return word;
+}
+
+NcWord NcGate::integer_value(int64_t value, int width) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%0*lld", std::clamp(width, 0, 20),
+                static_cast<long long>(carried_units(value)));
+  NcWord word;
+  word.text_ = text;
+  return word;
+}
+
+NcWord NcGate::feed_word(double feed, int decimals) {
+  feed = carried_value(feed);
+  NcWord word;
+  if (decimals == 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, "F%lld", static_cast<long long>(feed * 10.0));
+    word.text_ = text;
+    return word;
+  }
+  word.text_ = " F";
+  append_trimmed(&word.text_, feed, decimals);
+  return word;
+}
+
+NcWord NcGate::engraver_command(NcCode name, std::initializer_list<int32_t> values) {
+  NcWord word;
+  word.text_ = name.text();
+  const char* separator = "";
+  for (const int32_t value : values) {
+    word.text_ += separator;
+    word.text_ += std::to_string(value);
+    separator = ",";
+  }
+  word.text_ += ';';
+  return word;
+}
+
+NcLine NcGate::comment_line(uint8_t style, std::string_view text) {
+  static constexpr std::string_view OPENINGS[] = {"* ", "(", "' ", "; "};
+  NcLine line;
+  if (style >= std::size(OPENINGS)) return line;
+  line.text_ = OPENINGS[style];
+  for (const char c : text) {
+    if (c == '\0') break;
+    char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (style == PP_COMMENTS_PARENTHESES && (u == '(' || u == ')')) u = u == '(' ? '[' : ']';
+    if (u == '\n' || u == '\r') u = ' ';
+    line.text_ += u;
+  }
+  if (style == PP_COMMENTS_PARENTHESES) line.text_ += ')';
+  line.text_ += '\n';
+  return line;
+}
+
+NcWord NcGate::section_text(const NcSectionText& text) {
+  NcWord word;
+  word.text_ = text.text();
+  return word;
+}
+
+NcLine NcGate::path_code_line(const PathOp& op) {
+  NcLine line;
+  if (op.code != PATH_OP_LINE || op.text == nullptr) return line;
+  line.text_ = op.text;
+  if (line.text_.empty() || line.text_.back() != '\n') line.text_ += '\n';
+  return line;
+}
+
+int64_t NcGate::words_refused() { return g_words_refused; }
+void NcGate::reset_words_refused() { g_words_refused = 0; }
+
+void NcLine::tidy(NcLineTidy* tidy) { tidy_nc_line(&text_, tidy); }

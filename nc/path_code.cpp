@@ -507,7 +507,7 @@ void encode_plunge() {
   }
   if (output_is_nc()) put_speed_change();
   if (output_is_velkor() && m.z != e.velkor_last_down_z) {
-    put_velkor_units_line(VELKOR_PEN_DOWN_LINE, -m.z);
+    put_velkor_units_line(VELKOR_PEN_DOWN, -m.z);
     e.velkor_last_down_z = m.z;
   }
   const double v[1] = {m.z};
@@ -520,7 +520,7 @@ void encode_lift(char code, float from_z) {
   const PenMove& m = g_pen_move;
   if (code == PEN_RETRACT) e.retracted_from_z = from_z;
   if (output_is_velkor() && m.z != e.velkor_last_up_z) {
-    put_velkor_units_line(VELKOR_PEN_UP_LINE, m.z);
+    put_velkor_units_line(VELKOR_PEN_UP, m.z);
     e.velkor_last_up_z = m.z;
   }
   const double v[1] = {m.z};
@@ -548,17 +548,16 @@ void put_velkor_program_start() {
     if (!path_value_writable(PATH_EXTENT_X_FIELD, x, NC_VALUE_LENGTH)) return;
   for (const float y : {box.min.y, box.max.y})
     if (!path_value_writable(PATH_EXTENT_Y_FIELD, y, NC_VALUE_LENGTH)) return;
-  const std::string line = velkor_extents(box.min.x, box.min.y, 0.0, box.max.x, box.max.y, 0.0);
-  path_put_text_op(PATH_OP_LINE, line.c_str());
+  path_put_line(velkor_extents(box.min.x, box.min.y, 0.0, box.max.x, box.max.y, 0.0));
   put_velkor_speeds();
   const float up = in.current_cam_params.rapid_height;
   if (up != e.velkor_last_up_z) {
-    put_velkor_units_line(VELKOR_PEN_UP_LINE, up);
+    put_velkor_units_line(VELKOR_PEN_UP, up);
     e.velkor_last_up_z = up;
   }
   const float down = in.current_tool_block.cut_depth;
   if (down != e.velkor_last_down_z) {
-    put_velkor_units_line(VELKOR_PEN_DOWN_LINE, down);
+    put_velkor_units_line(VELKOR_PEN_DOWN, down);
     e.velkor_last_down_z = down;
   }
 }
@@ -604,8 +603,8 @@ void encode_resume() {
   expand_section(PP_SECTION_TOOL_CHANGE);
   if (output_is_velkor()) {
     const float up = in.current_cam_params.rapid_height;
-    put_velkor_units_line(VELKOR_PEN_UP_LINE, up);
-    put_velkor_units_line(VELKOR_PEN_DOWN_LINE, -g_pen_move.cut_z);
+    put_velkor_units_line(VELKOR_PEN_UP, up);
+    put_velkor_units_line(VELKOR_PEN_DOWN, -g_pen_move.cut_z);
     e.velkor_last_up_z = up;
     e.velkor_last_down_z = g_pen_move.cut_z;
   }
@@ -711,8 +710,14 @@ void path_put_op_with_byte(char opcode, uint8_t byte, const double* operands, in
 }
 
 void path_put_text_op(char opcode, const char* text) {
+  if (opcode == PATH_OP_LINE) {
+    g_path_code.failed = true;
+    return;
+  }
   append_op(opcode, nullptr, text == nullptr ? "" : text, nullptr, 0);
 }
+
+void path_put_line(const NcLine& line) { append_op(PATH_OP_LINE, nullptr, line.c_str(), nullptr, 0); }
 
 void path_put_number(char opcode) {
   // The tool's size reaches the output in its tool-change lines, and its number stands for it.

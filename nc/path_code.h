@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "geometry/float2d.h"
+#include "nc/nc_line.h"
 #include "records/cam_params.h"
 #include "records/pen_move.h"
 
@@ -114,8 +115,11 @@ bool path_value_writable(const char* field, double value, int kind);
 void path_put_op(char opcode, const double* operands, int count);
 // An opcode, one parameter byte and its operands.
 void path_put_op_with_byte(char opcode, uint8_t byte, const double* operands, int count);
-// An opcode followed by a NUL-ended text ('#', '*', 't', 'f', 'r').
+// An opcode followed by a NUL-ended text ('*', 't', 'f', 'r'). A '#' line is put only by
+// path_put_line: here it is refused, and the path code fails.
 void path_put_text_op(char opcode, const char* text);
+// A '#' line: one line of the program, made of words the value gate made.
+void path_put_line(const NcLine& line);
 // The opcode ('t', 'f' or 'r') and the tool number of the current tool block as its text.
 void path_put_number(char opcode);
 // 'o' with the contour's first node and its Z at surface; the pen moves there.

@@ -78,9 +78,10 @@ struct PlotterWriter {
 
   // Every line goes out through the pen's rule: a tool change, speed or height finds the cutter
   // lifted out of the work.
+  void text(const NcLine& t) { text(std::string(t.text())); }
   void text(const std::string& t) {
     if (velkor_lift_before(&pen, t)) {
-      out->push_back(VELKOR_LIFT_LINE);
+      out->push_back(std::string(VELKOR_LIFT_LINE.text()));
       if (!lifted_from) lifted_from = pen_z;
       pen_z = up_z.value_or(pen_z);
     }
@@ -136,7 +137,7 @@ struct PlotterWriter {
     lifted_from.reset();
   }
   void lift() {
-    text(VELKOR_LIFT_LINE);
+    text(NcLine(VELKOR_LIFT_LINE));
     pen_z = up_z.value_or(pen_z);
     lifted_from.reset();
   }
@@ -210,7 +211,7 @@ struct PlotterWriter {
     }
     if (lifted_from) lower_again();
     if (pen.down && pen_z == z && down_z == -z) {
-      text(velkor_pen_move('D', real_x, real_y) + "\n");
+      text(velkor_pen_move(true, real_x, real_y));
     } else {
       text(velkor_3d_move(real_x, real_y, real_z));
       pen.down = true;

@@ -40,28 +40,11 @@ namespace {
 constexpr double WIDE_SWEEP_MIN = pi / 4;
 constexpr double WIDE_SWEEP_MAX = 6.276902;
 
-void write_text_line(Walk* w, const char* text) {
-  std::string line = text;
-  if (line.empty() || line.back() != '\n') line += '\n';
-  emit(w, line);
-}
+void write_text_line(Walk* w, const PathOp& op) { emit(w, NcGate::path_code_line(op)); }
 
 void write_comment(Walk* w, const char* text) {
-  const std::string& format = g_post_formats.comment_format;
-  if (format.empty()) return;
-  std::string upper;
-  for (const char* c = text; *c != '\0'; ++c) {
-    char u = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-    // A comment must not end early or start another one: parentheses inside a parenthesised
-    // comment become brackets, and line ends become spaces.
-    if (w->def->comment_style == PP_COMMENTS_PARENTHESES && (u == '(' || u == ')'))
-      u = u == '(' ? '[' : ']';
-    if (u == '\n' || u == '\r') u = ' ';
-    upper += u;
-  }
-  std::vector<char> buffer(format.size() + upper.size() + 1);
-  std::snprintf(buffer.data(), buffer.size(), format.c_str(), upper.c_str());
-  emit(w, buffer.data());
+  const NcLine line = NcGate::comment_line(g_post_formats.comment_style, text == nullptr ? "" : text);
+  if (!line.empty()) emit(w, line);
 }
 
 void take_speeds(Walk* w, const PathOp& op) {
@@ -75,7 +58,7 @@ void take_speeds(Walk* w, const PathOp& op) {
     g_post_formats.feed_decimals = g_job_settings.units == JOB_UNITS_INCH ? 5 : 4;
     return;
   }
-  if (w->feed_mode == FEED_PER_REV_WRITTEN) emit(w, "G94\n");
+  if (w->feed_mode == FEED_PER_REV_WRITTEN) emit(w, NcCode("G94\n"));
   w->feed_mode = FEED_PER_MINUTE;
   g_post_formats.feed_decimals = g_post_formats.definition_feed_decimals;
 }
@@ -95,13 +78,13 @@ void write_positioning(Walk* w, double x, double y) {
     return;
   }
   if (!w->absolute && !w->absolute_next && tx == w->x && ty == w->y) return;
-  std::string line = g_post_formats.rapid_word;
+  NcLine line = g_post_formats.rapid_word;
   if (w->absolute || w->absolute_next || w->curved) {
     // The curved walk always says where it goes, in the words of its mode.
     const bool absolute = w->absolute || w->absolute_next;
     w->absolute_next = false;
-    put_word(w, &line, 'X', absolute ? tx : tx - w->x);
-    put_word(w, &line, 'Y', absolute ? ty : ty - w->y);
+    put_word(w, &line, NcAddress::X, absolute ? tx : tx - w->x);
+    put_word(w, &line, NcAddress::Y, absolute ? ty : ty - w->y);
     w->x = tx;
     w->y = ty;
   } else {
@@ -139,12 +122,12 @@ void write_start_height(Walk* w, float z, double x, double y) {
   }
   const bool keep_absolute_next = w->absolute_next;
   const bool incremental_z = w->mode == PP_COORDS_INCREMENTAL_XYZ;
-  if (incremental_z) emit(w, "G90\n");
+  if (incremental_z) emit(w, NcCode("G90\n"));
   w->absolute_next = true;
-  std::string line = g_post_formats.rapid_word;
+  NcLine line = g_post_formats.rapid_word;
   put_z_move_word(w, &line, z_units_at(*w, z, x, y));
   emit_ended(w, &line);
-  if (incremental_z) emit(w, "G91\n");
+  if (incremental_z) emit(w, NcCode("G91\n"));
   w->absolute_next = keep_absolute_next;
   w->start_height_written = true;
 }
@@ -171,7 +154,7 @@ void write_rapid_z(Walk* w, float z) {
     return;
   }
   w->absolute_next = true;
-  std::string line = g_post_formats.rapid_word;
+  NcLine line = g_post_formats.rapid_word;
   put_z_move_word(w, &line, z_units_at(*w, z, w->px, w->py));
   emit_ended(w, &line);
 }
@@ -202,10 +185,10 @@ void write_plunge(Walk* w, float z) {
     return;
   }
   if (w->feed_mode == FEED_PER_REV_PENDING) {
-    emit(w, "G95\n");
+    emit(w, NcCode("G95\n"));
     w->feed_mode = FEED_PER_REV_WRITTEN;
   }
-  std::string line = g_post_formats.feed_word;
+  NcLine line = g_post_formats.feed_word;
   put_z_move_word(w, &line, z_units_at(*w, z, w->px, w->py));
   w->absolute_next = false;
   if (w->marker == MARK_POSITIONED || w->plunge_differs || w->speeds_changed) {
@@ -235,7 +218,7 @@ void write_retract(Walk* w, const PathReader& reader, float z) {
   const double limit = g_job_settings.short_move_limit;
   const bool hop = ahead && next >= '0' && next <= '7' && limit > 0.0 &&
                    std::hypot(nx - w->px, ny - w->py) < limit;
-  std::string line = hop ? g_post_formats.feed_word : g_post_formats.rapid_word;
+  NcLine line = hop ? g_post_formats.feed_word : g_post_formats.rapid_word;
   put_z_move_word(w, &line, z_units_at(*w, z, w->px, w->py));
   w->absolute_next = false;
   if (hop) {
@@ -258,10 +241,10 @@ void write_rapid(Walk* w, const PathOp& op) {
     if (w->lathe_side || w->curved)
       emit_velkor_3d_move(w, op.values[0], op.values[1], from_units(*w, w->z));
     else
-      emit_velkor_move(w, 'U', op.values[0], op.values[1]);
+      emit_velkor_move(w, false, op.values[0], op.values[1]);
     return;
   }
-  std::string line;
+  NcLine line;
   if (w->marker == MARK_AFTER_HOP) {
     line = g_post_formats.feed_word;
     w->marker = MARK_POSITIONED;
@@ -282,8 +265,9 @@ void write_feed_move(Walk* w, char opcode, double x, double y, double z) {
   set_current_point(w, x, y);
   const bool z_changes = !w->z_known || tz != w->z;
   if (tx == w->x && ty == w->y && !z_changes) return;
-  std::string& line = w->move_line;
-  line = g_post_formats.feed_word;
+  NcLine& line = w->move_line;
+  line.clear();
+  line.add(g_post_formats.feed_word);
   const double travel = put_xy_words(w, &line, tx, ty, false);
   if (z_changes) {
     const bool absolute = w->mode == PP_COORDS_ABSOLUTE || !w->z_known;
@@ -375,17 +359,17 @@ void write_arc(Walk* w, char digit, const PathOp& op) {
     write_feed_move(w, PATH_OP_FEED, arc.next_point.x, arc.next_point.y, from_units(*w, w->z));
     return;
   }
-  std::string& line = w->move_line;
-  start_motion_line(&line, digit);
+  NcLine& line = w->move_line;
+  start_arc_line(&line, digit == PATH_OP_ARC_CW);
   const CentreUnits centre = written_arc_centre(*w, i, j, ex, ey);
   const int64_t sx = w->x, sy = w->y;
   put_xy_words(w, &line, ex, ey, true);
   if (w->def->arc_centre_mode == PP_ARC_CENTRES_ABSOLUTE) {
-    put_word(w, &line, 'I', sx + centre.i);
-    put_word(w, &line, 'J', sy + centre.j);
+    put_word(w, &line, NcAddress::I, sx + centre.i);
+    put_word(w, &line, NcAddress::J, sy + centre.j);
   } else {
-    put_word(w, &line, 'I', centre.i);
-    put_word(w, &line, 'J', centre.j);
+    put_word(w, &line, NcAddress::I, centre.i);
+    put_word(w, &line, NcAddress::J, centre.j);
   }
   set_current_point(w, op.values[0], op.values[1]);
   put_due_feed(w, &line);
@@ -399,17 +383,16 @@ void write_circle(Walk* w, const PathOp& op) {
     write_feed_move(w, PATH_OP_FEED, op.values[0], op.values[1], from_units(*w, w->z));
     return;
   }
-  const char digit = op.param == '2' ? '2' : '3';
-  std::string& line = w->move_line;
-  start_motion_line(&line, digit);
+  NcLine& line = w->move_line;
+  start_arc_line(&line, op.param == '2');
   const int64_t sx = w->x, sy = w->y;
   put_xy_words(w, &line, to_units(*w, op.values[0]), to_units(*w, op.values[1]), true);
   if (w->def->arc_centre_mode == PP_ARC_CENTRES_ABSOLUTE) {
-    put_word(w, &line, 'I', sx + to_units(*w, i));
-    put_word(w, &line, 'J', sy + to_units(*w, j));
+    put_word(w, &line, NcAddress::I, sx + to_units(*w, i));
+    put_word(w, &line, NcAddress::J, sy + to_units(*w, j));
   } else {
-    put_word(w, &line, 'I', to_units(*w, i));
-    put_word(w, &line, 'J', to_units(*w, j));
+    put_word(w, &line, NcAddress::I, to_units(*w, i));
+    put_word(w, &line, NcAddress::J, to_units(*w, j));
   }
   set_current_point(w, op.values[0], op.values[1]);
   put_due_feed(w, &line);
@@ -424,8 +407,15 @@ void write_drill_cycle(Walk* w, const PathOp& op) {
     return;
   }
   const double* v = op.values;  // X, Y, cut Z, retract Z, peck, feed, surface Z
-  std::string line = "G8";
-  line += static_cast<char>(op.param);
+  NcLine line;
+  switch (op.param) {
+    case '1': line = NcCode("G81"); break;
+    case '3': line = NcCode("G83"); break;
+    case '4': line = NcCode("G84"); break;
+    default:
+      fail_walk(w, "The path code holds a drilling cycle no program has; the NC program is incomplete.");
+      return;
+  }
   const int64_t tx = to_units(*w, v[0]), ty = to_units(*w, v[1]);
   const int64_t tz = z_units_at(*w, v[2], v[0], v[1]);
   const int64_t base_z = w->z_known ? w->z : to_units(*w, v[3]);
@@ -433,9 +423,9 @@ void write_drill_cycle(Walk* w, const PathOp& op) {
   put_word(w, &line, g_post_formats.z_letter, w->absolute ? tz : tz - base_z);
   // The peck as the Q word writes it: a step the format writes as 0 never goes deeper.
   if (op.param == '3' && walk_value_writable(w, "peck distance", v[4], NC_VALUE_PECK))
-    put_word(w, &line, 'Q', to_units(*w, v[4]));
+    put_word(w, &line, NcAddress::Q, to_units(*w, v[4]));
   const int64_t retract = z_units_at(*w, v[3], v[0], v[1]);
-  put_word(w, &line, 'R', w->absolute ? retract : 0);
+  put_word(w, &line, NcAddress::R, w->absolute ? retract : 0);
   put_feed_word(w, &line, "feed", v[5]);
   emit_ended(w, &line);
   w->canned = true;
@@ -450,7 +440,7 @@ void write_drill_cycle(Walk* w, const PathOp& op) {
 bool walk_op(Walk* w, const PathReader& reader, const PathOp& op) {
   const double* v = op.values;
   switch (op.code) {
-    case PATH_OP_LINE: write_text_line(w, op.text); return true;
+    case PATH_OP_LINE: write_text_line(w, op); return true;
     case PATH_OP_COMMENT: write_comment(w, op.text); return true;
     case PATH_OP_SPEEDS: take_speeds(w, op); return true;
     case PATH_OP_START: write_start(w, reader, op); return true;
@@ -481,8 +471,8 @@ bool walk_op(Walk* w, const PathReader& reader, const PathOp& op) {
     case PATH_OP_TOOL:
     case PATH_OP_TOOL_FINISHING:
     case PATH_OP_TOOL_ROUGHING: return true;
-    case PATH_OP_SECOND_HEAD: g_post_formats.z_letter = 'W'; return true;
-    case PATH_OP_FIRST_HEAD: g_post_formats.z_letter = 'Z'; return true;
+    case PATH_OP_SECOND_HEAD: g_post_formats.z_letter = NcAddress::W; return true;
+    case PATH_OP_FIRST_HEAD: g_post_formats.z_letter = NcAddress::Z; return true;
     default: return false;
   }
 }
@@ -507,7 +497,7 @@ void start_walk(Walk* w) {
                    job_surface_is(SURFACE_LATHE_BALL_FRONT);
   w->lathe_side = job_surface_is(SURFACE_LATHE_SIDE) && w->velkor;
   w->swap_xz = job_surface_is(SURFACE_LATHE_BALL_SIDE) && !w->velkor;
-  w->rotary_letter = static_cast<char>('A' + (job.rotary_axis_letter < 26 ? job.rotary_axis_letter : 0));
+  w->rotary_letter = NcAddress::rotary(job.rotary_axis_letter);
   w->x_wrapped = job.surface_side == 0;
   if (!w->absolute) {
     // Increments start from the upper-left corner of the drawing's extents.
@@ -572,7 +562,7 @@ int walk_path() {
   while ((result = path_read_op(&reader, &op)) == PATH_READ_OP) {
     w.op_at = op.at;
     if (op.code != PATH_OP_DRILL && w.canned) {
-      emit(&w, "G80\n");
+      emit(&w, NcCode("G80\n"));
       w.canned = false;
     }
     if (!walk_op(&w, reader, op)) {
@@ -586,7 +576,7 @@ int walk_path() {
     g_post_run.failure = describe_stop(result, reader, 0);
     return POST_FAILED;
   }
-  if (w.canned) emit(&w, "G80\n");
+  if (w.canned) emit(&w, NcCode("G80\n"));
   // The program never ends with the cutter in the work.
   if (w.pen.down) emit(&w, VELKOR_LIFT_LINE);
   return w.failed || g_post_run.value_overflow ? POST_FAILED : POST_DONE;
@@ -603,13 +593,12 @@ void build_coord_formats(const PostProcessorDef& def) {
   // The value gate judges the run's values as this format writes them.
   set_nc_written_form(inch, f.definition_feed_decimals, def.output_kind == PP_OUTPUT_VELKOR);
   f.feed_decimals = f.definition_feed_decimals;
-  f.z_letter = 'Z';
+  f.z_letter = NcAddress::Z;
   const bool one_digit = def.one_digit_g != 0;
-  f.motion_prefix = one_digit ? "G" : "G0";
-  f.rapid_word = one_digit ? "G0" : "G00";
-  f.feed_word = one_digit ? "G1" : "G01";
-  static const char* const COMMENT_FORMATS[] = {"* %s\n", "(%s)\n", "' %s\n", "; %s\n", ""};
-  f.comment_format = def.comment_style < 5 ? COMMENT_FORMATS[def.comment_style] : "";
+  f.one_digit_g = one_digit;
+  f.rapid_word = one_digit ? NcCode("G0") : NcCode("G00");
+  f.feed_word = one_digit ? NcCode("G1") : NcCode("G01");
+  f.comment_style = def.comment_style;
   // The same lengths on the table in either unit: a thousandth and 0.0004 of an inch.
   const double per_inch = inch ? 1.0 : MILLIMETRES_PER_INCH;
   f.min_arc_chord = 0.001 * per_inch;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "nc/nc_line.h"
 #include "nc/nc_tidy.h"
 #include "nc/post_processor.h"
 
@@ -27,11 +28,11 @@ struct PostWordFormats {
   int coord_decimals = 4;        // X, Y, I, J, Z, R, Q: 4 in an inch job, 3 in a millimetre job
   int definition_feed_decimals = 1;  // 0..2 from the definition
   int feed_decimals = 1;         // in force: the definition's, or 5 (inch) / 4 (mm) per revolution
-  char z_letter = 'Z';           // 'W' after the second-head switch
-  std::string motion_prefix;     // "G0" or "G": the motion digit follows it
-  std::string rapid_word;        // "G00" or "G0"
-  std::string feed_word;         // "G01" or "G1"
-  std::string comment_format;    // "* %s\n", "(%s)\n", "' %s\n", "; %s\n"; empty: none
+  NcLetter z_letter = NcAddress::Z;  // W after the second-head switch
+  bool one_digit_g = false;      // motion words of one digit: "G0", "G2"; else "G00", "G02"
+  NcCode rapid_word = "G00";     // "G00" or "G0"
+  NcCode feed_word = "G01";      // "G01" or "G1"
+  uint8_t comment_style = PP_COMMENTS_NONE;  // the definition's, PP_COMMENTS_NONE for none
   double min_arc_chord = 0.001;  // shorter arcs are written as lines unless their sweep is wide
   double small_arc_radius = 0.0004;  // arcs below this radius are written as lines
 };
@@ -49,7 +50,7 @@ struct PostRunState {
   NcLineTidy tidy;                // how each line is tidied as it is made: the make-NC driver
                                   // sets its definition's for its run; lines stay as written
                                   // otherwise
-  std::string line;               // the line being appended to the program
+  NcLine line;                    // the line being appended to the program
 };
 extern PostRunState g_post_run;
 
@@ -72,7 +73,7 @@ int post_process();
 // Appends one line to the NC program, with the line number in front when lines are numbered
 // and the text does not begin with one of "%{}:.O&", tidied as g_post_run.tidy says. A new
 // list line's kind is NC_LINE_KIND. False when the program refused the line (memory).
-bool append_nc_line(const char* text);
+bool append_nc_line(const NcLine& line);
 
 // ---- The program made -------------------------------------------------------------------------
 // A new program's lines go into the list of slot 6, where the window shows and edits them; for
@@ -83,19 +84,9 @@ bool nc_program_is_text();
 std::string first_nc_program_line();
 // Puts a line at the start of the new program, or with `after_first` after its first line.
 // False when memory ran out, the program unchanged.
-bool insert_nc_program_line(const std::string& text, bool after_first);
+bool insert_nc_program_line(const NcLine& line, bool after_first);
 // Frees the new program, wherever it is held.
 void free_nc_program();
-// Appends the value printed with the format (one number, last in the format), its trailing
-// zeros and a bare point cut, a minus zero written as 0.
-void format_word(std::string* line, const char* format, double value);
-// Appends a coordinate word: the letter and a count of output units (the last decimal of
-// `decimals`) as a number, trimmed as format_word trims; the same text format_word prints for
-// units / 10^decimals, counted out in whole numbers.
-void format_units_word(std::string* line, char letter, int64_t units, int decimals);
-// Appends an F word: with 0 feed decimals "F" and the feed in whole tenths (truncated), else
-// " F" and the feed with the decimals in force.
-void append_feed_word(std::string* line, double feed);
 
 // ---- Test hooks ---------------------------------------------------------------------------------
 void reset_post_gm();

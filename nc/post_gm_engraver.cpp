@@ -29,8 +29,8 @@ namespace post_gm_internal {
 
 // Every line that is not a pen move finds the pen up, lifted where it stands when a cut left
 // it down.
-void emit_engraver_line(Walk* w, const std::string& line) {
-  if (velkor_lift_before(&w->pen, line)) append_line_or_fail(w, VELKOR_LIFT_LINE);
+void emit_engraver_line(Walk* w, const NcLine& line) {
+  if (velkor_lift_before(&w->pen, line.text())) append_line_or_fail(w, VELKOR_LIFT_LINE);
   append_line_or_fail(w, line);
 }
 
@@ -55,11 +55,11 @@ std::string engraver_tools_refusal() {
          ": make one program for each tool (leave the other tools' items out of the run).";
 }
 
-void emit_velkor_move(Walk* w, char letter, double x, double y) {
+void emit_velkor_move(Walk* w, bool pen_down, double x, double y) {
   if (!walk_value_writable(w, "X coordinate", x, NC_VALUE_LENGTH) ||
       !walk_value_writable(w, "Y coordinate", y, NC_VALUE_LENGTH))
     return;
-  emit(w, velkor_pen_move(letter, x, y) + "\n");
+  emit(w, velkor_pen_move(pen_down, x, y));
 }
 
 void emit_velkor_3d_move(Walk* w, double x, double y, double z) {
@@ -72,7 +72,7 @@ void emit_velkor_3d_move(Walk* w, double x, double y, double z) {
 
 void emit_velkor_position(Walk* w, double x, double y) {
   if (w->lathe_side) emit_velkor_3d_move(w, 0.0, x, y);
-  else emit_velkor_move(w, 'U', x, y);
+  else emit_velkor_move(w, false, x, y);
 }
 
 // A Z move of the engraver: on a curved surface a 3-D move where the tool stands; elsewhere the
@@ -96,13 +96,16 @@ void velkor_drill(Walk* w, const PathOp& op) {
   w->x = to_units(*w, v[0]);
   w->y = to_units(*w, v[1]);
   set_current_point(w, v[0], v[1]);
-  char line[64];
+  const auto drill_to = [w](double d) {
+    NcLine line;
+    line.add(NcGate::engraver_command(VELKOR_PEN_DOWN, {velkor_units(-d)}));
+    emit(w, line.end());
+    emit(w, NcCode("PD;\n"));
+    emit(w, NcCode("PU;\n"));
+  };
   // A peck step that is not positive drills plainly.
   if (op.param != '3' || !(peck > 0.0)) {
-    std::snprintf(line, sizeof line, "ZD%d;\n", velkor_units(-depth));
-    emit(w, line);
-    emit(w, "PD;\n");
-    emit(w, "PU;\n");
+    drill_to(depth);
   } else {
     const double previous = w->z_known ? from_units(*w, w->z) : retract;
     double d = v[6] + (previous - retract);
@@ -110,10 +113,7 @@ void velkor_drill(Walk* w, const PathOp& op) {
       d -= peck;
       const bool last = d < depth || std::fabs(d - depth) <= 0.2 * peck;
       if (last) d = depth;
-      std::snprintf(line, sizeof line, "ZD%d;\n", velkor_units(-d));
-      emit(w, line);
-      emit(w, "PD;\n");
-      emit(w, "PU;\n");
+      drill_to(d);
       if (last) break;
     }
   }
@@ -135,7 +135,7 @@ void write_velkor_feed(Walk* w, char opcode, double x, double y, double z) {
   }
   if (w->lathe_side) emit_velkor_3d_move(w, 0.0, x, y);
   else if (three_d) emit_velkor_3d_move(w, x, y, z);
-  else emit_velkor_move(w, 'D', x, y);
+  else emit_velkor_move(w, true, x, y);
 }
 
 }  // namespace post_gm_internal

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "nc/nc_line.h"
 #include "nc/nc_value_gate.h"
 #include "nc/path_code.h"
 #include "nc/post_processor.h"
@@ -50,26 +51,26 @@ struct Walk {
   bool z_corrected = false;    // surfaces 12, 13 and 17: Z words follow the surface
   bool lathe_side = false;     // surface 16: engraver moves go as "PZ" 0, X, -Y
   bool swap_xz = false;        // surface 19: X words carry Z and Z words X
-  char rotary_letter = 'A';
+  NcLetter rotary_letter = NcAddress::A;
   bool x_wrapped = true;       // the wrapped axis is X (surface_side 0), else Y
   VelkorPen pen;               // engraver: where the last pen move left the cutter
   int32_t op_at = 0;           // path-code offset of the opcode being written
-  std::string move_line;       // a feed move's, arc's or circle's line as it is made: its
+  NcLine move_line;            // a feed move's, arc's or circle's line as it is made: its
                                // room serves the next
 };
 
 
 // ---- Words and lines ------------------------------------------------------------------------------
-void put_word(Walk* w, std::string* line, char letter, int64_t units);
+void put_word(Walk* w, NcLine* line, NcLetter letter, int64_t units);
 int64_t to_units(const Walk& w, double v);
 double from_units(const Walk& w, int64_t u);
-void append_line_or_fail(Walk* w, const std::string& line);
-void emit(Walk* w, const std::string& line);
-void emit_ended(Walk* w, std::string* line);
-// Starts the line afresh with the motion word of the digit ("G2", "G03").
-void start_motion_line(std::string* line, char digit);
-void put_z_move_word(Walk* w, std::string* line, int64_t target);
-void put_due_feed(Walk* w, std::string* line);
+void append_line_or_fail(Walk* w, const NcLine& line);
+void emit(Walk* w, const NcLine& line);
+void emit_ended(Walk* w, NcLine* line);
+// Starts the line afresh with the arc's motion word ("G2", "G03"): clockwise or not.
+void start_arc_line(NcLine* line, bool clockwise);
+void put_z_move_word(Walk* w, NcLine* line, int64_t target);
+void put_due_feed(Walk* w, NcLine* line);
 void set_current_point(Walk* w, double x, double y);
 int64_t z_units_at(const Walk& w, double z, double x, double y);
 void fail_walk(Walk* w, const std::string& why);
@@ -79,20 +80,20 @@ void fail_walk(Walk* w, const std::string& why);
 // stands, and the opcode, whose item the driver names.
 bool walk_value_writable(Walk* w, const char* word, double value, int kind);
 // An F word of the feed, judged by the gate first (per minute or per revolution, as in force).
-void put_feed_word(Walk* w, std::string* line, const char* word, double feed);
-double put_xy_words(Walk* w, std::string* line, int64_t tx, int64_t ty, bool both);
+void put_feed_word(Walk* w, NcLine* line, const char* word, double feed);
+double put_xy_words(Walk* w, NcLine* line, int64_t tx, int64_t ty, bool both);
 
 // ---- The rotary axis ------------------------------------------------------------------------------
-std::string rotary_word(Walk* w, int64_t tx, int64_t ty, int64_t d_units);
-double put_rotary_xy_words(Walk* w, std::string* line, int64_t tx, int64_t ty, bool both);
+NcLine rotary_word(Walk* w, int64_t tx, int64_t ty, int64_t d_units);
+double put_rotary_xy_words(Walk* w, NcLine* line, int64_t tx, int64_t ty, bool both);
 void write_rotary_positioning(Walk* w, int64_t tx, int64_t ty);
 
 // ---- Engraver commands ----------------------------------------------------------------------------
-void emit_engraver_line(Walk* w, const std::string& line);
+void emit_engraver_line(Walk* w, const NcLine& line);
 std::string engraver_tools_refusal();
 // The engraver's moves, each coordinate asked of the gate as the command writes it: a pen move
-// ('U' up, 'D' down) to (x, y), and a move in space to (x, y, z).
-void emit_velkor_move(Walk* w, char letter, double x, double y);
+// (up or down) to (x, y), and a move in space to (x, y, z).
+void emit_velkor_move(Walk* w, bool pen_down, double x, double y);
 void emit_velkor_3d_move(Walk* w, double x, double y, double z);
 // The move to (x, y) with the pen up (on the side of a lathe cylinder, a move in space).
 void emit_velkor_position(Walk* w, double x, double y);

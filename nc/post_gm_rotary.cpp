@@ -28,7 +28,7 @@
 namespace post_gm_internal {
 
 // The angle word of the point (tx, ty), reached by the increment d of the wrapped coordinate.
-std::string rotary_word(Walk* w, int64_t tx, int64_t ty, int64_t d_units) {
+NcLine rotary_word(Walk* w, int64_t tx, int64_t ty, int64_t d_units) {
   const JobSettings& job = g_job_settings;
   const double x = from_units(*w, tx), y = from_units(*w, ty), d = from_units(*w, d_units);
   bool ok = true;
@@ -48,29 +48,28 @@ std::string rotary_word(Walk* w, int64_t tx, int64_t ty, int64_t d_units) {
   if (w->x_wrapped && std::fabs(angle) < 0.001) angle = 0.0;
   if (job.surface_choice != 0) angle = -angle;
   if (!walk_value_writable(w, "rotary axis angle", angle, NC_VALUE_ANGLE)) angle = 0.0;
-  char format[16];
-  std::snprintf(format, sizeof format, "%c%%.3f", w->rotary_letter);
-  std::string word;
-  format_word(&word, format, angle);
+  NcLine word;
+  word.add(NcGate::trimmed_word(w->rotary_letter, angle, 3));
   if (job.controller == 3) {
+    const NcCode m15 = "M15", m16 = "M16";
     if (w->x_wrapped)
-      word += job.surface_choice != 0 ? (d > 0.0 ? "M15" : "M16") : (d >= 0.0 ? "M16" : "M15");
+      word.add(job.surface_choice != 0 ? (d > 0.0 ? m15 : m16) : (d >= 0.0 ? m16 : m15));
     else if (job_surface_is(SURFACE_CYLINDER_4TH_AXIS))
-      word += job.surface_choice != 0 ? (d >= 0.0 ? "M16" : "M15") : (d > 0.0 ? "M15" : "M16");
+      word.add(job.surface_choice != 0 ? (d >= 0.0 ? m16 : m15) : (d > 0.0 ? m15 : m16));
   }
   return word;
 }
 
 // X and Y words where the wrapped axis turns: the angle word stands for it. Returns the rotary
 // travel in degrees (0 when the angle word was not written).
-double put_rotary_xy_words(Walk* w, std::string* line, int64_t tx, int64_t ty, bool both) {
+double put_rotary_xy_words(Walk* w, NcLine* line, int64_t tx, int64_t ty, bool both) {
   const int64_t wrapped_to = w->x_wrapped ? tx : ty, wrapped_from = w->x_wrapped ? w->x : w->y;
   const int64_t along_to = w->x_wrapped ? ty : tx, along_from = w->x_wrapped ? w->y : w->x;
   const bool along_changes = along_to != along_from;
   const bool turns = both || wrapped_to != wrapped_from ||
                      (job_surface_is(SURFACE_CONE_4TH_AXIS) && along_changes);
   double travel = 0.0;
-  std::string angle;
+  NcLine angle;
   if (turns) {
     bool ok = true;
     const double fx = from_units(*w, w->x), fy = from_units(*w, w->y);
@@ -79,10 +78,12 @@ double put_rotary_xy_words(Walk* w, std::string* line, int64_t tx, int64_t ty, b
                        rotary_degrees(fx, fy, w->x_wrapped ? fx : fy, &ok));
     angle = rotary_word(w, tx, ty, wrapped_to - wrapped_from);
   }
-  std::string along;
+  NcLine along;
   if (both || along_changes)
-    put_word(w, &along, w->x_wrapped ? 'Y' : 'X', w->absolute ? along_to : along_to - along_from);
-  *line += w->x_wrapped ? angle + along : along + angle;
+    put_word(w, &along, w->x_wrapped ? NcAddress::Y : NcAddress::X,
+             w->absolute ? along_to : along_to - along_from);
+  if (w->x_wrapped) line->add(angle).add(along);
+  else line->add(along).add(angle);
   w->x = tx;
   w->y = ty;
   return turns ? travel : 0.0;
@@ -91,16 +92,17 @@ double put_rotary_xy_words(Walk* w, std::string* line, int64_t tx, int64_t ty, b
 // On a rotary surface the tool goes over the unwrapped axis with the linear wrapped axis at 0,
 // then the work turns to the point.
 void write_rotary_positioning(Walk* w, int64_t tx, int64_t ty) {
-  std::string line = g_post_formats.rapid_word;
+  NcLine line = g_post_formats.rapid_word;
   if (w->x_wrapped) {
-    put_word(w, &line, 'X', 0);
-    put_word(w, &line, 'Y', ty);
+    put_word(w, &line, NcAddress::X, 0);
+    put_word(w, &line, NcAddress::Y, ty);
   } else {
-    put_word(w, &line, 'X', tx);
-    put_word(w, &line, 'Y', 0);
+    put_word(w, &line, NcAddress::X, tx);
+    put_word(w, &line, NcAddress::Y, 0);
   }
   emit_ended(w, &line);
-  line = g_post_formats.rapid_word + rotary_word(w, tx, ty, (w->x_wrapped ? tx - w->x : ty - w->y));
+  line = g_post_formats.rapid_word;
+  line.add(rotary_word(w, tx, ty, (w->x_wrapped ? tx - w->x : ty - w->y)));
   emit_ended(w, &line);
   w->x = tx;
   w->y = ty;

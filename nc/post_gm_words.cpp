@@ -34,49 +34,8 @@ namespace {
 // Lines that carry no line number.
 constexpr char UNNUMBERED_STARTS[] = "%{}:.O&";
 
-bool starts_unnumbered(const char* text) {
-  return text[0] != '\0' && std::strchr(UNNUMBERED_STARTS, text[0]) != nullptr;
-}
-
-// The format's one conversion when it is "%.Nf" between texts free of '%': *prefix_end is where
-// it starts, *decimals its N and *suffix where it ends. False for any other format.
-bool plain_fixed_format(const char* format, size_t* prefix_end, int* decimals,
-                        const char** suffix) {
-  const char* percent = std::strchr(format, '%');
-  if (percent == nullptr || percent[1] != '.' || !std::isdigit(static_cast<unsigned char>(percent[2])))
-    return false;
-  const char* at = percent + 2;
-  int n = 0;
-  while (std::isdigit(static_cast<unsigned char>(*at)) && n < 100) n = n * 10 + (*at++ - '0');
-  if (*at != 'f' || std::strchr(at + 1, '%') != nullptr) return false;
-  *prefix_end = static_cast<size_t>(percent - format);
-  *decimals = n;
-  *suffix = at + 1;
-  return true;
-}
-
-// snprintf of the format and value into text; a plain fixed conversion of a finite value is
-// printed by to_chars, which gives printf's digits (the exact value, ties to even) without its
-// cost, the dearest part of writing a long program.
-void print_word(char* text, size_t size, const char* format, double value) {
-  size_t prefix_end = 0;
-  int decimals = 0;
-  const char* suffix = nullptr;
-  if (std::isfinite(value) && plain_fixed_format(format, &prefix_end, &decimals, &suffix)) {
-    const size_t suffix_size = std::strlen(suffix);
-    if (prefix_end < size) {
-      char* end = text + size - 1;
-      std::memcpy(text, format, prefix_end);
-      const auto [stop, error] =
-          std::to_chars(text + prefix_end, end, value, std::chars_format::fixed, decimals);
-      if (error == std::errc() && static_cast<size_t>(end - stop) >= suffix_size) {
-        std::memcpy(stop, suffix, suffix_size);
-        stop[suffix_size] = '\0';
-        return;
-      }
-    }
-  }
-  std::snprintf(text, size, format, value);
+bool starts_unnumbered(std::string_view text) {
+  return !text.empty() && text[0] != '\0' && std::strchr(UNNUMBERED_STARTS, text[0]) != nullptr;
 }
 
 }  // namespace
@@ -87,21 +46,21 @@ namespace post_gm_internal {
 // or 9999.9999 in, in 8 digits.
 constexpr int64_t MOST_WORD_UNITS = 99999999;
 
-void put_word(Walk* w, std::string* line, char letter, int64_t units) {
-  if (w->swap_xz) letter = letter == 'X' ? 'Z' : letter == 'Z' ? 'X' : letter;
+void put_word(Walk* w, NcLine* line, NcLetter letter, int64_t units) {
+  if (w->swap_xz) letter = letter == NcAddress::X ? NcAddress::Z : letter == NcAddress::Z ? NcAddress::X : letter;
   // Every word is judged as it is written: an increment, an absolute arc centre or a sum the
   // walk made may reach past what the format carries though every value it came from did not.
-  const char word[] = {letter, ' ', 'w', 'o', 'r', 'd', '\0'};
+  const char word[] = {letter.letter(), ' ', 'w', 'o', 'r', 'd', '\0'};
   if ((units > MOST_WORD_UNITS || units < -MOST_WORD_UNITS) &&
       !walk_value_writable(w, word, from_units(*w, units), NC_VALUE_LENGTH))
     units = 0;
-  format_units_word(line, letter, units, g_post_formats.coord_decimals);
+  line->add(NcGate::units_word(letter, units, g_post_formats.coord_decimals));
 }
 
-void put_feed_word(Walk* w, std::string* line, const char* word, double feed) {
+void put_feed_word(Walk* w, NcLine* line, const char* word, double feed) {
   const NcValueKind kind = w->feed_mode == FEED_PER_MINUTE ? NC_VALUE_FEED : NC_VALUE_REVOLUTION_FEED;
   if (!walk_value_writable(w, word, feed, kind)) return;
-  append_feed_word(line, feed);
+  line->add(NcGate::feed_word(feed, g_post_formats.feed_decimals));
 }
 
 // Output units of a value. The value gate keeps every value the walk is given within what a
@@ -124,38 +83,39 @@ int64_t to_units(const Walk& w, double v) {
 
 double from_units(const Walk& w, int64_t u) { return static_cast<double>(u) / w.scale; }
 
-void append_line_or_fail(Walk* w, const std::string& line) {
-  if (!append_nc_line(line.c_str())) {
+void append_line_or_fail(Walk* w, const NcLine& line) {
+  if (!append_nc_line(line)) {
     w->failed = true;
     g_post_run.failure = "The NC program could not take another line (out of memory).";
   }
 }
 
-void emit(Walk* w, const std::string& line) {
+void emit(Walk* w, const NcLine& line) {
   if (w->velkor) emit_engraver_line(w, line);
   else append_line_or_fail(w, line);
 }
 
 // Ends the line built in place and emits it (the line is spent).
-void emit_ended(Walk* w, std::string* line) {
-  *line += '\n';
+void emit_ended(Walk* w, NcLine* line) {
+  line->end();
   emit(w, *line);
 }
 
-void start_motion_line(std::string* line, char digit) {
-  *line = g_post_formats.motion_prefix;
-  *line += digit;
+void start_arc_line(NcLine* line, bool clockwise) {
+  line->clear();
+  if (g_post_formats.one_digit_g) line->add(clockwise ? NcCode("G2") : NcCode("G3"));
+  else line->add(clockwise ? NcCode("G02") : NcCode("G03"));
 }
 
 // The Z word of a plunge, retract or Z move.
-void put_z_move_word(Walk* w, std::string* line, int64_t target) {
+void put_z_move_word(Walk* w, NcLine* line, int64_t target) {
   const bool absolute = w->mode != PP_COORDS_INCREMENTAL_XYZ || w->absolute_next || !w->z_known;
   put_word(w, line, g_post_formats.z_letter, absolute ? target : target - w->z);
   w->z = target;
   w->z_known = true;
 }
 
-void put_due_feed(Walk* w, std::string* line) {
+void put_due_feed(Walk* w, NcLine* line) {
   if (w->marker != MARK_FEED_DUE && !w->speeds_changed) return;
   put_feed_word(w, line, "feed", w->feed);
   w->marker = MARK_NONE;
@@ -190,14 +150,14 @@ bool walk_value_writable(Walk* w, const char* word, double value, int kind) {
 
 // X and Y of a straight move: the words whose value changes (or both when asked). Returns the
 // rotary travel in degrees on a rotary surface, else 0.
-double put_xy_words(Walk* w, std::string* line, int64_t tx, int64_t ty, bool both) {
+double put_xy_words(Walk* w, NcLine* line, int64_t tx, int64_t ty, bool both) {
   if (w->rotary) return put_rotary_xy_words(w, line, tx, ty, both);
   if (w->absolute) {
-    if (both || tx != w->x) put_word(w, line, 'X', tx);
-    if (both || ty != w->y) put_word(w, line, 'Y', ty);
+    if (both || tx != w->x) put_word(w, line, NcAddress::X, tx);
+    if (both || ty != w->y) put_word(w, line, NcAddress::Y, ty);
   } else {
-    if (both || tx != w->x) put_word(w, line, 'X', tx - w->x);
-    if (both || ty != w->y) put_word(w, line, 'Y', ty - w->y);
+    if (both || tx != w->x) put_word(w, line, NcAddress::X, tx - w->x);
+    if (both || ty != w->y) put_word(w, line, NcAddress::Y, ty - w->y);
   }
   w->x = tx;
   w->y = ty;
@@ -206,68 +166,14 @@ double put_xy_words(Walk* w, std::string* line, int64_t tx, int64_t ty, bool bot
 
 }  // namespace post_gm_internal
 
-void format_word(std::string* line, const char* format, double value) {
-  char text[64];
-  print_word(text, sizeof text, format, value);
-  const size_t size = std::strlen(text);
-  size_t number_start = size;
-  while (number_start > 0 &&
-         (std::isdigit(static_cast<unsigned char>(text[number_start - 1])) ||
-          text[number_start - 1] == '.' || text[number_start - 1] == '-'))
-    --number_start;
-  std::string number(text + number_start, size - number_start);
-  line->append(text, number_start);
-  *line += trim_float_zeros(number);
-}
-
-void format_units_word(std::string* line, char letter, int64_t units, int decimals) {
-  // Written from the right: the decimals (those after the last non-zero one left out), the
-  // point, the whole part, the sign, the letter.
-  constexpr int MOST_DECIMALS = 20;  // every digit a 64-bit count has
-  char text[2 * MOST_DECIMALS + 4];
-  char* const end = text + sizeof text;
-  char* at = end;
-  uint64_t rest = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
-  bool fraction = false;
-  for (int k = 0; k < std::min(decimals, MOST_DECIMALS); ++k) {
-    const char digit = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-    if (fraction || digit != '0') {
-      *--at = digit;
-      fraction = true;
-    }
-  }
-  if (fraction || g_number_text.cut_bare_point == 0) *--at = '.';
-  do {
-    *--at = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  if (units < 0) *--at = '-';
-  *--at = letter;
-  line->append(at, end);
-}
-
-void append_feed_word(std::string* line, double feed) {
-  if (g_post_formats.feed_decimals == 0) {
-    char text[32];
-    // Feeds reach here through the value gate; no cast is given what it cannot hold.
-    const double tenths = std::fabs(feed) < 1.0e15 ? feed * 10.0 : 0.0;
-    std::snprintf(text, sizeof text, "F%lld", static_cast<long long>(tenths));
-    *line += text;
-    return;
-  }
-  char format[16];
-  std::snprintf(format, sizeof format, " F%%.%df", g_post_formats.feed_decimals);
-  format_word(line, format, feed);
-}
-
 namespace {
 
 // Where a whole line goes in the new program.
 enum class LinePlace { LAST, FIRST, AFTER_FIRST };
 
 // A whole line into the new program's store; a list line is marked as an NC line.
-bool store_nc_program_line(const std::string& text, LinePlace place) {
+bool store_nc_program_line(const NcLine& line_made, LinePlace place) {
+  const std::string_view text = line_made.text();
   if (nc_program_is_text()) {
     if (place == LinePlace::LAST) return append_program_text_line(&g_nc_program_text, text);
     return insert_program_text_line(&g_nc_program_text, text, place == LinePlace::AFTER_FIRST);
@@ -276,8 +182,8 @@ bool store_nc_program_line(const std::string& text, LinePlace place) {
   const LineList saved = g_lists.current;
   g_lists.current = program;
   TextLine* line = place == LinePlace::LAST
-                       ? append_line(text.c_str())
-                       : insert_line(text.c_str(), LineExtra{},
+                       ? append_line(line_made.c_str())
+                       : insert_line(line_made.c_str(), LineExtra{},
                                      place == LinePlace::AFTER_FIRST ? program.first : nullptr);
   program = g_lists.current;
   g_lists.current = saved;
@@ -288,18 +194,15 @@ bool store_nc_program_line(const std::string& text, LinePlace place) {
 
 }  // namespace
 
-bool append_nc_line(const char* text) {
+bool append_nc_line(const NcLine& text) {
   // Made in the run's one line, whose room serves every line after.
-  std::string& line = g_post_run.line;
+  NcLine& line = g_post_run.line;
   line.clear();
-  const bool numbered = g_post_run.next_line_number >= 0 && !starts_unnumbered(text);
-  if (numbered) {
-    line = "N";
-    line += std::to_string(g_post_run.next_line_number);
-    line += ' ';
-  }
-  line += text;
-  tidy_nc_line(&line, &g_post_run.tidy);
+  const bool numbered = g_post_run.next_line_number >= 0 && !starts_unnumbered(text.text());
+  if (numbered)
+    line.add(NcGate::integer_word(NcAddress::N, g_post_run.next_line_number)).add(NcCode(" "));
+  line.add(text);
+  line.tidy(&g_post_run.tidy);
   if (!store_nc_program_line(line, LinePlace::LAST)) return false;
   if (numbered) ++g_post_run.next_line_number;
   ++g_post_run.lines_written;
@@ -314,8 +217,8 @@ std::string first_nc_program_line() {
   return first == nullptr ? std::string() : first->text;
 }
 
-bool insert_nc_program_line(const std::string& text, bool after_first) {
-  return store_nc_program_line(text, after_first ? LinePlace::AFTER_FIRST : LinePlace::FIRST);
+bool insert_nc_program_line(const NcLine& line, bool after_first) {
+  return store_nc_program_line(line, after_first ? LinePlace::AFTER_FIRST : LinePlace::FIRST);
 }
 
 void free_nc_program() {

@@ -12,7 +12,12 @@ written.
 """
 from tests.support.homes.homes import Allowed, CallHome, Calls, GateHome, ValueHome
 
-WORD_WRITERS = ["format_word", "format_units_word", "append_feed_word"]
+# The gate's word makers (nc/nc_line.h): the only constructors of the words an NC program is made
+# of, so that the compiler holds that no other text reaches the program; who calls them is held
+# here, each asking the gate for the value first.
+WORD_WRITERS = ["NcGate::units_word", "NcGate::trimmed_word", "NcGate::trimmed_value",
+                "NcGate::fixed_value", "NcGate::integer_word", "NcGate::integer_value",
+                "NcGate::feed_word", "NcGate::engraver_command"]
 ALL_WRITERS = WORD_WRITERS + ["velkor_pen_move", "velkor_3d_move", "velkor_extents", "velkor_units"]
 
 POST_PATH = [

@@ -122,8 +122,8 @@ TEST_F(PathCodeTest, ReserveGrowsByTheBurstAndTheSlack) {
 
 TEST_F(PathCodeTest, AppendsGrowTheBuffersAndKeepEveryOpcode) {
   for (int n = 0; n < 3000; ++n) {
-    const std::string line = "G1 X" + std::to_string(n) + "\n";
-    path_put_text_op(PATH_OP_LINE, line.c_str());
+    NcLine line = NcCode("G1 ");
+    path_put_line(line.add(NcGate::integer_word(NcAddress::X, n)).end());
     const double v[3] = {static_cast<double>(n), 0.0, 0.0};
     path_put_op(PATH_OP_FEED, v, 3);
   }
@@ -139,8 +139,8 @@ TEST_F(PathCodeTest, AppendsGrowTheBuffersAndKeepEveryOpcode) {
 
 TEST_F(PathCodeTest, AGrowthThatFailsIsToldOnceAndLeavesNoHalfOpcode) {
   path_fail_next_growth(true);
-  const std::string line(100, 'X');
-  for (int n = 0; n < 100; ++n) path_put_text_op(PATH_OP_LINE, line.c_str());
+  const NcLine line = NcGate::comment_line(PP_COMMENTS_SEMICOLON, std::string(100, 'X'));
+  for (int n = 0; n < 100; ++n) path_put_line(line);
   move(PEN_LINE, 1.0f);
   EXPECT_TRUE(path_failed());
   EXPECT_EQ(g_cam_host_log.message_count(), 1);
@@ -149,7 +149,7 @@ TEST_F(PathCodeTest, AGrowthThatFailsIsToldOnceAndLeavesNoHalfOpcode) {
   const std::vector<DecodedOp> ops = decode_path(&result);
   EXPECT_EQ(result, PATH_READ_END);  // every opcode that is there is whole
   EXPECT_LT(ops.size(), 100u);
-  for (const DecodedOp& op : ops) EXPECT_EQ(op.text, line);
+  for (const DecodedOp& op : ops) EXPECT_EQ(op.text, line.text());
 }
 
 TEST_F(PathCodeTest, AnAllocationThatFailsIsToldAndLeavesNoBuffer) {
@@ -200,7 +200,7 @@ TEST_F(PathCodeTest, AnUnknownOrCutOpcodeStopsTheWalkLoudly) {
        PATH_READ_TRUNCATED},
       {"text without its NUL",
        [] {
-         path_put_text_op(PATH_OP_LINE, "G0\n");
+         path_put_line(NcCode("G0\n"));
          g_path_code.op_count -= 1;
        },
        PATH_READ_TRUNCATED},
@@ -832,9 +832,10 @@ TEST(VelkorCommands, UnitsAreThousandthsRoundedAwayFromZero) {
   EXPECT_EQ(velkor_units(0.0125), 13);
   EXPECT_EQ(velkor_units(-0.0125), -13);
   EXPECT_EQ(velkor_units(0.0), 0);
-  EXPECT_EQ(velkor_pen_move('U', 1.0, -0.5), "PU1000,-500;");
-  EXPECT_EQ(velkor_3d_move(1.0, 2.0, -0.1), "PZ1000,2000,100;\n");
-  EXPECT_EQ(velkor_extents(0, 0, 0, 4, 2, 0), "EX0,0,0,4000,2000,0;\n");
+  EXPECT_EQ(velkor_pen_move(false, 1.0, -0.5).text(), "PU1000,-500;\n");
+  EXPECT_EQ(velkor_pen_move(true, 1.0, -0.5).text(), "PD1000,-500;\n");
+  EXPECT_EQ(velkor_3d_move(1.0, 2.0, -0.1).text(), "PZ1000,2000,100;\n");
+  EXPECT_EQ(velkor_extents(0, 0, 0, 4, 2, 0).text(), "EX0,0,0,4000,2000,0;\n");
 }
 
 TEST_F(PathCodeTest, VelkorPenHeightsAreWrittenOnlyWhenTheyChange) {
@@ -879,9 +880,9 @@ TEST_F(PathCodeTest, VelkorProgramStartWritesExtentsSpeedsAndHeights) {
 TEST_F(PathCodeTest, VelkorSpeedsOfAMillimetreJobAreInCentimetresPerSecond) {
   use_definition(PP_OUTPUT_VELKOR);
   g_job_settings.units = JOB_UNITS_MILLIMETRE;
-  put_velkor_speed_line(VELKOR_CUT_SPEED_LINE, 600.0);
+  put_velkor_speed_line(VELKOR_CUT_SPEED, 600.0);
   g_job_settings.units = JOB_UNITS_INCH;
-  put_velkor_speed_line(VELKOR_CUT_SPEED_LINE, 30.0);
+  put_velkor_speed_line(VELKOR_CUT_SPEED, 30.0);
   const std::vector<DecodedOp> ops = decode_path();
   ASSERT_EQ(op_codes(ops), "##");
   EXPECT_EQ(ops[0].text, "VS1.0000;\n");

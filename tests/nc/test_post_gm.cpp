@@ -19,8 +19,7 @@
 
 namespace {
 
-// Words as printf prints them, then trimmed as format_word trims: the reference its quicker
-// printing must match byte for byte.
+// Words as printf prints them, then their number trimmed.
 std::string word_by_printf(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
@@ -33,15 +32,17 @@ std::string word_by_printf(const char* format, double value) {
   return word.substr(0, start) + trim_float_zeros(number);
 }
 
-TEST(FormatWordTest, EveryWordIsPrintedAsPrintfPrintsIt) {
-  const char* formats[] = {"X%.4f", "Y%.3f", " F%.1f", "%.0f", "A%.2f", "Z%.6f", "%.4f;",
-                           "I%.12f", "X%.4lf", "%g", "Q%5.2f"};
+// Words the gate makes are printed as printf prints them, then trimmed: the reference its
+// quicker printing must match byte for byte. A value past what a word carries is written as 0
+// and counted, so that no run writes it.
+TEST(NcGateWordTest, EveryWordIsPrintedAsPrintfPrintsIt) {
   // Ties that only an exact decimal expansion rounds right, values near a carry, tiny and
   // large values, both zeros; then seeded random coordinates in output units.
   std::vector<double> values = {0.0,      -0.0,     0.5,        1.5,       2.5,      0.125,
                                 -0.125,   0.00005,  -0.00005,   0.15,      1.0005,   2.675,
                                 9.99995,  -9.99995, 1e-7,       -1e-7,     123456.78125,
-                                1e12,     -1e12,    0.3,        1.0 / 3.0, 299.99999999};
+                                1e12,     -1e12,    0.3,        1.0 / 3.0, 299.99999999,
+                                99999.999, -99999.999, 100000.0, NAN, INFINITY};
   uint64_t seed = 0x9E3779B97F4A7C15ull;
   for (int i = 0; i < 20000; ++i) {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -49,42 +50,53 @@ TEST(FormatWordTest, EveryWordIsPrintedAsPrintfPrintsIt) {
     values.push_back(units / (i % 2 == 0 ? 10000.0 : 25.4));
     values.push_back(static_cast<double>(static_cast<float>(units / 1000.0)));
   }
-  for (const char* format : formats) {
+  for (const int decimals : {0, 1, 2, 3, 4, 6, 12}) {
+    const std::string format = "X%." + std::to_string(decimals) + "f";
     for (double value : values) {
-      std::string line = "G01";
-      format_word(&line, format, value);
-      ASSERT_EQ(line, "G01" + word_by_printf(format, value)) << format << " of " << value;
+      NcGate::reset_words_refused();
+      const bool carried = std::fabs(value) < 100000.0;
+      const std::string expected = carried ? word_by_printf(format.c_str(), value) : "X0";
+      ASSERT_EQ(NcGate::trimmed_word(NcAddress::X, value, decimals).text(), expected)
+          << format << " of " << value;
+      ASSERT_EQ(NcGate::words_refused(), carried ? 0 : 1) << value;
     }
   }
+  NcGate::reset_words_refused();
 }
 
-// A coordinate counted in output units is written as format_word writes the same coordinate
-// divided out, for every count a program can carry, whether or not a bare point is cut.
-TEST(FormatWordTest, AWordOfOutputUnitsIsTheWordOfItsValue) {
+// A coordinate counted in output units is written as the gate writes the same coordinate
+// divided out, for every count a word can carry, whether or not a bare point is cut; a count
+// past 8 digits is written as 0.
+TEST(NcGateWordTest, AWordOfOutputUnitsIsTheWordOfItsValue) {
   std::vector<int64_t> counts = {0,       1,       -1,         9,          10,      -10,
                                  999,     1000,    -1000,      1001,       -1500,   100000,
-                                 123456789, -987654321, 1000000000000, -1000000000000, 5, 50};
+                                 99999999, -99999999, 100000000, 123456789, -987654321,
+                                 1000000000000, -1000000000000, 5, 50};
   uint64_t seed = 0xD1B54A32D192ED03ull;
   for (int i = 0; i < 20000; ++i) {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    const int64_t span = i % 3 == 0 ? 2000 : i % 3 == 1 ? 20000000 : 2000000000000;
+    const int64_t span = i % 3 == 0 ? 2000 : i % 3 == 1 ? 200000000 : 2000000000000;
     counts.push_back(static_cast<int64_t>(seed >> 11) % span - span / 2);
   }
   const uint8_t cut_before = g_number_text.cut_bare_point;
   for (const uint8_t cut : {uint8_t{1}, uint8_t{0}}) {
     g_number_text.cut_bare_point = cut;
     for (const int decimals : {3, 4}) {
-      const std::string format = "X%." + std::to_string(decimals) + "f";
       for (const int64_t units : counts) {
-        std::string by_units = "G01", by_value = "G01";
-        format_units_word(&by_units, 'X', units, decimals);
-        format_word(&by_value, format.c_str(), static_cast<double>(units) / std::pow(10.0, decimals));
-        ASSERT_EQ(by_units, by_value) << units << " units at " << decimals << " decimals, cut "
-                                      << int(cut);
+        const bool carried = units <= 99999999 && units >= -99999999;
+        const std::string by_value =
+            carried ? std::string(NcGate::trimmed_word(NcAddress::X,
+                                                       static_cast<double>(units) / std::pow(10.0, decimals),
+                                                       decimals)
+                                      .text())
+                    : cut != 0 ? "X0" : "X0.";
+        ASSERT_EQ(NcGate::units_word(NcAddress::X, units, decimals).text(), by_value)
+            << units << " units at " << decimals << " decimals, cut " << int(cut);
       }
     }
   }
   g_number_text.cut_bare_point = cut_before;
+  NcGate::reset_words_refused();
 }
 
 class PostGmTest : public PostFixture {
@@ -110,9 +122,9 @@ TEST_F(PostGmTest, AbsoluteFeedMoveWritesOnlyTheWordThatChanges) {
 
 TEST_F(PostGmTest, LineNumbersSkipLinesThatStartWithPercentOrO) {
   def_.line_numbers = 1;
-  path_put_text_op('#', "%\n");
-  path_put_text_op('#', "O1234\n");
-  path_put_text_op('#', "G90\n");
+  path_put_line(NcCode("%\n"));
+  path_put_line(NcCode("O1234\n"));
+  path_put_line(NcCode("G90\n"));
   start_at(0, 0);
   ASSERT_EQ(run(), POST_DONE);
   const std::vector<std::string> l = nc_program_lines();
@@ -156,9 +168,7 @@ TEST_F(PostGmTest, FeedWordsFollowTheFeedDecimals) {
   for (const Case& c : cases) {
     def_.feed_decimals = c.decimals;
     build_coord_formats(def_);
-    std::string line;
-    append_feed_word(&line, c.feed);
-    EXPECT_EQ(line, c.expected) << "decimals " << int(c.decimals) << " feed " << c.feed;
+    EXPECT_EQ(NcGate::feed_word(c.feed, g_post_formats.feed_decimals).text(), c.expected) << "decimals " << int(c.decimals) << " feed " << c.feed;
   }
 }
 
