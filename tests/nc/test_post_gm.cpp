@@ -303,6 +303,16 @@ TEST_F(PostGmTest, AnArcsTwoRadiiAgreeWithinADigitAndItsCentreStaysNearThePaths)
   }
 }
 
+// A drilling cycle the path code cannot hold stops the walk: no "G8" and a stray byte is written.
+TEST_F(PostGmTest, ADrillingCycleOfNoKnownKindStopsTheWalk) {
+  start_at(0, 0);
+  op('z', {0.1f});
+  op_byte('u', '7', {1, 1, -0.2f, 0.1f, 0, 5, 0});
+  EXPECT_EQ(run(), POST_FAILED);
+  EXPECT_EQ(count("G8"), 0);
+  EXPECT_FALSE(g_post_run.failure.empty());
+}
+
 TEST_F(PostGmTest, TwoDrillPointsGiveTwoCyclesAndOneCancel) {
   start_at(0, 0);
   op('z', {0.1f});
@@ -456,6 +466,14 @@ TEST_F(CodeSectionTest, ToolNumberFormats) {
     ASSERT_EQ(out.size(), 1u) << c.line;
     EXPECT_EQ(out[0], c.expected) << c.line << " tool " << c.tool;
   }
+}
+
+// The job's title goes into a line as one part of it: a line end in the title would start a line
+// of its own, a move the section never wrote.
+TEST_F(CodeSectionTest, ATitleWithALineEndStaysInItsLine) {
+  g_code_section.title = "PLATE\nX99\rY1";
+  EXPECT_EQ(expand("(N#)"), std::vector<std::string>{"(PLATE X99 Y1)"});
+  g_code_section.title.clear();
 }
 
 TEST_F(CodeSectionTest, SpindleSpeedIsWrittenOnlyWhenItChanged) {

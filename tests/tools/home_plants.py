@@ -349,7 +349,7 @@ PLANTS = [
           "  std::snprintf(b, n, \"%s%.4f\", \"X\", v); /*HERE*/\n"
           "}\n"),
     Plant("a word writer called from another folder", WORD_WRITERS,
-          "void planted(std::string* line, double v) { format_word(line, \"X%.3f\", v); /*HERE*/ }\n",
+          "void planted(NcLine* line, double v) { line->add(NcGate::trimmed_word(NcAddress::X, v, 3)); /*HERE*/ }\n",
           call=True),
     # -- the type-ahead rule
     Plant("the event queue emptied by a command", TYPE_AHEAD,
