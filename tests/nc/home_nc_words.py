@@ -58,6 +58,8 @@ POST_PATH = [
 
 # The raw writers (their callers are held to the rule), and the places that write no program.
 RAW_WRITERS = [
+    Allowed("nc/code_section_expand.cpp", "expand_line",
+            "the tool number placeholders: a tool number is the listed tool's, not a value the gate judges"),
     Allowed("nc/nc_value_gate.cpp", "feed_word",
             "the gate's own maker of the F word: its callers ask the gate for the feed"),
     Allowed("nc/post_gm_words.cpp", "append_nc_line",
@@ -108,6 +110,7 @@ RAW_WRITERS = [
 
 # The callers of the word writers: the post path, each asking the gate before it writes.
 WRITER_CALLERS = [
+    Allowed("nc/nc_value_gate.cpp", "integer_word", "the gate's own word maker, built on its number maker"),
     Allowed("nc/post_gm_words.cpp", "append_nc_line", "the post path: the line number in front of a line"),
     Allowed("nc/code_section_expand.cpp", "put_feed",
             "the code sections' F placeholder: the feed is asked of the gate just before it is written"),
