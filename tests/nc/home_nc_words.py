@@ -58,6 +58,8 @@ POST_PATH = [
 
 # The raw writers (their callers are held to the rule), and the places that write no program.
 RAW_WRITERS = [
+    Allowed("nc/nc_value_gate.cpp", "integer_word",
+            "the gate's own word maker, built on its number maker: its callers ask the gate"),
     Allowed("nc/code_section_expand.cpp", "expand_line",
             "the tool number placeholders: a tool number is the listed tool's, not a value the gate judges"),
     Allowed("nc/nc_value_gate.cpp", "feed_word",
