@@ -88,9 +88,9 @@ class NcLine {
   // Ends the line.
   NcLine& end() { text_ += '\n'; return *this; }
   void clear() { text_.clear(); }
-  bool empty() const { return text_.empty(); }
+  bool is_blank() const { return text_.empty(); }
   std::string_view text() const { return text_; }
-  const char* c_str() const { return text_.c_str(); }
+  const char* chars() const { return text_.c_str(); }
   // Tidied as the run's definition asks (nc/nc_tidy.h).
   void tidy(NcLineTidy* tidy);
 

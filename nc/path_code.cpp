@@ -717,7 +717,7 @@ void path_put_text_op(char opcode, const char* text) {
   append_op(opcode, nullptr, text == nullptr ? "" : text, nullptr, 0);
 }
 
-void path_put_line(const NcLine& line) { append_op(PATH_OP_LINE, nullptr, line.c_str(), nullptr, 0); }
+void path_put_line(const NcLine& line) { append_op(PATH_OP_LINE, nullptr, line.chars(), nullptr, 0); }
 
 void path_put_number(char opcode) {
   // The tool's size reaches the output in its tool-change lines, and its number stands for it.

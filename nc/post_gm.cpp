@@ -44,7 +44,7 @@ void write_text_line(Walk* w, const PathOp& op) { emit(w, NcGate::path_code_line
 
 void write_comment(Walk* w, const char* text) {
   const NcLine line = NcGate::comment_line(g_post_formats.comment_style, text == nullptr ? "" : text);
-  if (!line.empty()) emit(w, line);
+  if (!line.is_blank()) emit(w, line);
 }
 
 void take_speeds(Walk* w, const PathOp& op) {

@@ -182,8 +182,8 @@ bool store_nc_program_line(const NcLine& line_made, LinePlace place) {
   const LineList saved = g_lists.current;
   g_lists.current = program;
   TextLine* line = place == LinePlace::LAST
-                       ? append_line(line_made.c_str())
-                       : insert_line(line_made.c_str(), LineExtra{},
+                       ? append_line(line_made.chars())
+                       : insert_line(line_made.chars(), LineExtra{},
                                      place == LinePlace::AFTER_FIRST ? program.first : nullptr);
   program = g_lists.current;
   g_lists.current = saved;
