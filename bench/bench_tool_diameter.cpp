@@ -20,6 +20,7 @@
 #include "records/preferences.h"
 #include "screen/boxes.h"
 #include "store/line_list.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ DrawingItem* letter_outline() {
   item->kind = ITEM_POLYLINE;
   CamParams p;
   p.operation = CAM_OP_CONTOUR_OUTSIDE;
-  p.finishing.tool_number = 1;
+  p.finishing.tool_number = test_tool_number(1);
   p.finishing.cut_width = 1.0f;
   put_block_cam(item_block(item), p);
   return item;

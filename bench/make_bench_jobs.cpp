@@ -16,6 +16,7 @@
 #include "job/job_file.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ CamToolBlock end_mill(float diameter, int16_t tool, float depth, float step_down
   t.feed = 1000.0f;
   t.rpm = 18000;
   t.plunge_percent = 30;
-  t.tool_number = tool;
+  t.tool_number = test_tool_number(tool);
   t.stepover_percent = 40;
   t.ramp_angle = 90;
   t.cut_depth = depth;

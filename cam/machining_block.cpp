@@ -60,7 +60,7 @@ void init_cam_defaults(int slot, bool metric_set) {
     finishing.stepover_percent = 25;
   }
   finishing.ramp_angle = 90;
-  if (finishing.tool_number == 0) finishing.tool_number = 1;
+  give_unnumbered_block_tool_one(&finishing);
   params.roughing.cut_depth = finishing.cut_depth;
   params.roughing.stepover_percent = 45;
   params.roughing.ramp_angle = 90;

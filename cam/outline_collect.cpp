@@ -78,7 +78,7 @@ void fill_finishing(CamParams* p, ContourSettings* s) {
     }
     s->finish_rings = cam_pass_count(*p, fin, rough);
     if (s->finish_rings == 0) {
-      fin.tool_number = 0;
+      fin.tool_number = {};
       return;
     }
   } else if (op == CAM_OP_SPIRAL_POCKET) {

@@ -254,8 +254,12 @@ int32_t make_item(const SectionHead& head, ItemBuilder* b) {
   if (get_block_cam(item_block(item), &params)) {
     params.machining_group = static_cast<int16_t>(group);
     params.machining_order = static_cast<int16_t>(order);
+    // The item's block is a copy of the block it was made from, whose tools it keeps: the
+    // section's tool (an engine mark, set apart from the roughing tool where both are one)
+    // is kept in the item's attribute only.
     CamToolBlock& tool = head.letter == TOOL_PATH_ROUGHING ? params.roughing : params.finishing;
-    tool.tool_number = static_cast<int16_t>(head.tool);
+    if (head.tool == params.finishing.tool_number) tool.tool_number = params.finishing.tool_number;
+    if (head.tool == params.roughing.tool_number) tool.tool_number = params.roughing.tool_number;
     put_block_cam(item_block(item), params);
   }
   item_bounding_boxes(item);

@@ -99,9 +99,10 @@ void trial_settings(CamParams* p, float diameter, int kind) {
   p->finishing.cut_depth = 1.0f;
   p->finishing.step_down = 0.0f;
   p->finishing.cut_width = diameter;
-  p->finishing.tool_number = 1;
+  p->finishing.tool_number = {};
+  give_unnumbered_block_tool_one(&p->finishing);
   p->roughing.cut_width = 0.0f;
-  p->roughing.tool_number = 0;
+  p->roughing.tool_number = {};
 }
 
 // Walks the copy into the collector in preview mode; each item or character is machined as

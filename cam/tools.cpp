@@ -55,6 +55,18 @@ bool line_tool_record(const TextLine* line, ToolRecord* tool) {
   return true;
 }
 
+// The one maker of a block's tool number from a number (records/cam_params.h): what it makes is
+// the number of a record of the tool list, or tool 1, which a record without a number stands as.
+class ListedToolHome {
+ public:
+  static ListedToolNumber of(const ToolRecord& tool) { return ListedToolNumber(tool.tool_number); }
+  static ListedToolNumber tool_one() { return ListedToolNumber(1); }
+};
+
+void give_unnumbered_block_tool_one(CamToolBlock* block) {
+  if (block->tool_number == 0) block->tool_number = ListedToolHome::tool_one();
+}
+
 void tool_to_cam_block(const ToolRecord& tool, CamToolBlock* block) {
   block->size = tool.size;
   block->tip_diameter = tool.tip_diameter;
@@ -62,7 +74,7 @@ void tool_to_cam_block(const ToolRecord& tool, CamToolBlock* block) {
   block->step_down = tool.step_down;
   block->rpm = tool.rpm;
   block->plunge_percent = tool.plunge_percent;
-  block->tool_number = tool.tool_number;
+  block->tool_number = ListedToolHome::of(tool);
   block->shape = tool.shape;
   block->feed_unit = tool.feed_unit;
 }
@@ -79,10 +91,10 @@ void tool_to_cam_block_in_units(const ToolRecord& tool, uint8_t job_units, CamTo
 
 void take_picked_tool(const ToolRecord& tool, uint8_t job_units, bool width_gives_depth,
                       CamToolBlock* block) {
-  const int16_t old_number = block->tool_number;
+  const ListedToolNumber old_number = block->tool_number;
   tool_to_cam_block_in_units(tool, job_units, block);
   if (block->tool_number == 0 && old_number > 0) block->tool_number = old_number;
-  if (block->tool_number < 1) block->tool_number = 1;
+  if (block->tool_number < 1) block->tool_number = ListedToolHome::tool_one();
   if (block->shape == TOOL_SHAPE_FLAT) {
     block->cut_width = block->size;
     return;
@@ -108,6 +120,13 @@ int take_listed_tool(int tool_number, uint8_t job_units, bool width_gives_depth,
   if (!find_listed_tool(tool_number, &listed)) return TOOL_NOT_LISTED;
   take_picked_tool(listed, job_units, width_gives_depth, block);
   return TOOL_TAKEN;
+}
+
+bool listed_tool_number(int tool_number, ListedToolNumber* number) {
+  ToolRecord listed;
+  if (tool_number == 0 || !find_listed_tool(tool_number, &listed)) return false;
+  *number = ListedToolHome::of(listed);
+  return true;
 }
 
 std::vector<CamToolBlock> listed_tools_in_units(uint8_t job_units) {

@@ -55,6 +55,9 @@ void tool_to_cam_block(const ToolRecord& tool, CamToolBlock* block);
 // feed, per minute or per revolution, a length too).
 void tool_to_cam_block_in_units(const ToolRecord& tool, uint8_t job_units, CamToolBlock* block);
 
+// A block without a tool number takes tool 1, as a record of the list without one stands.
+void give_unnumbered_block_tool_one(CamToolBlock* block);
+
 // Cutting depths above this mean "not given": width and depth are not derived from each other.
 constexpr float CAM_DEPTH_NOT_DERIVED = 100.0f;
 inline bool depth_is_given(float depth) { return depth <= CAM_DEPTH_NOT_DERIVED; }
@@ -78,6 +81,10 @@ constexpr int TOOL_NOT_LISTED = -1;
 constexpr char TOOL_NOT_LISTED_FORMAT[] = "Tool %d is not in the tool list.";
 int take_listed_tool(int tool_number, uint8_t job_units, bool width_gives_depth,
                      CamToolBlock* block);
+// The tool number of the listed tool that has `tool_number`, for a record that names a tool
+// without carrying its data (the wanted record of a change of many items). False, and `number`
+// left as it was, for 0 and for a number no listed tool has.
+bool listed_tool_number(int tool_number, ListedToolNumber* number);
 // The text of TOOL_NOT_LISTED_FORMAT for the number.
 std::string tool_not_listed_text(int tool_number);
 

@@ -302,15 +302,17 @@ EventCode edit_tool_change_row(int row) {
   switch (r) {
     case ToolRow::OK: return ok_cancel_field();
     case ToolRow::TOOL_NUMBER: {
-      const int16_t before = t.tool_number;
-      result = edit_value_field({&t.tool_number, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL, TOOL_WIDTH);
+      int16_t typed = t.tool_number.value();
+      result = edit_value_field({&typed, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL, TOOL_WIDTH);
       // A number no listed tool has would give every item a tool without data: it is refused
       // where it is typed, and the row keeps what it had.
-      if (result < 0 && t.tool_number != 0 && t.tool_number != before &&
-          !find_listed_tool(t.tool_number, nullptr)) {
-        show_box(tool_not_listed_text(t.tool_number));
-        t.tool_number = before;
-        result = 0;
+      if (result < 0 && typed != t.tool_number) {
+        if (typed == 0) {
+          t.tool_number = {};
+        } else if (!listed_tool_number(typed, &t.tool_number)) {
+          show_box(tool_not_listed_text(typed));
+          result = 0;
+        }
       }
       break;
     }

@@ -120,7 +120,7 @@ std::string cam_summary_text(const CamParams& block) {
     return formatted(
         "CAM op: \fCut Centerline\nMachining group: \v%d\n\n   Tool number: \v%d\n Cutting width: "
         "\v%.4f\n\n  Z at surface: \v%.4f\n  Cutting depth: \v%.4f\n   Rapid height: \v%.4f\n",
-        block.machining_group, fin.tool_number, fin.cut_width, block.surface_z, fin.cut_depth,
+        block.machining_group, fin.tool_number.value(), fin.cut_width, block.surface_z, fin.cut_depth,
         block.rapid_height);
   const char* name = operation_name(block.operation);
   if (fin.tool_number > 0 && rough.tool_number > 0)
@@ -128,18 +128,18 @@ std::string cam_summary_text(const CamParams& block) {
         "CAM op: \f%s\nMachining group: \v%d\n\n Finishing Tool: \v%d\n  Cutting width: \v%.4f\n\n"
         "  Roughing Tool: \v%d\n  Cutting width: \v%.4f\n\n   Z at surface: \v%.4f\n  Cutting "
         "depth: \v%.4f\n   Rapid height: \v%.4f\n",
-        name, block.machining_group, fin.tool_number, fin.cut_width, rough.tool_number,
+        name, block.machining_group, fin.tool_number.value(), fin.cut_width, rough.tool_number.value(),
         rough.cut_width, block.surface_z, fin.cut_depth, block.rapid_height);
   if (rough.tool_number > 0)
     return formatted(
         "CAM op: \f%s\nMachining group: \v%d\n\n\n\n\n  Roughing Tool: \v%d\n  Cutting width: "
         "\v%.4f\n\n   Z at surface: \v%.4f\n  Cutting depth: \v%.4f\n   Rapid height: \v%.4f\n",
-        name, block.machining_group, rough.tool_number, rough.cut_width, block.surface_z,
+        name, block.machining_group, rough.tool_number.value(), rough.cut_width, block.surface_z,
         fin.cut_depth, block.rapid_height);
   return formatted(
       "CAM op: \f%s\nMachining group: \v%d\n\n Finishing Tool: \v%d\n  Cutting width: \v%.4f\n\n"
       "\n\n   Z at surface: \v%.4f\n  Cutting depth: \v%.4f\n   Rapid height: \v%.4f\n",
-      name, block.machining_group, fin.tool_number, fin.cut_width, block.surface_z, fin.cut_depth,
+      name, block.machining_group, fin.tool_number.value(), fin.cut_width, block.surface_z, fin.cut_depth,
       block.rapid_height);
 }
 
@@ -154,7 +154,7 @@ std::string item_info_string(const DrawingItem* item) {
         "CAM op: \f%s\nMachining group: \v%d\n       Sequence: \v%d\n\n   Tool number: \v%d\n  "
         "       Depth: \v%.4f\n Peck distance: \v%.4f\n",
         operation_name(p.operation + CAM_NAME_DRILL_BASE), p.machining_group, p.machining_order,
-        p.finishing.tool_number, p.finishing.cut_depth, p.peck_distance);
+        p.finishing.tool_number.value(), p.finishing.cut_depth, p.peck_distance);
   if (p.operation == CAM_OP_ISLAND) {
     if (p.machining_group == 0)
       return "\fThis is an Island\n\nIt doesn't belong to\nany machining group.\n";

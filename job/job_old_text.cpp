@@ -91,7 +91,7 @@ void fill_layout(const uint8_t* params, uint8_t* layout) {
 void fill_cam(const uint8_t* params, GeometryBlock* block) {
   CamParams cam;
   get_block_cam(block, &cam);
-  cam.finishing.tool_number = get_i16_le(params + 68);
+  cam.finishing.tool_number = read_stored_tool_number(params + 68);
   cam.finishing.rpm = get_u16_le(params + 72);
   cam.finishing.feed = get_f32_le(params + 74);
   cam.finishing.cut_width = abs_f32(params + 78);

@@ -159,13 +159,13 @@ void add_tool_line(const CamToolBlock& tool, bool drill, std::vector<std::string
   if (tool.tool_number == 0) return;
   char text[200];
   if (drill) {
-    std::snprintf(text, sizeof text, "  Tool #\f%-5d\x13 %.8s diameter \vdrill", tool.tool_number,
+    std::snprintf(text, sizeof text, "  Tool #\f%-5d\x13 %.8s diameter \vdrill", tool.tool_number.value(),
                   format_float_text(tool.cut_width).c_str());
   } else {
     static constexpr const char* SHAPES[] = {"diameter end mill", "degree taper", "radius ball"};
     const bool tapered = tool.shape == TOOL_SHAPE_TAPERED;
     const double size = tapered ? tool.size * DEGREES_PER_RADIAN : tool.size;
-    std::snprintf(text, sizeof text, "  Tool #\f%-5d\x13 %.8s %s", tool.tool_number,
+    std::snprintf(text, sizeof text, "  Tool #\f%-5d\x13 %.8s %s", tool.tool_number.value(),
                   format_float_text(size).c_str(), SHAPES[tool.shape <= 2 ? tool.shape : 0]);
   }
   lines->push_back(text);

@@ -426,19 +426,19 @@ void show_row(Field f) {
   switch (f) {
     case Field::TOOL: {
       if (g_form_state.form != MSG_FORM_FINISHING_TOOL) {
-        show_formatted_text(WIDTH_CHOICE, "%-5d", t.tool_number);
+        show_formatted_text(WIDTH_CHOICE, "%-5d", t.tool_number.value());
         return;
       }
       // The finishing passes a pocket needs between its wall and the roughed area.
       const CamToolBlock* rough = g_form_state.other;
       if (g_cam_settings.tools_given == 3 && rough != nullptr)
-        show_formatted_text(WIDTH_CHOICE, "%-5d  %d max", t.tool_number,
+        show_formatted_text(WIDTH_CHOICE, "%-5d  %d max", t.tool_number.value(),
                             cam_pass_count(p, t, *rough));
       else
-        show_formatted_text(WIDTH_CHOICE, "%-5d  n/a", t.tool_number);
+        show_formatted_text(WIDTH_CHOICE, "%-5d  n/a", t.tool_number.value());
       return;
     }
-    case Field::TOOL_NUMBER: show_formatted_text(WIDTH_NUMBER, "%-5d", t.tool_number); return;
+    case Field::TOOL_NUMBER: show_formatted_text(WIDTH_NUMBER, "%-5d", t.tool_number.value()); return;
     case Field::STEPOVER:
       show_formatted_text(WIDTH_NUMBER, "%d %%", std::clamp<int>(t.stepover_percent, 1, STEPOVER_MOST));
       return;
@@ -561,11 +561,13 @@ namespace {
 // has (0 among them) is refused and the row keeps its tool. Del (tool number 0) is kept: it
 // clears the row, and so does a 0 typed on a roughing row, where no tool means no roughing.
 // The number typed again brings the listed tool back over figures edited by hand.
-EventCode take_typed_tool(EventCode result, int16_t old_number, bool width_gives_depth,
+EventCode take_typed_tool(EventCode result, int16_t typed, bool width_gives_depth,
                           bool zero_clears, CamToolBlock* t) {
-  if (result >= 0 || result == -KEY_DEL || (zero_clears && t->tool_number == 0)) return result;
-  const int16_t typed = t->tool_number;
-  t->tool_number = old_number;
+  if (result >= 0) return result;
+  if (typed == 0 && (result == -KEY_DEL || zero_clears)) {
+    t->tool_number = {};
+    return result;
+  }
   const float depth_before = t->cut_depth;
   if (take_listed_tool(typed, form_units(), width_gives_depth, t) != TOOL_TAKEN) {
     show_text_box(tool_not_listed_text(typed).c_str(), TEXTBOX_PRESS_A_KEY);
@@ -597,11 +599,12 @@ bool run_over_form(Work work) {
 
 EventCode pick_cam_tool(int width) {
   CamToolBlock& t = tool();
-  const int16_t old_number = t.tool_number;
-  const EventCode result = edit_value_field({&t.tool_number, 0}, FIELD_SHORT,
+  const int16_t old_number = t.tool_number.value();
+  int16_t typed = old_number;
+  const EventCode result = edit_value_field({&typed, 0}, FIELD_SHORT,
                                             NUMBER_OPTIONS | EXIT_ENTER, width);
   if (result != KEY_ENTER)
-    return take_typed_tool(result, old_number, g_form_state.form == MSG_FORM_CENTERLINE_TOOL,
+    return take_typed_tool(result, typed, g_form_state.form == MSG_FORM_CENTERLINE_TOOL,
                            g_form_state.form == MSG_FORM_ROUGHING_TOOL, &t);
   ToolRecord picked;
   const bool taken =
@@ -619,11 +622,11 @@ EventCode pick_cam_tool(int width) {
 EventCode edit_cam_tool(CamParams* block, int which, const DrawingItem* item) {
   if (block == nullptr) return 0;
   CamToolBlock& t = which == 0 ? block->finishing : block->roughing;
-  const int16_t old_number = t.tool_number;
+  int16_t typed = t.tool_number.value();
   const EventCode result =
-      edit_value_field({&t.tool_number, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL | EXIT_ENTER, WIDTH_TOOL);
+      edit_value_field({&typed, 0}, FIELD_SHORT, FIELD_OPTIONS_USUAL | EXIT_ENTER, WIDTH_TOOL);
   if (result != KEY_ENTER)
-    return take_typed_tool(result, old_number, block->operation == CAM_OP_CENTERLINE, which == 1, &t);
+    return take_typed_tool(result, typed, block->operation == CAM_OP_CENTERLINE, which == 1, &t);
   const bool accepted = run_cam_tool_form(block, which, item);
   // The tool form covered the form it was opened from, and whatever page stands behind it: the
   // outer form repaints, and a page that owns it draws itself again.

@@ -172,7 +172,7 @@ std::string give_listed_tools(int32_t kind_word, StairsParams* p) {
                                                       {&p->outline_cam.finishing, OUTLINE_TOOL},
                                                       {&p->third_cam.finishing, THIRD_TOOL}};
   for (const auto& [tool, number] : named) {
-    tool->tool_number = 0;
+    tool->tool_number = {};
     if (take_listed_tool(number, units, false, tool) == TOOL_TAKEN) continue;
     if (std::find(refused.begin(), refused.end(), number) == refused.end())
       refused.push_back(number);

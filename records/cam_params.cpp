@@ -2,6 +2,10 @@
 
 #include "store/record_bytes.h"
 
+ListedToolNumber read_stored_tool_number(const uint8_t in[2]) {
+  return ListedToolNumber(get_i16_le(in));
+}
+
 void read_cam_tool_block(const uint8_t in[CAM_TOOL_BLOCK_SIZE], CamToolBlock* block) {
   block->size = get_f32_le(in + 0);
   block->tip_diameter = get_f32_le(in + 4);
@@ -9,7 +13,7 @@ void read_cam_tool_block(const uint8_t in[CAM_TOOL_BLOCK_SIZE], CamToolBlock* bl
   block->step_down = get_f32_le(in + 12);
   block->rpm = get_i32_le(in + 16);
   block->plunge_percent = get_i16_le(in + 20);
-  block->tool_number = get_i16_le(in + 22);
+  block->tool_number = read_stored_tool_number(in + 22);
   block->shape = in[24];
   block->feed_unit = in[25];
   block->stepover_percent = in[26];
@@ -29,7 +33,7 @@ void write_cam_tool_block(const CamToolBlock& block, uint8_t out[CAM_TOOL_BLOCK_
   put_f32_le(out + 12, block.step_down);
   put_i32_le(out + 16, block.rpm);
   put_i16_le(out + 20, block.plunge_percent);
-  put_i16_le(out + 22, block.tool_number);
+  put_i16_le(out + 22, block.tool_number.value());
   out[24] = block.shape;
   out[25] = block.feed_unit;
   out[26] = block.stepover_percent;

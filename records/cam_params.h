@@ -32,6 +32,38 @@ constexpr size_t CAM_FINISHING_OFFSET = 84;
 constexpr size_t CAM_ROUGHING_OFFSET = 136;
 constexpr size_t TOOL_RECORD_SHARED_SIZE = 26;  // bytes a tool block copies from a tool record
 
+// The tool number of a machining block: 0 no tool. Reading it is free (it reads as an int); a
+// number is made into one only by the listed-tool home (ListedToolHome, cam/tools.cpp), which
+// takes it from the tool list with the listed tool's data, and by the reader of a stored block,
+// which takes the two bytes the file holds as they stand so that a saved block reads and writes
+// back unchanged. A block is cleared with `= {}` and copies its number from another block; a
+// plain number written into it does not compile. Its copy and end are its own, so that neither
+// it nor a block holding it is trivially copyable: bytes copied or set into them (memcpy,
+// memset, std::bit_cast) are refused by the compiler, and a union holding one must spell out
+// its own end.
+class ListedToolNumber {
+ public:
+  constexpr ListedToolNumber() = default;
+  constexpr ListedToolNumber(const ListedToolNumber& other) : number_(other.number_) {}
+  constexpr ListedToolNumber& operator=(const ListedToolNumber& other) {
+    number_ = other.number_;
+    return *this;
+  }
+  constexpr ~ListedToolNumber() {}
+  constexpr operator int() const { return number_; }
+  constexpr int16_t value() const { return number_; }
+
+ private:
+  constexpr explicit ListedToolNumber(int16_t number) : number_(number) {}
+  friend class ListedToolHome;
+  friend struct ListedToolNumberForTests;
+  friend ListedToolNumber read_stored_tool_number(const uint8_t in[2]);
+  int16_t number_ = 0;
+};
+
+// The tool number of a stored block, from its two bytes (little-endian) as the file holds them.
+ListedToolNumber read_stored_tool_number(const uint8_t in[2]);
+
 // One tool of a machining block (52 stored bytes). Its first ten fields are bytes 0-25 of the
 // tool record it was picked from.
 struct CamToolBlock {
@@ -41,7 +73,7 @@ struct CamToolBlock {
   float step_down = 0;          // per depth pass; 0 one pass at full depth
   int32_t rpm = 0;              // spindle speed
   int16_t plunge_percent = 0;   // plunge feed in percent of the XY feed
-  int16_t tool_number = 0;      // 0 = no tool
+  ListedToolNumber tool_number; // 0 = no tool
   uint8_t shape = 0;            // TOOL_SHAPE_*
   uint8_t feed_unit = 0;        // 0 per minute, 1 per revolution
   uint8_t stepover_percent = 0; // of the cutting width, 1..100 (0 counts as 50)

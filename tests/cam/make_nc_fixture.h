@@ -27,6 +27,7 @@
 #include "store/line_list.h"
 #include "tests/cam/cam_item_builder.h"
 #include "tests/support/temp_folder_env.h"
+#include "tests/support/listed_tool_number.h"
 
 
 inline CamParams centerline_cut(float depth, float step_down, int16_t tool, int16_t group) {
@@ -39,7 +40,7 @@ inline CamParams centerline_cut(float depth, float step_down, int16_t tool, int1
   p.finishing.feed = 20.0f;
   p.finishing.rpm = 12000;
   p.finishing.plunge_percent = 50;
-  p.finishing.tool_number = tool;
+  p.finishing.tool_number = test_tool_number(tool);
   p.finishing.cut_width = 0.03f;
   // The factory inch list's first tool, which new items of the window get: a 60 degree V-bit
   // with a 0.005 tip. A block always carries its tool's size.

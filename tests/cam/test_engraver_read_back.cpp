@@ -22,6 +22,7 @@
 #include "tests/support/segment_distance.h"
 #include "text/text_items.h"
 #include "text/text_layout.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST_F(EngraverReadBack, ThePenIsUpForEveryChangeAndChordsKeepOffWhatMustStay) {
     pocket.cut_direction = c.direction;
     pocket.machining_group = 1;
     pocket.rapid_height = static_cast<float>(0.1 * u);
-    pocket.finishing.tool_number = 6;
+    pocket.finishing.tool_number = test_tool_number(6);
     pocket.finishing.size = pocket.finishing.cut_width = static_cast<float>(tool_width);
     pocket.finishing.cut_depth = static_cast<float>(0.06 * u);
     pocket.finishing.step_down = static_cast<float>(0.03 * u);

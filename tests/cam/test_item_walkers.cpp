@@ -21,6 +21,7 @@
 #include "store/line_list.h"
 #include "tests/cam/cam_item_builder.h"
 #include "tests/nc/path_code_reader.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ CamParams centerline_params(float depth = DEPTH, int16_t tool = 1) {
   p.finishing.feed = 30.0f;
   p.finishing.rpm = 5000;
   p.finishing.plunge_percent = 50;
-  p.finishing.tool_number = tool;
+  p.finishing.tool_number = test_tool_number(tool);
   // A flat tool as wide as its cut: a block always carries its tool's size.
   p.finishing.size = p.finishing.cut_width = 0.02f;
   return p;
@@ -670,7 +671,7 @@ TEST_F(WalkerTest, AToolPathItemElsewhereIsReachedByTheLiftAndPlungesToItsFirstC
   start_walk_run();
   CamParams p = centerline_params();
   p.roughing = p.finishing;
-  p.roughing.tool_number = 3;
+  p.roughing.tool_number = test_tool_number(3);
   encode_tool_path_item(make_item(ITEM_POLYLINE, {{0, 0}, {1, 0}}, p), PATH_OP_TOOL_ROUGHING);
   encode_tool_path_item(make_item(ITEM_POLYLINE, {{1, 0}, {2, 0}}, p), PATH_OP_TOOL_FINISHING);
   const std::vector<DecodedOp> tool_ops = decode_path();

@@ -15,6 +15,7 @@
 #include "records/preferences.h"
 #include "store/line_list.h"
 #include "tests/support/job_builder.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -399,7 +400,7 @@ TEST_F(MachiningBlock, RemovingFromTextKeepsLayoutAndFrame) {
   CamParams params;
   params.operation = CAM_OP_CONTOUR_OUTSIDE;
   params.finishing.cut_width = 0.1f;
-  params.finishing.tool_number = 4;
+  params.finishing.tool_number = test_tool_number(4);
   put_block_cam(item_block(text), params);
   const std::vector<uint8_t> before = text->extra;
 
@@ -434,7 +435,7 @@ TEST_F(MachiningBlock, StoringAndCopyingMarkTheJobChanged) {
 
   params.operation = CAM_OP_CONTOUR_INSIDE;
   params.machining_group = 5;
-  params.finishing.tool_number = 2;
+  params.finishing.tool_number = test_tool_number(2);
   put_block_cam(item_block(source), params);
   EXPECT_EQ(copy_item_cam(source, target), 0);
   EXPECT_EQ(item_block(target)->cam_kind, GEOMETRY_KIND_MACHINABLE);
@@ -501,8 +502,8 @@ TEST_F(MachiningBlock, StoredDefaultsServeTheNextNewItem) {
   DrawingItem* model = make_item(GEOMETRY_KIND_MACHINABLE);
   CamParams params;
   params.operation = CAM_OP_SPIRAL_POCKET;
-  params.finishing.tool_number = 6;
-  params.roughing.tool_number = 7;
+  params.finishing.tool_number = test_tool_number(6);
+  params.roughing.tool_number = test_tool_number(7);
   params.rapid_height = 0.2f;
   put_block_cam(item_block(model), params);
   EXPECT_TRUE(store_cam_defaults(model, 1, CAM_KIND_POCKET));

@@ -10,6 +10,7 @@
 #include "store/message_ids.h"
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/nc/nc_program_lines.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -400,7 +401,7 @@ TEST_F(MakeNcTest, HoverTextByKindOfItem) {
   CamParams pocket = centerline_cut(0.05f, 0, 3, 20);
   pocket.operation = CAM_OP_SPIRAL_POCKET;
   pocket.roughing = pocket.finishing;
-  pocket.roughing.tool_number = 4;
+  pocket.roughing.tool_number = test_tool_number(4);
   CamParams contour = centerline_cut(0.05f, 0, 3, 20);
   contour.operation = CAM_OP_CONTOUR_INSIDE;
   CamParams aid = centerline_cut(0.05f, 0, 3, 20);

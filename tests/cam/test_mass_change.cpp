@@ -18,6 +18,7 @@
 #include "store/line_list.h"
 #include "tests/cam/cam_item_builder.h"
 #include "tests/support/job_builder.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ TEST_F(MassChangeTest, FiltersChooseTheItems) {
     reset_mass_change();
     list_tools({mill(9, 0.25f, 40, 12000)});
     c.filter();
-    apply_machining_change(CHANGE_FINISHING_TOOL, wanted([](CamParams& w) { w.finishing.tool_number = 9; }));
+    apply_machining_change(CHANGE_FINISHING_TOOL, wanted([](CamParams& w) { w.finishing.tool_number = test_tool_number(9); }));
     for (DrawingItem* item = g_lists.current.first; item != nullptr; item = item->next) {
       const bool expected =
           std::find(c.changed.begin(), c.changed.end(), item) != c.changed.end();
@@ -336,13 +337,13 @@ TEST_F(MassChangeTest, AToolNumberBringsItsListedToolAndEmptyBlocksStayEmpty) {
   };
   const CamToolBlock old_tool = tool(TOOL_SHAPE_TAPERED, 1.0471976f, 1, 0.03f, 0.01f);
   const Case cases[] = {
-      {"the number only", wanted([](CamParams& w) { w.finishing.tool_number = 7; }), 1, 7, 0.25f,
+      {"the number only", wanted([](CamParams& w) { w.finishing.tool_number = test_tool_number(7); }), 1, 7, 0.25f,
        0.25f, 40, 12000},
       {"the number and a feed", wanted([](CamParams& w) {
-         w.finishing.tool_number = 7;
+         w.finishing.tool_number = test_tool_number(7);
          w.finishing.feed = 55;
        }), 1, 7, 0.25f, 0.25f, 55, 12000},
-      {"a number the list lacks", wanted([](CamParams& w) { w.finishing.tool_number = 99; }),
+      {"a number the list lacks", wanted([](CamParams& w) { w.finishing.tool_number = test_tool_number(99); }),
        TOOL_NOT_LISTED, 1, 1.0471976f, 0.03f, 20, 12000},
   };
   for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 #include "geometry/drawing_item.h"
 #include "nc/nc_value_gate.h"
 #include "tests/cam/nc_tool_fixture.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ const std::vector<Case>& cases() {
        "second pass spindle speed"},
       {"a polyline far out", POLYLINE, [](CamParams*, float) {}, "X coordinate", true},
       {"a polyline's tool number of 0", POLYLINE,
-       [](CamParams* p, float) { p->finishing.tool_number = 0; }, "tool number"},
+       [](CamParams* p, float) { p->finishing.tool_number = test_tool_number(0); }, "tool number"},
       {"a drill's Z at surface of 1e30", DRILL, [](CamParams* p, float) { p->surface_z = 1e30f; },
        "Z at surface"},
       {"a drill's feed of 1e30", DRILL, [](CamParams* p, float) { p->finishing.feed = 1e30f; },

@@ -9,6 +9,7 @@
 #include "tests/cam/make_nc_fixture.h"
 #include "tests/support/job_builder.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class ToolDiameterCheck : public MakeNcFixture {
   CamParams centerline() {
     CamParams p;
     p.operation = CAM_OP_CENTERLINE;
-    p.finishing.tool_number = 3;
+    p.finishing.tool_number = test_tool_number(3);
     p.finishing.cut_width = 0.1f;
     return p;
   }

@@ -29,6 +29,7 @@
 #include "tests/support/idle_typist.h"
 #include "ui/message_box.h"
 #include "ui/popups.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ class MachiningPickTest : public EditorFixture {
     p.operation = operation;
     p.machining_group = static_cast<int16_t>(group);
     p.machining_order = static_cast<int16_t>(order);
-    p.finishing.tool_number = static_cast<int16_t>(tool);
+    p.finishing.tool_number = test_tool_number(static_cast<int16_t>(tool));
     put_block_cam(add_item_cam(it), p);
     it = g_lists.current.last;
     set_item_flags(it, ITEM_FLAG_SELECTED);
@@ -82,7 +83,7 @@ class MachiningPickTest : public EditorFixture {
     it->state = ITEM_FLAG_SELECTED;
     CamParams p;
     p.operation = operation;
-    p.finishing.tool_number = static_cast<int16_t>(tool);
+    p.finishing.tool_number = test_tool_number(static_cast<int16_t>(tool));
     put_block_cam(item_block(it), p);
     return it;
   }

@@ -22,6 +22,7 @@
 #include "tests/support/job_builder.h"
 #include "ui/message_box.h"
 #include "ui/popups.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ class ToolDiameterMode : public CommandPanelFixture {
     CamParams p;
     p.operation = CAM_OP_CONTOUR_OUTSIDE;
     p.machining_group = 10;
-    p.finishing.tool_number = 2;
+    p.finishing.tool_number = test_tool_number(2);
     p.finishing.shape = TOOL_SHAPE_FLAT;
     p.finishing.size = width;
     p.finishing.cut_width = width;

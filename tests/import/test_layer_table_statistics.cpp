@@ -6,6 +6,7 @@
 #include "store/record_bytes.h"
 #include "tests/import/import_fixture.h"
 #include "tests/support/test_bytes.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ class JobStatistics : public ImportFixture {
     set_item_flags(item, ITEM_FLAG_SELECTED);
     CamParams cam;
     cam.operation = op;
-    cam.finishing.tool_number = tool;
+    cam.finishing.tool_number = test_tool_number(tool);
     cam.finishing.shape = shape;
     cam.finishing.size = size;
     cam.finishing.cut_width = size;

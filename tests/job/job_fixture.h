@@ -27,6 +27,7 @@
 #include "store/line_list.h"
 #include "tests/support/test_bytes.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/listed_tool_number.h"
 
 // The stored settings block of an inch job with the factory values, plus the fields a test
 // names.
@@ -134,7 +135,7 @@ inline CamParams cam_params(const CamSpec& c) {
   p.machining_order = c.order;
   p.rapid_height = c.rapid_height;
   p.surface_z = c.surface_z;
-  p.finishing.tool_number = c.tool_number;
+  p.finishing.tool_number = test_tool_number(c.tool_number);
   p.finishing.size = c.tool_size;
   p.finishing.rpm = c.rpm;
   p.finishing.feed = c.feed;

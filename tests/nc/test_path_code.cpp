@@ -15,6 +15,7 @@
 #include "records/job_settings.h"
 #include "store/line_list.h"
 #include "tests/nc/path_code_reader.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(PathCodeTest, ReadingGivesBackParametersTextsAndOperands) {
   const double speeds[3] = {30.0, 12.0, 5000.0};
   path_put_op_with_byte(PATH_OP_SPEEDS, 1, speeds, 3);
   path_put_text_op(PATH_OP_COMMENT, "LETTER A");
-  g_encoder_inputs.current_tool_block.tool_number = 7;
+  g_encoder_inputs.current_tool_block.tool_number = test_tool_number(7);
   g_encoder_inputs.current_tool_block.size = 0.125f;  // a tool of no size is refused
   path_put_number(PATH_OP_TOOL);
   path_put_contour_start(1.0f, 2.0f, -0.5f);

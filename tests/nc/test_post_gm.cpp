@@ -16,6 +16,7 @@
 #include "store/float_text.h"
 #include "tests/nc/post_fixture.h"
 #include "tests/support/pi.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -461,7 +462,7 @@ TEST_F(CodeSectionTest, ToolNumberFormats) {
                         {"T#", 7, "T7"},           {"T##", 7, "T07"},
                         {"H#", 3, "H3"},           {"#1 T#", 4, "#1 T4"}};
   for (const Case& c : cases) {
-    g_encoder_inputs.current_tool_block.tool_number = c.tool;
+    g_encoder_inputs.current_tool_block.tool_number = test_tool_number(c.tool);
     const std::vector<std::string> out = expand(c.line);
     ASSERT_EQ(out.size(), 1u) << c.line;
     EXPECT_EQ(out[0], c.expected) << c.line << " tool " << c.tool;

@@ -34,6 +34,7 @@
 #include "ui/dialog_form.h"
 #include "ui/message_box.h"
 #include "ui/page_entries.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -106,13 +107,13 @@ class CamPanelTest : public EditorFixture {
     p.rapid_height = 0.1f;
     p.finishing.shape = TOOL_SHAPE_TAPERED;
     p.finishing.size = V_BIT_60;
-    p.finishing.tool_number = 2;
+    p.finishing.tool_number = test_tool_number(2);
     p.finishing.cut_depth = 0.01f;
     p.finishing.cut_width = cut_width_from_depth(0.01f, TOOL_SHAPE_TAPERED, V_BIT_60, 0);
     p.roughing.shape = TOOL_SHAPE_FLAT;
     p.roughing.size = 0.125f;
     p.roughing.cut_width = 0.125f;
-    p.roughing.tool_number = 3;
+    p.roughing.tool_number = test_tool_number(3);
     return p;
   }
   static CamParams block_of(const DrawingItem* item) {
@@ -309,7 +310,7 @@ TEST_F(CamPanelTest, ChoosingAnOperation) {
 
   DrawingItem* aid = add_circle({0, 0}, 2.0f);
   CamParams defaults;
-  defaults.finishing.tool_number = 4;
+  defaults.finishing.tool_number = test_tool_number(4);
   defaults.finishing.cut_depth = 0.03f;
   write_cam_params(defaults, cam_default_params(CAM_SLOT_DRAWING_CONTOUR));
   aid = set_cam_operation(aid, CAM_OP_CONTOUR_OUTSIDE);
@@ -384,7 +385,7 @@ TEST_F(CamPanelTest, TypingOverAShownNumberReplacesIt) {
 // group and order.
 TEST_F(CamPanelTest, ResetKeepsGroupAndOrder) {
   CamParams defaults;
-  defaults.finishing.tool_number = 9;
+  defaults.finishing.tool_number = test_tool_number(9);
   defaults.machining_group = 99;
   write_cam_params(defaults, cam_default_params(CAM_SLOT_DRAWING_POCKET));
   CamParams p = v_bit_pocket();
@@ -407,7 +408,7 @@ TEST_F(CamPanelTest, ResetKeepsGroupAndOrder) {
 // step that gives the old tool back.
 TEST_F(CamPanelTest, TheResetButtonClickedInThePanelResetsTheItem) {
   CamParams defaults;
-  defaults.finishing.tool_number = 9;
+  defaults.finishing.tool_number = test_tool_number(9);
   defaults.finishing.cut_depth = 0.03f;
   defaults.machining_group = 99;
   write_cam_params(defaults, cam_default_params(CAM_SLOT_DRAWING_POCKET));

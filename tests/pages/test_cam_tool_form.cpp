@@ -24,6 +24,7 @@
 #include "ui/message_box.h"
 #include "ui/popups.h"
 #include "ui/run_window.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -63,13 +64,13 @@ class CamToolFormTest : public ToolListFixture {
   static CamParams vbit_pocket(float angle_deg, float width, float depth) {
     CamParams p;
     p.operation = CAM_OP_SPIRAL_POCKET;
-    p.finishing.tool_number = 1;
+    p.finishing.tool_number = test_tool_number(1);
     p.finishing.shape = TOOL_SHAPE_TAPERED;
     p.finishing.size = static_cast<float>(angle_deg * RAD);
     p.finishing.cut_width = width;
     p.finishing.cut_depth = depth;
     p.finishing.stepover_percent = 40;
-    p.roughing.tool_number = 2;
+    p.roughing.tool_number = test_tool_number(2);
     p.roughing.shape = TOOL_SHAPE_FLAT;
     p.roughing.size = 0.25f;
     p.roughing.cut_width = 0.25f;
@@ -207,7 +208,7 @@ TEST_F(CamToolFormTest, ADepthTheFormWorksOutAnewIsSaidWithAWord) {
 
 TEST_F(CamToolFormTest, WithoutAToolNumberOnlyTheBarAndTheToolCanBeReached) {
   CamParams block = vbit_pocket(60, 0.1f, 0.05f);
-  block.finishing.tool_number = 0;
+  block.finishing.tool_number = test_tool_number(0);
   std::vector<int> rows;
   const auto look = [&rows] { rows.push_back(g_windows.active->cursor_row); };
   for (int k = 0; k < 4; ++k) {
@@ -303,7 +304,7 @@ TEST_F(CamToolFormTest, TheDrillFormsToolNumberBringsItsListedTool) {
   CamParams drill;
   drill.operation = CAM_OP_CENTERLINE;
   drill.finishing = {};
-  drill.finishing.tool_number = 7;
+  drill.finishing.tool_number = test_tool_number(7);
   drill.finishing.shape = TOOL_SHAPE_FLAT;
   drill.finishing.size = 6.0f;
   drill.finishing.cut_width = 6.0f;
@@ -328,7 +329,7 @@ TEST_F(CamToolFormTest, TheDrillFormsToolNumberBringsItsListedTool) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CamParams block = drill;
-    block.finishing.tool_number = c.number_before;
+    block.finishing.tool_number = test_tool_number(c.number_before);
     block.finishing.feed = c.feed_before;
     ASSERT_TRUE(run_on_row(&block, 0, ROW_DRILL_TOOL, {c.typed, "\r"}, point));
     const CamToolBlock& t = block.finishing;

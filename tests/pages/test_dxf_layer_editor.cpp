@@ -31,6 +31,7 @@
 #include "tests/support/test_folder.h"
 #include "tests/ui/form_fixture.h"
 #include "ui/text_window.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ TEST_F(DxfLayerEditorTest, TheDxfFormCutsOnlyTheMachinedLayerAtItsDepth) {
   ASSERT_EQ(entries.size(), 2u);
   CamParams cut;
   read_cam_params(entries[0].block.data() + 8, &cut);
-  cut.finishing.tool_number = 1;
+  cut.finishing.tool_number = test_tool_number(1);
   cut.finishing.size = cut.finishing.cut_width = 0.03f;
   cut.finishing.feed = 20.0f;
   cut.finishing.rpm = 12000;

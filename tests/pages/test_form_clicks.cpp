@@ -21,6 +21,7 @@
 #include "ui/dialog_form.h"
 #include "ui/message_box.h"
 #include "ui/text_window.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ class FormClicks : public ToolListFixture {
   static CamParams flat_tool_contour() {
     CamParams block;
     block.operation = CAM_OP_CONTOUR_OUTSIDE;
-    block.finishing.tool_number = 1;
+    block.finishing.tool_number = test_tool_number(1);
     block.finishing.shape = TOOL_SHAPE_FLAT;
     block.finishing.size = 0.125f;
     block.finishing.cut_width = 0.125f;

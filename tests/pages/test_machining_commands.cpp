@@ -25,6 +25,7 @@
 #include "ui/message_box.h"
 #include "ui/popups.h"
 #include "ui/text_window.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -32,10 +33,10 @@ CamParams pocket_params(int16_t group) {
   CamParams p;
   p.operation = CAM_OP_SPIRAL_POCKET;
   p.machining_group = group;
-  p.finishing.tool_number = 1;
+  p.finishing.tool_number = test_tool_number(1);
   p.finishing.feed = 20;
   p.finishing.cut_width = 0.125f;
-  p.roughing.tool_number = 2;
+  p.roughing.tool_number = test_tool_number(2);
   p.roughing.feed = 30;
   return p;
 }
@@ -298,7 +299,7 @@ TEST_F(MachiningCommandsTest, TheItemTextSaysWhatTheItemsSettingsAre) {
     SCOPED_TRACE(c.what);
     CamParams p = pocket_params(c.group);
     p.operation = c.op;
-    p.roughing.tool_number = c.rough_tool;
+    p.roughing.tool_number = test_tool_number(c.rough_tool);
     p.roughing.cut_depth = 0.3f;  // the finishing depth is the one shown
     p.finishing.cut_depth = 0.1f;
     p.peck_distance = 0.05f;

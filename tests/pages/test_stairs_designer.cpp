@@ -25,6 +25,7 @@
 #include "tests/support/rs274_cuts.h"
 #include "tests/support/judge.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ class StairsDesignerRun : public ::testing::Test {
     p.finishing.feed = 600 * u;
     p.finishing.rpm = 12000;
     p.finishing.plunge_percent = 50;
-    p.finishing.tool_number = 1;
+    p.finishing.tool_number = test_tool_number(1);
     p.finishing.shape = TOOL_SHAPE_FLAT;
     p.finishing.size = p.finishing.cut_width = 3 * u;
     DrawingItem* plate = add_cam_item(

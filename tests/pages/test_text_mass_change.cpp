@@ -18,6 +18,7 @@
 #include "text/text_items.h"
 #include "text/text_layout.h"
 #include "text/text_numbering.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ class TextMassChangeTest : public FormTest {
     CamParams p;
     read_cam_params(block_cam_params(block), &p);
     p.operation = CAM_OP_CENTERLINE;
-    p.finishing.tool_number = tool;
+    p.finishing.tool_number = test_tool_number(tool);
     p.finishing.rpm = 12000;
     write_cam_params(p, block_cam_params(block));
     TextLayout l;

@@ -47,6 +47,7 @@
 #include "text/text_items.h"
 #include "ui/cam_progress.h"
 #include "ui/one_number_form.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ class TypedNumbers : public ToolListFixture {
   static CamParams contour() {
     CamParams p;
     p.operation = CAM_OP_CONTOUR_OUTSIDE;
-    p.finishing.tool_number = 6;
+    p.finishing.tool_number = test_tool_number(6);
     p.finishing.shape = TOOL_SHAPE_FLAT;
     p.finishing.size = p.finishing.cut_width = 0.125f;
     p.finishing.feed = 10.0f;
@@ -234,7 +235,7 @@ class TypedNumbersOnItemPages : public EditorFixture {
     CamParams p;
     p.operation = operation;
     p.rapid_height = 0.1f;
-    p.finishing.tool_number = 6;
+    p.finishing.tool_number = test_tool_number(6);
     p.finishing.shape = TOOL_SHAPE_FLAT;
     p.finishing.size = p.finishing.cut_width = 0.125f;
     p.finishing.cut_depth = 0.05f;
@@ -258,7 +259,7 @@ class TypedNumbersOnItemPages : public EditorFixture {
     CamParams p;
     read_cam_params(block_cam_params(block), &p);
     p.operation = CAM_OP_CENTERLINE;
-    p.finishing.tool_number = 1;
+    p.finishing.tool_number = test_tool_number(1);
     p.finishing.cut_width = 0.01f;
     write_cam_params(p, block_cam_params(block));
     TextLayout l;

@@ -20,6 +20,7 @@
 #include "tests/cam/cam_item_builder.h"
 #include "tests/pages/job_window_fixture.h"
 #include "tests/support/rs274_cuts.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void write_plate_job(const fs::path& path, const UnitSetting& u) {
   p.finishing.feed = u.feed;
   p.finishing.rpm = 12000;
   p.finishing.plunge_percent = 50;
-  p.finishing.tool_number = 1;
+  p.finishing.tool_number = test_tool_number(1);
   p.finishing.shape = TOOL_SHAPE_FLAT;
   p.finishing.size = p.finishing.cut_width = static_cast<float>(3 * u.per_mm);
   const float w = static_cast<float>(PLATE_WIDTH_MM * u.per_mm);

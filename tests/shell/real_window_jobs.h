@@ -22,6 +22,7 @@
 #include "text/truetype_faces.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/real_window.h"
+#include "tests/support/listed_tool_number.h"
 
 // How long the notice after a save stands, with room to spare: a key or a click meanwhile only
 // ends it.
@@ -62,7 +63,7 @@ inline CamParams tool_one_cut(uint8_t operation, int16_t order, float width, flo
   cam.machining_group = MACHINING_GROUP_DEFAULT;
   cam.machining_order = order;
   cam.rapid_height = 0.1f;
-  cam.finishing.tool_number = 1;
+  cam.finishing.tool_number = test_tool_number(1);
   cam.finishing.size = cam.finishing.cut_width = width;
   cam.finishing.cut_depth = depth;
   cam.finishing.feed = feed;

@@ -22,4 +22,5 @@ std::string check_home_command_words(const SourceTree& tree);
 std::string check_home_main_words(const SourceTree& tree);
 std::string check_home_item_boxes(const SourceTree& tree);
 std::string check_home_item_names(const SourceTree& tree);
+std::string check_home_listed_tool_makers(const SourceTree& tree);
 std::string check_home_layers(const SourceTree& tree);

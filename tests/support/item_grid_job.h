@@ -12,6 +12,7 @@
 #include "job/job_file.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
+#include "tests/support/listed_tool_number.h"
 
 // The machining group of the contoured squares; the centre-line cuts take groups 10 to 14.
 constexpr int16_t ITEM_GRID_CONTOUR_GROUP = 20;
@@ -26,7 +27,7 @@ inline CamParams item_grid_cut(int16_t group) {
   p.finishing.feed = 20.0f;
   p.finishing.rpm = 12000;
   p.finishing.plunge_percent = 50;
-  p.finishing.tool_number = 1;
+  p.finishing.tool_number = test_tool_number(1);
   p.finishing.cut_width = 0.03f;
   p.finishing.size = 0.03f;
   return p;
@@ -61,7 +62,7 @@ inline void add_item_grid_item(int k, bool contours) {
   if (contour) {
     cut.operation = CAM_OP_CONTOUR_OUTSIDE;
     cut.machining_group = ITEM_GRID_CONTOUR_GROUP;
-    cut.finishing.tool_number = 2;
+    cut.finishing.tool_number = test_tool_number(2);
     cut.finishing.cut_width = 0.2f;
     cut.finishing.size = 0.2f;
     cut.finishing.step_down = 0.01f;

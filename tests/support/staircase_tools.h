@@ -4,9 +4,10 @@
 #pragma once
 
 #include "print/stairs_params.h"
+#include "tests/support/listed_tool_number.h"
 
 inline void number_staircase_tools_as_the_table(StairsParams* p) {
-  p->housing_cam.finishing.tool_number = 1;
-  p->outline_cam.finishing.tool_number = 1;
-  p->third_cam.finishing.tool_number = 2;
+  p->housing_cam.finishing.tool_number = test_tool_number(1);
+  p->outline_cam.finishing.tool_number = test_tool_number(1);
+  p->third_cam.finishing.tool_number = test_tool_number(2);
 }

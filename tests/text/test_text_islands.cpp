@@ -30,6 +30,7 @@
 #include "text/text_items.h"
 #include "text/text_layout.h"
 #include "text/truetype_faces.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ class TextIslands : public MakeNcFixture {
     p.operation = operation;
     p.machining_group = group;
     p.rapid_height = 0.1f;
-    p.finishing.tool_number = 1;
+    p.finishing.tool_number = test_tool_number(1);
     p.finishing.size = TOOL;
     p.finishing.cut_width = operation == CAM_OP_ISLAND ? 0.0f : TOOL;
     p.finishing.cut_depth = POCKET_DEPTH;

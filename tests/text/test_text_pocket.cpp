@@ -14,6 +14,7 @@
 #include "text/text_items.h"
 #include "text/text_layout.h"
 #include "text/truetype_faces.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(TextPocket, TrueTypeLettersGiveClosedRingsThatNeverCross) {
   item = g_lists.current.last;
   CamParams params;
   params.operation = CAM_OP_SPIRAL_POCKET;
-  params.finishing.tool_number = 1;
+  params.finishing.tool_number = test_tool_number(1);
   params.finishing.cut_width = 0.02f;
   params.finishing.cut_depth = 0.01f;
   params.finishing.stepover_percent = 40;

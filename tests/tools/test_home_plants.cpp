@@ -45,6 +45,21 @@ const Plant PLANTS[] = {
      "main() { /*HERE*/\n"
      "  return 0;\n"
      "}\n"},
+    {"a listed-tool home of its own", check_home_listed_tool_makers, "commands/align_items.cpp",
+     "class ListedToolHome { /*HERE*/\n"
+     " public:\n"
+     "  static ListedToolNumber planted() { return ListedToolNumber(int16_t{7}); }\n"
+     "};\n"},
+    {"the tests' maker in the program", check_home_listed_tool_makers, "commands/align_items.cpp",
+     "void planted(CamToolBlock* block) {\n"
+     "  block->tool_number = ListedToolNumberForTests::make(7); /*HERE*/\n"
+     "}\n"},
+    {"a typed number passed off as stored bytes", check_home_listed_tool_makers,
+     "commands/align_items.cpp",
+     "void planted(CamToolBlock* block, int16_t typed) {\n"
+     "  const uint8_t bytes[2] = {uint8_t(typed), uint8_t(typed >> 8)};\n"
+     "  block->tool_number = read_stored_tool_number(bytes); /*HERE*/\n"
+     "}\n"},
     {"a higher layer's function declared by hand", check_home_layers, "geometry/polyline_ends.cpp",
      "int16_t save_job_file(int arg, TextLine* window, int copy); /*HERE*/\n"
      "void planted() { save_job_file(0, nullptr, 0); }\n"},

@@ -653,6 +653,9 @@ class Walker:
         candidates = [(i, a) for i, a in enumerate(args) if self.is_tool_number(self.unparen(a))]
         if not candidates:
             return
+        parent = decl.semantic_parent
+        if parent is not None and parent.spelling == "ListedToolNumber":
+            return  # the number's own copy: the number it copies one of its makers made
         params = [p for p in decl.get_children() if p.kind == K.PARM_DECL]
         offset = 1 if decl.kind == K.CXX_METHOD and len(args) == len(params) + 1 else 0
         for index, arg in candidates:
