@@ -4,13 +4,29 @@
 // stored-block reader is called by the readers of stored blocks only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "tests/support/home_checks.h"
 
 std::string check_home_listed_tool_makers(const SourceTree& tree) {
-  const std::vector<SourceMatch> matches =
-      find_names(tree, {"ListedToolHome", "ListedToolNumberForTests", "read_stored_tool_number"});
+  // Every word that names one, wherever it stands: a definition, a call, a friend, a macro's use.
+  const std::set<std::string> makers = {"ListedToolHome", "ListedToolNumberForTests",
+                                        "read_stored_tool_number"};
+  std::vector<SourceMatch> matches;
+  for (const auto& file : tree.files)
+    for (const Statement& s : file->statements) {
+      // The type itself names its makers as its friends.
+      if (file->path == "records/cam_params.h" &&
+          std::any_of(s.tokens.begin(), s.tokens.end(), [](const Token& t) { return t.text == "friend"; }))
+        continue;
+      for (const Token& t : s.tokens)
+        if (t.kind == TokenKind::WORD && makers.count(t.text) != 0)
+          matches.push_back(match_at(*file, s, t.line));
+    }
   return list_bypasses(matches, {
-      {"records/cam_params.h", "ListedToolNumber", "the type names its makers as its friends"},
       {"records/cam_params.h", "read_stored_tool_number", "the stored-block reader's declaration"},
       {"records/cam_params.cpp", "read_stored_tool_number", "the stored-block reader itself"},
       {"records/cam_params.cpp", "read_cam_tool_block", "reads a stored tool block's number as the file holds it"},

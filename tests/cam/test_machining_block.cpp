@@ -45,7 +45,7 @@ CamToolBlock distinct_tool_block(float base) {
   block.step_down = base + 0.125f;
   block.rpm = 12000 + static_cast<int32_t>(base);
   block.plunge_percent = 35;
-  block.tool_number = static_cast<int16_t>(base + 3);
+  block.tool_number = test_tool_number(static_cast<int16_t>(base + 3));
   block.shape = TOOL_SHAPE_BALL;
   block.feed_unit = 1;
   block.stepover_percent = 42;

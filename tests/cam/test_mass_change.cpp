@@ -26,7 +26,7 @@ CamToolBlock tool(uint8_t shape, float size, int16_t number, float width, float 
   CamToolBlock b;
   b.shape = shape;
   b.size = size;
-  b.tool_number = number;
+  b.tool_number = test_tool_number(number);
   b.cut_width = width;
   b.cut_depth = depth;
   b.feed = 20;

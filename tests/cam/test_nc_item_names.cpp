@@ -100,7 +100,7 @@ class NcItemNames : public NcToolFixture {
   // A flat tool from the tool list, in the job's unit (u: the unit's length of a millimetre).
   static CamToolBlock tool(int16_t number, float diameter, float u) {
     CamToolBlock t;
-    t.tool_number = number;
+    t.tool_number = test_tool_number(number);
     t.size = t.cut_width = diameter * u;
     t.cut_depth = 1.0f * u;
     t.stepover_percent = 50;

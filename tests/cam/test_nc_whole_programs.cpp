@@ -20,6 +20,7 @@
 #include "tests/cam/nc_tool_fixture.h"
 #include "tests/support/job_builder.h"
 #include "tests/support/rs274_run.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ size_t count_of(const std::string& text, const std::string& what) {
 // A block of a factory tool: the 1 mm end mill T4 and the 6 mm end mill T7 of the list.
 CamToolBlock listed_tool(int16_t number, float diameter, float depth) {
   CamToolBlock t;
-  t.tool_number = number;
+  t.tool_number = test_tool_number(number);
   t.size = diameter;
   t.cut_width = diameter;
   t.cut_depth = depth;

@@ -15,6 +15,7 @@
 #include "store/line_list.h"
 #include "tests/cam/engine_fixture.h"
 #include "tests/support/temp_folder_env.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ class Collect : public EngineTest {
   }
   static CamToolBlock tool(int16_t number, float width) {
     CamToolBlock t;
-    t.tool_number = number;
+    t.tool_number = test_tool_number(number);
     t.cut_width = width;
     t.cut_depth = 0.5f;
     t.stepover_percent = 40;

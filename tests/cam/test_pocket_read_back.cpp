@@ -19,6 +19,7 @@
 #include "tests/cam/gcode_reading.h"
 #include "tests/cam/nc_tool_fixture.h"
 #include "tests/support/pi.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ double pocket_room(double x, double y) {
 
 CamToolBlock tool_block(int16_t number, double width, double step_down, uint8_t ramp) {
   CamToolBlock t;
-  t.tool_number = number;
+  t.tool_number = test_tool_number(number);
   t.size = static_cast<float>(width);
   t.cut_width = static_cast<float>(width);
   t.cut_depth = static_cast<float>(DEPTH);

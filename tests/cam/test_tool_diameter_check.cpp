@@ -161,7 +161,7 @@ TEST_F(ToolDiameterCheck, SettingAToolWidth) {
     for (CamToolBlock* t : {&p.finishing, &p.roughing}) {
       t->shape = c.shape;
       t->size = c.size;
-      t->tool_number = c.number;
+      t->tool_number = test_tool_number(c.number);
       t->rpm = 7000;
       t->cut_depth = 0.2f;
     }

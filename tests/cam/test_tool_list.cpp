@@ -16,6 +16,7 @@
 #include "store/line_list.h"
 #include "store/record_file.h"
 #include "store/store_host.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -124,6 +125,24 @@ TEST_F(ToolList, ToolsWithNumbersNoProgramCanCarryAreLeftOutWithANote) {
     if (*c.note != 0) {
       EXPECT_NE(note.find(c.note), std::string::npos) << c.note << "\n" << note;
     }
+  }
+}
+
+// A record that names a tool without its data (the wanted record of a change of many items)
+// takes a number only from a listed tool: 0, a number no tool has and a negative one leave the
+// record's number as it was.
+TEST_F(ToolList, AToolNumberIsMadeOnlyFromAListedTool) {
+  make_two_tools();
+  struct Case {
+    int typed;
+    bool listed;
+  };
+  for (const Case c : {Case{3, true}, {8, true}, {0, false}, {4, false}, {-3, false}, {99, false}}) {
+    SCOPED_TRACE("typed " + std::to_string(c.typed));
+    CamToolBlock block;
+    ASSERT_TRUE(listed_tool_number(8, &block.tool_number));
+    EXPECT_EQ(listed_tool_number(c.typed, &block.tool_number), c.listed);
+    EXPECT_EQ(block.tool_number, c.listed ? c.typed : 8);
   }
 }
 
@@ -267,7 +286,7 @@ TEST(TakePickedTool, UnitsNumbersAndTheWidthDepthRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CamToolBlock block;
-    block.tool_number = c.old_number;
+    block.tool_number = test_tool_number(c.old_number);
     block.cut_width = c.old_width;
     block.cut_depth = c.old_depth;
     take_picked_tool(c.picked, c.job_units, c.width_gives_depth, &block);

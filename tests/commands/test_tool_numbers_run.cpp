@@ -20,6 +20,7 @@
 #include "tests/editor/page_script_fixture.h"
 #include "tests/support/job_builder.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace fs = std::filesystem;
 
@@ -54,7 +55,7 @@ class ToolNumbersRun : public PageScriptFixture, protected MakeNcJob {
 
   CamToolBlock listed_block(const ListedTool& t) const {
     CamToolBlock b;
-    b.tool_number = static_cast<int16_t>(t.number);
+    b.tool_number = test_tool_number(static_cast<int16_t>(t.number));
     b.shape = TOOL_SHAPE_FLAT;
     b.size = b.cut_width = static_cast<float>(t.diameter);
     b.cut_depth = static_cast<float>(DEPTH);

@@ -4,11 +4,15 @@
 // holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -43,62 +47,72 @@ TEST(ListedToolNumberStored, AnyStoredNumberReadsAndWritesBackByteForByte) {
 
 // ---- what compiles -----------------------------------------------------------------------------
 
-// The snippet's body is one of the spellings; the rest reads, copies and clears, which must
-// compile, so that a spelling fails by itself and not by its surroundings.
-std::string snippet(const std::string& body) {
-  return "#include <bit>\n#include <cstdint>\n#include <cstring>\n"
-         "#include \"records/cam_params.h\"\n"
-         "int planted(CamToolBlock& block, CamToolBlock* p, const CamToolBlock& other) {\n"
+// The program's headers a snippet needs, and what every snippet does around its spelling:
+// reads, copies and clears, which must compile, so that a spelling fails by itself.
+const char SNIPPET_HEAD[] =
+    "#include <bit>\n#include <cstdint>\n#include <cstring>\n"
+    "#include \"records/cam_params.h\"\n";
+
+std::string snippet_function(int k, const std::string& body) {
+  return "int planted" + std::to_string(k) +
+         "(CamToolBlock& block, CamToolBlock* p, const CamToolBlock& other) {\n"
          "  int read = block.tool_number;\n"
          "  if (block.tool_number == 0 || p->tool_number > other.tool_number) ++read;\n"
          "  block.tool_number = other.tool_number;\n"
          "  p->tool_number = {};\n"
          "  CamToolBlock copy = other;\n"
          "  copy = block;\n"
-         "  read += copy.tool_number;\n" +
-         body +
-         "\n  return read;\n}\n";
+         "  read += copy.tool_number;\n"
+         "  {\n" + body + "\n  }\n"
+         "  return read;\n}\n";
 }
 
 struct Compiled {
   bool ok = false;
-  std::string errors;
+  std::string errors;  // the compiler's words
 };
 
-// Compiles each snippet as the program's own files are compiled (its warnings are errors), all
-// at once: each compile is a process of its own, started before the first is waited for.
-std::vector<Compiled> compile_all(const std::vector<std::string>& sources) {
-  const std::filesystem::path folder = make_test_folder("listed_tool_number");
-  std::vector<FILE*> runs;
-  for (size_t k = 0; k < sources.size(); ++k) {
-    const std::string path = (folder / ("snippet" + std::to_string(k) + ".cpp")).string();
-    FILE* file = std::fopen(path.c_str(), "w");
-    EXPECT_NE(file, nullptr) << path;
-    if (file == nullptr) return {};
-    std::fputs(sources[k].c_str(), file);
-    std::fclose(file);
-    const std::string command = std::string(BRENVIK_CXX_COMPILER) +
-                                " -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -I" +
-                                BRENVIK_SOURCE_DIR + " " + path + " 2>&1";
-    runs.push_back(popen(command.c_str(), "r"));
+// Compiles a source as the program's own files are compiled (its warnings are errors).
+Compiled compile_source(const std::filesystem::path& folder, const std::string& name,
+                        const std::string& source) {
+  const std::string path = (folder / name).string();
+  Compiled c;
+  FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) {
+    c.errors = "cannot write " + path;
+    return c;
   }
-  std::vector<Compiled> results;
-  for (FILE* run : runs) {
-    Compiled c;
-    if (run == nullptr) {
-      c.errors = "the compiler did not start";
-      results.push_back(c);
-      continue;
-    }
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, run)) > 0) c.errors.append(buffer, got);
-    const int status = pclose(run);
-    c.ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    results.push_back(c);
+  std::fputs(source.c_str(), file);
+  std::fclose(file);
+  const std::string command = std::string(BRENVIK_CXX_COMPILER) +
+                              " -std=c++20 -fsyntax-only -fmax-errors=0 -Wall -Wextra -Wpedantic "
+                              "-Werror -I" + BRENVIK_SOURCE_DIR + " " + path + " 2>&1";
+  FILE* run = popen(command.c_str(), "r");
+  if (run == nullptr) {
+    c.errors = "the compiler did not start";
+    return c;
   }
-  std::filesystem::remove_all(folder);
-  return results;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, run)) > 0) c.errors.append(buffer, got);
+  const int status = pclose(run);
+  c.ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return c;
+}
+
+// The compiler's errors by line of `name`: "name:LINE:COLUMN: error: ...".
+std::map<int, std::string> errors_by_line(const std::string& errors, const std::string& name) {
+  std::map<int, std::string> lines;
+  std::istringstream in(errors);
+  std::string line;
+  const std::string head = name + ":";
+  while (std::getline(in, line)) {
+    const size_t at = line.find(head);
+    if (at == std::string::npos || line.find(": error: ") == std::string::npos) continue;
+    const int number = std::atoi(line.c_str() + at + head.size());
+    if (number > 0) lines[number] += line + "\n";
+  }
+  return lines;
 }
 
 struct Spelling {
@@ -134,19 +148,37 @@ const Spelling REFUSED[] = {
      "  U u{.number = 7};\n  block.tool_number = u.tool;"},
 };
 
+// Every spelling in one source, a function each, and the compiler run once: each function's
+// spelling must carry an error that names the number's type or the block that holds it (and
+// not a slip of the snippet), while the same functions without a spelling compile.
 TEST(ListedToolNumberTyping, NoPlainNumberWriteCompiles) {
-  std::vector<std::string> sources = {snippet("")};
-  for (const Spelling& s : REFUSED) sources.push_back(snippet(s.body));
-  const std::vector<Compiled> results = compile_all(sources);
-  ASSERT_EQ(results.size(), sources.size());
-  ASSERT_TRUE(results[0].ok) << "reading, copying and clearing must compile:\n" << results[0].errors;
+  const std::filesystem::path folder = make_test_folder("listed_tool_number");
+  std::string plain = SNIPPET_HEAD, planted = SNIPPET_HEAD;
+  std::vector<std::pair<int, int>> lines;  // each spelling's first and last line
+  auto count_lines = [](const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  };
   for (size_t k = 0; k < std::size(REFUSED); ++k) {
-    const Compiled& c = results[k + 1];
-    EXPECT_FALSE(c.ok) << REFUSED[k].what << " compiles:\n" << REFUSED[k].body;
-    // Refused for the number (or the block that holds it), not for a slip of the snippet.
-    EXPECT_TRUE(c.errors.find("ListedToolNumber") != std::string::npos ||
-                c.errors.find("CamToolBlock") != std::string::npos)
-        << REFUSED[k].what << ":\n" << c.errors;
+    plain += snippet_function(static_cast<int>(k), "");
+    const std::string function = snippet_function(static_cast<int>(k), REFUSED[k].body);
+    const int first = count_lines(planted) + 1;
+    planted += function;
+    lines.emplace_back(first, count_lines(planted));
+  }
+  const Compiled without = compile_source(folder, "plain.cpp", plain);
+  const Compiled with = compile_source(folder, "planted.cpp", planted);
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(without.ok) << "reading, copying and clearing must compile:\n" << without.errors;
+  const std::map<int, std::string> errors = errors_by_line(with.errors, "planted.cpp");
+  for (size_t k = 0; k < std::size(REFUSED); ++k) {
+    std::string said;
+    for (auto it = errors.lower_bound(lines[k].first);
+         it != errors.end() && it->first <= lines[k].second; ++it)
+      said += it->second;
+    EXPECT_TRUE(said.find("ListedToolNumber") != std::string::npos ||
+                said.find("CamToolBlock") != std::string::npos)
+        << REFUSED[k].what << " compiles, or fails for another reason:\n"
+        << REFUSED[k].body << "\n" << said;
   }
 }
 

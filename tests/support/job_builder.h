@@ -9,6 +9,7 @@
 #include "cam/tools.h"
 #include "records/cam_params.h"
 #include "store/line_list.h"
+#include "tests/support/listed_tool_number.h"
 
 // The tool list (list slot 8)
 
@@ -48,7 +49,7 @@ inline ToolRecord flat_tool(int16_t number, float diameter, float feed, uint8_t 
 inline CamToolBlock flat_cut(int16_t number, float width, float depth, float step_down,
                              float feed) {
   CamToolBlock t;
-  t.tool_number = number;
+  t.tool_number = test_tool_number(number);
   t.size = width;
   t.cut_width = width;
   t.cut_depth = depth;
