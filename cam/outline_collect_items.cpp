@@ -8,6 +8,7 @@
 
 #include "cam/outline_collect.h"
 #include "cam/tool_path_places.h"
+#include "cam/tools.h"
 #include "geometry/drawing_item.h"
 #include "nc/cam_host.h"
 #include "platform/files.h"
@@ -254,12 +255,8 @@ int32_t make_item(const SectionHead& head, ItemBuilder* b) {
   if (get_block_cam(item_block(item), &params)) {
     params.machining_group = static_cast<int16_t>(group);
     params.machining_order = static_cast<int16_t>(order);
-    // The item's block is a copy of the block it was made from, whose tools it keeps: the
-    // section's tool (an engine mark, set apart from the roughing tool where both are one)
-    // is kept in the item's attribute only.
     CamToolBlock& tool = head.letter == TOOL_PATH_ROUGHING ? params.roughing : params.finishing;
-    if (head.tool == params.finishing.tool_number) tool.tool_number = params.finishing.tool_number;
-    if (head.tool == params.roughing.tool_number) tool.tool_number = params.roughing.tool_number;
+    tool.tool_number = engine_tool_number(head.tool);
     put_block_cam(item_block(item), params);
   }
   item_bounding_boxes(item);
