@@ -50,7 +50,7 @@ TEST(ListedToolNumberStored, AnyStoredNumberReadsAndWritesBackByteForByte) {
 // The program's headers a snippet needs, and what every snippet does around its spelling:
 // reads, copies and clears, which must compile, so that a spelling fails by itself.
 const char SNIPPET_HEAD[] =
-    "#include <bit>\n#include <cstdint>\n#include <cstring>\n"
+    "#include <bit>\n#include <cstdint>\n#include <cstring>\n#include <tuple>\n#include <utility>\n"
     "#include \"records/cam_params.h\"\n";
 
 std::string snippet_function(int k, const std::string& body) {
@@ -106,11 +106,18 @@ std::map<int, std::string> errors_by_line(const std::string& errors, const std::
   std::istringstream in(errors);
   std::string line;
   const std::string head = name + ":";
+  // A spelling refused inside a standard template (std::exchange) is named at the line that
+  // asked for it, "required from here", after the lines that name the type.
+  std::string before;
   while (std::getline(in, line)) {
     const size_t at = line.find(head);
-    if (at == std::string::npos || line.find(": error: ") == std::string::npos) continue;
-    const int number = std::atoi(line.c_str() + at + head.size());
-    if (number > 0) lines[number] += line + "\n";
+    const bool error = line.find(": error: ") != std::string::npos;
+    const bool required = line.find("required from here") != std::string::npos;
+    if (at != std::string::npos && (error || required)) {
+      const int number = std::atoi(line.c_str() + at + head.size());
+      if (number > 0) lines[number] += (required ? before : "") + line + "\n";
+    }
+    before = at == std::string::npos ? before + line + "\n" : "";
   }
   return lines;
 }
@@ -135,6 +142,9 @@ const Spelling REFUSED[] = {
      "int16_t CamToolBlock::*member = &CamToolBlock::tool_number;\n  p->*member = 7;"},
     {"through a reference", "int16_t& number = block.tool_number;\n  number = 7;"},
     {"through a pointer", "int16_t* number = &block.tool_number;\n  *number = 7;"},
+    {"exchanged", "std::exchange(block.tool_number, int16_t{5});"},
+    {"swapped", "int16_t number = 5;\n  std::swap(block.tool_number, number);"},
+    {"tied", "std::tie(block.tool_number, block.size) = std::make_tuple(int16_t{5}, 1.0f);"},
     {"bytes copied into it",
      "const int16_t seven = 7;\n  std::memcpy(&block.tool_number, &seven, sizeof seven);"},
     {"bytes copied over the block",

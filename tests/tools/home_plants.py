@@ -257,48 +257,9 @@ PLANTS = [
           "  int (*fit)(LinkRecord*, const PointF*, int) = fit_arc_centre; /*HERE*/\n"
           "  return fit(arc, side, FIT_CENTRE_NEAR_POINT);\n"
           "}\n", call=True),
-    # -- the listed tool
-    Plant("a tool number stepped", TOOL,
-          "void planted(CamToolBlock* block) {\n"
-          "  ++block->tool_number; /*HERE*/\n"
-          "}\n"),
-    Plant("a tool number added to", TOOL,
-          "void planted(CamToolBlock* block) {\n"
-          "  block->tool_number += 1; /*HERE*/\n"
-          "}\n"),
-    Plant("a tool number through a reference", TOOL,
-          "void planted(CamToolBlock* b) {\n"
-          "  int16_t& n = b->tool_number; /*HERE*/\n"
-          "  n = 5;\n"
-          "}\n"),
-    Plant("a tool number exchanged", TOOL,
-          "int16_t planted(CamToolBlock* b) {\n"
-          "  return std::exchange(b->tool_number, int16_t{5}); /*HERE*/\n"
-          "}\n"),
-    Plant("a tool number swapped", TOOL,
-          "void planted(CamToolBlock* b, int16_t n) {\n"
-          "  std::swap(b->tool_number, n); /*HERE*/\n"
-          "}\n"),
-    Plant("a tool number tied", TOOL,
-          "void planted(CamToolBlock* b, int16_t n, float d) {\n"
-          "  std::tie(b->tool_number, b->size) = std::make_tuple(n, d); /*HERE*/\n"
-          "}\n"),
-    Plant("a whole block made in place over a pointer", TOOL,
-          "void planted(CamToolBlock* block) {\n"
-          "  *block = CamToolBlock{1.0f, 0, 100, 0, 0, 0, 7}; /*HERE*/\n"
-          "}\n"),
-    Plant("a whole tool block assigned", TOOL,
-          "void planted(CamParams* params) {\n"
-          "  params->finishing = CamToolBlock{1.0f, 0, 100, 0, 0, 0, 7}; /*HERE*/\n"
-          "}\n"),
-    Plant("bytes copied into a tool number", TOOL,
-          "void planted(CamToolBlock* block, int16_t n) {\n"
-          "  std::memcpy(&block->tool_number, &n, sizeof n); /*HERE*/\n"
-          "}\n"),
-    Plant("bytes copied into a block", TOOL,
-          "void planted(CamToolBlock* block, const unsigned char* bytes) {\n"
-          "  std::memcpy(block, bytes, sizeof *block); /*HERE*/\n"
-          "}\n"),
+    # -- the listed tool: a block's number is a type only its home makes; the ways of writing a
+    # plain number into a block are compiled in tests/records/test_listed_tool_number.cpp, each
+    # refused by the compiler.
     # -- the NC words
     Plant("a word letter joined to a number's text", WORDS,
           "std::string planted(double x) {\n"
@@ -402,7 +363,7 @@ LOOK_ALIKES = [
     ("a character of a caption before a value",
      "void planted(char* b, size_t n, double v) { std::snprintf(b, n, \"%c%.3f\", '\\x10', v); }\n"),
     ("a tool number cleared",
-     "void planted(CamToolBlock* block) { block->tool_number = 0; }\n"),
+     "void planted(CamToolBlock* block) { block->tool_number = {}; }\n"),
     ("a tool number read",
      "int planted(const CamToolBlock& block) { int16_t n = block.tool_number; return n + 1; }\n"),
     ("a tool number by a constant reference",
