@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "bench/bench_goal.h"
@@ -89,6 +90,29 @@ double children_cpu_ms() {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
+// Saves the job in the list as `name`.job in `folder`, empties the list and prints the job with
+// brenvik-print --drawing at `scale` into `name`.pdf: the
+// printer's CPU time in ms, -1 if the job could not be saved or printed. *pages is the number of
+// pages the layout gives at that scale.
+double print_job_in_list(const fs::path& folder, const std::string& name, float scale,
+                         long long* pages) {
+  compute_extents();
+  reset_print_options();
+  g_print_options.scale = scale;
+  const DrawingPrintLayout layout = current_drawing_print_layout();
+  *pages = static_cast<long long>(layout.columns * layout.rows);
+  const fs::path job = folder / (name + ".job");
+  const bool saved = write_job_to_path(job.string()) == 0;
+  free_current_list();
+  if (!saved) return -1;
+  std::ostringstream command;
+  command << "'" << print_tool() << "' --drawing '" << job.string() << "' --scale " << scale << " '"
+          << (folder / (name + ".pdf")).string() << "'";
+  const double before = children_cpu_ms();
+  if (std::system(command.str().c_str()) != 0) return -1;
+  return children_cpu_ms() - before;
+}
+
 // brenvik-print --drawing on a job of TOOL_ITEMS shapes at scale 0.15: the tool's CPU time in
 // ms, negative when the job could not be saved or the tool failed; the pages it prints.
 double time_print_tool(const fs::path& folder, long long* pages) {
@@ -96,20 +120,7 @@ double time_print_tool(const fs::path& folder, long long* pages) {
   reset_layers();
   set_factory_job_settings(&g_job_settings, false);
   for (int k = 0; k < TOOL_ITEMS; ++k) add_bench_shape(k);
-  compute_extents();
-  reset_print_options();
-  g_print_options.scale = 0.15f;
-  const DrawingPrintLayout layout = current_drawing_print_layout();
-  *pages = static_cast<long long>(layout.columns * layout.rows);
-  const fs::path job = folder / "large.job";
-  const bool saved = write_job_to_path(job.string()) == 0;
-  free_current_list();
-  if (!saved) return -1;
-  const std::string command = "'" + print_tool() + "' --drawing '" + job.string() +
-                              "' --scale 0.15 '" + (folder / "large.pdf").string() + "'";
-  const double before = children_cpu_ms();
-  if (std::system(command.c_str()) != 0) return -1;
-  return children_cpu_ms() - before;
+  return print_job_in_list(folder, "large", 0.15f, pages);
 }
 
 // Item k of the 1:1 job: circles, rectangles, arched polylines, drill points, ellipses and
@@ -185,21 +196,8 @@ double time_print_tool_full_size(const fs::path& folder, int items, long long* p
   set_factory_job_settings(&g_job_settings, false);
   std::mt19937 random(1907);
   for (int k = 0; k < items; ++k) add_mixed_shape(k, items, pitch, &random);
-  compute_extents();
-  reset_print_options();
-  g_print_options.scale = 1.0f;
-  const DrawingPrintLayout layout = current_drawing_print_layout();
-  *pages = static_cast<long long>(layout.columns * layout.rows);
-  const std::string name = "mixed-" + std::to_string(items) + "-" + std::to_string(pitch);
-  const fs::path job = folder / (name + ".job");
-  const bool saved = write_job_to_path(job.string()) == 0;
-  free_current_list();
-  if (!saved) return -1;
-  const std::string command = "'" + print_tool() + "' --drawing '" + job.string() +
-                              "' --scale 1 '" + (folder / (name + ".pdf")).string() + "'";
-  const double before = children_cpu_ms();
-  if (std::system(command.c_str()) != 0) return -1;
-  return children_cpu_ms() - before;
+  return print_job_in_list(folder, "mixed-" + std::to_string(items) + "-" + std::to_string(pitch),
+                           1.0f, pages);
 }
 
 // brenvik-print --drawing at 1:1 of a sheet of `across` x `down` pages with a small circle at
@@ -219,20 +217,7 @@ double time_print_blank_pages(const fs::path& folder, int across, int down, long
     rebuild_circle(item_nodes(item), corners[k], 0.1f);
     item_bounding_boxes(item);
   }
-  compute_extents();
-  reset_print_options();
-  g_print_options.scale = 1.0f;
-  const DrawingPrintLayout layout = current_drawing_print_layout();
-  *pages = static_cast<long long>(layout.columns * layout.rows);
-  const fs::path job = folder / "blank.job";
-  const bool saved = write_job_to_path(job.string()) == 0;
-  free_current_list();
-  if (!saved) return -1;
-  const std::string command = "'" + print_tool() + "' --drawing '" + job.string() +
-                              "' --scale 1 '" + (folder / "blank.pdf").string() + "'";
-  const double before = children_cpu_ms();
-  if (std::system(command.c_str()) != 0) return -1;
-  return children_cpu_ms() - before;
+  return print_job_in_list(folder, "blank", 1.0f, pages);
 }
 
 }  // namespace
