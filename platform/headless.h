@@ -33,6 +33,9 @@ void headless_inject_text(const std::string& text);
 // Mouse (client pixels; the system cursor moves with every mouse event)
 void headless_inject_mouse_move(int x, int y);
 void headless_inject_mouse_button(int button, bool down, int x, int y);
+// A button whose own event says which modifiers (WINDOW_MOD_*) were held, as the display server
+// tells them, whatever the keys injected before it said.
+void headless_inject_mouse_button_with_mods(int button, bool down, int x, int y, int mods);
 // notches > 0 away from the user; one event of notches x WINDOW_WHEEL_NOTCH at the cursor.
 void headless_inject_wheel(int notches);
 
@@ -60,6 +63,13 @@ constexpr MemoryStatus HEADLESS_MEMORY = {8000000000ULL, 6000000000ULL, 20000000
 void headless_set_input_time(uint32_t at_ms);
 // Timed input not yet delivered.
 int headless_timed_events();
+
+// As a window system reports them: a button goes down or up where the cursor is. When the program
+// moved the cursor (cursor_warp) after the hand's last motion reached the window, the hand's
+// buttons that reach it after that move are reported where the program put the cursor, though
+// the hand did not move: a press before the move and its release after it are a press here and a
+// release there. Off (the default), every button comes where the test injected it.
+void headless_place_buttons_at_cursor(bool on);
 
 // Stalls: the places where a busy machine takes the program's time away. The hook is called at
 // each of them and may move the clock on (headless_advance_clock); the timed input whose time

@@ -57,6 +57,8 @@ struct WindowEvent {
   int key = 0;          // virtual-key code (VK_...), key events
   int scan = 0;         // PC/AT set-1 scan code, | WINDOW_SCAN_EXTENDED for extended keys
   int mods = 0;         // WINDOW_MOD_* held at the time of the event (after a modifier's own change)
+  bool mods_own = false;  // button events: mods are those of the button's own event, as the
+                         // display server saw them (false: the backend's running state, or none)
   bool repeat = false;  // key-down repeated by holding the key
   uint8_t ch = 0;       // cp1252 character, WINDOW_EVENT_CHAR
   int button = 0;       // WINDOW_BUTTON_*, button events

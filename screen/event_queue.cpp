@@ -61,7 +61,7 @@ EventCode take_oldest() {
   g_events.taken_y = g_events.ring_y[at];
   HandEvent& hand = g_events.taken_hand;
   hand = {g_events.ring_hand[at], g_events.ring_at_hand[at], g_events.ring_x[at],
-          g_events.ring_y[at], g_events.ring_ms[at]};
+          g_events.ring_y[at], g_events.ring_ms[at], g_events.ring_dragged[at]};
   if (hand.hand && code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN)
     g_events.hand_presses[code - EVENT_LEFT_DOWN] = hand;
   note_taken(at);
@@ -137,10 +137,10 @@ void put_hand_place(int at) {
   g_events.ring_y[at] = g_events.hand_y;
 }
 
-// A key or a press of the hand acts where the hand was; a release, motion or a modifier says
-// nothing new of where.
+// A key or a press of the hand acts where the hand was, and a release ends a drag where the hand
+// let go; motion or a modifier says nothing new of where.
 bool acts_where_made(EventCode code, int at) {
-  return typed_by_hand(at) || (code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_DOWN);
+  return typed_by_hand(at) || (code >= EVENT_LEFT_DOWN && code <= EVENT_RIGHT_UP);
 }
 
 // The key or press at the front was made where the pointer, as the reads so far have brought
@@ -277,6 +277,7 @@ void copy_slot(int from, int to) {
   g_events.ring_handed_back[to] = g_events.ring_handed_back[from];
   g_events.ring_at_hand[to] = g_events.ring_at_hand[from];
   g_events.ring_follow_due[to] = g_events.ring_follow_due[from];
+  g_events.ring_dragged[to] = g_events.ring_dragged[from];
 }
 
 // Keeps the pending codes `drop` refuses (it is given the slot), in their order and with what
@@ -468,6 +469,14 @@ bool guard_drops(EventCode code, int x, int y, uint32_t time_ms) {
 
 }  // namespace
 
+namespace {
+
+bool far_from_press(const HandGesture& gesture, int x, int y) {
+  return std::abs(x - gesture.x) > DRAG_PIXELS || std::abs(y - gesture.y) > DRAG_PIXELS;
+}
+
+}  // namespace
+
 void post_hand_button(int button, bool down, int x, int y, uint32_t time_ms) {
   const EventCode code = mouse_button_code(button, down);
   if (code == 0) return;
@@ -480,8 +489,72 @@ void post_hand_button(int button, bool down, int x, int y, uint32_t time_ms) {
   g_events.ring_ms[at] = time_ms;
   g_events.ring_x[at] = static_cast<int16_t>(x);
   g_events.ring_y[at] = static_cast<int16_t>(y);
+  g_events.ring_dragged[at] = false;
   g_events.ring_at_hand[at] = true;
   g_events.ring_follow_due[at] = true;
+  HandGesture& gesture = g_events.gestures[(code - EVENT_LEFT_DOWN) % 3];
+  if (down) {
+    gesture = {true, static_cast<int16_t>(x), static_cast<int16_t>(y), false};
+    return;
+  }
+  if (gesture.held && far_from_press(gesture, x, y)) gesture.moved = true;
+  g_events.ring_dragged[at] = gesture.held && gesture.moved;
+  gesture = HandGesture{};
+}
+
+void note_program_warp(int x, int y) {
+  ProgramWarps& warps = g_events.warps;
+  // The window system reports no motion for a move to where it already has the cursor.
+  if (g_events.hand_place_known && warps.count == 0 && x == g_events.hand_x && y == g_events.hand_y)
+    return;
+  if (warps.count == PROGRAM_WARPS_MOST) {
+    for (int k = 1; k < PROGRAM_WARPS_MOST; ++k) {
+      warps.x[k - 1] = warps.x[k];
+      warps.y[k - 1] = warps.y[k];
+      warps.ticks[k - 1] = warps.ticks[k];
+    }
+    --warps.count;
+  }
+  warps.x[warps.count] = static_cast<int16_t>(x);
+  warps.y[warps.count] = static_cast<int16_t>(y);
+  warps.ticks[warps.count] = g_clock.ticks;
+  ++warps.count;
+}
+
+void note_pointer_event(bool move, int x, int y) {
+  ProgramWarps& warps = g_events.warps;
+  bool by_program = false;
+  if (move && warps.count > 0) {
+    // The ticks counted so far, not a new reading of the clock: noting an event takes no time.
+    for (int k = 0; k < warps.count && !by_program; ++k) {
+      if (g_clock.ticks - warps.ticks[k] > PROGRAM_WARP_ECHO_MOST_TICKS || warps.x[k] != x ||
+          warps.y[k] != y)
+        continue;
+      // The program's move came back; it came after the moves before it, or they never come.
+      by_program = true;
+      for (int j = k + 1; j < warps.count; ++j) {
+        warps.x[j - k - 1] = warps.x[j];
+        warps.y[j - k - 1] = warps.y[j];
+        warps.ticks[j - k - 1] = warps.ticks[j];
+      }
+      warps.count -= k + 1;
+    }
+  }
+  if (move) {
+    for (HandGesture& gesture : g_events.gestures) {
+      if (!gesture.held) continue;
+      // The program put the cursor there: the hand's motion is measured from there on.
+      if (by_program) {
+        gesture.x = static_cast<int16_t>(x);
+        gesture.y = static_cast<int16_t>(y);
+      } else if (far_from_press(gesture, x, y)) {
+        gesture.moved = true;
+      }
+    }
+  }
+  g_events.hand_place_known = true;
+  g_events.hand_x = static_cast<int16_t>(x);
+  g_events.hand_y = static_cast<int16_t>(y);
 }
 
 namespace {
@@ -498,10 +571,7 @@ const HandEvent* press_of_release(EventCode release) {
 }  // namespace
 
 bool release_ends_drag(EventCode release) {
-  const HandEvent* down = press_of_release(release);
-  if (down == nullptr) return false;
-  const HandEvent& up = g_events.taken_hand;
-  return std::abs(up.x - down->x) > DRAG_PIXELS || std::abs(up.y - down->y) > DRAG_PIXELS;
+  return press_of_release(release) != nullptr && g_events.taken_hand.dragged;
 }
 
 uint32_t release_held_ms(EventCode release) {

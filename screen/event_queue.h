@@ -105,6 +105,34 @@ struct HandEvent {
   int16_t x = 0;        // client pixels
   int16_t y = 0;
   uint32_t ms = 0;      // when the hand made it (the window's clock)
+  bool dragged = false; // a release: the hand's own motion took the cursor more than
+                        // DRAG_PIXELS from where it pressed that button (see HandGesture)
+};
+
+// The program moves the system cursor now and then (warp_cursor). The window system reports that
+// move as a motion of its own, after whatever the hand did before the move reached it, and every
+// button the hand presses or lets go after it where the program put the cursor: a click whose
+// press came before such a move and whose release came after it is reported as a press here and
+// a release there, though the hand never moved. The moves still to come back are awaited here, so
+// that the hand's own motion is told apart from the program's.
+constexpr int PROGRAM_WARPS_MOST = 4;
+// A move of the program that has not come back within this many ticks (about two seconds) never
+// will: the cursor stood there already.
+constexpr int32_t PROGRAM_WARP_ECHO_MOST_TICKS = 36;
+struct ProgramWarps {
+  int count = 0;  // moves still to come back, oldest first
+  int16_t x[PROGRAM_WARPS_MOST] = {};
+  int16_t y[PROGRAM_WARPS_MOST] = {};
+  int32_t ticks[PROGRAM_WARPS_MOST] = {};  // the tick count when the program made it
+};
+
+// One button's gesture as the window reported it, from the hand's press to its release: a drag is
+// made by the hand's own motion events between them, never by where the program put the cursor.
+struct HandGesture {
+  bool held = false;
+  int16_t x = 0;        // where the hand pressed, or where the program put the cursor since
+  int16_t y = 0;        // (client pixels): the hand's motion is measured from there
+  bool moved = false;   // a motion of the hand, or the release, went more than DRAG_PIXELS from it
 };
 
 // A window that a click closed owns the rest of that gesture: the release of its press, and the
@@ -173,6 +201,9 @@ struct EventQueue {
   int16_t hand_y;
   bool ring_at_hand[EVENT_RING_SIZE];
   bool ring_follow_due[EVENT_RING_SIZE];
+  ProgramWarps warps;               // the program's moves of the system cursor
+  HandGesture gestures[3];          // each button's (left, middle, right), as the window reported
+  bool ring_dragged[EVENT_RING_SIZE];  // a release of the hand that ends a drag (HandEvent)
   HandEvent taken_hand;             // the code taken last, as the hand made it
   HandEvent hand_presses[3];        // the hand's last press taken of each button (left, middle,
                                     // right), as it made it
@@ -255,6 +286,13 @@ void post_mouse_button(int button, bool down);
 // window's clock: a release or a second press that belongs to a click which closed a window is
 // dropped here (see consume_rest_of_click).
 void post_hand_button(int button, bool down, int x, int y, uint32_t time_ms);
+// The program moved the system cursor to client pixel (x, y): the motion the window reports for
+// it is the program's (see ProgramWarps).
+void note_program_warp(int x, int y);
+// A pointer event of the window (move: a motion; else a button) at client pixel (x, y): the
+// hand's place from now on. A motion to where the program moved the cursor, while that move is
+// still to come back, is that move, and no motion of the hand: it makes no drag of a button held.
+void note_pointer_event(bool move, int x, int y);
 // Posts three 397 per wheel notch up, three 401 per notch down; delta is in 1/120 notches and a
 // part notch is dropped (the truncation of the division).
 void post_wheel(int wheel_delta);
@@ -282,7 +320,8 @@ int pending_input_count();
 // Gestures
 // True when the hand's release just taken ends a drag: the hand took the pointer more than
 // DRAG_PIXELS from where it pressed that button. A press and release in one place are a click,
-// however long the button was held and whenever the program read them.
+// however long the button was held, whenever the program read them, and wherever the program
+// moved the cursor between them: only the hand's own motion makes a drag.
 bool release_ends_drag(EventCode release);
 // The milliseconds the hand held the button whose release was just taken, by the hand's own
 // times (0 when the press was not taken).
@@ -310,11 +349,12 @@ EventCode translate_key_down(int virtual_key);
 // any other: a key release (the state becomes shift | ctrl * 4 | alt * 8). Nothing happens
 // while the form's idle state is not 0 (start-up is not over).
 void modifier_key_menus(int mode, int virtual_key, int shift, int alt, int ctrl);
-// A key other than a modifier goes down with `window_mods` (WINDOW_MOD_*) held, as its own event
-// says: the modifiers that differ from the state go up or down first (releases first), each as its
-// own key would have (446-449), so the key is read with the modifiers held when it was pressed,
-// whatever the window lost or made up between.
-void hold_modifiers_of_key(int window_mods);
+// A key other than a modifier goes down, or a mouse button goes down or up, with `window_mods`
+// (WINDOW_MOD_*) held, as its own event says: the modifiers that differ from the state go up or
+// down first (releases first), each as its own key would have (446-449), so the key or the click
+// is read with the modifiers held when the hand made it, whatever the window lost or made up
+// between. The one place where an event's own modifiers overrule the running state.
+void hold_modifiers_of_hand_event(int window_mods);
 // Closes the key menus; unless mode is 2 also clears the Ctrl and Alt bits.
 void close_key_menus(int mode);
 

@@ -179,7 +179,7 @@ void modifier_key_menus(int mode, int virtual_key, int shift, int alt, int ctrl)
   }
 }
 
-void hold_modifiers_of_key(int window_mods) {
+void hold_modifiers_of_hand_event(int window_mods) {
   struct Modifier {
     uint8_t bit;
     int window_bit;

@@ -241,14 +241,15 @@ void main_form_dispatch(const WindowEvent& event) {
   // The hand's place as it made this event and those after it, until its next pointer event:
   // what it types from here it types there.
   if (event.kind == WINDOW_EVENT_MOUSE_MOVE || event.kind == WINDOW_EVENT_MOUSE_DOWN ||
-      event.kind == WINDOW_EVENT_MOUSE_UP) {
-    g_events.hand_place_known = true;
-    g_events.hand_x = static_cast<int16_t>(event.x);
-    g_events.hand_y = static_cast<int16_t>(event.y);
-  }
+      event.kind == WINDOW_EVENT_MOUSE_UP)
+    note_pointer_event(event.kind == WINDOW_EVENT_MOUSE_MOVE, event.x, event.y);
   // A key is read with the modifiers its own event says were held, whatever came between.
-  if (event.kind == WINDOW_EVENT_KEY_DOWN && !is_modifier_key(event.key) && !g_form.input_suspended)
-    hold_modifiers_of_key(event.mods);
+  // So is a click, when the window read its modifiers from the button's own event.
+  const bool own_key = event.kind == WINDOW_EVENT_KEY_DOWN && !is_modifier_key(event.key);
+  const bool own_button =
+      (event.kind == WINDOW_EVENT_MOUSE_DOWN || event.kind == WINDOW_EVENT_MOUSE_UP) &&
+      event.mods_own;
+  if ((own_key || own_button) && !g_form.input_suspended) hold_modifiers_of_hand_event(event.mods);
   if (g_form.window_proc_installed) {
     main_window_proc(event);
   } else {
@@ -559,7 +560,10 @@ void capture_pointer() {
 bool warp_cursor(int x, int y) {
   // The program puts the cursor somewhere: where the hand had moved it before no longer counts.
   forget_move_positions();
-  if (cursor_warp(x, y)) return true;
+  if (cursor_warp(x, y)) {
+    note_program_warp(x, y);
+    return true;
+  }
   g_pointer.warps_refused = true;
   return false;
 }

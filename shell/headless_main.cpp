@@ -816,7 +816,12 @@ int run_headless(int argc, char** argv) {
   say_on_stop_signals("brenvik-headless: stopped before the script's first command\n");
   if (!read_script(options.script_path)) return EXIT_USAGE;
   if (g_runner.no_rest || g_runner.stall) take_rests_out(g_runner.stall ? 0 : g_runner.no_rest_seed);
-  if (g_runner.stall) headless_set_stall_hook(stall_program);
+  if (g_runner.stall) {
+    headless_set_stall_hook(stall_program);
+    // The hand's buttons come where the window system has the cursor, as a real display reports
+    // them: a move of the program taken between a press and its release carries the release.
+    headless_place_buttons_at_cursor(true);
+  }
   if (!options.folder.empty()) set_program_folder_for_tests(options.folder);
   // The runner bounds the run itself; a long wait of the script is no forgotten input.
   headless_set_idle_limit(std::numeric_limits<uint64_t>::max());

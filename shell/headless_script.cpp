@@ -44,7 +44,9 @@ Options
                    before it (a pointer command gliding there, a click holding its button
                    a while), and at seeded places of the program's work (readings of the
                    clock and of the queue, pumps, showings of the screen) the clock jumps
-                   a seeded 0 to 0.5 s, delivering the input whose time has come
+                   a seeded 0 to 0.5 s, delivering the input whose time has come; a button
+                   comes where the cursor is, as a display reports it, also where the
+                   program moved the cursor after the hand's last motion
   --frames NAME    writes every screen the window showed, also those shown while the
                    program worked between two waits for input, to OUT/NAME.txt: each a dump
                    under a line "--- frame K at T ms"

@@ -71,6 +71,8 @@ struct HeadlessState {
                                      // time_ms (each later than the clock when injected)
   int hand_x = 0;                    // where the hand's last mouse event put the cursor,
   int hand_y = 0;                    // delivered or not (client pixels)
+  bool buttons_at_cursor = false;    // a button takes the cursor's place (see headless.h)
+  bool cursor_warped = false;        // the program moved the cursor since the hand's last motion
   void (*stall_hook)(HeadlessStallPoint) = nullptr;
   bool stalling = false;             // the hook runs: its own readings of the clock stall nothing
 };
@@ -86,6 +88,12 @@ bool moves_cursor(const WindowEvent& event) {
 void deliver(WindowEvent event) {
   g_headless.idle_ms = 0;
   if (event.time_ms == 0) event.time_ms = g_headless.clock_ms;
+  const bool button = event.kind == WINDOW_EVENT_MOUSE_DOWN || event.kind == WINDOW_EVENT_MOUSE_UP;
+  if (button && g_headless.buttons_at_cursor && g_headless.cursor_warped) {
+    event.x = g_headless.cursor_x;
+    event.y = g_headless.cursor_y;
+  }
+  if (event.kind == WINDOW_EVENT_MOUSE_MOVE) g_headless.cursor_warped = false;
   if (moves_cursor(event)) {
     g_headless.cursor_x = event.x;
     g_headless.cursor_y = event.y;
@@ -261,6 +269,7 @@ bool cursor_warp(int x, int y) {
   if (g_headless.warps_refused) return false;
   g_headless.cursor_x = x;
   g_headless.cursor_y = y;
+  g_headless.cursor_warped = true;
   window_fifo_push(&g_headless.fifo, mouse_event(WINDOW_EVENT_MOUSE_MOVE, x, y));
   return true;
 }
@@ -341,6 +350,14 @@ void headless_inject_mouse_button(int button, bool down, int x, int y) {
   inject(event);
 }
 
+void headless_inject_mouse_button_with_mods(int button, bool down, int x, int y, int mods) {
+  WindowEvent event = mouse_event(down ? WINDOW_EVENT_MOUSE_DOWN : WINDOW_EVENT_MOUSE_UP, x, y);
+  event.button = button;
+  event.mods = mods;
+  event.mods_own = true;
+  inject(event);
+}
+
 void headless_inject_wheel(int notches) {
   WindowEvent event = mouse_event(WINDOW_EVENT_WHEEL, g_headless.hand_x, g_headless.hand_y);
   event.wheel_delta = notches * WINDOW_WHEEL_NOTCH;
@@ -366,6 +383,8 @@ void headless_inject_expose() { inject(WindowEvent{.kind = WINDOW_EVENT_EXPOSE})
 void headless_advance_clock(uint32_t ms) { move_clock(ms); }
 
 void headless_set_input_time(uint32_t at_ms) { g_headless.input_time_ms = at_ms; }
+
+void headless_place_buttons_at_cursor(bool on) { g_headless.buttons_at_cursor = on; }
 
 int headless_timed_events() { return static_cast<int>(g_headless.timed.size()); }
 

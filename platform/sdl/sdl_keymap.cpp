@@ -171,3 +171,14 @@ int sdl_keymap_mods_of_key(XKeySeen* seen, int vk, bool down, uint16_t sdl_mods)
   seen->pending = false;
   return own ? sdl_keymap_mods_of_x_key(seen->state, vk, down) : sdl_keymap_mods(sdl_mods);
 }
+
+void sdl_keymap_note_x_button(XButtonSeen* seen, bool down, unsigned x_state) {
+  *seen = XButtonSeen{true, down, x_state};
+}
+
+int sdl_keymap_mods_of_button(XButtonSeen* seen, bool down, uint16_t sdl_mods, bool* own) {
+  *own = seen->pending && seen->down == down;
+  seen->pending = false;
+  // A button is no modifier: the state is what was held.
+  return *own ? sdl_keymap_mods_of_x_key(seen->state, 0, down) : sdl_keymap_mods(sdl_mods);
+}

@@ -45,3 +45,17 @@ void sdl_keymap_forget_x_key(XKeySeen* seen);
 // The WINDOW_MOD_* of the library's key event of `vk` going down (or up): those of the X event it
 // was made of, else (a key event the library made up itself) the library's own `sdl_mods`.
 int sdl_keymap_mods_of_key(XKeySeen* seen, int vk, bool down, uint16_t sdl_mods);
+
+// The same for the mouse's buttons: the X button event the library's next button event is made
+// of, whose state is the modifiers held as the button went down or up.
+struct XButtonSeen {
+  bool pending = false;  // an X button event was the last event seen and no button event took it
+  bool down = false;     // it was a press
+  unsigned state = 0;    // its state
+};
+// An X button event went by (down: a press).
+void sdl_keymap_note_x_button(XButtonSeen* seen, bool down, unsigned x_state);
+// The WINDOW_MOD_* of the library's button event going down (or up), true in *own when they are
+// those of the X event it was made of; else (a button event the library made up itself) the
+// library's own `sdl_mods`, and *own false.
+int sdl_keymap_mods_of_button(XButtonSeen* seen, bool down, uint16_t sdl_mods, bool* own);

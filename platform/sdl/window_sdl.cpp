@@ -26,6 +26,7 @@ struct SdlWindow {
   bool frame_lost = false;           // the screen lost the window's pixels: show even unchanged
   WindowEventFifo fifo;              // translated events not yet taken
   XKeySeen x_key;                    // the X key event the library's next key event is made of
+  XButtonSeen x_button;              // the X button event its next button event is made of
 };
 
 SdlWindow g_sdl;
@@ -138,6 +139,10 @@ void translate_event(const SDL_Event& sdl_event) {
       WindowEvent event = make_event(sdl_event.type == SDL_MOUSEBUTTONDOWN ? WINDOW_EVENT_MOUSE_DOWN
                                                                           : WINDOW_EVENT_MOUSE_UP);
       event.button = button;
+      // The modifiers held as the hand pressed or let go, from the button's own X event.
+      event.mods = sdl_keymap_mods_of_button(&g_sdl.x_button, event.kind == WINDOW_EVENT_MOUSE_DOWN,
+                                             static_cast<uint16_t>(SDL_GetModState()),
+                                             &event.mods_own);
       event.x = sdl_event.button.x;
       event.y = sdl_event.button.y;
       // The hand's own time: a second press read late, after a slow job, is still a double-click.
@@ -167,6 +172,8 @@ void note_system_event(const SDL_SysWMmsg* message) {
   const XEvent& x_event = message->msg.x11.event;
   if (x_event.type == KeyPress || x_event.type == KeyRelease)
     sdl_keymap_note_x_key(&g_sdl.x_key, x_event.type == KeyPress, x_event.xkey.state);
+  if (x_event.type == ButtonPress || x_event.type == ButtonRelease)
+    sdl_keymap_note_x_button(&g_sdl.x_button, x_event.type == ButtonPress, x_event.xbutton.state);
 #else
   (void)message;
 #endif
@@ -179,6 +186,7 @@ void translate(const SDL_Event& sdl_event) {
   }
   translate_event(sdl_event);
   sdl_keymap_forget_x_key(&g_sdl.x_key);
+  g_sdl.x_button.pending = false;
 }
 
 // Takes SDL's pending events until one of them made a window event (or none is left).

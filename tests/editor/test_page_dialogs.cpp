@@ -4,9 +4,12 @@
 // two modes, straightening and fading, as the page runs them through their pending codes.
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "editor/button_bindings.h"
+#include "editor/canvas_cursor.h"
 #include "editor/drawing_page_state.h"
 #include "editor/hover_state.h"
 #include "editor/image_commands.h"
@@ -164,6 +167,172 @@ TEST_F(PageDialogsTest, TheBoxIsTheSameHoweverLongTheMachineTookBetweenPressAndR
       EXPECT_EQ(c2.y, 220 - top);
       flush_input();
     }
+  }
+}
+
+// The program puts the pointer somewhere of its own (as it brings the pointer into the drawing
+// for a box) before the box starts, and the window system takes that move of the cursor at once:
+// what the hand did before it is still to be read, and the hand's buttons after it come where the
+// program put the cursor until the hand moves.
+void program_moves_pointer(int x, int y) {
+  g_pointer.wanted_x = g_pointer.drawn_x = x;
+  g_pointer.wanted_y = g_pointer.drawn_y = y;
+  warp_cursor_to_target();
+}
+
+// The README's first text box on a busy machine: the hand has glided to the first corner and
+// pressed there when the program, late, brings the pointer into the drawing from the side panel
+// where the last field was clicked. The window system takes that move while the button is down
+// and reports the release where the program put the cursor, far from the press, though the hand
+// never moved: that click was taken as the start of a drag, ended at once, and the text was
+// fitted into a box from the first corner to where the program had put the pointer (BRENVIK
+// placed huge across the plate). A click is a click wherever the program moved the cursor
+// between its press and its release; the box is the hand's two clicks.
+TEST_F(PageDialogsTest, AClickIsNoDragWhenTheProgramMovedTheCursorBetweenItsPressAndRelease) {
+  const ViewState& v = g_view;
+  const int first_x = 40, first_y = v.area_top + 60;
+  const int second_x = 190, second_y = v.area_top + 90;
+  const int program_x = v.area_width - CANVAS_BRING_IN_PIXELS, program_y = v.area_top + 150;
+  struct Corners {
+    CanvasPoint c1{}, c2{};
+    int result = -1;
+  };
+  // moved_in_click: the program's move comes between the first press and its release; else
+  // before the hand's glide to the first corner.
+  auto place_text_box = [&](bool moved_in_click) {
+    reset_rubber_box();
+    start_typist();
+    headless_place_buttons_at_cursor(true);
+    // The pointer rests on the side panel, where the last field was clicked.
+    program_moves_pointer(v.area_width + 40, v.area_top + 150);
+    pump_messages();
+    flush_input();
+    if (moved_in_click) {
+      // The hand glided to the first corner and pressed before the program looked.
+      headless_inject_mouse_move(first_x, first_y);
+      headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, first_x, first_y);
+    }
+    program_moves_pointer(program_x, program_y);
+    if (!moved_in_click) {
+      typist_move(first_x, first_y);
+      g_typist.steps.push_back(
+          [=] { headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, first_x, first_y); });
+    }
+    g_typist.steps.push_back(
+        [=] { headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, first_x, first_y); });
+    typist_move(second_x, second_y);
+    typist_click(second_x, second_y);
+    typist_key(VK_ESCAPE);  // a box still open after the second click is cancelled
+    Corners c;
+    c.result = track_rubber_box(MSG_RUBBER_TEXT, RUBBER_SIZE_READ_OUT | RUBBER_ENTRY_BOX, &c.c1, &c.c2);
+    headless_place_buttons_at_cursor(false);
+    flush_input();
+    return c;
+  };
+  for (const bool moved_in_click : {false, true}) {
+    SCOPED_TRACE(moved_in_click ? "the program's move between the press and its release"
+                                : "the program's move before the hand's");
+    const Corners c = place_text_box(moved_in_click);
+    ASSERT_EQ(c.result, RUBBER_DONE);
+    EXPECT_EQ(c.c1.x, first_x);
+    EXPECT_EQ(c.c1.y, first_y - v.area_top);
+    EXPECT_EQ(c.c2.x, second_x) << "the box ended where the program had put the pointer";
+    EXPECT_EQ(c.c2.y, second_y - v.area_top);
+  }
+}
+
+// The class of the click above, swept: a box, a text box, a line and a directed line, each
+// spanned by two clicks or by a drag, the program moving the pointer at a seeded place among the
+// hand's events (the buttons after it come where the program put the cursor until the hand moves
+// again), and the program reading the hand's events after it as they come or all at once. Each
+// gives the box of the run where the program moved the pointer before the hand did anything.
+TEST_F(PageDialogsTest, AGestureSpansTheSameBoxWhereverTheProgramMovesThePointer) {
+  const ViewState& v = g_view;
+  const int program_x = v.area_width - CANVAS_BRING_IN_PIXELS, program_y = v.area_top + 150;
+  constexpr int32_t MODES[] = {1, RUBBER_SIZE_READ_OUT | RUBBER_ENTRY_BOX, RUBBER_LINE,
+                               RUBBER_DIRECTED};
+  enum Kind { MOVE, DOWN, UP };
+  struct HandStep {
+    Kind kind;
+    int x, y;
+  };
+  struct Corners {
+    CanvasPoint c1{}, c2{};
+    int result = -1;
+    bool operator==(const Corners& o) const {
+      return result == o.result && c1.x == o.c1.x && c1.y == o.c1.y && c2.x == o.c2.x &&
+             c2.y == o.c2.y;
+    }
+  };
+  auto span = [&](int32_t mode, const std::vector<HandStep>& steps, size_t moved_after,
+                  bool read_at_once) {
+    reset_rubber_box();
+    start_typist();
+    headless_place_buttons_at_cursor(true);
+    auto act = [](const HandStep& h) {
+      if (h.kind == MOVE) headless_inject_mouse_move(h.x, h.y);
+      else headless_inject_mouse_button(WINDOW_BUTTON_LEFT, h.kind == DOWN, h.x, h.y);
+    };
+    program_moves_pointer(v.area_width + 40, v.area_top + 150);
+    pump_messages();
+    flush_input();
+    for (size_t k = 0; k < moved_after; ++k) act(steps[k]);
+    program_moves_pointer(program_x, program_y);
+    if (read_at_once) {
+      g_typist.steps.push_back([=] {
+        for (size_t k = moved_after; k < steps.size(); ++k) act(steps[k]);
+      });
+    } else {
+      for (size_t k = moved_after; k < steps.size(); ++k)
+        g_typist.steps.push_back([=] { act(steps[k]); });
+    }
+    typist_key(VK_ESCAPE);  // a box still open after the gesture is cancelled
+    Corners c;
+    c.result = track_rubber_box(MSG_RUBBER_ZOOM, mode, &c.c1, &c.c2);
+    headless_place_buttons_at_cursor(false);
+    flush_input();
+    return c;
+  };
+  std::mt19937 random(119);
+  for (int seed = 1; seed <= 150; ++seed) {
+    const int32_t mode = MODES[random() % std::size(MODES)];
+    const bool dragged = random() % 2 == 0;
+    auto place = [&] {
+      return std::pair<int, int>{20 + static_cast<int>(random() % (v.area_width - 40)),
+                                 v.area_top + 20 + static_cast<int>(random() % (v.area_bottom -
+                                                                                v.area_top - 40))};
+    };
+    const auto [ax, ay] = place();
+    auto [bx, by] = place();
+    if (std::abs(bx - ax) <= 2 * DRAG_PIXELS) bx = ax + (bx < ax ? -3 : 3) * DRAG_PIXELS;
+    std::vector<HandStep> steps = {{MOVE, ax, ay}, {DOWN, ax, ay}};
+    if (!dragged) steps.push_back({UP, ax, ay});
+    for (int k = 1; k <= 3; ++k) steps.push_back({MOVE, ax + (bx - ax) * k / 3, ay + (by - ay) * k / 3});
+    if (!dragged) steps.push_back({DOWN, bx, by});
+    steps.push_back({UP, bx, by});
+    // Where the program's move may fall: before a motion of the hand, or between the first press
+    // and its release. A move that falls between the hand's last motion and a button after it
+    // puts that button where the program put the cursor: still open, left out here.
+    std::vector<size_t> gaps;
+    for (size_t k = 1; k <= steps.size(); ++k) {
+      const bool before_motion = k == steps.size() || steps[k].kind == MOVE;
+      const bool in_first_click = k == 2 && steps[k].kind == UP;
+      if (before_motion || in_first_click) gaps.push_back(k);
+    }
+    const size_t moved_after = gaps[random() % gaps.size()];
+    const bool read_at_once = random() % 2 == 0;
+    SCOPED_TRACE("seed " + std::to_string(seed) + ": mode " + std::to_string(mode) +
+                 (dragged ? ", dragged" : ", two clicks") + " from (" + std::to_string(ax) + ", " +
+                 std::to_string(ay) + ") to (" + std::to_string(bx) + ", " + std::to_string(by) +
+                 "), the program's move after the hand's step " + std::to_string(moved_after) +
+                 (read_at_once ? ", the rest read at once" : ""));
+    const Corners quiet = span(mode, steps, 0, false);
+    ASSERT_EQ(quiet.result, RUBBER_DONE);
+    const Corners late = span(mode, steps, moved_after, read_at_once);
+    EXPECT_TRUE(late == quiet) << "corners (" << late.c1.x << ", " << late.c1.y << ") (" << late.c2.x
+                               << ", " << late.c2.y << "), result " << late.result << "; quiet ("
+                               << quiet.c1.x << ", " << quiet.c1.y << ") (" << quiet.c2.x << ", "
+                               << quiet.c2.y << ")";
   }
 }
 

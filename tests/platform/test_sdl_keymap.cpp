@@ -169,4 +169,50 @@ TEST(SdlKeymap, AKeysModifiersAreThoseOfItsOwnXEvent) {
   }
 }
 
+// The same for the mouse's buttons: a click's modifiers are those of its own X button event (a
+// Ctrl whose release the library lost is not held at a click made after it), and the library's
+// own only for a button event it made up itself, which is told as not the button's own.
+TEST(SdlKeymap, AButtonsModifiersAreThoseOfItsOwnXEvent) {
+  enum Step { X_PRESS, X_RELEASE, OTHER_EVENT, BUTTON_DOWN, BUTTON_UP };
+  struct Case {
+    Step step;
+    unsigned value;  // X_*: the X state; BUTTON_*: the library's modifier state
+    int mods;        // BUTTON_*: the modifiers the button event gets
+    bool own;        // and whether they are its own event's
+    const char* what;
+  };
+  const unsigned BUTTON1 = 1u << 8;  // the X state of a release holds its button
+  const Case cases[] = {
+      {X_PRESS, 0, 0, false, ""},
+      {BUTTON_DOWN, KMOD_LCTRL, 0, true, "a press after Ctrl's lost release holds nothing"},
+      {X_RELEASE, BUTTON1, 0, false, ""},
+      {BUTTON_UP, KMOD_LCTRL, 0, true, "its release neither"},
+      {X_PRESS, X_STATE_CONTROL | X_STATE_SHIFT, 0, false, ""},
+      {BUTTON_DOWN, 0, WINDOW_MOD_CTRL | WINDOW_MOD_SHIFT, true, "a press under Ctrl and Shift"},
+      {X_RELEASE, X_STATE_MOD1 | BUTTON1, 0, false, ""},
+      {BUTTON_DOWN, 0, 0, false, "a press after a release is not the release's button"},
+      {X_PRESS, X_STATE_CONTROL, 0, false, "an X press the library makes no button of"},
+      {OTHER_EVENT, 0, 0, false, ""},
+      {BUTTON_DOWN, KMOD_LALT, WINDOW_MOD_ALT, false, "a button the library made up"},
+  };
+  XButtonSeen seen;
+  for (const Case& c : cases) {
+    switch (c.step) {
+      case X_PRESS: sdl_keymap_note_x_button(&seen, true, c.value); break;
+      case X_RELEASE: sdl_keymap_note_x_button(&seen, false, c.value); break;
+      case OTHER_EVENT: seen.pending = false; break;
+      case BUTTON_DOWN:
+      case BUTTON_UP: {
+        bool own = !c.own;
+        EXPECT_EQ(sdl_keymap_mods_of_button(&seen, c.step == BUTTON_DOWN,
+                                            static_cast<uint16_t>(c.value), &own),
+                  c.mods)
+            << c.what;
+        EXPECT_EQ(own, c.own) << c.what;
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -645,6 +645,47 @@ TEST_F(MainFormTest, KeysReachTheQueue) {
   }
 }
 
+// A click is read with the modifiers its own event says were held, as a key is, through the same
+// one rule: after the window lost Ctrl's release a click is no Ctrl+click, and a click whose own
+// event holds Ctrl is one though the window lost Ctrl's press.
+TEST_F(MainFormTest, AClicksModifiersAreThoseOfItsOwnEvent) {
+  struct Case {
+    const char* name;
+    bool ctrl_went_down;  // Ctrl's press reached the window before the click
+    int click_mods;       // the click's own event's
+    std::vector<int> codes;
+    uint8_t held_at_press;
+  };
+  const Case cases[] = {
+      {"Ctrl's release lost", true, 0,
+       {EVENT_CTRL_DOWN, EVENT_CTRL_UP, EVENT_LEFT_DOWN, EVENT_LEFT_UP}, 0},
+      {"Ctrl's press lost", false, WINDOW_MOD_CTRL,
+       {EVENT_CTRL_DOWN, EVENT_LEFT_DOWN, EVENT_LEFT_UP}, MODIFIER_CTRL},
+      {"Ctrl held throughout", true, WINDOW_MOD_CTRL,
+       {EVENT_CTRL_DOWN, EVENT_LEFT_DOWN, EVENT_LEFT_UP}, MODIFIER_CTRL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    activate_and_capture(200, 200);
+    if (c.ctrl_went_down) headless_inject_key_down(VK_CONTROL, WINDOW_MOD_CTRL);
+    headless_inject_mouse_button_with_mods(WINDOW_BUTTON_LEFT, true, 200, 200, c.click_mods);
+    headless_inject_mouse_button_with_mods(WINDOW_BUTTON_LEFT, false, 200, 200, c.click_mods);
+    pump();
+    std::vector<int> codes;
+    uint8_t held_at_press = 0xFF;
+    for (EventCode code = poll_input_code(0); code != 0; code = poll_input_code(0)) {
+      if (code == EVENT_POINTER_MOVE) continue;
+      codes.push_back(code);
+      if (code == EVENT_LEFT_DOWN) held_at_press = g_events.last_modifiers;
+    }
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_EQ(held_at_press, c.held_at_press);
+    TearDown();
+  }
+  SetUp();
+}
+
 // A burst typed faster than the program reads (a long text pasted by a typist's tool, keys typed
 // ahead of a slow page) is more than the queue holds: the rest waits in the window's own queue
 // and comes in its order as the program reads, none refused.
