@@ -101,7 +101,7 @@ endfunction()
 # at once, naming both. BRENVIK_TEST_GROUP_FILES=1 compiles every file alone. The folders'
 # programs, the architecture tests and the journeys (those that start first in a group of
 # their own) are compiled so.
-set(BRENVIK_TEST_GROUP_FILES 16 CACHE STRING "Test files compiled together, on average at most")
+set(BRENVIK_TEST_GROUP_FILES 32 CACHE STRING "Test files compiled together, on average at most")
 function(brenvik_unite_parts program result)
   set(parts ${ARGN})
   list(LENGTH parts count)

@@ -65,7 +65,7 @@ constexpr double FARTHEST = 3000;
 constexpr int PLACES = 3;
 constexpr uint32_t SEED = 104;
 constexpr int INCREMENTAL_POST = 4;
-constexpr int ENGRAVER_POST = 5;
+constexpr int SWEEP_ENGRAVER_POST = 5;
 constexpr int POSTS = 6;
 // A single-precision number far from the origin, millimetres: half a step at 3 m, on each axis.
 constexpr double SINGLE_ROUNDING = 0.0004;
@@ -137,7 +137,7 @@ std::vector<SweepCase> sweep_cases(Shape shape) {
       c.climb = unit(random) < 0.5;
       c.depth_passes = unit(random) < 0.4;
       // The engraver's pen takes one tool.
-      c.roughing = c.post != ENGRAVER_POST && op != Operation::CENTRELINE && unit(random) < 0.4;
+      c.roughing = c.post != SWEEP_ENGRAVER_POST && op != Operation::CENTRELINE && unit(random) < 0.4;
       c.ramp = c.roughing && unit(random) < 0.6;
       c.half_circle_entry = unit(random) < 0.5;
       c.two_contour_passes = (op == Operation::OUTSIDE || op == Operation::INSIDE) && unit(random) < 0.4;
@@ -360,7 +360,7 @@ class ArcCentresJobs : public NcToolFixture {
   // could not be read back.
   bool read_program_cuts(std::vector<Cut>* cuts, std::string* error) {
     const double px = place_x(), py = place_y();
-    if (c_.post == ENGRAVER_POST) {
+    if (c_.post == SWEEP_ENGRAVER_POST) {
       const Engraver e = run_engraver(file_text(program_));
       if (!e.unknown.empty()) {
         *error = "the engraver does not know " + e.unknown.front();
@@ -415,7 +415,7 @@ class ArcCentresJobs : public NcToolFixture {
   }
 
   // The back-plot counts engraver commands in thousandths of the unit.
-  double proof_unit() const { return c_.post == ENGRAVER_POST ? mm() / 1000 : mm(); }
+  double proof_unit() const { return c_.post == SWEEP_ENGRAVER_POST ? mm() / 1000 : mm(); }
 
   // The 3-D view's proof of the job, made in this process from the run's path code as the view
   // makes it, with the job's own post processor.
@@ -440,7 +440,7 @@ class ArcCentresJobs : public NcToolFixture {
   // The rounding of a written coordinate and an arc's centre, millimetres: a step of the
   // format's last digit on each axis.
   double written_rounding() const {
-    const double step = c_.post == ENGRAVER_POST ? (c_.inch ? 0.001 * SWEEP_MM_PER_INCH : 0.001)
+    const double step = c_.post == SWEEP_ENGRAVER_POST ? (c_.inch ? 0.001 * SWEEP_MM_PER_INCH : 0.001)
                                                  : (c_.inch ? 0.0001 * SWEEP_MM_PER_INCH : 0.001);
     return step * std::sqrt(2.0);
   }

@@ -27,9 +27,9 @@ namespace {
 
 constexpr float PI_F = 3.14159265f;
 constexpr float RAPID_HEIGHT = 0.05f;
-constexpr float DEPTH = 0.1f;
+constexpr float WALK_DEPTH = 0.1f;
 
-CamParams centerline_params(float depth = DEPTH, int16_t tool = 1) {
+CamParams centerline_params(float depth = WALK_DEPTH, int16_t tool = 1) {
   CamParams p;
   p.operation = CAM_OP_CENTERLINE;
   p.rapid_height = RAPID_HEIGHT;
@@ -206,7 +206,7 @@ TEST_F(WalkerTest, EachKindOfItemIsWalkedIntoItsMoves) {
     EXPECT_NEAR(ops[0].values[1], c.start.x, 1e-5) << c.name;
     EXPECT_NEAR(ops[0].values[2], c.start.y, 1e-5) << c.name;
     EXPECT_FLOAT_EQ(ops[1].values[0], RAPID_HEIGHT) << c.name;
-    EXPECT_FLOAT_EQ(ops[2].values[0], -DEPTH) << c.name;
+    EXPECT_FLOAT_EQ(ops[2].values[0], -WALK_DEPTH) << c.name;
     const std::vector<PointD> points = end_points(ops, 3);
     for (size_t k = 0; k < points.size(); ++k) {
       EXPECT_NEAR(points[k].x, c.points[k].x, 1e-5) << c.name << " move " << k;
@@ -367,7 +367,7 @@ TEST_F(WalkerTest, DrillPointsSendOneDrillMovePerCopyAndNoPlunge) {
   for (size_t k = 0; k < expected.size(); ++k) {
     EXPECT_FLOAT_EQ(ops[2 + k].values[0], expected[k].x) << k;
     EXPECT_FLOAT_EQ(ops[2 + k].values[1], expected[k].y) << k;
-    EXPECT_FLOAT_EQ(ops[2 + k].values[2], -DEPTH) << k;
+    EXPECT_FLOAT_EQ(ops[2 + k].values[2], -WALK_DEPTH) << k;
   }
   EXPECT_EQ(g_walker.walk_state, WALK_ITEM_DONE);
 }
@@ -382,7 +382,7 @@ TEST_F(WalkerTest, ACircularArrayWithoutRadiusDrillsNothing) {
   const std::vector<DecodedOp> ops = decode_path();
   ASSERT_EQ(op_codes(ops), "Aduuuu");
   EXPECT_FLOAT_EQ(ops[0].values[1], 2.0f);
-  EXPECT_FLOAT_EQ(ops[2].values[2], -DEPTH);
+  EXPECT_FLOAT_EQ(ops[2].values[2], -WALK_DEPTH);
 }
 
 TEST(PointArrays, CopyPositionsFollowTheArrayKind) {
@@ -480,8 +480,8 @@ TEST_F(WalkerTest, TheLiftResumesWithTheFinishedWithLineSection) {
 
 TEST_F(WalkerTest, AToolChangeResumesAtTheItemsStartWithTheToolChangeSection) {
   use_definition();
-  encode_direct_item(make_item(ITEM_POLYLINE, {{0, 0}, {1, 0}}, centerline_params(DEPTH, 1)));
-  encode_direct_item(make_item(ITEM_POLYLINE, {{5, 5}, {6, 5}}, centerline_params(DEPTH, 2)));
+  encode_direct_item(make_item(ITEM_POLYLINE, {{0, 0}, {1, 0}}, centerline_params(WALK_DEPTH, 1)));
+  encode_direct_item(make_item(ITEM_POLYLINE, {{5, 5}, {6, 5}}, centerline_params(WALK_DEPTH, 2)));
   const std::vector<DecodedOp> ops = decode_path();
   // The old tool leaves the work (z) before the change: no rapid in X and Y at its depth.
   ASSERT_EQ(op_codes(ops), "St#AdZ1Stz#AdZ1");
@@ -489,7 +489,7 @@ TEST_F(WalkerTest, AToolChangeResumesAtTheItemsStartWithTheToolChangeSection) {
   EXPECT_EQ(ops[8].text, "2");
   ASSERT_EQ(ops[9].values.size(), 1u);
   EXPECT_GT(ops[9].values[0], 0.0f);
-  EXPECT_EQ(ops[11].values, (std::vector<double>{-DEPTH, 5, 5, PATH_NO_Z}));
+  EXPECT_EQ(ops[11].values, (std::vector<double>{-WALK_DEPTH, 5, 5, PATH_NO_Z}));
   EXPECT_EQ(g_walker.current_tool, 2);
   EXPECT_EQ(g_encoder_inputs.tool_change_pending, 0);
 }

@@ -29,7 +29,7 @@ const std::regex CROSSING_1_2("item 1 at X \\S+ Y \\S+ and item 2 at X \\S+ Y \\
 
 namespace fs = std::filesystem;
 
-constexpr double MM_PER_INCH = 25.4;
+constexpr double SAFETY_MM_PER_INCH = 25.4;
 
 // The job in millimetres; an inch job takes every length divided by 25.4.
 constexpr double POCKET_W = 80, POCKET_H = 50, POCKET_FILLET = 5;
@@ -49,7 +49,7 @@ class NcSafety : public NcToolFixture {
   void use_units(bool inch) {
     g_job_settings.units = inch ? JOB_UNITS_INCH : JOB_UNITS_MILLIMETRE;
     g_job_settings.tolerance = inch ? 0.0005f : 0.01f;
-    unit_ = inch ? 1.0 / MM_PER_INCH : 1.0;
+    unit_ = inch ? 1.0 / SAFETY_MM_PER_INCH : 1.0;
   }
 
   float len(double mm) const { return static_cast<float>(mm * unit_); }

@@ -36,7 +36,7 @@ constexpr char MACHINE_START[] = "0,0,1";
 struct RoundRect {
   double x0, y0, x1, y1, f;
 };
-const RoundRect POCKET{0, 0, 6, 4, 0.5};
+const RoundRect POCKET_RECT{0, 0, 6, 4, 0.5};
 const RoundRect ISLAND{3.5, 1.2, 5, 2.8, 0.3};
 constexpr double CIRCLE_X = 1.5, CIRCLE_Y = 2, CIRCLE_R = 0.6;
 
@@ -52,7 +52,7 @@ double rect_signed_distance(const RoundRect& r, double px, double py) {
 // Room the drawing leaves a tool centre in the pocket: the distance to the nearest wall,
 // negative where the centre would stand in an island or outside the pocket.
 double pocket_room(double x, double y) {
-  const double wall = -rect_signed_distance(POCKET, x, y);
+  const double wall = -rect_signed_distance(POCKET_RECT, x, y);
   const double island = rect_signed_distance(ISLAND, x, y);
   const double circle = std::hypot(x - CIRCLE_X, y - CIRCLE_Y) - CIRCLE_R;
   return std::min({wall, island, circle});
@@ -209,7 +209,7 @@ TEST_F(PocketReadBack, PocketWithIslandsIsClearedAndNothingElse) {
   if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
   for (const bool roughing : {true, false}) {
     SetUp();
-    add_rect(POCKET, params(CAM_OP_SPIRAL_POCKET, roughing));
+    add_rect(POCKET_RECT, params(CAM_OP_SPIRAL_POCKET, roughing));
     CamParams island = params(CAM_OP_ISLAND, false);
     add_rect(ISLAND, island);
     make_circle(static_cast<float>(CIRCLE_X), static_cast<float>(CIRCLE_Y),
@@ -282,7 +282,7 @@ TEST_F(PocketReadBack, InsideAndOutsideContoursInTwoPasses) {
     SetUp();
     CamParams p = params(inside ? CAM_OP_CONTOUR_INSIDE : CAM_OP_CONTOUR_OUTSIDE, false);
     p.finishing.step_down = static_cast<float>(DEPTH / 2);
-    add_rect(POCKET, p);
+    add_rect(POCKET_RECT, p);
     const Reading reading = run(inside ? "inside" : "outside");
     ASSERT_FALSE(reading.moves.empty()) << log_;
     check_rapids(reading);
@@ -297,7 +297,7 @@ TEST_F(PocketReadBack, InsideAndOutsideContoursInTwoPasses) {
       const std::vector<std::pair<double, double>> points = points_along(m, 0.01);
       for (size_t k = 0; k < points.size(); ++k) {
         const auto [x, y] = points[k];
-        const double d = rect_signed_distance(POCKET, x, y);
+        const double d = rect_signed_distance(POCKET_RECT, x, y);
         // Never nearer the outline than half the tool width (leads stand off further).
         if (inside) {
           EXPECT_LT(d, expected + SLACK) << "inside at " << x << "," << y;
@@ -309,8 +309,8 @@ TEST_F(PocketReadBack, InsideAndOutsideContoursInTwoPasses) {
       }
     }
     // The offset outline's length, cut whole at each depth.
-    const double straight = 2 * (POCKET.x1 - POCKET.x0 - 2 * POCKET.f) + 2 * (POCKET.y1 - POCKET.y0 - 2 * POCKET.f);
-    const double around = straight + 2 * PI * (POCKET.f + expected);
+    const double straight = 2 * (POCKET_RECT.x1 - POCKET_RECT.x0 - 2 * POCKET_RECT.f) + 2 * (POCKET_RECT.y1 - POCKET_RECT.y0 - 2 * POCKET_RECT.f);
+    const double around = straight + 2 * PI * (POCKET_RECT.f + expected);
     for (const long depth : {150L, 300L}) EXPECT_GT(on_offset[depth], around * 0.98) << depth;
     EXPECT_EQ(depths, (std::set<long>{150, 300}));
     TearDown();
@@ -385,7 +385,7 @@ TEST_F(PocketReadBack, OpenLineIsCutOnOneSideOnly) {
 TEST_F(PocketReadBack, BladeFollowsBothSidesOfAClosedOutline) {
   std::string why;
   if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
-  add_rect(POCKET, params(CAM_OP_BLADE, false));
+  add_rect(POCKET_RECT, params(CAM_OP_BLADE, false));
   const Reading reading = run("blade");
   ASSERT_FALSE(reading.moves.empty()) << log_;
   EXPECT_EQ(log_.find("not machined"), std::string::npos) << log_;
@@ -398,14 +398,14 @@ TEST_F(PocketReadBack, BladeFollowsBothSidesOfAClosedOutline) {
     const std::vector<std::pair<double, double>> points = points_along(m, 0.01);
     for (size_t k = 1; k < points.size(); ++k) {
       const auto [x, y] = points[k];
-      const double d = rect_signed_distance(POCKET, x, y);
+      const double d = rect_signed_distance(POCKET_RECT, x, y);
       EXPECT_NEAR(std::fabs(d), half, SLACK) << "at " << x << "," << y;
       (d < 0 ? inside : outside) += std::hypot(x - points[k - 1].first, y - points[k - 1].second);
     }
   }
-  const double straight = 2 * (POCKET.x1 - POCKET.x0 - 2 * POCKET.f) + 2 * (POCKET.y1 - POCKET.y0 - 2 * POCKET.f);
-  EXPECT_GT(inside, straight + 2 * PI * (POCKET.f - half) * 0.98);
-  EXPECT_GT(outside, straight + 2 * PI * (POCKET.f + half) * 0.98);
+  const double straight = 2 * (POCKET_RECT.x1 - POCKET_RECT.x0 - 2 * POCKET_RECT.f) + 2 * (POCKET_RECT.y1 - POCKET_RECT.y0 - 2 * POCKET_RECT.f);
+  EXPECT_GT(inside, straight + 2 * PI * (POCKET_RECT.f - half) * 0.98);
+  EXPECT_GT(outside, straight + 2 * PI * (POCKET_RECT.f + half) * 0.98);
 }
 
 }  // namespace

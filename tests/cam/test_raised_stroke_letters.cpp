@@ -35,7 +35,7 @@ constexpr double MM_PER_INCH = 25.4;
 // The job, in millimetres: a 140 x 40 pocket from its corner, 1 deep with a 3 mm end
 // mill, and "HELLO" 20 high and 120 long about the pocket's middle.
 constexpr double POCKET_W = 140, POCKET_H = 40, ROUND_R = 65;
-constexpr double TOOL = 3, LETTER_DEPTH = 1, RAPID = 5;
+constexpr double LETTER_TOOL = 3, LETTER_DEPTH = 1, LETTER_RAPID = 5;
 constexpr double TEXT_X = 70, TEXT_Y = 20, TEXT_H = 20, TEXT_L = 120;
 constexpr char STROKE_REASON[] = "a stroke font has no outline to leave standing";
 
@@ -73,8 +73,8 @@ class RaisedStrokeLetters : public NcToolFixture {
   float len(double mm) const { return static_cast<float>(mm * unit_); }
 
   CamParams cut(uint8_t operation, int16_t group) const {
-    return one_tool_cut(operation, group, len(RAPID),
-                        flat_cut(1, len(TOOL), len(LETTER_DEPTH), 0, len(600)));
+    return one_tool_cut(operation, group, len(LETTER_RAPID),
+                        flat_cut(1, len(LETTER_TOOL), len(LETTER_DEPTH), 0, len(600)));
   }
 
   void use_units(bool inch) {
@@ -249,11 +249,11 @@ TEST_F(RaisedStrokeLetters, BesideThePocketTheyLeaveItCut) {
                                       : std::min({px, POCKET_W - px, py, POCKET_H - py});
           least = std::min(least, room);
         }
-        EXPECT_GE(least, TOOL / 2 - 0.02);
+        EXPECT_GE(least, LETTER_TOOL / 2 - 0.02);
         // The whole pocket: the cuts reach within a little of every wall.
         const double reach = c.round ? R : POCKET_W / 2;
-        EXPECT_LE(cuts.low_x - at_x, (c.round ? -reach : 0) + TOOL / 2 + 0.05);
-        EXPECT_GE(cuts.high_x - at_x, (c.round ? reach : POCKET_W) - TOOL / 2 - 0.05);
+        EXPECT_LE(cuts.low_x - at_x, (c.round ? -reach : 0) + LETTER_TOOL / 2 + 0.05);
+        EXPECT_GE(cuts.high_x - at_x, (c.round ? reach : POCKET_W) - LETTER_TOOL / 2 - 0.05);
         TearDown();
       }
     }

@@ -17,7 +17,7 @@
 
 namespace {
 
-double dist(PointF a, double x, double y) { return std::hypot(a.x - x, a.y - y); }
+double distance_to(PointF a, double x, double y) { return std::hypot(a.x - x, a.y - y); }
 
 class NodeMenuChoices : public EditorFixture {
  protected:
@@ -116,16 +116,16 @@ TEST_F(NodeMenuChoices, CirclesByRadiusAndByDiameter) {
   LinkRecord* l = item_nodes(item);
   apply_node_menu_choice(item, 0, 4);
   EXPECT_EQ(l->sweep, SWEEP_RADIUS_CIRCLE);
-  EXPECT_NEAR(dist(l->centre, 0, 0), 0, 1e-6);
+  EXPECT_NEAR(distance_to(l->centre, 0, 0), 0, 1e-6);
   EXPECT_NEAR(l->code, 5, 1e-5);
   apply_node_menu_choice(item, 0, 5);
   EXPECT_EQ(l->sweep, SWEEP_DIAMETER_CIRCLE);
-  EXPECT_NEAR(dist(l->centre, 1.5, 2), 0, 1e-6);
+  EXPECT_NEAR(distance_to(l->centre, 1.5, 2), 0, 1e-6);
   EXPECT_NEAR(l->code, 2.5, 1e-5);
   EXPECT_NEAR(l->start_angle, std::atan2(-2.0, -1.5) + 2 * 3.14159265358979, 1e-5);
   // The node of a circle-coded arc moves onto the next node (choice 1).
   apply_node_menu_choice(item, 0, 1);
-  EXPECT_NEAR(dist(l->point, 3, 4), 0, 1e-6);
+  EXPECT_NEAR(distance_to(l->point, 3, 4), 0, 1e-6);
 }
 
 TEST_F(NodeMenuChoices, CommandsHandedBack) {
@@ -138,8 +138,8 @@ TEST_F(NodeMenuChoices, CommandsHandedBack) {
 TEST_F(NodeMenuChoices, ReverseTurnsTheNodeOrder) {
   DrawingItem* item = add_polyline({{0, 0}, {10, 0}, {10, 7}});
   apply_node_menu_choice(item, 0, 33);
-  EXPECT_NEAR(dist(item_nodes(item)[0].point, 10, 7), 0, 1e-6);
-  EXPECT_NEAR(dist(item_closing_record(item)->point, 0, 0), 0, 1e-6);
+  EXPECT_NEAR(distance_to(item_nodes(item)[0].point, 10, 7), 0, 1e-6);
+  EXPECT_NEAR(distance_to(item_closing_record(item)->point, 0, 0), 0, 1e-6);
 }
 
 // Circles, ellipses, points and texts are never made symmetric: the box, and nothing changes (the
@@ -210,25 +210,25 @@ TEST_F(CrossingSnap, TheNearerCrossingOfALineAndACircle) {
   link_bounding_box(c);
   drag_over(circle, 0, {14, 0}, true);
   EXPECT_EQ(snap_drag_to_crossing(), 1);
-  EXPECT_NEAR(dist(end(), 15, 0), 0, 1e-4);
+  EXPECT_NEAR(distance_to(end(), 15, 0), 0, 1e-4);
   drag_over(circle, 0, {6, 0}, true);
   EXPECT_EQ(snap_drag_to_crossing(), 1);
-  EXPECT_NEAR(dist(end(), 5, 0), 0, 1e-4);
+  EXPECT_NEAR(distance_to(end(), 5, 0), 0, 1e-4);
   // Equally near both: the second.
   drag_over(circle, 0, {10, 0}, true);
   EXPECT_EQ(snap_drag_to_crossing(), 1);
   const PointF second = g_geometry2d.intersection.second;
-  EXPECT_NEAR(dist(end(), second.x, second.y), 0, 1e-6);
+  EXPECT_NEAR(distance_to(end(), second.x, second.y), 0, 1e-6);
 }
 
 TEST_F(CrossingSnap, NoneWithoutCtrlNoneOnASplineNoneWhenParallel) {
   DrawingItem* line = add_polyline({{5, -5}, {5, 5}});
   drag_over(line, 0, {4, 0}, false);
   EXPECT_EQ(snap_drag_to_crossing(), 0);
-  EXPECT_NEAR(dist(end(), 1, 1), 0, 1e-6);  // untouched
+  EXPECT_NEAR(distance_to(end(), 1, 1), 0, 1e-6);  // untouched
   drag_over(line, 0, {4, 0}, true);
   EXPECT_EQ(snap_drag_to_crossing(), 1);
-  EXPECT_NEAR(dist(end(), 5, 0), 0, 1e-4);
+  EXPECT_NEAR(distance_to(end(), 5, 0), 0, 1e-4);
   item_nodes(line)[0].code = LINK_SPLINE;
   drag_over(line, 0, {4, 0}, true);
   EXPECT_EQ(snap_drag_to_crossing(), 0);

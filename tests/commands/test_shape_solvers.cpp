@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double DEG = PI / 180.0;
+constexpr double DEGREE = PI / 180.0;
 
 double dist(PointF a, double x, double y) { return std::hypot(a.x - x, a.y - y); }
 
@@ -166,10 +166,10 @@ TEST_F(ShapeSolvers, ArcFromWhatTheUserKnows) {
     ArcWant want;
   };
   const std::vector<Case> cases = {
-      {"start, centre, sweep", {{ARC_START, 10, 0}, {ARC_CENTRE, 0, 0}, {ARC_SWEEP, 90 * DEG, 0}},
+      {"start, centre, sweep", {{ARC_START, 10, 0}, {ARC_CENTRE, 0, 0}, {ARC_SWEEP, 90 * DEGREE, 0}},
        {10, 0, 0, 10, 0, 0, 10}},
       // The centre lies behind the end point, the start at angle 0 from it.
-      {"end, radius, sweep", {{ARC_END, 5, 5}, {ARC_RADIUS, 5, 0}, {ARC_SWEEP, 90 * DEG, 0}},
+      {"end, radius, sweep", {{ARC_END, 5, 5}, {ARC_RADIUS, 5, 0}, {ARC_SWEEP, 90 * DEGREE, 0}},
        {10, 0, 5, 5, 5, 0, 5}},
       // No sweep: it turns from the start angle to the end, which stays where it was typed.
       {"centre, end, start angle", {{ARC_ANGLE, 0, 0}, {ARC_CENTRE, 0, 0}, {ARC_END, 0, 10}},
@@ -291,12 +291,12 @@ TEST_F(RectangleSolver, CornerSizesRotationAndSlant) {
   EXPECT_NEAR(dist(c[4], 0, 10), 0, 1e-5);
   EXPECT_NEAR(dist(rectangle_values()->centre, 4, 8), 0, 1e-5);
   // Slanted by 30 degrees: the right side leans back, the height square to the top stays.
-  EXPECT_EQ(type(RECT_SLANT, 30 * DEG), 1);
+  EXPECT_EQ(type(RECT_SLANT, 30 * DEGREE), 1);
   c = corners();
-  EXPECT_NEAR(dist(c[2], 8 - 4 * std::tan(30 * DEG), 6), 0, 1e-4);
+  EXPECT_NEAR(dist(c[2], 8 - 4 * std::tan(30 * DEGREE), 6), 0, 1e-4);
   // A slant of 90 degrees either way has no rectangle: refused, the shape kept.
   for (double slant : {90.0, -90.0, 120.0}) {
-    EXPECT_EQ(type(RECT_SLANT, slant * DEG), 0) << slant;
+    EXPECT_EQ(type(RECT_SLANT, slant * DEGREE), 0) << slant;
     const std::vector<PointF> kept = corners();
     for (size_t i = 0; i < kept.size(); ++i) EXPECT_NEAR(dist(kept[i], c[i].x, c[i].y), 0, 1e-6);
     EXPECT_TRUE(std::isfinite(kept[2].x));
@@ -310,7 +310,7 @@ TEST_F(RectangleSolver, CentreAndSizesPlaceTheCornerAndTheFieldsShowTheFirstNode
   EXPECT_NEAR(dist(item_nodes(item)[0].point, 3, 6), 0, 1e-5);
   EXPECT_NEAR(dist(item_nodes(item)[2].point, 7, 4), 0, 1e-5);
   // Turned 90 degrees about the centre: the upper-left fields follow the built first node.
-  EXPECT_EQ(type(RECT_ROTATION, 90 * DEG), 1);
+  EXPECT_EQ(type(RECT_ROTATION, 90 * DEGREE), 1);
   const PointF first = item_nodes(item)[0].point;
   EXPECT_NEAR(dist(rectangle_values()->upper_left, first.x, first.y), 0, 1e-6);
   PointF mid;
@@ -410,12 +410,12 @@ TEST_F(ShapeSolvers, SlotFromCentreTwoLengthAndAngleLiesOnTheFarSide) {
   use(147, solve_slot);
   pick(SLOT_C2, 10, 0);
   type(SLOT_RADIUS, 1);
-  type(SLOT_ANGLE, 30 * DEG);
+  type(SLOT_ANGLE, 30 * DEGREE);
   EXPECT_EQ(type(SLOT_LENGTH, 5), 1);
   const PointF c1 = link().point;
-  EXPECT_NEAR(dist(c1, 10 - 5 * std::cos(30 * DEG), -5 * std::sin(30 * DEG)), 0, 1e-4);
+  EXPECT_NEAR(dist(c1, 10 - 5 * std::cos(30 * DEGREE), -5 * std::sin(30 * DEGREE)), 0, 1e-4);
   // The angle keeps the typed value: it runs from centre #1 to centre #2.
-  EXPECT_NEAR(slot_values()->angle, 30 * DEG, 1e-5);
+  EXPECT_NEAR(slot_values()->angle, 30 * DEGREE, 1e-5);
   EXPECT_NEAR(g_value_form.diameter, 2.0, 1e-6);
   expect_tangent_sides(slot, c1, {10, 0}, 1.0);
 }

@@ -21,15 +21,15 @@
 
 namespace {
 
-std::vector<std::string> g_calls;
+std::vector<std::string> g_command_calls;
 
 int record_session_call(int op) {
-  g_calls.push_back("session " + std::to_string(op));
+  g_command_calls.push_back("session " + std::to_string(op));
   return 0;
 }
-void record_create(int code) { g_calls.push_back("create " + std::to_string(code)); }
+void record_command_create(int code) { g_command_calls.push_back("create " + std::to_string(code)); }
 int record_move() {
-  g_calls.push_back("move");
+  g_command_calls.push_back("move");
   return 0;
 }
 
@@ -53,7 +53,7 @@ class EditCommandTest : public EditorFixture {
     reset_edit_session();
     reset_drawing_commands();
     g_drawing_commands.node_edit_session = record_session_call;
-    g_drawing_commands.create_item_by_mouse = record_create;
+    g_drawing_commands.create_item_by_mouse = record_command_create;
     g_drawing_commands.move_command = record_move;
     set_view(10.0f, -5.0f, 40.0f);
     drawing_ = open_drawing_window();
@@ -217,11 +217,11 @@ TEST_F(EditCommandTest, ACodeAndWhatIsPickedChooseTheCommand) {
     h.hover_shape = c.shape;
     g_drawing_page.append_mode = c.append;
     g_events.modifiers = c.modifiers;
-    g_calls.clear();
+    g_command_calls.clear();
     g_message_box.last_text.clear();
     edit_command(c.code);
     std::string got;
-    for (const std::string& call : g_calls) got += (got.empty() ? "" : "; ") + call;
+    for (const std::string& call : g_command_calls) got += (got.empty() ? "" : "; ") + call;
     if (!g_message_box.last_text.empty()) {
       const std::string want_box = c.expect.rfind("box: ", 0) == 0 ? c.expect.substr(5) : "";
       const std::string box = g_message_box.last_text.substr(0, want_box.size());
@@ -245,10 +245,10 @@ TEST_F(EditCommandTest, JoiningRefusesWhatCannotJoinAndStopsWhenNothingChanges) 
     g_hover.hover_link = item_nodes(item);
     g_hover.link_index = 0;
     g_hover.pick_kind = PICK_START_NODE;
-    g_calls.clear();
+    g_command_calls.clear();
     g_message_box.last_text.clear();
     edit_command('j');
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_command_calls.empty());
     EXPECT_EQ(g_message_box.last_text.rfind(catalogue_line(c.message), 0), 0u)
         << g_message_box.last_text;
   }
@@ -258,9 +258,9 @@ TEST_F(EditCommandTest, JoiningRefusesWhatCannotJoinAndStopsWhenNothingChanges) 
   g_hover.hover_link = item_nodes(item) + 1;
   g_hover.link_index = 1;
   g_hover.pick_kind = PICK_END_NODE;
-  g_calls.clear();
+  g_command_calls.clear();
   edit_command(805);
-  EXPECT_EQ(g_calls, std::vector<std::string>{"session 805"});
+  EXPECT_EQ(g_command_calls, std::vector<std::string>{"session 805"});
 }
 
 // Ctrl+arrows set the nudge vector by the nudge step, ten steps with Shift held with the key (not

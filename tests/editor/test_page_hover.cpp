@@ -60,7 +60,7 @@ void take_handed_digit() {
   if (code >= '0' && code <= '9') poll_input_code(0);
 }
 
-int record_session(int) {
+int record_hover_session(int) {
   g_acted.sessions.push_back(g_hover.hover_item);
   take_handed_digit();
   return -1;
@@ -71,7 +71,7 @@ void record_creation(int) {
   take_handed_digit();
 }
 
-int leave_on_quit() { return KEY_ESC; }
+int leave_hover_on_quit() { return KEY_ESC; }
 
 // The window pixel of a drawing point.
 std::pair<int, int> pixel_of(PointF p) {
@@ -87,9 +87,9 @@ class PageHoverTest : public DrawingPageFixture {
     reset_panel_state();
     g_acted = Acted{};
     g_drawing_commands.show_cam_panel = record_page;
-    g_drawing_commands.node_edit_session = record_session;
+    g_drawing_commands.node_edit_session = record_hover_session;
     g_drawing_commands.create_item_by_mouse = record_creation;
-    g_page_entries.request_quit = leave_on_quit;
+    g_page_entries.request_quit = leave_hover_on_quit;
   }
   void TearDown() override {
     pump_set_idle_handler(nullptr);

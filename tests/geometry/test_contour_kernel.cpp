@@ -27,7 +27,7 @@ class ContourKernel : public ::testing::Test {
 };
 
 // The unit square (0,0) (1,0) (1,1) (0,1), counter-clockwise.
-Shape unit_square() {
+Shape unit_square_shape() {
   Shape s;
   s.add_closed({line_corner(0, 0), line_corner(1, 0), line_corner(1, 1), line_corner(0, 1)});
   s.set_bounds();
@@ -293,7 +293,7 @@ TEST_F(ContourKernel, SegmentLengths) {
   for (const Case& c : cases) {
     EXPECT_NEAR(segment_length(c.segment, s.nodes.data()), c.length, 1e-12) << c.what;
   }
-  const Shape square = unit_square();
+  const Shape square = unit_square_shape();
   EXPECT_NEAR(contour_length(square.links.data(), square.nodes.data(), 0, 3), 4.0, 1e-12);
 }
 
@@ -590,7 +590,7 @@ TEST_F(ContourKernel, ReverseContourOfThree) {
   EXPECT_EQ(s.links[1].centre_node, before[1].centre_node);
   EXPECT_EQ(s.links[1].radius, before[1].radius);
   // Reversing a range of one contour leaves its neighbours alone.
-  Shape two = unit_square();
+  Shape two = unit_square_shape();
   two.add_closed({line_corner(5, 5), line_corner(6, 5), line_corner(6, 6)});
   const std::vector<ContourLink> square_before(two.links.begin(), two.links.begin() + 4);
   reverse_contour(two.links.data(), 4, 6);

@@ -578,7 +578,7 @@ TEST_F(OffsetTest, NothingMadeByTheContourEngineIsReported) {
 }
 
 // Host services that record their calls.
-struct HostLog {
+struct OffsetHostLog {
   int copies = 0;
   const DrawingItem* copy_source = nullptr;
   int texts = 0;
@@ -586,26 +586,26 @@ struct HostLog {
   uint8_t text_layer = 0;
   int text_result = 0;
 };
-HostLog g_host_log;
+OffsetHostLog g_offset_host_log;
 
 int record_copy(const DrawingItem* source, DrawingItem* /*target*/) {
-  ++g_host_log.copies;
-  g_host_log.copy_source = source;
+  ++g_offset_host_log.copies;
+  g_offset_host_log.copy_source = source;
   return 0;
 }
 
 int record_text(DrawingItem* /*item*/, float /*distance*/, uint8_t kind, uint8_t layer) {
-  ++g_host_log.texts;
-  g_host_log.text_kind = kind;
-  g_host_log.text_layer = layer;
-  return g_host_log.text_result;
+  ++g_offset_host_log.texts;
+  g_offset_host_log.text_kind = kind;
+  g_offset_host_log.text_layer = layer;
+  return g_offset_host_log.text_result;
 }
 
 TEST_F(OffsetTest, AssignFlagGivesResultsTheLayerAndTheMachiningData) {
   for (uint8_t assign : {1, 0}) {
     SCOPED_TRACE(assign ? "assign" : "no assign");
     free_current_list();
-    g_host_log = HostLog{};
+    g_offset_host_log = OffsetHostLog{};
     g_geometry_host.copy_item_cam = record_copy;
     g_geometry_host.offset_text = record_text;
     g_item_edit.assign_new_items = assign;
@@ -613,9 +613,9 @@ TEST_F(OffsetTest, AssignFlagGivesResultsTheLayerAndTheMachiningData) {
     DrawingItem* square = add_square(0, 0, 10);
     ASSERT_EQ(offset_item(square, 1, OFFSET_ROUND), OFFSET_ITEM_DONE);
     EXPECT_EQ(item_layer(g_lists.current.last), assign ? 12 : 0);
-    EXPECT_EQ(g_host_log.copies, assign ? 1 : 0);
+    EXPECT_EQ(g_offset_host_log.copies, assign ? 1 : 0);
     if (assign) {
-      EXPECT_EQ(g_host_log.copy_source, square);
+      EXPECT_EQ(g_offset_host_log.copy_source, square);
     }
   }
 }
@@ -628,14 +628,14 @@ TEST_F(OffsetTest, TextGoesThroughTheHostsToolPathOffset) {
   g_geometry_host.copy_item_cam = record_copy;
   g_geometry_host.offset_text = record_text;
   g_item_edit.new_item_layer = 5;
-  g_host_log = HostLog{};
-  g_host_log.text_result = 0;
+  g_offset_host_log = OffsetHostLog{};
+  g_offset_host_log.text_result = 0;
   EXPECT_EQ(offset_item(text, 1, 0), OFFSET_ITEM_NOTHING);
-  g_host_log.text_result = 3;
+  g_offset_host_log.text_result = 3;
   EXPECT_EQ(offset_item(text, 1, 0), OFFSET_ITEM_DONE);
-  EXPECT_EQ(g_host_log.texts, 2);
-  EXPECT_EQ(g_host_log.text_kind, item_block(text)->cam_kind);
-  EXPECT_EQ(g_host_log.text_layer, 5);
+  EXPECT_EQ(g_offset_host_log.texts, 2);
+  EXPECT_EQ(g_offset_host_log.text_kind, item_block(text)->cam_kind);
+  EXPECT_EQ(g_offset_host_log.text_layer, 5);
 }
 
 // The editor's hover as the host's hook clears it.

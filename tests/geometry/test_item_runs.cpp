@@ -9,7 +9,7 @@ namespace {
 using RunTest = ItemTest;
 
 // An open item along the x axis with the given link codes.
-std::vector<NodeSpec> along_x(const std::vector<float>& codes) {
+std::vector<NodeSpec> run_along_x(const std::vector<float>& codes) {
   std::vector<NodeSpec> nodes;
   for (size_t i = 0; i < codes.size(); ++i)
     nodes.push_back(NodeSpec{static_cast<float>(i * 10), 0, codes[i]});
@@ -32,7 +32,7 @@ struct SearchCase {
 class RunSearchTest : public ItemTest {
  protected:
   LinkRecord* prepare(const SearchCase& c) {
-    DrawingItem* item = make_item(along_x(c.codes));
+    DrawingItem* item = make_item(run_along_x(c.codes));
     LinkRecord* r = item_nodes(item);
     for (size_t i = 1; i < c.codes.size(); ++i)
       r[i].node_flags = static_cast<int>(i) == c.loose ? NODE_LOOSE : NODE_TANGENT;
@@ -91,7 +91,7 @@ TEST_F(RunSearchTest, CurveRunsEndAtLooseNodesJumpsAndOtherCodes) {
 }
 
 TEST_F(RunTest, SetCodeFromNodeRecodesToTheEnd) {
-  DrawingItem* item = make_item(along_x({0, 0, 0, 0}));
+  DrawingItem* item = make_item(run_along_x({0, 0, 0, 0}));
   LinkRecord* r = item_nodes(item);
   set_code_from_node(r + 1, LINK_SPLINE, 0);
   const float codes[4] = {0, LINK_SPLINE, LINK_SPLINE, LINK_SPLINE};
@@ -103,7 +103,7 @@ TEST_F(RunTest, SetCodeFromNodeRecodesToTheEnd) {
 }
 
 TEST_F(RunTest, SetCodeFromNodeStopsAtMarkedNodesAndOptionallyAtJumps) {
-  DrawingItem* item = make_item(along_x({0, 0, 0, 0}));
+  DrawingItem* item = make_item(run_along_x({0, 0, 0, 0}));
   LinkRecord* r = item_nodes(item);
   r[2].node_flags = NODE_TANGENT;
   r[3].node_flags = NODE_TANGENT;
@@ -123,7 +123,7 @@ TEST_F(RunTest, SetCodeFromNodeStopsAtMarkedNodesAndOptionallyAtJumps) {
 }
 
 TEST_F(RunTest, SetCodeOnRunTurnsLinesIntoASplineRun) {
-  DrawingItem* item = make_item(along_x({0, -1, 0, -1, 5.0f}));
+  DrawingItem* item = make_item(run_along_x({0, -1, 0, -1, 5.0f}));
   LinkRecord* r = item_nodes(item);
   set_code_on_run(r + 2, LINK_SPLINE);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(r[i].code, LINK_SPLINE) << "link " << i;
@@ -134,7 +134,7 @@ TEST_F(RunTest, SetCodeOnRunTurnsLinesIntoASplineRun) {
 }
 
 TEST_F(RunTest, SetCodeOnRunTurnsASplineRunBackIntoLines) {
-  DrawingItem* item = make_item(along_x({LINK_SPLINE, LINK_SPLINE, LINK_SPLINE, 0}));
+  DrawingItem* item = make_item(run_along_x({LINK_SPLINE, LINK_SPLINE, LINK_SPLINE, 0}));
   LinkRecord* r = item_nodes(item);
   r[1].node_flags = NODE_TANGENT;
   r[2].node_flags = NODE_TANGENT;
@@ -144,7 +144,7 @@ TEST_F(RunTest, SetCodeOnRunTurnsASplineRunBackIntoLines) {
 }
 
 TEST_F(RunTest, SetCodeOnRunMakesQuadraticsWithMidChordControlPoints) {
-  DrawingItem* item = make_item(along_x({-1, -1}));
+  DrawingItem* item = make_item(run_along_x({-1, -1}));
   LinkRecord* r = item_nodes(item);
   set_code_on_run(r, LINK_QUADRATIC);
   EXPECT_EQ(r[0].code, LINK_QUADRATIC);
@@ -155,7 +155,7 @@ TEST_F(RunTest, SetCodeOnRunMakesQuadraticsWithMidChordControlPoints) {
 }
 
 TEST_F(RunTest, SetCodeOnRunTakesArcsAndFlexibleLinesAsOneArcRun) {
-  DrawingItem* item = make_item(along_x({0, 4.0f, 0, 3.0f, -1}));
+  DrawingItem* item = make_item(run_along_x({0, 4.0f, 0, 3.0f, -1}));
   LinkRecord* r = item_nodes(item);
   set_code_on_run(r + 1, -1.0f);
   const float codes[5] = {0, -1, -1, -1, -1};
@@ -163,9 +163,9 @@ TEST_F(RunTest, SetCodeOnRunTakesArcsAndFlexibleLinesAsOneArcRun) {
 }
 
 TEST_F(RunTest, RecodeAllLinesSkipsJumpsSymmetryLinesAndTextFrames) {
-  DrawingItem* plain = make_item(along_x({-1, -1, 0}));
+  DrawingItem* plain = make_item(run_along_x({-1, -1, 0}));
   item_nodes(plain)[1].link_flags = LINK_JUMP;
-  DrawingItem* symmetric = make_item(along_x({-1, -1, -1, -1}));
+  DrawingItem* symmetric = make_item(run_along_x({-1, -1, -1, -1}));
   item_nodes(symmetric)[0].node_flags |= NODE_DUAL;
   ASSERT_EQ(new_geometry_block("text", nullptr, 4, 0, GEOMETRY_KIND_TEXT), 0);
   DrawingItem* text = g_lists.current.last;
@@ -248,7 +248,7 @@ TEST_F(RunTest, SymmetricConversionRefusesAndRestoresWithoutLeavingTheBackup) {
   ASSERT_EQ(new_geometry_block("t", nullptr, 4, 0, GEOMETRY_KIND_TEXT), 0);
   EXPECT_EQ(convert_to_symmetric_polyline(g_lists.current.last), 0);
 
-  DrawingItem* open = make_item(along_x({0, 0, 0}), ITEM_POLYLINE);
+  DrawingItem* open = make_item(run_along_x({0, 0, 0}), ITEM_POLYLINE);
   const int32_t lines = count_current_lines();
   // The menu for an open item is cancelled: the item stays as it was.
   EXPECT_EQ(convert_to_symmetric_polyline(open), 0);
@@ -275,7 +275,7 @@ TEST_F(RunTest, SymmetricConversionRefusesAndRestoresWithoutLeavingTheBackup) {
 }
 
 TEST_F(RunTest, DropSymmetryOnlyForDualPolylines) {
-  DrawingItem* item = make_item(along_x({0, 0, 0, 0}));
+  DrawingItem* item = make_item(run_along_x({0, 0, 0, 0}));
   EXPECT_EQ(drop_symmetry(item), 0);
   item_nodes(item)[0].node_flags |= NODE_DUAL;
   EXPECT_EQ(drop_symmetry(item), 1);

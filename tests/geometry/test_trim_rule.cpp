@@ -12,12 +12,12 @@ namespace {
 
 constexpr float TOLERANCE = 0.01f;
 
-struct Link {
+struct TrimLink {
   LinkRecord r[2] = {};
 };
 
-Link line(float x0, float y0, float x1, float y1) {
-  Link l;
+TrimLink line(float x0, float y0, float x1, float y1) {
+  TrimLink l;
   l.r[0].code = LINK_FLEXIBLE_LINE;
   l.r[0].point = {x0, y0};
   l.r[1].point = {x1, y1};
@@ -25,8 +25,8 @@ Link line(float x0, float y0, float x1, float y1) {
 }
 
 // A counter-clockwise arc about (cx, cy) from angle a0 to a1 (degrees).
-Link arc(float cx, float cy, float radius, double a0, double a1) {
-  Link l;
+TrimLink arc(float cx, float cy, float radius, double a0, double a1) {
+  TrimLink l;
   const double d = 3.14159265358979 / 180.0;
   l.r[0].code = radius;
   l.r[0].centre = {cx, cy};
@@ -39,14 +39,14 @@ Link arc(float cx, float cy, float radius, double a0, double a1) {
 }
 
 // The pick kind the hover reports for a click on the link.
-int16_t picked(const Link& l, PointF c) {
+int16_t picked(const TrimLink& l, PointF c) {
   return static_cast<int16_t>(hit_test_link(&c, l.r, 1.0f));
 }
 
 struct TrimCase {
   const char* what;
-  Link clicked;
-  Link boundary;
+  TrimLink clicked;
+  TrimLink boundary;
   PointF cursor;
   int mode;
   int outcome;
@@ -55,11 +55,11 @@ struct TrimCase {
 };
 
 TEST(TrimRule, ChoosesTheEndAndTheCrossing) {
-  const Link wall = line(10, -10, 10, 10);         // the line x = 10
-  const Link floor = line(-20, 0, 20, 0);          // the line y = 0
-  const Link dome = arc(0, 0, 5, 0, 180);          // its circle crosses y = 0 at x = -5 and 5
-  const Link quarter = arc(0, 0, 10, 0, 90);       // crosses x = 5 at (5, 8.66)
-  const Link at_five = line(5, -20, 5, 20);
+  const TrimLink wall = line(10, -10, 10, 10);         // the line x = 10
+  const TrimLink floor = line(-20, 0, 20, 0);          // the line y = 0
+  const TrimLink dome = arc(0, 0, 5, 0, 180);          // its circle crosses y = 0 at x = -5 and 5
+  const TrimLink quarter = arc(0, 0, 10, 0, 90);       // crosses x = 5 at (5, 8.66)
+  const TrimLink at_five = line(5, -20, 5, 20);
   const float h = 8.660254f;
   const TrimCase cases[] = {
       {"a line short of the boundary: the near end reaches it", line(0, 0, 5, 0), wall,
@@ -123,10 +123,10 @@ TEST(TrimRule, ChoosesTheEndAndTheCrossing) {
 TEST(TrimRule, TheKernelToleranceComesBackOnEveryOutcome) {
   reset_float2d_state();
   const double at_rest = g_float2d.double_root_tolerance;
-  const Link dome = arc(0, 0, 5, 0, 180);
+  const TrimLink dome = arc(0, 0, 5, 0, 180);
   struct Case {
     const char* what;
-    Link clicked;
+    TrimLink clicked;
     PointF cursor;
     int outcome;
   };

@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 // The tabs and the Utilities page's Preferences button on a 1024 x 768 screen.
 constexpr char TO_UTILITIES[] = "move 5 400\nwait 100\nclick 760 30\nwait 300\n";
 constexpr char TO_PREFERENCES[] = "click 263 125\nwait 300\n";
-constexpr char TO_JOB_SETUP[] = "click 180 30\nwait 300\n";
-constexpr char TO_DRAWING[] = "click 440 30\nwait 300\n";
+constexpr char AUTOSAVE_TO_JOB_SETUP[] = "click 180 30\nwait 300\n";
+constexpr char AUTOSAVE_TO_DRAWING[] = "click 440 30\nwait 300\n";
 // On the Job setup page of a flat surface: three rows down is the tolerance, emptied by Delete
 // and typed anew.
 constexpr char CHANGE_TOLERANCE[] =
@@ -59,8 +59,8 @@ TEST_F(AutosaveRun, ThePeriodSetInThePreferencesOutlivesARestartAndSavesTheChang
       << read("preferences.txt");
 
   // Started again: the job changed, then the Drawing page for a little more than a minute.
-  const std::string change = std::string("move 5 400\nwait 100\n") + TO_JOB_SETUP +
-                             CHANGE_TOLERANCE + TO_DRAWING + "wait 70000\ndump late\n";
+  const std::string change = std::string("move 5 400\nwait 100\n") + AUTOSAVE_TO_JOB_SETUP +
+                             CHANGE_TOLERANCE + AUTOSAVE_TO_DRAWING + "wait 70000\ndump late\n";
   ASSERT_EQ(run(change + CLOSE_DISCARDING), 0) << read("stderr.txt");
   ASSERT_TRUE(fs::exists(autosaved())) << read("late.txt");
   ASSERT_EQ(read_job_file(autosaved().string(), nullptr), 0);
@@ -72,8 +72,8 @@ TEST_F(AutosaveRun, ThePeriodSetInThePreferencesOutlivesARestartAndSavesTheChang
 }
 
 TEST_F(AutosaveRun, WithThePeriodOffNothingIsWrittenInTenMinutes) {
-  const std::string script = std::string("move 5 400\nwait 100\n") + TO_JOB_SETUP +
-                             CHANGE_TOLERANCE + TO_DRAWING + "wait 600000\ndump after\n" +
+  const std::string script = std::string("move 5 400\nwait 100\n") + AUTOSAVE_TO_JOB_SETUP +
+                             CHANGE_TOLERANCE + AUTOSAVE_TO_DRAWING + "wait 600000\ndump after\n" +
                              CLOSE_DISCARDING;
   ASSERT_EQ(run(script), 0) << read("stderr.txt");
   EXPECT_FALSE(fs::exists(autosaved())) << read("after.txt");

@@ -175,7 +175,7 @@ TEST_F(DxfLayerEditorTest, UpPassesTheBlankRowOfTheEntryForm) {
 // imported through form 270 with the checked-in table ("Cut": centerline 0.5 deep; "scribe": a
 // drawing aid): the NC tool's program, read back by the outside reader, cuts the square only,
 // at 0.5, and never the cross.
-constexpr char LAYERED_DXF_SCRIPT[] = R"(import sys
+constexpr char LAYER_EDITOR_DXF_SCRIPT[] = R"(import sys
 import ezdxf
 doc = ezdxf.new("R2000")
 doc.layers.add("CUT")
@@ -226,7 +226,7 @@ TEST_F(DxfLayerEditorTest, TheDxfFormCutsOnlyTheMachinedLayerAtItsDepth) {
   const fs::path script = folder_ / "layered.py";
   // A short path: the form's entry holds a typed path of a line's length.
   const fs::path dxf = fs::temp_directory_path() / ("l270_" + std::to_string(::getpid()) + ".dxf");
-  std::ofstream(script) << LAYERED_DXF_SCRIPT;
+  std::ofstream(script) << LAYER_EDITOR_DXF_SCRIPT;
   const std::string write = "/usr/bin/python3 '" + script.string() + "' '" + dxf.string() +
                             "' > '" + (folder_ / "python.log").string() + "' 2>&1";
   ASSERT_EQ(std::system(write.c_str()), 0) << read_file_bytes((folder_ / "python.log").string());

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr char TO_JOB_SETUP_TAB[] = "move 5 400\nwait 100\nclick 180 30\nwait 300\n";
 // Three rows down is the tolerance, emptied by Delete and typed anew: the job is changed.
-constexpr char CHANGE_THE_JOB[] =
+constexpr char JOURNEY_CHANGE_THE_JOB[] =
     "key Down\nkey Down\nkey Down\nkey Delete\ntype 0.004\nkey Enter\nwait 100\n";
 constexpr char TO_DRAWING_TAB[] = "click 440 30\nwait 300\n";
 constexpr char TO_NC_PROGRAM_TAB[] = "click 650 30\nwait 300\n";
@@ -83,7 +83,7 @@ class FileJourneys : public ::testing::Test {
 TEST_F(FileJourneys, TheJobsSaveDialogSavesUnderTheTypedNameNotTheJobTheListShows) {
   write_job("aaa.job");
   const std::string before = work_file("aaa.job");
-  const std::string script = std::string(TO_JOB_SETUP_TAB) + CHANGE_THE_JOB +
+  const std::string script = std::string(TO_JOB_SETUP_TAB) + JOURNEY_CHANGE_THE_JOB +
                              "key Ctrl+S\nwait 200\ndump dialog\ntype shopsign\nkey Enter\n"
                              "wait 300\nkey Enter\nwait 200\nclose\n";
   ASSERT_EQ(run(script), 0) << dump("stderr");
@@ -121,7 +121,7 @@ TEST_F(FileJourneys, AJobIsReplacedOnlyAfterAYesAndTheOldOneBecomesTheBak) {
     const std::string answer = yes ? "key y\nwait 300\nkey Enter\nwait 200\nclose\n"
                                    : "key n\nwait 200\nkey Esc\nwait 300\nkey Enter\nwait 200\n"
                                      "close\nwait 1000\nkey d\n";
-    const std::string script = std::string(TO_JOB_SETUP_TAB) + CHANGE_THE_JOB +
+    const std::string script = std::string(TO_JOB_SETUP_TAB) + JOURNEY_CHANGE_THE_JOB +
                                "key Ctrl+S\nwait 200\ntype aaa\nkey Enter\nwait 300\n"
                                "dump question\n" + answer;
     ASSERT_EQ(run(script), 0) << dump("stderr");
@@ -167,7 +167,7 @@ TEST_F(FileJourneys, TheOpenDialogOpensTheJobWhoseNameIsTyped) {
   write_job("a.job");
   write_job("b.job");
   const std::string before = work_file("b.job");
-  const std::string script = open_job("a.job") + TO_JOB_SETUP_TAB + CHANGE_THE_JOB +
+  const std::string script = open_job("a.job") + TO_JOB_SETUP_TAB + JOURNEY_CHANGE_THE_JOB +
                              "key Ctrl+S\nwait 300\nkey Enter\nwait 200\nclose\n";
   ASSERT_EQ(run(script), 0) << dump("stderr");
   EXPECT_EQ(work_names(), (std::vector<std::string>{"a.BAK", "a.job", "b.job"}));
@@ -221,7 +221,7 @@ TEST_F(FileJourneys, CtrlSSavesTheJobOnEveryPageOfTheJob) {
     fs::create_directories(work_);
     write_job("a.job");
     const std::string before = work_file("a.job");
-    const std::string script = open_job("a.job") + TO_JOB_SETUP_TAB + CHANGE_THE_JOB + c.to_page +
+    const std::string script = open_job("a.job") + TO_JOB_SETUP_TAB + JOURNEY_CHANGE_THE_JOB + c.to_page +
                                "key Ctrl+S\nwait 600\ndump saved\nclose\nwait 600\nkey d\n";
     run(script);
     EXPECT_EQ(work_names(), (std::vector<std::string>{"a.BAK", "a.job"})) << dump("saved");
@@ -280,7 +280,7 @@ TEST_F(FileJourneys, EachFileKeyActsOnItsFileOptionOnEveryPageOfTheJob) {
       forget_preferences();
       write_job("a.job");
       const std::string before = work_file("a.job");
-      const std::string script = open_job("a.job") + TO_JOB_SETUP_TAB + CHANGE_THE_JOB + p.to_page +
+      const std::string script = open_job("a.job") + TO_JOB_SETUP_TAB + JOURNEY_CHANGE_THE_JOB + p.to_page +
                                  "key " + name->typed + "\nwait 600\ndump after\n"
                                  "dump after-menu-face qx10x20\nkey Esc\nwait 300\nclose\n"
                                  "wait 600\nkey d\n";
@@ -366,7 +366,7 @@ TEST_F(SaveKeyJourneys, CtrlSInsideAStateSavesTheJobOrSaysWhyNot) {
       fs::remove_all(work_);
       fs::create_directories(work_);
       write_job("a.job");
-      run(open_job("a.job") + TO_JOB_SETUP_TAB + CHANGE_THE_JOB + c.enter + c.leave +
+      run(open_job("a.job") + TO_JOB_SETUP_TAB + JOURNEY_CHANGE_THE_JOB + c.enter + c.leave +
           "key Ctrl+S\nwait 600\nclose\nwait 600\nkey d\n");
       reference = work_file("a.job");
     }
@@ -375,7 +375,7 @@ TEST_F(SaveKeyJourneys, CtrlSInsideAStateSavesTheJobOrSaysWhyNot) {
     forget_preferences();
     write_job("a.job");
     const std::string before = work_file("a.job");
-    run(open_job("a.job") + TO_JOB_SETUP_TAB + CHANGE_THE_JOB + c.enter + "snap inside" +
+    run(open_job("a.job") + TO_JOB_SETUP_TAB + JOURNEY_CHANGE_THE_JOB + c.enter + "snap inside" +
         std::to_string(&c - cases) + "\nkey Ctrl+S\nwait 600\nsnap after" +
         std::to_string(&c - cases) + "\nkey Esc\nwait 300\nkey Esc\nwait 300\nclose\nwait 600\nkey d\n");
     const std::string shown = dump("after" + std::to_string(&c - cases));

@@ -29,7 +29,7 @@ std::string choose_surface(int downs, int rights) {
   for (int i = 0; i < rights; ++i) s += "key Right\n";
   return s + "key Enter\nwait 300\n";
 }
-std::string keys(const char* key, int times) {
+std::string setup_keys(const char* key, int times) {
   std::string s;
   for (int i = 0; i < times; ++i) s += std::string("key ") + key + "\n";
   return s;
@@ -38,7 +38,7 @@ std::string keys(const char* key, int times) {
 std::string type_over_zero(const char* text) {
   return std::string("type ") + text + "\nkey Enter\nwait 100\n";
 }
-std::string type_value(const char* text) {
+std::string setup_type_value(const char* text) {
   return std::string("key Delete\ntype ") + text + "\nkey Enter\nwait 100\n";
 }
 
@@ -76,7 +76,7 @@ class JobSetupPageRun : public ::testing::Test {
 
 TEST_F(JobSetupPageRun, TheDialogShowsTheJobAndTheSurfaceRowsFollowTheSurfaceMenu) {
   ASSERT_EQ(run(std::string("dump start\n") + choose_surface(1, 1) + "dump cylinder\n" +
-                keys("Down", 2) + type_value("20") + "dump radius\n" + keys("Up", 3) +
+                setup_keys("Down", 2) + setup_type_value("20") + "dump radius\n" + setup_keys("Up", 3) +
                 choose_surface(0, 0) + "dump flat\n",
                 true),
             0)
@@ -137,7 +137,7 @@ TEST(JobSetupPicture, TheFirstRowsPictureStandsInTheDialogsCorner) {
 // A row without a picture (a cylinder's radius) leaves the form's own background in the corner,
 // where the picture of the row before stood with its frame; the row above shows its picture.
 TEST_F(JobSetupPageRun, ARowWithoutAPictureLeavesTheFormsBackgroundInTheCorner) {
-  ASSERT_EQ(run(choose_surface(1, 1) + keys("Down", 2) + "wait 300\npng radius\nkey Up\n" +
+  ASSERT_EQ(run(choose_surface(1, 1) + setup_keys("Down", 2) + "wait 300\npng radius\nkey Up\n" +
                     "wait 300\npng cut\n",
                 true),
             0)
@@ -153,8 +153,8 @@ TEST_F(JobSetupPageRun, ARowWithoutAPictureLeavesTheFormsBackgroundInTheCorner) 
 
 TEST_F(JobSetupPageRun, TypedAnglesAreKeptInTheirRange) {
   // The sloping surface: row 2 its slope direction, row 3 its slope.
-  ASSERT_EQ(run(choose_surface(0, 1) + "key Down\n" + type_value("-30") + "dump slope\n" +
-                type_value("360") + "key Up\nkey Up\ndump full\n",
+  ASSERT_EQ(run(choose_surface(0, 1) + "key Down\n" + setup_type_value("-30") + "dump slope\n" +
+                setup_type_value("360") + "key Up\nkey Up\ndump full\n",
                 true),
             0)
       << log();
@@ -165,7 +165,7 @@ TEST_F(JobSetupPageRun, TypedAnglesAreKeptInTheirRange) {
 TEST_F(JobSetupPageRun, LockedRowsArePassedOverAndAShortMoveFeedOfZeroBecomesSixty) {
   // From the first row: Down passes the blank surface rows to the template, the template's
   // offsets (no template) and the blank row to the tolerance, then the short moves.
-  ASSERT_EQ(run(keys("Down", 4) + type_over_zero("0.5") + "key Down\nkey Delete\nwait 100\n" +
+  ASSERT_EQ(run(setup_keys("Down", 4) + type_over_zero("0.5") + "key Down\nkey Delete\nwait 100\n" +
                 "dump told\nkey Enter\nwait 200\nkey Down\ndump after\n",
                 true),
             0)
@@ -180,7 +180,7 @@ TEST_F(JobSetupPageRun, LockedRowsArePassedOverAndAShortMoveFeedOfZeroBecomesSix
 // A hop distance below 0 would hop nowhere: it is refused with a word, and the field shows
 // the distance it keeps.
 TEST_F(JobSetupPageRun, ANegativeShortMoveDistanceIsRefusedWithAWord) {
-  ASSERT_EQ(run(keys("Down", 4) + "dump before\n" + type_over_zero("-5") + "dump told\n" +
+  ASSERT_EQ(run(setup_keys("Down", 4) + "dump before\n" + type_over_zero("-5") + "dump told\n" +
                 "key Enter\nwait 200\ndump kept\n"),
             0)
       << log();
@@ -219,7 +219,7 @@ TEST_F(JobSetupPageRun, AnUnchangedJobQuitsFromThePageWithoutAQuestion) {
 }
 
 TEST_F(JobSetupPageRun, CtrlSSavesTheJobWithItsSurfaceAndTheFileButtonShowsItSaved) {
-  ASSERT_EQ(run(choose_surface(1, 1) + keys("Down", 2) + type_value("20") + "dump changed\n" +
+  ASSERT_EQ(run(choose_surface(1, 1) + setup_keys("Down", 2) + setup_type_value("20") + "dump changed\n" +
                 "key Ctrl+S\nwait 200\ndump prompt\nkey Tab\ntype ring\nkey Enter\nwait 300\n" +
                 "dump saved\n"),
             0)
@@ -298,7 +298,7 @@ TEST_F(JobSetupPageRun, EveryLengthShowsTheJobsUnitAndNoOtherRowDoes) {
     if (c.metric_set) fs::remove(folder_ / "program" / "KR_MENUs.KR5");
     // The cylinder's radius row, then back to the flat surface, whose rows are blank.
     ASSERT_EQ(run(std::string("dump start\n") + choose_surface(1, 1) + "dump cylinder\n" +
-                  keys("Up", 1) + choose_surface(0, 0) + "dump flat\n",
+                  setup_keys("Up", 1) + choose_surface(0, 0) + "dump flat\n",
                   true),
               0)
         << log();
@@ -334,7 +334,7 @@ TEST_F(JobSetupPageRun, EveryLengthShowsTheJobsUnitAndNoOtherRowDoes) {
 TEST_F(JobSetupPageRun, DelOnTheToleranceRowEmptiesItForTheValueTypedNext) {
   // "0.004" typed after Del was once appended to the least tolerance, which Del had put there
   // at once, and read as that least value.
-  ASSERT_EQ(run(keys("Down", 3) + "key Delete\nwait 100\ndump cleared\n" +
+  ASSERT_EQ(run(setup_keys("Down", 3) + "key Delete\nwait 100\ndump cleared\n" +
                 "type 0.004\nkey Enter\nwait 100\ndump typed\n" +
                 "key Delete\nwait 100\nkey Down\nwait 100\ndump left\n",
                 true),
@@ -376,7 +376,7 @@ TEST_F(JobSetupPageRun, AClickOnTheLockedFeedLeavesTheKeysWhereTheUserPutThem) {
                                                            {"Z shift:", "0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.way);
-    ASSERT_EQ(run(keys("Down", 3) + c.hand + "key Delete\ntype 0.004\nkey Enter\nwait 100\n" +
+    ASSERT_EQ(run(setup_keys("Down", 3) + c.hand + "key Delete\ntype 0.004\nkey Enter\nwait 100\n" +
                       "move 5 600\nwait 100\ndump typed\n",
                   true),
               0)
@@ -393,7 +393,7 @@ TEST_F(JobSetupPageRun, ThePreferencesKeysPassOverTheHeadingsWithoutHanging) {
   // past both headings. A heading once read no key and was asked again at once, so the first key
   // that reached it hung the program (the runner then never ends: ctest's timeout catches it).
   std::string script = "move 5 400\nwait 100\nclick 760 30\nwait 300\nclick 263 125\nwait 300\n";
-  script += keys("Down", 5) + type_value("4") + keys("Up", 6) + keys("Down", 9) + "dump walked\n";
+  script += setup_keys("Down", 5) + setup_type_value("4") + setup_keys("Up", 6) + setup_keys("Down", 9) + "dump walked\n";
   ASSERT_EQ(run_headless_script(folder_, folder_ / "program", folder_, script + "close\n"), 0)
       << log();
   const std::string walked = dump("walked");

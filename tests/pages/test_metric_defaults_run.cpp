@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double RAPID_HEIGHT = 1.0, DEPTH = 0.433, STEP_DOWN = 0.25, FEED = 400, PLUNGE = 160;
+constexpr double METRIC_RAPID_HEIGHT = 1.0, METRIC_DEPTH = 0.433, STEP_DOWN = 0.25, FEED = 400, PLUNGE = 160;
 constexpr int RPM = 18000;
 constexpr double TEXT_HEIGHT = 5.0;
 
@@ -61,8 +61,8 @@ class MetricDefaultsRun : public PageScriptFixture, protected MakeNcJob {
         continue;
       SCOPED_TRACE(item_type(item) == ITEM_TEXT ? "the text" : "the circle");
       circles += item_type(item) == ITEM_CIRCLE;
-      EXPECT_NEAR(p.rapid_height, RAPID_HEIGHT, 1e-5);
-      EXPECT_NEAR(p.finishing.cut_depth, DEPTH, 1e-3);
+      EXPECT_NEAR(p.rapid_height, METRIC_RAPID_HEIGHT, 1e-5);
+      EXPECT_NEAR(p.finishing.cut_depth, METRIC_DEPTH, 1e-3);
       EXPECT_NEAR(p.finishing.step_down, STEP_DOWN, 1e-5);
       EXPECT_NEAR(p.finishing.feed, FEED, 1e-3);
       EXPECT_EQ(p.finishing.rpm, RPM);
@@ -95,18 +95,18 @@ class MetricDefaultsRun : public PageScriptFixture, protected MakeNcJob {
       lowest = std::min(lowest, m.z2);
       if (m.motion == "G0" && moves_sideways(m)) {
         ++rapids;
-        EXPECT_NEAR(m.z1, RAPID_HEIGHT, 1e-6) << "line " << m.line;
+        EXPECT_NEAR(m.z1, METRIC_RAPID_HEIGHT, 1e-6) << "line " << m.line;
       } else if (m.motion != "G0" && m.z2 < m.z1 - 1e-6) {
         ++plunges;
         EXPECT_NEAR(m.feed, PLUNGE, 1e-6) << "line " << m.line;
-        EXPECT_GE(m.z2, -DEPTH - 1e-3);
+        EXPECT_GE(m.z2, -METRIC_DEPTH - 1e-3);
         EXPECT_GE(m.z1 - m.z2, 0.0);
       } else if (m.motion != "G0" && m.z1 < 0 && moves_sideways(m)) {
         ++cuts;
         EXPECT_NEAR(m.feed, FEED, 1e-6) << "line " << m.line;
       }
     }
-    EXPECT_NEAR(lowest, -DEPTH, 1e-3) << text;
+    EXPECT_NEAR(lowest, -METRIC_DEPTH, 1e-3) << text;
     EXPECT_GT(rapids, 0);
     EXPECT_GT(plunges, 0);
     EXPECT_GT(cuts, 0);

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr uid_t OTHER_USER = 65534;
-constexpr gid_t SHOP_GROUP = 4242;  // a group the second user is a member of
+constexpr gid_t SAVE_SHOP_GROUP = 4242;  // a group the second user is a member of
 
 std::vector<std::string> g_notices;
 // A file made as a notice is told ("" none): a child holding a save's turn holds it until then.
@@ -440,15 +440,15 @@ TEST_F(SaveOtherUsers, RootSavingAUsersFileLeavesItTheirs) {
 // and the save says so, naming the file.
 TEST_F(SaveOtherUsers, AGroupMemberKeepsTheGroupAndIsToldOfTheOwner) {
   if (geteuid() != 0) GTEST_SKIP() << "a second user can be made only by root";
-  ASSERT_EQ(chown(folder_.c_str(), 0, SHOP_GROUP), 0);
+  ASSERT_EQ(chown(folder_.c_str(), 0, SAVE_SHOP_GROUP), 0);
   ASSERT_EQ(chmod(folder_.c_str(), 0775), 0);
   write_file_bytes(at("a.nc"), "old");
-  ASSERT_EQ(chown(at("a.nc").c_str(), 1001, SHOP_GROUP), 0);
+  ASSERT_EQ(chown(at("a.nc").c_str(), 1001, SAVE_SHOP_GROUP), 0);
   ASSERT_EQ(chmod(at("a.nc").c_str(), 0664), 0);
   int told = -1;
   const pid_t member = start_child(
       [&](int out) {
-        if (!become_other_user({SHOP_GROUP})) return 2;
+        if (!become_other_user({SAVE_SHOP_GROUP})) return 2;
         set_save_notice([](const std::string& text, bool) { g_notices.push_back(text); });
         g_notices.clear();
         std::string error;
@@ -470,7 +470,7 @@ TEST_F(SaveOtherUsers, AGroupMemberKeepsTheGroupAndIsToldOfTheOwner) {
   struct stat after;
   ASSERT_EQ(stat(at("a.nc").c_str(), &after), 0);
   EXPECT_EQ(read_file_bytes(at("a.nc")), "new");
-  EXPECT_EQ(after.st_gid, SHOP_GROUP);
+  EXPECT_EQ(after.st_gid, SAVE_SHOP_GROUP);
   EXPECT_EQ(after.st_uid, OTHER_USER);
   EXPECT_EQ(after.st_mode & 07777, 0664u);
   EXPECT_NE(notices.find(at("a.nc")), std::string::npos) << notices;

@@ -22,7 +22,7 @@ struct SizeCase {
   int tool_x[4];                    // its pictures: preferences, tool list, ports, layer names
 };
 
-constexpr SizeCase SIZES[] = {
+constexpr SizeCase CAPTION_SIZES[] = {
     {"800x600", 24, {150, 270, 350, 425, 505, 605}, 110, {150, 312, 472, 632}},
     {"1024x768", 31, {185, 319, 444, 539, 649, 764}, 128, {264, 424, 584, 744}},
     {"1280x1024", 32, {226, 387, 537, 642, 774, 916}, 146, {375, 543, 712, 880}},
@@ -50,7 +50,7 @@ std::string tour(const SizeCase& s) {
 }
 
 TEST(CaptionsFit, EveryControlOfThePagesInEveryDisplayMode) {
-  for (const SizeCase& s : SIZES) {
+  for (const SizeCase& s : CAPTION_SIZES) {
     SCOPED_TRACE(s.size);
     const fs::path folder = make_test_folder("brenvik-captions");
     copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");

@@ -20,9 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Window pixels of the runner's 1024 x 768 window.
-constexpr char TO_DRAWING[] = "click 444 31\nwait 600\n";
+constexpr char DETOUR_TO_DRAWING[] = "click 444 31\nwait 600\n";
 // A new inch job's rectangle (1,1)-(3,2), typed, and saved as plate.job.
-constexpr char RECTANGLE_SAVED[] =
+constexpr char DETOUR_RECTANGLE_SAVED[] =
     "wait 300\nmove 200 500\ntype 1,1\nkey Enter\ntype 3,1\nkey Enter\ntype 3,2\nkey Enter\n"
     "type 1,2\nkey Enter\ntype c\nkey Enter\nwait 300\nkey Ctrl+S\nwait 300\ntype plate\n"
     "key Enter\nwait 600\n";
@@ -112,11 +112,11 @@ class PageDetours : public ::testing::Test {
     const fs::path run = folder_ / name;
     fs::create_directories(run / "out");
     copy_program_data_files(BRENVIK_PROGRAM_DIR, run / "program");
-    std::string script = RECTANGLE_SAVED;
+    std::string script = DETOUR_RECTANGLE_SAVED;
     size_t k = 0;
     for (const Detour& d : DETOURS) {
       script += std::string("# ") + d.name + "\n" + REST_ON_RECTANGLE + start.steps;
-      if (detours) script += std::string(d.steps) + TO_DRAWING;
+      if (detours) script += std::string(d.steps) + DETOUR_TO_DRAWING;
       script += typed_polyline(k++);
     }
     script += "key Ctrl+S\nwait 600\nclose\n";
@@ -164,7 +164,7 @@ TEST_F(PageDetours, AViewPutBackReachesAsFarAsBefore) {
   };
   const Case cases[] = {
       {"staircase designed, Cancel", "",
-       std::string(DETOURS[0].steps) + TO_DRAWING},
+       std::string(DETOURS[0].steps) + DETOUR_TO_DRAWING},
       {"zoomed far out, an undo", typed_polyline(0), "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\n"
        "key PgDn\nkey PgDn\nkey PgDn\nkey PgDn\nwait 300\n"},
   };
@@ -176,7 +176,7 @@ TEST_F(PageDetours, AViewPutBackReachesAsFarAsBefore) {
       fs::create_directories(run / "out");
       copy_program_data_files(BRENVIK_PROGRAM_DIR, run / "program");
       const std::string undo = c.before.empty() ? "" : "key Ctrl+Z\nwait 300\n";
-      const std::string script = std::string(RECTANGLE_SAVED) + c.before +
+      const std::string script = std::string(DETOUR_RECTANGLE_SAVED) + c.before +
                                  (with_detour != 0 ? c.detour : "") + undo +
                                  "move 546 200\nmove 547 200\nwait 600\ntype 0.5,2.5\n"
                                  "key Enter\ntype 0.5,3\nkey Enter\ntype c\nkey Enter\n"

@@ -104,7 +104,7 @@ const State STATES[] = {
 
 // Seeds of the sweep (BRENVIK_STOP_SEEDS=N: seeds 1 to N); 0, the default, runs the suite's
 // moments only.
-int sweep_seeds() {
+int stop_sweep_seeds() {
   const char* asked = std::getenv("BRENVIK_STOP_SEEDS");
   return asked != nullptr ? std::max(0, std::atoi(asked)) : 0;
 }
@@ -218,7 +218,7 @@ TEST_F(StopSignal, EndsInEveryKindOfStateKeepingTheWork) {
 }
 
 TEST_F(StopSignal, EndsAtSeededMomentsInEveryState) {
-  const int seeds = sweep_seeds();
+  const int seeds = stop_sweep_seeds();
   if (seeds == 0) GTEST_SKIP() << "the sweep runs with BRENVIK_STOP_SEEDS=N";
   for (int seed = 1; seed <= seeds; ++seed) {
     std::mt19937 pick(static_cast<uint32_t>(seed));

@@ -29,13 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t USER = 1001;
-constexpr uid_t PLANTER = 1002;
+constexpr uid_t TOOL_USER = 1001;
+constexpr uid_t TOOL_PLANTER = 1002;
 constexpr uid_t OWNER = 1003;
 constexpr gid_t SHOP_GROUP = 4242;
 const std::string OLD_TEXT = "the old one\n";
 
-std::string backup_of(const std::string& stem, const std::string& ext) {
+std::string tool_backup_of(const std::string& stem, const std::string& ext) {
   return ext == ".job" ? stem + ".BAK" : stem + ext + ".BAK";
 }
 
@@ -214,29 +214,29 @@ TEST_F(ToolOtherUsers, EveryToolInEveryCaseAnotherUserMakes) {
       const bool shared = c != BACKUP_RENAME_FAILS && c != GROUP_MAY_ONLY_READ;
       row.folder = case_folder(std::string(mode.name) + " " + std::to_string(k), shared);
       row.out = row.folder / ("out" + ext);
-      row.backup = row.folder / backup_of("out", ext);
+      row.backup = row.folder / tool_backup_of("out", ext);
       RunAs as;
       switch (c) {
         case LINK_AT_THE_NAME:
           fs::create_symlink(victim, row.out);
-          ASSERT_EQ(lchown(row.out.c_str(), PLANTER, PLANTER), 0);
-          as.uid = USER;
+          ASSERT_EQ(lchown(row.out.c_str(), TOOL_PLANTER, TOOL_PLANTER), 0);
+          as.uid = TOOL_USER;
           break;
         case FILE_AT_THE_NAME:
           write_file_bytes(row.out.string(), "planted\n");
-          ASSERT_EQ(chown(row.out.c_str(), PLANTER, PLANTER), 0);
+          ASSERT_EQ(chown(row.out.c_str(), TOOL_PLANTER, TOOL_PLANTER), 0);
           ASSERT_EQ(chmod(row.out.c_str(), 0666), 0);
           break;
         case FILE_AT_THE_BACKUP:
           write_file_bytes(row.out.string(), OLD_TEXT);
-          ASSERT_EQ(chown(row.out.c_str(), USER, USER), 0);
+          ASSERT_EQ(chown(row.out.c_str(), TOOL_USER, TOOL_USER), 0);
           write_file_bytes(row.backup.string(), "planted\n");
-          ASSERT_EQ(chown(row.backup.c_str(), PLANTER, PLANTER), 0);
-          as.uid = USER;
+          ASSERT_EQ(chown(row.backup.c_str(), TOOL_PLANTER, TOOL_PLANTER), 0);
+          as.uid = TOOL_USER;
           break;
         case BACKUP_RENAME_FAILS:
           write_file_bytes(row.out.string(), OLD_TEXT);
-          as.faults = "rename:/" + backup_of("out", ext) + "=EIO";
+          as.faults = "rename:/" + tool_backup_of("out", ext) + "=EIO";
           break;
         case GROUP_MAY_ONLY_READ:
           ASSERT_EQ(chown(row.folder.c_str(), 0, SHOP_GROUP), 0);
@@ -244,7 +244,7 @@ TEST_F(ToolOtherUsers, EveryToolInEveryCaseAnotherUserMakes) {
           write_file_bytes(row.out.string(), OLD_TEXT);
           ASSERT_EQ(chown(row.out.c_str(), OWNER, SHOP_GROUP), 0);
           ASSERT_EQ(chmod(row.out.c_str(), 0644), 0);
-          as.uid = USER;
+          as.uid = TOOL_USER;
           as.groups = {SHOP_GROUP};
           break;
         case CASE_COUNT: break;
@@ -264,14 +264,14 @@ TEST_F(ToolOtherUsers, EveryToolInEveryCaseAnotherUserMakes) {
     switch (row.c) {
       case LINK_AT_THE_NAME:
         EXPECT_EQ(r.status, EXIT_STATUS_REFUSED) << r.said;
-        EXPECT_NE(r.said.find("user " + std::to_string(PLANTER)), std::string::npos) << r.said;
+        EXPECT_NE(r.said.find("user " + std::to_string(TOOL_PLANTER)), std::string::npos) << r.said;
         EXPECT_NE(r.said.find(victim.string()), std::string::npos) << r.said;
         EXPECT_TRUE(fs::is_symlink(row.out));
         EXPECT_EQ(left_in(row.folder), std::vector<std::string>{"out" + ext});
         break;
       case FILE_AT_THE_NAME:
         EXPECT_EQ(r.status, EXIT_STATUS_REFUSED) << r.said;
-        EXPECT_NE(r.said.find("belongs to user " + std::to_string(PLANTER)), std::string::npos)
+        EXPECT_NE(r.said.find("belongs to user " + std::to_string(TOOL_PLANTER)), std::string::npos)
             << r.said;
         EXPECT_NE(r.said.find(row.out.string()), std::string::npos) << r.said;
         EXPECT_EQ(state_of(row.out), row.planted) << "root's output took the planted file over";
@@ -285,7 +285,7 @@ TEST_F(ToolOtherUsers, EveryToolInEveryCaseAnotherUserMakes) {
           EXPECT_NE(r.said.find("Input/output error"), std::string::npos) << r.said;
         } else {
           EXPECT_EQ(state_of(row.backup), row.planted);
-          EXPECT_NE(r.said.find("user " + std::to_string(PLANTER)), std::string::npos) << r.said;
+          EXPECT_NE(r.said.find("user " + std::to_string(TOOL_PLANTER)), std::string::npos) << r.said;
         }
         EXPECT_NE(read_file_bytes(row.out.string()), OLD_TEXT) << "the output was not written";
         // The old file is where the words say, and only there.
@@ -356,7 +356,7 @@ TEST_F(ToolOtherUsers, EachCallOfTheSaveFailsInTurn) {
         const std::string suffix = fault.place == WORKING_FILE  ? ".TMP"
                                    : fault.place == SECOND_NAME ? ".BAK.TMP"
                                    : fault.place == NAME        ? "/out" + ext
-                                                                : "/" + backup_of("out", ext);
+                                                                : "/" + tool_backup_of("out", ext);
         RunAs as;
         as.faults = std::string(fault.call) + ":" + suffix + "=" + error.name;
         lines.emplace_back(line_of(mode.line(quoted(row.out)), as, row.folder), row.folder);
@@ -391,7 +391,7 @@ TEST_F(ToolOtherUsers, EachCallOfTheSaveFailsInTurn) {
         // A fault the save got over (a second name made by a copy, a close after the sync).
         EXPECT_NE(now, OLD_TEXT);
         EXPECT_EQ(holding_old,
-                  std::vector<std::string>{backup_of("out", std::string(".") + row.mode->extension)});
+                  std::vector<std::string>{tool_backup_of("out", std::string(".") + row.mode->extension)});
         break;
       case EXIT_STATUS_OLD_KEPT_ELSEWHERE:
         EXPECT_NE(now, OLD_TEXT);
