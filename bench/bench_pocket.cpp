@@ -21,6 +21,7 @@
 // time (minor faults, which the machine's load does not move), ours at most the clipper's CPU
 // and 1.5 times its pages. BENCH_LOAD=N runs the bench beside N busy processes on its own core
 // (bench_load.h); the load is printed with the figures. Exits 2 when a case misses a goal.
+// `bench_pocket --first CASE ours` with BENCH_DIGEST set also prints a digest of the records.
 #include <polyclipping/clipper.hpp>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -378,6 +380,19 @@ int run_case_here(const std::string& key) {
   return run_case(name, group, tool).ok ? BENCH_MET : BENCH_FAILED;
 }
 
+// A digest (64-bit FNV-1a) of our run's records as they are stored, end code included: a change
+// meant to leave the engine's output as it was must leave this as it was. The bench's jobs fit
+// the buffer; a run that spilled to the working file is not covered.
+uint64_t records_digest() {
+  uint64_t h = 1469598103934665603ull;
+  for (int32_t i = 0; i <= g_toolpath_engine.record_count; ++i) {
+    uint8_t bytes[PATH_RECORD_SIZE];
+    write_path_record_bytes(g_records[static_cast<size_t>(i)], bytes);
+    for (const uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  }
+  return h;
+}
+
 // One side's first run of a case in this process, which has run neither side before: its CPU
 // time and the pages it touched, on one line ("first: MS FAULTS"). The exit status says
 // whether ours ran whole.
@@ -395,6 +410,10 @@ int run_first_here(const std::string& key, const std::string& side) {
     cost = measure_run([&] { run_clipper(group.clip, tool); });
   }
   std::printf("first: %.3f %.0f\n", cost.ms, cost.faults);
+  if (std::getenv("BENCH_DIGEST") != nullptr && side == "ours") {
+    std::printf("digest %d %016llx\n", g_toolpath_engine.record_count,
+                static_cast<unsigned long long>(records_digest()));
+  }
   return ours.result == 1 ? BENCH_MET : BENCH_FAILED;
 }
 

@@ -14,6 +14,8 @@
 #include "geometry/path_intersect.h"
 
 // One point where two raw links meet.
+// The two marks are small numbers: in 16 bits each, a crossing takes 48 bytes and not 56 (a
+// step of a large pocket holds thousands).
 struct OffsetCrossing {
   int32_t first_link = 0;       // the lower raw link index; CROSSING_REMOVED once dropped
   int32_t second_link = 0;
@@ -21,10 +23,11 @@ struct OffsetCrossing {
   double second_param = 0.0;
   double x = 0.0;               // the point
   double y = 0.0;
-  int32_t done = 0;             // set while tracing
-  int32_t direction = 0;        // 1 the loop leaves along the first link, 2 along the second
   int32_t next = 0;             // the next crossing of the loop
+  int16_t done = 0;             // set while tracing
+  int16_t direction = 0;        // 1 the loop leaves along the first link, 2 along the second
 };
+static_assert(sizeof(OffsetCrossing) == 48, "a crossing packs into 48 bytes");
 constexpr int32_t CROSSING_REMOVED = -10;
 
 // What intersect_raw_segments collects.

@@ -66,16 +66,19 @@ struct RingBridge {
   double param_b = 0.0;
 };
 
+// The kind and the retraced mark are small numbers: in 16 bits each, a node takes 40 bytes and
+// not 48 (the list holds one per vertex of the linked path).
 struct PathNode {
   int32_t ring = 0;
+  int32_t prev = -1;
+  int32_t next = -1;
+  int16_t kind = NODE_UNUSED;
+  int16_t retraced = 0;
   double param = 0.0;
   double aux_x = 0.0;
   double aux_y = 0.0;
-  int32_t kind = NODE_UNUSED;
-  int32_t retraced = 0;
-  int32_t prev = -1;
-  int32_t next = -1;
 };
+static_assert(sizeof(PathNode) == 40, "a path node packs into 40 bytes");
 
 // A grid over one ring's links, so that a bridge search asks only the links near a vertex.
 // Built when first asked; rings of few links are not gridded.

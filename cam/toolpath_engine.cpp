@@ -495,7 +495,9 @@ void append_path_record(PathRecordBuffer* records, const PathRecord& record) {
 }
 
 void end_path_records(PathRecordBuffer* records) {
-  append_path_record(records, PathRecord{PATH_END, 0, 0, 0, 0, 0});
+  PathRecord end;
+  end.code = PATH_END;
+  append_path_record(records, end);
   --g_toolpath_engine.record_count;
 }
 

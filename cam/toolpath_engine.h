@@ -91,14 +91,16 @@ struct ContourSettings {
 // 40 bytes stored, little-endian: code i32, x f64, y f64, z f64, value f64, flag i32. The
 // places stay as the engine worked them out in double: far from the origin a float's step
 // would move an offset ring off its distance from the wall.
+// In memory the two whole numbers stand together, so that a record takes 40 bytes and not 48.
 struct PathRecord {
   int32_t code = 0;
+  int32_t flag = 0;    // cuts: 1 over ground already cut; markers: the tool or group number
   double x = 0.0;      // end point
   double y = 0.0;
   double z = 0.0;      // depth below the surface (moves, feeds); arc centre x (arcs)
   double value = 0.0;  // arc centre y (arcs)
-  int32_t flag = 0;    // cuts: 1 over ground already cut; markers: the tool or group number
 };
+static_assert(sizeof(PathRecord) == 40, "a path record packs into 40 bytes");
 constexpr size_t PATH_RECORD_SIZE = 40;
 
 constexpr int32_t PATH_LINE = 3;        // straight cut to (x, y)
@@ -148,15 +150,18 @@ void write_path_record_bytes(const PathRecord& record, uint8_t out[PATH_RECORD_S
 void read_path_record_bytes(const uint8_t in[PATH_RECORD_SIZE], PathRecord* record);
 
 // ---- the ring path of one outer outline (in memory only) ----
+// The code and the flag are small numbers: with the tool number they fill 8 bytes, so that a
+// record takes 40 bytes and not 48 (an outline's ring path holds one per vertex of its path).
 struct RingPathRecord {
-  int32_t code = 0;   // RING_* or RING_TOOL
+  int32_t tool = 0;   // RING_TOOL: the tool number of the part that starts here
+  int16_t code = 0;   // RING_* or RING_TOOL
+  int16_t flag = 0;   // 1 over ground already cut
   double x = 0.0;     // end point
   double y = 0.0;
   double cx = 0.0;    // arc centre
   double cy = 0.0;
-  int32_t flag = 0;   // 1 over ground already cut
-  int32_t tool = 0;   // RING_TOOL: the tool number of the part that starts here
 };
+static_assert(sizeof(RingPathRecord) == 40, "a ring-path record packs into 40 bytes");
 constexpr int32_t RING_LINE = 3;
 constexpr int32_t RING_ARC_CW = 4;
 constexpr int32_t RING_ARC_CCW = 5;

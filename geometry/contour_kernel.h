@@ -45,17 +45,20 @@ struct ContourNode {
   double y;  // job units, y up
 };
 
+// The kind and the direction are small numbers: in 16 bits each beside the node indices, a link
+// takes 48 bytes and not 56 (the tool-path engine holds every ring of a pocket in links).
 struct ContourLink {
   int32_t start_node = 0;       // index of the start point in the node array
   int32_t end_node = 0;         // index of the end point
   int32_t centre_node = 0;      // index of the centre (arcs and circles); unused by lines
-  int32_t kind = SEGMENT_LINE;  // SEGMENT_CIRCLE, SEGMENT_ARC or SEGMENT_LINE
+  int16_t kind = SEGMENT_LINE;  // SEGMENT_CIRCLE, SEGMENT_ARC or SEGMENT_LINE
+  int16_t direction = 0;        // arcs: CONTOUR_CLOCKWISE or CONTOUR_COUNTER_CLOCKWISE
   double radius = 0.0;          // arcs and circles, job units
   double bound_radius = 0.0;    // radius of the bounding circle (set by segment_bounding_circle)
   double bound_x = 0.0;         // centre of the bounding circle
   double bound_y = 0.0;
-  int32_t direction = 0;  // arcs: CONTOUR_CLOCKWISE or CONTOUR_COUNTER_CLOCKWISE
 };
+static_assert(sizeof(ContourLink) == 48, "a contour link packs into 48 bytes");
 
 // ---- shared state ----
 // Bits of EngineStatus that the kernel and the networks set; the tool-path engine owns the

@@ -1,7 +1,10 @@
 // The machining-group driver, the record stream with its spill file, and the tool-path items
 // made from the records.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cam/blade_profile.h"
 #include "cam/open_profile.h"
@@ -28,9 +32,14 @@
 #include "tests/support/test_folder.h"
 #include "tests/support/temp_folder_env.h"
 
+extern char** environ;
+
 namespace {
 
 using namespace engine_test;
+
+// The pages the first run of first_run_pocket may touch (see AFirstRunInAFreshProcessTouchesFewPages).
+constexpr long FIRST_RUN_PAGE_BOUND = 1110;
 
 class GroupRun : public EngineTest {
  protected:
@@ -75,7 +84,14 @@ class GroupRun : public EngineTest {
   }
   static PathRecord rec(int32_t code, float x = 0, float y = 0, float z = 0, float value = 0,
                         int32_t flag = 0) {
-    return PathRecord{code, x, y, z, value, flag};
+    PathRecord r;
+    r.code = code;
+    r.x = x;
+    r.y = y;
+    r.z = z;
+    r.value = value;
+    r.flag = flag;
+    return r;
   }
   std::optional<TempFolderEnv> temp_;  // the spill file's folder
   PathRecordBuffer records;
@@ -316,6 +332,79 @@ TEST_F(GroupRun, RunAfterRunOnOnePocketTouchesNoFreshMemory) {
     ASSERT_EQ(run(&s, settings), 1);
   }
   EXPECT_LE(thread_page_faults() - before, first / 20) << "the first run touched " << first;
+}
+
+// The pocket of the first-run test: 40 round islands in a plate, a small tool, hundreds of rings.
+Shape first_run_pocket() {
+  Shape s;
+  s.add_closed(rectangle(0, 0, 200, 120));
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 5; ++j) s.add_closed(circle(13.0 + 25.0 * i, 12.0 + 24.0 * j, 4.0, true));
+  }
+  return s;
+}
+
+constexpr char FIRST_RUN_CHILD[] = "BRENVIK_FIRST_RUN_CHILD";
+
+// This test program again, running only `test` with FIRST_RUN_CHILD set; its standard output.
+std::string run_test_in_fresh_process(const std::string& test) {
+  int out[2];
+  if (pipe(out) != 0) return "";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::string exe = "/proc/self/exe", filter = "--gtest_filter=" + test;
+  char* argv[] = {exe.data(), filter.data(), nullptr};
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
+  env_text.push_back(std::string(FIRST_RUN_CHILD) + "=1");
+  std::vector<char*> env;
+  for (std::string& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  pid_t pid = 0;
+  const bool started = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data()) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  close(out[0]);
+  int status = 0;
+  if (started) waitpid(pid, &status, 0);
+  return text;
+}
+
+// A command-line job, each job of a batch and the first NC program after the program starts are
+// first runs: every page the engine's arrays first write is a page fault, and on a loaded
+// machine those cost more than the work. The pages touched do not move with the load. The run's
+// records, its ring path and the linking's node list each hold one entry per vertex of the path,
+// and the rings are held in links: each of these once took 48 or 56 bytes where 40 or 48 hold
+// the same numbers, and this pocket's first run touched 1,166 pages then (1,072 since). The run
+// is measured in a process of its own, on a heap nothing else used, as a user's first run meets
+// it; the count is the same at any load.
+TEST_F(GroupRun, AFirstRunInAFreshProcessTouchesFewPages) {
+#ifdef HEAP_OF_ITS_OWN
+  GTEST_SKIP() << "the address sanitizer's heap holds freed memory back from reuse";
+#endif
+  const Shape pocket = first_run_pocket();
+  const std::vector<ContourSettings> settings(pocket.firsts.size(), pocket_settings(0.6, 0.4));
+  if (std::getenv(FIRST_RUN_CHILD) != nullptr) {
+    Shape s = pocket;
+    const long at_start = thread_page_faults();
+    const int32_t made = run(&s, settings);
+    std::printf("first run: %d %ld\n", made, thread_page_faults() - at_start);
+    return;
+  }
+  const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string text = run_test_in_fresh_process("GroupRun." + name);
+  const size_t at = text.find("first run: ");
+  ASSERT_NE(at, std::string::npos) << text;
+  int made = 0;
+  long pages = 0;
+  ASSERT_EQ(std::sscanf(text.c_str() + at, "first run: %d %ld", &made, &pages), 2) << text;
+  ASSERT_EQ(made, 1);
+  EXPECT_LE(pages, FIRST_RUN_PAGE_BOUND);
 }
 
 // A long section of the stream becomes one item. Its builder's arrays grown record by record
