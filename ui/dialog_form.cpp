@@ -152,6 +152,28 @@ int place_form_rows(Layout* l, int fields, int rows_below, int room_top) {
   return place_form_rows(l, fields, rows_below, room_top);
 }
 
+// A form placed again by the layout it was opened with, on the screen as it is now: where a form
+// opened now would stand, in the face its room gives it, as wide as the screen lets it be.
+void place_form_for_screen(TextWindow* w) {
+  const ScreenPlacement& p = w->placement;
+  Layout l;
+  l.top = p.top;
+  l.left = p.left;
+  l.width = p.width;
+  l.align = p.align;
+  l.options = p.options;
+  const int fields = std::max<int>(w->bottom_row - w->top_row + 1, 1);
+  const int top = place_form_rows(&l, fields, p.rows_below, p.room_top);
+  const bool medium = (l.options & WINDOW_OPTION_MEDIUM_FONT) != 0;
+  place_columns(&l, g_display.presets[medium ? FACE_ROLE_MENU : FACE_ROLE_NORMAL].last_column);
+  w->options = static_cast<uint16_t>((w->options & ~WINDOW_OPTION_MEDIUM_FONT) |
+                                     (medium ? WINDOW_OPTION_MEDIUM_FONT : 0));
+  w->top_row = static_cast<int16_t>(top);
+  w->bottom_row = static_cast<int16_t>(top + fields - 1);
+  w->left_column = static_cast<int16_t>(l.left);
+  w->right_column = static_cast<int16_t>(l.left + l.width);
+}
+
 // The title, layout code and labels of message `message`; false when it is missing.
 bool read_form_message(int message, std::string* title, std::string* code,
                        std::vector<std::string>* labels) {
@@ -413,6 +435,12 @@ TextLine* build_dialog(int message, WindowKeyFilter field_handler) {
   }
   Layout l = decode_layout(code);
   take_one_shot_settings(&l);
+  // The rule the form is placed by, before the screen's size has placed it.
+  const ScreenPlacement placement = {
+      .place = place_form_for_screen, .top = static_cast<int16_t>(l.top),
+      .left = static_cast<int16_t>(l.left), .width = static_cast<int16_t>(l.width),
+      .rows_below = static_cast<int16_t>(f.next_rows_below),
+      .room_top = static_cast<int16_t>(f.next_room_top), .options = l.options, .align = l.align};
 
   push_list();
   clear_current_list();
@@ -455,6 +483,7 @@ TextLine* build_dialog(int message, WindowKeyFilter field_handler) {
     w->value_column = static_cast<uint8_t>(std::clamp(f.next_label_width, 0, 255));
     w->title_picture = f.next_scratch_colours ? 1 : 0;
     w->picture_placement = f.second_frame_byte;
+    w->placement = placement;
   }
   clear_one_shot_settings();
   return node;

@@ -557,12 +557,26 @@ void set_display_mode(int choice) {
 
 namespace {
 
-// An open window after a resize: on the screen in its cells, its save-under (pixels of the
-// old layout) let go.
+// An open window after a resize: placed by its rule as if opened at the new size (every form),
+// or else on the screen in its cells; its save-under (pixels of the old layout) let go.
 void keep_open_window(TextLine* node) {
   TextWindow* w = window_of(node);
   if (w == nullptr) return;
-  place_window(w, -(w->top_row + 1), w->left_column);
+  if (w->placement.place != nullptr) {
+    w->placement.place(w);
+    w->font_mode = font_mode_for(w->flags, w->options);
+    w->columns = static_cast<int16_t>(w->right_column - w->left_column + 1);
+    w->rows = static_cast<int16_t>(w->bottom_row - w->top_row + 1);
+    if (w == g_windows.active) {
+      // The active window's cells, face and help line follow its new place at once.
+      if (!g_windows.metrics_held) g_display.current = metrics_for_font_mode(w->font_mode);
+      g_caret.window_right_column = w->right_column;
+      g_windows.help_options = w->options;
+      compute_window_pixels();
+    }
+  } else {
+    place_window(w, -(w->top_row + 1), w->left_column);
+  }
   if (w->saved_background == nullptr) return;
   delete w->saved_background;
   w->saved_background = nullptr;

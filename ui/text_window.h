@@ -84,6 +84,22 @@ constexpr int WINDOW_STACK_DESIGNED = 15;    // the stack grows beyond this inst
 
 // ---- The record ---------------------------------------------------------------------------------
 
+struct TextWindow;
+
+// The rule a window was placed by on the screen, kept so that a resize places it as one opened
+// at the new size would stand (a form: centred, under the bar, its face chosen by the room).
+// `place` is null for a window kept in the cells it stood in; the numbers are the rule's own.
+struct ScreenPlacement {
+  void (*place)(TextWindow* window) = nullptr;
+  int16_t top = 0;
+  int16_t left = 0;
+  int16_t width = 0;
+  int16_t rows_below = 0;
+  int16_t room_top = 0;
+  uint16_t options = 0;
+  char align = 0;
+};
+
 // One window. Rows and columns are cells of the window's font counted from the top and left of
 // the screen. Kept in the extra block of its window-list line; trivially copyable, so owned
 // memory (file record, save-under, undo steps) is held by pointer and freed by destroy_window.
@@ -160,6 +176,7 @@ struct TextWindow {
   int16_t pointer_y = 0;
   uint8_t redraw_pending = 0;     // saved copy of the redraw request
   uint8_t value_column = 0;       // dialog forms: label width, 0 = from the first label
+  ScreenPlacement placement;      // how a resize places the window again
 };
 
 // The window record of a window-list line, or null.
@@ -332,8 +349,9 @@ void relayout_lists();
 
 // The one place a resize the user made is taken (the form's resize-pending byte), at the first
 // wait for input after it, whatever window waits: the display mode is applied for the new size,
-// every open window is kept on the screen in its cells (what it covered is drawn again when it
-// closes, not put back from before), the page under them is drawn whole (`draw_page_under`) and
+// every open window with a placement rule (every form) is placed by it as if opened at the new
+// size, every other one is kept on the screen in its cells, frame and shadow whole (what a window
+// covered is drawn again when it closes, not put back from before), the page under them is drawn whole (`draw_page_under`) and
 // a full redraw is asked for, which the waiting window answers by drawing itself again where it
 // stands. No window ends for it and nothing typed is dropped. True when a resize was pending.
 bool take_pending_resize();

@@ -4,10 +4,11 @@
 // act as they would have had the program started at that size. The oracle for each case is the
 // same run started at the new size with no resize: the job both save is the same, byte for byte,
 // and the screen right after the resize, and again once the window is closed, is that run's
-// screen at the same step (but for the pointer and the mouse legend's hover words). A window over
-// the page stays where it stood, in its cells, as the program's rule for a resize has it: for
-// those the page's edges are compared right after the resize, which the window does not cover.
-// Windows laid out by the screen's size (the help, the file dialog) are laid out again.
+// screen at the same step (but for the pointer and the mouse legend's hover words). A menu or a
+// question over the page stays where it stood, in its cells, as the program's rule for a resize
+// has it: for those the page's edges are compared right after the resize, which the window does
+// not cover. Windows laid out by the screen's size (a form, the help, the file dialog) are laid
+// out again, as if opened at the new size.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,13 +31,17 @@ struct Size {
   // The client pixel of the Circle form's OK button in this size's layout.
   int ok_x;
   int ok_y;
+  // A pixel of the drawing below and right of the small circle the drag row draws: a box from
+  // (150, 150) to it holds the circle.
+  int box_x;
+  int box_y;
 };
 
 // Smaller, the smallest the program takes, and larger than the runner's 1024 x 768.
 const Size SIZES[] = {
-    {800, 600, 670, 87},
-    {630, 474, 532, 67},
-    {1280, 1024, 1076, 131},
+    {800, 600, 670, 87, 400, 360},
+    {630, 474, 532, 67, 340, 300},
+    {1280, 1024, 1076, 131, 620, 620},
 };
 
 // What follows the window's steps: the pointer on the drawing, a closed polyline typed, and the
@@ -47,8 +52,8 @@ constexpr char POLYLINE_SAVED[] =
     "wait 600\n";
 
 // A kind of window: the steps that open it (from the Drawing page of a new job, the pointer on
-// the drawing), and those after the resize that act in it and close it. `{OK}` in `after` is
-// the Circle form's OK button, clicked where the new size's layout puts it.
+// the drawing), and those after the resize that act in it and close it. `{OK}` and `{BOX}` in
+// `after` stand where the new size's layout puts them (with_size_places).
 struct Kind {
   const char* name;
   const char* open;
@@ -79,10 +84,18 @@ const Kind KINDS[] = {
     {"Drawing menu", "key Esc\nwait 300\n", "key Esc\nwait 300\n", false, true},
     {"File menu", "key Alt+f\nwait 300\n", "key Esc\nwait 300\n", false, true},
     {"Save question of a new job", "key Ctrl+F4\nwait 300\n", "key Esc\nwait 300\n", false, true},
-    {"Preferences form", "key Alt+f\nwait 300\nkey e\nwait 500\n", "key Esc\nwait 500\n", false, true},
+    // A form is placed as one opened at the new size stands, frame and shadow whole.
+    {"Preferences form", "key Alt+f\nwait 300\nkey e\nwait 500\n", "key Esc\nwait 500\n", false, false},
     {"Help window", "key F1\nwait 600\n", "key Esc\nwait 300\nkey Esc\nwait 300\n", false, false},
-    {"Selection box dragged", "press 150 300\nmove 170 315\nmove 200 340\n",
-     "move 220 350\nmove 240 360\nrelease 240 360\nwait 300\n", false, false},
+    // The box is dragged over a small circle and what it selected is deleted: a drag the resize
+    // broke selects nothing, or the wrong thing, and the job keeps its circle.
+    {"Selection box dragged",
+     "key d\nwait 300\nkey c\nwait 500\ntype 0.2\nkey Enter\nwait 300\ntype 0.5\nkey Enter\n"
+     "type 0.5\nkey Enter\nwait 300\nkey PgUp\nkey Up\nwait 300\nkey Enter\nwait 500\nkey Esc\n"
+     "wait 500\nmove 150 150\nwait 300\npress 150 150\nmove 170 170\nmove 200 200\n",
+     "move 250 250\n{BOX}wait 300\nkey Del\nwait 300\nkey Esc\nwait 300\n", false, false,
+     "the view keeps the drawing's region, and the box and the selection's words are not drawn "
+     "again over the page"},
     {"Typed polyline begun", "type 2,2\nkey Enter\ntype 3,2\nkey Enter\n",
      "type 3,3\nkey Enter\ntype c\nkey Enter\nwait 300\n", false, false,
      "the view keeps the drawing's region, so its nodes stand elsewhere than in a fresh start",
@@ -126,11 +139,17 @@ double differing_share(const fs::path& a_png, const fs::path& b_png, bool edges_
   return static_cast<double>(differing) / static_cast<double>(compared);
 }
 
-std::string with_ok_click(std::string steps, const Size& size) {
-  const size_t at = steps.find("{OK}");
-  if (at != std::string::npos)
-    steps.replace(at, 4, "click " + std::to_string(size.ok_x) + " " + std::to_string(size.ok_y) +
-                             "\n");
+// The size's pixels put in for `{OK}` (a click on the Circle form's OK) and `{BOX}` (the
+// selection box's last move and release).
+std::string with_size_places(std::string steps, const Size& size) {
+  const auto put = [&steps](const std::string& name, const std::string& text) {
+    const size_t at = steps.find(name);
+    if (at != std::string::npos) steps.replace(at, name.size(), text);
+  };
+  const std::string ok = std::to_string(size.ok_x) + " " + std::to_string(size.ok_y);
+  const std::string box = std::to_string(size.box_x) + " " + std::to_string(size.box_y);
+  put("{OK}", "click " + ok + "\n");
+  put("{BOX}", "move " + box + "\nrelease " + box + "\n");
   return steps;
 }
 
@@ -159,7 +178,7 @@ class ResizeWindows : public ::testing::Test {
     if (resized)
       script += "resize " + std::to_string(size.width) + " " + std::to_string(size.height) + "\n";
     script += "wait 300\nsync\npng screen\ndump screen\ndump screen-menu menu\n" +
-              with_ok_click(kind.after, size) + "wait 300\nsync\npng closed\n";
+              with_size_places(kind.after, size) + "wait 300\nsync\npng closed\n";
     std::string tail = POLYLINE_SAVED;
     const std::string naming = "wait 300\ntype plate\nkey Enter\n";
     if (kind.names_the_job) tail.replace(tail.find(naming), naming.size(), "");
