@@ -74,8 +74,12 @@ void close_framed_box(FramedBox* box) {
   if (box->saved && same_screen) {
     canvas_restore_under(&g_text.screen, box->under);
     g_form.redraw_level = 0;
-  } else if (g_form.redraw_level == 0) {
-    g_form.redraw_level = 1;
+  } else {
+    // What the box covered is of another screen: the page is drawn again under the windows,
+    // which the redraw asked for draws again over it (a form that opened the box repaints only
+    // itself, and the box stood around it).
+    if (!same_screen && g_windows.draw_page_under != nullptr) g_windows.draw_page_under();
+    if (g_form.redraw_level == 0) g_form.redraw_level = 1;
   }
   box->saved = false;
   // A box a click closed keeps the rest of that click, as every window does.

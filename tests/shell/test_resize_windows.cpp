@@ -66,6 +66,12 @@ struct Kind {
   // menu face (null: none asked): a window kept in its cells is compared by the page's edges
   // only, which do not see it, and a screen not compared is held to its words.
   const char* shows = nullptr;
+  // Steps after the closed screen's picture that leave the Drawing page free for the tail (a
+  // window that opened the kind's window and stays open once it has closed).
+  const char* leave = "";
+  // The window shows the run's own folder, which differs between the two runs: the screen is
+  // compared once the window has closed, and held to the window's words before.
+  bool shows_its_folder = false;
 };
 
 const Kind KINDS[] = {
@@ -100,6 +106,14 @@ const Kind KINDS[] = {
      "type 3,3\nkey Enter\ntype c\nkey Enter\nwait 300\n", false, false,
      "the view keeps the drawing's region, so its nodes stand elsewhere than in a fresh start",
      "Type each node"},
+    // The Preferences form's folder browser, closed after the resize: what it covered around the
+    // form is of the old screen, and the page must be drawn again there, not the old pixels put
+    // back nor the browser's frame left standing.
+    {"Folder browser over a form",
+     "key Alt+f\nwait 300\nkey e\nwait 500\nkey Down\nwait 200\nkey Down\nwait 200\nkey Enter\n"
+     "wait 600\n",
+     "key Esc\nwait 500\n", false, false, nullptr, "choose this folder", "key Esc\nwait 500\n",
+     true},
 };
 
 // Seeds of the sweep over every kind at every size (BRENVIK_RESIZE_SEEDS=N: the whole table N
@@ -178,7 +192,7 @@ class ResizeWindows : public ::testing::Test {
     if (resized)
       script += "resize " + std::to_string(size.width) + " " + std::to_string(size.height) + "\n";
     script += "wait 300\nsync\npng screen\ndump screen\ndump screen-menu menu\n" +
-              with_size_places(kind.after, size) + "wait 300\nsync\npng closed\n";
+              with_size_places(kind.after, size) + "wait 300\nsync\npng closed\n" + kind.leave;
     std::string tail = POLYLINE_SAVED;
     const std::string naming = "wait 300\ntype plate\nkey Enter\n";
     if (kind.names_the_job) tail.replace(tail.find(naming), naming.size(), "");
@@ -199,10 +213,10 @@ class ResizeWindows : public ::testing::Test {
     const Run resized = run(name + "-resized", kind, size, true);
     const Run started = run(name + "-started", kind, size, false);
     ASSERT_FALSE(started.job.empty()) << "the run started at the size saved no job";
-    if (kind.screen_left == nullptr)
+    if (kind.screen_left == nullptr && !kind.shows_its_folder)
       EXPECT_LE(differing_share(resized.screen, started.screen, kind.in_place), PIXELS_MAY_DIFFER)
           << "the window after the resize is not drawn for its size: " << resized.screen;
-    else
+    else if (kind.screen_left != nullptr)
       std::cout << kind.name << ": the screen is not compared (" << kind.screen_left << ")\n";
     // Closed, the window leaves the page as a fresh start leaves it: nothing kept from the old
     // size comes back where the window stood.
