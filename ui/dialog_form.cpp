@@ -156,12 +156,7 @@ int place_form_rows(Layout* l, int fields, int rows_below, int room_top) {
 // opened now would stand, in the face its room gives it, as wide as the screen lets it be.
 void place_form_for_screen(TextWindow* w) {
   const ScreenPlacement& p = w->placement;
-  Layout l;
-  l.top = p.top;
-  l.left = p.left;
-  l.width = p.width;
-  l.align = p.align;
-  l.options = p.options;
+  Layout l{.top = p.top, .left = p.left, .align = p.align, .width = p.width, .options = p.options};
   const int fields = std::max<int>(w->bottom_row - w->top_row + 1, 1);
   const int top = place_form_rows(&l, fields, p.rows_below, p.room_top);
   const bool medium = (l.options & WINDOW_OPTION_MEDIUM_FONT) != 0;
