@@ -96,9 +96,9 @@ const Kind KINDS[] = {
     // The box is dragged over a small circle and what it selected is deleted: a drag the resize
     // broke selects nothing, or the wrong thing, and the job keeps its circle.
     {"Selection box dragged",
-     "key d\nwait 300\nkey c\nwait 500\ntype 0.2\nkey Enter\nwait 300\ntype 0.5\nkey Enter\n"
-     "type 0.5\nkey Enter\nwait 300\nkey PgUp\nkey Up\nwait 300\nkey Enter\nwait 500\nkey Esc\n"
-     "wait 500\nmove 150 150\nwait 300\npress 150 150\nmove 170 170\nmove 200 200\n",
+     "key d\nwait 100\nkey c\nwait 200\ntype 0.2\nkey Enter\nwait 100\ntype 0.5\nkey Enter\n"
+     "type 0.5\nkey Enter\nwait 100\nkey PgUp\nkey Up\nwait 100\nkey Enter\nwait 200\nkey Esc\n"
+     "wait 200\nmove 150 150\nwait 100\npress 150 150\nmove 170 170\nmove 200 200\n",
      "move 250 250\n{BOX}wait 300\nkey Del\nwait 300\nkey Esc\nwait 300\n", false, false,
      "the view keeps the drawing's region, and the box and the selection's words are not drawn "
      "again over the page"},
@@ -110,9 +110,8 @@ const Kind KINDS[] = {
     // form is of the old screen, and the page must be drawn again there, not the old pixels put
     // back nor the browser's frame left standing.
     {"Folder browser over a form",
-     "key Alt+f\nwait 300\nkey e\nwait 500\nkey Down\nwait 200\nkey Down\nwait 200\nkey Enter\n"
-     "wait 600\n",
-     "key Esc\nwait 500\n", false, false, nullptr, "choose this folder", "key Esc\nwait 500\n",
+     "key Alt+f\nwait 200\nkey e\nwait 300\nkey Down\nkey Down\nwait 100\nkey Enter\nwait 300\n",
+     "key Esc\nwait 300\n", false, false, nullptr, "choose this folder", "key Esc\nwait 200\n",
      true},
 };
 
