@@ -350,10 +350,11 @@ void relayout_lists();
 // The one place a resize the user made is taken (the form's resize-pending byte), at the first
 // wait for input after it, whatever window waits: the display mode is applied for the new size,
 // every open window with a placement rule (every form) is placed by it as if opened at the new
-// size, every other one is kept on the screen in its cells, frame and shadow whole (what a window
-// covered is drawn again when it closes, not put back from before), the page under them is drawn whole (`draw_page_under`) and
-// a full redraw is asked for, which the waiting window answers by drawing itself again where it
-// stands. No window ends for it and nothing typed is dropped. True when a resize was pending.
+// size and every other one is kept on the screen in its cells (what a window covered is drawn
+// again when it closes, not put back from before), the page under them is drawn whole
+// (`draw_page_under`) and a full redraw is asked for, which the waiting window answers by
+// drawing itself again where it stands. No window ends for it and nothing typed is dropped.
+// True when a resize was pending.
 bool take_pending_resize();
 
 // ---- Redraw ------------------------------------------------------------------------------------
