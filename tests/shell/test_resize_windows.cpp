@@ -91,7 +91,8 @@ const Kind KINDS[] = {
     {"File menu", "key Alt+f\nwait 300\n", "key Esc\nwait 300\n", false, true},
     {"Save question of a new job", "key Ctrl+F4\nwait 300\n", "key Esc\nwait 300\n", false, true},
     // A form is placed as one opened at the new size stands, frame and shadow whole.
-    {"Preferences form", "key Alt+f\nwait 300\nkey e\nwait 500\n", "key Esc\nwait 500\n", false, false},
+    {"Preferences form", "key Alt+f\nwait 300\nkey e\nwait 500\n", "key Esc\nwait 500\n", false,
+     false},
     {"Help window", "key F1\nwait 600\n", "key Esc\nwait 300\nkey Esc\nwait 300\n", false, false},
     // The box is dragged over a small circle and what it selected is deleted: a drag the resize
     // broke selects nothing, or the wrong thing, and the job keeps its circle.
