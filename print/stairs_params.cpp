@@ -92,6 +92,23 @@ constexpr RunPlace RUNS[] = {
 };
 #undef STAIRS_RUN
 
+// The fields and runs reach their members by byte offset; none may reach a machining block, whose
+// tool number only the listed-tool home and the block reader set.
+constexpr bool clear_of_machining_blocks(size_t member, size_t length) {
+  for (const size_t block : {offsetof(StairsParams, housing_cam), offsetof(StairsParams, outline_cam),
+                             offsetof(StairsParams, third_cam)})
+    if (member < block + sizeof(CamParams) && block < member + length) return false;
+  return true;
+}
+constexpr bool byte_places_clear_of_machining_blocks() {
+  for (const FieldPlace& f : FIELDS)
+    if (!clear_of_machining_blocks(f.member, f.type == Field::U8 ? 1 : 4)) return false;
+  for (const RunPlace& r : RUNS)
+    if (!clear_of_machining_blocks(r.member, r.length)) return false;
+  return true;
+}
+static_assert(byte_places_clear_of_machining_blocks());
+
 uint8_t* member_bytes(StairsParams* params, size_t member) {
   return reinterpret_cast<uint8_t*>(params) + member;
 }

@@ -55,8 +55,8 @@ MUTATIONS = [
      "if (count < 1 || static_cast<size_t>(count) > job_bytes_left(r) / LINK_JOB_PART_SIZE)",
      "if (count < 1)", ["job"]),
     ("import", "a zero-length DXF LINE is imported", "import/dxf_reader.cpp",
-     "if (dxf_double(e, 10) == dxf_double(e, 11) && dxf_double(e, 20) == dxf_double(e, 21)) {",
-     "if (dxf_double(e, 10) == dxf_double(e, 11) && dxf_double(e, 20) != dxf_double(e, 20)) {",
+     "  if (r->chain.links.empty()) {\n    note_left_out(r->run, NOTE_DXF_ZERO_LENGTH, e.type);",
+     "  if (false) {\n    note_left_out(r->run, NOTE_DXF_ZERO_LENGTH, e.type);",
      ["import"]),
     ("screen", "a quit that meets a full ring is dropped", "screen/event_queue.cpp",
      "  if (next == g_events.read_index) {\n    if (keep_as_flag(code)) return true;",
@@ -125,8 +125,8 @@ MUTATIONS = [
      "  double sweep = digit == '3' ? end - start : start - end;",
      "  double sweep = digit == '3' ? start - end : end - start;", ["nc"]),
     ("nc", "a short-hop retract is written as a rapid with the hop feed on it", "nc/post_gm.cpp",
-     "  std::string line = hop ? g_post_formats.feed_word : g_post_formats.rapid_word;",
-     "  std::string line = g_post_formats.rapid_word;", ["nc"]),
+     "  NcLine line = hop ? g_post_formats.feed_word : g_post_formats.rapid_word;",
+     "  NcLine line = g_post_formats.rapid_word;", ["nc"]),
     ("import", "a DXF ARC of a mirrored plane keeps its counter-clockwise angles",
      "import/dxf_reader.cpp",
      "  const PlaneArc placed = map_arc(arc, plane);",
@@ -149,6 +149,28 @@ MUTATIONS = [
      "platform/safe_save.cpp",
      "    folder.remove(pending_backup);\n    g_files.last_backup = backup;",
      "    g_files.last_backup = backup;", ["platform"]),
+    # The type-ahead rules, the corner check of the roughing's coverage, and the value gate's
+    # sign and unit.
+    ("screen", "a window opened by the next-step window also takes the typed keys",
+     "screen/type_ahead.cpp",
+     "  g_type_ahead.next_step = false;  // one window is the next step", "  // one window is the next step",
+     ["screen"]),
+    ("screen", "a passing guard never gives its pass back", "screen/type_ahead.cpp",
+     "  if (passes_) --g_type_ahead.passing;\n", "", ["screen"]),
+    ("screen", "the bar's settle drops the typed keys", "screen/type_ahead.cpp",
+     "    return !(is_press(code) || typed || code == EVENT_QUIT || code == EVENT_REDRAW);",
+     "    return !(is_press(code) || code == EVENT_QUIT || code == EVENT_REDRAW);", ["screen"]),
+    ("cam", "an arc over half a turn is held by its tangents' meeting point", "cam/roughing.cpp",
+     "    if (m2 >= least * least && !arc_sweeps_over_half_turn(l, nodes)) {",
+     "    if (m2 >= least * least) {", ["cam"]),
+    ("cam", "an arc core of no turn holds the whole line through its ends", "cam/roughing.cpp",
+     "          : after_start && before_end && (ax * px + ay * py >= 0.0 || bx * px + by * py >= 0.0);",
+     "          : after_start && before_end;", ["cam"]),
+    ("nc", "the value gate lets a negative length of any size through", "nc/nc_value_gate.cpp",
+     "  double size = std::fabs(value);", "  double size = value;", ["nc"]),
+    ("nc", "the value gate judges an inch job by the millimetre limit", "nc/nc_value_gate.cpp",
+     "  const bool inch = g_job_settings.units == JOB_UNITS_INCH;\n  // Nearly every value",
+     "  const bool inch = false;\n  // Nearly every value", ["nc"]),
 ]
 
 
@@ -185,12 +207,16 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("--only", action="append", default=[],
+                        help="run only the rows whose mutation's words contain this (repeatable)")
     parser.add_argument("folders", nargs="*")
     args = parser.parse_args()
     rows = []
     touched = set()
     for folder, what, path, original, mutated, programs in MUTATIONS:
         if args.folders and folder not in args.folders:
+            continue
+        if args.only and not any(o in what for o in args.only):
             continue
         full = os.path.join(ROOT, path)
         with open(full) as f:

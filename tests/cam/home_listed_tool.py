@@ -20,6 +20,9 @@ ALLOWED = [
             "the conversion's own setting, refused unless listed; make_point gives it to the points through take_listed_tool"),
     Allowed("commands/machining_commands.cpp", "edit_tool_change_row",
             "the mass change's wanted record takes only a listed tool's number (listed_tool_number); change_tool_blocks gives it to the items through take_listed_tool"),
+    Allowed("print/stairs_params.cpp", "member_bytes",
+            "the staircase file's fields and runs by offset; a static_assert holds every place "
+            "clear of the three machining blocks"),
     Allowed("pages/text_mass_change.cpp", "filter_field",
             "a filter of the texts to change, no block's tool"),
     Allowed("pages/tool_list_page.cpp", "edit_tool_record",

@@ -13,6 +13,8 @@ ALLOWED = [
     Allowed("platform/printing.cpp", "MM_PER_INCH",
             "the printer's paper sizes come in millimetres and its pages in points; the platform "
             "sits below the records and cannot reach the home"),
+    Allowed("import/dxf_pairs.cpp", "DXF_UNITS",
+            "the US survey inch, two parts in a million longer than the inch: a unit of its own"),
     Allowed("platform/printing.cpp", "queue_resolution",
             "a printer's dots per centimetre made dots per inch, below the records"),
 ]

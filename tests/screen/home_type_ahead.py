@@ -4,7 +4,7 @@ before it could be seen and says which keys it set aside, and what no window wil
 once. No other code empties the event queue or picks the pending codes to drop: checked in the
 symbols each object references and in the calls the syntax tree resolves.
 """
-from tests.support.homes.homes import Allowed, CallHome, Calls
+from tests.support.homes.homes import Allowed, CallHome, Calls, ValueHome
 
 CALLS = [
     Calls("empties the event queue", ["flush_input"], ["flush_input"]),
@@ -26,3 +26,19 @@ HOMES = [
              "drop typed-ahead keys through screen/type_ahead.h (drop_type_ahead, TypeAheadGuard, "
              "NextStepWindow), or name the place in tests/screen/home_type_ahead.py with why"),
 ]
+
+# A loop that takes codes from the queue and keeps none drops the keys typed ahead as surely as
+# flush_input: each such loop stands here by its function, with why.
+DRAINS_ALLOWED = [
+    Allowed("editor/hover.cpp", "pending_input",
+            "takes only the ticks it peeked at; any other code stays first in the queue"),
+    Allowed("screen/event_queue.cpp", "drop_stray_codes",
+            "the queue's own: what no hand typed goes, the typed keys are set aside first and "
+            "put back"),
+]
+
+HOMES.append(
+    ValueHome("the type-ahead rule (a queue read empty)", "drain", DRAINS_ALLOWED,
+              "the event queue read empty outside the type-ahead rule: drop typed-ahead keys "
+              "through screen/type_ahead.h, or name the function in "
+              "tests/screen/home_type_ahead.py with why"))

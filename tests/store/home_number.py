@@ -4,7 +4,7 @@ told. No other code parses a number with the C library's readers, the string con
 stream's extraction into a number or from_chars, but the readers of files named below with why:
 checked in the symbols each object references and in the calls the syntax tree resolves.
 """
-from tests.support.homes.homes import Allowed, CallHome, Calls
+from tests.support.homes.homes import Allowed, CallHome, Calls, ValueHome
 
 C_READERS = ["strtof", "strtod", "strtold", "strtol", "strtoul", "strtoll", "strtoull", "strtoimax",
              "strtoumax", "strtof32", "strtof64", "__strtol_internal", "__strtod_internal",
@@ -129,3 +129,52 @@ HOMES = [
              signature={"std::basic_istream::operator>>": NUMBER_SIGNATURE,
                         "std::operator>>": NUMBER_SIGNATURE}),
 ]
+
+# A digit's value worked out by hand (c - '0') is the heart of a reader of its own: the typed
+# numbers go through read_c_number, and a file reader that reads its digits itself stands here,
+# by its function, with why.
+DIGITS_ALLOWED = [
+    Allowed("cam/mass_change.cpp", "feed_rate_from_line",
+            "the F of a line of the program's own list, read without the locale; not typed"),
+    Allowed("import/dxf_reader.cpp", "only_digits",
+            "a drawing file's name made only of digits, at most nine"),
+    Allowed("nc/back_plot.cpp", "read_integer",
+            "the whole numbers of an NC program file, held below their most"),
+    Allowed("nc/back_plot.cpp", "read_arc_word",
+            "the motion digit of a G2 or G3 the reader already read"),
+    Allowed("nc/serial_ports.cpp", "parse_port_line",
+            "a port's one digit, 1 to 9, in the port table file"),
+    Allowed("nc/tape_codes.cpp", "ascii_to_eia",
+            "a digit's tape code, one character"),
+    Allowed("nc/tape_codes.cpp", "leader_length",
+            "one digit after ~ in a leader, a count of blank frames"),
+    Allowed("print/drawing_print.cpp", "load_print_options",
+            "the pen width's one stored digit, checked to be a digit"),
+    Allowed("shell/headless_script.cpp", "parse_plain_key",
+            "the digit of a keypad key's name in a script file"),
+    Allowed("store/catalogue.cpp", "parse_header_number",
+            "the message catalogue's numbers, made by the build"),
+    Allowed("store/text_wrap.cpp", "hex_digit",
+            "a hexadecimal digit of a wrap code in the program's own texts"),
+    Allowed("text/stroke_font_compile.cpp", "header_code",
+            "reads the numbers of a stroke font's source file"),
+    Allowed("text/stroke_font_compile.cpp", "string_to_long",
+            "reads the numbers of a stroke font's source file"),
+    Allowed("text/stroke_font_compile.cpp", "font_number_of",
+            "the number in a stroke font's file name"),
+    Allowed("tools/make_catalogue.cpp", "hex_value",
+            "a generator reads the build's data sources"),
+    Allowed("ui/catalogue_menu.cpp", "parse_menu_number",
+            "a menu's number in the message catalogue, the program's own text"),
+    Allowed("ui/colour_chooser.cpp", "apply_code",
+            "one typed digit steps a colour channel's value, held to the channel's most"),
+    Allowed("ui/field_events.cpp", "click_on_current_field",
+            "a field's width in a digit of the form's own table"),
+    Allowed("ui/field_values.cpp", "why_hex_refused",
+            "a hexadecimal field's digits, which the decimal reader does not read; kept to 0xFFFF and told"),
+]
+
+HOMES.append(
+    ValueHome("the number reader's digits", "digit", DIGITS_ALLOWED,
+              "a number read digit by digit outside the one reader: read it with read_c_number "
+              "(store/float_text.h), or name the function in tests/store/home_number.py with why"))

@@ -28,7 +28,9 @@ FILES = ["commands/align_items.cpp", "platform/folder_scan.cpp", "ui/entry_line.
 
 # What the plants use that the file does not include.
 PRELUDE = """
+#include <bit>
 #include <charconv>
+#include <ratio>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +73,7 @@ SAVE, WRITERS, NUMBER, UNITS, TOOL, WORDS, WORD_WRITERS, CENTRE, TYPE_AHEAD = (
     "the one save", "the save's own writers", "the number reader", "the unit factor",
     "the listed tool", "the NC words", "the NC word writers", "the arc's centre",
     "the type-ahead rule")
+DIGITS, DRAINS = "the number reader's digits", "the type-ahead rule (a queue read empty)"
 
 # Each plant's code marks the line the check must name with /*HERE*/; "planted" in a name is
 # made unique per plant.
@@ -260,6 +263,84 @@ PLANTS = [
     # -- the listed tool: a block's number is a type only its home makes; the ways of writing a
     # plain number into a block are compiled in tests/records/test_listed_tool_number.cpp, each
     # refused by the compiler.
+    Plant("a tool number written through a byte pointer", TOOL,
+          "void planted(CamToolBlock& block) {\n"
+          "  reinterpret_cast<uint8_t*>(&block)[22] = 7; /*HERE*/\n"
+          "}\n"),
+    Plant("a tool number written through a char pointer made by a C cast", TOOL,
+          "void planted(CamToolBlock* block) {\n"
+          "  char* bytes = (char*)block; /*HERE*/\n"
+          "  bytes[22] = 7;\n"
+          "}\n"),
+    Plant("a tool number written through std::byte in a whole set of blocks", TOOL,
+          "void planted(CamParams* p) {\n"
+          "  auto* b = reinterpret_cast<std::byte*>(p); /*HERE*/\n"
+          "  b[22] = std::byte{7};\n"
+          "}\n"),
+    Plant("a tool number copied into a block at an offset", TOOL,
+          "void planted(CamToolBlock& block, int16_t n) {\n"
+          "  std::memcpy(reinterpret_cast<char*>(&block) + 22, &n, sizeof n); /*HERE*/\n"
+          "}\n"),
+    Plant("a block made a void pointer on the way to bytes", TOOL,
+          "void planted(CamToolBlock& block) {\n"
+          "  void* raw = static_cast<void*>(&block); /*HERE*/\n"
+          "  static_cast<unsigned char*>(raw)[22] = 7;\n"
+          "}\n"),
+    Plant("a block taken as an array of bytes by reference", TOOL,
+          "void planted(CamToolBlock& block) {\n"
+          "  reinterpret_cast<unsigned char(&)[sizeof block]>(block)[22] = 7; /*HERE*/\n"
+          "}\n"),
+    # -- numbers read digit by digit
+    Plant("a digit loop", DIGITS,
+          "long planted(const char* t) {\n"
+          "  long v = 0;\n"
+          "  for (; *t >= '0' && *t <= '9'; ++t) v = v * 10 + (*t - '0'); /*HERE*/\n"
+          "  return v;\n"
+          "}\n"),
+    Plant("a digit loop without parentheses", DIGITS,
+          "int planted(const std::string& t) {\n"
+          "  int v = 0;\n"
+          "  for (char c : t) v = v * 10 + c - '0'; /*HERE*/\n"
+          "  return v;\n"
+          "}\n"),
+    Plant("a digit taken as its code less 48", DIGITS,
+          "int planted(const std::string& t) {\n"
+          "  int v = 0;\n"
+          "  for (const char c : t) v = v * 10 + (c - 48); /*HERE*/\n"
+          "  return v;\n"
+          "}\n"),
+    Plant("a digit's bits flipped", DIGITS,
+          "int planted(unsigned char c) { return c ^ '0'; /*HERE*/ }\n"),
+    # -- the unit factor in other spellings
+    Plant("the unit factor from a named whole number", UNITS,
+          "constexpr int PLANTED_TENTHS = 254;\n"
+          "double planted(double inches) {\n"
+          "  return inches * PLANTED_TENTHS / 10; /*HERE*/\n"
+          "}\n"),
+    Plant("the unit factor as a ratio type", UNITS,
+          "using PlantedInch = std::ratio<127, 5>; /*HERE*/\n"),
+    Plant("the unit factor from a ratio's members", UNITS,
+          "double planted(double inches) {\n"
+          "  return inches * std::ratio<127, 5>::num / std::ratio<127, 5>::den; /*HERE*/\n"
+          "}\n"),
+    Plant("the unit factor from a table", UNITS,
+          "constexpr double PLANTED_SCALE[] = {127.0, 5.0};\n"
+          "double planted(double inches) {\n"
+          "  return inches * PLANTED_SCALE[0] / PLANTED_SCALE[1]; /*HERE*/\n"
+          "}\n"),
+    Plant("the unit factor as a double's bit pattern", UNITS,
+          "double planted(double inches) {\n"
+          "  return inches * std::bit_cast<double>(0x4039666666666666ULL); /*HERE*/\n"
+          "}\n"),
+    Plant("the unit factor as a float's bit pattern", UNITS,
+          "float planted(float inches) {\n"
+          "  const uint32_t bits = 0x41CB3333u; /*HERE*/\n"
+          "  float factor;\n"
+          "  std::memcpy(&factor, &bits, sizeof factor);\n"
+          "  return inches * factor;\n"
+          "}\n"),
+    Plant("the unit factor as a sum", UNITS,
+          "double planted(double inches) { return inches * (25 + 0.4); /*HERE*/ }\n"),
     # -- the NC words
     Plant("a word letter joined to a number's text", WORDS,
           "std::string planted(double x) {\n"
@@ -327,6 +408,26 @@ PLANTS = [
           "  SDL_Event events[64];\n"
           "  return SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT); /*HERE*/\n"
           "}\n", call=True),
+    Plant("the event queue read empty by a loop with no body", DRAINS,
+          "void planted() {\n"
+          "  while (poll_input_code(0) != 0) { } /*HERE*/\n"
+          "}\n"),
+    Plant("the event queue read empty by a loop that throws each code away", DRAINS,
+          "void planted() {\n"
+          "  while (pending_input_count() > 0) wait_input_code(); /*HERE*/\n"
+          "}\n"),
+    Plant("the event queue read until it is empty", DRAINS,
+          "void planted() {\n"
+          "  for (;;) {\n"
+          "    if (poll_input_code(0) == 0) break; /*HERE*/\n"
+          "  }\n"
+          "}\n"),
+    Plant("the window system's queue read empty", DRAINS,
+          "void planted() {\n"
+          "  SDL_Event e;\n"
+          "  do {\n"
+          "  } while (SDL_PollEvent(&e)); /*HERE*/\n"
+          "}\n"),
     Plant("the pending codes picked to drop by a rule of their own", TYPE_AHEAD,
           "bool planted_rule(EventCode, bool) { return true; }\n"
           "void planted() { drop_pending_codes(&planted_rule); /*HERE*/ }\n", call=True),
@@ -382,6 +483,27 @@ LOOK_ALIKES = [
      "  std::snprintf(b, sizeof b, \"Tool T%d is not in the tool list\", tool);\n"
      "  return b;\n"
      "}\n"),
+    ("a digit written from its value",
+     "char planted(int d) { return static_cast<char>('0' + d); }\n"),
+    ("a letter's place in the alphabet",
+     "int planted(char c) { return c - 'A'; }\n"),
+    ("a whole number that is not a factor's bits",
+     "unsigned planted() { return 0x41CB0000u + 254u; }\n"),
+    ("a sum near the factor",
+     "double planted(double v) { return v * 25.0 + 0.4; }\n"),
+    ("a named whole number used as a count",
+     "constexpr int PLANTED_COUNT = 254;\n"
+     "int planted(int k) { return k * PLANTED_COUNT / 10; }\n"),
+    ("a ratio of seconds",
+     "using PlantedTicks = std::ratio<1, 1000>;\n"),
+    ("the event queue read one code at a time, kept",
+     "int planted(EventCode* kept, int most) {\n"
+     "  int n = 0;\n"
+     "  for (EventCode c = poll_input_code(0); c != 0 && n < most; c = poll_input_code(0)) kept[n++] = c;\n"
+     "  return n;\n"
+     "}\n"),
+    ("a block's bytes read",
+     "int planted(const CamToolBlock& block) { return reinterpret_cast<const uint8_t*>(&block)[0]; }\n"),
     ("two words read from a stream",
      "void planted(std::istream& in) { std::string first, second; in >> first >> second; }\n"),
 ]

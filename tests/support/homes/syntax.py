@@ -9,11 +9,17 @@ headers, no system header) collects the facts the rules judge:
           constants; "ref" when the function is named without being called (its address taken
           or handed on, where no call can be seen)
   gate    a call of the value gate, for "asked before it writes"
-  unit    a product of literals that is the unit factor (25.4 and its powers of ten, and their
-          inverses), however the literals are written or spread over a chain of '*' and '/'
+  unit    a product of constants that is the unit factor (25.4 and its powers of ten, and their
+          inverses), however they are written (a literal, a named constant, a table's entry, a
+          sum, a bit pattern, a std::ratio) or spread over a chain of '*' and '/'
   tool    a change of a tool number: assigned, stepped, bound to a reference or handed to a
           function that takes it by reference (std::swap, std::exchange, std::tie), its address
-          or its block's bytes written, or a whole block made in place and assigned
+          or its block's bytes written, its block reached through a byte pointer (a cast of a
+          pointer to a block to any other writable pointer), or a whole block made in place and
+          assigned
+  digit   a digit's value worked out by hand (c - '0', c ^ '0'): the heart of a number reader
+  drain   the event queue read empty: a loop that takes codes and keeps none (its body empty,
+          or the taking call's value thrown away)
   word    an NC word written outside a word writer: a letter before a conversion in a format,
           a letter handed to %c or %s just before a number, or a letter appended to text or a
           stream (by +, +=, append, push_back, <<) before a value or on its own
@@ -146,6 +152,39 @@ def is_unit_factor(value):
             if abs(value - target) <= 5e-5 * target:
                 return True
     return False
+
+
+def is_unit_factor_bits(value):
+    """Whether a whole number is the bit pattern of the unit factor as a double or a float."""
+    import struct
+    if not isinstance(value, int) or value < (1 << 24):
+        return False
+    found = []
+    if value < (1 << 32):
+        found.append(struct.unpack("<f", struct.pack("<I", value))[0])
+    if value < (1 << 64):
+        found.append(struct.unpack("<d", struct.pack("<Q", value))[0])
+    return any(is_unit_factor(v) for v in found)
+
+
+# A std::ratio in a type's spelling: its numerator and denominator.
+RATIO = re.compile(r"\bratio<(-?\d+)L*, (-?\d+)L*>")
+
+
+def unit_ratio(type_spelling):
+    for found in RATIO.finditer(type_spelling or ""):
+        num, den = int(found.group(1)), int(found.group(2))
+        if den != 0 and is_unit_factor(num / den):
+            return num, den
+    return None
+
+
+# The calls that take a code out of the event queue (or the window system's queue under it).
+EVENT_TAKERS = {"poll_input_code", "wait_input_code", "SDL_PollEvent", "SDL_WaitEvent",
+                "SDL_WaitEventTimeout"}
+LOOPS = {K.WHILE_STMT, K.DO_STMT, K.FOR_STMT}
+# The char types a digit is read from.
+CHARS = {T.CHAR_S, T.CHAR_U, T.SCHAR, T.UCHAR}
 
 
 # One printf conversion: its position ("1$"), flags, width, precision, length and letter.
@@ -346,6 +385,8 @@ class Walker:
     def declaration(self, cursor, context):
         kind = cursor.kind
         if kind in SKIPPED:
+            if kind in (K.TYPEDEF_DECL, K.TYPE_ALIAS_DECL):
+                self.ratio_type(cursor, cursor.underlying_typedef_type, context)
             return
         if kind in FUNCTIONS:
             if not cursor.is_definition():
@@ -369,11 +410,24 @@ class Walker:
     def node(self, cursor, context):
         kind = cursor.kind
         if kind in SKIPPED:
+            if kind in (K.TYPEDEF_DECL, K.TYPE_ALIAS_DECL):
+                self.ratio_type(cursor, cursor.underlying_typedef_type, context)
             return
         if kind in FUNCTIONS or kind in SCOPES:
             self.declaration(cursor, context)
             return
         kids = list(cursor.get_children())
+        if kind in CASTS:
+            self.byte_cast(cursor, kids, context)
+        elif kind in (K.VAR_DECL, K.FIELD_DECL):
+            self.ratio_type(cursor, cursor.type, context)
+        elif kind == K.INTEGER_LITERAL:
+            value = evaluate(cursor)
+            if is_unit_factor_bits(value):
+                self.add("unit", cursor, context, value=value,
+                         how="the unit factor's bit pattern %#x" % value)
+        elif kind in LOOPS:
+            self.drain_loop(cursor, kids, context)
         if kind == K.CALL_EXPR:
             self.call(cursor, kids, context)
         elif kind in (K.DECL_REF_EXPR, K.MEMBER_REF_EXPR, K.OVERLOADED_DECL_REF):
@@ -520,7 +574,31 @@ class Walker:
             return last
         return None
 
+    def digit_value(self, cursor, kids, context):
+        """c - '0' or c ^ '0': a digit's value worked out by hand."""
+        right = strip_casts(kids[1])
+        if right.kind not in (K.CHARACTER_LITERAL, K.INTEGER_LITERAL) or evaluate(right) != ord("0"):
+            return
+        op = self.operator(cursor, kids)
+        if op not in ("-", "^"):
+            return
+        left = strip(kids[0])
+        while left.kind in CASTS or left.kind in WRAPPERS:
+            inner = [k for k in left.get_children() if k.kind not in (K.TYPE_REF, K.NAMESPACE_REF)]
+            if len(inner) != 1:
+                break
+            left = inner[0]
+        try:
+            char_typed = left.type.get_canonical().kind in CHARS
+        except Exception:
+            char_typed = False
+        if right.kind == K.CHARACTER_LITERAL or char_typed:
+            self.add("digit", cursor, context,
+                     how="a digit's value worked out by hand (%s '0')" % op)
+
     def binary(self, cursor, kids, context):
+        if len(kids) == 2:
+            self.digit_value(cursor, kids, context)
         if len(kids) == 2 and self.is_tool_number(strip(kids[0])):
             op = self.operator(cursor, kids)
             if op == "=" or op is None:
@@ -539,8 +617,13 @@ class Walker:
         product, literals, first = 1.0, 0, None
         for leaf, inverse in leaves:
             if not literal_only(leaf):
-                continue
-            value = evaluate(leaf)
+                value = self.named_constant(leaf)
+                if value is None:
+                    continue
+                if is_unit_factor(value) and is_floating(leaf):
+                    return  # the factor's home by name, or a constant named where it is made
+            else:
+                value = evaluate(leaf)
             if not isinstance(value, (int, float)) or value == 0:
                 continue
             product = product / value if inverse else product * value
@@ -549,6 +632,29 @@ class Walker:
                 first = leaf
         if literals >= 1 and first is not None and is_unit_factor(product):
             self.add("unit", first, context, value=product)
+
+    def named_constant(self, leaf):
+        """The value of a constant a chain names (a constant variable, a table's entry, a
+        member of a std::ratio, a bit pattern made a number), or None."""
+        node = strip_casts(leaf)
+        if node.kind == K.DECL_REF_EXPR:
+            decl = node.referenced
+            if decl is None or decl.kind != K.VAR_DECL or not decl.type.is_const_qualified():
+                return None
+        elif node.kind not in (K.ARRAY_SUBSCRIPT_EXPR, K.CALL_EXPR, K.MEMBER_REF_EXPR):
+            return None
+        value = evaluate(leaf)
+        return value if isinstance(value, (int, float)) and not isinstance(value, bool) else None
+
+    def ratio_type(self, cursor, type_, context):
+        try:
+            spelling = type_.get_canonical().spelling
+        except Exception:
+            return
+        found = unit_ratio(spelling)
+        if found:
+            self.add("unit", cursor, context, value=found[0] / found[1],
+                     how="the unit factor as std::ratio<%d, %d>" % found)
 
     def gather(self, cursor, inverse, leaves):
         node = strip(cursor)
@@ -725,6 +831,82 @@ class Walker:
             branches = list(source.get_children())[1:]
             return bool(branches) and all(self.copied_block(b) for b in branches)
         return False
+
+    def byte_cast(self, cursor, kids, context):
+        """A pointer (or reference) to a block with a tool number cast to a writable pointer of
+        another type: the block's bytes, and its number among them, within reach."""
+        if cursor.kind == K.CXX_FUNCTIONAL_CAST_EXPR:
+            return
+        target = cursor.type.get_canonical()
+        if target.kind in (T.POINTER, T.LVALUEREFERENCE, T.RVALUEREFERENCE):
+            pointee = target.get_pointee()
+        elif cursor.kind in (K.CXX_REINTERPRET_CAST_EXPR, K.CSTYLE_CAST_EXPR):
+            pointee = target  # a cast to a reference: the expression has the referred type
+        else:
+            return
+        if pointee.is_const_qualified() or (pointee.kind in (T.CONSTANTARRAY, T.INCOMPLETEARRAY) and
+                                            pointee.element_type.is_const_qualified()):
+            return  # read, not written
+        # The operand is the last child: an array bound in the written type comes before it.
+        operands = [k for k in kids if k.kind not in (K.TYPE_REF, K.NAMESPACE_REF, K.TEMPLATE_REF)]
+        if not operands:
+            return
+        source = strip(operands[-1]).type.get_canonical()
+        if target.kind == T.POINTER:
+            if source.kind != T.POINTER:
+                return
+            source = source.get_pointee().get_canonical()
+        if not self.holds_tool_number(source):
+            return
+        if pointee.get_canonical().spelling.replace("const ", "") == source.spelling.replace("const ", ""):
+            return  # the block as itself
+        self.add("tool", cursor, context,
+                 how="its block's bytes reached through a %s" % pointee.get_canonical().spelling)
+
+    def takes_event(self, cursor):
+        """The calls of the event queue's takers in an expression."""
+        found = []
+        stack = [cursor]
+        while stack:
+            node = stack.pop()
+            if node.kind == K.CALL_EXPR and node.referenced is not None and \
+                    node.referenced.spelling in EVENT_TAKERS:
+                found.append(node)
+            stack.extend(node.get_children())
+        return found
+
+    def drain_loop(self, cursor, kids, context):
+        """A loop that reads the event queue empty: it takes codes in its condition or step and
+        its body does nothing, or its body takes codes and throws them away."""
+        if not kids:
+            return
+        body, head = (kids[0], kids[1:]) if cursor.kind == K.DO_STMT else (kids[-1], kids[:-1])
+        empty = body.kind == K.NULL_STMT or (body.kind == K.COMPOUND_STMT and
+                                              not list(body.get_children()))
+        if empty:
+            for part in head:
+                for call in self.takes_event(part):
+                    self.add("drain", call, context,
+                             how="the event queue read empty by a loop that keeps nothing")
+        statements = list(body.get_children()) if body.kind == K.COMPOUND_STMT else [body]
+        for statement in statements:
+            node = strip_casts(statement)
+            if node.kind == K.IF_STMT:
+                # if (!poll_input_code(0)) break; the code tested and thrown away
+                parts = list(node.get_children())
+                if len(parts) == 2 and (parts[1].kind == K.BREAK_STMT or (
+                        parts[1].kind == K.COMPOUND_STMT and
+                        [k.kind for k in parts[1].get_children()] == [K.BREAK_STMT])) and \
+                        not any(k.kind in (K.VAR_DECL, K.DECL_STMT) for k in parts[0].walk_preorder()) \
+                        and "=" not in [t.spelling for t in parts[0].get_tokens()]:
+                    for call in self.takes_event(parts[0]):
+                        self.add("drain", call, context,
+                                 how="a code taken from the event queue, tested and thrown away")
+                continue
+            if node.kind == K.CALL_EXPR and node.referenced is not None and \
+                    node.referenced.spelling in EVENT_TAKERS:
+                self.add("drain", node, context,
+                         how="a code taken from the event queue and thrown away in a loop")
 
     # -- NC words
 
