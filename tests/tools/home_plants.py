@@ -290,6 +290,16 @@ PLANTS = [
           "void planted(CamToolBlock& block) {\n"
           "  reinterpret_cast<unsigned char(&)[sizeof block]>(block)[22] = 7; /*HERE*/\n"
           "}\n"),
+    Plant("a block's address kept as a whole number", TOOL,
+          "void planted(CamToolBlock& block) {\n"
+          "  const uintptr_t at = reinterpret_cast<uintptr_t>(&block); /*HERE*/\n"
+          "  reinterpret_cast<uint8_t*>(at)[22] = 7;\n"
+          "}\n"),
+    Plant("a block's address made a void pointer without a cast", TOOL,
+          "void planted(CamParams* p) {\n"
+          "  void* raw = p; /*HERE*/\n"
+          "  static_cast<uint8_t*>(raw)[22] = 7;\n"
+          "}\n"),
     # -- numbers read digit by digit
     Plant("a digit loop", DIGITS,
           "long planted(const char* t) {\n"
@@ -504,6 +514,8 @@ LOOK_ALIKES = [
      "}\n"),
     ("a block's bytes read",
      "int planted(const CamToolBlock& block) { return reinterpret_cast<const uint8_t*>(&block)[0]; }\n"),
+    ("a block's address handed on as itself",
+     "const void* planted(const CamParams* p) { const CamParams* same = p; return same; }\n"),
     ("two words read from a stream",
      "void planted(std::istream& in) { std::string first, second; in >> first >> second; }\n"),
 ]

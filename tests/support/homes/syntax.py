@@ -183,6 +183,7 @@ def unit_ratio(type_spelling):
 EVENT_TAKERS = {"poll_input_code", "wait_input_code", "SDL_PollEvent", "SDL_WaitEvent",
                 "SDL_WaitEventTimeout"}
 LOOPS = {K.WHILE_STMT, K.DO_STMT, K.FOR_STMT}
+INTEGERS = {T.LONG, T.ULONG, T.LONGLONG, T.ULONGLONG, T.INT, T.UINT, T.INT128, T.UINT128}
 # The char types a digit is read from.
 CHARS = {T.CHAR_S, T.CHAR_U, T.SCHAR, T.UCHAR}
 
@@ -419,6 +420,8 @@ class Walker:
         kids = list(cursor.get_children())
         if kind in CASTS:
             self.byte_cast(cursor, kids, context)
+        elif kind == K.UNEXPOSED_EXPR and len(kids) == 1:
+            self.void_conversion(cursor, kids[0], context)
         elif kind in (K.VAR_DECL, K.FIELD_DECL):
             self.ratio_type(cursor, cursor.type, context)
         elif kind == K.INTEGER_LITERAL:
@@ -838,6 +841,15 @@ class Walker:
         if cursor.kind == K.CXX_FUNCTIONAL_CAST_EXPR:
             return
         target = cursor.type.get_canonical()
+        if target.kind in INTEGERS:
+            # An address kept as a whole number comes back as any pointer at all.
+            operands = [k for k in kids if k.kind not in (K.TYPE_REF, K.NAMESPACE_REF)]
+            source = strip(operands[-1]).type.get_canonical() if operands else None
+            if source is not None and source.kind == T.POINTER and \
+                    not source.get_pointee().is_const_qualified() and \
+                    self.holds_tool_number(source.get_pointee()):
+                self.add("tool", cursor, context, how="its block's address kept as a whole number")
+            return
         if target.kind in (T.POINTER, T.LVALUEREFERENCE, T.RVALUEREFERENCE):
             pointee = target.get_pointee()
         elif cursor.kind in (K.CXX_REINTERPRET_CAST_EXPR, K.CSTYLE_CAST_EXPR):
@@ -862,6 +874,23 @@ class Walker:
             return  # the block as itself
         self.add("tool", cursor, context,
                  how="its block's bytes reached through a %s" % pointee.get_canonical().spelling)
+
+    def void_conversion(self, cursor, operand, context):
+        """A pointer to a block made a writable void pointer without a cast written: from there
+        any cast reaches its bytes."""
+        try:
+            target = cursor.type.get_canonical()
+            if target.kind != T.POINTER:
+                return
+            pointee = target.get_pointee().get_canonical()
+            if pointee.kind != T.VOID or pointee.is_const_qualified():
+                return
+            source = operand.type.get_canonical()
+        except Exception:
+            return
+        if source.kind == T.POINTER and self.holds_tool_number(source.get_pointee()):
+            self.add("tool", cursor, context,
+                     how="its block's address made a void pointer, on the way to its bytes")
 
     def takes_event(self, cursor):
         """The calls of the event queue's takers in an expression."""
