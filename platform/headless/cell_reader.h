@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/font.h"
 #include "platform/surface.h"
@@ -48,6 +50,59 @@ inline bool glyph_fits(const Surface& s, const FontFace& face, int x, int y, uin
 // Glyphs are tried printable ASCII first, then the upper half, then the control marks, so that
 // a glyph drawn the same as another (a no-break space, say) reads as the commoner one.
 inline int glyph_in_order(int i) { return i < 224 ? 32 + i : i - 224; }
+inline int order_of_glyph(int glyph) { return glyph >= 32 ? glyph - 32 : glyph + 224; }
+
+// A face's glyphs by their pixels: the set pixels of a glyph's cell, row by row in the face's
+// own packing with the bits past the cell's width cleared, give the glyph that comes first in
+// the order above. A screen read cell by cell tried up to 512 glyph and colour pairs on every
+// cell that matched none (a drawing's lines); a cell is now looked up once for each colour.
+struct GlyphIndex {
+  int cell_width = 0, cell_height = 0, bytes_per_row = 0;
+  std::vector<uint8_t> bits;  // the face's bits the index was made of
+  std::unordered_map<std::string, uint8_t> glyphs;
+};
+
+inline uint8_t row_tail_mask(const FontFace& face, int byte) {
+  const int used = face.cell_width - byte * 8;
+  return used >= 8 ? 0xFF : static_cast<uint8_t>(0xFF << (8 - used));
+}
+
+// The index of `face`, made the first time it is asked for on this thread and made again when
+// the face's glyphs are not those it was made of.
+inline const GlyphIndex& glyph_index(const FontFace& face) {
+  thread_local std::unordered_map<const FontFace*, GlyphIndex> indexes;
+  GlyphIndex& index = indexes[&face];
+  if (index.cell_width == face.cell_width && index.cell_height == face.cell_height &&
+      index.bytes_per_row == face.bytes_per_row && index.bits == face.bits)
+    return index;
+  index = GlyphIndex{face.cell_width, face.cell_height, face.bytes_per_row, face.bits, {}};
+  const size_t glyph_bytes = static_cast<size_t>(face.cell_height) * face.bytes_per_row;
+  if (face.bits.size() < glyph_bytes * 256) return index;
+  for (int i = 0; i < 256; ++i) {
+    const int glyph = glyph_in_order(i);
+    std::string key(reinterpret_cast<const char*>(face.bits.data()) + glyph * glyph_bytes,
+                    glyph_bytes);
+    for (int gy = 0; gy < face.cell_height; ++gy)
+      for (int b = 0; b < face.bytes_per_row; ++b)
+        key[static_cast<size_t>(gy) * face.bytes_per_row + b] =
+            static_cast<char>(key[static_cast<size_t>(gy) * face.bytes_per_row + b] &
+                              row_tail_mask(face, b));
+    index.glyphs.emplace(std::move(key), static_cast<uint8_t>(glyph));  // the first one stays
+  }
+  return index;
+}
+
+// The pixels of the cell at (x, y) that are `colour`, packed as the index packs a glyph.
+inline std::string cell_pixels_of(const Surface& s, const FontFace& face, int x, int y,
+                                  uint32_t colour) {
+  std::string key(static_cast<size_t>(face.cell_height) * face.bytes_per_row, '\0');
+  for (int gy = 0; gy < face.cell_height; ++gy)
+    for (int gx = 0; gx < face.cell_width; ++gx)
+      if (pixel_at(s, x + gx, y + gy) == colour)
+        key[static_cast<size_t>(gy) * face.bytes_per_row + (gx >> 3)] |=
+            static_cast<char>(0x80 >> (gx & 7));
+  return key;
+}
 
 }  // namespace cell_reader_detail
 
@@ -74,18 +129,19 @@ inline CellRead read_cell_at_pixel(const Surface& s, const FontFace& face, int x
     read = {true, ' ', first, first};
     return read;
   }
+  // The glyph that comes first in the order, either colour its foreground; at one place in the
+  // order the first colour's is taken first.
+  const GlyphIndex& index = glyph_index(face);
   const uint32_t colours[2] = {first, other};
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t glyph = static_cast<uint8_t>(glyph_in_order(i));
-    for (int k = 0; k < 2; ++k) {
-      const uint32_t fg = colours[k];
-      const uint32_t bg = colours[1 - k];
-      if (background && *background != bg) continue;
-      if (glyph_fits(s, face, x, y, glyph, fg)) {
-        read = {true, glyph, fg, bg};
-        return read;
-      }
-    }
+  int best_order = 256;
+  for (int k = 0; k < 2; ++k) {
+    const uint32_t fg = colours[k];
+    const uint32_t bg = colours[1 - k];
+    if (background && *background != bg) continue;
+    const auto found = index.glyphs.find(cell_pixels_of(s, face, x, y, fg));
+    if (found == index.glyphs.end() || order_of_glyph(found->second) >= best_order) continue;
+    best_order = order_of_glyph(found->second);
+    read = {true, found->second, fg, bg};
   }
   return read;
 }
