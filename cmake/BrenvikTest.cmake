@@ -270,4 +270,10 @@ function(brenvik_discover_tests program)
   gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT ${limit} LABELS "${ARG_LABELS}"
                                   ENVIRONMENT "BRENVIK_TEST_TIME_LIMIT=${limit}")
+  # What the long tests cost, read after the tests are listed: CTest starts the dearest first, so
+  # that a long one does not run alone at the end while the other slots stand idle. A fresh build
+  # folder (CI's) has no record of its own, and CTest never matches its record to a name with a
+  # blank in it (a parameterized test's).
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+               ${CMAKE_SOURCE_DIR}/tests/test_costs.cmake)
 endfunction()
