@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "platform/files.h"
@@ -442,22 +443,19 @@ bool headless_write_png(const Surface& surface, const std::string& path, std::st
   image.format = PNG_FORMAT_RGB;
   // Made in memory and saved as every file is; a picture of the screen is made again by running
   // the script, so it keeps no backup.
-  png_alloc_size_t size = 0;
-  std::vector<uint8_t> bytes;
-  bool made = g_png_write.png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(),
+  // Compressed once, into room for the largest picture of its size: asked first for the size,
+  // the library compressed every picture twice. The room is written only as far as the picture.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
+  bool made = g_png_write.png_image_write_to_memory(&image, bytes.get(), &size, 0, rgb.data(),
                                                     surface.width * 3, nullptr) != 0;
-  if (made) {
-    bytes.resize(size);
-    made = g_png_write.png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(),
-                                                 surface.width * 3, nullptr) != 0;
-  }
   if (!made) {
     *error = "cannot make the picture for " + path + ": " + image.message;
     g_png_write.png_image_free(&image);
     return false;
   }
   std::string why;
-  if (save_file_safely(path, [&](SaveFile* file) { return save_write(file, bytes.data(), size); },
+  if (save_file_safely(path, [&](SaveFile* file) { return save_write(file, bytes.get(), size); },
                        &why, SAVE_NO_BACKUP) != SAVE_OK) {
     *error = "cannot write " + path + ": " + why;
     return false;
