@@ -28,6 +28,9 @@
 // Last: the X library's macros (None, Bool, Status) would otherwise reach the test framework.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace fs = std::filesystem;
 
@@ -98,6 +101,65 @@ std::string log_tail(const fs::path& path) {
   return text.size() <= most ? text : "..." + text.substr(text.size() - most);
 }
 
+// A picture of the window's size in memory the X server writes into: a capture a tick, as
+// the hands wait for the screen to settle, once carried the whole screen through the
+// connection's socket and spent most of a journey's CPU copying it.
+struct SharedCapture {
+  XImage* image = nullptr;
+  XShmSegmentInfo segment{};
+  int width = 0, height = 0;
+};
+
+void free_shared_capture(Display* x, SharedCapture* capture) {
+  if (capture == nullptr) return;
+  if (capture->image != nullptr) {
+    XShmDetach(x, &capture->segment);
+    XDestroyImage(capture->image);
+    shmdt(capture->segment.shmaddr);
+  }
+  delete capture;
+}
+
+// A shared picture of the window's size and depth, or null where the server shares none.
+SharedCapture* make_shared_capture(Display* x, const XWindowAttributes& window) {
+  if (XShmQueryExtension(x) == False) return nullptr;
+  auto* capture = new SharedCapture;
+  capture->width = window.width;
+  capture->height = window.height;
+  capture->image = XShmCreateImage(x, window.visual, static_cast<unsigned>(window.depth), ZPixmap,
+                                   nullptr, &capture->segment, static_cast<unsigned>(window.width),
+                                   static_cast<unsigned>(window.height));
+  if (capture->image == nullptr) {
+    delete capture;
+    return nullptr;
+  }
+  capture->segment.shmid =
+      shmget(IPC_PRIVATE, static_cast<size_t>(capture->image->bytes_per_line) * window.height,
+             IPC_CREAT | 0600);
+  void* memory = capture->segment.shmid < 0 ? reinterpret_cast<void*>(-1)
+                                            : shmat(capture->segment.shmid, nullptr, 0);
+  if (memory == reinterpret_cast<void*>(-1)) {
+    if (capture->segment.shmid >= 0) shmctl(capture->segment.shmid, IPC_RMID, nullptr);
+    XDestroyImage(capture->image);
+    delete capture;
+    return nullptr;
+  }
+  capture->segment.shmaddr = capture->image->data = static_cast<char*>(memory);
+  capture->segment.readOnly = False;
+  const bool attached = XShmAttach(x, &capture->segment) != False;
+  XSync(x, False);
+  // Marked for removal at once: it goes with the last process that detaches it, whatever ends
+  // the test.
+  shmctl(capture->segment.shmid, IPC_RMID, nullptr);
+  if (!attached) {
+    XDestroyImage(capture->image);
+    shmdt(memory);
+    delete capture;
+    return nullptr;
+  }
+  return capture;
+}
+
 }  // namespace
 
 bool real_window_sanitized() {
@@ -119,7 +181,11 @@ std::string real_window_unavailable_reason() {
 RealWindow::RealWindow(const std::string& prefix) : folder_(make_test_folder(prefix)) {}
 
 RealWindow::~RealWindow() {
-  if (x_display_ != nullptr) XCloseDisplay(static_cast<Display*>(x_display_));
+  if (x_display_ != nullptr) {
+    free_shared_capture(static_cast<Display*>(x_display_),
+                        static_cast<SharedCapture*>(shared_capture_));
+    XCloseDisplay(static_cast<Display*>(x_display_));
+  }
   // The journey is over: whatever the program would still ask is of no use.
   if (program_pid_ > 0) kill(program_pid_, SIGKILL);
   stop_process(&program_pid_);
@@ -440,8 +506,20 @@ Surface RealWindow::capture() {
     return screen;
   }
   if (attributes.map_state != IsViewable) return screen;
-  XImage* image = XGetImage(x, shown, 0, 0, attributes.width, attributes.height, AllPlanes,
-                            ZPixmap);
+  auto* shared = static_cast<SharedCapture*>(shared_capture_);
+  if (shared != nullptr && (shared->width != attributes.width || shared->height != attributes.height)) {
+    free_shared_capture(x, shared);
+    shared_capture_ = shared = nullptr;
+  }
+  if (shared == nullptr && !shared_capture_refused_) {
+    shared_capture_ = shared = make_shared_capture(x, attributes);
+    shared_capture_refused_ = shared == nullptr;
+  }
+  XImage* image = nullptr;
+  if (shared != nullptr && XShmGetImage(x, shown, shared->image, 0, 0, AllPlanes) != False)
+    image = shared->image;
+  else
+    image = XGetImage(x, shown, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
   if (image == nullptr) return screen;
   surface_resize(&screen, attributes.width, attributes.height);
   const bool same_layout = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
@@ -458,7 +536,7 @@ Surface RealWindow::capture() {
         row[px] = static_cast<uint32_t>(XGetPixel(image, px, y)) & 0xFFFFFF;
     }
   }
-  XDestroyImage(image);
+  if (shared == nullptr || image != shared->image) XDestroyImage(image);
   return screen;
 }
 

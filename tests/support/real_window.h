@@ -197,6 +197,10 @@ class RealWindow {
   pid_t program_pid_ = -1;  // brenvik
   int exit_status_ = -1;    // the program's, once it has ended
   void* x_display_ = nullptr;  // the harness's own connection to the server, for captures
+  // The picture a capture is read into through memory shared with the server (a SharedCapture
+  // of real_window.cpp), made at the window's size; none where the server shares no memory.
+  void* shared_capture_ = nullptr;
+  bool shared_capture_refused_ = false;
   BitmapFont font_;         // loaded on first use
   bool font_loaded_ = false;
   int program_core_ = -1;   // the one core the program runs on, or -1
