@@ -467,10 +467,6 @@ bool guard_drops(EventCode code, int x, int y, uint32_t time_ms) {
   return second;
 }
 
-}  // namespace
-
-namespace {
-
 bool far_from_press(const HandGesture& gesture, int x, int y) {
   return std::abs(x - gesture.x) > DRAG_PIXELS || std::abs(y - gesture.y) > DRAG_PIXELS;
 }

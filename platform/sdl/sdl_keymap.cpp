@@ -160,25 +160,30 @@ int sdl_keymap_mods_of_x_key(unsigned x_state, int vk, bool down) {
   return down ? mods | own : mods & ~own;
 }
 
-void sdl_keymap_note_x_key(XKeySeen* seen, bool down, unsigned x_state) {
-  *seen = XKeySeen{true, down, x_state};
+void sdl_keymap_note_x_event(XEventSeen* seen, bool down, unsigned x_state) {
+  *seen = XEventSeen{true, down, x_state};
 }
 
-void sdl_keymap_forget_x_key(XKeySeen* seen) { seen->pending = false; }
+void sdl_keymap_forget_x_event(XEventSeen* seen) { seen->pending = false; }
 
-int sdl_keymap_mods_of_key(XKeySeen* seen, int vk, bool down, uint16_t sdl_mods) {
-  const bool own = seen->pending && seen->down == down;
-  seen->pending = false;
-  return own ? sdl_keymap_mods_of_x_key(seen->state, vk, down) : sdl_keymap_mods(sdl_mods);
-}
+namespace {
 
-void sdl_keymap_note_x_button(XButtonSeen* seen, bool down, unsigned x_state) {
-  *seen = XButtonSeen{true, down, x_state};
-}
-
-int sdl_keymap_mods_of_button(XButtonSeen* seen, bool down, uint16_t sdl_mods, bool* own) {
+// The modifiers after the library's event of `vk` (0: no modifier key) going down or up, and
+// whether they are its own X event's.
+int take_mods_of_event(XEventSeen* seen, int vk, bool down, uint16_t sdl_mods, bool* own) {
   *own = seen->pending && seen->down == down;
   seen->pending = false;
+  return *own ? sdl_keymap_mods_of_x_key(seen->state, vk, down) : sdl_keymap_mods(sdl_mods);
+}
+
+}  // namespace
+
+int sdl_keymap_mods_of_key(XEventSeen* seen, int vk, bool down, uint16_t sdl_mods) {
+  bool own = false;
+  return take_mods_of_event(seen, vk, down, sdl_mods, &own);
+}
+
+int sdl_keymap_mods_of_button(XEventSeen* seen, bool down, uint16_t sdl_mods, bool* own) {
   // A button is no modifier: the state is what was held.
-  return *own ? sdl_keymap_mods_of_x_key(seen->state, 0, down) : sdl_keymap_mods(sdl_mods);
+  return take_mods_of_event(seen, 0, down, sdl_mods, own);
 }

@@ -28,34 +28,25 @@ constexpr unsigned X_STATE_MOD1 = 1u << 3;
 // a modifier key's own change is added to what was held before it.
 int sdl_keymap_mods_of_x_key(unsigned x_state, int vk, bool down);
 
-// The library's key events, matched with the X key events they are made of. The library keeps
-// its own modifier state, and that goes wrong when it loses a key's release or makes up a press
-// from the keyboard's state read later than the keys queued before it (a key typed at once after
-// Ctrl+G then reads as Ctrl with it). The X event's own state is the state at that key, whatever
-// the timing: the X event is seen just before the key event it makes.
-struct XKeySeen {
-  bool pending = false;  // an X key event was the last event seen and no key event took it yet
+// The library's key and button events, matched with the X events they are made of. The library
+// keeps its own modifier state, and that goes wrong when it loses a key's release or makes up a
+// press from the keyboard's state read later than the keys queued before it (a key typed at once
+// after Ctrl+G then reads as Ctrl with it). An X event's own state is the modifiers held at that
+// key or button, whatever the timing: the X event is seen just before the library's event it makes.
+// One record for keys and one for buttons, each fed only its own kind of X event.
+struct XEventSeen {
+  bool pending = false;  // an X event was the last event seen and no library event took it yet
   bool down = false;     // it was a press
   unsigned state = 0;    // its state
 };
-// An X key event went by (down: a press).
-void sdl_keymap_note_x_key(XKeySeen* seen, bool down, unsigned x_state);
-// Another event of the library went by: an X key event before it was not a key's.
-void sdl_keymap_forget_x_key(XKeySeen* seen);
-// The WINDOW_MOD_* of the library's key event of `vk` going down (or up): those of the X event it
-// was made of, else (a key event the library made up itself) the library's own `sdl_mods`.
-int sdl_keymap_mods_of_key(XKeySeen* seen, int vk, bool down, uint16_t sdl_mods);
-
-// The same for the mouse's buttons: the X button event the library's next button event is made
-// of, whose state is the modifiers held as the button went down or up.
-struct XButtonSeen {
-  bool pending = false;  // an X button event was the last event seen and no button event took it
-  bool down = false;     // it was a press
-  unsigned state = 0;    // its state
-};
-// An X button event went by (down: a press).
-void sdl_keymap_note_x_button(XButtonSeen* seen, bool down, unsigned x_state);
-// The WINDOW_MOD_* of the library's button event going down (or up), true in *own when they are
-// those of the X event it was made of; else (a button event the library made up itself) the
-// library's own `sdl_mods`, and *own false.
-int sdl_keymap_mods_of_button(XButtonSeen* seen, bool down, uint16_t sdl_mods, bool* own);
+// An X key or button event went by (down: a press).
+void sdl_keymap_note_x_event(XEventSeen* seen, bool down, unsigned x_state);
+// Another event of the library went by: an X event before it made none of the library's.
+void sdl_keymap_forget_x_event(XEventSeen* seen);
+// The WINDOW_MOD_* of the library's key event of `vk` going down (or up): those of the X key
+// event it was made of, else (a key event the library made up itself) the library's own
+// `sdl_mods`.
+int sdl_keymap_mods_of_key(XEventSeen* seen, int vk, bool down, uint16_t sdl_mods);
+// The same for a button going down (or up), true in *own when they are those of the X button
+// event it was made of; else the library's own `sdl_mods`, and *own false.
+int sdl_keymap_mods_of_button(XEventSeen* seen, bool down, uint16_t sdl_mods, bool* own);

@@ -25,8 +25,8 @@ struct SdlWindow {
   Surface shown;                     // the framebuffer as last uploaded
   bool frame_lost = false;           // the screen lost the window's pixels: show even unchanged
   WindowEventFifo fifo;              // translated events not yet taken
-  XKeySeen x_key;                    // the X key event the library's next key event is made of
-  XButtonSeen x_button;              // the X button event its next button event is made of
+  XEventSeen x_key;                  // the X key event the library's next key event is made of
+  XEventSeen x_button;               // the X button event its next button event is made of
 };
 
 SdlWindow g_sdl;
@@ -171,9 +171,9 @@ void note_system_event(const SDL_SysWMmsg* message) {
   if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
   const XEvent& x_event = message->msg.x11.event;
   if (x_event.type == KeyPress || x_event.type == KeyRelease)
-    sdl_keymap_note_x_key(&g_sdl.x_key, x_event.type == KeyPress, x_event.xkey.state);
+    sdl_keymap_note_x_event(&g_sdl.x_key, x_event.type == KeyPress, x_event.xkey.state);
   if (x_event.type == ButtonPress || x_event.type == ButtonRelease)
-    sdl_keymap_note_x_button(&g_sdl.x_button, x_event.type == ButtonPress, x_event.xbutton.state);
+    sdl_keymap_note_x_event(&g_sdl.x_button, x_event.type == ButtonPress, x_event.xbutton.state);
 #else
   (void)message;
 #endif
@@ -185,8 +185,8 @@ void translate(const SDL_Event& sdl_event) {
     return;
   }
   translate_event(sdl_event);
-  sdl_keymap_forget_x_key(&g_sdl.x_key);
-  g_sdl.x_button.pending = false;
+  sdl_keymap_forget_x_event(&g_sdl.x_key);
+  sdl_keymap_forget_x_event(&g_sdl.x_button);
 }
 
 // Takes SDL's pending events until one of them made a window event (or none is left).

@@ -152,12 +152,12 @@ TEST(SdlKeymap, AKeysModifiersAreThoseOfItsOwnXEvent) {
       {X_RELEASE, 0, X_STATE_CONTROL, 0, ""},
       {KEY_DOWN, 'C', KMOD_LALT, WINDOW_MOD_ALT, "a press after a release is not the release's key"},
   };
-  XKeySeen seen;
+  XEventSeen seen;
   for (const Case& c : cases) {
     switch (c.step) {
-      case X_PRESS: sdl_keymap_note_x_key(&seen, true, c.value); break;
-      case X_RELEASE: sdl_keymap_note_x_key(&seen, false, c.value); break;
-      case OTHER_EVENT: sdl_keymap_forget_x_key(&seen); break;
+      case X_PRESS: sdl_keymap_note_x_event(&seen, true, c.value); break;
+      case X_RELEASE: sdl_keymap_note_x_event(&seen, false, c.value); break;
+      case OTHER_EVENT: sdl_keymap_forget_x_event(&seen); break;
       case KEY_DOWN:
       case KEY_UP:
         EXPECT_EQ(sdl_keymap_mods_of_key(&seen, c.vk, c.step == KEY_DOWN,
@@ -195,12 +195,12 @@ TEST(SdlKeymap, AButtonsModifiersAreThoseOfItsOwnXEvent) {
       {OTHER_EVENT, 0, 0, false, ""},
       {BUTTON_DOWN, KMOD_LALT, WINDOW_MOD_ALT, false, "a button the library made up"},
   };
-  XButtonSeen seen;
+  XEventSeen seen;
   for (const Case& c : cases) {
     switch (c.step) {
-      case X_PRESS: sdl_keymap_note_x_button(&seen, true, c.value); break;
-      case X_RELEASE: sdl_keymap_note_x_button(&seen, false, c.value); break;
-      case OTHER_EVENT: seen.pending = false; break;
+      case X_PRESS: sdl_keymap_note_x_event(&seen, true, c.value); break;
+      case X_RELEASE: sdl_keymap_note_x_event(&seen, false, c.value); break;
+      case OTHER_EVENT: sdl_keymap_forget_x_event(&seen); break;
       case BUTTON_DOWN:
       case BUTTON_UP: {
         bool own = !c.own;
