@@ -20,6 +20,7 @@
 #include "ui/list_window.h"
 #include "ui/run_window.h"
 #include "ui/text_window.h"
+#include "ui/text_window_internal.h"
 #include "ui/window_frames.h"
 
 FieldDisplay g_field;
@@ -163,10 +164,7 @@ void place_form_for_screen(TextWindow* w) {
   place_columns(&l, g_display.presets[medium ? FACE_ROLE_MENU : FACE_ROLE_NORMAL].last_column);
   w->options = static_cast<uint16_t>((w->options & ~WINDOW_OPTION_MEDIUM_FONT) |
                                      (medium ? WINDOW_OPTION_MEDIUM_FONT : 0));
-  w->top_row = static_cast<int16_t>(top);
-  w->bottom_row = static_cast<int16_t>(top + fields - 1);
-  w->left_column = static_cast<int16_t>(l.left);
-  w->right_column = static_cast<int16_t>(l.left + l.width);
+  set_rectangle(w, top, l.left, top + fields - 1, l.left + l.width);
 }
 
 // The title, layout code and labels of message `message`; false when it is missing.

@@ -565,8 +565,6 @@ void keep_open_window(TextLine* node) {
   if (w->placement.place != nullptr) {
     w->placement.place(w);
     w->font_mode = font_mode_for(w->flags, w->options);
-    w->columns = static_cast<int16_t>(w->right_column - w->left_column + 1);
-    w->rows = static_cast<int16_t>(w->bottom_row - w->top_row + 1);
     if (w == g_windows.active) {
       // The active window's cells, face and help line follow its new place at once.
       if (!g_windows.metrics_held) g_display.current = metrics_for_font_mode(w->font_mode);
