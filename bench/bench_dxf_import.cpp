@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_dxf_drawing.h"
 #include "bench/bench_goal.h"
 #include "geometry/layers.h"
 #include "import/import_drawing.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr int ENTITY_COUNT = 30000;
-constexpr int POLYLINE_VERTICES = 50;
 constexpr int RUNS = 3;
 
 // CPU time of this process so far, seconds (the machine may be busy with other work).
@@ -43,39 +42,16 @@ long memory_kb(const char* key) {
   return 0;
 }
 
-void write_drawing(const std::string& path) {
-  std::ofstream out(path);
-  out << "0\nSECTION\n2\nENTITIES\n";
-  char text[160];
-  for (int k = 0; k < ENTITY_COUNT; ++k) {
-    const double x = (k % 200) * 5.123456, y = (k / 200) * 5.654321;
-    if (k % 3 == 0) {
-      std::snprintf(text, sizeof text, "0\nLINE\n8\ncut\n10\n%.6f\n20\n%.6f\n11\n%.6f\n21\n%.6f\n", x, y,
-                    x + 3.3, y + 1.1);
-      out << text;
-    } else if (k % 3 == 1) {
-      std::snprintf(text, sizeof text, "0\nARC\n8\ncut\n10\n%.6f\n20\n%.6f\n40\n1.75\n50\n15.5\n51\n290.25\n",
-                    x, y);
-      out << text;
-    } else {
-      out << "0\nLWPOLYLINE\n8\npocket\n90\n" << POLYLINE_VERTICES << "\n70\n1\n";
-      for (int v = 0; v < POLYLINE_VERTICES; ++v) {
-        std::snprintf(text, sizeof text, "10\n%.6f\n20\n%.6f\n42\n%.6f\n", x + v * 0.05123, y + (v % 2) * 0.7311,
-                      v % 5 == 0 ? 0.25 : 0.0);
-        out << text;
-      }
-    }
-  }
-  out << "0\nENDSEC\n0\nEOF\n";
-}
-
 }  // namespace
 
 int main() {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "brenvik_bench_dxf";
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "drawing.dxf").string();
-  write_drawing(path);
+  if (!write_bench_dxf_drawing(path)) {
+    std::fprintf(stderr, "bench_dxf_import: the drawing could not be written\n");
+    return BENCH_FAILED;
+  }
   const double file_mb = static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
   set_factory_job_settings(&g_job_settings, true);
   reset_layers();
@@ -109,7 +85,7 @@ int main() {
   const bool met = wait < 1.0 && peak_mb / file_mb < 3.0;
   std::printf("DXF import of %.1f MB, %d entities: %d items in %.3f s CPU (median), peak memory %.1f "
               "MB above the start = %.2f x the file\n",
-              file_mb, ENTITY_COUNT, items, wait, peak_mb, peak_mb / file_mb);
+              file_mb, BENCH_DXF_ENTITIES, items, wait, peak_mb, peak_mb / file_mb);
   free_current_list();
   std::filesystem::remove_all(folder);
   return report_verdict(whole, met,

@@ -2,8 +2,9 @@
 // starts it (its heap asks for large pages in the one process), and with the C library's tunable
 // glibc.malloc.hugetlb set to 0 in its environment, which the program leaves as the user chose.
 // The tools: brenvik-nc on the plate job (pockets round 41 letters) and on a job of 100,000 items
-// (a tenth of them contours), brenvik-print --drawing of the plate job, brenvik-image turning a
-// 3000 x 2000 picture by 3 degrees, and the window's start (brenvik-headless closing at once).
+// (a tenth of them contours), brenvik-import of a DXF file of 20 MB (30,000 entities),
+// brenvik-print --drawing of the plate job, brenvik-image turning a 3000 x 2000 picture by 3
+// degrees, and the window's start (brenvik-headless closing at once).
 // The two sides take turns; each side's median CPU time and wait (process start included) and
 // page faults are printed with their ratios (the faults as the system counts them for the
 // process, the pages it wrote in for the heap among them). Either way the heap keeps what the
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_child.h"
+#include "bench/bench_dxf_drawing.h"
 #include "bench/bench_goal.h"
 #include "bench/bench_load.h"
 #include "platform/large_page_heap.h"
@@ -132,11 +134,14 @@ int main() {
   const std::string grid = (folder / "grid.job").string();
   const std::string out = (folder / "out.nc").string();
   const std::string picture = (folder / "picture.bmp").string();
+  const std::string drawing = (folder / "drawing.dxf").string();
   const std::string script = (folder / "close.txt").string();
   std::ofstream(script) << "close\n";
   copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
-  if (!write_item_grid_job(grid, ITEMS, true) || !write_picture(picture)) {
-    std::fprintf(stderr, "bench_large_pages: the job or the picture could not be written\n");
+  if (!write_item_grid_job(grid, ITEMS, true) || !write_picture(picture) ||
+      !write_bench_dxf_drawing(drawing)) {
+    std::fprintf(stderr, "bench_large_pages: the job, the picture or the drawing could not be "
+                         "written\n");
     return BENCH_FAILED;
   }
   const std::string dir = BRENVIK_PROGRAM_DIR;
@@ -144,6 +149,8 @@ int main() {
   const Tool tools[] = {
       {"brenvik-nc, the plate job", {dir + "/brenvik-nc", plate_job, out}},
       {"brenvik-nc, 100000 items (a tenth contours)", {dir + "/brenvik-nc", grid, out}},
+      {"brenvik-import, a DXF file of 30000 entities",
+       {dir + "/brenvik-import", drawing, (folder / "imported.job").string()}},
       {"brenvik-print --drawing, the plate job",
        {dir + "/brenvik-print", "--drawing", plate_job, (folder / "plate.pdf").string()}},
       {"brenvik-image --rotate 3, 3000 x 2000",
@@ -176,7 +183,7 @@ int main() {
                    items.fault_ratio() <= GOAL_FAULT_RATIO;
   return report_verdict(ran, met,
                         "every tool on the plain heap at most %.1f times its CPU on large pages "
-                        "(nc plate, nc 100000 items, print, picture, window's start: %s); the "
+                        "(nc plate, nc 100000 items, import, print, picture, window's start: %s); the "
                         "plate job on the plain heap under %.0f ms CPU (%.1f ms) and at most %.0f "
                         "page faults (%.0f); large pages at most %.2f of the plain heap's page "
                         "faults (plate %.3f, 100000 items %.3f)",

@@ -6,7 +6,9 @@
 // a program's wait is its work over the share of the core it is given, and that share changes
 // from one second to the next; the CPU time is the wait it has with the core to itself (what
 // each has on a quiet machine). The waits are printed beside. Goal: the tab within 1.2 times
-// the tool. Exits 2 when it is missed, 1 when a run failed.
+// the tool. The pages each first touched (its minor page faults, which the load does not move)
+// are printed beside. BENCH_LOAD=N runs it beside N busy processes on its own core
+// (bench_load.h). Exits 2 when it is missed, 1 when a run failed.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@
 
 #include "bench/bench_child.h"
 #include "bench/bench_goal.h"
+#include "bench/bench_load.h"
 #include "platform/files.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/item_grid_job.h"
@@ -34,11 +37,15 @@ constexpr double GOAL_RATIO = 1.2;
 constexpr char OPEN_SCRIPT[] = "move 5 400\nkey Ctrl+O\nwait 100\ntype big.job\nkey Enter\nwait 300\n";
 constexpr char NC_TAB_SCRIPT[] = "click 650 30\nwait 300\ndump tab\n";
 
-// The user and system time of the runs this process has waited for so far, in ms.
-double waited_children_cpu_ms() {
+// The user and system time, in ms, and the minor page faults of the runs this process has
+// waited for so far.
+ChildRun waited_children() {
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
-  return rusage_cpu_ms(usage);
+  ChildRun sum;
+  sum.cpu_ms = rusage_cpu_ms(usage);
+  sum.faults = static_cast<double>(usage.ru_minflt);
+  return sum;
 }
 
 // Each run starts from the program's own data files: a run keeps the page it ended on for the
@@ -47,18 +54,21 @@ ChildRun script_run(const fs::path& folder, const std::string& script) {
   fs::remove_all(folder / "program");
   copy_program_data_files(BRENVIK_PROGRAM_DIR, folder / "program");
   ChildRun run;
-  const double cpu_before = waited_children_cpu_ms();
+  const ChildRun before = waited_children();
   run.wall_ms = time_ms([&] {
     run.ok = run_headless_script(folder / "jobs", folder / "program", folder / "out",
                                  script + "close\n") == 0;
   });
-  run.cpu_ms = waited_children_cpu_ms() - cpu_before;
+  const ChildRun after = waited_children();
+  run.cpu_ms = after.cpu_ms - before.cpu_ms;
+  run.faults = after.faults - before.faults;
   return run;
 }
 
 }  // namespace
 
 int main() {
+  const BenchLoad load = start_bench_load();
   const fs::path folder = fs::path(run_folder()) / "bench-nc-page";
   fs::remove_all(folder);
   fs::create_directories(folder / "jobs");
@@ -88,12 +98,14 @@ int main() {
   const ChildRun tool_run = median_child_run(made);
   const double tab_cpu = with_tab.cpu_ms - open.cpu_ms, tab_wall = with_tab.wall_ms - open.wall_ms;
   const double ratio = tab_cpu / tool_run.cpu_ms;
-  std::printf("100,000 items, medians:           CPU         wait\n");
-  std::printf("  the program opening the job %8.0f ms  %8.0f ms\n", open.cpu_ms, open.wall_ms);
-  std::printf("  the NC program tab after it %8.0f ms  %8.0f ms (differences)\n", tab_cpu,
-              tab_wall);
-  std::printf("  brenvik-nc                  %8.0f ms  %8.0f ms\n", tool_run.cpu_ms,
-              tool_run.wall_ms);
+  std::printf("100,000 items, medians:           CPU         wait   pages first touched\n");
+  std::printf("  the program opening the job %8.0f ms  %8.0f ms  %8.0f\n", open.cpu_ms,
+              open.wall_ms, open.faults);
+  std::printf("  the NC program tab after it %8.0f ms  %8.0f ms  %8.0f (differences)\n", tab_cpu,
+              tab_wall, with_tab.faults - open.faults);
+  std::printf("  brenvik-nc                  %8.0f ms  %8.0f ms  %8.0f\n", tool_run.cpu_ms,
+              tool_run.wall_ms, tool_run.faults);
+  std::printf("the machine's load: %s\n", bench_load_text(load).c_str());
   const bool met = ratio <= GOAL_RATIO;
   fs::remove_all(folder);
   return report_verdict(true, met,

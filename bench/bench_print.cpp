@@ -7,7 +7,9 @@
 // at seeded random places at 1:1 (over 250 pages; goal 5 s), and its cost a page against a
 // tenth of that job's, item for item (goal within 1.5x: a page costs the items on it, not the
 // whole drawing). The printing in this process is timed by the CPU time of its thread (a wait
-// on a loaded machine is mostly other work's turns).
+// on a loaded machine is mostly other work's turns); the tool's runs by their CPU time, printed
+// with the pages each first touched (its minor page faults, which the load does not move).
+// BENCH_LOAD=N runs it beside N busy processes on its own core (bench_load.h).
 // Exits 2 when a goal is missed.
 #include <sys/resource.h>
 
@@ -19,10 +21,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
+#include "bench/bench_child.h"
 #include "bench/bench_goal.h"
+#include "bench/bench_load.h"
 #include "bench/bench_shapes.h"
 #include "editor/view.h"
 #include "geometry/drawing_item.h"
@@ -41,12 +44,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = ThreadCpuClock;
-
-// The machine's load over the last 1, 5 or 15 minutes.
-double load_average(int which) {
-  double loads[3] = {};
-  return getloadavg(loads, 3) == 3 ? loads[which] : -1;
-}
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -82,18 +79,10 @@ std::string print_tool() {
   return other != nullptr && *other != '\0' ? other : BRENVIK_PROGRAM_DIR "/brenvik-print";
 }
 
-// CPU time (user and system) of the child processes so far, in ms.
-double children_cpu_ms() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
-
 // Saves the job in the list as `name`.job in `folder`, empties the list and prints the job with
 // brenvik-print --drawing at `scale` into `name`.pdf: the
 // printer's CPU time in ms, -1 if the job could not be saved or printed. *pages is the number of
-// pages the layout gives at that scale.
+// pages the layout gives at that scale; the run's pages first touched are printed.
 double print_job_in_list(const fs::path& folder, const std::string& name, float scale,
                          long long* pages) {
   compute_extents();
@@ -105,12 +94,15 @@ double print_job_in_list(const fs::path& folder, const std::string& name, float 
   const bool saved = write_job_to_path(job.string()) == 0;
   free_current_list();
   if (!saved) return -1;
-  std::ostringstream command;
-  command << "'" << print_tool() << "' --drawing '" << job.string() << "' --scale " << scale << " '"
-          << (folder / (name + ".pdf")).string() << "'";
-  const double before = children_cpu_ms();
-  if (std::system(command.str().c_str()) != 0) return -1;
-  return children_cpu_ms() - before;
+  char scale_text[32];
+  std::snprintf(scale_text, sizeof scale_text, "%g", scale);
+  const ChildRun run = run_child({print_tool(), "--drawing", job.string(), "--scale", scale_text,
+                                  (folder / (name + ".pdf")).string()});
+  if (!run.ok) return -1;
+  std::printf("brenvik-print --drawing, %s (%lld pages): %.0f ms CPU, %.0f ms wait, %.0f pages "
+              "first touched\n",
+              name.c_str(), *pages, run.cpu_ms, run.wall_ms, run.faults);
+  return run.cpu_ms;
 }
 
 // brenvik-print --drawing on a job of TOOL_ITEMS shapes at scale 0.15: the tool's CPU time in
@@ -223,6 +215,7 @@ double time_print_blank_pages(const fs::path& folder, int across, int down, long
 }  // namespace
 
 int main() {
+  const BenchLoad load = start_bench_load();
   const fs::path folder = fs::temp_directory_path() / "brenvik_bench_print";
   fs::create_directories(folder);
   g_interface = InterfaceSettings();
@@ -310,8 +303,7 @@ int main() {
   std::printf("goal: a blank page (%lld of them, start included) under %.1f ms CPU; %.2f ms, "
               "ratio %.2f\n",
               blank_pages, BLANK_PAGE_GOAL_MS, blank_page_ms, blank_page_ms / BLANK_PAGE_GOAL_MS);
-  std::printf("load: %.1f %.1f %.1f (1, 5, 15 minutes)\n", load_average(0), load_average(1),
-              load_average(2));
+  std::printf("the machine's load: %s\n", bench_load_text(load).c_str());
   const bool met = program_ms < 2000 && page_ms < 1000 && tool_ms < TOOL_GOAL_MS &&
                    full_ms < TOOL_GOAL_MS && growth < PAGE_GROWTH_GOAL &&
                    dense_ms < TOOL_GOAL_MS && blank_page_ms < BLANK_PAGE_GOAL_MS;
