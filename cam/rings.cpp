@@ -149,13 +149,12 @@ PassTool pass_tool(const ContourSettings& s, bool finishing) {
   return t;
 }
 
-// Keeps the loops of the pass's first ring (all the ring arrays hold yet): the last pass's are
+// Notes the loops of the pass's first ring (all the ring arrays hold yet): the last pass's are
 // where the tool's centre stands nearest the walls.
 void keep_tool_centre_loops(const PassState& p) {
   ToolpathEngineState& g = g_toolpath_engine;
-  TracedLoops& kept = g.tool_centre_loops;
-  kept.links = g.ring_links;
-  kept.nodes = g.ring_nodes;
+  ToolpathEngineState::ToolCentreLoops& kept = g.tool_centre_loops;
+  kept.link_count = g.ring_links.size();
   kept.first.clear();
   kept.last.clear();
   for (int32_t k = 0; k < p.region_count; ++k) {
@@ -409,7 +408,15 @@ static void note_unreached_areas(int32_t n, const int32_t* island_start, const i
   // A roughing tool alone keeps the allowance from the walls on purpose.
   const double radius =
       s.finish_rings > 0 ? s.finish_width / 2.0 : s.rough_width / 2.0 + s.finish_allowance;
-  find_unreached_areas(region, radius, g.tool_centre_loops, s.tolerance, &g.unreached_areas);
+  const ToolpathEngineState::ToolCentreLoops& kept = g.tool_centre_loops;
+  LoopsView centre;
+  centre.links = g.ring_links.data();
+  centre.nodes = g.ring_nodes.data();
+  centre.link_count = kept.link_count;
+  centre.first = kept.first.data();
+  centre.last = kept.last.data();
+  centre.count = kept.first.size();
+  find_unreached_areas(region, radius, centre, s.tolerance, &g.unreached_areas);
 }
 
 bool count_width_retry() {
@@ -440,12 +447,11 @@ int32_t run_pocket_rings(const ContourLink* links, const ContourNode* nodes, int
       s.finish_width *= RINGS_RETRY_WIDTH_SHRINK;
       if (!count_width_retry()) r = ENGINE_NOTHING;
     }
+    // The tool's centre loops are read from the ring arrays, before they are emptied.
+    if (r == ENGINE_DONE) note_unreached_areas(n, island_start, island_end, island_count, asked);
     g.ring_links.clear();
     g.ring_nodes.clear();
-    if (r == ENGINE_DONE) {
-      note_unreached_areas(n, island_start, island_end, island_count, asked);
-      return 1;
-    }
+    if (r == ENGINE_DONE) return 1;
     if (r == ENGINE_NOTHING) return 0;
   }
 }

@@ -83,7 +83,9 @@ void empty_engine_arrays() {
   empty_keeping_room(&g.ring_nodes);
   empty_keeping_room(&g.boundary_rings);
   empty_keeping_room(&g.island_rings);
-  empty_traced_loops(&g.tool_centre_loops);
+  empty_keeping_room(&g.tool_centre_loops.first);
+  empty_keeping_room(&g.tool_centre_loops.last);
+  g.tool_centre_loops.link_count = 0;
   empty_keeping_room(&g.ring_path);
   g.ring_path_count = 0;
   empty_roughing_outlines();
@@ -102,7 +104,7 @@ void release_engine_room() {
   release_room(&g.ring_nodes);
   release_room(&g.boundary_rings);
   release_room(&g.island_rings);
-  g.tool_centre_loops = TracedLoops{};
+  g.tool_centre_loops = ToolpathEngineState::ToolCentreLoops{};
   release_room(&g.ring_path);
   g.ring_path_count = 0;
   release_room(&g.wall_points);

@@ -254,7 +254,13 @@ struct ToolpathEngineState {
   std::vector<RingEntry> island_rings;
   // The first ring of the attempt's last pass, as traced: where the tool's centre stands
   // nearest the walls, from which the areas it cannot reach are found without a second offset.
-  TracedLoops tool_centre_loops;
+  // Its loops stay where the pass put them, at the start of the ring arrays (which only grow
+  // until the next pass): their first and last links and the links in use then. A copy of
+  // them would be fresh memory for every link of the ring.
+  struct ToolCentreLoops {
+    std::vector<int32_t> first, last;
+    size_t link_count = 0;
+  } tool_centre_loops;
   // The ring path of the current outer outline and its record count (the end code lies
   // behind the counted records).
   std::vector<RingPathRecord> ring_path;

@@ -254,13 +254,13 @@ class ReachSpans {
 
 // Every cell within `reach` of the centre loops on the walls' side (in the rows marked, when
 // `rows` is given).
-CellRuns runs_reached(const CellGrid& g, const TracedLoops& centre, double reach,
+CellRuns runs_reached(const CellGrid& g, const LoopsView& centre, double reach,
                       const std::vector<char>* rows = nullptr) {
   std::vector<CellSpan> spans;
-  spans.reserve(static_cast<size_t>(g.rows) * 4 + centre.links.size() * 4);
+  spans.reserve(static_cast<size_t>(g.rows) * 4 + centre.link_count * 4);
   ReachSpans reached(g, reach, rows, &spans);
-  for (size_t k = 0; k < centre.first.size(); ++k)
-    reached.add_loop(centre.links.data(), centre.nodes.data(), centre.first[k], centre.last[k]);
+  for (size_t k = 0; k < centre.count; ++k)
+    reached.add_loop(centre.links, centre.nodes, centre.first[k], centre.last[k]);
   return runs_of_spans(g, &spans);
 }
 
@@ -503,7 +503,7 @@ std::vector<std::vector<Edge>> wall_loops(const RegionView& region, double sag) 
 
 // The cells left where material wider than the tolerance stands: clear of the tool's reach and
 // of the walls by `half` the tolerance.
-CellRuns material_core(const CellGrid& g, const CellRuns& left, const TracedLoops& centre,
+CellRuns material_core(const CellGrid& g, const CellRuns& left, const LoopsView& centre,
                        double radius, double half, const std::vector<std::vector<Edge>>& loops) {
   if (!(half > 0.0)) return left;
   // Asked only in the rows where something is left: most of a pocket's are clear.
@@ -540,7 +540,7 @@ std::vector<Triangle> corners_by(const CellGrid& g, const std::vector<std::vecto
 
 }  // namespace
 
-void find_unreached_areas(const RegionView& region, double radius, const TracedLoops& centre,
+void find_unreached_areas(const RegionView& region, double radius, const LoopsView& centre,
                           double tolerance, std::vector<UnreachedArea>* out) {
   if (!(radius > 0.0) || region.end < region.start) return;
   const double half = tolerance > 0.0 ? tolerance / 2.0 : 0.0;
@@ -548,7 +548,7 @@ void find_unreached_areas(const RegionView& region, double radius, const TracedL
   // taken once for the most they can be, and only what they fill is ever written: grown step by
   // step, the array would write every size it passes through into memory of its own.
   std::vector<LoopPiece> pieces;
-  size_t links = static_cast<size_t>(region.end - region.start + 1) + centre.links.size();
+  size_t links = static_cast<size_t>(region.end - region.start + 1) + centre.link_count;
   for (int32_t k = 0; k < region.island_count; ++k)
     links += static_cast<size_t>(region.island_end[k] - region.island_start[k] + 1);
   pieces.reserve(links * MOST_PIECES_PER_LINK);
@@ -557,8 +557,8 @@ void find_unreached_areas(const RegionView& region, double radius, const TracedL
   if (!grid_over(pieces, radius, &g)) return;
   for (int32_t k = 0; k < region.island_count; ++k)
     add_loop_pieces(region.links, region.nodes, region.island_start[k], region.island_end[k], &pieces);
-  for (size_t k = 0; k < centre.first.size(); ++k)
-    add_loop_pieces(centre.links.data(), centre.nodes.data(), centre.first[k], centre.last[k], &pieces);
+  for (size_t k = 0; k < centre.count; ++k)
+    add_loop_pieces(centre.links, centre.nodes, centre.first[k], centre.last[k], &pieces);
   // Between the walls and the centre loops (the loops lie inside the walls and never meet them,
   // so that is what lies inside an odd number of all the loops), beyond the tool's reach.
   const CellRuns left = runs_left(g, runs_inside(g, pieces), runs_reached(g, centre, radius));

@@ -19,6 +19,17 @@ struct UnreachedArea {
   double low_x = 0.0, low_y = 0.0, high_x = 0.0, high_y = 0.0;
 };
 
+// Closed loops read where they stand: loop k runs from links first[k] to last[k]; link_count
+// links and the nodes they name are in use.
+struct LoopsView {
+  const ContourLink* links = nullptr;
+  const ContourNode* nodes = nullptr;
+  size_t link_count = 0;
+  const int32_t* first = nullptr;
+  const int32_t* last = nullptr;
+  size_t count = 0;
+};
+
 // The areas of the region (boundary counter-clockwise, islands clockwise) that a tool of `radius`
 // leaves standing: the parts farther than the radius from every place where the tool's centre
 // stands. `centre` holds the closed loops of the tool's centre on its first ring (the region
@@ -31,5 +42,5 @@ struct UnreachedArea {
 // tolerance is never named, and wider by a cell's diagonal always is; nor is an area smaller
 // than the tolerance's square. Appends to `out`, in the order of each area's lowest row, each
 // with its size, a point in it and its box.
-void find_unreached_areas(const RegionView& region, double radius, const TracedLoops& centre,
+void find_unreached_areas(const RegionView& region, double radius, const LoopsView& centre,
                           double tolerance, std::vector<UnreachedArea>* out);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "store/line_list.h"
 #include "tests/cam/engine_fixture.h"
 #include "tests/support/heap_of_its_own.h"
+#include "tests/support/pi.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/temp_folder_env.h"
 
@@ -38,8 +40,6 @@ namespace {
 
 using namespace engine_test;
 
-// The pages the first run of first_run_pocket may touch (see AFirstRunInAFreshProcessTouchesFewPages).
-constexpr long FIRST_RUN_PAGE_BOUND = 1110;
 
 class GroupRun : public EngineTest {
  protected:
@@ -344,10 +344,43 @@ Shape first_run_pocket() {
   return s;
 }
 
+// The points of a many-sided outline about (50, 50).
+std::vector<ContourNode> many_sided_points(double r, bool clockwise) {
+  constexpr int SIDES = 1800;
+  std::vector<ContourNode> points;
+  for (int k = 0; k < SIDES; ++k) {
+    const double a = (clockwise ? -2.0 : 2.0) * PI * k / SIDES;
+    points.push_back({50.0 + r * std::cos(a), 50.0 + r * std::sin(a)});
+  }
+  return points;
+}
+
+// A band between a wall and an island each of 1,800 short lines (about as many as an outline
+// may hold), a few rings wide: each ring, the first among them, holds thousands of links.
+Shape many_sided_pocket() {
+  Shape s;
+  s.add_closed(polygon(many_sided_points(40.0, false)));
+  s.add_closed(polygon(many_sided_points(37.0, true)));
+  return s;
+}
+
+// The pockets of the first-run test, each with its tool and the pages its first run may touch.
+struct FirstRunCase {
+  const char* what;
+  Shape (*pocket)();
+  double tool;
+  long page_bound;
+};
+const FirstRunCase FIRST_RUN_CASES[] = {
+    {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 1110},
+    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 7020},
+};
+
 constexpr char FIRST_RUN_CHILD[] = "BRENVIK_FIRST_RUN_CHILD";
 
-// This test program again, running only `test` with FIRST_RUN_CHILD set; its standard output.
-std::string run_test_in_fresh_process(const std::string& test) {
+// This test program again, running only `test` with FIRST_RUN_CHILD set to `child`; its standard
+// output.
+std::string run_test_in_fresh_process(const std::string& test, const std::string& child) {
   int out[2];
   if (pipe(out) != 0) return "";
   posix_spawn_file_actions_t actions;
@@ -358,7 +391,7 @@ std::string run_test_in_fresh_process(const std::string& test) {
   char* argv[] = {exe.data(), filter.data(), nullptr};
   std::vector<std::string> env_text;
   for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
-  env_text.push_back(std::string(FIRST_RUN_CHILD) + "=1");
+  env_text.push_back(std::string(FIRST_RUN_CHILD) + "=" + child);
   std::vector<char*> env;
   for (std::string& e : env_text) env.push_back(e.data());
   env.push_back(nullptr);
@@ -380,31 +413,37 @@ std::string run_test_in_fresh_process(const std::string& test) {
 // machine those cost more than the work. The pages touched do not move with the load. The run's
 // records, its ring path and the linking's node list each hold one entry per vertex of the path,
 // and the rings are held in links: each of these once took 48 or 56 bytes where 40 or 48 hold
-// the same numbers, and this pocket's first run touched 1,166 pages then (1,072 since). The run
-// is measured in a process of its own, on a heap nothing else used, as a user's first run meets
-// it; the count is the same at any load.
+// the same numbers, and the islands' first run touched 1,166 pages then (1,072 since). The
+// first ring of the last pass, from which the areas the tool cannot reach are found, was copied
+// whole where the ring arrays hold it: the many-sided wall's first run touched 7,070 pages then
+// (6,985 since). Each run is measured in a process of its own, on a heap nothing else used, as a user's
+// first run meets it; the count is the same at any load.
 TEST_F(GroupRun, AFirstRunInAFreshProcessTouchesFewPages) {
 #ifdef HEAP_OF_ITS_OWN
   GTEST_SKIP() << "the address sanitizer's heap holds freed memory back from reuse";
 #endif
-  const Shape pocket = first_run_pocket();
-  const std::vector<ContourSettings> settings(pocket.firsts.size(), pocket_settings(0.6, 0.4));
-  if (std::getenv(FIRST_RUN_CHILD) != nullptr) {
-    Shape s = pocket;
+  if (const char* child = std::getenv(FIRST_RUN_CHILD)) {
+    const FirstRunCase& c = FIRST_RUN_CASES[std::atoi(child)];
+    Shape s = c.pocket();
+    const std::vector<ContourSettings> settings(s.firsts.size(), pocket_settings(c.tool, 0.4));
     const long at_start = thread_page_faults();
     const int32_t made = run(&s, settings);
     std::printf("first run: %d %ld\n", made, thread_page_faults() - at_start);
     return;
   }
   const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  const std::string text = run_test_in_fresh_process("GroupRun." + name);
-  const size_t at = text.find("first run: ");
-  ASSERT_NE(at, std::string::npos) << text;
-  int made = 0;
-  long pages = 0;
-  ASSERT_EQ(std::sscanf(text.c_str() + at, "first run: %d %ld", &made, &pages), 2) << text;
-  ASSERT_EQ(made, 1);
-  EXPECT_LE(pages, FIRST_RUN_PAGE_BOUND);
+  for (size_t k = 0; k < std::size(FIRST_RUN_CASES); ++k) {
+    const FirstRunCase& c = FIRST_RUN_CASES[k];
+    SCOPED_TRACE(c.what);
+    const std::string text = run_test_in_fresh_process("GroupRun." + name, std::to_string(k));
+    const size_t at = text.find("first run: ");
+    ASSERT_NE(at, std::string::npos) << text;
+    int made = 0;
+    long pages = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + at, "first run: %d %ld", &made, &pages), 2) << text;
+    ASSERT_EQ(made, 1);
+    EXPECT_LE(pages, c.page_bound);
+  }
 }
 
 // A long section of the stream becomes one item. Its builder's arrays grown record by record
