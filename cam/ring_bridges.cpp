@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "cam/ring_linking_internal.h"
-#include "cam/run_sort.h"
 
 namespace {
 
@@ -97,25 +96,17 @@ struct FoundBridge {
 };
 
 // Appends the bridges found to the table in the order of a stable sort by outer link, inner
-// link and search order: filed by outer link by counting (which keeps the order found), then
-// each outer link's bridges put in order.
+// link and search order. A search finds a pair of links once, and a pair found twice would make
+// the same bridge twice, so that the bridges are put in that order where they stand: a copy to
+// sort into took as much memory again, and a search along a band between two outlines of short
+// lines finds tens of thousands.
 void append_sorted(std::vector<FoundBridge>* found, std::vector<RingBridge>* table) {
-  if (found->empty()) return;
-  const auto [low, high] = std::minmax_element(
-      found->begin(), found->end(),
-      [](const FoundBridge& a, const FoundBridge& b) { return a.outer < b.outer; });
-  std::vector<int32_t> begin;
-  std::vector<FoundBridge> filed;
-  file_by_key(*found, low->outer, high->outer - low->outer + 1,
-              [](const FoundBridge& f) { return f.outer; }, &begin, &filed);
-  const auto before = [](const FoundBridge& a, const FoundBridge& b) {
+  std::sort(found->begin(), found->end(), [](const FoundBridge& a, const FoundBridge& b) {
+    if (a.outer != b.outer) return a.outer < b.outer;
     if (a.inner != b.inner) return a.inner < b.inner;
     return a.order < b.order;
-  };
-  for (size_t k = 0; k + 1 < begin.size(); ++k) {
-    sort_run_stably(filed.data() + begin[k], filed.data() + begin[k + 1], before);
-  }
-  for (const FoundBridge& f : filed) table->push_back(f.bridge);
+  });
+  for (const FoundBridge& f : *found) table->push_back(f.bridge);
   found->clear();
 }
 

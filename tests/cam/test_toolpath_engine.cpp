@@ -373,7 +373,7 @@ struct FirstRunCase {
 };
 const FirstRunCase FIRST_RUN_CASES[] = {
     {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 1110},
-    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 7020},
+    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 6200},
 };
 
 constexpr char FIRST_RUN_CHILD[] = "BRENVIK_FIRST_RUN_CHILD";
@@ -416,7 +416,8 @@ std::string run_test_in_fresh_process(const std::string& test, const std::string
 // the same numbers, and the islands' first run touched 1,166 pages then (1,072 since). The
 // first ring of the last pass, from which the areas the tool cannot reach are found, was copied
 // whole where the ring arrays hold it: the many-sided wall's first run touched 7,070 pages then
-// (6,985 since). Each run is measured in a process of its own, on a heap nothing else used, as a user's
+// (6,985 since). Its linking finds tens of thousands of bridges between the wall's rings and the
+// island's, which were put in order through a copy of them all (6,155 pages since). Each run is measured in a process of its own, on a heap nothing else used, as a user's
 // first run meets it; the count is the same at any load.
 TEST_F(GroupRun, AFirstRunInAFreshProcessTouchesFewPages) {
 #ifdef HEAP_OF_ITS_OWN
