@@ -417,8 +417,9 @@ std::string run_test_in_fresh_process(const std::string& test, const std::string
 // first ring of the last pass, from which the areas the tool cannot reach are found, was copied
 // whole where the ring arrays hold it: the many-sided wall's first run touched 7,070 pages then
 // (6,985 since). Its linking finds tens of thousands of bridges between the wall's rings and the
-// island's, which were put in order through a copy of them all (6,155 pages since). Each run is measured in a process of its own, on a heap nothing else used, as a user's
-// first run meets it; the count is the same at any load.
+// island's, which were put in order through a copy of them all (6,155 pages since). Each run is
+// measured in a process of its own, on a heap nothing else used, as a user's first run meets it;
+// the count is the same at any load.
 TEST_F(GroupRun, AFirstRunInAFreshProcessTouchesFewPages) {
 #ifdef HEAP_OF_ITS_OWN
   GTEST_SKIP() << "the address sanitizer's heap holds freed memory back from reuse";
