@@ -59,6 +59,8 @@ void help_box_text(const char* text) {
   use_medium_font();
   fill_cells(v.area_top, panel_fill_left(), v.area_bottom, g_display.screen_width,
              background_fill());
+  g_help.box_shows = text != nullptr;
+  g_help.box_text = text != nullptr ? text : "";
   if (text != nullptr) {
     const int columns = g_display.current.last_column + 1;
     draw_text_transparent(HELP_ROW, -(columns - HELP_COLUMNS_FROM_RIGHT + 1),

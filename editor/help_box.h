@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int HELP_STACK_DEPTH = 16;  // entries 0..16; entry 0 is the bottom and never popped
 
 struct HelpStack {
   int16_t entries[HELP_STACK_DEPTH + 1] = {};  // catalogue numbers; 0 an empty help box
   int depth = 0;                               // 0..HELP_STACK_DEPTH: the entry shown
+  bool box_shows = false;                      // the help box shows box_text (the panel's fill
+  std::string box_text;                        // wipes it)
 };
 extern HelpStack g_help;
 

@@ -8,6 +8,7 @@
 #include "editor/button_bindings.h"
 #include "editor/canvas_cursor.h"
 #include "editor/drawing_page_state.h"
+#include "editor/help_box.h"
 #include "editor/hover.h"
 #include "editor/hover_state.h"
 #include "editor/page_redraw.h"
@@ -93,9 +94,11 @@ void reset_drawing_screen(int redraw) {
                              ? v.side_panel_column * g_display.presets[FACE_ROLE_MENU].cell_width
                              : client_width() - 1;
   // A pixel fill starts a column left of its first column, which is the drawing's last.
-  if (g_preferences.drawing.side_panel != 0)
+  if (g_preferences.drawing.side_panel != 0) {
     fill_pixels(panel_left + 1, v.area_top, client_width() - 1, v.area_bottom + 1,
                 background_index());
+    g_help.box_shows = false;
+  }
   draw_legend_band();
   g_furniture.prompt_covers_tabs = 0;
   if (redraw != 0) redraw_drawing();
@@ -141,6 +144,21 @@ void show_prompt(const char* text) {
     pop_text_metrics();
   }
   g_furniture.prompt_covers_tabs = 1;
+  g_furniture.prompt_text = text != nullptr ? text : "";
+}
+
+PageTexts page_texts_standing() {
+  PageTexts t;
+  t.prompt = g_furniture.prompt_covers_tabs != 0;
+  if (t.prompt) t.prompt_text = g_furniture.prompt_text;
+  t.help = g_help.box_shows;
+  if (t.help) t.help_text = g_help.box_text;
+  return t;
+}
+
+void show_page_texts(const PageTexts& texts) {
+  if (texts.prompt) show_prompt(texts.prompt_text.c_str());
+  if (texts.help) help_box_text(texts.help_text.c_str());
 }
 
 namespace {

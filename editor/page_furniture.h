@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "geometry/drawing_item.h"
 
@@ -27,6 +28,7 @@ struct PageFurniture {
   uint8_t zoom_on_goto = 0;    // the go-to command zooms to the point
   uint8_t read_out = 1;        // the coordinate read-out is drawn
   uint8_t prompt_covers_tabs = 0;  // show_prompt drew over the page tabs
+  std::string prompt_text;     // what show_prompt last wrote there
   DrawingItem* next_item = nullptr;      // the resumable redraw's next drawing item
   DrawingItem* next_template = nullptr;  // and its next template item; both null when idle
 };
@@ -43,6 +45,16 @@ void clear_legend_band();
 // The prompt band: from the window's top down to the drawing.
 void clear_prompt_band();
 void show_prompt(const char* text);
+// The prompt over the tabs and the side panel's help box as they stand, kept by a command that
+// draws them again over a page drawn anew under it (after a resize).
+struct PageTexts {
+  bool prompt = false;  // a prompt stands over the tabs
+  std::string prompt_text;
+  bool help = false;    // the help box shows a text
+  std::string help_text;
+};
+PageTexts page_texts_standing();
+void show_page_texts(const PageTexts& texts);
 void show_message_area(const char* text);
 // The mouse pictures and the names of the bound commands (names_only: the names alone).
 void draw_button_legend(int names_only);

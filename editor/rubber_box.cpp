@@ -91,7 +91,17 @@ struct Tracking {
   int16_t command_picture = 0;
   float typed_height = 0.0f;
   float typed_length = 0.0f;
+  int state_shown = 0;  // the state message on the help line (messages[k])
+  // The view the rubber's pixels were last drawn in: a resize scales the view under it.
+  double drawn_scale = 0.0;
+  double drawn_left = 0.0;
+  double drawn_top = 0.0;
+  PageTexts page_texts;                // the caller's prompt and help when the tracking began
+  void (*outer_drawing)() = nullptr;   // the command's own drawing over the page, under the rubber
 };
+
+// The tracking under way (null when none), for its drawing over a page drawn anew under it.
+Tracking* g_tracking = nullptr;
 
 int clamp_corner(int64_t v) { return static_cast<int>(std::clamp(v, -CORNER_LIMIT, CORNER_LIMIT)); }
 
@@ -99,10 +109,16 @@ CanvasPoint pointer_point() {
   return CanvasPoint{g_pointer.wanted_x, g_pointer.wanted_y - g_view.area_top};
 }
 
-void show_state(const Tracking& t, int k) { show_help_text_line(t.messages[k].c_str()); }
+void show_state(Tracking& t, int k) {
+  t.state_shown = k;
+  show_help_text_line(t.messages[k].c_str());
+}
 
 // The rubber in XOR: drawing it twice erases it.
-void draw_rubber(const Tracking& t) {
+void draw_rubber(Tracking& t) {
+  t.drawn_scale = g_view.scale_x;
+  t.drawn_left = g_view.view_left;
+  t.drawn_top = g_view.view_top;
   Canvas* canvas = drawing_canvas();
   const CanvasKeep keep(canvas);
   canvas->pen = CanvasPen{};
@@ -464,7 +480,7 @@ void give_corners(Tracking& t, CanvasPoint* c1, CanvasPoint* c2) {
 
 // Every way out: the window's pointer bits and the pointer's picture back, the rubber erased,
 // and a typed size written for the caller.
-void finish_tracking(const Tracking& t) {
+void finish_tracking(Tracking& t) {
   if (g_pointer.window_flags != nullptr) *g_pointer.window_flags |= POINTER_WINDOW_DRAWING_BITS;
   hide_pointer();
   set_pointer_shape(t.entry_picture);
@@ -475,6 +491,44 @@ void finish_tracking(const Tracking& t) {
                   static_cast<double>(t.typed_length));
     set_message_text(text);
   }
+}
+
+// A point of the rubber, drawn in the view it was last drawn in, in the view as it is now: on the
+// same point of the drawing.
+CanvasPoint in_view_now(const Tracking& t, CanvasPoint p) {
+  const ViewState& v = g_view;
+  const double x = t.drawn_left + p.x / t.drawn_scale;
+  const double y = t.drawn_top - p.y / t.drawn_scale;
+  return CanvasPoint{clamp_corner(std::llround((x - v.view_left) * v.scale_x)),
+                     clamp_corner(std::llround((v.view_top - y) * v.scale_x))};
+}
+
+// The page was drawn anew under the tracking (the window was resized, and the view scaled with
+// it): the rubber keeps its anchor on the point of the drawing it was set on, its moving corner
+// stays under the pointer (a box moved or sized as a whole keeps its points of the drawing), and
+// the rubber, the caller's prompt and help, the state and the read-outs are drawn again over the
+// page.
+void draw_tracking_over_page() {
+  if (g_tracking == nullptr) return;
+  Tracking& t = *g_tracking;
+  if (t.outer_drawing != nullptr) t.outer_drawing();
+  hide_pointer();
+  show_page_texts(t.page_texts);
+  if (t.phase != Phase::NOT_STARTED && t.drawn_scale > 0.0) {
+    t.anchor = in_view_now(t, t.anchor);
+    if (t.move_mode || t.phase == Phase::SIZED) {
+      t.current = in_view_now(t, t.current);
+    } else {
+      const ViewState& v = g_view;
+      const CanvasPoint at = pointer_point();
+      t.current = CanvasPoint{std::clamp(at.x, 0, std::max(v.area_width - 1, 0)),
+                              std::clamp(at.y, 0, std::max(v.area_bottom - v.area_top - 1, 0))};
+    }
+    draw_rubber(t);
+  }
+  if ((t.mode & RUBBER_ENTRY_BOX) != 0) draw_typed_entry_box();
+  show_read_outs(t);
+  show_state(t, t.state_shown);
 }
 
 }  // namespace
@@ -495,6 +549,11 @@ int track_rubber_box(int16_t prompt, int32_t mode, CanvasPoint* c1, CanvasPoint*
   load_messages(t, prompt, states);
   t.entry_picture = g_pointer.shape;
   t.command_picture = g_drawing_page.editor_pointer_shape;
+  t.page_texts = page_texts_standing();
+  t.outer_drawing = g_drawing_page.command_drawing;
+  Tracking* const outer = g_tracking;
+  g_tracking = &t;
+  g_drawing_page.command_drawing = draw_tracking_over_page;
   start_tracking(t);
   t.messages[0] = states[0];
   for (;;) {
@@ -507,6 +566,8 @@ int track_rubber_box(int16_t prompt, int32_t mode, CanvasPoint* c1, CanvasPoint*
     else if (t.result == RUBBER_RIGHT_FIRST) *c1 = *c2 = t.anchor;
     break;
   }
+  g_drawing_page.command_drawing = t.outer_drawing;
+  g_tracking = outer;
   finish_tracking(t);
   return t.result;
 }

@@ -25,24 +25,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
+struct Pixel {
+  int x;
+  int y;
+};
+
 struct Size {
   int width;
   int height;
   // The client pixel of the Circle form's OK button in this size's layout.
-  int ok_x;
-  int ok_y;
+  Pixel ok;
   // A pixel of the drawing below and right of the small circle the drag row draws: a box from
   // (150, 150) to it holds the circle.
-  int box_x;
-  int box_y;
+  Pixel box;
+  // The Engraving list's and the Drawing page's tabs, and the Drawing page's Symbol button.
+  Pixel list_tab;
+  Pixel drawing_tab;
+  Pixel symbol;
+  // The drawing area, its first and last pixels.
+  Pixel area_first;
+  Pixel area_last;
 };
 
 // Smaller, the smallest the program takes, and larger than the runner's 1024 x 768.
 const Size SIZES[] = {
-    {800, 600, 670, 87, 400, 360},
-    {630, 474, 532, 67, 340, 300},
-    {1280, 1024, 1076, 131, 620, 620},
+    {800, 600, {670, 87}, {400, 360}, {255, 26}, {355, 26}, {213, 55}, {0, 75}, {583, 555}},
+    {630, 474, {532, 67}, {340, 300}, {190, 18}, {266, 18}, {160, 43}, {0, 53}, {467, 443}},
+    {1280, 1024, {1076, 131}, {620, 620}, {382, 37}, {532, 37}, {322, 84}, {0, 105}, {947, 959}},
 };
+// The runner's own size, where a resized run opens the kind's window.
+const Size RUNNER_SIZE = {
+    1024, 768, {0, 0}, {0, 0}, {319, 31}, {444, 31}, {268, 70}, {0, 90}, {749, 717}};
 
 // What follows the window's steps: the pointer on the drawing, a closed polyline typed, and the
 // job saved as plate.job; the drawing's point (150, 300) lies in the drawing area at every size.
@@ -51,9 +64,25 @@ constexpr char POLYLINE_SAVED[] =
     "key Enter\ntype c\nkey Enter\nwait 300\nkey Ctrl+S\nwait 300\ntype plate\nkey Enter\n"
     "wait 600\n";
 
+// The share of pixels two pictures of the same size may differ by: the pointer, the caret's
+// blink and the mouse legend's hover words. A window not laid out again differs on most of the
+// screen.
+constexpr double PIXELS_MAY_DIFFER = 0.03;
+
+// How the screen after the resize is held to the run started at the size.
+enum class Compare {
+  WHOLE,  // the whole screen
+  // The page's edges only: a window over the page kept in the cells it stood in.
+  EDGES,
+  // All but the drawing area, whose view keeps the drawing's region; in the drawing area the
+  // box being dragged stands from its anchor to the pointer, which stands at DRAG_CORNER.
+  BESIDE_DRAWING,
+};
+
 // A kind of window: the steps that open it (from the Drawing page of a new job, the pointer on
-// the drawing), and those after the resize that act in it and close it. `{OK}` and `{BOX}` in
-// `after` stand where the new size's layout puts them (with_size_places).
+// the drawing), and those after the resize that act in it and close it. `{OK}`, `{BOX}`,
+// `{LIST}`, `{DRAWING}` and `{SYMBOL}` stand where the layout of the size the steps act in puts
+// them (with_size_places).
 struct Kind {
   const char* name;
   const char* open;
@@ -72,7 +101,17 @@ struct Kind {
   // The window shows the run's own folder, which differs between the two runs: the screen is
   // compared once the window has closed, and held to the window's words before.
   bool shows_its_folder = false;
+  Compare compare = Compare::WHOLE;  // EDGES where in_place
+  // The share of pixels the screen after the resize may differ by: below PIXELS_MAY_DIFFER where
+  // the fault is a frame or a button out of place, which that share does not see.
+  double may_differ = PIXELS_MAY_DIFFER;
+  // The size the default run takes the kind at (an index of SIZES; -1: by its place in the
+  // table): one where the window's fault shows.
+  int suite_size = -1;
 };
+
+// Where the drag row's box stands when the window is resized: its moving corner, at the pointer.
+constexpr Pixel DRAG_CORNER = {300, 300};
 
 const Kind KINDS[] = {
     {"Drawing page", "", "", false, false},
@@ -95,14 +134,15 @@ const Kind KINDS[] = {
      false},
     {"Help window", "key F1\nwait 600\n", "key Esc\nwait 300\nkey Esc\nwait 300\n", false, false},
     // The box is dragged over a small circle and what it selected is deleted: a drag the resize
-    // broke selects nothing, or the wrong thing, and the job keeps its circle.
+    // broke selects nothing, or the wrong thing, and the job keeps its circle. The selection's
+    // prompt, its help in the side panel, the box's state and the box itself stand after the
+    // resize as in a drag started at the size.
     {"Selection box dragged",
      "key d\nwait 100\nkey c\nwait 200\ntype 0.2\nkey Enter\nwait 100\ntype 0.5\nkey Enter\n"
      "type 0.5\nkey Enter\nwait 100\nkey PgUp\nkey Up\nwait 100\nkey Enter\nwait 200\nkey Esc\n"
-     "wait 200\nmove 150 150\nwait 100\npress 150 150\nmove 170 170\nmove 200 200\n",
-     "move 250 250\n{BOX}wait 300\nkey Del\nwait 300\nkey Esc\nwait 300\n", false, false,
-     "the view keeps the drawing's region, and the box and the selection's words are not drawn "
-     "again over the page"},
+     "wait 200\nmove 150 150\nwait 100\npress 150 150\nmove 250 250\nmove 300 300\n",
+     "move 320 320\n{BOX}wait 300\nkey Del\nwait 300\nkey Esc\nwait 300\n", false, false,
+     nullptr, "SELECTION MODE", "", false, Compare::BESIDE_DRAWING},
     {"Typed polyline begun", "type 2,2\nkey Enter\ntype 3,2\nkey Enter\n",
      "type 3,3\nkey Enter\ntype c\nkey Enter\nwait 300\n", false, false,
      "the view keeps the drawing's region, so its nodes stand elsewhere than in a fresh start",
@@ -124,28 +164,31 @@ int sweep_seeds() {
   return asked != nullptr ? std::max(0, std::atoi(asked)) : 0;
 }
 
-// The share of pixels two pictures of the same size may differ by: the pointer, the caret's
-// blink and the mouse legend's hover words. A window not laid out again differs on most of the
-// screen.
-constexpr double PIXELS_MAY_DIFFER = 0.03;
-
 // The page's edges no window over the page covers: the right-hand pixels and the bottom rows
 // (the side panel's edge, the mouse legend and the help line).
 constexpr int EDGE_RIGHT = 12, EDGE_BOTTOM = 12;
 
-// The share of pixels that differ between two pictures (edges_only: of the page's edges), or 2
-// when one cannot be read or their sizes differ.
-double differing_share(const fs::path& a_png, const fs::path& b_png, bool edges_only) {
+// The share of pixels that differ between two pictures (EDGES: of the page's edges;
+// BESIDE_DRAWING: outside the size's drawing area), or 2 when one cannot be read or their sizes
+// differ.
+double differing_share(const fs::path& a_png, const fs::path& b_png, Compare compare,
+                       const Size& size) {
   Surface a;
   Surface b;
   if (!load_png_surface(a_png, &a) || !load_png_surface(b_png, &b) || a.width != b.width ||
       a.height != b.height || a.width <= EDGE_RIGHT || a.height <= EDGE_BOTTOM)
     return 2.0;
+  const auto in_drawing = [&size](int x, int y) {
+    return x >= size.area_first.x && x <= size.area_last.x && y >= size.area_first.y &&
+           y <= size.area_last.y;
+  };
   long differing = 0;
   long compared = 0;
   for (int y = 0; y < a.height; ++y)
     for (int x = 0; x < a.width; ++x) {
-      if (edges_only && x < a.width - EDGE_RIGHT && y < a.height - EDGE_BOTTOM) continue;
+      if (compare == Compare::EDGES && x < a.width - EDGE_RIGHT && y < a.height - EDGE_BOTTOM)
+        continue;
+      if (compare == Compare::BESIDE_DRAWING && in_drawing(x, y)) continue;
       const size_t at = static_cast<size_t>(y) * a.width + x;
       differing += a.pixels[at] != b.pixels[at];
       ++compared;
@@ -153,17 +196,39 @@ double differing_share(const fs::path& a_png, const fs::path& b_png, bool edges_
   return static_cast<double>(differing) / static_cast<double>(compared);
 }
 
-// The size's pixels put in for `{OK}` (a click on the Circle form's OK) and `{BOX}` (the
-// selection box's last move and release).
+// Whether the box being dragged stands in the picture from its anchor to DRAG_CORNER: the pixels
+// of its two sides that meet there, short of the pointer's picture, are of the rubber's colour,
+// as a pixel of the started run's box (its left side, x = 150) shows it. False when a picture
+// cannot be read.
+bool box_reaches_the_corner(const fs::path& resized_png, const fs::path& started_png) {
+  Surface resized;
+  Surface started;
+  if (!load_png_surface(resized_png, &resized) || !load_png_surface(started_png, &started))
+    return false;
+  const auto at = [](const Surface& s, int x, int y) {
+    return s.pixels[static_cast<size_t>(y) * s.width + x];
+  };
+  const uint32_t rubber = at(started, 150, (150 + DRAG_CORNER.y) / 2);
+  for (int k = 4; k <= 8; ++k)
+    if (at(resized, DRAG_CORNER.x, DRAG_CORNER.y - k) != rubber ||
+        at(resized, DRAG_CORNER.x - k, DRAG_CORNER.y) != rubber)
+      return false;
+  return true;
+}
+
+// The size's pixels put in for `{OK}` (a click on the Circle form's OK), `{BOX}` (the selection
+// box's last move and release) and the clicks on `{LIST}`, `{DRAWING}` and `{SYMBOL}`.
 std::string with_size_places(std::string steps, const Size& size) {
   const auto put = [&steps](const std::string& name, const std::string& text) {
     const size_t at = steps.find(name);
     if (at != std::string::npos) steps.replace(at, name.size(), text);
   };
-  const std::string ok = std::to_string(size.ok_x) + " " + std::to_string(size.ok_y);
-  const std::string box = std::to_string(size.box_x) + " " + std::to_string(size.box_y);
-  put("{OK}", "click " + ok + "\n");
-  put("{BOX}", "move " + box + "\nrelease " + box + "\n");
+  const auto place = [](Pixel p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+  put("{OK}", "click " + place(size.ok) + "\n");
+  put("{BOX}", "move " + place(size.box) + "\nrelease " + place(size.box) + "\n");
+  put("{LIST}", "click " + place(size.list_tab) + "\n");
+  put("{DRAWING}", "click " + place(size.drawing_tab) + "\n");
+  put("{SYMBOL}", "click " + place(size.symbol) + "\n");
   return steps;
 }
 
@@ -188,11 +253,13 @@ class ResizeWindows : public ::testing::Test {
     const fs::path at = folder_ / name;
     fs::create_directories(at / "out");
     copy_program_data_files(BRENVIK_PROGRAM_DIR, at / "program");
-    std::string script = std::string("wait 300\nmove 150 300\nwait 300\n") + kind.open;
+    std::string script = std::string("wait 300\nmove 150 300\nwait 300\n") +
+                         with_size_places(kind.open, resized ? RUNNER_SIZE : size);
     if (resized)
       script += "resize " + std::to_string(size.width) + " " + std::to_string(size.height) + "\n";
     script += "wait 300\nsync\npng screen\ndump screen\ndump screen-menu menu\n" +
-              with_size_places(kind.after, size) + "wait 300\nsync\npng closed\n" + kind.leave;
+              with_size_places(kind.after, size) + "wait 300\nsync\npng closed\n" +
+              with_size_places(kind.leave, size);
     std::string tail = POLYLINE_SAVED;
     const std::string naming = "wait 300\ntype plate\nkey Enter\n";
     if (kind.names_the_job) tail.replace(tail.find(naming), naming.size(), "");
@@ -213,15 +280,21 @@ class ResizeWindows : public ::testing::Test {
     const Run resized = run(name + "-resized", kind, size, true);
     const Run started = run(name + "-started", kind, size, false);
     ASSERT_FALSE(started.job.empty()) << "the run started at the size saved no job";
+    const Compare compare = kind.in_place ? Compare::EDGES : kind.compare;
     if (kind.screen_left == nullptr && !kind.shows_its_folder)
-      EXPECT_LE(differing_share(resized.screen, started.screen, kind.in_place), PIXELS_MAY_DIFFER)
+      EXPECT_LE(differing_share(resized.screen, started.screen, compare, size), kind.may_differ)
           << "the window after the resize is not drawn for its size: " << resized.screen;
     else if (kind.screen_left != nullptr)
       std::cout << kind.name << ": the screen is not compared (" << kind.screen_left << ")\n";
+    if (compare == Compare::BESIDE_DRAWING) {
+      EXPECT_TRUE(box_reaches_the_corner(resized.screen, started.screen))
+          << "the box being dragged is not drawn again after the resize: " << resized.screen;
+    }
     // Closed, the window leaves the page as a fresh start leaves it: nothing kept from the old
     // size comes back where the window stood.
     if (kind.screen_left == nullptr) {
-      EXPECT_LE(differing_share(resized.closed, started.closed, false), PIXELS_MAY_DIFFER)
+      const Compare closed = compare == Compare::BESIDE_DRAWING ? compare : Compare::WHOLE;
+      EXPECT_LE(differing_share(resized.closed, started.closed, closed, size), PIXELS_MAY_DIFFER)
           << "the screen after the window closed is not drawn for its size: " << resized.closed;
     }
     if (kind.shows != nullptr) {
@@ -240,7 +313,7 @@ TEST_F(ResizeWindows, EveryKindOfWindowGoesOnAsIfStartedAtTheNewSize) {
   if (seeds == 0) {
     int k = 0;
     for (const Kind& kind : KINDS) {
-      const Size& size = SIZES[k % std::size(SIZES)];
+      const Size& size = SIZES[kind.suite_size >= 0 ? kind.suite_size : k % std::size(SIZES)];
       expect_as_if_started_at_size("suite-" + std::to_string(k++), kind, size);
     }
     return;
