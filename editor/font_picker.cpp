@@ -274,6 +274,15 @@ void draw_viewer() {
   show_pointer();
 }
 
+// The window's frame drawn again where the layout puts it on the screen as it is now (a resize
+// moves it), and the window over it.
+void draw_viewer_again() {
+  if (g_font_viewer.status != nullptr) show_status_line(g_font_viewer.status);
+  const ViewerLayout l = viewer_layout();
+  follow_framed_box(&g_viewer_box, l.top_row, l.left_column, l.bottom_row, l.right_column);
+  draw_viewer();
+}
+
 void turn_to(int page) {
   FontViewer& f = g_font_viewer;
   if (page < 1 || page > f.pages || page == f.page) return;
@@ -311,8 +320,7 @@ int viewer_event(EventCode code, int mode) {
     case EVENT_MIDDLE_DOWN: turn_to(f.page < f.pages ? f.page + 1 : 1); return VIEWER_GO_ON;
     case EVENT_RIGHT_DOWN: return FONT_VIEWER_OTHER_FONT;
     case EVENT_REDRAW:
-      redraw_framed_box(&g_viewer_box);
-      draw_viewer();
+      draw_viewer_again();
       return VIEWER_GO_ON;
     case EVENT_POINTER_MOVE:
       follow_mouse();
@@ -457,13 +465,14 @@ int font_viewer_page(int mode) {
     put_back_view(kept_view);
     return FONT_VIEWER_CANCELLED;
   }
+  const int opened_width = g_display.screen_width;
+  const int opened_height = g_display.screen_height;
   draw_viewer();
   int result = FONT_VIEWER_CANCELLED;
   for (;;) {
     if (g_form.redraw_level != 0) {
       g_form.redraw_level = 0;
-      redraw_framed_box(&g_viewer_box);
-      draw_viewer();
+      draw_viewer_again();
     }
     move_pointer();
     const EventCode code = wait_input_code();
@@ -483,6 +492,10 @@ int font_viewer_page(int mode) {
   o.show_text_boxes = kept_boxes;
   o.show_tool_width = kept_tool_width;
   put_back_view(kept_view);
+  // The view kept is of the screen the viewer opened on: after a resize it shows the same region
+  // of the drawing in the drawing area as it is now, as the resize had it for the page.
+  if (g_display.screen_width != opened_width || g_display.screen_height != opened_height)
+    fit_scale();
   g_form.redraw_level = std::max<uint8_t>(g_form.redraw_level, 1);
   return result;
 }
@@ -495,6 +508,7 @@ int pick_font(int mode, uint8_t* picked) {
   for (;;) {
     unload_fonts();
     show_status_line(PICK_FONT_STATUS);
+    g_font_viewer.status = PICK_FONT_STATUS;
     // After "Change font" the list opens on the font just shown.
     int id = mode == PICK_FONT_VIEW ? choose_stroke_font(previous) : choose_symbol_font(previous);
     // Leaving the list after "Change font" goes back to the font shown before.
@@ -523,6 +537,7 @@ int pick_font(int mode, uint8_t* picked) {
     if (result == FONT_VIEWER_CANCELLED) break;
     previous = id;
   }
+  g_font_viewer.status = nullptr;
   reload_text_fonts(false);
   g_form.redraw_level = std::max<uint8_t>(g_form.redraw_level, 1);
   return chosen;

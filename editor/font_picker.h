@@ -46,6 +46,8 @@ struct FontViewer {
   int page = 1;            // the page shown, 1..pages
   bool show_keys = false;  // "Keyboard key": each glyph's key under it
   bool boxes = false;      // "Boxes": the glyphs' frames drawn too
+  const char* status = nullptr;  // the status line under the viewer (null: none), drawn again
+                                 // with it over a page drawn anew (after a resize)
   std::vector<ScreenControl> buttons;
 };
 extern FontViewer g_font_viewer;

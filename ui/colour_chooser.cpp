@@ -130,6 +130,14 @@ int apply_code(Chooser* c, EventCode code) {
   return 0;
 }
 
+// The chooser centred on the screen.
+void place_chooser(Chooser* c) {
+  const CellMetrics& m = g_display.current;
+  c->left_column = std::max(1, (m.last_column + 1 - CHOOSER_COLUMNS) / 2);
+  c->top_row = std::max(1, (m.last_row + 1 - CHOOSER_ROWS) / 2);
+  c->right_column = c->left_column + CHOOSER_COLUMNS - 1;
+}
+
 }  // namespace
 
 int16_t choose_colour(uint32_t* colour) {
@@ -137,10 +145,7 @@ int16_t choose_colour(uint32_t* colour) {
   c.values[0] = static_cast<int>(*colour & 0xFF);
   c.values[1] = static_cast<int>(*colour >> 8 & 0xFF);
   c.values[2] = static_cast<int>(*colour >> 16 & 0xFF);
-  const CellMetrics& m = g_display.current;
-  c.left_column = std::max(1, (m.last_column + 1 - CHOOSER_COLUMNS) / 2);
-  c.top_row = std::max(1, (m.last_row + 1 - CHOOSER_ROWS) / 2);
-  c.right_column = c.left_column + CHOOSER_COLUMNS - 1;
+  place_chooser(&c);
   FramedBox box;
   if (!open_framed_box(&box, c.top_row, c.left_column, c.top_row + CHOOSER_ROWS - 1,
                        c.right_column, "Colour"))
@@ -153,7 +158,10 @@ int16_t choose_colour(uint32_t* colour) {
     hide_pointer();
     if (code == EVENT_POINTER_MOVE) follow_mouse();
     if (code == EVENT_REDRAW) {
-      redraw_framed_box(&box);
+      // Centred again on the screen as it is now (a resize moves it).
+      place_chooser(&c);
+      follow_framed_box(&box, c.top_row, c.left_column, c.top_row + CHOOSER_ROWS - 1,
+                        c.right_column);
       continue;
     }
     outcome = apply_code(&c, code);

@@ -155,15 +155,8 @@ NamingBrowser g_naming;
 // The browser laid out for the screen's size, its box moved there: after a resize the box
 // stands where a browser opened at the new size stands, whole on the screen.
 void follow_screen_size(FileBrowser* b, FramedBox* box) {
-  const int top = b->top_row, left = b->left_column;
-  const int bottom = b->bottom_row, right = b->right_column;
   lay_out(b);
-  if (b->top_row == top && b->left_column == left && b->bottom_row == bottom &&
-      b->right_column == right) {
-    redraw_framed_box(box);
-    return;
-  }
-  place_framed_box(box, b->top_row, b->left_column, b->bottom_row, b->right_column);
+  follow_framed_box(box, b->top_row, b->left_column, b->bottom_row, b->right_column);
 }
 
 int name_entry_width(const FileBrowser* b) { return std::min(name_columns(b), ENTRY_MOST_CHARS); }

@@ -63,6 +63,18 @@ void place_framed_box(FramedBox* box, int top_row, int left_column, int bottom_r
   redraw_framed_box(box);
 }
 
+void follow_framed_box(FramedBox* box, int top_row, int left_column, int bottom_row,
+                       int right_column) {
+  const TextWindow* w = box->node != nullptr ? window_of(box->node) : nullptr;
+  if (w == nullptr) return;
+  if (w->top_row == top_row && w->left_column == left_column && w->bottom_row == bottom_row &&
+      w->right_column == right_column) {
+    redraw_framed_box(box);
+    return;
+  }
+  place_framed_box(box, top_row, left_column, bottom_row, right_column);
+}
+
 void close_framed_box(FramedBox* box) {
   if (box->node == nullptr) return;
   destroy_window(box->node);

@@ -28,6 +28,10 @@ void redraw_framed_box(FramedBox* box);
 // frame there.
 void place_framed_box(FramedBox* box, int top_row, int left_column, int bottom_row,
                       int right_column);
+// The box's frame drawn again, in cells top..bottom, left..right: where its dialog, laid out for
+// the screen's size now, puts it (moved there first when a resize laid it out elsewhere).
+void follow_framed_box(FramedBox* box, int top_row, int left_column, int bottom_row,
+                       int right_column);
 // Destroys the box, puts the screen back and makes the window active before it active again.
 // After a resize the screen kept is of another size: what the box covered is drawn again then
 // (a redraw is asked for), as for every window a resize found open.

@@ -154,6 +154,9 @@ const Kind KINDS[] = {
      "key Alt+f\nwait 200\nkey e\nwait 300\nkey Down\nkey Down\nwait 100\nkey Enter\nwait 300\n",
      "key Esc\nwait 300\n", false, false, nullptr, "choose this folder", "key Esc\nwait 200\n",
      true},
+    // The font viewer, laid out for the screen: centred, its frame, bar and glyphs together.
+    {"Font viewer", "{SYMBOL}wait 500\nkey Enter\nwait 500\n", "key Esc\nwait 500\n", false,
+     false, nullptr, nullptr, "", false, Compare::WHOLE, 0.01, 0},
 };
 
 // Seeds of the sweep over every kind at every size (BRENVIK_RESIZE_SEEDS=N: the whole table N
