@@ -210,7 +210,7 @@ EventCode page_handler(const PageSpec& spec) {
     spec.read(g_item);
   }
   show_every_field(show_page);
-  if (first) show_panel_reset_button();
+  if (first || g_field.repainted_for_redraw) show_panel_reset_button();
   if (spec.link_rows) show_panel_buttons(item_block(g_item));
   if (first && g_panel.display_only != 0) return end_field_handler(KEY_ESC);
   return end_field_handler(result);

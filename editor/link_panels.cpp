@@ -398,7 +398,7 @@ EventCode panel_handler(EventCode (*edit)(int), void (*show)(), bool header) {
     if (result != KEY_ESC) rebuild_panel_screen();
   }
   show_every_field(show);
-  if (first) show_panel_reset_button();
+  if (first || g_field.repainted_for_redraw) show_panel_reset_button();
   show_panel_buttons(item_block(item()));
   if (first && g_panel.display_only != 0) {
     if (header) show_total_length();

@@ -473,7 +473,7 @@ EventCode text_item_page_field() {
     read_values(g_item);
   }
   show_every_field(show_page);
-  if (first) show_panel_reset_button();
+  if (first || g_field.repainted_for_redraw) show_panel_reset_button();
   if (first && g_panel.display_only != 0) return end_field_handler(KEY_ESC);
   return end_field_handler(result);
 }
@@ -494,12 +494,10 @@ void run_text_item_page(DrawingItem* item) {
     place_cam_rows(TEXT_PAGE_ROWS);
     if (g_panel.reopen_field != 0) g_field.initial_field = g_panel.reopen_field;
     g_panel.reopen_field = 0;
-    // Beside the Engraving list the page stands right of the list and under its buttons.
-    if (g_tab_strip.active == PAGE_ENGRAVING_LIST && g_text_page.list_column > 0) {
-      g_field.next_left_column = g_text_page.list_column;
-      keep_panel_values_inside();
-      g_field.next_room_top = text_list_room_top();
-    }
+    // Beside the Engraving list the page stands right of the list and under its buttons, also
+    // after a resize.
+    if (g_tab_strip.active == PAGE_ENGRAVING_LIST && g_text_page.list_column > 0)
+      g_field.next_place = place_page_beside_list;
     // A press on a panel button shown beside the page goes to the button before the form.
     const PanelClickGuard buttons;
     g_field.next_label_form = form;

@@ -591,12 +591,27 @@ int text_list_room_top() {
   return (BUTTON_ROW + 1) * g_display.presets[FACE_ROLE_MENU].cell_height;
 }
 
+void place_page_beside_list() {
+  g_text_page.list_column = property_page_column();
+  g_field.next_left_column = g_text_page.list_column;
+  keep_panel_values_inside();
+  g_field.next_room_top = text_list_room_top();
+}
+
 void redraw_text_list_page() {
   // Behind a panel that stands over the page: drawn now, with its cursor row, so that the panel
   // is repainted over the list rather than over what the list last covered.
   hide_caret();
   draw_page_tabs(1);
   text_list_frame();
+}
+
+void draw_text_list_page_under() {
+  // The screen is of another size: nothing of the old one stays (a button row, a page's foot).
+  hide_caret();
+  draw_placeholder_page(PAGE_ENGRAVING_LIST);
+  text_list_frame();
+  show_hint();
 }
 
 EventCode text_list_key() {

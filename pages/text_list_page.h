@@ -61,8 +61,13 @@ void text_list_line(int row, TextLine* line);
 void text_list_frame();
 // The page as it stands behind a panel over it: the caret ended, the tabs and the frame drawn.
 void redraw_text_list_page();
+// The page whole under the windows over it, for a screen of a new size (after a resize).
+void draw_text_list_page_under();
 // Pixels: the top of the room under the page's buttons, where a form over the page may begin.
 int text_list_room_top();
+// The next form's place beside the list, as the list stands on the screen now: right of the
+// list, under the page's buttons (a form placing rule: the label width is set).
+void place_page_beside_list();
 
 // Test hooks
 void reset_text_list_page();

@@ -160,7 +160,7 @@ void draw_page_under_windows() {
       run_in_window(g_startup.drawing_window, draw_drawing_page_under);
       break;
     case PAGE_ENGRAVING_LIST:
-      run_in_window(g_startup.drawing_window, redraw_text_list_page);
+      run_in_window(g_startup.drawing_window, draw_text_list_page_under);
       break;
     case PAGE_NC_PROGRAM:
       // The page's buffer: the one its run loop stands in.

@@ -153,13 +153,56 @@ int place_form_rows(Layout* l, int fields, int rows_below, int room_top) {
   return place_form_rows(l, fields, rows_below, room_top);
 }
 
+void take_one_shot_settings(Layout* l);
+
+// The one-shot settings of a form's place, as a placing rule sets them.
+struct OneShotPlace {
+  int top_row = 0;
+  int left_column = 0;
+  int width = 0;
+  int room_top = 0;
+  int rows_below = FORM_ROWS_BELOW;
+  int label_width = 0;
+  bool menu_face = false;
+};
+
+OneShotPlace one_shot_place() {
+  const FieldDisplay& f = g_field;
+  return {f.next_top_row, f.next_left_column, f.next_width,      f.next_room_top,
+          f.next_rows_below, f.next_label_width, f.next_menu_face};
+}
+
+void set_one_shot_place(const OneShotPlace& o) {
+  FieldDisplay& f = g_field;
+  f.next_top_row = o.top_row;
+  f.next_left_column = o.left_column;
+  f.next_width = o.width;
+  f.next_room_top = o.room_top;
+  f.next_rows_below = o.rows_below;
+  f.next_label_width = o.label_width;
+  f.next_menu_face = o.menu_face;
+}
+
 // A form placed again by the layout it was opened with, on the screen as it is now: where a form
-// opened now would stand, in the face its room gives it, as wide as the screen lets it be.
+// opened now would stand, in the face its room gives it, as wide as the screen lets it be. A form
+// placed beside another window has its rule run again, for where that window stands now; the
+// settings of a form about to open are left as they were.
 void place_form_for_screen(TextWindow* w) {
   const ScreenPlacement& p = w->placement;
   Layout l{.top = p.top, .left = p.left, .align = p.align, .width = p.width, .options = p.options};
+  int rows_below = p.rows_below;
+  int room_top = p.room_top;
+  if (p.beside != nullptr) {
+    const OneShotPlace kept = one_shot_place();
+    set_one_shot_place({.label_width = p.label_width});
+    p.beside();
+    take_one_shot_settings(&l);
+    rows_below = g_field.next_rows_below;
+    room_top = g_field.next_room_top;
+    set_one_shot_place(kept);
+  }
   const int fields = std::max<int>(w->bottom_row - w->top_row + 1, 1);
-  const int top = place_form_rows(&l, fields, p.rows_below, p.room_top);
+  const int top = place_form_rows(&l, fields, rows_below, room_top);
   const bool medium = (l.options & WINDOW_OPTION_MEDIUM_FONT) != 0;
   place_columns(&l, g_display.presets[medium ? FACE_ROLE_MENU : FACE_ROLE_NORMAL].last_column);
   w->options = static_cast<uint16_t>((w->options & ~WINDOW_OPTION_MEDIUM_FONT) |
@@ -236,6 +279,7 @@ void clear_one_shot_settings() {
   f.next_label_form = 0;
   f.next_width = 0;
   f.next_menu_face = false;
+  f.next_place = nullptr;
 }
 
 void show_cursor_help() {
@@ -427,13 +471,21 @@ TextLine* build_dialog(int message, WindowKeyFilter field_handler) {
     }
   }
   Layout l = decode_layout(code);
+  // A form placed beside another window: its rule sets its place now, and the layout it is
+  // applied to is kept for a resize, which runs the rule again.
+  if (f.next_place != nullptr) f.next_place();
+  const Layout coded = l;
   take_one_shot_settings(&l);
+  const Layout& kept = f.next_place != nullptr ? coded : l;
   // The rule the form is placed by, before the screen's size has placed it.
   const ScreenPlacement placement = {
-      .place = place_form_for_screen, .top = static_cast<int16_t>(l.top),
-      .left = static_cast<int16_t>(l.left), .width = static_cast<int16_t>(l.width),
+      .place = place_form_for_screen, .beside = f.next_place,
+      .label_width = static_cast<int16_t>(f.next_label_width),
+      .top = static_cast<int16_t>(kept.top), .left = static_cast<int16_t>(kept.left),
+      .width = static_cast<int16_t>(kept.width),
       .rows_below = static_cast<int16_t>(f.next_rows_below),
-      .room_top = static_cast<int16_t>(f.next_room_top), .options = l.options, .align = l.align};
+      .room_top = static_cast<int16_t>(f.next_room_top), .options = kept.options,
+      .align = kept.align};
 
   push_list();
   clear_current_list();

@@ -95,6 +95,11 @@ struct FieldDisplay {
   // whatever its layout says: a page that must fit a panel measured in that face.
   int next_width = 0;
   bool next_menu_face = false;
+  // A rule that sets the settings of the next form's place above (top row, left column, width,
+  // room top, rows below, menu face) from the windows beside it and the screen as they stand,
+  // reading the label width set: the form is placed by it when it opens and again at each
+  // resize while it runs (null: the numbers set stand).
+  void (*next_place)() = nullptr;
   uint8_t second_frame_byte = 0;
   // One-shot settings for the next run_dialog.
   int initial_field = 0;

@@ -91,6 +91,11 @@ struct TextWindow;
 // `place` is null for a window kept in the cells it stood in; the numbers are the rule's own.
 struct ScreenPlacement {
   void (*place)(TextWindow* window) = nullptr;
+  // A form placed beside another window or part of its page: the rule that set its one-shot
+  // place (run again at each resize, the other window laid out anew by then; null: the numbers
+  // below are the whole rule), and the label width that rule reads.
+  void (*beside)() = nullptr;
+  int16_t label_width = 0;
   int16_t top = 0;
   int16_t left = 0;
   int16_t width = 0;

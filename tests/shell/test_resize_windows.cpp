@@ -154,6 +154,13 @@ const Kind KINDS[] = {
      "key Alt+f\nwait 200\nkey e\nwait 300\nkey Down\nkey Down\nwait 100\nkey Enter\nwait 300\n",
      "key Esc\nwait 300\n", false, false, nullptr, "choose this folder", "key Esc\nwait 200\n",
      true},
+    // An item's page beside the Engraving list stands right of the list as it is at the size,
+    // its "Reset with my CAM defaults" button under it.
+    {"Text page beside the Engraving list",
+     "{LIST}wait 500\nkey Enter\nwait 300\ntype AB\nkey Enter\nwait 300\nkey Up\nkey Right\n"
+     "wait 500\n",
+     "key Esc\nwait 500\n", false, false, nullptr, "Operation:", "{DRAWING}wait 500\n", false,
+     Compare::WHOLE, 0.006, 2},
     // The font viewer, laid out for the screen: centred, its frame, bar and glyphs together.
     {"Font viewer", "{SYMBOL}wait 500\nkey Enter\nwait 500\n", "key Esc\nwait 500\n", false,
      false, nullptr, nullptr, "", false, Compare::WHOLE, 0.01, 0},
