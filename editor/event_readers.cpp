@@ -100,20 +100,22 @@ void place_crosshair_on_cursor() {
 
 namespace {
 
-// Moves the view by a fifth when the pointer reached an edge of the area; true when it did.
+// Moves the view by a fifth when the hand's motion took the pointer out through an edge of the
+// area; true when it did. A motion the hand made the other way (into the drawing from the side
+// panel, read from where the program put the cursor) pans nothing.
 bool auto_pan() {
   ViewState& v = g_view;
   const int x = g_pointer.wanted_x;
   const int y = g_pointer.wanted_y;
   const float w = v.view_right - v.view_left;
   const float h = v.view_top - v.view_bottom;
-  float dx = 0.0f, dy = 0.0f;
-  if (y <= v.area_top) dy = 0.2f * h;
-  else if (y >= v.area_bottom) dy = -0.2f * h;
-  else if (x <= g_display.presets[FACE_ROLE_NORMAL].cell_height) dx = -0.2f * w;
-  else if (x >= v.area_width - 8) dx = 0.2f * w;
-  else return false;
-  move_view(dx, dy);
+  int out_x = 0, out_y = 0;
+  if (y <= v.area_top) out_y = -1;
+  else if (y >= v.area_bottom) out_y = 1;
+  else if (x <= g_display.presets[FACE_ROLE_NORMAL].cell_height) out_x = -1;
+  else if (x >= v.area_width - 8) out_x = 1;
+  if ((out_x == 0 && out_y == 0) || !hand_pushes_out(out_x, out_y)) return false;
+  move_view(0.2f * static_cast<float>(out_x) * w, -0.2f * static_cast<float>(out_y) * h);
   return true;
 }
 

@@ -174,17 +174,22 @@ void show_read_outs(const Tracking& t) {
   if (text[0] != '\0') draw_text(READ_OUT_ROW, READ_OUT_COLUMN, text);
 }
 
-// Scrolls the view when the pointer reached an edge; the rubber keeps its drawing points.
-void scroll_at_edges(Tracking& t, double factor) {
+// Scrolls the view when the pointer reached an edge; the rubber keeps its drawing points. Moved by
+// the hand (by_hand), the pointer scrolls only when the hand's own motion went out through that
+// edge: a glide from the side panel into the drawing that the hand began before the program
+// brought the pointer in crosses the edge inwards, and scrolls nothing.
+void scroll_at_edges(Tracking& t, double factor, bool by_hand) {
   ViewState& v = g_view;
   const int y = g_pointer.wanted_y;
   const int x = g_pointer.wanted_x;
-  double sx = 0.0, sy = 0.0;
-  if (y <= v.area_top) sy = factor * (v.view_top - v.view_bottom);
-  else if (y >= v.area_bottom) sy = -factor * (v.view_top - v.view_bottom);
-  else if (x <= 0) sx = -factor * (v.view_right - v.view_left);
-  else if (x >= v.area_width) sx = factor * (v.view_right - v.view_left);
-  else return;
+  int out_x = 0, out_y = 0;
+  if (y <= v.area_top) out_y = -1;
+  else if (y >= v.area_bottom) out_y = 1;
+  else if (x <= 0) out_x = -1;
+  else if (x >= v.area_width) out_x = 1;
+  if ((out_x == 0 && out_y == 0) || (by_hand && !hand_pushes_out(out_x, out_y))) return;
+  const double sx = out_x * factor * (v.view_right - v.view_left);
+  const double sy = -out_y * factor * (v.view_top - v.view_bottom);
   v.view_left = static_cast<float>(v.view_left + sx);
   v.view_right = static_cast<float>(v.view_right + sx);
   v.view_bottom = static_cast<float>(v.view_bottom + sy);
@@ -204,7 +209,7 @@ void scroll_at_edges(Tracking& t, double factor) {
   warp_cursor_to_target();
 }
 
-void step_by(Tracking& t, int dx, int dy, double factor) {
+void step_by(Tracking& t, int dx, int dy, double factor, bool by_hand) {
   if (t.phase == Phase::NOT_STARTED) {
     t.current.x = clamp_corner(static_cast<int64_t>(t.current.x) + dx);
     t.current.y = clamp_corner(static_cast<int64_t>(t.current.y) + dy);
@@ -223,7 +228,7 @@ void step_by(Tracking& t, int dx, int dy, double factor) {
   show_read_outs(t);
   g_pointer.wanted_x = t.current.x;
   g_pointer.wanted_y = t.current.y + g_view.area_top;
-  scroll_at_edges(t, factor);
+  scroll_at_edges(t, factor, by_hand);
 }
 
 void start_tracking(Tracking& t) {
@@ -437,6 +442,7 @@ Step on_escape(Tracking& t, EventCode code) {
 Step on_event(Tracking& t, EventCode code) {
   int dx = 0, dy = 0;
   double factor = 0.5;
+  bool by_hand = false;
   switch (code) {
     case KEY_LEFT: dx = -(g_view.area_width / 2); break;
     case KEY_RIGHT: dx = g_view.area_width / 2; break;
@@ -445,6 +451,7 @@ Step on_event(Tracking& t, EventCode code) {
     case EVENT_POINTER_MOVE:
       if (mouse_delta(&dx, &dy) == 0) return Step::GOES_ON;
       factor = 0.2;
+      by_hand = true;
       break;
     case EVENT_LEFT_DOWN: return on_left_down(t);
     case EVENT_LEFT_UP: return on_left_up(t);
@@ -458,7 +465,7 @@ Step on_event(Tracking& t, EventCode code) {
         typed_size(t, code);
       return Step::GOES_ON;
   }
-  step_by(t, dx, dy, factor);
+  step_by(t, dx, dy, factor, by_hand);
   return Step::GOES_ON;
 }
 

@@ -498,59 +498,114 @@ void post_hand_button(int button, bool down, int x, int y, uint32_t time_ms) {
   gesture = HandGesture{};
 }
 
+namespace {
+
+// The `most` oldest moves of the program are no longer awaited.
+void drop_oldest_warps(int most) {
+  ProgramWarps& warps = g_events.warps;
+  for (int j = most; j < warps.count; ++j) {
+    warps.x[j - most] = warps.x[j];
+    warps.y[j - most] = warps.y[j];
+    warps.ticks[j - most] = warps.ticks[j];
+    warps.crossed[j - most] = warps.crossed[j];
+  }
+  warps.count -= most;
+}
+
+}  // namespace
+
 void note_program_warp(int x, int y) {
   ProgramWarps& warps = g_events.warps;
   // The window system reports no motion for a move to where it already has the cursor.
   if (g_events.hand_place_known && warps.count == 0 && x == g_events.hand_x && y == g_events.hand_y)
     return;
-  if (warps.count == PROGRAM_WARPS_MOST) {
-    for (int k = 1; k < PROGRAM_WARPS_MOST; ++k) {
-      warps.x[k - 1] = warps.x[k];
-      warps.y[k - 1] = warps.y[k];
-      warps.ticks[k - 1] = warps.ticks[k];
-    }
-    --warps.count;
-  }
+  if (warps.count == PROGRAM_WARPS_MOST) drop_oldest_warps(1);
   warps.x[warps.count] = static_cast<int16_t>(x);
   warps.y[warps.count] = static_cast<int16_t>(y);
   warps.ticks[warps.count] = g_clock.ticks;
+  warps.crossed[warps.count] = false;
   ++warps.count;
 }
 
-void note_pointer_event(bool move, int x, int y) {
+namespace {
+
+// The program's move at (x, y) came back as this motion: it and the moves before it are no longer
+// awaited (they came before it, or never come). True when it was one; *crossed then tells whether
+// the hand moved before any of them came back.
+bool take_warp_echo(int x, int y, bool* crossed) {
   ProgramWarps& warps = g_events.warps;
-  bool by_program = false;
-  if (move && warps.count > 0) {
+  for (int k = 0; k < warps.count; ++k) {
     // The ticks counted so far, not a new reading of the clock: noting an event takes no time.
-    for (int k = 0; k < warps.count && !by_program; ++k) {
-      if (g_clock.ticks - warps.ticks[k] > PROGRAM_WARP_ECHO_MOST_TICKS || warps.x[k] != x ||
-          warps.y[k] != y)
-        continue;
-      // The program's move came back; it came after the moves before it, or they never come.
-      by_program = true;
-      for (int j = k + 1; j < warps.count; ++j) {
-        warps.x[j - k - 1] = warps.x[j];
-        warps.y[j - k - 1] = warps.y[j];
-        warps.ticks[j - k - 1] = warps.ticks[j];
-      }
-      warps.count -= k + 1;
-    }
+    if (g_clock.ticks - warps.ticks[k] > PROGRAM_WARP_ECHO_MOST_TICKS || warps.x[k] != x ||
+        warps.y[k] != y)
+      continue;
+    *crossed = false;
+    for (int j = 0; j <= k; ++j) *crossed = *crossed || warps.crossed[j];
+    drop_oldest_warps(k + 1);
+    return true;
   }
-  if (move) {
-    for (HandGesture& gesture : g_events.gestures) {
-      if (!gesture.held) continue;
-      // The program put the cursor there: the hand's motion is measured from there on.
-      if (by_program) {
-        gesture.x = static_cast<int16_t>(x);
-        gesture.y = static_cast<int16_t>(y);
-      } else if (far_from_press(gesture, x, y)) {
-        gesture.moved = true;
+  return false;
+}
+
+// Where the hand made a button the window reports at (x, y): where the program put the cursor,
+// while the hand had not moved it since the program's move crossed the hand's own motion (or
+// before that move came back), is the hand's own last place. Only a captured pointer that follows
+// the cursor's motion goes by the hand's places; one held in its relative box is the program's.
+WindowPlace hand_place_of_button(int x, int y) {
+  const ProgramWarps& warps = g_events.warps;
+  if (!g_events.own_place_known || g_pointer.released ||
+      g_pointer.relative_mode != POINTER_RELATIVE_OFF)
+    return {x, y};
+  bool at_program_place = warps.echo_crossed && x == warps.echo_x && y == warps.echo_y;
+  for (int k = 0; k < warps.count; ++k)
+    at_program_place = at_program_place || (x == warps.x[k] && y == warps.y[k]);
+  if (!at_program_place) return {x, y};
+  return {g_events.own_x, g_events.own_y};
+}
+
+}  // namespace
+
+WindowPlace note_pointer_event(bool move, int x, int y) {
+  ProgramWarps& warps = g_events.warps;
+  bool crossed = false;
+  const bool by_program = move && take_warp_echo(x, y, &crossed);
+  const WindowPlace at = move ? WindowPlace{x, y} : hand_place_of_button(x, y);
+  if (by_program) {
+    warps.echo_crossed = crossed;
+    warps.echo_x = static_cast<int16_t>(x);
+    warps.echo_y = static_cast<int16_t>(y);
+  } else {
+    // The hand's own event: made before every move still to come back reached the window system.
+    if (move) {
+      for (int k = 0; k < warps.count; ++k) warps.crossed[k] = true;
+      warps.echo_crossed = false;
+      if (g_events.own_place_known) {
+        g_events.own_motion_dx += x - g_events.own_x;
+        g_events.own_motion_dy += y - g_events.own_y;
+      } else {
+        g_events.own_motion_unplaced = true;
       }
+    }
+    g_events.own_place_known = true;
+    g_events.own_x = static_cast<int16_t>(at.x);
+    g_events.own_y = static_cast<int16_t>(at.y);
+  }
+  for (HandGesture& gesture : g_events.gestures) {
+    if (!gesture.held) continue;
+    // The program put the cursor there: the hand's motion is measured from there on. A button
+    // put back at the hand's own place was made with no motion of the hand since: the gesture
+    // is measured from there on, as the hand stands.
+    if (by_program || (!move && (at.x != x || at.y != y))) {
+      gesture.x = static_cast<int16_t>(at.x);
+      gesture.y = static_cast<int16_t>(at.y);
+    } else if (move && far_from_press(gesture, x, y)) {
+      gesture.moved = true;
     }
   }
   g_events.hand_place_known = true;
-  g_events.hand_x = static_cast<int16_t>(x);
-  g_events.hand_y = static_cast<int16_t>(y);
+  g_events.hand_x = static_cast<int16_t>(at.x);
+  g_events.hand_y = static_cast<int16_t>(at.y);
+  return at;
 }
 
 namespace {
@@ -597,6 +652,16 @@ void consume_rest_of_click() {
         return false;
       },
       EVENT_RING_SIZE);
+}
+
+bool take_hand_motion(int* dx, int* dy) {
+  *dx = g_events.own_motion_dx;
+  *dy = g_events.own_motion_dy;
+  const bool placed = !g_events.own_motion_unplaced;
+  g_events.own_motion_dx = 0;
+  g_events.own_motion_dy = 0;
+  g_events.own_motion_unplaced = false;
+  return placed;
 }
 
 void post_wheel(int wheel_delta) {

@@ -119,11 +119,30 @@ constexpr int PROGRAM_WARPS_MOST = 4;
 // A move of the program that has not come back within this many ticks (about two seconds) never
 // will: the cursor stood there already.
 constexpr int32_t PROGRAM_WARP_ECHO_MOST_TICKS = 36;
+// A motion of the hand that the window reports after the program's move but before that move
+// comes back was made before the move reached the window system: the hand was not where the
+// program thought. Its buttons after the move's echo, with no motion of its own between, are
+// reported where the program put the cursor, though the hand made them before it could see the
+// pointer there; they belong where the hand's own motion left it. A move the hand did not cross
+// (the program knew where the hand was, and it kept still) leaves the buttons where the pointer
+// was shown: a click on what the program brought the pointer to.
 struct ProgramWarps {
   int count = 0;  // moves still to come back, oldest first
   int16_t x[PROGRAM_WARPS_MOST] = {};
   int16_t y[PROGRAM_WARPS_MOST] = {};
   int32_t ticks[PROGRAM_WARPS_MOST] = {};  // the tick count when the program made it
+  bool crossed[PROGRAM_WARPS_MOST] = {};   // a motion of the hand came before its echo
+  // The echo of a crossed move, until the hand moves again: a button reported at (echo_x,
+  // echo_y) is the hand's at its own last place.
+  bool echo_crossed = false;
+  int16_t echo_x = 0;  // client pixels
+  int16_t echo_y = 0;
+};
+
+// A place in the window's client area (pixels).
+struct WindowPlace {
+  int x = 0;
+  int y = 0;
 };
 
 // One button's gesture as the window reported it, from the hand's press to its release: a drag is
@@ -201,6 +220,16 @@ struct EventQueue {
   int16_t hand_y;
   bool ring_at_hand[EVENT_RING_SIZE];
   bool ring_follow_due[EVENT_RING_SIZE];
+  // Where the hand's own pointer events put the cursor, the program's moves aside: the last
+  // motion of the hand, or a button at the place it was made (client pixels).
+  bool own_place_known;
+  int16_t own_x;
+  int16_t own_y;
+  // The hand's own motion since the program last took it (take_hand_motion): from each own place
+  // to the next, the program's moves of the cursor between them aside (client pixels).
+  int own_motion_dx;
+  int own_motion_dy;
+  bool own_motion_unplaced;  // a motion came while no own place was known before it
   ProgramWarps warps;               // the program's moves of the system cursor
   HandGesture gestures[3];          // each button's (left, middle, right), as the window reported
   bool ring_dragged[EVENT_RING_SIZE];  // a release of the hand that ends a drag (HandEvent)
@@ -289,10 +318,19 @@ void post_hand_button(int button, bool down, int x, int y, uint32_t time_ms);
 // The program moved the system cursor to client pixel (x, y): the motion the window reports for
 // it is the program's (see ProgramWarps).
 void note_program_warp(int x, int y);
-// A pointer event of the window (move: a motion; else a button) at client pixel (x, y): the
-// hand's place from now on. A motion to where the program moved the cursor, while that move is
-// still to come back, is that move, and no motion of the hand: it makes no drag of a button held.
-void note_pointer_event(bool move, int x, int y);
+// A pointer event of the window (move: a motion; else a button) reported at client pixel (x, y):
+// the hand's place from now on. A motion to where the program moved the cursor, while that move
+// is still to come back, is that move, and no motion of the hand: it makes no drag of a button
+// held. Returns where the hand made the event: a button the window reports where the program
+// put the cursor, made before the hand could see the pointer there (see ProgramWarps), is put at
+// the hand's own last place. Decided by the order of the events alone, never by their times;
+// the one home of where a pointer event of the hand stands, with the drag rule.
+WindowPlace note_pointer_event(bool move, int x, int y);
+// The hand's own motion since the last call (client pixels): the way its own pointer events went,
+// one to the next, whatever the program did with the cursor between. Read from where the program
+// put the cursor, a glide the hand began before that move seems to go the other way. False when
+// a motion came with no own place of the hand known before it.
+bool take_hand_motion(int* dx, int* dy);
 // Posts three 397 per wheel notch up, three 401 per notch down; delta is in 1/120 notches and a
 // part notch is dropped (the truncation of the division).
 void post_wheel(int wheel_delta);

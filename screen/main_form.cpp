@@ -229,7 +229,8 @@ void form_window_proc(const WindowEvent& event) {
 
 }  // namespace
 
-void main_form_dispatch(const WindowEvent& event) {
+void main_form_dispatch(const WindowEvent& reported) {
+  WindowEvent event = reported;
   if (event.kind == WINDOW_EVENT_STOP) {
     post_stop_request();
     return;
@@ -239,10 +240,15 @@ void main_form_dispatch(const WindowEvent& event) {
       event.kind != WINDOW_EVENT_EXPOSE)
     return;
   // The hand's place as it made this event and those after it, until its next pointer event:
-  // what it types from here it types there.
+  // what it types from here it types there. A button stands where the hand made it, which is not
+  // always where the window reports it.
   if (event.kind == WINDOW_EVENT_MOUSE_MOVE || event.kind == WINDOW_EVENT_MOUSE_DOWN ||
-      event.kind == WINDOW_EVENT_MOUSE_UP)
-    note_pointer_event(event.kind == WINDOW_EVENT_MOUSE_MOVE, event.x, event.y);
+      event.kind == WINDOW_EVENT_MOUSE_UP) {
+    const WindowPlace at =
+        note_pointer_event(event.kind == WINDOW_EVENT_MOUSE_MOVE, event.x, event.y);
+    event.x = at.x;
+    event.y = at.y;
+  }
   // A key is read with the modifiers its own event says were held, whatever came between.
   // So is a click, when the window read its modifiers from the button's own event.
   const bool own_key = event.kind == WINDOW_EVENT_KEY_DOWN && !is_modifier_key(event.key);
@@ -631,6 +637,13 @@ int mouse_delta(int* dx, int* dy) {
   *dx = g_pointer.cursor_x - g_pointer.reference_x;
   *dy = g_pointer.cursor_y - g_pointer.reference_y;
   take_cursor_as_reference();
+  // A pointer held in its relative box, or one that does not follow the cursor, moves by the
+  // cursor's motion alone.
+  if (!take_hand_motion(&g_pointer.hand_dx, &g_pointer.hand_dy) || g_pointer.released ||
+      g_pointer.relative_mode != POINTER_RELATIVE_OFF || g_pointer.warps_refused) {
+    g_pointer.hand_dx = *dx;
+    g_pointer.hand_dy = *dy;
+  }
   g_pointer.delta_busy = false;
   if (*dx == 0 && *dy == 0) return 0;
   // The hand moved the pointer: it points where the user put it.
@@ -647,6 +660,11 @@ int mouse_delta(int* dx, int* dy) {
     g_pointer.pending_scroll_code = g_pointer.scroll_up_key;
   }
   return 1;
+}
+
+bool hand_pushes_out(int out_x, int out_y) {
+  return (out_x > 0 && g_pointer.hand_dx > 0) || (out_x < 0 && g_pointer.hand_dx < 0) ||
+         (out_y > 0 && g_pointer.hand_dy > 0) || (out_y < 0 && g_pointer.hand_dy < 0);
 }
 
 // ---- System dialogs ----------------------------------------------------------------------------

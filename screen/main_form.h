@@ -125,6 +125,11 @@ uint8_t buttons_down_at_read();
 // Motion of the system cursor since the last call; returns 1 when it moved. Vertical motion also
 // feeds the scroll accumulator of the list windows.
 int mouse_delta(int* dx, int* dy);
+// True when the hand's own motion in the last mouse_delta went the way (out_x, out_y) points (the
+// signs count): out through the edge the pointer reached. A pointer the program put near an edge
+// and a glide the hand began before that move, read from where the program put the cursor, push
+// nothing out.
+bool hand_pushes_out(int out_x, int out_y);
 
 // System dialogs
 // Around every dialog or message box of the system: the program's pointer and keys stand aside.

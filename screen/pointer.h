@@ -66,6 +66,8 @@ struct PointerState {
   int cursor_y = 0;
   int reference_x = 0;          // motion reference: the cursor at the last mouse_delta
   int reference_y = 0;
+  int hand_dx = 0;              // the way the hand's own motion went in the last mouse_delta
+  int hand_dy = 0;              // (pixels; see take_hand_motion)
   int set_cursor_count = 0;     // cursor-shape requests while captured (the timer reads it)
   int move_count = 0;           // moves seen by the form
   int scroll_accumulator = 0;   // vertical pixels moved since the last scroll code

@@ -310,16 +310,10 @@ TEST_F(PageDialogsTest, AGestureSpansTheSameBoxWhereverTheProgramMovesThePointer
     for (int k = 1; k <= 3; ++k) steps.push_back({MOVE, ax + (bx - ax) * k / 3, ay + (by - ay) * k / 3});
     if (!dragged) steps.push_back({DOWN, bx, by});
     steps.push_back({UP, bx, by});
-    // Where the program's move may fall: before a motion of the hand, or between the first press
-    // and its release. A move that falls between the hand's last motion and a button after it
-    // puts that button where the program put the cursor: still open, left out here.
-    std::vector<size_t> gaps;
-    for (size_t k = 1; k <= steps.size(); ++k) {
-      const bool before_motion = k == steps.size() || steps[k].kind == MOVE;
-      const bool in_first_click = k == 2 && steps[k].kind == UP;
-      if (before_motion || in_first_click) gaps.push_back(k);
-    }
-    const size_t moved_after = gaps[random() % gaps.size()];
+    // The program's move may fall after any of the hand's steps: before a motion, inside a click,
+    // or between the hand's last motion and a button it made there before it could see the move
+    // (the window reports that button where the program put the cursor).
+    const size_t moved_after = 1 + random() % steps.size();
     const bool read_at_once = random() % 2 == 0;
     SCOPED_TRACE("seed " + std::to_string(seed) + ": mode " + std::to_string(mode) +
                  (dragged ? ", dragged" : ", two clicks") + " from (" + std::to_string(ax) + ", " +
@@ -334,6 +328,78 @@ TEST_F(PageDialogsTest, AGestureSpansTheSameBoxWhereverTheProgramMovesThePointer
                                << quiet.c1.x << ", " << quiet.c1.y << ") (" << quiet.c2.x << ", "
                                << quiet.c2.y << ")";
   }
+}
+
+// The README's first text box typed with no rest on a busy machine: the hand clicked the last
+// field on the side panel, typed the text and its Enter, and glides from the panel to the box's
+// first corner at once, while the program, late, brings the pointer into the drawing for the box.
+// The hand's glide starts where the hand is, on the panel, past the drawing's right edge; only
+// after the program's move does the window report it. Read from where the program put the
+// pointer, its first steps took the pointer over the edge, and the view scrolled a fifth of its
+// width at each before the first corner was placed: the plate's texts came out 94 mm off. The box
+// and the view are those of the hand that glided from where the program put the pointer.
+TEST_F(PageDialogsTest, AGlideFromTheSidePanelBeganBeforeThePointerWasBroughtInScrollsNothing) {
+  ViewState& v = g_view;
+  // The side panel stands right of the drawing, in the window.
+  v.area_width = 500;
+  const int panel_x = v.area_width + 50, panel_y = v.area_top + 250;
+  const int first_x = 81, first_y = v.area_top + 220;
+  const int second_x = 420, second_y = v.area_top + 280;
+  struct Placed {
+    CanvasPoint c1{}, c2{};
+    int result = -1;
+    float view_left = 0.0f;
+  };
+  // glide_from_panel: the hand's glide starts on the panel; else where the program put the
+  // pointer, as a hand that saw it does.
+  auto place_text_box = [&](bool glide_from_panel) {
+    reset_rubber_box();
+    set_test_view(10.0f, 0.0f, 30.0f);
+    start_typist();
+    headless_place_buttons_at_cursor(true);
+    // The hand clicked a field on the panel: the pointer stands there.
+    headless_inject_mouse_move(panel_x, panel_y);
+    pump_messages();
+    flush_input();
+    int dx = 0, dy = 0;
+    mouse_delta(&dx, &dy);
+    g_pointer.wanted_x = g_pointer.drawn_x = panel_x;
+    g_pointer.wanted_y = g_pointer.drawn_y = panel_y;
+    bring_pointer_into_drawing();
+    const int from_x = glide_from_panel ? panel_x : g_pointer.wanted_x;
+    const int from_y = glide_from_panel ? panel_y : g_pointer.wanted_y;
+    auto glide = [](int x0, int y0, int x1, int y1) {
+      constexpr int STEPS = 14;
+      for (int k = 0; k <= STEPS; ++k) {
+        // Each step read before the next: the hand's motion is not folded into one.
+        g_typist.steps.push_back(typist_step_when([] { return pending_input_count() == 0; }, [=] {
+          headless_inject_mouse_move(x0 + (x1 - x0) * k / STEPS, y0 + (y1 - y0) * k / STEPS);
+        }));
+      }
+    };
+    glide(from_x, from_y, first_x, first_y);
+    typist_click(first_x, first_y);
+    glide(first_x, first_y, second_x, second_y);
+    typist_click(second_x, second_y);
+    typist_key(VK_ESCAPE);  // a box still open after the second click is cancelled
+    Placed p;
+    p.result = track_rubber_box(MSG_RUBBER_TEXT, RUBBER_SIZE_READ_OUT | RUBBER_ENTRY_BOX, &p.c1, &p.c2);
+    p.view_left = g_view.view_left;
+    headless_place_buttons_at_cursor(false);
+    flush_input();
+    return p;
+  };
+  const Placed seen = place_text_box(false);
+  ASSERT_EQ(seen.result, RUBBER_DONE);
+  EXPECT_EQ(seen.c1.x, first_x);
+  EXPECT_EQ(seen.c2.x, second_x);
+  const Placed blind = place_text_box(true);
+  ASSERT_EQ(blind.result, RUBBER_DONE);
+  EXPECT_EQ(blind.view_left, seen.view_left) << "the view scrolled under the glide";
+  EXPECT_EQ(blind.c1.x, seen.c1.x);
+  EXPECT_EQ(blind.c1.y, seen.c1.y);
+  EXPECT_EQ(blind.c2.x, seen.c2.x);
+  EXPECT_EQ(blind.c2.y, seen.c2.y);
 }
 
 TEST_F(PageDialogsTest, ATypedSizeOfFiveAndNothingIsTakenAndWrittenForTheCaller) {

@@ -7,6 +7,7 @@
 #include "platform/window.h"
 #include "screen/event_queue.h"
 #include "screen/main_form.h"
+#include "screen/pointer.h"
 
 namespace {
 
@@ -612,6 +613,51 @@ TEST_F(EventQueueTest, WaitPumpsUntilACodeArrives) {
   headless_inject_close();
   EXPECT_EQ(wait_input_code(), EVENT_QUIT);
   EXPECT_TRUE(g_events.quit_requested);
+}
+
+// Where a button of the hand stands when the program moved the cursor around it, by the order of
+// the window's events alone. The window reports a button where the cursor is: a button made before
+// the hand could see the program's move (the hand moved before that move came back, and has not
+// moved since) stands at the hand's own last place; a click on what the program brought the
+// pointer to, the hand still, stands where the pointer was shown.
+TEST_F(EventQueueTest, AButtonStandsWhereTheHandMadeItWhereverTheProgramMovedTheCursor) {
+  enum Step { HAND_MOVES, PROGRAM_MOVES, ECHO_COMES, RELATIVE_BOX };
+  constexpr int HAND_X = 120, HAND_Y = 300, PROGRAM_X = 622, PROGRAM_Y = 444;
+  struct Case {
+    const char* name;
+    std::vector<Step> before;  // what the window reported before the button, in its order
+    int want_x, want_y;        // where the button stands
+  };
+  const Case cases[] = {
+      {"the hand moved before the program's move came back",
+       {PROGRAM_MOVES, HAND_MOVES, ECHO_COMES}, HAND_X, HAND_Y},
+      {"the program's move has not come back yet", {HAND_MOVES, PROGRAM_MOVES}, HAND_X, HAND_Y},
+      {"the hand kept still while the program moved the pointer",
+       {HAND_MOVES, PROGRAM_MOVES, ECHO_COMES}, PROGRAM_X, PROGRAM_Y},
+      {"the pointer is held in its relative box",
+       {PROGRAM_MOVES, HAND_MOVES, ECHO_COMES, RELATIVE_BOX}, PROGRAM_X, PROGRAM_Y},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_event_queue();
+    g_pointer.released = false;
+    g_pointer.relative_mode = POINTER_RELATIVE_OFF;
+    note_pointer_event(true, 40, 40);
+    for (const Step step : c.before) {
+      if (step == PROGRAM_MOVES) note_program_warp(PROGRAM_X, PROGRAM_Y);
+      if (step == ECHO_COMES) note_pointer_event(true, PROGRAM_X, PROGRAM_Y);
+      if (step == RELATIVE_BOX) g_pointer.relative_mode = POINTER_RELATIVE_DRAG;
+      if (step == HAND_MOVES) note_pointer_event(true, HAND_X, HAND_Y);
+    }
+    const WindowPlace press = note_pointer_event(false, PROGRAM_X, PROGRAM_Y);
+    EXPECT_EQ(press.x, c.want_x);
+    EXPECT_EQ(press.y, c.want_y);
+    // Its release, the hand still, stands with it.
+    const WindowPlace release = note_pointer_event(false, PROGRAM_X, PROGRAM_Y);
+    EXPECT_EQ(release.x, c.want_x);
+    EXPECT_EQ(release.y, c.want_y);
+  }
+  g_pointer = PointerState();
 }
 
 TEST_F(EventQueueTest, FlushPumpsThenDropsWhatArrived) {
