@@ -19,7 +19,7 @@ PathRecord feed_to(double x, double y) {
   return r;
 }
 
-PathRecord marker(int32_t code, int32_t number) {
+PathRecord blade_marker(int32_t code, int32_t number) {
   PathRecord r;
   r.code = code;
   r.flag = number;
@@ -111,9 +111,9 @@ int32_t profile_offset(PathRecordBuffer* records, int32_t count, double width,
   }
   if (first.first.empty() && second.first.empty()) return ENGINE_NOTHING;
   g.record_count = 0;
-  append_path_record(records, marker(PATH_GROUP, s.group_order));
-  append_path_record(records, marker(PATH_TOOL, s.finish_tool));
-  append_path_record(records, marker(PATH_BLADE, 0));
+  append_path_record(records, blade_marker(PATH_GROUP, s.group_order));
+  append_path_record(records, blade_marker(PATH_TOOL, s.finish_tool));
+  append_path_record(records, blade_marker(PATH_BLADE, 0));
   const bool reverse_first = open ? s.cut_direction == 1 : s.cut_direction == 0;
   for (size_t k = 0; k < first.first.size(); ++k)
     write_blade_loop(first, k, reverse_first, s.tolerance, records);

@@ -90,13 +90,13 @@ bool same_character(const ContourSettings& a, const ContourSettings& b) {
   return a.text_char > 0 && a.text_char == b.text_char && a.group_order == b.group_order;
 }
 
-struct Box {
+struct OutlineBox {
   double low_x = CONTOUR_NO_DISTANCE, low_y = CONTOUR_NO_DISTANCE;
   double high_x = -CONTOUR_NO_DISTANCE, high_y = -CONTOUR_NO_DISTANCE;
 };
 
-Box outline_box(const ContourNetwork& n, int32_t c) {
-  Box box;
+OutlineBox outline_box(const ContourNetwork& n, int32_t c) {
+  OutlineBox box;
   for (int32_t k = n.firsts[c]; k <= n.lasts[c]; ++k) {
     const ContourLink& l = n.links[k];
     box.low_x = std::min(box.low_x, l.bound_x - l.bound_radius);
@@ -107,14 +107,14 @@ Box outline_box(const ContourNetwork& n, int32_t c) {
   return box;
 }
 
-bool boxes_apart(const Box& a, const Box& b, double margin) {
+bool boxes_apart(const OutlineBox& a, const OutlineBox& b, double margin) {
   return a.low_x > b.high_x + margin || b.low_x > a.high_x + margin ||
          a.low_y > b.high_y + margin || b.low_y > a.high_y + margin;
 }
 
 // Whether the link's bounding circle lies farther than `margin` from the box, by more than
 // the coordinates' rounding: then it lies that far from every link the box holds.
-bool link_clear_of_box(const ContourLink& l, const Box& box, double margin) {
+bool link_clear_of_box(const ContourLink& l, const OutlineBox& box, double margin) {
   const double m = margin + LINK_BOX_SLACK;
   return l.bound_x - l.bound_radius > box.high_x + m || l.bound_x + l.bound_radius < box.low_x - m ||
          l.bound_y - l.bound_radius > box.high_y + m || l.bound_y + l.bound_radius < box.low_y - m;
@@ -123,8 +123,8 @@ bool link_clear_of_box(const ContourLink& l, const Box& box, double margin) {
 // The first place where outlines i and j cross, or, with `touching`, come within
 // OUTLINE_TOUCH_DISTANCE of each other. Links out of reach of the other outline's box are
 // passed over: a letter beside a long outline meets only the few links that come near it.
-bool outlines_meet(const ContourNetwork& n, int32_t i, int32_t j, const Box& box_i,
-                   const Box& box_j, bool touching, Gap* out) {
+bool outlines_meet(const ContourNetwork& n, int32_t i, int32_t j, const OutlineBox& box_i,
+                   const OutlineBox& box_j, bool touching, Gap* out) {
   const double reach = touching ? OUTLINE_TOUCH_DISTANCE : 0.0;
   std::vector<int32_t> near_i;
   for (int32_t b = n.firsts[j]; b <= n.lasts[j]; ++b) {
@@ -156,7 +156,7 @@ bool outline_is_island(const ContourSettings& settings) {
 
 bool find_outline_contact(const ContourNetwork& network, int32_t count,
                           const ContourSettings* settings, OutlineContact* out) {
-  std::vector<Box> boxes;
+  std::vector<OutlineBox> boxes;
   for (int32_t c = 0; c < count; ++c) boxes.push_back(outline_box(network, c));
   for (int32_t i = 0; i < count; ++i) {
     for (int32_t j = i + 1; j < count; ++j) {

@@ -27,8 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double MARGIN_INCH_JOB = 0.25;  // header and ruler room, job units
-constexpr double MARGIN_MM_JOB = 6;
+constexpr double PAGE_MARGIN_INCH_JOB = 0.25;  // header and ruler room, job units
+constexpr double PAGE_MARGIN_MM_JOB = 6;
 // The header's em, and the width of its average character in ems.
 constexpr double HEADER_EM_INCHES = 10.0 / 72.0;
 constexpr double HEADER_CHARACTER_EMS = 0.55;
@@ -308,7 +308,7 @@ int print_drawing_job(const DrawingPrintLayout& layout, const std::string& job_p
   // The printed window: the extents grown by the header lines' and the rulers' room.
   const ViewState& v = g_view;
   const bool metric = is_metric();
-  const double d = metric ? MARGIN_MM_JOB : MARGIN_INCH_JOB;
+  const double d = metric ? PAGE_MARGIN_MM_JOB : PAGE_MARGIN_INCH_JOB;
   PrintedDrawing& p = g_printed_drawing;
   p = PrintedDrawing();
   p.pixels_per_inch = geometry.pixels_per_inch_y;

@@ -72,7 +72,7 @@ constexpr char NOTHING_TEXT[] = "There is nothing to print: the drawing is empty
 DrawingPrintLayout g_layout;
 bool g_tool_paths_exist = false;
 
-bool is_metric() { return g_job_settings.units == JOB_UNITS_MILLIMETRE; }
+bool job_is_metric() { return g_job_settings.units == JOB_UNITS_MILLIMETRE; }
 
 void recompute_layout() { g_layout = current_drawing_print_layout(); }
 
@@ -114,13 +114,13 @@ void show_info_lines(int first_row, int column, int last_row, int last_column) {
   std::vector<std::string> lines;
   char text[128];
   // Both sizes in the job's unit, each number with it.
-  if (is_metric()) {
+  if (job_is_metric()) {
     std::snprintf(text, sizeof text, "Drawing is %.0f mm wide by %.0f mm", width, height);
   } else {
     std::snprintf(text, sizeof text, "Drawing is %.2f in wide by %.2f in", width, height);
   }
   lines.emplace_back(text);
-  if (is_metric()) {
+  if (job_is_metric()) {
     std::snprintf(text, sizeof text, "On paper it will be %.0f mm wide by %.0f mm", scale * width,
                   scale * height);
   } else {

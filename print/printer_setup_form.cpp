@@ -41,7 +41,7 @@ struct SetupFormState {
 };
 SetupFormState g_setup_form;
 
-EventCode edit_row(int row) {
+EventCode edit_setup_row(int row) {
   SetupFormState& s = g_setup_form;
   const TextWindow* w = g_windows.active;
   const int list_row = w != nullptr ? w->top_row + row : row;
@@ -72,7 +72,7 @@ void show_setup() {
 }  // namespace
 
 EventCode printer_setup_field() {
-  const EventCode result = edit_current_field(edit_row);
+  const EventCode result = edit_current_field(edit_setup_row);
   show_every_field(show_setup);
   return end_field_handler(result);
 }

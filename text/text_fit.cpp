@@ -17,7 +17,6 @@ namespace {
 
 constexpr int FIT_MOST_ROUNDS = 12;
 constexpr int ARC_MOST_WALKS = 40;
-constexpr double DEGREE = pi / 180.0;
 
 // The angles of one walk along the arc.
 struct ArcWalk {
@@ -181,7 +180,7 @@ double layout_arc_text(TextLayout* l, const std::string& text, bool vertical, ui
       }
       half = total / 2;
     }
-    const double theta = l->angle * DEGREE;
+    const double theta = l->angle * TEXT_DEGREE_IN_RADIANS;
     l->arc_start = static_cast<float>(theta - half);
     l->arc_end = static_cast<float>(theta + half);
     double base = vertical ? theta : theta + 3 * pi / 2;
@@ -230,7 +229,7 @@ void follow_linked_text(DrawingItem* item, TextLayout* l) {
   else
     l->anchor = f.anchor;
   PointF offset{l->link_dx, l->link_dy};
-  if (l->angle != 0.0f) rotate_vector(&offset, l->angle * DEGREE, &offset);
+  if (l->angle != 0.0f) rotate_vector(&offset, l->angle * TEXT_DEGREE_IN_RADIANS, &offset);
   l->anchor.x += offset.x;
   l->anchor.y += offset.y;
 }

@@ -18,8 +18,6 @@ using std::numbers::pi;
 
 namespace {
 
-constexpr double DEGREE = pi / 180.0;
-
 void finish_frame(LinkRecord* nodes, int links) {
   nodes[links].point = nodes[0].point;
   for (int k = 0; k < links; ++k) link_bounding_box(nodes + k);
@@ -231,7 +229,7 @@ void rebuild_text_frame(uint8_t* stored, LinkRecord* nodes) {
   const GeometryBlock* block = reinterpret_cast<const GeometryBlock*>(
       reinterpret_cast<const uint8_t*>(zero) - records_offset(GEOMETRY_KIND_TEXT));
   const int links = block->link_count;
-  const double angle = l.angle * DEGREE;
+  const double angle = l.angle * TEXT_DEGREE_IN_RADIANS;
   if ((l.flags & TEXT_FLAG_VERTICAL) != 0 || links < 4) {
     if (!code_is_arc(nodes[0].code))
       polar_point(&nodes[0].point, l.length, into_turn(angle - pi / 2), &nodes[1].point);
@@ -242,7 +240,7 @@ void rebuild_text_frame(uint8_t* stored, LinkRecord* nodes) {
     set_text_frame_from_corners(stored, nodes);
     return;
   }
-  build_straight_frame(nodes, l.length, l.height, angle, l.slant * DEGREE);
+  build_straight_frame(nodes, l.length, l.height, angle, l.slant * TEXT_DEGREE_IN_RADIANS);
 }
 
 void text_layout_from_frame(DrawingItem* item) {
@@ -258,7 +256,7 @@ void text_layout_from_frame(DrawingItem* item) {
     const float length = point_distance(&n[0].point, &n[1].point);
     double a = direction(n[0].point, n[1].point) - 3 * pi / 2;
     if (std::fabs(a) < 0.01) a = 0.0;
-    a = a / DEGREE;
+    a = a / TEXT_DEGREE_IN_RADIANS;
     if (a < 0.0) a += 360.0;
     l.angle = static_cast<float>(a);
     if (l.v_justify == JUSTIFY_TOP) l.anchor = n[0].point;
@@ -275,7 +273,7 @@ void text_layout_from_frame(DrawingItem* item) {
     const double middle = n[0].start_angle + n[0].sweep / 2;
     l.arc_start = static_cast<float>(middle - n[0].sweep / 2);
     l.arc_end = static_cast<float>(middle + n[0].sweep / 2);
-    double deg = middle / DEGREE;
+    double deg = middle / TEXT_DEGREE_IN_RADIANS;
     if (deg > 359.99) deg -= 360.0;
     if (std::fabs(deg) < 0.01) deg = 0.0;
     l.angle = static_cast<float>(deg);
@@ -302,7 +300,7 @@ void text_layout_from_frame(DrawingItem* item) {
       double slant = mirrored ? o - (angle + pi / 2) : (angle + 3 * pi / 2) - o;
       while (slant > pi) slant -= ANGLE_TWO_PI;
       while (slant < -pi) slant += ANGLE_TWO_PI;
-      if (std::fabs(slant) < 0.001 || std::fabs(slant) > 70 * DEGREE) slant = 0.0;
+      if (std::fabs(slant) < 0.001 || std::fabs(slant) > 70 * TEXT_DEGREE_IN_RADIANS) slant = 0.0;
       l.flags = static_cast<uint8_t>((l.flags & ~TEXT_FLAG_MIRRORED) |
                                      (mirrored ? TEXT_FLAG_MIRRORED : 0));
       // The anchor from node 0 by the justification, unslanted, turned by the angle.
@@ -314,8 +312,8 @@ void text_layout_from_frame(DrawingItem* item) {
       PointF turned;
       rotate_vector(&anchor, angle, &turned);
       l.anchor = PointF{n[0].point.x + turned.x, n[0].point.y + turned.y};
-      l.angle = static_cast<float>(angle / DEGREE);
-      l.slant = static_cast<float>(slant / DEGREE);
+      l.angle = static_cast<float>(angle / TEXT_DEGREE_IN_RADIANS);
+      l.slant = static_cast<float>(slant / TEXT_DEGREE_IN_RADIANS);
     } else {
       l.width_factor = 1.0f;
     }

@@ -1,7 +1,6 @@
 #include "text/text_numbering.h"
 
 #include <cstring>
-#include <numbers>
 #include <vector>
 
 #include "geometry/float2d.h"
@@ -11,11 +10,7 @@
 #include "text/text_layout.h"
 #include "text/truetype_faces.h"
 
-using std::numbers::pi;
-
 namespace {
-
-constexpr double DEGREE = pi / 180.0;
 
 constexpr int NUMBER_SLOTS = 65536;
 constexpr int NUMBER_BIAS = 32768;
@@ -181,7 +176,7 @@ void move_below_previous_text(DrawingItem* item) {
   if (l.link_number > 0 && l.arc_radius <= 0.0f) {
     l.link_dy -= step;
   } else {
-    const double angle = l.arc_radius > 0.0f ? 0.0 : l.angle * DEGREE;
+    const double angle = l.arc_radius > 0.0f ? 0.0 : l.angle * TEXT_DEGREE_IN_RADIANS;
     PointF down{0.0f, -step};
     rotate_vector(&down, angle, &down);
     if (l.link_number > 0) {

@@ -27,7 +27,7 @@ EditorPage g_editor_page;
 bool modifier_held(uint8_t bits) { return ((g_events.modifiers | g_events.last_modifiers) & bits) != 0; }
 
 // The caret under the pointer, when the pointer is over the window's text.
-bool caret_to_pointer() {
+bool caret_under_pointer() {
   const TextWindow* w = g_windows.active;
   if (w == nullptr || pointer_in_window() == 0) return false;
   cursor_to_pointer_y(g_pointer.wanted_y);
@@ -39,15 +39,15 @@ bool caret_to_pointer() {
 // with the button held takes the caret along. -1 for any other code.
 EventCode pointer_on_text(EventCode code) {
   switch (code) {
-    case EVENT_LEFT_DOWN: return caret_to_pointer() ? WINDOW_CLICK : 0;
+    case EVENT_LEFT_DOWN: return caret_under_pointer() ? WINDOW_CLICK : 0;
     case EVENT_LEFT_UP:
       if (g_run.marking == 0 && g_run.drag_presses == 0) return 0;
-      caret_to_pointer();
+      caret_under_pointer();
       return WINDOW_RELEASE;
     case EVENT_POINTER_MOVE:
       if ((g_pointer.button_bits & WINDOW_BUTTON_LEFT) == 0) return 0;
       if (g_run.marking == 0 && g_run.drag_presses == 0) return 0;
-      return caret_to_pointer() ? WINDOW_NOTHING : 0;
+      return caret_under_pointer() ? WINDOW_NOTHING : 0;
     default: return -1;
   }
 }

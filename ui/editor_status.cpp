@@ -6,6 +6,7 @@
 #include "screen/text_output.h"
 #include "store/line_fold.h"
 #include "store/line_list.h"
+#include "ui/editor_text.h"
 #include "ui/text_window.h"
 #include "ui/wait_events.h"
 
@@ -15,8 +16,6 @@ constexpr char GLYPH_ESCAPE = 0x08;
 constexpr int GLYPH_OFFSET = 33;
 constexpr char CHANGED_GLYPH = '&';    // the glyph of a changed buffer
 constexpr char UNCHANGED_GLYPH = '"';  // and of one that matches its file
-
-bool is_colour_code(unsigned char c) { return c == 0x0B || c == 0x0C || c == 0x0E || c == 0x13; }
 
 // The decimal code under the caret, as the status shows it; "" beyond the line's text.
 std::string code_under_caret(const TextWindow& w, const TextLine* line) {

@@ -320,12 +320,12 @@ EventCode first_key_after_select_all(EventCode code) {
   return code;
 }
 
-constexpr int NUMBER_TEXT_SIZE = 64;
+constexpr int ENTRY_NUMBER_TEXT_SIZE = 64;
 
 }  // namespace
 
 std::string number_entry_text(const void* value, uint32_t mode, bool zero_empty) {
-  char text[NUMBER_TEXT_SIZE] = {};
+  char text[ENTRY_NUMBER_TEXT_SIZE] = {};
   if ((mode & FIELD_LONG) != 0) {
     const int32_t v = read_value<int32_t>(value);
     if (v != 0 || !zero_empty) std::snprintf(text, sizeof text, "%ld", static_cast<long>(v));
@@ -616,7 +616,7 @@ void clear_number(void* value, uint32_t flags) {
 int16_t open_number_entry(const NumberBox& box, uint32_t caret_flags) {
   char text[ENTRY_MOST_CHARS + 1] = {};
   const std::string shown = number_entry_text(box.value, box.flags, false);
-  std::memcpy(text, shown.c_str(), std::min<size_t>(shown.size(), NUMBER_TEXT_SIZE));
+  std::memcpy(text, shown.c_str(), std::min<size_t>(shown.size(), ENTRY_NUMBER_TEXT_SIZE));
   // The box's width is what the entry shows; it takes more, scrolling, as every number field.
   const int field_width = g_field.field_width;
   g_field.field_width = box.width;

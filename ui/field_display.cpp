@@ -19,6 +19,7 @@
 #include "store/float_text.h"
 #include "ui/button_bar.h"
 #include "ui/dialog_form.h"
+#include "ui/editor_text.h"
 #include "ui/run_window.h"
 #include "ui/text_window.h"
 
@@ -51,10 +52,6 @@ bool step_to_field(int width) {
   ++f.redraw_index;
   return f.redraw_index >= 0 && static_cast<size_t>(f.redraw_index) < f.redraw.size() &&
          f.redraw[static_cast<size_t>(f.redraw_index)] != 0;
-}
-
-bool is_colour_code(uint8_t c) {
-  return c == TC_HIGHLIGHT || c == TC_SECOND || c == TC_THIRD || c == TC_NORMAL;
 }
 
 // The text cut after `cells` visible characters (at a newline at the latest); *cut tells

@@ -106,7 +106,7 @@ EventCode edit_row(int row) {
   }
 }
 
-void show_values() {
+void show_sequence_values() {
   keep_values_in_range();
   button_bar_field(MODE_BAR, MODE_LETTERS, -1);
   skip_field_display();
@@ -123,7 +123,7 @@ void show_values() {
 
 EventCode sequence_settings_field() {
   g_field.help_topic = SEQUENCE_HELP_TOPIC;
-  return field_pass_showing_values(edit_row, show_values);
+  return field_pass_showing_values(edit_row, show_sequence_values);
 }
 
 int sequence_numbers() {

@@ -10,6 +10,7 @@
 #include "screen/text_output.h"
 #include "screen/text_output_internal.h"
 #include "store/text_wrap.h"
+#include "ui/editor_text.h"
 #include "ui/run_window.h"
 #include "ui/text_window.h"
 
@@ -32,10 +33,6 @@ struct LinePass {
   int block_to;
   int background;   // the line's background (palette index)
 };
-
-bool is_colour_code(uint8_t b) {
-  return b == TC_HIGHLIGHT || b == TC_SECOND || b == TC_THIRD || b == TC_NORMAL;
-}
 
 uint8_t colour_of_code(uint8_t code) {
   const LineColours& lc = g_text.line_colours;
