@@ -13,7 +13,8 @@ deps:
 # libraries it links and spends next to nothing of its own; a folder made before keeps the
 # generator it was made with. Under CI the objects carry line tables only: the same code, and
 # all that a backtrace needs, for a fifth less compiling; and the program's files share one
-# precompiled standard header, for a quarter less (cmake/BrenvikBuild.cmake). No test runs the
+# precompiled standard header, for a quarter less, and the files of most libraries are compiled a
+# few together (cmake/BrenvikBuild.cmake). No test runs the
 # benchmarks and CI never times them, so under CI they are built only when asked (BENCH=ON);
 # elsewhere they are built with the tree.
 BENCH ?= $(if $(CI),OFF,ON)
@@ -21,6 +22,7 @@ GENERATOR = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja)
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) $(call GENERATOR,$(BUILD_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DBRENVIK_DEBUG_LINES_ONLY=$(if $(CI),ON,OFF) -DBRENVIK_SHARED_STANDARD_HEADER=$(if $(CI),ON,OFF) \
+	  -DBRENVIK_UNITE_PROGRAM_FILES=$(if $(CI),ON,OFF) \
 	  -DBRENVIK_BENCH=$(BENCH) >/dev/null
 
 build: configure

@@ -54,3 +54,74 @@ function(brenvik_share_standard_header folder)
     target_compile_options(${target} PRIVATE ${BRENVIK_STANDARD_HEADER_QUIETED})
   endforeach()
 endfunction()
+
+# Puts each of SOURCES in a unity group PREFIX_<n> by a hash of its file's name, among a power
+# of two of groups that grows with the files, each about PER_GROUP files at most: a new file joins
+# one group and leaves the others as they were, and doubling the groups only splits them, so two
+# files that were compiled apart stay apart. DIRECTORY names the folder of the target that
+# compiles them, where it is not the current one.
+function(brenvik_group_by_name prefix per_group)
+  cmake_parse_arguments(ARG "" "DIRECTORY" "SOURCES" ${ARGN})
+  set(scope)
+  if(ARG_DIRECTORY)
+    set(scope DIRECTORY ${ARG_DIRECTORY})
+  endif()
+  list(LENGTH ARG_SOURCES files)
+  set(groups 1)
+  while(groups LESS files)
+    math(EXPR filled "${groups} * ${per_group}")
+    if(filled GREATER_EQUAL files)
+      break()
+    endif()
+    math(EXPR groups "${groups} * 2")
+  endwhile()
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(name ${source} NAME)
+    string(MD5 hash "${name}")
+    string(SUBSTRING "${hash}" 0 6 hash)
+    math(EXPR group "0x${hash} % ${groups}")
+    set_source_files_properties(${source} ${scope} PROPERTIES UNITY_GROUP ${prefix}_${group})
+  endforeach()
+endfunction()
+
+# Where a build compiles every file once (CI, from cold), the files of a library are compiled a
+# few together (CMake's unity build): each file paid for starting the compiler, mapping the
+# precompiled header and reading the program's own headers, and on a machine whose page faults
+# are dear that was most of what a small file cost. A file's group follows from a hash of its
+# name (brenvik_group_by_name). Names a file keeps to itself must differ from
+# those of the files of its group; the compiler names a clash at once. Only the folders of
+# BRENVIK_UNITED_FOLDERS are compiled so. The folders that define calls the homes of the
+# compiler's view hold (platform: the save and the runner; geometry: the arc's centre; nc: the
+# NC word writers; screen: the emptying of the event queue) keep a file an object: a call from
+# another file of the same group would be resolved inside the group's object, where the check
+# that reads each object's references would no longer see it. The interface's other folders
+# (editor, commands, pages) still keep many names of their own that clash in a group.
+# homes_compiled names a call a home holds that a group's object defines. Called for each folder
+# as it is added; a no-op unless BRENVIK_UNITE_PROGRAM_FILES.
+set(BRENVIK_PROGRAM_GROUP_FILES 8 CACHE STRING
+  "Program files compiled together, on average at most")
+set(BRENVIK_UNITED_FOLDERS store records text cam job import ui print shell)
+
+function(brenvik_unite_program_files folder)
+  if(NOT BRENVIK_UNITE_PROGRAM_FILES OR BRENVIK_SANITIZE OR
+     NOT folder IN_LIST BRENVIK_UNITED_FOLDERS)
+    return()
+  endif()
+  get_directory_property(targets DIRECTORY ${folder} BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "STATIC_LIBRARY")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources files)
+    if(files LESS 2)
+      continue()
+    endif()
+    list(TRANSFORM sources PREPEND ${CMAKE_SOURCE_DIR}/${folder}/ REGEX "^[^/]")
+    brenvik_group_by_name(${target} ${BRENVIK_PROGRAM_GROUP_FILES} DIRECTORY ${folder}
+                          SOURCES ${sources})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  endforeach()
+endfunction()

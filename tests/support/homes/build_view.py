@@ -64,6 +64,9 @@ class BuildView:
         with open(os.path.join(self.build, "compile_commands.json"), encoding="utf-8") as f:
             entries = json.load(f)
         self.sources = []
+        # Each program file a unity source holds, with the unity's command made the file's own:
+        # a file planted or parsed alone is compiled as its group compiles it.
+        self.held = {}
         seen = set()
         for entry in entries:
             absolute = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
@@ -80,19 +83,41 @@ class BuildView:
             seen.add(path)
             words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
             self.sources.append(Source(path, entry["directory"], words, root))
+            if unity:
+                for held in self.held_program_files(absolute):
+                    own = [held if os.path.normpath(os.path.join(entry["directory"], w)) == absolute
+                           else w for w in words]
+                    self.held[os.path.relpath(held, root)] = Source(
+                        os.path.relpath(held, root), entry["directory"], own, root)
         self.sources.sort(key=lambda s: s.path)
 
-    def holds_program_sources(self, unity):
-        """Whether a unity source includes sources of the program's folders."""
+    def held_program_files(self, unity):
+        """The program's sources a unity source includes, absolute."""
+        held = []
         with open(unity, encoding="utf-8", errors="replace") as f:
             for line in f:
                 found = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
                 if found and self.is_program_file(found.group(1)):
-                    return True
-        return False
+                    held.append(os.path.normpath(found.group(1)))
+        return held
+
+    def holds_program_sources(self, unity):
+        """Whether a unity source includes sources of the program's folders."""
+        return bool(self.held_program_files(unity))
 
     def by_path(self):
-        return {s.path: s for s in self.sources}
+        """Every source by its path, a file a unity source holds among them."""
+        found = dict(self.held)
+        found.update({s.path: s for s in self.sources})
+        return found
+
+    def sources_of(self, only=None):
+        """The sources of the build, or those of the paths in `only` (a file a unity source
+        holds standing alone)."""
+        if only is None:
+            return list(self.sources)
+        paths = self.by_path()
+        return [paths[p] for p in sorted(only) if p in paths]
 
     def is_program_file(self, absolute):
         """Whether a file the compiler read is one of the program's own (not a system header)."""

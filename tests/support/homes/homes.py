@@ -14,6 +14,7 @@ import sys
 import threading
 from concurrent.futures import ThreadPoolExecutor
 
+from . import build_view
 from . import symbols as symbol_view
 from . import syntax
 
@@ -429,6 +430,42 @@ class Judge:
                                          "an NC word written without asking the value gate first"))
         self.finish(home, used, check_stale)
 
+    def judge_united_calls(self):
+        """A call a home holds defined in an object of several program files (a unity source of
+        the build): the group's other files call it inside the object, where no reference shows
+        among the object's symbols, so their calls would be judged by the syntax tree alone. Named
+        at its definition, with the home that holds it; its folder is to be compiled a file an
+        object."""
+        wanted = {}
+        for home in self.homes:
+            if isinstance(home, CallHome):
+                for calls in home.calls:
+                    for name, _, _ in calls.symbols:
+                        if not name.startswith(("std::", "__gnu_cxx::", "__cxxabiv1::")):
+                            wanted.setdefault(name, home)
+        for source, obj in sorted(self.objects.items()):
+            if not build_view.UNITY_SOURCE.search("/" + source):
+                continue
+            held = []
+            with open(os.path.join(self.root, source), encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    found = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
+                    if found and self.is_program_file(found.group(1)):
+                        held.append(os.path.relpath(found.group(1), self.root))
+            if not held:
+                continue
+            for name in sorted(symbol_view.object_definitions(obj, kinds="T")):
+                home = wanted.get(name)
+                if home is None:
+                    continue
+                short = name.split("::")[-1]
+                file, line = self.defined_at(held, short)
+                self.findings.append(Finding(
+                    home.name, file, line, short,
+                    "a call this home holds, defined in a file compiled in a group with others: "
+                    "their calls to it do not show among the group object's references; leave "
+                    "its folder out of BRENVIK_UNITED_FOLDERS (cmake/BrenvikBuild.cmake)"))
+
     def run(self, check_stale=True, jobs=1):
         self.objects_refs = {}
         if self.objects:
@@ -436,6 +473,8 @@ class Judge:
             for source, obj in self.objects.items():
                 self.objects_refs[source] = by_object.get(obj, set())
             self.look_up_reference_lines(jobs)
+            if check_stale:
+                self.judge_united_calls()
         for home in self.homes:
             if isinstance(home, CallHome):
                 self.judge_calls(home, check_stale)

@@ -100,14 +100,15 @@ def object_references(objects):
     return found
 
 
-def object_definitions(obj):
-    """The global functions an object defines: {mangled-free name}."""
+def object_definitions(obj, kinds="TW"):
+    """The global functions an object defines (of the nm kinds given: T strong, W weak):
+    {mangled-free name}."""
     listing = subprocess.run(["nm", "-C", "--defined-only", obj], stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, text=True, errors="replace").stdout
     names = set()
     for line in listing.splitlines():
         fields = line.split(None, 2)
-        if len(fields) == 3 and fields[1] in "TW":
+        if len(fields) == 3 and fields[1] in kinds:
             names.add(split_symbol(fields[2])[0])
     return names
 

@@ -1221,7 +1221,7 @@ def collect(view, config, jobs, cache_folder, replaced=None, only=None):
     read). Results are kept in `cache_folder`; none is kept of a replaced text."""
     _prepare_evaluation()
     replaced = replaced or {}
-    sources = [s for s in view.sources if only is None or s.path in only]
+    sources = view.sources_of(only)
     if not sources:
         return [], {}, {}
     args_of = {s.path: s.parse_arguments() for s in sources}
