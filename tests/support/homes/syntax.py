@@ -1095,6 +1095,10 @@ STANDARD_HEADERS = ["string", "algorithm", "cstdint", "vector", "cmath", "cstdio
                     "iterator", "string_view", "unordered_map", "fstream", "span", "limits",
                     "climits", "tuple", "functional", "memory", "map", "cerrno", "stdexcept", "bit"]
 PARSE_WORDS = ["-Wno-everything", "-ferror-limit=0"]
+# The standard headers' template instances their own inline code asks for are made once, in the
+# shared header, instead of at the end of every parse that loads it: that work was most of what
+# loading the header cost a parse (a fifth of a second each, a source of a few lines too).
+STANDARD_HEADER_WORDS = ["-fpch-instantiate-templates"]
 
 
 def make_standard_header(folder, args):
@@ -1104,7 +1108,8 @@ def make_standard_header(folder, args):
     header = os.path.join(folder, "standard.h")
     text = "".join("#include <%s>\n" % h for h in STANDARD_HEADERS)
     pch = os.path.join(folder, "standard.pch")
-    stamp = hashlib.sha1((text + json.dumps(args) + ci.conf.lib._name).encode()).hexdigest()
+    stamp = hashlib.sha1((text + json.dumps(args + STANDARD_HEADER_WORDS) +
+                          ci.conf.lib._name).encode()).hexdigest()
     stamp_file = pch + ".stamp"
     if os.path.exists(pch) and os.path.exists(stamp_file):
         with open(stamp_file) as f:
@@ -1117,7 +1122,8 @@ def make_standard_header(folder, args):
     compiler = next((c for c in ("clang++-%s" % _library_version(), "clang++") if shutil.which(c)), None)
     if compiler is None:
         return None
-    made = subprocess.run([compiler, "-x", "c++-header", header, "-o", pch] + args + PARSE_WORDS,
+    made = subprocess.run([compiler, "-x", "c++-header", header, "-o", pch] + args + PARSE_WORDS +
+                          STANDARD_HEADER_WORDS,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if made.returncode != 0:
         return None
@@ -1159,8 +1165,10 @@ _STATE = {}
 def _start_worker(root, folders, config, pch):
     _prepare_evaluation()
     sys.setrecursionlimit(20000)
-    _STATE.update(root=root, folders=folders, config=config, pch=pch, index=ci.Index.create(),
-                  walked=set())
+    # The walk lists a parse's own declarations alone, not the shared header's thousands, which
+    # are the standard library's and never walked.
+    _STATE.update(root=root, folders=folders, config=config, pch=pch,
+                  index=ci.Index.create(excludeDecls=True), walked=set())
 
 
 def _parse_task(task):
