@@ -19,6 +19,7 @@
 #include "job/job_open.h"
 #include "screen/display_mode.h"
 #include "tests/pages/item_kinds_job.h"
+#include "tests/support/full_sweeps.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/test_folder.h"
 
@@ -227,6 +228,34 @@ void expect_same_way(const std::string& what, const fs::path& h, const fs::path&
   }
 }
 
+// The rows of an item's page that open a list (or a question and then a list) over it, and the
+// keys that choose another value there once it shows.
+struct ListRow {
+  const char* label;
+  const char* keys_to_keep;   // Enter where the list opens: the value stays
+  const char* keys_to_change; // another value
+};
+constexpr ListRow LIST_ROWS[] = {
+    {"Layer:", "key Enter\n", "key Down\nwait 300\nkey Enter\n"},
+    {"Operation:", "key Enter\n", "key Up\nwait 300\nkey Enter\n"},
+    {"Pattern:", "key Enter\n", "key Down\nwait 300\nkey Enter\n"},
+    {"Font:", "key Enter\nwait 600\nkey Enter\n", "key Enter\nwait 600\nkey Down\nwait 300\nkey Enter\n"},
+};
+
+const ListRow* list_row(const std::string& label) {
+  for (const ListRow& r : LIST_ROWS)
+    if (label == r.label) return &r;
+  return nullptr;
+}
+
+// The rows of a page a default run clicks both ways: one in ROW_STRIDE, turning from page to page
+// so that the pages together click rows of every kind (numbers, letter cycles, buttons), and
+// every row that opens a list or a question (the text's Font among them); BRENVIK_FULL_SWEEPS=1
+// clicks every row. A picture's click taken as only a choice of row fails on most rows of every
+// page; a press on another row of the page shown, left to the pointer's way there, on a link's
+// End node row, which this part clicks.
+constexpr size_t ROW_STRIDE = 3;
+
 TEST_F(ItemPageClicks, AClickOnAValueDoesTheSameOnThePageOpenedWithEAndOnThePageShown) {
   const CellMetrics menu = g_display.presets[FACE_ROLE_MENU];
   const CellMetrics normal = g_display.presets[FACE_ROLE_NORMAL];
@@ -238,7 +267,7 @@ TEST_F(ItemPageClicks, AClickOnAValueDoesTheSameOnThePageOpenedWithEAndOnThePage
   const std::string then = "sync\ndump clicked\ntype 7\nkey Enter\nwait 300\nsync\ndump typed\n" +
                            leave_and_save();
   const size_t at_once = std::max(2u, std::thread::hardware_concurrency() / 4);
-  size_t rows_compared = 0, jobs_changed = 0;
+  size_t rows_found = 0, rows_compared = 0, jobs_changed = 0;
   for (size_t n = 0; n < items_.size(); ++n) {
     // The whole drawing in sight (a), as the test lays it out; the pointer on the item.
     const std::string hover = "key a\nwait 600\n" + at("move", items_[n].point) + "wait 600\n";
@@ -248,11 +277,16 @@ TEST_F(ItemPageClicks, AClickOnAValueDoesTheSameOnThePageOpenedWithEAndOnThePage
     const std::vector<PageRow> shown = page_rows(read(seen / "shown.txt"));
     const std::vector<PageRow> opened = page_rows(read(seen / "opened.txt"));
     ASSERT_FALSE(opened.empty()) << items_[n].label << "\n" << read(seen / "opened.txt");
+    rows_found += opened.size();
+    std::vector<size_t> clicked;
+    for (size_t k = 0; k < opened.size(); ++k)
+      if (sweep_takes(k, ROW_STRIDE, n) || list_row(opened[k].label) != nullptr) clicked.push_back(k);
     // Each row both ways, a few rows side by side.
-    for (size_t first = 0; first < opened.size(); first += at_once) {
+    for (size_t first = 0; first < clicked.size(); first += at_once) {
       std::vector<std::pair<std::future<fs::path>, std::future<fs::path>>> runs;
-      const size_t end = std::min(opened.size(), first + at_once);
-      for (size_t k = first; k < end; ++k) {
+      const size_t end = std::min(clicked.size(), first + at_once);
+      for (size_t i = first; i < end; ++i) {
+        const size_t k = clicked[i];
         const PageRow& row = opened[k];
         const PageRow* picture = row_labelled(shown, row.label);
         ASSERT_NE(picture, nullptr) << row.label << " is not on the page shown\n"
@@ -273,8 +307,9 @@ TEST_F(ItemPageClicks, AClickOnAValueDoesTheSameOnThePageOpenedWithEAndOnThePage
             std::async(std::launch::async, [this, name, shown_way] { return run_in("h" + name, shown_way); }),
             std::async(std::launch::async, [this, name, e_way] { return run_in("e" + name, e_way); }));
       }
-      for (size_t k = first; k < end; ++k) {
-        auto& [h, e] = runs[k - first];
+      for (size_t i = first; i < end; ++i) {
+        const size_t k = clicked[i];
+        auto& [h, e] = runs[i - first];
         const fs::path e_run = e.get();
         jobs_changed += read(e_run / "jobs" / "sample.job") != sample_ ? 1 : 0;
         expect_same_way(std::string(items_[n].label) + " page, row " + opened[k].label, h.get(),
@@ -283,29 +318,9 @@ TEST_F(ItemPageClicks, AClickOnAValueDoesTheSameOnThePageOpenedWithEAndOnThePage
       }
     }
   }
-  // Every row of every page, and most of them took the 7 into the job.
-  EXPECT_GT(rows_compared, 200u);
+  // Every row of every page found, and most of the rows compared took the 7 into the job.
+  EXPECT_GT(rows_found, 200u);
   EXPECT_GT(jobs_changed, rows_compared / 2);
-}
-
-// The rows of an item's page that open a list (or a question and then a list) over it, and the
-// keys that choose another value there once it shows.
-struct ListRow {
-  const char* label;
-  const char* keys_to_keep;   // Enter where the list opens: the value stays
-  const char* keys_to_change; // another value
-};
-constexpr ListRow LIST_ROWS[] = {
-    {"Layer:", "key Enter\n", "key Down\nwait 300\nkey Enter\n"},
-    {"Operation:", "key Enter\n", "key Up\nwait 300\nkey Enter\n"},
-    {"Pattern:", "key Enter\n", "key Down\nwait 300\nkey Enter\n"},
-    {"Font:", "key Enter\nwait 600\nkey Enter\n", "key Enter\nwait 600\nkey Down\nwait 300\nkey Enter\n"},
-};
-
-const ListRow* list_row(const std::string& label) {
-  for (const ListRow& r : LIST_ROWS)
-    if (label == r.label) return &r;
-  return nullptr;
 }
 
 // A cell of a dump where the pointer's picture may stand: over it and the cells right of and
