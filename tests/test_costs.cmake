@@ -3,9 +3,9 @@
 # side (written by its --seed). CTest starts the dearest first. Included after each
 # test program's tests are listed (cmake/BrenvikTest.cmake); a name no longer
 # listed is passed over.
-set_tests_properties("ItemPageClicks.AClickOnAValueDoesTheSameOnThePageOpenedWithEAndOnThePageShown" PROPERTIES COST 89.1)
 set_tests_properties("home_plants_compiled" PROPERTIES COST 61.0)
 set_tests_properties("RealWindowFirstJob.TheReadmesFirstJobAtAHandsPaceGivesTheProgramItDescribes" PROPERTIES COST 56.3)
+set_tests_properties("ItemPageClicks.AClickOnAValueDoesTheSameOnThePageOpenedWithEAndOnThePageShown" PROPERTIES COST 54.9)
 set_tests_properties("Pages/HelpKeysOnAPage.EachKeyDoesWhatTheHelpSays/Drawing  # GetParam() = 2" PROPERTIES COST 53.1)
 set_tests_properties("RealWindowUndo.ACircleDrawnAndTextValuesTypedUndoAndRedoToTheJobsSaved" PROPERTIES COST 52.9)
 set_tests_properties("RealWindowUndo.CircleValuesTypedAndALayerPickedUndoAndRedoToTheJobsSaved" PROPERTIES COST 48.0)
