@@ -186,7 +186,6 @@ ContourSettings pocket_settings(double tool) {
   s.finish_width = tool;
   s.finish_stepover = STEPOVER;
   s.finish_first_stepover = STEPOVER;
-  s.finish_tool = 1;
   s.depth = 1.0;
   s.finish_step_down = 1.0;
   s.ramp_angle = 90.0;

@@ -96,7 +96,6 @@ int32_t run_ours(const Outline& o, int32_t* ring_count) {
   s.finish_rings = RINGS_WHOLE_AREA;
   s.finish_width = TOOL * RINGS_ROUGH_WIDTH_SHRINK;
   s.finish_stepover = STEPOVER;
-  s.finish_tool = 1;
   s.depth = 1.0;
   normalise_ring_settings(&s);
   const int32_t r = pocket_rings(0, n - 1, starts.data(), ends.data(), islands, s);

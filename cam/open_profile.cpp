@@ -275,12 +275,10 @@ std::vector<double> ring_distances(double width, double start, double first_step
 
 // Appends one part of the ring path: its tool, the chains of every ring, its end code. False
 // when no ring left anything to cut.
-int32_t append_part(const OpenLine& line, int32_t tool, const std::vector<double>& distances,
-                    int32_t side, int32_t end_code, bool* made) {
-  RingPathRecord head;
-  head.code = RING_TOOL;
-  head.tool = tool;
-  append_ring_path_record(head);
+int32_t append_part(const OpenLine& line, int32_t tool, RingPass pass,
+                    const std::vector<double>& distances, int32_t side, int32_t end_code,
+                    bool* made) {
+  append_ring_path_record(ring_part_head(tool, pass));
   for (const double d : distances) {
     std::vector<Chain> chains;
     const int32_t r = ring_chains(line, d, side, &chains);
@@ -302,7 +300,7 @@ int32_t open_ring_path(const OpenLine& line, const ContourSettings& s, int32_t s
   g.ring_path.clear();
   bool rough_made = false, finish_made = false;
   const int32_t rough_count = std::max(1, std::abs(s.rough_rings));
-  int32_t r = append_part(line, s.rough_tool,
+  int32_t r = append_part(line, s.rough_tool, RingPass::ROUGHING,
                           ring_distances(s.rough_width, s.finish_allowance, s.rough_first_stepover,
                                          s.rough_stepover, rough_count),
                           side, RING_END_ROUGHING, &rough_made);
@@ -313,7 +311,7 @@ int32_t open_ring_path(const OpenLine& line, const ContourSettings& s, int32_t s
     g.ring_path_count = 0;
   }
   if (s.finish_rings > 0) {
-    r = append_part(line, s.finish_tool,
+    r = append_part(line, s.finish_tool, RingPass::FINISHING,
                     ring_distances(s.finish_width, 0.0, s.finish_first_stepover,
                                    s.finish_stepover, s.finish_rings),
                     side, RING_END, &finish_made);

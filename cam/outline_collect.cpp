@@ -120,7 +120,6 @@ void fill_roughing(CamParams* p, ContourSettings* s) {
   s->rough_step_down = rough.step_down;
   s->ramp_angle = rough.ramp_angle;
   s->rough_tool = rough.tool_number;
-  if (s->finish_tool == s->rough_tool) ++s->finish_tool;
   s->entry_mode = 2;
 }
 
@@ -346,6 +345,7 @@ int32_t machine_collected_group() {
   // group. The program's heap keeps what is freed (keep_freed_memory), so that the next group's
   // run takes it again.
   release_engine_room();
+  c.ran_contour_count = c.contour_count;
   c.contour_count = 0;
   if (r > 0) {
     if (c.mode == COLLECT_PREVIEW) {

@@ -63,6 +63,8 @@ struct OutlineCollectState {
   int32_t node_count = 0;       // nodes in use; nodes[node_count] is the pen's node
   int32_t link_count = 0;
   int32_t contour_count = 0;
+  int32_t ran_contour_count = 0;  // contours of the engine's last run, whose settings name
+                                  // every tool its stream may carry
   // The contour being collected.
   int32_t open_first_node = 0;  // its first node
   int32_t open_first_link = 0;  // its first link

@@ -232,6 +232,20 @@ void keep_item_places(const DrawingItem* item, const ItemBuilder& b) {
   keep_tool_path_places(item, std::move(places));
 }
 
+// The tool a section names, as a machining block named it to the engine: the stream carries
+// it as a plain number, and only a number the last run's outlines were given is a tool number
+// again. No tool for any other.
+ListedToolNumber section_tool_number(int32_t section_tool) {
+  const OutlineCollectState& c = g_outline_collect;
+  const size_t ran = std::min(c.settings.size(), static_cast<size_t>(c.ran_contour_count));
+  for (size_t k = 0; k < ran; ++k) {
+    const ContourSettings& s = c.settings[k];
+    if (s.rough_tool == section_tool) return s.rough_tool;
+    if (s.finish_tool == section_tool) return s.finish_tool;
+  }
+  return {};
+}
+
 // Appends the item of one section to the current list; 1 made, 0 nothing, -1 no memory.
 int32_t make_item(const SectionHead& head, ItemBuilder* b) {
   drop_zero_length_lines(b);
@@ -256,7 +270,7 @@ int32_t make_item(const SectionHead& head, ItemBuilder* b) {
     params.machining_group = static_cast<int16_t>(group);
     params.machining_order = static_cast<int16_t>(order);
     CamToolBlock& tool = head.letter == TOOL_PATH_ROUGHING ? params.roughing : params.finishing;
-    tool.tool_number = engine_tool_number(head.tool);
+    tool.tool_number = section_tool_number(head.tool);
     put_block_cam(item_block(item), params);
   }
   item_bounding_boxes(item);

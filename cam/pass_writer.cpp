@@ -59,8 +59,7 @@ int32_t write_passes(PathRecordBuffer* records, ContourSettings settings) {
   const ToolpathEngineState& g = g_toolpath_engine;
   append_path_record(records, marker(PATH_GROUP, settings.group_order));
   int32_t finishing_from = 0;
-  const bool has_roughing = !g.ring_path.empty() && !(g.ring_path[0].code == RING_TOOL &&
-                                                      g.ring_path[0].tool == settings.finish_tool);
+  const bool has_roughing = !g.ring_path.empty() && !starts_finishing_part(g.ring_path[0]);
   if (has_roughing) {
     append_path_record(records, marker(PATH_TOOL, settings.rough_tool));
     append_path_record(records, marker(PATH_ROUGHING, 0));

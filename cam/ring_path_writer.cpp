@@ -120,10 +120,8 @@ bool write_ring_path(RingLinkRun* run) {
   const double tool_radius = (run->finishing ? s.finish_width : s.rough_width) / 2.0;
   const int32_t from = run->finishing ? g.ring_path_end : 0;
   RecordWriter out(from);
-  RingPathRecord tool;
-  tool.code = RING_TOOL;
-  tool.tool = run->finishing ? s.finish_tool : s.rough_tool;
-  out.put(tool);
+  out.put(run->finishing ? ring_part_head(s.finish_tool, RingPass::FINISHING)
+                         : ring_part_head(s.rough_tool, RingPass::ROUGHING));
   bool finite = true;
   const auto put = [&](const RingPathRecord& r) {
     // A coordinate that is not a number would send the machine anywhere: the outline is left

@@ -311,7 +311,7 @@ int32_t normalise_ring_settings(ContourSettings* s) {
     s->rough_tool = s->finish_tool;
     s->rough_step_down = s->finish_step_down;
     s->rough_last_pass = s->finish_last_pass;
-    s->finish_tool = ENGINE_NO_TOOL;
+    s->finish_tool = {};
   }
   if (s->finish_last_pass < 0.00001) s->finish_last_pass = s->finish_step_down;
   if (s->rough_last_pass < 0.00001) s->rough_last_pass = s->rough_step_down;

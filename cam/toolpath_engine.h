@@ -25,6 +25,7 @@
 #include "platform/progress_pace.h"
 #include "geometry/contour_network.h"
 #include "cam/unreached_areas.h"
+#include "records/cam_params.h"
 
 // ---- results ----
 constexpr int32_t ENGINE_DONE = 1;
@@ -49,8 +50,6 @@ constexpr int32_t ENGINE_MAX_RETRIES = 20;    // shrunken-tool retries of one ou
 constexpr int32_t ENGINE_MAX_STEPS = 32222;   // offset steps of one pass
 // A ring count that means "clear the whole area".
 constexpr int32_t RINGS_WHOLE_AREA = 9999;
-// finish_tool of an outline without a finishing pass.
-constexpr int32_t ENGINE_NO_TOOL = -9999;
 
 // The machining settings of one outline, filled by the outline collector from the item's
 // machining block and handed to every engine routine by value, so a routine may change its
@@ -68,8 +67,10 @@ struct ContourSettings {
   double finish_allowance = 0.0;       // distance the roughing rings keep from the wall
   int32_t finish_option = 0;           // the pocket's yes/no choice of the finishing form
   double ramp_angle = 90.0;            // degrees; 90 = straight plunge
-  int32_t finish_tool = 0;             // tool number, ENGINE_NO_TOOL = none
-  int32_t rough_tool = 0;
+  // The tools, as the machining block names them (0 none). Roughing and finishing may be one
+  // tool: the engine tells its passes apart by the pass, never by the number.
+  ListedToolNumber finish_tool;
+  ListedToolNumber rough_tool;
   int32_t group_order = 0;             // machining group * 65,536 + order in the group
   int32_t text_char = 0;               // 1-based character of a text item, 0 for drawings
   double depth = 0.0;                  // below the surface
@@ -170,6 +171,20 @@ constexpr int32_t RING_ENTRY = 9;          // the tool goes down here
 constexpr int32_t RING_END_ROUGHING = 10;
 constexpr int32_t RING_END = 11;
 constexpr int32_t RING_TOOL = 1000;        // start of the part cut with tool `tool`
+
+// The pass a part of the ring path is cut in, held in its RING_TOOL record's flag.
+enum class RingPass : int16_t { ROUGHING = 0, FINISHING = 1 };
+inline RingPathRecord ring_part_head(int32_t tool, RingPass pass) {
+  RingPathRecord head;
+  head.code = RING_TOOL;
+  head.tool = tool;
+  head.flag = static_cast<int16_t>(pass);
+  return head;
+}
+// Whether the record starts the finishing part of a ring path.
+inline bool starts_finishing_part(const RingPathRecord& r) {
+  return r.code == RING_TOOL && r.flag == static_cast<int16_t>(RingPass::FINISHING);
+}
 
 // One ring handed to the ring linking: a link range of the ring arrays.
 struct RingEntry {

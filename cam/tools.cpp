@@ -61,9 +61,6 @@ class ListedToolHome {
  public:
   static ListedToolNumber of(const ToolRecord& tool) { return ListedToolNumber(tool.tool_number); }
   static ListedToolNumber tool_one() { return ListedToolNumber(1); }
-  static ListedToolNumber engine(int32_t section_tool) {
-    return ListedToolNumber(static_cast<int16_t>(section_tool));
-  }
 };
 
 void give_unnumbered_block_tool_one(CamToolBlock* block) {
@@ -123,10 +120,6 @@ int take_listed_tool(int tool_number, uint8_t job_units, bool width_gives_depth,
   if (!find_listed_tool(tool_number, &listed)) return TOOL_NOT_LISTED;
   take_picked_tool(listed, job_units, width_gives_depth, block);
   return TOOL_TAKEN;
-}
-
-ListedToolNumber engine_tool_number(int32_t section_tool) {
-  return ListedToolHome::engine(section_tool);
 }
 
 bool listed_tool_number(int tool_number, ListedToolNumber* number) {

@@ -85,10 +85,6 @@ int take_listed_tool(int tool_number, uint8_t job_units, bool width_gives_depth,
 // without carrying its data (the wanted record of a change of many items). False, and `number`
 // left as it was, for 0 and for a number no listed tool has.
 bool listed_tool_number(int tool_number, ListedToolNumber* number);
-// The tool number a tool-path section carried through the engine, for the tool-path item made of
-// it: the engine takes its numbers from the blocks it machines (the finishing tool's one above
-// the roughing tool's where both are one).
-ListedToolNumber engine_tool_number(int32_t section_tool);
 // The text of TOOL_NOT_LISTED_FORMAT for the number.
 std::string tool_not_listed_text(int tool_number);
 

@@ -167,6 +167,16 @@ MUTATIONS = [
     ("cam", "an arc core of no turn holds the whole line through its ends", "cam/roughing.cpp",
      "          : after_start && before_end && (ax * px + ay * py >= 0.0 || bx * px + by * py >= 0.0);",
      "          : after_start && before_end;", ["cam"]),
+    # One tool for roughing and finishing: the passes told apart by the pass, and the tool-path
+    # items' tool numbers only those the engine was given.
+    ("cam", "roughing and finishing of one tool are told apart by the tool number",
+     "cam/pass_writer.cpp", "!starts_finishing_part(g.ring_path[0])",
+     "!(g.ring_path[0].code == RING_TOOL && g.ring_path[0].tool == settings.finish_tool)",
+     ["cam"]),
+    ("cam", "a tool-path item of any pass takes the finishing tool's number",
+     "cam/outline_collect_items.cpp",
+     "    if (s.rough_tool == section_tool) return s.rough_tool;\n",
+     "    if (s.finish_tool != 0) return s.finish_tool;\n", ["cam"]),
     ("nc", "the value gate lets a negative length of any size through", "nc/nc_value_gate.cpp",
      "  double size = std::fabs(value);", "  double size = value;", ["nc"]),
     ("nc", "the value gate judges an inch job by the millimetre limit", "nc/nc_value_gate.cpp",

@@ -15,6 +15,7 @@
 #include "nc/cam_host.h"
 #include "store/line_list.h"
 #include "tests/geometry/contour_shapes.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace engine_test {
 
@@ -160,7 +161,7 @@ inline ContourSettings pocket_settings(double width, double stepover) {
   s.finish_width = width;
   s.finish_stepover = stepover;
   s.finish_first_stepover = stepover;
-  s.finish_tool = 1;
+  s.finish_tool = test_tool_number(1);
   s.depth = 1.0;
   s.finish_step_down = 1.0;
   s.ramp_angle = 90.0;
@@ -176,12 +177,12 @@ inline ContourSettings two_tool_settings(int32_t rough_rings, double rough_width
   s.rough_rings = rough_rings;
   s.rough_width = rough_width;
   s.rough_stepover = rough_stepover;
-  s.rough_tool = 1;
+  s.rough_tool = test_tool_number(1);
   s.finish_rings = finish_rings;
   s.finish_width = finish_width;
   s.finish_stepover = 0.4;
   s.finish_first_stepover = 0.4;
-  s.finish_tool = 2;
+  s.finish_tool = test_tool_number(2);
   s.finish_allowance = allowance;
   s.depth = 1.0;
   s.rough_step_down = 1.0;

@@ -7,6 +7,7 @@
 
 #include "cam/ring_linking_internal.h"
 #include "tests/cam/engine_fixture.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace engine_test {
 
@@ -88,8 +89,8 @@ inline ContourSettings linking_settings(double width, double stepover, int32_t c
   s.rough_first_stepover = stepover;
   s.finish_stepover = stepover;
   s.finish_first_stepover = stepover;
-  s.rough_tool = 3;
-  s.finish_tool = 4;
+  s.rough_tool = test_tool_number(3);
+  s.finish_tool = test_tool_number(4);
   return s;
 }
 

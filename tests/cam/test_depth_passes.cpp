@@ -16,6 +16,7 @@
 #include "cam/ring_linking_internal.h"
 #include "cam/toolpath_engine.h"
 #include "platform/files.h"
+#include "tests/support/listed_tool_number.h"
 #include "tests/support/pi.h"
 
 namespace {
@@ -75,11 +76,8 @@ class DepthPasses : public ::testing::Test {
     r.flag = flag;
     g_toolpath_engine.ring_path.push_back(r);
   }
-  void tool(int32_t number) {
-    RingPathRecord r;
-    r.code = RING_TOOL;
-    r.tool = number;
-    g_toolpath_engine.ring_path.push_back(r);
+  void tool(int32_t number, RingPass pass) {
+    g_toolpath_engine.ring_path.push_back(ring_part_head(number, pass));
   }
 
   std::vector<PathRecord> written() const {
@@ -265,17 +263,17 @@ std::vector<int32_t> codes(const std::vector<PathRecord>& out) {
 }
 
 TEST_F(DepthPasses, StreamWithRoughingAndFinishing) {
-  tool(5);
+  tool(5, RingPass::ROUGHING);
   ring(RING_ENTRY, 1, 1);
   ring(RING_LINE, 2, 1);
   ring(RING_END_ROUGHING, 0, 0);
-  tool(7);
+  tool(7, RingPass::FINISHING);
   ring(RING_ENTRY, 0.5, 0.5);
   ring(RING_ARC_CW, 0.5, 0.5, 1, 1);
   ring(RING_END, 0, 0);
   ContourSettings s;
-  s.rough_tool = 5;
-  s.finish_tool = 7;
+  s.rough_tool = test_tool_number(5);
+  s.finish_tool = test_tool_number(7);
   s.finish_rings = 2;
   s.group_order = (3 << 16) + 4;
   s.depth = 0.9;
@@ -305,18 +303,18 @@ TEST_F(DepthPasses, StreamWithoutRoughingOrWithoutFinishing) {
     reset_toolpath_engine();
     records_.clear();
     if (roughing) {
-      tool(5);
+      tool(5, RingPass::ROUGHING);
       ring(RING_ENTRY, 1, 1);
       ring(RING_LINE, 2, 1);
       ring(RING_END_ROUGHING, 0, 0);
     }
-    tool(7);
+    tool(7, RingPass::FINISHING);
     ring(RING_ENTRY, 1, 1);
     ring(RING_LINE, 2, 1);
     ring(RING_END, 0, 0);
     ContourSettings s;
-    s.rough_tool = 5;
-    s.finish_tool = 7;
+    s.rough_tool = test_tool_number(5);
+    s.finish_tool = test_tool_number(7);
     s.finish_rings = roughing ? 0 : 1;
     s.depth = 0.5;
     s.rough_step_down = 0.5;
@@ -330,14 +328,14 @@ TEST_F(DepthPasses, StreamWithoutRoughingOrWithoutFinishing) {
 }
 
 TEST_F(DepthPasses, FinishingMovesMerge) {
-  tool(7);
+  tool(7, RingPass::FINISHING);
   ring(RING_MOVE, 1, 1);
   ring(RING_MOVE, 2, 2);
   ring(RING_LINE, 3, 2, 0, 0, 1);  // a stretch already cut after a move
   ring(RING_LINE, 4, 2);
   ring(RING_END, 0, 0);
   ContourSettings s;
-  s.finish_tool = 7;
+  s.finish_tool = test_tool_number(7);
   s.finish_rings = 1;
   s.depth = 0.5;
   s.finish_step_down = 0.5;
@@ -351,13 +349,13 @@ TEST_F(DepthPasses, FinishingMovesMerge) {
 // A ring path whose passes need more than the buffer holds is written whole: the spill file
 // and the buffer's tail together are the complete stream.
 TEST_F(DepthPasses, LongPathIsWrittenWholeAcrossTheSpillFile) {
-  tool(7);
+  tool(7, RingPass::FINISHING);
   const int32_t segments = 30000;
   ring(RING_ENTRY, 0, 0);
   for (int32_t k = 1; k <= segments; ++k) ring(RING_LINE, k * 0.001, (k % 2) * 0.001);
   ring(RING_END, 0, 0);
   ContourSettings s;
-  s.finish_tool = 7;
+  s.finish_tool = test_tool_number(7);
   s.finish_rings = 1;
   s.depth = 0.3;
   s.finish_step_down = 0.1;  // three passes: over 90,000 records

@@ -14,7 +14,7 @@
 std::string check_home_listed_tool_makers(const SourceTree& tree) {
   // Every word that names one, wherever it stands: a definition, a call, a friend, a macro's use.
   const std::set<std::string> makers = {"ListedToolHome", "ListedToolNumberForTests",
-                                        "read_stored_tool_number", "engine_tool_number"};
+                                        "read_stored_tool_number"};
   std::vector<SourceMatch> matches;
   for (const auto& file : tree.files)
     for (const Statement& s : file->statements) {
@@ -35,10 +35,6 @@ std::string check_home_listed_tool_makers(const SourceTree& tree) {
       {"cam/tools.cpp", "tool_to_cam_block", "the home: a listed tool's data with its number"},
       {"cam/tools.cpp", "take_picked_tool", "the home: a picked tool, or tool 1 for one without a number"},
       {"cam/tools.cpp", "listed_tool_number", "the home: the number of a listed tool, checked against the list"},
-      {"cam/tools.cpp", "engine_tool_number", "the home: a number the engine took from a block"},
-      {"cam/tools.h", "engine_tool_number", "its declaration"},
-      {"cam/outline_collect_items.cpp", "make_item",
-       "a tool-path item takes the number its section carried through the engine"},
       {"job/job_old_text.cpp", "fill_cam",
        "the oldest records are read as they stand; take_old_items_listed_tools then brings each "
        "number's listed tool once the job's units are known"},

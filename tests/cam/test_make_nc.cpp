@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cam/outline_collect.h"
 #include "nc/nc_program_text.h"
 #include "store/message_ids.h"
 #include "tests/cam/make_nc_fixture.h"
@@ -185,6 +186,34 @@ TEST_F(MakeNcTest, EachToolPathIsCutWithTheToolOfItsOwnItem) {
   ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
   for (const char* change : {"M06T3", "M06T5", "M06T6", "M06T7"})
     EXPECT_EQ(lines_with(change), 1) << change;
+}
+
+// A pocket roughed and finished with one tool number: the program changes to it once, and
+// every tool-path item kept for the drawing names that tool on its record and on its block,
+// never the number after it (which may be another cutter, or none).
+TEST_F(MakeNcTest, OneToolRoughingAndFinishingKeepsItsNumberOnEveryToolPathItem) {
+  use_definition();
+  CamParams pocket = centerline_cut(0.01f, 0, 6, 10);
+  pocket.operation = CAM_OP_SPIRAL_POCKET;
+  pocket.finishing.cut_width = 0.125f;
+  pocket.finishing.stepover_percent = 40;
+  pocket.roughing = pocket.finishing;
+  pocket.finish_allowance = 0.01f;
+  make_item(ITEM_POLYLINE, {{0, 0}, {2, 0}, {2, 1.5f}, {0, 1.5f}, {0, 0}}, pocket);
+  ASSERT_EQ(make_nc_program(), 1) << g_make_nc.failure;
+  EXPECT_EQ(lines_with("M06T6"), 1);
+  EXPECT_EQ(lines_with("T7"), 0);
+  int roughing = 0, finishing = 0;
+  for (const TextLine* t = g_lists.slots[LIST_SLOT_TOOL_PATHS].first; t != nullptr; t = t->next) {
+    const bool rough = tool_path_item_kind(t) == TOOL_PATH_ROUGHING;
+    (rough ? roughing : finishing) += 1;
+    EXPECT_EQ(tool_path_item_tool(t), 6) << (rough ? "roughing" : "finishing");
+    CamParams params;
+    ASSERT_TRUE(get_block_cam(item_block(t), &params));
+    EXPECT_EQ((rough ? params.roughing : params.finishing).tool_number, 6);
+  }
+  EXPECT_GT(roughing, 0);
+  EXPECT_GT(finishing, 0);
 }
 
 // The command-line tool keeps no tool path: it goes once the path code holds it. The program

@@ -345,3 +345,25 @@ TEST_F(NcWholePrograms, AnEngraversSecondPassRunsAtItsOwnSpeeds) {
 }
 
 }  // namespace
+
+// A pocket roughed and finished with one listed tool is cut by that tool: every tool change of
+// the program, every tool-path item and its block name T7, never the number after it (T8 is a
+// ball end mill of the list).
+TEST_F(NcWholePrograms, ARoughingAndAFinishingPassOfOneToolNameThatTool) {
+  std::string why;
+  if (!rs274_run::available(&why)) SKIP_WITHOUT_JUDGE("rs274", why);
+  REQUIRE_GCODE_READER();
+  const CamToolBlock six = listed_tool(7, 6, 1);
+  CamParams pocket = cut(CAM_OP_SPIRAL_POCKET, six);
+  pocket.roughing = six;
+  pocket.finish_allowance = 0.3f;
+  make_item(ITEM_POLYLINE, {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {0, 0}}, pocket);
+  const fs::path program = folder_ / "out.nc";
+  ASSERT_EQ(run_format(2, quoted(program)), EXIT_STATUS_DONE) << tool_log();
+  std::string said;
+  ASSERT_TRUE(rs274_run::runs_to_the_end(program, &said)) << said << file_text(program);
+  Reading reading;
+  std::string error;
+  ASSERT_TRUE(read_program(program, "0,0,50", &reading, &error)) << error;
+  EXPECT_EQ(reading.tools, std::vector<int>{7}) << file_text(program);
+}

@@ -178,7 +178,9 @@ TEST_F(Collect, FinishingPassesSetTheRingCountByOperation) {
   }
 }
 
-TEST_F(Collect, RoughingAndFinishingWithOneToolNumberAreToldApart) {
+// One tool for both passes stays that tool in both: the engine tells the passes apart by the
+// pass itself.
+TEST_F(Collect, RoughingAndFinishingWithOneToolNumberKeepThatNumber) {
   CamParams& p = g_outline_collect.params;
   p.operation = CAM_OP_SPIRAL_POCKET;
   p.finishing = tool(3, 0.5f);
@@ -190,7 +192,7 @@ TEST_F(Collect, RoughingAndFinishingWithOneToolNumberAreToldApart) {
   ASSERT_EQ(c().contour_count, 1);
   const ContourSettings& s = c().settings[0];
   EXPECT_EQ(s.rough_tool, 3);
-  EXPECT_EQ(s.finish_tool, 4);
+  EXPECT_EQ(s.finish_tool, 3);
   EXPECT_EQ(s.rough_rings, RINGS_WHOLE_AREA);
   EXPECT_EQ(s.entry_mode, 2);
   EXPECT_NEAR(s.finish_allowance, 0.05, 1e-7);

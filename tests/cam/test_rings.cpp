@@ -6,6 +6,7 @@
 
 #include "cam/rings.h"
 #include "tests/cam/engine_fixture.h"
+#include "tests/support/listed_tool_number.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(Rings, NormalisingDerivesTheFinishingRingsAndRefusesBadTools) {
 
 TEST_F(Rings, WithoutRoughingToolTheFinishingToolRoughs) {
   ContourSettings s = pocket_settings(0.5, 0.3);
-  s.finish_tool = 7;
+  s.finish_tool = test_tool_number(7);
   s.finish_step_down = 0.25;
   ASSERT_EQ(normalise_ring_settings(&s), 1);
   EXPECT_EQ(s.rough_rings, RINGS_WHOLE_AREA);
@@ -101,7 +102,7 @@ TEST_F(Rings, WithoutRoughingToolTheFinishingToolRoughs) {
   EXPECT_EQ(s.rough_tool, 7);
   EXPECT_EQ(s.rough_step_down, 0.25);
   EXPECT_EQ(s.rough_last_pass, 0.25);
-  EXPECT_EQ(s.finish_tool, ENGINE_NO_TOOL);
+  EXPECT_EQ(s.finish_tool, 0);
 }
 
 TEST_F(Rings, SpiralPocketRingsStepInFromTheAllowance) {

@@ -30,9 +30,10 @@
 #include "store/line_list.h"
 #include "tests/cam/engine_fixture.h"
 #include "tests/support/heap_of_its_own.h"
+#include "tests/support/listed_tool_number.h"
 #include "tests/support/pi.h"
-#include "tests/support/test_folder.h"
 #include "tests/support/temp_folder_env.h"
+#include "tests/support/test_folder.h"
 
 extern char** environ;
 
@@ -168,6 +169,11 @@ TEST_F(GroupRun, PathRecordsAreStoredFieldByFieldLittleEndian) {
 
 TEST_F(GroupRun, StreamBecomesARoughingItemWithTwoLinesAndAFinishingItemWithOneArc) {
   const int32_t group_order = (3 << 16) + 4;
+  // The outline the engine ran was roughed and finished with tool 5.
+  ContourSettings ran;
+  ran.rough_tool = ran.finish_tool = test_tool_number(5);
+  g_outline_collect.settings = {ran};
+  g_outline_collect.ran_contour_count = 1;
   g_outline_collect.records = {rec(PATH_GROUP, 0, 0, 0, 0, group_order), rec(PATH_TOOL, 0, 0, 0, 0, 5),
              rec(PATH_ROUGHING),                       rec(PATH_MOVE, 0, 0, 0.5f),
              rec(PATH_LINE, 4, 0),                     rec(PATH_LINE, 4, 3),
@@ -198,6 +204,8 @@ TEST_F(GroupRun, StreamBecomesARoughingItemWithTwoLinesAndAFinishingItemWithOneA
   CamParams params;
   get_block_cam(item_block(items[0]), &params);
   EXPECT_EQ(params.roughing.tool_number, 5);
+  get_block_cam(item_block(items[1]), &params);
+  EXPECT_EQ(params.finishing.tool_number, 5);
 }
 
 TEST_F(GroupRun, ToolNumbersOfAThousandAndMoreAreNotTakenForGroups) {
@@ -563,6 +571,54 @@ TEST_F(GroupRun, ARunThatSpillsNothingLooksForNoSpillFile) {
   EXPECT_TRUE(file_exists(spill));
 }
 
+// Roughing and finishing with one tool are two passes all the same: the stream has a roughing
+// and a finishing section, each naming the tool the block gave, and so do the items made of it.
+TEST_F(GroupRun, OneToolRoughingAndFinishingAreTwoPassesNamingThatTool) {
+  struct Case {
+    const char* what;
+    int32_t rough_rings, finish_rings;
+    int16_t rough_tool, finish_tool;
+  };
+  const Case cases[] = {
+      {"pocket, one tool", RINGS_WHOLE_AREA, 1, 3, 3},
+      {"pocket, two tools", RINGS_WHOLE_AREA, 1, 3, 4},
+      {"contour inside, one tool", 1, 1, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Shape s;
+    s.add_closed(rectangle(0, 0, 20, 12));
+    ContourSettings both = two_tool_settings(c.rough_rings, 2.0, 0.4, 1.0, c.finish_rings, 0.2);
+    both.rough_tool = test_tool_number(c.rough_tool);
+    both.finish_tool = test_tool_number(c.finish_tool);
+    g_outline_collect.settings = {both};
+    g_outline_collect.ran_contour_count = 1;
+    ASSERT_EQ(run(&s, {both}), 1);
+    std::vector<int32_t> tools;
+    for (const PathRecord& r : stream())
+      if (r.code == PATH_TOOL) tools.push_back(r.flag);
+    EXPECT_EQ(tools, (std::vector<int32_t>{c.rough_tool, c.finish_tool}));
+    EXPECT_EQ(count_code(PATH_ROUGHING), 1);
+    EXPECT_EQ(count_code(PATH_FINISHING), 1);
+    g_outline_collect.records = stream();
+    ASSERT_GE(path_records_to_items(), 2);
+    int roughing = 0, finishing = 0;
+    for (DrawingItem* item : tool_path_items()) {
+      const bool rough = tool_path_item_kind(item) == TOOL_PATH_ROUGHING;
+      (rough ? roughing : finishing) += 1;
+      EXPECT_EQ(tool_path_item_tool(item), rough ? c.rough_tool : c.finish_tool);
+      CamParams params;
+      ASSERT_TRUE(get_block_cam(item_block(item), &params));
+      EXPECT_EQ((rough ? params.roughing : params.finishing).tool_number,
+                rough ? c.rough_tool : c.finish_tool);
+    }
+    EXPECT_GT(roughing, 0);
+    EXPECT_GT(finishing, 0);
+    TearDown();
+  }
+}
+
 TEST_F(GroupRun, OutlinesLeftOutForLackOfAToolAreReportedAsMissingCuts) {
   Shape s;
   s.add_closed(rectangle(0, 0, 10, 10));
@@ -619,7 +675,7 @@ TEST_F(GroupRun, LetterOCutOutsideIsContouredOnBothSidesInRunsOfTheirOwn) {
   s.add_closed(circle(0, 0, 10));
   s.add_closed(circle(0, 0, 5));
   ContourSettings outside = two_tool_settings(-1, 1.0, 0.99, 0.0, 0, 0.0);
-  outside.finish_tool = ENGINE_NO_TOOL;
+  outside.finish_tool = {};
   outside.text_char = 1;
   EXPECT_EQ(run(&s, {outside, outside}), 1);
   EXPECT_EQ(count_code(PATH_GROUP), 2);
@@ -658,7 +714,7 @@ TEST_F(GroupRun, BladeProfilesFollowTheFirstOutlineAtTheirOffset) {
     blade.profile_mode = c.open ? 1 : 2;
     blade.blade_offset = 0.5;
     blade.tolerance = 0.002;
-    blade.finish_tool = 4;
+    blade.finish_tool = test_tool_number(4);
     EXPECT_EQ(run(&s, std::vector<ContourSettings>(c.outlines, blade)), 1) << c.what;
     const std::vector<PathRecord> r = stream();
     ASSERT_GE(r.size(), 4u) << c.what;
