@@ -18,7 +18,9 @@ using std::numbers::pi;
 
 CodeSectionState g_code_section;
 
-namespace {
+// The expansion's own functions; those the gate names as its writers have names the gate can
+// reach, so they stand in a namespace of their own rather than one without a name.
+namespace code_section_words {
 
 constexpr double DEGREES_PER_RADIAN = 180 / pi;
 
@@ -59,7 +61,7 @@ NcLine tool_description() {
 // A line of a code section as it is expanded: the words made so far, and after them the run of
 // the section's own text not yet taken (from `run_from` up to `run_to` of the line).
 struct Expansion {
-  const TextLine* source = nullptr;
+  NcSectionLine source;
   NcLine made;
   size_t run_from = 0, run_to = 0;
 
@@ -76,7 +78,7 @@ struct Expansion {
     if (run_to > run_from) --run_to;
   }
   void take_run() {
-    if (run_to > run_from) made.add(NcGate::section_text(NcSectionText(*source, run_from, run_to)));
+    if (run_to > run_from) made.add(NcGate::section_text(NcSectionText(source, run_from, run_to)));
     run_from = run_to;
   }
   template <typename Part>
@@ -140,11 +142,11 @@ void position_line() {
 }
 
 // Expands one line; returns 1 when it completed a written line.
-int expand_line(const TextLine& source) {
+int expand_line(const NcSectionLine& source) {
   const PenMove& m = g_pen_move;
-  const std::string& line = source.text;
+  const std::string& line = source.text();
   Expansion text;
-  text.source = &source;
+  text.source = source;
   for (size_t k = 0; k < line.size(); ++k) {
     const char c = line[k];
     if (c == '\b') {
@@ -227,7 +229,9 @@ int expand_line(const TextLine& source) {
   return finish_line(&text);
 }
 
-}  // namespace
+}  // namespace code_section_words
+
+using namespace code_section_words;
 
 void put_speed_change() {
   const PenMove& m = g_pen_move;
@@ -252,9 +256,9 @@ bool put_velkor_speeds() {
   return true;
 }
 
-bool code_section_writes_speed(const TextLine* first_line) {
-  for (const TextLine* line = first_line; line != nullptr; line = line->next) {
-    const std::string& text = line->text;
+bool code_section_writes_speed(NcSectionLine first_line) {
+  for (NcSectionLine line = first_line; !line.is_end(); line = line.next()) {
+    const std::string& text = line.text();
     for (size_t k = 1; k < text.size(); ++k) {
       // An escape's letter is no placeholder's letter, as expand_line reads it.
       if (text[k - 1] == '\b' && text[k] == '<') {
@@ -268,9 +272,9 @@ bool code_section_writes_speed(const TextLine* first_line) {
   return false;
 }
 
-int expand_code_section(const TextLine* first_line) {
+int expand_code_section(NcSectionLine first_line) {
   int completed = 0;
-  for (const TextLine* line = first_line; line != nullptr; line = line->next)
-    completed += expand_line(*line);
+  for (NcSectionLine line = first_line; !line.is_end(); line = line.next())
+    completed += expand_line(line);
   return completed;
 }

@@ -25,10 +25,10 @@ extern CodeSectionState g_code_section;
 // Expands the lines from first_line on into the path code. Returns the number of lines it
 // completed (lines left empty, and lines ended early by A# or a Velkor speed, do not count).
 // A speed counts as written when a line of the section carried it, never otherwise.
-int expand_code_section(const TextLine* first_line);
+int expand_code_section(NcSectionLine first_line);
 // True when a line from first_line on holds the S# placeholder: the section writes the spindle
 // speed.
-bool code_section_writes_speed(const TextLine* first_line);
+bool code_section_writes_speed(NcSectionLine first_line);
 // The speeds of the pen move in force that the program has not written yet, put before a cut:
 // a line of the spindle speed when it differs from the one last written and the program writes
 // speeds, and for engraver commands the speed lines when the feed or the plunge feed differs

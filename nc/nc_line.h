@@ -99,22 +99,88 @@ class NcLine {
   friend class NcGate;
 };
 
+// A line of one of the post processor file's code sections, as the definition holds it. A
+// section's text is the definition's own: its author writes there what the control is to run
+// (codes, words, comments) around the placeholders the expansion fills with words of the gate,
+// so it cannot be made of words, and is copied as it stands. What holds it is this type: only
+// the definition's section lookup (code_section_line, nc/post_processor.cpp) makes one, and
+// stepping along the section, so that no other text line is taken for a section's text.
+class NcSectionLine {
+ public:
+  NcSectionLine() = default;  // past the section's last line
+  bool is_end() const { return line_ == nullptr; }
+  // The line's text; only for a line that is not the end.
+  const std::string& text() const;
+  // The section's next line.
+  NcSectionLine next() const;
+
+ private:
+  explicit NcSectionLine(const TextLine* line) : line_(line) {}
+  const TextLine* line_ = nullptr;
+  friend NcSectionLine code_section_line(const TextLine* entry, int slot);
+  friend struct NcSectionLineForTests;
+};
+
 // The post processor file's own text, as it stands in a line of one of its code sections.
 class NcSectionText {
  public:
   // The text of the line from `from` up to `to`.
-  NcSectionText(const TextLine& line, size_t from, size_t to);
+  NcSectionText(const NcSectionLine& line, size_t from, size_t to);
   std::string_view text() const { return text_; }
 
  private:
   std::string_view text_;
 };
 
+namespace post_gm_internal {
+struct Walk;
+}
+namespace code_section_words {
+struct Expansion;
+}
+
+// The writers the gate names as its friends, declared here so that the gate can name them.
+namespace post_gm_internal {
+void put_word(Walk* w, NcLine* line, NcLetter letter, int64_t units);
+void put_feed_word(Walk* w, NcLine* line, const char* word, double feed);
+void write_text_line(Walk* w, const PathOp& op);
+void write_comment(Walk* w, const char* text);
+NcLine rotary_word(Walk* w, int64_t tx, int64_t ty, int64_t d_units);
+void velkor_drill(Walk* w, const PathOp& op);
+}  // namespace post_gm_internal
+bool append_nc_line(const NcLine& text);
+NcLine velkor_pen_move(bool down, double x, double y);
+NcLine velkor_3d_move(double x, double y, double z);
+NcLine velkor_extents(double x1, double y1, double z1, double x2, double y2, double z2);
+void put_velkor_units_line(NcCode command, double value);
+void put_velkor_speed_line(NcCode command, double feed);
+namespace code_section_words {
+NcWord title_word();
+NcLine tool_description();
+void put_feed(Expansion* text);
+int expand_line(const NcSectionLine& source);
+}  // namespace code_section_words
+void put_speed_change();
+
 // The gate's word makers. Each value is one the caller asked the value gate about
 // (nc_value_refusal); a value past what a word carries is written as 0 and counted in
 // `words_refused`, so that a run that let one through fails rather than writes it.
+// The makers are the gate's own: the compiler lets only the writers named as friends below call
+// them, each of which asks the gate about a value before it writes it (or writes what is no value
+// of a job: a line's number, the job's title, a tool's number). A word made anywhere else does
+// not compile.
 class NcGate {
  public:
+  // The words written as 0 because their value was past what a word carries.
+  static int64_t words_refused();
+  static void reset_words_refused();
+  // A comment of the definition's style (PP_COMMENTS_*): upper case, and never ending early nor
+  // starting another: parentheses inside parentheses become brackets, line ends spaces. An empty
+  // line for the style without comments. Open to every writer: nothing in it leaves the
+  // comment, so none of its text reaches the machine as a word.
+  static NcLine comment_line(uint8_t style, std::string_view text);
+
+ private:
   // The letter and a count of output units (the last decimal of `decimals`), its trailing zeros
   // and a bare point cut as the number format says.
   static NcWord units_word(NcLetter letter, int64_t units, int decimals);
@@ -134,10 +200,6 @@ class NcGate {
   static NcWord feed_word(double feed, int decimals);
   // An engraver command: its name and whole numbers, separated by commas, ended by ';'.
   static NcWord engraver_command(NcCode name, std::initializer_list<int32_t> values);
-  // A comment of the definition's style (PP_COMMENTS_*): upper case, and never ending early nor
-  // starting another: parentheses inside parentheses become brackets, line ends spaces. An empty
-  // line for the style without comments.
-  static NcLine comment_line(uint8_t style, std::string_view text);
   // The job's title as a part of a line: a line end in it would cut the line in two, and is a
   // space.
   static NcWord title_text(std::string_view title);
@@ -146,7 +208,31 @@ class NcGate {
   // A line the path code holds: it was made of the above when it was put there
   // (path_put_line), and is taken back as it stands, ended.
   static NcLine path_code_line(const PathOp& op);
-  // The words written as 0 because their value was past what a word carries.
-  static int64_t words_refused();
-  static void reset_words_refused();
+
+  // The writers of words. The post path (nc/post_gm*.cpp):
+  friend void post_gm_internal::put_word(post_gm_internal::Walk* w, NcLine* line, NcLetter letter,
+                                         int64_t units);
+  friend void post_gm_internal::put_feed_word(post_gm_internal::Walk* w, NcLine* line,
+                                              const char* word, double feed);
+  friend void post_gm_internal::write_text_line(post_gm_internal::Walk* w, const PathOp& op);
+  friend void post_gm_internal::write_comment(post_gm_internal::Walk* w, const char* text);
+  friend NcLine post_gm_internal::rotary_word(post_gm_internal::Walk* w, int64_t tx, int64_t ty,
+                                              int64_t d_units);
+  friend void post_gm_internal::velkor_drill(post_gm_internal::Walk* w, const PathOp& op);
+  friend bool append_nc_line(const NcLine& text);
+  // The engraver's commands (nc/velkor_commands.cpp):
+  friend NcLine velkor_pen_move(bool down, double x, double y);
+  friend NcLine velkor_3d_move(double x, double y, double z);
+  friend NcLine velkor_extents(double x1, double y1, double z1, double x2, double y2, double z2);
+  friend void put_velkor_units_line(NcCode command, double value);
+  friend void put_velkor_speed_line(NcCode command, double feed);
+  // The code sections' placeholders (nc/code_section_expand.cpp):
+  friend struct code_section_words::Expansion;
+  friend NcWord code_section_words::title_word();
+  friend NcLine code_section_words::tool_description();
+  friend void code_section_words::put_feed(code_section_words::Expansion* text);
+  friend int code_section_words::expand_line(const NcSectionLine& source);
+  friend void put_speed_change();
+  // The tests of the makers themselves.
+  friend struct NcGateForTests;
 };

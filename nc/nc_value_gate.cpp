@@ -247,8 +247,12 @@ NcLetter NcAddress::rotary(uint8_t job_letter) {
   return NcLetter(static_cast<char>('A' + (job_letter < 26 ? job_letter : 0)));
 }
 
-NcSectionText::NcSectionText(const TextLine& line, size_t from, size_t to) {
-  const std::string_view whole(line.text);
+const std::string& NcSectionLine::text() const { return line_->text; }
+
+NcSectionLine NcSectionLine::next() const { return NcSectionLine(line_ == nullptr ? nullptr : line_->next); }
+
+NcSectionText::NcSectionText(const NcSectionLine& line, size_t from, size_t to) {
+  const std::string_view whole(line.is_end() ? std::string_view() : std::string_view(line.text()));
   from = std::min(from, whole.size());
   text_ = whole.substr(from, to > from ? to - from : 0);
 }

@@ -233,9 +233,9 @@ bool output_is_dxf() { return g_encoder_inputs.output_kind == PP_OUTPUT_DXF; }
 bool encoder_option() { return (g_job_settings.output_options & 2) != 0; }
 bool subdivision_wanted() { return output_is_nc() || encoder_option(); }
 
-const TextLine* section_lines(int slot) {
+NcSectionLine section_lines(int slot) {
   const TextLine* pp = g_encoder_inputs.post_processor;
-  return pp == nullptr ? nullptr : post_processor_section(pp, slot);
+  return pp == nullptr ? NcSectionLine() : code_section_line(pp, slot);
 }
 
 int expand_section(int slot) { return expand_code_section(section_lines(slot)); }
@@ -588,8 +588,8 @@ void encode_resume() {
     const bool from_second_line = in.finished_line_option != 0;
     const PathEncoderState written = e;
     if (from_second_line) forget_written_speeds();
-    const TextLine* first = section_lines(PP_SECTION_FINISHED_LINE);
-    if (from_second_line && first != nullptr) first = first->next;
+    NcSectionLine first = section_lines(PP_SECTION_FINISHED_LINE);
+    if (from_second_line) first = first.next();
     if (expand_code_section(first) > 0) e.last_op = PEN_RESUME;
     if (from_second_line && e.last_rpm == 0) e.last_rpm = written.last_rpm;
     if (from_second_line && e.last_feed == 0.0f && e.last_plunge_feed == 0.0f) {

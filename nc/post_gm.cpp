@@ -33,12 +33,8 @@ PostRunState g_post_run;
 
 using namespace post_gm_internal;
 
-namespace {
-
-
-// Arcs whose chord is too short are still cut as arcs when their sweep lies in this range.
-constexpr double WIDE_SWEEP_MIN = pi / 4;
-constexpr double WIDE_SWEEP_MAX = 6.276902;
+// Two writers the gate names, so in the post's own namespace rather than one without a name.
+namespace post_gm_internal {
 
 void write_text_line(Walk* w, const PathOp& op) { emit(w, NcGate::path_code_line(op)); }
 
@@ -46,6 +42,15 @@ void write_comment(Walk* w, const char* text) {
   const NcLine line = NcGate::comment_line(g_post_formats.comment_style, text == nullptr ? "" : text);
   if (!line.is_blank()) emit(w, line);
 }
+
+}  // namespace post_gm_internal
+
+namespace {
+
+
+// Arcs whose chord is too short are still cut as arcs when their sweep lies in this range.
+constexpr double WIDE_SWEEP_MIN = pi / 4;
+constexpr double WIDE_SWEEP_MAX = 6.276902;
 
 void take_speeds(Walk* w, const PathOp& op) {
   w->speeds_changed = w->speeds_changed || op.values[0] != w->feed || op.values[1] != w->plunge_feed;

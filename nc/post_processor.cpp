@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "nc/nc_line.h"
 #include "store/record_bytes.h"
 
 const char* const PP_OUTPUT_KIND_NAMES[2] = {"G & M Codes", "Velkor"};
@@ -89,6 +90,10 @@ TextLine* post_processor_section(const TextLine* entry, int slot) {
   const PostProcessorDef* def = post_processor_def(entry);
   if (def == nullptr || slot < 0 || slot >= PP_SECTION_COUNT) return nullptr;
   return def->sections[slot].first;
+}
+
+NcSectionLine code_section_line(const TextLine* entry, int slot) {
+  return NcSectionLine(post_processor_section(entry, slot));
 }
 
 LineList make_code_section(const char* const* lines, int count) {

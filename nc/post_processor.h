@@ -21,6 +21,8 @@
 #include "platform/files.h"
 #include "store/line_list.h"
 
+class NcSectionLine;
+
 // ---- Files ----------------------------------------------------------------------------------
 constexpr char PP_FILE_NAME[] = "KR_MILLt.KR4";
 constexpr char PP_FILE_METRIC_NAME[] = "KR_MILLm.KR4";
@@ -103,6 +105,8 @@ void write_post_processor_record(const PostProcessorDef& def, uint8_t out[PP_REC
 PostProcessorDef* post_processor_def(const TextLine* entry);
 // The first line of one of the entry's code sections; null for a bad entry or slot.
 TextLine* post_processor_section(const TextLine* entry, int slot);
+// The first line of the section, as the NC program's expansion takes it: the end for none.
+NcSectionLine code_section_line(const TextLine* entry, int slot);
 // Appends to the current list an entry with the default definition (absolute G & M codes with
 // the default sections). Null when memory runs out.
 TextLine* default_post_processor(const char* name, int16_t number);

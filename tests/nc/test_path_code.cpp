@@ -14,6 +14,7 @@
 #include "nc/velkor_commands.h"
 #include "records/job_settings.h"
 #include "store/line_list.h"
+#include "tests/nc/nc_gate_for_tests.h"
 #include "tests/nc/path_code_reader.h"
 #include "tests/support/listed_tool_number.h"
 
@@ -124,7 +125,7 @@ TEST_F(PathCodeTest, ReserveGrowsByTheBurstAndTheSlack) {
 TEST_F(PathCodeTest, AppendsGrowTheBuffersAndKeepEveryOpcode) {
   for (int n = 0; n < 3000; ++n) {
     NcLine line = NcCode("G1 ");
-    path_put_line(line.add(NcGate::integer_word(NcAddress::X, n)).end());
+    path_put_line(line.add(NcGateForTests::integer_word(NcAddress::X, n)).end());
     const double v[3] = {static_cast<double>(n), 0.0, 0.0};
     path_put_op(PATH_OP_FEED, v, 3);
   }

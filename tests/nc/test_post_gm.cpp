@@ -14,6 +14,7 @@
 #include "nc/code_section_expand.h"
 #include "nc/post_gm.h"
 #include "store/float_text.h"
+#include "tests/nc/nc_gate_for_tests.h"
 #include "tests/nc/post_fixture.h"
 #include "tests/support/pi.h"
 #include "tests/support/listed_tool_number.h"
@@ -57,7 +58,7 @@ TEST(NcGateWordTest, EveryWordIsPrintedAsPrintfPrintsIt) {
       NcGate::reset_words_refused();
       const bool carried = std::fabs(value) < 100000.0;
       const std::string expected = carried ? word_by_printf(format.c_str(), value) : "X0";
-      ASSERT_EQ(NcGate::trimmed_word(NcAddress::X, value, decimals).text(), expected)
+      ASSERT_EQ(NcGateForTests::trimmed_word(NcAddress::X, value, decimals).text(), expected)
           << format << " of " << value;
       ASSERT_EQ(NcGate::words_refused(), carried ? 0 : 1) << value;
     }
@@ -86,12 +87,12 @@ TEST(NcGateWordTest, AWordOfOutputUnitsIsTheWordOfItsValue) {
       for (const int64_t units : counts) {
         const bool carried = units <= 99999999 && units >= -99999999;
         const std::string by_value =
-            carried ? std::string(NcGate::trimmed_word(NcAddress::X,
+            carried ? std::string(NcGateForTests::trimmed_word(NcAddress::X,
                                                        static_cast<double>(units) / std::pow(10.0, decimals),
                                                        decimals)
                                       .text())
                     : cut != 0 ? "X0" : "X0.";
-        ASSERT_EQ(NcGate::units_word(NcAddress::X, units, decimals).text(), by_value)
+        ASSERT_EQ(NcGateForTests::units_word(NcAddress::X, units, decimals).text(), by_value)
             << units << " units at " << decimals << " decimals, cut " << int(cut);
       }
     }
@@ -169,7 +170,7 @@ TEST_F(PostGmTest, FeedWordsFollowTheFeedDecimals) {
   for (const Case& c : cases) {
     def_.feed_decimals = c.decimals;
     build_coord_formats(def_);
-    EXPECT_EQ(NcGate::feed_word(c.feed, g_post_formats.feed_decimals).text(), c.expected) << "decimals " << int(c.decimals) << " feed " << c.feed;
+    EXPECT_EQ(NcGateForTests::feed_word(c.feed, g_post_formats.feed_decimals).text(), c.expected) << "decimals " << int(c.decimals) << " feed " << c.feed;
   }
 }
 
@@ -434,7 +435,7 @@ class CodeSectionTest : public PostGmTest {
     const char* const lines_in[] = {text};
     LineList section = make_code_section(lines_in, 1);
     const int32_t from = g_path_code.op_count;
-    expand_code_section(section.first);
+    expand_code_section(NcSectionLineForTests::first(section.first));
     free_list(section.first);
     std::vector<std::string> out;
     PathReader reader;

@@ -400,9 +400,8 @@ PLANTS = [
           "void planted(char* b, size_t n, double v) {\n"
           "  std::snprintf(b, n, \"%s%.4f\", \"X\", v); /*HERE*/\n"
           "}\n"),
-    Plant("a word writer called from another folder", WORD_WRITERS,
-          "void planted(NcLine* line, double v) { line->add(NcGate::trimmed_word(NcAddress::X, v, 3)); /*HERE*/ }\n",
-          call=True),
+    # A word writer called from another folder no longer compiles: the gate's makers are private
+    # to the writers it names (the NC words' compile table, tests/nc/compile_fail).
     # -- the type-ahead rule
     Plant("the event queue emptied by a command", TYPE_AHEAD,
           "void planted() { flush_input(); /*HERE*/ }\n", call=True),
