@@ -146,6 +146,27 @@ TEST_F(ToolList, AToolNumberIsMadeOnlyFromAListedTool) {
   }
 }
 
+// A block takes a tool only from the list: a number no listed tool has, or 0, leaves the block
+// as it stood and is answered so, for the caller to say.
+TEST_F(ToolList, ABlockTakesOnlyAListedToolAndKeepsItsOwnOtherwise) {
+  make_two_tools();
+  for (const int typed : {3, 8, 0, 4, -3, 99}) {
+    SCOPED_TRACE("typed " + std::to_string(typed));
+    CamToolBlock block;
+    ASSERT_EQ(take_listed_tool(8, JOB_UNITS_MILLIMETRE, true, &block), TOOL_TAKEN);
+    const CamToolBlock before = block;
+    const bool listed = typed == 3 || typed == 8;
+    EXPECT_EQ(take_listed_tool(typed, JOB_UNITS_MILLIMETRE, true, &block),
+              listed ? TOOL_TAKEN : TOOL_NOT_LISTED);
+    EXPECT_EQ(block.tool_number, listed ? typed : 8);
+    if (!listed) {
+      EXPECT_EQ(block.size, before.size);
+      EXPECT_EQ(block.shape, before.shape);
+      EXPECT_EQ(block.feed, before.feed);
+    }
+  }
+}
+
 TEST_F(ToolList, NoFileGivesTheDefaultTool) {
   EXPECT_EQ(load_tool_list(folder_, false), 1);
   expect_default_tool(tools());
