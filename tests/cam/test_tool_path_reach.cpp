@@ -28,13 +28,7 @@ class ToolPathReachTest : public MakeNcFixture {
     MakeNcFixture::TearDown();
   }
   static PathRecord rec(int32_t code, double x = 0, double y = 0, double z = 0, double value = 0) {
-    PathRecord r;
-    r.code = code;
-    r.x = x;
-    r.y = y;
-    r.z = z;
-    r.value = value;
-    return r;
+    return PathRecord{code, 0, x, y, z, value};
   }
   // The tool-path item of the records, cut by a flat tool `width` wide, made for item `source`.
   static DrawingItem* make_tool_path(const std::vector<PathRecord>& records, float width,

@@ -85,14 +85,7 @@ class GroupRun : public EngineTest {
   }
   static PathRecord rec(int32_t code, float x = 0, float y = 0, float z = 0, float value = 0,
                         int32_t flag = 0) {
-    PathRecord r;
-    r.code = code;
-    r.x = x;
-    r.y = y;
-    r.z = z;
-    r.value = value;
-    r.flag = flag;
-    return r;
+    return PathRecord{code, flag, x, y, z, value};
   }
   std::optional<TempFolderEnv> temp_;  // the spill file's folder
   PathRecordBuffer records;
