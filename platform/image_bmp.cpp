@@ -1,5 +1,6 @@
 // BMP files: our reader checks the headers, the palette, the offsets and (for run-length files)
-// every run before SDL2_image decodes the pixels; our writer writes 1, 8 and 24 bits, which
+// every run before SDL2_image decodes the pixels; plain 24-bit rows, already the image's own
+// bytes, are read straight into it; our writer writes 1, 8 and 24 bits, which
 // SDL's cannot (it has no 1-bit form).
 #include <algorithm>
 #include <cstring>
@@ -194,6 +195,33 @@ int check_bmp_runs(BmpRead* r) {
   }
 }
 
+// Plain 24-bit rows are stored as the image keeps its own (blue, green, red, padded to 4 bytes):
+// they are read into the image where they belong, without a decoded copy of the whole picture
+// and a second one converted from it, each tens of megabytes of fresh memory for a photograph.
+bool rows_as_stored(const BmpHeader& h, const ImagePixels& image) {
+  return h.bits == 24 && h.compression == BMP_RGB && image.bits == 24 &&
+         image_row_bytes(h.width, h.bits) == image.row_bytes;
+}
+
+// The rows read in place, each one's padding cleared as the decoder leaves it. Bottom-up rows
+// come in the image's order, in one read.
+int read_bmp_rows(BmpRead* r, ImagePixels* image) {
+  const BmpHeader& h = r->header;
+  const size_t row = static_cast<size_t>(image->row_bytes);
+  const size_t used = static_cast<size_t>(h.width) * 3;
+  if (!seek_image_input(r->input, h.offset)) return reject_bmp_input(*r, "the file is cut short in its pixels");
+  if (!h.top_down) {
+    if (!take_bmp_bytes(r, image->rows.data(), row * static_cast<size_t>(image->height)))
+      return reject_bmp_input(*r, "the file is cut short in its pixels");
+  } else {
+    for (int64_t y = 0; y < image->height; ++y) {
+      if (!take_bmp_bytes(r, image_row(*image, y), row)) return reject_bmp_input(*r, "the file is cut short in its pixels");
+    }
+  }
+  for (int64_t y = 0; y < image->height && used < row; ++y) std::memset(image_row(*image, y) + used, 0, row - used);
+  return IMAGE_OK;
+}
+
 int read_bmp(ImageInput* input, ImageInfo* info, ImagePixels* image) {
   BmpRead r;
   r.input = input;
@@ -204,6 +232,7 @@ int read_bmp(ImageInput* input, ImageInfo* info, ImagePixels* image) {
   const bool runs = r.header.compression == BMP_RLE8 || r.header.compression == BMP_RLE4;
   result = runs ? check_bmp_runs(&r) : check_bmp_rows(&r);
   if (result != IMAGE_OK) return result;
+  if (rows_as_stored(r.header, *image)) return read_bmp_rows(&r, image);
   SdlDecodeOptions options;
   options.alpha = r.header.alpha;
   return decode_with_sdl(input, SDL_IMAGE_BMP, options, image);

@@ -9,8 +9,10 @@
 #include <functional>
 #include <thread>
 
+#include "platform/image_internal.h"
 #include "tests/platform/image_fixture.h"
 #include "tests/platform/image_writers.h"
+#include "tests/support/test_bytes.h"
 
 namespace {
 
@@ -425,6 +427,63 @@ TEST_F(ImageFileTest, ATifThroughAStreamOrIntoAnOpenFileIsTheFileSavedByName) {
         << g_image_library.error;
     close(fd);
     EXPECT_TRUE(read_file_bytes(path("held.bin")) == "held before" + named);
+  }
+}
+
+// A plain 24-bit BMP as a header of `header_size` bytes (12 or 40) and rows of the test picture
+// in blue, green, red, bottom row first or (a negative height) top first, each row's padding
+// full of 0xA5 where a writer left rubbish.
+std::vector<uint8_t> rgb24_bmp_bytes(int width, int height, int header_size, bool top_down) {
+  const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4;
+  const uint32_t offset = 14 + static_cast<uint32_t>(header_size);
+  Bytes b;
+  b.text("BM").le32(offset + stride * static_cast<uint32_t>(height)).le32(0).le32(offset);
+  b.le32(static_cast<uint32_t>(header_size));
+  if (header_size == 12) {
+    b.le16(static_cast<uint16_t>(width)).le16(static_cast<uint16_t>(height)).le16(1).le16(24);
+  } else {
+    b.le32(static_cast<uint32_t>(width)).le32(static_cast<uint32_t>(top_down ? -height : height));
+    b.le16(1).le16(24).le32(0).le32(0).le32(2835).le32(2835).le32(0).le32(0);
+  }
+  for (int k = 0; k < height; ++k) {
+    const int y = top_down ? k : height - 1 - k;
+    for (int x = 0; x < width; ++x)
+      b.u8(picture_level(x, y, 2)).u8(picture_level(x, y, 1)).u8(picture_level(x, y, 0));
+    for (uint32_t pad = static_cast<uint32_t>(width) * 3; pad < stride; ++pad) b.u8(0xA5);
+  }
+  return b.data;
+}
+
+// Plain 24-bit rows are read into the image where they stand rather than through the decoder:
+// the image holds every byte the decoder's would, its rows' padding clear, bottom up or top down,
+// whatever header, and a file cut short in its rows is refused as before.
+TEST_F(ImageFileTest, Rgb24BmpRowsReadInPlaceAreTheDecodersPixels) {
+  struct Layout {
+    int width, height, header_size;
+    bool top_down;
+  };
+  for (const Layout& l : {Layout{5, 3, 40, false}, Layout{5, 3, 40, true}, Layout{4, 6, 40, true},
+                          Layout{7, 2, 12, false}, Layout{33, 9, 40, false}}) {
+    SCOPED_TRACE(std::to_string(l.width) + "x" + std::to_string(l.height) + " header " +
+                 std::to_string(l.header_size) + (l.top_down ? " top down" : " bottom up"));
+    const std::vector<uint8_t> bytes = rgb24_bmp_bytes(l.width, l.height, l.header_size, l.top_down);
+    const std::string file = path("rgb24.bmp");
+    write_file_bytes(file, std::string(bytes.begin(), bytes.end()));
+    ImageDescriptor image;
+    ASSERT_EQ(load_image_file(IMAGE_KIND_BMP, file, &image), IMAGE_OK) << g_image_library.error;
+    ImageDescriptor decoded;
+    ASSERT_EQ(image_alloc(&decoded, l.width, l.height, 24), IMAGE_OK);
+    ImageInput input;
+    open_image_bytes(bytes, &input);
+    ASSERT_EQ(decode_with_sdl(&input, SDL_IMAGE_BMP, SdlDecodeOptions{}, decoded.image.get()), IMAGE_OK)
+        << g_image_library.error;
+    EXPECT_EQ(image.image->rows, decoded.image->rows);
+    EXPECT_EQ(image_pixel_rgb(image, 1, 0),
+              uint32_t{picture_level(1, 0, 0)} << 16 | uint32_t{picture_level(1, 0, 1)} << 8 | picture_level(1, 0, 2));
+
+    write_file_bytes(file, std::string(bytes.begin(), bytes.end() - 1));
+    ImageDescriptor cut;
+    EXPECT_EQ(load_image_file(IMAGE_KIND_BMP, file, &cut), IMAGE_ERROR_BAD_FILE);
   }
 }
 
