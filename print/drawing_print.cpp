@@ -349,6 +349,8 @@ int print_drawing_job(const DrawingPrintLayout& layout, const std::string& job_p
                                static_cast<int32_t>(layout.height + 1), 0, 0, 0xFFFFFF, true};
   PrintBandMemory band_memory;
   window.memory = &band_memory;
+  // Every band is read from the page's piece where it stands.
+  window.lends_pixels = true;
   const PrintRect clip{0, 0, geometry.usable_width, geometry.usable_height};
   PageProgress progress;
   progress.dialog = dialog;

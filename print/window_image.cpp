@@ -263,20 +263,34 @@ int print_window_band(PrintTileWalk* walk) {
   Surface& band = memory.band;
   band.width = static_cast<int>(tile_width * job->inverse_x) + 1;
   band.height = static_cast<int>(tile_height * job->inverse_y) + 1;
-  const size_t count = static_cast<size_t>(band.width) * static_cast<size_t>(band.height);
-  // Pixels no band was painted into need no filling again.
-  if (band.pixels.size() < count) band.pixels.resize(count);
-  if (memory.clean_pixels < count) {
-    std::fill(band.pixels.begin() + static_cast<std::ptrdiff_t>(memory.clean_pixels),
-              band.pixels.begin() + static_cast<std::ptrdiff_t>(count), job->window->background);
-    memory.clean_pixels = count;
-  }
+  const auto lent = [](const PrintBand& b) {
+    return b.pixels.pixels != nullptr && b.pixels.width >= 1 && b.pixels.height >= 1;
+  };
   Canvas canvas;
-  canvas_init(&canvas, &band);
   PrintBand painted{&canvas, source_left, source_top, {}};
-  if (job->paint != nullptr) job->paint(job->paint_object, &painted);
+  // A canvas of the band's size and no pixels: the window lends its own or draws nothing.
+  Surface no_pixels;
+  no_pixels.width = band.width;
+  no_pixels.height = band.height;
+  if (job->window->lends_pixels && job->paint != nullptr) {
+    canvas_init(&canvas, &no_pixels);
+    job->paint(job->paint_object, &painted);
+  }
+  if (!lent(painted)) {
+    const size_t count = static_cast<size_t>(band.width) * static_cast<size_t>(band.height);
+    // Pixels no band was painted into need no filling again.
+    if (band.pixels.size() < count) band.pixels.resize(count);
+    if (memory.clean_pixels < count) {
+      std::fill(band.pixels.begin() + static_cast<std::ptrdiff_t>(memory.clean_pixels),
+                band.pixels.begin() + static_cast<std::ptrdiff_t>(count), job->window->background);
+      memory.clean_pixels = count;
+    }
+    canvas_init(&canvas, &band);
+    painted = PrintBand{&canvas, source_left, source_top, {}};
+    if (job->paint != nullptr) job->paint(job->paint_object, &painted);
+  }
   BandPixels pixels = painted.pixels;
-  if (pixels.pixels == nullptr || pixels.width < 1 || pixels.height < 1) {
+  if (!lent(painted)) {
     pixels = band_pixels_of(band);
     memory.clean_pixels = 0;
   }

@@ -44,6 +44,10 @@ struct PrintableWindow {
   bool on_blank_paper = false;
   // The caller's memory for the bands, or null for memory of the print's own.
   PrintBandMemory* memory = nullptr;
+  // The window mostly lends its own pixels (PrintBand::pixels): each band is first asked for
+  // with a canvas of no pixels, on which nothing is drawn, and the band's memory is made and
+  // filled only for a band the window then paints into the canvas, asked for again.
+  bool lends_pixels = false;
 };
 
 // Pixels read in place: rows `stride` pixels apart, 0x00RRGGBB. With `ink`, the band's pixel

@@ -544,6 +544,83 @@ TEST_F(WindowImage, OnBlankPaperBandsGoOutAsStencilsOfTheSamePixels) {
   EXPECT_GT(ink, 2 * 1000 + 2 * 800);
 }
 
+// A window that holds the 1200 x 800 frame and diagonal in pixels of its own and lends them for
+// every band but those at `painted_x`, which it paints into the canvas once it has one.
+struct LendingWindow {
+  Surface whole;
+  int32_t painted_x = -1;
+  int asked = 0;
+  int painted = 0;
+};
+
+int lend_frame_and_diagonal(void* object, PrintBand* band) {
+  auto* w = static_cast<LendingWindow*>(object);
+  ++w->asked;
+  const Surface& target = *band->canvas->target;
+  if (band->origin_x == w->painted_x) {
+    if (target.pixels.empty()) return 1;
+    Painter ignored;
+    ++w->painted;
+    return paint_frame_and_diagonal(&ignored, band);
+  }
+  const size_t stride = static_cast<size_t>(w->whole.width);
+  band->pixels = BandPixels{w->whole.pixels.data() + stride * static_cast<size_t>(band->origin_y) +
+                                static_cast<size_t>(band->origin_x),
+                            target.width, target.height, stride};
+  return 1;
+}
+
+// A window that lends its pixels is asked first with a canvas of no pixels: the bands' memory is
+// made only for a band it paints into the canvas after all, and the bands are the same ink as
+// those of a window that paints every band.
+TEST_F(WindowImage, LentPixelsNeedNoBandMemoryAndPrintTheSameInk) {
+  const PrintRect clip{0, 0, 2480, 3508};
+  PrintJob* job = begin("painted.pdf");
+  const PrintableWindow painted_window{1200, 800, 0, 0, 0xFFFFFF, true};
+  Painter painter;
+  ASSERT_EQ(print_window_image(&painted_window, job, 100, 100, 1200, 800, clip, WindowPrintOptions{},
+                               paint_frame_and_diagonal, &painter, nullptr, nullptr),
+            1);
+  std::string error;
+  ASSERT_TRUE(print_end(job, &error)) << error;
+  const std::vector<PdfBitPicture> expected =
+      read_pdf_bit_pictures(setup_.file_path, 1, (folder_ / "painted").string());
+  ASSERT_EQ(static_cast<int>(expected.size()), painter.bands);
+
+  LendingWindow own;
+  own.whole.width = 1201;
+  own.whole.height = 801;
+  own.whole.pixels.assign(1201 * 801, 0xFFFFFFu);
+  Canvas canvas;
+  canvas_init(&canvas, &own.whole);
+  PrintBand whole{&canvas, 0, 0, {}};
+  paint_frame_and_diagonal(&painter, &whole);
+  for (const int32_t painted_x : {-1, 1024}) {
+    SCOPED_TRACE(painted_x);
+    own.painted_x = painted_x;
+    own.asked = own.painted = 0;
+    const std::string name = "lent" + std::to_string(painted_x) + ".pdf";
+    PrintBandMemory memory;
+    PrintableWindow window{1200, 800, 0, 0, 0xFFFFFF, true, &memory};
+    window.lends_pixels = true;
+    job = begin(name);
+    ASSERT_EQ(print_window_image(&window, job, 100, 100, 1200, 800, clip, WindowPrintOptions{},
+                                 lend_frame_and_diagonal, &own, nullptr, nullptr),
+              1);
+    ASSERT_TRUE(print_end(job, &error)) << error;
+    EXPECT_EQ(memory.band.pixels.empty(), painted_x < 0);
+    EXPECT_EQ(own.painted, painted_x < 0 ? 0 : 2);  // the two bands of the right column
+    const std::vector<PdfBitPicture> printed =
+        read_pdf_bit_pictures(setup_.file_path, 1, (folder_ / name).string());
+    ASSERT_EQ(printed.size(), expected.size());
+    for (size_t i = 0; i < printed.size(); ++i) {
+      EXPECT_EQ(printed[i].width, expected[i].width) << i;
+      EXPECT_EQ(printed[i].height, expected[i].height) << i;
+      EXPECT_EQ(printed[i].ink, expected[i].ink) << i;
+    }
+  }
+}
+
 TEST_F(WindowImage, NothingToPrintAndACancelledJob) {
   PrintJob* job = begin("none.pdf");
   const PrintableWindow window{600, 400, 0, 0, 0xFFFFFF};
