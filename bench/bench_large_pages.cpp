@@ -12,11 +12,18 @@
 // on the plain heap at most 1.2 times its CPU on large pages; the plate job on the plain heap
 // under 150 ms of CPU and touching at most half the pages it touched when this goal was set
 // (5,442); on both NC jobs the large pages at most a quarter of the plain heap's page faults.
-// BENCH_LOAD=N runs it beside N busy processes on its own core (bench_load.h). Exits 2 when a
-// goal is missed: a miss of the last says the large pages stopped paying (the system gives
-// none, or the program no longer asks for them).
+// The picture turn and the plate job's print on the plain heap each touch at most the pages
+// given below (a picture read and turned without a decoded copy of it and a converted one
+// besides; a print that makes no band memory it does not read).
+// BENCH_LOAD=N runs it beside N busy processes on its own core (bench_load.h); BENCH_TOOLS=WORDS
+// runs only the tools whose label holds one of the comma-separated words (for a run at load
+// that would take too long whole), judging the goals of those alone. Exits 2 when a goal is
+// missed: a miss of the fault ratio says the large pages stopped paying (the system gives none,
+// or the program no longer asks for them).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,6 +50,10 @@ constexpr double PLATE_PLAIN_PAGES_BEFORE = 5442.0;
 constexpr double PLATE_PLAIN_PAGES_SHARE = 0.5;
 // A tool on the plain heap takes at most this many times its CPU time on large pages.
 constexpr double GOAL_CPU_RATIO = 1.2;
+// The pages the picture turn and the plate job's print may touch on the plain heap (15,755 and
+// 3,614 when this goal was set).
+constexpr double PICTURE_PLAIN_PAGES_GOAL = 11000.0;
+constexpr double PRINT_PLAIN_PAGES_GOAL = 3100.0;
 // The picture the picture tool turns: 3000 x 2000 pixels of 24 bits.
 constexpr int PICTURE_WIDTH = 3000;
 constexpr int PICTURE_HEIGHT = 2000;
@@ -59,7 +70,7 @@ std::string system_large_pages() {
 struct JobFigures {
   bool ran = false;
   ChildRun large, plain;  // medians
-  double fault_ratio() const { return large.faults / plain.faults; }
+  double fault_ratio() const { return ran ? large.faults / plain.faults : 0.0; }
 };
 
 JobFigures time_job(const char* label, const std::vector<std::string>& tool) {
@@ -122,6 +133,20 @@ struct Tool {
   std::vector<std::string> argv;
 };
 
+// Whether BENCH_TOOLS (unset: every tool) names a word of the label.
+bool tool_chosen(const std::string& label) {
+  const char* chosen = std::getenv("BENCH_TOOLS");
+  if (chosen == nullptr || *chosen == '\0') return true;
+  std::string words = chosen;
+  for (size_t at = 0; at <= words.size();) {
+    const size_t comma = std::min(words.find(',', at), words.size());
+    const std::string word = words.substr(at, comma - at);
+    if (!word.empty() && label.find(word) != std::string::npos) return true;
+    at = comma + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main() {
@@ -163,31 +188,43 @@ int main() {
   bool ran = true, cpu_met = true;
   std::string cpu_ratios;
   for (const Tool& t : tools) {
-    figures.push_back(time_job(t.label.c_str(), t.argv));
-    const JobFigures& f = figures.back();
-    ran = ran && f.ran;
-    const double ratio = f.ran ? f.plain.cpu_ms / f.large.cpu_ms : 0.0;
-    cpu_met = cpu_met && f.ran && ratio <= GOAL_CPU_RATIO;
-    char figure[64];
-    std::snprintf(figure, sizeof figure, "%s%.2f", cpu_ratios.empty() ? "" : ", ", ratio);
-    cpu_ratios += figure;
+    char figure[64] = "-";
+    if (tool_chosen(t.label)) {
+      figures.push_back(time_job(t.label.c_str(), t.argv));
+      const JobFigures& f = figures.back();
+      ran = ran && f.ran;
+      const double ratio = f.ran ? f.plain.cpu_ms / f.large.cpu_ms : 0.0;
+      cpu_met = cpu_met && f.ran && ratio <= GOAL_CPU_RATIO;
+      std::snprintf(figure, sizeof figure, "%.2f", ratio);
+    } else {
+      figures.push_back(JobFigures{});
+    }
+    cpu_ratios += (cpu_ratios.empty() ? "" : ", ") + std::string(figure);
   }
   fs::remove_all(folder);
   std::printf("the system's large pages: %s\n", system_large_pages().c_str());
   std::printf("the machine's load: %s\n", bench_load_text(load).c_str());
   const JobFigures& plate = figures[0];
   const JobFigures& items = figures[1];
+  const JobFigures& print = figures[3];
+  const JobFigures& turn = figures[4];
   const double pages_goal = PLATE_PLAIN_PAGES_BEFORE * PLATE_PLAIN_PAGES_SHARE;
-  const bool met = cpu_met && plate.plain.cpu_ms < PLATE_GOAL_MS &&
-                   plate.plain.faults <= pages_goal && plate.fault_ratio() <= GOAL_FAULT_RATIO &&
-                   items.fault_ratio() <= GOAL_FAULT_RATIO;
+  const bool plate_met = !plate.ran || (plate.plain.cpu_ms < PLATE_GOAL_MS &&
+                                        plate.plain.faults <= pages_goal &&
+                                        plate.fault_ratio() <= GOAL_FAULT_RATIO);
+  const bool met = cpu_met && plate_met &&
+                   (!items.ran || items.fault_ratio() <= GOAL_FAULT_RATIO) &&
+                   (!print.ran || print.plain.faults <= PRINT_PLAIN_PAGES_GOAL) &&
+                   (!turn.ran || turn.plain.faults <= PICTURE_PLAIN_PAGES_GOAL);
   return report_verdict(ran, met,
                         "every tool on the plain heap at most %.1f times its CPU on large pages "
                         "(nc plate, nc 100000 items, import, print, picture, window's start: %s); the "
                         "plate job on the plain heap under %.0f ms CPU (%.1f ms) and at most %.0f "
                         "page faults (%.0f); large pages at most %.2f of the plain heap's page "
-                        "faults (plate %.3f, 100000 items %.3f)",
+                        "faults (plate %.3f, 100000 items %.3f); on the plain heap the plate's print "
+                        "at most %.0f page faults (%.0f), the picture turn at most %.0f (%.0f)",
                         GOAL_CPU_RATIO, cpu_ratios.c_str(), PLATE_GOAL_MS, plate.plain.cpu_ms,
                         pages_goal, plate.plain.faults, GOAL_FAULT_RATIO, plate.fault_ratio(),
-                        items.fault_ratio());
+                        items.fault_ratio(), PRINT_PLAIN_PAGES_GOAL, print.plain.faults,
+                        PICTURE_PLAIN_PAGES_GOAL, turn.plain.faults);
 }
