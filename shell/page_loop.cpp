@@ -5,6 +5,7 @@
 #include "cam/make_nc.h"
 #include "commands/text_list_view.h"
 #include "editor/editor_page.h"
+#include "editor/page_strip.h"
 #include "pages/job_setup_page.h"
 #include "pages/nc_page.h"
 #include "pages/text_list_page.h"
@@ -155,6 +156,9 @@ void run_utilities_page() {
 }  // namespace
 
 void draw_page_under_windows() {
+  // The panel's reset button stands under the running page's frame: the page shows it at the
+  // frame's new place as it draws itself again, and nothing draws it at its old place before.
+  hide_strip_controls(STRIP_PANEL_RESET, STRIP_PANEL_RESET, true);
   switch (page_byte() & 7) {
     case PAGE_DRAWING:
       run_in_window(g_startup.drawing_window, draw_drawing_page_under);
