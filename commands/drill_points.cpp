@@ -201,7 +201,7 @@ int circles_to_drill_points(const DrillPointSettings& settings, void (*release)(
 
 int drill_points_command() {
   g_form = g_drill_point_settings;
-  g_field.next_label_width = widest_form_label(MSG_FORM_DRILL_POINTS);
+  g_field.next_form_place.label_width = widest_form_label(MSG_FORM_DRILL_POINTS);
   if (run_dialog(MSG_FORM_DRILL_POINTS, drill_points_field) != 1) return -27;
   g_drill_point_settings = g_form;
   DrawingItem* before_last = g_lists.current.last;

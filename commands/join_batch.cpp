@@ -124,7 +124,7 @@ int batch_join_command() {
   g_form.mix = state.join_mix_layers;
   const float gap = g_preferences.gap_tolerance;
   g_form.gap = state.join_gap;
-  g_field.next_label_width = widest_form_label(MSG_FORM_BATCH_JOIN);
+  g_field.next_form_place.label_width = widest_form_label(MSG_FORM_BATCH_JOIN);
   if (run_dialog(MSG_FORM_BATCH_JOIN, batch_join_field) != 1) return 0;
   store_layer_range();
   state.join_mix_layers = g_form.mix;

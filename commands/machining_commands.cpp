@@ -491,7 +491,7 @@ bool run_tool_change_dialog(int option) {
   }
   s.tool_dialog_is_area = form == MSG_FORM_CHANGE_FINISHING || form == MSG_FORM_CHANGE_ROUGHING ? 1 : 0;
   // The values start past the widest label ("Hidden layers too?" is longer than the first).
-  g_field.next_label_width = widest_form_label(form) + 1;
+  g_field.next_form_place.label_width = widest_form_label(form) + 1;
   const bool accepted = run_dialog(form, form == MSG_FORM_CHANGE_CENTERLINE || form == MSG_FORM_CHANGE_ALL_TOOLS
                                              ? change_tool_field
                                              : change_rough_tool_field) == 1;
@@ -663,7 +663,7 @@ int change_items_command(int option) {
       break;
     case CHANGE_OP_AND_LAYER:
       m.hide_second_pass = 1;  // the type list offers points here
-      g_field.next_label_width = widest_form_label(MSG_FORM_CHANGE_FILTER) + 1;
+      g_field.next_form_place.label_width = widest_form_label(MSG_FORM_CHANGE_FILTER) + 1;
       accepted = run_dialog(MSG_FORM_CHANGE_FILTER, change_filter_field) == 1;
       if (accepted) changed = apply_op_dialog();
       break;

@@ -102,7 +102,7 @@ int separate_command() {
   CommandStartState& state = g_command_start;
   load_layer_range();
   g_form.choice = state.separate_choice;
-  g_field.next_label_width = widest_form_label(MSG_FORM_SEPARATE);
+  g_field.next_form_place.label_width = widest_form_label(MSG_FORM_SEPARATE);
   if (run_dialog(MSG_FORM_SEPARATE, separate_field) != 1) return 0;
   store_layer_range();
   state.separate_choice = g_form.choice;

@@ -204,7 +204,7 @@ EventCode origin_dialog_field() {
 int run_values_dialog(int message, WindowKeyFilter handler) {
   g_transform_all.inactive_texts_exist = has_inactive_texts() != 0 ? 1 : 0;
   g_values.include = g_transform_all.include_inactive;
-  g_field.next_label_width = widest_form_label(message);
+  g_field.next_form_place.label_width = widest_form_label(message);
   const int accepted = run_dialog(message, handler);
   if (accepted == 1) g_transform_all.include_inactive = g_values.include;
   return accepted == 1 ? 1 : 0;

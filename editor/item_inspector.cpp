@@ -196,17 +196,17 @@ void place_next_panel() {
     return;
   // Clear of the drawing by the form's frame; a form that runs to the right edge is set back
   // three columns by the form layout, which these three columns make up for.
-  g_field.next_left_column = (v.area_width + normal - 1) / normal + 2 + 3;
+  g_field.next_form_place.left_column = (v.area_width + normal - 1) / normal + 2 + 3;
 }
 
 void keep_panel_values_inside() {
   FieldDisplay& f = g_field;
-  if (f.next_left_column <= 0) return;
+  if (f.next_form_place.left_column <= 0) return;
   const int last = g_display.presets[FACE_ROLE_NORMAL].last_column;
   // The form layout sets a form that runs to the right edge back three columns and ends four
   // short of it; inside its frame the labels, a gap and the values.
-  const int most = last - 3 - 2 - f.next_label_width - PANEL_VALUE_COLUMNS;
-  f.next_left_column = std::max(1, std::min(f.next_left_column, most));
+  const int most = last - 3 - 2 - f.next_form_place.label_width - PANEL_VALUE_COLUMNS;
+  f.next_form_place.left_column = std::max(1, std::min(f.next_form_place.left_column, most));
 }
 
 namespace {
@@ -220,22 +220,29 @@ bool place_hover_page() {
     return false;
   const int last = g_display.presets[FACE_ROLE_MENU].last_column;
   FieldDisplay& f = g_field;
-  f.next_menu_face = true;
-  f.next_left_column = v.side_panel_column + 2;  // the frame's column clear of the drawing
+  f.next_form_place.menu_face = true;
+  // The frame's column clear of the drawing.
+  f.next_form_place.left_column = v.side_panel_column + 2;
   // Frame and shadow inside the screen; the form layout keeps a form this wide where it is.
-  f.next_width = std::max(last - 2 - f.next_left_column, 1);
+  f.next_form_place.width = std::max(last - 2 - f.next_form_place.left_column, 1);
   return true;
+}
+
+// The rule of a panel's place, run when the form opens and again at each resize: in the side
+// panel as it stands, reading the label width set. Where the side panel is narrower than the
+// labels and values, the page being edited stands further left, over the drawing's right part;
+// the page shown for the item under the pointer stays in the side panel, clear of the drawing the
+// pointer moves over.
+void place_panel_form() {
+  if (!place_hover_page()) place_next_panel();
+  if (g_panel.display_only == 0) keep_panel_values_inside();
 }
 
 }  // namespace
 
 void place_next_panel(int message) {
-  if (!place_hover_page()) place_next_panel();
-  g_field.next_label_width = widest_form_label(message);
-  // Where the side panel is narrower than the labels and values, the page being edited stands
-  // further left, over the drawing's right part; the page shown for the item under the pointer
-  // stays in the side panel, clear of the drawing the pointer moves over.
-  if (g_panel.display_only == 0) keep_panel_values_inside();
+  g_field.next_form_place.label_width = widest_form_label(message);
+  g_field.next_place = place_panel_form;
 }
 
 bool place_cam_rows(int first_row) {
@@ -245,8 +252,9 @@ bool place_cam_rows(int first_row) {
   if (form == 0) return false;
   g_field.next_overlay_form = form;
   g_field.next_overlay_row = first_row;
-  g_field.next_label_width = std::max(g_field.next_label_width, widest_form_label(form));
-  if (g_panel.display_only == 0) keep_panel_values_inside();
+  // The panel's placing rule reads the wider labels when the form opens.
+  int& label_width = g_field.next_form_place.label_width;
+  label_width = std::max(label_width, widest_form_label(form));
   return true;
 }
 

@@ -514,13 +514,13 @@ bool run_cam_tool_form(CamParams* block, int which, const DrawingItem* item) {
                                        (block->roughing.tool_number >= 1 ? 2 : 0));
   // The form opens from another form's field: that form's display state comes back after it.
   const FieldDisplay outer = g_field;
-  g_field.next_label_width = widest_form_label(g_form_state.form);
+  g_field.next_form_place.label_width = widest_form_label(g_form_state.form);
   const bool accepted = run_dialog(g_form_state.form, cam_form_field) == 1;
   g_field = outer;
   // The one-shot settings were the outer form's and are spent.
   g_field.initial_field = 0;
   g_field.pointer_on_field = false;
-  g_field.next_label_width = 0;
+  g_field.next_form_place.label_width = 0;
   if (accepted) {
     CamToolBlock& target = which == 0 ? block->finishing : block->roughing;
     const CamParams& w = s.params;

@@ -207,7 +207,7 @@ int dxf_layer_entry_form(int /*index*/) {
   g_entry_line = line;
   g_entry = read_line_cam(line);
   g_entry_colour = line_colour(line);
-  g_field.next_label_width = widest_form_label(MSG_FORM_DXF_LAYER_ENTRY) + 1;
+  g_field.next_form_place.label_width = widest_form_label(MSG_FORM_DXF_LAYER_ENTRY) + 1;
   const int accepted = run_dialog(MSG_FORM_DXF_LAYER_ENTRY, dxf_layer_entry_field);
   if (accepted == 1) {
     write_line_cam(line, g_entry);

@@ -209,10 +209,10 @@ int run_import_form(int mode) {
   g_type_picked = false;
   // The values start past the widest label, so that none is drawn over a label.
   if (mode == IMPORT_MODE_FORM) {
-    g_field.next_label_width = widest_form_label(MSG_FORM_IMPORT_OPTIONS) + 1;
+    g_field.next_form_place.label_width = widest_form_label(MSG_FORM_IMPORT_OPTIONS) + 1;
     if (run_dialog(MSG_FORM_IMPORT_OPTIONS, import_options_field) != 1) return 0;
   } else if (mode == IMPORT_MODE_LAYER_TABLE) {
-    g_field.next_label_width = widest_form_label(MSG_FORM_IMPORT_DXF) + 1;
+    g_field.next_form_place.label_width = widest_form_label(MSG_FORM_IMPORT_DXF) + 1;
     if (run_dialog(MSG_FORM_IMPORT_DXF, import_drawing_field) != 1) return 0;
   }
   TextLine* drawing = g_shared_windows.drawing;

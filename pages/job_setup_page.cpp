@@ -456,7 +456,8 @@ void job_setup_file_entry(int entry) {
   }
 }
 
-// The form's place for the next run: its top row by the screen's height.
+// The form's place by the screen's height: the rule it opens by and is placed by again at each
+// resize, its help line going with it.
 static void place_job_setup_form() {
   JobSetupState& s = g_job_setup;
   const int last_row = g_display.current.last_row;
@@ -480,11 +481,13 @@ static void place_job_setup_form() {
   if (s.help_above_form) {
     const bool framed = framed_top >= lowest_top;
     top = std::min(top, framed ? framed_top : foot_top);
-    g_field.next_rows_below = framed ? 1 : 0;
+    g_field.next_form_place.rows_below = framed ? 1 : 0;
   }
   const int columns = g_display.presets[FACE_ROLE_NORMAL].last_column;
-  g_field.next_top_row = top;
-  g_field.next_left_column = std::max((columns - FORM_WIDTH) / 2, 1);
+  g_field.next_form_place.top_row = top;
+  g_field.next_form_place.left_column = std::max((columns - FORM_WIDTH) / 2, 1);
+  if (s.help_above_form) route_help_above_form();
+  else g_windows.help_box_row = s.help_routing;
 }
 
 void job_setup_page() {
@@ -512,15 +515,14 @@ void job_setup_page() {
       g_form.resize_pending = RESIZE_NONE;
     }
     draw_page();
-    place_job_setup_form();
     g_field.initial_field = s.row;
     s.exit_event = 0;
-    const int16_t routing = g_windows.help_box_row;
-    if (s.help_above_form) route_help_above_form();
+    s.help_routing = g_windows.help_box_row;
+    g_field.next_place = place_job_setup_form;
     // The page is a form that saves the job on its own key.
     g_field.next_reads_save_key = true;
     run_dialog(MSG_FORM_JOB_SETUP, job_setup_field);
-    g_windows.help_box_row = routing;
+    g_windows.help_box_row = s.help_routing;
     s.help_above_form = false;
     s.row = g_field.last_field_row;
     if (job.surface_code == SURFACE_DIE_CUT_BLADES)

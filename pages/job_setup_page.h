@@ -55,6 +55,7 @@ struct JobSetupState {
   int row = 0;              // the dialog row to come back to
   EventCode exit_event = 0; // why the dialog ended: 0 the page is left, 5001 draw it again
   bool help_above_form = false;  // the form reaches the screen's foot, its help line in row 4
+  int16_t help_routing = 0;  // where help lines went before the form took the row above it
 };
 extern JobSetupState g_job_setup;
 

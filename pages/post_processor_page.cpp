@@ -324,6 +324,20 @@ EventCode post_processor_field() {
   return end_field_handler(result);
 }
 
+namespace {
+
+// The form's place, by the screen's width and beside the list as they stand: the rule it opens by
+// and is placed by again at each resize.
+void place_post_processor_form() {
+  int left = std::max(1, g_display.presets[FACE_ROLE_NORMAL].last_column - DIALOG_FROM_RIGHT);
+  const TextWindow* list = window_of(g_post_page.list_window);
+  if (list != nullptr) left = std::min(left, list->right_column + DIALOG_PAST_LIST);
+  g_field.next_form_place.top_row = DIALOG_TOP_ROW;
+  g_field.next_form_place.left_column = left;
+}
+
+}  // namespace
+
 EventCode edit_post_processor() {
   TextLine* entry = g_lists.cursor_line;
   if (post_processor_def(entry) == nullptr) return 0;
@@ -332,13 +346,8 @@ EventCode edit_post_processor() {
   if (entry->id == g_job_settings.post_processor_number) g_post_page.job_format_edited = true;
   g_edited_entry = entry;
   g_dialog_exit = 0;
-  const CellMetrics& cells = g_display.current;
-  int left = std::max(1, cells.last_column - DIALOG_FROM_RIGHT);
-  const TextWindow* list = window_of(g_post_page.list_window);
-  if (list != nullptr) left = std::min(left, list->right_column + DIALOG_PAST_LIST);
-  g_field.next_top_row = DIALOG_TOP_ROW;
-  g_field.next_left_column = left;
-  g_field.next_label_width = widest_form_label(MSG_FORM_POST_PROCESSOR);
+  g_field.next_place = place_post_processor_form;
+  g_field.next_form_place.label_width = widest_form_label(MSG_FORM_POST_PROCESSOR);
   run_dialog(MSG_FORM_POST_PROCESSOR, post_processor_field);
   // The dialog edits the definition in place; the name is taken back whatever way it was left.
   if (entry->text != g_post_page.name) {

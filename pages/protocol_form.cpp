@@ -198,7 +198,7 @@ EventCode edit_protocol(TextLine* line) {
   form.working = *protocol;
   std::snprintf(form.name, sizeof form.name, "%s", line->text.c_str());
   form.step = 0;
-  g_field.next_label_width = widest_form_label(MSG_FORM_PROTOCOL);
+  g_field.next_form_place.label_width = widest_form_label(MSG_FORM_PROTOCOL);
   const int accepted = run_dialog(MSG_FORM_PROTOCOL, protocol_field);
   if (accepted == 0) return WINDOW_CANCEL;
   *protocol_of(line) = form.working;

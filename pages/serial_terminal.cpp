@@ -329,7 +329,7 @@ void run_serial_terminal() {
   t.modem_shown_ms = clock_now_ms();
   t.closed_text = closed_port_text();
   g_field.next_extra_lines = TERMINAL_EXTRA_ROWS;
-  g_field.next_label_width = widest_form_label(MSG_FORM_SERIAL_TERMINAL);
+  g_field.next_form_place.label_width = widest_form_label(MSG_FORM_SERIAL_TERMINAL);
   run_dialog(MSG_FORM_SERIAL_TERMINAL, terminal_field);
   // Leaving, however it happens, drops DTR and RTS and lets the port go.
   close_terminal_port();

@@ -371,7 +371,7 @@ EventCode run_current_form() {
   }
   if (handler == stringer_form_field || handler == table_form_field) update_riser_margin(&params());
   d.exit_event = 0;
-  g_field.next_label_width = widest_form_label(form) + 1;
+  g_field.next_form_place.label_width = widest_form_label(form) + 1;
   g_field.initial_field = d.tab_rows[tab];
   const int accepted =
       run_dialog_in_units(form, handler, d.metric ? JOB_UNITS_MILLIMETRE : JOB_UNITS_INCH);

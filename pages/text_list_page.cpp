@@ -593,9 +593,9 @@ int text_list_room_top() {
 
 void place_page_beside_list() {
   g_text_page.list_column = property_page_column();
-  g_field.next_left_column = g_text_page.list_column;
+  g_field.next_form_place.left_column = g_text_page.list_column;
   keep_panel_values_inside();
-  g_field.next_room_top = text_list_room_top();
+  g_field.next_form_place.room_top = text_list_room_top();
 }
 
 void redraw_text_list_page() {

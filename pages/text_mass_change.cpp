@@ -334,7 +334,7 @@ int run_with_note(int note, int form, EventCode (*handler)(), Run change) {
   show_note(note);
   // The values start past the widest label ("All layers, or only those shown?" is far longer
   // than the first), so that none is drawn over a label.
-  g_field.next_label_width = widest_form_label(form) + 1;
+  g_field.next_form_place.label_width = widest_form_label(form) + 1;
   const int accepted = run_dialog(form, handler);
   close_top_popup();
   if (accepted != 1) return 0;

@@ -315,6 +315,19 @@ EventCode tool_record_field() {
   return end_field_handler(result);
 }
 
+namespace {
+
+// The form's place, under the list as it stands: the rule it opens by and is placed by again at
+// each resize.
+void place_tool_record_form() {
+  const TextWindow* list = window_of(g_tool_list_page.window);
+  if (list == nullptr) return;
+  g_field.next_form_place.top_row = list->bottom_row + DIALOG_PAST_LIST;
+  g_field.next_form_place.left_column = list->left_column;
+}
+
+}  // namespace
+
 EventCode edit_tool_record() {
   TextLine* line = g_lists.cursor_line;
   if (line == nullptr) return 0;
@@ -327,12 +340,8 @@ EventCode edit_tool_record() {
   const bool typed = g_tool_list_page.typed_open;
   g_tool_list_page.typed_open = false;
   g_field.initial_field = name_blank() || typed ? TOOL_ROW_NAME : TOOL_ROW_SHAPE;
-  const TextWindow* list = window_of(g_tool_list_page.window);
-  if (list != nullptr) {
-    g_field.next_top_row = list->bottom_row + DIALOG_PAST_LIST;
-    g_field.next_left_column = list->left_column;
-  }
-  g_field.next_label_width = widest_form_label(MSG_FORM_TOOL_RECORD);
+  g_field.next_place = place_tool_record_form;
+  g_field.next_form_place.label_width = widest_form_label(MSG_FORM_TOOL_RECORD);
   const bool clicks = g_form_hooks.click_enters;
   g_form_hooks.click_enters = true;
   run_dialog(MSG_FORM_TOOL_RECORD, tool_record_field);

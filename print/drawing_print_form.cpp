@@ -327,7 +327,7 @@ int print_drawing() {
   if (g_print_options.first_page < 1) g_print_options.first_page = 1;
   g_tool_paths_exist = g_lists.slots[LIST_SLOT_TOOL_PATHS].first != nullptr;
   recompute_layout();
-  g_field.next_label_width = widest_form_label(MSG_FORM_DRAWING_PRINT);
+  g_field.next_form_place.label_width = widest_form_label(MSG_FORM_DRAWING_PRINT);
   CanvasSaveUnder page;
   keep_screen(&page);
   if (run_dialog(MSG_FORM_DRAWING_PRINT, print_options_field) == 1) {

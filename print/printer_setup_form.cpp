@@ -96,7 +96,7 @@ int run_printer_setup() {
   }
   s.paper_names.push_back(nullptr);
   s.landscape = g_printer.setup.landscape ? 1 : 0;
-  g_field.next_label_width = widest_form_label(MSG_FORM_PRINTER_SETUP);
+  g_field.next_form_place.label_width = widest_form_label(MSG_FORM_PRINTER_SETUP);
   if (run_dialog(MSG_FORM_PRINTER_SETUP, printer_setup_field) != 1) return 0;
   const PrinterChoice before = g_printer;
   g_printer.setup.destination = s.destinations[s.destination];

@@ -337,7 +337,7 @@ int print_with_cancel_box() {
 
 // Every value starts right of every label.
 bool run_text_print_form() {
-  g_field.next_label_width = widest_form_label(MSG_FORM_TEXT_PRINT);
+  g_field.next_form_place.label_width = widest_form_label(MSG_FORM_TEXT_PRINT);
   return run_dialog(MSG_FORM_TEXT_PRINT, text_print_options_field) == 1;
 }
 

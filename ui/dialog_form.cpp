@@ -155,34 +155,6 @@ int place_form_rows(Layout* l, int fields, int rows_below, int room_top) {
 
 void take_one_shot_settings(Layout* l);
 
-// The one-shot settings of a form's place, as a placing rule sets them.
-struct OneShotPlace {
-  int top_row = 0;
-  int left_column = 0;
-  int width = 0;
-  int room_top = 0;
-  int rows_below = FORM_ROWS_BELOW;
-  int label_width = 0;
-  bool menu_face = false;
-};
-
-OneShotPlace one_shot_place() {
-  const FieldDisplay& f = g_field;
-  return {f.next_top_row, f.next_left_column, f.next_width,      f.next_room_top,
-          f.next_rows_below, f.next_label_width, f.next_menu_face};
-}
-
-void set_one_shot_place(const OneShotPlace& o) {
-  FieldDisplay& f = g_field;
-  f.next_top_row = o.top_row;
-  f.next_left_column = o.left_column;
-  f.next_width = o.width;
-  f.next_room_top = o.room_top;
-  f.next_rows_below = o.rows_below;
-  f.next_label_width = o.label_width;
-  f.next_menu_face = o.menu_face;
-}
-
 // A form placed again by the layout it was opened with, on the screen as it is now: where a form
 // opened now would stand, in the face its room gives it, as wide as the screen lets it be. A form
 // placed beside another window has its rule run again, for where that window stands now; the
@@ -193,13 +165,13 @@ void place_form_for_screen(TextWindow* w) {
   int rows_below = p.rows_below;
   int room_top = p.room_top;
   if (p.beside != nullptr) {
-    const OneShotPlace kept = one_shot_place();
-    set_one_shot_place({.label_width = p.label_width});
+    const NextFormPlace kept = g_field.next_form_place;
+    g_field.next_form_place = {.label_width = p.label_width};
     p.beside();
     take_one_shot_settings(&l);
-    rows_below = g_field.next_rows_below;
-    room_top = g_field.next_room_top;
-    set_one_shot_place(kept);
+    rows_below = g_field.next_form_place.rows_below;
+    room_top = g_field.next_form_place.room_top;
+    g_field.next_form_place = kept;
   }
   const int fields = std::max<int>(w->bottom_row - w->top_row + 1, 1);
   const int top = place_form_rows(&l, fields, rows_below, room_top);
@@ -254,31 +226,25 @@ int use_scratch_colours(int base) {
 
 void take_one_shot_settings(Layout* l) {
   FieldDisplay& f = g_field;
-  if (f.next_top_row != 0) l->top = f.next_top_row;
-  if (f.next_left_column != 0) {
-    l->left = f.next_left_column;
+  if (f.next_form_place.top_row != 0) l->top = f.next_form_place.top_row;
+  if (f.next_form_place.left_column != 0) {
+    l->left = f.next_form_place.left_column;
     l->align = 0;
   }
   if (f.next_list_options != 0) l->list_options = f.next_list_options;
-  if (f.next_width > 0) l->width = f.next_width;
-  if (f.next_menu_face) l->options |= WINDOW_OPTION_MEDIUM_FONT;
+  if (f.next_form_place.width > 0) l->width = f.next_form_place.width;
+  if (f.next_form_place.menu_face) l->options |= WINDOW_OPTION_MEDIUM_FONT;
 }
 
 void clear_one_shot_settings() {
   FieldDisplay& f = g_field;
-  f.next_top_row = 0;
-  f.next_left_column = 0;
+  f.next_form_place = NextFormPlace();
   f.next_extra_lines = 0;
   f.next_list_options = 0;
-  f.next_label_width = 0;
   f.next_scratch_colours = false;
   f.next_overlay_form = 0;
   f.next_overlay_row = 0;
-  f.next_rows_below = FORM_ROWS_BELOW;
-  f.next_room_top = 0;
   f.next_label_form = 0;
-  f.next_width = 0;
-  f.next_menu_face = false;
   f.next_place = nullptr;
 }
 
@@ -480,11 +446,11 @@ TextLine* build_dialog(int message, WindowKeyFilter field_handler) {
   // The rule the form is placed by, before the screen's size has placed it.
   const ScreenPlacement placement = {
       .place = place_form_for_screen, .beside = f.next_place,
-      .label_width = static_cast<int16_t>(f.next_label_width),
+      .label_width = static_cast<int16_t>(f.next_form_place.label_width),
       .top = static_cast<int16_t>(kept.top), .left = static_cast<int16_t>(kept.left),
       .width = static_cast<int16_t>(kept.width),
-      .rows_below = static_cast<int16_t>(f.next_rows_below),
-      .room_top = static_cast<int16_t>(f.next_room_top), .options = kept.options,
+      .rows_below = static_cast<int16_t>(f.next_form_place.rows_below),
+      .room_top = static_cast<int16_t>(f.next_form_place.room_top), .options = kept.options,
       .align = kept.align};
 
   push_list();
@@ -504,7 +470,8 @@ TextLine* build_dialog(int message, WindowKeyFilter field_handler) {
   if (overlaid) overlay_form_labels(overlay, f.next_overlay_row);
   const int fields = std::max(count_current_lines(), 1);
   // The rows first: a form too tall for its room in the normal face takes the menu face's columns.
-  const int top = place_form_rows(&l, fields, f.next_rows_below, f.next_room_top);
+  const NextFormPlace& at = f.next_form_place;
+  const int top = place_form_rows(&l, fields, at.rows_below, at.room_top);
   const bool medium = (l.options & WINDOW_OPTION_MEDIUM_FONT) != 0;
   place_columns(&l, g_display.presets[medium ? FACE_ROLE_MENU : FACE_ROLE_NORMAL].last_column);
   g_windows.help_options = l.options;
@@ -525,7 +492,7 @@ TextLine* build_dialog(int message, WindowKeyFilter field_handler) {
   if (node != nullptr) {
     TextWindow* w = window_of(node);
     w->line_count = fields;
-    w->value_column = static_cast<uint8_t>(std::clamp(f.next_label_width, 0, 255));
+    w->value_column = static_cast<uint8_t>(std::clamp(f.next_form_place.label_width, 0, 255));
     w->title_picture = f.next_scratch_colours ? 1 : 0;
     w->picture_placement = f.second_frame_byte;
     w->placement = placement;

@@ -69,36 +69,42 @@ int form_row_under_pointer(const TextWindow* w);
 
 constexpr int FORM_ROWS_BELOW = 3;
 
+// The one-shot settings of the next form's place, one record: a placing rule run again at a
+// resize sets them afresh and the settings of a form about to open are kept whole around it.
+struct NextFormPlace {
+  int top_row = 0;
+  int left_column = 0;
+  // The widest label: every value starts right of it (a placing rule reads it).
+  int label_width = 0;
+  // Rows the form keeps free below its last field: its frame's foot and the help line (fewer
+  // where its page shows the help line elsewhere).
+  int rows_below = FORM_ROWS_BELOW;
+  // Pixels: the highest the next form's frame may reach, so that its page's tabs and buttons
+  // stay in sight (0: the screen's top). A form whose rows do not fit under it in the normal
+  // face runs in the menu face, whose rows are lower.
+  int room_top = 0;
+  // The next form's width in columns (0: its layout's) and whether it runs in the menu face
+  // whatever its layout says: a page that must fit a panel measured in that face.
+  int width = 0;
+  bool menu_face = false;
+};
+
 struct FieldDisplay {
   // One-shot settings for the next build_dialog (reset when used, but the second frame byte).
-  int next_top_row = 0;
-  int next_left_column = 0;
+  NextFormPlace next_form_place;
   int next_extra_lines = 0;
   uint32_t next_list_options = 0;
-  int next_label_width = 0;
   bool next_scratch_colours = false;
   // A second form whose labels (and help lines) stand over the rows from next_overlay_row on:
   // a page whose lower rows change with the item (0: none).
   int next_overlay_form = 0;
   int next_overlay_row = 0;
-  // Rows the form keeps free below its last field: its frame's foot and the help line (fewer
-  // where its page shows the help line elsewhere).
-  int next_rows_below = FORM_ROWS_BELOW;
-  // Pixels: the highest the next form's frame may reach, so that its page's tabs and buttons
-  // stay in sight (0: the screen's top). A form whose rows do not fit under it in the normal
-  // face runs in the menu face, whose rows are lower.
-  int next_room_top = 0;
   // A form whose labels and help lines stand in place of the form's own, which gives the title
   // and the layout: one page for items of several shapes, labelled by the shape (0: none).
   int next_label_form = 0;
-  // The next form's width in columns (0: its layout's) and whether it runs in the menu face
-  // whatever its layout says: a page that must fit a panel measured in that face.
-  int next_width = 0;
-  bool next_menu_face = false;
-  // A rule that sets the settings of the next form's place above (top row, left column, width,
-  // room top, rows below, menu face) from the windows beside it and the screen as they stand,
-  // reading the label width set: the form is placed by it when it opens and again at each
-  // resize while it runs (null: the numbers set stand).
+  // A rule that sets the next form's place above from the windows beside it and the screen as
+  // they stand, reading the label width set: the form is placed by it when it opens and again
+  // at each resize while it runs (null: the numbers set stand).
   void (*next_place)() = nullptr;
   uint8_t second_frame_byte = 0;
   // One-shot settings for the next run_dialog.

@@ -324,7 +324,7 @@ int file_name_dialog(int form) {
   d.info.clear();
   push_hit_state();
   g_controls.hit_test_off = true;
-  g_field.next_label_width = VALUE_COLUMN;
+  g_field.next_form_place.label_width = VALUE_COLUMN;
   g_field.next_extra_lines = LEAST_ROWS - FIELD_ROWS;
   // Without a name the cursor starts on the name.
   take_record();

@@ -63,7 +63,7 @@ bool caret(TextLine** line, size_t* column) {
 // inserted there, raise first): true when accepted.
 bool run_format_form(TextLine* line, size_t column, int found) {
   // The values start past the widest label ("Raise (%):" is longer than the first).
-  g_field.next_label_width = widest_form_label(MSG_FORM_TEXT_FORMAT) + 1;
+  g_field.next_form_place.label_width = widest_form_label(MSG_FORM_TEXT_FORMAT) + 1;
   if (run_dialog(MSG_FORM_TEXT_FORMAT, format_form_field) != 1) return false;
   std::string text = line->text;
   FormatValues values;

@@ -16,7 +16,7 @@ class ProtocolFormTest : public SerialUiTest {
   void open_protocol_form(const CommProtocol& protocol, const char* name) {
     g_protocol_form.working = protocol;
     std::snprintf(g_protocol_form.name, sizeof g_protocol_form.name, "%s", name);
-    g_field.next_label_width = widest_form_label(MSG_FORM_PROTOCOL);
+    g_field.next_form_place.label_width = widest_form_label(MSG_FORM_PROTOCOL);
     ASSERT_NE(open_form(MSG_FORM_PROTOCOL, protocol_field), nullptr);
   }
 };

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "tests/support/headless_script.h"
 #include "tests/support/png_surface.h"
@@ -45,17 +46,27 @@ struct Size {
   // The drawing area, its first and last pixels.
   Pixel area_first;
   Pixel area_last;
+  // The Job setup and Utilities tabs, and the Utilities page's tool list button.
+  Pixel job_tab;
+  Pixel utilities_tab;
+  Pixel tools_button;
+  // A pixel on the outline of the small circle the drag row draws.
+  Pixel circle_edge;
 };
 
 // Smaller, the smallest the program takes, and larger than the runner's 1024 x 768.
 const Size SIZES[] = {
-    {800, 600, {670, 87}, {400, 360}, {255, 26}, {355, 26}, {213, 55}, {0, 75}, {583, 555}},
-    {630, 474, {532, 67}, {340, 300}, {190, 18}, {266, 18}, {160, 43}, {0, 53}, {467, 443}},
-    {1280, 1024, {1076, 131}, {620, 620}, {382, 37}, {532, 37}, {322, 84}, {0, 105}, {947, 959}},
+    {800, 600, {670, 87}, {400, 360}, {255, 26}, {355, 26}, {213, 55}, {0, 75}, {583, 555},
+     {148, 26}, {612, 26}, {311, 110}, {266, 272}},
+    {630, 474, {532, 67}, {340, 300}, {190, 18}, {266, 18}, {160, 43}, {0, 53}, {467, 443},
+     {110, 18}, {458, 18}, {238, 95}, {208, 206}},
+    {1280, 1024, {1076, 131}, {620, 620}, {382, 37}, {532, 37}, {322, 84}, {0, 105}, {947, 959},
+     {219, 37}, {914, 37}, {543, 131}, {448, 490}},
 };
 // The runner's own size, where a resized run opens the kind's window.
-const Size RUNNER_SIZE = {
-    1024, 768, {0, 0}, {0, 0}, {319, 31}, {444, 31}, {268, 70}, {0, 90}, {749, 717}};
+const Size RUNNER_SIZE = {1024,     768,       {0, 0},     {0, 0},   {319, 31},
+                          {444, 31}, {268, 70}, {0, 90},    {749, 717}, {185, 31},
+                          {760, 30}, {423, 125}, {349, 361}};
 
 // What follows the window's steps: the pointer on the drawing, a closed polyline typed, and the
 // job saved as plate.job; the drawing's point (150, 300) lies in the drawing area at every size.
@@ -110,7 +121,19 @@ struct Kind {
   // The size the default run takes the kind at (an index of SIZES; -1: by its place in the
   // table): one where the window's fault shows.
   int suite_size = -1;
+  // A box is being dragged: after the resize it stands from its anchor to the pointer.
+  bool drags_a_box = false;
+  // A label of the form, which stands in the same cell as in the run started at the size: held
+  // so where the window under the form is not drawn again (a fault left open), which the
+  // screen's pixels would see more of than the form's place.
+  const char* form_label = nullptr;
 };
+
+// A small circle drawn by its form, and the form left (`{SMALL_CIRCLE}` in a kind's steps).
+constexpr char SMALL_CIRCLE[] =
+    "key d\nwait 100\nkey c\nwait 200\ntype 0.2\nkey Enter\nwait 100\ntype 0.5\nkey Enter\n"
+    "type 0.5\nkey Enter\nwait 100\nkey PgUp\nkey Up\nwait 100\nkey Enter\nwait 200\nkey Esc\n"
+    "wait 200\n";
 
 // Where the drag row's box stands when the window is resized: its moving corner, at the pointer.
 constexpr Pixel DRAG_CORNER = {300, 300};
@@ -140,11 +163,9 @@ const Kind KINDS[] = {
     // prompt, its help in the side panel, the box's state and the box itself stand after the
     // resize as in a drag started at the size.
     {"Selection box dragged",
-     "key d\nwait 100\nkey c\nwait 200\ntype 0.2\nkey Enter\nwait 100\ntype 0.5\nkey Enter\n"
-     "type 0.5\nkey Enter\nwait 100\nkey PgUp\nkey Up\nwait 100\nkey Enter\nwait 200\nkey Esc\n"
-     "wait 200\nmove 150 150\nwait 100\npress 150 150\nmove 250 250\nmove 300 300\n",
+     "{SMALL_CIRCLE}move 150 150\nwait 100\npress 150 150\nmove 250 250\nmove 300 300\n",
      "move 320 320\n{BOX}wait 300\nkey Del\nwait 300\nkey Esc\nwait 300\n", false, false,
-     nullptr, "SELECTION MODE", "", false, Compare::BESIDE_DRAWING},
+     nullptr, "SELECTION MODE", "", false, Compare::BESIDE_DRAWING, PIXELS_MAY_DIFFER, -1, true},
     {"Typed polyline begun", "type 2,2\nkey Enter\ntype 3,2\nkey Enter\n",
      "type 3,3\nkey Enter\ntype c\nkey Enter\nwait 300\n", false, false,
      "the view keeps the drawing's region, so its nodes stand elsewhere than in a fresh start",
@@ -166,6 +187,23 @@ const Kind KINDS[] = {
     // The font viewer, laid out for the screen: centred, its frame, bar and glyphs together.
     {"Font viewer", "{SYMBOL}wait 500\nkey Enter\nwait 500\n", "key Esc\nwait 500\n", false,
      false, nullptr, nullptr, "", false, Compare::WHOLE, 0.01, 0},
+    // The forms placed by a rule of the screen's size or of a window beside them stand where the
+    // rule places them at the new size. An item's page in the Drawing page's side panel, its
+    // machining rows and reset button with it; the drawing's view keeps its region, so the
+    // screen is compared beside the drawing.
+    {"Item's page in the side panel", "{SMALL_CIRCLE}{CIRCLE}wait 600\nkey e\nwait 500\n",
+     "key Esc\nwait 500\n", false, false, nullptr, nullptr, "key Esc\nwait 300\n", false,
+     Compare::BESIDE_DRAWING, 0.01, 2},
+    // The post-processor form beside the list of NC formats, by the screen's width, and a tool's
+    // form under the tool list: the window under each (the Job setup form and the list, the tool
+    // list) is not drawn again after the resize, so the form is held to its cells.
+    {"Post-processor form", "{JOB}wait 800\nkey Enter\nwait 300\nkey Right\nwait 500\n",
+     "key Esc\nwait 300\nkey Esc\nwait 300\n{DRAWING}wait 500\n", false, false, nullptr,
+     nullptr, "", false, Compare::WHOLE, 1.0, 2, false, "Coordinates:"},
+    {"Tool form under the tool list",
+     "{UTILITIES}wait 500\n{TOOLS}wait 500\nkey Right\nwait 500\n",
+     "key Esc\nwait 300\nkey Esc\nwait 300\n{DRAWING}wait 500\n", false, false, nullptr,
+     nullptr, "", false, Compare::WHOLE, 1.0, 1, false, "Tool name:"},
 };
 
 // Seeds of the sweep over every kind at every size (BRENVIK_RESIZE_SEEDS=N: the whole table N
@@ -228,19 +266,44 @@ bool box_reaches_the_corner(const fs::path& resized_png, const fs::path& started
   return true;
 }
 
+// The line and column (in characters) of the first `needle` in a screen's cells as text, or
+// {-1, -1} when it is not there.
+std::pair<int, int> cell_of(const std::string& cells, const std::string& needle) {
+  const size_t at = cells.find(needle);
+  if (at == std::string::npos) return {-1, -1};
+  int line = 0;
+  int column = 0;
+  for (size_t k = 0; k < at; ++k) {
+    const unsigned char c = static_cast<unsigned char>(cells[k]);
+    if (c == '\n') {
+      ++line;
+      column = 0;
+    } else if ((c & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return {line, column};
+}
+
 // The size's pixels put in for `{OK}` (a click on the Circle form's OK), `{BOX}` (the selection
-// box's last move and release) and the clicks on `{LIST}`, `{DRAWING}` and `{SYMBOL}`.
+// box's last move and release), the clicks on `{LIST}`, `{DRAWING}`, `{SYMBOL}`, `{JOB}`,
+// `{UTILITIES}` and `{TOOLS}`, and the pointer's move onto `{CIRCLE}`.
 std::string with_size_places(std::string steps, const Size& size) {
   const auto put = [&steps](const std::string& name, const std::string& text) {
     const size_t at = steps.find(name);
     if (at != std::string::npos) steps.replace(at, name.size(), text);
   };
   const auto place = [](Pixel p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+  put("{SMALL_CIRCLE}", SMALL_CIRCLE);
   put("{OK}", "click " + place(size.ok) + "\n");
   put("{BOX}", "move " + place(size.box) + "\nrelease " + place(size.box) + "\n");
   put("{LIST}", "click " + place(size.list_tab) + "\n");
   put("{DRAWING}", "click " + place(size.drawing_tab) + "\n");
   put("{SYMBOL}", "click " + place(size.symbol) + "\n");
+  put("{JOB}", "click " + place(size.job_tab) + "\n");
+  put("{UTILITIES}", "click " + place(size.utilities_tab) + "\n");
+  put("{TOOLS}", "click " + place(size.tools_button) + "\n");
+  put("{CIRCLE}", "move " + place(size.circle_edge) + "\n");
   return steps;
 }
 
@@ -299,7 +362,7 @@ class ResizeWindows : public ::testing::Test {
           << "the window after the resize is not drawn for its size: " << resized.screen;
     else if (kind.screen_left != nullptr)
       std::cout << kind.name << ": the screen is not compared (" << kind.screen_left << ")\n";
-    if (compare == Compare::BESIDE_DRAWING) {
+    if (kind.drags_a_box) {
       EXPECT_TRUE(box_reaches_the_corner(resized.screen, started.screen))
           << "the box being dragged is not drawn again after the resize: " << resized.screen;
     }
@@ -309,6 +372,13 @@ class ResizeWindows : public ::testing::Test {
       const Compare closed = compare == Compare::BESIDE_DRAWING ? compare : Compare::WHOLE;
       EXPECT_LE(differing_share(resized.closed, started.closed, closed, size), PIXELS_MAY_DIFFER)
           << "the screen after the window closed is not drawn for its size: " << resized.closed;
+    }
+    if (kind.form_label != nullptr) {
+      const std::pair<int, int> at = cell_of(resized.cells, kind.form_label);
+      EXPECT_NE(at.first, -1) << "the form is not drawn again after the resize: " << resized.screen;
+      EXPECT_EQ(at, cell_of(started.cells, kind.form_label))
+          << "the form after the resize stands elsewhere than one opened at the size: "
+          << resized.screen;
     }
     if (kind.shows != nullptr) {
       EXPECT_NE(resized.cells.find(kind.shows), std::string::npos)

@@ -138,8 +138,8 @@ TEST_F(FormTest, AMissingFormBuildsAndShowsNothing) {
 }
 
 TEST_F(FormTest, OneShotSettingsPlaceTheNextFormOnly) {
-  g_field.next_top_row = 5;
-  g_field.next_left_column = 7;
+  g_field.next_form_place.top_row = 5;
+  g_field.next_form_place.left_column = 7;
   g_field.next_extra_lines = 2;
   TextLine* node = build_dialog(MSG_FORM_GO_TO_LINE, one_number_dialog_field);
   ASSERT_NE(node, nullptr);
