@@ -440,6 +440,33 @@ uint32_t number_opening_flags(EventCode code) {
   return FIELD_CARET_AT_POINTER | (by_click ? FIELD_SELECT_ALL : 0u);
 }
 
+namespace {
+
+// The cells the running form's window stood in when the entry on its field was placed.
+struct FormUnderEntry {
+  int top_row = 0;
+  int left_column = 0;
+};
+FormUnderEntry g_form_under_entry;
+
+void repaint_form_under_entry() {
+  const TextWindow* form = window_of(g_field.running_form);
+  if (form == nullptr) return;
+  FormUnderEntry& owner = g_form_under_entry;
+  const int row = g_entry.row + form->top_row - owner.top_row;
+  const int column = g_entry.column + form->left_column - owner.left_column;
+  owner = {form->top_row, form->left_column};
+  // The form's handler draws every value in a first pass of its own; what it keeps of the
+  // field being typed in is the running pass's, put back whole.
+  const FieldDisplay kept = g_field;
+  redraw_window_below();
+  g_field = kept;
+  place_entry_line(row, column, g_entry.width);
+  request_full_redraw();
+}
+
+}  // namespace
+
 int16_t edit_text_line(char* text, int row, int column, const char* title, uint32_t flags,
                        int width, uint16_t exit_keys) {
   if (text == nullptr) return 0;
@@ -519,7 +546,22 @@ int16_t edit_text_line(char* text, int row, int column, const char* title, uint3
   if ((flags & FIELD_FILE_NAME) != 0 && !start.empty() && start[0] > ' ')
     show_status_line(FILE_NAME_HELP);
 
+  // An entry on a field of the running form: a resize lays the form out again under it, and
+  // the form is drawn anew there and the entry put on its field's new cells, as the form's
+  // redraw does when no field is being typed in. What is typed stays.
+  FormUnderEntry& owner = g_form_under_entry;
+  const FormUnderEntry kept_owner = owner;
+  void (*const kept_hook)() = g_entry.repaint_hook;
+  const TextWindow* form = g_field.running_form != nullptr ? window_of(g_field.running_form)
+                                                           : nullptr;
+  if (kept_hook == nullptr && form != nullptr && !g_windows.stack.empty() &&
+      g_windows.stack.back() == g_field.running_form) {
+    owner = {form->top_row, form->left_column};
+    g_entry.repaint_hook = repaint_form_under_entry;
+  }
   const TextLine* accepted = run_window(node);
+  g_entry.repaint_hook = kept_hook;
+  owner = kept_owner;
   std::string result_text = line_text(window_of(node)->first_line);
   if ((flags & FIELD_PLAIN_TEXT) == 0) cut_trailing_blanks(&result_text);
   if (static_cast<int>(result_text.size()) > limit) result_text.resize(static_cast<size_t>(limit));

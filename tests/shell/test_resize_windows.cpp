@@ -115,8 +115,9 @@ struct Kind {
   Compare compare = Compare::WHOLE;  // EDGES where in_place
   // The share of pixels the screen after the resize may differ by in the default run, at the
   // kind's suite size: below PIXELS_MAY_DIFFER where the fault is a frame or a button out of
-  // place, which that share does not see. The sweep holds every size to PIXELS_MAY_DIFFER: its
-  // frames drawn again over their old place differ by a line at some sizes.
+  // place, which that share does not see. The sweep holds every size to PIXELS_MAY_DIFFER (a
+  // kind held to its form's cells instead, to its own): its frames drawn again over their old
+  // place differ by a line at some sizes.
   double may_differ = PIXELS_MAY_DIFFER;
   // The size the default run takes the kind at (an index of SIZES; -1: by its place in the
   // table): one where the window's fault shows.
@@ -184,6 +185,15 @@ const Kind KINDS[] = {
      "wait 500\n",
      "key Esc\nwait 500\n", false, false, nullptr, "Operation:", "{DRAWING}wait 500\n", false,
      Compare::WHOLE, 0.006, 2},
+    // The same page with its X field being typed in: the form is drawn again under the entry,
+    // the entry stands on the field's new cells with what was typed, and the typing goes on.
+    // The help line under it shows the page's hint, not the field's, until the entry ends (left
+    // open): 0.07 of the screen at this size, where a form not drawn again is 0.3.
+    {"Text page beside the Engraving list, X being typed",
+     "{LIST}wait 500\nkey Enter\nwait 300\ntype AB\nkey Enter\nwait 300\nkey Up\nkey Right\n"
+     "wait 500\ntype 1\nwait 300\n",
+     "type 5\nkey Enter\nwait 300\nkey Esc\nwait 500\n", false, false, nullptr, "Operation:",
+     "{DRAWING}wait 500\n", false, Compare::WHOLE, 0.08, 2},
     // The font viewer, laid out for the screen: centred, its frame, bar and glyphs together.
     {"Font viewer", "{SYMBOL}wait 500\nkey Enter\nwait 500\n", "key Esc\nwait 500\n", false,
      false, nullptr, nullptr, "", false, Compare::WHOLE, 0.01, 0},
@@ -413,7 +423,7 @@ TEST_F(ResizeWindows, EveryKindOfWindowGoesOnAsIfStartedAtTheNewSize) {
         waited.open = open.c_str();
         expect_as_if_started_at_size(
             "seed" + std::to_string(seed) + "-" + std::to_string(k++), waited, size,
-            PIXELS_MAY_DIFFER);
+            std::max(kind.may_differ, PIXELS_MAY_DIFFER));
       }
   }
 }
