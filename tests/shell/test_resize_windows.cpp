@@ -188,12 +188,12 @@ const Kind KINDS[] = {
     // The same page with its X field being typed in: the form is drawn again under the entry,
     // the entry stands on the field's new cells with what was typed, and the typing goes on.
     // The help line under it shows the page's hint, not the field's, until the entry ends (left
-    // open): 0.07 of the screen at this size, where a form not drawn again is 0.3.
+    // open): 0.07-0.083 of the screen at the sizes, where a form not drawn again is 0.3.
     {"Text page beside the Engraving list, X being typed",
      "{LIST}wait 500\nkey Enter\nwait 300\ntype AB\nkey Enter\nwait 300\nkey Up\nkey Right\n"
      "wait 500\ntype 1\nwait 300\n",
      "type 5\nkey Enter\nwait 300\nkey Esc\nwait 500\n", false, false, nullptr, "Operation:",
-     "{DRAWING}wait 500\n", false, Compare::WHOLE, 0.08, 2},
+     "{DRAWING}wait 500\n", false, Compare::WHOLE, 0.1, 2},
     // The font viewer, laid out for the screen: centred, its frame, bar and glyphs together.
     {"Font viewer", "{SYMBOL}wait 500\nkey Enter\nwait 500\n", "key Esc\nwait 500\n", false,
      false, nullptr, nullptr, "", false, Compare::WHOLE, 0.01, 0},
