@@ -25,11 +25,11 @@ struct StepScratch {
   RegionIndex input_index;  // the links of the region being offset
   RegionIndex loops_index;  // the links of the loops the step traced
   RawOffset raw;
-  std::vector<OffsetCrossing> crossings;
+  ScratchVector<OffsetCrossing> crossings;
   TracedLoops loops;
-  std::vector<OffsetRegion> regions;  // link indices of `loops`
+  ScratchVector<OffsetRegion> regions;  // link indices of `loops`
   RawOffset check_raw;
-  std::vector<OffsetCrossing> check_points;
+  ScratchVector<OffsetCrossing> check_points;
 };
 
 StepScratch& step_scratch() {
@@ -39,7 +39,7 @@ StepScratch& step_scratch() {
 
 // Sorts the traced loops into regions: every counter-clockwise loop is a boundary; every
 // clockwise loop joins the shortest boundary around it.
-void build_regions(const TracedLoops& loops, std::vector<OffsetRegion>* regions) {
+void build_regions(const TracedLoops& loops, ScratchVector<OffsetRegion>* regions) {
   regions->clear();
   const ContourLink* links = loops.links.data();
   const ContourNode* nodes = loops.nodes.data();
@@ -219,19 +219,6 @@ int32_t step(const RegionView& region, double factor, double width, int32_t chec
 }
 
 }  // namespace
-
-RegionView region_view(const std::vector<ContourLink>& links,
-                       const std::vector<ContourNode>& nodes, const OffsetRegion& r) {
-  RegionView v;
-  v.links = links.data();
-  v.nodes = nodes.data();
-  v.start = r.start;
-  v.end = r.end;
-  v.island_start = r.island_start.data();
-  v.island_end = r.island_end.data();
-  v.island_count = static_cast<int32_t>(r.island_start.size());
-  return v;
-}
 
 namespace {
 

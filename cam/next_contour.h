@@ -28,8 +28,21 @@ constexpr double NEXT_CONTOUR_LOWEST_STEP = 0.48;
 
 // The region as a view on the link and node arrays its loop indices refer to (valid while the
 // arrays and the region are not changed).
-RegionView region_view(const std::vector<ContourLink>& links,
-                       const std::vector<ContourNode>& nodes, const OffsetRegion& r);
+// The arrays are the ring arrays or a step's scratch.
+template <typename LinkAllocator, typename NodeAllocator>
+RegionView region_view(const std::vector<ContourLink, LinkAllocator>& links,
+                       const std::vector<ContourNode, NodeAllocator>& nodes,
+                       const OffsetRegion& r) {
+  RegionView v;
+  v.links = links.data();
+  v.nodes = nodes.data();
+  v.start = r.start;
+  v.end = r.end;
+  v.island_start = r.island_start.data();
+  v.island_end = r.island_end.data();
+  v.island_count = static_cast<int32_t>(r.island_start.size());
+  return v;
+}
 
 // Empties what the steps kept between them, at the end of a run; the room stays for the next
 // run (empty_keeping_room).

@@ -25,7 +25,7 @@ constexpr double CLEAR_OF_OTHER_LINKS = 1.000001;
 // ---- collecting ----
 
 void store_crossings(int32_t n, int32_t first, int32_t second, const PathCrossings& found,
-                     std::vector<OffsetCrossing>* crossings) {
+                     ScratchVector<OffsetCrossing>* crossings) {
   for (int32_t k = 0; k < n; ++k) {
     OffsetCrossing c;
     c.first_link = first;
@@ -49,7 +49,7 @@ void note_ends(int32_t n, const PathCrossings& found, bool* near_start, bool* ne
 // Stores a touch, midway, where an end of link i (at fraction on_a, point p) lies within
 // ARC_TOUCH_DISTANCE of an end of link j (at on_b, point q).
 void store_arc_touch(const ContourNode& p, double on_a, const ContourNode& q, double on_b,
-                     int32_t i, int32_t j, std::vector<OffsetCrossing>* out) {
+                     int32_t i, int32_t j, ScratchVector<OffsetCrossing>* out) {
   const double dx = p.x - q.x, dy = p.y - q.y;
   const int32_t clear = compare_length_clearly(dx, dy, ARC_TOUCH_DISTANCE);
   if (clear > 0 || (clear == 0 && std::hypot(dx, dy) >= ARC_TOUCH_DISTANCE)) return;
@@ -62,7 +62,7 @@ void store_arc_touch(const ContourNode& p, double on_a, const ContourNode& q, do
 }
 
 // All crossings of the raw links i < j.
-void cross_pair(const RawOffset& raw, int32_t i, int32_t j, std::vector<OffsetCrossing>* out) {
+void cross_pair(const RawOffset& raw, int32_t i, int32_t j, ScratchVector<OffsetCrossing>* out) {
   const ContourLink& a = raw.links[i];
   const ContourLink& b = raw.links[j];
   const ContourNode* nodes = raw.nodes.data();
@@ -110,7 +110,7 @@ XRange link_x_range(const RawOffset& raw, int32_t k) {
 // Every pair i < j whose boxes overlap, in the order of i then j: pairs that cannot overlap
 // have no crossing, so only these are tested.
 void cross_overlapping_pairs(const RawOffset& raw, int32_t first_raw, int32_t last_raw,
-                             std::vector<OffsetCrossing>* out) {
+                             ScratchVector<OffsetCrossing>* out) {
   std::vector<XRange> ranges;
   ranges.reserve(static_cast<size_t>(std::max(0, last_raw - first_raw + 1)));
   for (int32_t k = first_raw; k <= last_raw; ++k) ranges.push_back(link_x_range(raw, k));
@@ -159,7 +159,7 @@ bool stands_in_material_by_its_link(const RawOffset& raw, const OffsetCrossing& 
          (c.first_param == 0.0 && c.second_param == 1.0 && b.end_node == a.start_node);
 }
 
-void compact_crossings(std::vector<OffsetCrossing>* crossings) {
+void compact_crossings(ScratchVector<OffsetCrossing>* crossings) {
   crossings->erase(std::remove_if(crossings->begin(), crossings->end(),
                                   [](const OffsetCrossing& c) {
                                     return c.first_link == CROSSING_REMOVED;
@@ -182,7 +182,7 @@ struct LinkStops {
   std::vector<int32_t> begin;  // per raw link: first stop, stops of link k end at begin[k + 1]
 };
 
-void build_link_stops(const RawOffset& raw, const std::vector<OffsetCrossing>& crossings,
+void build_link_stops(const RawOffset& raw, const ScratchVector<OffsetCrossing>& crossings,
                       LinkStops* s) {
   // Filed by link, then each link's stops put in order of position (of crossing index where
   // positions are equal).
@@ -218,7 +218,7 @@ void stops_around(const LinkStops& s, int32_t link, double p, int32_t* before, i
   *after = upper == last ? -1 : upper->crossing;
 }
 
-void choose_directions(const LinkStops& s, std::vector<OffsetCrossing>* crossings) {
+void choose_directions(const LinkStops& s, ScratchVector<OffsetCrossing>* crossings) {
   for (size_t r = 0; r < crossings->size(); ++r) {
     OffsetCrossing& c = (*crossings)[r];
     int32_t before, after;
@@ -293,7 +293,7 @@ int32_t shared_node_touches(const ContourLink& a, const ContourLink& b, const Co
 
 int32_t intersect_raw_segments(const RegionView& region, const RawOffset& raw, int32_t first_raw,
                                int32_t last_raw, double d, int32_t mode,
-                               std::vector<OffsetCrossing>* crossings, RegionIndex* index) {
+                               ScratchVector<OffsetCrossing>* crossings, RegionIndex* index) {
   crossings->clear();
   cross_overlapping_pairs(raw, first_raw, last_raw, crossings);
   if (mode == CROSSINGS_FOR_CHECK) {
@@ -311,7 +311,7 @@ int32_t intersect_raw_segments(const RegionView& region, const RawOffset& raw, i
 }
 
 void drop_crossings_near_contour(const RegionView& region, const RawOffset& raw,
-                                 std::vector<OffsetCrossing>* crossings, double d,
+                                 ScratchVector<OffsetCrossing>* crossings, double d,
                                  RegionIndex* region_index) {
   const double reach = std::fabs(d);
   RegionIndex own;
@@ -336,13 +336,13 @@ void drop_crossings_near_contour(const RegionView& region, const RawOffset& raw,
   compact_crossings(crossings);
 }
 
-void merge_duplicate_crossings(std::vector<OffsetCrossing>* crossings) {
+void merge_duplicate_crossings(ScratchVector<OffsetCrossing>* crossings) {
   auto is_touch = [](const OffsetCrossing& c) {
     return (std::fabs(c.first_param) < TOUCH_PARAM &&
             std::fabs(c.second_param - 1.0) < TOUCH_PARAM) ||
            (std::fabs(c.first_param - 1.0) < TOUCH_PARAM && std::fabs(c.second_param) < TOUCH_PARAM);
   };
-  std::vector<OffsetCrossing>& v = *crossings;
+  ScratchVector<OffsetCrossing>& v = *crossings;
   std::vector<char> removed(v.size(), 0);
   // Crossings of one pair lie next to each other (they are collected pair by pair).
   for (size_t g0 = 0, g1 = 0; g0 < v.size(); g0 = g1) {
@@ -380,10 +380,10 @@ void empty_traced_loops(TracedLoops* loops) {
   empty_keeping_room(&loops->last);
 }
 
-int32_t trace_offset_loops(const RawOffset& raw, std::vector<OffsetCrossing>* crossings,
+int32_t trace_offset_loops(const RawOffset& raw, ScratchVector<OffsetCrossing>* crossings,
                            TracedLoops* out) {
   empty_traced_loops(out);
-  std::vector<OffsetCrossing>& v = *crossings;
+  ScratchVector<OffsetCrossing>& v = *crossings;
   if (v.size() < 2) return ENGINE_DONE;
   LinkStops stops;
   build_link_stops(raw, v, &stops);
@@ -432,7 +432,7 @@ int32_t offset_region_loops(const RegionView& region, double d, TracedLoops* out
   RawOffset raw;
   const int32_t n = offset_raw_segments(region, d, &raw);
   if (n <= 0) return ENGINE_DONE;
-  std::vector<OffsetCrossing> crossings;
+  ScratchVector<OffsetCrossing> crossings;
   intersect_raw_segments(region, raw, 0, n - 1, d, CROSSINGS_FOR_LOOPS, &crossings);
   if (crossings.empty()) return ENGINE_DONE;
   return trace_offset_loops(raw, &crossings, out);

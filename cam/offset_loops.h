@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cam/engine_scratch.h"
 #include "cam/raw_offset.h"
 #include "cam/region_index.h"
 #include "geometry/contour_kernel.h"
@@ -36,10 +37,10 @@ constexpr int32_t CROSSINGS_FOR_CHECK = 1;  // crossings and link midpoints as t
 
 // The traced loops, links and nodes numbered from 0; loop k runs from first[k] to last[k].
 struct TracedLoops {
-  std::vector<ContourLink> links;
-  std::vector<ContourNode> nodes;
-  std::vector<int32_t> first;
-  std::vector<int32_t> last;
+  ScratchVector<ContourLink> links;
+  ScratchVector<ContourNode> nodes;
+  ScratchVector<int32_t> first;
+  ScratchVector<int32_t> last;
 };
 // Empties the loops, keeping their arrays' room (empty_keeping_room).
 void empty_traced_loops(TracedLoops* loops);
@@ -54,19 +55,19 @@ int32_t shared_node_touches(const ContourLink& a, const ContourLink& b, const Co
 // caller asking twice about one region builds it once.
 int32_t intersect_raw_segments(const RegionView& region, const RawOffset& raw, int32_t first_raw,
                                int32_t last_raw, double d, int32_t mode,
-                               std::vector<OffsetCrossing>* crossings,
+                               ScratchVector<OffsetCrossing>* crossings,
                                RegionIndex* index = nullptr);
 // Drops the crossings nearer than |d| to the region's links (leaving out the links the
 // crossing's own raw links offset) and, for d >= 0, those outside the boundary or inside an
 // island; compacts in order. `index` as above.
 void drop_crossings_near_contour(const RegionView& region, const RawOffset& raw,
-                                 std::vector<OffsetCrossing>* crossings, double d,
+                                 ScratchVector<OffsetCrossing>* crossings, double d,
                                  RegionIndex* index = nullptr);
 // Of two crossings of one pair of links at one place, keeps the end-to-end touch.
-void merge_duplicate_crossings(std::vector<OffsetCrossing>* crossings);
+void merge_duplicate_crossings(ScratchVector<OffsetCrossing>* crossings);
 // Traces the closed loops through the crossings into `out` (replacing what it held).
 // ENGINE_DONE, or ENGINE_RETRY when the crossings do not pair up into closed loops.
-int32_t trace_offset_loops(const RawOffset& raw, std::vector<OffsetCrossing>* crossings,
+int32_t trace_offset_loops(const RawOffset& raw, ScratchVector<OffsetCrossing>* crossings,
                            TracedLoops* out);
 // The closed loops of the region offset by d, without sorting them into regions: raw offset,
 // crossings, tracing. ENGINE_DONE (out may hold no loop), or ENGINE_RETRY when the crossings

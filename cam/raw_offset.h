@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cam/engine_scratch.h"
 #include "geometry/contour_kernel.h"
 
 // A region: a boundary loop and its island loops, link ranges of one link array. Each loop is
@@ -24,13 +25,13 @@ struct RegionView {
 // The raw offset: links and nodes numbered from 0. Every raw link has nodes of its own except
 // where two raw links continue straight on, which share one node.
 struct RawOffset {
-  std::vector<ContourLink> links;
-  std::vector<ContourNode> nodes;
-  std::vector<int32_t> source;  // per raw link: the region link it offsets, -1 a joining arc
+  ScratchVector<ContourLink> links;
+  ScratchVector<ContourNode> nodes;
+  ScratchVector<int32_t> source;  // per raw link: the region link it offsets, -1 a joining arc
   // Scratch of one loop, per region link (from the loop's first link).
   int32_t first = 0;               // the loop's first region link
-  std::vector<int32_t> raw_index;  // its raw link, -1 when it vanished
-  std::vector<int32_t> joint;      // kind of the joint at its end
+  ScratchVector<int32_t> raw_index;  // its raw link, -1 when it vanished
+  ScratchVector<int32_t> joint;        // kind of the joint at its end
 };
 
 // Joint kinds.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cam/engine_scratch.h"
 #include "cam/raw_offset.h"
 
 // Axis-parallel box of a loop's nodes: a loop lies inside another only when its nodes lie
@@ -29,10 +30,10 @@ struct RegionIndex {
   double low_x = 0.0, low_y = 0.0;  // grid origin
   double cell = 1.0;                // cell side, job units
   int32_t columns = 0, rows = 0;
-  std::vector<int32_t> cell_begin;  // per cell: first entry of cell_links (one more at the end)
-  std::vector<int32_t> cell_links;  // positions in `member`, cell after cell
-  std::vector<int32_t> member;      // the links of the region: the boundary's first
-  std::vector<int32_t> stamp;       // per member: the query that saw it last
+  ScratchVector<int32_t> cell_begin;  // per cell: first entry of cell_links (one more at the end)
+  ScratchVector<int32_t> cell_links;  // positions in `member`, cell after cell
+  ScratchVector<int32_t> member;      // the links of the region: the boundary's first
+  ScratchVector<int32_t> stamp;       // per member: the query that saw it last
   // Per entry of cell_links, what the in-material ray asks of its link without looking the
   // link up: its ends in its own order (a line is crossed only between them; an arc is asked
   // in full), and the first column of the link's cells, so that a ray along a row of cells
@@ -46,7 +47,7 @@ struct RegionIndex {
     int32_t first_column;
     bool arc;
   };
-  std::vector<RayEntry> ray_entries;
+  ScratchVector<RayEntry> ray_entries;
   int32_t boundary_count = 0;       // members that belong to the boundary
   int32_t query = 0;
 };

@@ -45,12 +45,15 @@ void build_grid(const RingLinkRun& run, const RingState& r, const LoopBox& reach
   grid->columns = std::min(GRID_MAX_SIDE, static_cast<int32_t>(w / grid->cell) + 1);
   grid->rows = std::min(GRID_MAX_SIDE, static_cast<int32_t>(h / grid->cell) + 1);
   const size_t cells = static_cast<size_t>(grid->columns) * grid->rows;
-  std::vector<int32_t> count(cells + 1, 0);
+  // One array of a grid's size: the counts, then the ends of the cells' lists, which the fill
+  // (from the last link back) brings down to their beginnings.
+  ScratchVector<int32_t>& count = grid->cell_begin;
+  count.assign(cells + 1, 0);
   // Each link's cells, worked out once for the count and the fill.
   struct CellSpan {
     int32_t c0, c1, r0, r1;
   };
-  std::vector<CellSpan> spans(static_cast<size_t>(n));
+  ScratchVector<CellSpan> spans(static_cast<size_t>(n));
   for (int32_t k = r.start_link; k <= r.end_link; ++k) {
     const Box b = circle_box(run.links[k]);
     spans[static_cast<size_t>(k - r.start_link)] = {
@@ -71,12 +74,14 @@ void build_grid(const RingLinkRun& run, const RingState& r, const LoopBox& reach
     for_cells(k, [&](size_t c) { ++count[c + 1]; });
   }
   for (size_t c = 0; c < cells; ++c) count[c + 1] += count[c];
-  grid->cell_begin = count;
-  grid->cell_links.assign(static_cast<size_t>(count[cells]), 0);
-  std::vector<int32_t> fill(count.begin(), count.end() - 1);
-  for (int32_t k = r.start_link; k <= r.end_link; ++k) {
-    for_cells(k, [&](size_t c) { grid->cell_links[fill[c]++] = k; });
+  const int32_t total = count[cells];
+  grid->cell_links.resize(static_cast<size_t>(total));
+  for (int32_t k = r.end_link; k >= r.start_link; --k) {
+    for_cells(k, [&](size_t c) { grid->cell_links[--count[c + 1]] = k; });
   }
+  // count[c + 1] is now where cell c begins.
+  count.erase(count.begin());
+  count.push_back(total);
 }
 
 bool box_near(const LoopBox& b, double x, double y, double reach) {
@@ -100,7 +105,7 @@ struct FoundBridge {
 // the same bridge twice, so that the bridges are put in that order where they stand: a copy to
 // sort into took as much memory again, and a search along a band between two outlines of short
 // lines finds tens of thousands.
-void append_sorted(std::vector<FoundBridge>* found, std::vector<RingBridge>* table) {
+void append_sorted(ScratchVector<FoundBridge>* found, ScratchVector<RingBridge>* table) {
   std::sort(found->begin(), found->end(), [](const FoundBridge& a, const FoundBridge& b) {
     if (a.outer != b.outer) return a.outer < b.outer;
     if (a.inner != b.inner) return a.inner < b.inner;
@@ -372,9 +377,9 @@ namespace {
 // The links of the ring whose bounding circles may lie within `reach` of (x, y) and that `keep`
 // takes, ascending.
 template <typename Keep>
-const std::vector<int32_t>& collect_near_links(RingLinkRun* run, RingTable table, int32_t ring,
+const ScratchVector<int32_t>& collect_near_links(RingLinkRun* run, RingTable table, int32_t ring,
                                                double x, double y, double reach, Keep&& keep) {
-  std::vector<int32_t>& out = run->scratch;
+  ScratchVector<int32_t>& out = run->scratch;
   out.clear();
   const RingState& r = ring_state(*run, table, ring);
   const bool island = table == RingTable::ISLAND;
@@ -421,12 +426,12 @@ const std::vector<int32_t>& collect_near_links(RingLinkRun* run, RingTable table
 
 }  // namespace
 
-const std::vector<int32_t>& near_links(RingLinkRun* run, RingTable table, int32_t ring, double x,
+const ScratchVector<int32_t>& near_links(RingLinkRun* run, RingTable table, int32_t ring, double x,
                                        double y, double reach) {
   return collect_near_links(run, table, ring, x, y, reach, [](int32_t) { return true; });
 }
 
-const std::vector<int32_t>& links_in_foot_reach(RingLinkRun* run, RingTable table, int32_t ring,
+const ScratchVector<int32_t>& links_in_foot_reach(RingLinkRun* run, RingTable table, int32_t ring,
                                                 double x, double y, double band) {
   const double reach = REACH_FACTOR * band;
   return collect_near_links(run, table, ring, x, y, reach, [&](int32_t k) {
@@ -441,7 +446,7 @@ void find_boundary_bridges(RingLinkRun* run) {
     if (parent_number < 0 || parent_number >= static_cast<int32_t>(run->boundary_by_number.size())) {
       continue;
     }
-    const std::vector<int32_t>& parents = run->boundary_by_number[parent_number];
+    const ScratchVector<int32_t>& parents = run->boundary_by_number[parent_number];
     for (const int32_t b : parents) {
       const RingState& ra = run->boundary[a];
       const RingState& rb = run->boundary[b];
@@ -457,7 +462,7 @@ void find_boundary_bridges(RingLinkRun* run) {
       const double band = ra.spacing;
       for (int32_t l = ra.start_link; l <= ra.end_link; ++l) {
         const ContourNode& p = link_start(*run, l);
-        const std::vector<int32_t>& near =
+        const ScratchVector<int32_t>& near =
             links_in_foot_reach(run, RingTable::BOUNDARY, b, p.x, p.y, band);
         for (const int32_t m : near) {
           double t = 0.0;
@@ -471,12 +476,12 @@ void find_boundary_bridges(RingLinkRun* run) {
 }
 
 void find_island_bridges(RingLinkRun* run) {
-  std::vector<FoundBridge> found;
+  ScratchVector<FoundBridge> found;
   const int32_t count = static_cast<int32_t>(run->island.size());
   for (int32_t a = 0; a < count; ++a) {
     const size_t outer_number = static_cast<size_t>(run->island[a].ring) + 1;
     if (outer_number >= run->island_by_number.size()) continue;
-    const std::vector<int32_t>& outers = run->island_by_number[outer_number];
+    const ScratchVector<int32_t>& outers = run->island_by_number[outer_number];
     for (const int32_t b : outers) {
       const RingState& ra = run->island[a];
       const RingState& rb = run->island[b];
@@ -493,7 +498,7 @@ void find_island_bridges(RingLinkRun* run) {
       // the order of the inner ring's links first.
       for (int32_t m = rb.start_link; m <= rb.end_link; ++m) {
         const ContourNode& p = link_start(*run, m);
-        const std::vector<int32_t>& near =
+        const ScratchVector<int32_t>& near =
             links_in_foot_reach(run, RingTable::ISLAND, a, p.x, p.y, band);
         for (const int32_t l : near) {
           double t = 0.0;
@@ -512,7 +517,7 @@ void find_boundary_island_bridges(RingLinkRun* run) {
   for (int32_t a = 0; a < count; ++a) {
     const int32_t number = run->boundary[a].ring - 1;
     if (number < 0 || number >= static_cast<int32_t>(run->island_by_number.size())) continue;
-    const std::vector<int32_t>& islands = run->island_by_number[number];
+    const ScratchVector<int32_t>& islands = run->island_by_number[number];
     for (const int32_t b : islands) {
       const RingState& ra = run->boundary[a];
       const RingState& rb = run->island[b];
@@ -523,7 +528,7 @@ void find_boundary_island_bridges(RingLinkRun* run) {
       }
       for (int32_t l = ra.start_link; l <= ra.end_link; ++l) {
         const ContourNode& p = link_start(*run, l);
-        const std::vector<int32_t>& near =
+        const ScratchVector<int32_t>& near =
             links_in_foot_reach(run, RingTable::ISLAND, b, p.x, p.y, band);
         for (const int32_t m : near) {
           double t = 0.0;
@@ -541,8 +546,8 @@ void find_orphan_island_bridges(RingLinkRun* run, int32_t island_ring) {
   const double w = std::min(s.rough_width, 2.0 * s.rough_width * s.rough_stepover);
   const RingState& ri = run->island[island_ring];
   if (ri.ring < 0 || ri.ring >= static_cast<int32_t>(run->boundary_by_number.size())) return;
-  const std::vector<int32_t>& boundaries = run->boundary_by_number[ri.ring];
-  std::vector<FoundBridge> found;
+  const ScratchVector<int32_t>& boundaries = run->boundary_by_number[ri.ring];
+  ScratchVector<FoundBridge> found;
   for (const int32_t a : boundaries) {
     const RingState& ra = run->boundary[a];
     if (run->indexed &&
@@ -556,7 +561,7 @@ void find_orphan_island_bridges(RingLinkRun* run, int32_t island_ring) {
     // (a) the boundary ring's vertices against the island ring's links.
     for (int32_t k = ra.start_link; k <= ra.end_link; ++k) {
       const ContourNode& p = link_start(*run, k);
-      const std::vector<int32_t>& near =
+      const ScratchVector<int32_t>& near =
           links_in_foot_reach(run, RingTable::ISLAND, island_ring, p.x, p.y, w);
       for (const int32_t l : near) {
         double t = 0.0;
@@ -568,7 +573,7 @@ void find_orphan_island_bridges(RingLinkRun* run, int32_t island_ring) {
     // (b) the island ring's vertices against the boundary ring's links.
     for (int32_t l = ri.start_link; l <= ri.end_link; ++l) {
       const ContourNode& p = link_start(*run, l);
-      const std::vector<int32_t>& near =
+      const ScratchVector<int32_t>& near =
           links_in_foot_reach(run, RingTable::BOUNDARY, a, p.x, p.y, 1.001 * w);
       for (const int32_t k : near) {
         double t = 0.0;
@@ -587,7 +592,7 @@ void find_all_bridges(RingLinkRun* run) {
   find_boundary_island_bridges(run);
   if (run->finishing || run->contour) return;
   // Island rings that no bridge names get bridges to the boundary ring of their own number.
-  std::vector<int32_t> named(run->island.size(), 0);
+  ScratchVector<int32_t> named(run->island.size(), 0);
   for (const RingBridge& b : run->island_bridges) named[b.ring_a] = 1;
   for (const RingBridge& b : run->mixed_bridges) named[b.ring_b] = 1;
   for (size_t i = 0; i < run->island.size(); ++i) {

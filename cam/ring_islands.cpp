@@ -81,7 +81,7 @@ RuleSide rule_side(ShareRule rule) {
 }
 
 // The bridges a rule asks.
-const std::vector<RingBridge>& rule_table(const RingLinkRun& run, ShareRule rule) {
+const ScratchVector<RingBridge>& rule_table(const RingLinkRun& run, ShareRule rule) {
   return rule_side(rule).island_table ? run.island_bridges : run.mixed_bridges;
 }
 
@@ -90,7 +90,7 @@ const RingBridge& rule_bridge(const RingLinkRun& run, ShareRule rule, int32_t i)
 }
 
 // The rings of the segments a rule looks at: boundary rings for ISLAND_ON_BOUNDARY only.
-const std::vector<RingState>& segment_rings(const RingLinkRun& run, ShareRule rule) {
+const ScratchVector<RingState>& segment_rings(const RingLinkRun& run, ShareRule rule) {
   return rule == ShareRule::ISLAND_ON_BOUNDARY ? run.boundary : run.island;
 }
 
@@ -113,7 +113,7 @@ BridgeParams& rule_index(RingLinkRun* run, ShareRule rule) {
 }
 
 // The list a rule searches on a ring: the bridges with the segment's ring at the rule's end.
-std::vector<int32_t>& rule_list(RingLinkRun* run, ShareRule rule, int32_t ring) {
+ScratchVector<int32_t>& rule_list(RingLinkRun* run, ShareRule rule, int32_t ring) {
   BridgesByRing& by = run->by_ring;
   switch (rule) {
     case ShareRule::ISLAND_ON_BOUNDARY: return by.mixed_by_boundary[ring];
@@ -146,8 +146,8 @@ class OwnParams {
   }
 
  private:
-  const std::vector<RingBridge>& table_;
-  const std::vector<RingState>& rings_;
+  const ScratchVector<RingBridge>& table_;
+  const ScratchVector<RingState>& rings_;
   bool at_a_;
 };
 
@@ -176,7 +176,7 @@ void count_bridge(RingLinkRun* run, ShareRule rule, int32_t i) {
 // at its place by parameter.
 void file_bridge(RingLinkRun* run, ShareRule rule, int32_t i) {
   const int32_t ring = own_ring(*run, rule, i);
-  std::vector<int32_t>& list = rule_list(run, rule, ring);
+  ScratchVector<int32_t>& list = rule_list(run, rule, ring);
   if (run->indexed) count_bridge(run, rule, i);
   if (!run->indexed || !rule_index(run, rule).sorted[static_cast<size_t>(ring)]) {
     list.push_back(i);
@@ -196,11 +196,11 @@ void sort_filed_bridges(RingLinkRun* run, ShareRule rule, int32_t ring) {
   char& sorted = rule_index(run, rule).sorted[static_cast<size_t>(ring)];
   if (sorted) return;
   sorted = 1;
-  std::vector<int32_t>& list = rule_list(run, rule, ring);
-  std::vector<std::pair<double, int32_t>>& keyed = run->sort_scratch;
+  ScratchVector<int32_t>& list = rule_list(run, rule, ring);
+  ScratchVector<std::pair<double, int32_t>>& keyed = run->sort_scratch;
   keyed.clear();
   // The list is in table order: those whose parameter is no number keep it, at the end.
-  std::vector<int32_t> no_number;
+  ScratchVector<int32_t> no_number;
   for (const int32_t i : list) {
     const double param = own_param(*run, rule, i);
     if (std::isnan(param)) {
@@ -312,9 +312,9 @@ void add_inward_island_bridges(RingLinkRun* run, int32_t bridge, JoinSource sour
   if (number < 0 || number >= static_cast<int32_t>(run->island_by_number.size())) return;
   double x = 0.0, y = 0.0;
   point_on_ring(*run, RingTable::ISLAND, joined, param, &x, &y);
-  const std::vector<int32_t>& inner = run->island_by_number[number];
+  const ScratchVector<int32_t>& inner = run->island_by_number[number];
   for (const int32_t k : inner) {
-    const std::vector<int32_t>& near =
+    const ScratchVector<int32_t>& near =
         near_links(run, RingTable::ISLAND, k, x, y, 1.1 * j.spacing);
     for (const int32_t l : near) {
       double t = 0.0;
@@ -370,7 +370,7 @@ int32_t best_listed_bridge(RingLinkRun* run, ShareRule rule, int32_t ring, doubl
 }
 
 // The listed bridges from `from` to `to` in the contest; spent ones leave the list.
-void contest_range(RingLinkRun* run, ShareRule rule, std::vector<int32_t>* v, size_t from,
+void contest_range(RingLinkRun* run, ShareRule rule, ScratchVector<int32_t>* v, size_t from,
                    size_t to, int32_t ring, double b, double c, bool largest, double* best,
                    int32_t* found) {
   size_t kept = from;
@@ -391,7 +391,7 @@ int32_t best_sorted_bridge(RingLinkRun* run, ShareRule rule, int32_t ring, doubl
                            bool largest, double* best) {
   if (rule_index(run, rule).live[ring] == 0) return -1;
   sort_filed_bridges(run, rule, ring);
-  std::vector<int32_t>& v = rule_list(run, rule, ring);
+  ScratchVector<int32_t>& v = rule_list(run, rule, ring);
   const OwnParams param(*run, rule);
   const size_t numbers = static_cast<size_t>(
       std::partition_point(v.begin(), v.end(), [&](int32_t i) { return !std::isnan(param(i)); }) -
@@ -593,8 +593,8 @@ namespace {
 // The share of the walked stretch b..c that a bridge lends the ring it starts or ends on: only
 // while the ring at the bridge's other end is still untouched.
 int32_t share_of_bridge(const RingBridge& br, bool ring_is_a, int32_t ring,
-                        const std::vector<RingState>& ring_table,
-                        const std::vector<RingState>& other_table, bool increasing, double b,
+                        const ScratchVector<RingState>& ring_table,
+                        const ScratchVector<RingState>& other_table, bool increasing, double b,
                         double c, ShareRule rule, double* share) {
   const int32_t own = ring_is_a ? br.ring_a : br.ring_b;
   const int32_t other = ring_is_a ? br.ring_b : br.ring_a;
@@ -634,19 +634,19 @@ int32_t share_of_boundary_bridge_on_island(const RingLinkRun& run, int32_t bridg
 void compact_bridges(RingLinkRun* run) {
   auto boundary_done = [&](int32_t r) { return run->boundary[r].state == RING_FINISHED; };
   auto island_done = [&](int32_t r) { return run->island[r].state == RING_FINISHED; };
-  std::vector<RingBridge>& bb = run->boundary_bridges;
+  ScratchVector<RingBridge>& bb = run->boundary_bridges;
   bb.erase(std::remove_if(bb.begin(), bb.end(),
                           [&](const RingBridge& b) {
                             return boundary_done(b.ring_a) && boundary_done(b.ring_b);
                           }),
            bb.end());
-  std::vector<RingBridge>& ib = run->island_bridges;
+  ScratchVector<RingBridge>& ib = run->island_bridges;
   ib.erase(std::remove_if(ib.begin(), ib.end(),
                           [&](const RingBridge& b) {
                             return island_done(b.ring_a) && island_done(b.ring_b);
                           }),
            ib.end());
-  std::vector<RingBridge>& mb = run->mixed_bridges;
+  ScratchVector<RingBridge>& mb = run->mixed_bridges;
   mb.erase(std::remove_if(mb.begin(), mb.end(),
                           [&](const RingBridge& b) {
                             return boundary_done(b.ring_a) && island_done(b.ring_b);
@@ -684,7 +684,7 @@ namespace {
 
 // The bridges of `list` were live under `rule` while the ring now gone into the path stood
 // untouched at their far end: they are spent.
-void spend_bridges(RingLinkRun* run, ShareRule rule, const std::vector<int32_t>& list) {
+void spend_bridges(RingLinkRun* run, ShareRule rule, const ScratchVector<int32_t>& list) {
   BridgeParams& index = rule_index(run, rule);
   const bool own_is_a = rule_side(rule).ring_is_a;
   for (const int32_t i : list) {
@@ -730,14 +730,14 @@ void add_end_island_bridges(RingLinkRun* run, int32_t ring, double param) {
   const int32_t top = std::min<int32_t>(r.ring + 1,
                                         static_cast<int32_t>(run->island_by_number.size()) - 1);
   // Table order over the island rings of every number up to the ring's own + 1.
-  std::vector<int32_t> rings;
+  ScratchVector<int32_t> rings;
   for (int32_t n = 0; n <= top; ++n) {
     rings.insert(rings.end(), run->island_by_number[n].begin(), run->island_by_number[n].end());
   }
   std::sort(rings.begin(), rings.end());
   for (const int32_t i : rings) {
     const double e = std::max(run->island[i].spacing, r.spacing);
-    const std::vector<int32_t>& near = near_links(run, RingTable::ISLAND, i, x, y, 1.1 * e);
+    const ScratchVector<int32_t>& near = near_links(run, RingTable::ISLAND, i, x, y, 1.1 * e);
     for (const int32_t j : near) {
       double t = 0.0;
       if (accept_foot(*run, j, x, y, e, 1.01, &t)) {

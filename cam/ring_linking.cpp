@@ -41,13 +41,13 @@ void store_ring_one_points(const RingLinkRun& run, const RingEntry* entries, int
 }
 
 void load_table(RingLinkRun* run, const RingEntry* entries, int32_t count, RingTable table) {
-  std::vector<RingState>& states = table == RingTable::BOUNDARY ? run->boundary : run->island;
+  ScratchVector<RingState>& states = table == RingTable::BOUNDARY ? run->boundary : run->island;
   int32_t& links = table == RingTable::BOUNDARY ? run->boundary_links : run->island_links;
-  std::vector<std::vector<int32_t>>& by_number =
+  ScratchVector<ScratchVector<int32_t>>& by_number =
       table == RingTable::BOUNDARY ? run->boundary_by_number : run->island_by_number;
-  std::vector<LoopBox>& nodes_box =
+  ScratchVector<LoopBox>& nodes_box =
       table == RingTable::BOUNDARY ? run->boundary_nodes_box : run->island_nodes_box;
-  std::vector<LoopBox>& reach_box =
+  ScratchVector<LoopBox>& reach_box =
       table == RingTable::BOUNDARY ? run->boundary_reach_box : run->island_reach_box;
   for (int32_t i = 0; i < count; ++i) {
     const RingEntry& e = entries[i];
@@ -173,60 +173,6 @@ void reserve_linking_room(RingLinkRun* run, const RingEntry* island_rings,
 }
 
 void report_not_linked() { g_contour_kernel.EngineStatus |= ENGINE_STATUS_NOT_LINKED; }
-
-// Moves the arrays of `from` (with their room) into `to`, whose arrays are empty, and empties
-// them there.
-void move_ring_link_arrays(RingLinkRun* from, RingLinkRun* to) {
-  auto take = [](auto* source, auto* target) {
-    *target = std::move(*source);
-    empty_keeping_room(target);
-  };
-  take(&from->boundary, &to->boundary);
-  take(&from->island, &to->island);
-  take(&from->boundary_has_bridge, &to->boundary_has_bridge);
-  take(&from->island_has_bridge, &to->island_has_bridge);
-  take(&from->boundary_nodes_box, &to->boundary_nodes_box);
-  take(&from->boundary_reach_box, &to->boundary_reach_box);
-  take(&from->island_nodes_box, &to->island_nodes_box);
-  take(&from->island_reach_box, &to->island_reach_box);
-  take(&from->boundary_grid, &to->boundary_grid);
-  take(&from->island_grid, &to->island_grid);
-  take(&from->boundary_by_number, &to->boundary_by_number);
-  take(&from->island_by_number, &to->island_by_number);
-  take(&from->boundary_bridges, &to->boundary_bridges);
-  take(&from->island_bridges, &to->island_bridges);
-  take(&from->mixed_bridges, &to->mixed_bridges);
-  BridgesByRing& a = from->by_ring;
-  BridgesByRing& b = to->by_ring;
-  take(&a.boundary_by_a, &b.boundary_by_a);
-  take(&a.boundary_by_b, &b.boundary_by_b);
-  take(&a.mixed_by_boundary, &b.mixed_by_boundary);
-  take(&a.mixed_by_island, &b.mixed_by_island);
-  take(&a.island_by_a, &b.island_by_a);
-  take(&a.island_by_b, &b.island_by_b);
-  for (int32_t rule = 0; rule < SHARE_RULE_COUNT; ++rule) {
-    take(&a.by_param[rule].live, &b.by_param[rule].live);
-    take(&a.by_param[rule].sorted, &b.by_param[rule].sorted);
-  }
-  take(&from->path, &to->path);
-  take(&from->wall_distance, &to->wall_distance);
-  take(&from->scratch, &to->scratch);
-  take(&from->sort_scratch, &to->sort_scratch);
-  take(&from->link_seen, &to->link_seen);
-  take(&from->arc_bearings, &to->arc_bearings);
-  take(&from->arc_bearings_known, &to->arc_bearings_known);
-}
-
-// The record of the linking runs, kept from run to run so that its arrays keep their room
-// (empty_keeping_room): each run starts from it as a new record, its arrays empty.
-RingLinkRun g_kept_run;
-
-RingLinkRun& fresh_ring_link_run() {
-  RingLinkRun fresh;
-  move_ring_link_arrays(&g_kept_run, &fresh);
-  g_kept_run = std::move(fresh);
-  return g_kept_run;
-}
 
 }  // namespace
 
@@ -406,7 +352,9 @@ int32_t PathGen(const ContourLink* links, const ContourNode* nodes, const RingEn
                 const RingEntry* boundary_rings, int32_t island_count, int32_t boundary_count,
                 ContourSettings settings, int32_t finishing, int32_t contour) {
   try {
-    RingLinkRun& run = fresh_ring_link_run();
+    // The run's arrays are scratch of the engine's block: handed back whole on return, so that
+    // the offset steps after it work in the pages it touched.
+    RingLinkRun run;
     run.links = links;
     run.nodes = nodes;
     run.settings = settings;
@@ -423,4 +371,3 @@ int32_t PathGen(const ContourLink* links, const ContourNode* nodes, const RingEn
   }
 }
 
-void release_ring_link_room() { g_kept_run = RingLinkRun{}; }

@@ -19,6 +19,3 @@
 int32_t PathGen(const ContourLink* links, const ContourNode* nodes, const RingEntry* island_rings,
                 const RingEntry* boundary_rings, int32_t island_count, int32_t boundary_count,
                 ContourSettings settings, int32_t finishing, int32_t contour);
-
-// Gives back the room the linking runs keep from run to run (release_engine_room).
-void release_ring_link_room();

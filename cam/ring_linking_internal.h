@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "cam/engine_scratch.h"
 #include "cam/region_index.h"
 #include "cam/toolpath_engine.h"
 
@@ -86,8 +87,8 @@ struct RingGrid {
   bool built = false;
   double low_x = 0.0, low_y = 0.0, cell = 1.0;
   int32_t columns = 0, rows = 0;
-  std::vector<int32_t> cell_begin;  // per cell: first entry of cell_links (one more at the end)
-  std::vector<int32_t> cell_links;  // link indices, ascending within a cell
+  ScratchVector<int32_t> cell_begin;  // per cell: first entry of cell_links (one more at the end)
+  ScratchVector<int32_t> cell_links;  // link indices, ascending within a cell
 };
 
 // The four questions the island phase asks of a walked segment, each of one bridge table
@@ -102,8 +103,8 @@ constexpr int32_t SHARE_RULE_COUNT = 4;
 // searched, so that a segment asks only the bridges within its own stretch; a bridge leaves
 // them once the ring at its other end has gone into the path: it can never qualify again.
 struct BridgeParams {
-  std::vector<int32_t> live;  // per ring: listed bridges not yet spent
-  std::vector<char> sorted;   // per ring: the list is sorted by parameter (else in table order)
+  ScratchVector<int32_t> live;  // per ring: listed bridges not yet spent
+  ScratchVector<char> sorted;   // per ring: the list is sorted by parameter (else in table order)
   // Live bridges on rings already in the path. Only a walked segment can take a bridge, and
   // only rings in the path have walked segments: while this is 0 a pass finds nothing.
   int32_t placed = 0;
@@ -112,12 +113,12 @@ struct BridgeParams {
 // Bridges listed by the ring they name, in table order (rebuilt by compact_bridges); in an
 // indexed run the four lists the island phase searches are sorted by parameter instead.
 struct BridgesByRing {
-  std::vector<std::vector<int32_t>> boundary_by_a;      // boundary bridges by ring_a
-  std::vector<std::vector<int32_t>> boundary_by_b;      // boundary bridges by ring_b
-  std::vector<std::vector<int32_t>> mixed_by_boundary;  // boundary-island bridges by ring_a
-  std::vector<std::vector<int32_t>> mixed_by_island;    // boundary-island bridges by ring_b
-  std::vector<std::vector<int32_t>> island_by_a;        // island bridges by ring_a
-  std::vector<std::vector<int32_t>> island_by_b;        // island bridges by ring_b
+  ScratchVector<ScratchVector<int32_t>> boundary_by_a;      // boundary bridges by ring_a
+  ScratchVector<ScratchVector<int32_t>> boundary_by_b;      // boundary bridges by ring_b
+  ScratchVector<ScratchVector<int32_t>> mixed_by_boundary;  // boundary-island bridges by ring_a
+  ScratchVector<ScratchVector<int32_t>> mixed_by_island;    // boundary-island bridges by ring_b
+  ScratchVector<ScratchVector<int32_t>> island_by_a;        // island bridges by ring_a
+  ScratchVector<ScratchVector<int32_t>> island_by_b;        // island bridges by ring_b
   BridgeParams by_param[SHARE_RULE_COUNT];              // by ShareRule; indexed runs only
 };
 
@@ -140,31 +141,31 @@ struct RingLinkRun {
   // list before it has not changed since a search passed it.
   int32_t excursion_from = 1;
   // Ring tables and their has-bridge flags.
-  std::vector<RingState> boundary, island;
-  std::vector<int32_t> boundary_has_bridge, island_has_bridge;
-  std::vector<LoopBox> boundary_nodes_box, boundary_reach_box, island_nodes_box, island_reach_box;
-  std::vector<RingGrid> boundary_grid, island_grid;
-  std::vector<std::vector<int32_t>> boundary_by_number, island_by_number;
+  ScratchVector<RingState> boundary, island;
+  ScratchVector<int32_t> boundary_has_bridge, island_has_bridge;
+  ScratchVector<LoopBox> boundary_nodes_box, boundary_reach_box, island_nodes_box, island_reach_box;
+  ScratchVector<RingGrid> boundary_grid, island_grid;
+  ScratchVector<ScratchVector<int32_t>> boundary_by_number, island_by_number;
   int32_t boundary_links = 0, island_links = 0;
   // Bridges.
-  std::vector<RingBridge> boundary_bridges, island_bridges, mixed_bridges;
+  ScratchVector<RingBridge> boundary_bridges, island_bridges, mixed_bridges;
   BridgesByRing by_ring;
   // The node list: node 0 is the head; new nodes go in after `cursor`.
-  std::vector<PathNode> path;
+  ScratchVector<PathNode> path;
   int32_t node_count = 1;
   int32_t cursor = 0;
   int32_t end_node = -1;
   int32_t progress_count = -10;
   int32_t node_limit = 0;
-  std::vector<double> wall_distance;  // per boundary ring, from its first vertex (-1 unknown)
-  std::vector<int32_t> scratch;       // candidate links of a search
-  std::vector<std::pair<double, int32_t>> sort_scratch;  // a bridge list with its parameters
-  std::vector<int32_t> link_seen;     // per ring link: the search that listed it last
+  ScratchVector<double> wall_distance;  // per boundary ring, from its first vertex (-1 unknown)
+  ScratchVector<int32_t> scratch;       // candidate links of a search
+  ScratchVector<std::pair<double, int32_t>> sort_scratch;  // a bridge list with its parameters
+  ScratchVector<int32_t> link_seen;     // per ring link: the search that listed it last
   int32_t search_count = 0;           // searches so far (link_seen's stamp)
   // Per ring link, an arc's end bearings once asked for (the linking asks for the same arcs'
   // points and feet over and over); filled by ring_arc_bearings, also on a const run.
-  mutable std::vector<double> arc_bearings;   // start and end, two per link
-  mutable std::vector<char> arc_bearings_known;
+  mutable ScratchVector<double> arc_bearings;   // start and end, two per link
+  mutable ScratchVector<char> arc_bearings_known;
   // How the run stopped early.
   bool cancelled = false;   // Esc
   bool too_many = false;    // the node limit
@@ -211,11 +212,11 @@ void ring_arc_bearings(const RingLinkRun& run, int32_t k, double* start, double*
 bool accept_foot(const RingLinkRun& run, int32_t link, double x, double y, double band,
                  double factor, double* share);
 // The links of a ring whose bounding circles may lie within `reach` of (x, y), ascending.
-const std::vector<int32_t>& near_links(RingLinkRun* run, RingTable table, int32_t ring, double x,
+const ScratchVector<int32_t>& near_links(RingLinkRun* run, RingTable table, int32_t ring, double x,
                                        double y, double reach);
 // near_links at the reach of a foot at `band`, without the links whose bounding circles lie
 // beyond it: those accept_foot at that band refuses at once.
-const std::vector<int32_t>& links_in_foot_reach(RingLinkRun* run, RingTable table, int32_t ring,
+const ScratchVector<int32_t>& links_in_foot_reach(RingLinkRun* run, RingTable table, int32_t ring,
                                                 double x, double y, double band);
 void find_boundary_bridges(RingLinkRun* run);
 void find_island_bridges(RingLinkRun* run);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "cam/blade_profile.h"
+#include "cam/engine_scratch.h"
 #include "cam/next_contour.h"
 #include "cam/open_profile.h"
 #include "cam/outline_contact.h"
@@ -111,7 +112,7 @@ void release_engine_room() {
   g.wall_point_next = 0;
   g.coverage = CoverageOutlines{};
   release_next_contour_scratch();
-  release_ring_link_room();
+  engine_scratch().release();
 }
 
 namespace {
@@ -685,4 +686,132 @@ void reset_toolpath_engine() {
   empty_keeping_room(&g.unreached_areas);
   empty_keeping_room(&g.uncut_outlines);
   empty_keeping_room(&g.islands_cut_around);
+}
+
+// ---- the engine's scratch block ----
+namespace {
+
+// The first block; each later one at least doubles the last. Only the pages a phase writes are
+// touched: the rest of a block is address room.
+constexpr size_t FIRST_SCRATCH_BLOCK_BYTES = size_t{16} << 20;
+constexpr size_t FINE_CLASS_STEP = 16;    // bytes between the classes up to FINE_CLASS_TOP
+constexpr size_t FINE_CLASS_TOP = 1024;
+constexpr int FINE_CLASS_SHIFT = 10;       // FINE_CLASS_TOP = 1 << FINE_CLASS_SHIFT
+constexpr int CLASSES_PER_DOUBLING = 4;
+
+// The size class of a small request (1 .. 64 KiB): its index and its size. Classes 1..64 are
+// 16 bytes apart; above 1 KiB each doubling has four classes, a quarter of its lower end apart,
+// so that a piece wastes at most a fifth of its size.
+int size_class(size_t bytes, size_t* size) {
+  if (bytes <= FINE_CLASS_TOP) {
+    const size_t steps = std::max<size_t>(1, (bytes + FINE_CLASS_STEP - 1) / FINE_CLASS_STEP);
+    *size = steps * FINE_CLASS_STEP;
+    return static_cast<int>(steps);
+  }
+  int k = FINE_CLASS_SHIFT;  // 2^k < bytes <= 2^(k + 1)
+  while ((size_t{2} << k) < bytes) ++k;
+  const size_t step = (size_t{1} << k) / CLASSES_PER_DOUBLING;
+  const size_t quarters = (bytes + step - 1) / step;  // 5 .. 8
+  *size = quarters * step;
+  return static_cast<int>(FINE_CLASS_TOP / FINE_CLASS_STEP) +
+         (k - FINE_CLASS_SHIFT) * CLASSES_PER_DOUBLING +
+         static_cast<int>(quarters) - CLASSES_PER_DOUBLING;
+}
+
+}  // namespace
+
+ScratchArena& engine_scratch() {
+  static ScratchArena* const arena = new ScratchArena;
+  return *arena;
+}
+
+void* ScratchArena::take(size_t bytes) {
+  void* piece = nullptr;
+  if (bytes < LARGE_PIECE) {
+    size_t size = 0;
+    const int c = size_class(bytes, &size);
+    if (waiting_[c] != nullptr) {
+      FreePiece* p = waiting_[c];
+      waiting_[c] = p->next;
+      piece = p;
+    } else {
+      piece = take_from_blocks(size);
+    }
+  } else {
+    if (bytes > SIZE_MAX - PAGE) throw std::bad_alloc();
+    const size_t size = (bytes + PAGE - 1) / PAGE * PAGE;
+    auto best = waiting_large_.end();
+    for (auto it = waiting_large_.begin(); it != waiting_large_.end(); ++it) {
+      if (it->size >= size && (best == waiting_large_.end() || it->size < best->size)) best = it;
+    }
+    if (best != waiting_large_.end()) {
+      piece = best->at;
+      waiting_large_.erase(best);
+    } else {
+      piece = take_from_blocks(size);
+    }
+  }
+  ++pieces_out_;
+  return piece;
+}
+
+void* ScratchArena::take_from_blocks(size_t size) {
+  while (block_at_ < blocks_.size() && blocks_[block_at_].size - used_ < size) {
+    ++block_at_;
+    used_ = 0;
+  }
+  if (block_at_ == blocks_.size()) {
+    const size_t last = blocks_.empty() ? FIRST_SCRATCH_BLOCK_BYTES / 2 : blocks_.back().size;
+    Block b;
+    b.size = std::max(2 * last, size);
+    b.base = static_cast<std::byte*>(::operator new(b.size));
+    blocks_.push_back(b);
+    used_ = 0;
+  }
+  std::byte* piece = blocks_[block_at_].base + used_;
+  used_ += size;
+  phase_bytes_ += size;
+  return piece;
+}
+
+void ScratchArena::give_back(void* piece, size_t bytes) {
+  if (piece == nullptr) return;
+  if (bytes < LARGE_PIECE) {
+    size_t size = 0;
+    const int c = size_class(bytes, &size);
+    FreePiece* p = static_cast<FreePiece*>(piece);
+    p->next = waiting_[c];
+    waiting_[c] = p;
+  } else {
+    // The piece keeps the size take gave it (its request rounded to whole pages).
+    waiting_large_.push_back({static_cast<std::byte*>(piece), (bytes + PAGE - 1) / PAGE * PAGE});
+  }
+  if (--pieces_out_ == 0) start_again();
+}
+
+void ScratchArena::start_again() {
+  std::fill(std::begin(waiting_), std::end(waiting_), nullptr);
+  waiting_large_.clear();
+  block_at_ = 0;
+  used_ = 0;
+  // One huge job does not leave the program holding its memory (as the engine's arrays).
+  if (phase_bytes_ > ENGINE_KEPT_ROOM_BYTES) release();
+  phase_bytes_ = 0;
+}
+
+void ScratchArena::release() {
+  if (pieces_out_ != 0) return;
+  for (const Block& b : blocks_) ::operator delete(b.base);
+  blocks_.clear();
+  std::fill(std::begin(waiting_), std::end(waiting_), nullptr);
+  waiting_large_.clear();
+  block_at_ = 0;
+  used_ = 0;
+  phase_bytes_ = 0;
+}
+
+size_t ScratchArena::block_bytes() const {
+  size_t bytes = 0;
+  for (const Block& b : blocks_) bytes += b.size;
+  return bytes;
 }

@@ -128,9 +128,9 @@ using PathRecordBuffer = std::vector<PathRecord>;
 
 // Gives a work array's memory back to the heap. `v = {}` would not: the braces choose the
 // assignment from an empty list, which empties the vector and keeps all its room.
-template <typename T>
-void release_room(std::vector<T>* v) {
-  std::vector<T>().swap(*v);
+template <typename T, typename A>
+void release_room(std::vector<T, A>* v) {
+  std::vector<T, A>().swap(*v);
 }
 
 // The engine's work arrays keep their room from run to run: a program that makes its NC
@@ -141,8 +141,8 @@ void release_room(std::vector<T>* v) {
 // leave the program holding its memory.
 constexpr size_t ENGINE_KEPT_ROOM_BYTES = size_t{32} << 20;
 // Empties a work array for the next run, keeping its room (within ENGINE_KEPT_ROOM_BYTES).
-template <typename T>
-void empty_keeping_room(std::vector<T>* v) {
+template <typename T, typename A>
+void empty_keeping_room(std::vector<T, A>* v) {
   v->clear();
   if (v->capacity() * sizeof(T) > ENGINE_KEPT_ROOM_BYTES) release_room(v);
 }

@@ -331,7 +331,7 @@ TEST_F(OffsetStep, CrossingsThatDoNotCloseIntoLoopsAskForARetry) {
   b.line(b.node(0, 0), b.node(10, 0));
   b.line(b.node(1, -1), b.node(1, 1));
   b.line(b.node(2, -1), b.node(2, 1));
-  std::vector<OffsetCrossing> crossings;
+  ScratchVector<OffsetCrossing> crossings;
   Shape s;
   const Region r = far_region(&s);
   ASSERT_EQ(intersect_raw_segments(r.view, b.raw, 0, 2, -0.1, CROSSINGS_FOR_LOOPS, &crossings), 2);
@@ -351,7 +351,7 @@ TEST_F(OffsetStep, ArcsMeetingEndToStartWithoutASharedNodeTouch) {
   const int32_t b0 = b.node(0, 1.0000004), b1 = b.node(-1, 0);
   b.arc(a0, a1, 0, 0, CONTOUR_COUNTER_CLOCKWISE);
   b.arc(b0, b1, 0, 0, CONTOUR_COUNTER_CLOCKWISE);
-  std::vector<OffsetCrossing> crossings;
+  ScratchVector<OffsetCrossing> crossings;
   Shape s;
   const Region r = far_region(&s);
   ASSERT_EQ(intersect_raw_segments(r.view, b.raw, 0, 1, -0.1, CROSSINGS_FOR_LOOPS, &crossings), 1);
@@ -360,7 +360,7 @@ TEST_F(OffsetStep, ArcsMeetingEndToStartWithoutASharedNodeTouch) {
 }
 
 TEST_F(OffsetStep, DuplicateAtASharedNodeMergesIntoTheEndToEndTouch) {
-  std::vector<OffsetCrossing> crossings(2);
+  ScratchVector<OffsetCrossing> crossings(2);
   crossings[0] = {3, 7, 0.9999999, 0.0000001, 1.0, 2.0};  // computed, at the shared node
   crossings[1] = {3, 7, 1.0, 0.0, 1.0, 2.0};              // the touch of the shared node
   merge_duplicate_crossings(&crossings);

@@ -576,7 +576,7 @@ TEST_F(EngineTest, IndexedLinkingEqualsTheExhaustiveSearch) {
                        static_cast<int32_t>(g.boundary_rings.size()));
       find_all_bridges(&run);
     }
-    auto same_bridges = [&](const std::vector<RingBridge>& a, const std::vector<RingBridge>& b,
+    auto same_bridges = [&](const ScratchVector<RingBridge>& a, const ScratchVector<RingBridge>& b,
                             const char* table) {
       ASSERT_EQ(a.size(), b.size()) << k << " " << table;
       for (size_t i = 0; i < a.size(); ++i) {
