@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cam/blade_profile.h"
+#include "cam/engine_scratch.h"
 #include "cam/open_profile.h"
 #include "cam/outline_collect.h"
 #include "cam/rings.h"
@@ -335,6 +336,54 @@ TEST_F(GroupRun, RunAfterRunOnOnePocketTouchesNoFreshMemory) {
   EXPECT_LE(thread_page_faults() - before, first / 20) << "the first run touched " << first;
 }
 
+// The offset steps and the linking run one after the other, each on scratch it throws away at
+// its end. On the heap each phase's large arrays were pages of their own (or pages handed back
+// to the system and taken again fresh); from the engine's block, a phase that starts once the
+// last has handed everything back writes the pages the last one touched, and a phase's piece
+// handed back serves the next piece it can hold.
+TEST(EngineScratch, APhaseWorksInThePagesTheLastOneTouched) {
+  ScratchArena arena;
+  constexpr size_t LARGE = size_t{4} << 20;
+  auto write_all = [](void* p, size_t bytes) {
+    for (size_t at = 0; at < bytes; at += 64) static_cast<char*>(p)[at] = 1;
+  };
+  // The first phase: a large array, small pieces beside it, all written.
+  void* large = arena.take(LARGE);
+  std::vector<void*> small;
+  for (int k = 0; k < 200; ++k) {
+    small.push_back(arena.take(40 * (k + 1)));
+    write_all(small.back(), 40 * (k + 1));
+  }
+  write_all(large, LARGE);
+  // Within the phase, a piece handed back serves the next piece of its size, a large one the
+  // next large piece it holds.
+  arena.give_back(small[7], 40 * 8);
+  EXPECT_EQ(arena.take(40 * 8), small[7]);
+  arena.give_back(large, LARGE);
+  void* smaller_large = arena.take(LARGE / 2);
+  EXPECT_EQ(smaller_large, large);
+  const size_t blocks = arena.block_bytes();
+  arena.release();  // pieces are out: nothing is given back
+  EXPECT_EQ(arena.block_bytes(), blocks);
+  arena.give_back(smaller_large, LARGE / 2);
+  for (int k = 0; k < 200; ++k) arena.give_back(small[k], 40 * (k + 1));
+  EXPECT_EQ(arena.pieces_out(), 0u);
+
+  // The next phase lays out other arrays over the same pages and touches none afresh.
+  const long before = thread_page_faults();
+  void* other = arena.take(LARGE / 4 * 3);
+  void* other_small = arena.take(LARGE / 4);
+  write_all(other, LARGE / 4 * 3);
+  write_all(other_small, LARGE / 4);
+  const long touched = thread_page_faults() - before;
+  EXPECT_EQ(other, large);
+  EXPECT_LE(touched, 8) << "of " << LARGE / 4096 << " pages written";
+  arena.give_back(other, LARGE / 4 * 3);
+  arena.give_back(other_small, LARGE / 4);
+  arena.release();
+  EXPECT_EQ(arena.block_bytes(), 0u);
+}
+
 // The pocket of the first-run test: 40 round islands in a plate, a small tool, hundreds of rings.
 Shape first_run_pocket() {
   Shape s;
@@ -374,7 +423,7 @@ struct FirstRunCase {
 };
 const FirstRunCase FIRST_RUN_CASES[] = {
     {"40 round islands, hundreds of rings", first_run_pocket, 0.6, 1110},
-    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 6200},
+    {"a many-sided wall: rings of thousands of links", many_sided_pocket, 1.0, 5660},
 };
 
 constexpr char FIRST_RUN_CHILD[] = "BRENVIK_FIRST_RUN_CHILD";
@@ -418,9 +467,11 @@ std::string run_test_in_fresh_process(const std::string& test, const std::string
 // first ring of the last pass, from which the areas the tool cannot reach are found, was copied
 // whole where the ring arrays hold it: the many-sided wall's first run touched 7,070 pages then
 // (6,985 since). Its linking finds tens of thousands of bridges between the wall's rings and the
-// island's, which were put in order through a copy of them all (6,155 pages since). Each run is
-// measured in a process of its own, on a heap nothing else used, as a user's first run meets it;
-// the count is the same at any load.
+// island's, which were put in order through a copy of them all (6,155 pages since). The offset
+// steps' scratch and the linking's were pages of their own; from the engine's one block the
+// linking works in the steps' pages (5,618 since; the islands' 1,105, where the heap had freed
+// room the block does not take). Each run is measured in a process of its own, on a heap nothing
+// else used, as a user's first run meets it; the count is the same at any load.
 TEST_F(GroupRun, AFirstRunInAFreshProcessTouchesFewPages) {
 #ifdef HEAP_OF_ITS_OWN
   GTEST_SKIP() << "the address sanitizer's heap holds freed memory back from reuse";
