@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <new>
@@ -31,7 +32,6 @@ namespace {
 constexpr int32_t OPS_SLACK = 400;
 constexpr int32_t OPS_GROWTH = 4000;
 constexpr int32_t VALUES_SLACK = 90;
-constexpr int32_t VALUES_GROWTH = 5000;
 // A move along the wrapped axis of a rotary surface longer than this many radians is cut in
 // steps, so that the mapped path follows the cylinder instead of its chord.
 constexpr double WRAP_LIMIT_RAD = pi - 0.5;
@@ -102,11 +102,41 @@ bool grow_ops(int64_t needed) {
   return resize_buffer(&p.ops, &p.op_capacity, int64_t{p.op_capacity} + needed + OPS_GROWTH);
 }
 
+// Where an opcode's `count` operands go when the stream holds `at`: there, or at the start of
+// the next block when they would run past the end of this one.
+int32_t operands_start(int32_t at, int count) {
+  const int32_t in_block = at % PATH_VALUE_BLOCK;
+  return in_block + count > PATH_VALUE_BLOCK ? at - in_block + PATH_VALUE_BLOCK : at;
+}
+
+double* operand_slot(int32_t at) {
+  return g_path_code.value_blocks[static_cast<size_t>(at / PATH_VALUE_BLOCK)].get() +
+         at % PATH_VALUE_BLOCK;
+}
+
+bool add_value_block() {
+  PathCode& p = g_path_code;
+  if (p.fail_next_growth) {
+    p.fail_next_growth = false;
+    return note_failure();
+  }
+  if (int64_t{p.value_capacity} + PATH_VALUE_BLOCK > INT32_MAX) return note_failure();
+  try {
+    p.value_blocks.push_back(std::make_unique_for_overwrite<double[]>(PATH_VALUE_BLOCK));
+  } catch (const std::bad_alloc&) {
+    return note_failure();
+  }
+  p.value_capacity += PATH_VALUE_BLOCK;
+  return true;
+}
+
+// The slack is larger than any opcode's operands, so that the room also holds the rest of a
+// block that they skip.
 bool grow_values(int64_t needed) {
   PathCode& p = g_path_code;
-  if (p.value_count + needed + VALUES_SLACK <= p.value_capacity) return true;
-  return resize_buffer(&p.values, &p.value_capacity,
-                       int64_t{p.value_capacity} + needed + VALUES_GROWTH);
+  while (p.value_count + needed + VALUES_SLACK > p.value_capacity)
+    if (!add_value_block()) return false;
+  return true;
 }
 
 // Room for one whole opcode: a failed append leaves the stream as it was.
@@ -114,7 +144,9 @@ bool ensure_room(int64_t bytes, int values) {
   PathCode& p = g_path_code;
   if (p.failed) return false;
   if (p.op_count + bytes > p.op_capacity && !grow_ops(bytes)) return false;
-  if (p.value_count + values > p.value_capacity && !grow_values(values)) return false;
+  if (int64_t{operands_start(p.value_count, values)} + values > p.value_capacity &&
+      !grow_values(values))
+    return false;
   return true;
 }
 
@@ -203,7 +235,9 @@ void append_op(char opcode, const uint8_t* byte, const char* text, const double*
     std::memcpy(p.ops.data() + p.op_count, text, static_cast<size_t>(text_bytes));
     p.op_count += static_cast<int32_t>(text_bytes);
   }
-  for (int k = 0; k < count; ++k) p.values[p.value_count++] = operands[k];
+  p.value_count = operands_start(p.value_count, count);
+  if (count > 0) std::copy_n(operands, count, operand_slot(p.value_count));
+  p.value_count += count;
 }
 
 // Takes back a retract that is the very last opcode of the path code.
@@ -664,7 +698,7 @@ int path_alloc() {
   p.refusal.clear();
   p.last_op_at = p.last_values_at = p.prev_op_at = p.prev_values_at = -1;
   if (!resize_buffer(&p.ops, &p.op_capacity, PATH_INITIAL_OPS)) return -1;
-  if (!resize_buffer(&p.values, &p.value_capacity, PATH_INITIAL_VALUES)) {
+  if (!add_value_block()) {
     std::vector<uint8_t>().swap(p.ops);
     p.op_capacity = 0;
     return -1;
@@ -675,7 +709,7 @@ int path_alloc() {
 void path_free() {
   PathCode& p = g_path_code;
   std::vector<uint8_t>().swap(p.ops);
-  std::vector<double>().swap(p.values);
+  std::vector<std::unique_ptr<double[]>>().swap(p.value_blocks);
   p.op_count = p.op_capacity = 0;
   p.value_count = p.value_capacity = 0;
   p.last_op_at = p.last_values_at = p.prev_op_at = p.prev_values_at = -1;
@@ -791,14 +825,17 @@ PathReadResult path_read_op(PathReader* reader, PathOp* op) {
     read.text = reinterpret_cast<const char*>(p.ops.data() + at);
     at = static_cast<int32_t>(static_cast<const uint8_t*>(nul) - p.ops.data()) + 1;
   }
-  if (reader->value_at + count > p.value_count) return PATH_READ_TRUNCATED;
-  read.values = count > 0 ? p.values.data() + reader->value_at : nullptr;
+  const int32_t start = operands_start(reader->value_at, count);
+  if (int64_t{start} + count > p.value_count) return PATH_READ_TRUNCATED;
+  read.values = count > 0 ? operand_slot(start) : nullptr;
   read.value_count = count;
   reader->op_at = at;
-  reader->value_at += count;
+  reader->value_at = start + count;
   *op = read;
   return PATH_READ_OP;
 }
+
+double* path_operands_to_change(const PathOp& op) { return const_cast<double*>(op.values); }
 
 char path_peek_op(const PathReader& reader) {
   const PathCode& p = g_path_code;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,13 @@ constexpr char PATH_OP_FIRST_HEAD = 'w';     // Z words use the letter Z again
 
 // The fourth operand of 'A': no Z is known yet.
 constexpr float PATH_NO_Z = 3000000.0f;
+// The operands are kept in blocks of this many: a long path code is never copied to grow, and
+// touches no more fresh pages than its operands fill (a stream grown by doubling leaves up to
+// half its room unwritten and every smaller copy behind it).
+constexpr int32_t PATH_VALUE_BLOCK = 32768;
 // Room of a fresh buffer: opcode bytes and operands.
 constexpr int32_t PATH_INITIAL_OPS = 5000;
-constexpr int32_t PATH_INITIAL_VALUES = 5000;
+constexpr int32_t PATH_INITIAL_VALUES = PATH_VALUE_BLOCK;
 // Increments up to this size are held back and added to the next feed move.
 constexpr float PATH_CARRY_LIMIT = 0.000001f;
 // The initial Velkor pen heights: no height written yet.
@@ -74,9 +79,11 @@ struct PathCode {
   std::vector<uint8_t> ops;    // opcode stream; ops.size() == op_capacity
   int32_t op_count = 0;        // bytes used in ops
   int32_t op_capacity = 0;     // bytes allocated; 0 while the buffers are not allocated
-  std::vector<double> values;  // operand stream; values.size() == value_capacity
-  int32_t value_count = 0;     // operands used
-  int32_t value_capacity = 0;  // operands allocated
+  // The operand stream, PATH_VALUE_BLOCK operands a block. An opcode's operands never span two
+  // blocks: those that would run past a block's end start the next one, the rest left unused.
+  std::vector<std::unique_ptr<double[]>> value_blocks;
+  int32_t value_count = 0;     // operands used, counted across the blocks with the rest skipped
+  int32_t value_capacity = 0;  // operands allocated: value_blocks.size() * PATH_VALUE_BLOCK
   bool failed = false;         // an append found no room and the buffer could not grow; the
                                // path is incomplete and must not be written out (sticky)
   // Where the last two opcodes start (bytes, operands), so that a retract at the very end can
@@ -154,6 +161,9 @@ enum PathReadResult {
 };
 // Reads the next opcode and its operands; the reader stays on a bad opcode.
 PathReadResult path_read_op(PathReader* reader, PathOp* op);
+// The operands of an opcode read, to be changed where they stand (a pass that maps the path
+// onto a work surface).
+double* path_operands_to_change(const PathOp& op);
 // The opcode after the reader's position without moving it; 0 at the end.
 char path_peek_op(const PathReader& reader);
 

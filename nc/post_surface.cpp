@@ -51,8 +51,7 @@ bool surface_pre_pass() {
   // The drawing point of the last mapped move: Z moves take their offset there.
   double last_x = 0.0, last_y = 0.0, last_reference = 0.0;
   while ((result = path_read_op(&reader, &op)) == PATH_READ_OP) {
-    double* v = op.value_count > 0 ? g_path_code.values.data() + (reader.value_at - op.value_count)
-                                   : nullptr;
+    double* v = path_operands_to_change(op);
     double offset = 0.0;
     switch (op.code) {
       case PATH_OP_RAPID:

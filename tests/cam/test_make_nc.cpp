@@ -94,7 +94,8 @@ TEST_F(MakeNcTest, EscapeCancelsTheRunAndNothingIsPresentedAsAProgram) {
 
 TEST_F(MakeNcTest, RunningOutOfMemoryIsToldAndGivesNoProgram) {
   use_definition();
-  for (int k = 0; k < 400; ++k)
+  // Items enough to outgrow the first room of both streams, a few dozen operands each.
+  for (int k = 0; k < PATH_INITIAL_VALUES / 16; ++k)
     make_item(ITEM_POLYLINE, {{float(k), 0}, {float(k), 1}, {float(k) + 0.5f, 1}},
               centerline_cut(0.01f, 0, 1, 10));
   ASSERT_EQ(path_alloc(), 0);  // so that the hook hits a growth during the run

@@ -105,21 +105,59 @@ TEST_F(PathCodeTest, AllocGivesTheInitialRoomOnceAndFreeGivesItBack) {
 
   path_free();
   EXPECT_EQ(g_path_code.ops.capacity(), 0u);
-  EXPECT_EQ(g_path_code.values.capacity(), 0u);
+  EXPECT_TRUE(g_path_code.value_blocks.empty());
+  EXPECT_EQ(g_path_code.value_capacity, 0);
   ASSERT_EQ(path_alloc(), 0);
   EXPECT_TRUE(decode_path(&result).empty());
   EXPECT_EQ(result, PATH_READ_END);
   EXPECT_FALSE(path_failed());
 }
 
+// The opcodes grow by the burst and a step; the operands by whole blocks, the old ones left
+// where they are.
 TEST_F(PathCodeTest, ReserveGrowsByTheBurstAndTheSlack) {
   g_path_code.op_count = 4600;
-  g_path_code.value_count = 4900;
+  g_path_code.value_count = PATH_VALUE_BLOCK - 100;
+  const double* first_block = g_path_code.value_blocks[0].get();
   ASSERT_TRUE(path_reserve(22, 10));
   EXPECT_EQ(g_path_code.op_capacity, 5000 + 22 + 4000);
-  EXPECT_EQ(g_path_code.value_capacity, 5000 + 30 + 5000);
+  EXPECT_EQ(g_path_code.value_capacity, 2 * PATH_VALUE_BLOCK);
+  EXPECT_EQ(g_path_code.value_blocks[0].get(), first_block);
   ASSERT_TRUE(path_reserve(22, 10));  // room enough now: no growth
   EXPECT_EQ(g_path_code.op_capacity, 9022);
+  EXPECT_EQ(g_path_code.value_capacity, 2 * PATH_VALUE_BLOCK);
+}
+
+// Opcodes of every operand count, drawn by a seeded generator, across many blocks: each reads
+// back with its own operands, whole, wherever a block ends.
+TEST_F(PathCodeTest, OperandsReadBackWholeAcrossTheBlocks) {
+  const char codes[] = {PATH_OP_FEED, PATH_OP_ARC_CW, PATH_OP_DRILL, PATH_OP_RETRACT,
+                        PATH_OP_CONTOUR_END, PATH_OP_POSITION};
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  std::vector<std::pair<char, std::vector<double>>> written;
+  double value = 0.0;
+  while (g_path_code.value_count < 4 * PATH_VALUE_BLOCK && !path_failed()) {
+    const char code = codes[(next() >> 8) % sizeof codes];
+    std::vector<double> operands(static_cast<size_t>(path_operand_count(code)));
+    for (double& v : operands) v = value = value >= 999.0 ? 0.5 : value + 0.5;
+    const int count = static_cast<int>(operands.size());
+    if (path_op_has_byte(code)) path_put_op_with_byte(code, '1', operands.data(), count);
+    else path_put_op(code, operands.data(), count);
+    written.emplace_back(code, operands);
+  }
+  ASSERT_FALSE(path_failed()) << path_refusal() << " after " << written.size() << " opcodes";
+  PathReader reader;
+  PathOp op;
+  size_t k = 0;
+  while (path_read_op(&reader, &op) == PATH_READ_OP) {
+    ASSERT_LT(k, written.size());
+    ASSERT_EQ(op.code, written[k].first) << "opcode " << k;
+    ASSERT_EQ(std::vector<double>(op.values, op.values + op.value_count), written[k].second)
+        << "opcode " << k;
+    ++k;
+  }
+  EXPECT_EQ(k, written.size());
 }
 
 TEST_F(PathCodeTest, AppendsGrowTheBuffersAndKeepEveryOpcode) {
