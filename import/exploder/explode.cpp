@@ -1,5 +1,6 @@
 #include "import/exploder/explode.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -25,7 +26,7 @@ struct Block {
 struct Exploder {
   std::map<std::string, Block> blocks;
   std::vector<std::string> stack;  // the blocks being expanded, outermost first
-  std::string out;
+  ExplodedText out;
   long entities = 0;
   bool paper_space = false;  // the top-level entity being expanded lies in a layout's paper space
   std::string error;
@@ -40,11 +41,37 @@ std::string upper(std::string_view s) {
   return u;
 }
 
+// The last piece of the output, with room for `bytes` more; a new one when it has none.
+std::string& piece_with_room(ExplodedText* text, size_t bytes) {
+  if (text->pieces.empty() || text->pieces.back().size() + bytes > EXPLODE_PIECE_BYTES) {
+    text->pieces.emplace_back();
+    text->pieces.back().reserve(std::max(EXPLODE_PIECE_BYTES, bytes));
+  }
+  return text->pieces.back();
+}
+
 void put(Exploder* x, int code, std::string_view value) {
-  x->out += std::to_string(code);
-  x->out += '\n';
-  x->out += value;
-  x->out += '\n';
+  const std::string number = std::to_string(code);
+  std::string& piece = piece_with_room(&x->out, number.size() + value.size() + 2);
+  piece += number;
+  piece += '\n';
+  piece += value;
+  piece += '\n';
+}
+
+// How far the output has come, to be taken back to.
+struct OutputMark {
+  size_t pieces = 0;
+  size_t last_piece_bytes = 0;
+};
+
+OutputMark mark_output(const ExplodedText& text) {
+  return {text.pieces.size(), text.pieces.empty() ? 0 : text.pieces.back().size()};
+}
+
+void take_output_back(ExplodedText* text, const OutputMark& mark) {
+  text->pieces.resize(mark.pieces);
+  if (!text->pieces.empty()) text->pieces.back().resize(mark.last_piece_bytes);
 }
 
 void put_number(Exploder* x, int code, double value) {
@@ -302,11 +329,11 @@ bool emit_entity(Exploder* x, const DxfEntity& e, const Affine3& map, const std:
   if (top_level) x->paper_space = dxf_int(e, 67) == 1;
   if (t == "INSERT" && top_level) {
     // An insert that cannot be expanded takes back what it wrote, and is named alone.
-    const size_t written = x->out.size();
+    const OutputMark written = mark_output(x->out);
     const long entities = x->entities;
     if (emit_insert(x, e, map, layer)) return true;
     if (x->odd_insert == nullptr) return false;
-    x->out.resize(written);
+    take_output_back(&x->out, written);
     x->entities = entities;
     x->stack.clear();
     const char* why = x->odd_insert;
@@ -362,7 +389,7 @@ void read_blocks(Exploder* x, DxfWalker* walker) {
 
 }  // namespace
 
-bool explode_dxf_text(std::string_view input, std::string* output, std::string* error) {
+bool explode_dxf_text(std::string_view input, ExplodedText* output, std::string* error) {
   Exploder x;
   // The blocks first: a file may name them after its entities.
   DxfWalker walker;

@@ -32,7 +32,8 @@ int run_exploder(int argc, char** argv) {
   const std::string& output_name = names[1];
   name_run_output(output_name);
   RunInput input;
-  std::string input_text, output, error;
+  std::string input_text, error;
+  ExplodedText output;
   // A DXF file is text: a stream holding a zero byte is none.
   const InputKind dxf_input = {DXF_MAX_FILE_BYTES, head_is_text, "a DXF file", false, nullptr, 1};
   if (take_run_input(input_name, dxf_input, "", &input, &error) != INPUT_OK) {
@@ -49,7 +50,12 @@ int run_exploder(int argc, char** argv) {
   }
   const SaveResult saved = save_file_safely(
       output_name == "-" ? "/dev/stdout" : output_name,
-      [&output](SaveFile* file) { return save_write_text(file, output); }, &error);
+      [&output](SaveFile* file) {
+        for (const std::string& piece : output.pieces)
+          if (!save_write_text(file, piece)) return false;
+        return true;
+      },
+      &error);
   const int status = tell_output_saved("KR_X_DXF.EXE", output_name, saved, error);
   if (!exit_status_wrote_output(status)) return status;
   // Damaged entities are not written: they are listed, as the exit status says (an old file kept

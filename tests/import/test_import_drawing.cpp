@@ -260,6 +260,15 @@ std::string block_of(const std::string& name, const std::string& entities) {
   return "0\nBLOCK\n2\n" + name + "\n10\n0\n20\n0\n30\n0\n" + entities + "0\nENDBLK\n";
 }
 
+// The exploded file as one text.
+bool explode_to_text(const std::string& input, std::string* out, std::string* error) {
+  ExplodedText exploded;
+  if (!explode_dxf_text(input, &exploded, error)) return false;
+  out->clear();
+  for (const std::string& piece : exploded.pieces) *out += piece;
+  return true;
+}
+
 std::string insert_of(const std::string& name, const char* layer = "0", const std::string& extra = "") {
   return "0\nINSERT\n8\n" + std::string(layer) + "\n2\n" + name + "\n10\n1\n20\n0\n30\n0\n" + extra;
 }
@@ -271,27 +280,59 @@ TEST(Exploder, CyclesAndDeepNestingAreLeftOutAlone) {
   const std::string cycle = block_file(block_of("A", "0\nPOINT\n8\n0\n10\n0\n20\n0\n" + insert_of("B")) +
                                            block_of("B", insert_of("A")),
                                        insert_of("A"));
-  ASSERT_TRUE(explode_dxf_text(cycle, &out, &error)) << error;
+  ASSERT_TRUE(explode_to_text(cycle, &out, &error)) << error;
   EXPECT_NE(out.find(std::string("0\n") + EXPLODED_SELF_INSERT + "\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("POINT"), std::string::npos) << out;
   std::string blocks;
   for (int i = 0; i < 17; ++i) blocks += block_of("L" + std::to_string(i), insert_of("L" + std::to_string(i + 1)));
   blocks += block_of("L17", "0\nPOINT\n8\n0\n10\n0\n20\n0\n");
-  ASSERT_TRUE(explode_dxf_text(block_file(blocks, insert_of("L0")), &out, &error)) << error;
+  ASSERT_TRUE(explode_to_text(block_file(blocks, insert_of("L0")), &out, &error)) << error;
   EXPECT_NE(out.find(std::string("0\n") + EXPLODED_DEEP_INSERT + "\n"), std::string::npos) << out;
   // Sixteen levels are fine: the point arrives, moved once per level.
   std::string sixteen;
   for (int i = 0; i < 15; ++i) sixteen += block_of("L" + std::to_string(i), insert_of("L" + std::to_string(i + 1)));
   sixteen += block_of("L15", "0\nPOINT\n8\n0\n10\n0\n20\n0\n");
-  ASSERT_TRUE(explode_dxf_text(block_file(sixteen, insert_of("L0", "top")), &out, &error)) << error;
+  ASSERT_TRUE(explode_to_text(block_file(sixteen, insert_of("L0", "top")), &out, &error)) << error;
   EXPECT_NE(out.find("POINT\n8\ntop\n10\n16\n"), std::string::npos) << out;
+}
+
+// An insert taken back after its copies filled more than a piece of the output, behind points
+// that filled pieces of their own: the output is what the file's other entities make, in
+// order, each once, and the insert is named alone.
+TEST(Exploder, AnInsertTakenBackAcrossPiecesLeavesNothingOfIt) {
+  const auto points = [](const char* layer, int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k)
+      text += "0\nPOINT\n8\n" + std::string(layer) + "\n10\n" + std::to_string(k) + "\n20\n0\n";
+    return text;
+  };
+  // Each point writes some forty bytes: the block's copies alone span two pieces.
+  const int many = static_cast<int>(2 * EXPLODE_PIECE_BYTES / 40);
+  const std::string drawing =
+      block_file(block_of("A", points("inside", many) + insert_of("A")),
+                 points("before", many) + insert_of("A") + points("after", 3));
+  std::string out, error;
+  ASSERT_TRUE(explode_to_text(drawing, &out, &error)) << error;
+  EXPECT_EQ(out.find("inside"), std::string::npos);
+  const std::string said = std::string("0\n") + EXPLODED_SELF_INSERT + "\n";
+  const size_t named = out.find(said);
+  ASSERT_NE(named, std::string::npos);
+  EXPECT_EQ(out.find(said, named + 1), std::string::npos);
+  const size_t last_before = out.rfind("8\nbefore\n10\n" + std::to_string(many - 1) + "\n");
+  ASSERT_NE(last_before, std::string::npos);
+  EXPECT_LT(last_before, named);
+  EXPECT_LT(named, out.find("8\nafter\n10\n0\n"));
+  size_t before = 0;
+  for (size_t at = out.find("8\nbefore\n"); at != std::string::npos; at = out.find("8\nbefore\n", at + 1))
+    ++before;
+  EXPECT_EQ(before, static_cast<size_t>(many));
 }
 
 TEST(Exploder, MinsertGridAndLayerZeroTakingTheInsertLayer) {
   std::string out, error;
   const std::string text = block_file(block_of("P", "0\nPOINT\n8\n0\n10\n0\n20\n0\n0\nPOINT\n8\nown\n10\n0\n20\n0\n"),
                                       insert_of("P", "grid", "70\n3\n71\n2\n44\n10\n45\n5\n"));
-  ASSERT_TRUE(explode_dxf_text(text, &out, &error)) << error;
+  ASSERT_TRUE(explode_to_text(text, &out, &error)) << error;
   size_t grid = 0, own = 0;
   for (size_t at = out.find("POINT\n8\ngrid"); at != std::string::npos; at = out.find("POINT\n8\ngrid", at + 1)) ++grid;
   for (size_t at = out.find("POINT\n8\nown"); at != std::string::npos; at = out.find("POINT\n8\nown", at + 1)) ++own;
