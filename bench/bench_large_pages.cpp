@@ -11,7 +11,9 @@
 // program frees, and on small pages its growth is written in as it is taken. Goals: every tool
 // on the plain heap at most 1.2 times its CPU on large pages; the plate job on the plain heap
 // under 150 ms of CPU and touching at most half the pages it touched when this goal was set
-// (5,442); on both NC jobs the large pages at most a quarter of the plain heap's page faults.
+// (5,442); on both NC jobs the large pages at most a quarter of the plain heap's page faults; the
+// 100,000-item job and the import on the plain heap at most 0.9 and 0.75 of the pages they
+// touched before their growing buffers were kept in pieces.
 // The picture turn and the plate job's print on the plain heap each touch at most the pages
 // given below (a picture read and turned without a decoded copy of it and a converted one
 // besides; a print that makes no band memory it does not read).
@@ -48,6 +50,13 @@ constexpr double GOAL_FAULT_RATIO = 0.25;
 // them it may touch.
 constexpr double PLATE_PLAIN_PAGES_BEFORE = 5442.0;
 constexpr double PLATE_PLAIN_PAGES_SHARE = 0.5;
+// The pages the 100,000-item NC job and the DXF import touched on the plain heap while the path
+// code's operands and the block exploder's output grew by doubling, and the share of them each
+// may touch now that both are kept in pieces.
+constexpr double ITEMS_PLAIN_PAGES_BEFORE = 36989.0;
+constexpr double ITEMS_PLAIN_PAGES_SHARE = 0.9;
+constexpr double IMPORT_PLAIN_PAGES_BEFORE = 30825.0;
+constexpr double IMPORT_PLAIN_PAGES_SHARE = 0.75;
 // A tool on the plain heap takes at most this many times its CPU time on large pages.
 constexpr double GOAL_CPU_RATIO = 1.2;
 // The pages the picture turn and the plate job's print may touch on the plain heap (15,755 and
@@ -206,14 +215,25 @@ int main() {
   std::printf("the machine's load: %s\n", bench_load_text(load).c_str());
   const JobFigures& plate = figures[0];
   const JobFigures& items = figures[1];
+  const JobFigures& import = figures[2];
   const JobFigures& print = figures[3];
   const JobFigures& turn = figures[4];
   const double pages_goal = PLATE_PLAIN_PAGES_BEFORE * PLATE_PLAIN_PAGES_SHARE;
+  const double items_pages_goal = ITEMS_PLAIN_PAGES_BEFORE * ITEMS_PLAIN_PAGES_SHARE;
+  const double import_pages_goal = IMPORT_PLAIN_PAGES_BEFORE * IMPORT_PLAIN_PAGES_SHARE;
+  if (items.ran)
+    std::printf("on the plain heap, 100000 items: %.0f page faults (goal %.0f)\n",
+                items.plain.faults, items_pages_goal);
+  if (import.ran)
+    std::printf("on the plain heap, the import: %.0f page faults (goal %.0f)\n",
+                import.plain.faults, import_pages_goal);
   const bool plate_met = !plate.ran || (plate.plain.cpu_ms < PLATE_GOAL_MS &&
                                         plate.plain.faults <= pages_goal &&
                                         plate.fault_ratio() <= GOAL_FAULT_RATIO);
   const bool met = cpu_met && plate_met &&
-                   (!items.ran || items.fault_ratio() <= GOAL_FAULT_RATIO) &&
+                   (!items.ran || (items.fault_ratio() <= GOAL_FAULT_RATIO &&
+                                   items.plain.faults <= items_pages_goal)) &&
+                   (!import.ran || import.plain.faults <= import_pages_goal) &&
                    (!print.ran || print.plain.faults <= PRINT_PLAIN_PAGES_GOAL) &&
                    (!turn.ran || turn.plain.faults <= PICTURE_PLAIN_PAGES_GOAL);
   return report_verdict(ran, met,
