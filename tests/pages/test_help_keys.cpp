@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <deque>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -23,6 +24,7 @@
 
 #include "screen/boxes.h"
 #include "tests/shell/screen_check.h"
+#include "tests/support/full_sweeps.h"
 #include "tests/support/headless_script.h"
 #include "tests/support/help_keys.h"
 #include "tests/support/test_folder.h"
@@ -296,15 +298,26 @@ struct ItemPageRows {
   int own_rows, machining_rows;
   const char* topic;   // of its own rows
   const char* title;   // the form's
+  // The rows (bit k: the row k Downs from the first) whose editors read their keys in a way of
+  // their own, not a number's or a choice's: a default run presses the keys on each of them.
+  uint32_t own_editor_rows;
 };
+constexpr uint32_t row_bit(int k) { return uint32_t{1} << k; }
 constexpr ItemPageRows ITEM_PAGES[] = {
     // The rectangle under the pointer at rest, by e: corner, width, length, angle, slant, bend.
-    {PAGE_DRAWING, "key e\nwait 500\n", 7, 9, EDITING_ITEMS_TOPIC, "Rectangle"},
-    // The text picked by Tab where it crosses the rectangle, by e: its text to its angle.
-    {PAGE_DRAWING, "key Tab\nwait 300\nkey e\nwait 500\n", 14, 9, TEXT_TOPIC, "Text"},
-    // The first line's text beside the Engraving list, by Right: from X (its text is the line's).
-    {PAGE_ENGRAVING_LIST, "key Right\nwait 500\n", 13, 9, TEXT_TOPIC, "Text"},
+    {PAGE_DRAWING, "key e\nwait 500\n", 7, 9, EDITING_ITEMS_TOPIC, "Rectangle", 0},
+    // The text picked by Tab where it crosses the rectangle, by e: its text to its angle; the
+    // text and its font have editors of their own.
+    {PAGE_DRAWING, "key Tab\nwait 300\nkey e\nwait 500\n", 14, 9, TEXT_TOPIC, "Text",
+     row_bit(0) | row_bit(10)},
+    // The first line's text beside the Engraving list, by Right: from X (its text is the line's);
+    // the font's editor is its own.
+    {PAGE_ENGRAVING_LIST, "key Right\nwait 500\n", 13, 9, TEXT_TOPIC, "Text", row_bit(9)},
 };
+// A default run presses the help keys on one row of an item's page in this many, turning from
+// page to page so that the pages together cover every place of a page, and on every row
+// whose editor is its own; BRENVIK_FULL_SWEEPS=1 presses them on every row.
+constexpr size_t ITEM_ROW_STRIDE = 3;
 
 // The strings of the rows made below, kept for the rows' pointers.
 std::deque<std::string>& made_steps() {
@@ -318,8 +331,12 @@ const char* kept(std::string s) { return made_steps().emplace_back(std::move(s))
 const std::vector<HelpKeyRow>& all_rows() {
   static const std::vector<HelpKeyRow> rows = [] {
     std::vector<HelpKeyRow> out(std::begin(ROWS), std::end(ROWS));
-    for (const ItemPageRows& p : ITEM_PAGES) {
+    for (size_t n = 0; n < std::size(ITEM_PAGES); ++n) {
+      const ItemPageRows& p = ITEM_PAGES[n];
       for (int k = 0; k < p.own_rows + p.machining_rows; ++k) {
+        if (!sweep_takes(static_cast<size_t>(k), ITEM_ROW_STRIDE, n) &&
+            (p.own_editor_rows & row_bit(k)) == 0)
+          continue;
         std::string steps = p.opened;
         for (int down = 0; down < k; ++down) steps += "key Down\nwait 100\n";
         const char* topic = k < p.own_rows ? p.topic : MACHINING_TOPIC;
