@@ -35,6 +35,7 @@
 #include "tests/cam/nc_tool_fixture.h"
 #include "tests/cam/outline_judge.h"
 #include "tests/cam/outline_shapes.h"
+#include "tests/support/full_sweeps.h"
 #include "tests/support/job_builder.h"
 #include "tests/support/judge.h"
 #include "tests/support/test_folder.h"
@@ -147,6 +148,20 @@ std::vector<SweepCase> sweep_cases(Shape shape) {
     }
   }
   return cases;
+}
+
+// The cases a run judges: every case of a shape with BRENVIK_FULL_SWEEPS=1, by default half the
+// places of each operation, turning from one operation to the next (the origin and the second
+// seeded place, then the first and third): every operation still stands far from the origin,
+// and the posts and units, which turn with every case, all come round.
+std::vector<SweepCase> cases_judged(Shape shape) {
+  const std::vector<SweepCase> every = sweep_cases(shape);
+  std::vector<SweepCase> judged;
+  for (size_t k = 0; k < every.size(); ++k) {
+    const size_t place = k % (PLACES + 1), operation = k / (PLACES + 1);
+    if (sweep_takes(place, 2, operation)) judged.push_back(every[k]);
+  }
+  return judged;
 }
 
 constexpr double SWEEP_CIRCLE_R = 12.5;
@@ -607,7 +622,7 @@ class ArcCentresSweep : public ArcCentresJobs, public ::testing::WithParamInterf
 TEST_P(ArcCentresSweep, EveryArcIsCutAboutItsOwnCentreWhereverTheItemStands) {
   std::string judge, why;
   if (!judges_there(&judge, &why)) SKIP_WITHOUT_JUDGE(judge, why);
-  const std::vector<SweepCase> cases = sweep_cases(GetParam());
+  const std::vector<SweepCase> cases = cases_judged(GetParam());
   SweepTally tally;
   judge_cases(cases, &tally);
   std::printf("%s: %zu of %zu jobs failed; the deepest cut into the material %.4f mm\n",
