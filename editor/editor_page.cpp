@@ -288,6 +288,14 @@ void note_hover_place() {
   page.aim_moved_ms = clock_now_ms();
 }
 
+// What the hand did up to now, while the program was busy, is taken in before a rest is judged
+// by the clock: a rest is the hand's, not the program's. True when motion of the hand made by
+// now waits to be read, so that the pointer stands behind the hand.
+bool hand_motion_waits() {
+  pump_messages();
+  return input_code_pending(EVENT_POINTER_MOVE) || hand_motion_unread();
+}
+
 // The pointer has left the hovered item on its way to the item's page in the side panel: it
 // stands between where it left the item and the page's left side (the triangle from the one to
 // the other), and it came nearer to the page a moment ago, or the hand's motion waits to be
@@ -307,12 +315,9 @@ bool heading_for_shown_page() {
   const double bottom =
       from_y + along * (shown.top + shown.rows * shown.row_height - from_y) + AIM_SLACK_PIXELS;
   if (y < top || y > bottom) return false;
-  // Motion not read yet: the pointer stands behind the hand, which goes on. What the hand did
-  // up to now, while the program was busy, is taken in first: a rest is the hand's, not the
-  // program's.
+  // Motion not read yet: the pointer stands behind the hand, which goes on.
   const uint32_t now = clock_now_ms();
-  pump_messages();
-  if (input_code_pending(EVENT_POINTER_MOVE) || hand_motion_unread()) return true;
+  if (hand_motion_waits()) return true;
   if (x > page.aim_reached_x) {
     page.aim_reached_x = x;
     page.aim_moved_ms = now;
@@ -483,7 +488,11 @@ PagePass page_tick() {
     return PagePass::NONE;
   }
   if (still == 0) {
-    if (g_drawing_page.panel_item != nullptr && clock_now_ms() < g_drawing_page.hover_deadline_ms) {
+    // The item's page stays for the hover's period after the pointer left the item, and past
+    // it while the hand's motion made meanwhile waits: the hover is then judged where the hand
+    // went, never where a busy program last saw the pointer on its way.
+    if (g_drawing_page.panel_item != nullptr &&
+        (clock_now_ms() < g_drawing_page.hover_deadline_ms || hand_motion_waits())) {
       redraw_incremental(REDRAW_CONTINUE);
       return PagePass::NONE;
     }

@@ -43,17 +43,22 @@ StallSeeds stall_seeds() {
   return seeds;
 }
 
-// The journey typed slowly, then on a stalled machine under each of `seeds`: each run's files
-// equal the slow run's.
+// The journey typed slowly, then on a stalled machine under each of the stall seeds and of
+// `kept_seeds` (schedules once seen to go wrong, run every time): each run's files equal the slow
+// run's.
 void expect_stalled_runs_save_the_same(const std::string& name, const std::string& script,
-                                       const std::vector<std::string>& files) {
+                                       const std::vector<std::string>& files,
+                                       const std::vector<int>& kept_seeds = {}) {
   const JourneyFiles slow = run_saving_journey(name + "_slow", script, files, "");
   ASSERT_TRUE(ended_by_itself(slow.status)) << slow.stderr_text;
   for (size_t k = 0; k < files.size(); ++k)
     ASSERT_FALSE(slow.files[k].empty()) << "the slow run saved no " << files[k];
   const StallSeeds seeds = stall_seeds();
   std::vector<Variant> variants;
+  std::vector<int> all = kept_seeds;
   for (int seed = seeds.first; seed < seeds.first + seeds.count; ++seed)
+    if (std::find(all.begin(), all.end(), seed) == all.end()) all.push_back(seed);
+  for (const int seed : all)
     variants.push_back({"seed" + std::to_string(seed), script, "--stall " + std::to_string(seed)});
   expect_variants_save_as_slow(name, slow, variants, files);
 }
@@ -80,12 +85,15 @@ TEST(NoRest, TheReadmesFirstJobTypedWithNoRestSavesWhatItsSlowRunSaves) {
 // hand's events each a seeded 0 to 0.5 s after the one before, delivered when the clock comes to
 // them. What a key or click acts on is where and when the hand made it: the key typed on the
 // plate's edge opens its page, the first corner click of the text box is no drag, the font's
-// question takes the key typed for it.
+// question takes the key typed for it. Seed 225 stalls the program as the hand glides off the
+// placed "Plate 7" between its letters and back onto them on its way to the side panel: the
+// hover's period ran out by the stalled clock while the move back waited unread, the text's page
+// closed and the click meant for its Font row found the zoom buttons.
 TEST(Stalled, TheReadmesFirstJobOnAStalledMachineSavesWhatItsSlowRunSaves) {
   std::string script;
   for (const char* step : FIRST_JOB_STEPS) script += step;
   expect_stalled_runs_save_the_same("brenvik_stall_first_job", script,
-                                    {"plate7.job", "program/plate7.NC"});
+                                    {"plate7.job", "program/plate7.NC"}, {225});
 }
 
 // Seeded journeys of mixed edits as a user makes them: items drawn from their forms, values typed
