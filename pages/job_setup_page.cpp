@@ -344,7 +344,11 @@ EventCode page_key(EventCode code) {
   }
 }
 
-void draw_page() {
+
+}  // namespace
+
+// The page's screen under its form: tabs, buttons, the job's name and folder.
+void draw_job_setup_page() {
   clear_hover();
   use_normal_font();
   clear_screen();
@@ -357,8 +361,6 @@ void draw_page() {
   show_job_file_field(r != nullptr ? r->name : "", JOB_SETUP_NAME);
   show_job_file_field(r != nullptr ? r->folder : "", JOB_SETUP_FOLDER);
 }
-
-}  // namespace
 
 EventCode job_setup_field() {
   g_job_settings.surface_flag &= ~0x40000;
@@ -514,7 +516,7 @@ void job_setup_page() {
       set_display_mode(g_interface.display_choice);
       g_form.resize_pending = RESIZE_NONE;
     }
-    draw_page();
+    draw_job_setup_page();
     g_field.initial_field = s.row;
     s.exit_event = 0;
     s.help_routing = g_windows.help_box_row;

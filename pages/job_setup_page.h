@@ -38,6 +38,9 @@ constexpr char JOB_SETUP_TEMPLATE_TOO_LONG[] =
 
 // Page 0's handler.
 void job_setup_page();
+// The page's screen under its form, for the screen as it is: tabs, buttons, the job's name and
+// folder (the form draws itself over it).
+void draw_job_setup_page();
 // The field handler of form 760.
 EventCode job_setup_field();
 // The job folder made whole (a trailing '/', the program folder when empty), shown, and the

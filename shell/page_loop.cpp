@@ -172,6 +172,10 @@ void draw_page_under_windows() {
       else draw_placeholder_page(PAGE_NC_PROGRAM);
       break;
     case PAGE_UTILITIES: draw_utilities_page(); break;
+    case PAGE_JOB_SETUP:
+      if (find_message(MSG_FORM_JOB_SETUP) != 0) draw_job_setup_page();
+      else draw_placeholder_page(PAGE_JOB_SETUP);
+      break;
     default:
       // The pages that are forms or views of their own draw their content when they wait.
       draw_placeholder_page(page_byte() & 7);

@@ -248,12 +248,6 @@ void clear_one_shot_settings() {
   f.next_place = nullptr;
 }
 
-void show_cursor_help() {
-  const TextLine* line = g_lists.cursor_line;
-  if (line == nullptr || line->extra.empty() || line->extra.back() != 0) return;
-  show_help_text_line(reinterpret_cast<const char*>(line->extra.data()));
-}
-
 // ---- A click handed on to the row it was aimed at ------------------------------------------
 
 void hand_click_on(int row) {
@@ -407,6 +401,27 @@ void overlay_form_labels(const std::vector<std::string>& labels, int row) {
 }
 
 }  // namespace
+
+void show_cursor_help() {
+  const TextLine* line = g_lists.cursor_line;
+  if (line == nullptr || line->extra.empty() || line->extra.back() != 0) return;
+  show_help_text_line(reinterpret_cast<const char*>(line->extra.data()));
+}
+
+void draw_form_values() {
+  TextWindow* w = g_windows.active;
+  if (w == nullptr || w->draw_values == nullptr) return;
+  // The pass runs in the field state of this form; the running form's comes back whole.
+  const FieldDisplay kept = g_field;
+  g_field.redraw.assign(static_cast<size_t>(std::max(count_current_lines(), 1)), 1);
+  g_field.value_column = find_value_column();
+  g_field.window_width = w->columns;
+  g_field.running_form = g_windows.active_node;
+  begin_display_pass();
+  w->draw_values();
+  g_field = kept;
+  set_colour_base(w->options & WINDOW_OPTION_COLOUR_MASK);
+}
 
 int form_row_under_pointer(const TextWindow* w) {
   const int cell_width = g_display.current.cell_width;
@@ -647,6 +662,7 @@ void show_every_field(void (*show)()) {
   begin_display_pass();
   show();
   g_field.values_shown = show;
+  if (g_windows.active != nullptr) g_windows.active->draw_values = show;
 }
 
 EventCode end_field_handler(EventCode result) {

@@ -64,6 +64,11 @@ struct FormPlace {
 int form_place_row(const FormPlace& place, int x, int y);
 // The running form's row under the pointer, or -1 when the pointer is on none of its rows.
 int form_row_under_pointer(const TextWindow* w);
+// The help line of the active form's cursor row (its field's help).
+void show_cursor_help();
+// Every value of the active form drawn again where it stands, by what its handler's last pass
+// drew them with (nothing when none has run); the running form's field state is kept.
+void draw_form_values();
 
 // ---- The field display state of the running form ---------------------------------------------
 

@@ -14,6 +14,7 @@ EventCode field_pass_showing_values(EventCode (*edit)(int row), void (*show)()) 
     std::fill(g_field.redraw.begin(), g_field.redraw.end(), 1);
     begin_display_pass();
     show();
+    if (g_windows.active != nullptr) g_windows.active->draw_values = show;
   };
   if (result == EVENT_REDRAW) {
     // The repaint draws the labels anew: the values follow it.

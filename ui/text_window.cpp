@@ -345,23 +345,62 @@ void pop_active_window() {
   activate_window(node);
 }
 
+namespace {
+
+// The active window drawn again where it stands. A form (its lines never drawn as lines, placed
+// by a rule) draws its labels as lines this once and then its values by what its handler last
+// drew them with: the handler is not run, so no field reads a key or acts. A page's own window
+// (its lines never drawn as lines either) is left to the page. True when a form was drawn.
+bool draw_active_window_again() {
+  TextWindow* w = g_windows.active;
+  if (w == nullptr) return false;
+  if (w->line_drawer != no_line_hook) {
+    draw_window_frame(0);
+    return false;
+  }
+  if (w->placement.place == nullptr) return false;
+  w->line_drawer = draw_window_line;
+  g_windows.line_drawer = draw_window_line;
+  draw_window_frame(0);
+  w->line_drawer = no_line_hook;
+  g_windows.line_drawer = no_line_hook;
+  draw_form_values();
+  return true;
+}
+
+}  // namespace
+
 void redraw_window_below() {
   if (g_windows.stack.empty()) return;
   store_window_state();
   TextLine* was_active = g_windows.active_node;
   activate_window(g_windows.stack.back());
   TextWindow* below = g_windows.active;
-  if (below != nullptr && below->line_drawer == no_line_hook) {
-    // A dialog form: its lines are drawn as lines for the frame, then its field handler draws
-    // the fields again (and puts its own line drawer back).
+  if (below != nullptr && below->line_drawer == no_line_hook && below->draw_values == nullptr &&
+      below->placement.place != nullptr) {
+    // A form whose handler keeps no drawer of its values: its first pass draws them.
     below->line_drawer = draw_window_line;
     g_windows.line_drawer = draw_window_line;
     draw_window_frame(0);
     if (g_windows.key_filter != nullptr) g_windows.key_filter();
-  } else if (below != nullptr) {
-    draw_window_frame(0);
+  } else if (draw_active_window_again()) {
+    // The field being typed in is the form's cursor row: its help line is the one shown.
+    show_cursor_help();
   }
   store_window_state();
+  activate_window(was_active);
+}
+
+void redraw_stacked_windows() {
+  if (g_windows.stack.empty()) return;
+  store_window_state();
+  TextLine* was_active = g_windows.active_node;
+  for (TextLine* node : g_windows.stack) {
+    if (window_of(node) == nullptr) continue;
+    activate_window(node);
+    draw_active_window_again();
+    store_window_state();
+  }
   activate_window(was_active);
 }
 
@@ -596,6 +635,7 @@ bool take_pending_resize() {
   keep_open_window(g_popups.current);
   // place_window gives the active window its pixels again; the others take theirs when active.
   if (g_windows.draw_page_under != nullptr) g_windows.draw_page_under();
+  redraw_stacked_windows();
   if (g_form.redraw_level == 0) g_form.redraw_level = 1;
   request_full_redraw();
   return true;

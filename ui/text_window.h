@@ -182,6 +182,9 @@ struct TextWindow {
   uint8_t redraw_pending = 0;     // saved copy of the redraw request
   uint8_t value_column = 0;       // dialog forms: label width, 0 = from the first label
   ScreenPlacement placement;      // how a resize places the window again
+  // Dialog forms: what drew every value in the handler's last pass, so that the form is drawn
+  // again where it stands (a resize) without its handler running (null: none drawn yet).
+  void (*draw_values)() = nullptr;
 };
 
 // The window record of a window-list line, or null.
@@ -303,8 +306,13 @@ auto run_in_window(TextLine* window, Work work) {
     return result;
   }
 }
-// Redraws the window on top of the stack (the one below the active window) and comes back.
+// Redraws the window on top of the stack (the one below the active window) and comes back; a
+// form under it shows its field's help line too.
 void redraw_window_below();
+// Draws every window of the stack again where it stands, lowest first, without running any: a
+// form its frame, labels and values, a list or a box its frame and lines. A page's own window
+// is the page's to draw.
+void redraw_stacked_windows();
 // Frees the window and its lines; returns the window that takes its place (see the .cpp), or
 // null for a null node.
 TextLine* destroy_window(TextLine* node);

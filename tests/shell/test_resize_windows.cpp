@@ -205,15 +205,16 @@ const Kind KINDS[] = {
      "key Esc\nwait 500\n", false, false, nullptr, nullptr, "key Esc\nwait 300\n", false,
      Compare::BESIDE_DRAWING, 0.01, 2},
     // The post-processor form beside the list of NC formats, by the screen's width, and a tool's
-    // form under the tool list: the window under each (the Job setup form and the list, the tool
-    // list) is not drawn again after the resize, so the form is held to its cells.
+    // form under the tool list: every window under each (the Job setup page and its form, the
+    // list of NC formats, the tool list) is drawn again for the new size, the whole screen as
+    // one opened at that size, and the form stands in the same cells.
     {"Post-processor form", "{JOB}wait 800\nkey Enter\nwait 300\nkey Right\nwait 500\n",
      "key Esc\nwait 300\nkey Esc\nwait 300\n{DRAWING}wait 500\n", false, false, nullptr,
-     nullptr, "", false, Compare::WHOLE, 1.0, 2, false, "Coordinates:"},
+     nullptr, "", false, Compare::WHOLE, PIXELS_MAY_DIFFER, 2, false, "Coordinates:"},
     {"Tool form under the tool list",
      "{UTILITIES}wait 500\n{TOOLS}wait 500\nkey Right\nwait 500\n",
      "key Esc\nwait 300\nkey Esc\nwait 300\n{DRAWING}wait 500\n", false, false, nullptr,
-     nullptr, "", false, Compare::WHOLE, 1.0, 1, false, "Tool name:"},
+     nullptr, "", false, Compare::WHOLE, PIXELS_MAY_DIFFER, 1, false, "Tool name:"},
 };
 
 // Seeds of the sweep over every kind at every size (BRENVIK_RESIZE_SEEDS=N: the whole table N
