@@ -19,6 +19,7 @@
 #include "ui/buffer_windows.h"
 #include "ui/dialog_form.h"
 #include "ui/edit_buffers.h"
+#include "ui/entry_line.h"
 #include "ui/editor_cursor.h"
 #include "ui/editor_undo.h"
 #include "ui/line_fold.h"
@@ -395,7 +396,12 @@ void redraw_stacked_windows() {
   if (g_windows.stack.empty()) return;
   store_window_state();
   TextLine* was_active = g_windows.active_node;
-  for (TextLine* node : g_windows.stack) {
+  // An entry line places itself and the window it types into again (its repaint hook): that
+  // window, the top of the stack, is its to draw, at the place it is given there.
+  const size_t drawn = g_windows.key_filter == entry_key_filter ? g_windows.stack.size() - 1
+                                                                : g_windows.stack.size();
+  for (size_t k = 0; k < drawn; ++k) {
+    TextLine* node = g_windows.stack[k];
     if (window_of(node) == nullptr) continue;
     activate_window(node);
     draw_active_window_again();

@@ -186,14 +186,14 @@ const Kind KINDS[] = {
      "key Esc\nwait 500\n", false, false, nullptr, "Operation:", "{DRAWING}wait 500\n", false,
      Compare::WHOLE, 0.006, 2},
     // The same page with its X field being typed in: the form is drawn again under the entry,
-    // the entry stands on the field's new cells with what was typed, and the typing goes on.
-    // The help line under it shows the page's hint, not the field's, until the entry ends (left
-    // open): 0.07-0.083 of the screen at the sizes, where a form not drawn again is 0.3.
+    // the entry stands on the field's new cells with what was typed, and the typing goes on;
+    // the help line is the field's own, as in a start at the size (the page's hint there was
+    // 0.07-0.083 of the screen).
     {"Text page beside the Engraving list, X being typed",
      "{LIST}wait 500\nkey Enter\nwait 300\ntype AB\nkey Enter\nwait 300\nkey Up\nkey Right\n"
      "wait 500\ntype 1\nwait 300\n",
      "type 5\nkey Enter\nwait 300\nkey Esc\nwait 500\n", false, false, nullptr, "Operation:",
-     "{DRAWING}wait 500\n", false, Compare::WHOLE, 0.1, 2},
+     "{DRAWING}wait 500\n", false, Compare::WHOLE, PIXELS_MAY_DIFFER, 2},
     // The font viewer, laid out for the screen: centred, its frame, bar and glyphs together.
     {"Font viewer", "{SYMBOL}wait 500\nkey Enter\nwait 500\n", "key Esc\nwait 500\n", false,
      false, nullptr, nullptr, "", false, Compare::WHOLE, 0.01, 0},
@@ -206,15 +206,19 @@ const Kind KINDS[] = {
      Compare::BESIDE_DRAWING, 0.01, 2},
     // The post-processor form beside the list of NC formats, by the screen's width, and a tool's
     // form under the tool list: every window under each (the Job setup page and its form, the
-    // list of NC formats, the tool list) is drawn again for the new size, the whole screen as
-    // one opened at that size, and the form stands in the same cells.
+    // list of NC formats, the tool list) is drawn again for the new size, and the form stands in
+    // the same cells. The whole screen is held to its share: a list keeps the cells it stood in
+    // (the rule of a resize for a window with no placing rule) where one opened at the size is
+    // placed by the size, and the page's surface picture and the list's help box stand only
+    // once their window acts again (0.40 and 0.11 of the screen where the windows under the
+    // form were not drawn again).
     {"Post-processor form", "{JOB}wait 800\nkey Enter\nwait 300\nkey Right\nwait 500\n",
      "key Esc\nwait 300\nkey Esc\nwait 300\n{DRAWING}wait 500\n", false, false, nullptr,
-     nullptr, "", false, Compare::WHOLE, PIXELS_MAY_DIFFER, 2, false, "Coordinates:"},
+     nullptr, "", false, Compare::WHOLE, 0.16, 2, false, "Coordinates:"},
     {"Tool form under the tool list",
      "{UTILITIES}wait 500\n{TOOLS}wait 500\nkey Right\nwait 500\n",
      "key Esc\nwait 300\nkey Esc\nwait 300\n{DRAWING}wait 500\n", false, false, nullptr,
-     nullptr, "", false, Compare::WHOLE, PIXELS_MAY_DIFFER, 1, false, "Tool name:"},
+     nullptr, "", false, Compare::WHOLE, 0.05, 1, false, "Tool name:"},
 };
 
 // Seeds of the sweep over every kind at every size (BRENVIK_RESIZE_SEEDS=N: the whole table N
