@@ -464,14 +464,21 @@ EventCode count_field_handler() {
   ++g_field_handler_calls;
   return 0;
 }
+int g_values_drawn = 0;
+void count_values_drawn() { ++g_values_drawn; }
 
 TEST_F(TextWindowTest, WindowBelowIsRedrawnAndTheActiveOneStays) {
   for (bool dialog : {false, true}) {
     SCOPED_TRACE(dialog);
     fill_cells(0, 0, 20, 60, 0);
     g_field_handler_calls = 0;
+    g_values_drawn = 0;
     TextLine* below = make_window({"under"}, 3, 1, 6, 20, 0, count_field_handler);
-    if (dialog) window_of(below)->line_drawer = no_line_hook;
+    if (dialog) {
+      window_of(below)->line_drawer = no_line_hook;
+      window_of(below)->placement.place = [](TextWindow*) {};
+      window_of(below)->draw_values = count_values_drawn;
+    }
     TextLine* top = make_window({"over"}, 10, 1, 12, 20);
     activate_window(below);
     push_active_window();
@@ -480,8 +487,10 @@ TEST_F(TextWindowTest, WindowBelowIsRedrawnAndTheActiveOneStays) {
     EXPECT_EQ(row_text(3, 1, 5), "under");
     EXPECT_EQ(g_windows.active_node, top);
     EXPECT_EQ(g_windows.stack.size(), 1u);
-    // A dialog form's field handler draws its fields again once.
-    EXPECT_EQ(g_field_handler_calls, dialog ? 1 : 0);
+    // A dialog form draws its labels and then its values by what its handler last drew them
+    // with: the handler itself is not run, so no field reads a key.
+    EXPECT_EQ(g_values_drawn, dialog ? 1 : 0);
+    EXPECT_EQ(g_field_handler_calls, 0);
     pop_active_window();
   }
 }
