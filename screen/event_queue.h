@@ -384,8 +384,8 @@ EventCode mouse_button_code(int button, bool down);
 EventCode translate_key_down(int virtual_key);
 // Updates the modifier state for Shift, Ctrl and Alt going down or up and posts 446-449.
 // mode 0: Alt released by the system key path; 1: Alt pressed by it; 100: a key press;
-// any other: a key release (the state becomes shift | ctrl * 4 | alt * 8). Nothing happens
-// while the form's idle state is not 0 (start-up is not over).
+// any other: a key release (the state becomes shift | ctrl * 4 | alt * 8). While the form's idle
+// state is not 0 (start-up is not over) only the state changes: no key menu, no code.
 void modifier_key_menus(int mode, int virtual_key, int shift, int alt, int ctrl);
 // A key other than a modifier goes down, or a mouse button goes down or up, with `window_mods`
 // (WINDOW_MOD_*) held, as its own event says: the modifiers that differ from the state go up or

@@ -157,7 +157,6 @@ EventCode translate_key_down(int virtual_key) {
 }
 
 void modifier_key_menus(int mode, int virtual_key, int shift, int alt, int ctrl) {
-  if (g_form.idle_state != 0) return;  // start-up is not over: the program waits for no key
   uint8_t before = g_events.modifiers;
   if (mode == 0) {
     g_events.modifiers = static_cast<uint8_t>(before & ~MODIFIER_ALT);
@@ -168,6 +167,10 @@ void modifier_key_menus(int mode, int virtual_key, int shift, int alt, int ctrl)
                                               (ctrl ? MODIFIER_CTRL : 0) |
                                               (alt ? MODIFIER_ALT : 0));
   }
+  // Until start-up is over no key menu shows and nothing is posted, as the program waits for no
+  // key yet; but the state follows the keys, for a key typed meanwhile is kept for the first page
+  // and must be read with what was held as it went down (Alt+F is the File menu, never an f).
+  if (g_form.idle_state != 0) return;
   if (!update_key_menus(before, g_events.modifiers)) return;
   bool press = mode == 1 || mode == 100;
   if (virtual_key == VK_CONTROL) {

@@ -287,13 +287,17 @@ TEST_F(EventQueueTest, ModifierPressAndReleasePostTheirCodesOnce) {
   EXPECT_EQ(drain(), (std::vector<int>{446, 447, 448, 449}));
 }
 
-TEST_F(EventQueueTest, ModifierKeysAreIgnoredUntilTheProgramWaitsForInput) {
-  // At load (1) and inside the first idle call (-1) a modifier changes nothing and posts
-  // nothing; once the program waits (0) the same press counts.
+TEST_F(EventQueueTest, ModifierKeysPostNothingUntilTheProgramWaitsForInput) {
+  // At load (1) and inside the first idle call (-1) a modifier posts nothing, but the state
+  // follows it: a key typed meanwhile is kept for the first page and read with what was held.
+  // Once the program waits (0) the same press posts its code.
   for (const int8_t idle_state : {int8_t{1}, int8_t{-1}}) {
     g_form.idle_state = idle_state;
     modifier_key_menus(100, VK_CONTROL, 0, 0, 1);
     modifier_key_menus(1, VK_MENU, 0, 1, 0);
+    EXPECT_EQ(g_events.modifiers, CTRL | ALT) << int{idle_state};
+    modifier_key_menus(0, VK_MENU, 0, 1, 0);
+    modifier_key_menus(117, VK_CONTROL, 0, 0, 0);
     EXPECT_EQ(g_events.modifiers, 0) << int{idle_state};
     EXPECT_EQ(pending_input_count(), 0) << int{idle_state};
   }

@@ -689,6 +689,50 @@ TEST_F(StartupTest, KeysTypedWhileTheProgramStartsAreForItsFirstPage) {
   EXPECT_EQ(title, "Drawing menu") << "the menu Esc opens on the Drawing page";
 }
 
+// A key typed while the program starts is read with the modifiers its own event says were held,
+// whether their keys went down while the program started or before the window had the focus
+// (their presses went to another window): Alt+F is the File menu on the page it opens on, and
+// its character, which comes with the key as the window system sends it, no bare f (Fillet).
+TEST_F(StartupTest, AKeyTypedWhileTheProgramStartsKeepsItsModifiers) {
+  enum Alt { ALT_NONE, ALT_IN_WINDOW, ALT_BEFORE_FOCUS };
+  struct Case {
+    const char* label;
+    Alt alt;
+    bool file_menu;  // else Fillet, which opens no window
+  };
+  const Case cases[] = {{"Alt went down as the program started", ALT_IN_WINDOW, true},
+                        {"Alt went down before the window had the focus", ALT_BEFORE_FOCUS, true},
+                        {"a bare f", ALT_NONE, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TearDown();
+    SetUp();
+    lay_out_all();
+    first_run_defaults();
+    g_preferences.start_page_choice = 0;  // the page left last
+    g_preferences.current_page = PAGE_DRAWING;
+    std::string error;
+    ASSERT_TRUE(write_preferences_file((folder_ / PREFERENCES_FILE_NAME).string(), &error)) << error;
+    const int held = c.alt == ALT_NONE ? 0 : WINDOW_MOD_ALT;
+    if (c.alt == ALT_IN_WINDOW) headless_inject_key_down(VK_MENU, WINDOW_MOD_ALT);
+    if (c.alt == ALT_BEFORE_FOCUS) headless_inject_focus(true);
+    headless_inject_key_down('F', held);
+    headless_inject_text("f");
+    headless_inject_key_up('F', held);
+    if (c.alt != ALT_NONE) headless_inject_key_up(VK_MENU, 0);
+    std::string title = "(none)";
+    g_driver.at_page_loop = [&] {
+      if (g_windows.active != nullptr) title = g_windows.active->title;
+    };
+    g_driver.step = [] {
+      headless_inject_keystroke(VK_ESCAPE, 0);
+      return g_driver.waits_in_page_loop > 3;
+    };
+    EXPECT_EQ(run_program(), 0);
+    EXPECT_EQ(title == "File", c.file_menu) << title;
+  }
+}
+
 // Started on the page a user left last, the first click on another page's tab takes the user
 // there, as it does after any start: the start's own readings of the pointer do not swallow it.
 TEST_F(StartupTest, TheFirstClickOnAPageTabAfterTheStartIsTaken) {
