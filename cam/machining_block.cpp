@@ -273,6 +273,9 @@ float depth_from_cut_width(float width, int shape, float size, float tip) {
 }
 
 float cut_width_from_depth(float depth, int shape, float size, float tip) {
+  // A tool that goes no deeper than the surface cuts no width: a V-bit's cone above the work
+  // would give a width below its tip, or below 0, and a ball's no number at all.
+  if (!(depth > 0)) return 0;
   if (shape == TOOL_SHAPE_TAPERED) {
     if (size == 0) return 0;
     const float slope = std::tan(size / 2);

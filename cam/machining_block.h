@@ -57,7 +57,7 @@ int cam_pass_count(const CamParams& params, const CamToolBlock& finishing,
                    const CamToolBlock& roughing);
 // Depth that cuts a width with a tapered tool or a ball; 0 (and a message) when it can not.
 float depth_from_cut_width(float width, int shape, float size, float tip);
-// Width cut at a depth by a tapered tool or a ball.
+// Width cut at a depth by a tapered tool or a ball; 0 at a depth of 0 or less (or no number).
 float cut_width_from_depth(float depth, int shape, float size, float tip);
 // A drill point's operation from its peck distance; 1 when it changed the operation.
 int set_drill_kind(GeometryBlock* block);

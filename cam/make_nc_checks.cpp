@@ -260,6 +260,12 @@ bool tools_ready(LineList drawing) {
     if (!get_block_cam(block, &params) || !layer_visible(block)) continue;
     if (params.operation == CAM_OP_DRAWING_AID || params.operation == CAM_OP_ISLAND) continue;
     if (params.finishing.cut_width > 0.0f || params.roughing.cut_width > 0.0f) continue;
+    // A shaped tool cuts no width at a depth of 0 or less: the depth is what is wrong, and the
+    // item is left out and named for it as any item of such a depth is.
+    double depth = 0.0;
+    if (g_make_nc.output_kind != PP_OUTPUT_DXF && !item_has_own_z(item) &&
+        cuts_without_depth(item, params, &depth))
+      continue;
     if (host_ask_catalogue_choice(MSG_CHOICE_MISSING_TOOL) == 0) {
       apply_cam_defaults_in_place(block, params.operation);
       continue;

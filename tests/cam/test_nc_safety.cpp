@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <regex>
@@ -99,6 +100,12 @@ class NcSafety : public NcToolFixture {
   fs::path program_;
   std::string log_;
 };
+
+std::string number_words(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
 
 // Distance from the point to the pocket's wall, negative outside the pocket (millimetres).
 double wall_room(double x, double y) {
@@ -389,6 +396,82 @@ TEST_F(NcSafety, ItemsWithoutDepthAreLeftOutAndTheRestIsCut) {
     ++cuts;
   }
   EXPECT_GT(cuts, 0);
+}
+
+// Every cut kind, with a flat end mill, a V-bit and a ball end mill, at a depth of 0 and of -1:
+// each item is named for its depth and left out, never taken for an item without a tool (a
+// shaped tool's width follows the depth, and a depth that cuts nothing gives it none); the rest
+// of the job is cut. A V-bit's negative width, as an older job may hold it, is read the same.
+TEST_F(NcSafety, EveryCutKindAtADepthOfZeroOrLessIsNamedForItsDepth) {
+  std::string why;
+  if (!reader_available(&why)) SKIP_WITHOUT_JUDGE("the G-code reader", why);
+  constexpr float V_BIT_60 = 1.0471976f, V_TIP = 0.1f, BALL_RADIUS = 1.5f;
+  struct Kind {
+    uint8_t operation;
+    bool drill;
+  };
+  const Kind kinds[] = {{CAM_OP_CENTERLINE, false},     {CAM_OP_CONTOUR_INSIDE, false},
+                        {CAM_OP_CONTOUR_OUTSIDE, false}, {CAM_OP_SPIRAL_POCKET, false},
+                        {CAM_OP_CONTOUR_ISLANDS, false}, {CAM_OP_BLADE, false},
+                        {CAM_OP_CENTERLINE, true}};
+  struct Shape {
+    uint8_t shape;
+    float size, tip;
+  };
+  const Shape shapes[] = {{TOOL_SHAPE_FLAT, 3, 0}, {TOOL_SHAPE_TAPERED, V_BIT_60, V_TIP},
+                          {TOOL_SHAPE_BALL, BALL_RADIUS, 0}};
+  use_units(false);
+  std::vector<std::string> cases;  // by item id - 1
+  auto add = [&](const Kind& k, const Shape& t, float depth, float width) {
+    CamParams p = cut(k.operation, depth);
+    p.finishing.shape = t.shape;
+    p.finishing.size = t.size;
+    p.finishing.tip_diameter = t.tip;
+    p.finishing.cut_width = width;
+    const float x = static_cast<float>(30 * (cases.size() % 8));
+    const float y = static_cast<float>(30 * (cases.size() / 8));
+    if (k.drill)
+      make_drill_pattern(x, y, 0, 0, 0, 0, p);
+    else
+      make_filleted_rectangle(x, y, x + 20, y + 20, 3, p);
+    cases.push_back("operation " + std::to_string(k.operation) + (k.drill ? " drill" : "") +
+                    ", shape " + std::to_string(t.shape) + ", depth " + number_words(depth) +
+                    ", width " + number_words(width));
+  };
+  for (const Kind& k : kinds)
+    for (const Shape& t : shapes) {
+      if (k.drill && t.shape != TOOL_SHAPE_FLAT) continue;
+      for (const float depth : {0.0f, -1.0f}) {
+        // The width the Depth row leaves: a flat tool keeps its own, a shaped one's follows.
+        const float width = t.shape == TOOL_SHAPE_FLAT
+                                ? t.size
+                                : cut_width_from_depth(depth, t.shape, t.size, t.tip);
+        add(k, t, depth, width);
+      }
+    }
+  // As an older job holds it: the width a V-bit was given at -1 before a depth cut no width.
+  add(kinds[0], shapes[1], -1.0f, -1.054701f);
+  const int cut_id = static_cast<int>(cases.size()) + 1;
+  make_item(ITEM_POLYLINE, {{0, -20}, {90, -20}}, cut(CAM_OP_CENTERLINE, 1));
+
+  ASSERT_EQ(run("no_depth"), EXIT_STATUS_PARTIAL) << log_;
+  EXPECT_EQ(log_.find("no tool"), std::string::npos) << log_;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const std::regex named("not machined: item " + std::to_string(k + 1) +
+                           " at X [^:]*: its cutting depth is 0 or less");
+    EXPECT_TRUE(std::regex_search(log_, named)) << cases[k] << "\n" << log_;
+  }
+  EXPECT_EQ(log_.find("item " + std::to_string(cut_id) + " "), std::string::npos) << log_;
+  const Reading reading = read_back();
+  int cuts = 0;
+  for (const ReadMove& m : reading.moves) {
+    if (m.motion == "G0" || !moves_sideways(m)) continue;
+    EXPECT_LT(std::max(m.z1, m.z2), 0.0) << "line " << m.line;
+    EXPECT_NEAR(m.y1, -20.0, 1e-3) << "line " << m.line;
+    ++cuts;
+  }
+  EXPECT_GT(cuts, 0);
+  EXPECT_TRUE(reading.drills.empty());
 }
 
 // A block carries a copy of its tool's data; a tool number the program's tool list does not

@@ -253,6 +253,41 @@ TEST_F(CamPanelTest, ATypedDepthStoresWhatTheRowsShowed) {
   }
 }
 
+// The Depth row takes a signed number, as it stands: a centerline cut by a shaped tool typed to
+// 0 or below keeps that depth, and its width, which follows the depth, is 0, never below (the NC
+// run names the depth). A flat end mill keeps its own width.
+TEST_F(CamPanelTest, ADepthOfZeroOrLessGivesAShapedToolNoWidth) {
+  struct Case {
+    uint8_t shape;
+    float size;
+    const char* typed;
+    float depth;
+    const char* width_shown;
+  };
+  const Case cases[] = {
+      {TOOL_SHAPE_TAPERED, V_BIT_60, "-1", -1.0f, "0"}, {TOOL_SHAPE_TAPERED, V_BIT_60, "0", 0.0f, "0"},
+      {TOOL_SHAPE_BALL, 0.5f, "-1", -1.0f, "0"},        {TOOL_SHAPE_BALL, 0.5f, "0", 0.0f, "0"},
+      {TOOL_SHAPE_FLAT, 0.125f, "-1", -1.0f, "0.125"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "shape " << int(c.shape) << " typed " << c.typed);
+    CamParams p = v_bit_pocket();
+    p.operation = CAM_OP_CENTERLINE;
+    p.finishing.shape = c.shape;
+    p.finishing.size = c.size;
+    p.finishing.cut_width =
+        c.shape == TOOL_SHAPE_FLAT ? c.size : cut_width_from_depth(0.01f, c.shape, c.size, 0);
+    DrawingItem* item = machined_circle(p);
+    run_panel(item, CIRCLE_CAM_ROW + CAM_ROW_DEPTH, c.typed);
+    const CamParams after = block_of(g_lists.current.last);
+    EXPECT_FLOAT_EQ(after.finishing.cut_depth, c.depth);
+    EXPECT_FLOAT_EQ(after.finishing.cut_width, c.shape == TOOL_SHAPE_FLAT ? c.size : 0.0f);
+    // The page drawn again over the stored block.
+    const std::string screen = run_panel(g_lists.current.last, CIRCLE_CAM_ROW, "");
+    EXPECT_EQ(value_after(screen, "Width:"), c.width_shown) << screen;
+  }
+}
+
 // A typed group outside 1 to the most is kept at the nearer end, and that is said: 0 or below is
 // no group for a cut, never turned into the default group unseen. An island may have none.
 TEST_F(CamPanelTest, TypedGroupsOutsideTheGroupsAreRefusedWithAWord) {
