@@ -202,6 +202,31 @@ class StartupTest : public ::testing::Test {
     return run_application(SCREEN_WIDTH, SCREEN_HEIGHT, driver_idle);
   }
 
+  // The program set to start on the Drawing page, the page left last.
+  void start_on_the_drawing_page() {
+    lay_out_all();
+    first_run_defaults();
+    g_preferences.start_page_choice = 0;  // the page left last
+    g_preferences.current_page = PAGE_DRAWING;
+    std::string error;
+    EXPECT_TRUE(write_preferences_file((folder_ / PREFERENCES_FILE_NAME).string(), &error)) << error;
+  }
+
+  // Runs the program, Esc at each wait until it closes; the title of the window active at the
+  // page loop's first wait ("(none)" for none), the one the keys typed during the start opened.
+  std::string run_to_the_first_window() {
+    std::string title = "(none)";
+    g_driver.at_page_loop = [&] {
+      if (g_windows.active != nullptr) title = g_windows.active->title;
+    };
+    g_driver.step = [] {
+      headless_inject_keystroke(VK_ESCAPE, 0);
+      return g_driver.waits_in_page_loop > 3;
+    };
+    EXPECT_EQ(run_program(), 0);
+    return title;
+  }
+
   fs::path folder_;
 };
 
@@ -667,26 +692,12 @@ TEST_F(StartupTest, ClickingAPageTabSwitchesToThatPage) {
 // Keys the hand typed while the program was starting are for the page it opens on: typed a
 // moment before the window could take them, they act as typed a moment after.
 TEST_F(StartupTest, KeysTypedWhileTheProgramStartsAreForItsFirstPage) {
-  lay_out_all();
-  first_run_defaults();
-  g_preferences.start_page_choice = 0;  // the page left last
-  g_preferences.current_page = PAGE_DRAWING;
-  std::string error;
-  ASSERT_TRUE(write_preferences_file((folder_ / PREFERENCES_FILE_NAME).string(), &error)) << error;
+  start_on_the_drawing_page();
   // A press made before the screen stood aims at nothing and goes; the key after it stays.
   headless_inject_mouse_button(WINDOW_BUTTON_LEFT, true, 40, 200);
   headless_inject_mouse_button(WINDOW_BUTTON_LEFT, false, 40, 200);
   headless_inject_keystroke(VK_ESCAPE, 0);
-  std::string title = "(none)";
-  g_driver.at_page_loop = [&] {
-    if (g_windows.active != nullptr) title = g_windows.active->title;
-  };
-  g_driver.step = [] {
-    headless_inject_keystroke(VK_ESCAPE, 0);
-    return g_driver.waits_in_page_loop > 3;
-  };
-  EXPECT_EQ(run_program(), 0);
-  EXPECT_EQ(title, "Drawing menu") << "the menu Esc opens on the Drawing page";
+  EXPECT_EQ(run_to_the_first_window(), "Drawing menu") << "the menu Esc opens on the Drawing page";
 }
 
 // A key typed while the program starts is read with the modifiers its own event says were held,
@@ -707,12 +718,7 @@ TEST_F(StartupTest, AKeyTypedWhileTheProgramStartsKeepsItsModifiers) {
     SCOPED_TRACE(c.label);
     TearDown();
     SetUp();
-    lay_out_all();
-    first_run_defaults();
-    g_preferences.start_page_choice = 0;  // the page left last
-    g_preferences.current_page = PAGE_DRAWING;
-    std::string error;
-    ASSERT_TRUE(write_preferences_file((folder_ / PREFERENCES_FILE_NAME).string(), &error)) << error;
+    start_on_the_drawing_page();
     const int held = c.alt == ALT_NONE ? 0 : WINDOW_MOD_ALT;
     if (c.alt == ALT_IN_WINDOW) headless_inject_key_down(VK_MENU, WINDOW_MOD_ALT);
     if (c.alt == ALT_BEFORE_FOCUS) headless_inject_focus(true);
@@ -720,15 +726,7 @@ TEST_F(StartupTest, AKeyTypedWhileTheProgramStartsKeepsItsModifiers) {
     headless_inject_text("f");
     headless_inject_key_up('F', held);
     if (c.alt != ALT_NONE) headless_inject_key_up(VK_MENU, 0);
-    std::string title = "(none)";
-    g_driver.at_page_loop = [&] {
-      if (g_windows.active != nullptr) title = g_windows.active->title;
-    };
-    g_driver.step = [] {
-      headless_inject_keystroke(VK_ESCAPE, 0);
-      return g_driver.waits_in_page_loop > 3;
-    };
-    EXPECT_EQ(run_program(), 0);
+    const std::string title = run_to_the_first_window();
     EXPECT_EQ(title == "File", c.file_menu) << title;
   }
 }
